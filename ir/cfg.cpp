@@ -416,12 +416,12 @@ comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info
 }
 
 static comp_status build_cfg_and_dom(comp_status* status, ir_function* function, cfg* graph, dominance_info* info,
-                                     bool with_frontiers) {
+                                     bool with_frontiers, bool rebuild_edges = true) {
   if (!function || !graph || !info)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_build_cfg_and_dom");
   *graph = cfg{};
   *info = dominance_info{};
-  KX_TRY(optimizer_cfg_rebuild(status, function));
+  if (rebuild_edges) KX_TRY(optimizer_cfg_rebuild(status, function));
   KX_TRY(cfg_build(status, graph, function, nullptr));
   comp_status s = with_frontiers ? dominance_compute(status, info, graph, nullptr)
                                  : dominance_compute_tree(status, info, graph, nullptr);
@@ -440,6 +440,11 @@ comp_status optimizer_build_cfg_and_dom(comp_status* status, ir_function* functi
 comp_status optimizer_build_cfg_and_dom_tree(comp_status* status, ir_function* function, cfg* graph,
                                              dominance_info* info) {
   return build_cfg_and_dom(status, function, graph, info, false);
+}
+
+comp_status optimizer_build_cfg_and_dom_tree_from_edges(comp_status* status, ir_function* function, cfg* graph,
+                                                        dominance_info* info) {
+  return build_cfg_and_dom(status, function, graph, info, false, false);
 }
 
 }  // namespace korvex

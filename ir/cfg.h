@@ -67,6 +67,10 @@ u64 dom_block_index(const cfg* graph, const ir_basic_block* block);
 // square of the function.
 comp_status optimizer_build_cfg_and_dom_tree(comp_status* status, ir_function* function, cfg* graph,
                                              dominance_info* info);
+// The same from the IR edges as they stand, for a caller that has just
+// rebuilt them and changed no branch since.
+comp_status optimizer_build_cfg_and_dom_tree_from_edges(comp_status* status, ir_function* function, cfg* graph,
+                                                        dominance_info* info);
 // Rebuilds the IR edges, then builds graph and tree; on failure nothing stays built.
 comp_status optimizer_build_cfg_and_dom(comp_status* status, ir_function* function, cfg* graph,
                                         dominance_info* info);

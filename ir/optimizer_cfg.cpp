@@ -274,7 +274,8 @@ comp_status optimizer_cfg_simplify_function(comp_status* status, void*, ir_funct
       changed = true;
     }
   }
-  return optimizer_cfg_rebuild(status, function);
+  // The last round rebuilt the edges and changed nothing after.
+  return comp_status_ok(status);
 }
 
 string_view optimizer_make_split_block_name(string_view* out, arena* a, const ir_basic_block* source,

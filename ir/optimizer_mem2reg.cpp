@@ -108,7 +108,8 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
   {
     cfg graph;
     dominance_info dom;
-    KX_TRY(optimizer_build_cfg_and_dom_tree(status, function, &graph, &dom));
+    // The edges were rebuilt on entry; nothing since has touched a branch.
+    KX_TRY(optimizer_build_cfg_and_dom_tree_from_edges(status, function, &graph, &dom));
     for (u64 b = 1; b < n; ++b) {
       ir_basic_block* block = m2r_block(function, b);
       ir_basic_block* idom = dominance_idom(&dom, block);
@@ -292,7 +293,6 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
       for (u64 i = 0; i < block->instructions.count; ++i)
         optimizer_apply_replacements_to_instruction(vector_get<ir_instruction>(&block->instructions, i), &map);
     }
-    (void)optimizer_cfg_rebuild(status, function);  // returned below, after the map is freed
   }
   optimizer_map_dispose(&map);
   return *status;

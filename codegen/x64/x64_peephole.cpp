@@ -1,8 +1,7 @@
 #include "codegen/x64/x64_peephole.h"
 
 #include <cstdlib>
-#include <string_view>
-#include <unordered_map>
+#include <cstring>
 #include <vector>
 
 namespace korvex {
@@ -27,7 +26,9 @@ constexpr u64 kBranchBlockMaxSize = 6;
 // so a cycle of such blocks cannot hold the walk.
 constexpr int kThreadMaxHops = 8;
 
-instr_t* at(machine_block* block, u64 i) { return vector_get<machine_instruction>(&block->instructions, i); }
+// Every caller keeps i below the block's size: the passes index the list
+// directly, on every instruction of every round.
+instr_t* at(machine_block* block, u64 i) { return static_cast<instr_t*>(block->instructions.data) + i; }
 u64 size(const machine_block* block) { return block->instructions.count; }
 machine_operand* op(instr_t* instr, u64 i) { return machine_instruction_operand(instr, i); }
 const machine_operand* op(const instr_t* instr, u64 i) { return machine_instruction_operand(instr, i); }
@@ -84,7 +85,9 @@ bool implicitly_writes(const instr_t* instr, const machine_operand* r) {
 // Is R the index register of memory operand o?
 bool indexes_with(const machine_operand* o, const machine_operand* r) {
   bool physical = r->kind == MACHINE_OPERAND_REG;
-  return machine_operand_has_index(o) && (o->index_is_vreg != 0) == !physical && o->index == static_cast<u32>(r->value);
+  // Most operands have no index at all: that is settled here, inline, on
+  // every operand the scans look at.
+  return o->scale != 0 && machine_operand_has_index(o) && (o->index_is_vreg != 0) == !physical && o->index == static_cast<u32>(r->value);
 }
 
 bool mentions(const instr_t* instr, const machine_operand* r) {
@@ -347,24 +350,28 @@ u32 peephole_pass4_direct_store(machine_block* block) {
   return count;
 }
 
+namespace {
+
+// b moves the same value to the same place as a does.
+bool repeats(const instr_t* a, const instr_t* b) {
+  if (is_frame(b) || !is_mov_op(a->opcode) || a->opcode != b->opcode || nops(a) < 2 || nops(b) < 2) return false;
+  const machine_operand *a0 = op(a, 0), *b0 = op(b, 0), *a1 = op(a, 1), *b1 = op(b, 1);
+  bool dst = (is_slot(a0) && is_slot(b0) && a0->value == b0->value) ||
+             (a0->kind == MACHINE_OPERAND_REG && b0->kind == MACHINE_OPERAND_REG && a0->value == b0->value);
+  bool src = (is_imm(a1) && is_imm(b1) && a1->value == b1->value) || is_same_reg_op(a1, b1);
+  // Writing the destination must not change the source (mov rax, rax pairs
+  // are pass 1's; mov [slot], rbp and a slot is fine).
+  return dst && src && a0->width == b0->width && a1->width == b1->width && !is_same_reg_op(a0, a1);
+}
+
+}  // namespace
+
 u32 peephole_pass5_merge_stores(machine_block* block) {
   u32 count = 0;
   removals gone(block);
   // `i` is the last instruction kept, `j` the one after it that is looked at.
   for (u64 i = 0, j = 1; j < size(block); ++j) {
-    instr_t* a = at(block, i);
-    instr_t* b = at(block, j);
-    bool same = !is_frame(b) && is_mov_op(a->opcode) && a->opcode == b->opcode && nops(a) >= 2 && nops(b) >= 2;
-    if (same) {
-      const machine_operand *a0 = op(a, 0), *b0 = op(b, 0), *a1 = op(a, 1), *b1 = op(b, 1);
-      bool dst = (is_slot(a0) && is_slot(b0) && a0->value == b0->value) ||
-                 (a0->kind == MACHINE_OPERAND_REG && b0->kind == MACHINE_OPERAND_REG && a0->value == b0->value);
-      bool src = (is_imm(a1) && is_imm(b1) && a1->value == b1->value) || is_same_reg_op(a1, b1);
-      // Writing the destination must not change the source (mov rax, rax pairs
-      // are pass 1's; mov [slot], rbp and a slot is fine).
-      same = dst && src && a0->width == b0->width && a1->width == b1->width && !is_same_reg_op(a0, a1);
-    }
-    if (same) {
+    if (repeats(at(block, i), at(block, j))) {
       gone.mark(j);
       ++count;
       continue;
@@ -417,7 +424,12 @@ u32 peephole_pass7_dup_loads(machine_block* block) {
   return count;
 }
 
-u32 peephole_pass8_canonicalize_zero_and_flags(machine_block* block) {
+namespace {
+
+// Pass 8, counting in *tests its `cmp r, 0` -> `test r, r` rewrites apart:
+// test and cmp have the same row in the opcode table, and both find the
+// same tested register, so that rewrite changes what no pass looks at.
+u32 canonicalize_zero_and_flags(machine_block* block, u32* tests) {
   u32 count = 0;
   removals gone(block);
   for (u64 i = 0; i < size(block);) {
@@ -432,6 +444,7 @@ u32 peephole_pass8_canonicalize_zero_and_flags(machine_block* block) {
       a->opcode = MACHINE_OP_TEST;
       *a1 = *a0;
       ++count;
+      ++*tests;
       ++i;
       continue;
     }
@@ -464,6 +477,13 @@ u32 peephole_pass8_canonicalize_zero_and_flags(machine_block* block) {
     ++i;
   }
   return count;
+}
+
+}  // namespace
+
+u32 peephole_pass8_canonicalize_zero_and_flags(machine_block* block) {
+  u32 tests = 0;
+  return canonicalize_zero_and_flags(block, &tests);
 }
 
 u32 peephole_pass9_dead_copies(machine_block* block) {
@@ -603,23 +623,186 @@ u32 peephole_three_operand_imul(machine_block* block) {
   return count;
 }
 
+namespace {
+
+// What the block passes start from, one bit each: a pass changes nothing in
+// a block that holds none of its starting shapes (a necessary condition, not
+// a match: the pass still checks the rest).
+enum block_shape : u32 {
+  kShapeNoopMove = 1u << 0,      // pass 1: a full-width move of a register onto itself
+  kShapeCopyAfterMov = 1u << 1,  // pass 2: a register move or load after some mov
+  kShapeConstantReg = 1u << 2,   // pass 3: a register set to an immediate
+  kShapeConstantStore = 1u << 3, // pass 4: that register stored to a slot right after
+  kShapeRepeat = 1u << 4,        // pass 5: a move that repeats the one before it
+  kShapeSlotReload = 1u << 5,    // pass 7: two loads from slots with the same id bits
+  kShapeZeroForm = 1u << 6,      // pass 8: a compare with, move or add of zero; a register zeroed
+  kShapeCopy = 1u << 7,          // pass 9: a mov into a register
+  kShapeZeroBranch = 1u << 8,    // a zero test right before a jump on equal / not equal
+  kShapeMultiply = 1u << 9,      // an imul
+  kShapeAddition = 1u << 10,     // an imul, or an add or sub right after a copy, lea or add into its register
+};
+
+// The first lea a block can form starts at an imul or at a copy, lea or
+// add followed by an add or sub into the same register.
+bool adds_onto(const instr_t* first, const instr_t* step) {
+  if (first->opcode != MACHINE_OP_MOV && first->opcode != MACHINE_OP_LEA && first->opcode != MACHINE_OP_ADD) return false;
+  const machine_operand* d = &first->operands[0];
+  const machine_operand* s = &step->operands[0];
+  return first->operand_count == 2 && step->operand_count == 2 && d->kind == MACHINE_OPERAND_REG &&
+         s->kind == MACHINE_OPERAND_REG && d->value == s->value;
+}
+
+// Pass 8's starting shapes: compares with, moves and additions of zero,
+// a register subtracted from or xored with itself.
+u32 zero_form(const instr_t* a) {
+  const machine_operand* a0 = &a->operands[0];
+  const machine_operand* a1 = &a->operands[1];
+  bool zero = is_zero_imm(a1);
+  switch (a->opcode) {
+    case MACHINE_OP_CMP:
+    case MACHINE_OP_MOV: zero = zero && is_gpr(a0); break;
+    case MACHINE_OP_ADD:
+    case MACHINE_OP_OR: break;
+    case MACHINE_OP_SUB: zero = zero || (is_gpr(a0) && is_same_reg_op(a0, a1)); break;
+    case MACHINE_OP_XOR: zero = is_gpr(a0) && is_same_reg_op(a0, a1); break;
+    default: return 0;
+  }
+  return zero ? u32{kShapeZeroForm} : 0u;
+}
+
+// The shapes a move (mov, load or store of two operands, not frame code)
+// starts.
+u32 move_shapes(const instr_t* c, const instr_t* prev, bool mov_before) {
+  const machine_operand* c0 = &c->operands[0];
+  const machine_operand* c1 = &c->operands[1];
+  u32 shapes = 0;
+  bool reg0 = is_reg_kind(c0);
+  if (is_same_reg_op(c0, c1) && full_width(c0) && full_width(c1)) shapes |= kShapeNoopMove;
+  if (reg0) {
+    if (mov_before && c->opcode != MACHINE_OP_STORE && is_reg_kind(c1)) shapes |= kShapeCopyAfterMov;
+    if (is_imm(c1)) shapes |= kShapeConstantReg;
+    if (c->opcode == MACHINE_OP_MOV) shapes |= kShapeCopy;
+  }
+  if (prev && is_mov_op(prev->opcode) && nops(prev) >= 2) {
+    if (is_slot(c0) && is_reg_kind(&prev->operands[0]) && is_imm(&prev->operands[1]) &&
+        is_same_reg_op(c1, &prev->operands[0]))
+      shapes |= kShapeConstantStore;
+    if (repeats(prev, c)) shapes |= kShapeRepeat;
+  }
+  return shapes;
+}
+
+u32 block_shapes(machine_block* block) {
+  u32 shapes = 0;
+  bool mov_before = false;
+  u64 slots_loaded = 0;  // slot ids modulo 64 that a move into a register has read
+  const instr_t* prev = nullptr;
+  for (u64 i = 0, n = size(block); i < n; prev = at(block, i), ++i) {
+    const instr_t* c = at(block, i);
+    if (c->operand_count >= 2) shapes |= is_frame(c) ? 0 : zero_form(c);
+    switch (c->opcode) {
+      case MACHINE_OP_IMUL: shapes |= kShapeMultiply | kShapeAddition; continue;
+      case MACHINE_OP_ADD:
+      case MACHINE_OP_SUB:
+        if (prev && adds_onto(prev, c)) shapes |= kShapeAddition;
+        continue;
+      case MACHINE_OP_JCC:
+        if (i >= 2 && !is_frame(c) && (c->cond == X64_CC_E || c->cond == X64_CC_NE) && zero_test_register(prev))
+          shapes |= kShapeZeroBranch;
+        continue;
+      case MACHINE_OP_MOV:
+        if (!is_frame(c) && c->operand_count == 1 && is_reg_kind(&c->operands[0])) shapes |= kShapeCopy;
+        break;
+      case MACHINE_OP_LOAD:
+      case MACHINE_OP_STORE: break;
+      default: continue;
+    }
+    if (c->operand_count < 2) continue;
+    // Pass 7 reads frame code too.
+    if (is_slot(&c->operands[1]) && is_reg_kind(&c->operands[0])) {
+      u64 bit = u64{1} << (static_cast<u64>(c->operands[1].value) & 63);
+      if (slots_loaded & bit) shapes |= kShapeSlotReload;
+      slots_loaded |= bit;
+    }
+    if (!is_frame(c)) shapes |= move_shapes(c, prev, mov_before);
+    if (c->opcode == MACHINE_OP_MOV) mov_before = true;
+  }
+  return shapes;
+}
+
+}  // namespace
+
 comp_status x64_peephole_optimize_block(comp_status* status, machine_block* block) {
   if (!block) return comp_status_ok(status);
+  // The shapes are taken again after each pass that changed the block.
+  u32 shapes = block_shapes(block);
+  auto rescan = [&](u32 changed) {
+    if (changed) shapes = block_shapes(block);
+    return changed;
+  };
   for (int round = 0; round < kBlockRounds; ++round) {
-    u32 changes = peephole_pass1_noop_movs(block);
-    changes += peephole_pass2_fold_chains(block);
-    changes += peephole_pass3_dead_regs(block);
-    changes += peephole_pass4_direct_store(block);
-    changes += peephole_pass5_merge_stores(block);
-    changes += peephole_pass7_dup_loads(block);
-    changes += peephole_pass8_canonicalize_zero_and_flags(block);
-    changes += peephole_pass9_dead_copies(block);
-    changes += peephole_branch_on_known_value(block);
-    if (changes == 0) break;
+    u32 tests = 0, changes = 0;
+    if (shapes & kShapeNoopMove) changes += rescan(peephole_pass1_noop_movs(block));
+    if (shapes & kShapeCopyAfterMov) changes += rescan(peephole_pass2_fold_chains(block));
+    if (shapes & kShapeConstantReg) changes += rescan(peephole_pass3_dead_regs(block));
+    if (shapes & kShapeConstantStore) changes += rescan(peephole_pass4_direct_store(block));
+    if (shapes & kShapeRepeat) changes += rescan(peephole_pass5_merge_stores(block));
+    if (shapes & kShapeSlotReload) changes += rescan(peephole_pass7_dup_loads(block));
+    if (shapes & kShapeZeroForm) {
+      // Tests in place of compares leave the shapes as they were (or one
+      // more than there are), so only the other rewrites take them again.
+      u32 changed = canonicalize_zero_and_flags(block, &tests);
+      changes += changed;
+      rescan(changed - tests);
+    }
+    if (shapes & kShapeCopy) changes += rescan(peephole_pass9_dead_copies(block));
+    if (shapes & kShapeZeroBranch) changes += rescan(peephole_branch_on_known_value(block));
+    // A round that only turned compares with zero into tests left every
+    // pass the block it saw: the next round would change nothing.
+    if (changes == tests) break;
   }
-  peephole_three_operand_imul(block);
-  peephole_lea_forms(block);
+  if (shapes & kShapeMultiply) rescan(peephole_three_operand_imul(block));
+  if (shapes & kShapeAddition) peephole_lea_forms(block);
   return comp_status_ok(status);
+}
+
+namespace {
+
+// A block without a label is found by the empty label.
+string_view label_of(const machine_block* block) {
+  return block->label.data ? block->label : string_view{"", 0};
+}
+
+}  // namespace
+
+void peephole_index_blocks(peephole_block_index* index, const machine_function* function) {
+  using entry = peephole_block_index::entry;
+  u64 n = machine_function_block_count(function);
+  u64 slots = 16;
+  while (slots < 2 * n) slots *= 2;
+  index->function = function;
+  index->entries.assign(slots, entry{0, peephole_block_index::kNoBlock});
+  index->labels.resize(n);
+  index->duplicate_labels = false;
+  u64 mask = slots - 1;
+  for (u64 b = 0; b < n; ++b) {
+    const machine_block* block = machine_function_block(function, b);
+    if (!block) continue;
+    string_view label = label_of(block);
+    index->labels[b] = label;
+    u32 hash = peephole_label_hash(label);
+    for (u64 k = hash & mask;; k = (k + 1) & mask) {
+      entry& e = index->entries[k];
+      if (e.position == peephole_block_index::kNoBlock) {
+        e = entry{hash, static_cast<u32>(b)};
+        break;
+      }
+      if (e.hash == hash && peephole_same_label(index->labels[e.position], label)) {
+        index->duplicate_labels = true;
+        break;
+      }
+    }
+  }
 }
 
 namespace {
@@ -634,20 +817,10 @@ bool is_jump_to(const instr_t* instr, u32 opcode, string_view label) {
   return instr->opcode == opcode && nops(instr) >= 1 && names_label(op(instr, 0), label);
 }
 
-using block_index = std::unordered_map<std::string_view, machine_block*>;
-
-// The blocks by label; the first block of a label wins, as in the emitter.
-block_index index_blocks(machine_function* f) {
-  block_index index;
-  for (u64 b = 0; b < f->blocks.count; ++b)
-    if (machine_block* block = block_at(f, b))
-      index.emplace(std::string_view(block->label.data ? block->label.data : "", block->label.length), block);
-  return index;
-}
+using block_index = peephole_block_index;
 
 machine_block* find_block_named(const block_index& index, string_view label) {
-  auto found = index.find(std::string_view(label.data ? label.data : "", label.length));
-  return found == index.end() ? nullptr : found->second;
+  return peephole_find_block(index, label);
 }
 
 machine_block* find_block(const block_index& index, const machine_operand* label) {
@@ -685,45 +858,73 @@ u32 duplicate_branch_tails(machine_function* f, const block_index& index) {
     // it the block keeps its jump, which runs the same.
     comp_status s{};
     if (!comp_status_is_ok(vector_reserve(&s, &block->instructions, size(block) - 1 + size(target)))) return count;
+    // Instructions own no storage: the copy is of bytes, into the room
+    // reserved above, over the jump.
     peephole_remove_at(block, size(block) - 1);
-    for (u64 i = 0; i < size(target); ++i) (void)machine_append_instr(&s, block, at(target, i));  // room reserved above
+    auto* end = static_cast<instr_t*>(block->instructions.data) + size(block);
+    std::memcpy(end, target->instructions.data, size(target) * sizeof(instr_t));
+    block->instructions.count += size(target);
     ++count;
   }
   return count;
 }
 
+// The index follows blocks that moved from position p to moved_to[p]; when
+// a label names several blocks, the first in the new order wins, so it is
+// built again.
+void follow_moved_blocks(block_index* index, const machine_function* f, const std::vector<u32>& moved_to) {
+  if (index->duplicate_labels) return peephole_index_blocks(index, f);
+  for (peephole_block_index::entry& e : index->entries)
+    if (e.position < moved_to.size()) e.position = moved_to[e.position];
+  std::vector<string_view> labels(moved_to.size());
+  for (u64 from = 0; from < moved_to.size(); ++from) labels[moved_to[from]] = index->labels[from];
+  index->labels.swap(labels);
+}
+
+// jmp, jcc and jtab, as a set: the walks below test every instruction.
+constexpr u64 kJumpOpcodes = [] {
+  u64 set = 0;
+  for (u32 opcode = 0; opcode < MACHINE_OP_COUNT; ++opcode) {
+    machine_flow flow = kMachineOps[opcode].flow;
+    if (flow == MACHINE_FLOW_JUMP || flow == MACHINE_FLOW_BRANCH || flow == MACHINE_FLOW_TABLE) set |= u64{1} << opcode;
+  }
+  return set;
+}();
+bool is_jump(const instr_t* instr) { return instr->opcode < 64 && ((kJumpOpcodes >> instr->opcode) & 1) != 0; }
+
 // Blocks that no jump and no fall-through reaches from the entry (a loop
 // condition whose every jump was replaced by a copy of it) are removed.
-void remove_unreachable_blocks(machine_function* f, const block_index& index) {
+// Returns whether any was.
+bool remove_unreachable_blocks(machine_function* f, const block_index& index) {
   u64 n = f->blocks.count;
   std::vector<u8> reached(n, 0);
-  std::vector<u64> work;
-  if (n) {
-    reached[0] = 1;
-    work.push_back(0);
-  }
+  std::vector<u32> work;
+  work.reserve(n);
+  u64 count_reached = 0;
   auto reach = [&](u64 b) {
     if (b < n && !reached[b]) {
       reached[b] = 1;
-      work.push_back(b);
+      ++count_reached;
+      work.push_back(static_cast<u32>(b));
     }
   };
+  reach(0);
   while (!work.empty()) {
     u64 b = work.back();
     work.pop_back();
     machine_block* block = block_at(f, b);
-    bool ends = false;
-    for (u64 i = 0; block && i < size(block); ++i) {
-      const instr_t* instr = at(block, i);
-      machine_for_each_jump_label(f, instr, [&](string_view label) {
-        if (machine_block* target = find_block_named(index, label)) reach(target->index);
-      });
-      ends = machine_op_ends_flow(instr->opcode);
+    u64 count = block ? size(block) : 0;
+    const instr_t* data = count ? at(block, 0) : nullptr;
+    for (u64 i = 0; i < count; ++i) {
+      if (!is_jump(&data[i])) continue;
+      machine_for_each_jump_label(f, &data[i], [&](string_view label) { reach(peephole_find_position(index, label)); });
     }
-    if (!ends) reach(b + 1);
+    if (count == 0 || !machine_op_ends_flow(data[count - 1].opcode)) reach(b + 1);
   }
+  if (count_reached == n) return false;
   for (u8& r : reached) r = !r;
   machine_function_drop_blocks(f, reached.data(), n);
+  return true;
 }
 
 // The block a jump to `target` ends up in when every block on the way only
@@ -757,10 +958,12 @@ u32 thread_jumps(machine_function* f, const block_index& index) {
     };
     for (u64 i = 0; block && i < size(block); ++i) {
       instr_t* jump = at(block, i);
+      bool table_jump = jump->opcode == MACHINE_OP_JTAB || jump->opcode == MACHINE_OP_JTAB_ADDR;
+      if (!is_jump(jump) && !table_jump) continue;
       u64 entries = 0;
-      string_view* table = machine_jump_table_entries(f, jump, &entries);
+      string_view* table = table_jump ? machine_jump_table_entries(f, jump, &entries) : nullptr;
       for (u64 k = 0; k < entries; ++k) retarget(&table[k]);
-      machine_operand* target = machine_op_is_jump(jump->opcode) ? op(jump, 0) : nullptr;
+      machine_operand* target = is_jump(jump) ? op(jump, 0) : nullptr;
       if (target && target->kind == MACHINE_OPERAND_LABEL) retarget(&target->name);
     }
   }
@@ -772,7 +975,8 @@ u32 thread_jumps(machine_function* f, const block_index& index) {
 // its closing jump. A block that falls through keeps its follower, or gets
 // an explicit jump when the follower was placed elsewhere. A jump that
 // cannot be made fails before any block moves.
-comp_status order_blocks(comp_status* status, machine_function* f, const block_index& index) {
+comp_status order_blocks(comp_status* status, machine_function* f, block_index* index_to_move) {
+  const block_index& index = *index_to_move;
   u64 n = f->blocks.count;
   if (n < 3) return comp_status_ok(status);
   std::vector<machine_block*> original(n), order;
@@ -813,10 +1017,13 @@ comp_status order_blocks(comp_status* status, machine_function* f, const block_i
       b = next;
     }
   }
+  std::vector<u32> moved_to(n);  // by old position, which is the old index
   for (u64 b = 0; b < n; ++b) {
+    moved_to[order[b]->index] = static_cast<u32>(b);
     *vector_get<machine_block*>(&f->blocks, b) = order[b];
     order[b]->index = static_cast<u32>(b);
   }
+  follow_moved_blocks(index_to_move, f, moved_to);
   return comp_status_ok(status);
 }
 
@@ -874,20 +1081,17 @@ comp_status x64_peephole_optimize_function(comp_status* status, machine_function
   if (!function) return comp_status_ok(status);
   for (u64 b = 0; b < function->blocks.count; ++b)
     if (machine_block* block = machine_function_block(function, b)) remove_nops(block);
-  block_index index = index_blocks(function);
-  if (duplicate_branch_tails(function, index)) {
-    remove_unreachable_blocks(function, index);
-    index = index_blocks(function);
-  }
+  block_index index;
+  peephole_index_blocks(&index, function);
+  if (duplicate_branch_tails(function, index) && remove_unreachable_blocks(function, index))
+    peephole_index_blocks(&index, function);
   for (u64 b = 0; b < function->blocks.count; ++b)
     KX_TRY(x64_peephole_optimize_block(status, machine_function_block(function, b)));
-  if (thread_jumps(function, index)) {
-    remove_unreachable_blocks(function, index);
-    index = index_blocks(function);
-  }
-  KX_TRY(order_blocks(status, function, index));
+  if (thread_jumps(function, index) && remove_unreachable_blocks(function, index))
+    peephole_index_blocks(&index, function);
+  KX_TRY(order_blocks(status, function, &index));
   fall_through_to_next(function);
-  peephole_conditional_moves(function);
+  peephole_conditional_moves(function, index);
   peephole_form_jump_tables_once(function);
   return comp_status_ok(status);
 }

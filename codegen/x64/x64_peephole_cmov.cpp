@@ -4,7 +4,6 @@
 // per copy, under the condition on which the copies run. Runs on the final block order, after
 // the other passes, on physical registers.
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "codegen/x64/x64_peephole.h"
@@ -64,19 +63,33 @@ void make_conditional(machine_block* head, machine_block* copies, u64 count, u32
 }  // namespace
 
 u32 peephole_conditional_moves(machine_function* f) {
+  peephole_block_index index;
+  peephole_index_blocks(&index, f);
+  return peephole_conditional_moves(f, index);
+}
+
+u32 peephole_conditional_moves(machine_function* f, const peephole_block_index& index) {
   u64 n = machine_function_block_count(f);
   if (n < 2) return 0;
-  // How many jumps name each label: a block of copies entered only by the
-  // one branch (or only by falling into it) can be folded away.
-  std::unordered_map<std::string_view, u32> references;
+  // How many jumps name each block (by its position): a block of copies
+  // entered only by the one branch (or only by falling into it) can be
+  // folded away.
+  std::vector<u32> jumps_to(n, 0);
   for (u64 b = 0; b < n; ++b) {
     const machine_block* block = machine_function_block(f, b);
     for (u64 i = 0; i < block->instructions.count; ++i)
-      machine_for_each_jump_label(f, vector_get<machine_instruction>(&block->instructions, i),
-                                  [&](string_view label) { ++references[name_of(label)]; });
+      machine_for_each_jump_label(f, vector_get<machine_instruction>(&block->instructions, i), [&](string_view label) {
+        u32 target = peephole_find_position(index, label);
+        if (target != peephole_block_index::kNoBlock) ++jumps_to[target];
+      });
   }
-  std::unordered_map<std::string_view, u64> position;
-  for (u64 b = 0; b < n; ++b) position.emplace(name_of(machine_function_block(f, b)->label), b);
+  // A block's label names the first block so labelled: with every label
+  // naming one block, that is the block itself.
+  auto references = [&](const machine_block* block) {
+    if (!index.duplicate_labels) return jumps_to[block->index];
+    u32 first = peephole_find_position(index, block->label);
+    return first == peephole_block_index::kNoBlock ? 0 : jumps_to[first];
+  };
   std::vector<u8> drop(n, 0);
   u32 made = 0;
   for (u64 b = 0; b + 1 < n; ++b) {
@@ -96,14 +109,14 @@ u32 peephole_conditional_moves(machine_function* f) {
     // fails, copies placed elsewhere that jump back to it when it holds.
     // Each group moves under its own condition, so one leaves the
     // registers the other reads as they were.
-    auto side_at = position.find(name_of(target));
-    if (b + 2 < n && side_at != position.end() && side_at->second > b + 2 && !drop[side_at->second] &&
-        references[name_of(next->label)] == 0 && copies_only(next, target, false, &copies)) {
-      machine_block* side = machine_function_block(f, side_at->second);
+    u32 side_at = peephole_find_position(index, target);
+    if (b + 2 < n && side_at != peephole_block_index::kNoBlock && side_at > b + 2 && !drop[side_at] &&
+        references(next) == 0 && copies_only(next, target, false, &copies)) {
+      machine_block* side = machine_function_block(f, side_at);
       const machine_block* join = machine_function_block(f, b + 2);
-      const machine_block* before = machine_function_block(f, side_at->second - 1);
+      const machine_block* before = machine_function_block(f, side_at - 1);
       u64 side_copies = 0, before_count = before->instructions.count;
-      if (references[name_of(side->label)] == 1 && copies_only(side, join->label, true, &side_copies) &&
+      if (references(side) == 1 && copies_only(side, join->label, true, &side_copies) &&
           copies + side_copies <= kMaxConditionalCopies && before_count > 0 &&
           machine_op_ends_flow(vector_get<machine_instruction>(&before->instructions, before_count - 1)->opcode)) {
         comp_status grown = vector_reserve(&status, &head->instructions, count - 1 + copies + side_copies);
@@ -117,13 +130,13 @@ u32 peephole_conditional_moves(machine_function* f) {
           (void)vector_push(&status, &head->instructions, &cmov);  // cannot fail: reserved above
         }
         next->instructions.count = 0;
-        drop[side_at->second] = 1;
+        drop[side_at] = 1;
         ++made;
         continue;
       }
     }
     if (b + 2 < n && name_of(machine_function_block(f, b + 2)->label) == name_of(target) &&
-        references[name_of(next->label)] == 0 && copies_only(next, target, false, &copies)) {
+        references(next) == 0 && copies_only(next, target, false, &copies)) {
       // jcc over the copies that follow: they run when the condition fails.
       comp_status grown = vector_reserve(&status, &head->instructions, count - 1 + copies);
       if (!comp_status_is_ok(&grown)) continue;
@@ -132,12 +145,11 @@ u32 peephole_conditional_moves(machine_function* f) {
       ++made;
       continue;
     }
-    auto found = position.find(name_of(target));
-    if (found == position.end() || found->second <= b + 1 || drop[found->second]) continue;
-    machine_block* side = machine_function_block(f, found->second);
-    if (references[name_of(side->label)] != 1 || !copies_only(side, next->label, true, &copies)) continue;
+    if (side_at == peephole_block_index::kNoBlock || side_at <= b + 1 || drop[side_at]) continue;
+    machine_block* side = machine_function_block(f, side_at);
+    if (references(side) != 1 || !copies_only(side, next->label, true, &copies)) continue;
     // A block falling into the side block would lose it.
-    const machine_block* before = machine_function_block(f, found->second - 1);
+    const machine_block* before = machine_function_block(f, side_at - 1);
     u64 before_count = before->instructions.count;
     if (before_count == 0 ||
         !machine_op_ends_flow(vector_get<machine_instruction>(&before->instructions, before_count - 1)->opcode))
@@ -147,7 +159,7 @@ u32 peephole_conditional_moves(machine_function* f) {
     comp_status grown = vector_reserve(&status, &head->instructions, count - 1 + copies);
     if (!comp_status_is_ok(&grown)) continue;
     make_conditional(head, side, copies, cond);
-    drop[found->second] = 1;
+    drop[side_at] = 1;
     ++made;
   }
   if (made) machine_function_drop_blocks(f, drop.data(), n);

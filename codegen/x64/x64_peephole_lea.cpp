@@ -12,7 +12,9 @@ namespace {
 
 using instr_t = machine_instruction;
 
-instr_t* at(machine_block* block, u64 i) { return vector_get<machine_instruction>(&block->instructions, i); }
+// Every caller keeps i below the block's size: the passes index the list
+// directly, on every instruction of every round.
+instr_t* at(machine_block* block, u64 i) { return static_cast<instr_t*>(block->instructions.data) + i; }
 u64 size(const machine_block* block) { return block->instructions.count; }
 
 bool plain(const instr_t* instr) { return (instr->cond & MACHINE_COND_FRAME) == 0; }

@@ -184,9 +184,11 @@ TEST(BadInput, AllocationFailuresExitTwoAndSaySo) {
     for (std::uint64_t step = 0; step < steps; ++step) {
       std::uint64_t limit = high - below + step * below / steps;
       command_result r = run_with_memory(limit, args, dir);
-      // Below some limit the system cannot even start the program.
+      // Below some limit the system cannot even start the program (the
+      // loader's own tables, mapped before main, fail first or last).
       if (r.err.find("error while loading shared libraries") != std::string::npos ||
-          r.err.find("cannot allocate TLS data") != std::string::npos)
+          r.err.find("cannot allocate TLS data") != std::string::npos ||
+          r.err.find("cannot allocate memory for find-object data") != std::string::npos)
         continue;
       if (r.exit_code == 0) continue;
       ++failed;
