@@ -275,11 +275,6 @@ machine_operand machine_operand_with_index(machine_operand memory, u32 index, u8
   return memory;
 }
 
-bool machine_operand_has_index(const machine_operand* operand) {
-  return operand && operand->scale != 0 &&
-         (operand->kind == MACHINE_OPERAND_MEM_INDIRECT || operand->kind == MACHINE_OPERAND_STACK_SLOT);
-}
-
 machine_operand machine_operand_make_mem_vreg(u32 base_vreg, i32 displacement, u32 width) {
   machine_operand op = machine_operand_make_mem_indirect(base_vreg, displacement, width);
   op.base_is_vreg = 1;
