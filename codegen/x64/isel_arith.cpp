@@ -589,6 +589,7 @@ void isel_plan_extensions(ir_function* function, isel_function_state* state) {
   std::vector<u32> def_block(state->defs.size(), 0);  // by result id
   // The ids put in `unextended`; the set is final when none is dropped.
   std::vector<u32> candidates;
+  std::vector<const ir_instruction*> widenings;  // in the order of the function
   for (u64 b = 0; b < ir_function_block_count(function); ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
     for (const ir_instruction& instruction : isel_instructions(block)) {
@@ -609,19 +610,14 @@ void isel_plan_extensions(ir_function* function, isel_function_state* state) {
         state->unextended.insert(instr->result_id);
         if (instr->result_id < def_block.size()) def_block[instr->result_id] = static_cast<u32>(b);
       }
+      if (instr->result_id && is_widening(instr)) widenings.push_back(instr);
     }
   }
   // Widenings read only in their source's bits (the narrowings they reach
   // are known by now).
-  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
-    ir_basic_block* block = ir_function_block_at(function, b);
-    for (const ir_instruction& instruction : isel_instructions(block)) {
-      const ir_instruction* instr = &instruction;
-      if (instr->result_id && is_widening(instr) &&
-          read_in_low_bits(*state, instr->result_id, isel_type_width(&value_operand(instr, 0)->type), 0))
-        state->low_widenings.insert(instr->result_id);
-    }
-  }
+  for (const ir_instruction* instr : widenings)
+    if (read_in_low_bits(*state, instr->result_id, isel_type_width(&value_operand(instr, 0)->type), 0))
+      state->low_widenings.insert(instr->result_id);
   // Drop every value with a use that reads the whole register, until none
   // is left to drop. A phi that stays may hold unextended values: all its
   // uses read only their low bits too. A phi none of whose incoming values
