@@ -697,8 +697,9 @@ comp_status emitter_push_fixup(comp_status* status, x64_emitter* emitter, u64 of
 }
 
 // The offset of each block of a function by its label, the first block of
-// a label winning: open addressing over a power-of-two table, hashed on the
-// label's length and last bytes (labels differ mostly in their numbers).
+// a label winning: the labels in a list, found by open addressing over a
+// power-of-two table of 8-byte slots, hashed on the label's length and last
+// bytes (labels differ mostly in their numbers).
 class label_table {
  public:
   void reset(u64 labels) {
@@ -706,23 +707,32 @@ class label_table {
     while (size < 2 * labels) size *= 2;
     slots_.assign(size, slot{});
     mask_ = size - 1;
+    entries_.clear();
+    entries_.reserve(labels);
   }
   void add(string_view label, u64 offset) {
-    slot* s = &slots_[hash(label) & mask_];
-    while (s->used && !same(*s, label)) s = next(s);
-    if (!s->used) *s = slot{label, offset, true};
+    u64 h = hash(label);
+    slot* s = &slots_[h & mask_];
+    while (s->entry && !same(*s, h, label)) s = next(s);
+    if (s->entry) return;
+    entries_.push_back(entry{label, offset});
+    *s = slot{static_cast<u32>(entries_.size()), tag(h)};
   }
   const u64* find(string_view label) const {
-    const slot* s = &slots_[hash(label) & mask_];
-    while (s->used && !same(*s, label)) s = next(s);
-    return s->used ? &s->offset : nullptr;
+    u64 h = hash(label);
+    const slot* s = &slots_[h & mask_];
+    while (s->entry && !same(*s, h, label)) s = next(s);
+    return s->entry ? &entries_[s->entry - 1].offset : nullptr;
   }
 
  private:
-  struct slot {
+  struct entry {
     string_view label;
     u64 offset;
-    bool used;
+  };
+  struct slot {
+    u32 entry;  // position in entries_ plus one; 0 = empty
+    u32 tag;    // the hash's upper half: most mismatches end here
   };
   static u64 hash(string_view label) {
     u64 tail = 0;
@@ -734,16 +744,19 @@ class label_table {
     h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
     return h ^ (h >> 33);
   }
-  static bool same(const slot& s, string_view label) {
-    return s.label.length == label.length &&
-           (label.length == 0 || s.label.data == label.data ||
-            std::memcmp(s.label.data, label.data, label.length) == 0);
+  static u32 tag(u64 h) { return static_cast<u32>(h >> 32); }
+  bool same(const slot& s, u64 h, string_view label) const {
+    if (s.tag != tag(h)) return false;
+    const string_view& known = entries_[s.entry - 1].label;
+    return known.length == label.length &&
+           (label.length == 0 || known.data == label.data || std::memcmp(known.data, label.data, label.length) == 0);
   }
   template <class Slot>
   Slot* next(Slot* s) const {
     return s == &slots_.back() ? const_cast<Slot*>(slots_.data()) : s + 1;
   }
   std::vector<slot> slots_;
+  std::vector<entry> entries_;
   u64 mask_ = 0;
 };
 
@@ -764,6 +777,9 @@ struct table_field {
 };
 
 }  // namespace
+
+// Above this many blocks a function's working lists are not kept.
+constexpr u64 kKeptScratchBlocks = u64{1} << 14;
 
 struct emitter_scratch {
   label_table labels;
@@ -977,6 +993,12 @@ comp_status x64_emitter_emit_function(comp_status* status, x64_emitter* emitter,
   const emitter_mark mark = emitter_mark_of(emitter);
   comp_status st = emitter_encode_function(status, emitter, function);
   if (!comp_status_is_ok(&st)) emitter_roll_back(emitter, mark);
+  // The working lists of a huge function are freed rather than kept through
+  // the functions after it.
+  if (machine_function_block_count(function) > kKeptScratchBlocks) {
+    delete emitter->scratch;
+    emitter->scratch = nullptr;
+  }
   return st;
 }
 

@@ -875,6 +875,14 @@ static void reset_state(isel_function_state* state, ir_function* function) {
   state->switch_tables = {};
 }
 
+// A state whose tables grew past this many result ids is freed after its
+// function: a huge function's tables would otherwise stay alive through the
+// allocation and emission of every later function, raising the peak.
+constexpr u64 kKeptStateIds = u64{1} << 16;
+
+static comp_status select_function(comp_status* status, isel_context& c, isel_function_state& state,
+                                   ir_function* function, machine_function* out);
+
 comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_function* function,
                                      machine_function* out) {
   if (!function || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_isel_select_function");
@@ -886,6 +894,16 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
   isel_function_state& state = isel ? *isel->state : *local;
   reset_state(&state, function);
   isel_context c{isel ? isel->allocator : nullptr, out, nullptr, &state, text_span{}};
+  comp_status s = select_function(status, c, state, function, out);
+  if (isel && state.defs.size() > kKeptStateIds) {
+    delete isel->state;
+    isel->state = nullptr;
+  }
+  return s;
+}
+
+static comp_status select_function(comp_status* status, isel_context& c, isel_function_state& state,
+                                   ir_function* function, machine_function* out) {
   out->name = function->name;
   out->return_kind = function->return_type.kind == IR_TYPE_VOID ? MACHINE_RETURN_VOID
                      : isel_is_float_type(&function->return_type) ? MACHINE_RETURN_FLOAT
