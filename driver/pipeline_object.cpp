@@ -307,10 +307,13 @@ static comp_status finish_object(comp_status* status, arena* a, build_guard* gua
   raise_section_alignment(text, MACHINE_LOOP_ALIGNMENT);
   // Exact sizes up front: the object's lists live in the compile's arena,
   // where every outgrown copy would stay until the end.
-  KX_TRY(byte_buffer_reserve(status, &text->data, emitter.code.size));
   KX_TRY(vector_reserve(status, &text->relocations, emitter.fixups.count));
   KX_TRY(vector_reserve(status, &out->symbols, out->symbols.count + functions.size() + ir_module_global_count(module)));
-  KX_TRY(byte_buffer_append(status, &text->data, emitter.code.data, emitter.code.size));
+  // The section takes the emitted code's own buffer (heap-owned, freed with
+  // the object): the code is not copied.
+  byte_buffer_dispose(&text->data);
+  text->data = emitter.code;
+  emitter.code = byte_buffer{};
 
   pipeline_symbol_index names;
   // ".rdata", ".data" and ".bss" are made on first use, in the order first

@@ -214,6 +214,10 @@ comp_status coff_writer_build_object_bytes(comp_status* status, coff_writer* wri
   if (comp_status_is_ok(&st) && offset + symbol_count * COFF_SYMBOL_SIZE + strings.size > UINT32_MAX) {
     st = comp_status_fail(status, STATUS_ENCODING, "coff_writer: object larger than 4 GiB");
   }
+  // The file's size is known now: one buffer of exactly that size, so no
+  // byte is copied again as the buffer grows.
+  if (comp_status_is_ok(&st))
+    st = byte_buffer_reserve(status, out, offset + symbol_count * COFF_SYMBOL_SIZE + strings.size);
   if (comp_status_is_ok(&st)) st = cw_emit_all(status, object, out, headers, offset, string_offsets, &strings);
 
   byte_buffer_dispose(&strings);

@@ -20,8 +20,11 @@ enum field_kind : u8 { FIELD_NONE, FIELD_LABEL, FIELD_SYMBOL, FIELD_TABLE };
 
 // The bytes of one instruction and, when it has one, its rel32 field: a
 // label displacement resolved at pass 2 or a symbol left to the linker.
+// Room for one instruction; the longest form is a table jump: 17 bytes.
+constexpr u32 kEncodingRoom = 24;
+
 struct encoding {
-  u8 bytes[24];  // the longest form is a table jump: 17 bytes
+  u8* bytes;  // kEncodingRoom bytes: the end of the code buffer, or a scratch array
   u32 size;
   i32 field_at;  // offset of the rel32 field in `bytes`, -1 without one
   u8 field;      // field_kind
@@ -34,13 +37,21 @@ bool fail(encoding* e, const char* message) {
   return false;
 }
 
+// Bytes beyond the room are counted, not written: the instruction then
+// fails as too long.
 void put8(encoding* e, u32 value) {
-  if (e->size < sizeof e->bytes) e->bytes[e->size] = static_cast<u8>(value);
-  ++e->size;
+  u32 n = e->size;
+  if (n < kEncodingRoom) e->bytes[n] = static_cast<u8>(value);
+  e->size = n + 1;
 }
 
 void put32(encoding* e, u64 value) {
-  for (int i = 0; i < 4; ++i) put8(e, static_cast<u32>(value >> (8 * i)) & 0xFF);
+  u32 n = e->size;
+  if (n + 4 <= kEncodingRoom) {
+    u8* at = e->bytes + n;
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<u8>(value >> (8 * i));
+  }
+  e->size = n + 4;
 }
 
 void put64(encoding* e, u64 value) {
@@ -585,8 +596,11 @@ bool encode_movq(encoding* e, const machine_function* fn, const machine_operand*
 
 // Encodes one instruction into `e`. Label fields are left zero; the caller
 // resolves them once the instruction's position is known.
+// Encodes into the kEncodingRoom bytes at e->bytes.
 bool emitter_encode_instruction(encoding* e, const machine_function* fn, const machine_instruction* in) {
+  u8* bytes = e->bytes;
   *e = encoding{};
+  e->bytes = bytes;
   e->field_at = -1;
   const machine_operand* d = machine_instruction_operand(in, 0);
   const machine_operand* s = machine_instruction_operand(in, 1);
@@ -655,7 +669,7 @@ bool emitter_encode_instruction(encoding* e, const machine_function* fn, const m
   }
   // A number outside the opcode table matches no case.
   if (in->opcode >= MACHINE_OP_COUNT) ok = fail(e, UNSUPPORTED);
-  if (ok && e->size > sizeof e->bytes) ok = fail(e, UNSUPPORTED);
+  if (ok && e->size > kEncodingRoom) ok = fail(e, UNSUPPORTED);
   return ok;
 }
 
@@ -682,7 +696,69 @@ comp_status emitter_push_fixup(comp_status* status, x64_emitter* emitter, u64 of
   return emitter_push_fixup_to(status, &emitter->fixups, offset, symbol, 0);
 }
 
-using label_table = std::unordered_map<std::string_view, u64>;
+// The offset of each block of a function by its label, the first block of
+// a label winning: the labels in a list, found by open addressing over a
+// power-of-two table of 8-byte slots, hashed on the label's length and last
+// bytes (labels differ mostly in their numbers).
+class label_table {
+ public:
+  void reset(u64 labels) {
+    u64 size = 16;
+    while (size < 2 * labels) size *= 2;
+    slots_.assign(size, slot{});
+    mask_ = size - 1;
+    entries_.clear();
+    entries_.reserve(labels);
+  }
+  void add(string_view label, u64 offset) {
+    u64 h = hash(label);
+    slot* s = &slots_[h & mask_];
+    while (s->entry && !same(*s, h, label)) s = next(s);
+    if (s->entry) return;
+    entries_.push_back(entry{label, offset});
+    *s = slot{static_cast<u32>(entries_.size()), tag(h)};
+  }
+  const u64* find(string_view label) const {
+    u64 h = hash(label);
+    const slot* s = &slots_[h & mask_];
+    while (s->entry && !same(*s, h, label)) s = next(s);
+    return s->entry ? &entries_[s->entry - 1].offset : nullptr;
+  }
+
+ private:
+  struct entry {
+    string_view label;
+    u64 offset;
+  };
+  struct slot {
+    u32 entry;  // position in entries_ plus one; 0 = empty
+    u32 tag;    // the hash's upper half: most mismatches end here
+  };
+  static u64 hash(string_view label) {
+    u64 tail = 0;
+    u64 n = label.length < 8 ? label.length : 8;
+    if (n) std::memcpy(&tail, label.data + label.length - n, n);
+    // Every input bit reaches the low bits that pick the slot.
+    u64 h = tail ^ (label.length * 0x9E3779B97F4A7C15ull);
+    h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+    h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+  }
+  static u32 tag(u64 h) { return static_cast<u32>(h >> 32); }
+  bool same(const slot& s, u64 h, string_view label) const {
+    if (s.tag != tag(h)) return false;
+    const string_view& known = entries_[s.entry - 1].label;
+    return known.length == label.length &&
+           (label.length == 0 || known.data == label.data || std::memcmp(known.data, label.data, label.length) == 0);
+  }
+  template <class Slot>
+  Slot* next(Slot* s) const {
+    return s == &slots_.back() ? const_cast<Slot*>(slots_.data()) : s + 1;
+  }
+  std::vector<slot> slots_;
+  std::vector<entry> entries_;
+  u64 mask_ = 0;
+};
 
 // A rel32 field of a jump, filled in once every block's offset is known.
 struct label_field {
@@ -702,6 +778,15 @@ struct table_field {
 
 }  // namespace
 
+// Above this many blocks a function's working lists are not kept.
+constexpr u64 kKeptScratchBlocks = u64{1} << 14;
+
+struct emitter_scratch {
+  label_table labels;
+  std::vector<label_field> jumps;
+  std::vector<table_field> tables;
+};
+
 u32 emitter_access_width(u32 width) {
   if (width >= 1 && width <= 8) return 8;
   if (width >= 9 && width <= 16) return 16;
@@ -711,7 +796,9 @@ u32 emitter_access_width(u32 width) {
 
 u32 emitter_instruction_size(const machine_function* function, const machine_instruction* instr) {
   if (!function || !instr) return 0;
-  encoding e;
+  u8 bytes[kEncodingRoom];
+  encoding e{};
+  e.bytes = bytes;
   return emitter_encode_instruction(&e, function, instr) ? e.size : 0;
 }
 
@@ -791,9 +878,9 @@ comp_status emitter_append_jump_tables(comp_status* status, x64_emitter* emitter
         return st;
       }
       for (u64 k = 0; k < count; ++k) {
-        auto found = labels.find(std::string_view(entries[k].data, entries[k].length));
-        if (found == labels.end()) return comp_status_fail(status, STATUS_ENCODING, "unknown local label");
-        i64 addend = static_cast<i64>(found->second - function_start + 4 * k + 4);
+        const u64* found = labels.find(entries[k]);
+        if (!found) return comp_status_fail(status, STATUS_ENCODING, "unknown local label");
+        i64 addend = static_cast<i64>(*found - function_start + 4 * k + 4);
         KX_TRY(emitter_push_fixup_to(status, &emitter->table_fixups, emitter->tables.size, function->name, addend));
         KX_TRY(byte_buffer_append_u32(status, &emitter->tables, static_cast<u32>(addend)));
       }
@@ -836,15 +923,17 @@ comp_status emitter_pad_with_nops(comp_status* status, byte_buffer* code, u64 al
 comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, const machine_function* function) {
   u64 block_count = machine_function_block_count(function);
   const u64 function_start = emitter->code.size;
-  label_table labels;
-  std::vector<label_field> jumps;
-  std::vector<table_field> tables;
   try {
-    labels.reserve(block_count ? block_count : 1);
-    jumps.reserve(block_count);
+    if (!emitter->scratch) emitter->scratch = new emitter_scratch;
+    emitter->scratch->labels.reset(block_count);
+    emitter->scratch->jumps.clear();
+    emitter->scratch->tables.clear();
   } catch (...) {
     return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
   }
+  label_table& labels = emitter->scratch->labels;
+  std::vector<label_field>& jumps = emitter->scratch->jumps;
+  std::vector<table_field>& tables = emitter->scratch->tables;
   std::vector<u8> headers;
   try {
     if (function->flags & MACHINE_FUNCTION_ALIGN_LOOPS) headers = machine_function_loop_headers(function);
@@ -855,18 +944,19 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
     const machine_block* block = machine_function_block(function, b);
     if (!block) continue;
     if (b < headers.size() && headers[b]) KX_TRY(emitter_pad_with_nops(status, &emitter->code, MACHINE_LOOP_ALIGNMENT));
-    try {
-      labels.emplace(std::string_view(block->label.data ? block->label.data : "", block->label.length),
-                     emitter->code.size);
-    } catch (...) {
-      return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
-    }
+    labels.add(block->label, emitter->code.size);
+    const auto* instructions = static_cast<const machine_instruction*>(block->instructions.data);
     for (u64 i = 0; i < block->instructions.count; ++i) {
+      // Each instruction is encoded in place at the end of the code.
+      byte_buffer* code = &emitter->code;
+      if (code->capacity - code->size < kEncodingRoom)
+        KX_TRY(byte_buffer_reserve(status, code, buffer_next_capacity(code->capacity, code->size + kEncodingRoom)));
       encoding e;
-      if (!emitter_encode_instruction(&e, function, vector_get<machine_instruction>(&block->instructions, i)))
+      e.bytes = code->data + code->size;
+      if (!emitter_encode_instruction(&e, function, &instructions[i]))
         return comp_status_fail(status, STATUS_ENCODING, e.error);
-      const u64 position = emitter->code.size;
-      KX_TRY(byte_buffer_append(status, &emitter->code, e.bytes, e.size));
+      const u64 position = code->size;
+      code->size += e.size;
       if (e.field == FIELD_LABEL) {
         try {
           jumps.push_back(label_field{position + static_cast<u64>(e.field_at), position + e.size, e.target});
@@ -878,7 +968,7 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
       } else if (e.field == FIELD_TABLE) {
         try {
           tables.push_back(table_field{e.field_at < 0 ? kNoField : position + static_cast<u64>(e.field_at),
-                                       vector_get<machine_instruction>(&block->instructions, i)});
+                                       &instructions[i]});
         } catch (...) {
           return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
         }
@@ -886,9 +976,9 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
     }
   }
   for (const label_field& jump : jumps) {
-    auto found = labels.find(std::string_view(jump.target.data, jump.target.length));
-    if (found == labels.end()) return comp_status_fail(status, STATUS_ENCODING, "unknown local label");
-    i64 displacement = static_cast<i64>(found->second) - static_cast<i64>(jump.end);
+    const u64* found = labels.find(jump.target);
+    if (!found) return comp_status_fail(status, STATUS_ENCODING, "unknown local label");
+    i64 displacement = static_cast<i64>(*found) - static_cast<i64>(jump.end);
     if (!fits_i32(displacement)) return comp_status_fail(status, STATUS_ENCODING, "branch displacement out of range");
     for (u64 k = 0; k < 4; ++k) emitter->code.data[jump.at + k] = static_cast<u8>(static_cast<u64>(displacement) >> (8 * k));
   }
@@ -903,6 +993,12 @@ comp_status x64_emitter_emit_function(comp_status* status, x64_emitter* emitter,
   const emitter_mark mark = emitter_mark_of(emitter);
   comp_status st = emitter_encode_function(status, emitter, function);
   if (!comp_status_is_ok(&st)) emitter_roll_back(emitter, mark);
+  // The working lists of a huge function are freed rather than kept through
+  // the functions after it.
+  if (machine_function_block_count(function) > kKeptScratchBlocks) {
+    delete emitter->scratch;
+    emitter->scratch = nullptr;
+  }
   return st;
 }
 
@@ -922,6 +1018,7 @@ void x64_emitter_dispose(x64_emitter* emitter) {
   vector_dispose(&emitter->table_symbols);
   byte_buffer_dispose(&emitter->code);
   byte_buffer_dispose(&emitter->tables);
+  delete emitter->scratch;
   *emitter = x64_emitter{};
 }
 

@@ -58,6 +58,9 @@ struct emitter_table_symbol {
   u64 offset;
 };
 
+// The per-function working lists of the emitter (emitter.cpp).
+struct emitter_scratch;
+
 struct x64_emitter {
   byte_buffer code;     // every function emitted so far, back to back
   vector fixups;        // emitter_fixup, in increasing offset order
@@ -65,6 +68,9 @@ struct x64_emitter {
   vector table_fixups;  // emitter_fixup in `tables`: one per entry, against its function
   vector table_symbols; // emitter_table_symbol, one per table
   korvex::arena* allocator;
+  // Kept from function to function so their storage is reused; freed by
+  // x64_emitter_dispose.
+  emitter_scratch* scratch;
 };
 
 comp_status x64_emitter_init(comp_status* status, x64_emitter* emitter, arena* allocator);

@@ -1,7 +1,9 @@
 #include "codegen/x64/isel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "codegen/x64/emitter.h"
 #include "codegen/x64/isel_internal.h"
@@ -101,8 +103,15 @@ x64_condition_code isel_condition_code(u32 ir_opcode) { return isel_condition_co
 comp_status isel_emit(comp_status* status, isel_context* c, machine_opcode opcode, const machine_operand* a,
                       const machine_operand* b, u32 cond) {
   if (!c->block) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_append_instr");
+  vector* list = &c->block->instructions;
+  if (list->count < list->capacity) {
+    // Built in place: the common case copies no instruction.
+    static_cast<machine_instruction*>(list->data)[list->count++] =
+        machine_instruction_make(opcode, c->span, cond, a, b);
+    return comp_status_ok(status);
+  }
   machine_instruction instr = machine_instruction_make(opcode, c->span, cond, a, b);
-  return vector_push(status, &c->block->instructions, &instr);
+  return vector_push(status, list, &instr);
 }
 
 comp_status isel_emit_mov(comp_status* status, isel_context* c, const machine_operand* dst,
@@ -417,7 +426,7 @@ static comp_status emit_phi_copies(comp_status* status, isel_context* c) {
     if (r.source.kind == MACHINE_OPERAND_IMM) r.source.width = 64;
     resolved.push_back(r);
   }
-  std::vector<phi_copy>().swap(c->state->phi_copies);  // all in `resolved` now
+  c->state->phi_copies.clear();  // all in `resolved` now
   // Copies grouped by predecessor, groups in order of first appearance and
   // copies in recording order, in one pass over the copies.
   std::unordered_map<const machine_block*, size_t> group_of;
@@ -453,18 +462,18 @@ static comp_status emit_phi_copies(comp_status* status, isel_context* c) {
 }
 
 static comp_status record_phi(comp_status* status, isel_context* c, const machine_operand* dst,
-                              const ir_instruction* phi, const std::unordered_map<const ir_basic_block*, u64>& block_index) {
+                              const ir_instruction* phi) {
   u64 count = ir_instruction_operand_count(phi);
   for (u64 i = 0; i + 1 < count; i += 2) {
     const ir_operand* value = ir_instruction_operand_at(phi, i);
     const ir_operand* block = ir_instruction_operand_at(phi, i + 1);
     if (value->kind != IR_OPERAND_VALUE || block->kind != IR_OPERAND_BLOCK)
       return comp_status_fail(status, STATUS_CODEGEN, "malformed phi incoming pair");
-    auto it = block_index.find(block->block);
-    if (it == block_index.end() || it->second >= machine_function_block_count(c->function))
+    u64 position = isel_block_position(c->state->function, block->block);
+    if (position >= machine_function_block_count(c->function))
       return comp_status_fail(status, STATUS_CODEGEN, "phi predecessor block was not materialized");
     c->state->phi_copies.push_back(
-        phi_copy{machine_function_block(c->function, it->second), c->block, *dst, value->value, 0});
+        phi_copy{machine_function_block(c->function, position), c->block, *dst, value->value, 0});
   }
   return comp_status_ok(status);
 }
@@ -520,35 +529,25 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
   // Parameters that only an `arg` names, with an index beyond the list,
   // are copied too.
   u64 mapped = count;
-  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
-    ir_basic_block* block = ir_function_block_at(function, b);
-    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
-      const ir_instruction* instr = ir_block_instruction_at(block, i);
-      const ir_operand* op = instr->opcode == IR_OP_ARG ? ir_instruction_operand_at(instr, 0) : nullptr;
-      if (op && op->kind == IR_OPERAND_VALUE && op->value.kind == IR_VALUE_CONST_INT) {
-        i64 index = ir_value_const_int(&op->value);
-        if (index >= 0 && static_cast<u64>(index) + 1 > mapped) mapped = static_cast<u64>(index) + 1;
-      }
+  for (const ir_instruction* instr : c->state->arguments) {
+    const ir_operand* op = ir_instruction_operand_at(instr, 0);
+    if (op && op->kind == IR_OPERAND_VALUE && op->value.kind == IR_VALUE_CONST_INT) {
+      i64 index = ir_value_const_int(&op->value);
+      if (index >= 0 && static_cast<u64>(index) + 1 > mapped) mapped = static_cast<u64>(index) + 1;
     }
   }
   c->state->parameters.assign(mapped, machine_operand{});
   // A parameter is extended at entry unless every `arg` reading it leaves
   // the extension to its uses; one named directly as a value always is.
   std::vector<u8> extend(mapped, 0);
-  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
-    ir_basic_block* block = ir_function_block_at(function, b);
-    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
-      const ir_instruction* instr = ir_block_instruction_at(block, i);
-      for (u64 k = 0; k < ir_instruction_operand_count(instr); ++k) {
-        const ir_operand* op = ir_instruction_operand_at(instr, k);
-        if (op->kind != IR_OPERAND_VALUE) continue;
-        if (op->value.kind == IR_VALUE_PARAM && op->value.id < mapped) extend[op->value.id] = 1;
-        if (instr->opcode == IR_OP_ARG && k == 0 && op->value.kind == IR_VALUE_CONST_INT) {
-          i64 index = ir_value_const_int(&op->value);
-          if (index >= 0 && static_cast<u64>(index) < mapped && !c->state->unextended.count(instr->result_id))
-            extend[static_cast<u64>(index)] = 1;
-        }
-      }
+  for (u32 id : c->state->named_parameters)
+    if (id < mapped) extend[id] = 1;
+  for (const ir_instruction* instr : c->state->arguments) {
+    const ir_operand* op = ir_instruction_operand_at(instr, 0);
+    if (op && op->kind == IR_OPERAND_VALUE && op->value.kind == IR_VALUE_CONST_INT) {
+      i64 index = ir_value_const_int(&op->value);
+      if (index >= 0 && static_cast<u64>(index) < mapped && !c->state->unextended.count(instr->result_id))
+        extend[static_cast<u64>(index)] = 1;
     }
   }
   // Only integer parameters are staged: a float one arrives in xmm2/xmm3, and
@@ -589,39 +588,35 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
 
 // Reverse postorder from the entry, then the unreachable blocks in order, so
 // every definition is selected before its uses.
-static std::vector<u64> selection_order(ir_function* function,
-                                        const std::unordered_map<const ir_basic_block*, u64>& block_index) {
+static std::vector<u64> selection_order(ir_function* function) {
   u64 n = ir_function_block_count(function);
   std::vector<u64> postorder;
   std::vector<u8> seen(n, 0);
-  std::vector<std::pair<u64, u64>> stack;  // block, next successor
-  if (n) {
-    stack.push_back({0, 0});
-    seen[0] = 1;
-  }
+  struct visit {
+    u64 block;
+    const ir_instruction* terminator;
+    u64 next;  // the terminator's operand to look at next
+  };
+  std::vector<visit> stack;
+  auto enter = [&](u64 b) {
+    seen[b] = 1;
+    stack.push_back({b, ir_basic_block_get_terminator(ir_function_block_at(function, b)), 0});
+  };
+  if (n) enter(0);
   while (!stack.empty()) {
-    auto& [b, next] = stack.back();
-    ir_basic_block* block = ir_function_block_at(function, b);
     // Successors come from the terminator's block operands, so stale edge
     // lists cannot mislead the order.
-    std::vector<u64> succ;
-    if (ir_instruction* t = ir_basic_block_get_terminator(block)) {
-      for (u64 i = 0; i < ir_instruction_operand_count(t); ++i) {
-        const ir_operand* op = ir_instruction_operand_at(t, i);
-        if (op->kind != IR_OPERAND_BLOCK) continue;
-        auto it = block_index.find(op->block);
-        if (it != block_index.end()) succ.push_back(it->second);
-      }
+    visit& v = stack.back();
+    u64 successor = UINT64_MAX;
+    while (successor == UINT64_MAX && v.next < ir_instruction_operand_count(v.terminator)) {
+      const ir_operand* op = ir_instruction_operand_at(v.terminator, v.next++);
+      if (op->kind == IR_OPERAND_BLOCK) successor = isel_block_position(function, op->block);
     }
-    if (next < succ.size()) {
-      u64 s = succ[next++];
-      if (!seen[s]) {
-        seen[s] = 1;
-        stack.push_back({s, 0});
-      }
+    if (successor != UINT64_MAX) {
+      if (!seen[successor]) enter(successor);
       continue;
     }
-    postorder.push_back(b);
+    postorder.push_back(v.block);
     stack.pop_back();
   }
   std::vector<u64> order(postorder.rbegin(), postorder.rend());
@@ -630,12 +625,20 @@ static std::vector<u64> selection_order(ir_function* function,
   return order;
 }
 
+// The predecessors of each block, those of block b being
+// list[start[b] .. start[b + 1]), in the order of the jumps that reach it.
+struct block_predecessors {
+  std::vector<u64> start;
+  std::vector<u64> list;
+  std::span<const u64> of(u64 b) const { return {list.data() + start[b], list.data() + start[b + 1]}; }
+};
+
 // The immediate dominator of each block reached from the entry, found by
 // intersecting the dominators of its predecessors in selection order (reverse
 // postorder) until nothing changes; UINT32_MAX for the entry and for blocks
 // never reached.
 static void mark_dominators(const std::vector<u64>& order, const std::vector<u64>& rank,
-                            const std::vector<std::vector<u64>>& predecessors, isel_function_state* state) {
+                            const block_predecessors& predecessors, isel_function_state* state) {
   std::vector<u32>& idom = state->immediate_dominator;
   idom.assign(rank.size(), UINT32_MAX);
   if (order.empty()) return;
@@ -652,7 +655,7 @@ static void mark_dominators(const std::vector<u64>& order, const std::vector<u64
     changed = false;
     for (u64 r = 1; r < order.size(); ++r) {
       u64 b = order[r], found = UINT64_MAX;
-      for (u64 p : predecessors[b])
+      for (u64 p : predecessors.of(b))
         if (idom[p] != UINT32_MAX) found = found == UINT64_MAX ? p : intersect(p, found);
       if (found != UINT64_MAX && idom[b] != found) {
         idom[b] = static_cast<u32>(found);
@@ -667,42 +670,52 @@ static void mark_dominators(const std::vector<u64>& order, const std::vector<u64
 // jump to a block no later in the selection order closes a loop at that
 // block; the loop is every block that reaches one of its closing jumps
 // without passing the block itself.
-static void mark_loop_blocks(ir_function* function, const std::unordered_map<const ir_basic_block*, u64>& block_index,
-                             const std::vector<u64>& order, isel_function_state* state) {
+static void mark_loop_blocks(ir_function* function, const std::vector<u64>& order, isel_function_state* state) {
   u64 n = ir_function_block_count(function);
   std::vector<u64> rank(n, 0);
   for (u64 r = 0; r < order.size(); ++r) rank[order[r]] = r;
-  std::vector<std::vector<u64>> predecessors(n);
-  std::unordered_map<u64, std::vector<u64>> latches;  // loop head -> blocks jumping back to it
-  std::vector<u64> heads;
-  for (u64 b = 0; b < n; ++b) {
-    ir_instruction* t = ir_basic_block_get_terminator(ir_function_block_at(function, b));
-    for (u64 k = 0; t && k < ir_instruction_operand_count(t); ++k) {
-      const ir_operand* op = ir_instruction_operand_at(t, k);
-      auto target = op->kind == IR_OPERAND_BLOCK ? block_index.find(op->block) : block_index.end();
-      if (target == block_index.end()) continue;
-      predecessors[target->second].push_back(b);
-      if (rank[target->second] > rank[b]) continue;
-      auto [entry, fresh] = latches.try_emplace(target->second);
-      if (fresh) heads.push_back(target->second);
-      entry->second.push_back(b);
+  // Calls visit(block, target) for each jump of each block's terminator.
+  auto for_each_edge = [&](auto&& visit) {
+    for (u64 b = 0; b < n; ++b) {
+      const ir_instruction* t = ir_basic_block_get_terminator(ir_function_block_at(function, b));
+      for (u64 k = 0; t && k < ir_instruction_operand_count(t); ++k) {
+        const ir_operand* op = ir_instruction_operand_at(t, k);
+        u64 target = op->kind == IR_OPERAND_BLOCK ? isel_block_position(function, op->block) : UINT64_MAX;
+        if (target != UINT64_MAX) visit(b, target);
+      }
     }
-  }
+  };
+  block_predecessors predecessors;
+  predecessors.start.assign(n + 1, 0);
+  for_each_edge([&](u64, u64 target) { ++predecessors.start[target + 1]; });
+  for (u64 b = 0; b < n; ++b) predecessors.start[b + 1] += predecessors.start[b];
+  predecessors.list.resize(predecessors.start[n]);
+  std::vector<u64> fill(predecessors.start.begin(), predecessors.start.end() - 1);
+  // A jump to a block no later in the order closes a loop at that block.
+  std::vector<std::pair<u64, u64>> back_edges;  // head, latch
+  for_each_edge([&](u64 b, u64 target) {
+    predecessors.list[fill[target]++] = b;
+    if (rank[target] <= rank[b]) back_edges.push_back({target, b});
+  });
   state->block_in_loop.assign(n, 0);
   state->loop_depth.assign(n, 0);
+  // Each head once; its loop is the same blocks whichever latch the walk
+  // starts from.
+  std::sort(back_edges.begin(), back_edges.end());
   std::vector<u64> stamp(n, 0), work;
-  for (u64 l = 0; l < heads.size(); ++l) {
-    u64 head = heads[l], mark = l + 1;
+  for (u64 e = 0; e < back_edges.size();) {
+    u64 head = back_edges[e].first, mark = e + 1;
     stamp[head] = mark;
     ++state->loop_depth[head];
-    work = latches[head];
+    work.clear();
+    for (; e < back_edges.size() && back_edges[e].first == head; ++e) work.push_back(back_edges[e].second);
     while (!work.empty()) {
       u64 b = work.back();
       work.pop_back();
       if (stamp[b] == mark) continue;
       stamp[b] = mark;
       ++state->loop_depth[b];
-      for (u64 p : predecessors[b])
+      for (u64 p : predecessors.of(b))
         if (stamp[p] != mark) work.push_back(p);
     }
   }
@@ -711,7 +724,7 @@ static void mark_loop_blocks(ir_function* function, const std::unordered_map<con
   // predecessor.
   state->sole_predecessor.assign(n, UINT32_MAX);
   for (u64 b = 1; b < n; ++b)
-    if (predecessors[b].size() == 1) state->sole_predecessor[b] = static_cast<u32>(predecessors[b][0]);
+    if (predecessors.of(b).size() == 1) state->sole_predecessor[b] = static_cast<u32>(predecessors.of(b)[0]);
   mark_dominators(order, rank, predecessors, state);
 }
 
@@ -720,70 +733,77 @@ static void mark_loop_blocks(ir_function* function, const std::unordered_map<con
 // with the branch), and whether the function moves rsp itself.
 static void scan_function(ir_function* function, isel_function_state* state) {
   u64 n = ir_function_block_count(function);
-  // Ids first, so every table below is a flat array indexed by id.
+  // Result ids first, so every table below is a flat array indexed by id
+  // (an operand naming a temp that no instruction makes widens them).
   u32 max_id = 0;
-  for (u64 b = 0; b < n; ++b) {
-    ir_basic_block* block = ir_function_block_at(function, b);
-    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
-      const ir_instruction* instr = ir_block_instruction_at(block, i);
-      if (instr->result_id > max_id) max_id = instr->result_id;
-      for (u64 k = 0; k < ir_instruction_operand_count(instr); ++k) {
-        const ir_operand* op = ir_instruction_operand_at(instr, k);
-        if (op->kind == IR_OPERAND_VALUE && op->value.kind == IR_VALUE_TEMP && op->value.id > max_id)
-          max_id = op->value.id;
-      }
-    }
-  }
-  state->defs.assign(u64{max_id} + 1, nullptr);
-  state->uses.assign(u64{max_id} + 1, 0);
-  state->index.assign(u64{max_id} + 1, 0);
+  for (u64 b = 0; b < n; ++b)
+    for (const ir_instruction& instr : isel_instructions(ir_function_block_at(function, b)))
+      if (instr.result_id > max_id) max_id = instr.result_id;
+  u64 ids = u64{max_id} + 1;
+  for (isel_id_set* set : {&state->folded_geps, &state->absorbed_offsets, &state->unextended,
+                           &state->fitting_narrowings, &state->low_widenings})
+    set->reset(ids);
+  state->fused_compares.reset(ids);
+  state->folded_loads.reset(ids);
+  state->defs.assign(ids, nullptr);
+  state->uses.assign(ids, 0);
+  state->index.assign(ids, 0);
+  state->arguments.clear();
+  state->named_parameters.clear();
   std::vector<u32>& uses = state->uses;
   u64 results = 0;
   for (u64 b = 0; b < n; ++b) {
-    ir_basic_block* block = ir_function_block_at(function, b);
-    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
-      const ir_instruction* instr = ir_block_instruction_at(block, i);
-      if (instr->result_id && !state->defs[instr->result_id]) {
-        state->defs[instr->result_id] = instr;
+    for (const ir_instruction& instr : isel_instructions(ir_function_block_at(function, b))) {
+      if (instr.result_id && !state->defs[instr.result_id]) {
+        state->defs[instr.result_id] = &instr;
         ++results;
       }
-      if (instr->opcode == IR_OP_ALLOCA_DYNAMIC || instr->opcode == IR_OP_STACK_FREE) state->moves_stack_pointer = true;
-      for (u64 k = 0; k < ir_instruction_operand_count(instr); ++k) {
-        const ir_operand* op = ir_instruction_operand_at(instr, k);
-        if (op->kind != IR_OPERAND_VALUE || op->value.kind != IR_VALUE_TEMP) continue;
-        ++uses[op->value.id];
+      if (instr.opcode == IR_OP_ALLOCA_DYNAMIC || instr.opcode == IR_OP_STACK_FREE) state->moves_stack_pointer = true;
+      if (instr.opcode == IR_OP_ARG) state->arguments.push_back(&instr);
+      for (const ir_operand& op : isel_operands(&instr)) {
+        if (op.kind != IR_OPERAND_VALUE) continue;
+        if (op.value.kind == IR_VALUE_TEMP) {
+          if (op.value.id >= ids) {
+            ids = u64{op.value.id} + 1;
+            state->defs.resize(ids, nullptr);
+            uses.resize(ids, 0);
+            state->index.resize(ids, 0);
+          }
+          ++uses[op.value.id];
+        }
+        if (op.value.kind == IR_VALUE_PARAM) state->named_parameters.push_back(op.value.id);
       }
     }
   }
   // Nearly every result gets a binding; reserving them all at once spares
   // the copies (and the doubled peak) of a growing list.
   state->bindings.reserve(results);
+  max_id = static_cast<u32>(ids - 1);
   // The uses of each temp, grouped by temp in one list (id 0 has none).
-  state->use_start.assign(u64{max_id} + 2, 0);
+  state->use_start.assign(ids + 1, 0);
   for (u32 id = 1; id <= max_id; ++id) state->use_start[id + 1] = state->use_start[id] + uses[id];
   state->use_list.resize(state->use_start[max_id + 1]);
-  std::vector<u32> fill(state->use_start.begin(), state->use_start.end() - 1);
+  std::vector<u32>& fill = state->use_fill;
+  fill.assign(state->use_start.begin(), state->use_start.end() - 1);
   for (u64 b = 0; b < n; ++b) {
-    ir_basic_block* block = ir_function_block_at(function, b);
-    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
-      const ir_instruction* instr = ir_block_instruction_at(block, i);
-      for (u64 k = 0; k < ir_instruction_operand_count(instr); ++k) {
-        const ir_operand* op = ir_instruction_operand_at(instr, k);
-        if (op->kind != IR_OPERAND_VALUE || op->value.kind != IR_VALUE_TEMP || op->value.id == 0) continue;
-        state->use_list[fill[op->value.id]++] = isel_use{instr, static_cast<u32>(k), static_cast<u32>(b)};
+    for (const ir_instruction& instr : isel_instructions(ir_function_block_at(function, b))) {
+      std::span<const ir_operand> operands = isel_operands(&instr);
+      for (u64 k = 0; k < operands.size(); ++k) {
+        const ir_operand& op = operands[k];
+        if (op.kind != IR_OPERAND_VALUE || op.value.kind != IR_VALUE_TEMP || op.value.id == 0) continue;
+        state->use_list[fill[op.value.id]++] = isel_use{&instr, static_cast<u32>(k), static_cast<u32>(b)};
       }
     }
   }
   for (u64 b = 0; b < n; ++b) {
-    ir_basic_block* block = ir_function_block_at(function, b);
-    u64 count = ir_block_instruction_count(block);
-    if (count == 0) continue;
-    const ir_instruction* branch = ir_block_instruction_at(block, count - 1);
-    const ir_operand* cond = branch->opcode == IR_OP_BRCOND ? ir_instruction_operand_at(branch, 0) : nullptr;
+    std::span<const ir_instruction> instructions = isel_instructions(ir_function_block_at(function, b));
+    if (instructions.empty()) continue;
+    const ir_instruction& branch = instructions.back();
+    const ir_operand* cond = branch.opcode == IR_OP_BRCOND ? ir_instruction_operand_at(&branch, 0) : nullptr;
     if (!cond || cond->kind != IR_OPERAND_VALUE || cond->value.kind != IR_VALUE_TEMP || cond->value.id == 0) continue;
     if (uses[cond->value.id] != 1) continue;
-    for (u64 i = 0; i + 1 < count; ++i) {
-      const ir_instruction* instr = ir_block_instruction_at(block, i);
+    for (u64 i = 0; i + 1 < instructions.size(); ++i) {
+      const ir_instruction* instr = &instructions[i];
       if (instr->result_id != cond->value.id) continue;
       if (isel_compare_fuses_with_branch(instr)) state->fused_compares.emplace(instr->result_id, instr);
       break;
@@ -840,30 +860,67 @@ comp_status return_scratch(comp_status* status, vector* scratch, machine_block* 
 
 }  // namespace
 
+// Empties a state for the next function. The tables indexed by block or
+// id are filled afresh by the analysis; the lists keep their storage.
+static void reset_state(isel_function_state* state, ir_function* function) {
+  state->bindings.clear();
+  state->phi_copies.clear();
+  state->function = function;
+  state->parameters.clear();
+  state->moves_stack_pointer = false;
+  // A new map: the kept globals are loaded in the order of its entries,
+  // which its bucket count decides.
+  state->symbol_registers = {};
+  state->quotients.clear();
+  state->switch_tables = {};
+}
+
+// A state whose tables grew past this many result ids is freed after its
+// function: a huge function's tables would otherwise stay alive through the
+// allocation and emission of every later function, raising the peak.
+constexpr u64 kKeptStateIds = u64{1} << 16;
+
+static comp_status select_function(comp_status* status, isel_context& c, isel_function_state& state,
+                                   ir_function* function, machine_function* out);
+
 comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_function* function,
                                      machine_function* out) {
   if (!function || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_isel_select_function");
-  isel_function_state state;
-  state.function = function;
+  std::unique_ptr<isel_function_state> local;  // without a selector to keep one
+  if (!isel)
+    local = std::make_unique<isel_function_state>();
+  else if (!isel->state)
+    isel->state = new isel_function_state;
+  isel_function_state& state = isel ? *isel->state : *local;
+  reset_state(&state, function);
   isel_context c{isel ? isel->allocator : nullptr, out, nullptr, &state, text_span{}};
+  comp_status s = select_function(status, c, state, function, out);
+  if (isel && state.defs.size() > kKeptStateIds) {
+    delete isel->state;
+    isel->state = nullptr;
+  }
+  return s;
+}
+
+static comp_status select_function(comp_status* status, isel_context& c, isel_function_state& state,
+                                   ir_function* function, machine_function* out) {
   out->name = function->name;
   out->return_kind = function->return_type.kind == IR_TYPE_VOID ? MACHINE_RETURN_VOID
                      : isel_is_float_type(&function->return_type) ? MACHINE_RETURN_FLOAT
                                                                   : MACHINE_RETURN_INTEGER;
   u64 n = ir_function_block_count(function);
-  std::unordered_map<const ir_basic_block*, u64> block_index;
+  KX_TRY(vector_reserve(status, &out->blocks, out->blocks.count + n));
   for (u64 i = 0; i < n; ++i) {
     ir_basic_block* block = ir_function_block_at(function, i);
-    block_index.emplace(block, i);
     if (!machine_create_block(out, &block->name))
       return comp_status_fail(status, STATUS_NO_MEMORY, "x64_isel_select_function");
   }
   if (n == 0) return comp_status_ok(status);
   c.block = machine_function_block(out, 0);
-  std::vector<u64> order = selection_order(function, block_index);
-  mark_loop_blocks(function, block_index, order, &state);
+  std::vector<u64> order = selection_order(function);
+  mark_loop_blocks(function, order, &state);
   scan_function(function, &state);
-  isel_plan_switch_tables(function, block_index, order, &state);
+  isel_plan_switch_tables(function, order, &state);
   KX_TRY(copy_parameters(status, &c, function));
   KX_TRY(isel_load_symbol_registers(status, &c));
   // Phi results get their registers before anything is selected, and each
@@ -876,8 +933,8 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
       if (instr->opcode != IR_OP_PHI) break;
       for (u64 k = 1; k < ir_instruction_operand_count(instr); k += 2) {
         const ir_operand* pred = ir_instruction_operand_at(instr, k);
-        auto found = pred->kind == IR_OPERAND_BLOCK ? block_index.find(pred->block) : block_index.end();
-        if (found != block_index.end()) ++incoming_copies[found->second];
+        u64 position = pred->kind == IR_OPERAND_BLOCK ? isel_block_position(function, pred->block) : UINT64_MAX;
+        if (position != UINT64_MAX) ++incoming_copies[position];
       }
       if (instr->result_id && !isel_find_value(&state, instr->result_id)) {
         machine_operand r = isel_new_vreg_for(&c, &instr->result_type);
@@ -912,7 +969,7 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
           dst = isel_new_vreg_for(&c, &instr->result_type);
           isel_bind_value(&state, instr->result_id, &dst);
         }
-        KX_TRY(record_phi(status, &c, &dst, instr, block_index));
+        KX_TRY(record_phi(status, &c, &dst, instr));
       } else if (instr->result_id &&
                  (state.folded_geps.count(instr->result_id) || state.absorbed_offsets.count(instr->result_id) ||
                   state.folded_loads.count(instr->result_id))) {
@@ -946,7 +1003,9 @@ comp_status x64_isel_init(comp_status* status, x64_isel* isel, arena* allocator,
 }
 
 void x64_isel_dispose(x64_isel* isel) {
-  if (isel) *isel = x64_isel{};
+  if (!isel) return;
+  delete isel->state;
+  *isel = x64_isel{};
 }
 
 comp_status x64_isel_run(comp_status* status, x64_isel* isel, ir_module* module, machine_module* out) {

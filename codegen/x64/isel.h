@@ -21,9 +21,16 @@
 
 namespace korvex {
 
+// What the selector knows of the function it selects: the analysis made
+// before selection and what selection has bound since (isel_internal.h).
+struct isel_function_state;
+
 struct x64_isel {
   arena* allocator;
   target_info target;
+  // The state of the function selected last: its tables and lists keep
+  // their storage for the next one (freed by x64_isel_dispose).
+  isel_function_state* state;
 };
 
 // IR result id -> machine operand. `is_address` marks a stack slot or symbol
@@ -51,10 +58,6 @@ struct resolved_phi_copy {
   u8 is_address;
   u8 emitted;
 };
-
-// What the selector knows of the function it selects: the analysis made
-// before selection and what selection has bound since (isel_internal.h).
-struct isel_function_state;
 
 comp_status x64_isel_init(comp_status* status, x64_isel* isel, arena* allocator, const target_info* target);
 comp_status x64_isel_run(comp_status* status, x64_isel* isel, ir_module* module, machine_module* out);

@@ -59,8 +59,7 @@ static machine_opcode integer_opcode(const ir_instruction* instr) {
 // The load an operand of `instr` is read from memory as, when planned so.
 static const ir_instruction* folded_load(const isel_context* c, const ir_value* value) {
   if (!value || value->kind != IR_VALUE_TEMP) return nullptr;
-  auto folded = c->state->folded_loads.find(value->id);
-  return folded != c->state->folded_loads.end() ? folded->second : nullptr;
+  return c->state->folded_loads.find(value->id);
 }
 
 static comp_status select_integer_binary(comp_status* status, isel_context* c, const ir_instruction* instr) {
@@ -279,10 +278,8 @@ static comp_status select_float_binary(comp_status* status, isel_context* c, con
   }
   machine_operand left, right;
   KX_TRY(isel_float_in_xmm(status, c, lhs, &left));
-  auto folded = rhs->kind == IR_VALUE_TEMP ? c->state->folded_loads.find(rhs->id)
-                                           : c->state->folded_loads.end();
-  if (folded != c->state->folded_loads.end())
-    KX_TRY(isel_folded_load_operand(status, c, folded->second, &right));
+  if (const ir_instruction* folded = folded_load(c, rhs))
+    KX_TRY(isel_folded_load_operand(status, c, folded, &right));
   else
     KX_TRY(isel_float_in_xmm(status, c, rhs, &right));
   machine_operand r = isel_new_xmm_vreg(c, width);
@@ -298,8 +295,9 @@ static bool narrow_integer(const ir_type* type) {
 }
 
 bool isel_cast_is_narrowing(const ir_instruction* instr) {
+  if (instr->opcode != IR_OP_CAST) return false;
   const ir_value* source = value_operand(instr, 0);
-  return instr->opcode == IR_OP_CAST && !ir_instruction_is_bitcast(instr) && source &&
+  return !ir_instruction_is_bitcast(instr) && source &&
          narrow_integer(&instr->result_type) && source->type.kind >= IR_TYPE_I8 && source->type.kind <= IR_TYPE_I64 &&
          isel_type_width(&instr->result_type) < isel_type_width(&source->type);
 }
@@ -589,10 +587,13 @@ static bool read_in_low_bits(const isel_function_state& state, u32 id, u32 bits,
 
 void isel_plan_extensions(ir_function* function, isel_function_state* state) {
   std::vector<u32> def_block(state->defs.size(), 0);  // by result id
+  // The ids put in `unextended`; the set is final when none is dropped.
+  std::vector<u32> candidates;
+  std::vector<const ir_instruction*> widenings;  // in the order of the function
   for (u64 b = 0; b < ir_function_block_count(function); ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
-    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
-      const ir_instruction* instr = ir_block_instruction_at(block, i);
+    for (const ir_instruction& instruction : isel_instructions(block)) {
+      const ir_instruction* instr = &instruction;
       // Parameters and call results arrive with only their low bits defined
       // (the caller or callee leaves the rest): extending them can wait for
       // a use that needs it.
@@ -605,22 +606,18 @@ void isel_plan_extensions(ir_function* function, isel_function_state* state) {
         arithmetic = false;
       }
       if (arithmetic && instr->result_id && narrow_integer(&instr->result_type)) {
+        if (!state->unextended.count(instr->result_id)) candidates.push_back(instr->result_id);
         state->unextended.insert(instr->result_id);
         if (instr->result_id < def_block.size()) def_block[instr->result_id] = static_cast<u32>(b);
       }
+      if (instr->result_id && is_widening(instr)) widenings.push_back(instr);
     }
   }
   // Widenings read only in their source's bits (the narrowings they reach
   // are known by now).
-  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
-    ir_basic_block* block = ir_function_block_at(function, b);
-    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
-      const ir_instruction* instr = ir_block_instruction_at(block, i);
-      if (instr->result_id && is_widening(instr) &&
-          read_in_low_bits(*state, instr->result_id, isel_type_width(&value_operand(instr, 0)->type), 0))
-        state->low_widenings.insert(instr->result_id);
-    }
-  }
+  for (const ir_instruction* instr : widenings)
+    if (read_in_low_bits(*state, instr->result_id, isel_type_width(&value_operand(instr, 0)->type), 0))
+      state->low_widenings.insert(instr->result_id);
   // Drop every value with a use that reads the whole register, until none
   // is left to drop. A phi that stays may hold unextended values: all its
   // uses read only their low bits too. A phi none of whose incoming values
@@ -635,16 +632,15 @@ void isel_plan_extensions(ir_function* function, isel_function_state* state) {
   };
   for (bool changed = true; changed;) {
     changed = false;
-    for (auto it = state->unextended.begin(); it != state->unextended.end();) {
-      const ir_instruction* def = isel_def(state, *it);
+    for (u32 id : candidates) {
+      if (!state->unextended.count(id)) continue;
+      const ir_instruction* def = isel_def(state, id);
       const ir_type* type = &def->result_type;
       bool ok = def->opcode != IR_OP_PHI || !phi_sources_extended(def);
-      for (const isel_use& use : isel_users(state, *it))
-        ok = ok && reads_low_bits_only(use, def_block[*it], type, def->opcode == IR_OP_PHI, *state);
-      if (ok) {
-        ++it;
-      } else {
-        it = state->unextended.erase(it);
+      for (const isel_use& use : isel_users(state, id))
+        ok = ok && reads_low_bits_only(use, def_block[id], type, def->opcode == IR_OP_PHI, *state);
+      if (!ok) {
+        state->unextended.erase(id);
         changed = true;
       }
     }

@@ -132,10 +132,10 @@ static comp_status select_cond_branch(comp_status* status, isel_context* c, cons
       no->kind != IR_OPERAND_BLOCK || !yes->block || !no->block)
     return comp_status_fail(status, STATUS_CODEGEN, "conditional branch malformed");
   u32 condition = X64_CC_NE;
-  auto fused = cond->value.kind == IR_VALUE_TEMP ? c->state->fused_compares.find(cond->value.id)
-                                                 : c->state->fused_compares.end();
-  if (fused != c->state->fused_compares.end()) {
-    KX_TRY(isel_emit_compare_flags(status, c, fused->second, &condition));
+  const ir_instruction* fused =
+      cond->value.kind == IR_VALUE_TEMP ? c->state->fused_compares.find(cond->value.id) : nullptr;
+  if (fused) {
+    KX_TRY(isel_emit_compare_flags(status, c, fused, &condition));
   } else {
     machine_operand value;
     KX_TRY(isel_value_in_reg(status, c, &cond->value, &value));

@@ -29,6 +29,35 @@ struct isel_switch_table {
   u64 otherwise;             // where values without an entry go
 };
 
+// A set of IR result ids of one function, one flag per id (ids are dense
+// within a function): no hashing, and a set reused for the next function
+// keeps its storage.
+struct isel_id_set {
+  std::vector<u8> member;
+  void reset(u64 ids) { member.assign(ids, 0); }
+  bool count(u32 id) const { return id < member.size() && member[id] != 0; }
+  void insert(u32 id) {
+    if (id >= member.size()) member.resize(u64{id} + 1, 0);
+    member[id] = 1;
+  }
+  void erase(u32 id) {
+    if (id < member.size()) member[id] = 0;
+  }
+};
+
+// IR result id -> an instruction, dense like isel_id_set; null for none.
+struct isel_id_instructions {
+  std::vector<const ir_instruction*> at;
+  void reset(u64 ids) { at.assign(ids, nullptr); }
+  const ir_instruction* find(u32 id) const { return id < at.size() ? at[id] : nullptr; }
+  bool count(u32 id) const { return find(id) != nullptr; }
+  // The first instruction given for an id stays.
+  void emplace(u32 id, const ir_instruction* instr) {
+    if (id >= at.size()) at.resize(u64{id} + 1, nullptr);
+    if (!at[id]) at[id] = instr;
+  }
+};
+
 // The selector's whole view of one function: its analysis, made before any
 // instruction is selected (definitions and uses, loops, fused compares,
 // folded addresses, values left unextended), and what selection records as
@@ -46,7 +75,7 @@ struct isel_function_state {
   // Compares whose only use is the conditional branch ending their block:
   // result id -> the compare. The branch sets the flags itself and jumps on
   // them, so the compare's value is never materialised.
-  std::unordered_map<u32, const ir_instruction*> fused_compares;
+  isel_id_instructions fused_compares;
   // The function moves rsp itself (dynamic allocation): each call then
   // reserves its own argument area below rsp instead of using the frame's.
   bool moves_stack_pointer = false;
@@ -71,32 +100,32 @@ struct isel_function_state {
   // + displacement]): geps used only as load and store addresses (or as the
   // base of such geps), and the shifts, small multiplications and constant
   // additions that only form gep offsets. Neither is selected on its own.
-  std::unordered_set<u32> folded_geps;
-  std::unordered_set<u32> absorbed_offsets;
+  isel_id_set folded_geps;
+  isel_id_set absorbed_offsets;
   // Globals whose address several geps start from: loaded once at entry
   // into a register that the function keeps.
   std::unordered_map<std::string_view, machine_operand> symbol_registers;
   // Narrow results of add, sub, mul, shl and narrowing casts (and phis of
   // them) whose every use reads only their low bits: they are left
   // unextended.
-  std::unordered_set<u32> unextended;
+  isel_id_set unextended;
   // Narrowing casts of a value known to fit the narrow type (a counter
   // stepped by a constant from a value bounded by a branch on the way): the
   // source's register already holds the value extended, by result id.
-  std::unordered_set<u32> fitting_narrowings;
+  isel_id_set fitting_narrowings;
   // Widening casts whose result is read only in the source's own bits (it
   // feeds 64-bit additions, subtractions, products, logic and left shifts
   // whose results are narrowed back, as `x++` on an int is): they read no
   // upper bit of their source, which may then stay unextended, and take the
   // source's register as it is, by result id.
-  std::unordered_set<u32> low_widenings;
+  isel_id_set low_widenings;
   // Loads whose only use is an operand of an arithmetic instruction later in
   // their block, with no store or call between: the operation reads the
   // memory itself (`mulsd x, [m]`, `imul r32, [m]`), by result id. Float
   // add, sub, mul and div read their right operand so; integer add, sub and
   // mul of 32 or 64 bits, and 64-bit and, or and xor, either operand of
   // those that commute.
-  std::unordered_map<u32, const ir_instruction*> folded_loads;
+  isel_id_instructions folded_loads;
   // Quotients by constants computed with a magic multiplier, by machine
   // block, dividend (value kind and id), divisor and signedness: a division
   // and a remainder of the same operands in one block share one quotient.
@@ -106,6 +135,14 @@ struct isel_function_state {
   // chains, which the table replaces and which are not selected.
   std::unordered_map<u64, isel_switch_table> switch_tables;
   std::vector<u8> switch_skipped;
+  // Working lists of the planning passes, by result id, kept here so their
+  // storage serves the next function too.
+  std::vector<u32> load_era;
+  std::vector<u32> use_fill;
+  // The function's `arg` instructions, and the parameter ids named as
+  // values (one entry per naming), found by the scan before selection.
+  std::vector<const ir_instruction*> arguments;
+  std::vector<u32> named_parameters;
 };
 
 struct isel_context {
@@ -115,6 +152,25 @@ struct isel_context {
   isel_function_state* state;
   text_span span;
 };
+
+// The position of an IR block in its function's list (the block's own
+// index), or UINT64_MAX for a null block or one the function does not hold.
+inline u64 isel_block_position(const ir_function* function, const ir_basic_block* block) {
+  if (!block || block->index >= ir_function_block_count(function) || ir_function_block_at(function, block->index) != block)
+    return UINT64_MAX;
+  return block->index;
+}
+
+// The instructions of a block and the operands of an instruction, both
+// held in place in their lists.
+inline std::span<const ir_instruction> isel_instructions(const ir_basic_block* block) {
+  if (!block || !block->instructions.count) return {};
+  return {static_cast<const ir_instruction*>(block->instructions.data), block->instructions.count};
+}
+inline std::span<const ir_operand> isel_operands(const ir_instruction* instr) {
+  if (!instr || !instr->operands.count) return {};
+  return {static_cast<const ir_operand*>(instr->operands.data), instr->operands.count};
+}
 
 // The defining instruction of a temp (null when none) and its uses.
 const ir_instruction* isel_def(const isel_function_state* state, u32 id);
@@ -215,8 +271,7 @@ comp_status isel_extend_if_unextended(comp_status* status, isel_context* c, cons
                                       machine_operand* value);
 // Finds the chains of equality tests dense enough for a table (compares
 // must be fused already); `order` is the selection order.
-void isel_plan_switch_tables(ir_function* function, const std::unordered_map<const ir_basic_block*, u64>& block_index,
-                             const std::vector<u64>& order, isel_function_state* state);
+void isel_plan_switch_tables(ir_function* function, const std::vector<u64>& order, isel_function_state* state);
 // The range check and table jump that end the chain's first block, in place
 // of its conditional branch.
 comp_status isel_select_switch_table(comp_status* status, isel_context* c, const isel_switch_table& table);

@@ -274,13 +274,15 @@ static bool gep_stays_outside_loop(const ir_instruction* gep, u64 block, const i
 
 void isel_plan_addresses(ir_function* function, isel_function_state* state) {
   std::unordered_map<std::string_view, u32> symbol_bases;
+  std::vector<u32> pending;  // candidates still to check, then those a drop may spoil
   for (u64 b = 0; b < ir_function_block_count(function); ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
-    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
-      const ir_instruction* instr = ir_block_instruction_at(block, i);
+    for (const ir_instruction& instruction : isel_instructions(block)) {
+      const ir_instruction* instr = &instruction;
       if (instr->opcode == IR_OP_GEP && instr->result_id && ir_instruction_operand_count(instr) == 2 &&
           !gep_stays_outside_loop(instr, b, state)) {
         state->folded_geps.insert(instr->result_id);
+        pending.push_back(instr->result_id);
         const ir_value* base = value_operand(instr, 0);
         if (base && base->kind == IR_VALUE_GLOBAL) {
           // Once inside a loop counts as many times.
@@ -289,7 +291,10 @@ void isel_plan_addresses(ir_function* function, isel_function_state* state) {
           symbol_bases[std::string_view(name.data ? name.data : "", name.length)] += looped ? 2 : 1;
         }
       }
-      if (offset_shape(instr)) state->absorbed_offsets.insert(instr->result_id);
+      if (offset_shape(instr)) {
+        state->absorbed_offsets.insert(instr->result_id);
+        pending.push_back(instr->result_id);
+      }
     }
   }
   for (const auto& [name, count] : symbol_bases)
@@ -310,8 +315,6 @@ void isel_plan_addresses(ir_function* function, isel_function_state* state) {
   // A candidate dropped can only spoil the candidates it uses, so those are
   // checked again: each drop costs the operands of one instruction, and the
   // whole walk stays linear.
-  std::vector<u32> pending(state->folded_geps.begin(), state->folded_geps.end());
-  pending.insert(pending.end(), state->absorbed_offsets.begin(), state->absorbed_offsets.end());
   while (!pending.empty()) {
     u32 id = pending.back();
     pending.pop_back();
@@ -520,29 +523,36 @@ static bool commutes(u32 opcode) {
 }
 
 void isel_plan_memory_operands(ir_function* function, isel_function_state* state) {
-  std::unordered_map<u32, const ir_instruction*> loads;  // loads of this block since the last write
+  // The loads of this block since the last write: load_era[id] is the era
+  // of load `id`, and a write (or a new block) starts a new era.
+  std::vector<u32>& load_era = state->load_era;
+  load_era.assign(state->defs.size(), 0);
+  u32 era = 1;
   // The load that temp `value` is, when the user may read it from memory.
   auto foldable = [&](const ir_value* value, const ir_type* type) -> const ir_instruction* {
-    if (!value || value->kind != IR_VALUE_TEMP) return nullptr;
-    auto load = loads.find(value->id);
-    if (load == loads.end() || value->id >= state->uses.size() || state->uses[value->id] != 1) return nullptr;
-    const ir_type* loaded = &load->second->result_type;
+    if (!value || value->kind != IR_VALUE_TEMP || value->id >= load_era.size() || load_era[value->id] != era)
+      return nullptr;
+    if (value->id >= state->uses.size() || state->uses[value->id] != 1) return nullptr;
+    const ir_instruction* load = isel_def(state, value->id);
+    const ir_type* loaded = &load->result_type;
     bool same = isel_is_float_type(type) ? ir_type_equal(loaded, type)
                                          : loaded->kind == type->kind && isel_type_width(loaded) == isel_type_width(type);
-    return same ? load->second : nullptr;
+    return same ? load : nullptr;
   };
   for (u64 b = 0; b < ir_function_block_count(function); ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
-    loads.clear();
-    for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
-      const ir_instruction* instr = ir_block_instruction_at(block, i);
+    ++era;
+    for (const ir_instruction& instruction : isel_instructions(block)) {
+      const ir_instruction* instr = &instruction;
       switch (instr->opcode) {
         case IR_OP_STORE:
         case IR_OP_CALL:
         case IR_OP_ALLOCA_DYNAMIC:
-        case IR_OP_STACK_FREE: loads.clear(); continue;  // memory may change
+        case IR_OP_STACK_FREE: ++era; continue;  // memory may change
         case IR_OP_LOAD:
-          if (instr->result_id) loads.emplace(instr->result_id, instr);
+          // The first definition of an id is its load (isel_def).
+          if (instr->result_id && instr->result_id < load_era.size() && isel_def(state, instr->result_id) == instr)
+            load_era[instr->result_id] = era;
           continue;
         case IR_OP_ADD:
         case IR_OP_SUB:

@@ -30,11 +30,6 @@ bool same_value(const ir_value* a, const ir_value* b) {
   return a->kind == b->kind && a->id == b->id && (a->kind == IR_VALUE_TEMP || a->kind == IR_VALUE_PARAM);
 }
 
-u64 position_of(const std::unordered_map<const ir_basic_block*, u64>& block_index, const ir_basic_block* block) {
-  auto found = block_index.find(block);
-  return found == block_index.end() ? UINT64_MAX : found->second;
-}
-
 bool read_test(const isel_function_state* state, ir_basic_block* block, chain_test* out) {
   u64 count = ir_block_instruction_count(block);
   if (count < 2) return false;
@@ -46,12 +41,12 @@ bool read_test(const isel_function_state* state, ir_basic_block* block, chain_te
   if (cond->kind != IR_OPERAND_VALUE || cond->value.kind != IR_VALUE_TEMP || yes->kind != IR_OPERAND_BLOCK ||
       no->kind != IR_OPERAND_BLOCK || !yes->block || !no->block || yes->block == no->block)
     return false;
-  auto fused = state->fused_compares.find(cond->value.id);
-  if (fused == state->fused_compares.end() || fused->second != ir_block_instruction_at(block, count - 2) ||
-      fused->second->opcode != IR_OP_CMP_EQ || ir_instruction_operand_count(fused->second) != 2)
+  const ir_instruction* fused = state->fused_compares.find(cond->value.id);
+  if (!fused || fused != ir_block_instruction_at(block, count - 2) || fused->opcode != IR_OP_CMP_EQ ||
+      ir_instruction_operand_count(fused) != 2)
     return false;
-  const ir_operand* a = ir_instruction_operand_at(fused->second, 0);
-  const ir_operand* b = ir_instruction_operand_at(fused->second, 1);
+  const ir_operand* a = ir_instruction_operand_at(fused, 0);
+  const ir_operand* b = ir_instruction_operand_at(fused, 1);
   if (a->kind != IR_OPERAND_VALUE || b->kind != IR_OPERAND_VALUE) return false;
   if (a->value.kind == IR_VALUE_CONST_INT) std::swap(a, b);
   if (b->value.kind != IR_VALUE_CONST_INT || (a->value.kind != IR_VALUE_TEMP && a->value.kind != IR_VALUE_PARAM))
@@ -65,15 +60,14 @@ bool read_test(const isel_function_state* state, ir_basic_block* block, chain_te
 
 // A target that merges values from the chain needs copies on the very edge
 // the table would skip: such a chain keeps its compares.
-bool merges_from(ir_basic_block* block, const std::vector<u8>& in_chain,
-                 const std::unordered_map<const ir_basic_block*, u64>& block_index) {
+bool merges_from(const ir_function* function, ir_basic_block* block, const std::vector<u8>& in_chain) {
   for (u64 i = 0; i < ir_block_instruction_count(block); ++i) {
     const ir_instruction* instr = ir_block_instruction_at(block, i);
     if (instr->opcode != IR_OP_PHI) break;
     for (u64 k = 1; k < ir_instruction_operand_count(instr); k += 2) {
       const ir_operand* pred = ir_instruction_operand_at(instr, k);
-      auto found = pred->kind == IR_OPERAND_BLOCK ? block_index.find(pred->block) : block_index.end();
-      if (found != block_index.end() && in_chain[found->second]) return true;
+      u64 position = pred->kind == IR_OPERAND_BLOCK ? isel_block_position(function, pred->block) : UINT64_MAX;
+      if (position != UINT64_MAX && in_chain[position]) return true;
     }
   }
   return false;
@@ -81,8 +75,7 @@ bool merges_from(ir_basic_block* block, const std::vector<u8>& in_chain,
 
 }  // namespace
 
-void isel_plan_switch_tables(ir_function* function, const std::unordered_map<const ir_basic_block*, u64>& block_index,
-                             const std::vector<u64>& order, isel_function_state* state) {
+void isel_plan_switch_tables(ir_function* function, const std::vector<u64>& order, isel_function_state* state) {
   u64 n = ir_function_block_count(function);
   state->switch_skipped.assign(n, 0);
   std::vector<u8> claimed(n, 0), in_chain(n, 0);
@@ -97,7 +90,7 @@ void isel_plan_switch_tables(ir_function* function, const std::unordered_map<con
     // Each following block that only tests the same value, and is reached
     // only from the test before it, joins the chain.
     for (;;) {
-      u64 equal = position_of(block_index, test.equal), next = position_of(block_index, test.other);
+      u64 equal = isel_block_position(function, test.equal), next = isel_block_position(function, test.other);
       if (equal >= n || next >= n) break;
       cases.push_back({test.key, equal});
       ir_basic_block* block = ir_function_block_at(function, next);
@@ -109,7 +102,7 @@ void isel_plan_switch_tables(ir_function* function, const std::unordered_map<con
       chain.push_back(next);
       test = more;
     }
-    u64 otherwise = position_of(block_index, test.other);
+    u64 otherwise = isel_block_position(function, test.other);
     for (u64 b : chain) claimed[b] = 1;
     // By value; of a value tested twice the first test counts, as in the chain.
     std::stable_sort(cases.begin(), cases.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -125,7 +118,7 @@ void isel_plan_switch_tables(ir_function* function, const std::unordered_map<con
     targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
     for (u64 b : chain) in_chain[b] = 1;
     bool merges = std::any_of(targets.begin(), targets.end(), [&](u64 b) {
-      return merges_from(ir_function_block_at(function, b), in_chain, block_index);
+      return merges_from(function, ir_function_block_at(function, b), in_chain);
     });
     for (u64 b : chain) in_chain[b] = 0;
     if (merges) continue;

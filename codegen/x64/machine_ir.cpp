@@ -154,7 +154,13 @@ machine_instruction machine_instruction_clone(const machine_instruction* instr) 
 
 comp_status machine_append_instr(comp_status* status, machine_block* block, const machine_instruction* instr) {
   if (!block || !instr) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_append_instr");
-  return vector_push(status, &block->instructions, instr);
+  vector* list = &block->instructions;
+  if (list->count < list->capacity) {
+    // A copy of known size, which the compiler makes without a call.
+    static_cast<machine_instruction*>(list->data)[list->count++] = *instr;
+    return comp_status_ok(status);
+  }
+  return vector_push(status, list, instr);
 }
 
 comp_status machine_instruction_init(comp_status* status, machine_instruction* instr, machine_opcode opcode) {

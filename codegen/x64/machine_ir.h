@@ -524,7 +524,7 @@ machine_operand machine_operand_make_mem_vreg(u32 base_vreg, i32 displacement, u
 
 // Adds index * scale to a stack-slot or base-plus-displacement operand.
 machine_operand machine_operand_with_index(machine_operand memory, u32 index, u8 index_is_vreg, u8 scale);
-// Inline: every pass asks it of every memory operand.
+// Runs for every memory operand every pass reads, so it is inline.
 inline bool machine_operand_has_index(const machine_operand* operand) {
   return operand && operand->scale != 0 &&
          (operand->kind == MACHINE_OPERAND_MEM_INDIRECT || operand->kind == MACHINE_OPERAND_STACK_SLOT);
