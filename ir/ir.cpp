@@ -402,8 +402,16 @@ comp_status ir_block_append_operands(comp_status* status, ir_basic_block* block,
     KX_TRY(vector_init(status, &copy.operands, nullptr, sizeof(ir_operand), count ? count : 1));
     copy.operands.count = count;
   }
-  if (count) std::memcpy(copy.operands.data, operands, count * sizeof(ir_operand));
-  if (!comp_status_is_ok(vector_push(status, &block->instructions, &copy))) {
+  // Typed copies: most instructions have one to three operands, too few for
+  // a call to the C library's memcpy to pay.
+  auto* to = static_cast<ir_operand*>(copy.operands.data);
+  for (u64 k = 0; k < count; ++k) to[k] = operands[k];
+  vector& list = block->instructions;
+  if (list.count < list.capacity && list.elem_size == sizeof(ir_instruction)) {
+    static_cast<ir_instruction*>(list.data)[list.count++] = copy;
+    return comp_status_ok(status);
+  }
+  if (!comp_status_is_ok(vector_push(status, &list, &copy))) {
     vector_dispose(&copy.operands);
     return *status;
   }
