@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace korvex {
 
@@ -216,6 +217,71 @@ ir_global* ir_module_create_global(ir_module* module, const string_view* name, c
   return global;
 }
 
+// ---- body arenas -----------------------------------------------------------
+//
+// A function's blocks, instruction lists and operand lists come from an arena
+// of its own, so building the body makes no heap call per record and
+// releasing it frees nothing one by one. Released arenas wait in a per-thread
+// pool for the next function; one that needed several blocks comes back as a
+// single block of its whole size, so a run of similar functions settles on
+// one allocation each.
+namespace {
+
+// First block of a fresh body arena: a small function fits in it.
+constexpr u64 kBodyArenaFirstBytes = 16 * 1024;
+// Arenas kept for reuse; a whole-module compile releases every body at the
+// end, and more spares than this would only hold memory.
+constexpr u64 kBodyArenaSpares = 4;
+
+struct body_arena_pool {
+  arena* spares[kBodyArenaSpares] = {};
+  u64 count = 0;
+  ~body_arena_pool() {
+    for (u64 i = 0; i < count; ++i) {
+      arena_dispose(spares[i]);
+      delete spares[i];
+    }
+  }
+};
+
+thread_local body_arena_pool body_arenas;
+
+arena* body_arena_acquire() {
+  if (body_arenas.count) return body_arenas.spares[--body_arenas.count];
+  auto* a = new (std::nothrow) arena{};
+  if (!a) return nullptr;
+  comp_status s;
+  (void)arena_init(&s, a, kBodyArenaFirstBytes);
+  return a;
+}
+
+void body_arena_release(arena* a) {
+  if (!a) return;
+  if (body_arenas.count == kBodyArenaSpares) {
+    arena_dispose(a);
+    delete a;
+    return;
+  }
+  if (a->first && a->first->next) {
+    u64 total = a->total_capacity;
+    arena_dispose(a);
+    comp_status s;
+    (void)arena_init(&s, a, total);
+  } else {
+    arena_reset(a);
+  }
+  body_arenas.spares[body_arenas.count++] = a;
+}
+
+// The function's body arena, taken from the pool on first use; null when
+// memory is exhausted (the body then lives on the heap).
+arena* ir_function_storage(ir_function* function) {
+  if (!function->body_arena) function->body_arena = body_arena_acquire();
+  return function->body_arena;
+}
+
+}  // namespace
+
 void ir_block_dispose(ir_basic_block* block) {
   if (!block) return;
   for (u64 i = 0; i < block->instructions.count; ++i)
@@ -223,25 +289,33 @@ void ir_block_dispose(ir_basic_block* block) {
   vector_dispose(&block->instructions);
   vector_dispose(&block->predecessors);
   vector_dispose(&block->successors);
-  std::free(block);
+  if (!block->storage) std::free(block);
 }
+
+// Room a new block's lists start with, in the same piece of the body arena
+// as the block: most blocks hold a handful of instructions and end in a
+// branch to one or two others. Longer lists grow by doubling.
+constexpr u64 kBlockFirstInstructions = 4;
+constexpr u64 kBlockFirstEdges = 2;
 
 ir_basic_block* ir_function_create_block(ir_function* function, const string_view* name) {
   if (!function) return nullptr;
-  auto* block = static_cast<ir_basic_block*>(ir_alloc_zero(sizeof(ir_basic_block)));
-  if (!block) return nullptr;
+  arena* storage = ir_function_storage(function);
+  if (!storage) return nullptr;
+  constexpr u64 kInstructionsAt = arena_align_up(sizeof(ir_basic_block), alignof(ir_instruction));
+  constexpr u64 kEdgesAt = kInstructionsAt + kBlockFirstInstructions * sizeof(ir_instruction);
+  constexpr u64 kEdgeBytes = kBlockFirstEdges * sizeof(ir_basic_block*);
+  auto* room = static_cast<char*>(arena_alloc(storage, kEdgesAt + 2 * kEdgeBytes, alignof(ir_basic_block)));
+  if (!room) return nullptr;
+  auto* block = new (room) ir_basic_block{};
+  block->storage = storage;
   if (name) block->name = *name;
   block->index = static_cast<u32>(function->blocks.count);
+  block->instructions = vector{room + kInstructionsAt, sizeof(ir_instruction), 0, kBlockFirstInstructions, storage};
+  block->predecessors = vector{room + kEdgesAt, sizeof(ir_basic_block*), 0, kBlockFirstEdges, storage};
+  block->successors = vector{room + kEdgesAt + kEdgeBytes, sizeof(ir_basic_block*), 0, kBlockFirstEdges, storage};
   comp_status s;
-  // Most blocks hold a handful of instructions; room for four keeps a long
-  // branchy function's blocks small, and longer blocks grow by doubling.
-  if (!comp_status_is_ok(vector_init(&s, &block->instructions, nullptr, sizeof(ir_instruction), 4)) ||
-      !comp_status_is_ok(vector_init(&s, &block->predecessors, nullptr, sizeof(ir_basic_block*), 4)) ||
-      !comp_status_is_ok(vector_init(&s, &block->successors, nullptr, sizeof(ir_basic_block*), 4)) ||
-      !comp_status_is_ok(vector_push(&s, &function->blocks, &block))) {
-    ir_block_dispose(block);
-    return nullptr;
-  }
+  if (!comp_status_is_ok(vector_push(&s, &function->blocks, &block))) return nullptr;
   return block;
 }
 
@@ -317,10 +391,27 @@ comp_status ir_block_append_operands(comp_status* status, ir_basic_block* block,
   if (!block || !header || (count && !operands))
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_block_append");
   ir_instruction copy = *header;
-  KX_TRY(vector_init(status, &copy.operands, nullptr, sizeof(ir_operand), count ? count : 1));
-  if (count) std::memcpy(copy.operands.data, operands, count * sizeof(ir_operand));
-  copy.operands.count = count;
-  if (!comp_status_is_ok(vector_push(status, &block->instructions, &copy))) {
+  if (block->storage) {
+    // The list is exactly as long as the operands; one that grows later
+    // moves within the arena.
+    u64 capacity = count ? count : 1;
+    void* data = arena_alloc(block->storage, capacity * sizeof(ir_operand), alignof(ir_operand));
+    if (!data) return comp_status_fail(status, STATUS_NO_MEMORY, "ir_block_append");
+    copy.operands = vector{data, sizeof(ir_operand), count, capacity, block->storage};
+  } else {
+    KX_TRY(vector_init(status, &copy.operands, nullptr, sizeof(ir_operand), count ? count : 1));
+    copy.operands.count = count;
+  }
+  // Typed copies: most instructions have one to three operands, too few for
+  // a call to the C library's memcpy to pay.
+  auto* to = static_cast<ir_operand*>(copy.operands.data);
+  for (u64 k = 0; k < count; ++k) to[k] = operands[k];
+  vector& list = block->instructions;
+  if (list.count < list.capacity && list.elem_size == sizeof(ir_instruction)) {
+    static_cast<ir_instruction*>(list.data)[list.count++] = copy;
+    return comp_status_ok(status);
+  }
+  if (!comp_status_is_ok(vector_push(status, &list, &copy))) {
     vector_dispose(&copy.operands);
     return *status;
   }
@@ -514,6 +605,8 @@ void ir_function_release_body(ir_function* function) {
     if (block) ir_block_dispose(block);
   }
   vector_clear(&function->blocks);
+  body_arena_release(function->body_arena);
+  function->body_arena = nullptr;
 }
 
 void ir_module_dispose(ir_module* module) {

@@ -231,16 +231,19 @@ struct ir_instruction {
   text_span span;
   ir_type result_type;
   u32 result_id;    // 0 = no result
-  vector operands;  // ir_operand, heap-backed
+  vector operands;  // ir_operand; in the block's body arena once appended to a block
   u32 aux;          // flag word; 0 from every constructor
 };
 
 struct ir_basic_block {
   string_view name;     // not copied
-  vector instructions;  // ir_instruction by value, heap-backed
-  vector predecessors;  // ir_basic_block*, heap-backed
-  vector successors;    // ir_basic_block*, heap-backed
+  vector instructions;  // ir_instruction by value, in `storage`
+  vector predecessors;  // ir_basic_block*, in `storage`
+  vector successors;    // ir_basic_block*, in `storage`
   u32 index;            // position in the function's block list
+  // The function's body arena, which holds this record, its three lists and
+  // the operand lists of its instructions; null: all of them on the heap.
+  korvex::arena* storage;
 };
 
 struct ir_param {
@@ -255,6 +258,10 @@ struct ir_function {
   vector params;  // ir_param, module arena
   vector blocks;  // ir_basic_block*, module arena; [0] is the entry
   u32 is_internal;
+  // Blocks, instruction lists and operand lists of the body; taken when the
+  // first block is made and given back by ir_function_release_body, so the
+  // next function reuses it. Null while the function has no body.
+  korvex::arena* body_arena;
 };
 
 struct ir_global_relocation {

@@ -18,11 +18,6 @@ comp_status arena_init(comp_status* status, arena* a, u64 block_size) {
   return comp_status_ok(status);
 }
 
-u64 arena_align_up(u64 value, u64 align) {
-  if (align <= 1) return value;
-  return (value + align - 1) & ~(align - 1);
-}
-
 arena_block* arena_block_create(u64 capacity) {
   if (capacity > UINT64_MAX - sizeof(arena_block)) return nullptr;
   auto* block = static_cast<arena_block*>(std::malloc(sizeof(arena_block) + capacity));
@@ -35,7 +30,7 @@ arena_block* arena_block_create(u64 capacity) {
 
 static char* block_data(arena_block* block) { return reinterpret_cast<char*>(block + 1); }
 
-void* arena_alloc(arena* a, u64 size, u64 align) {
+void* arena_alloc_slow(arena* a, u64 size, u64 align) {
   if (!a) return nullptr;
   if (size == 0) size = 1;
   if (align == 0) align = 8;

@@ -20,14 +20,34 @@ struct arena {
 };
 
 comp_status arena_init(comp_status* status, arena* a, u64 block_size);
-void* arena_alloc(arena* a, u64 size, u64 align);
+
+// Round `value` up to a multiple of `align` (a power of two); align_up(5, 8) is 8.
+constexpr u64 arena_align_up(u64 value, u64 align) {
+  if (align <= 1) return value;
+  return (value + align - 1) & ~(align - 1);
+}
+
+// Takes a new block when the current one has no room.
+void* arena_alloc_slow(arena* a, u64 size, u64 align);
+// `size` bytes aligned to `align` (0 counts as 1 byte and 8 bytes); null when
+// memory is exhausted. Carving from the current block is inline: the IR
+// builders call it for every record.
+inline void* arena_alloc(arena* a, u64 size, u64 align) {
+  if (a && a->current && size && align) {
+    arena_block* cur = a->current;
+    u64 offset = arena_align_up(cur->used, align);
+    if (offset >= cur->used && offset <= cur->capacity && size <= cur->capacity - offset) {
+      cur->used = offset + size;
+      return reinterpret_cast<char*>(cur + 1) + offset;
+    }
+  }
+  return arena_alloc_slow(a, size, align);
+}
 void* arena_calloc(arena* a, u64 count, u64 size, u64 align);
 char* arena_strdup(arena* a, const string_view* text);
 void arena_reset(arena* a);
 void arena_dispose(arena* a);
 
-// Round `value` up to a multiple of `align` (a power of two); align_up(5, 8) is 8.
-u64 arena_align_up(u64 value, u64 align);
 arena_block* arena_block_create(u64 capacity);
 
 // Typed helper: zero-filled storage for `count` records of type T.

@@ -550,9 +550,12 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
 static comp_status c_check_tokens(comp_status* status, c_parser* p) {
   c_parser scan = *p;
   scan.pos = 0;
-  c_next(&scan);
   u32 string_width = 0;  // of the string literal just read, else 0
-  while (!scan.token.error && scan.token.kind != C_TOK_END) {
+  for (;;) {
+    // Identifiers and punctuators are passed over without making tokens.
+    if (c_skip_plain_tokens(&scan)) string_width = 0;
+    c_next(&scan);
+    if (scan.token.error || scan.token.kind == C_TOK_END) break;
     if (scan.token.kind == C_TOK_STRING) {
       if (string_width && string_width != scan.token.string_width)
         return c_diag(status, p, &scan.token.span, "mixed-width C string literal concatenation is not supported");
@@ -560,7 +563,6 @@ static comp_status c_check_tokens(comp_status* status, c_parser* p) {
     } else {
       string_width = 0;
     }
-    c_next(&scan);
   }
   if (scan.token.error) return c_diag(status, p, &scan.token.span, scan.token.error);
   return comp_status_ok(status);

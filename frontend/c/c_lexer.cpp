@@ -538,6 +538,43 @@ static c_token_kind c_punctuator(u8 c, u8 c1, u8 c2, u64* length) {
   }
 }
 
+// Whether an identifier character `c`, followed by `c1` and `c2`, begins a
+// prefixed literal instead of an identifier: L'x', u'x', U'x', L"..", u"..",
+// U"..", u8"..".
+static inline bool c_starts_prefixed_literal(u8 c, u8 c1, u8 c2) {
+  if ((c == 'L' || c == 'u' || c == 'U') && (c1 == '\'' || c1 == '"')) return true;
+  return c == 'u' && c1 == '8' && c2 == '"';
+}
+
+bool c_skip_plain_tokens(c_parser* p) {
+  const char* t = p->text.data;
+  const u64 n = p->text.length;
+  bool passed = false;
+  for (;;) {
+    c_skip_ws_and_comments(p);
+    const u64 i = p->pos;
+    if (i >= n) return passed;
+    const u8 c = static_cast<u8>(t[i]);
+    const u8 c1 = c_at(p, i + 1);
+    const u8 c2 = c_at(p, i + 2);
+    if (has_bits(c, C_CHAR_IDENT_START)) {
+      if (c_starts_prefixed_literal(c, c1, c2)) return passed;
+      u64 j = i + 1;
+      while (j < n && has_bits(static_cast<u8>(t[j]), C_CHAR_IDENT_START | C_CHAR_DIGIT)) j++;
+      // A backslash may continue the name with a universal character name,
+      // which the lexer decodes and checks.
+      if (j < n && t[j] == '\\') return passed;
+      p->pos = j;
+    } else {
+      if (has_bits(c, C_CHAR_DIGIT) || (c == '.' && has_bits(c1, C_CHAR_DIGIT))) return passed;
+      u64 length = 0;
+      if (c_punctuator(c, c1, c2, &length) == C_TOK_END) return passed;
+      p->pos = i + length;
+    }
+    passed = true;
+  }
+}
+
 void c_next(c_parser* p) {
   if (!p) return;
   // Every token sets its kind, text and span; an identifier or a punctuator
@@ -561,18 +598,18 @@ void c_next(c_parser* p) {
   const u8 c1 = c_at(p, start + 1);
   if (has_bits(c, C_CHAR_IDENT_START)) {
     // An identifier, unless it is the prefix of a literal: L'x', u"..", U"..", u8"..".
-    const bool prefix = c == 'L' || c == 'u' || c == 'U';
-    if (prefix && c1 == '\'') {
+    const bool prefix = c_starts_prefixed_literal(c, c1, c_at(p, start + 2));
+    if (!prefix) {
+      c_lex_identifier(p, start);
+    } else if (c1 == '\'') {
       p->pos++;
       c_lex_char(p, c == 'U' ? 4 : 2);
-    } else if (prefix && c1 == '"') {
+    } else if (c1 == '"') {
       p->pos++;
       c_lex_string(p, c == 'U' ? 4 : 2);
-    } else if (c == 'u' && c1 == '8' && c_at(p, start + 2) == '"') {
-      p->pos += 2;
-      c_lex_string(p, 1);
     } else {
-      c_lex_identifier(p, start);
+      p->pos += 2;  // u8"
+      c_lex_string(p, 1);
     }
   } else if (c == '\\' && c_peek_ucn_ident_start(t, n, start)) {
     c_lex_identifier(p, start);

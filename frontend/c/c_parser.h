@@ -389,6 +389,11 @@ inline bool c_tok_ident(const c_parser* parser, const char (&word)[N]) {
 }
 comp_status c_expect(comp_status* status, c_parser* parser, c_token_kind kind, const char* message);
 void c_skip_ws_and_comments(c_parser* parser);
+// Moves past the identifiers and punctuators ahead, which are well formed
+// wherever they stand, to the next token that needs the lexer to check it
+// (a literal, a name with a universal character name, a character that
+// begins no token) or the end. True when it passed any token.
+bool c_skip_plain_tokens(c_parser* parser);
 string_view c_arena_sv(arena* a, const string_view* text);
 bool c_is_space(u8 c);
 bool c_is_ident_start(u8 c);
