@@ -696,70 +696,6 @@ comp_status emitter_push_fixup(comp_status* status, x64_emitter* emitter, u64 of
   return emitter_push_fixup_to(status, &emitter->fixups, offset, symbol, 0);
 }
 
-// The offset of each block of a function by its label, the first block of
-// a label winning: the labels in a list, found by open addressing over a
-// power-of-two table of 8-byte slots, hashed on the label's length and last
-// bytes (labels differ mostly in their numbers).
-class label_table {
- public:
-  void reset(u64 labels) {
-    u64 size = 16;
-    while (size < 2 * labels) size *= 2;
-    slots_.assign(size, slot{});
-    mask_ = size - 1;
-    entries_.clear();
-    entries_.reserve(labels);
-  }
-  void add(string_view label, u64 offset) {
-    u64 h = hash(label);
-    slot* s = &slots_[h & mask_];
-    while (s->entry && !same(*s, h, label)) s = next(s);
-    if (s->entry) return;
-    entries_.push_back(entry{label, offset});
-    *s = slot{static_cast<u32>(entries_.size()), tag(h)};
-  }
-  const u64* find(string_view label) const {
-    u64 h = hash(label);
-    const slot* s = &slots_[h & mask_];
-    while (s->entry && !same(*s, h, label)) s = next(s);
-    return s->entry ? &entries_[s->entry - 1].offset : nullptr;
-  }
-
- private:
-  struct entry {
-    string_view label;
-    u64 offset;
-  };
-  struct slot {
-    u32 entry;  // position in entries_ plus one; 0 = empty
-    u32 tag;    // the hash's upper half: most mismatches end here
-  };
-  static u64 hash(string_view label) {
-    u64 tail = 0;
-    u64 n = label.length < 8 ? label.length : 8;
-    if (n) std::memcpy(&tail, label.data + label.length - n, n);
-    // Every input bit reaches the low bits that pick the slot.
-    u64 h = tail ^ (label.length * 0x9E3779B97F4A7C15ull);
-    h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
-    h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 33);
-  }
-  static u32 tag(u64 h) { return static_cast<u32>(h >> 32); }
-  bool same(const slot& s, u64 h, string_view label) const {
-    if (s.tag != tag(h)) return false;
-    const string_view& known = entries_[s.entry - 1].label;
-    return known.length == label.length &&
-           (label.length == 0 || known.data == label.data || std::memcmp(known.data, label.data, label.length) == 0);
-  }
-  template <class Slot>
-  Slot* next(Slot* s) const {
-    return s == &slots_.back() ? const_cast<Slot*>(slots_.data()) : s + 1;
-  }
-  std::vector<slot> slots_;
-  std::vector<entry> entries_;
-  u64 mask_ = 0;
-};
-
 // A rel32 field of a jump, filled in once every block's offset is known.
 struct label_field {
   u64 at;  // offset of the field in the code
@@ -782,10 +718,21 @@ struct table_field {
 constexpr u64 kKeptScratchBlocks = u64{1} << 14;
 
 struct emitter_scratch {
-  label_table labels;
+  machine_label_index labels;
+  std::vector<u64> block_offsets;  // by block position
   std::vector<label_field> jumps;
   std::vector<table_field> tables;
 };
+
+namespace {
+
+// The offset of the first block labelled `label`, or null.
+const u64* emitter_block_offset(const emitter_scratch& scratch, string_view label) {
+  u32 position = machine_find_label(scratch.labels, label);
+  return position == machine_label_index::kNoBlock ? nullptr : &scratch.block_offsets[position];
+}
+
+}  // namespace
 
 u32 emitter_access_width(u32 width) {
   if (width >= 1 && width <= 8) return 8;
@@ -853,7 +800,7 @@ void emitter_roll_back(x64_emitter* emitter, const emitter_mark& mark) {
 // in place, which the linker turns into target - T. Each jump's lea reads
 // its table through a rel32 against the table's symbol.
 comp_status emitter_append_jump_tables(comp_status* status, x64_emitter* emitter, const machine_function* function,
-                                       u64 function_start, const label_table& labels,
+                                       u64 function_start, const emitter_scratch& scratch,
                                        const std::vector<table_field>& tables) {
   std::unordered_map<i64, std::string> placed;  // first entry -> table symbol
   for (const table_field& field : tables) {
@@ -878,7 +825,7 @@ comp_status emitter_append_jump_tables(comp_status* status, x64_emitter* emitter
         return st;
       }
       for (u64 k = 0; k < count; ++k) {
-        const u64* found = labels.find(entries[k]);
+        const u64* found = emitter_block_offset(scratch, entries[k]);
         if (!found) return comp_status_fail(status, STATUS_ENCODING, "unknown local label");
         i64 addend = static_cast<i64>(*found - function_start + 4 * k + 4);
         KX_TRY(emitter_push_fixup_to(status, &emitter->table_fixups, emitter->tables.size, function->name, addend));
@@ -925,13 +872,14 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
   const u64 function_start = emitter->code.size;
   try {
     if (!emitter->scratch) emitter->scratch = new emitter_scratch;
-    emitter->scratch->labels.reset(block_count);
+    machine_index_labels(&emitter->scratch->labels, function);
+    emitter->scratch->block_offsets.assign(block_count, 0);
     emitter->scratch->jumps.clear();
     emitter->scratch->tables.clear();
   } catch (...) {
     return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
   }
-  label_table& labels = emitter->scratch->labels;
+  std::vector<u64>& block_offsets = emitter->scratch->block_offsets;
   std::vector<label_field>& jumps = emitter->scratch->jumps;
   std::vector<table_field>& tables = emitter->scratch->tables;
   std::vector<u8> headers;
@@ -944,7 +892,7 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
     const machine_block* block = machine_function_block(function, b);
     if (!block) continue;
     if (b < headers.size() && headers[b]) KX_TRY(emitter_pad_with_nops(status, &emitter->code, MACHINE_LOOP_ALIGNMENT));
-    labels.add(block->label, emitter->code.size);
+    block_offsets[b] = emitter->code.size;
     const auto* instructions = static_cast<const machine_instruction*>(block->instructions.data);
     for (u64 i = 0; i < block->instructions.count; ++i) {
       // Each instruction is encoded in place at the end of the code.
@@ -976,13 +924,13 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
     }
   }
   for (const label_field& jump : jumps) {
-    const u64* found = labels.find(jump.target);
+    const u64* found = emitter_block_offset(*emitter->scratch, jump.target);
     if (!found) return comp_status_fail(status, STATUS_ENCODING, "unknown local label");
     i64 displacement = static_cast<i64>(*found) - static_cast<i64>(jump.end);
     if (!fits_i32(displacement)) return comp_status_fail(status, STATUS_ENCODING, "branch displacement out of range");
     for (u64 k = 0; k < 4; ++k) emitter->code.data[jump.at + k] = static_cast<u8>(static_cast<u64>(displacement) >> (8 * k));
   }
-  return emitter_append_jump_tables(status, emitter, function, function_start, labels, tables);
+  return emitter_append_jump_tables(status, emitter, function, function_start, *emitter->scratch, tables);
 }
 
 }  // namespace

@@ -353,4 +353,44 @@ std::vector<u8> machine_function_loop_headers(const machine_function* function) 
   return header;
 }
 
+namespace {
+
+// A block without a label is found by the empty label.
+string_view label_of(const machine_block* block) {
+  return block->label.data ? block->label : string_view{"", 0};
+}
+
+}  // namespace
+
+void machine_index_labels(machine_label_index* index, const machine_function* function) {
+  using entry = machine_label_index::entry;
+  u64 n = machine_function_block_count(function);
+  u64 slots = 16;
+  while (slots < 2 * n) slots *= 2;
+  index->function = function;
+  index->entries.assign(slots, entry{0, machine_label_index::kNoBlock});
+  index->labels.resize(n);
+  index->duplicate_labels = false;
+  u64 mask = slots - 1;
+  for (u64 b = 0; b < n; ++b) {
+    const machine_block* block = machine_function_block(function, b);
+    if (!block) continue;
+    string_view label = label_of(block);
+    index->labels[b] = label;
+    u32 hash = machine_label_hash(label);
+    for (u64 k = hash & mask;; k = (k + 1) & mask) {
+      entry& e = index->entries[k];
+      if (e.position == machine_label_index::kNoBlock) {
+        e = entry{hash, static_cast<u32>(b)};
+        break;
+      }
+      if (e.hash == hash && machine_same_label(index->labels[e.position], label)) {
+        index->duplicate_labels = true;
+        break;
+      }
+    }
+  }
+}
+
+
 }  // namespace korvex

@@ -3,6 +3,7 @@
 // peephole passes, the emitter, the printer and the verifier read or rewrite it.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -473,6 +474,68 @@ inline machine_block* machine_function_block(const machine_function* function, u
   return entry ? *entry : nullptr;
 }
 u32 machine_function_new_vreg(machine_function* function);
+
+// The blocks of a function by label, for every pass that follows jumps: an
+// open-addressed table of block positions keyed by a hash of the label, the
+// first block of a label winning. A block without a label is found by the
+// empty label. Valid until blocks move or go; building it again reuses the
+// storage, so a pass keeps one from function to function.
+struct machine_label_index {
+  struct entry {
+    u32 hash;      // of the label
+    u32 position;  // kNoBlock: empty
+  };
+  static constexpr u32 kNoBlock = ~u32{0};
+  const machine_function* function = nullptr;
+  std::vector<entry> entries;        // a power of two, at most half full
+  std::vector<string_view> labels;   // by position: a lookup reads no block
+  bool duplicate_labels = false;     // some label names more than one block
+};
+void machine_index_labels(machine_label_index* index, const machine_function* function);
+
+// Labels are short ("c_if_end_6", ".edge.3.7") and differ mostly in their
+// last digits: the hash mixes the length, the first eight bytes and the
+// last eight (the whole label when it is shorter), which reads a label in
+// at most two loads.
+inline u32 machine_label_hash(string_view label) {
+  constexpr u64 kMultiplier = 0x9E3779B97F4A7C15ull;
+  const char* p = label.data;
+  u64 n = label.length;
+  u64 head = 0, tail = 0;
+  if (n >= 8) {
+    std::memcpy(&head, p, 8);
+    std::memcpy(&tail, p + n - 8, 8);
+  } else {
+    for (u64 i = 0; i < n; ++i) tail = (tail << 8) | static_cast<u8>(p[i]);
+  }
+  u64 h = (n * kMultiplier) ^ head;
+  h = (h ^ (h >> 29)) * kMultiplier ^ tail;
+  h = (h ^ (h >> 32)) * kMultiplier;
+  return static_cast<u32>(h >> 32);
+}
+
+inline bool machine_same_label(string_view a, string_view b) {
+  return a.length == b.length && (a.data == b.data || a.length == 0 || std::memcmp(a.data, b.data, a.length) == 0);
+}
+
+// The position of the first block labelled `label`, or kNoBlock. Every
+// jump the passes follow asks, so it is inline.
+inline u32 machine_find_label(const machine_label_index& index, string_view label) {
+  if (!label.data) label = string_view{"", 0};
+  u32 hash = machine_label_hash(label);
+  u64 mask = index.entries.size() - 1;
+  for (u64 k = hash & mask;; k = (k + 1) & mask) {
+    const machine_label_index::entry& e = index.entries[k];
+    if (e.position == machine_label_index::kNoBlock) return e.position;
+    if (e.hash == hash && machine_same_label(index.labels[e.position], label)) return e.position;
+  }
+}
+// That block, or null.
+inline machine_block* machine_find_label_block(const machine_label_index& index, string_view label) {
+  u32 position = machine_find_label(index, label);
+  return position == machine_label_index::kNoBlock ? nullptr : machine_function_block(index.function, position);
+}
+
 // Frees block b for every b < count with drop[b] set; the others keep their
 // order and are numbered again.
 void machine_function_drop_blocks(machine_function* function, const u8* drop, u64 count);

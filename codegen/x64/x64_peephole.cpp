@@ -768,45 +768,6 @@ comp_status x64_peephole_optimize_block(comp_status* status, machine_block* bloc
 
 namespace {
 
-// A block without a label is found by the empty label.
-string_view label_of(const machine_block* block) {
-  return block->label.data ? block->label : string_view{"", 0};
-}
-
-}  // namespace
-
-void peephole_index_blocks(peephole_block_index* index, const machine_function* function) {
-  using entry = peephole_block_index::entry;
-  u64 n = machine_function_block_count(function);
-  u64 slots = 16;
-  while (slots < 2 * n) slots *= 2;
-  index->function = function;
-  index->entries.assign(slots, entry{0, peephole_block_index::kNoBlock});
-  index->labels.resize(n);
-  index->duplicate_labels = false;
-  u64 mask = slots - 1;
-  for (u64 b = 0; b < n; ++b) {
-    const machine_block* block = machine_function_block(function, b);
-    if (!block) continue;
-    string_view label = label_of(block);
-    index->labels[b] = label;
-    u32 hash = peephole_label_hash(label);
-    for (u64 k = hash & mask;; k = (k + 1) & mask) {
-      entry& e = index->entries[k];
-      if (e.position == peephole_block_index::kNoBlock) {
-        e = entry{hash, static_cast<u32>(b)};
-        break;
-      }
-      if (e.hash == hash && peephole_same_label(index->labels[e.position], label)) {
-        index->duplicate_labels = true;
-        break;
-      }
-    }
-  }
-}
-
-namespace {
-
 machine_block* block_at(machine_function* f, u64 b) { return machine_function_block(f, b); }
 
 bool names_label(const machine_operand* o, string_view label) {
@@ -817,10 +778,10 @@ bool is_jump_to(const instr_t* instr, u32 opcode, string_view label) {
   return instr->opcode == opcode && nops(instr) >= 1 && names_label(op(instr, 0), label);
 }
 
-using block_index = peephole_block_index;
+using block_index = machine_label_index;
 
 machine_block* find_block_named(const block_index& index, string_view label) {
-  return peephole_find_block(index, label);
+  return machine_find_label_block(index, label);
 }
 
 machine_block* find_block(const block_index& index, const machine_operand* label) {
@@ -873,8 +834,8 @@ u32 duplicate_branch_tails(machine_function* f, const block_index& index) {
 // a label names several blocks, the first in the new order wins, so it is
 // built again.
 void follow_moved_blocks(block_index* index, const machine_function* f, const std::vector<u32>& moved_to) {
-  if (index->duplicate_labels) return peephole_index_blocks(index, f);
-  for (peephole_block_index::entry& e : index->entries)
+  if (index->duplicate_labels) return machine_index_labels(index, f);
+  for (machine_label_index::entry& e : index->entries)
     if (e.position < moved_to.size()) e.position = moved_to[e.position];
   std::vector<string_view> labels(moved_to.size());
   for (u64 from = 0; from < moved_to.size(); ++from) labels[moved_to[from]] = index->labels[from];
@@ -917,7 +878,7 @@ bool remove_unreachable_blocks(machine_function* f, const block_index& index) {
     const instr_t* data = count ? at(block, 0) : nullptr;
     for (u64 i = 0; i < count; ++i) {
       if (!is_jump(&data[i])) continue;
-      machine_for_each_jump_label(f, &data[i], [&](string_view label) { reach(peephole_find_position(index, label)); });
+      machine_for_each_jump_label(f, &data[i], [&](string_view label) { reach(machine_find_label(index, label)); });
     }
     if (count == 0 || !machine_op_ends_flow(data[count - 1].opcode)) reach(b + 1);
   }
@@ -1082,13 +1043,13 @@ comp_status x64_peephole_optimize_function(comp_status* status, machine_function
   for (u64 b = 0; b < function->blocks.count; ++b)
     if (machine_block* block = machine_function_block(function, b)) remove_nops(block);
   block_index index;
-  peephole_index_blocks(&index, function);
+  machine_index_labels(&index, function);
   if (duplicate_branch_tails(function, index) && remove_unreachable_blocks(function, index))
-    peephole_index_blocks(&index, function);
+    machine_index_labels(&index, function);
   for (u64 b = 0; b < function->blocks.count; ++b)
     KX_TRY(x64_peephole_optimize_block(status, machine_function_block(function, b)));
   if (thread_jumps(function, index) && remove_unreachable_blocks(function, index))
-    peephole_index_blocks(&index, function);
+    machine_index_labels(&index, function);
   KX_TRY(order_blocks(status, function, &index));
   fall_through_to_next(function);
   peephole_conditional_moves(function, index);

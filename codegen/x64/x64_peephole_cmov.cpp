@@ -63,12 +63,12 @@ void make_conditional(machine_block* head, machine_block* copies, u64 count, u32
 }  // namespace
 
 u32 peephole_conditional_moves(machine_function* f) {
-  peephole_block_index index;
-  peephole_index_blocks(&index, f);
+  machine_label_index index;
+  machine_index_labels(&index, f);
   return peephole_conditional_moves(f, index);
 }
 
-u32 peephole_conditional_moves(machine_function* f, const peephole_block_index& index) {
+u32 peephole_conditional_moves(machine_function* f, const machine_label_index& index) {
   u64 n = machine_function_block_count(f);
   if (n < 2) return 0;
   // How many jumps name each block (by its position): a block of copies
@@ -79,16 +79,16 @@ u32 peephole_conditional_moves(machine_function* f, const peephole_block_index& 
     const machine_block* block = machine_function_block(f, b);
     for (u64 i = 0; i < block->instructions.count; ++i)
       machine_for_each_jump_label(f, vector_get<machine_instruction>(&block->instructions, i), [&](string_view label) {
-        u32 target = peephole_find_position(index, label);
-        if (target != peephole_block_index::kNoBlock) ++jumps_to[target];
+        u32 target = machine_find_label(index, label);
+        if (target != machine_label_index::kNoBlock) ++jumps_to[target];
       });
   }
   // A block's label names the first block so labelled: with every label
   // naming one block, that is the block itself.
   auto references = [&](const machine_block* block) {
     if (!index.duplicate_labels) return jumps_to[block->index];
-    u32 first = peephole_find_position(index, block->label);
-    return first == peephole_block_index::kNoBlock ? 0 : jumps_to[first];
+    u32 first = machine_find_label(index, block->label);
+    return first == machine_label_index::kNoBlock ? 0 : jumps_to[first];
   };
   std::vector<u8> drop(n, 0);
   u32 made = 0;
@@ -109,8 +109,8 @@ u32 peephole_conditional_moves(machine_function* f, const peephole_block_index& 
     // fails, copies placed elsewhere that jump back to it when it holds.
     // Each group moves under its own condition, so one leaves the
     // registers the other reads as they were.
-    u32 side_at = peephole_find_position(index, target);
-    if (b + 2 < n && side_at != peephole_block_index::kNoBlock && side_at > b + 2 && !drop[side_at] &&
+    u32 side_at = machine_find_label(index, target);
+    if (b + 2 < n && side_at != machine_label_index::kNoBlock && side_at > b + 2 && !drop[side_at] &&
         references(next) == 0 && copies_only(next, target, false, &copies)) {
       machine_block* side = machine_function_block(f, side_at);
       const machine_block* join = machine_function_block(f, b + 2);
@@ -145,7 +145,7 @@ u32 peephole_conditional_moves(machine_function* f, const peephole_block_index& 
       ++made;
       continue;
     }
-    if (side_at == peephole_block_index::kNoBlock || side_at <= b + 1 || drop[side_at]) continue;
+    if (side_at == machine_label_index::kNoBlock || side_at <= b + 1 || drop[side_at]) continue;
     machine_block* side = machine_function_block(f, side_at);
     if (references(side) != 1 || !copies_only(side, next->label, true, &copies)) continue;
     // A block falling into the side block would lose it.

@@ -23,54 +23,6 @@ static void regalloc_interval_touch(live_interval* intervals, u32 vreg, u32 posi
   if (position > it->end) it->end = position;
 }
 
-namespace {
-
-// A hash of a label's bytes, eight at a time.
-u64 regalloc_label_hash(string_view label) {
-  constexpr u64 kMultiplier = 0x9E3779B97F4A7C15ull;
-  u64 hash = label.length * kMultiplier;
-  for (u64 i = 0; i < label.length; i += 8) {
-    u64 word = 0;
-    std::memcpy(&word, label.data + i, std::min<u64>(8, label.length - i));
-    hash = (hash ^ word) * kMultiplier;
-    hash ^= hash >> 29;
-  }
-  return hash;
-}
-
-bool regalloc_same_label(string_view a, string_view b) {
-  return a.length == b.length && (a.data == b.data || std::memcmp(a.data, b.data, a.length) == 0);
-}
-
-}  // namespace
-
-void regalloc_index_labels(const machine_function* function, regalloc_label_index* index) {
-  u64 count = function->blocks.count;
-  u64 size = 16;
-  while (size < 2 * count) size *= 2;  // at most half full
-  index->slots.assign(size, 0);
-  index->mask = size - 1;
-  for (u64 b = 0; b < count; ++b) {
-    machine_block* block = machine_function_block(function, b);
-    if (!block || !block->label.data) continue;
-    u64 slot = regalloc_label_hash(block->label) & index->mask;
-    // The first block of a name keeps it.
-    bool taken = false;
-    for (; index->slots[slot] && !taken; slot = (slot + 1) & index->mask)
-      taken = regalloc_same_label(machine_function_block(function, index->slots[slot] - 1)->label, block->label);
-    if (!taken) index->slots[slot] = static_cast<u32>(b + 1);
-  }
-}
-
-i64 regalloc_lookup_label(const machine_function* function, const regalloc_label_index* index, string_view label) {
-  if (index->slots.empty()) return -1;
-  for (u64 slot = regalloc_label_hash(label) & index->mask; index->slots[slot]; slot = (slot + 1) & index->mask) {
-    u32 b = index->slots[slot] - 1;
-    if (regalloc_same_label(machine_function_block(function, b)->label, label)) return b;
-  }
-  return -1;
-}
-
 // Walks the function once: block bounds, successors, calls, back edges, use/def sets
 // (unless `with_sets` is false) and (when given) the position extent of every
 // virtual register. The sets are a blocks-by-vregs bit matrix; the linear
@@ -88,7 +40,7 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
   live->block_end.assign(live->blocks, 0);
   live->calls.clear();
   live->back_edges.clear();
-  regalloc_index_labels(function, &live->labels);
+  machine_index_labels(&live->labels, function);
   live->successor_start.assign(live->blocks + 1, 0);
   live->successor_list.clear();
   u32 position = 0;
@@ -108,8 +60,9 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
       if (info.flow != MACHINE_FLOW_NEXT) {
         // Successors: the jump targets in order, then the fall-through.
         machine_for_each_jump_label(function, instr, [&](string_view label) {
-          i64 found = regalloc_lookup_label(function, &live->labels, label);
-          if (found >= 0) live->successor_list.push_back(static_cast<u32>(found));
+          if (!label.data) return;
+          u32 found = machine_find_label(live->labels, label);
+          if (found != machine_label_index::kNoBlock) live->successor_list.push_back(found);
         });
         // A jmp without its label is malformed; it does not end the block.
         if (machine_op_ends_flow(instr->opcode) && (instr->operand_count > 0 || instr->opcode == MACHINE_OP_RET))

@@ -99,16 +99,6 @@ void regalloc_for_each_instruction(const machine_function* function, Fn&& fn) {
   }
 }
 
-// Block position by label, for the targets of jumps: open addressing over a
-// power-of-two table of 1 + block position (0: empty slot), built once per
-// function into storage kept from function to function.
-struct regalloc_label_index {
-  std::vector<u32> slots;
-  u64 mask = 0;
-};
-void regalloc_index_labels(const machine_function* function, regalloc_label_index* index);
-// The position of the first block named `label`, or -1.
-i64 regalloc_lookup_label(const machine_function* function, const regalloc_label_index* index, string_view label);
 
 // The positions of a run of blocks, for range-for.
 struct regalloc_block_run {
@@ -127,7 +117,7 @@ struct regalloc_liveness {
   // successor_start[b + 1]), jump targets in instruction order, then the
   // fall-through.
   std::vector<u32> successor_start, successor_list;
-  regalloc_label_index labels;
+  machine_label_index labels;  // jump targets
   std::vector<u32> block_start, block_end;
   std::vector<u64> use, def, live_in, live_out;
   std::vector<u32> calls;
