@@ -139,6 +139,10 @@ struct regalloc_range_allocator {
   std::vector<u32> calls;            // positions
   std::vector<u8> live_now;
   std::vector<copy> copies;
+  // Every mov of two or more operands with its block, in instruction order:
+  // gathered by build_ranges' walk, so that coalescing and the copy hints
+  // look at the moves alone instead of walking the function again.
+  std::vector<std::pair<machine_instruction*, u32>> moves;
   std::vector<u32> order, active, inactive, slot_of;
   range_list merged;  // working list of coalescing
   range_list fixed[X64_REG_LAST + 1];
@@ -188,6 +192,7 @@ struct regalloc_range_allocator {
     }
     live_now.assign(vregs, 0);
     calls.clear();
+    moves.clear();
     // Ranges are added from the last position down, each below or joining
     // the one added before, and reversed at the end.
     auto add = [&](u32 v, u32 start, u32 end) {
@@ -216,9 +221,11 @@ struct regalloc_range_allocator {
         }
       }
       for (u32 i = count[b]; i-- > 0;) {
-        const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
+        auto* instr = vector_get<machine_instruction>(&block->instructions, i);
         u32 p = first[b] + i;
         if (instr->opcode == MACHINE_OP_CALL) calls.push_back(p);
+        if (instr->opcode == MACHINE_OP_MOV && instr->operand_count >= 2)
+          moves.push_back({instr, b});
         for_each_vreg_access(instr, [&](u32 v, bool, bool is_def) {
           if (!is_def || v == 0 || v >= vregs) return;
           values[v].weight += frequency[b];
@@ -239,6 +246,7 @@ struct regalloc_range_allocator {
     }
     for (u32 v = 0; v < vregs; ++v) std::reverse(values[v].ranges.begin(), values[v].ranges.end());
     std::reverse(calls.begin(), calls.end());
+    std::reverse(moves.begin(), moves.end());
   }
 
   void collect_fixed_ranges() {
@@ -255,16 +263,15 @@ struct regalloc_range_allocator {
   // copies in the most frequent blocks first. The copy becomes a nop.
   void coalesce_copies() {
     copies.clear();
-    regalloc_for_each_instruction(function, [&](u32 b, machine_instruction* instr, u32) {
-      if (instr->opcode != MACHINE_OP_MOV || instr->operand_count < 2) return;
+    for (const auto& [instr, b] : moves) {
       const machine_operand* dst = machine_instruction_operand(instr, 0);
       const machine_operand* src = machine_instruction_operand(instr, 1);
-      if (dst->kind != MACHINE_OPERAND_VREG || src->kind != MACHINE_OPERAND_VREG) return;
+      if (dst->kind != MACHINE_OPERAND_VREG || src->kind != MACHINE_OPERAND_VREG) continue;
       u32 d = static_cast<u32>(dst->value), s = static_cast<u32>(src->value);
-      if (d == 0 || s == 0 || d >= vregs || s >= vregs) return;
-      if (float_class[d] != float_class[s]) return;  // a move between register classes stays
+      if (d == 0 || s == 0 || d >= vregs || s >= vregs) continue;
+      if (float_class[d] != float_class[s]) continue;  // a move between register classes stays
       copies.push_back({instr, d, s, frequency[b]});
-    });
+    }
     std::stable_sort(copies.begin(), copies.end(), [](const copy& a, const copy& b) { return a.frequency > b.frequency; });
     for (const copy& c : copies) {
       u32 d = find(c.dst), s = find(c.src);
@@ -292,19 +299,20 @@ struct regalloc_range_allocator {
   // A value copied from or into an allocatable register (a parameter at
   // entry, an argument) would rather live there: the copy then goes.
   void note_copy_hints() {
-    regalloc_for_each_instruction(function, [&](u32, machine_instruction* instr, u32) {
-      if (instr->opcode != MACHINE_OP_MOV || instr->operand_count != 2) return;
+    // Coalescing has made some of the moves nops since they were gathered.
+    for (const auto& [instr, block] : moves) {
+      if (instr->opcode != MACHINE_OP_MOV || instr->operand_count != 2) continue;
       const machine_operand* a = machine_instruction_operand(instr, 0);
       const machine_operand* b = machine_instruction_operand(instr, 1);
       if (b->kind == MACHINE_OPERAND_VREG) std::swap(a, b);
       if (a->kind != MACHINE_OPERAND_VREG || b->kind != MACHINE_OPERAND_REG ||
           !regalloc_is_allocatable(static_cast<u32>(b->value)) || a->value <= 0 ||
           static_cast<u64>(a->value) >= vregs)
-        return;
-      if (regalloc_is_xmm_reg(static_cast<u32>(b->value)) != (float_class[a->value] != 0)) return;
+        continue;
+      if (regalloc_is_xmm_reg(static_cast<u32>(b->value)) != (float_class[a->value] != 0)) continue;
       value_ranges& value = values[find(static_cast<u32>(a->value))];
       if (!value.hint) value.hint = static_cast<u32>(b->value);
-    });
+    }
   }
 
   comp_status scan(comp_status* status, x64_regalloc* ra) {

@@ -137,19 +137,31 @@ comp_status regalloc_append_instruction(comp_status* status, vector* out, machin
   return pushed;
 }
 
+// The next slot at the end of the working list, for an instruction built in
+// place (no copy through a local); null when the list cannot grow.
+inline machine_instruction* regalloc_next_slot(const regalloc_rewriter& rw) {
+  vector* out = rw.out;
+  if (out->count < out->capacity) return static_cast<machine_instruction*>(out->data) + out->count++;
+  return static_cast<machine_instruction*>(vector_push_uninitialized(out));
+}
+
 comp_status regalloc_emit(const regalloc_rewriter& rw, machine_opcode opcode, std::initializer_list<machine_operand> ops,
                           u32 cond = 0) {
-  machine_instruction instr{};
-  instr.opcode = opcode;
-  instr.span = rw.tmpl->span;
-  instr.cond = cond;
-  for (const machine_operand& op : ops) instr.operands[instr.operand_count++] = op;
-  return regalloc_append_instruction(rw.status, rw.out, &instr);
+  machine_instruction* instr = regalloc_next_slot(rw);
+  if (!instr) return comp_status_fail(rw.status, STATUS_NO_MEMORY, "vector_push");
+  std::memset(static_cast<void*>(instr), 0, sizeof(machine_instruction));
+  instr->opcode = opcode;
+  instr->span = rw.tmpl->span;
+  instr->cond = cond;
+  for (const machine_operand& op : ops) instr->operands[instr->operand_count++] = op;
+  return comp_status_ok(rw.status);
 }
 
 comp_status regalloc_emit_clone(const regalloc_rewriter& rw, const machine_instruction* instr) {
-  machine_instruction copy = *instr;
-  return regalloc_append_instruction(rw.status, rw.out, &copy);
+  machine_instruction* copy = regalloc_next_slot(rw);
+  if (!copy) return comp_status_fail(rw.status, STATUS_NO_MEMORY, "vector_push");
+  std::memcpy(static_cast<void*>(copy), instr, sizeof(machine_instruction));
+  return comp_status_ok(rw.status);
 }
 
 // A scratch register is always found: an instruction needs at most three,
@@ -697,7 +709,10 @@ void regalloc_held_scratch(const machine_function* function, const machine_block
     for (u64 p = std::max(static_cast<u64>(last_write[k] + 1), marked_to[k]); p <= last; ++p) held[p] |= 1u << regs[k];
     marked_to[k] = std::max(marked_to[k], last + 1);
   };
+  const u64 tracked = machine_register_bit(X64_REG_RAX) | machine_register_bit(X64_REG_R10) |
+                      machine_register_bit(X64_REG_R11);
   auto read = [&](u32 reg, u64 position) {
+    if (!(tracked & machine_register_bit(reg))) return;
     i32 k = index_of(reg);
     if (k < 0) return;
     hold(k, position);
@@ -722,10 +737,12 @@ void regalloc_held_scratch(const machine_function* function, const machine_block
     // widening multiplies and ret; rax, r10 and r11 lost in a call.
     const machine_op_info& info = machine_op(instr->opcode);
     const u64 implicit_reads = regalloc_implicit_reads(function, instr);
-    for (u32 reg : regs)
-      if (implicit_reads & machine_register_bit(reg)) read(reg, i);
-    for (u32 reg : regs)
-      if (info.implicit_writes & machine_register_bit(reg)) write(reg, i, false);
+    if (implicit_reads & tracked)
+      for (u32 reg : regs)
+        if (implicit_reads & machine_register_bit(reg)) read(reg, i);
+    if (info.implicit_writes & tracked)
+      for (u32 reg : regs)
+        if (info.implicit_writes & machine_register_bit(reg)) write(reg, i, false);
     const machine_operand* op0 = machine_instruction_operand(instr, 0);
     if (op0 && op0->kind == MACHINE_OPERAND_REG && !op0->is_xmm && info.writes_dst)
       write(static_cast<u32>(op0->value), i, true);
