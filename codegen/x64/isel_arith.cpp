@@ -600,11 +600,12 @@ void isel_plan_extensions(ir_function* function, isel_function_state* state) {
       // Parameters and call results arrive with only their low bits defined
       // (the caller or callee leaves the rest): extending them can wait for
       // a use that needs it.
+      const bool narrowing = isel_cast_is_narrowing(instr);
       bool arithmetic = instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
                         instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_PHI || instr->opcode == IR_OP_ARG ||
                         instr->opcode == IR_OP_CALL ||
-                        (isel_cast_is_narrowing(instr) && !isel_value_is_zero_or_one(*state, value_operand(instr, 0)));
-      if (isel_cast_is_narrowing(instr) && narrowing_keeps_value(*state, b, instr)) {
+                        (narrowing && !isel_value_is_zero_or_one(*state, value_operand(instr, 0)));
+      if (narrowing && narrowing_keeps_value(*state, b, instr)) {
         state->fitting_narrowings.insert(instr->result_id);
         arithmetic = false;
       }
