@@ -679,20 +679,21 @@ static void mark_loop_blocks(ir_function* function, const std::vector<u64>& orde
   std::vector<u64>& rank = state->scratch.rank;
   rank.assign(n, 0);
   for (u64 r = 0; r < order.size(); ++r) rank[order[r]] = r;
-  // Calls visit(block, target) for each jump of each block's terminator.
-  auto for_each_edge = [&](auto&& visit) {
-    for (u64 b = 0; b < n; ++b) {
-      const ir_instruction* t = ir_basic_block_get_terminator(ir_function_block_at(function, b));
-      for (u64 k = 0; t && k < ir_instruction_operand_count(t); ++k) {
-        const ir_operand* op = ir_instruction_operand_at(t, k);
-        u64 target = op->kind == IR_OPERAND_BLOCK ? isel_block_position(function, op->block) : UINT64_MAX;
-        if (target != UINT64_MAX) visit(b, target);
-      }
+  // Each jump of each block's terminator as (block, target), read once for
+  // both walks below.
+  std::vector<std::pair<u64, u64>>& edges = state->scratch.edges;
+  edges.clear();
+  for (u64 b = 0; b < n; ++b) {
+    const ir_instruction* t = ir_basic_block_get_terminator(ir_function_block_at(function, b));
+    for (u64 k = 0; t && k < ir_instruction_operand_count(t); ++k) {
+      const ir_operand* op = ir_instruction_operand_at(t, k);
+      u64 target = op->kind == IR_OPERAND_BLOCK ? isel_block_position(function, op->block) : UINT64_MAX;
+      if (target != UINT64_MAX) edges.push_back({b, target});
     }
-  };
+  }
   block_predecessors predecessors{state->scratch.predecessor_start, state->scratch.predecessor_list};
   predecessors.start.assign(n + 1, 0);
-  for_each_edge([&](u64, u64 target) { ++predecessors.start[target + 1]; });
+  for (const auto& [b, target] : edges) ++predecessors.start[target + 1];
   for (u64 b = 0; b < n; ++b) predecessors.start[b + 1] += predecessors.start[b];
   predecessors.list.resize(predecessors.start[n]);
   std::vector<u64>& fill = state->scratch.fill;
@@ -700,10 +701,10 @@ static void mark_loop_blocks(ir_function* function, const std::vector<u64>& orde
   // A jump to a block no later in the order closes a loop at that block.
   std::vector<std::pair<u64, u64>>& back_edges = state->scratch.back_edges;  // head, latch
   back_edges.clear();
-  for_each_edge([&](u64 b, u64 target) {
+  for (const auto& [b, target] : edges) {
     predecessors.list[fill[target]++] = b;
     if (rank[target] <= rank[b]) back_edges.push_back({target, b});
-  });
+  }
   state->block_in_loop.assign(n, 0);
   state->loop_depth.assign(n, 0);
   // Each head once; its loop is the same blocks whichever latch the walk

@@ -154,7 +154,7 @@ struct isel_function_state {
   struct {
     std::vector<u64> order, postorder, rank, predecessor_start, predecessor_list, fill, stamp, work;
     std::vector<order_visit> stack;
-    std::vector<std::pair<u64, u64>> back_edges;
+    std::vector<std::pair<u64, u64>> back_edges, edges;
     std::vector<u8> seen, claimed, in_chain;
     std::vector<u32> incoming_copies, def_block, candidates;
     std::vector<const ir_instruction*> widenings;
