@@ -105,9 +105,15 @@ comp_status isel_emit(comp_status* status, isel_context* c, machine_opcode opcod
   if (!c->block) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_append_instr");
   vector* list = &c->block->instructions;
   if (list->count < list->capacity) {
-    // Built in place: the common case copies no instruction.
-    static_cast<machine_instruction*>(list->data)[list->count++] =
-        machine_instruction_make(opcode, c->span, cond, a, b);
+    // Built in place: the common case copies no instruction and clears only
+    // the slot it fills, as machine_instruction_make would.
+    machine_instruction* instr = static_cast<machine_instruction*>(list->data) + list->count++;
+    std::memset(static_cast<void*>(instr), 0, sizeof *instr);
+    instr->opcode = opcode;
+    instr->span = c->span;
+    instr->cond = cond;
+    if (a) instr->operands[instr->operand_count++] = *a;
+    if (b) instr->operands[instr->operand_count++] = *b;
     return comp_status_ok(status);
   }
   machine_instruction instr = machine_instruction_make(opcode, c->span, cond, a, b);
@@ -588,16 +594,14 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
 
 // Reverse postorder from the entry, then the unreachable blocks in order, so
 // every definition is selected before its uses.
-static std::vector<u64> selection_order(ir_function* function) {
+static void selection_order(ir_function* function, isel_function_state* state) {
   u64 n = ir_function_block_count(function);
-  std::vector<u64> postorder;
-  std::vector<u8> seen(n, 0);
-  struct visit {
-    u64 block;
-    const ir_instruction* terminator;
-    u64 next;  // the terminator's operand to look at next
-  };
-  std::vector<visit> stack;
+  std::vector<u64>& postorder = state->scratch.postorder;
+  std::vector<u8>& seen = state->scratch.seen;
+  std::vector<isel_function_state::order_visit>& stack = state->scratch.stack;
+  postorder.clear();
+  seen.assign(n, 0);
+  stack.clear();
   auto enter = [&](u64 b) {
     seen[b] = 1;
     stack.push_back({b, ir_basic_block_get_terminator(ir_function_block_at(function, b)), 0});
@@ -606,7 +610,7 @@ static std::vector<u64> selection_order(ir_function* function) {
   while (!stack.empty()) {
     // Successors come from the terminator's block operands, so stale edge
     // lists cannot mislead the order.
-    visit& v = stack.back();
+    isel_function_state::order_visit& v = stack.back();
     u64 successor = UINT64_MAX;
     while (successor == UINT64_MAX && v.next < ir_instruction_operand_count(v.terminator)) {
       const ir_operand* op = ir_instruction_operand_at(v.terminator, v.next++);
@@ -619,17 +623,17 @@ static std::vector<u64> selection_order(ir_function* function) {
     postorder.push_back(v.block);
     stack.pop_back();
   }
-  std::vector<u64> order(postorder.rbegin(), postorder.rend());
+  std::vector<u64>& order = state->scratch.order;
+  order.assign(postorder.rbegin(), postorder.rend());
   for (u64 i = 0; i < n; ++i)
     if (!seen[i]) order.push_back(i);
-  return order;
 }
 
 // The predecessors of each block, those of block b being
 // list[start[b] .. start[b + 1]), in the order of the jumps that reach it.
 struct block_predecessors {
-  std::vector<u64> start;
-  std::vector<u64> list;
+  std::vector<u64>& start;
+  std::vector<u64>& list;
   std::span<const u64> of(u64 b) const { return {list.data() + start[b], list.data() + start[b + 1]}; }
 };
 
@@ -672,37 +676,43 @@ static void mark_dominators(const std::vector<u64>& order, const std::vector<u64
 // without passing the block itself.
 static void mark_loop_blocks(ir_function* function, const std::vector<u64>& order, isel_function_state* state) {
   u64 n = ir_function_block_count(function);
-  std::vector<u64> rank(n, 0);
+  std::vector<u64>& rank = state->scratch.rank;
+  rank.assign(n, 0);
   for (u64 r = 0; r < order.size(); ++r) rank[order[r]] = r;
-  // Calls visit(block, target) for each jump of each block's terminator.
-  auto for_each_edge = [&](auto&& visit) {
-    for (u64 b = 0; b < n; ++b) {
-      const ir_instruction* t = ir_basic_block_get_terminator(ir_function_block_at(function, b));
-      for (u64 k = 0; t && k < ir_instruction_operand_count(t); ++k) {
-        const ir_operand* op = ir_instruction_operand_at(t, k);
-        u64 target = op->kind == IR_OPERAND_BLOCK ? isel_block_position(function, op->block) : UINT64_MAX;
-        if (target != UINT64_MAX) visit(b, target);
-      }
+  // Each jump of each block's terminator as (block, target), read once for
+  // both walks below.
+  std::vector<std::pair<u64, u64>>& edges = state->scratch.edges;
+  edges.clear();
+  for (u64 b = 0; b < n; ++b) {
+    const ir_instruction* t = ir_basic_block_get_terminator(ir_function_block_at(function, b));
+    for (u64 k = 0; t && k < ir_instruction_operand_count(t); ++k) {
+      const ir_operand* op = ir_instruction_operand_at(t, k);
+      u64 target = op->kind == IR_OPERAND_BLOCK ? isel_block_position(function, op->block) : UINT64_MAX;
+      if (target != UINT64_MAX) edges.push_back({b, target});
     }
-  };
-  block_predecessors predecessors;
+  }
+  block_predecessors predecessors{state->scratch.predecessor_start, state->scratch.predecessor_list};
   predecessors.start.assign(n + 1, 0);
-  for_each_edge([&](u64, u64 target) { ++predecessors.start[target + 1]; });
+  for (const auto& [b, target] : edges) ++predecessors.start[target + 1];
   for (u64 b = 0; b < n; ++b) predecessors.start[b + 1] += predecessors.start[b];
   predecessors.list.resize(predecessors.start[n]);
-  std::vector<u64> fill(predecessors.start.begin(), predecessors.start.end() - 1);
+  std::vector<u64>& fill = state->scratch.fill;
+  fill.assign(predecessors.start.begin(), predecessors.start.end() - 1);
   // A jump to a block no later in the order closes a loop at that block.
-  std::vector<std::pair<u64, u64>> back_edges;  // head, latch
-  for_each_edge([&](u64 b, u64 target) {
+  std::vector<std::pair<u64, u64>>& back_edges = state->scratch.back_edges;  // head, latch
+  back_edges.clear();
+  for (const auto& [b, target] : edges) {
     predecessors.list[fill[target]++] = b;
     if (rank[target] <= rank[b]) back_edges.push_back({target, b});
-  });
+  }
   state->block_in_loop.assign(n, 0);
   state->loop_depth.assign(n, 0);
   // Each head once; its loop is the same blocks whichever latch the walk
   // starts from.
   std::sort(back_edges.begin(), back_edges.end());
-  std::vector<u64> stamp(n, 0), work;
+  std::vector<u64>& stamp = state->scratch.stamp;
+  std::vector<u64>& work = state->scratch.work;
+  stamp.assign(n, 0);
   for (u64 e = 0; e < back_edges.size();) {
     u64 head = back_edges[e].first, mark = e + 1;
     stamp[head] = mark;
@@ -917,7 +927,8 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
   }
   if (n == 0) return comp_status_ok(status);
   c.block = machine_function_block(out, 0);
-  std::vector<u64> order = selection_order(function);
+  selection_order(function, &state);
+  const std::vector<u64>& order = state.scratch.order;
   mark_loop_blocks(function, order, &state);
   scan_function(function, &state);
   isel_plan_switch_tables(function, order, &state);
@@ -925,7 +936,8 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
   KX_TRY(isel_load_symbol_registers(status, &c));
   // Phi results get their registers before anything is selected, and each
   // predecessor learns how many copies it will receive at the end.
-  std::vector<u32> incoming_copies(n, 0);
+  std::vector<u32>& incoming_copies = state.scratch.incoming_copies;
+  incoming_copies.assign(n, 0);
   for (u64 i = 0; i < n; ++i) {
     ir_basic_block* block = ir_function_block_at(function, i);
     for (u64 j = 0; j < ir_block_instruction_count(block); ++j) {

@@ -586,10 +586,13 @@ static bool read_in_low_bits(const isel_function_state& state, u32 id, u32 bits,
 }
 
 void isel_plan_extensions(ir_function* function, isel_function_state* state) {
-  std::vector<u32> def_block(state->defs.size(), 0);  // by result id
+  std::vector<u32>& def_block = state->scratch.def_block;  // by result id
+  def_block.assign(state->defs.size(), 0);
   // The ids put in `unextended`; the set is final when none is dropped.
-  std::vector<u32> candidates;
-  std::vector<const ir_instruction*> widenings;  // in the order of the function
+  std::vector<u32>& candidates = state->scratch.candidates;
+  candidates.clear();
+  std::vector<const ir_instruction*>& widenings = state->scratch.widenings;  // in the order of the function
+  widenings.clear();
   for (u64 b = 0; b < ir_function_block_count(function); ++b) {
     ir_basic_block* block = ir_function_block_at(function, b);
     for (const ir_instruction& instruction : isel_instructions(block)) {
@@ -597,11 +600,12 @@ void isel_plan_extensions(ir_function* function, isel_function_state* state) {
       // Parameters and call results arrive with only their low bits defined
       // (the caller or callee leaves the rest): extending them can wait for
       // a use that needs it.
+      const bool narrowing = isel_cast_is_narrowing(instr);
       bool arithmetic = instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
                         instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_PHI || instr->opcode == IR_OP_ARG ||
                         instr->opcode == IR_OP_CALL ||
-                        (isel_cast_is_narrowing(instr) && !isel_value_is_zero_or_one(*state, value_operand(instr, 0)));
-      if (isel_cast_is_narrowing(instr) && narrowing_keeps_value(*state, b, instr)) {
+                        (narrowing && !isel_value_is_zero_or_one(*state, value_operand(instr, 0)));
+      if (narrowing && narrowing_keeps_value(*state, b, instr)) {
         state->fitting_narrowings.insert(instr->result_id);
         arithmetic = false;
       }

@@ -143,6 +143,24 @@ struct isel_function_state {
   // values (one entry per naming), found by the scan before selection.
   std::vector<const ir_instruction*> arguments;
   std::vector<u32> named_parameters;
+  // Working lists of the block walks (selection order, predecessors, loops,
+  // switch chains) and of the extension planning, refilled for each function
+  // and kept so their storage serves the next one.
+  struct order_visit {
+    u64 block;
+    const ir_instruction* terminator;
+    u64 next;  // the terminator's operand to look at next
+  };
+  struct {
+    std::vector<u64> order, postorder, rank, predecessor_start, predecessor_list, fill, stamp, work;
+    std::vector<order_visit> stack;
+    std::vector<std::pair<u64, u64>> back_edges, edges;
+    std::vector<u8> seen, claimed, in_chain;
+    std::vector<u32> incoming_copies, def_block, candidates;
+    std::vector<const ir_instruction*> widenings;
+    std::vector<u64> chain, targets;
+    std::vector<std::pair<i64, u64>> cases;
+  } scratch;
 };
 
 struct isel_context {

@@ -78,9 +78,14 @@ bool merges_from(const ir_function* function, ir_basic_block* block, const std::
 void isel_plan_switch_tables(ir_function* function, const std::vector<u64>& order, isel_function_state* state) {
   u64 n = ir_function_block_count(function);
   state->switch_skipped.assign(n, 0);
-  std::vector<u8> claimed(n, 0), in_chain(n, 0);
-  std::vector<u64> chain, targets;
-  std::vector<std::pair<i64, u64>> cases;  // key, target block position
+  std::vector<u8>& claimed = state->scratch.claimed;
+  std::vector<u8>& in_chain = state->scratch.in_chain;
+  claimed.assign(n, 0);
+  in_chain.assign(n, 0);
+  std::vector<u64>& chain = state->scratch.chain;
+  std::vector<u64>& targets = state->scratch.targets;
+  std::vector<std::pair<i64, u64>>& cases = state->scratch.cases;  // key, target block position
+  cases.clear();
   for (u64 head : order) {
     chain_test test;
     if (claimed[head] || !read_test(state, ir_function_block_at(function, head), &test)) continue;
