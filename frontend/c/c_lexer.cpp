@@ -1,5 +1,6 @@
 // C tokenizer: one token at a time over the preprocessed text, keywords as
 // identifiers, decoded string literals in the module arena.
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -546,33 +547,105 @@ static inline bool c_starts_prefixed_literal(u8 c, u8 c1, u8 c2) {
   return c == 'u' && c1 == '8' && c2 == '"';
 }
 
+namespace {
+
+// How the pass over plain tokens treats each byte.
+enum c_plain_class : u8 {
+  C_PLAIN_STOP = 0,   // begins a literal or no token at all: the lexer reads it
+  C_PLAIN_SPACE,      // white space other than a line end
+  C_PLAIN_NEWLINE,
+  C_PLAIN_IDENT,      // a letter or '_'
+  C_PLAIN_DIGIT,
+  C_PLAIN_PUNCT,      // a punctuator on its own; any run of these splits into punctuators
+  C_PLAIN_SLASH,      // a punctuator or the start of a comment
+  C_PLAIN_DOT,        // a punctuator or the start of a number
+  C_PLAIN_QUOTE,      // a literal, perhaps with the prefix just before it
+  C_PLAIN_BACKSLASH,  // a universal character name, perhaps inside a name
+};
+
+constexpr std::array<u8, 256> c_plain_classes = [] {
+  std::array<u8, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    const u8 bits = c_char_table[c];
+    if (bits & C_CHAR_SPACE) classes[c] = C_PLAIN_SPACE;
+    if (bits & C_CHAR_IDENT_START) classes[c] = C_PLAIN_IDENT;
+    if (bits & C_CHAR_DIGIT) classes[c] = C_PLAIN_DIGIT;
+  }
+  classes['\n'] = C_PLAIN_NEWLINE;
+  for (u8 c : {'(', ')', '{', '}', '[', ']', ';', ',', '~', '?', ':', '<', '>', '-', '+', '&', '|', '*', '%', '^', '=', '!'})
+    classes[c] = C_PLAIN_PUNCT;
+  classes['/'] = C_PLAIN_SLASH;
+  classes['.'] = C_PLAIN_DOT;
+  classes['"'] = C_PLAIN_QUOTE;
+  classes['\''] = C_PLAIN_QUOTE;
+  classes['\\'] = C_PLAIN_BACKSLASH;
+  return classes;
+}();
+
+// Whether the name `t[from, to)` just before a quote is the prefix of a
+// literal: L'x', u'x', U'x', L"..", u"..", U"..", u8"..".
+bool c_is_literal_prefix(const char* t, u64 from, u64 to, u8 quote) {
+  if (to - from == 1) return t[from] == 'L' || t[from] == 'u' || t[from] == 'U';
+  return to - from == 2 && quote == '"' && t[from] == 'u' && t[from + 1] == '8';
+}
+
+}  // namespace
+
+// One pass over the bytes instead of a token at a time: every byte of a
+// name, white space or a punctuator is passed over by its class alone, and
+// the pass stops where the lexer must read a token (a number, a literal, a
+// universal character name, a byte that begins no token). A name the stop
+// falls inside of is left whole for the lexer.
 bool c_skip_plain_tokens(c_parser* p) {
   const char* t = p->text.data;
   const u64 n = p->text.length;
   bool passed = false;
-  for (;;) {
-    c_skip_ws_and_comments(p);
-    const u64 i = p->pos;
-    if (i >= n) return passed;
+  u64 i = p->pos;
+  u64 name_start = 0;
+  bool in_name = false;
+  for (; i < n; ++i) {
     const u8 c = static_cast<u8>(t[i]);
-    const u8 c1 = c_at(p, i + 1);
-    const u8 c2 = c_at(p, i + 2);
-    if (has_bits(c, C_CHAR_IDENT_START)) {
-      if (c_starts_prefixed_literal(c, c1, c2)) return passed;
-      u64 j = i + 1;
-      while (j < n && has_bits(static_cast<u8>(t[j]), C_CHAR_IDENT_START | C_CHAR_DIGIT)) j++;
-      // A backslash may continue the name with a universal character name,
-      // which the lexer decodes and checks.
-      if (j < n && t[j] == '\\') return passed;
-      p->pos = j;
-    } else {
-      if (has_bits(c, C_CHAR_DIGIT) || (c == '.' && has_bits(c1, C_CHAR_DIGIT))) return passed;
-      u64 length = 0;
-      if (c_punctuator(c, c1, c2, &length) == C_TOK_END) return passed;
-      p->pos = i + length;
+    const u8 kind = c_plain_classes[c];
+    if (kind == C_PLAIN_IDENT || (kind == C_PLAIN_DIGIT && in_name)) {
+      if (!in_name) name_start = i;
+      in_name = true;
+      continue;
     }
-    passed = true;
+    if (in_name) {
+      if (kind == C_PLAIN_BACKSLASH || (kind == C_PLAIN_QUOTE && c_is_literal_prefix(t, name_start, i, c))) {
+        i = name_start;
+        in_name = false;
+        break;
+      }
+      in_name = false;
+      passed = true;
+    }
+    if (kind == C_PLAIN_SPACE) continue;
+    if (kind == C_PLAIN_NEWLINE) {
+      p->line++;
+      continue;
+    }
+    if (kind == C_PLAIN_PUNCT) {
+      passed = true;
+      continue;
+    }
+    const u8 c1 = i + 1 < n ? static_cast<u8>(t[i + 1]) : 0;
+    if (kind == C_PLAIN_SLASH && (c1 == '/' || c1 == '*')) {
+      // The comment is white space; the lexer's own skip passes it over.
+      p->pos = i;
+      c_skip_ws_and_comments(p);
+      i = p->pos - 1;
+      continue;
+    }
+    if (kind == C_PLAIN_SLASH || (kind == C_PLAIN_DOT && !has_bits(c1, C_CHAR_DIGIT))) {
+      passed = true;
+      continue;
+    }
+    break;
   }
+  if (in_name) passed = true;
+  p->pos = i < n ? i : n;
+  return passed;
 }
 
 void c_next(c_parser* p) {

@@ -748,6 +748,9 @@ void finish_output(expander* x) {
 bool c_pp_line_needs_expansion(c_parser* parser, string_view line) {
   const char* p = line.data ? line.data : "";
   const char* end = p + (line.data ? line.length : 0);
+  // A name whose first byte no macro name has begun with, other than '_'
+  // (that of _Pragma), is passed over without a look-up.
+  const bool* first_bytes = c_pp_macro_first_bytes(parser);
   while (p < end) {
     if (!c_pp_is_ident_part(*p)) {
       ++p;
@@ -756,6 +759,8 @@ bool c_pp_line_needs_expansion(c_parser* parser, string_view line) {
     const char* start = p;
     while (p < end && c_pp_is_ident_part(*p)) ++p;
     if (!c_pp_is_ident_start(*start)) continue;
+    const u8 first = static_cast<u8>(*start);
+    if (first_bytes && !first_bytes[first] && first != '_') continue;
     string_view name{start, static_cast<u64>(p - start)};
     if (sv_is(name, "_Pragma") || (c_pp_may_name_macro(parser, &name) &&
                                    (c_find_macro(parser, &name) || c_find_func_macro(parser, &name))))

@@ -68,6 +68,11 @@ bool c_pp_may_name_macro(const c_parser* parser, const string_view* name) {
   return !index || !name || !name->length || index->first_byte[static_cast<u8>(name->data[0])];
 }
 
+const bool* c_pp_macro_first_bytes(const c_parser* parser) {
+  const c_pp_macro_index* index = index_for(parser);
+  return index ? index->first_byte : nullptr;
+}
+
 c_pp_macro_index_scope::c_pp_macro_index_scope(c_parser* parser) : previous_(g_active_index) {
   index_ = new c_pp_macro_index{parser, {}, {}, {}};
   index_build<c_object_macro>(index_, &index_->objects, &parser->object_macros);

@@ -14,6 +14,10 @@ bool c_pp_macro_index_active(const c_parser* parser);
 // False when no macro of the parser can have this name (settled by its first
 // byte while the index is active); true otherwise.
 bool c_pp_may_name_macro(const c_parser* parser, const string_view* name);
+// The same fact for a whole line at a time: the table of first bytes macro
+// names have begun with while the index is active, else null (any name may
+// then be a macro).
+const bool* c_pp_macro_first_bytes(const c_parser* parser);
 
 class c_pp_macro_index_scope {
  public:

@@ -455,6 +455,10 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { return 1 @ 2; }", "1:27: unexpected character in C source"},
       {"int main(void) {\n  return 0x;\n}", "2:10: malformed C numeric constant"},
       {"double d = 1e;", "1:12: malformed C numeric constant"},
+      // Digits inside a name start no number; a '.' before a digit does.
+      {"int v1 = 1; double d = v1+.5e;", "1:27: malformed C numeric constant"},
+      // The L before the quote belongs to the literal, not to a name.
+      {"char *s = \"a\" L\"b\";", "1:15: mixed-width C string literal concatenation is not supported"},
       {"char *s = \"\\x\";", "1:11: malformed C escape sequence"},
       {"enum { A }; int main(void) { int A = 1; return A; }", "1:34: C declaration conflicts with an enumeration constant 'A'"},
       {"int main(void) { int B = 1; enum { B }; return B; }", "1:36: C declaration conflicts with an enumeration constant 'B'"},
