@@ -780,13 +780,9 @@ bool is_jump_to(const instr_t* instr, u32 opcode, string_view label) {
 
 using block_index = machine_label_index;
 
-machine_block* find_block_named(const block_index& index, string_view label) {
-  return machine_find_label_block(index, label);
-}
-
 machine_block* find_block(const block_index& index, const machine_operand* label) {
   if (!label || label->kind != MACHINE_OPERAND_LABEL) return nullptr;
-  return find_block_named(index, label->name);
+  return machine_find_label_block(index, label->name);
 }
 
 // A short block that only decides where to go: a few instructions ending in
@@ -912,7 +908,7 @@ u32 thread_jumps(machine_function* f, const block_index& index) {
   for (u64 b = 0; b < f->blocks.count; ++b) {
     machine_block* block = block_at(f, b);
     auto retarget = [&](string_view* label) {
-      if (machine_block* final = final_jump_target(index, block, find_block_named(index, *label))) {
+      if (machine_block* final = final_jump_target(index, block, machine_find_label_block(index, *label))) {
         *label = final->label;
         ++count;
       }
