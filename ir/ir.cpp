@@ -274,7 +274,7 @@ void body_arena_release(arena* a) {
 }
 
 // The function's body arena, taken from the pool on first use; null when
-// memory is exhausted (the body then lives on the heap).
+// memory is exhausted, and then no block can be made.
 arena* ir_function_storage(ir_function* function) {
   if (!function->body_arena) function->body_arena = body_arena_acquire();
   return function->body_arena;
