@@ -36,7 +36,8 @@ comp_status file_system_read_all(comp_status* status, const string_view* path, a
     return comp_status_fail(status, STATUS_IO, "file_system_read_all");
   }
   u64 n = static_cast<u64>(size);
-  u8* bytes = a ? static_cast<u8*>(arena_alloc(a, n ? n : 1, 1)) : static_cast<u8*>(std::malloc(n ? n : 1));
+  // One byte more than the file for the NUL a reader may want after the text.
+  u8* bytes = a ? static_cast<u8*>(arena_alloc(a, n + 1, 1)) : static_cast<u8*>(std::malloc(n + 1));
   if (!bytes) {
     std::fclose(f);
     return comp_status_fail(status, STATUS_NO_MEMORY, "file_system_read_all");
@@ -51,6 +52,7 @@ comp_status file_system_read_all(comp_status* status, const string_view* path, a
     std::memmove(bytes, bytes + 3, n - 3);
     n -= 3;
   }
+  bytes[n] = 0;
   out->data = bytes;
   out->size = n;
   out->owned = a ? 0 : 1;

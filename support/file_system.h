@@ -29,6 +29,7 @@ struct path_buffer {
 // next failing open of the same operation overwrites).
 // Reading refuses a directory (EISDIR) and a FIFO or device ("not a regular
 // file") with that message, and never waits on one.
+// The bytes are followed by a NUL that `size` does not count.
 comp_status file_system_read_all(comp_status* status, const string_view* path, arena* a, file_data* out);
 void file_data_dispose(file_data* data);
 

@@ -62,18 +62,16 @@ static comp_status add_record(comp_status* status, source_manager* manager, char
 comp_status source_manager_add_file(comp_status* status, source_manager* manager, const string_view* path,
                                     u32* id) {
   if (!manager || !path) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "source_manager_add_file");
+  // The bytes are read onto the heap with a NUL after them, and the record
+  // takes them as they are.
   file_data data;
-  KX_TRY(file_system_read_all(status, path, manager->arena, &data));
+  KX_TRY(file_system_read_all(status, path, nullptr, &data));
   char* path_copy = sm_dup_sv(*path);
-  u64 size = data.size;
-  char* text_copy = sm_dup_buffer(data.data, size);
-  file_data_dispose(&data);
-  if (!path_copy || !text_copy) {
-    std::free(path_copy);
-    std::free(text_copy);
+  if (!path_copy) {
+    file_data_dispose(&data);
     return comp_status_fail(status, STATUS_NO_MEMORY, "source_manager_add_file");
   }
-  return add_record(status, manager, path_copy, text_copy, size, false, id);
+  return add_record(status, manager, path_copy, reinterpret_cast<char*>(data.data), data.size, false, id);
 }
 
 comp_status source_manager_add_virtual(comp_status* status, source_manager* manager, const string_view* name,

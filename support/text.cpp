@@ -1,5 +1,7 @@
 #include "support/text.h"
 
+#include <cstring>
+
 namespace korvex {
 
 text_span text_span_make(text_span* out, u32 file_id, u32 start, u32 end) {
@@ -22,15 +24,22 @@ comp_status line_map_build(comp_status* status, line_map* map, const string_view
   if (!map) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "line_map_build");
   vector_clear(&map->offsets);
   if (map->offsets.elem_size == 0) map->offsets.elem_size = sizeof(u32);
-  u32 start = 0;
-  KX_TRY(vector_push(status, &map->offsets, &start));
   // Only a line feed ends a line: in CR LF text the CR is the last column.
-  u64 length = text ? text->length : 0;
-  for (u64 i = 0; i < length; ++i) {
-    if (text->data[i] != '\n') continue;
-    start = static_cast<u32>(i + 1);
-    KX_TRY(vector_push(status, &map->offsets, &start));
-  }
+  // The line feeds are counted first so the table is sized once.
+  const char* data = text && text->length ? text->data : nullptr;
+  const char* end = data ? data + text->length : nullptr;
+  u64 lines = 1;
+  for (const char* p = data; p && (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));
+       ++p)
+    ++lines;
+  KX_TRY(vector_reserve(status, &map->offsets, lines));
+  u32* starts = static_cast<u32*>(map->offsets.data);
+  u64 n = 0;
+  starts[n++] = 0;
+  for (const char* p = data; p && (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));
+       ++p)
+    starts[n++] = static_cast<u32>(p + 1 - data);
+  map->offsets.count = n;
   return comp_status_ok(status);
 }
 
