@@ -87,9 +87,13 @@ static comp_status cw_emit_section_header(comp_status* status, byte_buffer* out,
   return st;
 }
 
+// With `data_at`, the sections' bytes are left out and the place of each
+// (in section order, sections without file bytes skipped) is noted there
+// instead, for a writer that sends them to the file from where they are.
 static comp_status cw_emit_all(comp_status* status, const coff_object* object, byte_buffer* out,
                                const std::vector<coff_section_header>& headers, u64 symbol_table_offset,
-                               const std::vector<u32>& string_offsets, const byte_buffer* strings) {
+                               const std::vector<u32>& string_offsets, const byte_buffer* strings,
+                               std::vector<u64>* data_at) {
   const u64 section_count = object->sections.count;
   const u64 symbol_count = object->symbols.count;
   comp_status st = byte_buffer_append_u16(status, out, static_cast<u16>(object->machine));
@@ -107,7 +111,8 @@ static comp_status cw_emit_all(comp_status* status, const coff_object* object, b
   for (u64 i = 0; i < section_count && comp_status_is_ok(&st); ++i) {
     const coff_section* section = vector_get<coff_section>(&object->sections, i);
     if (coff_section_is_uninitialized(section)) continue;
-    st = byte_buffer_append(status, out, section->data.data, section->data.size);
+    if (data_at) data_at->push_back(out->size);
+    else st = byte_buffer_append(status, out, section->data.data, section->data.size);
     if (comp_status_is_ok(&st)) st = cw_append_padding(status, out, cw_align_u32(section->data.size, 4) - section->data.size);
   }
   for (u64 i = 0; i < section_count && comp_status_is_ok(&st); ++i) {
@@ -131,8 +136,8 @@ static comp_status cw_emit_all(comp_status* status, const coff_object* object, b
   return st;
 }
 
-comp_status coff_writer_build_object_bytes(comp_status* status, coff_writer* writer, const coff_object* object,
-                                           byte_buffer* out) {
+static comp_status cw_build(comp_status* status, coff_writer* writer, const coff_object* object, byte_buffer* out,
+                            std::vector<u64>* data_at) {
   if (!object || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "coff_writer_build_object_bytes");
   const u64 section_count = object->sections.count;
   const u64 symbol_count = object->symbols.count;
@@ -154,10 +159,12 @@ comp_status coff_writer_build_object_bytes(comp_status* status, coff_writer* wri
 
   std::vector<coff_section_header> headers;
   std::vector<u32> string_offsets;
+  u64 data_bytes = 0;  // the sections' bytes left out of `out`
   if (comp_status_is_ok(&st)) {
     try {
       headers.resize(section_count, coff_section_header{});
       string_offsets.resize(symbol_count, 0);
+      if (data_at) data_at->reserve(section_count);
     } catch (...) {
       st = comp_status_fail(status, STATUS_NO_MEMORY, "coff_writer_write_object");
     }
@@ -183,6 +190,7 @@ comp_status coff_writer_build_object_bytes(comp_status* status, coff_writer* wri
     if (coff_section_is_uninitialized(section)) continue;  // no bytes in the file
     h->pointer_to_raw_data = section->data.size ? static_cast<u32>(offset) : 0;
     offset += cw_align_u32(section->data.size, 4);
+    if (data_at) data_bytes += section->data.size;
   }
   for (u64 i = 0; i < section_count && comp_status_is_ok(&st); ++i) {
     const coff_section* section = vector_get<coff_section>(&object->sections, i);
@@ -217,12 +225,23 @@ comp_status coff_writer_build_object_bytes(comp_status* status, coff_writer* wri
   // The file's size is known now: one buffer of exactly that size, so no
   // byte is copied again as the buffer grows.
   if (comp_status_is_ok(&st))
-    st = byte_buffer_reserve(status, out, offset + symbol_count * COFF_SYMBOL_SIZE + strings.size);
-  if (comp_status_is_ok(&st)) st = cw_emit_all(status, object, out, headers, offset, string_offsets, &strings);
+    st = byte_buffer_reserve(status, out, offset + symbol_count * COFF_SYMBOL_SIZE + strings.size - data_bytes);
+  if (comp_status_is_ok(&st)) {
+    try {
+      st = cw_emit_all(status, object, out, headers, offset, string_offsets, &strings, data_at);
+    } catch (...) {
+      st = comp_status_fail(status, STATUS_NO_MEMORY, "coff_writer_write_object");
+    }
+  }
 
   byte_buffer_dispose(&strings);
   if (!comp_status_is_ok(&st)) byte_buffer_dispose(out);
   return st;
+}
+
+comp_status coff_writer_build_object_bytes(comp_status* status, coff_writer* writer, const coff_object* object,
+                                           byte_buffer* out) {
+  return cw_build(status, writer, object, out, nullptr);
 }
 
 comp_status coff_writer_write_object_to_buffer(comp_status* status, coff_writer* writer, const coff_object* object,
@@ -237,10 +256,31 @@ comp_status coff_writer_write_object(comp_status* status, coff_writer* writer, c
   char* terminated = coff_dup_sv(path);
   if (!terminated) return comp_status_fail(status, STATUS_NO_MEMORY, "coff_writer_write_object");
   string_view file_path{terminated, path->length};
-  byte_buffer bytes{};
-  comp_status st = coff_writer_build_object_bytes(status, writer, object, &bytes);
-  if (comp_status_is_ok(&st)) st = file_system_write_all(status, &file_path, bytes.data, bytes.size);
-  byte_buffer_dispose(&bytes);
+  // Everything but the sections' bytes is built in one buffer; the
+  // sections' bytes go to the file from where they are, between its pieces.
+  byte_buffer frame{};
+  std::vector<u64> data_at;
+  comp_status st = cw_build(status, writer, object, &frame, &data_at);
+  if (comp_status_is_ok(&st)) {
+    std::vector<file_piece> pieces;
+    u64 from = 0, next = 0;
+    try {
+      pieces.reserve(2 * data_at.size() + 1);
+      for (u64 i = 0; i < object->sections.count; ++i) {
+        const coff_section* section = vector_get<coff_section>(&object->sections, i);
+        if (coff_section_is_uninitialized(section)) continue;
+        const u64 at = data_at[next++];
+        pieces.push_back(file_piece{frame.data + from, at - from});
+        pieces.push_back(file_piece{section->data.data, section->data.size});
+        from = at;
+      }
+      pieces.push_back(file_piece{frame.data + from, frame.size - from});
+      st = file_system_write_pieces(status, &file_path, pieces.data(), pieces.size());
+    } catch (...) {
+      st = comp_status_fail(status, STATUS_NO_MEMORY, "coff_writer_write_object");
+    }
+  }
+  byte_buffer_dispose(&frame);
   std::free(terminated);
   return st;
 }

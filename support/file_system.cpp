@@ -138,28 +138,40 @@ void output_file_abandon(output_file* file) {
   file->temporary.clear();
 }
 
-static comp_status write_whole(comp_status* status, const string_view* path, const void* data, u64 size,
+static comp_status write_whole(comp_status* status, const string_view* path, const file_piece* pieces, u64 count,
                                bool executable) {
-  if (!path || !path->data || (!data && size))
+  if (!path || !path->data || (!pieces && count))
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "file_system_write_all");
+  for (u64 i = 0; i < count; ++i)
+    if (!pieces[i].data && pieces[i].size) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "file_system_write_all");
   make_parent_directory(path->data);
   output_file file;
   KX_TRY(output_file_open(status, &file, path, executable));
-  if (size > 0 && std::fwrite(data, 1, size, file.stream) != size) {
-    string_view message = sv("file_system_write_all");
-    const u32 error = static_cast<u32>(errno ? errno : EIO);
-    output_file_discard(&file);
-    return comp_status_make(status, STATUS_IO, error, &message);
+  for (u64 i = 0; i < count; ++i) {
+    const u64 size = pieces[i].size;
+    if (size > 0 && std::fwrite(pieces[i].data, 1, size, file.stream) != size) {
+      string_view message = sv("file_system_write_all");
+      const u32 error = static_cast<u32>(errno ? errno : EIO);
+      output_file_discard(&file);
+      return comp_status_make(status, STATUS_IO, error, &message);
+    }
   }
   return output_file_commit(status, &file, "file_system_write_all");
 }
 
 comp_status file_system_write_all(comp_status* status, const string_view* path, const void* data, u64 size) {
-  return write_whole(status, path, data, size, false);
+  const file_piece piece{data, size};
+  return write_whole(status, path, &piece, 1, false);
+}
+
+comp_status file_system_write_pieces(comp_status* status, const string_view* path, const file_piece* pieces,
+                                     u64 count) {
+  return write_whole(status, path, pieces, count, false);
 }
 
 comp_status file_system_write_executable(comp_status* status, const string_view* path, const void* data, u64 size) {
-  return write_whole(status, path, data, size, true);
+  const file_piece piece{data, size};
+  return write_whole(status, path, &piece, 1, true);
 }
 
 void file_data_dispose(file_data* data) {

@@ -73,6 +73,13 @@ void output_file_abandon(output_file* file);
 // "file_system_write_all" with the errno value as the detail (an open
 // failure gives the open's status).
 comp_status file_system_write_all(comp_status* status, const string_view* path, const void* data, u64 size);
+// Bytes that sit in several places, written in order as one output.
+struct file_piece {
+  const void* data;
+  u64 size;
+};
+comp_status file_system_write_pieces(comp_status* status, const string_view* path, const file_piece* pieces,
+                                     u64 count);
 // The same with execute permission, for linked images.
 comp_status file_system_write_executable(comp_status* status, const string_view* path, const void* data, u64 size);
 
