@@ -848,21 +848,43 @@ comp_status lend_scratch(comp_status* status, vector* scratch, machine_block* bl
   return comp_status_ok(status);
 }
 
+// Up to this many IR instructions, a function's block lists are taken from
+// its storage, which the next function reuses: no heap call per block. A
+// list that a later pass grows leaves its old room unused there until the
+// function goes, so a larger function's lists are the heap's, where the
+// room a list leaves serves the next one.
+constexpr u64 kStorageListsMaxInstructions = 16384;
+
+bool lists_in_storage(const ir_function* function) {
+  u64 total = 0;
+  for (u64 b = 0; b < ir_function_block_count(function) && total <= kStorageListsMaxInstructions; ++b)
+    total += ir_block_instruction_count(ir_function_block_at(function, b));
+  return total <= kStorageListsMaxInstructions;
+}
+
 // The block gets an exactly sized copy of the working list with `spare`
-// more places; the working list comes back. A large working list goes to
-// the block itself, trimmed where it lies, and the next block starts a new
-// one: here the whole function's code is alive at once.
-comp_status return_scratch(comp_status* status, vector* scratch, machine_block* block, u64 spare) {
-  if (block->instructions.count * sizeof(machine_instruction) >= MACHINE_LIST_HANDOVER_BYTES) {
-    KX_TRY(vector_fit(status, &block->instructions, block->instructions.count + spare));
+// more places, in the function's storage when `in_storage`; the working
+// list comes back. A large working list goes to the block itself, trimmed
+// where it lies, and the next block starts a new one: here the whole
+// function's code is alive at once.
+comp_status return_scratch(comp_status* status, vector* scratch, machine_function* function, machine_block* block,
+                           u64 spare, bool in_storage) {
+  u64 count = block->instructions.count;
+  if (count * sizeof(machine_instruction) >= MACHINE_LIST_HANDOVER_BYTES) {
+    KX_TRY(vector_fit(status, &block->instructions, count + spare));
     *scratch = vector{nullptr, sizeof(machine_instruction), 0, 0, nullptr};
     return comp_status_ok(status);
   }
-  vector exact;
-  KX_TRY(vector_init(status, &exact, nullptr, sizeof(machine_instruction), block->instructions.count + spare));
-  if (block->instructions.count)
-    std::memcpy(exact.data, block->instructions.data, block->instructions.count * sizeof(machine_instruction));
-  exact.count = block->instructions.count;
+  vector exact{nullptr, sizeof(machine_instruction), 0, 0, nullptr};
+  if (!in_storage) {
+    KX_TRY(vector_reserve(status, &exact, count + spare));
+  } else if (count + spare) {
+    exact = vector{machine_function_take_list(function, count + spare), sizeof(machine_instruction), 0,
+                   count + spare, function->storage};
+    if (!exact.data) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_isel_select_function");
+  }
+  if (count) std::memcpy(exact.data, block->instructions.data, count * sizeof(machine_instruction));
+  exact.count = count;
   *scratch = block->instructions;
   block->instructions = exact;
   return comp_status_ok(status);
@@ -962,6 +984,7 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
   for (u32 copies : incoming_copies) phi_copy_count += copies;
   state.phi_copies.reserve(phi_copy_count);
   block_list_scratch scratch;
+  const bool in_storage = lists_in_storage(function);
   for (u64 i : order) {
     if (state.switch_skipped[i]) continue;
     ir_basic_block* block = ir_function_block_at(function, i);
@@ -995,7 +1018,7 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
       KX_TRY(isel_select_switch_table(status, &c, table->second));
     }
     c.block = machine_function_block(out, i);
-    KX_TRY(return_scratch(status, &scratch.list, c.block, incoming_copies[i]));
+    KX_TRY(return_scratch(status, &scratch.list, out, c.block, incoming_copies[i], in_storage));
   }
   c.span = text_span{};
   KX_TRY(emit_phi_copies(status, &c));

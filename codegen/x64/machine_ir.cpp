@@ -1,6 +1,7 @@
 #include "codegen/x64/machine_ir.h"
 
 #include <cstdlib>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 
@@ -15,10 +16,81 @@ comp_status machine_module_init(comp_status* status, machine_module* module, are
   return vector_init(status, &module->functions, allocator, sizeof(machine_function*), 8);
 }
 
+// ---- function storage --------------------------------------------------------
+//
+// A function's blocks and instruction lists come from an arena of its own, so
+// selection asks the heap for nothing per block and freeing the function
+// frees nothing one by one. A freed function's arena waits for the next
+// function; one that needed several pieces comes back as a single piece of
+// their whole size, so a run of similar functions settles on one piece
+// whose memory is touched already.
+namespace {
+
+// The first piece of a fresh arena: a small function fits in it. Each later
+// piece is as large as all before it together, so a large function takes
+// few.
+constexpr u64 kStorageFirstBytes = 16 * 1024;
+// An arena that grew beyond this is not kept: holding a huge function's
+// memory through the rest of the compile would only raise the peak.
+constexpr u64 kStorageKeptBytes = u64{32} << 20;
+
+struct spare_storage {
+  arena* kept = nullptr;
+  ~spare_storage() {
+    if (!kept) return;
+    arena_dispose(kept);
+    delete kept;
+  }
+};
+
+thread_local spare_storage storage_pool;
+
+arena* storage_acquire() {
+  if (arena* a = storage_pool.kept) {
+    storage_pool.kept = nullptr;
+    return a;
+  }
+  auto* a = new (std::nothrow) arena{};
+  if (!a) return nullptr;
+  comp_status s;
+  (void)arena_init(&s, a, kStorageFirstBytes);
+  return a;
+}
+
+void storage_release(arena* a) {
+  if (!a) return;
+  if (storage_pool.kept || a->total_capacity > kStorageKeptBytes) {
+    arena_dispose(a);
+    delete a;
+    return;
+  }
+  if (a->first && a->first->next) {
+    u64 total = a->total_capacity;
+    arena_dispose(a);
+    comp_status s;
+    (void)arena_init(&s, a, total);
+  } else {
+    arena_reset(a);
+  }
+  storage_pool.kept = a;
+}
+
+// `bytes` of the function's storage, taken from the pool on first use; null
+// when memory is exhausted.
+void* storage_alloc(machine_function* function, u64 bytes) {
+  if (!function->storage) function->storage = storage_acquire();
+  arena* a = function->storage;
+  if (!a) return nullptr;
+  if (a->block_size < a->total_capacity) a->block_size = a->total_capacity;
+  return arena_alloc(a, bytes, alignof(machine_instruction));
+}
+
+}  // namespace
+
+// Blocks live in the function's storage; a list that a pass handed over
+// whole is the block's own heap memory.
 static void machine_block_free(machine_block* block) {
-  if (!block) return;
-  vector_dispose(&block->instructions);
-  std::free(block);
+  if (block) vector_dispose(&block->instructions);
 }
 
 static void machine_function_free(machine_function* function) {
@@ -28,6 +100,7 @@ static void machine_function_free(machine_function* function) {
   vector_dispose(&function->blocks);
   vector_dispose(&function->stack_slots);
   vector_dispose(&function->jump_labels);
+  storage_release(function->storage);
   std::free(function);
 }
 
@@ -80,21 +153,23 @@ machine_function* machine_create_function(machine_module* module, const string_v
 
 machine_block* machine_create_block(machine_function* function, const string_view* label) {
   if (!function) return nullptr;
-  auto* block = static_cast<machine_block*>(std::calloc(1, sizeof(machine_block)));
+  auto* block = static_cast<machine_block*>(storage_alloc(function, sizeof(machine_block)));
   if (!block) return nullptr;
+  *block = machine_block{};
   if (label) block->label = *label;
   block->index = static_cast<u32>(function->blocks.count);
+  // Room comes with the first instruction (4, then doubling): selection
+  // makes every block before it fills any, and gives each a list of its
+  // own length.
+  block->instructions = vector{nullptr, sizeof(machine_instruction), 0, 0, function->storage};
   comp_status s;
-  // Storage comes with the first instruction (4, then doubling): selection
-  // makes every block before it fills any, and fills them one at a time.
-  const bool ok = comp_status_is_ok(vector_init(&s, &block->instructions, nullptr, sizeof(machine_instruction), 0)) &&
-                  comp_status_is_ok(vector_push(&s, &function->blocks, &block));
-  if (!ok) {
-    vector_dispose(&block->instructions);
-    std::free(block);
-    return nullptr;
-  }
+  if (!comp_status_is_ok(vector_push(&s, &function->blocks, &block))) return nullptr;
   return block;
+}
+
+machine_instruction* machine_function_take_list(machine_function* function, u64 count) {
+  if (!function || count == 0 || count > UINT64_MAX / sizeof(machine_instruction)) return nullptr;
+  return static_cast<machine_instruction*>(storage_alloc(function, count * sizeof(machine_instruction)));
 }
 
 void machine_function_drop_blocks(machine_function* function, const u8* drop, u64 count) {

@@ -381,7 +381,11 @@ struct machine_stack_slot {
 
 struct machine_block {
   string_view label;    // not owned
-  vector instructions;  // machine_instruction by value, heap-backed
+  // machine_instruction by value, in the function's storage; a list a pass
+  // handed over whole (MACHINE_LIST_HANDOVER_BYTES) is heap-owned instead.
+  // Either grows where it lies: vector_reserve takes new room from the same
+  // place.
+  vector instructions;
   u32 index;            // position among the function's blocks at creation
 };
 
@@ -402,6 +406,10 @@ struct machine_function {
   // result, xmm0 for a float one, none for void. MACHINE_RETURN_UNKNOWN
   // (a function not made by selection) takes both.
   u8 return_kind;
+  // The blocks and their instruction lists: taken when the first block is
+  // made and given back when the function is freed, so the next function
+  // reuses memory already touched instead of asking the heap per block.
+  korvex::arena* storage;
 };
 
 struct machine_module {
@@ -424,6 +432,10 @@ u64 machine_implicit_reads(const machine_function* function, u32 opcode);
 // been emitted; nothing happens for an empty module.
 void machine_module_release_last_function(machine_module* module);
 machine_block* machine_create_block(machine_function* function, const string_view* label);
+// Room for `count` instructions in the function's storage, which lives
+// until the function is freed (for a block's list: a vector whose arena is
+// function->storage); null when memory is exhausted.
+machine_instruction* machine_function_take_list(machine_function* function, u64 count);
 
 // Appends a copy of the instruction.
 comp_status machine_append_instr(comp_status* status, machine_block* block, const machine_instruction* instr);

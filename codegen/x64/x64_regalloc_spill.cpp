@@ -841,9 +841,12 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
       if (!comp_status_is_ok(lowered)) return *status;
     }
     // A large rewritten list becomes the block's own, and the block's old
-    // storage serves as the working list from here on.
+    // storage serves as the working list from here on, unless it lies in
+    // the function's storage, which goes with the function: then the
+    // working list starts anew.
     if (fresh.count * sizeof(machine_instruction) >= MACHINE_LIST_HANDOVER_BYTES) {
       std::swap(fresh, block->instructions);
+      if (fresh.arena) fresh = vector{nullptr, sizeof(machine_instruction), 0, 0, nullptr};
       vector_clear(&fresh);
       if (!comp_status_is_ok(vector_fit(status, &block->instructions, block->instructions.count))) return *status;
       continue;
