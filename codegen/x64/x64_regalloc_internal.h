@@ -133,14 +133,6 @@ struct regalloc_liveness {
   void set(std::vector<u64>& m, u32 b, u32 v) { m[static_cast<u64>(b) * words + v / 64] |= u64{1} << (v % 64); }
 };
 
-// One walk over the function: block bounds, successors (by jump labels and
-// fall-through), calls, back edges, use/def sets
-// (unless `with_sets` is false) and, when given, the position extent of
-// every virtual register.
-void regalloc_scan_function(const machine_function* function, regalloc_liveness* live, live_interval* intervals,
-                            bool with_sets = true);
-void regalloc_solve_liveness(regalloc_liveness* live);
-
 // Positions where selection itself uses an allocatable register (argument
 // registers set up for a call, parameters read from r8/r9 at entry): an
 // interval overlapping such a range must not receive that register.
@@ -148,6 +140,59 @@ struct regalloc_fixed_ranges {
   std::vector<std::pair<u32, u32>> ranges[X64_REG_LAST + 1];
   std::vector<u32> prefix_max_end[X64_REG_LAST + 1];
 };
+
+// Gathers the fixed ranges instruction by instruction, so that a walk over
+// the function made for other facts collects them on the way. The ranges
+// come out unsorted; `regalloc_finish_fixed_ranges` sorts them.
+class regalloc_fixed_builder {
+ public:
+  explicit regalloc_fixed_builder(regalloc_fixed_ranges* fixed);
+  void begin_block(u32 block, u32 position) {
+    open_mask_ = 0;
+    block_start_ = position;
+    entry_block_ = block == 0;
+  }
+  // A read of allocatable register `reg` at `position`.
+  void read(u32 reg, u32 position) {
+    if (open_mask_ & (u64{1} << reg))
+      fixed_->ranges[reg][open_[reg]].second = position;
+    else
+      open_range(reg, position);
+  }
+  // The reads of an instruction's operands; then, once the caller has
+  // walked them, what the instruction reads and writes besides.
+  void operands(const machine_instruction* instr, u32 position);
+  void after_operands(const machine_function* function, const machine_instruction* instr,
+                      const machine_op_info& info, u32 position);
+
+ private:
+  void open_range(u32 reg, u32 position);
+  void write(u32 reg, u32 position);
+  regalloc_fixed_ranges* fixed_;
+  u64 open_mask_ = 0;  // registers whose last range in this block is still open
+  u64 written_ = 0;    // registers written anywhere so far
+  u32 open_[X64_REG_LAST + 1];  // index of the open range, valid where open_mask_ has the bit
+  u32 block_start_ = 0;
+  bool entry_block_ = false;
+};
+
+// Sorts every register's ranges and, when `with_prefix`, fills
+// `prefix_max_end` for regalloc_fixed_overlaps.
+void regalloc_finish_fixed_ranges(regalloc_fixed_ranges* fixed, bool with_prefix);
+
+// What a walk of regalloc_scan_function gathers besides liveness facts.
+struct regalloc_scan_extras {
+  regalloc_fixed_ranges* fixed = nullptr;  // the fixed ranges, unsorted
+  u8* float_class = nullptr;               // marks as regalloc_mark_float_class does
+};
+
+// One walk over the function: block bounds, successors (by jump labels and
+// fall-through), calls, back edges, use/def sets
+// (unless `with_sets` is false), when given, the position extent of
+// every virtual register, and the extras asked for.
+void regalloc_scan_function(const machine_function* function, regalloc_liveness* live, live_interval* intervals,
+                            bool with_sets = true, const regalloc_scan_extras& extras = {});
+void regalloc_solve_liveness(regalloc_liveness* live);
 
 void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fixed_ranges* fixed);
 bool regalloc_fixed_overlaps(const regalloc_fixed_ranges* fixed, u32 reg, u32 start, u32 end);

@@ -249,8 +249,9 @@ struct regalloc_range_allocator {
     std::reverse(moves.begin(), moves.end());
   }
 
-  void collect_fixed_ranges() {
-    regalloc_collect_fixed_ranges(function, fixed_positions);
+  // The fixed ranges that regalloc_scan_function gathered, at doubled
+  // positions.
+  void convert_fixed_ranges() {
     auto convert = [&](u32 reg) {
       fixed[reg].clear();
       for (const auto& [start, end] : fixed_positions->ranges[reg]) append_joined(fixed[reg], {2 * start, 2 * end});
@@ -469,14 +470,18 @@ comp_status regalloc_allocate_by_ranges(comp_status* status, x64_regalloc* ra, m
   allocator.float_class = ra->float_class;
   allocator.live_facts = &work->live;
   allocator.fixed_positions = &work->fixed;
-  regalloc_scan_function(function, &work->live, nullptr);
+  regalloc_scan_extras extras;
+  extras.fixed = &work->fixed;
+  extras.float_class = ra->float_class;
+  regalloc_scan_function(function, &work->live, nullptr, true, extras);
+  regalloc_finish_fixed_ranges(&work->fixed, false);
   regalloc_solve_liveness(&work->live);
   allocator.measure_blocks();
   allocator.build_ranges();
   allocator.parent.resize(allocator.vregs);
   std::iota(allocator.parent.begin(), allocator.parent.end(), 0u);
   allocator.coalesce_copies();
-  allocator.collect_fixed_ranges();
+  allocator.convert_fixed_ranges();
   return allocator.scan(status, ra);
 }
 
