@@ -102,17 +102,19 @@ void merge_ranges(const range_list& a, const range_list& b, range_list& out) {
 // names.
 template <typename Fn>
 void for_each_vreg_access(const machine_instruction* instr, Fn&& fn) {
+  const machine_op_info& info = machine_op(instr->opcode);
   for (u64 k = 0; k < instr->operand_count; ++k) {
-    const machine_operand* op = machine_instruction_operand(instr, k);
+    const machine_operand* op = &instr->operands[k];
     if (u32 index = regalloc_operand_index_vreg(op)) fn(index, true, false);
     if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && op->base_is_vreg) {
       fn(op->base, true, false);
       continue;
     }
     if (op->kind != MACHINE_OPERAND_VREG) continue;
-    fn(static_cast<u32>(op->value), machine_op_reads(instr->opcode, k), machine_op_writes(instr->opcode, k));
+    fn(static_cast<u32>(op->value), ((info.reads >> k) & 1) != 0, k == 0 && info.writes_dst);
   }
 }
+
 
 }  // namespace
 
@@ -423,6 +425,17 @@ struct regalloc_range_allocator {
     return assign(status, ra, order);
   }
 
+  // x64_regalloc_assign for a vreg inside the maps, with the pair written in
+  // place while the list has room.
+  static comp_status assign_register(comp_status* status, x64_regalloc* ra, u32 v, u32 reg) {
+    vector* pairs = &ra->assignments;
+    if (ra->assignment_index[v] || pairs->count == pairs->capacity) return x64_regalloc_assign(status, ra, v, reg);
+    ra->reg_map[v] = reg;
+    static_cast<regalloc_pair*>(pairs->data)[pairs->count++] = regalloc_pair{v, reg};
+    ra->assignment_index[v] = static_cast<u32>(pairs->count);
+    return comp_status_ok(status);
+  }
+
   // Registers for every virtual register of a merged class, and one spill
   // slot per spilled class; slots are shared between classes whose extents
   // do not meet.
@@ -448,7 +461,7 @@ struct regalloc_range_allocator {
       if (values[rep].spilled) {
         if (v != rep) result = regalloc_bind_spill_slot(status, ra, v, slot_of[rep]);
       } else {
-        result = x64_regalloc_assign(status, ra, v, values[rep].reg);
+        result = assign_register(status, ra, v, values[rep].reg);
       }
     }
     return result;
