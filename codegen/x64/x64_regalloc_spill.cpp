@@ -33,7 +33,12 @@ machine_operand regalloc_make_stack_slot(u32 slot) { return machine_operand_make
 // A register standing where `original` stood, keeping its width (a 32-bit
 // load stays a 32-bit load).
 machine_operand regalloc_reg_like(const machine_operand* original, u32 reg) {
-  machine_operand op = machine_operand_make_reg(reg, original && original->width ? original->width : 64);
+  // Built here as machine_operand_make_reg does: rewriting makes one for
+  // most operands.
+  machine_operand op{};
+  op.kind = MACHINE_OPERAND_REG;
+  op.width = original && original->width ? original->width : 64;
+  op.value = reg;
   op.is_xmm = regalloc_is_xmm_reg(reg) ? 1 : 0;
   return op;
 }
@@ -149,11 +154,24 @@ comp_status regalloc_emit(const regalloc_rewriter& rw, machine_opcode opcode, st
                           u32 cond = 0) {
   machine_instruction* instr = regalloc_next_slot(rw);
   if (!instr) return comp_status_fail(rw.status, STATUS_NO_MEMORY, "vector_push");
-  std::memset(static_cast<void*>(instr), 0, sizeof(machine_instruction));
+  // Every byte is written once: the operands given, then zeros in the
+  // slots they leave unused (the record has no padding).
+  static_assert(sizeof(machine_instruction) ==
+                2 * sizeof(u32) + MACHINE_MAX_OPERANDS * sizeof(machine_operand) + sizeof(text_span) + sizeof(u32));
+  const u64 count = ops.size();
+  if (count > MACHINE_MAX_OPERANDS) internal_error("regalloc_emit", "%llu operands", static_cast<unsigned long long>(count));
   instr->opcode = opcode;
+  instr->operand_count = static_cast<u32>(count);
+  const machine_operand* given = ops.begin();
+  switch (count) {
+    case 3: std::memcpy(static_cast<void*>(&instr->operands[2]), &given[2], sizeof(machine_operand)); [[fallthrough]];
+    case 2: std::memcpy(static_cast<void*>(&instr->operands[1]), &given[1], sizeof(machine_operand)); [[fallthrough]];
+    case 1: std::memcpy(static_cast<void*>(&instr->operands[0]), &given[0], sizeof(machine_operand)); break;
+    default: break;
+  }
+  std::memset(static_cast<void*>(&instr->operands[count]), 0, (MACHINE_MAX_OPERANDS - count) * sizeof(machine_operand));
   instr->span = rw.tmpl->span;
   instr->cond = cond;
-  for (const machine_operand& op : ops) instr->operands[instr->operand_count++] = op;
   return comp_status_ok(rw.status);
 }
 
@@ -726,16 +744,24 @@ void regalloc_held_scratch(const machine_function* function, const machine_block
   };
   for (u64 i = 0; i < n; ++i) {
     const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
+    const machine_op_info& info = machine_op(instr->opcode);
     for (u64 k = 0; k < instr->operand_count; ++k) {
-      const machine_operand* op = machine_instruction_operand(instr, k);
-      if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg) read(op->base, i);
-      if (machine_operand_has_index(op) && !op->index_is_vreg) read(op->index, i);
-      if (op->kind == MACHINE_OPERAND_REG && !op->is_xmm && machine_op_reads(instr->opcode, k))
-        read(static_cast<u32>(op->value), i);
+      const machine_operand* op = &instr->operands[k];
+      switch (op->kind) {
+        case MACHINE_OPERAND_REG:
+          if (!op->is_xmm && ((info.reads >> k) & 1)) read(static_cast<u32>(op->value), i);
+          break;
+        case MACHINE_OPERAND_MEM_INDIRECT:
+          if (!op->base_is_vreg) read(op->base, i);
+          [[fallthrough]];
+        case MACHINE_OPERAND_STACK_SLOT:
+          if (op->scale != 0 && !op->index_is_vreg) read(op->index, i);
+          break;
+        default: break;
+      }
     }
     // Registers used without being named: rax of division, cqo, the
     // widening multiplies and ret; rax, r10 and r11 lost in a call.
-    const machine_op_info& info = machine_op(instr->opcode);
     const u64 implicit_reads = regalloc_implicit_reads(function, instr);
     if (implicit_reads & tracked)
       for (u32 reg : regs)
