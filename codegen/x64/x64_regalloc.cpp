@@ -477,8 +477,8 @@ void regalloc_fixed_builder::operands(const machine_instruction* instr, u32 p) {
   }
 }
 
-void regalloc_fixed_builder::after_operands(const machine_function* function, const machine_instruction* instr,
-                                            const machine_op_info& info, u32 p) {
+void regalloc_fixed_builder::calls_and_writes(const machine_function* function, const machine_instruction* instr,
+                                              const machine_op_info& info, u32 p) {
   if (instr->opcode == MACHINE_OP_CALL) {
     // The call reads the argument registers set up before it, then
     // clobbers every volatile register.

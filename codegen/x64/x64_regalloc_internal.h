@@ -163,10 +163,20 @@ class regalloc_fixed_builder {
   // walked them, what the instruction reads and writes besides.
   void operands(const machine_instruction* instr, u32 position);
   void after_operands(const machine_function* function, const machine_instruction* instr,
-                      const machine_op_info& info, u32 position);
+                      const machine_op_info& info, u32 position) {
+    // Most instructions neither call, nor use an allocatable register
+    // without naming it, nor write a register operand.
+    if (instr->opcode != MACHINE_OP_CALL &&
+        !((regalloc_implicit_reads(function, instr) | info.implicit_writes) & kAllocatableMask) &&
+        !(instr->operand_count > 0 && instr->operands[0].kind == MACHINE_OPERAND_REG))
+      return;
+    calls_and_writes(function, instr, info, position);
+  }
 
  private:
   void open_range(u32 reg, u32 position);
+  void calls_and_writes(const machine_function* function, const machine_instruction* instr,
+                        const machine_op_info& info, u32 position);
   void write(u32 reg, u32 position);
   regalloc_fixed_ranges* fixed_;
   u64 open_mask_ = 0;  // registers whose last range in this block is still open

@@ -98,6 +98,26 @@ void merge_ranges(const range_list& a, const range_list& b, range_list& out) {
   }
 }
 
+// What std::stable_sort gives, for a list that arrives nearly in order
+// (values are numbered about in the order of their first positions): an
+// insertion sort, which hands over to std::stable_sort once it has moved
+// more than a few entries per element. It only moves an entry past greater
+// ones, so equal entries keep their order and the hand-over ends the same.
+template <typename Less>
+void stable_sort_nearly_sorted(std::vector<u32>& list, Less less) {
+  u64 budget = 4 * list.size() + 16;
+  for (u64 i = 1; i < list.size(); ++i) {
+    u32 x = list[i];
+    u64 j = i;
+    for (; j > 0 && less(x, list[j - 1]) && budget > 0; --j, --budget) list[j] = list[j - 1];
+    list[j] = x;
+    if (budget == 0) {
+      std::stable_sort(list.begin(), list.end(), less);
+      return;
+    }
+  }
+}
+
 // Calls fn(vreg, is_use, is_def) for every virtual register an instruction
 // names.
 template <typename Fn>
@@ -329,7 +349,7 @@ struct regalloc_range_allocator {
         value.crosses_call = ranges_cover(value.ranges, 2 * *call + 1);
       order.push_back(v);
     }
-    std::stable_sort(order.begin(), order.end(), [&](u32 a, u32 b) { return values[a].start() < values[b].start(); });
+    stable_sort_nearly_sorted(order, [&](u32 a, u32 b) { return values[a].start() < values[b].start(); });
     active.clear();
     inactive.clear();
     bool saved[X64_REG_LAST + 1] = {};
