@@ -44,6 +44,7 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
   machine_index_labels(&live->labels, function);
   live->successor_start.assign(live->blocks + 1, 0);
   live->successor_list.clear();
+  live->names_scratch.assign(live->blocks, 0);
   std::optional<regalloc_fixed_builder> fixed;
   if (extras.fixed) fixed.emplace(extras.fixed);
   u8* float_class = extras.float_class;
@@ -57,6 +58,7 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
     bool ends = false;
     u64 n = block->instructions.count;
     if (fixed && n) fixed->begin_block(b, position);
+    u64 named = 0;  // registers the block's instructions name or use unnamed
     for (u64 i = 0; i < n; ++i, ++position) {
       auto* instr = vector_get<machine_instruction>(&block->instructions, i);
       live->block_end[b] = position;
@@ -90,25 +92,31 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
             vreg_access(static_cast<u32>(op->value), (info.reads >> k) & 1);
             break;
           case MACHINE_OPERAND_REG:
+            named |= machine_register_bit(static_cast<u32>(op->value));
             if (fixed && regalloc_is_allocatable(static_cast<u32>(op->value)) && machine_op_reads(instr->opcode, k))
               fixed->read(static_cast<u32>(op->value), position);
             break;
           case MACHINE_OPERAND_MEM_INDIRECT:
-            if (op->base_is_vreg)
+            if (op->base_is_vreg) {
               vreg_access(op->base, true);
-            else if (fixed && regalloc_is_allocatable(op->base))
-              fixed->read(op->base, position);
+            } else {
+              named |= machine_register_bit(op->base);
+              if (fixed && regalloc_is_allocatable(op->base)) fixed->read(op->base, position);
+            }
             [[fallthrough]];
           case MACHINE_OPERAND_STACK_SLOT:
             if (op->scale == 0) break;
-            if (op->index_is_vreg)
+            if (op->index_is_vreg) {
               vreg_access(op->index, true);
-            else if (fixed && regalloc_is_allocatable(op->index))
-              fixed->read(op->index, position);
+            } else {
+              named |= machine_register_bit(op->index);
+              if (fixed && regalloc_is_allocatable(op->index)) fixed->read(op->index, position);
+            }
             break;
           default: break;
         }
       }
+      named |= regalloc_implicit_reads(function, instr) | info.implicit_writes;
       if (fixed) fixed->after_operands(function, instr, info, position);
       // Only operand 0 is ever written.
       const machine_operand* op0 = machine_instruction_operand(instr, 0);
@@ -117,6 +125,7 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
         if (v != 0 && v < live->vregs) live->set(live->def, b, v);
       }
     }
+    live->names_scratch[b] = (named & kScratchMask) != 0;
     if (!ends && b + 1 < live->blocks) live->successor_list.push_back(b + 1);
   }
   live->successor_start[live->blocks] = static_cast<u32>(live->successor_list.size());
@@ -655,7 +664,7 @@ comp_status regalloc_run_body(comp_status* status, x64_regalloc* ra, machine_fun
   if (!regalloc_should_use_fast_linear_intervals(function)) {
     // Marks the float values in its own walk over the function.
     KX_TRY(regalloc_allocate_by_ranges(status, ra, function));
-    return regalloc_rewrite_function(status, ra, function);
+    return regalloc_rewrite_function(status, ra, function, regalloc_workspace_of(ra)->live.names_scratch.data());
   }
   regalloc_mark_float_class(function, ra->float_class);
   // A huge function: one interval per value from its positions alone.

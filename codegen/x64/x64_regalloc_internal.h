@@ -40,6 +40,9 @@ inline constexpr u32 kXmmAllocatable[kXmmAllocatableCount] = {
     X64_REG_XMM0,  X64_REG_XMM1,  X64_REG_XMM2,  X64_REG_XMM3,  X64_REG_XMM6,  X64_REG_XMM7,  X64_REG_XMM8,
     X64_REG_XMM9,  X64_REG_XMM10, X64_REG_XMM11, X64_REG_XMM12, X64_REG_XMM13, X64_REG_XMM14, X64_REG_XMM15};
 inline constexpr u32 kXmmScratch[2] = {X64_REG_XMM4, X64_REG_XMM5};
+// The general-purpose registers that spill code takes as scratch.
+inline constexpr u64 kScratchMask =
+    machine_register_bit(X64_REG_RAX) | machine_register_bit(X64_REG_R10) | machine_register_bit(X64_REG_R11);
 
 inline bool regalloc_is_xmm_reg(u32 reg) { return reg >= X64_REG_XMM0 && reg <= X64_REG_XMM15; }
 
@@ -122,6 +125,9 @@ struct regalloc_liveness {
   std::vector<u64> use, def, live_in, live_out;
   std::vector<u32> calls;
   std::vector<std::pair<u32, u32>> back_edges;  // (target block start, jump position)
+  // Per block: 1 when an instruction names rax, r10 or r11, as an operand,
+  // an address register or a register it reads or writes unnamed.
+  std::vector<u8> names_scratch;
 
   regalloc_block_run successors(u32 b) const {
     return {successor_list.data() + successor_start[b], successor_list.data() + successor_start[b + 1]};

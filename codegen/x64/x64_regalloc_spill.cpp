@@ -727,8 +727,7 @@ void regalloc_held_scratch(const machine_function* function, const machine_block
     for (u64 p = std::max(static_cast<u64>(last_write[k] + 1), marked_to[k]); p <= last; ++p) held[p] |= 1u << regs[k];
     marked_to[k] = std::max(marked_to[k], last + 1);
   };
-  const u64 tracked = machine_register_bit(X64_REG_RAX) | machine_register_bit(X64_REG_R10) |
-                      machine_register_bit(X64_REG_R11);
+  const u64 tracked = kScratchMask;
   auto read = [&](u32 reg, u64 position) {
     if (!(tracked & machine_register_bit(reg))) return;
     i32 k = index_of(reg);
@@ -837,7 +836,8 @@ u32 regalloc_choose_scratch(u32 a, u32 b) {
   return X64_REG_R10;
 }
 
-comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, machine_function* function) {
+comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, machine_function* function,
+                                      const u8* names_scratch) {
   if (!ra || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_regalloc_run");
   // Each block is rewritten into one scratch list that keeps its storage from
   // block to block (and function to function), and then copied back over the
@@ -849,11 +849,12 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;
     std::vector<u32>& held = regalloc_workspace_of(ra)->held;
-    regalloc_held_scratch(function, block, held);
+    const bool holds = !names_scratch || names_scratch[b];
+    if (holds) regalloc_held_scratch(function, block, held);
     vector_clear(&fresh);
     for (u64 i = 0; i < block->instructions.count; ++i) {
       const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
-      ra->held_scratch_mask = held[i];
+      ra->held_scratch_mask = holds ? held[i] : 0;
       ra->used_scratch_mask = 0;
       ra->borrowed_mask = 0;
       ra->instruction_regs_mask = 0;
