@@ -45,6 +45,21 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
   live->successor_start.assign(live->blocks + 1, 0);
   live->successor_list.clear();
   live->names_scratch.assign(live->blocks, 0);
+  live->moves.clear();
+  // The access lists are sized once for the whole function (an operand
+  // names at most two virtual registers) and only grow from function to
+  // function; the entries past the function's own are stale.
+  u32* accesses = nullptr;
+  u32* access_start = nullptr;
+  u32 access_count = 0;
+  if (with_sets) {
+    u64 instructions = regalloc_count_instructions(function);
+    u64 most = 2 * MACHINE_MAX_OPERANDS * instructions;
+    if (live->accesses.size() < most) live->accesses.resize(most);
+    if (live->access_start.size() < instructions + 1) live->access_start.resize(instructions + 1);
+    accesses = live->accesses.data();
+    access_start = live->access_start.data();
+  }
   std::optional<regalloc_fixed_builder> fixed;
   if (extras.fixed) fixed.emplace(extras.fixed);
   u8* float_class = extras.float_class;
@@ -78,18 +93,26 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
       // Reads of an instruction happen before its write. A memory
       // operand's base and index are read; a register operand as its
       // opcode says.
-      auto vreg_access = [&](u32 v, bool reads) {
+      auto vreg_access = [&](u32 v, bool reads, bool writes) {
         if (v == 0 || v >= live->vregs) return;
         if (intervals) regalloc_interval_touch(intervals, v, position);
-        if (with_sets && reads && !live->test(live->def, b, v)) live->set(live->use, b, v);
+        if (!with_sets) return;
+        if (reads && !live->test(live->def, b, v)) live->set(live->use, b, v);
+        if (reads || writes)
+          accesses[access_count++] = v << 2 | (reads ? regalloc_liveness::kAccessUse : 0) |
+                                     (writes ? regalloc_liveness::kAccessDef : 0);
       };
+      if (with_sets) {
+        access_start[position] = access_count;
+        if (instr->opcode == MACHINE_OP_MOV && instr->operand_count >= 2) live->moves.push_back({instr, b});
+      }
       for (u64 k = 0; k < instr->operand_count; ++k) {
         const machine_operand* op = &instr->operands[k];
         switch (op->kind) {
           case MACHINE_OPERAND_VREG:
             if (float_class && op->is_xmm && op->value > 0 && static_cast<u64>(op->value) < function->next_vreg)
               float_class[op->value] = 1;
-            vreg_access(static_cast<u32>(op->value), (info.reads >> k) & 1);
+            vreg_access(static_cast<u32>(op->value), (info.reads >> k) & 1, k == 0 && info.writes_dst);
             break;
           case MACHINE_OPERAND_REG:
             named |= machine_register_bit(static_cast<u32>(op->value));
@@ -98,7 +121,7 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
             break;
           case MACHINE_OPERAND_MEM_INDIRECT:
             if (op->base_is_vreg) {
-              vreg_access(op->base, true);
+              vreg_access(op->base, true, false);
             } else {
               named |= machine_register_bit(op->base);
               if (fixed && regalloc_is_allocatable(op->base)) fixed->read(op->base, position);
@@ -107,7 +130,7 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
           case MACHINE_OPERAND_STACK_SLOT:
             if (op->scale == 0) break;
             if (op->index_is_vreg) {
-              vreg_access(op->index, true);
+              vreg_access(op->index, true, false);
             } else {
               named |= machine_register_bit(op->index);
               if (fixed && regalloc_is_allocatable(op->index)) fixed->read(op->index, position);
@@ -129,6 +152,7 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
     if (!ends && b + 1 < live->blocks) live->successor_list.push_back(b + 1);
   }
   live->successor_start[live->blocks] = static_cast<u32>(live->successor_list.size());
+  if (with_sets) access_start[position] = access_count;
   for (u32 b = 0; b < live->blocks; ++b) {
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;

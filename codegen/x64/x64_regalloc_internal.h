@@ -125,6 +125,14 @@ struct regalloc_liveness {
   std::vector<u64> use, def, live_in, live_out;
   std::vector<u32> calls;
   std::vector<std::pair<u32, u32>> back_edges;  // (target block start, jump position)
+  // With the sets: every virtual register an instruction names, as
+  // (vreg << 2) | kAccessUse | kAccessDef, those of position p at
+  // accesses[access_start[p] .. access_start[p + 1]) (both lists may run on
+  // past the function's last position); and every mov of two
+  // or more operands with its block, in instruction order.
+  static constexpr u32 kAccessUse = 1, kAccessDef = 2;
+  std::vector<u32> accesses, access_start;
+  std::vector<std::pair<machine_instruction*, u32>> moves;
   // Per block: 1 when an instruction names rax, r10 or r11, as an operand,
   // an address register or a register it reads or writes unnamed.
   std::vector<u8> names_scratch;

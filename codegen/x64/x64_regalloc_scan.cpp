@@ -118,24 +118,6 @@ void stable_sort_nearly_sorted(std::vector<u32>& list, Less less) {
   }
 }
 
-// Calls fn(vreg, is_use, is_def) for every virtual register an instruction
-// names.
-template <typename Fn>
-void for_each_vreg_access(const machine_instruction* instr, Fn&& fn) {
-  const machine_op_info& info = machine_op(instr->opcode);
-  for (u64 k = 0; k < instr->operand_count; ++k) {
-    const machine_operand* op = &instr->operands[k];
-    if (u32 index = regalloc_operand_index_vreg(op)) fn(index, true, false);
-    if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && op->base_is_vreg) {
-      fn(op->base, true, false);
-      continue;
-    }
-    if (op->kind != MACHINE_OPERAND_VREG) continue;
-    fn(static_cast<u32>(op->value), ((info.reads >> k) & 1) != 0, k == 0 && info.writes_dst);
-  }
-}
-
-
 }  // namespace
 
 // The allocator's state for one function. It lives in the workspace and
@@ -213,8 +195,8 @@ struct regalloc_range_allocator {
       values[v] = value_ranges{std::move(keep)};
     }
     live_now.assign(vregs, 0);
-    calls.clear();
-    moves.clear();
+    calls = live.calls;
+    moves = live.moves;
     // Ranges are added from the last position down, each below or joining
     // the one added before, and reversed at the end.
     auto add = [&](u32 v, u32 start, u32 end) {
@@ -243,13 +225,14 @@ struct regalloc_range_allocator {
         }
       }
       for (u32 i = count[b]; i-- > 0;) {
-        auto* instr = vector_get<machine_instruction>(&block->instructions, i);
         u32 p = first[b] + i;
-        if (instr->opcode == MACHINE_OP_CALL) calls.push_back(p);
-        if (instr->opcode == MACHINE_OP_MOV && instr->operand_count >= 2)
-          moves.push_back({instr, b});
-        for_each_vreg_access(instr, [&](u32 v, bool, bool is_def) {
-          if (!is_def || v == 0 || v >= vregs) return;
+        // The instruction's writes end (going backwards: begin) ranges
+        // before its reads open them.
+        const u32* begin = live.accesses.data() + live.access_start[p];
+        const u32* end = live.accesses.data() + live.access_start[p + 1];
+        for (const u32* a = begin; a != end; ++a) {
+          if (!(*a & regalloc_liveness::kAccessDef)) continue;
+          u32 v = *a >> 2;
           values[v].weight += frequency[b];
           if (live_now[v]) {
             values[v].ranges.back().start = 2 * p + 1;
@@ -257,18 +240,17 @@ struct regalloc_range_allocator {
             add(v, 2 * p + 1, 2 * p + 1);  // written and never read
           }
           live_now[v] = 0;
-        });
-        for_each_vreg_access(instr, [&](u32 v, bool is_use, bool) {
-          if (!is_use || v == 0 || v >= vregs) return;
+        }
+        for (const u32* a = begin; a != end; ++a) {
+          if (!(*a & regalloc_liveness::kAccessUse)) continue;
+          u32 v = *a >> 2;
           values[v].weight += frequency[b];
           add(v, block_start, 2 * p);
           live_now[v] = 1;
-        });
+        }
       }
     }
     for (u32 v = 0; v < vregs; ++v) std::reverse(values[v].ranges.begin(), values[v].ranges.end());
-    std::reverse(calls.begin(), calls.end());
-    std::reverse(moves.begin(), moves.end());
   }
 
   // The fixed ranges that regalloc_scan_function gathered, at doubled
