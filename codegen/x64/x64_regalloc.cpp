@@ -139,8 +139,9 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
           default: break;
         }
       }
-      named |= regalloc_implicit_reads(function, instr) | info.implicit_writes;
-      if (fixed) fixed->after_operands(function, instr, info, position);
+      const u64 unnamed = regalloc_implicit_reads(function, instr) | info.implicit_writes;
+      named |= unnamed;
+      if (fixed) fixed->after_operands(function, instr, info, unnamed, position);
       // Only operand 0 is ever written.
       const machine_operand* op0 = machine_instruction_operand(instr, 0);
       if (with_sets && info.writes_dst && op0 && op0->kind == MACHINE_OPERAND_VREG) {
@@ -558,7 +559,8 @@ void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fi
       builder.begin_block(b, p);
     }
     builder.operands(instr, p);
-    builder.after_operands(function, instr, machine_op(instr->opcode), p);
+    const machine_op_info& info = machine_op(instr->opcode);
+    builder.after_operands(function, instr, info, regalloc_implicit_reads(function, instr) | info.implicit_writes, p);
   });
   regalloc_finish_fixed_ranges(fixed, true);
 }

@@ -176,12 +176,13 @@ class regalloc_fixed_builder {
   // The reads of an instruction's operands; then, once the caller has
   // walked them, what the instruction reads and writes besides.
   void operands(const machine_instruction* instr, u32 position);
+  // `unnamed` holds the registers the instruction reads or writes without
+  // naming them (regalloc_implicit_reads and the opcode's implicit writes).
   void after_operands(const machine_function* function, const machine_instruction* instr,
-                      const machine_op_info& info, u32 position) {
+                      const machine_op_info& info, u64 unnamed, u32 position) {
     // Most instructions neither call, nor use an allocatable register
     // without naming it, nor write a register operand.
-    if (instr->opcode != MACHINE_OP_CALL &&
-        !((regalloc_implicit_reads(function, instr) | info.implicit_writes) & kAllocatableMask) &&
+    if (instr->opcode != MACHINE_OP_CALL && !(unnamed & kAllocatableMask) &&
         !(instr->operand_count > 0 && instr->operands[0].kind == MACHINE_OPERAND_REG))
       return;
     calls_and_writes(function, instr, info, position);
