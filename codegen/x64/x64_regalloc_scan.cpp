@@ -99,15 +99,16 @@ void merge_ranges(const range_list& a, const range_list& b, range_list& out) {
 }
 
 // What std::stable_sort gives, for a list that arrives nearly in order
-// (values are numbered about in the order of their first positions): an
+// (values are numbered about in the order of their first positions; most
+// copies lie outside loops, so few outrank the ones before them): an
 // insertion sort, which hands over to std::stable_sort once it has moved
 // more than a few entries per element. It only moves an entry past greater
 // ones, so equal entries keep their order and the hand-over ends the same.
-template <typename Less>
-void stable_sort_nearly_sorted(std::vector<u32>& list, Less less) {
+template <typename T, typename Less>
+void stable_sort_nearly_sorted(std::vector<T>& list, Less less) {
   u64 budget = 4 * list.size() + 16;
   for (u64 i = 1; i < list.size(); ++i) {
-    u32 x = list[i];
+    T x = list[i];
     u64 j = i;
     for (; j > 0 && less(x, list[j - 1]) && budget > 0; --j, --budget) list[j] = list[j - 1];
     list[j] = x;
@@ -277,7 +278,7 @@ struct regalloc_range_allocator {
       if (float_class[d] != float_class[s]) continue;  // a move between register classes stays
       copies.push_back({instr, d, s, frequency[b]});
     }
-    std::stable_sort(copies.begin(), copies.end(), [](const copy& a, const copy& b) { return a.frequency > b.frequency; });
+    stable_sort_nearly_sorted(copies, [](const copy& a, const copy& b) { return a.frequency > b.frequency; });
     for (const copy& c : copies) {
       u32 d = find(c.dst), s = find(c.src);
       if (d != s) {
