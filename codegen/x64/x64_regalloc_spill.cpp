@@ -251,14 +251,31 @@ comp_status regalloc_rewrite_mem_indirect(const regalloc_rewriter& rw, const mac
                                           machine_operand* out) {
   *out = *op;
   if (!regalloc_memory_names_vreg(op)) return comp_status_ok(rw.status);
-  if (regalloc_is_mem_indirect(op) && op->base_is_vreg) {
+  // Address registers that have a register of their own take it in place;
+  // a spilled one is loaded below.
+  const bool has_index = machine_operand_has_index(op) && op->index_is_vreg;
+  const bool vreg_base = regalloc_is_mem_indirect(op) && op->base_is_vreg;
+  const u32 base_reg = vreg_base ? regalloc_register_of(rw.ra, op->base) : 0;
+  const u32 index_reg = has_index ? regalloc_register_of(rw.ra, op->index) : 0;
+  if ((!vreg_base || base_reg) && (!has_index || index_reg)) {
+    if (vreg_base) {
+      out->base = base_reg;
+      out->base_is_vreg = 0;
+    }
+    if (has_index) {
+      out->index = index_reg;
+      out->index_is_vreg = 0;
+    }
+    return comp_status_ok(rw.status);
+  }
+  if (vreg_base) {
     machine_operand base_vreg = machine_operand_make_vreg(op->base, 64);
     machine_operand base{};
     KX_TRY(regalloc_load_vreg(rw, &base_vreg, preferred, 0, &base));
     out->base = static_cast<u32>(base.value);
     out->base_is_vreg = 0;
   }
-  if (machine_operand_has_index(op) && op->index_is_vreg) {
+  if (has_index) {
     machine_operand index_vreg = machine_operand_make_vreg(op->index, 64);
     machine_operand index{};
     u32 base = regalloc_is_mem_indirect(out) ? out->base : 0;
