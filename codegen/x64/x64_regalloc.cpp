@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace korvex {
@@ -29,7 +30,7 @@ static void regalloc_interval_touch(live_interval* intervals, u32 vreg, u32 posi
 // interval builder never reads them, and on a huge function that matrix alone
 // would cost memory and time growing with the square of the function's size.
 void regalloc_scan_function(const machine_function* function, regalloc_liveness* live, live_interval* intervals,
-                            bool with_sets) {
+                            bool with_sets, const regalloc_scan_extras& extras) {
   live->blocks = static_cast<u32>(function->blocks.count);
   live->vregs = function->next_vreg ? function->next_vreg : 1;
   live->words = (live->vregs + 63) / 64;
@@ -43,6 +44,25 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
   machine_index_labels(&live->labels, function);
   live->successor_start.assign(live->blocks + 1, 0);
   live->successor_list.clear();
+  live->names_scratch.assign(live->blocks, 0);
+  live->moves.clear();
+  // The access lists are sized once for the whole function (an operand
+  // names at most two virtual registers) and only grow from function to
+  // function; the entries past the function's own are stale.
+  u32* accesses = nullptr;
+  u32* access_start = nullptr;
+  u32 access_count = 0;
+  if (with_sets) {
+    u64 instructions = regalloc_count_instructions(function);
+    u64 most = 2 * MACHINE_MAX_OPERANDS * instructions;
+    if (live->accesses.size() < most) live->accesses.resize(most);
+    if (live->access_start.size() < instructions + 1) live->access_start.resize(instructions + 1);
+    accesses = live->accesses.data();
+    access_start = live->access_start.data();
+  }
+  std::optional<regalloc_fixed_builder> fixed;
+  if (extras.fixed) fixed.emplace(extras.fixed);
+  u8* float_class = extras.float_class;
   u32 position = 0;
   for (u32 b = 0; b < live->blocks; ++b) {
     live->block_start[b] = position;
@@ -52,6 +72,8 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
     if (!block) continue;
     bool ends = false;
     u64 n = block->instructions.count;
+    if (fixed && n) fixed->begin_block(b, position);
+    u64 named = 0;  // registers the block's instructions name or use unnamed
     for (u64 i = 0; i < n; ++i, ++position) {
       auto* instr = vector_get<machine_instruction>(&block->instructions, i);
       live->block_end[b] = position;
@@ -68,19 +90,58 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
         if (machine_op_ends_flow(instr->opcode) && (instr->operand_count > 0 || instr->opcode == MACHINE_OP_RET))
           ends = true;
       }
-      // Reads of an instruction happen before its write.
+      // Reads of an instruction happen before its write. A memory
+      // operand's base and index are read; a register operand as its
+      // opcode says.
+      auto vreg_access = [&](u32 v, bool reads, bool writes) {
+        if (v == 0 || v >= live->vregs) return;
+        if (intervals) regalloc_interval_touch(intervals, v, position);
+        if (!with_sets) return;
+        if (reads && !live->test(live->def, b, v)) live->set(live->use, b, v);
+        if (reads || writes)
+          accesses[access_count++] = v << 2 | (reads ? regalloc_liveness::kAccessUse : 0) |
+                                     (writes ? regalloc_liveness::kAccessDef : 0);
+      };
+      if (with_sets) {
+        access_start[position] = access_count;
+        if (instr->opcode == MACHINE_OP_MOV && instr->operand_count >= 2) live->moves.push_back({instr, b});
+      }
       for (u64 k = 0; k < instr->operand_count; ++k) {
         const machine_operand* op = &instr->operands[k];
-        // A memory operand's base and index are read; a register operand
-        // as its opcode says.
-        for (u32 v : {regalloc_operand_vreg(op), regalloc_operand_index_vreg(op)}) {
-          if (v == 0 || v >= live->vregs) continue;
-          if (intervals) regalloc_interval_touch(intervals, v, position);
-          if (!with_sets) continue;
-          bool reads = op->kind != MACHINE_OPERAND_VREG || ((info.reads >> k) & 1);
-          if (reads && !live->test(live->def, b, v)) live->set(live->use, b, v);
+        switch (op->kind) {
+          case MACHINE_OPERAND_VREG:
+            if (float_class && op->is_xmm && op->value > 0 && static_cast<u64>(op->value) < function->next_vreg)
+              float_class[op->value] = 1;
+            vreg_access(static_cast<u32>(op->value), (info.reads >> k) & 1, k == 0 && info.writes_dst);
+            break;
+          case MACHINE_OPERAND_REG:
+            named |= machine_register_bit(static_cast<u32>(op->value));
+            if (fixed && regalloc_is_allocatable(static_cast<u32>(op->value)) && machine_op_reads(instr->opcode, k))
+              fixed->read(static_cast<u32>(op->value), position);
+            break;
+          case MACHINE_OPERAND_MEM_INDIRECT:
+            if (op->base_is_vreg) {
+              vreg_access(op->base, true, false);
+            } else {
+              named |= machine_register_bit(op->base);
+              if (fixed && regalloc_is_allocatable(op->base)) fixed->read(op->base, position);
+            }
+            [[fallthrough]];
+          case MACHINE_OPERAND_STACK_SLOT:
+            if (op->scale == 0) break;
+            if (op->index_is_vreg) {
+              vreg_access(op->index, true, false);
+            } else {
+              named |= machine_register_bit(op->index);
+              if (fixed && regalloc_is_allocatable(op->index)) fixed->read(op->index, position);
+            }
+            break;
+          default: break;
         }
       }
+      const u64 unnamed = regalloc_implicit_reads(function, instr) | info.implicit_writes;
+      named |= unnamed;
+      if (fixed) fixed->after_operands(function, instr, info, unnamed, position);
       // Only operand 0 is ever written.
       const machine_operand* op0 = machine_instruction_operand(instr, 0);
       if (with_sets && info.writes_dst && op0 && op0->kind == MACHINE_OPERAND_VREG) {
@@ -88,9 +149,11 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
         if (v != 0 && v < live->vregs) live->set(live->def, b, v);
       }
     }
+    live->names_scratch[b] = (named & kScratchMask) != 0;
     if (!ends && b + 1 < live->blocks) live->successor_list.push_back(b + 1);
   }
   live->successor_start[live->blocks] = static_cast<u32>(live->successor_list.size());
+  if (with_sets) access_start[position] = access_count;
   for (u32 b = 0; b < live->blocks; ++b) {
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;
@@ -412,72 +475,72 @@ comp_status regalloc_allocate_spill_slot_colored(comp_status* status, x64_regall
   return comp_status_ok(status);
 }
 
-void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fixed_ranges* fixed) {
+regalloc_fixed_builder::regalloc_fixed_builder(regalloc_fixed_ranges* fixed) : fixed_(fixed) {
   for (auto& list : fixed->ranges) list.clear();
-  constexpr u64 none = ~u64{0};
-  u64 open[X64_REG_LAST + 1];
-  bool written_anywhere[X64_REG_LAST + 1] = {};
-  u32 block_start = 0;
-  u32 current_block = ~0u;
-  auto read = [&](u32 reg, u32 position) {
-    if (open[reg] != none) {
-      fixed->ranges[reg][open[reg]].second = position;
-      return;
+}
+
+void regalloc_fixed_builder::open_range(u32 reg, u32 position) {
+  const u64 bit = u64{1} << reg;
+  // Read with no write before it in this block: held since the block
+  // began, or since function entry for a parameter register.
+  u32 low = (entry_block_ && !(written_ & bit)) ? 0 : block_start_;
+  fixed_->ranges[reg].push_back({low, position});
+  open_[reg] = static_cast<u32>(fixed_->ranges[reg].size() - 1);
+  open_mask_ |= bit;
+}
+
+void regalloc_fixed_builder::write(u32 reg, u32 position) {
+  fixed_->ranges[reg].push_back({position, position});
+  open_[reg] = static_cast<u32>(fixed_->ranges[reg].size() - 1);
+  const u64 bit = u64{1} << reg;
+  open_mask_ |= bit;
+  written_ |= bit;
+}
+
+void regalloc_fixed_builder::operands(const machine_instruction* instr, u32 p) {
+  for (u64 k = 0; k < instr->operand_count; ++k) {
+    const machine_operand* op = &instr->operands[k];
+    if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg && regalloc_is_allocatable(op->base))
+      read(op->base, p);
+    if (machine_operand_has_index(op) && !op->index_is_vreg && regalloc_is_allocatable(op->index))
+      read(op->index, p);
+    if (op->kind != MACHINE_OPERAND_REG) continue;
+    u32 reg = static_cast<u32>(op->value);
+    if (!regalloc_is_allocatable(reg)) continue;
+    if (machine_op_reads(instr->opcode, k)) read(reg, p);
+  }
+}
+
+void regalloc_fixed_builder::calls_and_writes(const machine_function* function, const machine_instruction* instr,
+                                              const machine_op_info& info, u32 p) {
+  if (instr->opcode == MACHINE_OP_CALL) {
+    // The call reads the argument registers set up before it, then
+    // clobbers every volatile register.
+    for (u64 mask = MACHINE_REGS_CALL_READ & open_mask_; mask; mask &= mask - 1) {
+      u32 reg = static_cast<u32>(std::countr_zero(mask));
+      fixed_->ranges[reg][open_[reg]].second = p;
     }
-    // Read with no write before it in this block: held since the block
-    // began, or since function entry for a parameter register.
-    u32 low = (current_block == 0 && !written_anywhere[reg]) ? 0 : block_start;
-    fixed->ranges[reg].push_back({low, position});
-    open[reg] = fixed->ranges[reg].size() - 1;
-  };
-  auto write = [&](u32 reg, u32 position) {
-    fixed->ranges[reg].push_back({position, position});
-    open[reg] = fixed->ranges[reg].size() - 1;
-    written_anywhere[reg] = true;
-  };
-  regalloc_for_each_instruction(function, [&](u32 b, machine_instruction* instr, u32 p) {
-    if (b != current_block) {
-      current_block = b;
-      block_start = p;
-      for (u64& o : open) o = none;
-    }
-    for (u64 k = 0; k < instr->operand_count; ++k) {
-      const machine_operand* op = machine_instruction_operand(instr, k);
-      if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg && regalloc_is_allocatable(op->base))
-        read(op->base, p);
-      if (machine_operand_has_index(op) && !op->index_is_vreg && regalloc_is_allocatable(op->index))
-        read(op->index, p);
-      if (op->kind != MACHINE_OPERAND_REG) continue;
-      u32 reg = static_cast<u32>(op->value);
-      if (!regalloc_is_allocatable(reg)) continue;
-      if (machine_op_reads(instr->opcode, k)) read(reg, p);
-    }
-    const machine_op_info& info = machine_op(instr->opcode);
-    // The registers of a mask, lowest first.
-    auto each = [](u64 mask, auto&& visit) {
-      for (; mask; mask &= mask - 1) visit(static_cast<u32>(std::countr_zero(mask)));
-    };
-    if (instr->opcode == MACHINE_OP_CALL) {
-      // The call reads the argument registers set up before it, then
-      // clobbers every volatile register.
-      each(MACHINE_REGS_CALL_READ, [&](u32 reg) {
-        if (open[reg] != none) fixed->ranges[reg][open[reg]].second = p;
-      });
-      for (u64& o : open) o = none;
-    } else {
-      // Registers used without being named (rdx of division, cqo and the
-      // widening multiplies, xmm0 of a return): reads first, then writes.
-      each(regalloc_implicit_reads(function, instr) & kAllocatableMask, [&](u32 reg) { read(reg, p); });
-      each(info.implicit_writes & kAllocatableMask, [&](u32 reg) { write(reg, p); });
-    }
-    const machine_operand* op0 = machine_instruction_operand(instr, 0);
-    if (op0 && op0->kind == MACHINE_OPERAND_REG && regalloc_is_allocatable(static_cast<u32>(op0->value)) &&
-        info.writes_dst)
-      write(static_cast<u32>(op0->value), p);
-  });
+    open_mask_ = 0;
+  } else {
+    // Registers used without being named (rdx of division, cqo and the
+    // widening multiplies, xmm0 of a return): reads first, then writes,
+    // lowest register first.
+    for (u64 mask = regalloc_implicit_reads(function, instr) & kAllocatableMask; mask; mask &= mask - 1)
+      read(static_cast<u32>(std::countr_zero(mask)), p);
+    for (u64 mask = info.implicit_writes & kAllocatableMask; mask; mask &= mask - 1)
+      write(static_cast<u32>(std::countr_zero(mask)), p);
+  }
+  const machine_operand* op0 = machine_instruction_operand(instr, 0);
+  if (op0 && op0->kind == MACHINE_OPERAND_REG && regalloc_is_allocatable(static_cast<u32>(op0->value)) &&
+      info.writes_dst)
+    write(static_cast<u32>(op0->value), p);
+}
+
+void regalloc_finish_fixed_ranges(regalloc_fixed_ranges* fixed, bool with_prefix) {
   for (u32 reg = 0; reg <= X64_REG_LAST; ++reg) {
     auto& list = fixed->ranges[reg];
-    std::sort(list.begin(), list.end());
+    if (list.size() > 1) std::sort(list.begin(), list.end());
+    if (!with_prefix) continue;
     fixed->prefix_max_end[reg].resize(list.size());
     u32 best = 0;
     for (u64 i = 0; i < list.size(); ++i) {
@@ -485,6 +548,21 @@ void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fi
       fixed->prefix_max_end[reg][i] = best;
     }
   }
+}
+
+void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fixed_ranges* fixed) {
+  regalloc_fixed_builder builder(fixed);
+  u32 current_block = ~0u;
+  regalloc_for_each_instruction(function, [&](u32 b, machine_instruction* instr, u32 p) {
+    if (b != current_block) {
+      current_block = b;
+      builder.begin_block(b, p);
+    }
+    builder.operands(instr, p);
+    const machine_op_info& info = machine_op(instr->opcode);
+    builder.after_operands(function, instr, info, regalloc_implicit_reads(function, instr) | info.implicit_writes, p);
+  });
+  regalloc_finish_fixed_ranges(fixed, true);
 }
 
 bool regalloc_fixed_overlaps(const regalloc_fixed_ranges* fixed, u32 reg, u32 start, u32 end) {
@@ -608,12 +686,13 @@ comp_status regalloc_run_body(comp_status* status, x64_regalloc* ra, machine_fun
     std::memset(map, 0, length * sizeof(u32));
   std::memset(ra->float_class, 0, length);
   ra->slot_map_length = length;
-  regalloc_mark_float_class(function, ra->float_class);
 
   if (!regalloc_should_use_fast_linear_intervals(function)) {
+    // Marks the float values in its own walk over the function.
     KX_TRY(regalloc_allocate_by_ranges(status, ra, function));
-    return regalloc_rewrite_function(status, ra, function);
+    return regalloc_rewrite_function(status, ra, function, regalloc_workspace_of(ra)->live.names_scratch.data());
   }
+  regalloc_mark_float_class(function, ra->float_class);
   // A huge function: one interval per value from its positions alone.
   std::vector<live_interval> intervals(length);
   u32* calls = nullptr;

@@ -96,7 +96,11 @@ void regalloc_replace_vreg_in_operand(machine_operand* operand, u32 from, u32 to
 i64 regalloc_find_block_by_label(const machine_function* function, string_view label);
 
 // Rewriting of every block after allocation (spill code through r10, r11, rax).
-comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, machine_function* function);
+// `names_scratch`, when given, has one entry per block, 0 where no
+// instruction of the block names rax, r10 or r11 in any way (as the
+// allocator's walk found): such a block holds no scratch register.
+comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, machine_function* function,
+                                      const u8* names_scratch = nullptr);
 u32 regalloc_choose_scratch(u32 a, u32 b);
 
 }  // namespace korvex

@@ -40,6 +40,9 @@ inline constexpr u32 kXmmAllocatable[kXmmAllocatableCount] = {
     X64_REG_XMM0,  X64_REG_XMM1,  X64_REG_XMM2,  X64_REG_XMM3,  X64_REG_XMM6,  X64_REG_XMM7,  X64_REG_XMM8,
     X64_REG_XMM9,  X64_REG_XMM10, X64_REG_XMM11, X64_REG_XMM12, X64_REG_XMM13, X64_REG_XMM14, X64_REG_XMM15};
 inline constexpr u32 kXmmScratch[2] = {X64_REG_XMM4, X64_REG_XMM5};
+// The general-purpose registers that spill code takes as scratch.
+inline constexpr u64 kScratchMask =
+    machine_register_bit(X64_REG_RAX) | machine_register_bit(X64_REG_R10) | machine_register_bit(X64_REG_R11);
 
 inline bool regalloc_is_xmm_reg(u32 reg) { return reg >= X64_REG_XMM0 && reg <= X64_REG_XMM15; }
 
@@ -122,6 +125,17 @@ struct regalloc_liveness {
   std::vector<u64> use, def, live_in, live_out;
   std::vector<u32> calls;
   std::vector<std::pair<u32, u32>> back_edges;  // (target block start, jump position)
+  // With the sets: every virtual register an instruction names, as
+  // (vreg << 2) | kAccessUse | kAccessDef, those of position p at
+  // accesses[access_start[p] .. access_start[p + 1]) (both lists may run on
+  // past the function's last position); and every mov of two
+  // or more operands with its block, in instruction order.
+  static constexpr u32 kAccessUse = 1, kAccessDef = 2;
+  std::vector<u32> accesses, access_start;
+  std::vector<std::pair<machine_instruction*, u32>> moves;
+  // Per block: 1 when an instruction names rax, r10 or r11, as an operand,
+  // an address register or a register it reads or writes unnamed.
+  std::vector<u8> names_scratch;
 
   regalloc_block_run successors(u32 b) const {
     return {successor_list.data() + successor_start[b], successor_list.data() + successor_start[b + 1]};
@@ -133,14 +147,6 @@ struct regalloc_liveness {
   void set(std::vector<u64>& m, u32 b, u32 v) { m[static_cast<u64>(b) * words + v / 64] |= u64{1} << (v % 64); }
 };
 
-// One walk over the function: block bounds, successors (by jump labels and
-// fall-through), calls, back edges, use/def sets
-// (unless `with_sets` is false) and, when given, the position extent of
-// every virtual register.
-void regalloc_scan_function(const machine_function* function, regalloc_liveness* live, live_interval* intervals,
-                            bool with_sets = true);
-void regalloc_solve_liveness(regalloc_liveness* live);
-
 // Positions where selection itself uses an allocatable register (argument
 // registers set up for a call, parameters read from r8/r9 at entry): an
 // interval overlapping such a range must not receive that register.
@@ -148,6 +154,70 @@ struct regalloc_fixed_ranges {
   std::vector<std::pair<u32, u32>> ranges[X64_REG_LAST + 1];
   std::vector<u32> prefix_max_end[X64_REG_LAST + 1];
 };
+
+// Gathers the fixed ranges instruction by instruction, so that a walk over
+// the function made for other facts collects them on the way. The ranges
+// come out unsorted; `regalloc_finish_fixed_ranges` sorts them.
+class regalloc_fixed_builder {
+ public:
+  explicit regalloc_fixed_builder(regalloc_fixed_ranges* fixed);
+  void begin_block(u32 block, u32 position) {
+    open_mask_ = 0;
+    block_start_ = position;
+    entry_block_ = block == 0;
+  }
+  // A read of allocatable register `reg` at `position`.
+  void read(u32 reg, u32 position) {
+    if (open_mask_ & (u64{1} << reg))
+      fixed_->ranges[reg][open_[reg]].second = position;
+    else
+      open_range(reg, position);
+  }
+  // The reads of an instruction's operands; then, once the caller has
+  // walked them, what the instruction reads and writes besides.
+  void operands(const machine_instruction* instr, u32 position);
+  // `unnamed` holds the registers the instruction reads or writes without
+  // naming them (regalloc_implicit_reads and the opcode's implicit writes).
+  void after_operands(const machine_function* function, const machine_instruction* instr,
+                      const machine_op_info& info, u64 unnamed, u32 position) {
+    // Most instructions neither call, nor use an allocatable register
+    // without naming it, nor write a register operand.
+    if (instr->opcode != MACHINE_OP_CALL && !(unnamed & kAllocatableMask) &&
+        !(instr->operand_count > 0 && instr->operands[0].kind == MACHINE_OPERAND_REG))
+      return;
+    calls_and_writes(function, instr, info, position);
+  }
+
+ private:
+  void open_range(u32 reg, u32 position);
+  void calls_and_writes(const machine_function* function, const machine_instruction* instr,
+                        const machine_op_info& info, u32 position);
+  void write(u32 reg, u32 position);
+  regalloc_fixed_ranges* fixed_;
+  u64 open_mask_ = 0;  // registers whose last range in this block is still open
+  u64 written_ = 0;    // registers written anywhere so far
+  u32 open_[X64_REG_LAST + 1];  // index of the open range, valid where open_mask_ has the bit
+  u32 block_start_ = 0;
+  bool entry_block_ = false;
+};
+
+// Sorts every register's ranges and, when `with_prefix`, fills
+// `prefix_max_end` for regalloc_fixed_overlaps.
+void regalloc_finish_fixed_ranges(regalloc_fixed_ranges* fixed, bool with_prefix);
+
+// What a walk of regalloc_scan_function gathers besides liveness facts.
+struct regalloc_scan_extras {
+  regalloc_fixed_ranges* fixed = nullptr;  // the fixed ranges, unsorted
+  u8* float_class = nullptr;               // marks as regalloc_mark_float_class does
+};
+
+// One walk over the function: block bounds, successors (by jump labels and
+// fall-through), calls, back edges, use/def sets
+// (unless `with_sets` is false), when given, the position extent of
+// every virtual register, and the extras asked for.
+void regalloc_scan_function(const machine_function* function, regalloc_liveness* live, live_interval* intervals,
+                            bool with_sets = true, const regalloc_scan_extras& extras = {});
+void regalloc_solve_liveness(regalloc_liveness* live);
 
 void regalloc_collect_fixed_ranges(const machine_function* function, regalloc_fixed_ranges* fixed);
 bool regalloc_fixed_overlaps(const regalloc_fixed_ranges* fixed, u32 reg, u32 start, u32 end);

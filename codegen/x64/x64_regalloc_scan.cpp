@@ -98,19 +98,24 @@ void merge_ranges(const range_list& a, const range_list& b, range_list& out) {
   }
 }
 
-// Calls fn(vreg, is_use, is_def) for every virtual register an instruction
-// names.
-template <typename Fn>
-void for_each_vreg_access(const machine_instruction* instr, Fn&& fn) {
-  for (u64 k = 0; k < instr->operand_count; ++k) {
-    const machine_operand* op = machine_instruction_operand(instr, k);
-    if (u32 index = regalloc_operand_index_vreg(op)) fn(index, true, false);
-    if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && op->base_is_vreg) {
-      fn(op->base, true, false);
-      continue;
+// What std::stable_sort gives, for a list that arrives nearly in order
+// (values are numbered about in the order of their first positions; most
+// copies lie outside loops, so few outrank the ones before them): an
+// insertion sort, which hands over to std::stable_sort once it has moved
+// more than a few entries per element. It only moves an entry past greater
+// ones, so equal entries keep their order and the hand-over ends the same.
+template <typename T, typename Less>
+void stable_sort_nearly_sorted(std::vector<T>& list, Less less) {
+  u64 budget = 4 * list.size() + 16;
+  for (u64 i = 1; i < list.size(); ++i) {
+    T x = list[i];
+    u64 j = i;
+    for (; j > 0 && less(x, list[j - 1]) && budget > 0; --j, --budget) list[j] = list[j - 1];
+    list[j] = x;
+    if (budget == 0) {
+      std::stable_sort(list.begin(), list.end(), less);
+      return;
     }
-    if (op->kind != MACHINE_OPERAND_VREG) continue;
-    fn(static_cast<u32>(op->value), machine_op_reads(instr->opcode, k), machine_op_writes(instr->opcode, k));
   }
 }
 
@@ -191,8 +196,8 @@ struct regalloc_range_allocator {
       values[v] = value_ranges{std::move(keep)};
     }
     live_now.assign(vregs, 0);
-    calls.clear();
-    moves.clear();
+    calls = live.calls;
+    moves = live.moves;
     // Ranges are added from the last position down, each below or joining
     // the one added before, and reversed at the end.
     auto add = [&](u32 v, u32 start, u32 end) {
@@ -221,13 +226,14 @@ struct regalloc_range_allocator {
         }
       }
       for (u32 i = count[b]; i-- > 0;) {
-        auto* instr = vector_get<machine_instruction>(&block->instructions, i);
         u32 p = first[b] + i;
-        if (instr->opcode == MACHINE_OP_CALL) calls.push_back(p);
-        if (instr->opcode == MACHINE_OP_MOV && instr->operand_count >= 2)
-          moves.push_back({instr, b});
-        for_each_vreg_access(instr, [&](u32 v, bool, bool is_def) {
-          if (!is_def || v == 0 || v >= vregs) return;
+        // The instruction's writes end (going backwards: begin) ranges
+        // before its reads open them.
+        const u32* begin = live.accesses.data() + live.access_start[p];
+        const u32* end = live.accesses.data() + live.access_start[p + 1];
+        for (const u32* a = begin; a != end; ++a) {
+          if (!(*a & regalloc_liveness::kAccessDef)) continue;
+          u32 v = *a >> 2;
           values[v].weight += frequency[b];
           if (live_now[v]) {
             values[v].ranges.back().start = 2 * p + 1;
@@ -235,22 +241,22 @@ struct regalloc_range_allocator {
             add(v, 2 * p + 1, 2 * p + 1);  // written and never read
           }
           live_now[v] = 0;
-        });
-        for_each_vreg_access(instr, [&](u32 v, bool is_use, bool) {
-          if (!is_use || v == 0 || v >= vregs) return;
+        }
+        for (const u32* a = begin; a != end; ++a) {
+          if (!(*a & regalloc_liveness::kAccessUse)) continue;
+          u32 v = *a >> 2;
           values[v].weight += frequency[b];
           add(v, block_start, 2 * p);
           live_now[v] = 1;
-        });
+        }
       }
     }
     for (u32 v = 0; v < vregs; ++v) std::reverse(values[v].ranges.begin(), values[v].ranges.end());
-    std::reverse(calls.begin(), calls.end());
-    std::reverse(moves.begin(), moves.end());
   }
 
-  void collect_fixed_ranges() {
-    regalloc_collect_fixed_ranges(function, fixed_positions);
+  // The fixed ranges that regalloc_scan_function gathered, at doubled
+  // positions.
+  void convert_fixed_ranges() {
     auto convert = [&](u32 reg) {
       fixed[reg].clear();
       for (const auto& [start, end] : fixed_positions->ranges[reg]) append_joined(fixed[reg], {2 * start, 2 * end});
@@ -272,7 +278,7 @@ struct regalloc_range_allocator {
       if (float_class[d] != float_class[s]) continue;  // a move between register classes stays
       copies.push_back({instr, d, s, frequency[b]});
     }
-    std::stable_sort(copies.begin(), copies.end(), [](const copy& a, const copy& b) { return a.frequency > b.frequency; });
+    stable_sort_nearly_sorted(copies, [](const copy& a, const copy& b) { return a.frequency > b.frequency; });
     for (const copy& c : copies) {
       u32 d = find(c.dst), s = find(c.src);
       if (d != s) {
@@ -326,7 +332,7 @@ struct regalloc_range_allocator {
         value.crosses_call = ranges_cover(value.ranges, 2 * *call + 1);
       order.push_back(v);
     }
-    std::stable_sort(order.begin(), order.end(), [&](u32 a, u32 b) { return values[a].start() < values[b].start(); });
+    stable_sort_nearly_sorted(order, [&](u32 a, u32 b) { return values[a].start() < values[b].start(); });
     active.clear();
     inactive.clear();
     bool saved[X64_REG_LAST + 1] = {};
@@ -422,6 +428,17 @@ struct regalloc_range_allocator {
     return assign(status, ra, order);
   }
 
+  // x64_regalloc_assign for a vreg inside the maps, with the pair written in
+  // place while the list has room.
+  static comp_status assign_register(comp_status* status, x64_regalloc* ra, u32 v, u32 reg) {
+    vector* pairs = &ra->assignments;
+    if (ra->assignment_index[v] || pairs->count == pairs->capacity) return x64_regalloc_assign(status, ra, v, reg);
+    ra->reg_map[v] = reg;
+    static_cast<regalloc_pair*>(pairs->data)[pairs->count++] = regalloc_pair{v, reg};
+    ra->assignment_index[v] = static_cast<u32>(pairs->count);
+    return comp_status_ok(status);
+  }
+
   // Registers for every virtual register of a merged class, and one spill
   // slot per spilled class; slots are shared between classes whose extents
   // do not meet.
@@ -447,7 +464,7 @@ struct regalloc_range_allocator {
       if (values[rep].spilled) {
         if (v != rep) result = regalloc_bind_spill_slot(status, ra, v, slot_of[rep]);
       } else {
-        result = x64_regalloc_assign(status, ra, v, values[rep].reg);
+        result = assign_register(status, ra, v, values[rep].reg);
       }
     }
     return result;
@@ -469,14 +486,18 @@ comp_status regalloc_allocate_by_ranges(comp_status* status, x64_regalloc* ra, m
   allocator.float_class = ra->float_class;
   allocator.live_facts = &work->live;
   allocator.fixed_positions = &work->fixed;
-  regalloc_scan_function(function, &work->live, nullptr);
+  regalloc_scan_extras extras;
+  extras.fixed = &work->fixed;
+  extras.float_class = ra->float_class;
+  regalloc_scan_function(function, &work->live, nullptr, true, extras);
+  regalloc_finish_fixed_ranges(&work->fixed, false);
   regalloc_solve_liveness(&work->live);
   allocator.measure_blocks();
   allocator.build_ranges();
   allocator.parent.resize(allocator.vregs);
   std::iota(allocator.parent.begin(), allocator.parent.end(), 0u);
   allocator.coalesce_copies();
-  allocator.collect_fixed_ranges();
+  allocator.convert_fixed_ranges();
   return allocator.scan(status, ra);
 }
 

@@ -33,7 +33,12 @@ machine_operand regalloc_make_stack_slot(u32 slot) { return machine_operand_make
 // A register standing where `original` stood, keeping its width (a 32-bit
 // load stays a 32-bit load).
 machine_operand regalloc_reg_like(const machine_operand* original, u32 reg) {
-  machine_operand op = machine_operand_make_reg(reg, original && original->width ? original->width : 64);
+  // Built here as machine_operand_make_reg does: rewriting makes one for
+  // most operands.
+  machine_operand op{};
+  op.kind = MACHINE_OPERAND_REG;
+  op.width = original && original->width ? original->width : 64;
+  op.value = reg;
   op.is_xmm = regalloc_is_xmm_reg(reg) ? 1 : 0;
   return op;
 }
@@ -149,11 +154,24 @@ comp_status regalloc_emit(const regalloc_rewriter& rw, machine_opcode opcode, st
                           u32 cond = 0) {
   machine_instruction* instr = regalloc_next_slot(rw);
   if (!instr) return comp_status_fail(rw.status, STATUS_NO_MEMORY, "vector_push");
-  std::memset(static_cast<void*>(instr), 0, sizeof(machine_instruction));
+  // Every byte is written once: the operands given, then zeros in the
+  // slots they leave unused (the record has no padding).
+  static_assert(sizeof(machine_instruction) ==
+                2 * sizeof(u32) + MACHINE_MAX_OPERANDS * sizeof(machine_operand) + sizeof(text_span) + sizeof(u32));
+  const u64 count = ops.size();
+  if (count > MACHINE_MAX_OPERANDS) internal_error("regalloc_emit", "%llu operands", static_cast<unsigned long long>(count));
   instr->opcode = opcode;
+  instr->operand_count = static_cast<u32>(count);
+  const machine_operand* given = ops.begin();
+  switch (count) {
+    case 3: std::memcpy(static_cast<void*>(&instr->operands[2]), &given[2], sizeof(machine_operand)); [[fallthrough]];
+    case 2: std::memcpy(static_cast<void*>(&instr->operands[1]), &given[1], sizeof(machine_operand)); [[fallthrough]];
+    case 1: std::memcpy(static_cast<void*>(&instr->operands[0]), &given[0], sizeof(machine_operand)); break;
+    default: break;
+  }
+  std::memset(static_cast<void*>(&instr->operands[count]), 0, (MACHINE_MAX_OPERANDS - count) * sizeof(machine_operand));
   instr->span = rw.tmpl->span;
   instr->cond = cond;
-  for (const machine_operand& op : ops) instr->operands[instr->operand_count++] = op;
   return comp_status_ok(rw.status);
 }
 
@@ -233,14 +251,31 @@ comp_status regalloc_rewrite_mem_indirect(const regalloc_rewriter& rw, const mac
                                           machine_operand* out) {
   *out = *op;
   if (!regalloc_memory_names_vreg(op)) return comp_status_ok(rw.status);
-  if (regalloc_is_mem_indirect(op) && op->base_is_vreg) {
+  // Address registers that have a register of their own take it in place;
+  // a spilled one is loaded below.
+  const bool has_index = machine_operand_has_index(op) && op->index_is_vreg;
+  const bool vreg_base = regalloc_is_mem_indirect(op) && op->base_is_vreg;
+  const u32 base_reg = vreg_base ? regalloc_register_of(rw.ra, op->base) : 0;
+  const u32 index_reg = has_index ? regalloc_register_of(rw.ra, op->index) : 0;
+  if ((!vreg_base || base_reg) && (!has_index || index_reg)) {
+    if (vreg_base) {
+      out->base = base_reg;
+      out->base_is_vreg = 0;
+    }
+    if (has_index) {
+      out->index = index_reg;
+      out->index_is_vreg = 0;
+    }
+    return comp_status_ok(rw.status);
+  }
+  if (vreg_base) {
     machine_operand base_vreg = machine_operand_make_vreg(op->base, 64);
     machine_operand base{};
     KX_TRY(regalloc_load_vreg(rw, &base_vreg, preferred, 0, &base));
     out->base = static_cast<u32>(base.value);
     out->base_is_vreg = 0;
   }
-  if (machine_operand_has_index(op) && op->index_is_vreg) {
+  if (has_index) {
     machine_operand index_vreg = machine_operand_make_vreg(op->index, 64);
     machine_operand index{};
     u32 base = regalloc_is_mem_indirect(out) ? out->base : 0;
@@ -709,8 +744,7 @@ void regalloc_held_scratch(const machine_function* function, const machine_block
     for (u64 p = std::max(static_cast<u64>(last_write[k] + 1), marked_to[k]); p <= last; ++p) held[p] |= 1u << regs[k];
     marked_to[k] = std::max(marked_to[k], last + 1);
   };
-  const u64 tracked = machine_register_bit(X64_REG_RAX) | machine_register_bit(X64_REG_R10) |
-                      machine_register_bit(X64_REG_R11);
+  const u64 tracked = kScratchMask;
   auto read = [&](u32 reg, u64 position) {
     if (!(tracked & machine_register_bit(reg))) return;
     i32 k = index_of(reg);
@@ -726,16 +760,24 @@ void regalloc_held_scratch(const machine_function* function, const machine_block
   };
   for (u64 i = 0; i < n; ++i) {
     const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
+    const machine_op_info& info = machine_op(instr->opcode);
     for (u64 k = 0; k < instr->operand_count; ++k) {
-      const machine_operand* op = machine_instruction_operand(instr, k);
-      if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg) read(op->base, i);
-      if (machine_operand_has_index(op) && !op->index_is_vreg) read(op->index, i);
-      if (op->kind == MACHINE_OPERAND_REG && !op->is_xmm && machine_op_reads(instr->opcode, k))
-        read(static_cast<u32>(op->value), i);
+      const machine_operand* op = &instr->operands[k];
+      switch (op->kind) {
+        case MACHINE_OPERAND_REG:
+          if (!op->is_xmm && ((info.reads >> k) & 1)) read(static_cast<u32>(op->value), i);
+          break;
+        case MACHINE_OPERAND_MEM_INDIRECT:
+          if (!op->base_is_vreg) read(op->base, i);
+          [[fallthrough]];
+        case MACHINE_OPERAND_STACK_SLOT:
+          if (op->scale != 0 && !op->index_is_vreg) read(op->index, i);
+          break;
+        default: break;
+      }
     }
     // Registers used without being named: rax of division, cqo, the
     // widening multiplies and ret; rax, r10 and r11 lost in a call.
-    const machine_op_info& info = machine_op(instr->opcode);
     const u64 implicit_reads = regalloc_implicit_reads(function, instr);
     if (implicit_reads & tracked)
       for (u32 reg : regs)
@@ -811,7 +853,8 @@ u32 regalloc_choose_scratch(u32 a, u32 b) {
   return X64_REG_R10;
 }
 
-comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, machine_function* function) {
+comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, machine_function* function,
+                                      const u8* names_scratch) {
   if (!ra || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_regalloc_run");
   // Each block is rewritten into one scratch list that keeps its storage from
   // block to block (and function to function), and then copied back over the
@@ -823,11 +866,12 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;
     std::vector<u32>& held = regalloc_workspace_of(ra)->held;
-    regalloc_held_scratch(function, block, held);
+    const bool holds = !names_scratch || names_scratch[b];
+    if (holds) regalloc_held_scratch(function, block, held);
     vector_clear(&fresh);
     for (u64 i = 0; i < block->instructions.count; ++i) {
       const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
-      ra->held_scratch_mask = held[i];
+      ra->held_scratch_mask = holds ? held[i] : 0;
       ra->used_scratch_mask = 0;
       ra->borrowed_mask = 0;
       ra->instruction_regs_mask = 0;
