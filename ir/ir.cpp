@@ -386,35 +386,56 @@ comp_status ir_block_append(comp_status* status, ir_basic_block* block, const ir
                                   instruction->operands.count);
 }
 
-comp_status ir_block_append_operands(comp_status* status, ir_basic_block* block, const ir_instruction* header,
-                                     const ir_operand* operands, u64 count) {
-  if (!block || !header || (count && !operands))
-    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_block_append");
-  ir_instruction copy = *header;
+ir_instruction* ir_block_append_room(comp_status* status, ir_basic_block* block, u64 count) {
+  if (!block) {
+    (void)comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_block_append");
+    return nullptr;
+  }
+  vector operands{};
   if (block->storage) {
     // The list is exactly as long as the operands; one that grows later
     // moves within the arena.
     u64 capacity = count ? count : 1;
     void* data = arena_alloc(block->storage, capacity * sizeof(ir_operand), alignof(ir_operand));
-    if (!data) return comp_status_fail(status, STATUS_NO_MEMORY, "ir_block_append");
-    copy.operands = vector{data, sizeof(ir_operand), count, capacity, block->storage};
+    if (!data) {
+      (void)comp_status_fail(status, STATUS_NO_MEMORY, "ir_block_append");
+      return nullptr;
+    }
+    operands = vector{data, sizeof(ir_operand), count, capacity, block->storage};
   } else {
-    KX_TRY(vector_init(status, &copy.operands, nullptr, sizeof(ir_operand), count ? count : 1));
-    copy.operands.count = count;
+    if (!comp_status_is_ok(vector_init(status, &operands, nullptr, sizeof(ir_operand), count ? count : 1)))
+      return nullptr;
+    operands.count = count;
   }
+  vector& list = block->instructions;
+  ir_instruction* slot = nullptr;
+  if (list.count < list.capacity && list.elem_size == sizeof(ir_instruction)) {
+    slot = static_cast<ir_instruction*>(list.data) + list.count++;
+    *slot = ir_instruction{};
+  } else {
+    if (!comp_status_is_ok(vector_push(status, &list, nullptr))) {
+      vector_dispose(&operands);
+      return nullptr;
+    }
+    slot = static_cast<ir_instruction*>(list.data) + (list.count - 1);
+  }
+  slot->operands = operands;
+  return slot;
+}
+
+comp_status ir_block_append_operands(comp_status* status, ir_basic_block* block, const ir_instruction* header,
+                                     const ir_operand* operands, u64 count) {
+  if (!block || !header || (count && !operands))
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_block_append");
+  ir_instruction* slot = ir_block_append_room(status, block, count);
+  if (!slot) return *status;
+  vector list = slot->operands;
+  *slot = *header;
+  slot->operands = list;
   // Typed copies: most instructions have one to three operands, too few for
   // a call to the C library's memcpy to pay.
-  auto* to = static_cast<ir_operand*>(copy.operands.data);
+  auto* to = static_cast<ir_operand*>(list.data);
   for (u64 k = 0; k < count; ++k) to[k] = operands[k];
-  vector& list = block->instructions;
-  if (list.count < list.capacity && list.elem_size == sizeof(ir_instruction)) {
-    static_cast<ir_instruction*>(list.data)[list.count++] = copy;
-    return comp_status_ok(status);
-  }
-  if (!comp_status_is_ok(vector_push(status, &list, &copy))) {
-    vector_dispose(&copy.operands);
-    return *status;
-  }
   return comp_status_ok(status);
 }
 

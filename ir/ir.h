@@ -393,6 +393,11 @@ comp_status ir_block_append(comp_status* status, ir_basic_block* block, const ir
 // that build operands on the stack allocate once.
 comp_status ir_block_append_operands(comp_status* status, ir_basic_block* block, const ir_instruction* header,
                                      const ir_operand* operands, u64 count);
+// Room for one more instruction at the end of the block: a zeroed record
+// whose operand list already holds `count` entries (in the block's body
+// arena, like those ir_block_append_operands makes), for the caller to fill.
+// Null when memory runs out; nothing is appended then.
+ir_instruction* ir_block_append_room(comp_status* status, ir_basic_block* block, u64 count);
 
 // ---- queries --------------------------------------------------------------
 

@@ -105,16 +105,44 @@ static bool ir_builder_symbol_copy(ir_builder* builder, const string_view* name,
   return true;
 }
 
-// Emits an instruction with up to two value operands.
+// Fills a value operand in place, as ir_builder_value_operand makes it.
+static void ir_builder_put_value_operand(ir_operand* slot, const ir_value* value) {
+  *slot = ir_operand{};
+  slot->kind = IR_OPERAND_VALUE;
+  slot->value = *value;
+}
+
+// Appends an instruction with up to two value operands (a, then b) straight
+// into the block's room; null when it could not be appended.
+static ir_instruction* ir_builder_append_values(comp_status* status, ir_builder* builder, ir_opcode opcode,
+                                                const ir_type* type, const ir_value* a, const ir_value* b,
+                                                const text_span* span, u32 aux) {
+  ir_instruction* instruction = ir_block_append_room(status, builder->block, (a ? 1 : 0) + (b ? 1 : 0));
+  if (!instruction) return nullptr;
+  instruction->opcode = opcode;
+  if (type) instruction->result_type = *type;
+  if (span) instruction->span = *span;
+  instruction->aux = aux;
+  auto* operands = static_cast<ir_operand*>(instruction->operands.data);
+  u64 count = 0;
+  if (a) ir_builder_put_value_operand(&operands[count++], a);
+  if (b) ir_builder_put_value_operand(&operands[count++], b);
+  return instruction;
+}
+
+// Emits an instruction with up to two value operands; a non-void one gets
+// the next temp id, which is returned as its value.
 static ir_value ir_builder_emit_values(ir_value* out, ir_builder* builder, ir_opcode opcode, const ir_type* type,
                                        const ir_value* a, const ir_value* b, const text_span* span, u32 aux = 0) {
   if (!builder || !builder->block) return ir_builder_zero(out);
-  ir_instruction header = ir_builder_header(opcode, type, span, aux);
-  ir_operand operands[2];
-  u64 count = 0;
-  if (a) operands[count++] = ir_builder_value_operand(a);
-  if (b) operands[count++] = ir_builder_value_operand(b);
-  return ir_builder_emit_operands(out, builder, &header, operands, count);
+  const bool has_result = type && type->kind != IR_TYPE_VOID;
+  const u32 id = has_result ? builder->next_temp_id++ : 0;
+  comp_status s;
+  ir_instruction* instruction = ir_builder_append_values(&s, builder, opcode, type, a, b, span, aux);
+  if (!instruction) return ir_builder_failed(out, builder, s);
+  instruction->result_id = id;
+  if (!has_result) return ir_builder_zero(out);
+  return ir_value_make_temp(out, id, type);
 }
 
 // Front ends compute these opcodes as numbers; one of another family is a
@@ -252,12 +280,8 @@ ir_value ir_builder_emit_phi(ir_value* out, ir_builder* builder, const ir_type* 
 static comp_status ir_builder_append_void(comp_status* status, ir_builder* builder, ir_opcode opcode,
                                           const ir_value* a, const ir_value* b, const text_span* span) {
   ir_type v = ir_type_void();
-  ir_instruction header = ir_builder_header(opcode, &v, span);
-  ir_operand operands[2];
-  u64 count = 0;
-  if (a) operands[count++] = ir_builder_value_operand(a);
-  if (b) operands[count++] = ir_builder_value_operand(b);
-  return ir_block_append_operands(status, builder->block, &header, operands, count);
+  if (!ir_builder_append_values(status, builder, opcode, &v, a, b, span, 0)) return *status;
+  return comp_status_ok(status);
 }
 
 comp_status ir_builder_emit_store(comp_status* status, ir_builder* builder, const ir_value* address,
@@ -290,19 +314,22 @@ comp_status ir_builder_emit_return(comp_status* status, ir_builder* builder, u8 
 static comp_status ir_builder_append_branch(comp_status* status, ir_builder* builder, ir_opcode opcode,
                                             const ir_value* condition, ir_basic_block* const* targets,
                                             u32 target_count, const text_span* span) {
-  ir_type v = ir_type_void();
-  ir_instruction header = ir_builder_header(opcode, &v, span);
   if (target_count > 2) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_builder_append_branch");
-  ir_operand operands[3];
+  ir_type v = ir_type_void();
+  ir_instruction* instruction = ir_block_append_room(status, builder->block, (condition ? 1 : 0) + target_count);
+  if (!instruction) return *status;
+  instruction->opcode = opcode;
+  instruction->result_type = v;
+  if (span) instruction->span = *span;
+  auto* operands = static_cast<ir_operand*>(instruction->operands.data);
   u64 count = 0;
-  if (condition) operands[count++] = ir_builder_value_operand(condition);
+  if (condition) ir_builder_put_value_operand(&operands[count++], condition);
   for (u32 i = 0; i < target_count; ++i) {
     operands[count] = ir_operand{};
     operands[count].kind = IR_OPERAND_BLOCK;
     operands[count].block = targets[i];
     ++count;
   }
-  KX_TRY(ir_block_append_operands(status, builder->block, &header, operands, count));
   ir_basic_block* from = builder->block;
   for (u32 i = 0; i < target_count; ++i) KX_TRY(vector_push(status, &from->successors, &targets[i]));
   for (u32 i = 0; i < target_count; ++i) KX_TRY(vector_push(status, &targets[i]->predecessors, &from));

@@ -1820,10 +1820,11 @@ comp_status c_parse_bit_or(comp_status* status, c_function_ctx* ctx, c_parser* p
 
 // ---- logical and conditional ----------------------------------------------------
 
-static comp_status c_parse_short_circuit(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* result,
-                                         bool is_and) {
+// The operators of one logical level (&& when `is_and`, else ||) after its
+// first operand, which `result` holds.
+static comp_status c_short_circuit_rest(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* result,
+                                        bool is_and) {
   c_level_fn operand = is_and ? c_parse_bit_or : c_parse_logical_and;
-  KX_TRY(operand(status, ctx, p, result));
   const c_token_kind op = is_and ? C_TOK_ANDAND : C_TOK_OROR;
   while (c_tok_is(p, op)) {
     const text_span span = p->token.span;
@@ -1862,12 +1863,19 @@ static comp_status c_parse_short_circuit(comp_status* status, c_function_ctx* ct
   return comp_status_ok(status);
 }
 
+// The first operand of && is an inclusive-or expression, read directly; the
+// loop of the level runs only when its operator follows.
 comp_status c_parse_logical_and(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  return c_parse_short_circuit(status, ctx, p, out, true);
+  KX_TRY(c_parse_binary_from(status, ctx, p, out, 3));
+  return c_short_circuit_rest(status, ctx, p, out, true);
 }
 
+// The first operand of || is a && expression, whose first operand is read
+// directly: most expressions have neither operator and pass no level of them.
 comp_status c_parse_logical_or(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  return c_parse_short_circuit(status, ctx, p, out, false);
+  KX_TRY(c_parse_binary_from(status, ctx, p, out, 3));
+  if (c_tok_is(p, C_TOK_ANDAND)) KX_TRY(c_short_circuit_rest(status, ctx, p, out, true));
+  return c_short_circuit_rest(status, ctx, p, out, false);
 }
 
 // The type a conditional yields from its two arms.

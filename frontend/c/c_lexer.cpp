@@ -44,14 +44,13 @@ comp_status c_expect(comp_status* status, c_parser* parser, c_token_kind kind, c
 
 static inline u8 c_at(const c_parser* p, u64 i) { return i < p->text.length ? static_cast<u8>(p->text.data[i]) : 0; }
 
-void c_skip_ws_and_comments(c_parser* p) {
-  const char* t = p->text.data;
-  const u64 n = p->text.length;
-  u64 i = p->pos;
+// The first byte at or after `i` that is neither white space nor inside a
+// comment (`n` at the end of the text); `lines` counts the line ends passed.
+static u64 c_space_end(const char* t, u64 n, u64 i, u32* lines) {
   while (i < n) {
     const u8 c = static_cast<u8>(t[i]);
     if (has_bits(c, C_CHAR_SPACE)) {
-      if (c == '\n') p->line++;
+      if (c == '\n') ++*lines;
       i++;
       continue;
     }
@@ -63,7 +62,7 @@ void c_skip_ws_and_comments(c_parser* p) {
     if (c == '/' && c1 == '*') {
       i += 2;
       while (i < n && !(t[i] == '*' && i + 1 < n && t[i + 1] == '/')) {
-        if (t[i] == '\n') p->line++;
+        if (t[i] == '\n') ++*lines;
         i++;
       }
       i = i + 2 <= n ? i + 2 : n;
@@ -71,7 +70,15 @@ void c_skip_ws_and_comments(c_parser* p) {
     }
     break;
   }
-  p->pos = i;
+  return i;
+}
+
+void c_skip_ws_and_comments(c_parser* p) { p->pos = c_space_end(p->text.data, p->text.length, p->pos, &p->line); }
+
+u8 c_peek_byte(const c_parser* p) {
+  u32 lines = 0;
+  const u64 at = c_space_end(p->text.data, p->text.length, p->pos, &lines);
+  return at < p->text.length ? static_cast<u8>(p->text.data[at]) : 0;
 }
 
 u32 c_parse_escape_fixed_hex(c_parser* p, u32 max_digits) {
@@ -238,9 +245,8 @@ static void c_lex_identifier(c_parser* p, u64 start) {
   u64 i = start;
   bool has_ucn = false;
   for (;;) {
-    if (i < n && has_bits(static_cast<u8>(t[i]), C_CHAR_IDENT_START | C_CHAR_DIGIT)) {
-      i++;
-    } else if (i < n && t[i] == '\\' && c_peek_ucn_ident_part(t, n, i)) {
+    while (i < n && has_bits(static_cast<u8>(t[i]), C_CHAR_IDENT_START | C_CHAR_DIGIT)) i++;
+    if (i < n && t[i] == '\\' && c_peek_ucn_ident_part(t, n, i)) {
       has_ucn = true;
       u32 cp = 0;
       c_try_parse_ucn_raw(t, n, &i, &cp);
@@ -601,24 +607,25 @@ bool c_skip_plain_tokens(c_parser* p) {
   const u64 n = p->text.length;
   bool passed = false;
   u64 i = p->pos;
-  u64 name_start = 0;
-  bool in_name = false;
   for (; i < n; ++i) {
     const u8 c = static_cast<u8>(t[i]);
     const u8 kind = c_plain_classes[c];
-    if (kind == C_PLAIN_IDENT || (kind == C_PLAIN_DIGIT && in_name)) {
-      if (!in_name) name_start = i;
-      in_name = true;
-      continue;
-    }
-    if (in_name) {
-      if (kind == C_PLAIN_BACKSLASH || (kind == C_PLAIN_QUOTE && c_is_literal_prefix(t, name_start, i, c))) {
-        i = name_start;
-        in_name = false;
-        break;
+    if (kind == C_PLAIN_IDENT) {
+      // A whole name at once; what follows it decides whether it was one.
+      u64 end = i + 1;
+      while (end < n && (c_plain_classes[static_cast<u8>(t[end])] == C_PLAIN_IDENT ||
+                         c_plain_classes[static_cast<u8>(t[end])] == C_PLAIN_DIGIT))
+        end++;
+      if (end < n) {
+        const u8 after = static_cast<u8>(t[end]);
+        const u8 after_kind = c_plain_classes[after];
+        if (after_kind == C_PLAIN_BACKSLASH ||
+            (after_kind == C_PLAIN_QUOTE && c_is_literal_prefix(t, i, end, after)))
+          break;
       }
-      in_name = false;
       passed = true;
+      i = end - 1;
+      continue;
     }
     if (kind == C_PLAIN_SPACE) continue;
     if (kind == C_PLAIN_NEWLINE) {
@@ -643,7 +650,6 @@ bool c_skip_plain_tokens(c_parser* p) {
     }
     break;
   }
-  if (in_name) passed = true;
   p->pos = i < n ? i : n;
   return passed;
 }
@@ -656,11 +662,19 @@ void c_next(c_parser* p) {
   const c_token& last = p->token;
   const bool plain = (last.kind == C_TOK_IDENT || last.kind >= C_TOK_LPAREN) && !last.error;
   if (!plain) p->token = c_token{};
-  c_skip_ws_and_comments(p);
-  const u32 file_id = p->source ? p->source->id : 0;
-  const u64 start = p->pos;
   const char* t = p->text.data;
   const u64 n = p->text.length;
+  // White space between tokens is passed over here; a comment goes to the
+  // full skip.
+  u64 at = p->pos;
+  while (at < n && has_bits(static_cast<u8>(t[at]), C_CHAR_SPACE)) {
+    if (t[at] == '\n') p->line++;
+    at++;
+  }
+  p->pos = at;
+  if (at + 1 < n && t[at] == '/' && (t[at + 1] == '/' || t[at + 1] == '*')) c_skip_ws_and_comments(p);
+  const u32 file_id = p->source ? p->source->id : 0;
+  const u64 start = p->pos;
   if (p->pos >= n) {
     p->token.kind = C_TOK_END;
     p->token.text = string_view{t ? t + n : nullptr, 0};

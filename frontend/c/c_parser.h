@@ -389,6 +389,9 @@ inline bool c_tok_ident(const c_parser* parser, const char (&word)[N]) {
 }
 comp_status c_expect(comp_status* status, c_parser* parser, c_token_kind kind, const char* message);
 void c_skip_ws_and_comments(c_parser* parser);
+// The first byte of the next token (after white space and comments), 0 at
+// the end of the text; the parser does not move.
+u8 c_peek_byte(const c_parser* parser);
 // Moves past the identifiers and punctuators ahead, which are well formed
 // wherever they stand, to the next token that needs the lexer to check it
 // (a literal, a name with a universal character name, a character that

@@ -52,10 +52,25 @@ struct pp_file {
 
 struct pp_line {
   std::string text;          // comments replaced by one space, splices removed
-  std::vector<u32> offsets;  // file offset of each byte of `text`
-  u32 first_line;            // physical line where it starts
+  // File offset of each byte of `text`, then the offset just past the line.
+  // Empty while the line is one run of plain bytes (`plain`): byte k is then
+  // at start_offset + k, and the line ends at `end_offset`.
+  std::vector<u32> offsets;
+  u32 first_line;  // physical line where it starts
   u32 start_offset;
+  bool plain;
+  u32 end_offset;
 };
+
+// Writes out the offsets of a plain line, before it is joined with another.
+void spell_out_offsets(pp_line* l) {
+  if (!l->plain) return;
+  const u64 length = l->text.size();
+  l->offsets.resize(length + 1);
+  for (u64 k = 0; k < length; ++k) l->offsets[k] = static_cast<u32>(l->start_offset + k);
+  l->offsets[length] = l->end_offset;
+  l->plain = false;
+}
 
 struct pp_frame {
   u8 parent_active;
@@ -197,7 +212,18 @@ bool read_line(pp_file* f, pp_line* l, bool* unterminated_comment, u32* comment_
   l->offsets.clear();
   l->first_line = f->line;
   l->start_offset = static_cast<u32>(f->pos);
+  l->plain = false;
   if (f->pos >= n) return false;
+  // A line of plain bytes alone keeps no offsets (the common case); the
+  // first byte of another kind writes out those of the bytes before it.
+  bool plain = true;
+  auto leave_plain = [&]() {
+    if (!plain) return;
+    plain = false;
+    const u64 length = l->text.size();
+    l->offsets.resize(length);
+    for (u64 k = 0; k < length; ++k) l->offsets[k] = static_cast<u32>(l->start_offset + k);
+  };
   auto splice_at = [&](u64 i) -> u64 {  // length of a backslash-newline at i, else 0
     if (i < n && t[i] == '\\') {
       if (i + 1 < n && t[i + 1] == '\n') return 2;
@@ -206,17 +232,23 @@ bool read_line(pp_file* f, pp_line* l, bool* unterminated_comment, u32* comment_
     return 0;
   };
   auto append = [&](char c, u64 at) {
+    leave_plain();
     l->text += c;
     l->offsets.push_back(static_cast<u32>(at));
   };
   // Bytes that may start something other than themselves: a splice, a line
   // end, a literal or a comment.
-  auto plain = [](char c) { return !c_char_has(c, C_CHAR_LINE_SPECIAL); };
+  auto plain_byte = [](char c) { return !c_char_has(c, C_CHAR_LINE_SPECIAL); };
   u64 i = f->pos;
   while (i < n) {
-    if (plain(t[i])) {  // a run of them goes in at once
+    if (plain_byte(t[i])) {  // a run of them goes in at once
       u64 run = i + 1;
-      while (run < n && plain(t[run])) ++run;
+      while (run < n && plain_byte(t[run])) ++run;
+      if (plain) {
+        l->text.append(t + i, run - i);
+        i = run;
+        continue;
+      }
       u64 at = l->offsets.size();
       l->text.append(t + i, run - i);
       l->offsets.resize(at + (run - i));
@@ -225,6 +257,7 @@ bool read_line(pp_file* f, pp_line* l, bool* unterminated_comment, u32* comment_
       continue;
     }
     if (u64 k = splice_at(i)) {
+      leave_plain();
       i += k;
       ++f->line;
       continue;
@@ -252,6 +285,7 @@ bool read_line(pp_file* f, pp_line* l, bool* unterminated_comment, u32* comment_
       continue;
     }
     if (c == '/' && i + 1 < n && t[i + 1] == '*') {
+      leave_plain();
       u64 start = i;
       i += 2;
       bool closed = false;
@@ -286,11 +320,17 @@ bool read_line(pp_file* f, pp_line* l, bool* unterminated_comment, u32* comment_
     append(c, i++);
   }
   f->pos = i;
-  l->offsets.push_back(static_cast<u32>(i));  // one past the end
+  if (plain) {
+    l->plain = true;
+    l->end_offset = static_cast<u32>(i);
+  } else {
+    l->offsets.push_back(static_cast<u32>(i));  // one past the end
+  }
   return true;
 }
 
 u32 offset_at(const pp_line& l, u64 index) {
+  if (l.plain) return index < l.text.size() ? static_cast<u32>(l.start_offset + index) : l.end_offset;
   if (l.offsets.empty()) return l.start_offset;
   return l.offsets[index < l.offsets.size() ? index : l.offsets.size() - 1];
 }
@@ -609,6 +649,8 @@ comp_status do_text_line(comp_status* status, pp_context* ctx, pp_file* file, pp
           file->line = saved_line;
           break;
         }
+        spell_out_offsets(line);
+        spell_out_offsets(&next);
         line->text += ' ';
         line->offsets.pop_back();
         line->offsets.push_back(next.start_offset);
@@ -640,8 +682,9 @@ comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file) {
     if (unterminated) return report(status, ctx, file, comment_offset, "unterminated C comment");
     parser->line = static_cast<u32>(static_cast<i64>(line.first_line) + file->line_delta);
     const std::string& t = line.text;
-    u64 first = t.find_first_not_of(" \t\f\v\r\n");
-    if (first == std::string::npos) continue;
+    u64 first = 0;
+    while (first < t.size() && c_pp_is_space(t[first])) ++first;
+    if (first == t.size()) continue;
     bool active = frame_active(stack);
     if (t[first] != '#') {
       if (!active) continue;

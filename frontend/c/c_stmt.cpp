@@ -510,10 +510,9 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
   }
   if (c_tok_ident(p, "_Static_assert") || c_tok_ident(p, "static_assert")) return c_parse_static_assert(status, p);
   if (c_tok_ident(p, "typedef")) return c_parse_typedef(status, p);
-  if (c_tok_is(p, C_TOK_IDENT)) {
-    c_parser look = *p;
-    c_next(&look);
-    if (c_tok_is(&look, C_TOK_COLON) && !c_tok_ident(p, "default")) {
+  // A name followed by ':' is a label; ':' begins no longer token.
+  if (c_tok_is(p, C_TOK_IDENT) && c_peek_byte(p) == ':') {
+    if (!c_tok_ident(p, "default")) {
       c_label_entry* label = c_get_label(ctx, &p->token.text);
       if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "C label");
       if (label->defined) return c_diag_named(status, p, c_span(p), "C label defined twice", label->name);
