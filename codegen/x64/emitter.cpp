@@ -92,7 +92,9 @@ bool index_ok(const machine_operand* op) {
          op->index != X64_REG_RSP;
 }
 
-bool is_mem(const machine_operand* op) {
+// Inlined into every family, as is put_instruction: with the opcode bytes
+// and operand kinds known there, most tests fold away.
+[[gnu::always_inline]] inline bool is_mem(const machine_operand* op) {
   if (!op) return false;
   switch (op->kind) {
     case MACHINE_OPERAND_SYMBOL: return true;
@@ -212,8 +214,8 @@ constexpr u32 kInstructionRoom = 1 + 1 + 3 + kModrmRoom;
 
 // [prefix] [REX] opcode ModRM... with `reg` in ModRM.reg and `rm` as r/m.
 // The bytes go through a local cursor, checked against the room once.
-bool put_instruction(encoding* e, const machine_function* fn, const op_bytes& ob, u32 reg,
-                     const machine_operand* rm) {
+[[gnu::always_inline]] inline bool put_instruction(encoding* e, const machine_function* fn, const op_bytes& ob,
+                                                   u32 reg, const machine_operand* rm) {
   if (e->size + kInstructionRoom > kEncodingRoom) return fail(e, UNSUPPORTED);
   u8* p = e->bytes + e->size;
   if (ob.prefix) *p++ = ob.prefix;
