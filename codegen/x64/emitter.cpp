@@ -45,12 +45,13 @@ void put8(encoding* e, u32 value) {
   e->size = n + 1;
 }
 
+void store32(u8* at, u64 value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<u8>(value >> (8 * i));
+}
+
 void put32(encoding* e, u64 value) {
   u32 n = e->size;
-  if (n + 4 <= kEncodingRoom) {
-    u8* at = e->bytes + n;
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<u8>(value >> (8 * i));
-  }
+  if (n + 4 <= kEncodingRoom) store32(e->bytes + n, value);
   e->size = n + 4;
 }
 
@@ -91,12 +92,17 @@ bool index_ok(const machine_operand* op) {
          op->index != X64_REG_RSP;
 }
 
-bool is_mem(const machine_operand* op) {
+// Inlined into every family, as is put_instruction: with the opcode bytes
+// and operand kinds known there, most tests fold away.
+[[gnu::always_inline]] inline bool is_mem(const machine_operand* op) {
   if (!op) return false;
-  if (op->kind == MACHINE_OPERAND_SYMBOL) return true;
-  if (op->kind == MACHINE_OPERAND_STACK_SLOT) return index_ok(op);
-  return op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg && op->base >= X64_REG_RAX &&
-         op->base <= X64_REG_R15 && index_ok(op);
+  switch (op->kind) {
+    case MACHINE_OPERAND_SYMBOL: return true;
+    case MACHINE_OPERAND_STACK_SLOT: return op->scale == 0 || index_ok(op);
+    case MACHINE_OPERAND_MEM_INDIRECT:
+      return !op->base_is_vreg && op->base >= X64_REG_RAX && op->base <= X64_REG_R15 && (op->scale == 0 || index_ok(op));
+    default: return false;
+  }
 }
 
 bool is_slot_or_base(const machine_operand* op) { return is_mem(op) && op->kind != MACHINE_OPERAND_SYMBOL; }
@@ -114,59 +120,73 @@ bool single_precision(const machine_operand* a, const machine_operand* b) {
 // ---- ModRM forms ----
 
 // SIB byte: scale, index and base register numbers.
-void put_sib(encoding* e, const machine_operand* rm, u32 base) {
+u8 sib_byte(const machine_operand* rm, u32 base) {
   u32 scale = rm->scale == 8 ? 3 : rm->scale == 4 ? 2 : rm->scale == 2 ? 1 : 0;
-  put8(e, (scale << 6) | (((rm->index - X64_REG_RAX) & 7) << 3) | (base & 7));
+  return static_cast<u8>((scale << 6) | (((rm->index - X64_REG_RAX) & 7) << 3) | (base & 7));
 }
+
+// The frame slot a slot operand names, or null. Slot ids are dense (the
+// n-th slot has id n), so its position is tried first.
+const machine_stack_slot* find_slot(const machine_function* fn, i64 id) {
+  if (id <= 0 || id > UINT32_MAX) return nullptr;
+  const vector& slots = fn->stack_slots;
+  if (static_cast<u64>(id) <= slots.count) {
+    const auto* direct = static_cast<const machine_stack_slot*>(slots.data) + (id - 1);
+    if (direct->id == static_cast<u32>(id)) return direct;
+  }
+  return machine_function_find_stack_slot(fn, static_cast<u32>(id));
+}
+
+// The longest ModRM part: ModRM, SIB and a 32-bit displacement.
+constexpr u32 kModrmRoom = 6;
 
 // The r/m part: a register (mod 3), a stack slot [rbp + disp32], a symbol
 // [rip + rel32] with a fixup, or [base + disp32] (SIB 24 for rsp and r12);
-// with an index, a SIB byte names base, index and scale.
-bool put_modrm(encoding* e, const machine_function* fn, u32 reg, const machine_operand* rm) {
+// with an index, a SIB byte names base, index and scale. `p` is where it
+// goes, with kModrmRoom bytes of room; returns the end, or null on failure.
+u8* put_modrm(encoding* e, u8* p, const machine_function* fn, u32 reg, const machine_operand* rm) {
   u32 r = (reg & 7) << 3;
   if (rm->kind == MACHINE_OPERAND_REG) {
-    put8(e, 0xC0 | r | (reg_code(rm) & 7));
-    return true;
+    *p = static_cast<u8>(0xC0 | r | (reg_code(rm) & 7));
+    return p + 1;
   }
   switch (rm->kind) {
     case MACHINE_OPERAND_STACK_SLOT: {
-      const machine_stack_slot* slot =
-          rm->value > 0 && rm->value <= UINT32_MAX ? machine_function_find_stack_slot(fn, static_cast<u32>(rm->value))
-                                                   : nullptr;
+      const machine_stack_slot* slot = find_slot(fn, rm->value);
       // A slot the frame does not know has no address; refuse rather than guess.
-      if (!slot) return fail(e, "unknown stack slot");
+      if (!slot) return fail(e, "unknown stack slot"), nullptr;
       i64 offset = static_cast<i64>(slot->offset) + rm->displacement;
-      if (!fits_i32(offset)) return fail(e, "stack slot displacement out of range");
+      if (!fits_i32(offset)) return fail(e, "stack slot displacement out of range"), nullptr;
       if (rm->scale) {
-        put8(e, 0x80 | r | 4);
-        put_sib(e, rm, 5);
+        *p++ = static_cast<u8>(0x80 | r | 4);
+        *p++ = sib_byte(rm, 5);
       } else {
-        put8(e, 0x80 | r | 5);
+        *p++ = static_cast<u8>(0x80 | r | 5);
       }
-      put32(e, static_cast<u32>(offset));
-      return true;
+      store32(p, static_cast<u32>(offset));
+      return p + 4;
     }
     case MACHINE_OPERAND_SYMBOL:
-      if (!rm->name.data || rm->name.length == 0) return fail(e, "symbol operand without a name");
-      put8(e, 0x00 | r | 5);
-      e->field_at = static_cast<i32>(e->size);
+      if (!rm->name.data || rm->name.length == 0) return fail(e, "symbol operand without a name"), nullptr;
+      *p++ = static_cast<u8>(0x00 | r | 5);
+      e->field_at = static_cast<i32>(p - e->bytes);
       e->field = FIELD_SYMBOL;
       e->target = rm->name;
-      put32(e, 0);
-      return true;
+      store32(p, 0);
+      return p + 4;
     case MACHINE_OPERAND_MEM_INDIRECT: {
       u32 base = (rm->base - X64_REG_RAX) & 7;
       if (rm->scale) {
-        put8(e, 0x80 | r | 4);
-        put_sib(e, rm, base);
+        *p++ = static_cast<u8>(0x80 | r | 4);
+        *p++ = sib_byte(rm, base);
       } else {
-        put8(e, 0x80 | r | base);
-        if (base == 4) put8(e, 0x24);
+        *p++ = static_cast<u8>(0x80 | r | base);
+        if (base == 4) *p++ = 0x24;
       }
-      put32(e, static_cast<u32>(rm->displacement));
-      return true;
+      store32(p, static_cast<u32>(rm->displacement));
+      return p + 4;
     }
-    default: return fail(e, UNSUPPORTED);
+    default: return fail(e, UNSUPPORTED), nullptr;
   }
 }
 
@@ -189,14 +209,26 @@ struct op_bytes {
   u8 opcode_length;
 };
 
+// The longest [prefix] [REX] opcode ModRM... form.
+constexpr u32 kInstructionRoom = 1 + 1 + 3 + kModrmRoom;
+
 // [prefix] [REX] opcode ModRM... with `reg` in ModRM.reg and `rm` as r/m.
-bool put_instruction(encoding* e, const machine_function* fn, const op_bytes& ob, u32 reg,
-                     const machine_operand* rm) {
-  if (ob.prefix) put8(e, ob.prefix);
+// The bytes go through a local cursor, checked against the room once.
+[[gnu::always_inline]] inline bool put_instruction(encoding* e, const machine_function* fn, const op_bytes& ob,
+                                                   u32 reg, const machine_operand* rm) {
+  if (e->size + kInstructionRoom > kEncodingRoom) return fail(e, UNSUPPORTED);
+  u8* p = e->bytes + e->size;
+  if (ob.prefix) *p++ = ob.prefix;
   u32 rex = 0x40 | (ob.w ? 8 : 0) | (((reg >> 3) & 1) << 2) | index_high_bit(rm) | rm_high_bit(rm);
-  if (rex != 0x40 || ob.force_rex) put8(e, rex);
-  for (u8 i = 0; i < ob.opcode_length; ++i) put8(e, ob.opcode[i]);
-  return put_modrm(e, fn, reg, rm);
+  if (rex != 0x40 || ob.force_rex) *p++ = static_cast<u8>(rex);
+  p[0] = ob.opcode[0];
+  p[1] = ob.opcode[1];
+  p[2] = ob.opcode[2];
+  p += ob.opcode_length;
+  p = put_modrm(e, p, fn, reg, rm);
+  if (!p) return false;
+  e->size = static_cast<u32>(p - e->bytes);
+  return true;
 }
 
 op_bytes ops(bool w, u8 op) { return op_bytes{0, w, false, {op, 0, 0}, 1}; }

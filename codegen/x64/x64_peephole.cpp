@@ -699,18 +699,25 @@ u32 block_shapes(machine_block* block) {
   const instr_t* prev = nullptr;
   for (u64 i = 0, n = size(block); i < n; prev = at(block, i), ++i) {
     const instr_t* c = at(block, i);
-    if (c->operand_count >= 2) shapes |= is_frame(c) ? 0 : zero_form(c);
+    // One switch on the opcode: pass 8's starting shapes are taken in the
+    // cases of the opcodes they start at.
+    auto zero_shape = [&] { return c->operand_count >= 2 && !is_frame(c) ? zero_form(c) : 0u; };
     switch (c->opcode) {
       case MACHINE_OP_IMUL: shapes |= kShapeMultiply | kShapeAddition; continue;
       case MACHINE_OP_ADD:
       case MACHINE_OP_SUB:
+        shapes |= zero_shape();
         if (prev && adds_onto(prev, c)) shapes |= kShapeAddition;
         continue;
+      case MACHINE_OP_CMP:
+      case MACHINE_OP_OR:
+      case MACHINE_OP_XOR: shapes |= zero_shape(); continue;
       case MACHINE_OP_JCC:
         if (i >= 2 && !is_frame(c) && (c->cond == X64_CC_E || c->cond == X64_CC_NE) && zero_test_register(prev))
           shapes |= kShapeZeroBranch;
         continue;
       case MACHINE_OP_MOV:
+        shapes |= zero_shape();
         if (!is_frame(c) && c->operand_count == 1 && is_reg_kind(&c->operands[0])) shapes |= kShapeCopy;
         break;
       case MACHINE_OP_LOAD:

@@ -71,21 +71,40 @@ u32 peephole_conditional_moves(machine_function* f) {
 u32 peephole_conditional_moves(machine_function* f, const machine_label_index& index) {
   u64 n = machine_function_block_count(f);
   if (n < 2) return 0;
+  // Is some block copies and a jmp, the shape of a block a fold jumps to?
+  // Without one, no jcc needs its target looked up. The folds make no
+  // such block.
+  bool any_copies_then_jump = false;
+  for (u64 b = 0; b < n && !any_copies_then_jump; ++b) {
+    const machine_block* block = machine_function_block(f, b);
+    u64 count = block->instructions.count;
+    if (count < 2 || count > kMaxConditionalCopies + 1) continue;
+    const instr_t* last = vector_get<machine_instruction>(&block->instructions, count - 1);
+    if (last->opcode != MACHINE_OP_JMP || last->operand_count != 1 || last->operands[0].kind != MACHINE_OPERAND_LABEL)
+      continue;
+    u64 copies = 0;
+    any_copies_then_jump = copies_only(block, last->operands[0].name, true, &copies);
+  }
   // How many jumps name each block (by its position): a block of copies
   // entered only by the one branch (or only by falling into it) can be
-  // folded away.
-  std::vector<u32> jumps_to(n, 0);
-  for (u64 b = 0; b < n; ++b) {
-    const machine_block* block = machine_function_block(f, b);
-    for (u64 i = 0; i < block->instructions.count; ++i)
-      machine_for_each_jump_label(f, vector_get<machine_instruction>(&block->instructions, i), [&](string_view label) {
-        u32 target = machine_find_label(index, label);
-        if (target != machine_label_index::kNoBlock) ++jumps_to[target];
-      });
-  }
+  // folded away. Counted when first asked for, which is before any block
+  // changes (every fold asks first).
+  std::vector<u32> jumps_to;
+  auto count_jumps = [&] {
+    jumps_to.assign(n, 0);
+    for (u64 b = 0; b < n; ++b) {
+      const machine_block* block = machine_function_block(f, b);
+      for (u64 i = 0; i < block->instructions.count; ++i)
+        machine_for_each_jump_label(f, vector_get<machine_instruction>(&block->instructions, i), [&](string_view label) {
+          u32 target = machine_find_label(index, label);
+          if (target != machine_label_index::kNoBlock) ++jumps_to[target];
+        });
+    }
+  };
   // A block's label names the first block so labelled: with every label
   // naming one block, that is the block itself.
   auto references = [&](const machine_block* block) {
+    if (jumps_to.empty()) count_jumps();
     if (!index.duplicate_labels) return jumps_to[block->index];
     u32 first = machine_find_label(index, block->label);
     return first == machine_label_index::kNoBlock ? 0 : jumps_to[first];
@@ -105,6 +124,10 @@ u32 peephole_conditional_moves(machine_function* f, const machine_label_index& i
     u64 copies = 0;
     // Grows first so that no cmov is lost to a failed allocation.
     comp_status status{};
+    // Every fold below has the next block as copies, or jumps to a block of
+    // copies and a jmp.
+    bool next_copies = copies_only(next, target, false, &copies);
+    if (!next_copies && !any_copies_then_jump) continue;
     // A diamond: copies that fall through to the join when the condition
     // fails, copies placed elsewhere that jump back to it when it holds.
     // Each group moves under its own condition, so one leaves the
