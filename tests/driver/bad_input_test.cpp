@@ -185,13 +185,11 @@ TEST(BadInput, AllocationFailuresExitTwoAndSaySo) {
       std::uint64_t limit = high - below + step * below / steps;
       command_result r = run_with_memory(limit, args, dir);
       // Below some limit the system cannot even start the program (the
-      // loader's own tables, mapped before main, fail first or last; its
-      // bare "out of memory" comes with exit code 127, which no run of the
-      // compiler itself gives).
+      // loader's own tables, mapped before main, fail first or last).
       if (r.err.find("error while loading shared libraries") != std::string::npos ||
           r.err.find("cannot allocate TLS data") != std::string::npos ||
           r.err.find("cannot allocate memory for find-object data") != std::string::npos ||
-          (r.exit_code == 127 && r.err.rfind("out of memory", 0) == 0))
+          (r.exit_code == 127 && r.err.rfind("out of memory", 0) == 0))  // the loader's own, before main
         continue;
       if (r.exit_code == 0) continue;
       ++failed;
