@@ -654,7 +654,7 @@ bool adds_onto(const instr_t* first, const instr_t* step) {
 
 // Pass 8's starting shapes: compares with, moves and additions of zero,
 // a register subtracted from or xored with itself.
-u32 zero_form(const instr_t* a) {
+[[gnu::always_inline]] inline u32 zero_form(const instr_t* a) {
   const machine_operand* a0 = &a->operands[0];
   const machine_operand* a1 = &a->operands[1];
   bool zero = is_zero_imm(a1);
