@@ -654,7 +654,7 @@ bool adds_onto(const instr_t* first, const instr_t* step) {
 
 // Pass 8's starting shapes: compares with, moves and additions of zero,
 // a register subtracted from or xored with itself.
-u32 zero_form(const instr_t* a) {
+[[gnu::always_inline]] inline u32 zero_form(const instr_t* a) {
   const machine_operand* a0 = &a->operands[0];
   const machine_operand* a1 = &a->operands[1];
   bool zero = is_zero_imm(a1);
@@ -856,10 +856,21 @@ constexpr u64 kJumpOpcodes = [] {
 }();
 bool is_jump(const instr_t* instr) { return instr->opcode < 64 && ((kJumpOpcodes >> instr->opcode) & 1) != 0; }
 
+// Where the jumps of each block go, by position: the targets of block b
+// are targets[first[b] .. first[b + 1]). Taken by the walk that threads
+// jumps, for the reachability walk right after it; not complete when a
+// table jump's targets were left out.
+struct jump_edges {
+  std::vector<u32> first;
+  std::vector<u32> targets;
+  bool complete = false;
+};
+
 // Blocks that no jump and no fall-through reaches from the entry (a loop
 // condition whose every jump was replaced by a copy of it) are removed.
-// Returns whether any was.
-bool remove_unreachable_blocks(machine_function* f, const block_index& index) {
+// Returns whether any was. With complete edges, the jumps are read from
+// them instead of from the instructions.
+bool remove_unreachable_blocks(machine_function* f, const block_index& index, const jump_edges* edges = nullptr) {
   u64 n = f->blocks.count;
   std::vector<u8> reached(n, 0);
   std::vector<u32> work;
@@ -879,9 +890,13 @@ bool remove_unreachable_blocks(machine_function* f, const block_index& index) {
     machine_block* block = block_at(f, b);
     u64 count = block ? size(block) : 0;
     const instr_t* data = count ? at(block, 0) : nullptr;
-    for (u64 i = 0; i < count; ++i) {
-      if (!is_jump(&data[i])) continue;
-      machine_for_each_jump_label(f, &data[i], [&](string_view label) { reach(machine_find_label(index, label)); });
+    if (edges && edges->complete) {
+      for (u64 k = edges->first[b]; k < edges->first[b + 1]; ++k) reach(edges->targets[k]);
+    } else {
+      for (u64 i = 0; i < count; ++i) {
+        if (!is_jump(&data[i])) continue;
+        machine_for_each_jump_label(f, &data[i], [&](string_view label) { reach(machine_find_label(index, label)); });
+      }
     }
     if (count == 0 || !machine_op_ends_flow(data[count - 1].opcode)) reach(b + 1);
   }
@@ -909,28 +924,47 @@ machine_block* final_jump_target(const block_index& index, machine_block* from, 
 }
 
 // A jump to a block that only jumps on goes straight to the final target;
-// so does each entry of a jump table.
-u32 thread_jumps(machine_function* f, const block_index& index) {
+// so does each entry of a jump table. *edges gets where each block's jmp
+// and jcc go afterwards; a jtab makes them incomplete (a table may be
+// shared, so its entries are final only at the end).
+u32 thread_jumps(machine_function* f, const block_index& index, jump_edges* edges) {
   u32 count = 0;
-  for (u64 b = 0; b < f->blocks.count; ++b) {
+  u64 n = f->blocks.count;
+  edges->first.assign(n + 1, 0);
+  edges->targets.clear();
+  edges->targets.reserve(2 * n);  // a jcc and a jmp each, mostly
+  edges->complete = true;
+  for (u64 b = 0; b < n; ++b) {
+    edges->first[b] = static_cast<u32>(edges->targets.size());
     machine_block* block = block_at(f, b);
+    // The position the label ends up naming.
     auto retarget = [&](string_view* label) {
-      if (machine_block* final = final_jump_target(index, block, machine_find_label_block(index, *label))) {
+      u32 position = machine_find_label(index, *label);
+      machine_block* target = position == machine_label_index::kNoBlock ? nullptr : machine_function_block(f, position);
+      if (machine_block* final = final_jump_target(index, block, target)) {
         *label = final->label;
         ++count;
+        return machine_find_label(index, *label);
       }
+      return position;
     };
     for (u64 i = 0; block && i < size(block); ++i) {
       instr_t* jump = at(block, i);
       bool table_jump = jump->opcode == MACHINE_OP_JTAB || jump->opcode == MACHINE_OP_JTAB_ADDR;
       if (!is_jump(jump) && !table_jump) continue;
+      if (jump->opcode == MACHINE_OP_JTAB) edges->complete = false;
       u64 entries = 0;
       string_view* table = table_jump ? machine_jump_table_entries(f, jump, &entries) : nullptr;
       for (u64 k = 0; k < entries; ++k) retarget(&table[k]);
       machine_operand* target = is_jump(jump) ? op(jump, 0) : nullptr;
-      if (target && target->kind == MACHINE_OPERAND_LABEL) retarget(&target->name);
+      if (target && target->kind == MACHINE_OPERAND_LABEL) {
+        u32 position = retarget(&target->name);
+        // The jumps the reachability walk follows name a label.
+        if (target->name.data) edges->targets.push_back(position);
+      }
     }
   }
+  edges->first[n] = static_cast<u32>(edges->targets.size());
   return count;
 }
 
@@ -1051,7 +1085,8 @@ comp_status x64_peephole_optimize_function(comp_status* status, machine_function
     machine_index_labels(&index, function);
   for (u64 b = 0; b < function->blocks.count; ++b)
     KX_TRY(x64_peephole_optimize_block(status, machine_function_block(function, b)));
-  if (thread_jumps(function, index) && remove_unreachable_blocks(function, index))
+  jump_edges edges;
+  if (thread_jumps(function, index, &edges) && remove_unreachable_blocks(function, index, &edges))
     machine_index_labels(&index, function);
   KX_TRY(order_blocks(status, function, &index));
   fall_through_to_next(function);
