@@ -373,18 +373,28 @@ static comp_status emit_parallel_group(comp_status* status, std::span<resolved_p
   return comp_status_ok(status);
 }
 
-// Number of distinct labels that the block's trailing jumps name.
+// The label operand 0 of the block's instruction i names, or null.
+static const machine_operand* jump_label(const machine_block* block, u64 i) {
+  const machine_operand* op = machine_instruction_operand(vector_get<machine_instruction>(&block->instructions, i), 0);
+  return op && op->kind == MACHINE_OPERAND_LABEL ? op : nullptr;
+}
+
+// Number of distinct labels that the block's trailing jumps name. They are
+// a jump or two, so each is compared with those before it.
 static size_t branch_target_count(const machine_block* block) {
-  std::vector<string_view> labels;
-  for (u64 i = x64_phi_copy_insert_index(block); i < block->instructions.count; ++i) {
-    const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
-    const machine_operand* op = machine_instruction_operand(instr, 0);
-    if (!op || op->kind != MACHINE_OPERAND_LABEL) continue;
+  size_t count = 0;
+  const u64 first = x64_phi_copy_insert_index(block);
+  for (u64 i = first; i < block->instructions.count; ++i) {
+    const machine_operand* op = jump_label(block, i);
+    if (!op) continue;
     bool known = false;
-    for (const auto& l : labels) known = known || sv_equal(l, op->name);
-    if (!known) labels.push_back(op->name);
+    for (u64 j = first; j < i && !known; ++j) {
+      const machine_operand* earlier = jump_label(block, j);
+      known = earlier && sv_equal(earlier->name, op->name);
+    }
+    if (!known) ++count;
   }
-  return labels.size();
+  return count;
 }
 
 // Makes a block on the edge pred -> succ: it ends in a jump to succ, and the
