@@ -330,7 +330,7 @@ static comp_status emit_phi_copy(comp_status* status, machine_block* pred, const
 // Emits the copies of one predecessor as a parallel move: a copy whose
 // destination another pending copy still reads waits; a cycle is broken by
 // saving one destination in r10.
-static comp_status emit_parallel_group(comp_status* status, std::vector<resolved_phi_copy*>& group) {
+static comp_status emit_parallel_group(comp_status* status, std::span<resolved_phi_copy* const> group) {
   size_t pending = 0;
   for (auto* copy : group) {
     if (x64_machine_operand_same_location(&copy->destination, &copy->source))
@@ -373,18 +373,28 @@ static comp_status emit_parallel_group(comp_status* status, std::vector<resolved
   return comp_status_ok(status);
 }
 
-// Number of distinct labels that the block's trailing jumps name.
+// The label operand 0 of the block's instruction i names, or null.
+static const machine_operand* jump_label(const machine_block* block, u64 i) {
+  const machine_operand* op = machine_instruction_operand(vector_get<machine_instruction>(&block->instructions, i), 0);
+  return op && op->kind == MACHINE_OPERAND_LABEL ? op : nullptr;
+}
+
+// Number of distinct labels that the block's trailing jumps name. They are
+// a jump or two, so each is compared with those before it.
 static size_t branch_target_count(const machine_block* block) {
-  std::vector<string_view> labels;
-  for (u64 i = x64_phi_copy_insert_index(block); i < block->instructions.count; ++i) {
-    const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
-    const machine_operand* op = machine_instruction_operand(instr, 0);
-    if (!op || op->kind != MACHINE_OPERAND_LABEL) continue;
+  size_t count = 0;
+  const u64 first = x64_phi_copy_insert_index(block);
+  for (u64 i = first; i < block->instructions.count; ++i) {
+    const machine_operand* op = jump_label(block, i);
+    if (!op) continue;
     bool known = false;
-    for (const auto& l : labels) known = known || sv_equal(l, op->name);
-    if (!known) labels.push_back(op->name);
+    for (u64 j = first; j < i && !known; ++j) {
+      const machine_operand* earlier = jump_label(block, j);
+      known = earlier && sv_equal(earlier->name, op->name);
+    }
+    if (!known) ++count;
   }
-  return labels.size();
+  return count;
 }
 
 // Makes a block on the edge pred -> succ: it ends in a jump to succ, and the
@@ -416,6 +426,7 @@ static comp_status split_edge(comp_status* status, isel_context* c, machine_bloc
 }
 
 static comp_status emit_phi_copies(comp_status* status, isel_context* c) {
+  if (c->state->phi_copies.empty()) return comp_status_ok(status);
   std::vector<resolved_phi_copy> resolved;
   resolved.reserve(c->state->phi_copies.size());
   for (const phi_copy& copy : c->state->phi_copies) {
@@ -434,15 +445,27 @@ static comp_status emit_phi_copies(comp_status* status, isel_context* c) {
   }
   c->state->phi_copies.clear();  // all in `resolved` now
   // Copies grouped by predecessor, groups in order of first appearance and
-  // copies in recording order, in one pass over the copies.
-  std::unordered_map<const machine_block*, size_t> group_of;
-  std::vector<std::vector<resolved_phi_copy*>> groups;
-  for (resolved_phi_copy& copy : resolved) {
-    auto [it, fresh] = group_of.emplace(copy.predecessor, groups.size());
-    if (fresh) groups.emplace_back();
-    groups[it->second].push_back(&copy);
+  // copies in recording order: numbered by the predecessor's position (every
+  // predecessor is a block selection made), then placed group by group.
+  std::vector<u32> group_of(machine_function_block_count(c->function), 0);  // group + 1
+  std::vector<u32> group_start(1, 0);
+  std::vector<u32> copy_group(resolved.size());
+  for (size_t i = 0; i < resolved.size(); ++i) {
+    u32& group = group_of[resolved[i].predecessor->index];
+    if (!group) {
+      group_start.push_back(0);
+      group = static_cast<u32>(group_start.size() - 1);
+    }
+    copy_group[i] = group - 1;
+    ++group_start[group];
   }
-  for (std::vector<resolved_phi_copy*>& group : groups) {
+  for (size_t g = 1; g < group_start.size(); ++g) group_start[g] += group_start[g - 1];
+  std::vector<resolved_phi_copy*> grouped(resolved.size());
+  std::vector<u32> fill(group_start.begin(), group_start.end() - 1);
+  for (size_t i = 0; i < resolved.size(); ++i) grouped[fill[copy_group[i]]++] = &resolved[i];
+  std::vector<resolved_phi_copy*> edge;  // the copies of one critical edge
+  for (size_t g = 0; g + 1 < group_start.size(); ++g) {
+    std::span<resolved_phi_copy* const> group(grouped.data() + group_start[g], group_start[g + 1] - group_start[g]);
     machine_block* pred = group.front()->predecessor;
     if (branch_target_count(pred) > 1) {
       // A critical edge: the copies for one successor must not run on the
@@ -450,7 +473,7 @@ static comp_status emit_phi_copies(comp_status* status, isel_context* c) {
       for (size_t k = 0; k < group.size(); ++k) {
         if (group[k]->emitted) continue;
         machine_block* succ = group[k]->successor;
-        std::vector<resolved_phi_copy*> edge;
+        edge.clear();
         for (auto* copy : group)
           if (!copy->emitted && copy->successor == succ) edge.push_back(copy);
         machine_block* edge_block = nullptr;
