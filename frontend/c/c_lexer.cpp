@@ -632,7 +632,10 @@ static bool c_skip_plain(c_parser* p, bool stop_at_marks) {
       i = end - 1;
       continue;
     }
-    if (kind == C_PLAIN_SPACE) continue;
+    if (kind == C_PLAIN_SPACE) {
+      while (i + 1 < n && t[i + 1] == ' ') i++;  // indentation in one step
+      continue;
+    }
     if (kind == C_PLAIN_NEWLINE) {
       p->line++;
       continue;
@@ -697,7 +700,17 @@ void c_next(c_parser* p) {
     // An identifier, unless it is the prefix of a literal: L'x', u"..", U"..", u8"..".
     const bool prefix = c_starts_prefixed_literal(c, c1, c_at(p, start + 2));
     if (!prefix) {
-      c_lex_identifier(p, start);
+      // A name of plain characters is read here; one with a universal
+      // character name goes to the full reader.
+      u64 end = start + 1;
+      while (end < n && has_bits(static_cast<u8>(t[end]), C_CHAR_IDENT_START | C_CHAR_DIGIT)) end++;
+      if (end < n && t[end] == '\\') {
+        c_lex_identifier(p, start);
+      } else {
+        p->pos = end;
+        p->token.kind = C_TOK_IDENT;
+        p->token.text = string_view{t + start, end - start};
+      }
     } else if (c1 == '\'') {
       p->pos++;
       c_lex_char(p, c == 'U' ? 4 : 2);
