@@ -188,7 +188,10 @@ TEST(BadInput, AllocationFailuresExitTwoAndSaySo) {
       // loader's own tables, mapped before main, fail first or last).
       if (r.err.find("error while loading shared libraries") != std::string::npos ||
           r.err.find("cannot allocate TLS data") != std::string::npos ||
-          r.err.find("cannot allocate memory for find-object data") != std::string::npos)
+          r.err.find("cannot allocate memory for find-object data") != std::string::npos ||
+          // The loader's own bare message when relocating the libraries fails
+          // (exit code 127: the program never started).
+          (r.exit_code == 127 && r.err.rfind("out of memory", 0) == 0))
         continue;
       if (r.exit_code == 0) continue;
       ++failed;
