@@ -1787,9 +1787,9 @@ static comp_status c_parse_binary_from(comp_status* status, c_function_ctx* ctx,
     c_next(p);
     c_value rhs{};
     KX_TRY(c_parse_binary_from(status, ctx, p, &rhs, prec + 1));
-    c_value lhs = *out;
-    KX_TRY(c_check_binary_operands(status, p, &op_span, op, lhs, rhs));
-    KX_TRY(c_binary(status, ctx, p, op, lhs, rhs, out));
+    // c_binary takes its operands by value, so the result may overwrite *out.
+    KX_TRY(c_check_binary_operands(status, p, &op_span, op, *out, rhs));
+    KX_TRY(c_binary(status, ctx, p, op, *out, rhs, out));
   }
 }
 
@@ -2066,9 +2066,7 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
     ir_value cur{};
     KX_TRY(c_value_to_ir(status, ctx, &lhs, c_span(p), &cur));
     c_value left = c_value_ir(&lhs.type, &cur);
-    c_value combined{};
-    KX_TRY(c_binary(status, ctx, p, c_compound_op(kind), left, rhs, &combined));
-    rhs = combined;
+    KX_TRY(c_binary(status, ctx, p, c_compound_op(kind), left, rhs, &rhs));
   }
   const text_span* span = c_span(p);
   if (c_type_is_complex(&lhs.type)) {

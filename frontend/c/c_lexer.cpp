@@ -602,7 +602,9 @@ bool c_is_literal_prefix(const char* t, u64 from, u64 to, u8 quote) {
 // the pass stops where the lexer must read a token (a number, a literal, a
 // universal character name, a byte that begins no token). A name the stop
 // falls inside of is left whole for the lexer.
-bool c_skip_plain_tokens(c_parser* p) {
+// With `stop_at_marks`, the pass also stops before a brace and before the
+// names case and default, which the scan of a switch body looks at.
+static bool c_skip_plain(c_parser* p, bool stop_at_marks) {
   const char* t = p->text.data;
   const u64 n = p->text.length;
   bool passed = false;
@@ -616,6 +618,9 @@ bool c_skip_plain_tokens(c_parser* p) {
       while (end < n && (c_plain_classes[static_cast<u8>(t[end])] == C_PLAIN_IDENT ||
                          c_plain_classes[static_cast<u8>(t[end])] == C_PLAIN_DIGIT))
         end++;
+      if (stop_at_marks && ((end - i == 4 && std::memcmp(t + i, "case", 4) == 0) ||
+                            (end - i == 7 && std::memcmp(t + i, "default", 7) == 0)))
+        break;
       if (end < n) {
         const u8 after = static_cast<u8>(t[end]);
         const u8 after_kind = c_plain_classes[after];
@@ -627,12 +632,16 @@ bool c_skip_plain_tokens(c_parser* p) {
       i = end - 1;
       continue;
     }
-    if (kind == C_PLAIN_SPACE) continue;
+    if (kind == C_PLAIN_SPACE) {
+      while (i + 1 < n && t[i + 1] == ' ') i++;  // indentation in one step
+      continue;
+    }
     if (kind == C_PLAIN_NEWLINE) {
       p->line++;
       continue;
     }
     if (kind == C_PLAIN_PUNCT) {
+      if (stop_at_marks && (c == '{' || c == '}')) break;
       passed = true;
       continue;
     }
@@ -653,6 +662,10 @@ bool c_skip_plain_tokens(c_parser* p) {
   p->pos = i < n ? i : n;
   return passed;
 }
+
+bool c_skip_plain_tokens(c_parser* p) { return c_skip_plain(p, false); }
+
+void c_skip_to_switch_mark(c_parser* p) { c_skip_plain(p, true); }
 
 void c_next(c_parser* p) {
   if (!p) return;
@@ -687,7 +700,17 @@ void c_next(c_parser* p) {
     // An identifier, unless it is the prefix of a literal: L'x', u"..", U"..", u8"..".
     const bool prefix = c_starts_prefixed_literal(c, c1, c_at(p, start + 2));
     if (!prefix) {
-      c_lex_identifier(p, start);
+      // A name of plain characters is read here; one with a universal
+      // character name goes to the full reader.
+      u64 end = start + 1;
+      while (end < n && has_bits(static_cast<u8>(t[end]), C_CHAR_IDENT_START | C_CHAR_DIGIT)) end++;
+      if (end < n && t[end] == '\\') {
+        c_lex_identifier(p, start);
+      } else {
+        p->pos = end;
+        p->token.kind = C_TOK_IDENT;
+        p->token.text = string_view{t + start, end - start};
+      }
     } else if (c1 == '\'') {
       p->pos++;
       c_lex_char(p, c == 'U' ? 4 : 2);

@@ -397,6 +397,9 @@ u8 c_peek_byte(const c_parser* parser);
 // (a literal, a name with a universal character name, a character that
 // begins no token) or the end. True when it passed any token.
 bool c_skip_plain_tokens(c_parser* parser);
+// The same pass, stopping also before '{', '}' and the names case and
+// default; the next c_next reads the token it stopped at.
+void c_skip_to_switch_mark(c_parser* parser);
 string_view c_arena_sv(arena* a, const string_view* text);
 bool c_is_space(u8 c);
 bool c_is_ident_start(u8 c);

@@ -737,6 +737,9 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
     if (depth == 0 && !open) return c_diag(status, p, c_span(p), "expected case/default label in C switch body");
     if (c_tok_is(p, C_TOK_LBRACE)) depth++;
     if (c_tok_is(p, C_TOK_RBRACE) && depth >= 1) depth--;
+    // The names and punctuators of a case are passed over without tokens;
+    // the loop sees braces, labels and what needs the lexer.
+    if (open) c_skip_to_switch_mark(p);
     c_next(p);
   }
   if (open) {
