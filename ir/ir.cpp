@@ -262,14 +262,7 @@ void body_arena_release(arena* a) {
     delete a;
     return;
   }
-  if (a->first && a->first->next) {
-    u64 total = a->total_capacity;
-    arena_dispose(a);
-    comp_status s;
-    (void)arena_init(&s, a, total);
-  } else {
-    arena_reset(a);
-  }
+  arena_reset_as_one_block(a);
   body_arenas.spares[body_arenas.count++] = a;
 }
 

@@ -89,6 +89,18 @@ void arena_reset(arena* a) {
   a->total_capacity = a->first->capacity;
 }
 
+void arena_reset_as_one_block(arena* a) {
+  if (!a) return;
+  if (a->first && a->first->next) {
+    u64 total = a->total_capacity;
+    arena_dispose(a);
+    comp_status s;
+    (void)arena_init(&s, a, total);
+  } else {
+    arena_reset(a);
+  }
+}
+
 void arena_dispose(arena* a) {
   if (!a) return;
   arena_block* block = a->first;

@@ -46,6 +46,10 @@ inline void* arena_alloc(arena* a, u64 size, u64 align) {
 void* arena_calloc(arena* a, u64 count, u64 size, u64 align);
 char* arena_strdup(arena* a, const string_view* text);
 void arena_reset(arena* a);
+// Empties the arena for reuse; one that had grown past its first block is
+// made one block of the whole size, so the next use of the same size takes
+// no more blocks.
+void arena_reset_as_one_block(arena* a);
 void arena_dispose(arena* a);
 
 arena_block* arena_block_create(u64 capacity);
