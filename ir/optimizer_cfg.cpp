@@ -363,6 +363,8 @@ comp_status optimizer_split_critical_edges_function(comp_status* status, void*, 
       optimizer_rewrite_phi_incoming_block(s, p, n);
     }
   }
+  // With nothing split the edges built above are still the function's.
+  if (counter == 0) return comp_status_ok(status);
   return optimizer_cfg_rebuild(status, function);
 }
 
