@@ -104,17 +104,29 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
   u32 next_id = max + 1;
   std::vector<std::vector<std::pair<u32, u32>>> block_phis(function->blocks.count);  // (var, phi id)
   const u64 n = function->blocks.count;
-  std::vector<std::vector<ir_basic_block*>> children(n);
+  // The dominator children of block b, in block order, are
+  // children[child_at[b], child_at[b + 1]).
+  std::vector<ir_basic_block*> children;
+  std::vector<u64> child_at(n + 1, 0);
   {
     cfg graph;
     dominance_info dom;
     // The edges were rebuilt on entry; nothing since has touched a branch.
     KX_TRY(optimizer_build_cfg_and_dom_tree_from_edges(status, function, &graph, &dom));
+    std::vector<ir_basic_block*> parent(n, nullptr);
     for (u64 b = 1; b < n; ++b) {
       ir_basic_block* block = m2r_block(function, b);
       ir_basic_block* idom = dominance_idom(&dom, block);
-      if (idom && idom != block) children[idom->index].push_back(block);
+      if (idom && idom != block) {
+        parent[b] = idom;
+        ++child_at[idom->index + 1];
+      }
     }
+    for (u64 b = 0; b < n; ++b) child_at[b + 1] += child_at[b];
+    children.resize(child_at[n]);
+    std::vector<u64> fill(child_at.begin(), child_at.end() - 1);
+    for (u64 b = 1; b < n; ++b)
+      if (parent[b]) children[fill[parent[b]->index]++] = m2r_block(function, b);
     dominance_phi_scratch scratch;
     std::vector<ir_basic_block*> phi_blocks;
     // Blocks where the variable is live on entry, stamped with its number
@@ -166,25 +178,29 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
   // 4. Renaming, depth first over the dominator tree with an explicit stack.
   optimizer_replacement_map map;
   KX_TRY(optimizer_map_init(status, &map, 16));
+  // The variables each entered block pushed, one entry per push, on one
+  // stack: a block's entries are on top when the walk leaves it.
   struct frame {
     ir_basic_block* block;
     bool entered;
-    std::vector<u32> pushed;  // variables pushed in this block, one entry per push
+    u64 pushed_from;  // size of `pushed` when the block was entered
   };
   std::vector<frame> walk;
+  std::vector<u32> pushed;
   std::vector<u8> visited(n, 0);
-  walk.push_back(frame{m2r_block(function, 0), false, {}});
+  walk.push_back(frame{m2r_block(function, 0), false, 0});
   while (!walk.empty() && comp_status_is_ok(*status)) {
     frame& top = walk.back();
     if (top.entered) {
-      for (u32 v : top.pushed) vars[v].stack.pop_back();
+      for (u64 k = top.pushed_from; k < pushed.size(); ++k) vars[pushed[k]].stack.pop_back();
+      pushed.resize(top.pushed_from);
       walk.pop_back();
       continue;
     }
     top.entered = true;
+    top.pushed_from = pushed.size();
     ir_basic_block* block = top.block;
     visited[block->index] = 1;
-    std::vector<u32> pushed;
     for (const auto& [v, id] : block_phis[block->index]) {
       ir_value t;
       ir_value_make_temp(&t, id, &vars[v].type);
@@ -235,9 +251,8 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
         }
       }
     }
-    walk.back().pushed = std::move(pushed);
-    const std::vector<ir_basic_block*>& kids = children[block->index];
-    for (u64 k = kids.size(); k-- > 0;) walk.push_back(frame{kids[k], false, {}});
+    for (u64 k = child_at[block->index + 1]; k-- > child_at[block->index];)
+      walk.push_back(frame{children[k], false, 0});
   }
 
   if (comp_status_is_ok(*status)) {

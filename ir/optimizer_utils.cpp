@@ -71,9 +71,14 @@ ir_value optimizer_resolve_replacement_value(const optimizer_replacement_map* ma
 
 void optimizer_apply_replacements_to_instruction(ir_instruction* instruction, const optimizer_replacement_map* map) {
   if (!instruction || !map || map->entries.count == 0) return;
+  auto* operands = static_cast<ir_operand*>(instruction->operands.data);
+  const u64 known = map->first.size();
   for (u64 k = 0; k < instruction->operands.count; ++k) {
-    ir_operand* op = vector_get<ir_operand>(&instruction->operands, k);
-    if (op->kind == IR_OPERAND_VALUE) op->value = optimizer_resolve_replacement_value(map, op->value);
+    ir_operand* op = &operands[k];
+    // Most operands have no entry; only those with one are resolved and written.
+    if (op->kind != IR_OPERAND_VALUE || op->value.kind != IR_VALUE_TEMP || op->value.id == 0) continue;
+    if (op->value.id >= known || map->first[op->value.id] == 0) continue;
+    op->value = optimizer_resolve_replacement_value(map, op->value);
   }
 }
 
