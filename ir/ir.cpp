@@ -237,10 +237,7 @@ struct body_arena_pool {
   arena* spares[kBodyArenaSpares] = {};
   u64 count = 0;
   ~body_arena_pool() {
-    for (u64 i = 0; i < count; ++i) {
-      arena_dispose(spares[i]);
-      delete spares[i];
-    }
+    for (u64 i = 0; i < count; ++i) arena_destroy(spares[i]);
   }
 };
 
@@ -248,18 +245,13 @@ thread_local body_arena_pool body_arenas;
 
 arena* body_arena_acquire() {
   if (body_arenas.count) return body_arenas.spares[--body_arenas.count];
-  auto* a = new (std::nothrow) arena{};
-  if (!a) return nullptr;
-  comp_status s;
-  (void)arena_init(&s, a, kBodyArenaFirstBytes);
-  return a;
+  return arena_create(kBodyArenaFirstBytes);
 }
 
 void body_arena_release(arena* a) {
   if (!a) return;
   if (body_arenas.count == kBodyArenaSpares) {
-    arena_dispose(a);
-    delete a;
+    arena_destroy(a);
     return;
   }
   arena_reset_as_one_block(a);

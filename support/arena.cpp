@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace korvex {
 
@@ -110,6 +111,20 @@ void arena_dispose(arena* a) {
     block = next;
   }
   *a = arena{};
+}
+
+arena* arena_create(u64 first_bytes) {
+  auto* a = new (std::nothrow) arena{};
+  if (!a) return nullptr;
+  comp_status s;
+  (void)arena_init(&s, a, first_bytes);  // a failed first block is taken on first use
+  return a;
+}
+
+void arena_destroy(arena* a) {
+  if (!a) return;
+  arena_dispose(a);
+  delete a;
 }
 
 }  // namespace korvex

@@ -51,6 +51,10 @@ void arena_reset(arena* a);
 // no more blocks.
 void arena_reset_as_one_block(arena* a);
 void arena_dispose(arena* a);
+// An arena record of its own on the heap, with a first block of
+// `first_bytes`; null when memory is exhausted. arena_destroy frees both.
+arena* arena_create(u64 first_bytes);
+void arena_destroy(arena* a);
 
 arena_block* arena_block_create(u64 capacity);
 

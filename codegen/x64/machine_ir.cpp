@@ -1,7 +1,6 @@
 #include "codegen/x64/machine_ir.h"
 
 #include <cstdlib>
-#include <new>
 #include <string_view>
 #include <unordered_map>
 
@@ -36,11 +35,7 @@ constexpr u64 kStorageKeptBytes = u64{32} << 20;
 
 struct spare_storage {
   arena* kept = nullptr;
-  ~spare_storage() {
-    if (!kept) return;
-    arena_dispose(kept);
-    delete kept;
-  }
+  ~spare_storage() { arena_destroy(kept); }
 };
 
 thread_local spare_storage storage_pool;
@@ -50,18 +45,13 @@ arena* storage_acquire() {
     storage_pool.kept = nullptr;
     return a;
   }
-  auto* a = new (std::nothrow) arena{};
-  if (!a) return nullptr;
-  comp_status s;
-  (void)arena_init(&s, a, kStorageFirstBytes);
-  return a;
+  return arena_create(kStorageFirstBytes);
 }
 
 void storage_release(arena* a) {
   if (!a) return;
   if (storage_pool.kept || a->total_capacity > kStorageKeptBytes) {
-    arena_dispose(a);
-    delete a;
+    arena_destroy(a);
     return;
   }
   arena_reset_as_one_block(a);
