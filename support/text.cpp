@@ -28,17 +28,19 @@ comp_status line_map_build(comp_status* status, line_map* map, const string_view
   // The line feeds are counted first so the table is sized once.
   const char* data = text && text->length ? text->data : nullptr;
   const char* end = data ? data + text->length : nullptr;
+  // Calls `each` with the offset just past every line feed.
+  auto for_each_line_start = [data, end](auto&& each) {
+    for (const char* p = data; p && (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));
+         ++p)
+      each(static_cast<u32>(p + 1 - data));
+  };
   u64 lines = 1;
-  for (const char* p = data; p && (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));
-       ++p)
-    ++lines;
+  for_each_line_start([&lines](u32) { ++lines; });
   KX_TRY(vector_reserve(status, &map->offsets, lines));
   u32* starts = static_cast<u32*>(map->offsets.data);
   u64 n = 0;
   starts[n++] = 0;
-  for (const char* p = data; p && (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));
-       ++p)
-    starts[n++] = static_cast<u32>(p + 1 - data);
+  for_each_line_start([starts, &n](u32 start) { starts[n++] = start; });
   map->offsets.count = n;
   return comp_status_ok(status);
 }
