@@ -321,7 +321,15 @@ comp_status optimizer_cfg_add_edge(comp_status* status, ir_basic_block* from, ir
   // The two lists are kept in pairs, so the edge is there exactly when the
   // source's few successors name the target; a join with many predecessors
   // is never searched.
-  if (optimizer_vector_contains_block(&from->successors, to)) return comp_status_ok(status);
+  auto** successors = static_cast<ir_basic_block**>(from->successors.data);
+  for (u64 k = 0; k < from->successors.count; ++k)
+    if (successors[k] == to) return comp_status_ok(status);
+  // Lists rebuilt in place keep their storage: mostly the edge fits as is.
+  if (from->successors.count < from->successors.capacity && to->predecessors.count < to->predecessors.capacity) {
+    successors[from->successors.count++] = to;
+    static_cast<ir_basic_block**>(to->predecessors.data)[to->predecessors.count++] = from;
+    return comp_status_ok(status);
+  }
   KX_TRY(vector_push(status, &from->successors, &to));
   return vector_push(status, &to->predecessors, &from);
 }
