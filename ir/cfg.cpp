@@ -164,15 +164,12 @@ static comp_status dominance_compute_tree(comp_status* status, dominance_info* i
     return fail();
   info->tree_children.count = n;
   info->tree_first.count = n + 1;
-  for (u64 i = 0; i < n; ++i) {
-    ir_basic_block* none = nullptr;
-    if (!comp_status_is_ok(vector_push(status, &info->idoms, &none))) return fail();
-    u32 unreached = UINT32_MAX;
-    if (!comp_status_is_ok(vector_push(status, &info->tree_in, &unreached)) ||
-        !comp_status_is_ok(vector_push(status, &info->tree_out, &unreached)) ||
-        !comp_status_is_ok(vector_push(status, &info->tree_depth, &unreached)))
-      return fail();
-  }
+  // Every node starts unreached: no dominator, no tree numbers.
+  info->idoms.count = info->tree_in.count = info->tree_out.count = info->tree_depth.count = n;
+  std::fill_n(static_cast<ir_basic_block**>(info->idoms.data), n, nullptr);
+  std::fill_n(static_cast<u32*>(info->tree_in.data), n, UINT32_MAX);
+  std::fill_n(static_cast<u32*>(info->tree_out.data), n, UINT32_MAX);
+  std::fill_n(static_cast<u32*>(info->tree_depth.data), n, UINT32_MAX);
 
   // Immediate dominators by Lengauer and Tarjan's algorithm (with path
   // compression), in time near linear in the graph whatever its shape: long
@@ -195,6 +192,7 @@ static comp_status dominance_compute_tree(comp_status* status, dominance_info* i
   u32 count = 0;
   {
     std::vector<std::pair<u64, u64>> stack;
+    stack.reserve(n);
     number[0] = ++count;
     vertex[count] = 0;
     stack.push_back({0, 0});
@@ -281,7 +279,9 @@ static comp_status dominance_compute_tree(comp_status* status, dominance_info* i
     u32* out = static_cast<u32*>(info->tree_out.data);
     u32* depth = static_cast<u32*>(info->tree_depth.data);
     u32 clock = 0;
-    std::vector<std::pair<u64, u64>> walk{{0, first[0]}};
+    std::vector<std::pair<u64, u64>> walk;
+    walk.reserve(n);
+    walk.push_back({0, first[0]});
     in[0] = clock++;
     depth[0] = 0;
     while (!walk.empty()) {
