@@ -77,6 +77,24 @@ void optimizer_apply_replacements_to_instruction(ir_instruction* instruction, co
 // recorded later (definitions need not come before uses in block order).
 void optimizer_replace_uses_resolved(ir_function* function, const optimizer_replacement_map* map);
 
+// Replacement during a pass that visits every instruction once and adds
+// entries only for the result of the instruction it visits: each visit
+// applies the map, and keeps the instruction for the end when one of its
+// uses names a temp not visited yet (its entry may come later) or a chain
+// cut short. Every other use is final, so the end rewrites only those kept,
+// not the whole function again.
+struct optimizer_replacement_walk {
+  std::vector<u8> visited;  // by result id
+  std::vector<ir_instruction*> pending;
+
+  void visit(ir_instruction* instruction, const optimizer_replacement_map* map);
+  // An operand added to an instruction already visited.
+  void revisit(ir_instruction* instruction) { pending.push_back(instruction); }
+  // Applies the map `rounds` times to each kept instruction (once each), as
+  // that many walks of the whole function would.
+  void finish(const optimizer_replacement_map* map, u32 rounds);
+};
+
 // ---- classes, constants, types --------------------------------------------
 
 bool optimizer_instr_is_terminator(const ir_instruction* instruction);

@@ -185,6 +185,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
     bool entered;
     u64 pushed_from;  // size of `pushed` when the block was entered
   };
+  optimizer_replacement_walk renamed;
   std::vector<frame> walk;
   std::vector<u32> pushed;
   std::vector<u8> visited(n, 0);
@@ -209,7 +210,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
     }
     for (u64 i = 0; i < block->instructions.count; ++i) {
       ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
-      optimizer_apply_replacements_to_instruction(ins, &map);
+      renamed.visit(ins, &map);
       if (ins->opcode == IR_OP_ALLOCA && ins->result_id <= max && var_of[ins->result_id] >= 0 &&
           vars[var_of[ins->result_id]].promotable) {
         optimizer_make_nop(ins);
@@ -249,6 +250,8 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
             !comp_status_is_ok(ir_instruction_add_block_operand(status, phi, block))) {
           break;
         }
+        // A block already entered (a loop header) is not walked again.
+        if (visited[s->index]) renamed.revisit(phi);
       }
     }
     for (u64 k = child_at[block->index + 1]; k-- > child_at[block->index];)
@@ -265,7 +268,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
       if (visited[b]) continue;
       for (u64 i = 0; i < block->instructions.count; ++i) {
         ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
-        optimizer_apply_replacements_to_instruction(ins, &map);
+        renamed.visit(ins, &map);
         if (ins->opcode == IR_OP_ALLOCA && ins->result_id <= max && var_of[ins->result_id] >= 0 &&
             vars[var_of[ins->result_id]].promotable) {
           optimizer_make_nop(ins);
@@ -299,16 +302,9 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
       }
     }
   }
-  if (comp_status_is_ok(*status)) {
-    optimizer_replace_uses_resolved(function, &map);
-    // Values that reached a phi before their own load was renamed (a loop
-    // back edge) are resolved here too.
-    for (u64 b = 0; b < n; ++b) {
-      ir_basic_block* block = m2r_block(function, b);
-      for (u64 i = 0; i < block->instructions.count; ++i)
-        optimizer_apply_replacements_to_instruction(vector_get<ir_instruction>(&block->instructions, i), &map);
-    }
-  }
+  // Values that reached a phi before their own load was renamed (a loop
+  // back edge) are resolved here, in two rounds for chains.
+  if (comp_status_is_ok(*status)) renamed.finish(&map, 2);
   optimizer_map_dispose(&map);
   return *status;
 }
