@@ -348,20 +348,25 @@ void optimizer_cfg_clear_edges(ir_function* function) {
   }
 }
 
-comp_status optimizer_cfg_add_edge(comp_status* status, ir_basic_block* from, ir_basic_block* to) {
-  if (!from || !to) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_cfg_add_edge");
-  // The two lists are kept in pairs, so the edge is there exactly when the
-  // source's few successors name the target; a join with many predecessors
-  // is never searched.
+// The two lists are kept in pairs, so the edge is there exactly when the
+// source's few successors name the target; a join with many predecessors
+// is never searched. Lists rebuilt in place keep their storage, so mostly
+// the edge fits as is: true when the edge is there now, false when a list
+// must grow first.
+static inline bool optimizer_cfg_add_edge_in_place(ir_basic_block* from, ir_basic_block* to) {
   auto** successors = static_cast<ir_basic_block**>(from->successors.data);
   for (u64 k = 0; k < from->successors.count; ++k)
-    if (successors[k] == to) return comp_status_ok(status);
-  // Lists rebuilt in place keep their storage: mostly the edge fits as is.
-  if (from->successors.count < from->successors.capacity && to->predecessors.count < to->predecessors.capacity) {
-    successors[from->successors.count++] = to;
-    static_cast<ir_basic_block**>(to->predecessors.data)[to->predecessors.count++] = from;
-    return comp_status_ok(status);
-  }
+    if (successors[k] == to) return true;
+  if (from->successors.count == from->successors.capacity || to->predecessors.count == to->predecessors.capacity)
+    return false;
+  successors[from->successors.count++] = to;
+  static_cast<ir_basic_block**>(to->predecessors.data)[to->predecessors.count++] = from;
+  return true;
+}
+
+comp_status optimizer_cfg_add_edge(comp_status* status, ir_basic_block* from, ir_basic_block* to) {
+  if (!from || !to) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_cfg_add_edge");
+  if (optimizer_cfg_add_edge_in_place(from, to)) return comp_status_ok(status);
   KX_TRY(vector_push(status, &from->successors, &to));
   return vector_push(status, &to->predecessors, &from);
 }
@@ -369,23 +374,29 @@ comp_status optimizer_cfg_add_edge(comp_status* status, ir_basic_block* from, ir
 comp_status optimizer_cfg_rebuild(comp_status* status, ir_function* function) {
   if (!function) return comp_status_ok(status);
   optimizer_cfg_clear_edges(function);
-  for (u64 b = 0; b < function->blocks.count; ++b) {
-    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    ir_instruction* term = ir_basic_block_get_terminator(block);
-    if (!term) continue;
-    auto edge_to = [&](u64 k) -> bool {
-      ir_operand* op = vector_get<ir_operand>(&term->operands, k);
-      if (!op || op->kind != IR_OPERAND_BLOCK || !op->block) return true;
+  auto** blocks = static_cast<ir_basic_block**>(function->blocks.data);
+  const u64 count = function->blocks.count;
+  for (u64 b = 0; b < count; ++b) {
+    ir_basic_block* block = blocks[b];
+    if (!block || block->instructions.count == 0) continue;
+    const ir_instruction* term =
+        static_cast<const ir_instruction*>(block->instructions.data) + (block->instructions.count - 1);
+    u64 first, last;  // the operands that name targets
+    if (term->opcode == IR_OP_BR && term->operands.count >= 1) {
+      first = last = 0;
+    } else if (term->opcode == IR_OP_BRCOND && term->operands.count > 2) {
+      first = 1, last = 2;
+    } else {
+      continue;
+    }
+    const auto* operands = static_cast<const ir_operand*>(term->operands.data);
+    for (u64 k = first; k <= last; ++k) {
+      const ir_operand* op = &operands[k];
+      if (op->kind != IR_OPERAND_BLOCK || !op->block) continue;
       // A target outside the function (ill-formed input) gets no edge, so
       // no pass follows it into another function's blocks.
-      ir_basic_block* const* slot = vector_get<ir_basic_block*>(&function->blocks, op->block->index);
-      if (!slot || *slot != op->block) return true;
-      return comp_status_is_ok(optimizer_cfg_add_edge(status, block, op->block));
-    };
-    if (term->opcode == IR_OP_BR && term->operands.count >= 1) {
-      if (!edge_to(0)) return *status;
-    } else if (term->opcode == IR_OP_BRCOND && term->operands.count > 2) {
-      if (!edge_to(1) || !edge_to(2)) return *status;
+      if (op->block->index >= count || blocks[op->block->index] != op->block) continue;
+      if (!optimizer_cfg_add_edge_in_place(block, op->block)) KX_TRY(optimizer_cfg_add_edge(status, block, op->block));
     }
   }
   return comp_status_ok(status);
