@@ -97,8 +97,15 @@ struct optimizer_replacement_walk {
 
 // ---- classes, constants, types --------------------------------------------
 
-bool optimizer_instr_is_terminator(const ir_instruction* instruction);
-bool optimizer_instr_has_side_effects(const ir_instruction* instruction);
+// The opcode classes are asked of every instruction by most passes, so they
+// are inline; an opcode outside the table still stops in ir_op.
+inline const ir_op_info& optimizer_op(u32 opcode) { return opcode < IR_OP_COUNT ? kIrOps[opcode] : ir_op(opcode); }
+inline bool optimizer_instr_is_terminator(const ir_instruction* instruction) {
+  return instruction && ir_opcode_is_terminator(instruction->opcode);
+}
+inline bool optimizer_instr_has_side_effects(const ir_instruction* instruction) {
+  return instruction && optimizer_op(instruction->opcode).has_side_effects;
+}
 bool optimizer_operand_is_const_int(const ir_operand* operand, i64* out);
 // Passes keep tables indexed by result id; ids beyond this bound (never made
 // by the builder, which numbers from 1) fail the pass with status 7 instead
@@ -120,10 +127,12 @@ bool optimizer_type_is_unsigned(const ir_type* type);
 
 bool optimizer_value_equal(const ir_value* a, const ir_value* b);
 bool optimizer_operand_equal(const ir_operand* a, const ir_operand* b);
-bool optimizer_opcode_is_commutative(u32 opcode);
-bool optimizer_cse_is_candidate(const ir_instruction* instruction);
+inline bool optimizer_opcode_is_commutative(u32 opcode) { return optimizer_op(opcode).is_commutative; }
+inline bool optimizer_cse_is_candidate(const ir_instruction* instruction) {
+  return instruction && instruction->result_id != 0 && optimizer_op(instruction->opcode).is_pure;
+}
 bool optimizer_instr_same_expression(const ir_instruction* a, const ir_instruction* b);
-bool optimizer_opcode_may_write_memory(u32 opcode);
+inline bool optimizer_opcode_may_write_memory(u32 opcode) { return optimizer_op(opcode).writes_memory; }
 
 // Folds a two-constant-operand instruction to the constant of its result
 // type (truncated to the result width). False when it does not fold.

@@ -123,14 +123,6 @@ void optimizer_replacement_walk::finish(const optimizer_replacement_map* map, u3
 
 // ---- classes, constants, types --------------------------------------------
 
-bool optimizer_instr_is_terminator(const ir_instruction* instruction) {
-  return instruction && ir_opcode_is_terminator(instruction->opcode);
-}
-
-bool optimizer_instr_has_side_effects(const ir_instruction* instruction) {
-  return instruction && ir_op(instruction->opcode).has_side_effects;
-}
-
 bool optimizer_operand_is_const_int(const ir_operand* operand, i64* out) {
   if (!operand || operand->kind != IR_OPERAND_VALUE || operand->value.kind != IR_VALUE_CONST_INT) return false;
   if (out) *out = ir_value_const_int(&operand->value);
@@ -247,12 +239,6 @@ bool optimizer_operand_equal(const ir_operand* a, const ir_operand* b) {
   internal_error("optimizer_operand_equal", "operand kind %u", a->kind);
 }
 
-bool optimizer_opcode_is_commutative(u32 opcode) { return ir_op(opcode).is_commutative; }
-
-bool optimizer_cse_is_candidate(const ir_instruction* instruction) {
-  return instruction && instruction->result_id != 0 && ir_op(instruction->opcode).is_pure;
-}
-
 bool optimizer_instr_same_expression(const ir_instruction* a, const ir_instruction* b) {
   if (!a || !b || a->opcode != b->opcode || a->aux != b->aux || !ir_type_equal(&a->result_type, &b->result_type) ||
       a->operands.count != b->operands.count)
@@ -267,8 +253,6 @@ bool optimizer_instr_same_expression(const ir_instruction* a, const ir_instructi
     if (!optimizer_operand_equal(at(a, k), at(b, k))) return false;
   return true;
 }
-
-bool optimizer_opcode_may_write_memory(u32 opcode) { return ir_op(opcode).writes_memory; }
 
 // ---- instruction and block editing ----------------------------------------
 
