@@ -159,7 +159,9 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
         ir_instruction phi;
         ir_instruction_make(&phi, IR_OP_PHI, &var.type, nullptr);
         phi.result_id = next_id++;
-        if (!comp_status_is_ok(optimizer_block_insert_instruction_at(status, f, optimizer_phi_insert_index(f), &phi))) {
+        // A value and a block for each predecessor, in storage taken once.
+        if (!comp_status_is_ok(vector_reserve(status, &phi.operands, 2 * f->predecessors.count)) ||
+            !comp_status_is_ok(optimizer_block_insert_instruction_at(status, f, optimizer_phi_insert_index(f), &phi))) {
           ir_instruction_dispose(&phi);
           break;
         }
@@ -178,6 +180,14 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
   // 4. Renaming, depth first over the dominator tree with an explicit stack.
   optimizer_replacement_map map;
   KX_TRY(optimizer_map_init(status, &map, 16));
+  // Entries are made for loads, whose ids are at most `max`: the index by id
+  // is sized once.
+  try {
+    map.first.assign(static_cast<u64>(max) + 1, 0);
+  } catch (...) {
+    optimizer_map_dispose(&map);
+    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_mem2reg_function");
+  }
   // The variables each entered block pushed, one entry per push, on one
   // stack: a block's entries are on top when the walk leaves it.
   struct frame {
