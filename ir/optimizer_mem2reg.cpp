@@ -196,6 +196,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
     u64 pushed_from;  // size of `pushed` when the block was entered
   };
   optimizer_replacement_walk renamed;
+  renamed.visited.assign(next_id, 0);  // every id there is, the new phis' included
   std::vector<frame> walk;
   std::vector<u32> pushed;
   std::vector<u8> visited(n, 0);

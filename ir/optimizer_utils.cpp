@@ -89,30 +89,6 @@ void optimizer_replace_uses_resolved(ir_function* function, const optimizer_repl
   });
 }
 
-void optimizer_replacement_walk::visit(ir_instruction* instruction, const optimizer_replacement_map* map) {
-  auto* operands = static_cast<ir_operand*>(instruction->operands.data);
-  const u64 known = map->first.size();
-  const u64 seen = visited.size();
-  bool keep = false;
-  for (u64 k = 0; k < instruction->operands.count; ++k) {
-    ir_operand* op = &operands[k];
-    if (op->kind != IR_OPERAND_VALUE || op->value.kind != IR_VALUE_TEMP || op->value.id == 0) continue;
-    u32 id = op->value.id;
-    if (id < known && map->first[id] != 0) {
-      op->value = optimizer_resolve_replacement_value(map, op->value);
-      if (op->value.kind != IR_VALUE_TEMP || op->value.id == 0) continue;
-      id = op->value.id;
-      keep |= id < known && map->first[id] != 0;
-    }
-    keep |= id >= seen || !visited[id];
-  }
-  if (keep) pending.push_back(instruction);
-  if (const u32 id = instruction->result_id; id != 0) {
-    if (id >= seen) visited.resize(std::max<u64>(u64{id} + 1, 2 * seen), 0);
-    visited[id] = 1;
-  }
-}
-
 void optimizer_replacement_walk::finish(const optimizer_replacement_map* map, u32 rounds) {
   if (!map || map->entries.count == 0) return;
   std::sort(pending.begin(), pending.end());
