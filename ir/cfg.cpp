@@ -403,7 +403,8 @@ comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info
   const u32* depth = static_cast<const u32*>(info->tree_depth.data);
   const u32* first = static_cast<const u32*>(info->tree_first.data);
   const u32* children = static_cast<const u32*>(info->tree_children.data);
-  std::vector<std::pair<u32, u32>> roots;  // (depth, node), a heap deepest first
+  std::vector<std::pair<u32, u32>>& roots = scratch->roots;  // (depth, node), a heap deepest first
+  roots.clear();
   for (u64 k = 0; k < def_count; ++k) {
     u64 i = dom_block_index(graph, defs[k]);
     if (i == UINT64_MAX || depth[i] == UINT32_MAX || scratch->defining[i] == stamp) continue;
@@ -411,7 +412,7 @@ comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info
     roots.push_back({depth[i], static_cast<u32>(i)});
   }
   std::make_heap(roots.begin(), roots.end());
-  std::vector<u32> work;
+  std::vector<u32>& work = scratch->work;
   while (!roots.empty()) {
     std::pop_heap(roots.begin(), roots.end());
     const auto [root_depth, root] = roots.back();

@@ -3,6 +3,7 @@
 // within one pass; neither follows later changes to the IR.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "ir/ir.h"
@@ -41,6 +42,8 @@ struct dominance_info {
 struct dominance_phi_scratch {
   std::vector<u32> visited, placed, defining;  // the call's stamp where set
   u32 stamp = 0;
+  std::vector<std::pair<u32, u32>> roots;  // the walk's own lists, kept for their storage
+  std::vector<u32> work;
 };
 
 comp_status cfg_build(comp_status* status, cfg* graph, ir_function* function, arena* a);
