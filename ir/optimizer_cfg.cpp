@@ -147,7 +147,10 @@ static comp_status cfg_remove_blocks(comp_status* status, ir_function* function,
 // Depth-first marking by an explicit stack.
 void optimizer_mark_reachable(ir_function* function, ir_basic_block* start, u8* marks) {
   if (!function || !start || !marks) return;
-  std::vector<ir_basic_block*> stack{start};
+  // Storage for a stack as deep as the function has blocks, taken once.
+  std::vector<ir_basic_block*> stack;
+  stack.reserve(function->blocks.count + 1);
+  stack.push_back(start);
   while (!stack.empty()) {
     ir_basic_block* block = stack.back();
     stack.pop_back();
