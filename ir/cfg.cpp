@@ -4,25 +4,26 @@
 #include <vector>
 
 #include "ir/optimizer.h"
+#include "support/small_heap.h"
 
 namespace korvex {
-
-comp_status cfg_node_init(comp_status* status, cfg_node* node, arena* a, ir_basic_block* block) {
-  if (!node) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "cfg_node_init");
-  *node = cfg_node{};
-  node->block = block;
-  KX_TRY(vector_init(status, &node->predecessors, a, sizeof(cfg_node*), 4));
-  return vector_init(status, &node->successors, a, sizeof(cfg_node*), 4);
-}
 
 void cfg_dispose(cfg* graph) {
   if (!graph) return;
   for (u64 i = 0; i < graph->nodes.count; ++i) {
     cfg_node* node = vector_get<cfg_node>(&graph->nodes, i);
+    if (graph->edge_storage) {
+      node->predecessors = vector{};
+      node->successors = vector{};
+      continue;
+    }
     vector_dispose(&node->predecessors);
     vector_dispose(&node->successors);
   }
   vector_dispose(&graph->nodes);
+  if (graph->edge_storage) small_heap_free(graph->edge_storage, graph->edge_storage_count * sizeof(cfg_node*));
+  graph->edge_storage = nullptr;
+  graph->edge_storage_count = 0;
   graph->function = nullptr;
   graph->arena = nullptr;
 }
@@ -50,37 +51,68 @@ cfg_node* cfg_get_node(const cfg* graph, u64 index) {
   return graph ? const_cast<cfg_node*>(vector_get<cfg_node>(&graph->nodes, index)) : nullptr;
 }
 
+// The edges are counted first, so that every node's two lists are exact
+// slices of one block instead of two heap vectors per node.
 comp_status cfg_build(comp_status* status, cfg* graph, ir_function* function, arena* a) {
   if (!graph || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "cfg_build");
   *graph = cfg{};
   graph->function = function;
   graph->arena = a;
-  u64 count = function->blocks.count;
+  const u64 count = function->blocks.count;
   if (!comp_status_is_ok(vector_init(status, &graph->nodes, a, sizeof(cfg_node), count ? count : 1))) {
     cfg_dispose(graph);
     return *status;
   }
+  graph->nodes.count = count;
+  auto* nodes = static_cast<cfg_node*>(graph->nodes.data);
   for (u64 i = 0; i < count; ++i) {
-    cfg_node* node = static_cast<cfg_node*>(vector_push_uninitialized(&graph->nodes));
-    comp_status s = node ? cfg_node_init(status, node, a, *vector_get<ir_basic_block*>(&function->blocks, i))
-                         : comp_status_fail(status, STATUS_NO_MEMORY, "cfg_build");
-    if (!comp_status_is_ok(s)) {
-      if (node) --graph->nodes.count;
-      cfg_dispose(graph);
-      return s;
+    nodes[i] = cfg_node{};
+    nodes[i].block = *vector_get<ir_basic_block*>(&function->blocks, i);
+  }
+  // First the count of each node's successors and predecessors.
+  std::vector<u64> counts(2 * count, 0);
+  u64* in_count = counts.data();
+  u64* out_count = in_count + count;
+  u64 edges = 0;
+  for (u64 i = 0; i < count; ++i) {
+    const ir_basic_block* block = nodes[i].block;
+    if (!block) continue;
+    for (u64 k = 0; k < block->successors.count; ++k) {
+      u64 to = dom_block_index(graph, *vector_get<ir_basic_block*>(&block->successors, k));
+      if (to == UINT64_MAX) continue;
+      ++out_count[i];
+      ++in_count[to];
+      ++edges;
     }
   }
+  if (edges) {
+    graph->edge_storage = static_cast<cfg_node**>(small_heap_alloc(2 * edges * sizeof(cfg_node*)));
+    if (!graph->edge_storage) {
+      cfg_dispose(graph);
+      return comp_status_fail(status, STATUS_NO_MEMORY, "cfg_build");
+    }
+    graph->edge_storage_count = 2 * edges;
+  }
+  cfg_node** slot = graph->edge_storage;
+  auto view = [&](vector* list, u64 capacity) {
+    *list = vector{slot, sizeof(cfg_node*), 0, capacity, nullptr};
+    slot += capacity;
+  };
   for (u64 i = 0; i < count; ++i) {
-    cfg_node* node = vector_get<cfg_node>(&graph->nodes, i);
-    if (!node->block) continue;
-    for (u64 k = 0; k < node->block->successors.count; ++k) {
-      cfg_node* succ = cfg_find_node(graph, *vector_get<ir_basic_block*>(&node->block->successors, k));
-      if (!succ) continue;
-      if (!comp_status_is_ok(vector_push(status, &node->successors, &succ)) ||
-          !comp_status_is_ok(vector_push(status, &succ->predecessors, &node))) {
-        cfg_dispose(graph);
-        return *status;
-      }
+    view(&nodes[i].predecessors, in_count[i]);
+    view(&nodes[i].successors, out_count[i]);
+  }
+  // Then the lists, in the order of the blocks and of their successors.
+  for (u64 i = 0; i < count; ++i) {
+    const ir_basic_block* block = nodes[i].block;
+    if (!block) continue;
+    for (u64 k = 0; k < block->successors.count; ++k) {
+      u64 to = dom_block_index(graph, *vector_get<ir_basic_block*>(&block->successors, k));
+      if (to == UINT64_MAX) continue;
+      cfg_node* from_node = &nodes[i];
+      cfg_node* to_node = &nodes[to];
+      static_cast<cfg_node**>(from_node->successors.data)[from_node->successors.count++] = to_node;
+      static_cast<cfg_node**>(to_node->predecessors.data)[to_node->predecessors.count++] = from_node;
     }
   }
   return comp_status_ok(status);
@@ -132,15 +164,12 @@ static comp_status dominance_compute_tree(comp_status* status, dominance_info* i
     return fail();
   info->tree_children.count = n;
   info->tree_first.count = n + 1;
-  for (u64 i = 0; i < n; ++i) {
-    ir_basic_block* none = nullptr;
-    if (!comp_status_is_ok(vector_push(status, &info->idoms, &none))) return fail();
-    u32 unreached = UINT32_MAX;
-    if (!comp_status_is_ok(vector_push(status, &info->tree_in, &unreached)) ||
-        !comp_status_is_ok(vector_push(status, &info->tree_out, &unreached)) ||
-        !comp_status_is_ok(vector_push(status, &info->tree_depth, &unreached)))
-      return fail();
-  }
+  // Every node starts unreached: no dominator, no tree numbers.
+  info->idoms.count = info->tree_in.count = info->tree_out.count = info->tree_depth.count = n;
+  std::fill_n(static_cast<ir_basic_block**>(info->idoms.data), n, nullptr);
+  std::fill_n(static_cast<u32*>(info->tree_in.data), n, UINT32_MAX);
+  std::fill_n(static_cast<u32*>(info->tree_out.data), n, UINT32_MAX);
+  std::fill_n(static_cast<u32*>(info->tree_depth.data), n, UINT32_MAX);
 
   // Immediate dominators by Lengauer and Tarjan's algorithm (with path
   // compression), in time near linear in the graph whatever its shape: long
@@ -163,6 +192,7 @@ static comp_status dominance_compute_tree(comp_status* status, dominance_info* i
   u32 count = 0;
   {
     std::vector<std::pair<u64, u64>> stack;
+    stack.reserve(n);
     number[0] = ++count;
     vertex[count] = 0;
     stack.push_back({0, 0});
@@ -249,7 +279,9 @@ static comp_status dominance_compute_tree(comp_status* status, dominance_info* i
     u32* out = static_cast<u32*>(info->tree_out.data);
     u32* depth = static_cast<u32*>(info->tree_depth.data);
     u32 clock = 0;
-    std::vector<std::pair<u64, u64>> walk{{0, first[0]}};
+    std::vector<std::pair<u64, u64>> walk;
+    walk.reserve(n);
+    walk.push_back({0, first[0]});
     in[0] = clock++;
     depth[0] = 0;
     while (!walk.empty()) {
@@ -371,7 +403,8 @@ comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info
   const u32* depth = static_cast<const u32*>(info->tree_depth.data);
   const u32* first = static_cast<const u32*>(info->tree_first.data);
   const u32* children = static_cast<const u32*>(info->tree_children.data);
-  std::vector<std::pair<u32, u32>> roots;  // (depth, node), a heap deepest first
+  std::vector<std::pair<u32, u32>>& roots = scratch->roots;  // (depth, node), a heap deepest first
+  roots.clear();
   for (u64 k = 0; k < def_count; ++k) {
     u64 i = dom_block_index(graph, defs[k]);
     if (i == UINT64_MAX || depth[i] == UINT32_MAX || scratch->defining[i] == stamp) continue;
@@ -379,7 +412,7 @@ comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info
     roots.push_back({depth[i], static_cast<u32>(i)});
   }
   std::make_heap(roots.begin(), roots.end());
-  std::vector<u32> work;
+  std::vector<u32>& work = scratch->work;
   while (!roots.empty()) {
     std::pop_heap(roots.begin(), roots.end());
     const auto [root_depth, root] = roots.back();

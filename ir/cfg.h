@@ -3,6 +3,7 @@
 // within one pass; neither follows later changes to the IR.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "ir/ir.h"
@@ -19,6 +20,10 @@ struct cfg {
   ir_function* function;
   vector nodes;  // cfg_node by value; node i stands for block i
   korvex::arena* arena;
+  // cfg_build's edge lists of every node, in one heap block of this many
+  // entries: the nodes' vectors view slices of it and never grow.
+  cfg_node** edge_storage;
+  u64 edge_storage_count;
 };
 
 struct dominance_info {
@@ -37,10 +42,11 @@ struct dominance_info {
 struct dominance_phi_scratch {
   std::vector<u32> visited, placed, defining;  // the call's stamp where set
   u32 stamp = 0;
+  std::vector<std::pair<u32, u32>> roots;  // the walk's own lists, kept for their storage
+  std::vector<u32> work;
 };
 
 comp_status cfg_build(comp_status* status, cfg* graph, ir_function* function, arena* a);
-comp_status cfg_node_init(comp_status* status, cfg_node* node, arena* a, ir_basic_block* block);
 cfg_node* cfg_find_node(const cfg* graph, const ir_basic_block* block);
 u64 cfg_node_count(const cfg* graph);
 cfg_node* cfg_get_node(const cfg* graph, u64 index);

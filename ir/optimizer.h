@@ -7,6 +7,7 @@
 // instructions. New temps are numbered from the largest result id plus 1.
 #pragma once
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -77,10 +78,60 @@ void optimizer_apply_replacements_to_instruction(ir_instruction* instruction, co
 // recorded later (definitions need not come before uses in block order).
 void optimizer_replace_uses_resolved(ir_function* function, const optimizer_replacement_map* map);
 
+// Replacement during a pass that visits every instruction once and adds
+// entries only for the result of the instruction it visits: each visit
+// applies the map, and keeps the instruction for the end when one of its
+// uses names a temp not visited yet (its entry may come later) or a chain
+// cut short. Every other use is final, so the end rewrites only those kept,
+// not the whole function again.
+struct optimizer_replacement_walk {
+  std::vector<u8> visited;  // by result id
+  std::vector<ir_instruction*> pending;
+
+  void visit(ir_instruction* instruction, const optimizer_replacement_map* map);
+  // An operand added to an instruction already visited.
+  void revisit(ir_instruction* instruction) { pending.push_back(instruction); }
+  // Applies the map `rounds` times to each kept instruction (once each), as
+  // that many walks of the whole function would.
+  void finish(const optimizer_replacement_map* map, u32 rounds);
+};
+
+// Every instruction of a pass goes through here, so it is inline.
+inline void optimizer_replacement_walk::visit(ir_instruction* instruction, const optimizer_replacement_map* map) {
+  auto* operands = static_cast<ir_operand*>(instruction->operands.data);
+  const u64 known = map->first.size();
+  const u64 seen = visited.size();
+  bool keep = false;
+  for (u64 k = 0; k < instruction->operands.count; ++k) {
+    ir_operand* op = &operands[k];
+    if (op->kind != IR_OPERAND_VALUE || op->value.kind != IR_VALUE_TEMP || op->value.id == 0) continue;
+    u32 id = op->value.id;
+    if (id < known && map->first[id] != 0) {
+      op->value = optimizer_resolve_replacement_value(map, op->value);
+      if (op->value.kind != IR_VALUE_TEMP || op->value.id == 0) continue;
+      id = op->value.id;
+      keep |= id < known && map->first[id] != 0;
+    }
+    keep |= id >= seen || !visited[id];
+  }
+  if (keep) pending.push_back(instruction);
+  if (const u32 id = instruction->result_id; id != 0) {
+    if (id >= seen) visited.resize(std::max<u64>(u64{id} + 1, 2 * seen), 0);
+    visited[id] = 1;
+  }
+}
+
 // ---- classes, constants, types --------------------------------------------
 
-bool optimizer_instr_is_terminator(const ir_instruction* instruction);
-bool optimizer_instr_has_side_effects(const ir_instruction* instruction);
+// The opcode classes are asked of every instruction by most passes, so they
+// are inline; an opcode outside the table still stops in ir_op.
+inline const ir_op_info& optimizer_op(u32 opcode) { return opcode < IR_OP_COUNT ? kIrOps[opcode] : ir_op(opcode); }
+inline bool optimizer_instr_is_terminator(const ir_instruction* instruction) {
+  return instruction && ir_opcode_is_terminator(instruction->opcode);
+}
+inline bool optimizer_instr_has_side_effects(const ir_instruction* instruction) {
+  return instruction && optimizer_op(instruction->opcode).has_side_effects;
+}
 bool optimizer_operand_is_const_int(const ir_operand* operand, i64* out);
 // Passes keep tables indexed by result id; ids beyond this bound (never made
 // by the builder, which numbers from 1) fail the pass with status 7 instead
@@ -102,10 +153,12 @@ bool optimizer_type_is_unsigned(const ir_type* type);
 
 bool optimizer_value_equal(const ir_value* a, const ir_value* b);
 bool optimizer_operand_equal(const ir_operand* a, const ir_operand* b);
-bool optimizer_opcode_is_commutative(u32 opcode);
-bool optimizer_cse_is_candidate(const ir_instruction* instruction);
+inline bool optimizer_opcode_is_commutative(u32 opcode) { return optimizer_op(opcode).is_commutative; }
+inline bool optimizer_cse_is_candidate(const ir_instruction* instruction) {
+  return instruction && instruction->result_id != 0 && optimizer_op(instruction->opcode).is_pure;
+}
 bool optimizer_instr_same_expression(const ir_instruction* a, const ir_instruction* b);
-bool optimizer_opcode_may_write_memory(u32 opcode);
+inline bool optimizer_opcode_may_write_memory(u32 opcode) { return optimizer_op(opcode).writes_memory; }
 
 // Folds a two-constant-operand instruction to the constant of its result
 // type (truncated to the result width). False when it does not fold.

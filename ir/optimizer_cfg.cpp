@@ -1,4 +1,5 @@
 // cfg-simplify and critical-edge-split: the passes that reshape control flow.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,25 +89,22 @@ void optimizer_replace_block_uses(ir_function* function, ir_basic_block* old_blo
 // they defined can no longer be computed; a use left elsewhere could never
 // have observed the definition, so it reads the type's zero instead.
 static comp_status cfg_remove_blocks(comp_status* status, ir_function* function, const std::vector<u8>& remove) {
-  std::vector<ir_type> dead_type;
-  std::vector<u8> dead;
-  u32 max = ir_function_max_result_id(function);
-  KX_TRY(optimizer_check_id_range(status, max));
-  dead.assign(static_cast<u64>(max) + 1, 0);
-  dead_type.assign(static_cast<u64>(max) + 1, ir_type{});
-  bool any_dead_temp = false;
+  // The temps the removed blocks define, with their types: only these are
+  // looked at, whatever the size of the rest of the function.
+  std::vector<std::pair<u32, ir_type>> dead;
+  u32 max = 0;
   for (u64 b = 0; b < function->blocks.count; ++b) {
     ir_basic_block* block = cfg_block_at(function, b);
     if (!remove[b] || !block) continue;
     for (u64 i = 0; i < block->instructions.count; ++i) {
       const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
-      if (ins->result_id) {
-        dead[ins->result_id] = 1;
-        dead_type[ins->result_id] = ins->result_type;
-        any_dead_temp = true;
-      }
+      if (!ins->result_id) continue;
+      dead.push_back({ins->result_id, ins->result_type});
+      max = std::max(max, ins->result_id);
     }
   }
+  KX_TRY(optimizer_check_id_range(status, max));
+  const bool any_dead_temp = !dead.empty();
   for (u64 b = 0; b < function->blocks.count; ++b) {
     ir_basic_block* block = cfg_block_at(function, b);
     if (remove[b] || !block) continue;
@@ -127,11 +125,14 @@ static comp_status cfg_remove_blocks(comp_status* status, ir_function* function,
   }
   function->blocks.count = kept;
   if (any_dead_temp) {
+    // By id, and an id defined twice (ill-formed) with its last type.
+    std::stable_sort(dead.begin(), dead.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
     optimizer_replacement_map map;
     KX_TRY(optimizer_map_init(status, &map, 8));
-    for (u32 id = 1; id <= max; ++id) {
-      if (!dead[id]) continue;
-      ir_value zero = optimizer_zero_value_for_type(&dead_type[id]);
+    for (u64 k = 0; k < dead.size(); ++k) {
+      if (k + 1 < dead.size() && dead[k + 1].first == dead[k].first) continue;
+      const u32 id = dead[k].first;
+      ir_value zero = optimizer_zero_value_for_type(&dead[k].second);
       if (!comp_status_is_ok(optimizer_map_add(status, &map, id, &zero))) {
         optimizer_map_dispose(&map);
         return *status;
@@ -146,7 +147,10 @@ static comp_status cfg_remove_blocks(comp_status* status, ir_function* function,
 // Depth-first marking by an explicit stack.
 void optimizer_mark_reachable(ir_function* function, ir_basic_block* start, u8* marks) {
   if (!function || !start || !marks) return;
-  std::vector<ir_basic_block*> stack{start};
+  // Storage for a stack as deep as the function has blocks, taken once.
+  std::vector<ir_basic_block*> stack;
+  stack.reserve(function->blocks.count + 1);
+  stack.push_back(start);
   while (!stack.empty()) {
     ir_basic_block* block = stack.back();
     stack.pop_back();

@@ -1,8 +1,10 @@
 // constant-fold, sccp-light and instcombine-light: passes that replace a
 // computation by a constant or by one of its operands.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "ir/optimizer.h"
 
@@ -326,28 +328,50 @@ combine_action instcombine_rule(const ir_instruction* ins, i64* k) {
   }
 }
 
+// The instruction defining each id, found by binary search in a list
+// sorted by id. Made on the first question, for a function that has a test
+// against 0 at all; an instruction removed since is not listed, as it was a
+// nop to every question anyway.
+struct combine_defs {
+  ir_function* function;
+  bool built = false;
+  std::vector<std::pair<u32, const ir_instruction*>> by_id;
+
+  const ir_instruction* find(u32 id) {
+    if (!built) {
+      built = true;
+      ir_walk_instructions(function, [&](ir_basic_block*, const ir_instruction* ins) {
+        if (ins->result_id) by_id.push_back({ins->result_id, ins});
+      });
+      // Stable, so that an id defined twice (ill-formed) keeps its first definition.
+      std::stable_sort(by_id.begin(), by_id.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+    }
+    auto at = std::lower_bound(by_id.begin(), by_id.end(), id, [](const auto& e, u32 key) { return e.first < key; });
+    return at != by_id.end() && at->first == id ? at->second : nullptr;
+  }
+};
+
 // A compare's result tested against 0 (`!(a < b)`, or the truth value of a
 // comparison turned into an int and tested again) is the compare itself or its
 // negation: cmp_ne(c, 0) becomes c's compare and cmp_eq(c, 0) the negated
 // one, on c's operands. The branch on it then needs no materialised value.
-bool combine_compare_of_compare(ir_instruction* ins, const optimizer_replacement_map& map,
-                                const std::unordered_map<u32, const ir_instruction*>& defs) {
+bool combine_compare_of_compare(ir_instruction* ins, const optimizer_replacement_map& map, combine_defs& defs) {
   if (ins->opcode != IR_OP_CMP_EQ && ins->opcode != IR_OP_CMP_NE) return false;
   ir_operand* a = vector_get<ir_operand>(&ins->operands, 0);
   if (a->kind != IR_OPERAND_VALUE || !fold_is_const(fold_operand(ins, 1), 0)) return false;
   ir_value tested = optimizer_resolve_replacement_value(&map, a->value);
   if (tested.kind != IR_VALUE_TEMP) return false;
-  auto def = defs.find(tested.id);
+  const ir_instruction* def = defs.find(tested.id);
   // A compare's 0 or 1 widened to an integer (C's int of a comparison)
   // tests the same.
-  if (def != defs.end() && def->second->opcode == IR_OP_CAST && !ir_instruction_is_bitcast(def->second) &&
-      def->second->operands.count == 1 && ir_type_is_integer_like(&def->second->result_type)) {
-    const ir_operand* source = fold_operand(def->second, 0);
+  if (def && def->opcode == IR_OP_CAST && !ir_instruction_is_bitcast(def) && def->operands.count == 1 &&
+      ir_type_is_integer_like(&def->result_type)) {
+    const ir_operand* source = fold_operand(def, 0);
     if (source->kind != IR_OPERAND_VALUE || source->value.kind != IR_VALUE_TEMP) return false;
     def = defs.find(optimizer_resolve_replacement_value(&map, source->value).id);
   }
-  if (def == defs.end() || !ir_opcode_is_compare(def->second->opcode) || def->second->operands.count != 2) return false;
-  const ir_instruction* compare = def->second;
+  if (!def || !ir_opcode_is_compare(def->opcode) || def->operands.count != 2) return false;
+  const ir_instruction* compare = def;
   const ir_operand* x = fold_operand(compare, 0);
   const ir_operand* y = fold_operand(compare, 1);
   if (x->kind != IR_OPERAND_VALUE || y->kind != IR_OPERAND_VALUE) return false;
@@ -372,10 +396,7 @@ comp_status optimizer_instcombine_function(comp_status* status, void*, ir_functi
   if (!function) return comp_status_ok(status);
   optimizer_replacement_map map;
   KX_TRY(optimizer_map_init(status, &map, 8));
-  std::unordered_map<u32, const ir_instruction*> defs;
-  ir_walk_instructions(function, [&](ir_basic_block*, const ir_instruction* ins) {
-    if (ins->result_id) defs.emplace(ins->result_id, ins);
-  });
+  combine_defs defs{function, false, {}};
   for (u64 b = 0; b < function->blocks.count && comp_status_is_ok(*status); ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
     if (!block) continue;

@@ -132,13 +132,14 @@ comp_status optimizer_gvn_function(comp_status* status, void*, ir_function* func
     // The walk below stops on the failed status, and the tables are freed after it.
     (void)comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_gvn_function");
   }
+  optimizer_replacement_walk walk;
   std::unordered_multimap<u64, gvn_site> expressions;
   std::vector<gvn_load> loads;
   for (u64 b = 0; b < function->blocks.count && comp_status_is_ok(*status); ++b) {
     ir_basic_block* block = gvn_block(function, b);
     for (u64 p = 0; p < block->instructions.count && comp_status_is_ok(*status); ++p) {
       ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, p);
-      optimizer_apply_replacements_to_instruction(ins, &map);
+      walk.visit(ins, &map);
       if (ins->opcode == IR_OP_LOAD) {
         if (ins->result_id == 0 || ins->operands.count < 1) continue;
         const ir_operand* address = vector_get<ir_operand>(&ins->operands, 0);
@@ -193,14 +194,8 @@ comp_status optimizer_gvn_function(comp_status* status, void*, ir_function* func
       optimizer_make_nop(ins);
     }
   }
-  if (comp_status_is_ok(*status) && map.entries.count) {
-    // Chains (a replaced value that itself was replaced) resolve fully.
-    for (u64 b = 0; b < function->blocks.count; ++b) {
-      ir_basic_block* block = gvn_block(function, b);
-      for (u64 i = 0; i < block->instructions.count; ++i)
-        optimizer_apply_replacements_to_instruction(vector_get<ir_instruction>(&block->instructions, i), &map);
-    }
-  }
+  // Chains (a replaced value that itself was replaced) resolve fully.
+  if (comp_status_is_ok(*status)) walk.finish(&map, 1);
   optimizer_map_dispose(&map);
   dominance_dispose(&dom);
   cfg_dispose(&graph);

@@ -302,6 +302,12 @@ bool local_dce_is_dead(const local_dce_state& s, const ir_instruction* ins) {
 void local_dce_count(local_dce_state& s, ir_function* function) {
   s.uses.assign(static_cast<u64>(s.max) + 1, 0);
   s.defs_begin.assign(static_cast<u64>(s.max) + 2, 0);
+  u64 instructions = 0;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (block) instructions += block->instructions.count;
+  }
+  s.at.reserve(instructions);
   for (u64 b = 0; b < function->blocks.count; ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
     if (!block) continue;

@@ -159,7 +159,9 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
         ir_instruction phi;
         ir_instruction_make(&phi, IR_OP_PHI, &var.type, nullptr);
         phi.result_id = next_id++;
-        if (!comp_status_is_ok(optimizer_block_insert_instruction_at(status, f, optimizer_phi_insert_index(f), &phi))) {
+        // A value and a block for each predecessor, in storage taken once.
+        if (!comp_status_is_ok(vector_reserve(status, &phi.operands, 2 * f->predecessors.count)) ||
+            !comp_status_is_ok(optimizer_block_insert_instruction_at(status, f, optimizer_phi_insert_index(f), &phi))) {
           ir_instruction_dispose(&phi);
           break;
         }
@@ -178,6 +180,14 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
   // 4. Renaming, depth first over the dominator tree with an explicit stack.
   optimizer_replacement_map map;
   KX_TRY(optimizer_map_init(status, &map, 16));
+  // Entries are made for loads, whose ids are at most `max`: the index by id
+  // is sized once.
+  try {
+    map.first.assign(static_cast<u64>(max) + 1, 0);
+  } catch (...) {
+    optimizer_map_dispose(&map);
+    return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_mem2reg_function");
+  }
   // The variables each entered block pushed, one entry per push, on one
   // stack: a block's entries are on top when the walk leaves it.
   struct frame {
@@ -185,6 +195,8 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
     bool entered;
     u64 pushed_from;  // size of `pushed` when the block was entered
   };
+  optimizer_replacement_walk renamed;
+  renamed.visited.assign(next_id, 0);  // every id there is, the new phis' included
   std::vector<frame> walk;
   std::vector<u32> pushed;
   std::vector<u8> visited(n, 0);
@@ -209,7 +221,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
     }
     for (u64 i = 0; i < block->instructions.count; ++i) {
       ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
-      optimizer_apply_replacements_to_instruction(ins, &map);
+      renamed.visit(ins, &map);
       if (ins->opcode == IR_OP_ALLOCA && ins->result_id <= max && var_of[ins->result_id] >= 0 &&
           vars[var_of[ins->result_id]].promotable) {
         optimizer_make_nop(ins);
@@ -249,6 +261,8 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
             !comp_status_is_ok(ir_instruction_add_block_operand(status, phi, block))) {
           break;
         }
+        // A block already entered (a loop header) is not walked again.
+        if (visited[s->index]) renamed.revisit(phi);
       }
     }
     for (u64 k = child_at[block->index + 1]; k-- > child_at[block->index];)
@@ -265,7 +279,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
       if (visited[b]) continue;
       for (u64 i = 0; i < block->instructions.count; ++i) {
         ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
-        optimizer_apply_replacements_to_instruction(ins, &map);
+        renamed.visit(ins, &map);
         if (ins->opcode == IR_OP_ALLOCA && ins->result_id <= max && var_of[ins->result_id] >= 0 &&
             vars[var_of[ins->result_id]].promotable) {
           optimizer_make_nop(ins);
@@ -299,16 +313,9 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
       }
     }
   }
-  if (comp_status_is_ok(*status)) {
-    optimizer_replace_uses_resolved(function, &map);
-    // Values that reached a phi before their own load was renamed (a loop
-    // back edge) are resolved here too.
-    for (u64 b = 0; b < n; ++b) {
-      ir_basic_block* block = m2r_block(function, b);
-      for (u64 i = 0; i < block->instructions.count; ++i)
-        optimizer_apply_replacements_to_instruction(vector_get<ir_instruction>(&block->instructions, i), &map);
-    }
-  }
+  // Values that reached a phi before their own load was renamed (a loop
+  // back edge) are resolved here, in two rounds for chains.
+  if (comp_status_is_ok(*status)) renamed.finish(&map, 2);
   optimizer_map_dispose(&map);
   return *status;
 }

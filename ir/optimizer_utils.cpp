@@ -89,15 +89,15 @@ void optimizer_replace_uses_resolved(ir_function* function, const optimizer_repl
   });
 }
 
+void optimizer_replacement_walk::finish(const optimizer_replacement_map* map, u32 rounds) {
+  if (!map || map->entries.count == 0) return;
+  std::sort(pending.begin(), pending.end());
+  pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
+  for (ir_instruction* instruction : pending)
+    for (u32 r = 0; r < rounds; ++r) optimizer_apply_replacements_to_instruction(instruction, map);
+}
+
 // ---- classes, constants, types --------------------------------------------
-
-bool optimizer_instr_is_terminator(const ir_instruction* instruction) {
-  return instruction && ir_opcode_is_terminator(instruction->opcode);
-}
-
-bool optimizer_instr_has_side_effects(const ir_instruction* instruction) {
-  return instruction && ir_op(instruction->opcode).has_side_effects;
-}
 
 bool optimizer_operand_is_const_int(const ir_operand* operand, i64* out) {
   if (!operand || operand->kind != IR_OPERAND_VALUE || operand->value.kind != IR_VALUE_CONST_INT) return false;
@@ -215,12 +215,6 @@ bool optimizer_operand_equal(const ir_operand* a, const ir_operand* b) {
   internal_error("optimizer_operand_equal", "operand kind %u", a->kind);
 }
 
-bool optimizer_opcode_is_commutative(u32 opcode) { return ir_op(opcode).is_commutative; }
-
-bool optimizer_cse_is_candidate(const ir_instruction* instruction) {
-  return instruction && instruction->result_id != 0 && ir_op(instruction->opcode).is_pure;
-}
-
 bool optimizer_instr_same_expression(const ir_instruction* a, const ir_instruction* b) {
   if (!a || !b || a->opcode != b->opcode || a->aux != b->aux || !ir_type_equal(&a->result_type, &b->result_type) ||
       a->operands.count != b->operands.count)
@@ -235,8 +229,6 @@ bool optimizer_instr_same_expression(const ir_instruction* a, const ir_instructi
     if (!optimizer_operand_equal(at(a, k), at(b, k))) return false;
   return true;
 }
-
-bool optimizer_opcode_may_write_memory(u32 opcode) { return ir_op(opcode).writes_memory; }
 
 // ---- instruction and block editing ----------------------------------------
 
@@ -316,12 +308,25 @@ void optimizer_cfg_clear_edges(ir_function* function) {
   }
 }
 
+// The two lists are kept in pairs, so the edge is there exactly when the
+// source's few successors name the target; a join with many predecessors
+// is never searched. Lists rebuilt in place keep their storage, so mostly
+// the edge fits as is: true when the edge is there now, false when a list
+// must grow first.
+static inline bool optimizer_cfg_add_edge_in_place(ir_basic_block* from, ir_basic_block* to) {
+  auto** successors = static_cast<ir_basic_block**>(from->successors.data);
+  for (u64 k = 0; k < from->successors.count; ++k)
+    if (successors[k] == to) return true;
+  if (from->successors.count == from->successors.capacity || to->predecessors.count == to->predecessors.capacity)
+    return false;
+  successors[from->successors.count++] = to;
+  static_cast<ir_basic_block**>(to->predecessors.data)[to->predecessors.count++] = from;
+  return true;
+}
+
 comp_status optimizer_cfg_add_edge(comp_status* status, ir_basic_block* from, ir_basic_block* to) {
   if (!from || !to) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_cfg_add_edge");
-  // The two lists are kept in pairs, so the edge is there exactly when the
-  // source's few successors name the target; a join with many predecessors
-  // is never searched.
-  if (optimizer_vector_contains_block(&from->successors, to)) return comp_status_ok(status);
+  if (optimizer_cfg_add_edge_in_place(from, to)) return comp_status_ok(status);
   KX_TRY(vector_push(status, &from->successors, &to));
   return vector_push(status, &to->predecessors, &from);
 }
@@ -329,23 +334,29 @@ comp_status optimizer_cfg_add_edge(comp_status* status, ir_basic_block* from, ir
 comp_status optimizer_cfg_rebuild(comp_status* status, ir_function* function) {
   if (!function) return comp_status_ok(status);
   optimizer_cfg_clear_edges(function);
-  for (u64 b = 0; b < function->blocks.count; ++b) {
-    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    ir_instruction* term = ir_basic_block_get_terminator(block);
-    if (!term) continue;
-    auto edge_to = [&](u64 k) -> bool {
-      ir_operand* op = vector_get<ir_operand>(&term->operands, k);
-      if (!op || op->kind != IR_OPERAND_BLOCK || !op->block) return true;
+  auto** blocks = static_cast<ir_basic_block**>(function->blocks.data);
+  const u64 count = function->blocks.count;
+  for (u64 b = 0; b < count; ++b) {
+    ir_basic_block* block = blocks[b];
+    if (!block || block->instructions.count == 0) continue;
+    const ir_instruction* term =
+        static_cast<const ir_instruction*>(block->instructions.data) + (block->instructions.count - 1);
+    u64 first, last;  // the operands that name targets
+    if (term->opcode == IR_OP_BR && term->operands.count >= 1) {
+      first = last = 0;
+    } else if (term->opcode == IR_OP_BRCOND && term->operands.count > 2) {
+      first = 1, last = 2;
+    } else {
+      continue;
+    }
+    const auto* operands = static_cast<const ir_operand*>(term->operands.data);
+    for (u64 k = first; k <= last; ++k) {
+      const ir_operand* op = &operands[k];
+      if (op->kind != IR_OPERAND_BLOCK || !op->block) continue;
       // A target outside the function (ill-formed input) gets no edge, so
       // no pass follows it into another function's blocks.
-      ir_basic_block* const* slot = vector_get<ir_basic_block*>(&function->blocks, op->block->index);
-      if (!slot || *slot != op->block) return true;
-      return comp_status_is_ok(optimizer_cfg_add_edge(status, block, op->block));
-    };
-    if (term->opcode == IR_OP_BR && term->operands.count >= 1) {
-      if (!edge_to(0)) return *status;
-    } else if (term->opcode == IR_OP_BRCOND && term->operands.count > 2) {
-      if (!edge_to(1) || !edge_to(2)) return *status;
+      if (op->block->index >= count || blocks[op->block->index] != op->block) continue;
+      if (!optimizer_cfg_add_edge_in_place(block, op->block)) KX_TRY(optimizer_cfg_add_edge(status, block, op->block));
     }
   }
   return comp_status_ok(status);
