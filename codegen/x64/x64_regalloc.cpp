@@ -27,10 +27,11 @@ static void regalloc_interval_touch(live_interval* intervals, u32 vreg, u32 posi
 namespace {
 
 // The walk of regalloc_scan_function, with the use/def sets and access
-// lists (kSets) or without them. Everything the loop reads of `live` is
+// lists (kSets) or without them, and with the extents of the values
+// (kIntervals: `intervals` is given) or without. Everything the loop reads of `live` is
 // held in locals: the access lists are written through u32 pointers, which
 // could otherwise alias the counts and force them to be read again.
-template <bool kSets>
+template <bool kSets, bool kIntervals>
 void regalloc_scan_blocks(const machine_function* function, regalloc_liveness* live, live_interval* intervals,
                           const regalloc_scan_extras& extras) {
   const u32 blocks = live->blocks;
@@ -92,8 +93,8 @@ void regalloc_scan_blocks(const machine_function* function, regalloc_liveness* l
       // operand's base and index are read; a register operand as its
       // opcode says.
       auto vreg_access = [&](u32 v, u32 how) {
-        if (v == 0 || v >= vregs) return;
-        if (intervals) regalloc_interval_touch(intervals, v, position);
+        if (v - 1 >= vregs - 1) return;  // 0, or past the function's count
+        if constexpr (kIntervals) regalloc_interval_touch(intervals, v, position);
         if constexpr (kSets) {
           const u64 bit = u64{1} << (v % 64);
           if ((how & regalloc_liveness::kAccessUse) && !(def_row[v / 64] & bit)) use_row[v / 64] |= bit;
@@ -184,10 +185,14 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
   live->successor_list.clear();
   live->names_scratch.assign(live->blocks, 0);
   live->moves.clear();
-  if (with_sets)
-    regalloc_scan_blocks<true>(function, live, intervals, extras);
+  if (with_sets && intervals)
+    regalloc_scan_blocks<true, true>(function, live, intervals, extras);
+  else if (with_sets)
+    regalloc_scan_blocks<true, false>(function, live, intervals, extras);
+  else if (intervals)
+    regalloc_scan_blocks<false, true>(function, live, intervals, extras);
   else
-    regalloc_scan_blocks<false>(function, live, intervals, extras);
+    regalloc_scan_blocks<false, false>(function, live, intervals, extras);
   for (u32 b = 0; b < live->blocks; ++b) {
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;
