@@ -70,19 +70,25 @@ comp_status x64_frame_compute(comp_status* status, x64_frame* frame, machine_fun
     if (total > kMaxFrameBytes) return comp_status_fail(status, STATUS_CODEGEN, "stack frame too large");
     slot->offset = -static_cast<i32>(total);
   }
+  // The registers noted so far, so that each is looked for in the list once.
+  u64 noted = 0;
   for (u64 b = 0; b < function->blocks.count; ++b) {
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;
+    const auto* instrs = static_cast<const machine_instruction*>(block->instructions.data);
     for (u64 i = 0; i < block->instructions.count; ++i) {
-      auto* instr = vector_get<machine_instruction>(&block->instructions, i);
+      const machine_instruction* instr = &instrs[i];
       for (u64 k = 0; k < instr->operand_count; ++k) {
-        const machine_operand* op = machine_instruction_operand(instr, k);
+        const machine_operand* op = &instr->operands[k];
         if (op->kind != MACHINE_OPERAND_REG) continue;
         u32 id = static_cast<u32>(op->value);
         if (op->is_xmm) {
           if (frame_is_nonvolatile_xmm(id)) frame->saved_xmm |= 1u << (id - X64_REG_XMM0);
           continue;
         }
+        const u64 bit = machine_register_bit(id);
+        if (bit && (noted & bit)) continue;
+        noted |= bit;
         KX_TRY(frame_note_saved_reg(status, frame, id));
       }
     }

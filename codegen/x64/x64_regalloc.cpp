@@ -24,6 +24,145 @@ static void regalloc_interval_touch(live_interval* intervals, u32 vreg, u32 posi
   if (position > it->end) it->end = position;
 }
 
+namespace {
+
+// The walk of regalloc_scan_function, with the use/def sets and access
+// lists (kSets) or without them, and with the extents of the values
+// (kIntervals: `intervals` is given) or without. Everything the loop reads of `live` is
+// held in locals: the access lists are written through u32 pointers, which
+// could otherwise alias the counts and force them to be read again.
+template <bool kSets, bool kIntervals>
+void regalloc_scan_blocks(const machine_function* function, regalloc_liveness* live, live_interval* intervals,
+                          const regalloc_scan_extras& extras) {
+  const u32 blocks = live->blocks;
+  const u32 vregs = live->vregs;
+  const u32 words = live->words;
+  // The access lists are sized once for the whole function (an operand
+  // names at most two virtual registers) and only grow from function to
+  // function; the entries past the function's own are stale.
+  u32* accesses = nullptr;
+  u32* access_start = nullptr;
+  u32 access_count = 0;
+  if constexpr (kSets) {
+    u64 instructions = regalloc_count_instructions(function);
+    u64 most = 2 * MACHINE_MAX_OPERANDS * instructions;
+    if (live->accesses.size() < most) live->accesses.resize(most);
+    if (live->access_start.size() < instructions + 1) live->access_start.resize(instructions + 1);
+    accesses = live->accesses.data();
+    access_start = live->access_start.data();
+  }
+  std::optional<regalloc_fixed_builder> fixed;
+  if (extras.fixed) fixed.emplace(extras.fixed);
+  u8* float_class = extras.float_class;
+  const u64 next_vreg = function->next_vreg;
+  u32 position = 0;
+  for (u32 b = 0; b < blocks; ++b) {
+    live->block_start[b] = position;
+    live->block_end[b] = position;
+    live->successor_start[b] = static_cast<u32>(live->successor_list.size());
+    machine_block* block = machine_function_block(function, b);
+    if (!block) continue;
+    bool ends = false;
+    const u64 n = block->instructions.count;
+    if (n) live->block_end[b] = position + static_cast<u32>(n) - 1;
+    if (fixed && n) fixed->begin_block(b, position);
+    u64* use_row = nullptr;
+    u64* def_row = nullptr;
+    if constexpr (kSets) {
+      use_row = live->use.data() + static_cast<u64>(b) * words;
+      def_row = live->def.data() + static_cast<u64>(b) * words;
+    }
+    u64 named = 0;  // registers the block's instructions name or use unnamed
+    auto* instrs = static_cast<machine_instruction*>(block->instructions.data);
+    for (u64 i = 0; i < n; ++i, ++position) {
+      machine_instruction* instr = &instrs[i];
+      const u32 opcode = instr->opcode;
+      const machine_op_info& info = machine_op(opcode);
+      if (opcode == MACHINE_OP_CALL) live->calls.push_back(position);
+      if (info.flow != MACHINE_FLOW_NEXT) {
+        // Successors: the jump targets in order, then the fall-through.
+        machine_for_each_jump_label(function, instr, [&](string_view label) {
+          if (!label.data) return;
+          u32 found = machine_find_label(live->labels, label);
+          if (found != machine_label_index::kNoBlock) live->successor_list.push_back(found);
+        });
+        // A jmp without its label is malformed; it does not end the block.
+        if (machine_op_ends_flow(opcode) && (instr->operand_count > 0 || opcode == MACHINE_OP_RET)) ends = true;
+      }
+      // Reads of an instruction happen before its write. A memory
+      // operand's base and index are read; a register operand as its
+      // opcode says.
+      auto vreg_access = [&](u32 v, u32 how) {
+        if (v - 1 >= vregs - 1) return;  // 0, or past the function's count
+        if constexpr (kIntervals) regalloc_interval_touch(intervals, v, position);
+        if constexpr (kSets) {
+          const u64 bit = u64{1} << (v % 64);
+          if ((how & regalloc_liveness::kAccessUse) && !(def_row[v / 64] & bit)) use_row[v / 64] |= bit;
+          if (how) accesses[access_count++] = v << 2 | how;
+        }
+      };
+      if constexpr (kSets) {
+        access_start[position] = access_count;
+        if (opcode == MACHINE_OP_MOV && instr->operand_count >= 2) live->moves.push_back({instr, b});
+      }
+      const u32 reads = info.reads;
+      u32 written = 0;  // the vreg operand 0 writes, marked defined once every operand is read
+      const u64 count = instr->operand_count;
+      for (u64 k = 0; k < count; ++k) {
+        const machine_operand* op = &instr->operands[k];
+        switch (op->kind) {
+          case MACHINE_OPERAND_VREG: {
+            if (float_class && op->is_xmm && op->value > 0 && static_cast<u64>(op->value) < next_vreg)
+              float_class[op->value] = 1;
+            const u32 v = static_cast<u32>(op->value);
+            const bool writes = k == 0 && info.writes_dst;
+            if (writes) written = v;
+            vreg_access(v, ((reads >> k) & 1 ? regalloc_liveness::kAccessUse : 0) |
+                               (writes ? regalloc_liveness::kAccessDef : 0));
+            break;
+          }
+          case MACHINE_OPERAND_REG:
+            named |= machine_register_bit(static_cast<u32>(op->value));
+            if (fixed && regalloc_is_allocatable(static_cast<u32>(op->value)) && machine_op_reads(opcode, k))
+              fixed->read(static_cast<u32>(op->value), position);
+            break;
+          case MACHINE_OPERAND_MEM_INDIRECT:
+            if (op->base_is_vreg) {
+              vreg_access(op->base, regalloc_liveness::kAccessUse);
+            } else {
+              named |= machine_register_bit(op->base);
+              if (fixed && regalloc_is_allocatable(op->base)) fixed->read(op->base, position);
+            }
+            [[fallthrough]];
+          case MACHINE_OPERAND_STACK_SLOT:
+            if (op->scale == 0) break;
+            if (op->index_is_vreg) {
+              vreg_access(op->index, regalloc_liveness::kAccessUse);
+            } else {
+              named |= machine_register_bit(op->index);
+              if (fixed && regalloc_is_allocatable(op->index)) fixed->read(op->index, position);
+            }
+            break;
+          default: break;
+        }
+      }
+      const u64 unnamed = regalloc_implicit_reads(function, instr) | info.implicit_writes;
+      named |= unnamed;
+      if (fixed) fixed->after_operands(function, instr, info, unnamed, position);
+      // Only operand 0 is ever written.
+      if constexpr (kSets) {
+        if (written != 0 && written < vregs) def_row[written / 64] |= u64{1} << (written % 64);
+      }
+    }
+    live->names_scratch[b] = (named & kScratchMask) != 0;
+    if (!ends && b + 1 < blocks) live->successor_list.push_back(b + 1);
+  }
+  live->successor_start[blocks] = static_cast<u32>(live->successor_list.size());
+  if constexpr (kSets) access_start[position] = access_count;
+}
+
+}  // namespace
+
 // Walks the function once: block bounds, successors, calls, back edges, use/def sets
 // (unless `with_sets` is false) and (when given) the position extent of every
 // virtual register. The sets are a blocks-by-vregs bit matrix; the linear
@@ -46,114 +185,14 @@ void regalloc_scan_function(const machine_function* function, regalloc_liveness*
   live->successor_list.clear();
   live->names_scratch.assign(live->blocks, 0);
   live->moves.clear();
-  // The access lists are sized once for the whole function (an operand
-  // names at most two virtual registers) and only grow from function to
-  // function; the entries past the function's own are stale.
-  u32* accesses = nullptr;
-  u32* access_start = nullptr;
-  u32 access_count = 0;
-  if (with_sets) {
-    u64 instructions = regalloc_count_instructions(function);
-    u64 most = 2 * MACHINE_MAX_OPERANDS * instructions;
-    if (live->accesses.size() < most) live->accesses.resize(most);
-    if (live->access_start.size() < instructions + 1) live->access_start.resize(instructions + 1);
-    accesses = live->accesses.data();
-    access_start = live->access_start.data();
-  }
-  std::optional<regalloc_fixed_builder> fixed;
-  if (extras.fixed) fixed.emplace(extras.fixed);
-  u8* float_class = extras.float_class;
-  u32 position = 0;
-  for (u32 b = 0; b < live->blocks; ++b) {
-    live->block_start[b] = position;
-    live->block_end[b] = position;
-    live->successor_start[b] = static_cast<u32>(live->successor_list.size());
-    machine_block* block = machine_function_block(function, b);
-    if (!block) continue;
-    bool ends = false;
-    u64 n = block->instructions.count;
-    if (fixed && n) fixed->begin_block(b, position);
-    u64 named = 0;  // registers the block's instructions name or use unnamed
-    for (u64 i = 0; i < n; ++i, ++position) {
-      auto* instr = vector_get<machine_instruction>(&block->instructions, i);
-      live->block_end[b] = position;
-      const machine_op_info& info = machine_op(instr->opcode);
-      if (instr->opcode == MACHINE_OP_CALL) live->calls.push_back(position);
-      if (info.flow != MACHINE_FLOW_NEXT) {
-        // Successors: the jump targets in order, then the fall-through.
-        machine_for_each_jump_label(function, instr, [&](string_view label) {
-          if (!label.data) return;
-          u32 found = machine_find_label(live->labels, label);
-          if (found != machine_label_index::kNoBlock) live->successor_list.push_back(found);
-        });
-        // A jmp without its label is malformed; it does not end the block.
-        if (machine_op_ends_flow(instr->opcode) && (instr->operand_count > 0 || instr->opcode == MACHINE_OP_RET))
-          ends = true;
-      }
-      // Reads of an instruction happen before its write. A memory
-      // operand's base and index are read; a register operand as its
-      // opcode says.
-      auto vreg_access = [&](u32 v, bool reads, bool writes) {
-        if (v == 0 || v >= live->vregs) return;
-        if (intervals) regalloc_interval_touch(intervals, v, position);
-        if (!with_sets) return;
-        if (reads && !live->test(live->def, b, v)) live->set(live->use, b, v);
-        if (reads || writes)
-          accesses[access_count++] = v << 2 | (reads ? regalloc_liveness::kAccessUse : 0) |
-                                     (writes ? regalloc_liveness::kAccessDef : 0);
-      };
-      if (with_sets) {
-        access_start[position] = access_count;
-        if (instr->opcode == MACHINE_OP_MOV && instr->operand_count >= 2) live->moves.push_back({instr, b});
-      }
-      for (u64 k = 0; k < instr->operand_count; ++k) {
-        const machine_operand* op = &instr->operands[k];
-        switch (op->kind) {
-          case MACHINE_OPERAND_VREG:
-            if (float_class && op->is_xmm && op->value > 0 && static_cast<u64>(op->value) < function->next_vreg)
-              float_class[op->value] = 1;
-            vreg_access(static_cast<u32>(op->value), (info.reads >> k) & 1, k == 0 && info.writes_dst);
-            break;
-          case MACHINE_OPERAND_REG:
-            named |= machine_register_bit(static_cast<u32>(op->value));
-            if (fixed && regalloc_is_allocatable(static_cast<u32>(op->value)) && machine_op_reads(instr->opcode, k))
-              fixed->read(static_cast<u32>(op->value), position);
-            break;
-          case MACHINE_OPERAND_MEM_INDIRECT:
-            if (op->base_is_vreg) {
-              vreg_access(op->base, true, false);
-            } else {
-              named |= machine_register_bit(op->base);
-              if (fixed && regalloc_is_allocatable(op->base)) fixed->read(op->base, position);
-            }
-            [[fallthrough]];
-          case MACHINE_OPERAND_STACK_SLOT:
-            if (op->scale == 0) break;
-            if (op->index_is_vreg) {
-              vreg_access(op->index, true, false);
-            } else {
-              named |= machine_register_bit(op->index);
-              if (fixed && regalloc_is_allocatable(op->index)) fixed->read(op->index, position);
-            }
-            break;
-          default: break;
-        }
-      }
-      const u64 unnamed = regalloc_implicit_reads(function, instr) | info.implicit_writes;
-      named |= unnamed;
-      if (fixed) fixed->after_operands(function, instr, info, unnamed, position);
-      // Only operand 0 is ever written.
-      const machine_operand* op0 = machine_instruction_operand(instr, 0);
-      if (with_sets && info.writes_dst && op0 && op0->kind == MACHINE_OPERAND_VREG) {
-        u32 v = static_cast<u32>(op0->value);
-        if (v != 0 && v < live->vregs) live->set(live->def, b, v);
-      }
-    }
-    live->names_scratch[b] = (named & kScratchMask) != 0;
-    if (!ends && b + 1 < live->blocks) live->successor_list.push_back(b + 1);
-  }
-  live->successor_start[live->blocks] = static_cast<u32>(live->successor_list.size());
-  if (with_sets) access_start[position] = access_count;
+  if (with_sets && intervals)
+    regalloc_scan_blocks<true, true>(function, live, intervals, extras);
+  else if (with_sets)
+    regalloc_scan_blocks<true, false>(function, live, intervals, extras);
+  else if (intervals)
+    regalloc_scan_blocks<false, true>(function, live, intervals, extras);
+  else
+    regalloc_scan_blocks<false, false>(function, live, intervals, extras);
   for (u32 b = 0; b < live->blocks; ++b) {
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;

@@ -128,7 +128,8 @@ struct regalloc_liveness {
   // With the sets: every virtual register an instruction names, as
   // (vreg << 2) | kAccessUse | kAccessDef, those of position p at
   // accesses[access_start[p] .. access_start[p + 1]) (both lists may run on
-  // past the function's last position); and every mov of two
+  // past the function's last position; only operand 0 is ever written, so
+  // only the first access of an instruction may have kAccessDef); and every mov of two
   // or more operands with its block, in instruction order.
   static constexpr u32 kAccessUse = 1, kAccessDef = 2;
   std::vector<u32> accesses, access_start;

@@ -227,27 +227,27 @@ struct regalloc_range_allocator {
       }
       for (u32 i = count[b]; i-- > 0;) {
         u32 p = first[b] + i;
-        // The instruction's writes end (going backwards: begin) ranges
-        // before its reads open them.
+        // The instruction's write ends (going backwards: begins) a range
+        // before its reads open them. Only operand 0 is written, so the
+        // write, when there is one, is the first access listed.
         const u32* begin = live.accesses.data() + live.access_start[p];
         const u32* end = live.accesses.data() + live.access_start[p + 1];
         for (const u32* a = begin; a != end; ++a) {
-          if (!(*a & regalloc_liveness::kAccessDef)) continue;
           u32 v = *a >> 2;
-          values[v].weight += frequency[b];
-          if (live_now[v]) {
-            values[v].ranges.back().start = 2 * p + 1;
-          } else {
-            add(v, 2 * p + 1, 2 * p + 1);  // written and never read
+          if (*a & regalloc_liveness::kAccessDef) {
+            values[v].weight += frequency[b];
+            if (live_now[v]) {
+              values[v].ranges.back().start = 2 * p + 1;
+            } else {
+              add(v, 2 * p + 1, 2 * p + 1);  // written and never read
+            }
+            live_now[v] = 0;
           }
-          live_now[v] = 0;
-        }
-        for (const u32* a = begin; a != end; ++a) {
-          if (!(*a & regalloc_liveness::kAccessUse)) continue;
-          u32 v = *a >> 2;
-          values[v].weight += frequency[b];
-          add(v, block_start, 2 * p);
-          live_now[v] = 1;
+          if (*a & regalloc_liveness::kAccessUse) {
+            values[v].weight += frequency[b];
+            add(v, block_start, 2 * p);
+            live_now[v] = 1;
+          }
         }
       }
     }

@@ -650,6 +650,180 @@ comp_status regalloc_lower_call(const regalloc_rewriter& rw, const machine_instr
   return regalloc_emit(rw, MACHINE_OP_CALL, {t}, instr->cond);
 }
 
+// The direct rewriting of an instruction whose values all have registers:
+// most instructions of most functions. It gives what the lowering below
+// gives for them, without its steps: the operands with their registers in
+// place of the values, and no spill code.
+enum class regalloc_direct { kNo, kDone, kFailed };
+
+// Writes into `out` (an operand of the instruction being built) `op` with
+// every virtual register it names, as itself or as the base or index of a
+// memory operand, replaced by that register, as the lowering writes it;
+// false when one of them has none.
+bool regalloc_substitute(x64_regalloc* ra, const machine_operand* op, machine_operand* out) {
+  if (op->kind == MACHINE_OPERAND_VREG) {
+    const u32 reg = regalloc_register_of(ra, static_cast<u32>(op->value));
+    if (!reg) return false;
+    *out = regalloc_reg_like(op, reg);
+    return true;
+  }
+  *out = *op;
+  if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && op->base_is_vreg) {
+    const u32 reg = regalloc_register_of(ra, op->base);
+    if (!reg) return false;
+    out->base = reg;
+    out->base_is_vreg = 0;
+  }
+  if (machine_operand_has_index(op) && op->index_is_vreg) {
+    const u32 reg = regalloc_register_of(ra, op->index);
+    if (!reg) return false;
+    out->index = reg;
+    out->index_is_vreg = 0;
+  }
+  return true;
+}
+
+// A register operand, or a value with a register: what the lowering's
+// regalloc_materialize_to_reg gives without spill code.
+bool regalloc_direct_register(x64_regalloc* ra, const machine_operand* op, machine_operand* out) {
+  if (op->kind == MACHINE_OPERAND_REG) {
+    *out = *op;
+    return true;
+  }
+  return op->kind == MACHINE_OPERAND_VREG && regalloc_substitute(ra, op, out);
+}
+
+regalloc_direct regalloc_direct_done(comp_status status) {
+  return comp_status_is_ok(status) ? regalloc_direct::kDone : regalloc_direct::kFailed;
+}
+
+// Completes `out`, whose two operands are written, as regalloc_emit
+// completes an instruction made from `instr`.
+bool regalloc_direct_finish(const machine_instruction* instr, machine_instruction* out) {
+  out->opcode = instr->opcode;
+  out->operand_count = 2;
+  std::memset(static_cast<void*>(&out->operands[2]), 0, sizeof(machine_operand));
+  out->span = instr->span;
+  out->cond = instr->cond;
+  return true;
+}
+
+// Fills `out` as regalloc_emit does for the two operands of `instr`, each
+// written in place by its function: false when one of them needs spill code.
+template <typename First, typename Second>
+bool regalloc_direct_pair(x64_regalloc* ra, const machine_instruction* instr, machine_instruction* out, First first,
+                          Second second) {
+  return first(ra, &instr->operands[0], &out->operands[0]) && second(ra, &instr->operands[1], &out->operands[1]) &&
+         regalloc_direct_finish(instr, out);
+}
+
+// The two-operand forms: what the lowering gives when no operand needs
+// spill code. False when one does.
+bool regalloc_direct_two(x64_regalloc* ra, const machine_instruction* instr, machine_instruction* out) {
+  const machine_operand* a = &instr->operands[0];
+  const machine_operand* b = &instr->operands[1];
+  auto copy = [](x64_regalloc*, const machine_operand* op, machine_operand* to) {
+    *to = *op;
+    return true;
+  };
+  switch (instr->opcode) {
+    case MACHINE_OP_LOAD:
+    case MACHINE_OP_LEA:
+      // The destination is a value's register, or stays as it is.
+      if (a->kind == MACHINE_OPERAND_VREG) return regalloc_direct_pair(ra, instr, out, regalloc_substitute, regalloc_substitute);
+      return regalloc_direct_pair(ra, instr, out, copy, regalloc_substitute);
+    case MACHINE_OP_STORE: {
+      if (!regalloc_substitute(ra, a, &out->operands[0])) return false;
+      // An immediate that fits the 32-bit field is stored as it is, except
+      // after a symbol's rel32 displacement, which must end the instruction.
+      const machine_operand& mem = out->operands[0];
+      if (b->kind == MACHINE_OPERAND_IMM && mem.kind != MACHINE_OPERAND_SYMBOL &&
+          (emitter_access_width(mem.width) < 64 || b->value == static_cast<i64>(static_cast<i32>(b->value))))
+        out->operands[1] = *b;
+      else if (!regalloc_direct_register(ra, b, &out->operands[1]))
+        return false;
+      return regalloc_direct_finish(instr, out);
+    }
+    case MACHINE_OP_MOV:
+      if (a->kind == MACHINE_OPERAND_VREG || a->kind == MACHINE_OPERAND_REG)
+        return regalloc_direct_pair(ra, instr, out, regalloc_substitute, regalloc_substitute);
+      if (a->kind != MACHINE_OPERAND_MEM_INDIRECT && a->kind != MACHINE_OPERAND_STACK_SLOT) return false;
+      return regalloc_direct_pair(ra, instr, out, regalloc_substitute, regalloc_direct_register);
+    case MACHINE_OP_ADD:
+    case MACHINE_OP_SUB:
+    case MACHINE_OP_IMUL:
+    case MACHINE_OP_AND:
+    case MACHINE_OP_OR:
+    case MACHINE_OP_XOR:
+      // Arithmetic takes a register, an immediate or memory as its source;
+      // a symbol goes through a scratch register.
+      if (b->kind == MACHINE_OPERAND_SYMBOL) return false;
+      return regalloc_direct_pair(ra, instr, out, regalloc_direct_register, regalloc_substitute);
+    case MACHINE_OP_SHL:
+    case MACHINE_OP_SHR:
+    case MACHINE_OP_SAR:
+      // A count other than an immediate or cl goes through rcx.
+      if (b->kind != MACHINE_OPERAND_IMM && !(b->kind == MACHINE_OPERAND_REG && b->value == X64_REG_RCX)) return false;
+      return regalloc_direct_pair(ra, instr, out, regalloc_direct_register, copy);
+    case MACHINE_OP_CMP:
+      if (b->kind == MACHINE_OPERAND_IMM) return regalloc_direct_pair(ra, instr, out, regalloc_direct_register, copy);
+      [[fallthrough]];
+    case MACHINE_OP_TEST:
+      return regalloc_direct_pair(ra, instr, out, regalloc_direct_register, regalloc_direct_register);
+    default: return false;
+  }
+}
+
+// `float_length`: the entries of ra->float_class in use (0 when there is no
+// such map).
+regalloc_direct regalloc_rewrite_direct(const regalloc_rewriter& rw, const machine_instruction* instr,
+                                        u64 float_length) {
+  x64_regalloc* ra = rw.ra;
+  const u32 opcode = instr->opcode;
+  // Float values and XMM registers take the lowering's own paths.
+  for (u64 k = 0; k < instr->operand_count; ++k) {
+    const machine_operand* op = &instr->operands[k];
+    if (op->kind == MACHINE_OPERAND_REG ? op->is_xmm != 0
+                                        : op->kind == MACHINE_OPERAND_VREG &&
+                                              static_cast<u64>(op->value) < float_length && ra->float_class[op->value])
+      return regalloc_direct::kNo;
+  }
+  switch (opcode) {
+    case MACHINE_OP_NOP: return regalloc_direct::kDone;
+    case MACHINE_OP_CQO:
+    case MACHINE_OP_JMP:
+    case MACHINE_OP_JCC:
+    case MACHINE_OP_RET: return regalloc_direct_done(regalloc_emit_clone(rw, instr));
+    case MACHINE_OP_CALL: {
+      const machine_operand* target = machine_instruction_operand(instr, 0);
+      if (target && (target->kind == MACHINE_OPERAND_VREG || target->kind == MACHINE_OPERAND_MEM_INDIRECT))
+        return regalloc_direct::kNo;
+      return regalloc_direct_done(regalloc_emit_clone(rw, instr));
+    }
+    case MACHINE_OP_SETCC: {
+      const machine_operand* d = machine_instruction_operand(instr, 0);
+      if (!d) return regalloc_direct::kNo;
+      if (d->kind == MACHINE_OPERAND_REG) return regalloc_direct_done(regalloc_emit_clone(rw, instr));
+      machine_operand reg{};
+      if (d->kind != MACHINE_OPERAND_VREG || !regalloc_substitute(ra, d, &reg)) return regalloc_direct::kNo;
+      return regalloc_direct_done(regalloc_emit(rw, MACHINE_OP_SETCC, {reg}, instr->cond));
+    }
+    default: break;
+  }
+  if (instr->operand_count < 2) return regalloc_direct::kNo;
+  machine_instruction* out = regalloc_next_slot(rw);
+  if (!out) return regalloc_direct_done(comp_status_fail(rw.status, STATUS_NO_MEMORY, "vector_push"));
+  if (!regalloc_direct_two(ra, instr, out)) {
+    --rw.out->count;
+    return regalloc_direct::kNo;
+  }
+  // A copy between two values that share one register goes.
+  if (opcode == MACHINE_OP_MOV && instr->operands[0].kind == MACHINE_OPERAND_VREG &&
+      instr->operands[1].kind == MACHINE_OPERAND_VREG && out->operands[0].value == out->operands[1].value)
+    --rw.out->count;
+  return regalloc_direct::kDone;
+}
+
 comp_status regalloc_lower_instruction(const regalloc_rewriter& rw, const machine_instruction* instr) {
   // Only copies, float operations, loads and stores may name a float value;
   // an integer instruction on one would work on the wrong register class.
@@ -862,15 +1036,25 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
   vector& fresh = regalloc_workspace_of(ra)->rewritten;
   if (fresh.elem_size == 0) KX_TRY(vector_init(status, &fresh, nullptr, sizeof(machine_instruction), 64));
   for (u32& slot : ra->borrow_slots) slot = 0;
+  const u64 float_length = ra->float_class ? ra->slot_map_length : 0;
+  regalloc_rewriter rw{status, ra, function, &fresh, nullptr};
   for (u64 b = 0; b < function->blocks.count; ++b) {
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;
     std::vector<u32>& held = regalloc_workspace_of(ra)->held;
     const bool holds = !names_scratch || names_scratch[b];
-    if (holds) regalloc_held_scratch(function, block, held);
+    bool held_known = false;  // worked out for the first instruction that needs spill code
     vector_clear(&fresh);
     for (u64 i = 0; i < block->instructions.count; ++i) {
       const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
+      rw.tmpl = instr;
+      const regalloc_direct direct = regalloc_rewrite_direct(rw, instr, float_length);
+      if (direct == regalloc_direct::kDone) continue;
+      if (direct == regalloc_direct::kFailed) return *status;
+      if (holds && !held_known) {
+        regalloc_held_scratch(function, block, held);
+        held_known = true;
+      }
       ra->held_scratch_mask = holds ? held[i] : 0;
       ra->used_scratch_mask = 0;
       ra->borrowed_mask = 0;
@@ -878,7 +1062,6 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
       ra->unmasked_instruction = instr;
       ra->rewriting_function = function;
       const u64 start = fresh.count;
-      regalloc_rewriter rw{status, ra, function, &fresh, instr};
       comp_status lowered = regalloc_lower_instruction(rw, instr);
       if (comp_status_is_ok(lowered) && ra->borrowed_mask)
         lowered = regalloc_wrap_borrowed(status, ra, function, &fresh, start, instr);
