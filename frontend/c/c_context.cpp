@@ -306,6 +306,15 @@ c_value c_value_ir(const c_type* type, const ir_value* ir) {
   return out;
 }
 
+void c_set_value_ir(c_value* out, const c_type& type, const ir_value& ir) {
+  const c_type t = type;
+  const ir_value v = ir;
+  *out = c_value{};
+  out->type = t;
+  out->value = v;
+  out->has_value = 1;
+}
+
 // A function's variables by name: each name maps to its newest entry
 // (index + 1), and every entry remembers the one it hides, so a scope that
 // closes puts the hidden ones back. A function with thousands of locals
