@@ -372,7 +372,7 @@ comp_status ir_block_append(comp_status* status, ir_basic_block* block, const ir
                                   instruction->operands.count);
 }
 
-ir_instruction* ir_block_append_room(comp_status* status, ir_basic_block* block, u64 count) {
+ir_instruction* ir_block_append_room_slow(comp_status* status, ir_basic_block* block, u64 count) {
   if (!block) {
     (void)comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_block_append");
     return nullptr;
