@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 namespace korvex {
@@ -280,7 +281,7 @@ void ir_block_dispose(ir_basic_block* block) {
 // Room a new block's lists start with, in the same piece of the body arena
 // as the block: most blocks hold a handful of instructions and end in a
 // branch to one or two others. Longer lists grow by doubling.
-constexpr u64 kBlockFirstInstructions = 4;
+constexpr u64 kBlockFirstInstructions = 8;
 constexpr u64 kBlockFirstEdges = 2;
 
 ir_basic_block* ir_function_create_block(ir_function* function, const string_view* name) {
@@ -371,7 +372,7 @@ comp_status ir_block_append(comp_status* status, ir_basic_block* block, const ir
                                   instruction->operands.count);
 }
 
-ir_instruction* ir_block_append_room(comp_status* status, ir_basic_block* block, u64 count) {
+ir_instruction* ir_block_append_room_slow(comp_status* status, ir_basic_block* block, u64 count) {
   if (!block) {
     (void)comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_block_append");
     return nullptr;
@@ -604,11 +605,31 @@ comp_status ir_module_function_done(comp_status* status, ir_module* module, ir_f
   return module->function_done(status, module->function_done_context, function);
 }
 
+namespace {
+
+// A block in the body arena goes with the arena, and so do the lists that
+// live there: only the ones on the heap are freed one by one.
+void ir_block_free_heap_lists(ir_basic_block* block) {
+  for (u64 i = 0; i < block->instructions.count; ++i) {
+    vector* operands = &vector_get<ir_instruction>(&block->instructions, i)->operands;
+    if (!operands->arena) vector_dispose(operands);
+  }
+  for (vector* list : {&block->instructions, &block->predecessors, &block->successors})
+    if (!list->arena) vector_dispose(list);
+}
+
+}  // namespace
+
 void ir_function_release_body(ir_function* function) {
   if (!function) return;
   for (u64 b = 0; b < function->blocks.count; ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    if (block) ir_block_dispose(block);
+    if (!block) continue;
+    if (block->storage && block->storage == function->body_arena) {
+      ir_block_free_heap_lists(block);
+    } else {
+      ir_block_dispose(block);
+    }
   }
   vector_clear(&function->blocks);
   body_arena_release(function->body_arena);

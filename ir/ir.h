@@ -397,7 +397,24 @@ comp_status ir_block_append_operands(comp_status* status, ir_basic_block* block,
 // whose operand list already holds `count` entries (in the block's body
 // arena, like those ir_block_append_operands makes), for the caller to fill.
 // Null when memory runs out; nothing is appended then.
-ir_instruction* ir_block_append_room(comp_status* status, ir_basic_block* block, u64 count);
+ir_instruction* ir_block_append_room_slow(comp_status* status, ir_basic_block* block, u64 count);
+// The builders append every instruction through here: the common case, a
+// block in a body arena with room left in its list, is carved inline.
+inline ir_instruction* ir_block_append_room(comp_status* status, ir_basic_block* block, u64 count) {
+  if (block && block->storage) {
+    vector& list = block->instructions;
+    const u64 capacity = count ? count : 1;
+    if (list.count < list.capacity && list.elem_size == sizeof(ir_instruction)) {
+      if (void* data = arena_alloc(block->storage, capacity * sizeof(ir_operand), alignof(ir_operand))) {
+        ir_instruction* slot = static_cast<ir_instruction*>(list.data) + list.count++;
+        *slot = ir_instruction{};
+        slot->operands = vector{data, sizeof(ir_operand), count, capacity, block->storage};
+        return slot;
+      }
+    }
+  }
+  return ir_block_append_room_slow(status, block, count);
+}
 
 // ---- queries --------------------------------------------------------------
 

@@ -306,6 +306,15 @@ c_value c_value_ir(const c_type* type, const ir_value* ir) {
   return out;
 }
 
+void c_set_value_ir(c_value* out, const c_type& type, const ir_value& ir) {
+  const c_type t = type;
+  const ir_value v = ir;
+  *out = c_value{};
+  out->type = t;
+  out->value = v;
+  out->has_value = 1;
+}
+
 // A function's variables by name: each name maps to its newest entry
 // (index + 1), and every entry remembers the one it hides, so a scope that
 // closes puts the hidden ones back. A function with thousands of locals
@@ -496,6 +505,8 @@ c_function_decl* c_find_function(c_parser* parser, const string_view* name) {
 c_typedef_entry* c_find_typedef(c_parser* parser, const string_view* name) {
   if (!parser || !name) return nullptr;
   if (parser->typedef_index) {
+    // Most units declare no typedef: an empty table answers without hashing.
+    if (parser->typedef_index->count == 0) return nullptr;
     u64 found = hash_map_get(parser->typedef_index, name);
     if (found == 0) return nullptr;
     c_typedef_entry* t = vector_get<c_typedef_entry>(&parser->typedefs, found - 1);
@@ -539,7 +550,7 @@ c_global_info* c_attach_global_type(c_parser* parser, ir_global* global, const c
 }
 
 c_enum_constant* c_find_enum_constant(const c_parser* parser, const string_view* name) {
-  if (!parser || !name || !parser->enum_constants) return nullptr;
+  if (!parser || !name || !parser->enum_constants || parser->enum_constants->count == 0) return nullptr;
   return reinterpret_cast<c_enum_constant*>(hash_map_get(parser->enum_constants, name));
 }
 

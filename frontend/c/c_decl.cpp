@@ -17,8 +17,17 @@ constexpr string_view c_builtin_type_words[] = {
     c_word("static"),   c_word("extern"),
 };
 
+// The lengths the words above have, one bit each: most names (s, k, out)
+// have none of them and are refused before a word is compared.
+constexpr u64 c_builtin_type_word_lengths = [] {
+  u64 bits = 0;
+  for (string_view w : c_builtin_type_words) bits |= 1ull << w.length;
+  return bits;
+}();
+
 bool c_is_builtin_type_keyword_token(const c_token* token) {
   if (!token || token->kind != C_TOK_IDENT) return false;
+  if (token->text.length >= 64 || !((c_builtin_type_word_lengths >> token->text.length) & 1)) return false;
   for (string_view w : c_builtin_type_words)
     if (c_sv_is(token->text, w)) return true;
   return false;

@@ -56,6 +56,16 @@ c_value c_lvalue(const c_type& t, const ir_value& address) {
   return v;
 }
 
+// c_lvalue written into *out in place; `t` and `address` may view *out.
+static void c_set_lvalue(c_value* out, const c_type& t, const ir_value& address) {
+  const c_type type = c_type_with_record_size(t);
+  const ir_value a = address;
+  *out = c_value{};
+  out->type = type;
+  out->address = a;
+  out->is_lvalue = 1;
+}
+
 bool c_is_ptr_like(const c_type& t) { return t.kind == C_TYPE_POINTER || t.kind == C_TYPE_ARRAY; }
 
 // Unary + and - take an arithmetic operand: no pointer, record or void.
@@ -957,7 +967,8 @@ comp_status c_parse_compound_literal(comp_status* status, c_function_ctx* ctx, c
 }
 
 comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* result) {
-  *result = c_value{};
+  // Constants and variables, nearly every operand, fill the whole result;
+  // every other way starts from an empty one.
   switch (p->token.kind) {
     case C_TOK_NUMBER: {
       if (p->token.number_is_float) {
@@ -977,6 +988,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       return comp_status_ok(status);
     }
     case C_TOK_STRING: {
+      *result = c_value{};
       u32 w = 1;
       string_view bytes = c_take_string_literal(p, &w);
       return c_string_literal_value(status, p, bytes, w, result);
@@ -984,6 +996,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     case C_TOK_IDENT:
       break;
     case C_TOK_LPAREN: {
+      *result = c_value{};
       const text_span cast_span = p->token.span;
       c_parser copy = *p;
       c_next(&copy);
@@ -1059,6 +1072,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       return c_expect(status, p, C_TOK_RPAREN, "expected ')' in C expression");
     }
     default:
+      *result = c_value{};
       return c_diag(status, p, c_span(p), "unexpected token in C expression");
   }
   // The name views the text being parsed, which outlives the parse; it is
@@ -1072,6 +1086,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
   c_next(p);
   const bool call = c_tok_is(p, C_TOK_LPAREN);
   if (c_sv_eq_cstr(&name, "__func__")) {
+    *result = c_value{};
     string_view fname = (ctx && ctx->decl) ? ctx->decl->name : sv("");
     return c_string_literal_value(status, p, fname, 1, result);
   }
@@ -1081,9 +1096,13 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       return comp_status_ok(status);
     }
   }
-  if (call && c_sv_eq_cstr(&name, "printf")) return c_parse_printf_intrinsic(status, ctx, p, result);
+  if (call && c_sv_eq_cstr(&name, "printf")) {
+    *result = c_value{};
+    return c_parse_printf_intrinsic(status, ctx, p, result);
+  }
   if (call && (c_sv_eq_cstr(&name, "creal") || c_sv_eq_cstr(&name, "crealf") || c_sv_eq_cstr(&name, "creall") ||
                c_sv_eq_cstr(&name, "cimag") || c_sv_eq_cstr(&name, "cimagf") || c_sv_eq_cstr(&name, "cimagl"))) {
+    *result = c_value{};
     u8 imag = name.data[1] == 'i' ? 1 : 0;
     c_next(p);
     c_value v{};
@@ -1092,16 +1111,18 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     return c_emit_complex_extract_part(status, ctx, &v, imag, c_span(p), result);
   }
   if (name.length > 10 && std::memcmp(name.data, "__builtin_", 10) == 0) {
+    *result = c_value{};
     if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
     return c_parse_builtin(status, ctx, p, name, result);
   }
   if (!call) {
     if (c_var* v = c_find_var(ctx, &name)) {
-      *result = c_lvalue(v->type, v->address);
+      c_set_lvalue(result, v->type, v->address);
       result->name = name;
       return comp_status_ok(status);
     }
     if (c_find_function(p, &name)) {
+      *result = c_value{};
       if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
       c_type pt = c_type_ptr(nullptr);
       ir_type ptr = c_ir_ptr();
@@ -1111,8 +1132,10 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       result->function_name = name;
       return comp_status_ok(status);
     }
+    *result = c_value{};
     return c_diag_named(status, p, &name_span, "unknown C identifier", name);
   }
+  *result = c_value{};
   if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
   return c_parse_call_by_name(status, ctx, p, name, result);
 }
@@ -1164,8 +1187,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       KX_TRY(c_value_to_ir(status, ctx, result, c_span(p), &old));
       KX_TRY(c_emit_incdec(status, ctx, p, *result, old, inc, "C postfix incdec", &nv));
       KX_TRY(c_store_converted(status, ctx, *result, nv, c_span(p)));
-      c_type t = result->type;
-      *result = c_value_ir(&t, &old);
+      c_set_value_ir(result, result->type, old);
       c_next(p);
     } else if (c_tok_is(p, C_TOK_LPAREN)) {
       // (*fp)(x): the dereferenced function pointer designates the function
@@ -1246,7 +1268,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       c_type mt = m->type;
       // The record's qualifiers reach its members.
       mt.qualifiers |= rt.qualifiers & C_QUAL_CONST;
-      *result = c_lvalue(mt, addr);
+      c_set_lvalue(result, mt, addr);
       result->name = member;
       if (m->bit_width) {
         result->is_bitfield = 1;
@@ -1283,7 +1305,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       ir_type pt = c_ir_ptr();
       ir_builder_emit_gep(&addr, &ctx->builder, &base, &off, &pt, c_span(p));
       if (addr.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C array index");
-      *result = c_lvalue(et, addr);
+      c_set_lvalue(result, et, addr);
     } else {
       return comp_status_ok(status);
     }
@@ -1570,13 +1592,31 @@ bool c_fold_integer(c_token_kind op, const c_type& t, i64 a, i64 b, i64* out) {
   }
 }
 
-comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, c_token_kind op, c_value lhs, c_value rhs,
-                     c_value* out) {
+comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, c_token_kind op, const c_value& lhs_in,
+                     const c_value& rhs_in, c_value* out) {
   const text_span* span = c_span(p);
-  c_promote_narrow_bitfield(&lhs);
-  c_promote_narrow_bitfield(&rhs);
-  if (c_type_is_complex(&lhs.type) || c_type_is_complex(&rhs.type))
-    return c_emit_complex_binary(status, ctx, p, op, &lhs, &rhs, out);
+  // The operands are read where they are; a bit-field is promoted in a copy
+  // of its own. Every way below reads them fully before it writes *out.
+  c_value lhs_copy, rhs_copy;
+  const c_value* lhs_at = &lhs_in;
+  const c_value* rhs_at = &rhs_in;
+  if (lhs_in.is_bitfield) {
+    lhs_copy = lhs_in;
+    c_promote_narrow_bitfield(&lhs_copy);
+    lhs_at = &lhs_copy;
+  }
+  if (rhs_in.is_bitfield) {
+    rhs_copy = rhs_in;
+    c_promote_narrow_bitfield(&rhs_copy);
+    rhs_at = &rhs_copy;
+  }
+  const c_value& lhs = *lhs_at;
+  const c_value& rhs = *rhs_at;
+  if (c_type_is_complex(&lhs.type) || c_type_is_complex(&rhs.type)) {
+    // The complex lowering may write *out as it goes: it works on copies.
+    c_value a = lhs, b = rhs;
+    return c_emit_complex_binary(status, ctx, p, op, &a, &b, out);
+  }
   if (lhs.is_int_const && rhs.is_int_const && !lhs.is_lvalue && !rhs.is_lvalue) {
     const bool shift = op == C_TOK_SHL || op == C_TOK_SHR;
     c_type ct = shift ? c_integer_promote(&lhs.type) : c_usual_integer_conversion(&lhs.type, &rhs.type);
@@ -1738,14 +1778,13 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, c_to
   if (opc != IR_OP_NOP) {
     ir_builder_emit_binary(&r, &ctx->builder, opc, &t, &a, &b, span);
     if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C binary");
-    *out = c_value_ir(&ct, &r);
+    c_set_value_ir(out, ct, r);
     return comp_status_ok(status);
   }
   if (c_is_compare_op(op)) {
     ir_builder_emit_cmp(&r, &ctx->builder, c_cmp_opcode(op), &a, &b, span);
     if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C binary");
-    c_type it = c_int_type();
-    *out = c_value_ir(&it, &r);
+    c_set_value_ir(out, c_int_type(), r);
     return comp_status_ok(status);
   }
   if (op == C_TOK_ANDAND || op == C_TOK_OROR)
@@ -1787,7 +1826,7 @@ static comp_status c_parse_binary_from(comp_status* status, c_function_ctx* ctx,
     c_next(p);
     c_value rhs{};
     KX_TRY(c_parse_binary_from(status, ctx, p, &rhs, prec + 1));
-    // c_binary takes its operands by value, so the result may overwrite *out.
+    // c_binary reads its operands before it writes, so the result may overwrite *out.
     KX_TRY(c_check_binary_operands(status, p, &op_span, op, *out, rhs));
     KX_TRY(c_binary(status, ctx, p, op, *out, rhs, out));
   }
@@ -2107,7 +2146,7 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
   KX_TRY(ir_builder_emit_store(status, &ctx->builder, &lhs.address, &conv, span));
   c_type t = lhs.type;
   t.qualifiers = 0;
-  *result = c_value_ir(&t, &conv);
+  c_set_value_ir(result, t, conv);
   return comp_status_ok(status);
 }
 

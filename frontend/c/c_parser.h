@@ -320,29 +320,32 @@ struct c_function_ctx {
   c_var_index* var_index;
 };
 
+// The wide fields come first and the flags last, packed together: the
+// expression parser zeroes and copies this record for every operand.
 struct c_value {
   c_type type;
   ir_value value;
   ir_value address;
-  u8 has_value;
-  u8 is_lvalue;
-  u8 is_int_const;
   i64 int_const;
-  u8 is_float_const;
   double float_const;
-  u8 is_bitfield;
-  u32 bit_offset;
-  u32 bit_width;
-  u32 unit_size;
-  u8 bit_unsigned;
   string_view function_name;
   // The variable or member an lvalue was read as, for messages; empty for
   // any other lvalue (an element, a dereference).
   string_view name;
+  u32 bit_offset;
+  u32 bit_width;
+  u32 unit_size;
+  u8 has_value;
+  u8 is_lvalue;
+  u8 is_int_const;
+  u8 is_float_const;
+  u8 is_bitfield;
+  u8 bit_unsigned;
   // *fp of a function pointer fp: the lvalue designates the function at
   // `address`, whatever its return type is.
   u8 designates_function;
 };
+
 
 struct c_var {
   string_view name;
@@ -453,6 +456,9 @@ c_value c_value_const_typed(const c_type* type, i64 v);
 c_type c_integer_constant_type(const c_token* token);
 c_value c_value_const_float(double v, u8 is_float32);
 c_value c_value_ir(const c_type* type, const ir_value* ir);
+// The same value written into *out in place, without a record built aside
+// and copied; `type` and `ir` may view *out itself.
+void c_set_value_ir(c_value* out, const c_type& type, const ir_value& ir);
 c_var* c_find_var(c_function_ctx* ctx, const string_view* name);
 // Appends a variable (the newest of its name) and returns it; null when
 // memory runs out.
@@ -580,8 +586,20 @@ const c_record_member* c_find_member(const c_record_info* record, const string_v
 
 // ---- values to IR, complex, bit-fields, pointers ---------------------------
 
-comp_status c_value_to_ir(comp_status* status, c_function_ctx* ctx, const c_value* value, const text_span* span,
-                          ir_value* out);
+// What c_value_to_ir does for an lvalue (a load, a decay, a bit-field) and
+// for a value that has none (a diagnostic).
+comp_status c_value_to_ir_slow(comp_status* status, c_function_ctx* ctx, const c_value* value,
+                               const text_span* span, ir_value* out);
+// The IR value of `value`: the value an rvalue holds, here without a call,
+// or what c_value_to_ir_slow makes of any other.
+inline comp_status c_value_to_ir(comp_status* status, c_function_ctx* ctx, const c_value* value,
+                                 const text_span* span, ir_value* out) {
+  if (value && out && ctx && !value->is_lvalue && value->has_value) {
+    *out = value->value;
+    return comp_status_ok(status);
+  }
+  return c_value_to_ir_slow(status, ctx, value, span, out);
+}
 comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, const ir_value* value,
                                       const c_type* target, const text_span* span, ir_value* out);
 // Refuses converting `value` to `target` where C has no such conversion: a
@@ -649,8 +667,9 @@ comp_status c_parse_compound_literal(comp_status* status, c_function_ctx* ctx, c
 bool c_number_literal_is_float(string_view text);
 comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* result);
 comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* result);
-comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_token_kind op, c_value lhs, c_value rhs,
-                     c_value* out);
+// `out` may be one of the operands: it is written only after they are read.
+comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_token_kind op,
+                     const c_value& lhs, const c_value& rhs, c_value* out);
 // Folds one integer operation (a token kind) on two constants of type `t`
 // (the converted type; the promoted left type for shifts) as it runs:
 // wrapping in t, division and remainder by 0 giving 0. False for an

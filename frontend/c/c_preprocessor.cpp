@@ -127,7 +127,14 @@ bool push_origin(pp_context* ctx, const c_line_origin& origin) {
     u64 capacity = ctx->origin_capacity * 2;
     if (!capacity) {  // one per line of the main source
       capacity = 16;
-      for (u64 i = 0; i < ctx->main_text.length; ++i) capacity += ctx->main_text.data[i] == '\n';
+      // The C library's search passes over the bytes between line ends in
+      // wide steps.
+      const char* at = ctx->main_text.data;
+      const char* end = at + ctx->main_text.length;
+      while (at < end && (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<u64>(end - at))))) {
+        ++capacity;
+        ++at;
+      }
     }
     auto* bigger = static_cast<c_line_origin*>(
         arena_alloc(ctx->out_arena, capacity * sizeof(c_line_origin), alignof(c_line_origin)));

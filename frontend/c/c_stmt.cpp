@@ -508,8 +508,12 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     c_next(p);
     return comp_status_ok(status);
   }
-  if (c_tok_ident(p, "_Static_assert") || c_tok_ident(p, "static_assert")) return c_parse_static_assert(status, p);
-  if (c_tok_ident(p, "typedef")) return c_parse_typedef(status, p);
+  // Every statement keyword has two letters or more: a one-letter name (s,
+  // k) is compared with none of them.
+  const bool may_be_keyword = c_tok_is(p, C_TOK_IDENT) && p->token.text.length >= 2;
+  if (may_be_keyword && (c_tok_ident(p, "_Static_assert") || c_tok_ident(p, "static_assert")))
+    return c_parse_static_assert(status, p);
+  if (may_be_keyword && c_tok_ident(p, "typedef")) return c_parse_typedef(status, p);
   // A name followed by ':' is a label; ':' begins no longer token.
   if (c_tok_is(p, C_TOK_IDENT) && c_peek_byte(p) == ':') {
     if (!c_tok_ident(p, "default")) {
@@ -532,51 +536,53 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
   }
   KX_TRY(c_ensure_open_block(status, ctx, c_span(p)));
   if (c_tok_is(p, C_TOK_LBRACE)) return c_parse_compound(status, ctx, p);
-  if (c_tok_ident(p, "goto")) {
-    c_next(p);
-    if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected label name after goto");
-    c_label_entry* label = c_get_label(ctx, &p->token.text);
-    if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "C goto label");
-    if (!label->defined && label->first_use.end == 0) label->first_use = p->token.span;
-    const text_span goto_span = p->token.span;
-    c_next(p);
-    const u64 index = static_cast<u64>(label - vector_get<c_label_entry>(&ctx->labels, 0));
-    KX_TRY(c_emit_goto(status, ctx, p, index, &goto_span));
-    return c_expect(status, p, C_TOK_SEMI, "expected ';' after goto");
-  }
-  if (c_tok_ident(p, "return")) return c_parse_return(status, ctx, p);
-  if (c_tok_ident(p, "if")) return c_parse_if(status, ctx, p);
-  if (c_tok_ident(p, "while")) return c_parse_while(status, ctx, p);
-  if (c_tok_ident(p, "do")) return c_parse_do(status, ctx, p);
-  if (c_tok_ident(p, "for")) return c_parse_for(status, ctx, p);
-  if (c_tok_ident(p, "switch")) return c_parse_switch(status, ctx, p);
-  if (c_tok_ident(p, "break")) {
-    c_next(p);
-    if (ctx->loops.count == 0) return c_diag(status, p, c_span(p), "break outside loop");
-    c_loop_target* t = vector_get<c_loop_target>(&ctx->loops, ctx->loops.count - 1);
-    ir_basic_block* target = t->break_block;
-    KX_TRY(c_emit_vla_cleanup_to(status, ctx, t->vla_depth, c_span(p)));
-    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, target, c_span(p)));
-    return c_expect(status, p, C_TOK_SEMI, "expected ';' after break");
-  }
-  if (c_tok_ident(p, "continue")) {
-    c_next(p);
-    c_loop_target* t = nullptr;
-    for (u64 i = ctx->loops.count; i-- > 0;) {
-      c_loop_target* cand = vector_get<c_loop_target>(&ctx->loops, i);
-      if (cand->continue_block) {
-        t = cand;
-        break;
-      }
+  if (may_be_keyword) {
+    if (c_tok_ident(p, "goto")) {
+      c_next(p);
+      if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected label name after goto");
+      c_label_entry* label = c_get_label(ctx, &p->token.text);
+      if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "C goto label");
+      if (!label->defined && label->first_use.end == 0) label->first_use = p->token.span;
+      const text_span goto_span = p->token.span;
+      c_next(p);
+      const u64 index = static_cast<u64>(label - vector_get<c_label_entry>(&ctx->labels, 0));
+      KX_TRY(c_emit_goto(status, ctx, p, index, &goto_span));
+      return c_expect(status, p, C_TOK_SEMI, "expected ';' after goto");
     }
-    if (!t) return c_diag(status, p, c_span(p), "continue outside loop");
-    ir_basic_block* target = t->continue_block;
-    KX_TRY(c_emit_vla_cleanup_to(status, ctx, t->vla_depth, c_span(p)));
-    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, target, c_span(p)));
-    return c_expect(status, p, C_TOK_SEMI, "expected ';' after continue");
+    if (c_tok_ident(p, "return")) return c_parse_return(status, ctx, p);
+    if (c_tok_ident(p, "if")) return c_parse_if(status, ctx, p);
+    if (c_tok_ident(p, "while")) return c_parse_while(status, ctx, p);
+    if (c_tok_ident(p, "do")) return c_parse_do(status, ctx, p);
+    if (c_tok_ident(p, "for")) return c_parse_for(status, ctx, p);
+    if (c_tok_ident(p, "switch")) return c_parse_switch(status, ctx, p);
+    if (c_tok_ident(p, "break")) {
+      c_next(p);
+      if (ctx->loops.count == 0) return c_diag(status, p, c_span(p), "break outside loop");
+      c_loop_target* t = vector_get<c_loop_target>(&ctx->loops, ctx->loops.count - 1);
+      ir_basic_block* target = t->break_block;
+      KX_TRY(c_emit_vla_cleanup_to(status, ctx, t->vla_depth, c_span(p)));
+      KX_TRY(ir_builder_emit_branch(status, &ctx->builder, target, c_span(p)));
+      return c_expect(status, p, C_TOK_SEMI, "expected ';' after break");
+    }
+    if (c_tok_ident(p, "continue")) {
+      c_next(p);
+      c_loop_target* t = nullptr;
+      for (u64 i = ctx->loops.count; i-- > 0;) {
+        c_loop_target* cand = vector_get<c_loop_target>(&ctx->loops, i);
+        if (cand->continue_block) {
+          t = cand;
+          break;
+        }
+      }
+      if (!t) return c_diag(status, p, c_span(p), "continue outside loop");
+      ir_basic_block* target = t->continue_block;
+      KX_TRY(c_emit_vla_cleanup_to(status, ctx, t->vla_depth, c_span(p)));
+      KX_TRY(ir_builder_emit_branch(status, &ctx->builder, target, c_span(p)));
+      return c_expect(status, p, C_TOK_SEMI, "expected ';' after continue");
+    }
+    if (c_tok_ident(p, "case") || c_tok_ident(p, "default"))
+      return c_diag(status, p, c_span(p), "C case/default label must be at the top level of the switch body");
   }
-  if (c_tok_ident(p, "case") || c_tok_ident(p, "default"))
-    return c_diag(status, p, c_span(p), "C case/default label must be at the top level of the switch body");
   bool hidden_typedef = c_tok_is(p, C_TOK_IDENT) && c_find_typedef(p, &p->token.text) &&
                         c_find_var(ctx, &p->token.text);
   // A block-level declaration may also begin with register or auto.

@@ -32,10 +32,6 @@ ir_type c_ir_array_bytes(u64 bytes) { return ir_type{IR_TYPE_PTR, static_cast<u3
 
 bool c_ir_is_float(const ir_type* ir) { return ir && (ir->kind == IR_TYPE_F32 || ir->kind == IR_TYPE_F64); }
 
-bool c_ir_same(const ir_type* a, const ir_type* b) {
-  return a->kind == b->kind && a->bits == b->bits && a->is_signed == b->is_signed;
-}
-
 c_type c_type_invalid() { return c_type{}; }
 
 c_type c_type_void() {
@@ -100,8 +96,6 @@ c_type* c_arena_copy_type(arena* a, const c_type* type) {
 }
 
 bool c_type_is_float(const c_type* t) { return t && t->kind == C_TYPE_FLOATING; }
-bool c_type_is_complex(const c_type* t) { return t && (t->kind == C_TYPE_COMPLEX || t->is_complex); }
-bool c_type_is_const_qualified(const c_type* t) { return t && (t->qualifiers & C_QUAL_CONST); }
 bool c_type_is_integer(const c_type* t) { return t && t->kind == C_TYPE_INTEGER; }
 bool c_type_is_scalar(const c_type* t) {
   return t && (t->kind == C_TYPE_INTEGER || t->kind == C_TYPE_FLOATING || t->kind == C_TYPE_POINTER ||

@@ -72,7 +72,11 @@ ir_type c_ir_bool();
 ir_type c_ir_int_sized(u8 is_unsigned, u32 size);
 ir_type c_ir_array_bytes(u64 bytes);
 bool c_ir_is_float(const ir_type* ir);
-bool c_ir_same(const ir_type* a, const ir_type* b);
+// Asked for every operand and conversion: inline, as a call costs more
+// than the comparison.
+inline bool c_ir_same(const ir_type* a, const ir_type* b) {
+  return a->kind == b->kind && a->bits == b->bits && a->is_signed == b->is_signed;
+}
 
 // Constructors.
 c_type c_type_invalid();
@@ -87,8 +91,8 @@ c_type* c_arena_copy_type(arena* a, const c_type* type);
 
 // Predicates.
 bool c_type_is_float(const c_type* t);
-bool c_type_is_complex(const c_type* t);
-bool c_type_is_const_qualified(const c_type* t);
+inline bool c_type_is_complex(const c_type* t) { return t && (t->kind == C_TYPE_COMPLEX || t->is_complex); }
+inline bool c_type_is_const_qualified(const c_type* t) { return t && (t->qualifiers & C_QUAL_CONST); }
 bool c_type_is_integer(const c_type* t);
 bool c_type_is_scalar(const c_type* t);
 bool c_type_is_volatile_qualified(const c_type* t);

@@ -74,8 +74,8 @@ static ir_value c_emit_gep_const(c_function_ctx* ctx, const ir_value& base, i64 
   return out;
 }
 
-comp_status c_value_to_ir(comp_status* status, c_function_ctx* ctx, const c_value* v, const text_span* span,
-                          ir_value* out) {
+comp_status c_value_to_ir_slow(comp_status* status, c_function_ctx* ctx, const c_value* v, const text_span* span,
+                               ir_value* out) {
   if (!v || !out || !ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_value_to_ir");
   if (v->is_lvalue) {
     if (v->is_bitfield) return c_emit_bitfield_load(status, ctx, v, span, out);
