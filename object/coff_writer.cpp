@@ -87,13 +87,22 @@ static comp_status cw_emit_section_header(comp_status* status, byte_buffer* out,
   return st;
 }
 
+// Where a section's bytes go in the file: the section's position in the
+// object and the offset its bytes start at.
+namespace {
+struct cw_data_place {
+  u64 section;
+  u64 at;
+};
+}  // namespace
+
 // With `data_at`, the sections' bytes are left out and the place of each
 // (in section order, sections without file bytes skipped) is noted there
 // instead, for a writer that sends them to the file from where they are.
 static comp_status cw_emit_all(comp_status* status, const coff_object* object, byte_buffer* out,
                                const std::vector<coff_section_header>& headers, u64 symbol_table_offset,
                                const std::vector<u32>& string_offsets, const byte_buffer* strings,
-                               std::vector<u64>* data_at) {
+                               std::vector<cw_data_place>* data_at) {
   const u64 section_count = object->sections.count;
   const u64 symbol_count = object->symbols.count;
   comp_status st = byte_buffer_append_u16(status, out, static_cast<u16>(object->machine));
@@ -111,7 +120,7 @@ static comp_status cw_emit_all(comp_status* status, const coff_object* object, b
   for (u64 i = 0; i < section_count && comp_status_is_ok(&st); ++i) {
     const coff_section* section = vector_get<coff_section>(&object->sections, i);
     if (coff_section_is_uninitialized(section)) continue;
-    if (data_at) data_at->push_back(out->size);
+    if (data_at) data_at->push_back(cw_data_place{i, out->size});
     else st = byte_buffer_append(status, out, section->data.data, section->data.size);
     if (comp_status_is_ok(&st)) st = cw_append_padding(status, out, cw_align_u32(section->data.size, 4) - section->data.size);
   }
@@ -137,7 +146,7 @@ static comp_status cw_emit_all(comp_status* status, const coff_object* object, b
 }
 
 static comp_status cw_build(comp_status* status, coff_writer* writer, const coff_object* object, byte_buffer* out,
-                            std::vector<u64>* data_at) {
+                            std::vector<cw_data_place>* data_at) {
   if (!object || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "coff_writer_build_object_bytes");
   const u64 section_count = object->sections.count;
   const u64 symbol_count = object->symbols.count;
@@ -259,20 +268,18 @@ comp_status coff_writer_write_object(comp_status* status, coff_writer* writer, c
   // Everything but the sections' bytes is built in one buffer; the
   // sections' bytes go to the file from where they are, between its pieces.
   byte_buffer frame{};
-  std::vector<u64> data_at;
+  std::vector<cw_data_place> data_at;
   comp_status st = cw_build(status, writer, object, &frame, &data_at);
   if (comp_status_is_ok(&st)) {
     std::vector<file_piece> pieces;
-    u64 from = 0, next = 0;
+    u64 from = 0;
     try {
       pieces.reserve(2 * data_at.size() + 1);
-      for (u64 i = 0; i < object->sections.count; ++i) {
-        const coff_section* section = vector_get<coff_section>(&object->sections, i);
-        if (coff_section_is_uninitialized(section)) continue;
-        const u64 at = data_at[next++];
-        pieces.push_back(file_piece{frame.data + from, at - from});
+      for (const cw_data_place& place : data_at) {
+        const coff_section* section = vector_get<coff_section>(&object->sections, place.section);
+        pieces.push_back(file_piece{frame.data + from, place.at - from});
         pieces.push_back(file_piece{section->data.data, section->data.size});
-        from = at;
+        from = place.at;
       }
       pieces.push_back(file_piece{frame.data + from, frame.size - from});
       st = file_system_write_pieces(status, &file_path, pieces.data(), pieces.size());

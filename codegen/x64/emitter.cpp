@@ -926,17 +926,26 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
     if (b < headers.size() && headers[b]) KX_TRY(emitter_pad_with_nops(status, &emitter->code, MACHINE_LOOP_ALIGNMENT));
     block_offsets[b] = emitter->code.size;
     const auto* instructions = static_cast<const machine_instruction*>(block->instructions.data);
-    for (u64 i = 0; i < block->instructions.count; ++i) {
+    const u64 count = block->instructions.count;
+    // The encodings write bytes, which may alias anything: the code's end
+    // and room are kept here, and the buffer gets its size back after the
+    // block (a failure rolls the code back to before the function anyway).
+    byte_buffer* code = &emitter->code;
+    u64 size = code->size, room = code->capacity - size;
+    for (u64 i = 0; i < count; ++i) {
       // Each instruction is encoded in place at the end of the code.
-      byte_buffer* code = &emitter->code;
-      if (code->capacity - code->size < kEncodingRoom)
-        KX_TRY(byte_buffer_reserve(status, code, buffer_next_capacity(code->capacity, code->size + kEncodingRoom)));
+      if (room < kEncodingRoom) {
+        code->size = size;  // the bytes that a move to larger storage keeps
+        KX_TRY(byte_buffer_reserve(status, code, buffer_next_capacity(code->capacity, size + kEncodingRoom)));
+        room = code->capacity - size;
+      }
       encoding e;
-      e.bytes = code->data + code->size;
+      e.bytes = code->data + size;
       if (!emitter_encode_instruction(&e, function, &instructions[i]))
         return comp_status_fail(status, STATUS_ENCODING, e.error);
-      const u64 position = code->size;
-      code->size += e.size;
+      const u64 position = size;
+      size += e.size;
+      room -= e.size;
       if (e.field == FIELD_LABEL) {
         try {
           jumps.push_back(label_field{position + static_cast<u64>(e.field_at), position + e.size, e.target});
@@ -954,6 +963,7 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
         }
       }
     }
+    code->size = size;
   }
   for (const label_field& jump : jumps) {
     const u64* found = emitter_block_offset(*emitter->scratch, jump.target);

@@ -532,9 +532,23 @@ u64 low_mask(u32 width) {
   return w >= 64 ? ~u64{0} : (u64{1} << w) - 1;
 }
 
-}  // namespace
+// The jumps and fall-throughs the block passes took away, by block
+// position in increasing order: with the jumps left, they give the jumps
+// as they were before those passes.
+struct lost_edges {
+  struct edge {
+    u32 position;
+    string_view label;  // null data: the fall-through to the next block
+  };
+  std::vector<edge> edges;
+  u32 position = 0;  // of the block the passes are at
+  void jump(const machine_operand* target) {
+    if (target->kind == MACHINE_OPERAND_LABEL && target->name.data) edges.push_back({position, target->name});
+  }
+  void fall_through() { edges.push_back({position, string_view{nullptr, 0}}); }
+};
 
-u32 peephole_branch_on_known_value(machine_block* block) {
+u32 branch_on_known_value(machine_block* block, lost_edges* lost) {
   u32 count = 0;
   removals gone(block);
   for (u64 i = 1; i + 1 < size(block); ++i) {
@@ -557,6 +571,7 @@ u32 peephole_branch_on_known_value(machine_block* block) {
       if (s0->width && s0->width < 64) value &= low_mask(s0->width);
       bool taken = ((value & low_mask(r->width)) != 0) == (jump->cond == X64_CC_NE);
       if (!taken) {
+        if (lost) lost->jump(op(jump, 0));
         gone.mark(i);
         gone.mark(i + 1);
         count += 2;
@@ -566,6 +581,8 @@ u32 peephole_branch_on_known_value(machine_block* block) {
       bool last = i + 2 == size(block) || (i + 3 == size(block) && at(block, i + 2)->opcode == MACHINE_OP_JMP &&
                                             !is_frame(at(block, i + 2)));
       if (!last) continue;
+      if (lost && i + 3 == size(block)) lost->jump(op(at(block, i + 2), 0));
+      if (lost && i + 2 == size(block)) lost->fall_through();
       jump->opcode = MACHINE_OP_JMP;
       jump->cond = 0;
       gone.mark(i);
@@ -587,6 +604,10 @@ u32 peephole_branch_on_known_value(machine_block* block) {
   }
   return count;
 }
+
+}  // namespace
+
+u32 peephole_branch_on_known_value(machine_block* block) { return branch_on_known_value(block, nullptr); }
 
 u32 peephole_fix_mem_to_mem(machine_block* block) {
   u32 fixes = 0;
@@ -737,9 +758,7 @@ u32 block_shapes(machine_block* block) {
   return shapes;
 }
 
-}  // namespace
-
-comp_status x64_peephole_optimize_block(comp_status* status, machine_block* block) {
+comp_status optimize_block(comp_status* status, machine_block* block, lost_edges* lost) {
   if (!block) return comp_status_ok(status);
   // The shapes are taken again after each pass that changed the block.
   u32 shapes = block_shapes(block);
@@ -763,7 +782,8 @@ comp_status x64_peephole_optimize_block(comp_status* status, machine_block* bloc
       rescan(changed - tests);
     }
     if (shapes & kShapeCopy) changes += rescan(peephole_pass9_dead_copies(block));
-    if (shapes & kShapeZeroBranch) changes += rescan(peephole_branch_on_known_value(block));
+    // The only block pass that changes where jumps go.
+    if (shapes & kShapeZeroBranch) changes += rescan(branch_on_known_value(block, lost));
     // A round that only turned compares with zero into tests left every
     // pass the block it saw: the next round would change nothing.
     if (changes == tests) break;
@@ -771,6 +791,12 @@ comp_status x64_peephole_optimize_block(comp_status* status, machine_block* bloc
   if (shapes & kShapeMultiply) rescan(peephole_three_operand_imul(block));
   if (shapes & kShapeAddition) peephole_lea_forms(block);
   return comp_status_ok(status);
+}
+
+}  // namespace
+
+comp_status x64_peephole_optimize_block(comp_status* status, machine_block* block) {
+  return optimize_block(status, block, nullptr);
 }
 
 namespace {
@@ -870,9 +896,17 @@ struct jump_edges {
 // condition whose every jump was replaced by a copy of it) are removed.
 // Returns whether any was. With complete edges, the jumps are read from
 // them instead of from the instructions.
-bool remove_unreachable_blocks(machine_function* f, const block_index& index, const jump_edges* edges = nullptr) {
+bool remove_unreachable_blocks(machine_function* f, const block_index& index, const jump_edges* edges = nullptr,
+                               const lost_edges* lost = nullptr) {
   u64 n = f->blocks.count;
   std::vector<u8> reached(n, 0);
+  // The lost edges of block b are lost->edges[lost_first[b] .. lost_first[b + 1]).
+  std::vector<u32> lost_first;
+  if (lost && !lost->edges.empty()) {
+    lost_first.assign(n + 1, 0);
+    for (const lost_edges::edge& e : lost->edges) ++lost_first[e.position + 1];
+    for (u64 b = 0; b < n; ++b) lost_first[b + 1] += lost_first[b];
+  }
   std::vector<u32> work;
   work.reserve(n);
   u64 count_reached = 0;
@@ -899,6 +933,10 @@ bool remove_unreachable_blocks(machine_function* f, const block_index& index, co
       }
     }
     if (count == 0 || !machine_op_ends_flow(data[count - 1].opcode)) reach(b + 1);
+    for (u64 k = lost_first.empty() ? 0 : lost_first[b]; !lost_first.empty() && k < lost_first[b + 1]; ++k) {
+      string_view label = lost->edges[k].label;
+      reach(label.data ? machine_find_label(index, label) : b + 1);
+    }
   }
   if (count_reached == n) return false;
   for (u8& r : reached) r = !r;
@@ -1081,12 +1119,26 @@ comp_status x64_peephole_optimize_function(comp_status* status, machine_function
     if (machine_block* block = machine_function_block(function, b)) remove_nops(block);
   block_index index;
   machine_index_labels(&index, function);
-  if (duplicate_branch_tails(function, index) && remove_unreachable_blocks(function, index))
-    machine_index_labels(&index, function);
-  for (u64 b = 0; b < function->blocks.count; ++b)
-    KX_TRY(x64_peephole_optimize_block(status, machine_function_block(function, b)));
+  // The blocks the copies leave unreached are dropped before the jumps are
+  // threaded, as the jumps stood right after the copies. Mostly the walk
+  // after the threading drops them instead, with no walk of its own: when
+  // the block passes took no jump away, no label names two blocks and there
+  // are no jump tables, no jump of a reached block names them, so the
+  // threading reads the same, and where no jump was threaded that walk
+  // finds exactly them.
+  u32 copied = duplicate_branch_tails(function, index);
+  lost_edges lost;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    lost.position = static_cast<u32>(b);
+    KX_TRY(optimize_block(status, machine_function_block(function, b), copied ? &lost : nullptr));
+  }
+  bool copies_first = copied && (!lost.edges.empty() || index.duplicate_labels || function->jump_labels.count);
+  // The walk sees the jumps as the copies left them: those now and those
+  // the block passes took away.
+  if (copies_first && remove_unreachable_blocks(function, index, nullptr, &lost)) machine_index_labels(&index, function);
   jump_edges edges;
-  if (thread_jumps(function, index, &edges) && remove_unreachable_blocks(function, index, &edges))
+  u32 threaded = thread_jumps(function, index, &edges);
+  if ((threaded || (copied && !copies_first)) && remove_unreachable_blocks(function, index, &edges))
     machine_index_labels(&index, function);
   KX_TRY(order_blocks(status, function, &index));
   fall_through_to_next(function);
