@@ -761,9 +761,17 @@ static void mark_loop_blocks(ir_function* function, const std::vector<u64>& orde
   mark_dominators(order, rank, predecessors, state);
 }
 
-// Looks over the function before selection: finds the compares that the
-// conditional branch of their own block is the only user of (those are fused
-// with the branch), and whether the function moves rsp itself.
+// The value of operand `index` of an instruction, or null when it is none.
+static const ir_value* value_operand(const ir_instruction* instr, u64 index) {
+  const ir_operand* op = ir_instruction_operand_at(instr, index);
+  return op && op->kind == IR_OPERAND_VALUE ? &op->value : nullptr;
+}
+
+// Looks over the function before selection in one walk: the definition and
+// uses of each temp, whether the function moves rsp itself, its `arg`
+// instructions and named parameters, and the instructions each planning pass
+// looks at. Then finds the compares that the conditional branch of their own
+// block is the only user of (those are fused with the branch), and plans.
 static void scan_function(ir_function* function, isel_function_state* state) {
   u64 n = ir_function_block_count(function);
   // Result ids first, so every table below is a flat array indexed by id
@@ -773,61 +781,116 @@ static void scan_function(ir_function* function, isel_function_state* state) {
     for (const ir_instruction& instr : isel_instructions(ir_function_block_at(function, b)))
       if (instr.result_id > max_id) max_id = instr.result_id;
   u64 ids = u64{max_id} + 1;
-  for (isel_id_set* set : {&state->folded_geps, &state->absorbed_offsets, &state->unextended,
-                           &state->fitting_narrowings, &state->low_widenings})
-    set->reset(ids);
-  state->fused_compares.reset(ids);
-  state->folded_loads.reset(ids);
   state->defs.assign(ids, nullptr);
   state->uses.assign(ids, 0);
   state->index.assign(ids, 0);
   state->arguments.clear();
   state->named_parameters.clear();
+  state->address_candidates.clear();
+  state->extension_candidates.clear();
+  state->memory_candidates.clear();
+  state->noted_uses.clear();
   std::vector<u32>& uses = state->uses;
+  // The loads of this block since the last write: load_era[id] is the era
+  // of load `id`, and a write (or a new block) starts a new era.
+  std::vector<u32>& load_era = state->load_era;
+  load_era.assign(ids, 0);
+  u32 era = 1;
+  auto loaded = [&](const ir_value* value) {
+    return value && value->kind == IR_VALUE_TEMP && value->id < load_era.size() && load_era[value->id] == era;
+  };
   u64 results = 0;
   for (u64 b = 0; b < n; ++b) {
+    ++era;
+    const u32 block = static_cast<u32>(b);
     for (const ir_instruction& instr : isel_instructions(ir_function_block_at(function, b))) {
       if (instr.result_id && !state->defs[instr.result_id]) {
         state->defs[instr.result_id] = &instr;
         ++results;
       }
-      if (instr.opcode == IR_OP_ALLOCA_DYNAMIC || instr.opcode == IR_OP_STACK_FREE) state->moves_stack_pointer = true;
-      if (instr.opcode == IR_OP_ARG) state->arguments.push_back(&instr);
-      for (const ir_operand& op : isel_operands(&instr)) {
+      std::span<const ir_operand> operands = isel_operands(&instr);
+      for (u64 k = 0; k < operands.size(); ++k) {
+        const ir_operand& op = operands[k];
         if (op.kind != IR_OPERAND_VALUE) continue;
         if (op.value.kind == IR_VALUE_TEMP) {
-          if (op.value.id >= ids) {
-            ids = u64{op.value.id} + 1;
+          u32 id = op.value.id;
+          if (id >= ids) {
+            ids = u64{id} + 1;
             state->defs.resize(ids, nullptr);
             uses.resize(ids, 0);
             state->index.resize(ids, 0);
           }
-          ++uses[op.value.id];
+          ++uses[id];
+          if (id) state->noted_uses.push_back({id, isel_use{&instr, static_cast<u32>(k), block}});
+        } else if (op.value.kind == IR_VALUE_PARAM) {
+          state->named_parameters.push_back(op.value.id);
         }
-        if (op.value.kind == IR_VALUE_PARAM) state->named_parameters.push_back(op.value.id);
+      }
+      switch (instr.opcode) {
+        case IR_OP_ALLOCA_DYNAMIC:
+        case IR_OP_STACK_FREE:
+          state->moves_stack_pointer = true;
+          ++era;  // memory may change
+          break;
+        case IR_OP_STORE: ++era; break;
+        case IR_OP_CALL:
+          ++era;
+          state->extension_candidates.push_back({&instr, block, 0});
+          break;
+        case IR_OP_LOAD:
+          // The first definition of an id is its load (isel_def).
+          if (instr.result_id && state->defs[instr.result_id] == &instr) load_era[instr.result_id] = era;
+          break;
+        case IR_OP_ARG:
+          state->arguments.push_back(&instr);
+          state->extension_candidates.push_back({&instr, block, 0});
+          break;
+        case IR_OP_GEP: state->address_candidates.push_back({&instr, block, 0}); break;
+        case IR_OP_PHI:
+        case IR_OP_CAST: state->extension_candidates.push_back({&instr, block, 0}); break;
+        default: break;
+      }
+      switch (instr.opcode) {
+        case IR_OP_ADD:
+        case IR_OP_SUB:
+        case IR_OP_MUL:
+        case IR_OP_SHL:
+        case IR_OP_DIV:
+        case IR_OP_AND:
+        case IR_OP_OR:
+        case IR_OP_XOR: {
+          if (instr.opcode == IR_OP_ADD || instr.opcode == IR_OP_MUL || instr.opcode == IR_OP_SHL)
+            state->address_candidates.push_back({&instr, block, 0});
+          if (instr.opcode == IR_OP_ADD || instr.opcode == IR_OP_SUB || instr.opcode == IR_OP_MUL ||
+              instr.opcode == IR_OP_SHL)
+            state->extension_candidates.push_back({&instr, block, 0});
+          if (instr.opcode == IR_OP_SHL) break;
+          u32 from_memory = (loaded(value_operand(&instr, 1)) ? isel_function_state::kLoadedRight : 0) |
+                            (loaded(value_operand(&instr, 0)) ? isel_function_state::kLoadedLeft : 0);
+          if (from_memory) state->memory_candidates.push_back({&instr, block, from_memory});
+          break;
+        }
+        default: break;
       }
     }
   }
   // Nearly every result gets a binding; reserving them all at once spares
   // the copies (and the doubled peak) of a growing list.
   state->bindings.reserve(results);
+  for (isel_id_set* set : {&state->folded_geps, &state->absorbed_offsets, &state->unextended,
+                           &state->fitting_narrowings, &state->low_widenings})
+    set->reset(u64{max_id} + 1);
+  state->fused_compares.reset(u64{max_id} + 1);
+  state->folded_loads.reset(u64{max_id} + 1);
   max_id = static_cast<u32>(ids - 1);
-  // The uses of each temp, grouped by temp in one list (id 0 has none).
+  // The uses of each temp, grouped by temp in one list (id 0 has none), in
+  // the order of the function.
   state->use_start.assign(ids + 1, 0);
   for (u32 id = 1; id <= max_id; ++id) state->use_start[id + 1] = state->use_start[id] + uses[id];
   state->use_list.resize(state->use_start[max_id + 1]);
   std::vector<u32>& fill = state->use_fill;
   fill.assign(state->use_start.begin(), state->use_start.end() - 1);
-  for (u64 b = 0; b < n; ++b) {
-    for (const ir_instruction& instr : isel_instructions(ir_function_block_at(function, b))) {
-      std::span<const ir_operand> operands = isel_operands(&instr);
-      for (u64 k = 0; k < operands.size(); ++k) {
-        const ir_operand& op = operands[k];
-        if (op.kind != IR_OPERAND_VALUE || op.value.kind != IR_VALUE_TEMP || op.value.id == 0) continue;
-        state->use_list[fill[op.value.id]++] = isel_use{&instr, static_cast<u32>(k), static_cast<u32>(b)};
-      }
-    }
-  }
+  for (const isel_function_state::noted_use& u : state->noted_uses) state->use_list[fill[u.id]++] = u.use;
   for (u64 b = 0; b < n; ++b) {
     std::span<const ir_instruction> instructions = isel_instructions(ir_function_block_at(function, b));
     if (instructions.empty()) continue;
@@ -842,9 +905,9 @@ static void scan_function(ir_function* function, isel_function_state* state) {
       break;
     }
   }
-  isel_plan_addresses(function, state);
-  isel_plan_extensions(function, state);
-  isel_plan_memory_operands(function, state);
+  isel_plan_addresses(state);
+  isel_plan_extensions(state);
+  isel_plan_memory_operands(state);
 }
 
 namespace {

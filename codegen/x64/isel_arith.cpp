@@ -585,7 +585,7 @@ static bool read_in_low_bits(const isel_function_state& state, u32 id, u32 bits,
   return true;
 }
 
-void isel_plan_extensions(ir_function* function, isel_function_state* state) {
+void isel_plan_extensions(isel_function_state* state) {
   std::vector<u32>& def_block = state->scratch.def_block;  // by result id
   def_block.assign(state->defs.size(), 0);
   // The ids put in `unextended`; the set is final when none is dropped.
@@ -593,29 +593,27 @@ void isel_plan_extensions(ir_function* function, isel_function_state* state) {
   candidates.clear();
   std::vector<const ir_instruction*>& widenings = state->scratch.widenings;  // in the order of the function
   widenings.clear();
-  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
-    ir_basic_block* block = ir_function_block_at(function, b);
-    for (const ir_instruction& instruction : isel_instructions(block)) {
-      const ir_instruction* instr = &instruction;
-      // Parameters and call results arrive with only their low bits defined
-      // (the caller or callee leaves the rest): extending them can wait for
-      // a use that needs it.
-      const bool narrowing = isel_cast_is_narrowing(instr);
-      bool arithmetic = instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
-                        instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_PHI || instr->opcode == IR_OP_ARG ||
-                        instr->opcode == IR_OP_CALL ||
-                        (narrowing && !isel_value_is_zero_or_one(*state, value_operand(instr, 0)));
-      if (narrowing && narrowing_keeps_value(*state, b, instr)) {
-        state->fitting_narrowings.insert(instr->result_id);
-        arithmetic = false;
-      }
-      if (arithmetic && instr->result_id && narrow_integer(&instr->result_type)) {
-        if (!state->unextended.count(instr->result_id)) candidates.push_back(instr->result_id);
-        state->unextended.insert(instr->result_id);
-        if (instr->result_id < def_block.size()) def_block[instr->result_id] = static_cast<u32>(b);
-      }
-      if (instr->result_id && is_widening(instr)) widenings.push_back(instr);
+  for (const isel_function_state::noted_instruction& noted : state->extension_candidates) {
+    const ir_instruction* instr = noted.instr;
+    const u64 b = noted.block;
+    // Parameters and call results arrive with only their low bits defined
+    // (the caller or callee leaves the rest): extending them can wait for
+    // a use that needs it.
+    const bool narrowing = isel_cast_is_narrowing(instr);
+    bool arithmetic = instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
+                      instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_PHI || instr->opcode == IR_OP_ARG ||
+                      instr->opcode == IR_OP_CALL ||
+                      (narrowing && !isel_value_is_zero_or_one(*state, value_operand(instr, 0)));
+    if (narrowing && narrowing_keeps_value(*state, b, instr)) {
+      state->fitting_narrowings.insert(instr->result_id);
+      arithmetic = false;
     }
+    if (arithmetic && instr->result_id && narrow_integer(&instr->result_type)) {
+      if (!state->unextended.count(instr->result_id)) candidates.push_back(instr->result_id);
+      state->unextended.insert(instr->result_id);
+      if (instr->result_id < def_block.size()) def_block[instr->result_id] = static_cast<u32>(b);
+    }
+    if (instr->result_id && is_widening(instr)) widenings.push_back(instr);
   }
   // Widenings read only in their source's bits (the narrowings they reach
   // are known by now).

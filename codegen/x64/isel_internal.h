@@ -139,6 +139,28 @@ struct isel_function_state {
   // storage serves the next function too.
   std::vector<u32> load_era;
   std::vector<u32> use_fill;
+  // What the scan's one walk over the function finds for the planning
+  // passes, in the order of the function: each instruction with its IR block
+  // position, and for an arithmetic instruction the operands that are loads
+  // of its block with no write since (kLoadedRight, kLoadedLeft).
+  struct noted_instruction {
+    const ir_instruction* instr;
+    u32 block;
+    u32 loaded;
+  };
+  static constexpr u32 kLoadedRight = 1, kLoadedLeft = 2;
+  // The geps, shl, mul and add instructions (address folding looks at no
+  // other); the add, sub, mul, shl, phi, arg, call and cast instructions
+  // (extension planning looks at no other); the arithmetic instructions that
+  // may read an operand from memory.
+  std::vector<noted_instruction> address_candidates, extension_candidates, memory_candidates;
+  // Each use of a temp in the order of the function, before the uses are
+  // grouped by temp.
+  struct noted_use {
+    u32 id;
+    isel_use use;
+  };
+  std::vector<noted_use> noted_uses;
   // The function's `arg` instructions, and the parameter ids named as
   // values (one entry per naming), found by the scan before selection.
   std::vector<const ir_instruction*> arguments;
@@ -278,8 +300,8 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
 comp_status isel_select_mem_op(comp_status* status, isel_context* c, const ir_instruction* instr);
 
 // Finds the folded geps, absorbed offsets and globals to keep in registers
-// (defs and users must be known).
-void isel_plan_addresses(ir_function* function, isel_function_state* state);
+// among the address candidates the scan noted (defs and users must be known).
+void isel_plan_addresses(isel_function_state* state);
 // Loads the addresses of the kept globals at the function's entry.
 comp_status isel_load_symbol_registers(comp_status* status, isel_context* c);
 // A value left unextended (only its low bits are kept) is extended into a
@@ -293,11 +315,12 @@ void isel_plan_switch_tables(ir_function* function, const std::vector<u64>& orde
 // The range check and table jump that end the chain's first block, in place
 // of its conditional branch.
 comp_status isel_select_switch_table(comp_status* status, isel_context* c, const isel_switch_table& table);
-// Finds the narrow results that may stay unextended (users must be known).
-void isel_plan_extensions(ir_function* function, isel_function_state* state);
-// Finds the loads that their one user reads from memory directly (uses
-// must be known).
-void isel_plan_memory_operands(ir_function* function, isel_function_state* state);
+// Finds the narrow results that may stay unextended among the extension
+// candidates the scan noted (users must be known).
+void isel_plan_extensions(isel_function_state* state);
+// Finds the loads that their one user reads from memory directly among the
+// memory candidates the scan noted (uses must be known).
+void isel_plan_memory_operands(isel_function_state* state);
 // The memory operand a folded load reads.
 comp_status isel_folded_load_operand(comp_status* status, isel_context* c, const ir_instruction* load,
                                      machine_operand* out);

@@ -272,29 +272,27 @@ static bool gep_stays_outside_loop(const ir_instruction* gep, u64 block, const i
   return false;
 }
 
-void isel_plan_addresses(ir_function* function, isel_function_state* state) {
+void isel_plan_addresses(isel_function_state* state) {
   std::unordered_map<std::string_view, u32> symbol_bases;
   std::vector<u32> pending;  // candidates still to check, then those a drop may spoil
-  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
-    ir_basic_block* block = ir_function_block_at(function, b);
-    for (const ir_instruction& instruction : isel_instructions(block)) {
-      const ir_instruction* instr = &instruction;
-      if (instr->opcode == IR_OP_GEP && instr->result_id && ir_instruction_operand_count(instr) == 2 &&
-          !gep_stays_outside_loop(instr, b, state)) {
-        state->folded_geps.insert(instr->result_id);
-        pending.push_back(instr->result_id);
-        const ir_value* base = value_operand(instr, 0);
-        if (base && base->kind == IR_VALUE_GLOBAL) {
-          // Once inside a loop counts as many times.
-          string_view name = ir_value_global_name(base);
-          bool looped = b < state->block_in_loop.size() && state->block_in_loop[b];
-          symbol_bases[std::string_view(name.data ? name.data : "", name.length)] += looped ? 2 : 1;
-        }
+  for (const isel_function_state::noted_instruction& noted : state->address_candidates) {
+    const ir_instruction* instr = noted.instr;
+    const u64 b = noted.block;
+    if (instr->opcode == IR_OP_GEP && instr->result_id && ir_instruction_operand_count(instr) == 2 &&
+        !gep_stays_outside_loop(instr, b, state)) {
+      state->folded_geps.insert(instr->result_id);
+      pending.push_back(instr->result_id);
+      const ir_value* base = value_operand(instr, 0);
+      if (base && base->kind == IR_VALUE_GLOBAL) {
+        // Once inside a loop counts as many times.
+        string_view name = ir_value_global_name(base);
+        bool looped = b < state->block_in_loop.size() && state->block_in_loop[b];
+        symbol_bases[std::string_view(name.data ? name.data : "", name.length)] += looped ? 2 : 1;
       }
-      if (offset_shape(instr)) {
-        state->absorbed_offsets.insert(instr->result_id);
-        pending.push_back(instr->result_id);
-      }
+    }
+    if (offset_shape(instr)) {
+      state->absorbed_offsets.insert(instr->result_id);
+      pending.push_back(instr->result_id);
     }
   }
   for (const auto& [name, count] : symbol_bases)
@@ -522,65 +520,40 @@ static bool commutes(u32 opcode) {
          opcode == IR_OP_XOR;
 }
 
-void isel_plan_memory_operands(ir_function* function, isel_function_state* state) {
-  // The loads of this block since the last write: load_era[id] is the era
-  // of load `id`, and a write (or a new block) starts a new era.
-  std::vector<u32>& load_era = state->load_era;
-  load_era.assign(state->defs.size(), 0);
-  u32 era = 1;
-  // The load that temp `value` is, when the user may read it from memory.
-  auto foldable = [&](const ir_value* value, const ir_type* type) -> const ir_instruction* {
-    if (!value || value->kind != IR_VALUE_TEMP || value->id >= load_era.size() || load_era[value->id] != era)
-      return nullptr;
+void isel_plan_memory_operands(isel_function_state* state) {
+  // The load that temp `value` is, when the user may read it from memory:
+  // the scan found it loaded in the user's block with no write since.
+  auto foldable = [&](const ir_value* value, const ir_type* type, bool loaded) -> const ir_instruction* {
+    if (!loaded) return nullptr;
     if (value->id >= state->uses.size() || state->uses[value->id] != 1) return nullptr;
     const ir_instruction* load = isel_def(state, value->id);
-    const ir_type* loaded = &load->result_type;
-    bool same = isel_is_float_type(type) ? ir_type_equal(loaded, type)
-                                         : loaded->kind == type->kind && isel_type_width(loaded) == isel_type_width(type);
+    const ir_type* loaded_type = &load->result_type;
+    bool same = isel_is_float_type(type)
+                    ? ir_type_equal(loaded_type, type)
+                    : loaded_type->kind == type->kind && isel_type_width(loaded_type) == isel_type_width(type);
     return same ? load : nullptr;
   };
-  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
-    ir_basic_block* block = ir_function_block_at(function, b);
-    ++era;
-    for (const ir_instruction& instruction : isel_instructions(block)) {
-      const ir_instruction* instr = &instruction;
-      switch (instr->opcode) {
-        case IR_OP_STORE:
-        case IR_OP_CALL:
-        case IR_OP_ALLOCA_DYNAMIC:
-        case IR_OP_STACK_FREE: ++era; continue;  // memory may change
-        case IR_OP_LOAD:
-          // The first definition of an id is its load (isel_def).
-          if (instr->result_id && instr->result_id < load_era.size() && isel_def(state, instr->result_id) == instr)
-            load_era[instr->result_id] = era;
-          continue;
-        case IR_OP_ADD:
-        case IR_OP_SUB:
-        case IR_OP_MUL:
-        case IR_OP_DIV:
-        case IR_OP_AND:
-        case IR_OP_OR:
-        case IR_OP_XOR: break;
-        default: continue;
+  for (const isel_function_state::noted_instruction& noted : state->memory_candidates) {
+    const ir_instruction* instr = noted.instr;
+    const ir_value* left = value_operand(instr, 0);
+    const ir_value* right = value_operand(instr, 1);
+    if (!left || !right || (left->kind == IR_VALUE_TEMP && right->kind == IR_VALUE_TEMP && left->id == right->id))
+      continue;
+    const bool right_loaded = (noted.loaded & isel_function_state::kLoadedRight) != 0;
+    const bool left_loaded = (noted.loaded & isel_function_state::kLoadedLeft) != 0;
+    const ir_instruction* load = nullptr;
+    const ir_value* folded = right;
+    if (isel_is_float_type(&instr->result_type)) {
+      bool arithmetic = instr->opcode != IR_OP_AND && instr->opcode != IR_OP_OR && instr->opcode != IR_OP_XOR;
+      if (arithmetic) load = foldable(right, &instr->result_type, right_loaded);
+    } else if (integer_memory_width(instr) != 0 && !state->absorbed_offsets.count(instr->result_id)) {
+      load = foldable(right, &instr->result_type, right_loaded);
+      if (!load && commutes(instr->opcode)) {
+        load = foldable(left, &instr->result_type, left_loaded);
+        folded = left;
       }
-      const ir_value* left = value_operand(instr, 0);
-      const ir_value* right = value_operand(instr, 1);
-      if (!left || !right || (left->kind == IR_VALUE_TEMP && right->kind == IR_VALUE_TEMP && left->id == right->id))
-        continue;
-      const ir_instruction* load = nullptr;
-      const ir_value* folded = right;
-      if (isel_is_float_type(&instr->result_type)) {
-        bool arithmetic = instr->opcode != IR_OP_AND && instr->opcode != IR_OP_OR && instr->opcode != IR_OP_XOR;
-        if (arithmetic) load = foldable(right, &instr->result_type);
-      } else if (integer_memory_width(instr) != 0 && !state->absorbed_offsets.count(instr->result_id)) {
-        load = foldable(right, &instr->result_type);
-        if (!load && commutes(instr->opcode)) {
-          load = foldable(left, &instr->result_type);
-          folded = left;
-        }
-      }
-      if (load) state->folded_loads.emplace(folded->id, load);
     }
+    if (load) state->folded_loads.emplace(folded->id, load);
   }
 }
 
