@@ -478,6 +478,17 @@ static comp_status address_operand(comp_status* status, isel_context* c, address
 // read or written.
 static comp_status memory_operand_for(comp_status* status, isel_context* c, const ir_value* address, u32 width,
                                       machine_operand* out) {
+  // Most accesses name a stack slot straight (a local at -O0): the slot is
+  // the operand, as address_of and address_operand would make it.
+  if (address->kind == IR_VALUE_TEMP && !c->state->folded_geps.count(address->id)) {
+    const value_binding* binding = isel_find_value(c->state, address->id);
+    if (binding && binding->is_address && binding->operand.kind == MACHINE_OPERAND_STACK_SLOT) {
+      *out = binding->operand;
+      out->width = width;
+      out->displacement = 0;
+      return comp_status_ok(status);
+    }
+  }
   // A constant is no address to read or write through.
   if (address->kind != IR_VALUE_TEMP && isel_map_ir_value(c, address).kind == MACHINE_OPERAND_IMM)
     return comp_status_fail(status, STATUS_CODEGEN, "load address must be stack, global, or pointer register");
