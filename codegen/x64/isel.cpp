@@ -615,31 +615,46 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
   return comp_status_ok(status);
 }
 
+// The successors of each block, read once from its terminator's block
+// operands (so stale edge lists cannot mislead the walks that use them).
+static void collect_successors(ir_function* function, isel_function_state* state) {
+  u64 n = ir_function_block_count(function);
+  std::vector<u64>& start = state->scratch.successor_start;
+  std::vector<u64>& list = state->scratch.successor_list;
+  start.resize(n + 1);
+  list.clear();
+  for (u64 b = 0; b < n; ++b) {
+    start[b] = list.size();
+    const ir_instruction* t = ir_basic_block_get_terminator(ir_function_block_at(function, b));
+    for (const ir_operand& op : isel_operands(t)) {
+      u64 target = op.kind == IR_OPERAND_BLOCK ? isel_block_position(function, op.block) : UINT64_MAX;
+      if (target != UINT64_MAX) list.push_back(target);
+    }
+  }
+  start[n] = list.size();
+}
+
 // Reverse postorder from the entry, then the unreachable blocks in order, so
-// every definition is selected before its uses.
+// every definition is selected before its uses (successors must be known).
 static void selection_order(ir_function* function, isel_function_state* state) {
   u64 n = ir_function_block_count(function);
   std::vector<u64>& postorder = state->scratch.postorder;
   std::vector<u8>& seen = state->scratch.seen;
   std::vector<isel_function_state::order_visit>& stack = state->scratch.stack;
+  const std::vector<u64>& successor_start = state->scratch.successor_start;
+  const std::vector<u64>& successors = state->scratch.successor_list;
   postorder.clear();
   seen.assign(n, 0);
   stack.clear();
   auto enter = [&](u64 b) {
     seen[b] = 1;
-    stack.push_back({b, ir_basic_block_get_terminator(ir_function_block_at(function, b)), 0});
+    stack.push_back({b, successor_start[b]});
   };
   if (n) enter(0);
   while (!stack.empty()) {
-    // Successors come from the terminator's block operands, so stale edge
-    // lists cannot mislead the order.
     isel_function_state::order_visit& v = stack.back();
-    u64 successor = UINT64_MAX;
-    while (successor == UINT64_MAX && v.next < ir_instruction_operand_count(v.terminator)) {
-      const ir_operand* op = ir_instruction_operand_at(v.terminator, v.next++);
-      if (op->kind == IR_OPERAND_BLOCK) successor = isel_block_position(function, op->block);
-    }
-    if (successor != UINT64_MAX) {
+    if (v.next < successor_start[v.block + 1]) {
+      u64 successor = successors[v.next++];
       if (!seen[successor]) enter(successor);
       continue;
     }
@@ -702,21 +717,12 @@ static void mark_loop_blocks(ir_function* function, const std::vector<u64>& orde
   std::vector<u64>& rank = state->scratch.rank;
   rank.assign(n, 0);
   for (u64 r = 0; r < order.size(); ++r) rank[order[r]] = r;
-  // Each jump of each block's terminator as (block, target), read once for
-  // both walks below.
-  std::vector<std::pair<u64, u64>>& edges = state->scratch.edges;
-  edges.clear();
-  for (u64 b = 0; b < n; ++b) {
-    const ir_instruction* t = ir_basic_block_get_terminator(ir_function_block_at(function, b));
-    for (u64 k = 0; t && k < ir_instruction_operand_count(t); ++k) {
-      const ir_operand* op = ir_instruction_operand_at(t, k);
-      u64 target = op->kind == IR_OPERAND_BLOCK ? isel_block_position(function, op->block) : UINT64_MAX;
-      if (target != UINT64_MAX) edges.push_back({b, target});
-    }
-  }
+  // Each jump of each block's terminator, in block and operand order.
+  const std::vector<u64>& successor_start = state->scratch.successor_start;
+  const std::vector<u64>& successors = state->scratch.successor_list;
   block_predecessors predecessors{state->scratch.predecessor_start, state->scratch.predecessor_list};
   predecessors.start.assign(n + 1, 0);
-  for (const auto& [b, target] : edges) ++predecessors.start[target + 1];
+  for (u64 target : successors) ++predecessors.start[target + 1];
   for (u64 b = 0; b < n; ++b) predecessors.start[b + 1] += predecessors.start[b];
   predecessors.list.resize(predecessors.start[n]);
   std::vector<u64>& fill = state->scratch.fill;
@@ -724,9 +730,12 @@ static void mark_loop_blocks(ir_function* function, const std::vector<u64>& orde
   // A jump to a block no later in the order closes a loop at that block.
   std::vector<std::pair<u64, u64>>& back_edges = state->scratch.back_edges;  // head, latch
   back_edges.clear();
-  for (const auto& [b, target] : edges) {
-    predecessors.list[fill[target]++] = b;
-    if (rank[target] <= rank[b]) back_edges.push_back({target, b});
+  for (u64 b = 0; b < n; ++b) {
+    for (u64 e = successor_start[b]; e < successor_start[b + 1]; ++e) {
+      u64 target = successors[e];
+      predecessors.list[fill[target]++] = b;
+      if (rank[target] <= rank[b]) back_edges.push_back({target, b});
+    }
   }
   state->block_in_loop.assign(n, 0);
   state->loop_depth.assign(n, 0);
@@ -1035,6 +1044,7 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
   }
   if (n == 0) return comp_status_ok(status);
   c.block = machine_function_block(out, 0);
+  collect_successors(function, &state);
   selection_order(function, &state);
   const std::vector<u64>& order = state.scratch.order;
   mark_loop_blocks(function, order, &state);

@@ -170,13 +170,15 @@ struct isel_function_state {
   // and kept so their storage serves the next one.
   struct order_visit {
     u64 block;
-    const ir_instruction* terminator;
-    u64 next;  // the terminator's operand to look at next
+    u64 next;  // the block's successor to look at next
   };
   struct {
     std::vector<u64> order, postorder, rank, predecessor_start, predecessor_list, fill, stamp, work;
+    // The blocks each block's terminator jumps to, in operand order: those
+    // of block b are successor_list[successor_start[b] .. successor_start[b + 1]).
+    std::vector<u64> successor_start, successor_list;
     std::vector<order_visit> stack;
-    std::vector<std::pair<u64, u64>> back_edges, edges;
+    std::vector<std::pair<u64, u64>> back_edges;
     std::vector<u8> seen, claimed, in_chain;
     std::vector<u32> incoming_copies, def_block, candidates;
     std::vector<const ir_instruction*> widenings;
