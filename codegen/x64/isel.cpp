@@ -896,7 +896,9 @@ static void scan_function(ir_function* function, isel_function_state* state) {
   // the order of the function.
   state->use_start.assign(ids + 1, 0);
   for (u32 id = 1; id <= max_id; ++id) state->use_start[id + 1] = state->use_start[id] + uses[id];
-  state->use_list.resize(state->use_start[max_id + 1]);
+  // Every place is written below: the list only grows, so the places of a
+  // smaller function are not cleared again.
+  if (state->use_list.size() < state->use_start[max_id + 1]) state->use_list.resize(state->use_start[max_id + 1]);
   std::vector<u32>& fill = state->use_fill;
   fill.assign(state->use_start.begin(), state->use_start.end() - 1);
   for (const isel_function_state::noted_use& u : state->noted_uses) state->use_list[fill[u.id]++] = u.use;
@@ -1057,12 +1059,12 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
   std::vector<u32>& incoming_copies = state.scratch.incoming_copies;
   incoming_copies.assign(n, 0);
   for (u64 i = 0; i < n; ++i) {
-    ir_basic_block* block = ir_function_block_at(function, i);
-    for (u64 j = 0; j < ir_block_instruction_count(block); ++j) {
-      ir_instruction* instr = ir_block_instruction_at(block, j);
+    for (const ir_instruction& phi : isel_instructions(ir_function_block_at(function, i))) {
+      const ir_instruction* instr = &phi;
       if (instr->opcode != IR_OP_PHI) break;
-      for (u64 k = 1; k < ir_instruction_operand_count(instr); k += 2) {
-        const ir_operand* pred = ir_instruction_operand_at(instr, k);
+      std::span<const ir_operand> operands = isel_operands(instr);
+      for (u64 k = 1; k < operands.size(); k += 2) {
+        const ir_operand* pred = &operands[k];
         u64 position = pred->kind == IR_OPERAND_BLOCK ? isel_block_position(function, pred->block) : UINT64_MAX;
         if (position != UINT64_MAX) ++incoming_copies[position];
       }
@@ -1083,14 +1085,14 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
   const bool in_storage = lists_in_storage(function);
   for (u64 i : order) {
     if (state.switch_skipped[i]) continue;
-    ir_basic_block* block = ir_function_block_at(function, i);
+    std::span<const ir_instruction> instructions = isel_instructions(ir_function_block_at(function, i));
     c.block = machine_function_block(out, i);
     KX_TRY(lend_scratch(status, &scratch.list, c.block));
-    auto table = state.switch_tables.find(i);
+    auto table = state.switch_tables.empty() ? state.switch_tables.end() : state.switch_tables.find(i);
     // A switch's first test ends in the table jump instead of its branch.
-    u64 selected = ir_block_instruction_count(block) - (table != state.switch_tables.end() ? 1 : 0);
-    for (u64 j = 0; j < selected; ++j) {
-      ir_instruction* instr = ir_block_instruction_at(block, j);
+    u64 selected = instructions.size() - (table != state.switch_tables.end() ? 1 : 0);
+    for (const ir_instruction& selecting : instructions.first(selected)) {
+      const ir_instruction* instr = &selecting;
       c.span = instr->span;
       if (instr->opcode == IR_OP_PHI) {
         machine_operand dst;
@@ -1110,7 +1112,7 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
       }
     }
     if (table != state.switch_tables.end()) {
-      c.span = ir_block_instruction_at(block, selected)->span;
+      c.span = instructions[selected].span;
       KX_TRY(isel_select_switch_table(status, &c, table->second));
     }
     c.block = machine_function_block(out, i);
