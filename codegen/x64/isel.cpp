@@ -12,19 +12,10 @@ namespace korvex {
 
 // ---- value map -------------------------------------------------------------
 
-const ir_instruction* isel_def(const isel_function_state* state, u32 id) {
-  return id < state->defs.size() ? state->defs[id] : nullptr;
-}
-
 std::span<const isel_use> isel_users(const isel_function_state* state, u32 id) {
   if (u64{id} + 1 >= state->use_start.size()) return {};
   return std::span<const isel_use>(state->use_list.data() + state->use_start[id],
                                    state->use_list.data() + state->use_start[id + 1]);
-}
-
-const value_binding* isel_find_value(const isel_function_state* state, u32 id) {
-  if (id >= state->index.size() || state->index[id] == 0) return nullptr;
-  return &state->bindings[state->index[id] - 1];
 }
 
 void isel_bind_value_ex(isel_function_state* state, u32 id, const machine_operand* operand, u8 is_address) {
@@ -58,14 +49,8 @@ machine_operand isel_new_xmm_vreg(isel_context* c, u32 width) {
   return r;
 }
 
-u32 isel_float_width(const ir_type* type) { return type && type->kind == IR_TYPE_F32 ? 32 : 64; }
-
 machine_operand isel_new_vreg_for(isel_context* c, const ir_type* type) {
   return isel_is_float_type(type) ? isel_new_xmm_vreg(c, isel_float_width(type)) : isel_new_vreg(c);
-}
-
-bool isel_is_float_type(const ir_type* type) {
-  return type && (type->kind == IR_TYPE_F32 || type->kind == IR_TYPE_F64);
 }
 
 bool isel_ir_type_is_unsigned(const ir_type* type) {
@@ -78,11 +63,6 @@ bool isel_ir_type_is_unsigned(const ir_type* type) {
 
 bool isel_ir_operand_is_unsigned(const ir_operand* operand) {
   return operand && operand->kind == IR_OPERAND_VALUE && isel_ir_type_is_unsigned(&operand->value.type);
-}
-
-u32 isel_type_width(const ir_type* type) {
-  if (!type || type->bits == 0) return 64;
-  return type->bits;
 }
 
 x64_condition_code isel_condition_code_ex(u32 ir_opcode, u8 is_unsigned) {

@@ -214,11 +214,17 @@ inline std::span<const ir_operand> isel_operands(const ir_instruction* instr) {
   return {static_cast<const ir_operand*>(instr->operands.data), instr->operands.count};
 }
 
-// The defining instruction of a temp (null when none) and its uses.
-const ir_instruction* isel_def(const isel_function_state* state, u32 id);
+// The defining instruction of a temp (null when none) and its uses. These
+// and the small tests below run for nearly every operand, so they are inline.
+inline const ir_instruction* isel_def(const isel_function_state* state, u32 id) {
+  return id < state->defs.size() ? state->defs[id] : nullptr;
+}
 std::span<const isel_use> isel_users(const isel_function_state* state, u32 id);
 
-const value_binding* isel_find_value(const isel_function_state* state, u32 id);
+inline const value_binding* isel_find_value(const isel_function_state* state, u32 id) {
+  if (id >= state->index.size() || state->index[id] == 0) return nullptr;
+  return &state->bindings[state->index[id] - 1];
+}
 void isel_bind_value_ex(isel_function_state* state, u32 id, const machine_operand* operand, u8 is_address);
 void isel_bind_value(isel_function_state* state, u32 id, const machine_operand* operand);
 
@@ -240,13 +246,15 @@ machine_operand isel_new_vreg(isel_context* c);
 machine_operand isel_new_xmm_vreg(isel_context* c, u32 width);
 // A fresh virtual register of the class a value of `type` lives in.
 machine_operand isel_new_vreg_for(isel_context* c, const ir_type* type);
-u32 isel_float_width(const ir_type* type);
+inline u32 isel_float_width(const ir_type* type) { return type && type->kind == IR_TYPE_F32 ? 32 : 64; }
 machine_operand isel_make_reg(u32 id);
 machine_operand isel_make_xmm_reg(u32 id, u32 width);
-bool isel_is_float_type(const ir_type* type);
+inline bool isel_is_float_type(const ir_type* type) {
+  return type && (type->kind == IR_TYPE_F32 || type->kind == IR_TYPE_F64);
+}
 bool isel_ir_type_is_unsigned(const ir_type* type);
 bool isel_ir_operand_is_unsigned(const ir_operand* operand);
-u32 isel_type_width(const ir_type* type);
+inline u32 isel_type_width(const ir_type* type) { return !type || type->bits == 0 ? 64 : type->bits; }
 // An integer constant extended from its type's width by the type's signedness.
 i64 isel_normalized_int(const ir_value* value);
 
