@@ -750,6 +750,11 @@ static void mark_loop_blocks(ir_function* function, const std::vector<u64>& orde
   mark_dominators(order, rank, predecessors, state);
 }
 
+// A state whose tables grew past this many result ids is freed after its
+// function: a huge function's tables would otherwise stay alive through the
+// allocation and emission of every later function, raising the peak.
+constexpr u64 kKeptStateIds = u64{1} << 16;
+
 // The value of operand `index` of an instruction, or null when it is none.
 static const ir_value* value_operand(const ir_instruction* instr, u64 index) {
   const ir_operand* op = ir_instruction_operand_at(instr, index);
@@ -770,6 +775,10 @@ static void scan_function(ir_function* function, isel_function_state* state) {
     for (const ir_instruction& instr : isel_instructions(ir_function_block_at(function, b)))
       if (instr.result_id > max_id) max_id = instr.result_id;
   u64 ids = u64{max_id} + 1;
+  // The uses are noted as the walk meets them and grouped by temp after it;
+  // a huge function's are found by a second walk instead, so that no second
+  // list of them all is alive at once.
+  const bool note_uses = ids <= kKeptStateIds;
   state->defs.assign(ids, nullptr);
   state->uses.assign(ids, 0);
   state->index.assign(ids, 0);
@@ -810,7 +819,7 @@ static void scan_function(ir_function* function, isel_function_state* state) {
             state->index.resize(ids, 0);
           }
           ++uses[id];
-          if (id) state->noted_uses.push_back({id, isel_use{&instr, static_cast<u32>(k), block}});
+          if (id && note_uses) state->noted_uses.push_back({id, isel_use{&instr, static_cast<u32>(k), block}});
         } else if (op.value.kind == IR_VALUE_PARAM) {
           state->named_parameters.push_back(op.value.id);
         }
@@ -882,6 +891,16 @@ static void scan_function(ir_function* function, isel_function_state* state) {
   std::vector<u32>& fill = state->use_fill;
   fill.assign(state->use_start.begin(), state->use_start.end() - 1);
   for (const isel_function_state::noted_use& u : state->noted_uses) state->use_list[fill[u.id]++] = u.use;
+  for (u64 b = 0; b < n && !note_uses; ++b) {
+    for (const ir_instruction& instr : isel_instructions(ir_function_block_at(function, b))) {
+      std::span<const ir_operand> operands = isel_operands(&instr);
+      for (u64 k = 0; k < operands.size(); ++k) {
+        const ir_operand& op = operands[k];
+        if (op.kind != IR_OPERAND_VALUE || op.value.kind != IR_VALUE_TEMP || op.value.id == 0) continue;
+        state->use_list[fill[op.value.id]++] = isel_use{&instr, static_cast<u32>(k), static_cast<u32>(b)};
+      }
+    }
+  }
   for (u64 b = 0; b < n; ++b) {
     std::span<const ir_instruction> instructions = isel_instructions(ir_function_block_at(function, b));
     if (instructions.empty()) continue;
@@ -983,11 +1002,6 @@ static void reset_state(isel_function_state* state, ir_function* function) {
   state->quotients.clear();
   state->switch_tables = {};
 }
-
-// A state whose tables grew past this many result ids is freed after its
-// function: a huge function's tables would otherwise stay alive through the
-// allocation and emission of every later function, raising the peak.
-constexpr u64 kKeptStateIds = u64{1} << 16;
 
 static comp_status select_function(comp_status* status, isel_context& c, isel_function_state& state,
                                    ir_function* function, machine_function* out);
