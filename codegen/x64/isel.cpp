@@ -755,12 +755,6 @@ static void mark_loop_blocks(ir_function* function, const std::vector<u64>& orde
 // allocation and emission of every later function, raising the peak.
 constexpr u64 kKeptStateIds = u64{1} << 16;
 
-// The value of operand `index` of an instruction, or null when it is none.
-static const ir_value* value_operand(const ir_instruction* instr, u64 index) {
-  const ir_operand* op = ir_instruction_operand_at(instr, index);
-  return op && op->kind == IR_OPERAND_VALUE ? &op->value : nullptr;
-}
-
 // Looks over the function before selection in one walk: the definition and
 // uses of each temp, whether the function moves rsp itself, its `arg`
 // instructions and named parameters, and the instructions each planning pass
@@ -863,8 +857,8 @@ static void scan_function(ir_function* function, isel_function_state* state) {
               instr.opcode == IR_OP_SHL)
             state->extension_candidates.push_back({&instr, block, 0});
           if (instr.opcode == IR_OP_SHL) break;
-          u32 from_memory = (loaded(value_operand(&instr, 1)) ? isel_function_state::kLoadedRight : 0) |
-                            (loaded(value_operand(&instr, 0)) ? isel_function_state::kLoadedLeft : 0);
+          u32 from_memory = (loaded(isel_value_operand(&instr, 1)) ? isel_function_state::kLoadedRight : 0) |
+                            (loaded(isel_value_operand(&instr, 0)) ? isel_function_state::kLoadedLeft : 0);
           if (from_memory) state->memory_candidates.push_back({&instr, block, from_memory});
           break;
         }

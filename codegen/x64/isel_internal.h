@@ -214,6 +214,12 @@ inline std::span<const ir_operand> isel_operands(const ir_instruction* instr) {
   return {static_cast<const ir_operand*>(instr->operands.data), instr->operands.count};
 }
 
+// The value of operand `index` of an instruction, or null when it is none.
+inline const ir_value* isel_value_operand(const ir_instruction* instr, u64 index) {
+  const ir_operand* op = ir_instruction_operand_at(instr, index);
+  return op && op->kind == IR_OPERAND_VALUE ? &op->value : nullptr;
+}
+
 // The defining instruction of a temp (null when none) and its uses. These
 // and the small tests below run for nearly every operand, so they are inline.
 inline const ir_instruction* isel_def(const isel_function_state* state, u32 id) {

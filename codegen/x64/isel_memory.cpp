@@ -7,11 +7,6 @@
 
 namespace korvex {
 
-static const ir_value* value_operand(const ir_instruction* instr, u64 index) {
-  const ir_operand* op = ir_instruction_operand_at(instr, index);
-  return op && op->kind == IR_OPERAND_VALUE ? &op->value : nullptr;
-}
-
 static u32 float_width(const ir_type* type) { return type->kind == IR_TYPE_F64 ? 64 : 32; }
 
 // ---- casts ---------------------------------------------------------------------
@@ -146,7 +141,7 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
   if (instr->opcode != IR_OP_CAST)
     internal_error("isel_select_float_op", "IR opcode %u (%s) is not a cast", instr->opcode,
                    ir_opcode_name(instr->opcode));
-  const ir_value* source = value_operand(instr, 0);
+  const ir_value* source = isel_value_operand(instr, 0);
   if (!source) return comp_status_fail(status, STATUS_CODEGEN, "cast missing operand");
   // An address (a slot or a global) carries the type of what it holds, but
   // as a value it is a pointer: the address of a double slot converts as a
@@ -233,14 +228,14 @@ static bool is_64_bit_integer(const ir_type* type) {
 }
 
 static bool const_operand(const ir_instruction* instr, u64 index, i64* out) {
-  const ir_value* v = value_operand(instr, index);
+  const ir_value* v = isel_value_operand(instr, index);
   if (!v || v->kind != IR_VALUE_CONST_INT) return false;
   *out = ir_value_const_int(v);
   return true;
 }
 
 static bool temp_operand(const ir_instruction* instr, u64 index) {
-  const ir_value* v = value_operand(instr, index);
+  const ir_value* v = isel_value_operand(instr, index);
   return v && v->kind == IR_VALUE_TEMP && v->id != 0;
 }
 
@@ -265,7 +260,7 @@ static bool offset_shape(const ir_instruction* instr) {
 // folded into each access it would be added again on every turn (an access
 // has room for one register base), so it is computed once into a register.
 static bool gep_stays_outside_loop(const ir_instruction* gep, u64 block, const isel_function_state* state) {
-  const ir_value* offset = value_operand(gep, 1);
+  const ir_value* offset = isel_value_operand(gep, 1);
   if (!offset || offset->kind == IR_VALUE_CONST_INT || block >= state->loop_depth.size()) return false;
   for (const isel_use& u : isel_users(state, gep->result_id))
     if (u.block < state->loop_depth.size() && state->loop_depth[u.block] > state->loop_depth[block]) return true;
@@ -282,7 +277,7 @@ void isel_plan_addresses(isel_function_state* state) {
         !gep_stays_outside_loop(instr, b, state)) {
       state->folded_geps.insert(instr->result_id);
       pending.push_back(instr->result_id);
-      const ir_value* base = value_operand(instr, 0);
+      const ir_value* base = isel_value_operand(instr, 0);
       if (base && base->kind == IR_VALUE_GLOBAL) {
         // Once inside a loop counts as many times.
         string_view name = ir_value_global_name(base);
@@ -325,7 +320,7 @@ void isel_plan_addresses(isel_function_state* state) {
     const ir_instruction* def = isel_def(state, id);
     if (!def) continue;
     for (u64 k = 0; k < ir_instruction_operand_count(def); ++k)
-      if (temp_operand(def, k)) pending.push_back(value_operand(def, k)->id);
+      if (temp_operand(def, k)) pending.push_back(isel_value_operand(def, k)->id);
   }
 }
 
@@ -356,12 +351,12 @@ static comp_status offset_parts(comp_status* status, isel_context* c, const ir_v
     if (def->opcode == IR_OP_ADD) {
       const_operand(def, 1, &k);
       out->displacement += k;
-      return offset_parts(status, c, value_operand(def, 0), out);
+      return offset_parts(status, c, isel_value_operand(def, 0), out);
     }
     u64 x = def->opcode == IR_OP_MUL && !temp_operand(def, 0) ? 1 : 0;
     const_operand(def, 1 - x, &k);
     out->scale = static_cast<u8>(def->opcode == IR_OP_SHL ? 1 << k : k);
-    return address_register(status, c, value_operand(def, x), &out->index);
+    return address_register(status, c, isel_value_operand(def, x), &out->index);
   }
   out->scale = 1;
   return address_register(status, c, offset, &out->index);
@@ -428,8 +423,8 @@ comp_status isel_load_symbol_registers(comp_status* status, isel_context* c) {
 static comp_status address_of(comp_status* status, isel_context* c, const ir_value* value, address_parts* out) {
   if (value->kind == IR_VALUE_TEMP && c->state->folded_geps.count(value->id)) {
     const ir_instruction* gep = isel_def(c->state, value->id);
-    KX_TRY(address_of(status, c, value_operand(gep, 0), out));
-    const ir_value* offset = value_operand(gep, 1);
+    KX_TRY(address_of(status, c, isel_value_operand(gep, 0), out));
+    const ir_value* offset = isel_value_operand(gep, 1);
     if (offset->kind == IR_VALUE_CONST_INT) {
       out->displacement += isel_map_ir_value(c, offset).value;
       return comp_status_ok(status);
@@ -546,8 +541,8 @@ void isel_plan_memory_operands(isel_function_state* state) {
   };
   for (const isel_function_state::noted_instruction& noted : state->memory_candidates) {
     const ir_instruction* instr = noted.instr;
-    const ir_value* left = value_operand(instr, 0);
-    const ir_value* right = value_operand(instr, 1);
+    const ir_value* left = isel_value_operand(instr, 0);
+    const ir_value* right = isel_value_operand(instr, 1);
     if (!left || !right || (left->kind == IR_VALUE_TEMP && right->kind == IR_VALUE_TEMP && left->id == right->id))
       continue;
     const bool right_loaded = (noted.loaded & isel_function_state::kLoadedRight) != 0;
@@ -570,13 +565,13 @@ void isel_plan_memory_operands(isel_function_state* state) {
 
 comp_status isel_folded_load_operand(comp_status* status, isel_context* c, const ir_instruction* load,
                                      machine_operand* out) {
-  const ir_value* address = value_operand(load, 0);
+  const ir_value* address = isel_value_operand(load, 0);
   if (!address) return comp_status_fail(status, STATUS_CODEGEN, "load missing address operand");
   return memory_operand_for(status, c, address, access_width(&load->result_type), out);
 }
 
 static comp_status select_load(comp_status* status, isel_context* c, const ir_instruction* instr) {
-  const ir_value* address = value_operand(instr, 0);
+  const ir_value* address = isel_value_operand(instr, 0);
   if (!address) return comp_status_fail(status, STATUS_CODEGEN, "load missing address operand");
   machine_operand memory;
   KX_TRY(memory_operand_for(status, c, address, access_width(&instr->result_type), &memory));
@@ -600,8 +595,8 @@ static comp_status select_load(comp_status* status, isel_context* c, const ir_in
 }
 
 static comp_status select_store(comp_status* status, isel_context* c, const ir_instruction* instr) {
-  const ir_value* address = value_operand(instr, 0);
-  const ir_value* value = value_operand(instr, 1);
+  const ir_value* address = isel_value_operand(instr, 0);
+  const ir_value* value = isel_value_operand(instr, 1);
   if (!address || !value) return comp_status_fail(status, STATUS_CODEGEN, "store missing operands");
   machine_operand source;
   KX_TRY(isel_value_in_reg_or_imm(status, c, value, &source));
@@ -649,7 +644,7 @@ static comp_status dynamic_size(comp_status* status, isel_context* c, const ir_v
 }
 
 static comp_status select_dynamic_alloca(comp_status* status, isel_context* c, const ir_instruction* instr) {
-  const ir_value* size_value = value_operand(instr, 0);
+  const ir_value* size_value = isel_value_operand(instr, 0);
   if (!size_value) return comp_status_fail(status, STATUS_CODEGEN, "dynamic alloca missing size operand");
   machine_operand size;
   KX_TRY(dynamic_size(status, c, size_value, &size));
@@ -671,7 +666,7 @@ static comp_status select_dynamic_alloca(comp_status* status, isel_context* c, c
 }
 
 static comp_status select_stack_free(comp_status* status, isel_context* c, const ir_instruction* instr) {
-  const ir_value* size_value = value_operand(instr, 0);
+  const ir_value* size_value = isel_value_operand(instr, 0);
   if (!size_value) return comp_status_fail(status, STATUS_CODEGEN, "stack free missing size operand");
   machine_operand size;
   KX_TRY(dynamic_size(status, c, size_value, &size));
@@ -682,8 +677,8 @@ static comp_status select_stack_free(comp_status* status, isel_context* c, const
 // A gep whose value is needed as such: one lea of base + index * scale +
 // displacement (a constant 0 offset is the base itself).
 static comp_status select_gep(comp_status* status, isel_context* c, const ir_instruction* instr) {
-  const ir_value* base = value_operand(instr, 0);
-  const ir_value* offset = value_operand(instr, 1);
+  const ir_value* base = isel_value_operand(instr, 0);
+  const ir_value* offset = isel_value_operand(instr, 1);
   if (!base || !offset) return comp_status_fail(status, STATUS_CODEGEN, "GEP missing operands");
   machine_operand off = isel_map_ir_value(c, offset);
   if (off.kind == MACHINE_OPERAND_IMM && off.value == 0) {
