@@ -12,19 +12,10 @@ namespace korvex {
 
 // ---- value map -------------------------------------------------------------
 
-const ir_instruction* isel_def(const isel_function_state* state, u32 id) {
-  return id < state->defs.size() ? state->defs[id] : nullptr;
-}
-
 std::span<const isel_use> isel_users(const isel_function_state* state, u32 id) {
   if (u64{id} + 1 >= state->use_start.size()) return {};
   return std::span<const isel_use>(state->use_list.data() + state->use_start[id],
                                    state->use_list.data() + state->use_start[id + 1]);
-}
-
-const value_binding* isel_find_value(const isel_function_state* state, u32 id) {
-  if (id >= state->index.size() || state->index[id] == 0) return nullptr;
-  return &state->bindings[state->index[id] - 1];
 }
 
 void isel_bind_value_ex(isel_function_state* state, u32 id, const machine_operand* operand, u8 is_address) {
@@ -58,14 +49,8 @@ machine_operand isel_new_xmm_vreg(isel_context* c, u32 width) {
   return r;
 }
 
-u32 isel_float_width(const ir_type* type) { return type && type->kind == IR_TYPE_F32 ? 32 : 64; }
-
 machine_operand isel_new_vreg_for(isel_context* c, const ir_type* type) {
   return isel_is_float_type(type) ? isel_new_xmm_vreg(c, isel_float_width(type)) : isel_new_vreg(c);
-}
-
-bool isel_is_float_type(const ir_type* type) {
-  return type && (type->kind == IR_TYPE_F32 || type->kind == IR_TYPE_F64);
 }
 
 bool isel_ir_type_is_unsigned(const ir_type* type) {
@@ -78,11 +63,6 @@ bool isel_ir_type_is_unsigned(const ir_type* type) {
 
 bool isel_ir_operand_is_unsigned(const ir_operand* operand) {
   return operand && operand->kind == IR_OPERAND_VALUE && isel_ir_type_is_unsigned(&operand->value.type);
-}
-
-u32 isel_type_width(const ir_type* type) {
-  if (!type || type->bits == 0) return 64;
-  return type->bits;
 }
 
 x64_condition_code isel_condition_code_ex(u32 ir_opcode, u8 is_unsigned) {
@@ -615,31 +595,46 @@ static comp_status copy_parameters(comp_status* status, isel_context* c, ir_func
   return comp_status_ok(status);
 }
 
+// The successors of each block, read once from its terminator's block
+// operands (so stale edge lists cannot mislead the walks that use them).
+static void collect_successors(ir_function* function, isel_function_state* state) {
+  u64 n = ir_function_block_count(function);
+  std::vector<u64>& start = state->scratch.successor_start;
+  std::vector<u64>& list = state->scratch.successor_list;
+  start.resize(n + 1);
+  list.clear();
+  for (u64 b = 0; b < n; ++b) {
+    start[b] = list.size();
+    const ir_instruction* t = ir_basic_block_get_terminator(ir_function_block_at(function, b));
+    for (const ir_operand& op : isel_operands(t)) {
+      u64 target = op.kind == IR_OPERAND_BLOCK ? isel_block_position(function, op.block) : UINT64_MAX;
+      if (target != UINT64_MAX) list.push_back(target);
+    }
+  }
+  start[n] = list.size();
+}
+
 // Reverse postorder from the entry, then the unreachable blocks in order, so
-// every definition is selected before its uses.
+// every definition is selected before its uses (successors must be known).
 static void selection_order(ir_function* function, isel_function_state* state) {
   u64 n = ir_function_block_count(function);
   std::vector<u64>& postorder = state->scratch.postorder;
   std::vector<u8>& seen = state->scratch.seen;
   std::vector<isel_function_state::order_visit>& stack = state->scratch.stack;
+  const std::vector<u64>& successor_start = state->scratch.successor_start;
+  const std::vector<u64>& successors = state->scratch.successor_list;
   postorder.clear();
   seen.assign(n, 0);
   stack.clear();
   auto enter = [&](u64 b) {
     seen[b] = 1;
-    stack.push_back({b, ir_basic_block_get_terminator(ir_function_block_at(function, b)), 0});
+    stack.push_back({b, successor_start[b]});
   };
   if (n) enter(0);
   while (!stack.empty()) {
-    // Successors come from the terminator's block operands, so stale edge
-    // lists cannot mislead the order.
     isel_function_state::order_visit& v = stack.back();
-    u64 successor = UINT64_MAX;
-    while (successor == UINT64_MAX && v.next < ir_instruction_operand_count(v.terminator)) {
-      const ir_operand* op = ir_instruction_operand_at(v.terminator, v.next++);
-      if (op->kind == IR_OPERAND_BLOCK) successor = isel_block_position(function, op->block);
-    }
-    if (successor != UINT64_MAX) {
+    if (v.next < successor_start[v.block + 1]) {
+      u64 successor = successors[v.next++];
       if (!seen[successor]) enter(successor);
       continue;
     }
@@ -702,21 +697,12 @@ static void mark_loop_blocks(ir_function* function, const std::vector<u64>& orde
   std::vector<u64>& rank = state->scratch.rank;
   rank.assign(n, 0);
   for (u64 r = 0; r < order.size(); ++r) rank[order[r]] = r;
-  // Each jump of each block's terminator as (block, target), read once for
-  // both walks below.
-  std::vector<std::pair<u64, u64>>& edges = state->scratch.edges;
-  edges.clear();
-  for (u64 b = 0; b < n; ++b) {
-    const ir_instruction* t = ir_basic_block_get_terminator(ir_function_block_at(function, b));
-    for (u64 k = 0; t && k < ir_instruction_operand_count(t); ++k) {
-      const ir_operand* op = ir_instruction_operand_at(t, k);
-      u64 target = op->kind == IR_OPERAND_BLOCK ? isel_block_position(function, op->block) : UINT64_MAX;
-      if (target != UINT64_MAX) edges.push_back({b, target});
-    }
-  }
+  // Each jump of each block's terminator, in block and operand order.
+  const std::vector<u64>& successor_start = state->scratch.successor_start;
+  const std::vector<u64>& successors = state->scratch.successor_list;
   block_predecessors predecessors{state->scratch.predecessor_start, state->scratch.predecessor_list};
   predecessors.start.assign(n + 1, 0);
-  for (const auto& [b, target] : edges) ++predecessors.start[target + 1];
+  for (u64 target : successors) ++predecessors.start[target + 1];
   for (u64 b = 0; b < n; ++b) predecessors.start[b + 1] += predecessors.start[b];
   predecessors.list.resize(predecessors.start[n]);
   std::vector<u64>& fill = state->scratch.fill;
@@ -724,9 +710,12 @@ static void mark_loop_blocks(ir_function* function, const std::vector<u64>& orde
   // A jump to a block no later in the order closes a loop at that block.
   std::vector<std::pair<u64, u64>>& back_edges = state->scratch.back_edges;  // head, latch
   back_edges.clear();
-  for (const auto& [b, target] : edges) {
-    predecessors.list[fill[target]++] = b;
-    if (rank[target] <= rank[b]) back_edges.push_back({target, b});
+  for (u64 b = 0; b < n; ++b) {
+    for (u64 e = successor_start[b]; e < successor_start[b + 1]; ++e) {
+      u64 target = successors[e];
+      predecessors.list[fill[target]++] = b;
+      if (rank[target] <= rank[b]) back_edges.push_back({target, b});
+    }
   }
   state->block_in_loop.assign(n, 0);
   state->loop_depth.assign(n, 0);
@@ -761,9 +750,16 @@ static void mark_loop_blocks(ir_function* function, const std::vector<u64>& orde
   mark_dominators(order, rank, predecessors, state);
 }
 
-// Looks over the function before selection: finds the compares that the
-// conditional branch of their own block is the only user of (those are fused
-// with the branch), and whether the function moves rsp itself.
+// A state whose tables grew past this many result ids is freed after its
+// function: a huge function's tables would otherwise stay alive through the
+// allocation and emission of every later function, raising the peak.
+constexpr u64 kKeptStateIds = u64{1} << 16;
+
+// Looks over the function before selection in one walk: the definition and
+// uses of each temp, whether the function moves rsp itself, its `arg`
+// instructions and named parameters, and the instructions each planning pass
+// looks at. Then finds the compares that the conditional branch of their own
+// block is the only user of (those are fused with the branch), and plans.
 static void scan_function(ir_function* function, isel_function_state* state) {
   u64 n = ir_function_block_count(function);
   // Result ids first, so every table below is a flat array indexed by id
@@ -773,52 +769,123 @@ static void scan_function(ir_function* function, isel_function_state* state) {
     for (const ir_instruction& instr : isel_instructions(ir_function_block_at(function, b)))
       if (instr.result_id > max_id) max_id = instr.result_id;
   u64 ids = u64{max_id} + 1;
-  for (isel_id_set* set : {&state->folded_geps, &state->absorbed_offsets, &state->unextended,
-                           &state->fitting_narrowings, &state->low_widenings})
-    set->reset(ids);
-  state->fused_compares.reset(ids);
-  state->folded_loads.reset(ids);
+  // The uses are noted as the walk meets them and grouped by temp after it;
+  // a huge function's are found by a second walk instead, so that no second
+  // list of them all is alive at once.
+  const bool note_uses = ids <= kKeptStateIds;
   state->defs.assign(ids, nullptr);
   state->uses.assign(ids, 0);
   state->index.assign(ids, 0);
   state->arguments.clear();
   state->named_parameters.clear();
+  state->address_candidates.clear();
+  state->extension_candidates.clear();
+  state->memory_candidates.clear();
+  state->noted_uses.clear();
   std::vector<u32>& uses = state->uses;
+  // The loads of this block since the last write: load_era[id] is the era
+  // of load `id`, and a write (or a new block) starts a new era.
+  std::vector<u32>& load_era = state->load_era;
+  load_era.assign(ids, 0);
+  u32 era = 1;
+  auto loaded = [&](const ir_value* value) {
+    return value && value->kind == IR_VALUE_TEMP && value->id < load_era.size() && load_era[value->id] == era;
+  };
   u64 results = 0;
   for (u64 b = 0; b < n; ++b) {
+    ++era;
+    const u32 block = static_cast<u32>(b);
     for (const ir_instruction& instr : isel_instructions(ir_function_block_at(function, b))) {
       if (instr.result_id && !state->defs[instr.result_id]) {
         state->defs[instr.result_id] = &instr;
         ++results;
       }
-      if (instr.opcode == IR_OP_ALLOCA_DYNAMIC || instr.opcode == IR_OP_STACK_FREE) state->moves_stack_pointer = true;
-      if (instr.opcode == IR_OP_ARG) state->arguments.push_back(&instr);
-      for (const ir_operand& op : isel_operands(&instr)) {
+      std::span<const ir_operand> operands = isel_operands(&instr);
+      for (u64 k = 0; k < operands.size(); ++k) {
+        const ir_operand& op = operands[k];
         if (op.kind != IR_OPERAND_VALUE) continue;
         if (op.value.kind == IR_VALUE_TEMP) {
-          if (op.value.id >= ids) {
-            ids = u64{op.value.id} + 1;
+          u32 id = op.value.id;
+          if (id >= ids) {
+            ids = u64{id} + 1;
             state->defs.resize(ids, nullptr);
             uses.resize(ids, 0);
             state->index.resize(ids, 0);
           }
-          ++uses[op.value.id];
+          ++uses[id];
+          if (id && note_uses) state->noted_uses.push_back({id, isel_use{&instr, static_cast<u32>(k), block}});
+        } else if (op.value.kind == IR_VALUE_PARAM) {
+          state->named_parameters.push_back(op.value.id);
         }
-        if (op.value.kind == IR_VALUE_PARAM) state->named_parameters.push_back(op.value.id);
+      }
+      switch (instr.opcode) {
+        case IR_OP_ALLOCA_DYNAMIC:
+        case IR_OP_STACK_FREE:
+          state->moves_stack_pointer = true;
+          ++era;  // memory may change
+          break;
+        case IR_OP_STORE: ++era; break;
+        case IR_OP_CALL:
+          ++era;
+          state->extension_candidates.push_back({&instr, block, 0});
+          break;
+        case IR_OP_LOAD:
+          // The first definition of an id is its load (isel_def).
+          if (instr.result_id && state->defs[instr.result_id] == &instr) load_era[instr.result_id] = era;
+          break;
+        case IR_OP_ARG:
+          state->arguments.push_back(&instr);
+          state->extension_candidates.push_back({&instr, block, 0});
+          break;
+        case IR_OP_GEP: state->address_candidates.push_back({&instr, block, 0}); break;
+        case IR_OP_PHI:
+        case IR_OP_CAST: state->extension_candidates.push_back({&instr, block, 0}); break;
+        default: break;
+      }
+      switch (instr.opcode) {
+        case IR_OP_ADD:
+        case IR_OP_SUB:
+        case IR_OP_MUL:
+        case IR_OP_SHL:
+        case IR_OP_DIV:
+        case IR_OP_AND:
+        case IR_OP_OR:
+        case IR_OP_XOR: {
+          if (instr.opcode == IR_OP_ADD || instr.opcode == IR_OP_MUL || instr.opcode == IR_OP_SHL)
+            state->address_candidates.push_back({&instr, block, 0});
+          if (instr.opcode == IR_OP_ADD || instr.opcode == IR_OP_SUB || instr.opcode == IR_OP_MUL ||
+              instr.opcode == IR_OP_SHL)
+            state->extension_candidates.push_back({&instr, block, 0});
+          if (instr.opcode == IR_OP_SHL) break;
+          u32 from_memory = (loaded(isel_value_operand(&instr, 1)) ? isel_function_state::kLoadedRight : 0) |
+                            (loaded(isel_value_operand(&instr, 0)) ? isel_function_state::kLoadedLeft : 0);
+          if (from_memory) state->memory_candidates.push_back({&instr, block, from_memory});
+          break;
+        }
+        default: break;
       }
     }
   }
   // Nearly every result gets a binding; reserving them all at once spares
   // the copies (and the doubled peak) of a growing list.
   state->bindings.reserve(results);
+  for (isel_id_set* set : {&state->folded_geps, &state->absorbed_offsets, &state->unextended,
+                           &state->fitting_narrowings, &state->low_widenings})
+    set->reset(u64{max_id} + 1);
+  state->fused_compares.reset(u64{max_id} + 1);
+  state->folded_loads.reset(u64{max_id} + 1);
   max_id = static_cast<u32>(ids - 1);
-  // The uses of each temp, grouped by temp in one list (id 0 has none).
+  // The uses of each temp, grouped by temp in one list (id 0 has none), in
+  // the order of the function.
   state->use_start.assign(ids + 1, 0);
   for (u32 id = 1; id <= max_id; ++id) state->use_start[id + 1] = state->use_start[id] + uses[id];
-  state->use_list.resize(state->use_start[max_id + 1]);
+  // Every place is written below: the list only grows, so the places of a
+  // smaller function are not cleared again.
+  if (state->use_list.size() < state->use_start[max_id + 1]) state->use_list.resize(state->use_start[max_id + 1]);
   std::vector<u32>& fill = state->use_fill;
   fill.assign(state->use_start.begin(), state->use_start.end() - 1);
-  for (u64 b = 0; b < n; ++b) {
+  for (const isel_function_state::noted_use& u : state->noted_uses) state->use_list[fill[u.id]++] = u.use;
+  for (u64 b = 0; b < n && !note_uses; ++b) {
     for (const ir_instruction& instr : isel_instructions(ir_function_block_at(function, b))) {
       std::span<const ir_operand> operands = isel_operands(&instr);
       for (u64 k = 0; k < operands.size(); ++k) {
@@ -842,9 +909,9 @@ static void scan_function(ir_function* function, isel_function_state* state) {
       break;
     }
   }
-  isel_plan_addresses(function, state);
-  isel_plan_extensions(function, state);
-  isel_plan_memory_operands(function, state);
+  isel_plan_addresses(state);
+  isel_plan_extensions(state);
+  isel_plan_memory_operands(state);
 }
 
 namespace {
@@ -930,11 +997,6 @@ static void reset_state(isel_function_state* state, ir_function* function) {
   state->switch_tables = {};
 }
 
-// A state whose tables grew past this many result ids is freed after its
-// function: a huge function's tables would otherwise stay alive through the
-// allocation and emission of every later function, raising the peak.
-constexpr u64 kKeptStateIds = u64{1} << 16;
-
 static comp_status select_function(comp_status* status, isel_context& c, isel_function_state& state,
                                    ir_function* function, machine_function* out);
 
@@ -972,6 +1034,7 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
   }
   if (n == 0) return comp_status_ok(status);
   c.block = machine_function_block(out, 0);
+  collect_successors(function, &state);
   selection_order(function, &state);
   const std::vector<u64>& order = state.scratch.order;
   mark_loop_blocks(function, order, &state);
@@ -984,12 +1047,12 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
   std::vector<u32>& incoming_copies = state.scratch.incoming_copies;
   incoming_copies.assign(n, 0);
   for (u64 i = 0; i < n; ++i) {
-    ir_basic_block* block = ir_function_block_at(function, i);
-    for (u64 j = 0; j < ir_block_instruction_count(block); ++j) {
-      ir_instruction* instr = ir_block_instruction_at(block, j);
+    for (const ir_instruction& phi : isel_instructions(ir_function_block_at(function, i))) {
+      const ir_instruction* instr = &phi;
       if (instr->opcode != IR_OP_PHI) break;
-      for (u64 k = 1; k < ir_instruction_operand_count(instr); k += 2) {
-        const ir_operand* pred = ir_instruction_operand_at(instr, k);
+      std::span<const ir_operand> operands = isel_operands(instr);
+      for (u64 k = 1; k < operands.size(); k += 2) {
+        const ir_operand* pred = &operands[k];
         u64 position = pred->kind == IR_OPERAND_BLOCK ? isel_block_position(function, pred->block) : UINT64_MAX;
         if (position != UINT64_MAX) ++incoming_copies[position];
       }
@@ -1010,14 +1073,14 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
   const bool in_storage = lists_in_storage(function);
   for (u64 i : order) {
     if (state.switch_skipped[i]) continue;
-    ir_basic_block* block = ir_function_block_at(function, i);
+    std::span<const ir_instruction> instructions = isel_instructions(ir_function_block_at(function, i));
     c.block = machine_function_block(out, i);
     KX_TRY(lend_scratch(status, &scratch.list, c.block));
-    auto table = state.switch_tables.find(i);
+    auto table = state.switch_tables.empty() ? state.switch_tables.end() : state.switch_tables.find(i);
     // A switch's first test ends in the table jump instead of its branch.
-    u64 selected = ir_block_instruction_count(block) - (table != state.switch_tables.end() ? 1 : 0);
-    for (u64 j = 0; j < selected; ++j) {
-      ir_instruction* instr = ir_block_instruction_at(block, j);
+    u64 selected = instructions.size() - (table != state.switch_tables.end() ? 1 : 0);
+    for (const ir_instruction& selecting : instructions.first(selected)) {
+      const ir_instruction* instr = &selecting;
       c.span = instr->span;
       if (instr->opcode == IR_OP_PHI) {
         machine_operand dst;
@@ -1037,7 +1100,7 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
       }
     }
     if (table != state.switch_tables.end()) {
-      c.span = ir_block_instruction_at(block, selected)->span;
+      c.span = instructions[selected].span;
       KX_TRY(isel_select_switch_table(status, &c, table->second));
     }
     c.block = machine_function_block(out, i);

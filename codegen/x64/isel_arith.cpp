@@ -3,19 +3,14 @@
 
 namespace korvex {
 
-static const ir_value* value_operand(const ir_instruction* instr, u64 index) {
-  const ir_operand* op = ir_instruction_operand_at(instr, index);
-  return op && op->kind == IR_OPERAND_VALUE ? &op->value : nullptr;
-}
-
 static bool operand_is_float(const ir_instruction* instr, u64 index) {
-  const ir_value* v = value_operand(instr, index);
+  const ir_value* v = isel_value_operand(instr, index);
   return v && isel_is_float_type(&v->type);
 }
 
 static comp_status select_const(comp_status* status, isel_context* c, const ir_instruction* instr) {
   machine_operand source = machine_operand_make_imm(0, 64);
-  const ir_value* v = value_operand(instr, 0);
+  const ir_value* v = isel_value_operand(instr, 0);
   if (v) {
     KX_TRY(isel_value_in_reg_or_imm(status, c, v, &source));
     // A wide constant arrives in a register already: mov from it is a copy.
@@ -63,8 +58,8 @@ static const ir_instruction* folded_load(const isel_context* c, const ir_value* 
 }
 
 static comp_status select_integer_binary(comp_status* status, isel_context* c, const ir_instruction* instr) {
-  const ir_value* lhs = value_operand(instr, 0);
-  const ir_value* rhs = value_operand(instr, 1);
+  const ir_value* lhs = isel_value_operand(instr, 0);
+  const ir_value* rhs = isel_value_operand(instr, 1);
   // A loaded operand the operation reads from memory goes on the right
   // (the planner folds a left one only where the operation commutes).
   const ir_instruction* load = folded_load(c, rhs);
@@ -116,8 +111,8 @@ static comp_status select_integer_divide(comp_status* status, isel_context* c, c
   bool by_constant = false;
   comp_status constant = isel_select_divide_by_constant(status, c, instr, &by_constant);
   if (!comp_status_is_ok(&constant) || by_constant) return constant;
-  const ir_value* lhs = value_operand(instr, 0);
-  const ir_value* rhs = value_operand(instr, 1);
+  const ir_value* lhs = isel_value_operand(instr, 0);
+  const ir_value* rhs = isel_value_operand(instr, 1);
   bool is_unsigned = isel_ir_operand_is_unsigned(ir_instruction_operand_at(instr, 0));
   machine_operand left = machine_operand_make_imm(0, 64), right = machine_operand_make_imm(1, 64);
   if (lhs) KX_TRY(isel_value_in_reg_or_imm(status, c, lhs, &left));
@@ -149,8 +144,8 @@ static comp_status emit_setcc(comp_status* status, isel_context* c, const machin
 // the compare holds.
 static comp_status emit_integer_compare_flags(comp_status* status, isel_context* c, const ir_instruction* instr,
                                               u32* cond) {
-  const ir_value* lhs = value_operand(instr, 0);
-  const ir_value* rhs = value_operand(instr, 1);
+  const ir_value* lhs = isel_value_operand(instr, 0);
+  const ir_value* rhs = isel_value_operand(instr, 1);
   machine_operand left = machine_operand_make_imm(0, 64), right = machine_operand_make_imm(0, 64);
   // The left side of cmp must be a register.
   if (lhs) {
@@ -178,8 +173,8 @@ static comp_status emit_integer_compare_flags(comp_status* status, isel_context*
 // condition cannot express (see select_float_compare).
 static comp_status emit_float_compare_flags(comp_status* status, isel_context* c, const ir_instruction* instr,
                                             u32* cond) {
-  const ir_value* lhs = value_operand(instr, 0);
-  const ir_value* rhs = value_operand(instr, 1);
+  const ir_value* lhs = isel_value_operand(instr, 0);
+  const ir_value* rhs = isel_value_operand(instr, 1);
   u32 width = 32;
   if ((lhs && lhs->type.kind == IR_TYPE_F64) || (rhs && rhs->type.kind == IR_TYPE_F64)) width = 64;
   ir_value zero{};
@@ -212,7 +207,7 @@ static bool is_32_bit_integer(const ir_value* v) {
 
 bool isel_compare_is_32_bit(const ir_instruction* instr) {
   return ir_opcode_is_compare(instr->opcode) && ir_instruction_operand_count(instr) >= 2 &&
-         is_32_bit_integer(value_operand(instr, 0)) && is_32_bit_integer(value_operand(instr, 1));
+         is_32_bit_integer(isel_value_operand(instr, 0)) && is_32_bit_integer(isel_value_operand(instr, 1));
 }
 
 bool isel_compare_fuses_with_branch(const ir_instruction* instr) {
@@ -263,8 +258,8 @@ static comp_status select_float_binary(comp_status* status, isel_context* c, con
     default:
       return comp_status_fail(status, STATUS_CODEGEN, "float bitwise and shift operations are not supported by the x64 selector");
   }
-  const ir_value* lhs = value_operand(instr, 0);
-  const ir_value* rhs = value_operand(instr, 1);
+  const ir_value* lhs = isel_value_operand(instr, 0);
+  const ir_value* rhs = isel_value_operand(instr, 1);
   bool is_div = instr->opcode == IR_OP_DIV;
   if (!lhs || (!rhs && !is_div))
     return comp_status_fail(status, STATUS_CODEGEN, is_div ? "divide instruction missing operands" : "binary instruction missing operands");
@@ -296,7 +291,7 @@ static bool narrow_integer(const ir_type* type) {
 
 bool isel_cast_is_narrowing(const ir_instruction* instr) {
   if (instr->opcode != IR_OP_CAST) return false;
-  const ir_value* source = value_operand(instr, 0);
+  const ir_value* source = isel_value_operand(instr, 0);
   return !ir_instruction_is_bitcast(instr) && source &&
          narrow_integer(&instr->result_type) && source->type.kind >= IR_TYPE_I8 && source->type.kind <= IR_TYPE_I64 &&
          isel_type_width(&instr->result_type) < isel_type_width(&source->type);
@@ -351,7 +346,7 @@ static bool zero_or_one(const isel_function_state& state, const ir_value* value,
   if (!instr) return false;
   if (ir_opcode_is_compare(instr->opcode)) return true;
   if (instr->opcode == IR_OP_CAST) {
-    const ir_value* source = value_operand(instr, 0);
+    const ir_value* source = isel_value_operand(instr, 0);
     if (ir_instruction_is_bitcast(instr) || !source || source->kind != IR_VALUE_TEMP ||
         isel_is_float_type(&instr->result_type))
       return false;
@@ -455,7 +450,7 @@ static const ir_value* number_source(const isel_function_state& state, const ir_
   for (int depth = 0; depth < 2 && v->kind == IR_VALUE_TEMP; ++depth) {
     const ir_instruction* def = isel_def(&state, v->id);
     const ir_value* source = def && def->opcode == IR_OP_CAST && !ir_instruction_is_bitcast(def)
-                                 ? value_operand(def, 0)
+                                 ? isel_value_operand(def, 0)
                                  : nullptr;
     if (!source || !cast_keeps_number(&source->type, &v->type)) break;
     v = source;
@@ -470,7 +465,7 @@ static void narrow_by_branch(const isel_function_state& state, const ir_basic_bl
                              const ir_value* value, value_bounds* bounds) {
   const ir_instruction* branch = ir_basic_block_get_terminator(const_cast<ir_basic_block*>(from));
   if (!branch || branch->opcode != IR_OP_BRCOND || ir_instruction_operand_count(branch) < 3) return;
-  const ir_value* cond = value_operand(branch, 0);
+  const ir_value* cond = isel_value_operand(branch, 0);
   const ir_operand* when_true = ir_instruction_operand_at(branch, 1);
   const ir_operand* when_false = ir_instruction_operand_at(branch, 2);
   if (!cond || cond->kind != IR_VALUE_TEMP || when_true->kind != IR_OPERAND_BLOCK ||
@@ -478,8 +473,8 @@ static void narrow_by_branch(const isel_function_state& state, const ir_basic_bl
     return;
   const ir_instruction* compare = isel_def(&state, cond->id);
   if (!compare || !ir_opcode_is_compare(compare->opcode) || ir_instruction_operand_count(compare) < 2) return;
-  const ir_value* left = value_operand(compare, 0);
-  const ir_value* right = value_operand(compare, 1);
+  const ir_value* left = isel_value_operand(compare, 0);
+  const ir_value* right = isel_value_operand(compare, 1);
   if (!left || !right || !cast_keeps_number(&left->type, &right->type) || !cast_keeps_number(&right->type, &left->type))
     return;
   left = number_source(state, left);
@@ -512,14 +507,14 @@ static value_bounds bounds_in_block(const isel_function_state& state, u64 block,
 // widened, and the value's bounds there keep the sum inside the type (`i + 1`
 // after `i < n`). The source's register then holds the extended result.
 static bool narrowing_keeps_value(const isel_function_state& state, u64 block, const ir_instruction* cast) {
-  const ir_value* source = value_operand(cast, 0);
+  const ir_value* source = isel_value_operand(cast, 0);
   if (!source || source->kind != IR_VALUE_TEMP || !boundable(&cast->result_type)) return false;
   const ir_instruction* sum = isel_def(&state, source->id);
   if (!sum || (sum->opcode != IR_OP_ADD && sum->opcode != IR_OP_SUB) || ir_instruction_operand_count(sum) < 2 ||
       isel_type_width(&sum->result_type) != 64)
     return false;
-  const ir_value* widened = value_operand(sum, 0);
-  const ir_value* step = value_operand(sum, 1);
+  const ir_value* widened = isel_value_operand(sum, 0);
+  const ir_value* step = isel_value_operand(sum, 1);
   if (widened && step && sum->opcode == IR_OP_ADD && widened->kind == IR_VALUE_CONST_INT) std::swap(widened, step);
   if (!widened || !step || widened->kind != IR_VALUE_TEMP || step->kind != IR_VALUE_CONST_INT) return false;
   i64 k = ir_value_const_int(step);
@@ -527,7 +522,7 @@ static bool narrowing_keeps_value(const isel_function_state& state, u64 block, c
   if (sum->opcode == IR_OP_SUB) k = -k;
   const ir_instruction* widening = isel_def(&state, widened->id);
   const ir_value* value = widening && widening->opcode == IR_OP_CAST && !ir_instruction_is_bitcast(widening)
-                              ? value_operand(widening, 0)
+                              ? isel_value_operand(widening, 0)
                               : nullptr;
   if (!value || value->kind != IR_VALUE_TEMP || !boundable(&value->type) ||
       !cast_keeps_number(&value->type, &cast->result_type) ||
@@ -540,7 +535,7 @@ static bool narrowing_keeps_value(const isel_function_state& state, u64 block, c
 // A widening cast (not a bit-cast) between integers of at most 32 and 64
 // bits.
 static bool is_widening(const ir_instruction* instr) {
-  const ir_value* source = value_operand(instr, 0);
+  const ir_value* source = isel_value_operand(instr, 0);
   return instr->opcode == IR_OP_CAST && !ir_instruction_is_bitcast(instr) && source && narrow_integer(&source->type) &&
          source->type.kind != IR_TYPE_BOOL && instr->result_type.kind == IR_TYPE_I64 &&
          isel_type_width(&instr->result_type) == 64;
@@ -585,7 +580,7 @@ static bool read_in_low_bits(const isel_function_state& state, u32 id, u32 bits,
   return true;
 }
 
-void isel_plan_extensions(ir_function* function, isel_function_state* state) {
+void isel_plan_extensions(isel_function_state* state) {
   std::vector<u32>& def_block = state->scratch.def_block;  // by result id
   def_block.assign(state->defs.size(), 0);
   // The ids put in `unextended`; the set is final when none is dropped.
@@ -593,34 +588,32 @@ void isel_plan_extensions(ir_function* function, isel_function_state* state) {
   candidates.clear();
   std::vector<const ir_instruction*>& widenings = state->scratch.widenings;  // in the order of the function
   widenings.clear();
-  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
-    ir_basic_block* block = ir_function_block_at(function, b);
-    for (const ir_instruction& instruction : isel_instructions(block)) {
-      const ir_instruction* instr = &instruction;
-      // Parameters and call results arrive with only their low bits defined
-      // (the caller or callee leaves the rest): extending them can wait for
-      // a use that needs it.
-      const bool narrowing = isel_cast_is_narrowing(instr);
-      bool arithmetic = instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
-                        instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_PHI || instr->opcode == IR_OP_ARG ||
-                        instr->opcode == IR_OP_CALL ||
-                        (narrowing && !isel_value_is_zero_or_one(*state, value_operand(instr, 0)));
-      if (narrowing && narrowing_keeps_value(*state, b, instr)) {
-        state->fitting_narrowings.insert(instr->result_id);
-        arithmetic = false;
-      }
-      if (arithmetic && instr->result_id && narrow_integer(&instr->result_type)) {
-        if (!state->unextended.count(instr->result_id)) candidates.push_back(instr->result_id);
-        state->unextended.insert(instr->result_id);
-        if (instr->result_id < def_block.size()) def_block[instr->result_id] = static_cast<u32>(b);
-      }
-      if (instr->result_id && is_widening(instr)) widenings.push_back(instr);
+  for (const isel_function_state::noted_instruction& noted : state->extension_candidates) {
+    const ir_instruction* instr = noted.instr;
+    const u64 b = noted.block;
+    // Parameters and call results arrive with only their low bits defined
+    // (the caller or callee leaves the rest): extending them can wait for
+    // a use that needs it.
+    const bool narrowing = isel_cast_is_narrowing(instr);
+    bool arithmetic = instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
+                      instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_PHI || instr->opcode == IR_OP_ARG ||
+                      instr->opcode == IR_OP_CALL ||
+                      (narrowing && !isel_value_is_zero_or_one(*state, isel_value_operand(instr, 0)));
+    if (narrowing && narrowing_keeps_value(*state, b, instr)) {
+      state->fitting_narrowings.insert(instr->result_id);
+      arithmetic = false;
     }
+    if (arithmetic && instr->result_id && narrow_integer(&instr->result_type)) {
+      if (!state->unextended.count(instr->result_id)) candidates.push_back(instr->result_id);
+      state->unextended.insert(instr->result_id);
+      if (instr->result_id < def_block.size()) def_block[instr->result_id] = static_cast<u32>(b);
+    }
+    if (instr->result_id && is_widening(instr)) widenings.push_back(instr);
   }
   // Widenings read only in their source's bits (the narrowings they reach
   // are known by now).
   for (const ir_instruction* instr : widenings)
-    if (read_in_low_bits(*state, instr->result_id, isel_type_width(&value_operand(instr, 0)->type), 0))
+    if (read_in_low_bits(*state, instr->result_id, isel_type_width(&isel_value_operand(instr, 0)->type), 0))
       state->low_widenings.insert(instr->result_id);
   // Drop every value with a use that reads the whole register, until none
   // is left to drop. A phi that stays may hold unextended values: all its

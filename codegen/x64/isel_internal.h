@@ -139,6 +139,28 @@ struct isel_function_state {
   // storage serves the next function too.
   std::vector<u32> load_era;
   std::vector<u32> use_fill;
+  // What the scan's one walk over the function finds for the planning
+  // passes, in the order of the function: each instruction with its IR block
+  // position, and for an arithmetic instruction the operands that are loads
+  // of its block with no write since (kLoadedRight, kLoadedLeft).
+  struct noted_instruction {
+    const ir_instruction* instr;
+    u32 block;
+    u32 loaded;
+  };
+  static constexpr u32 kLoadedRight = 1, kLoadedLeft = 2;
+  // The geps, shl, mul and add instructions (address folding looks at no
+  // other); the add, sub, mul, shl, phi, arg, call and cast instructions
+  // (extension planning looks at no other); the arithmetic instructions that
+  // may read an operand from memory.
+  std::vector<noted_instruction> address_candidates, extension_candidates, memory_candidates;
+  // Each use of a temp in the order of the function, before the uses are
+  // grouped by temp.
+  struct noted_use {
+    u32 id;
+    isel_use use;
+  };
+  std::vector<noted_use> noted_uses;
   // The function's `arg` instructions, and the parameter ids named as
   // values (one entry per naming), found by the scan before selection.
   std::vector<const ir_instruction*> arguments;
@@ -148,13 +170,15 @@ struct isel_function_state {
   // and kept so their storage serves the next one.
   struct order_visit {
     u64 block;
-    const ir_instruction* terminator;
-    u64 next;  // the terminator's operand to look at next
+    u64 next;  // the block's successor to look at next
   };
   struct {
     std::vector<u64> order, postorder, rank, predecessor_start, predecessor_list, fill, stamp, work;
+    // The blocks each block's terminator jumps to, in operand order: those
+    // of block b are successor_list[successor_start[b] .. successor_start[b + 1]).
+    std::vector<u64> successor_start, successor_list;
     std::vector<order_visit> stack;
-    std::vector<std::pair<u64, u64>> back_edges, edges;
+    std::vector<std::pair<u64, u64>> back_edges;
     std::vector<u8> seen, claimed, in_chain;
     std::vector<u32> incoming_copies, def_block, candidates;
     std::vector<const ir_instruction*> widenings;
@@ -190,11 +214,23 @@ inline std::span<const ir_operand> isel_operands(const ir_instruction* instr) {
   return {static_cast<const ir_operand*>(instr->operands.data), instr->operands.count};
 }
 
-// The defining instruction of a temp (null when none) and its uses.
-const ir_instruction* isel_def(const isel_function_state* state, u32 id);
+// The value of operand `index` of an instruction, or null when it is none.
+inline const ir_value* isel_value_operand(const ir_instruction* instr, u64 index) {
+  const ir_operand* op = ir_instruction_operand_at(instr, index);
+  return op && op->kind == IR_OPERAND_VALUE ? &op->value : nullptr;
+}
+
+// The defining instruction of a temp (null when none) and its uses. These
+// and the small tests below run for nearly every operand, so they are inline.
+inline const ir_instruction* isel_def(const isel_function_state* state, u32 id) {
+  return id < state->defs.size() ? state->defs[id] : nullptr;
+}
 std::span<const isel_use> isel_users(const isel_function_state* state, u32 id);
 
-const value_binding* isel_find_value(const isel_function_state* state, u32 id);
+inline const value_binding* isel_find_value(const isel_function_state* state, u32 id) {
+  if (id >= state->index.size() || state->index[id] == 0) return nullptr;
+  return &state->bindings[state->index[id] - 1];
+}
 void isel_bind_value_ex(isel_function_state* state, u32 id, const machine_operand* operand, u8 is_address);
 void isel_bind_value(isel_function_state* state, u32 id, const machine_operand* operand);
 
@@ -216,13 +252,15 @@ machine_operand isel_new_vreg(isel_context* c);
 machine_operand isel_new_xmm_vreg(isel_context* c, u32 width);
 // A fresh virtual register of the class a value of `type` lives in.
 machine_operand isel_new_vreg_for(isel_context* c, const ir_type* type);
-u32 isel_float_width(const ir_type* type);
+inline u32 isel_float_width(const ir_type* type) { return type && type->kind == IR_TYPE_F32 ? 32 : 64; }
 machine_operand isel_make_reg(u32 id);
 machine_operand isel_make_xmm_reg(u32 id, u32 width);
-bool isel_is_float_type(const ir_type* type);
+inline bool isel_is_float_type(const ir_type* type) {
+  return type && (type->kind == IR_TYPE_F32 || type->kind == IR_TYPE_F64);
+}
 bool isel_ir_type_is_unsigned(const ir_type* type);
 bool isel_ir_operand_is_unsigned(const ir_operand* operand);
-u32 isel_type_width(const ir_type* type);
+inline u32 isel_type_width(const ir_type* type) { return !type || type->bits == 0 ? 64 : type->bits; }
 // An integer constant extended from its type's width by the type's signedness.
 i64 isel_normalized_int(const ir_value* value);
 
@@ -278,8 +316,8 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
 comp_status isel_select_mem_op(comp_status* status, isel_context* c, const ir_instruction* instr);
 
 // Finds the folded geps, absorbed offsets and globals to keep in registers
-// (defs and users must be known).
-void isel_plan_addresses(ir_function* function, isel_function_state* state);
+// among the address candidates the scan noted (defs and users must be known).
+void isel_plan_addresses(isel_function_state* state);
 // Loads the addresses of the kept globals at the function's entry.
 comp_status isel_load_symbol_registers(comp_status* status, isel_context* c);
 // A value left unextended (only its low bits are kept) is extended into a
@@ -293,11 +331,12 @@ void isel_plan_switch_tables(ir_function* function, const std::vector<u64>& orde
 // The range check and table jump that end the chain's first block, in place
 // of its conditional branch.
 comp_status isel_select_switch_table(comp_status* status, isel_context* c, const isel_switch_table& table);
-// Finds the narrow results that may stay unextended (users must be known).
-void isel_plan_extensions(ir_function* function, isel_function_state* state);
-// Finds the loads that their one user reads from memory directly (uses
-// must be known).
-void isel_plan_memory_operands(ir_function* function, isel_function_state* state);
+// Finds the narrow results that may stay unextended among the extension
+// candidates the scan noted (users must be known).
+void isel_plan_extensions(isel_function_state* state);
+// Finds the loads that their one user reads from memory directly among the
+// memory candidates the scan noted (uses must be known).
+void isel_plan_memory_operands(isel_function_state* state);
 // The memory operand a folded load reads.
 comp_status isel_folded_load_operand(comp_status* status, isel_context* c, const ir_instruction* load,
                                      machine_operand* out);

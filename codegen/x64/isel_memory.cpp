@@ -7,11 +7,6 @@
 
 namespace korvex {
 
-static const ir_value* value_operand(const ir_instruction* instr, u64 index) {
-  const ir_operand* op = ir_instruction_operand_at(instr, index);
-  return op && op->kind == IR_OPERAND_VALUE ? &op->value : nullptr;
-}
-
 static u32 float_width(const ir_type* type) { return type->kind == IR_TYPE_F64 ? 64 : 32; }
 
 // ---- casts ---------------------------------------------------------------------
@@ -146,7 +141,7 @@ comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_
   if (instr->opcode != IR_OP_CAST)
     internal_error("isel_select_float_op", "IR opcode %u (%s) is not a cast", instr->opcode,
                    ir_opcode_name(instr->opcode));
-  const ir_value* source = value_operand(instr, 0);
+  const ir_value* source = isel_value_operand(instr, 0);
   if (!source) return comp_status_fail(status, STATUS_CODEGEN, "cast missing operand");
   // An address (a slot or a global) carries the type of what it holds, but
   // as a value it is a pointer: the address of a double slot converts as a
@@ -233,14 +228,14 @@ static bool is_64_bit_integer(const ir_type* type) {
 }
 
 static bool const_operand(const ir_instruction* instr, u64 index, i64* out) {
-  const ir_value* v = value_operand(instr, index);
+  const ir_value* v = isel_value_operand(instr, index);
   if (!v || v->kind != IR_VALUE_CONST_INT) return false;
   *out = ir_value_const_int(v);
   return true;
 }
 
 static bool temp_operand(const ir_instruction* instr, u64 index) {
-  const ir_value* v = value_operand(instr, index);
+  const ir_value* v = isel_value_operand(instr, index);
   return v && v->kind == IR_VALUE_TEMP && v->id != 0;
 }
 
@@ -265,36 +260,34 @@ static bool offset_shape(const ir_instruction* instr) {
 // folded into each access it would be added again on every turn (an access
 // has room for one register base), so it is computed once into a register.
 static bool gep_stays_outside_loop(const ir_instruction* gep, u64 block, const isel_function_state* state) {
-  const ir_value* offset = value_operand(gep, 1);
+  const ir_value* offset = isel_value_operand(gep, 1);
   if (!offset || offset->kind == IR_VALUE_CONST_INT || block >= state->loop_depth.size()) return false;
   for (const isel_use& u : isel_users(state, gep->result_id))
     if (u.block < state->loop_depth.size() && state->loop_depth[u.block] > state->loop_depth[block]) return true;
   return false;
 }
 
-void isel_plan_addresses(ir_function* function, isel_function_state* state) {
+void isel_plan_addresses(isel_function_state* state) {
   std::unordered_map<std::string_view, u32> symbol_bases;
   std::vector<u32> pending;  // candidates still to check, then those a drop may spoil
-  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
-    ir_basic_block* block = ir_function_block_at(function, b);
-    for (const ir_instruction& instruction : isel_instructions(block)) {
-      const ir_instruction* instr = &instruction;
-      if (instr->opcode == IR_OP_GEP && instr->result_id && ir_instruction_operand_count(instr) == 2 &&
-          !gep_stays_outside_loop(instr, b, state)) {
-        state->folded_geps.insert(instr->result_id);
-        pending.push_back(instr->result_id);
-        const ir_value* base = value_operand(instr, 0);
-        if (base && base->kind == IR_VALUE_GLOBAL) {
-          // Once inside a loop counts as many times.
-          string_view name = ir_value_global_name(base);
-          bool looped = b < state->block_in_loop.size() && state->block_in_loop[b];
-          symbol_bases[std::string_view(name.data ? name.data : "", name.length)] += looped ? 2 : 1;
-        }
+  for (const isel_function_state::noted_instruction& noted : state->address_candidates) {
+    const ir_instruction* instr = noted.instr;
+    const u64 b = noted.block;
+    if (instr->opcode == IR_OP_GEP && instr->result_id && ir_instruction_operand_count(instr) == 2 &&
+        !gep_stays_outside_loop(instr, b, state)) {
+      state->folded_geps.insert(instr->result_id);
+      pending.push_back(instr->result_id);
+      const ir_value* base = isel_value_operand(instr, 0);
+      if (base && base->kind == IR_VALUE_GLOBAL) {
+        // Once inside a loop counts as many times.
+        string_view name = ir_value_global_name(base);
+        bool looped = b < state->block_in_loop.size() && state->block_in_loop[b];
+        symbol_bases[std::string_view(name.data ? name.data : "", name.length)] += looped ? 2 : 1;
       }
-      if (offset_shape(instr)) {
-        state->absorbed_offsets.insert(instr->result_id);
-        pending.push_back(instr->result_id);
-      }
+    }
+    if (offset_shape(instr)) {
+      state->absorbed_offsets.insert(instr->result_id);
+      pending.push_back(instr->result_id);
     }
   }
   for (const auto& [name, count] : symbol_bases)
@@ -327,7 +320,7 @@ void isel_plan_addresses(ir_function* function, isel_function_state* state) {
     const ir_instruction* def = isel_def(state, id);
     if (!def) continue;
     for (u64 k = 0; k < ir_instruction_operand_count(def); ++k)
-      if (temp_operand(def, k)) pending.push_back(value_operand(def, k)->id);
+      if (temp_operand(def, k)) pending.push_back(isel_value_operand(def, k)->id);
   }
 }
 
@@ -358,12 +351,12 @@ static comp_status offset_parts(comp_status* status, isel_context* c, const ir_v
     if (def->opcode == IR_OP_ADD) {
       const_operand(def, 1, &k);
       out->displacement += k;
-      return offset_parts(status, c, value_operand(def, 0), out);
+      return offset_parts(status, c, isel_value_operand(def, 0), out);
     }
     u64 x = def->opcode == IR_OP_MUL && !temp_operand(def, 0) ? 1 : 0;
     const_operand(def, 1 - x, &k);
     out->scale = static_cast<u8>(def->opcode == IR_OP_SHL ? 1 << k : k);
-    return address_register(status, c, value_operand(def, x), &out->index);
+    return address_register(status, c, isel_value_operand(def, x), &out->index);
   }
   out->scale = 1;
   return address_register(status, c, offset, &out->index);
@@ -430,8 +423,8 @@ comp_status isel_load_symbol_registers(comp_status* status, isel_context* c) {
 static comp_status address_of(comp_status* status, isel_context* c, const ir_value* value, address_parts* out) {
   if (value->kind == IR_VALUE_TEMP && c->state->folded_geps.count(value->id)) {
     const ir_instruction* gep = isel_def(c->state, value->id);
-    KX_TRY(address_of(status, c, value_operand(gep, 0), out));
-    const ir_value* offset = value_operand(gep, 1);
+    KX_TRY(address_of(status, c, isel_value_operand(gep, 0), out));
+    const ir_value* offset = isel_value_operand(gep, 1);
     if (offset->kind == IR_VALUE_CONST_INT) {
       out->displacement += isel_map_ir_value(c, offset).value;
       return comp_status_ok(status);
@@ -480,6 +473,17 @@ static comp_status address_operand(comp_status* status, isel_context* c, address
 // read or written.
 static comp_status memory_operand_for(comp_status* status, isel_context* c, const ir_value* address, u32 width,
                                       machine_operand* out) {
+  // Most accesses name a stack slot straight (a local at -O0): the slot is
+  // the operand, as address_of and address_operand would make it.
+  if (address->kind == IR_VALUE_TEMP && !c->state->folded_geps.count(address->id)) {
+    const value_binding* binding = isel_find_value(c->state, address->id);
+    if (binding && binding->is_address && binding->operand.kind == MACHINE_OPERAND_STACK_SLOT) {
+      *out = binding->operand;
+      out->width = width;
+      out->displacement = 0;
+      return comp_status_ok(status);
+    }
+  }
   // A constant is no address to read or write through.
   if (address->kind != IR_VALUE_TEMP && isel_map_ir_value(c, address).kind == MACHINE_OPERAND_IMM)
     return comp_status_fail(status, STATUS_CODEGEN, "load address must be stack, global, or pointer register");
@@ -522,77 +526,52 @@ static bool commutes(u32 opcode) {
          opcode == IR_OP_XOR;
 }
 
-void isel_plan_memory_operands(ir_function* function, isel_function_state* state) {
-  // The loads of this block since the last write: load_era[id] is the era
-  // of load `id`, and a write (or a new block) starts a new era.
-  std::vector<u32>& load_era = state->load_era;
-  load_era.assign(state->defs.size(), 0);
-  u32 era = 1;
-  // The load that temp `value` is, when the user may read it from memory.
-  auto foldable = [&](const ir_value* value, const ir_type* type) -> const ir_instruction* {
-    if (!value || value->kind != IR_VALUE_TEMP || value->id >= load_era.size() || load_era[value->id] != era)
-      return nullptr;
+void isel_plan_memory_operands(isel_function_state* state) {
+  // The load that temp `value` is, when the user may read it from memory:
+  // the scan found it loaded in the user's block with no write since.
+  auto foldable = [&](const ir_value* value, const ir_type* type, bool loaded) -> const ir_instruction* {
+    if (!loaded) return nullptr;
     if (value->id >= state->uses.size() || state->uses[value->id] != 1) return nullptr;
     const ir_instruction* load = isel_def(state, value->id);
-    const ir_type* loaded = &load->result_type;
-    bool same = isel_is_float_type(type) ? ir_type_equal(loaded, type)
-                                         : loaded->kind == type->kind && isel_type_width(loaded) == isel_type_width(type);
+    const ir_type* loaded_type = &load->result_type;
+    bool same = isel_is_float_type(type)
+                    ? ir_type_equal(loaded_type, type)
+                    : loaded_type->kind == type->kind && isel_type_width(loaded_type) == isel_type_width(type);
     return same ? load : nullptr;
   };
-  for (u64 b = 0; b < ir_function_block_count(function); ++b) {
-    ir_basic_block* block = ir_function_block_at(function, b);
-    ++era;
-    for (const ir_instruction& instruction : isel_instructions(block)) {
-      const ir_instruction* instr = &instruction;
-      switch (instr->opcode) {
-        case IR_OP_STORE:
-        case IR_OP_CALL:
-        case IR_OP_ALLOCA_DYNAMIC:
-        case IR_OP_STACK_FREE: ++era; continue;  // memory may change
-        case IR_OP_LOAD:
-          // The first definition of an id is its load (isel_def).
-          if (instr->result_id && instr->result_id < load_era.size() && isel_def(state, instr->result_id) == instr)
-            load_era[instr->result_id] = era;
-          continue;
-        case IR_OP_ADD:
-        case IR_OP_SUB:
-        case IR_OP_MUL:
-        case IR_OP_DIV:
-        case IR_OP_AND:
-        case IR_OP_OR:
-        case IR_OP_XOR: break;
-        default: continue;
+  for (const isel_function_state::noted_instruction& noted : state->memory_candidates) {
+    const ir_instruction* instr = noted.instr;
+    const ir_value* left = isel_value_operand(instr, 0);
+    const ir_value* right = isel_value_operand(instr, 1);
+    if (!left || !right || (left->kind == IR_VALUE_TEMP && right->kind == IR_VALUE_TEMP && left->id == right->id))
+      continue;
+    const bool right_loaded = (noted.loaded & isel_function_state::kLoadedRight) != 0;
+    const bool left_loaded = (noted.loaded & isel_function_state::kLoadedLeft) != 0;
+    const ir_instruction* load = nullptr;
+    const ir_value* folded = right;
+    if (isel_is_float_type(&instr->result_type)) {
+      bool arithmetic = instr->opcode != IR_OP_AND && instr->opcode != IR_OP_OR && instr->opcode != IR_OP_XOR;
+      if (arithmetic) load = foldable(right, &instr->result_type, right_loaded);
+    } else if (integer_memory_width(instr) != 0 && !state->absorbed_offsets.count(instr->result_id)) {
+      load = foldable(right, &instr->result_type, right_loaded);
+      if (!load && commutes(instr->opcode)) {
+        load = foldable(left, &instr->result_type, left_loaded);
+        folded = left;
       }
-      const ir_value* left = value_operand(instr, 0);
-      const ir_value* right = value_operand(instr, 1);
-      if (!left || !right || (left->kind == IR_VALUE_TEMP && right->kind == IR_VALUE_TEMP && left->id == right->id))
-        continue;
-      const ir_instruction* load = nullptr;
-      const ir_value* folded = right;
-      if (isel_is_float_type(&instr->result_type)) {
-        bool arithmetic = instr->opcode != IR_OP_AND && instr->opcode != IR_OP_OR && instr->opcode != IR_OP_XOR;
-        if (arithmetic) load = foldable(right, &instr->result_type);
-      } else if (integer_memory_width(instr) != 0 && !state->absorbed_offsets.count(instr->result_id)) {
-        load = foldable(right, &instr->result_type);
-        if (!load && commutes(instr->opcode)) {
-          load = foldable(left, &instr->result_type);
-          folded = left;
-        }
-      }
-      if (load) state->folded_loads.emplace(folded->id, load);
     }
+    if (load) state->folded_loads.emplace(folded->id, load);
   }
 }
 
 comp_status isel_folded_load_operand(comp_status* status, isel_context* c, const ir_instruction* load,
                                      machine_operand* out) {
-  const ir_value* address = value_operand(load, 0);
+  const ir_value* address = isel_value_operand(load, 0);
   if (!address) return comp_status_fail(status, STATUS_CODEGEN, "load missing address operand");
   return memory_operand_for(status, c, address, access_width(&load->result_type), out);
 }
 
 static comp_status select_load(comp_status* status, isel_context* c, const ir_instruction* instr) {
-  const ir_value* address = value_operand(instr, 0);
+  const ir_value* address = isel_value_operand(instr, 0);
   if (!address) return comp_status_fail(status, STATUS_CODEGEN, "load missing address operand");
   machine_operand memory;
   KX_TRY(memory_operand_for(status, c, address, access_width(&instr->result_type), &memory));
@@ -616,8 +595,8 @@ static comp_status select_load(comp_status* status, isel_context* c, const ir_in
 }
 
 static comp_status select_store(comp_status* status, isel_context* c, const ir_instruction* instr) {
-  const ir_value* address = value_operand(instr, 0);
-  const ir_value* value = value_operand(instr, 1);
+  const ir_value* address = isel_value_operand(instr, 0);
+  const ir_value* value = isel_value_operand(instr, 1);
   if (!address || !value) return comp_status_fail(status, STATUS_CODEGEN, "store missing operands");
   machine_operand source;
   KX_TRY(isel_value_in_reg_or_imm(status, c, value, &source));
@@ -665,7 +644,7 @@ static comp_status dynamic_size(comp_status* status, isel_context* c, const ir_v
 }
 
 static comp_status select_dynamic_alloca(comp_status* status, isel_context* c, const ir_instruction* instr) {
-  const ir_value* size_value = value_operand(instr, 0);
+  const ir_value* size_value = isel_value_operand(instr, 0);
   if (!size_value) return comp_status_fail(status, STATUS_CODEGEN, "dynamic alloca missing size operand");
   machine_operand size;
   KX_TRY(dynamic_size(status, c, size_value, &size));
@@ -687,7 +666,7 @@ static comp_status select_dynamic_alloca(comp_status* status, isel_context* c, c
 }
 
 static comp_status select_stack_free(comp_status* status, isel_context* c, const ir_instruction* instr) {
-  const ir_value* size_value = value_operand(instr, 0);
+  const ir_value* size_value = isel_value_operand(instr, 0);
   if (!size_value) return comp_status_fail(status, STATUS_CODEGEN, "stack free missing size operand");
   machine_operand size;
   KX_TRY(dynamic_size(status, c, size_value, &size));
@@ -698,8 +677,8 @@ static comp_status select_stack_free(comp_status* status, isel_context* c, const
 // A gep whose value is needed as such: one lea of base + index * scale +
 // displacement (a constant 0 offset is the base itself).
 static comp_status select_gep(comp_status* status, isel_context* c, const ir_instruction* instr) {
-  const ir_value* base = value_operand(instr, 0);
-  const ir_value* offset = value_operand(instr, 1);
+  const ir_value* base = isel_value_operand(instr, 0);
+  const ir_value* offset = isel_value_operand(instr, 1);
   if (!base || !offset) return comp_status_fail(status, STATUS_CODEGEN, "GEP missing operands");
   machine_operand off = isel_map_ir_value(c, offset);
   if (off.kind == MACHINE_OPERAND_IMM && off.value == 0) {
