@@ -87,8 +87,10 @@ void optimizer_replace_block_uses(ir_function* function, ir_basic_block* old_blo
 // Removes every block whose flag is set, in one pass: phi pairs naming them
 // go first, then the list closes up and later blocks are renumbered. Temps
 // they defined can no longer be computed; a use left elsewhere could never
-// have observed the definition, so it reads the type's zero instead.
-static comp_status cfg_remove_blocks(comp_status* status, ir_function* function, const std::vector<u8>& remove) {
+// have observed the definition, so it reads the type's zero instead; then
+// `*zeroed` is set, when given, since a branch on such a use may now fold.
+static comp_status cfg_remove_blocks(comp_status* status, ir_function* function, const std::vector<u8>& remove,
+                                     bool* zeroed = nullptr) {
   // The temps the removed blocks define, with their types: only these are
   // looked at, whatever the size of the rest of the function.
   std::vector<std::pair<u32, ir_type>> dead;
@@ -105,6 +107,7 @@ static comp_status cfg_remove_blocks(comp_status* status, ir_function* function,
   }
   KX_TRY(optimizer_check_id_range(status, max));
   const bool any_dead_temp = !dead.empty();
+  if (zeroed) *zeroed = any_dead_temp;
   for (u64 b = 0; b < function->blocks.count; ++b) {
     ir_basic_block* block = cfg_block_at(function, b);
     if (remove[b] || !block) continue;
@@ -161,11 +164,18 @@ void optimizer_mark_reachable(ir_function* function, ir_basic_block* start, u8* 
   }
 }
 
+// A round folds constant branches, drops the blocks left unreachable and
+// forwards blocks that only jump on. Only a use that read a dropped block's
+// temp and now reads zero can give the next round something to do (a branch
+// on a constant); forwarding keeps reachability and makes no new forwarder,
+// so otherwise the function is final and only its edges are brought up to date.
 comp_status optimizer_cfg_simplify_function(comp_status* status, void*, ir_function* function) {
   if (!function || function->blocks.count == 0) return comp_status_ok(status);
-  bool changed = true;
-  while (changed) {
-    changed = false;
+  bool again = true;
+  bool edges_stale = false;
+  while (again) {
+    again = false;
+    edges_stale = false;
     KX_TRY(optimizer_cfg_rebuild(status, function));
 
     // Constant branches: the dead arm's phis lose this block's pair.
@@ -183,7 +193,7 @@ comp_status optimizer_cfg_simplify_function(comp_status* status, void*, ir_funct
       if (other->kind == IR_OPERAND_BLOCK && other->block && other->block != target)
         cfg_drop_phi_pairs(other->block, [&](const ir_basic_block* from) { return from == block; });
       KX_TRY(optimizer_make_unconditional_branch(status, term, target));
-      folded = changed = true;
+      folded = true;
     }
     if (folded) KX_TRY(optimizer_cfg_rebuild(status, function));
 
@@ -196,9 +206,8 @@ comp_status optimizer_cfg_simplify_function(comp_status* status, void*, ir_funct
       if (!marks[b]) remove[b] = 1, any = true;
     }
     if (any) {
-      KX_TRY(cfg_remove_blocks(status, function, remove));
+      KX_TRY(cfg_remove_blocks(status, function, remove, &again));
       KX_TRY(optimizer_cfg_rebuild(status, function));
-      changed = true;
     }
 
     // Blocks that only jump on: every reference goes straight to the final
@@ -275,10 +284,10 @@ comp_status optimizer_cfg_simplify_function(comp_status* status, void*, ir_funct
     for (u8 r : removed) any_removed |= r != 0;
     if (any_removed) {
       KX_TRY(cfg_remove_blocks(status, function, removed));
-      changed = true;
+      edges_stale = true;
     }
   }
-  // The last round rebuilt the edges and changed nothing after.
+  if (edges_stale) return optimizer_cfg_rebuild(status, function);
   return comp_status_ok(status);
 }
 
