@@ -262,6 +262,10 @@ struct ir_function {
   // first block is made and given back by ir_function_release_body, so the
   // next function reuses it. Null while the function has no body.
   korvex::arena* body_arena;
+  // Set by the pass manager while every block's edge lists match the
+  // branches, as the passes run so far left them; a pass may then skip
+  // rebuilding them on entry. Zero outside a pass-manager run.
+  u8 edges_current;
 };
 
 struct ir_global_relocation {
