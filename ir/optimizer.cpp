@@ -15,28 +15,33 @@ struct optimizer_pass_entry {
   const char* name;
   ir_pass_entry entry;
   u32 min_level;
+  u32 edges;  // ir_pass_edges
 };
+
+constexpr u32 kept = IR_PASS_EDGES_KEPT;
+constexpr u32 rebuilt = IR_PASS_EDGES_REBUILT;
+constexpr u32 stale = IR_PASS_EDGES_STALE;
 
 // In run order; a pass is registered when the level reaches its minimum.
 constexpr optimizer_pass_entry optimizer_default_passes[] = {
-    {"constant-fold", optimizer_function_thunk<optimizer_constant_fold_function>, 1},
-    {"cfg-simplify", optimizer_function_thunk<optimizer_cfg_simplify_function>, 1},
-    {"sccp-light", optimizer_function_thunk<optimizer_sccp_light_function>, 1},
-    {"sroa-light", optimizer_function_thunk<optimizer_sroa_light_function>, 2},
-    {"mem2reg", optimizer_function_thunk<optimizer_mem2reg_function>, 2},
-    {"critical-edge-split", optimizer_function_thunk<optimizer_split_critical_edges_function>, 2},
-    {"gvn-conservative", optimizer_function_thunk<optimizer_gvn_function>, 2},
-    {"licm-conservative", optimizer_function_thunk<optimizer_licm_function>, 3},
-    {"loop-strength-reduction", optimizer_function_thunk<optimizer_loop_strength_reduction_function>, 3},
-    {"gvn-conservative", optimizer_function_thunk<optimizer_gvn_function>, 3},
-    {"instcombine-light", optimizer_function_thunk<optimizer_instcombine_function>, 1},
-    {"sccp-light", optimizer_function_thunk<optimizer_sccp_light_function>, 1},
-    {"local-cse", optimizer_function_thunk<optimizer_local_cse_function>, 2},
-    {"strength-reduction", optimizer_function_thunk<optimizer_strength_reduction_function>, 1},
-    {"dead-store-elimination-light", optimizer_function_thunk<optimizer_dse_light_function>, 2},
-    {"dead-code-elimination", optimizer_function_thunk<optimizer_dce_function>, 1},
-    {"cfg-simplify-final", optimizer_function_thunk<optimizer_cfg_simplify_function>, 2},
-    {"critical-edge-split-final", optimizer_function_thunk<optimizer_split_critical_edges_function>, 2},
+    {"constant-fold", optimizer_function_thunk<optimizer_constant_fold_function>, 1, kept},
+    {"cfg-simplify", optimizer_function_thunk<optimizer_cfg_simplify_function>, 1, rebuilt},
+    {"sccp-light", optimizer_function_thunk<optimizer_sccp_light_function>, 1, kept},
+    {"sroa-light", optimizer_function_thunk<optimizer_sroa_light_function>, 2, kept},
+    {"mem2reg", optimizer_function_thunk<optimizer_mem2reg_function>, 2, rebuilt},
+    {"critical-edge-split", optimizer_function_thunk<optimizer_split_critical_edges_function>, 2, rebuilt},
+    {"gvn-conservative", optimizer_function_thunk<optimizer_gvn_function>, 2, rebuilt},
+    {"licm-conservative", optimizer_function_thunk<optimizer_licm_function>, 3, stale},
+    {"loop-strength-reduction", optimizer_function_thunk<optimizer_loop_strength_reduction_function>, 3, stale},
+    {"gvn-conservative", optimizer_function_thunk<optimizer_gvn_function>, 3, rebuilt},
+    {"instcombine-light", optimizer_function_thunk<optimizer_instcombine_function>, 1, kept},
+    {"sccp-light", optimizer_function_thunk<optimizer_sccp_light_function>, 1, kept},
+    {"local-cse", optimizer_function_thunk<optimizer_local_cse_function>, 2, kept},
+    {"strength-reduction", optimizer_function_thunk<optimizer_strength_reduction_function>, 1, kept},
+    {"dead-store-elimination-light", optimizer_function_thunk<optimizer_dse_light_function>, 2, kept},
+    {"dead-code-elimination", optimizer_function_thunk<optimizer_dce_function>, 1, kept},
+    {"cfg-simplify-final", optimizer_function_thunk<optimizer_cfg_simplify_function>, 2, rebuilt},
+    {"critical-edge-split-final", optimizer_function_thunk<optimizer_split_critical_edges_function>, 2, rebuilt},
 };
 
 }  // namespace
@@ -57,6 +62,7 @@ comp_status optimizer_build_default(comp_status* status, optimizer* opt) {
     pass.name = sv(candidate.name);
     pass.kind = IR_PASS_FUNCTION;
     pass.entry = candidate.entry;
+    pass.edges = candidate.edges;
     KX_TRY(pass_manager_register(status, opt->pass_manager, &pass));
   }
   return comp_status_ok(status);

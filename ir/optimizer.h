@@ -188,6 +188,9 @@ comp_status optimizer_cfg_add_edge(comp_status* status, ir_basic_block* from, ir
 // Recomputes every block's predecessor and successor lists from the
 // terminators (no duplicate entries).
 comp_status optimizer_cfg_rebuild(comp_status* status, ir_function* function);
+// The same on a pass's entry, skipped when the pass manager vouches that the
+// passes before left the edges current.
+comp_status optimizer_cfg_rebuild_on_entry(comp_status* status, ir_function* function);
 u64 optimizer_block_index(const ir_function* function, const ir_basic_block* block);
 
 }  // namespace korvex

@@ -173,10 +173,10 @@ comp_status optimizer_cfg_simplify_function(comp_status* status, void*, ir_funct
   if (!function || function->blocks.count == 0) return comp_status_ok(status);
   bool again = true;
   bool edges_stale = false;
-  while (again) {
+  for (bool first = true; again; first = false) {
     again = false;
     edges_stale = false;
-    KX_TRY(optimizer_cfg_rebuild(status, function));
+    KX_TRY(first ? optimizer_cfg_rebuild_on_entry(status, function) : optimizer_cfg_rebuild(status, function));
 
     // Constant branches: the dead arm's phis lose this block's pair.
     bool folded = false;
@@ -356,7 +356,7 @@ void optimizer_rewrite_phi_incoming_block(ir_basic_block* block, ir_basic_block*
 // the edges in block and successor order does them all.
 comp_status optimizer_split_critical_edges_function(comp_status* status, void*, ir_function* function) {
   if (!function || function->blocks.count == 0) return comp_status_ok(status);
-  KX_TRY(optimizer_cfg_rebuild(status, function));
+  KX_TRY(optimizer_cfg_rebuild_on_entry(status, function));
   u64 counter = 0;
   const u64 original = function->blocks.count;
   std::vector<ir_basic_block*> successors;

@@ -112,7 +112,8 @@ comp_status optimizer_gvn_function(comp_status* status, void*, ir_function* func
   if (!function || function->blocks.count == 0) return comp_status_ok(status);
   cfg graph;
   dominance_info dom;
-  KX_TRY(optimizer_build_cfg_and_dom_tree(status, function, &graph, &dom));
+  KX_TRY(function->edges_current ? optimizer_build_cfg_and_dom_tree_from_edges(status, function, &graph, &dom)
+                                 : optimizer_build_cfg_and_dom_tree(status, function, &graph, &dom));
   optimizer_replacement_map map;
   if (!comp_status_is_ok(optimizer_map_init(status, &map, 16))) {
     dominance_dispose(&dom);

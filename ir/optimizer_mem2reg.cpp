@@ -46,7 +46,7 @@ ir_instruction* m2r_find_instruction_by_result(ir_basic_block* block, u32 id) {
 
 comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* function) {
   if (!function || function->blocks.count == 0) return comp_status_ok(status);
-  KX_TRY(optimizer_cfg_rebuild(status, function));
+  KX_TRY(optimizer_cfg_rebuild_on_entry(status, function));
   // A phi in the entry block would have no value for the function's own
   // start; leave functions that branch back to their entry alone.
   if (m2r_block(function, 0)->predecessors.count != 0) return *status;

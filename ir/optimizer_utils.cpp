@@ -362,6 +362,11 @@ comp_status optimizer_cfg_rebuild(comp_status* status, ir_function* function) {
   return comp_status_ok(status);
 }
 
+comp_status optimizer_cfg_rebuild_on_entry(comp_status* status, ir_function* function) {
+  if (function && function->edges_current) return comp_status_ok(status);
+  return optimizer_cfg_rebuild(status, function);
+}
+
 u64 optimizer_block_index(const ir_function* function, const ir_basic_block* block) {
   if (!function || !block) return UINT64_MAX;
   for (u64 b = 0; b < function->blocks.count; ++b)

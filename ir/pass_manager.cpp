@@ -310,15 +310,23 @@ comp_status pass_manager_run_function(comp_status* status, pass_manager* manager
   if (!manager || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pass_manager_run_function");
   // A function that calls a returns-twice routine is left as written.
   const bool run = !ir_function_calls_returns_twice(function);
+  // The edges are trusted only from a pass that rebuilt them on through
+  // passes that keep them; the flag never outlives the run.
+  function->edges_current = 0;
   for (u64 i = 0; i < manager->passes.count; ++i) {
     const ir_pass* pass = vector_get<ir_pass>(&manager->passes, i);
     pass_manager_dump_function(manager->function_dumps, 2 * i, function);
     if (run && pass->kind != IR_PASS_MODULE) {
-      KX_TRY(pass->entry(status, pass->context, function));
+      comp_status s = pass->entry(status, pass->context, function);
+      function->edges_current =
+          pass->edges == IR_PASS_EDGES_REBUILT || (pass->edges == IR_PASS_EDGES_KEPT && function->edges_current);
+      if (!comp_status_is_ok(&s)) function->edges_current = 0;
+      KX_TRY(s);
       if (manager->verify_after_each_pass) KX_TRY(ir_verify_function(status, function));
     }
     pass_manager_dump_function(manager->function_dumps, 2 * i + 1, function);
   }
+  function->edges_current = 0;
   return comp_status_ok(status);
 }
 

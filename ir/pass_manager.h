@@ -16,11 +16,20 @@ enum ir_pass_kind : u32 {
 // unit is an ir_module* for module passes, an ir_function* for function passes.
 using ir_pass_entry = comp_status (*)(comp_status* status, void* context, void* unit);
 
+// What a function pass leaves of the blocks' edge lists (see
+// ir_function::edges_current).
+enum ir_pass_edges : u32 {
+  IR_PASS_EDGES_STALE = 0,    // it may change branches or blocks without rebuilding the edges
+  IR_PASS_EDGES_KEPT = 1,     // it changes no branch and no block list
+  IR_PASS_EDGES_REBUILT = 2,  // it leaves them rebuilt from the branches as they end up
+};
+
 struct ir_pass {
   string_view name;  // not copied
   u32 kind;          // ir_pass_kind
   ir_pass_entry entry;
   void* context;
+  u32 edges = IR_PASS_EDGES_STALE;  // ir_pass_edges
 };
 
 struct pass_manager_function_dumps;
