@@ -294,16 +294,34 @@ comp_status optimizer_cfg_simplify_function(comp_status* status, void*, ir_funct
 string_view optimizer_make_split_block_name(string_view* out, arena* a, const ir_basic_block* source,
                                             const ir_basic_block* target, u64 counter) {
   string_view fallback = sv("crit_edge");
+  // "crit_<source>_to_<target>_<counter>", cut to 255 bytes; put together
+  // by hand, as formatting it costs more than the rest of the split.
   char buffer[256];
-  auto part = [](const ir_basic_block* b) {
-    return (b && b->name.data) ? b->name : string_view{"", 0};
+  u64 written = 0;
+  auto put = [&](const char* data, u64 length) {
+    const u64 room = sizeof buffer - 1 - written;
+    if (length > room) length = room;
+    if (length) std::memcpy(buffer + written, data, length);
+    written += length;
   };
-  string_view s = part(source), t = part(target);
-  int written = std::snprintf(buffer, sizeof buffer, "crit_%.*s_to_%.*s_%zu", static_cast<int>(s.length), s.data,
-                              static_cast<int>(t.length), t.data, static_cast<size_t>(counter));
+  auto part = [&](const ir_basic_block* b) {
+    if (b && b->name.data) put(b->name.data, b->name.length);
+  };
+  char digits[24];
+  u64 digit_count = 0;
+  do {
+    digits[sizeof digits - 1 - digit_count++] = static_cast<char>('0' + counter % 10);
+    counter /= 10;
+  } while (counter);
+  put("crit_", 5);
+  part(source);
+  put("_to_", 4);
+  part(target);
+  put("_", 1);
+  put(digits + sizeof digits - digit_count, digit_count);
   string_view result = fallback;
-  if (written > 0 && a) {
-    u64 length = static_cast<u64>(written) < sizeof buffer ? static_cast<u64>(written) : sizeof buffer - 1;
+  if (a) {
+    const u64 length = written;
     char* copy = static_cast<char*>(arena_alloc(a, length + 1, 1));
     if (copy) {
       std::memcpy(copy, buffer, length);
