@@ -368,10 +368,28 @@ void optimizer_rewrite_phi_incoming_block(ir_basic_block* block, ir_basic_block*
   }
 }
 
+// The edge lists after P->S became P->N->S for the new block N, just as a
+// rebuild would make them: N takes S's place among P's successors, and
+// S's predecessors lose P and end with N (the last block so far).
+static comp_status cfg_reroute_edge(comp_status* status, ir_basic_block* p, ir_basic_block* s, ir_basic_block* n) {
+  auto** successors = static_cast<ir_basic_block**>(p->successors.data);
+  for (u64 k = 0; k < p->successors.count; ++k)
+    if (successors[k] == s) successors[k] = n;
+  auto** predecessors = static_cast<ir_basic_block**>(s->predecessors.data);
+  u64 kept = 0;
+  for (u64 k = 0; k < s->predecessors.count; ++k)
+    if (predecessors[k] != p) predecessors[kept++] = predecessors[k];
+  s->predecessors.count = kept;
+  KX_TRY(vector_push(status, &n->predecessors, &p));
+  return optimizer_cfg_add_edge(status, n, s);
+}
+
 // Splits every edge P->S where P has several successors, S several
 // predecessors and S begins with a phi, through a new block that only
 // branches to S. Splitting never makes a new critical edge, so one walk over
-// the edges in block and successor order does them all.
+// the edges in block and successor order does them all; each split keeps
+// the edge lists current, and a split leaves a join's predecessor count as
+// it was.
 comp_status optimizer_split_critical_edges_function(comp_status* status, void*, ir_function* function) {
   if (!function || function->blocks.count == 0) return comp_status_ok(status);
   KX_TRY(optimizer_cfg_rebuild_on_entry(status, function));
@@ -392,11 +410,10 @@ comp_status optimizer_split_critical_edges_function(comp_status* status, void*, 
       KX_TRY(optimizer_append_branch_only_block(status, n, s));
       KX_TRY(optimizer_rewrite_terminator_target(status, p, s, n));
       optimizer_rewrite_phi_incoming_block(s, p, n);
+      KX_TRY(cfg_reroute_edge(status, p, s, n));
     }
   }
-  // With nothing split the edges built above are still the function's.
-  if (counter == 0) return comp_status_ok(status);
-  return optimizer_cfg_rebuild(status, function);
+  return comp_status_ok(status);
 }
 
 }  // namespace korvex
