@@ -69,22 +69,28 @@ comp_status cfg_build(comp_status* status, cfg* graph, ir_function* function, ar
     nodes[i] = cfg_node{};
     nodes[i].block = *vector_get<ir_basic_block*>(&function->blocks, i);
   }
+  // Calls `each(from, to)` for every edge between two nodes of the graph, in
+  // the order of the blocks and of their successors.
+  auto for_each_edge = [&](auto&& each) {
+    for (u64 i = 0; i < count; ++i) {
+      const ir_basic_block* block = nodes[i].block;
+      if (!block) continue;
+      for (u64 k = 0; k < block->successors.count; ++k) {
+        u64 to = dom_block_index(graph, *vector_get<ir_basic_block*>(&block->successors, k));
+        if (to != UINT64_MAX) each(i, to);
+      }
+    }
+  };
   // First the count of each node's successors and predecessors.
   std::vector<u64> counts(2 * count, 0);
   u64* in_count = counts.data();
   u64* out_count = in_count + count;
   u64 edges = 0;
-  for (u64 i = 0; i < count; ++i) {
-    const ir_basic_block* block = nodes[i].block;
-    if (!block) continue;
-    for (u64 k = 0; k < block->successors.count; ++k) {
-      u64 to = dom_block_index(graph, *vector_get<ir_basic_block*>(&block->successors, k));
-      if (to == UINT64_MAX) continue;
-      ++out_count[i];
-      ++in_count[to];
-      ++edges;
-    }
-  }
+  for_each_edge([&](u64 from, u64 to) {
+    ++out_count[from];
+    ++in_count[to];
+    ++edges;
+  });
   if (edges) {
     graph->edge_storage = static_cast<cfg_node**>(small_heap_alloc(2 * edges * sizeof(cfg_node*)));
     if (!graph->edge_storage) {
@@ -102,19 +108,13 @@ comp_status cfg_build(comp_status* status, cfg* graph, ir_function* function, ar
     view(&nodes[i].predecessors, in_count[i]);
     view(&nodes[i].successors, out_count[i]);
   }
-  // Then the lists, in the order of the blocks and of their successors.
-  for (u64 i = 0; i < count; ++i) {
-    const ir_basic_block* block = nodes[i].block;
-    if (!block) continue;
-    for (u64 k = 0; k < block->successors.count; ++k) {
-      u64 to = dom_block_index(graph, *vector_get<ir_basic_block*>(&block->successors, k));
-      if (to == UINT64_MAX) continue;
-      cfg_node* from_node = &nodes[i];
-      cfg_node* to_node = &nodes[to];
-      static_cast<cfg_node**>(from_node->successors.data)[from_node->successors.count++] = to_node;
-      static_cast<cfg_node**>(to_node->predecessors.data)[to_node->predecessors.count++] = from_node;
-    }
-  }
+  // Then the lists.
+  for_each_edge([nodes](u64 from, u64 to) {
+    cfg_node* from_node = &nodes[from];
+    cfg_node* to_node = &nodes[to];
+    static_cast<cfg_node**>(from_node->successors.data)[from_node->successors.count++] = to_node;
+    static_cast<cfg_node**>(to_node->predecessors.data)[to_node->predecessors.count++] = from_node;
+  });
   return comp_status_ok(status);
 }
 
