@@ -548,6 +548,10 @@ struct lost_edges {
   void fall_through() { edges.push_back({position, string_view{nullptr, 0}}); }
 };
 
+// A register tested against zero right before a jump on equal / not equal,
+// when the register's value is known there: a constant decides the jump
+// (or drops it), and a 0/1 just set from the flags jumps on those flags.
+// The jumps and fall-throughs it takes away go to `lost` when given.
 u32 branch_on_known_value(machine_block* block, lost_edges* lost) {
   u32 count = 0;
   removals gone(block);
@@ -606,8 +610,6 @@ u32 branch_on_known_value(machine_block* block, lost_edges* lost) {
 }
 
 }  // namespace
-
-u32 peephole_branch_on_known_value(machine_block* block) { return branch_on_known_value(block, nullptr); }
 
 u32 peephole_fix_mem_to_mem(machine_block* block) {
   u32 fixes = 0;
@@ -792,14 +794,6 @@ comp_status optimize_block(comp_status* status, machine_block* block, lost_edges
   if (shapes & kShapeAddition) peephole_lea_forms(block);
   return comp_status_ok(status);
 }
-
-}  // namespace
-
-comp_status x64_peephole_optimize_block(comp_status* status, machine_block* block) {
-  return optimize_block(status, block, nullptr);
-}
-
-namespace {
 
 machine_block* block_at(machine_function* f, u64 b) { return machine_function_block(f, b); }
 

@@ -10,7 +10,6 @@
 namespace korvex {
 
 comp_status x64_peephole_optimize_function(comp_status* status, machine_function* function);
-comp_status x64_peephole_optimize_block(comp_status* status, machine_block* block);
 
 u32 peephole_pass1_noop_movs(machine_block* block);
 u32 peephole_pass2_fold_chains(machine_block* block);
@@ -20,11 +19,6 @@ u32 peephole_pass5_merge_stores(machine_block* block);
 u32 peephole_pass7_dup_loads(machine_block* block);
 u32 peephole_pass8_canonicalize_zero_and_flags(machine_block* block);
 u32 peephole_pass9_dead_copies(machine_block* block);
-// A register tested against zero right before a jump on equal / not equal,
-// when the register's value is known there: a constant decides the jump
-// (or drops it), and a 0/1 just set from the flags jumps on those flags.
-u32 peephole_branch_on_known_value(machine_block* block);
-
 // Copies followed by additions, additions of three terms and
 // multiplications by 3, 5 and 9 become one lea where the flags are dead
 // (x64_peephole_lea.cpp); run after the passes above.
