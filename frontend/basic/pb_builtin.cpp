@@ -134,6 +134,14 @@ comp_status report_argument_count(comp_status* status, const pb_builtin_args* ca
   return pb_report(status, call->ctx, span, message.data ? message.data : "wrong number of arguments to a builtin");
 }
 
+}  // namespace
+
+comp_status pb_builtin_refuse(comp_status* status, const pb_builtin_args* call, const char* message) {
+  return pb_report_named(status, call->ctx, pb_expr_span_of(call->lexer, call->name), message, call->name);
+}
+
+namespace {
+
 bool takes_argument_count(const pb_builtin_entry& entry, u64 argc) {
   return argc >= entry.min_args && (entry.max_args == PB_BUILTIN_ANY_COUNT || argc <= entry.max_args);
 }

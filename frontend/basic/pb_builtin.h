@@ -114,6 +114,10 @@ comp_status pb_builtin_empty_string(comp_status* status, pb_builtin_args* call, 
 // A value of `kind` with `has_ir` and the IR value, all else clear.
 comp_status pb_builtin_ir_result(comp_status* status, pb_value* out, pb_value_kind kind, const ir_value* value);
 
+// Refuses the call at the builtin's name: status 5 after the diagnostic
+// "message 'NAME'".
+comp_status pb_builtin_refuse(comp_status* status, const pb_builtin_args* call, const char* message);
+
 // Emits a call of a run-time routine by name; the result value (zero when
 // the call produced none or the return type is void).
 ir_value pb_builtin_emit_call(pb_builtin_args* call, const char* routine, const ir_type& return_type,

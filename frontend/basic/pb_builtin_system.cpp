@@ -38,7 +38,7 @@ comp_status date_clock_text(comp_status* status, pb_builtin_args* call, pb_value
 }
 
 comp_status date_timer(comp_status* status, pb_builtin_args* call, pb_value* out) {
-  return pb_builtin_int_call(status, call, "bestof_timer", nullptr, 0, out);
+  return pb_builtin_float_call(status, call, "bestof_timer", nullptr, 0, out);
 }
 
 // NOW: a run-time text that the program does not own.
@@ -480,18 +480,35 @@ bool variant_block(comp_status* status, pb_builtin_args* call, const pb_value* v
   return pb_builtin_to_ptr(status, call, v, out);
 }
 
+// VARIANT# and VARIANT% of a number that is no VARIANT: its own value, as
+// a double or an integer (VARIANT#(n) of a LONG n is n).
+comp_status number_as_variant(comp_status* status, pb_builtin_args* call, bool as_float, pb_value* out) {
+  const pb_value* v = call->arg1;
+  if (as_float && pb_builtin_is_int_const(v)) return pb_builtin_float(status, out, static_cast<double>(v->int_value));
+  if (as_float && pb_builtin_is_float_const(v)) return pb_builtin_float(status, out, v->float_value);
+  if (!as_float && pb_builtin_is_int_const(v)) return pb_builtin_int(status, out, v->int_value);
+  ir_value converted{};
+  if (as_float ? !pb_builtin_to_float(status, call, v, &converted) : !pb_builtin_to_i64(status, call, v, &converted))
+    return *status;
+  return pb_builtin_ir_result(status, out, as_float ? PB_VALUE_FLOAT : PB_VALUE_INT, &converted);
+}
+
 comp_status variant_convert(comp_status* status, pb_builtin_args* call, pb_value* out) {
-  enum { kInt, kFloat, kText } result = kInt;
+  enum { kType, kInt, kFloat, kText } result = kType;
   const char* routine = "bestof_variant_vt";
   if (pb_sv_ieq_cstr(call->name, "VARIANT#")) result = kFloat, routine = "bestof_variant_to_double";
-  else if (pb_sv_ieq_cstr(call->name, "VARIANT%")) routine = "bestof_variant_to_i64";
+  else if (pb_sv_ieq_cstr(call->name, "VARIANT%")) result = kInt, routine = "bestof_variant_to_i64";
   else if (pb_sv_ieq_cstr(call->name, "VARIANT$")) result = kText, routine = "bestof_variant_to_string";
   auto fallback = [&]() {
     if (result == kFloat) return pb_builtin_float(status, out, 0.0);
     if (result == kText) return empty(status, call, out);
     return zero(status, out);
   };
-  if (call->argc < 1 || !variant_operand(call->arg1)) return fallback();
+  if (call->argc < 1) return fallback();
+  const pb_value* v = call->arg1;
+  bool number = !v->is_variant && !v->is_pointer && (v->kind == PB_VALUE_INT || v->kind == PB_VALUE_FLOAT);
+  if (number && (result == kFloat || result == kInt)) return number_as_variant(status, call, result == kFloat, out);
+  if (!variant_operand(v)) return fallback();
   ir_value block{};
   if (!variant_block(status, call, call->arg1, &block)) return fallback();
   if (result == kFloat) return pb_builtin_float_call(status, call, routine, &block, 1, out);
@@ -579,6 +596,13 @@ comp_status constant_empty(comp_status* status, pb_builtin_args* call, pb_value*
   return empty(status, call, out);
 }
 
+// Functions that no run time provides (the console screen's cells, the
+// processor's cycle count, objects): refused at their name instead of
+// giving a constant.
+comp_status no_run_time(comp_status* status, pb_builtin_args* call, pb_value*) {
+  return pb_builtin_refuse(status, call, "function not supported: no run time provides it");
+}
+
 constexpr pb_builtin_entry kEntries[] = {
     // Date and time.
     {"DATE$", 0, 0, date_clock_text, nullptr, nullptr},
@@ -599,7 +623,7 @@ constexpr pb_builtin_entry kEntries[] = {
     {"FREEFILE", 0, PB_BUILTIN_ANY_COUNT, constant_one, nullptr, nullptr},
     {"LOC", 1, 1, file_number_state, nullptr, nullptr},
     {"SEEK", 1, 1, file_number_state, nullptr, nullptr},
-    {"TIX", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
+    {"TIX", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"DELAY", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"RUN", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"SYSINFO", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
@@ -616,8 +640,8 @@ constexpr pb_builtin_entry kEntries[] = {
     {"ARRAYSWAP", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"ARRAYUNIQUE", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"TAGARRAY", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"ISINTERFACE", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"OBJRESULT", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
+    {"ISINTERFACE", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
+    {"OBJRESULT", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"OBJEQUAL", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"CALLSTK", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"CALLSTKCOUNT", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
@@ -627,14 +651,14 @@ constexpr pb_builtin_entry kEntries[] = {
     {"FUNCNAME$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
     {"ARRAYATTR", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"TAB$", 0, PB_BUILTIN_ANY_COUNT, system_tab_text, nullptr, nullptr},
-    {"OBJACTIVE", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
+    {"OBJACTIVE", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"OBJRESULT$", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"CHAIN", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"CHDRIVE", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"DATACOUNT", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"PRINTERCOUNT", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"PRINTER$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
-    {"SCREEN", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
+    {"SCREEN", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"TAB", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"PAGE", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     // Files and directories.

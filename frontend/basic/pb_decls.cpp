@@ -258,8 +258,8 @@ struct scan {
       if (text.length < 2 || text.data[0] != '#') break;
       string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
       if (!pb_is_include_line(text)) {
-        bool too_deep = false;
-        return pb_pp_condition(status, fe, levels, meta, &too_deep);
+        pb_pp_fault fault{};  // reported where the lines outside the routines are checked
+        return pb_pp_condition(status, fe, levels, meta, line(i)->span, &fault);
       }
       if (pb_pp_skipping(levels)) break;
       KX_TRY(pb_splice_module_include(status, fe, i));
@@ -405,7 +405,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
   // The #IF levels outside the routines decide which #INCLUDE files are
   // read; the declarations of every branch are recorded all the same.
   vector levels{};
-  KX_TRY(vector_init(status, &levels, a, sizeof(u32), 4));
+  KX_TRY(vector_init(status, &levels, a, sizeof(pb_pp_level), 4));
   for (u64 i = 0; i < sc.count(); ++i) {
     bool stop = false;
     if (!comp_status_is_ok(sc.read_includes(i, &levels, &stop)) || stop) return *status;

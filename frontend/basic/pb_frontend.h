@@ -627,6 +627,8 @@ comp_status pb_diag_fn_ex(comp_status* status, pb_lower_ctx* ctx, text_span span
 // with the next statement.
 comp_status pb_report(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message);
 // The same, with the name the message concerns after it: message 'name'.
+comp_status pb_diag_named(comp_status* status, pb_frontend* fe, text_span span, const char* message,
+                          string_view name);
 comp_status pb_report_named(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message,
                             string_view name);
 // True when the sink holds more errors than `before`.
@@ -669,6 +671,10 @@ void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e);
 // `text` read as a constant integer expression outside any routine: true
 // with its value when it folds to one.
 bool pb_fold_constant_text(comp_status* status, pb_frontend* fe, string_view text, i64* value);
+// `text` read as one constant expression outside any routine, its
+// diagnostics kept apart: true when it reads without error; `out` then
+// holds the value, which is a constant only where the reader folded it.
+bool pb_read_constant(pb_frontend* fe, string_view text, pb_value* out);
 
 comp_status pb_parse_function_signature(comp_status* status, pb_frontend* fe, const pb_line* line,
                                         pb_routine* out);

@@ -204,18 +204,18 @@ comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, cons
   if (word.length > 0) {
     for (const auto& type_word : kTypeWords) {
       if (!pb_sv_ieq_cstr(word, type_word.word)) continue;
-      u64 comma = pb_find_char_top(t, ',');
-      if (comma != PB_NPOS) {
-        t = pb_trim(pb_lib_after(t, comma + 1));
-        width = type_word.width;
-      }
+      // "POKE BYTE, p, 5" and "POKE BYTE p, 5" alike.
+      t = pb_trim(pb_lib_after(t, word_end));
+      if (t.length > 0 && t.data[0] == ',') t = pb_trim(pb_lib_after(t, 1));
+      width = type_word.width;
       break;
     }
   }
   u64 comma = pb_find_char_top(t, ',');
-  if (comma == PB_NPOS) return comp_status_ok(status);
-  string_view address_text = pb_trim(string_view{t.data, comma});
-  string_view value_text = pb_trim(pb_lib_after(t, comma + 1));
+  string_view address_text = comma == PB_NPOS ? t : pb_trim(string_view{t.data, comma});
+  string_view value_text = comma == PB_NPOS ? string_view{} : pb_trim(pb_lib_after(t, comma + 1));
+  if (address_text.length == 0 || value_text.length == 0)
+    return pb_report_named(status, ctx, *span, "POKE takes an address and a value", pb_after_keyword(*text, "POKE"));
   pb_value address_value{};
   pb_value value_value{};
   KX_TRY(pb_eval_expr(status, ctx, &address_text, span, &address_value));

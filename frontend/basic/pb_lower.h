@@ -157,7 +157,7 @@ struct pb_routine_state {
   vector if_frames;      // pb_if_frame
   vector for_frames;     // pb_for_frame
   vector loop_frames;    // pb_loop_frame
-  vector pp_skip;        // u32, one flag per open #IF level
+  vector pp_skip;        // pb_pp_level, one per open #IF level
   vector labels;         // pb_label
   vector select_frames;  // pb_select_frame
   vector gosub_returns;  // ir_basic_block*, the return block of each GOSUB; its index is the GOSUB's number
@@ -465,14 +465,32 @@ bool pb_match_word_at(string_view text, u64 position, string_view word);
 
 // Metastatements: #INCLUDE and conditional compilation.
 comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span);
-// The truth of a condition; `too_deep` (when given) tells that it nests
-// deeper than PB_MAX_EXPRESSION_DEPTH and was not evaluated.
-bool pb_pp_eval(pb_frontend* fe, string_view text, bool* too_deep = nullptr);
-// Applies a #IF, #ELSEIF, #ELSE or #ENDIF line (`text`: what follows the
-// '#') to a stack of u32 level flags, 0 meaning the level's current branch
-// is compiled; any other text leaves the stack alone. `too_deep` tells that
-// a condition was not evaluated (pb_pp_eval).
-comp_status pb_pp_condition(comp_status* status, pb_frontend* fe, vector* stack, string_view text, bool* too_deep);
+// Why a metastatement line is refused: the message (null when the line is
+// fine) and the text it concerns (may be empty).
+struct pb_pp_fault {
+  const char* message;
+  string_view named;
+};
+// One open #IF level: whether its current branch is compiled (0) or not,
+// and the #IF line that opened it.
+struct pb_pp_level {
+  u32 flag;
+  text_span span;
+};
+// The truth of an #IF or #ELSEIF condition: a constant expression whose
+// operands AND, OR and NOT join as truths. A condition that does not read
+// (not constant, nested deeper than PB_MAX_EXPRESSION_DEPTH, missing) is
+// false and sets `fault`.
+bool pb_pp_eval(pb_frontend* fe, string_view text, pb_pp_fault* fault = nullptr);
+// Applies a #IF, #ELSEIF, #ELSE, #ENDIF or #ERROR line (`text`: what
+// follows the '#'; `span`: the line) to a stack of pb_pp_level; any other
+// text leaves the stack alone. A line to refuse (a condition that does not
+// read, #ELSE without #IF, #ERROR in a compiled branch) sets `fault`; the
+// caller that owns the lines reports it.
+comp_status pb_pp_condition(comp_status* status, pb_frontend* fe, vector* stack, string_view text, text_span span,
+                            pb_pp_fault* fault);
+// The innermost open level; null when none is open.
+const pb_pp_level* pb_pp_open_level(vector* stack);
 // True inside a branch that is not compiled.
 bool pb_pp_skipping(vector* stack);
 
@@ -496,9 +514,7 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
 comp_status pb_lower_hook_meta(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                const text_span* span, bool* taken);
 
-// GUI, XPRINT, LPRINT, DISPLAY, FONT, MENU and ACCEL.
-comp_status pb_lower_gui_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
-                                   const text_span* span);
+// XPRINT, LPRINT, DISPLAY, FONT, MENU and ACCEL.
 comp_status pb_lower_xprint_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                       const text_span* span);
 comp_status pb_lower_lprint_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,

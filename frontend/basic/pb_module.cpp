@@ -143,7 +143,7 @@ comp_status check_defined_once(comp_status* status, pb_frontend* fe) {
 
 comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
   vector levels{};
-  KX_TRY(vector_init(status, &levels, fe->module->arena, sizeof(u32), 4));
+  KX_TRY(vector_init(status, &levels, fe->module->arena, sizeof(pb_pp_level), 4));
   // Routines standing in a branch of #IF that is not compiled, judged here
   // where every equate has its value.
   std::vector<bool> dropped(fe->routines.count, false);
@@ -171,9 +171,10 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
       // its value.
       if (pb_is_include_line(text) && !pb_pp_skipping(&levels))
         return pb_diag(status, fe, &line->span, "#INCLUDE not read: the #IF around it names an equate written only after it");
-      bool too_deep = false;
+      pb_pp_fault fault{};
       string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
-      KX_TRY(pb_pp_condition(status, fe, &levels, meta, &too_deep));
+      KX_TRY(pb_pp_condition(status, fe, &levels, meta, line->span, &fault));
+      if (fault.message) return pb_diag_named(status, fe, line->span, fault.message, fault.named);
       continue;
     }
     if (pb_pp_skipping(&levels)) continue;
@@ -184,6 +185,7 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
     }
     KX_TRY(check_line(status, fe, line));
   }
+  if (const pb_pp_level* open = pb_pp_open_level(&levels)) return pb_diag(status, fe, open->span, "#IF without #ENDIF");
   drop_routines(fe, dropped);
   return check_defined_once(status, fe);
 }

@@ -70,6 +70,15 @@ comp_status refuse_default_type(comp_status* status, pb_lower_ctx* ctx, const st
   return pb_diag_fn_text(status, ctx, *span, pb_default_type_message(ctx->fe, word));
 }
 
+// Statements that no run time provides (graphics, GUI windows, objects,
+// pages, speech): refused at their line instead of compiled into nothing.
+comp_status refuse_without_run_time(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span* span) {
+  string_view text = pb_trim(*line);
+  return pb_report_named(status, ctx, *span, "statement not supported: no run time provides it",
+                         pb_scan_ident(&text));
+}
+
 comp_status refuse_dollar_metastatement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
                                         const text_span* span) {
   return pb_diag_fn(status, ctx, span, "PB_UNIMPLEMENTED_CONDITIONAL_COMPILATION");
@@ -77,6 +86,8 @@ comp_status refuse_dollar_metastatement(comp_status* status, pb_lower_ctx* ctx, 
 
 comp_status on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, const string_view* rest,
                              const text_span* span) {
+  if (pb_starts_with_keyword(*rest, "LOCAL ERROR"))
+    return pb_report_named(status, ctx, *span, "ON LOCAL ERROR is not supported: use ON ERROR", *rest);
   if (pb_find_keyword_top(*rest, "GOTO") != PB_NPOS) return pb_lower_on_goto_or_gosub(status, ctx, rest, span, 0);
   if (pb_find_keyword_top(*rest, "GOSUB") != PB_NPOS) return pb_lower_on_goto_or_gosub(status, ctx, rest, span, 1);
   return pb_diag_fn(status, ctx, span, "ON requires GOTO or GOSUB");
@@ -230,8 +241,8 @@ constexpr pb_statement_row kStatementRows[] = {
     {"SETEOF", K, REST, pb_lower_seteof_statement},
     {"WRITE", K, REST, pb_lower_write_statement},
     // Window, printer and process statements.
-    {"GUI", K, LINE, pb_lower_gui_statement},
-    {"GRAPHIC", K, LINE, nullptr, GIVES_WAY},
+    {"GUI", K, LINE, refuse_without_run_time, GIVES_WAY},
+    {"GRAPHIC", K, LINE, refuse_without_run_time, GIVES_WAY},
     {"XPRINT", K, LINE, pb_lower_xprint_statement},
     {"LPRINT", K, LINE, pb_lower_lprint_statement},
     {"DISPLAY", K, LINE, pb_lower_display_statement},
@@ -240,7 +251,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"ACCEL", K, LINE, pb_lower_accel_statement},
     {"ASSERT", K, LINE, pb_lower_assert_statement},
     // Accepted without code: object-model words.
-    {"OBJECT", K, LINE, nullptr, GIVES_WAY},
+    {"OBJECT", K, LINE, refuse_without_run_time, GIVES_WAY},
     {"MODULE", K, LINE, nullptr, GIVES_WAY},
     {"END MODULE", K, LINE, nullptr, GIVES_WAY},
     {"INTERFACE", K, LINE, nullptr, GIVES_WAY},
@@ -259,7 +270,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"END METHOD", K, LINE, nullptr, GIVES_WAY},
     {"END PROPERTY", K, LINE, nullptr, GIVES_WAY},
     {"END EVENT", K, LINE, nullptr, GIVES_WAY},
-    {"RAISEEVENT", K, LINE, nullptr, GIVES_WAY},
+    {"RAISEEVENT", K, LINE, refuse_without_run_time, GIVES_WAY},
     {"INHERIT", K, LINE, nullptr, GIVES_WAY},
     {"OVERRIDE", K, LINE, nullptr, GIVES_WAY},
     // DEFtype: the integer ones change nothing, the others are refused.
@@ -281,12 +292,12 @@ constexpr pb_statement_row kStatementRows[] = {
     {"POINT", K, LINE, nullptr, GIVES_WAY},
     {"SCREEN", K, LINE, nullptr, GIVES_WAY},
     {"SETATTR", K, LINE, pb_lower_setattr_statement},
-    {"PAGE", K, LINE, nullptr, GIVES_WAY},
+    {"PAGE", K, LINE, refuse_without_run_time, GIVES_WAY},
     {"TYPE SET", K, LINE, nullptr, GIVES_WAY},
     {"CHAIN", K, LINE, nullptr, GIVES_WAY},
     {"END", L, LINE, pb_lower_end_statement},
     {"DIR$ CLOSE", K, LINE, pb_lower_dir_close_statement},
-    {"SAY", K, LINE, nullptr, GIVES_WAY},
+    {"SAY", K, LINE, refuse_without_run_time, GIVES_WAY},
     // Declarations.
     {"THREADED", K, REST, declaration, OPEN},
     {"REGISTER", K, REST, declaration, OPEN},
@@ -350,7 +361,9 @@ constexpr pb_statement_row kStatementRows[] = {
     {"BIT SET", K, LINE, pb_lower_bit_statement, LATE},
     {"BIT RESET", K, LINE, pb_lower_bit_statement, LATE},
     {"BIT TOGGLE", K, LINE, pb_lower_bit_statement, LATE},
-    {"BIT", K, LINE, nullptr, LATE},
+    {"BIT CLEAR", K, LINE, pb_lower_bit_statement, LATE},
+    {"BIT CALC", K, LINE, pb_lower_bit_statement, LATE},
+    {"BIT", K, LINE, pb_lower_bit_statement, LATE},
 };
 
 // The rows tested before the calls form one run at the table's start.
@@ -743,8 +756,7 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
     return pb_pp_handle(status, ctx, &text, span);
   }
   pb_routine_state* state = pb_routine_state_of(ctx);
-  if (state && state->pp_skip.count > 0 && *vector_get<u32>(&state->pp_skip, state->pp_skip.count - 1) != 0)
-    return comp_status_ok(status);
+  if (state && pb_pp_skipping(&state->pp_skip)) return comp_status_ok(status);
   // An equate in a body was recorded by the declaration scan; one read from
   // an included file is recorded as its line is reached.
   if (pb_is_equate_line(s.text)) return pb_record_equate_line(status, ctx->fe, s.text);

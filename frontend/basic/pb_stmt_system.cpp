@@ -9,13 +9,25 @@ namespace korvex {
 // RANDOMIZE, ASSERT, SETATTR, END, MOUSEPTR, PROCESS, BEEP, MSGBOX
 // ---------------------------------------------------------------------------
 
-comp_status pb_lower_randomize_statement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
+// RANDOMIZE [seed]: the same seed gives the same RND sequence on every run;
+// without one the generator is seeded from the clock.
+comp_status pb_lower_randomize_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                          const text_span* span) {
-  // Never behind a terminator (the builder would append after it).
+  string_view rest = pb_after_keyword(*line, "RANDOMIZE");
+  if (rest.length == 0) {
+    // Never behind a terminator (the builder would append after it).
+    KX_TRY(pb_ensure_open_block(status, ctx));
+    // The run-time routine takes a seed; 0 asks it to seed from the clock.
+    pb_call_routine(ctx, "bestof_randomize", pb_ir_i64(), {pb_i64_const(0)}, span);
+    return comp_status_ok(status);
+  }
+  pb_value value{};
+  KX_TRY(pb_eval_expr(status, ctx, &rest, span, &value));
   KX_TRY(pb_ensure_open_block(status, ctx));
-  // The run-time routine takes a seed; 0 asks it to seed from the clock.
-  pb_call_routine(ctx, "bestof_randomize", pb_ir_i64(), {pb_i64_const(0)}, span);
-  return comp_status_ok(status);
+  ir_value seed{};
+  KX_TRY(pb_value_require_float_ir(status, ctx, &value, span, &seed));
+  pb_call_routine(ctx, "bestof_randomize_seed", pb_ir_i64(), {seed}, span);
+  return pb_release_used_text(status, ctx, &value, &value.ir, *span);
 }
 
 comp_status pb_lower_assert_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,

@@ -440,7 +440,7 @@ comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe) {
   // The #IF levels outside the routines: a GLOBAL in a branch that is not
   // compiled is not declared.
   vector levels{};
-  KX_TRY(vector_init(status, &levels, fe->module->arena, sizeof(u32), 4));
+  KX_TRY(vector_init(status, &levels, fe->module->arena, sizeof(pb_pp_level), 4));
   routine_walk routines{fe};
   for (u64 i = 0; i < fe->lines.count; ++i) {
     bool module_level = !routines.inside(i);
@@ -452,10 +452,9 @@ comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe) {
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     string_view text = pb_trim(line->text);
     if (module_level && text.length > 0 && text.data[0] == '#') {
-      bool too_deep = false;
+      pb_pp_fault fault{};  // reported where the lines outside the routines are checked
       string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
-      KX_TRY(pb_pp_condition(status, fe, &levels, meta, &too_deep));
-      if (too_deep) KX_TRY(pb_diag(status, fe, &line->span, "#IF condition nested too deeply"));
+      KX_TRY(pb_pp_condition(status, fe, &levels, meta, line->span, &fault));
       continue;
     }
     if (module_level && pb_pp_skipping(&levels)) continue;

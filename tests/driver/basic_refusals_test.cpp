@@ -133,6 +133,103 @@ TEST(BasicRefusals, IncludedTextOutsideRoutines) {
   }
 }
 
+// Forms that would do nothing, or something else than they say, are refused
+// at their line and name what is refused.
+TEST(BasicRefusals, SilentFormsAreRefused) {
+  const refusal_case cases[] = {
+      // ON ERROR takes GOTO label, GOTO 0 or RESUME NEXT.
+      {"on_error_typo.bas", in_main("  ON ERROR GOTTO h\n  EXIT FUNCTION\nh:\n"),
+       "on_error_typo.bas:3:3: error: ON ERROR takes GOTO label, GOTO 0 or RESUME NEXT 'ON ERROR GOTTO h'"},
+      {"on_error_gosub.bas", in_main("  ON ERROR GOSUB h\n  EXIT FUNCTION\nh:\n"),
+       "on_error_gosub.bas:3:3: error: ON ERROR takes GOTO label, GOTO 0 or RESUME NEXT 'ON ERROR GOSUB h'"},
+      {"on_error_bare.bas", in_main("  ON ERROR\n"),
+       "on_error_bare.bas:3:3: error: ON ERROR takes GOTO label, GOTO 0 or RESUME NEXT 'ON ERROR'"},
+      {"on_local_error.bas", in_main("  ON LOCAL ERROR GOTO h\n  EXIT FUNCTION\nh:\n"),
+       "on_local_error.bas:3:3: error: ON LOCAL ERROR is not supported: use ON ERROR 'LOCAL ERROR GOTO h'"},
+      // DO and LOOP take nothing, or WHILE or UNTIL and a condition.
+      {"do_whilst.bas", in_main("  DO WHILST n < 3\n    n = n + 1\n  LOOP\n"),
+       "do_whilst.bas:3:3: error: DO takes WHILE or UNTIL and a condition 'WHILST n < 3'"},
+      {"loop_untill.bas", in_main("  DO\n    n = n + 1\n  LOOP UNTILL n > 3\n"),
+       "loop_untill.bas:5:3: error: LOOP takes WHILE or UNTIL and a condition 'UNTILL n > 3'"},
+      {"do_while_empty.bas", in_main("  DO WHILE\n  LOOP\n"),
+       "do_while_empty.bas:3:3: error: DO takes WHILE or UNTIL and a condition 'WHILE'"},
+      {"loop_second_test.bas", in_main("  DO WHILE n < 3\n    n = n + 1\n  LOOP UNTIL n = 2\n"),
+       "loop_second_test.bas:5:3: error: LOOP cannot test a loop that tests at its DO or WHILE line 'UNTIL n = 2'"},
+      // NEXT closes the innermost loop, and only that one.
+      {"next_outer.bas", in_main("  LOCAL i AS LONG, j AS LONG\n  FOR i = 1 TO 2\n    FOR j = 1 TO 2\n    NEXT i\n  NEXT j\n"),
+       "next_outer.bas:6:5: error: NEXT does not name the counter of the innermost FOR 'i'"},
+      {"next_two.bas", in_main("  LOCAL i AS LONG, j AS LONG\n  FOR i = 1 TO 2\n    FOR j = 1 TO 2\n  NEXT j, i\n"),
+       "next_two.bas:6:3: error: NEXT closes one loop: write a NEXT for each counter 'j, i'"},
+      // Statements and functions that no run time provides.
+      {"graphic.bas", in_main("  GRAPHIC WINDOW \"w\", 0, 0, 100, 100 TO n\n"),
+       "graphic.bas:3:3: error: statement not supported: no run time provides it 'GRAPHIC'"},
+      {"gui_loop.bas", in_main("  GUI MESSAGE LOOP\n"),
+       "gui_loop.bas:3:3: error: statement not supported: no run time provides it 'GUI'"},
+      {"gui_new.bas", in_main("  GUI NEW \"T\", 10, 20\n"),
+       "gui_new.bas:3:3: error: statement not supported: no run time provides it 'GUI'"},
+      {"object_call.bas", in_main("  OBJECT CALL n.Show\n"),
+       "object_call.bas:3:3: error: statement not supported: no run time provides it 'OBJECT'"},
+      {"raiseevent.bas", in_main("  RAISEEVENT Done()\n"),
+       "raiseevent.bas:3:3: error: statement not supported: no run time provides it 'RAISEEVENT'"},
+      {"page.bas", in_main("  PAGE 1, 2\n"), "page.bas:3:3: error: statement not supported: no run time provides it 'PAGE'"},
+      {"say.bas", in_main("  SAY \"hello\"\n"), "say.bas:3:3: error: statement not supported: no run time provides it 'SAY'"},
+      {"screen_fn.bas", in_main("  n = SCREEN(1, 1)\n"),
+       "screen_fn.bas:3:7: error: function not supported: no run time provides it 'SCREEN'"},
+      {"tix.bas", in_main("  PRINT TIX\n"), "tix.bas:3:9: error: function not supported: no run time provides it 'TIX'"},
+      {"objresult.bas", in_main("  n = OBJRESULT\n"),
+       "objresult.bas:3:7: error: function not supported: no run time provides it 'OBJRESULT'"},
+      {"objactive.bas", in_main("  n = 1 + OBJACTIVE(\"x\")\n"),
+       "objactive.bas:3:11: error: function not supported: no run time provides it 'OBJACTIVE'"},
+      {"isinterface.bas", in_main("  IF ISINTERFACE(n, n) THEN PRINT 1\n"),
+       "isinterface.bas:3:6: error: function not supported: no run time provides it 'ISINTERFACE'"},
+      // Statements written without what they need.
+      {"thread_no_routine.bas", in_main("  THREAD CREATE TO n\n"),
+       "thread_no_routine.bas:3:3: error: THREAD CREATE needs a routine 'THREAD CREATE TO n'"},
+      {"bit_no_bit.bas", in_main("  BIT SET n\n"),
+       "bit_no_bit.bas:3:3: error: BIT statement takes a variable and a bit number 'n'"},
+      {"bit_calc_two.bas", in_main("  BIT CALC n, 3\n"),
+       "bit_calc_two.bas:3:3: error: BIT CALC takes a variable, a bit number and a flag 'n, 3'"},
+      {"bit_text.bas", in_main("  LOCAL s AS STRING\n  BIT SET s, 1\n"),
+       "bit_text.bas:4:3: error: BIT statement needs an integer variable 's'"},
+      {"bit_unknown.bas", in_main("  BIT FLIP n, 1\n"),
+       "bit_unknown.bas:3:3: error: BIT takes SET, RESET, CLEAR, TOGGLE or CALC 'BIT FLIP n, 1'"},
+      {"poke_one.bas", in_main("  POKE BYTE n\n"), "poke_one.bas:3:3: error: POKE takes an address and a value 'BYTE n'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
+// Conditional compilation: a condition that is no constant number, a
+// branch word without its #IF, an #IF never closed and #ERROR in a
+// compiled branch stop the compile at their line, inside routines and
+// outside them; #ERROR in a branch that is not compiled does not.
+TEST(BasicRefusals, ConditionalCompilation) {
+  const refusal_case cases[] = {
+      {"if_word.bas", in_main("  #IF DEBUG\n  #ENDIF\n"),
+       "if_word.bas:3:3: error: #IF condition is not a constant number 'DEBUG'"},
+      {"elseif_text.bas", "#IF 0\n#ELSEIF \"on\" OR 1\n#ENDIF\n" + in_main(""),
+       "elseif_text.bas:2:1: error: #IF condition is not a constant number '\"on\"'"},
+      {"if_empty.bas", in_main("  #IF\n  #ENDIF\n"), "if_empty.bas:3:3: error: #IF condition is missing"},
+      {"else_alone.bas", in_main("  #ELSE\n"), "else_alone.bas:3:3: error: #ELSE without #IF"},
+      {"elseif_alone.bas", "#ELSEIF 1\n" + in_main(""), "elseif_alone.bas:1:1: error: #ELSEIF without #IF"},
+      {"endif_alone.bas", in_main("  #IF 1\n  #ENDIF\n  #ENDIF\n"), "endif_alone.bas:5:3: error: #ENDIF without #IF"},
+      {"if_open_body.bas", in_main("  #IF 1\n  PRINT 1\n"), "if_open_body.bas:3:3: error: #IF without #ENDIF"},
+      {"if_open_module.bas", "%A = 1\n#IF %A\n#IF 0\n#ENDIF\n" + in_main(""),
+       "if_open_module.bas:2:1: error: #IF without #ENDIF"},
+      {"error_body.bas", in_main("  #IF 1\n  #ERROR \"needs the fast build\"\n  #ENDIF\n"),
+       "error_body.bas:4:3: error: #ERROR 'needs the fast build'"},
+      {"error_module.bas", "%FAST = 0\n#IF NOT %FAST\n#ERROR build with %FAST = 1\n#ENDIF\n" + in_main(""),
+       "error_module.bas:3:1: error: #ERROR 'build with %FAST = 1'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+  std::string skipped = dir + "/error_skipped.bas";
+  write_file(skipped, "#IF 0\n#ERROR \"not compiled\"\n#ENDIF\n" +
+                          in_main("  #IF 0\n  #ERROR \"not compiled\"\n  #IF %NOTHING\n  #ERROR x\n  #ENDIF\n  #ENDIF\n"));
+  auto r = run_korvex({"-c", skipped, "-o", skipped + ".obj"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
+}
+
 // What may stand outside the routines still compiles: declarations,
 // records, equates, macros, metastatements, and statements in a branch of
 // #IF that is not compiled.

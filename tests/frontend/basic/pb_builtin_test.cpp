@@ -313,8 +313,8 @@ TEST_F(PbBuiltin, ConstantCallsFoldToFloats) {
   } rows[] = {
       {"ABS(-2.5)", 2.5},         {"CSNG(0.1)", 0.10000000149011612}, {"CDBL(0.1)", 0.1},
       {"CDBL(3)", 3.0},           {"VALD(\" 2.5 \")", 2.5},          {"VALD(\"2.5x\")", 0.0},
-      {"VARIANT#(5)", 0.0},       {"CVS(5)", 0.0},                    {"FRAC(2)", 0.0},
-      {"FRAC(-2.75)", -0.75},
+      {"VARIANT#(5)", 5.0},       {"CVS(5)", 0.0},                    {"FRAC(2)", 0.0},
+      {"FRAC(-2.75)", -0.75},     {"VARIANT#(2.5)", 2.5},
   };
   for (const row& r : rows) {
     pb_value v = eval(r.expression);
@@ -504,7 +504,7 @@ LOWERING_CASES(NumberRoutines,
                 "    load -> 5 v1\n    load -> 6 v3\n    call -> 7 bestof_format_using,v5,v6\n"})
 
 LOWERING_CASES(SystemRoutines,
-               {"TIMER", PB_VALUE_INT, 0, "    call -> 5 bestof_timer\n"},
+               {"TIMER", PB_VALUE_FLOAT, 0, "    call -> 5 bestof_timer\n"},
                {"DATE$", PB_VALUE_STRING, 1, "    call -> 5 bestof_get_date\n"},
                {"NOW", PB_VALUE_STRING, 0, "    call -> 5 bestof_now\n"},
                {"TIMESERIAL(1, 2, 3)", PB_VALUE_FLOAT, 0, "    call -> 5 bestof_timeserial,1,2,3\n"},
@@ -565,7 +565,7 @@ TEST_F(PbBuiltinLowering, RandomizeCallsWithoutResultAndYieldsZero) {
   pb_value v = eval("RANDOMIZE(7)");
   EXPECT_TRUE(v.is_int_const);
   EXPECT_EQ(v.int_value, 0);
-  EXPECT_EQ(body_ir(), "    call bestof_randomize,7\n");
+  EXPECT_EQ(body_ir(), "    call bestof_randomize_seed,7\n");
   EXPECT_TRUE(verifies());
 }
 

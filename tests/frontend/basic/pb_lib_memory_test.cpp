@@ -61,7 +61,9 @@ TEST_F(PbLibMemory, StatementsAndTheirEffects) {
          m[8] = m[9] = 0;
          return m;
        }()},
-      {"POKE BYTE 4096, 5", {}, poked(0, 0)},
+      // The comma after the type word may be left out.
+      {"POKE BYTE 4096, 5", {}, poked(5, 1)},
+      {"POKE WORD 4096, 258", {}, poked(258, 2)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statement);
