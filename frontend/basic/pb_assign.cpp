@@ -275,7 +275,7 @@ comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_v
     } else {
       if (holds_operator_or_blank(t)) return pb_report(status, ctx, where, "unknown assignment target");
       pb_type type = pb_implicit_type(t);
-      var = pb_create_var(ctx, t, &type, 0, &where);
+      KX_TRY(pb_create_used_var(status, ctx, t, &type, &where, &var));
     }
   }
   pb_value copy = *value;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "support/internal_error.h"
@@ -47,6 +48,7 @@ const std::vector<pb_builtin_entry>& joined_table() {
         if (!same->chain) same->chain = row.chain;
         if (!same->string_fast) same->string_fast = row.string_fast;
         if (!same->math_fast) same->math_fast = row.math_fast;
+        if (!same->forms) same->forms = row.forms;
       }
     }
     std::sort(rows.begin(), rows.end(),
@@ -120,16 +122,18 @@ comp_status narrow_wide_arguments(comp_status* status, pb_builtin_args* call) {
 comp_status report_argument_count(comp_status* status, const pb_builtin_args* call, const pb_builtin_entry& entry) {
   u32 low = entry.min_args, high = entry.max_args;
   const char* plural = (high == PB_BUILTIN_ANY_COUNT ? low : high) == 1 ? "" : "s";
-  char text[96];
-  if (high == 0) std::snprintf(text, sizeof text, "%s takes no arguments", entry.name);
-  else if (low == high) std::snprintf(text, sizeof text, "%s takes %u argument%s", entry.name, low, plural);
+  char counts[96];
+  if (high == 0) std::snprintf(counts, sizeof counts, "%s takes no arguments", entry.name);
+  else if (low == high) std::snprintf(counts, sizeof counts, "%s takes %u argument%s", entry.name, low, plural);
   else if (high == PB_BUILTIN_ANY_COUNT)
-    std::snprintf(text, sizeof text, "%s takes at least %u argument%s", entry.name, low, plural);
-  else if (high == low + 1) std::snprintf(text, sizeof text, "%s takes %u or %u arguments", entry.name, low, high);
-  else std::snprintf(text, sizeof text, "%s takes %u to %u arguments", entry.name, low, high);
+    std::snprintf(counts, sizeof counts, "%s takes at least %u argument%s", entry.name, low, plural);
+  else if (high == low + 1) std::snprintf(counts, sizeof counts, "%s takes %u or %u arguments", entry.name, low, high);
+  else std::snprintf(counts, sizeof counts, "%s takes %u to %u arguments", entry.name, low, high);
+  std::string text = counts;
+  if (entry.forms) text = text + ": " + entry.forms;
   // The sink keeps the message by reference: it lives in the module's arena.
   arena* a = call->ctx->fe->module ? call->ctx->fe->module->arena : nullptr;
-  string_view message = a ? pb_arena_sv(a, sv(text)) : string_view{};
+  string_view message = a ? pb_arena_sv(a, string_view{text.data(), text.size()}) : string_view{};
   text_span span = pb_expr_span_of(call->lexer, call->name);
   return pb_report(status, call->ctx, span, message.data ? message.data : "wrong number of arguments to a builtin");
 }

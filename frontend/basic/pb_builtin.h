@@ -59,6 +59,9 @@ struct pb_builtin_entry {
   pb_builtin_handler chain;
   pb_builtin_fast_handler string_fast;
   pb_builtin_fast_handler math_fast;
+  // The forms the builtin takes, named in the message of a call with
+  // another count where the count alone would not say ("RND or RND(x)").
+  const char* forms = nullptr;
 };
 
 // The rows of each family, in chain order.

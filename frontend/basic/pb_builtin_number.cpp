@@ -737,7 +737,7 @@ constexpr pb_builtin_entry kEntries[] = {
     {"LOG", 1, 1, nullptr, nullptr, math_elementary},
     {"TAN", 1, 1, nullptr, nullptr, math_elementary},
     {"ATN", 1, 1, nullptr, nullptr, math_elementary},
-    {"RND", 0, 1, nullptr, nullptr, math_rnd},
+    {"RND", 0, 1, nullptr, nullptr, math_rnd, "RND or RND(x); RND(low, high) is not supported"},
     {"RANDOMIZE", 0, 1, nullptr, nullptr, math_randomize},
     {"MIN", 2, PB_BUILTIN_ANY_COUNT, nullptr, nullptr, math_min_max},
     {"MAX", 2, PB_BUILTIN_ANY_COUNT, nullptr, nullptr, math_min_max},

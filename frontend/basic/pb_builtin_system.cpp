@@ -603,6 +603,49 @@ comp_status no_run_time(comp_status* status, pb_builtin_args* call, pb_value*) {
   return pb_builtin_refuse(status, call, "function not supported: no run time provides it");
 }
 
+// The call stack is not kept at run time: no routine records its caller.
+comp_status no_call_stack(comp_status* status, pb_builtin_args* call, pb_value*) {
+  return pb_builtin_refuse(status, call, "function not supported: the program keeps no call stack");
+}
+
+// DATACOUNT: the DATA items of the routine.
+comp_status routine_data_count(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  ir_value count = pb_data_count(call->ctx, &call->span);
+  return pb_builtin_ir_result(status, out, PB_VALUE_INT, &count);
+}
+
+// FUNCNAME$: the name of the routine, as its SUB or FUNCTION line writes it.
+comp_status routine_name(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  const pb_routine* routine = call->ctx->routine;
+  std::string_view name = routine ? std::string_view(routine->name.data, routine->name.length) : std::string_view{};
+  return pb_builtin_text_result(status, call, name, "FUNCNAME$", out);
+}
+
+// ARRAYATTR(a(), 3) gives the array's dimensions, ARRAYATTR(a(), 4) its
+// elements (UBOUND - LBOUND + 1 of each dimension, multiplied); other
+// attributes are refused.
+comp_status array_attribute(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  pb_var* array = nullptr;
+  if (call->arg1->kind == PB_VALUE_POINTER && call->arg1->is_pointer_const)
+    array = pb_find_var(call->ctx, call->arg1->pointer_name);
+  if (!array || array->type.kind != PB_TYPE_ARRAY) return pb_builtin_refuse(status, call, "ARRAYATTR needs an array");
+  if (!int_const(call->arg2) || (call->arg2->int_value != 3 && call->arg2->int_value != 4))
+    return pb_builtin_refuse(status, call, "ARRAYATTR takes attribute 3 (dimensions) or 4 (elements)");
+  u32 rank = pb_array_rank(array);
+  if (call->arg2->int_value == 3) return pb_builtin_int(status, out, rank);
+  if (rank > 1) {
+    i64 elements = 1;
+    for (u32 d = 0; d < rank; ++d) elements *= array->dims[d].extent - array->dims[d].lower;
+    return pb_builtin_int(status, out, elements);
+  }
+  pb_array_bounds bounds{};
+  if (!pb_array_bounds_of(call->ctx, array, call->span, &bounds)) return pb_builtin_refuse(status, call, "ARRAYATTR needs an array");
+  ir_value elements{};
+  ir_type i64_type = pb_ir_i64();
+  ir_builder_emit_binary(&elements, &call->ctx->builder, IR_OP_SUB, &i64_type, &bounds.count, &bounds.lower, &call->span);
+  return pb_builtin_ir_result(status, out, PB_VALUE_INT, &elements);
+}
+
 constexpr pb_builtin_entry kEntries[] = {
     // Date and time.
     {"DATE$", 0, 0, date_clock_text, nullptr, nullptr},
@@ -643,19 +686,19 @@ constexpr pb_builtin_entry kEntries[] = {
     {"ISINTERFACE", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"OBJRESULT", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"OBJEQUAL", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"CALLSTK", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"CALLSTKCOUNT", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
+    {"CALLSTK", 0, PB_BUILTIN_ANY_COUNT, no_call_stack, nullptr, nullptr},
+    {"CALLSTKCOUNT", 0, PB_BUILTIN_ANY_COUNT, no_call_stack, nullptr, nullptr},
     {"CLSID$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
     {"PROGID$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
-    {"CALLSTK$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
-    {"FUNCNAME$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
-    {"ARRAYATTR", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
+    {"CALLSTK$", 0, PB_BUILTIN_ANY_COUNT, no_call_stack, nullptr, nullptr},
+    {"FUNCNAME$", 0, 0, routine_name, nullptr, nullptr},
+    {"ARRAYATTR", 2, 2, array_attribute, nullptr, nullptr},
     {"TAB$", 0, PB_BUILTIN_ANY_COUNT, system_tab_text, nullptr, nullptr},
     {"OBJACTIVE", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"OBJRESULT$", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"CHAIN", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"CHDRIVE", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"DATACOUNT", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
+    {"DATACOUNT", 0, 0, routine_data_count, nullptr, nullptr},
     {"PRINTERCOUNT", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"PRINTER$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
     {"SCREEN", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},

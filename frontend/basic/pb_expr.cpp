@@ -1279,7 +1279,9 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     *status = s;
     return *status;
   }
-  return report(status, lx, "unknown PB variable in expression");
+  text_span at = pb_expr_span_of(lx, name);
+  if (pb_declarations_required(ctx)) return pb_report_named(status, ctx, at, PB_UNDECLARED_VARIABLE, name);
+  return pb_report_named(status, ctx, at, "unknown PB variable in expression", name);
 }
 
 }  // namespace
@@ -1381,6 +1383,20 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       else if (v.kind == PB_VALUE_FLOAT && v.has_ir)
         *out = float_ir_value(emit_binary(lx, IR_OP_SUB, pb_ir_f64(), const_f64(-0.0), v.ir));
       else return report(status, lx, "unsupported unary minus operand");
+      return comp_status_ok(status);
+    }
+    case PB_TOK_PLUS: {
+      // A unary plus takes what a unary minus takes and leaves it as it is:
+      // a number, no longer the variable it was read from.
+      pb_expr_next(lx);
+      pb_value v{};
+      KX_TRY(pb_parse_primary(status, lx, &v));
+      bool number = is_int_const(v) || is_float_const(v) || (v.kind == PB_VALUE_FLOAT && v.has_ir) ||
+                    (v.kind == PB_VALUE_INT && v.has_ir && !v.is_variant && !v.is_udt_address);
+      if (!number) return report(status, lx, "unsupported unary plus operand");
+      *out = v;
+      out->has_address = 0;
+      out->address = ir_value{};
       return comp_status_ok(status);
     }
     case PB_TOK_NOT: {

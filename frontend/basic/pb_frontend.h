@@ -378,6 +378,9 @@ struct pb_frontend {
   u32 string_counter;  // ".pb.str.%u" numbers, carried across routines
   u32 equate_folds_open;  // equates being folded inside one another (names written further down)
   u8 hooks_on;         // "#DEBUG HOOKS ON"
+  // OPTION EXPLICIT or #DIM ALL outside the routines: every variable must
+  // be declared before it is used.
+  u8 explicit_declarations;
   vector hooks;        // pb_hook
   void* extension;     // state of the statement and builtin layers
   // Routine lookup by lower-cased name (value: index + 1 of the first
@@ -725,6 +728,18 @@ pb_var* pb_find_var(pb_lower_ctx* ctx, const string_view* name);
 // name as written, else the name without its type suffix ("t$$", "w@",
 // "e?#"), as declarations store it.
 pb_var* pb_find_var_as_written(pb_lower_ctx* ctx, string_view name);
+// DATACOUNT: loads the number of DATA items of the routine being lowered
+// (written at its end, when every DATA line has been met).
+ir_value pb_data_count(pb_lower_ctx* ctx, const text_span* span);
+// Whether OPTION EXPLICIT or #DIM ALL holds where the routine is lowered,
+// and the message for a variable used without its declaration there.
+bool pb_declarations_required(pb_lower_ctx* ctx);
+inline constexpr const char* PB_UNDECLARED_VARIABLE = "variable is not declared (OPTION EXPLICIT or #DIM ALL)";
+// A variable that a statement makes by using it: an assignment's target,
+// an INPUT, GET or READ$ item, SPLIT's array. Under OPTION EXPLICIT or
+// #DIM ALL it is refused at that use, naming it (status 5).
+comp_status pb_create_used_var(comp_status* status, pb_lower_ctx* ctx, string_view name, const pb_type* type,
+                               const text_span* span, pb_var** out);
 pb_routine* pb_find_function(pb_frontend* fe, string_view name);
 pb_routine* pb_find_function(pb_frontend* fe, const string_view* name);
 pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name);

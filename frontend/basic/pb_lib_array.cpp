@@ -246,7 +246,9 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
 comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                           const text_span* span) {
   array_operand array{};
-  if (!find_array(ctx, pb_after_keyword(*text, "ARRAY SORT"), &array)) return comp_status_ok(status);
+  string_view operands = pb_after_keyword(*text, "ARRAY SORT");
+  if (!find_array(ctx, operands, &array) || !array.closed)
+    return pb_report_named(status, ctx, *span, "ARRAY SORT needs an array: ARRAY SORT a() or a(first)", operands);
   // The elements from LBOUND to UBOUND are sorted: an array declared
   // (1 TO 4) keeps its unused element 0 out of the order.
   if (array.var->type.kind != PB_TYPE_ARRAY || !array.var->storage_made) return comp_status_ok(status);
@@ -255,13 +257,26 @@ comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx
   if (!sort_direction(array.tail, &descend)) return pb_report(status, ctx, *span, "ARRAY SORT: unsupported option");
   pb_type_kind kind = pb_array_element_kind(array.var);
   if (kind == PB_TYPE_VARIANT) return pb_report(status, ctx, *span, "ARRAY SORT of a VARIANT array is not supported");
+  // ARRAY SORT a(i): from element i on.
+  u64 open = pb_find_char_top(operands, '(');
+  string_view first_text = pb_trim(pb_lib_slice(operands, open + 1, pb_find_closing_paren(operands, open)));
+  pb_value first_value{};
+  if (first_text.length > 0) KX_TRY(pb_eval_expr(status, ctx, &first_text, span, &first_value));
   KX_TRY(pb_ensure_open_block(status, ctx, span));
-  ir_value data{};
-  ir_value count{};
-  if (!pb_array_elements_in_bounds(ctx, array.var, *span, &data, &count)) return comp_status_ok(status);
+  element_span elements = span_of(ctx, array.var, span);
+  const ir_value& data = elements.data;
+  const ir_value& count = elements.count;
   // Each kind in its own order: texts by their bytes, floats by value (the
   // cells hold doubles, whose bits do not order as integers do).
   i64 order = sort_order_of(kind);
+  if (first_text.length > 0) {
+    ir_value first{};
+    KX_TRY(pb_lib_to_i64(status, ctx, &first_value, span, &first));
+    pb_lib_call(ctx, "bestof_array_sort_from", pb_ir_void(),
+                {data, count, position_of(ctx, first, elements, span), pb_i64_const(order), pb_i64_const(descend ? 1 : 0)},
+                span);
+    return comp_status_ok(status);
+  }
   if (order == kSortInteger && !descend) {
     pb_lib_call(ctx, "bestof_array_sort_i64", pb_ir_void(), {data, count}, span);
     return comp_status_ok(status);

@@ -134,12 +134,20 @@ struct pb_try_exit {
   u64 try_path_count;
 };
 
+// What a SELECT's slot holds and how CASE compares with it.
+enum class pb_selector_kind : u8 {
+  integer,   // an i64; labels converted to integers
+  text,      // a text's pointer; CASE compares texts
+  floating,  // an f64 (SINGLE, DOUBLE, EXT); labels compared as doubles
+  currency,  // a CUR amount times 10000; labels scaled alike
+};
+
 struct pb_select_frame {
   ir_value selector_slot;
   ir_basic_block* end_block;
   ir_basic_block* next_test_block;
   u8 seen_case;
-  u8 is_string;  // the selector is a text: the slot holds its pointer and CASE compares texts
+  pb_selector_kind kind;
   u8 owns_text;  // the slot is a hidden STRING variable's: its text was made for the SELECT
 };
 
@@ -195,6 +203,7 @@ struct pb_routine_state {
   ir_value gosub_stack;  // the stack's record in the frame: cells pointer, capacity, the first cells
   ir_value gosub_depth;  // i64 slot: return points on the stack
   ir_basic_block* gosub_dispatch;
+  u8 explicit_declarations;  // OPTION EXPLICIT or #DIM ALL met in the body
   u32 macro_depth;
   u32 include_depth;
   u32 statement_depth;  // statements open around the current one (single-line IF, macros, includes)
@@ -202,6 +211,7 @@ struct pb_routine_state {
   // run-time's READ routines walk. The table and the routine's read position
   // are emitted at its end when a READ or RESTORE uses them.
   byte_buffer data_table;
+  u64 data_items;  // the items in data_table
   u8 reads_data;
   // The texts and VARIANTs an expression holds while it evaluates more of
   // itself (pb_pending_hold): PB_PENDING_SLOTS text slots, then as many
@@ -292,6 +302,7 @@ inline constexpr u8 PB_STMT_GIVES_WAY = 2;        // accepted without code unles
 inline constexpr u8 PB_STMT_TAKES_LINE_REST = 4;  // a single-line IF: the statements after its THEN are its own
 inline constexpr u8 PB_STMT_AFTER_CALLS = 8;      // tested after the routine, macro and method calls and LET
 inline constexpr u8 PB_STMT_DEFAULT_TYPE = 16;    // a DEFtype statement
+inline constexpr u8 PB_STMT_NEEDS_OPERAND = 32;   // refused when nothing follows its keyword
 
 struct pb_statement_row {
   const char* keyword;  // null for the label row

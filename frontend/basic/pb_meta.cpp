@@ -360,6 +360,11 @@ comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_vi
     return include_file(status, ctx, name, span, "INCLUDE ONCE file not found");
   }
   if (pb_starts_with_i(t, "INCLUDE ")) return include_file(status, ctx, pb_include_name(pb_after_keyword(t, "INCLUDE")), span, "INCLUDE file not found");
+  // #DIM ALL: the routine's variables from here on must be declared.
+  if (pb_is_keyword_line(t, "DIM ALL")) {
+    if (!skipping) state->explicit_declarations = 1;
+    return comp_status_ok(status);
+  }
   // A condition may fold string literals: they take the routine's numbers.
   ctx->fe->string_counter = ctx->string_counter;
   pb_pp_fault fault{};

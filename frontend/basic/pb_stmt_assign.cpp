@@ -227,8 +227,18 @@ comp_status lower_append(comp_status* status, pb_lower_ctx* ctx, string_view tar
 
 comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                 const text_span* span) {
+  // "10 PRINT x": a classic line number, which names no statement.
+  string_view words = pb_trim(*line);
+  u64 digits = 0;
+  while (digits < words.length && words.data[digits] >= '0' && words.data[digits] <= '9') ++digits;
+  if (digits > 0 && digits < words.length && pb_is_space(static_cast<u8>(words.data[digits])))
+    return pb_diag_named(status, ctx->fe, *span, "line numbers are not supported: a line's number is a label ending in ':'",
+                         string_view{words.data, digits});
   u64 eq = pb_find_assignment_eq(*line);
-  if (eq == PB_NPOS) return pb_diag_fn(status, ctx, span, "unsupported PB statement");
+  if (eq == PB_NPOS) {
+    string_view word = words;
+    return pb_diag_named(status, ctx->fe, *span, "unsupported PB statement", pb_scan_ident(&word));
+  }
   string_view target = pb_trim(string_view{line->data, eq});
   string_view source = pb_trim(string_view{line->data + eq + 1, line->length - eq - 1});
   bool appended = false;
@@ -739,7 +749,7 @@ comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const
   pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) {
     pb_type type = pb_implicit_type(name);
-    var = pb_create_var(ctx, &name, &type, 0, span);
+    KX_TRY(pb_create_used_var(status, ctx, name, &type, span, &var));
   }
   // A text, VARIANT or record slot holds no bits to change.
   if (!pb_var_holds_integer(var) || !var->storage_made)

@@ -53,10 +53,11 @@ comp_status pb_lower_setattr_statement(comp_status* status, pb_lower_ctx* ctx, c
                                        const text_span* span) {
   string_view rest = pb_after_keyword(*line, "SETATTR");
   u64 comma = pb_find_char_top(rest, ',');
-  if (comma == PB_NPOS) return comp_status_ok(status);
-  string_view path_text = pb_trim(string_view{rest.data, comma});
-  string_view attr_text = pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
-  if (path_text.length == 0 || attr_text.length == 0) return comp_status_ok(status);
+  string_view path_text = comma == PB_NPOS ? rest : pb_trim(string_view{rest.data, comma});
+  string_view attr_text =
+      comma == PB_NPOS ? string_view{} : pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
+  if (path_text.length == 0 || attr_text.length == 0)
+    return pb_report_named(status, ctx, *span, "SETATTR takes a path and attributes", rest);
   pb_value path{}, attr{};
   KX_TRY(pb_eval_expr(status, ctx, &path_text, span, &path));
   KX_TRY(pb_eval_expr(status, ctx, &attr_text, span, &attr));
@@ -91,20 +92,20 @@ comp_status pb_lower_process_statement(comp_status* status, pb_lower_ctx* ctx, c
   if (pb_starts_with_keyword(rest, "GET PRIORITY")) {
     string_view r = pb_after_keyword(rest, "GET PRIORITY");
     u64 to = pb_find_keyword_top(r, "TO");
-    if (to == PB_NPOS) return comp_status_ok(status);
-    string_view name = pb_trim(string_view{r.data + to + 2, r.length - to - 2});
+    string_view name = to == PB_NPOS ? string_view{} : pb_trim(string_view{r.data + to + 2, r.length - to - 2});
     pb_var* var = pb_find_var_as_written(ctx, name);
     ir_value address{};
-    if (!pb_var_holds_integer(var) || !pb_var_data_address(ctx, var, span, &address)) return comp_status_ok(status);
+    if (!pb_var_holds_integer(var) || !pb_var_data_address(ctx, var, span, &address))
+      return pb_report_named(status, ctx, *span, "PROCESS GET PRIORITY needs TO and an integer variable", rest);
     ir_value priority = pb_call_routine(ctx, "bestof_process_get_priority", pb_ir_i64(), {}, span);
     KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &priority, span));
     var->has_const_int = 0;
     return comp_status_ok(status);
   }
-  if (pb_starts_with_keyword(rest, "SET PRIORITY")) {
-    ir_value priority = pb_lib_int_operand(ctx, pb_after_keyword(rest, "SET PRIORITY"), span);
-    pb_call_routine(ctx, "bestof_process_set_priority", pb_ir_i64(), {priority}, span);
-  }
+  if (!pb_starts_with_keyword(rest, "SET PRIORITY") || pb_after_keyword(rest, "SET PRIORITY").length == 0)
+    return pb_report_named(status, ctx, *span, "PROCESS takes GET PRIORITY TO variable or SET PRIORITY value", rest);
+  ir_value priority = pb_lib_int_operand(ctx, pb_after_keyword(rest, "SET PRIORITY"), span);
+  pb_call_routine(ctx, "bestof_process_set_priority", pb_ir_i64(), {priority}, span);
   return comp_status_ok(status);
 }
 

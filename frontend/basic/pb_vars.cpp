@@ -327,6 +327,20 @@ pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, 
   return create_var(ctx, name, type, element_count, span, true);
 }
 
+bool pb_declarations_required(pb_lower_ctx* ctx) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  return ctx->fe->explicit_declarations || (state && state->explicit_declarations);
+}
+
+comp_status pb_create_used_var(comp_status* status, pb_lower_ctx* ctx, string_view name, const pb_type* type,
+                               const text_span* span, pb_var** out) {
+  *out = nullptr;
+  if (pb_declarations_required(ctx)) return pb_report_named(status, ctx, span ? *span : text_span{}, PB_UNDECLARED_VARIABLE, name);
+  *out = pb_create_var(ctx, name, type, 0, span);
+  if (!*out) return comp_status_fail(status, STATUS_NO_MEMORY, "PB variable");
+  return comp_status_ok(status);
+}
+
 void pb_hide_global_for_local(pb_lower_ctx* ctx, string_view name) {
   if (!ctx || name.length == 0) return;
   string_view full = pb_prefixed_name(nullptr, ctx, name);

@@ -199,6 +199,97 @@ TEST(BasicRefusals, SilentFormsAreRefused) {
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
 }
 
+// Under OPTION EXPLICIT or #DIM ALL a variable used without a declaration
+// is refused at its first use, whichever statement uses it first; FOR
+// counters are declared by their FOR.
+TEST(BasicRefusals, UndeclaredVariables) {
+  const std::string explicit_main = "OPTION EXPLICIT\n" + in_main("");
+  const refusal_case cases[] = {
+      {"explicit_assign.bas", "OPTION EXPLICIT\n" + in_main("  LOCAL total AS LONG\n  totl = 5\n"),
+       "explicit_assign.bas:5:3: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'totl'"},
+      {"dim_all_read.bas", "#DIM ALL\n" + in_main("  n = count + 1\n"),
+       "dim_all_read.bas:4:7: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'count'"},
+      {"explicit_input.bas", "OPTION EXPLICIT\n" + in_main("  LINE INPUT answer$\n"),
+       "explicit_input.bas:4:3: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'answer'"},
+      {"explicit_split.bas", "OPTION EXPLICIT\n" + in_main("  SPLIT \"a,b\", \",\" INTO parts()\n"),
+       "explicit_split.bas:4:3: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'parts'"},
+      {"explicit_body.bas", in_main("  OPTION EXPLICIT\n  LOCAL x AS LONG\n  x = 1\n  y = 2\n"),
+       "explicit_body.bas:6:3: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'y'"},
+      {"dim_all_body.bas", in_main("  #DIM ALL\n  z = 2\n"),
+       "dim_all_body.bas:4:3: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'z'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+  // Without either, an assignment still makes its variable; with them a
+  // declared program compiles, FOR counter included.
+  std::string fine = dir + "/explicit_fine.bas";
+  write_file(fine, "#DIM ALL\nGLOBAL g AS LONG\nSUB Add(BYVAL v AS LONG)\n  g = g + v\nEND SUB\n" +
+                       in_main("  STATIC s AS LONG\n  FOR i = 1 TO 3\n    Add i\n  NEXT\n  s = g : d = n\n"));
+  auto r = run_korvex({"-c", fine, "-o", fine + ".obj"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
+  std::string implicit = dir + "/implicit.bas";
+  write_file(implicit, in_main("  fresh = 5\n  PRINT fresh\n"));
+  r = run_korvex({"-c", implicit, "-o", implicit + ".obj"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
+}
+
+// Statements written without the operand they need, and messages that
+// name the statement or the fault they report.
+TEST(BasicRefusals, MissingOperandsAndNamedFaults) {
+  const refusal_case cases[] = {
+      {"line_input.bas", in_main("  LINE INPUT\n"), "line_input.bas:3:3: error: statement needs an operand 'LINE INPUT'"},
+      {"mkdir.bas", in_main("  MKDIR\n"), "mkdir.bas:3:3: error: statement needs an operand 'MKDIR'"},
+      {"kill.bas", in_main("  KILL\n"), "kill.bas:3:3: error: statement needs an operand 'KILL'"},
+      {"filecopy.bas", in_main("  FILECOPY\n"), "filecopy.bas:3:3: error: statement needs an operand 'FILECOPY'"},
+      {"array_scan.bas", in_main("  ARRAY SCAN\n"), "array_scan.bas:3:3: error: statement needs an operand 'ARRAY SCAN'"},
+      {"memory_fill.bas", in_main("  MEMORY FILL\n"),
+       "memory_fill.bas:3:3: error: statement needs an operand 'MEMORY FILL'"},
+      {"setattr.bas", in_main("  SETATTR \"x.txt\"\n"),
+       "setattr.bas:3:3: error: SETATTR takes a path and attributes '\"x.txt\"'"},
+      {"process.bas", in_main("  PROCESS GET PRIORITY\n"),
+       "process.bas:3:3: error: PROCESS GET PRIORITY needs TO and an integer variable 'GET PRIORITY'"},
+      {"parse_two.bas", in_main("  LOCAL s AS STRING\n  PARSE s, \",\"\n"),
+       "parse_two.bas:4:3: error: PARSE takes a text, a delimiter and the variables to fill 's, \",\"'"},
+      {"parse_array.bas", in_main("  LOCAL s AS STRING\n  DIM a(3) AS STRING\n  PARSE s, a(), \",\"\n"),
+       "parse_array.bas:5:3: error: PARSE takes a text and a delimiter text 'a()'"},
+      {"tix_statement.bas", in_main("  TIX n\n"), "tix_statement.bas:3:3: error: unsupported PB statement 'TIX'"},
+      {"get_text.bas", in_main("  GET$ 1, 10, n\n"), "get_text.bas:3:3: error: unsupported PB statement 'GET$'"},
+      {"put_text.bas", in_main("  PUT$ 1, n\n"), "put_text.bas:3:3: error: unsupported PB statement 'PUT$'"},
+      {"lock_var.bas", in_main("  LOCK n\n"),
+       "lock_var.bas:3:3: error: LOCK #: file number must be a constant from 1 to 16, written #n 'n'"},
+      {"filescan.bas", in_main("  FILESCAN #1, RECORDS TO n\n"),
+       "filescan.bas:3:3: error: FILESCAN takes a path, not a file number 'FILESCAN #1, RECORDS TO n'"},
+      {"prefix.bas", in_main("  PREFIX \"PRINT \"\n    1\n  END PREFIX\n"),
+       "prefix.bas:3:3: error: PREFIX blocks are not supported 'PREFIX \"PRINT \"'"},
+      {"file_var.bas", in_main("  PRINT #n, 1\n"),
+       "file_var.bas:3:3: error: PRINT #: file number must be a constant from 1 to 16, written #n '#n'"},
+      {"open_var.bas", in_main("  OPEN \"x\" FOR INPUT AS #n\n"),
+       "open_var.bas:3:3: error: OPEN: file number must be a constant from 1 to 16, written #n '#n'"},
+      {"extract.bas", in_main("  PRINT EXTRACT$(\"abc\", \"b\")\n"),
+       "extract.bas:3:9: error: EXTRACT$ takes 3 arguments: EXTRACT$(text, start, count)"},
+      {"build.bas", in_main("  PRINT BUILD$(\"a\", \"b\")\n"), "build.bas:3:9: error: BUILD$ takes 1 argument: BUILD$(text)"},
+      {"rnd_range.bas", in_main("  n = RND(1, 6)\n"),
+       "rnd_range.bas:3:7: error: RND takes 0 or 1 arguments: RND or RND(x); RND(low, high) is not supported"},
+      {"line_number.bas", in_main("10 PRINT n\n"),
+       "line_number.bas:3:1: error: line numbers are not supported: a line's number is a label ending in ':' '10'"},
+      {"case_range.bas", in_main("  SELECT CASE n\n    CASE 1 TO 2, 5\n  END SELECT\n"),
+       "case_range.bas:4:5: error: only the last item of a CASE list may take a range, IS or a comparison '1 TO 2'"},
+      {"case_is.bas", in_main("  SELECT CASE n\n    CASE IS > 2, 0\n  END SELECT\n"),
+       "case_is.bas:4:5: error: only the last item of a CASE list may take a range, IS or a comparison 'IS > 2'"},
+      {"callstkcount.bas", in_main("  n = CALLSTKCOUNT\n"),
+       "callstkcount.bas:3:7: error: function not supported: the program keeps no call stack 'CALLSTKCOUNT'"},
+      {"callstk_text.bas", in_main("  PRINT CALLSTK$(1)\n"),
+       "callstk_text.bas:3:9: error: function not supported: the program keeps no call stack 'CALLSTK$'"},
+      {"arrayattr.bas", in_main("  DIM a(3) AS LONG\n  n = ARRAYATTR(a(), 1)\n"),
+       "arrayattr.bas:4:7: error: ARRAYATTR takes attribute 3 (dimensions) or 4 (elements) 'ARRAYATTR'"},
+      {"arrayattr_scalar.bas", in_main("  n = ARRAYATTR(n, 3)\n"), "arrayattr_scalar.bas:3:7: error: ARRAYATTR needs an array 'ARRAYATTR'"},
+      {"sort_scalar.bas", in_main("  ARRAY SORT n()\n"),
+       "sort_scalar.bas:3:3: error: ARRAY SORT needs an array: ARRAY SORT a() or a(first) 'n()'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
 // Conditional compilation: a condition that is no constant number, a
 // branch word without its #IF, an #IF never closed and #ERROR in a
 // compiled branch stop the compile at their line, inside routines and

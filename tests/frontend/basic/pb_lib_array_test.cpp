@@ -45,7 +45,6 @@ TEST_F(PbLibArray, MembersAndTheirAcceptedForms) {
   const array_case cases[] = {
       {"ARRAY SORT a()", {"bestof_array_sort_i64"}, nullptr},
       {"array sort a()", {"bestof_array_sort_i64"}, nullptr},
-      {"ARRAY SORT a", {}, nullptr},
       {"ARRAY REVERSE nosuch()", {}, nullptr},
       {"ARRAY REVERSE k()", {}, nullptr},
       {"ARRAY SCAN a() 5, k", {"bestof_array_scan_i64"}, "k"},
@@ -172,10 +171,9 @@ TEST_F(PbLibArray, ScanResultGoesOnlyIntoAnIntegerVariable) {
 }
 
 // ARRAY SORT sorts the elements from LBOUND to UBOUND: all 11 of f(10), the
-// 4 of g(1 TO 4) from element 1; a scalar is no array and is left alone.
+// 4 of g(1 TO 4) from element 1.
 TEST_F(PbLibArray, SortOfAFixedArraySortsItsBounds) {
-  pb_lib_result r = run("DIM f(10) AS LONG\nDIM g(1 TO 4) AS LONG\nDIM q AS LONG\nARRAY SORT f()\n"
-                        "ARRAY SORT g()\nARRAY SORT q()");
+  pb_lib_result r = run("DIM f(10) AS LONG\nDIM g(1 TO 4) AS LONG\nARRAY SORT f()\nARRAY SORT g()");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   pb_var* f = var("f");
@@ -208,15 +206,21 @@ TEST_F(PbLibArray, SortChoosesTheOrderOfTheElementKind) {
       {"ARRAY SORT f() DESCEND", "bestof_array_sort_typed", {1, 1}, nullptr},
       {"ARRAY SORT s()", "bestof_array_sort_typed", {2, 0}, nullptr},
       {"ARRAY SORT s(), descend", "bestof_array_sort_typed", {2, 1}, nullptr},
-      {"ARRAY SORT n() FOR 3", nullptr, {}, "6:1: ARRAY SORT: unsupported option"},
-      {"ARRAY SORT v()", nullptr, {}, "6:1: ARRAY SORT of a VARIANT array is not supported"},
+      {"ARRAY SORT n() FOR 3", nullptr, {}, "7:1: ARRAY SORT: unsupported option"},
+      // A subscript sorts from that element on: position 2 of n(3).
+      {"ARRAY SORT n(2)", "bestof_array_sort_from", {2, 0, 0}, nullptr},
+      {"ARRAY SORT s(1), DESCEND", "bestof_array_sort_from", {1, 2, 1}, nullptr},
+      // No array, or a scalar, is refused rather than left unsorted.
+      {"ARRAY SORT n", nullptr, {}, "7:1: ARRAY SORT needs an array: ARRAY SORT a() or a(first) 'n'"},
+      {"ARRAY SORT q()", nullptr, {}, "7:1: ARRAY SORT needs an array: ARRAY SORT a() or a(first) 'q()'"},
+      {"ARRAY SORT v()", nullptr, {}, "7:1: ARRAY SORT of a VARIANT array is not supported"},
   };
   for (const sort_case& c : cases) {
     SCOPED_TRACE(c.statement);
     TearDown();
     SetUp();
     pb_lib_result r = run(std::string("DIM n(3) AS LONG\nDIM d() AS DOUBLE\nDIM f(2) AS SINGLE\n"
-                                      "DIM s() AS STRING\nDIM v() AS VARIANT\n") +
+                                      "DIM s() AS STRING\nDIM v() AS VARIANT\nDIM q AS LONG\n") +
                           c.statement);
     if (c.message) {
       ASSERT_EQ(r.messages.size(), 1u);

@@ -76,7 +76,8 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"DIM a(3) AS LONG\nSWAP a(1), nothere\n", "4:1: SWAP: variable not found"},
       {"LSET nothere = \"x\"\n", "3:1: LSET: unknown variable"},
       {"LOCAL n AS LONG\nRSET n = \"x\"\n", "4:1: RSET: target is not a string variable"},
-      {"FROB\n", "3:1: unsupported PB statement"},
+      {"FROB\n", "3:1: unsupported PB statement 'FROB'"},
+      {"10 PRINT 1\n", "3:1: line numbers are not supported: a line's number is a label ending in ':' '10'"},
       {"GOTO nowhere\n", "3:1: label is not defined in this routine"},
       {"#INCLUDE \"/nonexistent/korvex.inc\"\n", "3:1: INCLUDE file not found"},
       {"#INCLUDE \"/tmp\"\n", "3:1: INCLUDE file not found"},  // a directory is no file
