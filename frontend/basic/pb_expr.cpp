@@ -1394,8 +1394,12 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       if (is_int_const(v)) {
         *out = pb_value_int_const(v.int_value == 0 ? 1 : 0);
       } else if (is_float_const(v)) {
-        // NOT reads a float as the integer it converts to, as at run time.
-        *out = pb_value_int_const(pb_double_to_i64(v.float_value) == 0 ? 1 : 0);
+        // A float is true when it is not zero, as in a condition.
+        *out = pb_value_int_const(v.float_value == 0.0 ? 1 : 0);
+      } else if (v.kind == PB_VALUE_FLOAT && !v.is_variant) {
+        ir_value f{};
+        KX_TRY(pb_value_require_float_ir(status, ctx, &v, lx->span, &f));
+        *out = int_ir_value(emit_cmp(lx, IR_OP_CMP_EQ, f, const_f64(0.0)));
       } else {
         ir_value i{};
         KX_TRY(pb_value_require_int_ir(status, ctx, &v, lx->span, &i));
@@ -2059,6 +2063,15 @@ comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view
 comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                          ir_value* out) {
   if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_truthy_ir");
+  if (value->kind == PB_VALUE_FLOAT && !value->is_variant) {
+    // A floating value is true when it is not zero (0.5 too): it is not
+    // cut to an integer first.
+    ir_value f{};
+    KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &f));
+    ir_value zero = const_f64(0.0);
+    ir_builder_emit_cmp(out, &ctx->builder, IR_OP_CMP_NE, &f, &zero, &span);
+    return comp_status_ok(status);
+  }
   ir_value i{};
   comp_status int_status;
   if (comp_status_is_ok(pb_value_require_int_ir(&int_status, ctx, value, span, &i))) {

@@ -988,6 +988,12 @@ bool pb_string_to_int(const string_view* text, i64* out);
 // run time.
 comp_status pb_value_number_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                  pb_value* out);
+// PRINT USING and USING$: the number laid out by the mask text, an integer
+// as it is, a floating value (a VARIANT's as a double) or CUR amount rounded
+// half away from zero to the mask's fraction digits. Both constant: a
+// constant text; else an owned text made at run time.
+comp_status pb_value_using_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* mask, const pb_value* value,
+                                text_span span, pb_value* out);
 
 // A CUR place (variable, element, field, parameter, FUNCTION result) holds
 // its amount times PB_CUR_FACTOR as an i64. Reading one gives the amount as

@@ -395,12 +395,10 @@ comp_status pb_lower_print_file_statement(comp_status* status, pb_lower_ctx* ctx
   if (pb_starts_with_keyword(rest, "USING")) {
     // The formatted text, as PRINT USING makes it, with no line end of its
     // own, as every PRINT # item.
-    ir_value formatted{};
+    pb_value formatted{};
     KX_TRY(pb_lib_format_using(status, ctx, rest, span, &formatted));
-    if (formatted.id == 0) return pb_diag_fn(status, ctx, span, "PRINT # USING: expected format; value");
-    pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {handle, formatted}, span);
-    pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {formatted}, span);
-    return comp_status_ok(status);
+    if (formatted.kind == PB_VALUE_INVALID) return pb_diag_fn(status, ctx, span, "PRINT # USING: expected format; value");
+    return write_file_value(status, ctx, &handle, &formatted, false, span);
   }
   return write_file_items(status, ctx, &handle, rest, false, span);
 }
