@@ -404,8 +404,34 @@ int c_count_brace_initializer_elements(const c_parser* parser, u64* count) {
   return 1;
 }
 
+// The byte length, terminator included, of a string literal that stands
+// alone in braces ({"abc"} or {"ab" "c",}) and whose units are `unit`
+// bytes wide; 0 for any other brace list.
+static u64 c_braced_string_bytes(const c_parser* parser, u32 unit) {
+  c_parser copy = *parser;
+  c_next(&copy);  // '{'
+  if (!c_tok_is(&copy, C_TOK_STRING)) return 0;
+  u32 w = 1;
+  const string_view literal = c_take_string_literal(&copy, &w);
+  if (c_tok_is(&copy, C_TOK_COMMA)) c_next(&copy);
+  if (!c_tok_is(&copy, C_TOK_RBRACE) || w != unit) return 0;
+  return literal.length + 1;
+}
+
 int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser) {
   if (!type || type->kind != C_TYPE_ARRAY || type->array_len > 0 || !type->elem) return 0;
+  // The braces around a character array's string are optional (C11
+  // 6.7.9p14): the array has the literal's length.
+  if (type->elem->kind == C_TYPE_INTEGER && c_tok_is(parser, C_TOK_LBRACE)) {
+    const u32 unit = c_type_size(type->elem);
+    if (const u64 bytes = unit ? c_braced_string_bytes(parser, unit) : 0) {
+      if (bytes > IR_AGGREGATE_MAX_BYTES) return 0;
+      type->array_len = static_cast<i64>(bytes / unit);
+      type->size = static_cast<u32>(bytes);
+      type->ir = c_ir_array_bytes(bytes);
+      return 1;
+    }
+  }
   u64 n = 0;
   if (!c_count_brace_initializer_elements(parser, &n) || n < 1) return 0;
   // Designators may name a later index: the length is the largest index + 1.
