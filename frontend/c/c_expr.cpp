@@ -1243,11 +1243,20 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       ir_value base{};
       c_type rt{};
       if (arrow) {
-        if (result->type.kind != C_TYPE_POINTER) return c_diag(status, p, &op_span, "-> requires pointer to struct");
+        // An array of records decays to a pointer to its first element
+        // (C11 6.3.2.1): b->len is b[0].len.
+        const bool array = result->type.kind == C_TYPE_ARRAY;
+        if (result->type.kind != C_TYPE_POINTER && !array)
+          return c_diag(status, p, &op_span, "-> requires pointer to struct");
         rt = result->type.elem ? *result->type.elem : c_type_invalid();
         if (rt.kind != C_TYPE_RECORD) return c_diag(status, p, &op_span, "-> requires pointer to struct type");
-        KX_TRY(c_value_to_ir(status, ctx, result, c_span(p), &base));
-        base = c_cast_to(ctx, base, c_ir_ptr(), c_span(p));
+        if (array) {
+          if (!result->is_lvalue) return c_diag(status, p, &op_span, "C array expression is not addressable");
+          base = result->address;
+        } else {
+          KX_TRY(c_value_to_ir(status, ctx, result, c_span(p), &base));
+          base = c_cast_to(ctx, base, c_ir_ptr(), c_span(p));
+        }
       } else {
         if (!result->is_lvalue || result->type.kind != C_TYPE_RECORD)
           return c_diag(status, p, &op_span, ". requires lvalue of struct type");
@@ -1468,9 +1477,14 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
   }
   if (c_tok_is(p, C_TOK_AMP)) {
     c_next(p);
-    if (c_tok_is(p, C_TOK_IDENT) && c_find_function(p, &p->token.text)) {
-      c_parser look = *p;
-      c_next(&look);
+    // &f names the function; in &f()->m the operand is the postfix
+    // expression that the call begins.
+    c_parser look = *p;
+    c_next(&look);
+    const bool postfix_follows = c_tok_is(&look, C_TOK_LPAREN) || c_tok_is(&look, C_TOK_LBRACKET) ||
+                                 c_tok_is(&look, C_TOK_DOT) || c_tok_is(&look, C_TOK_ARROW) ||
+                                 c_tok_is(&look, C_TOK_INC) || c_tok_is(&look, C_TOK_DEC);
+    if (c_tok_is(p, C_TOK_IDENT) && !postfix_follows && c_find_function(p, &p->token.text)) {
       string_view name = c_arena_sv(c_arena(p), &p->token.text);
       c_next(p);
       c_type pt = c_type_ptr(nullptr);
@@ -1499,8 +1513,9 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     c_next(p);
     c_value v{};
     KX_TRY(c_parse_unary(status, ctx, p, &v));
-    if (v.function_name.length && !v.is_lvalue) {
-      // *f for a function designator is the designator itself.
+    if ((v.function_name.length && !v.is_lvalue) || (v.is_lvalue && v.designates_function)) {
+      // *f for a function designator is the designator itself, so **fp
+      // is *fp.
       *result = v;
       return comp_status_ok(status);
     }
