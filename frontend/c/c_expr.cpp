@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/c/c_options.h"
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_preprocessor.h"
 #include "support/internal_error.h"
@@ -840,7 +841,7 @@ comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, c_parser* p, c
 // A call of a name: a declared function, a variable holding a function
 // pointer (called through its current value), or an undeclared function.
 static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx, c_parser* p, string_view name,
-                                        c_value* result) {
+                                        const text_span& name_span, c_value* result) {
   c_call_target target;
   target.return_type = c_int_type();
   bool indirect = false;
@@ -863,6 +864,13 @@ static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx
         if (r.kind != C_TYPE_INVALID && v->type.elem) target.return_type = r;
       }
     }
+  } else {
+    // C99 dropped implicit declarations: taking the result as int and the
+    // arguments as they come would miscompile a function that is defined
+    // later or elsewhere with other types (C11 6.5.2.2).
+    if (!c_options_is_c89(p->options))
+      return c_diag_named(status, p, &name_span, "call of undeclared C function", name);
+    KX_TRY(c_warn_named(status, p, &name_span, "implicit declaration of C function", name));
   }
   c_next(p);  // '('
   ir_value args[33];
@@ -1137,7 +1145,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
   }
   *result = c_value{};
   if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
-  return c_parse_call_by_name(status, ctx, p, name, result);
+  return c_parse_call_by_name(status, ctx, p, name, name_span, result);
 }
 
 // ---- postfix -----------------------------------------------------------------

@@ -426,6 +426,10 @@ comp_status c_diag(comp_status* status, c_parser* parser, const text_span* span,
 // the message alone when the name is empty (an unnamed bit-field, say).
 comp_status c_diag_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
                          string_view name);
+// A warning about one name, as c_diag_named words an error; the status
+// stays ok and the compile goes on.
+comp_status c_warn_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
+                         string_view name);
 // An error about a value, named after the variable or member it was read
 // as (c_value::name).
 comp_status c_diag_value(comp_status* status, c_parser* parser, const text_span* span, const char* message,
