@@ -1155,7 +1155,7 @@ static comp_status c_store_converted(comp_status* status, c_function_ctx* ctx, c
   if (target.is_bitfield) return c_emit_store_bitfield(status, ctx, &target, &value, span, nullptr);
   ir_value v{};
   KX_TRY(c_emit_convert_ir_to_type(status, ctx, &value, &target.type, span, &v));
-  return ir_builder_emit_store(status, &ctx->builder, &target.address, &v, span);
+  return c_emit_object_store(status, ctx, c_type_is_volatile_object(&target.type), &target.address, &v, span);
 }
 
 // The new value of ++/-- on an operand: pointers step by their element size,
@@ -1284,7 +1284,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       }
       c_type mt = m->type;
       // The record's qualifiers reach its members.
-      mt.qualifiers |= rt.qualifiers & C_QUAL_CONST;
+      mt.qualifiers |= rt.qualifiers & (C_QUAL_CONST | C_QUAL_VOLATILE);
       c_set_lvalue(result, mt, addr);
       result->name = member;
       if (m->bit_width) {
@@ -1375,7 +1375,8 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     }
     ir_value conv{};
     KX_TRY(c_emit_convert_ir_to_type(status, ctx, &nv, &result->type, c_span(p), &conv));
-    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &result->address, &conv, c_span(p)));
+    KX_TRY(c_emit_object_store(status, ctx, c_type_is_volatile_object(&result->type), &result->address, &conv,
+                               c_span(p)));
     // The value of the expression is what the object now holds.
     c_type t = result->type;
     *result = c_value_ir(&t, &conv);
@@ -2166,7 +2167,7 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
   } else {
     KX_TRY(c_emit_convert_ir_to_type(status, ctx, &v, &lhs.type, span, &conv));
   }
-  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &lhs.address, &conv, span));
+  KX_TRY(c_emit_object_store(status, ctx, c_type_is_volatile_object(&lhs.type), &lhs.address, &conv, span));
   c_type t = lhs.type;
   t.qualifiers = 0;
   c_set_value_ir(result, t, conv);
@@ -2176,6 +2177,7 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
 comp_status c_parse_expression(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
   KX_TRY(c_parse_assignment(status, ctx, p, out));
   while (c_tok_is(p, C_TOK_COMMA)) {
+    KX_TRY(c_discard_value(status, ctx, out, c_span(p)));
     c_next(p);
     KX_TRY(c_parse_assignment(status, ctx, p, out));
   }

@@ -34,7 +34,7 @@ comp_status c_emit_store_at_offset(comp_status* status, c_function_ctx* ctx, con
   if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_store_at_offset");
   ir_value a = c_address_at(ctx, base, offset, span);
   if (!c_ir_valid(&a)) return comp_status_fail(status, STATUS_FRONTEND, "C aggregate offset");
-  return ir_builder_emit_store(status, &ctx->builder, &a, value, span);
+  return c_emit_object_store(status, ctx, false, &a, value, span);
 }
 
 ir_value c_emit_load_at_offset(ir_value* out, c_function_ctx* ctx, const ir_value* base, u32 offset,
@@ -43,7 +43,7 @@ ir_value c_emit_load_at_offset(ir_value* out, c_function_ctx* ctx, const ir_valu
   if (!ctx) return *out;
   ir_value a = c_address_at(ctx, base, offset, span);
   if (!c_ir_valid(&a)) return *out;
-  ir_builder_emit_load(out, &ctx->builder, &a, type, span);
+  c_emit_object_load(out, ctx, false, &a, type, span);
   return *out;
 }
 
@@ -116,6 +116,9 @@ comp_status c_emit_aggregate_value_to_target(comp_status* status, c_function_ctx
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_aggregate_value_to_target");
   KX_TRY(c_check_conversion(status, ctx, source, type, span));
   if (c_type_is_complex(type)) return c_emit_store_complex_from_value(status, ctx, target, type, source, span, nullptr);
+  // A copy to or from a volatile record reads and writes each of its parts.
+  c_volatile_scope volatile_copy(ctx, c_type_is_volatile_object(type) ||
+                                          (source->is_lvalue && c_type_is_volatile_object(&source->type)));
   if (source->is_lvalue && (source->type.kind == C_TYPE_RECORD || source->type.kind == C_TYPE_ARRAY ||
                             c_type_is_complex(&source->type))) {
     u32 size = c_type_size(type) ? c_type_size(type) : c_type_size(&source->type);
@@ -125,7 +128,7 @@ comp_status c_emit_aggregate_value_to_target(comp_status* status, c_function_ctx
     ir_value v = source->value;
     ir_type t = c_type_ir_value(type);
     if (!c_ir_same(&v.type, &t)) v = c_emit_cast_value(ctx, &v, &t, span);
-    return ir_builder_emit_store(status, &ctx->builder, target, &v, span);
+    return c_emit_object_store(status, ctx, false, target, &v, span);
   }
   if (source->has_value && source->type.kind == C_TYPE_RECORD && source->value.type.kind == IR_TYPE_PTR)
     return c_emit_copy_aggregate(status, ctx, target, &source->value, c_type_size(type), span);
