@@ -116,6 +116,9 @@ comp_status c_diag_include_note(comp_status* status, const c_parser* parser, u32
 // note and leaves the status ok.
 static comp_status c_diag_text(comp_status* status, c_parser* parser, const text_span* span, string_view message,
                                diagnostic_severity severity = DIAG_ERROR) {
+  // What the parser found wrong at an end of text that the lexer made for
+  // want of memory is that want.
+  if (c_tok_out_of_memory(parser)) return comp_status_fail(status, STATUS_NO_MEMORY, c_lexer_out_of_memory);
   if (!parser || !parser->diags) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_diag");
   diagnostic d{};
   d.severity = severity;

@@ -373,6 +373,13 @@ struct c_var {
 // ---- tokenizer ------------------------------------------------------------
 
 void c_next(c_parser* parser);
+// The error of the token the lexer makes when it cannot get memory for a
+// literal or a name: an end of text that is not the end. The parser meets it
+// as C_TOK_END; whatever it then says is an allocation failure instead.
+extern const char* const c_lexer_out_of_memory;
+inline bool c_tok_out_of_memory(const c_parser* parser) {
+  return parser && parser->token.kind == C_TOK_END && parser->token.error == c_lexer_out_of_memory;
+}
 inline bool c_tok_is(const c_parser* parser, c_token_kind kind) { return parser && parser->token.kind == kind; }
 // A word as a string_view, its length counted where it is written.
 template <u64 N>
