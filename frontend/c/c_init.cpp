@@ -232,7 +232,10 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C initializer nesting too deep");
   c_next(p);
   if (type->kind == C_TYPE_ARRAY) {
-    if (c_type_is_char_array(type) && c_tok_is(p, C_TOK_STRING)) {
+    // A string in braces initialises an array of characters of its width
+    // as the bare string does (C11 6.7.9p14); any other integer array is
+    // refused by the string initializer, never given the string's address.
+    if (type->elem && type->elem->kind == C_TYPE_INTEGER && c_tok_is(p, C_TOK_STRING)) {
       ir_value a = c_address_at(ctx, base, offset, span);
       if (!c_ir_valid(&a)) return comp_status_fail(status, STATUS_FRONTEND, "C local string initializer");
       KX_TRY(c_emit_local_string_initializer(status, ctx, p, &a, type, span));

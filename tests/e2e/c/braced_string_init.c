@@ -1,7 +1,8 @@
 /* A string literal in braces initialises a character array as the bare
    literal does (C11 6.7.9p14): an array declared without a size gets the
    literal's length plus one, at file scope, static and automatic, also for
-   adjacent literals and a trailing comma. */
+   adjacent literals, a trailing comma and wide literals (whose elements
+   were zeros or a pointer's bytes when the braces hid the string). */
 #include <stdio.h>
 #include <string.h>
 
@@ -12,6 +13,7 @@ static const BYTE charset[] = {"ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
 char joined[] = {"ab" "cd"};
 const char trailing[] = {"xyz",};
 char sized[8] = {"abc"};
+unsigned short file_wide[] = {L"wide"};
 
 /* Reads every byte up to the terminator: past the end when the array is
    too short. */
@@ -27,6 +29,8 @@ int main(void) {
   char local_joined[] = {"ab" "cd" "ef"};
   unsigned char bytes[] = {"\x01\x02\x03"};
   char empty[] = {""};
+  unsigned short local_wide[] = {L"abc"};
+  unsigned short sized_wide[6] = {L"xy"};
   printf("sizeof file_word=%d\n", (int)sizeof file_word);
   printf("sizeof charset=%d\n", (int)sizeof charset);
   printf("sizeof joined=%d\n", (int)sizeof joined);
@@ -45,5 +49,10 @@ int main(void) {
   printf("sum(bytes)=%d\n", sum_bytes(bytes, (int)sizeof bytes));
   printf("sum(charset)=%d\n", sum_bytes(charset, (int)sizeof charset));
   printf("last(local_word)=%d last(empty)=%d\n", local_word[sizeof local_word - 1], empty[0]);
+  printf("sizeof file_wide=%d file_wide[3]=%c file_wide[4]=%d\n", (int)sizeof file_wide, file_wide[3], file_wide[4]);
+  printf("sizeof local_wide=%d local_wide=%c%c%c,%d\n", (int)sizeof local_wide, local_wide[0], local_wide[1],
+         local_wide[2], local_wide[3]);
+  printf("sizeof sized_wide=%d sized_wide[1]=%c sized_wide[2]=%d\n", (int)sizeof sized_wide, sized_wide[1],
+         sized_wide[2]);
   return 0;
 }

@@ -549,6 +549,10 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"f(x) int x; { return x; }", "1:1: expected C type specifier"},
       {"struct P { int a; };\nstruct Q { struct P p; };\nint main(void) { struct Q q = {.p.a = 1}; return 0; }",
        "3:34: expected '=' after C struct designator"},
+      // A string in braces initialises only an array of characters of its
+      // width.
+      {"int main(void) { int n[4] = {\"abc\"}; return n[0]; }", "1:30: string initializer requires a compatible character array"},
+      {"int main(void) { char s[4] = {L\"ab\"}; return s[0]; }", "1:31: string initializer requires a compatible character array"},
       // A union takes one positional value.
       {"union U { int i; char c; };\nint main(void) { union U u = {1, 2}; return u.i; }",
        "2:34: too many elements in C local struct initializer"},
