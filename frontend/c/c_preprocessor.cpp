@@ -917,7 +917,7 @@ comp_status c_predefine_c17_macros(comp_status* status, c_parser* parser) {
   if (opts && opts->c_standard.data) {
     string_view std_name = opts->c_standard;
     auto is = [&](const char* name) { return word_is(std_name, name); };
-    if (is("c89") || is("c90") || is("ansi") || is("gnu89") || is("gnu90")) version = 0;
+    if (c_options_is_c89(opts)) version = 0;
     else if (is("c99") || is("gnu99")) version = 199901;
     else if (is("c11") || is("gnu11")) version = 201112;
   }
