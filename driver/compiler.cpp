@@ -101,6 +101,8 @@ int compiler_compile(compiler* c, int argc, char** argv) {
     // The status line stands for the errors a failure did not push; an
     // allocation failure is always said, as nothing else explains exit code 2.
     if (!diagnostic_has_errors(sink) || status.code == STATUS_NO_MEMORY) compiler_print_status(&status);
+  } else if (sink->records.count) {
+    compiler_print_diagnostics(&c->pipeline);  // the warnings of a compile that succeeded
   }
   return compiler_exit_code(&status, sink);
 }

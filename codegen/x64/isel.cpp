@@ -830,8 +830,10 @@ static void scan_function(ir_function* function, isel_function_state* state) {
           state->extension_candidates.push_back({&instr, block, 0});
           break;
         case IR_OP_LOAD:
-          // The first definition of an id is its load (isel_def).
-          if (instr.result_id && state->defs[instr.result_id] == &instr) load_era[instr.result_id] = era;
+          // The first definition of an id is its load (isel_def). A
+          // volatile load is read where it stands, never by its user.
+          if (instr.result_id && state->defs[instr.result_id] == &instr && !ir_instruction_is_volatile(&instr))
+            load_era[instr.result_id] = era;
           break;
         case IR_OP_ARG:
           state->arguments.push_back(&instr);
