@@ -918,15 +918,6 @@ static void scan_function(ir_function* function, isel_function_state* state) {
 
 namespace {
 
-// The working list of selection; disposed with the selection of a function.
-struct block_list_scratch {
-  vector list{nullptr, sizeof(machine_instruction), 0, 0, nullptr};
-  block_list_scratch() = default;
-  block_list_scratch(const block_list_scratch&) = delete;
-  block_list_scratch& operator=(const block_list_scratch&) = delete;
-  ~block_list_scratch() { vector_dispose(&list); }
-};
-
 // The block takes the working list, holding what the block held so far (the
 // entry block has its parameter copies before selection reaches it).
 comp_status lend_scratch(comp_status* status, vector* scratch, machine_block* block) {
@@ -1071,7 +1062,7 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
   u64 phi_copy_count = 0;
   for (u32 copies : incoming_copies) phi_copy_count += copies;
   state.phi_copies.reserve(phi_copy_count);
-  block_list_scratch scratch;
+  isel_function_state::isel_block_list& scratch = state.scratch.selection;
   const bool in_storage = lists_in_storage(function);
   for (u64 i : order) {
     if (state.switch_skipped[i]) continue;
