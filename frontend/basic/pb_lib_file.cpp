@@ -165,18 +165,6 @@ const char* input_routine(const pb_type& type) {
   return nullptr;
 }
 
-// A STRING * n keeps the first n bytes of the text a reader stored.
-void cut_to_fixed_length(pb_lower_ctx* ctx, const ir_value& address, const pb_type& type, const text_span* span) {
-  if (type.kind != PB_TYPE_STRING || type.fixed_length == 0) return;
-  ir_type ptr = pb_ir_ptr();
-  ir_value text{};
-  ir_builder_emit_load(&text, &ctx->builder, &address, &ptr, span);
-  ir_value cut = pb_lib_call(ctx, "bestof_str_left", ptr, {text, pb_lib_i64_const(static_cast<i64>(type.fixed_length))},
-                             span);
-  pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
-  pb_emit_store(ctx, address, cut, *span);
-}
-
 const char* input_routine(const pb_var* var) {
   if (!var || !var->storage_made || var->type.kind == PB_TYPE_ARRAY) return nullptr;
   return input_routine(var->type);
@@ -451,7 +439,7 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
       if (!routine) return pb_diag_fn(status, ctx, span, "INPUT #: variable must be a number or a string variable");
       ir_value address = pb_lib_data_address(ctx, var, span);
       pb_lib_call(ctx, routine, pb_ir_void(), {handle, address}, span);
-      cut_to_fixed_length(ctx, address, var->type, span);
+      pb_lib_cut_to_length(ctx, address, var->type, span);
       var->has_const_int = 0;
       var->has_const_float = 0;
       var->has_const_text = 0;
@@ -478,8 +466,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
       element.failed)
     return *status;
   if (element.element) {
-    if (element.type.kind != PB_TYPE_STRING || element.type.fixed_length != 0)
-      return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
+    if (element.type.kind != PB_TYPE_STRING) return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
     pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, element.address}, span);
     return pb_lib_element_done(status, ctx, element, span);
   }
@@ -495,7 +482,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
     return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
   ir_value address = pb_lib_data_address(ctx, var, span);
   pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, address}, span);
-  cut_to_fixed_length(ctx, address, var->type, span);
+  pb_lib_cut_to_length(ctx, address, var->type, span);
   var->has_const_text = 0;
   return comp_status_ok(status);
 }
