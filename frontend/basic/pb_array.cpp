@@ -563,11 +563,11 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
   // once, and 8 x count cannot wrap.
   ir_value n{}, within{};
   const i64 limit = PB_ARRAY_MAX_ELEMENTS;
+  ir_value u = cast(ctx, upper_ir, pb_ir_i64(), span);
   if (upper.kind == PB_VALUE_INT && upper.is_int) {
     n = pb_i64_const(upper.int_value < 0 ? 0 : upper.int_value < limit ? upper.int_value + 1 : 0);
     within = pb_i64_const(upper.int_value < limit ? 1 : 0);
   } else {
-    ir_value u = cast(ctx, upper_ir, pb_ir_i64(), span);
     within = compare01(ctx, IR_OP_CMP_LT, u, pb_i64_const(limit), span);
     n = binary(ctx, IR_OP_ADD, u, pb_i64_const(1), span);
     n = binary(ctx, IR_OP_MUL, n, compare01(ctx, IR_OP_CMP_GT, n, pb_i64_const(0), span), span);
@@ -589,8 +589,15 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     ir_basic_block* sized = pb_new_block(ctx, "pb_redim_sized");
     ir_basic_block* reversed = pb_new_block(ctx, "pb_redim_reversed");
     if (!sized || !reversed) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
-    ir_value fits{}, count_u = as_unsigned(ctx, count, span);
-    ir_builder_emit_cmp(&fits, &ctx->builder, IR_OP_CMP_LE, &lower_value, &count_u, &span);
+    // 0 <= lower <= upper + 1, tested as lower - 1 <= upper so that an upper
+    // bound at the top of the range does not wrap (such an array is too
+    // large: error 7 below, not 9).
+    ir_value below_zero = compare01(ctx, IR_OP_CMP_LT, lower_value, pb_i64_const(0), span);
+    ir_value above_upper =
+        compare01(ctx, IR_OP_CMP_GT, binary(ctx, IR_OP_SUB, lower_value, pb_i64_const(1), span), u, span);
+    ir_value fits{};
+    ir_value wrong = binary(ctx, IR_OP_OR, below_zero, above_upper, span), zero = pb_i64_const(0);
+    ir_builder_emit_cmp(&fits, &ctx->builder, IR_OP_CMP_EQ, &wrong, &zero, &span);
     KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &fits, sized, reversed, &span));
     ir_builder_set_block(&ctx->builder, reversed);
     call(ctx, "bestof_throw", pb_ir_void(), {pb_i64_const(kSubscriptOutOfRange)}, span);
