@@ -38,10 +38,12 @@ bool usable_ir(const pb_value* v) { return v->has_ir && !(v->ir.kind == IR_VALUE
 
 }  // namespace
 
+namespace {
+
 // A variable with storage is read from memory, never from its known
 // constants: a statement lowered once runs many times (loops, GOSUB), so a
 // value remembered from the text before it may be stale when it runs.
-pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
+pb_value read_var(pb_lower_ctx* ctx, pb_var* var, text_span span) {
   pb_value v{};
   if (!ctx || !var) return v;
   if (pb_type_kind_is_integer(var->type.kind)) {
@@ -156,6 +158,14 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
     default:
       return v;
   }
+}
+
+}  // namespace
+
+pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
+  pb_value v = read_var(ctx, var, span);
+  if (pb_value_has_address(&v)) v.read_from = var;
+  return v;
 }
 
 comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
