@@ -83,10 +83,11 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
       {"array_field.bas",
        "TYPE Row\n  x(3) AS LONG\n  y AS LONG\nEND TYPE\n" + basic_main("  LOCAL r AS Row\n  r.y = LEN(r)\n"),
        "array_field.bas:2:3: error: a TYPE or UNION field cannot be an array 'x(3)'"},
-      // A file-scope initializer of a form we do not compile names the
-      // initializer, not only the constant the reader expected.
+      // A file-scope initializer of a form we do not compile says what it
+      // may be and names the variable.
       {"global_init.c", "int a = 5;\nint y = a;\nint main(void) { return 0; }\n",
-       "global_init.c:2:9: error: unsupported C global initializer"},
+       "global_init.c:2:9: error: C file-scope initializer must be a single constant, a string or the address &name "
+       "or &name[constant] 'y'"},
       // A call of the program's routine whose argument list is never closed.
       {"call_open.bas", "SUB s()\nEND SUB\n" + basic_main("  CALL s(\n"),
        "call_open.bas:5:3: error: unterminated PB argument list"},
