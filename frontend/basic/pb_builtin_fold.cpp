@@ -234,6 +234,18 @@ std::string pb_builtin_fold_using(std::string_view mask, i64 value) {
   return built([&](tr::tr_u8* out) { return tr::text_rule_using(bytes(mask), mask.size(), value, out); });
 }
 
+std::string pb_builtin_fold_float_text(double value, bool single) {
+  if (std::isnan(value)) return "NAN";  // whatever its sign bit
+  char buffer[64];
+  int n = std::snprintf(buffer, sizeof buffer, "%.*G", single ? 7 : 15, value);
+  return n > 0 ? std::string(buffer, std::min<u64>(static_cast<u64>(n), sizeof buffer - 1)) : std::string();
+}
+
+std::string pb_builtin_fold_currency_text(i64 scaled) {
+  char buffer[NUMBER_RULE_CURRENCY_TEXT_BOUND(NUMBER_RULE_CURRENCY_PLACES)];
+  return std::string(buffer, nr::number_rule_currency_shortest(scaled, buffer));
+}
+
 std::string pb_builtin_fold_format_float(double value) {
   char buffer[64];
   int n = std::snprintf(buffer, sizeof buffer, "%g", value);

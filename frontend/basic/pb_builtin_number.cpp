@@ -369,11 +369,29 @@ comp_status number_int_cast(comp_status* status, pb_builtin_args* call, pb_value
   return pb_builtin_int_call(status, call, row.routine, &value, 1, out);
 }
 
-// CSNG, CDBL, CCUR, CEXT: CSNG rounds through single precision. An integer
+// CSNG, CDBL, CEXT: CSNG rounds through single precision. An integer
 // goes to the run-time routine; a float value is converted in place, so a
 // float variable gives what the same constant folds to.
+comp_status number_float_cast_value(comp_status* status, pb_builtin_args* call, bool single, pb_value* out);
+
 comp_status number_float_cast(comp_status* status, pb_builtin_args* call, pb_value* out) {
   bool single = pb_sv_ieq_cstr(call->name, "CSNG");
+  if (pb_sv_ieq_cstr(call->name, "CCUR") && call->argc >= 1) {
+    // A CUR amount: rounded to the nearest ten-thousandth as a CUR place
+    // stores it, and written exactly.
+    ir_value scaled{};
+    KX_TRY(pb_value_require_cur_ir(status, call->ctx, call->arg1, call->span, &scaled));
+    *out = scaled.kind == IR_VALUE_CONST_INT ? pb_cur_const(ir_value_const_int(&scaled))
+                                             : pb_cur_value(call->ctx, scaled, call->span);
+    return comp_status_ok(status);
+  }
+  KX_TRY(number_float_cast_value(status, call, single, out));
+  // CSNG's result is written as a SINGLE: in 7 significant digits.
+  if (out->kind == PB_VALUE_FLOAT) out->is_single = single;
+  return comp_status_ok(status);
+}
+
+comp_status number_float_cast_value(comp_status* status, pb_builtin_args* call, bool single, pb_value* out) {
   if (call->argc < 1) return pb_builtin_float(status, out, 0.0);
   if (int_const(call->arg1) || float_const(call->arg1)) {
     double x = int_const(call->arg1) ? static_cast<double>(call->arg1->int_value) : call->arg1->float_value;

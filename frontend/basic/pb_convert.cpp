@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "frontend/basic/pb_builtin_fold.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lower.h"
 #include "runtime_library/basic/number_rules.h"
@@ -104,8 +106,14 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
     case PB_TYPE_SINGLE:
     case PB_TYPE_DOUBLE:
     case PB_TYPE_EXT:
-      if (!var->has_storage) return var->is_float ? pb_value_float_const(var->float_value) : v;
+      if (!var->has_storage) {
+        if (!var->is_float) return v;
+        v = pb_value_float_const(var->float_value);
+        v.is_single = var->type.kind == PB_TYPE_SINGLE;
+        return v;
+      }
       v.kind = PB_VALUE_FLOAT;
+      v.is_single = var->type.kind == PB_TYPE_SINGLE;
       v.has_ir = 1;
       v.address = value_address(ctx, var, span);
       v.address_kind = var->type.kind;
@@ -292,6 +300,35 @@ bool pb_string_to_int(string_view text, i64* out) {
   }
   if (out) *out = v;
   return true;
+}
+
+comp_status pb_value_number_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                                 pb_value* out) {
+  if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_number_text");
+  std::string folded;
+  bool known = false;
+  if (value->is_cur && value->has_cur_scaled_value) {
+    folded = pb_builtin_fold_currency_text(value->cur_scaled_value);
+    known = true;
+  } else if (!value->is_cur && value->kind == PB_VALUE_FLOAT && value->is_float) {
+    folded = pb_builtin_fold_float_text(value->float_value, value->is_single);
+    known = true;
+  }
+  if (known) {
+    string_view text = pb_arena_sv(ctx->fe->module->arena, string_view{folded.data(), folded.size()});
+    if (!folded.empty() && text.length == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "PB number text");
+    *out = pb_value_string_const(ctx, text);
+    return comp_status_ok(status);
+  }
+  if (value->is_cur) {
+    ir_value scaled{};
+    KX_TRY(pb_value_require_cur_ir(status, ctx, value, span, &scaled));
+    return pb_emit_runtime_string_call(status, ctx, "bestof_currency_text", &scaled, 1, span, out);
+  }
+  ir_value args[2];
+  KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &args[0]));
+  args[1] = pb_i64_const(value->is_single ? 7 : 15);
+  return pb_emit_runtime_string_call(status, ctx, "bestof_float_text", args, 2, span, out);
 }
 
 namespace {

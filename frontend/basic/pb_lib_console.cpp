@@ -96,6 +96,13 @@ comp_status pb_emit_console_value(comp_status* status, pb_lower_ctx* ctx, const 
     pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {text.ir}, span);
     return pb_emit_string_free_value(status, ctx, &text.ir, span);
   }
+  if (value->kind == PB_VALUE_FLOAT && !value->is_variant) {
+    // A floating value or CUR amount keeps its fraction: its text is
+    // written (and freed when made at run time).
+    pb_value text{};
+    KX_TRY(pb_value_number_text(status, ctx, value, *span, &text));
+    return pb_emit_console_value(status, ctx, &text, span);
+  }
   if (value->kind == PB_VALUE_STRING) {
     ir_value text{};
     KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &text));

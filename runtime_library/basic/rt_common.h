@@ -151,6 +151,9 @@ void* bestof__rt_proc(const char* dll, const char* name);
 /* ---- numbers as text (rt_numtext.c) ---- */
 /* Appends v as printf's "%.*f" (style 'f') or "%.*g" (style 'g') gives it. */
 void bestof__rt_format_double(bestof__rt_text* out, double v, int style, int precision);
+/* Appends a floating value as BASIC writes it: "%.*G" with `digits`
+ * significant digits, INF, -INF and NAN. */
+void bestof__rt_number_text(bestof__rt_text* out, double v, int digits);
 /* Reads a number as strtod does into `value`; returns the bytes read, 0
  * when the text holds no number. */
 u64 bestof__rt_parse_double(const char* text, u64 length, double* value);

@@ -94,15 +94,34 @@ TEST(PbLibConsoleText, TabFormNeedsNameParenthesisAndArgument) {
   EXPECT_FALSE(pb_extract_call_argument(sv("TABLE(5)"), "TAB", &argument));
 }
 
-TEST_F(PbLibConsole, ConstantsAreWrittenAsIntegers) {
-  // A float constant is truncated toward zero, a comparison gives 1.
+TEST_F(PbLibConsole, FloatConstantsAreWrittenWithTheirFraction) {
+  // A float constant is written as its folded text, a comparison gives 1,
+  // SLEEP takes a whole number of milliseconds.
   pb_lib_result r = run("PRINT 3.7\nPRINT 2 > 1\nSLEEP 0.5");
   EXPECT_TRUE(r.messages.empty());
   pb_lib_execution e = execute();
   ASSERT_TRUE(e.ok) << e.error << r.ir;
-  EXPECT_EQ(e.calls, (made{{"bestof_console_write_i64", {3}}, {"bestof_console_writeln", {}},
-                           {"bestof_console_write_i64", {1}}, {"bestof_console_writeln", {}},
-                           {"bestof_sleep_ms", {0}}}));
+  ASSERT_EQ(e.calls.size(), 5u);
+  ASSERT_EQ(e.calls[0].callee, "bestof_console_write_cstr");
+  EXPECT_STREQ(reinterpret_cast<const char*>(&e.machine->memory[e.calls[0].args[0]]), "3.7");
+  EXPECT_EQ(made(e.calls.begin() + 1, e.calls.end()),
+            (made{{"bestof_console_writeln", {}}, {"bestof_console_write_i64", {1}}, {"bestof_console_writeln", {}},
+                  {"bestof_sleep_ms", {0}}}));
+}
+
+TEST_F(PbLibConsole, FloatVariablesAreWrittenThroughTheirText) {
+  // A DOUBLE in 15 digits, a SINGLE in 7, a CUR amount exactly; each text
+  // is freed once written.
+  pb_lib_result r = run("DIM d AS DOUBLE\nDIM s AS SINGLE\nDIM c AS CUR\nPRINT d; s; c");
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"bestof_float_text", "bestof_console_write_cstr", "bestof_str_free",
+                                               "bestof_float_text", "bestof_console_write_cstr", "bestof_str_free",
+                                               "bestof_currency_text", "bestof_console_write_cstr", "bestof_str_free",
+                                               "bestof_console_writeln"}));
+  pb_lib_execution e = execute();
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  EXPECT_EQ(e.calls[0].args[1], 15u);
+  EXPECT_EQ(e.calls[3].args[1], 7u);
 }
 
 TEST_F(PbLibConsole, CommaWritesEightBlanksFromItsOwnLiteral) {
