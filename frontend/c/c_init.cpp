@@ -654,7 +654,7 @@ bool c_eval_array_bound(c_parser* parser, string_view text, i64* out) {
 
 comp_status c_parse_designator_index(comp_status* status, c_parser* p, i64* out) {
   if (c_read_constant_expression(p, out)) return comp_status_ok(status);
-  return c_parse_simple_int_constant(status, p, out);
+  return c_parse_simple_int_constant(status, p, out, nullptr, "C array designator must be an integer constant expression");
 }
 
 bool c_read_constant_expression(c_parser* parser, i64* out) {
