@@ -1334,7 +1334,20 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     if (var && var->type.kind == PB_TYPE_ARRAY) return parse_array_element(status, lx, var, out);
     return parse_call(status, lx, name, out);
   }
-  if (lx->token.kind == PB_TOK_DOT) return member_access(status, lx, pb_find_var(ctx, name), out);
+  if (lx->token.kind == PB_TOK_DOT) {
+    // A field of a name that is no variable, or of a variable that is no
+    // record, has no value to read: refused, naming the variable.
+    pb_var* var = pb_find_var(ctx, name);
+    text_span at = pb_expr_span_of(lx, name);
+    if (!var) {
+      const char* message = pb_declarations_required(ctx) ? PB_UNDECLARED_VARIABLE : "unknown PB variable in expression";
+      return pb_report_named(status, ctx, at, message, name);
+    }
+    bool container = var->type.kind == PB_TYPE_CONTAINER && var->has_storage;
+    if (!container && !pb_record_of(ctx, var) && var->field_values.count == 0)
+      return pb_report_named(status, ctx, at, "variable is no record: it has no fields", name);
+    return member_access(status, lx, var, out);
+  }
   if (lx->token.kind == PB_TOK_LBRACKET) {
     pb_var* var = pb_find_var(ctx, name);
     if (var && var->type.kind == PB_TYPE_CONTAINER && var->has_storage)

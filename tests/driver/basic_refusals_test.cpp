@@ -237,6 +237,12 @@ TEST(BasicRefusals, UndeclaredVariables) {
        "explicit_split.bas:4:3: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'parts'"},
       {"explicit_body.bas", in_main("  OPTION EXPLICIT\n  LOCAL x AS LONG\n  x = 1\n  y = 2\n"),
        "explicit_body.bas:6:3: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'y'"},
+      {"explicit_field.bas", "OPTION EXPLICIT\n" + in_main("  totl.x = 5\n"),
+       "explicit_field.bas:4:3: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'totl'"},
+      {"explicit_element.bas", "OPTION EXPLICIT\n" + in_main("  DIM a(3) AS LONG\n  b(1) = 3\n"),
+       "explicit_element.bas:5:3: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'b'"},
+      {"dim_all_field.bas", "#DIM ALL\n" + in_main("  n = 1 + totl.x\n"),
+       "dim_all_field.bas:4:11: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'totl'"},
       {"dim_all_body.bas", in_main("  #DIM ALL\n  z = 2\n"),
        "dim_all_body.bas:4:3: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'z'"},
   };
@@ -307,6 +313,14 @@ TEST(BasicRefusals, MissingOperandsAndNamedFaults) {
       {"arrayattr_scalar.bas", in_main("  n = ARRAYATTR(n, 3)\n"), "arrayattr_scalar.bas:3:7: error: ARRAYATTR needs an array 'ARRAYATTR'"},
       {"sort_scalar.bas", in_main("  ARRAY SORT n()\n"),
        "sort_scalar.bas:3:3: error: ARRAY SORT needs an array: ARRAY SORT a() or a(first) 'n()'"},
+      // A field of what is no record would store nowhere and read 0.
+      {"field_unknown.bas", in_main("  nobody.x = 5\n"), "field_unknown.bas:3:3: error: unknown variable before '.' 'nobody'"},
+      {"field_unknown_read.bas", in_main("  PRINT 2 * nobody.x\n"),
+       "field_unknown_read.bas:3:13: error: unknown PB variable in expression 'nobody'"},
+      {"field_of_number.bas", in_main("  LOCAL v AS LONG\n  v.x = 5\n"),
+       "field_of_number.bas:4:3: error: variable is no record: it has no fields 'v'"},
+      {"field_of_number_read.bas", in_main("  LOCAL v AS LONG\n  PRINT v.x\n"),
+       "field_of_number_read.bas:4:9: error: variable is no record: it has no fields 'v'"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);

@@ -749,10 +749,10 @@ TEST_F(PbRoutine, ContainerSubscriptsAndMethods) {
   ASSERT_TRUE(comp_status_is_ok(eval("u.New()", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("l.Final()", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("r.b + 1", &out)));
-  ASSERT_TRUE(comp_status_is_ok(eval("nobody.field", &out)));
-  EXPECT_TRUE(out.is_int);
   // A record is no number: refused, and no empty IR value reaches an instruction.
   pb_value refused{};
+  // A field of a name that is no variable is refused, not read as 0.
+  EXPECT_EQ(eval("nobody.field", &refused).code, STATUS_REPORTED);
   EXPECT_EQ(eval("r + 1", &refused).code, STATUS_REPORTED);
   ASSERT_TRUE(comp_status_is_ok(declare("DIM o AS OBJECT")));
   EXPECT_EQ(assign("o", "r").code, STATUS_REPORTED);
