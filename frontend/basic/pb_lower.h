@@ -483,10 +483,12 @@ struct pb_pp_fault {
   string_view named;
 };
 // One open #IF level: whether its current branch is compiled (0) or not,
-// and the #IF line that opened it.
+// the #IF line that opened it, and whether its #ELSE was met (no branch
+// may follow that).
 struct pb_pp_level {
   u32 flag;
   text_span span;
+  u8 after_else;
 };
 // The truth of an #IF or #ELSEIF condition: a constant expression whose
 // operands AND, OR and NOT join as truths. A condition that does not read

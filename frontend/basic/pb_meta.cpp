@@ -392,19 +392,26 @@ comp_status pb_pp_condition(comp_status* status, pb_frontend* fe, vector* stack,
   if (pb_starts_with_keyword(t, "IF")) {
     // A level opened inside a skipped region stays skipped whatever its
     // condition says, and its condition is not read.
-    pb_pp_level level{2, span};
+    pb_pp_level level{2, span, 0};
     if (!pb_pp_skipping(stack)) level.flag = pb_pp_eval(fe, pb_after_keyword(t, "IF"), fault) ? 0 : 1;
     return vector_push(status, stack, &level);
   }
   if (pb_starts_with_keyword(t, "ELSEIF")) {
     if (!top) *fault = pb_pp_fault{"#ELSEIF without #IF", string_view{}};
+    else if (top->after_else) *fault = pb_pp_fault{"#ELSEIF after #ELSE", string_view{}};
     else if (top->flag == 0) top->flag = 3;  // a branch of this level was compiled: every later one is skipped
     else if (top->flag == 1 && pb_pp_eval(fe, pb_after_keyword(t, "ELSEIF"), fault)) top->flag = 0;
     return comp_status_ok(status);
   }
   if (pb_is_keyword_line(t, "ELSE")) {
-    if (!top) *fault = pb_pp_fault{"#ELSE without #IF", string_view{}};
-    else if (top->flag != 2) top->flag = top->flag == 1 ? 0 : 3;
+    if (!top) {
+      *fault = pb_pp_fault{"#ELSE without #IF", string_view{}};
+    } else if (top->after_else) {
+      *fault = pb_pp_fault{"#ELSE after #ELSE", string_view{}};
+    } else {
+      top->after_else = 1;
+      if (top->flag != 2) top->flag = top->flag == 1 ? 0 : 3;
+    }
     return comp_status_ok(status);
   }
   if (pb_is_keyword_line(t, "ENDIF")) {
