@@ -49,7 +49,7 @@ constexpr argument_kinds kArgumentKinds[] = {
     // Numbers.
     {"ABS", "n"}, {"SGN", "n"}, {"SIN", "n"}, {"COS", "n"}, {"SQR", "n"}, {"EXP", "n"}, {"LOG", "n"},
     {"TAN", "n"}, {"ATN", "n"}, {"RND", "n"}, {"RANDOMIZE", "n"}, {"BIN$", "n"}, {"OCT$", "n"}, {"HEX$", "n"},
-    {"DEC$", "n"}, {"VALI", "t"}, {"VALD", "t"}, {"IIF", "n"}, {"CHOOSE", "n*"}, {"CBYT", "n"}, {"CINT", "n"},
+    {"DEC$", "n"}, {"VALI", "t"}, {"VALD", "t"}, {"IIF", "n*"}, {"CHOOSE", "n*"}, {"CBYT", "n"}, {"CINT", "n"},
     {"CWRD", "n"}, {"CDWD", "n"}, {"CQUD", "n"}, {"CLNG", "n"}, {"CSNG", "n"}, {"CDBL", "n"}, {"CCUR", "n"},
     {"CEXT", "n"}, {"CEIL", "n"}, {"FLOOR", "n"}, {"FIX", "n"}, {"INT", "n"}, {"ROUND", "n"}, {"FRAC", "n"},
     {"IS", "n"}, {"ISTRUE", "n"}, {"ISFALSE", "n"}, {"BITS", "n"}, {"BITS$", "n"}, {"BITSE", "n"}, {"BIT", "n"},
