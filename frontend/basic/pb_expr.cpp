@@ -1331,8 +1331,8 @@ comp_status parse_sizeof(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
   u64 size = 0;
   if (!variable_storage_size(lx->ctx, inner, &size)) {
     if (!pb_type_text_names_type(lx->ctx->fe, inner, &type))
-      return pb_report_named(status, lx->ctx, lx->span, "SIZEOF takes a type, a variable, a field or an element",
-                             inner);
+      return pb_report_named(status, lx->ctx, pb_expr_span_of(lx, inner),
+                             "SIZEOF takes a type, a variable, a field or an element", inner);
     size = storage_size(lx->ctx->fe, type);
   }
   lx->pos = close + 1;

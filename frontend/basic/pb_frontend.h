@@ -696,6 +696,9 @@ void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e);
 // `text` read as a constant integer expression outside any routine: true
 // with its value when it folds to one.
 bool pb_fold_constant_text(comp_status* status, pb_frontend* fe, string_view text, i64* value);
+// The same inside a routine: `text` is read in a context of its own, so the
+// routine gets no code from it.
+bool pb_fold_constant_int(pb_lower_ctx* ctx, string_view text, i64* value);
 
 comp_status pb_parse_function_signature(comp_status* status, pb_frontend* fe, const pb_line* line,
                                         pb_routine* out);

@@ -155,6 +155,13 @@ struct declaration {
     return t;
   }
 
+  // A bound written as a number or as a constant expression ("-%N", "2 * 3").
+  bool constant_bound(string_view text, i64* value) {
+    bool ok = false;
+    *value = pb_parse_i64_sv(text, &ok);
+    return ok || (text.length > 0 && pb_fold_constant_int(ctx, text, value));
+  }
+
   // The bounds lo TO hi of a negative lo as the array keeps them, from 0
   // (0 TO hi - lo); returns the shift, -lo, that subscripts take. A range
   // too large to shift is left too large, for the size check to refuse.
@@ -188,9 +195,9 @@ struct declaration {
       string_view one = pb_trim(comma == PB_NPOS ? rest : pb_lib_slice(rest, 0, comma));
       if (rank == PB_ARRAY_MAX_DIMENSIONS) return pb_report(status, ctx, span, "too many array dimensions");
       u64 to = pb_find_keyword_top(one, "TO");
-      bool upper_ok = false, lower_ok = true;
-      i64 hi = pb_parse_i64_sv(pb_trim(to == PB_NPOS ? one : pb_lib_after(one, to + 2)), &upper_ok);
-      i64 lo = to == PB_NPOS ? 0 : pb_parse_i64_sv(pb_trim(pb_lib_slice(one, 0, to)), &lower_ok);
+      i64 hi = 0, lo = 0;
+      bool upper_ok = constant_bound(pb_trim(to == PB_NPOS ? one : pb_lib_after(one, to + 2)), &hi);
+      bool lower_ok = to == PB_NPOS || constant_bound(pb_trim(pb_lib_slice(one, 0, to)), &lo);
       if (!upper_ok || !lower_ok)
         return pb_report(status, ctx, span, "an array of several dimensions needs constant bounds");
       if (lo > hi) return pb_report(status, ctx, span, "array lower bound above its upper bound");
@@ -255,6 +262,15 @@ struct declaration {
     bool upper_ok = false, lower_ok = lower.length == 0;
     i64 hi = pb_parse_i64_sv(upper, &upper_ok);
     i64 lo = lower.length > 0 ? pb_parse_i64_sv(lower, &lower_ok) : 0;
+    // A negative lower bound written as a constant expression ("-%N TO %N")
+    // is as constant as one written as a number; a lower bound of 0 or more
+    // that is no number keeps the array dynamic, as it always was.
+    i64 folded = 0;
+    if (lower.length > 0 && !lower_ok && pb_fold_constant_int(ctx, lower, &folded) && folded < 0) {
+      lo = folded;
+      lower_ok = true;
+    }
+    if (lower_ok && lo < 0 && !upper_ok) upper_ok = pb_fold_constant_int(ctx, upper, &hi);
     // Elements lie at their subscripts from element 0 on. Constant bounds
     // from a negative lower bound make a fixed array whose subscripts are
     // shifted to 0; a bound known only at run time cannot be below 0.

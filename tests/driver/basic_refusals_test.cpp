@@ -208,7 +208,7 @@ TEST(BasicRefusals, StatementsThatWouldDoNothing) {
        "memory_copy.bas:3:3: error: MEMORY COPY requires source TO target [, count] or source, target, count"},
       {"shell_number.bas", in_main("  SHELL 5\n"), "shell_number.bas:3:3: error: SHELL: the command must be a text"},
       {"sizeof_sum.bas", in_main("  n = SIZEOF(n + 1)\n"),
-       "sizeof_sum.bas:3:3: error: SIZEOF takes a type, a variable, a field or an element 'n + 1'"},
+       "sizeof_sum.bas:3:14: error: SIZEOF takes a type, a variable, a field or an element 'n + 1'"},
       // An array declared from a negative lower bound keeps its bounds.
       {"negative_redim.bas", in_main("  DIM a(-2 TO 2) AS LONG\n  REDIM a(5)\n"),
        "negative_redim.bas:4:3: error: REDIM requires a dynamic array"},

@@ -3,6 +3,9 @@
 ' local and GLOBAL; LBOUND and UBOUND give the bounds as declared, a
 ' subscript below LBOUND raises error 9, and the ARRAY statements, VARPTR
 ' and FOR loops over LBOUND TO UBOUND take the subscripts as written.
+' Bounds written as constant expressions (-%HALF TO %HALF * 2) are as
+' constant as numbers.
+%HALF = 2
 GLOBAL g(-2 TO 2) AS LONG
 
 SUB FillGlobal
@@ -51,4 +54,8 @@ FUNCTION PBMAIN() AS LONG
   PRINT "VARPTR(a(0)) - VARPTR(a(-1))="; VARPTR(a(0)) - VARPTR(a(-1))
   FillGlobal
   PRINT "g(-2) .. g(2):"; g(-2); " "; g(-1); " "; g(0); " "; g(1); " "; g(2)
+  DIM c(-%HALF TO %HALF * 2) AS LONG, u(-%HALF - 1 TO 0, %HALF) AS LONG
+  c(-2) = 5 : c(4) = 6 : u(-3, 2) = 7
+  PRINT "c: LBOUND="; LBOUND(c); " UBOUND="; UBOUND(c); " c(-2)="; c(-2); " c(4)="; c(4)
+  PRINT "u: LBOUND 1="; LBOUND(u, 1); " UBOUND 2="; UBOUND(u, 2); " u(-3, 2)="; u(-3, 2)
 END FUNCTION
