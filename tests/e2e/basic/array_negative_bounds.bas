@@ -4,7 +4,7 @@
 ' subscript below LBOUND raises error 9, and the ARRAY statements, VARPTR
 ' and FOR loops over LBOUND TO UBOUND take the subscripts as written.
 ' Bounds written as constant expressions (-%HALF TO %HALF * 2) are as
-' constant as numbers.
+' constant as numbers; one known only at run time raises error 9.
 %HALF = 2
 GLOBAL g(-2 TO 2) AS LONG
 
@@ -58,4 +58,8 @@ FUNCTION PBMAIN() AS LONG
   c(-2) = 5 : c(4) = 6 : u(-3, 2) = 7
   PRINT "c: LBOUND="; LBOUND(c); " UBOUND="; UBOUND(c); " c(-2)="; c(-2); " c(4)="; c(4)
   PRINT "u: LBOUND 1="; LBOUND(u, 1); " UBOUND 2="; UBOUND(u, 2); " u(-3, 2)="; u(-3, 2)
+  ' A lower bound below 0 known only at run time makes no array: error 9.
+  k = -2
+  DIM r(k TO 4) AS LONG
+  PRINT "r(k TO 4) with k = -2: error"; ERR; " UBOUND="; UBOUND(r)
 END FUNCTION
