@@ -215,15 +215,6 @@ comp_status number_vald(comp_status* status, pb_builtin_args* call, pb_value* ou
   return pb_builtin_float_call(status, call, "bestof_vald", &text, 1, out);
 }
 
-comp_status number_iif(comp_status* status, pb_builtin_args* call, pb_value* out) {
-  if (call->argc != 3) return zero(status, out);
-  ir_value args[3];
-  KX_TRY(pb_truthy_ir(status, call->ctx, call->arg1, &call->span, &args[0]));
-  if (!pb_builtin_to_i64(status, call, call->arg2, &args[1]) || !pb_builtin_to_i64(status, call, call->arg3, &args[2]))
-    return *status;
-  return pb_builtin_int_call(status, call, "bestof_iif", args, 3, out);
-}
-
 // Run-time choice among evaluated values: value k is taken when flag k (an
 // i64 0 or 1) is 1. At most one flag is 1; none gives 0, 0.0 or the empty
 // string. The values meet through their 64-bit patterns, each ANDed with
@@ -315,6 +306,23 @@ bool known_truth(const pb_value* v) {
   if (v->is_int_const) return v->int_value != 0;
   if (v->is_float_const) return v->float_value != 0.0;
   return v->string_value.length > 0;
+}
+
+// IIF(condition, a, b): a when the condition is true (a float when it is
+// not zero), else b. A constant condition chooses while compiling; at run
+// time a float choice keeps its value and a text choice gives a copy.
+comp_status number_iif(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc != 3) return zero(status, out);
+  if (truth_known(call->arg1)) {
+    *out = *pb_builtin_arg(call, known_truth(call->arg1) ? 1 : 2);
+    return comp_status_ok(status);
+  }
+  ir_value truth{};
+  KX_TRY(pb_truthy_ir(status, call->ctx, call->arg1, &call->span, &truth));
+  ir_value holds = pb_builtin_cast(call, &truth, pb_ir_i64());
+  ir_value flags[2] = {holds, binary(call, IR_OP_XOR, holds, pb_builtin_i64_const(1))};
+  pb_value* values[2] = {pb_builtin_arg(call, 1), pb_builtin_arg(call, 2)};
+  return select_value(status, call, flags, values, 2, out);
 }
 
 // SWITCH(c1, v1, c2, v2, ...): the value of the first pair whose condition
@@ -474,10 +482,13 @@ comp_status number_truth(comp_status* status, pb_builtin_args* call, pb_value* o
     ir_value result = compare(call, IR_OP_CMP_EQ, a, b);
     return pb_builtin_ir_result(status, out, PB_VALUE_INT, &result);
   }
-  if (int_const(call->arg1)) return pb_builtin_int(status, out, is_false ? call->arg1->int_value == 0 : call->arg1->int_value != 0);
-  ir_value value{};
-  if (!pb_builtin_to_i64(status, call, call->arg1, &value)) return zero(status, out);
-  ir_value result = compare(call, is_false ? IR_OP_CMP_EQ : IR_OP_CMP_NE, value, pb_builtin_i64_const(0));
+  // Truth as a condition has it: a float is true when it is not zero.
+  if (truth_known(call->arg1)) return pb_builtin_int(status, out, known_truth(call->arg1) != is_false);
+  ir_value truth{};
+  KX_TRY(pb_truthy_ir(status, call->ctx, call->arg1, &call->span, &truth));
+  ir_value result = is_false ? compare(call, IR_OP_CMP_EQ, pb_builtin_cast(call, &truth, pb_ir_i64()),
+                                       pb_builtin_i64_const(0))
+                             : truth;
   return pb_builtin_ir_result(status, out, PB_VALUE_INT, &result);
 }
 

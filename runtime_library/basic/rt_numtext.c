@@ -153,6 +153,18 @@ static int rt_exact_digits(double v, char* digits, int* exponent) {
   return count;
 }
 
+int bestof__rt_decimal_digits(double v, char* digits, int* exponent) {
+  rt_double_bits bits;
+  bits.d = v;
+  bits.u &= ~(1ull << 63);
+  if (bits.u == 0) {
+    digits[0] = '0';
+    *exponent = 0;
+    return 1;
+  }
+  return rt_exact_digits(bits.d, digits, exponent);
+}
+
 /* Rounds the digits to `keep` of them, half to even; a carry out of the
  * first digit raises the exponent. keep may be 0 or below (the value then
  * rounds to 0 or to one unit of the first place kept). Returns the new
