@@ -317,7 +317,8 @@ struct c_function_ctx {
   u32 block_counter;
   u8 has_sret;
   // Above 0 while an initializer or an aggregate copy writes or reads a
-  // volatile object: the loads and stores it makes at offsets are volatile.
+  // volatile object: the loads and stores it makes at offsets are volatile
+  // (c_volatile_scope).
   u32 volatile_depth;
   ir_value sret;
   // The newest entry of `vars` for each name (null: `vars` is searched).
@@ -638,14 +639,14 @@ comp_status c_discard_value(comp_status* status, c_function_ctx* ctx, const c_va
 // Whether an object of type `t` is volatile: the type is volatile-qualified,
 // or is an array of volatile elements. Every access of one stays, in order.
 bool c_type_is_volatile_object(const c_type* t);
-// One load or store of an object: a volatile one when `is_volatile` is set
-// or a volatile object's initializer or copy is being written.
+// One load or store of an object: a volatile one when `is_volatile` is set.
 ir_value c_emit_object_load(ir_value* out, c_function_ctx* ctx, bool is_volatile, const ir_value* address,
                             const ir_type* type, const text_span* span);
 comp_status c_emit_object_store(comp_status* status, c_function_ctx* ctx, bool is_volatile, const ir_value* address,
                                 const ir_value* value, const text_span* span);
-// Marks the loads and stores at offsets made while it lives as volatile,
-// when the object they write or read is.
+// Marks the loads and stores at offsets (c_emit_load_at_offset and
+// c_emit_store_at_offset: the bytes of the object an initializer or a copy
+// writes or reads) made while it lives as volatile, when that object is.
 struct c_volatile_scope {
   c_function_ctx* ctx;
   bool active;
