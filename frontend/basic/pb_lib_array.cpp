@@ -14,7 +14,8 @@
 //
 // A form that does not fit (no parentheses, no such array, a missing comma)
 // emits nothing and reports nothing, except for INSERT and DELETE, which
-// refuse operands that are not one index and (INSERT) one value.
+// refuse operands that name no array or are not one index and (INSERT) one
+// value.
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
 
@@ -220,6 +221,16 @@ comp_status index_and_value(comp_status* status, pb_lower_ctx* ctx, const array_
   return pb_eval_expr(status, ctx, &value_text, span, value);
 }
 
+// INSERT and DELETE change the array they name: operands that name no
+// array, or leave its parenthesis open, are refused instead of passed over.
+comp_status require_array(comp_status* status, pb_lower_ctx* ctx, const char* message, string_view operands,
+                          const text_span* span) {
+  array_operand array{};
+  if (find_array(ctx, operands, &array) && array.closed) return comp_status_ok(status);
+  u64 open = pb_find_char_top(operands, '(');
+  return pb_report_named(status, ctx, *span, message, pb_trim(open == PB_NPOS ? operands : pb_lib_slice(operands, 0, open)));
+}
+
 enum pair_member { PAIR_INSERT, PAIR_SHIFT, PAIR_SWAP };
 
 // INSERT (position, value), SHIFT (places, fill) and SWAP (position,
@@ -228,8 +239,11 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
                               const text_span* span) {
   static const char* const kKeywords[] = {"ARRAY INSERT", "ARRAY SHIFT", "ARRAY SWAP"};
   KX_TRY(pb_ensure_open_block(status, ctx, span));
+  string_view operands = pb_after_keyword(*line, kKeywords[member]);
+  if (member == PAIR_INSERT)
+    KX_TRY(require_array(status, ctx, "ARRAY INSERT requires an array: a(i), value or a() i, value", operands, span));
   array_operand array{};
-  if (!statement_array(status, ctx, pb_after_keyword(*line, kKeywords[member]), true, span, &array)) return *status;
+  if (!statement_array(status, ctx, operands, true, span, &array)) return *status;
   pb_var* var = array.var;
   element_form form = form_of(var);
   bool ok = false;
@@ -347,8 +361,10 @@ comp_status pb_lower_array_insert_statement(comp_status* status, pb_lower_ctx* c
 comp_status pb_lower_array_delete_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                             const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx, span));
+  string_view operands = pb_after_keyword(*text, "ARRAY DELETE");
+  KX_TRY(require_array(status, ctx, "ARRAY DELETE requires an array: a(i) or a() i", operands, span));
   array_operand array{};
-  if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY DELETE"), true, span, &array)) return *status;
+  if (!statement_array(status, ctx, operands, true, span, &array)) return *status;
   // "a(i)" with the index inside the parentheses, or "a() i".
   string_view x_text = array.inside.length > 0 ? array.inside : drop_leading_comma(array.tail);
   if (x_text.length == 0 || (array.inside.length > 0 && array.tail.length > 0) ||

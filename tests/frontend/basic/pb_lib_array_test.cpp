@@ -98,6 +98,10 @@ TEST_F(PbLibArray, InsertAndDeleteFormsThatDoNotFitAreRefused) {
       {"ARRAY INSERT a(1) 2, 3", kInsert},     {"ARRAY INSERT a(1, 2), 3", kInsert},
       {"ARRAY DELETE a()", kDelete},           {"ARRAY DELETE a((1)), 2", kDelete},
       {"ARRAY DELETE a() 1, 2", kDelete},
+      // No array named, or none in parentheses.
+      {"ARRAY INSERT b(1), 2", "2:1: ARRAY INSERT requires an array: a(i), value or a() i, value 'b'"},
+      {"ARRAY DELETE a", "2:1: ARRAY DELETE requires an array: a(i) or a() i 'a'"},
+      {"ARRAY DELETE a(1", "2:1: ARRAY DELETE requires an array: a(i) or a() i 'a'"},
   };
   for (const auto& [statement, message] : cases) {
     SCOPED_TRACE(statement);
