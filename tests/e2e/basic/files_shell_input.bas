@@ -1,7 +1,12 @@
 ' FREEFILE gives the lowest file number that no open file of the routine
 ' holds; INPUT$(n, #f) reads the next n characters of file f (line ends
 ' are characters too) and INPUT$(n) the next n of standard input; the
-' SHELL statement runs its command as SHELL() does.
+' SHELL statement runs its command as SHELL() does. File numbers belong
+' to the routine: a SUB's FREEFILE does not count its caller's files.
+SUB FreeInSub
+  PRINT "free in a SUB:"; FREEFILE
+END SUB
+
 FUNCTION PBMAIN() AS LONG
   LOCAL s AS STRING, f AS LONG
   PRINT "free at start:"; FREEFILE
@@ -9,6 +14,7 @@ FUNCTION PBMAIN() AS LONG
   PRINT "free with #1 open:"; FREEFILE
   OPEN "files_shell_b.txt" FOR OUTPUT AS #3
   PRINT "free with #1 #3 open:"; FREEFILE()
+  FreeInSub
   OPEN "files_shell_c.txt" FOR OUTPUT AS #2
   PRINT "free with #1 #2 #3 open:"; FREEFILE
   PRINT #1, "hello"
