@@ -194,8 +194,8 @@ TEST_F(PbLibConsole, StatementsAfterAJumpGetAFreshBlock) {
   // (ARRAY DELETE of an array never declared lowers to nothing; the file
   // cells are closed at the routine's end.)
   EXPECT_EQ(r.calls, (calls{"bestof_console_write_i64", "bestof_console_writeln", "bestof_sleep_ms", "bestof_waitkey",
-                            "bestof_fprint_i64", "memset", "bestof_kill", "bestof_fopen_into", "bestof_fclose",
-                            "bestof_fclose"}))
+                            "bestof_fprint_i64", "bestof_write_str", "memset", "bestof_kill", "bestof_fopen_into",
+                            "bestof_fclose", "bestof_fclose"}))
       << r.ir;
   pb_lib_execution e = execute();
   ASSERT_TRUE(e.ok) << e.error << r.ir;
