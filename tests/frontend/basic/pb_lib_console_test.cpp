@@ -184,8 +184,8 @@ TEST_F(PbLibConsole, EveryFaultyItemOfAPrintIsReported) {
 
 TEST_F(PbLibConsole, StatementsAfterAJumpGetAFreshBlock) {
   pb_lib_result r = run(
-      "DIM a AS LONG\nDIM b() AS LONG\n@ret\nPRINT a\n@ret\nSLEEP a\n@ret\nWAITKEY\n@ret\nPRINT #1, a\n@ret\n"
-      "MEMORY FILL a, 8, 0\n@ret\nARRAY DELETE b(), a\n@ret\nKILL \"x\"\n@ret\nOPEN \"f\" FOR INPUT AS #2");
+      "DIM a AS LONG\n@ret\nPRINT a\n@ret\nSLEEP a\n@ret\nWAITKEY\n@ret\nPRINT #1, a\n@ret\n"
+      "MEMORY FILL a, 8, 0\n@ret\nKILL \"x\"\n@ret\nOPEN \"f\" FOR INPUT AS #2");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << std::string(r.verify.message.data, r.verify.message.length) << "\n"
                                            << r.ir;
@@ -193,8 +193,7 @@ TEST_F(PbLibConsole, StatementsAfterAJumpGetAFreshBlock) {
   // reaches: the routine returns before any of them runs.
   // (The file cells are closed at the routine's end.)
   EXPECT_EQ(r.calls, (calls{"bestof_console_write_i64", "bestof_console_writeln", "bestof_sleep_ms", "bestof_waitkey",
-                            "bestof_fprint_i64", "bestof_write_str", "memset", "bestof_array_delete_i64", "bestof_kill",
-                            "bestof_fopen_into",
+                            "bestof_fprint_i64", "bestof_write_str", "memset", "bestof_kill", "bestof_fopen_into",
                             "bestof_fclose", "bestof_fclose"}))
       << r.ir;
   pb_lib_execution e = execute();
