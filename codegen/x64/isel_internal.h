@@ -126,6 +126,10 @@ struct isel_function_state {
   // mul of 32 or 64 bits, and 64-bit and, or and xor, either operand of
   // those that commute.
   isel_id_instructions folded_loads;
+  // Remainders by a power of two and `and`s whose every use is a test of
+  // equality with 0: not selected; each test reads the bits they keep
+  // itself (`test x, 2^k - 1`, `test x, y`), by result id.
+  isel_id_instructions zero_tested;
   // Quotients by constants computed with a magic multiplier, by machine
   // block, dividend (value kind and id), divisor and signedness: a division
   // and a remainder of the same operands in one block share one quotient.
@@ -154,6 +158,8 @@ struct isel_function_state {
   // (extension planning looks at no other); the arithmetic instructions that
   // may read an operand from memory.
   std::vector<noted_instruction> address_candidates, extension_candidates, memory_candidates;
+  // The rem and and instructions (zero-test planning looks at no other).
+  std::vector<const ir_instruction*> zero_test_candidates;
   // Each use of a temp in the order of the function, before the uses are
   // grouped by temp.
   struct noted_use {
@@ -347,6 +353,9 @@ void isel_plan_extensions(isel_function_state* state);
 // Finds the loads that their one user reads from memory directly among the
 // memory candidates the scan noted (uses must be known).
 void isel_plan_memory_operands(isel_function_state* state);
+// Finds the remainders and `and`s that only tests against 0 read, among the
+// candidates the scan noted (after the memory operands are planned).
+void isel_plan_zero_tests(isel_function_state* state);
 // The memory operand a folded load reads.
 comp_status isel_folded_load_operand(comp_status* status, isel_context* c, const ir_instruction* load,
                                      machine_operand* out);
