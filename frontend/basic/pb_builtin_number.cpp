@@ -445,12 +445,21 @@ comp_status number_rounding(comp_status* status, pb_builtin_args* call, pb_value
                         : pb_sv_ieq_cstr(call->name, "ROUND") ? "bestof_round"
                                                               : "bestof_fix";
   if (call->argc < 1) return zero(status, out);
+  // The result is an integer: a NaN or a value outside the i64 range is
+  // refused when constant and raises error 6 (giving 0) at run time.
+  if (float_const(call->arg1) && !pb_double_fits_i64(call->arg1->float_value))
+    return pb_report_out_of_range(status, call->ctx, call->arg1->float_value, call->span);
   ir_value real{};
   if (!pb_builtin_to_float(status, call, call->arg1, &real)) return zero(status, out);
+  ir_value fits{};
+  KX_TRY(pb_emit_fits_i64(status, call->ctx, real, call->span, &fits));
   ir_value bits{};
   ir_type i64_type = pb_ir_i64();
   ir_builder_emit_bitcast(&bits, &call->ctx->builder, &real, &i64_type, &call->span);
-  return pb_builtin_int_call(status, call, routine, &bits, 1, out);
+  KX_TRY(pb_builtin_int_call(status, call, routine, &bits, 1, out));
+  ir_value keep = binary(call, IR_OP_SUB, pb_builtin_i64_const(0), fits);
+  ir_value result = binary(call, IR_OP_AND, out->ir, keep);
+  return pb_builtin_ir_result(status, out, PB_VALUE_INT, &result);
 }
 
 // FRAC: the fraction of a number, as a float.

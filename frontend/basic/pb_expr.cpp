@@ -1479,13 +1479,15 @@ bool fold_int(pb_token_kind op, i64 li, i64 ri, pb_value* out) {
     case PB_TOK_PLUS: return result(l + r);
     case PB_TOK_MINUS: return result(l - r);
     case PB_TOK_STAR: return result(l * r);
+    // A divisor of 0 is refused before folding; the most negative value
+    // divided by -1 wraps to itself.
     case PB_TOK_SLASH:
-      if (ri == 0) return result(0);
-      // The most negative value divided by -1 wraps to itself.
+      if (ri == 0) return false;
       if (ri == -1) return result(0u - l);
       return result(static_cast<u64>(li / ri));
     case PB_TOK_MOD:
-      if (ri == 0 || ri == -1) return result(0);
+      if (ri == 0) return false;
+      if (ri == -1) return result(0);
       return result(static_cast<u64>(li % ri));
     case PB_TOK_EQ: return result(li == ri);
     case PB_TOK_NE: return result(li != ri);
@@ -1783,6 +1785,7 @@ comp_status whole_number(comp_status* status, pb_expr_lexer* lx, const pb_value&
   if (is_int_const(v) && !v.is_variant) {
     *out = pb_value_int_const(v.int_value);
   } else if (is_float_const(v)) {
+    if (!pb_double_fits_i64(v.float_value)) return pb_report_out_of_range(status, lx->ctx, v.float_value, lx->span);
     *out = pb_value_int_const(pb_double_to_i64(v.float_value));
   } else {
     ir_value i{};
@@ -1792,10 +1795,11 @@ comp_status whole_number(comp_status* status, pb_expr_lexer* lx, const pb_value&
   return comp_status_ok(status);
 }
 
-// Integer "/" and MOD at run time give what their folds give, without a
-// processor trap: a divisor of 0 gives 0; the lowest value divided by -1
-// wraps to itself, and any remainder by -1 is 0. The divisor is made 1 in
-// both cases and the quotient corrected, without a branch.
+// Integer "/" and MOD at run time without a processor trap: a divisor of 0
+// (which has raised error 11 before) gives 0; the lowest value divided by
+// -1 wraps to itself, and any remainder by -1 is 0, as their folds give.
+// The divisor is made 1 in both cases and the quotient corrected, without
+// a branch.
 ir_value guarded_division(pb_expr_lexer* lx, u32 opcode, const ir_value& a, const ir_value& b) {
   ir_type i64 = pb_ir_i64();
   ir_value by_zero = as_i64(lx, emit_cmp(lx, IR_OP_CMP_EQ, b, const_i64(0)));
@@ -1841,6 +1845,10 @@ comp_status int_ir_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op
     default: break;
   }
   if (opcode == IR_OP_DIV || opcode == IR_OP_REM) {
+    // A divisor of 0 raises error 11; without a handler the quotient is 0.
+    if (b.kind != IR_VALUE_CONST_INT || ir_value_const_int(&b) == 0)
+      KX_TRY(pb_emit_raise_if(status, ctx, emit_cmp(lx, IR_OP_CMP_EQ, b, const_i64(0)), PB_ERROR_DIVISION_BY_ZERO,
+                              lx->span));
     *out = int_ir_value(guarded_division(lx, opcode, a, b));
     return comp_status_ok(status);
   }
@@ -1873,9 +1881,11 @@ comp_status numeric_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
     rf = r.kind == PB_VALUE_FLOAT ? r.float_value : static_cast<double>(r.int_value);
     if (fold_float(op, lf, rf, out)) return comp_status_ok(status);
   }
-  if (l.is_int && r.is_int && l.kind != PB_VALUE_POINTER && r.kind != PB_VALUE_POINTER &&
-      fold_int(op, l.int_value, r.int_value, out))
-    return comp_status_ok(status);
+  if (l.is_int && r.is_int && l.kind != PB_VALUE_POINTER && r.kind != PB_VALUE_POINTER) {
+    if ((op == PB_TOK_SLASH || op == PB_TOK_MOD) && r.int_value == 0)
+      return pb_report_named(status, lx->ctx, lx->span, "division by zero", sv(op == PB_TOK_MOD ? "MOD" : "/"));
+    if (fold_int(op, l.int_value, r.int_value, out)) return comp_status_ok(status);
+  }
   if (l.kind == PB_VALUE_POINTER || r.kind == PB_VALUE_POINTER) {
     if (l.kind == PB_VALUE_POINTER && r.kind == PB_VALUE_POINTER && l.is_pointer && r.is_pointer &&
         op == PB_TOK_MINUS && pb_sv_ieq(l.pointer_target, r.pointer_target)) {
@@ -1907,6 +1917,8 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, pb_token_k
     pb_value a{}, b{};
     KX_TRY(whole_number(status, lx, l, &a));
     KX_TRY(whole_number(status, lx, r, &b));
+    if (is_int_const(a) && is_int_const(b) && b.int_value == 0)
+      return pb_report_named(status, lx->ctx, lx->span, "division by zero", sv("\\"));
     return pb_binary_numeric(status, lx, PB_TOK_SLASH, a, b, out);
   }
   // Pointer constants move by whole elements.

@@ -103,12 +103,14 @@ class PbBuiltin : public test::FrontendFixture {
   // the body returns.
   string body_ir() {
     comp_status s;
+    // The lowering may have gone on in a block after a run-time test.
+    ir_basic_block* last = ctx_.builder.block && ctx_.builder.block != ctx_.entry_block ? ctx_.builder.block : body_;
     if (!pb_block_terminated(ctx_.entry_block)) {
       ir_builder_set_block(&ctx_.builder, ctx_.entry_block);
       EXPECT_OK(ir_builder_emit_branch(&s, &ctx_.builder, body_, nullptr));
     }
-    if (!pb_block_terminated(body_)) {
-      ir_builder_set_block(&ctx_.builder, body_);
+    if (!pb_block_terminated(last)) {
+      ir_builder_set_block(&ctx_.builder, last);
       EXPECT_OK(ir_builder_emit_return(&s, &ctx_.builder, 0, nullptr, nullptr));
     }
     string text = ir_text(&module_);
@@ -495,7 +497,15 @@ LOWERING_CASES(NumberRoutines,
                {"CSNG(d)", PB_VALUE_FLOAT, 0, "    load -> 5 v4\n    cast -> 6 v5\n    cast -> 7 v6\n"},
                {"ISNAN(1.0)", PB_VALUE_INT, 0, "    call -> 5 bestof_isnan,1\n"},
                {"CLNG(n)", PB_VALUE_INT, 0, "    load -> 5 v3\n    call -> 6 bestof_clng_trunc,v5\n"},
-               {"CEIL(d)", PB_VALUE_INT, 0, "    load -> 5 v4\n    bitcast -> 6 v5\n    call -> 7 bestof_ceil,v6\n"},
+               // A double outside the i64 range raises error 6; the routine's
+               // result is then masked to 0.
+               {"CEIL(d)", PB_VALUE_INT, 0,
+                "    load -> 5 v4\n    cmp_ge -> 6 v5,-9.2233720368547758e+18\n"
+                "    cmp_lt -> 7 v5,9.2233720368547758e+18\n    cast -> 8 v6\n    cast -> 9 v7\n"
+                "    and -> 10 v8,v9\n    cmp_eq -> 11 v10,0\n    brcond v11,pb_raise_anon_0,pb_raised_anon_1\n"
+                "  block pb_raise_anon_0\n    call bestof_throw,6\n    br pb_raised_anon_1\n"
+                "  block pb_raised_anon_1\n    bitcast -> 12 v5\n    call -> 13 bestof_ceil,v12\n"
+                "    sub -> 14 0,v10\n    and -> 15 v13,v14\n"},
                // Both choices masked by the truth and its opposite.
                {"IIF(n, 2, 3)", PB_VALUE_INT, 0,
                 "    load -> 5 v3\n    cmp_ne -> 6 v5,0\n    cast -> 7 v6\n    xor -> 8 v7,1\n"
