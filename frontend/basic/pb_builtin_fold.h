@@ -39,7 +39,7 @@ std::string pb_builtin_fold_replace(std::string_view text, std::string_view patt
 // Non-overlapping occurrences; an empty pattern occurs 0 times.
 i64 pb_builtin_fold_tally(std::string_view text, std::string_view pattern);
 i64 pb_builtin_fold_verify(std::string_view text, std::string_view set);
-// REPEAT$: count copies of text, count capped at 10000.
+// REPEAT$: count copies of text.
 std::string pb_builtin_fold_repeat(std::string_view text, i64 count);
 // The length of that result, measured without building it.
 u64 pb_builtin_fold_repeat_length(std::string_view text, i64 count);

@@ -583,10 +583,12 @@ comp_status number_rgb(comp_status* status, pb_builtin_args* call, pb_value* out
   if (!pb_builtin_to_i64(status, call, call->arg1, &a) || !pb_builtin_to_i64(status, call, call->arg2, &b) ||
       !pb_builtin_to_i64(status, call, call->arg3, &c))
     return zero(status, out);
-  ir_value s1 = binary(call, IR_OP_SHL, a, pb_builtin_i64_const(16));
-  ir_value s2 = binary(call, IR_OP_SHL, b, pb_builtin_i64_const(8));
+  // Each part keeps its low 8 bits, as the fold takes them.
+  ir_value byte = pb_builtin_i64_const(0xFF);
+  ir_value s1 = binary(call, IR_OP_SHL, binary(call, IR_OP_AND, a, byte), pb_builtin_i64_const(16));
+  ir_value s2 = binary(call, IR_OP_SHL, binary(call, IR_OP_AND, b, byte), pb_builtin_i64_const(8));
   ir_value o1 = binary(call, IR_OP_OR, s1, s2);
-  ir_value result = binary(call, IR_OP_OR, o1, c);
+  ir_value result = binary(call, IR_OP_OR, o1, binary(call, IR_OP_AND, c, byte));
   return pb_builtin_ir_result(status, out, PB_VALUE_INT, &result);
 }
 
@@ -729,7 +731,7 @@ comp_status number_unpack(comp_status* status, pb_builtin_args* call, pb_value* 
     const char* routine;
     bool is_float;
   } kUnpack[] = {{"CVBYT", "bestof_cvb", false}, {"CVI", "bestof_cvi", false},   {"CVL", "bestof_cvl", false},
-                 {"CVDWD", "bestof_cvl", false}, {"CVQ", "bestof_cvq", false},   {"CVRD", "bestof_cvrd", false},
+                 {"CVDWD", "bestof_cvdwd", false}, {"CVQ", "bestof_cvq", false}, {"CVRD", "bestof_cvrd", false},
                  {"CVCUR", "bestof_cvq", false}, {"CVCUX", "bestof_cvq", false}, {"CVS", "bestof_cvs", true},
                  {"CVD", "bestof_cvd", true},    {"CVE", "bestof_cvd", true}};
   auto row = kUnpack[0];
@@ -740,11 +742,12 @@ comp_status number_unpack(comp_status* status, pb_builtin_args* call, pb_value* 
     }
   auto fallback = [&]() {
     if (row.is_float) return pb_builtin_float(status, out, 0.0);
-    if (pb_sv_ieq_cstr(call->name, "CVBYT") && int_const(call->arg1))
-      return pb_builtin_int(status, out, call->arg1->int_value & 0xFF);
     return zero(status, out);
   };
-  if (call->argc < 1 || !pb_builtin_is_string(call->arg1)) return fallback();
+  if (call->argc < 1) return fallback();
+  // The bytes come from a text: a number (constant or not) has none.
+  if (!pb_builtin_is_string(call->arg1))
+    return pb_report_named(status, call->ctx, call->span, "argument must be a text", call->name);
   ir_value text{};
   if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return fallback();
   if (row.is_float) return pb_builtin_float_call(status, call, row.routine, &text, 1, out);

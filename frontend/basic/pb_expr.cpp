@@ -1660,9 +1660,9 @@ comp_status string_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op
     *out = pb_value_int_const(truth ? 1 : 0);
     return comp_status_ok(status);
   }
-  if (join && l.is_string && r.is_string) {
-    if (l.text.length + r.text.length > PB_FOLD_MAX_TEXT)
-      return report(status, lx, "string constant too long in PB expression");
+  // Two constant texts join while compiling, unless the result would be
+  // longer than a folded text may be: that one is joined at run time.
+  if (join && l.is_string && r.is_string && l.text.length + r.text.length <= PB_FOLD_MAX_TEXT) {
     *out = pb_value_string_const(ctx, pb_join_sv(lexer_arena(lx), l.text, r.text));
     return comp_status_ok(status);
   }
@@ -1980,11 +1980,12 @@ comp_status parse_level(comp_status* status, pb_expr_lexer* lx, pb_value* out, l
       pending.hold(*out);
       KX_TRY(next(status, lx, &right));
     }
-    if ((op == PB_TOK_PLUS || op == PB_TOK_AMP) && (joining || is_constant_text(*out)) && is_constant_text(right)) {
+    // A run that would grow longer than a folded text may be goes on at
+    // run time from there.
+    if ((op == PB_TOK_PLUS || op == PB_TOK_AMP) && (joining || is_constant_text(*out)) && is_constant_text(right) &&
+        (joining ? joined.size() : out->text.length) + right.text.length <= PB_FOLD_MAX_TEXT) {
       if (!joining) joined.assign(out->text.data ? out->text.data : "", out->text.length);
       joining = true;
-      if (joined.size() + right.text.length > PB_FOLD_MAX_TEXT)
-        return report(status, lx, "string constant too long in PB expression");
       joined.append(right.text.data ? right.text.data : "", right.text.length);
       continue;
     }

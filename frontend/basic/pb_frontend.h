@@ -888,8 +888,8 @@ comp_status pb_array_release(comp_status* status, pb_lower_ctx* ctx, const pb_va
 // ---------------------------------------------------------------------------
 
 // A text folded at compile time is at most this long; a longer one is
-// reported ("string constant too long in PB expression") or, for SPACE$ and
-// STRING$, built at run time.
+// built at run time (SPACE$, STRING$, REPEAT$ and joins of texts) or
+// reported ("string constant too long in PB expression").
 inline constexpr u64 PB_FOLD_MAX_TEXT = u64{1} << 20;
 // Parentheses, unary operators and calls nested deeper than this in one
 // expression are reported instead of exhausting the compiler's stack.

@@ -47,7 +47,9 @@ TEST(PbBuiltinFold, SubstringsAndPositions) {
       {pb_builtin_fold_repeat("ab", 0), ""},
   };
   for (const row& r : rows) EXPECT_EQ(r.got, r.want);
-  EXPECT_EQ(pb_builtin_fold_repeat("ab", 20000).size(), 20000u);
+  // Every copy asked for, as the run time makes them.
+  EXPECT_EQ(pb_builtin_fold_repeat("ab", 20000).size(), 40000u);
+  EXPECT_EQ(pb_builtin_fold_repeat_length("abc", INT64_MAX), ~u64{0});  // past the 64-bit range
 }
 
 TEST(PbBuiltinFold, SearchesAndCounts) {

@@ -295,8 +295,6 @@ TEST_F(PbBuiltin, ConstantCallsFoldToIntegers) {
       {"1 ^ -5", 1},
       {"-1 ^ -3", -1},
       {"-1 ^ -4", 1},
-      {"CVBYT(300)", 44},
-      {"CVI(5)", 0},
       {"TIMEBASE", 1},
       {"FREEFILE", 1},
       {"FREEFILE(3)", 1},
@@ -327,7 +325,7 @@ TEST_F(PbBuiltin, ConstantCallsFoldToFloats) {
   } rows[] = {
       {"ABS(-2.5)", 2.5},         {"CSNG(0.1)", 0.10000000149011612}, {"CDBL(0.1)", 0.1},
       {"CDBL(3)", 3.0},           {"VALD(\" 2.5 \")", 2.5},          {"VALD(\"2.5x\")", 0.0},
-      {"VARIANT#(5)", 0.0},       {"CVS(5)", 0.0},                    {"FRAC(2)", 0.0},
+      {"VARIANT#(5)", 0.0},                          {"FRAC(2)", 0.0},
       {"FRAC(-2.75)", -0.75},
   };
   for (const row& r : rows) {
@@ -365,7 +363,18 @@ TEST_F(PbBuiltin, FoldedTextsBecomeLiteralGlobalsWithTheirBytes) {
   EXPECT_EQ(text_of(eval("MKS$(1)")), string("\0\0\x80\x3F", 4));
   EXPECT_EQ(text_of(eval("MKD$(-2)")), string("\0\0\0\0\0\0\0\xC0", 8));
   EXPECT_EQ(text_of(eval("MKE$(0.5)")), string("\0\0\0\0\0\0\xE0\x3F\0\0", 10));
-  EXPECT_EQ(text_of(eval("REPEAT$(20000, \"ab\")")).size(), 20000u);
+  EXPECT_EQ(text_of(eval("REPEAT$(20000, \"ab\")")).size(), 40000u);
+}
+
+// The CV family reads the bytes of a text: a number, constant or not, has
+// none to read (CVBYT(300) folded to 44 while CVBYT(n) gave 0).
+TEST_F(PbBuiltin, CvOfANumberIsRefused) {
+  for (const char* name : {"CVBYT", "CVI", "CVDWD", "CVS"}) {
+    eval((std::string(name) + "(300)").c_str());
+    EXPECT_FALSE(comp_status_is_ok(&status_)) << name;
+    ASSERT_FALSE(messages().empty()) << name;
+    EXPECT_EQ(messages().back(), "10001 frontend/pb_frontend: argument must be a text '" + std::string(name) + "'");
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -444,7 +453,8 @@ LOWERING_CASES(StringRoutines,
                {"SCAN$(s$, t$)", PB_VALUE_STRING, 1,
                 "    load -> 5 v1\n    load -> 6 v2\n    call -> 7 bestof_scan,v5,v6\n"},
                {"REMOVE$(s$, 3, 1)", PB_VALUE_STRING, 1,
-                "    load -> 5 v1\n    sub -> 6 3,1\n    call -> 7 bestof_str_remove_range,v5,v6,1\n"},
+                "    load -> 5 v1\n    call -> 6 bestof_max,3,1\n    sub -> 7 v6,1\n"
+                "    call -> 8 bestof_str_remove_range,v5,v7,1\n"},
                {"PARSE$(s$, \",\", 2, 1)", PB_VALUE_STRING, 1,
                 "    load -> 5 v1\n    call -> 6 bestof_str_len,v5\n"
                 "    call -> 7 bestof_parse_binary,v5,@.pb.str.0,2,v6\n"},
@@ -517,7 +527,8 @@ LOWERING_CASES(NumberRoutines,
                 "    load -> 5 v3\n    cmp_ne -> 6 v5,0\n    sub -> 7 v5,1\n    and -> 8 v5,v7\n"
                 "    cmp_eq -> 9 v8,0\n    cast -> 10 v6\n    cast -> 11 v9\n    and -> 12 v10,v11\n"},
                {"RGB(n, 2, 3)", PB_VALUE_INT, 0,
-                "    load -> 5 v3\n    shl -> 6 v5,16\n    shl -> 7 2,8\n    or -> 8 v6,v7\n    or -> 9 v8,3\n"},
+                "    load -> 5 v3\n    and -> 6 v5,255\n    shl -> 7 v6,16\n    and -> 8 2,255\n    shl -> 9 v8,8\n"
+                "    or -> 10 v7,v9\n    and -> 11 3,255\n    or -> 12 v10,v11\n"},
                {"DIV(n, 2)", PB_VALUE_INT, 0, "    load -> 5 v3\n    call -> 6 bestof_div,v5,2\n"},
                {"MKL$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_mkl,v5\n"},
                {"CVE(s$)", PB_VALUE_FLOAT, 0, "    load -> 5 v1\n    call -> 6 bestof_cvd,v5\n"},
