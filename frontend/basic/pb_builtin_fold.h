@@ -108,10 +108,6 @@ std::string_view pb_builtin_fold_month_name(i64 index);
 
 // Integer arithmetic ----------------------------------------------------------
 
-// A double converted to i64 by truncation toward zero, the way the run
-// time's conversion instruction does it: NaN and values outside the i64
-// range give the lowest i64.
-i64 pb_builtin_fold_f64_to_i64(double value);
 // ABS: the most negative i64 stays as it is.
 i64 pb_builtin_fold_abs(i64 value);
 double pb_builtin_fold_abs_float(double value);
