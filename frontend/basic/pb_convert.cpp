@@ -38,10 +38,12 @@ bool usable_ir(const pb_value* v) { return v->has_ir && !(v->ir.kind == IR_VALUE
 
 }  // namespace
 
+namespace {
+
 // A variable with storage is read from memory, never from its known
 // constants: a statement lowered once runs many times (loops, GOSUB), so a
 // value remembered from the text before it may be stale when it runs.
-pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
+pb_value read_var(pb_lower_ctx* ctx, pb_var* var, text_span span) {
   pb_value v{};
   if (!ctx || !var) return v;
   if (pb_type_kind_is_integer(var->type.kind)) {
@@ -156,6 +158,14 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
     default:
       return v;
   }
+}
+
+}  // namespace
+
+pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
+  pb_value v = read_var(ctx, var, span);
+  if (pb_value_has_address(&v)) v.read_from = var;
+  return v;
 }
 
 comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
@@ -288,7 +298,7 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
   if (stringish && value->is_string) {
     ir_value lit{};
     pb_make_string_literal(&lit, ctx, value->text);
-    if (!is_global_address(lit)) return comp_status_fail(status, STATUS_FRONTEND, "PB string literal");
+    if (!is_global_address(lit)) return comp_status_fail(status, STATUS_NO_MEMORY, "PB string literal");
     *out = lit;
     return comp_status_ok(status);
   }
@@ -731,7 +741,7 @@ comp_status pb_emit_console_cstr_literal(comp_status* status, pb_lower_ctx* ctx,
   if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_emit_console_cstr_literal");
   ir_value lit{};
   pb_make_string_literal(&lit, ctx, text);
-  if (!is_global_address(lit)) return comp_status_fail(status, STATUS_FRONTEND, "PB console literal");
+  if (!is_global_address(lit)) return comp_status_fail(status, STATUS_NO_MEMORY, "PB console literal");
   call(ctx, "bestof_console_write_cstr", pb_ir_void(), &lit, 1, span);
   return comp_status_ok(status);
 }

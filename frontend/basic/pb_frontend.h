@@ -253,6 +253,13 @@ struct pb_value {
   u8 has_cur_scaled_value;
   ir_value cur_scaled;
   i64 cur_scaled_value;
+  // The variable the value was read from (set with `address`), or the array
+  // whose element it is (`from_element`, with the element's place in
+  // `element_position`): where an argument lent to a BYREF parameter as a
+  // temporary is stored back when the routine returns.
+  struct pb_var* read_from;
+  u8 from_element;
+  ir_value element_position;
 };
 
 struct pb_const_cell {
@@ -835,6 +842,9 @@ comp_status pb_eval_subscripts(comp_status* status, pb_lower_ctx* ctx, string_vi
 // Constant subscripts of a fixed array are checked while compiling.
 struct pb_array_access {
   ir_value address;
+  // The element's place in the data, in elements (for one dimension its
+  // subscript): defined before the tests, so it stands after the access.
+  ir_value position;
   // With `with_cell`: a cell of the routine, emptied when the access
   // fails, that stands for the element after the access.
   ir_value cell;
@@ -850,18 +860,27 @@ comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var
 // access failed.
 comp_status pb_array_access_end(comp_status* status, pb_lower_ctx* ctx, const pb_array_access* access,
                                 const ir_value* fallback, text_span span, ir_value* merged);
-// The address of element `index` after a checked access: the element's,
-// or an emptied cell of the routine when a subscript is outside the array
-// and no handler took the error.
-comp_status pb_array_element_address(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
-                                     text_span span, ir_value* out);
+// The access to the element at `position` (as pb_array_access::position
+// gives it) tested against the array's bounds as they are where the access
+// stands: the array may have been given new elements since the position
+// was taken.
+comp_status pb_array_access_at(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value& position,
+                               text_span span, pb_array_access* out, const ir_value* dropped_text = nullptr);
 // Reads element `index` in the element kind: an integer, a float, a
-// borrowed string or a VARIANT handle. The value's address is the element's.
+// borrowed string or a VARIANT handle. The value's address is the element's
+// (or the stand-in cell's when the access failed); it is marked as read
+// from the element (`read_from`, `element_position`).
 comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
                           text_span span, pb_value* out);
 // Stores a value into element `index` by the element kind's rules.
 comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
                            const pb_value* value, text_span span);
+// The same store into the element at `position`, through a fresh test of
+// the array's bounds: an element lent to a call as a copy is stored back
+// this way once the call returns, and a call that gave the array fewer
+// elements (REDIM, ERASE) makes the store raise error 9 and store nothing.
+comp_status pb_array_store_back(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value& position,
+                                const pb_value* value, text_span span);
 // The number of dimensions of an array variable (1 for every array but a
 // fixed one declared with several).
 u32 pb_array_rank(const pb_var* var);

@@ -53,8 +53,13 @@ struct pb_lib_target {
 };
 comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string_view text, const char* no_array,
                                   const text_span* span, pb_lib_target* out);
+// Ends the statement's use of the element; a STRING * n element is cut
+// back to n characters first.
 comp_status pb_lib_element_done(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& target,
                                 const text_span* span);
+// A STRING * n place (`type`) at `address` keeps the first n characters of
+// the text a statement stored there; any other type is left alone.
+void pb_lib_cut_to_length(pb_lower_ctx* ctx, const ir_value& address, const pb_type& type, const text_span* span);
 
 
 // Bounds-clamped sub-views.

@@ -290,6 +290,8 @@ struct c_parser {
   hash_map* enum_constants;
   // The function being lowered, or null at file scope.
   c_function_ctx* function_ctx;
+  // The object whose static initializer is being read (for messages), else empty.
+  string_view initializing;
   // Block names and pointee types, each made once per translation unit and
   // shared by everything that uses it (null: every use gets a copy of its
   // own). Shared by every copy of the parser.
@@ -314,6 +316,10 @@ struct c_function_ctx {
   u8 body_shares_parameter_scope;  // the next block is the body: its scope holds the parameters
   u32 block_counter;
   u8 has_sret;
+  // Above 0 while an initializer or an aggregate copy writes or reads a
+  // volatile object: the loads and stores it makes at offsets are volatile
+  // (c_volatile_scope).
+  u32 volatile_depth;
   ir_value sret;
   // The newest entry of `vars` for each name (null: `vars` is searched).
   // Entries come and go through c_push_var and c_truncate_vars only.
@@ -433,6 +439,10 @@ comp_status c_diag(comp_status* status, c_parser* parser, const text_span* span,
 // the message alone when the name is empty (an unnamed bit-field, say).
 comp_status c_diag_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
                          string_view name);
+// A warning about one name, as c_diag_named words an error; the status
+// stays ok and the compile goes on.
+comp_status c_warn_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
+                         string_view name);
 // An error about a value, named after the variable or member it was read
 // as (c_value::name).
 comp_status c_diag_value(comp_status* status, c_parser* parser, const text_span* span, const char* message,
@@ -540,6 +550,15 @@ struct c_nesting_guard {
   c_nesting_guard& operator=(const c_nesting_guard&) = delete;
   bool too_deep() const { return *depth > limit; }
 };
+// Names the object whose static initializer is read while it lives.
+struct c_initializing_scope {
+  c_parser* parser;
+  string_view outer;
+  c_initializing_scope(c_parser* p, string_view name) : parser(p), outer(p->initializing) { p->initializing = name; }
+  ~c_initializing_scope() { parser->initializing = outer; }
+  c_initializing_scope(const c_initializing_scope&) = delete;
+  c_initializing_scope& operator=(const c_initializing_scope&) = delete;
+};
 // Every global the front end creates goes through here so lookups by name
 // stay constant-time.
 ir_global* c_create_global(c_parser* parser, const string_view* name, const ir_type* type);
@@ -552,6 +571,10 @@ comp_status c_index_typedef(comp_status* status, c_parser* parser, u64 position)
 
 bool c_is_builtin_type_keyword_token(const c_token* token);
 bool c_is_type_token(c_parser* parser, const c_token* token);
+// typeof, __typeof and __typeof__ (the type of an expression): refused with
+// c_typeof_unsupported where a type or a called function is read.
+bool c_is_typeof_name(string_view name);
+extern const char* const c_typeof_unsupported;
 u32 c_type_qualifier_flag_token(const c_parser* parser);
 u32 c_consume_type_qualifiers(c_parser* parser);
 // A type name's specifiers and the pointer levels after them.
@@ -609,6 +632,33 @@ inline comp_status c_value_to_ir(comp_status* status, c_function_ctx* ctx, const
 }
 comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, const ir_value* value,
                                       const c_type* target, const text_span* span, ir_value* out);
+// A value computed for its effects only (an expression statement, the left
+// operand of a comma): an lvalue of a volatile object is read, as reading
+// it is one of the effects.
+comp_status c_discard_value(comp_status* status, c_function_ctx* ctx, const c_value* value, const text_span* span);
+// Whether an object of type `t` is volatile: the type is volatile-qualified,
+// or is an array of volatile elements. Every access of one stays, in order.
+bool c_type_is_volatile_object(const c_type* t);
+// One load or store of an object: a volatile one when `is_volatile` is set.
+ir_value c_emit_object_load(ir_value* out, c_function_ctx* ctx, bool is_volatile, const ir_value* address,
+                            const ir_type* type, const text_span* span);
+comp_status c_emit_object_store(comp_status* status, c_function_ctx* ctx, bool is_volatile, const ir_value* address,
+                                const ir_value* value, const text_span* span);
+// Marks the loads and stores at offsets (c_emit_load_at_offset and
+// c_emit_store_at_offset: the bytes of the object an initializer or a copy
+// writes or reads) made while it lives as volatile, when that object is.
+struct c_volatile_scope {
+  c_function_ctx* ctx;
+  bool active;
+  c_volatile_scope(c_function_ctx* c, bool is_volatile) : ctx(c), active(c && is_volatile) {
+    if (active) ++ctx->volatile_depth;
+  }
+  ~c_volatile_scope() {
+    if (active) --ctx->volatile_depth;
+  }
+  c_volatile_scope(const c_volatile_scope&) = delete;
+  c_volatile_scope& operator=(const c_volatile_scope&) = delete;
+};
 // Refuses converting `value` to `target` where C has no such conversion: a
 // record to anything but its own type (or anything to a record), and a
 // pointer to or from a floating or complex value. Conversions to void and
@@ -725,8 +775,11 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
 // One integer constant of a case label, a designator or a file-scope
 // initializer: an optionally signed, parenthesised or cast number,
 // character constant or enumeration constant. `type`, when given, receives
-// its C type; the value is cut to that type.
-comp_status c_parse_simple_int_constant(comp_status* status, c_parser* parser, i64* value, c_type* type = nullptr);
+// its C type; the value is cut to that type. Anything else is refused with
+// `refusal` and the name it concerns, or without one as a case label's
+// constant.
+comp_status c_parse_simple_int_constant(comp_status* status, c_parser* parser, i64* value, c_type* type = nullptr,
+                                        const char* refusal = nullptr, string_view name = string_view{nullptr, 0});
 comp_status c_skip_inactive_switch_item(comp_status* status, c_parser* parser);
 comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parser* parser);
 

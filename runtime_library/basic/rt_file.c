@@ -455,15 +455,20 @@ char* bestof_read_str(i64 handle, i64 count) {
 
 static i64 rt_unit(rt_file* file) { return file->mode == RT_MODE_RANDOM ? file->record_length : 1; }
 
-/* SEEK #: the position of the next read or write, from 1. */
+/* SEEK #: the position of the next read or write, from 1. A position
+ * below 1, or a record whose bytes would end beyond the 63-bit range of
+ * offsets, raises error 63 (Bad record number), moves nothing and gives 0
+ * (GET # and PUT # then move nothing either). */
 i64 bestof_seek64(i64 handle, i64 position) {
   rt_file* file = rt_file_of(handle);
+  i64 unit;
   if (!file) return 0;
-  if (position < 1) {
+  unit = rt_unit(file);
+  if (position < 1 || position > RT_I64_MAX / unit) {
     bestof__rt_raise(63); /* Bad record number */
     return 0;
   }
-  file->position = (position - 1) * rt_unit(file);
+  file->position = (position - 1) * unit;
   return position;
 }
 

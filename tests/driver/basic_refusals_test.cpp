@@ -111,6 +111,28 @@ TEST(BasicRefusals, BuiltinArgumentCounts) {
   EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
 }
 
+// A UNION field that holds a pointer to what the program owns (a STRING,
+// STRING * n, WSTRING or VARIANT) is refused at its line, in a UNION and in
+// a UNION inside a TYPE: another field's bits would be freed or read as its
+// text. STRINGZ and WSTRINGZ buffers are bytes of the record and stay.
+TEST(BasicRefusals, UnionFieldsOwningMemory) {
+  const refusal_case cases[] = {
+      {"union_fixed.bas", "UNION U\n  s AS STRING * 8\n  q AS QUAD\nEND UNION\n" + in_main(""),
+       "union_fixed.bas:2:3: error: a UNION field cannot be a STRING, WSTRING or VARIANT 's'"},
+      {"union_wide.bas", "UNION U\n  q AS QUAD\n  w AS WSTRING\nEND UNION\n" + in_main(""),
+       "union_wide.bas:3:3: error: a UNION field cannot be a STRING, WSTRING or VARIANT 'w'"},
+      {"union_in_type.bas",
+       "TYPE T\n  n AS LONG\n  UNION\n    z AS STRINGZ * 8\n    v AS VARIANT\n  END UNION\nEND TYPE\n" + in_main(""),
+       "union_in_type.bas:5:5: error: a UNION field cannot be a STRING, WSTRING or VARIANT 'v'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+  std::string buffers = dir + "/union_buffers.bas";
+  write_file(buffers, "UNION U\n  z AS STRINGZ * 8\n  w AS WSTRINGZ * 4\n  q AS QUAD\nEND UNION\n" + in_main(""));
+  auto r = run_korvex({"-c", buffers, "-o", buffers + ".obj"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
+}
+
 // Text included outside the routines is read as if it stood at its
 // #INCLUDE line, so what it holds is refused there as well.
 TEST(BasicRefusals, IncludedTextOutsideRoutines) {
