@@ -368,7 +368,8 @@ TEST_F(PbBuiltin, CvOfANumberIsRefused) {
     eval((std::string(name) + "(300)").c_str());
     EXPECT_FALSE(comp_status_is_ok(&status_)) << name;
     ASSERT_FALSE(messages().empty()) << name;
-    EXPECT_EQ(messages().back(), "10001 frontend/pb_frontend: argument must be a text '" + std::string(name) + "'");
+    EXPECT_EQ(messages().back(),
+              "10001 frontend/pb_frontend: " + std::string(name) + " takes a text as argument 1, not a number");
   }
 }
 
