@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Times the BASIC text workloads of this directory (a 1 MiB walk with ASC
-# and MID$, a SPLIT of 1,000,000 fields, 1,000,000 appends), each built by
-# `korvex -O2`, against the same loops in C built by
-# `x86_64-w64-mingw32-gcc -O1`, both run under wine; checks that their
-# outputs match and prints the times and their ratio.
+# and MID$, a SPLIT of 1,000,000 fields, 1,000,000 appends, STR$ of
+# 1,000,000 doubles), each built by `korvex -O2`, against the same loops in
+# C built by `x86_64-w64-mingw32-gcc -O1`, both run under wine; checks that
+# their outputs match and prints the times and their ratio.
 #
 #   bench/texts/run.sh [path/to/korvex] [workload ...]
 #
@@ -17,7 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 korvex=${1:-$here/../../build/korvex}
 shift || true
 workloads=("$@")
-[ ${#workloads[@]} -gt 0 ] || workloads=(walk split append)
+[ ${#workloads[@]} -gt 0 ] || workloads=(walk split append numbers)
 runs=${RUNS:-7}
 [ -x "$korvex" ] || { echo "korvex not found at $korvex (give its path as the first argument)" >&2; exit 2; }
 korvex=$(cd "$(dirname "$korvex")" && pwd)/$(basename "$korvex")

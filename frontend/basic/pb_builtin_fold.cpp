@@ -42,8 +42,6 @@ std::string mapped(std::string_view text, Rule rule) {
   return out;
 }
 
-constexpr i64 kLowest = std::numeric_limits<i64>::min();
-
 }  // namespace
 
 bool pb_builtin_fold_is_trim_space(u8 c) { return tr::text_rule_is_trim_space(c) != 0; }
@@ -294,12 +292,6 @@ std::string pb_builtin_fold_pack_float(double value, u32 bytes) {
 std::string_view pb_builtin_fold_day_name(i64 index) { return date_rules::date_rule_day_name(index); }
 
 std::string_view pb_builtin_fold_month_name(i64 index) { return date_rules::date_rule_month_name(index); }
-
-// cvttsd2si: 2^63 and above, below -2^63, and NaN give the lowest i64.
-i64 pb_builtin_fold_f64_to_i64(double value) {
-  if (std::isnan(value) || value >= 9223372036854775808.0 || value < -9223372036854775808.0) return kLowest;
-  return static_cast<i64>(value);
-}
 
 i64 pb_builtin_fold_abs(i64 value) { return nr::number_rule_abs(value); }
 

@@ -39,7 +39,7 @@ std::string pb_builtin_fold_replace(std::string_view text, std::string_view patt
 // Non-overlapping occurrences; an empty pattern occurs 0 times.
 i64 pb_builtin_fold_tally(std::string_view text, std::string_view pattern);
 i64 pb_builtin_fold_verify(std::string_view text, std::string_view set);
-// REPEAT$: count copies of text, count capped at 10000.
+// REPEAT$: count copies of text.
 std::string pb_builtin_fold_repeat(std::string_view text, i64 count);
 // The length of that result, measured without building it.
 u64 pb_builtin_fold_repeat_length(std::string_view text, i64 count);
@@ -108,10 +108,6 @@ std::string_view pb_builtin_fold_month_name(i64 index);
 
 // Integer arithmetic ----------------------------------------------------------
 
-// A double converted to i64 by truncation toward zero, the way the run
-// time's conversion instruction does it: NaN and values outside the i64
-// range give the lowest i64.
-i64 pb_builtin_fold_f64_to_i64(double value);
 // ABS: the most negative i64 stays as it is.
 i64 pb_builtin_fold_abs(i64 value);
 double pb_builtin_fold_abs_float(double value);

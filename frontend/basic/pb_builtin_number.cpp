@@ -451,12 +451,21 @@ comp_status number_rounding(comp_status* status, pb_builtin_args* call, pb_value
                         : pb_sv_ieq_cstr(call->name, "ROUND") ? "bestof_round"
                                                               : "bestof_fix";
   if (call->argc < 1) return zero(status, out);
+  // The result is an integer: a NaN or a value outside the i64 range is
+  // refused when constant and raises error 6 (giving 0) at run time.
+  if (float_const(call->arg1) && !pb_double_fits_i64(call->arg1->float_value))
+    return pb_report_out_of_range(status, call->ctx, call->arg1->float_value, call->span);
   ir_value real{};
   if (!pb_builtin_to_float(status, call, call->arg1, &real)) return zero(status, out);
+  ir_value fits{};
+  KX_TRY(pb_emit_fits_i64(status, call->ctx, real, call->span, &fits));
   ir_value bits{};
   ir_type i64_type = pb_ir_i64();
   ir_builder_emit_bitcast(&bits, &call->ctx->builder, &real, &i64_type, &call->span);
-  return pb_builtin_int_call(status, call, routine, &bits, 1, out);
+  KX_TRY(pb_builtin_int_call(status, call, routine, &bits, 1, out));
+  ir_value keep = binary(call, IR_OP_SUB, pb_builtin_i64_const(0), fits);
+  ir_value result = binary(call, IR_OP_AND, out->ir, keep);
+  return pb_builtin_ir_result(status, out, PB_VALUE_INT, &result);
 }
 
 // FRAC: the fraction of a number, as a float.
@@ -580,10 +589,12 @@ comp_status number_rgb(comp_status* status, pb_builtin_args* call, pb_value* out
   if (!pb_builtin_to_i64(status, call, call->arg1, &a) || !pb_builtin_to_i64(status, call, call->arg2, &b) ||
       !pb_builtin_to_i64(status, call, call->arg3, &c))
     return zero(status, out);
-  ir_value s1 = binary(call, IR_OP_SHL, a, pb_builtin_i64_const(16));
-  ir_value s2 = binary(call, IR_OP_SHL, b, pb_builtin_i64_const(8));
+  // Each part keeps its low 8 bits, as the fold takes them.
+  ir_value byte = pb_builtin_i64_const(0xFF);
+  ir_value s1 = binary(call, IR_OP_SHL, binary(call, IR_OP_AND, a, byte), pb_builtin_i64_const(16));
+  ir_value s2 = binary(call, IR_OP_SHL, binary(call, IR_OP_AND, b, byte), pb_builtin_i64_const(8));
   ir_value o1 = binary(call, IR_OP_OR, s1, s2);
-  ir_value result = binary(call, IR_OP_OR, o1, c);
+  ir_value result = binary(call, IR_OP_OR, o1, binary(call, IR_OP_AND, c, byte));
   return pb_builtin_ir_result(status, out, PB_VALUE_INT, &result);
 }
 
@@ -726,7 +737,7 @@ comp_status number_unpack(comp_status* status, pb_builtin_args* call, pb_value* 
     const char* routine;
     bool is_float;
   } kUnpack[] = {{"CVBYT", "bestof_cvb", false}, {"CVI", "bestof_cvi", false},   {"CVL", "bestof_cvl", false},
-                 {"CVDWD", "bestof_cvl", false}, {"CVQ", "bestof_cvq", false},   {"CVRD", "bestof_cvrd", false},
+                 {"CVDWD", "bestof_cvdwd", false}, {"CVQ", "bestof_cvq", false}, {"CVRD", "bestof_cvrd", false},
                  {"CVCUR", "bestof_cvq", false}, {"CVCUX", "bestof_cvq", false}, {"CVS", "bestof_cvs", true},
                  {"CVD", "bestof_cvd", true},    {"CVE", "bestof_cvd", true}};
   auto row = kUnpack[0];
@@ -737,11 +748,12 @@ comp_status number_unpack(comp_status* status, pb_builtin_args* call, pb_value* 
     }
   auto fallback = [&]() {
     if (row.is_float) return pb_builtin_float(status, out, 0.0);
-    if (pb_sv_ieq_cstr(call->name, "CVBYT") && int_const(call->arg1))
-      return pb_builtin_int(status, out, call->arg1->int_value & 0xFF);
     return zero(status, out);
   };
-  if (call->argc < 1 || !pb_builtin_is_string(call->arg1)) return fallback();
+  if (call->argc < 1) return fallback();
+  // The bytes come from a text: a number (constant or not) has none.
+  if (!pb_builtin_is_string(call->arg1))
+    return pb_report_named(status, call->ctx, call->span, "argument must be a text", call->name);
   ir_value text{};
   if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return fallback();
   if (row.is_float) return pb_builtin_float_call(status, call, row.routine, &text, 1, out);

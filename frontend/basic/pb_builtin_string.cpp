@@ -320,16 +320,16 @@ comp_status string_instr(comp_status* status, pb_builtin_args* call, pb_value* o
 
 // REPEAT$(count, text): always taken. The text must be a constant; a count
 // held in a variable repeats it at run time. A folded result is measured
-// before it is built: nested REPEAT$ would grow without bound.
+// before it is built: one longer than a folded text may be (nested REPEAT$
+// grow without bound) is made at run time, as a count in a variable is.
 comp_status string_repeat(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   take(handled);
   if (call->argc != 2) return pb_builtin_empty_string(status, call, out);
   if (pb_builtin_is_int_const(call->arg1) && pb_builtin_is_string_const(call->arg2)) {
     i64 count = call->arg1->int_value;
-    if (pb_builtin_fold_repeat_length(pb_builtin_text(call->arg2), count) > PB_FOLD_MAX_TEXT)
-      return pb_report(status, call->ctx, call->span, "string constant too long in PB expression");
-    return pb_builtin_text_result(status, call, pb_builtin_fold_repeat(pb_builtin_text(call->arg2), count), "REPEAT$",
-                                  out);
+    if (pb_builtin_fold_repeat_length(pb_builtin_text(call->arg2), count) <= PB_FOLD_MAX_TEXT)
+      return pb_builtin_text_result(status, call, pb_builtin_fold_repeat(pb_builtin_text(call->arg2), count),
+                                    "REPEAT$", out);
   }
   auto variable_text = [](const pb_value* v) { return pb_builtin_is_string(v) && !pb_builtin_is_string_const(v); };
   if (variable_text(call->arg1) || variable_text(call->arg2)) {

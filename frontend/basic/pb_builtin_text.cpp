@@ -90,11 +90,15 @@ comp_status text_extract(comp_status* status, pb_builtin_args* call, pb_value* o
   return pb_builtin_string_call(status, call, "bestof_extract", args, 3, out);
 }
 
-// The run-time forms of REMAIN$ and REMOVE$ take a 0-based offset.
+// The run-time forms of REMAIN$ and REMOVE$ take a 0-based offset: a start
+// of 1 or below is offset 0, as the folds take it, so the lowest start
+// does not wrap to the highest offset.
 ir_value minus_one(pb_builtin_args* call, const ir_value* start) {
   ir_value one = pb_builtin_i64_const(1), result{};
+  ir_value args[2] = {*start, one};
+  ir_value first = pb_builtin_emit_call(call, "bestof_max", pb_ir_i64(), args, 2);
   ir_type t = pb_ir_i64();
-  ir_builder_emit_binary(&result, &call->ctx->builder, IR_OP_SUB, &t, start, &one, &call->span);
+  ir_builder_emit_binary(&result, &call->ctx->builder, IR_OP_SUB, &t, &first, &one, &call->span);
   return result;
 }
 

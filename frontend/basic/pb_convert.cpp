@@ -191,17 +191,19 @@ comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, cons
     return comp_status_ok(status);
   }
   if (value->kind == PB_VALUE_FLOAT && usable_ir(value)) {
-    // The run-time helper takes the double's bit pattern and truncates it
-    // toward zero.
-    ir_value bits{};
+    // Cut toward zero; a NaN or a value outside the i64 range raises error
+    // 6 and gives 0.
+    ir_value fits{}, whole{}, keep{};
     ir_type i64t = pb_ir_i64();
-    ir_builder_emit_bitcast(&bits, &ctx->builder, &value->ir, &i64t, &span);
-    ir_value result = call(ctx, "__bestof_f64_to_i64", i64t, &bits, 1, span);
-    if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant to i64");
-    *out = result;
+    KX_TRY(pb_emit_fits_i64(status, ctx, value->ir, span, &fits));
+    ir_builder_emit_cast(&whole, &ctx->builder, &value->ir, &i64t, &span);
+    ir_value zero = pb_i64_const(0);
+    ir_builder_emit_binary(&keep, &ctx->builder, IR_OP_SUB, &i64t, &zero, &fits, &span);
+    ir_builder_emit_binary(out, &ctx->builder, IR_OP_AND, &i64t, &whole, &keep, &span);
     return comp_status_ok(status);
   }
   if (value->kind == PB_VALUE_FLOAT && value->is_float) {
+    if (!pb_double_fits_i64(value->float_value)) return pb_report_out_of_range(status, ctx, value->float_value, span);
     *out = pb_i64_const(pb_double_to_i64(value->float_value));
     return comp_status_ok(status);
   }
@@ -216,6 +218,28 @@ comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, cons
     return comp_status_ok(status);
   }
   return pb_report(status, ctx, span, "expression is not an integer value supported by native PB V7");
+}
+
+comp_status pb_emit_fits_i64(comp_status* status, pb_lower_ctx* ctx, const ir_value& real, text_span span,
+                             ir_value* fits) {
+  ir_type i64t = pb_ir_i64(), f64 = pb_ir_f64();
+  ir_value low{}, high{}, above{}, below{}, low_i{}, high_i{}, outside{};
+  ir_value_make_const_float(&low, &f64, -9223372036854775808.0);
+  ir_value_make_const_float(&high, &f64, 9223372036854775808.0);
+  // Both compares are false for a NaN.
+  ir_builder_emit_cmp(&above, &ctx->builder, IR_OP_CMP_GE, &real, &low, &span);
+  ir_builder_emit_cmp(&below, &ctx->builder, IR_OP_CMP_LT, &real, &high, &span);
+  ir_builder_emit_cast(&low_i, &ctx->builder, &above, &i64t, &span);
+  ir_builder_emit_cast(&high_i, &ctx->builder, &below, &i64t, &span);
+  ir_builder_emit_binary(fits, &ctx->builder, IR_OP_AND, &i64t, &low_i, &high_i, &span);
+  ir_value zero = pb_i64_const(0);
+  ir_builder_emit_cmp(&outside, &ctx->builder, IR_OP_CMP_EQ, fits, &zero, &span);
+  return pb_emit_raise_if(status, ctx, outside, PB_ERROR_OVERFLOW, span);
+}
+
+comp_status pb_report_out_of_range(comp_status* status, pb_lower_ctx* ctx, double value, text_span span) {
+  std::string text = pb_builtin_fold_float_text(value, false);
+  return pb_report_named(status, ctx, span, "value out of range", string_view{text.data(), text.size()});
 }
 
 comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
@@ -407,9 +431,13 @@ ir_value f64_const(double value) {
 // round(x * 10000) half away from zero: the truncated product, moved one
 // step out when the part cut off is half a step or more. The same rule as
 // pb_cur_scale_const, so a constant and a run-time value scale alike.
-ir_value emit_cur_round(pb_lower_ctx* ctx, const ir_value& amount, text_span span) {
+// A product outside the i64 range (or a NaN) raises error 6 and gives 0.
+comp_status emit_cur_round(comp_status* status, pb_lower_ctx* ctx, const ir_value& amount, text_span span,
+                           ir_value* out) {
   ir_type i64 = pb_ir_i64(), f64 = pb_ir_f64();
   ir_value product = emit_binary(ctx, IR_OP_MUL, f64, amount, f64_const(PB_CUR_SCALE), span);
+  ir_value fits{};
+  KX_TRY(pb_emit_fits_i64(status, ctx, product, span, &fits));
   ir_value whole = emit_cast(ctx, product, i64, span);
   ir_value cut = emit_binary(ctx, IR_OP_SUB, f64, product, emit_cast(ctx, whole, f64, span), span);
   ir_value up{}, down{};
@@ -417,7 +445,9 @@ ir_value emit_cur_round(pb_lower_ctx* ctx, const ir_value& amount, text_span spa
   ir_builder_emit_cmp(&up, &ctx->builder, IR_OP_CMP_GE, &cut, &half, &span);
   ir_builder_emit_cmp(&down, &ctx->builder, IR_OP_CMP_LE, &cut, &minus_half, &span);
   ir_value rounded = emit_binary(ctx, IR_OP_ADD, i64, whole, emit_cast(ctx, up, i64, span), span);
-  return emit_binary(ctx, IR_OP_SUB, i64, rounded, emit_cast(ctx, down, i64, span), span);
+  rounded = emit_binary(ctx, IR_OP_SUB, i64, rounded, emit_cast(ctx, down, i64, span), span);
+  *out = emit_binary(ctx, IR_OP_AND, i64, rounded, emit_binary(ctx, IR_OP_SUB, i64, pb_i64_const(0), fits, span), span);
+  return comp_status_ok(status);
 }
 
 }  // namespace
@@ -459,7 +489,19 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
     ir_value whole{};
     KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &whole));
     if (whole.type.kind != IR_TYPE_I64) whole = emit_cast(ctx, whole, pb_ir_i64(), span);
-    *out = emit_binary(ctx, IR_OP_MUL, pb_ir_i64(), whole, pb_i64_const(PB_CUR_FACTOR), span);
+    // A whole number beyond the CUR range raises error 6 and gives 0.
+    ir_type i64t = pb_ir_i64();
+    constexpr i64 kLargest = INT64_MAX / PB_CUR_FACTOR;
+    ir_value above{}, below{}, low = pb_i64_const(-kLargest), high = pb_i64_const(kLargest);
+    ir_builder_emit_cmp(&above, &ctx->builder, IR_OP_CMP_GE, &whole, &low, &span);
+    ir_builder_emit_cmp(&below, &ctx->builder, IR_OP_CMP_LE, &whole, &high, &span);
+    ir_value fits = emit_binary(ctx, IR_OP_AND, i64t, emit_cast(ctx, above, i64t, span), emit_cast(ctx, below, i64t, span),
+                                span);
+    ir_value outside{}, zero = pb_i64_const(0);
+    ir_builder_emit_cmp(&outside, &ctx->builder, IR_OP_CMP_EQ, &fits, &zero, &span);
+    KX_TRY(pb_emit_raise_if(status, ctx, outside, PB_ERROR_OVERFLOW, span));
+    ir_value scaled = emit_binary(ctx, IR_OP_MUL, i64t, whole, pb_i64_const(PB_CUR_FACTOR), span);
+    *out = emit_binary(ctx, IR_OP_AND, i64t, scaled, emit_binary(ctx, IR_OP_SUB, i64t, zero, fits, span), span);
     return comp_status_ok(status);
   }
   // An amount that has its exact form gives it.
@@ -480,8 +522,7 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
   }
   ir_value amount{};
   KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &amount));
-  *out = emit_cur_round(ctx, amount, span);
-  return comp_status_ok(status);
+  return emit_cur_round(status, ctx, amount, span, out);
 }
 
 // ---------------------------------------------------------------------------

@@ -1684,13 +1684,15 @@ bool fold_int(pb_token_kind op, i64 li, i64 ri, pb_value* out) {
     case PB_TOK_PLUS: return result(l + r);
     case PB_TOK_MINUS: return result(l - r);
     case PB_TOK_STAR: return result(l * r);
+    // A divisor of 0 is refused before folding; the most negative value
+    // divided by -1 wraps to itself.
     case PB_TOK_SLASH:
-      if (ri == 0) return result(0);
-      // The most negative value divided by -1 wraps to itself.
+      if (ri == 0) return false;
       if (ri == -1) return result(0u - l);
       return result(static_cast<u64>(li / ri));
     case PB_TOK_MOD:
-      if (ri == 0 || ri == -1) return result(0);
+      if (ri == 0) return false;
+      if (ri == -1) return result(0);
       return result(static_cast<u64>(li % ri));
     case PB_TOK_EQ: return result(li == ri);
     case PB_TOK_NE: return result(li != ri);
@@ -1863,9 +1865,9 @@ comp_status string_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op
     *out = pb_value_int_const(truth ? 1 : 0);
     return comp_status_ok(status);
   }
-  if (join && l.is_string && r.is_string) {
-    if (l.text.length + r.text.length > PB_FOLD_MAX_TEXT)
-      return report(status, lx, "string constant too long in PB expression");
+  // Two constant texts join while compiling, unless the result would be
+  // longer than a folded text may be: that one is joined at run time.
+  if (join && l.is_string && r.is_string && l.text.length + r.text.length <= PB_FOLD_MAX_TEXT) {
     *out = pb_value_string_const(ctx, pb_join_sv(lexer_arena(lx), l.text, r.text));
     return comp_status_ok(status);
   }
@@ -1988,6 +1990,7 @@ comp_status whole_number(comp_status* status, pb_expr_lexer* lx, const pb_value&
   if (is_int_const(v) && !v.is_variant) {
     *out = pb_value_int_const(v.int_value);
   } else if (is_float_const(v)) {
+    if (!pb_double_fits_i64(v.float_value)) return pb_report_out_of_range(status, lx->ctx, v.float_value, lx->span);
     *out = pb_value_int_const(pb_double_to_i64(v.float_value));
   } else {
     ir_value i{};
@@ -1997,10 +2000,11 @@ comp_status whole_number(comp_status* status, pb_expr_lexer* lx, const pb_value&
   return comp_status_ok(status);
 }
 
-// Integer "/" and MOD at run time give what their folds give, without a
-// processor trap: a divisor of 0 gives 0; the lowest value divided by -1
-// wraps to itself, and any remainder by -1 is 0. The divisor is made 1 in
-// both cases and the quotient corrected, without a branch.
+// Integer "/" and MOD at run time without a processor trap: a divisor of 0
+// (which has raised error 11 before) gives 0; the lowest value divided by
+// -1 wraps to itself, and any remainder by -1 is 0, as their folds give.
+// The divisor is made 1 in both cases and the quotient corrected, without
+// a branch.
 ir_value guarded_division(pb_expr_lexer* lx, u32 opcode, const ir_value& a, const ir_value& b) {
   ir_type i64 = pb_ir_i64();
   ir_value by_zero = as_i64(lx, emit_cmp(lx, IR_OP_CMP_EQ, b, const_i64(0)));
@@ -2046,6 +2050,10 @@ comp_status int_ir_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op
     default: break;
   }
   if (opcode == IR_OP_DIV || opcode == IR_OP_REM) {
+    // A divisor of 0 raises error 11; without a handler the quotient is 0.
+    if (b.kind != IR_VALUE_CONST_INT || ir_value_const_int(&b) == 0)
+      KX_TRY(pb_emit_raise_if(status, ctx, emit_cmp(lx, IR_OP_CMP_EQ, b, const_i64(0)), PB_ERROR_DIVISION_BY_ZERO,
+                              lx->span));
     *out = int_ir_value(guarded_division(lx, opcode, a, b));
     return comp_status_ok(status);
   }
@@ -2078,9 +2086,11 @@ comp_status numeric_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
     rf = r.kind == PB_VALUE_FLOAT ? r.float_value : static_cast<double>(r.int_value);
     if (fold_float(op, lf, rf, out)) return comp_status_ok(status);
   }
-  if (l.is_int && r.is_int && l.kind != PB_VALUE_POINTER && r.kind != PB_VALUE_POINTER &&
-      fold_int(op, l.int_value, r.int_value, out))
-    return comp_status_ok(status);
+  if (l.is_int && r.is_int && l.kind != PB_VALUE_POINTER && r.kind != PB_VALUE_POINTER) {
+    if ((op == PB_TOK_SLASH || op == PB_TOK_MOD) && r.int_value == 0)
+      return pb_report_named(status, lx->ctx, lx->span, "division by zero", sv(op == PB_TOK_MOD ? "MOD" : "/"));
+    if (fold_int(op, l.int_value, r.int_value, out)) return comp_status_ok(status);
+  }
   if (l.kind == PB_VALUE_POINTER || r.kind == PB_VALUE_POINTER) {
     if (l.kind == PB_VALUE_POINTER && r.kind == PB_VALUE_POINTER && l.is_pointer && r.is_pointer &&
         op == PB_TOK_MINUS && pb_sv_ieq(l.pointer_target, r.pointer_target)) {
@@ -2112,6 +2122,8 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, pb_token_k
     pb_value a{}, b{};
     KX_TRY(whole_number(status, lx, l, &a));
     KX_TRY(whole_number(status, lx, r, &b));
+    if (is_int_const(a) && is_int_const(b) && b.int_value == 0)
+      return pb_report_named(status, lx->ctx, lx->span, "division by zero", sv("\\"));
     return pb_binary_numeric(status, lx, PB_TOK_SLASH, a, b, out);
   }
   // Pointer constants move by whole elements.
@@ -2173,11 +2185,12 @@ comp_status parse_level(comp_status* status, pb_expr_lexer* lx, pb_value* out, l
       pending.hold(*out);
       KX_TRY(next(status, lx, &right));
     }
-    if ((op == PB_TOK_PLUS || op == PB_TOK_AMP) && (joining || is_constant_text(*out)) && is_constant_text(right)) {
+    // A run that would grow longer than a folded text may be goes on at
+    // run time from there.
+    if ((op == PB_TOK_PLUS || op == PB_TOK_AMP) && (joining || is_constant_text(*out)) && is_constant_text(right) &&
+        (joining ? joined.size() : out->text.length) + right.text.length <= PB_FOLD_MAX_TEXT) {
       if (!joining) joined.assign(out->text.data ? out->text.data : "", out->text.length);
       joining = true;
-      if (joined.size() + right.text.length > PB_FOLD_MAX_TEXT)
-        return report(status, lx, "string constant too long in PB expression");
       joined.append(right.text.data ? right.text.data : "", right.text.length);
       continue;
     }

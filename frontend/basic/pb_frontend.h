@@ -342,12 +342,14 @@ struct pb_var {
   i64 subscript_shift;
 };
 
+// Whether a double has an i64 value when cut toward zero: not a NaN, and
+// within [-2^63, 2^63).
+inline bool pb_double_fits_i64(double d) { return d >= -9223372036854775808.0 && d < 9223372036854775808.0; }
 // A float constant as an integer: truncated toward zero, as the run-time
-// conversion does. Out-of-range and NaN doubles have no i64 value; they
-// become 0 rather than undefined behaviour in the compiler itself.
-inline i64 pb_double_to_i64(double d) {
-  return (d == d && d > -9223372036854775808.0 && d < 9223372036854775808.0) ? static_cast<i64>(d) : 0;
-}
+// conversion does. Out-of-range and NaN doubles have no i64 value (the
+// conversions refuse them); they become 0 rather than undefined behaviour
+// in the compiler itself.
+inline i64 pb_double_to_i64(double d) { return pb_double_fits_i64(d) ? static_cast<i64>(d) : 0; }
 
 // IR operands of the two constants the front end makes most: an i64, and
 // the null pointer.
@@ -736,6 +738,14 @@ ir_value pb_make_string_literal(ir_value* out, pb_lower_ctx* ctx, const string_v
 
 bool pb_block_terminated(ir_basic_block* block);
 ir_basic_block* pb_new_block(pb_lower_ctx* ctx, const char* hint);
+// Run-time errors the arithmetic raises.
+inline constexpr i64 PB_ERROR_OVERFLOW = 6;           // "Overflow"
+inline constexpr i64 PB_ERROR_DIVISION_BY_ZERO = 11;  // "Division by zero"
+// Raises run-time error `number` where `failed` (a bool) holds: the error
+// goes to the armed handler; without one the lowering's code goes on after
+// the test, in a fresh block, with the failure result its caller chose.
+comp_status pb_emit_raise_if(comp_status* status, pb_lower_ctx* ctx, const ir_value& failed, i64 number,
+                             text_span span);
 string_view pb_make_label(string_view* out, pb_lower_ctx* ctx);
 // A new block of the routine, named with a fresh label from pb_make_label.
 ir_basic_block* pb_new_label_block(pb_lower_ctx* ctx);
@@ -941,8 +951,8 @@ comp_status pb_array_release(comp_status* status, pb_lower_ctx* ctx, const pb_va
 // ---------------------------------------------------------------------------
 
 // A text folded at compile time is at most this long; a longer one is
-// reported ("string constant too long in PB expression") or, for SPACE$ and
-// STRING$, built at run time.
+// built at run time (SPACE$, STRING$, REPEAT$ and joins of texts) or
+// reported ("string constant too long in PB expression").
 inline constexpr u64 PB_FOLD_MAX_TEXT = u64{1} << 20;
 // Parentheses, unary operators and calls nested deeper than this in one
 // expression are reported instead of exhausting the compiler's stack.
@@ -1068,6 +1078,14 @@ inline constexpr double PB_CUR_SCALE = static_cast<double>(PB_CUR_FACTOR);
 pb_value pb_cur_value(pb_lower_ctx* ctx, const ir_value& scaled, text_span span);
 comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                     ir_value* out);
+// The test every float-to-integer conversion makes: `real` (f64) outside
+// [-2^63, 2^63), or a NaN, raises error 6 "Overflow". Gives the i64 1 when
+// it fits and 0 when not, so the caller can give 0 as its failure result.
+comp_status pb_emit_fits_i64(comp_status* status, pb_lower_ctx* ctx, const ir_value& real, text_span span,
+                             ir_value* fits);
+// A float constant with no i64 value is refused at its position: "value
+// out of range" and the value.
+comp_status pb_report_out_of_range(comp_status* status, pb_lower_ctx* ctx, double value, text_span span);
 // The scaled form of a constant amount; false when it has none (NaN, or
 // beyond the 64-bit range).
 bool pb_cur_scale_const(double amount, i64* out);

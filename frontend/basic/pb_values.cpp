@@ -134,6 +134,22 @@ ir_basic_block* pb_new_block(pb_lower_ctx* ctx, const char* hint) {
   return ir_function_create_block(ctx->function, &name);
 }
 
+comp_status pb_emit_raise_if(comp_status* status, pb_lower_ctx* ctx, const ir_value& failed, i64 number,
+                             text_span span) {
+  ir_basic_block* raise = pb_new_block(ctx, "pb_raise");
+  ir_basic_block* next = pb_new_block(ctx, "pb_raised");
+  if (!raise || !next) return comp_status_fail(status, STATUS_NO_MEMORY, "PB error blocks");
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &failed, raise, next, &span));
+  ir_builder_set_block(&ctx->builder, raise);
+  ir_value code = pb_i64_const(number), ignored{};
+  string_view callee = sv("bestof_throw");
+  ir_type void_type = pb_ir_void();
+  ir_builder_emit_call(&ignored, &ctx->builder, &callee, &void_type, &code, 1, &span);
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, next, &span));
+  ir_builder_set_block(&ctx->builder, next);
+  return comp_status_ok(status);
+}
+
 string_view pb_make_label(string_view* out, pb_lower_ctx* ctx) {
   char routine[80];
   const char* r = routine_name(ctx, routine, sizeof routine);

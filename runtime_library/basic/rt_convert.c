@@ -109,9 +109,11 @@ static u64 rt_unpack(const char* text, u64 bytes) {
   return number_rule_unpack(image, 8);
 }
 
+/* CVBYT, CVI (the one 16-bit reader) and CVDWD read unsigned, CVL signed. */
 i64 bestof_cvb(const char* text) { return (i64)rt_unpack(text, 1); }
-i64 bestof_cvi(const char* text) { return (i64)(i16)(u16)rt_unpack(text, 2); }
+i64 bestof_cvi(const char* text) { return (i64)rt_unpack(text, 2); }
 i64 bestof_cvl(const char* text) { return (i64)(i32)(u32)rt_unpack(text, 4); }
+i64 bestof_cvdwd(const char* text) { return (i64)rt_unpack(text, 4); }
 i64 bestof_cvq(const char* text) { return (i64)rt_unpack(text, 8); }
 i64 bestof_cvrd(const char* text) { return (i64)rt_unpack(text, 8); }
 

@@ -25,10 +25,13 @@ static double rt_scale(double x, int k) {
 }
 
 /* A double converted to an integer the way BASIC converts one (truncation
- * toward zero); NaN and values outside the i64 range give the lowest i64,
- * as the processor's conversion does. */
+ * toward zero); a NaN or a value outside the i64 range raises error 6
+ * "Overflow" and gives 0, as compiled conversions do. */
 static i64 rt_f64_to_i64(double x) {
-  if (number_rule_is_nan(x) || x >= 9223372036854775808.0 || x < -9223372036854775808.0) return RT_I64_MIN;
+  if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0)) {
+    bestof__rt_raise(6);
+    return 0;
+  }
   return (i64)x;
 }
 

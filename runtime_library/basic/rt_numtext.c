@@ -165,6 +165,182 @@ int bestof__rt_decimal_digits(double v, char* digits, int* exponent) {
   return rt_exact_digits(bits.d, digits, exponent);
 }
 
+/* ---- the first digits of a double, fast ----
+ *
+ * "%.*g" with up to 17 significant digits needs only those digits of the
+ * exact value and where the rest lies against a half. With |v| = m * 2^e
+ * and 10^k <= |v| < 10^(k+1), q = floor(|v| * 10^p) for p = P - 1 - k has
+ * P digits; it is found as m * 2^e * 10^p divided out exactly in the
+ * shape the signs of e and p give: a shift after a product for small
+ * values, divisions by 10^9 for large ones, 64-bit arithmetic between. */
+
+#define RT_SHORT_PRECISION 17
+
+/* Where a fraction lies against one half. */
+enum { RT_BELOW_HALF, RT_HALF, RT_ABOVE_HALF };
+
+static const u64 rt_powers_of_ten[20] = {1ull,
+                                         10ull,
+                                         100ull,
+                                         1000ull,
+                                         10000ull,
+                                         100000ull,
+                                         1000000ull,
+                                         10000000ull,
+                                         100000000ull,
+                                         1000000000ull,
+                                         10000000000ull,
+                                         100000000000ull,
+                                         1000000000000ull,
+                                         10000000000000ull,
+                                         100000000000000ull,
+                                         1000000000000000ull,
+                                         10000000000000000ull,
+                                         100000000000000000ull,
+                                         1000000000000000000ull,
+                                         10000000000000000000ull};
+
+/* Where r / 10^j lies against a half, with `sticky` set when further
+ * non-zero digits follow r's (they add less than one unit of r). */
+static int rt_decimal_half(u64 r, int j, int sticky) {
+  u64 twice = 2 * r, whole = rt_powers_of_ten[j];
+  if (twice > whole) return RT_ABOVE_HALF;
+  if (twice == whole) return sticky ? RT_ABOVE_HALF : RT_HALF;
+  return RT_BELOW_HALF;
+}
+
+/* Whether any of the `bits` lowest bits is set. */
+static int rt_bn_any_below(const rt_bn* a, int bits) {
+  int i, whole = bits / 32;
+  for (i = 0; i < whole && i < a->n; i++)
+    if (a->w[i]) return 1;
+  if (whole < a->n && bits % 32) return (a->w[whole] & ((1u << (bits % 32)) - 1)) != 0;
+  return 0;
+}
+
+/* Word i of a big number, 0 past its top. */
+static u32 rt_bn_word(const rt_bn* a, int i) { return i < a->n ? a->w[i] : 0; }
+
+/* The value of a big number that fits 64 bits. */
+static u64 rt_bn_low64(const rt_bn* a) {
+  return a->n == 0 ? 0 : (u64)a->w[0] | (a->n > 1 ? (u64)a->w[1] << 32 : 0);
+}
+
+/* floor(m * 2^e * 10^p) and where the rest lies against a half. m is not
+ * 0 and below 2^53; the result is below 10^18. */
+static u64 rt_scaled_floor(u64 m, int e, int p, int* half) {
+  rt_bn a;
+  int i;
+  if (e >= 0 && p >= 0) {
+    /* a whole number (|v| >= 2^52 and p >= 0 only for tiny precisions) */
+    rt_bn_set(&a, m);
+    for (i = p; i >= 9; i -= 9) rt_bn_mul_add(&a, 1000000000u, 0);
+    rt_bn_mul_add(&a, (u32)rt_powers_of_ten[i], 0);
+    rt_bn_shift_left(&a, e);
+    *half = RT_BELOW_HALF;
+    return rt_bn_low64(&a);
+  }
+  if (e < 0 && p >= 0) {
+    /* m * 10^p shifted right by -e */
+    int shift = -e, sticky, word, offset;
+    u64 q;
+    rt_bn_set(&a, m);
+    for (i = p; i >= 9; i -= 9) rt_bn_mul_add(&a, 1000000000u, 0);
+    rt_bn_mul_add(&a, (u32)rt_powers_of_ten[i], 0);
+    /* q fits 64 bits: the three words from the one holding bit `shift` */
+    word = shift / 32;
+    offset = shift % 32;
+    q = (u64)rt_bn_word(&a, word) | (u64)rt_bn_word(&a, word + 1) << 32;
+    if (offset) q = q >> offset | (u64)rt_bn_word(&a, word + 2) << (64 - offset);
+    sticky = rt_bn_any_below(&a, shift - 1);
+    *half = !rt_bn_bit(&a, shift - 1) ? RT_BELOW_HALF : (sticky ? RT_ABOVE_HALF : RT_HALF);
+    return q;
+  }
+  if (e >= 0) {
+    /* m * 2^e divided by 10^-p: by 10^9 while more than nine places are
+     * left, then by the rest, the remainders kept as a sticky bit */
+    int left = -p, sticky = 0;
+    u32 r;
+    rt_bn_set(&a, m);
+    rt_bn_shift_left(&a, e);
+    for (; left > 9; left -= 9) sticky = rt_bn_div_small(&a, 1000000000u) != 0 || sticky;
+    r = rt_bn_div_small(&a, (u32)rt_powers_of_ten[left]);
+    *half = rt_decimal_half(r, left, sticky);
+    return rt_bn_low64(&a);
+  }
+  {
+    /* m divided by 10^-p, then shifted right by -e (both in 64 bits:
+     * here |v| < 2^53, so -p is at most 17) */
+    int shift = -e, j = -p;
+    u64 q1 = m / rt_powers_of_ten[j], r1 = m % rt_powers_of_ten[j], low, mid;
+    if (shift >= 64) {
+      *half = RT_BELOW_HALF; /* cannot happen for a normal m */
+      return 0;
+    }
+    low = q1 & ((1ull << shift) - 1);
+    mid = 1ull << (shift - 1);
+    if (low > mid) *half = RT_ABOVE_HALF;
+    else if (low == mid) *half = r1 != 0 ? RT_ABOVE_HALF : RT_HALF;
+    else *half = RT_BELOW_HALF;
+    return q1 >> shift;
+  }
+}
+
+/* The first `precision` (1 to 17) digits of a finite, non-zero |v|,
+ * rounded half to even on its exact value, and the exponent of the first
+ * (|v| ~ d0.d1d2... * 10^exponent). Returns the count of digits written,
+ * without trailing zeros. */
+static int rt_significant_digits(double v, int precision, char* digits, int* exponent) {
+  rt_double_bits bits;
+  u64 m, q, top = rt_powers_of_ten[precision], bottom = rt_powers_of_ten[precision - 1];
+  int e, k, binary, half = RT_BELOW_HALF, n, i;
+  bits.d = v;
+  binary = (int)((bits.u >> 52) & 0x7FF);
+  m = bits.u & 0xFFFFFFFFFFFFFull;
+  if (binary == 0) {
+    e = -1074;
+  } else {
+    m |= 0x10000000000000ull;
+    e = binary - 1075;
+  }
+  /* k from the binary exponent: log10(2) is a little above 78913 / 2^18,
+   * so the estimate is k or one below it; a miss is found by q's size. */
+  {
+    int bit_length = 0;
+    u64 t = m;
+    while (t) {
+      bit_length++;
+      t >>= 1;
+    }
+    k = ((bit_length - 1 + e) * 78913) >> 18;
+  }
+  for (;;) {
+    q = rt_scaled_floor(m, e, precision - 1 - k, &half);
+    if (q >= top) {
+      k++;
+    } else if (q < bottom) {
+      k--;
+    } else {
+      break;
+    }
+  }
+  if (half == RT_ABOVE_HALF || (half == RT_HALF && (q & 1))) {
+    q++;
+    if (q == top) {
+      q = bottom;
+      k++;
+    }
+  }
+  for (i = precision - 1; i >= 0; i--) {
+    digits[i] = (char)('0' + q % 10);
+    q /= 10;
+  }
+  n = precision;
+  while (n > 1 && digits[n - 1] == '0') n--;
+  *exponent = k;
+  return n;
+}
+
 /* Rounds the digits to `keep` of them, half to even; a carry out of the
  * first digit raises the exponent. keep may be 0 or below (the value then
  * rounds to 0 or to one unit of the first place kept). Returns the new
@@ -254,15 +430,19 @@ void bestof__rt_format_double(bestof__rt_text* out, double v, int style, int pre
     }
     return;
   }
-  count = rt_exact_digits(bits.d, digits, &exponent);
-  if (style == 'f') {
-    count = rt_round_digits(digits, count, &exponent, exponent + 1 + precision);
-    if (count == 0) exponent = 0;
-    rt_append_fixed(out, digits, count, exponent, precision);
-    return;
+  if (style == 'g' && precision == 0) precision = 1;
+  if (style == 'g' && precision <= RT_SHORT_PRECISION) {
+    count = rt_significant_digits(bits.d, precision, digits, &exponent);
+  } else {
+    count = rt_exact_digits(bits.d, digits, &exponent);
+    if (style == 'f') {
+      count = rt_round_digits(digits, count, &exponent, exponent + 1 + precision);
+      if (count == 0) exponent = 0;
+      rt_append_fixed(out, digits, count, exponent, precision);
+      return;
+    }
+    count = rt_round_digits(digits, count, &exponent, precision);
   }
-  if (precision == 0) precision = 1;
-  count = rt_round_digits(digits, count, &exponent, precision);
   if (exponent >= -4 && exponent < precision) {
     rt_append_fixed(out, digits, count, exponent, precision - 1 - exponent);
   } else {

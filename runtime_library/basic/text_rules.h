@@ -257,12 +257,14 @@ static inline tr_u64 text_rule_replace(const tr_u8* text, tr_u64 length, const t
   return n;
 }
 
-/* REPEAT$: count copies of the text, count capped at 10000 (none for a
- * count below 1). */
-#define TEXT_RULE_REPEAT_CAP 10000
+/* REPEAT$: count copies of the text (none for a count below 1). Measured
+ * (out null) without a walk; a length past the 64-bit range is given as
+ * all ones, which no text can have. */
 static inline tr_u64 text_rule_repeat(const tr_u8* text, tr_u64 length, tr_i64 count, tr_u8* out) {
-  tr_u64 n = text_rule_clamp(count, TEXT_RULE_REPEAT_CAP), i;
-  for (i = 0; i < n; i++) text_rule_put(out, i * length, text, length);
+  tr_u64 n = count > 0 ? (tr_u64)count : 0, i;
+  if (length == 0) return 0;
+  if (n > 0xFFFFFFFFFFFFFFFFull / length) return 0xFFFFFFFFFFFFFFFFull;
+  for (i = 0; out && i < n; i++) text_rule_put(out, i * length, text, length);
   return n * length;
 }
 

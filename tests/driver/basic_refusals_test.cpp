@@ -59,6 +59,13 @@ TEST(BasicRefusals, ReportedAtTheirLine) {
        "float_mod.bas:4:3: error: MOD of a floating value is not supported: both sides must be integers"},
       {"float_pow.bas", in_main("  d = 2 ^ 0.5\n"),
        "float_pow.bas:3:3: error: ^ of a floating value is not supported: both sides must be integers"},
+      // Arithmetic that folds to a run-time error: the error is refused
+      // where it stands instead of becoming 0.
+      {"divide_zero.bas", in_main("  n = 7\n  PRINT n + 5 \\ 0\n"), "divide_zero.bas:4:3: error: division by zero '\\'"},
+      {"mod_zero.bas", in_main("  n = 12 MOD (3 - 3)\n"), "mod_zero.bas:3:3: error: division by zero 'MOD'"},
+      {"slash_zero.bas", in_main("  n = 12 / 0\n"), "slash_zero.bas:3:3: error: division by zero '/'"},
+      {"float_too_big.bas", in_main("  n = 1E19\n"), "float_too_big.bas:3:3: error: value out of range '1E+19'"},
+      {"int_of_nan.bas", in_main("  n = INT(-1E300)\n"), "int_of_nan.bas:3:3: error: value out of range '-1E+300'"},
       {"binary_digit.bas", in_main("  n = &B102\n"),
        "binary_digit.bas:3:3: error: digit too large for the base of an &O or &B number"},
       {"octal_digit.bas", in_main("  n = &O78\n"),

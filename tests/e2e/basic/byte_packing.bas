@@ -38,7 +38,7 @@ FUNCTION PBMAIN() AS LONG
   s = MKCUR$(x) : c = MKCUX$(x)
   PRINT "MKCUR$ MKCUX$ "; PEEK(6, STRPTR(s)); " "; PEEK(6, STRPTR(c))
 
-  ' CV* read the images back: CVBYT unsigned, CVI and CVL signed.
+  ' CV* read the images back: CVBYT, CVI and CVDWD unsigned, CVL signed.
   x = 200
   PRINT "CVBYT "; CVBYT(MKBYT$(x)); " "; CVBYT(MKBYT$(200))
   x = -2

@@ -1,6 +1,7 @@
 ' Literals and the integer-division operator: "\" divides the two sides
 ' made integers (a float cut toward zero), binds like "*" and "/", and
-' gives 0 for a divisor of 0 as "/" does; numbers with an exponent (1E3,
+' raises error 11 for a divisor of 0 (giving 0 with no handler) as "/"
+' does; numbers with an exponent (1E3,
 ' 2.5e-3, 4E+2) are floats; "" inside a string literal is one quote; &H,
 ' &O and &B numbers in arithmetic.
 FUNCTION PBMAIN() AS LONG

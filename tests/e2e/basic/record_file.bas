@@ -2,7 +2,8 @@
 ' record is MKL$(id) & MKD$(price) & MKI$(count) & the name cut or padded
 ' with zero bytes to 10, written with WRITE$, one record rewritten in place
 ' after SEEK, and read back by record number with READ$ and taken apart
-' with CVL, CVD, CVI and MID$. Ids such as 256 start with a zero byte.
+' with CVL, CVD, CVI (a count of 0 to 65535) and MID$. Ids such as 256
+' start with a zero byte.
 FUNCTION StockRecord(BYVAL id AS LONG, BYVAL price AS DOUBLE, BYVAL count AS LONG, BYVAL label AS STRING) AS STRING
   FUNCTION = MKL$(id) & MKD$(price) & MKI$(count) & LEFT$(label & STRING$(10, 0), 10)
 END FUNCTION
@@ -13,7 +14,7 @@ FUNCTION PBMAIN() AS LONG
   OPEN "stock.bin" FOR BINARY AS #1
   WRITE$ #1, StockRecord(1, 2.5, 10, "bolt")
   WRITE$ #1, StockRecord(256, 0.125, 0, "washer")
-  WRITE$ #1, StockRecord(65536, 1234.75, -3, "long bracket name")
+  WRITE$ #1, StockRecord(65536, 1234.75, 65533, "long bracket name")
   PRINT "bytes"; LOF(1)
   ' Record 2 is replaced where it stands.
   SEEK #1, 1 + 24

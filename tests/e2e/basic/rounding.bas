@@ -1,7 +1,8 @@
 ' Rounding builtins on doubles: FIX cuts toward zero, INT rounds down, ROUND goes to
 ' the nearest integer with halves to the even one, CEIL up and FLOOR down.
 ' Negative values, halves, values near 2^51 and 2^52 and beyond the QUAD
-' range, infinities and a NaN (whose results are the lowest QUAD).
+' range, infinities and a NaN (which have no QUAD value: they raise error 6,
+' Overflow, and give 0).
 FUNCTION PBMAIN() AS LONG
   LOCAL x AS DOUBLE, big AS DOUBLE, h AS DOUBLE
   h = 4611686018427387904  ' 2^62
@@ -33,6 +34,7 @@ FUNCTION PBMAIN() AS LONG
   x = big * h - big * h : GOSUB Show
   EXIT FUNCTION
 Show:
-  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x)
+  PRINT FIX(x); " "; INT(x); " "; ROUND(x); " "; CEIL(x); " "; FLOOR(x); " err"; ERR
+  ERRCLEAR
   RETURN
 END FUNCTION

@@ -76,7 +76,7 @@ FUNCTION PBMAIN() AS LONG
   p = 3 : n = 0
   PRINT "repeat$ [" + REPEAT$(3, "ab") + "] [" + REPEAT$(p, "ab") + "] [" + REPEAT$(0, "ab") + "] [" + REPEAT$(n, "ab") + "]"
   p = 20000
-  PRINT "repeat$ cap" + STR$(LEN(REPEAT$(20000, "ab"))) + STR$(LEN(REPEAT$(p, "ab")))
+  PRINT "repeat$ all" + STR$(LEN(REPEAT$(20000, "ab"))) + STR$(LEN(REPEAT$(p, "ab")))
   s = "abc"
   PRINT "strreverse$ [" + STRREVERSE$("abc") + "] [" + STRREVERSE$(s) + "]"
   s = " " + CHR$(9) + "a b" + CHR$(13, 10) + " "

@@ -47,7 +47,9 @@ TEST(PbBuiltinFold, SubstringsAndPositions) {
       {pb_builtin_fold_repeat("ab", 0), ""},
   };
   for (const row& r : rows) EXPECT_EQ(r.got, r.want);
-  EXPECT_EQ(pb_builtin_fold_repeat("ab", 20000).size(), 20000u);
+  // Every copy asked for, as the run time makes them.
+  EXPECT_EQ(pb_builtin_fold_repeat("ab", 20000).size(), 40000u);
+  EXPECT_EQ(pb_builtin_fold_repeat_length("abc", INT64_MAX), ~u64{0});  // past the 64-bit range
 }
 
 TEST(PbBuiltinFold, SearchesAndCounts) {
@@ -228,10 +230,6 @@ TEST(PbBuiltinFold, IntegerArithmetic) {
       {pb_builtin_fold_makwrd(0, 0x80), 32768},
       {pb_builtin_fold_maklng(0, 0x8000), -2147483648LL},
       {pb_builtin_fold_makdwd(0, 0x8000), 2147483648LL},
-      {pb_builtin_fold_f64_to_i64(2.9), 2},
-      {pb_builtin_fold_f64_to_i64(-2.9), -2},
-      {pb_builtin_fold_f64_to_i64(1e300), lowest},
-      {pb_builtin_fold_f64_to_i64(std::nan("")), lowest},
   };
   for (const row& r : rows) EXPECT_EQ(r.got, r.want);
   EXPECT_EQ(pb_builtin_fold_single(0.1), 0.10000000149011612);

@@ -103,12 +103,14 @@ class PbBuiltin : public test::FrontendFixture {
   // the body returns.
   string body_ir() {
     comp_status s;
+    // The lowering may have gone on in a block after a run-time test.
+    ir_basic_block* last = ctx_.builder.block && ctx_.builder.block != ctx_.entry_block ? ctx_.builder.block : body_;
     if (!pb_block_terminated(ctx_.entry_block)) {
       ir_builder_set_block(&ctx_.builder, ctx_.entry_block);
       EXPECT_OK(ir_builder_emit_branch(&s, &ctx_.builder, body_, nullptr));
     }
-    if (!pb_block_terminated(body_)) {
-      ir_builder_set_block(&ctx_.builder, body_);
+    if (!pb_block_terminated(last)) {
+      ir_builder_set_block(&ctx_.builder, last);
       EXPECT_OK(ir_builder_emit_return(&s, &ctx_.builder, 0, nullptr, nullptr));
     }
     string text = ir_text(&module_);
@@ -356,7 +358,19 @@ TEST_F(PbBuiltin, FoldedTextsBecomeLiteralGlobalsWithTheirBytes) {
   EXPECT_EQ(text_of(eval("MKS$(1)")), string("\0\0\x80\x3F", 4));
   EXPECT_EQ(text_of(eval("MKD$(-2)")), string("\0\0\0\0\0\0\0\xC0", 8));
   EXPECT_EQ(text_of(eval("MKE$(0.5)")), string("\0\0\0\0\0\0\xE0\x3F\0\0", 10));
-  EXPECT_EQ(text_of(eval("REPEAT$(20000, \"ab\")")).size(), 20000u);
+  EXPECT_EQ(text_of(eval("REPEAT$(20000, \"ab\")")).size(), 40000u);
+}
+
+// The CV family reads the bytes of a text: a number, constant or not, has
+// none to read (CVBYT(300) folded to 44 while CVBYT(n) gave 0).
+TEST_F(PbBuiltin, CvOfANumberIsRefused) {
+  for (const char* name : {"CVBYT", "CVI", "CVDWD", "CVS"}) {
+    eval((std::string(name) + "(300)").c_str());
+    EXPECT_FALSE(comp_status_is_ok(&status_)) << name;
+    ASSERT_FALSE(messages().empty()) << name;
+    EXPECT_EQ(messages().back(),
+              "10001 frontend/pb_frontend: " + std::string(name) + " takes a text as argument 1, not a number");
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -435,7 +449,8 @@ LOWERING_CASES(StringRoutines,
                {"SCAN$(s$, t$)", PB_VALUE_STRING, 1,
                 "    load -> 5 v1\n    load -> 6 v2\n    call -> 7 bestof_scan,v5,v6\n"},
                {"REMOVE$(s$, 3, 1)", PB_VALUE_STRING, 1,
-                "    load -> 5 v1\n    sub -> 6 3,1\n    call -> 7 bestof_str_remove_range,v5,v6,1\n"},
+                "    load -> 5 v1\n    call -> 6 bestof_max,3,1\n    sub -> 7 v6,1\n"
+                "    call -> 8 bestof_str_remove_range,v5,v7,1\n"},
                {"PARSE$(s$, \",\", 2, 1)", PB_VALUE_STRING, 1,
                 "    load -> 5 v1\n    call -> 6 bestof_str_len,v5\n"
                 "    call -> 7 bestof_parse_binary,v5,@.pb.str.0,2,v6\n"},
@@ -488,7 +503,15 @@ LOWERING_CASES(NumberRoutines,
                {"CSNG(d)", PB_VALUE_FLOAT, 0, "    load -> 5 v4\n    cast -> 6 v5\n    cast -> 7 v6\n"},
                {"ISNAN(1.0)", PB_VALUE_INT, 0, "    call -> 5 bestof_isnan,1\n"},
                {"CLNG(n)", PB_VALUE_INT, 0, "    load -> 5 v3\n    call -> 6 bestof_clng_trunc,v5\n"},
-               {"CEIL(d)", PB_VALUE_INT, 0, "    load -> 5 v4\n    bitcast -> 6 v5\n    call -> 7 bestof_ceil,v6\n"},
+               // A double outside the i64 range raises error 6; the routine's
+               // result is then masked to 0.
+               {"CEIL(d)", PB_VALUE_INT, 0,
+                "    load -> 5 v4\n    cmp_ge -> 6 v5,-9.2233720368547758e+18\n"
+                "    cmp_lt -> 7 v5,9.2233720368547758e+18\n    cast -> 8 v6\n    cast -> 9 v7\n"
+                "    and -> 10 v8,v9\n    cmp_eq -> 11 v10,0\n    brcond v11,pb_raise_anon_0,pb_raised_anon_1\n"
+                "  block pb_raise_anon_0\n    call bestof_throw,6\n    br pb_raised_anon_1\n"
+                "  block pb_raised_anon_1\n    bitcast -> 12 v5\n    call -> 13 bestof_ceil,v12\n"
+                "    sub -> 14 0,v10\n    and -> 15 v13,v14\n"},
                // Both choices masked by the truth and its opposite.
                {"IIF(n, 2, 3)", PB_VALUE_INT, 0,
                 "    load -> 5 v3\n    cmp_ne -> 6 v5,0\n    cast -> 7 v6\n    xor -> 8 v7,1\n"
@@ -500,7 +523,8 @@ LOWERING_CASES(NumberRoutines,
                 "    load -> 5 v3\n    cmp_ne -> 6 v5,0\n    sub -> 7 v5,1\n    and -> 8 v5,v7\n"
                 "    cmp_eq -> 9 v8,0\n    cast -> 10 v6\n    cast -> 11 v9\n    and -> 12 v10,v11\n"},
                {"RGB(n, 2, 3)", PB_VALUE_INT, 0,
-                "    load -> 5 v3\n    shl -> 6 v5,16\n    shl -> 7 2,8\n    or -> 8 v6,v7\n    or -> 9 v8,3\n"},
+                "    load -> 5 v3\n    and -> 6 v5,255\n    shl -> 7 v6,16\n    and -> 8 2,255\n    shl -> 9 v8,8\n"
+                "    or -> 10 v7,v9\n    and -> 11 3,255\n    or -> 12 v10,v11\n"},
                {"DIV(n, 2)", PB_VALUE_INT, 0, "    load -> 5 v3\n    call -> 6 bestof_div,v5,2\n"},
                {"MKL$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_mkl,v5\n"},
                {"CVE(s$)", PB_VALUE_FLOAT, 0, "    load -> 5 v1\n    call -> 6 bestof_cvd,v5\n"},

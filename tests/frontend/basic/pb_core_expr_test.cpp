@@ -120,7 +120,7 @@ TEST_F(PbExpr, FoldsConstants) {
   };
   const row rows[] = {
       {"1 + 2 * 3", 7},    {"2 * 3 ^ 2", 36},   {"2 ^ 3 ^ 2", 64},    {"-2 ^ 2", 4},
-      {"7 / 2", 3},        {"-7 MOD 2", -1},    {"5 / 0", 0},         {"5 MOD 0", 0},
+      {"7 / 2", 3},        {"-7 MOD 2", -1},    {"5 MOD -1", 0},      {"7 \\ 2.9", 3},
       {"6 AND 1", 0},      {"6 OR 1", 7},       {"6 XOR 3", 5},       {"0 EQV 0", -1},
       {"1 IMP 0", -2},     {"1 SHL 65", 2},     {"-8 SHR 1", -4},     {"-2 ROTATE 1", -3},
       {"2 ^ 0", 1},        {"3 = 3", 1},        {"3 <> 3", 0},        {"NOT 0", 1},
@@ -135,7 +135,7 @@ TEST_F(PbExpr, FoldsConstants) {
       {"(-9223372036854775807 - 1) / -1", -9223372036854775807LL - 1}, {"MELDAN_V22", 1},
       {"2.5 < 3", 1},      {"(1 + 2) * 3", 9},
       // "\\" divides the two sides made integers (a float cut toward zero).
-      {"17 \\ 5", 3},      {"-17 \\ 5", -3},    {"7.9 \\ 2", 3},      {"7 \\ 0", 0},
+      {"17 \\ 5", 3},      {"-17 \\ 5", -3},    {"7.9 \\ 2", 3},
       {"1 + 9 \\ 2", 5},   {"1E3 \\ 7", 142},   {"LEN(\"a\"\"b\")", 3},
   };
   for (const row& r : rows) expect_int(r.text, r.value);
@@ -186,6 +186,13 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
       {"2.5 ^ 2", "^ of a floating value is not supported: both sides must be integers"},
       {"7.5 MOD 2", "MOD of a floating value is not supported: both sides must be integers"},
       {"2 ^ 0.5", "^ of a floating value is not supported: both sides must be integers"},
+      // A division by zero and a float with no integer value are refused
+      // where they fold, as the run time would raise errors 11 and 6.
+      {"5 / 0", "division by zero '/'"},
+      {"5 MOD (2 - 2)", "division by zero 'MOD'"},
+      {"7 \\ 0.5", "division by zero '\\'"},
+      {"1E19 \\ 2", "value out of range '1E+19'"},
+      {"k(1E300)", "value out of range '1E+300'"},
       {"d AND 1", "unsupported float operator"},
       {"%UNKNOWN", "undefined or non-constant %EQUATE"},
       // A numeric equate whose value is no constant expression.
@@ -244,9 +251,10 @@ TEST_F(PbExpr, EmitsIntegerAndFloatIr) {
   // c + 0.5 adds the scaled amounts (0.5 is 5000), then gives the amount.
   EXPECT_EQ(count_of(",5000"), 1u) << ir_;
   EXPECT_EQ(count_of("10000"), 2u) << ir_;
-  // A double reaches the truncating helper as its bit pattern.
-  EXPECT_EQ(count_of("bitcast"), 1u) << ir_;
-  EXPECT_EQ(count_of("call __bestof_f64_to_i64"), 1u) << ir_;
+  // A double is cut to an integer in place, after the test that raises
+  // error 6 outside the i64 range.
+  EXPECT_EQ(count_of("call bestof_throw,6"), 1u) << ir_;
+  EXPECT_EQ(count_of("cmp_ge"), 1u) << ir_;
 }
 
 TEST_F(PbExpr, ConversionsOfConstants) {
@@ -259,8 +267,8 @@ TEST_F(PbExpr, ConversionsOfConstants) {
     i64 expected;
   };
   const row rows[] = {{pb_value_float_const(2.9), 2}, {pb_value_float_const(-2.9), -2},
-                      {pb_value_float_const(NAN), 0}, {pb_value_string_const(&ctx_, sv("")), 0},
-                      {pb_value_string_const(&ctx_, sv("0")), 1}};
+                      {pb_value_float_const(-9223372036854775808.0), -9223372036854775807LL - 1},
+                      {pb_value_string_const(&ctx_, sv("")), 0}, {pb_value_string_const(&ctx_, sv("0")), 1}};
   for (const row& r : rows) {
     ASSERT_TRUE(comp_status_is_ok(pb_value_require_int_ir(&s, &ctx_, &r.value, span(), &out)));
     EXPECT_EQ(out.kind, IR_VALUE_CONST_INT);
@@ -269,6 +277,11 @@ TEST_F(PbExpr, ConversionsOfConstants) {
   pb_value number = pb_value_int_const(3);
   EXPECT_FALSE(comp_status_is_ok(pb_value_require_ptr_ir(&s, &ctx_, &number, span(), &out)));
   EXPECT_EQ(first_message(), "expression is not a pointer/string value supported by native PB V7");
+  // No i64 value: refused, not made 0 or the lowest value.
+  for (double d : {static_cast<double>(NAN), 9223372036854775808.0, -1E300}) {
+    pb_value v = pb_value_float_const(d);
+    EXPECT_EQ(pb_value_require_int_ir(&s, &ctx_, &v, span(), &out).code, STATUS_REPORTED) << d;
+  }
   EXPECT_EQ(pb_value_require_int_ir(&s, &ctx_, nullptr, span(), &out).code, STATUS_INVALID_ARGUMENT);
   finish();
 }

@@ -22,7 +22,7 @@ TEST_F(PbLibNet, TcpUdpAndHostForms) {
             {"TCP SEND 3, \"a,b\"", {"bestof_strlen", "bestof_tcp_send"}, "bestof_tcp_send(3, \"a,b\", 3)"},
             {"TCP RECV 3, 10", {"bestof_tcp_recv"}, "bestof_tcp_recv(3, 10)"},
             {"TCP LISTEN 3, 5", {"bestof_tcp_listen"}, nullptr},
-            {"TCP ACCEPT d", {"__bestof_f64_to_i64", "bestof_tcp_accept"}, "bestof_tcp_accept(3)"},
+            {"TCP ACCEPT d", {"bestof_throw", "bestof_tcp_accept"}, "bestof_tcp_accept(3)"},  // error 6 past the i64 range
             {"TCP NOTIFY 3", {}, nullptr},
             {"TCP", {}, nullptr},
             {"UDP OPEN", {"bestof_udp_open"}, nullptr},
@@ -172,7 +172,7 @@ TEST_F(PbLibNet, XthreadCreatePassesTaggedArgumentBlocks) {
             {"XTHREAD CREATE f(1, 2, 3, 4, 5, 6, 7, 8) TO h", {"bestof_xthread_create"},
              "bestof_xthread_create(@f, 6, ?, ?)"},
             {"XTHREAD CREATE f(1,, 2) TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@f, 2, ?, ?)"},
-            {"XTHREAD CREATE f(\")\", d) TO h", {"__bestof_f64_to_i64", "bestof_xthread_create"},
+            {"XTHREAD CREATE f(\")\", d) TO h", {"bestof_throw", "bestof_xthread_create"},
              "bestof_xthread_create(@f, 2, ?, ?)"},
             {"XTHREAD CREATE f(1)", {}, nullptr},
             {"XTHREAD CREATE (1) TO h", {}, nullptr},

@@ -314,13 +314,10 @@ void PbLibCaseFixture::check_case(const char* declarations, const pb_lib_case& c
   // Globals go above the small numbers the tables pass, so a number is
   // never written as the text placed at the same address.
   raw_memory_end_ = kCaseGlobalsStart;
-  // The stand-in run time measures texts and converts whole numbers as the
-  // real one does, so lengths and converted values passed on are the real
-  // ones.
+  // The stand-in run time measures texts as the real one does, so lengths
+  // passed on are the real ones.
   pb_lib_execution e = execute([](ir_interpreter& m, const pb_lib_call& call) -> u64 {
     if (call.callee == "bestof_strlen") return m.c_string(call.args.at(0)).size();
-    if (call.callee == "__bestof_f64_to_i64")
-      return static_cast<u64>(static_cast<i64>(std::bit_cast<double>(call.args.at(0))));
     return 0;
   });
   ASSERT_TRUE(e.ok) << e.error << r.ir;

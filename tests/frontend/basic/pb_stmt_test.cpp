@@ -236,11 +236,8 @@ TEST_F(PbStmt, LimitsAreReportedInsteadOfExhaustingTheCompiler) {
       {"#IF " + repeat("(", 3000) + "1" + repeat(")", 3000) + "\n#ENDIF\n", "3:1: #IF condition nested too deeply"},
       {"#IF " + repeat("NOT ", 3000) + "1\n#ENDIF\n", "3:1: #IF condition nested too deeply"},
       {repeat("IF 1 THEN ", 3000) + "PRINT 1\n", "3:1: PB statement nested too deeply"},
-      {"PRINT LEN(REPEAT$(10000, REPEAT$(10000, \"x\")))\n", "3:1: string constant too long in PB expression"},
-      {"PRINT LEN(REPEAT$(1000, SPACE$(2000)))\n", "3:1: string constant too long in PB expression"},
       {"PRINT LEN(REPLACE$(SPACE$(100000), \" \", SPACE$(100000)))\n",
        "3:1: string constant too long in PB expression"},
-      {"PRINT LEN(SPACE$(600000) + SPACE$(600000))\n", "3:1: string constant too long in PB expression"},
       {"LOCAL s AS STRING\nPRINT REPEAT$(3, s)\n", "4:1: REPEAT$ requires a constant text in native PB V7"},
   };
   for (const row& r : rows) {
@@ -251,14 +248,17 @@ TEST_F(PbStmt, LimitsAreReportedInsteadOfExhaustingTheCompiler) {
     EXPECT_EQ(result.messages[0], r.message);
     EXPECT_EQ(result.messages.size(), 1u) << result.messages.back();
   }
-  // Below the limits the same forms compile; a SPACE$ too long to fold is
-  // built at run time.
+  // Below the limits the same forms compile; a SPACE$, REPEAT$ or join too
+  // long to fold is built at run time.
   TearDown();
   SetUp();
   auto fine = body("PRINT " + repeat("(", 200) + "1" + repeat(")", 200) + "\n" + repeat("IF 1 THEN ", 200) +
-                   "PRINT 1\nPRINT LEN(SPACE$(2000000))\n");
+                   "PRINT 1\nPRINT LEN(SPACE$(2000000))\nPRINT LEN(REPEAT$(10000, REPEAT$(10000, \"x\")))\n"
+                   "PRINT LEN(SPACE$(600000) + SPACE$(600000))\n");
   EXPECT_TRUE(fine.messages.empty()) << fine.messages[0];
   EXPECT_TRUE(has(fine.ir, "bestof_str_repeat,2000000,32")) << fine.ir;
+  EXPECT_TRUE(has(fine.ir, "bestof_str_repeat_text,10000,")) << fine.ir;
+  EXPECT_TRUE(has(fine.ir, "bestof_str_concat")) << fine.ir;
 }
 
 // A TYPE whose size the IR cannot describe is reported once, at the TYPE;
