@@ -82,6 +82,10 @@ void pb_pending_end(pb_lower_ctx* ctx, u32 hold, text_span span) {
   pb_emit_store(ctx, slot, pb_null_ptr(), span);
 }
 
+ir_value pb_pending_place(pb_lower_ctx* ctx, u32 hold, text_span span) {
+  return word_at(ctx, pb_routine_state_of(ctx)->pending_slots, static_cast<i64>(hold) - 1, &span);
+}
+
 void pb_note_lent_array(pb_lower_ctx* ctx, const pb_var* var, const ir_value& descriptor) {
   pb_routine_state* state = ctx ? pb_routine_state_of(ctx) : nullptr;
   if (!state || !var || !var->is_dynamic_array) return;
@@ -140,17 +144,14 @@ u64 add_address(unwind_plan* plan, const ir_value& v) {
   return plan->addresses.size();
 }
 
-bool is_text_kind(pb_type_kind kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
-
 unwind_plan plan_unwind(pb_lower_ctx* ctx) {
   unwind_plan plan;
   plan.var_words.assign(ctx->vars.count, kNoWord);
   std::vector<u64> array_of(ctx->vars.count, kNoWord);
   for (u64 i = 0; i < ctx->vars.count; ++i) {
     const pb_var* var = vector_get<pb_var>(&ctx->vars, i);
-    if (!var->has_storage || var->by_reference || !pb_var_owns_releasable(ctx, var)) continue;
-    // Of the parameters only a BYVAL text is the routine's own.
-    if (pb_var_is_param(ctx, var) && !is_text_kind(var->type.kind)) continue;
+    // What the routine's end releases, an error that leaves it releases.
+    if (!pb_var_released_at_end(ctx, var) || !pb_var_owns_releasable(ctx, var)) continue;
     if (var->is_dynamic_array) {
       if (frame_address(var->array_data) && frame_address(var->array_count)) {
         array_of[i] = plan.arrays.size();
