@@ -649,7 +649,17 @@ bool emitter_encode_instruction(encoding* e, const machine_function* fn, const m
     case MACHINE_OP_OR:
     case MACHINE_OP_XOR:
     case MACHINE_OP_CMP: ok = encode_arith(e, fn, in->opcode, d, s, !(in->cond & MACHINE_COND_32BIT)); break;
-    case MACHINE_OP_TEST: ok = encode_test(e, fn, d, s, !(in->cond & MACHINE_COND_32BIT)); break;
+    case MACHINE_OP_TEST:
+      if (machine_test_is_byte_form(in)) {
+        // test r8, imm8: a byte register past bl needs a REX prefix.
+        op_bytes ob = ops(false, 0xF6);
+        ob.force_rex = reg_code(d) >= 4;
+        ok = put_instruction(e, fn, ob, 0, d);
+        if (ok) put8(e, static_cast<u64>(s->value));
+        break;
+      }
+      ok = encode_test(e, fn, d, s, !(in->cond & MACHINE_COND_32BIT));
+      break;
     case MACHINE_OP_IMUL:
       ok = encode_imul(e, fn, d, s, machine_instruction_operand(in, 2), !(in->cond & MACHINE_COND_32BIT));
       break;

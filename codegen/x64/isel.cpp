@@ -781,6 +781,7 @@ static void scan_function(ir_function* function, isel_function_state* state) {
   state->address_candidates.clear();
   state->extension_candidates.clear();
   state->memory_candidates.clear();
+  state->zero_test_candidates.clear();
   state->noted_uses.clear();
   std::vector<u32>& uses = state->uses;
   // The loads of this block since the last write: load_era[id] is the era
@@ -830,8 +831,10 @@ static void scan_function(ir_function* function, isel_function_state* state) {
           state->extension_candidates.push_back({&instr, block, 0});
           break;
         case IR_OP_LOAD:
-          // The first definition of an id is its load (isel_def).
-          if (instr.result_id && state->defs[instr.result_id] == &instr) load_era[instr.result_id] = era;
+          // The first definition of an id is its load (isel_def). A
+          // volatile load is read where it stands, never by its user.
+          if (instr.result_id && state->defs[instr.result_id] == &instr && !ir_instruction_is_volatile(&instr))
+            load_era[instr.result_id] = era;
           break;
         case IR_OP_ARG:
           state->arguments.push_back(&instr);
@@ -840,6 +843,8 @@ static void scan_function(ir_function* function, isel_function_state* state) {
         case IR_OP_GEP: state->address_candidates.push_back({&instr, block, 0}); break;
         case IR_OP_PHI:
         case IR_OP_CAST: state->extension_candidates.push_back({&instr, block, 0}); break;
+        case IR_OP_REM:
+        case IR_OP_AND: state->zero_test_candidates.push_back(&instr); break;
         default: break;
       }
       switch (instr.opcode) {
@@ -874,6 +879,7 @@ static void scan_function(ir_function* function, isel_function_state* state) {
     set->reset(u64{max_id} + 1);
   state->fused_compares.reset(u64{max_id} + 1);
   state->folded_loads.reset(u64{max_id} + 1);
+  state->zero_tested.reset(u64{max_id} + 1);
   max_id = static_cast<u32>(ids - 1);
   // The uses of each temp, grouped by temp in one list (id 0 has none), in
   // the order of the function.
@@ -912,18 +918,10 @@ static void scan_function(ir_function* function, isel_function_state* state) {
   isel_plan_addresses(state);
   isel_plan_extensions(state);
   isel_plan_memory_operands(state);
+  isel_plan_zero_tests(state);
 }
 
 namespace {
-
-// The working list of selection; disposed with the selection of a function.
-struct block_list_scratch {
-  vector list{nullptr, sizeof(machine_instruction), 0, 0, nullptr};
-  block_list_scratch() = default;
-  block_list_scratch(const block_list_scratch&) = delete;
-  block_list_scratch& operator=(const block_list_scratch&) = delete;
-  ~block_list_scratch() { vector_dispose(&list); }
-};
 
 // The block takes the working list, holding what the block held so far (the
 // entry block has its parameter copies before selection reaches it).
@@ -1069,7 +1067,7 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
   u64 phi_copy_count = 0;
   for (u32 copies : incoming_copies) phi_copy_count += copies;
   state.phi_copies.reserve(phi_copy_count);
-  block_list_scratch scratch;
+  isel_function_state::isel_block_list& scratch = state.scratch.selection;
   const bool in_storage = lists_in_storage(function);
   for (u64 i : order) {
     if (state.switch_skipped[i]) continue;
@@ -1093,8 +1091,9 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
         KX_TRY(record_phi(status, &c, &dst, instr));
       } else if (instr->result_id &&
                  (state.folded_geps.count(instr->result_id) || state.absorbed_offsets.count(instr->result_id) ||
-                  state.folded_loads.count(instr->result_id))) {
-        // Selected where its loads, stores and geps form their addresses.
+                  state.folded_loads.count(instr->result_id) || state.zero_tested.count(instr->result_id))) {
+        // Selected where its loads, stores and geps form their addresses,
+        // or where its tests against 0 read it.
       } else {
         KX_TRY(select_instruction(status, &c, instr));
       }

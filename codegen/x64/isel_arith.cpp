@@ -140,10 +140,95 @@ static comp_status emit_setcc(comp_status* status, isel_context* c, const machin
   return isel_emit(status, c, MACHINE_OP_SETCC, r, nullptr, cond);
 }
 
+// ---- tests against 0 ------------------------------------------------------------
+
+// The bits whose being 0 makes a remainder by a power of two 0: x % 2^k and
+// x % -2^k are 0 exactly when the low k bits of x are (truncating division
+// gives a remainder the sign of x, never a zero where the bits are not).
+// False for any other divisor, and for 2^k above 2^31, whose mask would not
+// fit an immediate.
+static bool remainder_mask(const ir_instruction* rem, i64* mask) {
+  const ir_value* divisor = isel_value_operand(rem, 1);
+  if (!divisor || divisor->kind != IR_VALUE_CONST_INT) return false;
+  i64 d = isel_normalized_int(divisor);
+  u64 magnitude = d < 0 ? 0 - static_cast<u64>(d) : static_cast<u64>(d);
+  if (magnitude == 0 || (magnitude & (magnitude - 1)) != 0 || magnitude > (u64{1} << 31)) return false;
+  *mask = static_cast<i64>(magnitude - 1);
+  return true;
+}
+
+// Whether a use is an equality test of the value against the constant 0.
+static bool tests_against_zero(const isel_use& use) {
+  const ir_instruction* user = use.user;
+  if ((user->opcode != IR_OP_CMP_EQ && user->opcode != IR_OP_CMP_NE) || ir_instruction_operand_count(user) != 2 ||
+      use.operand > 1)
+    return false;
+  const ir_value* other = isel_value_operand(user, 1 - use.operand);
+  return other && other->kind == IR_VALUE_CONST_INT && ir_value_const_int(other) == 0;
+}
+
+void isel_plan_zero_tests(isel_function_state* state) {
+  auto folded = [&](const ir_value* v) { return v->kind == IR_VALUE_TEMP && state->folded_loads.count(v->id); };
+  for (const ir_instruction* instr : state->zero_test_candidates) {
+    if (!instr->result_id || ir_instruction_operand_count(instr) != 2 || isel_is_float_type(&instr->result_type))
+      continue;
+    const ir_value* x = isel_value_operand(instr, 0);
+    const ir_value* y = isel_value_operand(instr, 1);
+    if (!x || !y || isel_is_float_type(&x->type) || isel_is_float_type(&y->type)) continue;
+    i64 mask = 0;
+    // An `and` reading a loaded operand from memory keeps that form.
+    if (instr->opcode == IR_OP_REM ? !remainder_mask(instr, &mask) : folded(x) || folded(y)) continue;
+    std::span<const isel_use> users = isel_users(state, instr->result_id);
+    bool tests_only = !users.empty();
+    for (const isel_use& use : users) tests_only = tests_only && tests_against_zero(use);
+    if (tests_only) state->zero_tested.emplace(instr->result_id, instr);
+  }
+}
+
+// The flags of an equality test against 0 of a zero-tested remainder or
+// `and`: `test` of the bits it keeps, on its own operands.
+static comp_status emit_bit_test(comp_status* status, isel_context* c, const ir_instruction* compare,
+                                 const ir_instruction* tested, u32* cond) {
+  const ir_value* x = isel_value_operand(tested, 0);
+  const ir_value* y = isel_value_operand(tested, 1);
+  const bool low_half = isel_compare_is_32_bit(compare);
+  machine_operand left, right;
+  if (tested->opcode == IR_OP_REM) {
+    i64 mask = 0;
+    remainder_mask(tested, &mask);
+    KX_TRY(isel_value_in_reg(status, c, x, &left));
+    right = machine_operand_make_imm(mask, 64);
+  } else {
+    // test takes its register on the left.
+    if (x->kind != IR_VALUE_TEMP && y->kind == IR_VALUE_TEMP) std::swap(x, y);
+    KX_TRY(isel_value_in_reg(status, c, x, &left));
+    // A 32-bit test takes any 32-bit mask as its immediate.
+    if (low_half && y->kind == IR_VALUE_CONST_INT)
+      right = machine_operand_make_imm(static_cast<i32>(static_cast<u32>(ir_value_const_int(y))), 64);
+    else
+      KX_TRY(isel_value_in_reg_or_imm(status, c, y, &right));
+  }
+  KX_TRY(isel_emit(status, c, MACHINE_OP_TEST, &left, &right, low_half ? MACHINE_COND_32BIT : 0));
+  *cond = compare->opcode == IR_OP_CMP_EQ ? X64_CC_E : X64_CC_NE;
+  return comp_status_ok(status);
+}
+
+// The zero-tested remainder or `and` a compare tests against 0, or null.
+static const ir_instruction* zero_tested_operand(const isel_context* c, const ir_instruction* compare) {
+  if (compare->opcode != IR_OP_CMP_EQ && compare->opcode != IR_OP_CMP_NE) return nullptr;
+  for (u64 k = 0; k < 2; ++k) {
+    const ir_value* v = isel_value_operand(compare, k);
+    if (v && v->kind == IR_VALUE_TEMP)
+      if (const ir_instruction* tested = c->state->zero_tested.find(v->id)) return tested;
+  }
+  return nullptr;
+}
+
 // Sets the flags for an integer compare and gives the condition under which
 // the compare holds.
 static comp_status emit_integer_compare_flags(comp_status* status, isel_context* c, const ir_instruction* instr,
                                               u32* cond) {
+  if (const ir_instruction* tested = zero_tested_operand(c, instr)) return emit_bit_test(status, c, instr, tested, cond);
   const ir_value* lhs = isel_value_operand(instr, 0);
   const ir_value* rhs = isel_value_operand(instr, 1);
   machine_operand left = machine_operand_make_imm(0, 64), right = machine_operand_make_imm(0, 64);

@@ -126,6 +126,10 @@ struct isel_function_state {
   // mul of 32 or 64 bits, and 64-bit and, or and xor, either operand of
   // those that commute.
   isel_id_instructions folded_loads;
+  // Remainders by a power of two and `and`s whose every use is a test of
+  // equality with 0: not selected; each test reads the bits they keep
+  // itself (`test x, 2^k - 1`, `test x, y`), by result id.
+  isel_id_instructions zero_tested;
   // Quotients by constants computed with a magic multiplier, by machine
   // block, dividend (value kind and id), divisor and signedness: a division
   // and a remainder of the same operands in one block share one quotient.
@@ -154,6 +158,8 @@ struct isel_function_state {
   // (extension planning looks at no other); the arithmetic instructions that
   // may read an operand from memory.
   std::vector<noted_instruction> address_candidates, extension_candidates, memory_candidates;
+  // The rem and and instructions (zero-test planning looks at no other).
+  std::vector<const ir_instruction*> zero_test_candidates;
   // Each use of a temp in the order of the function, before the uses are
   // grouped by temp.
   struct noted_use {
@@ -172,6 +178,15 @@ struct isel_function_state {
     u64 block;
     u64 next;  // the block's successor to look at next
   };
+  // The working list a block is selected into: lent to each block in turn
+  // and kept with the state, so a function's first block finds it grown.
+  struct isel_block_list {
+    vector list{nullptr, sizeof(machine_instruction), 0, 0, nullptr};
+    isel_block_list() = default;
+    isel_block_list(const isel_block_list&) = delete;
+    isel_block_list& operator=(const isel_block_list&) = delete;
+    ~isel_block_list() { vector_dispose(&list); }
+  };
   struct {
     std::vector<u64> order, postorder, rank, predecessor_start, predecessor_list, fill, stamp, work;
     // The blocks each block's terminator jumps to, in operand order: those
@@ -184,6 +199,7 @@ struct isel_function_state {
     std::vector<const ir_instruction*> widenings;
     std::vector<u64> chain, targets;
     std::vector<std::pair<i64, u64>> cases;
+    isel_block_list selection;
   } scratch;
 };
 
@@ -337,6 +353,9 @@ void isel_plan_extensions(isel_function_state* state);
 // Finds the loads that their one user reads from memory directly among the
 // memory candidates the scan noted (uses must be known).
 void isel_plan_memory_operands(isel_function_state* state);
+// Finds the remainders and `and`s that only tests against 0 read, among the
+// candidates the scan noted (after the memory operands are planned).
+void isel_plan_zero_tests(isel_function_state* state);
 // The memory operand a folded load reads.
 comp_status isel_folded_load_operand(comp_status* status, isel_context* c, const ir_instruction* load,
                                      machine_operand* out);

@@ -307,6 +307,10 @@ constexpr u32 MACHINE_COND_FRAME = 0x100;
 // On cmp and test: compare the low 32 bits of the operands only, so a 32-bit
 // value need not be extended first.
 constexpr u32 MACHINE_COND_32BIT = 0x200;
+// On load, store and fmov: an access of a volatile object. The peephole
+// passes never remove it, merge it with another, or answer it from a
+// register, and never copy its memory operand into another instruction.
+constexpr u32 MACHINE_COND_VOLATILE = 0x400;
 // The cond of a jtab: the id of a register that holds its table's address
 // (formed once by a jtab_addr), or 0 when the jump forms it itself.
 constexpr u32 MACHINE_JTAB_BASE = 0xFF;
@@ -364,6 +368,17 @@ struct machine_instruction {
   u32 cond;            // jcc/setcc: x64_condition_code in the low 4 bits; call: MACHINE_CALL_IMPORT
 };
 
+// A test of a general-purpose register against a mask of 0 to 127 leaves
+// every flag as the test of the register's low byte does (the result's
+// bits above the seventh are 0 either way), so it is encoded and printed in
+// the short byte form (`test cl, 1`).
+inline bool machine_test_is_byte_form(const machine_instruction* instr) {
+  if (instr->opcode != MACHINE_OP_TEST || instr->operand_count != 2) return false;
+  const machine_operand& r = instr->operands[0];
+  const machine_operand& mask = instr->operands[1];
+  return r.kind == MACHINE_OPERAND_REG && !r.is_xmm && r.value >= X64_REG_RAX && r.value <= X64_REG_R15 &&
+         mask.kind == MACHINE_OPERAND_IMM && mask.value >= 0 && mask.value <= 127;
+}
 // A pass that rebuilds a block's instruction list in a working list hands a
 // working list of at least this many bytes to the block itself (trimmed to
 // size) instead of copying it over: a large block's code would be copied in

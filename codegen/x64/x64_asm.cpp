@@ -306,6 +306,12 @@ void x64_asm_print_instruction(FILE* out, const machine_function* function, cons
       break;
     default: break;
   }
+  if (machine_test_is_byte_form(instr)) {
+    std::fputs("    test ", out);
+    x64_asm_print_sized(out, function, &instr->operands[0], 8);
+    std::fprintf(out, ", %lld\n", static_cast<long long>(instr->operands[1].value));
+    return;
+  }
   bool is_float = machine_op(instr->opcode).is_float;
   std::fprintf(out, "    %s", is_float ? x64_asm_float_mnemonic(instr) : x64_opcode_mnemonic(instr->opcode));
   if (x64_asm_is_32_bit_operation(instr)) {

@@ -584,7 +584,7 @@ comp_status regalloc_lower_compare_like(const regalloc_rewriter& rw, const machi
   machine_operand left{}, right{};
   KX_TRY(regalloc_materialize_to_reg(rw, a, X64_REG_R10, 0, &left));
   u32 left_reg = regalloc_reg_id(&left);
-  if (instr->opcode == MACHINE_OP_TEST) {
+  if (instr->opcode == MACHINE_OP_TEST && !regalloc_is_imm(b)) {
     KX_TRY(regalloc_materialize_to_reg(rw, b, X64_REG_R10, left_reg, &right));
   } else if (regalloc_is_vreg(b)) {
     KX_TRY(regalloc_load_vreg(rw, b, X64_REG_R10, left_reg, &right));
@@ -766,9 +766,8 @@ bool regalloc_direct_two(x64_regalloc* ra, const machine_instruction* instr, mac
       if (b->kind != MACHINE_OPERAND_IMM && !(b->kind == MACHINE_OPERAND_REG && b->value == X64_REG_RCX)) return false;
       return regalloc_direct_pair(ra, instr, out, regalloc_direct_register, copy);
     case MACHINE_OP_CMP:
-      if (b->kind == MACHINE_OPERAND_IMM) return regalloc_direct_pair(ra, instr, out, regalloc_direct_register, copy);
-      [[fallthrough]];
     case MACHINE_OP_TEST:
+      if (b->kind == MACHINE_OPERAND_IMM) return regalloc_direct_pair(ra, instr, out, regalloc_direct_register, copy);
       return regalloc_direct_pair(ra, instr, out, regalloc_direct_register, regalloc_direct_register);
     default: return false;
   }

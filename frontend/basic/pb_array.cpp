@@ -424,6 +424,7 @@ comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
   v.has_ir = 1;
   if (is_float_kind(kind)) {
     v.kind = PB_VALUE_FLOAT;
+    v.is_single = kind == PB_TYPE_SINGLE;
     v.ir = pb_load(ctx, address, pb_ir_f64(), span);
   } else if (is_string_kind(kind) || kind == PB_TYPE_VARIANT) {
     // The element keeps its text: the value is borrowed.

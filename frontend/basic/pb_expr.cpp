@@ -819,6 +819,7 @@ pb_value call_result(pb_lower_ctx* ctx, const pb_routine* r, const ir_value& res
   v.ir = result;
   if (is_float_kind(returns)) {
     v.kind = PB_VALUE_FLOAT;
+    v.is_single = returns == PB_TYPE_SINGLE;
   } else if (is_string_kind(returns) || returns == PB_TYPE_VARIANT) {
     // A FUNCTION of the program hands its result text or VARIANT over to
     // the caller (its own result variable is not released when it returns);
@@ -1240,7 +1241,9 @@ pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_t
       ir_value wide{};
       ir_type f64 = pb_ir_f64();
       ir_builder_emit_cast(&wide, builder(lx), &narrow, &f64, &lx->span);
-      return float_ir_value(wide);
+      pb_value v = float_ir_value(wide);
+      v.is_single = 1;
+      return v;
     }
     case PB_TYPE_DOUBLE:
     case PB_TYPE_EXT:
@@ -1519,6 +1522,7 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       else if (v.kind == PB_VALUE_FLOAT && v.has_ir)
         *out = float_ir_value(emit_binary(lx, IR_OP_SUB, pb_ir_f64(), const_f64(-0.0), v.ir));
       else return report(status, lx, "unsupported unary minus operand");
+      if (out->kind == PB_VALUE_FLOAT) out->is_single = v.is_single;
       return comp_status_ok(status);
     }
     case PB_TOK_NOT: {
@@ -1528,8 +1532,12 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       if (is_int_const(v)) {
         *out = pb_value_int_const(v.int_value == 0 ? 1 : 0);
       } else if (is_float_const(v)) {
-        // NOT reads a float as the integer it converts to, as at run time.
-        *out = pb_value_int_const(pb_double_to_i64(v.float_value) == 0 ? 1 : 0);
+        // A float is true when it is not zero, as in a condition.
+        *out = pb_value_int_const(v.float_value == 0.0 ? 1 : 0);
+      } else if (v.kind == PB_VALUE_FLOAT && !v.is_variant) {
+        ir_value f{};
+        KX_TRY(pb_value_require_float_ir(status, ctx, &v, lx->span, &f));
+        *out = int_ir_value(emit_cmp(lx, IR_OP_CMP_EQ, f, const_f64(0.0)));
       } else {
         ir_value i{};
         KX_TRY(pb_value_require_int_ir(status, ctx, &v, lx->span, &i));
@@ -1990,29 +1998,10 @@ comp_status int_ir_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op
   return report(status, lx, "unsupported PB binary operator");
 }
 
-}  // namespace
-
-comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, pb_value l, pb_value r,
-                              pb_value* out) {
-  if (!lx || !lx->ctx || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_binary_numeric");
-  // a \ b: the integer quotient of the two sides made integers.
-  if (op == PB_TOK_BACKSLASH) {
-    pb_value a{}, b{};
-    KX_TRY(whole_number(status, lx, l, &a));
-    KX_TRY(whole_number(status, lx, r, &b));
-    return pb_binary_numeric(status, lx, PB_TOK_SLASH, a, b, out);
-  }
-  // Pointer constants move by whole elements.
-  if ((op == PB_TOK_PLUS || op == PB_TOK_MINUS) && l.kind == PB_VALUE_POINTER && l.is_pointer && is_int_const(r)) {
-    i64 delta = op == PB_TOK_PLUS ? r.int_value : -r.int_value;
-    *out = pb_value_pointer_const(l.pointer_target, l.pointer_index + delta);
-    return comp_status_ok(status);
-  }
-  if (op == PB_TOK_PLUS && is_int_const(l) && r.kind == PB_VALUE_POINTER && r.is_pointer) {
-    *out = pb_value_pointer_const(r.pointer_target, r.pointer_index + l.int_value);
-    return comp_status_ok(status);
-  }
-  if (pb_cur_binary(status, lx->ctx, lx->span, op, l, r, out)) return *status;
+// The operation past \, the pointer constants and CUR arithmetic: folded,
+// pointer, VARIANT, float, text or integer.
+comp_status numeric_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, const pb_value& l,
+                         const pb_value& r, pb_value* out) {
   double lf = 0.0;
   double rf = 0.0;
   bool l_num = is_float_const(l) || is_int_const(l);
@@ -2044,6 +2033,37 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, pb_token_k
     if (decided) return comp_status_ok(status);
   }
   return int_ir_case(status, lx, op, l, r, out);
+}
+
+}  // namespace
+
+comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, pb_value l, pb_value r,
+                              pb_value* out) {
+  if (!lx || !lx->ctx || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_binary_numeric");
+  // a \ b: the integer quotient of the two sides made integers.
+  if (op == PB_TOK_BACKSLASH) {
+    pb_value a{}, b{};
+    KX_TRY(whole_number(status, lx, l, &a));
+    KX_TRY(whole_number(status, lx, r, &b));
+    return pb_binary_numeric(status, lx, PB_TOK_SLASH, a, b, out);
+  }
+  // Pointer constants move by whole elements.
+  if ((op == PB_TOK_PLUS || op == PB_TOK_MINUS) && l.kind == PB_VALUE_POINTER && l.is_pointer && is_int_const(r)) {
+    i64 delta = op == PB_TOK_PLUS ? r.int_value : -r.int_value;
+    *out = pb_value_pointer_const(l.pointer_target, l.pointer_index + delta);
+    return comp_status_ok(status);
+  }
+  if (op == PB_TOK_PLUS && is_int_const(l) && r.kind == PB_VALUE_POINTER && r.is_pointer) {
+    *out = pb_value_pointer_const(r.pointer_target, r.pointer_index + l.int_value);
+    return comp_status_ok(status);
+  }
+  if (pb_cur_binary(status, lx->ctx, lx->span, op, l, r, out)) return *status;
+  KX_TRY(numeric_case(status, lx, op, l, r, out));
+  // SINGLE values, alone or with integers, give a SINGLE value.
+  if (out->kind == PB_VALUE_FLOAT && (l.is_single || r.is_single) && (l.is_single || l.kind == PB_VALUE_INT) &&
+      (r.is_single || r.kind == PB_VALUE_INT))
+    out->is_single = 1;
+  return comp_status_ok(status);
 }
 
 namespace {
@@ -2181,6 +2201,15 @@ comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view
 comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                          ir_value* out) {
   if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_truthy_ir");
+  if (value->kind == PB_VALUE_FLOAT && !value->is_variant) {
+    // A floating value is true when it is not zero (0.5 too): it is not
+    // cut to an integer first.
+    ir_value f{};
+    KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &f));
+    ir_value zero = const_f64(0.0);
+    ir_builder_emit_cmp(out, &ctx->builder, IR_OP_CMP_NE, &f, &zero, &span);
+    return comp_status_ok(status);
+  }
   ir_value i{};
   comp_status int_status;
   if (comp_status_is_ok(pb_value_require_int_ir(&int_status, ctx, value, span, &i))) {

@@ -240,6 +240,10 @@ struct pb_value {
     u8 is_currency;
   };
   u8 is_variant;
+  // A floating value of SINGLE precision (read from a SINGLE place,
+  // returned as SINGLE, made by CSNG, or computed from such values and
+  // integers): written as text in 7 significant digits instead of 15.
+  u8 is_single;
   string_view udt_name;
   // The exact form of an amount, the amount times PB_CUR_FACTOR, beside its
   // float: `cur_scaled` (i64 IR) for a CUR amount read from a CUR place or
@@ -997,6 +1001,18 @@ comp_status pb_release_used_text(comp_status* status, pb_lower_ctx* ctx, const p
                                  text_span span);
 bool pb_string_to_int(string_view text, i64* out);
 bool pb_string_to_int(const string_view* text, i64* out);
+// A floating value or CUR amount as the text PRINT, PRINT # and STR$ write:
+// a float in 15 significant digits (7 for a SINGLE), a CUR amount exactly.
+// A constant gives a constant text; any other value an owned text made at
+// run time.
+comp_status pb_value_number_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                                 pb_value* out);
+// PRINT USING and USING$: the number laid out by the mask text, an integer
+// as it is, a floating value (a VARIANT's as a double) or CUR amount rounded
+// half away from zero to the mask's fraction digits. Both constant: a
+// constant text; else an owned text made at run time.
+comp_status pb_value_using_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* mask, const pb_value* value,
+                                text_span span, pb_value* out);
 
 // A CUR place (variable, element, field, parameter, FUNCTION result) holds
 // its amount times PB_CUR_FACTOR as an i64. Reading one gives the amount as

@@ -45,7 +45,8 @@ void close_slot(pb_lower_ctx* ctx, u64 number, const text_span* span) {
 bool is_float_kind(pb_type_kind kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
 
 // An item of PRINT # or WRITE # as text: integers in decimal, floating
-// values in their shortest form, strings as they are (quoted for WRITE #).
+// values and CUR amounts as PRINT writes them, strings as they are (quoted
+// for WRITE #).
 comp_status write_file_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* handle, const pb_value* value,
                              bool quoted, const text_span* span) {
   if (value->kind == PB_VALUE_INT) {
@@ -53,9 +54,10 @@ comp_status write_file_value(comp_status* status, pb_lower_ctx* ctx, const ir_va
     KX_TRY(pb_lib_to_i64(status, ctx, value, span, &number));
     pb_lib_call(ctx, "bestof_fprint_i64", pb_ir_void(), {*handle, number}, span);
   } else if (value->kind == PB_VALUE_FLOAT) {
-    ir_value number{};
-    KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &number));
-    pb_lib_call(ctx, "bestof_fprint_f64", pb_ir_void(), {*handle, number}, span);
+    // A number's text is never quoted.
+    pb_value text{};
+    KX_TRY(pb_value_number_text(status, ctx, value, *span, &text));
+    return write_file_value(status, ctx, handle, &text, false, span);
   } else if (value->kind == PB_VALUE_STRING) {
     ir_value text{};
     KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &text));
@@ -409,12 +411,10 @@ comp_status pb_lower_print_file_statement(comp_status* status, pb_lower_ctx* ctx
   if (pb_starts_with_keyword(rest, "USING")) {
     // The formatted text, as PRINT USING makes it, with no line end of its
     // own, as every PRINT # item.
-    ir_value formatted{};
+    pb_value formatted{};
     KX_TRY(pb_lib_format_using(status, ctx, rest, span, &formatted));
-    if (formatted.id == 0) return pb_diag_fn(status, ctx, span, "PRINT # USING: expected format; value");
-    pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {handle, formatted}, span);
-    pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {formatted}, span);
-    return comp_status_ok(status);
+    if (formatted.kind == PB_VALUE_INVALID) return pb_diag_fn(status, ctx, span, "PRINT # USING: expected format; value");
+    return write_file_value(status, ctx, &handle, &formatted, false, span);
   }
   return write_file_items(status, ctx, &handle, rest, false, span);
 }

@@ -354,18 +354,6 @@ void bestof_fprint_i64(i64 handle, i64 value) {
   rt_file_write(file, text, bestof__rt_decimal(value, text));
 }
 
-/* A floating item of PRINT # or WRITE #, as "%.15g" writes it: 15
- * significant digits, without trailing zeros. */
-void bestof_fprint_f64(i64 handle, double value) {
-  bestof__rt_text text;
-  rt_file* file = rt_file_of(handle);
-  if (!file) return;
-  bestof__rt_text_init(&text);
-  bestof__rt_format_double(&text, value, 'g', 15);
-  if (!text.failed) rt_file_write(file, text.data, text.length);
-  bestof__rt_text_dispose(&text);
-}
-
 /* WRITE$, a text item of PRINT # or WRITE #, and PUT # of a text: the
  * bytes of the text. Returns how many were written. */
 i64 bestof_write_str(i64 handle, const char* text) {

@@ -17,7 +17,8 @@ struct listing_case {
   const char* level;
   const char* source;
   // Each a whole line of the listing: "R" stands for any general register,
-  // "E" for the 32-bit name of one, "[" "]" "+" "*" are themselves.
+  // "E" for the 32-bit name of one, "B" for the byte name of one, "[" "]"
+  // "+" "*" are themselves.
   std::vector<std::string> present;
   std::vector<std::string> absent;  // text found nowhere in the listing
 };
@@ -37,6 +38,8 @@ std::regex line_pattern(const std::string& line) {
       pattern += "r[a-z0-9]+";
     else if (ch == 'E')
       pattern += "(e[a-z]+|r[0-9]+d)";
+    else if (ch == 'B')
+      pattern += "([a-d]l|spl|bpl|sil|dil|r[0-9]+b)";
     else if (std::string("[]+*.()?").find(ch) != std::string::npos)
       pattern += std::string("\\") + ch;
     else
@@ -200,6 +203,32 @@ TEST(CListing, ArithmeticReadsALoadedOperandFromMemory) {
        {"xor R, [rcx]", "and R, [rcx+8]", "or R, [rcx+16]"}, {}},
       {"int logic loads first", "-O2", "int f(const int *p, int x) { return x ^ p[0]; }\n",
        {"movsxd R, dword [rcx]"}, {}},
+  };
+  for (const listing_case& c : cases) check(c);
+}
+
+// A remainder by a power of two, or an `and`, that is only compared with 0
+// is a test of the dividend's low bits (or of both operands): no shift,
+// rounding or subtraction computes the remainder first. A mask of up to 7
+// bits tests the low byte.
+TEST(CListing, RemaindersAndMasksComparedWithZeroAreTests) {
+  const listing_case cases[] = {
+      {"halving loop", "-O2",
+       "long long f(long long n) {\n"
+       "  long long c = 0;\n"
+       "  while (n != 1) { if (n % 2 == 0) n = n / 2; else n = 3 * n + 1; c++; }\n"
+       "  return c;\n"
+       "}\n",
+       {"test cl, 1"}, {"and R, -2", "test R, R"}},
+      {"int by -8, kept apart", "-O2", "int f(int x, int y) { return x % -8 != 0 ? y : -y; }\n", {"test cl, 7"},
+       {"sar", "shr"}},
+      {"wide mask", "-O2", "int f(long long x) { return x % 1024 == 0; }\n", {"test rcx, 1023"}, {"sar", "shr"}},
+      {"and of two values", "-O2", "int f(long long a, long long b) { return (a & b) ? 3 : 5; }\n", {"test rcx, rdx"},
+       {"and "}},
+      {"unsigned mask", "-O2", "int f(unsigned x) { if ((x & 0x80000000u) != 0) return 1; return 2; }\n",
+       {"test ecx, -2147483648"}, {"and "}},
+      {"remainder used besides", "-O2", "long long f(long long n) { long long r = n % 8; return r == 0 ? 100 : r; }\n",
+       {"and R, -8"}, {}},
   };
   for (const listing_case& c : cases) check(c);
 }

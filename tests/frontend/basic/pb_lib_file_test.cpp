@@ -238,9 +238,9 @@ TEST_F(PbLibFile, PrintHashWritesNumbersAndTexts) {
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // A comma or semicolon inside a string literal or parentheses does not
-  // split the item.
+  // split the item; 2.5 is written as its folded text.
   EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fprint_i64", "bestof_write_str", "bestof_fprint_i64",
-                            "bestof_fprint_f64", "bestof_write_str", "bestof_write_str", "bestof_fclose"}));
+                            "bestof_write_str", "bestof_write_str", "bestof_write_str", "bestof_fclose"}));
 }
 
 TEST_F(PbLibFile, WriteHashSeparatesWithCommasQuotesTextsAndEndsTheLine) {
@@ -252,7 +252,7 @@ TEST_F(PbLibFile, WriteHashSeparatesWithCommasQuotesTextsAndEndsTheLine) {
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // 1 , " a " , 2.5 CR LF; then CR LF alone.
   EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fprint_i64", "bestof_write_str", "bestof_write_str",
-                            "bestof_write_str", "bestof_write_str", "bestof_write_str", "bestof_fprint_f64",
+                            "bestof_write_str", "bestof_write_str", "bestof_write_str", "bestof_write_str",
                             "bestof_write_str", "bestof_write_str", "bestof_fclose"}));
 }
 
