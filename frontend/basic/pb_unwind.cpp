@@ -15,7 +15,6 @@
 // argument while the next one does) are noted in pending slots: the release
 // routine frees them when the error leaves the routine, and a handler of the
 // routine itself frees them when it catches the error.
-#include <cstdio>
 #include <vector>
 
 #include "frontend/basic/pb_lower.h"
@@ -307,11 +306,8 @@ comp_status pb_finish_unwind(comp_status* status, pb_lower_ctx* ctx, const text_
   if (plan.words() == 1) return comp_status_ok(status);
   // The release routine: a local symbol named after the routine, which no
   // BASIC name can take (a name holds no '.').
-  char name[160];
-  int n = std::snprintf(name, sizeof name, ".pb.unwind.%.*s", static_cast<int>(ctx->routine->name.length),
-                        ctx->routine->name.data ? ctx->routine->name.data : "");
-  if (n <= 0 || n >= static_cast<int>(sizeof name)) return comp_status_fail(status, STATUS_FRONTEND, "PB unwind routine");
-  string_view release_name = pb_arena_sv(ctx->fe->module->arena, string_view{name, static_cast<u64>(n)});
+  string_view release_name = pb_join_sv(ctx->fe->module->arena, sv(".pb.unwind."), ctx->routine->name);
+  if (!release_name.data) return comp_status_fail(status, STATUS_NO_MEMORY, "PB unwind routine");
   ir_type void_type = pb_ir_void(), ptr = pb_ir_ptr();
   ir_function* release = ir_module_create_function(ctx->fe->module, &release_name, &void_type);
   if (!release) return comp_status_fail(status, STATUS_NO_MEMORY, "PB unwind routine");
