@@ -1,4 +1,4 @@
-'' Routines whose names are longer than any buffer a compiler might keep
+' Routines whose names are longer than any buffer a compiler might keep
 ' for them (207 and 4,001 characters; two of them alike in all but their
 ' last letter) compile and run at every level with everything that makes
 ' a routine's own records named after it: texts, VARIANTs and dynamic
