@@ -6,7 +6,8 @@
 # it shows a memory fault of the compiler on a real program. Programs under
 # harness/ are built by other tools and are passed over.
 #   compile_all.sh KORVEX WORK_ROOT [JOBS]
-# Each failure is printed; the exit code is 1 when any build failed.
+# Each failed build's output is printed; the exit code is 1 when any build
+# failed.
 set -u
 korvex=$(realpath "$1") work_root=$(realpath -m "$2") jobs=${3:-$(nproc)}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,9 +28,11 @@ builds() {
 
 count=$(builds | wc -l)
 started=$(date +%s)
-# Each line's program and level go to run_case.sh, `jobs` at a time.
+# Each line's program and level go to run_case.sh, `jobs` at a time; what a
+# build writes (the compiler's warnings too) is shown only when it fails.
 builds | xargs -P "$jobs" -L 1 bash -c \
-  '"$0" --build-only "$1" "$3" "$2" - "$4" > /dev/null' "$here/run_case.sh" "$korvex" "$work_root"
+  'log=$("$0" --build-only "$1" "$3" "$2" - "$4" 2>&1) || { printf "%s\n" "$log" >&2; exit 1; }' \
+  "$here/run_case.sh" "$korvex" "$work_root"
 status=$?
 echo "compile_all: $count builds in $(( $(date +%s) - started )) s"
 [ $status = 0 ] || { echo "compile_all: some builds failed (above)" >&2; exit 1; }
