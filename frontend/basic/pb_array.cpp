@@ -5,7 +5,9 @@
 // A fixed array's elements are its storage (a frame block or a GLOBAL's
 // global) and its bounds are constants. A dynamic array keeps a data
 // pointer, an element count and a lower bound in three slots (or globals);
-// its block comes from the process heap.
+// its block comes from the process heap, through the run time's
+// bestof_heapalloc and bestof_reallocate (zeroed; a block larger than the
+// memory the system can still commit is refused at once).
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lower.h"
 
@@ -345,8 +347,9 @@ comp_status finish_access(comp_status* status, pb_lower_ctx* ctx, const pb_var* 
   // is skipped (or reaches the routine's own stand-in cell).
   ir_basic_block* inside = ctx->builder.block;
   ir_builder_set_block(&ctx->builder, out->outside);
-  call(ctx, "bestof_throw", pb_ir_void(), {pb_i64_const(kSubscriptOutOfRange)}, span);
+  // The text is freed first: a handler the error reaches never comes back.
   if (dropped_text) call(ctx, "bestof_str_free", pb_ir_void(), {*dropped_text}, span);
+  call(ctx, "bestof_throw", pb_ir_void(), {pb_i64_const(kSubscriptOutOfRange)}, span);
   if (with_cell) {
     out->cell = entry_cell(ctx, span);
     reset_cell(ctx, var, out->cell, span);
@@ -620,7 +623,6 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
   ir_value lower_value = lower_text.length > 0 ? cast(ctx, lower_ir, pb_ir_i64(), span) : pb_i64_const(0);
   ir_value old = pb_load(ctx, var->array_data, ptr, span);
   ir_value old_count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
-  ir_value heap = call(ctx, "GetProcessHeap", ptr, {}, span);
   redim_blocks blocks{};
   ir_basic_block* allocate = pb_new_block(ctx, "pb_redim_allocate");
   if (!allocate || !make_redim_blocks(ctx, &blocks)) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
@@ -670,7 +672,7 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     ir_builder_set_block(&ctx->builder, grow);
     // Texts of the elements a shrinking block drops are freed first.
     free_texts(ctx, var, old, count, old_count, span);
-    ir_value grown = call(ctx, "HeapReAlloc", ptr, {heap, pb_i64_const(8), old, bytes}, span);
+    ir_value grown = call(ctx, "bestof_reallocate", ptr, {old, bytes}, span);
     ir_basic_block* grow_made = pb_new_block(ctx, "pb_redim_grow_made");
     if (!grow_made) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
     KX_TRY(branch_on_block(status, ctx, grown, grow_made, grow_failed, span));
@@ -692,7 +694,7 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     }
     KX_TRY(store_and_branch(status, ctx, var->array_count, kept_count, blocks.failed, span));
     ir_builder_set_block(&ctx->builder, fresh);
-    ir_value made_block = call(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes}, span);
+    ir_value made_block = call(ctx, "bestof_heapalloc", ptr, {bytes}, span);
     ir_basic_block* fresh_made = pb_new_block(ctx, "pb_redim_new_made");
     if (!fresh_made) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
     KX_TRY(branch_on_block(status, ctx, made_block, fresh_made, blocks.failed, span));
@@ -701,7 +703,7 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     ir_builder_set_block(&ctx->builder, blocks.made);
   } else {
     // The new block is made before the old one is released.
-    block = call(ctx, "HeapAlloc", ptr, {heap, pb_i64_const(8), bytes}, span);
+    block = call(ctx, "bestof_heapalloc", ptr, {bytes}, span);
     KX_TRY(branch_on_block(status, ctx, block, blocks.made, blocks.failed, span));
     ir_builder_set_block(&ctx->builder, blocks.made);
     if (variant) {

@@ -432,9 +432,9 @@ comp_status memory_poke(comp_status* status, pb_builtin_args* call, pb_value* ou
   return zero(status, out);
 }
 
-// ALLOCATE(size) and FREE(address) through the process heap; REALLOCATE
-// (address, size) through the run-time routine, which also takes an
-// address 0.
+// ALLOCATE(size) and REALLOCATE(address, size) through the run-time
+// routines (a zeroed block; an address 0 is allocated; a size the system
+// cannot commit gives 0 at once), FREE(address) through the process heap.
 comp_status memory_heap(comp_status* status, pb_builtin_args* call, pb_value* out) {
   bool allocate = pb_sv_ieq_cstr(call->name, "ALLOCATE");
   bool free_block = pb_sv_ieq_cstr(call->name, "FREE");
@@ -448,13 +448,8 @@ comp_status memory_heap(comp_status* status, pb_builtin_args* call, pb_value* ou
   if (call->argc != 1) return zero(status, out);
   ir_value operand{};
   if (!pb_builtin_to_i64(status, call, call->arg1, &operand)) return *status;
+  if (allocate) return pb_builtin_int_call(status, call, "bestof_heapalloc", &operand, 1, out);
   ir_value heap = pb_builtin_emit_call(call, "GetProcessHeap", pb_ir_ptr(), nullptr, 0);
-  if (allocate) {
-    ir_value args[3] = {heap, pb_builtin_i64_const(8), operand};
-    ir_value block = pb_builtin_emit_call(call, "HeapAlloc", pb_ir_ptr(), args, 3);
-    ir_value address = pb_builtin_cast(call, &block, pb_ir_i64());
-    return pb_builtin_ir_result(status, out, PB_VALUE_INT, &address);
-  }
   ir_value args[3] = {heap, pb_builtin_i64_const(0), pb_builtin_cast(call, &operand, pb_ir_ptr())};
   pb_builtin_emit_call(call, "HeapFree", pb_ir_i64(), args, 3);
   return zero(status, out);

@@ -690,13 +690,18 @@ bool param_is_owned(pb_lower_ctx* ctx, const pb_param* param, const pb_var* var)
 
 }  // namespace
 
+bool pb_var_released_at_end(pb_lower_ctx* ctx, const pb_var* var) {
+  if (!var->has_storage || var->by_reference) return false;
+  const pb_param* param = param_of(ctx, var);
+  return !param || param_is_owned(ctx, param, var);
+}
+
 namespace {
 
 comp_status release_vars(comp_status* status, pb_lower_ctx* ctx, text_span span, bool keep_result) {
   for (u64 i = 0; i < ctx->vars.count; ++i) {
     const pb_var* var = vector_get<pb_var>(&ctx->vars, i);
-    if (!var->has_storage || var->by_reference) continue;
-    if (const pb_param* param = param_of(ctx, var); param && !param_is_owned(ctx, param, var)) continue;
+    if (!pb_var_released_at_end(ctx, var)) continue;
     if (keep_result && ctx->routine && !ctx->routine->is_sub && sv_equal(var->name, ctx->routine->name)) continue;
     KX_TRY(release_one(status, ctx, var, span));
   }

@@ -324,6 +324,7 @@ struct after_call {
   pb_value value;
   i64 length;
   pb_type_kind param_kind = PB_TYPE_INVALID;
+  u32 hold = 0;  // the pending hold whose slot `place` is, 0 for none
 };
 
 // A number parameter: a text given to one would reach it as an address.
@@ -343,6 +344,21 @@ ir_value entry_slot(pb_lower_ctx* ctx, ir_type type, text_span span) {
 // A slot of the routine's frame lent to the callee, holding `value`.
 ir_value lend_slot(pb_expr_lexer* lx, ir_type type, const ir_value& value) {
   return emit_passed_value(lx, true, type, value);
+}
+
+// A slot lent to the callee holding a text or VARIANT made for the call. It
+// is one of the routine's pending slots while one is free, so an error that
+// leaves the callee releases what the slot then holds (the callee may have
+// replaced it); `hold` names that slot, 0 for a plain slot of the frame.
+ir_value lend_made(pb_expr_lexer* lx, const ir_value& made, bool variant, u32* hold) {
+  pb_value v{};
+  v.kind = PB_VALUE_STRING;
+  v.is_variant = variant;
+  v.owned = v.has_ir = 1;
+  v.ir = made;
+  *hold = pb_pending_hold(lx->ctx, v, lx->span);
+  if (*hold) return pb_pending_place(lx->ctx, *hold, lx->span);
+  return lend_slot(lx, pb_ir_ptr(), made);
 }
 
 // Releases a text or VARIANT made for the call once the routine has returned.
@@ -368,8 +384,9 @@ comp_status pass_variant(comp_status* status, pb_expr_lexer* lx, const pb_param*
   ir_value handle{};
   KX_TRY(pb_make_variant(status, lx->ctx, &a, &lx->span, &handle));
   if (p->by_reference) {
-    *out = lend_slot(lx, pb_ir_ptr(), handle);
-    after->push_back({after_kind::clear_variant_in_slot, *out, nullptr, {}, 0});
+    u32 hold = 0;
+    *out = lend_made(lx, handle, true, &hold);
+    after->push_back({after_kind::clear_variant_in_slot, *out, nullptr, {}, 0, PB_TYPE_INVALID, hold});
     return comp_status_ok(status);
   }
   *out = handle;
@@ -404,8 +421,9 @@ comp_status pass_text(comp_status* status, pb_expr_lexer* lx, const pb_routine* 
     if (caller_releases_byval(r) || r->exported) release_after(after, own, false);
     return comp_status_ok(status);
   }
-  *out = lend_slot(lx, pb_ir_ptr(), own);
-  after->push_back({after_kind::free_text_in_slot, *out, nullptr, {}, 0});
+  u32 hold = 0;
+  *out = lend_made(lx, own, false, &hold);
+  after->push_back({after_kind::free_text_in_slot, *out, nullptr, {}, 0, PB_TYPE_INVALID, hold});
   return comp_status_ok(status);
 }
 
@@ -485,6 +503,7 @@ comp_status lend_temporary(comp_status* status, pb_expr_lexer* lx, const pb_para
                            ir_value* out, std::vector<after_call>* after) {
   pb_lower_ctx* ctx = lx->ctx;
   pb_type_kind kind = p->type.kind;
+  u32 hold = 0;
   if (is_string_kind(kind)) {
     ir_value text{};
     KX_TRY(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text));
@@ -493,32 +512,42 @@ comp_status lend_temporary(comp_status* status, pb_expr_lexer* lx, const pb_para
       own = emit_call(lx, sv("bestof_strdup"), pb_ir_ptr(), &text, 1);
       KX_TRY(pb_release_used_text(status, ctx, &a, &text, lx->span));
     }
-    *out = lend_slot(lx, pb_ir_ptr(), own);
+    *out = lend_made(lx, own, false, &hold);
   } else if (kind == PB_TYPE_VARIANT) {
     ir_value handle{};
     KX_TRY(pb_make_variant(status, ctx, &a, &lx->span, &handle));
-    *out = lend_slot(lx, pb_ir_ptr(), handle);
+    *out = lend_made(lx, handle, true, &hold);
   } else if (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) {
     KX_TRY(pass_buffer(status, lx, p, a, out));
   } else {
     KX_TRY(pass_number(status, lx, kind, true, a, out));
   }
-  after->push_back({after_kind::store_back, *out, a.read_from, a, 0, kind});
+  after->push_back({after_kind::store_back, *out, a.read_from, a, 0, kind, hold});
   return comp_status_ok(status);
 }
 
-// What a temporary lent for a parameter of `kind` holds after the call, as
-// a value: a text or VARIANT the temporary owned is handed over (the store
-// takes it over or releases it).
-comp_status value_in_temporary(comp_status* status, pb_expr_lexer* lx, pb_type_kind kind, const ir_value& place,
-                               pb_value* out) {
+// What a slot lent for a text or VARIANT made for the call holds once the
+// routine has returned. Its pending hold ends there: from then on the
+// statement owns what it holds, and a later error does not release it.
+ir_value take_lent(pb_expr_lexer* lx, const after_call& a) {
+  ir_value held = emit_load(lx, a.place, pb_ir_ptr());
+  pb_pending_end(lx->ctx, a.hold, lx->span);
+  return held;
+}
+
+// What a temporary lent for a parameter of `a.param_kind` holds after the
+// call, as a value: a text or VARIANT the temporary owned is handed over
+// (the store takes it over or releases it).
+comp_status value_in_temporary(comp_status* status, pb_expr_lexer* lx, const after_call& a, pb_value* out) {
+  pb_type_kind kind = a.param_kind;
+  const ir_value& place = a.place;
   pb_value v{};
   v.has_ir = 1;
   if (is_string_kind(kind) || kind == PB_TYPE_VARIANT) {
     v.kind = PB_VALUE_STRING;
     v.is_variant = kind == PB_TYPE_VARIANT;
     v.owned = 1;
-    v.ir = emit_load(lx, place, pb_ir_ptr());
+    v.ir = take_lent(lx, a);
   } else if (kind == PB_TYPE_STRINGZ) {
     v.kind = PB_VALUE_STRING;
     v.ir = place;
@@ -709,11 +738,11 @@ comp_status finish_argument(comp_status* status, pb_expr_lexer* lx, const after_
     case after_kind::release_value:
       return pb_release_used_text(status, ctx, &a.value, &a.place, lx->span);
     case after_kind::free_text_in_slot: {
-      ir_value text = emit_load(lx, a.place, pb_ir_ptr());
+      ir_value text = take_lent(lx, a);
       return pb_emit_string_free_value(status, ctx, &text, lx->span);
     }
     case after_kind::clear_variant_in_slot: {
-      ir_value handle = emit_load(lx, a.place, pb_ir_ptr());
+      ir_value handle = take_lent(lx, a);
       emit_call(lx, sv("bestof_variant_clear"), pb_ir_void(), &handle, 1);
       return comp_status_ok(status);
     }
@@ -726,7 +755,7 @@ comp_status finish_argument(comp_status* status, pb_expr_lexer* lx, const after_
     }
     case after_kind::store_back: {
       pb_value v{};
-      KX_TRY(value_in_temporary(status, lx, a.param_kind, a.place, &v));
+      KX_TRY(value_in_temporary(status, lx, a, &v));
       if (a.value.from_element)
         return pb_array_store_back(status, ctx, a.var, a.value.element_position, &v, lx->span);
       return pb_store_scalar(status, ctx, a.var, &v, &lx->span);

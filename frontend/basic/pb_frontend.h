@@ -1127,6 +1127,9 @@ comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, co
 // in reverse order, once the value is used. 0 when nothing was noted.
 u32 pb_pending_hold(pb_lower_ctx* ctx, const pb_value& value, text_span span);
 void pb_pending_end(pb_lower_ctx* ctx, u32 hold, text_span span);
+// The address of a hold's slot (hold not 0): a slot lent to a routine the
+// program calls, whose text or VARIANT the routine may replace there.
+ir_value pb_pending_place(pb_lower_ctx* ctx, u32 hold, text_span span);
 // Notes that the routine's array `var` is lent to a call through
 // `descriptor` (the callee may replace its block).
 void pb_note_lent_array(pb_lower_ctx* ctx, const pb_var* var, const ir_value& descriptor);
@@ -1141,6 +1144,11 @@ comp_status pb_emit_unwind_var_cleanup(comp_status* status, pb_lower_ctx* ctx, t
 comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* value,
                                       const text_span* span);
 bool pb_var_is_param(pb_lower_ctx* ctx, const pb_var* var);
+// Whether the routine's end releases what the variable holds: one with
+// storage of the routine's own, not a reference, and of the parameters only
+// those whose value is the routine's (a BYVAL text, a BYVAL VARIANT of a
+// routine that is not exported, a BYVAL record copied on entry).
+bool pb_var_released_at_end(pb_lower_ctx* ctx, const pb_var* var);
 // Whether a record parameter is a copy the routine makes on entry (a BYVAL
 // record of a known TYPE with storage of its own), which it then owns.
 bool pb_param_record_copied(pb_lower_ctx* ctx, const pb_param* param, const pb_var* var);

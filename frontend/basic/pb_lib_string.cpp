@@ -3,6 +3,7 @@
 // fields of a delimited text into a list of variables).
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
+#include "frontend/basic/pb_lower.h"
 
 namespace korvex {
 
@@ -93,21 +94,21 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
   }
 
   ir_value source{};
-  KX_TRY(pb_lib_eval_ptr(status, ctx, source_text, span, &source));
+  pb_value source_value{};
+  KX_TRY(pb_lib_eval_ptr(status, ctx, source_text, span, &source, &source_value));
   ir_value delimiter{};
+  pb_value delimiter_value{};
   if (default_delimiter) {
-    pb_value comma_value{};
-    comma_value.kind = PB_VALUE_STRING;
-    comma_value.is_string_const = 1;
-    comma_value.text = sv(",");
-    KX_TRY(pb_value_require_ptr_ir(status, ctx, &comma_value, span, &delimiter));
+    delimiter_value.kind = PB_VALUE_STRING;
+    delimiter_value.is_string_const = 1;
+    delimiter_value.text = sv(",");
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, &delimiter_value, span, &delimiter));
   } else {
-    KX_TRY(pb_lib_eval_ptr(status, ctx, delimiter_text, span, &delimiter));
+    KX_TRY(pb_lib_eval_ptr(status, ctx, delimiter_text, span, &delimiter, &delimiter_value));
   }
 
   ir_type ptr = pb_ir_ptr();
-  ir_value result_slot{};
-  ir_builder_emit_alloca(&result_slot, &ctx->builder, &ptr, span);
+  ir_value result_slot = pb_emit_entry_alloca(ctx, &ptr, span);
   ir_value count = pb_lib_call(ctx, "bestof_split_stmt", pb_ir_i64(), {source, delimiter, result_slot}, span);
   ir_value data{};
   ir_builder_emit_load(&data, &ctx->builder, &result_slot, &ptr, span);
@@ -116,7 +117,10 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
   KX_TRY(pb_array_erase(status, ctx, var, *span));
   KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->data_slot, &data, span));
   if (count.id != 0) KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->bound_slot, &count, span));
-  return comp_status_ok(status);
+  // Texts made for the split (a joined source, a delimiter built by an
+  // operation) are done with; the elements are copies.
+  KX_TRY(pb_release_used_text(status, ctx, &source_value, &source, *span));
+  return pb_release_used_text(status, ctx, &delimiter_value, &delimiter, *span);
 }
 
 // REPLACE search [WITH replacement] IN variable: search and replacement are

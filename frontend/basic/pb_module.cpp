@@ -113,18 +113,15 @@ std::string routine_key(string_view name) {
 // "routine Foo is already defined at line 3", at the second definition.
 comp_status report_second_definition(comp_status* status, pb_frontend* fe, const pb_line* line, string_view name,
                                      text_span first) {
-  char text[160];
+  std::string text = "routine " + std::string(name.data, name.length) + " is already defined";
   const source_file* source = fe->source;
   if (source && first.file_id == source->id) {
     line_position at{};
     line_map_get_position(&at, &source->line_map, first.start);
-    std::snprintf(text, sizeof text, "routine %.*s is already defined at line %u", static_cast<int>(name.length),
-                  name.data, at.line);
-  } else {
-    std::snprintf(text, sizeof text, "routine %.*s is already defined", static_cast<int>(name.length), name.data);
+    text += " at line " + std::to_string(at.line);
   }
   // The sink keeps the message by reference: it lives in the module's arena.
-  string_view message = pb_arena_sv(fe->module->arena, sv(text));
+  string_view message = pb_arena_sv(fe->module->arena, string_view{text.data(), text.size()});
   return pb_diag(status, fe, line->span, message.data ? message.data : "routine is already defined");
 }
 

@@ -15,7 +15,6 @@
 // argument while the next one does) are noted in pending slots: the release
 // routine frees them when the error leaves the routine, and a handler of the
 // routine itself frees them when it catches the error.
-#include <cstdio>
 #include <vector>
 
 #include "frontend/basic/pb_lower.h"
@@ -82,6 +81,10 @@ void pb_pending_end(pb_lower_ctx* ctx, u32 hold, text_span span) {
   pb_emit_store(ctx, slot, pb_null_ptr(), span);
 }
 
+ir_value pb_pending_place(pb_lower_ctx* ctx, u32 hold, text_span span) {
+  return word_at(ctx, pb_routine_state_of(ctx)->pending_slots, static_cast<i64>(hold) - 1, &span);
+}
+
 void pb_note_lent_array(pb_lower_ctx* ctx, const pb_var* var, const ir_value& descriptor) {
   pb_routine_state* state = ctx ? pb_routine_state_of(ctx) : nullptr;
   if (!state || !var || !var->is_dynamic_array) return;
@@ -140,17 +143,14 @@ u64 add_address(unwind_plan* plan, const ir_value& v) {
   return plan->addresses.size();
 }
 
-bool is_text_kind(pb_type_kind kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
-
 unwind_plan plan_unwind(pb_lower_ctx* ctx) {
   unwind_plan plan;
   plan.var_words.assign(ctx->vars.count, kNoWord);
   std::vector<u64> array_of(ctx->vars.count, kNoWord);
   for (u64 i = 0; i < ctx->vars.count; ++i) {
     const pb_var* var = vector_get<pb_var>(&ctx->vars, i);
-    if (!var->has_storage || var->by_reference || !pb_var_owns_releasable(ctx, var)) continue;
-    // Of the parameters only a BYVAL text is the routine's own.
-    if (pb_var_is_param(ctx, var) && !is_text_kind(var->type.kind)) continue;
+    // What the routine's end releases, an error that leaves it releases.
+    if (!pb_var_released_at_end(ctx, var) || !pb_var_owns_releasable(ctx, var)) continue;
     if (var->is_dynamic_array) {
       if (frame_address(var->array_data) && frame_address(var->array_count)) {
         array_of[i] = plan.arrays.size();
@@ -306,11 +306,8 @@ comp_status pb_finish_unwind(comp_status* status, pb_lower_ctx* ctx, const text_
   if (plan.words() == 1) return comp_status_ok(status);
   // The release routine: a local symbol named after the routine, which no
   // BASIC name can take (a name holds no '.').
-  char name[160];
-  int n = std::snprintf(name, sizeof name, ".pb.unwind.%.*s", static_cast<int>(ctx->routine->name.length),
-                        ctx->routine->name.data ? ctx->routine->name.data : "");
-  if (n <= 0 || n >= static_cast<int>(sizeof name)) return comp_status_fail(status, STATUS_FRONTEND, "PB unwind routine");
-  string_view release_name = pb_arena_sv(ctx->fe->module->arena, string_view{name, static_cast<u64>(n)});
+  string_view release_name = pb_join_sv(ctx->fe->module->arena, sv(".pb.unwind."), ctx->routine->name);
+  if (!release_name.data) return comp_status_fail(status, STATUS_NO_MEMORY, "PB unwind routine");
   ir_type void_type = pb_ir_void(), ptr = pb_ir_ptr();
   ir_function* release = ir_module_create_function(ctx->fe->module, &release_name, &void_type);
   if (!release) return comp_status_fail(status, STATUS_NO_MEMORY, "PB unwind routine");

@@ -2,6 +2,7 @@
 // names, the dead-block rule, and the lookups by name.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "frontend/basic/pb_frontend.h"
 #include "runtime_library/basic/text_rules.h"
@@ -14,10 +15,25 @@ arena* module_arena(pb_lower_ctx* ctx) {
   return (ctx && ctx->fe && ctx->fe->module) ? ctx->fe->module->arena : nullptr;
 }
 
-const char* routine_name(pb_lower_ctx* ctx, char* buffer, u64 size) {
-  if (!ctx || !ctx->routine || ctx->routine->name.length == 0) return "anon";
-  std::snprintf(buffer, size, "%.*s", static_cast<int>(ctx->routine->name.length), ctx->routine->name.data);
-  return buffer;
+// "<hint>_<routine>_<counter>" in the module's arena: the routine's whole
+// name, however long, so that no two routines share a block's name.
+string_view routine_label(pb_lower_ctx* ctx, string_view hint, u32 counter) {
+  string_view routine = ctx && ctx->routine && ctx->routine->name.length > 0 ? ctx->routine->name : sv("anon");
+  char digits[16];
+  int n = std::snprintf(digits, sizeof digits, "_%u", counter);
+  u64 count = n > 0 ? static_cast<u64>(n) : 0;
+  arena* a = module_arena(ctx);
+  u64 length = hint.length + 1 + routine.length + count;
+  char* text = a ? static_cast<char*>(arena_alloc(a, length + 1, 1)) : nullptr;
+  if (!text) return string_view{};
+  char* at = text;
+  std::memcpy(at, hint.data, hint.length);
+  at += hint.length;
+  *at++ = '_';
+  std::memcpy(at, routine.data, routine.length);
+  std::memcpy(at + routine.length, digits, count);
+  text[length] = 0;
+  return string_view{text, length};
 }
 
 // First record of the vector whose leading name equals `name` (ASCII case
@@ -123,13 +139,7 @@ bool pb_block_terminated(ir_basic_block* block) {
 
 ir_basic_block* pb_new_block(pb_lower_ctx* ctx, const char* hint) {
   if (!ctx || !ctx->function) return nullptr;
-  char routine[80];
-  const char* r = routine_name(ctx, routine, sizeof routine);
-  u32 counter = ctx->block_counter++;
-  char buffer[128];
-  int written = std::snprintf(buffer, sizeof buffer, "%s_%s_%u", hint ? hint : "", r, counter);
-  if (written < 0 || written > 127) return nullptr;
-  string_view name = pb_arena_sv(module_arena(ctx), string_view{buffer, static_cast<u64>(written)});
+  string_view name = routine_label(ctx, sv(hint ? hint : ""), ctx->block_counter++);
   if (!name.data) return nullptr;
   return ir_function_create_block(ctx->function, &name);
 }
@@ -151,13 +161,9 @@ comp_status pb_emit_raise_if(comp_status* status, pb_lower_ctx* ctx, const ir_va
 }
 
 string_view pb_make_label(string_view* out, pb_lower_ctx* ctx) {
-  char routine[80];
-  const char* r = routine_name(ctx, routine, sizeof routine);
   u32 counter = ctx ? ctx->block_counter++ : 0;
-  char buffer[96];
-  int written = std::snprintf(buffer, sizeof buffer, ".L_%s_%u", r, counter);
-  string_view label = sv(".L");
-  if (written >= 0 && written <= 95) label = pb_arena_sv(module_arena(ctx), string_view{buffer, static_cast<u64>(written)});
+  string_view label = routine_label(ctx, sv(".L"), counter);
+  if (!label.data) label = sv(".L");
   if (out) *out = label;
   return label;
 }
@@ -219,23 +225,35 @@ pb_var* pb_find_var_as_written(pb_lower_ctx* ctx, string_view name) {
 
 namespace {
 
-// The lower-cased key of a name in `buffer`; false when the name is
-// too long for it (such names are looked up by a walk).
-bool name_key(string_view name, char* buffer, u64 size, string_view* key) {
-  if (name.length > size) return false;
-  for (u64 i = 0; i < name.length; ++i) buffer[i] = static_cast<char>(pb_ascii_lower(static_cast<u8>(name.data[i])));
-  *key = string_view{buffer, name.length};
-  return true;
-}
+// The lower-cased key of a name: in `buffer` when it fits there (the names
+// of a program mostly do), else in `longer`.
+class name_key {
+ public:
+  explicit name_key(string_view name) {
+    char* out = buffer_;
+    if (name.length > sizeof buffer_) {
+      longer_.resize(name.length);
+      out = longer_.data();
+    }
+    for (u64 i = 0; i < name.length; ++i) out[i] = static_cast<char>(pb_ascii_lower(static_cast<u8>(name.data[i])));
+    key_ = string_view{out, name.length};
+  }
+  name_key(const name_key&) = delete;
+  name_key& operator=(const name_key&) = delete;
+  const string_view* key() const { return &key_; }
+
+ private:
+  char buffer_[256];
+  std::string longer_;
+  string_view key_;
+};
 
 // The first row of `rows` with the name (ASCII case ignored) through a
 // table of lower-cased names that takes in the rows added since the last
-// lookup (`indexed` counts those it holds). Names too long for a key, or a
-// table that cannot be made, are looked up by a walk.
+// lookup (`indexed` counts those it holds). A table that cannot be made
+// leaves the rows to a walk.
 template <typename T>
 T* find_indexed(pb_frontend* fe, vector* rows, hash_map* index, u64* indexed, string_view name) {
-  char buffer[256];
-  string_view key;
   if (!index->entries) {
     comp_status ignored;
     if (!comp_status_is_ok(hash_map_init(&ignored, index, fe->module ? fe->module->arena : nullptr, 64)))
@@ -243,18 +261,17 @@ T* find_indexed(pb_frontend* fe, vector* rows, hash_map* index, u64* indexed, st
     *indexed = 0;
   }
   for (; *indexed < rows->count; ++*indexed) {
-    const T* row = vector_get<T>(rows, *indexed);
-    if (!name_key(row->name, buffer, sizeof buffer, &key) || hash_map_get(index, &key)) continue;
+    name_key row_key(vector_get<T>(rows, *indexed)->name);
+    if (hash_map_get(index, row_key.key())) continue;
     comp_status ignored;
-    if (!comp_status_is_ok(hash_map_put(&ignored, index, &key, *indexed + 1))) {
+    if (!comp_status_is_ok(hash_map_put(&ignored, index, row_key.key(), *indexed + 1))) {
       hash_map_clear(index);
       *indexed = 0;
       return find_by_name<T>(rows, name);
     }
   }
-  // A name too long for a key may still match a row whose key was too long.
-  if (!name_key(name, buffer, sizeof buffer, &key)) return find_by_name<T>(rows, name);
-  u64 found = hash_map_get(index, &key);
+  name_key wanted(name);
+  u64 found = hash_map_get(index, wanted.key());
   return found ? vector_get<T>(rows, found - 1) : nullptr;
 }
 

@@ -140,9 +140,8 @@ bool make_array_slots(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
 // leaves an array of no elements instead of writes through a null block.
 bool make_heap_array(pb_lower_ctx* ctx, pb_var* var, u64 n, const text_span* span) {
   if (!make_array_slots(ctx, var, span)) return false;
-  ir_value heap = emit_call(ctx, "GetProcessHeap", pb_ir_ptr(), nullptr, 0, span);
-  ir_value args[3] = {heap, const_int(pb_ir_i64(), 8), const_int(pb_ir_i64(), static_cast<i64>(n * 8))};
-  ir_value block = emit_call(ctx, "HeapAlloc", pb_ir_ptr(), args, 3, span);
+  ir_value bytes = const_int(pb_ir_i64(), static_cast<i64>(n * 8));
+  ir_value block = emit_call(ctx, "bestof_heapalloc", pb_ir_ptr(), &bytes, 1, span);
   ir_value null_ptr = const_int(pb_ir_ptr(), 0), made{}, one{}, count{};
   ir_builder_emit_cmp(&made, &ctx->builder, IR_OP_CMP_NE, &block, &null_ptr, span);
   ir_type i64t = pb_ir_i64();

@@ -2,14 +2,38 @@
 #include "rt_common.h"
 #include "text_rules.h"
 
-void* bestof__rt_alloc(u64 bytes) { return HeapAlloc(GetProcessHeap(), 0, bytes ? bytes : 1); }
+int bestof__rt_memory_status(rt_memory_status* status) {
+  typedef int (*status_function)(rt_memory_status*);
+  static status_function query;
+  if (!query) query = (status_function)bestof__rt_proc("kernel32.dll", "GlobalMemoryStatusEx");
+  bestof__rt_fill(status, 0, sizeof(*status));
+  status->length = sizeof(*status);
+  return query && query(status);
+}
+
+/* Smaller requests go to the heap at once: asking the system first would
+ * cost more than they do. */
+#define RT_LARGE_REQUEST (64ull << 20)
+
+int bestof__rt_can_commit(u64 bytes) {
+  rt_memory_status status;
+  if (bytes < RT_LARGE_REQUEST || !bestof__rt_memory_status(&status)) return 1;
+  return bytes <= status.available_page_file && bytes <= status.available_virtual;
+}
+
+void* bestof__rt_alloc(u64 bytes) {
+  if (!bestof__rt_can_commit(bytes)) return RT_NULL;
+  return HeapAlloc(GetProcessHeap(), 0, bytes ? bytes : 1);
+}
 
 void* bestof__rt_alloc_zero(u64 bytes) {
+  if (!bestof__rt_can_commit(bytes)) return RT_NULL;
   return HeapAlloc(GetProcessHeap(), RT_HEAP_ZERO_MEMORY, bytes ? bytes : 1);
 }
 
 void* bestof__rt_realloc(void* block, u64 bytes) {
   if (!block) return bestof__rt_alloc(bytes);
+  if (!bestof__rt_can_commit(bytes)) return RT_NULL;
   return HeapReAlloc(GetProcessHeap(), 0, block, bytes ? bytes : 1);
 }
 
@@ -93,7 +117,7 @@ static u64 rt_heap_text_block_size(u64 capacity) { return RT_HEAP_TEXT_HEAD + RT
 static char* rt_heap_text_new(u64 capacity, u64 length) {
   char* block;
   u64 offset;
-  if (capacity > RT_TEXT_MAX_LENGTH) return (char*)RT_NULL;
+  if (capacity > RT_TEXT_MAX_LENGTH || !bestof__rt_can_commit(rt_heap_text_block_size(capacity))) return (char*)RT_NULL;
   block = (char*)HeapAlloc(GetProcessHeap(), 0, rt_heap_text_block_size(capacity));
   if (!block) return block;
   offset = rt_heap_text_offset(block, RT_HEAP_TEXT_HEAD);
@@ -107,7 +131,8 @@ static char* rt_heap_text_resize(char* text, u64 capacity) {
   rt_heap_text* head = rt_heap_text_of(text);
   u64 offset = head->offset, length = head->length, moved;
   char* block;
-  if (capacity > RT_TEXT_MAX_LENGTH || capacity < length) return (char*)RT_NULL;
+  if (capacity > RT_TEXT_MAX_LENGTH || capacity < length || !bestof__rt_can_commit(rt_heap_text_block_size(capacity)))
+    return (char*)RT_NULL;
   block = (char*)HeapReAlloc(GetProcessHeap(), 0, text - offset, rt_heap_text_block_size(capacity));
   if (!block) return block;
   moved = rt_heap_text_offset(block, offset);

@@ -73,6 +73,19 @@ void GetLocalTime(rt_system_time* time);
 #define RT_INVALID_HANDLE ((void*)-1)
 
 /* ---- memory ---- */
+/* What GlobalMemoryStatusEx reports; bestof__rt_memory_status fills it and
+ * gives 0 when the system does not say. */
+typedef struct {
+  u32 length;
+  u32 memory_load;
+  u64 total_physical, available_physical, total_page_file, available_page_file;
+  u64 total_virtual, available_virtual, available_extended_virtual;
+} rt_memory_status;
+int bestof__rt_memory_status(rt_memory_status* status);
+/* Whether a block of `bytes` may be asked of the heap: 0 for one larger
+ * than the memory the system can still commit, which no heap can give (a
+ * request of many gigabytes may take the heap seconds to refuse). */
+int bestof__rt_can_commit(u64 bytes);
 void* bestof__rt_alloc(u64 bytes);      /* never null for 0 bytes; null when memory runs out */
 void* bestof__rt_alloc_zero(u64 bytes);
 void* bestof__rt_realloc(void* block, u64 bytes);  /* not for texts */

@@ -76,8 +76,11 @@ void bestof_poke_str(void* address, const char* text) {
 
 /* ---- The process heap ---- */
 
+/* HEAPALLOC, and the blocks of dynamic arrays: zeroed; 0 when the heap
+ * cannot give the block (one larger than the memory the system can still
+ * commit is not asked for). */
 i64 bestof_heapalloc(i64 bytes) {
-  if (bytes < 0) return 0;
+  if (bytes < 0 || !bestof__rt_can_commit((u64)bytes)) return 0;
   return (i64)HeapAlloc(GetProcessHeap(), RT_HEAP_ZERO_MEMORY, (u64)bytes);
 }
 
@@ -96,32 +99,21 @@ i64 bestof_heapsize(i64 address) {
 /* HEAPNEW: the handle of a new growable heap. */
 i64 bestof_heapnew(void) { return (i64)HeapCreate(0, 0, 0); }
 
-typedef struct {
-  u32 length;
-  u32 memory_load;
-  u64 total_physical, available_physical, total_page_file, available_page_file;
-  u64 total_virtual, available_virtual, available_extended_virtual;
-} rt_memory_status;
-
 /* HEAPAVAIL: the physical memory available, in bytes; 0 when the system
  * does not say. */
 i64 bestof_heapavail(void) {
-  typedef int (*status_function)(rt_memory_status*);
-  static status_function query;
   rt_memory_status status;
-  if (!query) query = (status_function)bestof__rt_proc("kernel32.dll", "GlobalMemoryStatusEx");
-  if (!query) return 0;
-  bestof__rt_fill(&status, 0, sizeof(status));
-  status.length = sizeof(status);
-  if (!query(&status)) return 0;
+  if (!bestof__rt_memory_status(&status)) return 0;
   return (i64)status.available_physical;
 }
 
-/* REALLOCATE: the block grown or shrunk to the size, new bytes zero; a
- * block 0 is allocated. 0 when memory runs out (the old block stays). */
+/* REALLOCATE, and REDIM PRESERVE: the block grown or shrunk to the size,
+ * new bytes zero; a block 0 is allocated. 0 when memory runs out (the old
+ * block stays). */
 i64 bestof_reallocate(i64 address, i64 bytes) {
   if (bytes < 0) return 0;
   if (!address) return bestof_heapalloc(bytes);
+  if (!bestof__rt_can_commit((u64)bytes)) return 0;
   return (i64)HeapReAlloc(GetProcessHeap(), RT_HEAP_ZERO_MEMORY, (void*)address, (u64)bytes);
 }
 
@@ -137,7 +129,7 @@ static u64 rt_global_call(const char* name, rt_global_query* cache, i64 block) {
 }
 
 i64 bestof_global_alloc(i64 bytes) {
-  if (bytes < 0) return 0;
+  if (bytes < 0 || !bestof__rt_can_commit((u64)bytes)) return 0;
   return (i64)GlobalAlloc(RT_GLOBAL_MOVABLE_ZERO, (u64)bytes);
 }
 

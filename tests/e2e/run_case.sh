@@ -2,8 +2,16 @@
 # Builds one end-to-end program, runs it under wine64 and compares its
 # standard output and exit code with the expected ones beside it. The fifth
 # argument is the optimisation level (default -O0); every program runs at
-# -O0 and -O2.
+# -O0 and -O2. With --build-only first, the program is compiled and linked
+# by korvex and not run (no wine prefix is needed; a host program is not
+# built).
+#   run_case.sh [--build-only] KORVEX PROGRAM WORK_ROOT PREFIX [LEVEL]
 set -u
+build_only=0
+if [ "${1:-}" = --build-only ]; then
+  build_only=1
+  shift
+fi
 korvex=$1 program=$2 work_root=$3 prefix=$4 level=${5:--O0}
 export WINEPREFIX=$prefix WINEDEBUG=-all
 wine=$(command -v wine64 || true)
@@ -45,7 +53,8 @@ elif [ -f "$dir/$name.host" ]; then
   cp "$program" "$work/$file"
   (cd "$work" && "$korvex" "$level" "${flags[@]}" "$file" "${inputs[@]}" -o "$name.dll") ||
     { echo "compile failed: $program ($level)" >&2; exit 1; }
-  x86_64-w64-mingw32-gcc -x c "$dir/$name.host" -o "$exe" || { echo "host build failed: $dir/$name.host" >&2; exit 1; }
+  [ $build_only = 1 ] ||
+    x86_64-w64-mingw32-gcc -x c "$dir/$name.host" -o "$exe" || { echo "host build failed: $dir/$name.host" >&2; exit 1; }
 elif [ -f "$dir/$name.separate" ]; then
   # Compiled one source at a time with -c, then linked from the objects
   # alone, as a build with separate compile and link steps does.
@@ -61,6 +70,11 @@ else
   cp "$program" "$work/$file"
   (cd "$work" && "$korvex" "$level" "${flags[@]}" "$file" "${inputs[@]}" -o "$name.exe") ||
     { echo "compile failed: $program ($level)" >&2; exit 1; }
+fi
+
+if [ $build_only = 1 ]; then
+  echo "built: $program ($level)"
+  exit 0
 fi
 
 expected_exit=0

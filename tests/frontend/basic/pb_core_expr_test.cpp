@@ -622,9 +622,9 @@ TEST_F(PbDeclare, DeclarationStatements) {
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   // huge's block in the entry block; h's where its two lines stand, the old
   // block freed after the new one is made.
-  EXPECT_EQ(count_of("call HeapAlloc,"), 3u) << ir_;
+  EXPECT_EQ(count_of("call bestof_heapalloc,"), 3u) << ir_;
   EXPECT_EQ(count_of("call HeapFree,"), 2u) << ir_;
-  EXPECT_LT(ir_.find("call HeapAlloc,"), ir_.find("call HeapFree,")) << ir_;
+  EXPECT_LT(ir_.find("call bestof_heapalloc,"), ir_.find("call HeapFree,")) << ir_;
   EXPECT_EQ(count_of("call Nothing"), 0u) << ir_;
 }
 

@@ -127,7 +127,7 @@ TEST_F(PbLibArray, OperandsAndResultsGoWhereTheyBelong) {
   const u64 a_cells = 0x7000, b_cells = 0x8000, inserted = 9;
   std::vector<u64> heap = {a_cells, b_cells};
   pb_lib_execution e = execute([&](ir_interpreter&, const pb_lib_call& call) -> u64 {
-    if (call.callee == "HeapAlloc") {
+    if (call.callee == "bestof_heapalloc") {
       u64 at = heap.front();
       heap.erase(heap.begin());
       return at;

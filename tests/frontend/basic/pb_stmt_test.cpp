@@ -302,7 +302,7 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"MOUSEPTR 11\n", "call bestof_mouseptr,11"},
       {"LOCAL p AS LONG\nPROCESS GET PRIORITY TO p\n", "bestof_process_get_priority"},
       {"DEFINT A-Z\nOPTION EXPLICIT\nSHELL \"x\"\n", "ret"},
-      {"REDIM a(9)\nREDIM PRESERVE a(20)\nERASE a()\n", "HeapReAlloc"},
+      {"REDIM a(9)\nREDIM PRESERVE a(20)\nERASE a()\n", "bestof_reallocate"},
       {"LOCAL x AS LONG\nINPUT x\n", "bestof_console_read_i64\n"},
       // A string target reads a line; a floating one a number with its fraction.
       {"LOCAL s AS STRING\nINPUT s\n", "bestof_console_read_line\n"},
