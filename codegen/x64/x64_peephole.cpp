@@ -455,8 +455,9 @@ u32 canonicalize_zero_and_flags(machine_block* block, u32* tests) {
       ++i;
       continue;
     }
+    // (A 32-bit one clears the upper half: it stays.)
     if ((a->opcode == MACHINE_OP_ADD || a->opcode == MACHINE_OP_SUB || a->opcode == MACHINE_OP_OR) &&
-        is_zero_imm(a1) && peephole_flags_dead_after(block, i)) {
+        !(a->cond & MACHINE_COND_32BIT) && is_zero_imm(a1) && peephole_flags_dead_after(block, i)) {
       gone.mark(i++);
       ++count;
       continue;

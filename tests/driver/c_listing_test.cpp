@@ -233,6 +233,33 @@ TEST(CListing, RemaindersAndMasksComparedWithZeroAreTests) {
   for (const listing_case& c : cases) check(c);
 }
 
+// 32-bit additions, subtractions, products and constant left shifts work on
+// the low halves, which leaves an unsigned result zero-extended: a hash loop
+// on an unsigned int multiplies with no extension after it, and a product
+// by 3 or a sum of three terms is a 32-bit lea. An int result read whole is
+// sign-extended from the low half.
+TEST(CListing, ThirtyTwoBitArithmeticWorksOnTheLowHalves) {
+  const listing_case cases[] = {
+      {"hash step", "-O2",
+       "unsigned f(const unsigned char *p, int n) {\n"
+       "  unsigned h = 2166136261u;\n"
+       "  for (int i = 0; i < n; i++) { h ^= p[i]; h *= 16777619u; }\n"
+       "  return h;\n"
+       "}\n",
+       {"imul E, 16777619"}, {"imul R, 16777619"}},
+      {"lea forms", "-O2",
+       "unsigned long long f(unsigned a, unsigned b) { return (unsigned long long)(a * 3u + 1u) + (a + b + 7u); }\n",
+       {"lea E, [rcx+rcx*2+1]", "lea E, [rcx+rdx+7]"}, {}},
+      {"int product read whole", "-O2", "long long f(int a, int b) { return (long long)(a * b); }\n",
+       {"imul ecx, edx", "movsxd rcx, ecx"}, {}},
+      {"shift by a constant", "-O2", "unsigned f(unsigned x) { return (x << 5) ^ 3; }\n", {"shl E, 5"}, {}},
+  };
+  for (const listing_case& c : cases) check(c);
+  // No 32-bit copy of a register onto itself (a zero extension) is left.
+  std::string text = listing_of(cases[0]);
+  EXPECT_FALSE(std::regex_search(text, std::regex("    mov (e[a-z]+|r[0-9]+d), \\1\n"))) << text;
+}
+
 // At -O3 an address walked by a counting loop's counter (a column of a
 // matrix) steps by the row's size instead of multiplying the counter by it
 // on every turn; -O2 multiplies.
