@@ -260,6 +260,44 @@ TEST(CListing, ThirtyTwoBitArithmeticWorksOnTheLowHalves) {
   EXPECT_FALSE(std::regex_search(text, std::regex("    mov (e[a-z]+|r[0-9]+d), \\1\n"))) << text;
 }
 
+// At -O2 a row's address that does not change in the inner loop (a[i] in a
+// matrix product, p + row * width) is formed once before the loop: the loop
+// multiplies only by its own counter.
+TEST(CListing, LoopInvariantAddressesAreFormedBeforeTheLoop) {
+  const listing_case cases[] = {
+      {"matrix row", "-O2",
+       "int a[300][300];\n"
+       "int b[300][300];\n"
+       "int f(int i, int j, int n) {\n"
+       "  int s = 0;\n"
+       "  for (int k = 0; k < n; k++) s += a[i][k] * b[k][j];\n"
+       "  return s;\n"
+       "}\n",
+       {"imul R, R, 1200"}, {}},
+      {"flat row", "-O2",
+       "long long f(const int *p, int row, int width) {\n"
+       "  long long s = 0;\n"
+       "  for (int k = 0; k < width; k++) s += p[row * width + k];\n"
+       "  return s;\n"
+       "}\n",
+       {}, {}},
+  };
+  for (const listing_case& c : cases) check(c);
+  // Before the loop, and once in it for the counter's own product.
+  std::string text = listing_of(cases[0]);
+  size_t loop = text.find(".align 16");
+  ASSERT_NE(loop, std::string::npos) << text;
+  EXPECT_NE(text.substr(0, loop).find("1200"), std::string::npos) << text;
+  std::string in_loop = text.substr(loop);
+  EXPECT_EQ(in_loop.find("1200"), in_loop.rfind("1200")) << text;
+  // The row's product is formed before the loop, which only adds k.
+  text = listing_of(cases[1]);
+  loop = text.find(".align 16");
+  ASSERT_NE(loop, std::string::npos) << text;
+  EXPECT_TRUE(std::regex_search(text.substr(0, loop), line_pattern("imul E, E"))) << text;
+  EXPECT_EQ(text.substr(loop).find("imul"), std::string::npos) << text;
+}
+
 // At -O3 an address walked by a counting loop's counter (a column of a
 // matrix) steps by the row's size instead of multiplying the counter by it
 // on every turn; -O2 multiplies.
