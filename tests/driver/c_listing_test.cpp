@@ -260,6 +260,31 @@ TEST(CListing, ThirtyTwoBitArithmeticWorksOnTheLowHalves) {
   EXPECT_FALSE(std::regex_search(text, std::regex("    mov (e[a-z]+|r[0-9]+d), \\1\n"))) << text;
 }
 
+// The two arms of an if and else in a loop: the arm taken when the
+// condition holds (the halving one here) follows the test in line, and the
+// other is laid out apart, jumping back to the join.
+TEST(CListing, TheArmTakenWhenTheConditionHoldsFallsThrough) {
+  const listing_case c{"halving arm", "-O2",
+                       "long long f(long long n) {\n"
+                       "  long long c = 0;\n"
+                       "  while (n != 1) { if (n % 2 == 0) n = n / 2; else n = 3 * n + 1; c++; }\n"
+                       "  return c;\n"
+                       "}\n",
+                       {"test cl, 1", "jne c_if_else_4", "jmp c_if_end_5"},
+                       {"je c_if_then"}};
+  check(c);
+  std::string text = listing_of(c);
+  // The halving (a shift right by 1) comes between the test and the loop's
+  // jump back; the tripling comes after the function's return.
+  size_t test = text.find("test cl, 1"), halve = text.find("sar "), back = text.find("jne c_while_body_1");
+  size_t triple = text.find("+rcx*2+1]");
+  ASSERT_NE(test, std::string::npos) << text;
+  ASSERT_NE(triple, std::string::npos) << text;
+  EXPECT_LT(test, halve) << text;
+  EXPECT_LT(halve, back) << text;
+  EXPECT_LT(text.find("ret\n"), triple) << text;
+}
+
 // At -O2 a row's address that does not change in the inner loop (a[i] in a
 // matrix product, p + row * width) is formed once before the loop: the loop
 // multiplies only by its own counter.
