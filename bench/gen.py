@@ -2,6 +2,7 @@
 """Writes large synthetic source files for the compile-speed benchmark.
 
   gen.py c|b64|basic LINES OUT        plain functions of ordinary shape
+  gen.py c --small LINES OUT          small functions of a few statements each
   gen.py c|b64|basic --branchy N OUT  one function of N `if` statements
   gen.py c --dead N OUT               one function of N updates of a value never read
   gen.py c --multiply N OUT           one block of N multiplications by a constant
@@ -41,6 +42,42 @@ def c_function(i):
   }}
   while (n > 0) {{ out[n & 7] += s >> 1; n -= 3; }}
   return s + p->b;
+}}
+
+"""
+
+
+def c_small_function(i):
+    """One of four small shapes in turn: a field update, arithmetic under
+    a test, a short loop, and a call of an earlier function."""
+    kind = i % 4
+    if kind == 0:
+        return f"""void s{i}(struct node *p, int v) {{
+  p->a = v + {i % 23};
+  p->c += p->b;
+}}
+
+"""
+    if kind == 1:
+        return f"""int s{i}(int a, int b) {{
+  int t = a * {i % 7 + 2} + b;
+  if (t > {i % 101}) t -= b;
+  return t ^ {i % 13};
+}}
+
+"""
+    if kind == 2:
+        return f"""long long s{i}(const int *v, int n) {{
+  long long r = 0;
+  int k;
+  for (k = 0; k < n; k++) r += v[k] << {i % 3};
+  return r;
+}}
+
+"""
+    return f"""int s{i}(struct node *p) {{
+  if (!p) return {i % 5};
+  return s{i - 2}(p->a, p->b) + (int)s{i - 1}(&p->a, 2);
 }}
 
 """
@@ -197,6 +234,18 @@ LANGS = {
 }
 
 
+def small_functions(target):
+    parts = [c_prologue()]
+    lines = parts[0].count("\n")
+    i = 0
+    while lines < target:
+        body = c_small_function(i)
+        parts.append(body)
+        lines += body.count("\n")
+        i += 1
+    return "".join(parts)
+
+
 def main(argv):
     if len(argv) not in (4, 5) or argv[1] not in LANGS:
         sys.stderr.write(__doc__)
@@ -204,6 +253,9 @@ def main(argv):
     prologue, function, branchy, epilogue = LANGS[argv[1]]
     if (argv[1], argv[2]) in SHAPES and len(argv) == 5:
         text = SHAPES[(argv[1], argv[2])](int(argv[3]))
+        out = argv[4]
+    elif argv[1] == "c" and argv[2] == "--small" and len(argv) == 5:
+        text = small_functions(int(argv[3]))
         out = argv[4]
     elif argv[2] == "--branchy":
         text = prologue() + branchy(int(argv[3])) + epilogue()

@@ -1,28 +1,44 @@
 #!/usr/bin/env python3
 """Compile-speed benchmark: generates inputs with gen.py, compiles each to an
-object at -O0 and -O2, and prints time, lines per second and peak memory.
+object at -O0 and -O2, and prints processor time, lines per second and peak
+memory.
 
   run.py [--korvex PATH] [--lines N] [--branchy N] [--only c,b64,basic]
-         [--work DIR] [--repeat K] [--scale S] [--refs tcc,gcc|none] [--cpu]
+         [--work DIR] [--rounds K] [--scale S] [--refs tcc,gcc|none]
+         [--pin CPU] [--wall] [--no-count]
          [--shapes dead,multiply,routine,branchy,macro|none] [--shape-size F]
 
-Defaults: build/korvex, 60000 lines, a 30000-if function, all languages,
-a temporary work folder, best of 1 run. Each compile runs on its own under
-/usr/bin/time -v when present (else getrusage of the child). When tcc or
-x86_64-w64-mingw32-gcc is on PATH it also compiles the C inputs to an object
-with each and prints the ratio of korvex's time to theirs.
+First the two C files against tcc: `gen.py c LINES` (plain functions) and
+`gen.py c --small LINES` (small functions). Each is compiled by tcc, korvex
+-O0 and korvex -O2 in turn, round after round, and the figures are the
+medians of the rounds; the ratios korvex -O0 / tcc and -O2 / -O0 are given
+by processor time and by the instructions each compile executes under
+valgrind's callgrind (which load cannot move).
 
-Then the single-function shapes that once grew faster than their size, each
-at its base size and four times it, at -O0 and -O2, with the time ratio
-(linear growth gives about 4): a chain of dead updates, a block of
-multiplications, a long BASIC routine, a function of ifs, and a nested
-macro whose expansion is refused (its time and memory until the refusal).
+How a time is taken, so that anyone gets the same ratio:
+- every command runs pinned to one CPU (--pin, default the last one this
+  process may use);
+- the commands to compare alternate round by round, in an order that
+  rotates, after one warm-up run of each;
+- the time is the child's own user + system time, read from its resource
+  usage when it is reaped (os.wait4), not through a timing program (the
+  peak memory alone comes from the warm-up run, under /usr/bin/time -f %M);
+- the figure is the median of --rounds rounds (default 9).
+
+Then, per language, the plain file, the same at --scale times the size and
+one function of --branchy ifs, at -O0 and -O2; then the single-function
+shapes that once grew faster than their size, each at its base size and
+four times it (linear growth gives about 4): a chain of dead updates, a
+block of multiplications, a long BASIC routine, a function of ifs, and a
+nested macro whose expansion is refused (its time and memory until the
+refusal).
 """
 
 import argparse
 import os
-import resource
+import re
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -31,40 +47,70 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXT = {"c": ".c", "b64": ".b64", "basic": ".bas"}
 
-
-# Set by --cpu: time compiles by their processor time (user + system)
-# instead of the wall clock, which other work on a shared machine stretches.
-USE_CPU_TIME = False
-
-
-def measure(cmd):
-    """Runs cmd; returns (seconds, peak KiB, exit code, stderr tail)."""
-    timer = shutil.which("time") and os.path.exists("/usr/bin/time")
-    if timer:
-        full = ["/usr/bin/time", "-v"] + cmd
-    else:
-        full = cmd
-    start = time.perf_counter()
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    proc = subprocess.run(full, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    elapsed = time.perf_counter() - start
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    if USE_CPU_TIME:
-        elapsed = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
-    peak = 0
-    if timer:
-        for line in proc.stderr.splitlines():
-            if "Maximum resident set size" in line:
-                peak = int(line.split(":")[1])
-    else:
-        peak = max(after.ru_maxrss, before.ru_maxrss)
-    own = proc.stderr.split("\tCommand being timed:")[0] if timer else proc.stderr
-    return elapsed, peak, proc.returncode, own[-800:]
+# Set from the command line in main().
+PIN_CPU = None
+WALL_CLOCK = False
 
 
-def best(cmd, repeat):
-    runs = [measure(cmd) for _ in range(repeat)]
-    return min(runs, key=lambda r: r[0])
+def pin_to_cpu():
+    if PIN_CPU is not None:
+        os.sched_setaffinity(0, {PIN_CPU})
+
+
+def run_once(cmd):
+    """Runs cmd pinned; returns (seconds, exit code, stderr tail). The
+    seconds are the child's user + system time (or the wall clock with
+    --wall), read from the resource usage wait4 hands back."""
+    with tempfile.TemporaryFile() as err:
+        start = time.perf_counter()
+        proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=err, preexec_fn=pin_to_cpu)
+        _, status, usage = os.wait4(proc.pid, 0)
+        wall = time.perf_counter() - start
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        err.seek(0)
+        text = err.read().decode("utf-8", "replace")
+    secs = wall if WALL_CLOCK else usage.ru_utime + usage.ru_stime
+    return secs, proc.returncode, text[-800:]
+
+
+def peak_memory(cmd):
+    """The command's peak resident memory in KiB. A child forked from this
+    interpreter starts out with the interpreter's pages counted in its
+    peak, so the figure comes from a run under /usr/bin/time, whose own
+    pages are few; it times nothing. Without it, 0."""
+    if not os.path.exists("/usr/bin/time"):
+        return 0
+    with tempfile.NamedTemporaryFile(mode="r") as out:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name] + cmd, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, preexec_fn=pin_to_cpu)
+        text = out.read().strip().splitlines()
+    return int(text[-1]) if text and text[-1].isdigit() else 0
+
+
+def alternate(cmds, rounds):
+    """Runs every command of cmds once per round, rotating the order, after
+    one warm-up run each (which also takes its peak memory). Returns, per
+    command, (median seconds, peak KiB, exit code, stderr tail, all times)."""
+    peaks = [peak_memory(cmd) for cmd in cmds]
+    times = [[] for _ in cmds]
+    last = [None] * len(cmds)
+    for r in range(rounds):
+        for k in range(len(cmds)):
+            i = (r + k) % len(cmds)
+            last[i] = run_once(cmds[i])
+            times[i].append(last[i][0])
+    return [(statistics.median(times[i]), peaks[i], last[i][1], last[i][2], times[i]) for i in range(len(cmds))]
+
+
+def instructions(cmd):
+    """Instructions the command executes, counted by callgrind, or None."""
+    if not shutil.which("valgrind"):
+        return None
+    full = ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + cmd
+    proc = subprocess.run(full, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                          preexec_fn=pin_to_cpu)
+    found = re.findall(r"Collected : (\d+)", proc.stderr)
+    return int(found[-1]) if found and proc.returncode == 0 else None
 
 
 def count_lines(path):
@@ -72,16 +118,69 @@ def count_lines(path):
         return sum(1 for _ in f)
 
 
-def row(label, lines, size, result, ref=None):
-    secs, peak_kib, rc, err = result
+def generate(args, path):
+    subprocess.run([sys.executable, os.path.join(HERE, "gen.py")] + args + [path], check=True)
+
+
+def fmt_instr(n):
+    return f"{n / 1e6:10,.1f}M instr" if n else " " * 17
+
+
+def ratio_text(a, b):
+    return f"{a / b:5.2f}x" if a and b else "  -  "
+
+
+def row(label, lines, size, result, ref=None, instr=None):
+    secs, peak_kib, rc, err = result[:4]
     if rc != 0:
-        print(f"{label:<34} FAILED (exit {rc})\n{err}")
+        print(f"{label:<22} FAILED (exit {rc})\n{err}")
         return
     lps = lines / secs if secs > 0 else 0
     mem_ratio = peak_kib * 1024 / size if size else 0
     extra = f"  x{secs / ref:6.2f} of ref" if ref else ""
-    print(f"{label:<34} {secs:8.3f} s {lps:12,.0f} lines/s {peak_kib / 1024:8.1f} MiB"
+    count = f" {fmt_instr(instr)}" if instr is not None else ""
+    print(f"{label:<22} {secs:8.4f} s{count} {lps:12,.0f} lines/s {peak_kib / 1024:8.1f} MiB"
           f"  mem/src {mem_ratio:6.1f}{extra}")
+
+
+def against_tcc(korvex, work, lines, rounds, count):
+    """The headline: both C files, tcc against korvex -O0 and -O2."""
+    tcc = shutil.which("tcc")
+    print(f"== C against tcc: medians of {rounds} alternating rounds, pinned to CPU {PIN_CPU}; "
+          f"instructions by callgrind")
+    if not tcc:
+        print("   tcc is not on PATH (apt-get install tcc): korvex -O2 / -O0 only")
+    files = [("plain functions", ["c", str(lines)], f"plain_{lines}.c"),
+             ("small functions", ["c", "--small", str(lines)], f"small_{lines}.c")]
+    summary = []
+    for title, gen_args, name in files:
+        path = os.path.join(work, name)
+        generate(gen_args, path)
+        n_lines = count_lines(path)
+        size = os.path.getsize(path)
+        obj = path + ".obj"
+        cmds = [("korvex -O0", [korvex, "-O0", "-c", path, "-o", obj]),
+                ("korvex -O2", [korvex, "-O2", "-c", path, "-o", obj])]
+        if tcc:
+            cmds.insert(0, ("tcc", [tcc, "-c", path, "-o", path + ".tcc.o"]))
+        results = alternate([c for _, c in cmds], rounds)
+        counts = [instructions(c) if count else None for _, c in cmds]
+        print(f"-- {title} (gen.py {' '.join(gen_args)}): {n_lines} lines, {size / 1024:.0f} KiB")
+        by_name = {}
+        for (label, _), result, instr in zip(cmds, results, counts):
+            row(f"   {label}", n_lines, size, result, None, instr)
+            by_name[label] = (result[0] if result[2] == 0 else None, instr)
+        o0, o2, ref = by_name["korvex -O0"], by_name["korvex -O2"], by_name.get("tcc", (None, None))
+        if tcc:
+            line = f"   korvex -O0 / tcc: {ratio_text(o0[0], ref[0])} time, {ratio_text(o0[1], ref[1])} instructions"
+            print(line)
+            summary.append(f"{title}: korvex -O0 / tcc {ratio_text(o0[0], ref[0])} time,"
+                           f" {ratio_text(o0[1], ref[1])} instructions")
+        print(f"   korvex -O2 / -O0: {ratio_text(o2[0], o0[0])} time, {ratio_text(o2[1], o0[1])} instructions")
+        summary.append(f"{title}: korvex -O2 / -O0 {ratio_text(o2[0], o0[0])} time,"
+                       f" {ratio_text(o2[1], o0[1])} instructions")
+    print()
+    return summary
 
 
 # name: (language, gen.py option, base size, compile is expected to fail)
@@ -94,59 +193,44 @@ SHAPES = {
 }
 
 
-def run_shapes(korvex, work, names, size_factor, repeat):
-    print("== single-function shapes (x4: the time at four times the size over the time at the base size)")
+def run_shapes(korvex, work, names, size_factor, rounds):
+    print("== single-function shapes (x4: the time at four times the size over the time at the base size;"
+          " KiB/unit: peak memory per line or if; per added unit: the growth of the peak over the growth of"
+          " the input)")
     for name in names:
         lang, option, base, refused = SHAPES[name]
         if not refused:  # the macro's nesting stays: a shallower one is not refused
             base = max(1, int(base * size_factor))
-        results = {}
+        cmds, keys = [], []
         for n in (base, 4 * base):
             path = os.path.join(work, f"shape_{name}_{n}{EXT[lang]}")
-            subprocess.run([sys.executable, os.path.join(HERE, "gen.py"), lang, option, str(n), path], check=True)
+            generate([lang, option, str(n)], path)
             for level in ("-O0", "-O2"):
-                results[(n, level)] = best([korvex, level, "-c", path, "-o", path + ".obj"], repeat)
+                cmds.append([korvex, level, "-c", path, "-o", path + level + ".obj"])
+                keys.append((n, level))
+        results = dict(zip(keys, alternate(cmds, rounds)))
         for level in ("-O0", "-O2"):
             cells = []
             for n in (base, 4 * base):
-                secs, peak, rc, err = results[(n, level)]
+                secs, peak, rc, err, _ = results[(n, level)]
                 if refused:
                     state = "refused" if rc != 0 and "C macro expansion too large" in err else f"NOT REFUSED ({rc})"
+                    per_unit = ""
                 else:
                     state = "" if rc == 0 else f"FAILED {rc}"
-                cells.append(f"n={n:>6} {secs:7.3f} s {peak / 1024:7.1f} MiB {state}")
+                    per_unit = f" {peak / n:6.2f} KiB/unit"
+                cells.append(f"n={n:>6} {secs:7.3f} s {peak / 1024:7.1f} MiB{per_unit} {state}")
             t1 = max(results[(base, level)][0], 1e-3)
             ratio = results[(4 * base, level)][0] / t1
-            print(f"{name:<9} {level}  " + " | ".join(cells) + f" | time x{ratio:5.2f}")
+            m1, m4 = results[(base, level)][1], results[(4 * base, level)][1]
+            growth = f" memory x{m4 / m1:5.2f}" if m1 else ""
+            if m1 and not refused:
+                growth += f", {(m4 - m1) / (3 * base):.2f} KiB per added unit"
+            print(f"{name:<9} {level}  " + " | ".join(cells) + f" | time x{ratio:5.2f}{growth}")
     print()
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--korvex", default=os.path.join(HERE, "..", "build", "korvex"))
-    ap.add_argument("--lines", type=int, default=60000)
-    ap.add_argument("--branchy", type=int, default=30000)
-    ap.add_argument("--only", default="c,b64,basic", help="languages to time, or none")
-    ap.add_argument("--work", default=None)
-    ap.add_argument("--repeat", type=int, default=1)
-    ap.add_argument("--scale", type=int, default=4, help="also time LINES*SCALE (0: skip)")
-    ap.add_argument("--refs", default="tcc,gcc", help="reference compilers to time: tcc, gcc, or none")
-    ap.add_argument("--cpu", action="store_true", help="time by processor time instead of the wall clock")
-    ap.add_argument("--shapes", default=",".join(SHAPES), help="single-function shapes to time, or none")
-    ap.add_argument("--shape-size", type=float, default=1.0, help="multiply the shapes' base sizes")
-    args = ap.parse_args()
-    global USE_CPU_TIME
-    USE_CPU_TIME = args.cpu
-
-    korvex = os.path.abspath(args.korvex)
-    work = args.work or tempfile.mkdtemp(prefix="korvex-bench-")
-    os.makedirs(work, exist_ok=True)
-    wanted = args.refs.split(",")
-    refs = [(name, exe) for key, name, exe in (("tcc", "tcc", "tcc"), ("gcc", "mingw gcc", "x86_64-w64-mingw32-gcc"))
-            if key in wanted and shutil.which(exe)]
-
-    print(f"korvex: {korvex}\nwork folder: {work}\ntimes: {'processor (user + system)' if args.cpu else 'wall clock'}"
-          f"; load average {os.getloadavg()[0]:.2f} at the start\n")
+def languages(args, korvex, work, refs):
     for lang in [] if args.only == "none" else args.only.split(","):
         inputs = [("plain", args.lines, os.path.join(work, f"plain_{args.lines}{EXT[lang]}"))]
         if args.scale:
@@ -158,25 +242,25 @@ def main():
         print(f"== {lang}")
         base_o0 = None
         for kind, n, path in inputs:
-            gen = [sys.executable, os.path.join(HERE, "gen.py"), lang]
-            gen += [str(n), path] if n is not None else ["--branchy", str(args.branchy), path]
-            subprocess.run(gen, check=True)
+            generate([lang] + ([str(n)] if n is not None else ["--branchy", str(args.branchy)]), path)
             lines = count_lines(path)
             size = os.path.getsize(path)
             obj = path + ".obj"
             print(f"-- {kind}: {lines} lines, {size / 1024:.0f} KiB")
-            ref_time = None
+            cmds = [[korvex, "-O0", "-c", path, "-o", obj], [korvex, "-O2", "-c", path, "-o", obj]]
+            labels = ["korvex -O0", "korvex -O2"]
             if lang == "c":
                 for name, exe in refs:
-                    r = best([exe, "-O0", "-c", path, "-o", path + "." + exe + ".o"], args.repeat)
-                    row(f"   {name} -O0", lines, size, r)
-                    if name == "tcc" and r[2] == 0:
-                        ref_time = r[0]
-                    if ref_time is None and r[2] == 0:
-                        ref_time = r[0]
-            o0 = best([korvex, "-O0", "-c", path, "-o", obj], args.repeat)
+                    cmds.append([exe, "-O0", "-c", path, "-o", path + "." + exe + ".o"])
+                    labels.append(f"{name} -O0")
+            results = alternate(cmds, args.rounds)
+            ref_time = None
+            for label, r in zip(labels[2:], results[2:]):
+                row(f"   {label}", lines, size, r)
+                if ref_time is None and r[2] == 0:
+                    ref_time = r[0]
+            o0, o2 = results[0], results[1]
             row("   korvex -O0", lines, size, o0, ref_time)
-            o2 = best([korvex, "-O2", "-c", path, "-o", obj], args.repeat)
             row("   korvex -O2", lines, size, o2, ref_time)
             if o0[2] == 0 and o2[2] == 0 and o0[0] > 0:
                 print(f"   -O2 / -O0 time: {o2[0] / o0[0]:.2f}")
@@ -186,8 +270,45 @@ def main():
                 print(f"   time vs {args.lines} lines at -O0: x{o0[0] / base_o0[0]:.2f}"
                       f" for x{args.scale} input")
         print()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--korvex", default=os.path.join(HERE, "..", "build", "korvex"))
+    ap.add_argument("--lines", type=int, default=60000)
+    ap.add_argument("--branchy", type=int, default=30000)
+    ap.add_argument("--only", default="c,b64,basic", help="languages to time, or none")
+    ap.add_argument("--work", default=None)
+    ap.add_argument("--rounds", type=int, default=9, help="alternating rounds; each figure is their median")
+    ap.add_argument("--scale", type=int, default=4, help="also time LINES*SCALE (0: skip)")
+    ap.add_argument("--refs", default="tcc,gcc", help="reference compilers to time: tcc, gcc, or none")
+    ap.add_argument("--pin", type=int, default=None, help="the CPU every command runs on")
+    ap.add_argument("--wall", action="store_true", help="time by the wall clock instead of processor time")
+    ap.add_argument("--no-count", action="store_true", help="skip the instruction counts under callgrind")
+    ap.add_argument("--shapes", default=",".join(SHAPES), help="single-function shapes to time, or none")
+    ap.add_argument("--shape-size", type=float, default=1.0, help="multiply the shapes' base sizes")
+    args = ap.parse_args()
+    global PIN_CPU, WALL_CLOCK
+    PIN_CPU = args.pin if args.pin is not None else max(os.sched_getaffinity(0))
+    WALL_CLOCK = args.wall
+
+    korvex = os.path.abspath(args.korvex)
+    work = args.work or tempfile.mkdtemp(prefix="korvex-bench-")
+    os.makedirs(work, exist_ok=True)
+    wanted = args.refs.split(",")
+    refs = [(name, exe) for key, name, exe in (("tcc", "tcc", "tcc"), ("gcc", "mingw gcc", "x86_64-w64-mingw32-gcc"))
+            if key in wanted and shutil.which(exe)]
+
+    print(f"korvex: {korvex}\nwork folder: {work}\ntimes: {'wall clock' if args.wall else 'processor (user + system)'}"
+          f", medians of {args.rounds} rounds on CPU {PIN_CPU}; load average {os.getloadavg()[0]:.2f} at the start\n")
+    summary = []
+    if "c" in args.only.split(","):
+        summary = against_tcc(korvex, work, args.lines, args.rounds, not args.no_count)
+    languages(args, korvex, work, refs)
     if args.shapes != "none":
-        run_shapes(korvex, work, args.shapes.split(","), args.shape_size, args.repeat)
+        run_shapes(korvex, work, args.shapes.split(","), args.shape_size, args.rounds)
+    if summary:
+        print("== summary\n" + "\n".join(summary))
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
     return 0

@@ -60,10 +60,13 @@ void compiler_print_diagnostics(const pipeline* p) { compiler_write_diagnostics(
 void compiler_write_status(std::FILE* out, const comp_status* status) {
   if (!out || !status || status->code == STATUS_OK || !status->message.data || status->message.length == 0)
     return;
-  std::fprintf(out, "status[%d]: ", static_cast<int>(status->code));
+  // The line is a message like any other: its code is for the exit code
+  // alone. A message that already says it is an error keeps its own word.
+  const std::string_view text(status->message.data, status->message.length);
+  if (text.substr(0, 7) != "error: ") std::fputs("error: ", out);
   // An allocation failure names the operation that met it; the line says
   // what happened first.
-  const bool no_memory = status->code == STATUS_NO_MEMORY && std::string_view(status->message.data, status->message.length).find("out of memory") == std::string_view::npos;
+  const bool no_memory = status->code == STATUS_NO_MEMORY && text.find("out of memory") == std::string_view::npos;
   if (no_memory) std::fputs("out of memory (", out);
   diagnostic_write_text(out, status->message);
   std::fputs(no_memory ? ")\n" : "\n", out);
@@ -95,9 +98,11 @@ int compiler_compile(compiler* c, int argc, char** argv) {
   bool failed = !comp_status_is_ok(&status) || diagnostic_has_errors(sink);
   if (failed) {
     compiler_print_diagnostics(&c->pipeline);
-    // The status line stands for the diagnostics a failure did not push; an
+    // The status line stands for the errors a failure did not push; an
     // allocation failure is always said, as nothing else explains exit code 2.
-    if (sink->records.count == 0 || status.code == STATUS_NO_MEMORY) compiler_print_status(&status);
+    if (!diagnostic_has_errors(sink) || status.code == STATUS_NO_MEMORY) compiler_print_status(&status);
+  } else if (sink->records.count) {
+    compiler_print_diagnostics(&c->pipeline);  // the warnings of a compile that succeeded
   }
   return compiler_exit_code(&status, sink);
 }

@@ -23,7 +23,7 @@ void compiler_dispose(compiler* c);
 // "path:line:column: severity: message" or "severity: message".
 void compiler_print_diagnostics(const pipeline* p);
 void compiler_write_diagnostics(std::FILE* out, const pipeline* p);
-// "status[code]: message" for a failed status with a message.
+// "error: message" for a failed status with a message.
 void compiler_print_status(const comp_status* status);
 void compiler_write_status(std::FILE* out, const comp_status* status);
 const char* compiler_diag_severity_name(u32 severity);

@@ -225,6 +225,11 @@ inline constexpr ir_op_info kIrOps[IR_OP_COUNT] = {
 // pattern in an i64, and back). Source and result must have the same width.
 // The IR text prints such a cast as "bitcast".
 inline constexpr u32 IR_AUX_BITCAST = 1u;
+// IR_AUX_VOLATILE on a load or store: an access of a volatile object. Every
+// one stays, in order, whatever the optimisation level: it is never removed,
+// merged with another, moved or answered from a register. The IR text
+// prints such accesses as "load.volatile" and "store.volatile".
+inline constexpr u32 IR_AUX_VOLATILE = 2u;
 
 struct ir_instruction {
   ir_opcode opcode;
@@ -366,6 +371,11 @@ inline bool ir_opcode_is_compare(u32 opcode) { return ir_opcode_is_kind(opcode, 
 ir_opcode ir_compare_swapped(u32 opcode);
 ir_opcode ir_compare_negated(u32 opcode);
 bool ir_instruction_is_bitcast(const ir_instruction* instruction);
+// A load or store carrying IR_AUX_VOLATILE.
+inline bool ir_instruction_is_volatile(const ir_instruction* instruction) {
+  return instruction && (instruction->aux & IR_AUX_VOLATILE) != 0 &&
+         (instruction->opcode == IR_OP_LOAD || instruction->opcode == IR_OP_STORE);
+}
 
 // ---- construction ---------------------------------------------------------
 

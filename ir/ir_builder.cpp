@@ -187,6 +187,13 @@ ir_value ir_builder_emit_load(ir_value* out, ir_builder* builder, const ir_value
   return ir_builder_emit_values(out, builder, IR_OP_LOAD, result_type, address ? address : &zero, nullptr, span);
 }
 
+ir_value ir_builder_emit_volatile_load(ir_value* out, ir_builder* builder, const ir_value* address,
+                                       const ir_type* result_type, const text_span* span) {
+  ir_value zero{};
+  return ir_builder_emit_values(out, builder, IR_OP_LOAD, result_type, address ? address : &zero, nullptr, span,
+                                IR_AUX_VOLATILE);
+}
+
 ir_value ir_builder_emit_alloca(ir_value* out, ir_builder* builder, const ir_type* slot_type,
                                 const text_span* span) {
   return ir_builder_emit_values(out, builder, IR_OP_ALLOCA, slot_type, nullptr, nullptr, span);
@@ -278,9 +285,9 @@ ir_value ir_builder_emit_phi(ir_value* out, ir_builder* builder, const ir_type* 
 
 // Appends a void instruction with the given operands straight to the block.
 static comp_status ir_builder_append_void(comp_status* status, ir_builder* builder, ir_opcode opcode,
-                                          const ir_value* a, const ir_value* b, const text_span* span) {
+                                          const ir_value* a, const ir_value* b, const text_span* span, u32 aux = 0) {
   ir_type v = ir_type_void();
-  if (!ir_builder_append_values(status, builder, opcode, &v, a, b, span, 0)) return *status;
+  if (!ir_builder_append_values(status, builder, opcode, &v, a, b, span, aux)) return *status;
   return comp_status_ok(status);
 }
 
@@ -290,6 +297,15 @@ comp_status ir_builder_emit_store(comp_status* status, ir_builder* builder, cons
   ir_value zero{};
   return ir_builder_append_void(status, builder, IR_OP_STORE, address ? address : &zero, value ? value : &zero,
                                 span);
+}
+
+comp_status ir_builder_emit_volatile_store(comp_status* status, ir_builder* builder, const ir_value* address,
+                                           const ir_value* value, const text_span* span) {
+  if (!builder || !builder->block)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_builder_emit_volatile_store");
+  ir_value zero{};
+  return ir_builder_append_void(status, builder, IR_OP_STORE, address ? address : &zero, value ? value : &zero,
+                                span, IR_AUX_VOLATILE);
 }
 
 comp_status ir_builder_emit_stack_free(comp_status* status, ir_builder* builder, const ir_value* size,

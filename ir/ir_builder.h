@@ -43,6 +43,9 @@ ir_value ir_builder_emit_const_float(ir_value* out, ir_builder* builder, const i
                                      const text_span* span);
 ir_value ir_builder_emit_load(ir_value* out, ir_builder* builder, const ir_value* address,
                               const ir_type* result_type, const text_span* span);
+// A load of a volatile object: a load carrying IR_AUX_VOLATILE.
+ir_value ir_builder_emit_volatile_load(ir_value* out, ir_builder* builder, const ir_value* address,
+                                       const ir_type* result_type, const text_span* span);
 ir_value ir_builder_emit_alloca(ir_value* out, ir_builder* builder, const ir_type* slot_type,
                                 const text_span* span);
 ir_value ir_builder_emit_dynamic_alloca(ir_value* out, ir_builder* builder, const ir_value* size,
@@ -70,6 +73,9 @@ ir_value ir_builder_emit_phi(ir_value* out, ir_builder* builder, const ir_type* 
 // Status-returning emits for instructions without a result.
 comp_status ir_builder_emit_store(comp_status* status, ir_builder* builder, const ir_value* address,
                                   const ir_value* value, const text_span* span);
+// A store to a volatile object: a store carrying IR_AUX_VOLATILE.
+comp_status ir_builder_emit_volatile_store(comp_status* status, ir_builder* builder, const ir_value* address,
+                                           const ir_value* value, const text_span* span);
 comp_status ir_builder_emit_stack_free(comp_status* status, ir_builder* builder, const ir_value* size,
                                        const text_span* span);
 comp_status ir_builder_emit_return(comp_status* status, ir_builder* builder, u8 has_value, const ir_value* value,

@@ -129,8 +129,9 @@ inline const ir_op_info& optimizer_op(u32 opcode) { return opcode < IR_OP_COUNT 
 inline bool optimizer_instr_is_terminator(const ir_instruction* instruction) {
   return instruction && ir_opcode_is_terminator(instruction->opcode);
 }
+// A volatile load counts as one: it stays even when nothing uses its value.
 inline bool optimizer_instr_has_side_effects(const ir_instruction* instruction) {
-  return instruction && optimizer_op(instruction->opcode).has_side_effects;
+  return instruction && (optimizer_op(instruction->opcode).has_side_effects || ir_instruction_is_volatile(instruction));
 }
 bool optimizer_operand_is_const_int(const ir_operand* operand, i64* out);
 // Passes keep tables indexed by result id; ids beyond this bound (never made

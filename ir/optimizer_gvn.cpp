@@ -142,7 +142,8 @@ comp_status optimizer_gvn_function(comp_status* status, void*, ir_function* func
       ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, p);
       walk.visit(ins, &map);
       if (ins->opcode == IR_OP_LOAD) {
-        if (ins->result_id == 0 || ins->operands.count < 1) continue;
+        // A volatile load reads memory again each time.
+        if (ins->result_id == 0 || ins->operands.count < 1 || ir_instruction_is_volatile(ins)) continue;
         const ir_operand* address = vector_get<ir_operand>(&ins->operands, 0);
         if (address->kind != IR_OPERAND_VALUE) continue;
         bool replaced = false;

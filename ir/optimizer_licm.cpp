@@ -146,7 +146,7 @@ comp_status optimizer_licm_function(comp_status* status, void*, ir_function* fun
     auto candidate = [&](const ir_instruction* ins) {
       if (ins->result_id == 0) return false;
       if (ins->opcode == IR_OP_LOAD) {
-        if (ins->operands.count < 1 || loop_writes) return false;
+        if (ins->operands.count < 1 || loop_writes || ir_instruction_is_volatile(ins)) return false;
         const ir_operand* a = vector_get<ir_operand>(&ins->operands, 0);
         return a->kind == IR_OPERAND_VALUE && available(a->value) && stack_or_global(a->value);
       }

@@ -249,7 +249,8 @@ comp_status optimizer_dse_light_function(comp_status* status, void*, ir_function
     for (u64 i = 0; i < block->instructions.count; ++i) {
       ir_instruction* store = vector_get<ir_instruction>(&block->instructions, i);
       ir_value address;
-      if (!optimizer_store_address(store, &address) || store->operands.count < 2) continue;
+      if (!optimizer_store_address(store, &address) || store->operands.count < 2 || ir_instruction_is_volatile(store))
+        continue;
       for (u64 j = i + 1; j < block->instructions.count; ++j) {
         const ir_instruction* next = vector_get<ir_instruction>(&block->instructions, j);
         if (optimizer_instr_is_terminator(next) || next->opcode == IR_OP_CALL) break;

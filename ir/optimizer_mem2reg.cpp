@@ -78,7 +78,9 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
         i32 v = var_of[op->value.id];
         if (v < 0 || !vars[v].promotable) continue;
         m2r_var& var = vars[v];
-        if (ins->opcode == IR_OP_LOAD && k == 0) {
+        if (ir_instruction_is_volatile(ins)) {
+          var.promotable = false;  // every access of a volatile object stays
+        } else if (ins->opcode == IR_OP_LOAD && k == 0) {
           if (!ir_type_equal(&ins->result_type, &var.type)) var.promotable = false;
           bool stored_here = !var.def_blocks.empty() && var.def_blocks.back() == block;
           if (!stored_here && (var.use_blocks.empty() || var.use_blocks.back() != block))

@@ -110,6 +110,10 @@ comp_status optimizer_sroa_light_function(comp_status* status, void*, ir_functio
         if (ins->opcode == IR_OP_GEP && k == 0 && ins->result_id && owner[ins->result_id].candidate == o->candidate)
           continue;
         ir_type access{};
+        if (ir_instruction_is_volatile(ins)) {
+          c.splittable = false;  // a volatile object stays one object in memory
+          continue;
+        }
         if (ins->opcode == IR_OP_LOAD && k == 0) {
           access = ins->result_type;
         } else if (ins->opcode == IR_OP_STORE && k == 0 && ins->operands.count == 2 &&

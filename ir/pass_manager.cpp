@@ -86,8 +86,11 @@ static void pass_manager_dump_ir_function(FILE* stream, const ir_function* funct
     for (u64 i = 0; i < block->instructions.count; ++i) {
       const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
       // A bit-cast is printed under its own name so that it never reads
-      // like a value conversion.
-      const char* name = ir_instruction_is_bitcast(ins) ? "bitcast" : pass_manager_ir_opcode_name(ins->opcode);
+      // like a value conversion, a volatile access with its mark.
+      const char* name = ir_instruction_is_bitcast(ins)                                 ? "bitcast"
+                         : ir_instruction_is_volatile(ins) && ins->opcode == IR_OP_LOAD ? "load.volatile"
+                         : ir_instruction_is_volatile(ins)                              ? "store.volatile"
+                                                                                        : pass_manager_ir_opcode_name(ins->opcode);
       std::fprintf(stream, "    %s", name);
       if (ins->result_id != 0) std::fprintf(stream, " -> %u", ins->result_id);
       for (u64 k = 0; k < ins->operands.count; ++k) {

@@ -136,6 +136,15 @@ comp_status diagnostic_emit_error(comp_status* status, diagnostic_sink* sink, u3
   return s;
 }
 
+comp_status diagnostic_emit_warning(comp_status* status, diagnostic_sink* sink, u32 code, text_span span,
+                                    const char* category, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  comp_status s = emit_formatted(status, sink, DIAG_WARNING, code, span, category, format, args);
+  va_end(args);
+  return s;
+}
+
 comp_status diagnostic_emit_note(comp_status* status, diagnostic_sink* sink, text_span span, const char* category,
                                  const char* format, ...) {
   va_list args;

@@ -64,6 +64,10 @@ void diagnostic_write_text(std::FILE* out, string_view text);
 comp_status diagnostic_emit_error(comp_status* status, diagnostic_sink* sink, u32 code, text_span span,
                                   const char* category, const char* format, ...)
     __attribute__((format(printf, 6, 7)));
+// The same for a warning (severity 1), which does not fail the run.
+comp_status diagnostic_emit_warning(comp_status* status, diagnostic_sink* sink, u32 code, text_span span,
+                                    const char* category, const char* format, ...)
+    __attribute__((format(printf, 6, 7)));
 // The same for a note (severity 0), which says more about the error before it.
 comp_status diagnostic_emit_note(comp_status* status, diagnostic_sink* sink, text_span span, const char* category,
                                  const char* format, ...) __attribute__((format(printf, 5, 6)));

@@ -831,8 +831,10 @@ static void scan_function(ir_function* function, isel_function_state* state) {
           state->extension_candidates.push_back({&instr, block, 0});
           break;
         case IR_OP_LOAD:
-          // The first definition of an id is its load (isel_def).
-          if (instr.result_id && state->defs[instr.result_id] == &instr) load_era[instr.result_id] = era;
+          // The first definition of an id is its load (isel_def). A
+          // volatile load is read where it stands, never by its user.
+          if (instr.result_id && state->defs[instr.result_id] == &instr && !ir_instruction_is_volatile(&instr))
+            load_era[instr.result_id] = era;
           break;
         case IR_OP_ARG:
           state->arguments.push_back(&instr);
@@ -921,15 +923,6 @@ static void scan_function(ir_function* function, isel_function_state* state) {
 }
 
 namespace {
-
-// The working list of selection; disposed with the selection of a function.
-struct block_list_scratch {
-  vector list{nullptr, sizeof(machine_instruction), 0, 0, nullptr};
-  block_list_scratch() = default;
-  block_list_scratch(const block_list_scratch&) = delete;
-  block_list_scratch& operator=(const block_list_scratch&) = delete;
-  ~block_list_scratch() { vector_dispose(&list); }
-};
 
 // The block takes the working list, holding what the block held so far (the
 // entry block has its parameter copies before selection reaches it).
@@ -1089,7 +1082,7 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
   u64 phi_copy_count = 0;
   for (u32 copies : incoming_copies) phi_copy_count += copies;
   state.phi_copies.reserve(phi_copy_count);
-  block_list_scratch scratch;
+  isel_function_state::isel_block_list& scratch = state.scratch.selection;
   const bool in_storage = lists_in_storage(function);
   for (u64 i : order) {
     if (state.switch_skipped[i]) continue;

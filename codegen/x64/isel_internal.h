@@ -202,6 +202,15 @@ struct isel_function_state {
     u64 block;
     u64 next;  // the block's successor to look at next
   };
+  // The working list a block is selected into: lent to each block in turn
+  // and kept with the state, so a function's first block finds it grown.
+  struct isel_block_list {
+    vector list{nullptr, sizeof(machine_instruction), 0, 0, nullptr};
+    isel_block_list() = default;
+    isel_block_list(const isel_block_list&) = delete;
+    isel_block_list& operator=(const isel_block_list&) = delete;
+    ~isel_block_list() { vector_dispose(&list); }
+  };
   struct {
     std::vector<u64> order, postorder, rank, predecessor_start, predecessor_list, fill, stamp, work;
     // The blocks each block's terminator jumps to, in operand order: those
@@ -216,6 +225,7 @@ struct isel_function_state {
     std::vector<const ir_instruction*> widenings;
     std::vector<u64> chain, targets;
     std::vector<std::pair<i64, u64>> cases;
+    isel_block_list selection;
   } scratch;
 };
 

@@ -579,13 +579,14 @@ static comp_status select_load(comp_status* status, isel_context* c, const ir_in
   // (floats and bools travel as zero-extended bits).
   const ir_type* type = &instr->result_type;
   bool sign = type->kind >= IR_TYPE_I8 && type->kind <= IR_TYPE_I64 && type->is_signed;
+  const u32 pinned = ir_instruction_is_volatile(instr) ? MACHINE_COND_VOLATILE : 0;
   machine_operand r = isel_new_vreg_for(c, type);
   if (isel_is_float_type(type)) {
-    KX_TRY(isel_emit(status, c, MACHINE_OP_FMOV, &r, &memory));
+    KX_TRY(isel_emit(status, c, MACHINE_OP_FMOV, &r, &memory, pinned));
     isel_bind_value(c->state, instr->result_id, &r);
     return comp_status_ok(status);
   }
-  KX_TRY(isel_emit(status, c, MACHINE_OP_LOAD, &r, &memory, sign ? EMITTER_LOAD_SIGN_EXTEND : 0));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_LOAD, &r, &memory, (sign ? EMITTER_LOAD_SIGN_EXTEND : 0) | pinned));
   // An odd width (an i24, say) is read as the next byte size: re-extend it.
   u32 bits = isel_type_width(type);
   if (!isel_is_float_type(type) && type->kind != IR_TYPE_BOOL && bits != memory.width)
@@ -606,11 +607,12 @@ static comp_status select_store(comp_status* status, isel_context* c, const ir_i
     if (s.code == STATUS_CODEGEN) return comp_status_fail(status, STATUS_CODEGEN, "store address must be stack, global, or pointer register");
     return s;
   }
+  const u32 pinned = ir_instruction_is_volatile(instr) ? MACHINE_COND_VOLATILE : 0;
   if (source.kind == MACHINE_OPERAND_VREG && source.is_xmm) {
     source.width = memory.width;
-    return isel_emit(status, c, MACHINE_OP_FMOV, &memory, &source);
+    return isel_emit(status, c, MACHINE_OP_FMOV, &memory, &source, pinned);
   }
-  KX_TRY(isel_emit(status, c, MACHINE_OP_STORE, &memory, &source));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_STORE, &memory, &source, pinned));
   return s;
 }
 

@@ -309,6 +309,10 @@ constexpr u32 MACHINE_COND_FRAME = 0x100;
 // shifts and lea: work on the low 32 bits, and clear the upper half of the
 // destination (the zero extension of the 32-bit result).
 constexpr u32 MACHINE_COND_32BIT = 0x200;
+// On load, store and fmov: an access of a volatile object. The peephole
+// passes never remove it, merge it with another, or answer it from a
+// register, and never copy its memory operand into another instruction.
+constexpr u32 MACHINE_COND_VOLATILE = 0x400;
 // The cond of a jtab: the id of a register that holds its table's address
 // (formed once by a jtab_addr), or 0 when the jump forms it itself.
 constexpr u32 MACHINE_JTAB_BASE = 0xFF;

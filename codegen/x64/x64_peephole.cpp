@@ -36,6 +36,9 @@ u64 nops(const instr_t* instr) { return instr->operand_count; }
 
 // Prolog and epilog instructions are never removed or rewritten.
 bool is_frame(const instr_t* instr) { return (instr->cond & MACHINE_COND_FRAME) != 0; }
+// Nor are accesses of volatile objects, and what they read is read by them
+// alone: no other instruction is given their memory operand.
+bool is_volatile(const instr_t* instr) { return (instr->cond & MACHINE_COND_VOLATILE) != 0; }
 
 bool is_mov_op(u32 opcode) {
   return opcode == MACHINE_OP_MOV || opcode == MACHINE_OP_LOAD || opcode == MACHINE_OP_STORE;
@@ -283,7 +286,8 @@ u32 peephole_pass2_fold_chains(machine_block* block) {
         // (`mov r, x; movsxd r, r32` reads x's low half directly).
         bool copy_read = c->opcode == MACHINE_OP_MOV && full_width(c0) && full_width(c1);
         bool extension_read = c->opcode == MACHINE_OP_LOAD && !full_width(c1) && l1->kind != MACHINE_OPERAND_IMM;
-        bool shape = !is_frame(c) && (copy_read || extension_read) && l->opcode == MACHINE_OP_MOV && is_reg_kind(c0) &&
+        bool shape = !is_frame(c) && !is_volatile(l) && (copy_read || extension_read) && l->opcode == MACHINE_OP_MOV &&
+                     is_reg_kind(c0) &&
                      is_reg_kind(c1) && is_same_reg_op(c1, l0) && !c0->is_xmm && !l0->is_xmm &&
                      !(l1->kind == MACHINE_OPERAND_REG && l1->is_xmm) && full_width(l0) && full_width(l1) &&
                      l1->kind != MACHINE_OPERAND_LABEL && l1->kind != MACHINE_OPERAND_NONE;
@@ -335,7 +339,8 @@ u32 peephole_pass4_direct_store(machine_block* block) {
   for (u64 i = 0; i + 1 < size(block); ++i) {
     instr_t* a = at(block, i);
     instr_t* b = at(block, i + 1);
-    if (is_frame(b) || !is_mov_op(a->opcode) || !is_mov_op(b->opcode) || nops(a) < 2 || nops(b) < 2) continue;
+    if (is_frame(b) || is_volatile(b) || !is_mov_op(a->opcode) || !is_mov_op(b->opcode) || nops(a) < 2 || nops(b) < 2)
+      continue;
     const machine_operand* r = op(a, 0);
     if (!is_reg_kind(r) || !is_imm(op(a, 1)) || !is_slot(op(b, 0)) || !is_same_reg_op(op(b, 1), r)) continue;
     if (!fits_imm32(op(a, 1))) continue;
@@ -354,7 +359,9 @@ namespace {
 
 // b moves the same value to the same place as a does.
 bool repeats(const instr_t* a, const instr_t* b) {
-  if (is_frame(b) || !is_mov_op(a->opcode) || a->opcode != b->opcode || nops(a) < 2 || nops(b) < 2) return false;
+  if (is_frame(b) || is_volatile(a) || is_volatile(b) || !is_mov_op(a->opcode) || a->opcode != b->opcode || nops(a) < 2 ||
+      nops(b) < 2)
+    return false;
   const machine_operand *a0 = op(a, 0), *b0 = op(b, 0), *a1 = op(a, 1), *b1 = op(b, 1);
   bool dst = (is_slot(a0) && is_slot(b0) && a0->value == b0->value) ||
              (a0->kind == MACHINE_OPERAND_REG && b0->kind == MACHINE_OPERAND_REG && a0->value == b0->value);
@@ -392,7 +399,8 @@ u32 peephole_pass7_dup_loads(machine_block* block) {
     }
     machine_operand* c0 = op(c, 0);
     machine_operand* c1 = op(c, 1);
-    if (is_slot(c1) && is_reg_kind(c0) && last >= 0 && !is_frame(c)) {
+    if (is_slot(c1) && is_reg_kind(c0) && last >= 0 && !is_frame(c) && !is_volatile(c) &&
+        !is_volatile(at(block, static_cast<u64>(last)))) {
       instr_t* l = at(block, static_cast<u64>(last));
       const machine_operand* l0 = op(l, 0);
       const machine_operand* l1 = op(l, 1);

@@ -58,6 +58,15 @@ bool b64_error(b64_parser* p, text_span span, const char* message) {
   return false;
 }
 
+bool b64_error_named(b64_parser* p, text_span span, const char* message, string_view name) {
+  p->had_error = 1;
+  if (!p->sink) return false;
+  comp_status s;
+  (void)diagnostic_emit_error(&s, p->sink, 0, span, kParserCategory, "%s '%.*s'", message,
+                              static_cast<int>(name.length), name.data ? name.data : "");  // counted even when not kept
+  return false;
+}
+
 bool b64_errorf(b64_parser* p, text_span span, const char* format, ...) {
   p->had_error = 1;
   if (!p->sink) return false;
@@ -331,7 +340,7 @@ ir_type b64_parse_type_ex(ir_type* out, b64_parser* p, b64_struct** reported) {
         return b64_t_i64(out);
       }
       if (b64_typedef* td = b64_find_typedef(p, t.text)) return *out = td->type;
-      b64_error(p, t.span, "unknown type name");
+      b64_error_named(p, t.span, "unknown type name", t.text);
       return b64_t_i64(out);
     }
     default:

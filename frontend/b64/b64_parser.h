@@ -121,6 +121,8 @@ bool b64_expect(b64_parser* p, b64_token_kind kind);
 // function's end and the unit's end return it.
 void b64_note_emit(b64_parser* p, const comp_status& emitted);
 bool b64_error(b64_parser* p, text_span span, const char* message);
+// The message, then the name it concerns in quotes.
+bool b64_error_named(b64_parser* p, text_span span, const char* message, string_view name);
 bool b64_errorf(b64_parser* p, text_span span, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void b64_sync(b64_parser* p);
 bool b64_terminated(ir_basic_block* block);

@@ -173,7 +173,7 @@ b64_expr parse_name(b64_expr* out, b64_parser* p, const b64_token& name) {
     ir_value_make_global(&address, &f->name, &ptr);
     return *out = value_only(address);
   }
-  b64_error(p, name.span, "undefined identifier");
+  b64_error_named(p, name.span, "undefined identifier", name.text);
   return *out = b64_expr{};
 }
 

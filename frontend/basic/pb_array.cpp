@@ -295,6 +295,41 @@ comp_status test_subscript(comp_status* status, pb_lower_ctx* ctx, const ir_valu
 
 }  // namespace
 
+namespace {
+
+// The part of an access every way shares once its place in the data is
+// known: the element's address on the way in, and the way out, which raises
+// the error (and releases `dropped_text`, and empties the stand-in cell).
+comp_status finish_access(comp_status* status, pb_lower_ctx* ctx, const pb_var* var, const ir_value& data,
+                          const ir_value& position, text_span span, bool with_cell, pb_array_access* out,
+                          const ir_value* dropped_text) {
+  ir_type ptr = pb_ir_ptr();
+  ir_value offset = binary(ctx, IR_OP_MUL, position, pb_i64_const(8), span);
+  ir_builder_emit_gep(&out->address, &ctx->builder, &data, &offset, &ptr, &span);
+  out->position = position;
+  // Outside: the error goes to the armed handler; without one the access
+  // is skipped (or reaches the routine's own stand-in cell).
+  ir_basic_block* inside = ctx->builder.block;
+  ir_builder_set_block(&ctx->builder, out->outside);
+  call(ctx, "bestof_throw", pb_ir_void(), {pb_i64_const(kSubscriptOutOfRange)}, span);
+  if (dropped_text) call(ctx, "bestof_str_free", pb_ir_void(), {*dropped_text}, span);
+  if (with_cell) {
+    out->cell = entry_cell(ctx, span);
+    reset_cell(ctx, var, out->cell, span);
+  }
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, out->join, &span));
+  ir_builder_set_block(&ctx->builder, inside);
+  return comp_status_ok(status);
+}
+
+bool make_access_blocks(pb_lower_ctx* ctx, pb_array_access* out) {
+  out->outside = pb_new_block(ctx, "pb_subscript_out");
+  out->join = pb_new_block(ctx, "pb_subscript_join");
+  return out->outside && out->join;
+}
+
+}  // namespace
+
 comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
                                   text_span span, bool with_cell, pb_array_access* out, const ir_value* dropped_text) {
   *out = pb_array_access{};
@@ -321,43 +356,42 @@ comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var
       if (n < lower || n < 0 || n >= end) return pb_report(status, ctx, span, "array subscript out of range");
       linear = linear * static_cast<u64>(end) + static_cast<u64>(n);
     }
+    out->position = pb_i64_const(static_cast<i64>(linear));
     ir_value offset = pb_i64_const(static_cast<i64>(linear * 8));
     ir_builder_emit_gep(&out->address, &ctx->builder, &var->storage, &offset, &ptr, &span);
     return comp_status_ok(status);
   }
   pb_array_bounds bounds{};
   if (!pb_array_bounds_of(ctx, var, span, &bounds)) return pb_report(status, ctx, span, "array has no storage");
-  out->outside = pb_new_block(ctx, "pb_subscript_out");
-  out->join = pb_new_block(ctx, "pb_subscript_join");
-  if (!out->outside || !out->join) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
-  // One test per subscript; the position counts the dimensions' spans, the
-  // last subscript moving fastest.
+  if (!make_access_blocks(ctx, out)) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+  // The position counts the dimensions' spans, the last subscript moving
+  // fastest; it is computed before the tests, so it stands wherever the
+  // access is used (an element lent to a call is stored back there).
   ir_value linear = subscripts[0];
-  for (u32 d = 0; d < rank; ++d) {
+  for (u32 d = 1; d < rank; ++d)
+    linear = binary(ctx, IR_OP_ADD, binary(ctx, IR_OP_MUL, linear, pb_i64_const(var->dims[d].extent), span),
+                    subscripts[d], span);
+  for (u32 d = 0; d < rank; ++d)
     KX_TRY(test_subscript(status, ctx, subscripts[d], bounds_of_dimension(var, bounds, d), out->outside, span));
-    if (d > 0)
-      linear = binary(ctx, IR_OP_ADD, binary(ctx, IR_OP_MUL, linear, pb_i64_const(var->dims[d].extent), span),
-                      subscripts[d], span);
-  }
   // A large array of several dimensions lives on the heap: a block the heap
   // could not give holds no element.
   if (rank > 1 && var->is_dynamic_array)
     KX_TRY(test_subscript(status, ctx, linear, {pb_i64_const(0), bounds.count}, out->outside, span));
-  ir_value offset = binary(ctx, IR_OP_MUL, linear, pb_i64_const(8), span);
-  ir_builder_emit_gep(&out->address, &ctx->builder, &bounds.data, &offset, &ptr, &span);
-  // Outside: the error goes to the armed handler; without one the access
-  // is skipped (or reaches the routine's own stand-in cell).
-  ir_basic_block* inside = ctx->builder.block;
-  ir_builder_set_block(&ctx->builder, out->outside);
-  call(ctx, "bestof_throw", pb_ir_void(), {pb_i64_const(kSubscriptOutOfRange)}, span);
-  if (dropped_text) call(ctx, "bestof_str_free", pb_ir_void(), {*dropped_text}, span);
-  if (with_cell) {
-    out->cell = entry_cell(ctx, span);
-    reset_cell(ctx, var, out->cell, span);
-  }
-  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, out->join, &span));
-  ir_builder_set_block(&ctx->builder, inside);
-  return comp_status_ok(status);
+  return finish_access(status, ctx, var, bounds.data, linear, span, with_cell, out, dropped_text);
+}
+
+comp_status pb_array_access_at(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value& position,
+                               text_span span, pb_array_access* out, const ir_value* dropped_text) {
+  *out = pb_array_access{};
+  pb_array_bounds bounds{};
+  if (!pb_array_bounds_of(ctx, var, span, &bounds)) return pb_report(status, ctx, span, "array has no storage");
+  if (!make_access_blocks(ctx, out)) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+  // The bounds as they are now: one dimension from LBOUND, several as one
+  // run of positions from 0.
+  dimension_bounds now = pb_array_rank(var) == 1 ? dimension_bounds{bounds.lower, bounds.count}
+                                                 : dimension_bounds{pb_i64_const(0), bounds.count};
+  KX_TRY(test_subscript(status, ctx, position, now, out->outside, span));
+  return finish_access(status, ctx, var, bounds.data, position, span, false, out, dropped_text);
 }
 
 comp_status pb_array_access_end(comp_status* status, pb_lower_ctx* ctx, const pb_array_access* access,
@@ -376,24 +410,18 @@ comp_status pb_array_access_end(comp_status* status, pb_lower_ctx* ctx, const pb
   return ir_builder_phi_add_incoming(status, &ctx->builder, merged, fallback, access->outside);
 }
 
-comp_status pb_array_element_address(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
-                                     text_span span, ir_value* out) {
-  pb_array_access access{};
-  KX_TRY(pb_array_access_begin(status, ctx, var, index, span, true, &access, nullptr));
-  return pb_array_access_end(status, ctx, &access, &access.cell, span, out);
-}
-
 comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
                           text_span span, pb_value* out) {
+  pb_array_access access{};
   ir_value address{};
-  KX_TRY(pb_array_element_address(status, ctx, var, index, span, &address));
+  KX_TRY(pb_array_access_begin(status, ctx, var, index, span, true, &access, nullptr));
+  KX_TRY(pb_array_access_end(status, ctx, &access, &access.cell, span, &address));
   pb_type_kind kind = pb_array_element_kind(var);
   pb_value v{};
   v.has_ir = 1;
-  v.address = address;
-  v.address_kind = kind == PB_TYPE_INVALID ? PB_TYPE_QUAD : kind;
   if (is_float_kind(kind)) {
     v.kind = PB_VALUE_FLOAT;
+    v.is_single = kind == PB_TYPE_SINGLE;
     v.ir = pb_load(ctx, address, pb_ir_f64(), span);
   } else if (is_string_kind(kind) || kind == PB_TYPE_VARIANT) {
     // The element keeps its text: the value is borrowed.
@@ -402,23 +430,33 @@ comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
     v.ir = pb_load(ctx, address, pb_ir_ptr(), span);
   } else if (kind == PB_TYPE_CUR) {
     v = pb_cur_value(ctx, pb_load(ctx, address, pb_ir_i64(), span), span);
-    v.address = address;
-    v.address_kind = kind;
   } else {
     v.kind = PB_VALUE_INT;
     v.ir = pb_load(ctx, address, pb_ir_i64(), span);
   }
+  v.address = address;
+  v.address_kind = kind == PB_TYPE_INVALID ? PB_TYPE_QUAD : kind;
+  v.address_length = var->type.element ? var->type.element->fixed_length : 0;
+  v.read_from = var;
+  v.from_element = 1;
+  v.element_position = access.position;
   *out = v;
   return comp_status_ok(status);
 }
 
-comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
-                           const pb_value* value, text_span span) {
+namespace {
+
+// Stores a value into the element that `locate` reaches (it opens the
+// checked access, given the text to release when the store is skipped),
+// by the element kind's rules.
+template <typename Locate>
+comp_status write_element(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* value,
+                          text_span span, Locate locate) {
   pb_type_kind kind = pb_array_element_kind(var);
   ir_value stored{};
   pb_array_access access{};
   if (kind == PB_TYPE_VARIANT) {
-    KX_TRY(pb_array_access_begin(status, ctx, var, index, span, false, &access, nullptr));
+    KX_TRY(locate(&access, nullptr));
     KX_TRY(pb_store_variant_at_address(status, ctx, &access.address, value, &span));
     return pb_array_access_end(status, ctx, &access, nullptr, span, nullptr);
   }
@@ -436,18 +474,27 @@ comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
       // The element owns its text: a borrowed one is copied.
       if (!value->owned) stored = call(ctx, "bestof_strdup", pb_ir_ptr(), {stored}, span);
     }
-  } else if (is_float_kind(kind)) {
-    KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &stored));
-  } else if (kind == PB_TYPE_CUR) {
-    KX_TRY(pb_value_require_cur_ir(status, ctx, value, span, &stored));
+    // A STRING * n element holds n characters, as a variable of the type does.
+    i64 length = var->type.element ? var->type.element->fixed_length : 0;
+    if (length > 0) {
+      ir_value cut = call(ctx, "bestof_str_left", pb_ir_ptr(), {stored, pb_i64_const(length)}, span);
+      call(ctx, "bestof_str_free", pb_ir_void(), {stored}, span);
+      stored = cut;
+    }
   } else {
-    KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &stored));
-    stored = cast(ctx, stored, pb_ir_i64(), span);
+    if (is_float_kind(kind)) {
+      KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &stored));
+    } else if (kind == PB_TYPE_CUR) {
+      KX_TRY(pb_value_require_cur_ir(status, ctx, value, span, &stored));
+    } else {
+      KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &stored));
+      stored = cast(ctx, stored, pb_ir_i64(), span);
+    }
+    KX_TRY(pb_release_used_text(status, ctx, value, &value->ir, span));  // a VARIANT made for the store
   }
   // A store outside the array stores nothing; the text made for it is
   // released.
-  KX_TRY(pb_array_access_begin(status, ctx, var, index, span, false, &access,
-                               is_string_kind(kind) ? &stored : nullptr));
+  KX_TRY(locate(&access, is_string_kind(kind) ? &stored : nullptr));
   if (!is_string_kind(kind)) {
     KX_TRY(ir_builder_emit_store(status, &ctx->builder, &access.address, &stored, &span));
     return pb_array_access_end(status, ctx, &access, nullptr, span, nullptr);
@@ -458,6 +505,22 @@ comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
   KX_TRY(ir_builder_emit_store(status, &ctx->builder, &access.address, &stored, &span));
   call(ctx, "bestof_str_free", pb_ir_void(), {old}, span);
   return pb_array_access_end(status, ctx, &access, nullptr, span, nullptr);
+}
+
+}  // namespace
+
+comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
+                           const pb_value* value, text_span span) {
+  return write_element(status, ctx, var, value, span, [&](pb_array_access* access, const ir_value* dropped) {
+    return pb_array_access_begin(status, ctx, var, index, span, false, access, dropped);
+  });
+}
+
+comp_status pb_array_store_back(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value& position,
+                                const pb_value* value, text_span span) {
+  return write_element(status, ctx, var, value, span, [&](pb_array_access* access, const ir_value* dropped) {
+    return pb_array_access_at(status, ctx, var, position, span, access, dropped);
+  });
 }
 
 void pb_array_set_initial_lower(pb_lower_ctx* ctx, pb_var* var, i64 lower, text_span span) {
@@ -501,11 +564,11 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
   // once, and 8 x count cannot wrap.
   ir_value n{}, within{};
   const i64 limit = PB_ARRAY_MAX_ELEMENTS;
+  ir_value u = cast(ctx, upper_ir, pb_ir_i64(), span);
   if (upper.kind == PB_VALUE_INT && upper.is_int) {
     n = pb_i64_const(upper.int_value < 0 ? 0 : upper.int_value < limit ? upper.int_value + 1 : 0);
     within = pb_i64_const(upper.int_value < limit ? 1 : 0);
   } else {
-    ir_value u = cast(ctx, upper_ir, pb_ir_i64(), span);
     within = compare01(ctx, IR_OP_CMP_LT, u, pb_i64_const(limit), span);
     n = binary(ctx, IR_OP_ADD, u, pb_i64_const(1), span);
     n = binary(ctx, IR_OP_MUL, n, compare01(ctx, IR_OP_CMP_GT, n, pb_i64_const(0), span), span);
@@ -527,8 +590,15 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     ir_basic_block* sized = pb_new_block(ctx, "pb_redim_sized");
     ir_basic_block* reversed = pb_new_block(ctx, "pb_redim_reversed");
     if (!sized || !reversed) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
-    ir_value fits{}, count_u = as_unsigned(ctx, count, span);
-    ir_builder_emit_cmp(&fits, &ctx->builder, IR_OP_CMP_LE, &lower_value, &count_u, &span);
+    // 0 <= lower <= upper + 1, tested as lower - 1 <= upper so that an upper
+    // bound at the top of the range does not wrap (such an array is too
+    // large: error 7 below, not 9).
+    ir_value below_zero = compare01(ctx, IR_OP_CMP_LT, lower_value, pb_i64_const(0), span);
+    ir_value above_upper =
+        compare01(ctx, IR_OP_CMP_GT, binary(ctx, IR_OP_SUB, lower_value, pb_i64_const(1), span), u, span);
+    ir_value fits{};
+    ir_value wrong = binary(ctx, IR_OP_OR, below_zero, above_upper, span), zero = pb_i64_const(0);
+    ir_builder_emit_cmp(&fits, &ctx->builder, IR_OP_CMP_EQ, &wrong, &zero, &span);
     KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &fits, sized, reversed, &span));
     ir_builder_set_block(&ctx->builder, reversed);
     call(ctx, "bestof_throw", pb_ir_void(), {pb_i64_const(kSubscriptOutOfRange)}, span);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <limits>
 
 #include "runtime_library/basic/date_rules.h"
@@ -232,6 +233,42 @@ std::string pb_builtin_fold_format_mask_currency(i64 scaled, std::string_view ma
 
 std::string pb_builtin_fold_using(std::string_view mask, i64 value) {
   return built([&](tr::tr_u8* out) { return tr::text_rule_using(bytes(mask), mask.size(), value, out); });
+}
+
+std::string pb_builtin_fold_using_float(std::string_view mask, double value) {
+  if (!std::isfinite(value)) return pb_builtin_fold_float_text(value, false);
+  // Every digit of the exact value: a double has at most 767 significant
+  // ones, which "%.766e" prints as d.ddd...e+XX.
+  char exact[800];
+  int n = std::snprintf(exact, sizeof exact, "%.766e", std::fabs(value));
+  if (n <= 0 || static_cast<u64>(n) >= sizeof exact) return pb_builtin_fold_float_text(value, false);
+  const char* e = std::strchr(exact, 'e');
+  std::string digits(1, exact[0]);
+  digits.append(exact + 2, static_cast<u64>(e - exact - 2));
+  i64 point = value == 0.0 ? 1 : std::strtoll(e + 1, nullptr, 10) + 1;
+  u8 out[TEXT_RULE_USING_LIMIT];
+  u64 length = tr::text_rule_using_digits(bytes(mask), mask.size(), std::signbit(value), bytes(digits), digits.size(),
+                                          point, out);
+  if (length == TEXT_RULE_USING_TOO_WIDE) return pb_builtin_fold_float_text(value, false);
+  return std::string(reinterpret_cast<const char*>(out), length);
+}
+
+std::string pb_builtin_fold_using_currency(std::string_view mask, i64 scaled) {
+  u8 out[TEXT_RULE_USING_LIMIT];
+  u64 length = tr::text_rule_using_scaled(bytes(mask), mask.size(), scaled, NUMBER_RULE_CURRENCY_PLACES, out);
+  return std::string(reinterpret_cast<const char*>(out), length);
+}
+
+std::string pb_builtin_fold_float_text(double value, bool single) {
+  if (std::isnan(value)) return "NAN";  // whatever its sign bit
+  char buffer[64];
+  int n = std::snprintf(buffer, sizeof buffer, "%.*G", single ? 7 : 15, value);
+  return n > 0 ? std::string(buffer, std::min<u64>(static_cast<u64>(n), sizeof buffer - 1)) : std::string();
+}
+
+std::string pb_builtin_fold_currency_text(i64 scaled) {
+  char buffer[NUMBER_RULE_CURRENCY_TEXT_BOUND(NUMBER_RULE_CURRENCY_PLACES)];
+  return std::string(buffer, nr::number_rule_currency_shortest(scaled, buffer));
 }
 
 std::string pb_builtin_fold_format_float(double value) {

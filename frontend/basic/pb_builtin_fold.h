@@ -83,6 +83,19 @@ std::string pb_builtin_fold_format_mask_currency(i64 scaled, std::string_view ma
 double pb_builtin_fold_round_places(double x, i64 places);
 // USING$ and PRINT USING of an integer by a mask.
 std::string pb_builtin_fold_using(std::string_view mask, i64 value);
+// Of a float: rounded half away from zero to the mask's fraction digits
+// from its exact value; an infinity, a NaN or a value too wide for the
+// mask's text gives its PRINT text.
+std::string pb_builtin_fold_using_float(std::string_view mask, double value);
+// Of a CUR amount, from its scaled form: exact.
+std::string pb_builtin_fold_using_currency(std::string_view mask, i64 scaled);
+// A floating value as PRINT, STR$ and a VARIANT write it: "%.15G" (or
+// "%.7G" for a SINGLE), INF, -INF and NAN, as the run time's
+// bestof_float_text.
+std::string pb_builtin_fold_float_text(double value, bool single);
+// A CUR amount from its scaled form: exact, up to four decimal places,
+// no trailing zeros (bestof_currency_text).
+std::string pb_builtin_fold_currency_text(i64 scaled);
 // FORMAT$ of a float constant: the "%g" text.
 std::string pb_builtin_fold_format_float(double value);
 // MK$ family: the n low bytes of value, little-endian.

@@ -215,15 +215,6 @@ comp_status number_vald(comp_status* status, pb_builtin_args* call, pb_value* ou
   return pb_builtin_float_call(status, call, "bestof_vald", &text, 1, out);
 }
 
-comp_status number_iif(comp_status* status, pb_builtin_args* call, pb_value* out) {
-  if (call->argc != 3) return zero(status, out);
-  ir_value args[3];
-  KX_TRY(pb_truthy_ir(status, call->ctx, call->arg1, &call->span, &args[0]));
-  if (!pb_builtin_to_i64(status, call, call->arg2, &args[1]) || !pb_builtin_to_i64(status, call, call->arg3, &args[2]))
-    return *status;
-  return pb_builtin_int_call(status, call, "bestof_iif", args, 3, out);
-}
-
 // Run-time choice among evaluated values: value k is taken when flag k (an
 // i64 0 or 1) is 1. At most one flag is 1; none gives 0, 0.0 or the empty
 // string. The values meet through their 64-bit patterns, each ANDed with
@@ -317,6 +308,23 @@ bool known_truth(const pb_value* v) {
   return v->string_value.length > 0;
 }
 
+// IIF(condition, a, b): a when the condition is true (a float when it is
+// not zero), else b. A constant condition chooses while compiling; at run
+// time a float choice keeps its value and a text choice gives a copy.
+comp_status number_iif(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  if (call->argc != 3) return zero(status, out);
+  if (truth_known(call->arg1)) {
+    *out = *pb_builtin_arg(call, known_truth(call->arg1) ? 1 : 2);
+    return comp_status_ok(status);
+  }
+  ir_value truth{};
+  KX_TRY(pb_truthy_ir(status, call->ctx, call->arg1, &call->span, &truth));
+  ir_value holds = pb_builtin_cast(call, &truth, pb_ir_i64());
+  ir_value flags[2] = {holds, binary(call, IR_OP_XOR, holds, pb_builtin_i64_const(1))};
+  pb_value* values[2] = {pb_builtin_arg(call, 1), pb_builtin_arg(call, 2)};
+  return select_value(status, call, flags, values, 2, out);
+}
+
 // SWITCH(c1, v1, c2, v2, ...): the value of the first pair whose condition
 // is true; 0 when none is. While every condition up to the first true one
 // is a constant, the choice is made while compiling; otherwise at run time.
@@ -369,11 +377,29 @@ comp_status number_int_cast(comp_status* status, pb_builtin_args* call, pb_value
   return pb_builtin_int_call(status, call, row.routine, &value, 1, out);
 }
 
-// CSNG, CDBL, CCUR, CEXT: CSNG rounds through single precision. An integer
+// CSNG, CDBL, CEXT: CSNG rounds through single precision. An integer
 // goes to the run-time routine; a float value is converted in place, so a
 // float variable gives what the same constant folds to.
+comp_status number_float_cast_value(comp_status* status, pb_builtin_args* call, bool single, pb_value* out);
+
 comp_status number_float_cast(comp_status* status, pb_builtin_args* call, pb_value* out) {
   bool single = pb_sv_ieq_cstr(call->name, "CSNG");
+  if (pb_sv_ieq_cstr(call->name, "CCUR") && call->argc >= 1) {
+    // A CUR amount: rounded to the nearest ten-thousandth as a CUR place
+    // stores it, and written exactly.
+    ir_value scaled{};
+    KX_TRY(pb_value_require_cur_ir(status, call->ctx, call->arg1, call->span, &scaled));
+    *out = scaled.kind == IR_VALUE_CONST_INT ? pb_cur_const(ir_value_const_int(&scaled))
+                                             : pb_cur_value(call->ctx, scaled, call->span);
+    return comp_status_ok(status);
+  }
+  KX_TRY(number_float_cast_value(status, call, single, out));
+  // CSNG's result is written as a SINGLE: in 7 significant digits.
+  if (out->kind == PB_VALUE_FLOAT) out->is_single = single;
+  return comp_status_ok(status);
+}
+
+comp_status number_float_cast_value(comp_status* status, pb_builtin_args* call, bool single, pb_value* out) {
   if (call->argc < 1) return pb_builtin_float(status, out, 0.0);
   if (int_const(call->arg1) || float_const(call->arg1)) {
     double x = int_const(call->arg1) ? static_cast<double>(call->arg1->int_value) : call->arg1->float_value;
@@ -456,10 +482,13 @@ comp_status number_truth(comp_status* status, pb_builtin_args* call, pb_value* o
     ir_value result = compare(call, IR_OP_CMP_EQ, a, b);
     return pb_builtin_ir_result(status, out, PB_VALUE_INT, &result);
   }
-  if (int_const(call->arg1)) return pb_builtin_int(status, out, is_false ? call->arg1->int_value == 0 : call->arg1->int_value != 0);
-  ir_value value{};
-  if (!pb_builtin_to_i64(status, call, call->arg1, &value)) return zero(status, out);
-  ir_value result = compare(call, is_false ? IR_OP_CMP_EQ : IR_OP_CMP_NE, value, pb_builtin_i64_const(0));
+  // Truth as a condition has it: a float is true when it is not zero.
+  if (truth_known(call->arg1)) return pb_builtin_int(status, out, known_truth(call->arg1) != is_false);
+  ir_value truth{};
+  KX_TRY(pb_truthy_ir(status, call->ctx, call->arg1, &call->span, &truth));
+  ir_value result = is_false ? compare(call, IR_OP_CMP_EQ, pb_builtin_cast(call, &truth, pb_ir_i64()),
+                                       pb_builtin_i64_const(0))
+                             : truth;
   return pb_builtin_ir_result(status, out, PB_VALUE_INT, &result);
 }
 

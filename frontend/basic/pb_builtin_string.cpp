@@ -283,10 +283,11 @@ comp_status string_str(comp_status* status, pb_builtin_args* call, pb_value* out
   if (call->argc != 1) return decline(status, call, out, handled, kEmpty);
   if (pb_builtin_is_int_const(call->arg1))
     return pb_builtin_text_result(status, call, pb_builtin_fold_decimal(call->arg1->int_value), "string alloc", out);
-  if (pb_builtin_is_float_const(call->arg1))
-    return pb_builtin_text_result(
-        status, call, pb_builtin_fold_decimal(pb_builtin_fold_f64_to_i64(call->arg1->float_value)), "string alloc",
-        out);
+  // A floating value or CUR amount keeps its fraction.
+  if (call->arg1->kind == PB_VALUE_FLOAT && !call->arg1->is_variant)
+    return pb_value_number_text(status, call->ctx, call->arg1, call->span, out);
+  if (call->arg1->is_variant && call->arg1->has_ir)
+    return pb_builtin_string_call(status, call, "bestof_variant_str", &call->arg1->ir, 1, out);
   // A bool-typed compare result is widened: the routine reads all 64 bits.
   ir_value value{};
   if (!pb_builtin_to_i64(status, call, call->arg1, &value)) return pb_builtin_empty_string(status, call, out);

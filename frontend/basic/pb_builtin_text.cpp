@@ -311,15 +311,10 @@ comp_status text_format(comp_status* status, pb_builtin_args* call, pb_value* ou
   return pb_builtin_string_call(status, call, "bestof_format_mask", args, 2, out);
 }
 
-// USING$(mask, value): the integer value formatted as PRINT USING does.
+// USING$(mask, value): the value formatted as PRINT USING does.
 comp_status text_using(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc < 2 || !str(call->arg1)) return empty(status, call, out);
-  if (str_const(call->arg1) && int_const(call->arg2))
-    return folded_or_empty(status, call, pb_builtin_fold_using(pb_builtin_text(call->arg1), call->arg2->int_value),
-                           out);
-  ir_value args[2];
-  if (!convert(status, call, "pi", args)) return empty(status, call, out);
-  return pb_builtin_string_call(status, call, "bestof_format_using", args, 2, out);
+  return pb_value_using_text(status, call->ctx, call->arg1, call->arg2, call->span, out);
 }
 
 comp_status text_pathname(comp_status* status, pb_builtin_args* call, pb_value* out) {

@@ -2,6 +2,7 @@
 // EXIT and ITERATE, FOR/NEXT. Each open construct is a frame on a stack in
 // the routine state; a statement that closes or continues a block adds its
 // branch only when the current block has no terminator yet.
+#include <cstdint>
 #include <cstdio>
 
 #include "frontend/basic/pb_lower.h"
@@ -445,10 +446,22 @@ comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_v
   ir_type type = frame.is_float ? pb_ir_f64() : pb_ir_i64();
   ir_value current{}, amount{}, sum{};
   ir_builder_emit_load(&current, builder_of(ctx), &address, &type, span);
-  if (frame.is_float)
+  if (frame.is_float) {
     ir_value_make_const_float(&amount, &type, frame.step_float);
-  else
+  } else {
     ir_value_make_const_int(&amount, &type, frame.step_int);
+    // A counter whose next value would pass the end of its range has had
+    // its last value (no limit lies beyond that end): the loop ends rather
+    // than the counter wrapping to the other end.
+    const i64 last = frame.step_int > 0 ? INT64_MAX - frame.step_int : INT64_MIN - frame.step_int;
+    ir_value beyond{}, edge = pb_i64_const(last);
+    ir_builder_emit_cmp(&beyond, builder_of(ctx), frame.step_int > 0 ? IR_OP_CMP_GT : IR_OP_CMP_LT, &current, &edge,
+                        span);
+    ir_basic_block* advance = pb_new_block(ctx, "pb_for_advance");
+    if (!advance) return comp_status_fail(status, STATUS_NO_MEMORY, "PB FOR blocks");
+    KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &beyond, frame.end_block, advance, span));
+    ir_builder_set_block(builder_of(ctx), advance);
+  }
   ir_builder_emit_binary(&sum, builder_of(ctx), IR_OP_ADD, &type, &current, &amount, span);
   KX_TRY(ir_builder_emit_store(status, builder_of(ctx), &address, &sum, span));
   forget(var);

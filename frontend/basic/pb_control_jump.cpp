@@ -284,7 +284,7 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
   pb_value selector{};
   KX_TRY(pb_eval_expr(status, ctx, &selector_text, span, &selector));
 
-  // The items of the list, numbered from 0.
+  // The items of the list, numbered from 1: ON 1 GOTO A, B goes to A.
   auto next_item = [](string_view* rest, string_view* item) {
     u64 comma = pb_find_char_top(*rest, ',');
     *item = pb_trim(comma == PB_NPOS ? *rest : string_view{rest->data, comma});
@@ -301,7 +301,7 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
 
   if (selector.is_int_const) {
     string_view rest = list, item{};
-    i64 number = 0;
+    i64 number = 1;
     bool more = list.length > 0;
     while (more) {
       more = next_item(&rest, &item);
@@ -326,7 +326,7 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
   ir_basic_block* end = pb_new_label_block(ctx);
   if (!end) return comp_status_fail(status, STATUS_NO_MEMORY, "PB ON blocks");
   string_view rest = list, item{};
-  i64 number = 0;
+  i64 number = 1;
   bool more = list.length > 0;
   while (more) {
     more = next_item(&rest, &item);

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "frontend/basic/pb_builtin_fold.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lower.h"
 #include "runtime_library/basic/number_rules.h"
@@ -36,10 +38,12 @@ bool usable_ir(const pb_value* v) { return v->has_ir && !(v->ir.kind == IR_VALUE
 
 }  // namespace
 
+namespace {
+
 // A variable with storage is read from memory, never from its known
 // constants: a statement lowered once runs many times (loops, GOSUB), so a
 // value remembered from the text before it may be stale when it runs.
-pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
+pb_value read_var(pb_lower_ctx* ctx, pb_var* var, text_span span) {
   pb_value v{};
   if (!ctx || !var) return v;
   if (pb_type_kind_is_integer(var->type.kind)) {
@@ -104,8 +108,14 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
     case PB_TYPE_SINGLE:
     case PB_TYPE_DOUBLE:
     case PB_TYPE_EXT:
-      if (!var->has_storage) return var->is_float ? pb_value_float_const(var->float_value) : v;
+      if (!var->has_storage) {
+        if (!var->is_float) return v;
+        v = pb_value_float_const(var->float_value);
+        v.is_single = var->type.kind == PB_TYPE_SINGLE;
+        return v;
+      }
       v.kind = PB_VALUE_FLOAT;
+      v.is_single = var->type.kind == PB_TYPE_SINGLE;
       v.has_ir = 1;
       v.address = value_address(ctx, var, span);
       v.address_kind = var->type.kind;
@@ -148,6 +158,14 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
     default:
       return v;
   }
+}
+
+}  // namespace
+
+pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
+  pb_value v = read_var(ctx, var, span);
+  if (pb_value_has_address(&v)) v.read_from = var;
+  return v;
 }
 
 comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
@@ -292,6 +310,76 @@ bool pb_string_to_int(string_view text, i64* out) {
   }
   if (out) *out = v;
   return true;
+}
+
+namespace {
+
+comp_status constant_text(comp_status* status, pb_lower_ctx* ctx, const std::string& folded, pb_value* out) {
+  string_view text = pb_arena_sv(ctx->fe->module->arena, string_view{folded.data(), folded.size()});
+  if (!folded.empty() && text.length == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "PB number text");
+  *out = pb_value_string_const(ctx, text);
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+comp_status pb_value_number_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                                 pb_value* out) {
+  if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_number_text");
+  std::string folded;
+  bool known = false;
+  if (value->is_cur && value->has_cur_scaled_value) {
+    folded = pb_builtin_fold_currency_text(value->cur_scaled_value);
+    known = true;
+  } else if (!value->is_cur && value->kind == PB_VALUE_FLOAT && value->is_float) {
+    folded = pb_builtin_fold_float_text(value->float_value, value->is_single);
+    known = true;
+  }
+  if (known) return constant_text(status, ctx, folded, out);
+  if (value->is_cur) {
+    ir_value scaled{};
+    KX_TRY(pb_value_require_cur_ir(status, ctx, value, span, &scaled));
+    return pb_emit_runtime_string_call(status, ctx, "bestof_currency_text", &scaled, 1, span, out);
+  }
+  ir_value args[2];
+  KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &args[0]));
+  args[1] = pb_i64_const(value->is_single ? 7 : 15);
+  return pb_emit_runtime_string_call(status, ctx, "bestof_float_text", args, 2, span, out);
+}
+
+comp_status pb_value_using_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* mask, const pb_value* value,
+                                text_span span, pb_value* out) {
+  if (!ctx || !mask || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_using_text");
+  bool floating = value->kind == PB_VALUE_FLOAT || value->is_variant;
+  bool constant_mask = mask->kind == PB_VALUE_STRING && mask->is_string && !mask->is_variant;
+  if (constant_mask && !value->is_variant) {
+    std::string_view m{mask->text.data, mask->text.length};
+    if (value->is_cur && value->has_cur_scaled_value)
+      return constant_text(status, ctx, pb_builtin_fold_using_currency(m, value->cur_scaled_value), out);
+    if (!value->is_cur && value->kind == PB_VALUE_FLOAT && value->is_float)
+      return constant_text(status, ctx, pb_builtin_fold_using_float(m, value->float_value), out);
+    if (value->kind == PB_VALUE_INT && value->is_int)
+      return constant_text(status, ctx, pb_builtin_fold_using(m, value->int_value), out);
+  }
+  ir_value args[2];
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, mask, span, &args[0]));
+  const char* routine = "bestof_format_using";
+  if (value->is_cur) {
+    routine = "bestof_format_using_cur";
+    KX_TRY(pb_value_require_cur_ir(status, ctx, value, span, &args[1]));
+  } else if (floating) {
+    routine = "bestof_format_using_f64";
+    KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &args[1]));
+  } else {
+    KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &args[1]));
+    if (args[1].type.kind == IR_TYPE_BOOL) {
+      ir_value wide{};
+      ir_type i64t = pb_ir_i64();
+      ir_builder_emit_cast(&wide, &ctx->builder, &args[1], &i64t, &span);
+      args[1] = wide;
+    }
+  }
+  return pb_emit_runtime_string_call(status, ctx, routine, args, 2, span, out);
 }
 
 namespace {

@@ -291,7 +291,7 @@ struct scan {
           string_view inner = line(k)->text;
           if (pb_is_keyword_line(inner, "END UNION")) break;
           pb_udt_field f{};
-          if (!field_of(inner, k, &f)) continue;
+          if (!field_of(inner, k, true, &f)) continue;
           if (!comp_status_is_ok(*status)) return *status;
           f.offset = static_cast<i64>(union_start);
           if (static_cast<u64>(f.size) > union_width) union_width = static_cast<u64>(f.size);
@@ -302,7 +302,7 @@ struct scan {
         continue;
       }
       pb_udt_field f{};
-      if (!field_of(text, i, &f)) continue;
+      if (!field_of(text, i, is_union, &f)) continue;
       if (!comp_status_is_ok(*status)) return *status;
       if (is_union) {
         f.offset = 0;
@@ -326,26 +326,38 @@ struct scan {
   }
 
   // A field line "name AS type"; false when the line has no top-level AS.
-  // A type that fails to parse leaves its status in *status.
-  bool field_of(string_view text, u64 index, pb_udt_field* f) {
+  // A type that fails to parse leaves its status in *status. `in_union`:
+  // the field shares its bytes with the other fields of a UNION.
+  bool field_of(string_view text, u64 index, bool in_union, pb_udt_field* f) {
     u64 as = pb_find_keyword_top(text, "AS");
     if (as == PB_NPOS) return false;
     f->name = pb_arena_sv(a, pb_trim(sub_sv(text, 0, as)));
     // A field is one value: "name(3) AS LONG" would be read as one LONG
     // under the name "name(3)", so an array field is refused.
     if (f->name.length && std::memchr(f->name.data, '(', f->name.length)) {
-      std::string message = "a TYPE or UNION field cannot be an array '" + std::string(f->name.data, f->name.length) + "'";
-      string_view view{message.data(), message.size()};
-      (void)pb_diag_text(status, fe, line(index)->span, pb_arena_sv(a, view));  // the caller reads *status
+      (void)named_diag(index, "a TYPE or UNION field cannot be an array", f->name);  // the caller reads *status
       return true;
     }
     (void)pb_parse_type_text(status, fe, pb_trim(tail_from(text, as + 2)), line(index)->span, &f->type);  // read below
     f->size = static_cast<i64>(pb_type_byte_size(&f->type));
+    if (!comp_status_is_ok(*status)) return true;
     // A field has 8 bytes for a record type: the record would not fit, and
     // its fields would read and write past the field.
-    if (comp_status_is_ok(*status) && f->type.kind == PB_TYPE_UDT)
+    if (f->type.kind == PB_TYPE_UDT)
       (void)pb_diag(status, fe, line(index)->span, "a TYPE or UNION field cannot be a record");  // the caller reads *status
+    // A text or VARIANT field holds a pointer to what the program owns: in
+    // a UNION another field's bits would be freed, or read, as one.
+    // STRINGZ and WSTRINGZ buffers are bytes of the record and stay.
+    pb_type_kind kind = f->type.kind;
+    if (in_union && (kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING || kind == PB_TYPE_VARIANT))
+      (void)named_diag(index, "a UNION field cannot be a STRING, WSTRING or VARIANT", f->name);  // as above
     return true;
+  }
+
+  // Reports `message` and the name in quotes at line `index`.
+  comp_status named_diag(u64 index, const char* message, string_view name) {
+    std::string text = std::string(message) + " '" + std::string(name.data, name.length) + "'";
+    return pb_diag_text(status, fe, line(index)->span, pb_arena_sv(a, string_view{text.data(), text.size()}));
   }
 };
 

@@ -314,6 +314,7 @@ enum class after_kind {
   free_text_in_slot,      // `place` is a slot lent for a text the routine may replace
   clear_variant_in_slot,  // `place` is a slot lent for a VARIANT the routine may replace
   cut_text,               // `place` is a STRING * `length` variable's data address
+  store_back,             // `place` is a temporary of `param_kind` lent for `value`, read from `var`
 };
 
 struct after_call {
@@ -322,6 +323,7 @@ struct after_call {
   pb_var* var;
   pb_value value;
   i64 length;
+  pb_type_kind param_kind = PB_TYPE_INVALID;
 };
 
 // A number parameter: a text given to one would reach it as an address.
@@ -449,13 +451,103 @@ comp_status pass_number(comp_status* status, pb_expr_lexer* lx, pb_type_kind kin
   return comp_status_ok(status);
 }
 
+// Whether a BYREF parameter of `p`'s kind can take the address the value
+// was read from: a place whose slot holds that kind, or a fixed buffer at
+// least as large as the parameter's.
+bool place_fits_param(const pb_param* p, const pb_value& a) {
+  pb_type_kind kind = p->type.kind;
+  bool buffer = kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
+  bool buffer_fits = !buffer || (p->type.fixed_length > 0 && a.address_length >= p->type.fixed_length);
+  return pb_value_has_address(&a) && !a.is_udt_address && slot_class(kind) == slot_class(a.address_kind) &&
+         buffer_fits;
+}
+
+// An array element is lent to a routine of the program as a copy: the
+// routine may give the array other elements (REDIM or ERASE of a GLOBAL, of
+// the array passed beside it, or of a fixed array's copy lent with it) while
+// a reference into the old block would live. A DLL's routine cannot, and
+// gets the element itself (a buffer it fills may span several elements).
+bool element_lent_as_copy(const pb_routine* r, const pb_value& a) {
+  return a.from_element && a.read_from && !(r->declare_only && r->library.length > 0);
+}
+
+// The parameter kinds a temporary can be lent for and stored back from.
+bool stores_back(pb_type_kind kind) {
+  return (is_number_kind(kind) && kind != PB_TYPE_CUX) || kind == PB_TYPE_POINTER || is_string_kind(kind) ||
+         kind == PB_TYPE_VARIANT || kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
+}
+
+// A BYREF argument that is not lent as it is (an array element, or a
+// variable of another kind than the parameter's) goes as a temporary of the
+// parameter's kind holding its value; when the routine returns, what the
+// temporary then holds is stored back into the place by that place's own
+// rules (converted, cut to a fixed length, through a fresh subscript test),
+// so the routine's write is kept.
+comp_status lend_temporary(comp_status* status, pb_expr_lexer* lx, const pb_param* p, const pb_value& a,
+                           ir_value* out, std::vector<after_call>* after) {
+  pb_lower_ctx* ctx = lx->ctx;
+  pb_type_kind kind = p->type.kind;
+  if (is_string_kind(kind)) {
+    ir_value text{};
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text));
+    ir_value own = text;
+    if (!pb_value_owns_text(&a)) {
+      own = emit_call(lx, sv("bestof_strdup"), pb_ir_ptr(), &text, 1);
+      KX_TRY(pb_release_used_text(status, ctx, &a, &text, lx->span));
+    }
+    *out = lend_slot(lx, pb_ir_ptr(), own);
+  } else if (kind == PB_TYPE_VARIANT) {
+    ir_value handle{};
+    KX_TRY(pb_make_variant(status, ctx, &a, &lx->span, &handle));
+    *out = lend_slot(lx, pb_ir_ptr(), handle);
+  } else if (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) {
+    KX_TRY(pass_buffer(status, lx, p, a, out));
+  } else {
+    KX_TRY(pass_number(status, lx, kind, true, a, out));
+  }
+  after->push_back({after_kind::store_back, *out, a.read_from, a, 0, kind});
+  return comp_status_ok(status);
+}
+
+// What a temporary lent for a parameter of `kind` holds after the call, as
+// a value: a text or VARIANT the temporary owned is handed over (the store
+// takes it over or releases it).
+comp_status value_in_temporary(comp_status* status, pb_expr_lexer* lx, pb_type_kind kind, const ir_value& place,
+                               pb_value* out) {
+  pb_value v{};
+  v.has_ir = 1;
+  if (is_string_kind(kind) || kind == PB_TYPE_VARIANT) {
+    v.kind = PB_VALUE_STRING;
+    v.is_variant = kind == PB_TYPE_VARIANT;
+    v.owned = 1;
+    v.ir = emit_load(lx, place, pb_ir_ptr());
+  } else if (kind == PB_TYPE_STRINGZ) {
+    v.kind = PB_VALUE_STRING;
+    v.ir = place;
+  } else if (kind == PB_TYPE_WSTRINGZ) {
+    v.kind = PB_VALUE_WSTRING;
+    v.ir = place;
+    return pb_value_wide_to_text(status, lx->ctx, &v, lx->span, out);
+  } else if (is_float_kind(kind)) {
+    v.kind = PB_VALUE_FLOAT;
+    v.ir = emit_load(lx, place, pb_ir_f64());
+  } else if (kind == PB_TYPE_CUR) {
+    v = pb_cur_value(lx->ctx, emit_load(lx, place, pb_ir_i64()), lx->span);
+  } else {
+    v.kind = PB_VALUE_INT;
+    v.ir = pb_emit_wrap_to_kind(lx->ctx, kind, emit_load(lx, place, pb_ir_i64()), lx->span);
+  }
+  *out = v;
+  return comp_status_ok(status);
+}
+
 // Passes one argument by the parameter's rules: a BYREF parameter gets the
 // address of the caller's variable when that variable's slot holds the
-// parameter's kind, else the address of a slot holding the value; a number
-// parameter a number, a STRING parameter a text the callee owns, a VARIANT
-// parameter a VARIANT, a UDT parameter the record's address (a BYVAL record
-// is copied by the callee). `p` is null for a routine known only by its
-// name. What is to be done after the call is added to `after`.
+// parameter's kind, else a temporary stored back after the call (above); a
+// number parameter a number, a STRING parameter a text the callee owns, a
+// VARIANT parameter a VARIANT, a UDT parameter the record's address (a
+// BYVAL record is copied by the callee). `p` is null for a routine known
+// only by its name. What is to be done after the call is added to `after`.
 comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routine* r, const pb_param* p,
                           const pb_value& a, ir_value* out, std::vector<after_call>* after) {
   bool by_ref = p && p->by_reference;
@@ -471,12 +563,14 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
     return report(status, lx, "numeric parameter requires a numeric argument");
   if (!is_text_value(a) && !a.is_variant && is_string_kind(kind))
     return report(status, lx, "STRING parameter requires a text argument");
+  bool lends_place = by_ref && place_fits_param(p, a);
+  if (by_ref && a.read_from && !a.is_udt_address && stores_back(kind) &&
+      (!lends_place || element_lent_as_copy(r, a)))
+    return lend_temporary(status, lx, p, a, out, after);
   if (kind == PB_TYPE_VARIANT)
     return pass_variant(status, lx, p, !caller_releases_byval(r) && !r->exported, a, out, after);
   bool buffer = kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
-  bool buffer_fits = !buffer || (p->type.fixed_length > 0 && a.address_length >= p->type.fixed_length);
-  if (by_ref && pb_value_has_address(&a) && !a.is_udt_address && slot_class(kind) == slot_class(a.address_kind) &&
-      buffer_fits) {
+  if (lends_place) {
     *out = emit_gep(lx, a.address, const_i64(0));
     // The routine stores whole texts through the reference: a STRING * n
     // variable is cut back to its length after it.
@@ -630,6 +724,13 @@ comp_status finish_argument(comp_status* status, pb_expr_lexer* lx, const after_
       KX_TRY(pb_emit_string_free_value(status, ctx, &text, lx->span));
       return ir_builder_emit_store(status, builder(lx), &a.place, &cut, &lx->span);
     }
+    case after_kind::store_back: {
+      pb_value v{};
+      KX_TRY(value_in_temporary(status, lx, a.param_kind, a.place, &v));
+      if (a.value.from_element)
+        return pb_array_store_back(status, ctx, a.var, a.value.element_position, &v, lx->span);
+      return pb_store_scalar(status, ctx, a.var, &v, &lx->span);
+    }
   }
   internal_error("finish_argument", "after-call step %d is not known", static_cast<int>(a.kind));
 }
@@ -689,6 +790,7 @@ pb_value call_result(pb_lower_ctx* ctx, const pb_routine* r, const ir_value& res
   v.ir = result;
   if (is_float_kind(returns)) {
     v.kind = PB_VALUE_FLOAT;
+    v.is_single = returns == PB_TYPE_SINGLE;
   } else if (is_string_kind(returns) || returns == PB_TYPE_VARIANT) {
     // A FUNCTION of the program hands its result text or VARIANT over to
     // the caller (its own result variable is not released when it returns);
@@ -733,7 +835,12 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
   }
   string_view callee = r ? pb_routine_symbol(ctx->fe, r) : pb_arena_sv(lexer_arena(lx), name);
   ir_value result = emit_call(lx, callee, call_result_type(r), irs, count);
-  for (const after_call& a : after) KX_TRY(finish_argument(status, lx, a));
+  // Temporaries are stored back last: an array lent whole to the same call
+  // has taken its block back by then.
+  for (const after_call& a : after)
+    if (a.kind != after_kind::store_back) KX_TRY(finish_argument(status, lx, a));
+  for (const after_call& a : after)
+    if (a.kind == after_kind::store_back) KX_TRY(finish_argument(status, lx, a));
   *out = call_result(ctx, r, result, lx->span);
   return comp_status_ok(status);
 }
@@ -857,7 +964,10 @@ comp_status parse_arguments(comp_status* status, pb_expr_lexer* lx, vector* out,
     const char* start = token_start(lx);
     pb_value v{};
     KX_TRY(pb_parse_expression(status, lx, &v));
-    if (lx->token.kind == PB_TOK_COMMA && argument_holds_text(callee, out->count)) KX_TRY(hold_read_text(status, lx, &v));
+    // An element lent BYREF goes as a copy of what it held here (a routine
+    // run by a later argument may free its block).
+    if (lx->token.kind == PB_TOK_COMMA && (argument_holds_text(callee, out->count) || v.from_element))
+      KX_TRY(hold_read_text(status, lx, &v));
     KX_TRY(vector_push(status, out, &v));
     pending.hold(v);
     const char* end = token_start(lx);
@@ -1102,7 +1212,9 @@ pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_t
       ir_value wide{};
       ir_type f64 = pb_ir_f64();
       ir_builder_emit_cast(&wide, builder(lx), &narrow, &f64, &lx->span);
-      return float_ir_value(wide);
+      pb_value v = float_ir_value(wide);
+      v.is_single = 1;
+      return v;
     }
     case PB_TYPE_DOUBLE:
     case PB_TYPE_EXT:
@@ -1381,6 +1493,7 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       else if (v.kind == PB_VALUE_FLOAT && v.has_ir)
         *out = float_ir_value(emit_binary(lx, IR_OP_SUB, pb_ir_f64(), const_f64(-0.0), v.ir));
       else return report(status, lx, "unsupported unary minus operand");
+      if (out->kind == PB_VALUE_FLOAT) out->is_single = v.is_single;
       return comp_status_ok(status);
     }
     case PB_TOK_NOT: {
@@ -1390,8 +1503,12 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       if (is_int_const(v)) {
         *out = pb_value_int_const(v.int_value == 0 ? 1 : 0);
       } else if (is_float_const(v)) {
-        // NOT reads a float as the integer it converts to, as at run time.
-        *out = pb_value_int_const(pb_double_to_i64(v.float_value) == 0 ? 1 : 0);
+        // A float is true when it is not zero, as in a condition.
+        *out = pb_value_int_const(v.float_value == 0.0 ? 1 : 0);
+      } else if (v.kind == PB_VALUE_FLOAT && !v.is_variant) {
+        ir_value f{};
+        KX_TRY(pb_value_require_float_ir(status, ctx, &v, lx->span, &f));
+        *out = int_ir_value(emit_cmp(lx, IR_OP_CMP_EQ, f, const_f64(0.0)));
       } else {
         ir_value i{};
         KX_TRY(pb_value_require_int_ir(status, ctx, &v, lx->span, &i));
@@ -1852,29 +1969,10 @@ comp_status int_ir_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op
   return report(status, lx, "unsupported PB binary operator");
 }
 
-}  // namespace
-
-comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, pb_value l, pb_value r,
-                              pb_value* out) {
-  if (!lx || !lx->ctx || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_binary_numeric");
-  // a \ b: the integer quotient of the two sides made integers.
-  if (op == PB_TOK_BACKSLASH) {
-    pb_value a{}, b{};
-    KX_TRY(whole_number(status, lx, l, &a));
-    KX_TRY(whole_number(status, lx, r, &b));
-    return pb_binary_numeric(status, lx, PB_TOK_SLASH, a, b, out);
-  }
-  // Pointer constants move by whole elements.
-  if ((op == PB_TOK_PLUS || op == PB_TOK_MINUS) && l.kind == PB_VALUE_POINTER && l.is_pointer && is_int_const(r)) {
-    i64 delta = op == PB_TOK_PLUS ? r.int_value : -r.int_value;
-    *out = pb_value_pointer_const(l.pointer_target, l.pointer_index + delta);
-    return comp_status_ok(status);
-  }
-  if (op == PB_TOK_PLUS && is_int_const(l) && r.kind == PB_VALUE_POINTER && r.is_pointer) {
-    *out = pb_value_pointer_const(r.pointer_target, r.pointer_index + l.int_value);
-    return comp_status_ok(status);
-  }
-  if (pb_cur_binary(status, lx->ctx, lx->span, op, l, r, out)) return *status;
+// The operation past \, the pointer constants and CUR arithmetic: folded,
+// pointer, VARIANT, float, text or integer.
+comp_status numeric_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, const pb_value& l,
+                         const pb_value& r, pb_value* out) {
   double lf = 0.0;
   double rf = 0.0;
   bool l_num = is_float_const(l) || is_int_const(l);
@@ -1906,6 +2004,37 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, pb_token_k
     if (decided) return comp_status_ok(status);
   }
   return int_ir_case(status, lx, op, l, r, out);
+}
+
+}  // namespace
+
+comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, pb_value l, pb_value r,
+                              pb_value* out) {
+  if (!lx || !lx->ctx || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_binary_numeric");
+  // a \ b: the integer quotient of the two sides made integers.
+  if (op == PB_TOK_BACKSLASH) {
+    pb_value a{}, b{};
+    KX_TRY(whole_number(status, lx, l, &a));
+    KX_TRY(whole_number(status, lx, r, &b));
+    return pb_binary_numeric(status, lx, PB_TOK_SLASH, a, b, out);
+  }
+  // Pointer constants move by whole elements.
+  if ((op == PB_TOK_PLUS || op == PB_TOK_MINUS) && l.kind == PB_VALUE_POINTER && l.is_pointer && is_int_const(r)) {
+    i64 delta = op == PB_TOK_PLUS ? r.int_value : -r.int_value;
+    *out = pb_value_pointer_const(l.pointer_target, l.pointer_index + delta);
+    return comp_status_ok(status);
+  }
+  if (op == PB_TOK_PLUS && is_int_const(l) && r.kind == PB_VALUE_POINTER && r.is_pointer) {
+    *out = pb_value_pointer_const(r.pointer_target, r.pointer_index + l.int_value);
+    return comp_status_ok(status);
+  }
+  if (pb_cur_binary(status, lx->ctx, lx->span, op, l, r, out)) return *status;
+  KX_TRY(numeric_case(status, lx, op, l, r, out));
+  // SINGLE values, alone or with integers, give a SINGLE value.
+  if (out->kind == PB_VALUE_FLOAT && (l.is_single || r.is_single) && (l.is_single || l.kind == PB_VALUE_INT) &&
+      (r.is_single || r.kind == PB_VALUE_INT))
+    out->is_single = 1;
+  return comp_status_ok(status);
 }
 
 namespace {
@@ -2043,6 +2172,15 @@ comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view
 comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                          ir_value* out) {
   if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_truthy_ir");
+  if (value->kind == PB_VALUE_FLOAT && !value->is_variant) {
+    // A floating value is true when it is not zero (0.5 too): it is not
+    // cut to an integer first.
+    ir_value f{};
+    KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &f));
+    ir_value zero = const_f64(0.0);
+    ir_builder_emit_cmp(out, &ctx->builder, IR_OP_CMP_NE, &f, &zero, &span);
+    return comp_status_ok(status);
+  }
   ir_value i{};
   comp_status int_status;
   if (comp_status_is_ok(pb_value_require_int_ir(&int_status, ctx, value, span, &i))) {

@@ -240,6 +240,10 @@ struct pb_value {
     u8 is_currency;
   };
   u8 is_variant;
+  // A floating value of SINGLE precision (read from a SINGLE place,
+  // returned as SINGLE, made by CSNG, or computed from such values and
+  // integers): written as text in 7 significant digits instead of 15.
+  u8 is_single;
   string_view udt_name;
   // The exact form of an amount, the amount times PB_CUR_FACTOR, beside its
   // float: `cur_scaled` (i64 IR) for a CUR amount read from a CUR place or
@@ -249,6 +253,13 @@ struct pb_value {
   u8 has_cur_scaled_value;
   ir_value cur_scaled;
   i64 cur_scaled_value;
+  // The variable the value was read from (set with `address`), or the array
+  // whose element it is (`from_element`, with the element's place in
+  // `element_position`): where an argument lent to a BYREF parameter as a
+  // temporary is stored back when the routine returns.
+  struct pb_var* read_from;
+  u8 from_element;
+  ir_value element_position;
 };
 
 struct pb_const_cell {
@@ -821,6 +832,9 @@ comp_status pb_eval_subscripts(comp_status* status, pb_lower_ctx* ctx, string_vi
 // Constant subscripts of a fixed array are checked while compiling.
 struct pb_array_access {
   ir_value address;
+  // The element's place in the data, in elements (for one dimension its
+  // subscript): defined before the tests, so it stands after the access.
+  ir_value position;
   // With `with_cell`: a cell of the routine, emptied when the access
   // fails, that stands for the element after the access.
   ir_value cell;
@@ -836,18 +850,27 @@ comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var
 // access failed.
 comp_status pb_array_access_end(comp_status* status, pb_lower_ctx* ctx, const pb_array_access* access,
                                 const ir_value* fallback, text_span span, ir_value* merged);
-// The address of element `index` after a checked access: the element's,
-// or an emptied cell of the routine when a subscript is outside the array
-// and no handler took the error.
-comp_status pb_array_element_address(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
-                                     text_span span, ir_value* out);
+// The access to the element at `position` (as pb_array_access::position
+// gives it) tested against the array's bounds as they are where the access
+// stands: the array may have been given new elements since the position
+// was taken.
+comp_status pb_array_access_at(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value& position,
+                               text_span span, pb_array_access* out, const ir_value* dropped_text = nullptr);
 // Reads element `index` in the element kind: an integer, a float, a
-// borrowed string or a VARIANT handle. The value's address is the element's.
+// borrowed string or a VARIANT handle. The value's address is the element's
+// (or the stand-in cell's when the access failed); it is marked as read
+// from the element (`read_from`, `element_position`).
 comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
                           text_span span, pb_value* out);
 // Stores a value into element `index` by the element kind's rules.
 comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
                            const pb_value* value, text_span span);
+// The same store into the element at `position`, through a fresh test of
+// the array's bounds: an element lent to a call as a copy is stored back
+// this way once the call returns, and a call that gave the array fewer
+// elements (REDIM, ERASE) makes the store raise error 9 and store nothing.
+comp_status pb_array_store_back(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value& position,
+                                const pb_value* value, text_span span);
 // The number of dimensions of an array variable (1 for every array but a
 // fixed one declared with several).
 u32 pb_array_rank(const pb_var* var);
@@ -978,6 +1001,18 @@ comp_status pb_release_used_text(comp_status* status, pb_lower_ctx* ctx, const p
                                  text_span span);
 bool pb_string_to_int(string_view text, i64* out);
 bool pb_string_to_int(const string_view* text, i64* out);
+// A floating value or CUR amount as the text PRINT, PRINT # and STR$ write:
+// a float in 15 significant digits (7 for a SINGLE), a CUR amount exactly.
+// A constant gives a constant text; any other value an owned text made at
+// run time.
+comp_status pb_value_number_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                                 pb_value* out);
+// PRINT USING and USING$: the number laid out by the mask text, an integer
+// as it is, a floating value (a VARIANT's as a double) or CUR amount rounded
+// half away from zero to the mask's fraction digits. Both constant: a
+// constant text; else an owned text made at run time.
+comp_status pb_value_using_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* mask, const pb_value* value,
+                                text_span span, pb_value* out);
 
 // A CUR place (variable, element, field, parameter, FUNCTION result) holds
 // its amount times PB_CUR_FACTOR as an i64. Reading one gives the amount as

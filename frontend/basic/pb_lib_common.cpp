@@ -169,9 +169,21 @@ comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string
   return comp_status_ok(status);
 }
 
+void pb_lib_cut_to_length(pb_lower_ctx* ctx, const ir_value& address, const pb_type& type, const text_span* span) {
+  if (type.kind != PB_TYPE_STRING || type.fixed_length <= 0) return;
+  ir_type ptr = pb_ir_ptr();
+  ir_value text{};
+  ir_builder_emit_load(&text, &ctx->builder, &address, &ptr, span);
+  ir_value cut = pb_lib_call(ctx, "bestof_str_left", ptr, {text, pb_lib_i64_const(type.fixed_length)}, span);
+  pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
+  pb_emit_store(ctx, address, cut, *span);
+}
+
 comp_status pb_lib_element_done(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& target,
                                 const text_span* span) {
   if (!target.element || target.failed) return comp_status_ok(status);
+  // A STRING * n element keeps n characters of what the statement stored.
+  pb_lib_cut_to_length(ctx, target.address, target.type, span);
   return pb_array_access_end(status, ctx, &target.access, nullptr, *span, nullptr);
 }
 

@@ -37,20 +37,21 @@ comp_status read_line_into_element(comp_status* status, pb_lower_ctx* ctx, const
 }
 
 comp_status lower_using(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
-  ir_value formatted{};
-  if (!comp_status_is_ok(pb_lib_format_using(status, ctx, text, span, &formatted)) || formatted.id == 0) return *status;
-  // The formatted text is a new string: printed, then freed.
-  pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {formatted}, span);
+  pb_value formatted{};
+  if (!comp_status_is_ok(pb_lib_format_using(status, ctx, text, span, &formatted)) ||
+      formatted.kind == PB_VALUE_INVALID)
+    return *status;
+  // A text made at run time is freed once printed.
+  KX_TRY(pb_emit_console_value(status, ctx, &formatted, span));
   pb_lib_call(ctx, "bestof_console_writeln", pb_ir_void(), {}, span);
-  pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {formatted}, span);
   return comp_status_ok(status);
 }
 
 }  // namespace
 
 comp_status pb_lib_format_using(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
-                                ir_value* formatted) {
-  *formatted = ir_value{};
+                                pb_value* formatted) {
+  *formatted = pb_value{};
   string_view rest = pb_after_keyword(text, "USING");
   u64 separator = pb_find_console_separator(rest, nullptr);
   if (separator == PB_NPOS) return comp_status_ok(status);
@@ -59,12 +60,10 @@ comp_status pb_lib_format_using(comp_status* status, pb_lower_ctx* ctx, string_v
 
   pb_value format{};
   KX_TRY(pb_eval_expr(status, ctx, &format_text, span, &format));
-  ir_value format_ptr{};
-  KX_TRY(pb_value_require_ptr_ir(status, ctx, &format, span, &format_ptr));
-  ir_value value{};
-  KX_TRY(pb_lib_eval_i64(status, ctx, value_text, span, &value));
-  *formatted = pb_lib_call(ctx, "bestof_format_using", pb_ir_ptr(), {format_ptr, value}, span);
-  return comp_status_ok(status);
+  pb_value value{};
+  KX_TRY(pb_eval_expr(status, ctx, &value_text, span, &value));
+  KX_TRY(pb_value_using_text(status, ctx, &format, &value, *span, formatted));
+  return pb_release_used_text(status, ctx, &value, &value.ir, *span);  // a VARIANT made for the value
 }
 
 u64 pb_find_console_separator(string_view text, char* separator_out) {
@@ -95,6 +94,13 @@ comp_status pb_emit_console_value(comp_status* status, pb_lower_ctx* ctx, const 
     KX_TRY(pb_value_wide_to_text(status, ctx, value, *span, &text));
     pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {text.ir}, span);
     return pb_emit_string_free_value(status, ctx, &text.ir, span);
+  }
+  if (value->kind == PB_VALUE_FLOAT && !value->is_variant) {
+    // A floating value or CUR amount keeps its fraction: its text is
+    // written (and freed when made at run time).
+    pb_value text{};
+    KX_TRY(pb_value_number_text(status, ctx, value, *span, &text));
+    return pb_emit_console_value(status, ctx, &text, span);
   }
   if (value->kind == PB_VALUE_STRING) {
     ir_value text{};

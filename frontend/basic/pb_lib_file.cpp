@@ -45,7 +45,8 @@ void close_slot(pb_lower_ctx* ctx, u64 number, const text_span* span) {
 bool is_float_kind(pb_type_kind kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
 
 // An item of PRINT # or WRITE # as text: integers in decimal, floating
-// values in their shortest form, strings as they are (quoted for WRITE #).
+// values and CUR amounts as PRINT writes them, strings as they are (quoted
+// for WRITE #).
 comp_status write_file_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* handle, const pb_value* value,
                              bool quoted, const text_span* span) {
   if (value->kind == PB_VALUE_INT) {
@@ -53,9 +54,10 @@ comp_status write_file_value(comp_status* status, pb_lower_ctx* ctx, const ir_va
     KX_TRY(pb_lib_to_i64(status, ctx, value, span, &number));
     pb_lib_call(ctx, "bestof_fprint_i64", pb_ir_void(), {*handle, number}, span);
   } else if (value->kind == PB_VALUE_FLOAT) {
-    ir_value number{};
-    KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &number));
-    pb_lib_call(ctx, "bestof_fprint_f64", pb_ir_void(), {*handle, number}, span);
+    // A number's text is never quoted.
+    pb_value text{};
+    KX_TRY(pb_value_number_text(status, ctx, value, *span, &text));
+    return write_file_value(status, ctx, handle, &text, false, span);
   } else if (value->kind == PB_VALUE_STRING) {
     ir_value text{};
     KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &text));
@@ -165,18 +167,6 @@ const char* input_routine(const pb_type& type) {
   return nullptr;
 }
 
-// A STRING * n keeps the first n bytes of the text a reader stored.
-void cut_to_fixed_length(pb_lower_ctx* ctx, const ir_value& address, const pb_type& type, const text_span* span) {
-  if (type.kind != PB_TYPE_STRING || type.fixed_length == 0) return;
-  ir_type ptr = pb_ir_ptr();
-  ir_value text{};
-  ir_builder_emit_load(&text, &ctx->builder, &address, &ptr, span);
-  ir_value cut = pb_lib_call(ctx, "bestof_str_left", ptr, {text, pb_lib_i64_const(static_cast<i64>(type.fixed_length))},
-                             span);
-  pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
-  pb_emit_store(ctx, address, cut, *span);
-}
-
 const char* input_routine(const pb_var* var) {
   if (!var || !var->storage_made || var->type.kind == PB_TYPE_ARRAY) return nullptr;
   return input_routine(var->type);
@@ -193,9 +183,14 @@ comp_status emit_seek(comp_status* status, pb_lower_ctx* ctx, const ir_value* ha
 }
 
 // GET / PUT operand text after the file number: the optional position, then
-// the target or value. Emits the seek when a position is written.
+// the target or value. A written position is sought first, and the rest of
+// the statement runs only when the seek succeeded: a bad record number
+// raises error 63 and nothing is read or written. `moved_on` then receives
+// the block where the statement goes on either way (finish_record closes
+// the statement's part there); it stays null without a position.
 comp_status split_position(comp_status* status, pb_lower_ctx* ctx, const ir_value* handle, string_view text,
-                           const text_span* span, string_view* operand) {
+                           const text_span* span, string_view* operand, ir_basic_block** moved_on) {
+  *moved_on = nullptr;
   string_view rest = text;
   if (rest.length > 0 && rest.data[0] == ',') rest = pb_trim(pb_lib_after(rest, 1));
   u64 comma = pb_find_char_top(rest, ',');
@@ -203,9 +198,32 @@ comp_status split_position(comp_status* status, pb_lower_ctx* ctx, const ir_valu
     *operand = rest;
     return comp_status_ok(status);
   }
-  string_view position = pb_trim(string_view{rest.data, comma});
+  string_view position_text = pb_trim(string_view{rest.data, comma});
   *operand = pb_trim(pb_lib_after(rest, comma + 1));
-  if (position.length > 0) return emit_seek(status, ctx, handle, position, span);
+  if (position_text.length == 0) return comp_status_ok(status);
+  ir_value position{};
+  KX_TRY(pb_lib_eval_i64(status, ctx, position_text, span, &position));
+  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  ir_value sought = pb_lib_call(ctx, "bestof_seek64", pb_ir_i64(), {*handle, position}, span);
+  ir_basic_block* moved = pb_new_block(ctx, "pb_record_moved");
+  ir_basic_block* after = pb_new_block(ctx, "pb_record_after");
+  if (!moved || !after) return comp_status_fail(status, STATUS_NO_MEMORY, "PB record blocks");
+  ir_value zero = pb_lib_i64_const(0), found{};
+  ir_builder_emit_cmp(&found, &ctx->builder, IR_OP_CMP_NE, &sought, &zero, span);
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &found, moved, after, span));
+  ir_builder_set_block(&ctx->builder, moved);
+  *moved_on = after;
+  return comp_status_ok(status);
+}
+
+// Ends a GET or PUT whose statement ran only after a successful seek: the
+// code goes on in the block where both ways meet.
+comp_status finish_record(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* moved_on, const text_span* span,
+                          const comp_status& done) {
+  *status = done;
+  if (!comp_status_is_ok(done) || !moved_on) return *status;
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, moved_on, span));
+  ir_builder_set_block(&ctx->builder, moved_on);
   return comp_status_ok(status);
 }
 
@@ -393,12 +411,10 @@ comp_status pb_lower_print_file_statement(comp_status* status, pb_lower_ctx* ctx
   if (pb_starts_with_keyword(rest, "USING")) {
     // The formatted text, as PRINT USING makes it, with no line end of its
     // own, as every PRINT # item.
-    ir_value formatted{};
+    pb_value formatted{};
     KX_TRY(pb_lib_format_using(status, ctx, rest, span, &formatted));
-    if (formatted.id == 0) return pb_diag_fn(status, ctx, span, "PRINT # USING: expected format; value");
-    pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {handle, formatted}, span);
-    pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {formatted}, span);
-    return comp_status_ok(status);
+    if (formatted.kind == PB_VALUE_INVALID) return pb_diag_fn(status, ctx, span, "PRINT # USING: expected format; value");
+    return write_file_value(status, ctx, &handle, &formatted, false, span);
   }
   return write_file_items(status, ctx, &handle, rest, false, span);
 }
@@ -451,7 +467,7 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
       if (!routine) return pb_diag_fn(status, ctx, span, "INPUT #: variable must be a number or a string variable");
       ir_value address = pb_lib_data_address(ctx, var, span);
       pb_lib_call(ctx, routine, pb_ir_void(), {handle, address}, span);
-      cut_to_fixed_length(ctx, address, var->type, span);
+      pb_lib_cut_to_length(ctx, address, var->type, span);
       var->has_const_int = 0;
       var->has_const_float = 0;
       var->has_const_text = 0;
@@ -478,8 +494,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
       element.failed)
     return *status;
   if (element.element) {
-    if (element.type.kind != PB_TYPE_STRING || element.type.fixed_length != 0)
-      return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
+    if (element.type.kind != PB_TYPE_STRING) return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
     pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, element.address}, span);
     return pb_lib_element_done(status, ctx, element, span);
   }
@@ -495,7 +510,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
     return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
   ir_value address = pb_lib_data_address(ctx, var, span);
   pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, address}, span);
-  cut_to_fixed_length(ctx, address, var->type, span);
+  pb_lib_cut_to_length(ctx, address, var->type, span);
   var->has_const_text = 0;
   return comp_status_ok(status);
 }
@@ -542,18 +557,11 @@ comp_status pb_lower_seek_statement(comp_status* status, pb_lower_ctx* ctx, cons
   return emit_seek(status, ctx, &handle, rest, span);
 }
 
-comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
-                                   const text_span* span) {
-  static const char* const kExpected = "GET #: expected variable";
-  ir_value handle{};
-  string_view rest{};
-  if (!open_file_operand(status, ctx, *text, span, "GET #: invalid file number", &handle, &rest)) return *status;
-  rest = pb_trim(rest);
-  if (rest.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
-  string_view target{};
-  KX_TRY(split_position(status, ctx, &handle, rest, span, &target));
-  if (target.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
+namespace {
 
+// GET # into the target text, at the file's position.
+comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& handle, string_view target,
+                     const text_span* span) {
   pb_lib_target element{};
   if (!comp_status_is_ok(pb_lib_element_target(status, ctx, target, "GET #: no array of that name", span, &element)) ||
       element.failed)
@@ -589,17 +597,9 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
   return comp_status_ok(status);
 }
 
-comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
-                                   const text_span* span) {
-  static const char* const kExpected = "PUT #: expected expression";
-  ir_value handle{};
-  string_view rest{};
-  if (!open_file_operand(status, ctx, *text, span, "PUT #: invalid file number", &handle, &rest)) return *status;
-  rest = pb_trim(rest);
-  if (rest.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
-  string_view operand{};
-  KX_TRY(split_position(status, ctx, &handle, rest, span, &operand));
-  if (operand.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
+// PUT # of the operand text, at the file's position.
+comp_status put_from(comp_status* status, pb_lower_ctx* ctx, const ir_value& handle, string_view operand,
+                     const text_span* span) {
   // A record variable is written whole, as its bytes lie in memory.
   pb_var* var = pb_find_var_as_written(ctx, operand);
   if (var && var->type.kind == PB_TYPE_UDT && var->storage_made) {
@@ -644,6 +644,40 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
     return pb_diag_fn(status, ctx, span, "PUT #: value must be a number or a string");
   }
   return comp_status_ok(status);
+}
+
+}  // namespace
+
+comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                   const text_span* span) {
+  static const char* const kExpected = "GET #: expected variable";
+  ir_value handle{};
+  string_view rest{};
+  if (!open_file_operand(status, ctx, *text, span, "GET #: invalid file number", &handle, &rest)) return *status;
+  rest = pb_trim(rest);
+  if (rest.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
+  string_view target{};
+  ir_basic_block* moved_on = nullptr;
+  KX_TRY(split_position(status, ctx, &handle, rest, span, &target, &moved_on));
+  if (target.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
+  comp_status done = get_into(status, ctx, handle, target, span);
+  return finish_record(status, ctx, moved_on, span, done);
+}
+
+comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                   const text_span* span) {
+  static const char* const kExpected = "PUT #: expected expression";
+  ir_value handle{};
+  string_view rest{};
+  if (!open_file_operand(status, ctx, *text, span, "PUT #: invalid file number", &handle, &rest)) return *status;
+  rest = pb_trim(rest);
+  if (rest.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
+  string_view operand{};
+  ir_basic_block* moved_on = nullptr;
+  KX_TRY(split_position(status, ctx, &handle, rest, span, &operand, &moved_on));
+  if (operand.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
+  comp_status done = put_from(status, ctx, handle, operand, span);
+  return finish_record(status, ctx, moved_on, span, done);
 }
 
 // FIELD sets the record width of the file (the handle in the number's

@@ -27,11 +27,11 @@ inline bool pb_lib_is_int_constant(const pb_value* v) {
 }
 
 // The USING form of PRINT and PRINT #: `text` begins with USING, then the
-// format, a separator and the value. `formatted` receives the new string
-// of bestof_format_using, which the caller writes and frees; it stays
-// without a value (id 0) when the text has no separator.
+// format, a separator and the value. `formatted` receives the text
+// (pb_value_using_text), which the caller writes and releases; it stays
+// invalid (kind 0) when the text has no separator.
 comp_status pb_lib_format_using(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
-                                ir_value* formatted);
+                                pb_value* formatted);
 
 // True when the text is name(subscript), the subscript running to the
 // text's last character; gives the two parts, trimmed.
@@ -53,8 +53,13 @@ struct pb_lib_target {
 };
 comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string_view text, const char* no_array,
                                   const text_span* span, pb_lib_target* out);
+// Ends the statement's use of the element; a STRING * n element is cut
+// back to n characters first.
 comp_status pb_lib_element_done(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& target,
                                 const text_span* span);
+// A STRING * n place (`type`) at `address` keeps the first n characters of
+// the text a statement stored there; any other type is left alone.
+void pb_lib_cut_to_length(pb_lower_ctx* ctx, const ir_value& address, const pb_type& type, const text_span* span);
 
 
 // Bounds-clamped sub-views.

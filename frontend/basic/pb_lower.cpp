@@ -399,6 +399,18 @@ comp_status lower_global_initializers(comp_status* status, pb_lower_ctx* ctx) {
   return comp_status_ok(status);
 }
 
+// "#ASM" and the other blocks of foreign code are taken outside the
+// routines only; inside one they are refused, naming the block's word.
+comp_status refuse_code_block(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span) {
+  arena* a = ctx->fe->module->arena;
+  u64 end = 1;
+  while (end < text.length && pb_is_ident_part(static_cast<u8>(text.data[end]))) ++end;
+  string_view word = pb_upper_sv(a, string_view{text.data, end});
+  return pb_diag_fn_text(status, ctx, span,
+                         pb_join_sv(a, word, sv(" block inside a routine is not supported: there is no inline "
+                                                "assembly or other foreign code in BASIC routines")));
+}
+
 comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
   if (ctx->routine->initializes_globals) return lower_global_initializers(status, ctx);
   const pb_frontend* fe = ctx->fe;
@@ -424,12 +436,16 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     string_view text = pb_trim(line->text);
     if (pb_starts_with_keyword(text, "DECLARE")) continue;
+    // A block of foreign code inside a routine is refused at its first
+    // line (its code would never run) and its lines are passed over.
     if (pb_starts_with_keyword(text, "#PCODE")) {
+      KX_TRY(refuse_code_block(status, ctx, text, line->span));
       i = skip_block(fe, i + 1, end, {"#PEND", "#ENDPCODE"});
       continue;
     }
     if (pb_starts_with_keyword(text, "#CCODE") || pb_starts_with_keyword(text, "#ASM") ||
         pb_starts_with_keyword(text, "#ACODE")) {
+      KX_TRY(refuse_code_block(status, ctx, text, line->span));
       i = skip_block(fe, i + 1, end, {"#CEND", "#ENDASM", "#AEND"});
       continue;
     }

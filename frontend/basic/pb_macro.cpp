@@ -71,6 +71,15 @@ std::string substitute_words(const pb_macro* macro, const std::string& text, u64
   return out;
 }
 
+// Whether position `i` begins a statement of the line: its start, or the
+// first byte after a ':' and the blanks that follow it. A label is defined
+// there, never by a name that ends a statement ("PRINT a: PRINT b").
+bool at_statement_start(const std::string& text, u64 i) {
+  u64 k = i;
+  while (k > 0 && text[k - 1] == ' ') --k;
+  return k == 0 || text[k - 1] == ':';
+}
+
 // Pass 3: MACROTEMP names and label definitions get the expansion number.
 std::string rename_locals(const pb_macro* macro, const std::string& text, i64 number) {
   std::string out;
@@ -89,8 +98,7 @@ std::string rename_locals(const pb_macro* macro, const std::string& text, i64 nu
       break;
     }
     if (renamed) continue;
-    bool at_word_start = i == 0 || text[i - 1] == ' ';
-    if (at_word_start && pb_is_ident_start(static_cast<u8>(text[i])) && (i == 0 || !ident_part(text, i - 1))) {
+    if (at_statement_start(text, i) && pb_is_ident_start(static_cast<u8>(text[i]))) {
       u64 end = i;
       while (ident_part(text, end)) ++end;
       if (end < text.size() && text[end] == ':') {
@@ -173,7 +181,8 @@ comp_status pb_expand_macro(comp_status* status, pb_lower_ctx* ctx, pb_macro* ma
                    : comp_status_fail(status, STATUS_REPORTED, "macro expansion limit exceeded");
       break;
     }
-    result = pb_lower_statement(status, ctx, &line, span);
+    // A body line may hold several statements separated by ':'.
+    result = pb_lower_statements(status, ctx, line, span);
     if (!comp_status_is_ok(result)) break;
   }
   --routine_state->macro_depth;

@@ -70,6 +70,39 @@ comp_status refuse_default_type(comp_status* status, pb_lower_ctx* ctx, const st
   return pb_diag_fn_text(status, ctx, *span, pb_default_type_message(ctx->fe, word));
 }
 
+// Statements no run time carries out: refused at their line, naming the
+// statement, instead of being accepted with nothing done.
+comp_status refuse_statement(comp_status* status, pb_lower_ctx* ctx, string_view line, const text_span* span,
+                             const char* reason) {
+  string_view text = pb_trim(line);
+  string_view word = pb_upper_sv(ctx->fe->module->arena, pb_scan_ident(&text));
+  return pb_diag_fn_text(status, ctx, *span, pb_join_sv(ctx->fe->module->arena, word, sv(reason)));
+}
+
+comp_status refuse_graphics(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  return refuse_statement(status, ctx, *line, span, " is not supported: there is no window to draw in");
+}
+
+comp_status refuse_chain(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  return refuse_statement(status, ctx, *line, span, " is not supported: a program cannot hand over to another");
+}
+
+comp_status refuse_inline_assembly(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                   const text_span* span) {
+  return refuse_statement(status, ctx, *line, span, " is not supported: there is no inline assembly in BASIC");
+}
+
+// OPTION BASE 0 is how arrays are made anyway; any other base would move
+// every array's first subscript, which this compiler does not do.
+comp_status option_base(comp_status* status, pb_lower_ctx* ctx, const string_view* rest, const text_span* span) {
+  bool is_number = false;
+  i64 base = pb_parse_i64_sv(*rest, &is_number);
+  if (is_number && base == 0) return comp_status_ok(status);
+  return pb_diag_fn_text(status, ctx, *span,
+                         pb_join_sv(ctx->fe->module->arena, sv("OPTION BASE other than 0 is not supported: OPTION BASE "),
+                                    *rest));
+}
+
 comp_status refuse_dollar_metastatement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
                                         const text_span* span) {
   return pb_diag_fn(status, ctx, span, "PB_UNIMPLEMENTED_CONDITIONAL_COMPILATION");
@@ -274,16 +307,16 @@ constexpr pb_statement_row kStatementRows[] = {
     {"DEFSTR", K, LINE, refuse_default_type, DEFTYPE},
     {"DEFCUR", K, LINE, refuse_default_type, DEFTYPE},
     {"DEFEXT", K, LINE, refuse_default_type, DEFTYPE},
-    // Accepted without code: graphics words.
-    {"LINE", K, LINE, nullptr, GIVES_WAY, pb_predeclared::no, not_line_input},
-    {"CIRCLE", K, LINE, nullptr, GIVES_WAY},
-    {"PAINT", K, LINE, nullptr, GIVES_WAY},
-    {"POINT", K, LINE, nullptr, GIVES_WAY},
-    {"SCREEN", K, LINE, nullptr, GIVES_WAY},
+    // Graphics words: refused, there is no window.
+    {"LINE", K, LINE, refuse_graphics, GIVES_WAY, pb_predeclared::no, not_line_input},
+    {"CIRCLE", K, LINE, refuse_graphics, GIVES_WAY},
+    {"PAINT", K, LINE, refuse_graphics, GIVES_WAY},
+    {"POINT", K, LINE, refuse_graphics, GIVES_WAY},
+    {"SCREEN", K, LINE, refuse_graphics, GIVES_WAY},
     {"SETATTR", K, LINE, pb_lower_setattr_statement},
     {"PAGE", K, LINE, nullptr, GIVES_WAY},
     {"TYPE SET", K, LINE, nullptr, GIVES_WAY},
-    {"CHAIN", K, LINE, nullptr, GIVES_WAY},
+    {"CHAIN", K, LINE, refuse_chain, GIVES_WAY},
     {"END", L, LINE, pb_lower_end_statement},
     {"DIR$ CLOSE", K, LINE, pb_lower_dir_close_statement},
     {"SAY", K, LINE, nullptr, GIVES_WAY},
@@ -295,7 +328,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"STATIC", K, LINE, declaration, OPEN, pb_predeclared::declaration},
     {"GLOBAL", K, LINE, declaration, OPEN, pb_predeclared::global_declaration},
     {"CONST", K, LINE, declaration, OPEN, pb_predeclared::declaration},
-    {"ASM", K, LINE, nullptr, GIVES_WAY},
+    {"ASM", K, LINE, refuse_inline_assembly, GIVES_WAY},
     {"MOUSEPTR", K, LINE, pb_lower_mouseptr_statement},
     {"PROCESS", K, LINE, pb_lower_process_statement},
     // Conditional compilation is written with "#".
@@ -331,7 +364,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"SHELL ", P, LINE, nullptr, LATE},
     {"ERRCLEAR", L, LINE, pb_lower_errclear_statement, LATE},
     {"MSGBOX ", P, LINE, pb_lower_msgbox_statement, LATE},
-    {"OPTION BASE", K, LINE, nullptr, LATE},
+    {"OPTION BASE", K, REST, option_base, LATE},
     {"OPTION EXPLICIT", L, LINE, nullptr, LATE},
     {"CLEAR", L, LINE, pb_lower_clear_statement, LATE},
     {"REPLACE", K, LINE, pb_lower_replace_statement, LATE},

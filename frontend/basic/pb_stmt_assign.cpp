@@ -333,15 +333,22 @@ u64 block_bytes(pb_lower_ctx* ctx, const pb_var* var) {
 }
 
 // SWAP of two variables of different kinds: each takes the other's value by
-// its own store rules. Texts are first copied, so that the first store,
-// which releases the first variable's old text, cannot free what the second
-// store still reads; a copy no STRING took over is released afterwards.
+// its own store rules. Texts are first copied (a wide buffer's as its UTF-8
+// form), so that the first store, which replaces the first variable's text
+// or buffer, cannot change what the second store still reads. Each store
+// takes its copy over or releases it once copied in.
 comp_status swap_by_stores(comp_status* status, pb_lower_ctx* ctx, pb_var* first, pb_var* second,
                            const text_span* span) {
   pb_value a = pb_var_value(ctx, first, span);
   pb_value b = pb_var_value(ctx, second, span);
   pb_value* values[2] = {&a, &b};
   for (pb_value* v : values) {
+    if (v->kind == PB_VALUE_WSTRING) {
+      pb_value text{};
+      KX_TRY(pb_value_wide_to_text(status, ctx, v, *span, &text));
+      *v = text;
+      continue;
+    }
     if (v->kind != PB_VALUE_STRING) continue;
     ir_value text{};
     KX_TRY(pb_value_require_ptr_ir(status, ctx, v, *span, &text));
@@ -354,25 +361,20 @@ comp_status swap_by_stores(comp_status* status, pb_lower_ctx* ctx, pb_var* first
   }
   pb_value into_first = b, into_second = a;
   KX_TRY(pb_store_scalar(status, ctx, first, &into_first, span));
-  KX_TRY(pb_store_scalar(status, ctx, second, &into_second, span));
-  if (b.owned && !(first->type.kind == PB_TYPE_STRING || first->type.kind == PB_TYPE_WSTRING))
-    KX_TRY(pb_emit_string_free_value(status, ctx, &b.ir, span));
-  if (a.owned && !(second->type.kind == PB_TYPE_STRING || second->type.kind == PB_TYPE_WSTRING))
-    KX_TRY(pb_emit_string_free_value(status, ctx, &a.ir, span));
-  return comp_status_ok(status);
+  return pb_store_scalar(status, ctx, second, &into_second, span);
 }
 
 // One operand of SWAP that names an array element or a variable: the
-// address of its 8-byte cell and its kind.
+// address of its 8-byte cell and its type.
 // An element's access stays open in `element` until the exchange is done.
 bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span, ir_value* address,
-                pb_type_kind* kind, pb_lib_target* element) {
+                pb_type* type, pb_lib_target* element) {
   if (!comp_status_is_ok(pb_lib_element_target(status, ctx, text, "SWAP: no array of that name", span, element)))
     return false;
   if (element->element) {
     if (element->failed) return false;
     *address = element->address;
-    *kind = element->type.kind;
+    *type = element->type;
     return true;
   }
   pb_var* var = pb_find_var_as_written(ctx, text);
@@ -385,7 +387,7 @@ bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const 
     return false;
   }
   var->has_const_int = var->has_const_float = var->has_const_text = 0;
-  *kind = var->type.kind;
+  *type = var->type;
   return true;
 }
 
@@ -395,11 +397,12 @@ bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const 
 comp_status swap_elements(comp_status* status, pb_lower_ctx* ctx, string_view first, string_view second,
                           const text_span* span) {
   ir_value at_a{}, at_b{};
-  pb_type_kind ka = PB_TYPE_INVALID, kb = PB_TYPE_INVALID;
+  pb_type type_a{}, type_b{};
   pb_lib_target element_a{}, element_b{};
-  if (!swap_place(status, ctx, first, span, &at_a, &ka, &element_a) ||
-      !swap_place(status, ctx, second, span, &at_b, &kb, &element_b))
+  if (!swap_place(status, ctx, first, span, &at_a, &type_a, &element_a) ||
+      !swap_place(status, ctx, second, span, &at_b, &type_b, &element_b))
     return *status;
+  pb_type_kind ka = type_a.kind, kb = type_b.kind;
   ir_type slot_type = slot_ir_type(ka);
   if (ka != kb || slot_type.kind == IR_TYPE_VOID || ka == PB_TYPE_VARIANT)
     return pb_diag_fn(status, ctx, span, "SWAP: an element is exchanged only with a place of its own kind");
@@ -409,7 +412,11 @@ comp_status swap_elements(comp_status* status, pb_lower_ctx* ctx, string_view fi
   ir_builder_emit_load(&vb, b, &at_b, &slot_type, span);
   KX_TRY(ir_builder_emit_store(status, b, &at_a, &vb, span));
   KX_TRY(ir_builder_emit_store(status, b, &at_b, &va, span));
-  // A subscript outside its array skips the exchange.
+  // A STRING * n variable keeps n characters of the text it took (an
+  // element is cut by its access's end). A subscript outside its array
+  // skips the exchange.
+  if (!element_a.element && type_a.fixed_length != type_b.fixed_length) pb_lib_cut_to_length(ctx, at_a, type_a, span);
+  if (!element_b.element && type_a.fixed_length != type_b.fixed_length) pb_lib_cut_to_length(ctx, at_b, type_b, span);
   KX_TRY(pb_lib_element_done(status, ctx, element_b, span));
   return pb_lib_element_done(status, ctx, element_a, span);
 }
@@ -445,7 +452,13 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
     ir_builder_emit_load(&va, b, &at_a, &slot_type, span);
     ir_builder_emit_load(&vb, b, &at_b, &slot_type, span);
     KX_TRY(ir_builder_emit_store(status, b, &at_a, &vb, span));
-    return ir_builder_emit_store(status, b, &at_b, &va, span);
+    KX_TRY(ir_builder_emit_store(status, b, &at_b, &va, span));
+    // A STRING * n keeps n characters of the text it took.
+    if (first->type.fixed_length != second->type.fixed_length) {
+      pb_lib_cut_to_length(ctx, at_a, first->type, span);
+      pb_lib_cut_to_length(ctx, at_b, second->type, span);
+    }
+    return comp_status_ok(status);
   }
   u64 bytes = block_bytes(ctx, first);
   if (ka == kb && bytes > 0 && bytes == block_bytes(ctx, second) &&

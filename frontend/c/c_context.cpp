@@ -112,19 +112,33 @@ comp_status c_diag_include_note(comp_status* status, const c_parser* parser, u32
 }
 
 // Emits the error (its text must live as long as the sink) and, in an
-// included file, the note on how the file was reached.
-static comp_status c_diag_text(comp_status* status, c_parser* parser, const text_span* span, string_view message) {
+// included file, the note on how the file was reached. A warning gets no
+// note and leaves the status ok.
+static comp_status c_diag_text(comp_status* status, c_parser* parser, const text_span* span, string_view message,
+                               diagnostic_severity severity = DIAG_ERROR) {
+  // What the parser found wrong at an end of text that the lexer made for
+  // want of memory is that want.
+  if (c_tok_out_of_memory(parser)) return comp_status_fail(status, STATUS_NO_MEMORY, c_lexer_out_of_memory);
   if (!parser || !parser->diags) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_diag");
   diagnostic d{};
-  d.severity = DIAG_ERROR;
+  d.severity = severity;
   d.code = 0;
   u32 include = 0;
   if (span) d.span = c_diag_source_span(parser, span, &include);
   d.message = message;
   sv_from_cstr(&d.category, "frontend/c_frontend");
   KX_TRY(diagnostic_emit(status, parser->diags, &d));
+  if (severity == DIAG_WARNING) return comp_status_ok(status);
   KX_TRY(c_diag_include_note(status, parser, include));
   return comp_status_make(status, STATUS_REPORTED, 0, &d.message);
+}
+
+// The message with the name it concerns in quotes, kept in the sink's arena.
+static string_view c_named_text(c_parser* parser, const char* message, string_view name) {
+  std::string text = std::string(message) + " '" + std::string(name.data ? name.data : "", name.length) + "'";
+  string_view view{text.data(), text.size()};
+  char* kept = arena_strdup(parser->diags->arena, &view);
+  return kept ? string_view{kept, text.size()} : string_view{nullptr, 0};
 }
 
 comp_status c_diag(comp_status* status, c_parser* parser, const text_span* span, const char* message) {
@@ -135,11 +149,17 @@ comp_status c_diag_named(comp_status* status, c_parser* parser, const text_span*
                          string_view name) {
   if (name.length == 0) return c_diag(status, parser, span, message);
   if (!parser || !parser->diags) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_diag");
-  std::string text = std::string(message) + " '" + std::string(name.data ? name.data : "", name.length) + "'";
-  string_view view{text.data(), text.size()};
-  char* kept = arena_strdup(parser->diags->arena, &view);
-  if (!kept) return comp_status_fail(status, STATUS_NO_MEMORY, "c_diag");
-  return c_diag_text(status, parser, span, string_view{kept, text.size()});
+  const string_view text = c_named_text(parser, message, name);
+  if (!text.data) return comp_status_fail(status, STATUS_NO_MEMORY, "c_diag");
+  return c_diag_text(status, parser, span, text);
+}
+
+comp_status c_warn_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
+                         string_view name) {
+  if (!parser || !parser->diags) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_warn_named");
+  const string_view text = c_named_text(parser, message, name);
+  if (!text.data) return comp_status_fail(status, STATUS_NO_MEMORY, "c_warn_named");
+  return c_diag_text(status, parser, span, text, DIAG_WARNING);
 }
 
 comp_status c_diag_value(comp_status* status, c_parser* parser, const text_span* span, const char* message,

@@ -456,6 +456,28 @@ static bool c_skip_parenthesised(c_parser* p) {
   return true;
 }
 
+// How many parentheses enclose a declared name that stands alone in them,
+// as in int *(get)(int *p) or int ((n)); 0 when the parser is not on such
+// a name. A name in parentheses is the same declarator as the bare name
+// (C11 6.7.6). A typedef name there is a parameter type of an abstract
+// function declarator, never a declared name.
+static u32 c_parenthesised_name_depth(c_parser* p) {
+  if (!c_tok_is(p, C_TOK_LPAREN)) return 0;
+  c_parser look = *p;
+  u32 depth = 0;
+  while (c_tok_is(&look, C_TOK_LPAREN) && depth < 64) {
+    ++depth;
+    c_next(&look);
+  }
+  if (!c_tok_is(&look, C_TOK_IDENT) || c_is_type_token(&look, &look.token)) return 0;
+  c_next(&look);
+  for (u32 k = 0; k < depth; ++k) {
+    if (!c_tok_is(&look, C_TOK_RPAREN)) return 0;
+    c_next(&look);
+  }
+  return depth;
+}
+
 // The declarator inside "(" ... ")" applied to `t`. Before a parameter list
 // it is only pointer levels, a name and array suffixes: a function pointer
 // is a pointer to its return type that carries the parameters, which a
@@ -488,8 +510,11 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
   string_view n{nullptr, 0};
   if (name_span) *name_span = p->token.span;
   c_parse_pointer_levels(p, &t);
-  if (!c_tok_is(p, C_TOK_LPAREN)) {
+  u32 name_parentheses = c_parenthesised_name_depth(p);
+  if (!c_tok_is(p, C_TOK_LPAREN) || name_parentheses) {
+    for (u32 k = 0; k < name_parentheses; ++k) c_next(p);  // '('
     n = c_parse_declared_name(p, name_span);
+    for (u32 k = 0; k < name_parentheses; ++k) c_next(p);  // ')'
     KX_TRY(c_parse_array_suffixes(status, p, &t));
   } else {
     // The suffixes after the parentheses apply to the type first, and the

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/c/c_options.h"
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_preprocessor.h"
 #include "support/internal_error.h"
@@ -840,7 +841,7 @@ comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, c_parser* p, c
 // A call of a name: a declared function, a variable holding a function
 // pointer (called through its current value), or an undeclared function.
 static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx, c_parser* p, string_view name,
-                                        c_value* result) {
+                                        const text_span& name_span, c_value* result) {
   c_call_target target;
   target.return_type = c_int_type();
   bool indirect = false;
@@ -863,6 +864,13 @@ static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx
         if (r.kind != C_TYPE_INVALID && v->type.elem) target.return_type = r;
       }
     }
+  } else {
+    // C99 dropped implicit declarations: taking the result as int and the
+    // arguments as they come would miscompile a function that is defined
+    // later or elsewhere with other types (C11 6.5.2.2).
+    if (!c_options_is_c89(p->options))
+      return c_diag_named(status, p, &name_span, "call of undeclared C function", name);
+    KX_TRY(c_warn_named(status, p, &name_span, "implicit declaration of C function", name));
   }
   c_next(p);  // '('
   ir_value args[33];
@@ -1137,7 +1145,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
   }
   *result = c_value{};
   if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
-  return c_parse_call_by_name(status, ctx, p, name, result);
+  return c_parse_call_by_name(status, ctx, p, name, name_span, result);
 }
 
 // ---- postfix -----------------------------------------------------------------
@@ -1147,7 +1155,7 @@ static comp_status c_store_converted(comp_status* status, c_function_ctx* ctx, c
   if (target.is_bitfield) return c_emit_store_bitfield(status, ctx, &target, &value, span, nullptr);
   ir_value v{};
   KX_TRY(c_emit_convert_ir_to_type(status, ctx, &value, &target.type, span, &v));
-  return ir_builder_emit_store(status, &ctx->builder, &target.address, &v, span);
+  return c_emit_object_store(status, ctx, c_type_is_volatile_object(&target.type), &target.address, &v, span);
 }
 
 // The new value of ++/-- on an operand: pointers step by their element size,
@@ -1243,11 +1251,20 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       ir_value base{};
       c_type rt{};
       if (arrow) {
-        if (result->type.kind != C_TYPE_POINTER) return c_diag(status, p, &op_span, "-> requires pointer to struct");
+        // An array of records decays to a pointer to its first element
+        // (C11 6.3.2.1): b->len is b[0].len.
+        const bool array = result->type.kind == C_TYPE_ARRAY;
+        if (result->type.kind != C_TYPE_POINTER && !array)
+          return c_diag(status, p, &op_span, "-> requires pointer to struct");
         rt = result->type.elem ? *result->type.elem : c_type_invalid();
         if (rt.kind != C_TYPE_RECORD) return c_diag(status, p, &op_span, "-> requires pointer to struct type");
-        KX_TRY(c_value_to_ir(status, ctx, result, c_span(p), &base));
-        base = c_cast_to(ctx, base, c_ir_ptr(), c_span(p));
+        if (array) {
+          if (!result->is_lvalue) return c_diag(status, p, &op_span, "C array expression is not addressable");
+          base = result->address;
+        } else {
+          KX_TRY(c_value_to_ir(status, ctx, result, c_span(p), &base));
+          base = c_cast_to(ctx, base, c_ir_ptr(), c_span(p));
+        }
       } else {
         if (!result->is_lvalue || result->type.kind != C_TYPE_RECORD)
           return c_diag(status, p, &op_span, ". requires lvalue of struct type");
@@ -1267,7 +1284,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       }
       c_type mt = m->type;
       // The record's qualifiers reach its members.
-      mt.qualifiers |= rt.qualifiers & C_QUAL_CONST;
+      mt.qualifiers |= rt.qualifiers & (C_QUAL_CONST | C_QUAL_VOLATILE);
       c_set_lvalue(result, mt, addr);
       result->name = member;
       if (m->bit_width) {
@@ -1358,7 +1375,8 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     }
     ir_value conv{};
     KX_TRY(c_emit_convert_ir_to_type(status, ctx, &nv, &result->type, c_span(p), &conv));
-    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &result->address, &conv, c_span(p)));
+    KX_TRY(c_emit_object_store(status, ctx, c_type_is_volatile_object(&result->type), &result->address, &conv,
+                               c_span(p)));
     // The value of the expression is what the object now holds.
     c_type t = result->type;
     *result = c_value_ir(&t, &conv);
@@ -1468,9 +1486,14 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
   }
   if (c_tok_is(p, C_TOK_AMP)) {
     c_next(p);
-    if (c_tok_is(p, C_TOK_IDENT) && c_find_function(p, &p->token.text)) {
-      c_parser look = *p;
-      c_next(&look);
+    // &f names the function; in &f()->m the operand is the postfix
+    // expression that the call begins.
+    c_parser look = *p;
+    c_next(&look);
+    const bool postfix_follows = c_tok_is(&look, C_TOK_LPAREN) || c_tok_is(&look, C_TOK_LBRACKET) ||
+                                 c_tok_is(&look, C_TOK_DOT) || c_tok_is(&look, C_TOK_ARROW) ||
+                                 c_tok_is(&look, C_TOK_INC) || c_tok_is(&look, C_TOK_DEC);
+    if (c_tok_is(p, C_TOK_IDENT) && !postfix_follows && c_find_function(p, &p->token.text)) {
       string_view name = c_arena_sv(c_arena(p), &p->token.text);
       c_next(p);
       c_type pt = c_type_ptr(nullptr);
@@ -1499,8 +1522,9 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     c_next(p);
     c_value v{};
     KX_TRY(c_parse_unary(status, ctx, p, &v));
-    if (v.function_name.length && !v.is_lvalue) {
-      // *f for a function designator is the designator itself.
+    if ((v.function_name.length && !v.is_lvalue) || (v.is_lvalue && v.designates_function)) {
+      // *f for a function designator is the designator itself, so **fp
+      // is *fp.
       *result = v;
       return comp_status_ok(status);
     }
@@ -2143,7 +2167,7 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
   } else {
     KX_TRY(c_emit_convert_ir_to_type(status, ctx, &v, &lhs.type, span, &conv));
   }
-  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &lhs.address, &conv, span));
+  KX_TRY(c_emit_object_store(status, ctx, c_type_is_volatile_object(&lhs.type), &lhs.address, &conv, span));
   c_type t = lhs.type;
   t.qualifiers = 0;
   c_set_value_ir(result, t, conv);
@@ -2153,6 +2177,7 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
 comp_status c_parse_expression(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
   KX_TRY(c_parse_assignment(status, ctx, p, out));
   while (c_tok_is(p, C_TOK_COMMA)) {
+    KX_TRY(c_discard_value(status, ctx, out, c_span(p)));
     c_next(p);
     KX_TRY(c_parse_assignment(status, ctx, p, out));
   }

@@ -564,6 +564,7 @@ static comp_status c_check_tokens(comp_status* status, c_parser* p) {
       string_width = 0;
     }
   }
+  if (c_tok_out_of_memory(&scan)) return comp_status_fail(status, STATUS_NO_MEMORY, c_lexer_out_of_memory);
   if (scan.token.error) return c_diag(status, p, &scan.token.span, scan.token.error);
   return comp_status_ok(status);
 }
@@ -643,6 +644,8 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
     KX_TRY(c_parse_external(status, p));
     if (p->pos == before && !c_tok_is(p, C_TOK_END)) return c_diag(status, p, c_span(p), "C parser made no progress");
   }
+  // The lexer's end for want of memory is not the end of the text.
+  if (c_tok_out_of_memory(p)) return comp_status_fail(status, STATUS_NO_MEMORY, c_lexer_out_of_memory);
   KX_TRY(c_complete_tentative_definitions(status, p));
   bool has_body = false;
   for (u64 i = 0; i < p->functions.count; ++i)

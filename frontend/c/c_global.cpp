@@ -317,7 +317,7 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
   c_next(p);
   if (type->kind == C_TYPE_ARRAY && type->elem) {
     u32 esize = c_type_element_size(type);
-    if (c_type_is_char_array(type) && c_tok_is(p, C_TOK_STRING)) {
+    if (type->elem->kind == C_TYPE_INTEGER && c_tok_is(p, C_TOK_STRING)) {
       KX_TRY(c_parse_global_init_scalar(status, p, image, global, offset, type));
     } else {
       u64 next = 0;

@@ -34,7 +34,7 @@ comp_status c_emit_store_at_offset(comp_status* status, c_function_ctx* ctx, con
   if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_store_at_offset");
   ir_value a = c_address_at(ctx, base, offset, span);
   if (!c_ir_valid(&a)) return comp_status_fail(status, STATUS_FRONTEND, "C aggregate offset");
-  return ir_builder_emit_store(status, &ctx->builder, &a, value, span);
+  return c_emit_object_store(status, ctx, false, &a, value, span);
 }
 
 ir_value c_emit_load_at_offset(ir_value* out, c_function_ctx* ctx, const ir_value* base, u32 offset,
@@ -43,7 +43,7 @@ ir_value c_emit_load_at_offset(ir_value* out, c_function_ctx* ctx, const ir_valu
   if (!ctx) return *out;
   ir_value a = c_address_at(ctx, base, offset, span);
   if (!c_ir_valid(&a)) return *out;
-  ir_builder_emit_load(out, &ctx->builder, &a, type, span);
+  c_emit_object_load(out, ctx, false, &a, type, span);
   return *out;
 }
 
@@ -116,6 +116,9 @@ comp_status c_emit_aggregate_value_to_target(comp_status* status, c_function_ctx
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_aggregate_value_to_target");
   KX_TRY(c_check_conversion(status, ctx, source, type, span));
   if (c_type_is_complex(type)) return c_emit_store_complex_from_value(status, ctx, target, type, source, span, nullptr);
+  // A copy to or from a volatile record reads and writes each of its parts.
+  c_volatile_scope volatile_copy(ctx, c_type_is_volatile_object(type) ||
+                                          (source->is_lvalue && c_type_is_volatile_object(&source->type)));
   if (source->is_lvalue && (source->type.kind == C_TYPE_RECORD || source->type.kind == C_TYPE_ARRAY ||
                             c_type_is_complex(&source->type))) {
     u32 size = c_type_size(type) ? c_type_size(type) : c_type_size(&source->type);
@@ -125,7 +128,7 @@ comp_status c_emit_aggregate_value_to_target(comp_status* status, c_function_ctx
     ir_value v = source->value;
     ir_type t = c_type_ir_value(type);
     if (!c_ir_same(&v.type, &t)) v = c_emit_cast_value(ctx, &v, &t, span);
-    return ir_builder_emit_store(status, &ctx->builder, target, &v, span);
+    return c_emit_object_store(status, ctx, false, target, &v, span);
   }
   if (source->has_value && source->type.kind == C_TYPE_RECORD && source->value.type.kind == IR_TYPE_PTR)
     return c_emit_copy_aggregate(status, ctx, target, &source->value, c_type_size(type), span);
@@ -229,7 +232,10 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C initializer nesting too deep");
   c_next(p);
   if (type->kind == C_TYPE_ARRAY) {
-    if (c_type_is_char_array(type) && c_tok_is(p, C_TOK_STRING)) {
+    // A string in braces initialises an array of characters of its width
+    // as the bare string does (C11 6.7.9p14); any other integer array is
+    // refused by the string initializer, never given the string's address.
+    if (type->elem && type->elem->kind == C_TYPE_INTEGER && c_tok_is(p, C_TOK_STRING)) {
       ir_value a = c_address_at(ctx, base, offset, span);
       if (!c_ir_valid(&a)) return comp_status_fail(status, STATUS_FRONTEND, "C local string initializer");
       KX_TRY(c_emit_local_string_initializer(status, ctx, p, &a, type, span));
@@ -404,8 +410,34 @@ int c_count_brace_initializer_elements(const c_parser* parser, u64* count) {
   return 1;
 }
 
+// The byte length, terminator included, of a string literal that stands
+// alone in braces ({"abc"} or {"ab" "c",}) and whose units are `unit`
+// bytes wide; 0 for any other brace list.
+static u64 c_braced_string_bytes(const c_parser* parser, u32 unit) {
+  c_parser copy = *parser;
+  c_next(&copy);  // '{'
+  if (!c_tok_is(&copy, C_TOK_STRING)) return 0;
+  u32 w = 1;
+  const string_view literal = c_take_string_literal(&copy, &w);
+  if (c_tok_is(&copy, C_TOK_COMMA)) c_next(&copy);
+  if (!c_tok_is(&copy, C_TOK_RBRACE) || w != unit) return 0;
+  return literal.length + 1;
+}
+
 int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser) {
   if (!type || type->kind != C_TYPE_ARRAY || type->array_len > 0 || !type->elem) return 0;
+  // The braces around a character array's string are optional (C11
+  // 6.7.9p14): the array has the literal's length.
+  if (type->elem->kind == C_TYPE_INTEGER && c_tok_is(parser, C_TOK_LBRACE)) {
+    const u32 unit = c_type_size(type->elem);
+    if (const u64 bytes = unit ? c_braced_string_bytes(parser, unit) : 0) {
+      if (bytes > IR_AGGREGATE_MAX_BYTES) return 0;
+      type->array_len = static_cast<i64>(bytes / unit);
+      type->size = static_cast<u32>(bytes);
+      type->ir = c_ir_array_bytes(bytes);
+      return 1;
+    }
+  }
   u64 n = 0;
   if (!c_count_brace_initializer_elements(parser, &n) || n < 1) return 0;
   // Designators may name a later index: the length is the largest index + 1.

@@ -92,6 +92,8 @@ u32 c_parse_escape_fixed_hex(c_parser* p, u32 max_digits) {
   return v;
 }
 
+const char* const c_lexer_out_of_memory = "C lexer out of memory";
+
 namespace {
 
 constexpr const char* kBadEscape = "malformed C escape sequence";
@@ -264,6 +266,7 @@ static void c_lex_identifier(c_parser* p, u64 start) {
   char* buffer = static_cast<char*>(arena_alloc(p->module ? p->module->arena : nullptr, cap + 1, 1));
   if (!buffer) {
     p->token.kind = C_TOK_END;
+    p->token.error = c_lexer_out_of_memory;
     return;
   }
   u64 len = 0;
@@ -455,6 +458,7 @@ static void c_lex_string(c_parser* p, u32 width) {
   p->token.string_width = width;
   if (!buffer) {
     p->token.kind = C_TOK_END;
+    p->token.error = c_lexer_out_of_memory;
     return;
   }
   u64 len = 0;
@@ -674,7 +678,11 @@ void c_next(c_parser* p) {
   // literal, the end or a malformed token.
   const c_token& last = p->token;
   const bool plain = (last.kind == C_TOK_IDENT || last.kind >= C_TOK_LPAREN) && !last.error;
-  if (!plain) p->token = c_token{};
+  if (!plain) {
+    // Text the lexer had no memory for is never read past.
+    if (last.error == c_lexer_out_of_memory) return;
+    p->token = c_token{};
+  }
   const char* t = p->text.data;
   const u64 n = p->text.length;
   // White space between tokens is passed over here; a comment goes to the

@@ -2,6 +2,8 @@
 // hosted or freestanding, the include search paths and the -D/-U macros.
 #pragma once
 
+#include <initializer_list>
+
 #include "support/string_view.h"
 #include "support/vector.h"
 
@@ -20,5 +22,14 @@ struct c_options {
   u8 freestanding;
   u8 hosted;
 };
+
+// Whether the standard is C89 (-std=c89, c90, ansi, gnu89 or gnu90), whose
+// calls may name a function that nothing declared before.
+inline bool c_options_is_c89(const c_options* options) {
+  if (!options || !options->c_standard.data) return false;
+  for (const char* mode : {"c89", "c90", "ansi", "gnu89", "gnu90"})
+    if (sv_equal(options->c_standard, sv(mode))) return true;
+  return false;
+}
 
 }  // namespace korvex

@@ -314,6 +314,9 @@ struct c_function_ctx {
   u8 body_shares_parameter_scope;  // the next block is the body: its scope holds the parameters
   u32 block_counter;
   u8 has_sret;
+  // Above 0 while an initializer or an aggregate copy writes or reads a
+  // volatile object: the loads and stores it makes at offsets are volatile.
+  u32 volatile_depth;
   ir_value sret;
   // The newest entry of `vars` for each name (null: `vars` is searched).
   // Entries come and go through c_push_var and c_truncate_vars only.
@@ -370,6 +373,13 @@ struct c_var {
 // ---- tokenizer ------------------------------------------------------------
 
 void c_next(c_parser* parser);
+// The error of the token the lexer makes when it cannot get memory for a
+// literal or a name: an end of text that is not the end. The parser meets it
+// as C_TOK_END; whatever it then says is an allocation failure instead.
+extern const char* const c_lexer_out_of_memory;
+inline bool c_tok_out_of_memory(const c_parser* parser) {
+  return parser && parser->token.kind == C_TOK_END && parser->token.error == c_lexer_out_of_memory;
+}
 inline bool c_tok_is(const c_parser* parser, c_token_kind kind) { return parser && parser->token.kind == kind; }
 // A word as a string_view, its length counted where it is written.
 template <u64 N>
@@ -425,6 +435,10 @@ comp_status c_diag(comp_status* status, c_parser* parser, const text_span* span,
 // An error about one name: the message, then the name ("unknown C identifier 'x'");
 // the message alone when the name is empty (an unnamed bit-field, say).
 comp_status c_diag_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
+                         string_view name);
+// A warning about one name, as c_diag_named words an error; the status
+// stays ok and the compile goes on.
+comp_status c_warn_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
                          string_view name);
 // An error about a value, named after the variable or member it was read
 // as (c_value::name).
@@ -602,6 +616,33 @@ inline comp_status c_value_to_ir(comp_status* status, c_function_ctx* ctx, const
 }
 comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, const ir_value* value,
                                       const c_type* target, const text_span* span, ir_value* out);
+// A value computed for its effects only (an expression statement, the left
+// operand of a comma): an lvalue of a volatile object is read, as reading
+// it is one of the effects.
+comp_status c_discard_value(comp_status* status, c_function_ctx* ctx, const c_value* value, const text_span* span);
+// Whether an object of type `t` is volatile: the type is volatile-qualified,
+// or is an array of volatile elements. Every access of one stays, in order.
+bool c_type_is_volatile_object(const c_type* t);
+// One load or store of an object: a volatile one when `is_volatile` is set
+// or a volatile object's initializer or copy is being written.
+ir_value c_emit_object_load(ir_value* out, c_function_ctx* ctx, bool is_volatile, const ir_value* address,
+                            const ir_type* type, const text_span* span);
+comp_status c_emit_object_store(comp_status* status, c_function_ctx* ctx, bool is_volatile, const ir_value* address,
+                                const ir_value* value, const text_span* span);
+// Marks the loads and stores at offsets made while it lives as volatile,
+// when the object they write or read is.
+struct c_volatile_scope {
+  c_function_ctx* ctx;
+  bool active;
+  c_volatile_scope(c_function_ctx* c, bool is_volatile) : ctx(c), active(c && is_volatile) {
+    if (active) ++ctx->volatile_depth;
+  }
+  ~c_volatile_scope() {
+    if (active) --ctx->volatile_depth;
+  }
+  c_volatile_scope(const c_volatile_scope&) = delete;
+  c_volatile_scope& operator=(const c_volatile_scope&) = delete;
+};
 // Refuses converting `value` to `target` where C has no such conversion: a
 // record to anything but its own type (or anything to a record), and a
 // pointer to or from a floating or complex value. Conversions to void and

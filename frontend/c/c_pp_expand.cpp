@@ -300,7 +300,9 @@ constexpr layout_attribute_row kLayoutAttributes[] = {
     {"__attribute__", "__aligned__"}, {"__attribute__", "vector_size"},    {"__attribute__", "__vector_size__"},
     {"__attribute__", "mode"},        {"__attribute__", "__mode__"},       {"__attribute", "packed"},
     {"__attribute", "__packed__"},    {"__attribute", "aligned"},          {"__attribute", "__aligned__"},
-    {"__declspec", "align"},
+    {"__declspec", "align"},          {"__attribute__", "gcc_struct"},     {"__attribute__", "__gcc_struct__"},
+    {"__attribute__", "ms_struct"},   {"__attribute__", "__ms_struct__"},  {"__attribute", "gcc_struct"},
+    {"__attribute", "ms_struct"},
 };
 
 // The first argument token of a call of `macro` that is a layout word.
@@ -366,7 +368,7 @@ void paste_object_body(expander* x, std::vector<pp_token>* tokens) {
 // into the result is held (counted) first; the pre-expanded arguments are
 // released when the result is done.
 void substitute(expander* x, const c_function_macro* macro, const std::vector<std::vector<pp_token>>& args,
-                const hide_node* hide, std::vector<pp_token>* result) {
+                const hide_node* hide, std::vector<pp_token>* result, expand_outcome* outcome) {
   if (x->too_large) return;
   const std::vector<pp_token>& body = body_tokens(x, macro->body);
   std::vector<std::vector<pp_token>> expanded(args.size());
@@ -435,9 +437,21 @@ void substitute(expander* x, const c_function_macro* macro, const std::vector<st
       const std::vector<pp_token>* insert = &args[index];
       if (!before_paste) {
         if (!expanded_done[index]) {
-          expand_outcome ignored{};
-          expand_tokens(x, args[index], true, &expanded[index], &ignored);
+          // An argument is expanded on its own, but what its expansion
+          // refuses is refused in the line: a layout attribute written in
+          // the argument, or a call in it with the wrong arguments.
+          expand_outcome inner{};
+          expand_tokens(x, args[index], true, &expanded[index], &inner);
           expanded_done[index] = true;
+          if (inner.layout_change.length && !outcome->layout_change.length) {
+            outcome->layout_change = inner.layout_change;
+            outcome->layout_offset = inner.layout_offset;
+          }
+          if (inner.bad_arity && !outcome->bad_arity && !outcome->incomplete) {
+            outcome->bad_arity = true;
+            outcome->error_offset = inner.error_offset;
+            outcome->error_macro = inner.error_macro;
+          }
           if (x->too_large) break;
         }
         insert = &expanded[index];
@@ -609,7 +623,7 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
       }
       const hide_node* hide = hide_add(x, hide_intersect(x, t.hide, rparen.hide), fm->name);
       replacement.clear();
-      substitute(x, fm, args, hide, &replacement);
+      substitute(x, fm, args, hide, &replacement, outcome);
       release_tokens(x, arg_tokens);
       if (!replacement.empty()) replacement[0].space = t.space;
       for (pp_token& r : replacement) r.offset = t.offset;
@@ -863,7 +877,36 @@ static const char* replacement_list_error(string_view body, const string_view* p
   return nullptr;
 }
 
-comp_status c_pp_define(comp_status* status, c_parser* parser, string_view rest) {
+// Whether two replacement lists are the same (C11 6.10.3p1): the same
+// tokens, with white space between the same ones.
+static bool same_replacement(string_view a, string_view b) {
+  std::vector<pp_token> left, right;
+  tokenize(a, &left);
+  tokenize(b, &right);
+  if (left.size() != right.size()) return false;
+  for (u64 i = 0; i < left.size(); ++i) {
+    if (!sv_same(left[i].text, right[i].text)) return false;
+    if (i > 0 && (left[i].space.length > 0) != (right[i].space.length > 0)) return false;
+  }
+  return true;
+}
+
+// Whether a definition of `name` as given differs from the one it replaces;
+// false when the name was not defined.
+static bool redefinition_differs(c_parser* parser, string_view name, bool function_like, const vector* parameters,
+                                 u8 variadic, string_view body) {
+  if (c_object_macro* old = c_find_macro(parser, &name))
+    return function_like || !same_replacement(old->text, body);
+  c_function_macro* old = c_find_func_macro(parser, &name);
+  if (!old) return false;
+  if (!function_like || old->variadic != variadic || old->parameters.count != parameters->count) return true;
+  for (u64 i = 0; i < parameters->count; ++i)
+    if (!sv_same(*vector_get<string_view>(&old->parameters, i), *vector_get<string_view>(parameters, i)))
+      return true;
+  return !same_replacement(old->body, body);
+}
+
+comp_status c_pp_define(comp_status* status, c_parser* parser, string_view rest, std::string* redefined) {
   if (!parser) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_define_directive");
   const char* p = rest.data ? rest.data : "";
   const char* end = p + (rest.data ? rest.length : 0);
@@ -928,6 +971,8 @@ comp_status c_pp_define(comp_status* status, c_parser* parser, string_view rest)
     if (const char* fault = replacement_list_error(body, static_cast<const string_view*>(parameters.data),
                                                    parameters.count, true))
       return comp_status_fail(status, STATUS_REPORTED, fault);
+    if (redefined && redefinition_differs(parser, name, true, &parameters, variadic, body))
+      redefined->assign(name.data, name.length);
     c_undef_macro_value(parser, &name);
     c_undef_func_macro(parser, &name);
     return c_add_func_macro(status, parser, &name, &parameters, &body, variadic);
@@ -939,6 +984,7 @@ comp_status c_pp_define(comp_status* status, c_parser* parser, string_view rest)
   // The value is fixed now, before an old definition of the name goes away:
   // after "#define N 3", "#define N N + 1" gives N the value 4.
   i64 value = text.length == 0 ? 1 : c_pp_eval_expr(parser, &text);
+  if (redefined && redefinition_differs(parser, name, false, nullptr, 0, text)) redefined->assign(name.data, name.length);
   c_undef_macro_value(parser, &name);
   c_undef_func_macro(parser, &name);
   return c_add_macro_text(status, parser, &name, value, &text);

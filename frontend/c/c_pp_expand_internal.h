@@ -41,7 +41,9 @@ bool c_pp_line_needs_expansion(c_parser* parser, string_view line);
 
 // The part of a #define line after the word "define". Errors (a missing or
 // invalid name, a bad parameter list) give status 5 with their message and
-// emit nothing.
-comp_status c_pp_define(comp_status* status, c_parser* parser, string_view rest);
+// emit nothing. A definition that replaces a different one of the same name
+// (C11 6.10.3p2: another kind, other parameters, or other tokens or spacing
+// between them) puts the name in `redefined` when given.
+comp_status c_pp_define(comp_status* status, c_parser* parser, string_view rest, std::string* redefined = nullptr);
 
 }  // namespace korvex

@@ -1,7 +1,8 @@
 // Preprocessor constant expressions. A small recursive-descent evaluator over
 // the text with the C precedence levels, left-to-right grouping and the
-// conditional operator. All arithmetic is on i64 and wraps; there is no
-// unsigned arithmetic (suffixes are accepted and change nothing).
+// conditional operator. As C11 6.10.1p4 asks, every signed value is an i64
+// and every unsigned one a u64; the usual arithmetic conversions choose
+// between them, and arithmetic wraps.
 #include "frontend/c/c_pp_expr.h"
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "frontend/c/c_pp_macros.h"
 #include "frontend/c/c_pp_macros_internal.h"
 #include "frontend/c/c_pp_text.h"
+#include "support/internal_error.h"
 
 namespace korvex {
 
@@ -29,7 +31,19 @@ struct expr_scanner {
   const char* end;
   bool ok;
   u32 depth;
+  u32 unevaluated;        // above 0 inside an operand that && || ?: do not evaluate
+  bool divided_by_zero;   // an evaluated / or % had a zero right operand
 };
+
+// A value of the expression: intmax_t or uintmax_t (C11 6.10.1p4).
+struct pp_value {
+  u64 bits;
+  bool is_unsigned;
+};
+
+pp_value pp_signed(i64 v) { return pp_value{static_cast<u64>(v), false}; }
+pp_value pp_truth(bool b) { return pp_value{b ? 1u : 0u, false}; }
+i64 pp_as_signed(pp_value v) { return static_cast<i64>(v.bits); }
 
 void skip_space(expr_scanner* s) {
   while (s->p < s->end) {
@@ -73,22 +87,21 @@ bool ident_is(const string_view* id, const char* word) {
   return id->length == n && std::memcmp(id->data, word, n) == 0;
 }
 
-i64 wrap_add(i64 a, i64 b) { return static_cast<i64>(static_cast<u64>(a) + static_cast<u64>(b)); }
-i64 wrap_sub(i64 a, i64 b) { return static_cast<i64>(static_cast<u64>(a) - static_cast<u64>(b)); }
-i64 wrap_mul(i64 a, i64 b) { return static_cast<i64>(static_cast<u64>(a) * static_cast<u64>(b)); }
-
-i64 eval_div(i64 a, i64 b) {
-  if (b == 0) return 0;
-  if (b == -1) return wrap_sub(0, a);  // INT64_MIN / -1 wraps to INT64_MIN
-  return a / b;
+// Quotient and remainder of values of one type; the right operand is not 0.
+u64 eval_div(u64 a, u64 b, bool is_unsigned) {
+  if (is_unsigned) return a / b;
+  if (static_cast<i64>(b) == -1) return 0 - a;  // INT64_MIN / -1 wraps to INT64_MIN
+  return static_cast<u64>(static_cast<i64>(a) / static_cast<i64>(b));
 }
 
-i64 eval_rem(i64 a, i64 b) {
-  if (b == 0 || b == -1) return 0;
-  return a % b;
+u64 eval_rem(u64 a, u64 b, bool is_unsigned) {
+  if (is_unsigned) return a % b;
+  if (static_cast<i64>(b) == -1) return 0;
+  return static_cast<u64>(static_cast<i64>(a) % static_cast<i64>(b));
 }
 
-i64 parse_conditional(expr_scanner* s);
+pp_value parse_conditional(expr_scanner* s);
+pp_value parse_unary(expr_scanner* s);
 
 // sizeof of any other operand through the C front end's type model, on a
 // copy of the parser pointed at "( operand )". While the file is being
@@ -119,7 +132,7 @@ bool front_end_sizeof(c_parser* parser, string_view operand, i64* size) {
 // sizeof of a parenthesised builtin type name: a sequence of type keywords,
 // qualifiers and '*'. False when the operand is something else.
 bool builtin_sizeof(string_view operand, i64* out) {
-  expr_scanner s{nullptr, operand.data, operand.data + operand.length, true, 0};
+  expr_scanner s{nullptr, operand.data, operand.data + operand.length, true, 0, 0, false};
   int longs = 0;
   bool any = false, pointer = false, complex = false;
   i64 base = 0;
@@ -159,6 +172,37 @@ bool builtin_sizeof(string_view operand, i64* out) {
   else if (longs == 1 && base != 8) base = 4;  // long and long int are 4 bytes on Windows x64
   if (base == 0) base = 4;                     // "signed", "unsigned" alone
   *out = complex ? base * 2 : base;
+  return true;
+}
+
+// The integer type that "( words )" names when they are integer type
+// words alone ("unsigned long long", "intptr_t"): its width in bits and
+// signedness. False for anything else.
+bool cast_type(string_view words, u32* bits, bool* is_unsigned) {
+  expr_scanner s{nullptr, words.data, words.data + words.length, true, 0, 0, false};
+  int longs = 0;
+  u32 base = 0;
+  bool any = false, unsigned_word = false;
+  for (;;) {
+    string_view word = read_ident(&s);
+    skip_space(&s);
+    if (word.length == 0) break;
+    any = true;
+    if (ident_is(&word, "char")) base = 8;
+    else if (ident_is(&word, "short")) base = 16;
+    else if (ident_is(&word, "_Bool")) base = 1;
+    else if (ident_is(&word, "long")) ++longs;
+    else if (ident_is(&word, "unsigned")) unsigned_word = true;
+    else if (ident_is(&word, "size_t") || ident_is(&word, "uintptr_t")) base = 64, unsigned_word = true;
+    else if (ident_is(&word, "intptr_t")) base = 64;
+    else if (!ident_is(&word, "int") && !ident_is(&word, "signed") && !ident_is(&word, "const") &&
+             !ident_is(&word, "volatile"))
+      return false;
+  }
+  if (!any || s.p != s.end) return false;
+  if (base == 0) base = longs >= 2 ? 64 : 32;  // long is 32 bits on Windows x64
+  *bits = base;
+  *is_unsigned = unsigned_word || base == 1;
   return true;
 }
 
@@ -224,7 +268,7 @@ i64 read_char_constant(expr_scanner* s, bool wide) {
 
 // A pp-number: integer constants in decimal, octal, hex or binary with any
 // u/U/l/L suffix; floating constants truncated toward zero.
-i64 read_number(expr_scanner* s) {
+pp_value read_number(expr_scanner* s) {
   const char* start = s->p;
   while (s->p < s->end) {
     char c = *s->p;
@@ -247,13 +291,14 @@ i64 read_number(expr_scanner* s) {
     while (*stop && std::strchr("fFlL", *stop)) ++stop;
     if (*stop || std::isnan(d)) {
       s->ok = false;
-      return 0;
+      return pp_signed(0);
     }
-    if (d >= 9.2233720368547758e18) return INT64_MAX;
-    if (d <= -9.2233720368547758e18) return INT64_MIN;
-    return static_cast<i64>(d);
+    if (d >= 9.2233720368547758e18) return pp_signed(INT64_MAX);
+    if (d <= -9.2233720368547758e18) return pp_signed(INT64_MIN);
+    return pp_signed(static_cast<i64>(d));
   }
   u64 value = 0;
+  bool wrapped = false;
   size_t i = 0;
   int base = 10;
   if (hex) {
@@ -272,58 +317,85 @@ i64 read_number(expr_scanner* s) {
                                                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                                                         : 99;
     if (digit >= base) break;
+    if (value > (UINT64_MAX - static_cast<u64>(digit)) / static_cast<u64>(base)) wrapped = true;
     value = value * static_cast<u64>(base) + static_cast<u64>(digit);
   }
   if (i == digits_start && base != 8) {
     s->ok = false;
-    return 0;
+    return pp_signed(0);
   }
-  for (; i < text.size(); ++i)
+  bool suffix_unsigned = false;
+  for (; i < text.size(); ++i) {
     if (!std::strchr("uUlL", text[i])) {
       s->ok = false;
-      return 0;
+      return pp_signed(0);
     }
-  return static_cast<i64>(value);
+    if (text[i] == 'u' || text[i] == 'U') suffix_unsigned = true;
+  }
+  // A u suffix, or a value beyond intmax_t's range, makes it uintmax_t.
+  return pp_value{value, suffix_unsigned || wrapped || value > static_cast<u64>(INT64_MAX)};
 }
 
-i64 parse_primary(expr_scanner* s) {
+pp_value parse_primary(expr_scanner* s) {
   skip_space(s);
   if (s->p >= s->end) {
     s->ok = false;
-    return 0;
+    return pp_signed(0);
   }
   char c = *s->p;
   if (c == '(') {
+    // A cast to an integer type, as our limits.h and stdint.h write their
+    // minimums ((intptr_t)-9223372036854775808ULL): the operand converted
+    // to the type, then taken as intmax_t or uintmax_t by its signedness.
+    // Read as a parenthesised name, the type would be 0 and the cast a
+    // subtraction from it.
+    const char* close = static_cast<const char*>(std::memchr(s->p, ')', static_cast<u64>(s->end - s->p)));
+    u32 bits = 0;
+    bool is_unsigned = false;
+    if (close && cast_type(string_view{s->p + 1, static_cast<u64>(close - s->p - 1)}, &bits, &is_unsigned)) {
+      const char* operand = close + 1;
+      while (operand < s->end && c_pp_is_space(*operand)) ++operand;
+      if (operand < s->end && (c_pp_is_ident_part(*operand) || std::strchr("('!~-+.", *operand))) {
+        s->p = close + 1;
+        pp_value v = parse_unary(s);
+        if (bits < 64) {
+          const u64 mask = (u64{1} << bits) - 1;
+          v.bits = bits == 1 ? (v.bits != 0) : v.bits & mask;
+          if (!is_unsigned && (v.bits >> (bits - 1)) & 1) v.bits |= ~mask;  // sign-extended
+        }
+        v.is_unsigned = is_unsigned;
+        return v;
+      }
+    }
     ++s->p;
-    i64 v = parse_conditional(s);
+    pp_value v = parse_conditional(s);
     while (accept(s, ",")) v = parse_conditional(s);
     if (!accept(s, ")")) s->ok = false;
     return v;
   }
   if ((c >= '0' && c <= '9') || (c == '.' && s->p + 1 < s->end && s->p[1] >= '0' && s->p[1] <= '9'))
     return read_number(s);
-  if (c == '\'') return read_char_constant(s, false);
+  if (c == '\'') return pp_signed(read_char_constant(s, false));
   if (c_pp_is_ident_start(c)) {
-    const char* before = s->p;
     string_view id = read_ident(s);
     // Prefixed character constants: L'x', u'x', U'x', u8'x'.
     if (s->p < s->end && *s->p == '\'' &&
         (ident_is(&id, "L") || ident_is(&id, "u") || ident_is(&id, "U") || ident_is(&id, "u8")))
-      return read_char_constant(s, !ident_is(&id, "u8"));
+      return pp_signed(read_char_constant(s, !ident_is(&id, "u8")));
     if (ident_is(&id, "defined")) {
       bool paren = accept(s, "(");
       string_view name = read_ident(s);
       if (name.length == 0 || (paren && !accept(s, ")"))) {
         s->ok = false;
-        return 0;
+        return pp_signed(0);
       }
-      return c_find_macro(s->parser, &name) || c_find_func_macro(s->parser, &name) ? 1 : 0;
+      return pp_truth(c_find_macro(s->parser, &name) || c_find_func_macro(s->parser, &name));
     }
     if (ident_is(&id, "sizeof")) {
       skip_space(s);
       if (s->p >= s->end || *s->p != '(') {
         s->ok = false;
-        return 0;
+        return pp_signed(0);
       }
       const char* open = s->p;
       int depth = 0;
@@ -334,46 +406,48 @@ i64 parse_primary(expr_scanner* s) {
       }
       if (s->p >= s->end) {
         s->ok = false;
-        return 0;
+        return pp_signed(0);
       }
       ++s->p;
       string_view operand{open + 1, static_cast<u64>(s->p - open - 2)};
       i64 size = 0;
-      if (builtin_sizeof(operand, &size)) return size;
       string_view whole{open, static_cast<u64>(s->p - open)};
-      if (s->parser && front_end_sizeof(s->parser, whole, &size)) return size;
+      // A size is a size_t.
+      if (builtin_sizeof(operand, &size) || (s->parser && front_end_sizeof(s->parser, whole, &size)))
+        return pp_value{static_cast<u64>(size), true};
       s->ok = false;
-      return 0;
+      return pp_signed(0);
     }
-    (void)before;
     // A name left after expansion is 0, except an enumeration constant in
     // a static assertion, which the front end evaluates here too.
     c_enum_constant* e = c_find_enum_constant(s->parser, &id);
-    return e ? e->value : 0;
+    return pp_signed(e ? e->value : 0);
   }
   s->ok = false;
   ++s->p;
-  return 0;
+  return pp_signed(0);
 }
 
-i64 parse_unary(expr_scanner* s) {
+pp_value parse_unary(expr_scanner* s) {
   if (++s->depth > kMaxDepth) {
     s->ok = false;
     s->p = s->end;
     --s->depth;
-    return 0;
+    return pp_signed(0);
   }
-  i64 v;
+  pp_value v;
   skip_space(s);
   if (at(s, "!") && !at(s, "!=")) {
     ++s->p;
-    v = parse_unary(s) == 0 ? 1 : 0;
+    v = pp_truth(parse_unary(s).bits == 0);
   } else if (at(s, "~")) {
     ++s->p;
-    v = ~parse_unary(s);
+    v = parse_unary(s);
+    v.bits = ~v.bits;
   } else if (at(s, "-") && !at(s, "--")) {
     ++s->p;
-    v = wrap_sub(0, parse_unary(s));
+    v = parse_unary(s);
+    v.bits = 0 - v.bits;
   } else if (at(s, "+") && !at(s, "++")) {
     ++s->p;
     v = parse_unary(s);
@@ -386,17 +460,22 @@ i64 parse_unary(expr_scanner* s) {
 
 // Binary operators by level, lowest first; longer spellings come first so
 // that "<<" is not read as "<".
+enum binary_kind : u8 { OP_OR, OP_AND, OP_BIT_OR, OP_XOR, OP_BIT_AND, OP_EQ, OP_NE, OP_SHL, OP_SHR, OP_LE,
+                        OP_GE, OP_LT, OP_GT, OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_REM };
+
 struct binary_op {
   const char* text;
   int level;
   const char* not_followed_by;  // a byte that makes this spelling a longer operator
+  binary_kind kind;
 };
 
 constexpr binary_op kBinaryOps[] = {
-    {"||", 1, nullptr}, {"&&", 2, nullptr}, {"|", 3, "|="},  {"^", 4, "="},  {"&", 5, "&="},
-    {"==", 6, nullptr}, {"!=", 6, nullptr}, {"<<", 8, "="},  {">>", 8, "="}, {"<=", 7, nullptr},
-    {">=", 7, nullptr}, {"<", 7, "<="},     {">", 7, ">="},  {"+", 9, "+="}, {"-", 9, "-="},
-    {"*", 10, "="},     {"/", 10, "="},     {"%", 10, "="},
+    {"||", 1, nullptr, OP_OR},   {"&&", 2, nullptr, OP_AND}, {"|", 3, "|=", OP_BIT_OR}, {"^", 4, "=", OP_XOR},
+    {"&", 5, "&=", OP_BIT_AND},  {"==", 6, nullptr, OP_EQ},  {"!=", 6, nullptr, OP_NE}, {"<<", 8, "=", OP_SHL},
+    {">>", 8, "=", OP_SHR},      {"<=", 7, nullptr, OP_LE},  {">=", 7, nullptr, OP_GE}, {"<", 7, "<=", OP_LT},
+    {">", 7, ">=", OP_GT},       {"+", 9, "+=", OP_ADD},     {"-", 9, "-=", OP_SUB},    {"*", 10, "=", OP_MUL},
+    {"/", 10, "=", OP_DIV},      {"%", 10, "=", OP_REM},
 };
 
 const binary_op* peek_binary(expr_scanner* s) {
@@ -410,56 +489,84 @@ const binary_op* peek_binary(expr_scanner* s) {
   return nullptr;
 }
 
-i64 apply_binary(const binary_op* op, i64 a, i64 b) {
-  const char* t = op->text;
-  if (!std::strcmp(t, "||")) return (a != 0 || b != 0) ? 1 : 0;
-  if (!std::strcmp(t, "&&")) return (a != 0 && b != 0) ? 1 : 0;
-  if (!std::strcmp(t, "|")) return a | b;
-  if (!std::strcmp(t, "^")) return a ^ b;
-  if (!std::strcmp(t, "&")) return a & b;
-  if (!std::strcmp(t, "==")) return a == b;
-  if (!std::strcmp(t, "!=")) return a != b;
-  if (!std::strcmp(t, "<=")) return a <= b;
-  if (!std::strcmp(t, ">=")) return a >= b;
-  if (!std::strcmp(t, "<")) return a < b;
-  if (!std::strcmp(t, ">")) return a > b;
-  if (!std::strcmp(t, "<<")) return static_cast<i64>(static_cast<u64>(a) << (b & 63));
-  if (!std::strcmp(t, ">>")) return a >> (b & 63);
-  if (!std::strcmp(t, "+")) return wrap_add(a, b);
-  if (!std::strcmp(t, "-")) return wrap_sub(a, b);
-  if (!std::strcmp(t, "*")) return wrap_mul(a, b);
-  if (!std::strcmp(t, "/")) return eval_div(a, b);
-  return eval_rem(a, b);
+// `a op b` after the usual arithmetic conversions: unsigned when either
+// operand is. A shift keeps its left operand's type; comparisons and the
+// logical operators give a signed 0 or 1. Division by zero gives 0 and is
+// noted when the operand is evaluated.
+pp_value apply_binary(expr_scanner* s, const binary_op* op, pp_value a, pp_value b) {
+  const bool is_unsigned = a.is_unsigned || b.is_unsigned;
+  const u64 x = a.bits, y = b.bits;
+  auto less = [is_unsigned](u64 l, u64 r) { return is_unsigned ? l < r : static_cast<i64>(l) < static_cast<i64>(r); };
+  auto common = [is_unsigned](u64 v) { return pp_value{v, is_unsigned}; };
+  switch (op->kind) {
+    case OP_OR: return pp_truth(x != 0 || y != 0);
+    case OP_AND: return pp_truth(x != 0 && y != 0);
+    case OP_BIT_OR: return common(x | y);
+    case OP_XOR: return common(x ^ y);
+    case OP_BIT_AND: return common(x & y);
+    case OP_EQ: return pp_truth(x == y);
+    case OP_NE: return pp_truth(x != y);
+    case OP_LE: return pp_truth(!less(y, x));
+    case OP_GE: return pp_truth(!less(x, y));
+    case OP_LT: return pp_truth(less(x, y));
+    case OP_GT: return pp_truth(less(y, x));
+    case OP_SHL: return pp_value{x << (y & 63), a.is_unsigned};
+    case OP_SHR:
+      return pp_value{a.is_unsigned ? x >> (y & 63) : static_cast<u64>(static_cast<i64>(x) >> (y & 63)), a.is_unsigned};
+    case OP_ADD: return common(x + y);
+    case OP_SUB: return common(x - y);
+    case OP_MUL: return common(x * y);
+    case OP_DIV:
+    case OP_REM:
+      if (y == 0) {
+        if (s->unevaluated == 0) s->divided_by_zero = true;
+        return common(0);
+      }
+      return common(op->kind == OP_DIV ? eval_div(x, y, is_unsigned) : eval_rem(x, y, is_unsigned));
+  }
+  internal_error("apply_binary", "operator kind %u", static_cast<unsigned>(op->kind));
 }
 
 // Precedence climbing: operands bind to operators of a higher level first,
-// and operators of one level group from the left (10 - 2 - 3 is 5).
-i64 parse_binary(expr_scanner* s, int min_level) {
-  i64 left = parse_unary(s);
+// and operators of one level group from the left (10 - 2 - 3 is 5). The
+// right operand of && after 0, and of || after a non-zero value, is not
+// evaluated.
+pp_value parse_binary(expr_scanner* s, int min_level) {
+  pp_value left = parse_unary(s);
   for (;;) {
     const binary_op* op = peek_binary(s);
     if (!op || op->level < min_level) return left;
     s->p += std::strlen(op->text);
-    i64 right = parse_binary(s, op->level + 1);
-    left = apply_binary(op, left, right);
+    const bool skipped = (op->kind == OP_AND && left.bits == 0) || (op->kind == OP_OR && left.bits != 0);
+    if (skipped) ++s->unevaluated;
+    pp_value right = parse_binary(s, op->level + 1);
+    if (skipped) --s->unevaluated;
+    left = apply_binary(s, op, left, right);
   }
 }
 
-i64 parse_conditional(expr_scanner* s) {
+// cond ? a : b. Only the chosen operand is evaluated; the result has the
+// type the usual arithmetic conversions give the two.
+pp_value parse_conditional(expr_scanner* s) {
   if (++s->depth > kMaxDepth) {
     s->ok = false;
     s->p = s->end;
     --s->depth;
-    return 0;
+    return pp_signed(0);
   }
-  i64 condition = parse_binary(s, 1);
-  i64 result = condition;
+  pp_value result = parse_binary(s, 1);
   if (accept(s, "?")) {
-    i64 then_value = parse_conditional(s);
+    const bool condition = result.bits != 0;
+    if (!condition) ++s->unevaluated;
+    pp_value then_value = parse_conditional(s);
     while (accept(s, ",")) then_value = parse_conditional(s);
+    if (!condition) --s->unevaluated;
     if (!accept(s, ":")) s->ok = false;
-    i64 else_value = parse_conditional(s);
+    if (condition) ++s->unevaluated;
+    pp_value else_value = parse_conditional(s);
+    if (condition) --s->unevaluated;
     result = condition ? then_value : else_value;
+    result.is_unsigned = then_value.is_unsigned || else_value.is_unsigned;
   }
   --s->depth;
   return result;
@@ -467,20 +574,23 @@ i64 parse_conditional(expr_scanner* s) {
 
 }  // namespace
 
-i64 c_pp_eval_expr_checked(c_parser* parser, const string_view* text, bool* ok) {
-  expr_scanner s{parser, text && text->data ? text->data : "", nullptr, true, 0};
+i64 c_pp_eval_expr_checked(c_parser* parser, const string_view* text, bool* ok, bool* divided_by_zero) {
+  expr_scanner s{parser, text && text->data ? text->data : "", nullptr, true, 0, 0, false};
   s.end = s.p + (text && text->data ? text->length : 0);
+  if (divided_by_zero) *divided_by_zero = false;
   skip_space(&s);
   if (s.p >= s.end) {
     if (ok) *ok = false;
     return 0;
   }
-  i64 value = parse_conditional(&s);
+  pp_value value = parse_conditional(&s);
   while (accept(&s, ",")) value = parse_conditional(&s);
   skip_space(&s);
   if (s.p < s.end) s.ok = false;
+  if (divided_by_zero) *divided_by_zero = s.ok && s.divided_by_zero;
+  if (s.divided_by_zero) s.ok = false;
   if (ok) *ok = s.ok;
-  return s.ok ? value : 0;
+  return s.ok ? pp_as_signed(value) : 0;
 }
 
 i64 c_pp_eval_expr(c_parser* parser, const string_view* text) { return c_pp_eval_expr_checked(parser, text, nullptr); }

@@ -176,22 +176,30 @@ u32 main_line_start(const pp_context* ctx, u32 offset) {
 
 u32 file_id_of(const c_parser* parser) { return parser && parser->source ? parser->source->id : 0; }
 
-// Reports an error at a byte offset of a file, with `name` (when given)
+// Emits a diagnostic at a byte offset of a file, with `name` (when given)
 // after the message. An included file that has a source of its own is
-// reported there, with a note on the #include that reached it; one that has
-// none puts the diagnostic on the main file's #include line and starts its
-// message with the included file's path, line and column.
-comp_status report(comp_status* status, pp_context* ctx, const pp_file* file, u32 offset, const char* message,
-                   u32 code = STATUS_REPORTED, const char* name = nullptr) {
+// reported there, with a note on the #include that reached it after an
+// error; one that has none puts the diagnostic on the main file's #include
+// line and starts its message with the included file's path, line and
+// column.
+void emit_at(pp_context* ctx, const pp_file* file, u32 offset, diagnostic_severity severity, const char* message,
+             const char* name) {
   diagnostic_sink* sink = ctx->parser->diags;
   if (sink) {
-    // The failure returned below stands for a message lost for want of memory.
+    // A message lost for want of memory is not reported again: an error's
+    // caller fails anyway, and a warning changes nothing.
     comp_status ignored{};
     std::string text = name ? std::string(message) + " '" + name + "'" : std::string(message);
+    auto emit = [&](text_span span, const std::string& line) {
+      if (severity == DIAG_WARNING)
+        (void)diagnostic_emit_warning(&ignored, sink, 0, span, kCategory, "%s", line.c_str());
+      else
+        (void)diagnostic_emit_error(&ignored, sink, 0, span, kCategory, "%s", line.c_str());
+    };
     if (file->is_main || file->file_id != 0) {
       text_span span{file->is_main ? ctx->main_id : file->file_id, offset, offset};
-      (void)diagnostic_emit_error(&ignored, sink, 0, span, kCategory, "%s", text.c_str());
-      (void)c_diag_include_note(&ignored, ctx->parser, file->include);
+      emit(span, text);
+      if (severity != DIAG_WARNING) (void)c_diag_include_note(&ignored, ctx->parser, file->include);
     } else {
       u32 line = 1, column = 1;
       for (u64 i = 0; i < offset && i < file->text.length; ++i) {
@@ -203,10 +211,14 @@ comp_status report(comp_status* status, pp_context* ctx, const pp_file* file, u3
         }
       }
       text_span span{ctx->main_id, ctx->include_offset, ctx->include_offset};
-      (void)diagnostic_emit_error(&ignored, sink, 0, span, kCategory, "%s:%u:%u: %s", file->path.c_str(), line,
-                                  column, text.c_str());
+      emit(span, file->path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + text);
     }
   }
+}
+
+comp_status report(comp_status* status, pp_context* ctx, const pp_file* file, u32 offset, const char* message,
+                   u32 code = STATUS_REPORTED, const char* name = nullptr) {
+  emit_at(ctx, file, offset, DIAG_ERROR, message, name);
   return comp_status_fail(status, code, message);
 }
 
@@ -379,6 +391,14 @@ bool word_is(string_view w, const char* text) {
   return w.length == n && std::memcmp(w.data, text, n) == 0;
 }
 
+// Directives that other compilers know and that are dropped here without
+// effect; any other unknown directive in an active group is refused.
+bool is_dropped_directive(string_view word) {
+  for (const char* known : {"warning", "ident", "sccs", "include_next", "import", "assert", "unassert"})
+    if (word_is(word, known)) return true;
+  return false;
+}
+
 // Evaluates the condition of #if/#elif: macro-expanded with the operands of
 // "defined" kept, then evaluated. Malformed conditions are reported.
 comp_status eval_condition(comp_status* status, pp_context* ctx, const pp_file* file, const pp_line& line,
@@ -390,8 +410,9 @@ comp_status eval_condition(comp_status* status, pp_context* ctx, const pp_file* 
     return report(status, ctx, file, offset_at(line, rest_index + expanded.error_offset), s.message.data);
   }
   string_view text{expanded.text.data(), expanded.text.size()};
-  bool ok = true;
-  i64 result = c_pp_eval_expr_checked(ctx->parser, &text, &ok);
+  bool ok = true, divided_by_zero = false;
+  i64 result = c_pp_eval_expr_checked(ctx->parser, &text, &ok, &divided_by_zero);
+  if (divided_by_zero) return report(status, ctx, file, directive_offset, "division by zero in preprocessor expression");
   if (!ok) return report(status, ctx, file, directive_offset, "invalid C #if expression");
   *value = result != 0;
   return comp_status_ok(status);
@@ -748,8 +769,10 @@ comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file) {
     } else if (!active) {
       continue;  // other directives of a skipped region are not looked at
     } else if (word_is(word, "define")) {
-      s = c_pp_define(status, parser, rest);
+      std::string redefined;
+      s = c_pp_define(status, parser, rest, &redefined);
       if (s.code == STATUS_REPORTED) return report(status, ctx, file, directive_offset, s.message.data);
+      if (!redefined.empty()) emit_at(ctx, file, directive_offset, DIAG_WARNING, "C macro redefined", redefined.c_str());
     } else if (word_is(word, "undef")) {
       string_view name = leading_ident(rest);
       if (!name.length) return report(status, ctx, file, directive_offset, "C #undef without a macro name");
@@ -772,9 +795,17 @@ comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file) {
       s = do_line(status, ctx, file, line, word_index, directive_offset);  // "# 12 "file"" line marker
     } else if (word.length == 0 && word_index >= t.size()) {
       // the null directive
+    } else if (is_dropped_directive(word)) {
+      // A directive of other compilers that changes nothing here.
     } else {
-      // Any other directive (#warning, #ident, #include_next, ...) is
-      // dropped without effect.
+      // A misspelt directive (#undeff, #elsif) would otherwise change
+      // nothing in silence, and the program would be compiled as if it
+      // were not there.
+      u64 name_end = word_index;
+      while (name_end < t.size() && !c_pp_is_space(t[name_end])) ++name_end;
+      const std::string name = "#" + t.substr(word_index, name_end - word_index);
+      return report(status, ctx, file, directive_offset, "unknown C preprocessor directive", STATUS_REPORTED,
+                    name.c_str());
     }
     if (!comp_status_is_ok(&s)) return s;
   }
@@ -886,7 +917,7 @@ comp_status c_predefine_c17_macros(comp_status* status, c_parser* parser) {
   if (opts && opts->c_standard.data) {
     string_view std_name = opts->c_standard;
     auto is = [&](const char* name) { return word_is(std_name, name); };
-    if (is("c89") || is("c90") || is("ansi") || is("gnu89") || is("gnu90")) version = 0;
+    if (c_options_is_c89(opts)) version = 0;
     else if (is("c99") || is("gnu99")) version = 199901;
     else if (is("c11") || is("gnu11")) version = 201112;
   }

@@ -187,6 +187,7 @@ comp_status c_parse_expression_list_text(comp_status* status, c_function_ctx* ct
     string_view piece{};
     c_trim_sv(&piece, &raw);
     if (piece.length) KX_TRY(c_parse_expression_text(status, ctx, piece, span, &last));
+    if (piece.length && (!out || comma != ~0ull)) KX_TRY(c_discard_value(status, ctx, &last, span));
     if (comma == ~0ull) break;
     pos += comma + 1;
   }
@@ -590,6 +591,7 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     return c_parse_local_decl(status, ctx, p);
   c_value v{};
   KX_TRY(c_parse_expression(status, ctx, p, &v));
+  KX_TRY(c_discard_value(status, ctx, &v, c_span(p)));
   return c_expect(status, p, C_TOK_SEMI, "expected ';' after C expression statement");
 }
 
@@ -933,6 +935,8 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
       u64 var_index = ctx->vars.count - 1;
       if (c_tok_is(p, C_TOK_ASSIGN)) {
         c_next(p);
+        // The initializer of a volatile object writes it with volatile stores.
+        c_volatile_scope volatile_init(ctx, c_type_is_volatile_object(&vt));
         if (vt.kind == C_TYPE_ARRAY || vt.kind == C_TYPE_RECORD || c_type_is_complex(&vt)) {
           c_var copy = *var;
           KX_TRY(c_emit_local_aggregate_initializer(status, ctx, p, &copy, &vt, c_span(p)));
@@ -950,7 +954,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
           KX_TRY(c_value_to_ir(status, ctx, &v, &init_span, &iv));
           KX_TRY(c_emit_convert_ir_to_type(status, ctx, &iv, &vt, c_span(p), &conv));
           target = vector_get<c_var>(&ctx->vars, var_index);
-          KX_TRY(ir_builder_emit_store(status, &ctx->builder, &target->address, &conv, c_span(p)));
+          KX_TRY(c_emit_object_store(status, ctx, c_type_is_volatile_object(&vt), &target->address, &conv, c_span(p)));
         }
       }
     }

@@ -74,6 +74,35 @@ static ir_value c_emit_gep_const(c_function_ctx* ctx, const ir_value& base, i64 
   return out;
 }
 
+bool c_type_is_volatile_object(const c_type* t) {
+  for (; t; t = t->kind == C_TYPE_ARRAY ? t->elem : nullptr)
+    if (t->qualifiers & C_QUAL_VOLATILE) return true;
+  return false;
+}
+
+ir_value c_emit_object_load(ir_value* out, c_function_ctx* ctx, bool is_volatile, const ir_value* address,
+                            const ir_type* type, const text_span* span) {
+  if (is_volatile || ctx->volatile_depth) return ir_builder_emit_volatile_load(out, &ctx->builder, address, type, span);
+  return ir_builder_emit_load(out, &ctx->builder, address, type, span);
+}
+
+comp_status c_emit_object_store(comp_status* status, c_function_ctx* ctx, bool is_volatile, const ir_value* address,
+                                const ir_value* value, const text_span* span) {
+  if (is_volatile || ctx->volatile_depth)
+    return ir_builder_emit_volatile_store(status, &ctx->builder, address, value, span);
+  return ir_builder_emit_store(status, &ctx->builder, address, value, span);
+}
+
+comp_status c_discard_value(comp_status* status, c_function_ctx* ctx, const c_value* value, const text_span* span) {
+  if (!value || !value->is_lvalue || !c_type_is_volatile_object(&value->type)) return comp_status_ok(status);
+  const c_type_kind kind = value->type.kind;
+  if (kind == C_TYPE_ARRAY || kind == C_TYPE_RECORD || kind == C_TYPE_VOID || kind == C_TYPE_INVALID ||
+      c_type_is_complex(&value->type))
+    return comp_status_ok(status);
+  ir_value ignored{};
+  return c_value_to_ir(status, ctx, value, span, &ignored);
+}
+
 comp_status c_value_to_ir_slow(comp_status* status, c_function_ctx* ctx, const c_value* v, const text_span* span,
                                ir_value* out) {
   if (!v || !out || !ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_value_to_ir");
@@ -91,9 +120,10 @@ comp_status c_value_to_ir_slow(comp_status* status, c_function_ctx* ctx, const c
       *out = a;
       return comp_status_ok(status);
     }
+    const bool is_volatile = c_type_is_volatile_object(&v->type);
     if (v->type.kind != C_TYPE_RECORD) {
       ir_value r{};
-      ir_builder_emit_load(&r, &ctx->builder, &v->address, &v->type.ir, span);
+      c_emit_object_load(&r, ctx, is_volatile, &v->address, &v->type.ir, span);
       if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C load");
       *out = r;
       return comp_status_ok(status);
@@ -105,7 +135,7 @@ comp_status c_value_to_ir_slow(comp_status* status, c_function_ctx* ctx, const c
     }
     ir_type t = c_type_ir_value(&v->type);
     ir_value r{};
-    ir_builder_emit_load(&r, &ctx->builder, &v->address, &t, span);
+    c_emit_object_load(&r, ctx, is_volatile, &v->address, &t, span);
     if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C small aggregate load");
     *out = r;
     return comp_status_ok(status);
@@ -250,11 +280,12 @@ comp_status c_complex_parts_from_value(comp_status* status, c_function_ctx* ctx,
     ir_type s = c_complex_elem_ir(&v->type);
     u32 ssize = c_complex_elem_size(&v->type);
     ir_value re{}, im{};
-    ir_builder_emit_load(&re, &ctx->builder, &a, &s, span);
+    const bool is_volatile = v->is_lvalue && c_type_is_volatile_object(&v->type);
+    c_emit_object_load(&re, ctx, is_volatile, &a, &s, span);
     if (re.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C complex real load");
     ir_value ia = c_emit_gep_const(ctx, a, ssize, span);
     if (ia.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C complex imag address");
-    ir_builder_emit_load(&im, &ctx->builder, &ia, &s, span);
+    c_emit_object_load(&im, ctx, is_volatile, &ia, &s, span);
     if (im.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C complex imag load");
     if (!c_ir_same(&s, &e)) {
       re = c_emit_cast(ctx, re, e, span);
@@ -315,10 +346,11 @@ comp_status c_emit_store_complex_from_value(comp_status* status, c_function_ctx*
   if (!ctx || !v) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_store_complex_from_value");
   ir_value re{}, im{};
   KX_TRY(c_complex_parts_from_value(status, ctx, v, complex_type, span, &re, &im));
-  KX_TRY(ir_builder_emit_store(status, &ctx->builder, address, &re, span));
+  const bool is_volatile = c_type_is_volatile_object(complex_type);
+  KX_TRY(c_emit_object_store(status, ctx, is_volatile, address, &re, span));
   ir_value ia = c_emit_gep_const(ctx, *address, c_complex_elem_size(complex_type), span);
   if (ia.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C complex store imag address");
-  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &ia, &im, span));
+  KX_TRY(c_emit_object_store(status, ctx, is_volatile, &ia, &im, span));
   if (out) *out = *address;
   return comp_status_ok(status);
 }
@@ -450,7 +482,7 @@ comp_status c_emit_bitfield_load(comp_status* status, c_function_ctx* ctx, const
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_bitfield_load");
   ir_type s = c_bitfield_storage_ir(f);
   ir_value u{};
-  ir_builder_emit_load(&u, &ctx->builder, &f->address, &s, span);
+  c_emit_object_load(&u, ctx, c_type_is_volatile_object(&f->type), &f->address, &s, span);
   if (u.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C bitfield load");
   if (f->bit_offset) {
     ir_value sh = c_const_i(s, f->bit_offset), r{};
@@ -480,7 +512,8 @@ comp_status c_emit_store_bitfield(comp_status* status, c_function_ctx* ctx, cons
   ir_value v{};
   KX_TRY(c_emit_convert_ir_to_type(status, ctx, new_value, &ut, span, &v));
   ir_value u{};
-  ir_builder_emit_load(&u, &ctx->builder, &f->address, &s, span);
+  const bool is_volatile = c_type_is_volatile_object(&f->type);
+  c_emit_object_load(&u, ctx, is_volatile, &f->address, &s, span);
   if (u.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C bitfield store load");
   u64 m = c_mask_bits_u64(f->bit_width ? f->bit_width : 1);
   ir_value mv = c_const_i(s, static_cast<i64>(m)), vm{};
@@ -500,7 +533,7 @@ comp_status c_emit_store_bitfield(comp_status* status, c_function_ctx* ctx, cons
   ir_value r{};
   ir_builder_emit_binary(&r, &ctx->builder, IR_OP_OR, &s, &c, &vs, span);
   if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C bitfield combine");
-  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &f->address, &r, span));
+  KX_TRY(c_emit_object_store(status, ctx, is_volatile, &f->address, &r, span));
   if (result) {
     ir_value x{};
     KX_TRY(c_bitfield_extend(status, ctx, f, vm, span, &x));

@@ -289,8 +289,7 @@ comp_status pilot_parse_number_value(comp_status* status, pilot_ctx* ctx, string
   }
   if (text.data[0] == '#') {
     string_view name = sub(text, 1, text.length - 1);
-    if (name.length && !is_plain_name(name))
-      return comp_status_fail(status, STATUS_REPORTED, "unsupported numeric expression");
+    if (!is_plain_name(name)) return comp_status_fail(status, STATUS_REPORTED, "unsupported numeric expression");
     pilot_var* var = pilot_get_var(ctx, name, PILOT_VAR_NUMBER, span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot number var");
     ir_builder_emit_load(out, &ctx->builder, &var->slot, &i64t, &span);
@@ -508,7 +507,8 @@ comp_status pilot_lower_line(comp_status* status, pilot_ctx* ctx, string_view li
 namespace {
 
 comp_status fail_at(comp_status* status, pilot_ctx* ctx, comp_status failure, text_span span) {
-  if (ctx->sink) {
+  // Memory that ran out is said once, by the driver, not as a fault of the line.
+  if (ctx->sink && failure.code != STATUS_NO_MEMORY) {
     comp_status ignored;  // `failure`, returned below, stands for a message lost for want of memory
     string_view message =
         failure.message.length ? failure.message : sv("native PILOT lowering failed");
@@ -524,8 +524,14 @@ comp_status check_labels(comp_status* status, pilot_ctx* ctx) {
   for (u64 i = 0; i < ctx->labels.count; ++i) {
     pilot_label* label = vector_get<pilot_label>(&ctx->labels, i);
     if (!label->defined) {
-      comp_status failure;
-      return fail_at(status, ctx, comp_status_fail(&failure, STATUS_REPORTED, "undefined PILOT label"), label->first_use);
+      if (ctx->sink) {
+        comp_status ignored;  // the failure below stands for a message lost for want of memory
+        (void)diagnostic_emit_error(&ignored, ctx->sink, 0, label->first_use, kPilotCategory,
+                                    "undefined PILOT label '%.*s'", static_cast<int>(label->name.length),
+                                    label->name.data);
+      }
+      pilot_ctx_dispose(ctx);
+      return comp_status_fail(status, STATUS_REPORTED, "undefined PILOT label");
     }
   }
   return comp_status_ok(status);

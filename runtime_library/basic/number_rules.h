@@ -158,6 +158,17 @@ static inline nr_u64 number_rule_currency_text(nr_i64 scaled, nr_u64 places, cha
   return n;
 }
 
+/* A CUR amount as BASIC writes it (PRINT, STR$, a VARIANT's text): exact,
+ * with up to four decimal places and without trailing zeros or a point
+ * left alone: 125000 is "12.5", -1 is "-0.0001", 30000 is "3". Writes
+ * NUMBER_RULE_CURRENCY_TEXT_BOUND(4) bytes at most; returns the count. */
+static inline nr_u64 number_rule_currency_shortest(nr_i64 scaled, char* out) {
+  nr_u64 n = number_rule_currency_text(scaled, NUMBER_RULE_CURRENCY_PLACES, out);
+  while (out[n - 1] == '0') n--;
+  if (out[n - 1] == '.') n--;
+  return n;
+}
+
 /* MK*$: the n (1 to 8) low bytes of the value, little-endian. */
 static inline void number_rule_pack(nr_i64 value, nr_u64 bytes, char* out) {
   nr_u64 i;

@@ -151,6 +151,13 @@ void* bestof__rt_proc(const char* dll, const char* name);
 /* ---- numbers as text (rt_numtext.c) ---- */
 /* Appends v as printf's "%.*f" (style 'f') or "%.*g" (style 'g') gives it. */
 void bestof__rt_format_double(bestof__rt_text* out, double v, int style, int precision);
+/* Appends a floating value as BASIC writes it: "%.*G" with `digits`
+ * significant digits, INF, -INF and NAN. */
+void bestof__rt_number_text(bestof__rt_text* out, double v, int digits);
+/* The exact decimal digits of a finite |v| (800 bytes of room): the count,
+ * most significant first without trailing zeros, and the exponent of the
+ * first (|v| = d0.d1d2... * 10^exponent); 0 gives the one digit 0. */
+int bestof__rt_decimal_digits(double v, char* digits, int* exponent);
 /* Reads a number as strtod does into `value`; returns the bytes read, 0
  * when the text holds no number. */
 u64 bestof__rt_parse_double(const char* text, u64 length, double* value);

@@ -14,8 +14,6 @@ i64 bestof_rotate(i64 value, i64 places) { return number_rule_rotate(value, plac
 
 /* ---- Choice and conversion ---- */
 
-i64 bestof_iif(u8 condition, i64 when_true, i64 when_false) { return condition ? when_true : when_false; }
-
 double bestof_vald(const char* text) { return rt_vald(text); }
 
 /* CBYT .. CQUD and CLNG keep the low bytes of the value, without sign. */

@@ -354,18 +354,6 @@ void bestof_fprint_i64(i64 handle, i64 value) {
   rt_file_write(file, text, bestof__rt_decimal(value, text));
 }
 
-/* A floating item of PRINT # or WRITE #, as "%.15g" writes it: 15
- * significant digits, without trailing zeros. */
-void bestof_fprint_f64(i64 handle, double value) {
-  bestof__rt_text text;
-  rt_file* file = rt_file_of(handle);
-  if (!file) return;
-  bestof__rt_text_init(&text);
-  bestof__rt_format_double(&text, value, 'g', 15);
-  if (!text.failed) rt_file_write(file, text.data, text.length);
-  bestof__rt_text_dispose(&text);
-}
-
 /* WRITE$, a text item of PRINT # or WRITE #, and PUT # of a text: the
  * bytes of the text. Returns how many were written. */
 i64 bestof_write_str(i64 handle, const char* text) {
@@ -467,15 +455,20 @@ char* bestof_read_str(i64 handle, i64 count) {
 
 static i64 rt_unit(rt_file* file) { return file->mode == RT_MODE_RANDOM ? file->record_length : 1; }
 
-/* SEEK #: the position of the next read or write, from 1. */
+/* SEEK #: the position of the next read or write, from 1. A position
+ * below 1, or a record whose bytes would end beyond the 63-bit range of
+ * offsets, raises error 63 (Bad record number), moves nothing and gives 0
+ * (GET # and PUT # then move nothing either). */
 i64 bestof_seek64(i64 handle, i64 position) {
   rt_file* file = rt_file_of(handle);
+  i64 unit;
   if (!file) return 0;
-  if (position < 1) {
+  unit = rt_unit(file);
+  if (position < 1 || position > RT_I64_MAX / unit) {
     bestof__rt_raise(63); /* Bad record number */
     return 0;
   }
-  file->position = (position - 1) * rt_unit(file);
+  file->position = (position - 1) * unit;
   return position;
 }
 

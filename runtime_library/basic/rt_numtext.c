@@ -5,7 +5,6 @@
  * same number. Big integers of up to 4096 bits carry the exact values. */
 #include "number_rules.h"
 #include "rt_common.h"
-#include "number_rules.h"
 
 #define RT_BN_WORDS 128
 
@@ -154,6 +153,18 @@ static int rt_exact_digits(double v, char* digits, int* exponent) {
   return count;
 }
 
+int bestof__rt_decimal_digits(double v, char* digits, int* exponent) {
+  rt_double_bits bits;
+  bits.d = v;
+  bits.u &= ~(1ull << 63);
+  if (bits.u == 0) {
+    digits[0] = '0';
+    *exponent = 0;
+    return 1;
+  }
+  return rt_exact_digits(bits.d, digits, exponent);
+}
+
 /* Rounds the digits to `keep` of them, half to even; a carry out of the
  * first digit raises the exponent. keep may be 0 or below (the value then
  * rounds to 0 or to one unit of the first place kept). Returns the new
@@ -268,6 +279,40 @@ void bestof__rt_format_double(bestof__rt_text* out, double v, int style, int pre
     return;
   }
   rt_strip_fraction_zeros(out, start);
+}
+
+/* A floating value as BASIC writes it (PRINT, STR$, a VARIANT's text):
+ * printf's "%.*G" with `digits` significant digits, 15 for DOUBLE and EXT
+ * and 7 for SINGLE, so no trailing zeros and an exponent of at least two
+ * digits (1E+20, 1.234E-05); infinities are INF and -INF and every NaN is
+ * NAN. The compiler folds a constant to the same text. */
+void bestof__rt_number_text(bestof__rt_text* out, double v, int digits) {
+  u64 i, start = out->length;
+  if (number_rule_is_nan(v)) {
+    bestof__rt_text_append_cstr(out, "NAN");
+    return;
+  }
+  bestof__rt_format_double(out, v, 'g', digits);
+  if (out->failed) return;
+  for (i = start; i < out->length; i++)
+    if (out->data[i] >= 'a' && out->data[i] <= 'z') out->data[i] = (char)(out->data[i] - 32);
+}
+
+/* STR$ of a floating value, as a new text: its BASIC text with `digits`
+ * significant digits (7 or 15; any other count is taken as 15). */
+char* bestof_float_text(double v, i64 digits) {
+  bestof__rt_text out;
+  bestof__rt_text_init(&out);
+  bestof__rt_number_text(&out, v, digits == 7 ? 7 : 15);
+  return bestof__rt_text_finish(&out);
+}
+
+/* STR$ of a CUR amount, as a new text, from its scaled form (the amount
+ * times 10000): exact, with up to four decimal places and no trailing
+ * zeros, so 125000 is 12.5 and -1 is -0.0001. */
+char* bestof_currency_text(i64 scaled) {
+  char text[NUMBER_RULE_CURRENCY_TEXT_BOUND(NUMBER_RULE_CURRENCY_PLACES)];
+  return bestof__rt_new_string(text, number_rule_currency_shortest(scaled, text));
 }
 
 /* FORMAT$ of a double: the text of "%g" (six significant digits). */

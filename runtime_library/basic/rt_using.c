@@ -1,5 +1,5 @@
-/* PRINT USING and USING$ of an integer, and FORMAT$ with a mask, by the
- * rules of text_rules.h. */
+/* PRINT USING and USING$ of integers, floating values and CUR amounts, and
+ * FORMAT$ with a mask, by the rules of text_rules.h. */
 #include "number_rules.h"
 #include "rt_common.h"
 #include "text_rules.h"
@@ -12,6 +12,37 @@ char* bestof_format_using(const char* mask, i64 value) {
   u64 length = bestof__rt_len(mask);
   u8 formatted[TEXT_RULE_USING_LIMIT];
   return bestof__rt_new_string((const char*)formatted, text_rule_using((const u8*)mask, length, value, formatted));
+}
+
+/* PRINT USING and USING$ of a floating value: rounded half away from zero
+ * to the mask's fraction digits from its exact value. An infinity, a NaN
+ * and a value whose integer part is too wide for the mask's text are
+ * written as PRINT writes them. */
+char* bestof_format_using_f64(const char* mask, double value) {
+  u8 formatted[TEXT_RULE_USING_LIMIT];
+  char digits[800];
+  int exponent = 0, count, negative = (number_rule_bits_of(value) & NUMBER_RULE_SIGN_BIT) != 0;
+  u64 length = TEXT_RULE_USING_TOO_WIDE;
+  if (number_rule_exponent_field(value) != 0x7FF) {
+    count = bestof__rt_decimal_digits(value, digits, &exponent);
+    length = text_rule_using_digits((const u8*)mask, bestof__rt_len(mask), negative, (const u8*)digits, (u64)count,
+                                    (i64)exponent + 1, formatted);
+  }
+  if (length == TEXT_RULE_USING_TOO_WIDE) {
+    bestof__rt_text out;
+    bestof__rt_text_init(&out);
+    bestof__rt_number_text(&out, value, 15);
+    return bestof__rt_text_finish(&out);
+  }
+  return bestof__rt_new_string((const char*)formatted, length);
+}
+
+/* PRINT USING and USING$ of a CUR amount, from its scaled form: exact. */
+char* bestof_format_using_cur(const char* mask, i64 scaled) {
+  u8 formatted[TEXT_RULE_USING_LIMIT];
+  u64 length = text_rule_using_scaled((const u8*)mask, bestof__rt_len(mask), scaled, NUMBER_RULE_CURRENCY_PLACES,
+                                      formatted);
+  return bestof__rt_new_string((const char*)formatted, length);
 }
 
 /* The value's text (its fixed notation) laid out by a FORMAT$ mask, as a

@@ -8,7 +8,7 @@
  * unchanged and to a double as the amount. A string VARIANT converts to an
  * integer as VAL reads its text, to a double as VALD does. A number taken
  * as text reads as STR$ writes it: an integer or a boolean in decimal, a
- * double or a currency amount truncated toward zero.
+ * double in 15 significant digits, a currency amount exactly.
  *
  * The block is the 16 bytes of tag and value that every VARIANT routine
  * shares, followed by the text of a number once it has been asked for: the
@@ -153,13 +153,14 @@ i64 bestof_variant_to_bool(const bestof_variant* v) {
   }
 }
 
-/* The decimal text of a number VARIANT's value as STR$ writes it: whole
- * kinds exactly, the others truncated toward zero. */
+/* The text of a number VARIANT's value as STR$ writes it: a whole kind in
+ * decimal, a double in 15 significant digits, a currency amount exactly. */
 static char* rt_variant_number_text(const bestof_variant* v) {
-  char digits[24];
-  i64 whole = v->vt == RT_VT_I64 || v->vt == RT_VT_BOOL ? bestof_variant_to_i64(v)
-                                                         : rt_f64_to_i64(bestof_variant_to_double(v));
-  return bestof__rt_new_string(digits, bestof__rt_decimal(whole, digits));
+  char digits[NUMBER_RULE_CURRENCY_TEXT_BOUND(NUMBER_RULE_CURRENCY_PLACES)];
+  if (v->vt == RT_VT_CURRENCY) return bestof_currency_text((i64)v->value);
+  if (v->vt == RT_VT_I64 || v->vt == RT_VT_BOOL)
+    return bestof__rt_new_string(digits, bestof__rt_decimal(bestof_variant_to_i64(v), digits));
+  return bestof_float_text(bestof_variant_to_double(v), 15);
 }
 
 /* The VARIANT's own text (not a copy; the caller never frees it): a string
@@ -171,6 +172,15 @@ const char* bestof_variant_to_string(const bestof_variant* v) {
   if (v->vt == RT_VT_STRING) return rt_variant_text(v);
   if (!block->number_text) block->number_text = rt_variant_number_text(v);
   return block->number_text ? block->number_text : rt_variant_no_text;
+}
+
+/* STR$ of a VARIANT, as a new text: a number's text as STR$ writes it; for
+ * a string VARIANT the text of the integer VAL reads from it, for an empty
+ * one 0. */
+char* bestof_variant_str(const bestof_variant* v) {
+  char digits[24];
+  if (!v || v->vt == RT_VT_STRING || v->vt == RT_VT_EMPTY) return bestof__rt_new_string(digits, bestof__rt_decimal(bestof_variant_to_i64(v), digits));
+  return bestof__rt_dup(bestof_variant_to_string(v));
 }
 
 static i64 rt_sign_of_doubles(double a, double b) {

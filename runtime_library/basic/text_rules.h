@@ -619,30 +619,47 @@ static inline tr_u64 text_rule_format_number(const tr_u8* number, tr_u64 number_
   return length;
 }
 
-/* PRINT USING and USING$ of an integer. In the mask "#" and "0" are digit
- * positions, before the first "." integer digits and after it fraction
- * digits; "," asks for thousands groups and "$" for a dollar sign; every
- * other byte ("*" too) is dropped. The result is the magnitude's digits
- * zero-padded to the integer positions, a "-" for a negative value, "," before
- * every third digit from the right, then "." and zeros for the fraction
- * positions, "$" in front. "#####" with 42 gives "00042", "#,###" with
- * -1234567 gives "-1,234,567", "$##.##" with 7 gives "$07.00". The text is
- * at most 127 bytes: the padding stops at 94 digits (94 digits, 31 commas
- * and a sign make 126) and the fraction is cut to fit. */
+/* PRINT USING and USING$. In the mask "#" and "0" are digit positions,
+ * before the first "." integer digits and after it fraction digits; ","
+ * asks for thousands groups and "$" for a dollar sign; every other byte
+ * ("*" too) is dropped. The result is the magnitude's integer digits
+ * zero-padded to the integer positions, a "-" for a value below zero, ","
+ * before every third digit from the right, then "." and the fraction
+ * digits, "$" in front. "#####" with 42 gives "00042", "#,###" with
+ * -1234567 gives "-1,234,567", "$##.##" with 7 gives "$07.00", "##.##"
+ * with 2.555 gives "02.56". The text is at most 127 bytes: the padding
+ * stops at 94 digits (94 digits, 31 commas and a sign make 126) and the
+ * fraction is cut to fit. */
 #define TEXT_RULE_USING_LIMIT 127
 #define TEXT_RULE_USING_MAX_DIGITS 94
-static inline tr_u64 text_rule_using(const tr_u8* mask, tr_u64 mask_length, tr_i64 value, tr_u8* out) {
+/* A number whose integer part has more than 94 digits cannot be laid out. */
+#define TEXT_RULE_USING_TOO_WIDE 0xFFFFFFFFFFFFFFFFull
+
+/* The digit of a number given as decimal digits (see below) at index i,
+ * '0' outside them. */
+static inline tr_u8 text_rule_digit_at(const tr_u8* digits, tr_u64 count, tr_i64 i) {
+  return i >= 0 && (tr_u64)i < count ? digits[i] : (tr_u8)'0';
+}
+
+/* The number is `negative` and the magnitude 0.d0d1d2... times 10^point,
+ * d0 the first of `count` digits (digits past them are zeros; point may
+ * be 0 or below for a magnitude below 0.1): the value rounded half away
+ * from zero to the mask's fraction digits, then laid out. Returns the
+ * length, or TEXT_RULE_USING_TOO_WIDE when the integer part has more than
+ * 94 digits. `out` holds TEXT_RULE_USING_LIMIT bytes. */
+static inline tr_u64 text_rule_using_digits(const tr_u8* mask, tr_u64 mask_length, int negative, const tr_u8* digits,
+                                            tr_u64 count, tr_i64 point, tr_u8* out) {
+  tr_u8 kept[TEXT_RULE_USING_MAX_DIGITS + 1 + TEXT_RULE_USING_LIMIT]; /* integer digits, then fraction digits */
   tr_u8 reversed[TEXT_RULE_USING_LIMIT];
-  tr_u64 integer_digits = 0, fraction_digits = 0, i, n = 0, digits = 0, length = 0, pad_to;
-  tr_u64 magnitude = value < 0 ? 0 - (tr_u64)value : (tr_u64)value;
-  int in_fraction = 0, comma = 0, dollar = 0;
+  tr_u64 integer_places = 0, fraction_places = 0, i, n = 0, length = 0, whole, shown, fraction, pad_to, width;
+  int in_fraction = 0, comma = 0, dollar = 0, nonzero = 0;
   for (i = 0; i < mask_length; i++) {
     tr_u8 c = mask[i];
     if (c == '#' || c == '0') {
       if (in_fraction)
-        fraction_digits++;
+        fraction_places++;
       else
-        integer_digits++;
+        integer_places++;
     } else if (c == ',') {
       comma = 1;
     } else if (c == '.') {
@@ -651,25 +668,75 @@ static inline tr_u64 text_rule_using(const tr_u8* mask, tr_u64 mask_length, tr_i
       dollar = 1;
     }
   }
-  pad_to = integer_digits < TEXT_RULE_USING_MAX_DIGITS ? integer_digits : TEXT_RULE_USING_MAX_DIGITS;
-  /* Least significant digit first, with the separators and the sign. */
-  do {
-    if (comma && digits > 0 && digits % 3 == 0) reversed[n++] = ',';
-    reversed[n++] = (tr_u8)('0' + magnitude % 10);
-    magnitude /= 10;
-    digits++;
-  } while (magnitude != 0 || digits < pad_to);
-  if (value < 0) reversed[n++] = '-';
+  whole = point > 0 ? (tr_u64)point : 0;
+  if (whole > TEXT_RULE_USING_MAX_DIGITS) return TEXT_RULE_USING_TOO_WIDE;
+  pad_to = integer_places < TEXT_RULE_USING_MAX_DIGITS ? integer_places : TEXT_RULE_USING_MAX_DIGITS;
+  /* The fraction digits that fit beside the integer part as it stands; a
+   * carry into a new integer digit leaves only zeros behind the point, so
+   * the second cut below drops nothing that was not 0. */
+  shown = whole > pad_to ? whole : pad_to;
+  if (shown == 0) shown = 1;
+  width = shown + (comma ? (shown - 1) / 3 : 0) + (negative ? 1u : 0u) + (dollar ? 1u : 0u);
+  fraction = fraction_places;
+  if (fraction > 0 && width + 1 + fraction > TEXT_RULE_USING_LIMIT)
+    fraction = width + 1 < TEXT_RULE_USING_LIMIT ? TEXT_RULE_USING_LIMIT - 1 - width : 0;
+  for (i = 0; i < whole + fraction; i++) kept[i] = text_rule_digit_at(digits, count, point - (tr_i64)whole + (tr_i64)i);
+  if (text_rule_digit_at(digits, count, point + (tr_i64)fraction) >= '5') {
+    /* half away from zero: up whatever follows */
+    for (i = whole + fraction; i > 0 && kept[i - 1] == '9'; i--) kept[i - 1] = '0';
+    if (i > 0) {
+      kept[i - 1]++;
+    } else {
+      for (i = whole + fraction; i > 0; i--) kept[i] = kept[i - 1];
+      kept[0] = '1';
+      whole++;
+      if (whole > TEXT_RULE_USING_MAX_DIGITS) return TEXT_RULE_USING_TOO_WIDE;
+    }
+  }
+  for (i = 0; i < whole + fraction; i++) nonzero = nonzero || kept[i] != '0';
+  /* Least significant integer digit first, with the separators and the
+   * sign. */
+  for (i = 0; i < whole || i < pad_to || i == 0; i++) {
+    if (comma && i > 0 && i % 3 == 0) reversed[n++] = ',';
+    reversed[n++] = i < whole ? kept[whole - 1 - i] : (tr_u8)'0';
+  }
+  if (negative && nonzero) reversed[n++] = '-';
   if (dollar) text_rule_put_fill(out, length++, '$', 1);
   for (i = n; i > 0; i--) text_rule_put_fill(out, length++, reversed[i - 1], 1);
-  if (fraction_digits > 0 && length + 1 + fraction_digits > TEXT_RULE_USING_LIMIT)
-    fraction_digits = length + 1 < TEXT_RULE_USING_LIMIT ? TEXT_RULE_USING_LIMIT - 1 - length : 0;
-  if (fraction_digits > 0) {
-    text_rule_put_fill(out, length, '.', 1);
-    text_rule_put_fill(out, length + 1, '0', fraction_digits);
-    length += 1 + fraction_digits;
+  if (fraction > 0 && length + 1 + fraction > TEXT_RULE_USING_LIMIT)
+    fraction = length + 1 < TEXT_RULE_USING_LIMIT ? TEXT_RULE_USING_LIMIT - 1 - length : 0;
+  if (fraction > 0) {
+    text_rule_put_fill(out, length++, '.', 1);
+    for (i = 0; i < fraction; i++) text_rule_put_fill(out, length++, kept[whole + i], 1);
   }
   return length;
+}
+
+/* PRINT USING and USING$ of an integer. */
+static inline tr_u64 text_rule_using(const tr_u8* mask, tr_u64 mask_length, tr_i64 value, tr_u8* out) {
+  tr_u8 reversed[20], digits[20];
+  tr_u64 magnitude = value < 0 ? 0 - (tr_u64)value : (tr_u64)value, n = 0, i;
+  do {
+    reversed[n++] = (tr_u8)('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  for (i = 0; i < n; i++) digits[i] = reversed[n - 1 - i];
+  return text_rule_using_digits(mask, mask_length, value < 0, digits, n, (tr_i64)n, out);
+}
+
+/* PRINT USING and USING$ of a CUR amount, from its scaled form (the amount
+ * times `factor`, a power of ten of `places` zeros): exact, rounded half
+ * away from zero to the mask's fraction digits. */
+static inline tr_u64 text_rule_using_scaled(const tr_u8* mask, tr_u64 mask_length, tr_i64 scaled, tr_u64 places,
+                                            tr_u8* out) {
+  tr_u8 reversed[20], digits[20];
+  tr_u64 magnitude = scaled < 0 ? 0 - (tr_u64)scaled : (tr_u64)scaled, n = 0, i;
+  do {
+    reversed[n++] = (tr_u8)('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  for (i = 0; i < n; i++) digits[i] = reversed[n - 1 - i];
+  return text_rule_using_digits(mask, mask_length, scaled < 0, digits, n, (tr_i64)n - (tr_i64)places, out);
 }
 
 #ifdef __cplusplus

@@ -165,9 +165,12 @@ TEST(BadInput, AllocationFailuresExitTwoAndSaySo) {
   write_file(dir + "/m.c", c + "int main(void) { return f7(2); }\n");
   write_file(dir + "/m.bas", basic + "FUNCTION PBMAIN() AS LONG\n  FUNCTION = f7(2)\nEND FUNCTION\n");
   write_file(dir + "/m.b64", b64 + "fn main(): i64 { return f7(2); }\n");
+  // One literal of 4 MB: the lexer's room for it can be what runs out.
+  write_file(dir + "/big.c", "const char *s = \"" + std::string(4 << 20, 'a') + "\";\nint main(void) { return s[0]; }\n");
   const std::vector<std::vector<std::string>> commands = {
       {"-O2", "m.c", "-o", "c.exe"}, {"-c", "m.c"},           {"-O2", "m.bas", "-o", "b.exe"},
       {"m.b64", "-o", "d.exe"},      {"-E", "m.c", "-o", "m.i"}, {"-S", "-O1", "m.b64", "-o", "m.s"},
+      {"-c", "big.c"},
   };
   for (const auto& args : commands) {
     SCOPED_TRACE(args[0] + " " + args[1]);

@@ -104,6 +104,28 @@ TEST(BasicRefusals, BuiltinArgumentCounts) {
   EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
 }
 
+// A UNION field that holds a pointer to what the program owns (a STRING,
+// STRING * n, WSTRING or VARIANT) is refused at its line, in a UNION and in
+// a UNION inside a TYPE: another field's bits would be freed or read as its
+// text. STRINGZ and WSTRINGZ buffers are bytes of the record and stay.
+TEST(BasicRefusals, UnionFieldsOwningMemory) {
+  const refusal_case cases[] = {
+      {"union_fixed.bas", "UNION U\n  s AS STRING * 8\n  q AS QUAD\nEND UNION\n" + in_main(""),
+       "union_fixed.bas:2:3: error: a UNION field cannot be a STRING, WSTRING or VARIANT 's'"},
+      {"union_wide.bas", "UNION U\n  q AS QUAD\n  w AS WSTRING\nEND UNION\n" + in_main(""),
+       "union_wide.bas:3:3: error: a UNION field cannot be a STRING, WSTRING or VARIANT 'w'"},
+      {"union_in_type.bas",
+       "TYPE T\n  n AS LONG\n  UNION\n    z AS STRINGZ * 8\n    v AS VARIANT\n  END UNION\nEND TYPE\n" + in_main(""),
+       "union_in_type.bas:5:5: error: a UNION field cannot be a STRING, WSTRING or VARIANT 'v'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+  std::string buffers = dir + "/union_buffers.bas";
+  write_file(buffers, "UNION U\n  z AS STRINGZ * 8\n  w AS WSTRINGZ * 4\n  q AS QUAD\nEND UNION\n" + in_main(""));
+  auto r = run_korvex({"-c", buffers, "-o", buffers + ".obj"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
+}
+
 // Text included outside the routines is read as if it stood at its
 // #INCLUDE line, so what it holds is refused there as well.
 TEST(BasicRefusals, IncludedTextOutsideRoutines) {
@@ -147,6 +169,39 @@ TEST(BasicRefusals, DeclarationsOutsideRoutinesCompile) {
   std::string path = dir + "/declarations.bas";
   write_file(path, source);
   auto r = run_korvex({"-c", path, "-o", path + ".obj"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
+}
+
+// Statements that no run time carries out are refused at their line,
+// named, instead of compiling into nothing: graphics, CHAIN, inline
+// assembly in a routine, an array base other than 0. A SUB of the program
+// named like one of the words is still called.
+TEST(BasicRefusals, StatementsThatWouldDoNothing) {
+  const refusal_case cases[] = {
+      {"circle.bas", in_main("  CIRCLE (10, 10), 5\n"),
+       "circle.bas:3:3: error: CIRCLE is not supported: there is no window to draw in"},
+      {"line.bas", in_main("  n = 1 : line (0, 0)-(9, 9)\n"),
+       "line.bas:3:3: error: LINE is not supported: there is no window to draw in"},
+      {"paint.bas", in_main("  PAINT (1, 1), 2\n"), "paint.bas:3:3: error: PAINT is not supported"},
+      {"point.bas", in_main("  Point 3, 4\n"), "point.bas:3:3: error: POINT is not supported"},
+      {"screen.bas", in_main("  SCREEN 12\n"), "screen.bas:3:3: error: SCREEN is not supported"},
+      {"chain.bas", in_main("  CHAIN \"next.exe\"\n"),
+       "chain.bas:3:3: error: CHAIN is not supported: a program cannot hand over to another"},
+      {"asm_line.bas", in_main("  ASM mov eax, 1\n"),
+       "asm_line.bas:3:3: error: ASM is not supported: there is no inline assembly in BASIC"},
+      {"asm_block.bas", in_main("#ASM\n  mov rax, 1\n#ENDASM\n"),
+       "asm_block.bas:3:1: error: #ASM block inside a routine is not supported"},
+      {"ccode_block.bas", in_main("  #CCODE\n  int x;\n  #CEND\n"),
+       "ccode_block.bas:3:3: error: #CCODE block inside a routine is not supported"},
+      {"option_base.bas", "FUNCTION PBMAIN() AS LONG\n  OPTION BASE 1\nEND FUNCTION\n",
+       "option_base.bas:2:3: error: OPTION BASE other than 0 is not supported: OPTION BASE 1"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+  std::string own = dir + "/own_circle.bas";
+  write_file(own, "SUB Circle(BYVAL r AS LONG)\n  PRINT r\nEND SUB\nFUNCTION PBMAIN() AS LONG\n  OPTION BASE 0\n"
+                  "  Circle 5\nEND FUNCTION\n");
+  auto r = run_korvex({"-c", own, "-o", own + ".obj"});
   EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
 }
 

@@ -132,10 +132,10 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       {{"--target", "x86_64-windows", "-E", "w.b64"},
        "w.b64:1:1: error: -E is currently supported for native C inputs only\n", 1},
       // A missing or unreadable primary source: the open-failure status alone.
-      {{"missing.c"}, "status[4]: error: cannot open 'missing.c': No such file or directory\n", 1},
-      {{"-E", "gone.c"}, "status[4]: error: cannot open 'gone.c': No such file or directory\n", 1},
-      {{"-"}, "status[4]: error: cannot open '-': No such file or directory\n", 1},
-      {{"--emit-ast", "."}, "status[4]: error: cannot open '.': Is a directory\n", 1},
+      {{"missing.c"}, "error: cannot open 'missing.c': No such file or directory\n", 1},
+      {{"-E", "gone.c"}, "error: cannot open 'gone.c': No such file or directory\n", 1},
+      {{"-"}, "error: cannot open '-': No such file or directory\n", 1},
+      {{"--emit-ast", "."}, "error: cannot open '.': Is a directory\n", 1},
       // A failed validation does not stop --print-pipeline, but still fails the run.
       {{"--print-pipeline", "-std=c2x", "x.c"}, kStdModes, 1},
       // --time-stages prints nothing for a failed run.
@@ -197,7 +197,7 @@ TEST(DriverCli, LinkErrorsNameTheObjects) {
   write_file(dir + "/main.c", "int used(void);\nint main(void) { return used(); }\n");
   ASSERT_EQ(run_korvex({"-c", "m.c"}, dir).exit_code, 0);
   ASSERT_EQ(run_command({"llvm-ar", "rc", dir + "/lib.a", dir + "/m.obj"}).exit_code, 0);
-  const std::string failed = "status[10]: linker failed\n";
+  const std::string failed = "error: linker failed\n";
   struct {
     std::vector<std::string> args;
     std::string err;
@@ -443,7 +443,7 @@ TEST(DriverCli, FullDiskFailsEveryWriter) {
       {{"-c", "p.b64", "-o", "/dev/full"}, false, "error: cannot write object '/dev/full" + full},
       {{"-E", "m.c", "-o", "/dev/full"}, false, "error: cannot write preprocessed output '/dev/full" + full},
       {{"p.b64", "-o", "/dev/full"}, false,
-       "linker: cannot write image '/dev/full': No space left on device\nstatus[10]: linker failed\n"},
+       "linker: cannot write image '/dev/full': No space left on device\nerror: linker failed\n"},
       {{"-E", "m.c"}, true, "error: cannot write preprocessed output to standard output: No space left on device\n"},
       {{"--version"}, true, "error: cannot write the version to standard output: No space left on device\n"},
       {{"--help"}, true, "error: cannot write the usage text to standard output: No space left on device\n"},
@@ -467,7 +467,7 @@ TEST(DriverCli, UnwritableOutputsNameTheFileAndTheReason) {
   write_file(dir + "/m.c", "int main(void) { return 0; }\n");
   ASSERT_EQ(mkdir((dir + "/taken").c_str(), 0755), 0);
   const std::string folder = "': Is a directory\n", missing = "': No such file or directory\n";
-  const std::string linker_failed = "status[10]: linker failed\n";
+  const std::string linker_failed = "error: linker failed\n";
   struct {
     std::vector<std::string> args;
     std::string err;

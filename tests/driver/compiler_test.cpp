@@ -131,17 +131,17 @@ TEST(DriverCompiler, DiagnosticLinesWithAndWithoutPosition) {
 
 TEST(DriverCompiler, StatusLine) {
   comp_status failed{10, 0, sv("linker failed")};
-  EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &failed); }), "status[10]: linker failed\n");
+  EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &failed); }), "error: linker failed\n");
   comp_status empty_message{4, 0, string_view{nullptr, 0}};
   EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &empty_message); }), "");
   // An allocation failure says so before the operation that met it.
   comp_status memory{1, 0, sv("vector_push")};
-  EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &memory); }), "status[1]: out of memory (vector_push)\n");
+  EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &memory); }), "error: out of memory (vector_push)\n");
   comp_status said{1, 0, sv("C preprocessor out of memory")};
-  EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &said); }), "status[1]: C preprocessor out of memory\n");
+  EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &said); }), "error: C preprocessor out of memory\n");
   comp_status raw{4, 2, sv("error: cannot open 'a\nb': No such file or directory")};
   EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &raw); }),
-            "status[4]: error: cannot open 'a\\x0ab': No such file or directory\n");
+            "error: cannot open 'a\\x0ab': No such file or directory\n");
   comp_status ok{0, 0, sv("fine")};
   EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &ok); }), "");
   EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, nullptr); }), "");

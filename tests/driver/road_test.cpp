@@ -126,7 +126,7 @@ TEST(Road, MissingEntryFailsTheLink) {
   for (const auto& c : cases) {
     auto r = run_korvex(c.args, dir);
     EXPECT_EQ(r.exit_code, 1) << c.args[0];
-    EXPECT_EQ(r.err, "linker: entry symbol " + c.missing + " is not defined\nstatus[10]: linker failed\n");
+    EXPECT_EQ(r.err, "linker: entry symbol " + c.missing + " is not defined\nerror: linker failed\n");
     EXPECT_FALSE(test::file_exists(dir + "/out.exe")) << c.args[0];
   }
   auto ok = run_korvex({"ok.b64", "-o", "out.exe"}, dir);

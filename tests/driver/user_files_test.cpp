@@ -63,8 +63,8 @@ TEST(UserFiles, InputsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"p.c"}, "status[4]: error: cannot open 'p.c': not a regular file\n"},
-      {{"-E", "p.c"}, "status[4]: error: cannot open 'p.c': not a regular file\n"},
+      {{"p.c"}, "error: cannot open 'p.c': not a regular file\n"},
+      {{"-E", "p.c"}, "error: cannot open 'p.c': not a regular file\n"},
       {{"inc.c"}, "inc.c:1:1: error: C include path not found 'p.h'\n"},
       {{"inc.bas"}, "inc.bas:2:3: error: INCLUDE file not found\n"},
       {{"m.b64", "p.obj"}, "error: link input 'p.obj' cannot be read\n"},

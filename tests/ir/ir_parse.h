@@ -13,7 +13,8 @@
 // 5:i32 (an integer constant, i64 by default), 2.5 or 2.5:f32 (a float
 // constant), @name or @name:i32 (a global, ptr by default), %block, $symbol.
 // Types: void bool i8 i16 i32 i64 u8 u16 u32 u64 f32 f64 ptr ptrN (an
-// N-bit memory block). "bitcast" is a cast carrying the bit-cast flag.
+// N-bit memory block). "bitcast" is a cast carrying the bit-cast flag,
+// "load.volatile" and "store.volatile" accesses carrying the volatile flag.
 // Edges are rebuilt from the terminators after reading.
 #pragma once
 
@@ -131,6 +132,9 @@ inline void parse_ir(ir_fixture& fx, const std::string& text) {
       if (op == "bitcast") {
         opcode = IR_OP_CAST;
         aux = IR_AUX_BITCAST;
+      } else if (op == "load.volatile" || op == "store.volatile") {
+        opcode = op == "load.volatile" ? IR_OP_LOAD : IR_OP_STORE;
+        aux = IR_AUX_VOLATILE;
       }
       for (u32 k = 0; k < IR_OP_COUNT && opcode == IR_OP_COUNT; ++k)
         if (op == ir_opcode_name(k)) opcode = k;

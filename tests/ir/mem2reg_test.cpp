@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "ir_parse.h"
 #include "ir_canonical.h"
 
@@ -209,6 +213,58 @@ TEST(Optimizer, ReturnsTwiceCallerKeepsItsSlots) {
     ASSERT_EQ(optimizer_run(&fx.status, &opt, &fx.module).code, 0u);
     std::string text = ir_text(&fx.module);
     EXPECT_EQ(text.find("alloca") != std::string::npos, c.kept) << c.callee << "\n" << text;
+    pass_manager_dispose(&pm);
+  }
+}
+
+// The volatile accesses of a function, each with the block it stands in.
+std::vector<std::string> volatile_accesses(const std::string& text) {
+  std::vector<std::string> found;
+  std::string block;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  block ", 0) == 0) block = line.substr(8);
+    if (line.find(".volatile") != std::string::npos) found.push_back(block + ":" + line);
+  }
+  return found;
+}
+
+// Every volatile access stays, in its block and order, through the whole
+// pipeline of each level: the slot is not promoted, the repeated stores
+// are not dropped, the repeated loads not merged, the unused one not
+// removed, and the loop's load not hoisted.
+TEST(Optimizer, VolatileAccessesStayAtEveryLevel) {
+  const char* source = R"(func f i64
+entry:
+v1 = alloca i64
+store.volatile v1, 1
+store.volatile v1, 2
+v2 = load.volatile i64 v1
+v3 = load.volatile i64 v1
+v4 = load.volatile i64 @g
+br %loop
+loop:
+v5 = load.volatile i64 @g
+brcond v5, %exit, %loop
+exit:
+v6 = add i64 v2, v3
+ret v6
+)";
+  for (u32 level = 1; level <= 3; ++level) {
+    ir_fixture fx;
+    parse_ir(fx, source);
+    const std::vector<std::string> before = volatile_accesses(ir_text(&fx.module));
+    ASSERT_EQ(before.size(), 6u);
+    pass_manager pm;
+    optimizer opt;
+    ASSERT_EQ(pass_manager_init(&fx.status, &pm, &fx.a).code, 0u);
+    pass_manager_set_verify_ir_after_each_pass(&pm, 1);
+    ASSERT_EQ(optimizer_init(&fx.status, &opt, &pm, level).code, 0u);
+    ASSERT_EQ(optimizer_build_default(&fx.status, &opt).code, 0u);
+    ASSERT_EQ(optimizer_run(&fx.status, &opt, &fx.module).code, 0u);
+    std::string text = ir_text(&fx.module);
+    EXPECT_EQ(volatile_accesses(text), before) << "-O" << level << "\n" << text;
+    EXPECT_NE(text.find("alloca"), std::string::npos) << text;
     pass_manager_dispose(&pm);
   }
 }

@@ -1,7 +1,8 @@
 ' DOUBLE, SINGLE and EXT elements keep their fractions through stores,
 ' arithmetic, loops, exchanges and calls; REDIM PRESERVE keeps every element,
 ' also with a count computed from UBOUND, whether it grows or shrinks the
-' array. PRINT writes a float truncated, so fractions print scaled.
+' array. Fractions are printed scaled up, so each shows as a whole number
+' where it can.
 FUNCTION Mean(BYVAL a AS DOUBLE, BYVAL b AS DOUBLE) AS DOUBLE
   FUNCTION = (a + b) / 2
 END FUNCTION

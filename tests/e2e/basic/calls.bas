@@ -78,7 +78,8 @@ FUNCTION PBMAIN() AS LONG
   Store counter, 11
   PRINT "stored "; n; " "; counter
   ' A buffer is lent BYREF only when it holds what the parameter may write;
-  ' a smaller one is passed as a copy of its parameter's size.
+  ' a smaller one is passed as a copy of its parameter's size, whose text is
+  ' stored back (cut to the buffer) when the routine returns.
   big = "abc"
   Shout big
   small = "xy"

@@ -2,8 +2,8 @@
 ' separator keeps the line open, TAB(n) writes n blanks where it stands,
 ' STDOUT writes no line end, WRITE and XPRINT write what PRINT writes (LPRINT
 ' too), XPRINT's printer words write nothing, and every value that is not a
-' text is written as a whole number: floats cut toward zero, a comparison as
-' 0 or 1, a CURRENCY as its amount cut toward zero.
+' text is written as a number: floats with their fraction (15 significant
+' digits, a SINGLE 7), a comparison as 0 or 1, a CURRENCY as its exact amount.
 FUNCTION PBMAIN() AS LONG
   LOCAL n AS LONG, d AS DOUBLE, s AS SINGLE, c AS CURRENCY, q AS QUAD, t AS STRING
   n = 7

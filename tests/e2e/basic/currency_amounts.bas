@@ -2,8 +2,8 @@
 ' fractions (rounded to four places), INCR/DECR, arithmetic and comparisons,
 ' elements, record fields, parameters both ways, FUNCTION results, VARIANTs,
 ' a FOR counter with a fractional STEP, a STATIC initial value, SWAP with a
-' SINGLE, and the stored form (amount x 10000) in files. PRINT writes a
-' number cut toward zero, FORMAT$ the amount.
+' SINGLE, and the stored form (amount x 10000) in files. PRINT and FORMAT$
+' write the amount.
 TYPE Account
   id AS LONG
   balance AS CUR

@@ -30,7 +30,7 @@ FUNCTION PBMAIN() AS LONG
   PRINT "largest:   "; Fmt(top); " lowest+1: "; Fmt(-top)
   PRINT "literal:   "; Fmt(123456789012345.6789); " "; Fmt(-123456789012345.6789)
   c = 922337203685476.9999
-  PRINT "print cuts: "; c; " quad "; : q = c : PRINT q; " fmt "; Fmt(c)
+  PRINT "print all:  "; c; " quad "; : q = c : PRINT q; " fmt "; Fmt(c)
   d = 0.005
   PRINT "rounded 2: "; FORMAT$(c, "#,##0.00"); " "; FORMAT$(d + 123456789012345.6789, "0.00")
 

@@ -1,6 +1,6 @@
 ' Jumps and loops together: EXIT SUB, EXIT FOR and ITERATE FOR in nested
 ' loops, ITERATE DO in a DO ... LOOP WHILE, GOSUB to a label after EXIT
-' FUNCTION, ON ... GOTO (selector 0 picks the first label), WHILE/WEND
+' FUNCTION, ON ... GOTO (selector 1 picks the first label), WHILE/WEND
 ' with a negative end, FOR with fractional and negative STEPs, a FOR that
 ' never runs, and the MID$ statement.
 SUB Show(BYVAL n AS LONG)
@@ -37,7 +37,7 @@ FUNCTION PBMAIN() AS LONG
   LOOP WHILE i < 10
   PRINT s
   GOSUB Sub1
-  PRINT Pick(0); Pick(1); Pick(2); Pick(-1)
+  PRINT Pick(1); Pick(2); Pick(3); Pick(0)
   i = 5
   WHILE i > 0
     i = i - 2

@@ -1,9 +1,11 @@
 ' VARIANT parameters given numbers, texts and expressions. A BYVAL VARIANT
 ' gets a VARIANT of its own, made as a store into a VARIANT makes it, so
 ' the routine may change it without touching the caller's; a BYREF VARIANT
-' gets the caller's VARIANT variable or element itself, and anything else
-' in a VARIANT made for the call and released after it. VARIANT kinds: 0
-' empty, 5 double, 6 currency, 8 text, 11 boolean, 20 integer.
+' gets the caller's VARIANT variable itself; an element, or a variable of
+' another kind, a VARIANT made for the call whose value is stored back into
+' it (converted) when the routine returns; anything else a VARIANT made for
+' the call and released after it. VARIANT kinds: 0 empty, 5 double, 6
+' currency, 8 text, 11 boolean, 20 integer.
 FUNCTION Kind(BYVAL x AS VARIANT) AS LONG
   FUNCTION = VARIANTVT(x)
 END FUNCTION
@@ -47,8 +49,8 @@ FUNCTION PBMAIN() AS LONG
   Bump 5 : Bump n * 2 : Bump s : PRINT "bump s="; s
   a(1) = 3 : Bump a(1) : PRINT "bump a(1)="; VARIANT#(a(1))
   Rename w, "x" : PRINT "rename w="; VARIANT$(w); " kind="; VARIANTVT(w)
-  Rename a(2), s : PRINT "rename a(2)="; VARIANT$(a(2))
-  Rename d, "y" : PRINT "rename d="; d
+  s = "abc" : Rename a(2), s : PRINT "rename a(2)="; VARIANT$(a(2))
+  Bump d : PRINT "bump d*10="; d * 10
   ok = Kind(a(1)) = 5 AND Describe(a(2)) = "abc!/8"
   PRINT "ok="; ok
 END FUNCTION

@@ -1,7 +1,7 @@
 ' A VARIANT holding a number gives the number's text wherever a text is
-' taken, as STR$ writes it (a double or a currency amount truncated toward
-' zero): PRINT, a STRING store, VARIANT$, LEN, a join, a text parameter, a
-' comparison with a text. Numeric reads still give the number. An empty
+' taken, as STR$ writes it (a double in 15 significant digits, a currency
+' amount exactly): PRINT, a STRING store, VARIANT$, LEN, a join, a text
+' parameter, a comparison with a text. Numeric reads still give the number. An empty
 ' VARIANT is the empty text.
 SUB Show(BYVAL t AS STRING)
   PRINT "param=["; t; "]"

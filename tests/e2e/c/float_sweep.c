@@ -4,6 +4,9 @@
 #include <stdio.h>
 #include <math.h>
 
+/* msvcrt.dll's, which our stdio.h does not declare. */
+int sprintf(char *buffer, const char *format, ...);
+
 struct point { float x; double y; int tag; };
 struct pair { float a, b; };
 

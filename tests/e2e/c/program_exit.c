@@ -4,6 +4,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+/* msvcrt.dll's, which our stdlib.h does not declare. */
+int atexit(void (*handler)(void));
+
 static void first(void) { puts("handler registered first"); }
 static void second(void) { printf("handler registered second\n"); }
 

@@ -510,7 +510,7 @@ TEST_F(B64Parser, ErrorsAreReportedWithPositionsAndParsingGoesOn) {
     bool first = false;
   };
   const row rows[] = {
-      {"fn f(): i64 { return y; }", {"1:22: undefined identifier"}},
+      {"fn f(): i64 { return y; }", {"1:22: undefined identifier 'y'"}},
       {"fn f(): i64 { let x: i64; (x + 1) = 2; return x; }", {"1:35: left side of assignment is not assignable"}},
       {"fn f(): i64 { let x = 5; return 0; }", {"1:21: expected COLON, got EQ"}},
       {"fn f(): i64 { let x: i64; let y: i64; x = 1 y = 2; return x; }", {"1:45: expected SEMICOLON, got IDENTIFIER"}},
@@ -518,7 +518,7 @@ TEST_F(B64Parser, ErrorsAreReportedWithPositionsAndParsingGoesOn) {
       {"fn f(): i64 { break; }", {"1:15: break outside loop"}},
       {"fn f(): i64 { continue; }", {"1:15: continue outside loop"}},
       {"fn f(): i64 { let 5: i64; }", {"1:19: expected variable name"}},
-      {"fn f(): i64 { let x: Q; return 0; }", {"1:22: unknown type name"}},
+      {"fn f(): i64 { let x: Q; return 0; }", {"1:22: unknown type name 'Q'"}},
       {"fn f(): i64 { let x: 5; return 0; }",
        {"1:22: expected type (i64, bool, void, *type, or struct name)", "1:22: expected SEMICOLON, got INT_LITERAL"}},
       {"fn f(): i64 { return ); }", {"1:22: unexpected token in expression"}},
@@ -549,9 +549,9 @@ TEST_F(B64Parser, ErrorsAreReportedWithPositionsAndParsingGoesOn) {
       {"fn f(): i64 { let v: void; return 0; }", {"1:22: void is not a value type"}},
       {"typedef void nothing; fn f(a: nothing): i64 { return 0; }", {"1:31: void is not a value type"}},
       {"fn f(): i64 { return cast<void>(1); }", {"1:22: cannot cast to void"}},
-      {"fn f(): i64 { { let t: i64 = 1; } return t; }", {"1:42: undefined identifier"}},
+      {"fn f(): i64 { { let t: i64 = 1; } return t; }", {"1:42: undefined identifier 't'"}},
       {"fn f(): i64 { x = 1 }",
-       {"1:15: undefined identifier", "1:17: left side of assignment is not assignable",
+       {"1:15: undefined identifier 'x'", "1:17: left side of assignment is not assignable",
         "1:21: expected SEMICOLON, got RBRACE"}},
   };
   for (const row& r : rows) {

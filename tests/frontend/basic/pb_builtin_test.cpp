@@ -171,8 +171,20 @@ TEST_F(PbBuiltin, ConstantStringCallsFoldToStrings) {
       {"STRING$(3)", "   "},
       {"SPACE$(-2)", ""},
       {"STR$(42)", "42"},
-      {"STR$(2.9)", "2"},
-      {"STR$(-2.9)", "-2"},
+      // A float keeps its fraction: %.15G, or %.7G for a SINGLE; a CUR
+      // amount is exact.
+      {"STR$(2.9)", "2.9"},
+      {"STR$(-2.9)", "-2.9"},
+      {"STR$(0.1 + 0.2)", "0.3"},
+      {"STR$(1 / 3.0)", "0.333333333333333"},
+      {"STR$(CSNG(1 / 3.0))", "0.3333333"},
+      {"STR$(CSNG(0.1) * 3)", "0.3"},
+      {"STR$(1E20)", "1E+20"},
+      {"STR$(0.00001234)", "1.234E-05"},
+      {"STR$(-0.0)", "-0"},
+      {"STR$(CCUR(12.5))", "12.5"},
+      {"STR$(CCUR(-0.0001))", "-0.0001"},
+      {"STR$(CCUR(3))", "3"},
       {"REPEAT$(3, \"ab\")", "ababab"},
       {"REPEAT$(0, \"ab\")", ""},
       {"STRREVERSE$(\"abc\")", "cba"},
@@ -484,8 +496,12 @@ LOWERING_CASES(NumberRoutines,
                {"ISNAN(1.0)", PB_VALUE_INT, 0, "    call -> 5 bestof_isnan,1\n"},
                {"CLNG(n)", PB_VALUE_INT, 0, "    load -> 5 v3\n    call -> 6 bestof_clng_trunc,v5\n"},
                {"CEIL(d)", PB_VALUE_INT, 0, "    load -> 5 v4\n    bitcast -> 6 v5\n    call -> 7 bestof_ceil,v6\n"},
+               // Both choices masked by the truth and its opposite.
                {"IIF(n, 2, 3)", PB_VALUE_INT, 0,
-                "    load -> 5 v3\n    cmp_ne -> 6 v5,0\n    call -> 7 bestof_iif,v6,2,3\n"},
+                "    load -> 5 v3\n    cmp_ne -> 6 v5,0\n    cast -> 7 v6\n    xor -> 8 v7,1\n"
+                "    sub -> 9 0,v7\n    and -> 10 2,v9\n    or -> 11 0,v10\n    or -> 12 0,v7\n"
+                "    sub -> 13 0,v8\n    and -> 14 3,v13\n    or -> 15 v11,v14\n    or -> 16 v12,v8\n"},
+               {"ISTRUE(d)", PB_VALUE_INT, 0, "    load -> 5 v4\n    cmp_ne -> 6 v5,0\n"},
                {"ISTRUE(n)", PB_VALUE_INT, 0, "    load -> 5 v3\n    cmp_ne -> 6 v5,0\n"},
                {"BITSE(n)", PB_VALUE_INT, 0,
                 "    load -> 5 v3\n    cmp_ne -> 6 v5,0\n    sub -> 7 v5,1\n    and -> 8 v5,v7\n"

@@ -124,7 +124,7 @@ TEST_F(PbExpr, FoldsConstants) {
       {"6 AND 1", 0},      {"6 OR 1", 7},       {"6 XOR 3", 5},       {"0 EQV 0", -1},
       {"1 IMP 0", -2},     {"1 SHL 65", 2},     {"-8 SHR 1", -4},     {"-2 ROTATE 1", -3},
       {"2 ^ 0", 1},        {"3 = 3", 1},        {"3 <> 3", 0},        {"NOT 0", 1},
-      {"NOT 5", 0},        {"NOT 0.5", 1},      {"TRUE", 1},          {"tRuE", 1},
+      {"NOT 5", 0},        {"NOT 0.5", 0},      {"TRUE", 1},          {"tRuE", 1},
       {"FALSE", 0},        {"%MAXLEN + 1", 81}, {"&HFF AND 15", 15},   {"SIZEOF(LONG)", 8},
       {"SIZEOF(WORD)", 2}, {"SIZEOF(nosuchtype)", 8}, {"SIZEOF(a) + SIZEOF(b)", 16}, {"SIZEOF()", 8},
       // SIZEOF reads the text up to its own ")" as a type, also inside a

@@ -30,7 +30,8 @@ TEST_F(PbLibConsole, ItemListsSeparatorsAndForms) {
       {"PRINT TAB(5); a",
        {"bestof_str_repeat", "bestof_console_write_cstr", "bestof_str_free", "bestof_console_write_i64",
         "bestof_console_writeln"}},
-      {"PRINT USING \"##\"; a", {"bestof_format_using", "bestof_console_write_cstr", "bestof_console_writeln", "bestof_str_free"}},
+      {"PRINT USING \"##\"; a",
+       {"bestof_format_using", "bestof_console_write_cstr", "bestof_str_free", "bestof_console_writeln"}},
       {"PRINT USING \"##\"", {}},
       {"WRITE a", {"bestof_console_write_i64", "bestof_console_writeln"}},
       {"SLEEP 10", {"bestof_sleep_ms"}},
@@ -94,15 +95,57 @@ TEST(PbLibConsoleText, TabFormNeedsNameParenthesisAndArgument) {
   EXPECT_FALSE(pb_extract_call_argument(sv("TABLE(5)"), "TAB", &argument));
 }
 
-TEST_F(PbLibConsole, ConstantsAreWrittenAsIntegers) {
-  // A float constant is truncated toward zero, a comparison gives 1.
+TEST_F(PbLibConsole, FloatConstantsAreWrittenWithTheirFraction) {
+  // A float constant is written as its folded text, a comparison gives 1,
+  // SLEEP takes a whole number of milliseconds.
   pb_lib_result r = run("PRINT 3.7\nPRINT 2 > 1\nSLEEP 0.5");
   EXPECT_TRUE(r.messages.empty());
   pb_lib_execution e = execute();
   ASSERT_TRUE(e.ok) << e.error << r.ir;
-  EXPECT_EQ(e.calls, (made{{"bestof_console_write_i64", {3}}, {"bestof_console_writeln", {}},
-                           {"bestof_console_write_i64", {1}}, {"bestof_console_writeln", {}},
-                           {"bestof_sleep_ms", {0}}}));
+  ASSERT_EQ(e.calls.size(), 5u);
+  ASSERT_EQ(e.calls[0].callee, "bestof_console_write_cstr");
+  EXPECT_STREQ(reinterpret_cast<const char*>(&e.machine->memory[e.calls[0].args[0]]), "3.7");
+  EXPECT_EQ(made(e.calls.begin() + 1, e.calls.end()),
+            (made{{"bestof_console_writeln", {}}, {"bestof_console_write_i64", {1}}, {"bestof_console_writeln", {}},
+                  {"bestof_sleep_ms", {0}}}));
+}
+
+TEST_F(PbLibConsole, FloatVariablesAreWrittenThroughTheirText) {
+  // A DOUBLE in 15 digits, a SINGLE in 7, a CUR amount exactly; each text
+  // is freed once written.
+  pb_lib_result r = run("DIM d AS DOUBLE\nDIM s AS SINGLE\nDIM c AS CUR\nPRINT d; s; c");
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"bestof_float_text", "bestof_console_write_cstr", "bestof_str_free",
+                                               "bestof_float_text", "bestof_console_write_cstr", "bestof_str_free",
+                                               "bestof_currency_text", "bestof_console_write_cstr", "bestof_str_free",
+                                               "bestof_console_writeln"}));
+  pb_lib_execution e = execute();
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  EXPECT_EQ(e.calls[0].args[1], 15u);
+  EXPECT_EQ(e.calls[3].args[1], 7u);
+}
+
+TEST_F(PbLibConsole, UsingTakesEachKindOfNumber) {
+  // Variables go to the routine of their kind; constants fold, a float
+  // rounded half away from zero from its exact value.
+  pb_lib_result r = run(
+      "DIM n AS LONG\nDIM d AS DOUBLE\nDIM c AS CUR\n"
+      "PRINT USING \"#.#\"; n\nPRINT USING \"#.#\"; d\nPRINT USING \"#.#\"; c\n"
+      "PRINT USING \"#.##\"; 0.125\nPRINT USING \"#.##\"; 2.675\nPRINT USING \"##\"; CCUR(-2.5)");
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
+  std::vector<std::string> formats;
+  for (const std::string& callee : r.calls)
+    if (callee.rfind("bestof_format_using", 0) == 0) formats.push_back(callee);
+  EXPECT_EQ(formats, (std::vector<std::string>{"bestof_format_using", "bestof_format_using_f64",
+                                               "bestof_format_using_cur"}));
+  pb_lib_execution e = execute();
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  std::vector<std::string> folded;
+  for (u64 i = e.calls.size() - 6; i < e.calls.size(); i += 2)
+    folded.emplace_back(reinterpret_cast<const char*>(&e.machine->memory[e.calls[i].args[0]]));
+  // 2.675 is 2.67499999999999982236431605997495353221893310546875.
+  EXPECT_EQ(folded, (std::vector<std::string>{"0.13", "2.67", "-03"}));
 }
 
 TEST_F(PbLibConsole, CommaWritesEightBlanksFromItsOwnLiteral) {

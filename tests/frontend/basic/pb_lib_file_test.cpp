@@ -29,6 +29,8 @@ class PbLibFile : public PbLibFixture {
         return handle++;
       }
       if (call.callee == "bestof_fread_i64") m.write(call.args.at(1), pb_ir_i64(), number++);
+      // A seek gives back the position it went to, 0 for a bad one.
+      if (call.callee == "bestof_seek64") return static_cast<i64>(call.args.at(1)) >= 1 ? call.args.at(1) : 0;
       return 0;
     });
   }
@@ -236,9 +238,9 @@ TEST_F(PbLibFile, PrintHashWritesNumbersAndTexts) {
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // A comma or semicolon inside a string literal or parentheses does not
-  // split the item.
+  // split the item; 2.5 is written as its folded text.
   EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fprint_i64", "bestof_write_str", "bestof_fprint_i64",
-                            "bestof_fprint_f64", "bestof_write_str", "bestof_write_str", "bestof_fclose"}));
+                            "bestof_write_str", "bestof_write_str", "bestof_write_str", "bestof_fclose"}));
 }
 
 TEST_F(PbLibFile, WriteHashSeparatesWithCommasQuotesTextsAndEndsTheLine) {
@@ -250,7 +252,7 @@ TEST_F(PbLibFile, WriteHashSeparatesWithCommasQuotesTextsAndEndsTheLine) {
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // 1 , " a " , 2.5 CR LF; then CR LF alone.
   EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fprint_i64", "bestof_write_str", "bestof_write_str",
-                            "bestof_write_str", "bestof_write_str", "bestof_write_str", "bestof_fprint_f64",
+                            "bestof_write_str", "bestof_write_str", "bestof_write_str", "bestof_write_str",
                             "bestof_write_str", "bestof_write_str", "bestof_fclose"}));
 }
 
@@ -345,13 +347,16 @@ TEST_F(PbLibFile, SeekGetAndPut) {
       "GET #1, y\n"
       "PUT #1, 4, 2.5\n"
       "PUT #1, s\n"
-      "PUT #1,, 9");
+      "PUT #1,, 9\n"
+      "GET #1, 0, x\n"
+      "PUT #1, -1, 7");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   ASSERT_NE(var("x"), nullptr);
   EXPECT_EQ(var("x")->type.kind, static_cast<u32>(PB_TYPE_QUAD));
   // A position seeks first; GET and PUT take the value's address or value
-  // and its width (a text's -1: its own length).
+  // and its width (a text's -1: its own length). A seek that fails (a bad
+  // record number) moves nothing: no GET or PUT follows it.
   pb_lib_execution e = execute_files();
   ASSERT_TRUE(e.ok) << e.error << r.ir;
   const u64 h = kFirstHandle;
@@ -364,6 +369,8 @@ TEST_F(PbLibFile, SeekGetAndPut) {
                   {"bestof_put_float", {h, ir_interpreter::from_double(2.5), 8}},
                   {"bestof_put_str", {h, 0, static_cast<u64>(-1)}},
                   {"bestof_put_int", {h, 9, 8}},
+                  {"bestof_seek64", {h, 0}},
+                  {"bestof_seek64", {h, static_cast<u64>(-1)}},
                   {"bestof_fclose", {h}}}))
       << r.ir;
 }
@@ -401,7 +408,7 @@ TEST_F(PbLibFileRecords, GetAndPutOfRecordsAndFixedStrings) {
   in.on_call = [&](string_view callee, const std::vector<u64>& args) -> u64 {
     std::string name(callee.data, callee.length);
     if (name.starts_with("bestof_get_") || name.starts_with("bestof_put_")) moves.push_back({name, args});
-    return 0;
+    return name == "bestof_seek64" ? args.at(1) : 0;  // the position sought
   };
   in.run(main);
   ASSERT_TRUE(in.ok) << in.error << r.ir;

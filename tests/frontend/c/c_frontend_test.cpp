@@ -543,12 +543,16 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { int x = 1; return _Alignof(x); }", "1:45: expected C type in _Alignof"},
       {"int main(int c) { switch (c) { case 'a' + 1: return 1; } return 0; }", "1:41: expected ':' after case label"},
       {"int main(void) { int x = ({ 1; }); return x; }", "1:27: unexpected token in C expression"},
-      {"int main(void) { return _Generic(1, int: 2, default: 3); }", "1:37: unknown C identifier 'int'"},
-      {"int main(void) { int x = 1; typeof(x) y = 2; return y; }", "1:39: expected ';' after C expression statement"},
+      {"int main(void) { return _Generic(1, int: 2, default: 3); }", "1:25: call of undeclared C function '_Generic'"},
+      {"int main(void) { int x = 1; typeof(x) y = 2; return y; }", "1:29: call of undeclared C function 'typeof'"},
       {"int main(void) { void *p = &&done; goto *p; done: return 1; }", "1:28: unexpected token in C expression"},
       {"f(x) int x; { return x; }", "1:1: expected C type specifier"},
       {"struct P { int a; };\nstruct Q { struct P p; };\nint main(void) { struct Q q = {.p.a = 1}; return 0; }",
        "3:34: expected '=' after C struct designator"},
+      // A string in braces initialises only an array of characters of its
+      // width.
+      {"int main(void) { int n[4] = {\"abc\"}; return n[0]; }", "1:30: string initializer requires a compatible character array"},
+      {"int main(void) { char s[4] = {L\"ab\"}; return s[0]; }", "1:31: string initializer requires a compatible character array"},
       // A union takes one positional value.
       {"union U { int i; char c; };\nint main(void) { union U u = {1, 2}; return u.i; }",
        "2:34: too many elements in C local struct initializer"},
@@ -576,6 +580,19 @@ TEST_F(CFrontend, LayoutChangingAttributesAreRefused) {
       {"#pragma pack(1)\nstruct r { char t; int v; };", "1:1: unsupported C layout attribute '#pragma pack(1)'"},
       {"int a;\n#pragma pack(push, 2)", "2:1: unsupported C layout attribute '#pragma pack(push, 2)'"},
       {"_Pragma(\"pack(4)\") struct r { char t; };", "1:1: unsupported C layout attribute '#pragma pack(4)'"},
+      {"struct __attribute__((gcc_struct)) g { int a : 3; char b; };", "1:8: unsupported C layout attribute 'gcc_struct'"},
+      {"struct __attribute__((ms_struct)) m { int a : 3; char b; };", "1:8: unsupported C layout attribute 'ms_struct'"},
+      // The same words in a macro's argument, which is expanded before it
+      // replaces the parameter, at any depth of calls.
+      {"#define ID(x) x\nID(struct __attribute__((packed)) A { char c; int i; };)",
+       "2:11: unsupported C layout attribute 'packed'"},
+      {"#define ID(x) x\n#define ID2(x) ID(x)\nID2(typedef int di __attribute__((mode(DI)));)",
+       "3:20: unsupported C layout attribute 'mode'"},
+      {"#define ID(x) x\nID(__declspec(align(16)) struct s { int a; };)", "2:4: unsupported C layout attribute 'align'"},
+      {"#define ID(x) x\nID(int y __attribute__((aligned(8)));)", "2:10: unsupported C layout attribute 'aligned'"},
+      {"#define offsetof(t, m) __builtin_offsetof(t, m)\n"
+       "int off = offsetof(struct __attribute__((packed)) { char c; int i; }, i);",
+       "2:27: unsupported C layout attribute 'packed'"},
       {"_Alignas(16) char buf[16];", "1:19: unsupported C layout attribute '_Alignas(16)'"},
       {"struct s { char c; _Alignas(double) int i; };", "1:41: unsupported C layout attribute '_Alignas(8)'"},
       {"int main(void) { _Alignas(32) double d = 0; return (int)d; }", "1:38: unsupported C layout attribute '_Alignas(32)'"},

@@ -28,18 +28,52 @@ TEST_F(CPpExpr, Table) {
       {"1 ? 2 : 3", 2},
       {"0 ? 2 : 0 ? 4 : 5", 5},
       {"1 ? 0 ? 7 : 8 : 9", 8},
-      {"7 / 0", 0},  // division and remainder by zero give 0
-      {"7 % 0", 0},
       {"-7 / 2", -3},
       {"-7 % 2", -1},
       {"(-9223372036854775807 - 1) / -1", INT64_MIN},
       {"(-9223372036854775807 - 1) % -1", 0},
       {"1 << 65", 2},  // the count is taken modulo 64
       {"-8 >> 1", -4},
-      {"-1 < 0u", 1},  // no unsigned arithmetic: suffixes change nothing
+      // intmax_t and uintmax_t: a u suffix or a value above INT64_MAX is
+      // unsigned, and the usual arithmetic conversions apply.
+      {"-1 < 0u", 0},
+      {"-1 < 0", 1},
       {"0xFFFFFFFFFFFFFFFF == -1", 1},
-      {"18446744073709551615ULL > 0", 0},
+      {"0xFFFFFFFFFFFFFFFF > 1", 1},
+      {"18446744073709551615ULL > 0", 1},
+      {"18446744073709551615 > 0", 1},
+      {"9223372036854775807 > 0", 1},
+      {"0x8000000000000000 > 0", 1},
+      {"-0x8000000000000000 > 0", 1},
       {"9223372036854775807 + 1 < 0", 1},  // wraps
+      {"9223372036854775807u + 1 > 0", 1},
+      {"0u - 1 > 0", 1},
+      {"(0u - 1) / 2", INT64_MAX},
+      {"-1 / 2u", INT64_MAX},
+      {"(0u - 1) % 10", 5},
+      {"-7 % 2u", 1},  // 0xFFFFFFFFFFFFFFF9 % 2
+      {"-8 >> 1u", -4},  // a shift keeps its left operand's type
+      {"0xFFFFFFFFFFFFFFF0 >> 4", 0x0FFFFFFFFFFFFFFF},
+      {"~0u > 0", 1},
+      {"-(1u) > 0", 1},
+      {"!0u", 1},
+      {"(1 ? -1 : 0u) > 0", 1},  // the result of ?: has both arms' type
+      {"(0 ? 1u : -1) > 0", 1},
+      {"(1 < 2u) - 2 < 0", 1},  // a comparison gives a signed int
+      {"sizeof(int) - 5 > 0", 1},  // sizeof is a size_t
+      // A cast to an integer type converts; the header minimums use it.
+      {"((intptr_t)-9223372036854775808ULL) < 0", 1},
+      {"((int)-2147483648) < -2147483647", 1},
+      {"(unsigned)-1", 4294967295},
+      {"(unsigned char)300", 44},
+      {"(signed char)255", -1},
+      {"(unsigned long long)-1 > 0", 1},
+      {"(_Bool)7", 1},
+      {"(int)", 0},  // no operand: a parenthesised name
+      {"(x) - 1", -1},
+      {"0 && 1 / 0", 0},  // a division in an operand that is not evaluated
+      {"1 || 1 % 0", 1},
+      {"1 ? 2 : 1 / 0", 2},
       {"3 <= 3", 1},
       {"1 << 2", 4},
       {"2 < 3", 1},
@@ -94,6 +128,23 @@ TEST_F(CPpExpr, MalformedTextGivesZero) {
     EXPECT_EQ(c_pp_eval_expr_checked(&parser_, &v, &ok), 0) << text;
     EXPECT_FALSE(ok) << text;
   }
+}
+
+// A division or remainder by zero in an evaluated operand makes the
+// expression no constant; the checked form says why.
+TEST_F(CPpExpr, DivisionByZeroIsNoValue) {
+  for (const char* text : {"7 / 0", "7 % 0", "1 + 8 / (2 - 2)", "0u / 0", "1 && 2 % 0", "0 ? 1 : 1 / 0"}) {
+    string_view v = sv(text);
+    bool ok = true, divided_by_zero = false;
+    EXPECT_EQ(c_pp_eval_expr_checked(&parser_, &v, &ok, &divided_by_zero), 0) << text;
+    EXPECT_FALSE(ok) << text;
+    EXPECT_TRUE(divided_by_zero) << text;
+  }
+  string_view malformed = sv("1 / 0 +");
+  bool ok = true, divided_by_zero = true;
+  c_pp_eval_expr_checked(&parser_, &malformed, &ok, &divided_by_zero);
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(divided_by_zero);  // malformed first: nothing to divide
 }
 
 TEST_F(CPpExpr, SizeofOfTypedefNamesThroughTheTypeModel) {

@@ -37,8 +37,13 @@ TEST_F(CPpOutput, ExactTextOfSmallSources) {
       {"#define LIST E(a) E(b)\n#define E(n) int n;\nLIST\n#undef E\n#define E(n) #n,\nLIST\n",
        "int a; int b;\n\"a\", \"b\",\n"},
       {"#pragma pack(push, 8)\n#\n#ident \"x\"\nz\n", "z\n"},
-      // Directives we do not know are dropped, like #warning.
-      {"#frobnicate 1\n#include_next <x.h>\n#warning w\nz\n", "z\n"},
+      // Directives of other compilers are dropped; an unknown one in a
+      // skipped group is not looked at.
+      {"#include_next <x.h>\n#warning w\n#assert machine(x86)\nz\n", "z\n"},
+      {"#if 0\n#frobnicate 1\n#endif\nz\n", "z\n"},
+      // The same definition again, with other spacing inside white space,
+      // is no redefinition.
+      {"#define F(a, b)  a  +  b\n#define F(a,b) a + b\n#define E\n#define E\nF(1, 2)\n", "1 + 2\n"},
       {"#define C /* c */ 3 // d\nC\n", "3\n"},
       {"#define M(x) \\\n  (x) * \\\n  2\nM(4)\n", "(4) * 2\n"},
       // Lines that name no macro keep their spacing; a macro name inside a
@@ -187,6 +192,37 @@ TEST_F(CPpOutput, PredefinedMacrosFollowOptions) {
   EXPECT_EQ(preprocess("__STDC_HOSTED__").text, "1\n");
 }
 
+// A definition that replaces a different one (C11 6.10.3p2) gets a warning
+// naming the macro, at the new #define, and the new definition holds. The
+// example of C11 6.10.3.5p6: the first four definitions are valid
+// redefinitions, the last four are not.
+TEST_F(CPpOutput, IncompatibleRedefinitionsAreWarnedAbout) {
+  const std::string source =
+      "#define OBJ_LIKE (1-1)\n"
+      "#define OBJ_LIKE /* white space */ (1-1) /* other */\n"
+      "#define FUNC_LIKE(a) ( a )\n"
+      "#define FUNC_LIKE( a )( /* note the white space */ \\\n"
+      "   a /* other stuff on this line\n"
+      "   */ )\n"
+      "#define OBJ_LIKE (0)\n"
+      "#define OBJ_LIKE (1 - 1)\n"
+      "#define FUNC_LIKE(b) ( a )\n"
+      "#define FUNC_LIKE(b) ( b )\n"
+      "#define F(x) x\n"
+      "#define F x\n"
+      "OBJ_LIKE FUNC_LIKE(2) F\n";
+  pp_result result = preprocess(source);
+  ASSERT_TRUE(ok(result.status));
+  EXPECT_EQ(result.text, "(1 - 1) ( 2 ) x\n");
+  const std::vector<std::string> expected = {
+      "7:1: C macro redefined 'OBJ_LIKE'",  "8:1: C macro redefined 'OBJ_LIKE'", "9:1: C macro redefined 'FUNC_LIKE'",
+      "10:1: C macro redefined 'FUNC_LIKE'", "12:1: C macro redefined 'F'",
+  };
+  EXPECT_EQ(result.messages, expected);
+  for (u64 i = 0; i < sink_.records.count; ++i)
+    EXPECT_EQ(vector_get<diagnostic>(&sink_.records, i)->severity, DIAG_WARNING);
+}
+
 TEST_F(CPpOutput, CommandLineMacros) {
   push(&opts_.defines, "X=5");
   push(&opts_.defines, "EMPTY");
@@ -240,11 +276,21 @@ TEST_F(CPpOutput, ErrorsCarryLineAndColumn) {
       {"#if 1\n#else\n#else\n#endif\n", 5, "3:1: C preprocessor #elif or #else after #else"},
       {"#define F(x) x\n\nint y = F(1;\n", 5, "3:9: unterminated C macro call 'F'"},
       {"#define F(x, y) x\nF(1)\n", 5, "2:1: C macro call has the wrong number of arguments 'F'"},
+      // Also inside another macro's argument, which is expanded on its own.
+      {"#define ID(x) x\n#define F(a, b) a\nID(int x = F(1);)\n", 5,
+       "3:12: C macro call has the wrong number of arguments 'F'"},
       {"\n#define S(x) #y\n", 5, "2:1: C macro '#' is not followed by a parameter"},
       {"#define S(x, ...) #x #__VA_ARGS__ # 1\n", 5, "1:1: C macro '#' is not followed by a parameter"},
       {"#define P(a) ## a\n", 5, "1:1: C macro '##' at the edge of a replacement list"},
       {"#define Q a ##\n", 5, "1:1: C macro '##' at the edge of a replacement list"},
       {"#if 1 +\n#endif\n", 5, "1:1: invalid C #if expression"},
+      // Division by zero where the operand is evaluated; a misspelt or
+      // unknown directive in an active group.
+      {"x\n#if 1 / 0\n#endif\n", 5, "2:1: division by zero in preprocessor expression"},
+      {"#if 0 || 2 % (1 - 1)\n#endif\n", 5, "1:1: division by zero in preprocessor expression"},
+      {"#elif_is_no_word 1\n", 5, "1:1: unknown C preprocessor directive '#elif_is_no_word'"},
+      {"#define LIMIT 3\n  #undeff LIMIT\n", 5, "2:3: unknown C preprocessor directive '#undeff'"},
+      {"#if 1\n#foo bar\n#endif\n", 5, "2:1: unknown C preprocessor directive '#foo'"},
       {"#if\n#endif\n", 5, "1:1: invalid C #if expression"},
       {"#include x.h\n", 5, "1:1: unsupported C #include operand"},
       {"#include \"\"\n", 5, "1:1: unsupported C #include operand"},

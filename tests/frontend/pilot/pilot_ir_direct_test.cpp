@@ -224,7 +224,7 @@ TEST_F(Pilot, FirstFailingLineIsReported) {
       {"C:#n = -", "1:1: unsupported numeric expression", STATUS_REPORTED},
       {"C:#n = 1 2", "1:1: unsupported numeric expression", STATUS_REPORTED},
       {"C:#n =", "1:1: empty numeric expression", STATUS_REPORTED},
-      {"C:#n = #", "1:1: pilot number var", STATUS_NO_MEMORY},
+      {"C:#n = #", "1:1: unsupported numeric expression", STATUS_REPORTED},
       {"C:$s = abc", "1:1: unsupported string assignment expression", STATUS_REPORTED},
       // A variable name holds no blanks or operators: these are expressions
       // the dialect does not compute, never variables named "n + 1".
@@ -235,7 +235,7 @@ TEST_F(Pilot, FirstFailingLineIsReported) {
       {"T:$a + $b", "1:1: native PILOT T: currently supports only quoted strings and $vars", STATUS_REPORTED},
       {"C:#m + 1 = 2", "1:1: invalid PILOT assignment target", STATUS_REPORTED},
       {"A:#n m", "1:1: invalid PILOT A: target", STATUS_REPORTED},
-      {"J:nowhere\nE:", "1:1: undefined PILOT label", STATUS_REPORTED},
+      {"J:nowhere\nE:", "1:1: undefined PILOT label 'nowhere'", STATUS_REPORTED},
       {"*a\n*a", "2:1: duplicate PILOT label", STATUS_REPORTED},
       {"Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:"
        "Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:T:\"deep\"",

@@ -1,0 +1,223 @@
+// Forms met in real C code, through the compiler binary: the ones outside
+// the supported C are refused at the construct with its name, the C89-only
+// ones warn, volatile accesses survive into the -S listing at every level,
+// and #if conditions decide as x86_64-w64-mingw32-gcc -E decides them.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace korvex::test {
+namespace {
+
+struct compile_case {
+  const char* name;
+  std::vector<std::string> options;
+  const char* source;
+  int exit_code;
+  const char* diagnostic;  // a line of standard error, from the file name on
+};
+
+// Compiles `source` as <name>.c to an object; the object exists exactly when
+// the compile succeeds.
+void check(const compile_case& c) {
+  SCOPED_TRACE(c.name);
+  std::string dir = scratch_dir();
+  std::string file = std::string(c.name) + ".c";
+  write_file(dir + "/" + file, c.source);
+  std::vector<std::string> args = c.options;
+  for (const std::string& a : {std::string("-c"), file, std::string("-o"), std::string("out.obj")}) args.push_back(a);
+  command_result r = run_korvex(args, dir);
+  EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+  EXPECT_NE(r.err.find(c.diagnostic), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("status["), std::string::npos) << r.err;
+  EXPECT_EQ(file_exists(dir + "/out.obj"), c.exit_code == 0);
+}
+
+// C99 dropped implicit function declarations: a call of a function nothing
+// declared is refused at the call, naming it; under C89 it compiles, with
+// a warning that a successful compile prints too.
+TEST(CRealCode, CallsOfUndeclaredFunctions) {
+  const char* call_before_definition =
+      "int main(void) {\n"
+      "  return half(5.0) > 2;\n"
+      "}\n"
+      "double half(double x) { return x / 2; }\n";
+  const compile_case cases[] = {
+      {"default", {}, call_before_definition, 1, "default.c:2:10: error: call of undeclared C function 'half'"},
+      {"c99", {"-std=c99"}, call_before_definition, 1, "c99.c:2:10: error: call of undeclared C function 'half'"},
+      {"gnu11", {"-std=gnu11"}, "int main(void) { int n = 0; n += tally(n); return n; }\n", 1,
+       "gnu11.c:1:34: error: call of undeclared C function 'tally'"},
+      {"c89", {"-std=c89"}, "int main(void) {\n  return add(1, 2);\n}\nint add(int a, int b) { return a + b; }\n", 0,
+       "c89.c:2:10: warning: implicit declaration of C function 'add'"},
+      {"gnu89", {"-std=gnu89", "-O2"}, "int main(void) { return ext(3); }\n", 0,
+       "gnu89.c:1:25: warning: implicit declaration of C function 'ext'"},
+  };
+  for (const compile_case& c : cases) check(c);
+}
+
+// An attribute that changes a layout is refused also when it is written in
+// a macro's argument, which is expanded before it replaces the parameter;
+// gcc_struct and ms_struct ask for a layout too.
+TEST(CRealCode, LayoutAttributesInMacroArgumentsAreRefused) {
+  const compile_case cases[] = {
+      {"packed", {}, "#define ID(x) x\nID(struct __attribute__((packed)) A { char c; int i; };)\n", 1,
+       "packed.c:2:11: error: unsupported C layout attribute 'packed'"},
+      {"nested", {}, "#define ID(x) x\n#define TWICE(x) ID(ID(x))\nTWICE(int v __attribute__((aligned(16)));)\n", 1,
+       "nested.c:3:13: error: unsupported C layout attribute 'aligned'"},
+      {"offsetof", {},
+       "#include <stddef.h>\nint off = offsetof(struct __attribute__((packed)) { char c; int i; }, i);\n", 1,
+       "offsetof.c:2:27: error: unsupported C layout attribute 'packed'"},
+      {"declspec", {}, "#define DECL(t) t\nDECL(__declspec(align(32)) struct s { int a; };)\n", 1,
+       "declspec.c:2:6: error: unsupported C layout attribute 'align'"},
+      {"gcc_struct", {}, "struct __attribute__((gcc_struct)) g { int a : 3; char b; };\n", 1,
+       "gcc_struct.c:1:8: error: unsupported C layout attribute 'gcc_struct'"},
+      {"ms_struct", {}, "#define MS __attribute__((ms_struct))\nstruct MS m { int a : 3; char b; };\n", 1,
+       "ms_struct.c:2:8: error: unsupported C layout attribute 'ms_struct'"},
+  };
+  for (const compile_case& c : cases) check(c);
+}
+
+// #if refuses a division by zero that it evaluates and a directive name
+// that is none; a macro defined again differently gets a warning.
+TEST(CRealCode, PreprocessorRefusalsAndWarnings) {
+  const compile_case cases[] = {
+      {"divide", {}, "#define SCALE 0\n#if 100 / SCALE > 1\nint big;\n#endif\n", 1,
+       "divide.c:2:1: error: division by zero in preprocessor expression"},
+      {"remainder", {}, "#if 1 && 7 % (2 - 2)\n#endif\n", 1,
+       "remainder.c:1:1: error: division by zero in preprocessor expression"},
+      {"unevaluated", {}, "#if 0 && 7 / 0\n#error no\n#endif\nint x;\n", 0, ""},
+      {"misspelt", {}, "#define LIMIT 4\n#undeff LIMIT\nint a[LIMIT];\n", 1,
+       "misspelt.c:2:1: error: unknown C preprocessor directive '#undeff'"},
+      {"unknown", {}, "#ifdef __STDC__\n  #foo bar\n#endif\n", 1,
+       "unknown.c:2:3: error: unknown C preprocessor directive '#foo'"},
+      {"skipped", {}, "#if 0\n#foo bar\n#endif\nint x;\n", 0, ""},
+      {"redefined", {}, "#define N 1\n#define N 2\nint x[N];\n", 0, "redefined.c:2:1: warning: C macro redefined 'N'"},
+  };
+  for (const compile_case& c : cases) check(c);
+}
+
+// The lines of a function's -S listing that access memory through `place`
+// (a slot, a global or a pointer register), in order.
+std::vector<std::string> accesses(const std::string& listing, const std::string& function, const std::string& place) {
+  std::vector<std::string> found;
+  size_t at = listing.find("\n" + function + ":\n");
+  EXPECT_NE(at, std::string::npos) << function << " in\n" << listing;
+  if (at == std::string::npos) return found;
+  size_t end = listing.find("\n.globl", at + 1);
+  std::string body = listing.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  const std::regex line("\\n    ([a-z]+) [^\\n]*" + place + "[^\\n]*");
+  for (std::sregex_iterator it(body.begin(), body.end(), line), stop; it != stop; ++it)
+    found.push_back((*it)[0].str().substr(5));
+  return found;
+}
+
+// Every read and write of a volatile object is one instruction of the
+// listing, in source order, at -O2 and -O3 alike: none is dropped as a dead
+// store, merged with a repeated one, answered from a register or hoisted
+// out of its loop.
+TEST(CRealCode, VolatileAccessesStayInTheListing) {
+  const char* source =
+      "volatile int g;\n"
+      "int stores(void) { volatile int x; x = 1; x = 2; x = 3; return x; }\n"
+      "void repeat(void) { g = 5; g = 5; }\n"
+      "int loads(void) { int a = g; int b = g; return a - b; }\n"
+      "int spin(void) { int n = 0; while (!g) n++; return n; }\n"
+      "void discard(void) { g; (void)g; g, g; }\n"
+      "int via(volatile int *p) { *p = 1; *p = 1; return *p + *p; }\n"
+      "struct dev { volatile unsigned status; unsigned plain; };\n"
+      "unsigned poll(struct dev *d) { d->status = 0; d->status = 1; return d->status + d->status; }\n";
+  for (const char* level : {"-O2", "-O3"}) {
+    SCOPED_TRACE(level);
+    std::string dir = scratch_dir();
+    write_file(dir + "/v.c", source);
+    command_result r = run_korvex({level, "-S", "v.c", "-o", "v.s"}, dir);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::string listing = read_file(dir + "/v.s");
+    std::vector<std::string> stores = accesses(listing, "stores", "\\[rbp-[0-9]+\\]");
+    ASSERT_EQ(stores.size(), 4u) << listing;
+    EXPECT_TRUE(std::regex_match(stores[0], std::regex("mov dword \\[rbp-[0-9]+\\], 1"))) << listing;
+    EXPECT_TRUE(std::regex_match(stores[1], std::regex("mov dword \\[rbp-[0-9]+\\], 2"))) << listing;
+    EXPECT_TRUE(std::regex_match(stores[2], std::regex("mov dword \\[rbp-[0-9]+\\], 3"))) << listing;
+    EXPECT_TRUE(std::regex_match(stores[3], std::regex("movsxd r[a-z0-9]+, dword \\[rbp-[0-9]+\\]"))) << listing;
+    EXPECT_EQ(accesses(listing, "repeat", "dword g").size(), 2u) << listing;
+    EXPECT_EQ(accesses(listing, "loads", "dword g").size(), 2u) << listing;
+    EXPECT_EQ(accesses(listing, "discard", "dword g").size(), 4u) << listing;
+    EXPECT_EQ(accesses(listing, "via", "\\[rcx\\]").size(), 4u) << listing;
+    EXPECT_EQ(accesses(listing, "poll", "\\[rcx\\]").size(), 4u) << listing;
+    // The loop reads g on every turn: a read inside the loop's body, after
+    // its label.
+    std::vector<std::string> spin = accesses(listing, "spin", "dword g");
+    EXPECT_EQ(spin.size(), 2u) << listing;
+    size_t body = listing.find("c_while_body", listing.find("\nspin:\n"));
+    ASSERT_NE(body, std::string::npos) << listing;
+    EXPECT_NE(listing.find("dword g", body), std::string::npos) << listing;
+  }
+}
+
+// #if conditions of integer arithmetic, read by korvex -E and by
+// x86_64-w64-mingw32-gcc -E: the same groups are kept. Each case keeps one
+// of two lines; the headers are each compiler's own.
+TEST(CRealCode, IfConditionsDecideAsGccDoes) {
+  const std::string gcc = find_tool("x86_64-w64-mingw32-gcc");
+  if (gcc.empty()) GTEST_SKIP() << "x86_64-w64-mingw32-gcc not found";
+  const char* const conditions[] = {
+      "SIZE_MAX > 0xFFFFFFFFu",
+      "UINTPTR_MAX == UINT64_MAX",
+      "INT64_MIN < 0 && LLONG_MIN < INT_MIN",
+      "INTMAX_MIN < -INTMAX_MAX",
+      "UINT_MAX == 4294967295 && ULONG_MAX == 4294967295",
+      "0xFFFFFFFFFFFFFFFF > 1",
+      "18446744073709551615 == -1",
+      "-1 < 0u",
+      "-1 < 0",
+      "-1 > 0u",
+      "0x7FFFFFFFFFFFFFFF + 1 > 0",
+      "0x8000000000000000 > 0",
+      "(0u - 1) / 2 == 0x7FFFFFFFFFFFFFFF",
+      "-7 / 2 == -3 && -7 % 2 == -1",
+      "-7 % 2u == 1",
+      "(-1 >> 63) == -1",
+      "(0xFFFFFFFFFFFFFFFFu >> 63) == 1",
+      "(1 ? -1 : 0u) > 0",
+      "(0 ? 0u : -1) > 0",
+      "(1 < 2u) - 2 < 0",
+      "~0u == 0xFFFFFFFFFFFFFFFF",
+      "-(1u) > 0",
+      "!0u == 1",
+      "10 - 2 - 3 == 5 && 2 * -3 == -6",
+      "0 && 1 / 0",
+      "1 || 1 % 0",
+      "'\\377' < 0",
+      "L'\\xff' == 255",
+  };
+  std::string text = "#include <stdint.h>\n#include <limits.h>\n";
+  for (size_t i = 0; i < std::size(conditions); ++i) {
+    std::string n = std::to_string(i);
+    text += "#if " + std::string(conditions[i]) + "\ncase_" + n + "_true\n#else\ncase_" + n + "_false\n#endif\n";
+  }
+  std::string dir = scratch_dir();
+  write_file(dir + "/if.c", text);
+  command_result ours = run_korvex({"-E", "if.c"}, dir);
+  ASSERT_EQ(ours.exit_code, 0) << ours.err;
+  command_result theirs = run_command({gcc, "-std=gnu17", "-E", "-P", "if.c"}, "", dir);
+  ASSERT_EQ(theirs.exit_code, 0) << theirs.err;
+  auto kept = [](const std::string& out) {
+    std::vector<std::string> lines;
+    const std::regex line("case_[0-9]+_(true|false)");
+    for (std::sregex_iterator it(out.begin(), out.end(), line), stop; it != stop; ++it) lines.push_back((*it)[0].str());
+    return lines;
+  };
+  std::vector<std::string> expected = kept(theirs.out);
+  ASSERT_EQ(expected.size(), std::size(conditions)) << theirs.out;
+  std::vector<std::string> got = kept(ours.out);
+  ASSERT_EQ(got.size(), expected.size()) << ours.out;
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(got[i], expected[i]) << conditions[i];
+}
+
+}  // namespace
+}  // namespace korvex::test
