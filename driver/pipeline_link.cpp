@@ -261,13 +261,6 @@ bool pipeline_linker_has_defined_symbol(const zoz_linker* linker, string_view na
   return false;
 }
 
-zoz_result pipeline_register_import_symbol(zoz_linker* linker, const char* dll, string_view symbol) {
-  string_view name = pipeline_import_strip_iat_prefix(symbol, nullptr);
-  if (!linker || !dll || name.length == 0) return ZOZ_OK;
-  string_view dll_name = sv(dll);
-  return zoz_import_table_add_symbol(&linker->imports, &dll_name, &name, 0, 0);
-}
-
 // The imports that a BASIC program declares, under the DLL it names.
 zoz_result pipeline_register_pb_declared_imports(pipeline* p, zoz_linker* linker) {
   if (!p || !linker) return ZOZ_INVALID_ARGUMENT;
@@ -282,31 +275,45 @@ zoz_result pipeline_register_pb_declared_imports(pipeline* p, zoz_linker* linker
   return ZOZ_OK;
 }
 
-zoz_result pipeline_register_default_imports(pipeline* p, zoz_linker* linker) {
-  if (!p || !linker) return ZOZ_INVALID_ARGUMENT;
-  zoz_result declared = pipeline_register_pb_declared_imports(p, linker);
-  if (declared != ZOZ_OK) return declared;
-  u64 registered = 0;
-  for (u64 i = 0; i < linker->objects.count; ++i) {
+namespace {
+
+// The default imports of one link. A name that no object or archive member
+// defines is bound by the linker once the members are chosen, so that a
+// member's calls into the C library bind as the loose objects' calls do.
+struct default_imports {
+  const pipeline* p;
+  u64 bound = 0;  // names bound, for -v
+};
+
+const char* default_import_dll(void* context, string_view name) {
+  auto* imports = static_cast<default_imports*>(context);
+  const char* dll = pipeline_default_import_dll_for_symbol(imports->p, name);
+  if (dll) ++imports->bound;
+  return dll;
+}
+
+// Before the link: the imports a BASIC program declares, then the import
+// slots ("__imp_X") that the loaded objects name, defined or not, that a
+// default list holds: the generated run-time object defines its own, whose
+// import data the linker builds anew from these names.
+zoz_result register_default_imports(pipeline* p, zoz_linker* linker, default_imports* defaults) {
+  zoz_result r = pipeline_register_pb_declared_imports(p, linker);
+  for (u64 i = 0; r == ZOZ_OK && i < linker->objects.count; ++i) {
     const zoz_object_file* object = zoz_linker_object_at(linker, i);
-    for (u64 j = 0; j < object->symbols.count; ++j) {
-      const auto* symbol = zoz_vector_at<zoz_object_symbol>(&object->symbols, j);
-      if (!symbol->name.data || symbol->name.length == 0) continue;
-      u8 stripped = 0;
-      string_view name = pipeline_import_strip_iat_prefix(symbol->name, &stripped);
-      if (!stripped && (symbol->section_number != 0 || pipeline_linker_has_defined_symbol(linker, name))) continue;
-      const char* dll = pipeline_default_import_dll_for_symbol(p, name);
-      if (!dll) continue;
-      zoz_result r = pipeline_register_import_symbol(linker, dll, name);
-      if (r != ZOZ_OK) return r;
-      ++registered;
+    for (u64 j = 0; r == ZOZ_OK && j < object->symbols.count; ++j) {
+      u8 slot = 0;
+      string_view name = pipeline_import_strip_iat_prefix(zoz_vector_at<zoz_object_symbol>(&object->symbols, j)->name, &slot);
+      if (!slot) continue;
+      if (const char* dll = default_import_dll(defaults, name)) {
+        string_view dll_name = sv(dll);
+        r = zoz_import_table_add_symbol(&linker->imports, &dll_name, &name, 0, 0);
+      }
     }
   }
-  if (p->options.verbose)
-    std::fprintf(stderr, "  linker: Z40 default imports registered=%zu dlls=%zu\n", static_cast<size_t>(registered),
-                 static_cast<size_t>(linker->imports.dlls.count));
-  return ZOZ_OK;
+  return r;
 }
+
+}  // namespace
 
 // A C program starts here rather than in main: the arguments come from the
 // C run-time DLL, its standard output is made unbuffered so that what the
@@ -612,11 +619,17 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     result = ZOZ_LINK_ERROR;
   } else if (last == ZOZ_OK || last == ZOZ_LINK_ERROR) {
     session.linker.options.entry_symbol = entry;
-    result = pipeline_register_default_imports(p, &session.linker);
+    default_imports defaults{p};
+    session.linker.options.default_import_dll = default_import_dll;
+    session.linker.options.default_import_context = &defaults;
+    result = register_default_imports(p, &session.linker, &defaults);
     if (result == ZOZ_OK) result = zoz_linker_link_executable(&session.linker);
-    if (opts.verbose)
+    if (opts.verbose) {
+      std::fprintf(stderr, "  linker: Z40 default imports registered=%zu dlls=%zu\n", static_cast<size_t>(defaults.bound),
+                   static_cast<size_t>(session.linker.imports.dlls.count));
       std::fprintf(stderr, "  linker result: %d, entry='%.*s', objs=%zu\n", result, static_cast<int>(entry.length),
                    entry.data, static_cast<size_t>(session.counted));
+    }
   }
   if (result != ZOZ_OK) return link_failed(status, result, "linker failed");
   p->link_succeeded = 1;

@@ -3,6 +3,7 @@
 #include "driver/pipeline_road.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <new>
 
@@ -72,6 +73,25 @@ comp_status stop_with_diag(comp_status* status, pipeline* p, const char* message
   comp_status s = pipeline_emit_diag(status, p, &none, message);
   if (!comp_status_is_ok(&s) || code == STATUS_OK) return s;
   return comp_status_fail(status, code, status_text);
+}
+
+// A file whose suffix names no input kind is read as B64. One that holds a
+// zero byte is no source text of any language (an executable, an object
+// under another name): it is refused in one line, not read as B64 into a
+// flood of token errors. Any other gets a note saying how it is read, which
+// a failed run prints before the errors it leads to (a successful run
+// prints nothing).
+comp_status check_unknown_suffix(comp_status* status, road* r, const source_file* source) {
+  if (r->primary_kind != PIPELINE_INPUT_B64 || pipeline_has_extension(r->primary_path, ".b64"))
+    return comp_status_ok(status);
+  const int length = static_cast<int>(r->primary_path.length);
+  if (source->text.length && std::memchr(source->text.data, 0, source->text.length)) {
+    KX_TRY(diagnostic_emit_error(status, &r->p->diagnostics, 0, text_span{0, 0, 0}, "driver/pipeline",
+                                 "not a source file '%.*s'", length, r->primary_path.data));
+    return comp_status_fail(status, STATUS_REPORTED, "not a source file");
+  }
+  return diagnostic_emit_note(status, &r->p->diagnostics, text_span{source->id, 0, 0}, "driver/pipeline",
+                              "read as B64: its suffix names no other input kind");
 }
 
 // Writes the IR text at an IR stop (stage 3 or 4): to -o, else beside the
@@ -259,6 +279,8 @@ comp_status run_inputs(comp_status* status, road* r) {
     KX_TRY(source_manager_add_file(status, &p->sources, &r->primary_path, &id));
     const source_file* source = source_manager_get_const(&p->sources, id);
     if (!source) return comp_status_fail(status, STATUS_NOT_FOUND, "source file missing after load");
+    comp_status checked = check_unknown_suffix(status, r, source);
+    if (!comp_status_is_ok(&checked) || diagnostic_has_errors(&p->diagnostics)) return checked;
 
     if (opts.preprocess_only) {
       if (r->primary_kind != PIPELINE_INPUT_C) {

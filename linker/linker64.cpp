@@ -430,7 +430,26 @@ static zoz_result zoz_linker_bind_short_import(zoz_linker* linker, string_view n
   return ZOZ_OK;
 }
 
-// Pulls archive members in until no unresolved name finds a new one.
+// Binds a name that nothing defines to the DLL the options' default list
+// gives it: the import is registered, and a plain code name also gets a
+// jump thunk ("__imp_X" is bound by the import table itself).
+static zoz_result zoz_linker_bind_default_import(zoz_linker* linker, string_view name, bool* bound) {
+  *bound = false;
+  const zoz_linker_options& options = linker->options;
+  if (!options.default_import_dll) return ZOZ_OK;
+  const bool slot = zoz_linker_internal_sv_starts_with(name, "__imp_") && name.length > 6;
+  string_view plain = slot ? zoz_linker_internal_sv_make(name.data + 6, name.length - 6) : name;
+  const char* dll = options.default_import_dll(options.default_import_context, plain);
+  if (!dll) return ZOZ_OK;
+  string_view dll_name = zoz_linker_internal_sv_from_cstr(dll);
+  zoz_result r = zoz_import_table_add_symbol(&linker->imports, &dll_name, &plain, 0, 0);
+  if (r == ZOZ_OK && !slot) r = zoz_linker_import_thunk_add(linker, plain);
+  if (r == ZOZ_OK) *bound = true;
+  return r;
+}
+
+// Pulls archive members in until no unresolved name finds a new one; a
+// name that no member defines may then bind to an import.
 static zoz_result zoz_linker_resolve_archives(zoz_linker* linker) {
   for (;;) {
     zoz_result r = zoz_link_symbols_resolve(&linker->symbols, &linker->objects);
@@ -447,11 +466,15 @@ static zoz_result zoz_linker_resolve_archives(zoz_linker* linker) {
       for (u64 a = 0; a < linker->archives.count && !handled; ++a) {
         const zoz_archive* archive = *zoz_vector_at<zoz_archive*>(&linker->archives, a);
         zoz_archive_member* member = zoz_archive_member_find_symbol(archive, record->name);
-        if (!member || zoz_linker_has_object(linker, &member->object)) continue;
+        if (!member) continue;
+        // A member already pulled in for another name defines this one from
+        // the next pass on: nothing else may bind it meanwhile.
+        handled = true;
+        if (zoz_linker_has_object(linker, &member->object)) continue;
         r = zoz_linker_add_object(linker, &member->object);
         if (r == ZOZ_OK) r = zoz_linker_register_long_import_member(linker, archive, &member->object);
         if (r != ZOZ_OK) return r;
-        changed = handled = true;
+        changed = true;
       }
       if (handled) continue;
       r = zoz_linker_bind_short_import(linker, record->name, &handled);
@@ -465,7 +488,11 @@ static zoz_result zoz_linker_resolve_archives(zoz_linker* linker) {
         r = zoz_linker_import_thunk_add(linker, record->name);
         if (r != ZOZ_OK) return r;
         changed = true;
+        continue;
       }
+      r = zoz_linker_bind_default_import(linker, record->name, &handled);
+      if (r != ZOZ_OK) return r;
+      changed |= handled;
     }
     if (!changed) return ZOZ_OK;
   }

@@ -24,6 +24,12 @@ struct zoz_linker_options {
   // A name that any number of objects may define (a flag the driver reads,
   // not code or data one refers to): its second definition is no clash.
   string_view flag_symbol;
+  // The DLL that imports a name which no object, archive member or import
+  // record defines, or null when none does; asked with the name (without
+  // "__imp_") once the archive members that define names are chosen, so a
+  // member's own calls bind too. Null: no such imports.
+  const char* (*default_import_dll)(void* context, string_view name);
+  void* default_import_context;
 };
 
 struct zoz_export {

@@ -274,7 +274,7 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
   if (stringish && value->is_string) {
     ir_value lit{};
     pb_make_string_literal(&lit, ctx, value->text);
-    if (!is_global_address(lit)) return comp_status_fail(status, STATUS_FRONTEND, "PB string literal");
+    if (!is_global_address(lit)) return comp_status_fail(status, STATUS_NO_MEMORY, "PB string literal");
     *out = lit;
     return comp_status_ok(status);
   }
@@ -700,7 +700,7 @@ comp_status pb_emit_console_cstr_literal(comp_status* status, pb_lower_ctx* ctx,
   if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_emit_console_cstr_literal");
   ir_value lit{};
   pb_make_string_literal(&lit, ctx, text);
-  if (!is_global_address(lit)) return comp_status_fail(status, STATUS_FRONTEND, "PB console literal");
+  if (!is_global_address(lit)) return comp_status_fail(status, STATUS_NO_MEMORY, "PB console literal");
   call(ctx, "bestof_console_write_cstr", pb_ir_void(), &lit, 1, span);
   return comp_status_ok(status);
 }

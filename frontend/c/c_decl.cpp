@@ -39,6 +39,12 @@ bool c_is_type_token(c_parser* parser, const c_token* token) {
   return c_find_typedef(parser, &token->text) != nullptr;
 }
 
+const char* const c_typeof_unsupported = "C typeof is not supported";
+
+bool c_is_typeof_name(string_view name) {
+  return c_sv_is(name, c_word("typeof")) || c_sv_is(name, c_word("__typeof")) || c_sv_is(name, c_word("__typeof__"));
+}
+
 u32 c_type_qualifier_flag_token(const c_parser* parser) {
   if (!parser) return 0;
   if (c_tok_ident(parser, "const")) return C_QUAL_CONST;
@@ -361,6 +367,8 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
     }
     c_next(p);
   }
+  if (!v_spec && c_tok_is(p, C_TOK_IDENT) && c_is_typeof_name(p->token.text))
+    return c_diag_named(status, p, &p->token.span, c_typeof_unsupported, p->token.text);
   if (!v_spec) return c_diag(status, p, &p->token.span, "expected C type specifier");
   quals |= c_consume_type_qualifiers(p);
   if (!complete) {
@@ -886,6 +894,11 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
   return comp_status_ok(status);
 }
 
+// The values an enumerator takes: anything else is refused naming it.
+constexpr const char* kEnumeratorValue =
+    "C enumerator value must be a single constant (an optionally signed integer or character constant, or an "
+    "earlier enumerator), not an expression";
+
 comp_status c_parse_enum_body_constants(comp_status* status, c_parser* p) {
   if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag(status, p, &p->token.span, "expected '{' after enum tag");
   c_next(p);
@@ -898,22 +911,10 @@ comp_status c_parse_enum_body_constants(comp_status* status, c_parser* p) {
     i64 value = next;
     if (c_tok_is(p, C_TOK_ASSIGN)) {
       c_next(p);
-      bool negative = false;
-      if (c_tok_is(p, C_TOK_MINUS)) {
-        negative = true;
-        c_next(p);
-      }
-      c_enum_constant* e = nullptr;
-      if (c_tok_is(p, C_TOK_NUMBER)) {
-        value = negative ? static_cast<i64>(0ull - static_cast<u64>(p->token.int_value)) : p->token.int_value;
-        c_next(p);
-      } else if (!negative && c_tok_is(p, C_TOK_IDENT) && (e = c_find_enum_constant(p, &p->token.text)) != nullptr) {
-        value = e->value;
-        c_next(p);
-      } else {
-        return c_diag(status, p, &p->token.span,
-                      "enum initializer must be an integral constant supported by native C V9");
-      }
+      KX_TRY(c_parse_simple_int_constant(status, p, &value, nullptr, kEnumeratorValue, name));
+      // An operator here makes the value an expression (1 << 2).
+      if (!c_tok_is(p, C_TOK_COMMA) && !c_tok_is(p, C_TOK_RBRACE))
+        return c_diag_named(status, p, &p->token.span, kEnumeratorValue, name);
     }
     KX_TRY(c_define_enum_constant(status, p, &name, value, &name_span));
     next = static_cast<i64>(static_cast<u64>(value) + 1);

@@ -308,10 +308,20 @@ struct c_printf_conversion {
   u8 wide;         // ll, z or t: a 64-bit argument
 };
 
+// The text of the conversion that starts at `at` (its '%'): flags, width,
+// precision and length up to the letter that ends it, or to the end.
+std::string c_printf_conversion_text(const std::string& format, u64 at) {
+  u64 end = at + 1;
+  while (end < format.size() && std::strchr("-+ #0123456789.*hlLqjzt", format[end])) ++end;
+  if (end < format.size()) ++end;
+  return format.substr(at, end - at);
+}
+
 // The conversions this printf lowering prints: d i u x X o c s, with the
 // lengths l, ll, z and t, without flags, field width or precision; "%%" is
-// a percent sign. False at the first conversion it does not support.
-bool c_printf_scan(const std::string& format, std::vector<c_printf_conversion>* out) {
+// a percent sign. False at the first conversion it does not support, whose
+// '%' `*bad` receives.
+bool c_printf_scan(const std::string& format, std::vector<c_printf_conversion>* out, u64* bad) {
   for (u64 i = 0; i < format.size(); ++i) {
     if (format[i] != '%') continue;
     if (i + 1 < format.size() && format[i + 1] == '%') {
@@ -330,7 +340,10 @@ bool c_printf_scan(const std::string& format, std::vector<c_printf_conversion>* 
     } else if (j < format.size() && format[j] == 'l') {
       j++;
     }
-    if (j >= format.size() || !std::strchr("diuxXocs", format[j])) return false;
+    if (j >= format.size() || !std::strchr("diuxXocs", format[j])) {
+      *bad = i;
+      return false;
+    }
     out->push_back({i, j + 1, format[j], wide});
     i = j;
   }
@@ -360,8 +373,12 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
   string_view format_bytes = c_take_string_literal(p, nullptr);
   std::string format(format_bytes.data, format_bytes.length);
   std::vector<c_printf_conversion> conversions;
-  if (!c_printf_scan(format, &conversions))
-    return c_diag(status, p, &format_span, "unsupported printf conversion in the printf intrinsic");
+  u64 bad = 0;
+  if (!c_printf_scan(format, &conversions, &bad)) {
+    std::string conversion = c_printf_conversion_text(format, bad);
+    return c_diag_named(status, p, &format_span, "unsupported printf conversion in the printf intrinsic",
+                        string_view{conversion.data(), conversion.size()});
+  }
   // Every argument is evaluated, in order, before anything is printed.
   ir_value args[32];
   u32 count = 0;
@@ -842,6 +859,9 @@ comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, c_parser* p, c
 // pointer (called through its current value), or an undeclared function.
 static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx, c_parser* p, string_view name,
                                         const text_span& name_span, c_value* result) {
+  // `typeof` is an ordinary name in C17: refused only when it names nothing.
+  if (c_is_typeof_name(name) && !c_find_function(p, &name) && !c_find_var(ctx, &name))
+    return c_diag_named(status, p, &name_span, c_typeof_unsupported, name);
   c_call_target target;
   target.return_type = c_int_type();
   bool indirect = false;

@@ -431,6 +431,7 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
     KX_TRY(vector_init(status, &g->initializer, a, 1, t.size ? t.size : 8));
     c_type it = t;
     it.is_static = it.is_extern = 0;
+    c_initializing_scope initializing(p, name);
     if (c_tok_is(p, C_TOK_LBRACE)) {
       KX_TRY(c_parse_global_init_brace(status, p, &g->initializer, g, 0, &it));
     } else {

@@ -85,13 +85,18 @@ i32 c_global_symbol_element_size(c_parser* parser, string_view name) {
   return 1;
 }
 
-// After the constant reader has reported what it expected, says that the
-// initializer as a whole is of a form we do not compile. A failure it did
-// not report (no memory) goes up unchanged.
-static comp_status c_explain_reported(comp_status* status, c_parser* p, const comp_status& failed,
-                                      const char* message) {
-  if (failed.code != STATUS_REPORTED) return *status = failed;
-  return c_diag(status, p, c_span(p), message);
+// What a static initializer may be, said when it is something else: a file
+// scope reads single constants, a static local's initializer constant
+// expressions.
+static const char* c_static_init_forms(const c_parser* p) {
+  return p->function_ctx
+             ? "C static initializer must be a constant expression, a string or the address &name or &name[constant]"
+             : "C file-scope initializer must be a single constant, a string or the address &name or &name[constant]";
+}
+
+// Refuses the static initializer at the current token, naming its object.
+static comp_status c_refuse_static_init(comp_status* status, c_parser* p) {
+  return c_diag_named(status, p, c_span(p), c_static_init_forms(p), p->initializing);
 }
 
 // The symbol of an object or function whose address is a constant: a
@@ -193,9 +198,8 @@ static bool c_global_try_float(c_parser* p, const c_type* type, vector* image, u
   return true;
 }
 
-comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector* image, ir_global* global,
-                                       u32 offset, c_type* type) {
-  if (!image) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_global_init_scalar");
+static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, vector* image, ir_global* global,
+                                             u32 offset, c_type* type) {
   if (image->elem_size == 0) KX_TRY(vector_init(status, image, p->module->arena, 1, 8));
   const u64 local = image->count;
   const u64 position = local + offset;
@@ -218,7 +222,7 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
   }
   if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_AMP)) {
     c_next(p);
-    if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "unsupported C global address initializer");
+    if (!c_tok_is(p, C_TOK_IDENT)) return c_refuse_static_init(status, p);
     string_view name{};
     // At file scope the only names are globals and functions: any other
     // name is not declared at all (&fprintf without its declaration).
@@ -232,8 +236,7 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
       i64 esize = c_global_symbol_element_size(p, name);
       c_next(p);
       i64 index = 0;
-      if (const comp_status read = c_parse_simple_int_constant(status, p, &index); !comp_status_is_ok(read))
-        return c_explain_reported(status, p, read, "unsupported C global address subscript initializer");
+      KX_TRY(c_parse_simple_int_constant(status, p, &index, nullptr, c_static_init_forms(p), p->initializing));
       KX_TRY(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C global address subscript"));
       addend = static_cast<i64>(static_cast<u64>(index) * static_cast<u64>(esize));
     }
@@ -273,8 +276,8 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
         return c_diag(status, p, c_span(p), "sizeof divisor must be non-zero constant in global initializer");
       value = value / b.int_const;
     }
-  } else if (const comp_status read = c_parse_simple_int_constant(status, p, &value); !comp_status_is_ok(read)) {
-    return c_explain_reported(status, p, read, "unsupported C global initializer");
+  } else {
+    KX_TRY(c_parse_simple_int_constant(status, p, &value, nullptr, c_static_init_forms(p), p->initializing));
   }
   if (cast.kind == C_TYPE_INTEGER) value = c_wrap_to(cast.ir, value);
   if (type->is_bool) value = value != 0;
@@ -294,6 +297,19 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
     return c_bytes_write_value(status, image, local, bits, size);
   }
   return c_bytes_write_value(status, image, local, static_cast<u64>(value), size);
+}
+
+comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector* image, ir_global* global,
+                                       u32 offset, c_type* type) {
+  if (!image) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_global_init_scalar");
+  KX_TRY(c_parse_global_init_value(status, p, image, global, offset, type));
+  // An operator after the forms read above means the initializer goes on
+  // as an expression (2 * 3, &g[1][2], &s.f): refused as such. A name or
+  // the end is left to the declaration's own message.
+  if (c_tok_is(p, C_TOK_SEMI) || c_tok_is(p, C_TOK_COMMA) || c_tok_is(p, C_TOK_RBRACE) || c_tok_is(p, C_TOK_IDENT) ||
+      c_tok_is(p, C_TOK_END))
+    return comp_status_ok(status);
+  return c_refuse_static_init(status, p);
 }
 
 comp_status c_parse_global_init_element(comp_status* status, c_parser* p, vector* image, ir_global* global,
@@ -393,7 +409,7 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
         // filled above
       } else if (m->bit_width) {
         i64 v = 0;
-        KX_TRY(c_parse_simple_int_constant(status, p, &v));
+        KX_TRY(c_parse_simple_int_constant(status, p, &v, nullptr, c_static_init_forms(p), p->initializing));
         KX_TRY(c_bytes_write_bitfield_at(status, p, image, base + m->offset, m, v));
       } else {
         vector element{};

@@ -34,7 +34,7 @@ comp_status c_emit_store_at_offset(comp_status* status, c_function_ctx* ctx, con
   if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_store_at_offset");
   ir_value a = c_address_at(ctx, base, offset, span);
   if (!c_ir_valid(&a)) return comp_status_fail(status, STATUS_FRONTEND, "C aggregate offset");
-  return c_emit_object_store(status, ctx, false, &a, value, span);
+  return c_emit_object_store(status, ctx, ctx->volatile_depth != 0, &a, value, span);
 }
 
 ir_value c_emit_load_at_offset(ir_value* out, c_function_ctx* ctx, const ir_value* base, u32 offset,
@@ -43,7 +43,7 @@ ir_value c_emit_load_at_offset(ir_value* out, c_function_ctx* ctx, const ir_valu
   if (!ctx) return *out;
   ir_value a = c_address_at(ctx, base, offset, span);
   if (!c_ir_valid(&a)) return *out;
-  c_emit_object_load(out, ctx, false, &a, type, span);
+  c_emit_object_load(out, ctx, ctx->volatile_depth != 0, &a, type, span);
   return *out;
 }
 
@@ -128,7 +128,7 @@ comp_status c_emit_aggregate_value_to_target(comp_status* status, c_function_ctx
     ir_value v = source->value;
     ir_type t = c_type_ir_value(type);
     if (!c_ir_same(&v.type, &t)) v = c_emit_cast_value(ctx, &v, &t, span);
-    return c_emit_object_store(status, ctx, false, target, &v, span);
+    return c_emit_object_store(status, ctx, ctx->volatile_depth != 0, target, &v, span);
   }
   if (source->has_value && source->type.kind == C_TYPE_RECORD && source->value.type.kind == IR_TYPE_PTR)
     return c_emit_copy_aggregate(status, ctx, target, &source->value, c_type_size(type), span);
@@ -654,7 +654,7 @@ bool c_eval_array_bound(c_parser* parser, string_view text, i64* out) {
 
 comp_status c_parse_designator_index(comp_status* status, c_parser* p, i64* out) {
   if (c_read_constant_expression(p, out)) return comp_status_ok(status);
-  return c_parse_simple_int_constant(status, p, out);
+  return c_parse_simple_int_constant(status, p, out, nullptr, "C array designator must be an integer constant expression");
 }
 
 bool c_read_constant_expression(c_parser* parser, i64* out) {

@@ -290,6 +290,8 @@ struct c_parser {
   hash_map* enum_constants;
   // The function being lowered, or null at file scope.
   c_function_ctx* function_ctx;
+  // The object whose static initializer is being read (for messages), else empty.
+  string_view initializing;
   // Block names and pointee types, each made once per translation unit and
   // shared by everything that uses it (null: every use gets a copy of its
   // own). Shared by every copy of the parser.
@@ -315,7 +317,8 @@ struct c_function_ctx {
   u32 block_counter;
   u8 has_sret;
   // Above 0 while an initializer or an aggregate copy writes or reads a
-  // volatile object: the loads and stores it makes at offsets are volatile.
+  // volatile object: the loads and stores it makes at offsets are volatile
+  // (c_volatile_scope).
   u32 volatile_depth;
   ir_value sret;
   // The newest entry of `vars` for each name (null: `vars` is searched).
@@ -547,6 +550,15 @@ struct c_nesting_guard {
   c_nesting_guard& operator=(const c_nesting_guard&) = delete;
   bool too_deep() const { return *depth > limit; }
 };
+// Names the object whose static initializer is read while it lives.
+struct c_initializing_scope {
+  c_parser* parser;
+  string_view outer;
+  c_initializing_scope(c_parser* p, string_view name) : parser(p), outer(p->initializing) { p->initializing = name; }
+  ~c_initializing_scope() { parser->initializing = outer; }
+  c_initializing_scope(const c_initializing_scope&) = delete;
+  c_initializing_scope& operator=(const c_initializing_scope&) = delete;
+};
 // Every global the front end creates goes through here so lookups by name
 // stay constant-time.
 ir_global* c_create_global(c_parser* parser, const string_view* name, const ir_type* type);
@@ -559,6 +571,10 @@ comp_status c_index_typedef(comp_status* status, c_parser* parser, u64 position)
 
 bool c_is_builtin_type_keyword_token(const c_token* token);
 bool c_is_type_token(c_parser* parser, const c_token* token);
+// typeof, __typeof and __typeof__ (the type of an expression): refused with
+// c_typeof_unsupported where a type or a called function is read.
+bool c_is_typeof_name(string_view name);
+extern const char* const c_typeof_unsupported;
 u32 c_type_qualifier_flag_token(const c_parser* parser);
 u32 c_consume_type_qualifiers(c_parser* parser);
 // A type name's specifiers and the pointer levels after them.
@@ -623,14 +639,14 @@ comp_status c_discard_value(comp_status* status, c_function_ctx* ctx, const c_va
 // Whether an object of type `t` is volatile: the type is volatile-qualified,
 // or is an array of volatile elements. Every access of one stays, in order.
 bool c_type_is_volatile_object(const c_type* t);
-// One load or store of an object: a volatile one when `is_volatile` is set
-// or a volatile object's initializer or copy is being written.
+// One load or store of an object: a volatile one when `is_volatile` is set.
 ir_value c_emit_object_load(ir_value* out, c_function_ctx* ctx, bool is_volatile, const ir_value* address,
                             const ir_type* type, const text_span* span);
 comp_status c_emit_object_store(comp_status* status, c_function_ctx* ctx, bool is_volatile, const ir_value* address,
                                 const ir_value* value, const text_span* span);
-// Marks the loads and stores at offsets made while it lives as volatile,
-// when the object they write or read is.
+// Marks the loads and stores at offsets (c_emit_load_at_offset and
+// c_emit_store_at_offset: the bytes of the object an initializer or a copy
+// writes or reads) made while it lives as volatile, when that object is.
 struct c_volatile_scope {
   c_function_ctx* ctx;
   bool active;
@@ -759,8 +775,11 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
 // One integer constant of a case label, a designator or a file-scope
 // initializer: an optionally signed, parenthesised or cast number,
 // character constant or enumeration constant. `type`, when given, receives
-// its C type; the value is cut to that type.
-comp_status c_parse_simple_int_constant(comp_status* status, c_parser* parser, i64* value, c_type* type = nullptr);
+// its C type; the value is cut to that type. Anything else is refused with
+// `refusal` and the name it concerns, or without one as a case label's
+// constant.
+comp_status c_parse_simple_int_constant(comp_status* status, c_parser* parser, i64* value, c_type* type = nullptr,
+                                        const char* refusal = nullptr, string_view name = string_view{nullptr, 0});
 comp_status c_skip_inactive_switch_item(comp_status* status, c_parser* parser);
 comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parser* parser);
 

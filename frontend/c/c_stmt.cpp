@@ -597,11 +597,12 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
 
 // ---- switch ------------------------------------------------------------------
 
-comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* value, c_type* type) {
+comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* value, c_type* type,
+                                        const char* refusal, string_view name) {
   if (!p || !value) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_simple_int_constant");
   c_nesting_guard guard(p);
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
-  const char* bad = "expected integral switch/case constant supported by native C V9";
+  const char* bad = refusal ? refusal : "expected integral switch/case constant supported by native C V9";
   c_type t = c_type_int(0);
   bool negative = false;
   if (c_tok_is(p, C_TOK_PLUS)) {
@@ -613,7 +614,7 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
   // The value is kept in its C type (a constant's own type, the promoted
   // type after a sign, a cast's type), cut to that type's width.
   if (c_tok_is(p, C_TOK_NUMBER) || c_tok_is(p, C_TOK_CHAR)) {
-    if (c_tok_is(p, C_TOK_NUMBER) && p->token.number_is_float) return c_diag(status, p, c_span(p), bad);
+    if (c_tok_is(p, C_TOK_NUMBER) && p->token.number_is_float) return c_diag_named(status, p, c_span(p), bad, name);
     t = c_integer_constant_type(&p->token);
     i64 v = p->token.int_value;
     if (negative) {
@@ -625,7 +626,7 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
     c_next(p);
     return comp_status_ok(status);
   }
-  if (negative) return c_diag(status, p, c_span(p), bad);
+  if (negative) return c_diag_named(status, p, c_span(p), bad, name);
   if (c_tok_is(p, C_TOK_IDENT)) {
     if (c_enum_constant* e = c_find_enum_constant(p, &p->token.text)) {
       *value = e->value;
@@ -639,7 +640,7 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
       if (type) *type = c_type_int_sized(1, 8);
       return comp_status_ok(status);
     }
-    return c_diag(status, p, c_span(p), bad);
+    return c_diag_named(status, p, c_span(p), bad, name);
   }
   if (c_tok_is(p, C_TOK_LPAREN)) {
     c_parser look = *p;
@@ -650,7 +651,7 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
       if (comp_status_is_ok(c_parse_type(&s, &look, &cast)) && c_tok_is(&look, C_TOK_RPAREN)) {
         *p = look;
         c_next(p);
-        KX_TRY(c_parse_simple_int_constant(status, p, value, nullptr));
+        KX_TRY(c_parse_simple_int_constant(status, p, value, nullptr, refusal, name));
         cast.is_static = cast.is_extern = 0;
         cast.qualifiers = 0;
         if (cast.kind == C_TYPE_INTEGER) *value = cast.is_bool ? *value != 0 : c_wrap_to(c_type_ir_value(&cast), *value);
@@ -659,10 +660,11 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
       }
     }
     c_next(p);
-    KX_TRY(c_parse_simple_int_constant(status, p, value, type));
+    KX_TRY(c_parse_simple_int_constant(status, p, value, type, refusal, name));
+    if (refusal && !c_tok_is(p, C_TOK_RPAREN)) return c_diag_named(status, p, c_span(p), refusal, name);
     return c_expect(status, p, C_TOK_RPAREN, "expected ')' after parenthesized case constant");
   }
-  return c_diag(status, p, c_span(p), bad);
+  return c_diag_named(status, p, c_span(p), bad, name);
 }
 
 comp_status c_skip_inactive_switch_item(comp_status* status, c_parser* p) {
@@ -906,6 +908,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
       KX_TRY(vector_init(status, &g->initializer, p->module->arena, 1, size));
       if (c_tok_is(p, C_TOK_ASSIGN)) {
         c_next(p);
+        c_initializing_scope initializing(p, name);
         if (c_tok_is(p, C_TOK_LBRACE)) {
           KX_TRY(c_parse_global_init_brace(status, p, &g->initializer, g, 0, &t));
         } else {

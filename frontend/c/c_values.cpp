@@ -82,14 +82,13 @@ bool c_type_is_volatile_object(const c_type* t) {
 
 ir_value c_emit_object_load(ir_value* out, c_function_ctx* ctx, bool is_volatile, const ir_value* address,
                             const ir_type* type, const text_span* span) {
-  if (is_volatile || ctx->volatile_depth) return ir_builder_emit_volatile_load(out, &ctx->builder, address, type, span);
+  if (is_volatile) return ir_builder_emit_volatile_load(out, &ctx->builder, address, type, span);
   return ir_builder_emit_load(out, &ctx->builder, address, type, span);
 }
 
 comp_status c_emit_object_store(comp_status* status, c_function_ctx* ctx, bool is_volatile, const ir_value* address,
                                 const ir_value* value, const text_span* span) {
-  if (is_volatile || ctx->volatile_depth)
-    return ir_builder_emit_volatile_store(status, &ctx->builder, address, value, span);
+  if (is_volatile) return ir_builder_emit_volatile_store(status, &ctx->builder, address, value, span);
   return ir_builder_emit_store(status, &ctx->builder, address, value, span);
 }
 

@@ -83,10 +83,11 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
       {"array_field.bas",
        "TYPE Row\n  x(3) AS LONG\n  y AS LONG\nEND TYPE\n" + basic_main("  LOCAL r AS Row\n  r.y = LEN(r)\n"),
        "array_field.bas:2:3: error: a TYPE or UNION field cannot be an array 'x(3)'"},
-      // A file-scope initializer of a form we do not compile names the
-      // initializer, not only the constant the reader expected.
+      // A file-scope initializer of a form we do not compile says what it
+      // may be and names the variable.
       {"global_init.c", "int a = 5;\nint y = a;\nint main(void) { return 0; }\n",
-       "global_init.c:2:9: error: unsupported C global initializer"},
+       "global_init.c:2:9: error: C file-scope initializer must be a single constant, a string or the address &name "
+       "or &name[constant] 'y'"},
       // A call of the program's routine whose argument list is never closed.
       {"call_open.bas", "SUB s()\nEND SUB\n" + basic_main("  CALL s(\n"),
        "call_open.bas:5:3: error: unterminated PB argument list"},
@@ -165,12 +166,15 @@ TEST(BadInput, AllocationFailuresExitTwoAndSaySo) {
   write_file(dir + "/m.c", c + "int main(void) { return f7(2); }\n");
   write_file(dir + "/m.bas", basic + "FUNCTION PBMAIN() AS LONG\n  FUNCTION = f7(2)\nEND FUNCTION\n");
   write_file(dir + "/m.b64", b64 + "fn main(): i64 { return f7(2); }\n");
-  // One literal of 4 MB: the lexer's room for it can be what runs out.
-  write_file(dir + "/big.c", "const char *s = \"" + std::string(4 << 20, 'a') + "\";\nint main(void) { return s[0]; }\n");
+  // One literal of 4 MB: the room for it can be what runs out.
+  const std::string literal(4 << 20, 'a');
+  write_file(dir + "/big.c", "const char *s = \"" + literal + "\";\nint main(void) { return s[0]; }\n");
+  write_file(dir + "/big.bas", "FUNCTION PBMAIN() AS LONG\n  LOCAL s AS STRING\n  s = \"" + literal +
+                                   "\"\n  FUNCTION = LEN(s)\nEND FUNCTION\n");
   const std::vector<std::vector<std::string>> commands = {
       {"-O2", "m.c", "-o", "c.exe"}, {"-c", "m.c"},           {"-O2", "m.bas", "-o", "b.exe"},
       {"m.b64", "-o", "d.exe"},      {"-E", "m.c", "-o", "m.i"}, {"-S", "-O1", "m.b64", "-o", "m.s"},
-      {"-c", "big.c"},
+      {"-c", "big.c"},  {"-c", "big.bas"},
   };
   for (const auto& args : commands) {
     SCOPED_TRACE(args[0] + " " + args[1]);

@@ -104,10 +104,19 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       {{"w.exe"}, "error: output file 'w.exe' would overwrite the input file 'w.exe'\n", 3},
       {{"w.b64", "w.exe"}, "error: inputs 'w.b64' and 'w.exe' would both write the object file 'w.obj'\n", 3},
       // Classification, shown by the refusal of each front end to dump an AST.
-      {{"--emit-ast", "q.xyz"}, "q.xyz:1:1: error: AST dump is not available for native B64 inputs\n", 1},
+      {{"--emit-ast", "q.xyz"},
+       "q.xyz:1:1: note: read as B64: its suffix names no other input kind\n"
+       "q.xyz:1:1: error: AST dump is not available for native B64 inputs\n",
+       1},
       {{"--emit-ast", "w.b64"}, "w.b64:1:1: error: AST dump is not available for native B64 inputs\n", 1},
-      {{"--emit-ast", "X.C"}, "X.C:1:1: error: AST dump is not available for native B64 inputs\n", 1},
-      {{"--emit-ast", "lone"}, "lone:1:1: error: AST dump is not available for native B64 inputs\n", 1},
+      {{"--emit-ast", "X.C"},
+       "X.C:1:1: note: read as B64: its suffix names no other input kind\n"
+       "X.C:1:1: error: AST dump is not available for native B64 inputs\n",
+       1},
+      {{"--emit-ast", "lone"},
+       "lone:1:1: note: read as B64: its suffix names no other input kind\n"
+       "lone:1:1: error: AST dump is not available for native B64 inputs\n",
+       1},
       {{"--emit-ast", "t.pil"}, "t.pil:1:1: error: AST dump is not available for native PILOT inputs\n", 1},
       {{"--emit-ast", "u.bas"}, "u.bas:1:1: error: AST dump is not available for native DE/ZOROZ inputs\n", 1},
       {{"--dump-ast", "p.basic"}, "p.basic:1:1: error: AST dump is not available for native DE/ZOROZ inputs\n", 1},
@@ -181,6 +190,38 @@ TEST(DriverCli, BytesThatDoNotPrintAreShownEscaped) {
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << c.args[0];
     EXPECT_NE(r.exit_code, 0) << c.args[0];
   }
+}
+
+// A file whose suffix names no input kind is read as B64. One that holds a
+// zero byte (a program, an object under another name) is refused in one
+// line naming it; any other says first how it was read. A nested compile of
+// a further input says the same.
+TEST(DriverCli, InputsOfUnknownSuffix) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/tool.dll", std::string("MZ\x90\0\3\0\0\0", 8) + "fn main(): i64 { return 0; }\n");
+  write_file(dir + "/notes.txt", "this is not B64\n");
+  write_file(dir + "/main.cpp", "fn main(): i64 { return 3; }\n");
+  write_file(dir + "/ok.b64", "fn main(): i64 { return 0; }\n");
+  const cli_case cases[] = {
+      {{"tool.dll"}, "error: not a source file 'tool.dll'\n", 1},
+      {{"-c", "tool.dll", "-o", "t.obj"}, "error: not a source file 'tool.dll'\n", 1},
+      {{"-c", "ok.b64", "tool.dll"}, "error: not a source file 'tool.dll'\n", 1},
+  };
+  for (const cli_case& c : cases) {
+    command_result r = run_korvex(c.args, dir);
+    EXPECT_EQ(r.err, c.err) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.args[0];
+  }
+  EXPECT_FALSE(file_exists(dir + "/t.obj"));
+  command_result text = run_korvex({"-c", "notes.txt"}, dir);
+  EXPECT_EQ(text.exit_code, 1);
+  EXPECT_EQ(text.err.substr(0, text.err.find('\n')), "notes.txt:1:1: note: read as B64: its suffix names no other input kind")
+      << text.err;
+  EXPECT_NE(text.err.find("notes.txt:1:1: error: "), std::string::npos) << text.err;
+  // Text that is B64 compiles under any name, and says nothing.
+  command_result fine = run_korvex({"main.cpp", "-o", "m.exe"}, dir);
+  EXPECT_EQ(fine.exit_code, 0) << fine.err;
+  EXPECT_EQ(fine.err, "");
 }
 
 // A link error names the object that needs a missing name (an archive

@@ -108,6 +108,46 @@ TEST_F(DefaultImports, VerboseReportsNoExpectedAbsence) {
   EXPECT_NE(r.err.find("  linker result: 0, entry='main'"), std::string::npos) << r.err;
 }
 
+// C library functions that only an archive member calls bind as the loose
+// objects' calls do: the imports are bound once the members are chosen, so
+// a name that a chosen member defines (abs here, its member pulled in for
+// labs_twice) is the member's, not an import.
+TEST(Road, CrtCallsOfArchiveMembersBind) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/up.c",
+             "#include <ctype.h>\n#include <stdlib.h>\n"
+             "static int by_value(const void *a, const void *b) { return *(const int *)a - *(const int *)b; }\n"
+             "int shout(int c) { return toupper(c); }\n"
+             "int number(const char *s) { return atoi(s); }\n"
+             "void order(int *v, int n) { qsort(v, n, sizeof *v, by_value); }\n");
+  write_file(dir + "/own.c", "int labs_twice(int v) { return v < 0 ? -2 * v : 2 * v; }\nint abs(int v) { return 7; }\n");
+  write_file(dir + "/main.c",
+             "#include <stdio.h>\n#include <stdlib.h>\n"
+             "int shout(int c);\nint number(const char *s);\nvoid order(int *v, int n);\nint labs_twice(int v);\n"
+             "int main(void) {\n  int v[4] = {3, 1, 4, 2};\n  order(v, 4);\n"
+             "  printf(\"shout=%c number=%d order=%d%d%d%d twice=%d abs=%d\\n\", shout('q'), number(\"42\"), v[0], v[1],"
+             " v[2], v[3], labs_twice(-5), abs(-3));\n  puts(\"done\");\n  return 0;\n}\n");
+  for (const char* source : {"up.c", "own.c"}) ASSERT_EQ(run_korvex({"-c", source}, dir).exit_code, 0) << source;
+  auto archived = run_command({"llvm-ar", "rcs", "lib.a", "up.obj", "own.obj"}, "", dir);
+  ASSERT_EQ(archived.exit_code, 0) << archived.err;
+  const std::string expected = "shout=Q number=42 order=1234 twice=10 abs=7\r\ndone\r\n";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"main.c", "lib.a", "-o", "archive.exe"},
+                                               std::vector<std::string>{"main.c", "up.obj", "own.obj", "-o", "loose.exe"}}) {
+    SCOPED_TRACE(args[1]);
+    auto r = run_korvex(args, dir);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto run = run_wine(dir + "/" + args.back());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+  }
+  // The CRT names the member calls are imports of the program; abs is the
+  // member's own.
+  std::string imports = run_command({"llvm-readobj", "--coff-imports", dir + "/archive.exe"}).out;
+  for (const char* name : {"toupper", "atoi", "qsort", "puts"})
+    EXPECT_NE(imports.find(std::string("Symbol: ") + name + " "), std::string::npos) << name << "\n" << imports;
+  EXPECT_EQ(imports.find("Symbol: abs "), std::string::npos) << imports;
+}
+
 // A program whose entry routine is missing does not link: the run fails
 // naming the entry, and no executable is written.
 TEST(Road, MissingEntryFailsTheLink) {

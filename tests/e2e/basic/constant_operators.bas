@@ -1,7 +1,8 @@
 ' The logic and comparison operators give the same value whether their
 ' operands are known while compiling or only at run time: each line computes
 ' one expression on variables and on constants. AND, OR, XOR, EQV and IMP
-' are bitwise; NOT and the comparisons give 1 or 0.
+' are bitwise; NOT and the comparisons give 1 or 0, and NOT of a floating
+' value that is not zero (0.5) is 0.
 FUNCTION PBMAIN() AS LONG
   LOCAL a AS LONG, b AS LONG, six AS LONG, one AS LONG, zero AS LONG, r AS LONG, d AS DOUBLE
   a = &HF0 : b = &H3C : six = 6 : one = 1

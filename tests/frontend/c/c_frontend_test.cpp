@@ -137,15 +137,18 @@ TEST_F(CFrontend, StringLiteralBytes) {
 }
 
 TEST_F(CFrontend, PrintfRefusesConversionsItCannotPrint) {
-  // Reported at the format, line 1 column 25.
-  const char* refused = "1:25: unsupported printf conversion in the printf intrinsic";
+  // Reported at the format, line 1 column 25, quoting the conversion.
+  const std::string refused = "1:25: unsupported printf conversion in the printf intrinsic ";
   struct format_case {
     const char* format;
-    const char* error;
+    std::string error;
   } cases[] = {
-      {"%f", refused},   {"%5d", refused},  {"%-d", refused},  {"%.2d", refused}, {"%p", refused},
-      {"%hd", refused},  {"%lf", refused},  {"%Lf", refused},  {"%n", refused},   {"%", refused},
-      {"%lq", refused},  {"%*d", refused},  {"%jd", refused},  {"%e", refused},   {"%g", refused},
+      {"%f", refused + "'%f'"},     {"%5d", refused + "'%5d'"},   {"%-d", refused + "'%-d'"},
+      {"%.2d", refused + "'%.2d'"}, {"%p", refused + "'%p'"},     {"%hd", refused + "'%hd'"},
+      {"%lf", refused + "'%lf'"},   {"%Lf", refused + "'%Lf'"},   {"%n", refused + "'%n'"},
+      {"%", refused + "'%'"},       {"%lq", refused + "'%lq'"},   {"%*d", refused + "'%*d'"},
+      {"%jd", refused + "'%jd'"},   {"%e", refused + "'%e'"},     {"%g", refused + "'%g'"},
+      {"x=%d y=%5.2f!", refused + "'%5.2f'"},
       {"%d %d", "1:25: printf format needs more arguments than are given"},
   };
   for (const format_case& c : cases) {
@@ -333,6 +336,18 @@ TEST_F(CFrontend, ConstantExpressionArrayBoundsAreFixedSizes) {
   EXPECT_EQ(first_error("int n = 3; char v[n];"), "1:19: C array size must be a positive constant expression");
 }
 
+// An enumerator's value is a single constant as a case label's is: a
+// character, a parenthesised, cast or signed number, an earlier enumerator.
+TEST_F(CFrontend, EnumeratorValuesAreSingleConstants) {
+  build_ok("enum { A = 'a', B, C = (3), D = (char)260, E = -2, F = +E };"
+           " char a[A]; char b[B]; char c[C]; char d[D]; char e[F + 3]; int main(void) { return 0; }");
+  const std::pair<const char*, u64> sizes[] = {{"a", 97}, {"b", 98}, {"c", 3}, {"d", 4}, {"e", 1}};
+  for (const auto& [name, size] : sizes) {
+    ASSERT_NE(global(name), nullptr) << name;
+    EXPECT_EQ(global(name)->initializer.count, size) << name;
+  }
+}
+
 TEST_F(CFrontend, ForIncrementIsEmittedAfterTheBodyFromItsSlice) {
   test::frontend_result r = build_ok("int g(int); int f(int n) { int s = 0; for (int i = 0; i < n; i = g(i)) s += i; return s; }");
   size_t body = r.ir.find("block c_for_body_");
@@ -399,8 +414,15 @@ TEST_F(CFrontend, DeepNestingIsRefusedWithADiagnostic) {
 TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
   struct error_case {
     const char* source;
-    const char* expected;
+    std::string expected;
   };
+  const std::string enumerator =
+      "C enumerator value must be a single constant (an optionally signed integer or character constant, or an "
+      "earlier enumerator), not an expression";
+  const std::string file_scope =
+      "C file-scope initializer must be a single constant, a string or the address &name or &name[constant]";
+  const std::string static_local =
+      "C static initializer must be a constant expression, a string or the address &name or &name[constant]";
   const error_case cases[] = {
       {"int main(void) {\n  return y;\n}", "2:10: unknown C identifier 'y'"},
       {"int main(void) {\n  return zzz\n    + 1;\n}", "2:10: unknown C identifier 'zzz'"},
@@ -418,7 +440,18 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { switch (1) { x: ; } }", "1:31: expected case/default label in C switch body"},
       {"int main(void) { int w[]; }", "1:25: C local array declarator requires an explicit size"},
       {"struct S { int a : 33; };", "1:16: bit-field width exceeds storage unit 'a'"},
-      {"enum { G = 'a' };", "1:12: enum initializer must be an integral constant supported by native C V9"},
+      // Enumerator values are single constants; the message names the enumerator.
+      {"enum { G = 1 << 2 };", "1:14: " + enumerator + " 'G'"},
+      {"enum { G = sizeof(int) };", "1:12: " + enumerator + " 'G'"},
+      {"enum { F = 2, G = -F };", "1:20: " + enumerator + " 'G'"},
+      {"enum { G = 1.5 };", "1:12: " + enumerator + " 'G'"},
+      // File-scope initializers: a single constant or an address form.
+      {"#define LIM 5\nstatic const int m = (LIM+1);", "2:26: " + file_scope + " 'm'"},
+      {"int g[3][4];\nint *p = &g[1][2];", "2:15: " + file_scope + " 'p'"},
+      {"struct S { int a, f; } s;\nint *p = &s.f;", "2:12: " + file_scope + " 'p'"},
+      {"const char *const z[2] = { (const char *)\"need\", \"x\" };", "1:42: " + file_scope + " 'z'"},
+      {"int x = 2*3;", "1:10: " + file_scope + " 'x'"},
+      {"int main(void) { static int x = 2 * 3; static int *q = &x + 1; return x; }", "1:59: " + static_local + " 'q'"},
       {"int x = 1, y = 2;", "1:10: expected ';' after C global declaration"},
       {"_Static_assert(sizeof(int) == 8, \"no\");", "1:38: C static assertion failed"},
       {"int main(void) { double x = 1.0; return x % 2.0; }", "1:48: unsupported C floating operator"},
@@ -544,7 +577,9 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(int c) { switch (c) { case 'a' + 1: return 1; } return 0; }", "1:41: expected ':' after case label"},
       {"int main(void) { int x = ({ 1; }); return x; }", "1:27: unexpected token in C expression"},
       {"int main(void) { return _Generic(1, int: 2, default: 3); }", "1:25: call of undeclared C function '_Generic'"},
-      {"int main(void) { int x = 1; typeof(x) y = 2; return y; }", "1:29: call of undeclared C function 'typeof'"},
+      {"int main(void) { int x = 1; typeof(x) y = 2; return y; }", "1:29: C typeof is not supported 'typeof'"},
+      {"int main(void) { int x = 1; __typeof__(x) y = 2; return y; }", "1:29: C typeof is not supported '__typeof__'"},
+      {"__typeof(1) g;", "1:1: C typeof is not supported '__typeof'"},
       {"int main(void) { void *p = &&done; goto *p; done: return 1; }", "1:28: unexpected token in C expression"},
       {"f(x) int x; { return x; }", "1:1: expected C type specifier"},
       {"struct P { int a; };\nstruct Q { struct P p; };\nint main(void) { struct Q q = {.p.a = 1}; return 0; }",
