@@ -107,8 +107,11 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
     if (pb_find_char_top(field, '.') != PB_NPOS) return pb_report(status, ctx, span, "a record field has no fields");
     return pb_report_named(status, ctx, span, "no field of that name in the record's TYPE", field);
   }
-  pb_field_value* row = var ? pb_find_struct_field_value(var, field) : nullptr;
-  if (!var || !row) return comp_status_ok(status);
+  // A store into a variable that is not declared, or that is no record,
+  // names no place: it is refused, never dropped.
+  if (!var) return pb_report_named(status, ctx, span, "record variable is not declared", base);
+  pb_field_value* row = pb_find_struct_field_value(var, field);
+  if (!row) return pb_report_named(status, ctx, span, "not a record variable: it has no fields", base);
   if (udt) {
     ir_value base_address = var->by_reference ? pb_load(ctx, var->storage, pb_ir_ptr(), span) : var->storage;
     ir_value address = gep(ctx, base_address, i64c(f->offset), span);

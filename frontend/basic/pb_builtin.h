@@ -51,7 +51,9 @@ constexpr u8 PB_BUILTIN_ANY_COUNT = 255;
 // One row of a family's table: a name (upper case), the argument counts
 // that it accepts and its handlers. A call with a count outside
 // `min_args` .. `max_args` is refused before any handler runs. The
-// dispatcher joins the rows of one name from the families.
+// dispatcher joins the rows of one name from the families and gives the
+// joined entry the kinds of arguments the name takes, which are checked
+// before any handler runs as well.
 struct pb_builtin_entry {
   const char* name;
   u8 min_args;
@@ -59,6 +61,11 @@ struct pb_builtin_entry {
   pb_builtin_handler chain;
   pb_builtin_fast_handler string_fast;
   pb_builtin_fast_handler math_fast;
+  // One letter per argument: 'n' a number, 't' a text, '*' either (or an
+  // array or a VARIANT). Lists for different argument counts are separated
+  // by '|': the one as long as the call's arguments is used, else the last,
+  // whose last letter stands for every further argument. Null: any kinds.
+  const char* kinds = nullptr;
 };
 
 // The rows of each family, in chain order.

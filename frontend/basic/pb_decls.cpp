@@ -159,7 +159,9 @@ comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe
   if (name.data[0] == '=')
     return pb_diag(status, fe, where, out->is_sub ? "PB routine name is missing" : "FUNCTION = outside a FUNCTION");
   if (!pb_is_ident_start(static_cast<u8>(name.data[0]))) return pb_diag(status, fe, where, "invalid PB routine name");
-  out->name = pb_arena_sv(fe->module->arena, name);
+  // The program's entry keeps the one spelling the link looks for, however
+  // its FUNCTION line writes it ("function PbMain").
+  out->name = pb_sv_ieq_cstr(name, "PBMAIN") ? sv("PBMAIN") : pb_arena_sv(fe->module->arena, name);
 
   string_view return_text = sv("LONG");
   if (!out->is_sub) {

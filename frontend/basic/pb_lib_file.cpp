@@ -82,9 +82,11 @@ void write_literal(pb_lower_ctx* ctx, const ir_value* handle, const char* text, 
 // The items of PRINT # (`write_form` false: one after the other) or WRITE #
 // (true: separated by commas, strings quoted). Items are split as PRINT
 // splits them: not at a ',' or ';' inside a string literal or parentheses.
+// `ends_with_separator` tells whether a ',' or ';' ends the list.
 comp_status write_file_items(comp_status* status, pb_lower_ctx* ctx, const ir_value* handle, string_view rest,
-                             bool write_form, const text_span* span) {
+                             bool write_form, const text_span* span, bool* ends_with_separator = nullptr) {
   bool first = true;
+  bool separator_last = false;
   while (rest.length > 0) {
     u64 at = pb_find_console_separator(rest, nullptr);
     string_view item = pb_trim(at == PB_NPOS ? rest : string_view{rest.data, at});
@@ -95,36 +97,12 @@ comp_status write_file_items(comp_status* status, pb_lower_ctx* ctx, const ir_va
       KX_TRY(write_file_value(status, ctx, handle, &value, write_form, span));
       first = false;
     }
+    separator_last = at != PB_NPOS;
     if (at == PB_NPOS) break;
     rest = pb_trim(pb_lib_after(rest, at + 1));
   }
+  if (ends_with_separator) *ends_with_separator = separator_last;
   return comp_status_ok(status);
-}
-
-// A record (a TYPE) whose bytes are all its own, so GET # and PUT # can
-// move it whole: no field holds a pointer to text or an object elsewhere.
-// Null for any other record.
-const pb_udt* plain_record(pb_frontend* fe, const pb_type* type, int depth) {
-  pb_udt* udt = type->kind == PB_TYPE_UDT ? pb_find_struct(fe, type->name) : nullptr;
-  if (!udt || depth > 64) return nullptr;
-  for (u64 i = 0; i < udt->fields.count; ++i) {
-    const pb_udt_field* field = vector_get<pb_udt_field>(&udt->fields, i);
-    switch (field->type.kind) {
-      case PB_TYPE_UDT:
-        if (!plain_record(fe, &field->type, depth + 1)) return nullptr;
-        break;
-      case PB_TYPE_STRING:
-      case PB_TYPE_WSTRING:
-      case PB_TYPE_VARIANT:
-      case PB_TYPE_OBJECT:
-      case PB_TYPE_CONTAINER:
-      case PB_TYPE_ARRAY:
-        return nullptr;
-      default:
-        break;
-    }
-  }
-  return udt;
 }
 
 // The element type of an operand written name(subscript) that names an
@@ -408,15 +386,20 @@ comp_status pb_lower_print_file_statement(comp_status* status, pb_lower_ctx* ctx
   string_view rest{};
   if (!open_file_operand(status, ctx, *text, span, "PRINT #: invalid file number", &handle, &rest)) return *status;
   rest = pb_trim(rest);
+  // As PRINT ends its line, so does PRINT #: with CR LF, unless a ';' or
+  // ',' ends the statement and the next PRINT # goes on on the same line.
+  bool ends_with_separator = false;
   if (pb_starts_with_keyword(rest, "USING")) {
-    // The formatted text, as PRINT USING makes it, with no line end of its
-    // own, as every PRINT # item.
+    // The formatted text, as PRINT USING makes it, and the line's end.
     pb_value formatted{};
     KX_TRY(pb_lib_format_using(status, ctx, rest, span, &formatted));
     if (formatted.kind == PB_VALUE_INVALID) return pb_diag_fn(status, ctx, span, "PRINT # USING: expected format; value");
-    return write_file_value(status, ctx, &handle, &formatted, false, span);
+    KX_TRY(write_file_value(status, ctx, &handle, &formatted, false, span));
+  } else {
+    KX_TRY(write_file_items(status, ctx, &handle, rest, false, span, &ends_with_separator));
   }
-  return write_file_items(status, ctx, &handle, rest, false, span);
+  if (!ends_with_separator) write_literal(ctx, &handle, "\r\n", span);
+  return comp_status_ok(status);
 }
 
 // WRITE #n, item, ...: the items separated by commas, strings in double
@@ -582,7 +565,7 @@ comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
   // The value is read in its binary form: an integer or floating kind in
   // its width, a STRING * n n bytes, another string as many bytes as it
   // holds, a record its bytes.
-  const pb_udt* record = var->storage_made ? plain_record(ctx->fe, &var->type, 0) : nullptr;
+  const pb_udt* record = var->storage_made ? pb_plain_record(ctx->fe, &var->type) : nullptr;
   if (var->type.kind == PB_TYPE_UDT && !record)
     return pb_diag_fn(status, ctx, span, "GET #: a record with STRING, VARIANT or OBJECT fields cannot be read whole");
   // A CUR value is read in its stored form, the scaled integer.
@@ -603,7 +586,7 @@ comp_status put_from(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
   // A record variable is written whole, as its bytes lie in memory.
   pb_var* var = pb_find_var_as_written(ctx, operand);
   if (var && var->type.kind == PB_TYPE_UDT && var->storage_made) {
-    const pb_udt* record = plain_record(ctx->fe, &var->type, 0);
+    const pb_udt* record = pb_plain_record(ctx->fe, &var->type);
     if (!record)
       return pb_diag_fn(status, ctx, span, "PUT #: a record with STRING, VARIANT or OBJECT fields cannot be written whole");
     KX_TRY(pb_ensure_open_block(status, ctx, span));

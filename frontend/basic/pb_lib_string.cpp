@@ -85,10 +85,11 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
     pb_array_set_initial_lower(ctx, var, 0, *span);
   }
   KX_TRY(pb_ensure_open_block(status, ctx, span));
-  if (!var->is_dynamic_array) {
+  if (!var->is_dynamic_array || var->subscript_shift != 0) {
     // A fixed array's elements live in its own storage block: the split's
     // new element storage cannot go there.
-    if (var->array_cells.count > 0) return pb_diag_fn(status, ctx, span, "SPLIT: target must be a dynamic array");
+    if (var->array_cells.count > 0 || var->subscript_shift != 0)
+      return pb_diag_fn(status, ctx, span, "SPLIT: target must be a dynamic array");
     make_array(ctx, var, span);
   }
 

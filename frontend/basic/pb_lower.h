@@ -152,6 +152,13 @@ struct pb_try_frame {
   pb_try_part part;  // where lowering stands
 };
 
+// A WITH block open in the routine: the record variable it names, as
+// written, and the WITH line.
+struct pb_with_frame {
+  string_view record;
+  text_span span;
+};
+
 // Per routine, in `pb_lower_ctx::extension`.
 struct pb_routine_state {
   vector if_frames;      // pb_if_frame
@@ -162,6 +169,7 @@ struct pb_routine_state {
   vector select_frames;  // pb_select_frame
   vector gosub_returns;  // ir_basic_block*, the return block of each GOSUB; its index is the GOSUB's number
   vector try_frames;     // pb_try_frame
+  vector with_frames;    // pb_with_frame, innermost last
   ir_basic_block* error_handler_block;
   // Error handling. A routine whose body holds TRY or ON ERROR pops its own
   // armed handlers at every way out. Once an ON ERROR statement is lowered,
@@ -538,13 +546,27 @@ comp_status pb_lower_errclear_statement(comp_status* status, pb_lower_ctx* ctx, 
 comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                    const text_span* span);
 
-// LSET/RSET, BEEP, MSGBOX, CLEAR and BIT SET/RESET/TOGGLE.
+// WITH and END WITH; the record's name written before every ".field" of a
+// statement inside them (`out` is the statement itself when it has none; a
+// ".field" outside every WITH, or of no record of them, is reported); the
+// report of a WITH left open at the routine's end.
+comp_status pb_lower_with(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+comp_status pb_lower_end_with(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+comp_status pb_with_rewrite(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
+                            string_view* out);
+comp_status pb_check_with_blocks_closed(comp_status* status, pb_lower_ctx* ctx);
+
+// LSET/RSET, BEEP, MSGBOX, SHELL, TYPE SET, CLEAR and BIT SET/RESET/TOGGLE.
 comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                          const text_span* span);
 comp_status pb_lower_beep_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span);
 comp_status pb_lower_msgbox_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                       const text_span* span);
+comp_status pb_lower_shell_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                     const text_span* span);
+comp_status pb_lower_type_set_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                        const text_span* span);
 comp_status pb_lower_clear_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                      const text_span* span);
 comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,

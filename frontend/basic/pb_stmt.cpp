@@ -285,8 +285,8 @@ constexpr pb_statement_row kStatementRows[] = {
     {"EVENT", K, LINE, nullptr, GIVES_WAY},
     {"PREFIX", K, LINE, nullptr, GIVES_WAY},
     {"END PREFIX", K, LINE, nullptr, GIVES_WAY},
-    {"WITH", K, LINE, nullptr, GIVES_WAY},
-    {"END WITH", K, LINE, nullptr, GIVES_WAY},
+    {"WITH", K, LINE, pb_lower_with, GIVES_WAY},
+    {"END WITH", K, LINE, pb_lower_end_with, GIVES_WAY},
     {"END CLASS", K, LINE, nullptr, GIVES_WAY},
     {"END INTERFACE", K, LINE, nullptr, GIVES_WAY},
     {"END METHOD", K, LINE, nullptr, GIVES_WAY},
@@ -315,7 +315,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"SCREEN", K, LINE, refuse_graphics, GIVES_WAY},
     {"SETATTR", K, LINE, pb_lower_setattr_statement},
     {"PAGE", K, LINE, nullptr, GIVES_WAY},
-    {"TYPE SET", K, LINE, nullptr, GIVES_WAY},
+    {"TYPE SET", K, LINE, pb_lower_type_set_statement, GIVES_WAY},
     {"CHAIN", K, LINE, refuse_chain, GIVES_WAY},
     {"END", L, LINE, pb_lower_end_statement},
     {"DIR$ CLOSE", K, LINE, pb_lower_dir_close_statement},
@@ -361,7 +361,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"RESUME", P, LINE, pb_lower_resume_statement, LATE},
     {"ERROR ", P, LINE, pb_lower_error_statement, LATE},
     {"BEEP", L, LINE, pb_lower_beep_statement, LATE},
-    {"SHELL ", P, LINE, nullptr, LATE},
+    {"SHELL ", P, LINE, pb_lower_shell_statement, LATE},
     {"ERRCLEAR", L, LINE, pb_lower_errclear_statement, LATE},
     {"MSGBOX ", P, LINE, pb_lower_msgbox_statement, LATE},
     {"OPTION BASE", K, REST, option_base, LATE},
@@ -781,6 +781,7 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
   // An equate in a body was recorded by the declaration scan; one read from
   // an included file is recorded as its line is reached.
   if (pb_is_equate_line(s.text)) return pb_record_equate_line(status, ctx->fe, s.text);
+  KX_TRY(pb_with_rewrite(status, ctx, s.text, span, &s.text));
 
   if (assigns_declared_variable(s)) {
     KX_TRY(open_block(status, ctx));

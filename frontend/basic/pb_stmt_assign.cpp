@@ -1,8 +1,6 @@
 // The assignment statement (the dispatcher's last resort), its typed VARIANT
-// form, the MID$ assignment form, LSET and RSET, CLEAR, and the integer
+// form, the MID$ assignment form, TYPE SET, LSET and RSET, CLEAR, and the integer
 // statements INCR, DECR, SWAP, SHIFT, ROTATE and BIT SET / RESET / TOGGLE.
-#include <cstring>
-
 #include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
 
@@ -114,7 +112,7 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
 }
 
 bool is_typed_variant_target(string_view target) {
-  return target.length >= 9 && std::memcmp(target.data, "VARIANT", 7) == 0 &&
+  return target.length >= 9 && pb_starts_with_i(target, "VARIANT") &&
          (target.data[7] == '#' || target.data[7] == '%' || target.data[7] == '$') && target.data[8] == '(';
 }
 
@@ -576,7 +574,8 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
                                     const text_span* span, bool* taken) {
   *taken = false;
   string_view text = *line;
-  if (text.length <= 4 || std::memcmp(text.data, "MID$(", 5) != 0) return comp_status_ok(status);
+  // The keyword matches in any case: "Mid$(a$, 1, 1) = ..." too.
+  if (text.length <= 4 || !pb_starts_with_i(text, "MID$(")) return comp_status_ok(status);
   u64 close = pb_find_closing_paren(text, 4);
   if (close == PB_NPOS) return comp_status_ok(status);
   u64 eq = close + 1;
@@ -621,6 +620,50 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   KX_TRY(pb_release_used_text(status, ctx, &start, &start.ir, *span));
   KX_TRY(pb_release_used_text(status, ctx, &count, &count.ir, *span));
   var->has_const_text = 0;
+  return comp_status_ok(status);
+}
+
+// ---------------------------------------------------------------------------
+// TYPE SET
+// ---------------------------------------------------------------------------
+
+// TYPE SET target = source: the source record's bytes are copied into the
+// target record, as many as the smaller of the two holds. A record of the
+// target's own TYPE is assigned as a whole (its texts copied as an
+// assignment copies them); between two TYPEs only records whose bytes are
+// all their own are copied, since a text, VARIANT or object kept elsewhere
+// would then belong to two records, or to a field of another kind.
+comp_status pb_lower_type_set_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                        const text_span* span) {
+  string_view rest = pb_after_keyword(*line, "TYPE SET");
+  u64 eq = pb_find_char_top(rest, '=');
+  if (eq == PB_NPOS) return pb_report(status, ctx, *span, "TYPE SET requires target = source");
+  string_view target_name = pb_trim(string_view{rest.data, eq});
+  string_view source_text = pb_trim(string_view{rest.data + eq + 1, rest.length - eq - 1});
+  pb_var* target = pb_find_var(ctx, target_name);
+  pb_udt* target_udt = pb_record_of(ctx, target);
+  if (!target_udt) return pb_report_named(status, ctx, *span, "TYPE SET requires a record variable as target", target_name);
+  pb_value source{};
+  KX_TRY(pb_eval_expr(status, ctx, &source_text, span, &source));
+  pb_udt* source_udt = source.is_udt_address && pb_value_has_address(&source) ? pb_find_struct(ctx->fe, source.udt_name)
+                                                                             : nullptr;
+  if (!source_udt) return pb_report_named(status, ctx, *span, "TYPE SET requires a record as source", source_text);
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  ir_value base = target->by_reference ? pb_load(ctx, target->storage, pb_ir_ptr(), *span) : target->storage;
+  if (source_udt == target_udt) {
+    pb_copy_record(ctx, target_udt, base, source.address, *span);
+    return comp_status_ok(status);
+  }
+  pb_type source_type{};
+  source_type.kind = PB_TYPE_UDT;
+  source_type.name = source_udt->name;
+  if (!pb_plain_record(ctx->fe, &target->type) || !pb_plain_record(ctx->fe, &source_type))
+    return pb_report_named(status, ctx, *span,
+                           "TYPE SET between records of two TYPEs that hold texts or other values kept elsewhere is "
+                           "not supported",
+                           source_text);
+  u64 bytes = source_udt->size < target_udt->size ? source_udt->size : target_udt->size;
+  pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {base, source.address, pb_i64_const(static_cast<i64>(bytes))}, span);
   return comp_status_ok(status);
 }
 

@@ -1,12 +1,12 @@
 // Statements that act on the process and its surroundings: RANDOMIZE,
-// ASSERT, SETATTR, END, MOUSEPTR, PROCESS, BEEP and MSGBOX. Most of them
-// become one call of a run-time routine.
+// ASSERT, SETATTR, END, MOUSEPTR, PROCESS, BEEP, MSGBOX and SHELL. Most of
+// them become one call of a run-time routine.
 #include "frontend/basic/pb_lower.h"
 
 namespace korvex {
 
 // ---------------------------------------------------------------------------
-// RANDOMIZE, ASSERT, SETATTR, END, MOUSEPTR, PROCESS, BEEP, MSGBOX
+// RANDOMIZE, ASSERT, SETATTR, END, MOUSEPTR, PROCESS, BEEP, MSGBOX, SHELL
 // ---------------------------------------------------------------------------
 
 comp_status pb_lower_randomize_statement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
@@ -118,6 +118,23 @@ comp_status pb_lower_msgbox_statement(comp_status* status, pb_lower_ctx* ctx, co
   ir_value_make_const_int(&null_ptr, &ptr, 0);
   pb_call_routine(ctx, "bestof_message_box", pb_ir_i64(), {null_ptr, message, title, pb_i64_const(0)}, span);
   return comp_status_ok(status);
+}
+
+// SHELL command: the command processor runs the text, as SHELL(command)
+// runs it; the exit code is dropped.
+comp_status pb_lower_shell_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                     const text_span* span) {
+  string_view rest = pb_after_keyword(*line, "SHELL");
+  pb_value value{};
+  KX_TRY(pb_eval_expr(status, ctx, &rest, span, &value));
+  if (!pb_value_is_text(&value)) return pb_diag_fn(status, ctx, span, "SHELL: the command must be a text");
+  pb_value narrow{};
+  KX_TRY(pb_value_wide_to_text(status, ctx, &value, *span, &narrow));
+  ir_value command{};
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrow, span, &command));
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  pb_call_routine(ctx, "system", pb_ir_i64(), {command}, span);
+  return pb_release_used_text(status, ctx, &narrow, &command, *span);
 }
 
 }  // namespace korvex

@@ -526,9 +526,14 @@ comp_status check_labels(comp_status* status, pilot_ctx* ctx) {
     if (!label->defined) {
       if (ctx->sink) {
         comp_status ignored;  // the failure below stands for a message lost for want of memory
-        (void)diagnostic_emit_error(&ignored, ctx->sink, 0, label->first_use, kPilotCategory,
-                                    "undefined PILOT label '%.*s'", static_cast<int>(label->name.length),
-                                    label->name.data);
+        // "J:*" or "M:" names no label: a quoted empty name would not say so.
+        if (label->name.length == 0)
+          (void)diagnostic_emit_error(&ignored, ctx->sink, 0, label->first_use, kPilotCategory,
+                                      "PILOT jump names no label");
+        else
+          (void)diagnostic_emit_error(&ignored, ctx->sink, 0, label->first_use, kPilotCategory,
+                                      "undefined PILOT label '%.*s'", static_cast<int>(label->name.length),
+                                      label->name.data);
       }
       pilot_ctx_dispose(ctx);
       return comp_status_fail(status, STATUS_REPORTED, "undefined PILOT label");

@@ -195,13 +195,107 @@ TEST(BasicRefusals, StatementsThatWouldDoNothing) {
        "ccode_block.bas:3:3: error: #CCODE block inside a routine is not supported"},
       {"option_base.bas", "FUNCTION PBMAIN() AS LONG\n  OPTION BASE 1\nEND FUNCTION\n",
        "option_base.bas:2:3: error: OPTION BASE other than 0 is not supported: OPTION BASE 1"},
+      // Forms of a statement that would do nothing.
+      {"insert_two.bas", in_main("  DIM a(3) AS LONG\n  ARRAY INSERT a(1) 2, 3\n"),
+       "insert_two.bas:4:3: error: ARRAY INSERT requires a(i), value or a() i, value 'a'"},
+      {"insert_none.bas", in_main("  DIM a(3) AS LONG\n  ARRAY INSERT a(), 5\n"),
+       "insert_none.bas:4:3: error: ARRAY INSERT requires a(i), value or a() i, value 'a'"},
+      {"delete_both.bas", in_main("  DIM a(3) AS LONG\n  ARRAY DELETE a(1) 2\n"),
+       "delete_both.bas:4:3: error: ARRAY DELETE requires a(i) or a() i 'a'"},
+      {"delete_none.bas", in_main("  DIM a(3) AS LONG\n  ARRAY DELETE a()\n"),
+       "delete_none.bas:4:3: error: ARRAY DELETE requires a(i) or a() i 'a'"},
+      {"insert_no_array.bas", in_main("  ARRAY INSERT w(1), 2\n"),
+       "insert_no_array.bas:3:3: error: ARRAY INSERT requires an array: a(i), value or a() i, value 'w'"},
+      {"delete_unparenthesised.bas", in_main("  DIM a(3) AS LONG\n  ARRAY DELETE a\n"),
+       "delete_unparenthesised.bas:4:3: error: ARRAY DELETE requires an array: a(i) or a() i 'a'"},
+      {"memory_copy.bas", in_main("  MEMORY COPY n, n\n"),
+       "memory_copy.bas:3:3: error: MEMORY COPY requires source TO target [, count] or source, target, count"},
+      {"shell_number.bas", in_main("  SHELL 5\n"), "shell_number.bas:3:3: error: SHELL: the command must be a text"},
+      {"sizeof_sum.bas", in_main("  n = SIZEOF(n + 1)\n"),
+       "sizeof_sum.bas:3:14: error: SIZEOF takes a type, a variable, a field or an element 'n + 1'"},
+      // An array declared from a negative lower bound keeps its bounds.
+      {"negative_redim.bas", in_main("  DIM a(-2 TO 2) AS LONG\n  REDIM a(5)\n"),
+       "negative_redim.bas:4:3: error: REDIM requires a dynamic array"},
+      {"negative_dynamic.bas", in_main("  DIM a() AS LONG\n  REDIM a(-2 TO 2)\n"),
+       "negative_dynamic.bas:4:3: error: negative array lower bounds are not supported"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+  std::string argument = dir + "/negative_argument.bas";
+  write_file(argument, "SUB Show(a() AS LONG)\nEND SUB\n" + in_main("  DIM a(-2 TO 2) AS LONG\n  Show a()\n"));
+  auto refused = run_korvex({"-c", argument, "-o", argument + ".obj"});
+  EXPECT_NE(refused.err.find("negative_argument.bas:6:8:"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("an array declared with a negative lower bound cannot be an array argument"),
+            std::string::npos)
+      << refused.err;
   std::string own = dir + "/own_circle.bas";
   write_file(own, "SUB Circle(BYVAL r AS LONG)\n  PRINT r\nEND SUB\nFUNCTION PBMAIN() AS LONG\n  OPTION BASE 0\n"
                   "  Circle 5\nEND FUNCTION\n");
   auto r = run_korvex({"-c", own, "-o", own + ".obj"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
+}
+
+// A record, a WITH block or a TYPE SET that names no place of the program
+// is refused at its line with the name it concerns, never compiled into a
+// store that goes nowhere or a read of 0.
+TEST(BasicRefusals, RecordsAndWithBlocks) {
+  const std::string types = "TYPE Pt\n  x AS LONG\n  y AS LONG\nEND TYPE\nTYPE Named\n  s AS STRING\nEND TYPE\n";
+  auto record_main = [&](const std::string& body) {
+    return types + "FUNCTION PBMAIN() AS LONG\n  LOCAL pt AS Pt, n AS LONG, nm AS Named\n" + body + "END FUNCTION\n";
+  };
+  const refusal_case cases[] = {
+      {"undeclared_store.bas", record_main("  ptt.x = 5\n"),
+       "undeclared_store.bas:10:3: error: record variable is not declared 'ptt'"},
+      {"undeclared_read.bas", record_main("  n = 1 + ptt.y\n"),
+       "undeclared_read.bas:10:11: error: record variable is not declared 'ptt'"},
+      {"number_field.bas", record_main("  n.x = 5\n"),
+       "number_field.bas:10:3: error: not a record variable: it has no fields 'n'"},
+      {"dot_outside.bas", record_main("  .x = 5\n"),
+       "dot_outside.bas:10:3: error: field of no record: it stands outside a WITH block '.x'"},
+      {"with_number.bas", record_main("  WITH n\n  END WITH\n"),
+       "with_number.bas:10:3: error: WITH requires a record variable 'n'"},
+      {"with_field.bas", record_main("  WITH pt\n    PRINT .z\n  END WITH\n"),
+       "with_field.bas:11:5: error: no field of that name in the WITH records '.z'"},
+      {"with_open.bas", record_main("  WITH pt\n    .x = 1\n"), "with_open.bas:10:3: error: WITH without END WITH"},
+      {"end_with.bas", record_main("  END WITH\n"), "end_with.bas:10:3: error: END WITH without WITH"},
+      {"type_set_number.bas", record_main("  TYPE SET pt = n\n"),
+       "type_set_number.bas:10:3: error: TYPE SET requires a record as source 'n'"},
+      {"type_set_texts.bas", record_main("  TYPE SET pt = nm\n"),
+       "type_set_texts.bas:10:3: error: TYPE SET between records of two TYPEs that hold texts or other values kept "
+       "elsewhere is not supported 'nm'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
+// A call that the program cannot make is refused where the name is written,
+// not left to the link: a name that is no builtin, routine or DECLARE, a
+// builtin given a text for a number or a number for a text, a form with
+// ANY, and bounds of a value that is no array.
+TEST(BasicRefusals, CallsTheProgramCannotMake) {
+  const refusal_case cases[] = {
+      {"unknown_fn.bas", in_main("  n = NOSUCHFN(3)\n"), "unknown_fn.bas:3:7: error: unknown function 'NOSUCHFN'"},
+      {"cvwrd.bas", in_main("  LOCAL s AS STRING\n  PRINT CVWRD(s)\n"), "cvwrd.bas:4:9: error: unknown function 'CVWRD'"},
+      {"call_unknown.bas", in_main("  CALL Nowhere(1)\n"), "call_unknown.bas:3:8: error: unknown function 'Nowhere'"},
+      {"abs_text.bas", in_main("  PRINT ABS(\"x\")\n"),
+       "abs_text.bas:3:9: error: ABS takes a number as argument 1, not a text"},
+      {"hex_text.bas", in_main("  PRINT \"h\"; HEX$(\"x\")\n"),
+       "hex_text.bas:3:14: error: HEX$ takes a number as argument 1, not a text"},
+      {"ucase_number.bas", in_main("  PRINT UCASE$(5)\n"),
+       "ucase_number.bas:3:9: error: UCASE$ takes a text as argument 1, not a number"},
+      {"mid_text_start.bas", in_main("  PRINT MID$(\"abc\", \"2\")\n"),
+       "mid_text_start.bas:3:9: error: MID$ takes a number as argument 2, not a text"},
+      {"ltrim_any.bas", in_main("  LOCAL s AS STRING\n  PRINT LTRIM$(s, ANY \"x\")\n"),
+       "ltrim_any.bas:4:19: error: ANY is not supported"},
+      {"ubound_scalar.bas", in_main("  PRINT UBOUND(n)\n"), "ubound_scalar.bas:3:9: error: UBOUND of a value that is not an array"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+  // A builtin whose run-time routine no run-time object provides is still a
+  // builtin: it compiles, and only its link fails.
+  std::string known = dir + "/known_builtin.bas";
+  write_file(known, in_main("  PRINT INPUTBOX$(\"x\")\n"));
+  auto r = run_korvex({"-c", known, "-o", known + ".obj"});
   EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
 }
 

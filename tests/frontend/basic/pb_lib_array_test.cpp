@@ -53,11 +53,12 @@ TEST_F(PbLibArray, MembersAndTheirAcceptedForms) {
       {"ARRAY SCAN a() 7, undeclared", {}, nullptr},
       {"ARRAY INSERT a() 2, 5", {"bestof_array_insert_i64"}, "a.count"},
       {"ARRAY INSERT a(), 2, 5", {"bestof_array_insert_i64"}, "a.count"},
-      {"ARRAY INSERT a() 2", {}, nullptr},
+      {"ARRAY INSERT a(2), 5", {"bestof_array_insert_i64"}, "a.count"},
+      {"ARRAY INSERT a(2) 5", {"bestof_array_insert_i64"}, "a.count"},
       {"ARRAY DELETE a(), 3", {"bestof_array_delete_i64"}, "a.count"},
       {"ARRAY DELETE a() 3", {"bestof_array_delete_i64"}, "a.count"},
-      {"ARRAY DELETE a(3)", {}, nullptr},
-      {"ARRAY DELETE a((1)), 2", {"bestof_array_delete_i64"}, "a.count"},
+      {"ARRAY DELETE a(3)", {"bestof_array_delete_i64"}, "a.count"},
+      {"ARRAY DELETE a((1) + k)", {"bestof_array_delete_i64"}, "a.count"},
       {"ARRAY COPY a(), b()", {"bestof_array_copy"}, nullptr},
       {"ARRAY ASSIGN a() b()", {"bestof_array_copy"}, nullptr},
       {"ARRAY COPY a(), k()", {}, nullptr},
@@ -82,6 +83,33 @@ TEST_F(PbLibArray, MembersAndTheirAcceptedForms) {
     std::map<std::string, u64> expected = {{"k", 0}, {"a.data", 0}, {"a.count", 0}, {"b.data", 0}, {"b.count", 0}};
     if (c.result_into) expected[c.result_into] = kRoutineResult;
     EXPECT_EQ(slots(e), expected) << r.ir;
+  }
+}
+
+// INSERT and DELETE take one index, inside the parentheses or after them,
+// and INSERT one value: any other form is refused, naming the array, and
+// nothing is emitted for it.
+TEST_F(PbLibArray, InsertAndDeleteFormsThatDoNotFitAreRefused) {
+  // Line 2, after the declaration.
+  const char* const kInsert = "2:1: ARRAY INSERT requires a(i), value or a() i, value 'a'";
+  const char* const kDelete = "2:1: ARRAY DELETE requires a(i) or a() i 'a'";
+  const std::pair<const char*, const char*> cases[] = {
+      {"ARRAY INSERT a() 2", kInsert},         {"ARRAY INSERT a()", kInsert},
+      {"ARRAY INSERT a(1) 2, 3", kInsert},     {"ARRAY INSERT a(1, 2), 3", kInsert},
+      {"ARRAY DELETE a()", kDelete},           {"ARRAY DELETE a((1)), 2", kDelete},
+      {"ARRAY DELETE a() 1, 2", kDelete},
+      // No array named, or none in parentheses.
+      {"ARRAY INSERT b(1), 2", "2:1: ARRAY INSERT requires an array: a(i), value or a() i, value 'b'"},
+      {"ARRAY DELETE a", "2:1: ARRAY DELETE requires an array: a(i) or a() i 'a'"},
+      {"ARRAY DELETE a(1", "2:1: ARRAY DELETE requires an array: a(i) or a() i 'a'"},
+  };
+  for (const auto& [statement, message] : cases) {
+    SCOPED_TRACE(statement);
+    TearDown();
+    SetUp();
+    pb_lib_result r = run(std::string("DIM a() AS LONG\n") + statement);
+    EXPECT_EQ(r.messages, std::vector<std::string>{message});
+    EXPECT_TRUE(r.calls.empty());
   }
 }
 

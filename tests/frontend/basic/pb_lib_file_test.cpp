@@ -234,13 +234,18 @@ TEST_F(PbLibFile, PrintHashWritesNumbersAndTexts) {
       "PRINT #1, a; \"s, t\", 7\n"
       "PRINT #1, 2.5\n"
       "PRINT #1, \"a, b; c\", LEFT$(\"x,y\", 2)\n"
-      "PRINT #1");
+      "PRINT #1\n"
+      "PRINT #1, 3;\n"
+      "PRINT #1, 4,");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // A comma or semicolon inside a string literal or parentheses does not
-  // split the item; 2.5 is written as its folded text.
+  // split the item; 2.5 is written as its folded text. Each line ends with
+  // its CR LF (a text written alone), unless a ';' or ',' ends the statement.
   EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fprint_i64", "bestof_write_str", "bestof_fprint_i64",
-                            "bestof_write_str", "bestof_write_str", "bestof_write_str", "bestof_fclose"}));
+                            "bestof_write_str", "bestof_write_str", "bestof_write_str", "bestof_write_str",
+                            "bestof_write_str", "bestof_write_str", "bestof_write_str", "bestof_fprint_i64",
+                            "bestof_fprint_i64", "bestof_fclose"}));
 }
 
 TEST_F(PbLibFile, WriteHashSeparatesWithCommasQuotesTextsAndEndsTheLine) {

@@ -122,7 +122,11 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"", "LOCAL x AS LONG\nDIM x(3) AS LONG\n", "4:1: array name is already a variable"},
       {"", "GLOBAL huge(3000000) AS LONG\n", "3:1: fixed GLOBAL array too large (use a dynamic array)"},
       {"", "DIM a(1099511627776) AS LONG\n", "3:1: array too large"},
-      {"", "DIM a(-2 TO 5) AS LONG\n", "3:1: negative array lower bounds are not supported"},
+      // A negative lower bound shifts a fixed array's subscripts; a bound
+      // known only at run time cannot be below 0.
+      {"", "DIM a(-2 TO 5) AS LONG\nREDIM a(4)\n", "4:1: REDIM requires a dynamic array"},
+      {"", "DIM a(-2 TO -5) AS LONG\n", "3:1: array lower bound above its upper bound"},
+      {"", "LOCAL n AS LONG\nDIM a(-2 TO n) AS LONG\n", "4:1: negative array lower bounds are not supported"},
       {"", "REDIM a(-1 TO 5)\n", "3:1: negative array lower bounds are not supported"},
       {"", "DIM g(3) AS GUID\n", "3:1: arrays of this element type are not supported"},
       {"TYPE Pt\n  x AS LONG\nEND TYPE\n", "DIM p(3) AS Pt\n", "6:1: arrays of this element type are not supported"},

@@ -236,6 +236,8 @@ TEST_F(Pilot, FirstFailingLineIsReported) {
       {"C:#m + 1 = 2", "1:1: invalid PILOT assignment target", STATUS_REPORTED},
       {"A:#n m", "1:1: invalid PILOT A: target", STATUS_REPORTED},
       {"J:nowhere\nE:", "1:1: undefined PILOT label 'nowhere'", STATUS_REPORTED},
+      {"J:*\nE:", "1:1: PILOT jump names no label", STATUS_REPORTED},
+      {"M: \nE:", "1:1: PILOT jump names no label", STATUS_REPORTED},
       {"*a\n*a", "2:1: duplicate PILOT label", STATUS_REPORTED},
       {"Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:"
        "Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:T:\"deep\"",
