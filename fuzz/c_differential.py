@@ -14,7 +14,9 @@ bytes written through a narrower pointer make a NaN is reset (NaN payloads
 are not portable). They store through
 pointers cast to narrower types (into every scalar width and into doubles),
 declare arrays in parenthesised declarators, compute with floats, and hold
-many values live in large functions that return from inside loops.
+many values live in large functions that return from inside loops. They do
+32-bit unsigned arithmetic that wraps, compare remainders by powers of two
+and masks with 0, and walk the rows of the grid in nested loops.
 
 WINEPREFIX defaults to the build tree's prefix (build/wineprefix). The last
 line gives the counts: 'N passed, N failed'.
@@ -60,6 +62,7 @@ class Gen:
     def __init__(self, rng):
         self.rng = rng
         self.functions = []  # (name, return type)
+        self.loops = 0  # loops over the grid so far, naming their counters
 
     def pick(self, seq):
         return self.rng.choice(seq)
@@ -72,7 +75,23 @@ class Gen:
             return "(u64)%dLL" % self.rng.randint(-300, 300)
         a = self.int_expr(ints, depth + 1)
         b = self.int_expr(ints, depth + 1)
-        op = self.pick(["+", "-", "*", "^", "&", "|", "/", "%", "<<", ">>", "<", "=="])
+        op = self.pick(["+", "-", "*", "^", "&", "|", "/", "%", "<<", ">>", "<", "==", "u32", "u32", "i32", "test"])
+        if op == "u32":
+            # 32-bit unsigned arithmetic, which wraps.
+            op = self.pick(["+", "-", "*", "<<"])
+            if op == "<<":
+                return "(u64)((unsigned)%s << (%s & 31))" % (a, b)
+            return "(u64)((unsigned)%s %s (unsigned)%s)" % (a, op, b)
+        if op == "i32":
+            # An int made from a wrapped 32-bit result, widened with its sign.
+            return "(u64)(long long)(int)((unsigned)%s %s (unsigned)%s)" % (a, self.pick(["+", "-", "*"]), b)
+        if op == "test":
+            # Remainders by powers of two and masks compared with 0.
+            k = self.pick([1, 2, 4, 8, 64, 1024, 2147483648])
+            form = self.pick(["(long long)%s %% %dLL" % (a, k), "(long long)%s %% -%dLL" % (a, max(k, 2)),
+                              "(int)%s %% %d" % (a, min(k, 1 << 30)), "(unsigned)%s %% %du" % (a, k),
+                              "(%s & %s)" % (a, b), "((int)%s & %d)" % (a, k - 1)])
+            return "(u64)(%s %s 0)" % (form, self.pick(["==", "!="]))
         if op in ("/", "%"):
             return "(%s %s (%s | 1))" % (a, op, b)
         if op in ("<<", ">>"):
@@ -166,6 +185,19 @@ class Gen:
                 c = "%s < %s" % (self.int_expr(ints, 2), self.int_expr(ints, 2))
                 return ["if (%s) {" % c] + ["  " + s for s in stmt(depth + 1)] + ["} else {"] + \
                        ["  " + s for s in stmt(depth + 1)] + ["}"]
+            if r < 0.90 and ints:
+                # Loops over the grid, reading and writing rows whose
+                # addresses do not change in the inner loop.
+                self.loops += 1
+                r1, c1 = "r%d" % self.loops, "c%d" % self.loops
+                e = self.int_expr(ints, 2)
+                if rng.random() < 0.5:
+                    return ["for (int %s = 0; %s < %d; %s++)" % (r1, r1, rows, r1),
+                            "  for (int %s = 0; %s < %d; %s++)" % (c1, c1, cols, c1),
+                            "    grid[%s][%s] += (int)((%s + (u64)%s) %% 1000);" % (r1, c1, e, c1)]
+                row = "(int)(%s %% %d)" % (e, rows)
+                return ["for (int %s = 0; %s < %d; %s++)" % (c1, c1, cols, c1),
+                        "  mix((u64)grid[%s][%s] * 3 + (u64)grid[%d][%s]);" % (row, c1, rng.randrange(rows), c1)]
             if r < 0.93 and self.functions:
                 callee, ct = self.pick(self.functions)
                 call = "%s(%s, %s)" % (callee, "(int)(%s %% 100)" % self.int_expr(ints, 2) if ints else "1",

@@ -322,10 +322,12 @@ bool encode_store(encoding* e, const machine_function* fn, const machine_operand
   return fail(e, "unsupported memory transfer");
 }
 
-bool encode_lea(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s) {
+// A 64-bit address unless `wide` is false: then its low half, with the
+// upper half cleared (32-bit arithmetic formed by the address unit).
+bool encode_lea(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s, bool wide) {
   if (!present(d) || !present(s)) return fail(e, "memory transfer requires two operands");
   if (!is_gpr(d) || !is_mem(s)) return fail(e, "unsupported memory transfer");
-  return put_instruction(e, fn, ops(true, 0x8D), reg_code(d), s);
+  return put_instruction(e, fn, ops(wide, 0x8D), reg_code(d), s);
 }
 
 struct arith_codes {
@@ -382,20 +384,19 @@ bool encode_test(encoding* e, const machine_function* fn, const machine_operand*
 }
 
 // imul d, s; imul d, imm (d = d * imm); imul d, s, imm (d = s * imm). An
-// immediate that fits a signed byte takes the short 6B form. Only imul d, s
-// has a 32-bit form (wide false), for an int read from memory.
+// immediate that fits a signed byte takes the short 6B form. Each has a
+// 32-bit form (wide false), which clears the upper half.
 bool encode_imul(encoding* e, const machine_function* fn, const machine_operand* d, const machine_operand* s,
                  const machine_operand* factor, bool wide) {
   if (!is_gpr(d)) return fail(e, "unsupported imul form");
-  if (factor && (!is_imm(factor) || !(is_gpr(s) || is_mem(s)) || !wide)) return fail(e, "unsupported imul form");
+  if (factor && (!is_imm(factor) || !(is_gpr(s) || is_mem(s)))) return fail(e, "unsupported imul form");
   if (!factor && (is_gpr(s) || is_mem(s))) return put_instruction(e, fn, ops2(0, wide, 0x0F, 0xAF), reg_code(d), s);
-  if (!wide) return fail(e, "unsupported imul form");
   const machine_operand* imm = factor ? factor : s;
   const machine_operand* source = factor ? s : d;
   if (is_imm(imm)) {
     if (!fits_i32(imm->value)) return fail(e, "immediate does not fit a 32-bit field");
     bool byte = imm->value >= -128 && imm->value <= 127;
-    if (!put_instruction(e, fn, ops(true, byte ? 0x6B : 0x69), reg_code(d), source)) return false;
+    if (!put_instruction(e, fn, ops(wide, byte ? 0x6B : 0x69), reg_code(d), source)) return false;
     if (byte)
       put8(e, static_cast<u64>(imm->value) & 0xFF);
     else
@@ -433,18 +434,20 @@ u32 shift_digit(machine_opcode opcode) {
   internal_error("shift_digit", "%s is not a shift", machine_op(opcode).name);
 }
 
+// A 64-bit shift unless `wide` is false (a 32-bit one, which clears the
+// upper half).
 bool encode_shift(encoding* e, const machine_function* fn, machine_opcode opcode, const machine_operand* d,
-                  const machine_operand* s) {
+                  const machine_operand* s, bool wide) {
   u32 ext = shift_digit(opcode);
   if (!is_gpr(d)) return fail(e, UNSUPPORTED);
   if (is_imm(s)) {
-    if (!put_instruction(e, fn, ops(true, 0xC1), ext, d)) return false;
+    if (!put_instruction(e, fn, ops(wide, 0xC1), ext, d)) return false;
     put8(e, static_cast<u64>(s->value) & 0xFF);
     return true;
   }
   if (is_gpr(s)) {
     if (s->value != X64_REG_RCX) return fail(e, "unsupported shift operand");
-    return put_instruction(e, fn, ops(true, 0xD3), ext, d);
+    return put_instruction(e, fn, ops(wide, 0xD3), ext, d);
   }
   return fail(e, UNSUPPORTED);
 }
@@ -642,7 +645,7 @@ bool emitter_encode_instruction(encoding* e, const machine_function* fn, const m
     case MACHINE_OP_MOV: ok = encode_mov(e, fn, d, s); break;
     case MACHINE_OP_LOAD: ok = encode_load(e, fn, in, d, s); break;
     case MACHINE_OP_STORE: ok = encode_store(e, fn, d, s); break;
-    case MACHINE_OP_LEA: ok = encode_lea(e, fn, d, s); break;
+    case MACHINE_OP_LEA: ok = encode_lea(e, fn, d, s, !(in->cond & MACHINE_COND_32BIT)); break;
     case MACHINE_OP_ADD:
     case MACHINE_OP_SUB:
     case MACHINE_OP_AND:
@@ -674,7 +677,7 @@ bool emitter_encode_instruction(encoding* e, const machine_function* fn, const m
     case MACHINE_OP_IMUL_WIDE: ok = encode_div_like(e, fn, in->opcode, d); break;
     case MACHINE_OP_SHL:
     case MACHINE_OP_SHR:
-    case MACHINE_OP_SAR: ok = encode_shift(e, fn, in->opcode, d, s); break;
+    case MACHINE_OP_SAR: ok = encode_shift(e, fn, in->opcode, d, s, !(in->cond & MACHINE_COND_32BIT)); break;
     case MACHINE_OP_SETCC: ok = encode_setcc(e, fn, in, d); break;
     case MACHINE_OP_JMP:
     case MACHINE_OP_JCC: ok = encode_branch_or_call(e, in, d); break;

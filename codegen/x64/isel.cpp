@@ -915,6 +915,7 @@ static void scan_function(ir_function* function, isel_function_state* state) {
       break;
     }
   }
+  isel_plan_invariants(function, state);
   isel_plan_addresses(state);
   isel_plan_extensions(state);
   isel_plan_memory_operands(state);
@@ -1017,6 +1018,19 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
   return s;
 }
 
+// Selects an instruction, unless it is folded into others: those are
+// selected where their loads, stores and geps form their addresses, or
+// where their tests against 0 read them.
+static comp_status select_unless_folded(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  const isel_function_state& state = *c->state;
+  const u32 id = instr->result_id;
+  if (id && (state.folded_geps.count(id) || state.absorbed_offsets.count(id) || state.folded_loads.count(id) ||
+             state.zero_tested.count(id)))
+    return comp_status_ok(status);
+  c->span = instr->span;
+  return select_instruction(status, c, instr);
+}
+
 static comp_status select_function(comp_status* status, isel_context& c, isel_function_state& state,
                                    ir_function* function, machine_function* out) {
   out->name = function->name;
@@ -1036,6 +1050,7 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
   selection_order(function, &state);
   const std::vector<u64>& order = state.scratch.order;
   mark_loop_blocks(function, order, &state);
+  isel_find_loop_nest(function, &state);
   scan_function(function, &state);
   isel_plan_switch_tables(function, order, &state);
   KX_TRY(copy_parameters(status, &c, function));
@@ -1077,10 +1092,22 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
     auto table = state.switch_tables.empty() ? state.switch_tables.end() : state.switch_tables.find(i);
     // A switch's first test ends in the table jump instead of its branch.
     u64 selected = instructions.size() - (table != state.switch_tables.end() ? 1 : 0);
+    // The invariant address arithmetic of the loop this block enters, before
+    // its closing branch.
+    const ir_instruction* closing = state.hoist_start.empty() || state.hoist_start[i] == state.hoist_start[i + 1] ||
+                                            instructions.empty()
+                                        ? nullptr
+                                        : &instructions.back();
     for (const ir_instruction& selecting : instructions.first(selected)) {
       const ir_instruction* instr = &selecting;
+      if (instr == closing) {
+        for (u32 k = state.hoist_start[i]; k < state.hoist_start[i + 1]; ++k)
+          KX_TRY(select_unless_folded(status, &c, state.hoist_list[k]));
+      }
       c.span = instr->span;
-      if (instr->opcode == IR_OP_PHI) {
+      if (instr->result_id && isel_is_hoisted(&state, instr->result_id)) {
+        // Selected before the loop.
+      } else if (instr->opcode == IR_OP_PHI) {
         machine_operand dst;
         if (const value_binding* b = isel_find_value(&state, instr->result_id)) {
           dst = b->operand;
@@ -1089,13 +1116,8 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
           isel_bind_value(&state, instr->result_id, &dst);
         }
         KX_TRY(record_phi(status, &c, &dst, instr));
-      } else if (instr->result_id &&
-                 (state.folded_geps.count(instr->result_id) || state.absorbed_offsets.count(instr->result_id) ||
-                  state.folded_loads.count(instr->result_id) || state.zero_tested.count(instr->result_id))) {
-        // Selected where its loads, stores and geps form their addresses,
-        // or where its tests against 0 read it.
       } else {
-        KX_TRY(select_instruction(status, &c, instr));
+        KX_TRY(select_unless_folded(status, &c, instr));
       }
     }
     if (table != state.switch_tables.end()) {

@@ -57,6 +57,21 @@ static const ir_instruction* folded_load(const isel_context* c, const ir_value* 
   return c->state->folded_loads.find(value->id);
 }
 
+static bool is_32_bit_integer_type(const ir_type* type) {
+  return type->kind >= IR_TYPE_I8 && type->kind <= IR_TYPE_I32 && isel_type_width(type) == 32;
+}
+
+// add, sub and mul of 32-bit integers, and shl of one by a constant below
+// 32, are done on the low halves (`imul r32, r32, k`): the result comes
+// zero-extended, which is all an unsigned one needs.
+static bool done_on_low_half(const ir_instruction* instr) {
+  if (!is_32_bit_integer_type(&instr->result_type)) return false;
+  if (instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL) return true;
+  const ir_value* count = isel_value_operand(instr, 1);
+  return instr->opcode == IR_OP_SHL && count && count->kind == IR_VALUE_CONST_INT &&
+         (ir_value_const_int(count) & 63) < 32;
+}
+
 static comp_status select_integer_binary(comp_status* status, isel_context* c, const ir_instruction* instr) {
   const ir_value* lhs = isel_value_operand(instr, 0);
   const ir_value* rhs = isel_value_operand(instr, 1);
@@ -80,7 +95,12 @@ static comp_status select_integer_binary(comp_status* status, isel_context* c, c
     isel_bind_value(c->state, instr->result_id, &r);
     return comp_status_ok(status);
   }
-  if (rhs) KX_TRY(isel_value_in_reg_or_imm(status, c, rhs, &right));
+  const bool low_half = done_on_low_half(instr);
+  // A 32-bit operation takes any 32-bit constant as its immediate.
+  if (low_half && rhs && rhs->kind == IR_VALUE_CONST_INT)
+    right = machine_operand_make_imm(static_cast<i32>(static_cast<u32>(ir_value_const_int(rhs))), 64);
+  else if (rhs)
+    KX_TRY(isel_value_in_reg_or_imm(status, c, rhs, &right));
   if (instr->opcode == IR_OP_SHL || instr->opcode == IR_OP_SHR) {
     // Counts are taken modulo the register width; an immediate count keeps
     // its low six bits so it always encodes.
@@ -95,12 +115,13 @@ static comp_status select_integer_binary(comp_status* status, isel_context* c, c
   }
   machine_operand r = isel_new_vreg(c);
   KX_TRY(isel_emit_mov(status, c, &r, &left));
-  KX_TRY(isel_emit(status, c, integer_opcode(instr), &r, &right));
+  KX_TRY(isel_emit(status, c, integer_opcode(instr), &r, &right, low_half ? MACHINE_COND_32BIT : 0));
   // add, sub, mul and shl can carry out of a narrow width: re-extend, unless
   // nothing reads more than the low bits.
   if ((instr->opcode == IR_OP_ADD || instr->opcode == IR_OP_SUB || instr->opcode == IR_OP_MUL ||
        instr->opcode == IR_OP_SHL) &&
-      !c->state->unextended.count(instr->result_id)) {
+      !c->state->unextended.count(instr->result_id) &&
+      !(low_half && isel_ir_type_is_unsigned(&instr->result_type))) {
     KX_TRY(isel_normalize(status, c, &r, &instr->result_type));
   }
   isel_bind_value(c->state, instr->result_id, &r);
@@ -688,6 +709,8 @@ void isel_plan_extensions(isel_function_state* state) {
       state->fitting_narrowings.insert(instr->result_id);
       arithmetic = false;
     }
+    // An unsigned result of a 32-bit operation is extended as it is made.
+    if (done_on_low_half(instr) && isel_ir_type_is_unsigned(&instr->result_type)) arithmetic = false;
     if (arithmetic && instr->result_id && narrow_integer(&instr->result_type)) {
       if (!state->unextended.count(instr->result_id)) candidates.push_back(instr->result_id);
       state->unextended.insert(instr->result_id);

@@ -58,6 +58,21 @@ struct isel_id_instructions {
   }
 };
 
+// A loop of the function: its head, the loop around it, and the block that
+// enters it (kept while selecting, which forms invariant addresses there).
+struct isel_loop {
+  u32 head;       // IR block position
+  u32 parent;     // the innermost loop holding this one, UINT32_MAX for none
+  u32 preheader;  // the one block outside that jumps to the head, and only there; UINT32_MAX for none
+  u32 enter, leave;  // numbers of a walk of the loop tree: a holds b when a.enter <= b.enter and b.leave <= a.leave
+  bool natural;   // the head dominates every block of the loop
+};
+
+struct isel_loop_nest {
+  std::vector<isel_loop> loops;  // each parent before its children
+  std::vector<u32> innermost;    // by IR block position: its innermost loop, UINT32_MAX for none
+};
+
 // The selector's whole view of one function: its analysis, made before any
 // instruction is selected (definitions and uses, loops, fused compares,
 // folded addresses, values left unextended), and what selection records as
@@ -83,6 +98,15 @@ struct isel_function_state {
   // loops hold it.
   std::vector<u8> block_in_loop;
   std::vector<u32> loop_depth;
+  isel_loop_nest loops;
+  // Loop-invariant address arithmetic selected before its loop: by result
+  // id, the IR block position whose closing branch it is selected before
+  // (UINT32_MAX: selected in its own block; empty when nothing moves); the
+  // moved instructions of block b are hoist_list[hoist_start[b] ..
+  // hoist_start[b + 1]), in selection order.
+  std::vector<u32> hoisted_to;
+  std::vector<u32> hoist_start;
+  std::vector<const ir_instruction*> hoist_list;
   // By IR block position: the block's one predecessor, or UINT32_MAX when it
   // has none or several (a chain of these leads up to a dominating branch).
   std::vector<u32> sole_predecessor;
@@ -195,7 +219,9 @@ struct isel_function_state {
     std::vector<order_visit> stack;
     std::vector<std::pair<u64, u64>> back_edges;
     std::vector<u8> seen, claimed, in_chain;
-    std::vector<u32> incoming_copies, def_block, candidates;
+    std::vector<u32> incoming_copies, def_block, candidates, place, hoist_fill;
+    std::vector<u8> kept;
+    std::vector<const ir_instruction*> moved;
     std::vector<const ir_instruction*> widenings;
     std::vector<u64> chain, targets;
     std::vector<std::pair<i64, u64>> cases;
@@ -331,6 +357,17 @@ comp_status isel_select_control_op(comp_status* status, isel_context* c, const i
 comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_instruction* instr);
 comp_status isel_select_mem_op(comp_status* status, isel_context* c, const ir_instruction* instr);
 
+// The loops of the function, nested, with their preheaders (the loops'
+// blocks, predecessors, back edges and dominators must be known).
+void isel_find_loop_nest(ir_function* function, isel_function_state* state);
+// Finds the loop-invariant address arithmetic to select before its loop,
+// and moves the blocks the scan noted for it (uses must be known; before
+// the other planning).
+void isel_plan_invariants(ir_function* function, isel_function_state* state);
+// Whether the instruction is selected before the loop it stands in.
+inline bool isel_is_hoisted(const isel_function_state* state, u32 id) {
+  return id < state->hoisted_to.size() && state->hoisted_to[id] != UINT32_MAX;
+}
 // Finds the folded geps, absorbed offsets and globals to keep in registers
 // among the address candidates the scan noted (defs and users must be known).
 void isel_plan_addresses(isel_function_state* state);

@@ -305,7 +305,9 @@ constexpr u32 MACHINE_CALL_IMPORT = 1;
 // jcc, setcc and call never do, so it cannot clash with their use of cond.
 constexpr u32 MACHINE_COND_FRAME = 0x100;
 // On cmp and test: compare the low 32 bits of the operands only, so a 32-bit
-// value need not be extended first.
+// value need not be extended first. On add, sub, imul, and, or, xor, the
+// shifts and lea: work on the low 32 bits, and clear the upper half of the
+// destination (the zero extension of the 32-bit result).
 constexpr u32 MACHINE_COND_32BIT = 0x200;
 // On load, store and fmov: an access of a volatile object. The peephole
 // passes never remove it, merge it with another, or answer it from a

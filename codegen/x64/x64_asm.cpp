@@ -269,7 +269,8 @@ static void x64_asm_print_jump_tables(FILE* out, const machine_function* functio
   if (!printed.empty()) std::fputs("section .text\n", out);
 }
 
-// An arithmetic instruction, compare or test done on the low 32 bits.
+// An arithmetic instruction, shift, compare, test or lea done on the low 32
+// bits.
 static bool x64_asm_is_32_bit_operation(const machine_instruction* instr) {
   switch (instr->opcode) {
     case MACHINE_OP_ADD:
@@ -278,6 +279,10 @@ static bool x64_asm_is_32_bit_operation(const machine_instruction* instr) {
     case MACHINE_OP_AND:
     case MACHINE_OP_OR:
     case MACHINE_OP_XOR:
+    case MACHINE_OP_SHL:
+    case MACHINE_OP_SHR:
+    case MACHINE_OP_SAR:
+    case MACHINE_OP_LEA:
     case MACHINE_OP_CMP:
     case MACHINE_OP_TEST: return (instr->cond & MACHINE_COND_32BIT) != 0;
     default: return false;
@@ -315,10 +320,15 @@ void x64_asm_print_instruction(FILE* out, const machine_function* function, cons
   bool is_float = machine_op(instr->opcode).is_float;
   std::fprintf(out, "    %s", is_float ? x64_asm_float_mnemonic(instr) : x64_opcode_mnemonic(instr->opcode));
   if (x64_asm_is_32_bit_operation(instr)) {
-    // Registers by their 32-bit names, memory with its size.
+    // Registers by their 32-bit names, memory with its size (a lea's
+    // address has none).
     for (u64 i = 0; i < instr->operand_count; ++i) {
       std::fputs(i == 0 ? " " : ", ", out);
-      x64_asm_print_memory_sized(out, function, machine_instruction_operand(instr, i), 32);
+      const machine_operand* operand = machine_instruction_operand(instr, i);
+      if (instr->opcode == MACHINE_OP_LEA && i == 1)
+        x64_asm_print_operand(out, function, operand);
+      else
+        x64_asm_print_memory_sized(out, function, operand, 32);
     }
     std::fputs("\n", out);
     return;

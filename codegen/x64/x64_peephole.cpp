@@ -463,8 +463,9 @@ u32 canonicalize_zero_and_flags(machine_block* block, u32* tests) {
       ++i;
       continue;
     }
+    // (A 32-bit one clears the upper half: it stays.)
     if ((a->opcode == MACHINE_OP_ADD || a->opcode == MACHINE_OP_SUB || a->opcode == MACHINE_OP_OR) &&
-        is_zero_imm(a1) && peephole_flags_dead_after(block, i)) {
+        !(a->cond & MACHINE_COND_32BIT) && is_zero_imm(a1) && peephole_flags_dead_after(block, i)) {
       gone.mark(i++);
       ++count;
       continue;
@@ -1008,11 +1009,30 @@ u32 thread_jumps(machine_function* f, const block_index& index, jump_edges* edge
   return count;
 }
 
+// The one block `block` goes on to: its closing jmp's target, or its
+// follower in the original order when it falls through; null when it may
+// go elsewhere too (a jcc or a table) or returns.
+machine_block* sole_successor(const block_index& index, const std::vector<machine_block*>& original,
+                              const machine_block* block) {
+  u64 count = size(block);
+  for (u64 i = count >= 2 ? count - 2 : 0; i < count; ++i) {
+    const instr_t* instr = at(const_cast<machine_block*>(block), i);
+    if (instr->opcode == MACHINE_OP_JCC || instr->opcode == MACHINE_OP_JTAB) return nullptr;
+  }
+  const instr_t* last = count ? at(const_cast<machine_block*>(block), count - 1) : nullptr;
+  if (last && last->opcode == MACHINE_OP_JMP) return find_block(index, op(last, 0));
+  if (last && machine_op_ends_flow(last->opcode)) return nullptr;
+  return block->index + 1 < original.size() ? original[block->index + 1] : nullptr;
+}
+
 // Orders the blocks so that a block's jump target follows it where it can:
 // the block's own successor in the original order first, then the target of
-// its closing jump. A block that falls through keeps its follower, or gets
-// an explicit jump when the follower was placed elsewhere. A jump that
-// cannot be made fails before any block moves.
+// its closing jump. The two arms of an if and else (each going on to the
+// same join) are the exception: the arm the branch takes when its condition
+// holds, the first in the source, follows, and the other arm is laid out
+// apart. A block that falls through keeps its follower, or gets an explicit
+// jump when the follower was placed elsewhere. A jump that cannot be made
+// fails before any block moves.
 comp_status order_blocks(comp_status* status, machine_function* f, block_index* index_to_move) {
   const block_index& index = *index_to_move;
   u64 n = f->blocks.count;
@@ -1049,6 +1069,15 @@ comp_status order_blocks(comp_status* status, machine_function* f, block_index* 
         if (!machine_op_is_jump(jump->opcode)) continue;
         machine_block* target = find_block(index, op(jump, 0));
         if (target && target->index == b + 1 && !placed[b + 1]) next = b + 1;
+      }
+      if (next == n && last->opcode == MACHINE_OP_JMP && count >= 2 && at(block, count - 2)->opcode == MACHINE_OP_JCC) {
+        machine_block* taken = find_block(index, op(at(block, count - 2), 0));
+        machine_block* other = find_block(index, op(last, 0));
+        if (taken && other && taken != other && !placed[taken->index] && !placed[other->index]) {
+          machine_block* join = sole_successor(index, original, taken);
+          if (join && join != taken && join != other && join == sole_successor(index, original, other))
+            next = taken->index;
+        }
       }
       if (next == n && last->opcode == MACHINE_OP_JMP)
         if (machine_block* target = find_block(index, op(last, 0)); target && !placed[target->index]) next = target->index;

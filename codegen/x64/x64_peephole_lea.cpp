@@ -1,7 +1,10 @@
 // The address unit as an adder: copies followed by additions, additions of
 // three terms and multiplications by 3, 5 and 9 become one `lea` where the
 // flags they would set are not read. Runs after the other block passes, on
-// physical registers only.
+// physical registers only. Arithmetic done on the low 32 bits becomes a
+// 32-bit lea (the low half of the sum, the upper half cleared), as long as
+// every step folded is 32-bit: a 64-bit step after a 32-bit one would add
+// to the cleared upper half.
 #include <vector>
 
 #include "codegen/x64/x64_peephole.h"
@@ -18,6 +21,8 @@ instr_t* at(machine_block* block, u64 i) { return static_cast<instr_t*>(block->i
 u64 size(const machine_block* block) { return block->instructions.count; }
 
 bool plain(const instr_t* instr) { return (instr->cond & MACHINE_COND_FRAME) == 0; }
+
+bool low_half(const instr_t* instr) { return (instr->cond & MACHINE_COND_32BIT) != 0; }
 
 // A whole general-purpose register other than rsp (which cannot index).
 bool is_gpr64(const machine_operand* o) {
@@ -61,15 +66,16 @@ struct folded {
   std::vector<u8> gone;
 };
 
-// lea d, [sum] in place of instructions first .. last, which become one.
-void replace_with_lea(machine_block* block, u64 first, u64 last, const machine_operand& d, const address& a,
+// lea d, [sum] in place of instructions first .. last, which become one; a
+// 32-bit lea when `low` is set.
+void replace_with_lea(machine_block* block, u64 first, u64 last, const machine_operand& d, const address& a, bool low,
                       folded* out) {
   machine_operand memory = machine_operand_make_mem_indirect(a.base, static_cast<i32>(a.displacement), 64);
   if (a.index) memory = machine_operand_with_index(memory, a.index, 0, a.scale);
   instr_t* head = at(block, first);
   machine_operand dst = d;
   dst.width = 64;
-  *head = machine_instruction_make(MACHINE_OP_LEA, head->span, 0, &dst, &memory);
+  *head = machine_instruction_make(MACHINE_OP_LEA, head->span, low ? MACHINE_COND_32BIT : 0, &dst, &memory);
   if (last > first && out->gone.empty()) out->gone.assign(size(block), 0);
   for (u64 k = first + 1; k <= last; ++k) {
     out->gone[k] = 1;
@@ -79,9 +85,9 @@ void replace_with_lea(machine_block* block, u64 first, u64 last, const machine_o
 }
 
 // An add or sub of a register or immediate into `d` (a register to d only
-// for add, never d itself).
-bool is_step_of(const instr_t* instr, const machine_operand* d) {
-  if (!plain(instr) || instr->operand_count != 2) return false;
+// for add, never d itself), on the low 32 bits exactly when `low` is set.
+bool is_step_of(const instr_t* instr, const machine_operand* d, bool low) {
+  if (!plain(instr) || instr->operand_count != 2 || low_half(instr) != low) return false;
   if (instr->opcode != MACHINE_OP_ADD && instr->opcode != MACHINE_OP_SUB) return false;
   const machine_operand* d0 = &instr->operands[0];
   const machine_operand* s = &instr->operands[1];
@@ -99,7 +105,17 @@ u32 fold_additions(machine_block* block, u64 i, folded* out) {
   if (!is_gpr64(&d)) return 0;
   address sum;
   u64 next = i + 1;
+  // Instructions already folded away stand between the terms as nops.
+  auto skip = [&](u64 k) {
+    while (k < size(block) && !out->gone.empty() && out->gone[k]) ++k;
+    return k;
+  };
+  // The width of the steps: a lea's or addition's own, or after a copy the
+  // first step's.
+  bool low = low_half(first);
   if (first->opcode == MACHINE_OP_MOV) {
+    u64 step = skip(next);
+    low = step < size(block) && low_half(at(block, step));
     const machine_operand* s = &first->operands[1];
     if (!is_gpr64(s) || same(s, &d)) return 0;
     sum.base = static_cast<u32>(s->value);
@@ -111,7 +127,8 @@ u32 fold_additions(machine_block* block, u64 i, folded* out) {
     sum.index = m->scale ? m->index : 0;
     sum.scale = m->scale;
     sum.displacement = m->displacement;
-  } else if (is_step_of(first, &d) && first->opcode == MACHINE_OP_ADD && first->operands[1].kind == MACHINE_OPERAND_REG) {
+  } else if (is_step_of(first, &d, low) && first->opcode == MACHINE_OP_ADD &&
+             first->operands[1].kind == MACHINE_OPERAND_REG) {
     // Two additions in a row into one register: the first one's register
     // term stands in the sum beside the register itself.
     sum.base = static_cast<u32>(d.value);
@@ -119,14 +136,9 @@ u32 fold_additions(machine_block* block, u64 i, folded* out) {
   } else {
     return 0;
   }
-  // Instructions already folded away stand between the terms as nops.
-  auto skip = [&](u64 k) {
-    while (k < size(block) && !out->gone.empty() && out->gone[k]) ++k;
-    return k;
-  };
   u64 k = next == i ? i : skip(next), last = i;
   u32 steps = 0;
-  for (; k < size(block) && steps < 2 && is_step_of(at(block, k), &d); k = skip(k + 1)) {
+  for (; k < size(block) && steps < 2 && is_step_of(at(block, k), &d, low); k = skip(k + 1)) {
     const instr_t* step = at(block, k);
     if (!add_term(&sum, &step->operands[1], step->opcode == MACHINE_OP_SUB)) break;
     last = k;
@@ -137,7 +149,7 @@ u32 fold_additions(machine_block* block, u64 i, folded* out) {
   if (!peephole_flags_dead_after(block, last)) return 0;
   // lea d, [s] is the copy itself; leave it to the copy passes.
   if (!sum.index && sum.displacement == 0) return 0;
-  replace_with_lea(block, i, last, d, sum, out);
+  replace_with_lea(block, i, last, d, sum, low, out);
   return 1;
 }
 
@@ -176,7 +188,7 @@ u32 fold_small_multiply(machine_block* block, u64 i, folded* out) {
   product.base = static_cast<u32>(source->value);
   product.index = product.base;
   product.scale = static_cast<u8>(factor->value - 1);
-  replace_with_lea(block, i, last, d, product, out);
+  replace_with_lea(block, i, last, d, product, low_half(at(block, last)), out);
   return 1;
 }
 

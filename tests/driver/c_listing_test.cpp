@@ -233,6 +233,96 @@ TEST(CListing, RemaindersAndMasksComparedWithZeroAreTests) {
   for (const listing_case& c : cases) check(c);
 }
 
+// 32-bit additions, subtractions, products and constant left shifts work on
+// the low halves, which leaves an unsigned result zero-extended: a hash loop
+// on an unsigned int multiplies with no extension after it, and a product
+// by 3 or a sum of three terms is a 32-bit lea. An int result read whole is
+// sign-extended from the low half.
+TEST(CListing, ThirtyTwoBitArithmeticWorksOnTheLowHalves) {
+  const listing_case cases[] = {
+      {"hash step", "-O2",
+       "unsigned f(const unsigned char *p, int n) {\n"
+       "  unsigned h = 2166136261u;\n"
+       "  for (int i = 0; i < n; i++) { h ^= p[i]; h *= 16777619u; }\n"
+       "  return h;\n"
+       "}\n",
+       {"imul E, 16777619"}, {"imul R, 16777619"}},
+      {"lea forms", "-O2",
+       "unsigned long long f(unsigned a, unsigned b) { return (unsigned long long)(a * 3u + 1u) + (a + b + 7u); }\n",
+       {"lea E, [rcx+rcx*2+1]", "lea E, [rcx+rdx+7]"}, {}},
+      {"int product read whole", "-O2", "long long f(int a, int b) { return (long long)(a * b); }\n",
+       {"imul ecx, edx", "movsxd rcx, ecx"}, {}},
+      {"shift by a constant", "-O2", "unsigned f(unsigned x) { return (x << 5) ^ 3; }\n", {"shl E, 5"}, {}},
+  };
+  for (const listing_case& c : cases) check(c);
+  // No 32-bit copy of a register onto itself (a zero extension) is left.
+  std::string text = listing_of(cases[0]);
+  EXPECT_FALSE(std::regex_search(text, std::regex("    mov (e[a-z]+|r[0-9]+d), \\1\n"))) << text;
+}
+
+// The two arms of an if and else in a loop: the arm taken when the
+// condition holds (the halving one here) follows the test in line, and the
+// other is laid out apart, jumping back to the join.
+TEST(CListing, TheArmTakenWhenTheConditionHoldsFallsThrough) {
+  const listing_case c{"halving arm", "-O2",
+                       "long long f(long long n) {\n"
+                       "  long long c = 0;\n"
+                       "  while (n != 1) { if (n % 2 == 0) n = n / 2; else n = 3 * n + 1; c++; }\n"
+                       "  return c;\n"
+                       "}\n",
+                       {"test cl, 1", "jne c_if_else_4", "jmp c_if_end_5"},
+                       {"je c_if_then"}};
+  check(c);
+  std::string text = listing_of(c);
+  // The halving (a shift right by 1) comes between the test and the loop's
+  // jump back; the tripling comes after the function's return.
+  size_t test = text.find("test cl, 1"), halve = text.find("sar "), back = text.find("jne c_while_body_1");
+  size_t triple = text.find("+rcx*2+1]");
+  ASSERT_NE(test, std::string::npos) << text;
+  ASSERT_NE(triple, std::string::npos) << text;
+  EXPECT_LT(test, halve) << text;
+  EXPECT_LT(halve, back) << text;
+  EXPECT_LT(text.find("ret\n"), triple) << text;
+}
+
+// At -O2 a row's address that does not change in the inner loop (a[i] in a
+// matrix product, p + row * width) is formed once before the loop: the loop
+// multiplies only by its own counter.
+TEST(CListing, LoopInvariantAddressesAreFormedBeforeTheLoop) {
+  const listing_case cases[] = {
+      {"matrix row", "-O2",
+       "int a[300][300];\n"
+       "int b[300][300];\n"
+       "int f(int i, int j, int n) {\n"
+       "  int s = 0;\n"
+       "  for (int k = 0; k < n; k++) s += a[i][k] * b[k][j];\n"
+       "  return s;\n"
+       "}\n",
+       {"imul R, R, 1200"}, {}},
+      {"flat row", "-O2",
+       "long long f(const int *p, int row, int width) {\n"
+       "  long long s = 0;\n"
+       "  for (int k = 0; k < width; k++) s += p[row * width + k];\n"
+       "  return s;\n"
+       "}\n",
+       {}, {}},
+  };
+  for (const listing_case& c : cases) check(c);
+  // Before the loop, and once in it for the counter's own product.
+  std::string text = listing_of(cases[0]);
+  size_t loop = text.find(".align 16");
+  ASSERT_NE(loop, std::string::npos) << text;
+  EXPECT_NE(text.substr(0, loop).find("1200"), std::string::npos) << text;
+  std::string in_loop = text.substr(loop);
+  EXPECT_EQ(in_loop.find("1200"), in_loop.rfind("1200")) << text;
+  // The row's product is formed before the loop, which only adds k.
+  text = listing_of(cases[1]);
+  loop = text.find(".align 16");
+  ASSERT_NE(loop, std::string::npos) << text;
+  EXPECT_TRUE(std::regex_search(text.substr(0, loop), line_pattern("imul E, E"))) << text;
+  EXPECT_EQ(text.substr(loop).find("imul"), std::string::npos) << text;
+}
+
 // At -O3 an address walked by a counting loop's counter (a column of a
 // matrix) steps by the row's size instead of multiplying the counter by it
 // on every turn; -O2 multiplies.
