@@ -293,7 +293,7 @@ def main():
     WALL_CLOCK = args.wall
 
     korvex = os.path.abspath(args.korvex)
-    work = args.work or tempfile.mkdtemp(prefix="korvex-bench-")
+    work = os.path.abspath(args.work or tempfile.mkdtemp(prefix="korvex-bench-"))
     os.makedirs(work, exist_ok=True)
     wanted = args.refs.split(",")
     refs = [(name, exe) for key, name, exe in (("tcc", "tcc", "tcc"), ("gcc", "mingw gcc", "x86_64-w64-mingw32-gcc"))

@@ -101,15 +101,10 @@ int compiler_compile(compiler* c, int argc, char** argv) {
     // The status line stands for the errors a failure did not push; an
     // allocation failure is always said, as nothing else explains exit code 2.
     if (!diagnostic_has_errors(sink) || status.code == STATUS_NO_MEMORY) compiler_print_status(&status);
-  } else {
-    // A compile that succeeded prints its warnings, with the notes beside
-    // them; a note alone (how an input was read) only explains a failure.
-    for (u64 i = 0; i < sink->records.count; ++i) {
-      if (vector_get<diagnostic>(&sink->records, i)->severity == DIAG_WARNING) {
-        compiler_print_diagnostics(&c->pipeline);
-        break;
-      }
-    }
+  } else if (sink->warning_count) {
+    // The warnings of a compile that succeeded, with their notes; notes
+    // alone explain nothing that happened.
+    compiler_print_diagnostics(&c->pipeline);
   }
   return compiler_exit_code(&status, sink);
 }

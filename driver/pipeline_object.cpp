@@ -475,6 +475,13 @@ struct pipeline_function_stream {
   pipeline_stream_watch* watch = nullptr;
   comp_status failure{};  // the first failure; no function is compiled after it
   bool failed = false;
+  // The functions handed over and not compiled yet, and their IR
+  // instructions; then, while they are compiled, each one's status and
+  // machine function.
+  std::vector<ir_function*> queue;
+  u64 queued_instructions = 0;
+  std::vector<comp_status> batch_results;
+  std::vector<machine_function*> batch_machine;
 };
 
 pipeline_function_stream* pipeline_function_stream_create(comp_status* status, arena* a, const target_info* target,
@@ -507,53 +514,131 @@ pipeline_function_stream* pipeline_function_stream_create(comp_status* status, a
   return stream;
 }
 
+namespace {
+
+// Functions are compiled in batches, each step taken over every function of
+// the batch before the next step: the code of a step stays in the
+// processor's cache while it runs over several small functions, instead of
+// every step's code being fetched again for each function, and the front
+// end's own code stays there while it reads the batch. A batch is compiled
+// once it holds this many functions or IR instructions; a function that
+// would take it past the instructions goes into the next one.
+constexpr u64 kBatchFunctions = 32;
+constexpr u64 kBatchInstructions = 1024;
+
+u64 ir_instruction_total(const ir_function* function) {
+  u64 total = 0;
+  for (u64 b = 0; b < ir_function_block_count(function); ++b)
+    total += ir_block_instruction_count(ir_function_block_at(function, b));
+  return total;
+}
+
+// The IR steps of one function: counts and checks, the passes, the dump.
+comp_status prepare_ir(comp_status* status, pipeline_function_stream* stream, ir_function* function) {
+  pipeline_stream_watch* watch = stream->watch;
+  if (watch) KX_TRY(watch_ir(status, watch, function, &watch->frontend));
+  if (stream->passes) KX_TRY(pass_manager_run_function(status, stream->passes, function));
+  if (watch) KX_TRY(watch_ir(status, watch, function, &watch->optimized));
+  if (watch && watch->ir_text) pipeline_dump_ir_function(watch->ir_text, function);
+  return comp_status_ok(status);
+}
+
+// Selection of one function into a new machine function (stored in *out
+// even when selection fails). Nothing after selection reads the IR: names
+// in the machine IR point at the module's own storage, not at the body.
+comp_status select_machine_function(comp_status* status, pipeline_function_stream* stream, ir_function* function,
+                                    machine_function** out) {
+  machine_function* f = machine_create_function(&stream->machine, &function->name);
+  *out = f;
+  if (!f) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_isel_run");
+  f->is_local = function->is_internal == 1;
+  if (stream->align_loops) f->flags |= MACHINE_FUNCTION_ALIGN_LOOPS;
+  comp_status s = x64_isel_select_function(status, &stream->isel, function, f);
+  ir_function_release_body(function);
+  return s;
+}
+
+// What follows selection: allocation and frame, the peephole passes, the
+// unwind check, the watch and the encoding.
+comp_status finish_machine_step(comp_status* status, pipeline_function_stream* stream, u32 step, machine_function* f) {
+  switch (step) {
+    case 0: return lower_function(status, nullptr, &stream->regalloc, &stream->scheduler, f);
+    case 1: return stream->no_opt ? comp_status_ok(status) : x64_peephole_optimize_function(status, f);
+    case 2: return check_unwind(status, &stream->unwind, f);
+    default:
+      if (stream->watch) KX_TRY(watch_machine(status, stream->watch, f));
+      if (stream->watch && stream->watch->no_object) return comp_status_ok(status);
+      return emit_function(status, &stream->emitter, &stream->functions, f);
+  }
+}
+constexpr u32 kMachineSteps = 4;
+
+}  // namespace
+
+// Compiles the functions handed over, step by step over the batch. A
+// function whose step fails takes no further step; the failure kept is that
+// of the first function, in the order they came, that failed, where compiling
+// them one at a time would have stopped. Nothing the later ones did is seen
+// then: a failed compile writes none of its outputs.
+static void compile_batch(pipeline_function_stream* stream) {
+  std::vector<ir_function*>& queue = stream->queue;
+  const u64 n = queue.size();
+  if (n == 0) return;
+  std::vector<comp_status>& results = stream->batch_results;
+  std::vector<machine_function*>& machine = stream->batch_machine;
+  results.assign(n, comp_status{});
+  machine.assign(n, nullptr);
+  comp_status status;
+  for (u64 i = 0; i < n; ++i) results[i] = prepare_ir(&status, stream, queue[i]);
+  for (u64 i = 0; i < n; ++i)
+    if (comp_status_is_ok(&results[i])) results[i] = select_machine_function(&status, stream, queue[i], &machine[i]);
+  for (u32 step = 0; step < kMachineSteps; ++step)
+    for (u64 i = 0; i < n; ++i)
+      if (comp_status_is_ok(&results[i])) results[i] = finish_machine_step(&status, stream, step, machine[i]);
+  // The batch's machine functions are the module's last ones.
+  for (u64 i = n; i-- > 0;)
+    if (machine[i]) machine_module_release_last_function(&stream->machine);
+  for (u64 i = 0; i < n; ++i) {
+    ir_function_release_body(queue[i]);
+    if (!comp_status_is_ok(&results[i]) && !stream->failed) {
+      stream->failed = true;
+      stream->failure = results[i];
+    }
+  }
+  queue.clear();
+  stream->queued_instructions = 0;
+}
+
 comp_status pipeline_function_stream_add(comp_status* status, pipeline_function_stream* stream,
                                          ir_function* function) {
   if (!stream || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_build_object");
   if (stream->failed) return *status = stream->failure;
   if (ir_function_block_count(function) == 0) return comp_status_ok(status);  // a declaration
-  pipeline_stream_watch* watch = stream->watch;
-  comp_status s = comp_status_ok(status);
-  if (watch) s = watch_ir(status, watch, function, &watch->frontend);
-  if (comp_status_is_ok(&s) && stream->passes) s = pass_manager_run_function(status, stream->passes, function);
-  if (comp_status_is_ok(&s) && watch) s = watch_ir(status, watch, function, &watch->optimized);
-  if (comp_status_is_ok(&s) && watch && watch->ir_text) pipeline_dump_ir_function(watch->ir_text, function);
-  machine_function* f = nullptr;
-  if (comp_status_is_ok(&s)) {
-    f = machine_create_function(&stream->machine, &function->name);
-    if (!f) s = comp_status_fail(status, STATUS_NO_MEMORY, "x64_isel_run");
-  }
-  if (f) {
-    f->is_local = function->is_internal == 1;
-    if (stream->align_loops) f->flags |= MACHINE_FUNCTION_ALIGN_LOOPS;
-    s = x64_isel_select_function(status, &stream->isel, function, f);
-    // Nothing after selection reads the IR: names in the machine IR point at
-    // the module's own storage, not at the body.
-    ir_function_release_body(function);
-    if (comp_status_is_ok(&s)) s = lower_function(status, nullptr, &stream->regalloc, &stream->scheduler, f);
-    if (comp_status_is_ok(&s) && !stream->no_opt) s = x64_peephole_optimize_function(status, f);
-    if (comp_status_is_ok(&s)) s = check_unwind(status, &stream->unwind, f);
-    if (comp_status_is_ok(&s) && watch) s = watch_machine(status, watch, f);
-    if (comp_status_is_ok(&s) && !(watch && watch->no_object))
-      s = emit_function(status, &stream->emitter, &stream->functions, f);
-    machine_module_release_last_function(&stream->machine);
-  }
-  ir_function_release_body(function);
-  if (!comp_status_is_ok(&s)) {
-    stream->failed = true;
-    stream->failure = s;
-  }
-  return s;
+  const u64 size = ir_instruction_total(function);
+  if (!stream->queue.empty() && stream->queued_instructions + size > kBatchInstructions) compile_batch(stream);
+  stream->queue.push_back(function);
+  stream->queued_instructions += size;
+  if (stream->queue.size() >= kBatchFunctions || stream->queued_instructions >= kBatchInstructions)
+    compile_batch(stream);
+  if (stream->failed) return *status = stream->failure;
+  return comp_status_ok(status);
+}
+
+comp_status pipeline_function_stream_flush(comp_status* status, pipeline_function_stream* stream) {
+  if (!stream) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_build_object");
+  compile_batch(stream);
+  if (stream->failed) return *status = stream->failure;
+  return comp_status_ok(status);
 }
 
 comp_status pipeline_function_stream_drain(comp_status* status, pipeline_function_stream* stream, ir_module* module) {
   if (!stream || !module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_build_object");
+  compile_batch(stream);
   // Functions the front end did not hand over as it went, in module order.
   for (u64 i = 0; i < ir_module_function_count(module); ++i) {
     KX_TRY(pipeline_function_stream_add(status, stream, ir_module_function_at(module, i)));
   }
-  if (stream->failed) return *status = stream->failure;
-  return comp_status_ok(status);
+  return pipeline_function_stream_flush(status, stream);
 }
 
 comp_status pipeline_function_stream_finish(comp_status* status, pipeline_function_stream* stream, ir_module* module,

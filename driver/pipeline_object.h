@@ -42,19 +42,24 @@ struct pipeline_stream_watch {
   std::unordered_set<const ir_function*> compiled;  // the module's other functions are declarations
 };
 
-// Optimizer, code generator and encoding one function at a time. Each
-// function added runs the passes of `passes` (none when null), is selected,
-// allocated, laid out, optimised unless no_opt and encoded; then its machine
-// IR and the body of its IR are released, so memory follows the largest
-// function, not the whole file. With a watch, each function is verified,
-// counted and written out as asked before it is released. The first failure
-// is kept: adding more functions returns it and compiles nothing.
+// Optimizer, code generator and encoding a few functions at a time. The
+// functions added are taken in batches of a few small ones (or one large
+// one), in the order they come: each runs the passes of `passes` (none when
+// null), is selected, allocated, laid out, optimised unless no_opt and
+// encoded; then its machine IR and the body of its IR are released, so
+// memory follows the largest batch, not the whole file. Adding a function
+// may compile the batch before it; flushing compiles what was added. With a
+// watch, each function is verified, counted and written out as asked before
+// it is released. The first failure is kept: adding more functions returns
+// it and compiles nothing.
 struct pipeline_function_stream;
 pipeline_function_stream* pipeline_function_stream_create(comp_status* status, arena* a, const target_info* target,
                                                           pass_manager* passes, u8 no_opt, u8 align_loops = 0,
                                                           pipeline_stream_watch* watch = nullptr);
 comp_status pipeline_function_stream_add(comp_status* status, pipeline_function_stream* stream,
                                          ir_function* function);
+// Compiles the functions handed over and not compiled yet.
+comp_status pipeline_function_stream_flush(comp_status* status, pipeline_function_stream* stream);
 // Adds the module's functions that still have bodies, in module order.
 comp_status pipeline_function_stream_drain(comp_status* status, pipeline_function_stream* stream, ir_module* module);
 // Drains, then builds `out` as pipeline_build_object does.

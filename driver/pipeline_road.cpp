@@ -171,7 +171,11 @@ comp_status compile_primary(comp_status* status, road* r, const source_file* sou
     streamed.streamed = pipeline_stage_stream_begin(status, p, r->primary_path);
     if (!streamed.streamed) return *status;
   }
-  KX_TRY(frontend->run(status, p, source));
+  const comp_status ran = frontend->run(status, p, source);
+  // The last functions handed over are compiled before the module is looked
+  // at again, whether the front end succeeded or not.
+  if (streamed.streamed) pipeline_stage_stream_flush(streamed.streamed);
+  KX_TRY(ran);
   if (diagnostic_has_errors(&p->diagnostics))
     return comp_status_fail(status, frontend->failure_code, frontend->failure_message);
   KX_TRY(check_outputs_against_reads(status, r));

@@ -241,9 +241,9 @@ struct pipeline_streamed_codegen {
   pipeline_function_stream* stream = nullptr;
 };
 
-// The module's hook: each function the front end finishes is compiled at
-// once. A failure is kept by the stream and reported after the front end,
-// whose own errors come first.
+// The module's hook: each function the front end finishes is handed to the
+// stream, which compiles it with the batch it closes. A failure is kept by
+// the stream and reported after the front end, whose own errors come first.
 static comp_status stream_function_done(comp_status* status, void* context, ir_function* function) {
   (void)pipeline_function_stream_add(status, static_cast<pipeline_streamed_codegen*>(context)->stream, function);
   return comp_status_ok(status);
@@ -352,6 +352,12 @@ pipeline_ir_counts pipeline_stage_stream_ir_counts(const pipeline* p, const pipe
 
 pipeline_machine_counts pipeline_stage_stream_machine_counts(const pipeline_streamed_codegen* streamed) {
   return streamed ? streamed->watch.machine : pipeline_machine_counts{0, 0, 0, 0};
+}
+
+void pipeline_stage_stream_flush(pipeline_streamed_codegen* streamed) {
+  comp_status s;
+  // A failure is kept by the stream and reported by the finish.
+  if (streamed) (void)pipeline_function_stream_flush(&s, streamed->stream);
 }
 
 comp_status pipeline_stage_stream_finish(comp_status* status, pipeline* p, pipeline_streamed_codegen* streamed) {

@@ -67,15 +67,19 @@ comp_status pipeline_stage_codegen(comp_status* status, pipeline* p);
 // by function. Only the IR stops keep the whole module.
 bool pipeline_can_stream_functions(const options* opts);
 // The optimizer (unless no_opt) and the code generator one function at a
-// time. Begin before the front end runs: from then on each function the
-// front end finishes is compiled and released at once; the text outputs
-// (the optimized IR beside `primary_path`, the listing) are open from then.
-// Finish after it: the remaining functions, then the COFF object unless the
-// run stops at the listing, then the per-pass dumps and the optimized IR
-// are committed. Write the listing after that. End releases the state on
-// every path, removes outputs not committed and detaches it from the module.
+// time. Begin before the front end runs: from then on the functions the
+// front end finishes are compiled and released a few at a time, in the
+// order they come; the text outputs (the optimized IR beside
+// `primary_path`, the listing) are open from then. Flush right after the
+// front end, whatever its result: the functions handed over are compiled
+// then. Finish after it: the remaining functions, then the COFF object
+// unless the run stops at the listing, then the per-pass dumps and the
+// optimized IR are committed. Write the listing after that. End releases
+// the state on every path, removes outputs not committed and detaches it
+// from the module.
 struct pipeline_streamed_codegen;
 pipeline_streamed_codegen* pipeline_stage_stream_begin(comp_status* status, pipeline* p, string_view primary_path);
+void pipeline_stage_stream_flush(pipeline_streamed_codegen* streamed);
 comp_status pipeline_stage_stream_finish(comp_status* status, pipeline* p, pipeline_streamed_codegen* streamed);
 comp_status pipeline_stage_stream_write_listing(comp_status* status, pipeline* p, pipeline_streamed_codegen* streamed);
 void pipeline_stage_stream_end(pipeline* p, pipeline_streamed_codegen* streamed);

@@ -251,13 +251,17 @@ namespace {
 
 // First block of a fresh body arena: a small function fits in it.
 constexpr u64 kBodyArenaFirstBytes = 16 * 1024;
-// Arenas kept for reuse; a whole-module compile releases every body at the
-// end, and more spares than this would only hold memory.
-constexpr u64 kBodyArenaSpares = 4;
+// Arenas kept for reuse: enough for the functions the code generator takes
+// in one batch, and no more bytes than this in all, which a whole-module
+// compile (releasing every body at the end) would otherwise only hold.
+constexpr u64 kBodyArenaSpares = 32;
+constexpr u64 kBodyArenaKeptBytes = u64{16} << 20;
 
 struct body_arena_pool {
   arena* spares[kBodyArenaSpares] = {};
   u64 count = 0;
+  u64 sizes[kBodyArenaSpares] = {};  // the bytes each holds, as released
+  u64 bytes = 0;  // sizes[] together
   ~body_arena_pool() {
     for (u64 i = 0; i < count; ++i) arena_destroy(spares[i]);
   }
@@ -266,17 +270,24 @@ struct body_arena_pool {
 thread_local body_arena_pool body_arenas;
 
 arena* body_arena_acquire() {
-  if (body_arenas.count) return body_arenas.spares[--body_arenas.count];
+  if (body_arenas.count) {
+    --body_arenas.count;
+    body_arenas.bytes -= body_arenas.sizes[body_arenas.count];
+    return body_arenas.spares[body_arenas.count];
+  }
   return arena_create(kBodyArenaFirstBytes);
 }
 
 void body_arena_release(arena* a) {
   if (!a) return;
-  if (body_arenas.count == kBodyArenaSpares) {
+  if (body_arenas.count == kBodyArenaSpares || body_arenas.bytes + a->total_capacity > kBodyArenaKeptBytes) {
     arena_destroy(a);
     return;
   }
+  const u64 size = a->total_capacity;
   arena_reset_as_one_block(a);
+  body_arenas.bytes += size;
+  body_arenas.sizes[body_arenas.count] = size;
   body_arenas.spares[body_arenas.count++] = a;
 }
 

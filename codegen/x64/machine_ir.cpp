@@ -29,33 +29,45 @@ namespace {
 // piece is as large as all before it together, so a large function takes
 // few.
 constexpr u64 kStorageFirstBytes = 16 * 1024;
-// An arena that grew beyond this is not kept: holding a huge function's
-// memory through the rest of the compile would only raise the peak.
+// Arenas kept for reuse: enough for the functions compiled in one batch.
+// One that grew beyond kStorageKeptBytes is not kept, nor more bytes than
+// that in all: holding a huge function's memory through the rest of the
+// compile would only raise the peak.
+constexpr u64 kStorageSpares = 32;
 constexpr u64 kStorageKeptBytes = u64{32} << 20;
 
 struct spare_storage {
-  arena* kept = nullptr;
-  ~spare_storage() { arena_destroy(kept); }
+  arena* kept[kStorageSpares] = {};
+  u64 count = 0;
+  u64 sizes[kStorageSpares] = {};  // the bytes each holds, as released
+  u64 bytes = 0;  // sizes[] together
+  ~spare_storage() {
+    for (u64 i = 0; i < count; ++i) arena_destroy(kept[i]);
+  }
 };
 
 thread_local spare_storage storage_pool;
 
 arena* storage_acquire() {
-  if (arena* a = storage_pool.kept) {
-    storage_pool.kept = nullptr;
-    return a;
+  if (storage_pool.count) {
+    --storage_pool.count;
+    storage_pool.bytes -= storage_pool.sizes[storage_pool.count];
+    return storage_pool.kept[storage_pool.count];
   }
   return arena_create(kStorageFirstBytes);
 }
 
 void storage_release(arena* a) {
   if (!a) return;
-  if (storage_pool.kept || a->total_capacity > kStorageKeptBytes) {
+  if (storage_pool.count == kStorageSpares || storage_pool.bytes + a->total_capacity > kStorageKeptBytes) {
     arena_destroy(a);
     return;
   }
+  const u64 size = a->total_capacity;
   arena_reset_as_one_block(a);
-  storage_pool.kept = a;
+  storage_pool.bytes += size;
+  storage_pool.sizes[storage_pool.count] = size;
+  storage_pool.kept[storage_pool.count++] = a;
 }
 
 // `bytes` of the function's storage, taken from the pool on first use; null

@@ -155,12 +155,30 @@ bool frame_emit_xmm_saves(frame_emitter& fe, const x64_frame* frame, bool restor
 }
 
 bool frame_emit(frame_emitter& fe, machine_opcode opcode, std::initializer_list<machine_operand> ops) {
-  machine_instruction instr{};
-  instr.opcode = opcode;
-  instr.cond = MACHINE_COND_FRAME;
-  for (const machine_operand& op : ops) instr.operands[instr.operand_count++] = op;
-  return comp_status_is_ok(vector_push(fe.status, fe.out, &instr));
+  // Built in its place at the end of the list.
+  auto* instr = static_cast<machine_instruction*>(vector_push_uninitialized(fe.out));
+  if (!instr) {
+    (void)comp_status_fail(fe.status, STATUS_NO_MEMORY, "vector_push");
+    return false;
+  }
+  std::memset(static_cast<void*>(instr), 0, sizeof *instr);
+  instr->opcode = opcode;
+  instr->cond = MACHINE_COND_FRAME;
+  for (const machine_operand& op : ops) instr->operands[instr->operand_count++] = op;
+  return true;
 }
+
+// The prolog and epilog lists, kept from function to function so that
+// they are grown once, not for each function.
+struct frame_lists {
+  vector prolog{nullptr, sizeof(machine_instruction), 0, 0, nullptr};
+  vector epilog{nullptr, sizeof(machine_instruction), 0, 0, nullptr};
+  ~frame_lists() {
+    vector_dispose(&prolog);
+    vector_dispose(&epilog);
+  }
+};
+thread_local frame_lists kept_lists;
 
 // sub rsp, size; with page probing for large frames: the stack grows one
 // page at a time and each new page is touched before the next, so the guard
@@ -253,10 +271,10 @@ comp_status x64_frame_lower_prolog_epilog(comp_status* status, x64_frame* frame,
   u32 size = frame_align_up(frame->frame_size, 8);
   if (!frame_function_needs_frame(frame, function)) return comp_status_ok(status);
   bool dynamic = (function->flags & MACHINE_FUNCTION_DYNAMIC_STACK) != 0;
-  vector prolog;
-  vector epilog;
-  KX_TRY(vector_init(status, &prolog, nullptr, sizeof(machine_instruction), 0));
-  KX_TRY(vector_init(status, &epilog, nullptr, sizeof(machine_instruction), 0));
+  vector& prolog = kept_lists.prolog;
+  vector& epilog = kept_lists.epilog;
+  vector_clear(&prolog);
+  vector_clear(&epilog);
   frame_emitter prolog_out{status, &prolog};
   frame_emitter epilog_out{status, &epilog};
   bool ok = frame_emit_prolog(prolog_out, frame, size) && frame_emit_epilog(epilog_out, frame, size, dynamic);
@@ -270,8 +288,6 @@ comp_status x64_frame_lower_prolog_epilog(comp_status* status, x64_frame* frame,
     if (b != 0 && returns == 0) continue;
     ok = comp_status_is_ok(frame_insert_in_place(status, block, b == 0 ? &prolog : nullptr, &epilog, returns));
   }
-  vector_dispose(&prolog);
-  vector_dispose(&epilog);
   return ok ? comp_status_ok(status) : *status;
 }
 

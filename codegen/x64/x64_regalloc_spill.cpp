@@ -697,29 +697,18 @@ regalloc_direct regalloc_direct_done(comp_status status) {
   return comp_status_is_ok(status) ? regalloc_direct::kDone : regalloc_direct::kFailed;
 }
 
-// Completes `out`, whose two operands are written, as regalloc_emit
-// completes an instruction made from `instr`.
-bool regalloc_direct_finish(const machine_instruction* instr, machine_instruction* out) {
-  out->opcode = instr->opcode;
-  out->operand_count = 2;
-  std::memset(static_cast<void*>(&out->operands[2]), 0, sizeof(machine_operand));
-  out->span = instr->span;
-  out->cond = instr->cond;
-  return true;
-}
-
-// Fills `out` as regalloc_emit does for the two operands of `instr`, each
-// written in place by its function: false when one of them needs spill code.
+// Fills `out` with the two operands of `instr`, each written by its
+// function (which may read the other operand of `instr`, never `out`).
 template <typename First, typename Second>
-bool regalloc_direct_pair(x64_regalloc* ra, const machine_instruction* instr, machine_instruction* out, First first,
+bool regalloc_direct_pair(x64_regalloc* ra, const machine_instruction* instr, machine_operand* out, First first,
                           Second second) {
-  return first(ra, &instr->operands[0], &out->operands[0]) && second(ra, &instr->operands[1], &out->operands[1]) &&
-         regalloc_direct_finish(instr, out);
+  return first(ra, &instr->operands[0], &out[0]) && second(ra, &instr->operands[1], &out[1]);
 }
 
-// The two-operand forms: what the lowering gives when no operand needs
-// spill code. False when one does.
-bool regalloc_direct_two(x64_regalloc* ra, const machine_instruction* instr, machine_instruction* out) {
+// The two-operand forms: the two operands the lowering gives when no
+// operand needs spill code, written to out[0] and out[1]. False when one
+// does (out may then hold part of them).
+bool regalloc_direct_two(x64_regalloc* ra, const machine_instruction* instr, machine_operand* out) {
   const machine_operand* a = &instr->operands[0];
   const machine_operand* b = &instr->operands[1];
   auto copy = [](x64_regalloc*, const machine_operand* op, machine_operand* to) {
@@ -733,16 +722,16 @@ bool regalloc_direct_two(x64_regalloc* ra, const machine_instruction* instr, mac
       if (a->kind == MACHINE_OPERAND_VREG) return regalloc_direct_pair(ra, instr, out, regalloc_substitute, regalloc_substitute);
       return regalloc_direct_pair(ra, instr, out, copy, regalloc_substitute);
     case MACHINE_OP_STORE: {
-      if (!regalloc_substitute(ra, a, &out->operands[0])) return false;
+      if (!regalloc_substitute(ra, a, &out[0])) return false;
       // An immediate that fits the 32-bit field is stored as it is, except
       // after a symbol's rel32 displacement, which must end the instruction.
-      const machine_operand& mem = out->operands[0];
+      const machine_operand& mem = out[0];
       if (b->kind == MACHINE_OPERAND_IMM && mem.kind != MACHINE_OPERAND_SYMBOL &&
           (emitter_access_width(mem.width) < 64 || b->value == static_cast<i64>(static_cast<i32>(b->value))))
-        out->operands[1] = *b;
-      else if (!regalloc_direct_register(ra, b, &out->operands[1]))
+        out[1] = *b;
+      else if (!regalloc_direct_register(ra, b, &out[1]))
         return false;
-      return regalloc_direct_finish(instr, out);
+      return true;
     }
     case MACHINE_OP_MOV:
       if (a->kind == MACHINE_OPERAND_VREG || a->kind == MACHINE_OPERAND_REG)
@@ -773,20 +762,91 @@ bool regalloc_direct_two(x64_regalloc* ra, const machine_instruction* instr, mac
   }
 }
 
+// Writes into `out` what regalloc_emit makes of `instr` with the two
+// operands `ops`.
+void regalloc_direct_finish(const machine_instruction* instr, const machine_operand* ops, machine_instruction* out) {
+  out->opcode = instr->opcode;
+  out->operand_count = 2;
+  out->operands[0] = ops[0];
+  out->operands[1] = ops[1];
+  std::memset(static_cast<void*>(&out->operands[2]), 0, sizeof(machine_operand));
+  out->span = instr->span;
+  out->cond = instr->cond;
+}
+
+// Whether an instruction names a float value or an XMM register: those take
+// the lowering's own paths.
+bool regalloc_names_float(const x64_regalloc* ra, const machine_instruction* instr, u64 float_length) {
+  for (u64 k = 0; k < instr->operand_count; ++k) {
+    const machine_operand* op = &instr->operands[k];
+    if (op->kind == MACHINE_OPERAND_REG ? op->is_xmm != 0
+                                        : op->kind == MACHINE_OPERAND_VREG &&
+                                              static_cast<u64>(op->value) < float_length && ra->float_class[op->value])
+      return true;
+  }
+  return false;
+}
+
+// The direct rewriting of instruction `i` of a block's own list into place
+// `w` (at most i) of that list, whose places below w hold what rewriting
+// gave so far: the number of instructions written (0 when it goes), or -1,
+// with nothing written, when it needs the lowering. It writes exactly what
+// regalloc_rewrite_direct appends.
+int regalloc_direct_in_place(x64_regalloc* ra, machine_instruction* data, u64 i, u64 w, u64 float_length) {
+  const machine_instruction* instr = &data[i];
+  if (regalloc_names_float(ra, instr, float_length)) return -1;
+  auto keep = [&] {
+    if (w != i) data[w] = *instr;
+    return 1;
+  };
+  switch (instr->opcode) {
+    case MACHINE_OP_NOP: return 0;
+    case MACHINE_OP_CQO:
+    case MACHINE_OP_JMP:
+    case MACHINE_OP_JCC:
+    case MACHINE_OP_RET: return keep();
+    case MACHINE_OP_CALL: {
+      const machine_operand* target = machine_instruction_operand(instr, 0);
+      if (target && (target->kind == MACHINE_OPERAND_VREG || target->kind == MACHINE_OPERAND_MEM_INDIRECT)) return -1;
+      return keep();
+    }
+    case MACHINE_OP_SETCC: {
+      const machine_operand* d = machine_instruction_operand(instr, 0);
+      if (!d) return -1;
+      if (d->kind == MACHINE_OPERAND_REG) return keep();
+      machine_operand reg{};
+      if (d->kind != MACHINE_OPERAND_VREG || !regalloc_substitute(ra, d, &reg)) return -1;
+      machine_instruction& out = data[w];
+      const text_span span = instr->span;
+      const u32 cond = instr->cond;
+      std::memset(static_cast<void*>(&out), 0, sizeof out);
+      out.opcode = MACHINE_OP_SETCC;
+      out.operand_count = 1;
+      out.operands[0] = reg;
+      out.span = span;
+      out.cond = cond;
+      return 1;
+    }
+    default: break;
+  }
+  if (instr->operand_count < 2) return -1;
+  machine_operand ops[2];
+  if (!regalloc_direct_two(ra, instr, ops)) return -1;
+  // A copy between two values that share one register goes.
+  if (instr->opcode == MACHINE_OP_MOV && instr->operands[0].kind == MACHINE_OPERAND_VREG &&
+      instr->operands[1].kind == MACHINE_OPERAND_VREG && ops[0].value == ops[1].value)
+    return 0;
+  regalloc_direct_finish(instr, ops, &data[w]);
+  return 1;
+}
+
 // `float_length`: the entries of ra->float_class in use (0 when there is no
 // such map).
 regalloc_direct regalloc_rewrite_direct(const regalloc_rewriter& rw, const machine_instruction* instr,
                                         u64 float_length) {
   x64_regalloc* ra = rw.ra;
   const u32 opcode = instr->opcode;
-  // Float values and XMM registers take the lowering's own paths.
-  for (u64 k = 0; k < instr->operand_count; ++k) {
-    const machine_operand* op = &instr->operands[k];
-    if (op->kind == MACHINE_OPERAND_REG ? op->is_xmm != 0
-                                        : op->kind == MACHINE_OPERAND_VREG &&
-                                              static_cast<u64>(op->value) < float_length && ra->float_class[op->value])
-      return regalloc_direct::kNo;
-  }
+  if (regalloc_names_float(ra, instr, float_length)) return regalloc_direct::kNo;
   switch (opcode) {
     case MACHINE_OP_NOP: return regalloc_direct::kDone;
     case MACHINE_OP_CQO:
@@ -810,16 +870,15 @@ regalloc_direct regalloc_rewrite_direct(const regalloc_rewriter& rw, const machi
     default: break;
   }
   if (instr->operand_count < 2) return regalloc_direct::kNo;
-  machine_instruction* out = regalloc_next_slot(rw);
-  if (!out) return regalloc_direct_done(comp_status_fail(rw.status, STATUS_NO_MEMORY, "vector_push"));
-  if (!regalloc_direct_two(ra, instr, out)) {
-    --rw.out->count;
-    return regalloc_direct::kNo;
-  }
+  machine_operand ops[2];
+  if (!regalloc_direct_two(ra, instr, ops)) return regalloc_direct::kNo;
   // A copy between two values that share one register goes.
   if (opcode == MACHINE_OP_MOV && instr->operands[0].kind == MACHINE_OPERAND_VREG &&
-      instr->operands[1].kind == MACHINE_OPERAND_VREG && out->operands[0].value == out->operands[1].value)
-    --rw.out->count;
+      instr->operands[1].kind == MACHINE_OPERAND_VREG && ops[0].value == ops[1].value)
+    return regalloc_direct::kDone;
+  machine_instruction* out = regalloc_next_slot(rw);
+  if (!out) return regalloc_direct_done(comp_status_fail(rw.status, STATUS_NO_MEMORY, "vector_push"));
+  regalloc_direct_finish(instr, ops, out);
   return regalloc_direct::kDone;
 }
 
@@ -1043,8 +1102,32 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
     std::vector<u32>& held = regalloc_workspace_of(ra)->held;
     const bool holds = !names_scratch || names_scratch[b];
     bool held_known = false;  // worked out for the first instruction that needs spill code
+    // Instructions that need no spill code are rewritten in the block's own
+    // list, each into the first place not yet written (a copy merged away
+    // leaves none). Up to the first one that needs the lowering: what was
+    // written moves to the working list, and the rest of the block is
+    // rewritten there. The places from the write position to that
+    // instruction still hold the instructions they held, so the scratch
+    // registers held from that instruction on come out as from the list
+    // untouched: only the positions before it see writes in new places.
+    auto* data = static_cast<machine_instruction*>(block->instructions.data);
+    const u64 n = block->instructions.count;
+    u64 written = 0;
+    u64 first = 0;
+    for (; first < n; ++first) {
+      const int made = regalloc_direct_in_place(ra, data, first, written, float_length);
+      if (made < 0) break;
+      written += static_cast<u64>(made);
+    }
+    if (first == n) {
+      block->instructions.count = written;
+      continue;
+    }
     vector_clear(&fresh);
-    for (u64 i = 0; i < block->instructions.count; ++i) {
+    if (!comp_status_is_ok(vector_reserve(status, &fresh, written))) return *status;
+    if (written) std::memcpy(fresh.data, data, written * sizeof(machine_instruction));
+    fresh.count = written;
+    for (u64 i = first; i < n; ++i) {
       const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
       rw.tmpl = instr;
       const regalloc_direct direct = regalloc_rewrite_direct(rw, instr, float_length);

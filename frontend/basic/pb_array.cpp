@@ -268,6 +268,40 @@ dimension_bounds bounds_of_dimension(const pb_var* var, const pb_array_bounds& b
   return {pb_i64_const(var->dims[d].lower), pb_i64_const(var->dims[d].extent)};
 }
 
+i64 shift_of_dimension(const pb_var* var, u32 d) {
+  return pb_array_rank(var) == 1 ? var->subscript_shift : var->dims[d].shift;
+}
+
+// The subscripts of an array declared from a negative lower bound, moved to
+// the positions the array keeps its elements at (each plus its dimension's
+// shift), as integer values in `out`; `shifted` stays false for every other
+// array, whose subscripts are used as written.
+comp_status shift_subscripts(comp_status* status, pb_lower_ctx* ctx, const pb_var* var, const pb_subscripts* index,
+                             text_span span, pb_subscripts* out, bool* shifted) {
+  *shifted = var->subscript_shift != 0;
+  for (u32 d = 1; d < pb_array_rank(var) && !*shifted; ++d) *shifted = var->dims[d].shift != 0;
+  if (!*shifted) return comp_status_ok(status);
+  *out = *index;
+  for (u32 d = 0; d < index->count && d < pb_array_rank(var); ++d) {
+    i64 shift = shift_of_dimension(var, d);
+    pb_value* v = &out->values[d];
+    if (shift == 0) continue;
+    if (v->kind == PB_VALUE_INT && v->is_int) {
+      *v = pb_value_int_const(v->int_value + shift);
+      continue;
+    }
+    ir_value subscript{};
+    KX_TRY(pb_value_require_int_ir(status, ctx, v, span, &subscript));
+    KX_TRY(pb_release_used_text(status, ctx, v, &v->ir, span));  // a VARIANT made for the subscript
+    pb_value moved{};
+    moved.kind = PB_VALUE_INT;
+    moved.has_ir = 1;
+    moved.ir = binary(ctx, IR_OP_ADD, cast(ctx, subscript, pb_ir_i64(), span), pb_i64_const(shift), span);
+    *v = moved;
+  }
+  return comp_status_ok(status);
+}
+
 // Branches to `outside` unless lower <= i < end. Every array keeps
 // 0 <= LBOUND <= end, so one unsigned compare does: i - LBOUND against
 // end - LBOUND. The test names `outside` first, so the element's own path
@@ -336,6 +370,10 @@ comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var
   u32 rank = pb_array_rank(var);
   if (index->count != rank)
     return pb_report(status, ctx, span, rank == 1 ? "array has one dimension" : "wrong number of array subscripts");
+  pb_subscripts moved{};
+  bool shifted = false;
+  KX_TRY(shift_subscripts(status, ctx, var, index, span, &moved, &shifted));
+  if (shifted) index = &moved;
   ir_value subscripts[PB_ARRAY_MAX_DIMENSIONS];
   bool constant = true;
   for (u32 d = 0; d < rank; ++d) {
@@ -540,7 +578,7 @@ void pb_array_set_initial_lower(pb_lower_ctx* ctx, pb_var* var, i64 lower, text_
 
 comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
                                text_span span) {
-  if (!var->is_dynamic_array || pb_array_rank(var) > 1)
+  if (!var->is_dynamic_array || pb_array_rank(var) > 1 || var->subscript_shift != 0)
     return pb_report(status, ctx, span, "REDIM requires a dynamic array");
   if (pb_find_char_top(bounds, ',') != PB_NPOS)
     return pb_report(status, ctx, span, "an array of several dimensions needs constant bounds");

@@ -107,8 +107,14 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
     if (pb_find_char_top(field, '.') != PB_NPOS) return pb_report(status, ctx, span, "a record field has no fields");
     return pb_report_named(status, ctx, span, "no field of that name in the record's TYPE", field);
   }
-  pb_field_value* row = var ? pb_find_struct_field_value(var, field) : nullptr;
-  if (!var || !row) return comp_status_ok(status);
+  // A store into a variable that is not declared, or that is no record,
+  // names no place: it is refused, never dropped.
+  if (!var) {
+    const char* message = pb_declarations_required(ctx) ? PB_UNDECLARED_VARIABLE : "record variable is not declared";
+    return pb_report_named(status, ctx, span, message, base);
+  }
+  pb_field_value* row = pb_find_struct_field_value(var, field);
+  if (!row) return pb_report_named(status, ctx, span, "not a record variable: it has no fields", base);
   if (udt) {
     ir_value base_address = var->by_reference ? pb_load(ctx, var->storage, pb_ir_ptr(), span) : var->storage;
     ir_value address = gep(ctx, base_address, i64c(f->offset), span);
@@ -180,7 +186,10 @@ comp_status assign_element(comp_status* status, pb_lower_ctx* ctx, string_view t
   pb_var* var = pb_find_var_as_written(ctx, name);
   pb_subscripts subscripts{};
   KX_TRY(pb_eval_subscripts(status, ctx, index_text, span, &subscripts));
-  if (!var || var->type.kind != PB_TYPE_ARRAY) return pb_report(status, ctx, span, "unknown array assignment target");
+  if (!var || var->type.kind != PB_TYPE_ARRAY) {
+    const char* message = !var && pb_declarations_required(ctx) ? PB_UNDECLARED_VARIABLE : "unknown array assignment target";
+    return pb_report_named(status, ctx, span, message, name);
+  }
   if (var->has_storage) return pb_array_write(status, ctx, var, &subscripts, value, span);
   const pb_value& index = subscripts.values[0];
   if (subscripts.count != 1 || !is_int_const(index)) return pb_report(status, ctx, span, "array assignment requires constant index in V7 bootstrap");
@@ -275,7 +284,7 @@ comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_v
     } else {
       if (holds_operator_or_blank(t)) return pb_report(status, ctx, where, "unknown assignment target");
       pb_type type = pb_implicit_type(t);
-      var = pb_create_var(ctx, t, &type, 0, &where);
+      KX_TRY(pb_create_used_var(status, ctx, t, &type, &where, &var));
     }
   }
   pb_value copy = *value;

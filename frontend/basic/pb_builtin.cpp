@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/internal_error.h"
@@ -21,6 +23,62 @@ bool upper_name(string_view name, char (&buffer)[kMaxName + 1]) {
   for (u64 i = 0; i < name.length; ++i) buffer[i] = static_cast<char>(pb_ascii_upper(static_cast<u8>(name.data[i])));
   buffer[name.length] = 0;
   return true;
+}
+
+// The kinds of the arguments of the builtins that take numbers or texts
+// (the letters of pb_builtin_entry::kinds). A name without a row takes
+// arguments of any kind: the constants, MIN and MAX, LEN, SIZEOF, the
+// VARIANT and object tests.
+struct argument_kinds {
+  const char* name;
+  const char* kinds;
+};
+
+constexpr argument_kinds kArgumentKinds[] = {
+    // Texts.
+    {"UCASE$", "t"}, {"LCASE$", "t"}, {"TRIM$", "t"}, {"LTRIM$", "t"}, {"RTRIM$", "t"}, {"LEFT$", "tn"},
+    {"RIGHT$", "tn"}, {"MID$", "tn"}, {"CHR$", "n"}, {"SPACE$", "n"}, {"STRING$", "n*"}, {"ASC", "tn"},
+    {"ASCW", "t"}, {"VAL", "t"}, {"STR$", "n"}, {"INSTR", "tt|ntt"}, {"REPEAT$", "nt"}, {"STRREVERSE$", "t"},
+    {"STRDELETE$", "tnn"}, {"STRINSERT$", "tnt"}, {"REPLACE$", "t"}, {"TALLY", "t"}, {"VERIFY", "t"},
+    {"WCHR$", "n"}, {"SCAN$", "t"}, {"JOIN$", "*t"}, {"NUL$", "n"}, {"PARSE$", "ttn"}, {"PARSECOUNT", "ttn"},
+    {"EXTRACT$", "tnn"}, {"REMAIN$", "tn"}, {"REMOVE$", "tnn"}, {"RETAIN$", "t"}, {"SPLIT", "tnt"},
+    {"BUILD$", "t"}, {"CLIP$", "t"}, {"MCASE$", "tn"}, {"SHRINK$", "tn"}, {"WRAP$", "tn"}, {"UNWRAP$", "t"},
+    {"LSET", "tn"}, {"RSET", "tn"}, {"LSET$", "tn"}, {"RSET$", "tn"}, {"CSET", "t"}, {"CSET$", "t"},
+    {"ALIKE", "t"}, {"LIKE", "t"}, {"MATCH", "t"}, {"REGEXPR", "t"}, {"REGREPL", "t"}, {"CHR$$", "n"},
+    {"ACODE$", "t"}, {"UCODE$", "tn"}, {"CHRTOOEM$", "t"}, {"CHRTOUTF8$", "t"}, {"UTF8TOCHR$", "t"},
+    {"FORMAT$", "nt"}, {"USING$", "t*"}, {"PATHNAME$", "tn"}, {"PATHSCAN$", "t"},
+    // Numbers.
+    {"ABS", "n"}, {"SGN", "n"}, {"SIN", "n"}, {"COS", "n"}, {"SQR", "n"}, {"EXP", "n"}, {"LOG", "n"},
+    {"TAN", "n"}, {"ATN", "n"}, {"RND", "n"}, {"RANDOMIZE", "n"}, {"BIN$", "n"}, {"OCT$", "n"}, {"HEX$", "n"},
+    {"DEC$", "n"}, {"VALI", "t"}, {"VALD", "t"}, {"IIF", "n*"}, {"CHOOSE", "n*"}, {"CBYT", "n"}, {"CINT", "n"},
+    {"CWRD", "n"}, {"CDWD", "n"}, {"CQUD", "n"}, {"CLNG", "n"}, {"CSNG", "n"}, {"CDBL", "n"}, {"CCUR", "n"},
+    {"CEXT", "n"}, {"CEIL", "n"}, {"FLOOR", "n"}, {"FIX", "n"}, {"INT", "n"}, {"ROUND", "n"}, {"FRAC", "n"},
+    {"IS", "n"}, {"ISTRUE", "n"}, {"ISFALSE", "n"}, {"BITS", "n"}, {"BITS$", "n"}, {"BITSE", "n"}, {"BIT", "n"},
+    {"LO", "n"}, {"HI", "n"}, {"DIV", "n"}, {"RGB", "n"}, {"MAKINT", "n"}, {"MAKWRD", "n"}, {"MAKLNG", "n"},
+    {"MAKDWD", "n"}, {"MAKPTR", "n"}, {"ROTATE", "n"}, {"ATN2", "n"}, {"HYPOT", "n"}, {"COSH", "n"},
+    {"SINH", "n"}, {"TANH", "n"}, {"LOG10", "n"}, {"LOG2", "n"}, {"EXP10", "n"}, {"EXP2", "n"},
+    {"ISFINITE", "n"}, {"ISNAN", "n"}, {"ISZERO", "n"}, {"ISINFINITE", "n"}, {"ISNORMAL", "n"},
+    {"ISSUBNORMAL", "n"}, {"MKBYT$", "n"}, {"MKI$", "n"}, {"MKL$", "n"}, {"MKDWD$", "n"}, {"MKQ$", "n"},
+    {"MKS$", "n"}, {"MKD$", "n"}, {"MKE$", "n"}, {"MKCUR$", "n"}, {"MKCUX$", "n"}, {"MKWRD$", "n"},
+    {"CVBYT", "t"}, {"CVI", "t"}, {"CVL", "t"}, {"CVDWD", "t"}, {"CVQ", "t"}, {"CVRD", "t"}, {"CVCUR", "t"},
+    {"CVCUX", "t"}, {"CVS", "t"}, {"CVD", "t"}, {"CVE", "t"},
+    // Dates, files, memory and the system.
+    {"DAYNAME$", "n"}, {"MONTHNAME$", "n"}, {"DATEADD", "tn"}, {"DATEDIFF", "tn"}, {"DATEPART", "tn"},
+    {"DATESERIAL", "n"}, {"DATEVALUE", "t"}, {"TIMESERIAL", "n"}, {"TIMEVALUE", "t"}, {"LOC", "n"},
+    {"SEEK", "n"}, {"LOF", "n"}, {"EOF", "n"}, {"SETEOF", "n"}, {"FLUSH", "n"}, {"KILL", "t"}, {"MKDIR", "t"},
+    {"CHDIR", "t"}, {"RMDIR", "t"}, {"NAME", "t"}, {"FILECOPY", "t"}, {"DIR$", "t"}, {"ISFILE", "t"},
+    {"ISFOLDER", "t"}, {"FILEATTR", "t"}, {"GETATTR", "t"}, {"DISKFREE", "t"}, {"DISKSIZE", "t"},
+    {"SETATTR", "tn"}, {"WIDTH", "n"}, {"FILENAME$", "tn"}, {"INPUT$", "n"}, {"STRPTR", "t"},
+    {"UBOUND", "*n"}, {"LBOUND", "*n"}, {"PEEK$", "n"}, {"PEEK", "n"}, {"POKE", "n"}, {"ALLOCATE", "n"},
+    {"REALLOCATE", "n"}, {"FREE", "n"}, {"HEAPALLOC", "n"}, {"HEAPFREE", "n"}, {"HEAPSIZE", "n"},
+    {"GLOBALALLOC", "n"}, {"GLOBALFREE", "n"}, {"GLOBALLOCK", "n"}, {"GLOBALUNLOCK", "n"}, {"GLOBALSIZE", "n"},
+    {"GLOBALHANDLE", "n"}, {"GLOBALFLAGS", "n"}, {"METRICS", "n"}, {"SHELL", "t"}, {"ERROR$", "n"},
+};
+
+const char* kinds_of(const char* name) {
+  for (const argument_kinds& row : kArgumentKinds)
+    if (std::strcmp(row.name, name) == 0) return row.kinds;
+  return nullptr;
 }
 
 // The rows of the families joined by name: one entry per name with every
@@ -47,8 +105,10 @@ const std::vector<pb_builtin_entry>& joined_table() {
         if (!same->chain) same->chain = row.chain;
         if (!same->string_fast) same->string_fast = row.string_fast;
         if (!same->math_fast) same->math_fast = row.math_fast;
+        if (!same->forms) same->forms = row.forms;
       }
     }
+    for (pb_builtin_entry& row : rows) row.kinds = kinds_of(row.name);
     std::sort(rows.begin(), rows.end(),
               [](const pb_builtin_entry& a, const pb_builtin_entry& b) { return std::strcmp(a.name, b.name) < 0; });
     return rows;
@@ -115,24 +175,73 @@ comp_status narrow_wide_arguments(comp_status* status, pb_builtin_args* call) {
   return comp_status_ok(status);
 }
 
+// The kind letter that argument `index` of a call of `argc` arguments must
+// have ('*' for any).
+char kind_wanted(const char* kinds, u64 argc, u64 index) {
+  std::string_view lists(kinds);
+  std::string_view chosen = lists;
+  for (std::string_view rest = lists; !rest.empty();) {
+    u64 bar = rest.find('|');
+    chosen = rest.substr(0, bar);
+    if (chosen.size() == argc || bar == std::string_view::npos) break;
+    rest = rest.substr(bar + 1);
+  }
+  if (chosen.empty()) return '*';
+  return index < chosen.size() ? chosen[index] : chosen.back();
+}
+
+// A text given where the builtin takes a number, or a number where it takes
+// a text, is refused at the builtin's name: "HEX$ takes a number as
+// argument 1, not a text". A VARIANT's kind is known at run time only.
+comp_status check_argument_kinds(comp_status* status, const pb_builtin_args* call, const pb_builtin_entry& entry) {
+  if (!entry.kinds) return comp_status_ok(status);
+  for (u64 i = 0; i < call->argc; ++i) {
+    const pb_value* v = pb_builtin_arg(call, i);
+    if (!v || v->is_variant) continue;
+    char wanted = kind_wanted(entry.kinds, call->argc, i);
+    bool number = v->kind == PB_VALUE_INT || v->kind == PB_VALUE_FLOAT;
+    const char* wrong = wanted == 'n' && pb_value_is_text(v) ? "a number" : wanted == 't' && number ? "a text" : nullptr;
+    if (!wrong) continue;
+    char text[128];
+    std::snprintf(text, sizeof text, "%s takes %s as argument %u, not %s", entry.name, wrong,
+                  static_cast<unsigned>(i + 1), wanted == 'n' ? "a text" : "a number");
+    // The sink keeps the message by reference: it lives in the module's arena.
+    arena* a = call->ctx->fe->module ? call->ctx->fe->module->arena : nullptr;
+    string_view message = a ? pb_arena_sv(a, sv(text)) : string_view{};
+    text_span span = pb_expr_span_of(call->lexer, call->name);
+    return pb_report(status, call->ctx, span, message.data ? message.data : "builtin argument of the wrong kind");
+  }
+  return comp_status_ok(status);
+}
+
 // The diagnostic of a call whose argument count the builtin does not take:
 // "LEFT$ takes 2 arguments", "MID$ takes 2 or 3 arguments".
 comp_status report_argument_count(comp_status* status, const pb_builtin_args* call, const pb_builtin_entry& entry) {
   u32 low = entry.min_args, high = entry.max_args;
   const char* plural = (high == PB_BUILTIN_ANY_COUNT ? low : high) == 1 ? "" : "s";
-  char text[96];
-  if (high == 0) std::snprintf(text, sizeof text, "%s takes no arguments", entry.name);
-  else if (low == high) std::snprintf(text, sizeof text, "%s takes %u argument%s", entry.name, low, plural);
+  char counts[96];
+  if (high == 0) std::snprintf(counts, sizeof counts, "%s takes no arguments", entry.name);
+  else if (low == high) std::snprintf(counts, sizeof counts, "%s takes %u argument%s", entry.name, low, plural);
   else if (high == PB_BUILTIN_ANY_COUNT)
-    std::snprintf(text, sizeof text, "%s takes at least %u argument%s", entry.name, low, plural);
-  else if (high == low + 1) std::snprintf(text, sizeof text, "%s takes %u or %u arguments", entry.name, low, high);
-  else std::snprintf(text, sizeof text, "%s takes %u to %u arguments", entry.name, low, high);
+    std::snprintf(counts, sizeof counts, "%s takes at least %u argument%s", entry.name, low, plural);
+  else if (high == low + 1) std::snprintf(counts, sizeof counts, "%s takes %u or %u arguments", entry.name, low, high);
+  else std::snprintf(counts, sizeof counts, "%s takes %u to %u arguments", entry.name, low, high);
+  std::string text = counts;
+  if (entry.forms) text = text + ": " + entry.forms;
   // The sink keeps the message by reference: it lives in the module's arena.
   arena* a = call->ctx->fe->module ? call->ctx->fe->module->arena : nullptr;
-  string_view message = a ? pb_arena_sv(a, sv(text)) : string_view{};
+  string_view message = a ? pb_arena_sv(a, string_view{text.data(), text.size()}) : string_view{};
   text_span span = pb_expr_span_of(call->lexer, call->name);
   return pb_report(status, call->ctx, span, message.data ? message.data : "wrong number of arguments to a builtin");
 }
+
+}  // namespace
+
+comp_status pb_builtin_refuse(comp_status* status, const pb_builtin_args* call, const char* message) {
+  return pb_report_named(status, call->ctx, pb_expr_span_of(call->lexer, call->name), message, call->name);
+}
+
+namespace {
 
 bool takes_argument_count(const pb_builtin_entry& entry, u64 argc) {
   return argc >= entry.min_args && (entry.max_args == PB_BUILTIN_ANY_COUNT || argc <= entry.max_args);
@@ -158,9 +267,14 @@ comp_status run_fast(comp_status* status, const pb_builtin_entry* entry, pb_buil
   if (!name) return comp_status_ok(status);
   pb_builtin_args call{};
   if (!fast || !pb_builtin_args_init(&call, lexer, *name, args) || !handled) return comp_status_ok(status);
-  if (takes_argument_count(*entry, call.argc)) return fast(status, &call, out, handled);
+  if (!takes_argument_count(*entry, call.argc)) {
+    *handled = 1;
+    return report_argument_count(status, &call, *entry);
+  }
+  const comp_status kinds = check_argument_kinds(status, &call, *entry);
+  if (comp_status_is_ok(kinds)) return fast(status, &call, out, handled);
   *handled = 1;
-  return report_argument_count(status, &call, *entry);
+  return kinds;
 }
 
 }  // namespace
@@ -185,6 +299,7 @@ comp_status pb_builtin_call(comp_status* status, pb_expr_lexer* lexer, string_vi
   const pb_builtin_entry* entry = pb_builtin_lookup(name);
   if (!entry) return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant PB builtin");
   if (!takes_argument_count(*entry, call.argc)) return report_argument_count(status, &call, *entry);
+  KX_TRY(check_argument_kinds(status, &call, *entry));
   KX_TRY(narrow_wide_arguments(status, &call));
 
   // A fast path that does not take the call leaves no trace but the

@@ -51,7 +51,9 @@ constexpr u8 PB_BUILTIN_ANY_COUNT = 255;
 // One row of a family's table: a name (upper case), the argument counts
 // that it accepts and its handlers. A call with a count outside
 // `min_args` .. `max_args` is refused before any handler runs. The
-// dispatcher joins the rows of one name from the families.
+// dispatcher joins the rows of one name from the families and gives the
+// joined entry the kinds of arguments the name takes, which are checked
+// before any handler runs as well.
 struct pb_builtin_entry {
   const char* name;
   u8 min_args;
@@ -59,6 +61,14 @@ struct pb_builtin_entry {
   pb_builtin_handler chain;
   pb_builtin_fast_handler string_fast;
   pb_builtin_fast_handler math_fast;
+  // The forms the builtin takes, named in the message of a call with
+  // another count where the count alone would not say ("RND or RND(x)").
+  const char* forms = nullptr;
+  // One letter per argument: 'n' a number, 't' a text, '*' either (or an
+  // array or a VARIANT). Lists for different argument counts are separated
+  // by '|': the one as long as the call's arguments is used, else the last,
+  // whose last letter stands for every further argument. Null: any kinds.
+  const char* kinds = nullptr;
 };
 
 // The rows of each family, in chain order.
@@ -113,6 +123,10 @@ comp_status pb_builtin_text_result(comp_status* status, pb_builtin_args* call, s
 comp_status pb_builtin_empty_string(comp_status* status, pb_builtin_args* call, pb_value* out);
 // A value of `kind` with `has_ir` and the IR value, all else clear.
 comp_status pb_builtin_ir_result(comp_status* status, pb_value* out, pb_value_kind kind, const ir_value* value);
+
+// Refuses the call at the builtin's name: status 5 after the diagnostic
+// "message 'NAME'".
+comp_status pb_builtin_refuse(comp_status* status, const pb_builtin_args* call, const char* message);
 
 // Emits a call of a run-time routine by name; the result value (zero when
 // the call produced none or the return type is void).

@@ -94,12 +94,18 @@ comp_status math_rnd(comp_status* status, pb_builtin_args* call, pb_value* out, 
   return pb_builtin_float_call(status, call, "bestof_rnd", &x, 1, out);
 }
 
-// RANDOMIZE(n): the seed, 0 when absent.
+// RANDOMIZE(n): seeds from n as the statement does; without n from the
+// clock.
 comp_status math_randomize(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   *handled = 1;
-  ir_value seed = pb_builtin_i64_const(0);
-  if (call->argc > 0 && !pb_builtin_to_i64(status, call, call->arg1, &seed)) return *status;
-  pb_builtin_emit_call(call, "bestof_randomize", pb_ir_void(), &seed, 1);
+  if (call->argc == 0) {
+    ir_value clock = pb_builtin_i64_const(0);
+    pb_builtin_emit_call(call, "bestof_randomize", pb_ir_void(), &clock, 1);
+    return pb_builtin_int(status, out, 0);
+  }
+  ir_value seed{};
+  if (!pb_builtin_to_float(status, call, call->arg1, &seed)) return *status;
+  pb_builtin_emit_call(call, "bestof_randomize_seed", pb_ir_void(), &seed, 1);
   return pb_builtin_int(status, out, 0);
 }
 
@@ -760,7 +766,7 @@ constexpr pb_builtin_entry kEntries[] = {
     {"LOG", 1, 1, nullptr, nullptr, math_elementary},
     {"TAN", 1, 1, nullptr, nullptr, math_elementary},
     {"ATN", 1, 1, nullptr, nullptr, math_elementary},
-    {"RND", 0, 1, nullptr, nullptr, math_rnd},
+    {"RND", 0, 1, nullptr, nullptr, math_rnd, "RND or RND(x); RND(low, high) is not supported"},
     {"RANDOMIZE", 0, 1, nullptr, nullptr, math_randomize},
     {"MIN", 2, PB_BUILTIN_ANY_COUNT, nullptr, nullptr, math_min_max},
     {"MAX", 2, PB_BUILTIN_ANY_COUNT, nullptr, nullptr, math_min_max},

@@ -38,7 +38,7 @@ comp_status date_clock_text(comp_status* status, pb_builtin_args* call, pb_value
 }
 
 comp_status date_timer(comp_status* status, pb_builtin_args* call, pb_value* out) {
-  return pb_builtin_int_call(status, call, "bestof_timer", nullptr, 0, out);
+  return pb_builtin_float_call(status, call, "bestof_timer", nullptr, 0, out);
 }
 
 // NOW: a run-time text that the program does not own.
@@ -123,6 +123,48 @@ comp_status file_number_state(comp_status* status, pb_builtin_args* call, pb_val
   ir_type i64 = pb_ir_i64();
   ir_builder_emit_load(&handle, &call->ctx->builder, &cell, &i64, &call->span);
   return pb_builtin_int_call(status, call, routine, &handle, 1, out);
+}
+
+// FREEFILE: the lowest file number that no open file of the routine holds.
+// Every number's cell is made (in the entry block, 0 until an OPEN), and the
+// run-time routine tests each handle; with all sixteen open it raises error
+// 67 (Too many files) and gives 0.
+comp_status file_free_number(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  pb_lower_ctx* ctx = call->ctx;
+  ir_type handles_type{IR_TYPE_PTR, static_cast<u32>(PB_MAX_FILE_NUMBER * 64), 0};
+  ir_value handles{};
+  ir_basic_block* current = ctx->builder.block;
+  if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
+  ir_builder_emit_alloca(&handles, &ctx->builder, &handles_type, &call->span);
+  ir_builder_set_block(&ctx->builder, current);
+  ir_type int64 = pb_ir_i64();
+  for (u64 number = 1; number <= PB_MAX_FILE_NUMBER; ++number) {
+    ir_value cell{}, handle{}, place{};
+    pb_get_file_handle_slot(&cell, ctx, number, &call->span);
+    ir_builder_emit_load(&handle, &ctx->builder, &cell, &int64, &call->span);
+    ir_value offset = pb_builtin_i64_const(static_cast<i64>((number - 1) * 8));
+    ir_type ptr = pb_ir_ptr();
+    ir_builder_emit_gep(&place, &ctx->builder, &handles, &offset, &ptr, &call->span);
+    pb_emit_store(ctx, place, handle, call->span);
+  }
+  ir_value args[2] = {handles, pb_builtin_i64_const(static_cast<i64>(PB_MAX_FILE_NUMBER))};
+  return pb_builtin_int_call(status, call, "bestof_freefile", args, 2, out);
+}
+
+// INPUT$(n [, [#]f]): the next n characters of file number f, or of the
+// console (standard input) without one.
+comp_status file_input_chars(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  ir_value args[2];
+  if (!pb_builtin_to_i64(status, call, call->arg1, &args[1])) return *status;
+  if (call->argc == 1) return pb_builtin_string_call(status, call, "bestof_console_read_chars", &args[1], 1, out);
+  if (!int_const(call->arg2) || call->arg2->int_value < 1 ||
+      call->arg2->int_value > static_cast<i64>(PB_MAX_FILE_NUMBER))
+    return pb_report(status, call->ctx, call->span, "file number must be a constant from 1 to 16");
+  ir_value cell{};
+  pb_get_file_handle_slot(&cell, call->ctx, static_cast<u64>(call->arg2->int_value), &call->span);
+  ir_type i64 = pb_ir_i64();
+  ir_builder_emit_load(&args[0], &call->ctx->builder, &cell, &i64, &call->span);
+  return pb_builtin_string_call(status, call, "bestof_read_str", args, 2, out);
 }
 
 // KILL, MKDIR, CHDIR, RMDIR: one path; a failed conversion passes on.
@@ -285,13 +327,19 @@ comp_status memory_sizeof(comp_status* status, pb_builtin_args* call, pb_value* 
 
 // UBOUND and LBOUND of an array named alone or as name(): UBOUND is the
 // element count minus 1 (REDIM a(9) keeps elements 0 to 9), LBOUND the
-// lower bound. A second argument names the dimension, from 1. A name that
-// is no array gives 10 and 0.
+// lower bound. A second argument names the dimension, from 1. Anything
+// that is no array is refused.
 comp_status memory_bounds(comp_status* status, pb_builtin_args* call, pb_value* out) {
   bool upper = pb_sv_ieq_cstr(call->name, "UBOUND");
   pb_var* array = nullptr;
   if (call->argc >= 1 && call->arg1->kind == PB_VALUE_POINTER && call->arg1->is_pointer_const)
     array = pb_find_var(call->ctx, call->arg1->pointer_name);
+  if (!array || array->type.kind != PB_TYPE_ARRAY) {
+    arena* a = call->ctx->fe->module->arena;
+    string_view message = pb_join_sv(a, pb_upper_sv(a, call->name), sv(" of a value that is not an array"));
+    return pb_report(status, call->ctx, pb_expr_span_of(call->lexer, call->name),
+                     message.data ? message.data : "UBOUND or LBOUND of a value that is not an array");
+  }
   u32 rank = pb_array_rank(array);
   i64 dimension = 1;
   if (call->argc >= 2) {
@@ -300,21 +348,22 @@ comp_status memory_bounds(comp_status* status, pb_builtin_args* call, pb_value* 
     if (dimension < 1 || dimension > static_cast<i64>(rank))
       return pb_report(status, call->ctx, call->span, "the array has no such dimension");
   }
+  // The bounds the array keeps, less the shift of a negative lower bound
+  // as declared.
   if (array && rank > 1) {
     const pb_array_dim& d = array->dims[dimension - 1];
-    return pb_builtin_int(status, out, upper ? d.extent - 1 : d.lower);
+    return pb_builtin_int(status, out, (upper ? d.extent - 1 : d.lower) - d.shift);
   }
   pb_array_bounds bounds{};
   if (!array || !pb_array_bounds_of(call->ctx, array, call->span, &bounds))
     return pb_builtin_int(status, out, upper ? 10 : 0);
-  if (!upper) {
-    if (bounds.lower.kind == IR_VALUE_CONST_INT) return pb_builtin_int(status, out, ir_value_const_int(&bounds.lower));
-    return pb_builtin_ir_result(status, out, PB_VALUE_INT, &bounds.lower);
-  }
-  if (bounds.count.kind == IR_VALUE_CONST_INT) return pb_builtin_int(status, out, ir_value_const_int(&bounds.count) - 1);
+  const ir_value& kept = upper ? bounds.count : bounds.lower;
+  i64 less = (upper ? 1 : 0) + array->subscript_shift;
+  if (kept.kind == IR_VALUE_CONST_INT) return pb_builtin_int(status, out, ir_value_const_int(&kept) - less);
+  if (less == 0) return pb_builtin_ir_result(status, out, PB_VALUE_INT, &kept);
   ir_type i64_type = pb_ir_i64();
-  ir_value one = pb_builtin_i64_const(1), result{};
-  ir_builder_emit_binary(&result, &call->ctx->builder, IR_OP_SUB, &i64_type, &bounds.count, &one, &call->span);
+  ir_value amount = pb_builtin_i64_const(less), result{};
+  ir_builder_emit_binary(&result, &call->ctx->builder, IR_OP_SUB, &i64_type, &kept, &amount, &call->span);
   return pb_builtin_ir_result(status, out, PB_VALUE_INT, &result);
 }
 
@@ -480,18 +529,35 @@ bool variant_block(comp_status* status, pb_builtin_args* call, const pb_value* v
   return pb_builtin_to_ptr(status, call, v, out);
 }
 
+// VARIANT# and VARIANT% of a number that is no VARIANT: its own value, as
+// a double or an integer (VARIANT#(n) of a LONG n is n).
+comp_status number_as_variant(comp_status* status, pb_builtin_args* call, bool as_float, pb_value* out) {
+  const pb_value* v = call->arg1;
+  if (as_float && pb_builtin_is_int_const(v)) return pb_builtin_float(status, out, static_cast<double>(v->int_value));
+  if (as_float && pb_builtin_is_float_const(v)) return pb_builtin_float(status, out, v->float_value);
+  if (!as_float && pb_builtin_is_int_const(v)) return pb_builtin_int(status, out, v->int_value);
+  ir_value converted{};
+  if (as_float ? !pb_builtin_to_float(status, call, v, &converted) : !pb_builtin_to_i64(status, call, v, &converted))
+    return *status;
+  return pb_builtin_ir_result(status, out, as_float ? PB_VALUE_FLOAT : PB_VALUE_INT, &converted);
+}
+
 comp_status variant_convert(comp_status* status, pb_builtin_args* call, pb_value* out) {
-  enum { kInt, kFloat, kText } result = kInt;
+  enum { kType, kInt, kFloat, kText } result = kType;
   const char* routine = "bestof_variant_vt";
   if (pb_sv_ieq_cstr(call->name, "VARIANT#")) result = kFloat, routine = "bestof_variant_to_double";
-  else if (pb_sv_ieq_cstr(call->name, "VARIANT%")) routine = "bestof_variant_to_i64";
+  else if (pb_sv_ieq_cstr(call->name, "VARIANT%")) result = kInt, routine = "bestof_variant_to_i64";
   else if (pb_sv_ieq_cstr(call->name, "VARIANT$")) result = kText, routine = "bestof_variant_to_string";
   auto fallback = [&]() {
     if (result == kFloat) return pb_builtin_float(status, out, 0.0);
     if (result == kText) return empty(status, call, out);
     return zero(status, out);
   };
-  if (call->argc < 1 || !variant_operand(call->arg1)) return fallback();
+  if (call->argc < 1) return fallback();
+  const pb_value* v = call->arg1;
+  bool number = !v->is_variant && !v->is_pointer && (v->kind == PB_VALUE_INT || v->kind == PB_VALUE_FLOAT);
+  if (number && (result == kFloat || result == kInt)) return number_as_variant(status, call, result == kFloat, out);
+  if (!variant_operand(v)) return fallback();
   ir_value block{};
   if (!variant_block(status, call, call->arg1, &block)) return fallback();
   if (result == kFloat) return pb_builtin_float_call(status, call, routine, &block, 1, out);
@@ -574,9 +640,58 @@ comp_status object_guid(comp_status* status, pb_builtin_args* call, pb_value* ou
 // ---------------------------------------------------------------------------
 
 comp_status constant_zero(comp_status* status, pb_builtin_args*, pb_value* out) { return zero(status, out); }
-comp_status constant_one(comp_status* status, pb_builtin_args*, pb_value* out) { return pb_builtin_int(status, out, 1); }
 comp_status constant_empty(comp_status* status, pb_builtin_args* call, pb_value* out) {
   return empty(status, call, out);
+}
+
+// Functions that no run time provides (the console screen's cells, the
+// processor's cycle count, objects): refused at their name instead of
+// giving a constant.
+comp_status no_run_time(comp_status* status, pb_builtin_args* call, pb_value*) {
+  return pb_builtin_refuse(status, call, "function not supported: no run time provides it");
+}
+
+// The call stack is not kept at run time: no routine records its caller.
+comp_status no_call_stack(comp_status* status, pb_builtin_args* call, pb_value*) {
+  return pb_builtin_refuse(status, call, "function not supported: the program keeps no call stack");
+}
+
+// DATACOUNT: the DATA items of the routine.
+comp_status routine_data_count(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  ir_value count = pb_data_count(call->ctx, &call->span);
+  return pb_builtin_ir_result(status, out, PB_VALUE_INT, &count);
+}
+
+// FUNCNAME$: the name of the routine, as its SUB or FUNCTION line writes it.
+comp_status routine_name(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  const pb_routine* routine = call->ctx->routine;
+  std::string_view name = routine ? std::string_view(routine->name.data, routine->name.length) : std::string_view{};
+  return pb_builtin_text_result(status, call, name, "FUNCNAME$", out);
+}
+
+// ARRAYATTR(a(), 3) gives the array's dimensions, ARRAYATTR(a(), 4) its
+// elements (UBOUND - LBOUND + 1 of each dimension, multiplied); other
+// attributes are refused.
+comp_status array_attribute(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  pb_var* array = nullptr;
+  if (call->arg1->kind == PB_VALUE_POINTER && call->arg1->is_pointer_const)
+    array = pb_find_var(call->ctx, call->arg1->pointer_name);
+  if (!array || array->type.kind != PB_TYPE_ARRAY) return pb_builtin_refuse(status, call, "ARRAYATTR needs an array");
+  if (!int_const(call->arg2) || (call->arg2->int_value != 3 && call->arg2->int_value != 4))
+    return pb_builtin_refuse(status, call, "ARRAYATTR takes attribute 3 (dimensions) or 4 (elements)");
+  u32 rank = pb_array_rank(array);
+  if (call->arg2->int_value == 3) return pb_builtin_int(status, out, rank);
+  if (rank > 1) {
+    i64 elements = 1;
+    for (u32 d = 0; d < rank; ++d) elements *= array->dims[d].extent - array->dims[d].lower;
+    return pb_builtin_int(status, out, elements);
+  }
+  pb_array_bounds bounds{};
+  if (!pb_array_bounds_of(call->ctx, array, call->span, &bounds)) return pb_builtin_refuse(status, call, "ARRAYATTR needs an array");
+  ir_value elements{};
+  ir_type i64_type = pb_ir_i64();
+  ir_builder_emit_binary(&elements, &call->ctx->builder, IR_OP_SUB, &i64_type, &bounds.count, &bounds.lower, &call->span);
+  return pb_builtin_ir_result(status, out, PB_VALUE_INT, &elements);
 }
 
 constexpr pb_builtin_entry kEntries[] = {
@@ -596,10 +711,9 @@ constexpr pb_builtin_entry kEntries[] = {
     {"TIMEVALUE", 1, 1, date_arithmetic, nullptr, nullptr},
     {"TIMEBASE", 0, 0, date_timebase, nullptr, nullptr},
     // Constant entries come before every other entry of their names.
-    {"FREEFILE", 0, PB_BUILTIN_ANY_COUNT, constant_one, nullptr, nullptr},
     {"LOC", 1, 1, file_number_state, nullptr, nullptr},
     {"SEEK", 1, 1, file_number_state, nullptr, nullptr},
-    {"TIX", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
+    {"TIX", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"DELAY", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"RUN", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"SYSINFO", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
@@ -607,7 +721,6 @@ constexpr pb_builtin_entry kEntries[] = {
     {"FILESCAN", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"PUT$", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"GET$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
-    {"INPUT$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
     {"MAT", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"ARRAYSCAN", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"ARRAYASSIGN", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
@@ -616,28 +729,30 @@ constexpr pb_builtin_entry kEntries[] = {
     {"ARRAYSWAP", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"ARRAYUNIQUE", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"TAGARRAY", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"ISINTERFACE", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"OBJRESULT", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
+    {"ISINTERFACE", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
+    {"OBJRESULT", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"OBJEQUAL", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"CALLSTK", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"CALLSTKCOUNT", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
+    {"CALLSTK", 0, PB_BUILTIN_ANY_COUNT, no_call_stack, nullptr, nullptr},
+    {"CALLSTKCOUNT", 0, PB_BUILTIN_ANY_COUNT, no_call_stack, nullptr, nullptr},
     {"CLSID$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
     {"PROGID$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
-    {"CALLSTK$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
-    {"FUNCNAME$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
-    {"ARRAYATTR", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
+    {"CALLSTK$", 0, PB_BUILTIN_ANY_COUNT, no_call_stack, nullptr, nullptr},
+    {"FUNCNAME$", 0, 0, routine_name, nullptr, nullptr},
+    {"ARRAYATTR", 2, 2, array_attribute, nullptr, nullptr},
     {"TAB$", 0, PB_BUILTIN_ANY_COUNT, system_tab_text, nullptr, nullptr},
-    {"OBJACTIVE", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
+    {"OBJACTIVE", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"OBJRESULT$", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"CHAIN", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"CHDRIVE", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"DATACOUNT", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
+    {"DATACOUNT", 0, 0, routine_data_count, nullptr, nullptr},
     {"PRINTERCOUNT", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"PRINTER$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
-    {"SCREEN", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
+    {"SCREEN", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"TAB", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"PAGE", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     // Files and directories.
+    {"FREEFILE", 0, 0, file_free_number, nullptr, nullptr},
+    {"INPUT$", 1, 2, file_input_chars, nullptr, nullptr},
     {"LOF", 1, 1, file_number_state, nullptr, nullptr},
     {"EOF", 1, 1, file_number_state, nullptr, nullptr},
     {"KILL", 1, 1, file_path_action, nullptr, nullptr},

@@ -211,12 +211,30 @@ comp_status pb_lower_wend(comp_status* status, pb_lower_ctx* ctx, const text_spa
   return comp_status_ok(status);
 }
 
+namespace {
+
+// What follows DO or LOOP: nothing, or WHILE or UNTIL and a condition.
+// Any other text (a misspelt WHILE) is refused: ignored, it would leave a
+// loop that never ends.
+comp_status loop_test_words(comp_status* status, pb_lower_ctx* ctx, string_view rest, bool on_do,
+                            const text_span* span, bool* is_while, bool* is_until) {
+  *is_while = pb_starts_with_keyword(rest, "WHILE");
+  *is_until = !*is_while && pb_starts_with_keyword(rest, "UNTIL");
+  bool condition = (*is_while || *is_until) && pb_after_keyword(rest, *is_until ? "UNTIL" : "WHILE").length > 0;
+  if (rest.length == 0 || condition) return comp_status_ok(status);
+  return pb_report_named(status, ctx, *span,
+                         on_do ? "DO takes WHILE or UNTIL and a condition" : "LOOP takes WHILE or UNTIL and a condition",
+                         rest);
+}
+
+}  // namespace
+
 comp_status pb_lower_do(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
   string_view rest = pb_trim(pb_after_keyword(*line, "DO"));
+  bool is_while = false, is_until = false;
+  KX_TRY(loop_test_words(status, ctx, rest, true, span, &is_while, &is_until));
   ir_basic_block* end = pb_new_block(ctx, "pb_do_end");
   pb_loop_frame frame{};
-  bool is_while = pb_starts_with_keyword(rest, "WHILE");
-  bool is_until = !is_while && pb_starts_with_keyword(rest, "UNTIL");
   if (is_while || is_until) {
     string_view condition = pb_after_keyword(rest, is_until ? "UNTIL" : "WHILE");
     ir_basic_block* cond_block = pb_new_block(ctx, "pb_do_cond");
@@ -248,12 +266,16 @@ comp_status pb_lower_loop(comp_status* status, pb_lower_ctx* ctx, const string_v
   pb_loop_frame* frame = top<pb_loop_frame>(frames);
   if (!frame) return pb_diag_fn(status, ctx, span, "LOOP without DO");
   pb_loop_frame f = *frame;
+  rest = pb_trim(rest);
+  bool is_while = false, is_until = false;
+  KX_TRY(loop_test_words(status, ctx, rest, false, span, &is_while, &is_until));
+  // A loop that tests at its DO WHILE, DO UNTIL or WHILE line has no place
+  // for a second test: the LOOP line's would never be made.
+  if ((is_while || is_until) && pb_block_terminated(f.continue_block))
+    return pb_report_named(status, ctx, *span, "LOOP cannot test a loop that tests at its DO or WHILE line", rest);
   KX_TRY(branch_if_open(status, ctx, f.continue_block, span));
   ir_builder_set_block(builder_of(ctx), f.continue_block);
-  rest = pb_trim(rest);
   if (!pb_block_terminated(f.continue_block)) {
-    bool is_while = pb_starts_with_keyword(rest, "WHILE");
-    bool is_until = !is_while && pb_starts_with_keyword(rest, "UNTIL");
     if (is_while || is_until) {
       ir_value cond{};
       string_view condition = pb_after_keyword(rest, is_until ? "UNTIL" : "WHILE");
@@ -432,13 +454,20 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   return vector_push(status, &pb_routine_state_of(ctx)->for_frames, &frame);
 }
 
-comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_view*, const text_span* span) {
+comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
   vector* frames = &pb_routine_state_of(ctx)->for_frames;
   pb_for_frame* top_frame = top<pb_for_frame>(frames);
   if (!top_frame) return pb_diag_fn(status, ctx, span, "NEXT without FOR");
   pb_for_frame frame = *top_frame;
   pb_var* var = pb_find_var(ctx, &frame.var_name);
   if (!var) return pb_diag_fn(status, ctx, span, "FOR variable disappeared");
+  // NEXT closes the innermost loop only; a counter written after it must
+  // be that loop's, or the program's loops would not nest as written.
+  string_view named = pb_after_keyword(*line, "NEXT");
+  if (pb_find_char_top(named, ',') != PB_NPOS)
+    return pb_report_named(status, ctx, *span, "NEXT closes one loop: write a NEXT for each counter", named);
+  if (named.length > 0 && pb_find_var_as_written(ctx, named) != var)
+    return pb_report_named(status, ctx, *span, "NEXT does not name the counter of the innermost FOR", named);
   KX_TRY(branch_if_open(status, ctx, frame.step_block, span));
   ir_builder_set_block(builder_of(ctx), frame.step_block);
   ir_value address{};

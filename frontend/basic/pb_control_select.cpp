@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "frontend/basic/pb_lower.h"
+#include "support/internal_error.h"
 
 namespace korvex {
 
@@ -31,8 +32,30 @@ comp_status as_i64(comp_status* status, pb_lower_ctx* ctx, const pb_value* value
   return comp_status_ok(status);
 }
 
+ir_type selector_type(pb_selector_kind kind) {
+  switch (kind) {
+    case pb_selector_kind::text: return pb_ir_ptr();
+    case pb_selector_kind::floating: return pb_ir_f64();
+    case pb_selector_kind::integer:
+    case pb_selector_kind::currency: return pb_ir_i64();
+  }
+  internal_error("selector_type", "selector kind %d", static_cast<int>(kind));
+}
+
+// The selector in the form its slot keeps.
+comp_status selector_value(comp_status* status, pb_lower_ctx* ctx, pb_selector_kind kind, const pb_value* value,
+                           const text_span* span, ir_value* out) {
+  switch (kind) {
+    case pb_selector_kind::floating: return pb_value_require_float_ir(status, ctx, value, span, out);
+    case pb_selector_kind::currency: return pb_value_require_cur_ir(status, ctx, value, *span, out);
+    case pb_selector_kind::integer: return as_i64(status, ctx, value, span, out);
+    case pb_selector_kind::text: break;  // texts are compared by bestof_str_cmp
+  }
+  internal_error("selector_value", "selector kind %d", static_cast<int>(kind));
+}
+
 ir_value load_selector(pb_lower_ctx* ctx, const pb_select_frame* frame, const text_span* span) {
-  ir_type type = frame->is_string ? pb_ir_ptr() : pb_ir_i64();
+  ir_type type = selector_type(frame->kind);
   ir_value selector{};
   ir_builder_emit_load(&selector, &ctx->builder, &frame->selector_slot, &type, span);
   return selector;
@@ -40,14 +63,14 @@ ir_value load_selector(pb_lower_ctx* ctx, const pb_select_frame* frame, const te
 
 // The operand of one comparison with the selector: for a text selector the
 // result of comparing the two texts (negative, 0, positive) against which
-// the caller compares 0; for an integer selector the selector itself, and
-// the value converted to i64.
+// the caller compares 0; for a number the selector itself, and the value in
+// the selector's form (an integer, a double, a scaled CUR amount).
 comp_status compare_operands(comp_status* status, pb_lower_ctx* ctx, const pb_select_frame* frame,
                              const pb_value* value, const text_span* span, ir_value* left, ir_value* right) {
   ir_value selector = load_selector(ctx, frame, span);
-  if (!frame->is_string) {
+  if (frame->kind != pb_selector_kind::text) {
     *left = selector;
-    KX_TRY(as_i64(status, ctx, value, span, right));
+    KX_TRY(selector_value(status, ctx, frame->kind, value, span, right));
     return pb_release_used_text(status, ctx, value, &value->ir, *span);
   }
   ir_value args[2] = {selector, {}};
@@ -117,7 +140,8 @@ comp_status keep_selector_text(comp_status* status, pb_lower_ctx* ctx, const pb_
 // CASE the hidden variable holds no text, or one a jump left behind).
 comp_status hold_selector_text(comp_status* status, pb_lower_ctx* ctx, pb_select_frame* frame, string_view labels,
                                const text_span* span) {
-  if (!frame->is_string || frame->owns_text || !pb_text_runs_program_code(ctx, labels)) return comp_status_ok(status);
+  if (frame->kind != pb_selector_kind::text || frame->owns_text || !pb_text_runs_program_code(ctx, labels))
+    return comp_status_ok(status);
   ir_type ptr = pb_ir_ptr();
   ir_value copy = pb_call_routine(ctx, "bestof_strdup", ptr, {load_selector(ctx, frame, span)}, span);
   KX_TRY(own_selector_text(status, ctx, pb_routine_state_of(ctx)->select_frames.count - 1, span, frame));
@@ -184,15 +208,20 @@ comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const s
   frame.next_test_block = pb_new_label_block(ctx);
   if (!frame.end_block || !frame.next_test_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB SELECT blocks");
   // A text selector is compared as text (an extension: the integer form of
-  // a text is no meaningful selector).
-  frame.is_string = selector.kind == PB_VALUE_STRING ? 1 : 0;
+  // a text is no meaningful selector); a floating or CUR one as a number of
+  // its kind, so 0.2 is not in CASE 0.5 TO 1.5.
+  frame.kind = selector.kind == PB_VALUE_STRING  ? pb_selector_kind::text
+               : selector.is_variant             ? pb_selector_kind::integer
+               : selector.kind != PB_VALUE_FLOAT ? pb_selector_kind::integer
+               : selector.is_cur                 ? pb_selector_kind::currency
+                                                 : pb_selector_kind::floating;
   ir_value value{};
-  if (frame.is_string) {
+  if (frame.kind == pb_selector_kind::text) {
     KX_TRY(keep_selector_text(status, ctx, &selector, span, &frame, &value));
   } else {
-    ir_type i64 = pb_ir_i64();
-    frame.selector_slot = pb_emit_entry_alloca(ctx, &i64, span);
-    KX_TRY(as_i64(status, ctx, &selector, span, &value));
+    ir_type type = selector_type(frame.kind);
+    frame.selector_slot = pb_emit_entry_alloca(ctx, &type, span);
+    KX_TRY(selector_value(status, ctx, frame.kind, &selector, span, &value));
   }
   KX_TRY(ir_builder_emit_store(status, &ctx->builder, &frame.selector_slot, &value, span));
   KX_TRY(vector_push(status, &pb_routine_state_of(ctx)->select_frames, &frame));
@@ -218,7 +247,13 @@ comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_v
   while (true) {
     u64 comma = pb_find_char_top(rest, ',');
     if (comma == PB_NPOS) break;
-    string_view item(string_view{rest.data, comma});
+    string_view item = pb_trim(string_view{rest.data, comma});
+    // An earlier item is a plain value: a range, IS or a comparison there
+    // would be read as something else.
+    if (pb_starts_with_i(item, "IS ") || pb_find_keyword_top(item, "TO") != PB_NPOS ||
+        (item.length > 0 && (item.data[0] == '<' || item.data[0] == '>' || item.data[0] == '=')))
+      return pb_report_named(status, ctx, *span, "only the last item of a CASE list may take a range, IS or a comparison",
+                             item);
     ir_value test{};
     KX_TRY(case_test(status, ctx, &f, item, true, span, &test));
     ir_basic_block* next_item = pb_new_label_block(ctx);

@@ -159,7 +159,9 @@ comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe
   if (name.data[0] == '=')
     return pb_diag(status, fe, where, out->is_sub ? "PB routine name is missing" : "FUNCTION = outside a FUNCTION");
   if (!pb_is_ident_start(static_cast<u8>(name.data[0]))) return pb_diag(status, fe, where, "invalid PB routine name");
-  out->name = pb_arena_sv(fe->module->arena, name);
+  // The program's entry keeps the one spelling the link looks for, however
+  // its FUNCTION line writes it ("function PbMain").
+  out->name = pb_sv_ieq_cstr(name, "PBMAIN") ? sv("PBMAIN") : pb_arena_sv(fe->module->arena, name);
 
   string_view return_text = sv("LONG");
   if (!out->is_sub) {
@@ -258,8 +260,8 @@ struct scan {
       if (text.length < 2 || text.data[0] != '#') break;
       string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
       if (!pb_is_include_line(text)) {
-        bool too_deep = false;
-        return pb_pp_condition(status, fe, levels, meta, &too_deep);
+        pb_pp_fault fault{};  // reported where the lines outside the routines are checked
+        return pb_pp_condition(status, fe, levels, meta, line(i)->span, &fault);
       }
       if (pb_pp_skipping(levels)) break;
       KX_TRY(pb_splice_module_include(status, fe, i));
@@ -417,7 +419,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
   // The #IF levels outside the routines decide which #INCLUDE files are
   // read; the declarations of every branch are recorded all the same.
   vector levels{};
-  KX_TRY(vector_init(status, &levels, a, sizeof(u32), 4));
+  KX_TRY(vector_init(status, &levels, a, sizeof(pb_pp_level), 4));
   for (u64 i = 0; i < sc.count(); ++i) {
     bool stop = false;
     if (!comp_status_is_ok(sc.read_includes(i, &levels, &stop)) || stop) return *status;

@@ -103,6 +103,19 @@ bool pb_fold_constant_text(comp_status* status, pb_frontend* fe, string_view tex
   return true;
 }
 
+bool pb_read_constant(pb_frontend* fe, string_view text, pb_value* out) {
+  comp_status s{};
+  constant_context c(&s, fe);
+  return c.ready && read_quietly(&c.ctx, text, out);
+}
+
+bool pb_fold_constant_int(pb_lower_ctx* ctx, string_view text, i64* value) {
+  pb_value v{};
+  if (!read_outside_routines(ctx, text, &v) || !is_int_constant(v)) return false;
+  *value = v.int_value;
+  return true;
+}
+
 comp_status pb_fold_equates(comp_status* status, pb_frontend* fe) {
   bool pending = false;
   for (u64 i = 0; i < fe->equates.count && !pending; ++i)

@@ -331,9 +331,7 @@ bool is_number_kind(pb_type_kind kind) {
   return pb_type_kind_is_integer(kind) || is_float_kind(kind) || kind == PB_TYPE_CUR || kind == PB_TYPE_CUX;
 }
 
-bool is_text_value(const pb_value& a) {
-  return (a.kind == PB_VALUE_STRING || a.kind == PB_VALUE_WSTRING) && !a.is_variant;
-}
+bool is_text_value(const pb_value& a) { return pb_value_is_text(&a); }
 
 ir_value entry_slot(pb_lower_ctx* ctx, ir_type type, text_span span) {
   entry_scope scope(ctx);
@@ -640,6 +638,8 @@ comp_status pass_array_argument(comp_status* status, pb_expr_lexer* lx, const pb
   if (pb_array_element_kind(var) != p->type.kind)
     return report(status, lx, "array argument's element type differs from its parameter's");
   if (pb_array_rank(var) > 1) return report(status, lx, "an array argument must have one dimension");
+  if (var->subscript_shift != 0)
+    return report(status, lx, "an array declared with a negative lower bound cannot be an array argument");
   ir_value descriptor = entry_slot(ctx, ir_type{IR_TYPE_PTR, 3 * 64, 0}, lx->span);
   pb_array_bounds bounds{};
   if (!pb_array_bounds_of(ctx, var, lx->span, &bounds))
@@ -1028,6 +1028,27 @@ comp_status pb_emit_routine_call(comp_status* status, pb_lower_ctx* ctx, string_
 
 namespace {
 
+// The arguments of INPUT$ after its '(': a count, then an optional file
+// number with or without its '#'.
+comp_status parse_input_chars(comp_status* status, pb_expr_lexer* lx, string_view name, pb_value* out) {
+  vector args{};
+  KX_TRY(vector_init(status, &args, pb_scratch_arena(lx->ctx), sizeof(pb_value), 2));
+  while (lx->token.kind != PB_TOK_RPAREN) {
+    if (args.count > 0) {
+      if (lx->token.kind != PB_TOK_COMMA) return report(status, lx, "expected comma or ')' in PB argument list");
+      pb_expr_next(lx);
+      if (lx->token.kind == PB_TOK_INVALID && lx->token.text.length == 1 && lx->token.text.data[0] == '#')
+        pb_expr_next(lx);
+    }
+    if (lx->token.kind == PB_TOK_END) return report(status, lx, "unterminated PB argument list");
+    pb_value v{};
+    KX_TRY(pb_parse_expression(status, lx, &v));
+    KX_TRY(vector_push(status, &args, &v));
+  }
+  pb_expr_next(lx);
+  return pb_builtin_call(status, lx, name, &args, out);
+}
+
 comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   pb_expr_next(lx);  // '('
@@ -1047,6 +1068,9 @@ comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name,
     KX_TRY(vector_push(status, &args, &arg));
     return pb_builtin_call(status, lx, name, &args, out);
   }
+  // INPUT$(n, #f): the file number may be written with its '#', as the
+  // file statements write it.
+  if (pb_sv_ieq_cstr(name, "INPUT$") && !pb_find_function(ctx->fe, name)) return parse_input_chars(status, lx, name, out);
   vector args{};
   std::vector<string_view> places;
   KX_TRY(parse_arguments(status, lx, &args, &places, pb_find_function(ctx->fe, name)));
@@ -1060,7 +1084,12 @@ comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name,
   const comp_status called = pb_builtin_call(&builtin, lx, name, &args, out);
   if (comp_status_is_ok(called)) return comp_status_ok(status);
   if (called.code != STATUS_NOT_FOUND) return *status = called;
-  return user_call(status, lx, name, &args, &places, out);
+  // No routine of the program, no DECLARE and no builtin that takes these
+  // arguments: refused here, where the name is written, instead of a call
+  // of a symbol that the link cannot find.
+  text_span at = pb_expr_span_of(lx, name);
+  if (pb_builtin_is_known(name)) return pb_report_named(status, ctx, at, "builtin does not take these arguments", name);
+  return pb_report_named(status, ctx, at, "unknown function", name);
 }
 
 // ---------------------------------------------------------------------------
@@ -1253,9 +1282,45 @@ string_view equate_text(const pb_equate* e) {
   return e->text_value;
 }
 
-// SIZEOF(type text): the text up to the matching ")" is read as a type,
-// not evaluated: SIZEOF(LONG) + SIZEOF(BYTE) is 9. A TYPE gives its
-// record's size; a text that names no type gives 8.
+// The bytes a value of the type takes where it is stored: a TYPE's size,
+// a fixed text's length (STRING * 20 is 20, WSTRING * 20 40 bytes), the
+// width of any other type.
+u64 storage_size(pb_frontend* fe, const pb_type& type) {
+  if (type.fixed_length > 0 && type.kind == PB_TYPE_STRING) return static_cast<u64>(type.fixed_length);
+  if (type.fixed_length > 0 && type.kind == PB_TYPE_WSTRING) return 2 * static_cast<u64>(type.fixed_length);
+  return pb_sizeof_type(fe, &type);
+}
+
+// The storage size of the variable, record field or array element that
+// `inner` names ("v", "rec.field", "a(i)"); false when it names none. An
+// element is one 8-byte cell of its array.
+bool variable_storage_size(pb_lower_ctx* ctx, string_view inner, u64* size) {
+  string_view rest = inner;
+  string_view name = pb_scan_ident(&rest);
+  rest = pb_trim(rest);
+  pb_var* var = name.length > 0 ? pb_find_var_as_written(ctx, name) : nullptr;
+  if (!var) return false;
+  if (var->type.kind == PB_TYPE_ARRAY) {
+    if (rest.length < 2 || rest.data[0] != '(' || pb_find_closing_paren(rest, 0) != rest.length - 1) return false;
+    *size = 8;
+    return true;
+  }
+  if (rest.length == 0) {
+    *size = storage_size(ctx->fe, var->type);
+    return true;
+  }
+  if (rest.data[0] != '.') return false;
+  string_view field_name = pb_trim(string_view{rest.data + 1, rest.length - 1});
+  const pb_udt_field* field = pb_find_udt_field(pb_record_of(ctx, var), field_name);
+  if (!field) return false;
+  *size = storage_size(ctx->fe, field->type);
+  return true;
+}
+
+// SIZEOF(...): a variable, a record field or an array element gives its
+// storage size; any other text up to the matching ")" is read as a type,
+// not evaluated: SIZEOF(LONG) + SIZEOF(BYTE) is 9, a TYPE gives its
+// record's size. A text that names neither is refused.
 comp_status parse_sizeof(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   // The walk starts inside the "(", so its first top-level ")" closes it.
   u64 close = pb_find_char_top(string_view{lx->text.data + lx->pos, lx->text.length - lx->pos}, ')');
@@ -1263,20 +1328,30 @@ comp_status parse_sizeof(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
   close += lx->pos;
   string_view inner = pb_trim(string_view{lx->text.data + lx->pos, close - lx->pos});
   pb_type type{};
-  comp_status parsed{};
-  u64 size = 8;
-  if (comp_status_is_ok(pb_parse_type_text(&parsed, lx->ctx->fe, inner, lx->span, &type)) &&
-      type.kind != PB_TYPE_INVALID)
-    size = pb_sizeof_type(lx->ctx->fe, &type);
+  u64 size = 0;
+  if (!variable_storage_size(lx->ctx, inner, &size)) {
+    if (!pb_type_text_names_type(lx->ctx->fe, inner, &type))
+      return pb_report_named(status, lx->ctx, pb_expr_span_of(lx, inner),
+                             "SIZEOF takes a type, a variable, a field or an element", inner);
+    size = storage_size(lx->ctx->fe, type);
+  }
   lx->pos = close + 1;
   pb_expr_next(lx);
   *out = pb_value_int_const(static_cast<i64>(size));
   return comp_status_ok(status);
 }
 
-comp_status member_access(comp_status* status, pb_expr_lexer* lx, pb_var* var, pb_value* out) {
+comp_status member_access(comp_status* status, pb_expr_lexer* lx, string_view name, pb_var* var, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   if (var && var->type.kind == PB_TYPE_CONTAINER && var->has_storage) return container_method(status, lx, var, out);
+  // A field of a variable that is not declared, or that is no record, names
+  // no value: refused, never read as 0.
+  if (!var) {
+    const char* message = pb_declarations_required(ctx) ? PB_UNDECLARED_VARIABLE : "record variable is not declared";
+    return pb_report_named(status, ctx, pb_expr_span_of(lx, name), message, name);
+  }
+  if (var->field_values.count == 0 && !pb_record_of(ctx, var))
+    return pb_report_named(status, ctx, pb_expr_span_of(lx, name), "not a record variable: it has no fields", name);
   bool after_field = false;
   while (lx->token.kind == PB_TOK_DOT) {
     // Records hold no records, so a field has no fields to reach.
@@ -1306,6 +1381,11 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   string_view name = lx->token.text;
   pb_expr_next(lx);
+  // "ANY" before a text ("LTRIM$(s, ANY chars)"): a form the builtins do
+  // not have, not a variable named ANY.
+  if (pb_sv_ieq_cstr(name, "ANY") && (lx->token.kind == PB_TOK_STRING || lx->token.kind == PB_TOK_NAME))
+    return pb_report(status, ctx, pb_expr_span_of(lx, name),
+                     "ANY is not supported: a builtin takes its characters or text to match whole");
   if (pb_sv_ieq_cstr(name, "TRUE") || pb_sv_ieq_cstr(name, "FALSE")) {
     *out = pb_value_int_const(pb_sv_ieq_cstr(name, "TRUE") ? 1 : 0);
     out->is_bool = 1;
@@ -1334,7 +1414,7 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     if (var && var->type.kind == PB_TYPE_ARRAY) return parse_array_element(status, lx, var, out);
     return parse_call(status, lx, name, out);
   }
-  if (lx->token.kind == PB_TOK_DOT) return member_access(status, lx, pb_find_var(ctx, name), out);
+  if (lx->token.kind == PB_TOK_DOT) return member_access(status, lx, name, pb_find_var(ctx, name), out);
   if (lx->token.kind == PB_TOK_LBRACKET) {
     pb_var* var = pb_find_var(ctx, name);
     if (var && var->type.kind == PB_TYPE_CONTAINER && var->has_storage)
@@ -1391,7 +1471,9 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     *status = s;
     return *status;
   }
-  return report(status, lx, "unknown PB variable in expression");
+  text_span at = pb_expr_span_of(lx, name);
+  if (pb_declarations_required(ctx)) return pb_report_named(status, ctx, at, PB_UNDECLARED_VARIABLE, name);
+  return pb_report_named(status, ctx, at, "unknown PB variable in expression", name);
 }
 
 }  // namespace
@@ -1494,6 +1576,20 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
         *out = float_ir_value(emit_binary(lx, IR_OP_SUB, pb_ir_f64(), const_f64(-0.0), v.ir));
       else return report(status, lx, "unsupported unary minus operand");
       if (out->kind == PB_VALUE_FLOAT) out->is_single = v.is_single;
+      return comp_status_ok(status);
+    }
+    case PB_TOK_PLUS: {
+      // A unary plus takes what a unary minus takes and leaves it as it is:
+      // a number, no longer the variable it was read from.
+      pb_expr_next(lx);
+      pb_value v{};
+      KX_TRY(pb_parse_primary(status, lx, &v));
+      bool number = is_int_const(v) || is_float_const(v) || (v.kind == PB_VALUE_FLOAT && v.has_ir) ||
+                    (v.kind == PB_VALUE_INT && v.has_ir && !v.is_variant && !v.is_udt_address);
+      if (!number) return report(status, lx, "unsupported unary plus operand");
+      *out = v;
+      out->has_address = 0;
+      out->address = ir_value{};
       return comp_status_ok(status);
     }
     case PB_TOK_NOT: {

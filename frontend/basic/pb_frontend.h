@@ -274,10 +274,11 @@ struct pb_field_value {
 };
 
 // One dimension of a fixed array of several: its lower bound and the
-// positions it spans (upper bound + 1).
+// positions it spans (upper bound + 1), both counted after `shift`.
 struct pb_array_dim {
   i64 lower;
   i64 extent;
+  i64 shift;  // added to the dimension's subscripts: minus a negative lower bound as declared, else 0
 };
 inline constexpr u32 PB_ARRAY_MAX_DIMENSIONS = 8;
 
@@ -334,6 +335,11 @@ struct pb_var {
   // subscript first. The first dimension's lower bound is `lower_bound`.
   u32 rank;
   const pb_array_dim* dims;
+  // A fixed array declared with a negative lower bound ("DIM a(-3 TO 4)")
+  // is kept as the array of the same elements from subscript 0: every
+  // subscript of its first dimension has this added where it is used, and
+  // LBOUND and UBOUND have it taken off again. 0 for every other array.
+  i64 subscript_shift;
 };
 
 // A float constant as an integer: truncated toward zero, as the run-time
@@ -364,6 +370,12 @@ inline bool pb_value_has_address(const pb_value* value) {
   return value->address.kind == IR_VALUE_GLOBAL || (value->address.kind == IR_VALUE_TEMP && value->address.id != 0);
 }
 
+// True for a text (a string or wide string, not a VARIANT, whose kind is
+// known only at run time).
+inline bool pb_value_is_text(const pb_value* value) {
+  return (value->kind == PB_VALUE_STRING || value->kind == PB_VALUE_WSTRING) && !value->is_variant;
+}
+
 // ---------------------------------------------------------------------------
 // Contexts
 // ---------------------------------------------------------------------------
@@ -389,6 +401,9 @@ struct pb_frontend {
   u32 string_counter;  // ".pb.str.%u" numbers, carried across routines
   u32 equate_folds_open;  // equates being folded inside one another (names written further down)
   u8 hooks_on;         // "#DEBUG HOOKS ON"
+  // OPTION EXPLICIT or #DIM ALL outside the routines: every variable must
+  // be declared before it is used.
+  u8 explicit_declarations;
   vector hooks;        // pb_hook
   void* extension;     // state of the statement and builtin layers
   // Routine lookup by lower-cased name (value: index + 1 of the first
@@ -554,6 +569,10 @@ comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view
                                pb_type* out);
 comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, const string_view* text,
                                const text_span* span, pb_type* out);
+// Whether the text names a type (a type word, a fixed text, a pointer, a
+// container, a TYPEDEF or a TYPE), and which; pb_parse_type_text reads any
+// other text as the default integer.
+bool pb_type_text_names_type(pb_frontend* fe, string_view text, pb_type* out);
 
 // ---------------------------------------------------------------------------
 // Text scanning and keyword matching
@@ -638,6 +657,8 @@ comp_status pb_diag_fn_ex(comp_status* status, pb_lower_ctx* ctx, text_span span
 // with the next statement.
 comp_status pb_report(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message);
 // The same, with the name the message concerns after it: message 'name'.
+comp_status pb_diag_named(comp_status* status, pb_frontend* fe, text_span span, const char* message,
+                          string_view name);
 comp_status pb_report_named(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message,
                             string_view name);
 // True when the sink holds more errors than `before`.
@@ -680,6 +701,13 @@ void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e);
 // `text` read as a constant integer expression outside any routine: true
 // with its value when it folds to one.
 bool pb_fold_constant_text(comp_status* status, pb_frontend* fe, string_view text, i64* value);
+// `text` read as one constant expression outside any routine, its
+// diagnostics kept apart: true when it reads without error; `out` then
+// holds the value, which is a constant only where the reader folded it.
+bool pb_read_constant(pb_frontend* fe, string_view text, pb_value* out);
+// The same inside a routine: `text` is read in a context of its own, so the
+// routine gets no code from it.
+bool pb_fold_constant_int(pb_lower_ctx* ctx, string_view text, i64* value);
 
 comp_status pb_parse_function_signature(comp_status* status, pb_frontend* fe, const pb_line* line,
                                         pb_routine* out);
@@ -730,6 +758,18 @@ pb_var* pb_find_var(pb_lower_ctx* ctx, const string_view* name);
 // name as written, else the name without its type suffix ("t$$", "w@",
 // "e?#"), as declarations store it.
 pb_var* pb_find_var_as_written(pb_lower_ctx* ctx, string_view name);
+// DATACOUNT: loads the number of DATA items of the routine being lowered
+// (written at its end, when every DATA line has been met).
+ir_value pb_data_count(pb_lower_ctx* ctx, const text_span* span);
+// Whether OPTION EXPLICIT or #DIM ALL holds where the routine is lowered,
+// and the message for a variable used without its declaration there.
+bool pb_declarations_required(pb_lower_ctx* ctx);
+inline constexpr const char* PB_UNDECLARED_VARIABLE = "variable is not declared (OPTION EXPLICIT or #DIM ALL)";
+// A variable that a statement makes by using it: an assignment's target,
+// an INPUT, GET or READ$ item, SPLIT's array. Under OPTION EXPLICIT or
+// #DIM ALL it is refused at that use, naming it (status 5).
+comp_status pb_create_used_var(comp_status* status, pb_lower_ctx* ctx, string_view name, const pb_type* type,
+                               const text_span* span, pb_var** out);
 pb_routine* pb_find_function(pb_frontend* fe, string_view name);
 pb_routine* pb_find_function(pb_frontend* fe, const string_view* name);
 pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name);
@@ -743,6 +783,10 @@ pb_field_value* pb_find_struct_field_value(pb_var* var, string_view field);
 pb_udt* pb_record_of(pb_lower_ctx* ctx, const pb_var* var);
 // The field of that name (any ASCII case), or null.
 pb_udt_field* pb_find_udt_field(pb_udt* udt, string_view name);
+// The TYPE of `type` when it is a record whose bytes are all its own, so
+// they can be moved whole (GET #, PUT #, TYPE SET): no field holds a text,
+// VARIANT, object or container kept elsewhere. Null for any other type.
+const pb_udt* pb_plain_record(pb_frontend* fe, const pb_type* type);
 pb_const_cell* pb_array_cell_at(pb_var* var, i64 index);
 // Same as pb_array_cell_at; the name the other layers use.
 pb_const_cell* pb_array_cell(pb_var* var, i64 index);

@@ -13,7 +13,9 @@
 // doubles.
 //
 // A form that does not fit (no parentheses, no such array, a missing comma)
-// emits nothing and reports nothing.
+// emits nothing and reports nothing, except for INSERT and DELETE, which
+// refuse operands that name no array or are not one index and (INSERT) one
+// value.
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
 
@@ -26,8 +28,9 @@ enum element_form { ELEMENT_NONE, ELEMENT_INT, ELEMENT_FLOAT, ELEMENT_STRING };
 // The array operand at the start of the operand text: "name(...)".
 struct array_operand {
   pb_var* var;
-  string_view tail;  // trimmed text after the closing parenthesis
-  bool closed;       // a closing parenthesis was found
+  string_view inside;  // trimmed text between the parentheses
+  string_view tail;    // trimmed text after the closing parenthesis
+  bool closed;         // a closing parenthesis was found
 };
 
 bool is_array(const pb_var* var) { return var && var->type.kind == PB_TYPE_ARRAY && var->storage_made; }
@@ -52,6 +55,7 @@ bool find_array(pb_lower_ctx* ctx, string_view text, array_operand* out) {
   u64 close = pb_find_closing_paren(text, open);
   if (close != PB_NPOS) {
     out->closed = true;
+    out->inside = pb_trim(string_view{text.data + open + 1, close - open - 1});
     out->tail = pb_trim(pb_lib_after(text, close + 1));
   }
   return true;
@@ -85,6 +89,16 @@ element_span span_of(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
     out.data = pb_null_ptr();
     out.count = pb_lib_i64_const(0);
     out.first = pb_lib_i64_const(0);
+  }
+  // An array declared from a negative lower bound keeps its elements from
+  // position 0: its first subscript is that less the shift.
+  if (var->subscript_shift != 0 && out.first.kind == IR_VALUE_CONST_INT) {
+    out.first = pb_lib_i64_const(ir_value_const_int(&out.first) - var->subscript_shift);
+  } else if (var->subscript_shift != 0) {
+    ir_type i64t = pb_ir_i64();
+    ir_value shift = pb_lib_i64_const(var->subscript_shift), first{};
+    ir_builder_emit_binary(&first, &ctx->builder, IR_OP_SUB, &i64t, &out.first, &shift, span);
+    out.first = first;
   }
   return out;
 }
@@ -195,6 +209,28 @@ bool sort_direction(string_view tail, bool* descend) {
   return *descend;
 }
 
+// "a(i), value" of ARRAY INSERT: the one index inside the parentheses and
+// the one value after them, both evaluated, the index first.
+comp_status index_and_value(comp_status* status, pb_lower_ctx* ctx, const array_operand& array, const text_span* span,
+                            pb_value* index, pb_value* value) {
+  string_view value_text = drop_leading_comma(array.tail);
+  if (pb_find_char_top(array.inside, ',') != PB_NPOS || value_text.length == 0 ||
+      pb_find_char_top(value_text, ',') != PB_NPOS)
+    return pb_report_named(status, ctx, *span, "ARRAY INSERT requires a(i), value or a() i, value", array.var->name);
+  KX_TRY(pb_eval_expr(status, ctx, &array.inside, span, index));
+  return pb_eval_expr(status, ctx, &value_text, span, value);
+}
+
+// INSERT and DELETE change the array they name: operands that name no
+// array, or leave its parenthesis open, are refused instead of passed over.
+comp_status require_array(comp_status* status, pb_lower_ctx* ctx, const char* message, string_view operands,
+                          const text_span* span) {
+  array_operand array{};
+  if (find_array(ctx, operands, &array) && array.closed) return comp_status_ok(status);
+  u64 open = pb_find_char_top(operands, '(');
+  return pb_report_named(status, ctx, *span, message, pb_trim(open == PB_NPOS ? operands : pb_lib_slice(operands, 0, open)));
+}
+
 enum pair_member { PAIR_INSERT, PAIR_SHIFT, PAIR_SWAP };
 
 // INSERT (position, value), SHIFT (places, fill) and SWAP (position,
@@ -203,15 +239,26 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
                               const text_span* span) {
   static const char* const kKeywords[] = {"ARRAY INSERT", "ARRAY SHIFT", "ARRAY SWAP"};
   KX_TRY(pb_ensure_open_block(status, ctx, span));
+  string_view operands = pb_after_keyword(*line, kKeywords[member]);
+  if (member == PAIR_INSERT)
+    KX_TRY(require_array(status, ctx, "ARRAY INSERT requires an array: a(i), value or a() i, value", operands, span));
   array_operand array{};
-  if (!statement_array(status, ctx, pb_after_keyword(*line, kKeywords[member]), true, span, &array)) return *status;
+  if (!statement_array(status, ctx, operands, true, span, &array)) return *status;
   pb_var* var = array.var;
   element_form form = form_of(var);
   bool ok = false;
   pb_value xv{};
   pb_value yv{};
-  if (!comp_status_is_ok(two_operands(status, ctx, drop_leading_comma(array.tail), span, &ok, &xv, &yv)) || !ok)
+  if (member == PAIR_INSERT && array.inside.length > 0) {
+    // "a(i), value": the index inside the parentheses, the value after them.
+    KX_TRY(index_and_value(status, ctx, array, span, &xv, &yv));
+    ok = true;
+  } else if (!comp_status_is_ok(two_operands(status, ctx, drop_leading_comma(array.tail), span, &ok, &xv, &yv))) {
     return *status;
+  }
+  if (!ok && member == PAIR_INSERT)
+    return pb_report_named(status, ctx, *span, "ARRAY INSERT requires a(i), value or a() i, value", var->name);
+  if (!ok) return *status;
   ir_value x{};
   ir_value y{};
   KX_TRY(pb_lib_to_i64(status, ctx, &xv, span, &x));
@@ -246,7 +293,9 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
 comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                           const text_span* span) {
   array_operand array{};
-  if (!find_array(ctx, pb_after_keyword(*text, "ARRAY SORT"), &array)) return comp_status_ok(status);
+  string_view operands = pb_after_keyword(*text, "ARRAY SORT");
+  if (!find_array(ctx, operands, &array) || !array.closed)
+    return pb_report_named(status, ctx, *span, "ARRAY SORT needs an array: ARRAY SORT a() or a(first)", operands);
   // The elements from LBOUND to UBOUND are sorted: an array declared
   // (1 TO 4) keeps its unused element 0 out of the order.
   if (array.var->type.kind != PB_TYPE_ARRAY || !array.var->storage_made) return comp_status_ok(status);
@@ -255,13 +304,26 @@ comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx
   if (!sort_direction(array.tail, &descend)) return pb_report(status, ctx, *span, "ARRAY SORT: unsupported option");
   pb_type_kind kind = pb_array_element_kind(array.var);
   if (kind == PB_TYPE_VARIANT) return pb_report(status, ctx, *span, "ARRAY SORT of a VARIANT array is not supported");
+  // ARRAY SORT a(i): from element i on.
+  u64 open = pb_find_char_top(operands, '(');
+  string_view first_text = pb_trim(pb_lib_slice(operands, open + 1, pb_find_closing_paren(operands, open)));
+  pb_value first_value{};
+  if (first_text.length > 0) KX_TRY(pb_eval_expr(status, ctx, &first_text, span, &first_value));
   KX_TRY(pb_ensure_open_block(status, ctx, span));
-  ir_value data{};
-  ir_value count{};
-  if (!pb_array_elements_in_bounds(ctx, array.var, *span, &data, &count)) return comp_status_ok(status);
+  element_span elements = span_of(ctx, array.var, span);
+  const ir_value& data = elements.data;
+  const ir_value& count = elements.count;
   // Each kind in its own order: texts by their bytes, floats by value (the
   // cells hold doubles, whose bits do not order as integers do).
   i64 order = sort_order_of(kind);
+  if (first_text.length > 0) {
+    ir_value first{};
+    KX_TRY(pb_lib_to_i64(status, ctx, &first_value, span, &first));
+    pb_lib_call(ctx, "bestof_array_sort_from", pb_ir_void(),
+                {data, count, position_of(ctx, first, elements, span), pb_i64_const(order), pb_i64_const(descend ? 1 : 0)},
+                span);
+    return comp_status_ok(status);
+  }
   if (order == kSortInteger && !descend) {
     pb_lib_call(ctx, "bestof_array_sort_i64", pb_ir_void(), {data, count}, span);
     return comp_status_ok(status);
@@ -314,10 +376,15 @@ comp_status pb_lower_array_insert_statement(comp_status* status, pb_lower_ctx* c
 comp_status pb_lower_array_delete_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                             const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx, span));
+  string_view operands = pb_after_keyword(*text, "ARRAY DELETE");
+  KX_TRY(require_array(status, ctx, "ARRAY DELETE requires an array: a(i) or a() i", operands, span));
   array_operand array{};
-  if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY DELETE"), true, span, &array)) return *status;
-  if (array.tail.length == 0) return comp_status_ok(status);
-  string_view x_text = drop_leading_comma(array.tail);
+  if (!statement_array(status, ctx, operands, true, span, &array)) return *status;
+  // "a(i)" with the index inside the parentheses, or "a() i".
+  string_view x_text = array.inside.length > 0 ? array.inside : drop_leading_comma(array.tail);
+  if (x_text.length == 0 || (array.inside.length > 0 && array.tail.length > 0) ||
+      pb_find_char_top(x_text, ',') != PB_NPOS)
+    return pb_report_named(status, ctx, *span, "ARRAY DELETE requires a(i) or a() i", array.var->name);
   pb_value xv{};
   ir_value x{};
   KX_TRY(pb_eval_expr(status, ctx, &x_text, span, &xv));

@@ -224,7 +224,7 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
   pb_var* var = pb_find_var(ctx, name);
   if (!var && name.length > 0) {
     pb_type string_type = pb_type_string();
-    var = pb_create_var(ctx, name, &string_type, 0, span);
+    KX_TRY(pb_create_used_var(status, ctx, name, &string_type, span, &var));
   }
   if (!var) return comp_status_ok(status);
   // The run-time routine hands back a pointer to new text: only a dynamic
@@ -373,10 +373,9 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
     pb_var* var = pb_find_var_as_written(ctx, item);
     if (!var) {
       pb_type type = pb_implicit_type(item);
-      var = pb_create_var(ctx, &item, &type, 0, span);
-      if (!var) {
+      if (!comp_status_is_ok(pb_create_used_var(status, ctx, item, &type, span, &var))) {
         *stop = true;
-        return comp_status_ok(status);
+        return *status;
       }
     }
     KX_TRY(pb_ensure_open_block(status, ctx));

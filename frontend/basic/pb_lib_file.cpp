@@ -5,6 +5,8 @@
 // A file number (#1 to #16) is a literal of the statement. Inside one
 // routine each number maps to an i64 cell holding the run-time handle that
 // bestof_fopen returned; CLOSE and the end of the routine close the cells.
+#include <string>
+
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
 
@@ -14,14 +16,29 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads the file number and loads its handle; reports `message` when the
-// text holds no valid number.
+// "PRINT #: file number must be a constant from 1 to 16 '#f'": the file
+// number as written, up to its comma or the word after it.
+comp_status report_file_number(comp_status* status, pb_lower_ctx* ctx, const text_span* span, const char* statement,
+                               string_view text) {
+  string_view number = pb_trim(text);
+  u64 comma = pb_find_char_top(number, ',');
+  if (comma != PB_NPOS) number = pb_trim(string_view{number.data, comma});
+  u64 start = number.length > 0 && number.data[0] == '#' ? 1 : 0;
+  while (start < number.length && pb_is_space(static_cast<u8>(number.data[start]))) ++start;
+  u64 end = start;
+  while (end < number.length && !pb_is_space(static_cast<u8>(number.data[end]))) ++end;
+  std::string message = std::string(statement) + ": file number must be a constant from 1 to 16, written #n";
+  return pb_diag_named(status, ctx->fe, *span, message.c_str(), string_view{number.data, end});
+}
+
+// Reads the file number and loads its handle; reports it, naming the
+// statement, when the text holds no constant number from 1 to 16.
 bool open_file_operand(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
-                       const char* message, ir_value* handle, string_view* rest) {
+                       const char* statement, ir_value* handle, string_view* rest) {
   if (!comp_status_is_ok(pb_ensure_open_block(status, ctx, span))) return false;
   u64 number = 0;
   if (!pb_parse_file_number(text, &number, rest)) {
-    (void)pb_diag_fn(status, ctx, span, message);  // the caller reads *status on false
+    (void)report_file_number(status, ctx, span, statement, text);  // the caller reads *status on false
     return false;
   }
   ir_value cell{};
@@ -82,9 +99,11 @@ void write_literal(pb_lower_ctx* ctx, const ir_value* handle, const char* text, 
 // The items of PRINT # (`write_form` false: one after the other) or WRITE #
 // (true: separated by commas, strings quoted). Items are split as PRINT
 // splits them: not at a ',' or ';' inside a string literal or parentheses.
+// `ends_with_separator` tells whether a ',' or ';' ends the list.
 comp_status write_file_items(comp_status* status, pb_lower_ctx* ctx, const ir_value* handle, string_view rest,
-                             bool write_form, const text_span* span) {
+                             bool write_form, const text_span* span, bool* ends_with_separator = nullptr) {
   bool first = true;
+  bool separator_last = false;
   while (rest.length > 0) {
     u64 at = pb_find_console_separator(rest, nullptr);
     string_view item = pb_trim(at == PB_NPOS ? rest : string_view{rest.data, at});
@@ -95,36 +114,12 @@ comp_status write_file_items(comp_status* status, pb_lower_ctx* ctx, const ir_va
       KX_TRY(write_file_value(status, ctx, handle, &value, write_form, span));
       first = false;
     }
+    separator_last = at != PB_NPOS;
     if (at == PB_NPOS) break;
     rest = pb_trim(pb_lib_after(rest, at + 1));
   }
+  if (ends_with_separator) *ends_with_separator = separator_last;
   return comp_status_ok(status);
-}
-
-// A record (a TYPE) whose bytes are all its own, so GET # and PUT # can
-// move it whole: no field holds a pointer to text or an object elsewhere.
-// Null for any other record.
-const pb_udt* plain_record(pb_frontend* fe, const pb_type* type, int depth) {
-  pb_udt* udt = type->kind == PB_TYPE_UDT ? pb_find_struct(fe, type->name) : nullptr;
-  if (!udt || depth > 64) return nullptr;
-  for (u64 i = 0; i < udt->fields.count; ++i) {
-    const pb_udt_field* field = vector_get<pb_udt_field>(&udt->fields, i);
-    switch (field->type.kind) {
-      case PB_TYPE_UDT:
-        if (!plain_record(fe, &field->type, depth + 1)) return nullptr;
-        break;
-      case PB_TYPE_STRING:
-      case PB_TYPE_WSTRING:
-      case PB_TYPE_VARIANT:
-      case PB_TYPE_OBJECT:
-      case PB_TYPE_CONTAINER:
-      case PB_TYPE_ARRAY:
-        return nullptr;
-      default:
-        break;
-    }
-  }
-  return udt;
 }
 
 // The element type of an operand written name(subscript) that names an
@@ -359,7 +354,7 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
   u64 number = 0;
   string_view after_number{};
   if (!pb_parse_file_number(pb_lib_after(t, as_at + 2), &number, &after_number))
-    return pb_diag_fn(status, ctx, span, "OPEN: invalid file number (expecting #1..#16)");
+    return report_file_number(status, ctx, span, "OPEN", pb_lib_after(t, as_at + 2));
   // LEN = width after the number: the record width of a RANDOM file.
   ir_value record_length{};
   bool has_length = false;
@@ -395,7 +390,7 @@ comp_status pb_lower_close_statement(comp_status* status, pb_lower_ctx* ctx, con
     u64 number = 0;
     string_view after{};
     if (!pb_parse_file_number(rest, &number, &after))
-      return pb_diag_fn(status, ctx, span, "CLOSE: invalid file number (expecting #1..#16)");
+      return report_file_number(status, ctx, span, "CLOSE", rest);
     if (number < ctx->file_slots.count) close_slot(ctx, number, span);
     rest = pb_trim(after);
     if (rest.length == 0) return comp_status_ok(status);
@@ -406,17 +401,22 @@ comp_status pb_lower_print_file_statement(comp_status* status, pb_lower_ctx* ctx
                                           const text_span* span) {
   ir_value handle{};
   string_view rest{};
-  if (!open_file_operand(status, ctx, *text, span, "PRINT #: invalid file number", &handle, &rest)) return *status;
+  if (!open_file_operand(status, ctx, *text, span, "PRINT #", &handle, &rest)) return *status;
   rest = pb_trim(rest);
+  // As PRINT ends its line, so does PRINT #: with CR LF, unless a ';' or
+  // ',' ends the statement and the next PRINT # goes on on the same line.
+  bool ends_with_separator = false;
   if (pb_starts_with_keyword(rest, "USING")) {
-    // The formatted text, as PRINT USING makes it, with no line end of its
-    // own, as every PRINT # item.
+    // The formatted text, as PRINT USING makes it, and the line's end.
     pb_value formatted{};
     KX_TRY(pb_lib_format_using(status, ctx, rest, span, &formatted));
     if (formatted.kind == PB_VALUE_INVALID) return pb_diag_fn(status, ctx, span, "PRINT # USING: expected format; value");
-    return write_file_value(status, ctx, &handle, &formatted, false, span);
+    KX_TRY(write_file_value(status, ctx, &handle, &formatted, false, span));
+  } else {
+    KX_TRY(write_file_items(status, ctx, &handle, rest, false, span, &ends_with_separator));
   }
-  return write_file_items(status, ctx, &handle, rest, false, span);
+  if (!ends_with_separator) write_literal(ctx, &handle, "\r\n", span);
+  return comp_status_ok(status);
 }
 
 // WRITE #n, item, ...: the items separated by commas, strings in double
@@ -425,7 +425,7 @@ comp_status pb_lower_write_file_statement(comp_status* status, pb_lower_ctx* ctx
                                           const text_span* span) {
   ir_value handle{};
   string_view rest{};
-  if (!open_file_operand(status, ctx, *text, span, "WRITE #: invalid file number", &handle, &rest)) return *status;
+  if (!open_file_operand(status, ctx, *text, span, "WRITE #", &handle, &rest)) return *status;
   KX_TRY(write_file_items(status, ctx, &handle, pb_trim(rest), true, span));
   write_literal(ctx, &handle, "\r\n", span);
   return comp_status_ok(status);
@@ -435,7 +435,7 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
                                           const text_span* span) {
   ir_value handle{};
   string_view rest{};
-  if (!open_file_operand(status, ctx, *text, span, "INPUT #: invalid file number", &handle, &rest)) return *status;
+  if (!open_file_operand(status, ctx, *text, span, "INPUT #", &handle, &rest)) return *status;
   rest = pb_trim(rest);
   if (rest.length > 0 && (rest.data[0] == ',' || rest.data[0] == ';')) rest = pb_trim(pb_lib_after(rest, 1));
   if (rest.length == 0) return pb_diag_fn(status, ctx, span, "INPUT #: expected variable list");
@@ -459,8 +459,7 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
       pb_var* var = pb_find_var_as_written(ctx, name);
       if (!var) {
         pb_type type = pb_implicit_type(name);
-        var = pb_create_var(ctx, name, &type, 0, span);
-        if (!var) return pb_diag_fn(status, ctx, span, "INPUT #: cannot create variable");
+        KX_TRY(pb_create_used_var(status, ctx, name, &type, span, &var));
       }
       // Each kind has its reader, which stores a value of that kind.
       const char* routine = input_routine(var);
@@ -482,7 +481,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
                                                const text_span* span) {
   ir_value handle{};
   string_view rest{};
-  if (!open_file_operand(status, ctx, *text, span, "LINE INPUT #: invalid file number", &handle, &rest))
+  if (!open_file_operand(status, ctx, *text, span, "LINE INPUT #", &handle, &rest))
     return *status;
   rest = pb_trim(rest);
   if (rest.length > 0 && (rest.data[0] == ',' || rest.data[0] == ';')) rest = pb_trim(pb_lib_after(rest, 1));
@@ -501,8 +500,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
   pb_var* var = pb_find_var_as_written(ctx, rest);
   if (!var) {
     pb_type string_type = pb_type_string();
-    var = pb_create_var(ctx, rest, &string_type, 0, span);
-    if (!var) return pb_diag_fn(status, ctx, span, "LINE INPUT #: cannot create variable");
+    KX_TRY(pb_create_used_var(status, ctx, rest, &string_type, span, &var));
   }
   // The run-time routine stores a new 8-bit text pointer through the
   // address: only a dynamic STRING's slot may receive it.
@@ -533,7 +531,7 @@ comp_status pb_lower_flush_statement(comp_status* status, pb_lower_ctx* ctx, con
   }
   ir_value handle{};
   string_view rest{};
-  if (!open_file_operand(status, ctx, *text, span, "FLUSH #: invalid file number", &handle, &rest)) return *status;
+  if (!open_file_operand(status, ctx, *text, span, "FLUSH #", &handle, &rest)) return *status;
   pb_lib_call(ctx, "bestof_flush", pb_ir_i64(), {handle}, span);
   return comp_status_ok(status);
 }
@@ -542,7 +540,7 @@ comp_status pb_lower_seteof_statement(comp_status* status, pb_lower_ctx* ctx, co
                                       const text_span* span) {
   ir_value handle{};
   string_view rest{};
-  if (!open_file_operand(status, ctx, *text, span, "SETEOF #: invalid file number", &handle, &rest)) return *status;
+  if (!open_file_operand(status, ctx, *text, span, "SETEOF #", &handle, &rest)) return *status;
   pb_lib_call(ctx, "bestof_seteof", pb_ir_i64(), {handle}, span);
   return comp_status_ok(status);
 }
@@ -551,7 +549,7 @@ comp_status pb_lower_seek_statement(comp_status* status, pb_lower_ctx* ctx, cons
                                     const text_span* span) {
   ir_value handle{};
   string_view rest{};
-  if (!open_file_operand(status, ctx, *text, span, "SEEK #: invalid file number", &handle, &rest)) return *status;
+  if (!open_file_operand(status, ctx, *text, span, "SEEK #", &handle, &rest)) return *status;
   rest = pb_trim(rest);
   if (rest.length == 0) return pb_diag_fn(status, ctx, span, "SEEK #: expected position expression");
   return emit_seek(status, ctx, &handle, rest, span);
@@ -576,13 +574,12 @@ comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
   if (!var) {
     KX_TRY(pb_ensure_open_block(status, ctx, span));
     pb_type type = pb_implicit_type(target);
-    var = pb_create_var(ctx, target, &type, 0, span);
-    if (!var) return pb_diag_fn(status, ctx, span, "GET #: cannot create variable");
+    KX_TRY(pb_create_used_var(status, ctx, target, &type, span, &var));
   }
   // The value is read in its binary form: an integer or floating kind in
   // its width, a STRING * n n bytes, another string as many bytes as it
   // holds, a record its bytes.
-  const pb_udt* record = var->storage_made ? plain_record(ctx->fe, &var->type, 0) : nullptr;
+  const pb_udt* record = var->storage_made ? pb_plain_record(ctx->fe, &var->type) : nullptr;
   if (var->type.kind == PB_TYPE_UDT && !record)
     return pb_diag_fn(status, ctx, span, "GET #: a record with STRING, VARIANT or OBJECT fields cannot be read whole");
   // A CUR value is read in its stored form, the scaled integer.
@@ -603,7 +600,7 @@ comp_status put_from(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
   // A record variable is written whole, as its bytes lie in memory.
   pb_var* var = pb_find_var_as_written(ctx, operand);
   if (var && var->type.kind == PB_TYPE_UDT && var->storage_made) {
-    const pb_udt* record = plain_record(ctx->fe, &var->type, 0);
+    const pb_udt* record = pb_plain_record(ctx->fe, &var->type);
     if (!record)
       return pb_diag_fn(status, ctx, span, "PUT #: a record with STRING, VARIANT or OBJECT fields cannot be written whole");
     KX_TRY(pb_ensure_open_block(status, ctx, span));
@@ -653,7 +650,7 @@ comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const
   static const char* const kExpected = "GET #: expected variable";
   ir_value handle{};
   string_view rest{};
-  if (!open_file_operand(status, ctx, *text, span, "GET #: invalid file number", &handle, &rest)) return *status;
+  if (!open_file_operand(status, ctx, *text, span, "GET #", &handle, &rest)) return *status;
   rest = pb_trim(rest);
   if (rest.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
   string_view target{};
@@ -669,7 +666,7 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
   static const char* const kExpected = "PUT #: expected expression";
   ir_value handle{};
   string_view rest{};
-  if (!open_file_operand(status, ctx, *text, span, "PUT #: invalid file number", &handle, &rest)) return *status;
+  if (!open_file_operand(status, ctx, *text, span, "PUT #", &handle, &rest)) return *status;
   rest = pb_trim(rest);
   if (rest.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
   string_view operand{};
@@ -686,7 +683,7 @@ comp_status pb_lower_field_statement(comp_status* status, pb_lower_ctx* ctx, con
                                      const text_span* span) {
   ir_value handle{};
   string_view rest{};
-  if (!open_file_operand(status, ctx, pb_after_keyword(*text, "FIELD"), span, "FIELD: invalid file number", &handle,
+  if (!open_file_operand(status, ctx, pb_after_keyword(*text, "FIELD"), span, "FIELD", &handle,
                          &rest))
     return *status;
   rest = pb_trim(rest);
@@ -721,7 +718,7 @@ comp_status pb_lower_lock_unlock_statement(comp_status* status, pb_lower_ctx* ct
   string_view after = pb_after_keyword(*text, lock ? "LOCK" : "UNLOCK");
   ir_value handle{};
   string_view rest{};
-  if (!open_file_operand(status, ctx, after, span, lock ? "LOCK #: invalid file number" : "UNLOCK #: invalid file number",
+  if (!open_file_operand(status, ctx, after, span, lock ? "LOCK #" : "UNLOCK #",
                          &handle, &rest))
     return *status;
   rest = pb_trim(rest);
@@ -754,7 +751,7 @@ comp_status pb_lower_read_str_statement(comp_status* status, pb_lower_ctx* ctx, 
                                         const text_span* span) {
   ir_value handle{};
   string_view rest{};
-  if (!open_file_operand(status, ctx, *text, span, "READ$ #: invalid file number", &handle, &rest)) return *status;
+  if (!open_file_operand(status, ctx, *text, span, "READ$ #", &handle, &rest)) return *status;
   rest = pb_trim(rest);
   if (rest.length == 0) return comp_status_ok(status);
   u64 comma = pb_find_char_top(rest, ',');
@@ -767,8 +764,7 @@ comp_status pb_lower_read_str_statement(comp_status* status, pb_lower_ctx* ctx, 
   if (!var) {
     KX_TRY(pb_ensure_open_block(status, ctx, span));
     pb_type string_type = pb_type_string();
-    var = pb_create_var(ctx, name, &string_type, 0, span);
-    if (!var) return pb_diag_fn(status, ctx, span, "READ$ #: cannot create variable");
+    KX_TRY(pb_create_used_var(status, ctx, name, &string_type, span, &var));
   }
   // The result is a new text pointer: only a dynamic string's slot holds it.
   if (var->type.kind != PB_TYPE_STRING) return pb_diag_fn(status, ctx, span, "READ$ #: variable must be a STRING variable");
@@ -783,7 +779,7 @@ comp_status pb_lower_write_str_statement(comp_status* status, pb_lower_ctx* ctx,
                                          const text_span* span) {
   ir_value handle{};
   string_view rest{};
-  if (!open_file_operand(status, ctx, *text, span, "WRITE$ #: invalid file number", &handle, &rest)) return *status;
+  if (!open_file_operand(status, ctx, *text, span, "WRITE$ #", &handle, &rest)) return *status;
   rest = pb_trim(rest);
   if (rest.length == 0) return comp_status_ok(status);
   ir_value text_ptr{};

@@ -94,6 +94,9 @@ comp_status pb_lower_filescan_statement(comp_status* status, pb_lower_ctx* ctx, 
                                         const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx, span));
   string_view t = pb_after_keyword(*text, "FILESCAN");
+  // FILESCAN #n, RECORDS TO x counts an open file's records: not supported.
+  if (t.length > 0 && t.data[0] == '#')
+    return pb_report_named(status, ctx, *span, "FILESCAN takes a path, not a file number", *text);
   u64 comma = pb_find_char_top(t, ',');
   string_view path_text = comma == PB_NPOS ? t : pb_trim(string_view{t.data, comma});
   string_view number_text = comma == PB_NPOS ? sv("0") : pb_trim(pb_lib_after(t, comma + 1));

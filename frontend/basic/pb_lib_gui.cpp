@@ -129,8 +129,7 @@ comp_status pb_lower_clipboard_get_statement(comp_status* status, pb_lower_ctx* 
   pb_var* var = pb_find_var(ctx, name);
   if (!var) {
     pb_type string_type = pb_type_string();
-    var = pb_create_var(ctx, name, &string_type, 0, span);
-    if (!var) return comp_status_ok(status);
+    KX_TRY(pb_create_used_var(status, ctx, name, &string_type, span, &var));
   }
   // The clipboard text is a new text pointer: only a dynamic string's slot
   // holds one.

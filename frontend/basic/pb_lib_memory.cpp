@@ -92,7 +92,6 @@ comp_status pb_lower_memory_copy(comp_status* status, pb_lower_ctx* ctx, const s
                                  const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx, span));
   string_view t = pb_after_keyword(*text, "MEMORY COPY");
-  if (t.length == 0) return comp_status_ok(status);
   // " TO " with a blank before and a blank or the end after; a plain scan.
   u64 to_at = PB_NPOS;
   for (u64 i = 2; i < t.length; ++i) {
@@ -104,13 +103,27 @@ comp_status pb_lower_memory_copy(comp_status* status, pb_lower_ctx* ctx, const s
     to_at = i - 1;
     break;
   }
-  if (to_at == PB_NPOS) return comp_status_ok(status);
-  string_view source = pb_trim(string_view{t.data, to_at - 1});
-  string_view rest = pb_trim(pb_lib_after(t, to_at + 2));
-  u64 comma = pb_find_char_top(rest, ',');
-  string_view destination = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
-  string_view count_text = comma == PB_NPOS ? sv("0") : pb_trim(pb_lib_after(rest, comma + 1));
-  if (source.length == 0 || destination.length == 0) return comp_status_ok(status);
+  string_view source{}, destination{}, count_text{};
+  if (to_at != PB_NPOS) {
+    source = pb_trim(string_view{t.data, to_at - 1});
+    string_view rest = pb_trim(pb_lib_after(t, to_at + 2));
+    u64 comma = pb_find_char_top(rest, ',');
+    destination = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
+    count_text = comma == PB_NPOS ? sv("0") : pb_trim(pb_lib_after(rest, comma + 1));
+  } else {
+    // "source, target, count" copies as "source TO target, count" does.
+    u64 first = pb_find_char_top(t, ',');
+    string_view rest = first == PB_NPOS ? string_view{} : pb_trim(pb_lib_after(t, first + 1));
+    u64 second = pb_find_char_top(rest, ',');
+    if (second != PB_NPOS) {
+      source = pb_trim(string_view{t.data, first});
+      destination = pb_trim(string_view{rest.data, second});
+      count_text = pb_trim(pb_lib_after(rest, second + 1));
+    }
+  }
+  if (source.length == 0 || destination.length == 0 || count_text.length == 0 ||
+      pb_find_char_top(count_text, ',') != PB_NPOS)
+    return pb_diag_fn(status, ctx, span, "MEMORY COPY requires source TO target [, count] or source, target, count");
 
   pb_value values[3];
   string_view texts[3] = {source, destination, count_text};
@@ -204,18 +217,18 @@ comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, cons
   if (word.length > 0) {
     for (const auto& type_word : kTypeWords) {
       if (!pb_sv_ieq_cstr(word, type_word.word)) continue;
-      u64 comma = pb_find_char_top(t, ',');
-      if (comma != PB_NPOS) {
-        t = pb_trim(pb_lib_after(t, comma + 1));
-        width = type_word.width;
-      }
+      // "POKE BYTE, p, 5" and "POKE BYTE p, 5" alike.
+      t = pb_trim(pb_lib_after(t, word_end));
+      if (t.length > 0 && t.data[0] == ',') t = pb_trim(pb_lib_after(t, 1));
+      width = type_word.width;
       break;
     }
   }
   u64 comma = pb_find_char_top(t, ',');
-  if (comma == PB_NPOS) return comp_status_ok(status);
-  string_view address_text = pb_trim(string_view{t.data, comma});
-  string_view value_text = pb_trim(pb_lib_after(t, comma + 1));
+  string_view address_text = comma == PB_NPOS ? t : pb_trim(string_view{t.data, comma});
+  string_view value_text = comma == PB_NPOS ? string_view{} : pb_trim(pb_lib_after(t, comma + 1));
+  if (address_text.length == 0 || value_text.length == 0)
+    return pb_report_named(status, ctx, *span, "POKE takes an address and a value", pb_after_keyword(*text, "POKE"));
   pb_value address_value{};
   pb_value value_value{};
   KX_TRY(pb_eval_expr(status, ctx, &address_text, span, &address_value));

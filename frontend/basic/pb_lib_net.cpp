@@ -173,7 +173,9 @@ comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, co
   string_view head{};
   string_view target{};
   if (pb_starts_with_keyword(line, "THREAD CREATE")) {
-    if (!split_to(pb_after_keyword(line, "THREAD CREATE"), &head, &target)) return comp_status_ok(status);
+    // Without TO the thread runs all the same; its handle is closed at once.
+    string_view operands = pb_after_keyword(line, "THREAD CREATE");
+    if (!split_to(operands, &head, &target)) head = operands;
     string_view routine = head;
     string_view parameter = sv("0");
     u64 open = pb_find_char_top(head, '(');
@@ -190,12 +192,14 @@ comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, co
     }
     // A routine address needs a name; an empty one would reach the linker
     // as a nameless symbol.
-    if (routine.length == 0) return comp_status_ok(status);
+    if (routine.length == 0) return pb_report_named(status, ctx, *span, "THREAD CREATE needs a routine", line);
     ir_value argument = simple_int(ctx, parameter, span);
     ir_value handle = pb_lib_call(ctx, "bestof_thread_create", pb_ir_i64(), {routine_address(ctx, routine), argument}, span);
+    if (target.length == 0) pb_lib_call(ctx, "bestof_thread_close", pb_ir_i64(), {handle}, span);
     KX_TRY(store_result(status, ctx, target, &handle, span));
   } else if (pb_starts_with_keyword(line, "THREAD STATUS")) {
-    if (!split_to(pb_after_keyword(line, "THREAD STATUS"), &head, &target)) return comp_status_ok(status);
+    if (!split_to(pb_after_keyword(line, "THREAD STATUS"), &head, &target))
+      return pb_report_named(status, ctx, *span, "THREAD STATUS needs TO and a variable", line);
     ir_value result = pb_lib_call(ctx, "bestof_thread_status", pb_ir_i64(), {simple_int(ctx, head, span)}, span);
     KX_TRY(store_result(status, ctx, target, &result, span));
   } else if (pb_starts_with_keyword(line, "THREAD CLOSE")) {
@@ -216,13 +220,17 @@ comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, co
                 {simple_int(ctx, pb_after_keyword(line, "THREAD RESUME"), span)}, span);
   } else if (pb_starts_with_keyword(line, "THREAD SET PRIORITY")) {
     string_view pieces[2];
-    if (!pb_lib_split_operands(pb_after_keyword(line, "THREAD SET PRIORITY"), 2, pieces)) return comp_status_ok(status);
+    if (!pb_lib_split_operands(pb_after_keyword(line, "THREAD SET PRIORITY"), 2, pieces))
+      return pb_report_named(status, ctx, *span, "THREAD SET PRIORITY needs a handle and a priority", line);
     pb_value h = pb_lib_try_operand(ctx, pieces[0], span);
     pb_value p = pb_lib_try_operand(ctx, pieces[1], span);
     pb_lib_call(ctx, "bestof_thread_priority", pb_ir_i64(), {pb_lib_operand_int(ctx, &h, span), pb_lib_operand_int(ctx, &p, span)},
                 span);
   } else if (pb_is_keyword_line(line, "THREAD ID")) {
     pb_lib_call(ctx, "bestof_thread_id", pb_ir_i64(), {}, span);
+  } else {
+    return pb_report_named(status, ctx, *span,
+                           "THREAD takes CREATE, STATUS, CLOSE, SUSPEND, RESUME, SET PRIORITY or ID", line);
   }
   return comp_status_ok(status);
 }

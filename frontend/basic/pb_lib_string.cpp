@@ -79,16 +79,16 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
   pb_var* var = pb_find_var(ctx, array_name);
   if (!var) {
     pb_type array_type = string_array_type(ctx);
-    var = pb_create_var(ctx, array_name, &array_type, 0, span);
-    if (!var) return pb_diag_fn(status, ctx, span, "SPLIT: cannot create array");
+    KX_TRY(pb_create_used_var(status, ctx, array_name, &array_type, span, &var));
     // An array made by SPLIT starts at 0.
     pb_array_set_initial_lower(ctx, var, 0, *span);
   }
   KX_TRY(pb_ensure_open_block(status, ctx, span));
-  if (!var->is_dynamic_array) {
+  if (!var->is_dynamic_array || var->subscript_shift != 0) {
     // A fixed array's elements live in its own storage block: the split's
     // new element storage cannot go there.
-    if (var->array_cells.count > 0) return pb_diag_fn(status, ctx, span, "SPLIT: target must be a dynamic array");
+    if (var->array_cells.count > 0 || var->subscript_shift != 0)
+      return pb_diag_fn(status, ctx, span, "SPLIT: target must be a dynamic array");
     make_array(ctx, var, span);
   }
 
@@ -181,16 +181,11 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
                                      const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx, span));
   string_view r = pb_after_keyword(*text, "PARSE");
-  if (r.length == 0) return comp_status_ok(status);
-  u64 comma = pb_find_char_top(r, ',');
-  if (comma == PB_NPOS) return comp_status_ok(status);
-  string_view source_text = pb_trim(string_view{r.data, comma});
-  string_view r2 = pb_trim(pb_lib_after(r, comma + 1));
-  u64 comma2 = pb_find_char_top(r2, ',');
-  if (comma2 == PB_NPOS) return comp_status_ok(status);
-  string_view delimiter_text = pb_trim(string_view{r2.data, comma2});
-  string_view list = pb_trim(pb_lib_after(r2, comma2 + 1));
-  if (list.length == 0) return comp_status_ok(status);
+  static const char* const kForm = "PARSE takes a text, a delimiter and the variables to fill";
+  string_view pieces[3];
+  if (!pb_lib_split_operands(r, 3, pieces) || pieces[0].length == 0 || pieces[1].length == 0 || pieces[2].length == 0)
+    return pb_report_named(status, ctx, *span, kForm, r);
+  string_view source_text = pieces[0], delimiter_text = pieces[1], list = pieces[2];
   bool binary = false;
   if (list.length >= 6 && pb_sv_ieq_cstr(pb_lib_after(list, list.length - 6), "BINARY")) {
     binary = true;
@@ -201,6 +196,9 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
   pb_value delimiter_value{};
   KX_TRY(pb_eval_expr(status, ctx, &source_text, span, &source_value));
   KX_TRY(pb_eval_expr(status, ctx, &delimiter_text, span, &delimiter_value));
+  for (const auto& [value, written] : {std::pair{&source_value, source_text}, std::pair{&delimiter_value, delimiter_text}})
+    if (value->kind != PB_VALUE_STRING && value->kind != PB_VALUE_WSTRING && !value->is_variant)
+      return pb_report_named(status, ctx, *span, "PARSE takes a text and a delimiter text", written);
   ir_value source{};
   ir_value delimiter{};
   KX_TRY(pb_value_require_ptr_ir(status, ctx, &source_value, span, &source));
@@ -216,7 +214,15 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
     string_view item = pb_trim(next == PB_NPOS ? rest : string_view{rest.data, next});
     if (item.length > 0) {
       pb_var* var = pb_find_var_as_written(ctx, item);
-      if (var) {
+      string_view after_name = item;
+      pb_scan_ident(&after_name);
+      if (!var && after_name.length > 0)
+        return pb_report_named(status, ctx, *span, "PARSE fills variables, not elements or fields", item);
+      if (!var) {
+        pb_type type = pb_implicit_type(item);
+        KX_TRY(pb_create_used_var(status, ctx, item, &type, span, &var));
+      }
+      {
         // The field is a new string; a string variable takes it over, a
         // numeric one gets its VAL.
         ir_value text = binary ? pb_lib_call(ctx, "bestof_parse_binary", pb_ir_ptr(),

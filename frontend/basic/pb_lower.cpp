@@ -90,11 +90,12 @@ comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_fro
   KX_TRY(vector_init(status, &state->if_frames, a, sizeof(pb_if_frame), 8));
   KX_TRY(vector_init(status, &state->for_frames, a, sizeof(pb_for_frame), 8));
   KX_TRY(vector_init(status, &state->loop_frames, a, sizeof(pb_loop_frame), 8));
-  KX_TRY(vector_init(status, &state->pp_skip, a, sizeof(u32), 8));
+  KX_TRY(vector_init(status, &state->pp_skip, a, sizeof(pb_pp_level), 8));
   KX_TRY(vector_init(status, &state->labels, a, sizeof(pb_label), 8));
   KX_TRY(vector_init(status, &state->select_frames, a, sizeof(pb_select_frame), 4));
   KX_TRY(vector_init(status, &state->gosub_returns, a, sizeof(ir_basic_block*), 8));
   KX_TRY(vector_init(status, &state->try_frames, a, sizeof(pb_try_frame), 4));
+  KX_TRY(vector_init(status, &state->with_frames, a, sizeof(pb_with_frame), 4));
   KX_TRY(vector_init(status, &ctx->file_slots, a, sizeof(ir_value), 4));
   KX_TRY(byte_buffer_init(status, &state->data_table, a, 0));
   KX_TRY(byte_buffer_init(status, &ctx->asmdata, a, 0));
@@ -487,6 +488,9 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
   if (state->for_frames.count > 0) return pb_diag(status, ctx->fe, span, "PB function ended with open FOR block");
   if (state->loop_frames.count > 0)
     return pb_diag(status, ctx->fe, span, "PB function ended with open DO/WHILE block");
+  if (const pb_pp_level* open = pb_pp_open_level(&state->pp_skip))
+    return pb_diag(status, ctx->fe, open->span, "#IF without #ENDIF");
+  KX_TRY(pb_check_with_blocks_closed(status, ctx));
   KX_TRY(check_labels(status, ctx));
   KX_TRY(pb_finish_gosub_dispatch(status, ctx, span));
   KX_TRY(pb_emit_data_table(status, ctx));

@@ -134,12 +134,20 @@ struct pb_try_exit {
   u64 try_path_count;
 };
 
+// What a SELECT's slot holds and how CASE compares with it.
+enum class pb_selector_kind : u8 {
+  integer,   // an i64; labels converted to integers
+  text,      // a text's pointer; CASE compares texts
+  floating,  // an f64 (SINGLE, DOUBLE, EXT); labels compared as doubles
+  currency,  // a CUR amount times 10000; labels scaled alike
+};
+
 struct pb_select_frame {
   ir_value selector_slot;
   ir_basic_block* end_block;
   ir_basic_block* next_test_block;
   u8 seen_case;
-  u8 is_string;  // the selector is a text: the slot holds its pointer and CASE compares texts
+  pb_selector_kind kind;
   u8 owns_text;  // the slot is a hidden STRING variable's: its text was made for the SELECT
 };
 
@@ -152,16 +160,24 @@ struct pb_try_frame {
   pb_try_part part;  // where lowering stands
 };
 
+// A WITH block open in the routine: the record variable it names, as
+// written, and the WITH line.
+struct pb_with_frame {
+  string_view record;
+  text_span span;
+};
+
 // Per routine, in `pb_lower_ctx::extension`.
 struct pb_routine_state {
   vector if_frames;      // pb_if_frame
   vector for_frames;     // pb_for_frame
   vector loop_frames;    // pb_loop_frame
-  vector pp_skip;        // u32, one flag per open #IF level
+  vector pp_skip;        // pb_pp_level, one per open #IF level
   vector labels;         // pb_label
   vector select_frames;  // pb_select_frame
   vector gosub_returns;  // ir_basic_block*, the return block of each GOSUB; its index is the GOSUB's number
   vector try_frames;     // pb_try_frame
+  vector with_frames;    // pb_with_frame, innermost last
   ir_basic_block* error_handler_block;
   // Error handling. A routine whose body holds TRY or ON ERROR pops its own
   // armed handlers at every way out. Once an ON ERROR statement is lowered,
@@ -195,6 +211,7 @@ struct pb_routine_state {
   ir_value gosub_stack;  // the stack's record in the frame: cells pointer, capacity, the first cells
   ir_value gosub_depth;  // i64 slot: return points on the stack
   ir_basic_block* gosub_dispatch;
+  u8 explicit_declarations;  // OPTION EXPLICIT or #DIM ALL met in the body
   u32 macro_depth;
   u32 include_depth;
   u32 statement_depth;  // statements open around the current one (single-line IF, macros, includes)
@@ -202,6 +219,7 @@ struct pb_routine_state {
   // run-time's READ routines walk. The table and the routine's read position
   // are emitted at its end when a READ or RESTORE uses them.
   byte_buffer data_table;
+  u64 data_items;  // the items in data_table
   u8 reads_data;
   // The texts and VARIANTs an expression holds while it evaluates more of
   // itself (pb_pending_hold): PB_PENDING_SLOTS text slots, then as many
@@ -292,6 +310,7 @@ inline constexpr u8 PB_STMT_GIVES_WAY = 2;        // accepted without code unles
 inline constexpr u8 PB_STMT_TAKES_LINE_REST = 4;  // a single-line IF: the statements after its THEN are its own
 inline constexpr u8 PB_STMT_AFTER_CALLS = 8;      // tested after the routine, macro and method calls and LET
 inline constexpr u8 PB_STMT_DEFAULT_TYPE = 16;    // a DEFtype statement
+inline constexpr u8 PB_STMT_NEEDS_OPERAND = 32;   // refused when nothing follows its keyword
 
 struct pb_statement_row {
   const char* keyword;  // null for the label row
@@ -465,14 +484,34 @@ bool pb_match_word_at(string_view text, u64 position, string_view word);
 
 // Metastatements: #INCLUDE and conditional compilation.
 comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span);
-// The truth of a condition; `too_deep` (when given) tells that it nests
-// deeper than PB_MAX_EXPRESSION_DEPTH and was not evaluated.
-bool pb_pp_eval(pb_frontend* fe, string_view text, bool* too_deep = nullptr);
-// Applies a #IF, #ELSEIF, #ELSE or #ENDIF line (`text`: what follows the
-// '#') to a stack of u32 level flags, 0 meaning the level's current branch
-// is compiled; any other text leaves the stack alone. `too_deep` tells that
-// a condition was not evaluated (pb_pp_eval).
-comp_status pb_pp_condition(comp_status* status, pb_frontend* fe, vector* stack, string_view text, bool* too_deep);
+// Why a metastatement line is refused: the message (null when the line is
+// fine) and the text it concerns (may be empty).
+struct pb_pp_fault {
+  const char* message;
+  string_view named;
+};
+// One open #IF level: whether its current branch is compiled (0) or not,
+// the #IF line that opened it, and whether its #ELSE was met (no branch
+// may follow that).
+struct pb_pp_level {
+  u32 flag;
+  text_span span;
+  u8 after_else;
+};
+// The truth of an #IF or #ELSEIF condition: a constant expression whose
+// operands AND, OR and NOT join as truths. A condition that does not read
+// (not constant, nested deeper than PB_MAX_EXPRESSION_DEPTH, missing) is
+// false and sets `fault`.
+bool pb_pp_eval(pb_frontend* fe, string_view text, pb_pp_fault* fault = nullptr);
+// Applies a #IF, #ELSEIF, #ELSE, #ENDIF or #ERROR line (`text`: what
+// follows the '#'; `span`: the line) to a stack of pb_pp_level; any other
+// text leaves the stack alone. A line to refuse (a condition that does not
+// read, #ELSE without #IF, #ERROR in a compiled branch) sets `fault`; the
+// caller that owns the lines reports it.
+comp_status pb_pp_condition(comp_status* status, pb_frontend* fe, vector* stack, string_view text, text_span span,
+                            pb_pp_fault* fault);
+// The innermost open level; null when none is open.
+const pb_pp_level* pb_pp_open_level(vector* stack);
 // True inside a branch that is not compiled.
 bool pb_pp_skipping(vector* stack);
 
@@ -496,9 +535,7 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
 comp_status pb_lower_hook_meta(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                const text_span* span, bool* taken);
 
-// GUI, XPRINT, LPRINT, DISPLAY, FONT, MENU and ACCEL.
-comp_status pb_lower_gui_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
-                                   const text_span* span);
+// XPRINT, LPRINT, DISPLAY, FONT, MENU and ACCEL.
 comp_status pb_lower_xprint_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                       const text_span* span);
 comp_status pb_lower_lprint_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
@@ -538,13 +575,27 @@ comp_status pb_lower_errclear_statement(comp_status* status, pb_lower_ctx* ctx, 
 comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                    const text_span* span);
 
-// LSET/RSET, BEEP, MSGBOX, CLEAR and BIT SET/RESET/TOGGLE.
+// WITH and END WITH; the record's name written before every ".field" of a
+// statement inside them (`out` is the statement itself when it has none; a
+// ".field" outside every WITH, or of no record of them, is reported); the
+// report of a WITH left open at the routine's end.
+comp_status pb_lower_with(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+comp_status pb_lower_end_with(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
+comp_status pb_with_rewrite(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
+                            string_view* out);
+comp_status pb_check_with_blocks_closed(comp_status* status, pb_lower_ctx* ctx);
+
+// LSET/RSET, BEEP, MSGBOX, SHELL, TYPE SET, CLEAR and BIT SET/RESET/TOGGLE.
 comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                          const text_span* span);
 comp_status pb_lower_beep_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span);
 comp_status pb_lower_msgbox_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                       const text_span* span);
+comp_status pb_lower_shell_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                     const text_span* span);
+comp_status pb_lower_type_set_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                        const text_span* span);
 comp_status pb_lower_clear_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                      const text_span* span);
 comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,

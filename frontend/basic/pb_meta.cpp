@@ -5,6 +5,7 @@
 // metastatements #DEBUG HOOKS, #HOOK and #ENDHOOK.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "frontend/basic/pb_lower.h"
 #include "support/platform.h"
@@ -18,176 +19,155 @@ namespace {
 bool equate_defined(const pb_equate* e) { return e->has_int != 0; }
 bool equate_has_value(const pb_equate* e) { return e->has_text != 0; }
 
-void skip_blanks(string_view* t) {
-  while (t->length > 0 && pb_is_space(static_cast<u8>(t->data[0]))) {
-    ++t->data;
-    --t->length;
-  }
-}
-
-void advance(string_view* t, u64 n) {
-  if (n > t->length) n = t->length;
-  t->data += n;
-  t->length -= n;
-}
-
-// State of one condition's evaluation: the equates, and how deep the
-// parentheses and NOTs around the current atom go.
+// State of one condition's evaluation: the equates, how deep the
+// parentheses and NOTs around the current piece go, and why the condition
+// was refused (null while it reads).
 struct pp_eval {
   pb_frontend* fe;
   u32 depth;
-  bool too_deep;
+  pb_pp_fault* fault;
 };
 
-bool eval_or(pp_eval* e, string_view* t);
-
-// "%NAME" or a run of decimal digits; 0 and nothing consumed otherwise.
-i64 eval_num(pp_eval* ev, string_view* t, bool* found) {
-  skip_blanks(t);
-  *found = false;
-  if (t->length > 1 && t->data[0] == '%' && pb_is_ident_start(static_cast<u8>(t->data[1]))) {
-    u64 end = 1;
-    while (end < t->length && pb_is_ident_part(static_cast<u8>(t->data[end]))) ++end;
-    string_view name{t->data + 1, end - 1};
-    advance(t, end);
-    *found = true;
-    pb_equate* e = pb_find_equate(ev->fe, name);
-    return e && equate_defined(e) ? e->int_value : 0;
-  }
-  u64 end = 0;
-  i64 value = 0;
-  while (end < t->length && t->data[end] >= '0' && t->data[end] <= '9') {
-    value = static_cast<i64>(static_cast<u64>(value) * 10u + static_cast<u64>(t->data[end] - '0'));
-    ++end;
-  }
-  if (end == 0) return 0;
-  advance(t, end);
-  *found = true;
-  return value;
+bool refuse(pp_eval* e, const char* message, string_view named) {
+  if (!e->fault->message) *e->fault = pb_pp_fault{message, named};
+  return false;
 }
 
-bool eval_atom(pp_eval* e, string_view* t);
+bool is_name(string_view t) {
+  if (t.length == 0 || !pb_is_ident_start(static_cast<u8>(t.data[0]))) return false;
+  for (u64 i = 1; i < t.length; ++i)
+    if (!pb_is_ident_part(static_cast<u8>(t.data[i]))) return false;
+  return true;
+}
 
-// An atom one level deeper (after NOT or inside parentheses); past the
-// limit the condition is refused instead of recursing on.
-bool eval_nested(pp_eval* e, string_view* t, bool parenthesised) {
-  if (e->depth >= PB_MAX_EXPRESSION_DEPTH) {
-    e->too_deep = true;
-    advance(t, t->length);
-    return false;
+// The equate that "%NAME" or "$NAME" names; null when `t` is no such word
+// or no equate has the name. Sets `word` when `t` is such a word.
+pb_equate* sigil_equate(pb_frontend* fe, string_view t, bool* word) {
+  *word = t.length > 1 && (t.data[0] == '%' || t.data[0] == '$') && is_name(string_view{t.data + 1, t.length - 1});
+  return *word ? pb_find_equate(fe, string_view{t.data + 1, t.length - 1}) : nullptr;
+}
+
+// An equate that #UNDEF removed is gone.
+bool equate_present(const pb_equate* e) { return e && (equate_defined(e) || equate_has_value(e)); }
+
+// %DEF(NAME): whether the equate exists. Equates are stored without their
+// '%' or '$': %DEF(%FLAG) and %DEF(FLAG) ask for the same name.
+bool def_of(pb_frontend* fe, string_view inside) {
+  string_view name = pb_trim(inside);
+  if (name.length > 1 && (name.data[0] == '%' || name.data[0] == '$'))
+    name = string_view{name.data + 1, name.length - 1};
+  return equate_present(pb_find_equate(fe, name));
+}
+
+// The text of a piece for the expression reader: every %DEF(NAME) becomes
+// -1 or 0, and every "%NAME" that names no equate (or one #UNDEF removed)
+// 0, as an undefined equate is false in a condition.
+std::string with_equates_resolved(pb_frontend* fe, string_view t) {
+  std::string out;
+  pb_scan_state state;
+  for (u64 i = 0; i < t.length; ++i) {
+    u64 at = i;
+    bool outside = pb_scan_step(&state, t, &i);
+    if (!outside || t.data[i] != '%' || (i > 0 && pb_is_ident_part(static_cast<u8>(t.data[i - 1])))) {
+      out.append(t.data + at, i - at + 1);
+      if (outside) pb_scan_nest(&state, static_cast<u8>(t.data[i]));
+      continue;
+    }
+    string_view here{t.data + i, t.length - i};
+    if (pb_starts_with_i(here, "%DEF(")) {
+      u64 close = pb_find_closing_paren(here, 4);
+      if (close != PB_NPOS) {
+        out += def_of(fe, string_view{here.data + 5, close - 5}) ? "(-1)" : "0";
+        i += close;
+        continue;
+      }
+    }
+    u64 end = 1;
+    while (end < here.length && pb_is_ident_part(static_cast<u8>(here.data[end]))) ++end;
+    if (end > 1 && !equate_present(pb_find_equate(fe, string_view{here.data + 1, end - 1}))) {
+      out += "0";
+      i += end - 1;
+      continue;
+    }
+    out.push_back('%');
   }
+  return out;
+}
+
+bool eval_or(pp_eval* e, string_view t);
+
+// A piece without AND, OR or NOT at its top: a number, an equate, %DEF or
+// any constant expression the expression reader folds (arithmetic,
+// comparisons, texts compared).
+bool eval_value(pp_eval* e, string_view t) {
+  if (t.length == 0) return refuse(e, "#IF condition is missing a part", t);
+  bool number = false;
+  i64 value = pb_parse_i64_sv(t, &number);
+  if (number) return value != 0;
+  // An equate alone: a number is true when not 0, a text when it is there.
+  bool word = false;
+  pb_equate* eq = sigil_equate(e->fe, t, &word);
+  if (word) {
+    if (!equate_present(eq)) return false;
+    if (eq->fold == PB_EQUATE_PENDING) {
+      pb_value v{};
+      if (pb_read_constant(e->fe, t, &v) && v.kind == PB_VALUE_INT && v.is_int) return v.int_value != 0;
+    }
+    return equate_defined(eq) ? eq->int_value != 0 : true;
+  }
+  if (pb_starts_with_i(t, "%DEF(") && pb_find_closing_paren(t, 4) == t.length - 1)
+    return def_of(e->fe, string_view{t.data + 5, t.length - 6});
+  std::string text = with_equates_resolved(e->fe, t);
+  pb_value v{};
+  if (pb_read_constant(e->fe, string_view{text.data(), text.size()}, &v)) {
+    if (v.kind == PB_VALUE_INT && v.is_int && !v.is_pointer) return v.int_value != 0;
+    if (v.kind == PB_VALUE_FLOAT && v.is_float) return v.float_value != 0.0;
+  }
+  return refuse(e, "#IF condition is not a constant number", t);
+}
+
+// One level deeper (after NOT or inside parentheses); past the limit the
+// condition is refused instead of recursing on.
+bool deeper(pp_eval* e) {
+  if (e->depth < PB_MAX_EXPRESSION_DEPTH) return true;
+  refuse(e, "#IF condition nested too deeply", string_view{});
+  return false;
+}
+
+// not = "NOT" not | "(" or ")" | value
+bool eval_not(pp_eval* e, string_view t) {
+  t = pb_trim(t);
+  bool negate = pb_starts_with_keyword(t, "NOT");
+  bool grouped = !negate && t.length > 0 && t.data[0] == '(' && pb_find_closing_paren(t, 0) == t.length - 1;
+  if (!negate && !grouped) return eval_value(e, t);
+  if (!deeper(e)) return false;
   ++e->depth;
-  bool value = parenthesised ? eval_or(e, t) : eval_atom(e, t);
+  bool value = negate ? !eval_not(e, pb_after_keyword(t, "NOT")) : eval_or(e, string_view{t.data + 1, t.length - 2});
   --e->depth;
   return value;
 }
 
-bool eval_atom(pp_eval* e, string_view* t) {
-  pb_frontend* fe = e->fe;
-  skip_blanks(t);
-  if (t->length == 0) return true;
-  if (pb_starts_with_i(*t, "NOT ")) {
-    advance(t, 4);
-    return !eval_nested(e, t, false);
-  }
-  if (t->data[0] == '(') {
-    advance(t, 1);
-    bool value = eval_nested(e, t, true);
-    skip_blanks(t);
-    if (t->length > 0 && t->data[0] == ')') advance(t, 1);
-    return value;
-  }
-  // number OP number
-  {
-    string_view probe = *t;
-    bool found = false;
-    i64 left = eval_num(e, &probe, &found);
-    if (found) {
-      skip_blanks(&probe);
-      static constexpr const char* ops[] = {"<>", "<=", ">=", "=", "<", ">"};
-      for (const char* op : ops) {
-        u64 n = std::strlen(op);
-        if (!pb_starts_with_i(probe, op)) continue;
-        string_view after = probe;
-        advance(&after, n);
-        bool right_found = false;
-        i64 right = eval_num(e, &after, &right_found);
-        *t = after;
-        switch (op[0] == '<' ? (op[1] == '>' ? 1 : op[1] == '=' ? 2 : 3) : op[0] == '>' ? (op[1] ? 4 : 5) : 0) {
-          case 0: return left == right;
-          case 1: return left != right;
-          case 2: return left <= right;
-          case 3: return left < right;
-          case 4: return left >= right;
-          default: return left > right;
-        }
-      }
-    }
-  }
-  // A number gives its value, also before AND, OR or ")": "0 AND 1" is
-  // false.
-  if (t->data[0] >= '0' && t->data[0] <= '9') {
-    bool found = false;
-    return eval_num(e, t, &found) != 0;
-  }
-  if (pb_starts_with_i(*t, "%DEF(")) {
-    advance(t, 5);
-    u64 close = 0;
-    while (close < t->length && t->data[close] != ')') ++close;
-    // Equates are stored without their '%' or '$': %DEF(%FLAG) and
-    // %DEF(FLAG) ask for the same name. One that #UNDEF cleared is gone.
-    string_view name = pb_trim(string_view{t->data, close});
-    if (name.length > 1 && (name.data[0] == '%' || name.data[0] == '$'))
-      name = string_view{name.data + 1, name.length - 1};
-    pb_equate* found = pb_find_equate(fe, name);
-    if (found && (equate_defined(found) || equate_has_value(found))) {
-      advance(t, close < t->length ? close + 1 : close);
-      return true;
-    }
-    advance(t, close);
-    return false;
-  }
-  if (t->length > 1 && t->data[0] == '%' && pb_is_ident_start(static_cast<u8>(t->data[1]))) {
-    u64 end = 1;
-    while (end < t->length && pb_is_ident_part(static_cast<u8>(t->data[end]))) ++end;
-    pb_equate* e = pb_find_equate(fe, string_view{t->data + 1, end - 1});
-    advance(t, end);
-    if (!e) return false;
-    return equate_defined(e) ? e->int_value != 0 : equate_has_value(e);
-  }
-  // Any other word: skipped up to a blank, ")", "AND" or "OR"; true.
-  u64 end = 0;
-  while (end < t->length && t->data[end] != ' ' && t->data[end] != ')') {
-    string_view here{t->data + end, t->length - end};
-    if (end > 0 && (pb_starts_with_i(here, "AND") || pb_starts_with_i(here, "OR"))) break;
-    ++end;
-  }
-  if (end == 0 && t->length > 0 && t->data[0] != ')') end = 1;  // always make progress
-  advance(t, end);
-  return true;
-}
-
-bool eval_and(pp_eval* e, string_view* t) {
-  bool value = eval_atom(e, t);
+// The operands of a chain of `keyword`, each read by `operand`; every
+// operand is read, also when the result is already known, so that a fault
+// in any of them is found.
+template <bool (*Operand)(pp_eval*, string_view)>
+bool eval_chain(pp_eval* e, string_view t, const char* keyword, bool all) {
+  bool result = all;
   while (true) {
-    skip_blanks(t);
-    if (!pb_starts_with_i(*t, "AND")) return value;
-    advance(t, 3);
-    bool next = eval_atom(e, t);
-    value = value && next;
+    u64 at = pb_find_keyword_top(t, keyword);
+    bool value = Operand(e, at == PB_NPOS ? t : string_view{t.data, at});
+    result = all ? result && value : result || value;
+    if (at == PB_NPOS) return result;
+    u64 skip = at + std::strlen(keyword);
+    t = string_view{t.data + skip, t.length - skip};
   }
 }
 
-bool eval_or(pp_eval* e, string_view* t) {
-  bool value = eval_and(e, t);
-  while (true) {
-    skip_blanks(t);
-    if (!pb_starts_with_i(*t, "OR")) return value;
-    advance(t, 2);
-    bool next = eval_and(e, t);
-    value = value || next;
-  }
-}
+bool eval_and(pp_eval* e, string_view t) { return eval_chain<eval_not>(e, t, "AND", true); }
+
+// or = and ("OR" and)*; and = not ("AND" not)*. AND, OR and NOT join
+// truths (a number is true when not 0), so NOT 1 is false and 1 AND 2 true.
+bool eval_or(pp_eval* e, string_view t) { return eval_chain<eval_and>(e, t, "OR", false); }
 
 // Lowers the lines of an included text, split at CR, LF and CR LF.
 comp_status lower_included_text(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
@@ -356,11 +336,14 @@ comp_status pb_splice_module_include(comp_status* status, pb_frontend* fe, u64 i
   return pb_pre_scan_macro_lines(status, fe, index, index + added.count);
 }
 
-bool pb_pp_eval(pb_frontend* fe, string_view text, bool* too_deep) {
-  pp_eval e{fe, 0, false};
-  bool value = eval_or(&e, &text);
-  if (too_deep) *too_deep = e.too_deep;
-  return value;
+bool pb_pp_eval(pb_frontend* fe, string_view text, pb_pp_fault* fault) {
+  pb_pp_fault ignored{};
+  pp_eval e{fe, 0, fault ? fault : &ignored};
+  *e.fault = pb_pp_fault{};
+  text = pb_trim(text);
+  if (text.length == 0) return refuse(&e, "#IF condition is missing", text);
+  bool value = eval_or(&e, text);
+  return value && !e.fault->message;
 }
 
 comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
@@ -377,36 +360,69 @@ comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_vi
     return include_file(status, ctx, name, span, "INCLUDE ONCE file not found");
   }
   if (pb_starts_with_i(t, "INCLUDE ")) return include_file(status, ctx, pb_include_name(pb_after_keyword(t, "INCLUDE")), span, "INCLUDE file not found");
-  bool too_deep = false;
-  KX_TRY(pb_pp_condition(status, ctx->fe, stack, t, &too_deep));
-  if (too_deep) return pb_report(status, ctx, *span, "#IF condition nested too deeply");
+  // #DIM ALL: the routine's variables from here on must be declared.
+  if (pb_is_keyword_line(t, "DIM ALL")) {
+    if (!skipping) state->explicit_declarations = 1;
+    return comp_status_ok(status);
+  }
+  // A condition may fold string literals: they take the routine's numbers.
+  ctx->fe->string_counter = ctx->string_counter;
+  pb_pp_fault fault{};
+  comp_status r = pb_pp_condition(status, ctx->fe, stack, t, *span, &fault);
+  ctx->string_counter = ctx->fe->string_counter;
+  KX_TRY(r);
+  if (fault.message) return pb_report_named(status, ctx, *span, fault.message, fault.named);
   return comp_status_ok(status);
 }
 
-bool pb_pp_skipping(vector* stack) { return stack->count > 0 && *vector_get<u32>(stack, stack->count - 1) != 0; }
+bool pb_pp_skipping(vector* stack) {
+  return stack->count > 0 && vector_get<pb_pp_level>(stack, stack->count - 1)->flag != 0;
+}
+
+const pb_pp_level* pb_pp_open_level(vector* stack) {
+  return stack->count > 0 ? vector_get<pb_pp_level>(stack, stack->count - 1) : nullptr;
+}
 
 // Level flags: 0 the current branch is compiled, 1 no branch compiled yet,
 // 2 the level lies inside a skipped region, 3 a branch was compiled.
-comp_status pb_pp_condition(comp_status* status, pb_frontend* fe, vector* stack, string_view t, bool* too_deep) {
-  if (pb_starts_with_i(t, "IF ")) {
-    u32 flag = pb_pp_eval(fe, pb_after_keyword(t, "IF"), too_deep) ? 0 : 1;
+comp_status pb_pp_condition(comp_status* status, pb_frontend* fe, vector* stack, string_view t, text_span span,
+                            pb_pp_fault* fault) {
+  *fault = pb_pp_fault{};
+  pb_pp_level* top = stack->count ? vector_get<pb_pp_level>(stack, stack->count - 1) : nullptr;
+  if (pb_starts_with_keyword(t, "IF")) {
     // A level opened inside a skipped region stays skipped whatever its
-    // condition says.
-    if (pb_pp_skipping(stack)) flag = 2;
-    return vector_push(status, stack, &flag);
+    // condition says, and its condition is not read.
+    pb_pp_level level{2, span, 0};
+    if (!pb_pp_skipping(stack)) level.flag = pb_pp_eval(fe, pb_after_keyword(t, "IF"), fault) ? 0 : 1;
+    return vector_push(status, stack, &level);
   }
-  u32* top = stack->count ? vector_get<u32>(stack, stack->count - 1) : nullptr;
-  if (pb_starts_with_i(t, "ELSEIF ")) {
-    if (!top || *top >= 2) return comp_status_ok(status);
-    if (*top == 0) *top = 3;  // a branch of this level was compiled: every later one is skipped
-    else if (pb_pp_eval(fe, pb_after_keyword(t, "ELSEIF"), too_deep)) *top = 0;
+  if (pb_starts_with_keyword(t, "ELSEIF")) {
+    if (!top) *fault = pb_pp_fault{"#ELSEIF without #IF", string_view{}};
+    else if (top->after_else) *fault = pb_pp_fault{"#ELSEIF after #ELSE", string_view{}};
+    else if (top->flag == 0) top->flag = 3;  // a branch of this level was compiled: every later one is skipped
+    else if (top->flag == 1 && pb_pp_eval(fe, pb_after_keyword(t, "ELSEIF"), fault)) top->flag = 0;
     return comp_status_ok(status);
   }
-  if (pb_sv_ieq_cstr(t, "ELSE")) {
-    if (top && *top != 2) *top = *top == 1 ? 0 : 3;
+  if (pb_is_keyword_line(t, "ELSE")) {
+    if (!top) {
+      *fault = pb_pp_fault{"#ELSE without #IF", string_view{}};
+    } else if (top->after_else) {
+      *fault = pb_pp_fault{"#ELSE after #ELSE", string_view{}};
+    } else {
+      top->after_else = 1;
+      if (top->flag != 2) top->flag = top->flag == 1 ? 0 : 3;
+    }
     return comp_status_ok(status);
   }
-  if (pb_sv_ieq_cstr(t, "ENDIF") && top) --stack->count;
+  if (pb_is_keyword_line(t, "ENDIF")) {
+    if (!top) *fault = pb_pp_fault{"#ENDIF without #IF", string_view{}};
+    else --stack->count;
+    return comp_status_ok(status);
+  }
+  // #ERROR text stops the compile with its text, where its branch is
+  // compiled.
+  if (pb_starts_with_keyword(t, "ERROR") && !pb_pp_skipping(stack))
+    *fault = pb_pp_fault{"#ERROR", pb_include_name(pb_after_keyword(t, "ERROR"))};
   return comp_status_ok(status);
 }
 

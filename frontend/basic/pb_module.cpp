@@ -59,11 +59,13 @@ const char* refusal(string_view statement) {
   return "statement outside a SUB or FUNCTION: it would never run";
 }
 
-// Reports the first statement of the line that may not stand there.
+// Reports the first statement of the line that may not stand there. An
+// OPTION EXPLICIT there holds for the whole program.
 comp_status check_line(comp_status* status, pb_frontend* fe, const pb_line* line) {
   string_view rest = line->text;
   while (rest.length > 0) {
     string_view statement = pb_take_statement(&rest);
+    if (pb_is_keyword_line(statement, "OPTION EXPLICIT")) fe->explicit_declarations = 1;
     string_view word = pb_default_type_refused(statement);
     if (word.length > 0) return pb_diag_text(status, fe, line->span, pb_default_type_message(fe, word));
     if (const char* why = refusal(statement)) return pb_diag(status, fe, &line->span, why);
@@ -143,7 +145,7 @@ comp_status check_defined_once(comp_status* status, pb_frontend* fe) {
 
 comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
   vector levels{};
-  KX_TRY(vector_init(status, &levels, fe->module->arena, sizeof(u32), 4));
+  KX_TRY(vector_init(status, &levels, fe->module->arena, sizeof(pb_pp_level), 4));
   // Routines standing in a branch of #IF that is not compiled, judged here
   // where every equate has its value.
   std::vector<bool> dropped(fe->routines.count, false);
@@ -171,9 +173,11 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
       // its value.
       if (pb_is_include_line(text) && !pb_pp_skipping(&levels))
         return pb_diag(status, fe, &line->span, "#INCLUDE not read: the #IF around it names an equate written only after it");
-      bool too_deep = false;
+      pb_pp_fault fault{};
       string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
-      KX_TRY(pb_pp_condition(status, fe, &levels, meta, &too_deep));
+      if (pb_is_keyword_line(meta, "DIM ALL") && !pb_pp_skipping(&levels)) fe->explicit_declarations = 1;
+      KX_TRY(pb_pp_condition(status, fe, &levels, meta, line->span, &fault));
+      if (fault.message) return pb_diag_named(status, fe, line->span, fault.message, fault.named);
       continue;
     }
     if (pb_pp_skipping(&levels)) continue;
@@ -184,6 +188,7 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
     }
     KX_TRY(check_line(status, fe, line));
   }
+  if (const pb_pp_level* open = pb_pp_open_level(&levels)) return pb_diag(status, fe, open->span, "#IF without #ENDIF");
   drop_routines(fe, dropped);
   return check_defined_once(status, fe);
 }

@@ -103,6 +103,19 @@ comp_status option_base(comp_status* status, pb_lower_ctx* ctx, const string_vie
                                     *rest));
 }
 
+// Statements that no run time provides (objects, pages, speech): refused
+// at their line instead of compiled into nothing.
+comp_status refuse_without_run_time(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                    const text_span* span) {
+  return refuse_statement(status, ctx, *line, span, " is not supported: no run time provides it");
+}
+
+// A PREFIX block would put its text before each line up to END PREFIX;
+// its lines alone would be lowered as something else.
+comp_status refuse_prefix(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  return pb_report_named(status, ctx, *span, "PREFIX blocks are not supported", *line);
+}
+
 comp_status refuse_dollar_metastatement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
                                         const text_span* span) {
   return pb_diag_fn(status, ctx, span, "PB_UNIMPLEMENTED_CONDITIONAL_COMPILATION");
@@ -110,6 +123,8 @@ comp_status refuse_dollar_metastatement(comp_status* status, pb_lower_ctx* ctx, 
 
 comp_status on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, const string_view* rest,
                              const text_span* span) {
+  if (pb_starts_with_keyword(*rest, "LOCAL ERROR"))
+    return pb_report_named(status, ctx, *span, "ON LOCAL ERROR is not supported: use ON ERROR", *rest);
   if (pb_find_keyword_top(*rest, "GOTO") != PB_NPOS) return pb_lower_on_goto_or_gosub(status, ctx, rest, span, 0);
   if (pb_find_keyword_top(*rest, "GOSUB") != PB_NPOS) return pb_lower_on_goto_or_gosub(status, ctx, rest, span, 1);
   return pb_diag_fn(status, ctx, span, "ON requires GOTO or GOSUB");
@@ -141,6 +156,13 @@ comp_status select_case(comp_status* status, pb_lower_ctx* ctx, const string_vie
   return pb_lower_select_case(status, ctx, &rest, span);
 }
 
+// OPTION EXPLICIT in a body: the routine's variables from here on must be
+// declared (outside the routines it holds for the whole program).
+comp_status option_explicit(comp_status* status, pb_lower_ctx* ctx, const string_view*, const text_span*) {
+  if (pb_routine_state* state = pb_routine_state_of(ctx)) state->explicit_declarations = 1;
+  return comp_status_ok(status);
+}
+
 // Guards of rows that leave some lines of their keyword to later rows.
 bool not_line_input(string_view line) { return !pb_starts_with_i(line, "LINE INPUT"); }
 bool not_on_error(string_view line) { return !pb_starts_with_keyword(line, "ON ERROR"); }
@@ -163,6 +185,7 @@ constexpr u8 LATE = PB_STMT_AFTER_CALLS;
 constexpr u8 OPEN_LATE = PB_STMT_OPENS_BLOCK | PB_STMT_AFTER_CALLS;
 constexpr u8 DEFTYPE = PB_STMT_GIVES_WAY | PB_STMT_DEFAULT_TYPE;
 constexpr u8 OWNS_REST = PB_STMT_TAKES_LINE_REST;
+constexpr u8 OPERAND = PB_STMT_NEEDS_OPERAND;
 
 // A keyword test passes only on a statement that begins with the keyword's
 // first word, so rows of different first words may stand in any order among
@@ -196,13 +219,13 @@ constexpr pb_statement_row kStatementRows[] = {
     {"STDOUT", K, REST, console<0>},
     {"SLEEP", K, REST, pb_lower_sleep_statement},
     {"RANDOMIZE", K, LINE, pb_lower_randomize_statement},
-    {"MKDIR", K, REST, single_arg<kMkdir>},
-    {"CHDIR", K, REST, single_arg<kChdir>},
-    {"RMDIR", K, REST, single_arg<kRmdir>},
-    {"KILL", K, REST, single_arg<kKill>},
-    {"PLAY WAVE", K, REST, single_arg<kPlayWave>},
-    {"CHDRIVE", K, REST, single_arg<kChdrive>},
-    {"FILECOPY", K, REST, filecopy},
+    {"MKDIR", K, REST, single_arg<kMkdir>, OPERAND},
+    {"CHDIR", K, REST, single_arg<kChdir>, OPERAND},
+    {"RMDIR", K, REST, single_arg<kRmdir>, OPERAND},
+    {"KILL", K, REST, single_arg<kKill>, OPERAND},
+    {"PLAY WAVE", K, REST, single_arg<kPlayWave>, OPERAND},
+    {"CHDRIVE", K, REST, single_arg<kChdrive>, OPERAND},
+    {"FILECOPY", K, REST, filecopy, OPERAND},
     {"WAITKEY$", L, LINE, span_only<pb_lower_waitkey_statement>},
     {"WAITKEY", L, LINE, span_only<pb_lower_waitkey_statement>},
     {"OPENW", K, LINE, open_file<1>},
@@ -210,19 +233,19 @@ constexpr pb_statement_row kStatementRows[] = {
     {"CLOSE", L, LINE, pb_lower_close_statement},
     {"CLOSE ", P, LINE, pb_lower_close_statement},
     // Library statements.
-    {"ARRAY SORT", K, LINE, pb_lower_array_sort_statement},
-    {"ARRAY SCAN", K, LINE, pb_lower_array_scan_statement},
+    {"ARRAY SORT", K, LINE, pb_lower_array_sort_statement, OPERAND},
+    {"ARRAY SCAN", K, LINE, pb_lower_array_scan_statement, OPERAND},
     {"ARRAY INSERT", K, LINE, pb_lower_array_insert_statement},
     {"ARRAY DELETE", K, LINE, pb_lower_array_delete_statement},
-    {"ARRAY ASSIGN", K, LINE, pb_lower_array_assign_statement},
-    {"ARRAY COPY", K, LINE, pb_lower_array_assign_statement},
-    {"ARRAY REVERSE", K, LINE, pb_lower_array_reverse_statement},
-    {"ARRAY SHIFT", K, LINE, pb_lower_array_shift_statement},
-    {"ARRAY SWAP", K, LINE, pb_lower_array_swap_statement},
-    {"ARRAY UNIQUE", K, LINE, pb_lower_array_unique_statement},
-    {"MEMORY FILL", K, LINE, pb_lower_memory_fill},
+    {"ARRAY ASSIGN", K, LINE, pb_lower_array_assign_statement, OPERAND},
+    {"ARRAY COPY", K, LINE, pb_lower_array_assign_statement, OPERAND},
+    {"ARRAY REVERSE", K, LINE, pb_lower_array_reverse_statement, OPERAND},
+    {"ARRAY SHIFT", K, LINE, pb_lower_array_shift_statement, OPERAND},
+    {"ARRAY SWAP", K, LINE, pb_lower_array_swap_statement, OPERAND},
+    {"ARRAY UNIQUE", K, LINE, pb_lower_array_unique_statement, OPERAND},
+    {"MEMORY FILL", K, LINE, pb_lower_memory_fill, OPERAND},
     {"MEMORY COPY", K, LINE, pb_lower_memory_copy},
-    {"MEMORY SWAP", K, LINE, pb_lower_memory_swap},
+    {"MEMORY SWAP", K, LINE, pb_lower_memory_swap, OPERAND},
     {"GLOBAL ALLOC", K, LINE, pb_lower_global_stmt, 0, pb_predeclared::no, global_memory},
     {"GLOBAL FREE", K, LINE, pb_lower_global_stmt, 0, pb_predeclared::no, global_memory},
     {"GLOBAL LOCK", K, LINE, pb_lower_global_stmt, 0, pb_predeclared::no, global_memory},
@@ -230,30 +253,30 @@ constexpr pb_statement_row kStatementRows[] = {
     {"GLOBAL SIZE", K, LINE, pb_lower_global_stmt, 0, pb_predeclared::no, global_memory},
     {"GLOBAL HANDLE", K, LINE, pb_lower_global_stmt, 0, pb_predeclared::no, global_memory},
     {"GLOBAL FLAGS", K, LINE, pb_lower_global_stmt, 0, pb_predeclared::no, global_memory},
-    {"CLIPBOARD GET", K, LINE, pb_lower_clipboard_get_statement},
+    {"CLIPBOARD GET", K, LINE, pb_lower_clipboard_get_statement, OPERAND},
     {"CLIPBOARD SET", K, LINE, pb_lower_clipboard_set_statement},
     {"NAME", K, LINE, pb_lower_name_statement},
     {"FILESCAN", K, LINE, pb_lower_filescan_statement},
-    {"POKE$", K, LINE, pb_lower_poke_str_statement},
+    {"POKE$", K, LINE, pb_lower_poke_str_statement, OPERAND},
     {"POKE", K, LINE, pb_lower_poke_statement},
     {"FIELD", K, LINE, pb_lower_field_statement},
     {"LOCK", K, LINE, pb_lower_lock_unlock_statement},
     {"UNLOCK", K, LINE, pb_lower_lock_unlock_statement},
-    {"DIALOG", K, LINE, pb_lower_dialog_statement},
-    {"CONTROL", K, LINE, pb_lower_control_statement},
-    {"XTHREAD", K, LINE, pb_lower_xthread_statement},
+    {"DIALOG", K, LINE, pb_lower_dialog_statement, OPERAND},
+    {"CONTROL", K, LINE, pb_lower_control_statement, OPERAND},
+    {"XTHREAD", K, LINE, pb_lower_xthread_statement, OPERAND},
     {"THREAD", K, LINE, pb_lower_thread_statement},
-    {"TCP", K, LINE, pb_lower_tcp_statement},
-    {"UDP", K, LINE, pb_lower_udp_statement},
-    {"HOST", K, LINE, pb_lower_host_statement},
-    {"COMM", K, LINE, pb_lower_comm_statement},
+    {"TCP", K, LINE, pb_lower_tcp_statement, OPERAND},
+    {"UDP", K, LINE, pb_lower_udp_statement, OPERAND},
+    {"HOST", K, LINE, pb_lower_host_statement, OPERAND},
+    {"COMM", K, LINE, pb_lower_comm_statement, OPERAND},
     {"REGISTER KEY", K, LINE, pb_lower_register_statement},
     {"REGISTER SET", K, LINE, pb_lower_register_statement},
     {"REGISTER GET", K, LINE, pb_lower_register_statement},
     {"REGISTER CLOSE", K, LINE, pb_lower_register_statement},
     {"REGISTER DELETE", K, LINE, pb_lower_register_statement},
     {"SPLIT", K, LINE, pb_lower_split_statement},
-    {"PARSE", K, LINE, pb_lower_parse_statement},  // "PARSE$" is no PARSE: '$' is a name byte
+    {"PARSE", K, LINE, pb_lower_parse_statement, OPERAND},  // "PARSE$" is no PARSE: '$' is a name byte
     {"GET #", P, HASH, pb_lower_get_statement},
     {"PUT #", P, HASH, pb_lower_put_statement},
     {"SEEK #", P, HASH, pb_lower_seek_statement},
@@ -263,8 +286,8 @@ constexpr pb_statement_row kStatementRows[] = {
     {"SETEOF", K, REST, pb_lower_seteof_statement},
     {"WRITE", K, REST, pb_lower_write_statement},
     // Window, printer and process statements.
-    {"GUI", K, LINE, pb_lower_gui_statement},
-    {"GRAPHIC", K, LINE, nullptr, GIVES_WAY},
+    {"GUI", K, LINE, refuse_graphics, GIVES_WAY},
+    {"GRAPHIC", K, LINE, refuse_graphics, GIVES_WAY},
     {"XPRINT", K, LINE, pb_lower_xprint_statement},
     {"LPRINT", K, LINE, pb_lower_lprint_statement},
     {"DISPLAY", K, LINE, pb_lower_display_statement},
@@ -273,7 +296,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"ACCEL", K, LINE, pb_lower_accel_statement},
     {"ASSERT", K, LINE, pb_lower_assert_statement},
     // Accepted without code: object-model words.
-    {"OBJECT", K, LINE, nullptr, GIVES_WAY},
+    {"OBJECT", K, LINE, refuse_without_run_time, GIVES_WAY},
     {"MODULE", K, LINE, nullptr, GIVES_WAY},
     {"END MODULE", K, LINE, nullptr, GIVES_WAY},
     {"INTERFACE", K, LINE, nullptr, GIVES_WAY},
@@ -283,16 +306,16 @@ constexpr pb_statement_row kStatementRows[] = {
     {"METHOD", K, LINE, nullptr, GIVES_WAY},
     {"PROPERTY", K, LINE, nullptr, GIVES_WAY},
     {"EVENT", K, LINE, nullptr, GIVES_WAY},
-    {"PREFIX", K, LINE, nullptr, GIVES_WAY},
+    {"PREFIX", K, LINE, refuse_prefix, GIVES_WAY},
     {"END PREFIX", K, LINE, nullptr, GIVES_WAY},
-    {"WITH", K, LINE, nullptr, GIVES_WAY},
-    {"END WITH", K, LINE, nullptr, GIVES_WAY},
+    {"WITH", K, LINE, pb_lower_with, GIVES_WAY},
+    {"END WITH", K, LINE, pb_lower_end_with, GIVES_WAY},
     {"END CLASS", K, LINE, nullptr, GIVES_WAY},
     {"END INTERFACE", K, LINE, nullptr, GIVES_WAY},
     {"END METHOD", K, LINE, nullptr, GIVES_WAY},
     {"END PROPERTY", K, LINE, nullptr, GIVES_WAY},
     {"END EVENT", K, LINE, nullptr, GIVES_WAY},
-    {"RAISEEVENT", K, LINE, nullptr, GIVES_WAY},
+    {"RAISEEVENT", K, LINE, refuse_without_run_time, GIVES_WAY},
     {"INHERIT", K, LINE, nullptr, GIVES_WAY},
     {"OVERRIDE", K, LINE, nullptr, GIVES_WAY},
     // DEFtype: the integer ones change nothing, the others are refused.
@@ -313,13 +336,13 @@ constexpr pb_statement_row kStatementRows[] = {
     {"PAINT", K, LINE, refuse_graphics, GIVES_WAY},
     {"POINT", K, LINE, refuse_graphics, GIVES_WAY},
     {"SCREEN", K, LINE, refuse_graphics, GIVES_WAY},
-    {"SETATTR", K, LINE, pb_lower_setattr_statement},
-    {"PAGE", K, LINE, nullptr, GIVES_WAY},
-    {"TYPE SET", K, LINE, nullptr, GIVES_WAY},
+    {"SETATTR", K, LINE, pb_lower_setattr_statement, OPERAND},
+    {"PAGE", K, LINE, refuse_without_run_time, GIVES_WAY},
+    {"TYPE SET", K, LINE, pb_lower_type_set_statement, GIVES_WAY},
     {"CHAIN", K, LINE, refuse_chain, GIVES_WAY},
     {"END", L, LINE, pb_lower_end_statement},
     {"DIR$ CLOSE", K, LINE, pb_lower_dir_close_statement},
-    {"SAY", K, LINE, nullptr, GIVES_WAY},
+    {"SAY", K, LINE, refuse_without_run_time, GIVES_WAY},
     // Declarations.
     {"THREADED", K, REST, declaration, OPEN},
     {"REGISTER", K, REST, declaration, OPEN},
@@ -330,7 +353,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"CONST", K, LINE, declaration, OPEN, pb_predeclared::declaration},
     {"ASM", K, LINE, refuse_inline_assembly, GIVES_WAY},
     {"MOUSEPTR", K, LINE, pb_lower_mouseptr_statement},
-    {"PROCESS", K, LINE, pb_lower_process_statement},
+    {"PROCESS", K, LINE, pb_lower_process_statement, OPERAND},
     // Conditional compilation is written with "#".
     {"$IF", P, LINE, refuse_dollar_metastatement},
     {"$ENDIF", P, LINE, refuse_dollar_metastatement},
@@ -361,14 +384,14 @@ constexpr pb_statement_row kStatementRows[] = {
     {"RESUME", P, LINE, pb_lower_resume_statement, LATE},
     {"ERROR ", P, LINE, pb_lower_error_statement, LATE},
     {"BEEP", L, LINE, pb_lower_beep_statement, LATE},
-    {"SHELL ", P, LINE, nullptr, LATE},
+    {"SHELL ", P, LINE, pb_lower_shell_statement, LATE},
     {"ERRCLEAR", L, LINE, pb_lower_errclear_statement, LATE},
     {"MSGBOX ", P, LINE, pb_lower_msgbox_statement, LATE},
     {"OPTION BASE", K, REST, option_base, LATE},
-    {"OPTION EXPLICIT", L, LINE, nullptr, LATE},
+    {"OPTION EXPLICIT", L, LINE, option_explicit, LATE},
     {"CLEAR", L, LINE, pb_lower_clear_statement, LATE},
     {"REPLACE", K, LINE, pb_lower_replace_statement, LATE},
-    {"LINE INPUT", P, LINE, pb_lower_line_input_statement, LATE},
+    {"LINE INPUT", P, LINE, pb_lower_line_input_statement, LATE | OPERAND},
     {"INPUT ", P, LINE, pb_lower_input_statement, LATE},
     {"TRY", L, LINE, pb_lower_try_statement, LATE},
     {"CATCH", L, LINE, pb_lower_try_statement, LATE},
@@ -383,7 +406,9 @@ constexpr pb_statement_row kStatementRows[] = {
     {"BIT SET", K, LINE, pb_lower_bit_statement, LATE},
     {"BIT RESET", K, LINE, pb_lower_bit_statement, LATE},
     {"BIT TOGGLE", K, LINE, pb_lower_bit_statement, LATE},
-    {"BIT", K, LINE, nullptr, LATE},
+    {"BIT CLEAR", K, LINE, pb_lower_bit_statement, LATE},
+    {"BIT CALC", K, LINE, pb_lower_bit_statement, LATE},
+    {"BIT", K, LINE, pb_lower_bit_statement, LATE},
 };
 
 // The rows tested before the calls form one run at the table's start.
@@ -557,6 +582,8 @@ bool assigns_declared_variable(const stmt_line& s) {
 
 // Lowers the statement by the row that matched it.
 comp_status lower_by_row(comp_status* status, const stmt_line& s, const pb_statement_row& row) {
+  if ((row.flags & PB_STMT_NEEDS_OPERAND) && pb_after_keyword(s.text, row.keyword).length == 0)
+    return pb_report_named(status, s.ctx, *s.span, "statement needs an operand", sv(row.keyword));
   if (row.flags & PB_STMT_OPENS_BLOCK) KX_TRY(open_block(status, s.ctx));
   if (!row.lower) return comp_status_ok(status);
   string_view text = pb_statement_row_text(row, s.text);
@@ -776,11 +803,11 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
     return pb_pp_handle(status, ctx, &text, span);
   }
   pb_routine_state* state = pb_routine_state_of(ctx);
-  if (state && state->pp_skip.count > 0 && *vector_get<u32>(&state->pp_skip, state->pp_skip.count - 1) != 0)
-    return comp_status_ok(status);
+  if (state && pb_pp_skipping(&state->pp_skip)) return comp_status_ok(status);
   // An equate in a body was recorded by the declaration scan; one read from
   // an included file is recorded as its line is reached.
   if (pb_is_equate_line(s.text)) return pb_record_equate_line(status, ctx->fe, s.text);
+  KX_TRY(pb_with_rewrite(status, ctx, s.text, span, &s.text));
 
   if (assigns_declared_variable(s)) {
     KX_TRY(open_block(status, ctx));

@@ -1,10 +1,9 @@
 // The assignment statement (the dispatcher's last resort), its typed VARIANT
-// form, the MID$ assignment form, LSET and RSET, CLEAR, and the integer
+// form, the MID$ assignment form, TYPE SET, LSET and RSET, CLEAR, and the integer
 // statements INCR, DECR, SWAP, SHIFT, ROTATE and BIT SET / RESET / TOGGLE.
-#include <cstring>
-
 #include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
+#include "support/internal_error.h"
 
 namespace korvex {
 
@@ -114,7 +113,7 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
 }
 
 bool is_typed_variant_target(string_view target) {
-  return target.length >= 9 && std::memcmp(target.data, "VARIANT", 7) == 0 &&
+  return target.length >= 9 && pb_starts_with_i(target, "VARIANT") &&
          (target.data[7] == '#' || target.data[7] == '%' || target.data[7] == '$') && target.data[8] == '(';
 }
 
@@ -226,8 +225,18 @@ comp_status lower_append(comp_status* status, pb_lower_ctx* ctx, string_view tar
 
 comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                 const text_span* span) {
+  // "10 PRINT x": a classic line number, which names no statement.
+  string_view words = pb_trim(*line);
+  u64 digits = 0;
+  while (digits < words.length && words.data[digits] >= '0' && words.data[digits] <= '9') ++digits;
+  if (digits > 0 && digits < words.length && pb_is_space(static_cast<u8>(words.data[digits])))
+    return pb_diag_named(status, ctx->fe, *span, "line numbers are not supported: a line's number is a label ending in ':'",
+                         string_view{words.data, digits});
   u64 eq = pb_find_assignment_eq(*line);
-  if (eq == PB_NPOS) return pb_diag_fn(status, ctx, span, "unsupported PB statement");
+  if (eq == PB_NPOS) {
+    string_view word = words;
+    return pb_diag_named(status, ctx->fe, *span, "unsupported PB statement", pb_scan_ident(&word));
+  }
   string_view target = pb_trim(string_view{line->data, eq});
   string_view source = pb_trim(string_view{line->data + eq + 1, line->length - eq - 1});
   bool appended = false;
@@ -576,7 +585,8 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
                                     const text_span* span, bool* taken) {
   *taken = false;
   string_view text = *line;
-  if (text.length <= 4 || std::memcmp(text.data, "MID$(", 5) != 0) return comp_status_ok(status);
+  // The keyword matches in any case: "Mid$(a$, 1, 1) = ..." too.
+  if (text.length <= 4 || !pb_starts_with_i(text, "MID$(")) return comp_status_ok(status);
   u64 close = pb_find_closing_paren(text, 4);
   if (close == PB_NPOS) return comp_status_ok(status);
   u64 eq = close + 1;
@@ -621,6 +631,50 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   KX_TRY(pb_release_used_text(status, ctx, &start, &start.ir, *span));
   KX_TRY(pb_release_used_text(status, ctx, &count, &count.ir, *span));
   var->has_const_text = 0;
+  return comp_status_ok(status);
+}
+
+// ---------------------------------------------------------------------------
+// TYPE SET
+// ---------------------------------------------------------------------------
+
+// TYPE SET target = source: the source record's bytes are copied into the
+// target record, as many as the smaller of the two holds. A record of the
+// target's own TYPE is assigned as a whole (its texts copied as an
+// assignment copies them); between two TYPEs only records whose bytes are
+// all their own are copied, since a text, VARIANT or object kept elsewhere
+// would then belong to two records, or to a field of another kind.
+comp_status pb_lower_type_set_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                        const text_span* span) {
+  string_view rest = pb_after_keyword(*line, "TYPE SET");
+  u64 eq = pb_find_char_top(rest, '=');
+  if (eq == PB_NPOS) return pb_report(status, ctx, *span, "TYPE SET requires target = source");
+  string_view target_name = pb_trim(string_view{rest.data, eq});
+  string_view source_text = pb_trim(string_view{rest.data + eq + 1, rest.length - eq - 1});
+  pb_var* target = pb_find_var(ctx, target_name);
+  pb_udt* target_udt = pb_record_of(ctx, target);
+  if (!target_udt) return pb_report_named(status, ctx, *span, "TYPE SET requires a record variable as target", target_name);
+  pb_value source{};
+  KX_TRY(pb_eval_expr(status, ctx, &source_text, span, &source));
+  pb_udt* source_udt = source.is_udt_address && pb_value_has_address(&source) ? pb_find_struct(ctx->fe, source.udt_name)
+                                                                             : nullptr;
+  if (!source_udt) return pb_report_named(status, ctx, *span, "TYPE SET requires a record as source", source_text);
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  ir_value base = target->by_reference ? pb_load(ctx, target->storage, pb_ir_ptr(), *span) : target->storage;
+  if (source_udt == target_udt) {
+    pb_copy_record(ctx, target_udt, base, source.address, *span);
+    return comp_status_ok(status);
+  }
+  pb_type source_type{};
+  source_type.kind = PB_TYPE_UDT;
+  source_type.name = source_udt->name;
+  if (!pb_plain_record(ctx->fe, &target->type) || !pb_plain_record(ctx->fe, &source_type))
+    return pb_report_named(status, ctx, *span,
+                           "TYPE SET between records of two TYPEs that hold texts or other values kept elsewhere is "
+                           "not supported",
+                           source_text);
+  u64 bytes = source_udt->size < target_udt->size ? source_udt->size : target_udt->size;
+  pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {base, source.address, pb_i64_const(static_cast<i64>(bytes))}, span);
   return comp_status_ok(status);
 }
 
@@ -691,40 +745,90 @@ comp_status pb_lower_clear_statement(comp_status* status, pb_lower_ctx* ctx, con
   return comp_status_ok(status);
 }
 
+namespace {
+
+// The BIT statements that change one bit of an integer variable.
+enum class bit_change { set, reset, toggle, calc };
+
+struct bit_form {
+  const char* keyword;
+  bit_change change;
+};
+constexpr bit_form kBitForms[] = {{"BIT SET", bit_change::set},       {"BIT RESET", bit_change::reset},
+                                  {"BIT CLEAR", bit_change::reset},   {"BIT TOGGLE", bit_change::toggle},
+                                  {"BIT CALC", bit_change::calc}};
+
+// The new value of `old` with the bits of `mask` changed; BIT CALC sets
+// them when `flag` (0 or 1) is 1 and clears them when it is 0.
+ir_value changed_bits(pb_lower_ctx* ctx, bit_change change, const ir_value& old, const ir_value& mask,
+                      const ir_value& flag, const text_span* span) {
+  ir_type i64 = pb_ir_i64();
+  ir_builder* b = &ctx->builder;
+  auto binary = [&](ir_opcode op, const ir_value& l, const ir_value& r) {
+    ir_value v{};
+    ir_builder_emit_binary(&v, b, op, &i64, &l, &r, span);
+    return v;
+  };
+  ir_value kept = binary(IR_OP_AND, old, binary(IR_OP_XOR, mask, pb_i64_const(-1)));
+  switch (change) {
+    case bit_change::set: return binary(IR_OP_OR, old, mask);
+    case bit_change::reset: return kept;
+    case bit_change::toggle: return binary(IR_OP_XOR, old, mask);
+    case bit_change::calc: return binary(IR_OP_OR, kept, binary(IR_OP_AND, mask, binary(IR_OP_SUB, pb_i64_const(0), flag)));
+  }
+  internal_error("changed_bits", "bit change %d", static_cast<int>(change));
+}
+
+}  // namespace
+
+// BIT SET|RESET|CLEAR|TOGGLE var, bit and BIT CALC var, bit, flag.
 comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                    const text_span* span) {
+  const bit_form* form = nullptr;
+  for (const bit_form& f : kBitForms)
+    if (!form && pb_starts_with_keyword(*line, f.keyword)) form = &f;
+  if (!form)
+    return pb_report_named(status, ctx, *span, "BIT takes SET, RESET, CLEAR, TOGGLE or CALC", *line);
   KX_TRY(pb_ensure_open_block(status, ctx));
-  const char* keyword = pb_starts_with_keyword(*line, "BIT SET")     ? "BIT SET"
-                        : pb_starts_with_keyword(*line, "BIT RESET") ? "BIT RESET"
-                                                                     : "BIT TOGGLE";
-  string_view rest = pb_after_keyword(*line, keyword);
-  u64 comma = pb_find_char_top(rest, ',');
-  if (comma == PB_NPOS) return comp_status_ok(status);
-  string_view name = pb_trim(string_view{rest.data, comma});
-  string_view bit_text = pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
+  bool calc = form->change == bit_change::calc;
+  string_view rest = pb_after_keyword(*line, form->keyword);
+  // var, bit (and flag): the last piece holds no further comma.
+  string_view pieces[3];
+  u64 count = calc ? 3 : 2;
+  if (!pb_lib_split_operands(rest, count, pieces) || pb_find_char_top(pieces[count - 1], ',') != PB_NPOS ||
+      pieces[0].length == 0 || pieces[1].length == 0 || pieces[count - 1].length == 0)
+    return pb_report_named(status, ctx, *span,
+                           calc ? "BIT CALC takes a variable, a bit number and a flag"
+                                : "BIT statement takes a variable and a bit number",
+                           rest);
+  string_view name = pieces[0], bit_text = pieces[1], flag_text = pieces[2];
   pb_var* var = pb_find_var_as_written(ctx, name);
-  // A text, VARIANT or record slot holds no bits to flip.
-  if (!pb_var_holds_integer(var) || !var->storage_made) return comp_status_ok(status);
+  if (!var) {
+    pb_type type = pb_implicit_type(name);
+    KX_TRY(pb_create_used_var(status, ctx, name, &type, span, &var));
+  }
+  // A text, VARIANT or record slot holds no bits to change.
+  if (!pb_var_holds_integer(var) || !var->storage_made)
+    return pb_report_named(status, ctx, *span, "BIT statement needs an integer variable", name);
   pb_value bit{};
-  ir_value bit_ir{};
+  ir_value bit_ir{}, flag_ir = pb_i64_const(0);
   KX_TRY(pb_eval_expr(status, ctx, &bit_text, span, &bit));
   KX_TRY(pb_value_require_int_ir(status, ctx, &bit, span, &bit_ir));
   bit_ir = pb_as_i64(ctx, &bit_ir, span);
+  if (calc) {
+    pb_value flag{};
+    ir_value truth{};
+    KX_TRY(pb_eval_expr(status, ctx, &flag_text, span, &flag));
+    KX_TRY(pb_truthy_ir(status, ctx, &flag, span, &truth));
+    flag_ir = pb_as_i64(ctx, &truth, span);
+  }
   ir_type i64 = pb_ir_i64();
-  ir_value one = pb_i64_const(1), mask{}, address{}, old{}, result{};
+  ir_value one = pb_i64_const(1), mask{}, address{}, old{};
   ir_builder* b = &ctx->builder;
   ir_builder_emit_binary(&mask, b, IR_OP_SHL, &i64, &one, &bit_ir, span);
   pb_var_data_address(ctx, var, span, &address);
   ir_builder_emit_load(&old, b, &address, &i64, span);
-  if (keyword[4] == 'S') {
-    ir_builder_emit_binary(&result, b, IR_OP_OR, &i64, &old, &mask, span);
-  } else if (keyword[4] == 'R') {
-    ir_value all = pb_i64_const(-1), inverted{};
-    ir_builder_emit_binary(&inverted, b, IR_OP_XOR, &i64, &mask, &all, span);
-    ir_builder_emit_binary(&result, b, IR_OP_AND, &i64, &old, &inverted, span);
-  } else {
-    ir_builder_emit_binary(&result, b, IR_OP_XOR, &i64, &old, &mask, span);
-  }
+  ir_value result = changed_bits(ctx, form->change, old, mask, flag_ir, span);
   KX_TRY(ir_builder_emit_store(status, b, &address, &result, span));
   var->has_const_int = 0;
   return comp_status_ok(status);

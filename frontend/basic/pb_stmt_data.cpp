@@ -19,11 +19,13 @@ namespace {
 // and a NUL-terminated text; a kind byte 0 after the last item.
 enum data_kind : u8 { kDataEnd = 0, kDataInteger = 1, kDataFloat = 2, kDataText = 3 };
 
-comp_status append_data_item(comp_status* status, byte_buffer* table, data_kind kind, u64 payload, string_view text) {
+comp_status append_data_item(comp_status* status, pb_lower_ctx* ctx, data_kind kind, u64 payload, string_view text) {
+  byte_buffer* table = &pb_routine_state_of(ctx)->data_table;
   // The next item starts after the text's NUL: a NUL inside a text (a
   // folded CHR$(0)) ends it there.
   u64 length = 0;
   while (length < text.length && text.data[length] != 0) ++length;
+  ++pb_routine_state_of(ctx)->data_items;
   KX_TRY(byte_buffer_append_u8(status, table, kind));
   KX_TRY(byte_buffer_append_u64(status, table, payload));
   KX_TRY(byte_buffer_append(status, table, text.data, length));
@@ -42,26 +44,25 @@ bool starts_constant(string_view item) {
 // One DATA item into the routine's table. A number keeps the text it was
 // written with, which READ into a string variable gives.
 comp_status add_data_item(comp_status* status, pb_lower_ctx* ctx, string_view item, const text_span* span) {
-  byte_buffer* table = &pb_routine_state_of(ctx)->data_table;
-  if (!starts_constant(item)) return append_data_item(status, table, kDataText, 0, item);
+  if (!starts_constant(item)) return append_data_item(status, ctx, kDataText, 0, item);
   // A lone string literal is its text; it needs no literal of its own.
   string_view inner{item.data + 1, item.length >= 2 ? item.length - 2 : 0};
   if (item.length >= 2 && item.data[0] == '"' && item.data[item.length - 1] == '"' &&
       std::memchr(inner.data, '"', inner.length) == nullptr)
-    return append_data_item(status, table, kDataText, 0, inner);
+    return append_data_item(status, ctx, kDataText, 0, inner);
   u64 errors_before = ctx->fe->diagnostics ? ctx->fe->diagnostics->error_count : 0;
   pb_value value{};
   KX_TRY(pb_eval_expr(status, ctx, &item, span, &value));
   if (pb_errors_reported(ctx->fe, errors_before)) return comp_status_ok(status);
   if (value.kind == PB_VALUE_INT && value.is_int && !value.is_variant)
-    return append_data_item(status, table, kDataInteger, static_cast<u64>(value.int_value), item);
+    return append_data_item(status, ctx, kDataInteger, static_cast<u64>(value.int_value), item);
   if (value.kind == PB_VALUE_FLOAT && value.is_float) {
     u64 bits = 0;
     std::memcpy(&bits, &value.float_value, sizeof bits);
-    return append_data_item(status, table, kDataFloat, bits, item);
+    return append_data_item(status, ctx, kDataFloat, bits, item);
   }
   if (value.kind == PB_VALUE_STRING && value.is_string && !value.is_variant)
-    return append_data_item(status, table, kDataText, 0, value.text);
+    return append_data_item(status, ctx, kDataText, 0, value.text);
   return pb_diag_fn(status, ctx, span, "DATA item must be a constant");
 }
 
@@ -187,26 +188,44 @@ comp_status pb_lower_restore_statement(comp_status* status, pb_lower_ctx* ctx, c
   return ir_builder_emit_store(status, &ctx->builder, &position, &first, span);
 }
 
+ir_value pb_data_count(pb_lower_ctx* ctx, const text_span* span) {
+  // The count is written with the table at the routine's end, when every
+  // DATA line has been met.
+  pb_routine_state_of(ctx)->reads_data = 1;
+  ir_value count{};
+  ir_value cell = data_global(ctx, ".count", pb_ir_i64());
+  ir_type i64 = pb_ir_i64();
+  ir_builder_emit_load(&count, &ctx->builder, &cell, &i64, span);
+  return count;
+}
+
 comp_status pb_emit_data_table(comp_status* status, pb_lower_ctx* ctx) {
   pb_routine_state* state = pb_routine_state_of(ctx);
   if (!state->reads_data) return comp_status_ok(status);
   ir_module* module = ctx->fe->module;
   const byte_buffer& items = state->data_table;
+  // The table holds the items and the closing 0; the position starts at 0;
+  // the count is the number of items (DATACOUNT).
+  u8 count_image[8];
+  for (u64 i = 0; i < 8; ++i) count_image[i] = static_cast<u8>(state->data_items >> (8 * i));
   struct cell {
     const char* suffix;
     ir_type type;
     u64 bytes;
+    const u8* image;  // its first bytes; the rest are 0
+    u64 image_bytes;
     u8 constant;
-  } cells[] = {{"", pb_ir_ptr(), items.size + 1, 1}, {".pos", pb_ir_i64(), 8, 0}};
+  } cells[] = {{"", pb_ir_ptr(), items.size + 1, items.data, items.size, 1},
+               {".pos", pb_ir_i64(), 8, nullptr, 0, 0},
+               {".count", pb_ir_i64(), 8, count_image, 8, 1}};
   for (const cell& c : cells) {
     ir_value ref = data_global(ctx, c.suffix, c.type);
     string_view name{reinterpret_cast<const char*>(ref.payload[0]), ref.payload[1]};
     ir_global* g = ir_module_create_global(module, &name, &c.type);
     if (!g || !comp_status_is_ok(vector_init(status, &g->initializer, module->arena, 1, c.bytes)))
       return comp_status_fail(status, STATUS_NO_MEMORY, "PB DATA table");
-    // The table holds the items and the closing 0; the position starts at 0.
     for (u64 i = 0; i < c.bytes; ++i) {
-      u8 byte = c.constant && i < items.size ? items.data[i] : 0;
+      u8 byte = i < c.image_bytes ? c.image[i] : 0;
       KX_TRY(vector_push(status, &g->initializer, &byte));
     }
     g->is_constant = c.constant;

@@ -155,6 +155,28 @@ struct declaration {
     return t;
   }
 
+  // A bound written as a number or as a constant expression ("-%N", "2 * 3").
+  bool constant_bound(string_view text, i64* value) {
+    bool ok = false;
+    *value = pb_parse_i64_sv(text, &ok);
+    return ok || (text.length > 0 && pb_fold_constant_int(ctx, text, value));
+  }
+
+  // The bounds lo TO hi of a negative lo as the array keeps them, from 0
+  // (0 TO hi - lo); returns the shift, -lo, that subscripts take. A range
+  // too large to shift is left too large, for the size check to refuse.
+  static i64 shifted_bounds(i64* lo, i64* hi) {
+    if (*lo < -PB_ARRAY_MAX_ELEMENTS) {
+      *lo = 0;
+      *hi = PB_ARRAY_MAX_ELEMENTS;
+      return 0;
+    }
+    i64 shift = -*lo;
+    *hi = *hi > PB_ARRAY_MAX_ELEMENTS - shift ? PB_ARRAY_MAX_ELEMENTS : *hi + shift;
+    *lo = 0;
+    return shift;
+  }
+
   // Declares the array `name` with the bound text (empty: a dynamic array
   // without elements). A plain "hi" or "lo TO hi" makes a fixed array of
   // hi + 1 elements; any other bound a dynamic array whose elements are
@@ -173,18 +195,19 @@ struct declaration {
       string_view one = pb_trim(comma == PB_NPOS ? rest : pb_lib_slice(rest, 0, comma));
       if (rank == PB_ARRAY_MAX_DIMENSIONS) return pb_report(status, ctx, span, "too many array dimensions");
       u64 to = pb_find_keyword_top(one, "TO");
-      bool upper_ok = false, lower_ok = true;
-      i64 hi = pb_parse_i64_sv(pb_trim(to == PB_NPOS ? one : pb_lib_after(one, to + 2)), &upper_ok);
-      i64 lo = to == PB_NPOS ? 0 : pb_parse_i64_sv(pb_trim(pb_lib_slice(one, 0, to)), &lower_ok);
+      i64 hi = 0, lo = 0;
+      bool upper_ok = constant_bound(pb_trim(to == PB_NPOS ? one : pb_lib_after(one, to + 2)), &hi);
+      bool lower_ok = to == PB_NPOS || constant_bound(pb_trim(pb_lib_slice(one, 0, to)), &lo);
       if (!upper_ok || !lower_ok)
         return pb_report(status, ctx, span, "an array of several dimensions needs constant bounds");
-      if (lo < 0) return pb_report(status, ctx, span, "negative array lower bounds are not supported");
       if (lo > hi) return pb_report(status, ctx, span, "array lower bound above its upper bound");
+      // A negative lower bound shifts the dimension's subscripts to 0.
+      i64 shift = lo < 0 ? shifted_bounds(&lo, &hi) : 0;
+      if (hi >= PB_ARRAY_MAX_ELEMENTS) return pb_report(status, ctx, span, "array too large");
       u64 extent = static_cast<u64>(hi) + 1;
-      if (hi >= PB_ARRAY_MAX_ELEMENTS || count > static_cast<u64>(PB_ARRAY_MAX_ELEMENTS) / extent)
-        return pb_report(status, ctx, span, "array too large");
+      if (count > static_cast<u64>(PB_ARRAY_MAX_ELEMENTS) / extent) return pb_report(status, ctx, span, "array too large");
       count *= extent;
-      dims[rank++] = pb_array_dim{lo, static_cast<i64>(extent)};
+      dims[rank++] = pb_array_dim{lo, static_cast<i64>(extent), shift};
       if (comma == PB_NPOS) break;
       rest = pb_lib_after(rest, comma + 1);
     }
@@ -192,6 +215,7 @@ struct declaration {
     KX_TRY(create_array(status, name, array, count, &var));
     var->rank = rank;
     var->dims = dims;
+    var->subscript_shift = dims[0].shift;
     pb_array_set_initial_lower(ctx, var, dims[0].lower, span);
     return keep_array(status, var);
   }
@@ -238,11 +262,22 @@ struct declaration {
     bool upper_ok = false, lower_ok = lower.length == 0;
     i64 hi = pb_parse_i64_sv(upper, &upper_ok);
     i64 lo = lower.length > 0 ? pb_parse_i64_sv(lower, &lower_ok) : 0;
-    // Elements lie at their subscripts from element 0 on: one below 0 has no
-    // storage.
-    if (lower.length > 0 && lower_ok && lo < 0)
-      return pb_report(status, ctx, span, "negative array lower bounds are not supported");
-    bool fixed = bounds.length > 0 && upper_ok && lower_ok && hi >= 0;
+    // A negative lower bound written as a constant expression ("-%N TO %N")
+    // is as constant as one written as a number; a lower bound of 0 or more
+    // that is no number keeps the array dynamic, as it always was.
+    i64 folded = 0;
+    if (lower.length > 0 && !lower_ok && pb_fold_constant_int(ctx, lower, &folded) && folded < 0) {
+      lo = folded;
+      lower_ok = true;
+    }
+    if (lower_ok && lo < 0 && !upper_ok) upper_ok = pb_fold_constant_int(ctx, upper, &hi);
+    // Elements lie at their subscripts from element 0 on. Constant bounds
+    // from a negative lower bound make a fixed array whose subscripts are
+    // shifted to 0; a bound known only at run time cannot be below 0.
+    bool constant = bounds.length > 0 && upper_ok && lower_ok;
+    if (constant && lo < 0 && lo > hi) return pb_report(status, ctx, span, "array lower bound above its upper bound");
+    i64 shift = constant && lo < 0 ? shifted_bounds(&lo, &hi) : 0;
+    bool fixed = constant && hi >= 0;
     u64 count = 0;
     if (fixed && lo > hi) return pb_report(status, ctx, span, "array lower bound above its upper bound");
     if (fixed) {
@@ -251,6 +286,7 @@ struct declaration {
     }
     pb_var* var = nullptr;
     KX_TRY(create_array(status, name, array, count, &var));
+    var->subscript_shift = shift;
     if (fixed) pb_array_set_initial_lower(ctx, var, lo, span);
     KX_TRY(keep_array(status, var));
     if (fixed || bounds.length == 0 || predeclare) return comp_status_ok(status);

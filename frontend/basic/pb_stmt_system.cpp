@@ -1,21 +1,33 @@
 // Statements that act on the process and its surroundings: RANDOMIZE,
-// ASSERT, SETATTR, END, MOUSEPTR, PROCESS, BEEP and MSGBOX. Most of them
-// become one call of a run-time routine.
+// ASSERT, SETATTR, END, MOUSEPTR, PROCESS, BEEP, MSGBOX and SHELL. Most of
+// them become one call of a run-time routine.
 #include "frontend/basic/pb_lower.h"
 
 namespace korvex {
 
 // ---------------------------------------------------------------------------
-// RANDOMIZE, ASSERT, SETATTR, END, MOUSEPTR, PROCESS, BEEP, MSGBOX
+// RANDOMIZE, ASSERT, SETATTR, END, MOUSEPTR, PROCESS, BEEP, MSGBOX, SHELL
 // ---------------------------------------------------------------------------
 
-comp_status pb_lower_randomize_statement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
+// RANDOMIZE [seed]: the same seed gives the same RND sequence on every run;
+// without one the generator is seeded from the clock.
+comp_status pb_lower_randomize_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                          const text_span* span) {
-  // Never behind a terminator (the builder would append after it).
+  string_view rest = pb_after_keyword(*line, "RANDOMIZE");
+  if (rest.length == 0) {
+    // Never behind a terminator (the builder would append after it).
+    KX_TRY(pb_ensure_open_block(status, ctx));
+    // The run-time routine takes a seed; 0 asks it to seed from the clock.
+    pb_call_routine(ctx, "bestof_randomize", pb_ir_i64(), {pb_i64_const(0)}, span);
+    return comp_status_ok(status);
+  }
+  pb_value value{};
+  KX_TRY(pb_eval_expr(status, ctx, &rest, span, &value));
   KX_TRY(pb_ensure_open_block(status, ctx));
-  // The run-time routine takes a seed; 0 asks it to seed from the clock.
-  pb_call_routine(ctx, "bestof_randomize", pb_ir_i64(), {pb_i64_const(0)}, span);
-  return comp_status_ok(status);
+  ir_value seed{};
+  KX_TRY(pb_value_require_float_ir(status, ctx, &value, span, &seed));
+  pb_call_routine(ctx, "bestof_randomize_seed", pb_ir_i64(), {seed}, span);
+  return pb_release_used_text(status, ctx, &value, &value.ir, *span);
 }
 
 comp_status pb_lower_assert_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
@@ -41,10 +53,11 @@ comp_status pb_lower_setattr_statement(comp_status* status, pb_lower_ctx* ctx, c
                                        const text_span* span) {
   string_view rest = pb_after_keyword(*line, "SETATTR");
   u64 comma = pb_find_char_top(rest, ',');
-  if (comma == PB_NPOS) return comp_status_ok(status);
-  string_view path_text = pb_trim(string_view{rest.data, comma});
-  string_view attr_text = pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
-  if (path_text.length == 0 || attr_text.length == 0) return comp_status_ok(status);
+  string_view path_text = comma == PB_NPOS ? rest : pb_trim(string_view{rest.data, comma});
+  string_view attr_text =
+      comma == PB_NPOS ? string_view{} : pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
+  if (path_text.length == 0 || attr_text.length == 0)
+    return pb_report_named(status, ctx, *span, "SETATTR takes a path and attributes", rest);
   pb_value path{}, attr{};
   KX_TRY(pb_eval_expr(status, ctx, &path_text, span, &path));
   KX_TRY(pb_eval_expr(status, ctx, &attr_text, span, &attr));
@@ -79,20 +92,20 @@ comp_status pb_lower_process_statement(comp_status* status, pb_lower_ctx* ctx, c
   if (pb_starts_with_keyword(rest, "GET PRIORITY")) {
     string_view r = pb_after_keyword(rest, "GET PRIORITY");
     u64 to = pb_find_keyword_top(r, "TO");
-    if (to == PB_NPOS) return comp_status_ok(status);
-    string_view name = pb_trim(string_view{r.data + to + 2, r.length - to - 2});
+    string_view name = to == PB_NPOS ? string_view{} : pb_trim(string_view{r.data + to + 2, r.length - to - 2});
     pb_var* var = pb_find_var_as_written(ctx, name);
     ir_value address{};
-    if (!pb_var_holds_integer(var) || !pb_var_data_address(ctx, var, span, &address)) return comp_status_ok(status);
+    if (!pb_var_holds_integer(var) || !pb_var_data_address(ctx, var, span, &address))
+      return pb_report_named(status, ctx, *span, "PROCESS GET PRIORITY needs TO and an integer variable", rest);
     ir_value priority = pb_call_routine(ctx, "bestof_process_get_priority", pb_ir_i64(), {}, span);
     KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &priority, span));
     var->has_const_int = 0;
     return comp_status_ok(status);
   }
-  if (pb_starts_with_keyword(rest, "SET PRIORITY")) {
-    ir_value priority = pb_lib_int_operand(ctx, pb_after_keyword(rest, "SET PRIORITY"), span);
-    pb_call_routine(ctx, "bestof_process_set_priority", pb_ir_i64(), {priority}, span);
-  }
+  if (!pb_starts_with_keyword(rest, "SET PRIORITY") || pb_after_keyword(rest, "SET PRIORITY").length == 0)
+    return pb_report_named(status, ctx, *span, "PROCESS takes GET PRIORITY TO variable or SET PRIORITY value", rest);
+  ir_value priority = pb_lib_int_operand(ctx, pb_after_keyword(rest, "SET PRIORITY"), span);
+  pb_call_routine(ctx, "bestof_process_set_priority", pb_ir_i64(), {priority}, span);
   return comp_status_ok(status);
 }
 
@@ -118,6 +131,23 @@ comp_status pb_lower_msgbox_statement(comp_status* status, pb_lower_ctx* ctx, co
   ir_value_make_const_int(&null_ptr, &ptr, 0);
   pb_call_routine(ctx, "bestof_message_box", pb_ir_i64(), {null_ptr, message, title, pb_i64_const(0)}, span);
   return comp_status_ok(status);
+}
+
+// SHELL command: the command processor runs the text, as SHELL(command)
+// runs it; the exit code is dropped.
+comp_status pb_lower_shell_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                     const text_span* span) {
+  string_view rest = pb_after_keyword(*line, "SHELL");
+  pb_value value{};
+  KX_TRY(pb_eval_expr(status, ctx, &rest, span, &value));
+  if (!pb_value_is_text(&value)) return pb_diag_fn(status, ctx, span, "SHELL: the command must be a text");
+  pb_value narrow{};
+  KX_TRY(pb_value_wide_to_text(status, ctx, &value, *span, &narrow));
+  ir_value command{};
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrow, span, &command));
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  pb_call_routine(ctx, "system", pb_ir_i64(), {command}, span);
+  return pb_release_used_text(status, ctx, &narrow, &command, *span);
 }
 
 }  // namespace korvex

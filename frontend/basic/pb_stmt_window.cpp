@@ -1,34 +1,9 @@
-// Window, menu and printer statements: GUI NEW, XPRINT, LPRINT, DISPLAY,
-// FONT, MENU and ACCEL. GUI NEW opens a graphics window; the others become
-// one run-time call, or a console PRINT for the printer words.
+// Window, menu and printer statements: XPRINT, LPRINT, DISPLAY, FONT, MENU
+// and ACCEL. Each becomes one run-time call, or a console PRINT for the
+// printer words.
 #include "frontend/basic/pb_lower.h"
 
 namespace korvex {
-
-comp_status pb_lower_gui_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
-                                   const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx));
-  string_view rest = pb_after_keyword(*line, "GUI");
-  if (!pb_starts_with_keyword(rest, "NEW")) return comp_status_ok(status);
-  string_view args = pb_after_keyword(rest, "NEW");
-  u64 to = pb_find_keyword_top(args, "TO");
-  if (to != PB_NPOS) args = pb_trim(string_view{args.data, to});
-  string_view pieces[5];
-  for (int i = 0; i < 4; ++i) {
-    u64 comma = pb_find_char_top(args, ',');
-    if (comma == PB_NPOS) return comp_status_ok(status);
-    pieces[i] = pb_trim(string_view{args.data, comma});
-    args = string_view{args.data + comma + 1, args.length - comma - 1};
-  }
-  pieces[4] = pb_trim(args);
-  pb_value title_value = pb_lib_try_operand(ctx, pieces[0], span);
-  ir_value title = pb_lib_operand_str(ctx, &title_value, span);
-  pb_call_routine(ctx, "bestof_graphics_create_window", pb_ir_i64(),
-       {pb_lib_int_operand(ctx, pieces[1], span), pb_lib_int_operand(ctx, pieces[2], span),
-        pb_lib_int_operand(ctx, pieces[3], span), pb_lib_int_operand(ctx, pieces[4], span), title},
-       span);
-  return comp_status_ok(status);
-}
 
 comp_status pb_lower_xprint_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                       const text_span* span) {

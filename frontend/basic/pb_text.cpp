@@ -242,14 +242,20 @@ comp_status pb_report(comp_status* status, pb_lower_ctx* ctx, text_span span, co
   return comp_status_fail(status, STATUS_REPORTED, message);
 }
 
-comp_status pb_report_named(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message,
-                            string_view name) {
+comp_status pb_diag_named(comp_status* status, pb_frontend* fe, text_span span, const char* message,
+                          string_view name) {
   // The sink keeps the message by reference: it lives in the module's arena.
-  arena* a = ctx && ctx->fe && ctx->fe->module ? ctx->fe->module->arena : nullptr;
-  if (!a || name.length == 0) return pb_report(status, ctx, span, message);
+  arena* a = fe && fe->module ? fe->module->arena : nullptr;
+  if (!a || name.length == 0) return pb_diag(status, fe, span, message);
   std::string text = std::string(message) + " '" + std::string(name.data, name.length) + "'";
   string_view kept = pb_arena_sv(a, string_view{text.data(), text.size()});
-  return pb_report(status, ctx, span, kept.data ? kept.data : message);
+  return kept.data ? pb_diag_text(status, fe, span, kept) : pb_diag(status, fe, span, message);
+}
+
+comp_status pb_report_named(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message,
+                            string_view name) {
+  KX_TRY(pb_diag_named(status, ctx ? ctx->fe : nullptr, span, message, name));
+  return comp_status_fail(status, STATUS_REPORTED, message);
 }
 
 comp_status pb_stmt_stub(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* statement) {

@@ -236,20 +236,14 @@ pb_type pb_implicit_type(string_view name) {
   return suffix.kind != PB_TYPE_INVALID ? suffix : pb_type_int();
 }
 
-comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view text, text_span,
-                               pb_type* out) {
-  if (!out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_type_text");
-  *out = pb_type{};
-  string_view t = pb_trim(text);
-  u64 comma = pb_find_char_top(t, ',');
-  if (comma != PB_NPOS) t = pb_trim(string_view{t.data, comma});
-  if (t.length == 0) {
-    *out = pb_type_int();
-    return comp_status_ok(status);
-  }
+namespace {
+
+// The type the text names; false, with `out` untouched, when it names none
+// (no type word, fixed text, pointer, container, TYPEDEF or TYPE).
+bool parse_named_type(pb_frontend* fe, string_view t, pb_type* out) {
   if (t.length >= 3 && pb_sv_ieq_cstr(string_view{t.data + t.length - 3, 3}, "PTR")) {
     *out = pb_type_pointer();
-    return comp_status_ok(status);
+    return true;
   }
   // Fixed-length strings: a string word followed by '*' anywhere in the text.
   for (u64 p = 0; p + 6 <= t.length; ++p) {
@@ -268,13 +262,13 @@ comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view
         i64 n = pb_parse_i64_sv(string_view{t.data + i, t.length - i}, &ok);
         out->fixed_length = ok ? n : 0;
       }
-      return comp_status_ok(status);
+      return true;
     }
   }
   for (const keyword_kind& w : kTypeWords) {
     if (pb_sv_ieq_cstr(t, w.word)) {
       *out = pb_type_from_kind(w.kind);
-      return comp_status_ok(status);
+      return true;
     }
   }
   string_view stem{};
@@ -302,21 +296,41 @@ comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view
         }
       }
     }
-    return comp_status_ok(status);
+    return true;
   }
   if (fe) {
     if (pb_typedef* td = pb_find_typedef(fe, t)) {
       *out = td->type;
-      return comp_status_ok(status);
+      return true;
     }
     if (pb_udt* udt = pb_find_struct(fe, t)) {
       *out = pb_type_from_kind(PB_TYPE_UDT);
       out->name = udt->name;
-      return comp_status_ok(status);
+      return true;
     }
   }
-  *out = pb_type_int();
+  return false;
+}
+
+}  // namespace
+
+comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view text, text_span, pb_type* out) {
+  if (!out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_type_text");
+  *out = pb_type{};
+  string_view t = pb_trim(text);
+  u64 comma = pb_find_char_top(t, ',');
+  if (comma != PB_NPOS) t = pb_trim(string_view{t.data, comma});
+  // An empty text, or one that names no type, is the default integer.
+  if (t.length == 0 || !parse_named_type(fe, t, out)) *out = pb_type_int();
   return comp_status_ok(status);
+}
+
+bool pb_type_text_names_type(pb_frontend* fe, string_view text, pb_type* out) {
+  pb_type type{};
+  string_view t = pb_trim(text);
+  if (t.length == 0 || !parse_named_type(fe, t, &type)) return false;
+  if (out) *out = type;
+  return true;
 }
 
 }  // namespace korvex

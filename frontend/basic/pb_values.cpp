@@ -273,6 +273,35 @@ pb_udt_field* pb_find_udt_field(pb_udt* udt, string_view name) {
   return udt ? find_by_name<pb_udt_field>(&udt->fields, name) : nullptr;
 }
 
+namespace {
+
+const pb_udt* plain_record(pb_frontend* fe, const pb_type* type, int depth) {
+  pb_udt* udt = type->kind == PB_TYPE_UDT ? pb_find_struct(fe, type->name) : nullptr;
+  if (!udt || depth > 64) return nullptr;
+  for (u64 i = 0; i < udt->fields.count; ++i) {
+    const pb_udt_field* field = vector_get<pb_udt_field>(&udt->fields, i);
+    switch (field->type.kind) {
+      case PB_TYPE_UDT:
+        if (!plain_record(fe, &field->type, depth + 1)) return nullptr;
+        break;
+      case PB_TYPE_STRING:
+      case PB_TYPE_WSTRING:
+      case PB_TYPE_VARIANT:
+      case PB_TYPE_OBJECT:
+      case PB_TYPE_CONTAINER:
+      case PB_TYPE_ARRAY:
+        return nullptr;
+      default:
+        break;
+    }
+  }
+  return udt;
+}
+
+}  // namespace
+
+const pb_udt* pb_plain_record(pb_frontend* fe, const pb_type* type) { return plain_record(fe, type, 0); }
+
 pb_const_cell* pb_array_cell_at(pb_var* var, i64 index) {
   if (!var || index < 0 || static_cast<u64>(index) >= var->array_cells.count) return nullptr;
   return vector_get<pb_const_cell>(&var->array_cells, static_cast<u64>(index));

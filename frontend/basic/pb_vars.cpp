@@ -327,6 +327,20 @@ pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, 
   return create_var(ctx, name, type, element_count, span, true);
 }
 
+bool pb_declarations_required(pb_lower_ctx* ctx) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  return ctx->fe->explicit_declarations || (state && state->explicit_declarations);
+}
+
+comp_status pb_create_used_var(comp_status* status, pb_lower_ctx* ctx, string_view name, const pb_type* type,
+                               const text_span* span, pb_var** out) {
+  *out = nullptr;
+  if (pb_declarations_required(ctx)) return pb_report_named(status, ctx, span ? *span : text_span{}, PB_UNDECLARED_VARIABLE, name);
+  *out = pb_create_var(ctx, name, type, 0, span);
+  if (!*out) return comp_status_fail(status, STATUS_NO_MEMORY, "PB variable");
+  return comp_status_ok(status);
+}
+
 void pb_hide_global_for_local(pb_lower_ctx* ctx, string_view name) {
   if (!ctx || name.length == 0) return;
   string_view full = pb_prefixed_name(nullptr, ctx, name);
@@ -440,7 +454,7 @@ comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe) {
   // The #IF levels outside the routines: a GLOBAL in a branch that is not
   // compiled is not declared.
   vector levels{};
-  KX_TRY(vector_init(status, &levels, fe->module->arena, sizeof(u32), 4));
+  KX_TRY(vector_init(status, &levels, fe->module->arena, sizeof(pb_pp_level), 4));
   routine_walk routines{fe};
   for (u64 i = 0; i < fe->lines.count; ++i) {
     bool module_level = !routines.inside(i);
@@ -452,10 +466,9 @@ comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe) {
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     string_view text = pb_trim(line->text);
     if (module_level && text.length > 0 && text.data[0] == '#') {
-      bool too_deep = false;
+      pb_pp_fault fault{};  // reported where the lines outside the routines are checked
       string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
-      KX_TRY(pb_pp_condition(status, fe, &levels, meta, &too_deep));
-      if (too_deep) KX_TRY(pb_diag(status, fe, &line->span, "#IF condition nested too deeply"));
+      KX_TRY(pb_pp_condition(status, fe, &levels, meta, line->span, &fault));
       continue;
     }
     if (module_level && pb_pp_skipping(&levels)) continue;

@@ -425,6 +425,57 @@ comp_status lower_jump(comp_status* status, pilot_ctx* ctx, string_view payload,
   return s;
 }
 
+// U:*label: pushes the number of its return point and jumps to the label;
+// past the depth limit the program says so and ends.
+comp_status lower_use(comp_status* status, pilot_ctx* ctx, string_view payload, text_span span) {
+  string_view name = payload;
+  if (name.length && name.data[0] == '*') name = sub(name, 1, name.length - 1);
+  name = pilot_trim_sv(name);
+  if (name.length == 0) return comp_status_fail(status, STATUS_REPORTED, "PILOT U: needs a label");
+  pilot_label* label = pilot_get_label(ctx, name);
+  ir_basic_block* back = pilot_new_block(ctx, "pilot_return");
+  ir_basic_block* push = pilot_new_block(ctx, "pilot_use");
+  if (!label || !back || !push) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot U:");
+  if (!label->referenced) {
+    label->referenced = 1;
+    label->first_use = span;
+  }
+  ir_type i64t = pilot_i64();
+  ir_builder* b = &ctx->builder;
+  ir_value depth, full, limit = const_of(i64t, PILOT_MAX_SUBROUTINE_DEPTH);
+  ir_builder_emit_load(&depth, b, &ctx->sub_depth, &i64t, &span);
+  ir_builder_emit_cmp(&full, b, IR_OP_CMP_GE, &depth, &limit, &span);
+  KX_TRY(ir_builder_emit_cond_branch(status, b, &full, ctx->sub_overflow, push, &span));
+  ir_builder_set_block(b, push);
+  ir_value offset, cell, next, eight = const_of(i64t, 8), one = const_of(i64t, 1);
+  ir_type ptr = pilot_ptr();
+  ir_builder_emit_binary(&offset, b, IR_OP_MUL, &i64t, &depth, &eight, &span);
+  ir_builder_emit_gep(&cell, b, &ctx->sub_stack, &offset, &ptr, &span);
+  ir_value number = const_of(i64t, static_cast<i64>(ctx->sub_returns.count));
+  KX_TRY(ir_builder_emit_store(status, b, &cell, &number, &span));
+  ir_builder_emit_binary(&next, b, IR_OP_ADD, &i64t, &depth, &one, &span);
+  KX_TRY(ir_builder_emit_store(status, b, &ctx->sub_depth, &next, &span));
+  KX_TRY(vector_push(status, &ctx->sub_returns, &back));
+  KX_TRY(ir_builder_emit_branch(status, b, label->block, &span));
+  ir_builder_set_block(b, back);
+  return comp_status_ok(status);
+}
+
+// E: ends the program; inside a subroutine it goes back behind its U:.
+comp_status lower_end(comp_status* status, pilot_ctx* ctx, text_span span) {
+  ir_value zero = const_of(pilot_i64(), 0);
+  if (!ctx->uses_subroutines) return ir_builder_emit_return(status, &ctx->builder, 1, &zero, &span);
+  ir_basic_block* leave = pilot_new_block(ctx, "pilot_end");
+  if (!leave) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot E:");
+  ir_type i64t = pilot_i64();
+  ir_value depth, none;
+  ir_builder_emit_load(&depth, &ctx->builder, &ctx->sub_depth, &i64t, &span);
+  ir_builder_emit_cmp(&none, &ctx->builder, IR_OP_CMP_EQ, &depth, &zero, &span);
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &none, leave, ctx->sub_dispatch, &span));
+  ir_builder_set_block(&ctx->builder, leave);
+  return ir_builder_emit_return(status, &ctx->builder, 1, &zero, &span);
+}
+
 comp_status lower_label(comp_status* status, pilot_ctx* ctx, string_view line, text_span span) {
   string_view name = pilot_trim_sv(sub(line, 1, line.length - 1));
   ctx->pending_guard = 0;
@@ -490,17 +541,19 @@ comp_status pilot_lower_line(comp_status* status, pilot_ctx* ctx, string_view li
   KX_TRY(pilot_ensure_block(status, ctx));
   switch (letter) {
     case 'T': return pilot_emit_text_payload(status, ctx, payload, span);
-    case 'U':
-    case 'S': return comp_status_ok(status);
+    case 'U': return lower_use(status, ctx, payload, span);
     case 'A': return lower_accept(status, ctx, payload, span);
     case 'C': return lower_compute(status, ctx, payload, span);
     case 'J': return lower_jump(status, ctx, payload, span, false);
     case 'M': return lower_jump(status, ctx, payload, span, true);
-    case 'E': {
-      ir_value zero = const_of(pilot_i64(), 0);
-      return ir_builder_emit_return(status, &ctx->builder, 1, &zero, &span);
+    case 'E': return lower_end(status, ctx, span);
+    default: {
+      // S: and every other letter: named in the message, kept in the arena.
+      std::string message = std::string("unsupported native PILOT command '") + letter + ":'";
+      string_view text{message.data(), message.size()};
+      char* kept = arena_strdup(ctx->module->arena, &text);
+      return comp_status_fail(status, STATUS_REPORTED, kept ? kept : "unsupported native PILOT command");
     }
-    default: return comp_status_fail(status, STATUS_REPORTED, "unsupported native PILOT command");
   }
 }
 
@@ -526,14 +579,95 @@ comp_status check_labels(comp_status* status, pilot_ctx* ctx) {
     if (!label->defined) {
       if (ctx->sink) {
         comp_status ignored;  // the failure below stands for a message lost for want of memory
-        (void)diagnostic_emit_error(&ignored, ctx->sink, 0, label->first_use, kPilotCategory,
-                                    "undefined PILOT label '%.*s'", static_cast<int>(label->name.length),
-                                    label->name.data);
+        // "J:*" or "M:" names no label: a quoted empty name would not say so.
+        if (label->name.length == 0)
+          (void)diagnostic_emit_error(&ignored, ctx->sink, 0, label->first_use, kPilotCategory,
+                                      "PILOT jump names no label");
+        else
+          (void)diagnostic_emit_error(&ignored, ctx->sink, 0, label->first_use, kPilotCategory,
+                                      "undefined PILOT label '%.*s'", static_cast<int>(label->name.length),
+                                      label->name.data);
       }
       pilot_ctx_dispose(ctx);
       return comp_status_fail(status, STATUS_REPORTED, "undefined PILOT label");
     }
   }
+  return comp_status_ok(status);
+}
+
+// Whether a line calls a subroutine: "U:" after any guards ("Y:U:*sub").
+bool line_uses(string_view line) {
+  line = pilot_trim_sv(line);
+  while (line.length >= 2 && line.data[1] == ':') {
+    char letter = static_cast<char>(line.data[0] & ~0x20);
+    if (letter == 'U') return true;
+    if (letter != 'Y' && letter != 'N') return false;
+    line = pilot_trim_sv(sub(line, 2, line.length - 2));
+  }
+  return false;
+}
+
+// When some line holds U:, the return points' stack and its depth are made
+// at the start of pilot_main, with the blocks E: and U: lead to.
+comp_status set_up_subroutines(comp_status* status, pilot_ctx* ctx, string_view text, text_span span) {
+  for (u64 pos = 0; pos < text.length && !ctx->uses_subroutines;) {
+    u64 end = pos;
+    while (end < text.length && text.data[end] != '\n' && text.data[end] != '\r') ++end;
+    ctx->uses_subroutines = line_uses(sub(text, pos, end - pos));
+    pos = end + 1;
+  }
+  if (!ctx->uses_subroutines) return comp_status_ok(status);
+  KX_TRY(vector_init(status, &ctx->sub_returns, ctx->module->arena, sizeof(ir_basic_block*), 8));
+  ir_type i64t = pilot_i64();
+  ir_type cells{IR_TYPE_PTR, PILOT_MAX_SUBROUTINE_DEPTH * 64, 0};
+  ir_builder_emit_alloca(&ctx->sub_stack, &ctx->builder, &cells, &span);
+  ir_builder_emit_alloca(&ctx->sub_depth, &ctx->builder, &i64t, &span);
+  ctx->sub_dispatch = pilot_new_block(ctx, "pilot_sub_return");
+  ctx->sub_overflow = pilot_new_block(ctx, "pilot_sub_overflow");
+  if (ctx->sub_stack.id == 0 || ctx->sub_depth.id == 0 || !ctx->sub_dispatch || !ctx->sub_overflow)
+    return comp_status_fail(status, STATUS_NO_MEMORY, "pilot subroutines");
+  ir_value zero = const_of(i64t, 0);
+  return ir_builder_emit_store(status, &ctx->builder, &ctx->sub_depth, &zero, &span);
+}
+
+// The blocks of subroutine returns: E: pops the last return point's number
+// and goes there; a U: past the limit writes why and ends with exit code 1.
+comp_status finish_subroutines(comp_status* status, pilot_ctx* ctx, text_span span) {
+  if (!ctx->uses_subroutines) return comp_status_ok(status);
+  ir_builder* b = &ctx->builder;
+  ir_basic_block* resume = b->block;
+  ir_type i64t = pilot_i64();
+  ir_type ptr = pilot_ptr();
+  ir_builder_set_block(b, ctx->sub_overflow);
+  ir_value message;
+  pilot_make_string_literal(&message, ctx, sv("PILOT: U: subroutines nested too deeply"));
+  if (message.kind != IR_VALUE_GLOBAL) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot U: message");
+  KX_TRY(pilot_emit_text(status, ctx, message, span));
+  ir_value one = const_of(i64t, 1);
+  KX_TRY(ir_builder_emit_return(status, b, 1, &one, &span));
+  ir_builder_set_block(b, ctx->sub_dispatch);
+  ir_value depth, popped, offset, cell, number, eight = const_of(i64t, 8);
+  ir_builder_emit_load(&depth, b, &ctx->sub_depth, &i64t, &span);
+  ir_builder_emit_binary(&popped, b, IR_OP_SUB, &i64t, &depth, &one, &span);
+  KX_TRY(ir_builder_emit_store(status, b, &ctx->sub_depth, &popped, &span));
+  ir_builder_emit_binary(&offset, b, IR_OP_MUL, &i64t, &popped, &eight, &span);
+  ir_builder_emit_gep(&cell, b, &ctx->sub_stack, &offset, &ptr, &span);
+  ir_builder_emit_load(&number, b, &cell, &i64t, &span);
+  u64 count = ctx->sub_returns.count;
+  for (u64 i = 0; i + 1 < count; ++i) {
+    ir_basic_block* target = *vector_get<ir_basic_block*>(&ctx->sub_returns, i);
+    ir_value constant = const_of(i64t, static_cast<i64>(i)), equal;
+    ir_builder_emit_cmp(&equal, b, IR_OP_CMP_EQ, &number, &constant, &span);
+    ir_basic_block* next = pilot_new_block(ctx, "pilot_sub_next");
+    if (!next) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot subroutine return");
+    KX_TRY(ir_builder_emit_cond_branch(status, b, &equal, target, next, &span));
+    ir_builder_set_block(b, next);
+  }
+  // Every E: inside a subroutine comes back from some U:, so the last
+  // return point takes what the tests before left.
+  if (count > 0) KX_TRY(ir_builder_emit_branch(status, b, *vector_get<ir_basic_block*>(&ctx->sub_returns, count - 1), &span));
+  else KX_TRY(ir_builder_emit_return(status, b, 1, &one, &span));
+  ir_builder_set_block(b, resume);
   return comp_status_ok(status);
 }
 
@@ -580,6 +714,10 @@ comp_status pilot_frontend_build_ir(comp_status* status, const source_file* sour
   }
 
   string_view text = source->text.data ? source->text : string_view{"", 0};
+  if (!comp_status_is_ok(&(s = set_up_subroutines(status, &ctx, text, start)))) {
+    pilot_ctx_dispose(&ctx);
+    return s;
+  }
   u64 pos = 0;
   while (pos < text.length) {
     u64 end = pos;
@@ -591,6 +729,10 @@ comp_status pilot_frontend_build_ir(comp_status* status, const source_file* sour
     while (pos < text.length && (text.data[pos] == '\n' || text.data[pos] == '\r')) ++pos;
   }
   KX_TRY(check_labels(status, &ctx));
+  if (!comp_status_is_ok(&(s = finish_subroutines(status, &ctx, start)))) {
+    pilot_ctx_dispose(&ctx);
+    return s;
+  }
   s = comp_status_ok(status);
   if (block_open(ctx.builder.block)) {
     text_span end_span{source->id, static_cast<u32>(text.length), static_cast<u32>(text.length)};

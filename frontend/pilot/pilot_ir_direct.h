@@ -1,7 +1,9 @@
 // PILOT lowered straight to IR, one line at a time. Text output calls the
 // run-time routine bestof_pilot_text; $name variables hold text pointers,
 // #name variables i64 numbers; a match flag in a stack slot is set by A: and
-// C: and tested by M:, Y: and N:.
+// C: and tested by M:, Y: and N:. U: calls the lines at a label as a
+// subroutine: it pushes its return point's number on a stack in the frame,
+// and E: goes back to the last one pushed (with none, it ends the program).
 #pragma once
 
 #include "frontend/pilot/pilot_frontend.h"
@@ -47,7 +49,18 @@ struct pilot_ctx {
   hash_map var_index;
   hash_map label_index;
   u32 guard_depth;  // guards nested inside one line (Y:N:Y:...)
+  // Subroutines, when a U: line stands in the program.
+  u8 uses_subroutines;
+  ir_value sub_stack;               // PILOT_MAX_SUBROUTINE_DEPTH i64 cells: return point numbers
+  ir_value sub_depth;               // i64 slot: the cells in use
+  vector sub_returns;               // ir_basic_block*, the return point of each U:, by its number
+  ir_basic_block* sub_dispatch;     // E: inside a subroutine: pops a number and goes to its return point
+  ir_basic_block* sub_overflow;     // a U: past the depth limit: says so and ends the program
 };
+
+// U: calls one program may nest: the return points' stack lives in the
+// frame, so its size is fixed.
+inline constexpr u32 PILOT_MAX_SUBROUTINE_DEPTH = 256;
 
 // Guards one line may nest before the line is refused.
 inline constexpr u32 PILOT_MAX_GUARD_DEPTH = 64;

@@ -109,6 +109,13 @@ void bestof_array_sort_typed(u64* data, i64 count, i64 kind, i64 descend) {
   rt_sort(data, count, compare, descend ? -1 : 1);
 }
 
+/* ARRAY SORT a(i): the elements from position `from` to the last, as
+ * bestof_array_sort_typed sorts them; the ones before stay. */
+void bestof_array_sort_from(u64* data, i64 count, i64 from, i64 kind, i64 descend) {
+  if (!rt_in_range(count, from)) return;
+  bestof_array_sort_typed(data + from, count - from, kind, descend);
+}
+
 /* Frees the texts of cells [first, count) of a text array and clears the
  * cells: what ERASE, REDIM and the end of a routine leave of its elements. */
 void bestof_str_array_free(u64* data, i64 first, i64 count) {

@@ -310,11 +310,12 @@ char* bestof_monthname(i64 index) { return bestof__rt_dup(date_rule_month_name(i
 
 /* ---- The clock ---- */
 
-/* TIMER: the seconds since midnight, local time. */
-i64 bestof_timer(void) {
+/* TIMER: the seconds since midnight, local time, with their fraction to
+ * the millisecond. */
+double bestof_timer(void) {
   rt_system_time now;
   GetLocalTime(&now);
-  return (i64)now.hour * 3600 + (i64)now.minute * 60 + now.second;
+  return (double)((i64)now.hour * 3600 + (i64)now.minute * 60 + now.second) + now.milliseconds / 1000.0;
 }
 
 static char* rt_put_two(char* out, u16 value) {

@@ -318,6 +318,17 @@ i64 bestof_fopenW_into(i64* cell, const u16* name, i64 mode) {
   return *cell;
 }
 
+/* FREEFILE: the lowest file number (from 1) whose handle in `handles`
+ * names no open file. With every one open, error 67 (Too many files) is
+ * raised and the result is 0. */
+i64 bestof_freefile(const i64* handles, i64 count) {
+  i64 number;
+  for (number = 1; number <= count; number++)
+    if (!rt_file_lookup(handles[number - 1])) return number;
+  bestof__rt_raise(67);
+  return 0;
+}
+
 /* CLOSE: a handle that names no open file is passed over. */
 void bestof_fclose(i64 handle) {
   rt_file* file = rt_file_lookup(handle);

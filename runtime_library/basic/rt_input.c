@@ -120,6 +120,24 @@ i64 bestof_console_read_i64(void) {
   return value;
 }
 
+/* INPUT$(n): the next n bytes of standard input, line ends included.
+ * Fewer bytes are there at its end, which raises error 62 (Input past end
+ * of file); without a handler the bytes that were there are the result. */
+char* bestof_console_read_chars(i64 count) {
+  char* text;
+  u64 read = 0;
+  if (count <= 0) return bestof__rt_empty();
+  text = bestof__rt_text_alloc((u64)count);
+  if (!text) return text; /* error 7 is raised */
+  while (read < (u64)count) {
+    int c = bestof__rt_stdin_byte(1);
+    if (c < 0) break;
+    text[read++] = (char)c;
+  }
+  if (read < (u64)count) bestof__rt_raise(62);
+  return bestof__rt_text_seal(text, read);
+}
+
 /* WAITKEY: the next byte of standard input, 0 at its end. */
 i64 bestof_waitkey(void) {
   int c = bestof__rt_stdin_byte(1);

@@ -1,10 +1,12 @@
 /* Math of the BASIC run time: ABS and SGN of variables, ATN2, HYPOT, SINH,
- * COSH, TANH, LOG10, LOG2, EXP2, EXP10, FRAC and the ISNAN .. ISZERO
+ * COSH, TANH, LOG, LOG10, LOG2, EXP2, EXP10, FRAC and the ISNAN .. ISZERO
  * tests. The exponential and the logarithm are computed here in
  * double arithmetic (reduction by ln 2 and a minimax polynomial, within an
  * ulp or two); the square root and the arc tangent come from the generated
  * run-time routines. */
 #include "rt_common.h"
+
+#define RT_ERROR_ILLEGAL_CALL 5
 
 double bestof_sqr(double x);
 double bestof_atn(double x);
@@ -107,6 +109,18 @@ static double rt_log(double x) {
     return dk * rt_ln2_hi - ((hfsq - (s * (hfsq + r) + dk * rt_ln2_lo)) - f);
   }
   return dk * rt_ln2_hi - ((s * (f - r) - dk * rt_ln2_lo) - f);
+}
+
+/* LOG: ln x. The logarithm of a negative number or of zero does not exist:
+ * it raises 5 "Illegal function call" and gives 0. A NaN stays NaN. This
+ * replaces the generated routine, which gives 0 or minus infinity without
+ * a word. */
+double bestof_log(double x) {
+  if (x <= 0) {
+    bestof__rt_raise(RT_ERROR_ILLEGAL_CALL);
+    return 0.0;
+  }
+  return rt_log(x);
 }
 
 /* x = m 2^k with m in [1, 2) for finite x > 0 (subnormals included). */

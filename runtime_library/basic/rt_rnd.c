@@ -44,9 +44,27 @@ double bestof_rnd(double x) {
   return (double)(rt_rnd_seed & 0x7FFFFFFFu) / 2147483648.0;
 }
 
-/* RANDOMIZE n: seeds the generator from n, or from the tick count when n is
- * 0 (the statement without a seed passes 0). Returns 0. */
+/* RANDOMIZE without a seed: seeds the generator from n, or from the tick
+ * count when n is 0 (the form without a seed passes 0). Returns 0. */
 i64 bestof_randomize(i64 seed) {
   rt_rnd_set_seed(seed != 0 ? (u32)(u64)seed : GetTickCount());
+  return 0;
+}
+
+/* RANDOMIZE n: seeds the generator from n, so that one n gives one sequence
+ * on every run: the low 32 bits of n's integer part, with the first 32 bits
+ * of its fraction mixed in (RANDOMIZE 0.5 and RANDOMIZE 0 differ). The
+ * fraction's bits are spread over the low bits first: a step of the
+ * generator carries a bit of its seed only upwards. */
+i64 bestof_randomize_seed(double n) {
+  u32 seed = rt_rnd_low_bits(n);
+  if (n > -4503599627370496.0 && n < 4503599627370496.0) { /* |n| < 2^52: a fraction may stand */
+    u32 fraction = (u32)(u64)(i64)((n - (double)(i64)n) * 4294967296.0);
+    fraction ^= fraction >> 16;
+    fraction *= 0x045D9F3Bu;
+    fraction ^= fraction >> 16;
+    seed ^= fraction;
+  }
+  rt_rnd_set_seed(seed);
   return 0;
 }

@@ -155,6 +155,203 @@ TEST(BasicRefusals, IncludedTextOutsideRoutines) {
   }
 }
 
+// Forms that would do nothing, or something else than they say, are refused
+// at their line and name what is refused.
+TEST(BasicRefusals, SilentFormsAreRefused) {
+  const refusal_case cases[] = {
+      // ON ERROR takes GOTO label, GOTO 0 or RESUME NEXT.
+      {"on_error_typo.bas", in_main("  ON ERROR GOTTO h\n  EXIT FUNCTION\nh:\n"),
+       "on_error_typo.bas:3:3: error: ON ERROR takes GOTO label, GOTO 0 or RESUME NEXT 'ON ERROR GOTTO h'"},
+      {"on_error_gosub.bas", in_main("  ON ERROR GOSUB h\n  EXIT FUNCTION\nh:\n"),
+       "on_error_gosub.bas:3:3: error: ON ERROR takes GOTO label, GOTO 0 or RESUME NEXT 'ON ERROR GOSUB h'"},
+      {"on_error_bare.bas", in_main("  ON ERROR\n"),
+       "on_error_bare.bas:3:3: error: ON ERROR takes GOTO label, GOTO 0 or RESUME NEXT 'ON ERROR'"},
+      {"on_local_error.bas", in_main("  ON LOCAL ERROR GOTO h\n  EXIT FUNCTION\nh:\n"),
+       "on_local_error.bas:3:3: error: ON LOCAL ERROR is not supported: use ON ERROR 'LOCAL ERROR GOTO h'"},
+      // DO and LOOP take nothing, or WHILE or UNTIL and a condition.
+      {"do_whilst.bas", in_main("  DO WHILST n < 3\n    n = n + 1\n  LOOP\n"),
+       "do_whilst.bas:3:3: error: DO takes WHILE or UNTIL and a condition 'WHILST n < 3'"},
+      {"loop_untill.bas", in_main("  DO\n    n = n + 1\n  LOOP UNTILL n > 3\n"),
+       "loop_untill.bas:5:3: error: LOOP takes WHILE or UNTIL and a condition 'UNTILL n > 3'"},
+      {"do_while_empty.bas", in_main("  DO WHILE\n  LOOP\n"),
+       "do_while_empty.bas:3:3: error: DO takes WHILE or UNTIL and a condition 'WHILE'"},
+      {"loop_second_test.bas", in_main("  DO WHILE n < 3\n    n = n + 1\n  LOOP UNTIL n = 2\n"),
+       "loop_second_test.bas:5:3: error: LOOP cannot test a loop that tests at its DO or WHILE line 'UNTIL n = 2'"},
+      // NEXT closes the innermost loop, and only that one.
+      {"next_outer.bas", in_main("  LOCAL i AS LONG, j AS LONG\n  FOR i = 1 TO 2\n    FOR j = 1 TO 2\n    NEXT i\n  NEXT j\n"),
+       "next_outer.bas:6:5: error: NEXT does not name the counter of the innermost FOR 'i'"},
+      {"next_two.bas", in_main("  LOCAL i AS LONG, j AS LONG\n  FOR i = 1 TO 2\n    FOR j = 1 TO 2\n  NEXT j, i\n"),
+       "next_two.bas:6:3: error: NEXT closes one loop: write a NEXT for each counter 'j, i'"},
+      // Statements and functions that no run time provides.
+      {"graphic.bas", in_main("  GRAPHIC WINDOW \"w\", 0, 0, 100, 100 TO n\n"),
+       "graphic.bas:3:3: error: GRAPHIC is not supported: there is no window to draw in"},
+      {"gui_loop.bas", in_main("  GUI MESSAGE LOOP\n"),
+       "gui_loop.bas:3:3: error: GUI is not supported: there is no window to draw in"},
+      {"gui_new.bas", in_main("  GUI NEW \"T\", 10, 20\n"),
+       "gui_new.bas:3:3: error: GUI is not supported: there is no window to draw in"},
+      {"object_call.bas", in_main("  OBJECT CALL n.Show\n"),
+       "object_call.bas:3:3: error: OBJECT is not supported: no run time provides it"},
+      {"raiseevent.bas", in_main("  RAISEEVENT Done()\n"),
+       "raiseevent.bas:3:3: error: RAISEEVENT is not supported: no run time provides it"},
+      {"page.bas", in_main("  PAGE 1, 2\n"), "page.bas:3:3: error: PAGE is not supported: no run time provides it"},
+      {"say.bas", in_main("  SAY \"hello\"\n"), "say.bas:3:3: error: SAY is not supported: no run time provides it"},
+      {"screen_fn.bas", in_main("  n = SCREEN(1, 1)\n"),
+       "screen_fn.bas:3:7: error: function not supported: no run time provides it 'SCREEN'"},
+      {"tix.bas", in_main("  PRINT TIX\n"), "tix.bas:3:9: error: function not supported: no run time provides it 'TIX'"},
+      {"objresult.bas", in_main("  n = OBJRESULT\n"),
+       "objresult.bas:3:7: error: function not supported: no run time provides it 'OBJRESULT'"},
+      {"objactive.bas", in_main("  n = 1 + OBJACTIVE(\"x\")\n"),
+       "objactive.bas:3:11: error: function not supported: no run time provides it 'OBJACTIVE'"},
+      {"isinterface.bas", in_main("  IF ISINTERFACE(n, n) THEN PRINT 1\n"),
+       "isinterface.bas:3:6: error: function not supported: no run time provides it 'ISINTERFACE'"},
+      // Statements written without what they need.
+      {"thread_no_routine.bas", in_main("  THREAD CREATE TO n\n"),
+       "thread_no_routine.bas:3:3: error: THREAD CREATE needs a routine 'THREAD CREATE TO n'"},
+      {"bit_no_bit.bas", in_main("  BIT SET n\n"),
+       "bit_no_bit.bas:3:3: error: BIT statement takes a variable and a bit number 'n'"},
+      {"bit_calc_two.bas", in_main("  BIT CALC n, 3\n"),
+       "bit_calc_two.bas:3:3: error: BIT CALC takes a variable, a bit number and a flag 'n, 3'"},
+      {"bit_text.bas", in_main("  LOCAL s AS STRING\n  BIT SET s, 1\n"),
+       "bit_text.bas:4:3: error: BIT statement needs an integer variable 's'"},
+      {"bit_unknown.bas", in_main("  BIT FLIP n, 1\n"),
+       "bit_unknown.bas:3:3: error: BIT takes SET, RESET, CLEAR, TOGGLE or CALC 'BIT FLIP n, 1'"},
+      {"poke_one.bas", in_main("  POKE BYTE n\n"), "poke_one.bas:3:3: error: POKE takes an address and a value 'BYTE n'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
+// Under OPTION EXPLICIT or #DIM ALL a variable used without a declaration
+// is refused at its first use, whichever statement uses it first; FOR
+// counters are declared by their FOR.
+TEST(BasicRefusals, UndeclaredVariables) {
+  const std::string explicit_main = "OPTION EXPLICIT\n" + in_main("");
+  const refusal_case cases[] = {
+      {"explicit_assign.bas", "OPTION EXPLICIT\n" + in_main("  LOCAL total AS LONG\n  totl = 5\n"),
+       "explicit_assign.bas:5:3: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'totl'"},
+      {"dim_all_read.bas", "#DIM ALL\n" + in_main("  n = count + 1\n"),
+       "dim_all_read.bas:4:7: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'count'"},
+      {"explicit_input.bas", "OPTION EXPLICIT\n" + in_main("  LINE INPUT answer$\n"),
+       "explicit_input.bas:4:3: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'answer'"},
+      {"explicit_split.bas", "OPTION EXPLICIT\n" + in_main("  SPLIT \"a,b\", \",\" INTO parts()\n"),
+       "explicit_split.bas:4:3: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'parts'"},
+      {"explicit_body.bas", in_main("  OPTION EXPLICIT\n  LOCAL x AS LONG\n  x = 1\n  y = 2\n"),
+       "explicit_body.bas:6:3: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'y'"},
+      {"explicit_field.bas", "OPTION EXPLICIT\n" + in_main("  totl.x = 5\n"),
+       "explicit_field.bas:4:3: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'totl'"},
+      {"explicit_element.bas", "OPTION EXPLICIT\n" + in_main("  DIM a(3) AS LONG\n  b(1) = 3\n"),
+       "explicit_element.bas:5:3: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'b'"},
+      {"dim_all_field.bas", "#DIM ALL\n" + in_main("  n = 1 + totl.x\n"),
+       "dim_all_field.bas:4:11: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'totl'"},
+      {"dim_all_body.bas", in_main("  #DIM ALL\n  z = 2\n"),
+       "dim_all_body.bas:4:3: error: variable is not declared (OPTION EXPLICIT or #DIM ALL) 'z'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+  // Without either, an assignment still makes its variable; with them a
+  // declared program compiles, FOR counter included.
+  std::string fine = dir + "/explicit_fine.bas";
+  write_file(fine, "#DIM ALL\nGLOBAL g AS LONG\nSUB Add(BYVAL v AS LONG)\n  g = g + v\nEND SUB\n" +
+                       in_main("  STATIC s AS LONG\n  FOR i = 1 TO 3\n    Add i\n  NEXT\n  s = g : d = n\n"));
+  auto r = run_korvex({"-c", fine, "-o", fine + ".obj"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
+  std::string implicit = dir + "/implicit.bas";
+  write_file(implicit, in_main("  fresh = 5\n  PRINT fresh\n"));
+  r = run_korvex({"-c", implicit, "-o", implicit + ".obj"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
+}
+
+// Statements written without the operand they need, and messages that
+// name the statement or the fault they report.
+TEST(BasicRefusals, MissingOperandsAndNamedFaults) {
+  const refusal_case cases[] = {
+      {"line_input.bas", in_main("  LINE INPUT\n"), "line_input.bas:3:3: error: statement needs an operand 'LINE INPUT'"},
+      {"mkdir.bas", in_main("  MKDIR\n"), "mkdir.bas:3:3: error: statement needs an operand 'MKDIR'"},
+      {"kill.bas", in_main("  KILL\n"), "kill.bas:3:3: error: statement needs an operand 'KILL'"},
+      {"filecopy.bas", in_main("  FILECOPY\n"), "filecopy.bas:3:3: error: statement needs an operand 'FILECOPY'"},
+      {"array_scan.bas", in_main("  ARRAY SCAN\n"), "array_scan.bas:3:3: error: statement needs an operand 'ARRAY SCAN'"},
+      {"memory_fill.bas", in_main("  MEMORY FILL\n"),
+       "memory_fill.bas:3:3: error: statement needs an operand 'MEMORY FILL'"},
+      {"setattr.bas", in_main("  SETATTR \"x.txt\"\n"),
+       "setattr.bas:3:3: error: SETATTR takes a path and attributes '\"x.txt\"'"},
+      {"process.bas", in_main("  PROCESS GET PRIORITY\n"),
+       "process.bas:3:3: error: PROCESS GET PRIORITY needs TO and an integer variable 'GET PRIORITY'"},
+      {"parse_two.bas", in_main("  LOCAL s AS STRING\n  PARSE s, \",\"\n"),
+       "parse_two.bas:4:3: error: PARSE takes a text, a delimiter and the variables to fill 's, \",\"'"},
+      {"parse_array.bas", in_main("  LOCAL s AS STRING\n  DIM a(3) AS STRING\n  PARSE s, a(), \",\"\n"),
+       "parse_array.bas:5:3: error: PARSE takes a text and a delimiter text 'a()'"},
+      {"tix_statement.bas", in_main("  TIX n\n"), "tix_statement.bas:3:3: error: unsupported PB statement 'TIX'"},
+      {"get_text.bas", in_main("  GET$ 1, 10, n\n"), "get_text.bas:3:3: error: unsupported PB statement 'GET$'"},
+      {"put_text.bas", in_main("  PUT$ 1, n\n"), "put_text.bas:3:3: error: unsupported PB statement 'PUT$'"},
+      {"lock_var.bas", in_main("  LOCK n\n"),
+       "lock_var.bas:3:3: error: LOCK #: file number must be a constant from 1 to 16, written #n 'n'"},
+      {"filescan.bas", in_main("  FILESCAN #1, RECORDS TO n\n"),
+       "filescan.bas:3:3: error: FILESCAN takes a path, not a file number 'FILESCAN #1, RECORDS TO n'"},
+      {"prefix.bas", in_main("  PREFIX \"PRINT \"\n    1\n  END PREFIX\n"),
+       "prefix.bas:3:3: error: PREFIX blocks are not supported 'PREFIX \"PRINT \"'"},
+      {"file_var.bas", in_main("  PRINT #n, 1\n"),
+       "file_var.bas:3:3: error: PRINT #: file number must be a constant from 1 to 16, written #n '#n'"},
+      {"open_var.bas", in_main("  OPEN \"x\" FOR INPUT AS #n\n"),
+       "open_var.bas:3:3: error: OPEN: file number must be a constant from 1 to 16, written #n '#n'"},
+      {"extract.bas", in_main("  PRINT EXTRACT$(\"abc\", \"b\")\n"),
+       "extract.bas:3:9: error: EXTRACT$ takes 3 arguments: EXTRACT$(text, start, count)"},
+      {"build.bas", in_main("  PRINT BUILD$(\"a\", \"b\")\n"), "build.bas:3:9: error: BUILD$ takes 1 argument: BUILD$(text)"},
+      {"rnd_range.bas", in_main("  n = RND(1, 6)\n"),
+       "rnd_range.bas:3:7: error: RND takes 0 or 1 arguments: RND or RND(x); RND(low, high) is not supported"},
+      {"line_number.bas", in_main("10 PRINT n\n"),
+       "line_number.bas:3:1: error: line numbers are not supported: a line's number is a label ending in ':' '10'"},
+      {"case_range.bas", in_main("  SELECT CASE n\n    CASE 1 TO 2, 5\n  END SELECT\n"),
+       "case_range.bas:4:5: error: only the last item of a CASE list may take a range, IS or a comparison '1 TO 2'"},
+      {"case_is.bas", in_main("  SELECT CASE n\n    CASE IS > 2, 0\n  END SELECT\n"),
+       "case_is.bas:4:5: error: only the last item of a CASE list may take a range, IS or a comparison 'IS > 2'"},
+      {"callstkcount.bas", in_main("  n = CALLSTKCOUNT\n"),
+       "callstkcount.bas:3:7: error: function not supported: the program keeps no call stack 'CALLSTKCOUNT'"},
+      {"callstk_text.bas", in_main("  PRINT CALLSTK$(1)\n"),
+       "callstk_text.bas:3:9: error: function not supported: the program keeps no call stack 'CALLSTK$'"},
+      {"arrayattr.bas", in_main("  DIM a(3) AS LONG\n  n = ARRAYATTR(a(), 1)\n"),
+       "arrayattr.bas:4:7: error: ARRAYATTR takes attribute 3 (dimensions) or 4 (elements) 'ARRAYATTR'"},
+      {"arrayattr_scalar.bas", in_main("  n = ARRAYATTR(n, 3)\n"), "arrayattr_scalar.bas:3:7: error: ARRAYATTR needs an array 'ARRAYATTR'"},
+      {"sort_scalar.bas", in_main("  ARRAY SORT n()\n"),
+       "sort_scalar.bas:3:3: error: ARRAY SORT needs an array: ARRAY SORT a() or a(first) 'n()'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
+// Conditional compilation: a condition that is no constant number, a
+// branch word without its #IF, an #IF never closed and #ERROR in a
+// compiled branch stop the compile at their line, inside routines and
+// outside them; #ERROR in a branch that is not compiled does not.
+TEST(BasicRefusals, ConditionalCompilation) {
+  const refusal_case cases[] = {
+      {"if_word.bas", in_main("  #IF DEBUG\n  #ENDIF\n"),
+       "if_word.bas:3:3: error: #IF condition is not a constant number 'DEBUG'"},
+      {"elseif_text.bas", "#IF 0\n#ELSEIF \"on\" OR 1\n#ENDIF\n" + in_main(""),
+       "elseif_text.bas:2:1: error: #IF condition is not a constant number '\"on\"'"},
+      {"if_empty.bas", in_main("  #IF\n  #ENDIF\n"), "if_empty.bas:3:3: error: #IF condition is missing"},
+      {"else_alone.bas", in_main("  #ELSE\n"), "else_alone.bas:3:3: error: #ELSE without #IF"},
+      {"elseif_alone.bas", "#ELSEIF 1\n" + in_main(""), "elseif_alone.bas:1:1: error: #ELSEIF without #IF"},
+      {"endif_alone.bas", in_main("  #IF 1\n  #ENDIF\n  #ENDIF\n"), "endif_alone.bas:5:3: error: #ENDIF without #IF"},
+      {"elseif_after_else.bas", in_main("  #IF 0\n  #ELSE\n  #ELSEIF 1\n  #ENDIF\n"),
+       "elseif_after_else.bas:5:3: error: #ELSEIF after #ELSE"},
+      {"else_twice.bas", "#IF 1\n#ELSE\n#ELSE\n#ENDIF\n" + in_main(""), "else_twice.bas:3:1: error: #ELSE after #ELSE"},
+      {"if_open_body.bas", in_main("  #IF 1\n  PRINT 1\n"), "if_open_body.bas:3:3: error: #IF without #ENDIF"},
+      {"if_open_module.bas", "%A = 1\n#IF %A\n#IF 0\n#ENDIF\n" + in_main(""),
+       "if_open_module.bas:2:1: error: #IF without #ENDIF"},
+      {"error_body.bas", in_main("  #IF 1\n  #ERROR \"needs the fast build\"\n  #ENDIF\n"),
+       "error_body.bas:4:3: error: #ERROR 'needs the fast build'"},
+      {"error_module.bas", "%FAST = 0\n#IF NOT %FAST\n#ERROR build with %FAST = 1\n#ENDIF\n" + in_main(""),
+       "error_module.bas:3:1: error: #ERROR 'build with %FAST = 1'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+  std::string skipped = dir + "/error_skipped.bas";
+  write_file(skipped, "#IF 0\n#ERROR \"not compiled\"\n#ENDIF\n" +
+                          in_main("  #IF 0\n  #ERROR \"not compiled\"\n  #IF %NOTHING\n  #ERROR x\n  #ENDIF\n  #ENDIF\n"));
+  auto r = run_korvex({"-c", skipped, "-o", skipped + ".obj"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
+}
+
 // What may stand outside the routines still compiles: declarations,
 // records, equates, macros, metastatements, and statements in a branch of
 // #IF that is not compiled.
@@ -195,13 +392,107 @@ TEST(BasicRefusals, StatementsThatWouldDoNothing) {
        "ccode_block.bas:3:3: error: #CCODE block inside a routine is not supported"},
       {"option_base.bas", "FUNCTION PBMAIN() AS LONG\n  OPTION BASE 1\nEND FUNCTION\n",
        "option_base.bas:2:3: error: OPTION BASE other than 0 is not supported: OPTION BASE 1"},
+      // Forms of a statement that would do nothing.
+      {"insert_two.bas", in_main("  DIM a(3) AS LONG\n  ARRAY INSERT a(1) 2, 3\n"),
+       "insert_two.bas:4:3: error: ARRAY INSERT requires a(i), value or a() i, value 'a'"},
+      {"insert_none.bas", in_main("  DIM a(3) AS LONG\n  ARRAY INSERT a(), 5\n"),
+       "insert_none.bas:4:3: error: ARRAY INSERT requires a(i), value or a() i, value 'a'"},
+      {"delete_both.bas", in_main("  DIM a(3) AS LONG\n  ARRAY DELETE a(1) 2\n"),
+       "delete_both.bas:4:3: error: ARRAY DELETE requires a(i) or a() i 'a'"},
+      {"delete_none.bas", in_main("  DIM a(3) AS LONG\n  ARRAY DELETE a()\n"),
+       "delete_none.bas:4:3: error: ARRAY DELETE requires a(i) or a() i 'a'"},
+      {"insert_no_array.bas", in_main("  ARRAY INSERT w(1), 2\n"),
+       "insert_no_array.bas:3:3: error: ARRAY INSERT requires an array: a(i), value or a() i, value 'w'"},
+      {"delete_unparenthesised.bas", in_main("  DIM a(3) AS LONG\n  ARRAY DELETE a\n"),
+       "delete_unparenthesised.bas:4:3: error: ARRAY DELETE requires an array: a(i) or a() i 'a'"},
+      {"memory_copy.bas", in_main("  MEMORY COPY n, n\n"),
+       "memory_copy.bas:3:3: error: MEMORY COPY requires source TO target [, count] or source, target, count"},
+      {"shell_number.bas", in_main("  SHELL 5\n"), "shell_number.bas:3:3: error: SHELL: the command must be a text"},
+      {"sizeof_sum.bas", in_main("  n = SIZEOF(n + 1)\n"),
+       "sizeof_sum.bas:3:14: error: SIZEOF takes a type, a variable, a field or an element 'n + 1'"},
+      // An array declared from a negative lower bound keeps its bounds.
+      {"negative_redim.bas", in_main("  DIM a(-2 TO 2) AS LONG\n  REDIM a(5)\n"),
+       "negative_redim.bas:4:3: error: REDIM requires a dynamic array"},
+      {"negative_dynamic.bas", in_main("  DIM a() AS LONG\n  REDIM a(-2 TO 2)\n"),
+       "negative_dynamic.bas:4:3: error: negative array lower bounds are not supported"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+  std::string argument = dir + "/negative_argument.bas";
+  write_file(argument, "SUB Show(a() AS LONG)\nEND SUB\n" + in_main("  DIM a(-2 TO 2) AS LONG\n  Show a()\n"));
+  auto refused = run_korvex({"-c", argument, "-o", argument + ".obj"});
+  EXPECT_NE(refused.err.find("negative_argument.bas:6:8:"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("an array declared with a negative lower bound cannot be an array argument"),
+            std::string::npos)
+      << refused.err;
   std::string own = dir + "/own_circle.bas";
   write_file(own, "SUB Circle(BYVAL r AS LONG)\n  PRINT r\nEND SUB\nFUNCTION PBMAIN() AS LONG\n  OPTION BASE 0\n"
                   "  Circle 5\nEND FUNCTION\n");
   auto r = run_korvex({"-c", own, "-o", own + ".obj"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
+}
+
+// A record, a WITH block or a TYPE SET that names no place of the program
+// is refused at its line with the name it concerns, never compiled into a
+// store that goes nowhere or a read of 0.
+TEST(BasicRefusals, RecordsAndWithBlocks) {
+  const std::string types = "TYPE Pt\n  x AS LONG\n  y AS LONG\nEND TYPE\nTYPE Named\n  s AS STRING\nEND TYPE\n";
+  auto record_main = [&](const std::string& body) {
+    return types + "FUNCTION PBMAIN() AS LONG\n  LOCAL pt AS Pt, n AS LONG, nm AS Named\n" + body + "END FUNCTION\n";
+  };
+  const refusal_case cases[] = {
+      {"undeclared_store.bas", record_main("  ptt.x = 5\n"),
+       "undeclared_store.bas:10:3: error: record variable is not declared 'ptt'"},
+      {"undeclared_read.bas", record_main("  n = 1 + ptt.y\n"),
+       "undeclared_read.bas:10:11: error: record variable is not declared 'ptt'"},
+      {"number_field.bas", record_main("  n.x = 5\n"),
+       "number_field.bas:10:3: error: not a record variable: it has no fields 'n'"},
+      {"dot_outside.bas", record_main("  .x = 5\n"),
+       "dot_outside.bas:10:3: error: field of no record: it stands outside a WITH block '.x'"},
+      {"with_number.bas", record_main("  WITH n\n  END WITH\n"),
+       "with_number.bas:10:3: error: WITH requires a record variable 'n'"},
+      {"with_field.bas", record_main("  WITH pt\n    PRINT .z\n  END WITH\n"),
+       "with_field.bas:11:5: error: no field of that name in the WITH records '.z'"},
+      {"with_open.bas", record_main("  WITH pt\n    .x = 1\n"), "with_open.bas:10:3: error: WITH without END WITH"},
+      {"end_with.bas", record_main("  END WITH\n"), "end_with.bas:10:3: error: END WITH without WITH"},
+      {"type_set_number.bas", record_main("  TYPE SET pt = n\n"),
+       "type_set_number.bas:10:3: error: TYPE SET requires a record as source 'n'"},
+      {"type_set_texts.bas", record_main("  TYPE SET pt = nm\n"),
+       "type_set_texts.bas:10:3: error: TYPE SET between records of two TYPEs that hold texts or other values kept "
+       "elsewhere is not supported 'nm'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
+// A call that the program cannot make is refused where the name is written,
+// not left to the link: a name that is no builtin, routine or DECLARE, a
+// builtin given a text for a number or a number for a text, a form with
+// ANY, and bounds of a value that is no array.
+TEST(BasicRefusals, CallsTheProgramCannotMake) {
+  const refusal_case cases[] = {
+      {"unknown_fn.bas", in_main("  n = NOSUCHFN(3)\n"), "unknown_fn.bas:3:7: error: unknown function 'NOSUCHFN'"},
+      {"cvwrd.bas", in_main("  LOCAL s AS STRING\n  PRINT CVWRD(s)\n"), "cvwrd.bas:4:9: error: unknown function 'CVWRD'"},
+      {"call_unknown.bas", in_main("  CALL Nowhere(1)\n"), "call_unknown.bas:3:8: error: unknown function 'Nowhere'"},
+      {"abs_text.bas", in_main("  PRINT ABS(\"x\")\n"),
+       "abs_text.bas:3:9: error: ABS takes a number as argument 1, not a text"},
+      {"hex_text.bas", in_main("  PRINT \"h\"; HEX$(\"x\")\n"),
+       "hex_text.bas:3:14: error: HEX$ takes a number as argument 1, not a text"},
+      {"ucase_number.bas", in_main("  PRINT UCASE$(5)\n"),
+       "ucase_number.bas:3:9: error: UCASE$ takes a text as argument 1, not a number"},
+      {"mid_text_start.bas", in_main("  PRINT MID$(\"abc\", \"2\")\n"),
+       "mid_text_start.bas:3:9: error: MID$ takes a number as argument 2, not a text"},
+      {"ltrim_any.bas", in_main("  LOCAL s AS STRING\n  PRINT LTRIM$(s, ANY \"x\")\n"),
+       "ltrim_any.bas:4:19: error: ANY is not supported"},
+      {"ubound_scalar.bas", in_main("  PRINT UBOUND(n)\n"), "ubound_scalar.bas:3:9: error: UBOUND of a value that is not an array"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+  // A builtin whose run-time routine no run-time object provides is still a
+  // builtin: it compiles, and only its link fails.
+  std::string known = dir + "/known_builtin.bas";
+  write_file(known, in_main("  PRINT INPUTBOX$(\"x\")\n"));
+  auto r = run_korvex({"-c", known, "-o", known + ".obj"});
   EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
 }
 

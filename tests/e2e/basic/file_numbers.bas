@@ -35,10 +35,12 @@ FUNCTION PBMAIN() AS LONG
   CLOSE #1
   PRINT "second made:"; ISFILE("second.txt"); " third made:"; ISFILE("third.txt")
 
-  ' PRINT # writes no line end: both texts are on the first line.
+  ' Each PRINT # ended its line: the texts are two lines of the file.
   OPEN "first.txt" FOR INPUT AS #2
   LINE INPUT #2, line$
   PRINT "first.txt: "; line$
+  LINE INPUT #2, line$
+  PRINT "first.txt line 2: "; line$
   CLOSE #2
   ' A closed number opens again without an error.
   OPEN "first.txt" FOR APPEND AS #1

@@ -1,5 +1,5 @@
 ' A ledger kept in text files: SUBs write transactions with PRINT # (each
-' line ending with the CR LF the program writes itself), a
+' line ending with the CR LF PRINT # writes), a
 ' FUNCTION reads them back line by line up to EOF and splits each with
 ' PARSE$, balances are kept per account in parallel dynamic arrays, a
 ' report is written to a second file, read back and printed, and both
@@ -10,7 +10,7 @@ GLOBAL accountCount AS LONG
 
 SUB Record(BYVAL who AS STRING, BYVAL amount AS QUAD, BYVAL memo AS STRING)
   OPEN "ledger.txt" FOR APPEND AS #1
-  PRINT #1, who; ";"; FORMAT$(amount); ";"; memo; CHR$(13, 10)
+  PRINT #1, who; ";"; FORMAT$(amount); ";"; memo
   CLOSE #1
 END SUB
 
@@ -47,11 +47,11 @@ SUB WriteReport
   LOCAL i AS LONG, total AS QUAD
   OPEN "report.txt" FOR OUTPUT AS #3
   FOR i = 1 TO accountCount
-    PRINT #3, LEFT$(accounts(i) + SPACE$(8), 8) + RIGHT$(SPACE$(8) + FORMAT$(balances(i)), 8); CHR$(13, 10)
+    PRINT #3, LEFT$(accounts(i) + SPACE$(8), 8) + RIGHT$(SPACE$(8) + FORMAT$(balances(i)), 8)
     total = total + balances(i)
   NEXT
-  PRINT #3, STRING$(16, "="); CHR$(13, 10)
-  PRINT #3, "total   " + RIGHT$(SPACE$(8) + FORMAT$(total), 8); CHR$(13, 10)
+  PRINT #3, STRING$(16, "=")
+  PRINT #3, "total   " + RIGHT$(SPACE$(8) + FORMAT$(total), 8)
   CLOSE #3
 END SUB
 

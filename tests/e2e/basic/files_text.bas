@@ -40,7 +40,8 @@ FUNCTION PBMAIN() AS LONG
   WEND
   CLOSE #1
 
-  ' PRINT # writes its items with no separator and no line end of its own.
+  ' PRINT # writes its items with no separator; a ';' at its end leaves the
+  ' line open, otherwise CR LF ends it.
   OPEN "lines.txt" FOR OUTPUT AS #2
   PRINT #2, "first"; CHR$(13, 10);
   PRINT #2, "sec", "ond"; 1; CHR$(13, 10);
@@ -97,7 +98,8 @@ FUNCTION PBMAIN() AS LONG
   LINE INPUT #7, t
   PRINT t
   CLOSE #7
-  ' PRINT # USING writes the text PRINT USING makes, with no line end.
+  ' PRINT # USING writes the text PRINT USING makes and ends its line, as
+  ' PRINT USING does.
   OPEN "using.txt" FOR OUTPUT AS #8
   PRINT #8, USING "###.##"; 42
   PRINT #8, "|"; CHR$(13, 10);

@@ -18,7 +18,7 @@ FUNCTION PBMAIN() AS LONG
     s = w & Tag(i)
     total = total + Measure(w & "x") + LEN(w & "yz") + LEN(s)
     IF i MOD 5000 = 0 THEN PRINT Tag(i); " "; w & "!"; " "; UCASE$(w & s)
-    IF i <= 3 THEN PRINT #1, Tag(i); w & "-"
+    IF i <= 3 THEN PRINT #1, Tag(i); w & "-";
   NEXT
   CLOSE #1
   PRINT "total="; total

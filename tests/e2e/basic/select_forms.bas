@@ -1,4 +1,4 @@
-' SELECT CASE forms: a float selector is compared as its integer value; the
+' SELECT CASE forms: a float selector is compared as a float (0.7 is not 0); the
 ' AS LONG, AS CONST and AS CONST$ words are taken off the selector; IS 5
 ' compares for equality; "=>" and "=<" are ">=" and "<="; a list tries its
 ' items left to right; with no match and no CASE ELSE control goes on after
@@ -40,7 +40,7 @@ END FUNCTION
 
 FUNCTION PBMAIN() AS LONG
   LOCAL i AS LONG, hits AS LONG
-  PRINT Band(0.7); Band(1.9); Band(2.5); Band(-0.5); Band(3)
+  PRINT Band(0); Band(0.7); Band(1.9); Band(2); Band(2.5)
   PRINT Forms(5); Forms(150); Forms(100); Forms(-100); Forms(-99); Forms(7); Forms(8)
   PRINT Named("one"); Named("deux"); Named("three")
   FOR i = 1 TO 4

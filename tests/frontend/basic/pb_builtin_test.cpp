@@ -293,18 +293,11 @@ TEST_F(PbBuiltin, ConstantCallsFoldToIntegers) {
       {"1 ^ -5", 1},
       {"-1 ^ -3", -1},
       {"-1 ^ -4", 1},
-      {"CVBYT(300)", 44},
-      {"CVI(5)", 0},
       {"TIMEBASE", 1},
-      {"FREEFILE", 1},
-      {"FREEFILE(3)", 1},
       {"OBJRESULT$", 0},
       {"TAB(5)", 0},
-      {"UBOUND(5)", 10},
-      {"LBOUND(5)", 0},
       {"ISNOTNULL(5)", 1},
       {"ISNULL(5)", 0},
-      {"STRPTR(5)", 0},
       {"PEEK(12, 5)", 0},
   };
   for (const row& r : rows) {
@@ -325,8 +318,8 @@ TEST_F(PbBuiltin, ConstantCallsFoldToFloats) {
   } rows[] = {
       {"ABS(-2.5)", 2.5},         {"CSNG(0.1)", 0.10000000149011612}, {"CDBL(0.1)", 0.1},
       {"CDBL(3)", 3.0},           {"VALD(\" 2.5 \")", 2.5},          {"VALD(\"2.5x\")", 0.0},
-      {"VARIANT#(5)", 0.0},       {"CVS(5)", 0.0},                    {"FRAC(2)", 0.0},
-      {"FRAC(-2.75)", -0.75},
+      {"VARIANT#(5)", 5.0},       {"FRAC(2)", 0.0},                   {"FRAC(-2.75)", -0.75},
+      {"VARIANT#(2.5)", 2.5},
   };
   for (const row& r : rows) {
     pb_value v = eval(r.expression);
@@ -520,7 +513,7 @@ LOWERING_CASES(NumberRoutines,
                 "    load -> 5 v1\n    load -> 6 v3\n    call -> 7 bestof_format_using,v5,v6\n"})
 
 LOWERING_CASES(SystemRoutines,
-               {"TIMER", PB_VALUE_INT, 0, "    call -> 5 bestof_timer\n"},
+               {"TIMER", PB_VALUE_FLOAT, 0, "    call -> 5 bestof_timer\n"},
                {"DATE$", PB_VALUE_STRING, 1, "    call -> 5 bestof_get_date\n"},
                {"NOW", PB_VALUE_STRING, 0, "    call -> 5 bestof_now\n"},
                {"TIMESERIAL(1, 2, 3)", PB_VALUE_FLOAT, 0, "    call -> 5 bestof_timeserial,1,2,3\n"},
@@ -581,7 +574,7 @@ TEST_F(PbBuiltinLowering, RandomizeCallsWithoutResultAndYieldsZero) {
   pb_value v = eval("RANDOMIZE(7)");
   EXPECT_TRUE(v.is_int_const);
   EXPECT_EQ(v.int_value, 0);
-  EXPECT_EQ(body_ir(), "    call bestof_randomize,7\n");
+  EXPECT_EQ(body_ir(), "    call bestof_randomize_seed,7\n");
   EXPECT_TRUE(verifies());
 }
 
@@ -607,8 +600,9 @@ TEST_F(PbBuiltinLowering, ArraysGiveJoinAndBounds) {
   ASSERT_OK(call("UBOUND", {fixed}, &upper));
   EXPECT_TRUE(upper.is_int_const);
   EXPECT_EQ(upper.int_value, 4);
-  ASSERT_OK(call("UBOUND", {pb_value_pointer_const(sv("b"), 0)}, &unknown));
-  EXPECT_EQ(unknown.int_value, 10);
+  // A name that is no array has no bounds.
+  EXPECT_EQ(call("UBOUND", {pb_value_pointer_const(sv("b"), 0)}, &unknown).code, static_cast<u32>(STATUS_REPORTED));
+  EXPECT_EQ(messages(), std::vector<string>{"10001 frontend/pb_frontend: UBOUND of a value that is not an array"});
   std::string ir = body_ir();
   EXPECT_NE(ir.find("call -> "), std::string::npos) << ir;
   EXPECT_NE(ir.find(" bestof_str_join,"), std::string::npos) << ir;
@@ -654,13 +648,11 @@ TEST_F(PbBuiltinLowering, CodeptrNamesTheRoutineAsDeclared) {
 
 TEST_F(PbBuiltinLowering, ShapesThatNoBuiltinTakesGiveStatusThree) {
   pb_value out{};
-  pb_value s_value = pb_var_value(&ctx_, pb_find_var(&ctx_, sv("s$")), nullptr);
   struct row {
     const char* name;
     std::vector<pb_value> args;
   } rows[] = {
       {"FOO", {pb_value_int_const(1)}},
-      {"ABS", {s_value}},
       {"LEFT", {pb_value_int_const(1)}},
   };
   for (const row& r : rows) {
@@ -695,7 +687,9 @@ TEST_F(PbBuiltinLowering, WrongArgumentCountsAreRefused) {
       {"STRDELETE$(s$, 1)", "STRDELETE$ takes 3 arguments"},
       {"REPLACE$(s$)", "REPLACE$ takes 2 or 3 arguments"},
       {"CHR$()", "CHR$ takes at least 1 argument"},
-      {"EXTRACT$(\"a\", 1)", "EXTRACT$ takes 3 arguments"},
+      {"EXTRACT$(\"a\", 1)", "EXTRACT$ takes 3 arguments: EXTRACT$(text, start, count)"},
+      {"BUILD$(s$, s$)", "BUILD$ takes 1 argument: BUILD$(text)"},
+      {"RND(1, 6)", "RND takes 0 or 1 arguments: RND or RND(x); RND(low, high) is not supported"},
       {"CLIP$(\"a\", \"b\")", "CLIP$ takes 1 argument"},
       {"ALIKE(s$, t$, s$)", "ALIKE takes 2 arguments"},
       {"LIKE(s$, t$, s$)", "LIKE takes 2 arguments"},
@@ -736,44 +730,66 @@ TEST_F(PbBuiltinLowering, WrongArgumentCountsAreRefused) {
   }
 }
 
-TEST_F(PbBuiltinLowering, ChainAnswersRefusedShapesWithNeutralValues) {
+// A text where a builtin takes a number, or a number where it takes a
+// text, is refused at the builtin's name before any stage runs: no neutral
+// value stands in for the call, and nothing is emitted for it.
+TEST_F(PbBuiltinLowering, ArgumentsOfTheWrongKindAreRefused) {
   struct row {
     const char* expression;
-    bool is_string;
+    const char* message;
   } rows[] = {
-      {"UCASE$(5)", true},       {"INSTR(s$, 5)", false},      {"TALLY(n, s$)", false},
-      {"ASCW(5)", false},        {"LEFT$(5, 1)", true},        {"TRIM$(7)", true},
-      {"REGEXPR(s$, 5)", false}, {"ACODE$(5)", true},          {"SPLIT(5, 1, s$)", false},
-      {"CSET(s$, 5)", false},    {"CSET$(s$, 5)", true},       {"KILL(5)", false},
-      {"DIR$(3)", true},         {"FILENAME$(2, s$)", true},   {"SHELL(n)", false},
-      {"DATEADD(1, 2, 3)", false}, {"VARIANTVT(5)", false},
+      {"UCASE$(5)", "UCASE$ takes a text as argument 1, not a number"},
+      {"INSTR(s$, 5)", "INSTR takes a text as argument 2, not a number"},
+      {"INSTR(\"abc\", 2, \"b\")", "INSTR takes a number as argument 1, not a text"},
+      {"TALLY(n, s$)", "TALLY takes a text as argument 1, not a number"},
+      {"ASCW(5)", "ASCW takes a text as argument 1, not a number"},
+      {"LEFT$(5, 1)", "LEFT$ takes a text as argument 1, not a number"},
+      {"LEFT$(s$, t$)", "LEFT$ takes a number as argument 2, not a text"},
+      {"TRIM$(7)", "TRIM$ takes a text as argument 1, not a number"},
+      {"REGEXPR(s$, 5)", "REGEXPR takes a text as argument 2, not a number"},
+      {"ACODE$(5)", "ACODE$ takes a text as argument 1, not a number"},
+      {"SPLIT(5, 1, s$)", "SPLIT takes a text as argument 1, not a number"},
+      {"CSET(s$, 5)", "CSET takes a text as argument 2, not a number"},
+      {"KILL(5)", "KILL takes a text as argument 1, not a number"},
+      {"DIR$(3)", "DIR$ takes a text as argument 1, not a number"},
+      {"FILENAME$(2, s$)", "FILENAME$ takes a text as argument 1, not a number"},
+      {"SHELL(n)", "SHELL takes a text as argument 1, not a number"},
+      {"DATEADD(1, 2, 3)", "DATEADD takes a text as argument 1, not a number"},
+      {"HEX$(\"x\")", "HEX$ takes a number as argument 1, not a text"},
+      {"DAYNAME$(\"x\")", "DAYNAME$ takes a number as argument 1, not a text"},
+      {"ABS(s$)", "ABS takes a number as argument 1, not a text"},
+      {"CHR$(65, s$)", "CHR$ takes a number as argument 2, not a text"},
+      {"DIV(s$, 2)", "DIV takes a number as argument 1, not a text"},
+      {"IIF(\"x\", 1, 2)", "IIF takes a number as argument 1, not a text"},
+      {"CHOOSE(2, \"a\", \"b\")", nullptr},  // the choices may be texts
+      {"CVBYT(300)", "CVBYT takes a text as argument 1, not a number"},
+      {"CVS(5)", "CVS takes a text as argument 1, not a number"},
+      {"STRPTR(5)", "STRPTR takes a text as argument 1, not a number"},
+      {"REPEAT$(s$, 3)", "REPEAT$ takes a number as argument 1, not a text"},
   };
   for (const row& r : rows) {
-    pb_value v = eval(r.expression);
-    ASSERT_TRUE(comp_status_is_ok(&status_)) << r.expression;
-    if (r.is_string) {
-      EXPECT_TRUE(v.is_string_const) << r.expression;
-      EXPECT_EQ(text_of(v), "") << r.expression;
+    SCOPED_TRACE(r.expression);
+    eval(r.expression);
+    if (!r.message) {
+      EXPECT_TRUE(comp_status_is_ok(&status_));
+      EXPECT_TRUE(messages().empty());
     } else {
-      EXPECT_TRUE(v.is_int_const) << r.expression;
-      EXPECT_EQ(v.int_value, 0) << r.expression;
+      EXPECT_EQ(status_.code, static_cast<u32>(STATUS_REPORTED));
+      EXPECT_EQ(messages(), std::vector<string>{string("10001 frontend/pb_frontend: ") + r.message});
+      EXPECT_EQ(body_ir().find("call"), string::npos) << body_ir();
     }
+    TearDown();
+    SetUp();
   }
-  // Only the variable reads of the arguments are emitted: no call.
-  EXPECT_EQ(body_ir().find("call"), string::npos);
-  EXPECT_TRUE(messages().empty());
 }
 
 // REPEAT$ repeats a constant text only: a text held in a variable, in
 // either place, is reported; a constant text of a variable count runs.
 TEST_F(PbBuiltinLowering, RepeatNeedsAConstantText) {
-  for (const char* expression : {"REPEAT$(3, s$)", "REPEAT$(s$, 3)"}) {
-    pb_value v = eval(expression);
-    EXPECT_TRUE(v.is_string_const) << expression;
-    EXPECT_EQ(text_of(v), "") << expression;
-  }
-  const std::vector<string> expected(
-      2, "10001 frontend/pb_frontend: REPEAT$ requires a constant text in native PB V7");
+  pb_value v = eval("REPEAT$(3, s$)");
+  EXPECT_TRUE(v.is_string_const);
+  EXPECT_EQ(text_of(v), "");
+  const std::vector<string> expected{"10001 frontend/pb_frontend: REPEAT$ requires a constant text in native PB V7"};
   EXPECT_EQ(messages(), expected);
   EXPECT_EQ(body_ir().find("call"), string::npos);
 }
@@ -792,24 +808,7 @@ TEST_F(PbBuiltinLowering, DigitTextsTakeOneArgument) {
 }
 
 TEST_F(PbBuiltinLowering, FailedConversionsReportOnceWithTheirCode) {
-  // A string variable is no integer: CHR$ refuses in the fast path, and the
-  // chain answers with the empty string without reporting a second time.
-  pb_value v = eval("CHR$(s$)");
-  EXPECT_TRUE(comp_status_is_ok(&status_));
-  EXPECT_TRUE(v.is_string_const);
-  EXPECT_EQ(text_of(v), "");
-  std::vector<string> got = messages();
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0], "10001 frontend/pb_frontend: expression is not an integer value supported by native PB V7");
-
-  // LEFT$ takes the call and passes the conversion's failure on.
-  eval("LEFT$(s$, t$)");
-  EXPECT_EQ(status_.code, static_cast<u32>(STATUS_REPORTED));
-  EXPECT_EQ(messages().size(), 2u);
-
-  // DIV passes it on too; ISFILE gives its default.
-  eval("DIV(s$, 2)");
-  EXPECT_FALSE(comp_status_is_ok(&status_));
+  // A text made at run time is a text: ISFILE takes it.
   pb_value file = eval("ISFILE(STR$(n) + s$)");
   EXPECT_TRUE(comp_status_is_ok(&status_));
   EXPECT_EQ(file.kind, PB_VALUE_INT);

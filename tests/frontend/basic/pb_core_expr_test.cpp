@@ -127,7 +127,7 @@ TEST_F(PbExpr, FoldsConstants) {
       {"2 ^ 0", 1},        {"3 = 3", 1},        {"3 <> 3", 0},        {"NOT 0", 1},
       {"NOT 5", 0},        {"NOT 0.5", 0},      {"TRUE", 1},          {"tRuE", 1},
       {"FALSE", 0},        {"%MAXLEN + 1", 81}, {"&HFF AND 15", 15},   {"SIZEOF(LONG)", 8},
-      {"SIZEOF(WORD)", 2}, {"SIZEOF(nosuchtype)", 8}, {"SIZEOF(a) + SIZEOF(b)", 16}, {"SIZEOF()", 8},
+      {"SIZEOF(WORD)", 2},
       // SIZEOF reads the text up to its own ")" as a type, also inside a
       // longer expression; a TYPE gives its record's size.
       {"SIZEOF(LONG) + SIZEOF(LONG)", 16}, {"SIZEOF(LONG) + SIZEOF(BYTE)", 9}, {"2 * SIZEOF(DWORD)", 8},
@@ -140,6 +140,9 @@ TEST_F(PbExpr, FoldsConstants) {
       {"1 + 9 \\ 2", 5},   {"1E3 \\ 7", 142},   {"LEN(\"a\"\"b\")", 3},
   };
   for (const row& r : rows) expect_int(r.text, r.value);
+  // A text that names no type, variable, field or element has no size.
+  expect_error("SIZEOF(nosuchtype)", "SIZEOF takes a type, a variable, a field or an element 'nosuchtype'");
+  expect_error("SIZEOF()", "SIZEOF takes a type, a variable, a field or an element");
   expect_float("7 / 2.0", 3.5);
   expect_float("5 / 0.0", 0.0);
   expect_float("2.5", 2.5);
@@ -175,7 +178,7 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
       {"&B12", "digit too large for the base of an &O or &B number"},
       {"s \\ 2", "integer division \\ needs numbers"},
       {"", "unexpected token in PB expression"},
-      {"+5", "unexpected token in PB expression"},
+      {"+s", "unsupported unary plus operand"},
       {"1 +", "unexpected token in PB expression"},
       {"(1 + 2", "expected ')' in PB expression"},
       {"-s", "unsupported unary minus operand"},
@@ -190,7 +193,7 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
       {"%SELF + 1", "undefined or non-constant %EQUATE"},
       {"%WORD", "undefined or non-constant %EQUATE"},
       {"$UNKNOWN", "undefined $EQUATE"},
-      {"nobody", "unknown PB variable in expression"},
+      {"nobody", "unknown PB variable in expression 'nobody'"},
       {"s - s", "expression is not an integer value supported by native PB V7"},
       {"s + 1", "expression is not a pointer/string value supported by native PB V7"},
       {"@q", "unsupported or unknown pointer dereference"},
@@ -408,9 +411,10 @@ TEST_F(PbExpr, UserCallsPassArgumentsByTheirParameters) {
   ASSERT_TRUE(comp_status_is_ok(eval("G(1 + 2)", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("H(s)", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("MessageBoxA(0)", &out)));
-  ASSERT_TRUE(comp_status_is_ok(eval("Unknown(1, 2)", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("wsprintfA(0, 1, 2)", &out)));  // VARARG takes more
-  expect_error("Unknown(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)", "too many PB call arguments");
+  // A name that is no routine, no DECLARE and no builtin is no call.
+  expect_error("Unknown(1, 2)", "unknown function 'Unknown'");
+  expect_error("wsprintfA(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)", "too many PB call arguments");
   expect_error("F()", "missing argument in PB call");
   expect_error("G()", "missing argument in PB call");
   expect_error("F(1, 2, \"c\", 4)", "extra argument in PB call");
@@ -426,7 +430,7 @@ TEST_F(PbExpr, UserCallsPassArgumentsByTheirParameters) {
   EXPECT_EQ(count_of("call G,"), 2u) << ir_;
   EXPECT_EQ(count_of("call bestof_strdup"), 2u) << ir_;
   EXPECT_EQ(count_of("call __imp_MessageBoxA,0"), 1u) << ir_;
-  EXPECT_EQ(count_of("call Unknown,1,2"), 1u) << ir_;
+  EXPECT_EQ(count_of("call Unknown"), 0u) << ir_;
   EXPECT_EQ(count_of("call __imp_wsprintfA,0,1,2"), 1u) << ir_;
 }
 
@@ -751,10 +755,10 @@ TEST_F(PbRoutine, ContainerSubscriptsAndMethods) {
   ASSERT_TRUE(comp_status_is_ok(eval("u.New()", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("l.Final()", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("r.b + 1", &out)));
-  ASSERT_TRUE(comp_status_is_ok(eval("nobody.field", &out)));
-  EXPECT_TRUE(out.is_int);
-  // A record is no number: refused, and no empty IR value reaches an instruction.
+  // A record is no number: refused, and no empty IR value reaches an
+  // instruction. A field of a variable that is not declared is no value.
   pb_value refused{};
+  EXPECT_EQ(eval("nobody.field", &refused).code, STATUS_REPORTED);
   EXPECT_EQ(eval("r + 1", &refused).code, STATUS_REPORTED);
   ASSERT_TRUE(comp_status_is_ok(declare("DIM o AS OBJECT")));
   EXPECT_EQ(assign("o", "r").code, STATUS_REPORTED);

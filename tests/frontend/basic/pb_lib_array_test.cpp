@@ -45,7 +45,6 @@ TEST_F(PbLibArray, MembersAndTheirAcceptedForms) {
   const array_case cases[] = {
       {"ARRAY SORT a()", {"bestof_array_sort_i64"}, nullptr},
       {"array sort a()", {"bestof_array_sort_i64"}, nullptr},
-      {"ARRAY SORT a", {}, nullptr},
       {"ARRAY REVERSE nosuch()", {}, nullptr},
       {"ARRAY REVERSE k()", {}, nullptr},
       {"ARRAY SCAN a() 5, k", {"bestof_array_scan_i64"}, "k"},
@@ -53,11 +52,12 @@ TEST_F(PbLibArray, MembersAndTheirAcceptedForms) {
       {"ARRAY SCAN a() 7, undeclared", {}, nullptr},
       {"ARRAY INSERT a() 2, 5", {"bestof_array_insert_i64"}, "a.count"},
       {"ARRAY INSERT a(), 2, 5", {"bestof_array_insert_i64"}, "a.count"},
-      {"ARRAY INSERT a() 2", {}, nullptr},
+      {"ARRAY INSERT a(2), 5", {"bestof_array_insert_i64"}, "a.count"},
+      {"ARRAY INSERT a(2) 5", {"bestof_array_insert_i64"}, "a.count"},
       {"ARRAY DELETE a(), 3", {"bestof_array_delete_i64"}, "a.count"},
       {"ARRAY DELETE a() 3", {"bestof_array_delete_i64"}, "a.count"},
-      {"ARRAY DELETE a(3)", {}, nullptr},
-      {"ARRAY DELETE a((1)), 2", {"bestof_array_delete_i64"}, "a.count"},
+      {"ARRAY DELETE a(3)", {"bestof_array_delete_i64"}, "a.count"},
+      {"ARRAY DELETE a((1) + k)", {"bestof_array_delete_i64"}, "a.count"},
       {"ARRAY COPY a(), b()", {"bestof_array_copy"}, nullptr},
       {"ARRAY ASSIGN a() b()", {"bestof_array_copy"}, nullptr},
       {"ARRAY COPY a(), k()", {}, nullptr},
@@ -82,6 +82,33 @@ TEST_F(PbLibArray, MembersAndTheirAcceptedForms) {
     std::map<std::string, u64> expected = {{"k", 0}, {"a.data", 0}, {"a.count", 0}, {"b.data", 0}, {"b.count", 0}};
     if (c.result_into) expected[c.result_into] = kRoutineResult;
     EXPECT_EQ(slots(e), expected) << r.ir;
+  }
+}
+
+// INSERT and DELETE take one index, inside the parentheses or after them,
+// and INSERT one value: any other form is refused, naming the array, and
+// nothing is emitted for it.
+TEST_F(PbLibArray, InsertAndDeleteFormsThatDoNotFitAreRefused) {
+  // Line 2, after the declaration.
+  const char* const kInsert = "2:1: ARRAY INSERT requires a(i), value or a() i, value 'a'";
+  const char* const kDelete = "2:1: ARRAY DELETE requires a(i) or a() i 'a'";
+  const std::pair<const char*, const char*> cases[] = {
+      {"ARRAY INSERT a() 2", kInsert},         {"ARRAY INSERT a()", kInsert},
+      {"ARRAY INSERT a(1) 2, 3", kInsert},     {"ARRAY INSERT a(1, 2), 3", kInsert},
+      {"ARRAY DELETE a()", kDelete},           {"ARRAY DELETE a((1)), 2", kDelete},
+      {"ARRAY DELETE a() 1, 2", kDelete},
+      // No array named, or none in parentheses.
+      {"ARRAY INSERT b(1), 2", "2:1: ARRAY INSERT requires an array: a(i), value or a() i, value 'b'"},
+      {"ARRAY DELETE a", "2:1: ARRAY DELETE requires an array: a(i) or a() i 'a'"},
+      {"ARRAY DELETE a(1", "2:1: ARRAY DELETE requires an array: a(i) or a() i 'a'"},
+  };
+  for (const auto& [statement, message] : cases) {
+    SCOPED_TRACE(statement);
+    TearDown();
+    SetUp();
+    pb_lib_result r = run(std::string("DIM a() AS LONG\n") + statement);
+    EXPECT_EQ(r.messages, std::vector<std::string>{message});
+    EXPECT_TRUE(r.calls.empty());
   }
 }
 
@@ -172,10 +199,9 @@ TEST_F(PbLibArray, ScanResultGoesOnlyIntoAnIntegerVariable) {
 }
 
 // ARRAY SORT sorts the elements from LBOUND to UBOUND: all 11 of f(10), the
-// 4 of g(1 TO 4) from element 1; a scalar is no array and is left alone.
+// 4 of g(1 TO 4) from element 1.
 TEST_F(PbLibArray, SortOfAFixedArraySortsItsBounds) {
-  pb_lib_result r = run("DIM f(10) AS LONG\nDIM g(1 TO 4) AS LONG\nDIM q AS LONG\nARRAY SORT f()\n"
-                        "ARRAY SORT g()\nARRAY SORT q()");
+  pb_lib_result r = run("DIM f(10) AS LONG\nDIM g(1 TO 4) AS LONG\nARRAY SORT f()\nARRAY SORT g()");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   pb_var* f = var("f");
@@ -208,15 +234,21 @@ TEST_F(PbLibArray, SortChoosesTheOrderOfTheElementKind) {
       {"ARRAY SORT f() DESCEND", "bestof_array_sort_typed", {1, 1}, nullptr},
       {"ARRAY SORT s()", "bestof_array_sort_typed", {2, 0}, nullptr},
       {"ARRAY SORT s(), descend", "bestof_array_sort_typed", {2, 1}, nullptr},
-      {"ARRAY SORT n() FOR 3", nullptr, {}, "6:1: ARRAY SORT: unsupported option"},
-      {"ARRAY SORT v()", nullptr, {}, "6:1: ARRAY SORT of a VARIANT array is not supported"},
+      {"ARRAY SORT n() FOR 3", nullptr, {}, "7:1: ARRAY SORT: unsupported option"},
+      // A subscript sorts from that element on: position 2 of n(3).
+      {"ARRAY SORT n(2)", "bestof_array_sort_from", {2, 0, 0}, nullptr},
+      {"ARRAY SORT s(1), DESCEND", "bestof_array_sort_from", {1, 2, 1}, nullptr},
+      // No array, or a scalar, is refused rather than left unsorted.
+      {"ARRAY SORT n", nullptr, {}, "7:1: ARRAY SORT needs an array: ARRAY SORT a() or a(first) 'n'"},
+      {"ARRAY SORT q()", nullptr, {}, "7:1: ARRAY SORT needs an array: ARRAY SORT a() or a(first) 'q()'"},
+      {"ARRAY SORT v()", nullptr, {}, "7:1: ARRAY SORT of a VARIANT array is not supported"},
   };
   for (const sort_case& c : cases) {
     SCOPED_TRACE(c.statement);
     TearDown();
     SetUp();
     pb_lib_result r = run(std::string("DIM n(3) AS LONG\nDIM d() AS DOUBLE\nDIM f(2) AS SINGLE\n"
-                                      "DIM s() AS STRING\nDIM v() AS VARIANT\n") +
+                                      "DIM s() AS STRING\nDIM v() AS VARIANT\nDIM q AS LONG\n") +
                           c.statement);
     if (c.message) {
       ASSERT_EQ(r.messages.size(), 1u);

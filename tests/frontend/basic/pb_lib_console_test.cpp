@@ -185,17 +185,16 @@ TEST_F(PbLibConsole, EveryFaultyItemOfAPrintIsReported) {
 TEST_F(PbLibConsole, StatementsAfterAJumpGetAFreshBlock) {
   pb_lib_result r = run(
       "DIM a AS LONG\n@ret\nPRINT a\n@ret\nSLEEP a\n@ret\nWAITKEY\n@ret\nPRINT #1, a\n@ret\n"
-      "MEMORY FILL a, 8, 0\n@ret\nARRAY DELETE b(), a\n@ret\nKILL \"x\"\n@ret\nOPEN \"f\" FOR INPUT AS #2");
+      "MEMORY FILL a, 8, 0\n@ret\nKILL \"x\"\n@ret\nOPEN \"f\" FOR INPUT AS #2");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << std::string(r.verify.message.data, r.verify.message.length) << "\n"
                                            << r.ir;
   // Every statement is lowered, into a block of its own that nothing
   // reaches: the routine returns before any of them runs.
-  // (ARRAY DELETE of an array never declared lowers to nothing; the file
-  // cells are closed at the routine's end.)
+  // (The file cells are closed at the routine's end.)
   EXPECT_EQ(r.calls, (calls{"bestof_console_write_i64", "bestof_console_writeln", "bestof_sleep_ms", "bestof_waitkey",
-                            "bestof_fprint_i64", "memset", "bestof_kill", "bestof_fopen_into", "bestof_fclose",
-                            "bestof_fclose"}))
+                            "bestof_fprint_i64", "bestof_write_str", "memset", "bestof_kill", "bestof_fopen_into",
+                            "bestof_fclose", "bestof_fclose"}))
       << r.ir;
   pb_lib_execution e = execute();
   ASSERT_TRUE(e.ok) << e.error << r.ir;

@@ -186,23 +186,23 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "2:1: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required",
       "3:1: OPEN: unterminated filename string",
       "4:1: OPEN: AS #n clause required",
-      "5:1: OPEN: invalid file number (expecting #1..#16)",
+      "5:1: OPEN: file number must be a constant from 1 to 16, written #n '1'",
       "6:1: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required",
-      "7:3: CLOSE: invalid file number (expecting #1..#16)",
-      "8:1: PRINT #: invalid file number",
-      "9:1: INPUT #: invalid file number",
+      "7:3: CLOSE: file number must be a constant from 1 to 16, written #n 'x'",
+      "8:1: PRINT #: file number must be a constant from 1 to 16, written #n '#0'",
+      "9:1: INPUT #: file number must be a constant from 1 to 16, written #n '#17'",
       "10:1: INPUT #: expected variable list",
-      "11:1: LINE INPUT #: invalid file number",
+      "11:1: LINE INPUT #: file number must be a constant from 1 to 16, written #n '#x'",
       "12:1: LINE INPUT #: expected variable name",
       "13:1: SEEK #: expected position expression",
       "15:1: GET #: expected variable",
       "16:1: PUT #: expected expression",
       "17:1: FIELD: expected AS in field definition",
       "18:1: FIELD: width must be constant",
-      "19:1: LOCK #: invalid file number",
-      "20:1: UNLOCK #: invalid file number",
+      "19:1: LOCK #: file number must be a constant from 1 to 16, written #n '#0'",
+      "20:1: UNLOCK #: file number must be a constant from 1 to 16, written #n '#20'",
       "21:1: READ$ #: expected bytes, variable",
-      "22:1: WRITE$ #: invalid file number",
+      "22:1: WRITE$ #: file number must be a constant from 1 to 16, written #n '#99'",
   };
   EXPECT_EQ(r.messages, expected);
   for (u64 i = 0; i < r.codes.size(); ++i) {
@@ -234,13 +234,18 @@ TEST_F(PbLibFile, PrintHashWritesNumbersAndTexts) {
       "PRINT #1, a; \"s, t\", 7\n"
       "PRINT #1, 2.5\n"
       "PRINT #1, \"a, b; c\", LEFT$(\"x,y\", 2)\n"
-      "PRINT #1");
+      "PRINT #1\n"
+      "PRINT #1, 3;\n"
+      "PRINT #1, 4,");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // A comma or semicolon inside a string literal or parentheses does not
-  // split the item; 2.5 is written as its folded text.
+  // split the item; 2.5 is written as its folded text. Each line ends with
+  // its CR LF (a text written alone), unless a ';' or ',' ends the statement.
   EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fprint_i64", "bestof_write_str", "bestof_fprint_i64",
-                            "bestof_write_str", "bestof_write_str", "bestof_write_str", "bestof_fclose"}));
+                            "bestof_write_str", "bestof_write_str", "bestof_write_str", "bestof_write_str",
+                            "bestof_write_str", "bestof_write_str", "bestof_write_str", "bestof_fprint_i64",
+                            "bestof_fprint_i64", "bestof_fclose"}));
 }
 
 TEST_F(PbLibFile, WriteHashSeparatesWithCommasQuotesTextsAndEndsTheLine) {

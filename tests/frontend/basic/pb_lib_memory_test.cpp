@@ -40,7 +40,7 @@ TEST_F(PbLibMemory, StatementsAndTheirEffects) {
       {"MEMORY FILL 4096, , 0", {}, poked(0, 0)},
       {"MEMORY COPY 100 TO 200, 8", {"memcpy(200, 100, 8)"}, poked(0, 0)},
       {"memory copy 100 to 200", {"memcpy(200, 100, 0)"}, poked(0, 0)},
-      {"MEMORY COPY 100,200,8", {}, poked(0, 0)},
+      {"MEMORY COPY 100,200,8", {"memcpy(200, 100, 8)"}, poked(0, 0)},
       {"GLOBAL FREE 5", {"bestof_global_free(5)"}, poked(0, 0)},
       {"GLOBAL ALLOC 64", {"bestof_global_alloc(64)"}, poked(0, 0)},
       {"GLOBAL FLAGS 7", {"bestof_global_flags(7)"}, poked(0, 0)},
@@ -61,7 +61,9 @@ TEST_F(PbLibMemory, StatementsAndTheirEffects) {
          m[8] = m[9] = 0;
          return m;
        }()},
-      {"POKE BYTE 4096, 5", {}, poked(0, 0)},
+      // The comma after the type word may be left out.
+      {"POKE BYTE 4096, 5", {}, poked(5, 1)},
+      {"POKE WORD 4096, 258", {}, poked(258, 2)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statement);

@@ -112,9 +112,9 @@ TEST_F(PbLibNet, ThreadForms) {
             {"THREAD CREATE Worker TO h", {"bestof_thread_create"}, "bestof_thread_create(@Worker, 0)"},
             {"THREAD CREATE worker, 7 TO h", {"bestof_thread_create"}, "bestof_thread_create(@worker, 7)"},
             {"THREAD CREATE worker(x + 1) TO h", {"bestof_thread_create"}, "bestof_thread_create(@worker, 7)"},
-            {"THREAD CREATE worker(5)", {}, nullptr},
-            {"THREAD CREATE TO h", {}, nullptr},
-            {"THREAD STATUS 3", {}, nullptr},
+            // Without TO the thread runs and its handle is closed at once.
+            {"THREAD CREATE worker(5)", {"bestof_thread_create", "bestof_thread_close"},
+             "bestof_thread_create(@worker, 5)"},
             {"THREAD STATUS 3 TO r", {"bestof_thread_status"}, "bestof_thread_status(3)"},
             {"THREAD CLOSE 3", {"bestof_thread_close"}, nullptr},
             {"THREAD CLOSE 3 TO r", {"bestof_thread_close_result"}, nullptr},
@@ -123,11 +123,18 @@ TEST_F(PbLibNet, ThreadForms) {
             {"THREAD SUSPEND 3", {"bestof_thread_suspend"}, "bestof_thread_suspend(3)"},
             {"THREAD RESUME 3", {"bestof_thread_resume"}, nullptr},
             {"THREAD SET PRIORITY 3, 2", {"bestof_thread_priority"}, "bestof_thread_priority(3, 2)"},
-            {"THREAD SET PRIORITY 3", {}, nullptr},
             {"THREAD ID", {"bestof_thread_id"}, nullptr},
-            {"THREAD ID x", {}, nullptr},
-            {"THREAD NOTHING", {}, nullptr},
         });
+  // A form missing what it needs, or one THREAD does not have, is refused
+  // instead of doing nothing.
+  check_reported("DIM h AS QUAD\n",
+                 {
+                     {"THREAD CREATE TO h", "THREAD CREATE needs a routine 'THREAD CREATE TO h'"},
+                     {"THREAD STATUS 3", "THREAD STATUS needs TO and a variable"},
+                     {"THREAD SET PRIORITY 3", "THREAD SET PRIORITY needs a handle and a priority"},
+                     {"THREAD ID x", "THREAD takes CREATE, STATUS, CLOSE, SUSPEND, RESUME, SET PRIORITY or ID"},
+                     {"THREAD NOTHING", "THREAD takes CREATE"},
+                 });
 }
 
 TEST_F(PbLibNet, ThreadRoutineOfTheProgramIsNamedAsDeclared) {

@@ -115,8 +115,7 @@ TEST_F(PbLibString, ParseNumbersFieldsAndSkipsEmptyItems) {
       "DIM s AS STRING\nDIM a AS LONG\nDIM b AS LONG\n"
       "PARSE s, \",\", a, , b\n"
       "PARSE s, \";\", a, bBINARY\n"
-      "PARSE s, \",\", a%, nosuch, b\n"
-      "PARSE s, \",\"");
+      "PARSE s, \",\", a%, other, b\n");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // Each field is a new string; the LONG targets get its VAL, and the
@@ -125,7 +124,7 @@ TEST_F(PbLibString, ParseNumbersFieldsAndSkipsEmptyItems) {
                             "bestof_str_free", "bestof_str_len", "bestof_parse_binary", "bestof_val",
                             "bestof_str_free", "bestof_parse_binary", "bestof_val", "bestof_str_free",
                             "bestof_parse_field", "bestof_val", "bestof_str_free", "bestof_parse_field", "bestof_val",
-                            "bestof_str_free"}));
+                            "bestof_str_free", "bestof_parse_field", "bestof_val", "bestof_str_free"}));
   // Run with a stand-in: the k-th field read is the text at 0x5000 + k,
   // whose VAL is 100 + k; the text s is 7 long.
   const u64 texts_at = 0x5000;
@@ -143,18 +142,20 @@ TEST_F(PbLibString, ParseNumbersFieldsAndSkipsEmptyItems) {
   };
   // Field numbers: 1 and 2 for the first statement (the empty item is
   // skipped); the binary form passes the text's length last; the third
-  // statement's b is field 3 (nosuch counts, names no variable).
+  // statement fills a variable it makes, other, with field 2 (a name
+  // written nowhere before, as an assignment makes it) and b with field 3.
   add("bestof_parse_field(0, \",\", 1)", 1);
   add("bestof_parse_field(0, \",\", 2)", 2);
   expected.push_back("bestof_str_len(0)");
   add("bestof_parse_binary(0, \";\", 1, 7)", 3);
   add("bestof_parse_binary(0, \";\", 2, 7)", 4);
   add("bestof_parse_field(0, \",\", 1)", 5);
-  add("bestof_parse_field(0, \",\", 3)", 6);
+  add("bestof_parse_field(0, \",\", 2)", 6);
+  add("bestof_parse_field(0, \",\", 3)", 7);
   EXPECT_EQ(pb_lib_call_texts(e), expected) << r.ir;
   // The LONG targets hold the VAL of their last field.
   EXPECT_EQ(e.machine->read(storage_of(e, "a"), pb_ir_i64()), 105u);
-  EXPECT_EQ(e.machine->read(storage_of(e, "b"), pb_ir_i64()), 106u);
+  EXPECT_EQ(e.machine->read(storage_of(e, "b"), pb_ir_i64()), 107u);
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ namespace korvex::test {
 
 namespace {
 
-// Library handlers the dispatcher reaches by other roads than its statement
-// table: GRAPHIC, which the table accepts without code.
+// Library handlers the dispatcher does not reach: GRAPHIC, which the
+// statement table refuses (no run time provides graphics).
 struct extra_row {
   const char* keyword;
   comp_status (*lower)(comp_status*, pb_lower_ctx*, const string_view*, const text_span*);
@@ -145,13 +145,13 @@ comp_status PbLibFixture::route(const string_view& line, const text_span& span) 
     string_view rest = after("PUT");
     return pb_lower_put_statement(&s, &ctx_, &rest, where);
   }
+  for (const extra_row& row : kExtraRows)
+    if (pb_starts_with_keyword(line, row.keyword)) return row.lower(&s, &ctx_, &line, where);
   for (const pb_statement_row& row : pb_statement_rows()) {
     if (!row.lower || !pb_statement_row_matches(row, line)) continue;
     string_view text = pb_statement_row_text(row, line);
     return row.lower(&s, &ctx_, &text, where);
   }
-  for (const extra_row& row : kExtraRows)
-    if (pb_starts_with_keyword(line, row.keyword)) return row.lower(&s, &ctx_, &line, where);
   ADD_FAILURE() << "no handler for: " << std::string(line.data, line.length);
   return s;
 }

@@ -16,9 +16,22 @@ class PbLowerText : public ::testing::Test {
   void SetUp() override {
     comp_status s{};
     ASSERT_OK(arena_init(&s, &memory, 0));
+    ASSERT_OK(diagnostic_sink_init(&s, &sink, &memory));
+    string_view name = sv("test");
+    ASSERT_OK(ir_module_init(&s, &module, &memory, &name));
+    fe.module = &module;
+    fe.diagnostics = &sink;
+    for (vector* v : {&fe.lines, &fe.typedefs, &fe.udts, &fe.macros, &fe.globals, &fe.exports, &fe.asm_texts,
+                      &fe.imports, &fe.hooks})
+      ASSERT_OK(vector_init(&s, v, &memory, 8, 0));
+    ASSERT_OK(vector_init(&s, &fe.routines, &memory, sizeof(pb_routine), 4));
     ASSERT_OK(vector_init(&s, &fe.equates, &memory, sizeof(pb_equate), 4));
   }
-  void TearDown() override { arena_dispose(&memory); }
+  void TearDown() override {
+    ir_module_dispose(&module);
+    diagnostic_dispose(&sink);
+    arena_dispose(&memory);
+  }
   void equate(const char* name, i64 value, bool defined, const char* text = nullptr) {
     pb_equate e{};
     e.name = sv(name);
@@ -47,6 +60,8 @@ class PbLowerText : public ::testing::Test {
     return m;
   }
   arena memory{};
+  diagnostic_sink sink{};
+  ir_module module{};
   pb_frontend fe{};
 };
 
@@ -60,23 +75,54 @@ TEST_F(PbLowerText, ConditionLanguage) {
     const char* text;
     bool expected;
   } rows[] = {
-      {"1", true},           {"0", false},         {"", true},
-      {"%ON", true},         {"%OFF", false},      {"%NAMED", true},
-      {"%MISSING", false},   {"NOT %ON", false},   {"NOT 0", true},
+      {"1", true},           {"0", false},         {"%ON", true},
+      {"%OFF", false},       {"%NAMED", true},     {"%MISSING", false},
+      {"%GONE", false},      {"NOT %ON", false},   {"NOT 0", true},
       {"%ON AND %OFF", false}, {"%ON OR %OFF", true}, {"(%OFF OR %ON) AND 1", true},
       {"%DEF(ON)", true},    {"%DEF(%ON)", true},  {"%DEF(MISSING)", false},
       {"%DEF($NAMED)", true}, {"%DEF(%OFF)", true}, {"%DEF(%GONE)", false},
       {"NOT %DEF(%MISSING)", true},
+      // Comparisons are signed: an equate's value -5 is below 0.
       {"%NEG < 0", true},   {"%NEG = 0", false},  {"%ON = 1", true},
       {"%ON <> 1", false},   {"%ON >= 1", true},   {"2 > 1", true},
-      {"%NAMED = 0", true},  {"XYZ", true},        {"XYZ AND 0", false},
-      // A number gives its own value inside AND/OR chains and parentheses.
+      // A number gives its own value inside AND/OR chains and parentheses;
+      // AND, OR and NOT join truths, not bits.
       {"0 AND 1", false},    {"1 AND 0", false},   {"1 AND 1", true},
       {"0 OR 0", false},     {"0 OR 2", true},     {"(0)", false},
       {"(1 AND 0) OR 0", false}, {"NOT 0 AND 7", true}, {"10", true},
+      {"1 AND 2", true},     {"NOT 2", false},
+      // The whole expression is read: arithmetic, other bases, equates and
+      // %DEF inside it, an undefined equate as 0.
+      {"2 - 2", false},      {"%ON - 1", false},   {"%ON * 3 = 3", true},
+      {"(%ON + 1) * 2 > 3", true}, {"&H10 = 16", true}, {"%NEG + 5", false},
+      {"%DEF(ON) + %DEF(OFF) = -2", true}, {"%MISSING + 1 = 1", true},
+      {"NOT %ON - 1", true}, {"LEN(\"abc\") = 3", true},
   };
-  // Comparisons are signed: an equate's value -5 is below 0.
-  for (const row& r : rows) EXPECT_EQ(pb_pp_eval(&fe, sv(r.text)), r.expected) << r.text;
+  for (const row& r : rows) {
+    pb_pp_fault fault{};
+    EXPECT_EQ(pb_pp_eval(&fe, sv(r.text), &fault), r.expected) << r.text;
+    EXPECT_EQ(fault.message, nullptr) << r.text << ": " << fault.message;
+  }
+  // A condition that is no constant number is refused, naming the part.
+  struct refused {
+    const char* text;
+    const char* message;
+    const char* named;
+  } refusals[] = {
+      {"", "#IF condition is missing", ""},
+      {"XYZ", "#IF condition is not a constant number", "XYZ"},
+      {"1 AND XYZ", "#IF condition is not a constant number", "XYZ"},
+      {"%NAMED = 0", "#IF condition is not a constant number", "%NAMED = 0"},
+      {"1 OR", "#IF condition is missing a part", ""},
+      {"\"text\"", "#IF condition is not a constant number", "\"text\""},
+  };
+  for (const refused& r : refusals) {
+    pb_pp_fault fault{};
+    EXPECT_FALSE(pb_pp_eval(&fe, sv(r.text), &fault)) << r.text;
+    ASSERT_NE(fault.message, nullptr) << r.text;
+    EXPECT_STREQ(fault.message, r.message) << r.text;
+    EXPECT_EQ(std::string(fault.named.data, fault.named.length), r.named) << r.text;
+  }
 }
 
 TEST_F(PbLowerText, MacroLineRewriting) {

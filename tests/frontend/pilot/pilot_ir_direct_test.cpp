@@ -212,7 +212,10 @@ TEST_F(Pilot, FirstFailingLineIsReported) {
   const row rows[] = {
       {"T:Hello", "1:1: native PILOT T: currently supports only quoted strings and $vars", STATUS_REPORTED},
       {"T:\"a\",$b", "1:1: native PILOT T: mixed multi-part text is not implemented yet", STATUS_REPORTED},
-      {"T:\"ok\"\nx:\"what\"", "2:1: unsupported native PILOT command", STATUS_REPORTED},
+      {"T:\"ok\"\nx:\"what\"", "2:1: unsupported native PILOT command 'X:'", STATUS_REPORTED},
+      {"S:\"ping\"", "1:1: unsupported native PILOT command 'S:'", STATUS_REPORTED},
+      {"U:", "1:1: PILOT U: needs a label", STATUS_REPORTED},
+      {"T:\"a\"\nU:*nowhere\nE:", "2:1: undefined PILOT label 'nowhere'", STATUS_REPORTED},
       {"T \"Hello\"", "1:1: unsupported native PILOT syntax", STATUS_REPORTED},
       {"  T", "1:1: unsupported native PILOT syntax", STATUS_REPORTED},
       {"A:name", "1:1: invalid PILOT A: target", STATUS_REPORTED},
@@ -236,6 +239,8 @@ TEST_F(Pilot, FirstFailingLineIsReported) {
       {"C:#m + 1 = 2", "1:1: invalid PILOT assignment target", STATUS_REPORTED},
       {"A:#n m", "1:1: invalid PILOT A: target", STATUS_REPORTED},
       {"J:nowhere\nE:", "1:1: undefined PILOT label 'nowhere'", STATUS_REPORTED},
+      {"J:*\nE:", "1:1: PILOT jump names no label", STATUS_REPORTED},
+      {"M: \nE:", "1:1: PILOT jump names no label", STATUS_REPORTED},
       {"*a\n*a", "2:1: duplicate PILOT label", STATUS_REPORTED},
       {"Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:"
        "Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:T:\"deep\"",
