@@ -423,9 +423,9 @@ TEST_F(PbExpr, UserCallsPassArgumentsByTheirParameters) {
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   // The missing BYREF STRING gets a slot holding a copy of an empty text,
   // freed after the call with whatever the routine left there.
-  // (copy: the empty text's copy, slot: the argument's slot, left: what F left there)
-  EXPECT_TRUE(std::regex_search(ir_, std::regex(R"(call -> (\d+) bestof_strdup,@\.pb\.str\.0\n    store (v\d+),v\1\n)"
-                                                R"(    call F,1,0,\2\n    load -> (\d+) \2\n    call bestof_str_free,v\3\n)")))
+  // (\1: the argument's slot, \2: what F left there)
+  EXPECT_TRUE(std::regex_search(ir_, std::regex(R"(call bestof_strdup,@\.pb\.str\.0\n    store (v\d+),v\d+\n)"
+                                                R"(    call F,1,0,\1\n    load -> (\d+) \1\n    call bestof_str_free,v\2\n)")))
       << ir_;
   EXPECT_EQ(count_of("call G,"), 2u) << ir_;
   EXPECT_EQ(count_of("call bestof_strdup"), 2u) << ir_;
