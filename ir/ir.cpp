@@ -165,6 +165,27 @@ ir_opcode ir_compare_negated(u32 opcode) {
   return kIrOps[opcode].negated;
 }
 
+bool ir_compare_holds(u32 opcode, int order) {
+  switch (opcode) {
+    case IR_OP_CMP_EQ: return order == 0;
+    case IR_OP_CMP_NE: return order != 0;
+    case IR_OP_CMP_LT: return order < 0;
+    case IR_OP_CMP_LE: return order <= 0;
+    case IR_OP_CMP_GT: return order > 0;
+    case IR_OP_CMP_GE: return order >= 0;
+    default: break;
+  }
+  internal_error("ir_compare_holds", "opcode %u (%s) is not a compare", opcode, ir_opcode_name(opcode));
+}
+
+bool ir_compare_integers(u32 opcode, i64 a, i64 b, bool is_unsigned) {
+  if (is_unsigned) {
+    const u64 ua = static_cast<u64>(a), ub = static_cast<u64>(b);
+    return ir_compare_holds(opcode, ua < ub ? -1 : ua > ub ? 1 : 0);
+  }
+  return ir_compare_holds(opcode, a < b ? -1 : a > b ? 1 : 0);
+}
+
 bool ir_instruction_is_bitcast(const ir_instruction* instruction) {
   return instruction && instruction->opcode == IR_OP_CAST && (instruction->aux & IR_AUX_BITCAST) != 0;
 }

@@ -370,6 +370,13 @@ inline bool ir_opcode_is_compare(u32 opcode) { return ir_opcode_is_kind(opcode, 
 // opcode stops the compile as an internal error.
 ir_opcode ir_compare_swapped(u32 opcode);
 ir_opcode ir_compare_negated(u32 opcode);
+// Whether a compare holds between two values whose order is `order`:
+// negative when the left one is less, 0 when they are equal, positive when
+// it is greater. Any other opcode stops the compile as an internal error.
+bool ir_compare_holds(u32 opcode, int order);
+// Whether a compare holds between two integers, taken as unsigned when
+// `is_unsigned`, else as signed.
+bool ir_compare_integers(u32 opcode, i64 a, i64 b, bool is_unsigned);
 bool ir_instruction_is_bitcast(const ir_instruction* instruction);
 // A load or store carrying IR_AUX_VOLATILE.
 inline bool ir_instruction_is_volatile(const ir_instruction* instruction) {

@@ -118,6 +118,19 @@ comp_status ir_verify_instruction_shape(comp_status* status, const ir_verify_con
   const ir_op_info& info = kIrOps[ins->opcode];
   if (n < info.min_operands || (info.max_operands != IR_OPERAND_COUNT_ANY && n > static_cast<u64>(info.max_operands)))
     return ir_verify_error(status, "IR verifier: invalid operand count");
+  if (info.kind == IR_KIND_ARITH) {
+    if (!ir_is_value(op0) || !ir_is_value(op1))
+      return ir_verify_error(status, "IR verifier: binary operands must be values");
+    if (!ir_type_is_numeric(&ins->result_type))
+      return ir_verify_error(status, "IR verifier: binary result type is not numeric");
+    return comp_status_ok(status);
+  }
+  if (info.kind == IR_KIND_COMPARE) {
+    if (ins->result_type.kind != IR_TYPE_BOOL) return ir_verify_error(status, "IR verifier: CMP result must be i1");
+    if (!ir_is_value(op0) || !ir_is_value(op1))
+      return ir_verify_error(status, "IR verifier: CMP operands must be values");
+    return comp_status_ok(status);
+  }
   switch (ins->opcode) {
     case IR_OP_NOP:
     case IR_OP_ALLOCA:
@@ -132,21 +145,6 @@ comp_status ir_verify_instruction_shape(comp_status* status, const ir_verify_con
       if (!ir_is_value(op0)) return ir_verify_error(status, "IR verifier: CONST operand must be a value");
       if (!ir_type_equal(&ins->result_type, &op0->value.type))
         return ir_verify_error(status, "IR verifier: CONST result type does not match operand type");
-      break;
-    case IR_OP_ADD:
-    case IR_OP_SUB:
-    case IR_OP_MUL:
-    case IR_OP_DIV:
-    case IR_OP_REM:
-    case IR_OP_AND:
-    case IR_OP_OR:
-    case IR_OP_XOR:
-    case IR_OP_SHL:
-    case IR_OP_SHR:
-      if (!ir_is_value(op0) || !ir_is_value(op1))
-        return ir_verify_error(status, "IR verifier: binary operands must be values");
-      if (!ir_type_is_numeric(&ins->result_type))
-        return ir_verify_error(status, "IR verifier: binary result type is not numeric");
       break;
     case IR_OP_LOAD:
       if (!ir_is_value(op0)) return ir_verify_error(status, "IR verifier: LOAD address is not a value");
@@ -185,16 +183,6 @@ comp_status ir_verify_instruction_shape(comp_status* status, const ir_verify_con
       // A bit-cast reinterprets bits, so both sides must have one width.
       if ((ins->aux & IR_AUX_BITCAST) && ins->result_type.bits != op0->value.type.bits)
         return ir_verify_error(status, "IR verifier: BITCAST changes the width");
-      break;
-    case IR_OP_CMP_EQ:
-    case IR_OP_CMP_NE:
-    case IR_OP_CMP_LT:
-    case IR_OP_CMP_LE:
-    case IR_OP_CMP_GT:
-    case IR_OP_CMP_GE:
-      if (ins->result_type.kind != IR_TYPE_BOOL) return ir_verify_error(status, "IR verifier: CMP result must be i1");
-      if (!ir_is_value(op0) || !ir_is_value(op1))
-        return ir_verify_error(status, "IR verifier: CMP operands must be values");
       break;
     case IR_OP_CALL:
       if (op0->kind != IR_OPERAND_SYMBOL && op0->kind != IR_OPERAND_VALUE)

@@ -54,13 +54,10 @@ bool optimizer_try_fold_instruction(const ir_instruction* instruction, i64* out)
     case IR_OP_XOR: r = ua ^ ub; break;
     case IR_OP_SHL: r = ua << (ub & 63); break;
     case IR_OP_SHR: r = unsigned_a ? ua >> (ub & 63) : static_cast<u64>(a >> (ub & 63)); break;
-    case IR_OP_CMP_EQ: r = ua == ub; break;
-    case IR_OP_CMP_NE: r = ua != ub; break;
-    case IR_OP_CMP_LT: r = unsigned_cmp ? ua < ub : a < b; break;
-    case IR_OP_CMP_LE: r = unsigned_cmp ? ua <= ub : a <= b; break;
-    case IR_OP_CMP_GT: r = unsigned_cmp ? ua > ub : a > b; break;
-    case IR_OP_CMP_GE: r = unsigned_cmp ? ua >= ub : a >= b; break;
-    default: return false;
+    default:
+      if (!ir_opcode_is_compare(instruction->opcode)) return false;
+      r = ir_compare_integers(instruction->opcode, a, b, unsigned_cmp);
+      break;
   }
   if (!ir_type_is_integer_like(&instruction->result_type)) return false;
   if (out) *out = optimizer_normalize_int(&instruction->result_type, static_cast<i64>(r));
@@ -275,6 +272,12 @@ combine_action instcombine_rule(const ir_instruction* ins, i64* k) {
   // Integer identities only: x + 0.0 is not x for x = -0.0.
   bool integer = ir_type_is_integer_like(&ins->result_type);
   *k = 0;
+  // x REL x holds for the relations that take in equality.
+  if (ir_opcode_is_compare(ins->opcode)) {
+    if (!same_int) return COMBINE_NONE;
+    *k = ir_compare_holds(ins->opcode, 0);
+    return COMBINE_CONST;
+  }
   switch (ins->opcode) {
     case IR_OP_ADD:
       if (!integer) return COMBINE_NONE;
@@ -309,19 +312,6 @@ combine_action instcombine_rule(const ir_instruction* ins, i64* k) {
     case IR_OP_SHL:
     case IR_OP_SHR:
       if (fold_is_const(b, 0)) return COMBINE_FORWARD_A;
-      return COMBINE_NONE;
-    case IR_OP_CMP_EQ:
-    case IR_OP_CMP_LE:
-    case IR_OP_CMP_GE:
-      if (same_int) {
-        *k = 1;
-        return COMBINE_CONST;
-      }
-      return COMBINE_NONE;
-    case IR_OP_CMP_NE:
-    case IR_OP_CMP_LT:
-    case IR_OP_CMP_GT:
-      if (same_int) return COMBINE_CONST;
       return COMBINE_NONE;
     default:
       return COMBINE_NONE;

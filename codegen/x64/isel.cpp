@@ -490,6 +490,9 @@ static comp_status record_phi(comp_status* status, isel_context* c, const machin
 // ---- function walk -----------------------------------------------------------------
 
 static comp_status select_instruction(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  // Arithmetic and compares go by the opcode table's kind column.
+  if (ir_opcode_is_binary(instr->opcode) || ir_opcode_is_compare(instr->opcode))
+    return isel_select_arith_op(status, c, instr);
   switch (instr->opcode) {
     case IR_OP_NOP: return comp_status_ok(status);
     case IR_OP_ARG:
@@ -498,23 +501,7 @@ static comp_status select_instruction(comp_status* status, isel_context* c, cons
     case IR_OP_BRCOND:
     case IR_OP_RET:
     case IR_OP_PHI: return isel_select_control_op(status, c, instr);
-    case IR_OP_CONST:
-    case IR_OP_ADD:
-    case IR_OP_SUB:
-    case IR_OP_MUL:
-    case IR_OP_DIV:
-    case IR_OP_REM:
-    case IR_OP_AND:
-    case IR_OP_OR:
-    case IR_OP_XOR:
-    case IR_OP_SHL:
-    case IR_OP_SHR:
-    case IR_OP_CMP_EQ:
-    case IR_OP_CMP_NE:
-    case IR_OP_CMP_LT:
-    case IR_OP_CMP_LE:
-    case IR_OP_CMP_GT:
-    case IR_OP_CMP_GE: return isel_select_arith_op(status, c, instr);
+    case IR_OP_CONST: return isel_select_arith_op(status, c, instr);
     case IR_OP_LOAD:
     case IR_OP_STORE:
     case IR_OP_ALLOCA:
@@ -522,8 +509,10 @@ static comp_status select_instruction(comp_status* status, isel_context* c, cons
     case IR_OP_STACK_FREE:
     case IR_OP_GEP: return isel_select_mem_op(status, c, instr);
     case IR_OP_CAST: return isel_select_float_op(status, c, instr);
+    default: break;
   }
-  internal_error("select_instruction", "IR opcode %u is not an IR opcode", instr->opcode);
+  internal_error("select_instruction", "IR opcode %u (%s) has no selector", instr->opcode,
+                 ir_opcode_name(instr->opcode));
 }
 
 // Copies each incoming parameter out of its register or stack cell into a

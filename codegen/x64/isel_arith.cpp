@@ -290,19 +290,13 @@ static comp_status emit_float_compare_flags(comp_status* status, isel_context* c
   KX_TRY(isel_float_in_xmm(status, c, lhs ? lhs : &zero, &a));
   KX_TRY(isel_float_in_xmm(status, c, rhs ? rhs : &zero, &b));
   a.width = b.width = width;
-  bool swap = instr->opcode == IR_OP_CMP_LT || instr->opcode == IR_OP_CMP_LE;
+  const bool swap = instr->opcode == IR_OP_CMP_LT || instr->opcode == IR_OP_CMP_LE;
+  const u32 relation = swap ? ir_compare_swapped(instr->opcode) : instr->opcode;
   KX_TRY(swap ? isel_emit(status, c, MACHINE_OP_FCMP, &b, &a) : isel_emit(status, c, MACHINE_OP_FCMP, &a, &b));
-  switch (instr->opcode) {
-    case IR_OP_CMP_EQ: *cond = X64_CC_E; return comp_status_ok(status);
-    case IR_OP_CMP_NE: *cond = X64_CC_NE; return comp_status_ok(status);
-    case IR_OP_CMP_LT:
-    case IR_OP_CMP_GT: *cond = X64_CC_A; return comp_status_ok(status);
-    case IR_OP_CMP_LE:
-    case IR_OP_CMP_GE: *cond = X64_CC_AE; return comp_status_ok(status);
-    default: break;
-  }
-  internal_error("emit_float_compare_flags", "IR opcode %u (%s) is not a compare", instr->opcode,
-                 ir_opcode_name(instr->opcode));
+  // ucomis sets the flags as an unsigned compare does: "above" for >,
+  // "above or equal" for >=.
+  *cond = isel_condition_code_ex(relation, 1);
+  return comp_status_ok(status);
 }
 
 static bool compare_is_float(const ir_instruction* instr) { return operand_is_float(instr, 0) || operand_is_float(instr, 1); }

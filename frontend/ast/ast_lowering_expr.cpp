@@ -128,8 +128,9 @@ comp_status lower_binary(comp_status* status, lower_context* ctx, const ast_expr
     ir_builder_emit_binary(out, &ctx->builder, opcode, &boolean, &lb, &rb, span);
     return comp_status_ok(status);
   }
-  ir_opcode opcode = lower_binary_opcode(ast_binary_op_of(expr));
-  if (opcode == IR_OP_NOP) return report(status, ctx, span, "unsupported binary operator in code generation");
+  const ir_opcode opcode = lower_binary_opcode(ast_binary_op_of(expr));
+  // Every operator the parser makes is one of the above or arithmetic.
+  if (opcode == IR_OP_NOP) internal_error("lower_binary", "binary operator %u names no operator", expr->op);
   KX_TRY(lower_expr(status, ctx, left_expr, &left));
   KX_TRY(lower_expr(status, ctx, right_expr, &right));
   // The result has the left operand's type; an integer right operand of

@@ -133,17 +133,6 @@ ir_value emit_rounded_quotient(emitter& e, const ir_value& a, const ir_value& d)
   return e.binary(IR_OP_MUL, e.binary(IR_OP_MUL, q, flip), keep);
 }
 
-bool compare_folded(u32 opcode, i64 a, i64 b) {
-  switch (opcode) {
-    case IR_OP_CMP_EQ: return a == b;
-    case IR_OP_CMP_NE: return a != b;
-    case IR_OP_CMP_LT: return a < b;
-    case IR_OP_CMP_LE: return a <= b;
-    case IR_OP_CMP_GT: return a > b;
-    default: return a >= b;
-  }
-}
-
 }  // namespace
 
 pb_value pb_cur_const(i64 scaled) {
@@ -240,7 +229,7 @@ bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_to
   (void)comp_status_ok(status);  // the caller reads it on true
   if (a.known && b.known) {
     if (cmp != IR_OP_NOP) {
-      *out = pb_value_int_const(compare_folded(cmp, a.value, b.value) ? 1 : 0);
+      *out = pb_value_int_const(ir_compare_integers(cmp, a.value, b.value, false) ? 1 : 0);
       return true;
     }
     u64 x = wrap(a.value), y = wrap(b.value);

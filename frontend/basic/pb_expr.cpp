@@ -1709,6 +1709,7 @@ bool fold_int(pb_token_kind op, i64 li, i64 ri, pb_value* out) {
     *out = pb_value_int_const(static_cast<i64>(v));
     return true;
   };
+  if (is_compare(op)) return result(ir_compare_integers(pb_compare_opcode(op), li, ri, false));
   switch (op) {
     case PB_TOK_PLUS: return result(l + r);
     case PB_TOK_MINUS: return result(l - r);
@@ -1723,12 +1724,6 @@ bool fold_int(pb_token_kind op, i64 li, i64 ri, pb_value* out) {
       if (ri == 0) return false;
       if (ri == -1) return result(0);
       return result(static_cast<u64>(li % ri));
-    case PB_TOK_EQ: return result(li == ri);
-    case PB_TOK_NE: return result(li != ri);
-    case PB_TOK_LT: return result(li < ri);
-    case PB_TOK_LE: return result(li <= ri);
-    case PB_TOK_GT: return result(li > ri);
-    case PB_TOK_GE: return result(li >= ri);
     case PB_TOK_IS: return result(li == ri);
     // Bitwise, as the run-time operators are: a value does not depend on
     // whether its operands are known while compiling.
@@ -1881,16 +1876,7 @@ comp_status string_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op
   bool join = op == PB_TOK_PLUS || op == PB_TOK_AMP;
   if (is_compare(op) && l.is_string && r.is_string && l.address.id == 0 && r.address.id == 0 &&
       l.address.kind == 0 && r.address.kind == 0) {
-    i32 c = sv_compare(l.text, r.text);
-    bool truth = false;
-    switch (op) {
-      case PB_TOK_EQ: truth = c == 0; break;
-      case PB_TOK_NE: truth = c != 0; break;
-      case PB_TOK_LT: truth = c < 0; break;
-      case PB_TOK_LE: truth = c <= 0; break;
-      case PB_TOK_GT: truth = c > 0; break;
-      default: truth = c >= 0; break;
-    }
+    const bool truth = ir_compare_holds(pb_compare_opcode(op), sv_compare(l.text, r.text));
     *out = pb_value_int_const(truth ? 1 : 0);
     return comp_status_ok(status);
   }

@@ -396,6 +396,31 @@ TEST(IrModel, CompareRowsSwapAndNegateWhatTheyMean) {
   EXPECT_EQ(compares, 6u);
 }
 
+// The one compare evaluator: signed and unsigned order at the ends of the
+// range, and the three-way form the BASIC text compares use.
+TEST(IrModel, CompareEvaluatorOrdersSignedAndUnsignedIntegers) {
+  struct integer_case {
+    ir_opcode op;
+    i64 a, b;
+    bool is_unsigned, holds;
+  };
+  const integer_case cases[] = {
+      {IR_OP_CMP_LT, -1, 1, false, true},           {IR_OP_CMP_LT, -1, 1, true, false},
+      {IR_OP_CMP_GT, INT64_MIN, INT64_MAX, true, true}, {IR_OP_CMP_GT, INT64_MIN, INT64_MAX, false, false},
+      {IR_OP_CMP_LE, 7, 7, false, true},             {IR_OP_CMP_GE, 0, -1, true, false},
+      {IR_OP_CMP_EQ, -1, -1, true, true},            {IR_OP_CMP_NE, 0, INT64_MIN, false, true},
+  };
+  for (const integer_case& c : cases)
+    EXPECT_EQ(ir_compare_integers(c.op, c.a, c.b, c.is_unsigned), c.holds)
+        << ir_opcode_name(c.op) << " " << c.a << " " << c.b << (c.is_unsigned ? " unsigned" : " signed");
+  for (u32 op = 0; op < IR_OP_COUNT; ++op) {
+    if (!ir_opcode_is_compare(op)) continue;
+    for (int order : {-5, 0, 3})
+      EXPECT_EQ(ir_compare_holds(op, order), compare_holds(op, order, 0)) << ir_opcode_name(op) << " " << order;
+  }
+  EXPECT_EXIT(ir_compare_holds(IR_OP_ADD, 0), ::testing::ExitedWithCode(KORVEX_EXIT_INTERNAL_ERROR), "not a compare");
+}
+
 // One size for every IR type, whoever asks (the code generator, the C and
 // B64 front ends): f32 is 4 bytes, an aggregate is reached through its
 // address.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <regex>
 
 #include "ast_lowering_test_support.h"
 #include "ir/ir_canonical.h"
@@ -221,7 +222,7 @@ TEST(AstLoweringStmt, IfElseNumbersThenEndElse) {
   ASSERT_TRUE(comp_status_is_ok(f.lower()));
   std::string text = f.ir_text(), why;
   EXPECT_TRUE(f.verifies(&why)) << why << text;
-  EXPECT_NE(text.find("brcond v4,if_then_1,if_else_3"), std::string::npos) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(brcond v\d+,if_then_1,if_else_3\n)"))) << text;
   EXPECT_NE(text.find("block if_end_2"), std::string::npos) << text;
   EXPECT_EQ(f.diagnostics(), "");
 }
@@ -240,7 +241,7 @@ TEST(AstLoweringStmt, ShortCircuitConditions) {
   EXPECT_EQ(count_of(text, "block land_rhs"), 1u) << text;
   EXPECT_EQ(count_of(text, "cmp_ne"), 0u) << text;  // no compare against 0 for the not
   // The not swaps the targets: true goes to the end block.
-  EXPECT_NE(text.find("brcond v11,if_end_"), std::string::npos) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(brcond v\d+,if_end_)"))) << text;
 }
 
 TEST(AstLoweringStmt, ScopesHideLoopInitAndBranchDeclarations) {
@@ -347,6 +348,14 @@ TEST(AstLoweringExpr, AssignmentDiagnosticsInOrder) {
             "expression is not addressable\nassignment to immutable binding\n"
             "assignment to immutable binding\n");
   EXPECT_EQ(count_of(f.ir_text(), "store"), 0u);
+}
+
+// An operator number that names no operator is a fault of whoever built
+// the tree, not of the program: the compile stops as an internal error.
+TEST(AstLoweringExpr, BinaryOperatorNamingNoOperatorIsAnInternalError) {
+  ast_fixture f;
+  f.function("f", f.builtin(I64), {}, f.block({f.ret(f.bin(static_cast<ast_binary_op>(99), f.lit(1), f.lit(2)))}));
+  EXPECT_EXIT((void)f.lower(), ::testing::ExitedWithCode(KORVEX_EXIT_INTERNAL_ERROR), "binary operator 99 names no operator");
 }
 
 TEST(AstLoweringExpr, CallsMustNameDeclaredFunctions) {

@@ -3,6 +3,7 @@
 // and by the diagnostics they report.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -300,8 +301,12 @@ TEST_F(B64Parser, MemberAccessWithDotOnAPointerIsReported) {
 
 TEST_F(B64Parser, AddressOfVariablesAndGlobalsIsAPointer) {
   test::frontend_result r = build_ok("var g: i64 = 1; fn f(): *i64 { let b: bool = 1; let p: *i64 = &b; p = &g; return p; }");
-  EXPECT_NE(r.ir.find("store v2,v1\n"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("store v2,@g\n"), std::string::npos) << r.ir;
+  // p's slot takes b's slot's address, then g's.
+  EXPECT_TRUE(test::ir_contains(r.ir, "alloca -> 1\n    store v1,1\n    alloca -> 2\n    load -> 3 v1\n    store v2,v1\n"))
+      << r.ir;
+  EXPECT_TRUE(test::ir_contains(r.ir, "alloca -> 2\n    load -> 3 v1\n    store v2,v1\n    load -> 4 v2\n    load -> 5 @g\n"
+                                      "    store v2,@g\n"))
+      << r.ir;
 }
 
 TEST_F(B64Parser, CallsPassWordsAndAtMost64Arguments) {
@@ -312,8 +317,9 @@ TEST_F(B64Parser, CallsPassWordsAndAtMost64Arguments) {
   for (int i = 0; i < 64; ++i) expected_call += "," + std::to_string(i);
   EXPECT_TRUE(test::ir_contains(r.ir, "    cmp_lt -> 1 1,2\n    cast -> 2 v1\n    call -> 3 g,v2\n")) << r.ir;
   EXPECT_TRUE(test::ir_contains(r.ir, "    call -> 4 h,0,1,"));
-  std::string call_line = r.ir.substr(r.ir.find("    call -> 4 h"));
-  call_line = call_line.substr(0, call_line.find('\n'));
+  std::smatch call;
+  ASSERT_TRUE(std::regex_search(r.ir, call, std::regex(R"(call -> \d+ h,[^\n]*)"))) << r.ir;
+  const std::string call_line = call.str();
   EXPECT_EQ(call_line.substr(call_line.rfind(',') + 1), "63");
 }
 
@@ -425,7 +431,7 @@ TEST_F(B64Parser, StringLiteralsBecomeLocalConstantGlobals) {
   EXPECT_EQ(literals[0]->is_constant, 1u);
   EXPECT_EQ(literals[0]->is_internal, 1u);
   EXPECT_EQ(literals[0]->value_type.kind, static_cast<u32>(IR_TYPE_PTR));
-  EXPECT_NE(r.ir.find("store v1,@" + first), std::string::npos);
+  EXPECT_TRUE(test::ir_contains(r.ir, "alloca -> 1\n    store v1,@" + first + "\n")) << r.ir;
 
   // A later compile in the same process continues the numbering.
   TearDown();
@@ -470,8 +476,8 @@ TEST_F(B64Parser, ANameDeclaredAgainAfterItsBlockGetsANewSlot) {
 
 TEST_F(B64Parser, TypedefsAliasTypes) {
   test::frontend_result r = build_ok("typedef bool flag; fn f(): i64 { let a: flag = 7; return sizeof(flag); }");
-  EXPECT_NE(r.ir.find("store v1,1\n"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("ret 1\n"), std::string::npos);
+  // 7 stored as a bool is 1; sizeof(flag) is a bool's size.
+  EXPECT_IR_EQ(r.ir, "function f\n  block entry\n    alloca -> 1\n    store v1,1\n    ret 1\n");
 }
 
 TEST_F(B64Parser, EmptySourcesGiveAnEmptyModule) {

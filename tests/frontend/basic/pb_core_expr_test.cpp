@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <string>
 
 #include "pb_core_test_support.h"
@@ -435,8 +436,9 @@ TEST_F(PbExpr, UserCallsPassArgumentsByTheirParameters) {
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   // The missing BYREF STRING gets a slot holding a copy of an empty text,
   // freed after the call with whatever the routine left there.
-  EXPECT_TRUE(test::ir_contains(ir_, "call bestof_strdup,@.pb.str.0\n    store v4,v3\n    call F,1,0,v4\n    load -> 6 v4\n"
-                     "    call bestof_str_free,v6"))
+  // (\1: the argument's slot, \2: what F left there)
+  EXPECT_TRUE(std::regex_search(ir_, std::regex(R"(call bestof_strdup,@\.pb\.str\.0\n    store (v\d+),v\d+\n)"
+                                                R"(    call F,1,0,\1\n    load -> (\d+) \1\n    call bestof_str_free,v\2\n)")))
       << ir_;
   EXPECT_EQ(count_of("call G,"), 2u) << ir_;
   EXPECT_EQ(count_of("call bestof_strdup"), 2u) << ir_;

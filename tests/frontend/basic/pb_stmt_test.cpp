@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 
 #include "../b64/b64_test_support.h"
 #include "frontend/basic/pb_lower.h"
@@ -446,7 +447,7 @@ TEST_F(PbStmt, BodyLinesSplitAtTopLevelColonsOnly) {
   auto r = body("LOCAL a AS LONG, s AS STRING\na = 1: a = 2\ns = \"x:y\" : PRINT LEN(\"a:b\")\nfinish:\n");
   EXPECT_TRUE(r.messages.empty()) << r.messages[0];
   EXPECT_TRUE(comp_status_is_ok(&r.verify)) << text_of(r.verify);
-  EXPECT_TRUE(has(r.ir, "store v2,1\n    store v2,2\n")) << r.ir;
+  EXPECT_TRUE(std::regex_search(r.ir, std::regex(R"(store (v\d+),1\n    store \1,2\n)"))) << r.ir;  // a's slot
   EXPECT_TRUE(has(r.ir, "write_i64,3\n")) << r.ir;  // LEN of a text holding a colon
   EXPECT_TRUE(has(r.ir, "block .L_PBMAIN_")) << r.ir;  // the label line made its block
 }

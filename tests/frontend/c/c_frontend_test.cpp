@@ -2,6 +2,7 @@
 // where the exact shape matters, and by the diagnostics they report.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -168,7 +169,14 @@ TEST_F(CFrontend, PrintfRefusesConversionsItCannotPrint) {
 TEST_F(CFrontend, PointerArithmeticScalesByTheElementSize) {
   test::frontend_result r = build_ok("int *f(int *p, int i) { return p + 3; } int *g(int *p, int i) { return i + p; }"
                                      " char *h(char *p, int i) { return p - i; } long long d(int *p, int *q) { return q - p; }");
-  EXPECT_NE(r.ir.find("gep -> 6 v5,12"), std::string::npos) << r.ir;
+  // Addresses are plain numbers to the interpreter: nothing is read.
+  const u64 p = 1000;
+  test::ir_interpreter in(&module_);
+  EXPECT_EQ(run_function(in, function("f"), {p, 0}), p + 12) << r.ir;
+  EXPECT_EQ(run_function(in, function("g"), {p, 5}), p + 20) << r.ir;
+  EXPECT_EQ(run_function(in, function("h"), {p, 3}), p - 3) << r.ir;
+  EXPECT_EQ(run_function(in, function("d"), {p, p + 28}), 7u) << r.ir;
+  EXPECT_EQ(run_function(in, function("d"), {p + 28, p}), static_cast<u64>(-7)) << r.ir;
   EXPECT_NE(r.ir.find("mul -> "), std::string::npos) << r.ir;
   EXPECT_NE(r.ir.find("div -> "), std::string::npos) << r.ir;
 }
@@ -360,14 +368,20 @@ TEST_F(CFrontend, ForIncrementIsEmittedAfterTheBodyFromItsSlice) {
 TEST_F(CFrontend, ConditionalArmsMeetInTheirCommonType) {
   test::frontend_result r = build_ok("double f(int c) { return c ? 1 : 2.5; }");
   // Both arms are stored as doubles: the integer arm is folded to 1.0.
-  EXPECT_NE(r.ir.find("store v5,1\n"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("store v5,2.5"), std::string::npos) << r.ir;
+  EXPECT_TRUE(std::regex_search(r.ir, std::regex(R"(store v\d+,1\n)"))) << r.ir;
+  EXPECT_TRUE(std::regex_search(r.ir, std::regex(R"(store v\d+,2\.5\n)"))) << r.ir;
+  {
+    test::ir_interpreter in(&module_);
+    EXPECT_EQ(run_function(in, function("f"), {1}), test::ir_interpreter::from_double(1.0)) << r.ir;
+    EXPECT_EQ(run_function(in, function("f"), {0}), test::ir_interpreter::from_double(2.5)) << r.ir;
+  }
   TearDown();
   SetUp();
   // With a constant condition the other arm is emitted where nothing reaches.
   r = build_ok("int calls; int g(void) { int x = 1 ? 5 : (calls = 7); return x; }");
   EXPECT_NE(r.ir.find("block c_dead_0"), std::string::npos) << r.ir;
-  EXPECT_NE(r.ir.find("store v1,5"), std::string::npos) << r.ir;
+  test::ir_interpreter in(&module_);
+  EXPECT_EQ(run_function(in, function("g")), 5u) << r.ir;
 }
 
 // C's minimums, 127 nested blocks and 63 nested parentheses, hold, also
