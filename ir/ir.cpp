@@ -249,52 +249,16 @@ ir_global* ir_module_create_global(ir_module* module, const string_view* name, c
 // one allocation each.
 namespace {
 
-// First block of a fresh body arena: a small function fits in it.
-constexpr u64 kBodyArenaFirstBytes = 16 * 1024;
-// Arenas kept for reuse: enough for the functions the code generator takes
-// in one batch, and no more bytes than this in all, which a whole-module
-// compile (releasing every body at the end) would otherwise only hold.
-constexpr u64 kBodyArenaSpares = 32;
-constexpr u64 kBodyArenaKeptBytes = u64{16} << 20;
-
-struct body_arena_pool {
-  arena* spares[kBodyArenaSpares] = {};
-  u64 count = 0;
-  u64 sizes[kBodyArenaSpares] = {};  // the bytes each holds, as released
-  u64 bytes = 0;  // sizes[] together
-  ~body_arena_pool() {
-    for (u64 i = 0; i < count; ++i) arena_destroy(spares[i]);
-  }
-};
-
-thread_local body_arena_pool body_arenas;
-
-arena* body_arena_acquire() {
-  if (body_arenas.count) {
-    --body_arenas.count;
-    body_arenas.bytes -= body_arenas.sizes[body_arenas.count];
-    return body_arenas.spares[body_arenas.count];
-  }
-  return arena_create(kBodyArenaFirstBytes);
-}
-
-void body_arena_release(arena* a) {
-  if (!a) return;
-  if (body_arenas.count == kBodyArenaSpares || body_arenas.bytes + a->total_capacity > kBodyArenaKeptBytes) {
-    arena_destroy(a);
-    return;
-  }
-  const u64 size = a->total_capacity;
-  arena_reset_as_one_block(a);
-  body_arenas.bytes += size;
-  body_arenas.sizes[body_arenas.count] = size;
-  body_arenas.spares[body_arenas.count++] = a;
-}
+// First block of a fresh body arena: a small function fits in it. The pool
+// keeps enough arenas for the functions the code generator takes in one
+// batch, and no more bytes than 16 MiB in all, which a whole-module compile
+// (releasing every body at the end) would otherwise only hold.
+thread_local arena_pool body_arenas{16 * 1024, u64{16} << 20};
 
 // The function's body arena, taken from the pool on first use; null when
 // memory is exhausted, and then no block can be made.
 arena* ir_function_storage(ir_function* function) {
-  if (!function->body_arena) function->body_arena = body_arena_acquire();
+  if (!function->body_arena) function->body_arena = arena_pool_acquire(&body_arenas);
   return function->body_arena;
 }
 
@@ -664,7 +628,7 @@ void ir_function_release_body(ir_function* function) {
     }
   }
   vector_clear(&function->blocks);
-  body_arena_release(function->body_arena);
+  arena_pool_release(&body_arenas, function->body_arena);
   function->body_arena = nullptr;
 }
 

@@ -127,4 +127,30 @@ void arena_destroy(arena* a) {
   delete a;
 }
 
+arena_pool::~arena_pool() {
+  for (u64 i = 0; i < count; ++i) arena_destroy(spares[i]);
+}
+
+arena* arena_pool_acquire(arena_pool* pool) {
+  if (pool->count) {
+    --pool->count;
+    pool->bytes -= pool->sizes[pool->count];
+    return pool->spares[pool->count];
+  }
+  return arena_create(pool->first_bytes);
+}
+
+void arena_pool_release(arena_pool* pool, arena* a) {
+  if (!a) return;
+  if (pool->count == kArenaPoolSpares || pool->bytes + a->total_capacity > pool->kept_bytes) {
+    arena_destroy(a);
+    return;
+  }
+  const u64 size = a->total_capacity;
+  arena_reset_as_one_block(a);
+  pool->bytes += size;
+  pool->sizes[pool->count] = size;
+  pool->spares[pool->count++] = a;
+}
+
 }  // namespace korvex

@@ -58,6 +58,27 @@ void arena_destroy(arena* a);
 
 arena_block* arena_block_create(u64 capacity);
 
+// Emptied arenas kept for the next owner of the same kind (a function's
+// body, its machine code): a run of similar functions then settles on one
+// allocation each. At most kArenaPoolSpares are kept, and no more than
+// `kept_bytes` in all; one that grew beyond that is freed, as holding a
+// huge function's memory through the rest of the compile would only raise
+// the peak. Each thread keeps its own pools.
+constexpr u64 kArenaPoolSpares = 32;
+struct arena_pool {
+  u64 first_bytes = 0;  // the first block of an arena made fresh
+  u64 kept_bytes = 0;
+  arena* spares[kArenaPoolSpares] = {};
+  u64 sizes[kArenaPoolSpares] = {};  // the bytes each holds, as released
+  u64 count = 0;
+  u64 bytes = 0;  // sizes[] together
+  ~arena_pool();
+};
+// A kept arena, else a fresh one; null when memory is exhausted.
+arena* arena_pool_acquire(arena_pool* pool);
+// Empties `a` into the pool, or frees it when the pool is full.
+void arena_pool_release(arena_pool* pool, arena* a);
+
 // Typed helper: zero-filled storage for `count` records of type T.
 template <typename T>
 T* arena_new(arena* a, u64 count = 1) {

@@ -27,53 +27,13 @@ namespace {
 
 // The first piece of a fresh arena: a small function fits in it. Each later
 // piece is as large as all before it together, so a large function takes
-// few.
-constexpr u64 kStorageFirstBytes = 16 * 1024;
-// Arenas kept for reuse: enough for the functions compiled in one batch.
-// One that grew beyond kStorageKeptBytes is not kept, nor more bytes than
-// that in all: holding a huge function's memory through the rest of the
-// compile would only raise the peak.
-constexpr u64 kStorageSpares = 32;
-constexpr u64 kStorageKeptBytes = u64{32} << 20;
-
-struct spare_storage {
-  arena* kept[kStorageSpares] = {};
-  u64 count = 0;
-  u64 sizes[kStorageSpares] = {};  // the bytes each holds, as released
-  u64 bytes = 0;  // sizes[] together
-  ~spare_storage() {
-    for (u64 i = 0; i < count; ++i) arena_destroy(kept[i]);
-  }
-};
-
-thread_local spare_storage storage_pool;
-
-arena* storage_acquire() {
-  if (storage_pool.count) {
-    --storage_pool.count;
-    storage_pool.bytes -= storage_pool.sizes[storage_pool.count];
-    return storage_pool.kept[storage_pool.count];
-  }
-  return arena_create(kStorageFirstBytes);
-}
-
-void storage_release(arena* a) {
-  if (!a) return;
-  if (storage_pool.count == kStorageSpares || storage_pool.bytes + a->total_capacity > kStorageKeptBytes) {
-    arena_destroy(a);
-    return;
-  }
-  const u64 size = a->total_capacity;
-  arena_reset_as_one_block(a);
-  storage_pool.bytes += size;
-  storage_pool.sizes[storage_pool.count] = size;
-  storage_pool.kept[storage_pool.count++] = a;
-}
+// few. The pool keeps enough arenas for the functions compiled in one batch.
+thread_local arena_pool storage_pool{16 * 1024, u64{32} << 20};
 
 // `bytes` of the function's storage, taken from the pool on first use; null
 // when memory is exhausted.
 void* storage_alloc(machine_function* function, u64 bytes) {
-  if (!function->storage) function->storage = storage_acquire();
+  if (!function->storage) function->storage = arena_pool_acquire(&storage_pool);
   arena* a = function->storage;
   if (!a) return nullptr;
   if (a->block_size < a->total_capacity) a->block_size = a->total_capacity;
@@ -95,7 +55,7 @@ static void machine_function_free(machine_function* function) {
   vector_dispose(&function->blocks);
   vector_dispose(&function->stack_slots);
   vector_dispose(&function->jump_labels);
-  storage_release(function->storage);
+  arena_pool_release(&storage_pool, function->storage);
   std::free(function);
 }
 

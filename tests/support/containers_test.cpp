@@ -122,6 +122,32 @@ TEST(Arena, AllocationRulesAndLargeBlocks) {
   EXPECT_EQ(arena_init(&s, nullptr, 0).code, 2u);
 }
 
+// A pool hands back the arena it was given, emptied and made one block of
+// its whole size; one that would push the pool past its byte limit is freed
+// instead, and an empty pool makes a fresh arena.
+TEST(Arena, PoolKeepsEmptiedArenasUpToItsLimit) {
+  arena_pool pool{1024, 64 * 1024};
+  arena* a = arena_pool_acquire(&pool);
+  ASSERT_NE(a, nullptr);
+  for (int i = 0; i < 8; ++i) ASSERT_NE(arena_alloc(a, 4000, 8), nullptr);  // several blocks
+  arena_pool_release(&pool, a);
+  EXPECT_EQ(pool.count, 1u);
+  arena* again = arena_pool_acquire(&pool);
+  EXPECT_EQ(again, a);
+  EXPECT_EQ(pool.count, 0u);
+  EXPECT_EQ(pool.bytes, 0u);
+  ASSERT_NE(arena_alloc(again, 30000, 8), nullptr);  // fits the one block it became
+  EXPECT_EQ(again->first->next, nullptr);
+  arena* big = arena_pool_acquire(&pool);
+  ASSERT_NE(big, nullptr);
+  EXPECT_NE(big, again);
+  ASSERT_NE(arena_alloc(big, 128 * 1024, 8), nullptr);
+  arena_pool_release(&pool, big);  // larger than the pool keeps
+  EXPECT_EQ(pool.count, 0u);
+  arena_pool_release(&pool, again);
+  EXPECT_EQ(pool.count, 1u);
+}
+
 TEST(ByteBuffer, LittleEndianAppendsAndGrowth) {
   comp_status s;
   byte_buffer b;
