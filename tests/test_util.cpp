@@ -96,7 +96,12 @@ command_result run_wine(const std::string& exe_path, const std::vector<std::stri
   setenv("WINEDEBUG", "-all", 1);
   std::vector<std::string> argv{wine_binary(), exe_path};
   argv.insert(argv.end(), args.begin(), args.end());
-  return run_command(argv);
+  command_result result = run_command(argv);
+  // On a heavily loaded machine wine now and then fails to start a program:
+  // it ends at once with nothing written. Such a run is tried once more, as
+  // the whole-program runner does; a program that really fails fails again.
+  if (result.exit_code != 0 && result.out.empty()) result = run_command(argv);
+  return result;
 }
 
 std::string scratch_dir() {
