@@ -19,21 +19,7 @@ wine=$(command -v wine64 || command -v wine) || { echo "wine is not installed" >
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Median processor time of $runs runs of an executable started in $work,
-# in seconds.
-median_time() {
-  local exe=$1 times=() r tries
-  for ((r = 0; r < runs; r++)); do
-    # wine on a busy machine sometimes fails to start a program: try twice more
-    tries=0
-    until (cd "$work" && /usr/bin/time -f '%U %S' -o "$work/time" "$wine" "$exe" > "$work/out" 2>/dev/null); do
-      tries=$((tries + 1))
-      [ $tries -lt 3 ] || { echo "run failed: $exe" >&2; return 1; }
-    done
-    times+=("$(awk '{ print $1 + $2 }' "$work/time")")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { printf "%.3f", t[int((NR + 1) / 2)] }'
-}
+. "$here/../wine_time.sh"
 
 printf 'FUNCTION PBMAIN() AS LONG\nEND FUNCTION\n' > "$work/empty.bas"
 for name in empty doubles integers; do

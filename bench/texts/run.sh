@@ -27,22 +27,7 @@ gcc=$(command -v x86_64-w64-mingw32-gcc) || { echo "x86_64-w64-mingw32-gcc is no
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Median processor time of $runs runs of an executable, in seconds; its
-# standard output goes to $2.
-median_time() {
-  local exe=$1 out=$2 times=() r tries
-  for ((r = 0; r < runs; r++)); do
-    # A run that fails is tried twice more: wine on a busy machine sometimes
-    # fails to start a program.
-    tries=0
-    until /usr/bin/time -f '%U %S' -o "$work/time" "$wine" "$exe" > "$out" 2>/dev/null; do
-      tries=$((tries + 1))
-      [ $tries -lt 3 ] || { echo "run failed: $exe" >&2; return 1; }
-    done
-    times+=("$(awk '{ print $1 + $2 }' "$work/time")")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { printf "%.3f", t[int((NR + 1) / 2)] }'
-}
+. "$here/../wine_time.sh"
 
 printf 'int main(void) { return 0; }\n' > "$work/empty.c"
 "$gcc" -O1 -o "$work/empty.exe" "$work/empty.c" || exit 2
