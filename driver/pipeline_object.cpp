@@ -19,6 +19,7 @@
 #include "codegen/x64/x64_scheduler.h"
 #include "codegen/x64/x64_unwind.h"
 #include "codegen/x64/x64_regalloc.h"
+#include "runtime_library/basic/text_rules.h"
 
 namespace korvex {
 
@@ -147,10 +148,12 @@ comp_status pipeline_emit_string_literal(comp_status* status, coff_object* objec
   if (!object || !section || !global || !global->is_string_literal)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_emit_string_literal");
   if (global->string_prefix.length > 0) {
-    // The prefix starts on a 32-byte boundary; the literal follows it.
-    static constexpr u8 kZeros[32] = {};
-    raise_section_alignment(section, 32);
-    KX_TRY(byte_buffer_append(status, &section->data, kZeros, (32 - section->data.size % 32) % 32));
+    // The prefix (a text's length header) starts on a boundary of
+    // TEXT_RULE_CONSTANT_ALIGN bytes; the literal follows it.
+    static constexpr u32 kAlign = TEXT_RULE_CONSTANT_ALIGN;
+    static constexpr u8 kZeros[kAlign] = {};
+    raise_section_alignment(section, kAlign);
+    KX_TRY(byte_buffer_append(status, &section->data, kZeros, (kAlign - section->data.size % kAlign) % kAlign));
     KX_TRY(byte_buffer_append(status, &section->data, global->string_prefix.data, global->string_prefix.length));
   }
   u32 offset = static_cast<u32>(section->data.size);

@@ -328,14 +328,14 @@ void emit_free(rt_code* c) {
   rt_emit_alu_ri(c, RT_AND, RT_W64, RT_RAX, TEXT_RULE_PAGE_MASK);
   rt_emit_cmp_ri(c, RT_RAX, TEXT_RULE_HEADER_SIZE);
   rt_emit_jcc(c, RT_CC_B, plain);
-  rt_emit_load(c, RT_W64, RT_RAX, rt_m(RT_RCX, -16));                       // the length
+  rt_emit_load(c, RT_W64, RT_RAX, rt_m(RT_RCX, TEXT_RULE_LENGTH_AT));       // the length
   rt_emit_mov_ri(c, RT_RDX, static_cast<i64>(TEXT_RULE_HEAP_MAGIC));
   rt_emit_alu_rr(c, RT_XOR, RT_W64, RT_RAX, RT_RDX);
   rt_emit_alu_rr(c, RT_XOR, RT_W64, RT_RAX, RT_RCX);                        // its check word
-  rt_emit_load(c, RT_W64, RT_RDX, rt_m(RT_RCX, -8));
+  rt_emit_load(c, RT_W64, RT_RDX, rt_m(RT_RCX, TEXT_RULE_CHECK_AT));
   rt_emit_cmp_rr(c, RT_RAX, RT_RDX);
   rt_emit_jcc(c, RT_CC_NE, plain);
-  rt_emit_load(c, RT_W64, RT_RDX, rt_m(RT_RCX, -static_cast<i32>(TEXT_RULE_HEAP_HEADER_SIZE)));
+  rt_emit_load(c, RT_W64, RT_RDX, rt_m(RT_RCX, TEXT_RULE_HEAP_OFFSET_AT));
   rt_emit_sub_rr(c, RT_RCX, RT_RDX);                                        // the block's start
   rt_emit_bind(c, plain);
   rt_emit_store(c, RT_W64, rt_m(RT_RSP, 8), RT_RCX);

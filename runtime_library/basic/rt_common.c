@@ -82,7 +82,7 @@ static u64 rt_heap_text_check(const char* text, u64 length) { return text_rule_h
 static rt_heap_text* rt_heap_text_of(const char* text) {
   const u64* words;
   if (!text || !rt_text_header_in_page(text)) return (rt_heap_text*)RT_NULL;
-  words = (const u64*)text - 2;
+  words = (const u64*)(text + TEXT_RULE_LENGTH_AT);
   if (words[1] != rt_heap_text_check(text, words[0])) return (rt_heap_text*)RT_NULL;
   return (rt_heap_text*)(text - RT_HEAP_TEXT_HEAD);
 }
@@ -90,7 +90,7 @@ static rt_heap_text* rt_heap_text_of(const char* text) {
 static int rt_is_constant_text(const char* text) {
   const u64* words;
   if (!text || !rt_text_header_in_page(text)) return 0;
-  words = (const u64*)text - 2;
+  words = (const u64*)(text + TEXT_RULE_LENGTH_AT);
   return words[1] == text_rule_header_check(words[0]);
 }
 
@@ -202,7 +202,7 @@ u64 bestof__rt_len(const char* text) {
   u64 n = 0;
   if (!text) return 0;
   if (rt_text_header_in_page(text)) {
-    words = (const u64*)text - 2;
+    words = (const u64*)(text + TEXT_RULE_LENGTH_AT);
     if (words[1] == text_rule_header_check(words[0]) || words[1] == rt_heap_text_check(text, words[0]))
       return words[0];
   }

@@ -51,6 +51,17 @@ static inline tr_u64 text_rule_header_check(tr_u64 length) { return length ^ TEX
 #define TEXT_RULE_HEAP_MAGIC 0x3C7A91E5D24B086FULL
 #define TEXT_RULE_HEAP_HEADER_SIZE 32u
 
+/* Where the header words lie, in bytes from the text's first byte: the
+ * length and its check word are the last two words of either header, and a
+ * heap text's header starts with the distance from its block's start. A
+ * constant text with a header is placed TEXT_RULE_HEADER_SIZE past a
+ * boundary of TEXT_RULE_CONSTANT_ALIGN bytes, so it never starts in the
+ * first bytes of a page and its header lies in its own page. */
+#define TEXT_RULE_LENGTH_AT (-16)
+#define TEXT_RULE_CHECK_AT (-8)
+#define TEXT_RULE_HEAP_OFFSET_AT (-32)
+#define TEXT_RULE_CONSTANT_ALIGN 32u
+
 static inline tr_u64 text_rule_heap_check(tr_u64 length, tr_u64 address) {
   return length ^ TEXT_RULE_HEAP_MAGIC ^ address;
 }
