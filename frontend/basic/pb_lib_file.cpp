@@ -643,38 +643,36 @@ comp_status put_from(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
   return comp_status_ok(status);
 }
 
+// GET # and PUT # share their form: the file number, an optional record
+// position, then the variable read into or the value written.
+using record_transfer = comp_status (*)(comp_status*, pb_lower_ctx*, const ir_value&, string_view,
+                                        const text_span*);
+comp_status lower_record_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                   const text_span* span, const char* keyword, const char* expected,
+                                   record_transfer transfer) {
+  ir_value handle{};
+  string_view rest{};
+  if (!open_file_operand(status, ctx, *text, span, keyword, &handle, &rest)) return *status;
+  rest = pb_trim(rest);
+  if (rest.length == 0) return pb_diag_fn(status, ctx, span, expected);
+  string_view operand{};
+  ir_basic_block* moved_on = nullptr;
+  KX_TRY(split_position(status, ctx, &handle, rest, span, &operand, &moved_on));
+  if (operand.length == 0) return pb_diag_fn(status, ctx, span, expected);
+  comp_status done = transfer(status, ctx, handle, operand, span);
+  return finish_record(status, ctx, moved_on, span, done);
+}
+
 }  // namespace
 
 comp_status pb_lower_get_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                    const text_span* span) {
-  static const char* const kExpected = "GET #: expected variable";
-  ir_value handle{};
-  string_view rest{};
-  if (!open_file_operand(status, ctx, *text, span, "GET #", &handle, &rest)) return *status;
-  rest = pb_trim(rest);
-  if (rest.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
-  string_view target{};
-  ir_basic_block* moved_on = nullptr;
-  KX_TRY(split_position(status, ctx, &handle, rest, span, &target, &moved_on));
-  if (target.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
-  comp_status done = get_into(status, ctx, handle, target, span);
-  return finish_record(status, ctx, moved_on, span, done);
+  return lower_record_statement(status, ctx, text, span, "GET #", "GET #: expected variable", get_into);
 }
 
 comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                    const text_span* span) {
-  static const char* const kExpected = "PUT #: expected expression";
-  ir_value handle{};
-  string_view rest{};
-  if (!open_file_operand(status, ctx, *text, span, "PUT #", &handle, &rest)) return *status;
-  rest = pb_trim(rest);
-  if (rest.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
-  string_view operand{};
-  ir_basic_block* moved_on = nullptr;
-  KX_TRY(split_position(status, ctx, &handle, rest, span, &operand, &moved_on));
-  if (operand.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
-  comp_status done = put_from(status, ctx, handle, operand, span);
-  return finish_record(status, ctx, moved_on, span, done);
+  return lower_record_statement(status, ctx, text, span, "PUT #", "PUT #: expected expression", put_from);
 }
 
 // FIELD sets the record width of the file (the handle in the number's
