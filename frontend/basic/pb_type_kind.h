@@ -1,36 +1,114 @@
-// The kinds of BASIC type: the one list that type records, values, the
-// container method rows and the run-time bridges name a type by.
+// The kinds of BASIC type and every fact about each: the one list that type
+// records, values, the container method rows and the run-time bridges name a
+// type by, and that every question about a kind (its IR type, its size, its
+// words, whether it is an integer) is answered from.
 #pragma once
 
+#include "ir/ir.h"
+#include "support/internal_error.h"
 #include "support/types.h"
 
 namespace korvex {
 
-enum pb_type_kind : u32 {
-  PB_TYPE_INVALID = 0,
-  PB_TYPE_BYTE = 1,
-  PB_TYPE_WORD = 2,
-  PB_TYPE_DWORD = 3,
-  PB_TYPE_INTEGER = 4,
-  PB_TYPE_LONG = 5,
-  PB_TYPE_QUAD = 6,
-  PB_TYPE_SINGLE = 7,
-  PB_TYPE_DOUBLE = 8,
-  PB_TYPE_STRING = 9,
-  PB_TYPE_WSTRING = 10,
-  PB_TYPE_POINTER = 11,
-  PB_TYPE_ARRAY = 12,
-  PB_TYPE_UDT = 13,
-  PB_TYPE_BOOL = 14,
-  PB_TYPE_CUR = 15,
-  PB_TYPE_CUX = 16,
-  PB_TYPE_EXT = 17,
-  PB_TYPE_VARIANT = 18,
-  PB_TYPE_OBJECT = 19,
-  PB_TYPE_GUID = 20,
-  PB_TYPE_STRINGZ = 21,
-  PB_TYPE_WSTRINGZ = 22,
-  PB_TYPE_CONTAINER = 23,
+// The three IR types BASIC values travel in: every integer-like value as a
+// signed i64, every floating one (SINGLE and EXT too) as an f64, everything
+// else as a pointer. Nothing narrower is made.
+inline constexpr ir_type kPbIrI64{IR_TYPE_I64, 64, 1};
+inline constexpr ir_type kPbIrF64{IR_TYPE_F64, 64, 1};
+inline constexpr ir_type kPbIrPtr{IR_TYPE_PTR, 64, 0};
+
+// What a kind's values are, for the questions asked of many kinds at once.
+enum pb_type_class : u8 {
+  PB_CLASS_OTHER = 0,
+  PB_CLASS_INTEGER = 1,  // an integer of any width: i64 in IR
+  PB_CLASS_CUR = 2,      // a CUR amount: i64 in IR, the amount times 10000
+  PB_CLASS_FLOAT = 3,    // f64 in IR whatever its width in memory
+  PB_CLASS_TEXT = 4,     // a dynamic text: the slot holds its handle
 };
+
+// One row per kind, in the order of their numbers (kind 0 first); the enum
+// and kPbTypes[] are both generated from the list.
+//
+// Columns:
+//   words   the whole AS-type texts that name the kind, ASCII case ignored,
+//           separated by blanks, the first the kind's own name; "" for the
+//           kinds made otherwise (unknown, pointer, array, TYPE, container)
+//   ir      the IR type its values travel in (kPbIr...)
+//   size    storage bytes; for STRINGZ and WSTRINGZ those without a length
+//   unit    bytes per character of a STRINGZ or WSTRINGZ given a length n:
+//           the storage is then n x unit; 0: a length leaves the size alone
+//   image   least bytes of a GLOBAL variable's initializer image
+//   class   INTEGER, CUR, FLOAT, TEXT or OTHER (pb_type_class)
+//   ubits   the bits an unsigned narrow kind keeps: its variables and
+//           fields hold their value modulo 2^ubits; 0: none are cut
+#define KORVEX_PB_TYPES(X)                                                          \
+  /* kind     words                           ir   size unit image class   ubits */ \
+  X(INVALID,   "",                            I64, 8,   0,   8,    OTHER,   0)      \
+  X(BYTE,      "BYTE",                        I64, 1,   0,   1,    INTEGER, 8)      \
+  X(WORD,      "WORD",                        I64, 2,   0,   2,    INTEGER, 16)     \
+  X(DWORD,     "DWORD",                       I64, 4,   0,   4,    INTEGER, 32)     \
+  X(INTEGER,   "INTEGER INT",                 I64, 8,   0,   4,    INTEGER, 0)      \
+  X(LONG,      "LONG",                        I64, 8,   0,   8,    INTEGER, 0)      \
+  X(QUAD,      "QUAD INT64 I64 QWORD LONGINT", I64, 8,   0,   8,    INTEGER, 0)      \
+  X(SINGLE,    "SINGLE",                      F64, 4,   0,   4,    FLOAT,   0)      \
+  X(DOUBLE,    "DOUBLE",                      F64, 8,   0,   8,    FLOAT,   0)      \
+  X(STRING,    "STRING",                      Ptr, 8,   0,   8,    TEXT,    0)      \
+  X(WSTRING,   "WSTRING",                     Ptr, 8,   0,   8,    TEXT,    0)      \
+  X(POINTER,   "",                            Ptr, 8,   0,   8,    OTHER,   0)      \
+  X(ARRAY,     "",                            Ptr, 8,   0,   8,    OTHER,   0)      \
+  X(UDT,       "",                            Ptr, 8,   0,   8,    OTHER,   0)      \
+  X(BOOL,      "BOOL BOOLEAN",                I64, 1,   0,   1,    INTEGER, 0)      \
+  X(CUR,       "CUR CURRENCY",                I64, 8,   0,   8,    CUR,     0)      \
+  X(CUX,       "CUX CURRENCYX",               Ptr, 16,  0,   16,   OTHER,   0)      \
+  X(EXT,       "EXT EXTENDED",                F64, 10,  0,   10,   FLOAT,   0)      \
+  X(VARIANT,   "VARIANT",                     Ptr, 8,   0,   8,    OTHER,   0)      \
+  X(OBJECT,    "OBJECT",                      Ptr, 8,   0,   8,    OTHER,   0)      \
+  X(GUID,      "GUID",                        Ptr, 16,  0,   8,    OTHER,   0)      \
+  X(STRINGZ,   "STRINGZ ASCIIZ",              Ptr, 8,   1,   8,    OTHER,   0)      \
+  X(WSTRINGZ,  "WSTRINGZ",                    Ptr, 16,  2,   8,    OTHER,   0)      \
+  X(CONTAINER, "",                            Ptr, 8,   0,   8,    OTHER,   0)
+
+enum pb_type_kind : u32 {
+#define KORVEX_PB_TYPE_ENUM(kind, ...) PB_TYPE_##kind,
+  KORVEX_PB_TYPES(KORVEX_PB_TYPE_ENUM)
+#undef KORVEX_PB_TYPE_ENUM
+};
+
+#define KORVEX_PB_TYPE_COUNT(kind, ...) +1
+inline constexpr u32 PB_TYPE_COUNT = 0 KORVEX_PB_TYPES(KORVEX_PB_TYPE_COUNT);
+#undef KORVEX_PB_TYPE_COUNT
+
+// The numbers are fixed: PEEK and POKE hand them to the run time as type
+// codes.
+static_assert(PB_TYPE_BYTE == 1 && PB_TYPE_BOOL == 14 && PB_TYPE_CONTAINER == 23 && PB_TYPE_COUNT == 24);
+
+// One row of the kind table.
+struct pb_type_info {
+  const char* words;
+  ir_type ir;
+  u32 size;
+  u32 unit;
+  u32 image;
+  pb_type_class type_class;
+  u32 unsigned_bits;
+};
+
+inline constexpr pb_type_info kPbTypes[PB_TYPE_COUNT] = {
+#define KORVEX_PB_TYPE_ROW(kind, words, ir, size, unit, image, type_class, ubits) \
+  {words, kPbIr##ir, size, unit, image, PB_CLASS_##type_class, ubits},
+    KORVEX_PB_TYPES(KORVEX_PB_TYPE_ROW)
+#undef KORVEX_PB_TYPE_ROW
+};
+
+// The row of a kind. Every kind the front end makes has one: another number
+// is a fault of the compiler.
+inline const pb_type_info& pb_type_facts(pb_type_kind kind) {
+  if (kind >= PB_TYPE_COUNT) internal_error("pb_type_facts", "BASIC type kind %u", static_cast<u32>(kind));
+  return kPbTypes[kind];
+}
+
+inline bool pb_type_kind_is_float(pb_type_kind kind) { return pb_type_facts(kind).type_class == PB_CLASS_FLOAT; }
+// STRING and WSTRING: a dynamic text whose handle the slot holds.
+inline bool pb_type_kind_is_text(pb_type_kind kind) { return pb_type_facts(kind).type_class == PB_CLASS_TEXT; }
 
 }  // namespace korvex

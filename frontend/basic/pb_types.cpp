@@ -5,33 +5,11 @@
 namespace korvex {
 
 ir_type pb_ir_void() { return ir_type{IR_TYPE_VOID, 0, 0}; }
-ir_type pb_ir_i64() { return ir_type{IR_TYPE_I64, 64, 1}; }
-ir_type pb_ir_f64() { return ir_type{IR_TYPE_F64, 64, 1}; }
-ir_type pb_ir_ptr() { return ir_type{IR_TYPE_PTR, 64, 0}; }
+ir_type pb_ir_i64() { return kPbIrI64; }
+ir_type pb_ir_f64() { return kPbIrF64; }
+ir_type pb_ir_ptr() { return kPbIrPtr; }
 
-ir_type pb_ir_from_pb_kind(pb_type_kind kind) {
-  switch (kind) {
-    case PB_TYPE_SINGLE:
-    case PB_TYPE_DOUBLE:
-    case PB_TYPE_EXT:
-      return pb_ir_f64();
-    case PB_TYPE_STRING:
-    case PB_TYPE_WSTRING:
-    case PB_TYPE_POINTER:
-    case PB_TYPE_ARRAY:
-    case PB_TYPE_UDT:
-    case PB_TYPE_CUX:
-    case PB_TYPE_VARIANT:
-    case PB_TYPE_OBJECT:
-    case PB_TYPE_GUID:
-    case PB_TYPE_STRINGZ:
-    case PB_TYPE_WSTRINGZ:
-    case PB_TYPE_CONTAINER:
-      return pb_ir_ptr();
-    default:
-      return pb_ir_i64();
-  }
-}
+ir_type pb_ir_from_pb_kind(pb_type_kind kind) { return pb_type_facts(kind).ir; }
 
 pb_type pb_type_from_kind(pb_type_kind kind) {
   pb_type t{};
@@ -54,27 +32,9 @@ u64 pb_sizeof_type(pb_frontend* fe, const pb_type* type) {
 
 u64 pb_type_byte_size(const pb_type* type) {
   if (!type) return 8;
-  switch (type->kind) {
-    case PB_TYPE_BYTE:
-    case PB_TYPE_BOOL:
-      return 1;
-    case PB_TYPE_WORD:
-      return 2;
-    case PB_TYPE_DWORD:
-    case PB_TYPE_SINGLE:
-      return 4;
-    case PB_TYPE_CUX:
-    case PB_TYPE_GUID:
-      return 16;
-    case PB_TYPE_EXT:
-      return 10;
-    case PB_TYPE_STRINGZ:
-      return type->fixed_length > 0 ? static_cast<u64>(type->fixed_length) : 8;
-    case PB_TYPE_WSTRINGZ:
-      return type->fixed_length > 0 ? 2 * static_cast<u64>(type->fixed_length) : 16;
-    default:
-      return 8;
-  }
+  const pb_type_info& facts = pb_type_facts(type->kind);
+  if (facts.unit > 0 && type->fixed_length > 0) return facts.unit * static_cast<u64>(type->fixed_length);
+  return facts.size;
 }
 
 ir_type pb_memory_int_type(const pb_type* type) {
@@ -95,54 +55,17 @@ u64 pb_type_align(const pb_type* type) {
   return 8;
 }
 
-u32 pb_global_type_byte_size(const pb_type* type) {
-  if (!type) return 8;
-  switch (type->kind) {
-    case PB_TYPE_BYTE:
-    case PB_TYPE_BOOL:
-      return 1;
-    case PB_TYPE_WORD:
-      return 2;
-    case PB_TYPE_DWORD:
-    case PB_TYPE_INTEGER:
-    case PB_TYPE_SINGLE:
-      return 4;
-    case PB_TYPE_CUX:
-      return 16;
-    case PB_TYPE_EXT:
-      return 10;
-    default:
-      return 8;
-  }
-}
+u32 pb_global_type_byte_size(const pb_type* type) { return type ? pb_type_facts(type->kind).image : 8; }
 
-bool pb_type_kind_is_integer(pb_type_kind kind) {
-  switch (kind) {
-    case PB_TYPE_BYTE:
-    case PB_TYPE_WORD:
-    case PB_TYPE_DWORD:
-    case PB_TYPE_INTEGER:
-    case PB_TYPE_LONG:
-    case PB_TYPE_QUAD:
-    case PB_TYPE_BOOL:
-      return true;
-    default:
-      return false;
-  }
-}
+bool pb_type_kind_is_integer(pb_type_kind kind) { return pb_type_facts(kind).type_class == PB_CLASS_INTEGER; }
 
 bool pb_type_is_intlike(const pb_type* type) {
-  return type && (pb_type_kind_is_integer(type->kind) || type->kind == PB_TYPE_CUR);
+  if (!type) return false;
+  pb_type_class type_class = pb_type_facts(type->kind).type_class;
+  return type_class == PB_CLASS_INTEGER || type_class == PB_CLASS_CUR;
 }
 
-u32 pb_unsigned_kind_bits(pb_type_kind kind) {
-  switch (kind) {
-    case PB_TYPE_BYTE: return 8;
-    case PB_TYPE_WORD: return 16;
-    case PB_TYPE_DWORD: return 32;
-    default: return 0;
-  }
-}
+u32 pb_unsigned_kind_bits(pb_type_kind kind) { return pb_type_facts(kind).unsigned_bits; }
 
 namespace {
 
@@ -188,19 +111,8 @@ struct keyword_kind {
   pb_type_kind kind;
 };
 
-constexpr keyword_kind kTypeWords[] = {
-    {"STRING", PB_TYPE_STRING},     {"ASCIIZ", PB_TYPE_STRINGZ},   {"WSTRING", PB_TYPE_WSTRING},
-    {"STRINGZ", PB_TYPE_STRINGZ},   {"WSTRINGZ", PB_TYPE_WSTRINGZ}, {"VARIANT", PB_TYPE_VARIANT},
-    {"OBJECT", PB_TYPE_OBJECT},     {"GUID", PB_TYPE_GUID},        {"SINGLE", PB_TYPE_SINGLE},
-    {"DOUBLE", PB_TYPE_DOUBLE},     {"EXT", PB_TYPE_EXT},          {"EXTENDED", PB_TYPE_EXT},
-    {"CUX", PB_TYPE_CUX},           {"CURRENCYX", PB_TYPE_CUX},    {"CUR", PB_TYPE_CUR},
-    {"CURRENCY", PB_TYPE_CUR},      {"BYTE", PB_TYPE_BYTE},        {"WORD", PB_TYPE_WORD},
-    {"DWORD", PB_TYPE_DWORD},       {"INTEGER", PB_TYPE_INTEGER},  {"INT", PB_TYPE_INTEGER},
-    {"LONG", PB_TYPE_LONG},         {"QUAD", PB_TYPE_QUAD},        {"INT64", PB_TYPE_QUAD},
-    {"I64", PB_TYPE_QUAD},          {"QWORD", PB_TYPE_QUAD},       {"LONGINT", PB_TYPE_QUAD},
-    {"BOOL", PB_TYPE_BOOL},         {"BOOLEAN", PB_TYPE_BOOL},
-};
-
+// Tried in order at each position: a word before the shorter word it begins
+// with.
 constexpr keyword_kind kFixedStringWords[] = {
     {"STRINGZ", PB_TYPE_STRINGZ}, {"WSTRINGZ", PB_TYPE_WSTRINGZ}, {"ASCIIZ", PB_TYPE_STRINGZ},
     {"STRING", PB_TYPE_STRING},   {"WSTRING", PB_TYPE_WSTRING},
@@ -210,6 +122,25 @@ u64 cstr_len(const char* s) {
   u64 n = 0;
   while (s[n]) ++n;
   return n;
+}
+
+// Whether the text is one of the blank-separated words, ASCII case ignored.
+bool is_one_of(string_view text, const char* words) {
+  for (const char* word = words; *word;) {
+    u64 length = 0;
+    while (word[length] && word[length] != ' ') ++length;
+    if (pb_sv_ieq(text, string_view{word, length})) return true;
+    word += length;
+    while (*word == ' ') ++word;
+  }
+  return false;
+}
+
+// The kind whose type words hold the whole text; PB_TYPE_INVALID when none.
+pb_type_kind kind_of_type_word(string_view text) {
+  for (u32 kind = 0; kind < PB_TYPE_COUNT; ++kind)
+    if (is_one_of(text, kPbTypes[kind].words)) return static_cast<pb_type_kind>(kind);
+  return PB_TYPE_INVALID;
 }
 
 }  // namespace
@@ -256,7 +187,6 @@ bool parse_named_type(pb_frontend* fe, string_view t, pb_type* out) {
       ++i;
       while (i < t.length && pb_is_space(static_cast<u8>(t.data[i]))) ++i;
       *out = pb_type_from_kind(w.kind);
-      out->ir = pb_ir_ptr();
       if (i < t.length && t.data[i] >= '0' && t.data[i] <= '9') {
         bool ok = false;
         i64 n = pb_parse_i64_sv(string_view{t.data + i, t.length - i}, &ok);
@@ -265,11 +195,9 @@ bool parse_named_type(pb_frontend* fe, string_view t, pb_type* out) {
       return true;
     }
   }
-  for (const keyword_kind& w : kTypeWords) {
-    if (pb_sv_ieq_cstr(t, w.word)) {
-      *out = pb_type_from_kind(w.kind);
-      return true;
-    }
+  if (pb_type_kind kind = kind_of_type_word(t); kind != PB_TYPE_INVALID) {
+    *out = pb_type_from_kind(kind);
+    return true;
   }
   string_view stem{};
   if (pb_recognise_container_type(t, &stem) == PB_TYPE_CONTAINER) {

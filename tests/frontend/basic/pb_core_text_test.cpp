@@ -2,7 +2,9 @@
 // logical lines, macros, routine headers and the declaration scan.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "frontend/basic/pb_lower.h"
@@ -191,6 +193,37 @@ TEST_F(PbTypeText, ParsesTypeWordsFixedStringsAndNames) {
   ASSERT_OK(pb_parse_type_text(&s, &fe_, v("Pt"), span(), &udt));
   EXPECT_EQ(str(udt.name), "Pt");
   EXPECT_EQ(pb_parse_type_text(&s, &fe_, v("LONG"), span(), nullptr).code, STATUS_INVALID_ARGUMENT);
+}
+
+// The AS-type words come from the kind table, which is searched in kind
+// order: each word must name its own row's kind, in any case, and belong to
+// no other row.
+TEST_F(PbTypeText, EveryTypeWordOfTheKindTableNamesItsOwnKind) {
+  ASSERT_TRUE(comp_status_is_ok(load("")));
+  std::set<std::string> seen;
+  u32 words = 0;
+  for (u32 k = 0; k < PB_TYPE_COUNT; ++k) {
+    pb_type_kind kind = static_cast<pb_type_kind>(k);
+    std::string list = kPbTypes[k].words;
+    for (u64 start = 0; start < list.size();) {
+      u64 end = list.find(' ', start);
+      if (end == std::string::npos) end = list.size();
+      std::string word = list.substr(start, end - start);
+      start = end + 1;
+      ++words;
+      EXPECT_TRUE(seen.insert(word).second) << word << " names two kinds";
+      std::string lower = word;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (const std::string& text : {word, lower}) {
+        pb_type t{};
+        comp_status s;
+        ASSERT_OK(pb_parse_type_text(&s, &fe_, v(text.c_str()), span(), &t));
+        EXPECT_EQ(t.kind, kind) << text;
+        EXPECT_EQ(t.ir.kind, pb_ir_from_pb_kind(kind).kind) << text;
+      }
+    }
+  }
+  EXPECT_EQ(words, 29u);  // every type word of the language
 }
 
 TEST_F(PbTypeText, ContainerWordsCarryTheirStemAndElement) {
