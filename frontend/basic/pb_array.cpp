@@ -41,10 +41,6 @@ ir_value compare01(pb_lower_ctx* ctx, u32 opcode, const ir_value& l, const ir_va
   return cast(ctx, flag, pb_ir_i64(), span);
 }
 
-
-bool is_float_kind(pb_type_kind kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
-bool is_string_kind(pb_type_kind kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
-
 // Run-time error 9, "Subscript out of range".
 constexpr i64 kSubscriptOutOfRange = 9;
 
@@ -76,7 +72,7 @@ ir_value entry_cell(pb_lower_ctx* ctx, text_span span) {
 // so a loop that fails again and again does not keep what it made.
 void reset_cell(pb_lower_ctx* ctx, const pb_var* var, const ir_value& cell, text_span span) {
   pb_type_kind kind = pb_array_element_kind(var);
-  if (is_string_kind(kind)) {
+  if (pb_type_kind_is_text(kind)) {
     call(ctx, "bestof_str_array_free", pb_ir_void(), {cell, pb_i64_const(0), pb_i64_const(1)}, span);
   } else if (kind == PB_TYPE_VARIANT) {
     call(ctx, "bestof_variant_array_clear", pb_ir_void(), {cell, pb_i64_const(1)}, span);
@@ -119,7 +115,7 @@ comp_status when_not_null(comp_status* status, pb_lower_ctx* ctx, const ir_value
 // clears their cells; nothing for other kinds.
 void free_texts(pb_lower_ctx* ctx, const pb_var* var, const ir_value& data, const ir_value& first,
                 const ir_value& count, text_span span) {
-  if (!is_string_kind(pb_array_element_kind(var))) return;
+  if (!pb_type_kind_is_text(pb_array_element_kind(var))) return;
   call(ctx, "bestof_str_array_free", pb_ir_void(), {data, first, count}, span);
 }
 
@@ -186,7 +182,7 @@ comp_status finish_redim(comp_status* status, pb_lower_ctx* ctx, pb_var* var, co
 
 bool pb_array_element_supported(pb_type_kind kind) {
   pb_type element = pb_type_from_kind(kind);
-  return kind == PB_TYPE_INVALID || pb_type_is_intlike(&element) || is_float_kind(kind) || is_string_kind(kind) ||
+  return kind == PB_TYPE_INVALID || pb_type_is_intlike(&element) || pb_type_kind_is_float(kind) || pb_type_kind_is_text(kind) ||
          kind == PB_TYPE_POINTER || kind == PB_TYPE_VARIANT;
 }
 
@@ -460,11 +456,11 @@ comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
   pb_type_kind kind = pb_array_element_kind(var);
   pb_value v{};
   v.has_ir = 1;
-  if (is_float_kind(kind)) {
+  if (pb_type_kind_is_float(kind)) {
     v.kind = PB_VALUE_FLOAT;
     v.is_single = kind == PB_TYPE_SINGLE;
     v.ir = pb_load(ctx, address, pb_ir_f64(), span);
-  } else if (is_string_kind(kind) || kind == PB_TYPE_VARIANT) {
+  } else if (pb_type_kind_is_text(kind) || kind == PB_TYPE_VARIANT) {
     // The element keeps its text: the value is borrowed.
     v.kind = PB_VALUE_STRING;
     v.is_variant = kind == PB_TYPE_VARIANT;
@@ -503,7 +499,7 @@ comp_status write_element(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
   }
   // The value is converted before the element's address is computed, so a
   // conversion error leaves nothing half done.
-  if (is_string_kind(kind)) {
+  if (pb_type_kind_is_text(kind)) {
     if (value->kind != PB_VALUE_STRING || value->is_variant) {
       if (!value->is_variant) return pb_report(status, ctx, span, "cannot assign non-string to STRING array element");
       ir_value text{};
@@ -523,7 +519,7 @@ comp_status write_element(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
       stored = cut;
     }
   } else {
-    if (is_float_kind(kind)) {
+    if (pb_type_kind_is_float(kind)) {
       KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &stored));
     } else if (kind == PB_TYPE_CUR) {
       KX_TRY(pb_value_require_cur_ir(status, ctx, value, span, &stored));
@@ -535,8 +531,8 @@ comp_status write_element(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
   }
   // A store outside the array stores nothing; the text made for it is
   // released.
-  KX_TRY(locate(&access, is_string_kind(kind) ? &stored : nullptr));
-  if (!is_string_kind(kind)) {
+  KX_TRY(locate(&access, pb_type_kind_is_text(kind) ? &stored : nullptr));
+  if (!pb_type_kind_is_text(kind)) {
     KX_TRY(ir_builder_emit_store(status, &ctx->builder, &access.address, &stored, &span));
     return pb_array_access_end(status, ctx, &access, nullptr, span, nullptr);
   }

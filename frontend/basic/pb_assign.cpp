@@ -68,7 +68,7 @@ comp_status container_argument(comp_status* status, pb_lower_ctx* ctx, const pb_
 // Field stores write the field's own width.
 comp_status store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, const pb_udt_field* f,
                         const pb_value* value, text_span span) {
-  if (f->type.kind == PB_TYPE_SINGLE || f->type.kind == PB_TYPE_DOUBLE || f->type.kind == PB_TYPE_EXT) {
+  if (pb_type_kind_is_float(f->type.kind)) {
     ir_value v{};
     KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &v));
     if (f->type.kind == PB_TYPE_SINGLE) {
@@ -134,7 +134,7 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
     // would not be read back as one, or could reach past a short field.
     if (field_kind == PB_TYPE_UDT || field_kind == PB_TYPE_GUID || field_kind == PB_TYPE_CUX)
       return pb_report(status, ctx, span, "unsupported assignment target type");
-    bool string_field = field_kind == PB_TYPE_STRING || field_kind == PB_TYPE_WSTRING;
+    bool string_field = pb_type_kind_is_text(field_kind);
     bool string_value = value->kind == PB_VALUE_STRING;
     // A string never lands in a numeric field and a number never in a
     // string field: the field would be read back as the other kind.

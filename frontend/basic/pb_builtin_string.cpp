@@ -487,7 +487,7 @@ comp_status string_join(comp_status* status, pb_builtin_args* call, pb_value* ou
     return pb_builtin_empty_string(status, call, out);
   pb_var* array = pb_find_var(call->ctx, call->arg1->pointer_name);
   pb_type_kind kind = pb_array_element_kind(array);
-  if (!array || array->type.kind != PB_TYPE_ARRAY || (kind != PB_TYPE_STRING && kind != PB_TYPE_WSTRING))
+  if (!array || array->type.kind != PB_TYPE_ARRAY || !pb_type_kind_is_text(kind))
     return pb_report(status, call->ctx, call->span, "JOIN$ requires a STRING array");
   if (pb_array_rank(array) > 1) return pb_report(status, call->ctx, call->span, "JOIN$ requires an array of one dimension");
   ir_value args[3];

@@ -344,8 +344,6 @@ comp_status pb_lower_iterate_loop(comp_status* status, pb_lower_ctx* ctx, const 
 
 namespace {
 
-bool is_float_kind(pb_type_kind kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
-
 void forget(pb_var* var) {
   var->has_const_int = 0;
   var->has_const_float = 0;
@@ -405,8 +403,8 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
     frame.step_int = scaled_step;
   }
   frame.is_float = !cur && (step_is_float || start.kind == PB_VALUE_FLOAT || start.is_float_const ||
-                            is_float_kind(var->type.kind));
-  if (frame.is_float && !is_float_kind(var->type.kind))
+                            pb_type_kind_is_float(var->type.kind));
+  if (frame.is_float && !pb_type_kind_is_float(var->type.kind))
     return pb_diag_fn(status, ctx, span, "FOR float start requires FLOAT/SINGLE/DOUBLE/EXTENDED variable");
   if (!frame.is_float && !pb_type_is_intlike(&var->type))
     return pb_diag_fn(status, ctx, span, "FOR variable must be integer");

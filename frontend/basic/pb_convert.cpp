@@ -721,7 +721,6 @@ comp_status pb_emit_unwind_var_cleanup(comp_status* status, pb_lower_ctx* ctx, t
 }
 
 bool pb_var_owns_releasable(pb_lower_ctx* ctx, const pb_var* var) {
-  auto is_text = [](pb_type_kind kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; };
   switch (var->type.kind) {
     case PB_TYPE_STRING:
     case PB_TYPE_WSTRING:
@@ -731,11 +730,11 @@ bool pb_var_owns_releasable(pb_lower_ctx* ctx, const pb_var* var) {
     case PB_TYPE_UDT: {
       pb_udt* udt = pb_find_struct(ctx->fe, var->type.name);
       for (u64 i = 0; udt && i < udt->fields.count; ++i)
-        if (is_text(vector_get<pb_udt_field>(&udt->fields, i)->type.kind)) return true;
+        if (pb_type_kind_is_text(vector_get<pb_udt_field>(&udt->fields, i)->type.kind)) return true;
       return false;
     }
     case PB_TYPE_ARRAY:
-      return var->is_dynamic_array || (var->type.element && (is_text(var->type.element->kind) ||
+      return var->is_dynamic_array || (var->type.element && (pb_type_kind_is_text(var->type.element->kind) ||
                                                              var->type.element->kind == PB_TYPE_VARIANT));
     default:
       return false;

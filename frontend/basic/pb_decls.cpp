@@ -111,7 +111,7 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
     if (as == PB_NPOS) p.type = suffix;
     else
       KX_TRY(pb_parse_type_text(status, fe, type_text, where, &p.type));
-    if ((p.type.kind == PB_TYPE_STRING || p.type.kind == PB_TYPE_WSTRING) && !explicit_byval) p.by_reference = 1;
+    if (pb_type_kind_is_text(p.type.kind) && !explicit_byval) p.by_reference = 1;
     return vector_push(status, out, &p);
   }, true);
 }
@@ -351,7 +351,7 @@ struct scan {
     // a UNION another field's bits would be freed, or read, as one.
     // STRINGZ and WSTRINGZ buffers are bytes of the record and stay.
     pb_type_kind kind = f->type.kind;
-    if (in_union && (kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING || kind == PB_TYPE_VARIANT))
+    if (in_union && (pb_type_kind_is_text(kind) || kind == PB_TYPE_VARIANT))
       (void)named_diag(index, "a UNION field cannot be a STRING, WSTRING or VARIANT", f->name);  // as above
     return true;
   }

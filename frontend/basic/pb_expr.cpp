@@ -286,25 +286,14 @@ comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
 // Calls
 // ---------------------------------------------------------------------------
 
-bool is_string_kind(pb_type_kind kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
-bool is_float_kind(pb_type_kind kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
-
 // What a variable's 8-byte slot holds, by kind: variables of one class can
 // lend their slot to a BYREF parameter of another kind of the same class.
 // 0: no slot a reference may point at.
 u32 slot_class(pb_type_kind kind) {
   if (pb_type_kind_is_integer(kind) || kind == PB_TYPE_POINTER) return 1;
-  switch (kind) {
-    case PB_TYPE_SINGLE:
-    case PB_TYPE_DOUBLE:
-    case PB_TYPE_EXT:
-      return 2;
-    case PB_TYPE_STRING:
-    case PB_TYPE_WSTRING:
-      return 3;
-    default:
-      return kind | 0x100;  // only the same kind
-  }
+  if (pb_type_kind_is_float(kind)) return 2;
+  if (pb_type_kind_is_text(kind)) return 3;
+  return kind | 0x100;  // only the same kind
 }
 
 // What a call does for one argument once the routine has returned.
@@ -329,7 +318,7 @@ struct after_call {
 
 // A number parameter: a text given to one would reach it as an address.
 bool is_number_kind(pb_type_kind kind) {
-  return pb_type_kind_is_integer(kind) || is_float_kind(kind) || kind == PB_TYPE_CUR || kind == PB_TYPE_CUX;
+  return pb_type_kind_is_integer(kind) || pb_type_kind_is_float(kind) || kind == PB_TYPE_CUR || kind == PB_TYPE_CUX;
 }
 
 bool is_text_value(const pb_value& a) { return pb_value_is_text(&a); }
@@ -453,7 +442,7 @@ comp_status pass_number(comp_status* status, pb_expr_lexer* lx, pb_type_kind kin
   pb_lower_ctx* ctx = lx->ctx;
   ir_value v{};
   ir_type type = pb_ir_i64();
-  if (is_float_kind(kind)) {
+  if (pb_type_kind_is_float(kind)) {
     type = pb_ir_f64();
     KX_TRY(pb_value_require_float_ir(status, ctx, &a, lx->span, &v));
   } else if (kind == PB_TYPE_CUR) {
@@ -489,7 +478,7 @@ bool element_lent_as_copy(const pb_routine* r, const pb_value& a) {
 
 // The parameter kinds a temporary can be lent for and stored back from.
 bool stores_back(pb_type_kind kind) {
-  return (is_number_kind(kind) && kind != PB_TYPE_CUX) || kind == PB_TYPE_POINTER || is_string_kind(kind) ||
+  return (is_number_kind(kind) && kind != PB_TYPE_CUX) || kind == PB_TYPE_POINTER || pb_type_kind_is_text(kind) ||
          kind == PB_TYPE_VARIANT || kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
 }
 
@@ -504,7 +493,7 @@ comp_status lend_temporary(comp_status* status, pb_expr_lexer* lx, const pb_para
   pb_lower_ctx* ctx = lx->ctx;
   pb_type_kind kind = p->type.kind;
   u32 hold = 0;
-  if (is_string_kind(kind)) {
+  if (pb_type_kind_is_text(kind)) {
     ir_value text{};
     KX_TRY(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text));
     ir_value own = text;
@@ -543,7 +532,7 @@ comp_status value_in_temporary(comp_status* status, pb_expr_lexer* lx, const aft
   const ir_value& place = a.place;
   pb_value v{};
   v.has_ir = 1;
-  if (is_string_kind(kind) || kind == PB_TYPE_VARIANT) {
+  if (pb_type_kind_is_text(kind) || kind == PB_TYPE_VARIANT) {
     v.kind = PB_VALUE_STRING;
     v.is_variant = kind == PB_TYPE_VARIANT;
     v.owned = 1;
@@ -555,7 +544,7 @@ comp_status value_in_temporary(comp_status* status, pb_expr_lexer* lx, const aft
     v.kind = PB_VALUE_WSTRING;
     v.ir = place;
     return pb_value_wide_to_text(status, lx->ctx, &v, lx->span, out);
-  } else if (is_float_kind(kind)) {
+  } else if (pb_type_kind_is_float(kind)) {
     v.kind = PB_VALUE_FLOAT;
     v.ir = emit_load(lx, place, pb_ir_f64());
   } else if (kind == PB_TYPE_CUR) {
@@ -588,7 +577,7 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
   }
   if (is_text_value(a) && is_number_kind(kind))
     return report(status, lx, "numeric parameter requires a numeric argument");
-  if (!is_text_value(a) && !a.is_variant && is_string_kind(kind))
+  if (!is_text_value(a) && !a.is_variant && pb_type_kind_is_text(kind))
     return report(status, lx, "STRING parameter requires a text argument");
   bool lends_place = by_ref && place_fits_param(p, a);
   if (by_ref && a.read_from && !a.is_udt_address && stores_back(kind) &&
@@ -601,12 +590,12 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
     *out = emit_gep(lx, a.address, const_i64(0));
     // The routine stores whole texts through the reference: a STRING * n
     // variable is cut back to its length after it.
-    if (is_string_kind(kind) && a.address_length > 0 && is_string_kind(a.address_kind))
+    if (pb_type_kind_is_text(kind) && a.address_length > 0 && pb_type_kind_is_text(a.address_kind))
       after->push_back({after_kind::cut_text, *out, nullptr, {}, a.address_length});
     return comp_status_ok(status);
   }
   if (by_ref && buffer) return pass_buffer(status, lx, p, a, out);
-  if (is_string_kind(kind)) return pass_text(status, lx, r, p, a, out, after);
+  if (pb_type_kind_is_text(kind)) return pass_text(status, lx, r, p, a, out, after);
   if (is_number_kind(kind) || (!is_text_value(a) && !a.is_variant))
     return pass_number(status, lx, kind, by_ref, a, out);
   // A text or VARIANT for a parameter of another kind (a pointer, a BYVAL
@@ -629,7 +618,7 @@ comp_status pass_missing(comp_status* status, pb_expr_lexer* lx, const pb_routin
     return pass_argument(status, lx, r, p, d, out, after);
   }
   pb_type_kind kind = p->type.kind;
-  if (is_string_kind(kind)) {
+  if (pb_type_kind_is_text(kind)) {
     pb_value empty{};
     empty.kind = PB_VALUE_STRING;
     empty.is_string = 1;
@@ -641,7 +630,7 @@ comp_status pass_missing(comp_status* status, pb_expr_lexer* lx, const pb_routin
     return comp_status_ok(status);
   }
   if (kind == PB_TYPE_VARIANT) *out = null_ptr();  // an empty VARIANT
-  else if (is_float_kind(kind)) *out = emit_passed_value(lx, p->by_reference, pb_ir_f64(), const_f64(0.0));
+  else if (pb_type_kind_is_float(kind)) *out = emit_passed_value(lx, p->by_reference, pb_ir_f64(), const_f64(0.0));
   else if (kind == PB_TYPE_UDT) *out = null_ptr();
   else *out = emit_passed_value(lx, p->by_reference, pb_ir_i64(), const_i64(0));
   return comp_status_ok(status);
@@ -817,10 +806,10 @@ pb_value call_result(pb_lower_ctx* ctx, const pb_routine* r, const ir_value& res
   pb_value v{};
   v.has_ir = 1;
   v.ir = result;
-  if (is_float_kind(returns)) {
+  if (pb_type_kind_is_float(returns)) {
     v.kind = PB_VALUE_FLOAT;
     v.is_single = returns == PB_TYPE_SINGLE;
-  } else if (is_string_kind(returns) || returns == PB_TYPE_VARIANT) {
+  } else if (pb_type_kind_is_text(returns) || returns == PB_TYPE_VARIANT) {
     // A FUNCTION of the program hands its result text or VARIANT over to
     // the caller (its own result variable is not released when it returns);
     // a DLL's is not the program's to free.
@@ -835,8 +824,8 @@ pb_value call_result(pb_lower_ctx* ctx, const pb_routine* r, const ir_value& res
 
 ir_type call_result_type(const pb_routine* r) {
   pb_type_kind returns = r && !r->is_sub ? r->return_type.kind : PB_TYPE_INVALID;
-  if (is_string_kind(returns) || returns == PB_TYPE_VARIANT) return pb_ir_ptr();
-  return is_float_kind(returns) ? pb_ir_f64() : pb_ir_i64();
+  if (pb_type_kind_is_text(returns) || returns == PB_TYPE_VARIANT) return pb_ir_ptr();
+  return pb_type_kind_is_float(returns) ? pb_ir_f64() : pb_ir_i64();
 }
 
 // `places` holds the text of each written argument (or is null), where a
@@ -971,7 +960,7 @@ bool argument_holds_text(const pb_routine* callee, u64 index) {
   if (!callee) return true;
   if (index >= callee->params.count) return false;
   const pb_param* p = vector_get<pb_param>(&callee->params, index);
-  return !p->by_reference && (is_string_kind(p->type.kind) || p->type.kind == PB_TYPE_VARIANT) &&
+  return !p->by_reference && (pb_type_kind_is_text(p->type.kind) || p->type.kind == PB_TYPE_VARIANT) &&
          !pb_param_is_array(p);
 }
 

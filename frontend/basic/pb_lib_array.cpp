@@ -40,7 +40,7 @@ bool is_array(const pb_var* var) { return var && var->type.kind == PB_TYPE_ARRAY
 element_form form_of(const pb_var* var) {
   pb_type_kind kind = pb_array_element_kind(var);
   if (kind == PB_TYPE_INVALID || pb_type_kind_is_integer(kind) || kind == PB_TYPE_POINTER) return ELEMENT_INT;
-  if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) return ELEMENT_FLOAT;
+  if (pb_type_kind_is_float(kind)) return ELEMENT_FLOAT;
   if (kind == PB_TYPE_STRING) return ELEMENT_STRING;
   return ELEMENT_NONE;
 }
@@ -194,8 +194,8 @@ constexpr i64 kSortFloat = 1;
 constexpr i64 kSortText = 2;
 
 i64 sort_order_of(pb_type_kind kind) {
-  if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) return kSortFloat;
-  if (kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING) return kSortText;
+  if (pb_type_kind_is_float(kind)) return kSortFloat;
+  if (pb_type_kind_is_text(kind)) return kSortText;
   return kSortInteger;
 }
 

@@ -264,10 +264,10 @@ comp_status store_integer(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
   if (!pb_var_data_address(ctx, var, span, &address)) return comp_status_ok(status);
   ir_value stored = *value;
   pb_type_kind kind = var->type.kind;
-  if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) {
+  if (pb_type_kind_is_float(kind)) {
     ir_type f64 = pb_ir_f64();
     ir_builder_emit_cast(&stored, &ctx->builder, value, &f64, span);
-  } else if (kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING) {
+  } else if (pb_type_kind_is_text(kind)) {
     ir_type ptr = pb_ir_ptr();
     ir_value old{};
     ir_builder_emit_load(&old, &ctx->builder, &address, &ptr, span);
@@ -305,7 +305,7 @@ comp_status read_console_element(comp_status* status, pb_lower_ctx* ctx, const p
     KX_TRY(pb_emit_string_free_value(status, ctx, &old, span));
     return ir_builder_emit_store(status, &ctx->builder, &element.address, &text, span);
   }
-  bool floating = kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT || kind == PB_TYPE_CUR;
+  bool floating = pb_type_kind_is_float(kind) || kind == PB_TYPE_CUR;
   if (!floating && !pb_type_kind_is_integer(kind))
     return pb_diag_fn(status, ctx, span, "INPUT: element must be a number or a string");
   ir_value number = floating ? pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span)
@@ -390,7 +390,7 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
       number.has_ir = 1;
       number.ir = pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span);
       if (number.ir.id != 0) KX_TRY(pb_store_scalar(status, ctx, var, &number, span));
-    } else if (kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT) {
+    } else if (pb_type_kind_is_float(kind)) {
       ir_value number = pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span);
       ir_value address{};
       if (number.id != 0 && pb_var_data_address(ctx, var, span, &address))

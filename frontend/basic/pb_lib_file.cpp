@@ -59,8 +59,6 @@ void close_slot(pb_lower_ctx* ctx, u64 number, const text_span* span) {
   *cell = ir_value{};
 }
 
-bool is_float_kind(pb_type_kind kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
-
 // An item of PRINT # or WRITE # as text: integers in decimal, floating
 // values and CUR amounts as PRINT writes them, strings as they are (quoted
 // for WRITE #).
@@ -143,7 +141,7 @@ void emit_get(pb_lower_ctx* ctx, const ir_value& handle, const ir_value& address
                 span);
   else if (pb_type_is_intlike(&type))
     pb_lib_call(ctx, "bestof_get_int", pb_ir_void(), {handle, address, width}, span);
-  else if (is_float_kind(type.kind))
+  else if (pb_type_kind_is_float(type.kind))
     pb_lib_call(ctx, "bestof_get_float", pb_ir_void(), {handle, address, width}, span);
   else if (type.fixed_length > 0)
     pb_lib_call(ctx, "bestof_get_str_n", pb_ir_void(),
@@ -157,7 +155,7 @@ void emit_get(pb_lower_ctx* ctx, const ir_value& handle, const ir_value& address
 const char* input_routine(const pb_type& type) {
   pb_type_kind kind = type.kind;
   if (pb_type_kind_is_integer(kind)) return "bestof_fread_i64";
-  if (is_float_kind(kind)) return "bestof_fread_f64";
+  if (pb_type_kind_is_float(kind)) return "bestof_fread_f64";
   if (kind == PB_TYPE_STRING) return "bestof_fread_str";
   return nullptr;
 }
@@ -635,7 +633,7 @@ comp_status put_from(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
   } else if (value.kind == PB_VALUE_FLOAT) {
     ir_value number{};
     KX_TRY(pb_value_require_float_ir(status, ctx, &value, span, &number));
-    i64 width = type && is_float_kind(type->kind) ? static_cast<i64>(pb_type_byte_size(type)) : 8;
+    i64 width = type && pb_type_kind_is_float(type->kind) ? static_cast<i64>(pb_type_byte_size(type)) : 8;
     pb_lib_call(ctx, "bestof_put_float", pb_ir_void(), {handle, number, pb_lib_i64_const(width)}, span);
   } else {
     return pb_diag_fn(status, ctx, span, "PUT #: value must be a number or a string");

@@ -71,9 +71,6 @@ bool pb_var_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* span, 
 
 namespace {
 
-bool is_string_like(pb_type_kind kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
-bool is_float_kind(pb_type_kind kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
-
 }  // namespace
 
 comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_frontend* fe, pb_routine* routine) {
@@ -154,9 +151,9 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     // Records, texts, containers and every BYREF parameter arrive as
     // addresses; a BYVAL floating parameter as an f64, as the platform
     // passes doubles (so DLL callers can pass them); the rest as an i64.
-    bool by_pointer = is_string_like(kind) || kind == PB_TYPE_UDT || kind == PB_TYPE_CONTAINER ||
+    bool by_pointer = pb_type_kind_is_text(kind) || kind == PB_TYPE_UDT || kind == PB_TYPE_CONTAINER ||
                       kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ || param->by_reference;
-    ir_type arg_type = by_pointer ? pb_ir_ptr() : is_float_kind(kind) ? pb_ir_f64() : pb_ir_i64();
+    ir_type arg_type = by_pointer ? pb_ir_ptr() : pb_type_kind_is_float(kind) ? pb_ir_f64() : pb_ir_i64();
     pb_type var_type = kind == PB_TYPE_CONTAINER ? param->type : pb_type_from_kind(kind);
     if (kind == PB_TYPE_UDT) var_type.name = param->type.name;
     KX_TRY(ir_function_add_parameter(status, ctx->function, &param->name, &arg_type));
@@ -184,7 +181,7 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
       string_view copy = sv(kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n");
       ir_value ignored{};
       ir_builder_emit_call(&ignored, b, &copy, &ptr, args, 3, &routine->span);
-    } else if (routine->exported && is_string_like(kind) && !param->by_reference && var->storage_made) {
+    } else if (routine->exported && pb_type_kind_is_text(kind) && !param->by_reference && var->storage_made) {
       // An exported routine's BYVAL text is its own copy: a caller in
       // another program keeps its text (the routine may store into the
       // parameter, which frees what it held), and the routine releases the
@@ -289,7 +286,7 @@ comp_status variant_result(comp_status* status, pb_lower_ctx* ctx, const pb_valu
 }  // namespace
 
 ir_type pb_routine_result_type(const pb_routine* routine) {
-  if (!routine->is_sub && is_float_kind(routine->return_type.kind)) return pb_ir_f64();
+  if (!routine->is_sub && pb_type_kind_is_float(routine->return_type.kind)) return pb_ir_f64();
   return pb_ir_i64();
 }
 
@@ -318,9 +315,9 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
   }
   ir_value raw{};
   ir_value used = value->ir;  // what a RETURN value made for it gives up
-  if (is_float_kind(kind)) {
+  if (pb_type_kind_is_float(kind)) {
     KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &raw));
-  } else if (is_string_like(kind)) {
+  } else if (pb_type_kind_is_text(kind)) {
     KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &raw));
     // The caller takes the text over: a RETURN of a literal or of a
     // variable (whose text the routine's end frees) hands over a copy.
@@ -335,7 +332,7 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
   // A VARIANT made for the RETURN is done with once converted or copied.
   if (value != &slot_value && !pb_value_owns_text(value))
     KX_TRY(pb_release_used_text(status, ctx, value, &used, span ? *span : text_span{}));
-  if (raw.type.kind == IR_TYPE_I64 || is_float_kind(kind)) {
+  if (raw.type.kind == IR_TYPE_I64 || pb_type_kind_is_float(kind)) {
     *out = raw;
   } else {
     ir_builder_emit_cast(out, b, &raw, &i64, span);

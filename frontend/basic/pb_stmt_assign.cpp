@@ -9,14 +9,12 @@ namespace korvex {
 
 namespace {
 
-bool is_float_kind(pb_type_kind kind) { return kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT; }
-
 // Stores an i64 result into a variable by the variable's own type: float
 // variables get the value converted, others the i64 as it is. Through the
 // caller's address for a BYREF variable, into the named global for a GLOBAL.
 comp_status store_i64_into(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* value,
                            const text_span* span) {
-  if (!pb_var_holds_integer(var) && !is_float_kind(var->type.kind)) {
+  if (!pb_var_holds_integer(var) && !pb_type_kind_is_float(var->type.kind)) {
     // A VARIANT or other typed slot is written by the variable's own store
     // rules, never overwritten with a bare integer.
     pb_value v{};
@@ -26,7 +24,7 @@ comp_status store_i64_into(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
     return pb_store_scalar(status, ctx, var, &v, span);
   }
   ir_value stored = pb_emit_wrap_to_kind(ctx, var->type.kind, *value, *span);
-  if (is_float_kind(var->type.kind)) {
+  if (pb_type_kind_is_float(var->type.kind)) {
     ir_type f64 = pb_ir_f64();
     ir_builder_emit_cast(&stored, &ctx->builder, value, &f64, span);
   }
@@ -275,7 +273,7 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
   pb_value current = pb_var_value(ctx, var, span);
   pb_value amount_value = pb_value_int_const(1);
   if (has_amount) KX_TRY(pb_eval_expr(status, ctx, &amount_text, span, &amount_value));
-  if (is_float_kind(var->type.kind)) {
+  if (pb_type_kind_is_float(var->type.kind)) {
     // Floating variables count in f64: INCR of 1.5 gives 2.5.
     ir_value now{}, amount{}, result{};
     KX_TRY(pb_value_require_float_ir(status, ctx, &current, span, &now));
@@ -303,8 +301,7 @@ bool is_text_kind(pb_type_kind kind) {
   return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING || kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
 }
 bool is_number_kind(pb_type_kind kind) {
-  return is_float_kind(kind) || (kind >= PB_TYPE_BYTE && kind <= PB_TYPE_QUAD) || kind == PB_TYPE_BOOL ||
-         kind == PB_TYPE_CUR;
+  return pb_type_kind_is_float(kind) || pb_type_kind_is_integer(kind) || kind == PB_TYPE_CUR;
 }
 
 // The IR type of a variable whose whole value is its 8-byte slot; void for
@@ -331,7 +328,7 @@ u64 block_bytes(pb_lower_ctx* ctx, const pb_var* var) {
     case PB_TYPE_WSTRINGZ:
       return var->type.fixed_length > 0 ? pb_type_byte_size(&var->type) : 0;
     case PB_TYPE_GUID:
-      return 16;
+      return pb_type_byte_size(&var->type);
     case PB_TYPE_UDT: {
       pb_udt* udt = pb_find_struct(ctx->fe, var->type.name);
       return udt ? udt->size : 0;
@@ -454,8 +451,8 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
   // own IR type (two strings exchange their pointers; nothing is copied).
   bool same_slot = slot_type.kind != IR_TYPE_VOID && slot_ir_type(kb).kind == slot_type.kind &&
                    (ka == kb || (is_number_kind(ka) && is_number_kind(kb) && ka != PB_TYPE_CUR && kb != PB_TYPE_CUR &&
-                                 is_float_kind(ka) == is_float_kind(kb)) ||
-                    ((ka == PB_TYPE_STRING || ka == PB_TYPE_WSTRING) && (kb == PB_TYPE_STRING || kb == PB_TYPE_WSTRING)));
+                                 pb_type_kind_is_float(ka) == pb_type_kind_is_float(kb)) ||
+                    (pb_type_kind_is_text(ka) && pb_type_kind_is_text(kb)));
   if (same_slot) {
     ir_value va{}, vb{};
     ir_builder_emit_load(&va, b, &at_a, &slot_type, span);
@@ -605,7 +602,7 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   string_view count_text = pb_trim(string_view{remainder.data + c2 + 1, remainder.length - c2 - 1});
   pb_var* var = pb_find_var_as_written(ctx, name);
   // Only a string variable has a text to replace a part of.
-  bool is_text = var && (var->type.kind == PB_TYPE_STRING || var->type.kind == PB_TYPE_WSTRING);
+  bool is_text = var && pb_type_kind_is_text(var->type.kind);
   if (!var || !var->storage_made || !is_text)
     return mid_form_error(status, ctx, span, "MID$ assignment: target variable not found");
   KX_TRY(pb_ensure_open_block(status, ctx));

@@ -139,8 +139,6 @@ void set_known_text(pb_var* var, const pb_value* value) {
   var->text = value->is_string ? value->text : string_view{"", 0};
 }
 
-bool is_string_kind(pb_type_kind kind) { return kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING; }
-
 // Frees the untruncated string after cutting it to a fixed length.
 ir_value apply_fixed_length(emitter& e, const ir_value& text, i64 length) {
   if (length <= 0) return text;
@@ -161,13 +159,13 @@ void pb_copy_record(pb_lower_ctx* ctx, const pb_udt* udt, const ir_value& destin
   // onto itself reads no freed text.
   for (u64 i = 0; i < udt->fields.count && texts < 64; ++i) {
     const pb_udt_field* f = vector_get<pb_udt_field>(&udt->fields, i);
-    if (f && is_string_kind(f->type.kind)) old_texts[texts++] = e.load(e.gep(destination, f->offset), pb_ir_ptr());
+    if (f && pb_type_kind_is_text(f->type.kind)) old_texts[texts++] = e.load(e.gep(destination, f->offset), pb_ir_ptr());
   }
   ir_value args[3] = {destination, source, emitter::i64c(static_cast<i64>(udt->size))};
   e.call("memcpy", pb_ir_ptr(), args, 3);
   for (u64 i = 0; i < udt->fields.count; ++i) {
     const pb_udt_field* f = vector_get<pb_udt_field>(&udt->fields, i);
-    if (!f || !is_string_kind(f->type.kind)) continue;
+    if (!f || !pb_type_kind_is_text(f->type.kind)) continue;
     // Each record owns its texts: the copied pointer is replaced by a copy.
     ir_value field = e.gep(destination, f->offset);
     ir_value text = e.load(field, pb_ir_ptr());
@@ -191,8 +189,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
   bool stored = target->has_storage;
   // A text is no number: storing one into a numeric variable would keep
   // only whether it is empty.
-  bool numeric_target = pb_type_is_intlike(&type) || type.kind == PB_TYPE_SINGLE || type.kind == PB_TYPE_DOUBLE ||
-                        type.kind == PB_TYPE_EXT;
+  bool numeric_target = pb_type_is_intlike(&type) || pb_type_kind_is_float(type.kind);
   if (numeric_target && (value->kind == PB_VALUE_STRING || value->kind == PB_VALUE_WSTRING) && !value->is_variant)
     return pb_report(status, ctx, where, "cannot assign a string to a numeric variable");
 
@@ -331,7 +328,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       KX_TRY(pb_value_require_ptr_ir(status, ctx, value, where, &source));
       if (stored) {
         ir_value destination = target->by_reference ? e.load(target->storage, pb_ir_ptr()) : target->storage;
-        ir_value args[3] = {destination, source, emitter::i64c(16)};
+        ir_value args[3] = {destination, source, emitter::i64c(static_cast<i64>(pb_type_byte_size(&type)))};
         e.call("memcpy", pb_ir_ptr(), args, 3);
       }
       return comp_status_ok(status);

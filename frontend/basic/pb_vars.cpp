@@ -85,10 +85,9 @@ bool make_cleared_block(pb_lower_ctx* ctx, pb_var* var, u64 bytes, const text_sp
 u64 local_storage_bytes(pb_frontend* fe, const pb_type* type) {
   switch (type->kind) {
     case PB_TYPE_GUID:
-      return 16;
     case PB_TYPE_STRINGZ:
     case PB_TYPE_WSTRINGZ:
-      return type->fixed_length > 0 || type->kind == PB_TYPE_WSTRINGZ ? pb_type_byte_size(type) : 8;
+      return pb_type_byte_size(type);
     case PB_TYPE_UDT: {
       pb_udt* udt = pb_find_struct(fe, type->name);
       return (udt && udt->size > 8) ? udt->size : 8;
@@ -224,7 +223,7 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
         if (!make_zeroed_storage(ctx, var, pb_ir_ptr(), &where)) return nullptr;
         break;
       case PB_TYPE_GUID:
-        if (!make_cleared_block(ctx, var, 16, &where)) return nullptr;
+        if (!make_cleared_block(ctx, var, pb_type_byte_size(type), &where)) return nullptr;
         break;
       case PB_TYPE_STRINGZ:
       case PB_TYPE_WSTRINGZ:
@@ -515,7 +514,7 @@ namespace {
 bool initial_image_bits(const pb_type& type, const pb_value& value, u64* bits) {
   pb_type_kind kind = type.kind;
   bool integer = pb_type_kind_is_integer(kind);
-  bool real = kind == PB_TYPE_SINGLE || kind == PB_TYPE_DOUBLE || kind == PB_TYPE_EXT;
+  bool real = pb_type_kind_is_float(kind);
   bool int_const = value.kind == PB_VALUE_INT && value.is_int && !value.is_variant;
   bool float_const = value.kind == PB_VALUE_FLOAT && value.is_float;
   i64 scaled = 0;
