@@ -182,8 +182,8 @@ comp_status finish_redim(comp_status* status, pb_lower_ctx* ctx, pb_var* var, co
 
 bool pb_array_element_supported(pb_type_kind kind) {
   pb_type element = pb_type_from_kind(kind);
-  return kind == PB_TYPE_INVALID || pb_type_is_intlike(&element) || pb_type_kind_is_float(kind) || pb_type_kind_is_text(kind) ||
-         kind == PB_TYPE_POINTER || kind == PB_TYPE_VARIANT;
+  return kind == PB_TYPE_INVALID || pb_type_is_intlike(&element) || pb_type_kind_is_float(kind) ||
+         pb_type_kind_is_text(kind) || kind == PB_TYPE_POINTER || kind == PB_TYPE_VARIANT;
 }
 
 pb_type_kind pb_array_element_kind(const pb_var* var) {

@@ -159,7 +159,8 @@ void pb_copy_record(pb_lower_ctx* ctx, const pb_udt* udt, const ir_value& destin
   // onto itself reads no freed text.
   for (u64 i = 0; i < udt->fields.count && texts < 64; ++i) {
     const pb_udt_field* f = vector_get<pb_udt_field>(&udt->fields, i);
-    if (f && pb_type_kind_is_text(f->type.kind)) old_texts[texts++] = e.load(e.gep(destination, f->offset), pb_ir_ptr());
+    if (f && pb_type_kind_is_text(f->type.kind))
+      old_texts[texts++] = e.load(e.gep(destination, f->offset), pb_ir_ptr());
   }
   ir_value args[3] = {destination, source, emitter::i64c(static_cast<i64>(udt->size))};
   e.call("memcpy", pb_ir_ptr(), args, 3);
