@@ -7,18 +7,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "codegen/x64/emitter.h"
 #include "codegen/x64/x64_asm.h"
+#include "codegen/x64/x64_backend.h"
 #include "driver/pipeline_dump.h"
 #include "support/internal_error.h"
 #include "ir/ir_verifier.h"
-#include "codegen/x64/isel.h"
-#include "codegen/x64/machine_verify.h"
-#include "codegen/x64/x64_frame.h"
-#include "codegen/x64/x64_peephole.h"
-#include "codegen/x64/x64_scheduler.h"
-#include "codegen/x64/x64_unwind.h"
-#include "codegen/x64/x64_regalloc.h"
 #include "runtime_library/basic/text_rules.h"
 
 namespace korvex {
@@ -192,69 +185,18 @@ comp_status pipeline_add_import_symbols(comp_status* status, const ast_translati
   return comp_status_ok(status);
 }
 
-namespace {
-
-// The mode the scheduler is started in; it keeps the value but reads nothing
-// from it, so every mode schedules alike.
-constexpr u32 kSchedulerMode = 2;
-
-// Register allocation, the scheduler and frame layout of one function. The
-// allocator is shared by the functions of a compile: it keeps its buffers.
-comp_status lower_function(comp_status* status, arena* a, x64_regalloc* ra, x64_scheduler* scheduler,
-                           machine_function* f) {
-  comp_status s = x64_regalloc_run(status, ra, f);
-  if (comp_status_is_ok(&s)) s = x64_scheduler_run(status, scheduler, f);
-  if (!comp_status_is_ok(&s)) return s;
-  x64_frame frame;
-  s = x64_frame_init(status, &frame, a);
-  if (comp_status_is_ok(&s)) s = x64_frame_compute(status, &frame, f);
-  if (comp_status_is_ok(&s)) s = x64_frame_lower_prolog_epilog(status, &frame, f);
-  x64_frame_dispose(&frame);
-  return s;
-}
-
-// Unwind records are built (which checks every prolog can be described) and
-// released: the object carries no unwind data.
-comp_status check_unwind(comp_status* status, x64_unwind_builder* unwind, const machine_function* f) {
-  unwind_info info{};
-  comp_status s = x64_unwind_build_function(status, unwind, f, &info);
-  vector_dispose(&info.codes);
-  return s;
-}
-
-}  // namespace
-
 comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_info* target, ir_module* module,
                                     machine_module* machine, u8 no_opt, u8 verify, u8 align_loops) {
   KX_TRY(machine_module_init(status, machine, a, target));
-  x64_isel isel;
-  comp_status s = x64_isel_init(status, &isel, a, target);
-  if (comp_status_is_ok(&s)) s = x64_isel_run(status, &isel, module, machine);
-  x64_isel_dispose(&isel);
-  if (!comp_status_is_ok(&s)) return s;
-
-  x64_scheduler scheduler;
-  KX_TRY(x64_scheduler_init(status, &scheduler, a, kSchedulerMode));
-  x64_regalloc ra;
-  s = x64_regalloc_init(status, &ra, a);
-  for (u64 i = 0; i < machine->functions.count && comp_status_is_ok(&s); ++i)
-    s = lower_function(status, a, &ra, &scheduler, *vector_get<machine_function*>(&machine->functions, i));
-  x64_regalloc_dispose(&ra);
-  for (u64 i = 0; !no_opt && i < machine->functions.count && comp_status_is_ok(&s); ++i)
-    s = x64_peephole_optimize_function(status, *vector_get<machine_function*>(&machine->functions, i));
-  for (u64 i = 0; align_loops && i < machine->functions.count; ++i)
-    (*vector_get<machine_function*>(&machine->functions, i))->flags |= MACHINE_FUNCTION_ALIGN_LOOPS;
-  if (comp_status_is_ok(&s)) {
-    x64_unwind_builder unwind;
-    s = x64_unwind_builder_init(status, &unwind, a);
-    for (u64 i = 0; i < machine->functions.count && comp_status_is_ok(&s); ++i)
-      s = check_unwind(status, &unwind, *vector_get<machine_function*>(&machine->functions, i));
-    x64_unwind_builder_dispose(&unwind);
-  }
-  x64_scheduler_dispose(&scheduler);
-  if (!comp_status_is_ok(&s)) return s;
-  if (verify) return machine_verify_module(status, machine);
-  return comp_status_ok(status);
+  x64_backend_options options;
+  options.no_opt = no_opt;
+  options.align_loops = align_loops;
+  options.verify = verify;
+  x64_backend backend;
+  KX_TRY(x64_backend_init(status, &backend, a, target, &options));
+  comp_status s = x64_backend_compile_module(status, &backend, module, machine);
+  x64_backend_dispose(&backend);
+  return s;
 }
 
 static u16 fixup_relocation_type(emitter_fixup_kind kind) {
@@ -269,41 +211,26 @@ static u16 fixup_relocation_type(emitter_fixup_kind kind) {
 
 namespace {
 
-struct function_record {
-  string_view name;
-  u32 code_offset;
-  u8 is_local;
-};
-
-// Releases the emitter on every path; the object too unless built.
-struct build_guard {
-  x64_emitter* emitter;
-  coff_object* object;
+// Releases the object on every path out unless it was built.
+struct object_guard {
+  coff_object* object = nullptr;
   bool done = false;
-  ~build_guard() {
-    x64_emitter_dispose(emitter);
+  ~object_guard() {
     if (!done && object) coff_object_dispose(object);
   }
 };
 
 }  // namespace
 
-// Encodes one function behind those emitted before and records its symbol.
-static comp_status emit_function(comp_status* status, x64_emitter* emitter, std::vector<function_record>* functions,
-                                 const machine_function* f) {
-  functions->push_back(function_record{f->name, static_cast<u32>(emitter->code.size), f->is_local});
-  return x64_emitter_emit_function(status, emitter, f);
-}
-
 // The object from the emitted code: ".text", the globals' sections, the
 // symbols and the relocations.
-static comp_status finish_object(comp_status* status, arena* a, build_guard* guard,
-                                 const std::vector<function_record>& functions, ir_module* module,
+static comp_status finish_object(comp_status* status, arena* a, x64_backend* backend, ir_module* module,
                                  const ast_translation_unit* unit, coff_object* out) {
-  x64_emitter& emitter = *guard->emitter;
-  KX_TRY(x64_emitter_finalize_section(status, &emitter));
+  KX_TRY(x64_backend_finish_code(status, backend));
+  x64_emitter& emitter = backend->emitter;
+  const std::vector<x64_encoded_function>& functions = backend->encoded;
   KX_TRY(coff_object_init(status, out, a, COFF_MACHINE_AMD64));
-  guard->object = out;
+  object_guard guard{out};
   coff_section* text = coff_object_add_section(out, ".text", COFF_SECTION_TEXT);
   if (!text) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
   // Loop headers are aligned within the code: the section must keep it.
@@ -371,7 +298,7 @@ static comp_status finish_object(comp_status* status, arena* a, build_guard* gua
     KX_TRY(pipeline_emit_global_initializer_relocations(status, out, static_cast<u64>(index), global,
                                                         static_cast<u32>(offset), &names));
   }
-  for (const function_record& f : functions) {
+  for (const x64_encoded_function& f : functions) {
     KX_TRY(pipeline_add_defined_symbol_ex(status, out, f.name, f.code_offset, 1, f.is_local, nullptr, &names));
   }
   if (emitter.tables.size) {
@@ -413,21 +340,19 @@ static comp_status finish_object(comp_status* status, arena* a, build_guard* gua
     coff_relocation relocation{static_cast<u32>(fixup->offset), static_cast<u32>(index), type};
     KX_TRY(coff_object_add_relocation(status, out, 0, &relocation));
   }
-  guard->done = true;
+  guard.done = true;
   return comp_status_ok(status);
 }
 
 comp_status pipeline_build_object(comp_status* status, arena* a, machine_module* machine, ir_module* module,
                                   const ast_translation_unit* unit, coff_object* out) {
   if (!machine || !module || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_build_object");
-  x64_emitter emitter;
-  KX_TRY(x64_emitter_init(status, &emitter, a));
-  build_guard guard{&emitter, nullptr};
-  std::vector<function_record> functions;
-  for (u64 i = 0; i < machine->functions.count; ++i) {
-    KX_TRY(emit_function(status, &emitter, &functions, *vector_get<machine_function*>(&machine->functions, i)));
-  }
-  return finish_object(status, a, &guard, functions, module, unit, out);
+  x64_backend backend;
+  KX_TRY(x64_backend_init(status, &backend, a, &machine->target, nullptr));
+  comp_status s = x64_backend_encode_module(status, &backend, machine);
+  if (comp_status_is_ok(&s)) s = finish_object(status, a, &backend, module, unit, out);
+  x64_backend_dispose(&backend);
+  return s;
 }
 
 namespace {
@@ -447,9 +372,10 @@ comp_status watch_ir(comp_status* status, pipeline_stream_watch* watch, const ir
   return comp_status_ok(status);
 }
 
-// The finished machine function: verified, counted and written out.
-comp_status watch_machine(comp_status* status, pipeline_stream_watch* watch, const machine_function* f) {
-  if (watch->verify_mir) KX_TRY(machine_verify_function(status, f));
+// The finished machine function (verified by the back end when asked):
+// counted and written out.
+void watch_machine(void* context, const machine_function* f) {
+  auto* watch = static_cast<pipeline_stream_watch*>(context);
   pipeline_machine_counts& counts = watch->machine;
   ++counts.functions;
   counts.frame_objects += f->stack_slots.count;
@@ -458,7 +384,6 @@ comp_status watch_machine(comp_status* status, pipeline_stream_watch* watch, con
     counts.instructions += machine_function_block(f, b)->instructions.count;
   if (watch->listing) x64_asm_print_function(watch->listing, f);
   if (watch->machine_text) pipeline_dump_machine_function(watch->machine_text, f);
-  return comp_status_ok(status);
 }
 
 }  // namespace
@@ -466,25 +391,16 @@ comp_status watch_machine(comp_status* status, pipeline_stream_watch* watch, con
 struct pipeline_function_stream {
   arena* a = nullptr;
   pass_manager* passes = nullptr;
-  u8 no_opt = 0;
-  u8 align_loops = 0;
   machine_module machine{};
-  x64_isel isel{};
-  x64_regalloc regalloc{};
-  x64_scheduler scheduler{};
-  x64_unwind_builder unwind{};
-  x64_emitter emitter{};
-  std::vector<function_record> functions;
+  x64_backend backend{};
   pipeline_stream_watch* watch = nullptr;
   comp_status failure{};  // the first failure; no function is compiled after it
   bool failed = false;
   // The functions handed over and not compiled yet, and their IR
-  // instructions; then, while they are compiled, each one's status and
-  // machine function.
+  // instructions; then, while they are compiled, each one's status.
   std::vector<ir_function*> queue;
   u64 queued_instructions = 0;
   std::vector<comp_status> batch_results;
-  std::vector<machine_function*> batch_machine;
 };
 
 pipeline_function_stream* pipeline_function_stream_create(comp_status* status, arena* a, const target_info* target,
@@ -497,19 +413,21 @@ pipeline_function_stream* pipeline_function_stream_create(comp_status* status, a
   }
   stream->a = a;
   stream->passes = passes;
-  stream->no_opt = no_opt;
-  stream->align_loops = align_loops;
   stream->watch = watch;
-  // What lives for one function only (machine IR lists, allocator and frame
-  // records, unwind codes) is kept on the heap and freed with it; in the
-  // compile's arena it would pile up for the whole file. Selection keeps the
-  // arena for the labels of split edges, which the emitter reads later.
+  x64_backend_options options;
+  options.no_opt = no_opt;
+  options.align_loops = align_loops;
+  options.verify = watch && watch->verify_mir;
+  options.encode = !(watch && watch->no_object);
+  options.release_ir = 1;
+  if (watch) {
+    options.finished = watch_machine;
+    options.finished_context = watch;
+  }
+  // The machine IR lists live for one function only: on the heap, freed
+  // with it; in the compile's arena they would pile up for the whole file.
   comp_status s = machine_module_init(status, &stream->machine, nullptr, target);
-  if (comp_status_is_ok(&s)) s = x64_isel_init(status, &stream->isel, a, target);
-  if (comp_status_is_ok(&s)) s = x64_regalloc_init(status, &stream->regalloc, nullptr);
-  if (comp_status_is_ok(&s)) s = x64_scheduler_init(status, &stream->scheduler, nullptr, kSchedulerMode);
-  if (comp_status_is_ok(&s)) s = x64_unwind_builder_init(status, &stream->unwind, nullptr);
-  if (comp_status_is_ok(&s)) s = x64_emitter_init(status, &stream->emitter, a);
+  if (comp_status_is_ok(&s)) s = x64_backend_init(status, &stream->backend, a, target, &options);
   if (!comp_status_is_ok(&s)) {
     pipeline_function_stream_destroy(stream);
     return nullptr;
@@ -519,13 +437,12 @@ pipeline_function_stream* pipeline_function_stream_create(comp_status* status, a
 
 namespace {
 
-// Functions are compiled in batches, each step taken over every function of
-// the batch before the next step: the code of a step stays in the
-// processor's cache while it runs over several small functions, instead of
-// every step's code being fetched again for each function, and the front
-// end's own code stays there while it reads the batch. A batch is compiled
-// once it holds this many functions or IR instructions; a function that
-// would take it past the instructions goes into the next one.
+// A batch is compiled once it holds this many functions or IR instructions;
+// a function that would take it past the instructions goes into the next
+// one. Small batches keep memory at the size of the largest batch, not the
+// whole file; several functions to a batch let the back end take each of
+// its phases over all of them, and the front end's own code stays in the
+// processor's cache while it reads the batch.
 constexpr u64 kBatchFunctions = 32;
 constexpr u64 kBatchInstructions = 1024;
 
@@ -546,61 +463,26 @@ comp_status prepare_ir(comp_status* status, pipeline_function_stream* stream, ir
   return comp_status_ok(status);
 }
 
-// Selection of one function into a new machine function (stored in *out
-// even when selection fails). Nothing after selection reads the IR: names
-// in the machine IR point at the module's own storage, not at the body.
-comp_status select_machine_function(comp_status* status, pipeline_function_stream* stream, ir_function* function,
-                                    machine_function** out) {
-  machine_function* f = machine_create_function(&stream->machine, &function->name);
-  *out = f;
-  if (!f) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_isel_run");
-  f->is_local = function->is_internal == 1;
-  if (stream->align_loops) f->flags |= MACHINE_FUNCTION_ALIGN_LOOPS;
-  comp_status s = x64_isel_select_function(status, &stream->isel, function, f);
-  ir_function_release_body(function);
-  return s;
-}
-
-// What follows selection: allocation and frame, the peephole passes, the
-// unwind check, the watch and the encoding.
-comp_status finish_machine_step(comp_status* status, pipeline_function_stream* stream, u32 step, machine_function* f) {
-  switch (step) {
-    case 0: return lower_function(status, nullptr, &stream->regalloc, &stream->scheduler, f);
-    case 1: return stream->no_opt ? comp_status_ok(status) : x64_peephole_optimize_function(status, f);
-    case 2: return check_unwind(status, &stream->unwind, f);
-    default:
-      if (stream->watch) KX_TRY(watch_machine(status, stream->watch, f));
-      if (stream->watch && stream->watch->no_object) return comp_status_ok(status);
-      return emit_function(status, &stream->emitter, &stream->functions, f);
-  }
-}
-constexpr u32 kMachineSteps = 4;
-
 }  // namespace
 
-// Compiles the functions handed over, step by step over the batch. A
-// function whose step fails takes no further step; the failure kept is that
-// of the first function, in the order they came, that failed, where compiling
-// them one at a time would have stopped. Nothing the later ones did is seen
-// then: a failed compile writes none of its outputs.
+// Compiles the functions handed over: the IR steps of each, then the back
+// end over the batch. A function whose step fails takes no further step; the
+// failure kept is that of the first function, in the order they came, that
+// failed, where compiling them one at a time would have stopped. Nothing the
+// later ones did is seen then: a failed compile writes none of its outputs.
 static void compile_batch(pipeline_function_stream* stream) {
   std::vector<ir_function*>& queue = stream->queue;
   const u64 n = queue.size();
   if (n == 0) return;
   std::vector<comp_status>& results = stream->batch_results;
-  std::vector<machine_function*>& machine = stream->batch_machine;
   results.assign(n, comp_status{});
-  machine.assign(n, nullptr);
   comp_status status;
   for (u64 i = 0; i < n; ++i) results[i] = prepare_ir(&status, stream, queue[i]);
-  for (u64 i = 0; i < n; ++i)
-    if (comp_status_is_ok(&results[i])) results[i] = select_machine_function(&status, stream, queue[i], &machine[i]);
-  for (u32 step = 0; step < kMachineSteps; ++step)
-    for (u64 i = 0; i < n; ++i)
-      if (comp_status_is_ok(&results[i])) results[i] = finish_machine_step(&status, stream, step, machine[i]);
+  const u64 machine_before = stream->machine.functions.count;
+  // The failure is read from the results, with the IR steps' own.
+  (void)x64_backend_compile_functions(&status, &stream->backend, &stream->machine, queue.data(), n, results.data());
   // The batch's machine functions are the module's last ones.
-  for (u64 i = n; i-- > 0;)
-    if (machine[i]) machine_module_release_last_function(&stream->machine);
+  while (stream->machine.functions.count > machine_before) machine_module_release_last_function(&stream->machine);
   for (u64 i = 0; i < n; ++i) {
     ir_function_release_body(queue[i]);
     if (!comp_status_is_ok(&results[i]) && !stream->failed) {
@@ -648,22 +530,15 @@ comp_status pipeline_function_stream_finish(comp_status* status, pipeline_functi
                                             const ast_translation_unit* unit, coff_object* out) {
   if (!out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_build_object");
   KX_TRY(pipeline_function_stream_drain(status, stream, module));
-  comp_status s;
-  {
-    build_guard guard{&stream->emitter, nullptr};
-    s = finish_object(status, stream->a, &guard, stream->functions, module, unit, out);
-  }
-  stream->emitter = x64_emitter{};  // released by the guard
+  comp_status s = finish_object(status, stream->a, &stream->backend, module, unit, out);
+  // The code now belongs to the object: the back end's records go at once.
+  x64_backend_dispose(&stream->backend);
   return s;
 }
 
 void pipeline_function_stream_destroy(pipeline_function_stream* stream) {
   if (!stream) return;
-  x64_isel_dispose(&stream->isel);
-  x64_regalloc_dispose(&stream->regalloc);
-  x64_scheduler_dispose(&stream->scheduler);
-  x64_unwind_builder_dispose(&stream->unwind);
-  x64_emitter_dispose(&stream->emitter);
+  x64_backend_dispose(&stream->backend);
   machine_module_dispose(&stream->machine);
   delete stream;
 }

@@ -14,10 +14,10 @@
 
 namespace korvex {
 
-// The code generator over a whole IR module into `machine`: selection, then
-// per function register allocation and frame layout, then (unless no_opt)
-// the peephole passes, then machine-IR verification when asked.
-// align_loops: loop headers start on 16-byte boundaries (-O2 and above).
+// The back end over a whole IR module into `machine` (started here), its
+// functions left unencoded: no_opt skips the peephole passes, verify checks
+// each finished function, align_loops starts loop headers on 16-byte
+// boundaries (-O2 and above).
 comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_info* target, ir_module* module,
                                     machine_module* machine, u8 no_opt, u8 verify, u8 align_loops = 0);
 
@@ -42,11 +42,11 @@ struct pipeline_stream_watch {
   std::unordered_set<const ir_function*> compiled;  // the module's other functions are declarations
 };
 
-// Optimizer, code generator and encoding a few functions at a time. The
+// Optimizer, back end and encoding a few functions at a time. The
 // functions added are taken in batches of a few small ones (or one large
 // one), in the order they come: each runs the passes of `passes` (none when
-// null), is selected, allocated, laid out, optimised unless no_opt and
-// encoded; then its machine IR and the body of its IR are released, so
+// null), then the back end's phases (the peephole passes unless no_opt)
+// and encoding; then its machine IR and the body of its IR are released, so
 // memory follows the largest batch, not the whole file. Adding a function
 // may compile the batch before it; flushing compiles what was added. With a
 // watch, each function is verified, counted and written out as asked before

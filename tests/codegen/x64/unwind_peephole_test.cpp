@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "codegen/x64/emitter.h"
-#include "codegen/x64/machine_verify.h"
+#include "codegen/x64/x64_backend.h"
 #include "codegen/x64/x64_frame.h"
 #include "codegen/x64/x64_peephole.h"
 #include "codegen/x64/x64_regalloc.h"
@@ -31,6 +31,18 @@ std::vector<unwind_code> codes_of(machine_function* f, unwind_info* info) {
   for (u64 i = 0; i < info->codes.count; ++i) codes.push_back(*vector_get<unwind_code>(&info->codes, i));
   vector_dispose(&info->codes);
   return codes;
+}
+
+// Every phase after selection, as a compile runs them, then verification.
+comp_status compile_selected(machine_function* f) {
+  x64_backend_options options;
+  options.verify = 1;
+  x64_backend backend;
+  comp_status s;
+  EXPECT_OK(x64_backend_init(&s, &backend, nullptr, nullptr, &options));
+  s = x64_backend_compile_selected(&s, &backend, f);
+  x64_backend_dispose(&backend);
+  return s;
 }
 
 void expect_codes(const std::vector<unwind_code>& got, const std::vector<unwind_code>& want) {
@@ -422,22 +434,8 @@ TEST(Peephole, KeepsResultsOfAllocatedCode) {
   emit(exit, MACHINE_OP_RET, {});
   u64 expected = 2 + 3 * 66;
   ASSERT_EQ(interpret(f, {}).rax, expected);
-  x64_regalloc ra;
-  ASSERT_OK(x64_regalloc_init(&s, &ra, nullptr));
-  ASSERT_OK(x64_regalloc_run(&s, &ra, f));
-  x64_regalloc_dispose(&ra);
-  x64_scheduler sched;
-  ASSERT_OK(x64_scheduler_init(&s, &sched, nullptr, 2));
-  ASSERT_OK(x64_scheduler_run(&s, &sched, f));
-  x64_scheduler_dispose(&sched);
-  x64_frame frame;
-  ASSERT_OK(x64_frame_init(&s, &frame, nullptr));
-  ASSERT_OK(x64_frame_compute(&s, &frame, f));
-  ASSERT_OK(x64_frame_lower_prolog_epilog(&s, &frame, f));
-  x64_frame_dispose(&frame);
-  ASSERT_OK(x64_peephole_optimize_function(&s, f));
-  s = machine_verify_function(&s, f);
-  ASSERT_EQ(s.code, 0u);
+  s = compile_selected(f);
+  ASSERT_EQ(s.code, 0u) << std::string(s.message.data, s.message.length);
   interp_result r = interpret(f, {});
   EXPECT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.rax, expected) << function_text(f);
@@ -550,19 +548,7 @@ TEST(BackEnd, GeneratedProgramsKeepTheirResults) {
       EXPECT_EQ(regalloc_should_use_fast_linear_intervals(f), blocks > 384);
       interp_result before = interpret(f, {}, 1000000);
       ASSERT_TRUE(before.ok) << before.error;
-      comp_status s;
-      x64_regalloc ra;
-      ASSERT_OK(x64_regalloc_init(&s, &ra, nullptr));
-      s = x64_regalloc_run(&s, &ra, f);
-      x64_regalloc_dispose(&ra);
-      ASSERT_EQ(s.code, 0u);
-      x64_frame frame;
-      ASSERT_OK(x64_frame_init(&s, &frame, nullptr));
-      ASSERT_OK(x64_frame_compute(&s, &frame, f));
-      ASSERT_OK(x64_frame_lower_prolog_epilog(&s, &frame, f));
-      x64_frame_dispose(&frame);
-      ASSERT_OK(x64_peephole_optimize_function(&s, f));
-      s = machine_verify_function(&s, f);
+      comp_status s = compile_selected(f);
       ASSERT_EQ(s.code, 0u) << std::string(s.message.data, s.message.length);
       interp_result after = interpret(f, {}, 1000000);
       ASSERT_TRUE(after.ok) << after.error;
