@@ -362,6 +362,7 @@ std::vector<u8> machine_function_loop_headers(const machine_function* function) 
   // path closes a loop, whose head that block is.
   enum : u8 { kUnseen, kOnPath, kDone };
   std::vector<u8> state(block_count, kUnseen);
+  std::vector<u8> falls_back(block_count, 0);  // the loop's last block falls through to its head
   std::vector<std::pair<u64, u64>> path;  // block, next successor to visit
   if (block_count) {
     state[0] = kOnPath;
@@ -375,10 +376,28 @@ std::vector<u8> machine_function_loop_headers(const machine_function* function) 
       continue;
     }
     u64 s = successors[b][next++];
-    if (state[s] == kOnPath) header[s] = 1;
+    if (state[s] == kOnPath) {
+      header[s] = 1;
+      const machine_block* block = machine_function_block(function, b);
+      u64 n = block ? block->instructions.count : 0;
+      if (s == b + 1 && (n == 0 || !machine_op_ends_flow(vector_get<machine_instruction>(&block->instructions, n - 1)->opcode)))
+        falls_back[s] = 1;
+    }
     if (state[s] != kUnseen) continue;
     state[s] = kOnPath;
     path.emplace_back(s, 0);
+  }
+  // A head that the loop's last block falls through to is its test laid out
+  // at the bottom: the loop's first block in line is the one the test jumps
+  // back to, and that one is aligned instead, where no turn runs the padding.
+  for (u64 b = 0; b < block_count; ++b) {
+    if (!falls_back[b]) continue;
+    for (u64 s : successors[b]) {
+      if (s >= b) continue;
+      header[b] = 0;
+      header[s] = 1;
+      break;
+    }
   }
   return header;
 }

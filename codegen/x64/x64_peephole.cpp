@@ -1025,63 +1025,146 @@ machine_block* sole_successor(const block_index& index, const std::vector<machin
   return block->index + 1 < original.size() ? original[block->index + 1] : nullptr;
 }
 
+// A loop's test that sits above its body: block T, which a later block L
+// (the loop's last, its latch) jumps back to unconditionally, and one of
+// whose conditional jumps goes on into the blocks between them (the body)
+// while its other ways leave them. Laid out after L, the test is reached by
+// falling through from L and its conditional jump goes back to the body's
+// top: one taken jump per turn instead of two (L's jump and the test's).
+// The result gives, by position, the latch each such test waits for, and
+// the body's top; the test's closing pair is turned so that its conditional
+// jump is the one into the body.
+struct bottom_test {
+  u32 latch = kNone;
+  u32 top = kNone;
+  static constexpr u32 kNone = UINT32_MAX;
+};
+
+std::vector<bottom_test> find_bottom_tests(const block_index& index, const std::vector<machine_block*>& original) {
+  u64 n = original.size();
+  std::vector<bottom_test> tests(n);
+  // The latest unconditional jump back to each block.
+  for (u64 b = 1; b < n; ++b) {
+    machine_block* block = original[b];
+    u64 count = size(block);
+    if (count == 0 || at(block, count - 1)->opcode != MACHINE_OP_JMP || is_frame(at(block, count - 1))) continue;
+    machine_block* target = find_block(index, op(at(block, count - 1), 0));
+    // The entry stays first.
+    if (target && target->index != 0 && target->index < b) tests[target->index].latch = static_cast<u32>(b);
+  }
+  for (u64 t = 1; t < n; ++t) {
+    bottom_test& test = tests[t];
+    if (test.latch == bottom_test::kNone) continue;
+    machine_block* block = original[t];
+    u64 count = size(block);
+    auto inside = [&](const machine_block* target) { return target && target->index > t && target->index <= test.latch; };
+    // The closing pair `jcc out; jmp body` is turned into `j!cc body; jmp out`.
+    if (count >= 2 && at(block, count - 1)->opcode == MACHINE_OP_JMP && at(block, count - 2)->opcode == MACHINE_OP_JCC &&
+        !is_frame(at(block, count - 1)) && inside(find_block(index, op(at(block, count - 1), 0))) &&
+        !inside(find_block(index, op(at(block, count - 2), 0)))) {
+      std::swap(*op(at(block, count - 1), 0), *op(at(block, count - 2), 0));
+      at(block, count - 2)->cond ^= 1;  // x86 condition codes come in complementary pairs
+    }
+    // Exactly one jump into the body, a conditional one; every other way
+    // out of the test leaves the body.
+    u32 top = bottom_test::kNone;
+    bool fits = count > 0 && machine_op_ends_flow(at(block, count - 1)->opcode);
+    for (u64 i = 0; i < count && fits; ++i) {
+      const instr_t* instr = at(block, i);
+      if (instr->opcode == MACHINE_OP_JTAB || instr->opcode == MACHINE_OP_JTAB_ADDR) fits = false;
+      if (!fits || !machine_op_is_jump(instr->opcode)) continue;
+      machine_block* target = find_block(index, op(instr, 0));
+      if (!target) fits = false;
+      if (!fits || !inside(target)) continue;
+      if (instr->opcode != MACHINE_OP_JCC || top != bottom_test::kNone) fits = false;
+      top = target->index;
+    }
+    if (fits && top != bottom_test::kNone)
+      test.top = top;
+    else
+      test.latch = bottom_test::kNone;
+  }
+  return tests;
+}
+
+// Appends `jmp target` to a block that fell through to it.
+comp_status append_jump(comp_status* status, machine_block* block, const machine_block* target) {
+  machine_operand label = machine_operand_make_label(target->label, 64);
+  machine_instruction jump;
+  comp_status made = machine_instruction_init(status, &jump, MACHINE_OP_JMP);
+  if (comp_status_is_ok(made)) made = machine_instruction_add_operand(status, &jump, &label);
+  if (comp_status_is_ok(made)) made = machine_append_instr(status, block, &jump);
+  machine_instruction_dispose(&jump);
+  return made;
+}
+
 // Orders the blocks so that a block's jump target follows it where it can:
 // the block's own successor in the original order first, then the target of
 // its closing jump. The two arms of an if and else (each going on to the
 // same join) are the exception: the arm the branch takes when its condition
 // holds, the first in the source, follows, and the other arm is laid out
-// apart. A block that falls through keeps its follower, or gets an explicit
-// jump when the follower was placed elsewhere. A jump that cannot be made
-// fails before any block moves.
+// apart. A loop's test above its body waits for the loop's latch and is
+// laid out after it (find_bottom_tests): what reaches the test first goes
+// on with the body's top, jumping to the test. A block that falls through
+// keeps its follower, or gets an explicit jump when the follower was placed
+// elsewhere. A jump that cannot be made fails before any block moves.
 comp_status order_blocks(comp_status* status, machine_function* f, block_index* index_to_move) {
   const block_index& index = *index_to_move;
   u64 n = f->blocks.count;
   if (n < 3) return comp_status_ok(status);
   std::vector<machine_block*> original(n), order;
   for (u64 b = 0; b < n; ++b) original[b] = block_at(f, b);
+  std::vector<bottom_test> tests = find_bottom_tests(index, original);
   std::vector<u8> placed(n, 0);
   order.reserve(n);
-  for (u64 start = 0; start < n; ++start) {
-    u64 b = start;
-    while (b < n && !placed[b]) {
-      placed[b] = 1;
-      machine_block* block = original[b];
-      order.push_back(block);
-      u64 count = size(block);
-      const instr_t* last = count ? at(block, count - 1) : nullptr;
-      bool ends = last && machine_op_ends_flow(last->opcode);
-      if (!ends) {
-        if (b + 1 < n && placed[b + 1]) {
-          machine_operand label = machine_operand_make_label(original[b + 1]->label, 64);
-          machine_instruction jump;
-          comp_status made = machine_instruction_init(status, &jump, MACHINE_OP_JMP);
-          if (comp_status_is_ok(made)) made = machine_instruction_add_operand(status, &jump, &label);
-          if (comp_status_is_ok(made)) made = machine_append_instr(status, block, &jump);
-          machine_instruction_dispose(&jump);
-          KX_TRY(made);
+  // The second round places the tests whose latch did not lead to them.
+  for (int round = 0; round < 2; ++round) {
+    for (u64 start = 0; start < n; ++start) {
+      u64 b = start, from = n;  // from: the block placed just before b, which leads to it
+      while (b < n && !placed[b]) {
+        const bottom_test& test = tests[b];
+        if (round == 0 && test.latch != bottom_test::kNone && test.latch != from && !placed[test.latch]) {
+          // The test waits; a block falling through to it jumps instead.
+          if (from < n && (size(original[from]) == 0 ||
+                           !machine_op_ends_flow(at(original[from], size(original[from]) - 1)->opcode)))
+            KX_TRY(append_jump(status, original[from], original[b]));
+          from = n;
+          b = test.top;
+          continue;
         }
-        b = b + 1;
-        continue;
-      }
-      u64 next = n;
-      for (u64 i = count >= 2 ? count - 2 : 0; i < count && next == n; ++i) {
-        const instr_t* jump = at(block, i);
-        if (!machine_op_is_jump(jump->opcode)) continue;
-        machine_block* target = find_block(index, op(jump, 0));
-        if (target && target->index == b + 1 && !placed[b + 1]) next = b + 1;
-      }
-      if (next == n && last->opcode == MACHINE_OP_JMP && count >= 2 && at(block, count - 2)->opcode == MACHINE_OP_JCC) {
-        machine_block* taken = find_block(index, op(at(block, count - 2), 0));
-        machine_block* other = find_block(index, op(last, 0));
-        if (taken && other && taken != other && !placed[taken->index] && !placed[other->index]) {
-          machine_block* join = sole_successor(index, original, taken);
-          if (join && join != taken && join != other && join == sole_successor(index, original, other))
-            next = taken->index;
+        placed[b] = 1;
+        from = b;
+        machine_block* block = original[b];
+        order.push_back(block);
+        u64 count = size(block);
+        const instr_t* last = count ? at(block, count - 1) : nullptr;
+        bool ends = last && machine_op_ends_flow(last->opcode);
+        if (!ends) {
+          if (b + 1 < n && placed[b + 1]) KX_TRY(append_jump(status, block, original[b + 1]));
+          b = b + 1;
+          continue;
         }
+        u64 next = n;
+        for (u64 i = count >= 2 ? count - 2 : 0; i < count && next == n; ++i) {
+          const instr_t* jump = at(block, i);
+          if (!machine_op_is_jump(jump->opcode)) continue;
+          machine_block* target = find_block(index, op(jump, 0));
+          if (target && target->index == b + 1 && !placed[b + 1]) next = b + 1;
+        }
+        if (next == n && last->opcode == MACHINE_OP_JMP && count >= 2 && at(block, count - 2)->opcode == MACHINE_OP_JCC) {
+          machine_block* taken = find_block(index, op(at(block, count - 2), 0));
+          machine_block* other = find_block(index, op(last, 0));
+          if (taken && other && taken != other && !placed[taken->index] && !placed[other->index]) {
+            machine_block* join = sole_successor(index, original, taken);
+            if (join && join != taken && join != other && join == sole_successor(index, original, other))
+              next = taken->index;
+          }
+        }
+        if (next == n && last->opcode == MACHINE_OP_JMP)
+          if (machine_block* target = find_block(index, op(last, 0)); target && !placed[target->index])
+            next = target->index;
+        b = next;
       }
-      if (next == n && last->opcode == MACHINE_OP_JMP)
-        if (machine_block* target = find_block(index, op(last, 0)); target && !placed[target->index]) next = target->index;
-      b = next;
     }
   }
   std::vector<u32> moved_to(n);  // by old position, which is the old index
