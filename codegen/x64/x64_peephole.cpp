@@ -1038,7 +1038,6 @@ struct loop_nest {
   static constexpr u32 kNone = UINT32_MAX;
   std::vector<u32> innermost;  // kNone outside every loop
   std::vector<u32> parent;     // by head: the enclosing loop's head, kNone at the outside
-  std::vector<u32> entries;    // how many jumps and fall-throughs reach each block
   bool natural = true;
 };
 
@@ -1073,8 +1072,6 @@ loop_nest find_loops(const machine_function* f, const block_index& index, const 
   }
   succ_first[n] = static_cast<u32>(succ.size());
   for (u32 t : succ) ++pred_first[t + 1];
-  loops.entries.resize(n);
-  for (u32 b = 0; b < n; ++b) loops.entries[b] = pred_first[b + 1];
   for (u32 b = 0; b < n; ++b) pred_first[b + 1] += pred_first[b];
   pred.resize(succ.size());
   std::vector<u32> fill(pred_first.begin(), pred_first.end() - 1);
@@ -1165,22 +1162,30 @@ std::vector<bottom_test> find_bottom_tests(const block_index& index, const std::
   u64 n = original.size();
   std::vector<bottom_test> tests(n);
   if (!loops.natural) return tests;
-  // The block of the test's loop that jumps to it unconditionally, the one
-  // most blocks lead to where there are several (the join at the body's
-  // end rather than a `continue`), the last of those.
+  // The one block of the test's loop that jumps to it unconditionally. Where
+  // several do (the two arms of an if before the test, a `continue`), or a
+  // block of the loop falls through to it, only one of them could run on
+  // into it, and the test keeps its place.
+  std::vector<u8> several(n, 0);
   for (u64 b = 1; b < n; ++b) {
     machine_block* block = original[b];
     u64 count = size(block);
-    if (count == 0 || at(block, count - 1)->opcode != MACHINE_OP_JMP || is_frame(at(block, count - 1))) continue;
+    bool falls = count == 0 || !machine_op_ends_flow(at(block, count - 1)->opcode);
+    if (falls && b + 1 < n && loops.innermost[b + 1] != loop_nest::kNone &&
+        in_loop(loops, static_cast<u32>(b), loops.innermost[b + 1]))
+      several[b + 1] = 1;
+    if (falls || at(block, count - 1)->opcode != MACHINE_OP_JMP || is_frame(at(block, count - 1))) continue;
     machine_block* target = find_block(index, op(at(block, count - 1), 0));
     // The entry stays first.
     if (!target || target->index == 0 || target == block) continue;
     u32 loop = loops.innermost[target->index];
+    if (loop == loop_nest::kNone || !in_loop(loops, static_cast<u32>(b), loop)) continue;
     u32& latch = tests[target->index].latch;
-    if (loop != loop_nest::kNone && in_loop(loops, static_cast<u32>(b), loop) &&
-        (latch == bottom_test::kNone || loops.entries[b] >= loops.entries[latch]))
-      latch = static_cast<u32>(b);
+    if (latch != bottom_test::kNone) several[target->index] = 1;
+    latch = static_cast<u32>(b);
   }
+  for (u64 t = 0; t < n; ++t)
+    if (several[t]) tests[t].latch = bottom_test::kNone;
   for (u64 t = 1; t < n; ++t) {
     bottom_test& test = tests[t];
     if (test.latch == bottom_test::kNone) continue;
