@@ -361,7 +361,17 @@ std::vector<u8> machine_function_loop_headers(const machine_function* function) 
   // A depth-first walk from the entry: an edge to a block still on the walk's
   // path closes a loop, whose head that block is.
   enum : u8 { kUnseen, kOnPath, kDone };
+  constexpr u64 kUnseenBlock = UINT64_MAX;
   std::vector<u8> state(block_count, kUnseen);
+  // By head: when the loop's last block falls through to it, the first of
+  // the blocks that run on one into the next up to it (kUnseenBlock
+  // otherwise).
+  std::vector<u64> first_inside(block_count, kUnseenBlock);
+  auto falls_through = [&](u64 b) {
+    const machine_block* block = machine_function_block(function, b);
+    u64 n = block ? block->instructions.count : 0;
+    return n == 0 || !machine_op_ends_flow(vector_get<machine_instruction>(&block->instructions, n - 1)->opcode);
+  };
   std::vector<std::pair<u64, u64>> path;  // block, next successor to visit
   if (block_count) {
     state[0] = kOnPath;
@@ -375,10 +385,26 @@ std::vector<u8> machine_function_loop_headers(const machine_function* function) 
       continue;
     }
     u64 s = successors[b][next++];
-    if (state[s] == kOnPath) header[s] = 1;
+    if (state[s] == kOnPath) {
+      header[s] = 1;
+      if (s == b + 1 && falls_through(b)) {
+        u64 first = b;
+        while (first > 0 && first - 1 != s && falls_through(first - 1)) --first;
+        first_inside[s] = first;
+      }
+    }
     if (state[s] != kUnseen) continue;
     state[s] = kOnPath;
     path.emplace_back(s, 0);
+  }
+  // A head that the loop's last block falls through to (a test laid out at
+  // the bottom) is run into on every turn: the loop's first block in line,
+  // which the blocks before it do not run into, is aligned instead, where no
+  // turn runs the padding.
+  for (u64 b = 0; b < block_count; ++b) {
+    if (first_inside[b] >= b || first_inside[b] == 0) continue;
+    header[b] = 0;
+    header[first_inside[b]] = 1;
   }
   return header;
 }

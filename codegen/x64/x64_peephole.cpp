@@ -1,7 +1,9 @@
 #include "codegen/x64/x64_peephole.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace korvex {
@@ -1025,63 +1027,299 @@ machine_block* sole_successor(const block_index& index, const std::vector<machin
   return block->index + 1 < original.size() ? original[block->index + 1] : nullptr;
 }
 
+// The loops of a function, by block position: the innermost loop holding
+// each block (named by its head's position) and each head's enclosing loop.
+// Heads are the targets of the back edges a depth-first walk from the entry
+// finds; a loop is its head and every block reaching one of its back edges
+// without passing the head, taken from the innermost loops out, each inner
+// loop standing as its head for the loops around it. `natural` is false
+// when some loop is entered other than through its head.
+struct loop_nest {
+  static constexpr u32 kNone = UINT32_MAX;
+  std::vector<u32> innermost;  // kNone outside every loop
+  std::vector<u32> parent;     // by head: the enclosing loop's head, kNone at the outside
+  bool natural = true;
+};
+
+// Whether the block at `position` lies in the loop headed at `head`. The
+// walk out through the enclosing loops stops after a few, answering no.
+bool in_loop(const loop_nest& loops, u32 position, u32 head) {
+  u32 loop = loops.innermost[position];
+  for (int depth = 0; depth < 64 && loop != loop_nest::kNone; ++depth, loop = loops.parent[loop])
+    if (loop == head) return true;
+  return false;
+}
+
+loop_nest find_loops(const machine_function* f, const block_index& index, const std::vector<machine_block*>& original) {
+  u32 n = static_cast<u32>(original.size());
+  loop_nest loops;
+  loops.innermost.assign(n, loop_nest::kNone);
+  loops.parent.assign(n, loop_nest::kNone);
+  // Successors (jump targets, then the follower a block falls through to)
+  // and predecessors, each as one list with a start per block.
+  std::vector<u32> succ_first(n + 1, 0), succ, pred_first(n + 1, 0), pred;
+  for (u32 b = 0; b < n; ++b) {
+    succ_first[b] = static_cast<u32>(succ.size());
+    machine_block* block = original[b];
+    u64 count = size(block);
+    for (u64 i = 0; i < count; ++i) {
+      machine_for_each_jump_label(f, at(block, i), [&](string_view label) {
+        u32 target = machine_find_label(index, label);
+        if (target < n) succ.push_back(target);
+      });
+    }
+    if ((count == 0 || !machine_op_ends_flow(at(block, count - 1)->opcode)) && b + 1 < n) succ.push_back(b + 1);
+  }
+  succ_first[n] = static_cast<u32>(succ.size());
+  for (u32 t : succ) ++pred_first[t + 1];
+  for (u32 b = 0; b < n; ++b) pred_first[b + 1] += pred_first[b];
+  pred.resize(succ.size());
+  std::vector<u32> fill(pred_first.begin(), pred_first.end() - 1);
+  for (u32 b = 0; b < n; ++b)
+    for (u32 k = succ_first[b]; k < succ_first[b + 1]; ++k) pred[fill[succ[k]]++] = b;
+  // Depth-first walk: preorder numbers, and the heads in preorder.
+  constexpr u32 kUnseen = UINT32_MAX;
+  std::vector<u32> preorder(n, kUnseen), heads;
+  std::vector<u8> on_path(n, 0), is_head(n, 0);
+  std::vector<std::pair<u32, u32>> path;  // block, next successor to visit
+  u32 counter = 0;
+  preorder[0] = counter++;
+  on_path[0] = 1;
+  path.emplace_back(0, succ_first[0]);
+  while (!path.empty()) {
+    auto& [b, next] = path.back();
+    if (next == succ_first[b + 1]) {
+      on_path[b] = 0;
+      path.pop_back();
+      continue;
+    }
+    u32 t = succ[next++];
+    if (on_path[t] && !is_head[t]) {
+      is_head[t] = 1;
+      heads.push_back(t);
+    }
+    if (preorder[t] != kUnseen) continue;
+    preorder[t] = counter++;
+    on_path[t] = 1;
+    path.emplace_back(t, succ_first[t]);
+  }
+  // Inner loops first: an inner head comes later in preorder.
+  std::sort(heads.begin(), heads.end(), [&](u32 a, u32 b) { return preorder[a] > preorder[b]; });
+  std::vector<u32> outermost(n);  // a block's outermost loop found so far, or itself
+  for (u32 b = 0; b < n; ++b) outermost[b] = b;
+  auto find = [&](u32 b) {
+    u32 root = b;
+    while (outermost[root] != root) root = outermost[root];
+    while (outermost[b] != root) b = std::exchange(outermost[b], root);
+    return root;
+  };
+  std::vector<u32> stamp(n, kUnseen), work;
+  for (u32 head : heads) {
+    if (loops.innermost[head] == loop_nest::kNone) loops.innermost[head] = head;
+    stamp[head] = head;
+    work.clear();
+    // The back edges' sources: predecessors the head reaches.
+    for (u32 k = pred_first[head]; k < pred_first[head + 1]; ++k)
+      if (preorder[pred[k]] != kUnseen && preorder[pred[k]] >= preorder[head]) work.push_back(pred[k]);
+    while (!work.empty()) {
+      u32 b = find(work.back());
+      work.pop_back();
+      if (b == head || stamp[b] == head || preorder[b] == kUnseen) continue;
+      if (b == 0) {
+        loops.natural = false;  // the walk left the loop through the entry
+        return loops;
+      }
+      stamp[b] = head;
+      if (loops.innermost[b] == loop_nest::kNone) loops.innermost[b] = head;
+      if (is_head[b]) loops.parent[b] = head;
+      outermost[b] = head;
+      for (u32 k = pred_first[b]; k < pred_first[b + 1]; ++k) work.push_back(pred[k]);
+    }
+  }
+  return loops;
+}
+
+// A loop's test that sits above the rest of it: block T, which another
+// block L of its loop jumps to unconditionally, and one of whose
+// conditional jumps goes on within the loop (to the body's top) while its
+// other ways leave the loop. Laid out after L, the test is reached by
+// falling through from L and its conditional jump goes back to the body's
+// top: one taken jump per turn instead of two (L's jump and the test's).
+// The result gives, by position, the block each such test waits for, and
+// the body's top; the test's closing pair is turned so that its
+// conditional jump is the one into the loop. When that jump goes to a block
+// that only passes on to the top (the copies of the loop's values), that
+// block is the passage, laid out right after the test.
+struct bottom_test {
+  static constexpr u32 kNone = UINT32_MAX;
+  u32 latch = kNone;
+  u32 top = kNone;
+  u32 passage = kNone;
+};
+
+std::vector<bottom_test> find_bottom_tests(const block_index& index, const std::vector<machine_block*>& original,
+                                           const loop_nest& loops) {
+  u64 n = original.size();
+  std::vector<bottom_test> tests(n);
+  if (!loops.natural) return tests;
+  // The one block of the test's loop that jumps to it unconditionally. Where
+  // several do (the two arms of an if before the test, a `continue`), or a
+  // block of the loop falls through to it, only one of them could run on
+  // into it, and the test keeps its place.
+  std::vector<u8> several(n, 0);
+  for (u64 b = 1; b < n; ++b) {
+    machine_block* block = original[b];
+    u64 count = size(block);
+    bool falls = count == 0 || !machine_op_ends_flow(at(block, count - 1)->opcode);
+    if (falls && b + 1 < n && loops.innermost[b + 1] != loop_nest::kNone &&
+        in_loop(loops, static_cast<u32>(b), loops.innermost[b + 1]))
+      several[b + 1] = 1;
+    if (falls || at(block, count - 1)->opcode != MACHINE_OP_JMP || is_frame(at(block, count - 1))) continue;
+    machine_block* target = find_block(index, op(at(block, count - 1), 0));
+    // The entry stays first.
+    if (!target || target->index == 0 || target == block) continue;
+    u32 loop = loops.innermost[target->index];
+    if (loop == loop_nest::kNone || !in_loop(loops, static_cast<u32>(b), loop)) continue;
+    u32& latch = tests[target->index].latch;
+    if (latch != bottom_test::kNone) several[target->index] = 1;
+    latch = static_cast<u32>(b);
+  }
+  for (u64 t = 0; t < n; ++t)
+    if (several[t]) tests[t].latch = bottom_test::kNone;
+  for (u64 t = 1; t < n; ++t) {
+    bottom_test& test = tests[t];
+    if (test.latch == bottom_test::kNone) continue;
+    machine_block* block = original[t];
+    u64 count = size(block);
+    u32 loop = loops.innermost[t];
+    auto inside = [&](const machine_block* target) { return target && in_loop(loops, target->index, loop); };
+    // The closing pair `jcc out; jmp in` becomes `j!cc in; jmp out`.
+    if (count >= 2 && at(block, count - 1)->opcode == MACHINE_OP_JMP && at(block, count - 2)->opcode == MACHINE_OP_JCC &&
+        !is_frame(at(block, count - 1)) && inside(find_block(index, op(at(block, count - 1), 0))) &&
+        !inside(find_block(index, op(at(block, count - 2), 0)))) {
+      std::swap(*op(at(block, count - 1), 0), *op(at(block, count - 2), 0));
+      at(block, count - 2)->cond ^= 1;  // x86 condition codes come in complementary pairs
+    }
+    // Exactly one jump within the loop, a conditional one to another block.
+    u32 top = bottom_test::kNone;
+    bool fits = count > 0 && machine_op_ends_flow(at(block, count - 1)->opcode);
+    for (u64 i = 0; i < count && fits; ++i) {
+      const instr_t* instr = at(block, i);
+      if (!machine_op_is_jump(instr->opcode)) continue;
+      machine_block* target = find_block(index, op(instr, 0));
+      if (!target) fits = false;
+      if (!fits || !inside(target)) continue;
+      if (instr->opcode != MACHINE_OP_JCC || top != bottom_test::kNone || target->index == t) fits = false;
+      top = target->index;
+    }
+    if (!fits || top == bottom_test::kNone) {
+      test.latch = bottom_test::kNone;
+      continue;
+    }
+    test.top = top;
+    machine_block* next = sole_successor(index, original, original[top]);
+    if (next && next != original[top] && next->index != t && in_loop(loops, next->index, loop)) {
+      test.passage = top;
+      test.top = next->index;
+    }
+  }
+  return tests;
+}
+
+// Appends `jmp target` to a block that fell through to it.
+comp_status append_jump(comp_status* status, machine_block* block, const machine_block* target) {
+  machine_operand label = machine_operand_make_label(target->label, 64);
+  machine_instruction jump;
+  comp_status made = machine_instruction_init(status, &jump, MACHINE_OP_JMP);
+  if (comp_status_is_ok(made)) made = machine_instruction_add_operand(status, &jump, &label);
+  if (comp_status_is_ok(made)) made = machine_append_instr(status, block, &jump);
+  machine_instruction_dispose(&jump);
+  return made;
+}
+
 // Orders the blocks so that a block's jump target follows it where it can:
 // the block's own successor in the original order first, then the target of
 // its closing jump. The two arms of an if and else (each going on to the
 // same join) are the exception: the arm the branch takes when its condition
 // holds, the first in the source, follows, and the other arm is laid out
-// apart. A block that falls through keeps its follower, or gets an explicit
-// jump when the follower was placed elsewhere. A jump that cannot be made
-// fails before any block moves.
+// apart. A loop's test above its body waits for the loop's latch and is
+// laid out after it (find_bottom_tests): what reaches the test first goes
+// on with the body's top, jumping to the test. A block that falls through
+// keeps its follower, or gets an explicit jump when the follower was placed
+// elsewhere. A jump that cannot be made fails before any block moves.
 comp_status order_blocks(comp_status* status, machine_function* f, block_index* index_to_move) {
   const block_index& index = *index_to_move;
   u64 n = f->blocks.count;
   if (n < 3) return comp_status_ok(status);
   std::vector<machine_block*> original(n), order;
   for (u64 b = 0; b < n; ++b) original[b] = block_at(f, b);
-  std::vector<u8> placed(n, 0);
+  loop_nest loops = find_loops(f, index, original);
+  std::vector<bottom_test> tests = find_bottom_tests(index, original, loops);
+  std::vector<u8> placed(n, 0), waiting(n, 0);
   order.reserve(n);
-  for (u64 start = 0; start < n; ++start) {
-    u64 b = start;
-    while (b < n && !placed[b]) {
-      placed[b] = 1;
-      machine_block* block = original[b];
-      order.push_back(block);
-      u64 count = size(block);
-      const instr_t* last = count ? at(block, count - 1) : nullptr;
-      bool ends = last && machine_op_ends_flow(last->opcode);
-      if (!ends) {
-        if (b + 1 < n && placed[b + 1]) {
-          machine_operand label = machine_operand_make_label(original[b + 1]->label, 64);
-          machine_instruction jump;
-          comp_status made = machine_instruction_init(status, &jump, MACHINE_OP_JMP);
-          if (comp_status_is_ok(made)) made = machine_instruction_add_operand(status, &jump, &label);
-          if (comp_status_is_ok(made)) made = machine_append_instr(status, block, &jump);
-          machine_instruction_dispose(&jump);
-          KX_TRY(made);
+  // The second round places the tests whose latch did not lead to them.
+  for (int round = 0; round < 2; ++round) {
+    for (u64 start = 0; start < n; ++start) {
+      u64 b = start, from = n;  // from: the block placed just before b, which leads to it
+      while (b < n && !placed[b]) {
+        const bottom_test& test = tests[b];
+        if (round == 0 && test.latch != bottom_test::kNone && test.latch != from && !placed[test.latch] &&
+            !waiting[test.top]) {
+          // The test waits; a block falling through to it jumps instead. A
+          // test the chain goes on to waits only when that one does not.
+          waiting[b] = 1;
+          if (from < n && (size(original[from]) == 0 ||
+                           !machine_op_ends_flow(at(original[from], size(original[from]) - 1)->opcode)))
+            KX_TRY(append_jump(status, original[from], original[b]));
+          from = n;
+          b = test.top;
+          continue;
         }
-        b = b + 1;
-        continue;
-      }
-      u64 next = n;
-      for (u64 i = count >= 2 ? count - 2 : 0; i < count && next == n; ++i) {
-        const instr_t* jump = at(block, i);
-        if (!machine_op_is_jump(jump->opcode)) continue;
-        machine_block* target = find_block(index, op(jump, 0));
-        if (target && target->index == b + 1 && !placed[b + 1]) next = b + 1;
-      }
-      if (next == n && last->opcode == MACHINE_OP_JMP && count >= 2 && at(block, count - 2)->opcode == MACHINE_OP_JCC) {
-        machine_block* taken = find_block(index, op(at(block, count - 2), 0));
-        machine_block* other = find_block(index, op(last, 0));
-        if (taken && other && taken != other && !placed[taken->index] && !placed[other->index]) {
-          machine_block* join = sole_successor(index, original, taken);
-          if (join && join != taken && join != other && join == sole_successor(index, original, other))
-            next = taken->index;
+        placed[b] = 1;
+        from = b;
+        machine_block* block = original[b];
+        order.push_back(block);
+        u64 count = size(block);
+        const instr_t* last = count ? at(block, count - 1) : nullptr;
+        bool ends = last && machine_op_ends_flow(last->opcode);
+        if (!ends) {
+          if (b + 1 < n && placed[b + 1]) KX_TRY(append_jump(status, block, original[b + 1]));
+          b = b + 1;
+          continue;
         }
+        u64 next = n;
+        if (test.passage != bottom_test::kNone && !placed[test.passage]) next = test.passage;
+        // A test at the bottom of its loop whose way back passes through a
+        // block of copies: that block follows, and the exit is the jump.
+        if (next == n && loops.natural && last->opcode == MACHINE_OP_JMP && count >= 2 &&
+            at(block, count - 2)->opcode == MACHINE_OP_JCC && loops.innermost[b] != loop_nest::kNone) {
+          u32 loop = loops.innermost[b];
+          machine_block* back = find_block(index, op(at(block, count - 2), 0));
+          machine_block* exit = find_block(index, op(last, 0));
+          if (back && exit && !placed[back->index] && in_loop(loops, back->index, loop) &&
+              !in_loop(loops, exit->index, loop) && sole_successor(index, original, back) == original[loop])
+            next = back->index;
+        }
+        for (u64 i = count >= 2 ? count - 2 : 0; i < count && next == n; ++i) {
+          const instr_t* jump = at(block, i);
+          if (!machine_op_is_jump(jump->opcode)) continue;
+          machine_block* target = find_block(index, op(jump, 0));
+          if (target && target->index == b + 1 && !placed[b + 1]) next = b + 1;
+        }
+        if (next == n && last->opcode == MACHINE_OP_JMP && count >= 2 && at(block, count - 2)->opcode == MACHINE_OP_JCC) {
+          machine_block* taken = find_block(index, op(at(block, count - 2), 0));
+          machine_block* other = find_block(index, op(last, 0));
+          if (taken && other && taken != other && !placed[taken->index] && !placed[other->index]) {
+            machine_block* join = sole_successor(index, original, taken);
+            if (join && join != taken && join != other && join == sole_successor(index, original, other))
+              next = taken->index;
+          }
+        }
+        if (next == n && last->opcode == MACHINE_OP_JMP)
+          if (machine_block* target = find_block(index, op(last, 0)); target && !placed[target->index])
+            next = target->index;
+        b = next;
       }
-      if (next == n && last->opcode == MACHINE_OP_JMP)
-        if (machine_block* target = find_block(index, op(last, 0)); target && !placed[target->index]) next = target->index;
-      b = next;
     }
   }
   std::vector<u32> moved_to(n);  // by old position, which is the old index

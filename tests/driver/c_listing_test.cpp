@@ -340,5 +340,76 @@ TEST(CListing, O3StepsAddressesWalkedByTheCounter) {
   for (const listing_case& c : cases) check(c);
 }
 
+// A loop whose test sits above its body, too long to be copied to the
+// latch, is laid out with the test after the body: the loop is entered by a
+// jump to the test, the body's last block falls through to it, and its
+// conditional jump goes back to the body's top, so a turn takes one jump.
+// Both loops of a nest are, and a loop with a `continue` (a second way back
+// to the test) too. A do-while whose way back passes through copies of its
+// values keeps those copies after its test.
+TEST(CListing, LoopTestsAboveTheirBodiesAreLaidOutAfterThem) {
+  const listing_case cases[] = {
+      {"nest", "-O2",
+       "long long f(int rows, int cols) {\n"
+       "  long long s = 0;\n"
+       "  int r = 0;\n"
+       "  while (r * r + rows * 2 - 7 < rows * rows + 3 * rows) {\n"
+       "    int c = 0;\n"
+       "    while (c * 3 + (r ^ 5) < cols * 3 + 1) { s += (long long)r * c + (c ^ r); c++; }\n"
+       "    r++;\n"
+       "  }\n"
+       "  return s;\n"
+       "}\n",
+       {"jmp c_while_cond_0", "jl c_while_body_4", "jge c_while_end_2"}, {}},
+      {"continue", "-O2",
+       "long long f(const int *v, int n) {\n"
+       "  long long s = 0;\n"
+       "  int i = 0;\n"
+       "  while (i * 7 % 5 + v[i % 8] * 2 != n * 3) {\n"
+       "    i++;\n"
+       "    if (v[i % 8] % 3 == 0) continue;\n"
+       "    s += v[i % 8] * i;\n"
+       "  }\n"
+       "  return s;\n"
+       "}\n",
+       {"jmp c_while_cond_0", "jne c_while_body_1"}, {}},
+  };
+  for (const listing_case& c : cases) check(c);
+  // Each test comes after its body, which the jump back names.
+  std::string text = listing_of(cases[0]);
+  size_t inner_body = text.find("c_while_body_4:"), inner_test = text.find("c_while_cond_3:");
+  size_t outer_body = text.find("c_while_body_1:"), outer_test = text.find("c_while_cond_0:");
+  ASSERT_NE(inner_body, std::string::npos) << text;
+  ASSERT_NE(outer_test, std::string::npos) << text;
+  EXPECT_LT(inner_body, inner_test) << text;
+  EXPECT_LT(inner_test, outer_test) << text;
+  // The outer loop's body starts the inner loop after its test: the test
+  // falls through into it, and it enters the inner loop by the one jump to
+  // the inner test.
+  EXPECT_LT(outer_test, outer_body) << text;
+  EXPECT_EQ(text.find("jmp c_while_cond_3"), text.rfind("jmp c_while_cond_3")) << text;
+  EXPECT_LT(outer_body, text.find("jmp c_while_cond_3")) << text;
+  // The body's top is aligned, not the test every turn runs into.
+  EXPECT_NE(text.find(".align 16\nc_while_body_4:"), std::string::npos) << text;
+  EXPECT_EQ(text.find(".align 16\nc_while_cond_3:"), std::string::npos) << text;
+  // With a continue, only the continue jumps back to the test; the body's
+  // end falls through to it.
+  text = listing_of(cases[1]);
+  size_t test = text.find("c_while_cond_0:");
+  ASSERT_NE(test, std::string::npos) << text;
+  EXPECT_EQ(text.find("jmp c_while_cond_0", text.find("c_while_body_1:")), std::string::npos) << text;
+  EXPECT_EQ(text.find("jne c_while_body_1"), text.rfind("jne c_while_body_1")) << text;
+  EXPECT_LT(test, text.find("jne c_while_body_1")) << text;
+
+  const listing_case do_while{"do-while with copies", "-O2",
+                              "long long f(long long n) {\n"
+                              "  long long s = 0;\n"
+                              "  do { s += n % 10; n /= 10; } while (n * 3 + (n ^ 1) > 2);\n"
+                              "  return s;\n"
+                              "}\n",
+                              {"jle c_do_end_2"}, {"jg crit_"}};
+  check(do_while);
+}
+
 }  // namespace
 }  // namespace korvex
