@@ -229,6 +229,7 @@ comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_
   KX_TRY(machine_module_init(status, machine, a, target));
   x64_isel isel;
   comp_status s = x64_isel_init(status, &isel, a, target);
+  isel.hoist_invariants = align_loops;
   if (comp_status_is_ok(&s)) s = x64_isel_run(status, &isel, module, machine);
   x64_isel_dispose(&isel);
   if (!comp_status_is_ok(&s)) return s;
@@ -506,6 +507,7 @@ pipeline_function_stream* pipeline_function_stream_create(comp_status* status, a
   // arena for the labels of split edges, which the emitter reads later.
   comp_status s = machine_module_init(status, &stream->machine, nullptr, target);
   if (comp_status_is_ok(&s)) s = x64_isel_init(status, &stream->isel, a, target);
+  stream->isel.hoist_invariants = align_loops;
   if (comp_status_is_ok(&s)) s = x64_regalloc_init(status, &stream->regalloc, nullptr);
   if (comp_status_is_ok(&s)) s = x64_scheduler_init(status, &stream->scheduler, nullptr, kSchedulerMode);
   if (comp_status_is_ok(&s)) s = x64_unwind_builder_init(status, &stream->unwind, nullptr);

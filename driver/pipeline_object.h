@@ -17,7 +17,8 @@ namespace korvex {
 // The code generator over a whole IR module into `machine`: selection, then
 // per function register allocation and frame layout, then (unless no_opt)
 // the peephole passes, then machine-IR verification when asked.
-// align_loops: loop headers start on 16-byte boundaries (-O2 and above).
+// align_loops (-O2 and above): loop headers start on 16-byte boundaries, and
+// selection forms a loop's invariant address arithmetic before the loop.
 comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_info* target, ir_module* module,
                                     machine_module* machine, u8 no_opt, u8 verify, u8 align_loops = 0);
 
@@ -46,12 +47,13 @@ struct pipeline_stream_watch {
 // functions added are taken in batches of a few small ones (or one large
 // one), in the order they come: each runs the passes of `passes` (none when
 // null), is selected, allocated, laid out, optimised unless no_opt and
-// encoded; then its machine IR and the body of its IR are released, so
-// memory follows the largest batch, not the whole file. Adding a function
-// may compile the batch before it; flushing compiles what was added. With a
-// watch, each function is verified, counted and written out as asked before
-// it is released. The first failure is kept: adding more functions returns
-// it and compiles nothing.
+// encoded (align_loops as for pipeline_codegen_module); then its machine IR
+// and the body of its IR are released, so memory follows the largest batch,
+// not the whole file. Adding a function may compile the batch before it;
+// flushing compiles what was added. With a watch, each function is
+// verified, counted and written out as asked before it is released. The
+// first failure is kept: adding more functions returns it and compiles
+// nothing.
 struct pipeline_function_stream;
 pipeline_function_stream* pipeline_function_stream_create(comp_status* status, arena* a, const target_info* target,
                                                           pass_manager* passes, u8 no_opt, u8 align_loops = 0,
