@@ -85,15 +85,19 @@ comp_status isel_emit(comp_status* status, isel_context* c, machine_opcode opcod
   if (!c->block) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_append_instr");
   vector* list = &c->block->instructions;
   if (list->count < list->capacity) {
-    // Built in place: the common case copies no instruction and clears only
-    // the slot it fills, as machine_instruction_make would.
+    // Built in place: the common case copies no instruction and writes only
+    // the slot it fills, field by field, with the operands it leaves unused
+    // zero as machine_instruction_make leaves them (a whole-record clear
+    // would write every operand twice).
     machine_instruction* instr = static_cast<machine_instruction*>(list->data) + list->count++;
-    std::memset(static_cast<void*>(instr), 0, sizeof *instr);
     instr->opcode = opcode;
     instr->span = c->span;
     instr->cond = cond;
-    if (a) instr->operands[instr->operand_count++] = *a;
-    if (b) instr->operands[instr->operand_count++] = *b;
+    u32 count = 0;
+    if (a) instr->operands[count++] = *a;
+    if (b) instr->operands[count++] = *b;
+    instr->operand_count = count;
+    for (u32 k = count; k < MACHINE_MAX_OPERANDS; ++k) instr->operands[k] = machine_operand{};
     return comp_status_ok(status);
   }
   machine_instruction instr = machine_instruction_make(opcode, c->span, cond, a, b);
