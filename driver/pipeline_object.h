@@ -16,8 +16,9 @@ namespace korvex {
 
 // The back end over a whole IR module into `machine` (started here), its
 // functions left unencoded: no_opt skips the peephole passes, verify checks
-// each finished function, align_loops starts loop headers on 16-byte
-// boundaries (-O2 and above).
+// each finished function, align_loops (-O2 and above) starts loop headers on
+// 16-byte boundaries and has selection form a loop's invariant address
+// arithmetic before the loop.
 comp_status pipeline_codegen_module(comp_status* status, arena* a, const target_info* target, ir_module* module,
                                     machine_module* machine, u8 no_opt, u8 verify, u8 align_loops = 0);
 

@@ -85,15 +85,19 @@ comp_status isel_emit(comp_status* status, isel_context* c, machine_opcode opcod
   if (!c->block) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_append_instr");
   vector* list = &c->block->instructions;
   if (list->count < list->capacity) {
-    // Built in place: the common case copies no instruction and clears only
-    // the slot it fills, as machine_instruction_make would.
+    // Built in place: the common case copies no instruction and writes only
+    // the slot it fills, field by field, with the operands it leaves unused
+    // zero as machine_instruction_make leaves them (a whole-record clear
+    // would write every operand twice).
     machine_instruction* instr = static_cast<machine_instruction*>(list->data) + list->count++;
-    std::memset(static_cast<void*>(instr), 0, sizeof *instr);
     instr->opcode = opcode;
     instr->span = c->span;
     instr->cond = cond;
-    if (a) instr->operands[instr->operand_count++] = *a;
-    if (b) instr->operands[instr->operand_count++] = *b;
+    u32 count = 0;
+    if (a) instr->operands[count++] = *a;
+    if (b) instr->operands[count++] = *b;
+    instr->operand_count = count;
+    for (u32 k = count; k < MACHINE_MAX_OPERANDS; ++k) instr->operands[k] = machine_operand{};
     return comp_status_ok(status);
   }
   machine_instruction instr = machine_instruction_make(opcode, c->span, cond, a, b);
@@ -904,7 +908,13 @@ static void scan_function(ir_function* function, isel_function_state* state) {
       break;
     }
   }
-  isel_plan_invariants(function, state);
+  if (state->hoist_invariants) {
+    isel_plan_invariants(function, state);
+  } else {
+    state->hoisted_to.clear();
+    state->hoist_start.clear();
+    state->hoist_list.clear();
+  }
   isel_plan_addresses(state);
   isel_plan_extensions(state);
   isel_plan_memory_operands(state);
@@ -998,6 +1008,7 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
     isel->state = new isel_function_state;
   isel_function_state& state = isel ? *isel->state : *local;
   reset_state(&state, function);
+  state.hoist_invariants = !isel || isel->hoist_invariants;
   isel_context c{isel ? isel->allocator : nullptr, out, nullptr, &state, text_span{}};
   comp_status s = select_function(status, c, state, function, out);
   if (isel && state.defs.size() > kKeptStateIds) {
@@ -1039,7 +1050,7 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
   selection_order(function, &state);
   const std::vector<u64>& order = state.scratch.order;
   mark_loop_blocks(function, order, &state);
-  isel_find_loop_nest(function, &state);
+  if (state.hoist_invariants) isel_find_loop_nest(function, &state);
   scan_function(function, &state);
   isel_plan_switch_tables(function, order, &state);
   KX_TRY(copy_parameters(status, &c, function));
@@ -1130,6 +1141,7 @@ comp_status x64_isel_init(comp_status* status, x64_isel* isel, arena* allocator,
   *isel = x64_isel{};
   isel->allocator = allocator;
   if (target) isel->target = *target;
+  isel->hoist_invariants = 1;
   return comp_status_ok(status);
 }
 

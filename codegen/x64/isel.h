@@ -31,6 +31,10 @@ struct x64_isel {
   // The state of the function selected last: its tables and lists keep
   // their storage for the next one (freed by x64_isel_dispose).
   isel_function_state* state;
+  // Loop-invariant address arithmetic is selected before its loop (-O2 and
+  // up; x64_isel_init sets it, the back end clears it below -O2, where the
+  // loops are not looked for at all).
+  u8 hoist_invariants;
 };
 
 // IR result id -> machine operand. `is_address` marks a stack slot or symbol

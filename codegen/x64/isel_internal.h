@@ -94,6 +94,9 @@ struct isel_function_state {
   // The function moves rsp itself (dynamic allocation): each call then
   // reserves its own argument area below rsp instead of using the frame's.
   bool moves_stack_pointer = false;
+  // The loops are looked for and invariant address arithmetic moved before
+  // them (x64_isel::hoist_invariants).
+  bool hoist_invariants = true;
   // By IR block position: whether the block lies in a loop, and how many
   // loops hold it.
   std::vector<u8> block_in_loop;

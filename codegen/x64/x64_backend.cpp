@@ -105,6 +105,7 @@ comp_status x64_backend_init(comp_status* status, x64_backend* backend, arena* a
   *backend = x64_backend{};
   if (options) backend->options = *options;
   comp_status s = x64_isel_init(status, &backend->isel, allocator, target);
+  backend->isel.hoist_invariants = backend->options.align_loops;
   if (comp_status_is_ok(&s)) s = x64_regalloc_init(status, &backend->regalloc, nullptr);
   if (comp_status_is_ok(&s)) s = x64_scheduler_init(status, &backend->scheduler, nullptr, kSchedulerMode);
   if (comp_status_is_ok(&s)) s = x64_unwind_builder_init(status, &backend->unwind, nullptr);

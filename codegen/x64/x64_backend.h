@@ -21,7 +21,9 @@ namespace korvex {
 
 struct x64_backend_options {
   u8 no_opt = 0;       // the peephole passes are skipped
-  u8 align_loops = 0;  // loop headers start on 16-byte boundaries (-O2 and above)
+  // -O2 and above: loop headers start on 16-byte boundaries and selection
+  // forms a loop's invariant address arithmetic before the loop.
+  u8 align_loops = 0;
   u8 verify = 0;       // each finished machine function is verified
   u8 encode = 0;       // each finished function is encoded into the emitter
   // Each IR function's body is released once it is selected: nothing after

@@ -361,10 +361,13 @@ namespace {
 
 // b moves the same value to the same place as a does.
 bool repeats(const instr_t* a, const instr_t* b) {
-  if (is_frame(b) || is_volatile(a) || is_volatile(b) || !is_mov_op(a->opcode) || a->opcode != b->opcode || nops(a) < 2 ||
-      nops(b) < 2)
+  if (a->opcode != b->opcode || !is_mov_op(a->opcode) || nops(a) < 2 || nops(b) < 2 || is_frame(b) || is_volatile(a) ||
+      is_volatile(b))
     return false;
   const machine_operand *a0 = op(a, 0), *b0 = op(b, 0), *a1 = op(a, 1), *b1 = op(b, 1);
+  // Both sides below need operands of the same kinds: most pairs of moves
+  // differ there already.
+  if (a0->kind != b0->kind || a1->kind != b1->kind) return false;
   bool dst = (is_slot(a0) && is_slot(b0) && a0->value == b0->value) ||
              (a0->kind == MACHINE_OPERAND_REG && b0->kind == MACHINE_OPERAND_REG && a0->value == b0->value);
   bool src = (is_imm(a1) && is_imm(b1) && a1->value == b1->value) || is_same_reg_op(a1, b1);
