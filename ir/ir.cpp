@@ -281,21 +281,28 @@ constexpr u64 kBlockFirstInstructions = 8;
 constexpr u64 kBlockFirstEdges = 2;
 
 ir_basic_block* ir_function_create_block(ir_function* function, const string_view* name) {
+  return ir_function_create_block_sized(function, name, kBlockFirstInstructions, kBlockFirstEdges);
+}
+
+ir_basic_block* ir_function_create_block_sized(ir_function* function, const string_view* name, u64 instructions,
+                                               u64 edges) {
   if (!function) return nullptr;
   arena* storage = ir_function_storage(function);
   if (!storage) return nullptr;
+  if (instructions == 0) instructions = 1;
+  if (edges == 0) edges = 1;
   constexpr u64 kInstructionsAt = arena_align_up(sizeof(ir_basic_block), alignof(ir_instruction));
-  constexpr u64 kEdgesAt = kInstructionsAt + kBlockFirstInstructions * sizeof(ir_instruction);
-  constexpr u64 kEdgeBytes = kBlockFirstEdges * sizeof(ir_basic_block*);
-  auto* room = static_cast<char*>(arena_alloc(storage, kEdgesAt + 2 * kEdgeBytes, alignof(ir_basic_block)));
+  const u64 edges_at = kInstructionsAt + instructions * sizeof(ir_instruction);
+  const u64 edge_bytes = edges * sizeof(ir_basic_block*);
+  auto* room = static_cast<char*>(arena_alloc(storage, edges_at + 2 * edge_bytes, alignof(ir_basic_block)));
   if (!room) return nullptr;
   auto* block = new (room) ir_basic_block{};
   block->storage = storage;
   if (name) block->name = *name;
   block->index = static_cast<u32>(function->blocks.count);
-  block->instructions = vector{room + kInstructionsAt, sizeof(ir_instruction), 0, kBlockFirstInstructions, storage};
-  block->predecessors = vector{room + kEdgesAt, sizeof(ir_basic_block*), 0, kBlockFirstEdges, storage};
-  block->successors = vector{room + kEdgesAt + kEdgeBytes, sizeof(ir_basic_block*), 0, kBlockFirstEdges, storage};
+  block->instructions = vector{room + kInstructionsAt, sizeof(ir_instruction), 0, instructions, storage};
+  block->predecessors = vector{room + edges_at, sizeof(ir_basic_block*), 0, edges, storage};
+  block->successors = vector{room + edges_at + edge_bytes, sizeof(ir_basic_block*), 0, edges, storage};
   comp_status s;
   if (!comp_status_is_ok(vector_push(&s, &function->blocks, &block))) return nullptr;
   return block;

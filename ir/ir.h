@@ -392,6 +392,11 @@ comp_status ir_module_init(comp_status* status, ir_module* module, arena* a, con
 ir_function* ir_module_create_function(ir_module* module, const string_view* name, const ir_type* return_type);
 ir_global* ir_module_create_global(ir_module* module, const string_view* name, const ir_type* value_type);
 ir_basic_block* ir_function_create_block(ir_function* function, const string_view* name);
+// The same with room for `instructions` and for `edges` predecessors and as
+// many successors before the lists grow: a block made to hold one branch
+// (a split edge) takes no more than that.
+ir_basic_block* ir_function_create_block_sized(ir_function* function, const string_view* name, u64 instructions,
+                                               u64 edges);
 comp_status ir_function_add_parameter(comp_status* status, ir_function* function, const string_view* name,
                                       const ir_type* type);
 

@@ -334,13 +334,16 @@ string_view optimizer_make_split_block_name(string_view* out, arena* a, const ir
 }
 
 comp_status optimizer_append_branch_only_block(comp_status* status, ir_basic_block* block, ir_basic_block* target) {
-  ir_instruction br;
-  ir_type v = ir_type_void();
-  ir_instruction_make(&br, IR_OP_BR, &v, nullptr);
-  comp_status s = ir_instruction_add_block_operand(status, &br, target);
-  if (comp_status_is_ok(s)) s = ir_block_append(status, block, &br);
-  ir_instruction_dispose(&br);
-  return s;
+  // Made in place, in the block's own storage: no list of its own first.
+  ir_instruction* br = ir_block_append_room(status, block, 1);
+  if (!br) return *status;
+  br->opcode = IR_OP_BR;
+  br->result_type = ir_type_void();
+  ir_operand* to = vector_get<ir_operand>(&br->operands, 0);
+  *to = ir_operand{};
+  to->kind = IR_OPERAND_BLOCK;
+  to->block = target;
+  return comp_status_ok(status);
 }
 
 comp_status optimizer_rewrite_terminator_target(comp_status* status, ir_basic_block* block, ir_basic_block* old_target,
@@ -405,7 +408,8 @@ comp_status optimizer_split_critical_edges_function(comp_status* status, void*, 
       if (!s || s->predecessors.count <= 1 || !optimizer_block_has_phi(s)) continue;
       string_view name;
       optimizer_make_split_block_name(&name, function->blocks.arena, p, s, counter++);
-      ir_basic_block* n = ir_function_create_block(function, &name);
+      // The new block holds one branch and joins one edge on each side.
+      ir_basic_block* n = ir_function_create_block_sized(function, &name, 1, 1);
       if (!n) return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_split_critical_edges_function");
       KX_TRY(optimizer_append_branch_only_block(status, n, s));
       KX_TRY(optimizer_rewrite_terminator_target(status, p, s, n));

@@ -1,7 +1,7 @@
 // local-cse, strength-reduction, dead-store-elimination-light and
 // dead-code-elimination.
 #include <cstring>
-#include <unordered_map>
+#include <new>
 #include <vector>
 
 #include "ir/optimizer.h"
@@ -63,39 +63,91 @@ u64 optimizer_expression_hash(const ir_instruction* ins) {
   return h;
 }
 
+namespace {
+
+// The expressions of one block seen so far, by hash: an open table of
+// (hash, position) pairs probed linearly. Emptied between blocks by clearing
+// only the slots used, so a large table left by a long block costs nothing
+// on the short blocks after it.
+struct local_cse_table {
+  struct slot {
+    u64 hash;
+    u64 position;  // in the block, + 1; 0 = empty
+  };
+  std::vector<slot> slots;
+  std::vector<u64> used;  // indices of the filled slots
+
+  u64 mask() const { return slots.size() - 1; }
+  void clear() {
+    for (u64 i : used) slots[i].position = 0;
+    used.clear();
+  }
+  void insert(u64 hash, u64 position) {
+    if (2 * (used.size() + 1) > slots.size()) grow();
+    u64 i = hash & mask();
+    while (slots[i].position) i = (i + 1) & mask();
+    slots[i] = slot{hash, position + 1};
+    used.push_back(i);
+  }
+  // Calls visit(position) for every position stored under `hash`.
+  template <typename Visit>
+  void each(u64 hash, Visit&& visit) const {
+    if (slots.empty()) return;
+    for (u64 i = hash & mask(); slots[i].position; i = (i + 1) & mask())
+      if (slots[i].hash == hash) visit(slots[i].position - 1);
+  }
+  void grow() {
+    std::vector<slot> old;
+    old.swap(slots);
+    slots.assign(old.empty() ? 16 : 2 * old.size(), slot{0, 0});
+    used.clear();
+    for (const slot& e : old)
+      if (e.position) {
+        u64 i = e.hash & mask();
+        while (slots[i].position) i = (i + 1) & mask();
+        slots[i] = e;
+        used.push_back(i);
+      }
+  }
+};
+
+}  // namespace
+
 comp_status optimizer_local_cse_function(comp_status* status, void*, ir_function* function) {
   if (!function) return comp_status_ok(status);
   optimizer_replacement_map map;
   KX_TRY(optimizer_map_init(status, &map, 16));
-  std::unordered_multimap<u64, u64> seen;  // expression hash -> position in the block
-  for (u64 b = 0; b < function->blocks.count && comp_status_is_ok(*status); ++b) {
-    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    if (!block) continue;
-    seen.clear();
-    for (u64 i = 0; i < block->instructions.count; ++i) {
-      ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
-      optimizer_apply_replacements_to_instruction(ins, &map);
-      if (!optimizer_cse_is_candidate(ins)) continue;
-      u64 h = optimizer_expression_hash(ins);
-      const ir_instruction* earlier = nullptr;
-      auto range = seen.equal_range(h);
-      for (auto it = range.first; it != range.second; ++it) {
-        const ir_instruction* j = vector_get<ir_instruction>(&block->instructions, it->second);
-        if (optimizer_cse_is_candidate(j) && optimizer_instr_same_expression(j, ins) &&
-            (!earlier || j < earlier))
-          earlier = j;
+  local_cse_table seen;  // expression hash -> position in the block
+  try {
+    for (u64 b = 0; b < function->blocks.count && comp_status_is_ok(*status); ++b) {
+      ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+      if (!block) continue;
+      seen.clear();
+      for (u64 i = 0; i < block->instructions.count; ++i) {
+        ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+        optimizer_apply_replacements_to_instruction(ins, &map);
+        if (!optimizer_cse_is_candidate(ins)) continue;
+        u64 h = optimizer_expression_hash(ins);
+        const ir_instruction* earlier = nullptr;
+        seen.each(h, [&](u64 position) {
+          const ir_instruction* j = vector_get<ir_instruction>(&block->instructions, position);
+          if (optimizer_cse_is_candidate(j) && optimizer_instr_same_expression(j, ins) && (!earlier || j < earlier))
+            earlier = j;
+        });
+        if (!earlier) {
+          seen.insert(h, i);
+          continue;
+        }
+        ir_value replacement;
+        ir_value_make_temp(&replacement, earlier->result_id, &earlier->result_type);
+        if (!comp_status_is_ok(optimizer_map_add(status, &map, ins->result_id, &replacement))) {
+          break;
+        }
+        optimizer_make_nop(ins);
       }
-      if (!earlier) {
-        seen.emplace(h, i);
-        continue;
-      }
-      ir_value replacement;
-      ir_value_make_temp(&replacement, earlier->result_id, &earlier->result_type);
-      if (!comp_status_is_ok(optimizer_map_add(status, &map, ins->result_id, &replacement))) {
-        break;
-      }
-      optimizer_make_nop(ins);
     }
+  } catch (const std::bad_alloc&) {
+    (void)comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_local_cse_function");
   }
   if (comp_status_is_ok(*status)) optimizer_replace_uses_resolved(function, &map);
   optimizer_map_dispose(&map);

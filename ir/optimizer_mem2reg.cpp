@@ -10,19 +10,49 @@ namespace korvex {
 
 namespace {
 
-struct m2r_phi {
-  ir_basic_block* block;
-  u32 id;
-};
+constexpr u32 kM2rNone = ~0u;
 
 struct m2r_var {
   u32 slot_id;
   ir_type type;
   bool promotable;
-  std::vector<ir_basic_block*> def_blocks;
-  std::vector<ir_basic_block*> use_blocks;  // blocks that load it before any store of theirs
-  std::vector<m2r_phi> phis;
-  std::vector<ir_value> stack;
+  // The last block listed among its stores and among its loads read before
+  // any store of the block: blocks are walked in order, so a block already
+  // listed is the last one.
+  ir_basic_block* last_def;
+  ir_basic_block* last_use;
+  u32 top;  // its current value: an entry of the renaming stack, or kM2rNone
+};
+
+// (variable, block) pairs of one kind, grouped by variable in the order
+// they were found: the blocks of variable v are at[v] .. at[v + 1].
+struct m2r_block_lists {
+  std::vector<std::pair<u32, ir_basic_block*>> found;
+  std::vector<u32> at;
+  std::vector<ir_basic_block*> blocks;
+
+  void group(u64 var_count) {
+    at.assign(var_count + 1, 0);
+    for (const auto& [v, b] : found) ++at[v + 1];
+    for (u64 v = 0; v < var_count; ++v) at[v + 1] += at[v];
+    blocks.resize(found.size());
+    std::vector<u32> fill(at.begin(), at.end() - 1);
+    for (const auto& [v, b] : found) blocks[fill[v]++] = b;
+  }
+};
+
+// One value a variable holds during the renaming walk, with the entry of
+// the value it hid.
+struct m2r_stack_entry {
+  ir_value value;
+  u32 var;
+  u32 below;
+};
+
+struct m2r_phi_site {
+  u32 block;
+  u32 var;
+  u32 id;
 };
 
 ir_basic_block* m2r_block(ir_function* f, u64 i) { return *vector_get<ir_basic_block*>(&f->blocks, i); }
@@ -63,11 +93,12 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
       const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
       if (ins->opcode == IR_OP_ALLOCA && ins->result_id && m2r_type_promotable(&ins->result_type)) {
         var_of[ins->result_id] = static_cast<i32>(vars.size());
-        vars.push_back(m2r_var{ins->result_id, ins->result_type, true, {}, {}, {}, {}});
+        vars.push_back(m2r_var{ins->result_id, ins->result_type, true, nullptr, nullptr, kM2rNone});
       }
     }
   }
   if (vars.empty()) return *status;
+  m2r_block_lists defs, uses;
   for (u64 b = 0; b < function->blocks.count; ++b) {
     ir_basic_block* block = m2r_block(function, b);
     for (u64 i = 0; block && i < block->instructions.count; ++i) {
@@ -82,16 +113,17 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
           var.promotable = false;  // every access of a volatile object stays
         } else if (ins->opcode == IR_OP_LOAD && k == 0) {
           if (!ir_type_equal(&ins->result_type, &var.type)) var.promotable = false;
-          bool stored_here = !var.def_blocks.empty() && var.def_blocks.back() == block;
-          if (!stored_here && (var.use_blocks.empty() || var.use_blocks.back() != block))
-            var.use_blocks.push_back(block);
+          if (var.last_def != block && var.last_use != block) {
+            var.last_use = block;
+            uses.found.push_back({static_cast<u32>(v), block});
+          }
         } else if (ins->opcode == IR_OP_STORE && k == 0 && ins->operands.count >= 2) {
           const ir_operand* stored = vector_get<ir_operand>(&ins->operands, 1);
           if (stored->kind != IR_OPERAND_VALUE || !optimizer_value_can_coerce_to_type(&stored->value, &var.type)) {
             var.promotable = false;
-          } else if (var.def_blocks.empty() || var.def_blocks.back() != block) {
-            // Blocks are walked in order, so a block already listed is the last one.
-            var.def_blocks.push_back(block);
+          } else if (var.last_def != block) {
+            var.last_def = block;
+            defs.found.push_back({static_cast<u32>(v), block});
           }
         } else {
           var.promotable = false;
@@ -103,9 +135,13 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
   // 2. Phi placement on iterated dominance frontiers, and 3. the dominator
   // children for the renaming walk (phis change no edge, so one dominator
   // tree serves both).
+  defs.group(vars.size());
+  uses.group(vars.size());
   u32 next_id = max + 1;
-  std::vector<std::vector<std::pair<u32, u32>>> block_phis(function->blocks.count);  // (var, phi id)
   const u64 n = function->blocks.count;
+  // The phis made, in the order made; then grouped by block (in that order
+  // within a block) as block_phis[phi_at[b], phi_at[b + 1]).
+  std::vector<m2r_phi_site> made;
   // The dominator children of block b, in block order, are
   // children[child_at[b], child_at[b + 1]).
   std::vector<ir_basic_block*> children;
@@ -139,10 +175,12 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
     std::vector<ir_basic_block*> live_work;
     for (u64 v = 0; v < vars.size() && comp_status_is_ok(*status); ++v) {
       m2r_var& var = vars[v];
-      if (!var.promotable || var.def_blocks.empty()) continue;
+      ir_basic_block* const* def_blocks = defs.blocks.data() + defs.at[v];
+      const u64 def_count = defs.at[v + 1] - defs.at[v];
+      if (!var.promotable || def_count == 0) continue;
       const u64 stamp = v + 1;
-      for (ir_basic_block* d : var.def_blocks) defined_in[d->index] = stamp;
-      live_work.assign(var.use_blocks.begin(), var.use_blocks.end());
+      for (u64 d = 0; d < def_count; ++d) defined_in[def_blocks[d]->index] = stamp;
+      live_work.assign(uses.blocks.begin() + uses.at[v], uses.blocks.begin() + uses.at[v + 1]);
       for (ir_basic_block* u : live_work) live_in[u->index] = stamp;
       while (!live_work.empty()) {
         ir_basic_block* x = live_work.back();
@@ -154,21 +192,26 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
           live_work.push_back(p);
         }
       }
-      if (!comp_status_is_ok(dominance_phi_blocks(status, &dom, var.def_blocks.data(), var.def_blocks.size(), &scratch,
-                                                  &phi_blocks, live_in.data(), stamp)))
+      if (!comp_status_is_ok(dominance_phi_blocks(status, &dom, def_blocks, def_count, &scratch, &phi_blocks,
+                                                  live_in.data(), stamp)))
         break;
       for (ir_basic_block* f : phi_blocks) {
-        ir_instruction phi;
-        ir_instruction_make(&phi, IR_OP_PHI, &var.type, nullptr);
+        ir_instruction phi{};
+        phi.opcode = IR_OP_PHI;
+        phi.result_type = var.type;
         phi.result_id = next_id++;
-        // A value and a block for each predecessor, in storage taken once.
-        if (!comp_status_is_ok(vector_reserve(status, &phi.operands, 2 * f->predecessors.count)) ||
-            !comp_status_is_ok(optimizer_block_insert_instruction_at(status, f, optimizer_phi_insert_index(f), &phi))) {
+        // A value and a block for each predecessor, in storage taken once,
+        // beside the block's other operands.
+        const u64 room = f->predecessors.count ? 2 * f->predecessors.count : 1;
+        if (void* data = f->storage ? arena_alloc(f->storage, room * sizeof(ir_operand), alignof(ir_operand)) : nullptr)
+          phi.operands = vector{data, sizeof(ir_operand), 0, room, f->storage};
+        else if (!comp_status_is_ok(vector_init(status, &phi.operands, nullptr, sizeof(ir_operand), room)))
+          break;
+        if (!comp_status_is_ok(optimizer_block_insert_instruction_at(status, f, optimizer_phi_insert_index(f), &phi))) {
           ir_instruction_dispose(&phi);
           break;
         }
-        var.phis.push_back(m2r_phi{f, phi.result_id});
-        block_phis[f->index].push_back({static_cast<u32>(v), phi.result_id});
+        made.push_back(m2r_phi_site{f->index, static_cast<u32>(v), phi.result_id});
       }
     }
     dominance_dispose(&dom);
@@ -176,8 +219,25 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
     KX_TRY(*status);
   }
 
-  for (m2r_var& var : vars)
-    if (var.promotable) var.stack.push_back(optimizer_zero_value_for_type(&var.type));
+  std::vector<u32> phi_at(n + 1, 0);
+  std::vector<m2r_phi_site> block_phis(made.size());
+  for (const m2r_phi_site& site : made) ++phi_at[site.block + 1];
+  for (u64 b = 0; b < n; ++b) phi_at[b + 1] += phi_at[b];
+  {
+    std::vector<u32> fill(phi_at.begin(), phi_at.end() - 1);
+    for (const m2r_phi_site& site : made) block_phis[fill[site.block]++] = site;
+  }
+
+  // The renaming stack: each variable's values, newest on top, linked
+  // through `below`; entries leave in the order they came.
+  std::vector<m2r_stack_entry> stack;
+  auto push_value = [&](u32 v, const ir_value& value) {
+    stack.push_back(m2r_stack_entry{value, v, vars[v].top});
+    vars[v].top = static_cast<u32>(stack.size() - 1);
+  };
+  auto top_value = [&](u32 v) -> const ir_value& { return stack[vars[v].top].value; };
+  for (u64 v = 0; v < vars.size(); ++v)
+    if (vars[v].promotable) push_value(static_cast<u32>(v), optimizer_zero_value_for_type(&vars[v].type));
 
   // 4. Renaming, depth first over the dominator tree with an explicit stack.
   optimizer_replacement_map map;
@@ -190,36 +250,35 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
     optimizer_map_dispose(&map);
     return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_mem2reg_function");
   }
-  // The variables each entered block pushed, one entry per push, on one
-  // stack: a block's entries are on top when the walk leaves it.
+  // The values each entered block pushed are on top of the stack when the
+  // walk leaves it.
   struct frame {
     ir_basic_block* block;
     bool entered;
-    u64 pushed_from;  // size of `pushed` when the block was entered
+    u64 pushed_from;  // size of `stack` when the block was entered
   };
   optimizer_replacement_walk renamed;
   renamed.visited.assign(next_id, 0);  // every id there is, the new phis' included
   std::vector<frame> walk;
-  std::vector<u32> pushed;
   std::vector<u8> visited(n, 0);
   walk.push_back(frame{m2r_block(function, 0), false, 0});
   while (!walk.empty() && comp_status_is_ok(*status)) {
     frame& top = walk.back();
     if (top.entered) {
-      for (u64 k = top.pushed_from; k < pushed.size(); ++k) vars[pushed[k]].stack.pop_back();
-      pushed.resize(top.pushed_from);
+      for (u64 k = stack.size(); k-- > top.pushed_from;) vars[stack[k].var].top = stack[k].below;
+      stack.resize(top.pushed_from);
       walk.pop_back();
       continue;
     }
     top.entered = true;
-    top.pushed_from = pushed.size();
+    top.pushed_from = stack.size();
     ir_basic_block* block = top.block;
     visited[block->index] = 1;
-    for (const auto& [v, id] : block_phis[block->index]) {
+    for (u32 k = phi_at[block->index]; k < phi_at[block->index + 1]; ++k) {
+      const m2r_phi_site& site = block_phis[k];
       ir_value t;
-      ir_value_make_temp(&t, id, &vars[v].type);
-      vars[v].stack.push_back(t);
-      pushed.push_back(v);
+      ir_value_make_temp(&t, site.id, &vars[site.var].type);
+      push_value(site.var, t);
     }
     for (u64 i = 0; i < block->instructions.count; ++i) {
       ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
@@ -236,29 +295,29 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
       if (v < 0 || !vars[v].promotable) continue;
       m2r_var& var = vars[v];
       if (ins->opcode == IR_OP_LOAD) {
-        ir_value top_value = var.stack.back();
+        const ir_value current = top_value(static_cast<u32>(v));
         u32 id = ins->result_id;
         optimizer_make_nop(ins);
-        if (!comp_status_is_ok(optimizer_map_add(status, &map, id, &top_value))) break;
+        if (!comp_status_is_ok(optimizer_map_add(status, &map, id, &current))) break;
       } else if (ins->operands.count >= 2) {
         const ir_operand* stored = vector_get<ir_operand>(&ins->operands, 1);
         if (stored->kind != IR_OPERAND_VALUE) continue;
         ir_value value = optimizer_resolve_replacement_value(&map, stored->value);
-        var.stack.push_back(optimizer_coerce_value_to_type(&value, &var.type));
-        pushed.push_back(static_cast<u32>(v));
+        push_value(static_cast<u32>(v), optimizer_coerce_value_to_type(&value, &var.type));
         optimizer_make_nop(ins);
       }
     }
     if (!comp_status_is_ok(*status)) break;
     for (u64 k = 0; k < block->successors.count && comp_status_is_ok(*status); ++k) {
       ir_basic_block* s = *vector_get<ir_basic_block*>(&block->successors, k);
-      for (const auto& [v, id] : block_phis[s->index]) {
-        ir_instruction* phi = m2r_find_instruction_by_result(s, id);
+      for (u32 q = phi_at[s->index]; q < phi_at[s->index + 1]; ++q) {
+        const u32 v = block_phis[q].var;
+        ir_instruction* phi = m2r_find_instruction_by_result(s, block_phis[q].id);
         if (!phi) {
           (void)comp_status_fail(status, STATUS_FRONTEND, "mem2reg missing inserted phi");  // the walk stops on it
           break;
         }
-        ir_value incoming = vars[v].stack.back();
+        ir_value incoming = top_value(v);
         if (!comp_status_is_ok(ir_instruction_add_value_operand(status, phi, &incoming)) ||
             !comp_status_is_ok(ir_instruction_add_block_operand(status, phi, block))) {
           break;
@@ -304,9 +363,9 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
       }
       for (u64 k = 0; k < block->successors.count && comp_status_is_ok(*status); ++k) {
         ir_basic_block* s = *vector_get<ir_basic_block*>(&block->successors, k);
-        for (const auto& [v, id] : block_phis[s->index]) {
-          ir_instruction* phi = m2r_find_instruction_by_result(s, id);
-          ir_value zero = optimizer_zero_value_for_type(&vars[v].type);
+        for (u32 q = phi_at[s->index]; q < phi_at[s->index + 1]; ++q) {
+          ir_instruction* phi = m2r_find_instruction_by_result(s, block_phis[q].id);
+          ir_value zero = optimizer_zero_value_for_type(&vars[block_phis[q].var].type);
           if (!phi || !comp_status_is_ok(ir_instruction_add_value_operand(status, phi, &zero)) ||
               !comp_status_is_ok(ir_instruction_add_block_operand(status, phi, block))) {
             break;
