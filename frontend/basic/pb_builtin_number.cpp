@@ -201,7 +201,7 @@ comp_status number_vali(comp_status* status, pb_builtin_args* call, pb_value* ou
   if (call->argc != 1 || !pb_builtin_is_string(call->arg1)) return zero(status, out);
   if (call->arg1->is_string_const) {
     i64 value = 0;
-    if (!pb_string_to_int(call->arg1->string_value, &value)) value = 0;
+    if (!pb_string_to_int(call->arg1->text, &value)) value = 0;
     return pb_builtin_int(status, out, value);
   }
   ir_value text{};
@@ -213,7 +213,7 @@ comp_status number_vald(comp_status* status, pb_builtin_args* call, pb_value* ou
   if (call->argc != 1 || !pb_builtin_is_string(call->arg1)) return pb_builtin_float(status, out, 0.0);
   if (call->arg1->is_string_const) {
     u8 whole = 0;
-    double value = pb_parse_double_sv(&call->arg1->string_value, &whole);
+    double value = pb_parse_double_sv(&call->arg1->text, &whole);
     return pb_builtin_float(status, out, whole ? value : 0.0);
   }
   ir_value text{};
@@ -311,7 +311,7 @@ bool truth_known(const pb_value* v) {
 bool known_truth(const pb_value* v) {
   if (v->is_int_const) return v->int_value != 0;
   if (v->is_float_const) return v->float_value != 0.0;
-  return v->string_value.length > 0;
+  return v->text.length > 0;
 }
 
 // IIF(condition, a, b): a when the condition is true (a float when it is

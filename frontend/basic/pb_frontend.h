@@ -91,10 +91,7 @@ struct pb_routine {
   u64 end_line;           // index of the END line; all bits set for a DECLARE
   text_span span;
   u8 is_sub;
-  union {
-    u8 declare_only;
-    u8 is_declared;
-  };
+  u8 declare_only;
   string_view library;
   string_view alias;
   u8 by_ordinal;
@@ -191,37 +188,16 @@ struct pb_value {
   pb_value_kind kind;
   ir_value ir;
   u8 has_ir;
-  union {
-    u8 owned;  // fresh run-time string or VARIANT: the consumer takes it over or frees it
-    u8 owned_temp;
-  };
-  union {
-    u8 is_int;
-    u8 is_int_const;
-  };
+  u8 owned;  // fresh run-time string or VARIANT: the consumer takes it over or frees it
+  u8 is_int_const;  // a constant integer: `int_value` holds it
   i64 int_value;
   u8 is_bool;
-  union {
-    u8 is_float;
-    u8 is_float_const;
-  };
+  u8 is_float_const;  // a constant float: `float_value` holds it
   double float_value;
-  union {
-    u8 is_string;
-    u8 is_string_const;
-  };
-  union {
-    string_view text;
-    string_view string_value;
-  };
-  union {
-    u8 is_pointer;
-    u8 is_pointer_const;
-  };
-  union {
-    string_view pointer_target;
-    string_view pointer_name;
-  };
+  u8 is_string_const;  // a constant text: `text` holds it
+  string_view text;
+  u8 is_pointer_const;  // a constant pointer: the variable `pointer_target`, element `pointer_index`
+  string_view pointer_target;
   i64 pointer_index;
   // Where the value was read from: the data address of the variable (for
   // a BYREF variable the caller's variable, for a GLOBAL its global); all
@@ -235,10 +211,7 @@ struct pb_value {
   u8 is_udt_address;
   // A float read from a CUR place: its amount. A VARIANT assigned it keeps
   // it as a currency amount.
-  union {
-    u8 is_cur;
-    u8 is_currency;
-  };
+  u8 is_cur;
   u8 is_variant;
   // A floating value of SINGLE precision (read from a SINGLE place,
   // returned as SINGLE, made by CSNG, or computed from such values and
@@ -286,39 +259,23 @@ struct pb_var {
   string_view name;
   pb_type type;
   ir_value storage;
-  union {
-    u8 has_storage;
-    u8 storage_made;
-  };
-  union {
-    u8 is_int;
-    u8 has_const_int;
-  };
+  u8 has_storage;
+  // The values the variable is known to hold while it is lowered (a variable
+  // without storage yields them; see pb_var_value).
+  u8 has_const_int;  // `int_value` holds it
   i64 int_value;
-  union {
-    u8 is_float;
-    u8 has_const_float;
-  };
+  u8 has_const_float;  // `float_value` holds it
   double float_value;
-  union {
-    u8 is_string;
-    u8 has_const_text;
-  };
+  u8 has_const_text;  // `text` holds it
   string_view text;
-  u8 is_pointer;
+  u8 has_const_pointer;  // the variable `pointer_target`, element `pointer_index`
   string_view pointer_target;
   i64 pointer_index;
   vector array_cells;   // pb_const_cell
   vector field_values;  // pb_field_value
   u8 is_dynamic_array;
-  union {
-    ir_value array_data;
-    ir_value data_slot;
-  };
-  union {
-    ir_value array_count;
-    ir_value bound_slot;
-  };
+  ir_value array_data;
+  ir_value array_count;
   i64 lower_bound;
   i64 element_size;
   u8 by_reference;
@@ -797,8 +754,8 @@ pb_udt_field* pb_find_udt_field(pb_udt* udt, string_view name);
 // they can be moved whole (GET #, PUT #, TYPE SET): no field holds a text,
 // VARIANT, object or container kept elsewhere. Null for any other type.
 const pb_udt* pb_plain_record(pb_frontend* fe, const pb_type* type);
-pb_const_cell* pb_array_cell_at(pb_var* var, i64 index);
-// Same as pb_array_cell_at; the name the other layers use.
+// The known-constant cell of a fixed array's element `index`; null for a
+// null variable or an index outside its known cells.
 pb_const_cell* pb_array_cell(pb_var* var, i64 index);
 
 // ---------------------------------------------------------------------------

@@ -33,7 +33,7 @@ struct array_operand {
   bool closed;         // a closing parenthesis was found
 };
 
-bool is_array(const pb_var* var) { return var && var->type.kind == PB_TYPE_ARRAY && var->storage_made; }
+bool is_array(const pb_var* var) { return var && var->type.kind == PB_TYPE_ARRAY && var->has_storage; }
 
 // The kind the elements are read and written in (untyped elements are
 // integers, as element reads take them).
@@ -298,7 +298,7 @@ comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx
     return pb_report_named(status, ctx, *span, "ARRAY SORT needs an array: ARRAY SORT a() or a(first)", operands);
   // The elements from LBOUND to UBOUND are sorted: an array declared
   // (1 TO 4) keeps its unused element 0 out of the order.
-  if (array.var->type.kind != PB_TYPE_ARRAY || !array.var->storage_made) return comp_status_ok(status);
+  if (array.var->type.kind != PB_TYPE_ARRAY || !array.var->has_storage) return comp_status_ok(status);
   if (pb_array_rank(array.var) > 1) return pb_report(status, ctx, *span, "ARRAY: the array must have one dimension");
   bool descend = false;
   if (!sort_direction(array.tail, &descend)) return pb_report(status, ctx, *span, "ARRAY SORT: unsupported option");
@@ -350,7 +350,7 @@ comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx
   ir_value x{};
   KX_TRY(element_value(status, ctx, form, &xv, false, span, &x));
   pb_var* target = pb_find_var(ctx, target_name);
-  if (!target || !target->storage_made) return comp_status_ok(status);
+  if (!target || !target->has_storage) return comp_status_ok(status);
   // The i64 result would corrupt a float or string slot.
   if (!pb_type_kind_is_integer(target->type.kind))
     return pb_diag_fn(status, ctx, span, "ARRAY SCAN: result variable must be an integer variable");

@@ -76,14 +76,14 @@ bool pb_lib_split_operands(string_view text, u64 count, string_view* pieces) {
 
 comp_status pb_lib_store_into_var(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* value,
                                   const text_span* span) {
-  if (!var || !var->storage_made || !value) return comp_status_ok(status);
+  if (!var || !var->has_storage || !value) return comp_status_ok(status);
   ir_value address = pb_lib_data_address(ctx, var, span);
   return ir_builder_emit_store(status, &ctx->builder, &address, value, span);
 }
 
 comp_status pb_lib_store_text_into_var(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* text,
                                        const text_span* span) {
-  if (!var || !var->storage_made || !text) return comp_status_ok(status);
+  if (!var || !var->has_storage || !text) return comp_status_ok(status);
   ir_value address = pb_lib_data_address(ctx, var, span);
   ir_value old{};
   ir_type ptr = pb_ir_ptr();
@@ -157,7 +157,7 @@ comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string
   out->element = true;
   out->failed = true;
   pb_var* var = pb_find_var_as_written(ctx, name);
-  if (!var || var->type.kind != PB_TYPE_ARRAY || !var->storage_made) return pb_diag_fn(status, ctx, span, no_array);
+  if (!var || var->type.kind != PB_TYPE_ARRAY || !var->has_storage) return pb_diag_fn(status, ctx, span, no_array);
   pb_subscripts index{};
   KX_TRY(pb_eval_subscripts(status, ctx, index_text, *span, &index));
   KX_TRY(pb_ensure_open_block(status, ctx, span));

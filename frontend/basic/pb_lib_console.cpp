@@ -236,7 +236,7 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
   KX_TRY(write_prompt(status, ctx, prompt, span));
 
   ir_value line = pb_lib_call(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
-  if (line.id != 0 && var->storage_made) {
+  if (line.id != 0 && var->has_storage) {
     if (var->type.fixed_length > 0) {
       ir_value cut = pb_lib_call(ctx, "bestof_str_left", pb_ir_ptr(), {line, pb_lib_i64_const(var->type.fixed_length)},
                                  span);

@@ -163,7 +163,7 @@ const char* input_routine(const pb_type& type) {
 }
 
 const char* input_routine(const pb_var* var) {
-  if (!var || !var->storage_made || var->type.kind == PB_TYPE_ARRAY) return nullptr;
+  if (!var || !var->has_storage || var->type.kind == PB_TYPE_ARRAY) return nullptr;
   return input_routine(var->type);
 }
 
@@ -315,7 +315,7 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
     if (name_text.length == 0) return pb_diag_fn(status, ctx, span, "OPEN: file name required");
     KX_TRY(pb_eval_expr(status, ctx, &name_text, span, &name_value));
     KX_TRY(pb_value_require_ptr_ir(status, ctx, &name_value, span, &name));
-    wide_name = name_value.kind == PB_VALUE_WSTRING && !name_value.is_string;
+    wide_name = name_value.kind == PB_VALUE_WSTRING && !name_value.is_string_const;
     p = for_at;
   }
 
@@ -504,7 +504,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
   }
   // The run-time routine stores a new 8-bit text pointer through the
   // address: only a dynamic STRING's slot may receive it.
-  if (var->type.kind != PB_TYPE_STRING || !var->storage_made)
+  if (var->type.kind != PB_TYPE_STRING || !var->has_storage)
     return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
   ir_value address = pb_lib_data_address(ctx, var, span);
   pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, address}, span);
@@ -579,12 +579,12 @@ comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
   // The value is read in its binary form: an integer or floating kind in
   // its width, a STRING * n n bytes, another string as many bytes as it
   // holds, a record its bytes.
-  const pb_udt* record = var->storage_made ? pb_plain_record(ctx->fe, &var->type) : nullptr;
+  const pb_udt* record = var->has_storage ? pb_plain_record(ctx->fe, &var->type) : nullptr;
   if (var->type.kind == PB_TYPE_UDT && !record)
     return pb_diag_fn(status, ctx, span, "GET #: a record with STRING, VARIANT or OBJECT fields cannot be read whole");
   // A CUR value is read in its stored form, the scaled integer.
   if (!record && !input_routine(var) && var->type.kind != PB_TYPE_CUR &&
-      !(var->type.kind == PB_TYPE_STRING && var->storage_made))
+      !(var->type.kind == PB_TYPE_STRING && var->has_storage))
     return pb_diag_fn(status, ctx, span, "GET #: variable must be a number, a string or a record");
   KX_TRY(pb_ensure_open_block(status, ctx, span));
   emit_get(ctx, handle, pb_lib_data_address(ctx, var, span), var->type, record, span);
@@ -599,7 +599,7 @@ comp_status put_from(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
                      const text_span* span) {
   // A record variable is written whole, as its bytes lie in memory.
   pb_var* var = pb_find_var_as_written(ctx, operand);
-  if (var && var->type.kind == PB_TYPE_UDT && var->storage_made) {
+  if (var && var->type.kind == PB_TYPE_UDT && var->has_storage) {
     const pb_udt* record = pb_plain_record(ctx->fe, &var->type);
     if (!record)
       return pb_diag_fn(status, ctx, span, "PUT #: a record with STRING, VARIANT or OBJECT fields cannot be written whole");

@@ -29,7 +29,7 @@ bool split_required(string_view text, u64 count, string_view* pieces, string_vie
 // An i64 load of a variable's value (through the reference of a BYREF
 // parameter), the constant 0 when it has no storage.
 ir_value load_var_i64(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
-  if (!var || !var->storage_made) return pb_lib_i64_const(0);
+  if (!var || !var->has_storage) return pb_lib_i64_const(0);
   ir_value value{};
   ir_type i64t = pb_ir_i64();
   ir_value address = pb_lib_data_address(ctx, var, span);
@@ -69,7 +69,7 @@ comp_status pb_lower_dialog_statement(comp_status* status, pb_lower_ctx* ctx, co
   string_view name = cut_at_to(pb_after_keyword(t, keyword));
   KX_TRY(pb_ensure_open_block(status, ctx, span));
   pb_var* var = pb_find_var(ctx, name);
-  if (!var || !var->storage_made) return comp_status_ok(status);
+  if (!var || !var->has_storage) return comp_status_ok(status);
   ir_value dialog = load_var_i64(ctx, var, span);
   pb_lib_call(ctx, routine, pb_ir_i64(), {dialog}, span);
   return comp_status_ok(status);
@@ -137,7 +137,7 @@ comp_status pb_lower_clipboard_get_statement(comp_status* status, pb_lower_ctx* 
     return pb_diag_fn(status, ctx, span, "CLIPBOARD GET: target must be a STRING variable");
   KX_TRY(pb_ensure_open_block(status, ctx, span));
   ir_value clip = pb_lib_call(ctx, "bestof_clipboard_get", pb_ir_ptr(), {}, span);
-  if (clip.id != 0 && var->storage_made) {
+  if (clip.id != 0 && var->has_storage) {
     if (var->type.fixed_length > 0) {
       ir_value cut =
           pb_lib_call(ctx, "bestof_str_left", pb_ir_ptr(), {clip, pb_lib_i64_const(var->type.fixed_length)}, span);

@@ -104,7 +104,7 @@ constexpr simple_form kRegisterForms[] = {
 comp_status store_result(comp_status* status, pb_lower_ctx* ctx, string_view name, const ir_value* result,
                          const text_span* span) {
   pb_var* var = pb_find_var(ctx, name);
-  if (!var || !var->storage_made || result->id == 0) return comp_status_ok(status);
+  if (!var || !var->has_storage || result->id == 0) return comp_status_ok(status);
   if (!pb_type_kind_is_integer(var->type.kind))
     return pb_diag_fn(status, ctx, span, "result variable must be an integer variable");
   KX_TRY(pb_lib_store_into_var(status, ctx, var, result, span));

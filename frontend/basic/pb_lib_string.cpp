@@ -42,9 +42,9 @@ void make_array(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
   var->is_dynamic_array = 1;
   var->element_size = 8;
   var->lower_bound = 0;
-  var->data_slot = data;
-  var->bound_slot = count;
-  var->storage_made = 1;
+  var->array_data = data;
+  var->array_count = count;
+  var->has_storage = 1;
   var->type = string_array_type(ctx);
 }
 
@@ -115,8 +115,8 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
   // The array's old elements are released once the source text is read
   // (it may be one of them) and before the new block takes their place.
   KX_TRY(pb_array_erase(status, ctx, var, *span));
-  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->data_slot, &data, span));
-  if (count.id != 0) KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->bound_slot, &count, span));
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &data, span));
+  if (count.id != 0) KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_count, &count, span));
   // Texts made for the split (a joined source, a delimiter built by an
   // operation) are done with; the elements are copies.
   KX_TRY(pb_release_used_text(status, ctx, &source_value, &source, *span));
@@ -142,7 +142,7 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
     return pb_diag_fn(status, ctx, span, kForm);
   pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) return pb_report_named(status, ctx, *span, "REPLACE: unknown variable", name);
-  if (var->storage_made) {
+  if (var->has_storage) {
     // The run-time routine takes and returns a text pointer: only a dynamic
     // string's slot holds one.
     if (var->type.kind != PB_TYPE_STRING)
@@ -248,7 +248,7 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
           value.ir = pb_lib_call(ctx, "bestof_val", pb_ir_i64(), {text}, span);
           pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
         }
-        if (var->storage_made && text.id != 0) KX_TRY(pb_store_scalar(status, ctx, var, &value, span));
+        if (var->has_storage && text.id != 0) KX_TRY(pb_store_scalar(status, ctx, var, &value, span));
         var->has_const_int = 0;
         var->has_const_text = 0;
       }

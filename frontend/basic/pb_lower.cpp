@@ -59,7 +59,7 @@ bool pb_var_holds_integer(const pb_var* var) {
 }
 
 bool pb_var_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* span, ir_value* out) {
-  if (!ctx || !var || !var->storage_made) return false;
+  if (!ctx || !var || !var->has_storage) return false;
   if (!var->by_reference) {
     *out = var->storage;
     return true;
@@ -169,14 +169,14 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     if (kind == PB_TYPE_UDT) {
       if (pb_param_record_copied(ctx, param, var)) {
         pb_copy_record(ctx, pb_find_struct(ctx->fe, &param->type.name), var->storage, arg, routine->span);
-      } else if (var->storage_made) {
+      } else if (var->has_storage) {
         KX_TRY(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span));
       } else {
         // No record of its own: the variable is the caller's record.
         var->storage = arg;
-        var->storage_made = 1;
+        var->has_storage = 1;
       }
-    } else if ((kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) && !param->by_reference && var->storage_made) {
+    } else if ((kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) && !param->by_reference && var->has_storage) {
       // A BYVAL buffer receives a copy of the text, cut to its size.
       ir_value args[3] = {var->storage, arg, {}};
       ir_type i64t = pb_ir_i64(), ptr = pb_ir_ptr();
@@ -184,7 +184,7 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
       string_view copy = sv(kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n");
       ir_value ignored{};
       ir_builder_emit_call(&ignored, b, &copy, &ptr, args, 3, &routine->span);
-    } else if (routine->exported && is_string_like(kind) && !param->by_reference && var->storage_made) {
+    } else if (routine->exported && is_string_like(kind) && !param->by_reference && var->has_storage) {
       // An exported routine's BYVAL text is its own copy: a caller in
       // another program keeps its text (the routine may store into the
       // parameter, which frees what it held), and the routine releases the
@@ -194,7 +194,7 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
       string_view dup = sv("bestof_strdup");
       ir_builder_emit_call(&copy, b, &dup, &ptr, &arg, 1, &routine->span);
       KX_TRY(ir_builder_emit_store(status, b, &var->storage, &copy, &routine->span));
-    } else if (var->storage_made) {
+    } else if (var->has_storage) {
       KX_TRY(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span));
     }
     var->has_const_int = 0;

@@ -111,7 +111,7 @@ bool eval_value(pp_eval* e, string_view t) {
     if (!equate_present(eq)) return false;
     if (eq->fold == PB_EQUATE_PENDING) {
       pb_value v{};
-      if (pb_read_constant(e->fe, t, &v) && v.kind == PB_VALUE_INT && v.is_int) return v.int_value != 0;
+      if (pb_read_constant(e->fe, t, &v) && v.kind == PB_VALUE_INT && v.is_int_const) return v.int_value != 0;
     }
     return equate_defined(eq) ? eq->int_value != 0 : true;
   }
@@ -120,8 +120,8 @@ bool eval_value(pp_eval* e, string_view t) {
   std::string text = with_equates_resolved(e->fe, t);
   pb_value v{};
   if (pb_read_constant(e->fe, string_view{text.data(), text.size()}, &v)) {
-    if (v.kind == PB_VALUE_INT && v.is_int && !v.is_pointer) return v.int_value != 0;
-    if (v.kind == PB_VALUE_FLOAT && v.is_float) return v.float_value != 0.0;
+    if (v.kind == PB_VALUE_INT && v.is_int_const && !v.is_pointer_const) return v.int_value != 0;
+    if (v.kind == PB_VALUE_FLOAT && v.is_float_const) return v.float_value != 0.0;
   }
   return refuse(e, "#IF condition is not a constant number", t);
 }

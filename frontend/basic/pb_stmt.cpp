@@ -751,7 +751,7 @@ bool dispatch_method_form(const stmt_line& s) {
   if (dot == PB_NPOS || dot == 0) return false;
   string_view name = pb_trim(string_view{s.text.data, dot});
   pb_var* var = pb_find_var(s.ctx, &name);
-  if (!var || var->type.kind != PB_TYPE_CONTAINER || !var->storage_made) return false;
+  if (!var || var->type.kind != PB_TYPE_CONTAINER || !var->has_storage) return false;
   pb_value ignored{};
   comp_status local{};
   return comp_status_is_ok(pb_eval_expr(&local, s.ctx, &s.text, s.span, &ignored));

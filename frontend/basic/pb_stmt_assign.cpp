@@ -66,7 +66,7 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
     }
   }
   pb_var* var = pb_find_var(ctx, &inner);
-  if (!var || var->type.kind != PB_TYPE_VARIANT || !var->storage_made)
+  if (!var || var->type.kind != PB_TYPE_VARIANT || !var->has_storage)
     return pb_diag_fn(status, ctx, span, "VARIANT typed target must be a VARIANT variable");
   KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value slot_address{};
@@ -529,7 +529,7 @@ comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const 
   pb_value current{}, count{};
   KX_TRY(pb_eval_expr(status, ctx, &place, span, &current));
   pb_type_kind kind = current.address_kind;
-  bool integer_place = current.kind == PB_VALUE_INT && !current.is_variant && !current.is_pointer &&
+  bool integer_place = current.kind == PB_VALUE_INT && !current.is_variant && !current.is_pointer_const &&
                        !current.is_udt_address && (kind == PB_TYPE_INVALID || pb_type_kind_is_integer(kind));
   if (!integer_place) return pb_diag_fn(status, ctx, span, rotate ? "ROTATE needs an integer variable" : "SHIFT needs an integer variable");
   KX_TRY(pb_eval_expr(status, ctx, &count_text, span, &count));
@@ -606,7 +606,7 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   pb_var* var = pb_find_var_as_written(ctx, name);
   // Only a string variable has a text to replace a part of.
   bool is_text = var && (var->type.kind == PB_TYPE_STRING || var->type.kind == PB_TYPE_WSTRING);
-  if (!var || !var->storage_made || !is_text)
+  if (!var || !var->has_storage || !is_text)
     return mid_form_error(status, ctx, span, "MID$ assignment: target variable not found");
   KX_TRY(pb_ensure_open_block(status, ctx));
   pb_value start{}, count{}, value{};
@@ -731,7 +731,7 @@ comp_status pb_lower_clear_statement(comp_status* status, pb_lower_ctx* ctx, con
     if (!entry->occupied || entry->tombstone) continue;
     auto* var = reinterpret_cast<pb_var*>(entry->value);
     // Container handles are left alone: the routine's end finalises them.
-    if (!var || !var->storage_made || var->storage.id == 0 || var->is_global ||
+    if (!var || !var->has_storage || var->storage.id == 0 || var->is_global ||
         var->type.kind == PB_TYPE_CONTAINER)
       continue;
     ir_value address{};
@@ -808,7 +808,7 @@ comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const
     KX_TRY(pb_create_used_var(status, ctx, name, &type, span, &var));
   }
   // A text, VARIANT or record slot holds no bits to change.
-  if (!pb_var_holds_integer(var) || !var->storage_made)
+  if (!pb_var_holds_integer(var) || !var->has_storage)
     return pb_report_named(status, ctx, *span, "BIT statement needs an integer variable", name);
   pb_value bit{};
   ir_value bit_ir{}, flag_ir = pb_i64_const(0);

@@ -54,14 +54,14 @@ comp_status add_data_item(comp_status* status, pb_lower_ctx* ctx, string_view it
   pb_value value{};
   KX_TRY(pb_eval_expr(status, ctx, &item, span, &value));
   if (pb_errors_reported(ctx->fe, errors_before)) return comp_status_ok(status);
-  if (value.kind == PB_VALUE_INT && value.is_int && !value.is_variant)
+  if (value.kind == PB_VALUE_INT && value.is_int_const && !value.is_variant)
     return append_data_item(status, ctx, kDataInteger, static_cast<u64>(value.int_value), item);
-  if (value.kind == PB_VALUE_FLOAT && value.is_float) {
+  if (value.kind == PB_VALUE_FLOAT && value.is_float_const) {
     u64 bits = 0;
     std::memcpy(&bits, &value.float_value, sizeof bits);
     return append_data_item(status, ctx, kDataFloat, bits, item);
   }
-  if (value.kind == PB_VALUE_STRING && value.is_string && !value.is_variant)
+  if (value.kind == PB_VALUE_STRING && value.is_string_const && !value.is_variant)
     return append_data_item(status, ctx, kDataText, 0, value.text);
   return pb_diag_fn(status, ctx, span, "DATA item must be a constant");
 }

@@ -402,7 +402,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
           continue;
         }
         KX_TRY(pb_store_scalar(status, ctx, var, &v, &span));
-        if (d.global_line && ((v.kind == PB_VALUE_INT && v.is_int) || (v.kind == PB_VALUE_FLOAT && v.is_float)))
+        if (d.global_line && ((v.kind == PB_VALUE_INT && v.is_int_const) || (v.kind == PB_VALUE_FLOAT && v.is_float_const)))
           KX_TRY(pb_emit_global_storage(status, ctx, var, &v));
       } else if (evaluation.code != STATUS_REPORTED) {
         *status = evaluation;
