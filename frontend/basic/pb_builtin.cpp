@@ -358,7 +358,7 @@ bool pb_builtin_to_int(comp_status* status, pb_builtin_args* call, const pb_valu
     (void)comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_to_int");  // the caller reads it on false
     return false;
   }
-  return comp_status_is_ok(pb_value_require_int_ir(status, call->ctx, v, &call->span, out));
+  return comp_status_is_ok(pb_value_require_int_ir(status, call->ctx, v, call->span, out));
 }
 
 bool pb_builtin_to_i64(comp_status* status, pb_builtin_args* call, const pb_value* v, ir_value* out) {
@@ -372,7 +372,7 @@ bool pb_builtin_to_float(comp_status* status, pb_builtin_args* call, const pb_va
     (void)comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_to_float");  // the caller reads it on false
     return false;
   }
-  return comp_status_is_ok(pb_value_require_float_ir(status, call->ctx, v, &call->span, out));
+  return comp_status_is_ok(pb_value_require_float_ir(status, call->ctx, v, call->span, out));
 }
 
 bool pb_builtin_to_ptr(comp_status* status, pb_builtin_args* call, const pb_value* v, ir_value* out) {
@@ -380,7 +380,7 @@ bool pb_builtin_to_ptr(comp_status* status, pb_builtin_args* call, const pb_valu
     (void)comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_to_ptr");  // the caller reads it on false
     return false;
   }
-  return comp_status_is_ok(pb_value_require_ptr_ir(status, call->ctx, v, &call->span, out));
+  return comp_status_is_ok(pb_value_require_ptr_ir(status, call->ctx, v, call->span, out));
 }
 
 ir_value pb_builtin_i64_const(i64 value) {
@@ -452,7 +452,7 @@ comp_status pb_builtin_float_call(comp_status* status, pb_builtin_args* call, co
 
 comp_status pb_builtin_string_call(comp_status* status, pb_builtin_args* call, const char* routine,
                                    const ir_value* args, u64 count, pb_value* out) {
-  return pb_emit_runtime_string_call(status, call->ctx, routine, args, count, &call->span, out);
+  return pb_emit_runtime_string_call(status, call->ctx, routine, args, count, call->span, out);
 }
 
 }  // namespace korvex

@@ -319,7 +319,7 @@ comp_status memory_sizeof(comp_status* status, pb_builtin_args* call, pb_value* 
   if (call->argc >= 1 && pb_builtin_is_string_const(call->arg1)) {
     pb_type type{};
     comp_status parse{};
-    const comp_status parsed = pb_parse_type_text(&parse, call->ctx->fe, &call->arg1->text, &call->span, &type);
+    const comp_status parsed = pb_parse_type_text(&parse, call->ctx->fe, call->arg1->text, call->span, &type);
     if (comp_status_is_ok(parsed) && type.kind != PB_TYPE_INVALID) size = pb_sizeof_type(call->ctx->fe, &type);
   }
   return pb_builtin_int(status, out, static_cast<i64>(size));

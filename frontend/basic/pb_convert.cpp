@@ -579,7 +579,7 @@ bool pb_var_is_param(pb_lower_ctx* ctx, const pb_var* var) { return param_of(ctx
 
 bool pb_param_record_copied(pb_lower_ctx* ctx, const pb_param* param, const pb_var* var) {
   if (param->type.kind != PB_TYPE_UDT || param->by_reference || !var->has_storage) return false;
-  const pb_udt* udt = pb_find_struct(ctx->fe, &param->type.name);
+  const pb_udt* udt = pb_find_struct(ctx->fe, param->type.name);
   return udt && udt->size > 0;
 }
 

@@ -114,7 +114,7 @@ comp_status lower_array_param(comp_status* status, pb_lower_ctx* ctx, const pb_p
   arena* a = ctx->fe->module->arena;
   ir_type ptr = pb_ir_ptr();
   if (!pb_array_element_supported(param->type.kind))
-    return pb_diag_fn(status, ctx, &routine->span, "array parameter of this element type is not supported");
+    return pb_diag_fn(status, ctx, routine->span, "array parameter of this element type is not supported");
   KX_TRY(ir_function_add_parameter(status, ctx->function, &param->name, &ptr));
   pb_type array_type = param->type;
   auto* element = arena_new<pb_type>(a);
@@ -123,7 +123,7 @@ comp_status lower_array_param(comp_status* status, pb_lower_ctx* ctx, const pb_p
   array_type.kind = PB_TYPE_ARRAY;
   array_type.element = element;
   string_view name = pb_param_array_name(param);
-  pb_var* var = pb_create_var(ctx, &name, &array_type, 0, &routine->span);
+  pb_var* var = pb_create_var(ctx, name, &array_type, 0, &routine->span);
   if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB param var");
   ir_value arg{};
   ir_builder_emit_arg(&arg, b, index, &ptr, &routine->span);
@@ -160,7 +160,7 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     pb_type var_type = kind == PB_TYPE_CONTAINER ? param->type : pb_type_from_kind(kind);
     if (kind == PB_TYPE_UDT) var_type.name = param->type.name;
     KX_TRY(ir_function_add_parameter(status, ctx->function, &param->name, &arg_type));
-    pb_var* var = pb_create_var(ctx, &param->name, &var_type, 0, &routine->span);
+    pb_var* var = pb_create_var(ctx, param->name, &var_type, 0, &routine->span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB param var");
     var->by_reference = param->by_reference;
     ir_value arg{};
@@ -168,7 +168,7 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
 
     if (kind == PB_TYPE_UDT) {
       if (pb_param_record_copied(ctx, param, var)) {
-        pb_copy_record(ctx, pb_find_struct(ctx->fe, &param->type.name), var->storage, arg, routine->span);
+        pb_copy_record(ctx, pb_find_struct(ctx->fe, param->type.name), var->storage, arg, routine->span);
       } else if (var->has_storage) {
         KX_TRY(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span));
       } else {
@@ -229,11 +229,11 @@ comp_status set_up_routine(comp_status* status, pb_lower_ctx* ctx) {
   ir_builder_set_block(&ctx->builder, ctx->entry_block);
 
   pb_type return_type = pb_type_from_kind(routine->return_type.kind);
-  if (!pb_create_var(ctx, &routine->name, &return_type, 0, &routine->span))
+  if (!pb_create_var(ctx, routine->name, &return_type, 0, &routine->span))
     return comp_status_fail(status, STATUS_NO_MEMORY, "PB return slot");
   KX_TRY(lower_params(status, ctx));
   KX_TRY(pb_predeclare_function_vars(status, ctx));
-  KX_TRY(pb_emit_container_init(status, ctx, &routine->span));
+  KX_TRY(pb_emit_container_init(status, ctx, routine->span));
   // The statements start in a block of their own. The entry block keeps
   // only the slots and their set-up, so a slot made later in the routine
   // (an implicit variable, a REDIM, a SELECT selector) can still be added to
@@ -277,7 +277,7 @@ comp_status variant_result(comp_status* status, pb_lower_ctx* ctx, const pb_valu
     return comp_status_ok(status);
   }
   KX_TRY(pb_make_variant(status, ctx, value, span, out));
-  pb_var* slot = pb_find_var(ctx, &ctx->routine->name);
+  pb_var* slot = pb_find_var(ctx, ctx->routine->name);
   ir_value address{};
   if (!slot || !pb_var_data_address(ctx, slot, span, &address)) return comp_status_ok(status);
   ir_value old = pb_load(ctx, address, pb_ir_ptr(), *span);
@@ -304,9 +304,9 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
   }
   pb_value slot_value{};
   if (!value) {
-    pb_var* slot = pb_find_var(ctx, &routine->name);
-    if (!slot) return pb_diag_fn(status, ctx, span, "missing return slot");
-    slot_value = pb_var_value(ctx, slot, span);
+    pb_var* slot = pb_find_var(ctx, routine->name);
+    if (!slot) return pb_diag_fn(status, ctx, *span, "missing return slot");
+    slot_value = pb_var_value(ctx, slot, *span);
     value = &slot_value;
   }
   pb_type_kind kind = routine->is_sub ? PB_TYPE_INVALID : routine->return_type.kind;
@@ -319,9 +319,9 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
   ir_value raw{};
   ir_value used = value->ir;  // what a RETURN value made for it gives up
   if (is_float_kind(kind)) {
-    KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &raw));
+    KX_TRY(pb_value_require_float_ir(status, ctx, value, *span, &raw));
   } else if (is_string_like(kind)) {
-    KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &raw));
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, value, *span, &raw));
     // The caller takes the text over: a RETURN of a literal or of a
     // variable (whose text the routine's end frees) hands over a copy.
     used = raw;
@@ -330,7 +330,7 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
     // A CUR result travels in its stored form, as a CUR parameter does.
     KX_TRY(pb_value_require_cur_ir(status, ctx, value, span ? *span : text_span{}, &raw));
   } else {
-    KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &raw));
+    KX_TRY(pb_value_require_int_ir(status, ctx, value, *span, &raw));
   }
   // A VARIANT made for the RETURN is done with once converted or copied.
   if (value != &slot_value && !pb_value_owns_text(value))
@@ -468,7 +468,7 @@ comp_status check_labels(comp_status* status, pb_lower_ctx* ctx) {
   for (u64 i = 0; i < state->labels.count; ++i) {
     const pb_label* label = vector_get<pb_label>(&state->labels, i);
     if (label->defined || !label->block || label->block->predecessors.count == 0) continue;
-    KX_TRY(pb_diag_fn(status, ctx, &label->first_use, "label is not defined in this routine"));
+    KX_TRY(pb_diag_fn(status, ctx, label->first_use, "label is not defined in this routine"));
   }
   return comp_status_ok(status);
 }
@@ -483,11 +483,11 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
     KX_TRY(pb_close_all_file_slots(status, ctx, span));
   }
   // A block that never ends would have swallowed the rest of the routine.
-  if (ctx->in_asmdata) return pb_diag(status, ctx->fe, &ctx->asmdata_span, "ASMDATA block without END ASMDATA");
-  if (state->if_frames.count > 0) return pb_diag(status, ctx->fe, span, "PB function ended with open IF block");
-  if (state->for_frames.count > 0) return pb_diag(status, ctx->fe, span, "PB function ended with open FOR block");
+  if (ctx->in_asmdata) return pb_diag(status, ctx->fe, ctx->asmdata_span, "ASMDATA block without END ASMDATA");
+  if (state->if_frames.count > 0) return pb_diag(status, ctx->fe, *span, "PB function ended with open IF block");
+  if (state->for_frames.count > 0) return pb_diag(status, ctx->fe, *span, "PB function ended with open FOR block");
   if (state->loop_frames.count > 0)
-    return pb_diag(status, ctx->fe, span, "PB function ended with open DO/WHILE block");
+    return pb_diag(status, ctx->fe, *span, "PB function ended with open DO/WHILE block");
   if (const pb_pp_level* open = pb_pp_open_level(&state->pp_skip))
     return pb_diag(status, ctx->fe, open->span, "#IF without #ENDIF");
   KX_TRY(pb_check_with_blocks_closed(status, ctx));
@@ -499,8 +499,8 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
   if (b->block && !pb_block_terminated(b->block)) {
     ir_value result{};
     KX_TRY(pb_routine_result(status, ctx, nullptr, span, &result));
-    KX_TRY(pb_emit_string_var_cleanup(status, ctx, span));
-    KX_TRY(pb_emit_exit_hooks(status, ctx, span));
+    KX_TRY(pb_emit_string_var_cleanup(status, ctx, *span));
+    KX_TRY(pb_emit_exit_hooks(status, ctx, *span));
     KX_TRY(pb_emit_gosub_release(status, ctx, span));
     KX_TRY(pb_emit_error_unwind(status, ctx, span));
     KX_TRY(ir_builder_emit_return(status, b, 1, &result, span));

@@ -70,7 +70,7 @@ bool make_cleared_block(pb_lower_ctx* ctx, pb_var* var, u64 bytes, const text_sp
     // Reported here, where the variable is declared; it gets a small block
     // so that lowering goes on to find further errors.
     comp_status reported;
-    (void)pb_diag_fn(&reported, ctx, span, "variable is too large (512 MiB or more)");  // an error counts in the sink even when its record cannot be kept
+    (void)pb_diag_fn(&reported, ctx, *span, "variable is too large (512 MiB or more)");  // an error counts in the sink even when its record cannot be kept
     bytes = 8;
   }
   ir_value slot{};
