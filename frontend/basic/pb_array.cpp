@@ -284,7 +284,7 @@ comp_status shift_subscripts(comp_status* status, pb_lower_ctx* ctx, const pb_va
     i64 shift = shift_of_dimension(var, d);
     pb_value* v = &out->values[d];
     if (shift == 0) continue;
-    if (v->kind == PB_VALUE_INT && v->is_int) {
+    if (v->kind == PB_VALUE_INT && v->is_int_const) {
       *v = pb_value_int_const(v->int_value + shift);
       continue;
     }
@@ -380,7 +380,7 @@ comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var
     KX_TRY(pb_value_require_int_ir(status, ctx, v, span, &subscripts[d]));
     subscripts[d] = cast(ctx, subscripts[d], pb_ir_i64(), span);
     KX_TRY(pb_release_used_text(status, ctx, v, &v->ir, span));  // a VARIANT made for the subscript
-    constant = constant && v->kind == PB_VALUE_INT && v->is_int;
+    constant = constant && v->kind == PB_VALUE_INT && v->is_int_const;
   }
   ir_type ptr = pb_ir_ptr();
   if (!var->is_dynamic_array && constant) {
@@ -593,7 +593,7 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
   if (lower_text.length > 0 && (!comp_status_is_ok(pb_eval_expr(status, ctx, lower_text, span, &lower)) ||
                                 !comp_status_is_ok(pb_value_require_int_ir(status, ctx, &lower, span, &lower_ir))))
     return *status;
-  if (lower.kind == PB_VALUE_INT && lower.is_int && lower.int_value < 0)
+  if (lower.kind == PB_VALUE_INT && lower.is_int_const && lower.int_value < 0)
     return pb_report(status, ctx, span, "negative array lower bounds are not supported");
 
   // count = upper + 1, 0 when negative. More than PB_ARRAY_MAX_ELEMENTS
@@ -602,7 +602,7 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
   ir_value n{}, within{};
   const i64 limit = PB_ARRAY_MAX_ELEMENTS;
   ir_value u = cast(ctx, upper_ir, pb_ir_i64(), span);
-  if (upper.kind == PB_VALUE_INT && upper.is_int) {
+  if (upper.kind == PB_VALUE_INT && upper.is_int_const) {
     n = pb_i64_const(upper.int_value < 0 ? 0 : upper.int_value < limit ? upper.int_value + 1 : 0);
     within = pb_i64_const(upper.int_value < limit ? 1 : 0);
   } else {

@@ -43,7 +43,7 @@ ir_value as_i64(pb_lower_ctx* ctx, const ir_value& v, text_span span) {
   return r;
 }
 
-bool is_int_const(const pb_value& v) { return v.kind == PB_VALUE_INT && v.is_int; }
+bool is_int_const(const pb_value& v) { return v.kind == PB_VALUE_INT && v.is_int_const; }
 
 // The handle of a container variable, through a by-reference slot.
 ir_value container_handle(pb_lower_ctx* ctx, const pb_var* var, text_span span) {
@@ -160,13 +160,13 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
       KX_TRY(store_field(status, ctx, address, f, value, span));
     }
     row->known = 1;
-    row->value = value->is_int ? value->int_value : 0;
+    row->value = value->is_int_const ? value->int_value : 0;
     return comp_status_ok(status);
   }
   if (is_int_const(*value)) {
     row->known = 1;
     row->value = value->int_value;
-  } else if (value->kind == PB_VALUE_STRING && value->is_string) {
+  } else if (value->kind == PB_VALUE_STRING && value->is_string_const) {
     row->known = 1;
   } else if (value->kind == PB_VALUE_FLOAT) {
     row->known = 1;
@@ -198,7 +198,7 @@ comp_status assign_element(comp_status* status, pb_lower_ctx* ctx, string_view t
   pb_const_cell* cell = pb_array_cell(var, index.int_value);
   if (!cell) return pb_report(status, ctx, span, "array assignment index out of range");
   cell->known = 1;
-  cell->value = value->is_int ? value->int_value : 0;
+  cell->value = value->is_int_const ? value->int_value : 0;
   return comp_status_ok(status);
 }
 
@@ -221,14 +221,14 @@ comp_status assign_pointer_target(comp_status* status, pb_lower_ctx* ctx, string
                                   text_span span) {
   pb_var* p = pb_find_var(ctx, pb_trim(tail_from(t, 1)));
   if (!p || p->type.kind != PB_TYPE_POINTER) return pb_report(status, ctx, span, "unknown pointer assignment target");
-  if (p->has_storage && p->is_pointer) {
+  if (p->has_storage && p->has_const_pointer) {
     ir_value address = pb_load(ctx, p->storage, pb_ir_i64(), span);
     ir_value v{};
     KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &v));
     v = as_i64(ctx, v, span);
     return ir_builder_emit_store(status, &ctx->builder, &address, &v, &span);
   }
-  if (!p->is_pointer) return pb_report(status, ctx, span, "unknown pointer assignment target");
+  if (!p->has_const_pointer) return pb_report(status, ctx, span, "unknown pointer assignment target");
   if (!is_int_const(*value))
     return pb_report(status, ctx, span, "pointer target assignment requires constant integer in V7 bootstrap");
   pb_const_cell* cell = pb_array_cell(pb_find_var(ctx, p->pointer_target), p->pointer_index);

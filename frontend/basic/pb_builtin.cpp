@@ -138,7 +138,7 @@ namespace {
 // text that may point into it, or an address inside it (STRPTR).
 comp_status release_argument_texts(comp_status* status, pb_builtin_args* call, const pb_value* out) {
   bool text_result = out->kind == PB_VALUE_STRING || out->kind == PB_VALUE_WSTRING;
-  bool result_may_alias = out->has_ir && (text_result ? !out->owned && !out->is_string
+  bool result_may_alias = out->has_ir && (text_result ? !out->owned && !out->is_string_const
                                                       : out->ir.type.kind == IR_TYPE_PTR);
   for (u64 i = 0; i < call->argc; ++i) {
     pb_value* arg = pb_builtin_arg(call, i);
@@ -349,8 +349,8 @@ bool pb_builtin_is_int_const(const pb_value* v) { return v && v->is_int_const; }
 bool pb_builtin_is_float_const(const pb_value* v) { return v && v->is_float_const; }
 
 std::string_view pb_builtin_text(const pb_value* v) {
-  if (!v || !v->string_value.data) return std::string_view();
-  return std::string_view(v->string_value.data, v->string_value.length);
+  if (!v || !v->text.data) return std::string_view();
+  return std::string_view(v->text.data, v->text.length);
 }
 
 bool pb_builtin_to_int(comp_status* status, pb_builtin_args* call, const pb_value* v, ir_value* out) {
@@ -358,7 +358,7 @@ bool pb_builtin_to_int(comp_status* status, pb_builtin_args* call, const pb_valu
     (void)comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_to_int");  // the caller reads it on false
     return false;
   }
-  return comp_status_is_ok(pb_value_require_int_ir(status, call->ctx, v, &call->span, out));
+  return comp_status_is_ok(pb_value_require_int_ir(status, call->ctx, v, call->span, out));
 }
 
 bool pb_builtin_to_i64(comp_status* status, pb_builtin_args* call, const pb_value* v, ir_value* out) {
@@ -372,7 +372,7 @@ bool pb_builtin_to_float(comp_status* status, pb_builtin_args* call, const pb_va
     (void)comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_to_float");  // the caller reads it on false
     return false;
   }
-  return comp_status_is_ok(pb_value_require_float_ir(status, call->ctx, v, &call->span, out));
+  return comp_status_is_ok(pb_value_require_float_ir(status, call->ctx, v, call->span, out));
 }
 
 bool pb_builtin_to_ptr(comp_status* status, pb_builtin_args* call, const pb_value* v, ir_value* out) {
@@ -380,7 +380,7 @@ bool pb_builtin_to_ptr(comp_status* status, pb_builtin_args* call, const pb_valu
     (void)comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_to_ptr");  // the caller reads it on false
     return false;
   }
-  return comp_status_is_ok(pb_value_require_ptr_ir(status, call->ctx, v, &call->span, out));
+  return comp_status_is_ok(pb_value_require_ptr_ir(status, call->ctx, v, call->span, out));
 }
 
 ir_value pb_builtin_i64_const(i64 value) {
@@ -452,7 +452,7 @@ comp_status pb_builtin_float_call(comp_status* status, pb_builtin_args* call, co
 
 comp_status pb_builtin_string_call(comp_status* status, pb_builtin_args* call, const char* routine,
                                    const ir_value* args, u64 count, pb_value* out) {
-  return pb_emit_runtime_string_call(status, call->ctx, routine, args, count, &call->span, out);
+  return pb_emit_runtime_string_call(status, call->ctx, routine, args, count, call->span, out);
 }
 
 }  // namespace korvex

@@ -201,7 +201,7 @@ comp_status number_vali(comp_status* status, pb_builtin_args* call, pb_value* ou
   if (call->argc != 1 || !pb_builtin_is_string(call->arg1)) return zero(status, out);
   if (call->arg1->is_string_const) {
     i64 value = 0;
-    if (!pb_string_to_int(call->arg1->string_value, &value)) value = 0;
+    if (!pb_string_to_int(call->arg1->text, &value)) value = 0;
     return pb_builtin_int(status, out, value);
   }
   ir_value text{};
@@ -212,8 +212,8 @@ comp_status number_vali(comp_status* status, pb_builtin_args* call, pb_value* ou
 comp_status number_vald(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc != 1 || !pb_builtin_is_string(call->arg1)) return pb_builtin_float(status, out, 0.0);
   if (call->arg1->is_string_const) {
-    u8 whole = 0;
-    double value = pb_parse_double_sv(&call->arg1->string_value, &whole);
+    bool whole = false;
+    double value = pb_parse_double_sv(call->arg1->text, &whole);
     return pb_builtin_float(status, out, whole ? value : 0.0);
   }
   ir_value text{};
@@ -275,7 +275,7 @@ comp_status select_value(comp_status* status, pb_builtin_args* call, const ir_va
   KX_TRY(pb_builtin_string_call(status, call, "bestof_strdup", &text, 1, out));
   for (u64 k = 0; k < count; ++k) {
     if (!pb_value_owns_text(values[k])) continue;
-    KX_TRY(pb_emit_string_free_value(status, call->ctx, &values[k]->ir, &call->span));
+    KX_TRY(pb_emit_string_free_value(status, call->ctx, &values[k]->ir, call->span));
     values[k]->owned = 0;
   }
   return comp_status_ok(status);
@@ -311,7 +311,7 @@ bool truth_known(const pb_value* v) {
 bool known_truth(const pb_value* v) {
   if (v->is_int_const) return v->int_value != 0;
   if (v->is_float_const) return v->float_value != 0.0;
-  return v->string_value.length > 0;
+  return v->text.length > 0;
 }
 
 // IIF(condition, a, b): a when the condition is true (a float when it is
@@ -324,7 +324,7 @@ comp_status number_iif(comp_status* status, pb_builtin_args* call, pb_value* out
     return comp_status_ok(status);
   }
   ir_value truth{};
-  KX_TRY(pb_truthy_ir(status, call->ctx, call->arg1, &call->span, &truth));
+  KX_TRY(pb_truthy_ir(status, call->ctx, call->arg1, call->span, &truth));
   ir_value holds = pb_builtin_cast(call, &truth, pb_ir_i64());
   ir_value flags[2] = {holds, binary(call, IR_OP_XOR, holds, pb_builtin_i64_const(1))};
   pb_value* values[2] = {pb_builtin_arg(call, 1), pb_builtin_arg(call, 2)};
@@ -353,7 +353,7 @@ comp_status number_switch(comp_status* status, pb_builtin_args* call, pb_value* 
   ir_value taken = pb_builtin_i64_const(0);
   for (u64 k = 0; k < pairs; ++k) {
     ir_value truth{};
-    KX_TRY(pb_truthy_ir(status, call->ctx, pb_builtin_arg(call, 2 * k), &call->span, &truth));
+    KX_TRY(pb_truthy_ir(status, call->ctx, pb_builtin_arg(call, 2 * k), call->span, &truth));
     ir_value holds = pb_builtin_cast(call, &truth, pb_ir_i64());
     flags[k] = binary(call, IR_OP_AND, holds, binary(call, IR_OP_XOR, taken, pb_builtin_i64_const(1)));
     taken = binary(call, IR_OP_OR, taken, holds);
@@ -500,7 +500,7 @@ comp_status number_truth(comp_status* status, pb_builtin_args* call, pb_value* o
   // Truth as a condition has it: a float is true when it is not zero.
   if (truth_known(call->arg1)) return pb_builtin_int(status, out, known_truth(call->arg1) != is_false);
   ir_value truth{};
-  KX_TRY(pb_truthy_ir(status, call->ctx, call->arg1, &call->span, &truth));
+  KX_TRY(pb_truthy_ir(status, call->ctx, call->arg1, call->span, &truth));
   ir_value result = is_false ? compare(call, IR_OP_CMP_EQ, pb_builtin_cast(call, &truth, pb_ir_i64()),
                                        pb_builtin_i64_const(0))
                              : truth;

@@ -85,7 +85,7 @@ comp_status string_len(comp_status* status, pb_builtin_args* call, pb_value* out
   take(handled);
   if (call->argc != 1) return decline(status, call, out, handled, kZero);
   if (pb_builtin_is_string_const(call->arg1))
-    return pb_builtin_int(status, out, static_cast<i64>(call->arg1->string_value.length));
+    return pb_builtin_int(status, out, static_cast<i64>(call->arg1->text.length));
   ir_value text{};
   if (call->arg1->kind == PB_VALUE_WSTRING) {
     // A wide string counts its UTF-16 units.
@@ -217,7 +217,7 @@ comp_status string_fill(comp_status* status, pb_builtin_args* call, pb_value* ou
   if (pb_builtin_is_int_const(call->arg1) && fill_const && call->arg1->int_value <= kMaxFoldedFill) {
     u8 fill = 32;
     if (fill_arg && pb_builtin_is_int_const(fill_arg)) fill = static_cast<u8>(fill_arg->int_value & 0xFF);
-    else if (fill_arg && fill_arg->string_value.length > 0) fill = static_cast<u8>(fill_arg->string_value.data[0]);
+    else if (fill_arg && fill_arg->text.length > 0) fill = static_cast<u8>(fill_arg->text.data[0]);
     u64 n = call->arg1->int_value > 0 ? static_cast<u64>(call->arg1->int_value) : 0;
     return folded(status, call, std::string(n, static_cast<char>(fill)), "string alloc", out, handled);
   }
@@ -225,7 +225,7 @@ comp_status string_fill(comp_status* status, pb_builtin_args* call, pb_value* ou
   args[1] = pb_builtin_i64_const(32);
   if (!pb_builtin_to_i64(status, call, call->arg1, &args[0])) return conversion_failed(status, call, out, handled, kEmpty);
   if (fill_arg && pb_builtin_is_string_const(fill_arg)) {
-    args[1] = pb_builtin_i64_const(fill_arg->string_value.length > 0 ? static_cast<u8>(fill_arg->string_value.data[0])
+    args[1] = pb_builtin_i64_const(fill_arg->text.length > 0 ? static_cast<u8>(fill_arg->text.data[0])
                                                                       : 32);
   } else if (fill_arg && pb_builtin_is_string(fill_arg)) {
     // A text held in a variable fills with its first byte, whatever it is
@@ -269,7 +269,7 @@ comp_status string_val(comp_status* status, pb_builtin_args* call, pb_value* out
   if (call->argc != 1 || chain_after_failed_fast(call, handled)) return decline(status, call, out, handled, kZero);
   if (pb_builtin_is_string_const(call->arg1)) {
     i64 value = 0;
-    if (!pb_string_to_int(call->arg1->string_value, &value)) value = 0;
+    if (!pb_string_to_int(call->arg1->text, &value)) value = 0;
     return pb_builtin_int(status, out, value);
   }
   if (!pb_builtin_is_string(call->arg1)) return decline(status, call, out, handled, kZero);
@@ -333,7 +333,7 @@ comp_status string_repeat(comp_status* status, pb_builtin_args* call, pb_value* 
   }
   auto variable_text = [](const pb_value* v) { return pb_builtin_is_string(v) && !pb_builtin_is_string_const(v); };
   if (variable_text(call->arg1) || variable_text(call->arg2)) {
-    KX_TRY(pb_diag_fn(status, call->ctx, &call->span, "REPEAT$ requires a constant text in native PB V7"));
+    KX_TRY(pb_diag_fn(status, call->ctx, call->span, "REPEAT$ requires a constant text in native PB V7"));
     return pb_builtin_empty_string(status, call, out);
   }
   if (pb_builtin_is_string(call->arg1) || !pb_builtin_is_string_const(call->arg2))
@@ -485,7 +485,7 @@ comp_status string_scan(comp_status* status, pb_builtin_args* call, pb_value* ou
 comp_status string_join(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc < 1 || call->argc > 2 || call->arg1->kind != PB_VALUE_POINTER || !call->arg1->is_pointer_const)
     return pb_builtin_empty_string(status, call, out);
-  pb_var* array = pb_find_var(call->ctx, call->arg1->pointer_name);
+  pb_var* array = pb_find_var(call->ctx, call->arg1->pointer_target);
   pb_type_kind kind = pb_array_element_kind(array);
   if (!array || array->type.kind != PB_TYPE_ARRAY || !pb_type_kind_is_text(kind))
     return pb_report(status, call->ctx, call->span, "JOIN$ requires a STRING array");

@@ -303,9 +303,9 @@ comp_status memory_strptr(comp_status* status, pb_builtin_args* call, pb_value* 
 comp_status memory_codeptr(comp_status* status, pb_builtin_args* call, pb_value* out) {
   string_view name{};
   const pb_value* v = call->arg1;
-  if (v && pb_builtin_is_string_const(v)) name = v->string_value;
+  if (v && pb_builtin_is_string_const(v)) name = v->text;
   else if (v && (v->kind == PB_VALUE_POINTER || (v->kind == PB_VALUE_INT && v->is_pointer_const)))
-    name = v->pointer_name;
+    name = v->pointer_target;
   pb_routine* routine = name.length > 0 ? pb_find_function(call->ctx->fe, name) : nullptr;
   if (!routine || routine->name.length == 0) return zero(status, out);
   ir_value address{};
@@ -319,7 +319,7 @@ comp_status memory_sizeof(comp_status* status, pb_builtin_args* call, pb_value* 
   if (call->argc >= 1 && pb_builtin_is_string_const(call->arg1)) {
     pb_type type{};
     comp_status parse{};
-    const comp_status parsed = pb_parse_type_text(&parse, call->ctx->fe, &call->arg1->string_value, &call->span, &type);
+    const comp_status parsed = pb_parse_type_text(&parse, call->ctx->fe, call->arg1->text, call->span, &type);
     if (comp_status_is_ok(parsed) && type.kind != PB_TYPE_INVALID) size = pb_sizeof_type(call->ctx->fe, &type);
   }
   return pb_builtin_int(status, out, static_cast<i64>(size));
@@ -333,7 +333,7 @@ comp_status memory_bounds(comp_status* status, pb_builtin_args* call, pb_value* 
   bool upper = pb_sv_ieq_cstr(call->name, "UBOUND");
   pb_var* array = nullptr;
   if (call->argc >= 1 && call->arg1->kind == PB_VALUE_POINTER && call->arg1->is_pointer_const)
-    array = pb_find_var(call->ctx, call->arg1->pointer_name);
+    array = pb_find_var(call->ctx, call->arg1->pointer_target);
   if (!array || array->type.kind != PB_TYPE_ARRAY) {
     arena* a = call->ctx->fe->module->arena;
     string_view message = pb_join_sv(a, pb_upper_sv(a, call->name), sv(" of a value that is not an array"));
@@ -550,7 +550,7 @@ comp_status variant_convert(comp_status* status, pb_builtin_args* call, pb_value
   };
   if (call->argc < 1) return fallback();
   const pb_value* v = call->arg1;
-  bool number = !v->is_variant && !v->is_pointer && (v->kind == PB_VALUE_INT || v->kind == PB_VALUE_FLOAT);
+  bool number = !v->is_variant && !v->is_pointer_const && (v->kind == PB_VALUE_INT || v->kind == PB_VALUE_FLOAT);
   if (number && (result == kFloat || result == kInt)) return number_as_variant(status, call, result == kFloat, out);
   if (!variant_operand(v)) return fallback();
   ir_value block{};
@@ -609,7 +609,7 @@ comp_status object_guid(comp_status* status, pb_builtin_args* call, pb_value* ou
   const pb_value* v = call->arg1;
   if (call->argc < 1) return empty(status, call, out);
   if (str(v)) {
-    if (v->is_string_const && v->string_value.length == 0) return empty(status, call, out);
+    if (v->is_string_const && v->text.length == 0) return empty(status, call, out);
     ir_value text{};
     if (!pb_builtin_to_ptr(status, call, v, &text)) {
       ir_value null_pointer{};
@@ -670,7 +670,7 @@ comp_status routine_name(comp_status* status, pb_builtin_args* call, pb_value* o
 comp_status array_attribute(comp_status* status, pb_builtin_args* call, pb_value* out) {
   pb_var* array = nullptr;
   if (call->arg1->kind == PB_VALUE_POINTER && call->arg1->is_pointer_const)
-    array = pb_find_var(call->ctx, call->arg1->pointer_name);
+    array = pb_find_var(call->ctx, call->arg1->pointer_target);
   if (!array || array->type.kind != PB_TYPE_ARRAY) return pb_builtin_refuse(status, call, "ARRAYATTR needs an array");
   if (!int_const(call->arg2) || (call->arg2->int_value != 3 && call->arg2->int_value != 4))
     return pb_builtin_refuse(status, call, "ARRAYATTR takes attribute 3 (dimensions) or 4 (elements)");

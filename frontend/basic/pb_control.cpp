@@ -32,8 +32,8 @@ comp_status branch_if_open(comp_status* status, pb_lower_ctx* ctx, ir_basic_bloc
 comp_status eval_condition(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
                            ir_value* out) {
   pb_value value{};
-  KX_TRY(pb_eval_expr(status, ctx, &text, span, &value));
-  KX_TRY(pb_truthy_ir(status, ctx, &value, span, out));
+  KX_TRY(pb_eval_expr(status, ctx, text, *span, &value));
+  KX_TRY(pb_truthy_ir(status, ctx, &value, *span, out));
   return pb_release_used_text(status, ctx, &value, &value.ir, *span);  // a VARIANT made for the test
 }
 
@@ -70,7 +70,7 @@ comp_status pb_lower_if(comp_status* status, pb_lower_ctx* ctx, const string_vie
   pb_routine_state* state = pb_routine_state_of(ctx);
   string_view text = pb_after_keyword(*line, "IF");
   u64 then = pb_find_keyword_top(text, "THEN");
-  if (then == PB_NPOS) return pb_diag_fn(status, ctx, span, "PB IF requires THEN");
+  if (then == PB_NPOS) return pb_diag_fn(status, ctx, *span, "PB IF requires THEN");
   string_view condition = pb_trim(slice(text, 0, then));
   string_view tail = pb_trim(tail_after(text, then + 4));
   u64 else_at = find_single_line_else(tail);
@@ -128,7 +128,7 @@ comp_status enter_false_path(comp_status* status, pb_lower_ctx* ctx, pb_if_frame
 
 comp_status pb_lower_else(comp_status* status, pb_lower_ctx* ctx, const string_view*, const text_span* span) {
   pb_if_frame* frame = top<pb_if_frame>(&pb_routine_state_of(ctx)->if_frames);
-  if (!frame) return pb_diag_fn(status, ctx, span, "ELSE without IF");
+  if (!frame) return pb_diag_fn(status, ctx, *span, "ELSE without IF");
   return enter_false_path(status, ctx, frame, span);
 }
 
@@ -136,8 +136,8 @@ comp_status pb_lower_elseif(comp_status* status, pb_lower_ctx* ctx, const string
   string_view text = pb_after_keyword(*line, "ELSEIF");
   u64 then = pb_find_keyword_top(text, "THEN");
   pb_if_frame* frame = top<pb_if_frame>(&pb_routine_state_of(ctx)->if_frames);
-  if (!frame) return pb_diag_fn(status, ctx, span, "ELSEIF without IF");
-  if (then == PB_NPOS) return pb_diag_fn(status, ctx, span, "ELSEIF requires THEN");
+  if (!frame) return pb_diag_fn(status, ctx, *span, "ELSEIF without IF");
+  if (then == PB_NPOS) return pb_diag_fn(status, ctx, *span, "ELSEIF requires THEN");
   KX_TRY(enter_false_path(status, ctx, frame, span));
   string_view condition = pb_trim(slice(text, 0, then));
   string_view tail = pb_trim(tail_after(text, then + 4));
@@ -167,7 +167,7 @@ comp_status pb_lower_elseif(comp_status* status, pb_lower_ctx* ctx, const string
 comp_status pb_lower_end_if(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   vector* frames = &pb_routine_state_of(ctx)->if_frames;
   pb_if_frame* frame = top<pb_if_frame>(frames);
-  if (!frame) return pb_diag_fn(status, ctx, span, "END IF without IF");
+  if (!frame) return pb_diag_fn(status, ctx, *span, "END IF without IF");
   pb_if_frame f = *frame;
   KX_TRY(branch_if_open(status, ctx, f.end_block, span));
   if (!pb_block_terminated(f.else_block)) {
@@ -203,7 +203,7 @@ comp_status pb_lower_while(comp_status* status, pb_lower_ctx* ctx, const string_
 comp_status pb_lower_wend(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   vector* frames = &pb_routine_state_of(ctx)->loop_frames;
   pb_loop_frame* frame = top<pb_loop_frame>(frames);
-  if (!frame) return pb_diag_fn(status, ctx, span, "WEND without WHILE");
+  if (!frame) return pb_diag_fn(status, ctx, *span, "WEND without WHILE");
   pb_loop_frame f = *frame;
   KX_TRY(branch_if_open(status, ctx, f.continue_block, span));
   ir_builder_set_block(builder_of(ctx), f.end_block);
@@ -264,7 +264,7 @@ comp_status pb_lower_loop(comp_status* status, pb_lower_ctx* ctx, const string_v
   string_view rest = pb_after_keyword(*line, "LOOP");
   vector* frames = &pb_routine_state_of(ctx)->loop_frames;
   pb_loop_frame* frame = top<pb_loop_frame>(frames);
-  if (!frame) return pb_diag_fn(status, ctx, span, "LOOP without DO");
+  if (!frame) return pb_diag_fn(status, ctx, *span, "LOOP without DO");
   pb_loop_frame f = *frame;
   rest = pb_trim(rest);
   bool is_while = false, is_until = false;
@@ -308,17 +308,17 @@ comp_status jump_out_of_loop(comp_status* status, pb_lower_ctx* ctx, const strin
   u64 try_depth = 0;
   if (pb_is_keyword_line(*line, for_kw)) {
     pb_for_frame* frame = top<pb_for_frame>(&state->for_frames);
-    if (!frame) return pb_diag_fn(status, ctx, span, iterate ? "ITERATE FOR without FOR" : "EXIT FOR without FOR");
+    if (!frame) return pb_diag_fn(status, ctx, *span, iterate ? "ITERATE FOR without FOR" : "EXIT FOR without FOR");
     target = iterate ? frame->step_block : frame->end_block;
     try_depth = frame->try_depth;
   } else if (pb_is_keyword_line(*line, do_kw) || pb_is_keyword_line(*line, loop_kw)) {
     pb_loop_frame* frame = top<pb_loop_frame>(&state->loop_frames);
     if (!frame)
-      return pb_diag_fn(status, ctx, span, iterate ? "ITERATE DO without DO/WHILE" : "EXIT DO without DO/WHILE");
+      return pb_diag_fn(status, ctx, *span, iterate ? "ITERATE DO without DO/WHILE" : "EXIT DO without DO/WHILE");
     target = iterate ? frame->continue_block : frame->end_block;
     try_depth = frame->try_depth;
   } else {
-    return pb_diag_fn(status, ctx, span, iterate ? "unsupported ITERATE target" : "unsupported EXIT target");
+    return pb_diag_fn(status, ctx, *span, iterate ? "unsupported ITERATE target" : "unsupported EXIT target");
   }
   // Leaving TRY blocks that started inside the loop pops their handlers.
   if (ctx->builder.block && !pb_block_terminated(ctx->builder.block)) pb_emit_try_exits(ctx, try_depth, span);
@@ -358,14 +358,14 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   frame.step_int = 1;
   frame.step_float = 1.0;
   u64 eq = pb_find_assignment_eq(text);
-  if (eq == PB_NPOS) return pb_diag_fn(status, ctx, span, "FOR requires '='");
+  if (eq == PB_NPOS) return pb_diag_fn(status, ctx, *span, "FOR requires '='");
   string_view name = pb_trim(slice(text, 0, eq));
   u64 to = pb_find_keyword_top(text, "TO");
-  if (to == PB_NPOS || to < eq) return pb_diag_fn(status, ctx, span, "FOR requires TO");
+  if (to == PB_NPOS || to < eq) return pb_diag_fn(status, ctx, *span, "FOR requires TO");
   u64 step = pb_find_keyword_top(text, "STEP");
   // A STEP written before TO leaves no end text; it is refused like a
   // missing TO rather than lowered into a loop with no bound.
-  if (step != PB_NPOS && step < to) return pb_diag_fn(status, ctx, span, "FOR requires TO");
+  if (step != PB_NPOS && step < to) return pb_diag_fn(status, ctx, *span, "FOR requires TO");
   string_view start_text = pb_trim(slice(text, eq + 1, to));
   string_view end_text = pb_trim(step == PB_NPOS ? tail_after(text, to + 2) : slice(text, to + 2, step));
   string_view step_text = step == PB_NPOS ? string_view{} : pb_trim(tail_after(text, step + 4));
@@ -373,7 +373,7 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   bool step_is_float = false;
   if (step_text.length > 0) {
     pb_value step_value{};
-    KX_TRY(pb_eval_expr(status, ctx, &step_text, span, &step_value));
+    KX_TRY(pb_eval_expr(status, ctx, step_text, *span, &step_value));
     if (step_value.kind == PB_VALUE_FLOAT && step_value.is_float_const) {
       step_is_float = true;
       frame.step_float = step_value.float_value == 0.0 ? 1.0 : step_value.float_value;
@@ -381,17 +381,17 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
       frame.step_int = step_value.int_value == 0 ? 1 : step_value.int_value;
       frame.step_float = static_cast<double>(frame.step_int);
     } else {
-      return pb_diag_fn(status, ctx, span, "FOR STEP must be constant in V7 bootstrap");
+      return pb_diag_fn(status, ctx, *span, "FOR STEP must be constant in V7 bootstrap");
     }
   }
   pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) {
     pb_type type = pb_implicit_type(name);
-    var = pb_create_var(ctx, &name, &type, 0, span);
-    if (!var) return pb_diag_fn(status, ctx, span, "FOR variable type unknown");
+    var = pb_create_var(ctx, name, &type, 0, span);
+    if (!var) return pb_diag_fn(status, ctx, *span, "FOR variable type unknown");
   }
   pb_value start{};
-  KX_TRY(pb_eval_expr(status, ctx, &start_text, span, &start));
+  KX_TRY(pb_eval_expr(status, ctx, start_text, *span, &start));
   // A CUR counter counts in its stored form: every bound and the step
   // scaled by 10000, so FOR c = 0 TO 1 STEP 0.25 steps exactly.
   bool cur = var->type.kind == PB_TYPE_CUR;
@@ -399,15 +399,15 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
     i64 scaled_step = 0;
     if (!pb_cur_scale_const(step_is_float ? frame.step_float : static_cast<double>(frame.step_int), &scaled_step) ||
         scaled_step == 0)
-      return pb_diag_fn(status, ctx, span, "FOR STEP out of range for CUR");
+      return pb_diag_fn(status, ctx, *span, "FOR STEP out of range for CUR");
     frame.step_int = scaled_step;
   }
   frame.is_float = !cur && (step_is_float || start.kind == PB_VALUE_FLOAT || start.is_float_const ||
                             pb_type_kind_is_float(var->type.kind));
   if (frame.is_float && !pb_type_kind_is_float(var->type.kind))
-    return pb_diag_fn(status, ctx, span, "FOR float start requires FLOAT/SINGLE/DOUBLE/EXTENDED variable");
+    return pb_diag_fn(status, ctx, *span, "FOR float start requires FLOAT/SINGLE/DOUBLE/EXTENDED variable");
   if (!frame.is_float && !pb_type_is_intlike(&var->type))
-    return pb_diag_fn(status, ctx, span, "FOR variable must be integer");
+    return pb_diag_fn(status, ctx, *span, "FOR variable must be integer");
   KX_TRY(pb_store_scalar(status, ctx, var, &start, span));
   forget(var);
   frame.var_name = var->name;
@@ -422,19 +422,19 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   KX_TRY(branch_if_open(status, ctx, cond_block, span));
   ir_builder_set_block(builder_of(ctx), cond_block);
   pb_value end_value{};
-  KX_TRY(pb_eval_expr(status, ctx, &end_text, span, &end_value));
+  KX_TRY(pb_eval_expr(status, ctx, end_text, *span, &end_value));
   ir_value limit{}, current{}, test{};
   ir_value address{};
-  if (!pb_var_data_address(ctx, var, span, &address)) return pb_diag_fn(status, ctx, span, "FOR variable type unknown");
+  if (!pb_var_data_address(ctx, var, span, &address)) return pb_diag_fn(status, ctx, *span, "FOR variable type unknown");
   if (frame.is_float) {
-    KX_TRY(pb_value_require_float_ir(status, ctx, &end_value, span, &limit));
+    KX_TRY(pb_value_require_float_ir(status, ctx, &end_value, *span, &limit));
     ir_type f64 = pb_ir_f64();
     ir_builder_emit_load(&current, builder_of(ctx), &address, &f64, span);
     ir_builder_emit_cmp(&test, builder_of(ctx), frame.step_float < 0 ? IR_OP_CMP_GE : IR_OP_CMP_LE, &current, &limit,
                         span);
   } else {
     KX_TRY(cur ? pb_value_require_cur_ir(status, ctx, &end_value, *span, &limit)
-               : pb_value_require_int_ir(status, ctx, &end_value, span, &limit));
+               : pb_value_require_int_ir(status, ctx, &end_value, *span, &limit));
     ir_type i64 = pb_ir_i64();
     if (limit.type.kind != IR_TYPE_I64) {
       ir_value wide{};
@@ -455,10 +455,10 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
 comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
   vector* frames = &pb_routine_state_of(ctx)->for_frames;
   pb_for_frame* top_frame = top<pb_for_frame>(frames);
-  if (!top_frame) return pb_diag_fn(status, ctx, span, "NEXT without FOR");
+  if (!top_frame) return pb_diag_fn(status, ctx, *span, "NEXT without FOR");
   pb_for_frame frame = *top_frame;
-  pb_var* var = pb_find_var(ctx, &frame.var_name);
-  if (!var) return pb_diag_fn(status, ctx, span, "FOR variable disappeared");
+  pb_var* var = pb_find_var(ctx, frame.var_name);
+  if (!var) return pb_diag_fn(status, ctx, *span, "FOR variable disappeared");
   // NEXT closes the innermost loop only; a counter written after it must
   // be that loop's, or the program's loops would not nest as written.
   string_view named = pb_after_keyword(*line, "NEXT");
@@ -469,7 +469,7 @@ comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_v
   KX_TRY(branch_if_open(status, ctx, frame.step_block, span));
   ir_builder_set_block(builder_of(ctx), frame.step_block);
   ir_value address{};
-  if (!pb_var_data_address(ctx, var, span, &address)) return pb_diag_fn(status, ctx, span, "FOR variable disappeared");
+  if (!pb_var_data_address(ctx, var, span, &address)) return pb_diag_fn(status, ctx, *span, "FOR variable disappeared");
   ir_type type = frame.is_float ? pb_ir_f64() : pb_ir_i64();
   ir_value current{}, amount{}, sum{};
   ir_builder_emit_load(&current, builder_of(ctx), &address, &type, span);

@@ -17,8 +17,8 @@ comp_status branch_to(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* ta
 }
 
 comp_status emit_exit(comp_status* status, pb_lower_ctx* ctx, const ir_value* result, const text_span* span) {
-  KX_TRY(pb_emit_string_var_cleanup(status, ctx, span));
-  KX_TRY(pb_emit_exit_hooks(status, ctx, span));
+  KX_TRY(pb_emit_string_var_cleanup(status, ctx, *span));
+  KX_TRY(pb_emit_exit_hooks(status, ctx, *span));
   KX_TRY(pb_emit_gosub_release(status, ctx, span));
   KX_TRY(pb_emit_error_unwind(status, ctx, span));
   return ir_builder_emit_return(status, &ctx->builder, 1, result, span);
@@ -30,10 +30,10 @@ pb_label* pb_find_or_add_label(pb_lower_ctx* ctx, const string_view* name) {
   vector* labels = &pb_routine_state_of(ctx)->labels;
   for (u64 i = 0; i < labels->count; ++i) {
     pb_label* label = vector_get<pb_label>(labels, i);
-    if (pb_sv_ieq(&label->name, name)) return label;
+    if (pb_sv_ieq(label->name, *name)) return label;
   }
   pb_label label{};
-  pb_arena_sv(&label.name, ctx->fe->module->arena, name);
+  label.name = pb_arena_sv(ctx->fe->module->arena, *name);
   label.block = pb_new_label_block(ctx);
   if (!label.block) return nullptr;
   comp_status s{};
@@ -260,7 +260,7 @@ comp_status pb_lower_return(comp_status* status, pb_lower_ctx* ctx, const string
     ir_builder_set_block(&ctx->builder, leave);
   }
   pb_value value{};
-  if (rest.length > 0) KX_TRY(pb_eval_expr(status, ctx, &rest, span, &value));
+  if (rest.length > 0) KX_TRY(pb_eval_expr(status, ctx, rest, *span, &value));
   ir_value result{};
   KX_TRY(pb_routine_result(status, ctx, rest.length > 0 ? &value : nullptr, span, &result));
   return emit_exit(status, ctx, &result, span);
@@ -277,12 +277,12 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
   const char* keyword = is_gosub ? "GOSUB" : "GOTO";
   u64 at = pb_find_keyword_top(*text, keyword);
   if (at == PB_NPOS)
-    return pb_diag_fn(status, ctx, span, is_gosub ? "ON expr GOSUB requires GOSUB" : "ON expr GOTO requires GOTO");
+    return pb_diag_fn(status, ctx, *span, is_gosub ? "ON expr GOSUB requires GOSUB" : "ON expr GOTO requires GOTO");
   string_view selector_text = pb_trim(string_view{text->data, at});
   u64 after = at + (is_gosub ? 5 : 4);
   string_view list = pb_trim(string_view{text->data + after, text->length - after});
   pb_value selector{};
-  KX_TRY(pb_eval_expr(status, ctx, &selector_text, span, &selector));
+  KX_TRY(pb_eval_expr(status, ctx, selector_text, *span, &selector));
 
   // The items of the list, numbered from 1: ON 1 GOTO A, B goes to A.
   auto next_item = [](string_view* rest, string_view* item) {
@@ -315,7 +315,7 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
   }
 
   ir_value chosen{};
-  KX_TRY(pb_value_require_int_ir(status, ctx, &selector, span, &chosen));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &selector, *span, &chosen));
   KX_TRY(pb_release_used_text(status, ctx, &selector, &selector.ir, *span));  // a VARIANT made for it
   ir_type int64 = pb_ir_i64();
   if (chosen.type.kind != IR_TYPE_I64) {
@@ -355,14 +355,14 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
 comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span) {
   string_view rest = pb_after_keyword(*line, "CALL");
-  if (rest.length == 0) return pb_diag_fn(status, ctx, span, "CALL requires routine name");
+  if (rest.length == 0) return pb_diag_fn(status, ctx, *span, "CALL requires routine name");
   KX_TRY(pb_ensure_open_block(status, ctx));
   // CALL Name without parentheses calls a SUB with no arguments; CALL
   // Name(arguments) calls the program's routine Name even where a builtin
   // has that name.
   u64 open = pb_find_char_top(rest, '(');
   string_view name = pb_trim(open == PB_NPOS ? rest : string_view{rest.data, open});
-  if (pb_routine* routine = pb_find_function(ctx->fe, &name)) {
+  if (pb_routine* routine = pb_find_function(ctx->fe, name)) {
     bool whole = open == PB_NPOS || pb_find_closing_paren(rest, open) == rest.length - 1;
     if (whole) {
       // Only a call whose closing parenthesis ends the line has an argument
@@ -375,7 +375,7 @@ comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, cons
     }
   }
   pb_value ignored{};
-  return pb_eval_expr(status, ctx, &rest, span, &ignored);
+  return pb_eval_expr(status, ctx, rest, *span, &ignored);
 }
 
 }  // namespace korvex

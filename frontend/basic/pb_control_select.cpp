@@ -22,7 +22,7 @@ comp_status branch_if_open(comp_status* status, pb_lower_ctx* ctx, ir_basic_bloc
 
 comp_status as_i64(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
                    ir_value* out) {
-  KX_TRY(pb_value_require_int_ir(status, ctx, value, span, out));
+  KX_TRY(pb_value_require_int_ir(status, ctx, value, *span, out));
   if (out->type.kind != IR_TYPE_I64) {
     ir_type i64 = pb_ir_i64();
     ir_value wide{};
@@ -46,7 +46,7 @@ ir_type selector_type(pb_selector_kind kind) {
 comp_status selector_value(comp_status* status, pb_lower_ctx* ctx, pb_selector_kind kind, const pb_value* value,
                            const text_span* span, ir_value* out) {
   switch (kind) {
-    case pb_selector_kind::floating: return pb_value_require_float_ir(status, ctx, value, span, out);
+    case pb_selector_kind::floating: return pb_value_require_float_ir(status, ctx, value, *span, out);
     case pb_selector_kind::currency: return pb_value_require_cur_ir(status, ctx, value, *span, out);
     case pb_selector_kind::integer: return as_i64(status, ctx, value, span, out);
     case pb_selector_kind::text: break;  // texts are compared by bestof_str_cmp
@@ -74,7 +74,7 @@ comp_status compare_operands(comp_status* status, pb_lower_ctx* ctx, const pb_se
     return pb_release_used_text(status, ctx, value, &value->ir, *span);
   }
   ir_value args[2] = {selector, {}};
-  KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &args[1]));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, value, *span, &args[1]));
   ir_type i64 = pb_ir_i64();
   string_view compare = sv("bestof_str_cmp");
   ir_builder_emit_call(left, &ctx->builder, &compare, &i64, args, 2, span);
@@ -116,7 +116,7 @@ comp_status own_selector_text(comp_status* status, pb_lower_ctx* ctx, u64 level,
 // the routine's end when a jump leaves the SELECT.
 comp_status keep_selector_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* selector, const text_span* span,
                                pb_select_frame* frame, ir_value* text) {
-  KX_TRY(pb_value_require_ptr_ir(status, ctx, selector, span, text));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, selector, *span, text));
   ir_type ptr = pb_ir_ptr();
   if (!selector->owned) {
     frame->selector_slot = pb_emit_entry_alloca(ctx, &ptr, span);
@@ -177,8 +177,8 @@ comp_status case_test(comp_status* status, pb_lower_ctx* ctx, const pb_select_fr
       string_view low_text = pb_trim(string_view{item.data, to});
       string_view high_text = pb_trim(string_view{item.data + to + 2, item.length - to - 2});
       pb_value low{}, high{};
-      KX_TRY(pb_eval_expr(status, ctx, &low_text, span, &low));
-      KX_TRY(pb_eval_expr(status, ctx, &high_text, span, &high));
+      KX_TRY(pb_eval_expr(status, ctx, low_text, *span, &low));
+      KX_TRY(pb_eval_expr(status, ctx, high_text, *span, &high));
       ir_value l1{}, r1{}, l2{}, r2{}, ge{}, le{};
       KX_TRY(compare_operands(status, ctx, frame, &low, span, &l1, &r1));
       KX_TRY(compare_operands(status, ctx, frame, &high, span, &l2, &r2));
@@ -190,7 +190,7 @@ comp_status case_test(comp_status* status, pb_lower_ctx* ctx, const pb_select_fr
     }
   }
   pb_value value{};
-  KX_TRY(pb_eval_expr(status, ctx, &item, span, &value));
+  KX_TRY(pb_eval_expr(status, ctx, item, *span, &value));
   ir_value left{}, right{};
   KX_TRY(compare_operands(status, ctx, frame, &value, span, &left, &right));
   ir_builder_emit_cmp(out, &ctx->builder, op, &left, &right, span);
@@ -202,7 +202,7 @@ comp_status case_test(comp_status* status, pb_lower_ctx* ctx, const pb_select_fr
 comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const string_view* selector_text,
                                  const text_span* span) {
   pb_value selector{};
-  KX_TRY(pb_eval_expr(status, ctx, selector_text, span, &selector));
+  KX_TRY(pb_eval_expr(status, ctx, *selector_text, *span, &selector));
   pb_select_frame frame{};
   frame.end_block = pb_new_label_block(ctx);
   frame.next_test_block = pb_new_label_block(ctx);
@@ -232,7 +232,7 @@ comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const s
 
 comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
   pb_select_frame* frame = top_frame(ctx);
-  if (!frame) return pb_diag_fn(status, ctx, span, "CASE without SELECT");
+  if (!frame) return pb_diag_fn(status, ctx, *span, "CASE without SELECT");
   ir_basic_block* body = pb_new_label_block(ctx);
   if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CASE blocks");
   if (ctx->builder.block != frame->next_test_block) KX_TRY(branch_if_open(status, ctx, frame->end_block, span));
@@ -273,7 +273,7 @@ comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_v
 
 comp_status pb_lower_case_else(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   pb_select_frame* frame = top_frame(ctx);
-  if (!frame) return pb_diag_fn(status, ctx, span, "CASE ELSE without SELECT");
+  if (!frame) return pb_diag_fn(status, ctx, *span, "CASE ELSE without SELECT");
   KX_TRY(branch_if_open(status, ctx, frame->end_block, span));
   ir_builder_set_block(&ctx->builder, frame->next_test_block);
   ir_basic_block* body = pb_new_label_block(ctx);
@@ -286,7 +286,7 @@ comp_status pb_lower_case_else(comp_status* status, pb_lower_ctx* ctx, const tex
 
 comp_status pb_lower_end_select(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   pb_select_frame* frame = top_frame(ctx);
-  if (!frame) return pb_diag_fn(status, ctx, span, "END SELECT without SELECT");
+  if (!frame) return pb_diag_fn(status, ctx, *span, "END SELECT without SELECT");
   pb_select_frame f = *frame;
   KX_TRY(branch_if_open(status, ctx, f.end_block, span));
   if (!pb_block_terminated(f.next_test_block)) {
@@ -301,7 +301,7 @@ comp_status pb_lower_end_select(comp_status* status, pb_lower_ctx* ctx, const te
 
 comp_status pb_lower_exit_select(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   pb_select_frame* frame = top_frame(ctx);
-  if (!frame) return pb_diag_fn(status, ctx, span, "EXIT SELECT without SELECT");
+  if (!frame) return pb_diag_fn(status, ctx, *span, "EXIT SELECT without SELECT");
   KX_TRY(branch_if_open(status, ctx, frame->end_block, span));
   return pb_ensure_open_block(status, ctx);
 }

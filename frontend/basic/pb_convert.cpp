@@ -56,8 +56,8 @@ pb_value read_var(pb_lower_ctx* ctx, pb_var* var, text_span span) {
       v.address_kind = var->type.kind;
       v.ir = pb_emit_wrap_to_kind(ctx, var->type.kind, pb_load(ctx, v.address, pb_ir_i64(), span), span);
     } else {
-      v.is_int = var->is_int;
-      v.int_value = var->is_int ? pb_wrap_to_kind(var->type.kind, var->int_value) : 0;
+      v.is_int_const = var->has_const_int;
+      v.int_value = var->has_const_int ? pb_wrap_to_kind(var->type.kind, var->int_value) : 0;
       v.ir = pb_i64_const(v.int_value);
     }
     return v;
@@ -65,7 +65,7 @@ pb_value read_var(pb_lower_ctx* ctx, pb_var* var, text_span span) {
   switch (var->type.kind) {
     case PB_TYPE_CUR:
       if (!var->has_storage) {
-        return pb_cur_const(var->is_int ? var->int_value : 0);
+        return pb_cur_const(var->has_const_int ? var->int_value : 0);
       }
       {
         ir_value address = value_address(ctx, var, span);
@@ -91,7 +91,7 @@ pb_value read_var(pb_lower_ctx* ctx, pb_var* var, text_span span) {
       v.is_variant = var->type.kind == PB_TYPE_VARIANT;
       v.has_ir = 1;
       if (!var->has_storage) {
-        v.is_string = var->is_string;
+        v.is_string_const = var->has_const_text;
         v.text = var->text;
         pb_make_string_literal(&v.ir, ctx, var->text);
       } else {
@@ -109,7 +109,7 @@ pb_value read_var(pb_lower_ctx* ctx, pb_var* var, text_span span) {
     case PB_TYPE_DOUBLE:
     case PB_TYPE_EXT:
       if (!var->has_storage) {
-        if (!var->is_float) return v;
+        if (!var->has_const_float) return v;
         v = pb_value_float_const(var->float_value);
         v.is_single = var->type.kind == PB_TYPE_SINGLE;
         return v;
@@ -135,7 +135,7 @@ pb_value read_var(pb_lower_ctx* ctx, pb_var* var, text_span span) {
     case PB_TYPE_POINTER:
     case PB_TYPE_OBJECT:
       if (!var->has_storage)
-        return var->is_pointer ? pb_value_pointer_const(var->pointer_target, var->pointer_index) : v;
+        return var->has_const_pointer ? pb_value_pointer_const(var->pointer_target, var->pointer_index) : v;
       v.kind = PB_VALUE_INT;
       v.has_ir = 1;
       v.ir = pb_load(ctx, var->storage, pb_ir_i64(), span);
@@ -175,7 +175,7 @@ comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, cons
     *out = value->ir;
     return comp_status_ok(status);
   }
-  if (value->kind == PB_VALUE_INT && value->is_int) {
+  if (value->kind == PB_VALUE_INT && value->is_int_const) {
     *out = pb_i64_const(value->int_value);
     return comp_status_ok(status);
   }
@@ -202,12 +202,12 @@ comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, cons
     ir_builder_emit_binary(out, &ctx->builder, IR_OP_AND, &i64t, &whole, &keep, &span);
     return comp_status_ok(status);
   }
-  if (value->kind == PB_VALUE_FLOAT && value->is_float) {
+  if (value->kind == PB_VALUE_FLOAT && value->is_float_const) {
     if (!pb_double_fits_i64(value->float_value)) return pb_report_out_of_range(status, ctx, value->float_value, span);
     *out = pb_i64_const(pb_double_to_i64(value->float_value));
     return comp_status_ok(status);
   }
-  if (value->kind == PB_VALUE_STRING && value->is_string && !value->is_variant) {
+  if (value->kind == PB_VALUE_STRING && value->is_string_const && !value->is_variant) {
     *out = pb_i64_const(value->text.length > 0 ? 1 : 0);
     return comp_status_ok(status);
   }
@@ -250,11 +250,11 @@ comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, co
     *out = value->ir;
     return comp_status_ok(status);
   }
-  if (value->kind == PB_VALUE_FLOAT && value->is_float) {
+  if (value->kind == PB_VALUE_FLOAT && value->is_float_const) {
     ir_value_make_const_float(out, &f64, value->float_value);
     return comp_status_ok(status);
   }
-  if (value->kind == PB_VALUE_INT && value->is_int && !value->is_variant) {
+  if (value->kind == PB_VALUE_INT && value->is_int_const && !value->is_variant) {
     ir_value_make_const_float(out, &f64, static_cast<double>(value->int_value));
     return comp_status_ok(status);
   }
@@ -295,7 +295,7 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
     *out = value->ir;
     return comp_status_ok(status);
   }
-  if (stringish && value->is_string) {
+  if (stringish && value->is_string_const) {
     ir_value lit{};
     pb_make_string_literal(&lit, ctx, value->text);
     if (!is_global_address(lit)) return comp_status_fail(status, STATUS_NO_MEMORY, "PB string literal");
@@ -355,7 +355,7 @@ comp_status pb_value_number_text(comp_status* status, pb_lower_ctx* ctx, const p
   if (value->is_cur && value->has_cur_scaled_value) {
     folded = pb_builtin_fold_currency_text(value->cur_scaled_value);
     known = true;
-  } else if (!value->is_cur && value->kind == PB_VALUE_FLOAT && value->is_float) {
+  } else if (!value->is_cur && value->kind == PB_VALUE_FLOAT && value->is_float_const) {
     folded = pb_builtin_fold_float_text(value->float_value, value->is_single);
     known = true;
   }
@@ -375,14 +375,14 @@ comp_status pb_value_using_text(comp_status* status, pb_lower_ctx* ctx, const pb
                                 text_span span, pb_value* out) {
   if (!ctx || !mask || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_using_text");
   bool floating = value->kind == PB_VALUE_FLOAT || value->is_variant;
-  bool constant_mask = mask->kind == PB_VALUE_STRING && mask->is_string && !mask->is_variant;
+  bool constant_mask = mask->kind == PB_VALUE_STRING && mask->is_string_const && !mask->is_variant;
   if (constant_mask && !value->is_variant) {
     std::string_view m{mask->text.data, mask->text.length};
     if (value->is_cur && value->has_cur_scaled_value)
       return constant_text(status, ctx, pb_builtin_fold_using_currency(m, value->cur_scaled_value), out);
-    if (!value->is_cur && value->kind == PB_VALUE_FLOAT && value->is_float)
+    if (!value->is_cur && value->kind == PB_VALUE_FLOAT && value->is_float_const)
       return constant_text(status, ctx, pb_builtin_fold_using_float(m, value->float_value), out);
-    if (value->kind == PB_VALUE_INT && value->is_int)
+    if (value->kind == PB_VALUE_INT && value->is_int_const)
       return constant_text(status, ctx, pb_builtin_fold_using(m, value->int_value), out);
   }
   ir_value args[2];
@@ -479,7 +479,7 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
   if (value->kind == PB_VALUE_INT && !value->is_variant) {
     // Whole numbers scale exactly; a constant the stored form cannot hold
     // is refused rather than wrapped.
-    if (value->is_int) {
+    if (value->is_int_const) {
       constexpr i64 kLargest = INT64_MAX / PB_CUR_FACTOR;
       if (value->int_value > kLargest || value->int_value < -kLargest)
         return pb_report(status, ctx, span, "value out of range for CUR");
@@ -514,7 +514,7 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
     return comp_status_ok(status);
   }
   i64 scaled = 0;
-  if (value->kind == PB_VALUE_FLOAT && value->is_float) {
+  if (value->kind == PB_VALUE_FLOAT && value->is_float_const) {
     if (!pb_cur_scale_const(value->float_value, &scaled))
       return pb_report(status, ctx, span, "value out of range for CUR");
     *out = pb_i64_const(scaled);
@@ -578,8 +578,8 @@ const pb_param* param_of(pb_lower_ctx* ctx, const pb_var* var) {
 bool pb_var_is_param(pb_lower_ctx* ctx, const pb_var* var) { return param_of(ctx, var) != nullptr; }
 
 bool pb_param_record_copied(pb_lower_ctx* ctx, const pb_param* param, const pb_var* var) {
-  if (param->type.kind != PB_TYPE_UDT || param->by_reference || !var->storage_made) return false;
-  const pb_udt* udt = pb_find_struct(ctx->fe, &param->type.name);
+  if (param->type.kind != PB_TYPE_UDT || param->by_reference || !var->has_storage) return false;
+  const pb_udt* udt = pb_find_struct(ctx->fe, param->type.name);
   return udt && udt->size > 0;
 }
 

@@ -47,7 +47,7 @@ struct side {
 bool usable_ir(const pb_value& v) { return v.has_ir && !(v.ir.kind == IR_VALUE_TEMP && v.ir.id == 0); }
 
 bool plain_number(const pb_value& v) {
-  return !v.is_variant && !v.is_pointer && v.kind != PB_VALUE_POINTER && !v.is_udt_address;
+  return !v.is_variant && !v.is_pointer_const && v.kind != PB_VALUE_POINTER && !v.is_udt_address;
 }
 
 bool is_cur_amount(const pb_value& v) {
@@ -55,13 +55,13 @@ bool is_cur_amount(const pb_value& v) {
 }
 
 bool is_whole(const pb_value& v) {
-  return v.kind == PB_VALUE_INT && plain_number(v) && (v.is_int || usable_ir(v));
+  return v.kind == PB_VALUE_INT && plain_number(v) && (v.is_int_const || usable_ir(v));
 }
 
 // A whole number as it is (the factor of a product, the divisor).
 side whole_side(emitter& e, const pb_value& v) {
   side s;
-  s.known = v.is_int;
+  s.known = v.is_int_const;
   if (s.known) s.value = v.int_value;
   else s.ir = e.to_i64(v.ir);
   return s;
@@ -74,7 +74,7 @@ bool has_scaled_form(const pb_value& v) {
   if (!plain_number(v)) return false;
   if (v.has_cur_scaled_value || (v.is_cur && v.has_cur_scaled)) return true;
   if (!is_whole(v)) return false;
-  return !v.is_int || (v.int_value <= kLargestScalable && v.int_value >= -kLargestScalable);
+  return !v.is_int_const || (v.int_value <= kLargestScalable && v.int_value >= -kLargestScalable);
 }
 
 side scaled_side(emitter& e, const pb_value& v) {
@@ -198,7 +198,7 @@ bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_to
     // A whole number known only at run time is compared with the amount's
     // units.
     const pb_value& whole = l_cur ? r : l;
-    if (!(l_cur && r_cur) && is_whole(whole) && !whole.is_int) {
+    if (!(l_cur && r_cur) && is_whole(whole) && !whole.is_int_const) {
       const pb_value& amount = l_cur ? l : r;
       ir_value three = emit_against_whole(e, as_ir(scaled_side(e, amount)), whole_side(e, whole).ir);
       *out = pb_value{};

@@ -24,13 +24,13 @@ bool read_quietly(pb_lower_ctx* ctx, string_view text, pb_value* out) {
 }
 
 bool is_int_constant(const pb_value& v) {
-  return v.kind == PB_VALUE_INT && v.is_int && !v.is_pointer && !v.is_variant && !v.is_udt_address;
+  return v.kind == PB_VALUE_INT && v.is_int_const && !v.is_pointer_const && !v.is_variant && !v.is_udt_address;
 }
 
-bool is_text_constant(const pb_value& v) { return v.kind == PB_VALUE_STRING && v.is_string && !v.is_variant; }
+bool is_text_constant(const pb_value& v) { return v.kind == PB_VALUE_STRING && v.is_string_const && !v.is_variant; }
 
 // A float keeps its text as written; a text becomes the text it reads as.
-bool is_other_constant(const pb_value& v) { return (v.kind == PB_VALUE_FLOAT && v.is_float) || is_text_constant(v); }
+bool is_other_constant(const pb_value& v) { return (v.kind == PB_VALUE_FLOAT && v.is_float_const) || is_text_constant(v); }
 
 // A context outside any routine for the time of one fold; it hands the
 // string-literal numbers it used back to the front end.

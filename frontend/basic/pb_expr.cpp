@@ -116,8 +116,8 @@ pb_value float_ir_value(const ir_value& ir) {
   return v;
 }
 
-bool is_int_const(const pb_value& v) { return v.kind == PB_VALUE_INT && v.is_int; }
-bool is_float_const(const pb_value& v) { return v.kind == PB_VALUE_FLOAT && v.is_float; }
+bool is_int_const(const pb_value& v) { return v.kind == PB_VALUE_INT && v.is_int_const; }
+bool is_float_const(const pb_value& v) { return v.kind == PB_VALUE_FLOAT && v.is_float_const; }
 
 // Moves the builder to the routine's entry block for the lifetime of the
 // scope, so result buffers are made once per call of the routine.
@@ -252,7 +252,7 @@ comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     KX_TRY(pb_parse_expression(status, lx, &p));
     if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "@(...) missing ')'");
     pb_expr_next(lx);
-    if (p.kind == PB_VALUE_POINTER && p.is_pointer) {
+    if (p.kind == PB_VALUE_POINTER && p.is_pointer_const) {
       pb_const_cell* cell = pb_array_cell(pb_find_var(ctx, p.pointer_target), p.pointer_index);
       if (!cell || !cell->known) return report(status, lx, "pointer expression target out of range");
       *out = pb_value_int_const(cell->value);
@@ -268,12 +268,12 @@ comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   pb_var* var = pb_find_var(ctx, lx->token.text);
   pb_expr_next(lx);
   if (!var || var->type.kind != PB_TYPE_POINTER) return report(status, lx, "unsupported or unknown pointer dereference");
-  if (var->has_storage && var->is_pointer) {
+  if (var->has_storage && var->has_const_pointer) {
     ir_value address = emit_load(lx, var->storage, pb_ir_i64());
     *out = int_ir_value(emit_load(lx, address, pb_ir_i64()));
     return comp_status_ok(status);
   }
-  if (var->is_pointer) {
+  if (var->has_const_pointer) {
     pb_const_cell* cell = pb_array_cell(pb_find_var(ctx, var->pointer_target), var->pointer_index);
     if (!cell || !cell->known) return report(status, lx, "pointer target is not a known constant array element");
     *out = pb_value_int_const(cell->value);
@@ -621,7 +621,7 @@ comp_status pass_missing(comp_status* status, pb_expr_lexer* lx, const pb_routin
   if (pb_type_kind_is_text(kind)) {
     pb_value empty{};
     empty.kind = PB_VALUE_STRING;
-    empty.is_string = 1;
+    empty.is_string_const = 1;
     return pass_text(status, lx, r, p, empty, out, after);
   }
   if (kind == PB_TYPE_VARIANT && p->by_reference) {
@@ -648,7 +648,7 @@ constexpr i64 kDescriptorLower = 16;
 comp_status pass_array_argument(comp_status* status, pb_expr_lexer* lx, const pb_param* p, const pb_value& a,
                                 ir_value* out, std::vector<after_call>* after) {
   pb_lower_ctx* ctx = lx->ctx;
-  pb_var* var = (a.kind == PB_VALUE_POINTER && a.is_pointer && a.pointer_index == 0)
+  pb_var* var = (a.kind == PB_VALUE_POINTER && a.is_pointer_const && a.pointer_index == 0)
                     ? pb_find_var(ctx, a.pointer_target)
                     : nullptr;
   if (!var || var->type.kind != PB_TYPE_ARRAY || !var->has_storage)
@@ -936,7 +936,7 @@ namespace {
 // A VARIANT read from a place is that place's handle, which a store there
 // changes or frees: it is copied into a VARIANT of its own the same way.
 comp_status hold_read_text(comp_status* status, pb_expr_lexer* lx, pb_value* v) {
-  if (v->kind != PB_VALUE_STRING || !v->has_ir || v->ir.id == 0 || v->owned || v->is_string)
+  if (v->kind != PB_VALUE_STRING || !v->has_ir || v->ir.id == 0 || v->owned || v->is_string_const)
     return comp_status_ok(status);
   if (!rest_runs_program_code(lx)) return comp_status_ok(status);
   if (v->is_variant) {
@@ -1074,7 +1074,7 @@ comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name,
     string_view target = pb_arena_sv(lexer_arena(lx), lx->token.text);
     pb_value arg{};
     arg.kind = PB_VALUE_STRING;
-    arg.is_string = 1;
+    arg.is_string_const = 1;
     arg.text = target;
     arg.has_ir = 1;
     pb_make_string_literal(&arg.ir, ctx, target);
@@ -1502,11 +1502,11 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
 
 bool pb_as_const_float(const pb_value* value, double* out) {
   if (!value) return false;
-  if (value->kind == PB_VALUE_FLOAT && value->is_float) {
+  if (value->kind == PB_VALUE_FLOAT && value->is_float_const) {
     if (out) *out = value->float_value;
     return true;
   }
-  if (value->kind == PB_VALUE_INT && value->is_int) {
+  if (value->kind == PB_VALUE_INT && value->is_int_const) {
     if (out) *out = static_cast<double>(value->int_value);
     return true;
   }
@@ -1863,7 +1863,7 @@ comp_status string_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op
   pb_lower_ctx* ctx = lx->ctx;
   *decided = true;
   bool join = op == PB_TOK_PLUS || op == PB_TOK_AMP;
-  if (is_compare(op) && l.is_string && r.is_string && l.address.id == 0 && r.address.id == 0 &&
+  if (is_compare(op) && l.is_string_const && r.is_string_const && l.address.id == 0 && r.address.id == 0 &&
       l.address.kind == 0 && r.address.kind == 0) {
     const bool truth = ir_compare_holds(pb_compare_opcode(op), sv_compare(l.text, r.text));
     *out = pb_value_int_const(truth ? 1 : 0);
@@ -1871,7 +1871,7 @@ comp_status string_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op
   }
   // Two constant texts join while compiling, unless the result would be
   // longer than a folded text may be: that one is joined at run time.
-  if (join && l.is_string && r.is_string && l.text.length + r.text.length <= PB_FOLD_MAX_TEXT) {
+  if (join && l.is_string_const && r.is_string_const && l.text.length + r.text.length <= PB_FOLD_MAX_TEXT) {
     *out = pb_value_string_const(ctx, pb_join_sv(lexer_arena(lx), l.text, r.text));
     return comp_status_ok(status);
   }
@@ -2090,13 +2090,13 @@ comp_status numeric_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
     rf = r.kind == PB_VALUE_FLOAT ? r.float_value : static_cast<double>(r.int_value);
     if (fold_float(op, lf, rf, out)) return comp_status_ok(status);
   }
-  if (l.is_int && r.is_int && l.kind != PB_VALUE_POINTER && r.kind != PB_VALUE_POINTER) {
+  if (l.is_int_const && r.is_int_const && l.kind != PB_VALUE_POINTER && r.kind != PB_VALUE_POINTER) {
     if ((op == PB_TOK_SLASH || op == PB_TOK_MOD) && r.int_value == 0)
       return pb_report_named(status, lx->ctx, lx->span, "division by zero", sv(op == PB_TOK_MOD ? "MOD" : "/"));
     if (fold_int(op, l.int_value, r.int_value, out)) return comp_status_ok(status);
   }
   if (l.kind == PB_VALUE_POINTER || r.kind == PB_VALUE_POINTER) {
-    if (l.kind == PB_VALUE_POINTER && r.kind == PB_VALUE_POINTER && l.is_pointer && r.is_pointer &&
+    if (l.kind == PB_VALUE_POINTER && r.kind == PB_VALUE_POINTER && l.is_pointer_const && r.is_pointer_const &&
         op == PB_TOK_MINUS && pb_sv_ieq(l.pointer_target, r.pointer_target)) {
       *out = pb_value_int_const(l.pointer_index - r.pointer_index);
       return comp_status_ok(status);
@@ -2131,12 +2131,12 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, pb_token_k
     return pb_binary_numeric(status, lx, PB_TOK_SLASH, a, b, out);
   }
   // Pointer constants move by whole elements.
-  if ((op == PB_TOK_PLUS || op == PB_TOK_MINUS) && l.kind == PB_VALUE_POINTER && l.is_pointer && is_int_const(r)) {
+  if ((op == PB_TOK_PLUS || op == PB_TOK_MINUS) && l.kind == PB_VALUE_POINTER && l.is_pointer_const && is_int_const(r)) {
     i64 delta = op == PB_TOK_PLUS ? r.int_value : -r.int_value;
     *out = pb_value_pointer_const(l.pointer_target, l.pointer_index + delta);
     return comp_status_ok(status);
   }
-  if (op == PB_TOK_PLUS && is_int_const(l) && r.kind == PB_VALUE_POINTER && r.is_pointer) {
+  if (op == PB_TOK_PLUS && is_int_const(l) && r.kind == PB_VALUE_POINTER && r.is_pointer_const) {
     *out = pb_value_pointer_const(r.pointer_target, r.pointer_index + l.int_value);
     return comp_status_ok(status);
   }
@@ -2161,7 +2161,7 @@ bool is_one_of(pb_token_kind kind, const pb_token_kind (&ops)[N]) {
 }
 
 bool is_constant_text(const pb_value& v) {
-  return v.kind == PB_VALUE_STRING && v.is_string && !v.is_variant;
+  return v.kind == PB_VALUE_STRING && v.is_string_const && !v.is_variant;
 }
 
 template <size_t N>

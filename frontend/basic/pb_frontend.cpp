@@ -84,7 +84,7 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
   if (fe.routines.count == 0) {
     text_span span{};
     text_span_make(&span, source->id, 0, 0);
-    return pb_diag(status, &fe, &span, "native PB input contains no FUNCTION/SUB");
+    return pb_diag(status, &fe, span, "native PB input contains no FUNCTION/SUB");
   }
   KX_TRY(pb_check_module_lines(status, &fe));
   if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);

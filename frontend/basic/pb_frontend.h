@@ -12,12 +12,9 @@
 // "frontend/pb_frontend"; reporting returns ok and the compile fails later
 // because the sink holds an error.
 //
-// Several records carry a second name for some fields (an anonymous union):
-// the statement, builtin and library layers use the longer names
-// (`owned_temp`, `is_int_const`, `storage_made`, ...), the core the short
-// ones. Both name the same byte. Likewise many operations exist in two
-// spellings: views and spans by value, or by pointer with the result as an
-// out-parameter. Both do the same thing.
+// Views and spans are passed by value. An operation that can fail returns
+// its comp_status and writes its result through an out-parameter; the
+// others return their result.
 #pragma once
 
 #include <initializer_list>
@@ -91,10 +88,7 @@ struct pb_routine {
   u64 end_line;           // index of the END line; all bits set for a DECLARE
   text_span span;
   u8 is_sub;
-  union {
-    u8 declare_only;
-    u8 is_declared;
-  };
+  u8 declare_only;
   string_view library;
   string_view alias;
   u8 by_ordinal;
@@ -191,37 +185,16 @@ struct pb_value {
   pb_value_kind kind;
   ir_value ir;
   u8 has_ir;
-  union {
-    u8 owned;  // fresh run-time string or VARIANT: the consumer takes it over or frees it
-    u8 owned_temp;
-  };
-  union {
-    u8 is_int;
-    u8 is_int_const;
-  };
+  u8 owned;  // fresh run-time string or VARIANT: the consumer takes it over or frees it
+  u8 is_int_const;  // a constant integer: `int_value` holds it
   i64 int_value;
   u8 is_bool;
-  union {
-    u8 is_float;
-    u8 is_float_const;
-  };
+  u8 is_float_const;  // a constant float: `float_value` holds it
   double float_value;
-  union {
-    u8 is_string;
-    u8 is_string_const;
-  };
-  union {
-    string_view text;
-    string_view string_value;
-  };
-  union {
-    u8 is_pointer;
-    u8 is_pointer_const;
-  };
-  union {
-    string_view pointer_target;
-    string_view pointer_name;
-  };
+  u8 is_string_const;  // a constant text: `text` holds it
+  string_view text;
+  u8 is_pointer_const;  // a constant pointer: the variable `pointer_target`, element `pointer_index`
+  string_view pointer_target;
   i64 pointer_index;
   // Where the value was read from: the data address of the variable (for
   // a BYREF variable the caller's variable, for a GLOBAL its global); all
@@ -235,10 +208,7 @@ struct pb_value {
   u8 is_udt_address;
   // A float read from a CUR place: its amount. A VARIANT assigned it keeps
   // it as a currency amount.
-  union {
-    u8 is_cur;
-    u8 is_currency;
-  };
+  u8 is_cur;
   u8 is_variant;
   // A floating value of SINGLE precision (read from a SINGLE place,
   // returned as SINGLE, made by CSNG, or computed from such values and
@@ -286,39 +256,23 @@ struct pb_var {
   string_view name;
   pb_type type;
   ir_value storage;
-  union {
-    u8 has_storage;
-    u8 storage_made;
-  };
-  union {
-    u8 is_int;
-    u8 has_const_int;
-  };
+  u8 has_storage;
+  // The values the variable is known to hold while it is lowered (a variable
+  // without storage yields them; see pb_var_value).
+  u8 has_const_int;  // `int_value` holds it
   i64 int_value;
-  union {
-    u8 is_float;
-    u8 has_const_float;
-  };
+  u8 has_const_float;  // `float_value` holds it
   double float_value;
-  union {
-    u8 is_string;
-    u8 has_const_text;
-  };
+  u8 has_const_text;  // `text` holds it
   string_view text;
-  u8 is_pointer;
+  u8 has_const_pointer;  // the variable `pointer_target`, element `pointer_index`
   string_view pointer_target;
   i64 pointer_index;
   vector array_cells;   // pb_const_cell
   vector field_values;  // pb_field_value
   u8 is_dynamic_array;
-  union {
-    ir_value array_data;
-    ir_value data_slot;
-  };
-  union {
-    ir_value array_count;
-    ir_value bound_slot;
-  };
+  ir_value array_data;
+  ir_value array_count;
   i64 lower_bound;
   i64 element_size;
   u8 by_reference;
@@ -524,16 +478,10 @@ ir_type pb_ir_void();
 ir_type pb_ir_i64();
 ir_type pb_ir_f64();
 ir_type pb_ir_ptr();
-void pb_ir_void(ir_type* out);
-void pb_ir_i64(ir_type* out);
-void pb_ir_f64(ir_type* out);
-void pb_ir_ptr(ir_type* out);
 pb_type pb_type_int();
 pb_type pb_type_string();
 pb_type pb_type_pointer();
 pb_type pb_type_invalid();
-void pb_type_int(pb_type* out);
-void pb_type_string(pb_type* out);
 pb_type pb_type_from_kind(pb_type_kind kind);
 ir_type pb_ir_from_pb_kind(pb_type_kind kind);
 u64 pb_type_byte_size(const pb_type* type);
@@ -560,17 +508,14 @@ u32 pb_unsigned_kind_bits(pb_type_kind kind);
 i64 pb_wrap_to_kind(pb_type_kind kind, i64 value);
 ir_value pb_emit_wrap_to_kind(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& value, text_span span);
 // The name without its type suffix (a view into `name`) and the suffix's type
-// (kind 0 when there is none). The arena is not used.
-string_view pb_strip_suffix(string_view name, pb_type* out_type, arena* unused = nullptr);
-void pb_strip_suffix(string_view* out_name, arena* unused, const string_view* name, pb_type* out_type);
+// (kind 0 when there is none).
+string_view pb_strip_suffix(string_view name, pb_type* out_type);
 // The type of a variable that a statement creates without a declaration:
 // the one its suffix names (w$ a STRING, n% an INTEGER), else the default
 // integer type.
 pb_type pb_implicit_type(string_view name);
 comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view text, text_span span,
                                pb_type* out);
-comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, const string_view* text,
-                               const text_span* span, pb_type* out);
 // Whether the text names a type (a type word, a fixed text, a pointer, a
 // container, a TYPEDEF or a TYPE), and which; pb_parse_type_text reads any
 // other text as the default integer.
@@ -587,31 +532,16 @@ u8 pb_ascii_lower(u8 c);
 u8 pb_ascii_upper(u8 c);
 
 string_view pb_trim(string_view text);
-void pb_trim(string_view* out, const string_view* text);
-void pb_trim_ref(string_view* text);
 string_view pb_trimmed_string_sv(string_view text, bool left, bool right);
-void pb_trimmed_string_sv(string_view* out, const string_view* text, u8 left, u8 right);
 string_view pb_scan_ident(string_view* cursor);
 
 bool pb_sv_ieq(string_view a, string_view b);
-bool pb_sv_ieq(const string_view* a, const string_view* b);
 bool pb_sv_ieq_cstr(string_view text, const char* keyword);
-bool pb_sv_ieq_cstr(const string_view* text, const char* keyword);
 bool pb_starts_with_i(string_view text, const char* keyword);
-bool pb_starts_with_i(const string_view* text, const char* keyword);
 bool pb_keyword_boundary_after(string_view text, u64 position);
 bool pb_starts_with_keyword(string_view text, const char* keyword);
-bool pb_starts_with_keyword(const string_view* text, const char* keyword);
 string_view pb_after_keyword(string_view text, const char* keyword);
-void pb_after_keyword(string_view* out, const string_view* text, const char* keyword);
 bool pb_is_keyword_line(string_view text, const char* keyword);
-bool pb_is_keyword_line(const string_view* text, const char* keyword);
-
-// The top-level searches of pb_scan.h in their pointer forms, which return
-// -1 when there is no match.
-i64 pb_find_char_top(const string_view* text, u8 c);
-i64 pb_find_keyword_top(const string_view* text, const char* keyword);
-i64 pb_find_assignment_eq(const string_view* text);
 
 string_view pb_strip_comment(string_view physical_line);
 
@@ -621,21 +551,14 @@ string_view pb_strip_comment(string_view physical_line);
 bool pb_is_global_memory_statement(string_view line);
 
 string_view pb_arena_sv(arena* a, string_view text);
-void pb_arena_sv(string_view* out, arena* a, const string_view* text);
 string_view pb_arena_cstr(pb_frontend* fe, const char* text);
 string_view pb_join_sv(arena* a, string_view left, string_view right);
-void pb_join_sv(string_view* out, arena* a, const string_view* left, const string_view* right);
 string_view pb_upper_sv(arena* a, string_view text);
 string_view pb_lower_sv(arena* a, string_view text);
-void pb_upper_sv(string_view* out, arena* a, const string_view* text);
-void pb_lower_sv(string_view* out, arena* a, const string_view* text);
 string_view pb_i64_to_sv(arena* a, i64 value);
-void pb_i64_to_sv(string_view* out, arena* a, i64 value);
 
 i64 pb_parse_i64_sv(string_view text, bool* ok);
-i64 pb_parse_i64_sv(const string_view* text, u8* ok);
 double pb_parse_double_sv(string_view text, bool* ok);
-double pb_parse_double_sv(const string_view* text, u8* ok);
 
 // ---------------------------------------------------------------------------
 // Diagnostics
@@ -646,9 +569,7 @@ inline constexpr u32 PB_DIAG_STUB_CODE = 10004;
 
 comp_status pb_diag_ex(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message);
 comp_status pb_diag(comp_status* status, pb_frontend* fe, text_span span, const char* message);
-comp_status pb_diag(comp_status* status, pb_frontend* fe, const text_span* span, const char* message);
 comp_status pb_diag_fn(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message);
-comp_status pb_diag_fn(comp_status* status, pb_lower_ctx* ctx, const text_span* span, const char* message);
 comp_status pb_diag_fn_ex(comp_status* status, pb_lower_ctx* ctx, text_span span, u32 code, const char* message);
 // Reports a user error like pb_diag_fn and then returns status 5
 // (STATUS_REPORTED) with the message, so that the operation that found the
@@ -728,13 +649,8 @@ pb_value pb_value_int_const(i64 value);
 pb_value pb_value_float_const(double value);
 pb_value pb_value_string_const(pb_lower_ctx* ctx, string_view text);
 pb_value pb_value_pointer_const(string_view target, i64 index);
-void pb_value_int_const(pb_value* out, i64 value);
-void pb_value_float_const(pb_value* out, double value);
-void pb_value_string_const(pb_value* out, pb_lower_ctx* ctx, const string_view* text);
-void pb_value_pointer_const(pb_value* out, const string_view* target, u64 index);
 
 ir_value pb_make_string_literal(ir_value* out, pb_lower_ctx* ctx, string_view text);
-ir_value pb_make_string_literal(ir_value* out, pb_lower_ctx* ctx, const string_view* text);
 
 bool pb_block_terminated(ir_basic_block* block);
 ir_basic_block* pb_new_block(pb_lower_ctx* ctx, const char* hint);
@@ -750,7 +666,6 @@ string_view pb_make_label(string_view* out, pb_lower_ctx* ctx);
 // A new block of the routine, named with a fresh label from pb_make_label.
 ir_basic_block* pb_new_label_block(pb_lower_ctx* ctx);
 comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx);
-comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 // Keeps the first failure of a step whose status the lowering goes on past
 // (a store, or a record of the routine, that found no memory) with the
 // builder's own record of failed emits; pb_lower_function fails the routine
@@ -763,7 +678,6 @@ string_view pb_prefixed_name(string_view* out, pb_lower_ctx* ctx, string_view na
 // The arena of records that live only while the current routine is lowered.
 arena* pb_scratch_arena(const pb_lower_ctx* ctx);
 pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name);
-pb_var* pb_find_var(pb_lower_ctx* ctx, const string_view* name);
 // The variable a name written in a statement or expression refers to: the
 // name as written, else the name without its type suffix ("t$$", "w@",
 // "e?#"), as declarations store it.
@@ -781,13 +695,10 @@ inline constexpr const char* PB_UNDECLARED_VARIABLE = "variable is not declared 
 comp_status pb_create_used_var(comp_status* status, pb_lower_ctx* ctx, string_view name, const pb_type* type,
                                const text_span* span, pb_var** out);
 pb_routine* pb_find_function(pb_frontend* fe, string_view name);
-pb_routine* pb_find_function(pb_frontend* fe, const string_view* name);
 pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name);
 pb_udt* pb_find_struct(pb_frontend* fe, string_view name);
-pb_udt* pb_find_struct(pb_frontend* fe, const string_view* name);
 pb_equate* pb_find_equate(pb_frontend* fe, string_view name);
 pb_macro* pb_find_macro(pb_frontend* fe, string_view name);
-pb_macro* pb_find_macro(pb_frontend* fe, const string_view* name);
 pb_field_value* pb_find_struct_field_value(pb_var* var, string_view field);
 // The TYPE of a record variable that has storage; null for any other.
 pb_udt* pb_record_of(pb_lower_ctx* ctx, const pb_var* var);
@@ -797,8 +708,8 @@ pb_udt_field* pb_find_udt_field(pb_udt* udt, string_view name);
 // they can be moved whole (GET #, PUT #, TYPE SET): no field holds a text,
 // VARIANT, object or container kept elsewhere. Null for any other type.
 const pb_udt* pb_plain_record(pb_frontend* fe, const pb_type* type);
-pb_const_cell* pb_array_cell_at(pb_var* var, i64 index);
-// Same as pb_array_cell_at; the name the other layers use.
+// The known-constant cell of a fixed array's element `index`; null for a
+// null variable or an index outside its known cells.
 pb_const_cell* pb_array_cell(pb_var* var, i64 index);
 
 // ---------------------------------------------------------------------------
@@ -806,8 +717,6 @@ pb_const_cell* pb_array_cell(pb_var* var, i64 index);
 // ---------------------------------------------------------------------------
 
 pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,
-                      const text_span* span);
-pb_var* pb_create_var(pb_lower_ctx* ctx, const string_view* name, const pb_type* type, u64 element_count,
                       const text_span* span);
 // A LOCAL or STATIC declaration hides a GLOBAL of the same name in its
 // routine: the GLOBAL's record is dropped from the routine's name map, so
@@ -1002,15 +911,9 @@ comp_status pb_emit_routine_call(comp_status* status, pb_lower_ctx* ctx, string_
 // diagnostic and status 5 (see pb_report); the out value is then not to be
 // used. Internal failures of an IR step are status 7.
 comp_status pb_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span, pb_value* out);
-comp_status pb_eval_expr(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span,
-                         pb_value* out);
 comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
                              pb_value* out);
-comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
-                             const text_span* span, pb_value* out);
 comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
-                         ir_value* out);
-comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
                          ir_value* out);
 
 // The builtin functions of the dialect (written by the builtin layer). Status
@@ -1025,25 +928,17 @@ comp_status pb_builtin_call(comp_status* status, pb_expr_lexer* lexer, string_vi
 // A variable with storage is always read from memory; only a variable
 // without storage yields its known constants.
 pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span);
-pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, const text_span* span);
-comp_status pb_var_value(comp_status* status, pb_value* out, pb_lower_ctx* ctx, pb_var* var, const text_span* span);
 // The value as IR i64 (a compare result keeps its bool type), f64 or ptr.
 // A value of the wrong sort is a diagnostic and status 5; *out is then left
 // unchanged.
 comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                     ir_value* out);
-comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
-                                    const text_span* span, ir_value* out);
 comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
                                       text_span span, ir_value* out);
-comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
-                                      const text_span* span, ir_value* out);
 // A VARIANT gives its text (bestof_variant_to_string, the VARIANT's own
 // text: borrowed), as a store of it into a STRING does.
 comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                     ir_value* out);
-comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value,
-                                    const text_span* span, ir_value* out);
 // True when the text that pb_value_require_ptr_ir gives for the value is a
 // fresh string its consumer takes over or frees: an owned string, but not
 // a VARIANT, whose text stays inside it.
@@ -1054,7 +949,6 @@ bool pb_value_owns_text(const pb_value* value);
 comp_status pb_release_used_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const ir_value* text,
                                  text_span span);
 bool pb_string_to_int(string_view text, i64* out);
-bool pb_string_to_int(const string_view* text, i64* out);
 // A floating value or CUR amount as the text PRINT, PRINT # and STR$ write:
 // a float in 15 significant digits (7 for a SINGLE), a CUR amount exactly.
 // A constant gives a constant text; any other value an owned text made at
@@ -1117,8 +1011,6 @@ comp_status pb_value_wide_to_text(comp_status* status, pb_lower_ctx* ctx, const 
                                   pb_value* out);
 comp_status pb_emit_runtime_string_call(comp_status* status, pb_lower_ctx* ctx, const char* routine,
                                         const ir_value* args, u64 count, text_span span, pb_value* result);
-comp_status pb_emit_runtime_string_call(comp_status* status, pb_lower_ctx* ctx, const char* routine,
-                                        const ir_value* args, u64 count, const text_span* span, pb_value* result);
 comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* value,
                                       text_span span);
 // A fresh text or VARIANT that an expression holds while it evaluates more
@@ -1141,8 +1033,6 @@ bool pb_var_owns_releasable(pb_lower_ctx* ctx, const pb_var* var);
 // cleanup), for a routine an error leaves: a FUNCTION's result is released
 // too, since no caller takes it.
 comp_status pb_emit_unwind_var_cleanup(comp_status* status, pb_lower_ctx* ctx, text_span span);
-comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* value,
-                                      const text_span* span);
 bool pb_var_is_param(pb_lower_ctx* ctx, const pb_var* var);
 // Whether the routine's end releases what the variable holds: one with
 // storage of the routine's own, not a reference, and of the parameters only
@@ -1153,18 +1043,11 @@ bool pb_var_released_at_end(pb_lower_ctx* ctx, const pb_var* var);
 // record of a known TYPE with storage of its own), which it then owns.
 bool pb_param_record_copied(pb_lower_ctx* ctx, const pb_param* param, const pb_var* var);
 comp_status pb_emit_string_var_cleanup(comp_status* status, pb_lower_ctx* ctx, text_span span);
-comp_status pb_emit_string_var_cleanup(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 comp_status pb_emit_console_cstr_literal(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span);
-comp_status pb_emit_console_cstr_literal(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
-                                         const text_span* span);
 
 pb_hook* pb_find_hook(pb_frontend* fe, string_view name);
-pb_hook* pb_find_hook(pb_frontend* fe, const string_view* name);
 comp_status pb_emit_hook_call(comp_status* status, pb_lower_ctx* ctx, string_view name, u32 event, text_span span);
-comp_status pb_emit_hook_call(comp_status* status, pb_lower_ctx* ctx, const string_view* name, u32 event,
-                              const text_span* span);
 comp_status pb_emit_exit_hooks(comp_status* status, pb_lower_ctx* ctx, text_span span);
-comp_status pb_emit_exit_hooks(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 
 inline constexpr u32 PB_HOOK_READ = 1;
 inline constexpr u32 PB_HOOK_ASSIGN = 2;
@@ -1195,15 +1078,12 @@ comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_v
 u64 pb_find_outer_bracket(string_view text, u64* close);
 comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, string_view line, text_span span,
                                         u8 predeclare);
-comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
-                                        const text_span* span, u8 predeclare);
 
 // ---------------------------------------------------------------------------
 // Container operations
 // ---------------------------------------------------------------------------
 
 comp_status pb_emit_container_init(comp_status* status, pb_lower_ctx* ctx, text_span span);
-comp_status pb_emit_container_init(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 comp_status pb_parse_container_subscript(comp_status* status, pb_expr_lexer* lexer, pb_var* var, pb_value* result);
 comp_status pb_assign_container_subscript(comp_status* status, pb_lower_ctx* ctx, pb_var* var,
                                           string_view index_text, const pb_value* value, text_span span);

@@ -33,7 +33,7 @@ struct array_operand {
   bool closed;         // a closing parenthesis was found
 };
 
-bool is_array(const pb_var* var) { return var && var->type.kind == PB_TYPE_ARRAY && var->storage_made; }
+bool is_array(const pb_var* var) { return var && var->type.kind == PB_TYPE_ARRAY && var->has_storage; }
 
 // The kind the elements are read and written in (untyped elements are
 // integers, as element reads take them).
@@ -67,11 +67,11 @@ bool statement_array(comp_status* status, pb_lower_ctx* ctx, string_view operand
                      const text_span* span, array_operand* out) {
   if (!find_array(ctx, operands, out) || (need_close && !out->closed)) return false;
   if (pb_array_rank(out->var) > 1) {
-    (void)pb_diag_fn(status, ctx, span, "ARRAY: the array must have one dimension");  // the caller reads *status
+    (void)pb_diag_fn(status, ctx, *span, "ARRAY: the array must have one dimension");  // the caller reads *status
     return false;
   }
   if (form_of(out->var) != ELEMENT_NONE) return true;
-  (void)pb_diag_fn(status, ctx, span, "ARRAY: elements must be numbers or dynamic strings");  // as above
+  (void)pb_diag_fn(status, ctx, *span, "ARRAY: elements must be numbers or dynamic strings");  // as above
   return false;
 }
 
@@ -153,10 +153,10 @@ ir_value position_of(pb_lower_ctx* ctx, const ir_value& subscript, const element
 // pointer.
 comp_status element_value(comp_status* status, pb_lower_ctx* ctx, element_form form, const pb_value* value,
                           bool as_bits, const text_span* span, ir_value* out) {
-  if (form == ELEMENT_STRING) return pb_value_require_ptr_ir(status, ctx, value, span, out);
+  if (form == ELEMENT_STRING) return pb_value_require_ptr_ir(status, ctx, value, *span, out);
   if (form == ELEMENT_INT) return pb_lib_to_i64(status, ctx, value, span, out);
   ir_value number{};
-  KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &number));
+  KX_TRY(pb_value_require_float_ir(status, ctx, value, *span, &number));
   if (!as_bits) {
     *out = number;
     return comp_status_ok(status);
@@ -175,8 +175,8 @@ comp_status two_operands(comp_status* status, pb_lower_ctx* ctx, string_view tai
   string_view x_text = pb_trim(string_view{tail.data, comma});
   string_view y_text = pb_trim(pb_lib_after(tail, comma + 1));
   if (x_text.length == 0 || y_text.length == 0) return comp_status_ok(status);
-  KX_TRY(pb_eval_expr(status, ctx, &x_text, span, x));
-  KX_TRY(pb_eval_expr(status, ctx, &y_text, span, y));
+  KX_TRY(pb_eval_expr(status, ctx, x_text, *span, x));
+  KX_TRY(pb_eval_expr(status, ctx, y_text, *span, y));
   *ok = true;
   return comp_status_ok(status);
 }
@@ -217,8 +217,8 @@ comp_status index_and_value(comp_status* status, pb_lower_ctx* ctx, const array_
   if (pb_find_char_top(array.inside, ',') != PB_NPOS || value_text.length == 0 ||
       pb_find_char_top(value_text, ',') != PB_NPOS)
     return pb_report_named(status, ctx, *span, "ARRAY INSERT requires a(i), value or a() i, value", array.var->name);
-  KX_TRY(pb_eval_expr(status, ctx, &array.inside, span, index));
-  return pb_eval_expr(status, ctx, &value_text, span, value);
+  KX_TRY(pb_eval_expr(status, ctx, array.inside, *span, index));
+  return pb_eval_expr(status, ctx, value_text, *span, value);
 }
 
 // INSERT and DELETE change the array they name: operands that name no
@@ -238,7 +238,7 @@ enum pair_member { PAIR_INSERT, PAIR_SHIFT, PAIR_SWAP };
 comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const string_view* line, pair_member member,
                               const text_span* span) {
   static const char* const kKeywords[] = {"ARRAY INSERT", "ARRAY SHIFT", "ARRAY SWAP"};
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   string_view operands = pb_after_keyword(*line, kKeywords[member]);
   if (member == PAIR_INSERT)
     KX_TRY(require_array(status, ctx, "ARRAY INSERT requires an array: a(i), value or a() i, value", operands, span));
@@ -267,7 +267,7 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
   } else {
     KX_TRY(element_value(status, ctx, form, &yv, true, span, &y));
   }
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   element_span elements = span_of(ctx, var, span);
   const ir_value& data = elements.data;
   const ir_value& count = elements.count;
@@ -298,7 +298,7 @@ comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx
     return pb_report_named(status, ctx, *span, "ARRAY SORT needs an array: ARRAY SORT a() or a(first)", operands);
   // The elements from LBOUND to UBOUND are sorted: an array declared
   // (1 TO 4) keeps its unused element 0 out of the order.
-  if (array.var->type.kind != PB_TYPE_ARRAY || !array.var->storage_made) return comp_status_ok(status);
+  if (array.var->type.kind != PB_TYPE_ARRAY || !array.var->has_storage) return comp_status_ok(status);
   if (pb_array_rank(array.var) > 1) return pb_report(status, ctx, *span, "ARRAY: the array must have one dimension");
   bool descend = false;
   if (!sort_direction(array.tail, &descend)) return pb_report(status, ctx, *span, "ARRAY SORT: unsupported option");
@@ -308,8 +308,8 @@ comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx
   u64 open = pb_find_char_top(operands, '(');
   string_view first_text = pb_trim(pb_lib_slice(operands, open + 1, pb_find_closing_paren(operands, open)));
   pb_value first_value{};
-  if (first_text.length > 0) KX_TRY(pb_eval_expr(status, ctx, &first_text, span, &first_value));
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  if (first_text.length > 0) KX_TRY(pb_eval_expr(status, ctx, first_text, *span, &first_value));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   element_span elements = span_of(ctx, array.var, span);
   const ir_value& data = elements.data;
   const ir_value& count = elements.count;
@@ -335,7 +335,7 @@ comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx
 
 comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                           const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   array_operand array{};
   if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY SCAN"), true, span, &array)) return *status;
   string_view tail = drop_leading_comma(array.tail);
@@ -346,15 +346,15 @@ comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx
   if (x_text.length == 0 || target_name.length == 0) return comp_status_ok(status);
   element_form form = form_of(array.var);
   pb_value xv{};
-  KX_TRY(pb_eval_expr(status, ctx, &x_text, span, &xv));
+  KX_TRY(pb_eval_expr(status, ctx, x_text, *span, &xv));
   ir_value x{};
   KX_TRY(element_value(status, ctx, form, &xv, false, span, &x));
   pb_var* target = pb_find_var(ctx, target_name);
-  if (!target || !target->storage_made) return comp_status_ok(status);
+  if (!target || !target->has_storage) return comp_status_ok(status);
   // The i64 result would corrupt a float or string slot.
   if (!pb_type_kind_is_integer(target->type.kind))
-    return pb_diag_fn(status, ctx, span, "ARRAY SCAN: result variable must be an integer variable");
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+    return pb_diag_fn(status, ctx, *span, "ARRAY SCAN: result variable must be an integer variable");
+  KX_TRY(pb_ensure_open_block(status, ctx));
   element_span elements = span_of(ctx, array.var, span);
   ir_value found = pb_lib_call(ctx, by_form(form, "bestof_array_scan_i64", "bestof_array_scan_f64", "bestof_array_scan_str"),
                                pb_ir_i64(), {elements.data, elements.count, x}, span);
@@ -375,7 +375,7 @@ comp_status pb_lower_array_insert_statement(comp_status* status, pb_lower_ctx* c
 
 comp_status pb_lower_array_delete_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                             const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   string_view operands = pb_after_keyword(*text, "ARRAY DELETE");
   KX_TRY(require_array(status, ctx, "ARRAY DELETE requires an array: a(i) or a() i", operands, span));
   array_operand array{};
@@ -387,9 +387,9 @@ comp_status pb_lower_array_delete_statement(comp_status* status, pb_lower_ctx* c
     return pb_report_named(status, ctx, *span, "ARRAY DELETE requires a(i) or a() i", array.var->name);
   pb_value xv{};
   ir_value x{};
-  KX_TRY(pb_eval_expr(status, ctx, &x_text, span, &xv));
+  KX_TRY(pb_eval_expr(status, ctx, x_text, *span, &xv));
   KX_TRY(pb_lib_to_i64(status, ctx, &xv, span, &x));
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   element_span elements = span_of(ctx, array.var, span);
   x = position_of(ctx, x, elements, span);
   ir_value result = pb_lib_call(
@@ -408,8 +408,8 @@ comp_status pb_lower_array_assign_statement(comp_status* status, pb_lower_ctx* c
   array_operand second{};
   if (!statement_array(status, ctx, drop_leading_comma(first.tail), false, span, &second)) return *status;
   if ((form_of(first.var) == ELEMENT_STRING) != (form_of(second.var) == ELEMENT_STRING))
-    return pb_diag_fn(status, ctx, span, "ARRAY COPY: both arrays must hold strings, or neither");
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+    return pb_diag_fn(status, ctx, *span, "ARRAY COPY: both arrays must hold strings, or neither");
+  KX_TRY(pb_ensure_open_block(status, ctx));
   // Element by element from each array's LBOUND, as many as both hold.
   element_span source = span_of(ctx, first.var, span);
   element_span target = span_of(ctx, second.var, span);
@@ -423,7 +423,7 @@ comp_status pb_lower_array_reverse_statement(comp_status* status, pb_lower_ctx* 
                                              const text_span* span) {
   array_operand array{};
   if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY REVERSE"), false, span, &array)) return *status;
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   element_span elements = span_of(ctx, array.var, span);
   pb_lib_call(ctx, "bestof_array_reverse_i64", pb_ir_void(), {elements.data, elements.count}, span);
   forget_elements(array.var);
@@ -444,7 +444,7 @@ comp_status pb_lower_array_unique_statement(comp_status* status, pb_lower_ctx* c
                                             const text_span* span) {
   array_operand array{};
   if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY UNIQUE"), false, span, &array)) return *status;
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   element_span elements = span_of(ctx, array.var, span);
   ir_value result = pb_lib_call(
       ctx, by_form(form_of(array.var), "bestof_array_unique", "bestof_array_unique_f64", "bestof_array_unique_str"),

@@ -28,11 +28,11 @@ pb_value pb_lib_try_operand(pb_lower_ctx* ctx, string_view text, const text_span
   // A number may be written as a file number: "#1" is 1.
   if (trimmed.length > 1 && trimmed.data[0] == '#') trimmed = pb_trim(pb_lib_after(trimmed, 1));
   if (trimmed.length == 0) return v;
-  if (!comp_status_is_ok(pb_try_eval_expr(&s, ctx, &trimmed, span, &v))) return pb_value{};
+  if (!comp_status_is_ok(pb_try_eval_expr(&s, ctx, trimmed, *span, &v))) return pb_value{};
   if (v.kind != PB_VALUE_INVALID) return v;
   // Any other operand (an expression, a builtin, an equate) is evaluated in
   // full; what cannot be evaluated is reported there and passes nothing.
-  if (!comp_status_is_ok(pb_eval_expr(&s, ctx, &trimmed, span, &v))) return pb_value{};
+  if (!comp_status_is_ok(pb_eval_expr(&s, ctx, trimmed, *span, &v))) return pb_value{};
   return v;
 }
 
@@ -55,7 +55,7 @@ ir_value pb_lib_operand_str(pb_lower_ctx* ctx, const pb_value* value, const text
     return value->ir;
   ir_value text{};
   comp_status s;
-  if (value->kind != PB_VALUE_INVALID && comp_status_is_ok(pb_value_require_ptr_ir(&s, ctx, value, span, &text)))
+  if (value->kind != PB_VALUE_INVALID && comp_status_is_ok(pb_value_require_ptr_ir(&s, ctx, value, *span, &text)))
     return text;
   ir_value literal{};
   pb_make_string_literal(&literal, ctx, string_view{"", 0});
@@ -76,20 +76,20 @@ bool pb_lib_split_operands(string_view text, u64 count, string_view* pieces) {
 
 comp_status pb_lib_store_into_var(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* value,
                                   const text_span* span) {
-  if (!var || !var->storage_made || !value) return comp_status_ok(status);
+  if (!var || !var->has_storage || !value) return comp_status_ok(status);
   ir_value address = pb_lib_data_address(ctx, var, span);
   return ir_builder_emit_store(status, &ctx->builder, &address, value, span);
 }
 
 comp_status pb_lib_store_text_into_var(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* text,
                                        const text_span* span) {
-  if (!var || !var->storage_made || !text) return comp_status_ok(status);
+  if (!var || !var->has_storage || !text) return comp_status_ok(status);
   ir_value address = pb_lib_data_address(ctx, var, span);
   ir_value old{};
   ir_type ptr = pb_ir_ptr();
   ir_builder_emit_load(&old, &ctx->builder, &address, &ptr, span);
   KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, text, span));
-  return pb_emit_string_free_value(status, ctx, &old, span);
+  return pb_emit_string_free_value(status, ctx, &old, *span);
 }
 
 ir_value pb_lib_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
@@ -103,7 +103,7 @@ ir_value pb_lib_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* sp
 comp_status pb_lib_to_i64(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
                           ir_value* out) {
   ir_value v{};
-  KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &v));
+  KX_TRY(pb_value_require_int_ir(status, ctx, value, *span, &v));
   if (v.type.kind != IR_TYPE_I64) {
     ir_type i64t = pb_ir_i64();
     ir_value cast{};
@@ -117,7 +117,7 @@ comp_status pb_lib_to_i64(comp_status* status, pb_lower_ctx* ctx, const pb_value
 comp_status pb_lib_eval_i64(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
                             ir_value* out) {
   pb_value v{};
-  KX_TRY(pb_eval_expr(status, ctx, &text, span, &v));
+  KX_TRY(pb_eval_expr(status, ctx, text, *span, &v));
   KX_TRY(pb_lib_to_i64(status, ctx, &v, span, out));
   return pb_release_used_text(status, ctx, &v, &v.ir, *span);
 }
@@ -125,9 +125,9 @@ comp_status pb_lib_eval_i64(comp_status* status, pb_lower_ctx* ctx, string_view 
 comp_status pb_lib_eval_ptr(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
                             ir_value* out, pb_value* value) {
   pb_value v{};
-  KX_TRY(pb_eval_expr(status, ctx, &text, span, &v));
+  KX_TRY(pb_eval_expr(status, ctx, text, *span, &v));
   if (value) *value = v;
-  return pb_value_require_ptr_ir(status, ctx, &v, span, out);
+  return pb_value_require_ptr_ir(status, ctx, &v, *span, out);
 }
 
 string_view pb_lib_slice(string_view text, u64 from, u64 to) {
@@ -157,10 +157,10 @@ comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string
   out->element = true;
   out->failed = true;
   pb_var* var = pb_find_var_as_written(ctx, name);
-  if (!var || var->type.kind != PB_TYPE_ARRAY || !var->storage_made) return pb_diag_fn(status, ctx, span, no_array);
+  if (!var || var->type.kind != PB_TYPE_ARRAY || !var->has_storage) return pb_diag_fn(status, ctx, *span, no_array);
   pb_subscripts index{};
   KX_TRY(pb_eval_subscripts(status, ctx, index_text, *span, &index));
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   KX_TRY(pb_array_access_begin(status, ctx, var, &index, *span, false, &out->access));
   out->address = out->access.address;
   out->type = var->type.element ? *var->type.element : pb_type_int();

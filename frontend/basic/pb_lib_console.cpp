@@ -26,7 +26,7 @@ comp_status write_prompt(comp_status* status, pb_lower_ctx* ctx, string_view pro
 comp_status read_line_into_element(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& element,
                                    string_view prompt, const text_span* span) {
   if (element.type.kind != PB_TYPE_STRING || element.type.fixed_length != 0)
-    return pb_diag_fn(status, ctx, span, "LINE INPUT: target must be a STRING variable");
+    return pb_diag_fn(status, ctx, *span, "LINE INPUT: target must be a STRING variable");
   KX_TRY(write_prompt(status, ctx, prompt, span));
   ir_value line = pb_lib_call(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
   ir_type ptr = pb_ir_ptr();
@@ -59,9 +59,9 @@ comp_status pb_lib_format_using(comp_status* status, pb_lower_ctx* ctx, string_v
   string_view value_text = pb_trim(pb_lib_after(rest, separator + 1));
 
   pb_value format{};
-  KX_TRY(pb_eval_expr(status, ctx, &format_text, span, &format));
+  KX_TRY(pb_eval_expr(status, ctx, format_text, *span, &format));
   pb_value value{};
-  KX_TRY(pb_eval_expr(status, ctx, &value_text, span, &value));
+  KX_TRY(pb_eval_expr(status, ctx, value_text, *span, &value));
   KX_TRY(pb_value_using_text(status, ctx, &format, &value, *span, formatted));
   return pb_release_used_text(status, ctx, &value, &value.ir, *span);  // a VARIANT made for the value
 }
@@ -93,7 +93,7 @@ comp_status pb_emit_console_value(comp_status* status, pb_lower_ctx* ctx, const 
     pb_value text{};
     KX_TRY(pb_value_wide_to_text(status, ctx, value, *span, &text));
     pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {text.ir}, span);
-    return pb_emit_string_free_value(status, ctx, &text.ir, span);
+    return pb_emit_string_free_value(status, ctx, &text.ir, *span);
   }
   if (value->kind == PB_VALUE_FLOAT && !value->is_variant) {
     // A floating value or CUR amount keeps its fraction: its text is
@@ -104,7 +104,7 @@ comp_status pb_emit_console_value(comp_status* status, pb_lower_ctx* ctx, const 
   }
   if (value->kind == PB_VALUE_STRING) {
     ir_value text{};
-    KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &text));
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, value, *span, &text));
     pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {text}, span);
     // A text made for the PRINT alone (a FUNCTION's result, a join, a
     // VARIANT an operation made) is done with once written.
@@ -122,7 +122,7 @@ comp_status pb_emit_console_tab(comp_status* status, pb_lower_ctx* ctx, const st
   KX_TRY(pb_lib_eval_i64(status, ctx, *argument, span, &count));
   ir_value args[2] = {count, pb_lib_i64_const(32)};
   pb_value blanks{};
-  KX_TRY(pb_emit_runtime_string_call(status, ctx, "bestof_str_repeat", args, 2, span, &blanks));
+  KX_TRY(pb_emit_runtime_string_call(status, ctx, "bestof_str_repeat", args, 2, *span, &blanks));
   return pb_emit_console_value(status, ctx, &blanks, span);
 }
 
@@ -133,7 +133,7 @@ comp_status print_item(comp_status* status, pb_lower_ctx* ctx, string_view item,
   string_view argument{};
   if (pb_extract_call_argument(item, "TAB", &argument)) return pb_emit_console_tab(status, ctx, &argument, span);
   pb_value value{};
-  KX_TRY(pb_eval_expr(status, ctx, &item, span, &value));
+  KX_TRY(pb_eval_expr(status, ctx, item, *span, &value));
   return pb_emit_console_value(status, ctx, &value, span);
 }
 
@@ -141,7 +141,7 @@ comp_status print_item(comp_status* status, pb_lower_ctx* ctx, string_view item,
 
 comp_status pb_lower_console_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                        const text_span* span, u8 newline) {
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   string_view rest = pb_trim(*text);
   if (rest.length == 0) {
     if (newline) pb_lib_call(ctx, "bestof_console_writeln", pb_ir_void(), {}, span);
@@ -167,7 +167,7 @@ comp_status pb_lower_console_statement(comp_status* status, pb_lower_ctx* ctx, c
     if (at == PB_NPOS) break;
     if (separator == ',') {
       string_view blanks = sv("        ");
-      KX_TRY(pb_emit_console_cstr_literal(status, ctx, &blanks, span));
+      KX_TRY(pb_emit_console_cstr_literal(status, ctx, blanks, *span));
     }
     ended_with_separator = true;
     rest = pb_trim(pb_lib_after(rest, at + 1));
@@ -184,9 +184,9 @@ comp_status pb_lower_write_statement(comp_status* status, pb_lower_ctx* ctx, con
 
 comp_status pb_lower_sleep_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                      const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   string_view rest = pb_trim(*text);
-  if (rest.length == 0) return pb_diag_fn(status, ctx, span, "SLEEP requires a millisecond expression");
+  if (rest.length == 0) return pb_diag_fn(status, ctx, *span, "SLEEP requires a millisecond expression");
   ir_value milliseconds{};
   KX_TRY(pb_lib_eval_i64(status, ctx, rest, span, &milliseconds));
   pb_lib_call(ctx, "bestof_sleep_ms", pb_ir_void(), {milliseconds}, span);
@@ -194,7 +194,7 @@ comp_status pb_lower_sleep_statement(comp_status* status, pb_lower_ctx* ctx, con
 }
 
 comp_status pb_lower_waitkey_statement(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   pb_lib_call(ctx, "bestof_waitkey", pb_ir_i64(), {}, span);
   return comp_status_ok(status);
 }
@@ -207,7 +207,7 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
   string_view prompt{};
   if (name.length > 0 && name.data[0] == '"') {
     u64 separator = pb_find_console_separator(name, nullptr);
-    if (separator == PB_NPOS) return pb_diag_fn(status, ctx, span, "LINE INPUT: expected ; and a variable after the prompt");
+    if (separator == PB_NPOS) return pb_diag_fn(status, ctx, *span, "LINE INPUT: expected ; and a variable after the prompt");
     prompt = pb_trim(string_view{name.data, separator});
     name = pb_trim(pb_lib_after(name, separator + 1));
   }
@@ -231,12 +231,12 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
   // string's slot can hold it. An integer slot or a fixed STRINGZ buffer
   // would be overwritten with an address.
   if (var->type.kind != PB_TYPE_STRING)
-    return pb_diag_fn(status, ctx, span, "LINE INPUT: target must be a STRING variable");
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+    return pb_diag_fn(status, ctx, *span, "LINE INPUT: target must be a STRING variable");
+  KX_TRY(pb_ensure_open_block(status, ctx));
   KX_TRY(write_prompt(status, ctx, prompt, span));
 
   ir_value line = pb_lib_call(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
-  if (line.id != 0 && var->storage_made) {
+  if (line.id != 0 && var->has_storage) {
     if (var->type.fixed_length > 0) {
       ir_value cut = pb_lib_call(ctx, "bestof_str_left", pb_ir_ptr(), {line, pb_lib_i64_const(var->type.fixed_length)},
                                  span);
@@ -271,7 +271,7 @@ comp_status store_integer(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
     ir_type ptr = pb_ir_ptr();
     ir_value old{};
     ir_builder_emit_load(&old, &ctx->builder, &address, &ptr, span);
-    KX_TRY(pb_emit_string_free_value(status, ctx, &old, span));
+    KX_TRY(pb_emit_string_free_value(status, ctx, &old, *span));
     stored = pb_call_routine(ctx, "bestof_str_i64", ptr, {*value}, span);
   }
   return ir_builder_emit_store(status, &ctx->builder, &address, &stored, span);
@@ -286,7 +286,7 @@ comp_status store_line(comp_status* status, pb_lower_ctx* ctx, pb_var* var, cons
   ir_type ptr = pb_ir_ptr();
   ir_value old{};
   ir_builder_emit_load(&old, &ctx->builder, &address, &ptr, span);
-  KX_TRY(pb_emit_string_free_value(status, ctx, &old, span));
+  KX_TRY(pb_emit_string_free_value(status, ctx, &old, *span));
   return ir_builder_emit_store(status, &ctx->builder, &address, line, span);
 }
 
@@ -302,12 +302,12 @@ comp_status read_console_element(comp_status* status, pb_lower_ctx* ctx, const p
     ir_type ptr = pb_ir_ptr();
     ir_value old{};
     ir_builder_emit_load(&old, &ctx->builder, &element.address, &ptr, span);
-    KX_TRY(pb_emit_string_free_value(status, ctx, &old, span));
+    KX_TRY(pb_emit_string_free_value(status, ctx, &old, *span));
     return ir_builder_emit_store(status, &ctx->builder, &element.address, &text, span);
   }
   bool floating = pb_type_kind_is_float(kind) || kind == PB_TYPE_CUR;
   if (!floating && !pb_type_kind_is_integer(kind))
-    return pb_diag_fn(status, ctx, span, "INPUT: element must be a number or a string");
+    return pb_diag_fn(status, ctx, *span, "INPUT: element must be a number or a string");
   ir_value number = floating ? pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span)
                              : pb_call_routine(ctx, "bestof_console_read_i64", pb_ir_i64(), {}, span);
   if (number.id == 0) return comp_status_ok(status);
@@ -351,10 +351,10 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
   if (prompt > 0) {
     string_view literal{rest.data, prompt};
     pb_value text{};
-    KX_TRY(pb_eval_expr(status, ctx, &literal, span, &text));
+    KX_TRY(pb_eval_expr(status, ctx, literal, *span, &text));
     ir_value pointer{};
     KX_TRY(pb_ensure_open_block(status, ctx));
-    KX_TRY(pb_value_require_ptr_ir(status, ctx, &text, span, &pointer));
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, &text, *span, &pointer));
     pb_call_routine(ctx, "bestof_console_write_cstr", pb_ir_void(), {pointer}, span);
     rest = pb_trim(string_view{rest.data + prompt, rest.length - prompt});
     if (rest.length > 0 && (rest.data[0] == ';' || rest.data[0] == ','))

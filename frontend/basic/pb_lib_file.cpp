@@ -35,7 +35,7 @@ comp_status report_file_number(comp_status* status, pb_lower_ctx* ctx, const tex
 // statement, when the text holds no constant number from 1 to 16.
 bool open_file_operand(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
                        const char* statement, ir_value* handle, string_view* rest) {
-  if (!comp_status_is_ok(pb_ensure_open_block(status, ctx, span))) return false;
+  if (!comp_status_is_ok(pb_ensure_open_block(status, ctx))) return false;
   u64 number = 0;
   if (!pb_parse_file_number(text, &number, rest)) {
     (void)report_file_number(status, ctx, span, statement, text);  // the caller reads *status on false
@@ -75,7 +75,7 @@ comp_status write_file_value(comp_status* status, pb_lower_ctx* ctx, const ir_va
     return write_file_value(status, ctx, handle, &text, false, span);
   } else if (value->kind == PB_VALUE_STRING) {
     ir_value text{};
-    KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &text));
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, value, *span, &text));
     ir_value quote{};
     if (quoted) pb_make_string_literal(&quote, ctx, sv("\""));
     if (quoted) pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {*handle, quote}, span);
@@ -83,7 +83,7 @@ comp_status write_file_value(comp_status* status, pb_lower_ctx* ctx, const ir_va
     if (quoted) pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {*handle, quote}, span);
     KX_TRY(pb_release_used_text(status, ctx, value, &text, *span));
   } else {
-    return pb_diag_fn(status, ctx, span, "file item must be a number or a string");
+    return pb_diag_fn(status, ctx, *span, "file item must be a number or a string");
   }
   return comp_status_ok(status);
 }
@@ -107,7 +107,7 @@ comp_status write_file_items(comp_status* status, pb_lower_ctx* ctx, const ir_va
     string_view item = pb_trim(at == PB_NPOS ? rest : string_view{rest.data, at});
     if (item.length > 0) {
       pb_value value{};
-      KX_TRY(pb_eval_expr(status, ctx, &item, span, &value));
+      KX_TRY(pb_eval_expr(status, ctx, item, *span, &value));
       if (write_form && !first) write_literal(ctx, handle, ",", span);
       KX_TRY(write_file_value(status, ctx, handle, &value, write_form, span));
       first = false;
@@ -161,7 +161,7 @@ const char* input_routine(const pb_type& type) {
 }
 
 const char* input_routine(const pb_var* var) {
-  if (!var || !var->storage_made || var->type.kind == PB_TYPE_ARRAY) return nullptr;
+  if (!var || !var->has_storage || var->type.kind == PB_TYPE_ARRAY) return nullptr;
   return input_routine(var->type);
 }
 
@@ -170,7 +170,7 @@ comp_status emit_seek(comp_status* status, pb_lower_ctx* ctx, const ir_value* ha
                       const text_span* span) {
   ir_value position{};
   KX_TRY(pb_lib_eval_i64(status, ctx, text, span, &position));
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   pb_lib_call(ctx, "bestof_seek64", pb_ir_i64(), {*handle, position}, span);
   return comp_status_ok(status);
 }
@@ -196,7 +196,7 @@ comp_status split_position(comp_status* status, pb_lower_ctx* ctx, const ir_valu
   if (position_text.length == 0) return comp_status_ok(status);
   ir_value position{};
   KX_TRY(pb_lib_eval_i64(status, ctx, position_text, span, &position));
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value sought = pb_lib_call(ctx, "bestof_seek64", pb_ir_i64(), {*handle, position}, span);
   ir_basic_block* moved = pb_new_block(ctx, "pb_record_moved");
   ir_basic_block* after = pb_new_block(ctx, "pb_record_after");
@@ -279,7 +279,7 @@ comp_status pb_close_all_file_slots(comp_status* status, pb_lower_ctx* ctx, cons
 
 comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span, u8 wide) {
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   static const char* const kModeRequired = "OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required";
   string_view t = pb_after_keyword(*line, wide ? "OPENW" : "OPEN");
   u64 p = 0;
@@ -292,7 +292,7 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
       break;
     }
   }
-  if (for_at == PB_NPOS) return pb_diag_fn(status, ctx, span, kModeRequired);
+  if (for_at == PB_NPOS) return pb_diag_fn(status, ctx, *span, kModeRequired);
 
   ir_value name{};
   pb_value name_value{};
@@ -301,19 +301,19 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
   if (p < t.length && t.data[p] == '"') {
     u64 close = p + 1;
     while (close < t.length && t.data[close] != '"') ++close;
-    if (close >= t.length) return pb_diag_fn(status, ctx, span, "OPEN: unterminated filename string");
+    if (close >= t.length) return pb_diag_fn(status, ctx, *span, "OPEN: unterminated filename string");
     pb_value literal{};
     literal.kind = PB_VALUE_STRING;
     literal.is_string_const = 1;
     literal.text = pb_lib_slice(t, p + 1, close);
-    KX_TRY(pb_value_require_ptr_ir(status, ctx, &literal, span, &name));
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, &literal, *span, &name));
     p = close + 1;
   } else {
     string_view name_text = pb_trim(pb_lib_slice(t, p, for_at));
-    if (name_text.length == 0) return pb_diag_fn(status, ctx, span, "OPEN: file name required");
-    KX_TRY(pb_eval_expr(status, ctx, &name_text, span, &name_value));
-    KX_TRY(pb_value_require_ptr_ir(status, ctx, &name_value, span, &name));
-    wide_name = name_value.kind == PB_VALUE_WSTRING && !name_value.is_string;
+    if (name_text.length == 0) return pb_diag_fn(status, ctx, *span, "OPEN: file name required");
+    KX_TRY(pb_eval_expr(status, ctx, name_text, *span, &name_value));
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, &name_value, *span, &name));
+    wide_name = name_value.kind == PB_VALUE_WSTRING && !name_value.is_string_const;
     p = for_at;
   }
 
@@ -339,7 +339,7 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
       }
     }
   }
-  if (mode < 0) return pb_diag_fn(status, ctx, span, kModeRequired);
+  if (mode < 0) return pb_diag_fn(status, ctx, *span, kModeRequired);
 
   u64 as_at = PB_NPOS;
   for (u64 i = p; i + 1 < t.length; ++i) {
@@ -348,7 +348,7 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
       break;
     }
   }
-  if (as_at == PB_NPOS) return pb_diag_fn(status, ctx, span, "OPEN: AS #n clause required");
+  if (as_at == PB_NPOS) return pb_diag_fn(status, ctx, *span, "OPEN: AS #n clause required");
   u64 number = 0;
   string_view after_number{};
   if (!pb_parse_file_number(pb_lib_after(t, as_at + 2), &number, &after_number))
@@ -361,7 +361,7 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
     has_length = true;
     string_view length_text = pb_after_keyword(after_number, "LEN");
     if (length_text.length == 0 || length_text.data[0] != '=')
-      return pb_diag_fn(status, ctx, span, "OPEN: expected LEN = record length");
+      return pb_diag_fn(status, ctx, *span, "OPEN: expected LEN = record length");
     length_text = pb_trim(pb_lib_after(length_text, 1));
     KX_TRY(pb_lib_eval_i64(status, ctx, length_text, span, &record_length));
   }
@@ -381,7 +381,7 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
 
 comp_status pb_lower_close_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                      const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   string_view rest = pb_after_keyword(*text, "CLOSE");
   if (rest.length == 0) return pb_close_all_file_slots(status, ctx, span);
   while (true) {
@@ -408,7 +408,7 @@ comp_status pb_lower_print_file_statement(comp_status* status, pb_lower_ctx* ctx
     // The formatted text, as PRINT USING makes it, and the line's end.
     pb_value formatted{};
     KX_TRY(pb_lib_format_using(status, ctx, rest, span, &formatted));
-    if (formatted.kind == PB_VALUE_INVALID) return pb_diag_fn(status, ctx, span, "PRINT # USING: expected format; value");
+    if (formatted.kind == PB_VALUE_INVALID) return pb_diag_fn(status, ctx, *span, "PRINT # USING: expected format; value");
     KX_TRY(write_file_value(status, ctx, &handle, &formatted, false, span));
   } else {
     KX_TRY(write_file_items(status, ctx, &handle, rest, false, span, &ends_with_separator));
@@ -436,7 +436,7 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
   if (!open_file_operand(status, ctx, *text, span, "INPUT #", &handle, &rest)) return *status;
   rest = pb_trim(rest);
   if (rest.length > 0 && (rest.data[0] == ',' || rest.data[0] == ';')) rest = pb_trim(pb_lib_after(rest, 1));
-  if (rest.length == 0) return pb_diag_fn(status, ctx, span, "INPUT #: expected variable list");
+  if (rest.length == 0) return pb_diag_fn(status, ctx, *span, "INPUT #: expected variable list");
 
   while (true) {
     // Commas inside a subscript's parentheses do not split.
@@ -449,7 +449,7 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
       const char* routine = element.failed ? nullptr : input_routine(element.type);
       if (!routine) {
         if (element.failed) return *status;
-        return pb_diag_fn(status, ctx, span, "INPUT #: element must be a number or a string");
+        return pb_diag_fn(status, ctx, *span, "INPUT #: element must be a number or a string");
       }
       pb_lib_call(ctx, routine, pb_ir_void(), {handle, element.address}, span);
       KX_TRY(pb_lib_element_done(status, ctx, element, span));
@@ -461,7 +461,7 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
       }
       // Each kind has its reader, which stores a value of that kind.
       const char* routine = input_routine(var);
-      if (!routine) return pb_diag_fn(status, ctx, span, "INPUT #: variable must be a number or a string variable");
+      if (!routine) return pb_diag_fn(status, ctx, *span, "INPUT #: variable must be a number or a string variable");
       ir_value address = pb_lib_data_address(ctx, var, span);
       pb_lib_call(ctx, routine, pb_ir_void(), {handle, address}, span);
       pb_lib_cut_to_length(ctx, address, var->type, span);
@@ -483,7 +483,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
     return *status;
   rest = pb_trim(rest);
   if (rest.length > 0 && (rest.data[0] == ',' || rest.data[0] == ';')) rest = pb_trim(pb_lib_after(rest, 1));
-  if (rest.length == 0) return pb_diag_fn(status, ctx, span, "LINE INPUT #: expected variable name");
+  if (rest.length == 0) return pb_diag_fn(status, ctx, *span, "LINE INPUT #: expected variable name");
 
   pb_lib_target element{};
   if (!comp_status_is_ok(
@@ -491,7 +491,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
       element.failed)
     return *status;
   if (element.element) {
-    if (element.type.kind != PB_TYPE_STRING) return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
+    if (element.type.kind != PB_TYPE_STRING) return pb_diag_fn(status, ctx, *span, "LINE INPUT #: variable must be a string");
     pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, element.address}, span);
     return pb_lib_element_done(status, ctx, element, span);
   }
@@ -502,8 +502,8 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
   }
   // The run-time routine stores a new 8-bit text pointer through the
   // address: only a dynamic STRING's slot may receive it.
-  if (var->type.kind != PB_TYPE_STRING || !var->storage_made)
-    return pb_diag_fn(status, ctx, span, "LINE INPUT #: variable must be a string");
+  if (var->type.kind != PB_TYPE_STRING || !var->has_storage)
+    return pb_diag_fn(status, ctx, *span, "LINE INPUT #: variable must be a string");
   ir_value address = pb_lib_data_address(ctx, var, span);
   pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, address}, span);
   pb_lib_cut_to_length(ctx, address, var->type, span);
@@ -516,7 +516,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
 comp_status pb_lower_flush_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                      const text_span* span) {
   if (pb_trim(*text).length == 0) {
-    KX_TRY(pb_ensure_open_block(status, ctx, span));
+    KX_TRY(pb_ensure_open_block(status, ctx));
     for (u64 n = 1; n < ctx->file_slots.count; ++n) {
       ir_value* cell = vector_get<ir_value>(&ctx->file_slots, n);
       if (!cell || cell->id == 0) continue;
@@ -549,7 +549,7 @@ comp_status pb_lower_seek_statement(comp_status* status, pb_lower_ctx* ctx, cons
   string_view rest{};
   if (!open_file_operand(status, ctx, *text, span, "SEEK #", &handle, &rest)) return *status;
   rest = pb_trim(rest);
-  if (rest.length == 0) return pb_diag_fn(status, ctx, span, "SEEK #: expected position expression");
+  if (rest.length == 0) return pb_diag_fn(status, ctx, *span, "SEEK #: expected position expression");
   return emit_seek(status, ctx, &handle, rest, span);
 }
 
@@ -564,27 +564,27 @@ comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
     return *status;
   if (element.element) {
     if (!input_routine(element.type) && element.type.kind != PB_TYPE_CUR)
-      return pb_diag_fn(status, ctx, span, "GET #: variable must be a number, a string or a record");
+      return pb_diag_fn(status, ctx, *span, "GET #: variable must be a number, a string or a record");
     emit_get(ctx, handle, element.address, element.type, nullptr, span);
     return pb_lib_element_done(status, ctx, element, span);
   }
   pb_var* var = pb_find_var_as_written(ctx, target);
   if (!var) {
-    KX_TRY(pb_ensure_open_block(status, ctx, span));
+    KX_TRY(pb_ensure_open_block(status, ctx));
     pb_type type = pb_implicit_type(target);
     KX_TRY(pb_create_used_var(status, ctx, target, &type, span, &var));
   }
   // The value is read in its binary form: an integer or floating kind in
   // its width, a STRING * n n bytes, another string as many bytes as it
   // holds, a record its bytes.
-  const pb_udt* record = var->storage_made ? pb_plain_record(ctx->fe, &var->type) : nullptr;
+  const pb_udt* record = var->has_storage ? pb_plain_record(ctx->fe, &var->type) : nullptr;
   if (var->type.kind == PB_TYPE_UDT && !record)
-    return pb_diag_fn(status, ctx, span, "GET #: a record with STRING, VARIANT or OBJECT fields cannot be read whole");
+    return pb_diag_fn(status, ctx, *span, "GET #: a record with STRING, VARIANT or OBJECT fields cannot be read whole");
   // A CUR value is read in its stored form, the scaled integer.
   if (!record && !input_routine(var) && var->type.kind != PB_TYPE_CUR &&
-      !(var->type.kind == PB_TYPE_STRING && var->storage_made))
-    return pb_diag_fn(status, ctx, span, "GET #: variable must be a number, a string or a record");
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+      !(var->type.kind == PB_TYPE_STRING && var->has_storage))
+    return pb_diag_fn(status, ctx, *span, "GET #: variable must be a number, a string or a record");
+  KX_TRY(pb_ensure_open_block(status, ctx));
   emit_get(ctx, handle, pb_lib_data_address(ctx, var, span), var->type, record, span);
   var->has_const_int = 0;
   var->has_const_float = 0;
@@ -597,19 +597,19 @@ comp_status put_from(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
                      const text_span* span) {
   // A record variable is written whole, as its bytes lie in memory.
   pb_var* var = pb_find_var_as_written(ctx, operand);
-  if (var && var->type.kind == PB_TYPE_UDT && var->storage_made) {
+  if (var && var->type.kind == PB_TYPE_UDT && var->has_storage) {
     const pb_udt* record = pb_plain_record(ctx->fe, &var->type);
     if (!record)
-      return pb_diag_fn(status, ctx, span, "PUT #: a record with STRING, VARIANT or OBJECT fields cannot be written whole");
-    KX_TRY(pb_ensure_open_block(status, ctx, span));
+      return pb_diag_fn(status, ctx, *span, "PUT #: a record with STRING, VARIANT or OBJECT fields cannot be written whole");
+    KX_TRY(pb_ensure_open_block(status, ctx));
     ir_value address = pb_lib_data_address(ctx, var, span);
     pb_lib_call(ctx, "bestof_put_block", pb_ir_void(),
                 {handle, address, pb_lib_i64_const(static_cast<i64>(record->size))}, span);
     return comp_status_ok(status);
   }
   pb_value value{};
-  KX_TRY(pb_eval_expr(status, ctx, &operand, span, &value));
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_eval_expr(status, ctx, operand, *span, &value));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   // The value in its binary form: a variable's or an array element's own
   // width (as GET # reads it back), 8 bytes for any other number, a
   // string's bytes as they are (a STRING * n: n bytes).
@@ -621,7 +621,7 @@ comp_status put_from(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
     pb_lib_call(ctx, "bestof_put_int", pb_ir_void(), {handle, scaled, pb_lib_i64_const(8)}, span);
   } else if (value.kind == PB_VALUE_STRING) {
     ir_value text{};
-    KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, span, &text));
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, *span, &text));
     i64 width = type && type->kind == PB_TYPE_STRING && type->fixed_length > 0 ? static_cast<i64>(type->fixed_length) : -1;
     pb_lib_call(ctx, "bestof_put_str", pb_ir_void(), {handle, text, pb_lib_i64_const(width)}, span);
     KX_TRY(pb_release_used_text(status, ctx, &value, &text, *span));
@@ -632,11 +632,11 @@ comp_status put_from(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
     pb_lib_call(ctx, "bestof_put_int", pb_ir_void(), {handle, number, pb_lib_i64_const(width)}, span);
   } else if (value.kind == PB_VALUE_FLOAT) {
     ir_value number{};
-    KX_TRY(pb_value_require_float_ir(status, ctx, &value, span, &number));
+    KX_TRY(pb_value_require_float_ir(status, ctx, &value, *span, &number));
     i64 width = type && pb_type_kind_is_float(type->kind) ? static_cast<i64>(pb_type_byte_size(type)) : 8;
     pb_lib_call(ctx, "bestof_put_float", pb_ir_void(), {handle, number, pb_lib_i64_const(width)}, span);
   } else {
-    return pb_diag_fn(status, ctx, span, "PUT #: value must be a number or a string");
+    return pb_diag_fn(status, ctx, *span, "PUT #: value must be a number or a string");
   }
   return comp_status_ok(status);
 }
@@ -652,11 +652,11 @@ comp_status lower_record_statement(comp_status* status, pb_lower_ctx* ctx, const
   string_view rest{};
   if (!open_file_operand(status, ctx, *text, span, keyword, &handle, &rest)) return *status;
   rest = pb_trim(rest);
-  if (rest.length == 0) return pb_diag_fn(status, ctx, span, expected);
+  if (rest.length == 0) return pb_diag_fn(status, ctx, *span, expected);
   string_view operand{};
   ir_basic_block* moved_on = nullptr;
   KX_TRY(split_position(status, ctx, &handle, rest, span, &operand, &moved_on));
-  if (operand.length == 0) return pb_diag_fn(status, ctx, span, expected);
+  if (operand.length == 0) return pb_diag_fn(status, ctx, *span, expected);
   comp_status done = transfer(status, ctx, handle, operand, span);
   return finish_record(status, ctx, moved_on, span, done);
 }
@@ -689,12 +689,12 @@ comp_status pb_lower_field_statement(comp_status* status, pb_lower_ctx* ctx, con
     u64 comma = pb_find_char_top(rest, ',');
     string_view item = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
     u64 as_at = pb_find_keyword_top(item, "AS");
-    if (as_at == PB_NPOS) return pb_diag_fn(status, ctx, span, "FIELD: expected AS in field definition");
+    if (as_at == PB_NPOS) return pb_diag_fn(status, ctx, *span, "FIELD: expected AS in field definition");
     string_view width_text = pb_trim(string_view{item.data, as_at});
     string_view name = pb_trim(pb_lib_after(item, as_at + 2));
     pb_value width{};
-    KX_TRY(pb_eval_expr(status, ctx, &width_text, span, &width));
-    if (!pb_lib_is_int_constant(&width)) return pb_diag_fn(status, ctx, span, "FIELD: width must be constant");
+    KX_TRY(pb_eval_expr(status, ctx, width_text, *span, &width));
+    if (!pb_lib_is_int_constant(&width)) return pb_diag_fn(status, ctx, *span, "FIELD: width must be constant");
     total = static_cast<i64>(static_cast<u64>(total) + static_cast<u64>(width.int_value));  // wraps, never UB
     if (!pb_find_var(ctx, name)) {
       pb_type int_type = pb_type_int();
@@ -703,7 +703,7 @@ comp_status pb_lower_field_statement(comp_status* status, pb_lower_ctx* ctx, con
     if (comma == PB_NPOS) break;
     rest = pb_trim(pb_lib_after(rest, comma + 1));
   }
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   pb_lib_call(ctx, "bestof_field_init", pb_ir_i64(), {handle, pb_lib_i64_const(total)}, span);
   return comp_status_ok(status);
 }
@@ -726,18 +726,18 @@ comp_status pb_lower_lock_unlock_statement(comp_status* status, pb_lower_ctx* ct
     comp_status s;
     if (first_text.length > 0) {
       pb_value v{};
-      if (comp_status_is_ok(pb_eval_expr(&s, ctx, &first_text, span, &v)) && pb_lib_is_int_constant(&v))
+      if (comp_status_is_ok(pb_eval_expr(&s, ctx, first_text, *span, &v)) && pb_lib_is_int_constant(&v))
         first = v.int_value;
     }
     if (comma != PB_NPOS) {
       string_view last_text = pb_trim(pb_lib_after(rest, comma + 1));
       pb_value v{};
-      if (last_text.length > 0 && comp_status_is_ok(pb_eval_expr(&s, ctx, &last_text, span, &v)) &&
+      if (last_text.length > 0 && comp_status_is_ok(pb_eval_expr(&s, ctx, last_text, *span, &v)) &&
           pb_lib_is_int_constant(&v))
         count = static_cast<i64>(static_cast<u64>(v.int_value) - static_cast<u64>(first) + 1u);
     }
   }
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   pb_lib_call(ctx, lock ? "bestof_lock_file" : "bestof_unlock_file", pb_ir_i64(),
               {handle, pb_lib_i64_const(first), pb_lib_i64_const(count)}, span);
   return comp_status_ok(status);
@@ -751,20 +751,20 @@ comp_status pb_lower_read_str_statement(comp_status* status, pb_lower_ctx* ctx, 
   rest = pb_trim(rest);
   if (rest.length == 0) return comp_status_ok(status);
   u64 comma = pb_find_char_top(rest, ',');
-  if (comma == PB_NPOS) return pb_diag_fn(status, ctx, span, "READ$ #: expected bytes, variable");
+  if (comma == PB_NPOS) return pb_diag_fn(status, ctx, *span, "READ$ #: expected bytes, variable");
   string_view count_text = pb_trim(string_view{rest.data, comma});
   string_view name = pb_trim(pb_lib_after(rest, comma + 1));
   ir_value count{};
   KX_TRY(pb_lib_eval_i64(status, ctx, count_text, span, &count));
   pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) {
-    KX_TRY(pb_ensure_open_block(status, ctx, span));
+    KX_TRY(pb_ensure_open_block(status, ctx));
     pb_type string_type = pb_type_string();
     KX_TRY(pb_create_used_var(status, ctx, name, &string_type, span, &var));
   }
   // The result is a new text pointer: only a dynamic string's slot holds it.
-  if (var->type.kind != PB_TYPE_STRING) return pb_diag_fn(status, ctx, span, "READ$ #: variable must be a STRING variable");
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  if (var->type.kind != PB_TYPE_STRING) return pb_diag_fn(status, ctx, *span, "READ$ #: variable must be a STRING variable");
+  KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value result = pb_lib_call(ctx, "bestof_read_str", pb_ir_ptr(), {handle, count}, span);
   if (result.id != 0) KX_TRY(pb_lib_store_text_into_var(status, ctx, var, &result, span));
   var->has_const_text = 0;
@@ -781,7 +781,7 @@ comp_status pb_lower_write_str_statement(comp_status* status, pb_lower_ctx* ctx,
   ir_value text_ptr{};
   pb_value value{};
   KX_TRY(pb_lib_eval_ptr(status, ctx, rest, span, &text_ptr, &value));
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {handle, text_ptr}, span);
   return pb_release_used_text(status, ctx, &value, &text_ptr, *span);
 }

@@ -14,13 +14,13 @@ comp_status lower_two_texts(comp_status* status, pb_lower_ctx* ctx, string_view 
                             const char* routine, const text_span* span) {
   pb_value a{};
   pb_value b{};
-  KX_TRY(pb_eval_expr(status, ctx, &first, span, &a));
-  KX_TRY(pb_eval_expr(status, ctx, &second, span, &b));
+  KX_TRY(pb_eval_expr(status, ctx, first, *span, &a));
+  KX_TRY(pb_eval_expr(status, ctx, second, *span, &b));
   ir_value pa{};
   ir_value pb{};
-  KX_TRY(pb_value_require_ptr_ir(status, ctx, &a, span, &pa));
-  KX_TRY(pb_value_require_ptr_ir(status, ctx, &b, span, &pb));
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &a, *span, &pa));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &b, *span, &pb));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   pb_lib_call(ctx, routine, pb_ir_i64(), {pa, pb}, span);
   KX_TRY(pb_release_used_text(status, ctx, &a, &pa, *span));
   return pb_release_used_text(status, ctx, &b, &pb, *span);
@@ -32,20 +32,20 @@ bool is_as_letter(char c, char upper) { return c == upper || c == upper + ('a' -
 
 comp_status pb_lower_single_arg_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                           const char* routine, const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   string_view operand = pb_trim(*text);
   if (operand.length == 0) return comp_status_ok(status);
   ir_value pointer{};
   pb_value value{};
   KX_TRY(pb_lib_eval_ptr(status, ctx, operand, span, &pointer, &value));
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   pb_lib_call(ctx, routine, pb_ir_i64(), {pointer}, span);
   return pb_release_used_text(status, ctx, &value, &pointer, *span);
 }
 
 comp_status pb_lower_dual_arg_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                         const char* routine, const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   string_view operands = pb_trim(*text);
   if (operands.length == 0) return comp_status_ok(status);
   u64 comma = pb_find_char_top(operands, ',');
@@ -59,20 +59,20 @@ comp_status pb_lower_dual_arg_statement(comp_status* status, pb_lower_ctx* ctx, 
 comp_status pb_lower_dir_close_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                          const text_span* span) {
   if (pb_after_keyword(*text, "DIR$ CLOSE").length != 0)
-    return pb_diag_fn(status, ctx, span, "DIR$ CLOSE: unexpected text after the statement");
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+    return pb_diag_fn(status, ctx, *span, "DIR$ CLOSE: unexpected text after the statement");
+  KX_TRY(pb_ensure_open_block(status, ctx));
   pb_lib_call(ctx, "bestof_dir_close", pb_ir_void(), {}, span);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_name_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                     const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   static const char* const kExpected = "NAME: expected old name AS new name";
   // A line such as name = "x" is no assignment here: NAME is a statement,
   // and a NAME without its two names is reported rather than dropped.
   string_view t = pb_after_keyword(*text, "NAME");
-  if (t.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
+  if (t.length == 0) return pb_diag_fn(status, ctx, *span, kExpected);
   // " AS " separated by single blanks; quotes and parentheses are not
   // looked at.
   u64 found = 0;
@@ -83,16 +83,16 @@ comp_status pb_lower_name_statement(comp_status* status, pb_lower_ctx* ctx, cons
     found = i;
     break;
   }
-  if (found < 2) return pb_diag_fn(status, ctx, span, kExpected);
+  if (found < 2) return pb_diag_fn(status, ctx, *span, kExpected);
   string_view old_name = pb_trim(string_view{t.data, found - 2});
   string_view new_name = pb_trim(pb_lib_after(t, found + 1));
-  if (old_name.length == 0 || new_name.length == 0) return pb_diag_fn(status, ctx, span, kExpected);
+  if (old_name.length == 0 || new_name.length == 0) return pb_diag_fn(status, ctx, *span, kExpected);
   return lower_two_texts(status, ctx, old_name, new_name, "bestof_name", span);
 }
 
 comp_status pb_lower_filescan_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                         const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   string_view t = pb_after_keyword(*text, "FILESCAN");
   // FILESCAN #n, RECORDS TO x counts an open file's records: not supported.
   if (t.length > 0 && t.data[0] == '#')
@@ -102,26 +102,26 @@ comp_status pb_lower_filescan_statement(comp_status* status, pb_lower_ctx* ctx, 
   string_view number_text = comma == PB_NPOS ? sv("0") : pb_trim(pb_lib_after(t, comma + 1));
 
   pb_value path{};
-  KX_TRY(pb_eval_expr(status, ctx, &path_text, span, &path));
+  KX_TRY(pb_eval_expr(status, ctx, path_text, *span, &path));
   if (path.kind != PB_VALUE_STRING && !path.is_string_const)
-    return pb_diag_fn(status, ctx, span, "FILESCAN: path must be a string constant");
+    return pb_diag_fn(status, ctx, *span, "FILESCAN: path must be a string constant");
   pb_value number{};
   comp_status number_status;
-  if (!comp_status_is_ok(pb_eval_expr(&number_status, ctx, &number_text, span, &number)))
+  if (!comp_status_is_ok(pb_eval_expr(&number_status, ctx, number_text, *span, &number)))
     number = pb_value_int_const(0);
 
   ir_value path_ptr{};
   ir_value count{};
-  KX_TRY(pb_value_require_ptr_ir(status, ctx, &path, span, &path_ptr));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &path, *span, &path_ptr));
   KX_TRY(pb_lib_to_i64(status, ctx, &number, span, &count));
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   pb_lib_call(ctx, "bestof_filescan", pb_ir_ptr(), {path_ptr, count}, span);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_comm_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                     const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   const string_view line = *text;
   if (pb_starts_with_keyword(line, "COMM OPEN")) {
     // "COMM OPEN port AS #n": the port is the text before AS.

@@ -29,7 +29,7 @@ bool split_required(string_view text, u64 count, string_view* pieces, string_vie
 // An i64 load of a variable's value (through the reference of a BYREF
 // parameter), the constant 0 when it has no storage.
 ir_value load_var_i64(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
-  if (!var || !var->storage_made) return pb_lib_i64_const(0);
+  if (!var || !var->has_storage) return pb_lib_i64_const(0);
   ir_value value{};
   ir_type i64t = pb_ir_i64();
   ir_value address = pb_lib_data_address(ctx, var, span);
@@ -42,7 +42,7 @@ ir_value load_var_i64(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
 comp_status pb_lower_dialog_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                       const text_span* span) {
   string_view t = pb_after_keyword(*text, "DIALOG");
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   if (pb_starts_with_keyword(t, "NEW")) {
     string_view pieces[6];
     if (!split_required(cut_at_to(pb_after_keyword(t, "NEW")), 6, pieces, nullptr)) return comp_status_ok(status);
@@ -67,9 +67,9 @@ comp_status pb_lower_dialog_statement(comp_status* status, pb_lower_ctx* ctx, co
   }
   if (!keyword) return comp_status_ok(status);
   string_view name = cut_at_to(pb_after_keyword(t, keyword));
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   pb_var* var = pb_find_var(ctx, name);
-  if (!var || !var->storage_made) return comp_status_ok(status);
+  if (!var || !var->has_storage) return comp_status_ok(status);
   ir_value dialog = load_var_i64(ctx, var, span);
   pb_lib_call(ctx, routine, pb_ir_i64(), {dialog}, span);
   return comp_status_ok(status);
@@ -78,7 +78,7 @@ comp_status pb_lower_dialog_statement(comp_status* status, pb_lower_ctx* ctx, co
 comp_status pb_lower_control_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                        const text_span* span) {
   string_view t = pb_after_keyword(*text, "CONTROL");
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   if (pb_starts_with_keyword(t, "ADD")) {
     string_view pieces[8];
     string_view ninth{};
@@ -134,10 +134,10 @@ comp_status pb_lower_clipboard_get_statement(comp_status* status, pb_lower_ctx* 
   // The clipboard text is a new text pointer: only a dynamic string's slot
   // holds one.
   if (var->type.kind != PB_TYPE_STRING)
-    return pb_diag_fn(status, ctx, span, "CLIPBOARD GET: target must be a STRING variable");
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+    return pb_diag_fn(status, ctx, *span, "CLIPBOARD GET: target must be a STRING variable");
+  KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value clip = pb_lib_call(ctx, "bestof_clipboard_get", pb_ir_ptr(), {}, span);
-  if (clip.id != 0 && var->storage_made) {
+  if (clip.id != 0 && var->has_storage) {
     if (var->type.fixed_length > 0) {
       ir_value cut =
           pb_lib_call(ctx, "bestof_str_left", pb_ir_ptr(), {clip, pb_lib_i64_const(var->type.fixed_length)}, span);
@@ -153,7 +153,7 @@ comp_status pb_lower_clipboard_get_statement(comp_status* status, pb_lower_ctx* 
 comp_status pb_lower_clipboard_set_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                              const text_span* span) {
   string_view t = pb_after_keyword(*text, "CLIPBOARD SET");
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value value{};
   KX_TRY(pb_lib_eval_ptr(status, ctx, t, span, &value));
   pb_lib_call(ctx, "bestof_clipboard_set", pb_ir_void(), {value}, span);
@@ -395,7 +395,7 @@ comp_status pb_lower_graphic_statement(comp_status* status, pb_lower_ctx* ctx, c
   u64 count = 0;
   if (!graphic_operands(match->form, pb_after_keyword(*text, match->keyword), ops, &count))
     return comp_status_ok(status);
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
 
   pb_value values[6];
   for (u64 i = 0; i < count; ++i) values[i] = pb_lib_try_operand(ctx, ops[i].text, span);

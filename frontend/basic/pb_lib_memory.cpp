@@ -61,12 +61,12 @@ comp_status append_value(comp_status* status, byte_buffer* buffer, u32 width, i6
 
 comp_status pb_lower_memory_fill(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                  const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   string_view operands = pb_after_keyword(*text, "MEMORY FILL");
   bool ok = false;
   ir_value v[3] = {};
   if (!comp_status_is_ok(three_operands(status, ctx, operands, span, &ok, v)) || !ok) return *status;
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   // Written address, count, value; memset takes address, value, count.
   pb_lib_call(ctx, "memset", pb_ir_ptr(), {v[0], v[2], v[1]}, span);
   return comp_status_ok(status);
@@ -74,12 +74,12 @@ comp_status pb_lower_memory_fill(comp_status* status, pb_lower_ctx* ctx, const s
 
 comp_status pb_lower_memory_swap(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                  const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   string_view operands = pb_after_keyword(*text, "MEMORY SWAP");
   bool ok = false;
   ir_value v[3] = {};
   if (!comp_status_is_ok(three_operands(status, ctx, operands, span, &ok, v)) || !ok) return *status;
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value temp = pb_lib_call(ctx, "malloc", pb_ir_ptr(), {v[2]}, span);
   pb_lib_call(ctx, "memcpy", pb_ir_ptr(), {temp, v[0], v[2]}, span);
   pb_lib_call(ctx, "memcpy", pb_ir_ptr(), {v[0], v[1], v[2]}, span);
@@ -90,7 +90,7 @@ comp_status pb_lower_memory_swap(comp_status* status, pb_lower_ctx* ctx, const s
 
 comp_status pb_lower_memory_copy(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                  const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   string_view t = pb_after_keyword(*text, "MEMORY COPY");
   // " TO " with a blank before and a blank or the end after; a plain scan.
   u64 to_at = PB_NPOS;
@@ -123,26 +123,26 @@ comp_status pb_lower_memory_copy(comp_status* status, pb_lower_ctx* ctx, const s
   }
   if (source.length == 0 || destination.length == 0 || count_text.length == 0 ||
       pb_find_char_top(count_text, ',') != PB_NPOS)
-    return pb_diag_fn(status, ctx, span, "MEMORY COPY requires source TO target [, count] or source, target, count");
+    return pb_diag_fn(status, ctx, *span, "MEMORY COPY requires source TO target [, count] or source, target, count");
 
   pb_value values[3];
   string_view texts[3] = {source, destination, count_text};
   for (int i = 0; i < 3; ++i) {
     values[i] = pb_value{};
-    KX_TRY(pb_eval_expr(status, ctx, &texts[i], span, &values[i]));
+    KX_TRY(pb_eval_expr(status, ctx, texts[i], *span, &values[i]));
   }
   ir_value v[3] = {};
   for (int i = 0; i < 3; ++i) {
     KX_TRY(pb_lib_to_i64(status, ctx, &values[i], span, &v[i]));
   }
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   pb_lib_call(ctx, "memcpy", pb_ir_ptr(), {v[1], v[0], v[2]}, span);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_global_stmt(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                  const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   static const struct {
     const char* keyword;
     const char* routine;
@@ -174,19 +174,19 @@ comp_status pb_lower_global_stmt(comp_status* status, pb_lower_ctx* ctx, const s
 comp_status pb_lower_poke_str_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                         const text_span* span) {
   string_view t = pb_after_keyword(*text, "POKE$");
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   u64 comma = pb_find_char_top(t, ',');
   if (comma == PB_NPOS) return comp_status_ok(status);
   string_view address_text = pb_trim(string_view{t.data, comma});
   string_view string_text = pb_trim(pb_lib_after(t, comma + 1));
   pb_value address_value{};
   pb_value string_value{};
-  KX_TRY(pb_eval_expr(status, ctx, &address_text, span, &address_value));
-  KX_TRY(pb_eval_expr(status, ctx, &string_text, span, &string_value));
+  KX_TRY(pb_eval_expr(status, ctx, address_text, *span, &address_value));
+  KX_TRY(pb_eval_expr(status, ctx, string_text, *span, &string_value));
   ir_value address{};
   ir_value string{};
   KX_TRY(pb_lib_to_i64(status, ctx, &address_value, span, &address));
-  KX_TRY(pb_value_require_ptr_ir(status, ctx, &string_value, span, &string));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &string_value, *span, &string));
   ir_value pointer = as_pointer(ctx, &address, span);
   pb_lib_call(ctx, "bestof_poke_str", pb_ir_void(), {pointer, string}, span);
   return comp_status_ok(status);
@@ -201,7 +201,7 @@ comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, cons
                                     const text_span* span) {
   string_view t = pb_after_keyword(*text, "POKE");
   if (t.length > 2 && t.data[0] == '(' && t.data[t.length - 1] == ')') t = pb_trim(pb_lib_slice(t, 1, t.length - 1));
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
 
   enum poke_width { kQuad, kByte, kWord, kDword, kCurrency, kSingle, kDouble, kExtended };
   static const struct {
@@ -231,15 +231,15 @@ comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, cons
     return pb_report_named(status, ctx, *span, "POKE takes an address and a value", pb_after_keyword(*text, "POKE"));
   pb_value address_value{};
   pb_value value_value{};
-  KX_TRY(pb_eval_expr(status, ctx, &address_text, span, &address_value));
-  KX_TRY(pb_eval_expr(status, ctx, &value_text, span, &value_value));
+  KX_TRY(pb_eval_expr(status, ctx, address_text, *span, &address_value));
+  KX_TRY(pb_eval_expr(status, ctx, value_text, *span, &value_value));
   ir_value address{};
   KX_TRY(pb_lib_to_i64(status, ctx, &address_value, span, &address));
   ir_value pointer = as_pointer(ctx, &address, span);
   ir_value value{};
   bool real = width == kSingle || width == kDouble || width == kExtended;
   if (real) {
-    KX_TRY(pb_value_require_float_ir(status, ctx, &value_value, span, &value));
+    KX_TRY(pb_value_require_float_ir(status, ctx, &value_value, *span, &value));
     if (width == kSingle) value = cast_value(ctx, value, ir_type_f32(), span);
   } else if (width == kCurrency) {
     KX_TRY(pb_value_require_cur_ir(status, ctx, &value_value, *span, &value));

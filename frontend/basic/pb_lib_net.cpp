@@ -41,7 +41,7 @@ void simple_arguments(pb_lower_ctx* ctx, const string_view* texts, const char* c
 // Lowers the first form of the table that the line starts with.
 comp_status lower_simple_forms(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                const simple_form* forms, u64 form_count, const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   for (u64 f = 0; f < form_count; ++f) {
     const simple_form& form = forms[f];
     bool match = form.whole_line ? pb_is_keyword_line(*line, form.keyword) : pb_starts_with_keyword(*line, form.keyword);
@@ -104,9 +104,9 @@ constexpr simple_form kRegisterForms[] = {
 comp_status store_result(comp_status* status, pb_lower_ctx* ctx, string_view name, const ir_value* result,
                          const text_span* span) {
   pb_var* var = pb_find_var(ctx, name);
-  if (!var || !var->storage_made || result->id == 0) return comp_status_ok(status);
+  if (!var || !var->has_storage || result->id == 0) return comp_status_ok(status);
   if (!pb_type_kind_is_integer(var->type.kind))
-    return pb_diag_fn(status, ctx, span, "result variable must be an integer variable");
+    return pb_diag_fn(status, ctx, *span, "result variable must be an integer variable");
   KX_TRY(pb_lib_store_into_var(status, ctx, var, result, span));
   var->has_const_int = 0;
   return comp_status_ok(status);
@@ -158,7 +158,7 @@ comp_status pb_lower_register_statement(comp_status* status, pb_lower_ctx* ctx, 
                                         const text_span* span) {
   if (!pb_starts_with_keyword(*text, "REGISTER KEY"))
     return lower_simple_forms(status, ctx, text, kRegisterForms, std::size(kRegisterForms), span);
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   string_view pieces[2];
   if (!pb_lib_split_operands(pb_after_keyword(*text, "REGISTER KEY"), 2, pieces)) return comp_status_ok(status);
   pb_value path = pb_lib_try_operand(ctx, pieces[1], span);
@@ -168,7 +168,7 @@ comp_status pb_lower_register_statement(comp_status* status, pb_lower_ctx* ctx, 
 
 comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                       const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   const string_view line = *text;
   string_view head{};
   string_view target{};
@@ -251,7 +251,7 @@ comp_status pb_lower_xthread_statement(comp_status* status, pb_lower_ctx* ctx, c
   u64 to = pb_find_keyword_top(after, "TO");
   if (to == PB_NPOS) return comp_status_ok(status);
   string_view target = pb_trim(pb_lib_after(after, to + 2));
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
 
   i64 tags[kMaxArguments] = {};
   ir_value values[kMaxArguments] = {};

@@ -42,9 +42,9 @@ void make_array(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
   var->is_dynamic_array = 1;
   var->element_size = 8;
   var->lower_bound = 0;
-  var->data_slot = data;
-  var->bound_slot = count;
-  var->storage_made = 1;
+  var->array_data = data;
+  var->array_count = count;
+  var->has_storage = 1;
   var->type = string_array_type(ctx);
 }
 
@@ -55,7 +55,7 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
   string_view t = pb_after_keyword(*text, "SPLIT");
   u64 comma = find_comma_outside_quotes(t);
   // Without a comma there is no delimiter and no array to split into.
-  if (comma == PB_NPOS) return pb_diag_fn(status, ctx, span, "SPLIT: expected source, delimiter INTO array");
+  if (comma == PB_NPOS) return pb_diag_fn(status, ctx, *span, "SPLIT: expected source, delimiter INTO array");
   string_view source_text = pb_trim(string_view{t.data, comma});
   string_view r = pb_trim(pb_lib_after(t, comma + 1));
 
@@ -75,7 +75,7 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
   } else if (pb_find_keyword_top(r, "USING") == PB_NPOS) {
     array_name = second_comma != PB_NPOS ? pb_trim(pb_lib_after(r, second_comma + 1)) : r;
   }
-  if (array_name.length == 0) return pb_diag_fn(status, ctx, span, "SPLIT: expected source, delimiter INTO array");
+  if (array_name.length == 0) return pb_diag_fn(status, ctx, *span, "SPLIT: expected source, delimiter INTO array");
 
   pb_var* var = pb_find_var(ctx, array_name);
   if (!var) {
@@ -84,12 +84,12 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
     // An array made by SPLIT starts at 0.
     pb_array_set_initial_lower(ctx, var, 0, *span);
   }
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   if (!var->is_dynamic_array || var->subscript_shift != 0) {
     // A fixed array's elements live in its own storage block: the split's
     // new element storage cannot go there.
     if (var->array_cells.count > 0 || var->subscript_shift != 0)
-      return pb_diag_fn(status, ctx, span, "SPLIT: target must be a dynamic array");
+      return pb_diag_fn(status, ctx, *span, "SPLIT: target must be a dynamic array");
     make_array(ctx, var, span);
   }
 
@@ -102,7 +102,7 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
     delimiter_value.kind = PB_VALUE_STRING;
     delimiter_value.is_string_const = 1;
     delimiter_value.text = sv(",");
-    KX_TRY(pb_value_require_ptr_ir(status, ctx, &delimiter_value, span, &delimiter));
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, &delimiter_value, *span, &delimiter));
   } else {
     KX_TRY(pb_lib_eval_ptr(status, ctx, delimiter_text, span, &delimiter, &delimiter_value));
   }
@@ -115,8 +115,8 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
   // The array's old elements are released once the source text is read
   // (it may be one of them) and before the new block takes their place.
   KX_TRY(pb_array_erase(status, ctx, var, *span));
-  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->data_slot, &data, span));
-  if (count.id != 0) KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->bound_slot, &count, span));
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &data, span));
+  if (count.id != 0) KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_count, &count, span));
   // Texts made for the split (a joined source, a delimiter built by an
   // operation) are done with; the elements are copies.
   KX_TRY(pb_release_used_text(status, ctx, &source_value, &source, *span));
@@ -132,22 +132,22 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
   constexpr const char* kForm = "REPLACE: expected search [WITH replacement] IN variable";
   string_view r = pb_after_keyword(*text, "REPLACE");
   u64 in = pb_find_keyword_top(r, "IN");
-  if (in == PB_NPOS) return pb_diag_fn(status, ctx, span, kForm);
+  if (in == PB_NPOS) return pb_diag_fn(status, ctx, *span, kForm);
   string_view head = pb_trim(string_view{r.data, in});
   string_view name = pb_trim(pb_lib_after(r, in + 2));
   u64 with = pb_find_keyword_top(head, "WITH");
   string_view search_text = with == PB_NPOS ? head : pb_trim(string_view{head.data, with});
   string_view replacement_text = with == PB_NPOS ? string_view{} : pb_trim(pb_lib_after(head, with + 4));
   if (name.length == 0 || search_text.length == 0 || (with != PB_NPOS && replacement_text.length == 0))
-    return pb_diag_fn(status, ctx, span, kForm);
+    return pb_diag_fn(status, ctx, *span, kForm);
   pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) return pb_report_named(status, ctx, *span, "REPLACE: unknown variable", name);
-  if (var->storage_made) {
+  if (var->has_storage) {
     // The run-time routine takes and returns a text pointer: only a dynamic
     // string's slot holds one.
     if (var->type.kind != PB_TYPE_STRING)
-      return pb_diag_fn(status, ctx, span, "REPLACE: target must be a STRING variable");
-    KX_TRY(pb_ensure_open_block(status, ctx, span));
+      return pb_diag_fn(status, ctx, *span, "REPLACE: target must be a STRING variable");
+    KX_TRY(pb_ensure_open_block(status, ctx));
     pb_value search_value{};
     pb_value replacement_value{};
     ir_value search{};
@@ -183,7 +183,7 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
 
 comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                      const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
   string_view r = pb_after_keyword(*text, "PARSE");
   static const char* const kForm = "PARSE takes a text, a delimiter and the variables to fill";
   string_view pieces[3];
@@ -198,18 +198,18 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
 
   pb_value source_value{};
   pb_value delimiter_value{};
-  KX_TRY(pb_eval_expr(status, ctx, &source_text, span, &source_value));
-  KX_TRY(pb_eval_expr(status, ctx, &delimiter_text, span, &delimiter_value));
+  KX_TRY(pb_eval_expr(status, ctx, source_text, *span, &source_value));
+  KX_TRY(pb_eval_expr(status, ctx, delimiter_text, *span, &delimiter_value));
   for (const auto& [value, written] : {std::pair{&source_value, source_text}, std::pair{&delimiter_value, delimiter_text}})
     if (value->kind != PB_VALUE_STRING && value->kind != PB_VALUE_WSTRING && !value->is_variant)
       return pb_report_named(status, ctx, *span, "PARSE takes a text and a delimiter text", written);
   ir_value source{};
   ir_value delimiter{};
-  KX_TRY(pb_value_require_ptr_ir(status, ctx, &source_value, span, &source));
-  KX_TRY(pb_value_require_ptr_ir(status, ctx, &delimiter_value, span, &delimiter));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &source_value, *span, &source));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &delimiter_value, *span, &delimiter));
   ir_value length = pb_lib_i64_const(0);
   if (binary) length = pb_lib_call(ctx, "bestof_str_len", pb_ir_i64(), {source}, span);
-  KX_TRY(pb_ensure_open_block(status, ctx, span));
+  KX_TRY(pb_ensure_open_block(status, ctx));
 
   i64 field = 1;
   string_view rest = list;
@@ -248,7 +248,7 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
           value.ir = pb_lib_call(ctx, "bestof_val", pb_ir_i64(), {text}, span);
           pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
         }
-        if (var->storage_made && text.id != 0) KX_TRY(pb_store_scalar(status, ctx, var, &value, span));
+        if (var->has_storage && text.id != 0) KX_TRY(pb_store_scalar(status, ctx, var, &value, span));
         var->has_const_int = 0;
         var->has_const_text = 0;
       }

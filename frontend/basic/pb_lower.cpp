@@ -59,7 +59,7 @@ bool pb_var_holds_integer(const pb_var* var) {
 }
 
 bool pb_var_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* span, ir_value* out) {
-  if (!ctx || !var || !var->storage_made) return false;
+  if (!ctx || !var || !var->has_storage) return false;
   if (!var->by_reference) {
     *out = var->storage;
     return true;
@@ -111,7 +111,7 @@ comp_status lower_array_param(comp_status* status, pb_lower_ctx* ctx, const pb_p
   arena* a = ctx->fe->module->arena;
   ir_type ptr = pb_ir_ptr();
   if (!pb_array_element_supported(param->type.kind))
-    return pb_diag_fn(status, ctx, &routine->span, "array parameter of this element type is not supported");
+    return pb_diag_fn(status, ctx, routine->span, "array parameter of this element type is not supported");
   KX_TRY(ir_function_add_parameter(status, ctx->function, &param->name, &ptr));
   pb_type array_type = param->type;
   auto* element = arena_new<pb_type>(a);
@@ -120,7 +120,7 @@ comp_status lower_array_param(comp_status* status, pb_lower_ctx* ctx, const pb_p
   array_type.kind = PB_TYPE_ARRAY;
   array_type.element = element;
   string_view name = pb_param_array_name(param);
-  pb_var* var = pb_create_var(ctx, &name, &array_type, 0, &routine->span);
+  pb_var* var = pb_create_var(ctx, name, &array_type, 0, &routine->span);
   if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB param var");
   ir_value arg{};
   ir_builder_emit_arg(&arg, b, index, &ptr, &routine->span);
@@ -157,7 +157,7 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     pb_type var_type = kind == PB_TYPE_CONTAINER ? param->type : pb_type_from_kind(kind);
     if (kind == PB_TYPE_UDT) var_type.name = param->type.name;
     KX_TRY(ir_function_add_parameter(status, ctx->function, &param->name, &arg_type));
-    pb_var* var = pb_create_var(ctx, &param->name, &var_type, 0, &routine->span);
+    pb_var* var = pb_create_var(ctx, param->name, &var_type, 0, &routine->span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB param var");
     var->by_reference = param->by_reference;
     ir_value arg{};
@@ -165,15 +165,15 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
 
     if (kind == PB_TYPE_UDT) {
       if (pb_param_record_copied(ctx, param, var)) {
-        pb_copy_record(ctx, pb_find_struct(ctx->fe, &param->type.name), var->storage, arg, routine->span);
-      } else if (var->storage_made) {
+        pb_copy_record(ctx, pb_find_struct(ctx->fe, param->type.name), var->storage, arg, routine->span);
+      } else if (var->has_storage) {
         KX_TRY(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span));
       } else {
         // No record of its own: the variable is the caller's record.
         var->storage = arg;
-        var->storage_made = 1;
+        var->has_storage = 1;
       }
-    } else if ((kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) && !param->by_reference && var->storage_made) {
+    } else if ((kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) && !param->by_reference && var->has_storage) {
       // A BYVAL buffer receives a copy of the text, cut to its size.
       ir_value args[3] = {var->storage, arg, {}};
       ir_type i64t = pb_ir_i64(), ptr = pb_ir_ptr();
@@ -181,7 +181,7 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
       string_view copy = sv(kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n");
       ir_value ignored{};
       ir_builder_emit_call(&ignored, b, &copy, &ptr, args, 3, &routine->span);
-    } else if (routine->exported && pb_type_kind_is_text(kind) && !param->by_reference && var->storage_made) {
+    } else if (routine->exported && pb_type_kind_is_text(kind) && !param->by_reference && var->has_storage) {
       // An exported routine's BYVAL text is its own copy: a caller in
       // another program keeps its text (the routine may store into the
       // parameter, which frees what it held), and the routine releases the
@@ -191,7 +191,7 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
       string_view dup = sv("bestof_strdup");
       ir_builder_emit_call(&copy, b, &dup, &ptr, &arg, 1, &routine->span);
       KX_TRY(ir_builder_emit_store(status, b, &var->storage, &copy, &routine->span));
-    } else if (var->storage_made) {
+    } else if (var->has_storage) {
       KX_TRY(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span));
     }
     var->has_const_int = 0;
@@ -226,11 +226,11 @@ comp_status set_up_routine(comp_status* status, pb_lower_ctx* ctx) {
   ir_builder_set_block(&ctx->builder, ctx->entry_block);
 
   pb_type return_type = pb_type_from_kind(routine->return_type.kind);
-  if (!pb_create_var(ctx, &routine->name, &return_type, 0, &routine->span))
+  if (!pb_create_var(ctx, routine->name, &return_type, 0, &routine->span))
     return comp_status_fail(status, STATUS_NO_MEMORY, "PB return slot");
   KX_TRY(lower_params(status, ctx));
   KX_TRY(pb_predeclare_function_vars(status, ctx));
-  KX_TRY(pb_emit_container_init(status, ctx, &routine->span));
+  KX_TRY(pb_emit_container_init(status, ctx, routine->span));
   // The statements start in a block of their own. The entry block keeps
   // only the slots and their set-up, so a slot made later in the routine
   // (an implicit variable, a REDIM, a SELECT selector) can still be added to
@@ -274,7 +274,7 @@ comp_status variant_result(comp_status* status, pb_lower_ctx* ctx, const pb_valu
     return comp_status_ok(status);
   }
   KX_TRY(pb_make_variant(status, ctx, value, span, out));
-  pb_var* slot = pb_find_var(ctx, &ctx->routine->name);
+  pb_var* slot = pb_find_var(ctx, ctx->routine->name);
   ir_value address{};
   if (!slot || !pb_var_data_address(ctx, slot, span, &address)) return comp_status_ok(status);
   ir_value old = pb_load(ctx, address, pb_ir_ptr(), *span);
@@ -301,9 +301,9 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
   }
   pb_value slot_value{};
   if (!value) {
-    pb_var* slot = pb_find_var(ctx, &routine->name);
-    if (!slot) return pb_diag_fn(status, ctx, span, "missing return slot");
-    slot_value = pb_var_value(ctx, slot, span);
+    pb_var* slot = pb_find_var(ctx, routine->name);
+    if (!slot) return pb_diag_fn(status, ctx, *span, "missing return slot");
+    slot_value = pb_var_value(ctx, slot, *span);
     value = &slot_value;
   }
   pb_type_kind kind = routine->is_sub ? PB_TYPE_INVALID : routine->return_type.kind;
@@ -316,9 +316,9 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
   ir_value raw{};
   ir_value used = value->ir;  // what a RETURN value made for it gives up
   if (pb_type_kind_is_float(kind)) {
-    KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &raw));
+    KX_TRY(pb_value_require_float_ir(status, ctx, value, *span, &raw));
   } else if (pb_type_kind_is_text(kind)) {
-    KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &raw));
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, value, *span, &raw));
     // The caller takes the text over: a RETURN of a literal or of a
     // variable (whose text the routine's end frees) hands over a copy.
     used = raw;
@@ -327,7 +327,7 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
     // A CUR result travels in its stored form, as a CUR parameter does.
     KX_TRY(pb_value_require_cur_ir(status, ctx, value, span ? *span : text_span{}, &raw));
   } else {
-    KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &raw));
+    KX_TRY(pb_value_require_int_ir(status, ctx, value, *span, &raw));
   }
   // A VARIANT made for the RETURN is done with once converted or copied.
   if (value != &slot_value && !pb_value_owns_text(value))
@@ -465,7 +465,7 @@ comp_status check_labels(comp_status* status, pb_lower_ctx* ctx) {
   for (u64 i = 0; i < state->labels.count; ++i) {
     const pb_label* label = vector_get<pb_label>(&state->labels, i);
     if (label->defined || !label->block || label->block->predecessors.count == 0) continue;
-    KX_TRY(pb_diag_fn(status, ctx, &label->first_use, "label is not defined in this routine"));
+    KX_TRY(pb_diag_fn(status, ctx, label->first_use, "label is not defined in this routine"));
   }
   return comp_status_ok(status);
 }
@@ -480,11 +480,11 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
     KX_TRY(pb_close_all_file_slots(status, ctx, span));
   }
   // A block that never ends would have swallowed the rest of the routine.
-  if (ctx->in_asmdata) return pb_diag(status, ctx->fe, &ctx->asmdata_span, "ASMDATA block without END ASMDATA");
-  if (state->if_frames.count > 0) return pb_diag(status, ctx->fe, span, "PB function ended with open IF block");
-  if (state->for_frames.count > 0) return pb_diag(status, ctx->fe, span, "PB function ended with open FOR block");
+  if (ctx->in_asmdata) return pb_diag(status, ctx->fe, ctx->asmdata_span, "ASMDATA block without END ASMDATA");
+  if (state->if_frames.count > 0) return pb_diag(status, ctx->fe, *span, "PB function ended with open IF block");
+  if (state->for_frames.count > 0) return pb_diag(status, ctx->fe, *span, "PB function ended with open FOR block");
   if (state->loop_frames.count > 0)
-    return pb_diag(status, ctx->fe, span, "PB function ended with open DO/WHILE block");
+    return pb_diag(status, ctx->fe, *span, "PB function ended with open DO/WHILE block");
   if (const pb_pp_level* open = pb_pp_open_level(&state->pp_skip))
     return pb_diag(status, ctx->fe, open->span, "#IF without #ENDIF");
   KX_TRY(pb_check_with_blocks_closed(status, ctx));
@@ -496,8 +496,8 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
   if (b->block && !pb_block_terminated(b->block)) {
     ir_value result{};
     KX_TRY(pb_routine_result(status, ctx, nullptr, span, &result));
-    KX_TRY(pb_emit_string_var_cleanup(status, ctx, span));
-    KX_TRY(pb_emit_exit_hooks(status, ctx, span));
+    KX_TRY(pb_emit_string_var_cleanup(status, ctx, *span));
+    KX_TRY(pb_emit_exit_hooks(status, ctx, *span));
     KX_TRY(pb_emit_gosub_release(status, ctx, span));
     KX_TRY(pb_emit_error_unwind(status, ctx, span));
     KX_TRY(ir_builder_emit_return(status, b, 1, &result, span));

@@ -140,7 +140,7 @@ comp_status pb_expand_macro(comp_status* status, pb_lower_ctx* ctx, pb_macro* ma
   pb_stmt_state* state = pb_stmt_state_of(ctx->fe);
   pb_routine_state* routine_state = pb_routine_state_of(ctx);
   if (routine_state->macro_depth >= PB_MAX_MACRO_DEPTH)
-    return pb_diag_fn(status, ctx, span, "macro expansion too deep");
+    return pb_diag_fn(status, ctx, *span, "macro expansion too deep");
   i64 number = 1;
   if (state->macro_counter.count > 0) {
     u64* next = vector_get<u64>(&state->macro_counter, 0);
@@ -177,7 +177,7 @@ comp_status pb_expand_macro(comp_status* status, pb_lower_ctx* ctx, pb_macro* ma
     if (diagnostic_limit_reached(ctx->fe->diagnostics)) break;
     if (++state->expanded_lines > PB_MAX_EXPANDED_LINES) {  // reported once
       result = state->expanded_lines == PB_MAX_EXPANDED_LINES + 1
-                   ? pb_diag_fn(status, ctx, span, "macro expansion limit exceeded")
+                   ? pb_diag_fn(status, ctx, *span, "macro expansion limit exceeded")
                    : comp_status_fail(status, STATUS_REPORTED, "macro expansion limit exceeded");
       break;
     }

@@ -111,7 +111,7 @@ bool eval_value(pp_eval* e, string_view t) {
     if (!equate_present(eq)) return false;
     if (eq->fold == PB_EQUATE_PENDING) {
       pb_value v{};
-      if (pb_read_constant(e->fe, t, &v) && v.kind == PB_VALUE_INT && v.is_int) return v.int_value != 0;
+      if (pb_read_constant(e->fe, t, &v) && v.kind == PB_VALUE_INT && v.is_int_const) return v.int_value != 0;
     }
     return equate_defined(eq) ? eq->int_value != 0 : true;
   }
@@ -120,8 +120,8 @@ bool eval_value(pp_eval* e, string_view t) {
   std::string text = with_equates_resolved(e->fe, t);
   pb_value v{};
   if (pb_read_constant(e->fe, string_view{text.data(), text.size()}, &v)) {
-    if (v.kind == PB_VALUE_INT && v.is_int && !v.is_pointer) return v.int_value != 0;
-    if (v.kind == PB_VALUE_FLOAT && v.is_float) return v.float_value != 0.0;
+    if (v.kind == PB_VALUE_INT && v.is_int_const && !v.is_pointer_const) return v.int_value != 0;
+    if (v.kind == PB_VALUE_FLOAT && v.is_float_const) return v.float_value != 0.0;
   }
   return refuse(e, "#IF condition is not a constant number", t);
 }
@@ -179,7 +179,7 @@ comp_status lower_included_text(comp_status* status, pb_lower_ctx* ctx, string_v
       string_view line{text.data + start, i - start};
       pb_stmt_state* counts = pb_stmt_state_of(ctx->fe);
       if (counts && ++counts->expanded_lines > PB_MAX_EXPANDED_LINES)
-        return pb_diag_fn(status, ctx, span, "macro expansion limit exceeded");
+        return pb_diag_fn(status, ctx, *span, "macro expansion limit exceeded");
       KX_TRY(pb_lower_statement(status, ctx, &line, span));
     }
     if (at_end) break;
@@ -192,7 +192,7 @@ comp_status include_file(comp_status* status, pb_lower_ctx* ctx, string_view nam
                          const char* missing_message) {
   pb_routine_state* state = pb_routine_state_of(ctx);
   if (state->include_depth >= PB_MAX_INCLUDE_DEPTH)
-    return pb_diag_fn(status, ctx, span, "INCLUDE nesting too deep");
+    return pb_diag_fn(status, ctx, *span, "INCLUDE nesting too deep");
   string_view text{};
   if (!comp_status_is_ok(pb_read_include(status, ctx->fe, name, *span, missing_message, &text)) || text.length == 0)
     return *status;
@@ -316,7 +316,7 @@ comp_status pb_splice_module_include(comp_status* status, pb_frontend* fe, u64 i
   t = pb_trim(string_view{t.data + 1, t.length - 1});
   bool once = pb_starts_with_keyword(t, "INCLUDE ONCE");
   string_view name = pb_include_name(pb_after_keyword(t, once ? "INCLUDE ONCE" : "INCLUDE"));
-  if (at.include_depth >= PB_MAX_INCLUDE_DEPTH) return pb_diag(status, fe, &at.span, "INCLUDE nesting too deep");
+  if (at.include_depth >= PB_MAX_INCLUDE_DEPTH) return pb_diag(status, fe, at.span, "INCLUDE nesting too deep");
   vector added{};
   KX_TRY(vector_init(status, &added, fe->module->arena, sizeof(pb_line), 16));
   bool read = !once || !pb_include_once_seen(status, fe, name);
@@ -331,7 +331,7 @@ comp_status pb_splice_module_include(comp_status* status, pb_frontend* fe, u64 i
   // includes in routine bodies and from macros.
   pb_stmt_state* counts = pb_stmt_state_of(fe);
   if (counts && (counts->expanded_lines += added.count) > PB_MAX_EXPANDED_LINES)
-    return pb_diag(status, fe, &at.span, "macro expansion limit exceeded");
+    return pb_diag(status, fe, at.span, "macro expansion limit exceeded");
   KX_TRY(replace_line(status, fe, index, &added));
   return pb_pre_scan_macro_lines(status, fe, index, index + added.count);
 }

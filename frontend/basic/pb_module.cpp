@@ -68,7 +68,7 @@ comp_status check_line(comp_status* status, pb_frontend* fe, const pb_line* line
     if (pb_is_keyword_line(statement, "OPTION EXPLICIT")) fe->explicit_declarations = 1;
     string_view word = pb_default_type_refused(statement);
     if (word.length > 0) return pb_diag_text(status, fe, line->span, pb_default_type_message(fe, word));
-    if (const char* why = refusal(statement)) return pb_diag(status, fe, &line->span, why);
+    if (const char* why = refusal(statement)) return pb_diag(status, fe, line->span, why);
   }
   return comp_status_ok(status);
 }
@@ -169,7 +169,7 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
       // stood under an #IF the scan judged before the equate it names had
       // its value.
       if (pb_is_include_line(text) && !pb_pp_skipping(&levels))
-        return pb_diag(status, fe, &line->span, "#INCLUDE not read: the #IF around it names an equate written only after it");
+        return pb_diag(status, fe, line->span, "#INCLUDE not read: the #IF around it names an equate written only after it");
       pb_pp_fault fault{};
       string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
       if (pb_is_keyword_line(meta, "DIM ALL") && !pb_pp_skipping(&levels)) fe->explicit_declarations = 1;

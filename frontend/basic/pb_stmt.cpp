@@ -56,7 +56,7 @@ comp_status filecopy(comp_status* status, pb_lower_ctx* ctx, const string_view* 
 }
 
 comp_status declaration(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
-  return pb_parse_declaration_common(status, ctx, text, span, 0);
+  return pb_parse_declaration_common(status, ctx, *text, *span, 0);
 }
 
 // DEFtype letter ranges other than the integer ones (DEFINT, DEFLNG,
@@ -118,7 +118,7 @@ comp_status refuse_prefix(comp_status* status, pb_lower_ctx* ctx, const string_v
 
 comp_status refuse_dollar_metastatement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
                                         const text_span* span) {
-  return pb_diag_fn(status, ctx, span, "PB_UNIMPLEMENTED_CONDITIONAL_COMPILATION");
+  return pb_diag_fn(status, ctx, *span, "PB_UNIMPLEMENTED_CONDITIONAL_COMPILATION");
 }
 
 comp_status on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, const string_view* rest,
@@ -127,7 +127,7 @@ comp_status on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, const strin
     return pb_report_named(status, ctx, *span, "ON LOCAL ERROR is not supported: use ON ERROR", *rest);
   if (pb_find_keyword_top(*rest, "GOTO") != PB_NPOS) return pb_lower_on_goto_or_gosub(status, ctx, rest, span, 0);
   if (pb_find_keyword_top(*rest, "GOSUB") != PB_NPOS) return pb_lower_on_goto_or_gosub(status, ctx, rest, span, 1);
-  return pb_diag_fn(status, ctx, span, "ON requires GOTO or GOSUB");
+  return pb_diag_fn(status, ctx, *span, "ON requires GOTO or GOSUB");
 }
 
 // The routine's known values may change in the GOSUB's target.
@@ -556,7 +556,7 @@ bool whole_call_arguments(string_view line, u64 open, string_view* arguments) {
 pb_routine* own_routine_called(const stmt_line& s) {
   first_word w = split_first_word(s.text);
   if (w.word.length == 0) return nullptr;
-  pb_routine* routine = pb_find_function(s.ctx->fe, &w.word);
+  pb_routine* routine = pb_find_function(s.ctx->fe, w.word);
   if (!routine || pb_find_assignment_eq(w.rest) != PB_NPOS) return nullptr;
   string_view arguments{};
   if (w.rest.length > 0 && w.rest.data[0] == '(' &&
@@ -577,7 +577,7 @@ bool assigns_declared_variable(const stmt_line& s) {
   if (between.length > 0 &&
       (between.data[0] != '(' || pb_find_closing_paren(between, 0) != between.length - 1))
     return false;
-  return pb_find_var(s.ctx, &w.word) != nullptr;
+  return pb_find_var(s.ctx, w.word) != nullptr;
 }
 
 // Lowers the statement by the row that matched it.
@@ -692,7 +692,7 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
   u64 paren = pb_find_char_top(line, '(');
   string_view name = pb_trim(paren == PB_NPOS ? line : string_view{line.data, paren});
   bool call_form = paren != PB_NPOS && line.data[line.length - 1] == ')';
-  pb_routine* routine = call_form ? pb_find_function(ctx->fe, &name) : nullptr;
+  pb_routine* routine = call_form ? pb_find_function(ctx->fe, name) : nullptr;
   string_view arguments{};
   bool whole = routine && whole_call_arguments(line, paren, &arguments);
   // "Two (1) + 1, 2": a routine called without parentheses whose first
@@ -707,7 +707,7 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
       if (comp_status_is_ok(pb_emit_routine_call(&local, ctx, routine->name, arguments, *s.span))) *taken = true;
     } else {
       pb_value ignored{};
-      if (comp_status_is_ok(pb_eval_expr(&local, ctx, &line, s.span, &ignored))) *taken = true;
+      if (comp_status_is_ok(pb_eval_expr(&local, ctx, line, *s.span, &ignored))) *taken = true;
     }
     if (*taken) pb_forget_known_values(ctx);
     return comp_status_ok(status);
@@ -716,7 +716,7 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
   // around its arguments (which may hold parentheses of their own: "Show
   // a(1)", "Show Twice(n)"); a FUNCTION's value is dropped.
   first_word w = split_first_word(line);
-  pb_routine* sub = w.separated ? pb_find_function(ctx->fe, &w.word) : nullptr;
+  pb_routine* sub = w.separated ? pb_find_function(ctx->fe, w.word) : nullptr;
   if (sub && pb_find_assignment_eq(w.rest) == PB_NPOS) {
     KX_TRY(open_block(status, ctx));
     *taken = true;
@@ -725,7 +725,7 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
     return comp_status_ok(status);
   }
   if (call_form) {
-    pb_macro* macro = pb_find_macro(ctx->fe, &name);
+    pb_macro* macro = pb_find_macro(ctx->fe, name);
     if (macro && macro->body_lines.count > 0) {
       arguments = pb_trim(string_view{line.data + paren + 1, line.length - paren - 2});
       *taken = true;
@@ -737,7 +737,7 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
       KX_TRY(open_block(status, ctx));
       *taken = true;
       pb_value ignored{};
-      KX_TRY(pb_eval_expr(status, ctx, &line, s.span, &ignored));
+      KX_TRY(pb_eval_expr(status, ctx, line, *s.span, &ignored));
       pb_forget_known_values(ctx);
       return comp_status_ok(status);
     }
@@ -750,11 +750,11 @@ bool dispatch_method_form(const stmt_line& s) {
   u64 dot = pb_find_char_top(s.text, '.');
   if (dot == PB_NPOS || dot == 0) return false;
   string_view name = pb_trim(string_view{s.text.data, dot});
-  pb_var* var = pb_find_var(s.ctx, &name);
-  if (!var || var->type.kind != PB_TYPE_CONTAINER || !var->storage_made) return false;
+  pb_var* var = pb_find_var(s.ctx, name);
+  if (!var || var->type.kind != PB_TYPE_CONTAINER || !var->has_storage) return false;
   pb_value ignored{};
   comp_status local{};
-  return comp_status_is_ok(pb_eval_expr(&local, s.ctx, &s.text, s.span, &ignored));
+  return comp_status_is_ok(pb_eval_expr(&local, s.ctx, s.text, *s.span, &ignored));
 }
 
 // The rows after the calls; "LET" rejoins here with its keyword removed. A

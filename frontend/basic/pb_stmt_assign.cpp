@@ -41,7 +41,7 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
                                 const text_span* span) {
   char mark = target.data[7];
   u64 close = pb_find_closing_paren(target, 8);
-  if (close == PB_NPOS) return pb_diag_fn(status, ctx, span, "unclosed VARIANT typed assignment");
+  if (close == PB_NPOS) return pb_diag_fn(status, ctx, *span, "unclosed VARIANT typed assignment");
   string_view inner = pb_trim(string_view{target.data + 9, close - 9});
   ir_builder* b = &ctx->builder;
   ir_type i64 = pb_ir_i64();
@@ -50,7 +50,7 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
   u64 open = pb_find_char_top(inner, '(');
   if (open != PB_NPOS && inner.data[inner.length - 1] == ')') {
     string_view name = pb_trim(string_view{inner.data, open});
-    pb_var* array = pb_find_var(ctx, &name);
+    pb_var* array = pb_find_var(ctx, name);
     if (array && array->type.kind == PB_TYPE_ARRAY && array->type.element &&
         array->type.element->kind == PB_TYPE_VARIANT) {
       KX_TRY(pb_ensure_open_block(status, ctx));
@@ -63,9 +63,9 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
       return pb_array_access_end(status, ctx, &access, nullptr, *span, nullptr);
     }
   }
-  pb_var* var = pb_find_var(ctx, &inner);
-  if (!var || var->type.kind != PB_TYPE_VARIANT || !var->storage_made)
-    return pb_diag_fn(status, ctx, span, "VARIANT typed target must be a VARIANT variable");
+  pb_var* var = pb_find_var(ctx, inner);
+  if (!var || var->type.kind != PB_TYPE_VARIANT || !var->has_storage)
+    return pb_diag_fn(status, ctx, *span, "VARIANT typed target must be a VARIANT variable");
   KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value slot_address{};
   pb_var_data_address(ctx, var, span, &slot_address);
@@ -92,16 +92,16 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
     // The run-time routine takes the double as its IEEE bit pattern in an
     // integer argument, like every double the core passes.
     ir_value f{};
-    KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &f));
+    KX_TRY(pb_value_require_float_ir(status, ctx, value, *span, &f));
     ir_builder_emit_bitcast(&args[1], b, &f, &i64, span);
     routine = "bestof_variant_set_double";
   } else if (mark == '%') {
     ir_value n{};
-    KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &n));
+    KX_TRY(pb_value_require_int_ir(status, ctx, value, *span, &n));
     args[1] = pb_as_i64(ctx, &n, span);
     routine = "bestof_variant_set_i64";
   } else {
-    KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &args[1]));
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, value, *span, &args[1]));
     routine = "bestof_variant_set_string";
   }
   string_view callee = sv(routine);
@@ -139,7 +139,7 @@ comp_status incr_decr_place(comp_status* status, pb_lower_ctx* ctx, string_view 
   text = pb_join_sv(a, text, sv(")"));
   if (!text.data) return comp_status_fail(status, STATUS_NO_MEMORY, "INCR/DECR");
   pb_value value{};
-  KX_TRY(pb_eval_expr(status, ctx, &text, span, &value));
+  KX_TRY(pb_eval_expr(status, ctx, text, *span, &value));
   return pb_assign_lhs(status, ctx, &place, &value, span);
 }
 
@@ -208,7 +208,7 @@ comp_status lower_append(comp_status* status, pb_lower_ctx* ctx, string_view tar
   KX_TRY(pb_emit_hook_call(status, ctx, var->name, PB_HOOK_READ, *span));
   pb_value tail{}, narrowed{};
   ir_value text{}, slot{};
-  KX_TRY(pb_eval_expr(status, ctx, &tail_text, span, &tail));
+  KX_TRY(pb_eval_expr(status, ctx, tail_text, *span, &tail));
   KX_TRY(pb_value_wide_to_text(status, ctx, &tail, *span, &narrowed));
   KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, *span, &text));
   if (!pb_var_data_address(ctx, var, span, &slot)) return comp_status_fail(status, STATUS_FRONTEND, "PB append address");
@@ -241,7 +241,7 @@ comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const st
   KX_TRY(lower_append(status, ctx, target, source, span, &appended));
   if (appended) return comp_status_ok(status);
   pb_value value{};
-  KX_TRY(pb_eval_expr(status, ctx, &source, span, &value));
+  KX_TRY(pb_eval_expr(status, ctx, source, *span, &value));
   if (is_typed_variant_target(target)) return lower_typed_variant(status, ctx, target, &value, span);
   return pb_assign_lhs(status, ctx, &target, &value, span);
 }
@@ -255,7 +255,7 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
   pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var && (pb_find_char_top(name, '(') != PB_NPOS || pb_find_char_top(name, '.') != PB_NPOS))
     return incr_decr_place(status, ctx, name, has_amount ? amount_text : string_view{}, incr, span);
-  if (!var) return pb_diag_fn(status, ctx, span, "INCR/DECR: variable not found");
+  if (!var) return pb_diag_fn(status, ctx, *span, "INCR/DECR: variable not found");
   u32 opcode = incr ? IR_OP_ADD : IR_OP_SUB;
   ir_value place{};
   if (var->type.kind == PB_TYPE_CUR && pb_var_data_address(ctx, var, span, &place)) {
@@ -264,20 +264,20 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
     ir_type i64 = pb_ir_i64();
     ir_builder_emit_load(&now, &ctx->builder, &place, &i64, span);
     pb_value amount_value = pb_value_int_const(1);
-    if (has_amount) KX_TRY(pb_eval_expr(status, ctx, &amount_text, span, &amount_value));
+    if (has_amount) KX_TRY(pb_eval_expr(status, ctx, amount_text, *span, &amount_value));
     KX_TRY(pb_value_require_cur_ir(status, ctx, &amount_value, *span, &amount));
     ir_builder_emit_binary(&result, &ctx->builder, opcode, &i64, &now, &amount, span);
     var->has_const_int = 0;
     return ir_builder_emit_store(status, &ctx->builder, &place, &result, span);
   }
-  pb_value current = pb_var_value(ctx, var, span);
+  pb_value current = pb_var_value(ctx, var, *span);
   pb_value amount_value = pb_value_int_const(1);
-  if (has_amount) KX_TRY(pb_eval_expr(status, ctx, &amount_text, span, &amount_value));
+  if (has_amount) KX_TRY(pb_eval_expr(status, ctx, amount_text, *span, &amount_value));
   if (pb_type_kind_is_float(var->type.kind)) {
     // Floating variables count in f64: INCR of 1.5 gives 2.5.
     ir_value now{}, amount{}, result{};
-    KX_TRY(pb_value_require_float_ir(status, ctx, &current, span, &now));
-    KX_TRY(pb_value_require_float_ir(status, ctx, &amount_value, span, &amount));
+    KX_TRY(pb_value_require_float_ir(status, ctx, &current, *span, &now));
+    KX_TRY(pb_value_require_float_ir(status, ctx, &amount_value, *span, &amount));
     ir_type f64 = pb_ir_f64();
     ir_builder_emit_binary(&result, &ctx->builder, opcode, &f64, &now, &amount, span);
     var->has_const_float = 0;
@@ -286,8 +286,8 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
     return ir_builder_emit_store(status, &ctx->builder, &address, &result, span);
   }
   ir_value now{}, amount{}, result{};
-  KX_TRY(pb_value_require_int_ir(status, ctx, &current, span, &now));
-  KX_TRY(pb_value_require_int_ir(status, ctx, &amount_value, span, &amount));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &current, *span, &now));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &amount_value, *span, &amount));
   ir_type i64 = pb_ir_i64();
   now = pb_as_i64(ctx, &now, span);
   amount = pb_as_i64(ctx, &amount, span);
@@ -345,8 +345,8 @@ u64 block_bytes(pb_lower_ctx* ctx, const pb_var* var) {
 // takes its copy over or releases it once copied in.
 comp_status swap_by_stores(comp_status* status, pb_lower_ctx* ctx, pb_var* first, pb_var* second,
                            const text_span* span) {
-  pb_value a = pb_var_value(ctx, first, span);
-  pb_value b = pb_var_value(ctx, second, span);
+  pb_value a = pb_var_value(ctx, first, *span);
+  pb_value b = pb_var_value(ctx, second, *span);
   pb_value* values[2] = {&a, &b};
   for (pb_value* v : values) {
     if (v->kind == PB_VALUE_WSTRING) {
@@ -385,11 +385,11 @@ bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const 
   }
   pb_var* var = pb_find_var_as_written(ctx, text);
   if (!var) {
-    (void)pb_diag_fn(status, ctx, span, "SWAP: variable not found");  // the caller reads *status on false
+    (void)pb_diag_fn(status, ctx, *span, "SWAP: variable not found");  // the caller reads *status on false
     return false;
   }
   if (!pb_var_data_address(ctx, var, span, address)) {
-    (void)pb_diag_fn(status, ctx, span, "SWAP: variable has no storage");  // as above
+    (void)pb_diag_fn(status, ctx, *span, "SWAP: variable has no storage");  // as above
     return false;
   }
   var->has_const_int = var->has_const_float = var->has_const_text = 0;
@@ -411,7 +411,7 @@ comp_status swap_elements(comp_status* status, pb_lower_ctx* ctx, string_view fi
   pb_type_kind ka = type_a.kind, kb = type_b.kind;
   ir_type slot_type = slot_ir_type(ka);
   if (ka != kb || slot_type.kind == IR_TYPE_VOID || ka == PB_TYPE_VARIANT)
-    return pb_diag_fn(status, ctx, span, "SWAP: an element is exchanged only with a place of its own kind");
+    return pb_diag_fn(status, ctx, *span, "SWAP: an element is exchanged only with a place of its own kind");
   ir_builder* b = &ctx->builder;
   ir_value va{}, vb{};
   ir_builder_emit_load(&va, b, &at_a, &slot_type, span);
@@ -432,17 +432,17 @@ comp_status swap_elements(comp_status* status, pb_lower_ctx* ctx, string_view fi
 comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_view* operands,
                           const text_span* span) {
   string_view first_name{}, second_name{};
-  if (!split_pair(*operands, &first_name, &second_name)) return pb_diag_fn(status, ctx, span, "SWAP: expected a, b");
+  if (!split_pair(*operands, &first_name, &second_name)) return pb_diag_fn(status, ctx, *span, "SWAP: expected a, b");
   pb_var* first = pb_find_var_as_written(ctx, first_name);
   pb_var* second = pb_find_var_as_written(ctx, second_name);
   if ((!first || !second) && (pb_find_char_top(first_name, '(') != PB_NPOS ||
                               pb_find_char_top(second_name, '(') != PB_NPOS))
     return swap_elements(status, ctx, first_name, second_name, span);
-  if (!first || !second) return pb_diag_fn(status, ctx, span, "SWAP: variable not found");
+  if (!first || !second) return pb_diag_fn(status, ctx, *span, "SWAP: variable not found");
   pb_type_kind ka = first->type.kind, kb = second->type.kind;
   ir_value at_a{}, at_b{};
   if (!pb_var_data_address(ctx, first, span, &at_a) || !pb_var_data_address(ctx, second, span, &at_b))
-    return pb_diag_fn(status, ctx, span, "SWAP: variable has no storage");
+    return pb_diag_fn(status, ctx, *span, "SWAP: variable has no storage");
   first->has_const_int = first->has_const_float = first->has_const_text = 0;
   second->has_const_int = second->has_const_float = second->has_const_text = 0;
   ir_builder* b = &ctx->builder;
@@ -481,7 +481,7 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
   }
   if ((is_number_kind(ka) && is_number_kind(kb)) || (is_text_kind(ka) && is_text_kind(kb)))
     return swap_by_stores(status, ctx, first, second, span);
-  return pb_diag_fn(status, ctx, span, "SWAP: variables of these types cannot be exchanged");
+  return pb_diag_fn(status, ctx, *span, "SWAP: variables of these types cannot be exchanged");
 }
 
 namespace {
@@ -518,21 +518,21 @@ comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const 
   string_view rest = pb_after_keyword(*line, word);
   bool left = pb_starts_with_keyword(rest, "LEFT");
   if (!left && !pb_starts_with_keyword(rest, "RIGHT"))
-    return pb_diag_fn(status, ctx, span, rotate ? "ROTATE needs LEFT or RIGHT" : "SHIFT needs LEFT or RIGHT");
+    return pb_diag_fn(status, ctx, *span, rotate ? "ROTATE needs LEFT or RIGHT" : "SHIFT needs LEFT or RIGHT");
   string_view place{}, count_text{};
   if (!split_pair(pb_after_keyword(rest, left ? "LEFT" : "RIGHT"), &place, &count_text) || place.length == 0 ||
       count_text.length == 0)
-    return pb_diag_fn(status, ctx, span, rotate ? "ROTATE needs a variable and a count" : "SHIFT needs a variable and a count");
+    return pb_diag_fn(status, ctx, *span, rotate ? "ROTATE needs a variable and a count" : "SHIFT needs a variable and a count");
   pb_value current{}, count{};
-  KX_TRY(pb_eval_expr(status, ctx, &place, span, &current));
+  KX_TRY(pb_eval_expr(status, ctx, place, *span, &current));
   pb_type_kind kind = current.address_kind;
-  bool integer_place = current.kind == PB_VALUE_INT && !current.is_variant && !current.is_pointer &&
+  bool integer_place = current.kind == PB_VALUE_INT && !current.is_variant && !current.is_pointer_const &&
                        !current.is_udt_address && (kind == PB_TYPE_INVALID || pb_type_kind_is_integer(kind));
-  if (!integer_place) return pb_diag_fn(status, ctx, span, rotate ? "ROTATE needs an integer variable" : "SHIFT needs an integer variable");
-  KX_TRY(pb_eval_expr(status, ctx, &count_text, span, &count));
+  if (!integer_place) return pb_diag_fn(status, ctx, *span, rotate ? "ROTATE needs an integer variable" : "SHIFT needs an integer variable");
+  KX_TRY(pb_eval_expr(status, ctx, count_text, *span, &count));
   ir_value x{}, n{};
-  KX_TRY(pb_value_require_int_ir(status, ctx, &current, span, &x));
-  KX_TRY(pb_value_require_int_ir(status, ctx, &count, span, &n));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &current, *span, &x));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &count, *span, &n));
   x = pb_as_i64(ctx, &x, span);
   n = pb_as_i64(ctx, &n, span);
   ir_type i64 = pb_ir_i64();
@@ -572,7 +572,7 @@ namespace {
 // A malformed MID$ statement fails the build with status 6; the message is
 // also recorded on the line so the user sees where it stands.
 comp_status mid_form_error(comp_status* status, pb_lower_ctx* ctx, const text_span* span, const char* message) {
-  KX_TRY(pb_diag_fn(status, ctx, span, message));
+  KX_TRY(pb_diag_fn(status, ctx, *span, message));
   return comp_status_fail(status, STATUS_DUPLICATE, message);
 }
 
@@ -603,17 +603,17 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   pb_var* var = pb_find_var_as_written(ctx, name);
   // Only a string variable has a text to replace a part of.
   bool is_text = var && pb_type_kind_is_text(var->type.kind);
-  if (!var || !var->storage_made || !is_text)
+  if (!var || !var->has_storage || !is_text)
     return mid_form_error(status, ctx, span, "MID$ assignment: target variable not found");
   KX_TRY(pb_ensure_open_block(status, ctx));
   pb_value start{}, count{}, value{};
-  KX_TRY(pb_eval_expr(status, ctx, &start_text, span, &start));
-  KX_TRY(pb_eval_expr(status, ctx, &count_text, span, &count));
-  KX_TRY(pb_eval_expr(status, ctx, &value_text, span, &value));
+  KX_TRY(pb_eval_expr(status, ctx, start_text, *span, &start));
+  KX_TRY(pb_eval_expr(status, ctx, count_text, *span, &count));
+  KX_TRY(pb_eval_expr(status, ctx, value_text, *span, &value));
   ir_value start_ir{}, count_ir{}, value_ir{};
-  KX_TRY(pb_value_require_int_ir(status, ctx, &start, span, &start_ir));
-  KX_TRY(pb_value_require_int_ir(status, ctx, &count, span, &count_ir));
-  KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, span, &value_ir));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &start, *span, &start_ir));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &count, *span, &count_ir));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, *span, &value_ir));
   ir_value address{}, current{};
   pb_var_data_address(ctx, var, span, &address);
   ir_type ptr = pb_ir_ptr();
@@ -652,7 +652,7 @@ comp_status pb_lower_type_set_statement(comp_status* status, pb_lower_ctx* ctx, 
   pb_udt* target_udt = pb_record_of(ctx, target);
   if (!target_udt) return pb_report_named(status, ctx, *span, "TYPE SET requires a record variable as target", target_name);
   pb_value source{};
-  KX_TRY(pb_eval_expr(status, ctx, &source_text, span, &source));
+  KX_TRY(pb_eval_expr(status, ctx, source_text, *span, &source));
   pb_udt* source_udt = source.is_udt_address && pb_value_has_address(&source) ? pb_find_struct(ctx->fe, source.udt_name)
                                                                              : nullptr;
   if (!source_udt) return pb_report_named(status, ctx, *span, "TYPE SET requires a record as source", source_text);
@@ -684,18 +684,18 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
   bool left = pb_starts_with_keyword(*line, "LSET");
   string_view rest = pb_after_keyword(*line, left ? "LSET" : "RSET");
   u64 eq = pb_find_char_top(rest, '=');
-  if (eq == PB_NPOS) return pb_diag_fn(status, ctx, span, left ? "LSET: expected =" : "RSET: expected =");
+  if (eq == PB_NPOS) return pb_diag_fn(status, ctx, *span, left ? "LSET: expected =" : "RSET: expected =");
   string_view name = pb_trim(string_view{rest.data, eq});
   string_view value_text = pb_trim(string_view{rest.data + eq + 1, rest.length - eq - 1});
   pb_var* var = pb_find_var_as_written(ctx, name);
-  if (!var) return pb_diag_fn(status, ctx, span, left ? "LSET: unknown variable" : "RSET: unknown variable");
+  if (!var) return pb_diag_fn(status, ctx, *span, left ? "LSET: unknown variable" : "RSET: unknown variable");
   if (var->type.kind != PB_TYPE_STRING && var->type.kind != PB_TYPE_WSTRING)
-    return pb_diag_fn(status, ctx, span,
+    return pb_diag_fn(status, ctx, *span,
                       left ? "LSET: target is not a string variable" : "RSET: target is not a string variable");
   pb_value value{};
   ir_value text{};
-  KX_TRY(pb_eval_expr(status, ctx, &value_text, span, &value));
-  KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, span, &text));
+  KX_TRY(pb_eval_expr(status, ctx, value_text, *span, &value));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, *span, &text));
   KX_TRY(pb_ensure_open_block(status, ctx));
   // The width is the target's fixed length (STRING * n), else its current
   // length: the field keeps its size.
@@ -728,7 +728,7 @@ comp_status pb_lower_clear_statement(comp_status* status, pb_lower_ctx* ctx, con
     if (!entry->occupied || entry->tombstone) continue;
     auto* var = reinterpret_cast<pb_var*>(entry->value);
     // Container handles are left alone: the routine's end finalises them.
-    if (!var || !var->storage_made || var->storage.id == 0 || var->is_global ||
+    if (!var || !var->has_storage || var->storage.id == 0 || var->is_global ||
         var->type.kind == PB_TYPE_CONTAINER)
       continue;
     ir_value address{};
@@ -805,18 +805,18 @@ comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const
     KX_TRY(pb_create_used_var(status, ctx, name, &type, span, &var));
   }
   // A text, VARIANT or record slot holds no bits to change.
-  if (!pb_var_holds_integer(var) || !var->storage_made)
+  if (!pb_var_holds_integer(var) || !var->has_storage)
     return pb_report_named(status, ctx, *span, "BIT statement needs an integer variable", name);
   pb_value bit{};
   ir_value bit_ir{}, flag_ir = pb_i64_const(0);
-  KX_TRY(pb_eval_expr(status, ctx, &bit_text, span, &bit));
-  KX_TRY(pb_value_require_int_ir(status, ctx, &bit, span, &bit_ir));
+  KX_TRY(pb_eval_expr(status, ctx, bit_text, *span, &bit));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &bit, *span, &bit_ir));
   bit_ir = pb_as_i64(ctx, &bit_ir, span);
   if (calc) {
     pb_value flag{};
     ir_value truth{};
-    KX_TRY(pb_eval_expr(status, ctx, &flag_text, span, &flag));
-    KX_TRY(pb_truthy_ir(status, ctx, &flag, span, &truth));
+    KX_TRY(pb_eval_expr(status, ctx, flag_text, *span, &flag));
+    KX_TRY(pb_truthy_ir(status, ctx, &flag, *span, &truth));
     flag_ir = pb_as_i64(ctx, &truth, span);
   }
   ir_type i64 = pb_ir_i64();

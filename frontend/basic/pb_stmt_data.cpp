@@ -52,18 +52,18 @@ comp_status add_data_item(comp_status* status, pb_lower_ctx* ctx, string_view it
     return append_data_item(status, ctx, kDataText, 0, inner);
   u64 errors_before = ctx->fe->diagnostics ? ctx->fe->diagnostics->error_count : 0;
   pb_value value{};
-  KX_TRY(pb_eval_expr(status, ctx, &item, span, &value));
+  KX_TRY(pb_eval_expr(status, ctx, item, *span, &value));
   if (pb_errors_reported(ctx->fe, errors_before)) return comp_status_ok(status);
-  if (value.kind == PB_VALUE_INT && value.is_int && !value.is_variant)
+  if (value.kind == PB_VALUE_INT && value.is_int_const && !value.is_variant)
     return append_data_item(status, ctx, kDataInteger, static_cast<u64>(value.int_value), item);
-  if (value.kind == PB_VALUE_FLOAT && value.is_float) {
+  if (value.kind == PB_VALUE_FLOAT && value.is_float_const) {
     u64 bits = 0;
     std::memcpy(&bits, &value.float_value, sizeof bits);
     return append_data_item(status, ctx, kDataFloat, bits, item);
   }
-  if (value.kind == PB_VALUE_STRING && value.is_string && !value.is_variant)
+  if (value.kind == PB_VALUE_STRING && value.is_string_const && !value.is_variant)
     return append_data_item(status, ctx, kDataText, 0, value.text);
-  return pb_diag_fn(status, ctx, span, "DATA item must be a constant");
+  return pb_diag_fn(status, ctx, *span, "DATA item must be a constant");
 }
 
 // The routine's DATA table (suffix "") or its read position (".pos"),
@@ -141,7 +141,7 @@ bool getter_for(pb_type_kind kind, data_getter* out) {
 comp_status read_item(comp_status* status, pb_lower_ctx* ctx, string_view target, const text_span* span) {
   data_getter getter{};
   if (!getter_for(read_target_kind(ctx, target), &getter))
-    return pb_diag_fn(status, ctx, span, "READ: a DATA item cannot be read into this variable");
+    return pb_diag_fn(status, ctx, *span, "READ: a DATA item cannot be read into this variable");
   KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value item = pb_call_routine(ctx, "bestof_data_next", pb_ir_ptr(),
                                   {data_global(ctx, "", pb_ir_ptr()), data_global(ctx, ".pos", pb_ir_i64())}, span);

@@ -402,7 +402,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
           continue;
         }
         KX_TRY(pb_store_scalar(status, ctx, var, &v, &span));
-        if (d.global_line && ((v.kind == PB_VALUE_INT && v.is_int) || (v.kind == PB_VALUE_FLOAT && v.is_float)))
+        if (d.global_line && ((v.kind == PB_VALUE_INT && v.is_int_const) || (v.kind == PB_VALUE_FLOAT && v.is_float_const)))
           KX_TRY(pb_emit_global_storage(status, ctx, var, &v));
       } else if (evaluation.code != STATUS_REPORTED) {
         *status = evaluation;
@@ -431,7 +431,7 @@ comp_status pb_lower_erase(comp_status* status, pb_lower_ctx* ctx, const string_
         return pb_report(status, ctx, *span, "ERASE expects array names");
       item = pb_trim(string_view{item.data, open});
     }
-    pb_var* var = pb_find_var(ctx, &item);
+    pb_var* var = pb_find_var(ctx, item);
     if (!var || var->type.kind != PB_TYPE_ARRAY) return pb_report(status, ctx, *span, "ERASE expects array names");
     if (var->is_dynamic_array) KX_TRY(pb_array_erase(status, ctx, var, *span));
   }
@@ -473,7 +473,7 @@ comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, 
     if (type_text.length != 0) {
       pb_type element{};
       comp_status parsed{};
-      if (comp_status_is_ok(pb_parse_type_text(&parsed, ctx->fe, &type_text, span, &element)) && element.kind != 0) {
+      if (comp_status_is_ok(pb_parse_type_text(&parsed, ctx->fe, type_text, *span, &element)) && element.kind != 0) {
         if (!pb_array_element_supported(element.kind))
           return pb_report(status, ctx, *span, "arrays of this element type are not supported");
         auto* copy = arena_new<pb_type>(a);
@@ -483,7 +483,7 @@ comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, 
         }
       }
     }
-    var = pb_create_var(ctx, &name, &type, 0, span);
+    var = pb_create_var(ctx, name, &type, 0, span);
     if (!var) return comp_status_ok(status);
     // An array made by REDIM starts at 0.
     pb_array_set_initial_lower(ctx, var, 0, *span);

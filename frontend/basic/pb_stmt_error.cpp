@@ -406,7 +406,7 @@ comp_status pb_lower_resume_statement(comp_status* status, pb_lower_ctx* ctx, co
   bool retry = rest.length == 0 || pb_sv_ieq_cstr(rest, "0");
   // Without an ON ERROR statement above there is no handler to arm again.
   if (!state->resume_points) {
-    if (retry) return pb_diag_fn(status, ctx, span, "RESUME without ON ERROR GOTO");
+    if (retry) return pb_diag_fn(status, ctx, *span, "RESUME without ON ERROR GOTO");
     if (next) return comp_status_ok(status);
     return pb_lower_goto(status, ctx, &rest, span);
   }
@@ -421,10 +421,10 @@ comp_status pb_lower_error_statement(comp_status* status, pb_lower_ctx* ctx, con
                                      const text_span* span) {
   string_view rest = pb_after_keyword(*line, "ERROR");
   pb_value value{};
-  KX_TRY(pb_eval_expr(status, ctx, &rest, span, &value));
+  KX_TRY(pb_eval_expr(status, ctx, rest, *span, &value));
   ir_value number{};
   KX_TRY(pb_ensure_open_block(status, ctx));
-  KX_TRY(pb_value_require_int_ir(status, ctx, &value, span, &number));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &value, *span, &number));
   number = pb_as_i64(ctx, &number, span);
   ir_value args[2] = {number, pb_i64_const(0)};
   call(ctx, "bestof_err_set", pb_ir_void(), args, 2, span);
@@ -458,7 +458,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
     KX_TRY(armed_test(status, ctx, frame.try_block, frame.catch_block, span, &entered));
     return vector_push(status, frames, &frame);
   }
-  if (frames->count == 0) return pb_diag_fn(status, ctx, span, "CATCH/FINALLY/END TRY without TRY");
+  if (frames->count == 0) return pb_diag_fn(status, ctx, *span, "CATCH/FINALLY/END TRY without TRY");
   pb_try_frame* frame = vector_get<pb_try_frame>(frames, frames->count - 1);
   ir_builder* b = &ctx->builder;
   // The part that ends here goes on in FINALLY; only the protected code
@@ -467,12 +467,12 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
     return leave_to(status, ctx, target, frame->part == PB_TRY_PROTECTED, span);
   };
   if (pb_is_keyword_line(*line, "CATCH") || pb_starts_with_i(*line, "CATCH ")) {
-    if (frame->part != PB_TRY_PROTECTED) return pb_diag_fn(status, ctx, span, "CATCH must come before FINALLY");
+    if (frame->part != PB_TRY_PROTECTED) return pb_diag_fn(status, ctx, *span, "CATCH must come before FINALLY");
     KX_TRY(end_part(frame->finally_block));
     frame->part = PB_TRY_CATCH;
     ir_builder_set_block(b, frame->catch_block);
     string_view name = pb_after_keyword(*line, "CATCH");
-    pb_var* var = name.length ? pb_find_var(ctx, &name) : nullptr;
+    pb_var* var = name.length ? pb_find_var(ctx, name) : nullptr;
     ir_value address{};
     if (pb_var_holds_integer(var) && pb_var_data_address(ctx, var, span, &address)) {
       ir_value code = call(ctx, "bestof_exception_code", pb_ir_i64(), nullptr, 0, span);
@@ -482,7 +482,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
     return comp_status_ok(status);
   }
   if (pb_is_keyword_line(*line, "FINALLY")) {
-    if (frame->part == PB_TRY_FINALLY) return pb_diag_fn(status, ctx, span, "FINALLY written twice");
+    if (frame->part == PB_TRY_FINALLY) return pb_diag_fn(status, ctx, *span, "FINALLY written twice");
     bool had_catch = frame->part == PB_TRY_CATCH;
     KX_TRY(end_part(frame->finally_block));
     if (!had_catch) {

@@ -22,10 +22,10 @@ comp_status pb_lower_randomize_statement(comp_status* status, pb_lower_ctx* ctx,
     return comp_status_ok(status);
   }
   pb_value value{};
-  KX_TRY(pb_eval_expr(status, ctx, &rest, span, &value));
+  KX_TRY(pb_eval_expr(status, ctx, rest, *span, &value));
   KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value seed{};
-  KX_TRY(pb_value_require_float_ir(status, ctx, &value, span, &seed));
+  KX_TRY(pb_value_require_float_ir(status, ctx, &value, *span, &seed));
   pb_call_routine(ctx, "bestof_randomize_seed", pb_ir_i64(), {seed}, span);
   return pb_release_used_text(status, ctx, &value, &value.ir, *span);
 }
@@ -40,8 +40,8 @@ comp_status pb_lower_assert_statement(comp_status* status, pb_lower_ctx* ctx, co
     ir_builder_emit_const_int(&condition, &ctx->builder, &i64, 0, span);
   } else {
     pb_value value{};
-    KX_TRY(pb_eval_expr(status, ctx, &rest, span, &value));
-    KX_TRY(pb_value_require_int_ir(status, ctx, &value, span, &condition));
+    KX_TRY(pb_eval_expr(status, ctx, rest, *span, &value));
+    KX_TRY(pb_value_require_int_ir(status, ctx, &value, *span, &condition));
     condition = pb_as_i64(ctx, &condition, span);
   }
   KX_TRY(pb_ensure_open_block(status, ctx));
@@ -59,11 +59,11 @@ comp_status pb_lower_setattr_statement(comp_status* status, pb_lower_ctx* ctx, c
   if (path_text.length == 0 || attr_text.length == 0)
     return pb_report_named(status, ctx, *span, "SETATTR takes a path and attributes", rest);
   pb_value path{}, attr{};
-  KX_TRY(pb_eval_expr(status, ctx, &path_text, span, &path));
-  KX_TRY(pb_eval_expr(status, ctx, &attr_text, span, &attr));
+  KX_TRY(pb_eval_expr(status, ctx, path_text, *span, &path));
+  KX_TRY(pb_eval_expr(status, ctx, attr_text, *span, &attr));
   ir_value path_ir{}, attr_ir{};
-  KX_TRY(pb_value_require_ptr_ir(status, ctx, &path, span, &path_ir));
-  KX_TRY(pb_value_require_int_ir(status, ctx, &attr, span, &attr_ir));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &path, *span, &path_ir));
+  KX_TRY(pb_value_require_int_ir(status, ctx, &attr, *span, &attr_ir));
   attr_ir = pb_as_i64(ctx, &attr_ir, span);
   KX_TRY(pb_ensure_open_block(status, ctx));
   pb_call_routine(ctx, "bestof_setattr", pb_ir_i64(), {path_ir, attr_ir}, span);
@@ -122,10 +122,10 @@ comp_status pb_lower_msgbox_statement(comp_status* status, pb_lower_ctx* ctx, co
   string_view rest = pb_after_keyword(*line, "MSGBOX");
   pb_value value{};
   ir_value message{}, title{};
-  KX_TRY(pb_eval_expr(status, ctx, &rest, span, &value));
-  KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, span, &message));
+  KX_TRY(pb_eval_expr(status, ctx, rest, *span, &value));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, *span, &message));
   string_view title_text = sv("KORVEX");
-  pb_make_string_literal(&title, ctx, &title_text);
+  pb_make_string_literal(&title, ctx, title_text);
   ir_type ptr = pb_ir_ptr();
   ir_value null_ptr{};
   ir_value_make_const_int(&null_ptr, &ptr, 0);
@@ -139,12 +139,12 @@ comp_status pb_lower_shell_statement(comp_status* status, pb_lower_ctx* ctx, con
                                      const text_span* span) {
   string_view rest = pb_after_keyword(*line, "SHELL");
   pb_value value{};
-  KX_TRY(pb_eval_expr(status, ctx, &rest, span, &value));
-  if (!pb_value_is_text(&value)) return pb_diag_fn(status, ctx, span, "SHELL: the command must be a text");
+  KX_TRY(pb_eval_expr(status, ctx, rest, *span, &value));
+  if (!pb_value_is_text(&value)) return pb_diag_fn(status, ctx, *span, "SHELL: the command must be a text");
   pb_value narrow{};
   KX_TRY(pb_value_wide_to_text(status, ctx, &value, *span, &narrow));
   ir_value command{};
-  KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrow, span, &command));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrow, *span, &command));
   KX_TRY(pb_ensure_open_block(status, ctx));
   pb_call_routine(ctx, "system", pb_ir_i64(), {command}, span);
   return pb_release_used_text(status, ctx, &narrow, &command, *span);

@@ -130,13 +130,13 @@ comp_status variant_from(comp_status* status, emitter& e, const ir_value& curren
 }
 
 void set_known_int(pb_var* var, const pb_value* value) {
-  var->is_int = value->is_int;
-  var->int_value = value->is_int ? value->int_value : 0;
+  var->has_const_int = value->is_int_const;
+  var->int_value = value->is_int_const ? value->int_value : 0;
 }
 
 void set_known_text(pb_var* var, const pb_value* value) {
-  var->is_string = value->is_string;
-  var->text = value->is_string ? value->text : string_view{"", 0};
+  var->has_const_text = value->is_string_const;
+  var->text = value->is_string_const ? value->text : string_view{"", 0};
 }
 
 // Frees the untruncated string after cutting it to a fixed length.
@@ -213,7 +213,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
     KX_TRY(pb_release_used_text(status, ctx, value, &value->ir, where));  // a VARIANT made for the store
     // A CUR variable's known value would be its scaled form, which no
     // constant of the store carries.
-    if (cur) target->is_int = 0;
+    if (cur) target->has_const_int = 0;
     else set_known_int(target, value);
     target->int_value = pb_wrap_to_kind(type.kind, target->int_value);
     return comp_status_ok(status);
@@ -316,7 +316,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
             break;
           }
         }
-      } else if (value->is_int) {
+      } else if (value->is_int_const) {
         if (stored)
           KX_TRY(store_value(status, e, target, emitter::i64c(value->int_value), "PB store container int byref",
                              "PB store container int"));
@@ -342,13 +342,13 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       if (comp_status_is_ok(pb_value_require_float_ir(&conversion, ctx, value, where, &f))) {
         if (stored) KX_TRY(store_value(status, e, target, f, "PB store float byref", "PB store float"));
         KX_TRY(pb_release_used_text(status, ctx, value, &value->ir, where));
-        target->is_float = value->is_float;
-        target->float_value = value->is_float ? value->float_value : 0.0;
+        target->has_const_float = value->is_float_const;
+        target->float_value = value->is_float_const ? value->float_value : 0.0;
         return comp_status_ok(status);
       }
       double constant = 0.0;
       if (pb_as_const_float(value, &constant)) {
-        target->is_float = 1;
+        target->has_const_float = 1;
         target->float_value = constant;
         return comp_status_ok(status);
       }
@@ -386,12 +386,12 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
           target->has_storage = 1;
         }
         if (!e.store(target->storage, v)) return fail7(status, "PB store pointer");
-        target->is_pointer = 1;
-        target->is_int = 0;
+        target->has_const_pointer = 1;
+        target->has_const_int = 0;
         return comp_status_ok(status);
       }
-      if (value->kind == PB_VALUE_POINTER && value->is_pointer) {
-        target->is_pointer = 1;
+      if (value->kind == PB_VALUE_POINTER && value->is_pointer_const) {
+        target->has_const_pointer = 1;
         target->pointer_target = value->pointer_target;
         target->pointer_index = value->pointer_index;
         pb_var* pointee = pb_find_var(ctx, value->pointer_target);

@@ -45,9 +45,6 @@ string_view pb_trimmed_string_sv(string_view text, bool left, bool right) {
 }
 
 string_view pb_trim(string_view text) { return pb_trimmed_string_sv(text, true, true); }
-void pb_trim_ref(string_view* text) {
-  if (text) *text = pb_trim(*text);
-}
 
 string_view pb_scan_ident(string_view* cursor) {
   if (!cursor || !cursor->data) return make_sv(nullptr, 0);

@@ -145,7 +145,7 @@ pb_type_kind kind_of_type_word(string_view text) {
 
 }  // namespace
 
-string_view pb_strip_suffix(string_view name, pb_type* out_type, arena*) {
+string_view pb_strip_suffix(string_view name, pb_type* out_type) {
   pb_type t{};
   string_view stripped = name;
   char last = name.length >= 1 ? name.data[name.length - 1] : 0;

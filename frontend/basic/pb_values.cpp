@@ -67,7 +67,7 @@ pb_value pb_value_int_const(i64 value) {
   ir_type t = pb_ir_i64();
   ir_value_make_const_int(&v.ir, &t, value);
   v.has_ir = 1;
-  v.is_int = 1;
+  v.is_int_const = 1;
   v.int_value = value;
   return v;
 }
@@ -75,7 +75,7 @@ pb_value pb_value_int_const(i64 value) {
 pb_value pb_value_float_const(double value) {
   pb_value v{};
   v.kind = PB_VALUE_FLOAT;
-  v.is_float = 1;
+  v.is_float_const = 1;
   v.float_value = value;
   return v;
 }
@@ -83,7 +83,7 @@ pb_value pb_value_float_const(double value) {
 pb_value pb_value_string_const(pb_lower_ctx* ctx, string_view text) {
   pb_value v{};
   v.kind = PB_VALUE_STRING;
-  v.is_string = 1;
+  v.is_string_const = 1;
   v.text = text;
   v.has_ir = 1;
   pb_make_string_literal(&v.ir, ctx, text);
@@ -93,7 +93,7 @@ pb_value pb_value_string_const(pb_lower_ctx* ctx, string_view text) {
 pb_value pb_value_pointer_const(string_view target, i64 index) {
   pb_value v{};
   v.kind = PB_VALUE_POINTER;
-  v.is_pointer = 1;
+  v.is_pointer_const = 1;
   v.pointer_target = target;
   v.pointer_index = index;
   return v;
@@ -335,11 +335,9 @@ const pb_udt* plain_record(pb_frontend* fe, const pb_type* type, int depth) {
 
 const pb_udt* pb_plain_record(pb_frontend* fe, const pb_type* type) { return plain_record(fe, type, 0); }
 
-pb_const_cell* pb_array_cell_at(pb_var* var, i64 index) {
+pb_const_cell* pb_array_cell(pb_var* var, i64 index) {
   if (!var || index < 0 || static_cast<u64>(index) >= var->array_cells.count) return nullptr;
   return vector_get<pb_const_cell>(&var->array_cells, static_cast<u64>(index));
 }
-
-pb_const_cell* pb_array_cell(pb_var* var, i64 index) { return pb_array_cell_at(var, index); }
 
 }  // namespace korvex

@@ -70,7 +70,7 @@ bool make_cleared_block(pb_lower_ctx* ctx, pb_var* var, u64 bytes, const text_sp
     // Reported here, where the variable is declared; it gets a small block
     // so that lowering goes on to find further errors.
     comp_status reported;
-    (void)pb_diag_fn(&reported, ctx, span, "variable is too large (512 MiB or more)");  // an error counts in the sink even when its record cannot be kept
+    (void)pb_diag_fn(&reported, ctx, *span, "variable is too large (512 MiB or more)");  // an error counts in the sink even when its record cannot be kept
     bytes = 8;
   }
   ir_value slot{};
@@ -201,20 +201,20 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
     // Integers and CUR amounts live in an i64 slot; the other kinds below.
     if (pb_type_is_intlike(type)) {
       if (!make_zeroed_storage(ctx, var, pb_ir_i64(), &where)) return nullptr;
-      var->is_int = 1;
+      var->has_const_int = 1;
     }
     switch (type->kind) {
       case PB_TYPE_SINGLE:
       case PB_TYPE_DOUBLE:
       case PB_TYPE_EXT:
         if (!make_zeroed_storage(ctx, var, pb_ir_f64(), &where)) return nullptr;
-        var->is_float = 1;
+        var->has_const_float = 1;
         break;
       case PB_TYPE_STRING:
       case PB_TYPE_WSTRING:
       case PB_TYPE_CONTAINER:
         if (!make_zeroed_storage(ctx, var, pb_ir_ptr(), &where)) return nullptr;
-        var->is_string = 1;
+        var->has_const_text = 1;
         var->text = string_view{"", 0};
         break;
       case PB_TYPE_CUX:
@@ -234,7 +234,7 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
         } else {
           if (!make_zeroed_storage(ctx, var, pb_ir_ptr(), &where)) return nullptr;
         }
-        var->is_string = 1;
+        var->has_const_text = 1;
         var->text = string_view{"", 0};
         break;
       case PB_TYPE_POINTER:
@@ -515,8 +515,8 @@ bool initial_image_bits(const pb_type& type, const pb_value& value, u64* bits) {
   pb_type_kind kind = type.kind;
   bool integer = pb_type_kind_is_integer(kind);
   bool real = pb_type_kind_is_float(kind);
-  bool int_const = value.kind == PB_VALUE_INT && value.is_int && !value.is_variant;
-  bool float_const = value.kind == PB_VALUE_FLOAT && value.is_float;
+  bool int_const = value.kind == PB_VALUE_INT && value.is_int_const && !value.is_variant;
+  bool float_const = value.kind == PB_VALUE_FLOAT && value.is_float_const;
   i64 scaled = 0;
   if (integer && int_const) {
     *bits = static_cast<u64>(value.int_value);

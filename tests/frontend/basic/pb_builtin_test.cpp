@@ -129,7 +129,7 @@ class PbBuiltin : public test::FrontendFixture {
     return comp_status_is_ok(&v);
   }
 
-  static string text_of(const pb_value& v) { return string(v.string_value.data, v.string_value.length); }
+  static string text_of(const pb_value& v) { return string(v.text.data, v.text.length); }
 
   std::vector<string> messages() {
     std::vector<string> out;
@@ -380,7 +380,7 @@ TEST_F(PbBuiltin, CvOfANumberIsRefused) {
 struct lowering_case {
   const char* expression;
   pb_value_kind kind;  // of the result
-  u8 owned;         // owned_temp of the result
+  u8 owned;         // `owned` of the result
   const char* ir;   // the body block's instructions
 };
 
@@ -401,7 +401,7 @@ class PbBuiltinLowering : public PbBuiltin {
     pb_value v = eval(c.expression);
     ASSERT_TRUE(comp_status_is_ok(&status_)) << string(status_.message.data, status_.message.length);
     EXPECT_EQ(v.kind, c.kind);
-    EXPECT_EQ(v.owned_temp, c.owned);
+    EXPECT_EQ(v.owned, c.owned);
     EXPECT_TRUE(v.has_ir);
     EXPECT_FALSE(v.is_int_const || v.is_float_const || v.is_string_const);
     EXPECT_IR_EQ(body_ir(), c.ir);
@@ -611,7 +611,7 @@ TEST_F(PbBuiltinLowering, ArraysGiveJoinAndBounds) {
   pb_value joined{}, lower{}, upper{}, unknown{};
   ASSERT_TRUE(comp_status_is_ok(&(status_ = call("JOIN$", {array, pb_value_string_const(&ctx_, sv(","))}, &joined))));
   EXPECT_EQ(joined.kind, PB_VALUE_STRING);
-  EXPECT_TRUE(joined.owned_temp);
+  EXPECT_TRUE(joined.owned);
   ASSERT_OK(call("LBOUND", {array}, &lower));
   EXPECT_FALSE(lower.is_int_const);
   ASSERT_OK(call("UBOUND", {array}, &upper));

@@ -85,14 +85,14 @@ class PbExpr : public test::PbCoreFixture {
     comp_status s = eval(text, &out);
     ASSERT_TRUE(comp_status_is_ok(s)) << text << ": " << str(s.message);
     EXPECT_EQ(out.kind, PB_VALUE_INT) << text;
-    EXPECT_TRUE(out.is_int) << text;
+    EXPECT_TRUE(out.is_int_const) << text;
     EXPECT_EQ(out.int_value, expected) << text;
   }
   void expect_float(const char* text, double expected) {
     pb_value out{};
     ASSERT_TRUE(comp_status_is_ok(eval(text, &out))) << text;
     EXPECT_EQ(out.kind, PB_VALUE_FLOAT) << text;
-    EXPECT_TRUE(out.is_float) << text;
+    EXPECT_TRUE(out.is_float_const) << text;
     EXPECT_DOUBLE_EQ(out.float_value, expected) << text;
   }
   // Evaluates a text that must fail with exactly one diagnostic.
@@ -165,7 +165,7 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
   begin();
   ASSERT_OK(declare("DIM d AS DOUBLE, s AS STRING, i AS LONG"));
   ASSERT_OK(declare("DIM k(3) AS LONG"));
-  var("s")->is_string = 0;  // a text not known at compile time
+  var("s")->has_const_text = 0;  // a text not known at compile time
   struct row {
     const char* text;
     const char* message;
@@ -226,7 +226,7 @@ TEST_F(PbExpr, EmitsIntegerAndFloatIr) {
   ASSERT_TRUE(comp_status_is_ok(eval("a + 1", &out)));
   EXPECT_EQ(out.kind, PB_VALUE_INT);
   EXPECT_TRUE(out.has_ir);
-  EXPECT_FALSE(out.is_int);
+  EXPECT_FALSE(out.is_int_const);
   ASSERT_TRUE(comp_status_is_ok(eval("a AND b", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("(a < b) + 1", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("-(a)", &out)));
@@ -294,7 +294,7 @@ TEST_F(PbExpr, WideStringsMeetEightBitOnes) {
   ASSERT_TRUE(comp_status_is_ok(load("")));
   begin();
   ASSERT_TRUE(comp_status_is_ok(declare("DIM s AS STRING, y AS WSTRINGZ * 4, z AS WSTRINGZ * 4")));
-  for (const char* n : {"s", "y", "z"}) var(n)->is_string = 0;
+  for (const char* n : {"s", "y", "z"}) var(n)->has_const_text = 0;
   pb_value out{};
   ASSERT_TRUE(comp_status_is_ok(eval("y = z", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("s < z", &out)));
@@ -319,7 +319,7 @@ TEST_F(PbExpr, StringsAndVariants) {
   begin();
   ASSERT_TRUE(comp_status_is_ok(
       declare("DIM s AS STRING, t AS STRING, u AS STRING, v AS VARIANT, w AS VARIANT, z AS WSTRINGZ * 4")));
-  for (const char* n : {"s", "t", "u", "z"}) var(n)->is_string = 0;
+  for (const char* n : {"s", "t", "u", "z"}) var(n)->has_const_text = 0;
   pb_value out{};
   ASSERT_TRUE(comp_status_is_ok(eval("s & t & u", &out)));
   EXPECT_TRUE(out.owned);
@@ -365,10 +365,10 @@ TEST_F(PbExpr, VariablesArraysAndPointers) {
   ASSERT_TRUE(comp_status_is_ok(assign("arr(3)", "9")));
   pb_value out{};
   ASSERT_TRUE(comp_status_is_ok(eval("arr(3) + 1", &out)));  // read from memory, never folded
-  EXPECT_FALSE(out.is_int);
+  EXPECT_FALSE(out.is_int_const);
   EXPECT_TRUE(out.has_ir);
   ASSERT_TRUE(comp_status_is_ok(eval("arr()", &out)));  // the whole array: its name's pointer constant
-  EXPECT_TRUE(out.is_pointer);
+  EXPECT_TRUE(out.is_pointer_const);
   EXPECT_EQ(std::string(out.pointer_target.data, out.pointer_target.length), "arr");
   EXPECT_EQ(out.pointer_index, 0);
   ASSERT_TRUE(comp_status_is_ok(eval("name$ + 1", &out)));  // name$ finds name
@@ -478,7 +478,7 @@ TEST_F(PbStore, StringOwnershipAndFixedLengths) {
   ASSERT_TRUE(comp_status_is_ok(declare("DIM s AS STRING, t AS STRING * 4, z AS STRINGZ, w AS WSTRINGZ * 10")));
   ASSERT_TRUE(comp_status_is_ok(assign("s", "s")));
   ASSERT_TRUE(comp_status_is_ok(assign("t", "\"abcdef\"")));
-  var("s")->is_string = 0;
+  var("s")->has_const_text = 0;
   ASSERT_TRUE(comp_status_is_ok(assign("s", "s & s")));  // an owned result is taken over
   ASSERT_TRUE(comp_status_is_ok(assign("z", "\"hi\"")));
   ASSERT_TRUE(comp_status_is_ok(assign("w", "\"hi\"")));
@@ -506,9 +506,9 @@ TEST_F(PbStore, NumbersVariantsAndKnownValues) {
   begin();
   ASSERT_TRUE(comp_status_is_ok(declare("DIM x AS LONG, c AS CUR, v AS VARIANT, d AS DOUBLE, o AS OBJECT")));
   ASSERT_TRUE(comp_status_is_ok(assign("x", "2.9")));
-  EXPECT_FALSE(var("x")->is_int);
+  EXPECT_FALSE(var("x")->has_const_int);
   ASSERT_TRUE(comp_status_is_ok(assign("x", "5")));
-  EXPECT_TRUE(var("x")->is_int);
+  EXPECT_TRUE(var("x")->has_const_int);
   EXPECT_EQ(var("x")->int_value, 5);
   ASSERT_TRUE(comp_status_is_ok(assign("c", "1.25")));
   ASSERT_TRUE(comp_status_is_ok(assign("v", "TRUE")));

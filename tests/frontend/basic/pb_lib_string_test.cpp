@@ -27,8 +27,8 @@ TEST_F(PbLibString, SplitFormsFillADynamicArray) {
     ASSERT_NE(parts, nullptr);
     EXPECT_TRUE(parts->is_dynamic_array);
     // The element storage and the count both reach the array's slots.
-    EXPECT_NE(r.ir.find("store v" + std::to_string(parts->data_slot.id) + ",v"), std::string::npos) << r.ir;
-    EXPECT_NE(r.ir.find("store v" + std::to_string(parts->bound_slot.id) + ",v"), std::string::npos) << r.ir;
+    EXPECT_NE(r.ir.find("store v" + std::to_string(parts->array_data.id) + ",v"), std::string::npos) << r.ir;
+    EXPECT_NE(r.ir.find("store v" + std::to_string(parts->array_count.id) + ",v"), std::string::npos) << r.ir;
   }
 }
 

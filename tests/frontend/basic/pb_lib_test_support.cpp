@@ -68,7 +68,7 @@ comp_status PbLibFixture::route(const string_view& line, const text_span& span) 
       return pb_lower_assignment(&s, &ctx_, &assignment, where);
     string_view text = pb_trim(string_view{assignment.data + eq + 1, assignment.length - eq - 1});
     pb_value value{};
-    KX_TRY(pb_eval_expr(&s, &ctx_, &text, where, &value));
+    KX_TRY(pb_eval_expr(&s, &ctx_, text, *where, &value));
     return ir_builder_emit_store(&s, &ctx_.builder, &v->storage, &value.ir, where);
   }
   if (ctx_.in_asmdata || pb_starts_with_keyword(line, "ASMDATA"))
@@ -223,7 +223,7 @@ pb_lib_result PbLibFixture::run(const std::string& source, bool keep_open) {
       if (!ctx_.in_asmdata && !memory_block &&
           (pb_starts_with_keyword(line, "DIM") || pb_starts_with_keyword(line, "LOCAL") ||
            pb_starts_with_keyword(line, "GLOBAL")))
-        st = pb_parse_declaration_common(&st, &ctx_, &line, &span, 0);
+        st = pb_parse_declaration_common(&st, &ctx_, line, span, 0);
       else
         st = route(line, span);
       if (comp_status_is_ok(r.status) && !comp_status_is_ok(st)) r.status = st;
@@ -234,7 +234,7 @@ pb_lib_result PbLibFixture::run(const std::string& source, bool keep_open) {
 
   if (!keep_open) {
     text_span none{};
-    EXPECT_OK(pb_ensure_open_block(&s, &ctx_, &none));
+    EXPECT_OK(pb_ensure_open_block(&s, &ctx_));
     EXPECT_OK(pb_close_all_file_slots(&s, &ctx_, &none));
     ir_value zero{};
     ir_value_make_const_int(&zero, &i64t, 0);
