@@ -1,0 +1,304 @@
+// BASIC front end, the lowering context: the passes run once per source,
+// blocks and lookups of the routine being lowered, variables and their
+// storage, arrays, stores and declarations, container operations.
+
+#pragma once
+
+#include "frontend/basic/pb_values.h"
+
+namespace korvex {
+
+// ---------------------------------------------------------------------------
+// Passes run once per source by the entry
+// ---------------------------------------------------------------------------
+
+comp_status pb_collect_lines(comp_status* status, pb_frontend* fe);
+// Appends the logical lines of `text` to `out`. Lines of the source get
+// their place in it; lines of an included text (`included_at` set) the span
+// of the line that included them, and their nesting depth.
+comp_status pb_split_lines(comp_status* status, pb_frontend* fe, string_view text, const text_span* included_at,
+                           u32 include_depth, vector* out);
+comp_status pb_pre_scan_macros(comp_status* status, pb_frontend* fe);
+// The pre-scan of the lines first .. count - 1 only (lines spliced in later).
+comp_status pb_pre_scan_macro_lines(comp_status* status, pb_frontend* fe, u64 first, u64 count);
+comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe);
+// Numeric equates whose value is written as an expression: the scan's last
+// step reads every one as a constant (pb_fold_equates); a name's lookup
+// reads one written later first (pb_fold_equate). A value that is no
+// constant expression leaves the equate PB_EQUATE_NOT_CONSTANT.
+comp_status pb_fold_equates(comp_status* status, pb_frontend* fe);
+// An equate line of one name ("%NAME = value", "%EQUATE NAME = value",
+// "$NAME = text"), and its recording: appended to the equates unless one of
+// that name is there already. Any other line records nothing.
+bool pb_is_equate_line(string_view text);
+comp_status pb_record_equate_line(comp_status* status, pb_frontend* fe, string_view text);
+void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e);
+// `text` read as a constant integer expression outside any routine: true
+// with its value when it folds to one.
+bool pb_fold_constant_text(comp_status* status, pb_frontend* fe, string_view text, i64* value);
+// `text` read as one constant expression outside any routine, its
+// diagnostics kept apart: true when it reads without error; `out` then
+// holds the value, which is a constant only where the reader folded it.
+bool pb_read_constant(pb_frontend* fe, string_view text, pb_value* out);
+// The same inside a routine: `text` is read in a context of its own, so the
+// routine gets no code from it.
+bool pb_fold_constant_int(pb_lower_ctx* ctx, string_view text, i64* value);
+
+comp_status pb_parse_function_signature(comp_status* status, pb_frontend* fe, const pb_line* line,
+                                        pb_routine* out);
+comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe, string_view text,
+                                            const text_span* span, const char* keyword, u8 declare_only,
+                                            pb_routine* out);
+comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view text, vector* out,
+                            const text_span* span);
+
+// ---------------------------------------------------------------------------
+// Values, literals, blocks and lookups
+// ---------------------------------------------------------------------------
+
+pb_value pb_value_invalid();
+pb_value pb_value_int_const(i64 value);
+pb_value pb_value_float_const(double value);
+pb_value pb_value_string_const(pb_lower_ctx* ctx, string_view text);
+pb_value pb_value_pointer_const(string_view target, i64 index);
+
+ir_value pb_make_string_literal(ir_value* out, pb_lower_ctx* ctx, string_view text);
+
+bool pb_block_terminated(ir_basic_block* block);
+ir_basic_block* pb_new_block(pb_lower_ctx* ctx, const char* hint);
+// Run-time errors the arithmetic raises.
+inline constexpr i64 PB_ERROR_OVERFLOW = 6;           // "Overflow"
+inline constexpr i64 PB_ERROR_DIVISION_BY_ZERO = 11;  // "Division by zero"
+// Raises run-time error `number` where `failed` (a bool) holds: the error
+// goes to the armed handler; without one the lowering's code goes on after
+// the test, in a fresh block, with the failure result its caller chose.
+comp_status pb_emit_raise_if(comp_status* status, pb_lower_ctx* ctx, const ir_value& failed, i64 number,
+                             text_span span);
+string_view pb_make_label(string_view* out, pb_lower_ctx* ctx);
+// A new block of the routine, named with a fresh label from pb_make_label.
+ir_basic_block* pb_new_label_block(pb_lower_ctx* ctx);
+comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx);
+// Keeps the first failure of a step whose status the lowering goes on past
+// (a store, or a record of the routine, that found no memory) with the
+// builder's own record of failed emits; pb_lower_function fails the routine
+// with it at the routine's end.
+void pb_note_emit(pb_lower_ctx* ctx, const comp_status& emitted);
+// A store whose failure is kept that way.
+void pb_emit_store(pb_lower_ctx* ctx, const ir_value& address, const ir_value& value, text_span span);
+
+string_view pb_prefixed_name(string_view* out, pb_lower_ctx* ctx, string_view name);
+// The arena of records that live only while the current routine is lowered.
+arena* pb_scratch_arena(const pb_lower_ctx* ctx);
+pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name);
+// The variable a name written in a statement or expression refers to: the
+// name as written, else the name without its type suffix ("t$$", "w@",
+// "e?#"), as declarations store it.
+pb_var* pb_find_var_as_written(pb_lower_ctx* ctx, string_view name);
+// DATACOUNT: loads the number of DATA items of the routine being lowered
+// (written at its end, when every DATA line has been met).
+ir_value pb_data_count(pb_lower_ctx* ctx, const text_span* span);
+// Whether OPTION EXPLICIT or #DIM ALL holds where the routine is lowered,
+// and the message for a variable used without its declaration there.
+bool pb_declarations_required(pb_lower_ctx* ctx);
+inline constexpr const char* PB_UNDECLARED_VARIABLE = "variable is not declared (OPTION EXPLICIT or #DIM ALL)";
+// A variable that a statement makes by using it: an assignment's target,
+// an INPUT, GET or READ$ item, SPLIT's array. Under OPTION EXPLICIT or
+// #DIM ALL it is refused at that use, naming it (status 5).
+comp_status pb_create_used_var(comp_status* status, pb_lower_ctx* ctx, string_view name, const pb_type* type,
+                               const text_span* span, pb_var** out);
+pb_routine* pb_find_function(pb_frontend* fe, string_view name);
+pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name);
+pb_udt* pb_find_struct(pb_frontend* fe, string_view name);
+pb_equate* pb_find_equate(pb_frontend* fe, string_view name);
+pb_macro* pb_find_macro(pb_frontend* fe, string_view name);
+pb_field_value* pb_find_struct_field_value(pb_var* var, string_view field);
+// The TYPE of a record variable that has storage; null for any other.
+pb_udt* pb_record_of(pb_lower_ctx* ctx, const pb_var* var);
+// The field of that name (any ASCII case), or null.
+pb_udt_field* pb_find_udt_field(pb_udt* udt, string_view name);
+// The TYPE of `type` when it is a record whose bytes are all its own, so
+// they can be moved whole (GET #, PUT #, TYPE SET): no field holds a text,
+// VARIANT, object or container kept elsewhere. Null for any other type.
+const pb_udt* pb_plain_record(pb_frontend* fe, const pb_type* type);
+// The known-constant cell of a fixed array's element `index`; null for a
+// null variable or an index outside its known cells.
+pb_const_cell* pb_array_cell(pb_var* var, i64 index);
+
+// ---------------------------------------------------------------------------
+// Variables and storage
+// ---------------------------------------------------------------------------
+
+pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,
+                      const text_span* span);
+// A LOCAL or STATIC declaration hides a GLOBAL of the same name in its
+// routine: the GLOBAL's record is dropped from the routine's name map, so
+// the declaration that follows makes a routine variable of its own.
+void pb_hide_global_for_local(pb_lower_ctx* ctx, string_view name);
+// A GLOBAL array's record without storage of the routine: its storage is
+// the module's globals that pb_emit_global_storage gives it.
+pb_var* pb_create_global_array_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,
+                                   const text_span* span);
+comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx);
+// Finds the lines holding GLOBAL statements once per compile (pb_frontend's
+// global_lines).
+comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe);
+comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* initial);
+// Gives a STATIC variable of a routine a cell of its own that keeps its value
+// from one call of the routine to the next.
+comp_status pb_emit_static_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var);
+// The constant number initializer of a STATIC, or of a GLOBAL declared
+// outside every routine, becomes its cell's first value, set once for the
+// program rather than by a store; false when the value or the variable's
+// kind does not allow it.
+bool pb_set_initial_image(pb_lower_ctx* ctx, pb_var* var, const pb_value* value);
+// The name of the global whose address `address` is (an IR global value).
+string_view pb_global_name(const ir_value& address);
+// A private i64 cell of the module named `name` (arena text), 0 when the
+// program starts; `address` receives its address.
+comp_status pb_make_private_flag(comp_status* status, ir_module* module, string_view name, ir_value* address);
+
+// ---------------------------------------------------------------------------
+// Arrays
+// ---------------------------------------------------------------------------
+
+// Elements are 8 bytes; element i lies at byte offset 8 x i of the data, the
+// subscript used as written. An array declared (lo TO hi) has elements 0 to
+// hi: its count is hi + 1, UBOUND is count - 1 and LBOUND is lo (0 for a
+// fixed array without TO, 1 for a dynamic array made by a declaration and 0
+// for one made by REDIM).
+inline constexpr i64 PB_ARRAY_MAX_ELEMENTS = i64{1} << 40;
+
+// The bounds of an array as IR i64 values (loaded for a dynamic array,
+// constants for a fixed one) and the address of element 0.
+struct pb_array_bounds {
+  ir_value data;
+  ir_value count;
+  ir_value lower;
+};
+
+// True for element kinds an 8-byte element holds: the integer kinds,
+// pointers, the floating kinds, STRING, WSTRING, VARIANT and untyped.
+bool pb_array_element_supported(pb_type_kind kind);
+// The element type's kind of an array variable (0 when untyped).
+pb_type_kind pb_array_element_kind(const pb_var* var);
+bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array_bounds* out);
+// The elements from LBOUND to UBOUND (those below 0 have no storage): the
+// address of the first and their number. False for a variable that is no
+// array with storage.
+// `first_out`, when given, receives the subscript of the first of them.
+bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span, ir_value* data, ir_value* count,
+                                 ir_value* first_out = nullptr);
+// The subscripts of one element, one per dimension.
+struct pb_subscripts {
+  pb_value values[PB_ARRAY_MAX_DIMENSIONS];
+  u32 count;
+};
+// One subscript.
+pb_subscripts pb_subscripts_of(const pb_value& index);
+// Evaluates the subscript list `text` ("i" or "i, j, ..."), split at its
+// top-level commas.
+comp_status pb_eval_subscripts(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
+                               pb_subscripts* out);
+// A checked element access. pb_array_access_begin tests each subscript
+// against its dimension's bounds; outside them it raises run-time error 9
+// ("Subscript out of range"), and when no handler takes the error the
+// access is skipped. The builder is left where the element at `address` is
+// used; pb_array_access_end closes the access where the builder then is.
+// Constant subscripts of a fixed array are checked while compiling.
+struct pb_array_access {
+  ir_value address;
+  // The element's place in the data, in elements (for one dimension its
+  // subscript): defined before the tests, so it stands after the access.
+  ir_value position;
+  // With `with_cell`: a cell of the routine, emptied when the access
+  // fails, that stands for the element after the access.
+  ir_value cell;
+  ir_basic_block* outside;  // raised the error; null when nothing can fail
+  ir_basic_block* join;
+};
+// `dropped_text`, when given, is a text made for a store, released when the
+// store is skipped.
+comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
+                                  text_span span, bool with_cell, pb_array_access* out,
+                                  const ir_value* dropped_text = nullptr);
+// With `merged`, receives the element's address, or `fallback` when the
+// access failed.
+comp_status pb_array_access_end(comp_status* status, pb_lower_ctx* ctx, const pb_array_access* access,
+                                const ir_value* fallback, text_span span, ir_value* merged);
+// The access to the element at `position` (as pb_array_access::position
+// gives it) tested against the array's bounds as they are where the access
+// stands: the array may have been given new elements since the position
+// was taken.
+comp_status pb_array_access_at(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value& position,
+                               text_span span, pb_array_access* out, const ir_value* dropped_text = nullptr);
+// Reads element `index` in the element kind: an integer, a float, a
+// borrowed string or a VARIANT handle. The value's address is the element's
+// (or the stand-in cell's when the access failed); it is marked as read
+// from the element (`read_from`, `element_position`).
+comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
+                          text_span span, pb_value* out);
+// Stores a value into element `index` by the element kind's rules.
+comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_subscripts* index,
+                           const pb_value* value, text_span span);
+// The same store into the element at `position`, through a fresh test of
+// the array's bounds: an element lent to a call as a copy is stored back
+// this way once the call returns, and a call that gave the array fewer
+// elements (REDIM, ERASE) makes the store raise error 9 and store nothing.
+comp_status pb_array_store_back(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value& position,
+                                const pb_value* value, text_span span);
+// The number of dimensions of an array variable (1 for every array but a
+// fixed one declared with several).
+u32 pb_array_rank(const pb_var* var);
+// Gives a dynamic array new elements where the statement stands: the bound
+// text "hi" or "lo TO hi" is evaluated here, count = hi + 1 (0 when
+// negative). With `preserve` the elements kept are copied (a null block is
+// allocated); otherwise the old block is freed. "lo TO" sets the lower
+// bound. A count above PB_ARRAY_MAX_ELEMENTS, or a block the heap cannot
+// give, raises run-time error 7 ("Out of memory") and leaves the array as
+// it was.
+comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
+                               text_span span);
+// ERASE: frees a dynamic array's block and leaves it without elements.
+comp_status pb_array_erase(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span);
+// Sets the lower bound a dynamic array starts with at routine entry.
+void pb_array_set_initial_lower(pb_lower_ctx* ctx, pb_var* var, i64 lower, text_span span);
+// Frees the heap block of one of the routine's own dynamic arrays (given
+// by its creation-time copy); emitted with the release of the routine's
+// variables. A GLOBAL's block is left alone.
+comp_status pb_array_release(comp_status* status, pb_lower_ctx* ctx, const pb_var* copy, text_span span);
+
+// ---------------------------------------------------------------------------
+// Stores, assignments and declaration statements
+// ---------------------------------------------------------------------------
+
+comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* target, pb_value* value,
+                            const text_span* span);
+comp_status pb_store_variant_at_address(comp_status* status, pb_lower_ctx* ctx, const ir_value* address,
+                                        const pb_value* value, const text_span* span);
+bool pb_is_variant_element_type(const pb_type* type);
+// A new VARIANT holding the value, as a store into an empty VARIANT makes
+// it; an owned VARIANT (one an operation made) is given back as it is. The
+// consumer owns the handle.
+comp_status pb_make_variant(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
+                            ir_value* handle);
+// Copies a whole record (memcpy of the TYPE's size) and gives the copy its
+// own STRING fields (cut to a fixed length); the destination's old texts
+// are released.
+void pb_copy_record(pb_lower_ctx* ctx, const pb_udt* udt, const ir_value& destination, const ir_value& source,
+                    text_span span);
+comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_view* target,
+                          const pb_value* value, const text_span* span);
+u64 pb_find_outer_bracket(string_view text, u64* close);
+comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, string_view line, text_span span,
+                                        u8 predeclare);
+
+// ---------------------------------------------------------------------------
+// Container operations
+// ---------------------------------------------------------------------------
+
+comp_status pb_emit_container_init(comp_status* status, pb_lower_ctx* ctx, text_span span);
+comp_status pb_parse_container_subscript(comp_status* status, pb_expr_lexer* lexer, pb_var* var, pb_value* result);
+comp_status pb_assign_container_subscript(comp_status* status, pb_lower_ctx* ctx, pb_var* var,
+                                          string_view index_text, const pb_value* value, text_span span);
+
+}  // namespace korvex

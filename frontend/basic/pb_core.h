@@ -1,0 +1,534 @@
+// BASIC (DE/ZOROZ) front end, core records: the records that every layer of the
+// BASIC front end shares (types, lines, routines, values, variables, the
+// per-source and per-routine contexts), type text, text scanning and diagnostics.
+//
+// Everything here works straight on statement text: there is no token stream
+// for lines and no syntax tree. A routine is lowered line by line; each
+// expression is tokenized on demand and evaluated at once into a `pb_value`
+// (a folded constant, an IR value, or both).
+//
+// Every record, name copy and vector lives in the IR module's arena and is
+// released with it. User errors are diagnostics of code 10001 in category
+// "frontend/pb_frontend"; reporting returns ok and the compile fails later
+// because the sink holds an error.
+//
+// Views and spans are passed by value. An operation that can fail returns
+// its comp_status and writes its result through an out-parameter; the
+// others return their result.
+#pragma once
+
+#include <initializer_list>
+
+#include "frontend/basic/pb_containers.h"
+#include "frontend/basic/pb_type_kind.h"
+#include "frontend/basic/pb_scan.h"
+#include "ir/ir.h"
+#include "ir/ir_builder.h"
+#include "support/byte_buffer.h"
+#include "support/diagnostics.h"
+#include "support/hash_map.h"
+#include "support/source_manager.h"
+#include "support/status.h"
+#include "support/string_view.h"
+#include "support/vector.h"
+
+namespace korvex {
+
+// ---------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------
+
+struct pb_type {
+  pb_type_kind kind;
+  ir_type ir;           // i64, f64 or ptr
+  string_view name;     // UDT name (13) or container run-time stem (23)
+  pb_type* element;     // array element type (12), UDT element of a container (23)
+  i64 fixed_length;     // n of STRING * n, STRINGZ * n, ...; 0 when none
+};
+
+// ---------------------------------------------------------------------------
+// Source lines, macros, routines and module-level declarations
+// ---------------------------------------------------------------------------
+
+struct pb_line {
+  string_view text;  // comment-free, continuations joined, trimmed, never empty
+  text_span span;    // an included line has the span of the #INCLUDE line
+  u32 include_depth;  // 0 for the source's own lines, n for a file included n deep
+};
+
+struct pb_macro {
+  string_view name;
+  vector params;      // string_view
+  vector temps;       // string_view, the MACROTEMP names
+  vector body_lines;  // string_view
+};
+
+struct pb_param {
+  string_view name;
+  pb_type type;
+  u8 by_reference;
+  u8 optional;
+  u8 has_default;
+  string_view default_text;
+};
+
+// An array parameter is written "name()" and takes a whole array.
+inline bool pb_param_is_array(const pb_param* p) {
+  return p->name.length >= 2 && p->name.data[p->name.length - 1] == ')';
+}
+// The name of an array parameter without its "()", as the body writes it.
+string_view pb_param_array_name(const pb_param* p);
+
+struct pb_routine {
+  string_view name;
+  pb_type return_type;
+  vector params;          // pb_param
+  u64 header_line;
+  u64 first_body_line;    // all bits set for a DECLARE
+  u64 end_line;           // index of the END line; all bits set for a DECLARE
+  text_span span;
+  u8 is_sub;
+  u8 declare_only;
+  string_view library;
+  string_view alias;
+  u8 by_ordinal;
+  i64 ordinal;
+  u8 exported;  // the header holds the word EXPORT after the name
+  u8 takes_more;  // the parameter list ends in VARARG: further arguments may follow
+  // The compiler's own routine that gives the GLOBALs declared outside every
+  // routine the values of their initializers; it has no lines of its own.
+  u8 initializes_globals;
+};
+
+// Where a numeric equate written as an expression stands: its value is read
+// once, after the declaration scan, by the expression reader.
+enum pb_equate_fold : u8 {
+  PB_EQUATE_SETTLED = 0,       // the value is what has_int / has_text say
+  PB_EQUATE_PENDING = 1,       // text_value is still to be read as a number
+  PB_EQUATE_FOLDING = 2,       // being read now: a value that reaches its own name is no constant
+  PB_EQUATE_NOT_CONSTANT = 3,  // text_value is no constant expression
+  PB_EQUATE_PENDING_TEXT = 4,  // a text equate whose text_value is still to be read as a text
+};
+
+struct pb_equate {
+  string_view name;
+  i64 int_value;
+  string_view text_value;
+  u8 has_int;
+  u8 has_text;
+  pb_equate_fold fold;
+  u8 text_folded;  // text_value is the value read from the text as written
+};
+
+struct pb_typedef {
+  string_view name;
+  pb_type type;
+};
+
+struct pb_udt_field {
+  string_view name;
+  pb_type type;
+  i64 offset;
+  i64 size;
+};
+
+struct pb_udt {
+  string_view name;
+  vector fields;  // pb_udt_field
+  u64 size;       // multiple of 8
+};
+
+struct pb_hook {
+  string_view hooked_name;
+  string_view handler;
+};
+
+struct pb_asm_text {
+  string_view text;  // every line followed by CR LF, NUL-terminated
+  u64 first_line;
+};
+
+struct pb_import_row {
+  string_view library;
+  string_view symbol;
+  string_view routine_name;
+  u16 ordinal;
+  u8 by_ordinal;
+};
+
+// A line that holds a GLOBAL statement.
+struct pb_global_line {
+  u64 index;           // in the front end's lines
+  u8 module_level;     // outside every routine
+  u8 has_initializer;  // one of its GLOBAL statements has "= value"
+};
+
+struct pb_global_row {
+  string_view name;
+  ir_type type;
+};
+
+// ---------------------------------------------------------------------------
+// Values and variables
+// ---------------------------------------------------------------------------
+
+enum pb_value_kind : u32 {
+  PB_VALUE_INVALID = 0,
+  PB_VALUE_INT = 1,
+  PB_VALUE_FLOAT = 2,
+  PB_VALUE_STRING = 3,
+  PB_VALUE_WSTRING = 4,
+  PB_VALUE_POINTER = 5,
+};
+
+struct pb_value {
+  pb_value_kind kind;
+  ir_value ir;
+  u8 has_ir;
+  u8 owned;  // fresh run-time string or VARIANT: the consumer takes it over or frees it
+  u8 is_int_const;  // a constant integer: `int_value` holds it
+  i64 int_value;
+  u8 is_bool;
+  u8 is_float_const;  // a constant float: `float_value` holds it
+  double float_value;
+  u8 is_string_const;  // a constant text: `text` holds it
+  string_view text;
+  u8 is_pointer_const;  // a constant pointer: the variable `pointer_target`, element `pointer_index`
+  string_view pointer_target;
+  i64 pointer_index;
+  // Where the value was read from: the data address of the variable (for
+  // a BYREF variable the caller's variable, for a GLOBAL its global); all
+  // zero when the value was not read from a variable.
+  ir_value address;
+  // the type of the variable at `address`, or of the record field the
+  // value was read from (a field read sets no address)
+  pb_type_kind address_kind;
+  i64 address_length;  // its fixed length (STRINGZ * n and the like), 0 when none
+  u8 has_address;    // set with `address` by the statement layers that need it
+  u8 is_udt_address;
+  // A float read from a CUR place: its amount. A VARIANT assigned it keeps
+  // it as a currency amount.
+  u8 is_cur;
+  u8 is_variant;
+  // A floating value of SINGLE precision (read from a SINGLE place,
+  // returned as SINGLE, made by CSNG, or computed from such values and
+  // integers): written as text in 7 significant digits instead of 15.
+  u8 is_single;
+  string_view udt_name;
+  // The exact form of an amount, the amount times PB_CUR_FACTOR, beside its
+  // float: `cur_scaled` (i64 IR) for a CUR amount read from a CUR place or
+  // made by CUR arithmetic, `cur_scaled_value` for an amount known while
+  // compiling (a CUR constant, or a decimal literal of at most four places).
+  u8 has_cur_scaled;
+  u8 has_cur_scaled_value;
+  ir_value cur_scaled;
+  i64 cur_scaled_value;
+  // The variable the value was read from (set with `address`), or the array
+  // whose element it is (`from_element`, with the element's place in
+  // `element_position`): where an argument lent to a BYREF parameter as a
+  // temporary is stored back when the routine returns.
+  struct pb_var* read_from;
+  u8 from_element;
+  ir_value element_position;
+};
+
+struct pb_const_cell {
+  u8 known;
+  i64 value;
+};
+
+struct pb_field_value {
+  string_view name;
+  u8 known;
+  i64 value;
+};
+
+// One dimension of a fixed array of several: its lower bound and the
+// positions it spans (upper bound + 1), both counted after `shift`.
+struct pb_array_dim {
+  i64 lower;
+  i64 extent;
+  i64 shift;  // added to the dimension's subscripts: minus a negative lower bound as declared, else 0
+};
+inline constexpr u32 PB_ARRAY_MAX_DIMENSIONS = 8;
+
+struct pb_var {
+  string_view name;
+  pb_type type;
+  ir_value storage;
+  u8 has_storage;
+  // The values the variable is known to hold while it is lowered (a variable
+  // without storage yields them; see pb_var_value).
+  u8 has_const_int;  // `int_value` holds it
+  i64 int_value;
+  u8 has_const_float;  // `float_value` holds it
+  double float_value;
+  u8 has_const_text;  // `text` holds it
+  string_view text;
+  u8 has_const_pointer;  // the variable `pointer_target`, element `pointer_index`
+  string_view pointer_target;
+  i64 pointer_index;
+  vector array_cells;   // pb_const_cell
+  vector field_values;  // pb_field_value
+  u8 is_dynamic_array;
+  ir_value array_data;
+  ir_value array_count;
+  i64 lower_bound;
+  i64 element_size;
+  u8 by_reference;
+  u8 is_global;
+  // Arrays (kind 12). A dynamic array keeps its lower bound at run time in
+  // the slot (or GLOBAL's global) `array_lower` beside `array_data` and
+  // `array_count`; a fixed array has `element_count` elements in its
+  // storage, whose lower bound is the constant `lower_bound`.
+  ir_value array_lower;
+  u64 element_count;
+  // A fixed array of more than one dimension: `rank` dimensions (0 or 1:
+  // one), each with its lower bound and the positions it spans (upper
+  // bound + 1, from subscript 0 on); the elements lie by the last
+  // subscript first. The first dimension's lower bound is `lower_bound`.
+  u32 rank;
+  const pb_array_dim* dims;
+  // A fixed array declared with a negative lower bound ("DIM a(-3 TO 4)")
+  // is kept as the array of the same elements from subscript 0: every
+  // subscript of its first dimension has this added where it is used, and
+  // LBOUND and UBOUND have it taken off again. 0 for every other array.
+  i64 subscript_shift;
+};
+
+// Whether a double has an i64 value when cut toward zero: not a NaN, and
+// within [-2^63, 2^63).
+inline bool pb_double_fits_i64(double d) { return d >= -9223372036854775808.0 && d < 9223372036854775808.0; }
+// A float constant as an integer: truncated toward zero, as the run-time
+// conversion does. Out-of-range and NaN doubles have no i64 value (the
+// conversions refuse them); they become 0 rather than undefined behaviour
+// in the compiler itself.
+inline i64 pb_double_to_i64(double d) { return pb_double_fits_i64(d) ? static_cast<i64>(d) : 0; }
+
+// IR operands of the two constants the front end makes most: an i64, and
+// the null pointer.
+inline ir_value pb_i64_const(i64 value) {
+  ir_value v{};
+  ir_type t{IR_TYPE_I64, 64, 1};
+  ir_value_make_const_int(&v, &t, value);
+  return v;
+}
+inline ir_value pb_null_ptr() {
+  ir_value v{};
+  ir_type t{IR_TYPE_PTR, 64, 0};
+  ir_value_make_const_int(&v, &t, 0);
+  return v;
+}
+
+// True when the value carries the address it was read from: a temporary
+// (a slot, a loaded reference) or the address of a GLOBAL's global.
+inline bool pb_value_has_address(const pb_value* value) {
+  return value->address.kind == IR_VALUE_GLOBAL || (value->address.kind == IR_VALUE_TEMP && value->address.id != 0);
+}
+
+// True for a text (a string or wide string, not a VARIANT, whose kind is
+// known only at run time).
+inline bool pb_value_is_text(const pb_value* value) {
+  return (value->kind == PB_VALUE_STRING || value->kind == PB_VALUE_WSTRING) && !value->is_variant;
+}
+
+// ---------------------------------------------------------------------------
+// Contexts
+// ---------------------------------------------------------------------------
+
+// One BASIC source. Made zeroed and set up by the front end's entry, which
+// also initialises the vectors that the passes below do not initialise
+// themselves (lines, macros, globals, exports, asm texts, imports).
+struct pb_frontend {
+  const source_file* source;
+  diagnostic_sink* diagnostics;
+  ir_module* module;
+  vector lines;      // pb_line, filled by pb_collect_lines
+  vector routines;   // pb_routine
+  vector typedefs;   // pb_typedef
+  vector udts;       // pb_udt
+  vector equates;    // pb_equate
+  vector macros;     // pb_macro
+  vector globals;    // pb_global_row
+  vector exports;    // pb_routine*
+  vector asm_texts;  // pb_asm_text
+  vector imports;    // pb_import_row
+  u8 is_dll;
+  u32 string_counter;  // ".pb.str.%u" numbers, carried across routines
+  u32 equate_folds_open;  // equates being folded inside one another (names written further down)
+  u8 hooks_on;         // "#DEBUG HOOKS ON"
+  // OPTION EXPLICIT or #DIM ALL outside the routines: every variable must
+  // be declared before it is used.
+  u8 explicit_declarations;
+  vector hooks;        // pb_hook
+  void* extension;     // state of the statement and builtin layers
+  // Routine lookup by lower-cased name (value: index + 1 of the first
+  // routine of that name), extended on lookup with the routines pushed
+  // since; made on first use in the module's arena.
+  hash_map routine_index;
+  u64 routines_indexed;
+  // The same for equates: lower-cased name -> index + 1 of its first record.
+  hash_map equate_index;
+  u64 equates_indexed;
+  // The GLOBAL lines outside blocks of another language, in order; made
+  // when the first routine is lowered.
+  vector global_lines;  // pb_global_line
+  u8 global_lines_made;
+  // Name of the routine that runs the module-level GLOBAL initializers,
+  // called first by every routine the program can be entered at; empty
+  // when there are none.
+  string_view global_init;
+  // Records that live only while one routine is lowered (its variables,
+  // frames, labels, argument lists); emptied after each routine. Nothing
+  // the IR refers to is carved from it. Null: the module's arena.
+  arena* scratch;
+};
+
+// One routine being lowered. Made zeroed by the routine lowering.
+struct pb_lower_ctx {
+  pb_frontend* fe;
+  pb_routine* routine;  // null outside a routine
+  ir_builder builder;
+  ir_function* function;
+  ir_basic_block* entry_block;
+  vector vars;       // pb_var copies in creation order
+  hash_map var_map;  // name -> live pb_var*
+  u32 block_counter;
+  u32 string_counter;
+  string_view name_prefix;
+  // Used by the library-statement layer only.
+  vector file_slots;  // ir_value per file number
+  u8 in_asmdata;
+  byte_buffer asmdata;
+  string_view asmdata_block;
+  text_span asmdata_span;  // the line that opened the ASMDATA block
+  void* extension;  // state of the statement and builtin layers
+};
+
+// ---------------------------------------------------------------------------
+// Types and type text
+// ---------------------------------------------------------------------------
+
+ir_type pb_ir_void();
+ir_type pb_ir_i64();
+ir_type pb_ir_f64();
+ir_type pb_ir_ptr();
+pb_type pb_type_int();
+pb_type pb_type_string();
+pb_type pb_type_pointer();
+pb_type pb_type_invalid();
+pb_type pb_type_from_kind(pb_type_kind kind);
+ir_type pb_ir_from_pb_kind(pb_type_kind kind);
+u64 pb_type_byte_size(const pb_type* type);
+// The IR type an integer-like value of this type has in memory outside a
+// variable's slot (a record field): its width from pb_type_byte_size,
+// narrow widths unsigned, 8 bytes a plain i64.
+ir_type pb_memory_int_type(const pb_type* type);
+// What SIZEOF gives for a type: a TYPE or UNION record's size, else the
+// storage size.
+u64 pb_sizeof_type(pb_frontend* fe, const pb_type* type);
+u64 pb_type_align(const pb_type* type);
+u32 pb_global_type_byte_size(const pb_type* type);
+// The integer kinds: BYTE, WORD, DWORD, INTEGER, LONG, QUAD and BOOL. Their
+// values are i64 in IR whatever their width in memory.
+bool pb_type_kind_is_integer(pb_type_kind kind);
+// An integer kind or CUR (whose slot holds the amount times 10000).
+bool pb_type_is_intlike(const pb_type* type);
+// The bits an unsigned narrow kind keeps (BYTE 8, WORD 16, DWORD 32); 0 for
+// every other kind. A variable of one holds its value modulo 2^bits, as a
+// record field of the kind does.
+u32 pb_unsigned_kind_bits(pb_type_kind kind);
+// The value a variable of `kind` holds for `value`: cut to the kind's bits
+// for an unsigned narrow kind, else `value` itself (in IR, or folded).
+i64 pb_wrap_to_kind(pb_type_kind kind, i64 value);
+ir_value pb_emit_wrap_to_kind(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& value, text_span span);
+// The name without its type suffix (a view into `name`) and the suffix's type
+// (kind 0 when there is none).
+string_view pb_strip_suffix(string_view name, pb_type* out_type);
+// The type of a variable that a statement creates without a declaration:
+// the one its suffix names (w$ a STRING, n% an INTEGER), else the default
+// integer type.
+pb_type pb_implicit_type(string_view name);
+comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view text, text_span span,
+                               pb_type* out);
+// Whether the text names a type (a type word, a fixed text, a pointer, a
+// container, a TYPEDEF or a TYPE), and which; pb_parse_type_text reads any
+// other text as the default integer.
+bool pb_type_text_names_type(pb_frontend* fe, string_view text, pb_type* out);
+
+// ---------------------------------------------------------------------------
+// Text scanning and keyword matching
+// ---------------------------------------------------------------------------
+
+bool pb_is_space(u8 c);
+bool pb_is_ident_start(u8 c);
+bool pb_is_ident_part(u8 c);
+u8 pb_ascii_lower(u8 c);
+u8 pb_ascii_upper(u8 c);
+
+string_view pb_trim(string_view text);
+string_view pb_trimmed_string_sv(string_view text, bool left, bool right);
+string_view pb_scan_ident(string_view* cursor);
+
+bool pb_sv_ieq(string_view a, string_view b);
+bool pb_sv_ieq_cstr(string_view text, const char* keyword);
+bool pb_starts_with_i(string_view text, const char* keyword);
+bool pb_keyword_boundary_after(string_view text, u64 position);
+bool pb_starts_with_keyword(string_view text, const char* keyword);
+string_view pb_after_keyword(string_view text, const char* keyword);
+bool pb_is_keyword_line(string_view text, const char* keyword);
+
+string_view pb_strip_comment(string_view physical_line);
+
+// True for a GLOBAL memory statement (GLOBAL ALLOC, FREE, LOCK, UNLOCK,
+// SIZE, HANDLE, FLAGS); a line whose word after the pair is AS declares a
+// variable of that name ("GLOBAL size AS LONG").
+bool pb_is_global_memory_statement(string_view line);
+
+string_view pb_arena_sv(arena* a, string_view text);
+string_view pb_arena_cstr(pb_frontend* fe, const char* text);
+string_view pb_join_sv(arena* a, string_view left, string_view right);
+string_view pb_upper_sv(arena* a, string_view text);
+string_view pb_lower_sv(arena* a, string_view text);
+string_view pb_i64_to_sv(arena* a, i64 value);
+
+i64 pb_parse_i64_sv(string_view text, bool* ok);
+double pb_parse_double_sv(string_view text, bool* ok);
+
+// ---------------------------------------------------------------------------
+// Diagnostics
+// ---------------------------------------------------------------------------
+
+inline constexpr u32 PB_DIAG_CODE = 10001;
+inline constexpr u32 PB_DIAG_STUB_CODE = 10004;
+
+comp_status pb_diag_ex(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message);
+comp_status pb_diag(comp_status* status, pb_frontend* fe, text_span span, const char* message);
+comp_status pb_diag_fn(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message);
+comp_status pb_diag_fn_ex(comp_status* status, pb_lower_ctx* ctx, text_span span, u32 code, const char* message);
+// Reports a user error like pb_diag_fn and then returns status 5
+// (STATUS_REPORTED) with the message, so that the operation that found the
+// error stops and its callers stop with it instead of going on with a value
+// that does not exist. The expression evaluator, the conversions, the stores
+// and the declaration statements report this way; a statement handler that
+// gets status 5 back knows the diagnostic is already recorded and may go on
+// with the next statement.
+comp_status pb_report(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message);
+// The same, with the name the message concerns after it: message 'name'.
+comp_status pb_diag_named(comp_status* status, pb_frontend* fe, text_span span, const char* message,
+                          string_view name);
+comp_status pb_report_named(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message,
+                            string_view name);
+// True when the sink holds more errors than `before`.
+inline bool pb_errors_reported(const pb_frontend* fe, u64 before) {
+  return fe && fe->diagnostics && fe->diagnostics->error_count > before;
+}
+comp_status pb_stmt_stub(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* statement);
+comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message,
+                         const char* note);
+// pb_diag_fn for a message made at compile time; it must outlive the sink
+// (a module-arena text).
+comp_status pb_diag_text(comp_status* status, pb_frontend* fe, text_span span, string_view message);
+comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span span, string_view message);
+
+}  // namespace korvex
