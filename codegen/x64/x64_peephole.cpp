@@ -1256,7 +1256,12 @@ comp_status order_blocks(comp_status* status, machine_function* f, block_index* 
   if (n < 3) return comp_status_ok(status);
   std::vector<machine_block*> original(n), order;
   for (u64 b = 0; b < n; ++b) original[b] = block_at(f, b);
-  loop_nest loops = find_loops(f, index, original);
+  // Loops are looked for only where code is laid out for speed (-O2 and up,
+  // which also align loops); below, the search is not worth its time and
+  // every test keeps its place.
+  loop_nest loops;
+  loops.natural = false;
+  if (f->flags & MACHINE_FUNCTION_ALIGN_LOOPS) loops = find_loops(f, index, original);
   std::vector<bottom_test> tests = find_bottom_tests(index, original, loops);
   std::vector<u8> placed(n, 0), waiting(n, 0);
   order.reserve(n);
