@@ -515,7 +515,8 @@ comp_status regalloc_allocate_spill_slot_colored(comp_status* status, x64_regall
 }
 
 regalloc_fixed_builder::regalloc_fixed_builder(regalloc_fixed_ranges* fixed) : fixed_(fixed) {
-  for (auto& list : fixed->ranges) list.clear();
+  for (u64 mask = fixed->used; mask; mask &= mask - 1) fixed->ranges[std::countr_zero(mask)].clear();
+  fixed->used = 0;
 }
 
 void regalloc_fixed_builder::open_range(u32 reg, u32 position) {
@@ -524,6 +525,7 @@ void regalloc_fixed_builder::open_range(u32 reg, u32 position) {
   // began, or since function entry for a parameter register.
   u32 low = (entry_block_ && !(written_ & bit)) ? 0 : block_start_;
   fixed_->ranges[reg].push_back({low, position});
+  fixed_->used |= bit;
   open_[reg] = static_cast<u32>(fixed_->ranges[reg].size() - 1);
   open_mask_ |= bit;
 }
@@ -532,6 +534,7 @@ void regalloc_fixed_builder::write(u32 reg, u32 position) {
   fixed_->ranges[reg].push_back({position, position});
   open_[reg] = static_cast<u32>(fixed_->ranges[reg].size() - 1);
   const u64 bit = u64{1} << reg;
+  fixed_->used |= bit;
   open_mask_ |= bit;
   written_ |= bit;
 }
@@ -576,7 +579,10 @@ void regalloc_fixed_builder::calls_and_writes(const machine_function* function, 
 }
 
 void regalloc_finish_fixed_ranges(regalloc_fixed_ranges* fixed, bool with_prefix) {
-  for (u32 reg = 0; reg <= X64_REG_LAST; ++reg) {
+  // Only the registers in `used` have ranges; the others' prefix lists are
+  // never read (regalloc_fixed_overlaps looks at an empty list first).
+  for (u64 mask = fixed->used; mask; mask &= mask - 1) {
+    const u32 reg = static_cast<u32>(std::countr_zero(mask));
     auto& list = fixed->ranges[reg];
     if (list.size() > 1) std::sort(list.begin(), list.end());
     if (!with_prefix) continue;

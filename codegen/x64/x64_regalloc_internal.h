@@ -154,6 +154,9 @@ struct regalloc_liveness {
 struct regalloc_fixed_ranges {
   std::vector<std::pair<u32, u32>> ranges[X64_REG_LAST + 1];
   std::vector<u32> prefix_max_end[X64_REG_LAST + 1];
+  // Bit r: ranges[r] may be non-empty. Most functions use few fixed
+  // registers, so clearing, sorting and converting visit these alone.
+  u64 used = 0;
 };
 
 // Gathers the fixed ranges instruction by instruction, so that a walk over

@@ -9,6 +9,7 @@
 // 2p + 1, so a value whose last read is at p and one written at p may share
 // a register (`mov d, s` with s dying becomes a copy onto itself).
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <numeric>
 #include <vector>
@@ -151,6 +152,7 @@ struct regalloc_range_allocator {
   std::vector<u32> order, active, inactive, slot_of;
   range_list merged;  // working list of coalescing
   range_list fixed[X64_REG_LAST + 1];
+  u64 fixed_used = 0;  // bit r: fixed[r] may be non-empty
 
   u32 find(u32 v) {
     while (parent[v] != v) v = parent[v] = parent[parent[v]];
@@ -256,13 +258,15 @@ struct regalloc_range_allocator {
 
   // The fixed ranges that regalloc_scan_function gathered, at doubled
   // positions.
+  // Only the registers that have ranges are visited: those of this function
+  // (fixed_positions->used, all allocatable) and of the one before.
   void convert_fixed_ranges() {
-    auto convert = [&](u32 reg) {
-      fixed[reg].clear();
+    for (u64 mask = fixed_used; mask; mask &= mask - 1) fixed[std::countr_zero(mask)].clear();
+    fixed_used = fixed_positions->used & kAllocatableMask;
+    for (u64 mask = fixed_used; mask; mask &= mask - 1) {
+      const u32 reg = static_cast<u32>(std::countr_zero(mask));
       for (const auto& [start, end] : fixed_positions->ranges[reg]) append_joined(fixed[reg], {2 * start, 2 * end});
-    };
-    for (u32 reg : kFreeFirst) convert(reg);
-    for (u32 i = 0; i < kXmmAllocatableCount; ++i) convert(kXmmFreeFirst[i]);
+    }
   }
 
   // Merges the two sides of every copy whose values never live at once,
