@@ -142,13 +142,8 @@ struct regalloc_range_allocator {
   std::vector<i32> depth_change;
   std::vector<value_ranges> values;  // by vreg
   std::vector<u32> parent;           // merged copies: union-find over vregs
-  std::vector<u32> calls;            // positions
   std::vector<u8> live_now;
   std::vector<copy> copies;
-  // Every mov of two or more operands with its block, in instruction order:
-  // gathered by build_ranges' walk, so that coalescing and the copy hints
-  // look at the moves alone instead of walking the function again.
-  std::vector<std::pair<machine_instruction*, u32>> moves;
   std::vector<u32> order, active, inactive, slot_of;
   range_list merged;  // working list of coalescing
   range_list fixed[X64_REG_LAST + 1];
@@ -188,18 +183,22 @@ struct regalloc_range_allocator {
   }
 
   // Ranges from the live-out sets and a backward walk over each block.
-  void build_ranges() {
+  // Without `cross_block` no value lives into a block (every read follows a
+  // write in its own block), so the live-out sets are empty and not read.
+  void build_ranges(bool cross_block) {
     regalloc_liveness& live = *live_facts;
     vregs = live.vregs;
     if (values.size() < vregs) values.resize(vregs);
     for (u32 v = 0; v < vregs; ++v) {
-      range_list& keep = values[v].ranges;
-      keep.clear();
-      values[v] = value_ranges{std::move(keep)};
+      value_ranges& value = values[v];
+      value.ranges.clear();
+      value.weight = 0;
+      value.reg = 0;
+      value.hint = 0;
+      value.spilled = false;
+      value.crosses_call = false;
     }
     live_now.assign(vregs, 0);
-    calls = live.calls;
-    moves = live.moves;
     // Ranges are added from the last position down, each below or joining
     // the one added before, and reversed at the end.
     auto add = [&](u32 v, u32 start, u32 end) {
@@ -211,20 +210,24 @@ struct regalloc_range_allocator {
         list.push_back({start, end});
       }
     };
+    // live_now is all clear as each block's walk begins: the walk ends with
+    // the block's live-in set in it, which is cleared (none without
+    // `cross_block`).
     for (u32 b = static_cast<u32>(first.size()); b-- > 0;) {
-      std::fill(live_now.begin(), live_now.end(), 0);
       machine_block* block = machine_function_block(function, b);
       if (!block || count[b] == 0) continue;
       u32 block_start = 2 * first[b], block_end = 2 * (first[b] + count[b] - 1) + 1;
-      const u64* out = live.row(live.live_out, b);
-      for (u32 w = 0; w < live.words; ++w) {
-        u64 bits = out[w];
-        while (bits) {
-          u32 v = w * 64 + static_cast<u32>(__builtin_ctzll(bits));
-          bits &= bits - 1;
-          if (v == 0 || v >= vregs) continue;
-          live_now[v] = 1;
-          add(v, block_start, block_end);
+      if (cross_block) {
+        const u64* out = live.row(live.live_out, b);
+        for (u32 w = 0; w < live.words; ++w) {
+          u64 bits = out[w];
+          while (bits) {
+            u32 v = w * 64 + static_cast<u32>(__builtin_ctzll(bits));
+            bits &= bits - 1;
+            if (v == 0 || v >= vregs) continue;
+            live_now[v] = 1;
+            add(v, block_start, block_end);
+          }
         }
       }
       for (u32 i = count[b]; i-- > 0;) {
@@ -252,6 +255,11 @@ struct regalloc_range_allocator {
           }
         }
       }
+      if (cross_block) {
+        const u64* in = live.row(live.live_in, b);
+        for (u32 w = 0; w < live.words; ++w)
+          for (u64 bits = in[w]; bits; bits &= bits - 1) live_now[w * 64 + static_cast<u32>(__builtin_ctzll(bits))] = 0;
+      }
     }
     for (u32 v = 0; v < vregs; ++v) std::reverse(values[v].ranges.begin(), values[v].ranges.end());
   }
@@ -273,7 +281,7 @@ struct regalloc_range_allocator {
   // copies in the most frequent blocks first. The copy becomes a nop.
   void coalesce_copies() {
     copies.clear();
-    for (const auto& [instr, b] : moves) {
+    for (const auto& [instr, b] : live_facts->moves) {
       const machine_operand* dst = machine_instruction_operand(instr, 0);
       const machine_operand* src = machine_instruction_operand(instr, 1);
       if (dst->kind != MACHINE_OPERAND_VREG || src->kind != MACHINE_OPERAND_VREG) continue;
@@ -291,9 +299,8 @@ struct regalloc_range_allocator {
         merge_ranges(values[s].ranges, values[d].ranges, merged);
         std::swap(values[s].ranges, merged);
         values[s].weight += values[d].weight;
-        range_list& keep = values[d].ranges;
-        keep.clear();
-        values[d] = value_ranges{std::move(keep)};
+        values[d].ranges.clear();
+        values[d].weight = 0;
         parent[d] = s;
       }
       c.instr->opcode = MACHINE_OP_NOP;
@@ -303,14 +310,14 @@ struct regalloc_range_allocator {
 
   bool usable(const value_ranges& value, u32 reg) const {
     if (value.crosses_call && !regalloc_is_call_crossing_reg(reg)) return false;
-    return first_intersection(fixed[reg], value.ranges) == UINT32_MAX;
+    return !(fixed_used & machine_register_bit(reg)) || first_intersection(fixed[reg], value.ranges) == UINT32_MAX;
   }
 
   // A value copied from or into an allocatable register (a parameter at
   // entry, an argument) would rather live there: the copy then goes.
   void note_copy_hints() {
     // Coalescing has made some of the moves nops since they were gathered.
-    for (const auto& [instr, block] : moves) {
+    for (const auto& [instr, block] : live_facts->moves) {
       if (instr->opcode != MACHINE_OP_MOV || instr->operand_count != 2) continue;
       const machine_operand* a = machine_instruction_operand(instr, 0);
       const machine_operand* b = machine_instruction_operand(instr, 1);
@@ -331,6 +338,7 @@ struct regalloc_range_allocator {
     for (u32 v = 1; v < vregs; ++v) {
       if (find(v) != v || values[v].ranges.empty()) continue;
       value_ranges& value = values[v];
+      const std::vector<u32>& calls = live_facts->calls;
       auto call = std::lower_bound(calls.begin(), calls.end(), value.start() / 2);
       for (; call != calls.end() && 2 * *call + 1 <= value.end() && !value.crosses_call; ++call)
         value.crosses_call = ranges_cover(value.ranges, 2 * *call + 1);
@@ -339,7 +347,7 @@ struct regalloc_range_allocator {
     stable_sort_nearly_sorted(order, [&](u32 a, u32 b) { return values[a].start() < values[b].start(); });
     active.clear();
     inactive.clear();
-    bool saved[X64_REG_LAST + 1] = {};
+    u64 saved = 0;  // bit r: register r is saved by the function already
     for (u32 v : order) {
       value_ranges& cur = values[v];
       u32 position = cur.start();
@@ -347,7 +355,10 @@ struct regalloc_range_allocator {
         for (u64 i = 0; i < from.size();) {
           value_ranges& other = values[from[i]];
           bool done = other.end() < position;
-          if (done || ranges_cover(other.ranges, position) == want_cover) {
+          // A value of one range that has not ended covers the position
+          // once it has begun.
+          if (done || (other.ranges.size() == 1 ? other.ranges[0].start <= position
+                                                 : ranges_cover(other.ranges, position)) == want_cover) {
             if (!done) to.push_back(from[i]);
             from[i] = from.back();
             from.pop_back();
@@ -360,11 +371,12 @@ struct regalloc_range_allocator {
       retire(inactive, active, true);
       // A register is free for cur when no active value holds it and no
       // inactive value holding it meets cur's ranges.
-      bool taken[X64_REG_LAST + 1] = {};
-      for (u32 a : active) taken[values[a].reg] = true;
+      u64 taken = 0;  // bit r: register r is held for cur
+      for (u32 a : active) taken |= machine_register_bit(values[a].reg);
       for (u32 a : inactive)
-        if (!taken[values[a].reg] && first_intersection(values[a].ranges, cur.ranges) != UINT32_MAX)
-          taken[values[a].reg] = true;
+        if (!(taken & machine_register_bit(values[a].reg)) &&
+            first_intersection(values[a].ranges, cur.ranges) != UINT32_MAX)
+          taken |= machine_register_bit(values[a].reg);
       const u32* prefs = cur.crosses_call ? kKeptByCalls : kFreeFirst;
       u32 pref_count = cur.crosses_call ? 7 : kAllocatableCount;
       if (float_class[v]) {
@@ -372,16 +384,16 @@ struct regalloc_range_allocator {
         pref_count = cur.crosses_call ? 10 : kXmmAllocatableCount;
       }
       u32 chosen = 0;
-      if (cur.hint && !taken[cur.hint] && usable(cur, cur.hint) &&
-          (!regalloc_is_call_crossing_reg(cur.hint) || saved[cur.hint]))
+      if (cur.hint && !(taken & machine_register_bit(cur.hint)) && usable(cur, cur.hint) &&
+          (!regalloc_is_call_crossing_reg(cur.hint) || (saved & machine_register_bit(cur.hint))))
         chosen = cur.hint;
       for (u32 pass = 0; pass < 2 && !chosen; ++pass)
         for (u32 i = 0; i < pref_count && !chosen; ++i) {
           u32 reg = prefs[i];
           // First pass: registers that cost nothing more (no save, or saved
           // already); second pass: any.
-          bool cheap = !regalloc_is_call_crossing_reg(reg) || saved[reg];
-          if ((pass == 0 && !cheap) || taken[reg] || !usable(cur, reg)) continue;
+          bool cheap = !regalloc_is_call_crossing_reg(reg) || (saved & machine_register_bit(reg));
+          if ((pass == 0 && !cheap) || (taken & machine_register_bit(reg)) || !usable(cur, reg)) continue;
           chosen = reg;
         }
       if (!chosen) {
@@ -426,7 +438,7 @@ struct regalloc_range_allocator {
         continue;
       }
       cur.reg = chosen;
-      saved[chosen] = saved[chosen] || regalloc_is_call_crossing_reg(chosen);
+      if (regalloc_is_call_crossing_reg(chosen)) saved |= machine_register_bit(chosen);
       active.push_back(v);
     }
     return assign(status, ra, order);
@@ -495,9 +507,16 @@ comp_status regalloc_allocate_by_ranges(comp_status* status, x64_regalloc* ra, m
   extras.float_class = ra->float_class;
   regalloc_scan_function(function, &work->live, nullptr, true, extras);
   regalloc_finish_fixed_ranges(&work->fixed, false);
-  regalloc_solve_liveness(&work->live);
+  // A value read in a block before any write there lives into it; where no
+  // block has one (most -O0 code: values are made and used within a
+  // statement) nothing lives across blocks and the sets need no solving.
+  const regalloc_liveness& live = work->live;
+  const u64 cells = static_cast<u64>(live.blocks) * live.words;
+  const bool cross_block =
+      std::any_of(live.use.begin(), live.use.begin() + static_cast<std::ptrdiff_t>(cells), [](u64 w) { return w != 0; });
+  if (cross_block) regalloc_solve_liveness(&work->live);
   allocator.measure_blocks();
-  allocator.build_ranges();
+  allocator.build_ranges(cross_block);
   allocator.parent.resize(allocator.vregs);
   std::iota(allocator.parent.begin(), allocator.parent.end(), 0u);
   allocator.coalesce_copies();

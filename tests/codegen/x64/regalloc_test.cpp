@@ -310,6 +310,45 @@ TEST(Regalloc, RcxAndRdxHoldValuesAwayFromTheirFixedUses) {
   EXPECT_EQ(run(f), 27u);
 }
 
+// One allocator serves function after function, keeping its buffers: the
+// ranges where the first function uses rcx and rdx itself (arguments held
+// over a run of instructions up to a call) must not keep the second
+// function's values out of them. Eleven values live at once there, so a
+// register held back by a stale range would cost a spill slot.
+TEST(Regalloc, NextFunctionForgetsTheFixedRangesOfTheOneBefore) {
+  module_fixture m;
+  machine_function* first = m.function("arguments");
+  reserve_vregs(first, 12);
+  machine_block* a = block(first, "entry");
+  emit(a, MACHINE_OP_MOV, {R(X64_REG_RCX), I(1)});
+  emit(a, MACHINE_OP_MOV, {R(X64_REG_RDX), I(2)});
+  for (u32 v = 1; v <= 12; ++v) emit(a, MACHINE_OP_MOV, {V(v), I(v)});
+  for (u32 v = 2; v <= 12; ++v) emit(a, MACHINE_OP_ADD, {V(1), V(v)});
+  emit(a, MACHINE_OP_MOV, {R(X64_REG_R8), V(1)});
+  emit(a, MACHINE_OP_CALL, {Sym("three")});
+  emit(a, MACHINE_OP_RET, {});
+  machine_function* second = m.function("eleven");
+  reserve_vregs(second, 11);
+  machine_block* b = block(second, "entry");
+  for (u32 v = 1; v <= 11; ++v) emit(b, MACHINE_OP_MOV, {V(v), I(v)});
+  for (u32 v = 2; v <= 11; ++v) emit(b, MACHINE_OP_IMUL, {V(1), V(v)});
+  // rcx of this function: its own range lies past every value but the result.
+  emit(b, MACHINE_OP_MOV, {R(X64_REG_RCX), V(1)});
+  emit(b, MACHINE_OP_MOV, {R(X64_REG_RAX), R(X64_REG_RCX)});
+  emit(b, MACHINE_OP_RET, {});
+
+  x64_regalloc ra;
+  comp_status s;
+  ASSERT_OK(x64_regalloc_init(&s, &ra, nullptr));
+  comp_status first_done = x64_regalloc_run(&s, &ra, first);
+  comp_status second_done = x64_regalloc_run(&s, &ra, second);
+  x64_regalloc_dispose(&ra);
+  ASSERT_EQ(first_done.code, 0u) << std::string(first_done.message.data, first_done.message.length);
+  ASSERT_EQ(second_done.code, 0u) << std::string(second_done.message.data, second_done.message.length);
+  EXPECT_EQ(run(second), 39916800u);
+  EXPECT_EQ(second->stack_slots.count, 0u) << function_text(second);
+}
+
 // A value copied out of a parameter register lives on in that register when
 // nothing else needs it there, so the copy becomes mov rcx, rcx.
 TEST(Regalloc, ParameterCopyKeepsItsRegister) {
