@@ -55,6 +55,7 @@ void regalloc_scan_blocks(const machine_function* function, regalloc_liveness* l
   if (extras.fixed) fixed.emplace(extras.fixed);
   u8* float_class = extras.float_class;
   const u64 next_vreg = function->next_vreg;
+  u8 names_float = 0;
   u32 position = 0;
   for (u32 b = 0; b < blocks; ++b) {
     live->block_start[b] = position;
@@ -112,6 +113,7 @@ void regalloc_scan_blocks(const machine_function* function, regalloc_liveness* l
         const machine_operand* op = &instr->operands[k];
         switch (op->kind) {
           case MACHINE_OPERAND_VREG: {
+            names_float |= op->is_xmm;
             if (float_class && op->is_xmm && op->value > 0 && static_cast<u64>(op->value) < next_vreg)
               float_class[op->value] = 1;
             const u32 v = static_cast<u32>(op->value);
@@ -122,8 +124,9 @@ void regalloc_scan_blocks(const machine_function* function, regalloc_liveness* l
             break;
           }
           case MACHINE_OPERAND_REG:
+            names_float |= op->is_xmm;
             named |= machine_register_bit(static_cast<u32>(op->value));
-            if (fixed && regalloc_is_allocatable(static_cast<u32>(op->value)) && machine_op_reads(opcode, k))
+            if (fixed && regalloc_is_allocatable(static_cast<u32>(op->value)) && ((reads >> k) & 1))
               fixed->read(static_cast<u32>(op->value), position);
             break;
           case MACHINE_OPERAND_MEM_INDIRECT:
@@ -146,7 +149,10 @@ void regalloc_scan_blocks(const machine_function* function, regalloc_liveness* l
           default: break;
         }
       }
-      const u64 unnamed = regalloc_implicit_reads(function, instr) | info.implicit_writes;
+      // regalloc_implicit_reads, from the row already read.
+      const u64 implicit_reads =
+          opcode == MACHINE_OP_RET ? machine_implicit_reads(function, opcode) : info.implicit_reads;
+      const u64 unnamed = implicit_reads | info.implicit_writes;
       named |= unnamed;
       if (fixed) fixed->after_operands(function, instr, info, unnamed, position);
       // Only operand 0 is ever written.
@@ -158,6 +164,7 @@ void regalloc_scan_blocks(const machine_function* function, regalloc_liveness* l
     if (!ends && b + 1 < blocks) live->successor_list.push_back(b + 1);
   }
   live->successor_start[blocks] = static_cast<u32>(live->successor_list.size());
+  live->names_float = names_float != 0;
   if constexpr (kSets) access_start[position] = access_count;
 }
 
@@ -735,7 +742,8 @@ comp_status regalloc_run_body(comp_status* status, x64_regalloc* ra, machine_fun
   if (!regalloc_should_use_fast_linear_intervals(function)) {
     // Marks the float values in its own walk over the function.
     KX_TRY(regalloc_allocate_by_ranges(status, ra, function));
-    return regalloc_rewrite_function(status, ra, function, regalloc_workspace_of(ra)->live.names_scratch.data());
+    const regalloc_liveness& live = regalloc_workspace_of(ra)->live;
+    return regalloc_rewrite_function(status, ra, function, live.names_scratch.data(), live.names_float);
   }
   regalloc_mark_float_class(function, ra->float_class);
   // A huge function: one interval per value from its positions alone.

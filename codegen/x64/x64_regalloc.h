@@ -99,8 +99,9 @@ i64 regalloc_find_block_by_label(const machine_function* function, string_view l
 // `names_scratch`, when given, has one entry per block, 0 where no
 // instruction of the block names rax, r10 or r11 in any way (as the
 // allocator's walk found): such a block holds no scratch register.
+// Without `names_float` no operand names an XMM register or a float value.
 comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, machine_function* function,
-                                      const u8* names_scratch = nullptr);
+                                      const u8* names_scratch = nullptr, bool names_float = true);
 u32 regalloc_choose_scratch(u32 a, u32 b);
 
 }  // namespace korvex

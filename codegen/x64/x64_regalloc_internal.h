@@ -137,6 +137,9 @@ struct regalloc_liveness {
   // Per block: 1 when an instruction names rax, r10 or r11, as an operand,
   // an address register or a register it reads or writes unnamed.
   std::vector<u8> names_scratch;
+  // Whether an operand names an XMM register or a float value anywhere in
+  // the function; when not, rewriting asks no instruction about floats.
+  bool names_float = true;
 
   regalloc_block_run successors(u32 b) const {
     return {successor_list.data() + successor_start[b], successor_list.data() + successor_start[b + 1]};

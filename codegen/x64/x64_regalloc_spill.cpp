@@ -659,8 +659,10 @@ enum class regalloc_direct { kNo, kDone, kFailed };
 // Writes into `out` (an operand of the instruction being built) `op` with
 // every virtual register it names, as itself or as the base or index of a
 // memory operand, replaced by that register, as the lowering writes it;
-// false when one of them has none.
-bool regalloc_substitute(x64_regalloc* ra, const machine_operand* op, machine_operand* out) {
+// false when one of them has none. Inline: most operands of most
+// instructions come through here, and a call cost about as much as the work.
+[[gnu::always_inline]] inline bool regalloc_substitute(x64_regalloc* ra, const machine_operand* op,
+                                                       machine_operand* out) {
   if (op->kind == MACHINE_OPERAND_VREG) {
     const u32 reg = regalloc_register_of(ra, static_cast<u32>(op->value));
     if (!reg) return false;
@@ -685,7 +687,8 @@ bool regalloc_substitute(x64_regalloc* ra, const machine_operand* op, machine_op
 
 // A register operand, or a value with a register: what the lowering's
 // regalloc_materialize_to_reg gives without spill code.
-bool regalloc_direct_register(x64_regalloc* ra, const machine_operand* op, machine_operand* out) {
+[[gnu::always_inline]] inline bool regalloc_direct_register(x64_regalloc* ra, const machine_operand* op,
+                                                            machine_operand* out) {
   if (op->kind == MACHINE_OPERAND_REG) {
     *out = *op;
     return true;
@@ -792,9 +795,10 @@ bool regalloc_names_float(const x64_regalloc* ra, const machine_instruction* ins
 // gave so far: the number of instructions written (0 when it goes), or -1,
 // with nothing written, when it needs the lowering. It writes exactly what
 // regalloc_rewrite_direct appends.
-int regalloc_direct_in_place(x64_regalloc* ra, machine_instruction* data, u64 i, u64 w, u64 float_length) {
+int regalloc_direct_in_place(x64_regalloc* ra, machine_instruction* data, u64 i, u64 w, u64 float_length,
+                             bool names_float) {
   const machine_instruction* instr = &data[i];
-  if (regalloc_names_float(ra, instr, float_length)) return -1;
+  if (names_float && regalloc_names_float(ra, instr, float_length)) return -1;
   auto keep = [&] {
     if (w != i) data[w] = *instr;
     return 1;
@@ -841,12 +845,12 @@ int regalloc_direct_in_place(x64_regalloc* ra, machine_instruction* data, u64 i,
 }
 
 // `float_length`: the entries of ra->float_class in use (0 when there is no
-// such map).
+// such map); `names_float` false: the function names no float at all.
 regalloc_direct regalloc_rewrite_direct(const regalloc_rewriter& rw, const machine_instruction* instr,
-                                        u64 float_length) {
+                                        u64 float_length, bool names_float) {
   x64_regalloc* ra = rw.ra;
   const u32 opcode = instr->opcode;
-  if (regalloc_names_float(ra, instr, float_length)) return regalloc_direct::kNo;
+  if (names_float && regalloc_names_float(ra, instr, float_length)) return regalloc_direct::kNo;
   switch (opcode) {
     case MACHINE_OP_NOP: return regalloc_direct::kDone;
     case MACHINE_OP_CQO:
@@ -1086,7 +1090,7 @@ u32 regalloc_choose_scratch(u32 a, u32 b) {
 }
 
 comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, machine_function* function,
-                                      const u8* names_scratch) {
+                                      const u8* names_scratch, bool names_float) {
   if (!ra || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "x64_regalloc_run");
   // Each block is rewritten into one scratch list that keeps its storage from
   // block to block (and function to function), and then copied back over the
@@ -1115,7 +1119,7 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
     u64 written = 0;
     u64 first = 0;
     for (; first < n; ++first) {
-      const int made = regalloc_direct_in_place(ra, data, first, written, float_length);
+      const int made = regalloc_direct_in_place(ra, data, first, written, float_length, names_float);
       if (made < 0) break;
       written += static_cast<u64>(made);
     }
@@ -1130,7 +1134,7 @@ comp_status regalloc_rewrite_function(comp_status* status, x64_regalloc* ra, mac
     for (u64 i = first; i < n; ++i) {
       const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
       rw.tmpl = instr;
-      const regalloc_direct direct = regalloc_rewrite_direct(rw, instr, float_length);
+      const regalloc_direct direct = regalloc_rewrite_direct(rw, instr, float_length, names_float);
       if (direct == regalloc_direct::kDone) continue;
       if (direct == regalloc_direct::kFailed) return *status;
       if (holds && !held_known) {
