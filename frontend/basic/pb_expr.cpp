@@ -581,8 +581,16 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
     return report(status, lx, "STRING parameter requires a text argument");
   // A number field of a record is lent itself when it holds the
   // parameter's kind (records do not move while a routine runs), else as a
-  // temporary of the parameter's kind stored back into it afterwards.
-  if (by_ref && a.from_field && is_number_kind(kind)) {
+  // temporary of the parameter's kind stored back into it afterwards. A
+  // STRING field holds its text as a STRING variable does: it is lent
+  // itself to a STRING parameter, a STRING * n one cut back to n after.
+  if (by_ref && a.from_field && kind == PB_TYPE_STRING && a.from_field->type.kind == PB_TYPE_STRING) {
+    *out = emit_gep(lx, a.field_address, const_i64(0));
+    if (a.from_field->type.fixed_length > 0)
+      after->push_back({after_kind::cut_text, *out, nullptr, {}, a.from_field->type.fixed_length});
+    return comp_status_ok(status);
+  }
+  if (by_ref && a.from_field && is_number_kind(kind) && is_number_kind(a.from_field->type.kind)) {
     if (a.from_field->type.kind == kind) {
       *out = emit_gep(lx, a.field_address, const_i64(0));
       return comp_status_ok(status);
@@ -1399,7 +1407,7 @@ comp_status member_access(comp_status* status, pb_expr_lexer* lx, string_view na
       ir_value base = var->by_reference ? emit_load(lx, var->storage, pb_ir_ptr()) : var->storage;
       ir_value address = emit_gep(lx, base, const_i64(f->offset));
       *out = read_field(lx, address, f->type);
-      if (is_number_kind(f->type.kind)) {
+      if (is_number_kind(f->type.kind) || f->type.kind == PB_TYPE_STRING) {
         out->from_field = f;
         out->field_address = address;
       }

@@ -2,7 +2,9 @@
 ' itself: what the routine stores there is in the field when it returns.
 ' A field of another kind than the parameter's is lent as a temporary of
 ' the parameter's kind, stored back into the field in the field's own width
-' (a BYTE wraps, a SINGLE keeps single precision). Fields of a record reached
+' (a BYTE wraps, a SINGLE keeps single precision). A STRING field given to
+' a BYREF STRING parameter takes the text the routine stores (a STRING * n
+' field cut back to n). Fields of a record reached
 ' through a BYREF record parameter and of a GLOBAL record arrive the same
 ' way; an expression built from a field is only a value.
 TYPE Pt
@@ -14,6 +16,7 @@ TYPE Pt
   b AS BYTE
   c AS CUR
   n AS STRING
+  k AS STRING * 4
 END TYPE
 GLOBAL gp AS Pt
 SUB Bump(BYREF a AS LONG)
@@ -35,6 +38,9 @@ END SUB
 SUB Twice(BYREF a AS LONG, BYREF b AS LONG)
   a = a + 1
   b = b + 10
+END SUB
+SUB AddSuffix(BYREF t AS STRING)
+  t = t + "-renamed"
 END SUB
 FUNCTION Grow(BYREF a AS LONG) AS LONG
   a = a * 2
@@ -65,5 +71,10 @@ FUNCTION PBMAIN() AS LONG
   Twice p.x, p.w
   PRINT "two fields: x="; p.x; " w="; p.w
   PRINT "function: result="; Grow(p.x); " x="; p.x
-  PRINT "text field: n="; p.n
+  AddSuffix p.n
+  p.k = "ab"
+  AddSuffix p.k
+  PRINT "text fields: n="; p.n; " k="; p.k; " len(k)="; LEN(p.k)
+  AddSuffix p.n
+  PRINT "again: n="; p.n
 END FUNCTION
