@@ -774,19 +774,110 @@ u32 block_shapes(machine_block* block) {
   return shapes;
 }
 
+// A register id the dead-register walk follows in a mask: 0 .. X64_REG_LAST.
+bool tracked_id(i64 id) { return id >= 0 && id <= X64_REG_LAST; }
+
+// The registers, as machine_register_bit masks, that peephole_reg_read_by
+// finds the instruction reading: named operands it reads, memory bases and
+// indexes, rbp under a slot, and what it reads without naming them.
+u64 registers_read(const instr_t* n, const machine_op_info& info) {
+  u64 read = info.implicit_reads;
+  for (u64 i = 0; i < n->operand_count; ++i) {
+    const machine_operand* o = &n->operands[i];
+    switch (o->kind) {
+      case MACHINE_OPERAND_REG:
+        if (((info.reads >> i) & 1) && tracked_id(o->value)) read |= machine_register_bit(static_cast<u32>(o->value));
+        break;
+      case MACHINE_OPERAND_MEM_INDIRECT:
+        if (!o->base_is_vreg) read |= machine_register_bit(o->base);
+        if (o->scale != 0 && !o->index_is_vreg) read |= machine_register_bit(o->index);
+        break;
+      case MACHINE_OPERAND_STACK_SLOT:
+        read |= machine_register_bit(X64_REG_RBP);
+        if (o->scale != 0 && !o->index_is_vreg) read |= machine_register_bit(o->index);
+        break;
+      default: break;
+    }
+  }
+  return read;
+}
+
+// Whether passes 3 and 9 can find anything in the block: a register set
+// by a move (from an immediate for pass 3, any mov for pass 9) that a later
+// instruction overwrites, or a ret passes, before anything reads it or a
+// jump leaves. One walk follows every such register in a mask, as
+// reg_dead_after would one at a time; past its scan limit it says no where
+// the walk says yes, so the answer is a necessary condition. Moves into
+// virtual registers, which the walk does not follow, count as found.
+u32 dead_register_shapes(machine_block* block) {
+  u32 shapes = 0;
+  u64 constants = 0, copies = 0;  // registers a pass-3 / pass-9 move set and nothing has read since
+  for (u64 k = 0, n = size(block); k < n; ++k) {
+    const instr_t* c = at(block, k);
+    const machine_op_info& info = machine_op(c->opcode);
+    if (constants | copies) {
+      u64 read = registers_read(c, info);
+      constants &= ~read;
+      copies &= ~read;
+      if (info.flow == MACHINE_FLOW_JUMP || info.flow == MACHINE_FLOW_BRANCH || info.flow == MACHINE_FLOW_TABLE) {
+        constants = copies = 0;
+      } else {
+        u64 written = c->opcode == MACHINE_OP_RET ? ~u64{0} : 0;
+        const machine_operand* d = &c->operands[0];
+        if (c->operand_count >= 1 && info.writes_dst && d->kind == MACHINE_OPERAND_REG && tracked_id(d->value))
+          written |= machine_register_bit(static_cast<u32>(d->value));
+        if ((info.implicit_reads | info.implicit_writes) & MACHINE_REGS_RSP) written |= MACHINE_REGS_RSP;
+        if (constants & written) shapes |= kShapeConstantReg;
+        if (copies & written) shapes |= kShapeCopy;
+        constants &= ~written;
+        copies &= ~written;
+        if (shapes == (kShapeConstantReg | kShapeCopy)) return shapes;
+      }
+    }
+    if (is_frame(c) || c->operand_count < 1 || !is_reg_kind(&c->operands[0])) continue;
+    const machine_operand* d = &c->operands[0];
+    bool copy = c->opcode == MACHINE_OP_MOV;
+    bool constant = is_mov_op(c->opcode) && c->operand_count >= 2 && is_imm(&c->operands[1]);
+    if (!copy && !constant) continue;
+    if (d->kind != MACHINE_OPERAND_REG || !tracked_id(d->value)) {
+      shapes |= (copy ? u32{kShapeCopy} : 0u) | (constant ? u32{kShapeConstantReg} : 0u);
+      continue;
+    }
+    u64 bit = machine_register_bit(static_cast<u32>(d->value));
+    if (copy) copies |= bit;
+    if (constant) constants |= bit;
+  }
+  return shapes;
+}
+
 comp_status optimize_block(comp_status* status, machine_block* block, lost_edges* lost) {
   if (!block) return comp_status_ok(status);
-  // The shapes are taken again after each pass that changed the block.
+  // The shapes are taken again after each pass that changed the block; the
+  // dead registers passes 3 and 9 look for only when one of them is about to
+  // run, and again after a change.
   u32 shapes = block_shapes(block);
+  u32 dead = 0;
+  bool dead_known = false;
   auto rescan = [&](u32 changed) {
-    if (changed) shapes = block_shapes(block);
+    if (changed) {
+      shapes = block_shapes(block);
+      dead_known = false;
+    }
     return changed;
+  };
+  auto may_find_dead = [&](u32 shape) {
+    if (!(shapes & shape)) return false;
+    if (!dead_known) {
+      dead = dead_register_shapes(block);
+      dead_known = true;
+    }
+    return (dead & shape) != 0;
   };
   for (int round = 0; round < kBlockRounds; ++round) {
     u32 tests = 0, changes = 0;
     if (shapes & kShapeNoopMove) changes += rescan(peephole_pass1_noop_movs(block));
     if (shapes & kShapeCopyAfterMov) changes += rescan(peephole_pass2_fold_chains(block));
-    if (shapes & kShapeConstantReg) changes += rescan(peephole_pass3_dead_regs(block));
+    if (may_find_dead(kShapeConstantReg)) changes += rescan(peephole_pass3_dead_regs(block));
     if (shapes & kShapeConstantStore) changes += rescan(peephole_pass4_direct_store(block));
     if (shapes & kShapeRepeat) changes += rescan(peephole_pass5_merge_stores(block));
     if (shapes & kShapeSlotReload) changes += rescan(peephole_pass7_dup_loads(block));
@@ -797,7 +888,7 @@ comp_status optimize_block(comp_status* status, machine_block* block, lost_edges
       changes += changed;
       rescan(changed - tests);
     }
-    if (shapes & kShapeCopy) changes += rescan(peephole_pass9_dead_copies(block));
+    if (may_find_dead(kShapeCopy)) changes += rescan(peephole_pass9_dead_copies(block));
     // The only block pass that changes where jumps go.
     if (shapes & kShapeZeroBranch) changes += rescan(branch_on_known_value(block, lost));
     // A round that only turned compares with zero into tests left every

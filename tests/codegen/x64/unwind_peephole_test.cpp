@@ -345,6 +345,47 @@ TEST(Peephole, Rewrites) {
   for (const auto& row : rows) EXPECT_EQ(optimize(row), row.after) << row.name;
 }
 
+// A register set by a move and overwritten (or returned past) before
+// anything reads it loses the move; the instructions between read other
+// registers in every way one can be read, and the one that overwrites it
+// reads it in no position.
+TEST(Peephole, DeadRegisters) {
+  const u32 rax = X64_REG_RAX, rbx = X64_REG_RBX, rcx = X64_REG_RCX, rdx = X64_REG_RDX, rsi = X64_REG_RSI;
+  const machine_operand indexed = machine_operand_with_index(M(rdx, 8), rsi, 0, 8);
+  const peephole_row rows[] = {
+      {"copy overwritten by a load",
+       {{MACHINE_OP_MOV, {R(rbx), R(rcx)}, 0}, {MACHINE_OP_LOAD, {R(rbx), S(1)}, 0}, {MACHINE_OP_JMP, {L("x")}, 0}},
+       "    mov rbx, [rbp-8]\n    jmp x\n"},
+      {"copy returned past", {{MACHINE_OP_MOV, {R(rbx), R(rcx)}, 0}, {MACHINE_OP_RET, {}, 0}}, "    ret\n"},
+      {"constant overwritten past reads of other registers",
+       {{MACHINE_OP_MOV, {R(rbx), I(7)}, 0},
+        {MACHINE_OP_STORE, {indexed, R(rcx)}, 0},
+        {MACHINE_OP_ADD, {R(rcx), S(1)}, 0},
+        {MACHINE_OP_CALL, {Sym("g")}, 0},
+        {MACHINE_OP_MOV, {R(rbx), R(rax)}, 0},
+        {MACHINE_OP_JMP, {L("x")}, 0}},
+       "    mov [rdx+rsi*8+8], rcx\n    add rcx, [rbp-8]\n    call g\n    mov rbx, rax\n    jmp x\n"},
+      {"copy overwritten by a pop", {{MACHINE_OP_MOV, {R(rbx), R(rcx)}, 0}, {MACHINE_OP_POP, {R(rbx)}, 0}, {MACHINE_OP_RET, {}, 0}},
+       "    pop rbx\n    ret\n"},
+      {"constant in a virtual register overwritten",
+       {{MACHINE_OP_MOV, {V(1), I(7)}, 0}, {MACHINE_OP_MOV, {V(1), I(8)}, 0}, {MACHINE_OP_JMP, {L("x")}, 0}},
+       "    mov %v1, 8\n    jmp x\n"},
+      {"copy read as an index stays",
+       {{MACHINE_OP_MOV, {R(rsi), R(rcx)}, 0}, {MACHINE_OP_LOAD, {R(rsi), indexed}, 0}, {MACHINE_OP_JMP, {L("x")}, 0}},
+       "    mov rsi, rcx\n    mov rsi, [rdx+rsi*8+8]\n    jmp x\n"},
+      {"copy read in place stays",
+       {{MACHINE_OP_MOV, {R(rbx), R(rcx)}, 0}, {MACHINE_OP_SETCC, {R(rbx)}, X64_CC_E}, {MACHINE_OP_RET, {}, 0}},
+       "    mov rbx, rcx\n    sete rbx\n    ret\n"},
+      {"copy before a jump stays",
+       {{MACHINE_OP_MOV, {R(rbx), R(rcx)}, 0},
+        {MACHINE_OP_JCC, {L("x")}, X64_CC_E},
+        {MACHINE_OP_MOV, {R(rbx), I(1)}, 0},
+        {MACHINE_OP_RET, {}, 0}},
+       "    mov rbx, rcx\n    je x\n    ret\n"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(optimize(row), row.after) << row.name;
+}
+
 // An extension of a fresh copy reads the copy's source instead, and the
 // copy goes: `mov rbx, rax; movsxd rbx, ebx` becomes `movsxd rbx, eax`; from
 // a slot it becomes a 32-bit read of the slot.
