@@ -254,15 +254,24 @@ void peephole_remove_at(machine_block* block, u64 index) {
   --block->instructions.count;
 }
 
+namespace {
+
+// A move of a register onto itself, outside frame code. A 32-bit move of a
+// register onto itself clears the upper half: only full-width moves are
+// no-ops.
+bool is_noop_move(const instr_t* instr) {
+  return !is_frame(instr) && is_mov_op(instr->opcode) && nops(instr) >= 2 && is_same_reg_op(op(instr, 0), op(instr, 1)) &&
+         full_width(op(instr, 0)) && full_width(op(instr, 1));
+}
+
+}  // namespace
+
 u32 peephole_pass1_noop_movs(machine_block* block) {
   u32 count = 0;
   removals gone(block);
   for (u64 i = 0; i < size(block);) {
     instr_t* instr = at(block, i);
-    // A 32-bit move of a register onto itself clears the upper half: only
-    // full-width moves are no-ops.
-    if (!is_frame(instr) && is_mov_op(instr->opcode) && nops(instr) >= 2 && is_same_reg_op(op(instr, 0), op(instr, 1)) &&
-        full_width(op(instr, 0)) && full_width(op(instr, 1))) {
+    if (is_noop_move(instr)) {
       gone.mark(i++);
       ++count;
       continue;
@@ -1479,12 +1488,30 @@ void remove_nops(machine_block* block) {
   block->instructions.count = kept;
 }
 
+// The same for the entry block, which also loses its moves of a register
+// onto itself (the parameters allocation left in place): pass 1, the first
+// of the block passes, would drop them all the same, at the cost of a pass
+// and a new look at the block's shapes. The branch-tail copies, which run
+// before it, measure a block with them, but a block that starts with the
+// prolog is never copied.
+void remove_entry_nops(machine_block* block) {
+  auto* data = static_cast<instr_t*>(block->instructions.data);
+  if (size(block) == 0 || !is_frame(&data[0])) return remove_nops(block);
+  u64 kept = 0;
+  for (u64 i = 0; i < size(block); ++i) {
+    if ((data[i].opcode == MACHINE_OP_NOP && !is_frame(&data[i])) || is_noop_move(&data[i])) continue;
+    if (kept != i) data[kept] = data[i];
+    ++kept;
+  }
+  block->instructions.count = kept;
+}
+
 }  // namespace
 
 comp_status x64_peephole_optimize_function(comp_status* status, machine_function* function) {
   if (!function) return comp_status_ok(status);
   for (u64 b = 0; b < function->blocks.count; ++b)
-    if (machine_block* block = machine_function_block(function, b)) remove_nops(block);
+    if (machine_block* block = machine_function_block(function, b)) b == 0 ? remove_entry_nops(block) : remove_nops(block);
   block_index index;
   machine_index_labels(&index, function);
   // The blocks the copies leave unreached are dropped before the jumps are
