@@ -786,16 +786,49 @@ u32 block_shapes(machine_block* block) {
 // A register id the dead-register walk follows in a mask: 0 .. X64_REG_LAST.
 bool tracked_id(i64 id) { return id >= 0 && id <= X64_REG_LAST; }
 
+// What the dead-register walk asks of an opcode, read from one small row
+// per instruction: the registers it reads without naming them, the
+// operands it reads, and the bits below.
+struct dead_walk_row {
+  u64 implicit_reads;
+  u8 reads;
+  u8 bits;
+};
+constexpr u8 kWalkJump = 1;       // jmp, jcc, jtab: the block may go on elsewhere
+constexpr u8 kWalkWritesDst = 2;  // operand 0 is written
+constexpr u8 kWalkStack = 4;      // push, pop, call, ret: rsp changes
+constexpr u8 kWalkRet = 8;
+constexpr u8 kWalkMove = 16;      // mov, load, store
+
+struct dead_walk_table {
+  dead_walk_row rows[MACHINE_OP_COUNT];
+};
+constexpr dead_walk_table kDeadWalk = [] {
+  dead_walk_table t{};
+  for (u32 opcode = 0; opcode < MACHINE_OP_COUNT; ++opcode) {
+    const machine_op_info& info = kMachineOps[opcode];
+    u8 bits = 0;
+    if (info.flow == MACHINE_FLOW_JUMP || info.flow == MACHINE_FLOW_BRANCH || info.flow == MACHINE_FLOW_TABLE)
+      bits |= kWalkJump;
+    if (info.writes_dst) bits |= kWalkWritesDst;
+    if ((info.implicit_reads | info.implicit_writes) & MACHINE_REGS_RSP) bits |= kWalkStack;
+    if (opcode == MACHINE_OP_RET) bits |= kWalkRet;
+    if (opcode == MACHINE_OP_MOV || opcode == MACHINE_OP_LOAD || opcode == MACHINE_OP_STORE) bits |= kWalkMove;
+    t.rows[opcode] = dead_walk_row{info.implicit_reads, info.reads, bits};
+  }
+  return t;
+}();
+
 // The registers, as machine_register_bit masks, that peephole_reg_read_by
 // finds the instruction reading: named operands it reads, memory bases and
 // indexes, rbp under a slot, and what it reads without naming them.
-u64 registers_read(const instr_t* n, const machine_op_info& info) {
-  u64 read = info.implicit_reads;
+u64 registers_read(const instr_t* n, const dead_walk_row& row) {
+  u64 read = row.implicit_reads;
   for (u64 i = 0; i < n->operand_count; ++i) {
     const machine_operand* o = &n->operands[i];
     switch (o->kind) {
       case MACHINE_OPERAND_REG:
-        if (((info.reads >> i) & 1) && tracked_id(o->value)) read |= machine_register_bit(static_cast<u32>(o->value));
+        if (((row.reads >> i) & 1) && tracked_id(o->value)) read |= machine_register_bit(static_cast<u32>(o->value));
         break;
       case MACHINE_OPERAND_MEM_INDIRECT:
         if (!o->base_is_vreg) read |= machine_register_bit(o->base);
@@ -821,21 +854,21 @@ u64 registers_read(const instr_t* n, const machine_op_info& info) {
 u32 dead_register_shapes(machine_block* block) {
   u32 shapes = 0;
   u64 constants = 0, copies = 0;  // registers a pass-3 / pass-9 move set and nothing has read since
+  const instr_t* data = at(block, 0);
   for (u64 k = 0, n = size(block); k < n; ++k) {
-    const instr_t* c = at(block, k);
-    const machine_op_info& info = machine_op(c->opcode);
+    const instr_t* c = &data[k];
+    const dead_walk_row& row = kDeadWalk.rows[c->opcode < MACHINE_OP_COUNT ? c->opcode : MACHINE_OP_INVALID];
+    const machine_operand* d = &c->operands[0];
     if (constants | copies) {
-      u64 read = registers_read(c, info);
+      u64 read = registers_read(c, row);
       constants &= ~read;
       copies &= ~read;
-      if (info.flow == MACHINE_FLOW_JUMP || info.flow == MACHINE_FLOW_BRANCH || info.flow == MACHINE_FLOW_TABLE) {
+      if (row.bits & kWalkJump) {
         constants = copies = 0;
       } else {
-        u64 written = c->opcode == MACHINE_OP_RET ? ~u64{0} : 0;
-        const machine_operand* d = &c->operands[0];
-        if (c->operand_count >= 1 && info.writes_dst && d->kind == MACHINE_OPERAND_REG && tracked_id(d->value))
+        u64 written = (row.bits & kWalkRet) ? ~u64{0} : (row.bits & kWalkStack) ? MACHINE_REGS_RSP : 0;
+        if ((row.bits & kWalkWritesDst) && c->operand_count >= 1 && d->kind == MACHINE_OPERAND_REG && tracked_id(d->value))
           written |= machine_register_bit(static_cast<u32>(d->value));
-        if ((info.implicit_reads | info.implicit_writes) & MACHINE_REGS_RSP) written |= MACHINE_REGS_RSP;
         if (constants & written) shapes |= kShapeConstantReg;
         if (copies & written) shapes |= kShapeCopy;
         constants &= ~written;
@@ -843,10 +876,9 @@ u32 dead_register_shapes(machine_block* block) {
         if (shapes == (kShapeConstantReg | kShapeCopy)) return shapes;
       }
     }
-    if (is_frame(c) || c->operand_count < 1 || !is_reg_kind(&c->operands[0])) continue;
-    const machine_operand* d = &c->operands[0];
+    if (!(row.bits & kWalkMove) || is_frame(c) || c->operand_count < 1 || !is_reg_kind(d)) continue;
     bool copy = c->opcode == MACHINE_OP_MOV;
-    bool constant = is_mov_op(c->opcode) && c->operand_count >= 2 && is_imm(&c->operands[1]);
+    bool constant = c->operand_count >= 2 && is_imm(&c->operands[1]);
     if (!copy && !constant) continue;
     if (d->kind != MACHINE_OPERAND_REG || !tracked_id(d->value)) {
       shapes |= (copy ? u32{kShapeCopy} : 0u) | (constant ? u32{kShapeConstantReg} : 0u);
