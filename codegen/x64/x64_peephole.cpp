@@ -1002,11 +1002,13 @@ u32 duplicate_branch_tails(machine_function* f, const block_index& index) {
 // The index follows blocks that moved from position p to moved_to[p]; when
 // a label names several blocks, the first in the new order wins, so it is
 // built again.
-void follow_moved_blocks(block_index* index, const machine_function* f, const std::vector<u32>& moved_to) {
+// `labels` is working room, left holding the index's old list.
+void follow_moved_blocks(block_index* index, const machine_function* f, const std::vector<u32>& moved_to,
+                         std::vector<string_view>& labels) {
   if (index->duplicate_labels) return machine_index_labels(index, f);
   for (machine_label_index::entry& e : index->entries)
     if (e.position < moved_to.size()) e.position = moved_to[e.position];
-  std::vector<string_view> labels(moved_to.size());
+  labels.resize(moved_to.size());
   for (u64 from = 0; from < moved_to.size(); ++from) labels[moved_to[from]] = index->labels[from];
   index->labels.swap(labels);
 }
@@ -1292,16 +1294,17 @@ struct bottom_test {
   u32 passage = kNone;
 };
 
-std::vector<bottom_test> find_bottom_tests(const block_index& index, const std::vector<machine_block*>& original,
-                                           const loop_nest& loops) {
+// The tests go to `tests`, by position; `several` is working room.
+void find_bottom_tests(const block_index& index, const std::vector<machine_block*>& original, const loop_nest& loops,
+                       std::vector<bottom_test>& tests, std::vector<u8>& several) {
   u64 n = original.size();
-  std::vector<bottom_test> tests(n);
-  if (!loops.natural) return tests;
+  tests.assign(n, bottom_test{});
+  if (!loops.natural) return;
   // The one block of the test's loop that jumps to it unconditionally. Where
   // several do (the two arms of an if before the test, a `continue`), or a
   // block of the loop falls through to it, only one of them could run on
   // into it, and the test keeps its place.
-  std::vector<u8> several(n, 0);
+  several.assign(n, 0);
   for (u64 b = 1; b < n; ++b) {
     machine_block* block = original[b];
     u64 count = size(block);
@@ -1358,7 +1361,6 @@ std::vector<bottom_test> find_bottom_tests(const block_index& index, const std::
       test.top = next->index;
     }
   }
-  return tests;
 }
 
 // Appends `jmp target` to a block that fell through to it.
@@ -1382,11 +1384,28 @@ comp_status append_jump(comp_status* status, machine_block* block, const machine
 // on with the body's top, jumping to the test. A block that falls through
 // keeps its follower, or gets an explicit jump when the follower was placed
 // elsewhere. A jump that cannot be made fails before any block moves.
+// The block layout's working lists, kept from function to function so
+// that a function's layout allocates nothing; those of a function of more
+// than kKeptLayoutBlocks blocks are freed after it.
+struct layout_lists {
+  std::vector<machine_block*> original, order;
+  std::vector<bottom_test> tests;
+  std::vector<u8> placed, waiting, several;
+  std::vector<u32> moved_to;
+  std::vector<string_view> labels;
+};
+thread_local layout_lists kept_layout;
+constexpr u64 kKeptLayoutBlocks = u64{1} << 14;
+
 comp_status order_blocks(comp_status* status, machine_function* f, block_index* index_to_move) {
   const block_index& index = *index_to_move;
   u64 n = f->blocks.count;
   if (n < 3) return comp_status_ok(status);
-  std::vector<machine_block*> original(n), order;
+  layout_lists& lists = kept_layout;
+  std::vector<machine_block*>& original = lists.original;
+  std::vector<machine_block*>& order = lists.order;
+  original.resize(n);
+  order.clear();
   for (u64 b = 0; b < n; ++b) original[b] = block_at(f, b);
   // Loops are looked for only where code is laid out for speed (-O2 and up,
   // which also align loops); below, the search is not worth its time and
@@ -1394,8 +1413,12 @@ comp_status order_blocks(comp_status* status, machine_function* f, block_index* 
   loop_nest loops;
   loops.natural = false;
   if (f->flags & MACHINE_FUNCTION_ALIGN_LOOPS) loops = find_loops(f, index, original);
-  std::vector<bottom_test> tests = find_bottom_tests(index, original, loops);
-  std::vector<u8> placed(n, 0), waiting(n, 0);
+  std::vector<bottom_test>& tests = lists.tests;
+  find_bottom_tests(index, original, loops, tests, lists.several);
+  std::vector<u8>& placed = lists.placed;
+  std::vector<u8>& waiting = lists.waiting;
+  placed.assign(n, 0);
+  waiting.assign(n, 0);
   order.reserve(n);
   // The second round places the tests whose latch did not lead to them.
   for (int round = 0; round < 2; ++round) {
@@ -1462,13 +1485,15 @@ comp_status order_blocks(comp_status* status, machine_function* f, block_index* 
       }
     }
   }
-  std::vector<u32> moved_to(n);  // by old position, which is the old index
+  std::vector<u32>& moved_to = lists.moved_to;  // by old position, which is the old index
+  moved_to.resize(n);
   for (u64 b = 0; b < n; ++b) {
     moved_to[order[b]->index] = static_cast<u32>(b);
     *vector_get<machine_block*>(&f->blocks, b) = order[b];
     order[b]->index = static_cast<u32>(b);
   }
-  follow_moved_blocks(index_to_move, f, moved_to);
+  follow_moved_blocks(index_to_move, f, moved_to, lists.labels);
+  if (n > kKeptLayoutBlocks) lists = layout_lists{};
   return comp_status_ok(status);
 }
 
