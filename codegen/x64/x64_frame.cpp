@@ -144,6 +144,7 @@ bool frame_emit(frame_emitter& fe, machine_opcode opcode, std::initializer_list<
 // Saves (or restores) every callee-saved XMM register the body uses, all
 // 128 bits, in its rbp-relative cell.
 bool frame_emit_xmm_saves(frame_emitter& fe, const x64_frame* frame, bool restore) {
+  if (!frame->saved_xmm) return true;
   for (u32 id = X64_REG_XMM6; id <= X64_REG_XMM15; ++id) {
     if (!(frame->saved_xmm & (1u << (id - X64_REG_XMM0)))) continue;
     machine_operand cell = machine_operand_make_mem_indirect(X64_REG_RBP, frame_xmm_save_offset(frame, id), 128);
@@ -235,26 +236,38 @@ bool frame_emit_epilog(frame_emitter& fe, const x64_frame* frame, u32 size, bool
 // Puts `prolog` (when given) at the start of the block's list and `epilog`
 // before each of its `returns` rets, in the list's own storage: the body
 // moves toward the end in runs, from the last instruction back, so a large
-// block is neither copied into a second list nor held twice.
+// block is neither copied into a second list nor held twice. A list in the
+// function's storage that needs more room gets new room there, and the
+// body's runs go straight from the old room to their places in it, instead
+// of being copied over first and then moved again.
 comp_status frame_insert_in_place(comp_status* status, machine_block* block, const vector* prolog,
                                   const vector* epilog, u64 returns) {
   vector* list = &block->instructions;
   u64 count = list->count;
   u64 total = count + (prolog ? prolog->count : 0) + returns * epilog->count;
-  KX_TRY(vector_reserve(status, list, total));
-  auto* at = static_cast<machine_instruction*>(list->data);
   u64 size = sizeof(machine_instruction);
-  u64 end = count;    // the body's instructions [0, end) are still in place
+  const auto* from = static_cast<const machine_instruction*>(list->data);
+  if (total > list->capacity && list->arena) {
+    void* room = arena_alloc(list->arena, total * size, 8);
+    if (!room) return comp_status_fail(status, STATUS_NO_MEMORY, "vector_reserve");
+    list->data = room;
+    list->capacity = total;
+  } else {
+    KX_TRY(vector_reserve(status, list, total));
+    from = static_cast<const machine_instruction*>(list->data);
+  }
+  auto* at = static_cast<machine_instruction*>(list->data);
+  u64 end = count;    // the body's instructions [0, end) are still where `from` holds them
   u64 write = total;  // [write, total) holds the finished tail
   while (end > 0) {
     u64 begin = end;
-    while (begin > 0 && at[begin - 1].opcode != MACHINE_OP_RET) --begin;
+    while (begin > 0 && from[begin - 1].opcode != MACHINE_OP_RET) --begin;
     // [begin, end) has no ret; the ret, if any, sits at begin - 1.
     write -= end - begin;
-    std::memmove(at + write, at + begin, (end - begin) * size);
+    std::memmove(at + write, from + begin, (end - begin) * size);
     if (begin == 0) break;
     write -= 1;
-    std::memmove(at + write, at + begin - 1, size);
+    std::memmove(at + write, from + begin - 1, size);
     write -= epilog->count;
     std::memcpy(at + write, epilog->data, epilog->count * size);
     end = begin - 1;
@@ -282,8 +295,8 @@ comp_status x64_frame_lower_prolog_epilog(comp_status* status, x64_frame* frame,
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;
     u64 returns = 0;
-    for (u64 i = 0; i < block->instructions.count; ++i)
-      if (vector_get<machine_instruction>(&block->instructions, i)->opcode == MACHINE_OP_RET) ++returns;
+    const auto* instrs = static_cast<const machine_instruction*>(block->instructions.data);
+    for (u64 i = 0; i < block->instructions.count; ++i) returns += instrs[i].opcode == MACHINE_OP_RET;
     // A block with neither the prolog nor a return keeps its list as it is.
     if (b != 0 && returns == 0) continue;
     ok = comp_status_is_ok(frame_insert_in_place(status, block, b == 0 ? &prolog : nullptr, &epilog, returns));

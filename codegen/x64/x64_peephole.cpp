@@ -254,15 +254,24 @@ void peephole_remove_at(machine_block* block, u64 index) {
   --block->instructions.count;
 }
 
+namespace {
+
+// A move of a register onto itself, outside frame code. A 32-bit move of a
+// register onto itself clears the upper half: only full-width moves are
+// no-ops.
+bool is_noop_move(const instr_t* instr) {
+  return !is_frame(instr) && is_mov_op(instr->opcode) && nops(instr) >= 2 && is_same_reg_op(op(instr, 0), op(instr, 1)) &&
+         full_width(op(instr, 0)) && full_width(op(instr, 1));
+}
+
+}  // namespace
+
 u32 peephole_pass1_noop_movs(machine_block* block) {
   u32 count = 0;
   removals gone(block);
   for (u64 i = 0; i < size(block);) {
     instr_t* instr = at(block, i);
-    // A 32-bit move of a register onto itself clears the upper half: only
-    // full-width moves are no-ops.
-    if (!is_frame(instr) && is_mov_op(instr->opcode) && nops(instr) >= 2 && is_same_reg_op(op(instr, 0), op(instr, 1)) &&
-        full_width(op(instr, 0)) && full_width(op(instr, 1))) {
+    if (is_noop_move(instr)) {
       gone.mark(i++);
       ++count;
       continue;
@@ -774,19 +783,142 @@ u32 block_shapes(machine_block* block) {
   return shapes;
 }
 
+// A register id the dead-register walk follows in a mask: 0 .. X64_REG_LAST.
+bool tracked_id(i64 id) { return id >= 0 && id <= X64_REG_LAST; }
+
+// What the dead-register walk asks of an opcode, read from one small row
+// per instruction: the registers it reads without naming them, the
+// operands it reads, and the bits below.
+struct dead_walk_row {
+  u64 implicit_reads;
+  u8 reads;
+  u8 bits;
+};
+constexpr u8 kWalkJump = 1;       // jmp, jcc, jtab: the block may go on elsewhere
+constexpr u8 kWalkWritesDst = 2;  // operand 0 is written
+constexpr u8 kWalkStack = 4;      // push, pop, call, ret: rsp changes
+constexpr u8 kWalkRet = 8;
+constexpr u8 kWalkMove = 16;      // mov, load, store
+
+struct dead_walk_table {
+  dead_walk_row rows[MACHINE_OP_COUNT];
+};
+constexpr dead_walk_table kDeadWalk = [] {
+  dead_walk_table t{};
+  for (u32 opcode = 0; opcode < MACHINE_OP_COUNT; ++opcode) {
+    const machine_op_info& info = kMachineOps[opcode];
+    u8 bits = 0;
+    if (info.flow == MACHINE_FLOW_JUMP || info.flow == MACHINE_FLOW_BRANCH || info.flow == MACHINE_FLOW_TABLE)
+      bits |= kWalkJump;
+    if (info.writes_dst) bits |= kWalkWritesDst;
+    if ((info.implicit_reads | info.implicit_writes) & MACHINE_REGS_RSP) bits |= kWalkStack;
+    if (opcode == MACHINE_OP_RET) bits |= kWalkRet;
+    if (opcode == MACHINE_OP_MOV || opcode == MACHINE_OP_LOAD || opcode == MACHINE_OP_STORE) bits |= kWalkMove;
+    t.rows[opcode] = dead_walk_row{info.implicit_reads, info.reads, bits};
+  }
+  return t;
+}();
+
+// The registers, as machine_register_bit masks, that peephole_reg_read_by
+// finds the instruction reading: named operands it reads, memory bases and
+// indexes, rbp under a slot, and what it reads without naming them.
+u64 registers_read(const instr_t* n, const dead_walk_row& row) {
+  u64 read = row.implicit_reads;
+  for (u64 i = 0; i < n->operand_count; ++i) {
+    const machine_operand* o = &n->operands[i];
+    switch (o->kind) {
+      case MACHINE_OPERAND_REG:
+        if (((row.reads >> i) & 1) && tracked_id(o->value)) read |= machine_register_bit(static_cast<u32>(o->value));
+        break;
+      case MACHINE_OPERAND_MEM_INDIRECT:
+        if (!o->base_is_vreg) read |= machine_register_bit(o->base);
+        if (o->scale != 0 && !o->index_is_vreg) read |= machine_register_bit(o->index);
+        break;
+      case MACHINE_OPERAND_STACK_SLOT:
+        read |= machine_register_bit(X64_REG_RBP);
+        if (o->scale != 0 && !o->index_is_vreg) read |= machine_register_bit(o->index);
+        break;
+      default: break;
+    }
+  }
+  return read;
+}
+
+// Whether passes 3 and 9 can find anything in the block: a register set
+// by a move (from an immediate for pass 3, any mov for pass 9) that a later
+// instruction overwrites, or a ret passes, before anything reads it or a
+// jump leaves. One walk follows every such register in a mask, as
+// reg_dead_after would one at a time; past its scan limit it says no where
+// the walk says yes, so the answer is a necessary condition. Moves into
+// virtual registers, which the walk does not follow, count as found.
+u32 dead_register_shapes(machine_block* block) {
+  u32 shapes = 0;
+  u64 constants = 0, copies = 0;  // registers a pass-3 / pass-9 move set and nothing has read since
+  const instr_t* data = at(block, 0);
+  for (u64 k = 0, n = size(block); k < n; ++k) {
+    const instr_t* c = &data[k];
+    const dead_walk_row& row = kDeadWalk.rows[c->opcode < MACHINE_OP_COUNT ? c->opcode : MACHINE_OP_INVALID];
+    const machine_operand* d = &c->operands[0];
+    if (constants | copies) {
+      u64 read = registers_read(c, row);
+      constants &= ~read;
+      copies &= ~read;
+      if (row.bits & kWalkJump) {
+        constants = copies = 0;
+      } else {
+        u64 written = (row.bits & kWalkRet) ? ~u64{0} : (row.bits & kWalkStack) ? MACHINE_REGS_RSP : 0;
+        if ((row.bits & kWalkWritesDst) && c->operand_count >= 1 && d->kind == MACHINE_OPERAND_REG && tracked_id(d->value))
+          written |= machine_register_bit(static_cast<u32>(d->value));
+        if (constants & written) shapes |= kShapeConstantReg;
+        if (copies & written) shapes |= kShapeCopy;
+        constants &= ~written;
+        copies &= ~written;
+        if (shapes == (kShapeConstantReg | kShapeCopy)) return shapes;
+      }
+    }
+    if (!(row.bits & kWalkMove) || is_frame(c) || c->operand_count < 1 || !is_reg_kind(d)) continue;
+    bool copy = c->opcode == MACHINE_OP_MOV;
+    bool constant = c->operand_count >= 2 && is_imm(&c->operands[1]);
+    if (!copy && !constant) continue;
+    if (d->kind != MACHINE_OPERAND_REG || !tracked_id(d->value)) {
+      shapes |= (copy ? u32{kShapeCopy} : 0u) | (constant ? u32{kShapeConstantReg} : 0u);
+      continue;
+    }
+    u64 bit = machine_register_bit(static_cast<u32>(d->value));
+    if (copy) copies |= bit;
+    if (constant) constants |= bit;
+  }
+  return shapes;
+}
+
 comp_status optimize_block(comp_status* status, machine_block* block, lost_edges* lost) {
   if (!block) return comp_status_ok(status);
-  // The shapes are taken again after each pass that changed the block.
+  // The shapes are taken again after each pass that changed the block; the
+  // dead registers passes 3 and 9 look for only when one of them is about to
+  // run, and again after a change.
   u32 shapes = block_shapes(block);
+  u32 dead = 0;
+  bool dead_known = false;
   auto rescan = [&](u32 changed) {
-    if (changed) shapes = block_shapes(block);
+    if (changed) {
+      shapes = block_shapes(block);
+      dead_known = false;
+    }
     return changed;
+  };
+  auto may_find_dead = [&](u32 shape) {
+    if (!(shapes & shape)) return false;
+    if (!dead_known) {
+      dead = dead_register_shapes(block);
+      dead_known = true;
+    }
+    return (dead & shape) != 0;
   };
   for (int round = 0; round < kBlockRounds; ++round) {
     u32 tests = 0, changes = 0;
     if (shapes & kShapeNoopMove) changes += rescan(peephole_pass1_noop_movs(block));
     if (shapes & kShapeCopyAfterMov) changes += rescan(peephole_pass2_fold_chains(block));
-    if (shapes & kShapeConstantReg) changes += rescan(peephole_pass3_dead_regs(block));
+    if (may_find_dead(kShapeConstantReg)) changes += rescan(peephole_pass3_dead_regs(block));
     if (shapes & kShapeConstantStore) changes += rescan(peephole_pass4_direct_store(block));
     if (shapes & kShapeRepeat) changes += rescan(peephole_pass5_merge_stores(block));
     if (shapes & kShapeSlotReload) changes += rescan(peephole_pass7_dup_loads(block));
@@ -797,7 +929,7 @@ comp_status optimize_block(comp_status* status, machine_block* block, lost_edges
       changes += changed;
       rescan(changed - tests);
     }
-    if (shapes & kShapeCopy) changes += rescan(peephole_pass9_dead_copies(block));
+    if (may_find_dead(kShapeCopy)) changes += rescan(peephole_pass9_dead_copies(block));
     // The only block pass that changes where jumps go.
     if (shapes & kShapeZeroBranch) changes += rescan(branch_on_known_value(block, lost));
     // A round that only turned compares with zero into tests left every
@@ -870,11 +1002,13 @@ u32 duplicate_branch_tails(machine_function* f, const block_index& index) {
 // The index follows blocks that moved from position p to moved_to[p]; when
 // a label names several blocks, the first in the new order wins, so it is
 // built again.
-void follow_moved_blocks(block_index* index, const machine_function* f, const std::vector<u32>& moved_to) {
+// `labels` is working room, left holding the index's old list.
+void follow_moved_blocks(block_index* index, const machine_function* f, const std::vector<u32>& moved_to,
+                         std::vector<string_view>& labels) {
   if (index->duplicate_labels) return machine_index_labels(index, f);
   for (machine_label_index::entry& e : index->entries)
     if (e.position < moved_to.size()) e.position = moved_to[e.position];
-  std::vector<string_view> labels(moved_to.size());
+  labels.resize(moved_to.size());
   for (u64 from = 0; from < moved_to.size(); ++from) labels[moved_to[from]] = index->labels[from];
   index->labels.swap(labels);
 }
@@ -1160,16 +1294,17 @@ struct bottom_test {
   u32 passage = kNone;
 };
 
-std::vector<bottom_test> find_bottom_tests(const block_index& index, const std::vector<machine_block*>& original,
-                                           const loop_nest& loops) {
+// The tests go to `tests`, by position; `several` is working room.
+void find_bottom_tests(const block_index& index, const std::vector<machine_block*>& original, const loop_nest& loops,
+                       std::vector<bottom_test>& tests, std::vector<u8>& several) {
   u64 n = original.size();
-  std::vector<bottom_test> tests(n);
-  if (!loops.natural) return tests;
+  tests.assign(n, bottom_test{});
+  if (!loops.natural) return;
   // The one block of the test's loop that jumps to it unconditionally. Where
   // several do (the two arms of an if before the test, a `continue`), or a
   // block of the loop falls through to it, only one of them could run on
   // into it, and the test keeps its place.
-  std::vector<u8> several(n, 0);
+  several.assign(n, 0);
   for (u64 b = 1; b < n; ++b) {
     machine_block* block = original[b];
     u64 count = size(block);
@@ -1226,7 +1361,6 @@ std::vector<bottom_test> find_bottom_tests(const block_index& index, const std::
       test.top = next->index;
     }
   }
-  return tests;
 }
 
 // Appends `jmp target` to a block that fell through to it.
@@ -1250,11 +1384,28 @@ comp_status append_jump(comp_status* status, machine_block* block, const machine
 // on with the body's top, jumping to the test. A block that falls through
 // keeps its follower, or gets an explicit jump when the follower was placed
 // elsewhere. A jump that cannot be made fails before any block moves.
+// The block layout's working lists, kept from function to function so
+// that a function's layout allocates nothing; those of a function of more
+// than kKeptLayoutBlocks blocks are freed after it.
+struct layout_lists {
+  std::vector<machine_block*> original, order;
+  std::vector<bottom_test> tests;
+  std::vector<u8> placed, waiting, several;
+  std::vector<u32> moved_to;
+  std::vector<string_view> labels;
+};
+thread_local layout_lists kept_layout;
+constexpr u64 kKeptLayoutBlocks = u64{1} << 14;
+
 comp_status order_blocks(comp_status* status, machine_function* f, block_index* index_to_move) {
   const block_index& index = *index_to_move;
   u64 n = f->blocks.count;
   if (n < 3) return comp_status_ok(status);
-  std::vector<machine_block*> original(n), order;
+  layout_lists& lists = kept_layout;
+  std::vector<machine_block*>& original = lists.original;
+  std::vector<machine_block*>& order = lists.order;
+  original.resize(n);
+  order.clear();
   for (u64 b = 0; b < n; ++b) original[b] = block_at(f, b);
   // Loops are looked for only where code is laid out for speed (-O2 and up,
   // which also align loops); below, the search is not worth its time and
@@ -1262,8 +1413,12 @@ comp_status order_blocks(comp_status* status, machine_function* f, block_index* 
   loop_nest loops;
   loops.natural = false;
   if (f->flags & MACHINE_FUNCTION_ALIGN_LOOPS) loops = find_loops(f, index, original);
-  std::vector<bottom_test> tests = find_bottom_tests(index, original, loops);
-  std::vector<u8> placed(n, 0), waiting(n, 0);
+  std::vector<bottom_test>& tests = lists.tests;
+  find_bottom_tests(index, original, loops, tests, lists.several);
+  std::vector<u8>& placed = lists.placed;
+  std::vector<u8>& waiting = lists.waiting;
+  placed.assign(n, 0);
+  waiting.assign(n, 0);
   order.reserve(n);
   // The second round places the tests whose latch did not lead to them.
   for (int round = 0; round < 2; ++round) {
@@ -1330,13 +1485,15 @@ comp_status order_blocks(comp_status* status, machine_function* f, block_index* 
       }
     }
   }
-  std::vector<u32> moved_to(n);  // by old position, which is the old index
+  std::vector<u32>& moved_to = lists.moved_to;  // by old position, which is the old index
+  moved_to.resize(n);
   for (u64 b = 0; b < n; ++b) {
     moved_to[order[b]->index] = static_cast<u32>(b);
     *vector_get<machine_block*>(&f->blocks, b) = order[b];
     order[b]->index = static_cast<u32>(b);
   }
-  follow_moved_blocks(index_to_move, f, moved_to);
+  follow_moved_blocks(index_to_move, f, moved_to, lists.labels);
+  if (n > kKeptLayoutBlocks) lists = layout_lists{};
   return comp_status_ok(status);
 }
 
@@ -1388,12 +1545,30 @@ void remove_nops(machine_block* block) {
   block->instructions.count = kept;
 }
 
+// The same for the entry block, which also loses its moves of a register
+// onto itself (the parameters allocation left in place): pass 1, the first
+// of the block passes, would drop them all the same, at the cost of a pass
+// and a new look at the block's shapes. The branch-tail copies, which run
+// before it, measure a block with them, but a block that starts with the
+// prolog is never copied.
+void remove_entry_nops(machine_block* block) {
+  auto* data = static_cast<instr_t*>(block->instructions.data);
+  if (size(block) == 0 || !is_frame(&data[0])) return remove_nops(block);
+  u64 kept = 0;
+  for (u64 i = 0; i < size(block); ++i) {
+    if ((data[i].opcode == MACHINE_OP_NOP && !is_frame(&data[i])) || is_noop_move(&data[i])) continue;
+    if (kept != i) data[kept] = data[i];
+    ++kept;
+  }
+  block->instructions.count = kept;
+}
+
 }  // namespace
 
 comp_status x64_peephole_optimize_function(comp_status* status, machine_function* function) {
   if (!function) return comp_status_ok(status);
   for (u64 b = 0; b < function->blocks.count; ++b)
-    if (machine_block* block = machine_function_block(function, b)) remove_nops(block);
+    if (machine_block* block = machine_function_block(function, b)) b == 0 ? remove_entry_nops(block) : remove_nops(block);
   block_index index;
   machine_index_labels(&index, function);
   // The blocks the copies leave unreached are dropped before the jumps are

@@ -83,6 +83,31 @@ TEST(Frame, SavedRegistersInFirstUseOrderAndEveryReturn) {
                       "    mov [rbp-40], rbx\n" + epilog + "--\n");
 }
 
+// The prolog goes before a long entry block and the epilog before each of
+// its rets, the body keeping its order between them, whether its list grows
+// in place or moves to more room.
+TEST(Frame, EveryReturnOfALongBlockGetsTheEpilog) {
+  for (u32 body : {1u, 40u}) {
+    module_fixture m;
+    machine_function* f = m.function("f");
+    u32 slot = add_slot(f, 8);
+    machine_block* b = block(f, "");
+    std::string text = "    push rbp\n    mov rbp, rsp\n    sub rsp, 16\n";
+    const char* epilog = "    add rsp, 16\n    pop rbp\n    ret\n";
+    for (u32 r = 0; r < 3; ++r) {
+      for (u32 k = 0; k < body; ++k) {
+        emit(b, MACHINE_OP_STORE, {S(slot), I(r * 100 + k)});
+        text += "    mov [rbp-8], " + std::to_string(r * 100 + k) + "\n";
+      }
+      emit(b, MACHINE_OP_RET, {});
+      text += epilog;
+    }
+    emit(b, MACHINE_OP_STORE, {S(slot), R(X64_REG_RCX)});
+    text += "    mov [rbp-8], rcx\n--\n";
+    EXPECT_EQ(lower(f), text) << body;
+  }
+}
+
 TEST(Frame, SizesAndOffsets) {
   struct row {
     std::vector<u32> saved_users;

@@ -336,11 +336,66 @@ TEST(Peephole, Rewrites) {
         {MACHINE_OP_JCC, {L("x")}, X64_CC_NE},
         {MACHINE_OP_RET, {}, 0}},
        "    ret\n"},
+      // The 32-bit move onto itself (listed with 64-bit names) clears the upper half and stays.
+      {"no-op moves after the prolog",
+       {{MACHINE_OP_PUSH, {R(X64_REG_RBP)}, MACHINE_COND_FRAME},
+        {MACHINE_OP_MOV, {R(X64_REG_RBP), R(X64_REG_RSP)}, MACHINE_COND_FRAME},
+        {MACHINE_OP_MOV, {R(rcx), R(rcx)}, 0},
+        {MACHINE_OP_MOV, {R(rdx), R(rdx)}, 0},
+        {MACHINE_OP_MOV, {machine_operand_make_reg(rbx, 32), machine_operand_make_reg(rbx, 32)}, 0},
+        {MACHINE_OP_STORE, {S(1), R(rcx)}, 0},
+        {MACHINE_OP_ADD, {R(rdx), R(rbx)}, 0},
+        {MACHINE_OP_MOV, {R(rax), R(rdx)}, 0},
+        {MACHINE_OP_POP, {R(X64_REG_RBP)}, MACHINE_COND_FRAME},
+        {MACHINE_OP_RET, {}, 0}},
+       "    push rbp\n    mov rbp, rsp\n    mov rbx, rbx\n    mov [rbp-8], rcx\n    add rdx, rbx\n    mov rax, rdx\n"
+       "    pop rbp\n    ret\n"},
       {"frame instructions untouched",
        {{MACHINE_OP_MOV, {R(rax), R(rax)}, MACHINE_COND_FRAME},
         {MACHINE_OP_ADD, {R(X64_REG_RSP), I(0)}, MACHINE_COND_FRAME},
         {MACHINE_OP_RET, {}, 0}},
        "    mov rax, rax\n    add rsp, 0\n    ret\n"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(optimize(row), row.after) << row.name;
+}
+
+// A register set by a move and overwritten (or returned past) before
+// anything reads it loses the move; the instructions between read other
+// registers in every way one can be read, and the one that overwrites it
+// reads it in no position.
+TEST(Peephole, DeadRegisters) {
+  const u32 rax = X64_REG_RAX, rbx = X64_REG_RBX, rcx = X64_REG_RCX, rdx = X64_REG_RDX, rsi = X64_REG_RSI;
+  const machine_operand indexed = machine_operand_with_index(M(rdx, 8), rsi, 0, 8);
+  const peephole_row rows[] = {
+      {"copy overwritten by a load",
+       {{MACHINE_OP_MOV, {R(rbx), R(rcx)}, 0}, {MACHINE_OP_LOAD, {R(rbx), S(1)}, 0}, {MACHINE_OP_JMP, {L("x")}, 0}},
+       "    mov rbx, [rbp-8]\n    jmp x\n"},
+      {"copy returned past", {{MACHINE_OP_MOV, {R(rbx), R(rcx)}, 0}, {MACHINE_OP_RET, {}, 0}}, "    ret\n"},
+      {"constant overwritten past reads of other registers",
+       {{MACHINE_OP_MOV, {R(rbx), I(7)}, 0},
+        {MACHINE_OP_STORE, {indexed, R(rcx)}, 0},
+        {MACHINE_OP_ADD, {R(rcx), S(1)}, 0},
+        {MACHINE_OP_CALL, {Sym("g")}, 0},
+        {MACHINE_OP_MOV, {R(rbx), R(rax)}, 0},
+        {MACHINE_OP_JMP, {L("x")}, 0}},
+       "    mov [rdx+rsi*8+8], rcx\n    add rcx, [rbp-8]\n    call g\n    mov rbx, rax\n    jmp x\n"},
+      {"copy overwritten by a pop", {{MACHINE_OP_MOV, {R(rbx), R(rcx)}, 0}, {MACHINE_OP_POP, {R(rbx)}, 0}, {MACHINE_OP_RET, {}, 0}},
+       "    pop rbx\n    ret\n"},
+      {"constant in a virtual register overwritten",
+       {{MACHINE_OP_MOV, {V(1), I(7)}, 0}, {MACHINE_OP_MOV, {V(1), I(8)}, 0}, {MACHINE_OP_JMP, {L("x")}, 0}},
+       "    mov %v1, 8\n    jmp x\n"},
+      {"copy read as an index stays",
+       {{MACHINE_OP_MOV, {R(rsi), R(rcx)}, 0}, {MACHINE_OP_LOAD, {R(rsi), indexed}, 0}, {MACHINE_OP_JMP, {L("x")}, 0}},
+       "    mov rsi, rcx\n    mov rsi, [rdx+rsi*8+8]\n    jmp x\n"},
+      {"copy read in place stays",
+       {{MACHINE_OP_MOV, {R(rbx), R(rcx)}, 0}, {MACHINE_OP_SETCC, {R(rbx)}, X64_CC_E}, {MACHINE_OP_RET, {}, 0}},
+       "    mov rbx, rcx\n    sete rbx\n    ret\n"},
+      {"copy before a jump stays",
+       {{MACHINE_OP_MOV, {R(rbx), R(rcx)}, 0},
+        {MACHINE_OP_JCC, {L("x")}, X64_CC_E},
+        {MACHINE_OP_MOV, {R(rbx), I(1)}, 0},
+        {MACHINE_OP_RET, {}, 0}},
+       "    mov rbx, rcx\n    je x\n    ret\n"},
   };
   for (const auto& row : rows) EXPECT_EQ(optimize(row), row.after) << row.name;
 }
