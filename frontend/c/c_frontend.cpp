@@ -68,7 +68,7 @@ static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* p
   } scope{p, p->in_parameters};
   p->in_parameters = 1;
   if (c_tok_is(p, C_TOK_RPAREN)) return comp_status_ok(status);
-  if (c_tok_ident(p, "void")) {
+  if (c_tok_kw(p, C_KW_VOID)) {
     c_parser look = *p;
     c_next(&look);
     if (c_tok_is(&look, C_TOK_RPAREN)) {
@@ -470,8 +470,8 @@ static comp_status c_complete_tentative_definitions(comp_status* status, c_parse
 }
 
 comp_status c_parse_external(comp_status* status, c_parser* p) {
-  if (c_tok_ident(p, "_Static_assert") || c_tok_ident(p, "static_assert")) return c_parse_static_assert(status, p);
-  if (c_tok_ident(p, "typedef")) return c_parse_typedef(status, p);
+  if (c_tok_kw(p, C_KW_STATIC_ASSERT) || c_tok_kw(p, C_KW_STATIC_ASSERT_NAME)) return c_parse_static_assert(status, p);
+  if (c_tok_kw(p, C_KW_TYPEDEF)) return c_parse_typedef(status, p);
   c_type spec{};
   KX_TRY(c_parse_type(status, p, &spec));
   if (c_tok_is(p, C_TOK_SEMI)) {

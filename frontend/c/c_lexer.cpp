@@ -96,6 +96,68 @@ const char* const c_lexer_out_of_memory = "C lexer out of memory";
 
 namespace {
 
+// The spelling of each keyword, by its value.
+constexpr string_view c_keyword_words[C_KW_COUNT] = {
+    string_view{nullptr, 0},
+    c_word("void"), c_word("char"), c_word("short"), c_word("int"), c_word("long"), c_word("float"),
+    c_word("double"), c_word("signed"), c_word("unsigned"), c_word("_Bool"), c_word("bool"), c_word("_Complex"),
+    c_word("complex"), c_word("size_t"), c_word("intptr_t"), c_word("uintptr_t"), c_word("struct"),
+    c_word("union"), c_word("enum"),
+    c_word("const"), c_word("volatile"), c_word("restrict"), c_word("_Atomic"),
+    c_word("static"), c_word("extern"), c_word("register"), c_word("auto"), c_word("typedef"), c_word("inline"),
+    c_word("__inline"), c_word("__inline__"), c_word("_Noreturn"), c_word("_Thread_local"), c_word("_Alignas"),
+    c_word("if"), c_word("else"), c_word("while"), c_word("do"), c_word("for"), c_word("switch"), c_word("case"),
+    c_word("default"), c_word("break"), c_word("continue"), c_word("return"), c_word("goto"),
+    c_word("_Static_assert"), c_word("static_assert"),
+    c_word("sizeof"), c_word("_Alignof"), c_word("alignof"), c_word("__real__"), c_word("__imag__"),
+    c_word("__builtin_offsetof"), c_word("__builtin_complex"), c_word("__func__"),
+};
+
+constexpr u64 kKeywordMaxLength = [] {
+  u64 longest = 0;
+  for (string_view w : c_keyword_words) longest = w.length > longest ? w.length : longest;
+  return longest;
+}();
+
+// An open table of the keywords by a hash of a name's length, first, second
+// and last bytes: a name that is no keyword mostly meets an empty slot at
+// once, a keyword its own slot, and only then are the bytes compared.
+constexpr u32 kKeywordSlots = 256;
+constexpr u32 c_keyword_hash(const char* text, u64 length) {
+  const u32 first = static_cast<u8>(text[0]), second = static_cast<u8>(text[1]);
+  const u32 last = static_cast<u8>(text[length - 1]);
+  return (first * 7u + second * 3u + last * 5u + static_cast<u32>(length) * 11u) & (kKeywordSlots - 1);
+}
+
+constexpr std::array<u8, kKeywordSlots> c_keyword_slots = [] {
+  std::array<u8, kKeywordSlots> slots{};
+  for (u32 k = 1; k < C_KW_COUNT; ++k) {
+    u32 h = c_keyword_hash(c_keyword_words[k].data, c_keyword_words[k].length);
+    while (slots[h]) h = (h + 1) & (kKeywordSlots - 1);
+    slots[h] = static_cast<u8>(k);
+  }
+  return slots;
+}();
+
+}  // namespace
+
+c_keyword c_keyword_of(const char* text, u64 length) {
+  // Every keyword has two bytes or more: one-letter names (i, p, s) are
+  // none of them.
+  if (length < 2 || length > kKeywordMaxLength) return C_KW_NONE;
+  for (u32 h = c_keyword_hash(text, length);; h = (h + 1) & (kKeywordSlots - 1)) {
+    const u8 k = c_keyword_slots[h];
+    if (!k) return C_KW_NONE;
+    const string_view w = c_keyword_words[k];
+    if (w.length != length) continue;
+    u64 i = 0;
+    while (i < length && w.data[i] == text[i]) i++;
+    if (i == length) return static_cast<c_keyword>(k);
+  }
+}
+
+namespace {
+
 constexpr const char* kBadEscape = "malformed C escape sequence";
 constexpr const char* kUnterminated = "unterminated C literal";
 
@@ -260,6 +322,7 @@ static void c_lex_identifier(c_parser* p, u64 start) {
   p->token.kind = C_TOK_IDENT;
   if (!has_ucn) {
     p->token.text = string_view{t + start, i - start};
+    p->token.keyword = c_keyword_of(t + start, i - start);
     return;
   }
   u64 cap = (i - start) * 4 + 4;
@@ -282,6 +345,8 @@ static void c_lex_identifier(c_parser* p, u64 start) {
   }
   buffer[len] = 0;
   sv_from_parts(&p->token.text, buffer, len);
+  // A keyword spelled with universal character names is that keyword.
+  p->token.keyword = c_keyword_of(buffer, len);
 }
 
 static const char* const kBadNumber = "malformed C numeric constant";
@@ -698,6 +763,7 @@ void c_next(c_parser* p) {
   const u64 start = p->pos;
   if (p->pos >= n) {
     p->token.kind = C_TOK_END;
+    p->token.keyword = C_KW_NONE;
     p->token.text = string_view{t ? t + n : nullptr, 0};
     p->token.span = text_span{file_id, static_cast<u32>(n), static_cast<u32>(n)};
     return;
@@ -718,6 +784,7 @@ void c_next(c_parser* p) {
         p->pos = end;
         p->token.kind = C_TOK_IDENT;
         p->token.text = string_view{t + start, end - start};
+        p->token.keyword = c_keyword_of(t + start, end - start);
       }
     } else if (c1 == '\'') {
       p->pos++;
@@ -751,7 +818,10 @@ void c_next(c_parser* p) {
       p->pos++;
     }
   }
-  if (p->token.kind != C_TOK_IDENT) p->token.text = string_view{t + start, p->pos - start};
+  if (p->token.kind != C_TOK_IDENT) {
+    p->token.text = string_view{t + start, p->pos - start};
+    p->token.keyword = C_KW_NONE;
+  }
   p->token.span = text_span{file_id, static_cast<u32>(start), static_cast<u32>(p->pos)};
 }
 
