@@ -506,6 +506,8 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int v1 = 1; double d = v1+.5e;", "1:27: malformed C numeric constant"},
       // The L before the quote belongs to the literal, not to a name.
       {"char *s = \"a\" L\"b\";", "1:15: mixed-width C string literal concatenation is not supported"},
+      {"char *s = \"a\" /* wide */ u\"b\";", "1:26: mixed-width C string literal concatenation is not supported"},
+      {"int x2 = 2;\nint y = x2 +\n7e;", "3:1: malformed C numeric constant"},
       {"char *s = \"\\x\";", "1:11: malformed C escape sequence"},
       {"enum { A }; int main(void) { int A = 1; return A; }", "1:34: C declaration conflicts with an enumeration constant 'A'"},
       {"int main(void) { int B = 1; enum { B }; return B; }", "1:36: C declaration conflicts with an enumeration constant 'B'"},
