@@ -194,10 +194,12 @@ static comp_status c_lower_function_in(comp_status* status, c_function_ctx& ctx,
   KX_TRY(vector_init(status, &ctx.vars, nullptr, sizeof(c_var), 16));
   ctx.var_index = c_var_index_create();
   if (!ctx.var_index) return comp_status_fail(status, STATUS_NO_MEMORY, "C function");
-  KX_TRY(vector_init(status, &ctx.loops, nullptr, sizeof(c_loop_target), 8));
-  KX_TRY(vector_init(status, &ctx.labels, nullptr, sizeof(c_label_entry), 8));
-  KX_TRY(vector_init(status, &ctx.vla_cleanups, nullptr, sizeof(c_vla_cleanup), 8));
-  KX_TRY(vector_init(status, &ctx.pending_gotos, nullptr, sizeof(c_pending_goto), 4));
+  // Loops, labels, variable-length arrays and pending gotos take room when
+  // the body first has one: most functions have none of some of them.
+  KX_TRY(vector_init(status, &ctx.loops, nullptr, sizeof(c_loop_target), 0));
+  KX_TRY(vector_init(status, &ctx.labels, nullptr, sizeof(c_label_entry), 0));
+  KX_TRY(vector_init(status, &ctx.vla_cleanups, nullptr, sizeof(c_vla_cleanup), 0));
+  KX_TRY(vector_init(status, &ctx.pending_gotos, nullptr, sizeof(c_pending_goto), 0));
   KX_TRY(ir_builder_init(status, &ctx.builder, p->module));
   c_type rt = decl->return_type;
   ctx.has_sret = c_type_requires_sret(&rt) ? 1 : 0;
