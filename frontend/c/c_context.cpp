@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "frontend/c/c_parser.h"
 
@@ -339,23 +340,72 @@ void c_set_value_ir(c_value* out, const c_type& type, const ir_value& ir) {
 // (index + 1), and every entry remembers the one it hides, so a scope that
 // closes puts the hidden ones back. A function with thousands of locals
 // looks each use up at once instead of walking them all.
+// An open table by linear probing, with no node per name: a name whose
+// entries have all ended keeps its slot with 0 (no entry), which a later
+// variable of that name takes again; growing leaves such slots behind.
+struct c_var_slot {
+  string_view name;  // empty: a free slot
+  u64 newest;
+};
+
 struct c_var_index {
-  std::unordered_map<std::string_view, u64> newest;
+  std::vector<c_var_slot> slots;  // a power of two of them, or none
+  u64 occupied = 0;
+  c_var_slot unnamed{};  // the entries without a name, which no slot can mark
 };
 
 c_var_index* c_var_index_create() { return new (std::nothrow) c_var_index{}; }
 
 void c_var_index_destroy(c_var_index* index) { delete index; }
 
-static std::string_view c_var_key(const string_view& name) {
-  return std::string_view(name.data ? name.data : "", name.length);
+// The slot of `name`, else the free slot where it would go; null while the
+// table has no slots.
+static c_var_slot* c_var_slot_of(c_var_index* index, const string_view& name) {
+  if (name.length == 0) return &index->unnamed;
+  if (index->slots.empty()) return nullptr;
+  const u64 mask = index->slots.size() - 1;
+  for (u64 at = hash_bytes(name.data, name.length) & mask;; at = (at + 1) & mask) {
+    c_var_slot& slot = index->slots[at];
+    if (slot.name.length == 0 || sv_equal(slot.name, name)) return &slot;
+  }
+}
+
+// Sets the newest entry of `name`; false when memory runs out.
+static bool c_var_index_set(c_var_index* index, const string_view& name, u64 newest) {
+  if (name.length == 0) {
+    index->unnamed.newest = newest;
+    return true;
+  }
+  if ((index->occupied + 1) * 2 > index->slots.size()) {
+    std::vector<c_var_slot> old;
+    old.swap(index->slots);
+    try {
+      index->slots.assign(old.empty() ? 32 : old.size() * 2, c_var_slot{});
+    } catch (const std::bad_alloc&) {
+      index->slots.swap(old);
+      return false;
+    }
+    index->occupied = 0;
+    for (const c_var_slot& slot : old) {
+      if (slot.name.length == 0 || slot.newest == 0) continue;
+      *c_var_slot_of(index, slot.name) = slot;
+      index->occupied++;
+    }
+  }
+  c_var_slot* slot = c_var_slot_of(index, name);
+  if (slot->name.length == 0) {
+    slot->name = name;
+    index->occupied++;
+  }
+  slot->newest = newest;
+  return true;
 }
 
 // The newest entry of that name (index + 1), else 0.
 static u64 c_newest_var(const c_function_ctx* ctx, const string_view& name) {
   if (ctx->var_index) {
-    auto found = ctx->var_index->newest.find(c_var_key(name));
-    return found == ctx->var_index->newest.end() ? 0 : found->second;
+    const c_var_slot* slot = c_var_slot_of(ctx->var_index, name);
+    return slot ? slot->newest : 0;
   }
   for (u64 i = ctx->vars.count; i-- > 0;)
     if (sv_equal(vector_get<c_var>(&ctx->vars, i)->name, name)) return i + 1;
@@ -368,13 +418,9 @@ c_var* c_push_var(c_function_ctx* ctx, const c_var* var) {
   entry.shadowed = c_newest_var(ctx, entry.name);
   comp_status s{};
   if (!comp_status_is_ok(vector_push(&s, &ctx->vars, &entry))) return nullptr;
-  if (ctx->var_index) {
-    try {
-      ctx->var_index->newest[c_var_key(entry.name)] = ctx->vars.count;
-    } catch (const std::bad_alloc&) {
-      ctx->vars.count--;
-      return nullptr;
-    }
+  if (ctx->var_index && !c_var_index_set(ctx->var_index, entry.name, ctx->vars.count)) {
+    ctx->vars.count--;
+    return nullptr;
   }
   return vector_get<c_var>(&ctx->vars, ctx->vars.count - 1);
 }
@@ -384,10 +430,8 @@ void c_truncate_vars(c_function_ctx* ctx, u64 count) {
   if (ctx->var_index) {
     for (u64 i = ctx->vars.count; i-- > count;) {
       const c_var* v = vector_get<c_var>(&ctx->vars, i);
-      auto found = ctx->var_index->newest.find(c_var_key(v->name));
-      if (found == ctx->var_index->newest.end()) continue;
-      if (v->shadowed) found->second = v->shadowed;
-      else ctx->var_index->newest.erase(found);
+      c_var_slot* slot = c_var_slot_of(ctx->var_index, v->name);
+      if (slot && (slot->name.length || v->name.length == 0)) slot->newest = v->shadowed;
     }
   }
   ctx->vars.count = count;

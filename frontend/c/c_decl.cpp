@@ -1,5 +1,6 @@
 // Declaration specifiers, declarators, array suffixes, struct/union and enum
 // bodies, and the constant globals that hold string literals.
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,29 +9,22 @@
 
 namespace korvex {
 
-constexpr string_view c_builtin_type_words[] = {
-    c_word("void"),     c_word("char"),      c_word("short"),    c_word("int"),           c_word("float"),
-    c_word("double"),   c_word("_Complex"),  c_word("complex"),  c_word("long"),          c_word("signed"),
-    c_word("unsigned"), c_word("_Bool"),     c_word("bool"),     c_word("size_t"),        c_word("intptr_t"),
-    c_word("uintptr_t"), c_word("struct"),   c_word("union"),    c_word("enum"),          c_word("const"),
-    c_word("volatile"), c_word("restrict"),  c_word("_Atomic"),  c_word("_Thread_local"), c_word("_Alignas"),
-    c_word("static"),   c_word("extern"),
-};
-
-// The lengths the words above have, one bit each: most names (s, k, out)
-// have none of them and are refused before a word is compared.
-constexpr u64 c_builtin_type_word_lengths = [] {
+// The keywords that begin declaration specifiers, one bit each.
+static_assert(C_KW_COUNT <= 64, "a keyword set is one 64-bit word");
+constexpr u64 c_keyword_bit(c_keyword k) { return 1ull << k; }
+constexpr u64 c_builtin_type_keywords = [] {
   u64 bits = 0;
-  for (string_view w : c_builtin_type_words) bits |= 1ull << w.length;
+  for (c_keyword k : {C_KW_VOID, C_KW_CHAR, C_KW_SHORT, C_KW_INT, C_KW_FLOAT, C_KW_DOUBLE, C_KW_COMPLEX,
+                      C_KW_COMPLEX_NAME, C_KW_LONG, C_KW_SIGNED, C_KW_UNSIGNED, C_KW_BOOL, C_KW_BOOL_NAME,
+                      C_KW_SIZE_T, C_KW_INTPTR_T, C_KW_UINTPTR_T, C_KW_STRUCT, C_KW_UNION, C_KW_ENUM, C_KW_CONST,
+                      C_KW_VOLATILE, C_KW_RESTRICT, C_KW_ATOMIC, C_KW_THREAD_LOCAL, C_KW_ALIGNAS, C_KW_STATIC,
+                      C_KW_EXTERN})
+    bits |= c_keyword_bit(k);
   return bits;
 }();
 
 bool c_is_builtin_type_keyword_token(const c_token* token) {
-  if (!token || token->kind != C_TOK_IDENT) return false;
-  if (token->text.length >= 64 || !((c_builtin_type_word_lengths >> token->text.length) & 1)) return false;
-  for (string_view w : c_builtin_type_words)
-    if (c_sv_is(token->text, w)) return true;
-  return false;
+  return token && token->kind == C_TOK_IDENT && (c_builtin_type_keywords >> token->keyword) & 1;
 }
 
 bool c_is_type_token(c_parser* parser, const c_token* token) {
@@ -47,11 +41,13 @@ bool c_is_typeof_name(string_view name) {
 
 u32 c_type_qualifier_flag_token(const c_parser* parser) {
   if (!parser) return 0;
-  if (c_tok_ident(parser, "const")) return C_QUAL_CONST;
-  if (c_tok_ident(parser, "volatile")) return C_QUAL_VOLATILE;
-  if (c_tok_ident(parser, "restrict")) return C_QUAL_RESTRICT;
-  if (c_tok_ident(parser, "_Atomic")) return C_QUAL_ATOMIC;
-  return 0;
+  switch (parser->token.keyword) {
+    case C_KW_CONST: return C_QUAL_CONST;
+    case C_KW_VOLATILE: return C_QUAL_VOLATILE;
+    case C_KW_RESTRICT: return C_QUAL_RESTRICT;
+    case C_KW_ATOMIC: return C_QUAL_ATOMIC;
+    default: return 0;
+  }
 }
 
 u32 c_consume_type_qualifiers(c_parser* parser) {
@@ -80,7 +76,7 @@ c_type c_wrap_pointer(c_parser* p, const c_type* t) {
 }
 
 static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_type* out) {
-  u8 is_union = c_tok_ident(p, "union") ? 1 : 0;
+  u8 is_union = c_tok_kw(p, C_KW_UNION) ? 1 : 0;
   c_next(p);
   string_view tag{nullptr, 0};
   c_record_info* entry = nullptr;
@@ -186,25 +182,25 @@ constexpr u32 kSpecPartners[SPEC_WORD_COUNT] = {
     /* struct, union, enum, typedef name */ 0,
 };
 
-struct c_spec_word_row {
-  string_view text;
-  c_spec_word word;
-};
-constexpr c_spec_word_row kSpecWords[] = {
-    {c_word("void"), SPEC_VOID},         {c_word("char"), SPEC_CHAR},       {c_word("short"), SPEC_SHORT},
-    {c_word("int"), SPEC_INT},           {c_word("long"), SPEC_LONG},       {c_word("float"), SPEC_FLOAT},
-    {c_word("double"), SPEC_DOUBLE},     {c_word("signed"), SPEC_SIGNED},   {c_word("unsigned"), SPEC_UNSIGNED},
-    {c_word("_Bool"), SPEC_BOOL},        {c_word("bool"), SPEC_BOOL},       {c_word("_Complex"), SPEC_COMPLEX},
-    {c_word("complex"), SPEC_COMPLEX},   {c_word("size_t"), SPEC_SIZE},     {c_word("intptr_t"), SPEC_SIZE},
-    {c_word("uintptr_t"), SPEC_SIZE},    {c_word("struct"), SPEC_NAMED},    {c_word("union"), SPEC_NAMED},
-    {c_word("enum"), SPEC_NAMED},
-};
-
-const c_spec_word_row* c_spec_word_of(const string_view* text) {
-  for (const c_spec_word_row& row : kSpecWords)
-    if (c_sv_is(*text, row.text)) return &row;
-  return nullptr;
-}
+// The specifier word of each keyword; SPEC_WORD_COUNT for the others.
+constexpr std::array<u8, C_KW_COUNT> kSpecWordOf = [] {
+  std::array<u8, C_KW_COUNT> words{};
+  for (u8& w : words) w = SPEC_WORD_COUNT;
+  words[C_KW_VOID] = SPEC_VOID;
+  words[C_KW_CHAR] = SPEC_CHAR;
+  words[C_KW_SHORT] = SPEC_SHORT;
+  words[C_KW_INT] = SPEC_INT;
+  words[C_KW_LONG] = SPEC_LONG;
+  words[C_KW_FLOAT] = SPEC_FLOAT;
+  words[C_KW_DOUBLE] = SPEC_DOUBLE;
+  words[C_KW_SIGNED] = SPEC_SIGNED;
+  words[C_KW_UNSIGNED] = SPEC_UNSIGNED;
+  words[C_KW_BOOL] = words[C_KW_BOOL_NAME] = SPEC_BOOL;
+  words[C_KW_COMPLEX] = words[C_KW_COMPLEX_NAME] = SPEC_COMPLEX;
+  words[C_KW_SIZE_T] = words[C_KW_INTPTR_T] = words[C_KW_UINTPTR_T] = SPEC_SIZE;
+  words[C_KW_STRUCT] = words[C_KW_UNION] = words[C_KW_ENUM] = SPEC_NAMED;
+  return words;
+}();
 
 // Adds a word to those seen; false when C does not allow the combination.
 bool c_spec_add(u32* seen, u32* longs, c_spec_word w) {
@@ -212,8 +208,7 @@ bool c_spec_add(u32* seen, u32* longs, c_spec_word w) {
   if (w == SPEC_LONG && (*longs == 2 || (*longs == 1 && (*seen & spec_bit(SPEC_DOUBLE))))) return false;
   if (w == SPEC_DOUBLE && *longs == 2) return false;
   if (repeated && w != SPEC_LONG) return false;
-  for (u32 other = 0; other < SPEC_WORD_COUNT; ++other)
-    if (other != w && (*seen & (1u << other)) && !(kSpecPartners[w] & (1u << other))) return false;
+  if (*seen & ~spec_bit(w) & ~kSpecPartners[w]) return false;  // a word seen that may not stand with w
   *seen |= spec_bit(w);
   if (w == SPEC_LONG) ++*longs;
   return true;
@@ -293,25 +288,24 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
        v_float = false, v_double = false, v_complex = false, v_bool = false, v_size = false, v_intptr = false,
        v_uintptr = false, v_enum = false, v_unsigned = false, complete = false;
   while (c_tok_is(p, C_TOK_IDENT)) {
-    const string_view* w = &p->token.text;
+    const c_keyword w = p->token.keyword;
     u32 q = c_type_qualifier_flag_token(p);
-    const c_typedef_entry* named = !v_spec && !complete ? c_find_typedef(p, w) : nullptr;
-    if (const c_spec_word_row* row = named ? nullptr : c_spec_word_of(w)) {
+    const c_typedef_entry* named = !v_spec && !complete ? c_find_typedef(p, &p->token.text) : nullptr;
+    if (const u8 spec = kSpecWordOf[w]; !named && spec != SPEC_WORD_COUNT) {
       // After another type word size_t and its kin are what the
       // declaration declares, as in a header's typedef unsigned long long size_t;
-      if (row->word == SPEC_SIZE && (words & ~kSpecSigns)) break;
-      if (!word(row->word)) return *status;
+      if (spec == SPEC_SIZE && (words & ~kSpecSigns)) break;
+      if (!word(static_cast<c_spec_word>(spec))) return *status;
     }
-    if (c_sv_eq_cstr(w, "static")) {
+    if (w == C_KW_STATIC) {
       is_static = true;
-    } else if (c_sv_eq_cstr(w, "extern")) {
+    } else if (w == C_KW_EXTERN) {
       is_extern = true;
     } else if (q) {
       quals |= q;
-    } else if (c_sv_eq_cstr(w, "register") || c_sv_eq_cstr(w, "auto") || c_sv_eq_cstr(w, "inline") ||
-               c_sv_eq_cstr(w, "_Noreturn") || c_sv_eq_cstr(w, "_Thread_local") || c_sv_eq_cstr(w, "__inline") ||
-               c_sv_eq_cstr(w, "__inline__")) {
-    } else if (c_sv_eq_cstr(w, "_Alignas")) {
+    } else if (w == C_KW_REGISTER || w == C_KW_AUTO || w == C_KW_INLINE || w == C_KW_NORETURN ||
+               w == C_KW_THREAD_LOCAL || w == C_KW_INLINE_ALT || w == C_KW_INLINE_ALT2) {
+    } else if (w == C_KW_ALIGNAS) {
       KX_TRY(c_parse_alignas(status, p, &requested_align));
       continue;
     } else if (named) {
@@ -323,40 +317,40 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
       t.is_extern = 0;
       v_spec = true;
       complete = true;
-    } else if (c_sv_eq_cstr(w, "unsigned")) {
+    } else if (w == C_KW_UNSIGNED) {
       v_unsigned = v_spec = true;
-    } else if (c_sv_eq_cstr(w, "signed")) {
+    } else if (w == C_KW_SIGNED) {
       v_spec = true;
-    } else if (c_sv_eq_cstr(w, "void")) {
+    } else if (w == C_KW_VOID) {
       v_void = v_spec = true;
-    } else if (c_sv_eq_cstr(w, "char")) {
+    } else if (w == C_KW_CHAR) {
       v_char = v_spec = true;
-    } else if (c_sv_eq_cstr(w, "short")) {
+    } else if (w == C_KW_SHORT) {
       v_short = v_spec = true;
-    } else if (c_sv_eq_cstr(w, "int")) {
+    } else if (w == C_KW_INT) {
       v_spec = true;
-    } else if (c_sv_eq_cstr(w, "float")) {
+    } else if (w == C_KW_FLOAT) {
       v_float = v_spec = true;
-    } else if (c_sv_eq_cstr(w, "double")) {
+    } else if (w == C_KW_DOUBLE) {
       v_double = v_spec = true;
-    } else if (c_sv_eq_cstr(w, "_Complex") || c_sv_eq_cstr(w, "complex")) {
+    } else if (w == C_KW_COMPLEX || w == C_KW_COMPLEX_NAME) {
       v_complex = v_spec = true;
-    } else if (c_sv_eq_cstr(w, "_Bool") || c_sv_eq_cstr(w, "bool")) {
+    } else if (w == C_KW_BOOL || w == C_KW_BOOL_NAME) {
       v_bool = v_spec = true;
-    } else if (c_sv_eq_cstr(w, "long")) {
+    } else if (w == C_KW_LONG) {
       longs++;
       v_spec = true;
-    } else if (c_sv_eq_cstr(w, "size_t")) {
+    } else if (w == C_KW_SIZE_T) {
       v_size = v_unsigned = v_spec = true;
-    } else if (c_sv_eq_cstr(w, "uintptr_t")) {
+    } else if (w == C_KW_UINTPTR_T) {
       v_uintptr = v_unsigned = v_spec = true;
-    } else if (c_sv_eq_cstr(w, "intptr_t")) {
+    } else if (w == C_KW_INTPTR_T) {
       v_intptr = v_spec = true;
-    } else if (c_sv_eq_cstr(w, "struct") || c_sv_eq_cstr(w, "union")) {
+    } else if (w == C_KW_STRUCT || w == C_KW_UNION) {
       KX_TRY(c_parse_record_specifier(status, p, &t));
       v_spec = complete = true;
       continue;
-    } else if (c_sv_eq_cstr(w, "enum")) {
+    } else if (w == C_KW_ENUM) {
       v_enum = v_spec = true;
       c_next(p);
       if (c_tok_is(p, C_TOK_IDENT)) c_next(p);
@@ -579,8 +573,8 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
   while (c_tok_is(p, C_TOK_LBRACKET)) {
     if (dims == 32) return c_diag(status, p, &p->token.span, "too many C array declarator dimensions");
     c_next(p);
-    while (c_tok_ident(p, "static") || c_tok_ident(p, "const") || c_tok_ident(p, "volatile") ||
-           c_tok_ident(p, "restrict") || c_tok_ident(p, "_Atomic"))
+    while (c_tok_kw(p, C_KW_STATIC) || c_tok_kw(p, C_KW_CONST) || c_tok_kw(p, C_KW_VOLATILE) ||
+           c_tok_kw(p, C_KW_RESTRICT) || c_tok_kw(p, C_KW_ATOMIC))
       c_next(p);
     i64 len = -1;
     string_view text{nullptr, 0};

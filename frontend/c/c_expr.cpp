@@ -1107,13 +1107,14 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
   // copied only where it goes into the IR.
   string_view name = p->token.text;
   const text_span name_span = p->token.span;
+  const c_keyword keyword = p->token.keyword;
   auto own_name = [&]() {
     name = c_arena_sv(c_arena(p), &name);
     return name.data != nullptr;
   };
   c_next(p);
   const bool call = c_tok_is(p, C_TOK_LPAREN);
-  if (c_sv_eq_cstr(&name, "__func__")) {
+  if (keyword == C_KW_FUNC) {
     *result = c_value{};
     string_view fname = (ctx && ctx->decl) ? ctx->decl->name : sv("");
     return c_string_literal_value(status, p, fname, 1, result);
@@ -1354,8 +1355,8 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
 comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* result) {
   c_nesting_guard guard(p);
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
-  if (c_tok_ident(p, "__real__") || c_tok_ident(p, "__imag__")) {
-    bool imag = c_tok_ident(p, "__imag__");
+  if (c_tok_kw(p, C_KW_REAL) || c_tok_kw(p, C_KW_IMAG)) {
+    bool imag = c_tok_kw(p, C_KW_IMAG);
     c_next(p);
     c_value v{};
     KX_TRY(c_parse_unary(status, ctx, p, &v));
@@ -1560,11 +1561,11 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     result->designates_function = function ? 1 : 0;
     return comp_status_ok(status);
   }
-  if (c_tok_ident(p, "sizeof")) {
+  if (c_tok_kw(p, C_KW_SIZEOF)) {
     c_next(p);
     return c_parse_sizeof_operand(status, ctx, p, result);
   }
-  if (c_tok_ident(p, "_Alignof") || c_tok_ident(p, "alignof")) {
+  if (c_tok_kw(p, C_KW_ALIGNOF) || c_tok_kw(p, C_KW_ALIGNOF_NAME)) {
     c_next(p);
     KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after _Alignof"));
     if (!c_is_type_token(p, &p->token)) return c_diag(status, p, c_span(p), "expected C type in _Alignof");

@@ -68,7 +68,7 @@ static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* p
   } scope{p, p->in_parameters};
   p->in_parameters = 1;
   if (c_tok_is(p, C_TOK_RPAREN)) return comp_status_ok(status);
-  if (c_tok_ident(p, "void")) {
+  if (c_tok_kw(p, C_KW_VOID)) {
     c_parser look = *p;
     c_next(&look);
     if (c_tok_is(&look, C_TOK_RPAREN)) {
@@ -194,10 +194,12 @@ static comp_status c_lower_function_in(comp_status* status, c_function_ctx& ctx,
   KX_TRY(vector_init(status, &ctx.vars, nullptr, sizeof(c_var), 16));
   ctx.var_index = c_var_index_create();
   if (!ctx.var_index) return comp_status_fail(status, STATUS_NO_MEMORY, "C function");
-  KX_TRY(vector_init(status, &ctx.loops, nullptr, sizeof(c_loop_target), 8));
-  KX_TRY(vector_init(status, &ctx.labels, nullptr, sizeof(c_label_entry), 8));
-  KX_TRY(vector_init(status, &ctx.vla_cleanups, nullptr, sizeof(c_vla_cleanup), 8));
-  KX_TRY(vector_init(status, &ctx.pending_gotos, nullptr, sizeof(c_pending_goto), 4));
+  // Loops, labels, variable-length arrays and pending gotos take room when
+  // the body first has one: most functions have none of some of them.
+  KX_TRY(vector_init(status, &ctx.loops, nullptr, sizeof(c_loop_target), 0));
+  KX_TRY(vector_init(status, &ctx.labels, nullptr, sizeof(c_label_entry), 0));
+  KX_TRY(vector_init(status, &ctx.vla_cleanups, nullptr, sizeof(c_vla_cleanup), 0));
+  KX_TRY(vector_init(status, &ctx.pending_gotos, nullptr, sizeof(c_pending_goto), 0));
   KX_TRY(ir_builder_init(status, &ctx.builder, p->module));
   c_type rt = decl->return_type;
   ctx.has_sret = c_type_requires_sret(&rt) ? 1 : 0;
@@ -470,8 +472,8 @@ static comp_status c_complete_tentative_definitions(comp_status* status, c_parse
 }
 
 comp_status c_parse_external(comp_status* status, c_parser* p) {
-  if (c_tok_ident(p, "_Static_assert") || c_tok_ident(p, "static_assert")) return c_parse_static_assert(status, p);
-  if (c_tok_ident(p, "typedef")) return c_parse_typedef(status, p);
+  if (c_tok_kw(p, C_KW_STATIC_ASSERT) || c_tok_kw(p, C_KW_STATIC_ASSERT_NAME)) return c_parse_static_assert(status, p);
+  if (c_tok_kw(p, C_KW_TYPEDEF)) return c_parse_typedef(status, p);
   c_type spec{};
   KX_TRY(c_parse_type(status, p, &spec));
   if (c_tok_is(p, C_TOK_SEMI)) {

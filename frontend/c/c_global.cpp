@@ -258,7 +258,7 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
   if (p->function_ctx && c_read_constant_expression(p, &value)) {
     // A static local's initializer is an integer constant expression
     // (static int j = 1 + 1;), read by the evaluator of array bounds.
-  } else if (c_tok_ident(p, "sizeof")) {
+  } else if (c_tok_kw(p, C_KW_SIZEOF)) {
     c_next(p);
     c_value a{};
     // Inside a function (a static local's initializer) sizeof sees the
@@ -268,7 +268,7 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
     value = a.int_const;
     if (c_tok_is(p, C_TOK_SLASH)) {
       c_next(p);
-      if (!c_tok_ident(p, "sizeof")) return c_diag(status, p, c_span(p), "expected sizeof after '/' in global initializer");
+      if (!c_tok_kw(p, C_KW_SIZEOF)) return c_diag(status, p, c_span(p), "expected sizeof after '/' in global initializer");
       c_next(p);
       c_value b{};
       KX_TRY(c_parse_sizeof_operand(status, p->function_ctx, p, &b));

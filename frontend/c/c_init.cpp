@@ -527,8 +527,8 @@ bool c_eval_unary(c_function_ctx* ctx, c_parser* p, c_const_value* out) {
     else *out = c_const_of(pt, x.v);
     return true;
   }
-  if (c_tok_ident(p, "sizeof") || c_tok_ident(p, "_Alignof") || c_tok_ident(p, "alignof")) {
-    bool align = !c_tok_ident(p, "sizeof");
+  if (c_tok_kw(p, C_KW_SIZEOF) || c_tok_kw(p, C_KW_ALIGNOF) || c_tok_kw(p, C_KW_ALIGNOF_NAME)) {
+    bool align = !c_tok_kw(p, C_KW_SIZEOF);
     c_next(p);
     i64 size = 0;
     if (align) {
@@ -546,7 +546,7 @@ bool c_eval_unary(c_function_ctx* ctx, c_parser* p, c_const_value* out) {
     *out = c_const_of(c_type_int_sized(1, 8), size);
     return true;
   }
-  if (c_tok_ident(p, "__builtin_offsetof")) {
+  if (c_tok_kw(p, C_KW_BUILTIN_OFFSETOF)) {
     c_next(p);
     comp_status s{};
     i64 offset = 0;

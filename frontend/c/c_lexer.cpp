@@ -96,6 +96,68 @@ const char* const c_lexer_out_of_memory = "C lexer out of memory";
 
 namespace {
 
+// The spelling of each keyword, by its value.
+constexpr string_view c_keyword_words[C_KW_COUNT] = {
+    string_view{nullptr, 0},
+    c_word("void"), c_word("char"), c_word("short"), c_word("int"), c_word("long"), c_word("float"),
+    c_word("double"), c_word("signed"), c_word("unsigned"), c_word("_Bool"), c_word("bool"), c_word("_Complex"),
+    c_word("complex"), c_word("size_t"), c_word("intptr_t"), c_word("uintptr_t"), c_word("struct"),
+    c_word("union"), c_word("enum"),
+    c_word("const"), c_word("volatile"), c_word("restrict"), c_word("_Atomic"),
+    c_word("static"), c_word("extern"), c_word("register"), c_word("auto"), c_word("typedef"), c_word("inline"),
+    c_word("__inline"), c_word("__inline__"), c_word("_Noreturn"), c_word("_Thread_local"), c_word("_Alignas"),
+    c_word("if"), c_word("else"), c_word("while"), c_word("do"), c_word("for"), c_word("switch"), c_word("case"),
+    c_word("default"), c_word("break"), c_word("continue"), c_word("return"), c_word("goto"),
+    c_word("_Static_assert"), c_word("static_assert"),
+    c_word("sizeof"), c_word("_Alignof"), c_word("alignof"), c_word("__real__"), c_word("__imag__"),
+    c_word("__builtin_offsetof"), c_word("__builtin_complex"), c_word("__func__"),
+};
+
+constexpr u64 kKeywordMaxLength = [] {
+  u64 longest = 0;
+  for (string_view w : c_keyword_words) longest = w.length > longest ? w.length : longest;
+  return longest;
+}();
+
+// An open table of the keywords by a hash of a name's length, first, second
+// and last bytes: a name that is no keyword mostly meets an empty slot at
+// once, a keyword its own slot, and only then are the bytes compared.
+constexpr u32 kKeywordSlots = 256;
+constexpr u32 c_keyword_hash(const char* text, u64 length) {
+  const u32 first = static_cast<u8>(text[0]), second = static_cast<u8>(text[1]);
+  const u32 last = static_cast<u8>(text[length - 1]);
+  return (first * 7u + second * 3u + last * 5u + static_cast<u32>(length) * 11u) & (kKeywordSlots - 1);
+}
+
+constexpr std::array<u8, kKeywordSlots> c_keyword_slots = [] {
+  std::array<u8, kKeywordSlots> slots{};
+  for (u32 k = 1; k < C_KW_COUNT; ++k) {
+    u32 h = c_keyword_hash(c_keyword_words[k].data, c_keyword_words[k].length);
+    while (slots[h]) h = (h + 1) & (kKeywordSlots - 1);
+    slots[h] = static_cast<u8>(k);
+  }
+  return slots;
+}();
+
+}  // namespace
+
+c_keyword c_keyword_of(const char* text, u64 length) {
+  // Every keyword has two bytes or more: one-letter names (i, p, s) are
+  // none of them.
+  if (length < 2 || length > kKeywordMaxLength) return C_KW_NONE;
+  for (u32 h = c_keyword_hash(text, length);; h = (h + 1) & (kKeywordSlots - 1)) {
+    const u8 k = c_keyword_slots[h];
+    if (!k) return C_KW_NONE;
+    const string_view w = c_keyword_words[k];
+    if (w.length != length) continue;
+    u64 i = 0;
+    while (i < length && w.data[i] == text[i]) i++;
+    if (i == length) return static_cast<c_keyword>(k);
+  }
+}
+
+namespace {
+
 constexpr const char* kBadEscape = "malformed C escape sequence";
 constexpr const char* kUnterminated = "unterminated C literal";
 
@@ -260,6 +322,7 @@ static void c_lex_identifier(c_parser* p, u64 start) {
   p->token.kind = C_TOK_IDENT;
   if (!has_ucn) {
     p->token.text = string_view{t + start, i - start};
+    p->token.keyword = c_keyword_of(t + start, i - start);
     return;
   }
   u64 cap = (i - start) * 4 + 4;
@@ -282,6 +345,8 @@ static void c_lex_identifier(c_parser* p, u64 start) {
   }
   buffer[len] = 0;
   sv_from_parts(&p->token.text, buffer, len);
+  // A keyword spelled with universal character names is that keyword.
+  p->token.keyword = c_keyword_of(buffer, len);
 }
 
 static const char* const kBadNumber = "malformed C numeric constant";
@@ -667,58 +732,102 @@ static bool c_skip_plain(c_parser* p, bool stop_at_marks) {
   return passed;
 }
 
-bool c_skip_plain_tokens(c_parser* p) { return c_skip_plain(p, false); }
+namespace {
+
+// The bytes the pass over plain tokens passes over without a look at their
+// neighbours: white space within a line, and letters, '_' and the
+// punctuators other than '/' and '.', which are tokens (a name's digits, a
+// comment, a line end and everything else are looked at one by one).
+enum c_run_bits : u8 {
+  C_RUN_SPACE = 1,
+  C_RUN_TOKEN = 2,
+};
+
+constexpr std::array<u8, 256> c_run_bytes = [] {
+  std::array<u8, 256> bits{};
+  for (int c = 0; c < 256; ++c) {
+    const u8 kind = c_plain_classes[c];
+    if (kind == C_PLAIN_SPACE) bits[c] = C_RUN_SPACE;
+    if (kind == C_PLAIN_IDENT || kind == C_PLAIN_PUNCT) bits[c] = C_RUN_TOKEN;
+  }
+  return bits;
+}();
+
+}  // namespace
+
+// The same stops as c_skip_plain without marks, found by runs of bytes: a
+// digit is part of a name when a name character stands before it, and the
+// name before a quote or a backslash is looked back at only there (the
+// prefix of a literal, a name with a universal character name: rare, and
+// left to the pass a token at a time).
+bool c_skip_plain_tokens(c_parser* p) {
+  const char* t = p->text.data;
+  const u64 n = p->text.length;
+  const u64 start = p->pos;
+  const u32 line = p->line;
+  u64 i = start;
+  u8 seen = 0;
+  for (;;) {
+    while (i < n && (c_run_bytes[static_cast<u8>(t[i])] != 0)) seen |= c_run_bytes[static_cast<u8>(t[i++])];
+    if (i >= n) break;
+    const u8 c = static_cast<u8>(t[i]);
+    const u8 kind = c_plain_classes[c];
+    if (kind == C_PLAIN_DIGIT) {
+      if (i > start && has_bits(static_cast<u8>(t[i - 1]), C_CHAR_IDENT_START | C_CHAR_DIGIT)) {
+        i++;  // within a name
+        continue;
+      }
+      break;  // a number
+    }
+    if (kind == C_PLAIN_NEWLINE) {
+      p->line++;
+      i++;
+      continue;
+    }
+    const u8 c1 = i + 1 < n ? static_cast<u8>(t[i + 1]) : 0;
+    if (kind == C_PLAIN_SLASH && (c1 == '/' || c1 == '*')) {
+      p->pos = i;
+      c_skip_ws_and_comments(p);
+      i = p->pos;
+      continue;
+    }
+    if (kind == C_PLAIN_SLASH || (kind == C_PLAIN_DOT && !has_bits(c1, C_CHAR_DIGIT))) {
+      seen |= C_RUN_TOKEN;
+      i++;
+      continue;
+    }
+    if (kind == C_PLAIN_QUOTE || kind == C_PLAIN_BACKSLASH) {
+      // The name just before, if any: the prefix of a literal, or a name
+      // with a universal character name, which the lexer reads whole.
+      u64 from = i;
+      while (from > start && has_bits(static_cast<u8>(t[from - 1]), C_CHAR_IDENT_START | C_CHAR_DIGIT)) from--;
+      if (from < i && (kind == C_PLAIN_BACKSLASH || c_is_literal_prefix(t, from, i, c))) {
+        // The stop is before that name, and only the tokens before it were
+        // passed: the pass a token at a time says which, from the start.
+        p->pos = start;
+        p->line = line;
+        return c_skip_plain(p, false);
+      }
+    }
+    break;  // a literal, a universal character name, a byte that begins no token
+  }
+  p->pos = i < n ? i : n;
+  return (seen & C_RUN_TOKEN) != 0;
+}
 
 void c_skip_to_switch_mark(c_parser* p) { c_skip_plain(p, true); }
 
-void c_next(c_parser* p) {
-  if (!p) return;
-  // Every token sets its kind, text and span; an identifier or a punctuator
-  // sets nothing more, so the other fields need clearing only after a
-  // literal, the end or a malformed token.
-  const c_token& last = p->token;
-  const bool plain = (last.kind == C_TOK_IDENT || last.kind >= C_TOK_LPAREN) && !last.error;
-  if (!plain) {
-    // Text the lexer had no memory for is never read past.
-    if (last.error == c_lexer_out_of_memory) return;
-    p->token = c_token{};
-  }
+// A token other than a name of plain characters or a punctuator: a literal,
+// a name with a universal character name, a number or a byte that begins no
+// token; `start` is where it begins (p->pos).
+static void c_next_other(c_parser* p, u64 start, u32 file_id) {
   const char* t = p->text.data;
   const u64 n = p->text.length;
-  // White space between tokens is passed over here; a comment goes to the
-  // full skip.
-  u64 at = p->pos;
-  while (at < n && has_bits(static_cast<u8>(t[at]), C_CHAR_SPACE)) {
-    if (t[at] == '\n') p->line++;
-    at++;
-  }
-  p->pos = at;
-  if (at + 1 < n && t[at] == '/' && (t[at + 1] == '/' || t[at + 1] == '*')) c_skip_ws_and_comments(p);
-  const u32 file_id = p->source ? p->source->id : 0;
-  const u64 start = p->pos;
-  if (p->pos >= n) {
-    p->token.kind = C_TOK_END;
-    p->token.text = string_view{t ? t + n : nullptr, 0};
-    p->token.span = text_span{file_id, static_cast<u32>(n), static_cast<u32>(n)};
-    return;
-  }
   const u8 c = static_cast<u8>(t[start]);
   const u8 c1 = c_at(p, start + 1);
   if (has_bits(c, C_CHAR_IDENT_START)) {
-    // An identifier, unless it is the prefix of a literal: L'x', u"..", U"..", u8"..".
-    const bool prefix = c_starts_prefixed_literal(c, c1, c_at(p, start + 2));
-    if (!prefix) {
-      // A name of plain characters is read here; one with a universal
-      // character name goes to the full reader.
-      u64 end = start + 1;
-      while (end < n && has_bits(static_cast<u8>(t[end]), C_CHAR_IDENT_START | C_CHAR_DIGIT)) end++;
-      if (end < n && t[end] == '\\') {
-        c_lex_identifier(p, start);
-      } else {
-        p->pos = end;
-        p->token.kind = C_TOK_IDENT;
-        p->token.text = string_view{t + start, end - start};
-      }
+    if (!c_starts_prefixed_literal(c, c1, c_at(p, start + 2))) {
+      c_lex_identifier(p, start);
     } else if (c1 == '\'') {
       p->pos++;
       c_lex_char(p, c == 'U' ? 4 : 2);
@@ -738,21 +847,86 @@ void c_next(c_parser* p) {
   } else if (c == '\'') {
     c_lex_char(p, 0);
   } else {
-    u64 length = 0;
-    const c_token_kind kind = c_punctuator(c, c1, c_at(p, start + 2), &length);
-    if (kind != C_TOK_END) {
-      p->token.kind = kind;
-      p->pos += length;
-    } else {
-      // A character that begins no token: @, $, a backtick, a stray
-      // backslash or '#', a byte of 0x80 or above.
-      p->token.kind = C_TOK_END;
-      p->token.error = "unexpected character in C source";
-      p->pos++;
-    }
+    // A character that begins no token: @, $, a backtick, a stray
+    // backslash or '#', a byte of 0x80 or above.
+    p->token.kind = C_TOK_END;
+    p->token.error = "unexpected character in C source";
+    p->pos++;
   }
-  if (p->token.kind != C_TOK_IDENT) p->token.text = string_view{t + start, p->pos - start};
+  if (p->token.kind != C_TOK_IDENT) {
+    p->token.text = string_view{t + start, p->pos - start};
+    p->token.keyword = C_KW_NONE;
+  }
   p->token.span = text_span{file_id, static_cast<u32>(start), static_cast<u32>(p->pos)};
+}
+
+void c_next(c_parser* p) {
+  if (!p) return;
+  // Every token sets its kind, text and span; an identifier or a punctuator
+  // sets nothing more, so the other fields need clearing only after a
+  // literal, the end or a malformed token.
+  const c_token& last = p->token;
+  const bool plain = (last.kind == C_TOK_IDENT || last.kind >= C_TOK_LPAREN) && !last.error;
+  if (!plain) {
+    // Text the lexer had no memory for is never read past.
+    if (last.error == c_lexer_out_of_memory) return;
+    p->token = c_token{};
+  }
+  const char* t = p->text.data;
+  const u64 n = p->text.length;
+  const u32 file_id = p->source ? p->source->id : 0;
+  u64 start = p->pos;
+  for (;;) {
+    // White space between tokens is passed over here; a comment, met as a
+    // '/' below, goes to the full skip.
+    while (start < n && has_bits(static_cast<u8>(t[start]), C_CHAR_SPACE)) {
+      if (t[start] == '\n') p->line++;
+      start++;
+    }
+    p->pos = start;
+    if (start >= n) {
+      p->token.kind = C_TOK_END;
+      p->token.keyword = C_KW_NONE;
+      p->token.text = string_view{t ? t + n : nullptr, 0};
+      p->token.span = text_span{file_id, static_cast<u32>(n), static_cast<u32>(n)};
+      return;
+    }
+    const u8 c = static_cast<u8>(t[start]);
+    if (has_bits(c, C_CHAR_IDENT_START)) {
+      // A name of plain characters is read here. One followed by a
+      // backslash (a universal character name), or one that is the prefix
+      // of the literal after it (L'x', u"..", U"..", u8".."), goes to the
+      // full reader.
+      u64 end = start + 1;
+      while (end < n && has_bits(static_cast<u8>(t[end]), C_CHAR_IDENT_START | C_CHAR_DIGIT)) end++;
+      const u8 after = end < n ? static_cast<u8>(t[end]) : 0;
+      if (has_bits(after, C_CHAR_LINE_SPECIAL) &&
+          (after == '\\' || ((after == '"' || after == '\'') && c_is_literal_prefix(t, start, end, after))))
+        return c_next_other(p, start, file_id);
+      p->pos = end;
+      p->token.kind = C_TOK_IDENT;
+      p->token.text = string_view{t + start, end - start};
+      p->token.keyword = c_keyword_of(t + start, end - start);
+      p->token.span = text_span{file_id, static_cast<u32>(start), static_cast<u32>(end)};
+      return;
+    }
+    const u8 c1 = c_at(p, start + 1);
+    if (c == '/' && (c1 == '/' || c1 == '*')) {
+      c_skip_ws_and_comments(p);
+      start = p->pos;
+      continue;
+    }
+    u64 length = 0;
+    const c_token_kind kind = c == '.' && has_bits(c1, C_CHAR_DIGIT) ? C_TOK_END
+                                                                      : c_punctuator(c, c1, c_at(p, start + 2), &length);
+    if (kind == C_TOK_END) return c_next_other(p, start, file_id);
+    p->pos = start + length;
+    p->token.kind = kind;
+    p->token.keyword = C_KW_NONE;
+    p->token.text = string_view{t + start, length};
+    p->token.span = text_span{file_id, static_cast<u32>(start), static_cast<u32>(start + length)};
+    return;
+  }
 }
 
 }  // namespace korvex

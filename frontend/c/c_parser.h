@@ -72,6 +72,33 @@ enum c_token_kind : u32 {
   C_TOK_COLON = 50,
 };
 
+// The words the parser looks for among the names: each spelling is one
+// value, given to an identifier token once, when the lexer makes it, so the
+// parser compares a byte instead of the text. Every other name, and every
+// token that is no identifier, is C_KW_NONE.
+enum c_keyword : u8 {
+  C_KW_NONE = 0,
+  // type specifiers
+  C_KW_VOID, C_KW_CHAR, C_KW_SHORT, C_KW_INT, C_KW_LONG, C_KW_FLOAT, C_KW_DOUBLE, C_KW_SIGNED, C_KW_UNSIGNED,
+  C_KW_BOOL, C_KW_BOOL_NAME, C_KW_COMPLEX, C_KW_COMPLEX_NAME, C_KW_SIZE_T, C_KW_INTPTR_T, C_KW_UINTPTR_T,
+  C_KW_STRUCT, C_KW_UNION, C_KW_ENUM,
+  // qualifiers
+  C_KW_CONST, C_KW_VOLATILE, C_KW_RESTRICT, C_KW_ATOMIC,
+  // storage classes, function specifiers, alignment
+  C_KW_STATIC, C_KW_EXTERN, C_KW_REGISTER, C_KW_AUTO, C_KW_TYPEDEF, C_KW_INLINE, C_KW_INLINE_ALT,
+  C_KW_INLINE_ALT2, C_KW_NORETURN, C_KW_THREAD_LOCAL, C_KW_ALIGNAS,
+  // statements
+  C_KW_IF, C_KW_ELSE, C_KW_WHILE, C_KW_DO, C_KW_FOR, C_KW_SWITCH, C_KW_CASE, C_KW_DEFAULT, C_KW_BREAK,
+  C_KW_CONTINUE, C_KW_RETURN, C_KW_GOTO, C_KW_STATIC_ASSERT, C_KW_STATIC_ASSERT_NAME,
+  // operators and built-in names
+  C_KW_SIZEOF, C_KW_ALIGNOF, C_KW_ALIGNOF_NAME, C_KW_REAL, C_KW_IMAG, C_KW_BUILTIN_OFFSETOF,
+  C_KW_BUILTIN_COMPLEX, C_KW_FUNC,
+  C_KW_COUNT,
+};
+
+// The keyword the name `text[0, length)` spells, else C_KW_NONE.
+c_keyword c_keyword_of(const char* text, u64 length);
+
 struct c_token {
   c_token_kind kind;
   string_view text;
@@ -89,6 +116,7 @@ struct c_token {
   u8 number_float32;    // 'f' or 'F'
   u8 number_decimal;    // written in base 10
   u8 char_prefix_width;  // a character constant with L or u: 2, with U: 4, else 0
+  c_keyword keyword;     // of an identifier; C_KW_NONE for any other token
 };
 
 // ---- records ----------------------------------------------------------------
@@ -399,10 +427,8 @@ template <u64 N>
 inline bool c_sv_eq_cstr(const string_view* text, const char (&word)[N]) {
   return text && c_sv_is(*text, c_word(word));
 }
-template <u64 N>
-inline bool c_tok_ident(const c_parser* parser, const char (&word)[N]) {
-  return parser && parser->token.kind == C_TOK_IDENT && c_sv_is(parser->token.text, c_word(word));
-}
+// Whether the current token is the name `keyword`.
+inline bool c_tok_kw(const c_parser* parser, c_keyword keyword) { return parser && parser->token.keyword == keyword; }
 comp_status c_expect(comp_status* status, c_parser* parser, c_token_kind kind, const char* message);
 void c_skip_ws_and_comments(c_parser* parser);
 // The first byte of the next token (after white space and comments), 0 at

@@ -371,7 +371,7 @@ comp_status c_parse_if(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, then_b, else_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, then_b);
   KX_TRY(c_parse_statement(status, ctx, p));
-  if (!c_tok_ident(p, "else")) {
+  if (!c_tok_kw(p, C_KW_ELSE)) {
     KX_TRY(c_branch_if_open(status, ctx, else_b, c_span(p)));
     ir_builder_set_block(&ctx->builder, else_b);
     return comp_status_ok(status);
@@ -430,7 +430,7 @@ comp_status c_parse_do(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   KX_TRY(c_parse_loop_body(status, ctx, p, end_b, cond_b));
   KX_TRY(c_branch_if_open(status, ctx, cond_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, cond_b);
-  if (!c_tok_ident(p, "while")) return c_diag(status, p, c_span(p), "expected while after do body");
+  if (!c_tok_kw(p, C_KW_WHILE)) return c_diag(status, p, c_span(p), "expected while after do body");
   c_next(p);
   KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after do while"));
   c_value cond{};
@@ -509,15 +509,12 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     c_next(p);
     return comp_status_ok(status);
   }
-  // Every statement keyword has two letters or more: a one-letter name (s,
-  // k) is compared with none of them.
-  const bool may_be_keyword = c_tok_is(p, C_TOK_IDENT) && p->token.text.length >= 2;
-  if (may_be_keyword && (c_tok_ident(p, "_Static_assert") || c_tok_ident(p, "static_assert")))
-    return c_parse_static_assert(status, p);
-  if (may_be_keyword && c_tok_ident(p, "typedef")) return c_parse_typedef(status, p);
+  const c_keyword keyword = p->token.keyword;
+  if (keyword == C_KW_STATIC_ASSERT || keyword == C_KW_STATIC_ASSERT_NAME) return c_parse_static_assert(status, p);
+  if (keyword == C_KW_TYPEDEF) return c_parse_typedef(status, p);
   // A name followed by ':' is a label; ':' begins no longer token.
   if (c_tok_is(p, C_TOK_IDENT) && c_peek_byte(p) == ':') {
-    if (!c_tok_ident(p, "default")) {
+    if (keyword != C_KW_DEFAULT) {
       c_label_entry* label = c_get_label(ctx, &p->token.text);
       if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "C label");
       if (label->defined) return c_diag_named(status, p, c_span(p), "C label defined twice", label->name);
@@ -537,8 +534,8 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
   }
   KX_TRY(c_ensure_open_block(status, ctx, c_span(p)));
   if (c_tok_is(p, C_TOK_LBRACE)) return c_parse_compound(status, ctx, p);
-  if (may_be_keyword) {
-    if (c_tok_ident(p, "goto")) {
+  switch (keyword) {
+    case C_KW_GOTO: {
       c_next(p);
       if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected label name after goto");
       c_label_entry* label = c_get_label(ctx, &p->token.text);
@@ -550,13 +547,13 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
       KX_TRY(c_emit_goto(status, ctx, p, index, &goto_span));
       return c_expect(status, p, C_TOK_SEMI, "expected ';' after goto");
     }
-    if (c_tok_ident(p, "return")) return c_parse_return(status, ctx, p);
-    if (c_tok_ident(p, "if")) return c_parse_if(status, ctx, p);
-    if (c_tok_ident(p, "while")) return c_parse_while(status, ctx, p);
-    if (c_tok_ident(p, "do")) return c_parse_do(status, ctx, p);
-    if (c_tok_ident(p, "for")) return c_parse_for(status, ctx, p);
-    if (c_tok_ident(p, "switch")) return c_parse_switch(status, ctx, p);
-    if (c_tok_ident(p, "break")) {
+    case C_KW_RETURN: return c_parse_return(status, ctx, p);
+    case C_KW_IF: return c_parse_if(status, ctx, p);
+    case C_KW_WHILE: return c_parse_while(status, ctx, p);
+    case C_KW_DO: return c_parse_do(status, ctx, p);
+    case C_KW_FOR: return c_parse_for(status, ctx, p);
+    case C_KW_SWITCH: return c_parse_switch(status, ctx, p);
+    case C_KW_BREAK: {
       c_next(p);
       if (ctx->loops.count == 0) return c_diag(status, p, c_span(p), "break outside loop");
       c_loop_target* t = vector_get<c_loop_target>(&ctx->loops, ctx->loops.count - 1);
@@ -565,7 +562,7 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
       KX_TRY(ir_builder_emit_branch(status, &ctx->builder, target, c_span(p)));
       return c_expect(status, p, C_TOK_SEMI, "expected ';' after break");
     }
-    if (c_tok_ident(p, "continue")) {
+    case C_KW_CONTINUE: {
       c_next(p);
       c_loop_target* t = nullptr;
       for (u64 i = ctx->loops.count; i-- > 0;) {
@@ -581,13 +578,16 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
       KX_TRY(ir_builder_emit_branch(status, &ctx->builder, target, c_span(p)));
       return c_expect(status, p, C_TOK_SEMI, "expected ';' after continue");
     }
-    if (c_tok_ident(p, "case") || c_tok_ident(p, "default"))
+    case C_KW_CASE:
+    case C_KW_DEFAULT:
       return c_diag(status, p, c_span(p), "C case/default label must be at the top level of the switch body");
+    default:
+      break;
   }
   bool hidden_typedef = c_tok_is(p, C_TOK_IDENT) && c_find_typedef(p, &p->token.text) &&
                         c_find_var(ctx, &p->token.text);
   // A block-level declaration may also begin with register or auto.
-  if (!hidden_typedef && (c_is_type_token(p, &p->token) || c_tok_ident(p, "register") || c_tok_ident(p, "auto")))
+  if (!hidden_typedef && (c_is_type_token(p, &p->token) || c_tok_kw(p, C_KW_REGISTER) || c_tok_kw(p, C_KW_AUTO)))
     return c_parse_local_decl(status, ctx, p);
   c_value v{};
   KX_TRY(c_parse_expression(status, ctx, p, &v));
@@ -634,7 +634,7 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
       c_next(p);
       return comp_status_ok(status);
     }
-    if (c_tok_ident(p, "__builtin_offsetof")) {
+    if (c_tok_kw(p, C_KW_BUILTIN_OFFSETOF)) {
       c_next(p);
       KX_TRY(c_parse_offsetof(status, p, value));
       if (type) *type = c_type_int_sized(1, 8);
@@ -672,7 +672,7 @@ comp_status c_skip_inactive_switch_item(comp_status* status, c_parser* p) {
   int depth = 0;
   for (;;) {
     if (c_tok_is(p, C_TOK_END)) break;
-    if (depth == 0 && (c_tok_ident(p, "case") || c_tok_ident(p, "default") || c_tok_is(p, C_TOK_RBRACE))) break;
+    if (depth == 0 && (c_tok_kw(p, C_KW_CASE) || c_tok_kw(p, C_KW_DEFAULT) || c_tok_is(p, C_TOK_RBRACE))) break;
     c_token_kind k = p->token.kind;
     if (k == C_TOK_LPAREN || k == C_TOK_LBRACKET || k == C_TOK_LBRACE) depth++;
     if ((k == C_TOK_RPAREN || k == C_TOK_RBRACKET || k == C_TOK_RBRACE) && depth > 0) depth--;
@@ -719,14 +719,14 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
   bool has_default = false;
   for (;;) {
     if (c_tok_is(p, C_TOK_END) || (depth == 0 && c_tok_is(p, C_TOK_RBRACE))) break;
-    if (depth == 0 && (c_tok_ident(p, "case") || c_tok_ident(p, "default"))) {
+    if (depth == 0 && (c_tok_kw(p, C_KW_CASE) || c_tok_kw(p, C_KW_DEFAULT))) {
       if (open) {
         cur.text_end = p->token.span.start;
         KX_TRY(vector_push(status, &items, &cur));
       }
       cur = c_switch_item{};
       const text_span label_span = p->token.span;
-      if (c_tok_ident(p, "case")) {
+      if (c_tok_kw(p, C_KW_CASE)) {
         c_next(p);
         KX_TRY(c_parse_simple_int_constant(status, p, &cur.value));
         cur.value = c_wrap_to(selector_type, cur.value);

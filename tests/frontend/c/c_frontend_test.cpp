@@ -506,6 +506,8 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int v1 = 1; double d = v1+.5e;", "1:27: malformed C numeric constant"},
       // The L before the quote belongs to the literal, not to a name.
       {"char *s = \"a\" L\"b\";", "1:15: mixed-width C string literal concatenation is not supported"},
+      {"char *s = \"a\" /* wide */ u\"b\";", "1:26: mixed-width C string literal concatenation is not supported"},
+      {"int x2 = 2;\nint y = x2 +\n7e;", "3:1: malformed C numeric constant"},
       {"char *s = \"\\x\";", "1:11: malformed C escape sequence"},
       {"enum { A }; int main(void) { int A = 1; return A; }", "1:34: C declaration conflicts with an enumeration constant 'A'"},
       {"int main(void) { int B = 1; enum { B }; return B; }", "1:36: C declaration conflicts with an enumeration constant 'B'"},
@@ -612,6 +614,29 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
     SetUp();
     EXPECT_EQ(first_error(c.source), c.expected) << c.source;
   }
+}
+
+// A function's names stay right however many it declares: those of a block
+// that closed can be declared again, a name hidden in a block is the outer
+// one again after it, and a second declaration in one scope is still found
+// after the lookup table has grown past many names.
+TEST_F(CFrontend, ManyLocalsKeepTheirScopes) {
+  std::string inner, outer;
+  for (int i = 0; i < 100; ++i) {
+    inner += " int a" + std::to_string(i) + " = " + std::to_string(i) + ";";
+    outer += " int a" + std::to_string(i) + ";";
+  }
+  build_ok("int f(int x) { {" + inner + " x = a5; }" + outer + " return x + a42; }");
+  TearDown();
+  SetUp();
+  std::string twice = "int f(void) { int v = 1; {" + inner + " int v = 2; }" + outer + " int v; return v; }";
+  EXPECT_EQ(first_error(twice),
+            "1:" + std::to_string(twice.rfind("int v;") + 5) + ": C name declared twice in one scope 'v'");
+  TearDown();
+  SetUp();
+  std::string again = "int f(void) {" + outer + " { int a7; }" + " int a42; return 0; }";
+  EXPECT_EQ(first_error(again),
+            "1:" + std::to_string(again.rfind("a42") + 1) + ": C name declared twice in one scope 'a42'");
 }
 
 // Attributes and pragmas that would change a size, an alignment or an

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "frontend/c/c_parser.h"
 #include "test_status.h"
@@ -216,6 +217,51 @@ TEST(CTokenizer, StringsCommentsAndIdentifiers) {
   EXPECT_EQ(t[7].text, std::string("\x3d\xd8\x00\xde\0", 5));  // a surrogate pair
   auto open = lex("x /* never closed");
   EXPECT_EQ(open.size(), 1u);
+}
+
+// Each name the parser looks for is known by its value when the lexer makes
+// it, whatever slot of the lexer's table it landed in; names that only
+// resemble one, and every token that is no name, are none of them.
+TEST(CTokenizer, KeywordsAreKnownWhenLexed) {
+  const std::pair<const char*, c_keyword> cases[] = {
+      {"void", C_KW_VOID}, {"char", C_KW_CHAR}, {"short", C_KW_SHORT}, {"int", C_KW_INT}, {"long", C_KW_LONG},
+      {"float", C_KW_FLOAT}, {"double", C_KW_DOUBLE}, {"signed", C_KW_SIGNED}, {"unsigned", C_KW_UNSIGNED},
+      {"_Bool", C_KW_BOOL}, {"bool", C_KW_BOOL_NAME}, {"_Complex", C_KW_COMPLEX}, {"complex", C_KW_COMPLEX_NAME},
+      {"size_t", C_KW_SIZE_T}, {"intptr_t", C_KW_INTPTR_T}, {"uintptr_t", C_KW_UINTPTR_T},
+      {"struct", C_KW_STRUCT}, {"union", C_KW_UNION}, {"enum", C_KW_ENUM}, {"const", C_KW_CONST},
+      {"volatile", C_KW_VOLATILE}, {"restrict", C_KW_RESTRICT}, {"_Atomic", C_KW_ATOMIC},
+      {"static", C_KW_STATIC}, {"extern", C_KW_EXTERN}, {"register", C_KW_REGISTER}, {"auto", C_KW_AUTO},
+      {"typedef", C_KW_TYPEDEF}, {"inline", C_KW_INLINE}, {"__inline", C_KW_INLINE_ALT},
+      {"__inline__", C_KW_INLINE_ALT2}, {"_Noreturn", C_KW_NORETURN}, {"_Thread_local", C_KW_THREAD_LOCAL},
+      {"_Alignas", C_KW_ALIGNAS}, {"if", C_KW_IF}, {"else", C_KW_ELSE}, {"while", C_KW_WHILE}, {"do", C_KW_DO},
+      {"for", C_KW_FOR}, {"switch", C_KW_SWITCH}, {"case", C_KW_CASE}, {"default", C_KW_DEFAULT},
+      {"break", C_KW_BREAK}, {"continue", C_KW_CONTINUE}, {"return", C_KW_RETURN}, {"goto", C_KW_GOTO},
+      {"_Static_assert", C_KW_STATIC_ASSERT}, {"static_assert", C_KW_STATIC_ASSERT_NAME},
+      {"sizeof", C_KW_SIZEOF}, {"_Alignof", C_KW_ALIGNOF}, {"alignof", C_KW_ALIGNOF_NAME},
+      {"__real__", C_KW_REAL}, {"__imag__", C_KW_IMAG}, {"__builtin_offsetof", C_KW_BUILTIN_OFFSETOF},
+      {"__builtin_complex", C_KW_BUILTIN_COMPLEX}, {"__func__", C_KW_FUNC},
+      // Spelled with a universal character name, a keyword is that keyword.
+      {"\\u0069nt", C_KW_INT},
+      // Near misses: a letter more, fewer, in another case; one-letter names.
+      {"ints", C_KW_NONE}, {"in", C_KW_NONE}, {"Int", C_KW_NONE}, {"i", C_KW_NONE}, {"__inline_", C_KW_NONE},
+      {"__builtin_offsetofx", C_KW_NONE}, {"sizeof_", C_KW_NONE}, {"whilst", C_KW_NONE}, {"fi", C_KW_NONE},
+      // Tokens that are no names carry no keyword, after a keyword too.
+      {"(", C_KW_NONE}, {"5", C_KW_NONE}, {"\"s\"", C_KW_NONE}, {"'c'", C_KW_NONE}, {"L\"w\"", C_KW_NONE},
+  };
+  std::string text;
+  for (const auto& c : cases) text += std::string(c.first) + " int ";
+  token_reader reader(text, 0);
+  c_parser& p = reader.p;
+  c_next(&p);
+  for (const auto& c : cases) {
+    ASSERT_EQ(p.token.error, nullptr) << c.first;
+    EXPECT_EQ(p.token.keyword, c.second) << c.first;
+    c_next(&p);
+    EXPECT_EQ(p.token.keyword, C_KW_INT) << "after " << c.first;
+    c_next(&p);
+  }
+  EXPECT_TRUE(c_tok_is(&p, C_TOK_END));
+  EXPECT_EQ(p.token.keyword, C_KW_NONE);
 }
 
 // A literal's bytes take room by the literal's own length, not by the rest
