@@ -65,9 +65,11 @@ comp_status container_argument(comp_status* status, pb_lower_ctx* ctx, const pb_
   return comp_status_ok(status);
 }
 
+}  // namespace
+
 // Field stores write the field's own width.
-comp_status store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, const pb_udt_field* f,
-                        const pb_value* value, text_span span) {
+comp_status pb_store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, const pb_udt_field* f,
+                           const pb_value* value, text_span span) {
   if (pb_type_kind_is_float(f->type.kind)) {
     ir_value v{};
     KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &v));
@@ -91,6 +93,8 @@ comp_status store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& 
   }
   return ir_builder_emit_store(status, &ctx->builder, &address, &v, &span);
 }
+
+namespace {
 
 comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, u64 dot, const pb_value* value,
                          text_span span) {
@@ -157,7 +161,7 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
       }
       KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &fresh, &span));
     } else {
-      KX_TRY(store_field(status, ctx, address, f, value, span));
+      KX_TRY(pb_store_field(status, ctx, address, f, value, span));
     }
     row->known = 1;
     row->value = value->is_int_const ? value->int_value : 0;

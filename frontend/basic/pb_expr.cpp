@@ -579,6 +579,24 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
     return report(status, lx, "numeric parameter requires a numeric argument");
   if (!is_text_value(a) && !a.is_variant && pb_type_kind_is_text(kind))
     return report(status, lx, "STRING parameter requires a text argument");
+  // A number field of a record is lent itself when it holds the
+  // parameter's kind (records do not move while a routine runs), else as a
+  // temporary of the parameter's kind stored back into it afterwards. A
+  // STRING field holds its text as a STRING variable does: it is lent
+  // itself to a STRING parameter, a STRING * n one cut back to n after.
+  if (by_ref && a.from_field && kind == PB_TYPE_STRING && a.from_field->type.kind == PB_TYPE_STRING) {
+    *out = emit_gep(lx, a.field_address, const_i64(0));
+    if (a.from_field->type.fixed_length > 0)
+      after->push_back({after_kind::cut_text, *out, nullptr, {}, a.from_field->type.fixed_length});
+    return comp_status_ok(status);
+  }
+  if (by_ref && a.from_field && is_number_kind(kind) && is_number_kind(a.from_field->type.kind)) {
+    if (a.from_field->type.kind == kind) {
+      *out = emit_gep(lx, a.field_address, const_i64(0));
+      return comp_status_ok(status);
+    }
+    if (stores_back(kind)) return lend_temporary(status, lx, p, a, out, after);
+  }
   bool lends_place = by_ref && place_fits_param(p, a);
   if (by_ref && a.read_from && !a.is_udt_address && stores_back(kind) &&
       (!lends_place || element_lent_as_copy(r, a)))
@@ -747,6 +765,8 @@ comp_status finish_argument(comp_status* status, pb_expr_lexer* lx, const after_
       KX_TRY(value_in_temporary(status, lx, a, &v));
       if (a.value.from_element)
         return pb_array_store_back(status, ctx, a.var, a.value.element_position, &v, lx->span);
+      if (a.value.from_field && !a.var)
+        return pb_store_field(status, ctx, a.value.field_address, a.value.from_field, &v, lx->span);
       return pb_store_scalar(status, ctx, a.var, &v, &lx->span);
     }
   }
@@ -1387,6 +1407,10 @@ comp_status member_access(comp_status* status, pb_expr_lexer* lx, string_view na
       ir_value base = var->by_reference ? emit_load(lx, var->storage, pb_ir_ptr()) : var->storage;
       ir_value address = emit_gep(lx, base, const_i64(f->offset));
       *out = read_field(lx, address, f->type);
+      if (is_number_kind(f->type.kind) || f->type.kind == PB_TYPE_STRING) {
+        out->from_field = f;
+        out->field_address = address;
+      }
     } else {
       *out = pb_value_int_const(fv && fv->known ? fv->value : 0);
     }
@@ -1608,6 +1632,7 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       *out = v;
       out->has_address = 0;
       out->address = ir_value{};
+      out->from_field = nullptr;
       return comp_status_ok(status);
     }
     case PB_TOK_NOT: {
