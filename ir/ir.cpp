@@ -241,9 +241,9 @@ ir_global* ir_module_create_global(ir_module* module, const string_view* name, c
 
 // ---- body arenas -----------------------------------------------------------
 //
-// A function's blocks, instruction lists and operand lists come from an arena
-// of its own, so building the body makes no heap call per record and
-// releasing it frees nothing one by one. Released arenas wait in a per-thread
+// A function's blocks, instruction lists and operand lists come from arenas
+// of its own (one for each), so building the body makes no heap call per
+// record and releasing it frees nothing one by one. Released arenas wait in a per-thread
 // pool for the next function; one that needed several blocks comes back as a
 // single block of its whole size, so a run of similar functions settles on
 // one allocation each.
@@ -254,12 +254,58 @@ namespace {
 // batch, and no more bytes than 16 MiB in all, which a whole-module compile
 // (releasing every body at the end) would otherwise only hold.
 thread_local arena_pool body_arenas{16 * 1024, u64{16} << 20};
+// The instruction lists' and the operand lists' arenas, kept the same way.
+// Their blocks are large, as pages are only taken where they are written:
+// a huge function's lists then lie in few pieces, which go back whole when
+// the lists are compacted or the function is done.
+constexpr u64 kListBlockBytes = 256 * 1024;
+thread_local arena_pool list_arenas{kListBlockBytes, u64{16} << 20};
+thread_local arena_pool operand_arenas{kListBlockBytes, u64{16} << 20};
 
-// The function's body arena, taken from the pool on first use; null when
-// memory is exhausted, and then no block can be made.
+// The function's body arena, and its list and operand arenas beside it,
+// taken from the pools on first use; null when memory is exhausted, and
+// then no block can be made.
 arena* ir_function_storage(ir_function* function) {
   if (!function->body_arena) function->body_arena = arena_pool_acquire(&body_arenas);
-  return function->body_arena;
+  if (!function->list_arena) function->list_arena = arena_pool_acquire(&list_arenas);
+  if (!function->operand_arena) function->operand_arena = arena_pool_acquire(&operand_arenas);
+  return function->list_arena && function->operand_arena ? function->body_arena : nullptr;
+}
+
+// A list at the top of its arena grows by this many instructions at a
+// time; the room it has not filled goes back when another list takes the
+// top. A list that moves there takes room for at least as many.
+constexpr u64 kListStep = 16;
+
+// The list that last took the top of its list arena, or null. Only read
+// while the function it belongs to has its body: releasing or compacting
+// any body forgets it.
+thread_local vector* top_list = nullptr;
+
+// `list` takes the top of its arena, and the list that had it gives back
+// the room it has not filled.
+inline void ir_list_take_top(vector* list) {
+  if (vector* last = top_list) {
+    const u64 unfilled = (last->capacity - last->count) * sizeof(ir_instruction);
+    if (arena_give_back_top(last->arena, static_cast<char*>(last->data) + last->capacity * sizeof(ir_instruction),
+                            unfilled))
+      last->capacity = last->count;
+  }
+  top_list = list;
+}
+
+// A list or operand arena holding more bytes than this once its function
+// is done or compacted is freed rather than kept for the next function: a
+// huge function's rooms would otherwise stay taken while its code is
+// generated.
+constexpr u64 kListArenaKeptBytes = u64{1} << 20;
+
+void ir_release_arena(arena_pool* pool, arena* lists) {
+  if (!lists) return;
+  if (lists->total_capacity > kListArenaKeptBytes)
+    arena_destroy(lists);
+  else
+    arena_pool_release(pool, lists);
 }
 
 }  // namespace
@@ -274,14 +320,14 @@ void ir_block_dispose(ir_basic_block* block) {
   if (!block->storage) std::free(block);
 }
 
-// Room a new block's lists start with, in the same piece of the body arena
-// as the block: most blocks hold a handful of instructions and end in a
-// branch to one or two others. Longer lists grow by doubling.
-constexpr u64 kBlockFirstInstructions = 8;
+// Room a new block's edge lists start with, in the same piece of the body
+// arena as the block: most blocks end in a branch to one or two others.
+// Longer lists grow by doubling. The instruction list takes its room in the
+// list arena when the first instruction comes.
 constexpr u64 kBlockFirstEdges = 2;
 
 ir_basic_block* ir_function_create_block(ir_function* function, const string_view* name) {
-  return ir_function_create_block_sized(function, name, kBlockFirstInstructions, kBlockFirstEdges);
+  return ir_function_create_block_sized(function, name, 0, kBlockFirstEdges);
 }
 
 ir_basic_block* ir_function_create_block_sized(ir_function* function, const string_view* name, u64 instructions,
@@ -289,18 +335,24 @@ ir_basic_block* ir_function_create_block_sized(ir_function* function, const stri
   if (!function) return nullptr;
   arena* storage = ir_function_storage(function);
   if (!storage) return nullptr;
-  if (instructions == 0) instructions = 1;
   if (edges == 0) edges = 1;
-  constexpr u64 kInstructionsAt = arena_align_up(sizeof(ir_basic_block), alignof(ir_instruction));
-  const u64 edges_at = kInstructionsAt + instructions * sizeof(ir_instruction);
+  constexpr u64 kEdgesAt = arena_align_up(sizeof(ir_basic_block), alignof(ir_basic_block*));
   const u64 edge_bytes = edges * sizeof(ir_basic_block*);
-  auto* room = static_cast<char*>(arena_alloc(storage, edges_at + 2 * edge_bytes, alignof(ir_basic_block)));
+  auto* room = static_cast<char*>(arena_alloc(storage, kEdgesAt + 2 * edge_bytes, alignof(ir_basic_block)));
   if (!room) return nullptr;
   auto* block = new (room) ir_basic_block{};
-  block->storage = storage;
+  block->storage = function->operand_arena;
   if (name) block->name = *name;
   block->index = static_cast<u32>(function->blocks.count);
-  block->instructions = vector{room + kInstructionsAt, sizeof(ir_instruction), 0, instructions, storage};
+  block->instructions = vector{nullptr, sizeof(ir_instruction), 0, 0, function->list_arena};
+  if (instructions) {
+    ir_list_take_top(&block->instructions);
+    block->instructions.data =
+        arena_alloc(function->list_arena, instructions * sizeof(ir_instruction), alignof(ir_instruction));
+    if (!block->instructions.data) return nullptr;
+    block->instructions.capacity = instructions;
+  }
+  const u64 edges_at = kEdgesAt;
   block->predecessors = vector{room + edges_at, sizeof(ir_basic_block*), 0, edges, storage};
   block->successors = vector{room + edges_at + edge_bytes, sizeof(ir_basic_block*), 0, edges, storage};
   comp_status s;
@@ -375,9 +427,42 @@ comp_status ir_block_append(comp_status* status, ir_basic_block* block, const ir
                                   instruction->operands.count);
 }
 
+bool ir_block_reserve_more(ir_basic_block* block, u64 more) {
+  if (!block) return false;
+  vector& list = block->instructions;
+  if (list.elem_size != sizeof(ir_instruction)) return false;
+  const u64 needed = list.count + more;
+  if (needed <= list.capacity) return true;
+  comp_status s;
+  if (!list.arena) return comp_status_is_ok(vector_reserve(&s, &list, vector_next_capacity(list.capacity, needed)));
+  constexpr u64 kSize = sizeof(ir_instruction);
+  if (list.data) {
+    const u64 grow = needed - list.capacity > kListStep ? needed - list.capacity : kListStep;
+    if (arena_extend_top(list.arena, static_cast<char*>(list.data) + list.capacity * kSize, grow * kSize)) {
+      list.capacity += grow;
+      return true;
+    }
+  }
+  // A list filled by turns with others moves seldom: it takes room for as
+  // many again as it holds.
+  u64 capacity = 2 * list.count > needed ? 2 * list.count : needed;
+  if (capacity < kListStep) capacity = kListStep;
+  ir_list_take_top(&list);
+  void* data = arena_alloc(list.arena, capacity * kSize, alignof(ir_instruction));
+  if (!data) return false;
+  if (list.count) std::memcpy(data, list.data, list.count * kSize);
+  list.data = data;
+  list.capacity = capacity;
+  return true;
+}
+
 ir_instruction* ir_block_append_room_slow(comp_status* status, ir_basic_block* block, u64 count) {
   if (!block) {
     (void)comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_block_append");
+    return nullptr;
+  }
+  if (!ir_block_reserve_more(block, 1)) {
+    (void)comp_status_fail(status, STATUS_NO_MEMORY, "ir_block_append");
     return nullptr;
   }
   vector operands{};
@@ -397,17 +482,8 @@ ir_instruction* ir_block_append_room_slow(comp_status* status, ir_basic_block* b
     operands.count = count;
   }
   vector& list = block->instructions;
-  ir_instruction* slot = nullptr;
-  if (list.count < list.capacity && list.elem_size == sizeof(ir_instruction)) {
-    slot = static_cast<ir_instruction*>(list.data) + list.count++;
-    *slot = ir_instruction{};
-  } else {
-    if (!comp_status_is_ok(vector_push(status, &list, nullptr))) {
-      vector_dispose(&operands);
-      return nullptr;
-    }
-    slot = static_cast<ir_instruction*>(list.data) + (list.count - 1);
-  }
+  ir_instruction* slot = static_cast<ir_instruction*>(list.data) + list.count++;
+  *slot = ir_instruction{};
   slot->operands = operands;
   return slot;
 }
@@ -554,10 +630,16 @@ bool ir_function_calls_returns_twice(const ir_function* function) {
 }
 
 u32 ir_function_max_result_id(const ir_function* function) {
+  // Several passes ask for it before they start: a plain scan of each list.
   u32 max = 0;
-  ir_walk_instructions(function, [&](const ir_basic_block*, const ir_instruction* ins) {
-    if (ins->result_id > max) max = ins->result_id;
-  });
+  if (!function) return max;
+  const auto* blocks = static_cast<ir_basic_block* const*>(function->blocks.data);
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    if (!blocks[b]) continue;
+    const auto* at = static_cast<const ir_instruction*>(blocks[b]->instructions.data);
+    const ir_instruction* end = at + blocks[b]->instructions.count;
+    for (; at != end; ++at) max = at->result_id > max ? at->result_id : max;
+  }
   return max;
 }
 
@@ -611,7 +693,8 @@ comp_status ir_module_function_done(comp_status* status, ir_module* module, ir_f
 namespace {
 
 // A block in the body arena goes with the arena, and so do the lists that
-// live there: only the ones on the heap are freed one by one.
+// live in the function's arenas: only the ones on the heap are freed one by
+// one.
 void ir_block_free_heap_lists(ir_basic_block* block) {
   for (u64 i = 0; i < block->instructions.count; ++i) {
     vector* operands = &vector_get<ir_instruction>(&block->instructions, i)->operands;
@@ -628,7 +711,7 @@ void ir_function_release_body(ir_function* function) {
   for (u64 b = 0; b < function->blocks.count; ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
     if (!block) continue;
-    if (block->storage && block->storage == function->body_arena) {
+    if (block->storage && block->storage == function->operand_arena) {
       ir_block_free_heap_lists(block);
     } else {
       ir_block_dispose(block);
@@ -637,6 +720,65 @@ void ir_function_release_body(ir_function* function) {
   vector_clear(&function->blocks);
   arena_pool_release(&body_arenas, function->body_arena);
   function->body_arena = nullptr;
+  ir_release_arena(&list_arenas, function->list_arena);
+  function->list_arena = nullptr;
+  ir_release_arena(&operand_arenas, function->operand_arena);
+  function->operand_arena = nullptr;
+  top_list = nullptr;
+}
+
+void ir_function_compact_lists(ir_function* function) {
+  arena* old_lists = function ? function->list_arena : nullptr;
+  arena* old_operands = function ? function->operand_arena : nullptr;
+  if (!old_lists || !old_operands || old_lists->total_capacity + old_operands->total_capacity <= kListArenaKeptBytes)
+    return;
+  u64 list_bytes = 0, operand_bytes = 0;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block || block->instructions.arena != old_lists) continue;
+    const auto* list = static_cast<const ir_instruction*>(block->instructions.data);
+    list_bytes += block->instructions.count * sizeof(ir_instruction);
+    for (u64 i = 0; i < block->instructions.count; ++i)
+      if (list[i].operands.arena == old_operands) operand_bytes += list[i].operands.count * sizeof(ir_operand);
+  }
+  const u64 held = list_bytes + operand_bytes;
+  if (old_lists->total_capacity + old_operands->total_capacity <= held + held / 4 + kListArenaKeptBytes) return;
+  // One block each of exactly the bytes the lists hold; when they cannot
+  // be had, the lists stay where they are.
+  arena* lists = arena_create(list_bytes + alignof(ir_instruction));
+  arena* operands = lists ? arena_create(operand_bytes + alignof(ir_operand)) : nullptr;
+  if (!operands) {
+    arena_destroy(lists);
+    return;
+  }
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    if (!block) continue;
+    if (block->storage == old_operands) block->storage = operands;
+    if (block->instructions.arena != old_lists) continue;
+    vector& list = block->instructions;
+    ir_instruction* data = nullptr;
+    if (list.count) {
+      data = static_cast<ir_instruction*>(arena_alloc(lists, list.count * sizeof(ir_instruction), alignof(ir_instruction)));
+      std::memcpy(data, list.data, list.count * sizeof(ir_instruction));
+    }
+    list = vector{data, sizeof(ir_instruction), list.count, list.count, lists};
+    for (u64 i = 0; i < list.count; ++i) {
+      vector& from = data[i].operands;
+      if (from.arena != old_operands) continue;
+      void* room = nullptr;
+      if (from.count) {
+        room = arena_alloc(operands, from.count * sizeof(ir_operand), alignof(ir_operand));
+        std::memcpy(room, from.data, from.count * sizeof(ir_operand));
+      }
+      from = vector{room, sizeof(ir_operand), from.count, from.count, operands};
+    }
+  }
+  function->list_arena = lists;
+  function->operand_arena = operands;
+  ir_release_arena(&list_arenas, old_lists);
+  ir_release_arena(&operand_arenas, old_operands);
+  top_list = nullptr;
 }
 
 void ir_module_dispose(ir_module* module) {

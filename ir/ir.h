@@ -236,18 +236,18 @@ struct ir_instruction {
   text_span span;
   ir_type result_type;
   u32 result_id;    // 0 = no result
-  vector operands;  // ir_operand; in the block's body arena once appended to a block
+  vector operands;  // ir_operand; in the function's operand arena once appended to a block
   u32 aux;          // flag word; 0 from every constructor
 };
 
 struct ir_basic_block {
   string_view name;     // not copied
-  vector instructions;  // ir_instruction by value, in `storage`
-  vector predecessors;  // ir_basic_block*, in `storage`
-  vector successors;    // ir_basic_block*, in `storage`
+  vector instructions;  // ir_instruction by value, in the function's list arena
+  vector predecessors;  // ir_basic_block*, in the function's body arena
+  vector successors;    // ir_basic_block*, in the function's body arena
   u32 index;            // position in the function's block list
-  // The function's body arena, which holds this record, its three lists and
-  // the operand lists of its instructions; null: all of them on the heap.
+  // The function's operand arena, which holds the operand lists of the
+  // block's instructions; null: the block and all its lists are on the heap.
   korvex::arena* storage;
 };
 
@@ -263,10 +263,18 @@ struct ir_function {
   vector params;  // ir_param, module arena
   vector blocks;  // ir_basic_block*, module arena; [0] is the entry
   u32 is_internal;
-  // Blocks, instruction lists and operand lists of the body; taken when the
-  // first block is made and given back by ir_function_release_body, so the
-  // next function reuses it. Null while the function has no body.
+  // The body's blocks and their edge lists; taken when the first block is
+  // made and given back by ir_function_release_body, so the next function
+  // reuses it. Null while the function has no body.
   korvex::arena* body_arena;
+  // The blocks' instruction lists, apart from the other records: the list
+  // being filled lies at the top and grows where it lies, so a block holds
+  // no more room than it fills. Taken and given back with the body arena,
+  // as is the next.
+  korvex::arena* list_arena;
+  // The instructions' operand lists, apart from the blocks, so that the
+  // lists of removed instructions can be let go (ir_function_compact_lists).
+  korvex::arena* operand_arena;
   // Set by the pass manager while every block's edge lists match the
   // branches, as the passes run so far left them; a pass may then skip
   // rebuilding them on entry. Zero outside a pass-manager run.
@@ -391,6 +399,7 @@ void* ir_alloc_zero(u64 size);
 comp_status ir_module_init(comp_status* status, ir_module* module, arena* a, const string_view* name);
 ir_function* ir_module_create_function(ir_module* module, const string_view* name, const ir_type* return_type);
 ir_global* ir_module_create_global(ir_module* module, const string_view* name, const ir_type* value_type);
+// The block's instruction list takes its room as instructions are appended.
 ir_basic_block* ir_function_create_block(ir_function* function, const string_view* name);
 // The same with room for `instructions` and for `edges` predecessors and as
 // many successors before the lists grow: a block made to hold one branch
@@ -419,13 +428,18 @@ comp_status ir_block_append(comp_status* status, ir_basic_block* block, const ir
 // that build operands on the stack allocate once.
 comp_status ir_block_append_operands(comp_status* status, ir_basic_block* block, const ir_instruction* header,
                                      const ir_operand* operands, u64 count);
+// Room for `more` instructions after the block's last, without appending
+// them: a list at the top of the function's list arena grows where it lies,
+// any other moves to the top with room for as many again as it holds. False
+// when memory runs out or the list is not one of instructions.
+bool ir_block_reserve_more(ir_basic_block* block, u64 more);
 // Room for one more instruction at the end of the block: a zeroed record
 // whose operand list already holds `count` entries (in the block's body
 // arena, like those ir_block_append_operands makes), for the caller to fill.
 // Null when memory runs out; nothing is appended then.
 ir_instruction* ir_block_append_room_slow(comp_status* status, ir_basic_block* block, u64 count);
 // The builders append every instruction through here: the common case, a
-// block in a body arena with room left in its list, is carved inline.
+// block with an operand arena and room left in its list, is carved inline.
 inline ir_instruction* ir_block_append_room(comp_status* status, ir_basic_block* block, u64 count) {
   if (block && block->storage) {
     vector& list = block->instructions;
@@ -495,8 +509,9 @@ bool ir_walk_instructions_of(Function* function, Visit&& visit) {
   for (u64 b = 0; b < function->blocks.count; ++b) {
     Block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
     if (!block) continue;
+    // The list is read again at every step: a visit may append to it.
     for (u64 i = 0; i < block->instructions.count; ++i) {
-      Instruction* instruction = vector_get<ir_instruction>(&block->instructions, i);
+      Instruction* instruction = static_cast<Instruction*>(block->instructions.data) + i;
       if constexpr (std::is_same_v<std::invoke_result_t<Visit&, Block*, Instruction*>, bool>) {
         if (!visit(block, instruction)) return false;
       } else {
@@ -527,6 +542,14 @@ void ir_basic_block_remove_instruction_at(ir_basic_block* block, u64 index);
 // Hands a finished function to the module's function_done hook; ok when
 // there is none.
 comp_status ir_module_function_done(comp_status* status, ir_module* module, ir_function* function);
+// Moves the blocks' instruction lists and their instructions' operand
+// lists, each exactly as long as it is, into fresh arenas when a quarter
+// or more of the function's is unused (the rooms that lists left when they
+// moved or shrank, the operands of removed instructions), and frees the old
+// ones.
+// The passes call it when they are done, before selection, while no
+// instruction is referred to by address.
+void ir_function_compact_lists(ir_function* function);
 // Frees the function's blocks and their instructions once its code has been
 // emitted; the function stays in the module as a declaration.
 void ir_function_release_body(ir_function* function);

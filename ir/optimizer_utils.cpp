@@ -254,10 +254,10 @@ comp_status optimizer_block_insert_instruction_at(comp_status* status, ir_basic_
                                                   const ir_instruction* instruction) {
   if (!block || !instruction || index > block->instructions.count)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "optimizer_block_insert_instruction_at");
-  if (!vector_push_uninitialized(&block->instructions))
+  if (!ir_block_reserve_more(block, 1))
     return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_block_insert_instruction_at");
   auto* base = static_cast<ir_instruction*>(block->instructions.data);
-  u64 count = block->instructions.count;
+  u64 count = ++block->instructions.count;
   std::memmove(base + index + 1, base + index, (count - 1 - index) * sizeof(ir_instruction));
   base[index] = *instruction;
   return comp_status_ok(status);

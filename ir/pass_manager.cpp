@@ -306,13 +306,17 @@ comp_status pass_manager_run_module(comp_status* status, pass_manager* manager, 
       if (manager->verify_after_each_pass) KX_TRY(ir_verify_module(status, module));
     }
   }
+  // Code generation gets each function's instruction lists packed.
+  for (u64 f = 0; manager->passes.count && f < module->functions.count; ++f)
+    ir_function_compact_lists(*vector_get<ir_function*>(&module->functions, f));
   return comp_status_ok(status);
 }
 
 comp_status pass_manager_run_function(comp_status* status, pass_manager* manager, ir_function* function) {
   if (!manager || !function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pass_manager_run_function");
-  // A function that calls a returns-twice routine is left as written.
-  const bool run = !ir_function_calls_returns_twice(function);
+  // A function that calls a returns-twice routine is left as written (a
+  // walk of the whole body, spared when there is no pass to run).
+  const bool run = manager->passes.count && !ir_function_calls_returns_twice(function);
   // The edges are trusted only from a pass that rebuilt them on through
   // passes that keep them; the flag never outlives the run.
   function->edges_current = 0;
@@ -330,6 +334,9 @@ comp_status pass_manager_run_function(comp_status* status, pass_manager* manager
     pass_manager_dump_function(manager->function_dumps, 2 * i + 1, function);
   }
   function->edges_current = 0;
+  // The passes moved and shortened lists; selection, with the function's
+  // machine code growing beside it, gets them packed.
+  if (run) ir_function_compact_lists(function);
   return comp_status_ok(status);
 }
 

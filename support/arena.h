@@ -43,6 +43,26 @@ inline void* arena_alloc(arena* a, u64 size, u64 align) {
   }
   return arena_alloc_slow(a, size, align);
 }
+// Grows the arena's latest allocation, which ends at `end`, by `extra` bytes
+// where it lies: a list being filled at the top of its arena takes no new
+// room and leaves none behind. False, and nothing changes, when something
+// was allocated after it or its block has no room left.
+inline bool arena_extend_top(arena* a, const void* end, u64 extra) {
+  arena_block* cur = a ? a->current : nullptr;
+  if (!cur || end != reinterpret_cast<const char*>(cur + 1) + cur->used || extra > cur->capacity - cur->used)
+    return false;
+  cur->used += extra;
+  return true;
+}
+// Gives the last `bytes` of the arena's latest allocation, which ends at
+// `end`, back for the next one; false, and nothing changes, when something
+// was allocated after it.
+inline bool arena_give_back_top(arena* a, const void* end, u64 bytes) {
+  arena_block* cur = a ? a->current : nullptr;
+  if (!cur || end != reinterpret_cast<const char*>(cur + 1) + cur->used || bytes > cur->used) return false;
+  cur->used -= bytes;
+  return true;
+}
 void* arena_calloc(arena* a, u64 count, u64 size, u64 align);
 char* arena_strdup(arena* a, const string_view* text);
 void arena_reset(arena* a);

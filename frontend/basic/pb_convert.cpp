@@ -15,6 +15,13 @@ namespace korvex {
 
 namespace {
 
+// A load that made no value: the builder's own failure (memory ran out)
+// when it has one, else `what`.
+comp_status pb_load_failure(comp_status* status, pb_lower_ctx* ctx, const char* what) {
+  if (!comp_status_is_ok(ctx->builder.failure)) return *status = ctx->builder.failure;
+  return comp_status_fail(status, STATUS_FRONTEND, what);
+}
+
 // The address a variable's value lives at: its storage, or for a by-reference
 // variable the pointer held in its storage.
 ir_value value_address(pb_lower_ctx* ctx, const pb_var* var, text_span span) {
@@ -603,7 +610,7 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
         ir_value field{};
         ir_builder_emit_gep(&field, &ctx->builder, &var->storage, &offset, &ptr, &span);
         ir_value old = pb_load(ctx, field, ptr, span);
-        if (old.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB struct string cleanup load");
+        if (old.id == 0) return pb_load_failure(status, ctx, "PB struct string cleanup load");
         call(ctx, "bestof_str_free", pb_ir_void(), &old, 1, span);
         KX_TRY(store(status, ctx, field, pb_null_ptr(), span));
       }
@@ -660,7 +667,7 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
     case PB_TYPE_STRING:
     case PB_TYPE_WSTRING: {
       ir_value old = pb_load(ctx, var->storage, ptr, span);
-      if (old.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB string cleanup load");
+      if (old.id == 0) return pb_load_failure(status, ctx, "PB string cleanup load");
       call(ctx, "bestof_str_free", pb_ir_void(), &old, 1, span);
       return store(status, ctx, var->storage, pb_null_ptr(), span);
     }

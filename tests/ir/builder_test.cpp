@@ -318,6 +318,96 @@ TEST(IrModel, TerminatorQueryAndInstructionRemoval) {
   EXPECT_EQ(ir_text(&fx.module), "function f\n  block entry\n    alloca -> 1\n    ret 1\n");
 }
 
+// The constants that the adds of a block take as their second operand, in
+// list order: each test below numbers them as it appends.
+std::vector<i64> added_constants(ir_basic_block* block) {
+  std::vector<i64> out;
+  for (u64 i = 0; i < ir_block_instruction_count(block); ++i)
+    out.push_back(ir_value_const_int(&ir_instruction_operand_at(ir_block_instruction_at(block, i), 1)->value));
+  return out;
+}
+
+void emit_add(ir_fixture& fx, ir_basic_block* block, i64 number) {
+  fx.at(block);
+  ir_type i64_type = ir_type_i64();
+  ir_value r, zero = ci(0), n = ci(number);
+  ir_builder_emit_binary(&r, &fx.builder, IR_OP_ADD, &i64_type, &zero, &n, nullptr);
+  ASSERT_NE(r.id, 0u);
+}
+
+// Blocks are made ahead (an if's arms and join) and filled one after
+// another: each keeps exactly the room it filled once the next one starts,
+// however long it grew.
+TEST(IrModel, BlocksFilledOneAfterAnotherKeepOnlyTheRoomTheyFill) {
+  ir_fixture fx;
+  ir_function* f = fx.function("f", ir_type_i64());
+  ir_basic_block* then_block = fx.block(f, "then");
+  ir_basic_block* else_block = fx.block(f, "else");
+  ir_basic_block* join = fx.block(f, "join");
+  const u64 sizes[] = {5, 40, 3};
+  ir_basic_block* blocks[] = {then_block, else_block, join};
+  i64 number = 0;
+  std::vector<i64> expected[3];
+  for (int b = 0; b < 3; ++b)
+    for (u64 i = 0; i < sizes[b]; ++i) {
+      emit_add(fx, blocks[b], number);
+      expected[b].push_back(number++);
+    }
+  EXPECT_EQ(then_block->instructions.capacity, 5u);
+  EXPECT_EQ(else_block->instructions.capacity, 40u);
+  for (int b = 0; b < 3; ++b) EXPECT_EQ(added_constants(blocks[b]), expected[b]) << b;
+}
+
+// Blocks filled by turns (the entry block's slots while later blocks are
+// written) move as they grow and keep every instruction in order.
+TEST(IrModel, BlocksFilledByTurnsKeepEveryInstructionInOrder) {
+  ir_fixture fx;
+  ir_function* f = fx.function("f", ir_type_i64());
+  ir_basic_block* entry = fx.block(f, "entry");
+  ir_basic_block* body = fx.block(f, "body");
+  std::vector<i64> in_entry, in_body;
+  for (i64 k = 0; k < 100; ++k) {
+    emit_add(fx, entry, k);
+    in_entry.push_back(k);
+    for (i64 j = 0; j < k % 3; ++j) {
+      emit_add(fx, body, 1000 + 10 * k + j);
+      in_body.push_back(1000 + 10 * k + j);
+    }
+  }
+  EXPECT_EQ(added_constants(entry), in_entry);
+  EXPECT_EQ(added_constants(body), in_body);
+}
+
+// Packing the lists of a function whose passes removed most instructions
+// keeps the IR as it was, leaves each list exactly as long as it is, and
+// the blocks still take new instructions afterwards.
+TEST(IrModel, CompactedListsKeepTheirInstructionsAndStillGrow) {
+  ir_fixture fx;
+  ir_function* f = fx.function("f", ir_type_i64());
+  std::vector<ir_basic_block*> blocks;
+  for (int b = 0; b < 300; ++b) blocks.push_back(fx.block(f, "b"));
+  i64 number = 0;
+  for (ir_basic_block* block : blocks)
+    for (int i = 0; i < 200; ++i) emit_add(fx, block, number++);
+  for (ir_basic_block* block : blocks)
+    while (ir_block_instruction_count(block) > 20) ir_basic_block_remove_instruction_at(block, 3);
+  const std::string before = ir_text(&fx.module);
+  std::vector<std::vector<i64>> kept;
+  for (ir_basic_block* block : blocks) kept.push_back(added_constants(block));
+  arena* old_lists = f->list_arena;
+  ir_function_compact_lists(f);
+  EXPECT_NE(f->list_arena, old_lists);
+  EXPECT_EQ(ir_text(&fx.module), before);
+  for (ir_basic_block* block : blocks) EXPECT_EQ(block->instructions.capacity, block->instructions.count);
+  emit_add(fx, blocks[7], -1);
+  kept[7].push_back(-1);
+  for (u64 b = 0; b < blocks.size(); ++b) EXPECT_EQ(added_constants(blocks[b]), kept[b]) << b;
+  // A function with little room to win keeps its lists where they are.
+  arena* packed = f->list_arena;
+  ir_function_compact_lists(f);
+  EXPECT_EQ(f->list_arena, packed);
+}
+
 TEST(IrModel, BlockAppendMakesADeepCopy) {
   ir_fixture fx;
   ir_type i64 = ir_type_i64();
