@@ -33,6 +33,16 @@ u64 run(const machine_function* f, interp_state state = {}) {
 
 void reserve_vregs(machine_function* f, u32 count) { f->next_vreg = count + 1; }
 
+// A function "eleven" whose entry block holds eleven values live at once,
+// multiplied into the first (11! = 39916800); the caller ends the block.
+machine_block* product_of_eleven(machine_function* f) {
+  reserve_vregs(f, 11);
+  machine_block* b = block(f, "entry");
+  for (u32 v = 1; v <= 11; ++v) emit(b, MACHINE_OP_MOV, {V(v), I(v)});
+  for (u32 v = 2; v <= 11; ++v) emit(b, MACHINE_OP_IMUL, {V(1), V(v)});
+  return b;
+}
+
 TEST(Regalloc, EveryFormLosesItsVirtualRegisters) {
   module_fixture m;
   machine_function* f = m.function("forms");
@@ -254,10 +264,7 @@ TEST(Regalloc, RcxAndRdxHoldValuesAwayFromTheirFixedUses) {
   {
     module_fixture m;
     machine_function* f = m.function("eleven");
-    reserve_vregs(f, 11);
-    machine_block* b = block(f, "entry");
-    for (u32 v = 1; v <= 11; ++v) emit(b, MACHINE_OP_MOV, {V(v), I(v)});
-    for (u32 v = 2; v <= 11; ++v) emit(b, MACHINE_OP_IMUL, {V(1), V(v)});
+    machine_block* b = product_of_eleven(f);
     emit(b, MACHINE_OP_MOV, {R(X64_REG_RAX), V(1)});
     emit(b, MACHINE_OP_RET, {});
     allocate(f);
@@ -328,10 +335,7 @@ TEST(Regalloc, NextFunctionForgetsTheFixedRangesOfTheOneBefore) {
   emit(a, MACHINE_OP_CALL, {Sym("three")});
   emit(a, MACHINE_OP_RET, {});
   machine_function* second = m.function("eleven");
-  reserve_vregs(second, 11);
-  machine_block* b = block(second, "entry");
-  for (u32 v = 1; v <= 11; ++v) emit(b, MACHINE_OP_MOV, {V(v), I(v)});
-  for (u32 v = 2; v <= 11; ++v) emit(b, MACHINE_OP_IMUL, {V(1), V(v)});
+  machine_block* b = product_of_eleven(second);
   // rcx of this function: its own range lies past every value but the result.
   emit(b, MACHINE_OP_MOV, {R(X64_REG_RCX), V(1)});
   emit(b, MACHINE_OP_MOV, {R(X64_REG_RAX), R(X64_REG_RCX)});
