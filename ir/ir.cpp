@@ -352,9 +352,8 @@ ir_basic_block* ir_function_create_block_sized(ir_function* function, const stri
     if (!block->instructions.data) return nullptr;
     block->instructions.capacity = instructions;
   }
-  const u64 edges_at = kEdgesAt;
-  block->predecessors = vector{room + edges_at, sizeof(ir_basic_block*), 0, edges, storage};
-  block->successors = vector{room + edges_at + edge_bytes, sizeof(ir_basic_block*), 0, edges, storage};
+  block->predecessors = vector{room + kEdgesAt, sizeof(ir_basic_block*), 0, edges, storage};
+  block->successors = vector{room + kEdgesAt + edge_bytes, sizeof(ir_basic_block*), 0, edges, storage};
   comp_status s;
   if (!comp_status_is_ok(vector_push(&s, &function->blocks, &block))) return nullptr;
   return block;
@@ -630,16 +629,10 @@ bool ir_function_calls_returns_twice(const ir_function* function) {
 }
 
 u32 ir_function_max_result_id(const ir_function* function) {
-  // Several passes ask for it before they start: a plain scan of each list.
   u32 max = 0;
-  if (!function) return max;
-  const auto* blocks = static_cast<ir_basic_block* const*>(function->blocks.data);
-  for (u64 b = 0; b < function->blocks.count; ++b) {
-    if (!blocks[b]) continue;
-    const auto* at = static_cast<const ir_instruction*>(blocks[b]->instructions.data);
-    const ir_instruction* end = at + blocks[b]->instructions.count;
-    for (; at != end; ++at) max = at->result_id > max ? at->result_id : max;
-  }
+  ir_walk_instructions(function, [&](const ir_basic_block*, const ir_instruction* ins) {
+    if (ins->result_id > max) max = ins->result_id;
+  });
   return max;
 }
 
@@ -727,6 +720,21 @@ void ir_function_release_body(ir_function* function) {
   top_list = nullptr;
 }
 
+namespace {
+
+// `list` copied into `to` with room for exactly what it holds (the arena
+// was made large enough for every list moved into it).
+void ir_list_move_exact(vector* list, arena* to, u64 align) {
+  void* data = nullptr;
+  if (list->count) {
+    data = arena_alloc(to, list->count * list->elem_size, align);
+    std::memcpy(data, list->data, list->count * list->elem_size);
+  }
+  *list = vector{data, list->elem_size, list->count, list->count, to};
+}
+
+}  // namespace
+
 void ir_function_compact_lists(ir_function* function) {
   arena* old_lists = function ? function->list_arena : nullptr;
   arena* old_operands = function ? function->operand_arena : nullptr;
@@ -756,23 +764,10 @@ void ir_function_compact_lists(ir_function* function) {
     if (!block) continue;
     if (block->storage == old_operands) block->storage = operands;
     if (block->instructions.arena != old_lists) continue;
-    vector& list = block->instructions;
-    ir_instruction* data = nullptr;
-    if (list.count) {
-      data = static_cast<ir_instruction*>(arena_alloc(lists, list.count * sizeof(ir_instruction), alignof(ir_instruction)));
-      std::memcpy(data, list.data, list.count * sizeof(ir_instruction));
-    }
-    list = vector{data, sizeof(ir_instruction), list.count, list.count, lists};
-    for (u64 i = 0; i < list.count; ++i) {
-      vector& from = data[i].operands;
-      if (from.arena != old_operands) continue;
-      void* room = nullptr;
-      if (from.count) {
-        room = arena_alloc(operands, from.count * sizeof(ir_operand), alignof(ir_operand));
-        std::memcpy(room, from.data, from.count * sizeof(ir_operand));
-      }
-      from = vector{room, sizeof(ir_operand), from.count, from.count, operands};
-    }
+    ir_list_move_exact(&block->instructions, lists, alignof(ir_instruction));
+    auto* data = static_cast<ir_instruction*>(block->instructions.data);
+    for (u64 i = 0; i < block->instructions.count; ++i)
+      if (data[i].operands.arena == old_operands) ir_list_move_exact(&data[i].operands, operands, alignof(ir_operand));
   }
   function->list_arena = lists;
   function->operand_arena = operands;
