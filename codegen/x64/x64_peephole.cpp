@@ -1533,30 +1533,19 @@ u32 fall_through_to_next(machine_function* f) {
 }
 
 // One pass that keeps the rest in order: a block may hold many nops (every
-// copy that allocation merged away).
-void remove_nops(machine_block* block) {
+// copy that allocation merged away). The entry block also loses its moves of a register onto itself (the
+// parameters allocation left in place): pass 1, the first of the block
+// passes, would drop them all the same, at the cost of a pass and a new
+// look at the block's shapes. The branch-tail copies, which run before it,
+// measure a block with them, but a block that starts with the prolog is
+// never copied.
+void remove_nops(machine_block* block, bool entry) {
   auto* data = static_cast<instr_t*>(block->instructions.data);
+  const bool noop_moves = entry && size(block) != 0 && is_frame(&data[0]);
   u64 kept = 0;
   for (u64 i = 0; i < size(block); ++i) {
     if (data[i].opcode == MACHINE_OP_NOP && !is_frame(&data[i])) continue;
-    if (kept != i) data[kept] = data[i];
-    ++kept;
-  }
-  block->instructions.count = kept;
-}
-
-// The same for the entry block, which also loses its moves of a register
-// onto itself (the parameters allocation left in place): pass 1, the first
-// of the block passes, would drop them all the same, at the cost of a pass
-// and a new look at the block's shapes. The branch-tail copies, which run
-// before it, measure a block with them, but a block that starts with the
-// prolog is never copied.
-void remove_entry_nops(machine_block* block) {
-  auto* data = static_cast<instr_t*>(block->instructions.data);
-  if (size(block) == 0 || !is_frame(&data[0])) return remove_nops(block);
-  u64 kept = 0;
-  for (u64 i = 0; i < size(block); ++i) {
-    if ((data[i].opcode == MACHINE_OP_NOP && !is_frame(&data[i])) || is_noop_move(&data[i])) continue;
+    if (noop_moves && is_noop_move(&data[i])) continue;
     if (kept != i) data[kept] = data[i];
     ++kept;
   }
@@ -1568,7 +1557,7 @@ void remove_entry_nops(machine_block* block) {
 comp_status x64_peephole_optimize_function(comp_status* status, machine_function* function) {
   if (!function) return comp_status_ok(status);
   for (u64 b = 0; b < function->blocks.count; ++b)
-    if (machine_block* block = machine_function_block(function, b)) b == 0 ? remove_entry_nops(block) : remove_nops(block);
+    if (machine_block* block = machine_function_block(function, b)) remove_nops(block, b == 0);
   block_index index;
   machine_index_labels(&index, function);
   // The blocks the copies leave unreached are dropped before the jumps are
