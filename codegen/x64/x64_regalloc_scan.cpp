@@ -38,6 +38,14 @@ struct value_ranges {
   u32 end() const { return ranges.back().end; }
 };
 
+// Empties a value's record for the next function or a merge, keeping the
+// room of its range list.
+void reset_value(value_ranges& value) {
+  range_list keep = std::move(value.ranges);
+  keep.clear();
+  value = value_ranges{std::move(keep)};
+}
+
 // A use inside a loop counts this many times more than one outside it, per
 // loop level, so spilling picks values of the outer code first; levels past
 // the cap count no more (deeper nests are rare, and the weights stay far
@@ -189,15 +197,7 @@ struct regalloc_range_allocator {
     regalloc_liveness& live = *live_facts;
     vregs = live.vregs;
     if (values.size() < vregs) values.resize(vregs);
-    for (u32 v = 0; v < vregs; ++v) {
-      value_ranges& value = values[v];
-      value.ranges.clear();
-      value.weight = 0;
-      value.reg = 0;
-      value.hint = 0;
-      value.spilled = false;
-      value.crosses_call = false;
-    }
+    for (u32 v = 0; v < vregs; ++v) reset_value(values[v]);
     live_now.assign(vregs, 0);
     // Ranges are added from the last position down, each below or joining
     // the one added before, and reversed at the end.
@@ -299,8 +299,7 @@ struct regalloc_range_allocator {
         merge_ranges(values[s].ranges, values[d].ranges, merged);
         std::swap(values[s].ranges, merged);
         values[s].weight += values[d].weight;
-        values[d].ranges.clear();
-        values[d].weight = 0;
+        reset_value(values[d]);
         parent[d] = s;
       }
       c.instr->opcode = MACHINE_OP_NOP;
