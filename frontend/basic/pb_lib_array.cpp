@@ -166,6 +166,33 @@ comp_status element_value(comp_status* status, pb_lower_ctx* ctx, element_form f
   return comp_status_ok(status);
 }
 
+// The length n of a STRING * n array's elements; 0 for any other array.
+i64 fixed_text_length(const pb_var* var) {
+  const pb_type* element = var->type.element;
+  return element && element->kind == PB_TYPE_STRING && element->fixed_length > 0 ? element->fixed_length : 0;
+}
+
+// The text a routine stores into elements of the array: a STRING * n array
+// takes the first n characters of `text`, in a text made for the call
+// (`made`, freed by release_stored_text after it); any other array the text
+// itself.
+ir_value text_to_store(pb_lower_ctx* ctx, const pb_var* var, const ir_value& text, const text_span* span,
+                       ir_value* made) {
+  *made = ir_value{};
+  i64 length = fixed_text_length(var);
+  if (length == 0) return text;
+  *made = pb_lib_call(ctx, "bestof_str_left", pb_ir_ptr(), {text, pb_lib_i64_const(length)}, span);
+  return *made;
+}
+
+// After the call, which copied what it stored: the cut text and a text or
+// VARIANT made for the operand are released.
+comp_status release_stored_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const ir_value& text,
+                                const ir_value& made, const text_span* span) {
+  if (made.id != 0) pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {made}, span);
+  return pb_release_used_text(status, ctx, value, &text, *span);
+}
+
 // "x, y" after the array: both evaluated, first x then y.
 comp_status two_operands(comp_status* status, pb_lower_ctx* ctx, string_view tail, const text_span* span, bool* ok,
                          pb_value* x, pb_value* y) {
@@ -275,17 +302,24 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
   if (member == PAIR_SWAP) {
     y = position_of(ctx, y, elements, span);
     pb_lib_call(ctx, "bestof_array_swap_i64", pb_ir_void(), {data, count, x, y}, span);
-  } else if (member == PAIR_INSERT) {
+    forget_elements(var);
+    return comp_status_ok(status);
+  }
+  // The value goes into elements: a STRING * n array takes n characters.
+  ir_value made{};
+  ir_value stored = form == ELEMENT_STRING ? text_to_store(ctx, var, y, span, &made) : y;
+  if (member == PAIR_INSERT) {
     ir_value result =
         pb_lib_call(ctx, by_form(form, "bestof_array_insert_i64", "bestof_array_insert_i64", "bestof_array_insert_str"),
-                    pb_ir_i64(), {data, count, x, y}, span);
+                    pb_ir_i64(), {data, count, x, stored}, span);
     store_count(ctx, var, &result, elements, span);
   } else {
     pb_lib_call(ctx, by_form(form, "bestof_array_shift", "bestof_array_shift", "bestof_array_shift_str"), pb_ir_void(),
-                {data, count, x, y}, span);
+                {data, count, x, stored}, span);
   }
   forget_elements(var);
-  return comp_status_ok(status);
+  if (form != ELEMENT_STRING) return comp_status_ok(status);
+  return release_stored_text(status, ctx, &yv, y, made, span);
 }
 
 }  // namespace
@@ -413,8 +447,14 @@ comp_status pb_lower_array_assign_statement(comp_status* status, pb_lower_ctx* c
   // Element by element from each array's LBOUND, as many as both hold.
   element_span source = span_of(ctx, first.var, span);
   element_span target = span_of(ctx, second.var, span);
-  const char* routine = form_of(first.var) == ELEMENT_STRING ? "bestof_array_copy_str" : "bestof_array_copy";
-  pb_lib_call(ctx, routine, pb_ir_void(), {source.data, source.count, target.data, target.count}, span);
+  if (form_of(first.var) == ELEMENT_STRING) {
+    // A STRING * n target keeps n characters of each text.
+    pb_lib_call(ctx, "bestof_array_copy_str", pb_ir_void(),
+                {source.data, source.count, target.data, target.count, pb_lib_i64_const(fixed_text_length(second.var))},
+                span);
+  } else {
+    pb_lib_call(ctx, "bestof_array_copy", pb_ir_void(), {source.data, source.count, target.data, target.count}, span);
+  }
   forget_elements(second.var);
   return comp_status_ok(status);
 }
