@@ -371,11 +371,15 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
   ir_value cell{};
   pb_get_file_handle_slot(&cell, ctx, number, span);
   if (cell.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "OPEN store handle");
-  ir_value handle = pb_lib_call(ctx, wide && wide_name ? "bestof_fopenW_into" : "bestof_fopen_into", pb_ir_i64(),
-                                {cell, name, pb_lib_i64_const(mode)}, span);
+  // A RANDOM file with LEN opens with its record width, and not at all
+  // when the width is below 1 (error 59).
   constexpr i64 kRandomMode = 4;
   if (has_length && mode == kRandomMode)
-    pb_lib_call(ctx, "bestof_open_record_length", pb_ir_void(), {handle, record_length}, span);
+    pb_lib_call(ctx, wide && wide_name ? "bestof_fopenW_random_into" : "bestof_fopen_random_into", pb_ir_i64(),
+                {cell, name, record_length}, span);
+  else
+    pb_lib_call(ctx, wide && wide_name ? "bestof_fopenW_into" : "bestof_fopen_into", pb_ir_i64(),
+                {cell, name, pb_lib_i64_const(mode)}, span);
   return pb_release_used_text(status, ctx, &name_value, &name, *span);  // a name made for the OPEN
 }
 

@@ -318,6 +318,27 @@ i64 bestof_fopenW_into(i64* cell, const u16* name, i64 mode) {
   return *cell;
 }
 
+/* OPEN ... FOR RANDOM ... LEN = width, into the number's cell as
+ * bestof_fopen_into opens: a width below 1 raises 59 (Bad record length)
+ * and opens nothing, so no file is made and the number stays closed;
+ * otherwise the file starts with records of that width. */
+static i64 rt_open_random(i64* cell, const void* name, int wide, i64 width) {
+  rt_file* file;
+  if (!cell || rt_number_taken(cell)) return 0;
+  if (width < 1) {
+    bestof__rt_raise(59);
+    return 0;
+  }
+  *cell = wide ? bestof_fopenW((const u16*)name, RT_MODE_RANDOM) : bestof_fopen((const char*)name, RT_MODE_RANDOM);
+  file = rt_file_lookup(*cell);
+  if (file) file->record_length = width;
+  return *cell;
+}
+
+i64 bestof_fopen_random_into(i64* cell, const char* name, i64 width) { return rt_open_random(cell, name, 0, width); }
+
+i64 bestof_fopenW_random_into(i64* cell, const u16* name, i64 width) { return rt_open_random(cell, name, 1, width); }
+
 /* FREEFILE: the lowest file number (from 1) whose handle in `handles`
  * names no open file. With every one open, error 67 (Too many files) is
  * raised and the result is 0. */
@@ -547,14 +568,6 @@ static i64 rt_set_record_length(rt_file* file, i64 width) {
 i64 bestof_field_init(i64 handle, i64 width) {
   rt_file* file = rt_file_of(handle);
   return file ? rt_set_record_length(file, width) : 0;
-}
-
-/* OPEN ... FOR RANDOM ... LEN = width: the record width the file starts
- * with. A file that did not open (its error is raised already) is left
- * alone. */
-void bestof_open_record_length(i64 handle, i64 width) {
-  rt_file* file = rt_file_lookup(handle);
-  if (file) rt_set_record_length(file, width);
 }
 
 /* WIDTH: lines of files and of the console have no width limit here. */

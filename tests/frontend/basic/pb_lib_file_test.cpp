@@ -125,7 +125,7 @@ TEST_F(PbLibFile, OpenModesNamesAndEncoding) {
   u64 handles = 0x100;
   std::vector<std::string> names;
   pb_lib_execution e = execute([&](ir_interpreter& m, const pb_lib_call& call) -> u64 {
-    if (call.callee != "bestof_fopen_into") return 0;
+    if (!call.callee.starts_with("bestof_fopen")) return 0;
     names.push_back(m.c_string(call.args.at(1)));
     m.write(call.args.at(0), pb_ir_i64(), ++handles);
     return handles;
@@ -133,22 +133,20 @@ TEST_F(PbLibFile, OpenModesNamesAndEncoding) {
   ASSERT_TRUE(e.ok) << e.error << r.ir;
   // A name in a variable (here still empty) and literal names.
   EXPECT_EQ(names, (std::vector<std::string>{"", "log.txt", "r.dat", "b.dat"}));
-  std::vector<std::vector<u64>> opened;  // (mode) of each OPEN
+  std::vector<std::vector<u64>> opened;  // (mode, or a RANDOM file's record width) of each OPEN
   std::vector<pb_lib_call> rest;
   for (const pb_lib_call& call : e.calls) {
-    if (call.callee == "bestof_fopen_into")
+    if (call.callee.starts_with("bestof_fopen"))
       opened.push_back({call.args.at(2)});
     else
       rest.push_back(call);
   }
-  EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fopen_into", "bestof_fopen_into", "bestof_open_record_length",
-                            "bestof_fopen_into", "bestof_fclose", "bestof_fclose", "bestof_fclose", "bestof_fclose"}));
-  // BINARY 3, APPEND 2, RANDOM 4, BINARY 3.
-  EXPECT_EQ(opened, (std::vector<std::vector<u64>>{{3}, {2}, {4}, {3}}));
+  // LEN opens the RANDOM file with its record width; other modes ignore it.
+  EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fopen_into", "bestof_fopen_random_into", "bestof_fopen_into",
+                            "bestof_fclose", "bestof_fclose", "bestof_fclose", "bestof_fclose"}));
+  // BINARY 3, APPEND 2, RANDOM of width 64, BINARY 3.
+  EXPECT_EQ(opened, (std::vector<std::vector<u64>>{{3}, {2}, {64}, {3}}));
   EXPECT_EQ(rest, (std::vector<pb_lib_call>{
-                      // LEN gives the RANDOM file (the third handle) its record width;
-                      // other modes ignore it.
-                      {"bestof_open_record_length", {0x103, 64}},
                       // The end of the routine closes the four files it opened.
                       {"bestof_fclose", {0x101}},
                       {"bestof_fclose", {0x102}},
