@@ -1,6 +1,6 @@
-// Memory statements (MEMORY FILL / COPY / SWAP through the C library's
-// memset, memcpy, malloc and free; the GLOBAL memory-block statements; POKE$
-// and POKE) and ASMDATA blocks.
+// Memory statements (MEMORY FILL / COPY / SWAP through run-time routines,
+// which refuse a negative count with error 5; the GLOBAL memory-block
+// statements; POKE$ and POKE) and ASMDATA blocks.
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
 
@@ -67,8 +67,7 @@ comp_status pb_lower_memory_fill(comp_status* status, pb_lower_ctx* ctx, const s
   ir_value v[3] = {};
   if (!comp_status_is_ok(three_operands(status, ctx, operands, span, &ok, v)) || !ok) return *status;
   KX_TRY(pb_ensure_open_block(status, ctx));
-  // Written address, count, value; memset takes address, value, count.
-  pb_lib_call(ctx, "memset", pb_ir_ptr(), {v[0], v[2], v[1]}, span);
+  pb_lib_call(ctx, "bestof_memory_fill", pb_ir_void(), {v[0], v[1], v[2]}, span);
   return comp_status_ok(status);
 }
 
@@ -80,11 +79,7 @@ comp_status pb_lower_memory_swap(comp_status* status, pb_lower_ctx* ctx, const s
   ir_value v[3] = {};
   if (!comp_status_is_ok(three_operands(status, ctx, operands, span, &ok, v)) || !ok) return *status;
   KX_TRY(pb_ensure_open_block(status, ctx));
-  ir_value temp = pb_lib_call(ctx, "malloc", pb_ir_ptr(), {v[2]}, span);
-  pb_lib_call(ctx, "memcpy", pb_ir_ptr(), {temp, v[0], v[2]}, span);
-  pb_lib_call(ctx, "memcpy", pb_ir_ptr(), {v[0], v[1], v[2]}, span);
-  pb_lib_call(ctx, "memcpy", pb_ir_ptr(), {v[1], temp, v[2]}, span);
-  pb_lib_call(ctx, "free", pb_ir_void(), {temp}, span);
+  pb_lib_call(ctx, "bestof_memory_swap", pb_ir_void(), {v[0], v[1], v[2]}, span);
   return comp_status_ok(status);
 }
 
@@ -136,7 +131,7 @@ comp_status pb_lower_memory_copy(comp_status* status, pb_lower_ctx* ctx, const s
     KX_TRY(pb_lib_to_i64(status, ctx, &values[i], span, &v[i]));
   }
   KX_TRY(pb_ensure_open_block(status, ctx));
-  pb_lib_call(ctx, "memcpy", pb_ir_ptr(), {v[1], v[0], v[2]}, span);
+  pb_lib_call(ctx, "bestof_memory_copy", pb_ir_void(), {v[1], v[0], v[2]}, span);
   return comp_status_ok(status);
 }
 

@@ -117,6 +117,43 @@ i64 bestof_reallocate(i64 address, i64 bytes) {
   return (i64)HeapReAlloc(GetProcessHeap(), RT_HEAP_ZERO_MEMORY, (void*)address, (u64)bytes);
 }
 
+/* ---- MEMORY FILL, COPY and SWAP: a negative count raises 5 (Illegal
+ * function call) and moves nothing ---- */
+
+static int rt_count_ok(i64 count) {
+  if (count >= 0) return 1;
+  bestof__rt_raise(5);
+  return 0;
+}
+
+void bestof_memory_fill(i64 address, i64 count, i64 value) {
+  if (rt_count_ok(count)) bestof__rt_fill((void*)address, (int)(u8)value, (u64)count);
+}
+
+/* The blocks may overlap. */
+void bestof_memory_copy(i64 target, i64 source, i64 count) {
+  if (rt_count_ok(count)) bestof__rt_copy((void*)target, (const void*)source, (u64)count);
+}
+
+/* The two blocks exchange their bytes a piece at a time, through a buffer
+ * of the stack. */
+void bestof_memory_swap(i64 a, i64 b, i64 count) {
+  u8 piece[256];
+  u8* x = (u8*)a;
+  u8* y = (u8*)b;
+  u64 left;
+  if (!rt_count_ok(count)) return;
+  for (left = (u64)count; left > 0;) {
+    u64 n = left < sizeof piece ? left : sizeof piece;
+    bestof__rt_copy(piece, x, n);
+    bestof__rt_copy(x, y, n);
+    bestof__rt_copy(y, piece, n);
+    x += n;
+    y += n;
+    left -= n;
+  }
+}
+
 /* ---- Global memory blocks: movable, zero-filled, locked to be used ---- */
 
 #define RT_GLOBAL_MOVABLE_ZERO 0x0042u

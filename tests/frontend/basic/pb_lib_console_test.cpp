@@ -193,7 +193,7 @@ TEST_F(PbLibConsole, StatementsAfterAJumpGetAFreshBlock) {
   // reaches: the routine returns before any of them runs.
   // (The file cells are closed at the routine's end.)
   EXPECT_EQ(r.calls, (calls{"bestof_console_write_i64", "bestof_console_writeln", "bestof_sleep_ms", "bestof_waitkey",
-                            "bestof_fprint_i64", "bestof_write_str", "memset", "bestof_kill", "bestof_fopen_into",
+                            "bestof_fprint_i64", "bestof_write_str", "bestof_memory_fill", "bestof_kill", "bestof_fopen_into",
                             "bestof_fclose", "bestof_fclose"}))
       << r.ir;
   pb_lib_execution e = execute();

@@ -34,13 +34,13 @@ TEST_F(PbLibMemory, StatementsAndTheirEffects) {
     texts made;
     std::vector<u8> memory;
   } cases[] = {
-      {"MEMORY FILL 4096, 16, 0", {"memset(4096, 0, 16)"}, poked(0, 0)},
-      {"MEMORY FILL 4096, 16, 0, nonsense +", {"memset(4096, 0, 16)"}, poked(0, 0)},
+      {"MEMORY FILL 4096, 16, 0", {"bestof_memory_fill(4096, 16, 0)"}, poked(0, 0)},
+      {"MEMORY FILL 4096, 16, 0, nonsense +", {"bestof_memory_fill(4096, 16, 0)"}, poked(0, 0)},
       {"MEMORY FILL 4096, 16", {}, poked(0, 0)},
       {"MEMORY FILL 4096, , 0", {}, poked(0, 0)},
-      {"MEMORY COPY 100 TO 200, 8", {"memcpy(200, 100, 8)"}, poked(0, 0)},
-      {"memory copy 100 to 200", {"memcpy(200, 100, 0)"}, poked(0, 0)},
-      {"MEMORY COPY 100,200,8", {"memcpy(200, 100, 8)"}, poked(0, 0)},
+      {"MEMORY COPY 100 TO 200, 8", {"bestof_memory_copy(200, 100, 8)"}, poked(0, 0)},
+      {"memory copy 100 to 200", {"bestof_memory_copy(200, 100, 0)"}, poked(0, 0)},
+      {"MEMORY COPY 100,200,8", {"bestof_memory_copy(200, 100, 8)"}, poked(0, 0)},
       {"GLOBAL FREE 5", {"bestof_global_free(5)"}, poked(0, 0)},
       {"GLOBAL ALLOC 64", {"bestof_global_alloc(64)"}, poked(0, 0)},
       {"GLOBAL FLAGS 7", {"bestof_global_flags(7)"}, poked(0, 0)},
@@ -81,16 +81,11 @@ TEST_F(PbLibMemory, StatementsAndTheirEffects) {
   }
 }
 
-TEST_F(PbLibMemory, SwapGoesThroughOneTemporaryBlock) {
+TEST_F(PbLibMemory, SwapIsOneRunTimeCall) {
   pb_lib_result r = run("MEMORY SWAP 100, 200, 4");
-  const u64 block = 0x3000;
-  pb_lib_execution e = execute([&](ir_interpreter&, const pb_lib_call& call) -> u64 {
-    return call.callee == "malloc" ? block : 0;
-  });
+  pb_lib_execution e = execute();
   ASSERT_TRUE(e.ok) << e.error << r.ir;
-  EXPECT_EQ(pb_lib_call_texts(e), (texts{"malloc(4)", "memcpy(12288, 100, 4)", "memcpy(100, 200, 4)",
-                                         "memcpy(200, 12288, 4)", "free(12288)"}))
-      << r.ir;
+  EXPECT_EQ(pb_lib_call_texts(e), (texts{"bestof_memory_swap(100, 200, 4)"})) << r.ir;
 }
 
 // POKE is inline: one cast of the address, one store, no call.
