@@ -569,6 +569,63 @@ comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const 
 
 namespace {
 
+// The text a statement rewrites in place (MID$ assignment, LSET, RSET): a
+// STRING or WSTRING variable, or an element of an array of them.
+struct text_place {
+  pb_var* var;          // the variable; for an element, its array
+  bool element;         // the text is written name(subscript)
+  string_view subscript;
+  pb_type type;         // the variable's or the element's type
+  ir_value address;     // the slot holding the text, once opened
+  pb_lib_target target; // an element's checked access
+};
+
+enum class place_found { found, not_text, none };
+
+// Finds the place `text` names; nothing is emitted.
+place_found find_text_place(pb_lower_ctx* ctx, string_view text, text_place* out) {
+  *out = text_place{};
+  string_view name{};
+  if (pb_lib_subscript_form(text, &name, &out->subscript)) {
+    pb_var* array = pb_find_var_as_written(ctx, name);
+    if (array && array->type.kind == PB_TYPE_ARRAY && array->has_storage) {
+      out->var = array;
+      out->element = true;
+      out->type = array->type.element ? *array->type.element : pb_type_int();
+      return pb_type_kind_is_text(out->type.kind) ? place_found::found : place_found::not_text;
+    }
+  }
+  out->var = pb_find_var_as_written(ctx, text);
+  if (!out->var) return place_found::none;
+  out->type = out->var->type;
+  return pb_type_kind_is_text(out->type.kind) ? place_found::found : place_found::not_text;
+}
+
+// Opens the place for the rewrite: an element's subscript is evaluated and
+// checked here, after the statement's operands, so a routine they call
+// cannot move the element; the rewrite is emitted where the builder is left
+// (skipped for a subscript outside the array) and ended by close_text_place.
+// `*open` is false when there is no slot to rewrite (a variable without
+// storage).
+comp_status open_text_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
+                            text_place* place, bool* open) {
+  if (!place->element) {
+    *open = pb_var_data_address(ctx, place->var, span, &place->address);
+    place->var->has_const_text = 0;
+    return comp_status_ok(status);
+  }
+  KX_TRY(pb_lib_element_target(status, ctx, text, "no array of that name", span, &place->target));
+  place->address = place->target.address;
+  *open = true;
+  return comp_status_ok(status);
+}
+
+// A STRING * n element keeps n characters of its new text.
+comp_status close_text_place(comp_status* status, pb_lower_ctx* ctx, const text_place& place, const text_span* span) {
+  if (!place.element) return comp_status_ok(status);
+  return pb_lib_element_done(status, ctx, place.target, span);
+}
+
 // A malformed MID$ statement fails the build with status 6; the message is
 // also recorded on the line so the user sees where it stands.
 comp_status mid_form_error(comp_status* status, pb_lower_ctx* ctx, const text_span* span, const char* message) {
@@ -600,11 +657,13 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   if (c1 == PB_NPOS || c2 == PB_NPOS) return mid_form_error(status, ctx, span, "MID$ assignment requires MID$(var, start, count) = value");
   string_view start_text = pb_trim(string_view{remainder.data, c2});
   string_view count_text = pb_trim(string_view{remainder.data + c2 + 1, remainder.length - c2 - 1});
-  pb_var* var = pb_find_var_as_written(ctx, name);
-  // Only a string variable has a text to replace a part of.
-  bool is_text = var && pb_type_kind_is_text(var->type.kind);
-  if (!var || !var->has_storage || !is_text)
+  // Only a string variable or element has a text to replace a part of.
+  text_place place{};
+  place_found found = find_text_place(ctx, name, &place);
+  if (found == place_found::none || (found == place_found::found && !place.element && !place.var->has_storage))
     return mid_form_error(status, ctx, span, "MID$ assignment: target variable not found");
+  if (found == place_found::not_text)
+    return pb_diag_named(status, ctx->fe, *span, "MID$ assignment needs a string variable or element", name);
   KX_TRY(pb_ensure_open_block(status, ctx));
   pb_value start{}, count{}, value{};
   KX_TRY(pb_eval_expr(status, ctx, start_text, *span, &start));
@@ -614,21 +673,24 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   KX_TRY(pb_value_require_int_ir(status, ctx, &start, *span, &start_ir));
   KX_TRY(pb_value_require_int_ir(status, ctx, &count, *span, &count_ir));
   KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, *span, &value_ir));
-  ir_value address{}, current{};
-  pb_var_data_address(ctx, var, span, &address);
-  ir_type ptr = pb_ir_ptr();
-  ir_builder_emit_load(&current, &ctx->builder, &address, &ptr, span);
-  ir_value result = pb_call_routine(ctx, "bestof_str_mid_assign", ptr,
-                         {current, pb_as_i64(ctx, &start_ir, span), pb_as_i64(ctx, &count_ir, span), value_ir}, span);
-  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &result, span));
-  // The new text replaces the one the variable owned; what was made for
-  // the statement (a text, a VARIANT) is done with.
-  pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
+  bool open = false;
+  KX_TRY(open_text_place(status, ctx, name, span, &place, &open));
+  if (open) {
+    ir_value current{};
+    ir_type ptr = pb_ir_ptr();
+    ir_builder_emit_load(&current, &ctx->builder, &place.address, &ptr, span);
+    ir_value result =
+        pb_call_routine(ctx, "bestof_str_mid_assign", ptr,
+                        {current, pb_as_i64(ctx, &start_ir, span), pb_as_i64(ctx, &count_ir, span), value_ir}, span);
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &place.address, &result, span));
+    // The new text replaces the one the place owned.
+    pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
+    KX_TRY(close_text_place(status, ctx, place, span));
+  }
+  // What was made for the statement (a text, a VARIANT) is done with.
   KX_TRY(pb_release_used_text(status, ctx, &value, &value_ir, *span));
   KX_TRY(pb_release_used_text(status, ctx, &start, &start.ir, *span));
-  KX_TRY(pb_release_used_text(status, ctx, &count, &count.ir, *span));
-  var->has_const_text = 0;
-  return comp_status_ok(status);
+  return pb_release_used_text(status, ctx, &count, &count.ir, *span);
 }
 
 // ---------------------------------------------------------------------------
@@ -687,36 +749,36 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
   if (eq == PB_NPOS) return pb_diag_fn(status, ctx, *span, left ? "LSET: expected =" : "RSET: expected =");
   string_view name = pb_trim(string_view{rest.data, eq});
   string_view value_text = pb_trim(string_view{rest.data + eq + 1, rest.length - eq - 1});
-  pb_var* var = pb_find_var_as_written(ctx, name);
-  if (!var) return pb_diag_fn(status, ctx, *span, left ? "LSET: unknown variable" : "RSET: unknown variable");
-  if (var->type.kind != PB_TYPE_STRING && var->type.kind != PB_TYPE_WSTRING)
-    return pb_diag_fn(status, ctx, *span,
-                      left ? "LSET: target is not a string variable" : "RSET: target is not a string variable");
+  text_place place{};
+  place_found found = find_text_place(ctx, name, &place);
+  if (found == place_found::none)
+    return pb_diag_fn(status, ctx, *span, left ? "LSET: unknown variable" : "RSET: unknown variable");
+  if (found == place_found::not_text || (place.type.kind != PB_TYPE_STRING && place.type.kind != PB_TYPE_WSTRING))
+    return pb_diag_named(status, ctx->fe, *span,
+                         left ? "LSET needs a string variable or element" : "RSET needs a string variable or element",
+                         name);
   pb_value value{};
   ir_value text{};
   KX_TRY(pb_eval_expr(status, ctx, value_text, *span, &value));
   KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, *span, &text));
   KX_TRY(pb_ensure_open_block(status, ctx));
-  // The width is the target's fixed length (STRING * n), else its current
-  // length: the field keeps its size.
-  ir_value address{};
-  bool has_address = pb_var_data_address(ctx, var, span, &address);
-  ir_value width = pb_i64_const(var->type.fixed_length);
-  ir_value current{};
-  if (has_address) {
+  bool open = false;
+  KX_TRY(open_text_place(status, ctx, name, span, &place, &open));
+  if (open) {
+    // The width is the target's fixed length (STRING * n), else its
+    // current length: the field keeps its size.
+    ir_value width = pb_i64_const(place.type.fixed_length);
+    ir_value current{};
     ir_type ptr = pb_ir_ptr();
-    ir_builder_emit_load(&current, &ctx->builder, &address, &ptr, span);
-    if (var->type.fixed_length <= 0) width = pb_call_routine(ctx, "bestof_strlen", pb_ir_i64(), {current}, span);
-  }
-  ir_value result = pb_call_routine(ctx, left ? "bestof_lset" : "bestof_rset", pb_ir_ptr(), {text, width}, span);
-  if (has_address) {
-    // The new text replaces the one the variable owned.
-    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &result, span));
+    ir_builder_emit_load(&current, &ctx->builder, &place.address, &ptr, span);
+    if (place.type.fixed_length <= 0) width = pb_call_routine(ctx, "bestof_strlen", pb_ir_i64(), {current}, span);
+    ir_value result = pb_call_routine(ctx, left ? "bestof_lset" : "bestof_rset", pb_ir_ptr(), {text, width}, span);
+    // The new text replaces the one the place owned.
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &place.address, &result, span));
     pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
+    KX_TRY(close_text_place(status, ctx, place, span));
   }
-  if (pb_value_owns_text(&value)) pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
-  var->has_const_text = 0;
-  return comp_status_ok(status);
+  return pb_release_used_text(status, ctx, &value, &text, *span);
 }
 
 comp_status pb_lower_clear_statement(comp_status* status, pb_lower_ctx* ctx, const string_view*,

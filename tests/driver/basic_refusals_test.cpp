@@ -472,6 +472,21 @@ TEST(BasicRefusals, RecordsAndWithBlocks) {
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
 }
 
+// MID$ assignment, LSET and RSET rewrite a text: a variable or element of
+// another kind is refused naming it, an unknown name as before.
+TEST(BasicRefusals, TextRewritesOfOtherKinds) {
+  const refusal_case cases[] = {
+      {"mid_number_element.bas", in_main("  DIM a(3) AS LONG\n  MID$(a(1), 1, 1) = \"x\"\n"),
+       "mid_number_element.bas:4:3: error: MID$ assignment needs a string variable or element 'a(1)'"},
+      {"lset_number_element.bas", in_main("  DIM a(3) AS DOUBLE\n  LSET a(2) = \"x\"\n"),
+       "lset_number_element.bas:4:3: error: LSET needs a string variable or element 'a(2)'"},
+      {"rset_number.bas", in_main("  RSET n = \"x\"\n"), "rset_number.bas:3:3: error: RSET needs a string variable or element 'n'"},
+      {"lset_unknown.bas", in_main("  LSET nosuch(1) = \"x\"\n"), "lset_unknown.bas:3:3: error: LSET: unknown variable"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
 // A call that the program cannot make is refused where the name is written,
 // not left to the link: a name that is no builtin, routine or DECLARE, a
 // builtin given a text for a number or a number for a text, a form with
