@@ -65,11 +65,9 @@ comp_status container_argument(comp_status* status, pb_lower_ctx* ctx, const pb_
   return comp_status_ok(status);
 }
 
-}  // namespace
-
-// Field stores write the field's own width.
-comp_status pb_store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, const pb_udt_field* f,
-                           const pb_value* value, text_span span) {
+// A number field takes the value in its own width and kind.
+comp_status store_number_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, const pb_udt_field* f,
+                               const pb_value* value, text_span span) {
   if (pb_type_kind_is_float(f->type.kind)) {
     ir_value v{};
     KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &v));
@@ -92,6 +90,68 @@ comp_status pb_store_field(comp_status* status, pb_lower_ctx* ctx, const ir_valu
     v = narrow;
   }
   return ir_builder_emit_store(status, &ctx->builder, &address, &v, &span);
+}
+
+// A STRING or WSTRING field owns its text: it takes a text made for the
+// store, else a copy, cut to a STRING * n field's length; its old text is
+// freed.
+comp_status store_text_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, const pb_udt_field* f,
+                             const pb_value* value, text_span span) {
+  ir_value source{};
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &source));
+  ir_value fresh = source;
+  if (!pb_value_owns_text(value)) {
+    fresh = call(ctx, sv("bestof_strdup"), pb_ir_ptr(), &source, 1, span);
+    KX_TRY(pb_release_used_text(status, ctx, value, &source, span));  // a VARIANT made for the store
+  }
+  ir_value old = pb_load(ctx, address, pb_ir_ptr(), span);
+  KX_TRY(pb_emit_string_free_value(status, ctx, &old, span));
+  if (f->type.fixed_length > 0) {
+    ir_value args[2] = {fresh, i64c(f->type.fixed_length)};
+    ir_value cut = call(ctx, sv("bestof_str_left"), pb_ir_ptr(), args, 2, span);
+    call(ctx, sv("bestof_str_free"), pb_ir_void(), &fresh, 1, span);
+    fresh = cut;
+  }
+  return ir_builder_emit_store(status, &ctx->builder, &address, &fresh, &span);
+}
+
+// A buffer field takes a text, copied into the field and cut to its size,
+// as a buffer variable does.
+comp_status store_buffer_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& address,
+                               const pb_udt_field* f, const pb_value* value, text_span span) {
+  ir_value args[3] = {address, {}, i64c(f->type.fixed_length > 0 ? f->type.fixed_length : 8)};
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &args[1]));
+  call(ctx, sv(f->type.kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n"), pb_ir_ptr(), args, 3, span);
+  return pb_release_used_text(status, ctx, value, &args[1], span);
+}
+
+}  // namespace
+
+comp_status pb_store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, const pb_udt_field* f,
+                           const pb_value* value, text_span span) {
+  pb_type_kind kind = f->type.kind;
+  bool text_value = value->kind == PB_VALUE_STRING || value->kind == PB_VALUE_WSTRING;
+  if (kind == PB_TYPE_VARIANT) return pb_store_variant_at_address(status, ctx, &address, value, &span);
+  if (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) {
+    if (!text_value) return pb_report(status, ctx, span, "cannot assign non-string to STRINGZ/WSTRINGZ variable");
+    return store_buffer_field(status, ctx, address, f, value, span);
+  }
+  // A record, GUID or CUX field is no scalar: a number stored into it
+  // would not be read back as one, or could reach past a short field.
+  if (kind == PB_TYPE_UDT || kind == PB_TYPE_GUID || kind == PB_TYPE_CUX)
+    return pb_report(status, ctx, span, "unsupported assignment target type");
+  // A text never lands in a number field and a number never in a text
+  // field: the field would be read back as the other kind. A VARIANT gives
+  // either its text or its number.
+  if (pb_type_kind_is_text(kind)) {
+    if (value->kind != PB_VALUE_STRING)
+      return pb_report(status, ctx, span, "cannot assign non-string to STRING/WSTRING variable");
+    return store_text_field(status, ctx, address, f, value, span);
+  }
+  if (value->kind == PB_VALUE_STRING && !value->is_variant)
+    return pb_report(status, ctx, span, "expression is not an integer value supported by native PB V7");
+  KX_TRY(store_number_field(status, ctx, address, f, value, span));
+  return pb_release_used_text(status, ctx, value, &value->ir, span);  // a VARIANT made for the store
 }
 
 namespace {
@@ -122,47 +182,7 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
   if (udt) {
     ir_value base_address = var->by_reference ? pb_load(ctx, var->storage, pb_ir_ptr(), span) : var->storage;
     ir_value address = gep(ctx, base_address, i64c(f->offset), span);
-    pb_type_kind field_kind = f->type.kind;
-    if (field_kind == PB_TYPE_STRINGZ || field_kind == PB_TYPE_WSTRINGZ) {
-      // A buffer field takes a text, copied into the field and cut to its
-      // size, as a buffer variable does.
-      if (value->kind != PB_VALUE_STRING && value->kind != PB_VALUE_WSTRING)
-        return pb_report(status, ctx, span, "cannot assign non-string to STRINGZ/WSTRINGZ variable");
-      ir_value args[3] = {address, {}, i64c(f->type.fixed_length > 0 ? f->type.fixed_length : 8)};
-      KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &args[1]));
-      call(ctx, sv(field_kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n"), pb_ir_ptr(), args, 3, span);
-      row->known = 1;
-      return comp_status_ok(status);
-    }
-    // A record, GUID or CUX field is no scalar: a number stored into it
-    // would not be read back as one, or could reach past a short field.
-    if (field_kind == PB_TYPE_UDT || field_kind == PB_TYPE_GUID || field_kind == PB_TYPE_CUX)
-      return pb_report(status, ctx, span, "unsupported assignment target type");
-    bool string_field = pb_type_kind_is_text(field_kind);
-    bool string_value = value->kind == PB_VALUE_STRING;
-    // A string never lands in a numeric field and a number never in a
-    // string field: the field would be read back as the other kind.
-    if (string_field != string_value)
-      return pb_report(status, ctx, span,
-                       string_field ? "cannot assign non-string to STRING/WSTRING variable"
-                                    : "expression is not an integer value supported by native PB V7");
-    if (string_field) {
-      ir_value source{};
-      KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &source));
-      ir_value fresh =
-          pb_value_owns_text(value) ? source : call(ctx, sv("bestof_strdup"), pb_ir_ptr(), &source, 1, span);
-      ir_value old = pb_load(ctx, address, pb_ir_ptr(), span);
-      KX_TRY(pb_emit_string_free_value(status, ctx, &old, span));
-      if (f->type.fixed_length > 0) {
-        ir_value args[2] = {fresh, i64c(f->type.fixed_length)};
-        ir_value cut = call(ctx, sv("bestof_str_left"), pb_ir_ptr(), args, 2, span);
-        call(ctx, sv("bestof_str_free"), pb_ir_void(), &fresh, 1, span);
-        fresh = cut;
-      }
-      KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &fresh, &span));
-    } else {
-      KX_TRY(pb_store_field(status, ctx, address, f, value, span));
-    }
+    KX_TRY(pb_store_field(status, ctx, address, f, value, span));
     row->known = 1;
     row->value = value->is_int_const ? value->int_value : 0;
     return comp_status_ok(status);

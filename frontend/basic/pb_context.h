@@ -246,8 +246,11 @@ comp_status pb_array_write(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
 // elements (REDIM, ERASE) makes the store raise error 9 and store nothing.
 comp_status pb_array_store_back(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value& position,
                                 const pb_value* value, text_span span);
-// Stores a number into the record field at `address` in the field's own
-// width and kind.
+// Stores a value into the record field at `address` by the field's rules:
+// a number in the field's own width and kind, a text copied (cut to a
+// STRING * n field's length, the old text freed), a buffer filled within
+// its size, a VARIANT set; what the value made for the store is released.
+// A value of the wrong sort is refused (status 5).
 comp_status pb_store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& address,
                            const struct pb_udt_field* field, const pb_value* value, text_span span);
 // The number of dimensions of an array variable (1 for every array but a

@@ -603,15 +603,17 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
     case PB_TYPE_UDT: {
       pb_udt* udt = pb_find_struct(ctx->fe, var->type.name);
       if (!udt) return comp_status_ok(status);
+      // Its texts and VARIANTs are released.
       for (u64 i = 0; i < udt->fields.count; ++i) {
         const pb_udt_field* f = vector_get<pb_udt_field>(&udt->fields, i);
-        if (f->type.kind != PB_TYPE_STRING && f->type.kind != PB_TYPE_WSTRING) continue;
+        bool variant = f->type.kind == PB_TYPE_VARIANT;
+        if (f->type.kind != PB_TYPE_STRING && f->type.kind != PB_TYPE_WSTRING && !variant) continue;
         ir_value offset = pb_i64_const(f->offset);
         ir_value field{};
         ir_builder_emit_gep(&field, &ctx->builder, &var->storage, &offset, &ptr, &span);
         ir_value old = pb_load(ctx, field, ptr, span);
         if (old.id == 0) return pb_load_failure(status, ctx, "PB struct string cleanup load");
-        call(ctx, "bestof_str_free", pb_ir_void(), &old, 1, span);
+        call(ctx, variant ? "bestof_variant_clear" : "bestof_str_free", pb_ir_void(), &old, 1, span);
         KX_TRY(store(status, ctx, field, pb_null_ptr(), span));
       }
       return comp_status_ok(status);
@@ -736,8 +738,10 @@ bool pb_var_owns_releasable(pb_lower_ctx* ctx, const pb_var* var) {
       return true;
     case PB_TYPE_UDT: {
       pb_udt* udt = pb_find_struct(ctx->fe, var->type.name);
-      for (u64 i = 0; udt && i < udt->fields.count; ++i)
-        if (pb_type_kind_is_text(vector_get<pb_udt_field>(&udt->fields, i)->type.kind)) return true;
+      for (u64 i = 0; udt && i < udt->fields.count; ++i) {
+        pb_type_kind kind = vector_get<pb_udt_field>(&udt->fields, i)->type.kind;
+        if (pb_type_kind_is_text(kind) || kind == PB_TYPE_VARIANT) return true;
+      }
       return false;
     }
     case PB_TYPE_ARRAY:

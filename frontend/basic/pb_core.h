@@ -230,9 +230,9 @@ struct pb_value {
   struct pb_var* read_from;
   u8 from_element;
   ir_value element_position;
-  // The record field a number or STRING was read from, with the field's
-  // address: an argument lent to a BYREF parameter is that field itself,
-  // or a temporary stored back into it when the routine returns.
+  // The record field the value was read from, with the field's address:
+  // an argument lent to a BYREF parameter is that field itself, or a
+  // temporary stored back into it when the routine returns.
   const struct pb_udt_field* from_field;
   ir_value field_address;
 };

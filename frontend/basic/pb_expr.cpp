@@ -396,7 +396,10 @@ bool caller_releases_byval(const pb_routine* r) { return r->declare_only && r->l
 // BYREF, a slot holding such a text, freed after the call with whatever the
 // routine left in it.
 comp_status pass_text(comp_status* status, pb_expr_lexer* lx, const pb_routine* r, const pb_param* p,
-                      const pb_value& a, ir_value* out, std::vector<after_call>* after) {
+                      const pb_value& given, ir_value* out, std::vector<after_call>* after) {
+  // A wide text (a WSTRINGZ place) goes as its UTF-8 form.
+  pb_value a{};
+  KX_TRY(pb_value_wide_to_text(status, lx->ctx, &given, lx->span, &a));
   ir_value text{};
   KX_TRY(pb_value_require_ptr_ir(status, lx->ctx, &a, lx->span, &text));
   ir_value own = text;
@@ -494,12 +497,14 @@ comp_status lend_temporary(comp_status* status, pb_expr_lexer* lx, const pb_para
   pb_type_kind kind = p->type.kind;
   u32 hold = 0;
   if (pb_type_kind_is_text(kind)) {
+    pb_value narrowed{};  // a wide text as its UTF-8 form
+    KX_TRY(pb_value_wide_to_text(status, ctx, &a, lx->span, &narrowed));
     ir_value text{};
-    KX_TRY(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text));
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, lx->span, &text));
     ir_value own = text;
-    if (!pb_value_owns_text(&a)) {
+    if (!pb_value_owns_text(&narrowed)) {
       own = emit_call(lx, sv("bestof_strdup"), pb_ir_ptr(), &text, 1);
-      KX_TRY(pb_release_used_text(status, ctx, &a, &text, lx->span));
+      KX_TRY(pb_release_used_text(status, ctx, &narrowed, &text, lx->span));
     }
     *out = lend_made(lx, own, false, &hold);
   } else if (kind == PB_TYPE_VARIANT) {
@@ -522,6 +527,32 @@ ir_value take_lent(pb_expr_lexer* lx, const after_call& a) {
   ir_value held = emit_load(lx, a.place, pb_ir_ptr());
   pb_pending_end(lx->ctx, a.hold, lx->span);
   return held;
+}
+
+// Whether a record field can be lent itself to the BYREF parameter `p`:
+// it holds the parameter's kind in the parameter's width (a number of the
+// same kind, a text for a STRING or WSTRING, a VARIANT), or it is a buffer
+// of the same kind at least as large as the parameter's.
+bool field_fits_param(const pb_param* p, const pb_udt_field* field) {
+  pb_type_kind kind = p->type.kind;
+  pb_type_kind held = field->type.kind;
+  if (pb_type_kind_is_text(kind)) return pb_type_kind_is_text(held);
+  if (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ)
+    return held == kind && p->type.fixed_length > 0 && field->type.fixed_length >= p->type.fixed_length;
+  return held == kind && (is_number_kind(kind) || kind == PB_TYPE_VARIANT);
+}
+
+// A record field given to a BYREF parameter is the field itself (records do
+// not move while a routine runs): what the routine stores there is in the
+// field when it returns, a STRING * n field cut back to n then. A buffer
+// field's text, read as a copy of its own, is not used.
+comp_status lend_field(comp_status* status, pb_expr_lexer* lx, const pb_value& a, ir_value* out,
+                       std::vector<after_call>* after) {
+  const pb_udt_field* field = a.from_field;
+  *out = emit_gep(lx, a.field_address, const_i64(0));
+  if (pb_type_kind_is_text(field->type.kind) && field->type.fixed_length > 0)
+    after->push_back({after_kind::cut_text, *out, nullptr, {}, field->type.fixed_length});
+  return pb_release_used_text(status, lx->ctx, &a, &a.ir, lx->span);
 }
 
 // What a temporary lent for a parameter of `a.param_kind` holds after the
@@ -579,22 +610,8 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
     return report(status, lx, "numeric parameter requires a numeric argument");
   if (!is_text_value(a) && !a.is_variant && pb_type_kind_is_text(kind))
     return report(status, lx, "STRING parameter requires a text argument");
-  // A number field of a record is lent itself when it holds the
-  // parameter's kind (records do not move while a routine runs), else as a
-  // temporary of the parameter's kind stored back into it afterwards. A
-  // STRING field holds its text as a STRING variable does: it is lent
-  // itself to a STRING parameter, a STRING * n one cut back to n after.
-  if (by_ref && a.from_field && kind == PB_TYPE_STRING && a.from_field->type.kind == PB_TYPE_STRING) {
-    *out = emit_gep(lx, a.field_address, const_i64(0));
-    if (a.from_field->type.fixed_length > 0)
-      after->push_back({after_kind::cut_text, *out, nullptr, {}, a.from_field->type.fixed_length});
-    return comp_status_ok(status);
-  }
-  if (by_ref && a.from_field && is_number_kind(kind) && is_number_kind(a.from_field->type.kind)) {
-    if (a.from_field->type.kind == kind) {
-      *out = emit_gep(lx, a.field_address, const_i64(0));
-      return comp_status_ok(status);
-    }
+  if (by_ref && a.from_field) {
+    if (field_fits_param(p, a.from_field)) return lend_field(status, lx, a, out, after);
     if (stores_back(kind)) return lend_temporary(status, lx, p, a, out, after);
   }
   bool lends_place = by_ref && place_fits_param(p, a);
@@ -1267,9 +1284,12 @@ pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_t
       return v;
     }
     case PB_TYPE_STRING:
-    case PB_TYPE_WSTRING: {
+    case PB_TYPE_WSTRING:
+    case PB_TYPE_VARIANT: {
+      // The field's text or VARIANT handle, borrowed.
       pb_value v{};
       v.kind = PB_VALUE_STRING;
+      v.is_variant = type.kind == PB_TYPE_VARIANT;
       v.has_ir = 1;
       v.ir = emit_load(lx, address, pb_ir_ptr());
       return v;
@@ -1407,10 +1427,8 @@ comp_status member_access(comp_status* status, pb_expr_lexer* lx, string_view na
       ir_value base = var->by_reference ? emit_load(lx, var->storage, pb_ir_ptr()) : var->storage;
       ir_value address = emit_gep(lx, base, const_i64(f->offset));
       *out = read_field(lx, address, f->type);
-      if (is_number_kind(f->type.kind) || f->type.kind == PB_TYPE_STRING) {
-        out->from_field = f;
-        out->field_address = address;
-      }
+      out->from_field = f;
+      out->field_address = address;
     } else {
       *out = pb_value_int_const(fv && fv->known ? fv->value : 0);
     }

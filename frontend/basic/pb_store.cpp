@@ -1,6 +1,7 @@
 // Stores into variables and VARIANT slots, with the ownership rules of
 // run-time strings and the known-constant tracking of variables.
 #include <cstring>
+#include <vector>
 
 #include "frontend/basic/pb_frontend.h"
 
@@ -153,27 +154,33 @@ ir_value apply_fixed_length(emitter& e, const ir_value& text, i64 length) {
 void pb_copy_record(pb_lower_ctx* ctx, const pb_udt* udt, const ir_value& destination, const ir_value& source,
                     text_span span) {
   emitter e{ctx, span};
-  ir_value old_texts[64];
-  u64 texts = 0;
-  // The destination's texts are released after the copy, so a record copied
-  // onto itself reads no freed text.
-  for (u64 i = 0; i < udt->fields.count && texts < 64; ++i) {
-    const pb_udt_field* f = vector_get<pb_udt_field>(&udt->fields, i);
-    if (f && pb_type_kind_is_text(f->type.kind))
-      old_texts[texts++] = e.load(e.gep(destination, f->offset), pb_ir_ptr());
-  }
-  ir_value args[3] = {destination, source, emitter::i64c(static_cast<i64>(udt->size))};
-  e.call("memcpy", pb_ir_ptr(), args, 3);
+  // The fields the record owns a value through: texts and VARIANTs.
+  std::vector<const pb_udt_field*> owning;
   for (u64 i = 0; i < udt->fields.count; ++i) {
     const pb_udt_field* f = vector_get<pb_udt_field>(&udt->fields, i);
-    if (!f || !pb_type_kind_is_text(f->type.kind)) continue;
-    // Each record owns its texts: the copied pointer is replaced by a copy.
+    if (f && (pb_type_kind_is_text(f->type.kind) || f->type.kind == PB_TYPE_VARIANT)) owning.push_back(f);
+  }
+  // The destination's values are released after the copy, so a record
+  // copied onto itself reads nothing freed.
+  std::vector<ir_value> old_values;
+  for (const pb_udt_field* f : owning) old_values.push_back(e.load(e.gep(destination, f->offset), pb_ir_ptr()));
+  ir_value args[3] = {destination, source, emitter::i64c(static_cast<i64>(udt->size))};
+  e.call("memcpy", pb_ir_ptr(), args, 3);
+  for (const pb_udt_field* f : owning) {
+    // Each record owns its values: the copied pointer is replaced by a copy.
     ir_value field = e.gep(destination, f->offset);
-    ir_value text = e.load(field, pb_ir_ptr());
-    ir_value copy = e.call("bestof_strdup", pb_ir_ptr(), &text, 1);
+    ir_value held = e.load(field, pb_ir_ptr());
+    if (f->type.kind == PB_TYPE_VARIANT) {
+      ir_value copy_args[2] = {emitter::null_ptr(), held};
+      e.store(field, e.call("bestof_variant_copy", pb_ir_ptr(), copy_args, 2));
+      continue;
+    }
+    ir_value copy = e.call("bestof_strdup", pb_ir_ptr(), &held, 1);
     e.store(field, apply_fixed_length(e, copy, f->type.fixed_length));
   }
-  for (u64 i = 0; i < texts; ++i) e.call("bestof_str_free", pb_ir_void(), &old_texts[i], 1);
+  for (u64 i = 0; i < owning.size(); ++i)
+    e.call(owning[i]->type.kind == PB_TYPE_VARIANT ? "bestof_variant_clear" : "bestof_str_free", pb_ir_void(),
+           &old_values[i], 1);
 }
 
 bool pb_is_variant_element_type(const pb_type* type) {

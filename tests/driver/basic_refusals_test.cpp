@@ -472,6 +472,22 @@ TEST(BasicRefusals, RecordsAndWithBlocks) {
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
 }
 
+// A record holding a VARIANT owns it through a pointer: GET # and PUT #
+// cannot move it whole, as they cannot a record holding a STRING.
+TEST(BasicRefusals, RecordsHoldingVariantsAreNotMovedWhole) {
+  const std::string types = "TYPE Holder\n  id AS LONG\n  v AS VARIANT\nEND TYPE\n";
+  auto holder_main = [&](const std::string& body) {
+    return types + "FUNCTION PBMAIN() AS LONG\n  LOCAL h AS Holder\n  OPEN \"h.dat\" FOR RANDOM AS #1 LEN = 16\n" +
+           body + "END FUNCTION\n";
+  };
+  const refusal_case cases[] = {
+      {"put_variant_record.bas", holder_main("  PUT #1, 1, h\n"), "put_variant_record.bas:8:3: error: PUT #: a record"},
+      {"get_variant_record.bas", holder_main("  GET #1, 1, h\n"), "get_variant_record.bas:8:3: error: GET #: a record"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
 // MID$ assignment, LSET and RSET rewrite a text: a variable or element of
 // another kind is refused naming it, an unknown name as before.
 TEST(BasicRefusals, TextRewritesOfOtherKinds) {
