@@ -131,7 +131,8 @@ comp_status pb_store_field(comp_status* status, pb_lower_ctx* ctx, const ir_valu
                            const pb_value* value, text_span span) {
   pb_type_kind kind = f->type.kind;
   bool text_value = value->kind == PB_VALUE_STRING || value->kind == PB_VALUE_WSTRING;
-  if (kind == PB_TYPE_VARIANT) return pb_store_variant_at_address(status, ctx, &address, value, &span);
+  if (kind == PB_TYPE_VARIANT)
+    return pb_store_variant_at_address(status, ctx, &address, value, &span, "cannot assign this type to VARIANT field");
   if (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) {
     if (!text_value) return pb_report(status, ctx, span, "cannot assign non-string to STRINGZ/WSTRINGZ variable");
     return store_buffer_field(status, ctx, address, f, value, span);

@@ -280,8 +280,12 @@ comp_status pb_array_release(comp_status* status, pb_lower_ctx* ctx, const pb_va
 
 comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* target, pb_value* value,
                             const text_span* span);
+// Sets the VARIANT whose handle is held at `address` (an array element, a
+// record field) to the value; `refused` is the message for a value no
+// VARIANT takes.
 comp_status pb_store_variant_at_address(comp_status* status, pb_lower_ctx* ctx, const ir_value* address,
-                                        const pb_value* value, const text_span* span);
+                                        const pb_value* value, const text_span* span,
+                                        const char* refused = "cannot assign this type to VARIANT array element");
 bool pb_is_variant_element_type(const pb_type* type);
 // A new VARIANT holding the value, as a store into an empty VARIANT makes
 // it; an owned VARIANT (one an operation made) is given back as it is. The

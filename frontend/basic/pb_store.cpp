@@ -443,14 +443,13 @@ comp_status pb_make_variant(comp_status* status, pb_lower_ctx* ctx, const pb_val
 }
 
 comp_status pb_store_variant_at_address(comp_status* status, pb_lower_ctx* ctx, const ir_value* address,
-                                        const pb_value* value, const text_span* span) {
+                                        const pb_value* value, const text_span* span, const char* refused) {
   if (!ctx || !address || !value) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_store_variant_at_address");
   emitter e{ctx, span ? *span : text_span{}};
   ir_value current = e.load(*address, pb_ir_ptr());
   ir_value handle{};
   KX_TRY(variant_from(status, e, current, value, "PB variant array copy", "PB variant array set string",
-                      "PB variant array set int", "PB variant array set double",
-                      "cannot assign this type to VARIANT array element", &handle));
+                      "PB variant array set int", "PB variant array set double", refused, &handle));
   return ir_builder_emit_store(status, &ctx->builder, address, &handle, &e.span);
 }
 

@@ -473,8 +473,9 @@ TEST(BasicRefusals, RecordsAndWithBlocks) {
 }
 
 // A record holding a VARIANT owns it through a pointer: GET # and PUT #
-// cannot move it whole, as they cannot a record holding a STRING.
-TEST(BasicRefusals, RecordsHoldingVariantsAreNotMovedWhole) {
+// cannot move it whole, as they cannot a record holding a STRING. A wide
+// text is no value a VARIANT field takes, as a VARIANT variable does not.
+TEST(BasicRefusals, RecordsHoldingVariants) {
   const std::string types = "TYPE Holder\n  id AS LONG\n  v AS VARIANT\nEND TYPE\n";
   auto holder_main = [&](const std::string& body) {
     return types + "FUNCTION PBMAIN() AS LONG\n  LOCAL h AS Holder\n  OPEN \"h.dat\" FOR RANDOM AS #1 LEN = 16\n" +
@@ -483,6 +484,8 @@ TEST(BasicRefusals, RecordsHoldingVariantsAreNotMovedWhole) {
   const refusal_case cases[] = {
       {"put_variant_record.bas", holder_main("  PUT #1, 1, h\n"), "put_variant_record.bas:8:3: error: PUT #: a record"},
       {"get_variant_record.bas", holder_main("  GET #1, 1, h\n"), "get_variant_record.bas:8:3: error: GET #: a record"},
+      {"wide_into_variant_field.bas", holder_main("  LOCAL wz AS WSTRINGZ * 4\n  h.v = wz\n"),
+       "wide_into_variant_field.bas:9:3: error: cannot assign this type to VARIANT field"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
