@@ -392,6 +392,8 @@ comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx
   element_span elements = span_of(ctx, array.var, span);
   ir_value found = pb_lib_call(ctx, by_form(form, "bestof_array_scan_i64", "bestof_array_scan_f64", "bestof_array_scan_str"),
                                pb_ir_i64(), {elements.data, elements.count, x}, span);
+  // A text or VARIANT made for the value sought is done with.
+  if (form == ELEMENT_STRING) KX_TRY(pb_release_used_text(status, ctx, &xv, &x, *span));
   // The subscript of the first match; one below the lowest subscript when
   // nothing matches.
   if (found.id != 0) {

@@ -3,15 +3,16 @@
 ' (PROCESS_MEMORY_COUNTERS from K32GetProcessMemoryInfo) may grow by less
 ' than 3 MB between the two, where keeping as little as 16 bytes a round
 ' would take 4.8 MB. Forms: ARRAY INSERT of made and literal texts into a
-' STRING * 4 array (both forms); ARRAY SHIFT's fill and ARRAY COPY into
-' it; OPEN FOR RANDOM with LEN = 0 and a negative LEN (error 59, nothing
-' opened) and PUT and GET through the number left closed (error 52);
+' STRING * 4 array (both forms) and ARRAY SCAN for a made text; ARRAY
+' SHIFT's fill and ARRAY COPY into it; OPEN FOR RANDOM with LEN = 0 and a
+' negative LEN (error 59, nothing opened) and PUT and GET through the
+' number left closed (error 52);
 ' WSTRING and STRING * 4 fields lent to a BYREF WSTRING; buffer fields lent
 ' as temporaries stored back; a VARIANT field lent itself and as texts and
 ' numbers stored back; a number field lent to a BYREF VARIANT; records
 ' holding a VARIANT copied by assignment, TYPE SET and as a BYVAL record.
 ' The values the forms leave are printed after the loops, and the sum of
-' what they saw: 280 a round of the nine forms, 301,000 rounds.
+' what they saw: 281 a round of the nine forms, 301,000 rounds.
 DECLARE FUNCTION K32GetProcessMemoryInfo LIB "kernel32.dll" ALIAS "K32GetProcessMemoryInfo" _
   (BYVAL process AS QUAD, BYVAL counters AS QUAD, BYVAL size AS DWORD) AS LONG
 DECLARE FUNCTION GetCurrentProcess LIB "kernel32.dll" ALIAS "GetCurrentProcess" () AS QUAD
@@ -75,7 +76,8 @@ SUB Exercise(BYVAL k AS LONG, BYVAL n AS LONG)
       CASE 1
         ARRAY INSERT z(1), s & "-long"
         ARRAY INSERT z() 2, "literal-long"
-        total = total + LEN(z(1)) + LEN(z(2))
+        ARRAY SCAN z(), s & "", m
+        total = total + LEN(z(1)) + LEN(z(2)) + m
       CASE 2
         ARRAY SHIFT z() 1, s & "-fill"
         ARRAY COPY w(), z()
