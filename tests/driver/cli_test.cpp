@@ -17,7 +17,7 @@ namespace {
 std::string make_inputs() {
   std::string dir = scratch_dir();
   for (const char* name : {"x.c", "a.c", "b.c", "q.xyz", "t.pil", "u.bas", "v.h", "w.b64", "X.C", "p.basic",
-                           "p.pbas", "p.pb", "p.pba", "a.asm", "v.S", "x.asm", "lone"})
+                           "p.pbas", "p.pb", "p.pba", "a.asm", "v.S", "x.asm", "lone", "PROG.BAS", "T.PIL"})
     write_file(dir + "/" + name, "\n");
   return dir;
 }
@@ -109,10 +109,10 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
        "q.xyz:1:1: error: AST dump is not available for native B64 inputs\n",
        1},
       {{"--emit-ast", "w.b64"}, "w.b64:1:1: error: AST dump is not available for native B64 inputs\n", 1},
-      {{"--emit-ast", "X.C"},
-       "X.C:1:1: note: read as B64: its suffix names no other input kind\n"
-       "X.C:1:1: error: AST dump is not available for native B64 inputs\n",
-       1},
+      // Suffixes in any case, as Windows names files.
+      {{"--emit-ast", "X.C"}, "X.C:1:1: error: AST dump is not available for native C inputs\n", 1},
+      {{"--emit-ast", "PROG.BAS"}, "PROG.BAS:1:1: error: AST dump is not available for native DE/ZOROZ inputs\n", 1},
+      {{"--emit-ast", "T.PIL"}, "T.PIL:1:1: error: AST dump is not available for native PILOT inputs\n", 1},
       {{"--emit-ast", "lone"},
        "lone:1:1: note: read as B64: its suffix names no other input kind\n"
        "lone:1:1: error: AST dump is not available for native B64 inputs\n",
