@@ -379,9 +379,9 @@ TEST(DriverCli, VersionAndHelpNeedNoInput) {
       "  --dump-ir          Emit sidecar IR dump and continue\n"
       "  --emit-asm         Emit assembly dump\n"
       "  --emit-obj         Emit object file\n"
-      "  --emit-map         Emit map file\n"
+      "  --emit-map         Accepted, produces nothing (no map file is written)\n"
       "  --emit-mir         Emit MIR dump\n"
-      "  --asm:<path>       Save generated assembly to file\n"
+      "  --asm:<path>       Accepted, produces nothing (-S writes the assembly)\n"
       "  --target <triple>  Set target triple\n"
       "  --entry <symbol>   Set entry point symbol\n"
       "  --crt=<auto|ucrt|msvcrt|none>  Select default CRT import policy\n"
@@ -400,9 +400,9 @@ TEST(DriverCli, VersionAndHelpNeedNoInput) {
       "  -ffreestanding     Freestanding C mode\n"
       "  -fhosted           Hosted C mode\n"
       "  -fno-builtin       Disable builtin functions\n"
-      "  -g, --debug        Emit debug information\n"
+      "  -g, --debug        Accepted, produces nothing (no debug information)\n"
       "  --time-stages      Time compilation stages\n"
-      "  --dump-tokens      Dump lexer tokens to stdout\n"
+      "  --dump-tokens      Accepted, produces nothing (no token dump)\n"
       "  --verify-ir        Verify IR after frontend and optimization\n"
       "  --verify-mir, --verify-machine  Verify machine IR after backend lowering\n"
       "  --verify-after-each-pass  Verify IR after each middle-end pass\n"
@@ -429,6 +429,18 @@ TEST(DriverCli, VersionAndHelpNeedNoInput) {
     EXPECT_EQ(r.out, c.out) << c.args[0];
     EXPECT_EQ(r.err, "") << c.args[0];
     EXPECT_EQ(r.exit_code, 0) << c.args[0];
+  }
+}
+
+// The options that are accepted and change nothing say so in the usage
+// text, instead of promising an output no run writes.
+TEST(DriverCli, HelpSaysWhichOptionsProduceNothing) {
+  std::string help = run_korvex({"--help"}).out;
+  for (const char* option : {"  -g, --debug ", "  --emit-map ", "  --dump-tokens ", "  --asm:<path> "}) {
+    size_t at = help.find(option);
+    ASSERT_NE(at, std::string::npos) << option;
+    std::string line = help.substr(at, help.find('\n', at) - at);
+    EXPECT_NE(line.find("Accepted, produces nothing"), std::string::npos) << line;
   }
 }
 
