@@ -704,7 +704,12 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
     comp_status local{};
     if (whole) {
       KX_TRY(open_block(status, ctx));
-      if (comp_status_is_ok(pb_emit_routine_call(&local, ctx, routine->name, arguments, *s.span))) *taken = true;
+      // A call that reported its own error (a missing argument) is the
+      // line's only message.
+      const u64 errors = ctx->fe->diagnostics->error_count;
+      if (comp_status_is_ok(pb_emit_routine_call(&local, ctx, routine->name, arguments, *s.span)) ||
+          pb_errors_reported(ctx->fe, errors))
+        *taken = true;
     } else {
       pb_value ignored{};
       if (comp_status_is_ok(pb_eval_expr(&local, ctx, line, *s.span, &ignored))) *taken = true;

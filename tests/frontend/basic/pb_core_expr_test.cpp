@@ -428,9 +428,9 @@ TEST_F(PbExpr, UserCallsPassArgumentsByTheirParameters) {
   // A name that is no routine, no DECLARE and no builtin is no call.
   expect_error("Unknown(1, 2)", "unknown function 'Unknown'");
   expect_error("wsprintfA(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)", "too many PB call arguments");
-  expect_error("F()", "missing argument in PB call");
-  expect_error("G()", "missing argument in PB call");
-  expect_error("F(1, 2, \"c\", 4)", "extra argument in PB call");
+  expect_error("F()", "missing argument in BASIC call 'F'");
+  expect_error("G()", "missing argument in BASIC call 'G'");
+  expect_error("F(1, 2, \"c\", 4)", "extra argument in BASIC call 'F'");
   expect_error("Tick(1) + 1", "a SUB has no value to use");
   finish();
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;

@@ -1,0 +1,57 @@
+// BASIC messages a newcomer meets first, seen from outside: each one is the
+// only error of its compile, at the place it concerns, and ends with the
+// name it concerns in quotes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_util.h"
+
+namespace korvex::test {
+namespace {
+
+struct message_case {
+  const char* file;
+  std::string source;
+  std::string error;  // the whole of standard error but its final newline
+};
+
+const std::string kTwice = "FUNCTION Twice(BYVAL n AS LONG) AS LONG\n  FUNCTION = n * 2\nEND FUNCTION\n";
+const std::string kTwo = "FUNCTION Two(BYVAL a AS LONG, BYVAL b AS LONG) AS LONG\n  FUNCTION = a + b\nEND FUNCTION\n";
+const std::string kAdd2 = "SUB Add2(a AS LONG, b AS LONG)\n  a = a + b\nEND SUB\n";
+
+// PBMAIN with `body` as its lines.
+std::string pbmain(const std::string& body) { return "FUNCTION PBMAIN() AS LONG\n" + body + "END FUNCTION\n"; }
+
+void expect_messages(const message_case* cases, size_t count) {
+  std::string dir = scratch_dir();
+  for (size_t i = 0; i < count; ++i) {
+    const message_case& c = cases[i];
+    SCOPED_TRACE(c.file);
+    write_file(dir + "/" + c.file, c.source);
+    command_result r = run_korvex({"-c", c.file}, dir);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, std::string(c.file) + ":" + c.error + "\n");
+    EXPECT_FALSE(file_exists(dir + "/" + std::string(c.file, std::string(c.file).rfind('.')) + ".obj"));
+  }
+}
+
+// An argument too many is refused where it stands, one too few at the call;
+// either names the routine, whether the call is a statement or part of an
+// expression.
+TEST(BasicMessages, ArgumentCountsNameTheRoutine) {
+  const message_case cases[] = {
+      {"twice_extra.bas", kTwice + pbmain("  PRINT Twice(3, 4)\n"),
+       "5:18: error: extra argument in BASIC call 'Twice'"},
+      {"two_missing.bas", kTwo + pbmain("  PRINT \"sum \"; Two(3)\n"),
+       "5:17: error: missing argument in BASIC call 'Two'"},
+      {"two_bare.bas", kTwo + pbmain("  LOCAL n AS LONG\n  n = Two\n"), "6:7: error: missing argument in BASIC call 'Two'"},
+      {"add2_statement.bas", kAdd2 + pbmain("  Add2(1)\n"), "5:3: error: missing argument in BASIC call 'Add2'"},
+      {"add2_call.bas", kAdd2 + pbmain("  CALL Add2(1)\n"), "5:3: error: missing argument in BASIC call 'Add2'"},
+      {"add2_words.bas", kAdd2 + pbmain("  Add2 1, 2, 3\n"), "5:14: error: extra argument in BASIC call 'Add2'"},
+  };
+  expect_messages(cases, std::size(cases));
+}
+
+}  // namespace
+}  // namespace korvex::test
