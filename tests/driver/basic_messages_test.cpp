@@ -53,5 +53,32 @@ TEST(BasicMessages, ArgumentCountsNameTheRoutine) {
   expect_messages(cases, std::size(cases));
 }
 
+// A text stored into a number, or a number into a text, names the variable
+// (or the array) it was stored into.
+TEST(BasicMessages, StoresOfTheOtherKindNameTheVariable) {
+  const message_case cases[] = {
+      {"text_into_string.bas", pbmain("  LOCAL s AS STRING\n  s = 5\n"),
+       "3:3: error: cannot assign non-string to STRING/WSTRING variable 's'"},
+      {"number_into_suffixed.bas", pbmain("  LOCAL n AS LONG\n  t$ = n + 1\n"),
+       "3:3: error: cannot assign non-string to STRING/WSTRING variable 't$'"},
+      {"number_into_global.bas", "GLOBAL g AS WSTRING\n" + pbmain("  g = 2\n"),
+       "3:3: error: cannot assign non-string to STRING/WSTRING variable 'g'"},
+      {"number_into_buffer.bas", pbmain("  LOCAL z AS STRINGZ * 8\n  z = 3\n"),
+       "3:3: error: cannot assign non-string to STRINGZ/WSTRINGZ variable 'z'"},
+      {"text_into_long.bas", pbmain("  LOCAL n AS LONG\n  n = \"12\"\n"),
+       "3:3: error: cannot assign a string to a numeric variable 'n'"},
+      {"text_into_double.bas", pbmain("  STATIC d AS DOUBLE\n  d = \"2.5\" & \"\"\n"),
+       "3:3: error: cannot assign a string to a numeric variable 'd'"},
+      {"number_into_element.bas", pbmain("  DIM names(3) AS STRING\n  names(1) = 7\n"),
+       "3:3: error: cannot assign non-string to STRING array element 'names'"},
+      // Before, the element kept only whether the text was empty (1).
+      {"text_into_element.bas", pbmain("  DIM counts(3) AS LONG\n  counts(1) = \"12\"\n"),
+       "3:3: error: cannot assign a string to a numeric array element 'counts'"},
+      {"text_into_float_element.bas", pbmain("  REDIM rates(2) AS DOUBLE\n  rates(0) = \"0.5\"\n"),
+       "3:3: error: cannot assign a string to a numeric array element 'rates'"},
+  };
+  expect_messages(cases, std::size(cases));
+}
+
 }  // namespace
 }  // namespace korvex::test

@@ -487,7 +487,7 @@ TEST_F(PbStore, StringOwnershipAndFixedLengths) {
   ASSERT_TRUE(comp_status_is_ok(assign("s", "\"a\"")));
   ASSERT_TRUE(comp_status_is_ok(assign("s", "s & \"x\"")));
   EXPECT_EQ(assign("s", "1").code, STATUS_REPORTED);
-  EXPECT_EQ(first_message(), "cannot assign non-string to STRING/WSTRING variable");
+  EXPECT_EQ(first_message(), "cannot assign non-string to STRING/WSTRING variable 's'");
   finish();
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_EQ(count_of("call bestof_strdup"), 3u) << ir_;
@@ -528,7 +528,7 @@ TEST_F(PbStore, NumbersVariantsAndKnownValues) {
   EXPECT_EQ(count_of("call bestof_variant_copy"), 1u) << ir_;
   std::vector<std::string> m = messages();
   ASSERT_GE(m.size(), 2u);
-  EXPECT_EQ(m[0], "cannot assign a string to a numeric variable");
+  EXPECT_EQ(m[0], "cannot assign a string to a numeric variable 'd'");
   EXPECT_EQ(m[1], "OBJECT assignment requires pointer value");
 }
 

@@ -136,7 +136,7 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"", "REDIM a(3) AS LONG, z(3) AS STRINGZ * 8\n", "3:1: arrays of this element type are not supported"},
       {"", "LOCAL n AS LONG\nn += 1\n", "4:1: unknown assignment target"},
       {"", "x y = 3\n", "3:1: unknown assignment target"},
-      {"", "DIM s(2) AS STRING\ns(1) = 5\n", "4:1: cannot assign non-string to STRING array element"},
+      {"", "DIM s(2) AS STRING\ns(1) = 5\n", "4:1: cannot assign non-string to STRING array element 's'"},
       {"", "DIM n(2) AS LONG\nPRINT JOIN$(n(), \",\")\n", "4:1: JOIN$ requires a STRING array"},
       {"SUB Need(BYVAL a AS LONG, BYVAL b AS LONG)\nEND SUB\n", "Need 1\n", "5:1: missing argument in BASIC call 'Need'"},
       // A missing argument names the routine, at the call; a call written
