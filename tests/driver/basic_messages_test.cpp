@@ -80,5 +80,32 @@ TEST(BasicMessages, StoresOfTheOtherKindNameTheVariable) {
   expect_messages(cases, std::size(cases));
 }
 
+// A block left open at the end of a routine is reported at the line that
+// opened it, naming the block, not at the FUNCTION line; several are each
+// reported, in the order they were opened. A SELECT or TRY left open was
+// compiled without a word before.
+TEST(BasicMessages, OpenBlocksAtTheLineThatOpenedThem) {
+  const std::string head = "TYPE Pt\n  x AS LONG\nEND TYPE\nFUNCTION PBMAIN() AS LONG\n  LOCAL i AS LONG, p AS Pt\n";
+  const std::string tail = "  PRINT i\nEND FUNCTION\n";
+  const message_case cases[] = {
+      {"open_for.bas", head + "  FOR i = 1 TO 3\n" + tail, "6:3: error: FOR without NEXT"},
+      {"open_if.bas", head + "  IF i = 2 THEN\n    PRINT i\n" + tail, "6:3: error: IF without END IF"},
+      {"open_do.bas", head + "  DO UNTIL i > 2\n    i = i + 1\n" + tail, "6:3: error: DO without LOOP"},
+      {"open_while.bas", head + "  WHILE i < 3\n" + tail, "6:3: error: WHILE without WEND"},
+      {"open_select.bas", head + "  SELECT CASE i\n  CASE 1\n" + tail, "6:3: error: SELECT CASE without END SELECT"},
+      {"open_try.bas", head + "  TRY\n    i = 1\n  CATCH\n" + tail, "6:3: error: TRY without END TRY"},
+      {"open_with.bas", head + "  WITH p\n    .x = 1\n" + tail, "6:3: error: WITH without END WITH"},
+      // A FOR left open inside an IF that is closed.
+      {"open_inner.bas", head + "  IF i = 0 THEN\n    FOR i = 1 TO 2\n  END IF\n" + tail, "7:5: error: FOR without NEXT"},
+      {"open_nested.bas", head + "  WHILE i < 3\n    DO\n      IF i THEN\n" + tail,
+       "6:3: error: WHILE without WEND\nopen_nested.bas:7:5: error: DO without LOOP\n"
+       "open_nested.bas:8:7: error: IF without END IF"},
+      // In a SUB as in a FUNCTION.
+      {"open_sub.bas", "SUB Count\n  LOCAL k AS LONG\n  FOR k = 1 TO 2\nEND SUB\n" + pbmain("  Count\n"),
+       "3:3: error: FOR without NEXT"},
+  };
+  expect_messages(cases, std::size(cases));
+}
+
 }  // namespace
 }  // namespace korvex::test

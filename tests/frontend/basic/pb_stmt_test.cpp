@@ -40,7 +40,7 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
     const char* lines;
     const char* message;  // "line:column: text", the header being line 2
   } rows[] = {
-      {"IF 1 THEN\n", "2:1: PB function ended with open IF block"},
+      {"IF 1 THEN\n", "3:1: IF without END IF"},
       {"ELSE\n", "3:1: ELSE without IF"},
       {"END IF\n", "3:1: END IF without IF"},
       {"ELSEIF 1 THEN\n", "3:1: ELSEIF without IF"},
