@@ -1545,16 +1545,7 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
 text_span token_span(const pb_expr_lexer* lx) { return pb_expr_span_of(lx, lx->token.text); }
 }  // namespace
 
-text_span pb_expr_span_of(const pb_expr_lexer* lx, string_view text) {
-  const source_file* source = lx->ctx->fe->source;
-  const char* at = text.data;
-  if (source && at && source->text.data && at >= source->text.data &&
-      at < source->text.data + source->text.length) {
-    u32 start = static_cast<u32>(at - source->text.data);
-    return text_span{source->id, start, start + static_cast<u32>(text.length)};
-  }
-  return lx->span;
-}
+text_span pb_expr_span_of(const pb_expr_lexer* lx, string_view text) { return pb_span_of(lx->ctx->fe, text, lx->span); }
 
 comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   if (!lx || !lx->ctx || !lx->ctx->fe || !lx->ctx->fe->module || !out)

@@ -372,7 +372,7 @@ comp_status lower_global_statements(comp_status* status, pb_lower_ctx* ctx) {
       if (!pb_starts_with_keyword(statement, "GLOBAL") || pb_is_global_memory_statement(statement) ||
           pb_find_assignment_eq(statement) == PB_NPOS)
         continue;
-      KX_TRY(pb_parse_declaration_common(status, ctx, statement, line->span, 0));
+      KX_TRY(pb_parse_declaration_common(status, ctx, statement, line->span, pb_declaration_pass::lower));
     }
   }
   return comp_status_ok(status);

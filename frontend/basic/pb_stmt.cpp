@@ -56,7 +56,7 @@ comp_status filecopy(comp_status* status, pb_lower_ctx* ctx, const string_view* 
 }
 
 comp_status declaration(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
-  return pb_parse_declaration_common(status, ctx, *text, *span, 0);
+  return pb_parse_declaration_common(status, ctx, *text, *span, pb_declaration_pass::lower);
 }
 
 // DEFtype letter ranges other than the integer ones (DEFINT, DEFLNG,

@@ -36,6 +36,62 @@ void expect_messages(const message_case* cases, size_t count) {
   }
 }
 
+// A type word that names no type is refused at it, naming it, wherever AS
+// takes a type; the program is not compiled with an integer in its place
+// (LOCAL d AS DUBLE made d an integer: 2.75 printed 2). A line read more
+// than once (a GLOBAL line each routine declares) is reported once.
+TEST(BasicMessages, TypeWordsThatNameNoType) {
+  const std::string record = "TYPE Pt\n  x AS LONG\nEND TYPE\n";
+  const message_case cases[] = {
+      {"local.bas", pbmain("  LOCAL d AS DUBLE\n  d = 2.75\n  PRINT d\n"), "2:14: error: unknown type 'DUBLE'"},
+      {"local_shared.bas", pbmain("  LOCAL a, b AS DUBLE\n"), "2:17: error: unknown type 'DUBLE'"},
+      {"local_second.bas", pbmain("  LOCAL n AS LONG, r AS SINGEL = 3\n"), "2:25: error: unknown type 'SINGEL'"},
+      {"static.bas", pbmain("  STATIC calls AS LNG\n"), "2:19: error: unknown type 'LNG'"},
+      {"dim.bas", pbmain("  DIM table(3) AS INTEGR\n"), "2:19: error: unknown type 'INTEGR'"},
+      {"redim.bas", pbmain("  REDIM rows(2), cols(4) AS QUADD\n"), "2:29: error: unknown type 'QUADD'"},
+      {"global.bas", "GLOBAL total AS CURENCY\nSUB Reset\n  total = 0\nEND SUB\n" + pbmain("  Reset\n"),
+       "1:17: error: unknown type 'CURENCY'"},
+      {"global_in_body.bas", pbmain("  GLOBAL seen AS BOOLEN\n"), "2:18: error: unknown type 'BOOLEN'"},
+      {"parameter.bas", "SUB Show(BYVAL v AS VARIENT)\nEND SUB\n" + pbmain(""), "1:21: error: unknown type 'VARIENT'"},
+      {"declare.bas", "DECLARE FUNCTION Beep LIB \"kernel32.dll\" (BYVAL f AS DWRD, BYVAL d AS DWORD) AS LONG\n" + pbmain(""),
+       "1:54: error: unknown type 'DWRD'"},
+      {"result.bas", "FUNCTION Half(BYVAL n AS LONG) AS DUBLE\n  FUNCTION = n\nEND FUNCTION\n" + pbmain(""),
+       "1:35: error: unknown type 'DUBLE'"},
+      {"field.bas", "TYPE Pair\n  a AS LONG\n  b AS STRNG * 8\nEND TYPE\n" + pbmain(""),
+       "3:8: error: unknown type 'STRNG * 8'"},
+      {"union_field.bas", "UNION Bits\n  q AS QUAD\n  d AS DUBLE\nEND UNION\n" + pbmain(""),
+       "3:8: error: unknown type 'DUBLE'"},
+      {"typedef.bas", "TYPEDEF Money AS CURENCY\n" + pbmain(""), "1:18: error: unknown type 'CURENCY'"},
+      {"pointer.bas", record + pbmain("  LOCAL p AS Pnt PTR\n"), "5:14: error: unknown type 'Pnt'"},
+  };
+  expect_messages(cases, std::size(cases));
+}
+
+// Every kind of type a declaration may name is taken, in any case: the
+// type words, fixed texts and buffers, pointers, a TYPE, a UNION, a TYPEDEF
+// and a container. A misspelt type in a #IF branch that is not compiled is
+// not looked at.
+TEST(BasicMessages, TypeWordsThatNameATypeAreTaken) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/types.bas",
+             "TYPE Pt\n  x AS LONG\nEND TYPE\nUNION Bits\n  q AS QUAD\n  d AS DOUBLE\nEND UNION\n"
+             "TYPEDEF Money AS CUR\n#IF 0\nTYPEDEF Old AS DUBLE\nSUB Gone(BYVAL v AS LNG)\nEND SUB\n#ENDIF\n"
+             "FUNCTION Area(p AS Pt, BYVAL m AS Money) AS double\n  FUNCTION = p.x\nEND FUNCTION\n"
+             "FUNCTION PBMAIN() AS LONG\n"
+             "  LOCAL a AS Byte, b AS word, c AS DWORD, e AS Integer, f AS long, g AS QUAD, h AS single\n"
+             "  LOCAL i AS EXT, j AS string, k AS WSTRING, l AS VARIANT, m AS BOOLEAN, n AS CURRENCY\n"
+             "  LOCAL s AS STRING * 8, z AS ASCIIZ * 4, w AS WSTRINGZ * 3, gu AS GUID, cx AS CUX\n"
+             "  LOCAL p AS Pt, u AS Bits, mo AS Money, lp AS LONG PTR, pp AS Pt PTR, vp AS PTR\n"
+             "  LOCAL list AS LNARR\n"
+             "  DIM t(3) AS Pt PTR\n"
+             "#IF 0\n  LOCAL old AS DUBLE\n#ENDIF\n"
+             "  PRINT Area(p, mo)\n"
+             "END FUNCTION\n");
+  command_result r = run_korvex({"-c", "types.bas"}, dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
 // An argument too many is refused where it stands, one too few at the call;
 // either names the routine, whether the call is a statement or part of an
 // expression.

@@ -618,7 +618,8 @@ TEST_F(PbDeclare, DeclarationStatements) {
   ASSERT_TRUE(comp_status_is_ok(declare("DIM h(7)")));  // re-dimensioned where it stands, after the first block
   comp_status s;
   ASSERT_TRUE(
-      comp_status_is_ok(pb_parse_declaration_common(&s, &ctx_, sv("DIM late AS LONG = Nothing(1)"), span(), 1)));
+      comp_status_is_ok(pb_parse_declaration_common(&s, &ctx_, sv("DIM late AS LONG = Nothing(1)"), span(),
+                                                    pb_declaration_pass::ahead)));
   EXPECT_NE(var("late"), nullptr);
   finish();
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
