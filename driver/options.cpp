@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/file_system.h"
+
 namespace korvex {
 
 static const char* const kDefaultTriple = "x86_64-w64-windows-gnu";
@@ -366,6 +368,13 @@ comp_status options_validate(comp_status* status, const options* opts, diagnosti
         "unsupported -std mode; supported modes are c89/c90, c99, c11, c17/c18 and gnu89/gnu90, gnu99, "
         "gnu11, gnu17/gnu18",
         "unsupported C standard mode");
+  // "-o -" sends text to standard output (-E, -S, the IR); an object or an
+  // image is no text for a terminal or a pipe.
+  if (output_file_is_standard_output(opts->output_path) && !opts->preprocess_only &&
+      opts->stop_stage >= PIPELINE_STAGE_OBJECT)
+    return opts->stop_stage == PIPELINE_STAGE_OBJECT
+               ? fail("cannot write an object file to standard output '-'", "object to standard output")
+               : fail("cannot write an executable or DLL to standard output '-'", "image to standard output");
   return comp_status_ok(status);
 }
 
@@ -383,9 +392,9 @@ void options_print_usage(std::FILE* out) {
       "  --dump-ir          Emit sidecar IR dump and continue",
       "  --emit-asm         Emit assembly dump",
       "  --emit-obj         Emit object file",
-      "  --emit-map         Emit map file",
+      "  --emit-map         Accepted, produces nothing (no map file is written)",
       "  --emit-mir         Emit MIR dump",
-      "  --asm:<path>       Save generated assembly to file",
+      "  --asm:<path>       Accepted, produces nothing (-S writes the assembly)",
       "  --target <triple>  Set target triple",
       "  --entry <symbol>   Set entry point symbol",
       "  --crt=<auto|ucrt|msvcrt|none>  Select default CRT import policy",
@@ -404,9 +413,9 @@ void options_print_usage(std::FILE* out) {
       "  -ffreestanding     Freestanding C mode",
       "  -fhosted           Hosted C mode",
       "  -fno-builtin       Disable builtin functions",
-      "  -g, --debug        Emit debug information",
+      "  -g, --debug        Accepted, produces nothing (no debug information)",
       "  --time-stages      Time compilation stages",
-      "  --dump-tokens      Dump lexer tokens to stdout",
+      "  --dump-tokens      Accepted, produces nothing (no token dump)",
       "  --verify-ir        Verify IR after frontend and optimization",
       "  --verify-mir, --verify-machine  Verify machine IR after backend lowering",
       "  --verify-after-each-pass  Verify IR after each middle-end pass",

@@ -6,10 +6,17 @@
 
 namespace korvex {
 
+// Without regard to ASCII case, as Windows names files: PROG.BAS is BASIC,
+// MAIN.C is C.
 bool pipeline_has_extension(string_view path, const char* suffix) {
   if (!path.data || !suffix) return false;
   u64 n = std::strlen(suffix);
-  return path.length >= n && std::memcmp(path.data + path.length - n, suffix, n) == 0;
+  if (path.length < n) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const char* tail = path.data + path.length - n;
+  for (u64 i = 0; i < n; ++i)
+    if (lower(tail[i]) != lower(suffix[i])) return false;
+  return true;
 }
 
 bool pipeline_is_object_path(string_view path) {
@@ -21,8 +28,7 @@ bool pipeline_is_library_path(string_view path) {
 }
 
 bool pipeline_is_asm_path(string_view path) {
-  return pipeline_has_extension(path, ".asm") || pipeline_has_extension(path, ".s") ||
-         pipeline_has_extension(path, ".S");
+  return pipeline_has_extension(path, ".asm") || pipeline_has_extension(path, ".s");
 }
 
 bool pipeline_is_source_path(string_view path) {

@@ -15,7 +15,7 @@ enum pipeline_input_kind : u32 {
   PIPELINE_INPUT_C = 7,
 };
 
-// Input classification by file-name suffix (exact, case-sensitive).
+// Input classification by file-name suffix, without regard to ASCII case.
 bool pipeline_has_extension(string_view path, const char* suffix);
 bool pipeline_is_object_path(string_view path);
 bool pipeline_is_library_path(string_view path);

@@ -145,7 +145,8 @@ const char* pipeline_default_crt_dll_for_mode(const pipeline* p) {
     return "ucrtbase.dll";
   if (pipeline_import_symbol_equals_cstr(mode, "msvcrt")) return "msvcrt.dll";
   if (pipeline_import_symbol_equals_cstr(mode, "none")) return nullptr;
-  if (pipeline_has_extension(mode, ".dll") || pipeline_has_extension(mode, ".DLL")) return mode.data;
+  // A DLL named by its file name, in one of the two spellings of its suffix.
+  if (sv_ends_with(mode, sv(".dll")) || sv_ends_with(mode, sv(".DLL"))) return mode.data;
   return "ucrtbase.dll";
 }
 

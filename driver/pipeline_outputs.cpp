@@ -16,7 +16,7 @@ comp_status pipeline_write_preprocessed(comp_status* status, const options* opts
                                         std::FILE* standard_output) {
   if (!opts) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_write_preprocessed");
   u64 length = text.data ? text.length : 0;
-  if (opts->output_path.length == 0) {
+  if (opts->output_path.length == 0 || output_file_is_standard_output(opts->output_path)) {
     if (length == 0) return comp_status_ok(status);
     std::FILE* out = standard_output ? standard_output : stdout;
     if (std::fwrite(text.data, 1, length, out) != length || std::fflush(out) != 0) {
@@ -56,7 +56,7 @@ comp_status pipeline_report_write_failure(comp_status* status, pipeline* p, cons
   const char* reason = failed.detail ? platform_error_text(static_cast<int>(failed.detail)) : "write failed";
   comp_status reported{};
   const text_span none{0, 0, 0};
-  if (path.length == 0) {
+  if (path.length == 0 || output_file_is_standard_output(path)) {
     reported = diagnostic_emit_error(&reported, &p->diagnostics, 0, none, "driver/pipeline",
                                      "cannot write %s to standard output: %s", what, reason);
   } else {
@@ -124,8 +124,10 @@ std::vector<pipeline_output> pipeline_planned_outputs(const options* opts, bool 
   if (!opts) return outputs;
   const bool has_output = opts->output_path.length != 0;
   const pipeline_stage stage = opts->stop_stage;
-  // The -o file holds the run's product, whatever the run writes there.
-  if (has_output) outputs.push_back({sv_string(opts->output_path), kNoWriter, true});
+  // The -o file holds the run's product, whatever the run writes there;
+  // "-o -" writes standard output, no file.
+  if (has_output && !output_file_is_standard_output(opts->output_path))
+    outputs.push_back({sv_string(opts->output_path), kNoWriter, true});
   if (opts->preprocess_only) return outputs;
 
   string_view primary{nullptr, 0};

@@ -73,7 +73,23 @@ static void make_parent_directory(const char* path) {
 
 output_file::~output_file() { output_file_discard(this); }
 
+// Copies the whole of an output gathered in `stream` to standard output;
+// 0, or the errno value of the failed read or write.
+static int copy_to_standard_output(std::FILE* stream) {
+  if (std::fseek(stream, 0, SEEK_SET) != 0) return errno ? errno : EIO;
+  char buffer[65536];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
+    if (std::fwrite(buffer, 1, n, stdout) != n) return errno ? errno : EIO;
+  if (std::ferror(stream)) return EIO;
+  return std::fflush(stdout) != 0 ? (errno ? errno : EIO) : 0;
+}
+
 static void discard_on_internal_error(void* file) { output_file_discard(static_cast<output_file*>(file)); }
+
+bool output_file_is_standard_output(string_view path) {
+  return path.data && path.length == 1 && path.data[0] == '-';
+}
 
 comp_status output_file_open(comp_status* status, output_file* file, const string_view* path, bool executable) {
   if (!file || !path || !path->data || path->length == 0)
@@ -81,8 +97,12 @@ comp_status output_file_open(comp_status* status, output_file* file, const strin
   output_file_discard(file);
   file->path.assign(path->data, path->length);
   file->executable = executable;
+  file->standard_output = output_file_is_standard_output(*path);
   int error = 0;
-  if (platform_check_regular_file(file->path.c_str()) == EISDIR) {
+  if (file->standard_output) {
+    file->stream = std::tmpfile();
+    if (!file->stream) error = errno;
+  } else if (platform_check_regular_file(file->path.c_str()) == EISDIR) {
     error = EISDIR;  // a directory is no place for an output
   } else if (platform_is_special_file(file->path.c_str())) {
     file->stream = std::fopen(file->path.c_str(), "wb");
@@ -103,7 +123,10 @@ comp_status output_file_commit(comp_status* status, output_file* file, const cha
   // What stops the bytes reaching the disk (a full disk, a file-size limit)
   // shows at the flush, or stays in the stream's error flag.
   int error = std::fflush(stream) != 0 ? errno : std::ferror(stream) ? EIO : 0;
-  if (file->temporary.empty()) {
+  if (file->standard_output) {
+    if (error == 0) error = copy_to_standard_output(stream);
+    std::fclose(stream);
+  } else if (file->temporary.empty()) {
     if (std::fclose(stream) != 0 && error == 0) error = errno;
   } else if (error != 0) {
     std::fclose(stream);
@@ -127,7 +150,8 @@ void output_file_discard(output_file* file) {
   file->stream = nullptr;
   if (!file->temporary.empty()) std::remove(file->temporary.c_str());
   file->temporary.clear();
-  platform_remove_output(file->path.c_str());
+  // Standard output is no file to remove: nothing reached it yet.
+  if (!file->standard_output) platform_remove_output(file->path.c_str());
 }
 
 void output_file_abandon(output_file* file) {

@@ -38,13 +38,16 @@ void file_data_dispose(file_data* data);
 // all written; until then an older file at the path is untouched, and a
 // failed or abandoned write removes both, so the path never holds a partial
 // or stale output. A device at the path (/dev/null) is written in place.
-// Destroying an uncommitted record discards it, and so does a compile
-// stopped by internal_error while it is open.
+// The path "-" names standard output: the bytes are gathered in an unnamed
+// temporary file and copied there by the commit, so a failed run prints
+// none of them. Destroying an uncommitted record discards it, and so does a
+// compile stopped by internal_error while it is open.
 struct output_file {
   std::FILE* stream = nullptr;  // where the writer writes; null when not open
   std::string path;
   std::string temporary;        // empty: written in place
   bool executable = false;      // execute permission, as linkers give their images
+  bool standard_output = false;  // the path is "-": `stream` is the unnamed temporary file
   internal_error_cleanup on_internal_error;  // discards the output while it is open
 
   output_file() = default;
@@ -53,6 +56,8 @@ struct output_file {
   ~output_file();
 };
 
+// Whether a path names standard output ("-") for output_file_open.
+bool output_file_is_standard_output(string_view path);
 // Opens an output. One that cannot be created gives status 4 with detail
 // errno and the message "error: cannot open '<path>': <reason>".
 comp_status output_file_open(comp_status* status, output_file* file, const string_view* path, bool executable);

@@ -501,7 +501,8 @@ comp_status write_element(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
   // conversion error leaves nothing half done.
   if (pb_type_kind_is_text(kind)) {
     if (value->kind != PB_VALUE_STRING || value->is_variant) {
-      if (!value->is_variant) return pb_report(status, ctx, span, "cannot assign non-string to STRING array element");
+      if (!value->is_variant)
+        return pb_report_named(status, ctx, span, "cannot assign non-string to STRING array element", var->name);
       ir_value text{};
       KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &text));
       stored = call(ctx, "bestof_strdup", pb_ir_ptr(), {text}, span);
@@ -519,6 +520,9 @@ comp_status write_element(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
       stored = cut;
     }
   } else {
+    // A text is no number: the element would keep only whether it is empty.
+    if ((value->kind == PB_VALUE_STRING || value->kind == PB_VALUE_WSTRING) && !value->is_variant)
+      return pb_report_named(status, ctx, span, "cannot assign a string to a numeric array element", var->name);
     if (pb_type_kind_is_float(kind)) {
       KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &stored));
     } else if (kind == PB_TYPE_CUR) {

@@ -300,8 +300,13 @@ void pb_copy_record(pb_lower_ctx* ctx, const pb_udt* udt, const ir_value& destin
 comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_view* target,
                           const pb_value* value, const text_span* span);
 u64 pb_find_outer_bracket(string_view text, u64* close);
+// How a declaration statement is read: lowered where it stands, or read
+// ahead so that the body may name its variables before their line. A
+// GLOBAL line outside the routines is only ever read ahead (by each routine
+// after it): its type words are checked then, as on the lines lowered.
+enum class pb_declaration_pass : u8 { lower, ahead, ahead_module_global };
 comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, string_view line, text_span span,
-                                        u8 predeclare);
+                                        pb_declaration_pass pass);
 
 // ---------------------------------------------------------------------------
 // Container operations

@@ -93,7 +93,7 @@ comp_status pb_lower_if(comp_status* status, pb_lower_ctx* ctx, const string_vie
   KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, then_block, else_block, span));
   ir_builder_set_block(builder_of(ctx), then_block);
   if (!has_else && then_part.length == 0) {
-    pb_if_frame frame{else_block, end_block, 0};
+    pb_if_frame frame{else_block, end_block, 0, *span};
     return vector_push(status, &state->if_frames, &frame);
   }
   if (then_part.length > 0) KX_TRY(pb_lower_statements(status, ctx, then_part, span));
@@ -194,7 +194,7 @@ comp_status pb_lower_while(comp_status* status, pb_lower_ctx* ctx, const string_
   ir_value cond{};
   KX_TRY(eval_condition(status, ctx, condition, span, &cond));
   KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, body, end, span));
-  pb_loop_frame frame{body, cond_block, end, pb_routine_state_of(ctx)->try_frames.count};
+  pb_loop_frame frame{body, cond_block, end, pb_routine_state_of(ctx)->try_frames.count, 1, *span};
   KX_TRY(vector_push(status, &pb_routine_state_of(ctx)->loop_frames, &frame));
   ir_builder_set_block(builder_of(ctx), body);
   return comp_status_ok(status);
@@ -247,13 +247,13 @@ comp_status pb_lower_do(comp_status* status, pb_lower_ctx* ctx, const string_vie
     ir_basic_block* on_true = is_until ? end : body;
     ir_basic_block* on_false = is_until ? body : end;
     KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, on_true, on_false, span));
-    frame = pb_loop_frame{body, cond_block, end, pb_routine_state_of(ctx)->try_frames.count};
+    frame = pb_loop_frame{body, cond_block, end, pb_routine_state_of(ctx)->try_frames.count, 0, *span};
   } else {
     ir_basic_block* body = pb_new_block(ctx, "pb_do_body");
     ir_basic_block* next = pb_new_block(ctx, "pb_do_continue");
     if (!end || !body || !next) return comp_status_fail(status, STATUS_NO_MEMORY, "PB DO blocks");
     KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), body, span));
-    frame = pb_loop_frame{body, next, end, pb_routine_state_of(ctx)->try_frames.count};
+    frame = pb_loop_frame{body, next, end, pb_routine_state_of(ctx)->try_frames.count, 0, *span};
   }
   KX_TRY(vector_push(status, &pb_routine_state_of(ctx)->loop_frames, &frame));
   ir_builder_set_block(builder_of(ctx), frame.body_block);
@@ -355,6 +355,7 @@ void forget(pb_var* var) {
 comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
   string_view text = pb_after_keyword(*line, "FOR");
   pb_for_frame frame{};
+  frame.span = *span;
   frame.step_int = 1;
   frame.step_float = 1.0;
   u64 eq = pb_find_assignment_eq(text);

@@ -204,6 +204,7 @@ comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const s
   pb_value selector{};
   KX_TRY(pb_eval_expr(status, ctx, *selector_text, *span, &selector));
   pb_select_frame frame{};
+  frame.span = *span;
   frame.end_block = pb_new_label_block(ctx);
   frame.next_test_block = pb_new_label_block(ctx);
   if (!frame.end_block || !frame.next_test_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB SELECT blocks");

@@ -387,6 +387,19 @@ struct pb_frontend {
   // frames, labels, argument lists); emptied after each routine. Nothing
   // the IR refers to is carved from it. Null: the module's arena.
   arena* scratch;
+  // The type texts of declarations refused for naming no type, with the
+  // line each stands on: a line read more than once (a GLOBAL line that
+  // every routine declares) is reported once. Made on the first refusal.
+  vector refused_types;  // pb_refused_type
+  // Set while the declaration scan reads a #IF branch outside the routines
+  // that is not compiled: what it declares there is recorded, but a type
+  // word there that names no type is not refused.
+  u8 scanning_uncompiled_branch;
+};
+
+struct pb_refused_type {
+  text_span line;
+  string_view text;
 };
 
 // One routine being lowered. Made zeroed by the routine lowering.
@@ -456,6 +469,13 @@ string_view pb_strip_suffix(string_view name, pb_type* out_type);
 pb_type pb_implicit_type(string_view name);
 comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view text, text_span span,
                                pb_type* out);
+// pb_parse_type_text for the type of a declaration (LOCAL, STATIC, GLOBAL,
+// DIM, REDIM, a parameter, a FUNCTION's result, a TYPE or UNION field, a
+// TYPEDEF) on `line`: a text that names no type (a misspelt DOUBLE) is
+// refused at it, naming it, once per line. The type is then the default
+// integer all the same, and the status ok, as pb_diag leaves it.
+comp_status pb_parse_declared_type(comp_status* status, pb_frontend* fe, string_view text, text_span line,
+                                   pb_type* out);
 // Whether the text names a type (a type word, a fixed text, a pointer, a
 // container, a TYPEDEF or a TYPE), and which; pb_parse_type_text reads any
 // other text as the default integer.
@@ -535,5 +555,9 @@ comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u
 // (a module-arena text).
 comp_status pb_diag_text(comp_status* status, pb_frontend* fe, text_span span, string_view message);
 comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span span, string_view message);
+// Where `text` stands in the source: its own span when it is a view into
+// the source's text, else `elsewhere` (a line joined from several, an
+// included file's line, a text made by the compiler).
+text_span pb_span_of(const pb_frontend* fe, string_view text, text_span elsewhere);
 
 }  // namespace korvex

@@ -110,7 +110,7 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
     p.name = pb_arena_sv(fe->module->arena, name);
     if (as == PB_NPOS) p.type = suffix;
     else
-      KX_TRY(pb_parse_type_text(status, fe, type_text, where, &p.type));
+      KX_TRY(pb_parse_declared_type(status, fe, type_text, where, &p.type));
     if (pb_type_kind_is_text(p.type.kind) && !explicit_byval) p.by_reference = 1;
     return vector_push(status, out, &p);
   }, true);
@@ -183,7 +183,7 @@ comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe
       out->alias = pb_arena_sv(fe->module->arena, alias);
     }
   }
-  KX_TRY(pb_parse_type_text(status, fe, return_text, where, &out->return_type));
+  KX_TRY(pb_parse_declared_type(status, fe, return_text, where, &out->return_type));
   // Without AS a FUNCTION returns the type its name's suffix names (F$ a
   // STRING), as an undeclared variable of that name would hold.
   pb_type suffix{};
@@ -340,7 +340,7 @@ struct scan {
       (void)named_diag(index, "a TYPE or UNION field cannot be an array", f->name);  // the caller reads *status
       return true;
     }
-    (void)pb_parse_type_text(status, fe, pb_trim(tail_from(text, as + 2)), line(index)->span, &f->type);  // read below
+    (void)pb_parse_declared_type(status, fe, pb_trim(tail_from(text, as + 2)), line(index)->span, &f->type);  // read below
     f->size = static_cast<i64>(pb_type_byte_size(&f->type));
     if (!comp_status_is_ok(*status)) return true;
     // A field has 8 bytes for a record type: the record would not fit, and
@@ -420,10 +420,15 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
   // read; the declarations of every branch are recorded all the same.
   vector levels{};
   KX_TRY(vector_init(status, &levels, a, sizeof(pb_pp_level), 4));
+  struct branch_flag_reset {
+    pb_frontend* fe;
+    ~branch_flag_reset() { fe->scanning_uncompiled_branch = 0; }
+  } reset{fe};
   for (u64 i = 0; i < sc.count(); ++i) {
     bool stop = false;
     if (!comp_status_is_ok(sc.read_includes(i, &levels, &stop)) || stop) return *status;
     if (i >= sc.count()) break;
+    fe->scanning_uncompiled_branch = pb_pp_skipping(&levels) ? 1 : 0;
     pb_line* line = sc.line(i);
     string_view text = line->text;
     if (pb_starts_with_keyword(text, "MACRO") || pb_is_keyword_line(text, "END MACRO")) continue;
@@ -533,7 +538,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       if (as == PB_NPOS) continue;
       pb_typedef td{};
       td.name = pb_arena_sv(a, pb_trim(sub_sv(rest, 0, as)));
-      KX_TRY(pb_parse_type_text(status, fe, pb_trim(tail_from(rest, as + 2)), line->span, &td.type));
+      KX_TRY(pb_parse_declared_type(status, fe, pb_trim(tail_from(rest, as + 2)), line->span, &td.type));
       KX_TRY(vector_push(status, &fe->typedefs, &td));
       continue;
     }

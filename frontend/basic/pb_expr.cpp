@@ -646,7 +646,7 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
 // text, 0 or an empty VARIANT; a BYREF one in a slot of the caller's.
 comp_status pass_missing(comp_status* status, pb_expr_lexer* lx, const pb_routine* r, const pb_param* p,
                          ir_value* out, std::vector<after_call>* after) {
-  if (pb_param_is_array(p)) return report(status, lx, "missing array argument in PB call");
+  if (pb_param_is_array(p)) return pb_report_named(status, lx->ctx, lx->span, "missing array argument in BASIC call", r->name);
   if (p->has_default) {
     pb_value d{};
     KX_TRY(pb_eval_expr(status, lx->ctx, p->default_text, lx->span, &d));
@@ -816,23 +816,25 @@ string_view pb_routine_symbol(pb_frontend* fe, const pb_routine* routine) {
 
 namespace {
 
-// The number of arguments a call passes: those written, and the optional
-// parameters after them. A parameter that is neither written nor optional
-// would read whatever its register holds, and an argument the routine does
-// not take would be lost.
-comp_status count_arguments(comp_status* status, pb_expr_lexer* lx, const pb_routine* r, u64 written,
-                            const std::vector<string_view>* places, u64* count) {
+// The number of arguments a call of `name` passes: those written, and the
+// optional parameters after them. A parameter that is neither written nor
+// optional would read whatever its register holds, and an argument the
+// routine does not take would be lost. Either is refused naming the routine:
+// an extra argument where it stands, a missing one at the call.
+comp_status count_arguments(comp_status* status, pb_expr_lexer* lx, string_view name, const pb_routine* r,
+                            u64 written, const std::vector<string_view>* places, u64* count) {
   *count = written;
   if (!r) return comp_status_ok(status);
   if (written > r->params.count && !r->takes_more) {
     argument_span at(lx, places, r->params.count);
-    return report(status, lx, "extra argument in PB call");
+    return pb_report_named(status, lx->ctx, lx->span, "extra argument in BASIC call", name);
   }
   for (u64 i = written; i < r->params.count; ++i) {
     if (!vector_get<pb_param>(&r->params, i)->optional) break;
     ++*count;
   }
-  if (*count < r->params.count) return report(status, lx, "missing argument in PB call");
+  if (*count < r->params.count)
+    return pb_report_named(status, lx->ctx, pb_expr_span_of(lx, name), "missing argument in BASIC call", name);
   return comp_status_ok(status);
 }
 
@@ -873,7 +875,7 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
   pb_routine* r = pb_find_function(ctx->fe, name);
   u64 written = args ? args->count : 0;
   u64 count = 0;
-  KX_TRY(count_arguments(status, lx, r, written, places, &count));
+  KX_TRY(count_arguments(status, lx, name, r, written, places, &count));
   if (count > 16) return report(status, lx, "too many PB call arguments");
   ir_value irs[16];
   std::vector<after_call> after;
@@ -1561,16 +1563,7 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
 text_span token_span(const pb_expr_lexer* lx) { return pb_expr_span_of(lx, lx->token.text); }
 }  // namespace
 
-text_span pb_expr_span_of(const pb_expr_lexer* lx, string_view text) {
-  const source_file* source = lx->ctx->fe->source;
-  const char* at = text.data;
-  if (source && at && source->text.data && at >= source->text.data &&
-      at < source->text.data + source->text.length) {
-    u32 start = static_cast<u32>(at - source->text.data);
-    return text_span{source->id, start, start + static_cast<u32>(text.length)};
-  }
-  return lx->span;
-}
+text_span pb_expr_span_of(const pb_expr_lexer* lx, string_view text) { return pb_span_of(lx->ctx->fe, text, lx->span); }
 
 comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   if (!lx || !lx->ctx || !lx->ctx->fe || !lx->ctx->fe->module || !out)

@@ -1,6 +1,9 @@
 // Lowering of one SUB or FUNCTION into one IR function: the context, the
 // parameters, the walk over the body lines (split at their ":" separators)
 // and the routine's end.
+#include <algorithm>
+#include <vector>
+
 #include "frontend/basic/pb_lower.h"
 
 namespace korvex {
@@ -369,7 +372,7 @@ comp_status lower_global_statements(comp_status* status, pb_lower_ctx* ctx) {
       if (!pb_starts_with_keyword(statement, "GLOBAL") || pb_is_global_memory_statement(statement) ||
           pb_find_assignment_eq(statement) == PB_NPOS)
         continue;
-      KX_TRY(pb_parse_declaration_common(status, ctx, statement, line->span, 0));
+      KX_TRY(pb_parse_declaration_common(status, ctx, statement, line->span, pb_declaration_pass::lower));
     }
   }
   return comp_status_ok(status);
@@ -470,6 +473,37 @@ comp_status check_labels(comp_status* status, pb_lower_ctx* ctx) {
   return comp_status_ok(status);
 }
 
+// A block still open at the routine's end would have swallowed the rest of
+// it. Each one is reported at the line that opened it, naming the block, in
+// the order of those lines; `any` tells whether there was one.
+comp_status report_open_blocks(comp_status* status, pb_lower_ctx* ctx, bool* any) {
+  struct open_block {
+    text_span span;
+    const char* message;
+  };
+  std::vector<open_block> open;
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  for (u64 i = 0; i < state->if_frames.count; ++i)
+    open.push_back({vector_get<pb_if_frame>(&state->if_frames, i)->span, "IF without END IF"});
+  for (u64 i = 0; i < state->for_frames.count; ++i)
+    open.push_back({vector_get<pb_for_frame>(&state->for_frames, i)->span, "FOR without NEXT"});
+  for (u64 i = 0; i < state->loop_frames.count; ++i) {
+    const pb_loop_frame* loop = vector_get<pb_loop_frame>(&state->loop_frames, i);
+    open.push_back({loop->span, loop->is_while ? "WHILE without WEND" : "DO without LOOP"});
+  }
+  for (u64 i = 0; i < state->select_frames.count; ++i)
+    open.push_back({vector_get<pb_select_frame>(&state->select_frames, i)->span, "SELECT CASE without END SELECT"});
+  for (u64 i = 0; i < state->try_frames.count; ++i)
+    open.push_back({vector_get<pb_try_frame>(&state->try_frames, i)->span, "TRY without END TRY"});
+  for (u64 i = 0; i < state->with_frames.count; ++i)
+    open.push_back({vector_get<pb_with_frame>(&state->with_frames, i)->span, "WITH without END WITH"});
+  std::stable_sort(open.begin(), open.end(),
+                   [](const open_block& a, const open_block& b) { return a.span.start < b.span.start; });
+  *any = !open.empty();
+  for (const open_block& block : open) KX_TRY(pb_diag(status, ctx->fe, block.span, block.message));
+  return comp_status_ok(status);
+}
+
 comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
   pb_routine* routine = ctx->routine;
   const text_span* span = &routine->span;
@@ -481,13 +515,11 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
   }
   // A block that never ends would have swallowed the rest of the routine.
   if (ctx->in_asmdata) return pb_diag(status, ctx->fe, ctx->asmdata_span, "ASMDATA block without END ASMDATA");
-  if (state->if_frames.count > 0) return pb_diag(status, ctx->fe, *span, "PB function ended with open IF block");
-  if (state->for_frames.count > 0) return pb_diag(status, ctx->fe, *span, "PB function ended with open FOR block");
-  if (state->loop_frames.count > 0)
-    return pb_diag(status, ctx->fe, *span, "PB function ended with open DO/WHILE block");
+  bool open_blocks = false;
+  KX_TRY(report_open_blocks(status, ctx, &open_blocks));
+  if (open_blocks) return comp_status_ok(status);
   if (const pb_pp_level* open = pb_pp_open_level(&state->pp_skip))
     return pb_diag(status, ctx->fe, open->span, "#IF without #ENDIF");
-  KX_TRY(pb_check_with_blocks_closed(status, ctx));
   KX_TRY(check_labels(status, ctx));
   KX_TRY(pb_finish_gosub_dispatch(status, ctx, span));
   KX_TRY(pb_emit_data_table(status, ctx));

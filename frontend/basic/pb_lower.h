@@ -89,6 +89,7 @@ struct pb_if_frame {
   // which every condition so far was false, so the next ELSEIF or ELSE goes
   // on from the current block instead of the else block.
   u8 on_false_path;
+  text_span span;  // the IF line
 };
 
 struct pb_loop_frame {
@@ -96,6 +97,8 @@ struct pb_loop_frame {
   ir_basic_block* continue_block;
   ir_basic_block* end_block;
   u64 try_depth;  // TRY blocks open where the loop starts
+  u8 is_while;     // opened by WHILE (closed by WEND), else by DO
+  text_span span;  // the WHILE or DO line
 };
 
 struct pb_for_frame {
@@ -107,6 +110,7 @@ struct pb_for_frame {
   double step_float;
   u8 is_float;
   u64 try_depth;  // TRY blocks open where the loop starts
+  text_span span;  // the FOR line
 };
 
 struct pb_label {
@@ -149,6 +153,7 @@ struct pb_select_frame {
   u8 seen_case;
   pb_selector_kind kind;
   u8 owns_text;  // the slot is a hidden STRING variable's: its text was made for the SELECT
+  text_span span;  // the SELECT CASE line
 };
 
 enum pb_try_part : u8 { PB_TRY_PROTECTED = 0, PB_TRY_CATCH = 1, PB_TRY_FINALLY = 2 };
@@ -158,6 +163,7 @@ struct pb_try_frame {
   ir_basic_block* finally_block;
   ir_basic_block* end_block;
   pb_try_part part;  // where lowering stands
+  text_span span;    // the TRY line
 };
 
 // A WITH block open in the routine: the record variable it names, as
@@ -577,13 +583,11 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
 
 // WITH and END WITH; the record's name written before every ".field" of a
 // statement inside them (`out` is the statement itself when it has none; a
-// ".field" outside every WITH, or of no record of them, is reported); the
-// report of a WITH left open at the routine's end.
+// ".field" outside every WITH, or of no record of them, is reported).
 comp_status pb_lower_with(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
 comp_status pb_lower_end_with(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
 comp_status pb_with_rewrite(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
                             string_view* out);
-comp_status pb_check_with_blocks_closed(comp_status* status, pb_lower_ctx* ctx);
 
 // LSET/RSET, BEEP, MSGBOX, SHELL, TYPE SET, CLEAR and BIT SET/RESET/TOGGLE.
 comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,

@@ -56,7 +56,7 @@ comp_status filecopy(comp_status* status, pb_lower_ctx* ctx, const string_view* 
 }
 
 comp_status declaration(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
-  return pb_parse_declaration_common(status, ctx, *text, *span, 0);
+  return pb_parse_declaration_common(status, ctx, *text, *span, pb_declaration_pass::lower);
 }
 
 // DEFtype letter ranges other than the integer ones (DEFINT, DEFLNG,
@@ -704,7 +704,12 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
     comp_status local{};
     if (whole) {
       KX_TRY(open_block(status, ctx));
-      if (comp_status_is_ok(pb_emit_routine_call(&local, ctx, routine->name, arguments, *s.span))) *taken = true;
+      // A call that reported its own error (a missing argument) is the
+      // line's only message.
+      const u64 errors = ctx->fe->diagnostics->error_count;
+      if (comp_status_is_ok(pb_emit_routine_call(&local, ctx, routine->name, arguments, *s.span)) ||
+          pb_errors_reported(ctx->fe, errors))
+        *taken = true;
     } else {
       pb_value ignored{};
       if (comp_status_is_ok(pb_eval_expr(&local, ctx, line, *s.span, &ignored))) *taken = true;

@@ -32,6 +32,10 @@ struct declaration {
   u8 predeclare;
   bool static_line;
   bool local_line;
+  // Whether a type word that names no type is refused here: on the line
+  // lowered, and on a GLOBAL line outside the routines, which is only read
+  // ahead. A line read ahead may stand in a #IF branch that is not compiled.
+  bool checks_types;
   arena* a() { return ctx->fe->module->arena; }
 
   // A parameter of the routine hides a GLOBAL of its name: the GLOBAL line
@@ -311,13 +315,15 @@ void next_declarator(string_view* rest, declaration& d, string_view name_part, u
 }  // namespace
 
 comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, string_view line, text_span span,
-                                        u8 predeclare) {
+                                        pb_declaration_pass pass) {
   if (!ctx || !ctx->fe || !ctx->fe->module)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_declaration_common");
   line = pb_trim(line);
   bool static_line = pb_starts_with_keyword(line, "STATIC");
-  declaration d{ctx, span, pb_starts_with_keyword(line, "GLOBAL"), pb_starts_with_keyword(line, "CONST"), predeclare,
-                static_line, static_line || pb_starts_with_keyword(line, "LOCAL")};
+  const u8 predeclare = pass != pb_declaration_pass::lower;
+  declaration d{ctx,         span, pb_starts_with_keyword(line, "GLOBAL"), pb_starts_with_keyword(line, "CONST"),
+                predeclare,  static_line, static_line || pb_starts_with_keyword(line, "LOCAL"),
+                pass != pb_declaration_pass::ahead};
   string_view rest = line;
   for (bool first = true;; first = false) {
     if (!first) {
@@ -369,7 +375,8 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
     // A further declarator in the type part ("a AS LONG, b AS DOUBLE").
     u64 type_comma = pb_find_char_top(type_part, ',');
     pb_type type{};
-    KX_TRY(pb_parse_type_text(status, ctx->fe, type_text, span, &type));
+    KX_TRY(d.checks_types ? pb_parse_declared_type(status, ctx->fe, type_text, span, &type)
+                          : pb_parse_type_text(status, ctx->fe, type_text, span, &type));
     pb_type ignored{};
     name = pb_strip_suffix(name, &ignored);
     if (has_bounds) {
@@ -465,22 +472,20 @@ comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, 
   string_view type_text = redim_type_text(pb_trim(string_view{item.data + close + 1, item.length - close - 1}));
   if (type_text.length == 0) type_text = shared_type;
   arena* a = ctx->fe->module->arena;
+  pb_type element{};
+  if (type_text.length != 0) KX_TRY(pb_parse_declared_type(status, ctx->fe, type_text, *span, &element));
 
   pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) {
     pb_type type = pb_type_from_kind(PB_TYPE_ARRAY);
     type.ir = pb_ir_ptr();
-    if (type_text.length != 0) {
-      pb_type element{};
-      comp_status parsed{};
-      if (comp_status_is_ok(pb_parse_type_text(&parsed, ctx->fe, type_text, *span, &element)) && element.kind != 0) {
-        if (!pb_array_element_supported(element.kind))
-          return pb_report(status, ctx, *span, "arrays of this element type are not supported");
-        auto* copy = arena_new<pb_type>(a);
-        if (copy) {
-          *copy = element;
-          type.element = copy;
-        }
+    if (element.kind != PB_TYPE_INVALID) {
+      if (!pb_array_element_supported(element.kind))
+        return pb_report(status, ctx, *span, "arrays of this element type are not supported");
+      auto* copy = arena_new<pb_type>(a);
+      if (copy) {
+        *copy = element;
+        type.element = copy;
       }
     }
     var = pb_create_var(ctx, name, &type, 0, span);

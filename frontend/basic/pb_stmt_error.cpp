@@ -449,7 +449,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
   vector* frames = &pb_routine_state_of(ctx)->try_frames;
   if (pb_is_keyword_line(*line, "TRY")) {
     pb_try_frame frame{pb_new_label_block(ctx), pb_new_label_block(ctx), pb_new_label_block(ctx),
-                       pb_new_label_block(ctx), PB_TRY_PROTECTED};
+                       pb_new_label_block(ctx), PB_TRY_PROTECTED, *span};
     if (!frame.try_block || !frame.catch_block || !frame.finally_block || !frame.end_block)
       return comp_status_fail(status, STATUS_NO_MEMORY, "PB TRY blocks");
     ir_value entered{};

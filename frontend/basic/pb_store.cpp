@@ -199,7 +199,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
   // only whether it is empty.
   bool numeric_target = pb_type_is_intlike(&type) || pb_type_kind_is_float(type.kind);
   if (numeric_target && (value->kind == PB_VALUE_STRING || value->kind == PB_VALUE_WSTRING) && !value->is_variant)
-    return pb_report(status, ctx, where, "cannot assign a string to a numeric variable");
+    return pb_report_named(status, ctx, where, "cannot assign a string to a numeric variable", target->name);
 
   if (pb_type_is_intlike(&type)) {
     bool cur = type.kind == PB_TYPE_CUR;
@@ -240,7 +240,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
     case PB_TYPE_STRING:
     case PB_TYPE_WSTRING: {
       if (value->kind != PB_VALUE_STRING)
-        return pb_report(status, ctx, where, "cannot assign non-string to STRING/WSTRING variable");
+        return pb_report_named(status, ctx, where, "cannot assign non-string to STRING/WSTRING variable", target->name);
       ir_value source{};
       KX_TRY(pb_value_require_ptr_ir(status, ctx, value, where, &source));
       bool copy = !pb_value_owns_text(value);
@@ -273,7 +273,8 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
     case PB_TYPE_STRINGZ:
     case PB_TYPE_WSTRINGZ: {
       if (value->kind != PB_VALUE_STRING && value->kind != PB_VALUE_WSTRING)
-        return pb_report(status, ctx, where, "cannot assign non-string to STRINGZ/WSTRINGZ variable");
+        return pb_report_named(status, ctx, where, "cannot assign non-string to STRINGZ/WSTRINGZ variable",
+                               target->name);
       ir_value source{};
       KX_TRY(pb_value_require_ptr_ir(status, ctx, value, where, &source));
       if (stored) {

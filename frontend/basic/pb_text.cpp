@@ -217,6 +217,16 @@ comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span sp
   return pb_diag_text(status, ctx->fe, span, message);
 }
 
+text_span pb_span_of(const pb_frontend* fe, string_view text, text_span elsewhere) {
+  const source_file* source = fe ? fe->source : nullptr;
+  const char* at = text.data;
+  if (!source || !at || !source->text.data || at < source->text.data ||
+      at >= source->text.data + source->text.length)
+    return elsewhere;
+  u32 start = static_cast<u32>(at - source->text.data);
+  return text_span{source->id, start, start + static_cast<u32>(text.length)};
+}
+
 comp_status pb_diag_ex(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message) {
   if (!fe || !fe->diagnostics) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_diag_ex");
   return pb_diag_note(status, fe, span, code, message, nullptr);

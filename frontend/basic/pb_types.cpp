@@ -240,17 +240,53 @@ bool parse_named_type(pb_frontend* fe, string_view t, pb_type* out) {
   return false;
 }
 
+// The words of an AS-type text that name the type: the text trimmed, up to
+// a top-level comma ("LONG, b AS DOUBLE" is "LONG").
+string_view type_words(string_view text) {
+  string_view t = pb_trim(text);
+  u64 comma = pb_find_char_top(t, ',');
+  return comma == PB_NPOS ? t : pb_trim(string_view{t.data, comma});
+}
+
+// Reports a type text that names no type, unless this line's text was
+// reported already.
+comp_status refuse_unknown_type(comp_status* status, pb_frontend* fe, string_view words, text_span line) {
+  if (!fe || !fe->module || fe->scanning_uncompiled_branch) return comp_status_ok(status);
+  vector* refused = &fe->refused_types;
+  if (!refused->data) KX_TRY(vector_init(status, refused, fe->module->arena, sizeof(pb_refused_type), 4));
+  for (u64 i = 0; i < refused->count; ++i) {
+    const pb_refused_type* seen = vector_get<pb_refused_type>(refused, i);
+    if (seen->line.file_id == line.file_id && seen->line.start == line.start && sv_equal(seen->text, words))
+      return comp_status_ok(status);
+  }
+  const pb_refused_type row{line, words};
+  KX_TRY(vector_push(status, refused, &row));
+  return pb_diag_named(status, fe, pb_span_of(fe, words, line), "unknown type", words);
+}
+
 }  // namespace
 
 comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view text, text_span, pb_type* out) {
   if (!out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_type_text");
   *out = pb_type{};
-  string_view t = pb_trim(text);
-  u64 comma = pb_find_char_top(t, ',');
-  if (comma != PB_NPOS) t = pb_trim(string_view{t.data, comma});
+  string_view t = type_words(text);
   // An empty text, or one that names no type, is the default integer.
   if (t.length == 0 || !parse_named_type(fe, t, out)) *out = pb_type_int();
   return comp_status_ok(status);
+}
+
+comp_status pb_parse_declared_type(comp_status* status, pb_frontend* fe, string_view text, text_span line,
+                                   pb_type* out) {
+  KX_TRY(pb_parse_type_text(status, fe, text, line, out));
+  string_view t = type_words(text);
+  // "DUBLE PTR" points at no type: the words before a PTR of its own name
+  // a type too ("PTR" alone points at anything).
+  while (t.length > 4 && pb_sv_ieq_cstr(string_view{t.data + t.length - 3, 3}, "PTR") &&
+         pb_is_space(static_cast<u8>(t.data[t.length - 4])))
+    t = pb_trim(string_view{t.data, t.length - 3});
+  pb_type named{};
+  if (t.length == 0 || parse_named_type(fe, t, &named)) return comp_status_ok(status);
+  return refuse_unknown_type(status, fe, t, line);
 }
 
 bool pb_type_text_names_type(pb_frontend* fe, string_view text, pb_type* out) {

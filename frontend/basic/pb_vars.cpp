@@ -393,7 +393,8 @@ comp_status predeclare_counter(comp_status* status, pb_lower_ctx* ctx, string_vi
 // its separators as its lowering splits it, so that "LOCAL s AS STRING : s
 // = 1" declares s alone. A line above the routine (`body` false) adds only
 // its GLOBALs; a body line its declarations and FOR counters.
-comp_status predeclare_line(comp_status* status, pb_lower_ctx* ctx, const pb_line* line, bool body) {
+comp_status predeclare_line(comp_status* status, pb_lower_ctx* ctx, const pb_line* line, bool body,
+                            pb_declaration_pass pass) {
   string_view rest = line->text;
   while (rest.length > 0) {
     string_view statement = pb_take_statement(&rest);
@@ -401,7 +402,7 @@ comp_status predeclare_line(comp_status* status, pb_lower_ctx* ctx, const pb_lin
       case pb_predeclared::no: break;
       case pb_predeclared::declaration:
       case pb_predeclared::global_declaration:
-        KX_TRY(pb_parse_declaration_common(status, ctx, statement, line->span, 1));
+        KX_TRY(pb_parse_declaration_common(status, ctx, statement, line->span, pass));
         break;
       case pb_predeclared::for_counter: KX_TRY(predeclare_counter(status, ctx, statement, &line->span)); break;
     }
@@ -490,9 +491,10 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
   // that each routine does not read all the lines before it again.
   KX_TRY(pb_collect_global_lines(status, fe));
   for (u64 g = 0; g < fe->global_lines.count; ++g) {
-    u64 i = vector_get<pb_global_line>(&fe->global_lines, g)->index;
-    if (i >= first) break;
-    KX_TRY(predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, i), false));
+    const pb_global_line* row = vector_get<pb_global_line>(&fe->global_lines, g);
+    if (row->index >= first) break;
+    pb_declaration_pass pass = row->module_level ? pb_declaration_pass::ahead_module_global : pb_declaration_pass::ahead;
+    KX_TRY(predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, row->index), false, pass));
   }
   for (u64 i = first; i < end; ++i) {
     u64 block_end = foreign_block_end(fe, i, end);
@@ -500,7 +502,7 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
       i = block_end;
       continue;
     }
-    KX_TRY(predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, i), true));
+    KX_TRY(predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, i), true, pb_declaration_pass::ahead));
   }
   return comp_status_ok(status);
 }

@@ -91,11 +91,4 @@ comp_status pb_with_rewrite(comp_status* status, pb_lower_ctx* ctx, string_view 
   return comp_status_ok(status);
 }
 
-comp_status pb_check_with_blocks_closed(comp_status* status, pb_lower_ctx* ctx) {
-  const vector* frames = &pb_routine_state_of(ctx)->with_frames;
-  if (frames->count == 0) return comp_status_ok(status);
-  return pb_diag_fn(status, ctx, vector_get<pb_with_frame>(frames, frames->count - 1)->span,
-                    "WITH without END WITH");
-}
-
 }  // namespace korvex

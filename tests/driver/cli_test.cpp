@@ -17,7 +17,7 @@ namespace {
 std::string make_inputs() {
   std::string dir = scratch_dir();
   for (const char* name : {"x.c", "a.c", "b.c", "q.xyz", "t.pil", "u.bas", "v.h", "w.b64", "X.C", "p.basic",
-                           "p.pbas", "p.pb", "p.pba", "a.asm", "v.S", "x.asm", "lone"})
+                           "p.pbas", "p.pb", "p.pba", "a.asm", "v.S", "x.asm", "lone", "PROG.BAS", "T.PIL"})
     write_file(dir + "/" + name, "\n");
   return dir;
 }
@@ -103,16 +103,22 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       {{"--emit-asm", "-c", "a.c", "a.asm"}, "error: output file 'a.asm' would overwrite the input file 'a.asm'\n", 3},
       {{"w.exe"}, "error: output file 'w.exe' would overwrite the input file 'w.exe'\n", 3},
       {{"w.b64", "w.exe"}, "error: inputs 'w.b64' and 'w.exe' would both write the object file 'w.obj'\n", 3},
+      // "-o -" is standard output, which takes text only.
+      {{"-c", "x.c", "-o", "-"}, "error: cannot write an object file to standard output '-'\n", 3},
+      {{"--emit-obj", "x.c", "-o", "-"}, "error: cannot write an object file to standard output '-'\n", 3},
+      {{"--emit-asm", "-c", "x.c", "-o", "-"}, "error: cannot write an object file to standard output '-'\n", 3},
+      {{"x.c", "-o", "-"}, "error: cannot write an executable or DLL to standard output '-'\n", 3},
+      {{"a.obj", "-o", "-"}, "error: cannot write an executable or DLL to standard output '-'\n", 3},
       // Classification, shown by the refusal of each front end to dump an AST.
       {{"--emit-ast", "q.xyz"},
        "q.xyz:1:1: note: read as B64: its suffix names no other input kind\n"
        "q.xyz:1:1: error: AST dump is not available for native B64 inputs\n",
        1},
       {{"--emit-ast", "w.b64"}, "w.b64:1:1: error: AST dump is not available for native B64 inputs\n", 1},
-      {{"--emit-ast", "X.C"},
-       "X.C:1:1: note: read as B64: its suffix names no other input kind\n"
-       "X.C:1:1: error: AST dump is not available for native B64 inputs\n",
-       1},
+      // Suffixes in any case, as Windows names files.
+      {{"--emit-ast", "X.C"}, "X.C:1:1: error: AST dump is not available for native C inputs\n", 1},
+      {{"--emit-ast", "PROG.BAS"}, "PROG.BAS:1:1: error: AST dump is not available for native DE/ZOROZ inputs\n", 1},
+      {{"--emit-ast", "T.PIL"}, "T.PIL:1:1: error: AST dump is not available for native PILOT inputs\n", 1},
       {{"--emit-ast", "lone"},
        "lone:1:1: note: read as B64: its suffix names no other input kind\n"
        "lone:1:1: error: AST dump is not available for native B64 inputs\n",
@@ -167,6 +173,44 @@ TEST(DriverCli, RefusalsWriteNothing) {
   run_korvex({"--emit-ast", "x.c"}, dir);
   for (const char* name : {"x.obj", "a.obj", "a.asm.obj", "a.exe", "x.exe", "a.s", "x.ir.txt"})
     EXPECT_FALSE(file_exists(dir + "/" + name)) << name;
+}
+
+// "-o -" writes the text outputs (-E, -S, the IR of an IR stop) to standard
+// output, in full or, when the run fails, not at all; no file named "-" is
+// made or removed.
+TEST(DriverCli, DashOutputIsStandardOutput) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/m.c", "#define ANSWER 42\nint main(void) { return ANSWER; }\n");
+  write_file(dir + "/bad.c", "int helper(void) { return 1; }\nint main(void) { return missing; }\n");
+  struct {
+    std::vector<std::string> args;
+    std::string starts;  // the start of standard output
+    std::string holds;   // a line standard output holds
+  } cases[] = {
+      {{"-E", "m.c", "-o", "-"}, "", "int main(void) { return 42; }"},
+      {{"-S", "m.c", "-o", "-"}, "section .text\n", "main:"},
+      {{"-S", "--emit-mir", "m.c", "-o", "-"}, "function main\n", "    mov rax, 42"},
+      {{"--emit-ir", "m.c", "-o", "-"}, "function main\n", "    ret 42"},
+      {{"--stop-after=opt", "-O2", "m.c", "-o", "-"}, "function main\n", "    ret 42"},
+  };
+  for (const auto& c : cases) {
+    command_result r = run_korvex(c.args, dir);
+    EXPECT_EQ(r.exit_code, 0) << c.args[0] << "\n" << r.err;
+    EXPECT_EQ(r.err, "") << c.args[0];
+    EXPECT_EQ(r.out.substr(0, c.starts.size()), c.starts) << c.args[0] << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.holds + "\n"), std::string::npos) << c.args[0] << "\n" << r.out;
+    EXPECT_FALSE(file_exists(dir + "/-")) << c.args[0];
+  }
+  // A failed run prints nothing of its listing, and leaves a file named "-"
+  // that was there alone.
+  write_file(dir + "/-", "kept\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-S", "bad.c", "-o", "-"}, {"--emit-ir", "bad.c", "-o", "-"}, {"-c", "m.c", "-o", "-"}}) {
+    command_result r = run_korvex(args, dir);
+    EXPECT_NE(r.exit_code, 0) << args[0];
+    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_TRUE(file_exists(dir + "/-")) << args[0];
+  }
 }
 
 // A byte of the input that does not print reaches the message as \xNN: a
@@ -379,9 +423,9 @@ TEST(DriverCli, VersionAndHelpNeedNoInput) {
       "  --dump-ir          Emit sidecar IR dump and continue\n"
       "  --emit-asm         Emit assembly dump\n"
       "  --emit-obj         Emit object file\n"
-      "  --emit-map         Emit map file\n"
+      "  --emit-map         Accepted, produces nothing (no map file is written)\n"
       "  --emit-mir         Emit MIR dump\n"
-      "  --asm:<path>       Save generated assembly to file\n"
+      "  --asm:<path>       Accepted, produces nothing (-S writes the assembly)\n"
       "  --target <triple>  Set target triple\n"
       "  --entry <symbol>   Set entry point symbol\n"
       "  --crt=<auto|ucrt|msvcrt|none>  Select default CRT import policy\n"
@@ -400,9 +444,9 @@ TEST(DriverCli, VersionAndHelpNeedNoInput) {
       "  -ffreestanding     Freestanding C mode\n"
       "  -fhosted           Hosted C mode\n"
       "  -fno-builtin       Disable builtin functions\n"
-      "  -g, --debug        Emit debug information\n"
+      "  -g, --debug        Accepted, produces nothing (no debug information)\n"
       "  --time-stages      Time compilation stages\n"
-      "  --dump-tokens      Dump lexer tokens to stdout\n"
+      "  --dump-tokens      Accepted, produces nothing (no token dump)\n"
       "  --verify-ir        Verify IR after frontend and optimization\n"
       "  --verify-mir, --verify-machine  Verify machine IR after backend lowering\n"
       "  --verify-after-each-pass  Verify IR after each middle-end pass\n"
@@ -429,6 +473,18 @@ TEST(DriverCli, VersionAndHelpNeedNoInput) {
     EXPECT_EQ(r.out, c.out) << c.args[0];
     EXPECT_EQ(r.err, "") << c.args[0];
     EXPECT_EQ(r.exit_code, 0) << c.args[0];
+  }
+}
+
+// The options that are accepted and change nothing say so in the usage
+// text, instead of promising an output no run writes.
+TEST(DriverCli, HelpSaysWhichOptionsProduceNothing) {
+  std::string help = run_korvex({"--help"}).out;
+  for (const char* option : {"  -g, --debug ", "  --emit-map ", "  --dump-tokens ", "  --asm:<path> "}) {
+    size_t at = help.find(option);
+    ASSERT_NE(at, std::string::npos) << option;
+    std::string line = help.substr(at, help.find('\n', at) - at);
+    EXPECT_NE(line.find("Accepted, produces nothing"), std::string::npos) << line;
   }
 }
 
@@ -486,6 +542,10 @@ TEST(DriverCli, FullDiskFailsEveryWriter) {
       {{"p.b64", "-o", "/dev/full"}, false,
        "linker: cannot write image '/dev/full': No space left on device\nerror: linker failed\n"},
       {{"-E", "m.c"}, true, "error: cannot write preprocessed output to standard output: No space left on device\n"},
+      {{"-E", "m.c", "-o", "-"}, true,
+       "error: cannot write preprocessed output to standard output: No space left on device\n"},
+      {{"-S", "p.b64", "-o", "-"}, true, "error: cannot write assembly listing to standard output: No space left on device\n"},
+      {{"--emit-ir", "p.b64", "-o", "-"}, true, "error: cannot write IR dump to standard output: No space left on device\n"},
       {{"--version"}, true, "error: cannot write the version to standard output: No space left on device\n"},
       {{"--help"}, true, "error: cannot write the usage text to standard output: No space left on device\n"},
       {{"--print-pipeline", "-O2"}, true, "error: cannot write the pass list to standard output: No space left on device\n"},

@@ -61,8 +61,12 @@ TEST(DriverPipeline, ClassifyBySuffix) {
       {"a.obj", 3},       {"a.o", 3},          {"lib.a", 4},       {"k.lib", 4},     {"x.asm", 2},
       {"x.s", 2},         {"x.S", 2},          {"p.b64", 1},       {"p.pb", 5},      {"p.bas", 5},
       {"p.pba", 5},       {"p.basic", 5},      {"p.pbas", 5},      {"t.pil", 6},     {"m.c", 7},
-      {"m.h", 7},         {"M.C", 1},          {"noext", 1},       {"-", 1},         {"x.OBJ", 1},
-      {"dir.c/file", 1},  {"a.c.obj", 3},      {"a.obj.c", 7},     {"a.BAS", 1},     {"x.ASM", 1},
+      {"m.h", 7},         {"noext", 1},        {"-", 1},           {"dir.c/file", 1}, {"a.c.obj", 3},
+      {"a.obj.c", 7},
+      // Suffixes are matched without regard to case, as Windows names files.
+      {"M.C", 7},         {"x.OBJ", 3},        {"LIB.A", 4},       {"K.Lib", 4},     {"x.ASM", 2},
+      {"PROG.BAS", 5},    {"p.Pb", 5},         {"P.BASIC", 5},     {"W.B64", 1},     {"T.PIL", 6},
+      {"M.H", 7},         {"A.O", 3},          {"sub.C/file", 1},
   };
   for (const auto& c : cases) EXPECT_EQ(pipeline_classify_input(sv(c.path)), c.kind) << c.path;
   for (pipeline_input_kind kind : {PIPELINE_INPUT_B64, PIPELINE_INPUT_BASIC, PIPELINE_INPUT_PILOT, PIPELINE_INPUT_C})

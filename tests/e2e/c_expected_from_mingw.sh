@@ -11,14 +11,16 @@ export WINEPREFIX=${WINEPREFIX:-$here/../../build/wineprefix} WINEDEBUG=-all
 status=0
 for program in "$@"; do
   dir=$(dirname "$program")
-  name=$(basename "$program" .c)
+  file=$(basename "$program")
+  name=${file%.*}
   work=$(mktemp -d)
   defines=()
   if [ -f "$dir/$name.flags" ]; then
     read -r -a flags < "$dir/$name.flags"
     for f in "${flags[@]}"; do case $f in -D*|-U*) defines+=("$f") ;; esac; done
   fi
-  if ! x86_64-w64-mingw32-gcc -std=gnu17 -O1 "${defines[@]}" -o "$work/$name.exe" "$program"; then
+  # -x c: gcc reads a file named MAIN.C as C++ otherwise.
+  if ! x86_64-w64-mingw32-gcc -std=gnu17 -O1 "${defines[@]}" -o "$work/$name.exe" -x c "$program"; then
     echo "gcc failed: $program" >&2
     status=1
     continue

@@ -16,6 +16,8 @@ mkdir -p "$work_root"
 # One line per build: the program and its level.
 builds() {
   local program language levels
+  # Suffixes in any case, as the compiler reads them (PROG.BAS, MAIN.C).
+  shopt -s nocaseglob
   for program in "$here"/*/*.b64 "$here"/*/*.pil "$here"/*/*.bas "$here"/*/*.c "$here"/*/*.asm "$here"/*/*.s; do
     [ -f "$program" ] || continue
     language=$(basename "$(dirname "$program")")

@@ -428,9 +428,9 @@ TEST_F(PbExpr, UserCallsPassArgumentsByTheirParameters) {
   // A name that is no routine, no DECLARE and no builtin is no call.
   expect_error("Unknown(1, 2)", "unknown function 'Unknown'");
   expect_error("wsprintfA(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)", "too many PB call arguments");
-  expect_error("F()", "missing argument in PB call");
-  expect_error("G()", "missing argument in PB call");
-  expect_error("F(1, 2, \"c\", 4)", "extra argument in PB call");
+  expect_error("F()", "missing argument in BASIC call 'F'");
+  expect_error("G()", "missing argument in BASIC call 'G'");
+  expect_error("F(1, 2, \"c\", 4)", "extra argument in BASIC call 'F'");
   expect_error("Tick(1) + 1", "a SUB has no value to use");
   finish();
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
@@ -487,7 +487,7 @@ TEST_F(PbStore, StringOwnershipAndFixedLengths) {
   ASSERT_TRUE(comp_status_is_ok(assign("s", "\"a\"")));
   ASSERT_TRUE(comp_status_is_ok(assign("s", "s & \"x\"")));
   EXPECT_EQ(assign("s", "1").code, STATUS_REPORTED);
-  EXPECT_EQ(first_message(), "cannot assign non-string to STRING/WSTRING variable");
+  EXPECT_EQ(first_message(), "cannot assign non-string to STRING/WSTRING variable 's'");
   finish();
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_EQ(count_of("call bestof_strdup"), 3u) << ir_;
@@ -528,7 +528,7 @@ TEST_F(PbStore, NumbersVariantsAndKnownValues) {
   EXPECT_EQ(count_of("call bestof_variant_copy"), 1u) << ir_;
   std::vector<std::string> m = messages();
   ASSERT_GE(m.size(), 2u);
-  EXPECT_EQ(m[0], "cannot assign a string to a numeric variable");
+  EXPECT_EQ(m[0], "cannot assign a string to a numeric variable 'd'");
   EXPECT_EQ(m[1], "OBJECT assignment requires pointer value");
 }
 
@@ -618,7 +618,8 @@ TEST_F(PbDeclare, DeclarationStatements) {
   ASSERT_TRUE(comp_status_is_ok(declare("DIM h(7)")));  // re-dimensioned where it stands, after the first block
   comp_status s;
   ASSERT_TRUE(
-      comp_status_is_ok(pb_parse_declaration_common(&s, &ctx_, sv("DIM late AS LONG = Nothing(1)"), span(), 1)));
+      comp_status_is_ok(pb_parse_declaration_common(&s, &ctx_, sv("DIM late AS LONG = Nothing(1)"), span(),
+                                                    pb_declaration_pass::ahead)));
   EXPECT_NE(var("late"), nullptr);
   finish();
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;

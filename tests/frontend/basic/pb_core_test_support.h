@@ -107,7 +107,7 @@ class PbCoreFixture : public FrontendFixture {
 
   comp_status declare(const std::string& line) {
     comp_status s;
-    return pb_parse_declaration_common(&s, &ctx_, keep(line), span(), 0);
+    return pb_parse_declaration_common(&s, &ctx_, keep(line), span(), pb_declaration_pass::lower);
   }
 
   // Lowers "target = expression" as the assignment statement does.

@@ -223,7 +223,7 @@ pb_lib_result PbLibFixture::run(const std::string& source, bool keep_open) {
       if (!ctx_.in_asmdata && !memory_block &&
           (pb_starts_with_keyword(line, "DIM") || pb_starts_with_keyword(line, "LOCAL") ||
            pb_starts_with_keyword(line, "GLOBAL")))
-        st = pb_parse_declaration_common(&st, &ctx_, line, span, 0);
+        st = pb_parse_declaration_common(&st, &ctx_, line, span, pb_declaration_pass::lower);
       else
         st = route(line, span);
       if (comp_status_is_ok(r.status) && !comp_status_is_ok(st)) r.status = st;

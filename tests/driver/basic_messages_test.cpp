@@ -1,0 +1,167 @@
+// BASIC messages a newcomer meets first, seen from outside: each one is the
+// only error of its compile, at the place it concerns, and ends with the
+// name it concerns in quotes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_util.h"
+
+namespace korvex::test {
+namespace {
+
+struct message_case {
+  const char* file;
+  std::string source;
+  std::string error;  // the whole of standard error but its final newline
+};
+
+const std::string kTwice = "FUNCTION Twice(BYVAL n AS LONG) AS LONG\n  FUNCTION = n * 2\nEND FUNCTION\n";
+const std::string kTwo = "FUNCTION Two(BYVAL a AS LONG, BYVAL b AS LONG) AS LONG\n  FUNCTION = a + b\nEND FUNCTION\n";
+const std::string kAdd2 = "SUB Add2(a AS LONG, b AS LONG)\n  a = a + b\nEND SUB\n";
+
+// PBMAIN with `body` as its lines.
+std::string pbmain(const std::string& body) { return "FUNCTION PBMAIN() AS LONG\n" + body + "END FUNCTION\n"; }
+
+void expect_messages(const message_case* cases, size_t count) {
+  std::string dir = scratch_dir();
+  for (size_t i = 0; i < count; ++i) {
+    const message_case& c = cases[i];
+    SCOPED_TRACE(c.file);
+    write_file(dir + "/" + c.file, c.source);
+    command_result r = run_korvex({"-c", c.file}, dir);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, std::string(c.file) + ":" + c.error + "\n");
+    EXPECT_FALSE(file_exists(dir + "/" + std::string(c.file, std::string(c.file).rfind('.')) + ".obj"));
+  }
+}
+
+// A type word that names no type is refused at it, naming it, wherever AS
+// takes a type; the program is not compiled with an integer in its place
+// (LOCAL d AS DUBLE made d an integer: 2.75 printed 2). A line read more
+// than once (a GLOBAL line each routine declares) is reported once.
+TEST(BasicMessages, TypeWordsThatNameNoType) {
+  const std::string record = "TYPE Pt\n  x AS LONG\nEND TYPE\n";
+  const message_case cases[] = {
+      {"local.bas", pbmain("  LOCAL d AS DUBLE\n  d = 2.75\n  PRINT d\n"), "2:14: error: unknown type 'DUBLE'"},
+      {"local_shared.bas", pbmain("  LOCAL a, b AS DUBLE\n"), "2:17: error: unknown type 'DUBLE'"},
+      {"local_second.bas", pbmain("  LOCAL n AS LONG, r AS SINGEL = 3\n"), "2:25: error: unknown type 'SINGEL'"},
+      {"static.bas", pbmain("  STATIC calls AS LNG\n"), "2:19: error: unknown type 'LNG'"},
+      {"dim.bas", pbmain("  DIM table(3) AS INTEGR\n"), "2:19: error: unknown type 'INTEGR'"},
+      {"redim.bas", pbmain("  REDIM rows(2), cols(4) AS QUADD\n"), "2:29: error: unknown type 'QUADD'"},
+      {"global.bas", "GLOBAL total AS CURENCY\nSUB Reset\n  total = 0\nEND SUB\n" + pbmain("  Reset\n"),
+       "1:17: error: unknown type 'CURENCY'"},
+      {"global_in_body.bas", pbmain("  GLOBAL seen AS BOOLEN\n"), "2:18: error: unknown type 'BOOLEN'"},
+      {"parameter.bas", "SUB Show(BYVAL v AS VARIENT)\nEND SUB\n" + pbmain(""), "1:21: error: unknown type 'VARIENT'"},
+      {"declare.bas", "DECLARE FUNCTION Beep LIB \"kernel32.dll\" (BYVAL f AS DWRD, BYVAL d AS DWORD) AS LONG\n" + pbmain(""),
+       "1:54: error: unknown type 'DWRD'"},
+      {"result.bas", "FUNCTION Half(BYVAL n AS LONG) AS DUBLE\n  FUNCTION = n\nEND FUNCTION\n" + pbmain(""),
+       "1:35: error: unknown type 'DUBLE'"},
+      {"field.bas", "TYPE Pair\n  a AS LONG\n  b AS STRNG * 8\nEND TYPE\n" + pbmain(""),
+       "3:8: error: unknown type 'STRNG * 8'"},
+      {"union_field.bas", "UNION Bits\n  q AS QUAD\n  d AS DUBLE\nEND UNION\n" + pbmain(""),
+       "3:8: error: unknown type 'DUBLE'"},
+      {"typedef.bas", "TYPEDEF Money AS CURENCY\n" + pbmain(""), "1:18: error: unknown type 'CURENCY'"},
+      {"pointer.bas", record + pbmain("  LOCAL p AS Pnt PTR\n"), "5:14: error: unknown type 'Pnt'"},
+  };
+  expect_messages(cases, std::size(cases));
+}
+
+// Every kind of type a declaration may name is taken, in any case: the
+// type words, fixed texts and buffers, pointers, a TYPE, a UNION, a TYPEDEF
+// and a container. A misspelt type in a #IF branch that is not compiled is
+// not looked at.
+TEST(BasicMessages, TypeWordsThatNameATypeAreTaken) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/types.bas",
+             "TYPE Pt\n  x AS LONG\nEND TYPE\nUNION Bits\n  q AS QUAD\n  d AS DOUBLE\nEND UNION\n"
+             "TYPEDEF Money AS CUR\n#IF 0\nTYPEDEF Old AS DUBLE\nSUB Gone(BYVAL v AS LNG)\nEND SUB\n#ENDIF\n"
+             "FUNCTION Area(p AS Pt, BYVAL m AS Money) AS double\n  FUNCTION = p.x\nEND FUNCTION\n"
+             "FUNCTION PBMAIN() AS LONG\n"
+             "  LOCAL a AS Byte, b AS word, c AS DWORD, e AS Integer, f AS long, g AS QUAD, h AS single\n"
+             "  LOCAL i AS EXT, j AS string, k AS WSTRING, l AS VARIANT, m AS BOOLEAN, n AS CURRENCY\n"
+             "  LOCAL s AS STRING * 8, z AS ASCIIZ * 4, w AS WSTRINGZ * 3, gu AS GUID, cx AS CUX\n"
+             "  LOCAL p AS Pt, u AS Bits, mo AS Money, lp AS LONG PTR, pp AS Pt PTR, vp AS PTR\n"
+             "  LOCAL list AS LNARR\n"
+             "  DIM t(3) AS Pt PTR\n"
+             "#IF 0\n  LOCAL old AS DUBLE\n#ENDIF\n"
+             "  PRINT Area(p, mo)\n"
+             "END FUNCTION\n");
+  command_result r = run_korvex({"-c", "types.bas"}, dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
+// An argument too many is refused where it stands, one too few at the call;
+// either names the routine, whether the call is a statement or part of an
+// expression.
+TEST(BasicMessages, ArgumentCountsNameTheRoutine) {
+  const message_case cases[] = {
+      {"twice_extra.bas", kTwice + pbmain("  PRINT Twice(3, 4)\n"),
+       "5:18: error: extra argument in BASIC call 'Twice'"},
+      {"two_missing.bas", kTwo + pbmain("  PRINT \"sum \"; Two(3)\n"),
+       "5:17: error: missing argument in BASIC call 'Two'"},
+      {"two_bare.bas", kTwo + pbmain("  LOCAL n AS LONG\n  n = Two\n"), "6:7: error: missing argument in BASIC call 'Two'"},
+      {"add2_statement.bas", kAdd2 + pbmain("  Add2(1)\n"), "5:3: error: missing argument in BASIC call 'Add2'"},
+      {"add2_call.bas", kAdd2 + pbmain("  CALL Add2(1)\n"), "5:3: error: missing argument in BASIC call 'Add2'"},
+      {"add2_words.bas", kAdd2 + pbmain("  Add2 1, 2, 3\n"), "5:14: error: extra argument in BASIC call 'Add2'"},
+  };
+  expect_messages(cases, std::size(cases));
+}
+
+// A text stored into a number, or a number into a text, names the variable
+// (or the array) it was stored into.
+TEST(BasicMessages, StoresOfTheOtherKindNameTheVariable) {
+  const message_case cases[] = {
+      {"text_into_string.bas", pbmain("  LOCAL s AS STRING\n  s = 5\n"),
+       "3:3: error: cannot assign non-string to STRING/WSTRING variable 's'"},
+      {"number_into_suffixed.bas", pbmain("  LOCAL n AS LONG\n  t$ = n + 1\n"),
+       "3:3: error: cannot assign non-string to STRING/WSTRING variable 't$'"},
+      {"number_into_global.bas", "GLOBAL g AS WSTRING\n" + pbmain("  g = 2\n"),
+       "3:3: error: cannot assign non-string to STRING/WSTRING variable 'g'"},
+      {"number_into_buffer.bas", pbmain("  LOCAL z AS STRINGZ * 8\n  z = 3\n"),
+       "3:3: error: cannot assign non-string to STRINGZ/WSTRINGZ variable 'z'"},
+      {"text_into_long.bas", pbmain("  LOCAL n AS LONG\n  n = \"12\"\n"),
+       "3:3: error: cannot assign a string to a numeric variable 'n'"},
+      {"text_into_double.bas", pbmain("  STATIC d AS DOUBLE\n  d = \"2.5\" & \"\"\n"),
+       "3:3: error: cannot assign a string to a numeric variable 'd'"},
+      {"number_into_element.bas", pbmain("  DIM names(3) AS STRING\n  names(1) = 7\n"),
+       "3:3: error: cannot assign non-string to STRING array element 'names'"},
+      // Before, the element kept only whether the text was empty (1).
+      {"text_into_element.bas", pbmain("  DIM counts(3) AS LONG\n  counts(1) = \"12\"\n"),
+       "3:3: error: cannot assign a string to a numeric array element 'counts'"},
+      {"text_into_float_element.bas", pbmain("  REDIM rates(2) AS DOUBLE\n  rates(0) = \"0.5\"\n"),
+       "3:3: error: cannot assign a string to a numeric array element 'rates'"},
+  };
+  expect_messages(cases, std::size(cases));
+}
+
+// A block left open at the end of a routine is reported at the line that
+// opened it, naming the block, not at the FUNCTION line; several are each
+// reported, in the order they were opened. A SELECT or TRY left open was
+// compiled without a word before.
+TEST(BasicMessages, OpenBlocksAtTheLineThatOpenedThem) {
+  const std::string head = "TYPE Pt\n  x AS LONG\nEND TYPE\nFUNCTION PBMAIN() AS LONG\n  LOCAL i AS LONG, p AS Pt\n";
+  const std::string tail = "  PRINT i\nEND FUNCTION\n";
+  const message_case cases[] = {
+      {"open_for.bas", head + "  FOR i = 1 TO 3\n" + tail, "6:3: error: FOR without NEXT"},
+      {"open_if.bas", head + "  IF i = 2 THEN\n    PRINT i\n" + tail, "6:3: error: IF without END IF"},
+      {"open_do.bas", head + "  DO UNTIL i > 2\n    i = i + 1\n" + tail, "6:3: error: DO without LOOP"},
+      {"open_while.bas", head + "  WHILE i < 3\n" + tail, "6:3: error: WHILE without WEND"},
+      {"open_select.bas", head + "  SELECT CASE i\n  CASE 1\n" + tail, "6:3: error: SELECT CASE without END SELECT"},
+      {"open_try.bas", head + "  TRY\n    i = 1\n  CATCH\n" + tail, "6:3: error: TRY without END TRY"},
+      {"open_with.bas", head + "  WITH p\n    .x = 1\n" + tail, "6:3: error: WITH without END WITH"},
+      // A FOR left open inside an IF that is closed.
+      {"open_inner.bas", head + "  IF i = 0 THEN\n    FOR i = 1 TO 2\n  END IF\n" + tail, "7:5: error: FOR without NEXT"},
+      {"open_nested.bas", head + "  WHILE i < 3\n    DO\n      IF i THEN\n" + tail,
+       "6:3: error: WHILE without WEND\nopen_nested.bas:7:5: error: DO without LOOP\n"
+       "open_nested.bas:8:7: error: IF without END IF"},
+      // In a SUB as in a FUNCTION.
+      {"open_sub.bas", "SUB Count\n  LOCAL k AS LONG\n  FOR k = 1 TO 2\nEND SUB\n" + pbmain("  Count\n"),
+       "3:3: error: FOR without NEXT"},
+  };
+  expect_messages(cases, std::size(cases));
+}
+
+}  // namespace
+}  // namespace korvex::test
