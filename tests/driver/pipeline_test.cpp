@@ -222,7 +222,7 @@ TEST(DriverPipeline, NestedCompileFailureIsReportedByTheOuterRun) {
   pipeline_dispose(&nested);
   arena_dispose(&nested_arena);
   ASSERT_TRUE(comp_status_is_ok(&s));
-  EXPECT_EQ(with_diag.diagnostics(), basic + ":1:1: error: -E is currently supported for native C inputs only\n");
+  EXPECT_EQ(with_diag.diagnostics(), basic + ":1:1: error: -E preprocesses C inputs only\n");
 }
 
 TEST(DriverPipeline, NestedCompileDiagnosticsAreCarriedOver) {
