@@ -2,8 +2,11 @@
 # Builds one end-to-end program, runs it under wine64 and compares its
 # standard output and exit code with the expected ones beside it. The fifth
 # argument is the optimisation level (default -O0); every program runs at
-# -O0 and -O2. With --build-only first, the program is compiled and linked
-# by korvex and not run (no wine prefix is needed; a host program is not
+# -O0 and -O2. Every compile checks the IR with the verifier after the front
+# end and after each optimizer pass (--verify-after-each-pass), so a pass
+# that leaves broken IR fails the program even when its output comes out
+# right. With --build-only first, the program is compiled and linked by
+# korvex and not run (no wine prefix is needed; a host program is not
 # built).
 #   run_case.sh [--build-only] KORVEX PROGRAM WORK_ROOT PREFIX [LEVEL]
 set -u
@@ -25,8 +28,11 @@ work=$work_root/$language/$name$level
 rm -rf "$work" && mkdir -p "$work"
 exe=$work/$name.exe
 
-flags=()
-[ -f "$dir/$name.flags" ] && read -r -a flags < "$dir/$name.flags"
+flags=(--verify-after-each-pass)
+if [ -f "$dir/$name.flags" ]; then
+  read -r -a own_flags < "$dir/$name.flags"
+  flags+=("${own_flags[@]}")
+fi
 # Further inputs of the same compile: every file of <name>.inputs/ is
 # copied beside the program and named on the command line after it; a
 # folder there (files the program reads itself, such as included text) is
