@@ -940,7 +940,7 @@ static comp_status c_parse_builtin(comp_status* status, c_function_ctx* ctx, c_p
     *result = c_value_const_typed(&size_type, offset);
     return comp_status_ok(status);
   }
-  if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag_named(status, p, c_span(p), "unsupported C builtin in this frontend", name);
+  if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag_named(status, p, c_span(p), "C builtin is supported only as a call", name);
   c_next(p);
   ir_value args[32];
   u32 count = 0;

@@ -376,6 +376,32 @@ TEST(DriverCli, CErrorsNameWhatTheyConcern) {
   }
 }
 
+// Assembler and PILOT refusals name what they concern, last and quoted.
+TEST(DriverCli, AssemblerAndPilotRefusalsNameWhatTheyConcern) {
+  std::string dir = scratch_dir();
+  const std::string pilot_form =
+      "error: unsupported PILOT command (a command is one letter and ':'; a condition goes before it, as in Y:T:)";
+  struct {
+    const char* file;
+    const char* source;
+    std::string err;  // all of standard error
+  } cases[] = {
+      {"mnemonic.asm", "main:\n  movx rax, 1\n  ret\n",
+       "mnemonic.asm:2:3: error: unsupported instruction mnemonic 'movx'\n"},
+      {"label.asm", "main:\n  ret\nmain:\n  ret\n", "label.asm:3:1: error: duplicate symbol definition 'main'\n"},
+      {"condition.pil", "T:\"start\"\nTY:\"matched\"\nE:\n", "condition.pil:2:1: " + pilot_form + " 'TY'\n"},
+      {"colon.pil", "T \"Hello\"\n", "colon.pil:1:1: " + pilot_form + " 'T'\n"},
+      {"letter.pil", "S:\"ping\"\n", "letter.pil:1:1: error: unsupported PILOT command 'S:'\n"},
+      {"label.pil", "*here\nT:\"x\"\n*here\nE:\n", "label.pil:3:1: error: duplicate PILOT label 'here'\n"},
+  };
+  for (const auto& c : cases) {
+    write_file(dir + "/" + c.file, c.source);
+    command_result r = run_korvex({"-c", c.file, "-o", "out.obj"}, dir);
+    EXPECT_EQ(r.err, c.err) << c.file;
+    EXPECT_EQ(r.exit_code, 1) << c.file;
+  }
+}
+
 TEST(DriverCli, VersionAndHelpNeedNoInput) {
   const std::string version = "KORVEX version 0.50.0-V6\n";
   const std::string help =
