@@ -93,7 +93,7 @@ comp_status encode_statements(comp_status* status, const assembler_encoder* enco
     const asm_statement* st = vector_get<asm_statement>(&program->statements, i);
     if (st->has_label) {
       if (hash_map_get(labels, &st->label) != 0)
-        return enc_error(status, encoder, st->span, "duplicate symbol definition");
+        return enc_error_named(status, encoder, st->span, "duplicate symbol definition", st->label);
       KX_TRY(hash_map_put(status, labels, &st->label, out->code.size + 1));
     }
     KX_TRY(check_directive(status, encoder, st));

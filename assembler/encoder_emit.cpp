@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 namespace korvex {
 
@@ -19,6 +20,16 @@ comp_status enc_error(comp_status* status, const assembler_encoder* encoder, tex
     (void)diagnostic_emit(&ignored, encoder->sink, &d);  // the failure returned below stands for it
   }
   return comp_status_fail(status, STATUS_ENCODING, message);
+}
+
+comp_status enc_error_named(comp_status* status, const assembler_encoder* encoder, text_span span, const char* message,
+                            string_view name) {
+  if (!encoder || !encoder->arena) return enc_error(status, encoder, span, message);
+  const std::string text = std::string(message) + " '" + std::string(name.data, name.length) + "'";
+  const string_view view{text.data(), text.size()};
+  const char* kept = arena_strdup(encoder->arena, &view);
+  if (!kept) return comp_status_fail(status, STATUS_NO_MEMORY, "assembler message");
+  return enc_error(status, encoder, span, kept);
 }
 
 bool enc_is_xmm_reg(u32 id) { return id >= ASM_REG_XMM0 && id <= ASM_REG_YMM15; }

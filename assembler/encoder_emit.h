@@ -37,6 +37,10 @@ struct enc_rm {
 
 bool enc_sv_equal_ci(string_view text, const char* word);
 comp_status enc_error(comp_status* status, const assembler_encoder* encoder, text_span span, const char* message);
+// An error about one name (a mnemonic, a label): the message, then the name
+// quoted ("unsupported instruction mnemonic 'movx'").
+comp_status enc_error_named(comp_status* status, const assembler_encoder* encoder, text_span span, const char* message,
+                            string_view name);
 
 bool enc_is_xmm_reg(u32 id);
 bool enc_is_simd_reg(u32 id);

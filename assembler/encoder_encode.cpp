@@ -724,7 +724,7 @@ comp_status assembler_encode_instruction(comp_status* status, const assembler_en
   x.fixups = fixups;
   x.span = statement->span;
   x.row = find_row(statement->mnemonic);
-  if (!x.row) return fail(x, "unsupported instruction mnemonic");
+  if (!x.row) return enc_error_named(status, encoder, x.span, "unsupported instruction mnemonic", x.mnemonic);
   KX_TRY(check_operand_count(x));
   if (x.row->rule != NEED_NONE || x.row->form == FORM_RET || x.row->form == FORM_BSWAP) {
     if (is_ymm(x.a) || is_ymm(x.b) || is_ymm(x.c)) return fail(x, "ymm registers are not supported");

@@ -1,5 +1,7 @@
 #include "assembler/object_builder.h"
 
+#include <string>
+
 #include "assembler/encoder_encode.h"
 
 namespace korvex {
@@ -47,6 +49,15 @@ struct ob_state {
 };
 
 comp_status fail(const ob_state& st, u32 code, const char* message) { return comp_status_fail(st.status, code, message); }
+
+// A failure about one name: the message, then the name quoted.
+comp_status fail_named(const ob_state& st, u32 code, const char* message, string_view name) {
+  const std::string text = std::string(message) + " '" + std::string(name.data, name.length) + "'";
+  const string_view view{text.data(), text.size()};
+  const char* kept = arena_strdup(st.a, &view);
+  if (!kept) return comp_status_fail(st.status, STATUS_NO_MEMORY, "assembler message");
+  return comp_status_fail(st.status, code, kept);
+}
 
 u32 section_characteristics(string_view name) {
   if (enc_sv_equal_ci(name, ".text") || enc_sv_equal_ci(name, "text")) return COFF_SECTION_TEXT;
@@ -126,7 +137,7 @@ comp_status place_label(ob_state& st, const asm_statement* stmt) {
   KX_TRY(get_current_section(st, &section));
   ob_symbol_def* def = nullptr;
   KX_TRY(find_or_add_definition(st, stmt->label, &def));
-  if (def->defined) return fail(st, STATUS_ENCODING, "duplicate symbol definition");
+  if (def->defined) return fail_named(st, STATUS_ENCODING, "duplicate symbol definition", stmt->label);
   def->defined = 1;
   def->section_index = static_cast<i64>(st.current_index);
   def->value = static_cast<u32>(section->data.size);

@@ -39,7 +39,7 @@ void compiler_dispose(compiler* c) {
 void compiler_write_diagnostics(std::FILE* out, const pipeline* p) {
   if (!out || !p) return;
   const vector* records = &p->diagnostics.records;
-  for (u64 i = 0; i < records->count; ++i) {
+  for (u64 i = p->diagnostics_shown; i < records->count; ++i) {
     const diagnostic* d = vector_get<diagnostic>(records, i);
     const source_file* source =
         d->span.file_id != 0 ? source_manager_get_const(&p->sources, d->span.file_id) : nullptr;
@@ -56,6 +56,13 @@ void compiler_write_diagnostics(std::FILE* out, const pipeline* p) {
 }
 
 void compiler_print_diagnostics(const pipeline* p) { compiler_write_diagnostics(stderr, p); }
+
+void compiler_print_warnings_so_far(pipeline* p) {
+  if (!p || p->diagnostics.warning_count == 0) return;
+  compiler_write_diagnostics(stderr, p);
+  std::fflush(stderr);
+  p->diagnostics_shown = p->diagnostics.records.count;
+}
 
 void compiler_write_status(std::FILE* out, const comp_status* status) {
   if (!out || !status || status->code == STATUS_OK || !status->message.data || status->message.length == 0)

@@ -19,10 +19,14 @@ comp_status compiler_init(comp_status* status, compiler* c);
 int compiler_compile(compiler* c, int argc, char** argv);
 void compiler_dispose(compiler* c);
 
-// Every diagnostic of the pipeline's sink, in emission order, as
-// "path:line:column: severity: message" or "severity: message".
+// Every diagnostic of the pipeline's sink not printed yet, in emission
+// order, as "path:line:column: severity: message" or "severity: message".
 void compiler_print_diagnostics(const pipeline* p);
 void compiler_write_diagnostics(std::FILE* out, const pipeline* p);
+// Before a step that prints its own messages (the link): the warnings the
+// sink holds so far, printed now so that the output keeps the order things
+// happened in; they are not printed again.
+void compiler_print_warnings_so_far(pipeline* p);
 // "error: message" for a failed status with a message.
 void compiler_print_status(const comp_status* status);
 void compiler_write_status(std::FILE* out, const comp_status* status);

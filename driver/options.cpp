@@ -363,11 +363,16 @@ comp_status options_validate(comp_status* status, const options* opts, diagnosti
     return fail("no input files were provided", "no input files");
   }
   if (opts->target_triple.length == 0) return fail("target triple cannot be empty", "empty target triple");
-  if (!options_c_standard_supported(opts->c.c_standard))
-    return fail(
-        "unsupported -std mode; supported modes are c89/c90, c99, c11, c17/c18 and gnu89/gnu90, gnu99, "
-        "gnu11, gnu17/gnu18",
-        "unsupported C standard mode");
+  if (!options_c_standard_supported(opts->c.c_standard)) {
+    // The mode is named last, as written after "-std=".
+    const string_view mode = opts->c.c_standard;
+    if (sink)
+      KX_TRY(diagnostic_emit_error(status, sink, 0, text_span{0, 0, 0}, "driver/options",
+                                   "unsupported -std mode (the supported modes are c89/c90, c99, c11, c17/c18 and "
+                                   "gnu89/gnu90, gnu99, gnu11, gnu17/gnu18) '%.*s'",
+                                   static_cast<int>(mode.length), mode.data ? mode.data : ""));
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "unsupported C standard mode");
+  }
   // "-o -" sends text to standard output (-E, -S, the IR); an object or an
   // image is no text for a terminal or a pipe.
   if (output_file_is_standard_output(opts->output_path) && !opts->preprocess_only &&
@@ -404,7 +409,7 @@ void options_print_usage(std::FILE* out) {
       "  -v, --verbose      Enable verbose output",
       "  --version          Print version information",
       "  -E                 Preprocess C input only",
-      "  -std=<mode>        Select native C standard mode: c89/c90, c99, c11, c17/c18, gnu*",
+      "  -std=<mode>        Select the C standard: c89/c90, c99, c11, c17/c18, gnu*",
       "  -I <path>          Add C include path",
       "  -isystem <path>    Add C system include path",
       "  -DNAME[=VALUE]     Define C preprocessor macro",

@@ -27,6 +27,9 @@ struct pipeline {
   void* machine;  // machine_module
   void* object;   // coff_object of the primary source
   u8 link_succeeded;
+  // Records of `diagnostics` already printed: the compile's warnings go out
+  // before the link step, whose own messages are printed as they happen.
+  u64 diagnostics_shown;
   void* pb_info;  // pb_build_info of a BASIC program
   // COFF bytes of each inline-assembly block of a BASIC program, assembled
   // in memory; the link step adds them after the objects this run made.

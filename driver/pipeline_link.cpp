@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "driver/compiler.h"
 #include "driver/pipeline_inputs.h"
 #include "driver/pipeline_stages.h"
 #include "frontend/basic/pb_containers.h"
@@ -497,6 +498,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     }
   }
   if (opts.verbose) std::fprintf(stderr, "linking %s\n", output.c_str());
+  compiler_print_warnings_so_far(p);
 
   zoz_result last = ZOZ_OK;
   // The compiled main object, serialised to memory.

@@ -28,14 +28,14 @@ struct frontend_entry {
 };
 
 constexpr frontend_entry kFrontends[] = {
-    {PIPELINE_INPUT_B64, pipeline_stage_b64_frontend, STATUS_FRONTEND, "native B64 build failed",
-     "AST dump is not available for native B64 inputs"},
-    {PIPELINE_INPUT_PILOT, pipeline_stage_pilot_frontend, STATUS_REPORTED, "native PILOT build failed",
-     "AST dump is not available for native PILOT inputs"},
-    {PIPELINE_INPUT_BASIC, pipeline_stage_basic_frontend, STATUS_FRONTEND, "native DE/ZOROZ build failed",
-     "AST dump is not available for native DE/ZOROZ inputs"},
-    {PIPELINE_INPUT_C, pipeline_stage_c_frontend, STATUS_FRONTEND, "native C build failed",
-     "AST dump is not available for native C inputs"},
+    {PIPELINE_INPUT_B64, pipeline_stage_b64_frontend, STATUS_FRONTEND, "B64 build failed",
+     "AST dump is not available for B64 inputs"},
+    {PIPELINE_INPUT_PILOT, pipeline_stage_pilot_frontend, STATUS_REPORTED, "PILOT build failed",
+     "AST dump is not available for PILOT inputs"},
+    {PIPELINE_INPUT_BASIC, pipeline_stage_basic_frontend, STATUS_FRONTEND, "DE/ZOROZ build failed",
+     "AST dump is not available for DE/ZOROZ inputs"},
+    {PIPELINE_INPUT_C, pipeline_stage_c_frontend, STATUS_FRONTEND, "C build failed",
+     "AST dump is not available for C inputs"},
 };
 
 const frontend_entry* frontend_for_kind(pipeline_input_kind kind) {
@@ -289,7 +289,7 @@ comp_status run_inputs(comp_status* status, road* r) {
     if (opts.preprocess_only) {
       if (r->primary_kind != PIPELINE_INPUT_C) {
         text_span at_start{source->id, 0, 0};
-        return pipeline_emit_diag(status, p, &at_start, "-E is currently supported for native C inputs only");
+        return pipeline_emit_diag(status, p, &at_start, "-E preprocesses C inputs only");
       }
       string_view text{nullptr, 0};
       comp_status s = pipeline_stage_c_preprocess(status, p, source, &text);

@@ -166,7 +166,7 @@ comp_status pilot_append_text_stmt(comp_status* status, ast_context* context, as
   string_view inner{trimmed.data, 0};
   if (trimmed.length > 0) {
     if (trimmed.length < 2 || trimmed.data[0] != '"' || trimmed.data[trimmed.length - 1] != '"') {
-      return comp_status_fail(status, STATUS_REPORTED, "native PILOT T: currently requires a quoted string literal");
+      return comp_status_fail(status, STATUS_REPORTED, "PILOT T: text must be a quoted string");
     }
     inner = string_view{trimmed.data + 1, trimmed.length - 2};
   }
@@ -211,7 +211,7 @@ comp_status pilot_frontend_parse_translation_unit(comp_status* status, const sou
         comp_status failure = *status;
         if (sink) {
           comp_status pushed{};  // the failure returned below stands for a message lost for want of memory
-          (void)pilot_emit_diag(&pushed, sink, line_span, "native PILOT T: currently supports only quoted string literals");
+          (void)pilot_emit_diag(&pushed, sink, line_span, "PILOT T: text must be a quoted string");
         }
         return *status = failure;
       }
@@ -225,9 +225,9 @@ comp_status pilot_frontend_parse_translation_unit(comp_status* status, const sou
       if (sink) {
         comp_status pushed{};  // as above
         (void)pilot_emit_diag(&pushed, sink, line_span,
-                              "native PILOT stage1 supports only R:, T: with quoted string literals, and E:");
+                              "this PILOT reader takes only R:, T: with a quoted string, and E: lines");
       }
-      return comp_status_fail(status, STATUS_REPORTED, "unsupported native PILOT command");
+      return comp_status_fail(status, STATUS_REPORTED, "unsupported PILOT command");
     }
     cursor = end;
     while (cursor < text.length && is_line_break(text.data[cursor])) ++cursor;

@@ -33,10 +33,51 @@ bool c_is_type_token(c_parser* parser, const c_token* token) {
   return c_find_typedef(parser, &token->text) != nullptr;
 }
 
-const char* const c_typeof_unsupported = "C typeof is not supported";
+namespace {
 
-bool c_is_typeof_name(string_view name) {
-  return c_sv_is(name, c_word("typeof")) || c_sv_is(name, c_word("__typeof")) || c_sv_is(name, c_word("__typeof__"));
+struct c_unsupported_name {
+  string_view name;
+  const char* message;
+};
+
+// Constructs the front end does not compile that are written as a name.
+constexpr c_unsupported_name kUnsupportedNames[] = {
+    {c_word("typeof"), "C typeof is not supported"},
+    {c_word("__typeof"), "C typeof is not supported"},
+    {c_word("__typeof__"), "C typeof is not supported"},
+    {c_word("_Generic"), "C generic selection is not supported"},
+    {c_word("__builtin_types_compatible_p"), "C type comparison builtin is not supported"},
+};
+
+}  // namespace
+
+const char* c_unsupported_construct(string_view name) {
+  for (const c_unsupported_name& row : kUnsupportedNames)
+    if (c_sv_is(name, row.name)) return row.message;
+  return nullptr;
+}
+
+bool c_at_attribute_brackets(const c_parser* p) {
+  if (!c_tok_is(p, C_TOK_LBRACKET)) return false;
+  c_parser look = *p;
+  c_next(&look);
+  return c_tok_is(&look, C_TOK_LBRACKET);
+}
+
+comp_status c_refuse_attribute_brackets(comp_status* status, c_parser* p) {
+  const text_span at = p->token.span;
+  // The name is the text up to the closing "]]" (or the line's end), cut short.
+  constexpr u64 kLongestShown = 64;
+  const u64 from = at.start + 2 <= p->text.length ? at.start + 2 : p->text.length;
+  u64 to = from;
+  while (to < p->text.length && to - from < kLongestShown && p->text.data[to] != '\n' &&
+         !(p->text.data[to] == ']' && to + 1 < p->text.length && p->text.data[to + 1] == ']'))
+    ++to;
+  u64 first = from, last = to;
+  while (first < last && (p->text.data[first] == ' ' || p->text.data[first] == '\t')) ++first;
+  while (last > first && (p->text.data[last - 1] == ' ' || p->text.data[last - 1] == '\t')) --last;
+  const string_view inside{p->text.data + first, last - first};
+  return c_diag_named(status, p, &at, "C [[attribute]] syntax is not supported", inside);
 }
 
 u32 c_type_qualifier_flag_token(const c_parser* parser) {
@@ -78,6 +119,7 @@ c_type c_wrap_pointer(c_parser* p, const c_type* t) {
 static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_type* out) {
   u8 is_union = c_tok_kw(p, C_KW_UNION) ? 1 : 0;
   c_next(p);
+  if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
   string_view tag{nullptr, 0};
   c_record_info* entry = nullptr;
   if (c_tok_is(p, C_TOK_IDENT)) {
@@ -361,8 +403,9 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
     }
     c_next(p);
   }
-  if (!v_spec && c_tok_is(p, C_TOK_IDENT) && c_is_typeof_name(p->token.text))
-    return c_diag_named(status, p, &p->token.span, c_typeof_unsupported, p->token.text);
+  if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
+  if (const char* refusal = !v_spec && c_tok_is(p, C_TOK_IDENT) ? c_unsupported_construct(p->token.text) : nullptr)
+    return c_diag_named(status, p, &p->token.span, refusal, p->token.text);
   if (!v_spec) return c_diag(status, p, &p->token.span, "expected C type specifier");
   quals |= c_consume_type_qualifiers(p);
   if (!complete) {
@@ -571,6 +614,7 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
   string_view texts[32];
   u32 dims = 0;
   while (c_tok_is(p, C_TOK_LBRACKET)) {
+    if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
     if (dims == 32) return c_diag(status, p, &p->token.span, "too many C array declarator dimensions");
     c_next(p);
     while (c_tok_kw(p, C_KW_STATIC) || c_tok_kw(p, C_KW_CONST) || c_tok_kw(p, C_KW_VOLATILE) ||

@@ -368,7 +368,7 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
   text_span call_span = p->token.span;
   c_next(p);
   if (!c_tok_is(p, C_TOK_STRING) || p->token.string_width > 1)
-    return c_diag(status, p, c_span(p), "V10 printf lowering requires a string-literal format");
+    return c_diag(status, p, c_span(p), "C printf format must be a string literal");
   const text_span format_span = p->token.span;
   string_view format_bytes = c_take_string_literal(p, nullptr);
   std::string format(format_bytes.data, format_bytes.length);
@@ -860,8 +860,8 @@ comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, c_parser* p, c
 static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx, c_parser* p, string_view name,
                                         const text_span& name_span, c_value* result) {
   // `typeof` is an ordinary name in C17: refused only when it names nothing.
-  if (c_is_typeof_name(name) && !c_find_function(p, &name) && !c_find_var(ctx, &name))
-    return c_diag_named(status, p, &name_span, c_typeof_unsupported, name);
+  if (const char* refusal = c_unsupported_construct(name); refusal && !c_find_function(p, &name) && !c_find_var(ctx, &name))
+    return c_diag_named(status, p, &name_span, refusal, name);
   c_call_target target;
   target.return_type = c_int_type();
   bool indirect = false;
@@ -889,7 +889,7 @@ static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx
     // arguments as they come would miscompile a function that is defined
     // later or elsewhere with other types (C11 6.5.2.2).
     if (!c_options_is_c89(p->options))
-      return c_diag_named(status, p, &name_span, "call of undeclared C function", name);
+      return c_refuse_undeclared_call(status, p, &name_span, name);
     KX_TRY(c_warn_named(status, p, &name_span, "implicit declaration of C function", name));
   }
   c_next(p);  // '('
@@ -940,7 +940,7 @@ static comp_status c_parse_builtin(comp_status* status, c_function_ctx* ctx, c_p
     *result = c_value_const_typed(&size_type, offset);
     return comp_status_ok(status);
   }
-  if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag_named(status, p, c_span(p), "unsupported C builtin in this frontend", name);
+  if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag_named(status, p, c_span(p), "C builtin is supported only as a call", name);
   c_next(p);
   ir_value args[32];
   u32 count = 0;
@@ -1101,6 +1101,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     }
     default:
       *result = c_value{};
+      if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
       return c_diag(status, p, c_span(p), "unexpected token in C expression");
   }
   // The name views the text being parsed, which outlives the parse; it is
@@ -1141,6 +1142,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
   }
   if (name.length > 10 && std::memcmp(name.data, "__builtin_", 10) == 0) {
     *result = c_value{};
+    if (const char* refusal = c_unsupported_construct(name)) return c_diag_named(status, p, &name_span, refusal, name);
     if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
     return c_parse_builtin(status, ctx, p, name, result);
   }

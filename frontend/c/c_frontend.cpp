@@ -336,6 +336,19 @@ static comp_status c_register_function(comp_status* status, c_parser* p, c_funct
   return comp_status_ok(status);
 }
 
+// At the ',' after a file-scope declarator: a declaration declares one
+// name here. Refused at the next declarator's name, naming it.
+static comp_status c_refuse_several_declarators(comp_status* status, c_parser* p) {
+  c_parser look = *p;
+  c_next(&look);
+  while (c_tok_is(&look, C_TOK_STAR) || c_tok_is(&look, C_TOK_LPAREN) || c_type_qualifier_flag_token(&look))
+    c_next(&look);
+  const bool named = c_tok_is(&look, C_TOK_IDENT);
+  return c_diag_named(status, p, named ? &look.token.span : c_span(p),
+                      "C file-scope declaration with several declarators is not supported",
+                      named ? look.token.text : string_view{nullptr, 0});
+}
+
 static comp_status c_finish_function(comp_status* status, c_parser* p, c_function_decl* fresh,
                                      const text_span* name_span, const char* message) {
   c_function_decl* entry = nullptr;
@@ -351,6 +364,8 @@ static comp_status c_finish_function(comp_status* status, c_parser* p, c_functio
     c_function_decl copy = *entry;
     return c_lower_function(status, p, &copy, p);
   }
+  if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
+  if (c_tok_is(p, C_TOK_COMMA)) return c_refuse_several_declarators(status, p);
   return c_diag(status, p, c_span(p), message);
 }
 
@@ -446,6 +461,7 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
   if (!t.is_extern && !(t.kind == C_TYPE_ARRAY && t.array_len < 1) && c_type_is_incomplete_object(&t) &&
       (has_init || t.kind == C_TYPE_VOID))
     return c_diag_named(status, p, name_span, "C object has incomplete type", name);
+  if (c_tok_is(p, C_TOK_COMMA)) return c_refuse_several_declarators(status, p);
   return c_expect(status, p, C_TOK_SEMI, "expected ';' after C global declaration");
 }
 
@@ -657,7 +673,7 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
   if (!has_body && ir_module_function_count(module) == 0 && ir_module_global_count(module) == 0) {
     text_span span{};
     text_span_make(&span, source->id, 0, 0);
-    return c_diag(status, p, &span, "native C input contains no function definition");
+    return c_diag(status, p, &span, "C source defines no function or object");
   }
   return comp_status_ok(status);
 }

@@ -212,6 +212,7 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
     if (n) std::memcpy(c_image_bytes(image) + local, bytes.data, n);
     return comp_status_ok(status);
   }
+  if (c_string_literal_misfits(p, type)) return c_diag_named(status, p, c_span(p), c_string_array_misfit, p->initializing);
   if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_STRING)) {
     string_view bytes = c_take_string_literal(p, nullptr);
     ir_value g = c_make_string_literal(p, bytes);
@@ -318,6 +319,7 @@ comp_status c_parse_global_init_element(comp_status* status, c_parser* p, vector
   // An aggregate element takes braces (no brace elision); a character
   // array may take a string literal.
   bool string_array = c_tok_is(p, C_TOK_STRING) && c_type_is_string_array_compatible(type, p->token.string_width);
+  if (c_string_literal_misfits(p, type)) return c_diag(status, p, c_span(p), c_string_array_misfit);
   if ((type->kind == C_TYPE_ARRAY || type->kind == C_TYPE_RECORD || c_type_is_complex(type)) && !string_array)
     return c_diag(status, p, c_span(p), "aggregate element initializer requires braces");
   return c_parse_global_init_scalar(status, p, image, global, offset, type);

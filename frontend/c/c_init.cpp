@@ -90,11 +90,16 @@ bool c_type_is_string_array_compatible(const c_type* type, u32 width) {
 
 bool c_type_is_char_array(const c_type* type) { return c_type_is_string_array_compatible(type, 1); }
 
+bool c_string_literal_misfits(const c_parser* p, const c_type* type) {
+  return c_tok_is(p, C_TOK_STRING) && type && type->kind == C_TYPE_ARRAY &&
+         !c_type_is_string_array_compatible(type, p->token.string_width);
+}
+
 comp_status c_emit_local_string_initializer(comp_status* status, c_function_ctx* ctx, c_parser* p,
                                             const ir_value* base, const c_type* type, const text_span* span) {
   if (!c_tok_is(p, C_TOK_STRING)) return c_diag(status, p, c_span(p), "expected string initializer");
   if (!c_type_is_string_array_compatible(type, p->token.string_width))
-    return c_diag(status, p, c_span(p), "string initializer requires a compatible character array");
+    return c_diag(status, p, c_span(p), c_string_array_misfit);
   string_view bytes = c_take_string_literal(p, nullptr);
   u64 limit = type->size ? type->size : bytes.length + 1;
   u64 i = 0;
@@ -169,6 +174,7 @@ comp_status c_emit_local_aggregate_initializer(comp_status* status, c_function_c
   KX_TRY(c_emit_zero_local_aggregate(status, ctx, var, type, span));
   if (c_tok_is(p, C_TOK_STRING) && c_type_is_string_array_compatible(type, p->token.string_width))
     return c_emit_local_string_initializer(status, ctx, p, &var->address, type, span);
+  if (c_string_literal_misfits(p, type)) return c_diag_named(status, p, c_span(p), c_string_array_misfit, var->name);
   if (c_tok_is(p, C_TOK_LBRACE)) return c_emit_local_initializer_brace(status, ctx, p, &var->address, type, 0, span);
   if (type->kind != C_TYPE_RECORD && !c_type_is_complex(type))
     return c_diag(status, p, c_span(p), "unsupported C local aggregate initializer");
@@ -198,6 +204,7 @@ comp_status c_emit_local_initializer_element(comp_status* status, c_function_ctx
       if (!c_ir_valid(&a)) return comp_status_fail(status, STATUS_FRONTEND, "C local string initializer");
       return c_emit_local_string_initializer(status, ctx, p, &a, type, span);
     }
+    if (c_string_literal_misfits(p, type)) return c_diag(status, p, c_span(p), c_string_array_misfit);
     return c_diag(status, p, c_span(p), "aggregate element initializer requires braces");
   }
   if (type->kind == C_TYPE_RECORD) {

@@ -476,6 +476,9 @@ comp_status c_diag_value(comp_status* status, c_parser* parser, const text_span*
 // After a diagnostic in an included file (`include` as in c_line_origin):
 // one note, "included from path:line", naming each #include on the way from
 // the main file, innermost first. Nothing for the main file.
+// A call of a function nothing declared, refused at `span` naming it; one of
+// the C library that a shipped header, included, leaves undeclared says so.
+comp_status c_refuse_undeclared_call(comp_status* status, c_parser* parser, const text_span* span, string_view name);
 comp_status c_diag_include_note(comp_status* status, const c_parser* parser, u32 include);
 comp_status c_diag_fn(comp_status* status, c_function_ctx* ctx, const text_span* span, const char* message);
 bool c_block_terminated(ir_basic_block* block);
@@ -597,10 +600,14 @@ comp_status c_index_typedef(comp_status* status, c_parser* parser, u64 position)
 
 bool c_is_builtin_type_keyword_token(const c_token* token);
 bool c_is_type_token(c_parser* parser, const c_token* token);
-// typeof, __typeof and __typeof__ (the type of an expression): refused with
-// c_typeof_unsupported where a type or a called function is read.
-bool c_is_typeof_name(string_view name);
-extern const char* const c_typeof_unsupported;
+// The message that refuses a construct written as a name (typeof, _Generic,
+// __builtin_types_compatible_p) where a type or a called function is read,
+// or null for any other name.
+const char* c_unsupported_construct(string_view name);
+// At `[[`, which in C only opens an attribute: refuses it, naming what
+// stands between the brackets.
+bool c_at_attribute_brackets(const c_parser* parser);
+comp_status c_refuse_attribute_brackets(comp_status* status, c_parser* parser);
 u32 c_type_qualifier_flag_token(const c_parser* parser);
 u32 c_consume_type_qualifiers(c_parser* parser);
 // A type name's specifiers and the pointer levels after them.
@@ -840,6 +847,12 @@ int c_count_brace_initializer_elements(const c_parser* parser, u64* count);
 int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser);
 bool c_type_is_string_array_compatible(const c_type* type, u32 width);
 bool c_type_is_char_array(const c_type* type);
+// The parser stands on a string literal that initializes an array whose
+// elements are not characters of the literal's width (int a[] = L"ab";);
+// such an initializer is refused with c_string_array_misfit.
+bool c_string_literal_misfits(const c_parser* parser, const c_type* type);
+inline constexpr const char* c_string_array_misfit =
+    "C array of this element type cannot be initialized from a string literal";
 
 // ---- array bounds and variable-length arrays -------------------------------
 

@@ -597,12 +597,17 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
 
 // ---- switch ------------------------------------------------------------------
 
+// A case label takes one constant: what follows the label's first constant
+// other than ':' makes it an expression.
+constexpr const char* kCaseLabelConstant =
+    "case label must be an integer constant; constant expressions are not supported here";
+
 comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* value, c_type* type,
                                         const char* refusal, string_view name) {
   if (!p || !value) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_simple_int_constant");
   c_nesting_guard guard(p);
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
-  const char* bad = refusal ? refusal : "expected integral switch/case constant supported by native C V9";
+  const char* bad = refusal ? refusal : kCaseLabelConstant;
   c_type t = c_type_int(0);
   bool negative = false;
   if (c_tok_is(p, C_TOK_PLUS)) {
@@ -728,8 +733,11 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
       const text_span label_span = p->token.span;
       if (c_tok_kw(p, C_KW_CASE)) {
         c_next(p);
-        KX_TRY(c_parse_simple_int_constant(status, p, &cur.value));
+        KX_TRY(c_parse_simple_int_constant(status, p, &cur.value, nullptr, kCaseLabelConstant));
         cur.value = c_wrap_to(selector_type, cur.value);
+        if (!c_tok_is(p, C_TOK_COLON) && !c_tok_is(p, C_TOK_SEMI) && !c_tok_is(p, C_TOK_RBRACE) &&
+            !c_tok_is(p, C_TOK_END))
+          return c_diag(status, p, c_span(p), kCaseLabelConstant);
         KX_TRY(c_expect(status, p, C_TOK_COLON, "expected ':' after case label"));
       } else {
         c_next(p);
@@ -813,7 +821,9 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
     text_span name_span{};
     KX_TRY(c_parse_declarator_name(status, p, &t, &name, &name_span));
     // A function declarator in a block (int f(int);) is not supported.
-    if (c_tok_is(p, C_TOK_LPAREN)) return c_diag(status, p, c_span(p), "expected ';' after C local declaration");
+    if (c_tok_is(p, C_TOK_LPAREN))
+      return c_diag_named(status, p, name.length ? &name_span : c_span(p),
+                          "C function declaration inside a block is not supported", name);
     if (name.length) KX_TRY(c_check_enum_conflict(status, p, &name, &name_span));
     if (name.length) KX_TRY(c_check_redeclaration(status, ctx, &name, &name_span, spec.is_extern));
     bool is_vla = false;
@@ -830,6 +840,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
       if (c_tok_is(p, C_TOK_ASSIGN)) {
         c_parser look = *p;
         c_next(&look);
+        if (c_string_literal_misfits(&look, &t)) return c_diag_named(status, p, c_span(&look), c_string_array_misfit, name);
         if (c_tok_is(&look, C_TOK_STRING) && t.elem && t.elem->kind == C_TYPE_INTEGER) {
           u32 w = 1;
           string_view literal = c_take_string_literal(&look, &w);

@@ -320,4 +320,44 @@ ir_type c_type_abi_return_ir(const c_type* t) {
   return c_type_requires_sret(t) ? c_ir_ptr() : c_type_ir_value(t);
 }
 
+std::string c_type_spelling(const c_type* t) {
+  if (!t) return "void";
+  const std::string qualified = t->qualifiers & C_QUAL_CONST ? "const " : "";
+  switch (t->kind) {
+    case C_TYPE_INVALID: return "invalid type";
+    case C_TYPE_VOID: return qualified + "void";
+    case C_TYPE_INTEGER: {
+      if (t->is_bool) return qualified + "_Bool";
+      const char* base = t->size == 1 ? "char" : t->size == 2 ? "short" : t->size == 4 ? "int" : "long long";
+      return qualified + (t->is_unsigned ? "unsigned " : "") + base;
+    }
+    case C_TYPE_FLOATING:
+    case C_TYPE_COMPLEX:
+      if (c_type_is_complex(t)) return qualified + (t->complex_float32 ? "float _Complex" : "double _Complex");
+      return qualified + (t->is_float32 ? "float" : "double");
+    case C_TYPE_POINTER: {
+      // A function pointer's pointee is the function's return type.
+      if (t->proto) {
+        const c_function_proto& proto = *t->proto;
+        std::string params;
+        for (u64 i = 0; i < proto.params.count; ++i)
+          params += (i ? ", " : "") + c_type_spelling(&vector_get<c_param_decl>(&proto.params, i)->type);
+        if (proto.variadic) params += proto.params.count ? ", ..." : "...";
+        if (params.empty() && proto.prototyped) params = "void";
+        return c_type_spelling(t->elem) + " (*)(" + params + ")";
+      }
+      const std::string pointee = c_type_spelling(t->elem);
+      return pointee + (pointee.back() == '*' ? "*" : " *");
+    }
+    case C_TYPE_ARRAY:
+      return c_type_spelling(t->elem) + "[" + (t->array_len > 0 ? std::to_string(t->array_len) : "") + "]";
+    case C_TYPE_RECORD: {
+      const char* keyword = t->record && t->record->is_union ? "union" : "struct";
+      if (!t->record || t->record->tag.length == 0) return qualified + keyword + " <anonymous>";
+      return qualified + keyword + " " + std::string(t->record->tag.data, t->record->tag.length);
+    }
+  }
+  internal_error("c_type_spelling", "type kind %u", static_cast<unsigned>(t->kind));
+}
+
 }  // namespace korvex

@@ -3,6 +3,8 @@
 // Windows x64 rules for aggregates passed and returned in registers.
 #pragma once
 
+#include <string>
+
 #include "ir/ir.h"
 
 namespace korvex {
@@ -111,6 +113,9 @@ bool c_type_same(const c_type* a, const c_type* b);
 // Whether two record bodies lay out the same members: names, types,
 // offsets, bit-fields, size and alignment.
 bool c_record_same_members(const c_record_info* a, const c_record_info* b);
+// A type as a message spells it: "unsigned int", "const char *", "int[3]",
+// "struct point", "int (*)(int)" (long, 4 bytes here, is spelt int).
+std::string c_type_spelling(const c_type* t);
 
 // A struct or union type made before its record had a body (through a
 // typedef of a declared tag, or a pointer to the record being defined)

@@ -185,23 +185,52 @@ comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, 
   return comp_status_ok(status);
 }
 
+// The type a function designator converts to, as a message spells it:
+// a pointer to the function, with its parameters.
+static std::string c_designator_spelling(c_function_ctx* ctx, const c_value& value) {
+  c_type returned = value.type;
+  c_function_proto proto{};
+  if (const c_function_decl* fn =
+          value.function_name.length ? c_find_function(ctx->parser, &value.function_name) : nullptr) {
+    returned = fn->return_type;
+    proto = c_function_proto{fn->params, fn->prototyped, fn->variadic};
+  } else if (value.type.proto) {
+    proto = *value.type.proto;
+  }
+  returned.is_function = 0;
+  returned.proto = nullptr;
+  c_type pointer = c_type_ptr(&returned);
+  pointer.proto = &proto;
+  return c_type_spelling(&pointer);
+}
+
 comp_status c_check_conversion(comp_status* status, c_function_ctx* ctx, const c_value* value, const c_type* target,
                                const text_span* span) {
-  const bool designator =
-      value && (value->function_name.length || (value->type.proto && value->type.kind != C_TYPE_POINTER));
-  if (!value || !target || target->kind == C_TYPE_VOID || designator) return comp_status_ok(status);
+  if (!value || !target || target->kind == C_TYPE_VOID) return comp_status_ok(status);
+  const bool designator = value->function_name.length || (value->type.proto && value->type.kind != C_TYPE_POINTER);
   const c_type& from = value->type;
   if (from.kind == C_TYPE_INVALID || target->kind == C_TYPE_INVALID) return comp_status_ok(status);
+  auto pointer = [](const c_type& t) { return t.kind == C_TYPE_POINTER || t.kind == C_TYPE_ARRAY; };
+  auto floating = [](const c_type& t) { return t.kind == C_TYPE_FLOATING || c_type_is_complex(&t); };
   bool fits = true;
-  if (from.kind == C_TYPE_RECORD || target->kind == C_TYPE_RECORD) {
+  if (designator) {
+    // A function converts to its address: never a number of floating type
+    // or a record.
+    fits = !floating(*target) && target->kind != C_TYPE_RECORD;
+  } else if (from.kind == C_TYPE_RECORD || target->kind == C_TYPE_RECORD) {
     fits = from.kind == target->kind && from.record == target->record;
   } else {
-    auto pointer = [](const c_type& t) { return t.kind == C_TYPE_POINTER || t.kind == C_TYPE_ARRAY; };
-    auto floating = [](const c_type& t) { return t.kind == C_TYPE_FLOATING || c_type_is_complex(&t); };
     fits = !((pointer(from) && floating(*target)) || (floating(from) && pointer(*target)));
   }
-  if (!fits) return c_diag_fn(status, ctx, span, "incompatible types in C conversion");
-  return comp_status_ok(status);
+  if (fits) return comp_status_ok(status);
+  // Both types named: the target last, as the name a message concerns.
+  const std::string from_text = designator ? c_designator_spelling(ctx, *value) : c_type_spelling(&from);
+  const std::string message =
+      "incompatible types in C conversion from '" + from_text + "' to '" + c_type_spelling(target) + "'";
+  const string_view text{message.data(), message.size()};
+  const string_view kept = c_arena_sv(ctx->parser->module->arena, &text);
+  if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C conversion message");
+  return c_diag_fn(status, ctx, span, kept.data);
 }
 
 comp_status c_value_to_converted_ir(comp_status* status, c_function_ctx* ctx, const c_value* value,

@@ -38,6 +38,16 @@ string_view sigil_name(string_view text, char sigil) {
   return is_plain_name(name) ? name : string_view{nullptr, 0};
 }
 
+// A failure of the line that names what it concerns, quoted last; the text
+// lives in the module's arena, as the diagnostic made from it outlives the line.
+comp_status fail_named(comp_status* status, pilot_ctx* ctx, const char* message, string_view name) {
+  const std::string text = std::string(message) + " '" + std::string(name.data, name.length) + "'";
+  const string_view view{text.data(), text.size()};
+  const char* kept = arena_strdup(ctx->module->arena, &view);
+  if (!kept) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot message");
+  return comp_status_fail(status, STATUS_REPORTED, kept);
+}
+
 bool block_open(ir_basic_block* block) { return block && !ir_basic_block_get_terminator(block); }
 
 ir_value const_of(ir_type type, i64 value) {
@@ -250,7 +260,7 @@ comp_status pilot_parse_text_value(comp_status* status, pilot_ctx* ctx, string_v
     ir_builder_emit_load(out, &ctx->builder, &var->slot, &ptr, &span);
     return comp_status_ok(status);
   }
-  return comp_status_fail(status, STATUS_REPORTED, "native PILOT T: currently supports only quoted strings and $vars");
+  return comp_status_fail(status, STATUS_REPORTED, "PILOT T: text must be a quoted string or a $ variable");
 }
 
 comp_status pilot_parse_string_value(comp_status* status, pilot_ctx* ctx, string_view text, text_span span,
@@ -320,7 +330,7 @@ comp_status pilot_emit_text_payload(comp_status* status, pilot_ctx* ctx, string_
     if (!at_end && payload.data[i] == '"') quoted = !quoted;
     if (at_end || (!quoted && payload.data[i] == ',')) {
       if (count == PILOT_MAX_TEXT_PARTS)
-        return comp_status_fail(status, STATUS_REPORTED, "native PILOT T: too many text parts");
+        return comp_status_fail(status, STATUS_REPORTED, "PILOT T: more than 16 text parts are not supported");
       parts[count++] = pilot_trim_sv(sub(payload, start, i - start));
       start = i + 1;
     }
@@ -334,7 +344,7 @@ comp_status pilot_emit_text_payload(comp_status* status, pilot_ctx* ctx, string_
   for (u32 i = 0; i < count; ++i) {
     if (!is_quoted(parts[i]))
       return comp_status_fail(status, STATUS_REPORTED,
-                              "native PILOT T: mixed multi-part text is not implemented yet");
+                              "PILOT T: text of several parts must be quoted strings only ($ variables are not supported there)");
     total += parts[i].length - 2;
   }
   char* joined = static_cast<char*>(arena_alloc(ctx->module->arena, total + 1, 1));
@@ -482,13 +492,27 @@ comp_status lower_label(comp_status* status, pilot_ctx* ctx, string_view line, t
   pilot_label* label = pilot_get_label(ctx, name);
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot label");
   // A second label line of one name would branch into its own block.
-  if (label->defined) return comp_status_fail(status, STATUS_REPORTED, "duplicate PILOT label");
+  if (label->defined) return fail_named(status, ctx, "duplicate PILOT label", name);
   label->defined = 1;
   if (block_open(ctx->builder.block)) {
     KX_TRY(ir_builder_emit_branch(status, &ctx->builder, label->block, &span));
   }
   ir_builder_set_block(&ctx->builder, label->block);
   return comp_status_ok(status);
+}
+
+// A line that does not start with one letter and ':' (TY:"x", T "x"):
+// refused naming the letters it starts with.
+comp_status refuse_command_letters(comp_status* status, pilot_ctx* ctx, string_view line) {
+  constexpr u64 kLongestShown = 16;
+  u64 length = 0;
+  while (length < line.length && length < kLongestShown && line.data[length] != ':' && line.data[length] != '"' &&
+         !is_trim_byte(line.data[length]))
+    ++length;
+  if (length == 0) length = 1;
+  return fail_named(status, ctx,
+                    "unsupported PILOT command (a command is one letter and ':'; a condition goes before it, as in Y:T:)",
+                    sub(line, 0, length));
 }
 
 }  // namespace
@@ -526,8 +550,7 @@ comp_status pilot_lower_line(comp_status* status, pilot_ctx* ctx, string_view li
     ctx->pending_guard = 0;
     return pilot_guarded(status, ctx, positive, line, span);
   }
-  if (line.length < 2 || line.data[1] != ':')
-    return comp_status_fail(status, STATUS_REPORTED, "unsupported native PILOT syntax");
+  if (line.length < 2 || line.data[1] != ':') return refuse_command_letters(status, ctx, line);
   char letter = line.data[0];
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
   string_view payload = pilot_trim_sv(sub(line, 2, line.length - 2));
@@ -548,11 +571,9 @@ comp_status pilot_lower_line(comp_status* status, pilot_ctx* ctx, string_view li
     case 'M': return lower_jump(status, ctx, payload, span, true);
     case 'E': return lower_end(status, ctx, span);
     default: {
-      // S: and every other letter: named in the message, kept in the arena.
-      std::string message = std::string("unsupported native PILOT command '") + letter + ":'";
-      string_view text{message.data(), message.size()};
-      char* kept = arena_strdup(ctx->module->arena, &text);
-      return comp_status_fail(status, STATUS_REPORTED, kept ? kept : "unsupported native PILOT command");
+      // S: and every other letter, named as written with its colon.
+      const char command[] = {letter, ':'};
+      return fail_named(status, ctx, "unsupported PILOT command", string_view{command, 2});
     }
   }
 }
@@ -564,7 +585,7 @@ comp_status fail_at(comp_status* status, pilot_ctx* ctx, comp_status failure, te
   if (ctx->sink && failure.code != STATUS_NO_MEMORY) {
     comp_status ignored;  // `failure`, returned below, stands for a message lost for want of memory
     string_view message =
-        failure.message.length ? failure.message : sv("native PILOT lowering failed");
+        failure.message.length ? failure.message : sv("PILOT line could not be compiled");
     (void)pilot_diag(&ignored, ctx, span, message);
   }
   pilot_ctx_dispose(ctx);

@@ -68,8 +68,8 @@ const message_case cases[] = {
     {".word \"ab\"", "assembler.parser", 1, 7, "expected assembly operand"},
     {"add word ptr ah, 1", "assembler.parser", 1, 14, "high-byte register must be byte-sized"},
     // encoder: operand forms
-    {"nop\n  syscall", "assembler.encoder", 2, 3, "unsupported instruction mnemonic"},
-    {"lbl: sal rax, 1", "assembler.encoder", 1, 1, "unsupported instruction mnemonic"},
+    {"nop\n  syscall", "assembler.encoder", 2, 3, "unsupported instruction mnemonic 'syscall'"},
+    {"lbl: sal rax, 1", "assembler.encoder", 1, 1, "unsupported instruction mnemonic 'sal'"},
     {"inc 5", "assembler.encoder", 1, 1, "expected register or memory operand"},
     {"mov rax, [xmm0]", "assembler.encoder", 1, 1, "invalid base register in memory operand"},
     {"mov rax, [rax + xmm1]", "assembler.encoder", 1, 1, "invalid index register in memory operand"},
@@ -183,7 +183,7 @@ const message_case cases[] = {
     {".section", "assembler.encoder", 1, 1, ".section requires a section name"},
     {".section \"\"", "assembler.encoder", 1, 1, ".section requires a section name"},
     {".section 5", "assembler.encoder", 1, 1, ".section requires an identifier or string name"},
-    {"a: nop\n\n  a: ret", "assembler.encoder", 3, 3, "duplicate symbol definition"},
+    {"a: nop\n\n  a: ret", "assembler.encoder", 3, 3, "duplicate symbol definition 'a'"},
 };
 
 TEST(Diagnostics, EveryMessageWithPosition) {

@@ -47,11 +47,18 @@ TEST(Encoder, ExactBytes) {
   }
 }
 
+// The mnemonic is named, as written.
 TEST(Encoder, RefusedMnemonics) {
-  for (const char* line : {"sal rax, 1", "jo x", "js x", "jp x", "movabs rax, 1", "syscall", "int 3", "ucomisd xmm0, xmm1"}) {
-    encoded_instruction e = encode_line(line);
-    EXPECT_FALSE(e.ok) << line;
-    EXPECT_EQ(e.error, "unsupported instruction mnemonic") << line;
+  const struct {
+    const char* line;
+    const char* mnemonic;
+  } cases[] = {{"sal rax, 1", "sal"},      {"jo x", "jo"},         {"js x", "js"},
+               {"jp x", "jp"},             {"movabs rax, 1", "movabs"}, {"syscall", "syscall"},
+               {"int 3", "int"},           {"ucomisd xmm0, xmm1", "ucomisd"}, {"MOVX rax, 1", "MOVX"}};
+  for (const auto& c : cases) {
+    encoded_instruction e = encode_line(c.line);
+    EXPECT_FALSE(e.ok) << c.line;
+    EXPECT_EQ(e.error, std::string("unsupported instruction mnemonic '") + c.mnemonic + "'") << c.line;
   }
 }
 

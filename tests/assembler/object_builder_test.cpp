@@ -142,8 +142,8 @@ TEST(ObjectBuilder, LongNamesGoToTheStringTable) {
 
 TEST(ObjectBuilder, Failures) {
   const std::tuple<const char*, u32, const char*> cases[] = {
-      {"a: nop\na: nop\n", STATUS_ENCODING, "duplicate symbol definition"},
-      {"a: nop\n.data\na: .byte 1\n", STATUS_ENCODING, "duplicate symbol definition"},
+      {"a: nop\na: nop\n", STATUS_ENCODING, "duplicate symbol definition 'a'"},
+      {"a: nop\n.data\na: .byte 1\n", STATUS_ENCODING, "duplicate symbol definition 'a'"},
       {".align 0\n", STATUS_REPORTED, ".align requires a positive integer"},
       {".align -4\n", STATUS_REPORTED, ".align requires a positive integer"},
       {".align x\n", STATUS_REPORTED, ".align requires a positive integer"},
@@ -156,7 +156,7 @@ TEST(ObjectBuilder, Failures) {
       {".word x\n", STATUS_ENCODING, "label data references require dword or qword size"},
       {".byte 300\n", STATUS_ENCODING, "data value does not fit the directive's size"},
       {".section \"\"\nnop\n", STATUS_INVALID_ARGUMENT, "ob_get_or_create_section"},
-      {"syscall\n", STATUS_ENCODING, "unsupported instruction mnemonic"},
+      {"syscall\n", STATUS_ENCODING, "unsupported instruction mnemonic 'syscall'"},
       {".section .bss\n.byte 0, 2\n", STATUS_ENCODING, "uninitialized section can only hold zeros"},
       {".section .bss\nret\n", STATUS_ENCODING, "uninitialized section can only hold zeros"},
   };

@@ -15,11 +15,11 @@ namespace korvex::test {
 namespace {
 
 struct compile_case {
-  const char* name;
+  std::string name;
   std::vector<std::string> options;
-  const char* source;
+  std::string source;
   int exit_code;
-  const char* diagnostic;  // a line of standard error, from the file name on
+  std::string diagnostic;  // a line of standard error, from the file name on
 };
 
 // Compiles `source` as <name>.c to an object; the object exists exactly when
@@ -27,7 +27,7 @@ struct compile_case {
 void check(const compile_case& c) {
   SCOPED_TRACE(c.name);
   std::string dir = scratch_dir();
-  std::string file = std::string(c.name) + ".c";
+  std::string file = c.name + ".c";
   write_file(dir + "/" + file, c.source);
   std::vector<std::string> args = c.options;
   for (const std::string& a : {std::string("-c"), file, std::string("-o"), std::string("out.obj")}) args.push_back(a);
@@ -56,6 +56,80 @@ TEST(CRealCode, CallsOfUndeclaredFunctions) {
        "c89.c:2:10: warning: implicit declaration of C function 'add'"},
       {"gnu89", {"-std=gnu89", "-O2"}, "int main(void) { return ext(3); }\n", 0,
        "gnu89.c:1:25: warning: implicit declaration of C function 'ext'"},
+  };
+  for (const compile_case& c : cases) check(c);
+}
+
+// A form outside the supported C is refused at the construct, saying what
+// is not supported (and naming it), never as a syntax error of valid C.
+TEST(CRealCode, UnsupportedFormsSayWhatIsNotSupported) {
+  const std::string case_label =
+      "error: case label must be an integer constant; constant expressions are not supported here";
+  const std::string misfit = "error: C array of this element type cannot be initialized from a string literal";
+  const std::string shipped = "does not declare this C library function; a prototype of your own makes it callable";
+  auto in_switch = [](const std::string& label) {
+    return "int f(void);\nint main(int n) {\n  int k = 2;\n  switch (n) {\n  case " + label +
+           ": return 1;\n  }\n  return 0;\n}\n";
+  };
+  const std::string cases_of_labels[][3] = {
+      {"sizeof", "sizeof(int)", "sizeof.c:5:8: "},
+      {"sum", "'a' + 1", "sum.c:5:12: "},
+      {"variable", "k", "variable.c:5:8: "},
+      {"fraction", "1.5", "fraction.c:5:8: "},
+      {"call", "f()", "call.c:5:8: "},
+      {"parenthesised", "(1 | 2)", "parenthesised.c:5:11: "},
+  };
+  for (const auto& [name, label, place] : cases_of_labels)
+    check({name, {}, in_switch(label), 1, place + case_label});
+  const compile_case cases[] = {
+      // A string literal for an array of another element type.
+      {"wide_local", {}, "int main(void) {\n  int x[] = L\"ab\";\n  return x[0];\n}\n", 1,
+       ("wide_local.c:2:13: " + misfit + " 'x'")},
+      {"wide_global", {}, "int w[4] = L\"ab\";\nint main(void) { return w[0]; }\n", 1,
+       ("wide_global.c:1:12: " + misfit + " 'w'")},
+      {"narrow_shorts", {}, "int main(void) {\n  short s[] = \"ab\";\n  return s[0];\n}\n", 1,
+       ("narrow_shorts.c:2:15: " + misfit + " 's'")},
+      // C23 attributes, named by what the brackets hold.
+      {"attribute_tag", {}, "struct [[gnu::packed]] P { char c; int i; };\n", 1,
+       "attribute_tag.c:1:8: error: C [[attribute]] syntax is not supported 'gnu::packed'"},
+      {"attribute_first", {}, "[[nodiscard]] int f(void);\n", 1,
+       "attribute_first.c:1:1: error: C [[attribute]] syntax is not supported 'nodiscard'"},
+      {"attribute_statement", {}, "int main(int n) {\n  switch (n) { case 1: n++; [[fallthrough]];\n  case 2: return n; }\n  return 0;\n}\n",
+       1, "attribute_statement.c:2:29: error: C [[attribute]] syntax is not supported 'fallthrough'"},
+      // Constructs written as names, refused as constructs, not as calls.
+      {"generic", {}, "int main(void) {\n  int x = 1;\n  return _Generic(x, int: 1, default: 0);\n}\n", 1,
+       "generic.c:3:10: error: C generic selection is not supported '_Generic'"},
+      {"types_compatible", {}, "int main(void) {\n  return __builtin_types_compatible_p(int, long);\n}\n", 1,
+       "types_compatible.c:2:10: error: C type comparison builtin is not supported '__builtin_types_compatible_p'"},
+      // Standard functions the shipped headers leave out: the header says so.
+      {"sprintf", {}, "#include <stdio.h>\nint main(void) {\n  char b[8];\n  sprintf(b, \"%d\", 1);\n  return 0;\n}\n", 1,
+       ("sprintf.c:4:3: error: the shipped <stdio.h> " + shipped + " 'sprintf'")},
+      {"strcat", {}, "#include <string.h>\nint main(void) {\n  char b[8] = \"a\";\n  strcat(b, \"b\");\n  return 0;\n}\n", 1,
+       ("strcat.c:4:3: error: the shipped <string.h> " + shipped + " 'strcat'")},
+      {"getc", {}, "#include <stdio.h>\nint main(void) { return getc(0); }\n", 1,
+       ("getc.c:2:25: error: the shipped <stdio.h> " + shipped + " 'getc'")},
+      {"sqrtf", {}, "#include <math.h>\nint main(void) { return (int)sqrtf(4.0f); }\n", 1,
+       ("sqrtf.c:2:30: error: the shipped <math.h> " + shipped + " 'sqrtf'")},
+      // Without the header the call is of an undeclared function, as before.
+      {"no_header", {}, "int main(void) { return (int)strlen(\"a\"); }\n", 1,
+       "no_header.c:1:30: error: call of undeclared C function 'strlen'"},
+      // With a prototype of one's own the call compiles.
+      {"own_prototype", {}, "#include <stdio.h>\nint sprintf(char *, const char *, ...);\n"
+       "int main(void) { char b[8]; return sprintf(b, \"%d\", 1); }\n", 0, ""},
+      // Conversions between incompatible types name both.
+      {"pointer_from_double", {}, "int main(void) {\n  char *p = 5.0;\n  return p != 0;\n}\n", 1,
+       "pointer_from_double.c:2:13: error: incompatible types in C conversion from 'double' to 'char *'"},
+      {"record_from_int", {}, "struct pt { int x; };\nint main(void) {\n  struct pt a;\n  a = 3;\n  return a.x;\n}\n", 1,
+       "record_from_int.c:4:5: error: incompatible types in C conversion from 'int' to 'struct pt'"},
+      {"double_from_function", {}, "int g(int, ...);\nint main(void) {\n  double d = g;\n  return (int)d;\n}\n", 1,
+       "double_from_function.c:3:14: error: incompatible types in C conversion from 'int (*)(int, ...)' to 'double'"},
+      // Declarations of forms the compiler does not take.
+      {"two_globals", {}, "int a, b;\nint main(void) { return a + b; }\n", 1,
+       "two_globals.c:1:8: error: C file-scope declaration with several declarators is not supported 'b'"},
+      {"two_functions", {}, "int f(void), *g(void);\n", 1,
+       "two_functions.c:1:15: error: C file-scope declaration with several declarators is not supported 'g'"},
+      {"local_function", {}, "int main(void) {\n  int f(int);\n  return 0;\n}\n", 1,
+       "local_function.c:2:7: error: C function declaration inside a block is not supported 'f'"},
   };
   for (const compile_case& c : cases) check(c);
 }

@@ -28,9 +28,11 @@ struct cli_case {
   int exit_code;
 };
 
-const std::string kStdModes =
-    "error: unsupported -std mode; supported modes are c89/c90, c99, c11, c17/c18 and gnu89/gnu90, gnu99, "
-    "gnu11, gnu17/gnu18\n";
+// The mode is named last, as written.
+std::string std_modes(const std::string& mode) {
+  return "error: unsupported -std mode (the supported modes are c89/c90, c99, c11, c17/c18 and gnu89/gnu90, gnu99, "
+         "gnu11, gnu17/gnu18) '" + mode + "'\n";
+}
 const std::string kOneHighLevel =
     "error: AST/IR/ASM dump and code-generation-only output support one high-level source input at a time\n";
 const std::string kMultiObject =
@@ -45,10 +47,10 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       // Validation.
       {{}, "error: no input files were provided\n", 3},
       {{"-v", "-O2"}, "error: no input files were provided\n", 3},
-      {{"-std=c2x", "x.c"}, kStdModes, 3},
-      {{"-std=", "x.c"}, kStdModes, 3},
-      {{"-std=C99", "x.c"}, kStdModes, 3},
-      {{"-std=c2x", "u.bas"}, kStdModes, 3},  // checked whatever the language
+      {{"-std=c2x", "x.c"}, std_modes("c2x"), 3},
+      {{"-std=", "x.c"}, std_modes(""), 3},
+      {{"-std=C99", "x.c"}, std_modes("C99"), 3},
+      {{"-std=c2x", "u.bas"}, std_modes("c2x"), 3},  // checked whatever the language
       {{"--target", "", "x.c"}, "error: target triple cannot be empty\n", 3},
       // Parser errors.
       {{"x.c", "-o"}, "error: missing output path after -o\n", 3},
@@ -112,47 +114,47 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       // Classification, shown by the refusal of each front end to dump an AST.
       {{"--emit-ast", "q.xyz"},
        "q.xyz:1:1: note: read as B64: its suffix names no other input kind\n"
-       "q.xyz:1:1: error: AST dump is not available for native B64 inputs\n",
+       "q.xyz:1:1: error: AST dump is not available for B64 inputs\n",
        1},
-      {{"--emit-ast", "w.b64"}, "w.b64:1:1: error: AST dump is not available for native B64 inputs\n", 1},
+      {{"--emit-ast", "w.b64"}, "w.b64:1:1: error: AST dump is not available for B64 inputs\n", 1},
       // Suffixes in any case, as Windows names files.
-      {{"--emit-ast", "X.C"}, "X.C:1:1: error: AST dump is not available for native C inputs\n", 1},
-      {{"--emit-ast", "PROG.BAS"}, "PROG.BAS:1:1: error: AST dump is not available for native DE/ZOROZ inputs\n", 1},
-      {{"--emit-ast", "T.PIL"}, "T.PIL:1:1: error: AST dump is not available for native PILOT inputs\n", 1},
+      {{"--emit-ast", "X.C"}, "X.C:1:1: error: AST dump is not available for C inputs\n", 1},
+      {{"--emit-ast", "PROG.BAS"}, "PROG.BAS:1:1: error: AST dump is not available for DE/ZOROZ inputs\n", 1},
+      {{"--emit-ast", "T.PIL"}, "T.PIL:1:1: error: AST dump is not available for PILOT inputs\n", 1},
       {{"--emit-ast", "lone"},
        "lone:1:1: note: read as B64: its suffix names no other input kind\n"
-       "lone:1:1: error: AST dump is not available for native B64 inputs\n",
+       "lone:1:1: error: AST dump is not available for B64 inputs\n",
        1},
-      {{"--emit-ast", "t.pil"}, "t.pil:1:1: error: AST dump is not available for native PILOT inputs\n", 1},
-      {{"--emit-ast", "u.bas"}, "u.bas:1:1: error: AST dump is not available for native DE/ZOROZ inputs\n", 1},
-      {{"--dump-ast", "p.basic"}, "p.basic:1:1: error: AST dump is not available for native DE/ZOROZ inputs\n", 1},
-      {{"--emit-ast", "p.pbas"}, "p.pbas:1:1: error: AST dump is not available for native DE/ZOROZ inputs\n", 1},
-      {{"--emit-ast", "p.pb"}, "p.pb:1:1: error: AST dump is not available for native DE/ZOROZ inputs\n", 1},
-      {{"--emit-ast", "p.pba"}, "p.pba:1:1: error: AST dump is not available for native DE/ZOROZ inputs\n", 1},
-      {{"--emit-ast", "v.h"}, "v.h:1:1: error: AST dump is not available for native C inputs\n", 1},
-      {{"--emit-ast", "x.c", "a.obj"}, "x.c:1:1: error: AST dump is not available for native C inputs\n", 1},
+      {{"--emit-ast", "t.pil"}, "t.pil:1:1: error: AST dump is not available for PILOT inputs\n", 1},
+      {{"--emit-ast", "u.bas"}, "u.bas:1:1: error: AST dump is not available for DE/ZOROZ inputs\n", 1},
+      {{"--dump-ast", "p.basic"}, "p.basic:1:1: error: AST dump is not available for DE/ZOROZ inputs\n", 1},
+      {{"--emit-ast", "p.pbas"}, "p.pbas:1:1: error: AST dump is not available for DE/ZOROZ inputs\n", 1},
+      {{"--emit-ast", "p.pb"}, "p.pb:1:1: error: AST dump is not available for DE/ZOROZ inputs\n", 1},
+      {{"--emit-ast", "p.pba"}, "p.pba:1:1: error: AST dump is not available for DE/ZOROZ inputs\n", 1},
+      {{"--emit-ast", "v.h"}, "v.h:1:1: error: AST dump is not available for C inputs\n", 1},
+      {{"--emit-ast", "x.c", "a.obj"}, "x.c:1:1: error: AST dump is not available for C inputs\n", 1},
       {{"--emit-ast", "v.S"}, kNeedsHighLevel, 1},  // upper-case .S is assembly
       // Verbose progress comes before the diagnostics of a failed run.
-      {{"-v", "--emit-ast", "x.c"}, "compiling x.c\nx.c:1:1: error: AST dump is not available for native C inputs\n", 1},
+      {{"-v", "--emit-ast", "x.c"}, "compiling x.c\nx.c:1:1: error: AST dump is not available for C inputs\n", 1},
       // The primary source is the first high-level input.
-      {{"--emit-ast", "a.asm", "b.o", "t.pil"}, "t.pil:1:1: error: AST dump is not available for native PILOT inputs\n", 1},
+      {{"--emit-ast", "a.asm", "b.o", "t.pil"}, "t.pil:1:1: error: AST dump is not available for PILOT inputs\n", 1},
       // -E works on C only, and only the primary source is looked at.
-      {{"-E", "u.bas", "x.c"}, "u.bas:1:1: error: -E is currently supported for native C inputs only\n", 1},
-      {{"-E", "t.pil", "-o", "out.i"}, "t.pil:1:1: error: -E is currently supported for native C inputs only\n", 1},
+      {{"-E", "u.bas", "x.c"}, "u.bas:1:1: error: -E preprocesses C inputs only\n", 1},
+      {{"-E", "t.pil", "-o", "out.i"}, "t.pil:1:1: error: -E preprocesses C inputs only\n", 1},
       // Accepted triples reach the road.
       {{"--target", "x86_64-pc-windows-msvc", "-E", "w.b64"},
-       "w.b64:1:1: error: -E is currently supported for native C inputs only\n", 1},
+       "w.b64:1:1: error: -E preprocesses C inputs only\n", 1},
       {{"--target", "amd64-w64-mingw32", "-E", "w.b64"},
-       "w.b64:1:1: error: -E is currently supported for native C inputs only\n", 1},
+       "w.b64:1:1: error: -E preprocesses C inputs only\n", 1},
       {{"--target", "x86_64-windows", "-E", "w.b64"},
-       "w.b64:1:1: error: -E is currently supported for native C inputs only\n", 1},
+       "w.b64:1:1: error: -E preprocesses C inputs only\n", 1},
       // A missing or unreadable primary source: the open-failure status alone.
       {{"missing.c"}, "error: cannot open 'missing.c': No such file or directory\n", 1},
       {{"-E", "gone.c"}, "error: cannot open 'gone.c': No such file or directory\n", 1},
       {{"-"}, "error: cannot open '-': No such file or directory\n", 1},
       {{"--emit-ast", "."}, "error: cannot open '.': Is a directory\n", 1},
       // A failed validation does not stop --print-pipeline, but still fails the run.
-      {{"--print-pipeline", "-std=c2x", "x.c"}, kStdModes, 1},
+      {{"--print-pipeline", "-std=c2x", "x.c"}, std_modes("c2x"), 1},
       // --time-stages prints nothing for a failed run.
       {{"--time-stages", "-c", "a.obj"}, "error: no source file available for requested compilation stage\n", 1},
   };
@@ -270,7 +272,8 @@ TEST(DriverCli, InputsOfUnknownSuffix) {
 
 // A link error names the object that needs a missing name (an archive
 // member as archive(member)) and both objects that define one name; two C
-// programs clash on main alone.
+// programs clash on main alone. The compile's warnings come first, as they
+// happened before the link.
 TEST(DriverCli, LinkErrorsNameTheObjects) {
   std::string dir = scratch_dir();
   write_file(dir + "/u.c", "int foo(void);\nint main(void) { return foo(); }\n");
@@ -280,6 +283,8 @@ TEST(DriverCli, LinkErrorsNameTheObjects) {
   write_file(dir + "/x2.c", "int x(void) { return 2; }\n");
   write_file(dir + "/m.c", "int gone(void);\nint used(void) { return gone(); }\n");
   write_file(dir + "/main.c", "int used(void);\nint main(void) { return used(); }\n");
+  write_file(dir + "/half.c", "int main(void) {\n  return half(5);\n}\n");
+  write_file(dir + "/twice.c", "int twice(int n) {\n  return third(n) + n;\n}\n");
   ASSERT_EQ(run_korvex({"-c", "m.c"}, dir).exit_code, 0);
   ASSERT_EQ(run_command({"llvm-ar", "rc", dir + "/lib.a", dir + "/m.obj"}).exit_code, 0);
   const std::string failed = "error: linker failed\n";
@@ -294,6 +299,14 @@ TEST(DriverCli, LinkErrorsNameTheObjects) {
        "linker: multiple-defined symbol x in 'x1.obj' and 'x2.obj'\nlinker: 1 final symbol error(s)\n" + failed},
       {{"main.c", "lib.a"},
        "linker: unresolved symbol gone referenced by 'lib.a(m.obj)'\nlinker: 1 final symbol error(s)\n" + failed},
+      {{"half.c", "-std=c89"},
+       "half.c:2:10: warning: implicit declaration of C function 'half'\n"
+       "linker: unresolved symbol half referenced by 'half.obj'\nlinker: 1 final symbol error(s)\n" + failed},
+      {{"half.c", "twice.c", "-std=gnu89"},
+       "half.c:2:10: warning: implicit declaration of C function 'half'\n"
+       "twice.c:2:10: warning: implicit declaration of C function 'third'\n"
+       "linker: unresolved symbol half referenced by 'half.obj'\n"
+       "linker: unresolved symbol third referenced by 'twice.obj'\nlinker: 2 final symbol error(s)\n" + failed},
   };
   for (const auto& c : cases) {
     command_result r = run_korvex(c.args, dir);
@@ -407,6 +420,32 @@ TEST(DriverCli, CErrorsNameWhatTheyConcern) {
   }
 }
 
+// Assembler and PILOT refusals name what they concern, last and quoted.
+TEST(DriverCli, AssemblerAndPilotRefusalsNameWhatTheyConcern) {
+  std::string dir = scratch_dir();
+  const std::string pilot_form =
+      "error: unsupported PILOT command (a command is one letter and ':'; a condition goes before it, as in Y:T:)";
+  struct {
+    const char* file;
+    const char* source;
+    std::string err;  // all of standard error
+  } cases[] = {
+      {"mnemonic.asm", "main:\n  movx rax, 1\n  ret\n",
+       "mnemonic.asm:2:3: error: unsupported instruction mnemonic 'movx'\n"},
+      {"label.asm", "main:\n  ret\nmain:\n  ret\n", "label.asm:3:1: error: duplicate symbol definition 'main'\n"},
+      {"condition.pil", "T:\"start\"\nTY:\"matched\"\nE:\n", "condition.pil:2:1: " + pilot_form + " 'TY'\n"},
+      {"colon.pil", "T \"Hello\"\n", "colon.pil:1:1: " + pilot_form + " 'T'\n"},
+      {"letter.pil", "S:\"ping\"\n", "letter.pil:1:1: error: unsupported PILOT command 'S:'\n"},
+      {"label.pil", "*here\nT:\"x\"\n*here\nE:\n", "label.pil:3:1: error: duplicate PILOT label 'here'\n"},
+  };
+  for (const auto& c : cases) {
+    write_file(dir + "/" + c.file, c.source);
+    command_result r = run_korvex({"-c", c.file, "-o", "out.obj"}, dir);
+    EXPECT_EQ(r.err, c.err) << c.file;
+    EXPECT_EQ(r.exit_code, 1) << c.file;
+  }
+}
+
 TEST(DriverCli, VersionAndHelpNeedNoInput) {
   const std::string version = "KORVEX version 0.50.0-V6\n";
   const std::string help =
@@ -435,7 +474,7 @@ TEST(DriverCli, VersionAndHelpNeedNoInput) {
       "  -v, --verbose      Enable verbose output\n"
       "  --version          Print version information\n"
       "  -E                 Preprocess C input only\n"
-      "  -std=<mode>        Select native C standard mode: c89/c90, c99, c11, c17/c18, gnu*\n"
+      "  -std=<mode>        Select the C standard: c89/c90, c99, c11, c17/c18, gnu*\n"
       "  -I <path>          Add C include path\n"
       "  -isystem <path>    Add C system include path\n"
       "  -DNAME[=VALUE]     Define C preprocessor macro\n"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -226,7 +227,7 @@ TEST(DriverPipeline, NestedCompileFailureIsReportedByTheOuterRun) {
   pipeline_dispose(&nested);
   arena_dispose(&nested_arena);
   ASSERT_TRUE(comp_status_is_ok(&s));
-  EXPECT_EQ(with_diag.diagnostics(), basic + ":1:1: error: -E is currently supported for native C inputs only\n");
+  EXPECT_EQ(with_diag.diagnostics(), basic + ":1:1: error: -E preprocesses C inputs only\n");
 }
 
 TEST(DriverPipeline, NestedCompileDiagnosticsAreCarriedOver) {
@@ -443,6 +444,49 @@ TEST(DriverPipeline, DefaultImportBinding) {
     check(pipeline_default_import_dll_for_symbol(msvcrt.p(), sv(c.symbol)), c.with_msvcrt, c.symbol);
     check(pipeline_default_import_dll_for_symbol(none.p(), sv(c.symbol)), c.with_none, c.symbol);
   }
+}
+
+// The README's list of the C library functions that link is the driver's:
+// each name it gives binds to the DLL of each --crt mode as it says.
+TEST(DriverPipeline, TheReadmeListsTheCrtFunctionsThatLink) {
+  const std::string readme = test::read_file(std::string(KORVEX_SOURCE_DIR) + "/README.md");
+  const size_t start = readme.find("- C library: a program links only");
+  const size_t msvcrt_at = readme.find("`--crt=msvcrt`", start);
+  const size_t except_at = readme.find("except", msvcrt_at);
+  const size_t adds_at = readme.find("adds", except_at);
+  const size_t end = readme.find(". A call", adds_at);
+  ASSERT_NE(end, std::string::npos);
+  // The `quoted` function names of a part of the text.
+  auto names = [&](size_t from, size_t to) {
+    std::vector<std::string> out;
+    for (size_t open = readme.find('`', from); open < to; open = readme.find('`', open + 1)) {
+      const size_t close = readme.find('`', open + 1);
+      const std::string name = readme.substr(open + 1, close - open - 1);
+      if (name.find_first_of(".-= ") == std::string::npos) out.push_back(name);
+      open = close;
+    }
+    return out;
+  };
+  const std::vector<std::string> listed = names(start, msvcrt_at), left_out = names(except_at, adds_at),
+                                 added = names(adds_at, end);
+  EXPECT_GT(listed.size(), 60u);
+  fixture ucrt;
+  fixture msvcrt({"--crt=msvcrt"});
+  auto dll = [](fixture& f, const std::string& name) {
+    const char* bound = pipeline_default_import_dll_for_symbol(f.p(), sv(name.c_str()));
+    return std::string(bound ? bound : "");
+  };
+  for (const std::string& name : listed) {
+    if (name == "printf") continue;  // compiled into the run time's console routines
+    EXPECT_EQ(dll(ucrt, name), "ucrtbase.dll") << name;
+    const bool kept = std::find(left_out.begin(), left_out.end(), name) == left_out.end();
+    EXPECT_EQ(dll(msvcrt, name), kept ? "msvcrt.dll" : "") << name;
+  }
+  for (const std::string& name : added) {
+    EXPECT_EQ(dll(ucrt, name), "") << name;
+    EXPECT_EQ(dll(msvcrt, name), "msvcrt.dll") << name;
+  }
+  EXPECT_EQ(left_out, (std::vector<std::string>{"_Exit", "strtoll"}));
 }
 
 TEST(DriverPipeline, StripIatPrefix) {

@@ -2,8 +2,11 @@
 # Builds one end-to-end program, runs it under wine64 and compares its
 # standard output and exit code with the expected ones beside it. The fifth
 # argument is the optimisation level (default -O0); every program runs at
-# -O0 and -O2. With --build-only first, the program is compiled and linked
-# by korvex and not run (no wine prefix is needed; a host program is not
+# -O0 and -O2. Every compile checks the IR with the verifier after the front
+# end and after each optimizer pass (--verify-after-each-pass), so a pass
+# that leaves broken IR fails the program even when its output comes out
+# right. With --build-only first, the program is compiled and linked by
+# korvex and not run (no wine prefix is needed; a host program is not
 # built).
 #   run_case.sh [--build-only] KORVEX PROGRAM WORK_ROOT PREFIX [LEVEL]
 set -u
@@ -25,8 +28,11 @@ work=$work_root/$language/$name$level
 rm -rf "$work" && mkdir -p "$work"
 exe=$work/$name.exe
 
-flags=()
-[ -f "$dir/$name.flags" ] && read -r -a flags < "$dir/$name.flags"
+flags=(--verify-after-each-pass)
+if [ -f "$dir/$name.flags" ]; then
+  read -r -a own_flags < "$dir/$name.flags"
+  flags+=("${own_flags[@]}")
+fi
 # Further inputs of the same compile: every file of <name>.inputs/ is
 # copied beside the program and named on the command line after it; a
 # folder there (files the program reads itself, such as included text) is
@@ -86,16 +92,29 @@ input=/dev/null
 # end of memory without using much of the machine's.
 vmlimit=
 [ -f "$dir/$name.vmlimit" ] && vmlimit=$(tr -d ' \r\n' < "$dir/$name.vmlimit")
+# A run is limited by the processor time it uses, which a loaded machine
+# does not use up faster than an idle one, and by a wall clock far above
+# that, for a program that waits without working. ctest's timeout for the
+# case (tests/e2e/CMakeLists.txt) lies above the compile and this run.
+# E2E_CPU_SECONDS and E2E_WALL_SECONDS set other limits.
+cpu_seconds=${E2E_CPU_SECONDS:-60}
+wall_seconds=${E2E_WALL_SECONDS:-300}
 run_program() {
-  (cd "$work" && { [ -z "$vmlimit" ] || ulimit -v "$vmlimit"; } &&
-    timeout 60 "$wine" "$exe" < "$input" > "$work/stdout" 2> "$work/stderr")
+  (cd "$work" && { [ -z "$vmlimit" ] || ulimit -v "$vmlimit"; } && ulimit -t "$cpu_seconds" &&
+    timeout "$wall_seconds" "$wine" "$exe" < "$input" > "$work/stdout" 2> "$work/stderr")
 }
+# Exit codes of a run stopped at a limit: timeout's own, SIGKILL at the
+# processor-time limit, SIGXCPU before it.
+stopped_at_limit() { [ "$1" = 124 ] || [ "$1" = 137 ] || [ "$1" = 152 ]; }
 run_program
 actual_exit=$?
 # On a heavily loaded machine wine now and then fails to start a program: it
 # ends at once with nothing written. Such a run is tried once more; a program
-# that really fails fails again.
-if [ "$actual_exit" != "$expected_exit" ] && [ ! -s "$work/stdout" ]; then
+# that really fails fails again. One stopped at a limit is not run again.
+if stopped_at_limit "$actual_exit" && [ "$actual_exit" != "$expected_exit" ]; then
+  echo "stopped at a limit: $program ($level) ran past $cpu_seconds s of processor time or $wall_seconds s" \
+    "of wall clock" >&2
+elif [ "$actual_exit" != "$expected_exit" ] && [ ! -s "$work/stdout" ]; then
   echo "note: $program ($level) ended with $actual_exit and no output; running it again" >&2
   sleep 1
   run_program

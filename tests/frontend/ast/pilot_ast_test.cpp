@@ -102,16 +102,13 @@ TEST(PilotAst, RefusedLines) {
     const char* status;
     const char* diagnostic;
   } rows[] = {
-      {"T: Hello\n", 5, "native PILOT T: currently requires a quoted string literal",
-       "native PILOT T: currently supports only quoted string literals"},
-      {"T: \"\n", 5, "native PILOT T: currently requires a quoted string literal",
-       "native PILOT T: currently supports only quoted string literals"},
-      {"R\n", 5, "unsupported native PILOT command",
-       "native PILOT stage1 supports only R:, T: with quoted string literals, and E:"},
-      {"R :x\n", 5, "unsupported native PILOT command",
-       "native PILOT stage1 supports only R:, T: with quoted string literals, and E:"},
-      {"*label\nT: \"x\"\n", 5, "unsupported native PILOT command",
-       "native PILOT stage1 supports only R:, T: with quoted string literals, and E:"},
+      {"T: Hello\n", 5, "PILOT T: text must be a quoted string", "PILOT T: text must be a quoted string"},
+      {"T: \"\n", 5, "PILOT T: text must be a quoted string", "PILOT T: text must be a quoted string"},
+      {"R\n", 5, "unsupported PILOT command", "this PILOT reader takes only R:, T: with a quoted string, and E: lines"},
+      {"R :x\n", 5, "unsupported PILOT command",
+       "this PILOT reader takes only R:, T: with a quoted string, and E: lines"},
+      {"*label\nT: \"x\"\n", 5, "unsupported PILOT command",
+       "this PILOT reader takes only R:, T: with a quoted string, and E: lines"},
   };
   for (const row& r : rows) {
     parsed p(r.source);

@@ -110,7 +110,7 @@ TEST_F(Pilot, SixteenTextPartsJoinAndSeventeenFail) {
   TearDown();
   SetUp();
   test::frontend_result r = build(sixteen + ",\"x\"");
-  EXPECT_EQ(r.messages, strings{"1:1: native PILOT T: too many text parts"});
+  EXPECT_EQ(r.messages, strings{"1:1: PILOT T: more than 16 text parts are not supported"});
   EXPECT_EQ(r.status.code, static_cast<u32>(STATUS_REPORTED));
 }
 
@@ -206,18 +206,25 @@ TEST_F(Pilot, VariablesFirstNamedLaterAreZeroedAtTheStart) {
 TEST_F(Pilot, FirstFailingLineIsReported) {
   struct row {
     const char* source;
-    const char* message;
+    std::string message;
     u32 code;
   };
+  const std::string kCommandForm =
+      "unsupported PILOT command (a command is one letter and ':'; a condition goes before it, as in Y:T:)";
   const row rows[] = {
-      {"T:Hello", "1:1: native PILOT T: currently supports only quoted strings and $vars", STATUS_REPORTED},
-      {"T:\"a\",$b", "1:1: native PILOT T: mixed multi-part text is not implemented yet", STATUS_REPORTED},
-      {"T:\"ok\"\nx:\"what\"", "2:1: unsupported native PILOT command 'X:'", STATUS_REPORTED},
-      {"S:\"ping\"", "1:1: unsupported native PILOT command 'S:'", STATUS_REPORTED},
+      {"T:Hello", "1:1: PILOT T: text must be a quoted string or a $ variable", STATUS_REPORTED},
+      {"T:\"a\",$b",
+       "1:1: PILOT T: text of several parts must be quoted strings only ($ variables are not supported there)",
+       STATUS_REPORTED},
+      {"T:\"ok\"\nx:\"what\"", "2:1: unsupported PILOT command 'X:'", STATUS_REPORTED},
+      {"S:\"ping\"", "1:1: unsupported PILOT command 'S:'", STATUS_REPORTED},
       {"U:", "1:1: PILOT U: needs a label", STATUS_REPORTED},
       {"T:\"a\"\nU:*nowhere\nE:", "2:1: undefined PILOT label 'nowhere'", STATUS_REPORTED},
-      {"T \"Hello\"", "1:1: unsupported native PILOT syntax", STATUS_REPORTED},
-      {"  T", "1:1: unsupported native PILOT syntax", STATUS_REPORTED},
+      // A line that is no one letter and ':' names the letters it starts with.
+      {"T \"Hello\"", "1:1: " + kCommandForm + " 'T'", STATUS_REPORTED},
+      {"  T", "1:1: " + kCommandForm + " 'T'", STATUS_REPORTED},
+      {"TY:\"matched\"", "1:1: " + kCommandForm + " 'TY'", STATUS_REPORTED},
+      {"T:\"a\"\n\"quoted\"", "2:1: " + kCommandForm + " '\"'", STATUS_REPORTED},
       {"A:name", "1:1: invalid PILOT A: target", STATUS_REPORTED},
       {"A:$", "1:1: invalid PILOT A: target", STATUS_REPORTED},
       {"C:$s \"x\"", "1:1: invalid PILOT C: assignment", STATUS_REPORTED},
@@ -235,13 +242,13 @@ TEST_F(Pilot, FirstFailingLineIsReported) {
       {"C:#m = #n-1", "1:1: unsupported numeric expression", STATUS_REPORTED},
       {"C:#m = #n*#n", "1:1: unsupported numeric expression", STATUS_REPORTED},
       {"C:$s = $a $b", "1:1: unsupported string assignment expression", STATUS_REPORTED},
-      {"T:$a + $b", "1:1: native PILOT T: currently supports only quoted strings and $vars", STATUS_REPORTED},
+      {"T:$a + $b", "1:1: PILOT T: text must be a quoted string or a $ variable", STATUS_REPORTED},
       {"C:#m + 1 = 2", "1:1: invalid PILOT assignment target", STATUS_REPORTED},
       {"A:#n m", "1:1: invalid PILOT A: target", STATUS_REPORTED},
       {"J:nowhere\nE:", "1:1: undefined PILOT label 'nowhere'", STATUS_REPORTED},
       {"J:*\nE:", "1:1: PILOT jump names no label", STATUS_REPORTED},
       {"M: \nE:", "1:1: PILOT jump names no label", STATUS_REPORTED},
-      {"*a\n*a", "2:1: duplicate PILOT label", STATUS_REPORTED},
+      {"*a\n*a", "2:1: duplicate PILOT label 'a'", STATUS_REPORTED},
       {"Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:"
        "Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:T:\"deep\"",
        "1:1: PILOT guards nested too deeply", STATUS_REPORTED},
