@@ -711,6 +711,23 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
   return finish_redim(status, ctx, var, blocks, preserve && !variant ? nullptr : &block, count, lower_value, span);
 }
 
+comp_status pb_array_reset(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span) {
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  pb_array_bounds bounds{};
+  if (!pb_array_bounds_of(ctx, var, span, &bounds)) return pb_report(status, ctx, span, "array has no storage");
+  pb_type_kind kind = pb_array_element_kind(var);
+  if (pb_type_kind_is_text(kind)) {
+    call(ctx, "bestof_str_array_free", pb_ir_void(), {bounds.data, pb_i64_const(0), bounds.count}, span);
+  } else if (kind == PB_TYPE_VARIANT) {
+    call(ctx, "bestof_variant_array_clear", pb_ir_void(), {bounds.data, bounds.count}, span);
+  } else {
+    ir_value bytes = binary(ctx, IR_OP_MUL, bounds.count, pb_i64_const(8), span);
+    call(ctx, "memset", pb_ir_ptr(), {bounds.data, pb_i64_const(0), bytes}, span);
+  }
+  for (u64 i = 0; i < var->array_cells.count; ++i) vector_get<pb_const_cell>(&var->array_cells, i)->known = 0;
+  return comp_status_ok(status);
+}
+
 comp_status pb_array_erase(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span) {
   if (!var->is_dynamic_array) return comp_status_ok(status);
   KX_TRY(pb_ensure_open_block(status, ctx));

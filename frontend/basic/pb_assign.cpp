@@ -285,6 +285,9 @@ comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_v
     } else if (r && !r->is_sub && pb_sv_ieq_cstr(t, "FUNCTION")) {
       pb_type type = pb_type_from_kind(r->return_type.kind);
       var = pb_create_var(ctx, r->name, &type, 0, &where);
+    } else if (r && pb_sv_ieq_cstr(t, "FUNCTION")) {
+      // A SUB gives back no value: the store would go nowhere.
+      return pb_report_named(status, ctx, where, "FUNCTION = inside a SUB: a SUB returns no value", r->name);
     } else {
       if (holds_operator_or_blank(t)) return pb_report(status, ctx, where, "unknown assignment target");
       pb_type type = pb_implicit_type(t);

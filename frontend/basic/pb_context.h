@@ -262,8 +262,11 @@ u32 pb_array_rank(const pb_var* var);
 // it was.
 comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
                                text_span span);
-// ERASE: frees a dynamic array's block and leaves it without elements.
+// ERASE of a dynamic array: frees its block and leaves it without elements.
 comp_status pb_array_erase(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span);
+// ERASE of a fixed array (constant bounds): every element back to 0, an
+// empty text or an empty VARIANT; the array keeps its bounds.
+comp_status pb_array_reset(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span);
 // Sets the lower bound a dynamic array starts with at routine entry.
 void pb_array_set_initial_lower(pb_lower_ctx* ctx, pb_var* var, i64 lower, text_span span);
 // Frees the heap block of one of the routine's own dynamic arrays (given

@@ -407,8 +407,7 @@ comp_status pb_lower_print_file_statement(comp_status* status, pb_lower_ctx* ctx
   if (pb_starts_with_keyword(rest, "USING")) {
     // The formatted text, as PRINT USING makes it, and the line's end.
     pb_value formatted{};
-    KX_TRY(pb_lib_format_using(status, ctx, rest, span, &formatted));
-    if (formatted.kind == PB_VALUE_INVALID) return pb_diag_fn(status, ctx, *span, "PRINT # USING: expected format; value");
+    KX_TRY(pb_lib_format_using(status, ctx, "PRINT # USING", rest, span, &formatted));
     KX_TRY(write_file_value(status, ctx, &handle, &formatted, false, span));
   } else {
     KX_TRY(write_file_items(status, ctx, &handle, rest, false, span, &ends_with_separator));
@@ -673,39 +672,15 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
   return lower_record_statement(status, ctx, text, span, "PUT #", "PUT #: expected expression", put_from);
 }
 
-// FIELD sets the record width of the file (the handle in the number's
-// cell), which RANDOM positions count in.
-comp_status pb_lower_field_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+// FIELD would tie its variables to the file's record, so that PUT writes
+// them and GET fills them. Nothing here ties a variable to a record: FIELD
+// is refused at its line, and a record is a TYPE that GET and PUT move
+// whole, its width given by OPEN ... LEN.
+comp_status pb_lower_field_statement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
                                      const text_span* span) {
-  ir_value handle{};
-  string_view rest{};
-  if (!open_file_operand(status, ctx, pb_after_keyword(*text, "FIELD"), span, "FIELD", &handle,
-                         &rest))
-    return *status;
-  rest = pb_trim(rest);
-  if (rest.length > 0 && rest.data[0] == ',') rest = pb_trim(pb_lib_after(rest, 1));
-  i64 total = 0;
-  while (rest.length > 0) {
-    u64 comma = pb_find_char_top(rest, ',');
-    string_view item = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
-    u64 as_at = pb_find_keyword_top(item, "AS");
-    if (as_at == PB_NPOS) return pb_diag_fn(status, ctx, *span, "FIELD: expected AS in field definition");
-    string_view width_text = pb_trim(string_view{item.data, as_at});
-    string_view name = pb_trim(pb_lib_after(item, as_at + 2));
-    pb_value width{};
-    KX_TRY(pb_eval_expr(status, ctx, width_text, *span, &width));
-    if (!pb_lib_is_int_constant(&width)) return pb_diag_fn(status, ctx, *span, "FIELD: width must be constant");
-    total = static_cast<i64>(static_cast<u64>(total) + static_cast<u64>(width.int_value));  // wraps, never UB
-    if (!pb_find_var(ctx, name)) {
-      pb_type int_type = pb_type_int();
-      pb_create_var(ctx, name, &int_type, 0, span);
-    }
-    if (comma == PB_NPOS) break;
-    rest = pb_trim(pb_lib_after(rest, comma + 1));
-  }
-  KX_TRY(pb_ensure_open_block(status, ctx));
-  pb_lib_call(ctx, "bestof_field_init", pb_ir_i64(), {handle, pb_lib_i64_const(total)}, span);
-  return comp_status_ok(status);
+  return pb_report(status, ctx, *span,
+                   "FIELD is not supported: declare the record as a TYPE and GET or PUT it whole "
+                   "(OPEN ... LEN = n gives the record width)");
 }
 
 comp_status pb_lower_lock_unlock_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,

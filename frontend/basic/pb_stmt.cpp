@@ -52,7 +52,7 @@ constexpr char kPlayWave[] = "bestof_play_wave";
 constexpr char kChdrive[] = "bestof_chdrive";
 
 comp_status filecopy(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
-  return pb_lower_dual_arg_statement(status, ctx, text, "bestof_filecopy", span);
+  return pb_lower_dual_arg_statement(status, ctx, text, "bestof_filecopy", "FILECOPY requires source, target", span);
 }
 
 comp_status declaration(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
@@ -108,6 +108,18 @@ comp_status option_base(comp_status* status, pb_lower_ctx* ctx, const string_vie
 comp_status refuse_without_run_time(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span) {
   return refuse_statement(status, ctx, *line, span, " is not supported: no run time provides it");
+}
+
+// The words of classes and interfaces: there are no objects to make, so a
+// CLASS or METHOD line would stand for code that never exists. The message
+// names the statement's word ("END CLASS" with its END).
+comp_status refuse_class_word(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  return pb_diag_fn_text(status, ctx, *span, pb_class_statement_message(ctx->fe, *line));
+}
+
+comp_status refuse_mouse_pointer(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                 const text_span* span) {
+  return refuse_statement(status, ctx, *line, span, " is not supported: no run time shows a mouse pointer");
 }
 
 // A PREFIX block would put its text before each line up to END PREFIX;
@@ -295,29 +307,29 @@ constexpr pb_statement_row kStatementRows[] = {
     {"MENU", K, LINE, pb_lower_menu_statement},
     {"ACCEL", K, LINE, pb_lower_accel_statement},
     {"ASSERT", K, LINE, pb_lower_assert_statement},
-    // Accepted without code: object-model words.
+    // Object-model words: refused, there are no classes or objects.
     {"OBJECT", K, LINE, refuse_without_run_time, GIVES_WAY},
-    {"MODULE", K, LINE, nullptr, GIVES_WAY},
-    {"END MODULE", K, LINE, nullptr, GIVES_WAY},
-    {"INTERFACE", K, LINE, nullptr, GIVES_WAY},
-    {"IMPLEMENTATION", K, LINE, nullptr, GIVES_WAY},
-    {"IMPORT", K, LINE, nullptr, GIVES_WAY},
-    {"CLASS", K, LINE, nullptr, GIVES_WAY},
-    {"METHOD", K, LINE, nullptr, GIVES_WAY},
-    {"PROPERTY", K, LINE, nullptr, GIVES_WAY},
-    {"EVENT", K, LINE, nullptr, GIVES_WAY},
+    {"MODULE", K, LINE, refuse_class_word, GIVES_WAY},
+    {"END MODULE", K, LINE, refuse_class_word, GIVES_WAY},
+    {"INTERFACE", K, LINE, refuse_class_word, GIVES_WAY},
+    {"IMPLEMENTATION", K, LINE, refuse_class_word, GIVES_WAY},
+    {"IMPORT", K, LINE, refuse_class_word, GIVES_WAY},
+    {"CLASS", K, LINE, refuse_class_word, GIVES_WAY},
+    {"METHOD", K, LINE, refuse_class_word, GIVES_WAY},
+    {"PROPERTY", K, LINE, refuse_class_word, GIVES_WAY},
+    {"EVENT", K, LINE, refuse_class_word, GIVES_WAY},
     {"PREFIX", K, LINE, refuse_prefix, GIVES_WAY},
     {"END PREFIX", K, LINE, nullptr, GIVES_WAY},
     {"WITH", K, LINE, pb_lower_with, GIVES_WAY},
     {"END WITH", K, LINE, pb_lower_end_with, GIVES_WAY},
-    {"END CLASS", K, LINE, nullptr, GIVES_WAY},
-    {"END INTERFACE", K, LINE, nullptr, GIVES_WAY},
-    {"END METHOD", K, LINE, nullptr, GIVES_WAY},
-    {"END PROPERTY", K, LINE, nullptr, GIVES_WAY},
-    {"END EVENT", K, LINE, nullptr, GIVES_WAY},
+    {"END CLASS", K, LINE, refuse_class_word, GIVES_WAY},
+    {"END INTERFACE", K, LINE, refuse_class_word, GIVES_WAY},
+    {"END METHOD", K, LINE, refuse_class_word, GIVES_WAY},
+    {"END PROPERTY", K, LINE, refuse_class_word, GIVES_WAY},
+    {"END EVENT", K, LINE, refuse_class_word, GIVES_WAY},
     {"RAISEEVENT", K, LINE, refuse_without_run_time, GIVES_WAY},
-    {"INHERIT", K, LINE, nullptr, GIVES_WAY},
-    {"OVERRIDE", K, LINE, nullptr, GIVES_WAY},
+    {"INHERIT", K, LINE, refuse_class_word, GIVES_WAY},
+    {"OVERRIDE", K, LINE, refuse_class_word, GIVES_WAY},
     // DEFtype: the integer ones change nothing, the others are refused.
     {"DEFINT", K, LINE, nullptr, DEFTYPE},
     {"DEFLNG", K, LINE, nullptr, DEFTYPE},
@@ -352,7 +364,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"GLOBAL", K, LINE, declaration, OPEN, pb_predeclared::global_declaration},
     {"CONST", K, LINE, declaration, OPEN, pb_predeclared::declaration},
     {"ASM", K, LINE, refuse_inline_assembly, GIVES_WAY},
-    {"MOUSEPTR", K, LINE, pb_lower_mouseptr_statement},
+    {"MOUSEPTR", K, LINE, refuse_mouse_pointer, GIVES_WAY},
     {"PROCESS", K, LINE, pb_lower_process_statement, OPERAND},
     // Conditional compilation is written with "#".
     {"$IF", P, LINE, refuse_dollar_metastatement},
@@ -640,6 +652,16 @@ bool pb_is_default_type_statement(string_view statement) {
   for (const pb_statement_row& row : early_rows())
     if ((row.flags & PB_STMT_DEFAULT_TYPE) && pb_statement_row_matches(row, statement)) return true;
   return false;
+}
+
+string_view pb_class_statement_message(pb_frontend* fe, string_view statement) {
+  for (const pb_statement_row& row : early_rows()) {
+    if (row.lower != refuse_class_word || !pb_statement_row_matches(row, statement)) continue;
+    arena* a = fe->module->arena;
+    string_view words{pb_trim(statement).data, std::strlen(row.keyword)};
+    return pb_join_sv(a, pb_upper_sv(a, words), sv(" is not supported: there are no classes or objects in this BASIC"));
+  }
+  return string_view{};
 }
 
 string_view pb_default_type_message(pb_frontend* fe, string_view word) {

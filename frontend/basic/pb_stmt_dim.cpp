@@ -433,7 +433,10 @@ comp_status pb_lower_erase(comp_status* status, pb_lower_ctx* ctx, const string_
     }
     pb_var* var = pb_find_var(ctx, item);
     if (!var || var->type.kind != PB_TYPE_ARRAY) return pb_report(status, ctx, *span, "ERASE expects array names");
-    if (var->is_dynamic_array) KX_TRY(pb_array_erase(status, ctx, var, *span));
+    // An array declared with constant bounds (in the frame, a global or,
+    // when large, the heap) keeps its elements' places.
+    bool fixed = !var->is_dynamic_array || var->element_count > 0;
+    KX_TRY(fixed ? pb_array_reset(status, ctx, var, *span) : pb_array_erase(status, ctx, var, *span));
   }
   return comp_status_ok(status);
 }
@@ -458,7 +461,7 @@ u64 redim_close(string_view item) { return pb_find_closing_paren(item, pb_find_c
 comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, string_view shared_type, bool preserve,
                       const text_span* span) {
   u64 close = redim_close(item);
-  if (close == PB_NPOS) return comp_status_ok(status);
+  if (close == PB_NPOS) return pb_report_named(status, ctx, *span, "REDIM requires name(bounds)", item);
   u64 open = pb_find_char_top(item, '(');
   string_view name = pb_trim(string_view{item.data, open});
   string_view bounds = pb_trim(string_view{item.data + open + 1, close - open - 1});

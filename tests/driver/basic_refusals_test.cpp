@@ -413,7 +413,7 @@ TEST(BasicRefusals, StatementsThatWouldDoNothing) {
       {"delete_unparenthesised.bas", in_main("  DIM a(3) AS LONG\n  ARRAY DELETE a\n"),
        "delete_unparenthesised.bas:4:3: error: ARRAY DELETE requires an array: a(i) or a() i 'a'"},
       {"memory_copy.bas", in_main("  MEMORY COPY n, n\n"),
-       "memory_copy.bas:3:3: error: MEMORY COPY requires source TO target [, count] or source, target, count"},
+       "memory_copy.bas:3:3: error: MEMORY COPY requires source TO target, count or source, target, count"},
       {"shell_number.bas", in_main("  SHELL 5\n"), "shell_number.bas:3:3: error: SHELL: the command must be a text"},
       {"sizeof_sum.bas", in_main("  n = SIZEOF(n + 1)\n"),
        "sizeof_sum.bas:3:14: error: SIZEOF takes a type, a variable, a field or an element 'n + 1'"},

@@ -659,9 +659,11 @@ TEST_F(PbBuiltinLowering, CodeptrNamesTheRoutineAsDeclared) {
   ASSERT_EQ(v.ir.kind, static_cast<u32>(IR_VALUE_GLOBAL));
   string_view name = ir_value_global_name(&v.ir);
   EXPECT_EQ(string(name.data, name.length), "MyProc");
-  pb_value none = eval("CODEPTR(nothing_here)");
-  EXPECT_TRUE(none.is_int_const);
-  EXPECT_EQ(none.int_value, 0);
+  // A name that no routine bears has no address: refused, not 0.
+  eval("CODEPTR(nothing_here)");
+  EXPECT_EQ(status_.code, static_cast<u32>(STATUS_REPORTED));
+  EXPECT_EQ(messages(), std::vector<string>{"10001 frontend/pb_frontend: CODEPTR takes the name of a SUB or FUNCTION "
+                                            "of the program 'nothing_here'"});
 }
 
 // ---------------------------------------------------------------------------

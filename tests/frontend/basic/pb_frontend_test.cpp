@@ -215,7 +215,7 @@ TEST_F(PbBuildRecord, ASourceWithoutRoutinesIsReportedAndLeavesTheRecord) {
   auto messages = build("x = 1\n");
   EXPECT_TRUE(comp_status_is_ok(&status));
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "native PB input contains no FUNCTION/SUB");
+  EXPECT_EQ(messages[0], "BASIC program contains no FUNCTION or SUB");
   EXPECT_EQ(info.exports.elem_size, 0u);
 }
 

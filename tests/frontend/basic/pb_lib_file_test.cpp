@@ -2,6 +2,7 @@
 // INPUT #, LINE INPUT #, SEEK, GET, PUT, FIELD, LOCK, READ$ and WRITE$.
 #include "pb_lib_test_support.h"
 
+#include <algorithm>
 #include <set>
 
 #include "../b64/b64_test_support.h"
@@ -197,8 +198,8 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "13:1: SEEK #: expected position expression",
       "15:1: GET #: expected variable",
       "16:1: PUT #: expected expression",
-      "17:1: FIELD: expected AS in field definition",
-      "18:1: FIELD: width must be constant",
+      "17:1: FIELD is not supported: declare the record as a TYPE and GET or PUT it whole (OPEN ... LEN = n gives the record width)",
+      "18:1: FIELD is not supported: declare the record as a TYPE and GET or PUT it whole (OPEN ... LEN = n gives the record width)",
       "19:1: LOCK #: file number must be a constant from 1 to 16, written #n '#0'",
       "20:1: UNLOCK #: file number must be a constant from 1 to 16, written #n '#20'",
       "21:1: READ$ #: expected bytes, variable",
@@ -220,7 +221,7 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "INPUT #1, nosuch(1)\n"
       "GET #1, d(2)");
   const std::vector<std::string> more = {
-      "2:1: PRINT # USING: expected format; value",
+      "2:1: PRINT # USING requires format; value '\"##\"'",
       "3:1: INPUT #: no array of that name",
       "4:1: GET #: no array of that name",
   };
@@ -426,13 +427,10 @@ TEST_F(PbLibFileRecords, GetAndPutOfRecordsAndFixedStrings) {
   }
 }
 
-TEST_F(PbLibFile, FieldLockReadAndWrite) {
+TEST_F(PbLibFile, LockReadAndWrite) {
   pb_lib_result r = run(
       "DIM n AS LONG\nDIM a AS STRING\n"
       "OPEN \"1\" FOR BINARY AS #1\nOPEN \"2\" FOR BINARY AS #2\nOPEN \"3\" FOR BINARY AS #3\n"
-      "FIELD #1, 10 AS fa, 20 AS fb\n"
-      "FIELD #2,, 8 AS fc\n"
-      "FIELD #3\n"
       "LOCK #1\n"
       "LOCK #1, 5\n"
       "LOCK #1, 5, 9\n"
@@ -443,7 +441,6 @@ TEST_F(PbLibFile, FieldLockReadAndWrite) {
       "WRITE$ #1");
   EXPECT_TRUE(r.messages.empty()) << r.messages[0];
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
-  ASSERT_NE(var("fa"), nullptr);
   ASSERT_NE(var("s"), nullptr);
   EXPECT_EQ(var("s")->type.kind, static_cast<u32>(PB_TYPE_STRING));
   const u64 h1 = kFirstHandle, h2 = kFirstHandle + 1, h3 = kFirstHandle + 2, text = 0x5000;
@@ -457,11 +454,7 @@ TEST_F(PbLibFile, FieldLockReadAndWrite) {
   });
   ASSERT_TRUE(e.ok) << e.error << r.ir;
   EXPECT_EQ(made(e.calls.begin() + 3, e.calls.end()),
-            (made{// FIELD gives the record width to the file of its number's cell.
-                  {"bestof_field_init", {h1, 30}},
-                  {"bestof_field_init", {h2, 8}},
-                  {"bestof_field_init", {h3, 0}},
-                  // LOCK: (first record, count); all of the file, from 5 on, 5 to 9.
+            (made{// LOCK: (first record, count); all of the file, from 5 on, 5 to 9.
                   {"bestof_lock_file", {h1, 0, 2147483647}},
                   {"bestof_lock_file", {h1, 5, 2147483647}},
                   {"bestof_lock_file", {h1, 5, 5}},
@@ -477,14 +470,19 @@ TEST_F(PbLibFile, FieldLockReadAndWrite) {
   EXPECT_EQ(e.machine->read(storage_of(e, "s"), pb_ir_ptr()), text);
 }
 
-TEST_F(PbLibFile, HugeFieldWidthsWrapInsteadOfOverflowing) {
-  pb_lib_result r = run("FIELD #1, 9223372036854775807 AS a, 2 AS b");
-  EXPECT_TRUE(r.messages.empty());
-  pb_lib_execution e = execute_files();
-  ASSERT_TRUE(e.ok) << e.error << r.ir;
-  EXPECT_EQ(pb_lib_calls_to(e, "bestof_field_init"),
-            (made{{"bestof_field_init", {0, static_cast<u64>(-9223372036854775807LL)}}}))
-      << r.ir;
+// FIELD would tie its variables to the record, which nothing here does: it
+// is refused at its line, whatever its widths, and makes no variable.
+TEST_F(PbLibFile, FieldIsRefusedAtItsLine) {
+  for (const char* statement : {"FIELD #1, 10 AS fa, 20 AS fb", "FIELD #2,, 8 AS fc", "FIELD #3",
+                                "FIELD #1, 9223372036854775807 AS a, 2 AS b"}) {
+    SCOPED_TRACE(statement);
+    TearDown();
+    SetUp();
+    pb_lib_result r = run(std::string("OPEN \"1\" FOR BINARY AS #1\n") + statement);
+    EXPECT_EQ(r.messages, std::vector<std::string>{"2:1: FIELD is not supported: declare the record as a TYPE and GET or PUT it whole (OPEN ... LEN = n gives the record width)"});
+    EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), std::string("bestof_field_init")), 0) << r.ir;
+    EXPECT_EQ(var("fa"), nullptr);
+  }
 }
 
 TEST_F(PbLibFile, FlushAndSeteofPassTheHandle) {

@@ -159,7 +159,6 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
        "6:3: a TYPE or UNION field cannot be a record"},
       {"TYPE A\n  x AS BYTE\nEND TYPE\nTYPE B\n  y AS QUAD\nEND TYPE\nSUB Take(BYREF b AS B)\nEND SUB\n",
        "LOCAL a AS A\nTake a\n", "12:6: UDT parameter requires a UDT variable of its TYPE"},
-      {"", "ASMDATA t\ndb 1\nEND ASM DATA\nPRINT 1\n", "3:1: ASMDATA block without END ASMDATA"},
       {"TYPE A\n  x AS BYTE\nEND TYPE\nTYPE B\n  y AS QUAD\n  z AS QUAD\nEND TYPE\n",
        "LOCAL a AS A, b AS B\nb = a\n", "11:1: cannot assign a record of another TYPE"},
       // A statement that would take a call of the program's routine of its
@@ -216,6 +215,15 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
     EXPECT_EQ(result.messages[0], r.message) << r.lines;
     EXPECT_EQ(result.messages.size(), 1u) << r.lines << result.messages.back();
   }
+}
+
+// An ASMDATA block is refused at its line; one never closed takes the rest
+// of the routine, which is said too.
+TEST_F(PbStmt, AsmdataBlockIsRefusedAndAnOpenOneSaysSo) {
+  auto result = body("ASMDATA t\ndb 1\nEND ASM DATA\nPRINT 1\n");
+  EXPECT_EQ(result.messages,
+            (std::vector<std::string>{"3:1: ASMDATA is not supported: nothing in the program can reach its bytes 't'",
+                                      "3:1: ASMDATA block without END ASMDATA"}));
 }
 
 // Texts that would nest the compiler's recursion without bound, or fold a
@@ -300,7 +308,6 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"DISPLAY\n", "bestof_display_openfile\n"},
       {"MENU NEW POPUP\n", "bestof_menu_new_popup\n"},
       {"FONT\n", "bestof_font_end\n"},
-      {"MOUSEPTR 11\n", "call bestof_mouseptr,11"},
       {"LOCAL p AS LONG\nPROCESS GET PRIORITY TO p\n", "bestof_process_get_priority"},
       {"DEFINT A-Z\nOPTION EXPLICIT\nSHELL \"x\"\n", "ret"},
       {"REDIM a(9)\nREDIM PRESERVE a(20)\nERASE a()\n", "bestof_reallocate"},
