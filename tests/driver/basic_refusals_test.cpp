@@ -439,6 +439,87 @@ TEST(BasicRefusals, StatementsThatWouldDoNothing) {
   EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
 }
 
+// Forms that compiled into nothing, or into a call of nothing, are refused
+// at their line, naming the form: one-line macros, the words of classes,
+// a SUB's FUNCTION =, statements no run time carries out, statements
+// short of an operand.
+TEST(BasicRefusals, FormsThatDidNothingAreRefused) {
+  const refusal_case cases[] = {
+      // A one-line macro would take every line up to the next END MACRO.
+      {"macro_line.bas", "MACRO Twice(x) = ((x) * 2)\nMACRO Hello\n  PRINT 1\nEND MACRO\n" + in_main("  Hello()\n"),
+       "macro_line.bas:1:1: error: one-line MACRO is not supported: write its text on the lines before END MACRO "
+       "'Twice'"},
+      {"macro_equate.bas", "MACRO PI = 3\n" + in_main(""),
+       "macro_equate.bas:1:1: error: one-line MACRO is not supported: write its text on the lines before END MACRO "
+       "'PI'"},
+      // Classes and interfaces, inside a routine and outside.
+      {"class_in_sub.bas", "SUB Show()\n  CLASS Counter\nEND SUB\n" + in_main(""),
+       "class_in_sub.bas:2:3: error: CLASS is not supported: there are no classes or objects in this BASIC"},
+      {"method.bas", in_main("  METHOD Add(BYVAL n AS LONG)\n"),
+       "method.bas:3:3: error: METHOD is not supported: there are no classes or objects in this BASIC"},
+      {"end_interface.bas", in_main("  END INTERFACE\n"),
+       "end_interface.bas:3:3: error: END INTERFACE is not supported: there are no classes or objects in this BASIC"},
+      {"class_block.bas", "CLASS Counter\n  INSTANCE n AS LONG\n  METHOD Bump\n    n = n + 1\n  END METHOD\nEND CLASS\n" +
+                              in_main(""),
+       "class_block.bas:1:1: error: CLASS is not supported: there are no classes or objects in this BASIC"},
+      {"function_in_sub.bas", "SUB Tally()\n  FUNCTION = 3\nEND SUB\n" + in_main(""),
+       "function_in_sub.bas:2:3: error: FUNCTION = inside a SUB: a SUB returns no value 'Tally'"},
+      // What no run time carries out, or nothing can reach.
+      {"mouseptr.bas", in_main("  MOUSEPTR 11\n"),
+       "mouseptr.bas:3:3: error: MOUSEPTR is not supported: no run time shows a mouse pointer"},
+      {"asmdata.bas", in_main("  ASMDATA Table\n    db 1, 2\n  END ASMDATA\n"),
+       "asmdata.bas:3:3: error: ASMDATA is not supported: nothing in the program can reach its bytes 'Table'"},
+      {"codeptr.bas", in_main("  n = CODEPTR(Nowhere)\n"),
+       "codeptr.bas:3:7: error: CODEPTR takes the name of a SUB or FUNCTION of the program 'Nowhere'"},
+      {"field.bas", in_main("  OPEN \"r.dat\" FOR RANDOM AS #1\n  FIELD #1, 4 AS s\n"),
+       "field.bas:4:3: error: FIELD is not supported: declare the record as a TYPE and GET or PUT it whole"},
+      // Short of an operand.
+      {"copy_count.bas", in_main("  MEMORY COPY n TO d\n"),
+       "copy_count.bas:3:3: error: MEMORY COPY requires source TO target, count or source, target, count"},
+      {"fill_two.bas", in_main("  MEMORY FILL n, 8\n"),
+       "fill_two.bas:3:3: error: MEMORY FILL requires address, count, value 'n, 8'"},
+      {"swap_two.bas", in_main("  MEMORY SWAP n, d\n"),
+       "swap_two.bas:3:3: error: MEMORY SWAP requires first, second, count 'n, d'"},
+      {"poke_text.bas", in_main("  POKE$ n\n"), "poke_text.bas:3:3: error: POKE$ takes an address and a text 'n'"},
+      {"scan_short.bas", in_main("  DIM a(3) AS LONG\n  ARRAY SCAN a(), = 3, TO n\n"),
+       "scan_short.bas:4:3: error: ARRAY SCAN requires a(), value, variable 'a'"},
+      {"shift_short.bas", in_main("  DIM a(3) AS LONG\n  ARRAY SHIFT a(), 1\n"),
+       "shift_short.bas:4:3: error: ARRAY SHIFT requires a(), places, fill 'a'"},
+      {"swap_short.bas", in_main("  DIM a(3) AS LONG\n  ARRAY SWAP a() 1\n"),
+       "swap_short.bas:4:3: error: ARRAY SWAP requires a(), i, j 'a'"},
+      {"assign_short.bas", in_main("  DIM a(3) AS LONG\n  ARRAY ASSIGN a()\n"),
+       "assign_short.bas:4:3: error: ARRAY ASSIGN requires a(), b() 'a'"},
+      {"copy_to.bas", in_main("  DIM a(3) AS LONG, b(3) AS LONG\n  ARRAY COPY a() TO b()\n"),
+       "copy_to.bas:4:3: error: ARRAY COPY requires an array: a(), b() 'TO b'"},
+      {"reverse_scalar.bas", in_main("  ARRAY REVERSE n()\n"),
+       "reverse_scalar.bas:3:3: error: ARRAY REVERSE requires an array: a() 'n'"},
+      {"redim_bare.bas", in_main("  REDIM a\n"), "redim_bare.bas:3:3: error: REDIM requires name(bounds) 'a'"},
+      {"filecopy_one.bas", in_main("  FILECOPY \"a.txt\"\n"),
+       "filecopy_one.bas:3:3: error: FILECOPY requires source, target '\"a.txt\"'"},
+      {"using_bare.bas", in_main("  PRINT USING \"##.#\"\n"),
+       "using_bare.bas:3:3: error: PRINT USING requires format; value '\"##.#\"'"},
+      {"comm_send.bas", in_main("  COMM SEND n\n"), "comm_send.bas:3:3: error: COMM SEND requires handle, text 'n'"},
+      {"comm_word.bas", in_main("  COMM RESET n\n"),
+       "comm_word.bas:3:3: error: COMM takes OPEN, CLOSE, SET, SEND or RECV 'COMM RESET n'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+  // The one-line macro is refused alone: the MACRO block after it is still
+  // a macro of its own, and the compile stops before using either.
+  auto r = run_korvex({"-c", dir + "/macro_line.bas", "-o", dir + "/macro_line.obj"});
+  size_t errors = 0;
+  for (size_t at = r.err.find("error:"); at != std::string::npos; at = r.err.find("error:", at + 1)) ++errors;
+  EXPECT_EQ(errors, 1u) << r.err;
+  // A block of a class outside the routines is refused once, at its line.
+  r = run_korvex({"-c", dir + "/class_block.bas", "-o", dir + "/class_block.obj"});
+  EXPECT_EQ(r.err.find("class_block.bas:2:"), std::string::npos) << r.err;
+  // A SUB named like a class word is still called.
+  std::string own = dir + "/own_event.bas";
+  write_file(own, "SUB Event(BYVAL n AS LONG)\n  PRINT n\nEND SUB\n" + in_main("  Event 3\n"));
+  r = run_korvex({"-c", own, "-o", own + ".obj"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
+}
+
 // A record, a WITH block or a TYPE SET that names no place of the program
 // is refused at its line with the name it concerns, never compiled into a
 // store that goes nowhere or a read of 0.
