@@ -145,7 +145,7 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
     if (string_field != string_value)
       return pb_report(status, ctx, span,
                        string_field ? "cannot assign non-string to STRING/WSTRING variable"
-                                    : "expression is not an integer value supported by native PB V7");
+                                    : "cannot assign a string to a numeric field");
     if (string_field) {
       ir_value source{};
       KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &source));
@@ -178,7 +178,7 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
     row->known = 1;
     row->value = value->int_value;
   } else {
-    return pb_report(status, ctx, span, "struct field assignment requires constant integer in V7 bootstrap");
+    return pb_report(status, ctx, span, "field assignment needs a constant value here");
   }
   return comp_status_ok(status);
 }
@@ -196,9 +196,9 @@ comp_status assign_element(comp_status* status, pb_lower_ctx* ctx, string_view t
   }
   if (var->has_storage) return pb_array_write(status, ctx, var, &subscripts, value, span);
   const pb_value& index = subscripts.values[0];
-  if (subscripts.count != 1 || !is_int_const(index)) return pb_report(status, ctx, span, "array assignment requires constant index in V7 bootstrap");
+  if (subscripts.count != 1 || !is_int_const(index)) return pb_report(status, ctx, span, "array element assignment needs a constant subscript here");
   if (!is_int_const(*value) && value->kind != PB_VALUE_STRING)
-    return pb_report(status, ctx, span, "array assignment requires constant value in V7 bootstrap");
+    return pb_report(status, ctx, span, "array element assignment needs a constant value here");
   pb_const_cell* cell = pb_array_cell(var, index.int_value);
   if (!cell) return pb_report(status, ctx, span, "array assignment index out of range");
   cell->known = 1;
@@ -234,7 +234,7 @@ comp_status assign_pointer_target(comp_status* status, pb_lower_ctx* ctx, string
   }
   if (!p->has_const_pointer) return pb_report(status, ctx, span, "unknown pointer assignment target");
   if (!is_int_const(*value))
-    return pb_report(status, ctx, span, "pointer target assignment requires constant integer in V7 bootstrap");
+    return pb_report(status, ctx, span, "pointer target assignment needs a constant integer here");
   pb_const_cell* cell = pb_array_cell(pb_find_var(ctx, p->pointer_target), p->pointer_index);
   if (!cell) return pb_report(status, ctx, span, "pointer assignment target out of range");
   cell->known = 1;

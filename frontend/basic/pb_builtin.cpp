@@ -408,7 +408,7 @@ comp_status pb_builtin_float(comp_status* status, pb_value* out, double value) {
 
 comp_status pb_builtin_text_result(comp_status* status, pb_builtin_args* call, std::string_view text,
                                    const char* fail_message, pb_value* out) {
-  if (text.size() > PB_FOLD_MAX_TEXT) return pb_report(status, call->ctx, call->span, "string constant too long in PB expression");
+  if (text.size() > PB_FOLD_MAX_TEXT) return pb_report(status, call->ctx, call->span, "string constant longer than 1 MiB");
   arena* a = call->ctx->fe->module ? call->ctx->fe->module->arena : nullptr;
   char* bytes = a ? static_cast<char*>(arena_alloc(a, text.size() + 1, 1)) : nullptr;
   if (!bytes) return comp_status_fail(status, STATUS_NO_MEMORY, fail_message ? fail_message : "string alloc");

@@ -333,7 +333,7 @@ comp_status string_repeat(comp_status* status, pb_builtin_args* call, pb_value* 
   }
   auto variable_text = [](const pb_value* v) { return pb_builtin_is_string(v) && !pb_builtin_is_string_const(v); };
   if (variable_text(call->arg1) || variable_text(call->arg2)) {
-    KX_TRY(pb_diag_fn(status, call->ctx, call->span, "REPEAT$ requires a constant text in native PB V7"));
+    KX_TRY(pb_diag_fn(status, call->ctx, call->span, "REPEAT$ of a text known only at run time is not supported: the text must be a constant"));
     return pb_builtin_empty_string(status, call, out);
   }
   if (pb_builtin_is_string(call->arg1) || !pb_builtin_is_string_const(call->arg2))

@@ -70,7 +70,7 @@ comp_status pb_lower_if(comp_status* status, pb_lower_ctx* ctx, const string_vie
   pb_routine_state* state = pb_routine_state_of(ctx);
   string_view text = pb_after_keyword(*line, "IF");
   u64 then = pb_find_keyword_top(text, "THEN");
-  if (then == PB_NPOS) return pb_diag_fn(status, ctx, *span, "PB IF requires THEN");
+  if (then == PB_NPOS) return pb_diag_fn(status, ctx, *span, "IF requires THEN");
   string_view condition = pb_trim(slice(text, 0, then));
   string_view tail = pb_trim(tail_after(text, then + 4));
   u64 else_at = find_single_line_else(tail);
@@ -381,7 +381,7 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
       frame.step_int = step_value.int_value == 0 ? 1 : step_value.int_value;
       frame.step_float = static_cast<double>(frame.step_int);
     } else {
-      return pb_diag_fn(status, ctx, *span, "FOR STEP must be constant in V7 bootstrap");
+      return pb_diag_fn(status, ctx, *span, "FOR STEP must be a constant: a STEP known only at run time is not supported");
     }
   }
   pb_var* var = pb_find_var_as_written(ctx, name);

@@ -224,7 +224,7 @@ comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, cons
     *out = result;
     return comp_status_ok(status);
   }
-  return pb_report(status, ctx, span, "expression is not an integer value supported by native PB V7");
+  return pb_report(status, ctx, span, "expression must be a number here, not a text or a record");
 }
 
 comp_status pb_emit_fits_i64(comp_status* status, pb_lower_ctx* ctx, const ir_value& real, text_span span,
@@ -313,7 +313,7 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
     *out = value->ir;
     return comp_status_ok(status);
   }
-  return pb_report(status, ctx, span, "expression is not a pointer/string value supported by native PB V7");
+  return pb_report(status, ctx, span, "expression must be a text here (STR$ makes a number a text)");
 }
 
 bool pb_value_owns_text(const pb_value* value) { return value && value->owned && !value->is_variant; }

@@ -5,6 +5,7 @@
 // A file number (#1 to #16) is a literal of the statement. Inside one
 // routine each number maps to an i64 cell holding the run-time handle that
 // bestof_fopen returned; CLOSE and the end of the routine close the cells.
+#include <cstring>
 #include <string>
 
 #include "frontend/basic/pb_lib.h"
@@ -16,8 +17,10 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// "PRINT #: file number must be a constant from 1 to 16 '#f'": the file
-// number as written, up to its comma or the word after it.
+// "PRINT #: file numbers are literals, #1 to #16, ... '#f'": the file
+// number as written, up to its comma or the word after it. A number is a
+// literal of the statement, so FREEFILE's value can be printed but not
+// written as one.
 comp_status report_file_number(comp_status* status, pb_lower_ctx* ctx, const text_span* span, const char* statement,
                                string_view text) {
   string_view number = pb_trim(text);
@@ -27,7 +30,9 @@ comp_status report_file_number(comp_status* status, pb_lower_ctx* ctx, const tex
   while (start < number.length && pb_is_space(static_cast<u8>(number.data[start]))) ++start;
   u64 end = start;
   while (end < number.length && !pb_is_space(static_cast<u8>(number.data[end]))) ++end;
-  std::string message = std::string(statement) + ": file number must be a constant from 1 to 16, written #n";
+  std::string message = std::string(statement) +
+                        ": file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, "
+                        "cannot stand for one";
   return pb_diag_named(status, ctx->fe, *span, message.c_str(), string_view{number.data, end});
 }
 
@@ -554,6 +559,23 @@ comp_status pb_lower_seek_statement(comp_status* status, pb_lower_ctx* ctx, cons
 
 namespace {
 
+// GET # or PUT # of a record whose field keeps its value outside it (a
+// STRING's text, a VARIANT): refused, naming the field and its kind.
+comp_status refuse_record(comp_status* status, pb_lower_ctx* ctx, const pb_type& type, const char* statement,
+                          const char* moved, const text_span* span) {
+  const pb_udt_field* field = pb_record_field_kept_elsewhere(ctx->fe, &type);
+  std::string message = std::string(statement) + ": a record is " + moved + " whole only when its fields lie in it";
+  if (!field) return pb_diag_fn_text(status, ctx, *span, pb_arena_sv(ctx->fe->module->arena, sv(message.c_str())));
+  const char* words = pb_type_facts(field->type.kind).words;
+  std::string kind(words, std::strcspn(words, " "));
+  if (kind.empty()) kind = field->type.kind == PB_TYPE_ARRAY ? "array" : "container";
+  if (field->type.fixed_length > 0) kind += " * " + std::to_string(field->type.fixed_length);
+  bool text = pb_type_kind_is_text(field->type.kind);
+  message += std::string("; a ") + kind + " field keeps its " + (text ? "text" : "value") + " elsewhere";
+  if (text) message += " (a STRINGZ * n field holds its text in the record)";
+  return pb_diag_named(status, ctx->fe, *span, message.c_str(), field->name);
+}
+
 // GET # into the target text, at the file's position.
 comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& handle, string_view target,
                      const text_span* span) {
@@ -577,8 +599,7 @@ comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
   // its width, a STRING * n n bytes, another string as many bytes as it
   // holds, a record its bytes.
   const pb_udt* record = var->has_storage ? pb_plain_record(ctx->fe, &var->type) : nullptr;
-  if (var->type.kind == PB_TYPE_UDT && !record)
-    return pb_diag_fn(status, ctx, *span, "GET #: a record with STRING, VARIANT or OBJECT fields cannot be read whole");
+  if (var->type.kind == PB_TYPE_UDT && !record) return refuse_record(status, ctx, var->type, "GET #", "read", span);
   // A CUR value is read in its stored form, the scaled integer.
   if (!record && !input_routine(var) && var->type.kind != PB_TYPE_CUR &&
       !(var->type.kind == PB_TYPE_STRING && var->has_storage))
@@ -598,8 +619,7 @@ comp_status put_from(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
   pb_var* var = pb_find_var_as_written(ctx, operand);
   if (var && var->type.kind == PB_TYPE_UDT && var->has_storage) {
     const pb_udt* record = pb_plain_record(ctx->fe, &var->type);
-    if (!record)
-      return pb_diag_fn(status, ctx, *span, "PUT #: a record with STRING, VARIANT or OBJECT fields cannot be written whole");
+    if (!record) return refuse_record(status, ctx, var->type, "PUT #", "written", span);
     KX_TRY(pb_ensure_open_block(status, ctx));
     ir_value address = pb_lib_data_address(ctx, var, span);
     pb_lib_call(ctx, "bestof_put_block", pb_ir_void(),

@@ -481,10 +481,10 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
   }
   // A block that never ends would have swallowed the rest of the routine.
   if (ctx->in_asmdata) return pb_diag(status, ctx->fe, ctx->asmdata_span, "ASMDATA block without END ASMDATA");
-  if (state->if_frames.count > 0) return pb_diag(status, ctx->fe, *span, "PB function ended with open IF block");
-  if (state->for_frames.count > 0) return pb_diag(status, ctx->fe, *span, "PB function ended with open FOR block");
+  if (state->if_frames.count > 0) return pb_diag(status, ctx->fe, *span, "routine ended with open IF block");
+  if (state->for_frames.count > 0) return pb_diag(status, ctx->fe, *span, "routine ended with open FOR block");
   if (state->loop_frames.count > 0)
-    return pb_diag(status, ctx->fe, *span, "PB function ended with open DO/WHILE block");
+    return pb_diag(status, ctx->fe, *span, "routine ended with open DO/WHILE block");
   if (const pb_pp_level* open = pb_pp_open_level(&state->pp_skip))
     return pb_diag(status, ctx->fe, open->span, "#IF without #ENDIF");
   KX_TRY(pb_check_with_blocks_closed(status, ctx));

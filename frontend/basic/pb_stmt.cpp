@@ -128,9 +128,15 @@ comp_status refuse_prefix(comp_status* status, pb_lower_ctx* ctx, const string_v
   return pb_report_named(status, ctx, *span, "PREFIX blocks are not supported", *line);
 }
 
-comp_status refuse_dollar_metastatement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
+// "$IF": metastatements are written with '#'; a '$' line would be taken for
+// a text equate or nothing at all.
+comp_status refuse_dollar_metastatement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                         const text_span* span) {
-  return pb_diag_fn(status, ctx, *span, "PB_UNIMPLEMENTED_CONDITIONAL_COMPILATION");
+  string_view word = pb_trim(*line);
+  u64 end = 1;
+  while (end < word.length && pb_is_ident_part(static_cast<u8>(word.data[end]))) ++end;
+  return pb_diag_named(status, ctx->fe, *span, "metastatements are written with # (#IF, #ELSE, #ENDIF, #DIM), not $",
+                       string_view{word.data, end});
 }
 
 comp_status on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, const string_view* rest,
@@ -696,7 +702,7 @@ comp_status dispatch_statement_rows(comp_status* status, const stmt_line& s, boo
   diagnostic_dispose(&scratch);
   arena* a = fe->module->arena;
   string_view message = pb_join_sv(
-      a, pb_join_sv(a, pb_join_sv(a, routine->name, sv(" is a PB statement here, not a call of the routine ")),
+      a, pb_join_sv(a, pb_join_sv(a, routine->name, sv(" is a BASIC statement here, not a call of the routine ")),
                     routine->name),
       pb_join_sv(a, pb_join_sv(a, sv("; call the routine with CALL "), routine->name), sv(" or rename it")));
   return pb_diag_fn_text(status, s.ctx, *s.span, message);
@@ -799,7 +805,7 @@ comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const str
   if (!ctx || !line || !span) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_lower_statement");
   pb_routine_state* state = pb_routine_state_of(ctx);
   if (!state) return lower_statement(status, ctx, line, span);
-  if (state->statement_depth >= PB_MAX_STATEMENT_DEPTH) return pb_report(status, ctx, *span, "PB statement nested too deeply");
+  if (state->statement_depth >= PB_MAX_STATEMENT_DEPTH) return pb_report(status, ctx, *span, "statement nested too deeply");
   ++state->statement_depth;
   comp_status result = lower_statement(status, ctx, line, span);
   --state->statement_depth;

@@ -137,7 +137,7 @@ struct declaration {
         return pb_array_dimension(status, ctx, var, pb_trim(pb_lib_slice(name, open + 1, close)), 0, span);
       }
     }
-    return pb_report(status, ctx, span, "PB declaration requires AS type");
+    return pb_report(status, ctx, span, "declaration requires AS and a type");
   }
 
   pb_type array_of(const pb_type& declared) {

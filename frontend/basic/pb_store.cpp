@@ -352,7 +352,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         target->float_value = constant;
         return comp_status_ok(status);
       }
-      return pb_report(status, ctx, where, "DOUBLE/SINGLE requires constant in native PB V7");
+      return pb_report(status, ctx, where, "cannot assign a string to a numeric variable");
     }
     case PB_TYPE_CUX: {
       ir_value v{};
@@ -401,7 +401,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         }
         return comp_status_ok(status);
       }
-      return pb_report(status, ctx, where, "pointer assignment requires VARPTR result in V7 bootstrap");
+      return pb_report(status, ctx, where, "a pointer takes an address: VARPTR of a variable, or another pointer");
     }
     case PB_TYPE_UDT:
     case PB_TYPE_ARRAY: {

@@ -105,6 +105,9 @@ comp_status pb_parse_add(comp_status* status, pb_expr_lexer* lexer, pb_value* ou
 comp_status pb_parse_mul(comp_status* status, pb_expr_lexer* lexer, pb_value* out);
 comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lexer, pb_token_kind op, pb_value left, pb_value right,
                               pb_value* out);
+// The message that refuses a join with a number ("a" & 5, "a" + 5): a
+// number becomes a text with STR$. `op` is & or +.
+const char* pb_number_join_message(pb_token_kind op);
 comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lexer, vector* out);
 // Whether an expression text names a routine of the program, which may
 // store into a variable whose text was read before it runs.

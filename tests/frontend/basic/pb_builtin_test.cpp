@@ -813,7 +813,7 @@ TEST_F(PbBuiltinLowering, RepeatNeedsAConstantText) {
   pb_value v = eval("REPEAT$(3, s$)");
   EXPECT_TRUE(v.is_string_const);
   EXPECT_EQ(text_of(v), "");
-  const std::vector<string> expected{"10001 frontend/pb_frontend: REPEAT$ requires a constant text in native PB V7"};
+  const std::vector<string> expected{"10001 frontend/pb_frontend: REPEAT$ of a text known only at run time is not supported: the text must be a constant"};
   EXPECT_EQ(messages(), expected);
   EXPECT_EQ(body_ir().find("call"), string::npos);
 }

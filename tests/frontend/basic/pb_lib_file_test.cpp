@@ -187,23 +187,23 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "2:1: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required",
       "3:1: OPEN: unterminated filename string",
       "4:1: OPEN: AS #n clause required",
-      "5:1: OPEN: file number must be a constant from 1 to 16, written #n '1'",
+      "5:1: OPEN: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '1'",
       "6:1: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required",
-      "7:3: CLOSE: file number must be a constant from 1 to 16, written #n 'x'",
-      "8:1: PRINT #: file number must be a constant from 1 to 16, written #n '#0'",
-      "9:1: INPUT #: file number must be a constant from 1 to 16, written #n '#17'",
+      "7:3: CLOSE: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one 'x'",
+      "8:1: PRINT #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#0'",
+      "9:1: INPUT #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#17'",
       "10:1: INPUT #: expected variable list",
-      "11:1: LINE INPUT #: file number must be a constant from 1 to 16, written #n '#x'",
+      "11:1: LINE INPUT #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#x'",
       "12:1: LINE INPUT #: expected variable name",
       "13:1: SEEK #: expected position expression",
       "15:1: GET #: expected variable",
       "16:1: PUT #: expected expression",
       "17:1: FIELD is not supported: declare the record as a TYPE and GET or PUT it whole (OPEN ... LEN = n gives the record width)",
       "18:1: FIELD is not supported: declare the record as a TYPE and GET or PUT it whole (OPEN ... LEN = n gives the record width)",
-      "19:1: LOCK #: file number must be a constant from 1 to 16, written #n '#0'",
-      "20:1: UNLOCK #: file number must be a constant from 1 to 16, written #n '#20'",
+      "19:1: LOCK #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#0'",
+      "20:1: UNLOCK #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#20'",
       "21:1: READ$ #: expected bytes, variable",
-      "22:1: WRITE$ #: file number must be a constant from 1 to 16, written #n '#99'",
+      "22:1: WRITE$ #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#99'",
   };
   EXPECT_EQ(r.messages, expected);
   for (u64 i = 0; i < r.codes.size(); ++i) {
@@ -400,8 +400,11 @@ TEST_F(PbLibFileRecords, GetAndPutOfRecordsAndFixedStrings) {
       "GET #1, 2, p\nPUT #1,, p\nGET #1, c\nPUT #1, c\nGET #1, q\nPUT #1, q\n"
       "END FUNCTION\n");
   const std::vector<std::string> expected = {
-      "16:1: GET #: a record with STRING, VARIANT or OBJECT fields cannot be read whole",
-      "17:1: PUT #: a record with STRING, VARIANT or OBJECT fields cannot be written whole",
+      // The field that keeps its value elsewhere is named, with its kind.
+      "16:1: GET #: a record is read whole only when its fields lie in it; a STRING field keeps its text elsewhere "
+      "(a STRINGZ * n field holds its text in the record) 'n'",
+      "17:1: PUT #: a record is written whole only when its fields lie in it; a STRING field keeps its text elsewhere "
+      "(a STRINGZ * n field holds its text in the record) 'n'",
   };
   EXPECT_EQ(r.messages, expected);
   // Run PBMAIN: each call once, its last argument the width: the record's

@@ -77,9 +77,9 @@ TEST_F(PbLibFs, CommStatementsUseSimpleOperands) {
                          {"COMM CLOSE", "COMM CLOSE requires handle"},
                          {"COMM RESET", "COMM takes OPEN, CLOSE, SET, SEND or RECV 'COMM RESET'"},
                          {"COMM", "COMM takes OPEN, CLOSE, SET, SEND or RECV 'COMM'"},
-                         {"COMM SET 3, 1, 2, 3, 4, 5", "trailing tokens in PB expression"},
-                         {"COMM SEND 3, 65", "expression is not a pointer/string value supported by native PB V7"},
-                         {"COMM RECV 3, 10, buf", "trailing tokens in PB expression"},
+                         {"COMM SET 3, 1, 2, 3, 4, 5", "unexpected text after the expression"},
+                         {"COMM SEND 3, 65", "expression must be a text here (STR$ makes a number a text)"},
+                         {"COMM RECV 3, 10, buf", "unexpected text after the expression"},
                      });
 }
 
