@@ -326,7 +326,7 @@ comp_status pb_emit_container_init(comp_status* status, pb_lower_ctx* ctx, text_
       ir_value arg = i64c(size);
       handle = call(ctx, sv(name), pb_ir_ptr(), &arg, 1, span);
     }
-    if (handle.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB container init call");
+    if (handle.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC container init call");
     KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->storage, &handle, &span));
   }
   return comp_status_ok(status);

@@ -297,7 +297,7 @@ comp_status pb_builtin_call(comp_status* status, pb_expr_lexer* lexer, string_vi
   if (!out || !pb_builtin_args_init(&call, lexer, name, args))
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_call");
   const pb_builtin_entry* entry = pb_builtin_lookup(name);
-  if (!entry) return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant PB builtin");
+  if (!entry) return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant builtin");
   if (!takes_argument_count(*entry, call.argc)) return report_argument_count(status, &call, *entry);
   KX_TRY(check_argument_kinds(status, &call, *entry));
   KX_TRY(narrow_wide_arguments(status, &call));
@@ -312,7 +312,7 @@ comp_status pb_builtin_call(comp_status* status, pb_expr_lexer* lexer, string_vi
     const comp_status lowered = fast(&fast_status, &call, &result, &handled);
     if (handled) return take_result(status, &call, lowered, result, out);
   }
-  if (!entry->chain) return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant PB builtin");
+  if (!entry->chain) return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant builtin");
   pb_value result{};
   comp_status chain_status{};
   const comp_status lowered = entry->chain(&chain_status, &call, &result);

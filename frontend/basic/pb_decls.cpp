@@ -635,7 +635,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       if (r.exported) {
         // The export list keeps its own copy: the routine list may move.
         auto* copy = arena_new<pb_routine>(a);
-        if (!copy) return comp_status_fail(status, STATUS_NO_MEMORY, "PB export");
+        if (!copy) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC export");
         *copy = r;
         KX_TRY(vector_push(status, &fe->exports, &copy));
       }

@@ -1820,7 +1820,7 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
     }
     ir_value args[2] = {both ? l.ir : var.ir, arg};
     ir_value result = emit_call(lx, sv(routine), pb_ir_i64(), args, 2);
-    if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant mixed compare");
+    if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant mixed compare");
     // The routine compares the VARIANT against the other operand; with the
     // VARIANT on the right the predicate is mirrored so that the result
     // still means left against right.
@@ -1875,7 +1875,7 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
   ir_value args[2] = {var.ir, arg};
   if (both) args[0] = l.ir;
   ir_value result = emit_call(lx, sv(routine), pb_ir_ptr(), args, 2);
-  if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant arithmetic");
+  if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant arithmetic");
   KX_TRY(release_variant_operands(status, lx, l, r, arg));
   pb_value v{};
   v.kind = PB_VALUE_STRING;

@@ -205,7 +205,7 @@ comp_status split_position(comp_status* status, pb_lower_ctx* ctx, const ir_valu
   ir_value sought = pb_lib_call(ctx, "bestof_seek64", pb_ir_i64(), {*handle, position}, span);
   ir_basic_block* moved = pb_new_block(ctx, "pb_record_moved");
   ir_basic_block* after = pb_new_block(ctx, "pb_record_after");
-  if (!moved || !after) return comp_status_fail(status, STATUS_NO_MEMORY, "PB record blocks");
+  if (!moved || !after) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC record blocks");
   ir_value zero = pb_lib_i64_const(0), found{};
   ir_builder_emit_cmp(&found, &ctx->builder, IR_OP_CMP_NE, &sought, &zero, span);
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &found, moved, after, span));

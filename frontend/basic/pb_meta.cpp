@@ -259,7 +259,7 @@ comp_status pb_read_include(comp_status* status, pb_frontend* fe, string_view na
   char* buffer = static_cast<char*>(arena_alloc(a, static_cast<u64>(size) + 1, 1));
   if (!buffer) {
     std::fclose(file);
-    return comp_status_fail(status, STATUS_NO_MEMORY, "PB include");
+    return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC include");
   }
   u64 got = std::fread(buffer, 1, static_cast<size_t>(size), file);
   std::fclose(file);

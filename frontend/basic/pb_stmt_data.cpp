@@ -153,7 +153,7 @@ comp_status read_item(comp_status* status, pb_lower_ctx* ctx, string_view target
                                   {data_global(ctx, "", pb_ir_ptr()), data_global(ctx, ".pos", pb_ir_i64())}, span);
   ir_basic_block* take = pb_new_block(ctx, "pb_read_item");
   ir_basic_block* done = pb_new_block(ctx, "pb_read_done");
-  if (item.id == 0 || !take || !done) return comp_status_fail(status, STATUS_NO_MEMORY, "PB READ");
+  if (item.id == 0 || !take || !done) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC READ");
   ir_value found{}, none = pb_null_ptr();
   ir_builder_emit_cmp(&found, &ctx->builder, IR_OP_CMP_NE, &item, &none, span);
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &found, take, done, span));
@@ -229,7 +229,7 @@ comp_status pb_emit_data_table(comp_status* status, pb_lower_ctx* ctx) {
     string_view name{reinterpret_cast<const char*>(ref.payload[0]), ref.payload[1]};
     ir_global* g = ir_module_create_global(module, &name, &c.type);
     if (!g || !comp_status_is_ok(vector_init(status, &g->initializer, module->arena, 1, c.bytes)))
-      return comp_status_fail(status, STATUS_NO_MEMORY, "PB DATA table");
+      return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC DATA table");
     for (u64 i = 0; i < c.bytes; ++i) {
       u8 byte = i < c.image_bytes ? c.image[i] : 0;
       KX_TRY(vector_push(status, &g->initializer, &byte));

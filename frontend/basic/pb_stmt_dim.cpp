@@ -63,7 +63,7 @@ struct declaration {
     ir_builder_emit_cmp(&ran, &ctx->builder, IR_OP_CMP_NE, &done_before, &zero, &span);
     ir_basic_block* run = pb_new_block(ctx, "static_init");
     ir_basic_block* done = pb_new_block(ctx, "static_done");
-    if (!run || !done) return comp_status_fail(status, STATUS_NO_MEMORY, "PB STATIC blocks");
+    if (!run || !done) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC STATIC blocks");
     KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &ran, done, run, &span));
     ir_builder_set_block(&ctx->builder, run);
     KX_TRY(ir_builder_emit_store(status, &ctx->builder, &flag, &one, &span));
@@ -103,7 +103,7 @@ struct declaration {
       if (hidden_by_parameter(stripped)) return comp_status_ok(status);
       if (local_line) pb_hide_global_for_local(ctx, stripped);
       pb_var* var = pb_create_var(ctx, stripped, &suffix, 0, &span);
-      if (!var) return no_variable(status, ctx, stripped, span, "PB suffix var");
+      if (!var) return no_variable(status, ctx, stripped, span, "BASIC suffix var");
       if (global_line) KX_TRY(add_global(status, var, false));
       if (static_line) KX_TRY(pb_emit_static_storage(status, ctx, var));
       if (static_line && !predeclare && eq != PB_NPOS) return initialize_static(status, var, init);
@@ -119,7 +119,7 @@ struct declaration {
     if (const_line && eq != PB_NPOS) {
       pb_type type = pb_type_int();
       pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
-      if (!var) return no_variable(status, ctx, name, span, "PB CONST var");
+      if (!var) return no_variable(status, ctx, name, span, "BASIC CONST var");
       if (!predeclare && init.length > 0) {
         pb_value v{};
         KX_TRY(pb_eval_expr(status, ctx, init, span, &v));
@@ -187,7 +187,7 @@ struct declaration {
   // fastest.
   comp_status declare_dimensions(comp_status* status, string_view name, const pb_type& array, string_view bounds) {
     auto* dims = arena_new<pb_array_dim>(a(), PB_ARRAY_MAX_DIMENSIONS);
-    if (!dims) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array dimensions");
+    if (!dims) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array dimensions");
     u32 rank = 0;
     u64 count = 1;
     for (string_view rest = bounds;;) {
@@ -229,7 +229,7 @@ struct declaration {
     bool module_cells = global_line || static_line;
     *out = module_cells ? pb_create_global_array_var(ctx, name, &array, count, &span)
                         : pb_create_var(ctx, name, &array, count, &span);
-    if (!*out) return no_variable(status, ctx, name, span, "PB dynamic array var");
+    if (!*out) return no_variable(status, ctx, name, span, "BASIC dynamic array var");
     return comp_status_ok(status);
   }
 
@@ -385,7 +385,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
     }
     if (d.local_line) pb_hide_global_for_local(ctx, name);
     pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
-    if (!var) return no_variable(status, ctx, name, span, "PB declaration var");
+    if (!var) return no_variable(status, ctx, name, span, "BASIC declaration var");
     if (ctx->fe->hooks_on && var->has_storage) KX_TRY(pb_emit_hook_call(status, ctx, var->name, PB_HOOK_DECLARE, span));
     if (d.global_line) KX_TRY(d.add_global(status, var, true));
     if (static_line) KX_TRY(pb_emit_static_storage(status, ctx, var));

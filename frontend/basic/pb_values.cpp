@@ -148,7 +148,7 @@ comp_status pb_emit_raise_if(comp_status* status, pb_lower_ctx* ctx, const ir_va
                              text_span span) {
   ir_basic_block* raise = pb_new_block(ctx, "pb_raise");
   ir_basic_block* next = pb_new_block(ctx, "pb_raised");
-  if (!raise || !next) return comp_status_fail(status, STATUS_NO_MEMORY, "PB error blocks");
+  if (!raise || !next) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC error blocks");
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &failed, raise, next, &span));
   ir_builder_set_block(&ctx->builder, raise);
   ir_value code = pb_i64_const(number), ignored{};

@@ -682,7 +682,7 @@ TEST_F(PbBuiltinLowering, ShapesThatNoBuiltinTakesGiveStatusThree) {
   for (const row& r : rows) {
     comp_status s = call(r.name, r.args, &out);
     EXPECT_EQ(s.code, static_cast<u32>(STATUS_NOT_FOUND)) << r.name;
-    EXPECT_EQ(string(s.message.data, s.message.length), "not a constant PB builtin") << r.name;
+    EXPECT_EQ(string(s.message.data, s.message.length), "not a constant builtin") << r.name;
     EXPECT_EQ(out.kind, 0u) << r.name;
   }
 }
