@@ -100,7 +100,7 @@ template <typename F>
 comp_status when_not_null(comp_status* status, pb_lower_ctx* ctx, const ir_value& value, text_span span, F emit) {
   ir_basic_block* then_block = pb_new_block(ctx, "pb_array_block");
   ir_basic_block* join = pb_new_block(ctx, "pb_array_join");
-  if (!then_block || !join) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+  if (!then_block || !join) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array blocks");
   ir_value null_value = pb_null_ptr(), is_set{};
   ir_builder_emit_cmp(&is_set, &ctx->builder, IR_OP_CMP_NE, &value, &null_value, &span);
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &is_set, then_block, join, &span));
@@ -319,7 +319,7 @@ comp_status test_subscript(comp_status* status, pb_lower_ctx* ctx, const ir_valu
   ir_value fails{};
   ir_builder_emit_cmp(&fails, &ctx->builder, IR_OP_CMP_GE, &place, &limit, &span);
   ir_basic_block* in_bounds = pb_new_block(ctx, "pb_subscript_in");
-  if (!in_bounds) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+  if (!in_bounds) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array blocks");
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &fails, outside, in_bounds, &span));
   ir_builder_set_block(&ctx->builder, in_bounds);
   return comp_status_ok(status);
@@ -400,7 +400,7 @@ comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var
   }
   pb_array_bounds bounds{};
   if (!pb_array_bounds_of(ctx, var, span, &bounds)) return pb_report(status, ctx, span, "array has no storage");
-  if (!make_access_blocks(ctx, out)) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+  if (!make_access_blocks(ctx, out)) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array blocks");
   // The position counts the dimensions' spans, the last subscript moving
   // fastest; it is computed before the tests, so it stands wherever the
   // access is used (an element lent to a call is stored back there).
@@ -422,7 +422,7 @@ comp_status pb_array_access_at(comp_status* status, pb_lower_ctx* ctx, pb_var* v
   *out = pb_array_access{};
   pb_array_bounds bounds{};
   if (!pb_array_bounds_of(ctx, var, span, &bounds)) return pb_report(status, ctx, span, "array has no storage");
-  if (!make_access_blocks(ctx, out)) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+  if (!make_access_blocks(ctx, out)) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array blocks");
   // The bounds as they are now: one dimension from LBOUND, several as one
   // run of positions from 0.
   dimension_bounds now = pb_array_rank(var) == 1 ? dimension_bounds{bounds.lower, bounds.count}
@@ -625,11 +625,11 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
   ir_value old_count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
   redim_blocks blocks{};
   ir_basic_block* allocate = pb_new_block(ctx, "pb_redim_allocate");
-  if (!allocate || !make_redim_blocks(ctx, &blocks)) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+  if (!allocate || !make_redim_blocks(ctx, &blocks)) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array blocks");
   if (lower_text.length > 0) {
     ir_basic_block* sized = pb_new_block(ctx, "pb_redim_sized");
     ir_basic_block* reversed = pb_new_block(ctx, "pb_redim_reversed");
-    if (!sized || !reversed) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+    if (!sized || !reversed) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array blocks");
     // 0 <= lower <= upper + 1, tested as lower - 1 <= upper so that an upper
     // bound at the top of the range does not wrap (such an array is too
     // large: error 7 below, not 9).
@@ -666,7 +666,7 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     ir_basic_block* grow = pb_new_block(ctx, "pb_redim_grow");
     ir_basic_block* fresh = pb_new_block(ctx, "pb_redim_new");
     ir_basic_block* grow_failed = pb_new_block(ctx, "pb_redim_grow_failed");
-    if (!grow || !fresh || !grow_failed) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+    if (!grow || !fresh || !grow_failed) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array blocks");
     ir_value has_block = compare01(ctx, IR_OP_CMP_NE, cast(ctx, old, pb_ir_i64(), span), pb_i64_const(0), span);
     KX_TRY(branch_on(status, ctx, has_block, grow, fresh, span));
     ir_builder_set_block(&ctx->builder, grow);
@@ -674,7 +674,7 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     free_texts(ctx, var, old, count, old_count, span);
     ir_value grown = call(ctx, "bestof_reallocate", ptr, {old, bytes}, span);
     ir_basic_block* grow_made = pb_new_block(ctx, "pb_redim_grow_made");
-    if (!grow_made) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+    if (!grow_made) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array blocks");
     KX_TRY(branch_on_block(status, ctx, grown, grow_made, grow_failed, span));
     ir_builder_set_block(&ctx->builder, grow_made);
     KX_TRY(store_and_branch(status, ctx, var->array_data, grown, blocks.made, span));
@@ -696,7 +696,7 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     ir_builder_set_block(&ctx->builder, fresh);
     ir_value made_block = call(ctx, "bestof_heapalloc", ptr, {bytes}, span);
     ir_basic_block* fresh_made = pb_new_block(ctx, "pb_redim_new_made");
-    if (!fresh_made) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array blocks");
+    if (!fresh_made) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array blocks");
     KX_TRY(branch_on_block(status, ctx, made_block, fresh_made, blocks.failed, span));
     ir_builder_set_block(&ctx->builder, fresh_made);
     KX_TRY(store_and_branch(status, ctx, var->array_data, made_block, blocks.made, span));
@@ -713,6 +713,23 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     }
   }
   return finish_redim(status, ctx, var, blocks, preserve && !variant ? nullptr : &block, count, lower_value, span);
+}
+
+comp_status pb_array_reset(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span) {
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  pb_array_bounds bounds{};
+  if (!pb_array_bounds_of(ctx, var, span, &bounds)) return pb_report(status, ctx, span, "array has no storage");
+  pb_type_kind kind = pb_array_element_kind(var);
+  if (pb_type_kind_is_text(kind)) {
+    call(ctx, "bestof_str_array_free", pb_ir_void(), {bounds.data, pb_i64_const(0), bounds.count}, span);
+  } else if (kind == PB_TYPE_VARIANT) {
+    call(ctx, "bestof_variant_array_clear", pb_ir_void(), {bounds.data, bounds.count}, span);
+  } else {
+    ir_value bytes = binary(ctx, IR_OP_MUL, bounds.count, pb_i64_const(8), span);
+    call(ctx, "memset", pb_ir_ptr(), {bounds.data, pb_i64_const(0), bytes}, span);
+  }
+  for (u64 i = 0; i < var->array_cells.count; ++i) vector_get<pb_const_cell>(&var->array_cells, i)->known = 0;
+  return comp_status_ok(status);
 }
 
 comp_status pb_array_erase(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span) {

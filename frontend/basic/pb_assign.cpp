@@ -150,7 +150,7 @@ comp_status pb_store_field(comp_status* status, pb_lower_ctx* ctx, const ir_valu
     return store_text_field(status, ctx, address, f, value, span);
   }
   if (value->kind == PB_VALUE_STRING && !value->is_variant)
-    return pb_report(status, ctx, span, "expression is not an integer value supported by native PB V7");
+    return pb_report(status, ctx, span, "cannot assign a string to a numeric field");
   KX_TRY(store_number_field(status, ctx, address, f, value, span));
   return pb_release_used_text(status, ctx, value, &value->ir, span);  // a VARIANT made for the store
 }
@@ -199,7 +199,7 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
     row->known = 1;
     row->value = value->int_value;
   } else {
-    return pb_report(status, ctx, span, "struct field assignment requires constant integer in V7 bootstrap");
+    return pb_report(status, ctx, span, "field assignment needs a constant value here");
   }
   return comp_status_ok(status);
 }
@@ -217,9 +217,9 @@ comp_status assign_element(comp_status* status, pb_lower_ctx* ctx, string_view t
   }
   if (var->has_storage) return pb_array_write(status, ctx, var, &subscripts, value, span);
   const pb_value& index = subscripts.values[0];
-  if (subscripts.count != 1 || !is_int_const(index)) return pb_report(status, ctx, span, "array assignment requires constant index in V7 bootstrap");
+  if (subscripts.count != 1 || !is_int_const(index)) return pb_report(status, ctx, span, "array element assignment needs a constant subscript here");
   if (!is_int_const(*value) && value->kind != PB_VALUE_STRING)
-    return pb_report(status, ctx, span, "array assignment requires constant value in V7 bootstrap");
+    return pb_report(status, ctx, span, "array element assignment needs a constant value here");
   pb_const_cell* cell = pb_array_cell(var, index.int_value);
   if (!cell) return pb_report(status, ctx, span, "array assignment index out of range");
   cell->known = 1;
@@ -255,7 +255,7 @@ comp_status assign_pointer_target(comp_status* status, pb_lower_ctx* ctx, string
   }
   if (!p->has_const_pointer) return pb_report(status, ctx, span, "unknown pointer assignment target");
   if (!is_int_const(*value))
-    return pb_report(status, ctx, span, "pointer target assignment requires constant integer in V7 bootstrap");
+    return pb_report(status, ctx, span, "pointer target assignment needs a constant integer here");
   pb_const_cell* cell = pb_array_cell(pb_find_var(ctx, p->pointer_target), p->pointer_index);
   if (!cell) return pb_report(status, ctx, span, "pointer assignment target out of range");
   cell->known = 1;
@@ -306,6 +306,9 @@ comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_v
     } else if (r && !r->is_sub && pb_sv_ieq_cstr(t, "FUNCTION")) {
       pb_type type = pb_type_from_kind(r->return_type.kind);
       var = pb_create_var(ctx, r->name, &type, 0, &where);
+    } else if (r && pb_sv_ieq_cstr(t, "FUNCTION")) {
+      // A SUB gives back no value: the store would go nowhere.
+      return pb_report_named(status, ctx, where, "FUNCTION = inside a SUB: a SUB returns no value", r->name);
     } else {
       if (holds_operator_or_blank(t)) return pb_report(status, ctx, where, "unknown assignment target");
       pb_type type = pb_implicit_type(t);
@@ -344,7 +347,7 @@ comp_status pb_emit_container_init(comp_status* status, pb_lower_ctx* ctx, text_
       ir_value arg = i64c(size);
       handle = call(ctx, sv(name), pb_ir_ptr(), &arg, 1, span);
     }
-    if (handle.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB container init call");
+    if (handle.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC container init call");
     KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->storage, &handle, &span));
   }
   return comp_status_ok(status);

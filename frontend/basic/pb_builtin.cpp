@@ -297,7 +297,7 @@ comp_status pb_builtin_call(comp_status* status, pb_expr_lexer* lexer, string_vi
   if (!out || !pb_builtin_args_init(&call, lexer, name, args))
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_builtin_call");
   const pb_builtin_entry* entry = pb_builtin_lookup(name);
-  if (!entry) return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant PB builtin");
+  if (!entry) return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant builtin");
   if (!takes_argument_count(*entry, call.argc)) return report_argument_count(status, &call, *entry);
   KX_TRY(check_argument_kinds(status, &call, *entry));
   KX_TRY(narrow_wide_arguments(status, &call));
@@ -312,7 +312,7 @@ comp_status pb_builtin_call(comp_status* status, pb_expr_lexer* lexer, string_vi
     const comp_status lowered = fast(&fast_status, &call, &result, &handled);
     if (handled) return take_result(status, &call, lowered, result, out);
   }
-  if (!entry->chain) return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant PB builtin");
+  if (!entry->chain) return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant builtin");
   pb_value result{};
   comp_status chain_status{};
   const comp_status lowered = entry->chain(&chain_status, &call, &result);
@@ -408,7 +408,7 @@ comp_status pb_builtin_float(comp_status* status, pb_value* out, double value) {
 
 comp_status pb_builtin_text_result(comp_status* status, pb_builtin_args* call, std::string_view text,
                                    const char* fail_message, pb_value* out) {
-  if (text.size() > PB_FOLD_MAX_TEXT) return pb_report(status, call->ctx, call->span, "string constant too long in PB expression");
+  if (text.size() > PB_FOLD_MAX_TEXT) return pb_report(status, call->ctx, call->span, "string constant longer than 1 MiB");
   arena* a = call->ctx->fe->module ? call->ctx->fe->module->arena : nullptr;
   char* bytes = a ? static_cast<char*>(arena_alloc(a, text.size() + 1, 1)) : nullptr;
   if (!bytes) return comp_status_fail(status, STATUS_NO_MEMORY, fail_message ? fail_message : "string alloc");

@@ -6,7 +6,7 @@
 // then the chain of builtin entries. All three are found by one lookup of
 // the upper-cased name in a sorted table, so a call costs a binary search,
 // not a walk over several hundred names. A name's chain entry, once found,
-// always ends the call; status 3 "not a constant PB builtin" means that no
+// always ends the call; status 3 "not a constant builtin" means that no
 // builtin took the call and the caller may try a user FUNCTION. Before any
 // stage runs, the call's argument count is checked against the counts of
 // the name's row; a count outside them is reported at the name.

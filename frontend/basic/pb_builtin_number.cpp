@@ -79,7 +79,7 @@ comp_status math_elementary(comp_status* status, pb_builtin_args* call, pb_value
   ir_value x{};
   if (!pb_builtin_to_float(status, call, call->arg1, &x)) return *status;
   ir_value result = pb_builtin_emit_call(call, routine, pb_ir_f64(), &x, 1);
-  if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB math runtime");
+  if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC math runtime");
   return pb_builtin_ir_result(status, out, PB_VALUE_FLOAT, &result);
 }
 
@@ -760,7 +760,7 @@ comp_status number_unpack(comp_status* status, pb_builtin_args* call, pb_value* 
   if (pb_sv_ieq_cstr(call->name, "CVCUR")) {
     // The eight bytes are a CUR place's image: the amount times 10000.
     ir_value scaled = pb_builtin_emit_call(call, row.routine, pb_ir_i64(), &text, 1);
-    if (scaled.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB CVCUR runtime");
+    if (scaled.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC CVCUR runtime");
     *out = pb_cur_value(call->ctx, scaled, call->span);
     return comp_status_ok(status);
   }

@@ -97,7 +97,7 @@ comp_status string_len(comp_status* status, pb_builtin_args* call, pb_value* out
   // A dynamic WSTRING holds its text as UTF-8 and counts its UTF-16 units.
   const char* routine = call->arg1->address_kind == PB_TYPE_WSTRING ? "bestof_utf8_units" : "bestof_strlen";
   ir_value length = pb_builtin_emit_call(call, routine, pb_ir_i64(), &text, 1);
-  if (length.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB LEN runtime");
+  if (length.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC LEN runtime");
   return pb_builtin_ir_result(status, out, PB_VALUE_INT, &length);
 }
 
@@ -201,7 +201,7 @@ comp_status string_chr(comp_status* status, pb_builtin_args* call, pb_value* out
     pb_builtin_emit_call(call, "bestof_str_free", pb_ir_void(), &parts[0], 1);
     pb_builtin_emit_call(call, "bestof_str_free", pb_ir_void(), &parts[1], 1);
   }
-  if (text.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB runtime string call");
+  if (text.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC runtime string call");
   KX_TRY(pb_builtin_ir_result(status, out, PB_VALUE_STRING, &text));
   out->owned = 1;
   return comp_status_ok(status);
@@ -333,7 +333,7 @@ comp_status string_repeat(comp_status* status, pb_builtin_args* call, pb_value* 
   }
   auto variable_text = [](const pb_value* v) { return pb_builtin_is_string(v) && !pb_builtin_is_string_const(v); };
   if (variable_text(call->arg1) || variable_text(call->arg2)) {
-    KX_TRY(pb_diag_fn(status, call->ctx, call->span, "REPEAT$ requires a constant text in native PB V7"));
+    KX_TRY(pb_diag_fn(status, call->ctx, call->span, "REPEAT$ of a text known only at run time is not supported: the text must be a constant"));
     return pb_builtin_empty_string(status, call, out);
   }
   if (pb_builtin_is_string(call->arg1) || !pb_builtin_is_string_const(call->arg2))

@@ -6,6 +6,8 @@
 // not fit give the entry's default with status ok. A failed conversion
 // either passes its status on or gives the default, as each entry says; its
 // diagnostic is in the sink in both cases.
+#include <string>
+
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_builtin_fold.h"
 #include "frontend/basic/pb_lib.h"
@@ -299,7 +301,7 @@ comp_status memory_strptr(comp_status* status, pb_builtin_args* call, pb_value* 
 }
 
 // CODEPTR and FUNCPTR: the address of a user routine, under the name it was
-// declared with.
+// declared with. Any other argument is refused: its address would be 0.
 comp_status memory_codeptr(comp_status* status, pb_builtin_args* call, pb_value* out) {
   string_view name{};
   const pb_value* v = call->arg1;
@@ -307,7 +309,12 @@ comp_status memory_codeptr(comp_status* status, pb_builtin_args* call, pb_value*
   else if (v && (v->kind == PB_VALUE_POINTER || (v->kind == PB_VALUE_INT && v->is_pointer_const)))
     name = v->pointer_target;
   pb_routine* routine = name.length > 0 ? pb_find_function(call->ctx->fe, name) : nullptr;
-  if (!routine || routine->name.length == 0) return zero(status, out);
+  if (!routine || routine->name.length == 0) {
+    string_view word = pb_upper_sv(call->ctx->fe->module->arena, call->name);
+    std::string message = std::string(word.data, word.length) + " takes the name of a SUB or FUNCTION of the program";
+    return pb_report_named(status, call->ctx, pb_expr_span_of(call->lexer, call->name), message.c_str(),
+                           name.length > 0 ? name : call->name);
+  }
   ir_value address{};
   ir_type ptr = pb_ir_ptr();
   ir_value_make_global(&address, &routine->name, &ptr);

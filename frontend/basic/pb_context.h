@@ -38,8 +38,9 @@ void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e);
 bool pb_fold_constant_text(comp_status* status, pb_frontend* fe, string_view text, i64* value);
 // `text` read as one constant expression outside any routine, its
 // diagnostics kept apart: true when it reads without error; `out` then
-// holds the value, which is a constant only where the reader folded it.
-bool pb_read_constant(pb_frontend* fe, string_view text, pb_value* out);
+// holds the value, which is a constant only where the reader folded it;
+// otherwise `why` (when given) receives the reader's first message.
+bool pb_read_constant(pb_frontend* fe, string_view text, pb_value* out, string_view* why = nullptr);
 // The same inside a routine: `text` is read in a context of its own, so the
 // routine gets no code from it.
 bool pb_fold_constant_int(pb_lower_ctx* ctx, string_view text, i64* value);
@@ -120,6 +121,9 @@ pb_udt_field* pb_find_udt_field(pb_udt* udt, string_view name);
 // they can be moved whole (GET #, PUT #, TYPE SET): no field holds a text,
 // VARIANT, object or container kept elsewhere. Null for any other type.
 const pb_udt* pb_plain_record(pb_frontend* fe, const pb_type* type);
+// The field that keeps a record of `type` from being plain (its own, or
+// one of a record inside it); null when there is none.
+const struct pb_udt_field* pb_record_field_kept_elsewhere(pb_frontend* fe, const pb_type* type);
 // The known-constant cell of a fixed array's element `index`; null for a
 // null variable or an index outside its known cells.
 pb_const_cell* pb_array_cell(pb_var* var, i64 index);
@@ -265,8 +269,11 @@ u32 pb_array_rank(const pb_var* var);
 // it was.
 comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
                                text_span span);
-// ERASE: frees a dynamic array's block and leaves it without elements.
+// ERASE of a dynamic array: frees its block and leaves it without elements.
 comp_status pb_array_erase(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span);
+// ERASE of a fixed array (constant bounds): every element back to 0, an
+// empty text or an empty VARIANT; the array keeps its bounds.
+comp_status pb_array_reset(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span);
 // Sets the lower bound a dynamic array starts with at routine entry.
 void pb_array_set_initial_lower(pb_lower_ctx* ctx, pb_var* var, i64 lower, text_span span);
 // Frees the heap block of one of the routine's own dynamic arrays (given

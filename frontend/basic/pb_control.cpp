@@ -70,7 +70,7 @@ comp_status pb_lower_if(comp_status* status, pb_lower_ctx* ctx, const string_vie
   pb_routine_state* state = pb_routine_state_of(ctx);
   string_view text = pb_after_keyword(*line, "IF");
   u64 then = pb_find_keyword_top(text, "THEN");
-  if (then == PB_NPOS) return pb_diag_fn(status, ctx, *span, "PB IF requires THEN");
+  if (then == PB_NPOS) return pb_diag_fn(status, ctx, *span, "IF requires THEN");
   string_view condition = pb_trim(slice(text, 0, then));
   string_view tail = pb_trim(tail_after(text, then + 4));
   u64 else_at = find_single_line_else(tail);
@@ -89,7 +89,7 @@ comp_status pb_lower_if(comp_status* status, pb_lower_ctx* ctx, const string_vie
   // need a block of their own to join in.
   const bool single_without_else = !has_else && then_part.length > 0;
   ir_basic_block* end_block = single_without_else ? else_block : pb_new_block(ctx, "pb_if_end");
-  if (!then_block || !else_block || !end_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB IF blocks");
+  if (!then_block || !else_block || !end_block) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC IF blocks");
   KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, then_block, else_block, span));
   ir_builder_set_block(builder_of(ctx), then_block);
   if (!has_else && then_part.length == 0) {
@@ -145,7 +145,7 @@ comp_status pb_lower_elseif(comp_status* status, pb_lower_ctx* ctx, const string
   KX_TRY(eval_condition(status, ctx, condition, span, &cond));
   ir_basic_block* then_block = pb_new_block(ctx, "pb_elseif_then");
   ir_basic_block* else_block = pb_new_block(ctx, "pb_elseif_else");
-  if (!then_block || !else_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB ELSEIF blocks");
+  if (!then_block || !else_block) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC ELSEIF blocks");
   KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, then_block, else_block, span));
   // The evaluation may have grown the frame vector's storage: find it again.
   frame = top<pb_if_frame>(&pb_routine_state_of(ctx)->if_frames);
@@ -188,7 +188,7 @@ comp_status pb_lower_while(comp_status* status, pb_lower_ctx* ctx, const string_
   ir_basic_block* cond_block = pb_new_block(ctx, "pb_while_cond");
   ir_basic_block* body = pb_new_block(ctx, "pb_while_body");
   ir_basic_block* end = pb_new_block(ctx, "pb_while_end");
-  if (!cond_block || !body || !end) return comp_status_fail(status, STATUS_NO_MEMORY, "PB WHILE blocks");
+  if (!cond_block || !body || !end) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC WHILE blocks");
   KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), cond_block, span));
   ir_builder_set_block(builder_of(ctx), cond_block);
   ir_value cond{};
@@ -239,7 +239,7 @@ comp_status pb_lower_do(comp_status* status, pb_lower_ctx* ctx, const string_vie
     string_view condition = pb_after_keyword(rest, is_until ? "UNTIL" : "WHILE");
     ir_basic_block* cond_block = pb_new_block(ctx, "pb_do_cond");
     ir_basic_block* body = pb_new_block(ctx, "pb_do_body");
-    if (!end || !cond_block || !body) return comp_status_fail(status, STATUS_NO_MEMORY, "PB DO blocks");
+    if (!end || !cond_block || !body) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC DO blocks");
     KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), cond_block, span));
     ir_builder_set_block(builder_of(ctx), cond_block);
     ir_value cond{};
@@ -251,7 +251,7 @@ comp_status pb_lower_do(comp_status* status, pb_lower_ctx* ctx, const string_vie
   } else {
     ir_basic_block* body = pb_new_block(ctx, "pb_do_body");
     ir_basic_block* next = pb_new_block(ctx, "pb_do_continue");
-    if (!end || !body || !next) return comp_status_fail(status, STATUS_NO_MEMORY, "PB DO blocks");
+    if (!end || !body || !next) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC DO blocks");
     KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), body, span));
     frame = pb_loop_frame{body, next, end, pb_routine_state_of(ctx)->try_frames.count, 0, *span};
   }
@@ -382,7 +382,7 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
       frame.step_int = step_value.int_value == 0 ? 1 : step_value.int_value;
       frame.step_float = static_cast<double>(frame.step_int);
     } else {
-      return pb_diag_fn(status, ctx, *span, "FOR STEP must be constant in V7 bootstrap");
+      return pb_diag_fn(status, ctx, *span, "FOR STEP must be a constant: a STEP known only at run time is not supported");
     }
   }
   pb_var* var = pb_find_var_as_written(ctx, name);
@@ -419,7 +419,7 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   frame.end_block = pb_new_block(ctx, "pb_for_end");
   frame.cond_block = cond_block;
   if (!cond_block || !body || !frame.step_block || !frame.end_block)
-    return comp_status_fail(status, STATUS_NO_MEMORY, "PB FOR blocks");
+    return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC FOR blocks");
   KX_TRY(branch_if_open(status, ctx, cond_block, span));
   ir_builder_set_block(builder_of(ctx), cond_block);
   pb_value end_value{};
@@ -486,7 +486,7 @@ comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_v
     ir_builder_emit_cmp(&beyond, builder_of(ctx), frame.step_int > 0 ? IR_OP_CMP_GT : IR_OP_CMP_LT, &current, &edge,
                         span);
     ir_basic_block* advance = pb_new_block(ctx, "pb_for_advance");
-    if (!advance) return comp_status_fail(status, STATUS_NO_MEMORY, "PB FOR blocks");
+    if (!advance) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC FOR blocks");
     KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &beyond, frame.end_block, advance, span));
     ir_builder_set_block(builder_of(ctx), advance);
   }

@@ -56,9 +56,9 @@ pb_label* jump_label(pb_lower_ctx* ctx, const string_view* label_text, const tex
 comp_status pb_lower_goto(comp_status* status, pb_lower_ctx* ctx, const string_view* label_text,
                           const text_span* span) {
   pb_label* label = jump_label(ctx, label_text, span);
-  if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "PB label");
+  if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC label");
   ir_basic_block* target = pb_jump_target(ctx, label);
-  if (!target) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOTO");
+  if (!target) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC GOTO");
   return branch_to(status, ctx, target, span);
 }
 
@@ -88,7 +88,7 @@ comp_status ensure_gosub_stack(comp_status* status, pb_lower_ctx* ctx, const tex
   state->gosub_stack = pb_emit_entry_alloca(ctx, &record_type, span);
   state->gosub_depth = pb_emit_entry_alloca(ctx, &i64, span);
   if (state->gosub_stack.id == 0 || state->gosub_depth.id == 0)
-    return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB stack");
+    return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC GOSUB stack");
   ir_basic_block* saved = ctx->builder.block;
   ir_builder_set_block(&ctx->builder, ctx->entry_block);
   ir_value cells = word_at(ctx, state->gosub_stack, kGosubFrameCells, span);
@@ -125,7 +125,7 @@ comp_status ensure_gosub_room(comp_status* status, pb_lower_ctx* ctx, const ir_v
   ir_builder* b = &ctx->builder;
   ir_basic_block* grow = pb_new_label_block(ctx);
   ir_basic_block* push = pb_new_label_block(ctx);
-  if (!grow || !push) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB blocks");
+  if (!grow || !push) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC GOSUB blocks");
   ir_type i64 = pb_ir_i64();
   ir_value capacity{}, full{};
   ir_value capacity_word = word_at(ctx, state->gosub_stack, kGosubCapacity, span);
@@ -148,9 +148,9 @@ comp_status pb_lower_gosub(comp_status* status, pb_lower_ctx* ctx, const string_
   pb_routine_state* state = pb_routine_state_of(ctx);
   state->uses_gosub = 1;
   ir_basic_block* return_block = pb_new_label_block(ctx);
-  if (!return_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB block");
+  if (!return_block) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC GOSUB block");
   pb_label* label = jump_label(ctx, label_text, span);
-  if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "PB label");
+  if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC label");
   KX_TRY(ensure_gosub_stack(status, ctx, span));
   KX_TRY(pb_ensure_open_block(status, ctx));
   // Push this GOSUB's number, then jump. The subroutine runs inside the TRY
@@ -185,7 +185,7 @@ comp_status pb_keep_gosub_depth(comp_status* status, pb_lower_ctx* ctx, ir_basic
   KX_TRY(ensure_gosub_stack(status, ctx, span));
   ir_type i64 = pb_ir_i64();
   ir_value kept = pb_emit_entry_alloca(ctx, &i64, span), depth{};
-  if (kept.id == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB depth");
+  if (kept.id == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC GOSUB depth");
   ir_builder_emit_load(&depth, &ctx->builder, &state->gosub_depth, &i64, span);
   KX_TRY(ir_builder_emit_store(status, &ctx->builder, &kept, &depth, span));
   ir_basic_block* saved = ctx->builder.block;
@@ -216,7 +216,7 @@ comp_status pb_finish_gosub_dispatch(comp_status* status, pb_lower_ctx* ctx, con
     ir_value constant = pb_i64_const(static_cast<long long>(i)), equal{};
     ir_builder_emit_cmp(&equal, b, IR_OP_CMP_EQ, &number, &constant, span);
     ir_basic_block* next = pb_new_label_block(ctx);
-    if (!next) return comp_status_fail(status, STATUS_NO_MEMORY, "PB GOSUB dispatch");
+    if (!next) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC GOSUB dispatch");
     KX_TRY(ir_builder_emit_cond_branch(status, b, &equal, target, next, span));
     ir_builder_set_block(b, next);
   }
@@ -228,7 +228,7 @@ comp_status pb_finish_gosub_dispatch(comp_status* status, pb_lower_ctx* ctx, con
 
 comp_status pb_lower_label(comp_status* status, pb_lower_ctx* ctx, const string_view* name, const text_span* span) {
   pb_label* label = pb_find_or_add_label(ctx, name);
-  if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "PB label");
+  if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC label");
   label->defined = 1;
   pb_note_label(ctx, label);
   ir_basic_block* block = label->block;
@@ -250,7 +250,7 @@ comp_status pb_lower_return(comp_status* status, pb_lower_ctx* ctx, const string
     KX_TRY(pb_ensure_open_block(status, ctx));
     if (!state->gosub_dispatch) state->gosub_dispatch = pb_new_label_block(ctx);
     ir_basic_block* leave = pb_new_label_block(ctx);
-    if (!state->gosub_dispatch || !leave) return comp_status_fail(status, STATUS_NO_MEMORY, "PB RETURN blocks");
+    if (!state->gosub_dispatch || !leave) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC RETURN blocks");
     ir_type i64 = pb_ir_i64();
     ir_value depth{}, zero{}, none{};
     ir_builder_emit_load(&depth, &ctx->builder, &state->gosub_depth, &i64, span);
@@ -324,7 +324,7 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
     chosen = wide;
   }
   ir_basic_block* end = pb_new_label_block(ctx);
-  if (!end) return comp_status_fail(status, STATUS_NO_MEMORY, "PB ON blocks");
+  if (!end) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC ON blocks");
   string_view rest = list, item{};
   i64 number = 1;
   bool more = list.length > 0;
@@ -340,7 +340,7 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
     ir_builder_emit_cmp(&equal, &ctx->builder, IR_OP_CMP_EQ, &chosen, &constant, span);
     ir_basic_block* item_block = pb_new_label_block(ctx);
     ir_basic_block* next_test = pb_new_label_block(ctx);
-    if (!item_block || !next_test) return comp_status_fail(status, STATUS_NO_MEMORY, "PB ON blocks");
+    if (!item_block || !next_test) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC ON blocks");
     KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &equal, item_block, next_test, span));
     ir_builder_set_block(&ctx->builder, item_block);
     KX_TRY(jump(item));

@@ -103,7 +103,7 @@ comp_status own_selector_text(comp_status* status, pb_lower_ctx* ctx, u64 level,
   pb_type type = pb_type_string();
   pb_var* var = pb_find_var(ctx, hidden);
   if (!var) var = pb_create_var(ctx, hidden, &type, 0, span);
-  if (!var || !var->has_storage) return comp_status_fail(status, STATUS_NO_MEMORY, "PB SELECT text");
+  if (!var || !var->has_storage) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC SELECT text");
   frame->selector_slot = var->storage;
   frame->owns_text = 1;
   return comp_status_ok(status);
@@ -207,7 +207,7 @@ comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const s
   frame.span = *span;
   frame.end_block = pb_new_label_block(ctx);
   frame.next_test_block = pb_new_label_block(ctx);
-  if (!frame.end_block || !frame.next_test_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB SELECT blocks");
+  if (!frame.end_block || !frame.next_test_block) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC SELECT blocks");
   // A text selector is compared as text (an extension: the integer form of
   // a text is no meaningful selector); a floating or CUR one as a number of
   // its kind, so 0.2 is not in CASE 0.5 TO 1.5.
@@ -235,11 +235,11 @@ comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_v
   pb_select_frame* frame = top_frame(ctx);
   if (!frame) return pb_diag_fn(status, ctx, *span, "CASE without SELECT");
   ir_basic_block* body = pb_new_label_block(ctx);
-  if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CASE blocks");
+  if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC CASE blocks");
   if (ctx->builder.block != frame->next_test_block) KX_TRY(branch_if_open(status, ctx, frame->end_block, span));
   ir_builder_set_block(&ctx->builder, frame->next_test_block);
   ir_basic_block* failed = pb_new_label_block(ctx);
-  if (!failed) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CASE blocks");
+  if (!failed) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC CASE blocks");
   frame->next_test_block = failed;
   KX_TRY(hold_selector_text(status, ctx, frame, *text, span));
   pb_select_frame f = *frame;
@@ -258,7 +258,7 @@ comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_v
     ir_value test{};
     KX_TRY(case_test(status, ctx, &f, item, true, span, &test));
     ir_basic_block* next_item = pb_new_label_block(ctx);
-    if (!next_item) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CASE blocks");
+    if (!next_item) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC CASE blocks");
     KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &test, body, next_item, span));
     ir_builder_set_block(&ctx->builder, next_item);
     rest = pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
@@ -278,7 +278,7 @@ comp_status pb_lower_case_else(comp_status* status, pb_lower_ctx* ctx, const tex
   KX_TRY(branch_if_open(status, ctx, frame->end_block, span));
   ir_builder_set_block(&ctx->builder, frame->next_test_block);
   ir_basic_block* body = pb_new_label_block(ctx);
-  if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, "PB CASE blocks");
+  if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC CASE blocks");
   KX_TRY(branch_if_open(status, ctx, body, span));
   ir_builder_set_block(&ctx->builder, body);
   frame->seen_case = 1;

@@ -220,11 +220,11 @@ comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, cons
   }
   if (value->is_variant && usable_ir(value)) {
     ir_value result = call(ctx, "bestof_variant_to_i64", pb_ir_i64(), &value->ir, 1, span);
-    if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant to i64");
+    if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant to i64");
     *out = result;
     return comp_status_ok(status);
   }
-  return pb_report(status, ctx, span, "expression is not an integer value supported by native PB V7");
+  return pb_report(status, ctx, span, "expression must be a number here, not a text or a record");
 }
 
 comp_status pb_emit_fits_i64(comp_status* status, pb_lower_ctx* ctx, const ir_value& real, text_span span,
@@ -278,7 +278,7 @@ comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, co
   }
   if (value->is_variant && usable_ir(value)) {
     ir_value result = call(ctx, "bestof_variant_to_double", f64, &value->ir, 1, span);
-    if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant to double");
+    if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant to double");
     *out = result;
     return comp_status_ok(status);
   }
@@ -291,7 +291,7 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
   if (value->is_variant) {
     if (!usable_ir(value)) return pb_report(status, ctx, span, "variant source has no IR value");
     ir_value text = call(ctx, "bestof_variant_to_string", pb_ir_ptr(), &value->ir, 1, span);
-    if (text.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant to string");
+    if (text.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant to string");
     *out = text;
     return comp_status_ok(status);
   }
@@ -305,7 +305,7 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
   if (stringish && value->is_string_const) {
     ir_value lit{};
     pb_make_string_literal(&lit, ctx, value->text);
-    if (!is_global_address(lit)) return comp_status_fail(status, STATUS_NO_MEMORY, "PB string literal");
+    if (!is_global_address(lit)) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC string literal");
     *out = lit;
     return comp_status_ok(status);
   }
@@ -313,7 +313,7 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
     *out = value->ir;
     return comp_status_ok(status);
   }
-  return pb_report(status, ctx, span, "expression is not a pointer/string value supported by native PB V7");
+  return pb_report(status, ctx, span, "expression must be a text here (STR$ makes a number a text)");
 }
 
 bool pb_value_owns_text(const pb_value* value) { return value && value->owned && !value->is_variant; }
@@ -347,7 +347,7 @@ namespace {
 
 comp_status constant_text(comp_status* status, pb_lower_ctx* ctx, const std::string& folded, pb_value* out) {
   string_view text = pb_arena_sv(ctx->fe->module->arena, string_view{folded.data(), folded.size()});
-  if (!folded.empty() && text.length == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "PB number text");
+  if (!folded.empty() && text.length == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC number text");
   *out = pb_value_string_const(ctx, text);
   return comp_status_ok(status);
 }
@@ -545,7 +545,7 @@ comp_status pb_emit_runtime_string_call(comp_status* status, pb_lower_ctx* ctx, 
   result->has_ir = 1;
   result->owned = 1;
   result->ir = call(ctx, routine, pb_ir_ptr(), args, count, span);
-  if (result->ir.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB runtime string call");
+  if (result->ir.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC runtime string call");
   return comp_status_ok(status);
 }
 
@@ -612,7 +612,7 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
         ir_value field{};
         ir_builder_emit_gep(&field, &ctx->builder, &var->storage, &offset, &ptr, &span);
         ir_value old = pb_load(ctx, field, ptr, span);
-        if (old.id == 0) return pb_load_failure(status, ctx, "PB struct string cleanup load");
+        if (old.id == 0) return pb_load_failure(status, ctx, "BASIC struct string cleanup load");
         call(ctx, variant ? "bestof_variant_clear" : "bestof_str_free", pb_ir_void(), &old, 1, span);
         KX_TRY(store(status, ctx, field, pb_null_ptr(), span));
       }
@@ -620,13 +620,13 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
     }
     case PB_TYPE_VARIANT: {
       ir_value handle = pb_load(ctx, var->storage, ptr, span);
-      if (handle.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant cleanup load");
+      if (handle.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant cleanup load");
       call(ctx, "bestof_variant_clear", pb_ir_void(), &handle, 1, span);
       return store(status, ctx, var->storage, pb_null_ptr(), span);
     }
     case PB_TYPE_CONTAINER: {
       ir_value handle = pb_load(ctx, var->storage, ptr, span);
-      if (handle.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB container cleanup load");
+      if (handle.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC container cleanup load");
       char stem[64];
       int stem_length = 0;
       if (var->type.element) {
@@ -649,7 +649,7 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
         ir_value zero = pb_i64_const(0);
         ir_value first{};
         ir_builder_emit_gep(&first, &ctx->builder, &var->storage, &zero, &ptr, &span);
-        if (first.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant fixed array cleanup gep");
+        if (first.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant fixed array cleanup gep");
         ir_value args[2] = {first, pb_i64_const(static_cast<i64>(var->element_count))};
         call(ctx, "bestof_variant_array_clear", pb_ir_void(), args, 2, span);
         return comp_status_ok(status);
@@ -657,7 +657,7 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
       ir_value data = pb_load(ctx, var->array_data, ptr, span);
       ir_value count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
       if (data.id == 0 || count.id == 0)
-        return comp_status_fail(status, STATUS_FRONTEND, "PB variant dyn array cleanup load");
+        return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant dyn array cleanup load");
       ir_value args[2] = {data, count};
       call(ctx, "bestof_variant_array_free", pb_ir_void(), args, 2, span);
       KX_TRY(store(status, ctx, var->array_data, pb_null_ptr(), span));
@@ -669,7 +669,7 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
     case PB_TYPE_STRING:
     case PB_TYPE_WSTRING: {
       ir_value old = pb_load(ctx, var->storage, ptr, span);
-      if (old.id == 0) return pb_load_failure(status, ctx, "PB string cleanup load");
+      if (old.id == 0) return pb_load_failure(status, ctx, "BASIC string cleanup load");
       call(ctx, "bestof_str_free", pb_ir_void(), &old, 1, span);
       return store(status, ctx, var->storage, pb_null_ptr(), span);
     }
@@ -756,7 +756,7 @@ comp_status pb_emit_console_cstr_literal(comp_status* status, pb_lower_ctx* ctx,
   if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_emit_console_cstr_literal");
   ir_value lit{};
   pb_make_string_literal(&lit, ctx, text);
-  if (!is_global_address(lit)) return comp_status_fail(status, STATUS_NO_MEMORY, "PB console literal");
+  if (!is_global_address(lit)) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC console literal");
   call(ctx, "bestof_console_write_cstr", pb_ir_void(), &lit, 1, span);
   return comp_status_ok(status);
 }

@@ -63,7 +63,7 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
   text_span where = span ? *span : text_span{};
   if (pb_trim(text).length == 0) return comp_status_ok(status);
   return for_each_top_piece(status, text, [&](string_view piece) -> comp_status {
-    if (piece.length == 0) return pb_diag(status, fe, where, "PB parameter requires a name");
+    if (piece.length == 0) return pb_diag(status, fe, where, "parameter requires a name");
     pb_param p{};
     bool explicit_byval = false;
     if (pb_starts_with_keyword(piece, "OPT")) {
@@ -105,8 +105,8 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
     pb_type suffix{};
     pb_strip_suffix(name, &suffix);
     if (as == PB_NPOS && suffix.kind == PB_TYPE_INVALID)
-      return pb_diag(status, fe, where, "PB parameter requires AS type");
-    if (name.length == 0) return pb_diag(status, fe, where, "PB parameter requires a name");
+      return pb_diag(status, fe, where, "parameter requires AS and its type");
+    if (name.length == 0) return pb_diag(status, fe, where, "parameter requires a name");
     p.name = pb_arena_sv(fe->module->arena, name);
     if (as == PB_NPOS) p.type = suffix;
     else
@@ -144,7 +144,7 @@ comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe
     tail = pb_trim(tail_from(rest, cut));
   } else {
     u64 close = pb_find_closing_paren(rest, open);
-    if (close == PB_NPOS) return pb_diag(status, fe, where, "invalid PB routine declaration");
+    if (close == PB_NPOS) return pb_diag(status, fe, where, "invalid SUB or FUNCTION declaration");
     params = sub_sv(rest, open + 1, close);
     tail = pb_trim(tail_from(rest, close + 1));
     u64 cut = open;
@@ -154,11 +154,11 @@ comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe
     }
     name = pb_trim(sub_sv(rest, 0, cut));
   }
-  if (name.length == 0) return pb_diag(status, fe, where, "PB routine name is missing");
+  if (name.length == 0) return pb_diag(status, fe, where, "SUB or FUNCTION name is missing");
   // "FUNCTION = value" sets a function's result and belongs inside one.
   if (name.data[0] == '=')
-    return pb_diag(status, fe, where, out->is_sub ? "PB routine name is missing" : "FUNCTION = outside a FUNCTION");
-  if (!pb_is_ident_start(static_cast<u8>(name.data[0]))) return pb_diag(status, fe, where, "invalid PB routine name");
+    return pb_diag(status, fe, where, out->is_sub ? "SUB or FUNCTION name is missing" : "FUNCTION = outside a FUNCTION");
+  if (!pb_is_ident_start(static_cast<u8>(name.data[0]))) return pb_diag(status, fe, where, "invalid SUB or FUNCTION name");
   // The program's entry keeps the one spelling the link looks for, however
   // its FUNCTION line writes it ("function PbMain").
   out->name = pb_sv_ieq_cstr(name, "PBMAIN") ? sv("PBMAIN") : pb_arena_sv(fe->module->arena, name);
@@ -211,7 +211,7 @@ comp_status pb_parse_function_signature(comp_status* status, pb_frontend* fe, co
   const char* keyword = nullptr;
   if (pb_starts_with_keyword(text, "FUNCTION")) keyword = "FUNCTION";
   else if (pb_starts_with_keyword(text, "SUB")) keyword = "SUB";
-  if (!keyword) return pb_diag(status, fe, line->span, "expected PB FUNCTION or SUB declaration");
+  if (!keyword) return pb_diag(status, fe, line->span, "expected FUNCTION or SUB declaration");
   KX_TRY(pb_parse_routine_signature_text(status, fe, text, &line->span, keyword, declare_only, out));
   out->span = line->span;
   return comp_status_ok(status);
@@ -629,7 +629,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       u64 k = i + 1;
       while (k < sc.count() && !pb_is_keyword_line(sc.line(k)->text, end_word)) ++k;
       if (k >= sc.count())
-        return pb_diag(status, fe, line->span, r.is_sub ? "PB SUB missing END SUB" : "PB FUNCTION missing END FUNCTION");
+        return pb_diag(status, fe, line->span, r.is_sub ? "SUB without END SUB" : "FUNCTION without END FUNCTION");
       // Equates written in the body hold for the whole program, like
       // those outside the routines.
       for (u64 m = i + 1; m < k; ++m) KX_TRY(pb_record_equate_line(status, fe, sc.line(m)->text));
@@ -640,7 +640,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       if (r.exported) {
         // The export list keeps its own copy: the routine list may move.
         auto* copy = arena_new<pb_routine>(a);
-        if (!copy) return comp_status_fail(status, STATUS_NO_MEMORY, "PB export");
+        if (!copy) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC export");
         *copy = r;
         KX_TRY(vector_push(status, &fe->exports, &copy));
       }

@@ -8,9 +8,10 @@ namespace korvex {
 namespace {
 
 // Reads `text` as one expression with the diagnostics it raises kept apart:
-// true when it reads without error. The context has no IR function, so a
-// value that needs code (a variable, a call) keeps none and is no constant.
-bool read_quietly(pb_lower_ctx* ctx, string_view text, pb_value* out) {
+// true when it reads without error; otherwise `why` (when given) receives
+// the first of them. The context has no IR function, so a value that needs
+// code (a variable, a call) keeps none and is no constant.
+bool read_quietly(pb_lower_ctx* ctx, string_view text, pb_value* out, string_view* why = nullptr) {
   pb_frontend* fe = ctx->fe;
   diagnostic_sink quiet{};
   comp_status s{};
@@ -20,6 +21,7 @@ bool read_quietly(pb_lower_ctx* ctx, string_view text, pb_value* out) {
   *out = pb_value{};
   bool ok = comp_status_is_ok(pb_eval_expr(&s, ctx, text, text_span{}, out)) && quiet.error_count == 0;
   fe->diagnostics = saved;
+  if (!ok && why && quiet.records.count > 0) *why = vector_get<diagnostic>(&quiet.records, 0)->message;
   return ok;
 }
 
@@ -103,10 +105,10 @@ bool pb_fold_constant_text(comp_status* status, pb_frontend* fe, string_view tex
   return true;
 }
 
-bool pb_read_constant(pb_frontend* fe, string_view text, pb_value* out) {
+bool pb_read_constant(pb_frontend* fe, string_view text, pb_value* out, string_view* why) {
   comp_status s{};
   constant_context c(&s, fe);
-  return c.ready && read_quietly(&c.ctx, text, out);
+  return c.ready && read_quietly(&c.ctx, text, out, why);
 }
 
 bool pb_fold_constant_int(pb_lower_ctx* ctx, string_view text, i64* value) {

@@ -23,6 +23,12 @@ comp_status report(comp_status* status, pb_expr_lexer* lx, const char* message) 
   return pb_report(status, lx->ctx, lx->span, message);
 }
 
+// An equate that has no value here, named as written.
+comp_status report_equate(comp_status* status, pb_expr_lexer* lx, bool text, string_view name) {
+  return pb_report_named(status, lx->ctx, lx->span, text ? "undefined text equate" : "undefined or non-constant equate",
+                         name);
+}
+
 ir_value const_i64(i64 v) {
   ir_value r{};
   ir_type t = pb_ir_i64();
@@ -165,7 +171,7 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
     pb_expr_next(lx);
     pb_value index{};
     KX_TRY(pb_parse_expression(status, lx, &index));
-    if (!is_int_const(index)) return report(status, lx, "VARPTR index must be constant in V7 bootstrap");
+    if (!is_int_const(index)) return report(status, lx, "VARPTR of an array element needs a constant subscript");
     if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "VARPTR missing ')' after index");
     pb_expr_next(lx);
     if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "VARPTR missing closing ')' ");
@@ -232,7 +238,7 @@ comp_status parse_array_element(comp_status* status, pb_expr_lexer* lx, pb_var* 
   const pb_value& index = subscripts.values[0];
   if (!var->is_dynamic_array && !var->has_storage) {
     if (subscripts.count != 1 || !is_int_const(index))
-      return report(status, lx, "array index must be constant in V7 bootstrap");
+      return report(status, lx, "array element needs a constant subscript here");
     pb_const_cell* cell = pb_array_cell(var, index.int_value);
     if (!cell || !cell->known) return report(status, lx, "array element is out of range or not constant");
     *out = pb_value_int_const(cell->value);
@@ -876,7 +882,7 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
   u64 written = args ? args->count : 0;
   u64 count = 0;
   KX_TRY(count_arguments(status, lx, name, r, written, places, &count));
-  if (count > 16) return report(status, lx, "too many PB call arguments");
+  if (count > 16) return report(status, lx, "too many arguments in one call (at most 16)");
   ir_value irs[16];
   std::vector<after_call> after;
   for (u64 i = 0; i < count; ++i) {
@@ -1017,7 +1023,7 @@ comp_status parse_arguments(comp_status* status, pb_expr_lexer* lx, vector* out,
   // An argument made fresh is pending while the later ones are evaluated.
   pending_notes pending(lx->ctx, lx->span);
   while (true) {
-    if (lx->token.kind == PB_TOK_END) return report(status, lx, "unterminated PB argument list");
+    if (lx->token.kind == PB_TOK_END) return report(status, lx, "argument list without its closing ')'");
     const char* start = token_start(lx);
     pb_value v{};
     KX_TRY(pb_parse_expression(status, lx, &v));
@@ -1038,7 +1044,7 @@ comp_status parse_arguments(comp_status* status, pb_expr_lexer* lx, vector* out,
       pb_expr_next(lx);
       return comp_status_ok(status);
     }
-    return report(status, lx, "expected comma or ')' in PB argument list");
+    return report(status, lx, "expected ',' or ')' in the argument list");
   }
 }
 
@@ -1073,7 +1079,7 @@ comp_status pb_emit_routine_call(comp_status* status, pb_lower_ctx* ctx, string_
   vector args{};
   std::vector<string_view> places;
   KX_TRY(parse_arguments(status, &lx, &args, &places, pb_find_function(ctx->fe, name)));
-  if (lx.token.kind != PB_TOK_END) return pb_report(status, ctx, span, "trailing tokens in PB expression");
+  if (lx.token.kind != PB_TOK_END) return pb_report(status, ctx, span, "unexpected text after the expression");
   // The arguments were read from a copy of the line's text: each is named
   // by its place in the line.
   for (string_view& place : places)
@@ -1092,12 +1098,12 @@ comp_status parse_input_chars(comp_status* status, pb_expr_lexer* lx, string_vie
   KX_TRY(vector_init(status, &args, pb_scratch_arena(lx->ctx), sizeof(pb_value), 2));
   while (lx->token.kind != PB_TOK_RPAREN) {
     if (args.count > 0) {
-      if (lx->token.kind != PB_TOK_COMMA) return report(status, lx, "expected comma or ')' in PB argument list");
+      if (lx->token.kind != PB_TOK_COMMA) return report(status, lx, "expected ',' or ')' in the argument list");
       pb_expr_next(lx);
       if (lx->token.kind == PB_TOK_INVALID && lx->token.text.length == 1 && lx->token.text.data[0] == '#')
         pb_expr_next(lx);
     }
-    if (lx->token.kind == PB_TOK_END) return report(status, lx, "unterminated PB argument list");
+    if (lx->token.kind == PB_TOK_END) return report(status, lx, "argument list without its closing ')'");
     pb_value v{};
     KX_TRY(pb_parse_expression(status, lx, &v));
     KX_TRY(vector_push(status, &args, &v));
@@ -1118,7 +1124,7 @@ comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name,
     arg.has_ir = 1;
     pb_make_string_literal(&arg.ir, ctx, target);
     pb_expr_next(lx);
-    if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "expected ')' in PB expression after CODEPTR");
+    if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "expected ')' after the routine name of CODEPTR");
     pb_expr_next(lx);
     vector args{};
     KX_TRY(vector_init(status, &args, pb_scratch_arena(lx->ctx), sizeof(pb_value), 1));
@@ -1384,7 +1390,7 @@ bool variable_storage_size(pb_lower_ctx* ctx, string_view inner, u64* size) {
 comp_status parse_sizeof(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   // The walk starts inside the "(", so its first top-level ")" closes it.
   u64 close = pb_find_char_top(string_view{lx->text.data + lx->pos, lx->text.length - lx->pos}, ')');
-  if (close == PB_NPOS) return report(status, lx, "expected ')' in PB expression");
+  if (close == PB_NPOS) return report(status, lx, "expected ')' in the expression");
   close += lx->pos;
   string_view inner = pb_trim(string_view{lx->text.data + lx->pos, close - lx->pos});
   pb_type type{};
@@ -1486,18 +1492,18 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     bool text_first = name.data[0] == '$';
     pb_equate* e = pb_find_equate(ctx->fe, string_view{name.data + 1, name.length - 1});
     pb_fold_equate(ctx, e);
-    if (e && !text_first && e->fold != PB_EQUATE_SETTLED) return report(status, lx, "undefined or non-constant %EQUATE");
+    if (e && !text_first && e->fold != PB_EQUATE_SETTLED) return report_equate(status, lx, false, name);
     // A text equate whose value reaches its own name has no value.
-    if (e && e->fold == PB_EQUATE_FOLDING) return report(status, lx, "undefined $EQUATE");
+    if (e && e->fold == PB_EQUATE_FOLDING) return report_equate(status, lx, true, name);
     if (e && text_first && e->has_text) *out = pb_value_string_const(ctx, equate_text(e));
     else if (e && e->has_int) *out = pb_value_int_const(e->int_value);
     else if (e && e->has_text) *out = pb_value_string_const(ctx, equate_text(e));
-    else return report(status, lx, text_first ? "undefined $EQUATE" : "undefined or non-constant %EQUATE");
+    else return report_equate(status, lx, text_first, name);
     return comp_status_ok(status);
   }
   if (pb_equate* e = pb_find_equate(ctx->fe, name)) {
     pb_fold_equate(ctx, e);
-    if (e->fold != PB_EQUATE_SETTLED) return report(status, lx, "undefined or non-constant %EQUATE");
+    if (e->fold != PB_EQUATE_SETTLED) return report_equate(status, lx, false, name);
     if (e->has_int) {
       *out = pb_value_int_const(e->int_value);
       return comp_status_ok(status);
@@ -1509,7 +1515,7 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   }
   if (pb_var* var = pb_find_var_as_written(ctx, name)) {
     pb_value v = pb_var_value(ctx, var, lx->span);
-    if (v.kind == PB_VALUE_INVALID) return report(status, lx, "unsupported PB variable value");
+    if (v.kind == PB_VALUE_INVALID) return report(status, lx, "this variable has no value to use here");
     KX_TRY(pb_emit_hook_call(status, ctx, var->name, PB_HOOK_READ, lx->span));
     *out = v;
     return comp_status_ok(status);
@@ -1535,7 +1541,7 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   }
   text_span at = pb_expr_span_of(lx, name);
   if (pb_declarations_required(ctx)) return pb_report_named(status, ctx, at, PB_UNDECLARED_VARIABLE, name);
-  return pb_report_named(status, ctx, at, "unknown PB variable in expression", name);
+  return pb_report_named(status, ctx, at, "unknown variable", name);
 }
 
 }  // namespace
@@ -1572,7 +1578,7 @@ comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* o
   // here: a bound on it keeps a pathological text from exhausting the stack.
   // The diagnostic names the token where the limit is reached.
   if (lx->depth >= PB_MAX_EXPRESSION_DEPTH)
-    return pb_report(status, lx->ctx, token_span(lx), "PB expression nested too deeply");
+    return pb_report(status, lx->ctx, token_span(lx), "expression nested too deeply");
   ++lx->depth;
   comp_status result = parse_primary(status, lx, out);
   --lx->depth;
@@ -1669,7 +1675,7 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
     case PB_TOK_LPAREN:
       pb_expr_next(lx);
       KX_TRY(pb_parse_expression(status, lx, out));
-      if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "expected ')' in PB expression");
+      if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "expected ')' in the expression");
       pb_expr_next(lx);
       return comp_status_ok(status);
     case PB_TOK_AT:
@@ -1681,7 +1687,7 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
     case PB_TOK_ROTATE:
       return parse_name(status, lx, out);
     default:
-      return report(status, lx, "unexpected token in PB expression");
+      return report(status, lx, "unexpected text in the expression");
   }
 }
 
@@ -1825,7 +1831,7 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
     }
     ir_value args[2] = {both ? l.ir : var.ir, arg};
     ir_value result = emit_call(lx, sv(routine), pb_ir_i64(), args, 2);
-    if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant mixed compare");
+    if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant mixed compare");
     // The routine compares the VARIANT against the other operand; with the
     // VARIANT on the right the predicate is mirrored so that the result
     // still means left against right.
@@ -1880,7 +1886,7 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
   ir_value args[2] = {var.ir, arg};
   if (both) args[0] = l.ir;
   ir_value result = emit_call(lx, sv(routine), pb_ir_ptr(), args, 2);
-  if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "PB variant arithmetic");
+  if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant arithmetic");
   KX_TRY(release_variant_operands(status, lx, l, r, arg));
   pb_value v{};
   v.kind = PB_VALUE_STRING;
@@ -2110,7 +2116,14 @@ comp_status int_ir_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op
     *out = int_ir_value(emit_call(lx, sv(routine), pb_ir_i64(), args, 2));
     return comp_status_ok(status);
   }
-  return report(status, lx, "unsupported PB binary operator");
+  return report(status, lx, "operator not supported for these values");
+}
+
+// "a" & 5, 1 & 2 and "a" + 5: a join with a number, which no conversion
+// makes silently.
+bool joins_a_number(pb_token_kind op, const pb_value& l, const pb_value& r) {
+  if (op == PB_TOK_AMP) return !is_text_value(l) || !is_text_value(r);
+  return op == PB_TOK_PLUS && is_text_value(l) != is_text_value(r);
 }
 
 // The operation past \, the pointer constants and CUR arithmetic: folded,
@@ -2137,9 +2150,11 @@ comp_status numeric_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
       *out = pb_value_int_const(l.pointer_index - r.pointer_index);
       return comp_status_ok(status);
     }
-    return report(status, lx, "unsupported pointer arithmetic in native PB V7");
+    return report(status, lx, "pointer arithmetic is a pointer plus or minus a constant number of elements");
   }
   if (l.is_variant || r.is_variant) return variant_case(status, lx, op, l, r, out);
+  if (joins_a_number(op, l, r))
+    return report(status, lx, pb_number_join_message(op));
   // A float operand, known or not, takes the float operators: an operator
   // the float fold lacks (^, MOD) is refused for constants as for values.
   if (l.kind == PB_VALUE_FLOAT || r.kind == PB_VALUE_FLOAT) return float_ir_case(status, lx, op, l, r, out);
@@ -2153,6 +2168,11 @@ comp_status numeric_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
 }
 
 }  // namespace
+
+const char* pb_number_join_message(pb_token_kind op) {
+  return op == PB_TOK_AMP ? "& joins texts: make a number a text with STR$ first"
+                          : "+ of a text joins texts: make a number a text with STR$ first";
+}
 
 comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, pb_value l, pb_value r,
                               pb_value* out) {
@@ -2283,7 +2303,7 @@ comp_status pb_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view tex
   lx.span = span;
   pb_expr_next(&lx);
   KX_TRY(pb_parse_expression(status, &lx, out));
-  if (lx.token.kind != PB_TOK_END) return pb_report(status, ctx, span, "trailing tokens in PB expression");
+  if (lx.token.kind != PB_TOK_END) return pb_report(status, ctx, span, "unexpected text after the expression");
   return comp_status_ok(status);
 }
 

@@ -74,8 +74,8 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
   KX_TRY(pb_collect_lines(status, &fe));
   KX_TRY(vector_init(status, &fe.macros, a, sizeof(pb_macro), 8));
   KX_TRY(vector_init(status, &state->macro_counter, a, sizeof(u64), 16));
-  KX_TRY(pb_pre_scan_macros(status, &fe));
   u64 errors_before = sink ? sink->error_count : 0;
+  KX_TRY(pb_pre_scan_macros(status, &fe));
   KX_TRY(pb_scan_declarations(status, &fe));
   // A reported declaration error ends the compile here: the routines after
   // it were never scanned.
@@ -84,7 +84,7 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
   if (fe.routines.count == 0) {
     text_span span{};
     text_span_make(&span, source->id, 0, 0);
-    return pb_diag(status, &fe, span, "native PB input contains no FUNCTION/SUB");
+    return pb_diag(status, &fe, span, "BASIC program contains no FUNCTION or SUB");
   }
   KX_TRY(pb_check_module_lines(status, &fe));
   if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);

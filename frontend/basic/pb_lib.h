@@ -126,8 +126,9 @@ comp_status pb_lower_write_str_statement(comp_status* status, pb_lower_ctx* ctx,
 comp_status pb_lower_single_arg_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                           const char* routine, const text_span* span);
 // Two string operands (FILECOPY "bestof_filecopy"); text after the keyword.
+// Operands short of two are refused with `short_form` and the operands.
 comp_status pb_lower_dual_arg_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
-                                        const char* routine, const text_span* span);
+                                        const char* routine, const char* short_form, const text_span* span);
 // DIR$ CLOSE: ends the DIR$ listing (bestof_dir_close); whole line.
 comp_status pb_lower_dir_close_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                          const text_span* span);

@@ -12,10 +12,11 @@
 // which copy and free the texts, and floating arrays compare and scan as
 // doubles.
 //
-// A form that does not fit (no parentheses, no such array, a missing comma)
-// emits nothing and reports nothing, except for INSERT and DELETE, which
-// refuse operands that name no array or are not one index and (INSERT) one
-// value.
+// A form that does not fit (no parentheses, no such array, an operand
+// missing) is refused at its line, naming the statement's form and the
+// array.
+#include <string>
+
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
 
@@ -61,11 +62,50 @@ bool find_array(pb_lower_ctx* ctx, string_view text, array_operand* out) {
   return true;
 }
 
+// The operands a member takes after its keyword, as its refusals show them.
+struct array_form {
+  const char* keyword;
+  const char* form;
+};
+constexpr array_form kScanForm{"ARRAY SCAN", "a(), value, variable"};
+constexpr array_form kShiftForm{"ARRAY SHIFT", "a(), places, fill"};
+constexpr array_form kSwapForm{"ARRAY SWAP", "a(), i, j"};
+constexpr array_form kReverseForm{"ARRAY REVERSE", "a()"};
+constexpr array_form kUniqueForm{"ARRAY UNIQUE", "a()"};
+constexpr array_form kAssignForm{"ARRAY ASSIGN", "a(), b()"};
+constexpr array_form kCopyForm{"ARRAY COPY", "a(), b()"};
+
+// "ARRAY SHIFT requires a(), places, fill 'a'": operands short of the form.
+comp_status refuse_form(comp_status* status, pb_lower_ctx* ctx, const array_form& member, string_view name,
+                        const text_span* span) {
+  std::string message = std::string(member.keyword) + " requires " + member.form;
+  return pb_report_named(status, ctx, *span, message.c_str(), name);
+}
+
+// The name written before the operand's parenthesis, or before its first
+// comma.
+string_view written_name(string_view operand) {
+  u64 open = pb_find_char_top(operand, '(');
+  if (open == PB_NPOS) open = pb_find_char_top(operand, ',');
+  return pb_trim(open == PB_NPOS ? operand : pb_lib_slice(operand, 0, open));
+}
+
+// "ARRAY SWAP requires an array: a(), i, j 'n'": the operand names no array.
+comp_status refuse_no_array(comp_status* status, pb_lower_ctx* ctx, const array_form& member, string_view operand,
+                            const text_span* span) {
+  std::string message = std::string(member.keyword) + " requires an array: " + member.form;
+  return pb_report_named(status, ctx, *span, message.c_str(), written_name(operand));
+}
+
 // The array named at the start of a statement's operands, of an element
-// kind the routines know; any other element kind is reported.
-bool statement_array(comp_status* status, pb_lower_ctx* ctx, string_view operands, bool need_close,
-                     const text_span* span, array_operand* out) {
-  if (!find_array(ctx, operands, out) || (need_close && !out->closed)) return false;
+// kind the routines know; an operand that names no array, and any other
+// element kind, is reported.
+bool statement_array(comp_status* status, pb_lower_ctx* ctx, const array_form& member, string_view operands,
+                     bool need_close, const text_span* span, array_operand* out) {
+  if (!find_array(ctx, operands, out) || (need_close && !out->closed)) {
+    (void)refuse_no_array(status, ctx, member, operands, span);  // the caller reads *status
+    return false;
+  }
   if (pb_array_rank(out->var) > 1) {
     (void)pb_diag_fn(status, ctx, *span, "ARRAY: the array must have one dimension");  // the caller reads *status
     return false;
@@ -248,29 +288,17 @@ comp_status index_and_value(comp_status* status, pb_lower_ctx* ctx, const array_
   return pb_eval_expr(status, ctx, value_text, *span, value);
 }
 
-// INSERT and DELETE change the array they name: operands that name no
-// array, or leave its parenthesis open, are refused instead of passed over.
-comp_status require_array(comp_status* status, pb_lower_ctx* ctx, const char* message, string_view operands,
-                          const text_span* span) {
-  array_operand array{};
-  if (find_array(ctx, operands, &array) && array.closed) return comp_status_ok(status);
-  u64 open = pb_find_char_top(operands, '(');
-  return pb_report_named(status, ctx, *span, message, pb_trim(open == PB_NPOS ? operands : pb_lib_slice(operands, 0, open)));
-}
-
 enum pair_member { PAIR_INSERT, PAIR_SHIFT, PAIR_SWAP };
 
 // INSERT (position, value), SHIFT (places, fill) and SWAP (position,
 // position): the array, then "x, y".
 comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const string_view* line, pair_member member,
                               const text_span* span) {
-  static const char* const kKeywords[] = {"ARRAY INSERT", "ARRAY SHIFT", "ARRAY SWAP"};
+  static const array_form kForms[] = {{"ARRAY INSERT", "a(i), value or a() i, value"}, kShiftForm, kSwapForm};
   KX_TRY(pb_ensure_open_block(status, ctx));
-  string_view operands = pb_after_keyword(*line, kKeywords[member]);
-  if (member == PAIR_INSERT)
-    KX_TRY(require_array(status, ctx, "ARRAY INSERT requires an array: a(i), value or a() i, value", operands, span));
+  string_view operands = pb_after_keyword(*line, kForms[member].keyword);
   array_operand array{};
-  if (!statement_array(status, ctx, operands, true, span, &array)) return *status;
+  if (!statement_array(status, ctx, kForms[member], operands, true, span, &array)) return *status;
   pb_var* var = array.var;
   element_form form = form_of(var);
   bool ok = false;
@@ -283,9 +311,7 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
   } else if (!comp_status_is_ok(two_operands(status, ctx, drop_leading_comma(array.tail), span, &ok, &xv, &yv))) {
     return *status;
   }
-  if (!ok && member == PAIR_INSERT)
-    return pb_report_named(status, ctx, *span, "ARRAY INSERT requires a(i), value or a() i, value", var->name);
-  if (!ok) return *status;
+  if (!ok) return refuse_form(status, ctx, kForms[member], written_name(operands), span);
   ir_value x{};
   ir_value y{};
   KX_TRY(pb_lib_to_i64(status, ctx, &xv, span, &x));
@@ -371,20 +397,28 @@ comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx
                                           const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx));
   array_operand array{};
-  if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY SCAN"), true, span, &array)) return *status;
+  string_view operands = pb_after_keyword(*text, "ARRAY SCAN");
+  if (!statement_array(status, ctx, kScanForm, operands, true, span, &array)) return *status;
   string_view tail = drop_leading_comma(array.tail);
   u64 comma = pb_find_char_top(tail, ',');
-  if (comma == PB_NPOS) return comp_status_ok(status);
-  string_view x_text = pb_trim(string_view{tail.data, comma});
-  string_view target_name = pb_trim(pb_lib_after(tail, comma + 1));
-  if (x_text.length == 0 || target_name.length == 0) return comp_status_ok(status);
+  string_view x_text = comma == PB_NPOS ? string_view{} : pb_trim(string_view{tail.data, comma});
+  string_view target_name = comma == PB_NPOS ? string_view{} : pb_trim(pb_lib_after(tail, comma + 1));
+  // "a(), = 3, TO n": the value is written without its "=".
+  if (x_text.length == 0 || target_name.length == 0 || x_text.data[0] == '=')
+    return refuse_form(status, ctx, kScanForm, written_name(operands), span);
   element_form form = form_of(array.var);
   pb_value xv{};
   KX_TRY(pb_eval_expr(status, ctx, x_text, *span, &xv));
   ir_value x{};
   KX_TRY(element_value(status, ctx, form, &xv, false, span, &x));
-  pb_var* target = pb_find_var(ctx, target_name);
-  if (!target || !target->has_storage) return comp_status_ok(status);
+  // The position's variable is made by its first use, as an assignment
+  // makes one.
+  pb_var* target = pb_find_var_as_written(ctx, target_name);
+  if (!target) {
+    pb_type type = pb_implicit_type(target_name);
+    KX_TRY(pb_create_used_var(status, ctx, target_name, &type, span, &target));
+  }
+  if (!target->has_storage) return refuse_form(status, ctx, kScanForm, target_name, span);
   // The i64 result would corrupt a float or string slot.
   if (!pb_type_kind_is_integer(target->type.kind))
     return pb_diag_fn(status, ctx, *span, "ARRAY SCAN: result variable must be an integer variable");
@@ -413,9 +447,8 @@ comp_status pb_lower_array_delete_statement(comp_status* status, pb_lower_ctx* c
                                             const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx));
   string_view operands = pb_after_keyword(*text, "ARRAY DELETE");
-  KX_TRY(require_array(status, ctx, "ARRAY DELETE requires an array: a(i) or a() i", operands, span));
   array_operand array{};
-  if (!statement_array(status, ctx, operands, true, span, &array)) return *status;
+  if (!statement_array(status, ctx, {"ARRAY DELETE", "a(i) or a() i"}, operands, true, span, &array)) return *status;
   // "a(i)" with the index inside the parentheses, or "a() i".
   string_view x_text = array.inside.length > 0 ? array.inside : drop_leading_comma(array.tail);
   if (x_text.length == 0 || (array.inside.length > 0 && array.tail.length > 0) ||
@@ -437,12 +470,14 @@ comp_status pb_lower_array_delete_statement(comp_status* status, pb_lower_ctx* c
 
 comp_status pb_lower_array_assign_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                             const text_span* span) {
-  const char* keyword = pb_starts_with_keyword(*text, "ARRAY ASSIGN") ? "ARRAY ASSIGN" : "ARRAY COPY";
+  const array_form& member = pb_starts_with_keyword(*text, "ARRAY ASSIGN") ? kAssignForm : kCopyForm;
+  string_view operands = pb_after_keyword(*text, member.keyword);
   array_operand first{};
-  if (!statement_array(status, ctx, pb_after_keyword(*text, keyword), true, span, &first)) return *status;
-  if (first.tail.length == 0) return comp_status_ok(status);
+  if (!statement_array(status, ctx, member, operands, true, span, &first)) return *status;
+  if (first.tail.length == 0) return refuse_form(status, ctx, member, written_name(operands), span);
   array_operand second{};
-  if (!statement_array(status, ctx, drop_leading_comma(first.tail), false, span, &second)) return *status;
+  if (!statement_array(status, ctx, member, drop_leading_comma(first.tail), true, span, &second)) return *status;
+  if (second.tail.length > 0) return refuse_form(status, ctx, member, written_name(operands), span);
   if ((form_of(first.var) == ELEMENT_STRING) != (form_of(second.var) == ELEMENT_STRING))
     return pb_diag_fn(status, ctx, *span, "ARRAY COPY: both arrays must hold strings, or neither");
   KX_TRY(pb_ensure_open_block(status, ctx));
@@ -464,7 +499,8 @@ comp_status pb_lower_array_assign_statement(comp_status* status, pb_lower_ctx* c
 comp_status pb_lower_array_reverse_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                              const text_span* span) {
   array_operand array{};
-  if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY REVERSE"), false, span, &array)) return *status;
+  if (!statement_array(status, ctx, kReverseForm, pb_after_keyword(*text, "ARRAY REVERSE"), false, span, &array))
+    return *status;
   KX_TRY(pb_ensure_open_block(status, ctx));
   element_span elements = span_of(ctx, array.var, span);
   pb_lib_call(ctx, "bestof_array_reverse_i64", pb_ir_void(), {elements.data, elements.count}, span);
@@ -485,7 +521,8 @@ comp_status pb_lower_array_swap_statement(comp_status* status, pb_lower_ctx* ctx
 comp_status pb_lower_array_unique_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                             const text_span* span) {
   array_operand array{};
-  if (!statement_array(status, ctx, pb_after_keyword(*text, "ARRAY UNIQUE"), false, span, &array)) return *status;
+  if (!statement_array(status, ctx, kUniqueForm, pb_after_keyword(*text, "ARRAY UNIQUE"), false, span, &array))
+    return *status;
   KX_TRY(pb_ensure_open_block(status, ctx));
   element_span elements = span_of(ctx, array.var, span);
   ir_value result = pb_lib_call(

@@ -1,6 +1,8 @@
 // Console statements: PRINT, STDOUT, XPRINT, LPRINT and WRITE (one item-list
 // lowering), SLEEP, WAITKEY / WAITKEY$, the console LINE INPUT and the
 // console INPUT.
+#include <string>
+
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
@@ -38,7 +40,7 @@ comp_status read_line_into_element(comp_status* status, pb_lower_ctx* ctx, const
 
 comp_status lower_using(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
   pb_value formatted{};
-  if (!comp_status_is_ok(pb_lib_format_using(status, ctx, text, span, &formatted)) ||
+  if (!comp_status_is_ok(pb_lib_format_using(status, ctx, "PRINT USING", text, span, &formatted)) ||
       formatted.kind == PB_VALUE_INVALID)
     return *status;
   // A text made at run time is freed once printed.
@@ -49,14 +51,16 @@ comp_status lower_using(comp_status* status, pb_lower_ctx* ctx, string_view text
 
 }  // namespace
 
-comp_status pb_lib_format_using(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
-                                pb_value* formatted) {
+comp_status pb_lib_format_using(comp_status* status, pb_lower_ctx* ctx, const char* statement, string_view text,
+                                const text_span* span, pb_value* formatted) {
   *formatted = pb_value{};
   string_view rest = pb_after_keyword(text, "USING");
   u64 separator = pb_find_console_separator(rest, nullptr);
-  if (separator == PB_NPOS) return comp_status_ok(status);
-  string_view format_text = pb_trim(string_view{rest.data, separator});
-  string_view value_text = pb_trim(pb_lib_after(rest, separator + 1));
+  string_view format_text = pb_trim(separator == PB_NPOS ? rest : string_view{rest.data, separator});
+  string_view value_text = separator == PB_NPOS ? string_view{} : pb_trim(pb_lib_after(rest, separator + 1));
+  // Without its value the statement would print nothing at all.
+  if (format_text.length == 0 || value_text.length == 0)
+    return pb_report_named(status, ctx, *span, (std::string(statement) + " requires format; value").c_str(), rest);
 
   pb_value format{};
   KX_TRY(pb_eval_expr(status, ctx, format_text, *span, &format));

@@ -5,6 +5,7 @@
 // A file number (#1 to #16) is a literal of the statement. Inside one
 // routine each number maps to an i64 cell holding the run-time handle that
 // bestof_fopen returned; CLOSE and the end of the routine close the cells.
+#include <cstring>
 #include <string>
 
 #include "frontend/basic/pb_lib.h"
@@ -16,8 +17,10 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// "PRINT #: file number must be a constant from 1 to 16 '#f'": the file
-// number as written, up to its comma or the word after it.
+// "PRINT #: file numbers are literals, #1 to #16, ... '#f'": the file
+// number as written, up to its comma or the word after it. A number is a
+// literal of the statement, so FREEFILE's value can be printed but not
+// written as one.
 comp_status report_file_number(comp_status* status, pb_lower_ctx* ctx, const text_span* span, const char* statement,
                                string_view text) {
   string_view number = pb_trim(text);
@@ -27,7 +30,9 @@ comp_status report_file_number(comp_status* status, pb_lower_ctx* ctx, const tex
   while (start < number.length && pb_is_space(static_cast<u8>(number.data[start]))) ++start;
   u64 end = start;
   while (end < number.length && !pb_is_space(static_cast<u8>(number.data[end]))) ++end;
-  std::string message = std::string(statement) + ": file number must be a constant from 1 to 16, written #n";
+  std::string message = std::string(statement) +
+                        ": file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, "
+                        "cannot stand for one";
   return pb_diag_named(status, ctx->fe, *span, message.c_str(), string_view{number.data, end});
 }
 
@@ -200,7 +205,7 @@ comp_status split_position(comp_status* status, pb_lower_ctx* ctx, const ir_valu
   ir_value sought = pb_lib_call(ctx, "bestof_seek64", pb_ir_i64(), {*handle, position}, span);
   ir_basic_block* moved = pb_new_block(ctx, "pb_record_moved");
   ir_basic_block* after = pb_new_block(ctx, "pb_record_after");
-  if (!moved || !after) return comp_status_fail(status, STATUS_NO_MEMORY, "PB record blocks");
+  if (!moved || !after) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC record blocks");
   ir_value zero = pb_lib_i64_const(0), found{};
   ir_builder_emit_cmp(&found, &ctx->builder, IR_OP_CMP_NE, &sought, &zero, span);
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &found, moved, after, span));
@@ -411,8 +416,7 @@ comp_status pb_lower_print_file_statement(comp_status* status, pb_lower_ctx* ctx
   if (pb_starts_with_keyword(rest, "USING")) {
     // The formatted text, as PRINT USING makes it, and the line's end.
     pb_value formatted{};
-    KX_TRY(pb_lib_format_using(status, ctx, rest, span, &formatted));
-    if (formatted.kind == PB_VALUE_INVALID) return pb_diag_fn(status, ctx, *span, "PRINT # USING: expected format; value");
+    KX_TRY(pb_lib_format_using(status, ctx, "PRINT # USING", rest, span, &formatted));
     KX_TRY(write_file_value(status, ctx, &handle, &formatted, false, span));
   } else {
     KX_TRY(write_file_items(status, ctx, &handle, rest, false, span, &ends_with_separator));
@@ -559,6 +563,23 @@ comp_status pb_lower_seek_statement(comp_status* status, pb_lower_ctx* ctx, cons
 
 namespace {
 
+// GET # or PUT # of a record whose field keeps its value outside it (a
+// STRING's text, a VARIANT): refused, naming the field and its kind.
+comp_status refuse_record(comp_status* status, pb_lower_ctx* ctx, const pb_type& type, const char* statement,
+                          const char* moved, const text_span* span) {
+  const pb_udt_field* field = pb_record_field_kept_elsewhere(ctx->fe, &type);
+  std::string message = std::string(statement) + ": a record is " + moved + " whole only when its fields lie in it";
+  if (!field) return pb_diag_fn_text(status, ctx, *span, pb_arena_sv(ctx->fe->module->arena, sv(message.c_str())));
+  const char* words = pb_type_facts(field->type.kind).words;
+  std::string kind(words, std::strcspn(words, " "));
+  if (kind.empty()) kind = field->type.kind == PB_TYPE_ARRAY ? "array" : "container";
+  if (field->type.fixed_length > 0) kind += " * " + std::to_string(field->type.fixed_length);
+  bool text = pb_type_kind_is_text(field->type.kind);
+  message += std::string("; a ") + kind + " field keeps its " + (text ? "text" : "value") + " elsewhere";
+  if (text) message += " (a STRINGZ * n field holds its text in the record)";
+  return pb_diag_named(status, ctx->fe, *span, message.c_str(), field->name);
+}
+
 // GET # into the target text, at the file's position.
 comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& handle, string_view target,
                      const text_span* span) {
@@ -582,8 +603,7 @@ comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
   // its width, a STRING * n n bytes, another string as many bytes as it
   // holds, a record its bytes.
   const pb_udt* record = var->has_storage ? pb_plain_record(ctx->fe, &var->type) : nullptr;
-  if (var->type.kind == PB_TYPE_UDT && !record)
-    return pb_diag_fn(status, ctx, *span, "GET #: a record with STRING, VARIANT or OBJECT fields cannot be read whole");
+  if (var->type.kind == PB_TYPE_UDT && !record) return refuse_record(status, ctx, var->type, "GET #", "read", span);
   // A CUR value is read in its stored form, the scaled integer.
   if (!record && !input_routine(var) && var->type.kind != PB_TYPE_CUR &&
       !(var->type.kind == PB_TYPE_STRING && var->has_storage))
@@ -603,8 +623,7 @@ comp_status put_from(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
   pb_var* var = pb_find_var_as_written(ctx, operand);
   if (var && var->type.kind == PB_TYPE_UDT && var->has_storage) {
     const pb_udt* record = pb_plain_record(ctx->fe, &var->type);
-    if (!record)
-      return pb_diag_fn(status, ctx, *span, "PUT #: a record with STRING, VARIANT or OBJECT fields cannot be written whole");
+    if (!record) return refuse_record(status, ctx, var->type, "PUT #", "written", span);
     KX_TRY(pb_ensure_open_block(status, ctx));
     ir_value address = pb_lib_data_address(ctx, var, span);
     pb_lib_call(ctx, "bestof_put_block", pb_ir_void(),
@@ -677,39 +696,15 @@ comp_status pb_lower_put_statement(comp_status* status, pb_lower_ctx* ctx, const
   return lower_record_statement(status, ctx, text, span, "PUT #", "PUT #: expected expression", put_from);
 }
 
-// FIELD sets the record width of the file (the handle in the number's
-// cell), which RANDOM positions count in.
-comp_status pb_lower_field_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+// FIELD would tie its variables to the file's record, so that PUT writes
+// them and GET fills them. Nothing here ties a variable to a record: FIELD
+// is refused at its line, and a record is a TYPE that GET and PUT move
+// whole, its width given by OPEN ... LEN.
+comp_status pb_lower_field_statement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
                                      const text_span* span) {
-  ir_value handle{};
-  string_view rest{};
-  if (!open_file_operand(status, ctx, pb_after_keyword(*text, "FIELD"), span, "FIELD", &handle,
-                         &rest))
-    return *status;
-  rest = pb_trim(rest);
-  if (rest.length > 0 && rest.data[0] == ',') rest = pb_trim(pb_lib_after(rest, 1));
-  i64 total = 0;
-  while (rest.length > 0) {
-    u64 comma = pb_find_char_top(rest, ',');
-    string_view item = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
-    u64 as_at = pb_find_keyword_top(item, "AS");
-    if (as_at == PB_NPOS) return pb_diag_fn(status, ctx, *span, "FIELD: expected AS in field definition");
-    string_view width_text = pb_trim(string_view{item.data, as_at});
-    string_view name = pb_trim(pb_lib_after(item, as_at + 2));
-    pb_value width{};
-    KX_TRY(pb_eval_expr(status, ctx, width_text, *span, &width));
-    if (!pb_lib_is_int_constant(&width)) return pb_diag_fn(status, ctx, *span, "FIELD: width must be constant");
-    total = static_cast<i64>(static_cast<u64>(total) + static_cast<u64>(width.int_value));  // wraps, never UB
-    if (!pb_find_var(ctx, name)) {
-      pb_type int_type = pb_type_int();
-      pb_create_var(ctx, name, &int_type, 0, span);
-    }
-    if (comma == PB_NPOS) break;
-    rest = pb_trim(pb_lib_after(rest, comma + 1));
-  }
-  KX_TRY(pb_ensure_open_block(status, ctx));
-  pb_lib_call(ctx, "bestof_field_init", pb_ir_i64(), {handle, pb_lib_i64_const(total)}, span);
-  return comp_status_ok(status);
+  return pb_report(status, ctx, *span,
+                   "FIELD is not supported: declare the record as a TYPE and GET or PUT it whole "
+                   "(OPEN ... LEN = n gives the record width)");
 }
 
 comp_status pb_lower_lock_unlock_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,

@@ -44,15 +44,13 @@ comp_status pb_lower_single_arg_statement(comp_status* status, pb_lower_ctx* ctx
 }
 
 comp_status pb_lower_dual_arg_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
-                                        const char* routine, const text_span* span) {
+                                        const char* routine, const char* short_form, const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx));
   string_view operands = pb_trim(*text);
-  if (operands.length == 0) return comp_status_ok(status);
   u64 comma = pb_find_char_top(operands, ',');
-  if (comma == PB_NPOS) return comp_status_ok(status);
-  string_view first = pb_trim(string_view{operands.data, comma});
-  string_view second = pb_trim(pb_lib_after(operands, comma + 1));
-  if (first.length == 0 || second.length == 0) return comp_status_ok(status);
+  string_view first = comma == PB_NPOS ? operands : pb_trim(string_view{operands.data, comma});
+  string_view second = comma == PB_NPOS ? string_view{} : pb_trim(pb_lib_after(operands, comma + 1));
+  if (first.length == 0 || second.length == 0) return pb_report_named(status, ctx, *span, short_form, operands);
   return lower_two_texts(status, ctx, first, second, routine, span);
 }
 
@@ -119,46 +117,65 @@ comp_status pb_lower_filescan_statement(comp_status* status, pb_lower_ctx* ctx, 
   return comp_status_ok(status);
 }
 
+namespace {
+
+// The COMM statements and the operands each takes, as their refusals show
+// them.
+struct comm_form {
+  const char* keyword;
+  u64 operands;
+  const char* message;  // "<keyword> requires <operands>"
+};
+constexpr comm_form kCommForms[] = {
+    {"COMM OPEN", 1, "COMM OPEN requires port"},
+    {"COMM CLOSE", 1, "COMM CLOSE requires handle"},
+    {"COMM SET", 5, "COMM SET requires handle and four settings"},
+    {"COMM SEND", 2, "COMM SEND requires handle, text"},
+    {"COMM RECV", 2, "COMM RECV requires handle, count"},
+};
+
+}  // namespace
+
 comp_status pb_lower_comm_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                     const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx));
   const string_view line = *text;
-  if (pb_starts_with_keyword(line, "COMM OPEN")) {
-    // "COMM OPEN port AS #n": the port is the text before AS.
-    string_view port_text = pb_after_keyword(line, "COMM OPEN");
-    u64 as = pb_find_keyword_top(port_text, "AS");
-    if (as != PB_NPOS) port_text = string_view{port_text.data, as};
-    pb_value port = pb_lib_try_operand(ctx, port_text, span);
-    pb_lib_call(ctx, "bestof_comm_open", pb_ir_i64(), {pb_lib_operand_str(ctx, &port, span)}, span);
-  } else if (pb_starts_with_keyword(line, "COMM CLOSE")) {
-    pb_value handle = pb_lib_try_operand(ctx, pb_after_keyword(line, "COMM CLOSE"), span);
-    pb_lib_call(ctx, "bestof_comm_close", pb_ir_i64(), {pb_lib_operand_int(ctx, &handle, span)}, span);
-  } else if (pb_starts_with_keyword(line, "COMM SET")) {
-    string_view pieces[5];
-    if (!pb_lib_split_operands(pb_after_keyword(line, "COMM SET"), 5, pieces)) return comp_status_ok(status);
-    pb_value values[5];
-    for (u64 i = 0; i < 5; ++i) values[i] = pb_lib_try_operand(ctx, pieces[i], span);
+  const comm_form* form = nullptr;
+  for (const comm_form& f : kCommForms)
+    if (pb_starts_with_keyword(line, f.keyword)) form = &f;
+  if (!form) return pb_report_named(status, ctx, *span, "COMM takes OPEN, CLOSE, SET, SEND or RECV", line);
+  string_view operands = pb_after_keyword(line, form->keyword);
+  // "COMM OPEN port AS #n": the port is the text before AS.
+  if (form == &kCommForms[0]) {
+    u64 as = pb_find_keyword_top(operands, "AS");
+    if (as != PB_NPOS) operands = pb_trim(string_view{operands.data, as});
+  }
+  // Every operand is written: a statement short of one would send, set or
+  // open nothing.
+  string_view pieces[5];
+  bool written = pb_lib_split_operands(operands, form->operands, pieces);
+  for (u64 i = 0; written && i < form->operands; ++i) written = pieces[i].length > 0;
+  if (!written) return pb_report_named(status, ctx, *span, form->message, operands);
+  pb_value values[5];
+  for (u64 i = 0; i < form->operands; ++i) values[i] = pb_lib_try_operand(ctx, pieces[i], span);
+  if (form == &kCommForms[0]) {
+    pb_lib_call(ctx, "bestof_comm_open", pb_ir_i64(), {pb_lib_operand_str(ctx, &values[0], span)}, span);
+  } else if (form == &kCommForms[1]) {
+    pb_lib_call(ctx, "bestof_comm_close", pb_ir_i64(), {pb_lib_operand_int(ctx, &values[0], span)}, span);
+  } else if (form == &kCommForms[2]) {
     pb_lib_call(ctx, "bestof_comm_set", pb_ir_i64(),
                 {pb_lib_operand_int(ctx, &values[0], span), pb_lib_operand_int(ctx, &values[1], span),
                  pb_lib_operand_int(ctx, &values[2], span), pb_lib_operand_int(ctx, &values[3], span),
                  pb_lib_operand_int(ctx, &values[4], span)},
                 span);
-  } else if (pb_starts_with_keyword(line, "COMM SEND")) {
-    string_view pieces[2];
-    if (!pb_lib_split_operands(pb_after_keyword(line, "COMM SEND"), 2, pieces)) return comp_status_ok(status);
-    pb_value handle = pb_lib_try_operand(ctx, pieces[0], span);
-    pb_value data = pb_lib_try_operand(ctx, pieces[1], span);
-    ir_value h = pb_lib_operand_int(ctx, &handle, span);
-    ir_value d = pb_lib_operand_str(ctx, &data, span);
+  } else if (form == &kCommForms[3]) {
+    ir_value h = pb_lib_operand_int(ctx, &values[0], span);
+    ir_value d = pb_lib_operand_str(ctx, &values[1], span);
     ir_value length = pb_lib_call(ctx, "bestof_strlen", pb_ir_i64(), {d}, span);
     pb_lib_call(ctx, "bestof_comm_send", pb_ir_i64(), {h, d, length}, span);
-  } else if (pb_starts_with_keyword(line, "COMM RECV")) {
-    string_view pieces[2];
-    if (!pb_lib_split_operands(pb_after_keyword(line, "COMM RECV"), 2, pieces)) return comp_status_ok(status);
-    pb_value handle = pb_lib_try_operand(ctx, pieces[0], span);
-    pb_value count = pb_lib_try_operand(ctx, pieces[1], span);
-    pb_lib_call(ctx, "bestof_comm_recv", pb_ir_ptr(), {pb_lib_operand_int(ctx, &handle, span), pb_lib_operand_int(ctx, &count, span)},
-                span);
+  } else {
+    pb_lib_call(ctx, "bestof_comm_recv", pb_ir_ptr(),
+                {pb_lib_operand_int(ctx, &values[0], span), pb_lib_operand_int(ctx, &values[1], span)}, span);
   }
   return comp_status_ok(status);
 }

@@ -28,10 +28,10 @@ inline bool pb_lib_is_int_constant(const pb_value* v) {
 
 // The USING form of PRINT and PRINT #: `text` begins with USING, then the
 // format, a separator and the value. `formatted` receives the text
-// (pb_value_using_text), which the caller writes and releases; it stays
-// invalid (kind 0) when the text has no separator.
-comp_status pb_lib_format_using(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
-                                pb_value* formatted);
+// (pb_value_using_text), which the caller writes and releases. A text
+// without its separator or value is refused, naming `statement`.
+comp_status pb_lib_format_using(comp_status* status, pb_lower_ctx* ctx, const char* statement, string_view text,
+                                const text_span* span, pb_value* formatted);
 
 // True when the text is name(subscript), the subscript running to the
 // text's last character; gives the two parts, trimmed.

@@ -3,6 +3,7 @@
 // statements; POKE$ and POKE) and ASMDATA blocks.
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
+#include "frontend/basic/pb_lower.h"
 
 namespace korvex {
 
@@ -65,7 +66,8 @@ comp_status pb_lower_memory_fill(comp_status* status, pb_lower_ctx* ctx, const s
   string_view operands = pb_after_keyword(*text, "MEMORY FILL");
   bool ok = false;
   ir_value v[3] = {};
-  if (!comp_status_is_ok(three_operands(status, ctx, operands, span, &ok, v)) || !ok) return *status;
+  if (!comp_status_is_ok(three_operands(status, ctx, operands, span, &ok, v))) return *status;
+  if (!ok) return pb_report_named(status, ctx, *span, "MEMORY FILL requires address, count, value", operands);
   KX_TRY(pb_ensure_open_block(status, ctx));
   pb_lib_call(ctx, "bestof_memory_fill", pb_ir_void(), {v[0], v[1], v[2]}, span);
   return comp_status_ok(status);
@@ -77,7 +79,8 @@ comp_status pb_lower_memory_swap(comp_status* status, pb_lower_ctx* ctx, const s
   string_view operands = pb_after_keyword(*text, "MEMORY SWAP");
   bool ok = false;
   ir_value v[3] = {};
-  if (!comp_status_is_ok(three_operands(status, ctx, operands, span, &ok, v)) || !ok) return *status;
+  if (!comp_status_is_ok(three_operands(status, ctx, operands, span, &ok, v))) return *status;
+  if (!ok) return pb_report_named(status, ctx, *span, "MEMORY SWAP requires first, second, count", operands);
   KX_TRY(pb_ensure_open_block(status, ctx));
   pb_lib_call(ctx, "bestof_memory_swap", pb_ir_void(), {v[0], v[1], v[2]}, span);
   return comp_status_ok(status);
@@ -104,7 +107,7 @@ comp_status pb_lower_memory_copy(comp_status* status, pb_lower_ctx* ctx, const s
     string_view rest = pb_trim(pb_lib_after(t, to_at + 2));
     u64 comma = pb_find_char_top(rest, ',');
     destination = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
-    count_text = comma == PB_NPOS ? sv("0") : pb_trim(pb_lib_after(rest, comma + 1));
+    count_text = comma == PB_NPOS ? string_view{} : pb_trim(pb_lib_after(rest, comma + 1));
   } else {
     // "source, target, count" copies as "source TO target, count" does.
     u64 first = pb_find_char_top(t, ',');
@@ -118,7 +121,7 @@ comp_status pb_lower_memory_copy(comp_status* status, pb_lower_ctx* ctx, const s
   }
   if (source.length == 0 || destination.length == 0 || count_text.length == 0 ||
       pb_find_char_top(count_text, ',') != PB_NPOS)
-    return pb_diag_fn(status, ctx, *span, "MEMORY COPY requires source TO target [, count] or source, target, count");
+    return pb_diag_fn(status, ctx, *span, "MEMORY COPY requires source TO target, count or source, target, count");
 
   pb_value values[3];
   string_view texts[3] = {source, destination, count_text};
@@ -171,9 +174,10 @@ comp_status pb_lower_poke_str_statement(comp_status* status, pb_lower_ctx* ctx, 
   string_view t = pb_after_keyword(*text, "POKE$");
   KX_TRY(pb_ensure_open_block(status, ctx));
   u64 comma = pb_find_char_top(t, ',');
-  if (comma == PB_NPOS) return comp_status_ok(status);
-  string_view address_text = pb_trim(string_view{t.data, comma});
-  string_view string_text = pb_trim(pb_lib_after(t, comma + 1));
+  string_view address_text = comma == PB_NPOS ? t : pb_trim(string_view{t.data, comma});
+  string_view string_text = comma == PB_NPOS ? string_view{} : pb_trim(pb_lib_after(t, comma + 1));
+  if (address_text.length == 0 || string_text.length == 0)
+    return pb_report_named(status, ctx, *span, "POKE$ takes an address and a text", t);
   pb_value address_value{};
   pb_value string_value{};
   KX_TRY(pb_eval_expr(status, ctx, address_text, *span, &address_value));
@@ -263,7 +267,15 @@ comp_status pb_lower_asmdata_statement(comp_status* status, pb_lower_ctx* ctx, c
     ctx->in_asmdata = 1;
     ctx->asmdata_span = *span;
     ctx->asmdata_block = pb_arena_sv(ctx->fe->module->arena, pb_after_keyword(line, "ASMDATA"));
-    return byte_buffer_init(status, &ctx->asmdata, ctx->fe->module->arena, 256);
+    KX_TRY(byte_buffer_init(status, &ctx->asmdata, ctx->fe->module->arena, 256));
+    // No name of the program reaches the block's bytes (CODEPTR takes
+    // routines only): it is refused once, and its lines are taken up to END
+    // ASMDATA without a message each. A block in a branch of #IF that is not
+    // compiled is only taken.
+    pb_routine_state* state = pb_routine_state_of(ctx);
+    if (state && pb_pp_skipping(&state->pp_skip)) return comp_status_ok(status);
+    return pb_diag_named(status, ctx->fe, *span, "ASMDATA is not supported: nothing in the program can reach its bytes",
+                         pb_after_keyword(line, "ASMDATA"));
   }
   // END and ASMDATA close the block whatever blanks stand between them.
   if (pb_starts_with_keyword(line, "END") && pb_is_keyword_line(pb_after_keyword(line, "END"), "ASMDATA")) {

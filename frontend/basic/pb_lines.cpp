@@ -98,6 +98,17 @@ comp_status pb_pre_scan_macro_lines(comp_status* status, pb_frontend* fe, u64 fi
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     if (!pb_starts_with_keyword(line->text, "MACRO")) continue;
     string_view header = pb_after_keyword(line->text, "MACRO");
+    // "MACRO name = text" and "MACRO name(args) = text" would read as a block
+    // header that takes every line up to the next END MACRO, other macros'
+    // lines included: the one-line form is refused at its line instead.
+    u64 equals = pb_find_char_top(header, '=');
+    if (equals != PB_NPOS) {
+      u64 open_or_equals = pb_find_char_top(string_view{header.data, equals}, '(');
+      string_view named = pb_trim(string_view{header.data, open_or_equals == PB_NPOS ? equals : open_or_equals});
+      KX_TRY(pb_diag_named(status, fe, line->span,
+                           "one-line MACRO is not supported: write its text on the lines before END MACRO", named));
+      continue;
+    }
     string_view name = header;
     string_view params{};
     u64 open = pb_find_char_top(header, '(');

@@ -83,7 +83,7 @@ comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_fro
   ctx->string_counter = fe->string_counter;
   arena* a = pb_scratch_arena(ctx);
   auto* state = arena_new<pb_routine_state>(a);
-  if (!state) return comp_status_fail(status, STATUS_NO_MEMORY, "PB function");
+  if (!state) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC function");
   ctx->extension = state;
   KX_TRY(vector_init(status, &ctx->vars, a, sizeof(pb_var), 16));
   KX_TRY(hash_map_init(status, &ctx->var_map, a, 64));
@@ -118,13 +118,13 @@ comp_status lower_array_param(comp_status* status, pb_lower_ctx* ctx, const pb_p
   KX_TRY(ir_function_add_parameter(status, ctx->function, &param->name, &ptr));
   pb_type array_type = param->type;
   auto* element = arena_new<pb_type>(a);
-  if (!element) return comp_status_fail(status, STATUS_NO_MEMORY, "PB param var");
+  if (!element) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC param var");
   *element = param->type;
   array_type.kind = PB_TYPE_ARRAY;
   array_type.element = element;
   string_view name = pb_param_array_name(param);
   pb_var* var = pb_create_var(ctx, name, &array_type, 0, &routine->span);
-  if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB param var");
+  if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC param var");
   ir_value arg{};
   ir_builder_emit_arg(&arg, b, index, &ptr, &routine->span);
   ir_value cells[3];
@@ -161,7 +161,7 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     if (kind == PB_TYPE_UDT) var_type.name = param->type.name;
     KX_TRY(ir_function_add_parameter(status, ctx->function, &param->name, &arg_type));
     pb_var* var = pb_create_var(ctx, param->name, &var_type, 0, &routine->span);
-    if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "PB param var");
+    if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC param var");
     var->by_reference = param->by_reference;
     ir_value arg{};
     ir_builder_emit_arg(&arg, b, static_cast<u32>(i), &arg_type, &routine->span);
@@ -224,13 +224,13 @@ comp_status set_up_routine(comp_status* status, pb_lower_ctx* ctx) {
   ctx->function = ir_module_create_function(ctx->fe->module, &routine->name, &result_type);
   string_view entry = sv("entry");
   ctx->entry_block = ctx->function ? ir_function_create_block(ctx->function, &entry) : nullptr;
-  if (!ctx->function || !ctx->entry_block) return comp_status_fail(status, STATUS_NO_MEMORY, "PB function");
+  if (!ctx->function || !ctx->entry_block) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC function");
   ir_builder_set_function(&ctx->builder, ctx->function);
   ir_builder_set_block(&ctx->builder, ctx->entry_block);
 
   pb_type return_type = pb_type_from_kind(routine->return_type.kind);
   if (!pb_create_var(ctx, routine->name, &return_type, 0, &routine->span))
-    return comp_status_fail(status, STATUS_NO_MEMORY, "PB return slot");
+    return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC return slot");
   KX_TRY(lower_params(status, ctx));
   KX_TRY(pb_predeclare_function_vars(status, ctx));
   KX_TRY(pb_emit_container_init(status, ctx, routine->span));
@@ -240,7 +240,7 @@ comp_status set_up_routine(comp_status* status, pb_lower_ctx* ctx) {
   // it; its branch to the body is appended when the routine is done.
   string_view body_name = sv("body");
   ir_basic_block* body = ir_function_create_block(ctx->function, &body_name);
-  if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, "PB function");
+  if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC function");
   pb_routine_state_of(ctx)->body_block = body;
   ir_builder_set_block(&ctx->builder, body);
   return enter_program(status, ctx);
@@ -389,7 +389,7 @@ comp_status lower_global_initializers(comp_status* status, pb_lower_ctx* ctx) {
   ir_builder_emit_cmp(&ran, &ctx->builder, IR_OP_CMP_NE, &done, &zero, span);
   ir_basic_block* run = pb_new_block(ctx, "pb_globals_run");
   ir_basic_block* end = pb_new_block(ctx, "pb_globals_end");
-  if (!run || !end) return comp_status_fail(status, STATUS_NO_MEMORY, "PB function");
+  if (!run || !end) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC function");
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &ran, end, run, span));
   ir_builder_set_block(&ctx->builder, run);
   KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &one, span));
@@ -587,7 +587,7 @@ comp_status pb_lower_global_initializers(comp_status* status, pb_frontend* fe, i
   // A SUB without parameters or lines of its own; its name cannot be a
   // BASIC name, and the function is private to the object.
   auto* routine = arena_new<pb_routine>(fe->module->arena);
-  if (!routine) return comp_status_fail(status, STATUS_NO_MEMORY, "PB function");
+  if (!routine) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC function");
   routine->name = sv(".pb.globals");
   routine->is_sub = 1;
   routine->header_line = routine->first_body_line = routine->end_line = fe->lines.count;

@@ -361,6 +361,9 @@ string_view pb_take_statement(string_view* rest);
 bool pb_is_default_type_statement(string_view statement);
 string_view pb_default_type_refused(string_view statement);
 string_view pb_default_type_message(pb_frontend* fe, string_view word);
+// The refusal of a class or interface statement (CLASS, METHOD, END CLASS,
+// ...) naming its words; empty for any other statement.
+string_view pb_class_statement_message(pb_frontend* fe, string_view statement);
 // Reports each line outside every routine that holds a statement (which no
 // routine would run) rather than a declaration, record, equate, macro or
 // metastatement; the branches of #IF that are not compiled are passed over.
@@ -564,8 +567,6 @@ comp_status pb_lower_setattr_statement(comp_status* status, pb_lower_ctx* ctx, c
                                        const text_span* span);
 comp_status pb_lower_end_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                    const text_span* span);
-comp_status pb_lower_mouseptr_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
-                                        const text_span* span);
 comp_status pb_lower_process_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                        const text_span* span);
 

@@ -119,10 +119,12 @@ bool eval_value(pp_eval* e, string_view t) {
     return def_of(e->fe, string_view{t.data + 5, t.length - 6});
   std::string text = with_equates_resolved(e->fe, t);
   pb_value v{};
-  if (pb_read_constant(e->fe, string_view{text.data(), text.size()}, &v)) {
+  string_view why{};
+  if (pb_read_constant(e->fe, string_view{text.data(), text.size()}, &v, &why)) {
     if (v.kind == PB_VALUE_INT && v.is_int_const && !v.is_pointer_const) return v.int_value != 0;
     if (v.kind == PB_VALUE_FLOAT && v.is_float_const) return v.float_value != 0.0;
   }
+  if (pb_starts_with_i(why, "division by zero")) return refuse(e, "#IF condition divides by zero", t);
   return refuse(e, "#IF condition is not a constant number", t);
 }
 
@@ -257,7 +259,7 @@ comp_status pb_read_include(comp_status* status, pb_frontend* fe, string_view na
   char* buffer = static_cast<char*>(arena_alloc(a, static_cast<u64>(size) + 1, 1));
   if (!buffer) {
     std::fclose(file);
-    return comp_status_fail(status, STATUS_NO_MEMORY, "PB include");
+    return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC include");
   }
   u64 got = std::fread(buffer, 1, static_cast<size_t>(size), file);
   std::fclose(file);

@@ -38,6 +38,20 @@ u64 block_end(const pb_frontend* fe, u64 i) {
   return i;
 }
 
+// A CLASS or INTERFACE block, refused at its first line: the line that
+// ends it, so its other lines are not reported one by one; i itself for
+// any other class word.
+u64 class_block_end(const pb_frontend* fe, u64 i) {
+  string_view text = pb_trim(vector_get<pb_line>(&fe->lines, i)->text);
+  for (const block_rule& rule : {block_rule{"CLASS", "END CLASS"}, block_rule{"INTERFACE", "END INTERFACE"}}) {
+    if (!pb_starts_with_keyword(text, rule.opener)) continue;
+    for (u64 k = i + 1; k < fe->lines.count; ++k)
+      if (pb_starts_with_keyword(vector_get<pb_line>(&fe->lines, k)->text, rule.closer)) return k;
+    return fe->lines.count - 1;
+  }
+  return i;
+}
+
 // Words that begin a declaration allowed outside the routines.
 constexpr const char* kDeclarationWords[] = {"DECLARE", "TYPEDEF", "MACRO", "OPTION EXPLICIT", "OPTION BASE"};
 
@@ -178,6 +192,12 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
       continue;
     }
     if (pb_pp_skipping(&levels)) continue;
+    string_view class_refusal = pb_class_statement_message(fe, text);
+    if (class_refusal.length > 0) {
+      KX_TRY(pb_diag_text(status, fe, line->span, class_refusal));
+      i = class_block_end(fe, i);
+      continue;
+    }
     u64 end = block_end(fe, i);
     if (end != i) {
       i = end;

@@ -52,7 +52,7 @@ constexpr char kPlayWave[] = "bestof_play_wave";
 constexpr char kChdrive[] = "bestof_chdrive";
 
 comp_status filecopy(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
-  return pb_lower_dual_arg_statement(status, ctx, text, "bestof_filecopy", span);
+  return pb_lower_dual_arg_statement(status, ctx, text, "bestof_filecopy", "FILECOPY requires source, target", span);
 }
 
 comp_status declaration(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
@@ -110,15 +110,33 @@ comp_status refuse_without_run_time(comp_status* status, pb_lower_ctx* ctx, cons
   return refuse_statement(status, ctx, *line, span, " is not supported: no run time provides it");
 }
 
+// The words of classes and interfaces: there are no objects to make, so a
+// CLASS or METHOD line would stand for code that never exists. The message
+// names the statement's word ("END CLASS" with its END).
+comp_status refuse_class_word(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  return pb_diag_fn_text(status, ctx, *span, pb_class_statement_message(ctx->fe, *line));
+}
+
+comp_status refuse_mouse_pointer(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                 const text_span* span) {
+  return refuse_statement(status, ctx, *line, span, " is not supported: no run time shows a mouse pointer");
+}
+
 // A PREFIX block would put its text before each line up to END PREFIX;
 // its lines alone would be lowered as something else.
 comp_status refuse_prefix(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
   return pb_report_named(status, ctx, *span, "PREFIX blocks are not supported", *line);
 }
 
-comp_status refuse_dollar_metastatement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
+// "$IF": metastatements are written with '#'; a '$' line would be taken for
+// a text equate or nothing at all.
+comp_status refuse_dollar_metastatement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                         const text_span* span) {
-  return pb_diag_fn(status, ctx, *span, "PB_UNIMPLEMENTED_CONDITIONAL_COMPILATION");
+  string_view word = pb_trim(*line);
+  u64 end = 1;
+  while (end < word.length && pb_is_ident_part(static_cast<u8>(word.data[end]))) ++end;
+  return pb_diag_named(status, ctx->fe, *span, "metastatements are written with # (#IF, #ELSE, #ENDIF, #DIM), not $",
+                       string_view{word.data, end});
 }
 
 comp_status on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, const string_view* rest,
@@ -295,29 +313,29 @@ constexpr pb_statement_row kStatementRows[] = {
     {"MENU", K, LINE, pb_lower_menu_statement},
     {"ACCEL", K, LINE, pb_lower_accel_statement},
     {"ASSERT", K, LINE, pb_lower_assert_statement},
-    // Accepted without code: object-model words.
+    // Object-model words: refused, there are no classes or objects.
     {"OBJECT", K, LINE, refuse_without_run_time, GIVES_WAY},
-    {"MODULE", K, LINE, nullptr, GIVES_WAY},
-    {"END MODULE", K, LINE, nullptr, GIVES_WAY},
-    {"INTERFACE", K, LINE, nullptr, GIVES_WAY},
-    {"IMPLEMENTATION", K, LINE, nullptr, GIVES_WAY},
-    {"IMPORT", K, LINE, nullptr, GIVES_WAY},
-    {"CLASS", K, LINE, nullptr, GIVES_WAY},
-    {"METHOD", K, LINE, nullptr, GIVES_WAY},
-    {"PROPERTY", K, LINE, nullptr, GIVES_WAY},
-    {"EVENT", K, LINE, nullptr, GIVES_WAY},
+    {"MODULE", K, LINE, refuse_class_word, GIVES_WAY},
+    {"END MODULE", K, LINE, refuse_class_word, GIVES_WAY},
+    {"INTERFACE", K, LINE, refuse_class_word, GIVES_WAY},
+    {"IMPLEMENTATION", K, LINE, refuse_class_word, GIVES_WAY},
+    {"IMPORT", K, LINE, refuse_class_word, GIVES_WAY},
+    {"CLASS", K, LINE, refuse_class_word, GIVES_WAY},
+    {"METHOD", K, LINE, refuse_class_word, GIVES_WAY},
+    {"PROPERTY", K, LINE, refuse_class_word, GIVES_WAY},
+    {"EVENT", K, LINE, refuse_class_word, GIVES_WAY},
     {"PREFIX", K, LINE, refuse_prefix, GIVES_WAY},
     {"END PREFIX", K, LINE, nullptr, GIVES_WAY},
     {"WITH", K, LINE, pb_lower_with, GIVES_WAY},
     {"END WITH", K, LINE, pb_lower_end_with, GIVES_WAY},
-    {"END CLASS", K, LINE, nullptr, GIVES_WAY},
-    {"END INTERFACE", K, LINE, nullptr, GIVES_WAY},
-    {"END METHOD", K, LINE, nullptr, GIVES_WAY},
-    {"END PROPERTY", K, LINE, nullptr, GIVES_WAY},
-    {"END EVENT", K, LINE, nullptr, GIVES_WAY},
+    {"END CLASS", K, LINE, refuse_class_word, GIVES_WAY},
+    {"END INTERFACE", K, LINE, refuse_class_word, GIVES_WAY},
+    {"END METHOD", K, LINE, refuse_class_word, GIVES_WAY},
+    {"END PROPERTY", K, LINE, refuse_class_word, GIVES_WAY},
+    {"END EVENT", K, LINE, refuse_class_word, GIVES_WAY},
     {"RAISEEVENT", K, LINE, refuse_without_run_time, GIVES_WAY},
-    {"INHERIT", K, LINE, nullptr, GIVES_WAY},
-    {"OVERRIDE", K, LINE, nullptr, GIVES_WAY},
+    {"INHERIT", K, LINE, refuse_class_word, GIVES_WAY},
+    {"OVERRIDE", K, LINE, refuse_class_word, GIVES_WAY},
     // DEFtype: the integer ones change nothing, the others are refused.
     {"DEFINT", K, LINE, nullptr, DEFTYPE},
     {"DEFLNG", K, LINE, nullptr, DEFTYPE},
@@ -352,7 +370,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"GLOBAL", K, LINE, declaration, OPEN, pb_predeclared::global_declaration},
     {"CONST", K, LINE, declaration, OPEN, pb_predeclared::declaration},
     {"ASM", K, LINE, refuse_inline_assembly, GIVES_WAY},
-    {"MOUSEPTR", K, LINE, pb_lower_mouseptr_statement},
+    {"MOUSEPTR", K, LINE, refuse_mouse_pointer, GIVES_WAY},
     {"PROCESS", K, LINE, pb_lower_process_statement, OPERAND},
     // Conditional compilation is written with "#".
     {"$IF", P, LINE, refuse_dollar_metastatement},
@@ -642,6 +660,16 @@ bool pb_is_default_type_statement(string_view statement) {
   return false;
 }
 
+string_view pb_class_statement_message(pb_frontend* fe, string_view statement) {
+  for (const pb_statement_row& row : early_rows()) {
+    if (row.lower != refuse_class_word || !pb_statement_row_matches(row, statement)) continue;
+    arena* a = fe->module->arena;
+    string_view words{pb_trim(statement).data, std::strlen(row.keyword)};
+    return pb_join_sv(a, pb_upper_sv(a, words), sv(" is not supported: there are no classes or objects in this BASIC"));
+  }
+  return string_view{};
+}
+
 string_view pb_default_type_message(pb_frontend* fe, string_view word) {
   arena* a = fe->module->arena;
   return pb_join_sv(a, pb_upper_sv(a, word),
@@ -674,7 +702,7 @@ comp_status dispatch_statement_rows(comp_status* status, const stmt_line& s, boo
   diagnostic_dispose(&scratch);
   arena* a = fe->module->arena;
   string_view message = pb_join_sv(
-      a, pb_join_sv(a, pb_join_sv(a, routine->name, sv(" is a PB statement here, not a call of the routine ")),
+      a, pb_join_sv(a, pb_join_sv(a, routine->name, sv(" is a BASIC statement here, not a call of the routine ")),
                     routine->name),
       pb_join_sv(a, pb_join_sv(a, sv("; call the routine with CALL "), routine->name), sv(" or rename it")));
   return pb_diag_fn_text(status, s.ctx, *s.span, message);
@@ -782,7 +810,7 @@ comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const str
   if (!ctx || !line || !span) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_lower_statement");
   pb_routine_state* state = pb_routine_state_of(ctx);
   if (!state) return lower_statement(status, ctx, line, span);
-  if (state->statement_depth >= PB_MAX_STATEMENT_DEPTH) return pb_report(status, ctx, *span, "PB statement nested too deeply");
+  if (state->statement_depth >= PB_MAX_STATEMENT_DEPTH) return pb_report(status, ctx, *span, "statement nested too deeply");
   ++state->statement_depth;
   comp_status result = lower_statement(status, ctx, line, span);
   --state->statement_depth;

@@ -75,7 +75,7 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
   ir_builder_emit_cmp(&is_null, b, IR_OP_CMP_EQ, &block, &null_ptr, span);
   ir_basic_block* make = pb_new_label_block(ctx);
   ir_basic_block* join = pb_new_label_block(ctx);
-  if (!make || !join) return comp_status_fail(status, STATUS_NO_MEMORY, "PB VARIANT blocks");
+  if (!make || !join) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC VARIANT blocks");
   KX_TRY(ir_builder_emit_cond_branch(status, b, &is_null, make, join, span));
   ir_builder_set_block(b, make);
   ir_value fresh{};
@@ -209,9 +209,15 @@ comp_status lower_append(comp_status* status, pb_lower_ctx* ctx, string_view tar
   pb_value tail{}, narrowed{};
   ir_value text{}, slot{};
   KX_TRY(pb_eval_expr(status, ctx, tail_text, *span, &tail));
+  if (!pb_value_is_text(&tail) && !tail.is_variant) {
+    // The join's operator stands before the tail, after the blanks.
+    const char* op = tail_text.data;
+    while (op > source.data && pb_is_space(static_cast<u8>(op[-1]))) --op;
+    return pb_report(status, ctx, *span, pb_number_join_message(op[-1] == '&' ? PB_TOK_AMP : PB_TOK_PLUS));
+  }
   KX_TRY(pb_value_wide_to_text(status, ctx, &tail, *span, &narrowed));
   KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, *span, &text));
-  if (!pb_var_data_address(ctx, var, span, &slot)) return comp_status_fail(status, STATUS_FRONTEND, "PB append address");
+  if (!pb_var_data_address(ctx, var, span, &slot)) return comp_status_fail(status, STATUS_FRONTEND, "BASIC append address");
   pb_call_routine(ctx, "bestof_str_append", pb_ir_void(), {slot, text}, span);
   // The tail was copied: a text or VARIANT made for it is done with.
   KX_TRY(pb_release_used_text(status, ctx, &narrowed, &text, *span));
@@ -233,7 +239,7 @@ comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const st
   u64 eq = pb_find_assignment_eq(*line);
   if (eq == PB_NPOS) {
     string_view word = words;
-    return pb_diag_named(status, ctx->fe, *span, "unsupported PB statement", pb_scan_ident(&word));
+    return pb_diag_named(status, ctx->fe, *span, "unsupported BASIC statement", pb_scan_ident(&word));
   }
   string_view target = pb_trim(string_view{line->data, eq});
   string_view source = pb_trim(string_view{line->data + eq + 1, line->length - eq - 1});

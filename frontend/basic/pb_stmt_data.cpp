@@ -99,9 +99,11 @@ pb_type_kind read_target_kind(pb_lower_ctx* ctx, string_view target) {
   return suffix.kind;
 }
 
-// The run-time routine that gives a DATA item in the form a place of
-// `kind` takes, and the value it makes.
+// The run-time routines that take the next DATA item for a place of
+// `kind` (a number's refuses a text item with error 13) and give it in the
+// form the place takes, and the value that makes.
 struct data_getter {
+  const char* next;
   const char* routine;
   ir_type result;
   pb_value_kind value_kind;
@@ -109,9 +111,12 @@ struct data_getter {
   u8 variant;
 };
 
+constexpr const char* kNextItem = "bestof_data_next";
+constexpr const char* kNextNumber = "bestof_data_next_number";
+
 bool getter_for(pb_type_kind kind, data_getter* out) {
   if (kind == PB_TYPE_INVALID || pb_type_kind_is_integer(kind)) {
-    *out = {"bestof_data_i64", pb_ir_i64(), PB_VALUE_INT, 0, 0};
+    *out = {kNextNumber, "bestof_data_i64", pb_ir_i64(), PB_VALUE_INT, 0, 0};
     return true;
   }
   switch (kind) {
@@ -119,16 +124,16 @@ bool getter_for(pb_type_kind kind, data_getter* out) {
     case PB_TYPE_WSTRING:
     case PB_TYPE_STRINGZ:
     case PB_TYPE_WSTRINGZ:
-      *out = {"bestof_data_str", pb_ir_ptr(), PB_VALUE_STRING, 1, 0};
+      *out = {kNextItem, "bestof_data_str", pb_ir_ptr(), PB_VALUE_STRING, 1, 0};
       return true;
     case PB_TYPE_VARIANT:
-      *out = {"bestof_data_variant", pb_ir_ptr(), PB_VALUE_STRING, 1, 1};
+      *out = {kNextItem, "bestof_data_variant", pb_ir_ptr(), PB_VALUE_STRING, 1, 1};
       return true;
     case PB_TYPE_SINGLE:
     case PB_TYPE_DOUBLE:
     case PB_TYPE_EXT:
     case PB_TYPE_CUR:
-      *out = {"bestof_data_f64", pb_ir_f64(), PB_VALUE_FLOAT, 0, 0};
+      *out = {kNextNumber, "bestof_data_f64", pb_ir_f64(), PB_VALUE_FLOAT, 0, 0};
       return true;
     default:
       return false;
@@ -136,18 +141,19 @@ bool getter_for(pb_type_kind kind, data_getter* out) {
 }
 
 // READ of one target: the next item of the routine's table, stored as an
-// assignment stores it. After the last item the run-time raises error 62
-// and gives no item: the target keeps its value.
+// assignment stores it. After the last item the run-time raises error 62,
+// and for a number a text item raises error 13; either gives no item: the
+// target keeps its value.
 comp_status read_item(comp_status* status, pb_lower_ctx* ctx, string_view target, const text_span* span) {
   data_getter getter{};
   if (!getter_for(read_target_kind(ctx, target), &getter))
     return pb_diag_fn(status, ctx, *span, "READ: a DATA item cannot be read into this variable");
   KX_TRY(pb_ensure_open_block(status, ctx));
-  ir_value item = pb_call_routine(ctx, "bestof_data_next", pb_ir_ptr(),
+  ir_value item = pb_call_routine(ctx, getter.next, pb_ir_ptr(),
                                   {data_global(ctx, "", pb_ir_ptr()), data_global(ctx, ".pos", pb_ir_i64())}, span);
   ir_basic_block* take = pb_new_block(ctx, "pb_read_item");
   ir_basic_block* done = pb_new_block(ctx, "pb_read_done");
-  if (item.id == 0 || !take || !done) return comp_status_fail(status, STATUS_NO_MEMORY, "PB READ");
+  if (item.id == 0 || !take || !done) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC READ");
   ir_value found{}, none = pb_null_ptr();
   ir_builder_emit_cmp(&found, &ctx->builder, IR_OP_CMP_NE, &item, &none, span);
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &found, take, done, span));
@@ -223,7 +229,7 @@ comp_status pb_emit_data_table(comp_status* status, pb_lower_ctx* ctx) {
     string_view name{reinterpret_cast<const char*>(ref.payload[0]), ref.payload[1]};
     ir_global* g = ir_module_create_global(module, &name, &c.type);
     if (!g || !comp_status_is_ok(vector_init(status, &g->initializer, module->arena, 1, c.bytes)))
-      return comp_status_fail(status, STATUS_NO_MEMORY, "PB DATA table");
+      return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC DATA table");
     for (u64 i = 0; i < c.bytes; ++i) {
       u8 byte = i < c.image_bytes ? c.image[i] : 0;
       KX_TRY(vector_push(status, &g->initializer, &byte));

@@ -67,7 +67,7 @@ struct declaration {
     ir_builder_emit_cmp(&ran, &ctx->builder, IR_OP_CMP_NE, &done_before, &zero, &span);
     ir_basic_block* run = pb_new_block(ctx, "static_init");
     ir_basic_block* done = pb_new_block(ctx, "static_done");
-    if (!run || !done) return comp_status_fail(status, STATUS_NO_MEMORY, "PB STATIC blocks");
+    if (!run || !done) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC STATIC blocks");
     KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &ran, done, run, &span));
     ir_builder_set_block(&ctx->builder, run);
     KX_TRY(ir_builder_emit_store(status, &ctx->builder, &flag, &one, &span));
@@ -107,7 +107,7 @@ struct declaration {
       if (hidden_by_parameter(stripped)) return comp_status_ok(status);
       if (local_line) pb_hide_global_for_local(ctx, stripped);
       pb_var* var = pb_create_var(ctx, stripped, &suffix, 0, &span);
-      if (!var) return no_variable(status, ctx, stripped, span, "PB suffix var");
+      if (!var) return no_variable(status, ctx, stripped, span, "BASIC suffix var");
       if (global_line) KX_TRY(add_global(status, var, false));
       if (static_line) KX_TRY(pb_emit_static_storage(status, ctx, var));
       if (static_line && !predeclare && eq != PB_NPOS) return initialize_static(status, var, init);
@@ -123,7 +123,7 @@ struct declaration {
     if (const_line && eq != PB_NPOS) {
       pb_type type = pb_type_int();
       pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
-      if (!var) return no_variable(status, ctx, name, span, "PB CONST var");
+      if (!var) return no_variable(status, ctx, name, span, "BASIC CONST var");
       if (!predeclare && init.length > 0) {
         pb_value v{};
         KX_TRY(pb_eval_expr(status, ctx, init, span, &v));
@@ -141,7 +141,7 @@ struct declaration {
         return pb_array_dimension(status, ctx, var, pb_trim(pb_lib_slice(name, open + 1, close)), 0, span);
       }
     }
-    return pb_report(status, ctx, span, "PB declaration requires AS type");
+    return pb_report(status, ctx, span, "declaration requires AS and a type");
   }
 
   pb_type array_of(const pb_type& declared) {
@@ -191,7 +191,7 @@ struct declaration {
   // fastest.
   comp_status declare_dimensions(comp_status* status, string_view name, const pb_type& array, string_view bounds) {
     auto* dims = arena_new<pb_array_dim>(a(), PB_ARRAY_MAX_DIMENSIONS);
-    if (!dims) return comp_status_fail(status, STATUS_NO_MEMORY, "PB array dimensions");
+    if (!dims) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array dimensions");
     u32 rank = 0;
     u64 count = 1;
     for (string_view rest = bounds;;) {
@@ -233,7 +233,7 @@ struct declaration {
     bool module_cells = global_line || static_line;
     *out = module_cells ? pb_create_global_array_var(ctx, name, &array, count, &span)
                         : pb_create_var(ctx, name, &array, count, &span);
-    if (!*out) return no_variable(status, ctx, name, span, "PB dynamic array var");
+    if (!*out) return no_variable(status, ctx, name, span, "BASIC dynamic array var");
     return comp_status_ok(status);
   }
 
@@ -392,7 +392,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
     }
     if (d.local_line) pb_hide_global_for_local(ctx, name);
     pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
-    if (!var) return no_variable(status, ctx, name, span, "PB declaration var");
+    if (!var) return no_variable(status, ctx, name, span, "BASIC declaration var");
     if (ctx->fe->hooks_on && var->has_storage) KX_TRY(pb_emit_hook_call(status, ctx, var->name, PB_HOOK_DECLARE, span));
     if (d.global_line) KX_TRY(d.add_global(status, var, true));
     if (static_line) KX_TRY(pb_emit_static_storage(status, ctx, var));
@@ -440,7 +440,10 @@ comp_status pb_lower_erase(comp_status* status, pb_lower_ctx* ctx, const string_
     }
     pb_var* var = pb_find_var(ctx, item);
     if (!var || var->type.kind != PB_TYPE_ARRAY) return pb_report(status, ctx, *span, "ERASE expects array names");
-    if (var->is_dynamic_array) KX_TRY(pb_array_erase(status, ctx, var, *span));
+    // An array declared with constant bounds (in the frame, a global or,
+    // when large, the heap) keeps its elements' places.
+    bool fixed = !var->is_dynamic_array || var->element_count > 0;
+    KX_TRY(fixed ? pb_array_reset(status, ctx, var, *span) : pb_array_erase(status, ctx, var, *span));
   }
   return comp_status_ok(status);
 }
@@ -465,7 +468,7 @@ u64 redim_close(string_view item) { return pb_find_closing_paren(item, pb_find_c
 comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, string_view shared_type, bool preserve,
                       const text_span* span) {
   u64 close = redim_close(item);
-  if (close == PB_NPOS) return comp_status_ok(status);
+  if (close == PB_NPOS) return pb_report_named(status, ctx, *span, "REDIM requires name(bounds)", item);
   u64 open = pb_find_char_top(item, '(');
   string_view name = pb_trim(string_view{item.data, open});
   string_view bounds = pb_trim(string_view{item.data + open + 1, close - open - 1});

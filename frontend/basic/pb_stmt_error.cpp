@@ -47,7 +47,7 @@ comp_status zeroed_slot(comp_status* status, pb_lower_ctx* ctx, ir_value* slot, 
   if (slot->id != 0) return comp_status_ok(status);
   ir_type i64 = pb_ir_i64();
   *slot = pb_emit_entry_alloca(ctx, &i64, span);
-  if (slot->id == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "PB error handling slot");
+  if (slot->id == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC error handling slot");
   ir_basic_block* saved = ctx->builder.block;
   ir_builder_set_block(&ctx->builder, ctx->entry_block);
   const comp_status stored = store_i64(status, ctx, slot, pb_i64_const(0), span);
@@ -68,14 +68,14 @@ comp_status make_on_error_slots(comp_status* status, pb_lower_ctx* ctx, const te
        !comp_status_is_ok(vector_init(status, &state->handler_targets, a, sizeof(ir_basic_block*), 4))))
     return *status;
   if (!state->handler_dispatch && !(state->handler_dispatch = pb_new_label_block(ctx)))
-    return comp_status_fail(status, STATUS_NO_MEMORY, "PB error handling blocks");
+    return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC error handling blocks");
   state->resume_points = 1;
   return comp_status_ok(status);
 }
 
 ir_basic_block* new_block(comp_status* status, pb_lower_ctx* ctx) {
   ir_basic_block* block = pb_new_label_block(ctx);
-  if (!block) (void)comp_status_fail(status, STATUS_NO_MEMORY, "PB error handling blocks");  // read with the null result
+  if (!block) (void)comp_status_fail(status, STATUS_NO_MEMORY, "BASIC error handling blocks");  // read with the null result
   return block;
 }
 
@@ -389,7 +389,7 @@ comp_status pb_lower_on_error_statement(comp_status* status, pb_lower_ctx* ctx, 
     return disarm(status, ctx, span);
   }
   pb_label* label = pb_find_or_add_label(ctx, &label_name);
-  if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "PB label");
+  if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC label");
   if (label->first_use.file_id == 0 && !label->defined) label->first_use = *span;
   state->error_handler_block = label->block;
   KX_TRY(select_handler(status, ctx, label->block, span));
@@ -451,7 +451,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
     pb_try_frame frame{pb_new_label_block(ctx), pb_new_label_block(ctx), pb_new_label_block(ctx),
                        pb_new_label_block(ctx), PB_TRY_PROTECTED, *span};
     if (!frame.try_block || !frame.catch_block || !frame.finally_block || !frame.end_block)
-      return comp_status_fail(status, STATUS_NO_MEMORY, "PB TRY blocks");
+      return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC TRY blocks");
     ir_value entered{};
     KX_TRY(pb_keep_gosub_depth(status, ctx, frame.catch_block, span));
     KX_TRY(pb_emit_pending_release(status, ctx, frame.catch_block, span));

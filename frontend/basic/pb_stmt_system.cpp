@@ -77,14 +77,6 @@ comp_status pb_lower_end_statement(comp_status* status, pb_lower_ctx* ctx, const
   return comp_status_ok(status);
 }
 
-comp_status pb_lower_mouseptr_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
-                                        const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx));
-  ir_value shape = pb_lib_int_operand(ctx, pb_after_keyword(*line, "MOUSEPTR"), span);
-  pb_call_routine(ctx, "bestof_mouseptr", pb_ir_void(), {shape}, span);
-  return comp_status_ok(status);
-}
-
 comp_status pb_lower_process_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                        const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx));

@@ -213,9 +213,9 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       ir_value global{};
       ir_type i64t = pb_ir_i64();
       ir_value_make_global(&global, &target->name, &i64t);
-      if (!e.store(global, v)) return fail7(status, "PB store global int");
+      if (!e.store(global, v)) return fail7(status, "BASIC store global int");
     } else if (stored) {
-      KX_TRY(store_value(status, e, target, v, "PB store int byref", "PB store int"));
+      KX_TRY(store_value(status, e, target, v, "BASIC store int byref", "BASIC store int"));
     }
     KX_TRY(pb_release_used_text(status, ctx, value, &value->ir, where));  // a VARIANT made for the store
     // A CUR variable's known value would be its scaled form, which no
@@ -247,14 +247,14 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       ir_value fresh = source;
       if (copy) {
         fresh = e.call("bestof_strdup", pb_ir_ptr(), &source, 1);
-        if (fresh.id == 0) return fail7(status, "PB string duplicate");
+        if (fresh.id == 0) return fail7(status, "BASIC string duplicate");
       }
       // A copy leaves the value's own text behind: a VARIANT made for the
       // store alone is done with.
       if (copy) KX_TRY(pb_release_used_text(status, ctx, value, &source, where));
       if (type.fixed_length > 0) {
         fresh = apply_fixed_length(e, fresh, type.fixed_length);
-        if (fresh.id == 0) return fail7(status, "PB string truncation");
+        if (fresh.id == 0) return fail7(status, "BASIC string truncation");
       }
       // The new string exists before the old one goes: s$ = s$ reads no
       // freed memory. Through a reference the old text is the caller's
@@ -262,10 +262,10 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       if (stored) {
         ir_value slot = target->by_reference ? e.load(target->storage, pb_ir_ptr()) : target->storage;
         ir_value old = e.load(slot, pb_ir_ptr());
-        if (old.id == 0) return fail7(status, "PB string old load");
+        if (old.id == 0) return fail7(status, "BASIC string old load");
         KX_TRY(pb_emit_string_free_value(status, ctx, &old, where));
         if (!e.store(slot, fresh))
-          return fail7(status, target->by_reference ? "PB store string byref" : "PB store string");
+          return fail7(status, target->by_reference ? "BASIC store string byref" : "BASIC store string");
       }
       set_known_text(target, value);
       return comp_status_ok(status);
@@ -290,24 +290,24 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
     case PB_TYPE_VARIANT: {
       ir_value slot = target->by_reference ? e.load(target->storage, pb_ir_ptr()) : target->storage;
       ir_value current = stored ? e.load(slot, pb_ir_ptr()) : emitter::null_ptr();
-      if (stored && current.id == 0) return fail7(status, "PB variant old load");
+      if (stored && current.id == 0) return fail7(status, "BASIC variant old load");
       ir_value handle{};
-      KX_TRY(variant_from(status, e, current, value, "PB variant copy", "PB variant set", "PB variant set",
-                          "PB variant set", "cannot assign this type to VARIANT variable", &handle));
-      if (stored) KX_TRY(store_value(status, e, target, handle, "PB store variant byref", "PB store variant"));
+      KX_TRY(variant_from(status, e, current, value, "BASIC variant copy", "BASIC variant set", "BASIC variant set",
+                          "BASIC variant set", "cannot assign this type to VARIANT variable", &handle));
+      if (stored) KX_TRY(store_value(status, e, target, handle, "BASIC store variant byref", "BASIC store variant"));
       if (value->kind == PB_VALUE_STRING && !value->is_variant) set_known_text(target, value);
       return comp_status_ok(status);
     }
     case PB_TYPE_OBJECT: {
       if (!usable_ir(value)) return pb_report(status, ctx, where, "OBJECT assignment requires pointer value");
       ir_value v = e.to_i64(value->ir);
-      if (stored) KX_TRY(store_value(status, e, target, v, "PB store object byref", "PB store object"));
+      if (stored) KX_TRY(store_value(status, e, target, v, "BASIC store object byref", "BASIC store object"));
       return comp_status_ok(status);
     }
     case PB_TYPE_CONTAINER: {
       if (usable_ir(value)) {
         ir_value v = e.to_i64(value->ir);
-        if (stored) KX_TRY(store_value(status, e, target, v, "PB store container byref", "PB store container"));
+        if (stored) KX_TRY(store_value(status, e, target, v, "BASIC store container byref", "BASIC store container"));
         // A local container returned as the function's result passes its
         // handle to the caller: the local no longer owns it.
         pb_routine* r = ctx->routine;
@@ -326,8 +326,8 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         }
       } else if (value->is_int_const) {
         if (stored)
-          KX_TRY(store_value(status, e, target, emitter::i64c(value->int_value), "PB store container int byref",
-                             "PB store container int"));
+          KX_TRY(store_value(status, e, target, emitter::i64c(value->int_value), "BASIC store container int byref",
+                             "BASIC store container int"));
       }
       set_known_int(target, value);
       return comp_status_ok(status);
@@ -348,7 +348,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       ir_value f{};
       comp_status conversion;
       if (comp_status_is_ok(pb_value_require_float_ir(&conversion, ctx, value, where, &f))) {
-        if (stored) KX_TRY(store_value(status, e, target, f, "PB store float byref", "PB store float"));
+        if (stored) KX_TRY(store_value(status, e, target, f, "BASIC store float byref", "BASIC store float"));
         KX_TRY(pb_release_used_text(status, ctx, value, &value->ir, where));
         target->has_const_float = value->is_float_const;
         target->float_value = value->is_float_const ? value->float_value : 0.0;
@@ -360,7 +360,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         target->float_value = constant;
         return comp_status_ok(status);
       }
-      return pb_report(status, ctx, where, "DOUBLE/SINGLE requires constant in native PB V7");
+      return pb_report(status, ctx, where, "cannot assign a string to a numeric variable");
     }
     case PB_TYPE_CUX: {
       ir_value v{};
@@ -375,9 +375,9 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         ir_value global{};
         ir_type i64t = pb_ir_i64();
         ir_value_make_global(&global, &target->name, &i64t);
-        if (!e.store(global, v)) return fail7(status, "PB store CURRENCYX global");
+        if (!e.store(global, v)) return fail7(status, "BASIC store CURRENCYX global");
       } else if (stored && !comp_status_is_ok(
-                               store_value(status, e, target, v, "PB store CURRENCYX byref", "PB store CURRENCYX"))) {
+                               store_value(status, e, target, v, "BASIC store CURRENCYX byref", "BASIC store CURRENCYX"))) {
         return *status;
       }
       return comp_status_ok(status);
@@ -393,7 +393,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
           ir_builder_set_block(&ctx->builder, saved);
           target->has_storage = 1;
         }
-        if (!e.store(target->storage, v)) return fail7(status, "PB store pointer");
+        if (!e.store(target->storage, v)) return fail7(status, "BASIC store pointer");
         target->has_const_pointer = 1;
         target->has_const_int = 0;
         return comp_status_ok(status);
@@ -409,7 +409,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         }
         return comp_status_ok(status);
       }
-      return pb_report(status, ctx, where, "pointer assignment requires VARPTR result in V7 bootstrap");
+      return pb_report(status, ctx, where, "a pointer takes an address: VARPTR of a variable, or another pointer");
     }
     case PB_TYPE_UDT:
     case PB_TYPE_ARRAY: {
@@ -439,8 +439,8 @@ comp_status pb_make_variant(comp_status* status, pb_lower_ctx* ctx, const pb_val
     return comp_status_ok(status);
   }
   emitter e{ctx, span ? *span : text_span{}};
-  return variant_from(status, e, emitter::null_ptr(), value, "PB variant copy", "PB variant set", "PB variant set",
-                      "PB variant set", "cannot pass this value as a VARIANT", handle);
+  return variant_from(status, e, emitter::null_ptr(), value, "BASIC variant copy", "BASIC variant set", "BASIC variant set",
+                      "BASIC variant set", "cannot pass this value as a VARIANT", handle);
 }
 
 comp_status pb_store_variant_at_address(comp_status* status, pb_lower_ctx* ctx, const ir_value* address,
@@ -449,8 +449,8 @@ comp_status pb_store_variant_at_address(comp_status* status, pb_lower_ctx* ctx, 
   emitter e{ctx, span ? *span : text_span{}};
   ir_value current = e.load(*address, pb_ir_ptr());
   ir_value handle{};
-  KX_TRY(variant_from(status, e, current, value, "PB variant array copy", "PB variant array set string",
-                      "PB variant array set int", "PB variant array set double", refused, &handle));
+  KX_TRY(variant_from(status, e, current, value, "BASIC variant array copy", "BASIC variant array set string",
+                      "BASIC variant array set int", "BASIC variant array set double", refused, &handle));
   return ir_builder_emit_store(status, &ctx->builder, address, &handle, &e.span);
 }
 

@@ -100,7 +100,7 @@ void pb_note_lent_array(pb_lower_ctx* ctx, const pb_var* var, const ir_value& de
 comp_status pb_emit_pending_release(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* handler,
                                     const text_span* span) {
   ir_value slots = pending_slots(ctx, span);
-  if (slots.id == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "PB pending slots");
+  if (slots.id == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC pending slots");
   ir_basic_block* saved = ctx->builder.block;
   ir_builder_set_block(&ctx->builder, handler);
   pb_call_routine(ctx, "bestof_pending_release", pb_ir_void(), {slots, pb_i64_const(PB_PENDING_SLOTS)}, span);
@@ -256,7 +256,7 @@ comp_status emit_release_routine(comp_status* status, pb_lower_ctx* ctx, ir_func
                                  const unwind_plan& plan, const text_span* span) {
   string_view entry_name = sv("entry");
   ir_basic_block* entry = ir_function_create_block(release, &entry_name);
-  if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "PB unwind routine");
+  if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC unwind routine");
   ir_builder_set_function(&ctx->builder, release);
   ir_builder_set_block(&ctx->builder, entry);
   ctx->function = release;
@@ -307,10 +307,10 @@ comp_status pb_finish_unwind(comp_status* status, pb_lower_ctx* ctx, const text_
   // The release routine: a local symbol named after the routine, which no
   // BASIC name can take (a name holds no '.').
   string_view release_name = pb_join_sv(ctx->fe->module->arena, sv(".pb.unwind."), ctx->routine->name);
-  if (!release_name.data) return comp_status_fail(status, STATUS_NO_MEMORY, "PB unwind routine");
+  if (!release_name.data) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC unwind routine");
   ir_type void_type = pb_ir_void(), ptr = pb_ir_ptr();
   ir_function* release = ir_module_create_function(ctx->fe->module, &release_name, &void_type);
-  if (!release) return comp_status_fail(status, STATUS_NO_MEMORY, "PB unwind routine");
+  if (!release) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC unwind routine");
   release->is_internal = 1;
   string_view frame_name = sv("frame");
   KX_TRY(ir_function_add_parameter(status, release, &frame_name, &ptr));
@@ -319,7 +319,7 @@ comp_status pb_finish_unwind(comp_status* status, pb_lower_ctx* ctx, const text_
   // registered where the entry block ends (its slots are set up by then).
   ir_type frame_type{IR_TYPE_PTR, static_cast<u32>(plan.words() * kWordBits), 0};
   ir_value frame = pb_emit_entry_alloca(ctx, &frame_type, span);
-  if (frame.id == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "PB unwind frame");
+  if (frame.id == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC unwind frame");
   ir_basic_block* current = ctx->builder.block;
   ir_builder_set_block(&ctx->builder, ctx->entry_block);
   ir_value routine_address{};

@@ -148,7 +148,7 @@ comp_status pb_emit_raise_if(comp_status* status, pb_lower_ctx* ctx, const ir_va
                              text_span span) {
   ir_basic_block* raise = pb_new_block(ctx, "pb_raise");
   ir_basic_block* next = pb_new_block(ctx, "pb_raised");
-  if (!raise || !next) return comp_status_fail(status, STATUS_NO_MEMORY, "PB error blocks");
+  if (!raise || !next) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC error blocks");
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &failed, raise, next, &span));
   ir_builder_set_block(&ctx->builder, raise);
   ir_value code = pb_i64_const(number), ignored{};
@@ -308,14 +308,21 @@ pb_udt_field* pb_find_udt_field(pb_udt* udt, string_view name) {
 
 namespace {
 
-const pb_udt* plain_record(pb_frontend* fe, const pb_type* type, int depth) {
-  pb_udt* udt = type->kind == PB_TYPE_UDT ? pb_find_struct(fe, type->name) : nullptr;
-  if (!udt || depth > 64) return nullptr;
+// The first field of the record `udt`, or of a record inside it, whose
+// value is kept elsewhere; null when every field's bytes are the record's.
+// `plain` is false when the record cannot be told plain (a TYPE not found,
+// records nested too deeply).
+const pb_udt_field* field_kept_elsewhere(pb_frontend* fe, const pb_udt* udt, int depth, bool* plain) {
+  *plain = udt && depth <= 64;
+  if (!*plain) return nullptr;
   for (u64 i = 0; i < udt->fields.count; ++i) {
     const pb_udt_field* field = vector_get<pb_udt_field>(&udt->fields, i);
     switch (field->type.kind) {
       case PB_TYPE_UDT:
-        if (!plain_record(fe, &field->type, depth + 1)) return nullptr;
+        if (const pb_udt_field* inner =
+                field_kept_elsewhere(fe, pb_find_struct(fe, field->type.name), depth + 1, plain))
+          return inner;
+        if (!*plain) return nullptr;
         break;
       case PB_TYPE_STRING:
       case PB_TYPE_WSTRING:
@@ -323,17 +330,28 @@ const pb_udt* plain_record(pb_frontend* fe, const pb_type* type, int depth) {
       case PB_TYPE_OBJECT:
       case PB_TYPE_CONTAINER:
       case PB_TYPE_ARRAY:
-        return nullptr;
+        *plain = false;
+        return field;
       default:
         break;
     }
   }
-  return udt;
+  return nullptr;
 }
 
 }  // namespace
 
-const pb_udt* pb_plain_record(pb_frontend* fe, const pb_type* type) { return plain_record(fe, type, 0); }
+const pb_udt* pb_plain_record(pb_frontend* fe, const pb_type* type) {
+  pb_udt* udt = type->kind == PB_TYPE_UDT ? pb_find_struct(fe, type->name) : nullptr;
+  bool plain = false;
+  field_kept_elsewhere(fe, udt, 0, &plain);
+  return plain ? udt : nullptr;
+}
+
+const pb_udt_field* pb_record_field_kept_elsewhere(pb_frontend* fe, const pb_type* type) {
+  bool plain = false;
+  return field_kept_elsewhere(fe, type->kind == PB_TYPE_UDT ? pb_find_struct(fe, type->name) : nullptr, 0, &plain);
+}
 
 pb_const_cell* pb_array_cell(pb_var* var, i64 index) {
   if (!var || index < 0 || static_cast<u64>(index) >= var->array_cells.count) return nullptr;

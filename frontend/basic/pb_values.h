@@ -79,7 +79,7 @@ struct pb_expr_lexer {
 
 // A text folded at compile time is at most this long; a longer one is
 // built at run time (SPACE$, STRING$, REPEAT$ and joins of texts) or
-// reported ("string constant too long in PB expression").
+// reported ("string constant longer than 1 MiB").
 inline constexpr u64 PB_FOLD_MAX_TEXT = u64{1} << 20;
 // Parentheses, unary operators and calls nested deeper than this in one
 // expression are reported instead of exhausting the compiler's stack.
@@ -105,6 +105,9 @@ comp_status pb_parse_add(comp_status* status, pb_expr_lexer* lexer, pb_value* ou
 comp_status pb_parse_mul(comp_status* status, pb_expr_lexer* lexer, pb_value* out);
 comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lexer, pb_token_kind op, pb_value left, pb_value right,
                               pb_value* out);
+// The message that refuses a join with a number ("a" & 5, "a" + 5): a
+// number becomes a text with STR$. `op` is & or +.
+const char* pb_number_join_message(pb_token_kind op);
 comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lexer, vector* out);
 // Whether an expression text names a routine of the program, which may
 // store into a variable whose text was read before it runs.
@@ -135,7 +138,7 @@ comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value*
                          ir_value* out);
 
 // The builtin functions of the dialect (written by the builtin layer). Status
-// 3 "not a constant PB builtin" when no builtin takes the name.
+// 3 "not a constant builtin" when no builtin takes the name.
 comp_status pb_builtin_call(comp_status* status, pb_expr_lexer* lexer, string_view name, vector* args,
                             pb_value* out);
 

@@ -295,7 +295,7 @@ comp_status global_array_storage(comp_status* status, pb_lower_ctx* ctx, pb_var*
   if (!var->is_dynamic_array) {
     ir_type ptr = pb_ir_ptr();
     if (!global_cell(module, base, ptr, 8 * (var->element_count ? var->element_count : 1), 0, &made))
-      return comp_status_fail(status, STATUS_NO_MEMORY, "PB global create");
+      return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC global create");
     ir_value_make_global(&var->storage, &base, &ptr);
     var->has_storage = 1;
     return comp_status_ok(status);
@@ -311,7 +311,7 @@ comp_status global_array_storage(comp_status* status, pb_lower_ctx* ctx, pb_var*
   for (const cell& c : cells) {
     string_view name = pb_join_sv(a, base, sv(c.suffix));
     if (!name.data || !global_cell(module, name, c.type, 8, c.first, &made))
-      return comp_status_fail(status, STATUS_NO_MEMORY, "PB global create");
+      return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC global create");
     ir_value_make_global(c.address, &name, &c.type);
   }
   var->has_storage = 1;
@@ -335,7 +335,7 @@ comp_status pb_create_used_var(comp_status* status, pb_lower_ctx* ctx, string_vi
   *out = nullptr;
   if (pb_declarations_required(ctx)) return pb_report_named(status, ctx, span ? *span : text_span{}, PB_UNDECLARED_VARIABLE, name);
   *out = pb_create_var(ctx, name, type, 0, span);
-  if (!*out) return comp_status_fail(status, STATUS_NO_MEMORY, "PB variable");
+  if (!*out) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC variable");
   return comp_status_ok(status);
 }
 
@@ -559,7 +559,7 @@ comp_status bind_module_global(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     return comp_status_ok(status);
   }
   ir_global* g = ir_module_create_global(module, &name, &ir);
-  if (!g) return comp_status_fail(status, STATUS_NO_MEMORY, "PB global create");
+  if (!g) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC global create");
   ir_value_make_global(&var->storage, &name, &ir);
   var->has_storage = 1;
   u64 width = pb_global_type_byte_size(&var->type);
@@ -604,7 +604,7 @@ string_view pb_global_name(const ir_value& address) {
 comp_status pb_make_private_flag(comp_status* status, ir_module* module, string_view name, ir_value* address) {
   ir_type i64 = pb_ir_i64();
   ir_global* flag = ir_module_create_global(module, &name, &i64);
-  if (!flag) return comp_status_fail(status, STATUS_NO_MEMORY, "PB global create");
+  if (!flag) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC global create");
   flag->is_internal = 1;
   KX_TRY(vector_init(status, &flag->initializer, module->arena, 1, 8));
   for (u8 zero = 0; flag->initializer.count < 8;) KX_TRY(vector_push(status, &flag->initializer, &zero));
@@ -621,7 +621,7 @@ comp_status pb_emit_static_storage(comp_status* status, pb_lower_ctx* ctx, pb_va
   arena* a = ctx->fe->module->arena;
   string_view name = pb_join_sv(a, pb_join_sv(a, sv(".pb.static."), ctx->routine->name), sv("."));
   name = name.data ? pb_join_sv(a, name, pb_upper_sv(a, var->name)) : name;
-  if (!name.data) return comp_status_fail(status, STATUS_NO_MEMORY, "PB static name");
+  if (!name.data) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC static name");
   if (var->type.kind == PB_TYPE_ARRAY) {
     // An array's cells: its elements, or its data pointer, count and lower
     // bound.

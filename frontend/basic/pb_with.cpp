@@ -87,7 +87,7 @@ comp_status pb_with_rewrite(comp_status* status, pb_lower_ctx* ctx, string_view 
   }
   rewritten.append(text.data + copied, text.length - copied);
   *out = pb_arena_sv(ctx->fe->module->arena, string_view{rewritten.data(), rewritten.size()});
-  if (!out->data) return comp_status_fail(status, STATUS_NO_MEMORY, "PB WITH");
+  if (!out->data) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC WITH");
   return comp_status_ok(status);
 }
 

@@ -16,6 +16,7 @@
 #define RT_DATA_TEXT 3
 #define RT_DATA_PAYLOAD 8
 #define RT_ERR_OUT_OF_DATA 62 /* "Input past end of file": READ after the last item */
+#define RT_ERR_TYPE_MISMATCH 13 /* "Type mismatch": a text item READ into a number */
 
 static u64 rt_data_payload(const u8* item) {
   u64 value = 0;
@@ -49,6 +50,18 @@ const u8* bestof_data_next(const u8* table, i64* position) {
     return (const u8*)RT_NULL;
   }
   *position += (i64)(1 + RT_DATA_PAYLOAD + bestof__rt_len(rt_data_text(item)) + 1);
+  return item;
+}
+
+/* The next item for a number: as bestof_data_next, but a text item raises
+ * error 13 and gives no item (the position moves past it), so the number
+ * keeps its value. */
+const u8* bestof_data_next_number(const u8* table, i64* position) {
+  const u8* item = bestof_data_next(table, position);
+  if (item && item[0] == RT_DATA_TEXT) {
+    bestof__rt_raise(RT_ERR_TYPE_MISMATCH);
+    return (const u8*)RT_NULL;
+  }
   return item;
 }
 

@@ -52,13 +52,13 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
       {"ternary.c", "int main(int c, char **v) { return " + repeat("c ? 1 : ", deep) + "0; }\n",
        "ternary.c:1:2064: error: C expression nesting too deep"},
       {"paren.bas", basic_main("  x = " + repeat("(", deep) + "1" + repeat(")", deep) + "\n"),
-       "paren.bas:3:263: error: PB expression nested too deeply"},
+       "paren.bas:3:263: error: expression nested too deeply"},
       {"abs.bas", basic_main("  x = " + repeat("ABS(", deep) + "1" + repeat(")", deep) + "\n"),
-       "abs.bas:3:1031: error: PB expression nested too deeply"},
+       "abs.bas:3:1031: error: expression nested too deeply"},
       {"not.bas", basic_main("  x = " + repeat("NOT ", deep) + "1\n"),
-       "not.bas:3:1031: error: PB expression nested too deeply"},
+       "not.bas:3:1031: error: expression nested too deeply"},
       {"minus.bas", basic_main("  x = " + repeat("-", deep) + "1\n"),
-       "minus.bas:3:263: error: PB expression nested too deeply"},
+       "minus.bas:3:263: error: expression nested too deeply"},
       {"meta.bas", basic_main("  #IF " + repeat("(", deep) + "1" + repeat(")", deep) + "\n  #ENDIF\n"),
        "meta.bas:3:3: error: #IF condition nested too deeply"},
       // A macro that expands itself twice stops at the nesting limit, and
@@ -69,9 +69,9 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
       {"local_as.bas", basic_main("  LOCAL AS LONG\n"), "local_as.bas:3:3: error: expected a variable name in declaration"},
       {"local_sigil.bas", basic_main("  LOCAL $\n"), "local_sigil.bas:3:3: error: expected a variable name in declaration"},
       {"param.bas", "FUNCTION f(AS LONG) AS LONG\nEND FUNCTION\n" + basic_main(""),
-       "param.bas:1:1: error: PB parameter requires a name"},
+       "param.bas:1:1: error: parameter requires a name"},
       {"empty_param.bas", "FUNCTION f(, BYVAL y AS LONG) AS LONG\nEND FUNCTION\n" + basic_main(""),
-       "empty_param.bas:1:1: error: PB parameter requires a name"},
+       "empty_param.bas:1:1: error: parameter requires a name"},
       {"result.bas", "FUNCTION = 5\n" + basic_main(""), "result.bas:1:1: error: FUNCTION = outside a FUNCTION"},
       // A field has 8 bytes: a record inside a record is refused where it
       // is declared, not left to drop the stores into it.
@@ -90,7 +90,7 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
        "or &name[constant] 'y'"},
       // A call of the program's routine whose argument list is never closed.
       {"call_open.bas", "SUB s()\nEND SUB\n" + basic_main("  CALL s(\n"),
-       "call_open.bas:5:3: error: unterminated PB argument list"},
+       "call_open.bas:5:3: error: argument list without its closing ')'"},
       {"deref.b64", "fn main(): i64 {\n  return *9;\n}\n",
        "deref.b64:2:10: error: cannot dereference a constant address"},
   };

@@ -4,6 +4,8 @@
 // that would cut its floats, a digit outside its base).
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "test_util.h"
@@ -21,8 +23,17 @@ std::string in_main(const std::string& body) {
   return "FUNCTION PBMAIN() AS LONG\n  LOCAL d AS DOUBLE, n AS LONG\n" + body + "END FUNCTION\n";
 }
 
+// A mode or version of the compiler, or its two-letter prefix for the
+// language standing alone: words a message to the program's author never
+// carries.
+const std::regex& internal_words() {
+  static const std::regex words(R"(native|\bV[0-9]\b|bootstrap|\bPB\b|PB_)");
+  return words;
+}
+
 // Compiles `source` written as dir/file: the compile fails (not by a signal)
-// with `diagnostic` on standard error and leaves no object behind.
+// with `diagnostic` on standard error, no line of which names the
+// compiler's internals, and leaves no object behind.
 void expect_refused(const std::string& dir, const char* file, const std::string& source,
                     const std::string& diagnostic) {
   SCOPED_TRACE(file);
@@ -33,6 +44,8 @@ void expect_refused(const std::string& dir, const char* file, const std::string&
   EXPECT_NE(r.exit_code, 0);
   EXPECT_NE(r.exit_code, -1);  // not killed by a signal
   EXPECT_NE(r.err.find(diagnostic), std::string::npos) << r.err.substr(0, 600);
+  std::istringstream lines(r.err);
+  for (std::string line; std::getline(lines, line);) EXPECT_FALSE(std::regex_search(line, internal_words())) << line;
   EXPECT_FALSE(file_exists(object));
 }
 
@@ -70,7 +83,7 @@ TEST(BasicRefusals, ReportedAtTheirLine) {
        "binary_digit.bas:3:3: error: digit too large for the base of an &O or &B number"},
       {"octal_digit.bas", in_main("  n = &O78\n"),
        "octal_digit.bas:3:3: error: digit too large for the base of an &O or &B number"},
-      {"stray_byte.bas", in_main("  PRINT 2.5# * 4\n"), "stray_byte.bas:3:3: error: trailing tokens in PB expression"},
+      {"stray_byte.bas", in_main("  PRINT 2.5# * 4\n"), "stray_byte.bas:3:3: error: unexpected text after the expression"},
       {"text_to_number.bas", in_main("  n = \"12\"\n"),
        "text_to_number.bas:3:3: error: cannot assign a string to a numeric variable"},
       // One routine defined twice (names compare without case); a DECLARE
@@ -287,19 +300,19 @@ TEST(BasicRefusals, MissingOperandsAndNamedFaults) {
        "parse_two.bas:4:3: error: PARSE takes a text, a delimiter and the variables to fill 's, \",\"'"},
       {"parse_array.bas", in_main("  LOCAL s AS STRING\n  DIM a(3) AS STRING\n  PARSE s, a(), \",\"\n"),
        "parse_array.bas:5:3: error: PARSE takes a text and a delimiter text 'a()'"},
-      {"tix_statement.bas", in_main("  TIX n\n"), "tix_statement.bas:3:3: error: unsupported PB statement 'TIX'"},
-      {"get_text.bas", in_main("  GET$ 1, 10, n\n"), "get_text.bas:3:3: error: unsupported PB statement 'GET$'"},
-      {"put_text.bas", in_main("  PUT$ 1, n\n"), "put_text.bas:3:3: error: unsupported PB statement 'PUT$'"},
+      {"tix_statement.bas", in_main("  TIX n\n"), "tix_statement.bas:3:3: error: unsupported BASIC statement 'TIX'"},
+      {"get_text.bas", in_main("  GET$ 1, 10, n\n"), "get_text.bas:3:3: error: unsupported BASIC statement 'GET$'"},
+      {"put_text.bas", in_main("  PUT$ 1, n\n"), "put_text.bas:3:3: error: unsupported BASIC statement 'PUT$'"},
       {"lock_var.bas", in_main("  LOCK n\n"),
-       "lock_var.bas:3:3: error: LOCK #: file number must be a constant from 1 to 16, written #n 'n'"},
+       "lock_var.bas:3:3: error: LOCK #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one 'n'"},
       {"filescan.bas", in_main("  FILESCAN #1, RECORDS TO n\n"),
        "filescan.bas:3:3: error: FILESCAN takes a path, not a file number 'FILESCAN #1, RECORDS TO n'"},
       {"prefix.bas", in_main("  PREFIX \"PRINT \"\n    1\n  END PREFIX\n"),
        "prefix.bas:3:3: error: PREFIX blocks are not supported 'PREFIX \"PRINT \"'"},
       {"file_var.bas", in_main("  PRINT #n, 1\n"),
-       "file_var.bas:3:3: error: PRINT #: file number must be a constant from 1 to 16, written #n '#n'"},
+       "file_var.bas:3:3: error: PRINT #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#n'"},
       {"open_var.bas", in_main("  OPEN \"x\" FOR INPUT AS #n\n"),
-       "open_var.bas:3:3: error: OPEN: file number must be a constant from 1 to 16, written #n '#n'"},
+       "open_var.bas:3:3: error: OPEN: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#n'"},
       {"extract.bas", in_main("  PRINT EXTRACT$(\"abc\", \"b\")\n"),
        "extract.bas:3:9: error: EXTRACT$ takes 3 arguments: EXTRACT$(text, start, count)"},
       {"build.bas", in_main("  PRINT BUILD$(\"a\", \"b\")\n"), "build.bas:3:9: error: BUILD$ takes 1 argument: BUILD$(text)"},
@@ -413,7 +426,7 @@ TEST(BasicRefusals, StatementsThatWouldDoNothing) {
       {"delete_unparenthesised.bas", in_main("  DIM a(3) AS LONG\n  ARRAY DELETE a\n"),
        "delete_unparenthesised.bas:4:3: error: ARRAY DELETE requires an array: a(i) or a() i 'a'"},
       {"memory_copy.bas", in_main("  MEMORY COPY n, n\n"),
-       "memory_copy.bas:3:3: error: MEMORY COPY requires source TO target [, count] or source, target, count"},
+       "memory_copy.bas:3:3: error: MEMORY COPY requires source TO target, count or source, target, count"},
       {"shell_number.bas", in_main("  SHELL 5\n"), "shell_number.bas:3:3: error: SHELL: the command must be a text"},
       {"sizeof_sum.bas", in_main("  n = SIZEOF(n + 1)\n"),
        "sizeof_sum.bas:3:14: error: SIZEOF takes a type, a variable, a field or an element 'n + 1'"},
@@ -437,6 +450,148 @@ TEST(BasicRefusals, StatementsThatWouldDoNothing) {
                   "  Circle 5\nEND FUNCTION\n");
   auto r = run_korvex({"-c", own, "-o", own + ".obj"});
   EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
+}
+
+// Forms that compiled into nothing, or into a call of nothing, are refused
+// at their line, naming the form: one-line macros, the words of classes,
+// a SUB's FUNCTION =, statements no run time carries out, statements
+// short of an operand.
+TEST(BasicRefusals, FormsThatDidNothingAreRefused) {
+  const refusal_case cases[] = {
+      // A one-line macro would take every line up to the next END MACRO.
+      {"macro_line.bas", "MACRO Twice(x) = ((x) * 2)\nMACRO Hello\n  PRINT 1\nEND MACRO\n" + in_main("  Hello()\n"),
+       "macro_line.bas:1:1: error: one-line MACRO is not supported: write its text on the lines before END MACRO "
+       "'Twice'"},
+      {"macro_equate.bas", "MACRO PI = 3\n" + in_main(""),
+       "macro_equate.bas:1:1: error: one-line MACRO is not supported: write its text on the lines before END MACRO "
+       "'PI'"},
+      // Classes and interfaces, inside a routine and outside.
+      {"class_in_sub.bas", "SUB Show()\n  CLASS Counter\nEND SUB\n" + in_main(""),
+       "class_in_sub.bas:2:3: error: CLASS is not supported: there are no classes or objects in this BASIC"},
+      {"method.bas", in_main("  METHOD Add(BYVAL n AS LONG)\n"),
+       "method.bas:3:3: error: METHOD is not supported: there are no classes or objects in this BASIC"},
+      {"end_interface.bas", in_main("  END INTERFACE\n"),
+       "end_interface.bas:3:3: error: END INTERFACE is not supported: there are no classes or objects in this BASIC"},
+      {"class_block.bas", "CLASS Counter\n  INSTANCE n AS LONG\n  METHOD Bump\n    n = n + 1\n  END METHOD\nEND CLASS\n" +
+                              in_main(""),
+       "class_block.bas:1:1: error: CLASS is not supported: there are no classes or objects in this BASIC"},
+      {"function_in_sub.bas", "SUB Tally()\n  FUNCTION = 3\nEND SUB\n" + in_main(""),
+       "function_in_sub.bas:2:3: error: FUNCTION = inside a SUB: a SUB returns no value 'Tally'"},
+      // What no run time carries out, or nothing can reach.
+      {"mouseptr.bas", in_main("  MOUSEPTR 11\n"),
+       "mouseptr.bas:3:3: error: MOUSEPTR is not supported: no run time shows a mouse pointer"},
+      {"asmdata.bas", in_main("  ASMDATA Table\n    db 1, 2\n  END ASMDATA\n"),
+       "asmdata.bas:3:3: error: ASMDATA is not supported: nothing in the program can reach its bytes 'Table'"},
+      {"codeptr.bas", in_main("  n = CODEPTR(Nowhere)\n"),
+       "codeptr.bas:3:7: error: CODEPTR takes the name of a SUB or FUNCTION of the program 'Nowhere'"},
+      {"field.bas", in_main("  OPEN \"r.dat\" FOR RANDOM AS #1\n  FIELD #1, 4 AS s\n"),
+       "field.bas:4:3: error: FIELD is not supported: declare the record as a TYPE and GET or PUT it whole"},
+      // Short of an operand.
+      {"copy_count.bas", in_main("  MEMORY COPY n TO d\n"),
+       "copy_count.bas:3:3: error: MEMORY COPY requires source TO target, count or source, target, count"},
+      {"fill_two.bas", in_main("  MEMORY FILL n, 8\n"),
+       "fill_two.bas:3:3: error: MEMORY FILL requires address, count, value 'n, 8'"},
+      {"swap_two.bas", in_main("  MEMORY SWAP n, d\n"),
+       "swap_two.bas:3:3: error: MEMORY SWAP requires first, second, count 'n, d'"},
+      {"poke_text.bas", in_main("  POKE$ n\n"), "poke_text.bas:3:3: error: POKE$ takes an address and a text 'n'"},
+      {"scan_short.bas", in_main("  DIM a(3) AS LONG\n  ARRAY SCAN a(), = 3, TO n\n"),
+       "scan_short.bas:4:3: error: ARRAY SCAN requires a(), value, variable 'a'"},
+      {"shift_short.bas", in_main("  DIM a(3) AS LONG\n  ARRAY SHIFT a(), 1\n"),
+       "shift_short.bas:4:3: error: ARRAY SHIFT requires a(), places, fill 'a'"},
+      {"swap_short.bas", in_main("  DIM a(3) AS LONG\n  ARRAY SWAP a() 1\n"),
+       "swap_short.bas:4:3: error: ARRAY SWAP requires a(), i, j 'a'"},
+      {"assign_short.bas", in_main("  DIM a(3) AS LONG\n  ARRAY ASSIGN a()\n"),
+       "assign_short.bas:4:3: error: ARRAY ASSIGN requires a(), b() 'a'"},
+      {"copy_to.bas", in_main("  DIM a(3) AS LONG, b(3) AS LONG\n  ARRAY COPY a() TO b()\n"),
+       "copy_to.bas:4:3: error: ARRAY COPY requires an array: a(), b() 'TO b'"},
+      {"reverse_scalar.bas", in_main("  ARRAY REVERSE n()\n"),
+       "reverse_scalar.bas:3:3: error: ARRAY REVERSE requires an array: a() 'n'"},
+      {"redim_bare.bas", in_main("  REDIM a\n"), "redim_bare.bas:3:3: error: REDIM requires name(bounds) 'a'"},
+      {"filecopy_one.bas", in_main("  FILECOPY \"a.txt\"\n"),
+       "filecopy_one.bas:3:3: error: FILECOPY requires source, target '\"a.txt\"'"},
+      {"using_bare.bas", in_main("  PRINT USING \"##.#\"\n"),
+       "using_bare.bas:3:3: error: PRINT USING requires format; value '\"##.#\"'"},
+      {"comm_send.bas", in_main("  COMM SEND n\n"), "comm_send.bas:3:3: error: COMM SEND requires handle, text 'n'"},
+      {"comm_word.bas", in_main("  COMM RESET n\n"),
+       "comm_word.bas:3:3: error: COMM takes OPEN, CLOSE, SET, SEND or RECV 'COMM RESET n'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+  // The one-line macro is refused alone: the MACRO block after it is still
+  // a macro of its own, and the compile stops before using either.
+  auto r = run_korvex({"-c", dir + "/macro_line.bas", "-o", dir + "/macro_line.obj"});
+  size_t errors = 0;
+  for (size_t at = r.err.find("error:"); at != std::string::npos; at = r.err.find("error:", at + 1)) ++errors;
+  EXPECT_EQ(errors, 1u) << r.err;
+  // A block of a class outside the routines is refused once, at its line.
+  r = run_korvex({"-c", dir + "/class_block.bas", "-o", dir + "/class_block.obj"});
+  EXPECT_EQ(r.err.find("class_block.bas:2:"), std::string::npos) << r.err;
+  // A SUB named like a class word is still called.
+  std::string own = dir + "/own_event.bas";
+  write_file(own, "SUB Event(BYVAL n AS LONG)\n  PRINT n\nEND SUB\n" + in_main("  Event 3\n"));
+  r = run_korvex({"-c", own, "-o", own + ".obj"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
+}
+
+// Messages say what the program wrote and what is not supported, in the
+// words of the language (every refusal of this file is checked for the
+// compiler's internal words): the messages that named a mode or version of
+// the compiler, or its prefix for the language, and those that did not name
+// what they concern.
+TEST(BasicRefusals, MessagesSpeakTheProgramsLanguage) {
+  const std::string record_types =
+      "TYPE Entry\n  id AS LONG\n  label AS STRING * 8\nEND TYPE\nTYPE Note\n  text AS STRING\nEND TYPE\n";
+  const refusal_case cases[] = {
+      // The messages this list was made for.
+      {"record_fixed.bas", record_types + in_main("  LOCAL e AS Entry\n  OPEN \"r.dat\" FOR BINARY AS #1\n  PUT #1, 1, e\n"),
+       "record_fixed.bas:12:3: error: PUT #: a record is written whole only when its fields lie in it; a STRING * 8 "
+       "field keeps its text elsewhere (a STRINGZ * n field holds its text in the record) 'label'"},
+      {"record_text.bas", record_types + in_main("  LOCAL t AS Note\n  OPEN \"r.dat\" FOR BINARY AS #1\n  GET #1, t\n"),
+       "record_text.bas:12:3: error: GET #: a record is read whole only when its fields lie in it; a STRING field "
+       "keeps its text elsewhere (a STRINGZ * n field holds its text in the record) 'text'"},
+      {"freefile.bas", in_main("  n = FREEFILE\n  OPEN \"x.txt\" FOR OUTPUT AS #n\n"),
+       "freefile.bas:4:3: error: OPEN: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's "
+       "value included, cannot stand for one '#n'"},
+      {"join_number.bas", in_main("  LOCAL s AS STRING\n  s = \"a\" & 5\n"),
+       "join_number.bas:4:3: error: & joins texts: make a number a text with STR$ first"},
+      {"append_number.bas", in_main("  LOCAL s AS STRING\n  s = s & n\n"),
+       "append_number.bas:4:3: error: & joins texts: make a number a text with STR$ first"},
+      {"plus_number.bas", in_main("  LOCAL s AS STRING\n  s = \"a\" + n\n"),
+       "plus_number.bas:4:3: error: + of a text joins texts: make a number a text with STR$ first"},
+      {"equate.bas", in_main("  n = %NOSUCH + 1\n"), "equate.bas:3:3: error: undefined or non-constant equate '%NOSUCH'"},
+      {"if_divide.bas", in_main("  #IF 5 \\ 0\n  #ENDIF\n"), "if_divide.bas:3:3: error: #IF condition divides by zero '5 \\ 0'"},
+      // Messages that named the compiler's internals before.
+      {"no_routine.bas", "%A = 1\n", "no_routine.bas:1:1: error: BASIC program contains no FUNCTION or SUB"},
+      {"statement.bas", in_main("  FROB 1\n"), "statement.bas:3:3: error: unsupported BASIC statement 'FROB'"},
+      {"if_then.bas", in_main("  IF n > 1\n  END IF\n"), "if_then.bas:3:3: error: IF requires THEN"},
+      {"step.bas", in_main("  FOR n = 1 TO 5 STEP d\n  NEXT\n"),
+       "step.bas:3:3: error: FOR STEP must be a constant: a STEP known only at run time is not supported"},
+      {"repeat.bas", in_main("  LOCAL s AS STRING\n  PRINT REPEAT$(2, s)\n"),
+       "repeat.bas:4:3: error: REPEAT$ of a text known only at run time is not supported: the text must be a constant"},
+      {"number_needed.bas", in_main("  LOCAL s AS STRING\n  n = s - s\n"),
+       "number_needed.bas:4:3: error: expression must be a number here, not a text or a record"},
+      {"text_needed.bas", in_main("  POKE$ n, 65\n"),
+       "text_needed.bas:3:3: error: expression must be a text here (STR$ makes a number a text)"},
+      {"double_text.bas", in_main("  d = \"x\"\n"), "double_text.bas:3:3: error: cannot assign a string to a numeric variable"},
+      {"trailing.bas", in_main("  n = 1 2\n"), "trailing.bas:3:3: error: unexpected text after the expression"},
+      {"unexpected.bas", in_main("  n = 1 +\n"), "unexpected.bas:3:3: error: unexpected text in the expression"},
+      {"paren.bas", in_main("  n = (1 + 2\n"), "paren.bas:3:3: error: expected ')' in the expression"},
+      {"unknown_var.bas", in_main("  n = nobody + 1\n"), "unknown_var.bas:3:7: error: unknown variable 'nobody'"},
+      {"arguments.bas", in_main("  n = LEN(\"a\",\n"), "arguments.bas:3:3: error: argument list without its closing ')'"},
+      {"varptr.bas", in_main("  DIM a(3) AS LONG\n  n = VARPTR(a(n))\n"),
+       "varptr.bas:4:3: error: VARPTR of an array element needs a constant subscript"},
+      {"param_type.bas", "SUB Show(a)\nEND SUB\n" + in_main(""), "param_type.bas:1:1: error: parameter requires AS and its type"},
+      {"sub_name.bas", "SUB (BYVAL a AS LONG)\nEND SUB\n" + in_main(""),
+       "sub_name.bas:1:1: error: SUB or FUNCTION name is missing"},
+      {"sub_open.bas", "SUB Show()\n  PRINT 1\n" + in_main(""), "error: SUB without END SUB"},
+      {"dollar_if.bas", in_main("  $IF 1\n"),
+       "dollar_if.bas:3:3: error: metastatements are written with # (#IF, #ELSE, #ENDIF, #DIM), not $ '$IF'"},
+      {"open_for.bas", in_main("  FOR n = 1 TO 2\n"), "error: routine ended with open FOR block"},
+      {"own_routine.bas", "SUB Open(BYVAL n AS LONG)\nEND SUB\n" + in_main("  Open 4\n"),
+       "own_routine.bas:5:3: error: Open is a BASIC statement here, not a call of the routine Open"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
 }
 
 // A record, a WITH block or a TYPE SET that names no place of the program

@@ -1,6 +1,6 @@
 ' Binary and random files: PUT # and GET # of every kind in its binary
 ' form, SEEK and SEEK(), LOC, LOF, READ$ and WRITE$ with every byte value,
-' SETEOF, FLUSH, FIELD and LEN record widths, LOCK and UNLOCK, records of a
+' SETEOF, FLUSH, LEN record widths, LOCK and UNLOCK, records of a
 ' TYPE and STRING * n.
 TYPE Entry
   id AS DWORD
@@ -91,9 +91,8 @@ FUNCTION PBMAIN() AS LONG
   CLOSE #3
 
   ' A RANDOM file counts positions in records: 128 bytes, or the width
-  ' FIELD gives.
-  OPEN "records.dat" FOR RANDOM AS #4
-  FIELD #4, 4 AS k, 6 AS v
+  ' LEN gives.
+  OPEN "records.dat" FOR RANDOM AS #4 LEN = 10
   FOR i = 1 TO 3
     PUT #4, i, i * 100
   NEXT i

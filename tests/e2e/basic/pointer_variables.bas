@@ -2,7 +2,7 @@
 ' pointer holds (a variable's own slot, an array element, a pointer passed
 ' to a routine), pointer arithmetic in bytes over an array, a routine that
 ' swaps two values through their addresses, PEEK and POKE over array and
-' string memory, and CODEPTR of a routine and of an unknown name.
+' string memory, and CODEPTR of a routine.
 SUB Bump(BYVAL addr AS QUAD)
   LOCAL p AS QUAD PTR
   p = addr
@@ -55,7 +55,7 @@ FUNCTION PBMAIN() AS LONG
   PRINT
   POKE QUAD, VARPTR(a(3)), 999
   PRINT "poked"; a(3)
-  PRINT "codeptr"; (CODEPTR(Helper) <> 0); CODEPTR(Nothing)
+  PRINT "codeptr"; (CODEPTR(Helper) <> 0)
   LOCAL s AS STRING
   s = "hello"
   PRINT PEEK(BYTE, STRPTR(s) + 1); " "; CHR$(PEEK(BYTE, STRPTR(s) + 4))

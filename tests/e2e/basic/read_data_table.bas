@@ -1,7 +1,8 @@
 ' READ takes the routine's DATA items at run time: a READ in a loop moves on
 ' each pass, into variables, array elements, record fields and implicit
 ' variables, numbers and texts alike (a number read into a text gives the
-' text it was written with, a text read into a number its VAL); RESTORE
+' text it was written with; a text read into a number raises error 13 and
+' leaves the number as it was); RESTORE
 ' starts again; DATA written after the READ counts; each routine has its own
 ' items and keeps its place between calls; a READ past the last item raises
 ' error 62, which TRY and ON ERROR catch, and leaves its target unchanged.
@@ -54,7 +55,7 @@ FUNCTION PBMAIN() AS LONG
     PRINT "restore pass"; i; " first item"; total
   NEXT
   READ t : PRINT "number as text "; t
-  READ i, i, i, i : PRINT "text as number"; i
+  READ i, i, i, i : PRINT "text as number"; i; " ERR="; ERR
   PRINT "next word "; NextWord(); " "; NextWord()
   t = "kept"
   t = NextWord()

@@ -1,6 +1,5 @@
 ' Statement forms: a typed POKE writes its type's width, GLOBAL size AS
-' LONG declares a variable, END and ASMDATA close their block whatever blanks
-' stand between them, "global" in a module-level #ASM block is the
+' LONG declares a variable, "global" in a module-level #ASM block is the
 ' assembler's directive, and THREAD operands are evaluated expressions.
 #ASM
 global asm_twice
@@ -51,11 +50,6 @@ FUNCTION PBMAIN() AS LONG
 
   SetGlobals
   PRINT "global size "; size; " "; flags
-
-  ASMDATA table
-    db 1, 2, 3
-  END  ASMDATA
-  PRINT "after asmdata"
 
   PRINT "asm "; AsmTwice(21)
 

@@ -659,9 +659,11 @@ TEST_F(PbBuiltinLowering, CodeptrNamesTheRoutineAsDeclared) {
   ASSERT_EQ(v.ir.kind, static_cast<u32>(IR_VALUE_GLOBAL));
   string_view name = ir_value_global_name(&v.ir);
   EXPECT_EQ(string(name.data, name.length), "MyProc");
-  pb_value none = eval("CODEPTR(nothing_here)");
-  EXPECT_TRUE(none.is_int_const);
-  EXPECT_EQ(none.int_value, 0);
+  // A name that no routine bears has no address: refused, not 0.
+  eval("CODEPTR(nothing_here)");
+  EXPECT_EQ(status_.code, static_cast<u32>(STATUS_REPORTED));
+  EXPECT_EQ(messages(), std::vector<string>{"10001 frontend/pb_frontend: CODEPTR takes the name of a SUB or FUNCTION "
+                                            "of the program 'nothing_here'"});
 }
 
 // ---------------------------------------------------------------------------
@@ -680,7 +682,7 @@ TEST_F(PbBuiltinLowering, ShapesThatNoBuiltinTakesGiveStatusThree) {
   for (const row& r : rows) {
     comp_status s = call(r.name, r.args, &out);
     EXPECT_EQ(s.code, static_cast<u32>(STATUS_NOT_FOUND)) << r.name;
-    EXPECT_EQ(string(s.message.data, s.message.length), "not a constant PB builtin") << r.name;
+    EXPECT_EQ(string(s.message.data, s.message.length), "not a constant builtin") << r.name;
     EXPECT_EQ(out.kind, 0u) << r.name;
   }
 }
@@ -811,7 +813,7 @@ TEST_F(PbBuiltinLowering, RepeatNeedsAConstantText) {
   pb_value v = eval("REPEAT$(3, s$)");
   EXPECT_TRUE(v.is_string_const);
   EXPECT_EQ(text_of(v), "");
-  const std::vector<string> expected{"10001 frontend/pb_frontend: REPEAT$ requires a constant text in native PB V7"};
+  const std::vector<string> expected{"10001 frontend/pb_frontend: REPEAT$ of a text known only at run time is not supported: the text must be a constant"};
   EXPECT_EQ(messages(), expected);
   EXPECT_EQ(body_ir().find("call"), string::npos);
 }

@@ -17,7 +17,7 @@ namespace korvex {
 // builtin takes this name".
 __attribute__((weak)) comp_status pb_builtin_call(comp_status* status, pb_expr_lexer*, string_view, vector*,
                                                   pb_value*) {
-  return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant PB builtin");
+  return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant builtin");
 }
 
 namespace {
@@ -171,18 +171,19 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
     const char* message;
   };
   const row rows[] = {
-      {"i + 1 i", "trailing tokens in PB expression"},
-      {"1 < 2 < 3", "trailing tokens in PB expression"},
-      {"1 ! 2", "trailing tokens in PB expression"},
-      {"2.5# * 4", "trailing tokens in PB expression"},
+      {"i + 1 i", "unexpected text after the expression"},
+      {"1 < 2 < 3", "unexpected text after the expression"},
+      {"1 ! 2", "unexpected text after the expression"},
+      {"2.5# * 4", "unexpected text after the expression"},
       {"&B12", "digit too large for the base of an &O or &B number"},
       {"s \\ 2", "integer division \\ needs numbers"},
-      {"", "unexpected token in PB expression"},
+      {"", "unexpected text in the expression"},
       {"+s", "unsupported unary plus operand"},
-      {"1 +", "unexpected token in PB expression"},
-      {"(1 + 2", "expected ')' in PB expression"},
+      {"1 +", "unexpected text in the expression"},
+      {"(1 + 2", "expected ')' in the expression"},
       {"-s", "unsupported unary minus operand"},
-      {"1 & 2", "unsupported PB binary operator"},
+      {"1 & 2", "& joins texts: make a number a text with STR$ first"},
+      {"s & 2.5", "& joins texts: make a number a text with STR$ first"},
       {"d MOD 2", "MOD of a floating value is not supported: both sides must be integers"},
       {"2.5 ^ 2", "^ of a floating value is not supported: both sides must be integers"},
       {"7.5 MOD 2", "MOD of a floating value is not supported: both sides must be integers"},
@@ -195,23 +196,23 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
       {"1E19 \\ 2", "value out of range '1E+19'"},
       {"k(1E300)", "value out of range '1E+300'"},
       {"d AND 1", "unsupported float operator"},
-      {"%UNKNOWN", "undefined or non-constant %EQUATE"},
+      {"%UNKNOWN", "undefined or non-constant equate '%UNKNOWN'"},
       // A numeric equate whose value is no constant expression.
-      {"%SELF + 1", "undefined or non-constant %EQUATE"},
-      {"%WORD", "undefined or non-constant %EQUATE"},
-      {"$UNKNOWN", "undefined $EQUATE"},
-      {"nobody", "unknown PB variable in expression 'nobody'"},
-      {"s - s", "expression is not an integer value supported by native PB V7"},
-      {"s + 1", "expression is not a pointer/string value supported by native PB V7"},
+      {"%SELF + 1", "undefined or non-constant equate '%SELF'"},
+      {"%WORD", "undefined or non-constant equate '%WORD'"},
+      {"$UNKNOWN", "undefined text equate '$UNKNOWN'"},
+      {"nobody", "unknown variable 'nobody'"},
+      {"s - s", "expression must be a number here, not a text or a record"},
+      {"s + 1", "+ of a text joins texts: make a number a text with STR$ first"},
       {"@q", "unsupported or unknown pointer dereference"},
       {"@5", "expected pointer variable after @"},
       {"VARPTR(1)", "VARPTR requires variable name"},
       {"VARPTR(zz)", "VARPTR: unknown variable"},
-      {"VARPTR(k(i))", "VARPTR index must be constant in V7 bootstrap"},
+      {"VARPTR(k(i))", "VARPTR of an array element needs a constant subscript"},
       {"k(1", "array expression missing ')'"},
-      {"f(", "unterminated PB argument list"},
-      {"f(1,", "unterminated PB argument list"},
-      {"f(1", "expected comma or ')' in PB argument list"},
+      {"f(", "argument list without its closing ')'"},
+      {"f(1,", "argument list without its closing ')'"},
+      {"f(1", "expected ',' or ')' in the argument list"},
   };
   for (const row& r : rows) expect_error(r.text, r.message);
   finish();
@@ -277,7 +278,7 @@ TEST_F(PbExpr, ConversionsOfConstants) {
   }
   pb_value number = pb_value_int_const(3);
   EXPECT_FALSE(comp_status_is_ok(pb_value_require_ptr_ir(&s, &ctx_, &number, span(), &out)));
-  EXPECT_EQ(first_message(), "expression is not a pointer/string value supported by native PB V7");
+  EXPECT_EQ(first_message(), "expression must be a text here (STR$ makes a number a text)");
   // No i64 value: refused, not made 0 or the lowest value.
   for (double d : {static_cast<double>(NAN), 9223372036854775808.0, -1E300}) {
     pb_value v = pb_value_float_const(d);
@@ -396,14 +397,14 @@ TEST_F(PbExpr, ConstantArraysThroughPointerConstants) {
   ASSERT_TRUE(comp_status_is_ok(assign("a(2)", "7")));
   expect_int("a(2)", 7);
   expect_int("@(VARPTR(a(2)))", 7);
-  expect_error("a(i)", "array index must be constant in V7 bootstrap");
+  expect_error("a(i)", "array element needs a constant subscript here");
   expect_error("a(9)", "array element is out of range or not constant");
   pb_value p{};
   ASSERT_TRUE(comp_status_is_ok(eval("VARPTR(a(2)) + 1", &p)));
   EXPECT_EQ(p.kind, PB_VALUE_POINTER);
   EXPECT_EQ(p.pointer_index, 3);
   expect_int("VARPTR(a(3)) - VARPTR(A(1))", 2);
-  expect_error("2 - VARPTR(a(1))", "unsupported pointer arithmetic in native PB V7");
+  expect_error("2 - VARPTR(a(1))", "pointer arithmetic is a pointer plus or minus a constant number of elements");
   finish();
 }
 
@@ -427,7 +428,7 @@ TEST_F(PbExpr, UserCallsPassArgumentsByTheirParameters) {
   ASSERT_TRUE(comp_status_is_ok(eval("wsprintfA(0, 1, 2)", &out)));  // VARARG takes more
   // A name that is no routine, no DECLARE and no builtin is no call.
   expect_error("Unknown(1, 2)", "unknown function 'Unknown'");
-  expect_error("wsprintfA(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)", "too many PB call arguments");
+  expect_error("wsprintfA(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)", "too many arguments in one call (at most 16)");
   expect_error("F()", "missing argument in BASIC call 'F'");
   expect_error("G()", "missing argument in BASIC call 'G'");
   expect_error("F(1, 2, \"c\", 4)", "extra argument in BASIC call 'F'");
@@ -614,7 +615,7 @@ TEST_F(PbDeclare, DeclarationStatements) {
   ASSERT_TRUE(comp_status_is_ok(declare("GLOBAL ALLOC 100")));
   EXPECT_EQ(var("ALLOC"), nullptr);
   EXPECT_FALSE(comp_status_is_ok(declare("CONST J")));
-  EXPECT_EQ(first_message(), "PB declaration requires AS type");
+  EXPECT_EQ(first_message(), "declaration requires AS and a type");
   ASSERT_TRUE(comp_status_is_ok(declare("DIM h(7)")));  // re-dimensioned where it stands, after the first block
   comp_status s;
   ASSERT_TRUE(
@@ -789,7 +790,7 @@ TEST_F(PbRoutine, ContainerSubscriptsAndMethods) {
   std::vector<std::string> m = messages();
   EXPECT_NE(std::find(m.begin(), m.end(), "container type does not support [] subscript"), m.end());
   EXPECT_NE(std::find(m.begin(), m.end(), "expected ')' after container method arguments"), m.end());
-  EXPECT_NE(std::find(m.begin(), m.end(), "expression is not an integer value supported by native PB V7"), m.end());
+  EXPECT_NE(std::find(m.begin(), m.end(), "expression must be a number here, not a text or a record"), m.end());
   EXPECT_NE(std::find(m.begin(), m.end(), "OBJECT assignment requires pointer value"), m.end());
 }
 

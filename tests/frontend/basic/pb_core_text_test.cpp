@@ -418,12 +418,12 @@ TEST_F(PbDeclarations, HeaderErrorsAreReported) {
     const char* message;
   };
   const row rows[] = {
-      {"SUB S(a AS LONG\nEND SUB\n", "invalid PB routine declaration"},
-      {"SUB (a AS LONG)\nEND SUB\n", "PB routine name is missing"},
-      {"SUB S(a)\nEND SUB\n", "PB parameter requires AS type"},
-      {"DECLARE CALLBACK FUNCTION F\n", "expected PB FUNCTION or SUB declaration"},
-      {"SUB S\nEND FUNCTION\n", "PB SUB missing END SUB"},
-      {"FUNCTION F\n", "PB FUNCTION missing END FUNCTION"},
+      {"SUB S(a AS LONG\nEND SUB\n", "invalid SUB or FUNCTION declaration"},
+      {"SUB (a AS LONG)\nEND SUB\n", "SUB or FUNCTION name is missing"},
+      {"SUB S(a)\nEND SUB\n", "parameter requires AS and its type"},
+      {"DECLARE CALLBACK FUNCTION F\n", "expected FUNCTION or SUB declaration"},
+      {"SUB S\nEND FUNCTION\n", "SUB without END SUB"},
+      {"FUNCTION F\n", "FUNCTION without END FUNCTION"},
   };
   for (const row& r : rows) {
     TearDown();

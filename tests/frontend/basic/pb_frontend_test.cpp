@@ -215,7 +215,7 @@ TEST_F(PbBuildRecord, ASourceWithoutRoutinesIsReportedAndLeavesTheRecord) {
   auto messages = build("x = 1\n");
   EXPECT_TRUE(comp_status_is_ok(&status));
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "native PB input contains no FUNCTION/SUB");
+  EXPECT_EQ(messages[0], "BASIC program contains no FUNCTION or SUB");
   EXPECT_EQ(info.exports.elem_size, 0u);
 }
 
@@ -271,9 +271,9 @@ TEST_F(PbBuildRecord, ADeclarationErrorIsTheOnlyMessage) {
   // The header error ends the scan; no second message claims that the
   // source has no routine, and no later routine is lowered.
   auto messages = build("SUB Broken(a AS LONG\nEND SUB\nFUNCTION PBMAIN() AS LONG\nEND FUNCTION\n");
-  EXPECT_EQ(messages, (std::vector<std::string>{"invalid PB routine declaration"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"invalid SUB or FUNCTION declaration"}));
   messages = build("SUB First\n  ELSE\nEND SUB\nSUB Second\n  WEND\nEND SUB\n");
-  EXPECT_EQ(messages, (std::vector<std::string>{"invalid PB routine declaration", "ELSE without IF"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"invalid SUB or FUNCTION declaration", "ELSE without IF"}));
 }
 
 }  // namespace

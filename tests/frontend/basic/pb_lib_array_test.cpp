@@ -45,11 +45,11 @@ TEST_F(PbLibArray, MembersAndTheirAcceptedForms) {
   const array_case cases[] = {
       {"ARRAY SORT a()", {"bestof_array_sort_i64"}, nullptr},
       {"array sort a()", {"bestof_array_sort_i64"}, nullptr},
-      {"ARRAY REVERSE nosuch()", {}, nullptr},
-      {"ARRAY REVERSE k()", {}, nullptr},
       {"ARRAY SCAN a() 5, k", {"bestof_array_scan_i64"}, "k"},
       {"ARRAY SCAN a(), 5, k", {"bestof_array_scan_i64"}, "k"},
-      {"ARRAY SCAN a() 7, undeclared", {}, nullptr},
+      // The position's variable is made by the statement, as an
+      // assignment makes one.
+      {"ARRAY SCAN a() 7, undeclared", {"bestof_array_scan_i64"}, nullptr},
       {"ARRAY INSERT a() 2, 5", {"bestof_array_insert_i64"}, "a.count"},
       {"ARRAY INSERT a(), 2, 5", {"bestof_array_insert_i64"}, "a.count"},
       {"ARRAY INSERT a(2), 5", {"bestof_array_insert_i64"}, "a.count"},
@@ -60,11 +60,9 @@ TEST_F(PbLibArray, MembersAndTheirAcceptedForms) {
       {"ARRAY DELETE a((1) + k)", {"bestof_array_delete_i64"}, "a.count"},
       {"ARRAY COPY a(), b()", {"bestof_array_copy"}, nullptr},
       {"ARRAY ASSIGN a() b()", {"bestof_array_copy"}, nullptr},
-      {"ARRAY COPY a(), k()", {}, nullptr},
       {"ARRAY REVERSE a()", {"bestof_array_reverse_i64"}, nullptr},
       {"ARRAY SHIFT a() 1, 2", {"bestof_array_shift"}, nullptr},
       {"ARRAY SWAP a() 1, 2", {"bestof_array_swap_i64"}, nullptr},
-      {"ARRAY SWAP a() 1", {}, nullptr},
       {"ARRAY UNIQUE a()", {"bestof_array_unique"}, "a.count"},
   };
   for (const array_case& c : cases) {
@@ -107,6 +105,38 @@ TEST_F(PbLibArray, InsertAndDeleteFormsThatDoNotFitAreRefused) {
     TearDown();
     SetUp();
     pb_lib_result r = run(std::string("DIM a() AS LONG\n") + statement);
+    EXPECT_EQ(r.messages, std::vector<std::string>{message});
+    EXPECT_TRUE(r.calls.empty());
+  }
+}
+
+// The other members refuse operands short of their form, and operands that
+// name no array, naming the statement's form and the array; nothing is
+// emitted for them.
+TEST_F(PbLibArray, OtherFormsThatDoNotFitAreRefused) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ARRAY SCAN a()", "4:1: ARRAY SCAN requires a(), value, variable 'a'"},
+      {"ARRAY SCAN a(), 5", "4:1: ARRAY SCAN requires a(), value, variable 'a'"},
+      {"ARRAY SCAN a(), = 5, TO k", "4:1: ARRAY SCAN requires a(), value, variable 'a'"},
+      {"ARRAY SHIFT a()", "4:1: ARRAY SHIFT requires a(), places, fill 'a'"},
+      {"ARRAY SHIFT a() 1", "4:1: ARRAY SHIFT requires a(), places, fill 'a'"},
+      {"ARRAY SWAP a() 1", "4:1: ARRAY SWAP requires a(), i, j 'a'"},
+      {"ARRAY SWAP a(), , 2", "4:1: ARRAY SWAP requires a(), i, j 'a'"},
+      {"ARRAY COPY a()", "4:1: ARRAY COPY requires a(), b() 'a'"},
+      {"ARRAY ASSIGN a(), b() 3", "4:1: ARRAY ASSIGN requires a(), b() 'a'"},
+      {"ARRAY COPY a(), k()", "4:1: ARRAY COPY requires an array: a(), b() 'k'"},
+      {"ARRAY COPY a() TO b()", "4:1: ARRAY COPY requires an array: a(), b() 'TO b'"},
+      {"ARRAY REVERSE nosuch()", "4:1: ARRAY REVERSE requires an array: a() 'nosuch'"},
+      {"ARRAY REVERSE k()", "4:1: ARRAY REVERSE requires an array: a() 'k'"},
+      {"ARRAY UNIQUE k", "4:1: ARRAY UNIQUE requires an array: a() 'k'"},
+      {"ARRAY SCAN k, 5, k", "4:1: ARRAY SCAN requires an array: a(), value, variable 'k'"},
+      {"ARRAY SHIFT a(1, 2, 3", "4:1: ARRAY SHIFT requires an array: a(), places, fill 'a'"},
+  };
+  for (const auto& [statement, message] : cases) {
+    SCOPED_TRACE(statement);
+    TearDown();
+    SetUp();
+    pb_lib_result r = run(std::string(kDeclarations) + statement);
     EXPECT_EQ(r.messages, std::vector<std::string>{message});
     EXPECT_TRUE(r.calls.empty());
   }

@@ -32,7 +32,6 @@ TEST_F(PbLibConsole, ItemListsSeparatorsAndForms) {
         "bestof_console_writeln"}},
       {"PRINT USING \"##\"; a",
        {"bestof_format_using", "bestof_console_write_cstr", "bestof_str_free", "bestof_console_writeln"}},
-      {"PRINT USING \"##\"", {}},
       {"WRITE a", {"bestof_console_write_i64", "bestof_console_writeln"}},
       {"SLEEP 10", {"bestof_sleep_ms"}},
       {"WAITKEY$", {"bestof_waitkey"}},
@@ -171,10 +170,29 @@ TEST_F(PbLibConsole, SleepWithoutOperandIsReportedAtItsLine) {
                            {"bestof_console_write_i64", {2}}, {"bestof_console_writeln", {}}}));
 }
 
+// PRINT USING without its separator or its value would print nothing at
+// all: refused at its line, with the text after USING.
+TEST_F(PbLibConsole, UsingWithoutItsValueIsRefused) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"PRINT USING \"##\"", "1:1: PRINT USING requires format; value '\"##\"'"},
+      {"PRINT USING \"##\";", "1:1: PRINT USING requires format; value '\"##\";'"},
+      {"PRINT USING ; 5", "1:1: PRINT USING requires format; value '; 5'"},
+      {"PRINT #1, USING \"##\",", "1:1: PRINT # USING requires format; value '\"##\",'"},
+  };
+  for (const auto& [source, message] : cases) {
+    SCOPED_TRACE(source);
+    TearDown();
+    SetUp();
+    pb_lib_result r = run(source);
+    EXPECT_EQ(r.messages, std::vector<std::string>{message});
+    EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), std::string("bestof_format_using")), 0) << r.ir;
+  }
+}
+
 TEST_F(PbLibConsole, EveryFaultyItemOfAPrintIsReported) {
   pb_lib_result r = run("PRINT 1 +, 2, 3 *");
-  EXPECT_EQ(r.messages, (std::vector<std::string>{"1:1: unexpected token in PB expression",
-                                                  "1:1: unexpected token in PB expression"}));
+  EXPECT_EQ(r.messages, (std::vector<std::string>{"1:1: unexpected text in the expression",
+                                                  "1:1: unexpected text in the expression"}));
   EXPECT_TRUE(comp_status_is_ok(r.verify));
   // The sound item between them is still written.
   pb_lib_execution e = execute();

@@ -2,6 +2,7 @@
 // INPUT #, LINE INPUT #, SEEK, GET, PUT, FIELD, LOCK, READ$ and WRITE$.
 #include "pb_lib_test_support.h"
 
+#include <algorithm>
 #include <set>
 
 #include "../b64/b64_test_support.h"
@@ -184,23 +185,23 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "2:1: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required",
       "3:1: OPEN: unterminated filename string",
       "4:1: OPEN: AS #n clause required",
-      "5:1: OPEN: file number must be a constant from 1 to 16, written #n '1'",
+      "5:1: OPEN: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '1'",
       "6:1: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required",
-      "7:3: CLOSE: file number must be a constant from 1 to 16, written #n 'x'",
-      "8:1: PRINT #: file number must be a constant from 1 to 16, written #n '#0'",
-      "9:1: INPUT #: file number must be a constant from 1 to 16, written #n '#17'",
+      "7:3: CLOSE: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one 'x'",
+      "8:1: PRINT #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#0'",
+      "9:1: INPUT #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#17'",
       "10:1: INPUT #: expected variable list",
-      "11:1: LINE INPUT #: file number must be a constant from 1 to 16, written #n '#x'",
+      "11:1: LINE INPUT #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#x'",
       "12:1: LINE INPUT #: expected variable name",
       "13:1: SEEK #: expected position expression",
       "15:1: GET #: expected variable",
       "16:1: PUT #: expected expression",
-      "17:1: FIELD: expected AS in field definition",
-      "18:1: FIELD: width must be constant",
-      "19:1: LOCK #: file number must be a constant from 1 to 16, written #n '#0'",
-      "20:1: UNLOCK #: file number must be a constant from 1 to 16, written #n '#20'",
+      "17:1: FIELD is not supported: declare the record as a TYPE and GET or PUT it whole (OPEN ... LEN = n gives the record width)",
+      "18:1: FIELD is not supported: declare the record as a TYPE and GET or PUT it whole (OPEN ... LEN = n gives the record width)",
+      "19:1: LOCK #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#0'",
+      "20:1: UNLOCK #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#20'",
       "21:1: READ$ #: expected bytes, variable",
-      "22:1: WRITE$ #: file number must be a constant from 1 to 16, written #n '#99'",
+      "22:1: WRITE$ #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#99'",
   };
   EXPECT_EQ(r.messages, expected);
   for (u64 i = 0; i < r.codes.size(); ++i) {
@@ -218,7 +219,7 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "INPUT #1, nosuch(1)\n"
       "GET #1, d(2)");
   const std::vector<std::string> more = {
-      "2:1: PRINT # USING: expected format; value",
+      "2:1: PRINT # USING requires format; value '\"##\"'",
       "3:1: INPUT #: no array of that name",
       "4:1: GET #: no array of that name",
   };
@@ -397,8 +398,11 @@ TEST_F(PbLibFileRecords, GetAndPutOfRecordsAndFixedStrings) {
       "GET #1, 2, p\nPUT #1,, p\nGET #1, c\nPUT #1, c\nGET #1, q\nPUT #1, q\n"
       "END FUNCTION\n");
   const std::vector<std::string> expected = {
-      "16:1: GET #: a record with STRING, VARIANT or OBJECT fields cannot be read whole",
-      "17:1: PUT #: a record with STRING, VARIANT or OBJECT fields cannot be written whole",
+      // The field that keeps its value elsewhere is named, with its kind.
+      "16:1: GET #: a record is read whole only when its fields lie in it; a STRING field keeps its text elsewhere "
+      "(a STRINGZ * n field holds its text in the record) 'n'",
+      "17:1: PUT #: a record is written whole only when its fields lie in it; a STRING field keeps its text elsewhere "
+      "(a STRINGZ * n field holds its text in the record) 'n'",
   };
   EXPECT_EQ(r.messages, expected);
   // Run PBMAIN: each call once, its last argument the width: the record's
@@ -424,13 +428,10 @@ TEST_F(PbLibFileRecords, GetAndPutOfRecordsAndFixedStrings) {
   }
 }
 
-TEST_F(PbLibFile, FieldLockReadAndWrite) {
+TEST_F(PbLibFile, LockReadAndWrite) {
   pb_lib_result r = run(
       "DIM n AS LONG\nDIM a AS STRING\n"
       "OPEN \"1\" FOR BINARY AS #1\nOPEN \"2\" FOR BINARY AS #2\nOPEN \"3\" FOR BINARY AS #3\n"
-      "FIELD #1, 10 AS fa, 20 AS fb\n"
-      "FIELD #2,, 8 AS fc\n"
-      "FIELD #3\n"
       "LOCK #1\n"
       "LOCK #1, 5\n"
       "LOCK #1, 5, 9\n"
@@ -441,7 +442,6 @@ TEST_F(PbLibFile, FieldLockReadAndWrite) {
       "WRITE$ #1");
   EXPECT_TRUE(r.messages.empty()) << r.messages[0];
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
-  ASSERT_NE(var("fa"), nullptr);
   ASSERT_NE(var("s"), nullptr);
   EXPECT_EQ(var("s")->type.kind, static_cast<u32>(PB_TYPE_STRING));
   const u64 h1 = kFirstHandle, h2 = kFirstHandle + 1, h3 = kFirstHandle + 2, text = 0x5000;
@@ -455,11 +455,7 @@ TEST_F(PbLibFile, FieldLockReadAndWrite) {
   });
   ASSERT_TRUE(e.ok) << e.error << r.ir;
   EXPECT_EQ(made(e.calls.begin() + 3, e.calls.end()),
-            (made{// FIELD gives the record width to the file of its number's cell.
-                  {"bestof_field_init", {h1, 30}},
-                  {"bestof_field_init", {h2, 8}},
-                  {"bestof_field_init", {h3, 0}},
-                  // LOCK: (first record, count); all of the file, from 5 on, 5 to 9.
+            (made{// LOCK: (first record, count); all of the file, from 5 on, 5 to 9.
                   {"bestof_lock_file", {h1, 0, 2147483647}},
                   {"bestof_lock_file", {h1, 5, 2147483647}},
                   {"bestof_lock_file", {h1, 5, 5}},
@@ -475,14 +471,19 @@ TEST_F(PbLibFile, FieldLockReadAndWrite) {
   EXPECT_EQ(e.machine->read(storage_of(e, "s"), pb_ir_ptr()), text);
 }
 
-TEST_F(PbLibFile, HugeFieldWidthsWrapInsteadOfOverflowing) {
-  pb_lib_result r = run("FIELD #1, 9223372036854775807 AS a, 2 AS b");
-  EXPECT_TRUE(r.messages.empty());
-  pb_lib_execution e = execute_files();
-  ASSERT_TRUE(e.ok) << e.error << r.ir;
-  EXPECT_EQ(pb_lib_calls_to(e, "bestof_field_init"),
-            (made{{"bestof_field_init", {0, static_cast<u64>(-9223372036854775807LL)}}}))
-      << r.ir;
+// FIELD would tie its variables to the record, which nothing here does: it
+// is refused at its line, whatever its widths, and makes no variable.
+TEST_F(PbLibFile, FieldIsRefusedAtItsLine) {
+  for (const char* statement : {"FIELD #1, 10 AS fa, 20 AS fb", "FIELD #2,, 8 AS fc", "FIELD #3",
+                                "FIELD #1, 9223372036854775807 AS a, 2 AS b"}) {
+    SCOPED_TRACE(statement);
+    TearDown();
+    SetUp();
+    pb_lib_result r = run(std::string("OPEN \"1\" FOR BINARY AS #1\n") + statement);
+    EXPECT_EQ(r.messages, std::vector<std::string>{"2:1: FIELD is not supported: declare the record as a TYPE and GET or PUT it whole (OPEN ... LEN = n gives the record width)"});
+    EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), std::string("bestof_field_init")), 0) << r.ir;
+    EXPECT_EQ(var("fa"), nullptr);
+  }
 }
 
 TEST_F(PbLibFile, FlushAndSeteofPassTheHandle) {

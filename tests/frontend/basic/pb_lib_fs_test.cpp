@@ -16,8 +16,6 @@ TEST_F(PbLibFs, StatementsAndTheirCalls) {
       {"RMDIR \"c\"", {"bestof_rmdir"}, nullptr},
       {"PLAY WAVE \"a.wav\"", {"bestof_play_wave"}, nullptr},
       {"CHDRIVE \"c\"", {"bestof_chdrive"}, nullptr},
-      {"FILECOPY f", {}, nullptr},
-      {"FILECOPY f,", {}, nullptr},
       {"FILECOPY \"a\", g", {"bestof_filecopy"}, "bestof_filecopy(\"a\", \"G\")"},
       {"NAME f AS g", {"bestof_name"}, nullptr},
       {"name f as g", {"bestof_name"}, nullptr},
@@ -26,6 +24,16 @@ TEST_F(PbLibFs, StatementsAndTheirCalls) {
       {"FILESCAN f, 2", {"bestof_filescan"}, "bestof_filescan(\"F\", 2)"},
   };
   check_lowered("DIM f AS STRING\nDIM g AS STRING\n@let f = \"F\"\n@let g = \"G\"\n", cases);
+}
+
+// FILECOPY without both its names would copy nothing: refused, naming the
+// form and what was written.
+TEST_F(PbLibFs, FilecopyWithoutItsTwoNamesIsReported) {
+  check_reported("DIM f AS STRING\n", {
+                                          {"FILECOPY f", "FILECOPY requires source, target 'f'"},
+                                          {"FILECOPY f,", "FILECOPY requires source, target 'f,'"},
+                                          {"FILECOPY , f", "FILECOPY requires source, target ', f'"},
+                                      });
 }
 
 // NAME without its two names around AS is reported, not dropped: a line
@@ -55,18 +63,23 @@ TEST_F(PbLibFs, CommStatementsUseSimpleOperands) {
       {"COMM CLOSE #1", {"bestof_comm_close"}, "bestof_comm_close(1)"},
       {"COMM CLOSE 7", {"bestof_comm_close"}, "bestof_comm_close(7)"},
       {"COMM SET 3, 9600, 8, 0, 1", {"bestof_comm_set"}, "bestof_comm_set(3, 9600, 8, 0, 1)"},
-      {"COMM SET 3, 9600, 8, 0", {}, nullptr},
       {"comm send 3, \"AT\"", {"bestof_strlen", "bestof_comm_send"}, "bestof_comm_send(3, \"AT\", 2)"},
-      {"COMM SEND 3", {}, nullptr},
       {"COMM RECV 3, 10", {"bestof_comm_recv"}, "bestof_comm_recv(3, 10)"},
-      {"COMM RESET", {}, nullptr},
-      {"COMM", {}, nullptr},
   };
   check_lowered("", cases);
+  // A COMM statement short of an operand, or one of no known word, would
+  // open, set or send nothing.
   check_reported("", {
-                         {"COMM SET 3, 1, 2, 3, 4, 5", "trailing tokens in PB expression"},
-                         {"COMM SEND 3, 65", "expression is not a pointer/string value supported by native PB V7"},
-                         {"COMM RECV 3, 10, buf", "trailing tokens in PB expression"},
+                         {"COMM SET 3, 9600, 8, 0", "COMM SET requires handle and four settings '3, 9600, 8, 0'"},
+                         {"COMM SEND 3", "COMM SEND requires handle, text '3'"},
+                         {"COMM RECV 3,", "COMM RECV requires handle, count '3,'"},
+                         {"COMM OPEN", "COMM OPEN requires port"},
+                         {"COMM CLOSE", "COMM CLOSE requires handle"},
+                         {"COMM RESET", "COMM takes OPEN, CLOSE, SET, SEND or RECV 'COMM RESET'"},
+                         {"COMM", "COMM takes OPEN, CLOSE, SET, SEND or RECV 'COMM'"},
+                         {"COMM SET 3, 1, 2, 3, 4, 5", "unexpected text after the expression"},
+                         {"COMM SEND 3, 65", "expression must be a text here (STR$ makes a number a text)"},
+                         {"COMM RECV 3, 10, buf", "unexpected text after the expression"},
                      });
 }
 

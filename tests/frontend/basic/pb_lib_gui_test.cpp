@@ -42,9 +42,9 @@ TEST_F(PbLibGuiCases, DialogAndControlForms) {
 TEST_F(PbLibGuiCases, SurplusAndWrongOperandsAreReported) {
   check_reported("DIM h AS LONG\n",
                  {
-                     {"CONTROL ADD BUTTON, h, 1, \"OK\", 10, 10, 50, 14, 7, 8", "trailing tokens in PB expression"},
-                     {"GRAPHIC BOX (1,2)-(3,4), 3, 4, 5", "trailing tokens in PB expression"},
-                     {"GRAPHIC PRINT 42", "expression is not a pointer/string value supported by native PB V7"},
+                     {"CONTROL ADD BUTTON, h, 1, \"OK\", 10, 10, 50, 14, 7, 8", "unexpected text after the expression"},
+                     {"GRAPHIC BOX (1,2)-(3,4), 3, 4, 5", "unexpected text after the expression"},
+                     {"GRAPHIC PRINT 42", "expression must be a text here (STR$ makes a number a text)"},
                  });
 }
 

@@ -36,10 +36,8 @@ TEST_F(PbLibMemory, StatementsAndTheirEffects) {
   } cases[] = {
       {"MEMORY FILL 4096, 16, 0", {"bestof_memory_fill(4096, 16, 0)"}, poked(0, 0)},
       {"MEMORY FILL 4096, 16, 0, nonsense +", {"bestof_memory_fill(4096, 16, 0)"}, poked(0, 0)},
-      {"MEMORY FILL 4096, 16", {}, poked(0, 0)},
-      {"MEMORY FILL 4096, , 0", {}, poked(0, 0)},
       {"MEMORY COPY 100 TO 200, 8", {"bestof_memory_copy(200, 100, 8)"}, poked(0, 0)},
-      {"memory copy 100 to 200", {"bestof_memory_copy(200, 100, 0)"}, poked(0, 0)},
+      {"memory copy 100 to 200, 8", {"bestof_memory_copy(200, 100, 8)"}, poked(0, 0)},
       {"MEMORY COPY 100,200,8", {"bestof_memory_copy(200, 100, 8)"}, poked(0, 0)},
       {"GLOBAL FREE 5", {"bestof_global_free(5)"}, poked(0, 0)},
       {"GLOBAL ALLOC 64", {"bestof_global_alloc(64)"}, poked(0, 0)},
@@ -81,6 +79,28 @@ TEST_F(PbLibMemory, StatementsAndTheirEffects) {
   }
 }
 
+// A memory statement short of an operand would copy, fill or swap nothing
+// (or 0 bytes): refused at its line, naming the form.
+TEST_F(PbLibMemory, StatementsShortOfAnOperandAreRefused) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"MEMORY FILL 4096, 16", "1:1: MEMORY FILL requires address, count, value '4096, 16'"},
+      {"MEMORY FILL 4096, , 0", "1:1: MEMORY FILL requires address, count, value '4096, , 0'"},
+      {"MEMORY SWAP 100, 200", "1:1: MEMORY SWAP requires first, second, count '100, 200'"},
+      {"memory copy 100 to 200", "1:1: MEMORY COPY requires source TO target, count or source, target, count"},
+      {"MEMORY COPY 100 TO 200,", "1:1: MEMORY COPY requires source TO target, count or source, target, count"},
+      {"POKE$ 4096", "1:1: POKE$ takes an address and a text '4096'"},
+      {"POKE$ 4096 \"hi\"", "1:1: POKE$ takes an address and a text '4096 \"hi\"'"},
+  };
+  for (const auto& [statement, message] : cases) {
+    SCOPED_TRACE(statement);
+    TearDown();
+    SetUp();
+    pb_lib_result r = run(statement);
+    EXPECT_EQ(r.messages, std::vector<std::string>{message});
+    EXPECT_TRUE(r.calls.empty()) << r.ir;
+  }
+}
+
 TEST_F(PbLibMemory, SwapIsOneRunTimeCall) {
   pb_lib_result r = run("MEMORY SWAP 100, 200, 4");
   pb_lib_execution e = execute();
@@ -99,11 +119,15 @@ TEST_F(PbLibMemory, PokeStoresTheIntegerThroughACastAddress) {
 TEST_F(PbLibMemory, PokeStringOfAnIntegerIsReported) {
   pb_lib_result r = run("POKE$ 4096, 65");
   ASSERT_EQ(r.messages.size(), 1u);
-  EXPECT_EQ(r.messages[0], "1:1: expression is not a pointer/string value supported by native PB V7");
+  EXPECT_EQ(r.messages[0], "1:1: expression must be a text here (STR$ makes a number a text)");
   EXPECT_TRUE(r.calls.empty());
 }
 
-TEST_F(PbLibMemory, AsmdataBlocksCollectBytesAndEmitNothing) {
+// No name of the program reaches an ASMDATA block's bytes: the block is
+// refused once, at its first line, and its lines are taken up to END
+// ASMDATA without a message each (statements, metastatements and bad
+// directives among them).
+TEST_F(PbLibMemory, AsmdataBlocksAreRefusedOnceAndTakeTheirLines) {
   pb_lib_result r = run(
       "ASMDATA table\n"
       "db 1, -1, 256\n"
@@ -121,7 +145,8 @@ TEST_F(PbLibMemory, AsmdataBlocksCollectBytesAndEmitNothing) {
       "PRINT x\n"
       "#ENDIF\n",
       true);
-  EXPECT_TRUE(r.messages.empty());
+  EXPECT_EQ(r.messages, std::vector<std::string>{"1:1: ASMDATA is not supported: nothing in the program can reach "
+                                                 "its bytes 'table'"});
   EXPECT_TRUE(r.calls.empty());
   EXPECT_EQ(ctx_.in_asmdata, 1);
   EXPECT_EQ(std::string(ctx_.asmdata_block.data, ctx_.asmdata_block.length), "table");
@@ -134,6 +159,7 @@ TEST_F(PbLibMemory, AsmdataBlocksCollectBytesAndEmitNothing) {
 
 TEST_F(PbLibMemory, EndAsmdataClosesWhateverBlanksStandBetween) {
   pb_lib_result r = run("ASMDATA t\ndb 1\nEND  ASMDATA\nPRINT 1", true);
+  EXPECT_EQ(r.messages.size(), 1u);
   EXPECT_EQ(ctx_.in_asmdata, 0);
   EXPECT_EQ(r.calls, (calls{"bestof_console_write_i64", "bestof_console_writeln"}));
 }

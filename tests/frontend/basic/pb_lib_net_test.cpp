@@ -50,10 +50,10 @@ TEST_F(PbLibNet, OperandsAreEvaluatedOrReported) {
         });
   check_reported("DIM n AS QUAD\nDIM h AS QUAD\n",
                  {
-                     {"THREAD CREATE worker(nosuch + 1) TO h", "unknown PB variable in expression"},
-                     {"TCP CLOSE 1 2", "trailing tokens in PB expression"},
-                     {"TCP SEND 3, 65", "expression is not a pointer/string value supported by native PB V7"},
-                     {"THREAD STATUS \"x\" + n TO h", "expression is not a pointer/string value"},
+                     {"THREAD CREATE worker(nosuch + 1) TO h", "unknown variable"},
+                     {"TCP CLOSE 1 2", "unexpected text after the expression"},
+                     {"TCP SEND 3, 65", "expression must be a text here (STR$ makes a number a text)"},
+                     {"THREAD STATUS \"x\" + n TO h", "+ of a text joins texts: make a number a text with STR$ first"},
                  });
 }
 

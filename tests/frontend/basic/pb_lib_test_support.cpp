@@ -16,7 +16,7 @@ namespace korvex {
 // library-statement tests use no builtin functions.
 __attribute__((weak)) comp_status pb_builtin_call(comp_status* status, pb_expr_lexer*, string_view, vector*,
                                                   pb_value*) {
-  return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant PB builtin");
+  return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant builtin");
 }
 
 }  // namespace korvex

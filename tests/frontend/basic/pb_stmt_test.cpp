@@ -44,7 +44,7 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"ELSE\n", "3:1: ELSE without IF"},
       {"END IF\n", "3:1: END IF without IF"},
       {"ELSEIF 1 THEN\n", "3:1: ELSEIF without IF"},
-      {"IF 1\n", "3:1: PB IF requires THEN"},
+      {"IF 1\n", "3:1: IF requires THEN"},
       {"WEND\n", "3:1: WEND without WHILE"},
       {"LOOP\n", "3:1: LOOP without DO"},
       {"EXIT FOR\n", "3:1: EXIT FOR without FOR"},
@@ -54,14 +54,14 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"NEXT\n", "3:1: NEXT without FOR"},
       {"FOR i 1 TO 2\n", "3:1: FOR requires '='"},
       {"FOR i = 1\n", "3:1: FOR requires TO"},
-      {"LOCAL n AS LONG\nFOR i = 1 TO 3 STEP n\nNEXT\n", "4:1: FOR STEP must be constant in V7 bootstrap"},
+      {"LOCAL n AS LONG\nFOR i = 1 TO 3 STEP n\nNEXT\n", "4:1: FOR STEP must be a constant: a STEP known only at run time is not supported"},
       {"LOCAL i AS LONG\nFOR i = 1 TO 3 STEP 0.5\nNEXT\n",
        "4:1: FOR float start requires FLOAT/SINGLE/DOUBLE/EXTENDED variable"},
       {"CASE 1\n", "3:1: CASE without SELECT"},
       {"END SELECT\n", "3:1: END SELECT without SELECT"},
       {"CALL\n", "3:1: CALL requires routine name"},
       {"ON 1 X, Y\n", "3:1: ON requires GOTO or GOSUB"},
-      {"$IF 1\n", "3:1: PB_UNIMPLEMENTED_CONDITIONAL_COMPILATION"},
+      {"$IF 1\n", "3:1: metastatements are written with # (#IF, #ELSE, #ENDIF, #DIM), not $ '$IF'"},
       {"CATCH\n", "3:1: CATCH/FINALLY/END TRY without TRY"},
       {"INCR nothere\n", "3:1: INCR/DECR: variable not found"},
       {"LOCAL b AS BYTE\nSHIFT SIGNED LEFT b, 1\n", "4:1: SHIFT needs LEFT or RIGHT"},
@@ -80,7 +80,7 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"DIM a(3) AS LONG\nLSET a(1) = \"x\"\n", "4:1: LSET needs a string variable or element 'a(1)'"},
       {"DIM a(3) AS DOUBLE\nMID$(a(1), 1, 1) = \"x\"\n",
        "4:1: MID$ assignment needs a string variable or element 'a(1)'"},
-      {"FROB\n", "3:1: unsupported PB statement 'FROB'"},
+      {"FROB\n", "3:1: unsupported BASIC statement 'FROB'"},
       {"10 PRINT 1\n", "3:1: line numbers are not supported: a line's number is a label ending in ':' '10'"},
       {"GOTO nowhere\n", "3:1: label is not defined in this routine"},
       {"#INCLUDE \"/nonexistent/korvex.inc\"\n", "3:1: INCLUDE file not found"},
@@ -168,13 +168,12 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
        "6:3: a TYPE or UNION field cannot be a record"},
       {"TYPE A\n  x AS BYTE\nEND TYPE\nTYPE B\n  y AS QUAD\nEND TYPE\nSUB Take(BYREF b AS B)\nEND SUB\n",
        "LOCAL a AS A\nTake a\n", "12:6: UDT parameter requires a UDT variable of its TYPE"},
-      {"", "ASMDATA t\ndb 1\nEND ASM DATA\nPRINT 1\n", "3:1: ASMDATA block without END ASMDATA"},
       {"TYPE A\n  x AS BYTE\nEND TYPE\nTYPE B\n  y AS QUAD\n  z AS QUAD\nEND TYPE\n",
        "LOCAL a AS A, b AS B\nb = a\n", "11:1: cannot assign a record of another TYPE"},
       // A statement that would take a call of the program's routine of its
       // name is reported once, in place of the statement's own messages.
       {"SUB Process(BYVAL n AS LONG)\nEND SUB\n", "Process 4\n",
-       "5:1: Process is a PB statement here, not a call of the routine Process; call the routine with CALL "
+       "5:1: Process is a BASIC statement here, not a call of the routine Process; call the routine with CALL "
        "Process or rename it"},
       {"SUB Words(a AS STRING, BYVAL b AS STRING)\nEND SUB\n", "Words (1), \"b\"\n",
        "5:7: STRING parameter requires a text argument"},
@@ -214,7 +213,7 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nREAD t\nDATA 1\n",
        "7:1: READ: a DATA item cannot be read into this variable"},
       {"SUB Open\nEND SUB\n", "OPEN\n",
-       "5:1: Open is a PB statement here, not a call of the routine Open; call the routine with CALL Open or "
+       "5:1: Open is a BASIC statement here, not a call of the routine Open; call the routine with CALL Open or "
        "rename it"},
   };
   for (const row& r : rows) {
@@ -225,6 +224,15 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
     EXPECT_EQ(result.messages[0], r.message) << r.lines;
     EXPECT_EQ(result.messages.size(), 1u) << r.lines << result.messages.back();
   }
+}
+
+// An ASMDATA block is refused at its line; one never closed takes the rest
+// of the routine, which is said too.
+TEST_F(PbStmt, AsmdataBlockIsRefusedAndAnOpenOneSaysSo) {
+  auto result = body("ASMDATA t\ndb 1\nEND ASM DATA\nPRINT 1\n");
+  EXPECT_EQ(result.messages,
+            (std::vector<std::string>{"3:1: ASMDATA is not supported: nothing in the program can reach its bytes 't'",
+                                      "3:1: ASMDATA block without END ASMDATA"}));
 }
 
 // Texts that would nest the compiler's recursion without bound, or fold a
@@ -240,15 +248,15 @@ TEST_F(PbStmt, LimitsAreReportedInsteadOfExhaustingTheCompiler) {
     const char* message;
   } rows[] = {
       // An expression too deep is reported at the token where the limit is reached.
-      {"PRINT " + repeat("(", 3000) + "1" + repeat(")", 3000) + "\n", "3:263: PB expression nested too deeply"},
-      {"PRINT " + repeat("-", 3000) + "1\n", "3:263: PB expression nested too deeply"},
-      {"PRINT " + repeat("ABS(", 3000) + "1" + repeat(")", 3000) + "\n", "3:1031: PB expression nested too deeply"},
+      {"PRINT " + repeat("(", 3000) + "1" + repeat(")", 3000) + "\n", "3:263: expression nested too deeply"},
+      {"PRINT " + repeat("-", 3000) + "1\n", "3:263: expression nested too deeply"},
+      {"PRINT " + repeat("ABS(", 3000) + "1" + repeat(")", 3000) + "\n", "3:1031: expression nested too deeply"},
       {"#IF " + repeat("(", 3000) + "1" + repeat(")", 3000) + "\n#ENDIF\n", "3:1: #IF condition nested too deeply"},
       {"#IF " + repeat("NOT ", 3000) + "1\n#ENDIF\n", "3:1: #IF condition nested too deeply"},
-      {repeat("IF 1 THEN ", 3000) + "PRINT 1\n", "3:1: PB statement nested too deeply"},
+      {repeat("IF 1 THEN ", 3000) + "PRINT 1\n", "3:1: statement nested too deeply"},
       {"PRINT LEN(REPLACE$(SPACE$(100000), \" \", SPACE$(100000)))\n",
-       "3:1: string constant too long in PB expression"},
-      {"LOCAL s AS STRING\nPRINT REPEAT$(3, s)\n", "4:1: REPEAT$ requires a constant text in native PB V7"},
+       "3:1: string constant longer than 1 MiB"},
+      {"LOCAL s AS STRING\nPRINT REPEAT$(3, s)\n", "4:1: REPEAT$ of a text known only at run time is not supported: the text must be a constant"},
   };
   for (const row& r : rows) {
     TearDown();
@@ -309,7 +317,6 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"DISPLAY\n", "bestof_display_openfile\n"},
       {"MENU NEW POPUP\n", "bestof_menu_new_popup\n"},
       {"FONT\n", "bestof_font_end\n"},
-      {"MOUSEPTR 11\n", "call bestof_mouseptr,11"},
       {"LOCAL p AS LONG\nPROCESS GET PRIORITY TO p\n", "bestof_process_get_priority"},
       {"DEFINT A-Z\nOPTION EXPLICIT\nSHELL \"x\"\n", "ret"},
       {"REDIM a(9)\nREDIM PRESERVE a(20)\nERASE a()\n", "bestof_reallocate"},
