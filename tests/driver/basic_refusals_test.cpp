@@ -586,7 +586,7 @@ TEST(BasicRefusals, MessagesSpeakTheProgramsLanguage) {
       {"sub_open.bas", "SUB Show()\n  PRINT 1\n" + in_main(""), "error: SUB without END SUB"},
       {"dollar_if.bas", in_main("  $IF 1\n"),
        "dollar_if.bas:3:3: error: metastatements are written with # (#IF, #ELSE, #ENDIF, #DIM), not $ '$IF'"},
-      {"open_for.bas", in_main("  FOR n = 1 TO 2\n"), "error: routine ended with open FOR block"},
+      {"open_for.bas", in_main("  FOR n = 1 TO 2\n"), "open_for.bas:3:3: error: FOR without NEXT"},
       {"own_routine.bas", "SUB Open(BYVAL n AS LONG)\nEND SUB\n" + in_main("  Open 4\n"),
        "own_routine.bas:5:3: error: Open is a BASIC statement here, not a call of the routine Open"},
   };
