@@ -1475,6 +1475,15 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     else return report(status, lx, text_first ? "undefined $EQUATE" : "undefined or non-constant %EQUATE");
     return comp_status_ok(status);
   }
+  // A name written without % or $ reads a variable of that name before an
+  // equate of that name: a LOCAL `a` beside %A = 3 reads what was stored.
+  if (pb_var* var = pb_find_var_as_written(ctx, name)) {
+    pb_value v = pb_var_value(ctx, var, lx->span);
+    if (v.kind == PB_VALUE_INVALID) return report(status, lx, "unsupported PB variable value");
+    KX_TRY(pb_emit_hook_call(status, ctx, var->name, PB_HOOK_READ, lx->span));
+    *out = v;
+    return comp_status_ok(status);
+  }
   if (pb_equate* e = pb_find_equate(ctx->fe, name)) {
     pb_fold_equate(ctx, e);
     if (e->fold != PB_EQUATE_SETTLED) return report(status, lx, "undefined or non-constant %EQUATE");
@@ -1486,13 +1495,6 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
       *out = pb_value_string_const(ctx, equate_text(e));
       return comp_status_ok(status);
     }
-  }
-  if (pb_var* var = pb_find_var_as_written(ctx, name)) {
-    pb_value v = pb_var_value(ctx, var, lx->span);
-    if (v.kind == PB_VALUE_INVALID) return report(status, lx, "unsupported PB variable value");
-    KX_TRY(pb_emit_hook_call(status, ctx, var->name, PB_HOOK_READ, lx->span));
-    *out = v;
-    return comp_status_ok(status);
   }
   // A FUNCTION named alone is called without arguments, also where a
   // builtin has its name.
