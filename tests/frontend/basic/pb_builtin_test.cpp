@@ -201,7 +201,7 @@ TEST_F(PbBuiltin, ConstantStringCallsFoldToStrings) {
       {"BIN$(5)", "101"},
       {"OCT$(8)", "10"},
       {"HEX$(0)", "0"},
-      {"DEC$(-1)", "18446744073709551615"},
+      {"DEC$(-1)", "-1"},
       {"PARSE$(\"a,b,c\", \",\", 2)", "b"},
       {"EXTRACT$(\"hello\", 2, 3)", "ell"},
       {"REMAIN$(\"hello\", 3)", "llo"},
