@@ -278,7 +278,6 @@ TEST_F(PbBuiltin, ConstantCallsFoldToIntegers) {
       {"HI(4660)", 18},
       {"LO(4660)", 52},
       {"DIV(-7, 2)", -3},
-      {"DIV(7, 0)", 0},
       {"RGB(1, 2, 3)", 0x010203},
       {"RGB(256, 0, 0)", 0},
       {"MAKINT(0, 128)", -32768},
@@ -782,6 +781,8 @@ TEST_F(PbBuiltinLowering, ArgumentsOfTheWrongKindAreRefused) {
       {"ABS(s$)", "ABS takes a number as argument 1, not a text"},
       {"CHR$(65, s$)", "CHR$ takes a number as argument 2, not a text"},
       {"DIV(s$, 2)", "DIV takes a number as argument 1, not a text"},
+      {"DIV(7, 0)", "division by zero 'DIV'"},
+      {"DIV(-7, 2 - 2)", "division by zero 'DIV'"},
       {"IIF(\"x\", 1, 2)", "IIF takes a number as argument 1, not a text"},
       {"CHOOSE(2, \"a\", \"b\")", nullptr},  // the choices may be texts
       {"CVBYT(300)", "CVBYT takes a text as argument 1, not a number"},
