@@ -570,10 +570,14 @@ comp_status number_lo_hi(comp_status* status, pb_builtin_args* call, pb_value* o
   return pb_builtin_int_call(status, call, lo ? "bestof_lo" : "bestof_hi", &value, 1, out);
 }
 
+// DIV(a, b): the quotient cut toward zero. A divisor of 0 raises error 11
+// at run time and is refused where it folds, as "\" is.
 comp_status number_div(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc < 2) return zero(status, out);
-  if (int_const(call->arg1) && int_const(call->arg2))
+  if (int_const(call->arg1) && int_const(call->arg2)) {
+    if (call->arg2->int_value == 0) return pb_report_named(status, call->ctx, call->span, "division by zero", call->name);
     return pb_builtin_int(status, out, pb_builtin_fold_div(call->arg1->int_value, call->arg2->int_value));
+  }
   ir_value args[2];
   if (!pb_builtin_to_i64(status, call, call->arg1, &args[0]) || !pb_builtin_to_i64(status, call, call->arg2, &args[1]))
     return *status;

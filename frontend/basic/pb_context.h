@@ -75,6 +75,11 @@ inline constexpr i64 PB_ERROR_DIVISION_BY_ZERO = 11;  // "Division by zero"
 // the test, in a fresh block, with the failure result its caller chose.
 comp_status pb_emit_raise_if(comp_status* status, pb_lower_ctx* ctx, const ir_value& failed, i64 number,
                              text_span span);
+// The same for a value computed before the test: `out` is `value` where
+// `failed` does not hold and `fallback` (of the same type) where it does,
+// once a missing handler lets the code go on.
+comp_status pb_emit_raise_giving(comp_status* status, pb_lower_ctx* ctx, const ir_value& failed, i64 number,
+                                 const ir_value& value, const ir_value& fallback, text_span span, ir_value* out);
 string_view pb_make_label(string_view* out, pb_lower_ctx* ctx);
 // A new block of the routine, named with a fresh label from pb_make_label.
 ir_basic_block* pb_new_label_block(pb_lower_ctx* ctx);

@@ -403,8 +403,10 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
       return pb_diag_fn(status, ctx, *span, "FOR STEP out of range for CUR");
     frame.step_int = scaled_step;
   }
-  frame.is_float = !cur && (step_is_float || start.kind == PB_VALUE_FLOAT || start.is_float_const ||
-                            pb_type_kind_is_float(var->type.kind));
+  // The counter's kind and the step decide how the loop counts; a floating
+  // start (FOR i = n / 2 TO ...) is stored into an integer counter as every
+  // float is, as the end bound is converted.
+  frame.is_float = !cur && (step_is_float || pb_type_kind_is_float(var->type.kind));
   if (frame.is_float && !pb_type_kind_is_float(var->type.kind))
     return pb_diag_fn(status, ctx, *span, "FOR float start requires FLOAT/SINGLE/DOUBLE/EXTENDED variable");
   if (!frame.is_float && !pb_type_is_intlike(&var->type))

@@ -103,7 +103,7 @@ struct pb_routine {
 // Where a numeric equate written as an expression stands: its value is read
 // once, after the declaration scan, by the expression reader.
 enum pb_equate_fold : u8 {
-  PB_EQUATE_SETTLED = 0,       // the value is what has_int / has_text say
+  PB_EQUATE_SETTLED = 0,       // the value is what has_int / has_float / has_text say
   PB_EQUATE_PENDING = 1,       // text_value is still to be read as a number
   PB_EQUATE_FOLDING = 2,       // being read now: a value that reaches its own name is no constant
   PB_EQUATE_NOT_CONSTANT = 3,  // text_value is no constant expression
@@ -113,8 +113,10 @@ enum pb_equate_fold : u8 {
 struct pb_equate {
   string_view name;
   i64 int_value;
+  double float_value;  // the value of a numeric equate that reads as a float (%HALF = %N / 2)
   string_view text_value;
   u8 has_int;
+  u8 has_float;
   u8 has_text;
   pb_equate_fold fold;
   u8 text_folded;  // text_value is the value read from the text as written

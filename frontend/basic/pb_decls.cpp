@@ -465,7 +465,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
         continue;
       }
       if (pb_starts_with_keyword(text, "#UNDEF")) {
-        if (pb_equate* e = pb_find_equate(fe, pb_after_keyword(text, "#UNDEF"))) e->has_int = e->has_text = 0;
+        if (pb_equate* e = pb_find_equate(fe, pb_after_keyword(text, "#UNDEF"))) e->has_int = e->has_float = e->has_text = 0;
         continue;
       }
     }

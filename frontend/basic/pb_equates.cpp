@@ -31,8 +31,7 @@ bool is_int_constant(const pb_value& v) {
 
 bool is_text_constant(const pb_value& v) { return v.kind == PB_VALUE_STRING && v.is_string_const && !v.is_variant; }
 
-// A float keeps its text as written; a text becomes the text it reads as.
-bool is_other_constant(const pb_value& v) { return (v.kind == PB_VALUE_FLOAT && v.is_float_const) || is_text_constant(v); }
+bool is_float_constant(const pb_value& v) { return v.kind == PB_VALUE_FLOAT && v.is_float_const && !v.is_variant; }
 
 // A context outside any routine for the time of one fold; it hands the
 // string-literal numbers it used back to the front end.
@@ -94,7 +93,14 @@ void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e) {
     e->has_int = 1;
     e->has_text = 0;
   }
-  e->fold = read && (is_int_constant(v) || is_other_constant(v)) ? PB_EQUATE_SETTLED : PB_EQUATE_NOT_CONSTANT;
+  // A number that reads as a float (3.5, %N / 2) is that float.
+  if (read && is_float_constant(v)) {
+    e->float_value = v.float_value;
+    e->has_float = 1;
+    e->has_text = 0;
+  }
+  e->fold = read && (is_int_constant(v) || is_float_constant(v) || is_text_constant(v)) ? PB_EQUATE_SETTLED
+                                                                                         : PB_EQUATE_NOT_CONSTANT;
 }
 
 bool pb_fold_constant_text(comp_status* status, pb_frontend* fe, string_view text, i64* value) {

@@ -1497,8 +1497,18 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     if (e && e->fold == PB_EQUATE_FOLDING) return report_equate(status, lx, true, name);
     if (e && text_first && e->has_text) *out = pb_value_string_const(ctx, equate_text(e));
     else if (e && e->has_int) *out = pb_value_int_const(e->int_value);
+    else if (e && e->has_float) *out = pb_value_float_const(e->float_value);
     else if (e && e->has_text) *out = pb_value_string_const(ctx, equate_text(e));
     else return report_equate(status, lx, text_first, name);
+    return comp_status_ok(status);
+  }
+  // A name written without % or $ reads a variable of that name before an
+  // equate of that name: a LOCAL `a` beside %A = 3 reads what was stored.
+  if (pb_var* var = pb_find_var_as_written(ctx, name)) {
+    pb_value v = pb_var_value(ctx, var, lx->span);
+    if (v.kind == PB_VALUE_INVALID) return report(status, lx, "this variable has no value to use here");
+    KX_TRY(pb_emit_hook_call(status, ctx, var->name, PB_HOOK_READ, lx->span));
+    *out = v;
     return comp_status_ok(status);
   }
   if (pb_equate* e = pb_find_equate(ctx->fe, name)) {
@@ -1508,17 +1518,14 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
       *out = pb_value_int_const(e->int_value);
       return comp_status_ok(status);
     }
+    if (e->has_float) {
+      *out = pb_value_float_const(e->float_value);
+      return comp_status_ok(status);
+    }
     if (e->has_text) {
       *out = pb_value_string_const(ctx, equate_text(e));
       return comp_status_ok(status);
     }
-  }
-  if (pb_var* var = pb_find_var_as_written(ctx, name)) {
-    pb_value v = pb_var_value(ctx, var, lx->span);
-    if (v.kind == PB_VALUE_INVALID) return report(status, lx, "this variable has no value to use here");
-    KX_TRY(pb_emit_hook_call(status, ctx, var->name, PB_HOOK_READ, lx->span));
-    *out = v;
-    return comp_status_ok(status);
   }
   // A FUNCTION named alone is called without arguments, also where a
   // builtin has its name.
@@ -1722,7 +1729,6 @@ bool fold_float(pb_token_kind op, double l, double r, pb_value* out) {
     case PB_TOK_PLUS: *out = pb_value_float_const(l + r); return true;
     case PB_TOK_MINUS: *out = pb_value_float_const(l - r); return true;
     case PB_TOK_STAR: *out = pb_value_float_const(l * r); return true;
-    case PB_TOK_SLASH: *out = pb_value_float_const(r == 0.0 ? 0.0 : l / r); return true;
     case PB_TOK_EQ: *out = pb_value_int_const(l == r ? 1 : 0); return true;
     case PB_TOK_NE: *out = pb_value_int_const((l < r || l > r || l != l || r != r) ? 1 : 0); return true;
     case PB_TOK_LT: *out = pb_value_int_const(l < r ? 1 : 0); return true;
@@ -1747,7 +1753,7 @@ bool fold_int(pb_token_kind op, i64 li, i64 ri, pb_value* out) {
     case PB_TOK_STAR: return result(l * r);
     // A divisor of 0 is refused before folding; the most negative value
     // divided by -1 wraps to itself.
-    case PB_TOK_SLASH:
+    case PB_TOK_BACKSLASH:
       if (ri == 0) return false;
       if (ri == -1) return result(0u - l);
       return result(static_cast<u64>(li / ri));
@@ -1977,21 +1983,27 @@ comp_status string_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op
   return comp_status_ok(status);
 }
 
-// Float "/" at run time gives what its fold gives: 0.0 for a divisor of 0.0
-// (of either sign), whatever the dividend, instead of an infinity or a NaN.
-// The quotient's bits are masked to those of +0.0 when the divisor is zero,
-// without a branch (the division itself does not trap: the processor's
-// floating-point exceptions stay masked).
-ir_value guarded_float_division(pb_expr_lexer* lx, const ir_value& a, const ir_value& b) {
-  ir_type i64 = pb_ir_i64(), f64 = pb_ir_f64();
-  ir_value quotient = emit_binary(lx, IR_OP_DIV, f64, a, b);
-  ir_value by_zero = as_i64(lx, emit_cmp(lx, IR_OP_CMP_EQ, b, const_f64(0.0)));
-  ir_value keep = emit_binary(lx, IR_OP_SUB, i64, by_zero, const_i64(1));  // all ones, or 0 by zero
-  ir_value bits{}, result{};
-  ir_builder_emit_bitcast(&bits, builder(lx), &quotient, &i64, &lx->span);
-  ir_value masked = emit_binary(lx, IR_OP_AND, i64, bits, keep);
-  ir_builder_emit_bitcast(&result, builder(lx), &masked, &f64, &lx->span);
-  return result;
+// "/" at run time, a / b of the doubles `a` and `b` (`b` made from
+// `divisor`): a divisor of 0 (0.0 of either sign) raises error 11; without
+// a handler the quotient is 0, as an integer division's is, not an
+// infinity or a NaN. The division is made before the test (it does not
+// trap: the processor's floating-point exceptions stay masked), so the
+// path without error is a compare and a branch not taken. A whole divisor
+// is tested as the integer it is; a constant one other than 0 needs no
+// test.
+comp_status guarded_float_division(comp_status* status, pb_expr_lexer* lx, const ir_value& a, const ir_value& b,
+                                   const pb_value& divisor, ir_value* out) {
+  ir_value quotient = emit_binary(lx, IR_OP_DIV, pb_ir_f64(), a, b);
+  if (b.kind == IR_VALUE_CONST_FLOAT && ir_value_const_float(&b) != 0.0) {
+    *out = quotient;
+    return comp_status_ok(status);
+  }
+  bool whole = divisor.kind == PB_VALUE_INT && !divisor.is_variant && divisor.has_ir &&
+               (divisor.ir.type.kind == IR_TYPE_I64 || divisor.ir.type.kind == IR_TYPE_BOOL);
+  ir_value zero_divisor = whole ? emit_cmp(lx, IR_OP_CMP_EQ, as_i64(lx, divisor.ir), const_i64(0))
+                                : emit_cmp(lx, IR_OP_CMP_EQ, b, const_f64(0.0));
+  return pb_emit_raise_giving(status, lx->ctx, zero_divisor, PB_ERROR_DIVISION_BY_ZERO, quotient, const_f64(0.0),
+                              lx->span, out);
 }
 
 comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, const pb_value& l, const pb_value& r,
@@ -2010,7 +2022,9 @@ comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind 
     default: break;
   }
   if (opcode == IR_OP_DIV) {
-    *out = float_ir_value(guarded_float_division(lx, a, b));
+    ir_value quotient{};
+    KX_TRY(guarded_float_division(status, lx, a, b, r, &quotient));
+    *out = float_ir_value(quotient);
     return comp_status_ok(status);
   }
   if (opcode) {
@@ -2046,7 +2060,7 @@ comp_status whole_number(comp_status* status, pb_expr_lexer* lx, const pb_value&
   return comp_status_ok(status);
 }
 
-// Integer "/" and MOD at run time without a processor trap: a divisor of 0
+// Integer "\" and MOD at run time without a processor trap: a divisor of 0
 // (which has raised error 11 before) gives 0; the lowest value divided by
 // -1 wraps to itself, and any remainder by -1 is 0, as their folds give.
 // The divisor is made 1 in both cases and the quotient corrected, without
@@ -2079,7 +2093,7 @@ comp_status int_ir_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op
     case PB_TOK_PLUS: opcode = IR_OP_ADD; break;
     case PB_TOK_MINUS: opcode = IR_OP_SUB; break;
     case PB_TOK_STAR: opcode = IR_OP_MUL; break;
-    case PB_TOK_SLASH: opcode = IR_OP_DIV; break;
+    case PB_TOK_BACKSLASH: opcode = IR_OP_DIV; break;
     case PB_TOK_MOD: opcode = IR_OP_REM; break;
     case PB_TOK_AND: opcode = IR_OP_AND; break;
     case PB_TOK_OR: opcode = IR_OP_OR; break;
@@ -2126,22 +2140,31 @@ bool joins_a_number(pb_token_kind op, const pb_value& l, const pb_value& r) {
   return op == PB_TOK_PLUS && is_text_value(l) != is_text_value(r);
 }
 
+// A whole number that is no VARIANT, pointer or record: "/" divides two of
+// them as floats.
+bool is_plain_whole(const pb_value& v) {
+  return v.kind == PB_VALUE_INT && !v.is_variant && !v.is_udt_address && (v.is_int_const || v.has_ir);
+}
+
 // The operation past \, the pointer constants and CUR arithmetic: folded,
-// pointer, VARIANT, float, text or integer.
+// pointer, VARIANT, float, text or integer. "/" divides as floats whatever
+// its operands: two whole numbers give a DOUBLE quotient (7 / 2 is 3.5).
 comp_status numeric_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, const pb_value& l,
                          const pb_value& r, pb_value* out) {
-  double lf = 0.0;
-  double rf = 0.0;
-  bool l_num = is_float_const(l) || is_int_const(l);
-  bool r_num = is_float_const(r) || is_int_const(r);
-  if (l_num && r_num && (l.kind == PB_VALUE_FLOAT || r.kind == PB_VALUE_FLOAT)) {
-    lf = l.kind == PB_VALUE_FLOAT ? l.float_value : static_cast<double>(l.int_value);
-    rf = r.kind == PB_VALUE_FLOAT ? r.float_value : static_cast<double>(r.int_value);
-    if (fold_float(op, lf, rf, out)) return comp_status_ok(status);
+  bool l_num = is_float_const(l) || (is_int_const(l) && !l.is_variant);
+  bool r_num = is_float_const(r) || (is_int_const(r) && !r.is_variant);
+  double lf = l.kind == PB_VALUE_FLOAT ? l.float_value : static_cast<double>(l.int_value);
+  double rf = r.kind == PB_VALUE_FLOAT ? r.float_value : static_cast<double>(r.int_value);
+  if (op == PB_TOK_SLASH && l_num && r_num) {
+    if (rf == 0.0) return pb_report_named(status, lx->ctx, lx->span, "division by zero", sv("/"));
+    *out = pb_value_float_const(lf / rf);
+    return comp_status_ok(status);
   }
+  if (l_num && r_num && (l.kind == PB_VALUE_FLOAT || r.kind == PB_VALUE_FLOAT) && fold_float(op, lf, rf, out))
+    return comp_status_ok(status);
   if (l.is_int_const && r.is_int_const && l.kind != PB_VALUE_POINTER && r.kind != PB_VALUE_POINTER) {
-    if ((op == PB_TOK_SLASH || op == PB_TOK_MOD) && r.int_value == 0)
-      return pb_report_named(status, lx->ctx, lx->span, "division by zero", sv(op == PB_TOK_MOD ? "MOD" : "/"));
+    if ((op == PB_TOK_BACKSLASH || op == PB_TOK_MOD) && r.int_value == 0)
+      return pb_report_named(status, lx->ctx, lx->span, "division by zero", sv(op == PB_TOK_MOD ? "MOD" : "\\"));
     if (fold_int(op, l.int_value, r.int_value, out)) return comp_status_ok(status);
   }
   if (l.kind == PB_VALUE_POINTER || r.kind == PB_VALUE_POINTER) {
@@ -2157,7 +2180,8 @@ comp_status numeric_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
     return report(status, lx, pb_number_join_message(op));
   // A float operand, known or not, takes the float operators: an operator
   // the float fold lacks (^, MOD) is refused for constants as for values.
-  if (l.kind == PB_VALUE_FLOAT || r.kind == PB_VALUE_FLOAT) return float_ir_case(status, lx, op, l, r, out);
+  if (l.kind == PB_VALUE_FLOAT || r.kind == PB_VALUE_FLOAT || (op == PB_TOK_SLASH && is_plain_whole(l) && is_plain_whole(r)))
+    return float_ir_case(status, lx, op, l, r, out);
   if (l.kind == PB_VALUE_STRING || l.kind == PB_VALUE_WSTRING || r.kind == PB_VALUE_STRING ||
       r.kind == PB_VALUE_WSTRING) {
     bool decided = false;
@@ -2182,9 +2206,7 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, pb_token_k
     pb_value a{}, b{};
     KX_TRY(whole_number(status, lx, l, &a));
     KX_TRY(whole_number(status, lx, r, &b));
-    if (is_int_const(a) && is_int_const(b) && b.int_value == 0)
-      return pb_report_named(status, lx->ctx, lx->span, "division by zero", sv("\\"));
-    return pb_binary_numeric(status, lx, PB_TOK_SLASH, a, b, out);
+    return numeric_case(status, lx, PB_TOK_BACKSLASH, a, b, out);
   }
   // Pointer constants move by whole elements.
   if ((op == PB_TOK_PLUS || op == PB_TOK_MINUS) && l.kind == PB_VALUE_POINTER && l.is_pointer_const && is_int_const(r)) {
@@ -2269,12 +2291,21 @@ constexpr pb_token_kind kCompareOps[] = {PB_TOK_EQ, PB_TOK_NE, PB_TOK_LT,   PB_T
                                PB_TOK_GE, PB_TOK_IS, PB_TOK_LIKE, PB_TOK_ALIKE};
 constexpr pb_token_kind kAddOps[] = {PB_TOK_PLUS, PB_TOK_MINUS, PB_TOK_AMP, PB_TOK_XOR};
 constexpr pb_token_kind kMulOps[] = {PB_TOK_STAR, PB_TOK_SLASH, PB_TOK_BACKSLASH, PB_TOK_MOD,
-                           PB_TOK_SHL,  PB_TOK_SHR,   PB_TOK_ROTATE,    PB_TOK_CARET};
+                                     PB_TOK_SHL,  PB_TOK_SHR,   PB_TOK_ROTATE};
+// "^" binds tighter than the multiplying operators (2 * 3 ^ 2 is 18) and
+// chains left to right (2 ^ 3 ^ 2 is 64); a unary minus binds tighter still
+// (-2 ^ 2 is 4).
+constexpr pb_token_kind kPowerOps[] = {PB_TOK_CARET};
+
+// power = primary ("^" primary)*
+comp_status parse_power(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
+  return parse_level(status, lx, out, pb_parse_primary, kPowerOps, false);
+}
 
 }  // namespace
 
 comp_status pb_parse_mul(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
-  return parse_level(status, lx, out, pb_parse_primary, kMulOps, false);
+  return parse_level(status, lx, out, parse_power, kMulOps, false);
 }
 comp_status pb_parse_add(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   return parse_level(status, lx, out, pb_parse_mul, kAddOps, false);

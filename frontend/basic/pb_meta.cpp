@@ -14,9 +14,9 @@ namespace korvex {
 
 namespace {
 
-// An equate's integer value counts as its "defined" flag, a text value as
-// its "has a value" flag.
-bool equate_defined(const pb_equate* e) { return e->has_int != 0; }
+// An equate's number counts as its "defined" flag, a text value as its
+// "has a value" flag.
+bool equate_defined(const pb_equate* e) { return e->has_int || e->has_float; }
 bool equate_has_value(const pb_equate* e) { return e->has_text != 0; }
 
 // State of one condition's evaluation: the equates, how deep the
@@ -113,6 +113,7 @@ bool eval_value(pp_eval* e, string_view t) {
       pb_value v{};
       if (pb_read_constant(e->fe, t, &v) && v.kind == PB_VALUE_INT && v.is_int_const) return v.int_value != 0;
     }
+    if (eq->has_float) return eq->float_value != 0.0;
     return equate_defined(eq) ? eq->int_value != 0 : true;
   }
   if (pb_starts_with_i(t, "%DEF(") && pb_find_closing_paren(t, 4) == t.length - 1)

@@ -158,7 +158,7 @@ bool ends_a_join(pb_token_kind kind) {
 
 // The text after `name &` (or `name +`) when `source` is that variable's
 // text joined with a tail and nothing else: the name reads the variable (no
-// equate or constant word of that name), no looser operator stands at the
+// constant word of that name), no looser operator stands at the
 // top level of the tail, and the tail calls no routine of the program (one
 // could change the variable after its text was read). Empty otherwise.
 string_view append_tail(pb_lower_ctx* ctx, const pb_var* var, string_view source) {
@@ -171,7 +171,7 @@ string_view append_tail(pb_lower_ctx* ctx, const pb_var* var, string_view source
   static constexpr const char* kWords[] = {"TRUE", "FALSE", "NOTHING", "EMPTY"};
   for (const char* word : kWords)
     if (pb_sv_ieq_cstr(name, word)) return {};
-  if (pb_find_equate(ctx->fe, name) || pb_find_var_as_written(ctx, name) != var) return {};
+  if (pb_find_var_as_written(ctx, name) != var) return {};
   pb_expr_next(&lx);
   if (lx.token.kind != PB_TOK_AMP && lx.token.kind != PB_TOK_PLUS) return {};
   string_view tail = pb_trim(string_view{source.data + lx.pos, source.length - lx.pos});
@@ -199,8 +199,7 @@ comp_status lower_append(comp_status* status, pb_lower_ctx* ctx, string_view tar
                          const text_span* span, bool* taken) {
   *taken = false;
   pb_var* var = pb_find_var_as_written(ctx, target);
-  if (!var || var->type.kind != PB_TYPE_STRING || var->type.fixed_length > 0 || !var->has_storage ||
-      pb_find_equate(ctx->fe, target))
+  if (!var || var->type.kind != PB_TYPE_STRING || var->type.fixed_length > 0 || !var->has_storage)
     return comp_status_ok(status);
   string_view tail_text = append_tail(ctx, var, source);
   if (tail_text.length == 0) return comp_status_ok(status);

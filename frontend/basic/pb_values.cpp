@@ -144,13 +144,16 @@ ir_basic_block* pb_new_block(pb_lower_ctx* ctx, const char* hint) {
   return ir_function_create_block(ctx->function, &name);
 }
 
-comp_status pb_emit_raise_if(comp_status* status, pb_lower_ctx* ctx, const ir_value& failed, i64 number,
-                             text_span span) {
-  ir_basic_block* raise = pb_new_block(ctx, "pb_raise");
+namespace {
+
+// pb_emit_raise_if; `raise` receives the block that raises the error.
+comp_status emit_raise(comp_status* status, pb_lower_ctx* ctx, const ir_value& failed, i64 number, text_span span,
+                       ir_basic_block** raise) {
+  *raise = pb_new_block(ctx, "pb_raise");
   ir_basic_block* next = pb_new_block(ctx, "pb_raised");
-  if (!raise || !next) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC error blocks");
-  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &failed, raise, next, &span));
-  ir_builder_set_block(&ctx->builder, raise);
+  if (!*raise || !next) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC error blocks");
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &failed, *raise, next, &span));
+  ir_builder_set_block(&ctx->builder, *raise);
   ir_value code = pb_i64_const(number), ignored{};
   string_view callee = sv("bestof_throw");
   ir_type void_type = pb_ir_void();
@@ -158,6 +161,24 @@ comp_status pb_emit_raise_if(comp_status* status, pb_lower_ctx* ctx, const ir_va
   KX_TRY(ir_builder_emit_branch(status, &ctx->builder, next, &span));
   ir_builder_set_block(&ctx->builder, next);
   return comp_status_ok(status);
+}
+
+}  // namespace
+
+comp_status pb_emit_raise_if(comp_status* status, pb_lower_ctx* ctx, const ir_value& failed, i64 number,
+                             text_span span) {
+  ir_basic_block* raise = nullptr;
+  return emit_raise(status, ctx, failed, number, span, &raise);
+}
+
+comp_status pb_emit_raise_giving(comp_status* status, pb_lower_ctx* ctx, const ir_value& failed, i64 number,
+                                 const ir_value& value, const ir_value& fallback, text_span span, ir_value* out) {
+  ir_basic_block* tested = ctx->builder.block;
+  ir_basic_block* raise = nullptr;
+  KX_TRY(emit_raise(status, ctx, failed, number, span, &raise));
+  ir_builder_emit_phi(out, &ctx->builder, &value.type, &span);
+  KX_TRY(ir_builder_phi_add_incoming(status, &ctx->builder, out, &value, tested));
+  return ir_builder_phi_add_incoming(status, &ctx->builder, out, &fallback, raise);
 }
 
 string_view pb_make_label(string_view* out, pb_lower_ctx* ctx) {

@@ -103,20 +103,25 @@ static inline nr_i64 number_rule_maklng(nr_i64 low, nr_i64 high) {
   return (nr_i64)(nr_i32)(nr_u32)number_rule_makdwd(low, high);
 }
 
-/* BIN$, OCT$, HEX$ (base 2, 8, 16) and DEC$ (base 10): the digits of the
- * value's 64-bit two's-complement image read unsigned, upper-case, no
- * prefix (HEX$(-1) is sixteen F).
+/* BIN$, OCT$ and HEX$ (base 2, 8, 16): the digits of the value's 64-bit
+ * two's-complement image read unsigned, upper-case, no prefix (HEX$(-1) is
+ * sixteen F). DEC$ (base 10): the value's decimal digits, a negative one
+ * after a "-" (DEC$(-5) is -5).
  * Writes at most 64 bytes to out; returns the count, 0 for another base. */
 static inline nr_u64 number_rule_digits(nr_i64 value, nr_i64 base, char* out) {
   char reversed[64];
-  nr_u64 v = (nr_u64)value, n = 0, i;
+  nr_u64 v = (nr_u64)value, n = 0, i, sign = 0;
   if (base != 2 && base != 8 && base != 10 && base != 16) return 0;
+  if (base == 10 && value < 0) {
+    out[sign++] = '-';
+    v = 0 - v;
+  }
   do {
     reversed[n++] = "0123456789ABCDEF"[v % (nr_u64)base];
     v /= (nr_u64)base;
   } while (v);
-  for (i = 0; i < n; i++) out[i] = reversed[n - 1 - i];
-  return n;
+  for (i = 0; i < n; i++) out[sign + i] = reversed[n - 1 - i];
+  return sign + n;
 }
 
 /* A CUR amount (its scaled form, the amount times 10000) in fixed notation

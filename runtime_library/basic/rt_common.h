@@ -207,6 +207,9 @@ void bestof__rt_unlock(void** lock);
  * A routine raises only after releasing what it holds. */
 void bestof__rt_raise(i64 number);
 void bestof_throw(i64 number);
+/* The errors of arithmetic. */
+#define RT_ERROR_OVERFLOW 6
+#define RT_ERROR_DIVISION_BY_ZERO 11
 /* The error number for a system error code (GetLastError) of a file or
  * directory operation: 53 for a missing file, 76 for a missing path, 70
  * for denied access, ... and 75 for any other. */

@@ -40,7 +40,11 @@ i64 bestof_lo(i64 value) { return value & 0xFF; }
 i64 bestof_hi(i64 value) { return (value >> 8) & 0xFF; }
 
 i64 bestof_bit(i64 value, i64 bit) { return number_rule_bit(value, bit); }
-i64 bestof_div(i64 dividend, i64 divisor) { return number_rule_div(dividend, divisor); }
+/* DIV: a divisor of 0 raises error 11 and gives 0. */
+i64 bestof_div(i64 dividend, i64 divisor) {
+  if (divisor == 0) bestof__rt_raise(RT_ERROR_DIVISION_BY_ZERO);
+  return number_rule_div(dividend, divisor);
+}
 i64 bestof_makint(i64 low, i64 high) { return number_rule_makint(low, high); }
 i64 bestof_makwrd(i64 low, i64 high) { return number_rule_makwrd(low, high); }
 i64 bestof_maklng(i64 low, i64 high) { return number_rule_maklng(low, high); }

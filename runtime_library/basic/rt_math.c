@@ -111,15 +111,19 @@ static double rt_log(double x) {
   return dk * rt_ln2_hi - ((s * (f - r) - dk * rt_ln2_lo) - f);
 }
 
-/* LOG: ln x. The logarithm of a negative number or of zero does not exist:
- * it raises 5 "Illegal function call" and gives 0. A NaN stays NaN. This
- * replaces the generated routine, which gives 0 or minus infinity without
- * a word. */
+/* The logarithm of a negative number or of zero does not exist: LOG, LOG10
+ * and LOG2 of one raise 5 "Illegal function call" and give 0 (true when
+ * they do). A NaN is none of these and stays NaN. */
+static int rt_log_refused(double x) {
+  if (!(x <= 0)) return 0;
+  bestof__rt_raise(RT_ERROR_ILLEGAL_CALL);
+  return 1;
+}
+
+/* LOG: ln x. This replaces the generated routine, which gives 0 or minus
+ * infinity without a word. */
 double bestof_log(double x) {
-  if (x <= 0) {
-    bestof__rt_raise(RT_ERROR_ILLEGAL_CALL);
-    return 0.0;
-  }
+  if (rt_log_refused(x)) return 0.0;
   return rt_log(x);
 }
 
@@ -142,6 +146,7 @@ double bestof_log10(double x) {
   static const double inv_ln10 = 4.34294481903251816668e-01;
   double m, edge;
   int k;
+  if (rt_log_refused(x)) return 0.0;
   if (rt_log_edge(x, &edge)) return edge;
   m = rt_split_exponent(x, &k);
   return k * rt_log10_2_lo + inv_ln10 * rt_log(m) + k * rt_log10_2_hi;
@@ -151,6 +156,7 @@ double bestof_log10(double x) {
 double bestof_log2(double x) {
   double m, edge;
   int k;
+  if (rt_log_refused(x)) return 0.0;
   if (rt_log_edge(x, &edge)) return edge;
   m = rt_split_exponent(x, &k);
   return (double)k + rt_log(m) * rt_inv_ln2;

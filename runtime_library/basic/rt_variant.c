@@ -283,8 +283,13 @@ i64 bestof_variant_cmp_string(const bestof_variant* v, const char* s) {
 
 static bestof_variant* rt_variant_new_double(double d) { return bestof_variant_set_double(0, number_rule_bits_of(d)); }
 
-/* Division where a zero divisor gives 0 rather than an infinity. */
-static double rt_variant_quotient(double a, double b) { return b == 0.0 ? 0.0 : a / b; }
+/* Division: a zero divisor raises error 11 and gives 0 rather than an
+ * infinity. */
+static double rt_variant_quotient(double a, double b) {
+  if (b != 0.0) return a / b;
+  bestof__rt_raise(RT_ERROR_DIVISION_BY_ZERO);
+  return 0.0;
+}
 
 bestof_variant* bestof_variant_add(const bestof_variant* a, const bestof_variant* b) {
   return rt_variant_new_double(bestof_variant_to_double(a) + bestof_variant_to_double(b));

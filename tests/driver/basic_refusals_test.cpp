@@ -77,6 +77,12 @@ TEST(BasicRefusals, ReportedAtTheirLine) {
       {"divide_zero.bas", in_main("  n = 7\n  PRINT n + 5 \\ 0\n"), "divide_zero.bas:4:3: error: division by zero '\\'"},
       {"mod_zero.bas", in_main("  n = 12 MOD (3 - 3)\n"), "mod_zero.bas:3:3: error: division by zero 'MOD'"},
       {"slash_zero.bas", in_main("  n = 12 / 0\n"), "slash_zero.bas:3:3: error: division by zero '/'"},
+      {"slash_float_zero.bas", in_main("  n = 1\n  d = 2 + 1.5 / (3 - 3)\n"),
+       "slash_float_zero.bas:4:3: error: division by zero '/'"},
+      {"slash_in_call.bas", "FUNCTION Half(BYVAL x AS DOUBLE) AS DOUBLE\n  FUNCTION = x / 2\nEND FUNCTION\n" +
+                                in_main("  d = Half(5 / 0.0)\n"),
+       "slash_in_call.bas:6:3: error: division by zero '/'"},
+      {"div_zero.bas", in_main("  n = DIV(7, 0)\n"), "div_zero.bas:3:3: error: division by zero 'DIV'"},
       {"float_too_big.bas", in_main("  n = 1E19\n"), "float_too_big.bas:3:3: error: value out of range '1E+19'"},
       {"int_of_nan.bas", in_main("  n = INT(-1E300)\n"), "int_of_nan.bas:3:3: error: value out of range '-1E+300'"},
       {"binary_digit.bas", in_main("  n = &B102\n"),

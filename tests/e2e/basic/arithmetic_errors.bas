@@ -1,4 +1,4 @@
-' Run-time errors of arithmetic: an integer \, / or MOD by zero raises 11
+' Run-time errors of arithmetic: \, /, MOD or DIV by zero raises 11
 ' "Division by zero", and a floating value with no integer value (a NaN,
 ' or one outside the 64-bit range) raises 6 "Overflow" where it becomes an
 ' integer: a store into an integer variable or record field, a subscript,
@@ -14,6 +14,10 @@ FUNCTION Divide(BYVAL a AS QUAD, BYVAL b AS QUAD) AS QUAD
   FUNCTION = a \ b
 END FUNCTION
 
+FUNCTION Shares(BYVAL total AS QUAD, BYVAL people AS QUAD) AS QUAD
+  FUNCTION = DIV(total, people)
+END FUNCTION
+
 FUNCTION PBMAIN() AS LONG
   LOCAL z AS LONG, q AS QUAD, d AS DOUBLE, big AS DOUBLE, nan AS DOUBLE, c AS CUR, v AS VARIANT, p AS Pair
   DIM a(3) AS LONG
@@ -22,6 +26,9 @@ FUNCTION PBMAIN() AS LONG
   q = 7 / z : PRINT "slash "; q; " err"; ERR : ERRCLEAR
   q = 7 MOD z : PRINT "mod "; q; " err"; ERR : ERRCLEAR
   q = Divide(9, z) : PRINT "in a function "; q; " err"; ERR : ERRCLEAR
+  q = DIV(7, z) : PRINT "div "; q; " err"; ERR : ERRCLEAR
+  q = Shares(12, z) : PRINT "div in a function "; q; " err"; ERR : ERRCLEAR
+  q = Shares(12, 5) : PRINT "div fine "; q; " err"; ERR
   q = 7 \ 2 : PRINT "fine "; q; " err"; ERR
   q = big : PRINT "store "; q; " err"; ERR : ERRCLEAR
   q = nan : PRINT "nan "; q; " err"; ERR : ERRCLEAR

@@ -20,7 +20,7 @@ FUNCTION PBMAIN() AS LONG
   x = -7 : y = 2
   PRINT "DIV "; DIV(x, y); " "; DIV(-7, 2)
   y = 0
-  PRINT "DIV 0 "; DIV(x, y); " "; DIV(-7, 0)
+  PRINT "DIV 0 "; DIV(x, y); " err"; ERR : ERRCLEAR
   x = -9223372036854775807 - 1 : y = -1
   PRINT "DIV lowest "; DIV(x, y); " "; DIV(-9223372036854775807 - 1, -1)
 

@@ -7,7 +7,7 @@ FUNCTION Money(BYVAL c AS CUR) AS STRING
   LOCAL cents AS QUAD, sign AS STRING
   IF c < 0 THEN sign = "-" : c = -c
   cents = INT(c * 100 + 0.5)
-  FUNCTION = sign & FORMAT$(cents / 100) & "." & FORMAT$(cents MOD 100, "00")
+  FUNCTION = sign & FORMAT$(cents \ 100) & "." & FORMAT$(cents MOD 100, "00")
 END FUNCTION
 
 FUNCTION Pad(BYVAL text AS STRING, BYVAL width AS LONG) AS STRING

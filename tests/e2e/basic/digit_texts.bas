@@ -1,6 +1,6 @@
-' HEX$, OCT$, BIN$ and DEC$ write the digits of a value's 64-bit
-' two's-complement image, the sign bit included, and a variable gives the
-' same text as the constant it holds.
+' HEX$, OCT$ and BIN$ write the digits of a value's 64-bit two's-complement
+' image, the sign bit included; DEC$ writes the value with its sign; a
+' variable gives the same text as the constant it holds.
 SUB Show(lbl AS STRING, BYVAL n AS QUAD, c1 AS STRING, c2 AS STRING, c3 AS STRING, c4 AS STRING)
   PRINT lbl; " hex="; c1; " "; HEX$(n); " oct="; c2; " "; OCT$(n)
   PRINT lbl; " bin="; c3; " "; BIN$(n); " dec="; c4; " "; DEC$(n)

@@ -1,10 +1,25 @@
-' LOG of a negative number or of zero raises 5 "Illegal function call":
-' TRY and ON ERROR see it, and without a handler ERR tells it. LOG of a
-' positive number is its natural logarithm. VARIANT# of a number that is no
-' VARIANT gives its value as a double, VARIANT% of an integer the integer itself.
+' LOG, LOG10 and LOG2 of a negative number or of zero raise 5 "Illegal
+' function call": TRY and ON ERROR see it, and without a handler ERR tells
+' it and the value is 0. Of a positive number they are its logarithms.
+' VARIANT# of a number that is no VARIANT gives its value as a double,
+' VARIANT% of an integer the integer itself.
 FUNCTION LogOrCode(BYVAL x AS DOUBLE) AS LONG
   TRY
     FUNCTION = INT(LOG(x) * 1000)
+  CATCH
+    FUNCTION = -ERR
+  END TRY
+END FUNCTION
+
+' The logarithm of kind 10 (LOG10), 2 (LOG2) or else LOG, times 1000, or
+' minus the error it raised.
+FUNCTION AnyLogOrCode(BYVAL kind AS LONG, BYVAL x AS DOUBLE) AS LONG
+  TRY
+    SELECT CASE kind
+      CASE 10: FUNCTION = INT(LOG10(x) * 1000)
+      CASE 2: FUNCTION = INT(LOG2(x) * 1000)
+      CASE ELSE: FUNCTION = INT(LOG(x) * 1000)
+    END SELECT
   CATCH
     FUNCTION = -ERR
   END TRY
@@ -35,6 +50,18 @@ FUNCTION PBMAIN() AS LONG
   ERRCLEAR
   d = LOG(2.5)
   PRINT "LOG(2.5) leaves ERR="; ERR
+  PRINT "LOG10(1000)*1000="; AnyLogOrCode(10, 1000); " LOG2(8)*1000="; AnyLogOrCode(2, 8)
+  PRINT "LOG10(0) caught: "; AnyLogOrCode(10, 0); " LOG10(-1) caught: "; AnyLogOrCode(10, -1)
+  PRINT "LOG2(0) caught: "; AnyLogOrCode(2, 0); " LOG2(-0.5) caught: "; AnyLogOrCode(2, -0.5)
+  ERRCLEAR
+  d = LOG10(0)
+  PRINT "LOG10(0) without a handler: ERR="; ERR; " value="; d
+  ERRCLEAR
+  d = LOG2(-8)
+  PRINT "LOG2(-8) without a handler: ERR="; ERR; " value="; d
+  ERRCLEAR
+  d = LOG10(0.01) + LOG2(0.25)
+  PRINT "LOG10(0.01)+LOG2(0.25)="; d; " ERR="; ERR
 
   LOCAL n AS LONG, q AS QUAD, x AS DOUBLE, v AS VARIANT
   n = 12

@@ -1,5 +1,6 @@
 ' VARIANT arithmetic and comparison. Arithmetic gives a double VARIANT;
-' division by zero gives 0. Two VARIANTs of one kind compare by that kind,
+' division by zero raises error 11 (without a handler the quotient is 0, a
+' double VARIANT). Two VARIANTs of one kind compare by that kind,
 ' of different kinds by their numbers; a string VARIANT compares with a
 ' number as text, and a number VARIANT with a text as its decimal text.
 FUNCTION PBMAIN() AS LONG
@@ -11,7 +12,7 @@ FUNCTION PBMAIN() AS LONG
   r = v - w : PRINT "sub "; ROUND(VARIANT#(r))
   r = v * w : PRINT "mul "; ROUND(VARIANT#(r))
   r = v / w : PRINT "div "; ROUND(VARIANT#(r) * 1000)
-  r = v / z : PRINT "div empty "; VARIANTVT(r); " "; ROUND(VARIANT#(r))
+  ERRCLEAR : r = v / z : PRINT "div empty "; VARIANTVT(r); " "; ROUND(VARIANT#(r)); " err"; ERR
 
   n = 4
   r = v + n : PRINT "add i64 "; ROUND(VARIANT#(r)); " "; ROUND(VARIANT#(n + v))
@@ -19,7 +20,7 @@ FUNCTION PBMAIN() AS LONG
   r = v * n : PRINT "mul i64 "; ROUND(VARIANT#(r)); " "; ROUND(VARIANT#(n * v))
   r = v / n : PRINT "div i64 "; ROUND(VARIANT#(r) * 100)
   n = 0
-  r = v / n : PRINT "div i64 0 "; ROUND(VARIANT#(r))
+  ERRCLEAR : r = v / n : PRINT "div i64 0 "; ROUND(VARIANT#(r)); " err"; ERR
 
   d = 0.5
   r = v + d : PRINT "add double "; ROUND(VARIANT#(r) * 10); " "; ROUND(VARIANT#(d + v) * 10)
@@ -27,7 +28,7 @@ FUNCTION PBMAIN() AS LONG
   r = v * d : PRINT "mul double "; ROUND(VARIANT#(r) * 10); " "; ROUND(VARIANT#(d * v) * 10)
   r = v / d : PRINT "div double "; ROUND(VARIANT#(r) * 10)
   d = 0
-  r = v / d : PRINT "div double 0 "; ROUND(VARIANT#(r))
+  ERRCLEAR : r = v / d : PRINT "div double 0 "; ROUND(VARIANT#(r)); " err"; ERR : ERRCLEAR
 
   ' Currency takes part as its amount.
   c = 1.5 : w = c

@@ -131,7 +131,8 @@ TEST(PbBuiltinFold, NumbersAsText) {
       {pb_builtin_fold_digits(-1, 16), "FFFFFFFFFFFFFFFF"},
       {pb_builtin_fold_digits(std::numeric_limits<i64>::min(), 16), "8000000000000000"},
       {pb_builtin_fold_digits(-8, 8), "1777777777777777777770"},
-      {pb_builtin_fold_digits(-1, 10), "18446744073709551615"},
+      {pb_builtin_fold_digits(-1, 10), "-1"},
+      {pb_builtin_fold_digits(std::numeric_limits<i64>::min(), 10), "-9223372036854775808"},
       {pb_builtin_fold_digits(-1, 2), string(64, '1')},
       {pb_builtin_fold_decimal(std::numeric_limits<i64>::min()), "-9223372036854775808"},
       // FORMAT$ masks: "0" places always show a digit, "#" places only a

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <regex>
 #include <string>
+#include <utility>
 
 #include "pb_core_test_support.h"
 #include "ir/ir_canonical.h"
@@ -120,8 +121,10 @@ TEST_F(PbExpr, FoldsConstants) {
     i64 value;
   };
   const row rows[] = {
-      {"1 + 2 * 3", 7},    {"2 * 3 ^ 2", 36},   {"2 ^ 3 ^ 2", 64},    {"-2 ^ 2", 4},
-      {"7 / 2", 3},        {"-7 MOD 2", -1},    {"5 MOD -1", 0},      {"7 \\ 2.9", 3},
+      // "^" binds tighter than "*" and chains left to right; a unary minus
+      // binds tighter still.
+      {"1 + 2 * 3", 7},    {"2 * 3 ^ 2", 18},   {"2 ^ 3 ^ 2", 64},    {"-2 ^ 2", 4},
+      {"2 + 3 * 4 ^ 2", 50}, {"100 \\ 5 ^ 2", 4}, {"2 MOD 3 ^ 2", 2},  {"-7 MOD 2", -1},    {"5 MOD -1", 0},      {"7 \\ 2.9", 3},
       {"6 AND 1", 0},      {"6 OR 1", 7},       {"6 XOR 3", 5},       {"0 EQV 0", -1},
       {"1 IMP 0", -2},     {"1 SHL 65", 2},     {"-8 SHR 1", -4},     {"-2 ROTATE 1", -3},
       {"2 ^ 0", 1},        {"3 = 3", 1},        {"3 <> 3", 0},        {"NOT 0", 1},
@@ -133,7 +136,7 @@ TEST_F(PbExpr, FoldsConstants) {
       {"SIZEOF(LONG) + SIZEOF(LONG)", 16}, {"SIZEOF(LONG) + SIZEOF(BYTE)", 9}, {"2 * SIZEOF(DWORD)", 8},
       {"SIZEOF(Rec)", 24},  {"SIZEOF(STRINGZ * 20)", 20}, {"(SIZEOF(WORD))", 2},
       {"LONG", 5},         {"\"ab\" < \"b\"", 1}, {"\"abc\" = \"ABC\"", 0}, {"7 IS 7", 1},
-      {"(-9223372036854775807 - 1) / -1", -9223372036854775807LL - 1}, {"MELDAN_V22", 1},
+      {"(-9223372036854775807 - 1) \\ -1", -9223372036854775807LL - 1}, {"MELDAN_V22", 1},
       {"2.5 < 3", 1},      {"(1 + 2) * 3", 9},
       // "\\" divides the two sides made integers (a float cut toward zero).
       {"17 \\ 5", 3},      {"-17 \\ 5", -3},    {"7.9 \\ 2", 3},
@@ -143,8 +146,10 @@ TEST_F(PbExpr, FoldsConstants) {
   // A text that names no type, variable, field or element has no size.
   expect_error("SIZEOF(nosuchtype)", "SIZEOF takes a type, a variable, a field or an element 'nosuchtype'");
   expect_error("SIZEOF()", "SIZEOF takes a type, a variable, a field or an element");
-  expect_float("7 / 2.0", 3.5);
-  expect_float("5 / 0.0", 0.0);
+  // "/" divides as floats, whole numbers too.
+  const std::pair<const char*, double> quotients[] = {
+      {"7 / 2.0", 3.5}, {"7 / 2", 3.5}, {"-7 / 2", -3.5}, {"1 / 4", 0.25}, {"100 / 5 ^ 2", 4.0}, {"6 / 3", 2.0}};
+  for (const auto& [text, value] : quotients) expect_float(text, value);
   expect_float("2.5", 2.5);
   expect_float("-(1.5)", -1.5);
   pb_value joined{};
@@ -191,6 +196,8 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
       // A division by zero and a float with no integer value are refused
       // where they fold, as the run time would raise errors 11 and 6.
       {"5 / 0", "division by zero '/'"},
+      {"1.5 / 0", "division by zero '/'"},
+      {"5 / -0.0", "division by zero '/'"},
       {"5 MOD (2 - 2)", "division by zero 'MOD'"},
       {"7 \\ 0.5", "division by zero '\\'"},
       {"1E19 \\ 2", "value out of range '1E+19'"},

@@ -480,11 +480,12 @@ TEST_F(PbDeclarations, EquatesEnumsAndSwitches) {
 
 // A numeric equate written as an expression is read once as a number: hex,
 // octal and binary literals, operators and other equates, also one written
-// further down; a value that is no constant expression is marked so.
+// further down; a float stays a float (a quotient too); a value that is no
+// constant expression is marked so.
 TEST_F(PbDeclarations, NumericEquatesAreFoldedOnce) {
   ASSERT_TRUE(comp_status_is_ok(
       load("%MASK = &HFF\n%LIMIT = %BASE * 2 + &O10\n%BASE = 10\n%BITS = &B1010 OR &H100\n"
-           "%SELF = %SELF + 1\n%WORD = abc\n%PI = 3.5\n%TEXT = \"t\"\n$S = &H10\n"
+           "%SELF = %SELF + 1\n%WORD = abc\n%PI = 3.5\n%QUARTER = %BASE / 4\n%TEXT = \"t\"\n$S = &H10\n"
            "CONST C = %MASK AND &H0F\n#DEFINE D %BASE - 1\n"
            "ENUM Flags\nfa = &H10\nfb\nfc = %BASE SHL 2\nfd = %LATER\nfe\nff = 1\nEND ENUM\n%LATER = 3\n")));
   EXPECT_TRUE(messages().empty());
@@ -506,9 +507,15 @@ TEST_F(PbDeclarations, NumericEquatesAreFoldedOnce) {
   // is no constant there, nor are the members counted on from it.
   EXPECT_EQ(pb_find_equate(&fe_, v("fd"))->fold, PB_EQUATE_NOT_CONSTANT);
   EXPECT_EQ(pb_find_equate(&fe_, v("fe"))->fold, PB_EQUATE_NOT_CONSTANT);
-  // A float and a $ equate's number keep their text as written; a text
-  // becomes the text it reads as.
-  const std::pair<const char*, const char*> kept[] = {{"PI", "3.5"}, {"TEXT", "t"}, {"S", "&H10"}};
+  const std::pair<const char*, double> floats[] = {{"PI", 3.5}, {"QUARTER", 2.5}};
+  for (const auto& [name, value] : floats) {
+    const pb_equate* e = pb_find_equate(&fe_, v(name));
+    EXPECT_TRUE(e->has_float && !e->has_int && !e->has_text && e->fold == PB_EQUATE_SETTLED) << name;
+    EXPECT_EQ(e->float_value, value) << name;
+  }
+  // A $ equate's number keeps its text as written; a text becomes the text
+  // it reads as.
+  const std::pair<const char*, const char*> kept[] = {{"TEXT", "t"}, {"S", "&H10"}};
   for (const auto& [name, text] : kept) {
     const pb_equate* e = pb_find_equate(&fe_, v(name));
     EXPECT_TRUE(e->has_text && !e->has_int && e->fold == PB_EQUATE_SETTLED) << name;
