@@ -473,6 +473,15 @@ constexpr auto kLineRestRows = pick_rows<owns_line_rest>();
 constexpr auto kPredeclaredRows = pick_rows<predeclared>();
 // Asked of every line outside the routines.
 constexpr auto kClassWordRows = pick_rows<class_word>();
+// The first letters of their keywords, in either case.
+constexpr std::array<bool, 256> kClassWordInitials = [] {
+  std::array<bool, 256> initials{};
+  for (const pb_statement_row* row : kClassWordRows) {
+    u8 c = static_cast<u8>(row->keyword[0]);
+    initials[c] = initials[c | 0x20] = true;
+  }
+  return initials;
+}();
 
 // The length of the keyword's words before its final " #".
 u64 words_before_hash(const char* keyword) {
@@ -664,6 +673,10 @@ bool pb_is_default_type_statement(string_view statement) {
 }
 
 string_view pb_class_statement_message(pb_frontend* fe, string_view statement) {
+  // A line whose first letter begins no class word (an equate, a
+  // declaration) is passed at once.
+  string_view text = pb_trim(statement);
+  if (text.length == 0 || !kClassWordInitials[static_cast<u8>(text.data[0])]) return string_view{};
   for (const pb_statement_row* row : kClassWordRows) {
     if (!pb_statement_row_matches(*row, statement)) continue;
     arena* a = fe->module->arena;
