@@ -526,9 +526,11 @@ TEST(BasicRefusals, FormsThatDidNothingAreRefused) {
   // A block of a class outside the routines is refused once, at its line.
   r = run_korvex({"-c", dir + "/class_block.bas", "-o", dir + "/class_block.obj"});
   EXPECT_EQ(r.err.find("class_block.bas:2:"), std::string::npos) << r.err;
-  // A SUB named like a class word is still called.
+  // A SUB named like a class word is still called, and an ASMDATA block in
+  // a branch of #IF that is not compiled is no block of the program.
   std::string own = dir + "/own_event.bas";
-  write_file(own, "SUB Event(BYVAL n AS LONG)\n  PRINT n\nEND SUB\n" + in_main("  Event 3\n"));
+  write_file(own, "SUB Event(BYVAL n AS LONG)\n  PRINT n\nEND SUB\n" +
+                      in_main("  Event 3\n  #IF 0\n  ASMDATA t\n    db 1\n  END ASMDATA\n  #ENDIF\n"));
   r = run_korvex({"-c", own, "-o", own + ".obj"});
   EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
 }
