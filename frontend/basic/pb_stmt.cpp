@@ -680,7 +680,7 @@ string_view pb_class_statement_message(pb_frontend* fe, string_view statement) {
   for (const pb_statement_row* row : kClassWordRows) {
     if (!pb_statement_row_matches(*row, statement)) continue;
     arena* a = fe->module->arena;
-    string_view words{pb_trim(statement).data, std::strlen(row->keyword)};
+    string_view words{text.data, std::strlen(row->keyword)};
     return pb_join_sv(a, pb_upper_sv(a, words), sv(" is not supported: there are no classes or objects in this BASIC"));
   }
   return string_view{};
