@@ -289,7 +289,7 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
                                     ir_value* out) {
   if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_require_ptr_ir");
   if (value->is_variant) {
-    if (!usable_ir(value)) return pb_report(status, ctx, span, "variant source has no IR value");
+    if (!usable_ir(value)) return pb_report(status, ctx, span, "this VARIANT has no value to use here");
     ir_value text = call(ctx, "bestof_variant_to_string", pb_ir_ptr(), &value->ir, 1, span);
     if (text.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant to string");
     *out = text;

@@ -451,6 +451,7 @@ std::span<const pb_statement_row> late_rows() { return std::span(kStatementRows)
 // not walk the whole table.
 constexpr bool owns_line_rest(const pb_statement_row& row) { return row.flags & PB_STMT_TAKES_LINE_REST; }
 constexpr bool predeclared(const pb_statement_row& row) { return row.predeclared != pb_predeclared::no; }
+constexpr bool class_word(const pb_statement_row& row) { return row.lower == refuse_class_word; }
 
 template <bool (*Pick)(const pb_statement_row&)>
 constexpr u64 count_rows() {
@@ -470,6 +471,17 @@ constexpr std::array<const pb_statement_row*, count_rows<Pick>()> pick_rows() {
 
 constexpr auto kLineRestRows = pick_rows<owns_line_rest>();
 constexpr auto kPredeclaredRows = pick_rows<predeclared>();
+// Asked of every line outside the routines.
+constexpr auto kClassWordRows = pick_rows<class_word>();
+// The first letters of their keywords, in either case.
+constexpr std::array<bool, 256> kClassWordInitials = [] {
+  std::array<bool, 256> initials{};
+  for (const pb_statement_row* row : kClassWordRows) {
+    u8 c = static_cast<u8>(row->keyword[0]);
+    initials[c] = initials[c | 0x20] = true;
+  }
+  return initials;
+}();
 
 // The length of the keyword's words before its final " #".
 u64 words_before_hash(const char* keyword) {
@@ -661,10 +673,14 @@ bool pb_is_default_type_statement(string_view statement) {
 }
 
 string_view pb_class_statement_message(pb_frontend* fe, string_view statement) {
-  for (const pb_statement_row& row : early_rows()) {
-    if (row.lower != refuse_class_word || !pb_statement_row_matches(row, statement)) continue;
+  // A line whose first letter begins no class word (an equate, a
+  // declaration) is passed at once.
+  string_view text = pb_trim(statement);
+  if (text.length == 0 || !kClassWordInitials[static_cast<u8>(text.data[0])]) return string_view{};
+  for (const pb_statement_row* row : kClassWordRows) {
+    if (!pb_statement_row_matches(*row, statement)) continue;
     arena* a = fe->module->arena;
-    string_view words{pb_trim(statement).data, std::strlen(row.keyword)};
+    string_view words{text.data, std::strlen(row->keyword)};
     return pb_join_sv(a, pb_upper_sv(a, words), sv(" is not supported: there are no classes or objects in this BASIC"));
   }
   return string_view{};

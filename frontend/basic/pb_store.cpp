@@ -93,7 +93,7 @@ comp_status variant_from(comp_status* status, emitter& e, const ir_value& curren
   const char* routine = nullptr;
   const char* failure = nullptr;
   if (value->is_variant) {
-    if (!usable_ir(value)) return pb_report(status, ctx, e.span, "variant source has no IR value");
+    if (!usable_ir(value)) return pb_report(status, ctx, e.span, "this VARIANT has no value to use here");
     args[1] = value->ir;
     routine = "bestof_variant_copy";
     failure = copy_text;

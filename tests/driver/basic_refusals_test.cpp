@@ -4,6 +4,8 @@
 // that would cut its floats, a digit outside its base).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -532,9 +534,11 @@ TEST(BasicRefusals, FormsThatDidNothingAreRefused) {
   // A block of a class outside the routines is refused once, at its line.
   r = run_korvex({"-c", dir + "/class_block.bas", "-o", dir + "/class_block.obj"});
   EXPECT_EQ(r.err.find("class_block.bas:2:"), std::string::npos) << r.err;
-  // A SUB named like a class word is still called.
+  // A SUB named like a class word is still called, and an ASMDATA block in
+  // a branch of #IF that is not compiled is no block of the program.
   std::string own = dir + "/own_event.bas";
-  write_file(own, "SUB Event(BYVAL n AS LONG)\n  PRINT n\nEND SUB\n" + in_main("  Event 3\n"));
+  write_file(own, "SUB Event(BYVAL n AS LONG)\n  PRINT n\nEND SUB\n" +
+                      in_main("  Event 3\n  #IF 0\n  ASMDATA t\n    db 1\n  END ASMDATA\n  #ENDIF\n"));
   r = run_korvex({"-c", own, "-o", own + ".obj"});
   EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
 }
@@ -598,6 +602,35 @@ TEST(BasicRefusals, MessagesSpeakTheProgramsLanguage) {
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
+// The texts written in the BASIC front end's sources, its messages among
+// them, name no mode or version of the compiler: a message that would say
+// "supported by native ... V7" to a program's author fails here before any
+// program meets it.
+TEST(BasicRefusals, FrontEndTextsNameNoModeOrVersion) {
+  const std::regex mode_or_version(R"(native|\bV[0-9]+\b|bootstrap)");
+  const std::filesystem::path dir = std::filesystem::path(KORVEX_SOURCE_DIR) / "frontend/basic";
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(entry.path());
+    ++files;
+    size_t number = 0;
+    for (std::string line; std::getline(in, line);) {
+      ++number;
+      // The string literals of the line, quotes escaped inside them kept.
+      for (size_t open = line.find('"'); open != std::string::npos;) {
+        size_t close = open + 1;
+        while (close < line.size() && line[close] != '"') close += line[close] == '\\' ? 2 : 1;
+        if (close >= line.size()) break;
+        std::string text = line.substr(open + 1, close - open - 1);
+        EXPECT_FALSE(std::regex_search(text, mode_or_version))
+            << entry.path().filename().string() << ":" << number << ": \"" << text << "\"";
+        open = line.find('"', close + 1);
+      }
+    }
+  }
+  EXPECT_GT(files, 20u);
 }
 
 // A record, a WITH block or a TYPE SET that names no place of the program
