@@ -11,9 +11,10 @@
 # clang++ and -DKORVEX_FUZZ=ON) is made when missing and brought up to date.
 # Inputs are at most FUZZ_MAX_LEN bytes (default 8192); FUZZ_SEED fixes the
 # random seed (CI does, so a run can be repeated); the build runs at most
-# FUZZ_BUILD_JOBS (default 3) compiles at once. Crashing inputs land
-# in BUILD_DIR/artifacts/TARGET/; the script exits non-zero when any target
-# found one.
+# FUZZ_BUILD_JOBS (default 3) compiles at once. One input may take
+# FUZZ_UNIT_TIMEOUT seconds (default 120). Crashing, hanging and
+# memory-hungry inputs land in BUILD_DIR/artifacts/TARGET/, each named in
+# the output; the script exits non-zero when any target found one.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds=60
@@ -24,7 +25,7 @@ while getopts "t:j:b:" option; do
     t) seconds="$OPTARG" ;;
     j) jobs="$OPTARG" ;;
     b) build="$(realpath -m "$OPTARG")" ;;
-    *) sed -n '2,16p' "$0"; exit 2 ;;
+    *) sed -n '2,17p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -99,21 +100,27 @@ for target in "${targets[@]}"; do
   echo "== fuzz_$target for ${seconds}s (${jobs} job(s))"
   parallel=()
   [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
-  # Slow units are noted by libFuzzer but are no failure (a loaded machine
-  # makes them); crashes, timeouts, leaks and memory blow-ups are.
-  failures() { ls "$artifacts" | grep -cvE '^slow-unit-' || true; }
+  # An input that runs past the unit timeout is a failure like a crash, a
+  # leak or a memory blow-up. The timeout is wall clock, so it leaves room
+  # for a busy machine: the slowest seed (deep_nesting.c) takes about 6 s of
+  # processor time under the sanitizers. Inputs slower than a sixth of it
+  # are only noted (slow-unit-*), as a loaded machine makes them.
+  unit_timeout=${FUZZ_UNIT_TIMEOUT:-120}
+  failures() { ls "$artifacts" | grep -vE '^slow-unit-' || true; }
   before=$(failures)
   # Run inside the build folder: parallel jobs write their logs to the
   # current folder, and the C headers are found beside the fuzz targets.
   (cd "$build" && ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     "$build/fuzz/fuzz_$target" "$corpus" "$build/seeds/$target" "${dictionary[@]}" "${parallel[@]}" \
-    -max_total_time="$seconds" -timeout=20 -report_slow_units=60 -rss_limit_mb=3072 \
+    -max_total_time="$seconds" -timeout="$unit_timeout" -report_slow_units=$((unit_timeout / 6)) -rss_limit_mb=3072 \
     -max_len="${FUZZ_MAX_LEN:-8192}" -seed="${FUZZ_SEED:-0}" -close_fd_mask=3 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" > "$build/fuzz_$target.log" 2>&1) || failed=1
   grep -E "stat::number_of_executed_units|stat::peak_rss_mb|ERROR|SUMMARY" "$build/fuzz_$target.log" | tail -6 || true
   rm -rf "${work:?}"/*
-  if [ "$(failures)" -gt "$before" ]; then
-    echo "fuzz_$target: found failing inputs in $artifacts" >&2
+  found=$(comm -13 <(printf '%s\n' "$before" | sort) <(failures | sort) | grep -v '^$' || true)
+  if [ -n "$found" ]; then
+    echo "fuzz_$target: found failing inputs in $artifacts:" >&2
+    printf '  %s\n' $found >&2
     failed=1
   fi
 done

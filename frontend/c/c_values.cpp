@@ -206,6 +206,7 @@ static std::string c_designator_spelling(c_function_ctx* ctx, const c_value& val
 
 comp_status c_check_conversion(comp_status* status, c_function_ctx* ctx, const c_value* value, const c_type* target,
                                const text_span* span) {
+  if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_check_conversion");
   if (!value || !target || target->kind == C_TYPE_VOID) return comp_status_ok(status);
   const bool designator = value->function_name.length || (value->type.proto && value->type.kind != C_TYPE_POINTER);
   const c_type& from = value->type;
