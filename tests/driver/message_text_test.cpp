@@ -17,7 +17,7 @@ namespace {
 // The source folders whose string literals are read, one row each.
 const char* const kScannedFolders[] = {
     "support",         "driver",     "ir",           "codegen",        "object",       "linker",
-    "assembler",       "runtime_library", "frontend/c", "frontend/b64", "frontend/pilot", "frontend/ast",
+    "assembler",       "runtime_library", "frontend/c", "frontend/b64", "frontend/pilot", "frontend/ast", "frontend/basic",
 };
 
 // Literals that may keep such a word, with the reason.
