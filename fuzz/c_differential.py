@@ -4,7 +4,9 @@
   c_differential.py [--count N] [--seed S] [--jobs J] [--keep DIR] [--levels 0,1,2,3]
 
 Each program is built by gcc (-O1) as the reference and by korvex at every
-level given, all run under wine, and their outputs compared. A program that
+level given, all run under wine, and their standard outputs and exit codes
+compared; what wine prints on standard error (the set-up lines of its first
+run in a new prefix) is kept with a failure but never compared. A program that
 differs, or that korvex refuses or that crashes, is kept under --keep (default
 build/c-differential) with the outputs. The programs are free of undefined
 behaviour: integer arithmetic is done in unsigned 64 bits and converted back,
@@ -259,11 +261,12 @@ class Gen:
 
 
 def run(cmd, cwd, timeout=60):
+    """The exit code, standard output and standard error of a command."""
     try:
         p = subprocess.run(cmd, cwd=cwd, capture_output=True, timeout=timeout)
-        return p.returncode, p.stdout.decode("latin-1") + p.stderr.decode("latin-1")
+        return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
     except subprocess.TimeoutExpired:
-        return -1, "timeout"
+        return -1, "", "timeout"
 
 
 def check(seed, levels, keep, korvex):
@@ -273,20 +276,22 @@ def check(seed, levels, keep, korvex):
         src = os.path.join(work, "p.c")
         with open(src, "w") as f:
             f.write(text)
-        code, out = run(["x86_64-w64-mingw32-gcc", "-std=gnu17", "-O1", "-w", "-o", "ref.exe", "p.c"], work)
+        code, out, err = run(["x86_64-w64-mingw32-gcc", "-std=gnu17", "-O1", "-w", "-o", "ref.exe", "p.c"], work)
         if code != 0:
-            return seed, "generator", out
-        code, ref = run(["wine", "ref.exe"], work)
+            return seed, "generator", out + err
+        code, ref, ref_err = run(["wine", "ref.exe"], work)
         if code != 0:
-            return seed, "reference run", ref
+            return seed, "reference run", ref + ref_err
         for level in levels:
             exe = "k%s.exe" % level
-            code, out = run([korvex, "-O%s" % level, "p.c", "-o", exe], work)
+            code, out, err = run([korvex, "-O%s" % level, "p.c", "-o", exe], work)
             if code != 0:
-                return seed, "korvex -O%s refused or failed (exit %d)" % (level, code), out
-            code, got = run(["wine", exe], work)
+                return seed, "korvex -O%s refused or failed (exit %d)" % (level, code), out + err
+            # Standard output only: wine's own lines go to standard error.
+            code, got, got_err = run(["wine", exe], work)
             if code != 0 or got != ref:
-                return seed, "korvex -O%s output differs (exit %d)" % (level, code), "expected:\n" + ref + "got:\n" + got
+                return (seed, "korvex -O%s output differs (exit %d)" % (level, code),
+                        "expected:\n" + ref + "got:\n" + got + "standard error:\n" + got_err)
         return seed, None, ""
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -277,16 +277,27 @@ comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view
 
 comp_status pb_parse_declared_type(comp_status* status, pb_frontend* fe, string_view text, text_span line,
                                    pb_type* out) {
-  KX_TRY(pb_parse_type_text(status, fe, text, line, out));
+  if (!out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_declared_type");
+  *out = pb_type{};
   string_view t = type_words(text);
+  if (t.length == 0) {
+    *out = pb_type_int();
+    return comp_status_ok(status);
+  }
+  if (!parse_named_type(fe, t, out)) {
+    *out = pb_type_int();
+    return refuse_unknown_type(status, fe, t, line);
+  }
+  if (out->kind != PB_TYPE_POINTER) return comp_status_ok(status);
   // "DUBLE PTR" points at no type: the words before a PTR of its own name
   // a type too ("PTR" alone points at anything).
-  while (t.length > 4 && pb_sv_ieq_cstr(string_view{t.data + t.length - 3, 3}, "PTR") &&
-         pb_is_space(static_cast<u8>(t.data[t.length - 4])))
-    t = pb_trim(string_view{t.data, t.length - 3});
-  pb_type named{};
-  if (t.length == 0 || parse_named_type(fe, t, &named)) return comp_status_ok(status);
-  return refuse_unknown_type(status, fe, t, line);
+  string_view target = t;
+  while (target.length > 4 && pb_sv_ieq_cstr(string_view{target.data + target.length - 3, 3}, "PTR") &&
+         pb_is_space(static_cast<u8>(target.data[target.length - 4])))
+    target = pb_trim(string_view{target.data, target.length - 3});
+  pb_type pointed{};
+  if (target.length == t.length || parse_named_type(fe, target, &pointed)) return comp_status_ok(status);
+  return refuse_unknown_type(status, fe, target, line);
 }
 
 bool pb_type_text_names_type(pb_frontend* fe, string_view text, pb_type* out) {

@@ -462,5 +462,30 @@ TEST(Road, FunctionAtATimeCompileMatchesTheWholeModuleRoad) {
   }
 }
 
+// Without -o every output goes beside the first source, named after it:
+// its object and the executable (sub/prog.c gives sub/prog.obj and
+// sub/prog.exe, also after an object named first); a link of objects alone
+// is named after the first input.
+TEST(Road, OutputsWithoutDashOGoBesideTheFirstSource) {
+  std::string dir = scratch_dir();
+  ASSERT_EQ(run_command({"mkdir", "-p", dir + "/sub"}).exit_code, 0);
+  write_file(dir + "/sub/prog.c", "int helper(void);\nint main(void) { return helper(); }\n");
+  write_file(dir + "/two.c", "int helper(void) { return 2; }\n");
+  ASSERT_EQ(run_korvex({"-c", "two.c"}, dir).exit_code, 0);
+  ASSERT_TRUE(test::file_exists(dir + "/two.obj"));
+  auto r = run_korvex({"two.obj", "sub/prog.c"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(test::file_exists(dir + "/sub/prog.obj"));
+  EXPECT_TRUE(test::file_exists(dir + "/sub/prog.exe"));
+  EXPECT_FALSE(test::file_exists(dir + "/two.exe"));
+  EXPECT_EQ(run_wine(dir + "/sub/prog.exe").exit_code, 2);
+  r = run_korvex({"two.obj", "sub/prog.obj"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(test::file_exists(dir + "/two.exe"));
+  r = run_korvex({"-S", "sub/prog.c"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(test::file_exists(dir + "/sub/prog.asm"));
+}
+
 }  // namespace
 }  // namespace korvex
