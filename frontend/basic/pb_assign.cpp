@@ -134,23 +134,23 @@ comp_status pb_store_field(comp_status* status, pb_lower_ctx* ctx, const ir_valu
   if (kind == PB_TYPE_VARIANT)
     return pb_store_variant_at_address(status, ctx, &address, value, &span, "cannot assign this type to VARIANT field");
   if (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) {
-    if (!text_value) return pb_report(status, ctx, span, "cannot assign non-string to STRINGZ/WSTRINGZ variable");
+    if (!text_value) return pb_report_named(status, ctx, span, "cannot assign non-string to STRINGZ/WSTRINGZ field", f->name);
     return store_buffer_field(status, ctx, address, f, value, span);
   }
   // A record, GUID or CUX field is no scalar: a number stored into it
   // would not be read back as one, or could reach past a short field.
   if (kind == PB_TYPE_UDT || kind == PB_TYPE_GUID || kind == PB_TYPE_CUX)
-    return pb_report(status, ctx, span, "unsupported assignment target type");
+    return pb_report_named(status, ctx, span, "a record, GUID or CUX field takes no single value", f->name);
   // A text never lands in a number field and a number never in a text
   // field: the field would be read back as the other kind. A VARIANT gives
   // either its text or its number.
   if (pb_type_kind_is_text(kind)) {
     if (value->kind != PB_VALUE_STRING)
-      return pb_report(status, ctx, span, "cannot assign non-string to STRING/WSTRING variable");
+      return pb_report_named(status, ctx, span, "cannot assign non-string to STRING/WSTRING field", f->name);
     return store_text_field(status, ctx, address, f, value, span);
   }
   if (value->kind == PB_VALUE_STRING && !value->is_variant)
-    return pb_report(status, ctx, span, "cannot assign a string to a numeric field");
+    return pb_report_named(status, ctx, span, "cannot assign a string to a numeric field", f->name);
   KX_TRY(store_number_field(status, ctx, address, f, value, span));
   return pb_release_used_text(status, ctx, value, &value->ir, span);  // a VARIANT made for the store
 }

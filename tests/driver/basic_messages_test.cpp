@@ -132,6 +132,13 @@ TEST(BasicMessages, StoresOfTheOtherKindNameTheVariable) {
        "3:3: error: cannot assign a string to a numeric array element 'counts'"},
       {"text_into_float_element.bas", pbmain("  REDIM rates(2) AS DOUBLE\n  rates(0) = \"0.5\"\n"),
        "3:3: error: cannot assign a string to a numeric array element 'rates'"},
+      // A field of a record names the field.
+      {"text_into_field.bas", "TYPE Item\n  qty AS LONG\n  label AS STRING * 8\nEND TYPE\n" +
+                                  pbmain("  LOCAL it AS Item\n  it.qty = \"3\"\n"),
+       "7:3: error: cannot assign a string to a numeric field 'qty'"},
+      {"number_into_field.bas", "TYPE Item\n  qty AS LONG\n  label AS STRING * 8\nEND TYPE\n" +
+                                    pbmain("  LOCAL it AS Item\n  it.label = 4\n"),
+       "7:3: error: cannot assign non-string to STRING/WSTRING field 'label'"},
   };
   expect_messages(cases, std::size(cases));
 }
