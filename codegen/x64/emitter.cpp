@@ -614,8 +614,14 @@ bool encode_convert(encoding* e, const machine_function* fn, const machine_opera
     // cvtss2sd from a single-precision source, cvtsd2ss otherwise.
     return put_instruction(e, fn, ops2(s->width == 32 ? 0xF3 : 0xF2, false, 0x0F, 0x5A), reg_code(d), s);
   }
-  // cvtsi2sd/ss from a 64-bit integer in a register or in memory.
-  if (is_xmm(d) && (is_gpr(s) || is_mem(s))) return put_instruction(e, fn, ops2(scalar, true, 0x0F, 0x2A), reg_code(d), s);
+  // cvtsi2sd/ss from a 64-bit integer in a register or in memory, after
+  // xorps d, d: the conversion keeps the register's upper bits, so without
+  // it the result would wait for whatever last wrote the register (often
+  // the previous round of a loop's float arithmetic).
+  if (is_xmm(d) && (is_gpr(s) || is_mem(s))) {
+    if (!put_instruction(e, fn, ops2(0, false, 0x0F, 0x57), reg_code(d), d)) return false;
+    return put_instruction(e, fn, ops2(scalar, true, 0x0F, 0x2A), reg_code(d), s);
+  }
   // cvttsd2si/cvttss2si to a 64-bit integer, truncating.
   if (is_gpr(d) && (is_xmm(s) || is_mem(s))) return put_instruction(e, fn, ops2(scalar, true, 0x0F, 0x2C), reg_code(d), s);
   return fail(e, "unsupported fcvt form");

@@ -318,6 +318,15 @@ void x64_asm_print_instruction(FILE* out, const machine_function* function, cons
     return;
   }
   bool is_float = machine_op(instr->opcode).is_float;
+  if (instr->opcode == MACHINE_OP_FCVT && x64_asm_operand_is_xmm(machine_instruction_operand(instr, 0)) &&
+      !x64_asm_operand_is_xmm(machine_instruction_operand(instr, 1))) {
+    // The emitter clears the register first (see encode_convert).
+    std::fputs("    xorps ", out);
+    x64_asm_print_operand(out, function, machine_instruction_operand(instr, 0));
+    std::fputs(", ", out);
+    x64_asm_print_operand(out, function, machine_instruction_operand(instr, 0));
+    std::fputs("\n", out);
+  }
   std::fprintf(out, "    %s", is_float ? x64_asm_float_mnemonic(instr) : x64_opcode_mnemonic(instr->opcode));
   if (x64_asm_is_32_bit_operation(instr)) {
     // Registers by their 32-bit names, memory with its size (a lea's

@@ -267,15 +267,14 @@ comp_status string_asc(comp_status* status, pb_builtin_args* call, pb_value* out
 comp_status string_val(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   take(handled);
   if (call->argc != 1 || chain_after_failed_fast(call, handled)) return decline(status, call, out, handled, kZero);
-  if (pb_builtin_is_string_const(call->arg1)) {
-    i64 value = 0;
-    if (!pb_string_to_int(call->arg1->text, &value)) value = 0;
-    return pb_builtin_int(status, out, value);
-  }
+  // The number with its fraction and exponent, a DOUBLE (VALI reads an
+  // exact integer).
+  if (pb_builtin_is_string_const(call->arg1))
+    return pb_builtin_float(status, out, pb_string_to_number(call->arg1->text));
   if (!pb_builtin_is_string(call->arg1)) return decline(status, call, out, handled, kZero);
   ir_value text{};
   if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return conversion_failed(status, call, out, handled, kZero);
-  return pb_builtin_int_call(status, call, "bestof_val", &text, 1, out);
+  return pb_builtin_float_call(status, call, "bestof_val_number", &text, 1, out);
 }
 
 comp_status string_str(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {

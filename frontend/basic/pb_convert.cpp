@@ -3,6 +3,7 @@
 // #HOOK calls.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -341,6 +342,18 @@ bool pb_string_to_int(string_view text, i64* out) {
   }
   if (out) *out = v;
   return true;
+}
+
+double pb_string_to_number(string_view text) {
+  namespace nr = number_rules;
+  string_view t = pb_trim(text);
+  nr::nr_i64 whole = 0;
+  if (t.length == 0) return 0.0;
+  if (nr::number_rule_val_integer(t.data, t.length, &whole))
+    return std::strtod(std::string(t.data, t.length).c_str(), nullptr);
+  bool ok = false;
+  double d = pb_parse_double_sv(t, &ok);
+  return ok ? d : 0.0;
 }
 
 namespace {

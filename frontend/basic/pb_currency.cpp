@@ -1,8 +1,9 @@
 // CUR arithmetic on the scaled integers a CUR place holds (the amount times
 // PB_CUR_FACTOR): sums, differences, comparisons and products or quotients
 // by whole numbers are exact over the whole 64-bit range, where the amounts
-// as doubles keep only about 15 digits. Mixed float operations stay with
-// the float operators.
+// as doubles keep only about 15 digits. A result outside that range raises
+// error 6 "Overflow" (0 without a handler) and is refused where it folds;
+// it never wraps. Mixed float operations stay with the float operators.
 #include "frontend/basic/pb_frontend.h"
 
 namespace korvex {
@@ -35,6 +36,12 @@ struct emitter {
   }
   // 1 when a holds, else 0, as an i64.
   ir_value flag(u32 opcode, const ir_value& a, const ir_value& b) { return to_i64(compare(opcode, a, b)); }
+  // `value` where `failed` (a bool) does not hold; where it does, error
+  // `number` is raised and the result is 0.
+  comp_status raise_giving(comp_status* status, const ir_value& failed, i64 number, const ir_value& value,
+                           ir_value* out) {
+    return pb_emit_raise_giving(status, ctx, failed, number, value, pb_i64_const(0), span, out);
+  }
 };
 
 // One side of the operation: a number known while compiling, or an i64.
@@ -77,30 +84,31 @@ bool has_scaled_form(const pb_value& v) {
   return !v.is_int_const || (v.int_value <= kLargestScalable && v.int_value >= -kLargestScalable);
 }
 
-side scaled_side(emitter& e, const pb_value& v) {
-  side s;
+// A whole number known only at run time scales as a store into a CUR place
+// does: one beyond the CUR range raises error 6.
+comp_status scaled_side(comp_status* status, emitter& e, const pb_value& v, side* out) {
+  *out = side{};
   if (v.has_cur_scaled_value) {
-    s.known = true;
-    s.value = v.cur_scaled_value;
+    out->known = true;
+    out->value = v.cur_scaled_value;
   } else if (v.is_cur && v.has_cur_scaled) {
-    s.ir = v.cur_scaled;
+    out->ir = v.cur_scaled;
+  } else if (v.is_int_const) {
+    *out = whole_side(e, v);
+    out->value *= PB_CUR_FACTOR;  // has_scaled_form bounds it
   } else {
-    s = whole_side(e, v);
-    if (s.known) s.value *= PB_CUR_FACTOR;
-    else s.ir = e.binary(IR_OP_MUL, s.ir, pb_i64_const(PB_CUR_FACTOR));
+    return pb_value_require_cur_ir(status, e.ctx, &v, e.span, &out->ir);
   }
-  return s;
+  return comp_status_ok(status);
 }
 
 ir_value as_ir(const side& s) { return s.known ? pb_i64_const(s.value) : s.ir; }
 
 u64 wrap(i64 v) { return static_cast<u64>(v); }
 
-// a / d rounded half away from zero; 0 for d 0, and the lowest value
-// divided by -1 wraps to itself, as the integer "/" does.
+// a / d rounded half away from zero, for d other than 0 and a quotient
+// that fits (not the lowest value by -1).
 i64 rounded_quotient(i64 a, i64 d) {
-  if (d == 0) return 0;
-  if (d == -1) return static_cast<i64>(0u - wrap(a));
   i64 q = a / d, r = a % d;
   u64 abs_r = r < 0 ? 0u - wrap(r) : wrap(r);
   u64 abs_d = d < 0 ? 0u - wrap(d) : wrap(d);
@@ -108,9 +116,12 @@ i64 rounded_quotient(i64 a, i64 d) {
   return q;
 }
 
-// The same at run time, without a branch or a processor trap: the divisor
-// 0 or -1 is made 1 and the quotient corrected after.
-ir_value emit_rounded_quotient(emitter& e, const ir_value& a, const ir_value& d) {
+// The same at run time, without a processor trap: the divisor 0 or -1 is
+// made 1 and the quotient corrected after; a divisor 0 raises error 11 and
+// the lowest value by -1 (a quotient beyond the range) error 6, both
+// giving 0.
+comp_status emit_rounded_quotient(comp_status* status, emitter& e, const ir_value& a, const ir_value& d,
+                                  ir_value* out) {
   ir_value zero = pb_i64_const(0), one = pb_i64_const(1);
   ir_value by_zero = e.flag(IR_OP_CMP_EQ, d, zero);
   ir_value by_minus_one = e.flag(IR_OP_CMP_EQ, d, pb_i64_const(-1));
@@ -130,7 +141,51 @@ ir_value emit_rounded_quotient(emitter& e, const ir_value& a, const ir_value& d)
   q = e.binary(IR_OP_ADD, q, e.binary(IR_OP_MUL, up, e.binary(IR_OP_MUL, sign_a, sign_d)));
   ir_value flip = e.binary(IR_OP_SUB, one, twice_minus_one);
   ir_value keep = e.binary(IR_OP_SUB, one, by_zero);
-  return e.binary(IR_OP_MUL, e.binary(IR_OP_MUL, q, flip), keep);
+  ir_value quotient = e.binary(IR_OP_MUL, e.binary(IR_OP_MUL, q, flip), keep);
+  ir_value checked{};
+  KX_TRY(e.raise_giving(status, e.compare(IR_OP_CMP_EQ, d, zero), PB_ERROR_DIVISION_BY_ZERO, quotient, &checked));
+  ir_value lowest_by_minus_one =
+      e.compare(IR_OP_CMP_NE, e.binary(IR_OP_AND, by_minus_one, e.flag(IR_OP_CMP_EQ, a, pb_i64_const(INT64_MIN))), zero);
+  return e.raise_giving(status, lowest_by_minus_one, PB_ERROR_OVERFLOW, checked, out);
+}
+
+// x + y or x - y of two scaled amounts: the wrapped result, and error 6
+// where the exact one lies outside the range (a sum whose sign differs
+// from both operands', a difference whose sign differs from x's where y's
+// does too).
+comp_status emit_checked_sum(comp_status* status, emitter& e, bool add, const ir_value& x, const ir_value& y,
+                             ir_value* out) {
+  ir_value r = e.binary(add ? IR_OP_ADD : IR_OP_SUB, x, y);
+  ir_value signs = add ? e.binary(IR_OP_AND, e.binary(IR_OP_XOR, x, r), e.binary(IR_OP_XOR, y, r))
+                       : e.binary(IR_OP_AND, e.binary(IR_OP_XOR, x, y), e.binary(IR_OP_XOR, x, r));
+  return e.raise_giving(status, e.compare(IR_OP_CMP_LT, signs, pb_i64_const(0)), PB_ERROR_OVERFLOW, r, out);
+}
+
+// The product of a scaled amount and a whole number: the run-time routine
+// raises error 6 for one outside the range.
+ir_value emit_checked_product(emitter& e, const ir_value& x, const ir_value& y) {
+  ir_value args[2] = {x, y}, result{};
+  string_view callee = sv("bestof_cur_mul");
+  ir_type i64 = pb_ir_i64();
+  ir_builder_emit_call(&result, &e.ctx->builder, &callee, &i64, args, 2, &e.span);
+  return result;
+}
+
+// The folded result of op on two known scaled amounts (a product: an
+// amount and a whole number); false when it lies outside the range or
+// divides by zero (`by_zero` says which).
+bool fold_scaled(pb_token_kind op, i64 x, i64 y, i64* out, bool* by_zero) {
+  *by_zero = op == PB_TOK_SLASH && y == 0;
+  if (*by_zero) return false;
+  switch (op) {
+    case PB_TOK_PLUS: return !__builtin_add_overflow(x, y, out);
+    case PB_TOK_MINUS: return !__builtin_sub_overflow(x, y, out);
+    case PB_TOK_STAR: return !__builtin_mul_overflow(x, y, out);
+    default:
+      if (x == INT64_MIN && y == -1) return false;
+      *out = rounded_quotient(x, y);
+      return true;
+  }
 }
 
 }  // namespace
@@ -200,7 +255,9 @@ bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_to
     const pb_value& whole = l_cur ? r : l;
     if (!(l_cur && r_cur) && is_whole(whole) && !whole.is_int_const) {
       const pb_value& amount = l_cur ? l : r;
-      ir_value three = emit_against_whole(e, as_ir(scaled_side(e, amount)), whole_side(e, whole).ir);
+      side scaled;
+      if (!comp_status_is_ok(scaled_side(status, e, amount, &scaled))) return true;
+      ir_value three = emit_against_whole(e, as_ir(scaled), whole_side(e, whole).ir);
       *out = pb_value{};
       out->kind = PB_VALUE_INT;
       out->has_ir = 1;
@@ -208,35 +265,32 @@ bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_to
       (void)comp_status_ok(status);  // the caller reads it on true
       return true;
     }
-    a = scaled_side(e, l);
-    b = scaled_side(e, r);
   } else if (op == PB_TOK_PLUS || op == PB_TOK_MINUS) {
     if (!has_scaled_form(l) || !has_scaled_form(r)) return false;
-    a = scaled_side(e, l);
-    b = scaled_side(e, r);
-  } else if (op == PB_TOK_STAR && l_cur && is_whole(r)) {
-    a = scaled_side(e, l);
-    b = whole_side(e, r);
-  } else if (op == PB_TOK_STAR && r_cur && is_whole(l)) {
-    a = scaled_side(e, r);
-    b = whole_side(e, l);
-  } else if (op == PB_TOK_SLASH && l_cur && is_whole(r)) {
-    a = scaled_side(e, l);
-    b = whole_side(e, r);
-  } else {
+  } else if (!((op == PB_TOK_STAR && ((l_cur && is_whole(r)) || (r_cur && is_whole(l)))) ||
+               (op == PB_TOK_SLASH && l_cur && is_whole(r)))) {
     return false;
   }
+  // A product or quotient takes the whole number as it is.
+  bool by_whole = op == PB_TOK_STAR || op == PB_TOK_SLASH;
+  const pb_value& amount = by_whole && !l_cur ? r : l;
+  const pb_value& other = by_whole && !l_cur ? l : r;
+  if (!comp_status_is_ok(scaled_side(status, e, amount, &a))) return true;
+  if (by_whole) b = whole_side(e, other);
+  else if (!comp_status_is_ok(scaled_side(status, e, other, &b))) return true;
   (void)comp_status_ok(status);  // the caller reads it on true
   if (a.known && b.known) {
     if (cmp != IR_OP_NOP) {
       *out = pb_value_int_const(ir_compare_integers(cmp, a.value, b.value, false) ? 1 : 0);
       return true;
     }
-    u64 x = wrap(a.value), y = wrap(b.value);
-    i64 result = op == PB_TOK_PLUS    ? static_cast<i64>(x + y)
-                 : op == PB_TOK_MINUS ? static_cast<i64>(x - y)
-                 : op == PB_TOK_STAR  ? static_cast<i64>(x * y)
-                                      : rounded_quotient(a.value, b.value);
+    i64 result = 0;
+    bool by_zero = false;
+    if (!fold_scaled(op, a.value, b.value, &result, &by_zero)) {
+      if (by_zero) (void)pb_report_named(status, ctx, span, "division by zero", sv("/"));
+      else (void)pb_report(status, ctx, span, "value out of range for CUR");
+      return true;
+    }
     *out = pb_cur_const(result);
     return true;
   }
@@ -248,12 +302,33 @@ bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_to
     out->ir = e.compare(cmp, x, y);
     return true;
   }
-  ir_value result = op == PB_TOK_PLUS    ? e.binary(IR_OP_ADD, x, y)
-                    : op == PB_TOK_MINUS ? e.binary(IR_OP_SUB, x, y)
-                    : op == PB_TOK_STAR  ? e.binary(IR_OP_MUL, x, y)
-                                         : emit_rounded_quotient(e, x, y);
-  *out = pb_cur_value(ctx, result, span);
+  ir_value result{};
+  if (op == PB_TOK_STAR) result = emit_checked_product(e, x, y);
+  else if (op == PB_TOK_SLASH) (void)emit_rounded_quotient(status, e, x, y, &result);
+  else (void)emit_checked_sum(status, e, op == PB_TOK_PLUS, x, y, &result);
+  if (comp_status_is_ok(status)) *out = pb_cur_value(ctx, result, span);
   return true;
+}
+
+comp_status pb_cur_negate(comp_status* status, pb_lower_ctx* ctx, const pb_value& v, text_span span, pb_value* out) {
+  emitter e{ctx, span};
+  if (v.has_cur_scaled_value) {
+    if (v.cur_scaled_value == INT64_MIN) return pb_report(status, ctx, span, "value out of range for CUR");
+    *out = v;
+    out->float_value = -v.float_value;
+    out->cur_scaled_value = -v.cur_scaled_value;
+    return comp_status_ok(status);
+  }
+  ir_value negated{};
+  KX_TRY(emit_checked_sum(status, e, false, pb_i64_const(0), v.cur_scaled, &negated));
+  *out = pb_cur_value(ctx, negated, span);
+  return comp_status_ok(status);
+}
+
+comp_status pb_emit_cur_sum(comp_status* status, pb_lower_ctx* ctx, bool add, const ir_value& x, const ir_value& y,
+                            text_span span, ir_value* out) {
+  emitter e{ctx, span};
+  return emit_checked_sum(status, e, add, x, y, out);
 }
 
 }  // namespace korvex

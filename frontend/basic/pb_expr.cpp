@@ -1627,14 +1627,11 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       pb_value v{};
       KX_TRY(pb_parse_primary(status, lx, &v));
       if (is_int_const(v)) *out = pb_value_int_const(static_cast<i64>(0u - static_cast<u64>(v.int_value)));
-      else if (is_float_const(v) && v.has_cur_scaled_value) {
-        // An exact amount stays exact (and a CUR amount one).
-        *out = v;
-        out->float_value = -v.float_value;
-        out->cur_scaled_value = static_cast<i64>(0u - static_cast<u64>(v.cur_scaled_value));
-      } else if (is_float_const(v)) *out = pb_value_float_const(-v.float_value);
+      // An exact amount stays exact (and a CUR amount one).
+      else if (is_float_const(v) && v.has_cur_scaled_value) KX_TRY(pb_cur_negate(status, ctx, v, lx->span, out));
+      else if (is_float_const(v)) *out = pb_value_float_const(-v.float_value);
       else if (v.kind == PB_VALUE_FLOAT && v.is_cur && v.has_cur_scaled)
-        *out = pb_cur_value(ctx, emit_binary(lx, IR_OP_SUB, pb_ir_i64(), const_i64(0), v.cur_scaled), lx->span);
+        KX_TRY(pb_cur_negate(status, ctx, v, lx->span, out));
       else if (v.kind == PB_VALUE_INT && v.has_ir && !v.is_variant && !v.is_udt_address)
         *out = int_ir_value(emit_binary(lx, IR_OP_SUB, pb_ir_i64(), const_i64(0), as_i64(lx, v.ir)));
       // -0.0 - x flips the sign of every float, zeros included.

@@ -243,9 +243,9 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
                            kind == PB_TYPE_WSTRINGZ || kind == PB_TYPE_VARIANT;
         if (!text_target) {
           value = pb_value{};
-          value.kind = PB_VALUE_INT;
+          value.kind = PB_VALUE_FLOAT;
           value.has_ir = 1;
-          value.ir = pb_lib_call(ctx, "bestof_val", pb_ir_i64(), {text}, span);
+          value.ir = pb_lib_call(ctx, "bestof_val_number", pb_ir_f64(), {text}, span);
           pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
         }
         if (var->has_storage && text.id != 0) KX_TRY(pb_store_scalar(status, ctx, var, &value, span));

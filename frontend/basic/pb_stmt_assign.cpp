@@ -271,7 +271,7 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
     pb_value amount_value = pb_value_int_const(1);
     if (has_amount) KX_TRY(pb_eval_expr(status, ctx, amount_text, *span, &amount_value));
     KX_TRY(pb_value_require_cur_ir(status, ctx, &amount_value, *span, &amount));
-    ir_builder_emit_binary(&result, &ctx->builder, opcode, &i64, &now, &amount, span);
+    KX_TRY(pb_emit_cur_sum(status, ctx, incr, now, amount, *span, &result));
     var->has_const_int = 0;
     return ir_builder_emit_store(status, &ctx->builder, &place, &result, span);
   }

@@ -169,7 +169,11 @@ bool pb_value_owns_text(const pb_value* value);
 // made for it is cleared; a variable's text stays.
 comp_status pb_release_used_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const ir_value* text,
                                  text_span span);
+// VALI of a constant text, and VAL: the same texts read as the nearest
+// double (an integer of any length too); both false for a text that reads
+// as no number, as the run time's bestof_val and bestof_val_number.
 bool pb_string_to_int(string_view text, i64* out);
+double pb_string_to_number(string_view text);
 // A floating value or CUR amount as the text PRINT, PRINT # and STR$ write:
 // a float in 15 significant digits (7 for a SINGLE), a CUR amount exactly.
 // A constant gives a constant text; any other value an owned text made at
@@ -217,10 +221,18 @@ bool pb_decimal_scaled(string_view literal, i64* scaled);
 // CUR arithmetic on the scaled integers: +, - and the comparisons of a CUR
 // amount with a CUR amount, an integer or a decimal literal of at most four
 // places; * by an integer, and / by an integer (rounded half away from
-// zero, 0 for a divisor 0). True when it decided the operation (the status
-// then says how); false leaves it to the float operators.
+// zero). A result outside the CUR range raises error 6, a divisor 0 error
+// 11 (both give 0), and either is refused where it folds. True when it
+// decided the operation (the status then says how); false leaves it to the
+// float operators.
 bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_token_kind op, const pb_value& l,
                    const pb_value& r, pb_value* out);
+// -v of a CUR amount that has its scaled form, by the same rule.
+comp_status pb_cur_negate(comp_status* status, pb_lower_ctx* ctx, const pb_value& v, text_span span, pb_value* out);
+// x + y (or x - y when `add` is false) of two scaled amounts (i64), by the
+// same rule.
+comp_status pb_emit_cur_sum(comp_status* status, pb_lower_ctx* ctx, bool add, const ir_value& x, const ir_value& y,
+                            text_span span, ir_value* out);
 
 // ---------------------------------------------------------------------------
 // Run-time strings, cleanup and hooks

@@ -174,8 +174,9 @@ int bestof__rt_decimal_digits(double v, char* digits, int* exponent);
 /* Reads a number as strtod does into `value`; returns the bytes read, 0
  * when the text holds no number. */
 u64 bestof__rt_parse_double(const char* text, u64 length, double* value);
-/* VAL: a text as an integer. */
+/* A text as an integer (VALI), and as a double (VAL). */
 i64 bestof_val(const char* text);
+double bestof_val_number(const char* text);
 
 /* ---- reading text ---- */
 /* A source of bytes: the next byte (0 to 255) or -1 at its end; `advance`

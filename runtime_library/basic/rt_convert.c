@@ -40,6 +40,19 @@ i64 bestof_lo(i64 value) { return value & 0xFF; }
 i64 bestof_hi(i64 value) { return (value >> 8) & 0xFF; }
 
 i64 bestof_bit(i64 value, i64 bit) { return number_rule_bit(value, bit); }
+/* A CUR amount's scaled form times a whole number; a product outside the
+ * 64-bit range (the CUR range) raises error 6 and gives 0. */
+i64 bestof_cur_mul(i64 scaled, i64 factor) {
+  u64 a = scaled < 0 ? 0 - (u64)scaled : (u64)scaled;
+  u64 b = factor < 0 ? 0 - (u64)factor : (u64)factor;
+  u64 limit = (scaled < 0) != (factor < 0) ? (u64)1 << 63 : ((u64)1 << 63) - 1;
+  if (a != 0 && b > limit / a) {
+    bestof__rt_raise(RT_ERROR_OVERFLOW);
+    return 0;
+  }
+  return (i64)((u64)scaled * (u64)factor);
+}
+
 /* DIV: a divisor of 0 raises error 11 and gives 0. */
 i64 bestof_div(i64 dividend, i64 divisor) {
   if (divisor == 0) bestof__rt_raise(RT_ERROR_DIVISION_BY_ZERO);

@@ -85,6 +85,14 @@ TEST(BasicRefusals, ReportedAtTheirLine) {
                                 in_main("  d = Half(5 / 0.0)\n"),
        "slash_in_call.bas:6:3: error: division by zero '/'"},
       {"div_zero.bas", in_main("  n = DIV(7, 0)\n"), "div_zero.bas:3:3: error: division by zero 'DIV'"},
+      // CUR arithmetic of known amounts whose result the CUR range cannot
+      // hold, instead of a wrapped amount.
+      {"cur_product.bas", in_main("  LOCAL c AS CUR\n  c = CCUR(900000000000000) * 2\n"),
+       "cur_product.bas:4:3: error: value out of range for CUR"},
+      {"cur_negation.bas", in_main("  LOCAL c AS CUR\n  c = -(CCUR(-922337203685477) - 0.5808)\n"),
+       "cur_negation.bas:4:3: error: value out of range for CUR"},
+      {"cur_by_zero.bas", in_main("  LOCAL c AS CUR\n  c = CCUR(5) / (2 - 2)\n"),
+       "cur_by_zero.bas:4:3: error: division by zero '/'"},
       {"float_too_big.bas", in_main("  n = 1E19\n"), "float_too_big.bas:3:3: error: value out of range '1E+19'"},
       {"int_of_nan.bas", in_main("  n = INT(-1E300)\n"), "int_of_nan.bas:3:3: error: value out of range '-1E+300'"},
       {"binary_digit.bas", in_main("  n = &B102\n"),

@@ -56,6 +56,7 @@ TEST(AsmPrinter, InstructionLines) {
             "    jl L1\n"
             "    sete rax\n"
             "    addss xmm0, xmm1\n"
+            "    xorps xmm0, xmm0\n"
             "    cvtsi2sd xmm0, rax\n"
             "    cvttss2si rax, xmm0\n"
             "    cvtss2sd xmm0, xmm0\n"

@@ -70,7 +70,7 @@ struct encoding_case {
   u32 opcode;
   std::vector<machine_operand> ops;
   u32 cond;
-  const char* llvm;  // Intel-syntax text whose llvm-mc encoding must equal ours
+  const char* llvm;  // Intel-syntax text whose llvm-mc encoding must equal ours (lines apart by '\n')
 };
 
 // Emits one instruction on its own and returns its bytes ("" on failure).
@@ -282,17 +282,20 @@ std::vector<encoding_case> all_cases() {
       {MACHINE_OP_FCMP, {X(XMM0), X(XMM1)}, 0, "ucomisd xmm0, xmm1"},
       {MACHINE_OP_FCMP, {X(XMM0, 32), X(XMM1, 32)}, 0, "ucomiss xmm0, xmm1"},
       {MACHINE_OP_FCMP, {X(XMM1), S(1)}, 0, "{disp32} ucomisd xmm1, qword ptr [rbp - 8]"},
-      // Conversions: integer to float from a register or from memory.
-      {MACHINE_OP_FCVT, {X(XMM0), R(RAX)}, 0, "cvtsi2sd xmm0, rax"},
-      {MACHINE_OP_FCVT, {X(XMM1, 32), R(R10)}, 0, "cvtsi2ss xmm1, r10"},
-      {MACHINE_OP_FCVT, {X(XMM0), machine_operand_make_reg(RAX, 32)}, 0, "cvtsi2sd xmm0, rax"},
+      // Conversions: integer to float from a register or from memory, the
+      // register cleared first (the conversion would wait for its last
+      // writer otherwise).
+      {MACHINE_OP_FCVT, {X(XMM0), R(RAX)}, 0, "xorps xmm0, xmm0\ncvtsi2sd xmm0, rax"},
+      {MACHINE_OP_FCVT, {X(XMM1, 32), R(R10)}, 0, "xorps xmm1, xmm1\ncvtsi2ss xmm1, r10"},
+      {MACHINE_OP_FCVT, {X(XMM0), machine_operand_make_reg(RAX, 32)}, 0, "xorps xmm0, xmm0\ncvtsi2sd xmm0, rax"},
+      {MACHINE_OP_FCVT, {X(X64_REG_XMM9), R(R12)}, 0, "xorps xmm9, xmm9\ncvtsi2sd xmm9, r12"},
       {MACHINE_OP_FCVT, {machine_operand_make_reg(RDX, 32), X(XMM1)}, 0, "cvttsd2si rdx, xmm1"},
       {MACHINE_OP_FCVT, {R(RDX), SW(1, 32)}, 0, "{disp32} cvttss2si rdx, dword ptr [rbp - 8]"},
-      {MACHINE_OP_FCVT, {X(XMM0), SW(1, 32)}, 0, "{disp32} cvtsi2sd xmm0, qword ptr [rbp - 8]"},
-      {MACHINE_OP_FCVT, {X(XMM0), S(1)}, 0, "{disp32} cvtsi2sd xmm0, qword ptr [rbp - 8]"},
-      {MACHINE_OP_FCVT, {X(XMM2, 32), S(2)}, 0, "{disp32} cvtsi2ss xmm2, qword ptr [rbp - 288]"},
-      {MACHINE_OP_FCVT, {X(XMM0), Sym("g")}, 0, "cvtsi2sd xmm0, qword ptr [rip + g]"},
-      {MACHINE_OP_FCVT, {X(XMM1), M(R9, 16)}, 0, "{disp32} cvtsi2sd xmm1, qword ptr [r9 + 16]"},
+      {MACHINE_OP_FCVT, {X(XMM0), SW(1, 32)}, 0, "xorps xmm0, xmm0\n{disp32} cvtsi2sd xmm0, qword ptr [rbp - 8]"},
+      {MACHINE_OP_FCVT, {X(XMM0), S(1)}, 0, "xorps xmm0, xmm0\n{disp32} cvtsi2sd xmm0, qword ptr [rbp - 8]"},
+      {MACHINE_OP_FCVT, {X(XMM2, 32), S(2)}, 0, "xorps xmm2, xmm2\n{disp32} cvtsi2ss xmm2, qword ptr [rbp - 288]"},
+      {MACHINE_OP_FCVT, {X(XMM0), Sym("g")}, 0, "xorps xmm0, xmm0\ncvtsi2sd xmm0, qword ptr [rip + g]"},
+      {MACHINE_OP_FCVT, {X(XMM1), M(R9, 16)}, 0, "xorps xmm1, xmm1\n{disp32} cvtsi2sd xmm1, qword ptr [r9 + 16]"},
       {MACHINE_OP_FCVT, {R(R10), X(XMM0)}, 0, "cvttsd2si r10, xmm0"},
       {MACHINE_OP_FCVT, {R(RAX), X(XMM0, 32)}, 0, "cvttss2si rax, xmm0"},
       {MACHINE_OP_FCVT, {R(RCX), S(1)}, 0, "{disp32} cvttsd2si rcx, qword ptr [rbp - 8]"},
@@ -311,13 +314,24 @@ std::vector<encoding_case> all_cases() {
 TEST(Emitter, EveryFormMatchesLlvmMc) {
   if (test::find_tool("llvm-mc").empty()) GTEST_SKIP() << "llvm-mc missing";
   std::vector<encoding_case> cases = all_cases();
+  // A case of several lines is one machine instruction encoded as several:
+  // its bytes are theirs one after another.
   std::vector<std::string> lines;
-  for (const auto& c : cases) lines.push_back(c.llvm);
-  std::vector<std::string> expected = llvm_encodings(lines);
-  ASSERT_EQ(expected.size(), cases.size());
+  std::vector<u64> line_counts;
+  for (const auto& c : cases) {
+    std::istringstream text(c.llvm);
+    u64 count = 0;
+    for (std::string line; std::getline(text, line); ++count) lines.push_back(line);
+    line_counts.push_back(count);
+  }
+  std::vector<std::string> encodings = llvm_encodings(lines);
+  ASSERT_EQ(encodings.size(), lines.size());
+  u64 next = 0;
   for (u64 i = 0; i < cases.size(); ++i) {
+    std::string expected;
+    for (u64 k = 0; k < line_counts[i]; ++k) expected += (expected.empty() ? "" : " ") + encodings[next++];
     std::string error;
-    EXPECT_EQ(encode_one(cases[i], &error), expected[i]) << cases[i].llvm << " " << error;
+    EXPECT_EQ(encode_one(cases[i], &error), expected) << cases[i].llvm << " " << error;
   }
 }
 
@@ -446,7 +460,7 @@ TEST(Emitter, SymbolReferencesBecomeFixupsOnTheLastField) {
       {{MACHINE_OP_CALL, {Sym("target_fn")}, 0, ""}, 1},
       {{MACHINE_OP_CALL, {Sym("__imp_target_fn")}, MACHINE_CALL_IMPORT, ""}, 2},
       {{MACHINE_OP_LOAD, {R(R9), Sym("target_fn")}, 0, ""}, 3},
-      {{MACHINE_OP_FCVT, {X(XMM0), Sym("target_fn")}, 0, ""}, 5},
+      {{MACHINE_OP_FCVT, {X(XMM0), Sym("target_fn")}, 0, ""}, 8},  // after xorps xmm0, xmm0
       {{MACHINE_OP_JMP, {Sym("target_fn")}, 0, ""}, 1},
       {{MACHINE_OP_JCC, {Sym("target_fn")}, X64_CC_NE, ""}, 2},
   };

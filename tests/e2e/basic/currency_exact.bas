@@ -56,7 +56,7 @@ FUNCTION PBMAIN() AS LONG
   ' Quotients by whole numbers, rounded half away from zero.
   c = 1 : PRINT "1/3 "; Fmt(c / 3); " 2/3 "; Fmt((c + 1) / 3); " -2/3 "; Fmt(-(c + 1) / 3)
   c = 900000000000000.0001
-  PRINT "half "; Fmt(c / 2); " by -4 "; Fmt(c / -4); " by 0 "; Fmt(c / 0)
+  PRINT "half "; Fmt(c / 2); " by -4 "; Fmt(c / -4); " by 0 "; Fmt(c / 0); " err"; ERR : ERRCLEAR
   n = 3 : c = 10 : PRINT "10/n "; Fmt(c / n); " 0.0005/10 "; Fmt((c - 9.9995) / 10)
 
   ' Comparisons with whole numbers of any size.

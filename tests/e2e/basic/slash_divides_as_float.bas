@@ -2,7 +2,8 @@
 ' and at run time, in an expression and through a function (7 / 2 is 3.5,
 ' 1 / 3 keeps 15 digits); stored into an integer variable the quotient is
 ' cut toward zero as every float stored there is; "\" stays the integer
-' division. A SINGLE divided by a whole number stays a SINGLE. An equate
+' division. A SINGLE divided by a whole number stays a SINGLE. A LONG FOR
+' counter starts and ends at its bounds cut as stores cut them. An equate
 ' written with "/" holds the quotient, which bounds an array as any float
 ' does.
 %COUNT = 10
@@ -31,6 +32,11 @@ FUNCTION PBMAIN() AS LONG
   PRINT "HalfOf(7)="; HalfOf(7); " HalfOf(-9)="; HalfOf(-9)
   s = 1 : PRINT "single/3="; s / 3; " single/n="; s / n
   IF n / 2 > 3 THEN PRINT "3.5 > 3" ELSE PRINT "cut to 3"
+  PRINT "FOR q = n / 2 TO n / 1.5:";
+  FOR q = n / 2 TO n / 1.5
+    PRINT " "; q;
+  NEXT
+  PRINT
   PRINT "FORMAT$="; FORMAT$(n / 8, "0.000"); " STR$="; STR$(n / 8); " INT="; INT(n / 2)
   DIM cells(%QUARTER) AS LONG
   PRINT "%HALF="; %HALF; " %QUARTER="; %QUARTER; " %QUARTER*2="; %QUARTER * 2; " UBOUND="; UBOUND(cells)

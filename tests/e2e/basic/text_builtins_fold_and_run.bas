@@ -46,6 +46,7 @@ SUB Texts(t AS STRING, e AS STRING, n AS QUAD, m AS QUAD, k AS QUAD, p AS STRING
   ChkN "ASC2", ASC("hello", 2), ASC(t, m)
   ChkN "VAL", VAL("42"), VAL(num)
   ChkN "VALf", VAL("3.7"), VAL(fnum)
+  Chk "VALfrac", STR$(VAL("3.7")), STR$(VAL(fnum))
   ChkN "VALneg", VAL(" -12 "), VAL(" -12 ")
   Chk "STR$", STR$(42), STR$(n + 39)
   Chk "STR$neg", STR$(-1), STR$(neg)
@@ -99,13 +100,15 @@ SUB Texts(t AS STRING, e AS STRING, n AS QUAD, m AS QUAD, k AS QUAD, p AS STRING
 END SUB
 
 ' Edge values: counts and positions far out of range, zero bytes, white
-' space of every kind, texts VAL cannot read.
+' space of every kind, texts VAL cannot read, integers VALI reads beyond
+' the 64-bit range (the nearest end of it).
 SUB Edges(z AS QUAD, huge AS QUAD, low AS QUAD)
   LOCAL s AS STRING
   s = "1e3" : ChkN "VALe", VAL("1e3"), VAL(s)
   s = " 12abc" : ChkN "VALabc", VAL(" 12abc"), VAL(s)
-  s = "-9223372036854775809" : ChkN "VALlow", VAL("-9223372036854775809"), VAL(s)
-  s = "99999999999999999999" : ChkN "VALhigh", VAL("99999999999999999999"), VAL(s)
+  s = "-9223372036854775809" : ChkN "VALIlow", VALI("-9223372036854775809"), VALI(s)
+  s = "99999999999999999999" : ChkN "VALIhigh", VALI("99999999999999999999"), VALI(s)
+  s = "99999999999999999999" : Chk "VALhigh", STR$(VAL("99999999999999999999")), STR$(VAL(s))
   s = "" : ChkN "VALe0", VAL(""), VAL(s)
   s = "-3.7" : ChkN "VALneg", VAL("-3.7"), VAL(s)
   s = "+5" : ChkN "VALplus", VAL("+5"), VAL(s)

@@ -241,11 +241,9 @@ TEST_F(PbBuiltin, ConstantCallsFoldToIntegers) {
       {"len(\"\")", 0},
       {"ASC(\"AB\")", 65},
       {"ASC(\"\")", 0},
-      {"VAL(\"12\")", 12},
-      {"VAL(\"3.7\")", 3},
-      {"VAL(\"12abc\")", 0},
-      {"VAL(\"-9223372036854775809\")", INT64_MIN},
-      {"VAL(\"1e300\")", INT64_MAX},
+      {"VALI(\"3.7\")", 3},
+      {"VALI(\"-9223372036854775809\")", INT64_MIN},
+      {"VALI(\"1e300\")", INT64_MAX},
       {"LEN(7)", 8},
       {"LEN(2.5)", 8},
       {"INSTR(\"abcabc\", \"c\")", 3},
@@ -321,6 +319,12 @@ TEST_F(PbBuiltin, ConstantCallsFoldToFloats) {
       {"CDBL(3)", 3.0},           {"VALD(\" 2.5 \")", 2.5},          {"VALD(\"2.5x\")", 0.0},
       {"VARIANT#(5)", 5.0},       {"FRAC(2)", 0.0},                   {"FRAC(-2.75)", -0.75},
       {"VARIANT#(2.5)", 2.5},
+      // VAL keeps the fraction and exponent; 0 for a text that reads as no
+      // number.
+      {"VAL(\"12\")", 12.0},    {"VAL(\"3.7\")", 3.7},             {"VAL(\" -3.5 \")", -3.5},
+      {"VAL(\"1E3\")", 1000.0}, {"VAL(\"12abc\")", 0.0},           {"VAL(\"1e300\")", 1e300},
+      {"VAL(\"-9223372036854775809\")", -9223372036854775808.0},
+      {"VAL(\"9007199254740993\")", 9007199254740992.0},
   };
   for (const row& r : rows) {
     pb_value v = eval(r.expression);
@@ -427,7 +431,8 @@ LOWERING_CASES(StringRoutines,
                {"UCASE$(s$)", PB_VALUE_STRING, 1, "    load -> 5 v1\n    call -> 6 bestof_str_ucase,v5\n"},
                {"ASC(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n    call -> 6 bestof_asc,v5\n"},
                {"ASC(\"AB\", 2)", PB_VALUE_INT, 0, "    call -> 5 bestof_asc_pos,@.pb.str.0,2\n"},
-               {"VAL(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n    call -> 6 bestof_val,v5\n"},
+               {"VAL(s$)", PB_VALUE_FLOAT, 0, "    load -> 5 v1\n    call -> 6 bestof_val_number,v5\n"},
+               {"VALI(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n    call -> 6 bestof_val,v5\n"},
                {"CHR$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_str_chr,v5\n"},
                {"SPACE$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_str_repeat,v5,32\n"},
                {"STRING$(n, \"xy\")", PB_VALUE_STRING, 1,

@@ -257,12 +257,13 @@ TEST_F(PbExpr, EmitsIntegerAndFloatIr) {
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_NE(ir_.find("and "), std::string::npos) << ir_;
   EXPECT_EQ(count_of("call bestof_pow_i64"), 1u) << ir_;
-  // c + 0.5 adds the scaled amounts (0.5 is 5000), then gives the amount.
+  // c + 0.5 adds the scaled amounts (0.5 is 5000), then gives the amount;
+  // a sum outside the CUR range raises error 6.
   EXPECT_EQ(count_of(",5000"), 1u) << ir_;
   EXPECT_EQ(count_of("10000"), 2u) << ir_;
   // A double is cut to an integer in place, after the test that raises
-  // error 6 outside the i64 range.
-  EXPECT_EQ(count_of("call bestof_throw,6"), 1u) << ir_;
+  // error 6 outside the i64 range (the second test of error 6).
+  EXPECT_EQ(count_of("call bestof_throw,6"), 2u) << ir_;
   EXPECT_EQ(count_of("cmp_ge"), 1u) << ir_;
 }
 
