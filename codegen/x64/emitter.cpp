@@ -140,10 +140,42 @@ const machine_stack_slot* find_slot(const machine_function* fn, i64 id) {
 // The longest ModRM part: ModRM, SIB and a 32-bit displacement.
 constexpr u32 kModrmRoom = 6;
 
-// The r/m part: a register (mod 3), a stack slot [rbp + disp32], a symbol
-// [rip + rel32] with a fixup, or [base + disp32] (SIB 24 for rsp and r12);
-// with an index, a SIB byte names base, index and scale. `p` is where it
-// goes, with kModrmRoom bytes of room; returns the end, or null on failure.
+// The mod field and displacement bytes of [base + displacement]: none for 0
+// (unless the base is rbp or r13, whose mod 0 form means something else),
+// one for a signed byte, else four. Writes the displacement at `p` and
+// returns the end; `mod` gets the field, already shifted.
+u8* put_displacement(u8* p, i64 displacement, u32 base, u32* mod) {
+  if (displacement == 0 && (base & 7) != 5) {
+    *mod = 0x00;
+    return p;
+  }
+  if (displacement >= -128 && displacement <= 127) {
+    *mod = 0x40;
+    *p = static_cast<u8>(displacement);
+    return p + 1;
+  }
+  *mod = 0x80;
+  store32(p, static_cast<u64>(displacement));
+  return p + 4;
+}
+
+// ModRM (and SIB) of [base + index * scale + displacement] at `p`, the
+// displacement after them in its shortest form; returns the end.
+u8* put_base_form(u8* p, u32 r, u32 base, const machine_operand* rm, i64 displacement) {
+  const bool sib = rm->scale != 0 || (base & 7) == 4;  // rsp and r12 need a SIB byte
+  u8* modrm = p++;
+  if (sib) *p++ = rm->scale ? sib_byte(rm, base) : 0x24;
+  u32 mod = 0;
+  p = put_displacement(p, displacement, base, &mod);
+  *modrm = static_cast<u8>(mod | r | (sib ? 4 : (base & 7)));
+  return p;
+}
+
+// The r/m part: a register (mod 3), a stack slot [rbp + disp], a symbol
+// [rip + rel32] with a fixup, or [base + disp] (SIB 24 for rsp and r12);
+// with an index, a SIB byte names base, index and scale. A displacement
+// takes no bytes, one or four, as it needs. `p` is where it goes, with
+// kModrmRoom bytes of room; returns the end, or null on failure.
 u8* put_modrm(encoding* e, u8* p, const machine_function* fn, u32 reg, const machine_operand* rm) {
   u32 r = (reg & 7) << 3;
   if (rm->kind == MACHINE_OPERAND_REG) {
@@ -157,14 +189,7 @@ u8* put_modrm(encoding* e, u8* p, const machine_function* fn, u32 reg, const mac
       if (!slot) return fail(e, "unknown stack slot"), nullptr;
       i64 offset = static_cast<i64>(slot->offset) + rm->displacement;
       if (!fits_i32(offset)) return fail(e, "stack slot displacement out of range"), nullptr;
-      if (rm->scale) {
-        *p++ = static_cast<u8>(0x80 | r | 4);
-        *p++ = sib_byte(rm, 5);
-      } else {
-        *p++ = static_cast<u8>(0x80 | r | 5);
-      }
-      store32(p, static_cast<u32>(offset));
-      return p + 4;
+      return put_base_form(p, r, 5, rm, offset);
     }
     case MACHINE_OPERAND_SYMBOL:
       if (!rm->name.data || rm->name.length == 0) return fail(e, "symbol operand without a name"), nullptr;
@@ -174,18 +199,8 @@ u8* put_modrm(encoding* e, u8* p, const machine_function* fn, u32 reg, const mac
       e->target = rm->name;
       store32(p, 0);
       return p + 4;
-    case MACHINE_OPERAND_MEM_INDIRECT: {
-      u32 base = (rm->base - X64_REG_RAX) & 7;
-      if (rm->scale) {
-        *p++ = static_cast<u8>(0x80 | r | 4);
-        *p++ = sib_byte(rm, base);
-      } else {
-        *p++ = static_cast<u8>(0x80 | r | base);
-        if (base == 4) *p++ = 0x24;
-      }
-      store32(p, static_cast<u32>(rm->displacement));
-      return p + 4;
-    }
+    case MACHINE_OPERAND_MEM_INDIRECT:
+      return put_base_form(p, r, (rm->base - X64_REG_RAX) & 7, rm, rm->displacement);
     default: return fail(e, UNSUPPORTED), nullptr;
   }
 }
