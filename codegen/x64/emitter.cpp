@@ -761,7 +761,13 @@ struct label_field {
   u64 at;  // offset of the field in the code
   u64 end;  // offset of the end of the instruction
   string_view target;
+  u32 block;   // the target's block position, once the labels are looked up
+  u8 saving;   // bytes its two-byte form saves: 3 for jmp, 4 for jcc, 0 for a call
+  bool is_short;  // takes the two-byte form (jmp rel8, jcc rel8)
 };
+
+// Bytes the two-byte form of a jump saves over its rel32 form.
+constexpr u8 kJmpSaving = 5 - 2, kJccSaving = 6 - 2;
 
 // A jtab that reads its table's address from a register has no field.
 constexpr u64 kNoField = UINT64_MAX;
@@ -782,6 +788,13 @@ struct emitter_scratch {
   std::vector<u64> block_offsets;  // by block position
   std::vector<label_field> jumps;
   std::vector<table_field> tables;
+  // By block position: how many of `jumps` come before the block's own, and
+  // the padding bytes before it (a loop header's).
+  std::vector<u32> first_jump;
+  std::vector<u8> padding;
+  // The offsets once short jumps are in place: of each block, and of the
+  // end of each jump.
+  std::vector<u64> new_offsets, new_ends;
 };
 
 namespace {
@@ -924,6 +937,111 @@ comp_status emitter_pad_with_nops(comp_status* status, byte_buffer* code, u64 al
   return comp_status_ok(status);
 }
 
+// The offset `at` rounded up to the loop alignment.
+u64 aligned(u64 at) { return at + (MACHINE_LOOP_ALIGNMENT - at % MACHINE_LOOP_ALIGNMENT) % MACHINE_LOOP_ALIGNMENT; }
+
+// Where every block and the end of every jump lie once the jumps marked
+// short take two bytes, a loop header's padding shrinking or growing to
+// keep it aligned: into scratch.new_offsets and scratch.new_ends. No offset
+// grows (a header moves back to the aligned offset at or before it).
+void lay_out_short_jumps(emitter_scratch& scratch) {
+  i64 delta = 0;  // new offset minus old, where the walk stands
+  const u64 blocks = scratch.block_offsets.size();
+  for (u64 b = 0; b < blocks; ++b) {
+    const u64 start = scratch.block_offsets[b];
+    if (scratch.padding[b]) delta = static_cast<i64>(aligned(start - scratch.padding[b] + delta)) - static_cast<i64>(start);
+    scratch.new_offsets[b] = start + delta;
+    for (u32 j = scratch.first_jump[b]; j < scratch.first_jump[b + 1]; ++j) {
+      const label_field& jump = scratch.jumps[j];
+      if (jump.is_short) delta -= jump.saving;
+      scratch.new_ends[j] = jump.end + delta;
+    }
+  }
+}
+
+// Gives each jump to a block of its function the two-byte form where its
+// displacement fits a signed byte, moving the code after it back. Every
+// candidate starts short; one whose displacement does not fit in the
+// resulting layout takes its rel32 form again, until none changes (a jump
+// only ever grows, so this ends). The code from `function_start` on, the
+// blocks' offsets, the jumps' ends, the table fields and the fixups from
+// `first_fixup` on follow. The two-byte forms get their opcode here and
+// their displacement from the caller.
+void shorten_jumps(x64_emitter* emitter, emitter_scratch& scratch, u64 function_start, u64 first_fixup) {
+  std::vector<label_field>& jumps = scratch.jumps;
+  bool any = false;
+  for (const label_field& jump : jumps) any = any || jump.is_short;
+  if (!any) return;
+  scratch.new_offsets.resize(scratch.block_offsets.size());
+  scratch.new_ends.resize(jumps.size());
+  for (bool changed = true; changed;) {
+    lay_out_short_jumps(scratch);
+    changed = false;
+    for (u64 j = 0; j < jumps.size(); ++j) {
+      if (!jumps[j].is_short) continue;
+      i64 displacement = static_cast<i64>(scratch.new_offsets[jumps[j].block]) - static_cast<i64>(scratch.new_ends[j]);
+      if (displacement < -128 || displacement > 127) jumps[j].is_short = false, changed = true;
+    }
+  }
+  // Move the code back, run by run, between the bytes that go: the old
+  // padding of each loop header and the short jumps' rel32 forms. Each run
+  // moves to an offset at or before its own, in order, so none overwrites
+  // a byte still to be read. A fixup or table field moves with the run
+  // that holds it; both lists are in the order of the code.
+  u8* code = emitter->code.data;
+  u64 from = function_start, to = function_start;
+  vector& fixups = emitter->fixups;
+  u64 next_fixup = first_fixup, next_table = 0;
+  auto move_run = [&](u64 run_end) {
+    std::memmove(code + to, code + from, run_end - from);
+    for (; next_fixup < fixups.count; ++next_fixup) {
+      emitter_fixup* fixup = vector_get<emitter_fixup>(&fixups, next_fixup);
+      if (fixup->offset >= run_end) break;
+      fixup->offset = fixup->offset - from + to;
+    }
+    for (; next_table < scratch.tables.size(); ++next_table) {
+      table_field& table = scratch.tables[next_table];
+      if (table.at == kNoField) continue;
+      if (table.at >= run_end) break;
+      table.at = table.at - from + to;
+    }
+    to += run_end - from;
+    from = run_end;
+  };
+  const u64 blocks = scratch.block_offsets.size();
+  for (u64 b = 0; b < blocks; ++b) {
+    const u64 start = scratch.block_offsets[b];
+    if (scratch.padding[b]) {
+      move_run(start - scratch.padding[b]);
+      const u64 gap = scratch.new_offsets[b] - to;
+      for (u64 done = 0; done < gap;) {
+        const u64 n = std::min<u64>(gap - done, 9);
+        std::memcpy(code + to + done, kNops[n - 1], n);
+        done += n;
+      }
+      to += gap;
+      from = start;
+    }
+    for (u32 j = scratch.first_jump[b]; j < scratch.first_jump[b + 1]; ++j) {
+      const label_field& jump = jumps[j];
+      if (!jump.is_short) continue;
+      const u64 jump_start = jump.end - 4 - (jump.saving == kJmpSaving ? 1 : 2);
+      move_run(jump_start);
+      // jmp rel8 is EB; jcc rel8 is 70 + cc where the rel32 form has 0F 80 + cc.
+      code[to] = jump.saving == kJmpSaving ? 0xEB : static_cast<u8>(code[jump_start + 1] - 0x10);
+      to += 2;
+      from = jump.end;
+    }
+  }
+  move_run(emitter->code.size);
+  emitter->code.size = to;
+  for (u64 b = 0; b < blocks; ++b) scratch.block_offsets[b] = scratch.new_offsets[b];
+  for (u64 j = 0; j < jumps.size(); ++j) {
+    jumps[j].end = scratch.new_ends[j];
+    jumps[j].at = scratch.new_ends[j] - 4;
+  }
+}
+
 // One pass encodes the function behind the code so far, noting each block's
 // offset (the first block with a given label wins) and each jump's field;
 // the jumps are filled in at the end.
@@ -936,11 +1054,14 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
     emitter->scratch->block_offsets.assign(block_count, 0);
     emitter->scratch->jumps.clear();
     emitter->scratch->tables.clear();
+    emitter->scratch->first_jump.assign(block_count + 1, 0);
+    emitter->scratch->padding.assign(block_count, 0);
   } catch (...) {
     return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
   }
   std::vector<u64>& block_offsets = emitter->scratch->block_offsets;
   std::vector<label_field>& jumps = emitter->scratch->jumps;
+  const u64 first_fixup = emitter->fixups.count;
   std::vector<table_field>& tables = emitter->scratch->tables;
   std::vector<u8> headers;
   try {
@@ -950,9 +1071,14 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
   }
   for (u64 b = 0; b < block_count; ++b) {
     const machine_block* block = machine_function_block(function, b);
-    if (!block) continue;
-    if (b < headers.size() && headers[b]) KX_TRY(emitter_pad_with_nops(status, &emitter->code, MACHINE_LOOP_ALIGNMENT));
+    if (block && b < headers.size() && headers[b]) {
+      const u64 before = emitter->code.size;
+      KX_TRY(emitter_pad_with_nops(status, &emitter->code, MACHINE_LOOP_ALIGNMENT));
+      emitter->scratch->padding[b] = static_cast<u8>(emitter->code.size - before);
+    }
     block_offsets[b] = emitter->code.size;
+    emitter->scratch->first_jump[b] = static_cast<u32>(jumps.size());
+    if (!block) continue;
     const auto* instructions = static_cast<const machine_instruction*>(block->instructions.data);
     const u64 count = block->instructions.count;
     // The encodings write bytes, which may alias anything: the code's end
@@ -976,7 +1102,10 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
       room -= e.size;
       if (e.field == FIELD_LABEL) {
         try {
-          jumps.push_back(label_field{position + static_cast<u64>(e.field_at), position + e.size, e.target});
+          const u32 opcode = instructions[i].opcode;
+          const u8 saving = opcode == MACHINE_OP_JMP ? kJmpSaving : opcode == MACHINE_OP_JCC ? kJccSaving : 0;
+          jumps.push_back(label_field{position + static_cast<u64>(e.field_at), position + e.size, e.target, 0, saving,
+                                      saving != 0});
         } catch (...) {
           return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
         }
@@ -993,12 +1122,26 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
     }
     code->size = size;
   }
+  emitter->scratch->first_jump[block_count] = static_cast<u32>(jumps.size());
+  for (label_field& jump : jumps) {
+    u32 position = machine_find_label(emitter->scratch->labels, jump.target);
+    if (position == machine_label_index::kNoBlock) return comp_status_fail(status, STATUS_ENCODING, "unknown local label");
+    jump.block = position;
+  }
+  try {
+    shorten_jumps(emitter, *emitter->scratch, function_start, first_fixup);
+  } catch (...) {
+    return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_shorten_jumps");
+  }
   for (const label_field& jump : jumps) {
-    const u64* found = emitter_block_offset(*emitter->scratch, jump.target);
-    if (!found) return comp_status_fail(status, STATUS_ENCODING, "unknown local label");
-    i64 displacement = static_cast<i64>(*found) - static_cast<i64>(jump.end);
+    i64 displacement = static_cast<i64>(block_offsets[jump.block]) - static_cast<i64>(jump.end);
+    u8* code = emitter->code.data;
+    if (jump.is_short) {
+      code[jump.end - 1] = static_cast<u8>(displacement);
+      continue;
+    }
     if (!fits_i32(displacement)) return comp_status_fail(status, STATUS_ENCODING, "branch displacement out of range");
-    for (u64 k = 0; k < 4; ++k) emitter->code.data[jump.at + k] = static_cast<u8>(static_cast<u64>(displacement) >> (8 * k));
+    for (u64 k = 0; k < 4; ++k) code[jump.at + k] = static_cast<u8>(static_cast<u64>(displacement) >> (8 * k));
   }
   return emitter_append_jump_tables(status, emitter, function, function_start, *emitter->scratch, tables);
 }

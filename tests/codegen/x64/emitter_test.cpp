@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -486,8 +487,8 @@ TEST(Emitter, LabelsAcrossBlocksAndFunctions) {
   ASSERT_EQ(x64_emitter_emit_function(&s, &e, first).code, 0u);
   ASSERT_EQ(e.code.size, 6u);
 
-  // second:  entry: jne next        (6 bytes, displacement 0)
-  //          next:  jmp next        (displacement -5)
+  // second:  entry: jne next        (2 bytes, displacement 0)
+  //          next:  jmp next        (displacement -2)
   //          back:  je entry; call helper
   machine_function* second = m.function("second");
   machine_block* entry = block(second, "entry");
@@ -498,16 +499,151 @@ TEST(Emitter, LabelsAcrossBlocksAndFunctions) {
   emit(back, MACHINE_OP_JCC, {L("entry")}, X64_CC_E);
   emit(back, MACHINE_OP_CALL, {Sym("helper")});
   ASSERT_EQ(x64_emitter_emit_function(&s, &e, second).code, 0u) << s.message.data;
-  EXPECT_EQ(hex(e.code.data + 6, e.code.size - 6),
-            "0F 85 00 00 00 00 E9 FB FF FF FF 0F 84 EF FF FF FF E8 00 00 00 00");
+  EXPECT_EQ(hex(e.code.data + 6, e.code.size - 6), "75 00 EB FE 74 FA E8 00 00 00 00");
   ASSERT_EQ(e.fixups.count, 2u);
   EXPECT_EQ(vector_get<emitter_fixup>(&e.fixups, 0)->offset, 1u);
-  EXPECT_EQ(vector_get<emitter_fixup>(&e.fixups, 1)->offset, 6u + 18u);
+  EXPECT_EQ(vector_get<emitter_fixup>(&e.fixups, 1)->offset, 6u + 7u);
   EXPECT_TRUE(sv_equal(vector_get<emitter_fixup>(&e.fixups, 1)->symbol, sv("helper")));
   EXPECT_EQ(x64_emitter_finalize_section(&s, &e).code, 0u);
   EXPECT_EQ(x64_emitter_finalize_section(&s, nullptr).code, 2u);
   x64_emitter_dispose(&e);
   x64_emitter_dispose(&e);
+}
+
+// A jump in a function laid out by hand: its block, the block it goes to,
+// its condition (0: jmp), and the form it must take (0: any).
+struct jump_case {
+  const char* from;
+  const char* to;
+  u32 cond;
+  u32 size;
+};
+
+// Emits the blocks in order, each opening with `mov eax, 1000 + its
+// position` so that llvm-objdump shows where it starts, then `fill` nops,
+// then its jump if it has one; the last block returns. Returns the code
+// read back by llvm-objdump from an object holding it, one instruction a
+// line: offset, size, mnemonic and operands; and each block's offset.
+struct read_back_instruction {
+  u64 offset, size;
+  std::string mnemonic, operand;
+};
+
+void emit_and_read_back(bool align_loops, u64 lead, const std::vector<std::pair<const char*, u32>>& blocks,
+                        const std::vector<jump_case>& jumps, std::vector<read_back_instruction>* code,
+                        std::map<std::string, u64>* starts) {
+  module_fixture m;
+  comp_status s;
+  x64_emitter e;
+  ASSERT_OK(x64_emitter_init(&s, &e, nullptr));
+  // A function of `lead` bytes first, so that the next starts off the alignment.
+  machine_function* first = m.function("lead");
+  machine_block* fb = block(first, "lead_entry");
+  for (u64 i = 0; i < lead; ++i) emit(fb, MACHINE_OP_NOP, {});
+  ASSERT_OK(x64_emitter_emit_function(&s, &e, first));
+  const u64 start = e.code.size;
+  machine_function* f = m.function("f");
+  if (align_loops) f->flags |= MACHINE_FUNCTION_ALIGN_LOOPS;
+  for (u64 b = 0; b < blocks.size(); ++b) {
+    machine_block* mb = block(f, blocks[b].first);
+    emit(mb, MACHINE_OP_MOV, {R(RAX), I(static_cast<i64>(1000 + b))});
+    for (u32 k = 0; k < blocks[b].second; ++k) emit(mb, MACHINE_OP_NOP, {});
+    for (const jump_case& j : jumps)
+      if (std::string(j.from) == blocks[b].first)
+        emit(mb, j.cond ? MACHINE_OP_JCC : MACHINE_OP_JMP, {L(j.to)}, j.cond);
+    if (b + 1 == blocks.size()) emit(mb, MACHINE_OP_RET, {});
+  }
+  ASSERT_OK(x64_emitter_emit_function(&s, &e, f)) << s.message.data;
+  coff_object obj;
+  ASSERT_OK(coff_object_init(&s, &obj, nullptr, COFF_MACHINE_AMD64));
+  coff_section* text = coff_object_add_section(&obj, ".text", COFF_SECTION_TEXT);
+  ASSERT_OK(byte_buffer_append(&s, &text->data, e.code.data, e.code.size));
+  x64_emitter_dispose(&e);
+  std::string dir = test::scratch_dir();
+  std::string path = dir + "/jumps.obj";
+  string_view p = sv(path.c_str());
+  ASSERT_EQ(coff_writer_write_object(&s, nullptr, &obj, &p).code, 0u);
+  coff_object_dispose(&obj);
+  auto r = test::run_command({"llvm-objdump", "-d", "--no-show-raw-insn", "--x86-asm-syntax=intel", path});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::istringstream in(r.out);
+  std::string line;
+  while (std::getline(in, line)) {
+    unsigned long long at = 0;
+    char mnemonic[32] = {0}, operand[64] = {0};
+    if (std::sscanf(line.c_str(), " %llx: %31s %63[^<\n]", &at, mnemonic, operand) < 2) continue;
+    std::string op = operand;
+    while (!op.empty() && op.back() == ' ') op.pop_back();
+    if (at < start) continue;
+    if (!code->empty()) code->back().size = at - code->back().offset;
+    code->push_back({at, 0, mnemonic, op});
+  }
+  for (const read_back_instruction& i : *code)
+    if (i.mnemonic == "mov" && i.operand.rfind("eax, ", 0) == 0) {
+      u64 b = std::stoull(i.operand.substr(5)) - 1000;
+      if (b < blocks.size()) (*starts)[blocks[b].first] = i.offset;
+    }
+}
+
+// Checks that each jump of `jumps` lands on the block it names, in the form
+// it must take.
+void expect_jumps_land(const std::vector<read_back_instruction>& code, const std::map<std::string, u64>& starts,
+                       const std::vector<jump_case>& jumps) {
+  u64 next = 0;
+  for (const read_back_instruction& i : code) {
+    if (i.mnemonic[0] != 'j') continue;
+    ASSERT_LT(next, jumps.size()) << "more jumps than emitted";
+    const jump_case& j = jumps[next++];
+    EXPECT_EQ(std::stoull(i.operand, nullptr, 16), starts.at(j.to)) << j.from << " -> " << j.to;
+    if (j.size) {
+      EXPECT_EQ(i.size, j.size) << j.from << " -> " << j.to;
+    }
+  }
+  EXPECT_EQ(next, jumps.size());
+}
+
+// A jump takes two bytes when its displacement fits a signed byte (forward
+// to 127, back to -128, counted from the end of the short form) and its
+// rel32 form past that. A jump that reaches only once another one is short
+// is short too, since every jump starts short and only those that do not
+// reach grow.
+TEST(Emitter, JumpsTakeTheirTwoByteFormWhereTheyReach) {
+  if (test::find_tool("llvm-objdump").empty()) GTEST_SKIP() << "llvm-objdump missing";
+  const std::vector<std::pair<const char*, u32>> blocks = {
+      {"a", 0}, {"b", 122}, {"c", 0}, {"d", 123}, {"e", 121}, {"g", 122}, {"h", 0}, {"i", 0}, {"i2", 114}, {"k", 0}};
+  const std::vector<jump_case> jumps = {
+      {"a", "c", 0, 2},           // 5 + 122 ahead: 127
+      {"c", "e", X64_CC_NE, 6},   // 5 + 123 ahead: 128
+      {"e", "e", 0, 2},           // 5 + 121 + 2 back: -128
+      {"g", "g", X64_CC_L, 6},    // 5 + 122 + 2 back: -129
+      {"h", "k", 0, 2},           // 5 + 2 + 5 + 114 ahead: 130 with i's jne long, 126 with it short
+      {"i", "i", X64_CC_NE, 2},
+  };
+  std::vector<read_back_instruction> code;
+  std::map<std::string, u64> starts;
+  emit_and_read_back(false, 0, blocks, jumps, &code, &starts);
+  expect_jumps_land(code, starts, jumps);
+}
+
+// Shrinking jumps moves the code after them back; a loop header's padding
+// then changes to keep it aligned, and jumps across it still land (the
+// function starts off the alignment, behind a function of 5 bytes).
+TEST(Emitter, ShortJumpsKeepLoopHeadersAligned) {
+  if (test::find_tool("llvm-objdump").empty()) GTEST_SKIP() << "llvm-objdump missing";
+  for (u64 lead : {0u, 5u, 13u}) {
+    const std::vector<std::pair<const char*, u32>> blocks = {
+        {"entry", 0}, {"p", 3}, {"head", 7}, {"q", 1}, {"head2", 40}, {"x", 0}, {"far", 200}, {"end", 0}};
+    const std::vector<jump_case> jumps = {
+        {"entry", "x", 0, 0},        {"p", "far", X64_CC_E, 0}, {"head", "head", X64_CC_NE, 2},
+        {"q", "entry", X64_CC_L, 0}, {"head2", "head2", 0, 2},  {"x", "head", X64_CC_E, 0},
+        {"far", "p", 0, 5},
+    };
+    std::vector<read_back_instruction> code;
+    std::map<std::string, u64> starts;
+    emit_and_read_back(true, lead, blocks, jumps, &code, &starts);
+    expect_jumps_land(code, starts, jumps);
+    for (const char* header : {"head", "head2"}) EXPECT_EQ(starts.at(header) % MACHINE_LOOP_ALIGNMENT, 0u) << header;
+  }
 }
 
 // jtab with its index in any register: lea of the table, the entry
