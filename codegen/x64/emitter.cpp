@@ -144,7 +144,7 @@ constexpr u32 kModrmRoom = 6;
 // (unless the base is rbp or r13, whose mod 0 form means something else),
 // one for a signed byte, else four. Writes the displacement at `p` and
 // returns the end; `mod` gets the field, already shifted.
-u8* put_displacement(u8* p, i64 displacement, u32 base, u32* mod) {
+[[gnu::always_inline]] inline u8* put_displacement(u8* p, i64 displacement, u32 base, u32* mod) {
   if (displacement == 0 && (base & 7) != 5) {
     *mod = 0x00;
     return p;
@@ -161,7 +161,7 @@ u8* put_displacement(u8* p, i64 displacement, u32 base, u32* mod) {
 
 // ModRM (and SIB) of [base + index * scale + displacement] at `p`, the
 // displacement after them in its shortest form; returns the end.
-u8* put_base_form(u8* p, u32 r, u32 base, const machine_operand* rm, i64 displacement) {
+[[gnu::always_inline]] inline u8* put_base_form(u8* p, u32 r, u32 base, const machine_operand* rm, i64 displacement) {
   const bool sib = rm->scale != 0 || (base & 7) == 4;  // rsp and r12 need a SIB byte
   u8* modrm = p++;
   if (sib) *p++ = rm->scale ? sib_byte(rm, base) : 0x24;
