@@ -788,10 +788,11 @@ struct emitter_scratch {
   std::vector<u64> block_offsets;  // by block position
   std::vector<label_field> jumps;
   std::vector<table_field> tables;
-  // By block position: how many of `jumps` come before the block's own, and
-  // the padding bytes before it (a loop header's).
+  // By block position: how many of `jumps` come before the block's own;
+  // whether it is a loop header, aligned (empty when no block is), and the
+  // padding bytes before it.
   std::vector<u32> first_jump;
-  std::vector<u8> padding;
+  std::vector<u8> headers, padding;
   // The offsets once short jumps are in place: of each block, and of the
   // end of each jump.
   std::vector<u64> new_offsets, new_ends;
@@ -940,6 +941,10 @@ comp_status emitter_pad_with_nops(comp_status* status, byte_buffer* code, u64 al
 // The offset `at` rounded up to the loop alignment.
 u64 aligned(u64 at) { return at + (MACHINE_LOOP_ALIGNMENT - at % MACHINE_LOOP_ALIGNMENT) % MACHINE_LOOP_ALIGNMENT; }
 
+bool is_header(const emitter_scratch& scratch, u64 block) {
+  return block < scratch.headers.size() && scratch.headers[block];
+}
+
 // Where every block and the end of every jump lie once the jumps marked
 // short take two bytes, a loop header's padding shrinking or growing to
 // keep it aligned: into scratch.new_offsets and scratch.new_ends. No offset
@@ -949,7 +954,8 @@ void lay_out_short_jumps(emitter_scratch& scratch) {
   const u64 blocks = scratch.block_offsets.size();
   for (u64 b = 0; b < blocks; ++b) {
     const u64 start = scratch.block_offsets[b];
-    if (scratch.padding[b]) delta = static_cast<i64>(aligned(start - scratch.padding[b] + delta)) - static_cast<i64>(start);
+    if (is_header(scratch, b))
+      delta = static_cast<i64>(aligned(start - scratch.padding[b] + delta)) - static_cast<i64>(start);
     scratch.new_offsets[b] = start + delta;
     for (u32 j = scratch.first_jump[b]; j < scratch.first_jump[b + 1]; ++j) {
       const label_field& jump = scratch.jumps[j];
@@ -1011,7 +1017,7 @@ void shorten_jumps(x64_emitter* emitter, emitter_scratch& scratch, u64 function_
   const u64 blocks = scratch.block_offsets.size();
   for (u64 b = 0; b < blocks; ++b) {
     const u64 start = scratch.block_offsets[b];
-    if (scratch.padding[b]) {
+    if (is_header(scratch, b)) {
       move_run(start - scratch.padding[b]);
       const u64 gap = scratch.new_offsets[b] - to;
       for (u64 done = 0; done < gap;) {
@@ -1063,8 +1069,9 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
   std::vector<label_field>& jumps = emitter->scratch->jumps;
   const u64 first_fixup = emitter->fixups.count;
   std::vector<table_field>& tables = emitter->scratch->tables;
-  std::vector<u8> headers;
+  std::vector<u8>& headers = emitter->scratch->headers;
   try {
+    headers.clear();
     if (function->flags & MACHINE_FUNCTION_ALIGN_LOOPS) headers = machine_function_loop_headers(function);
   } catch (...) {
     return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");

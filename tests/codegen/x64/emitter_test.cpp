@@ -626,16 +626,18 @@ TEST(Emitter, JumpsTakeTheirTwoByteFormWhereTheyReach) {
 }
 
 // Shrinking jumps moves the code after them back; a loop header's padding
-// then changes to keep it aligned, and jumps across it still land (the
-// function starts off the alignment, behind a function of 5 bytes).
+// then changes to keep it aligned (also where it had none before), and
+// jumps across it still land. The function starts behind one of `lead`
+// bytes, and its entry holds as many nops again, so that the headers fall
+// on every offset before the jumps shrink.
 TEST(Emitter, ShortJumpsKeepLoopHeadersAligned) {
   if (test::find_tool("llvm-objdump").empty()) GTEST_SKIP() << "llvm-objdump missing";
-  for (u64 lead : {0u, 5u, 13u}) {
+  for (u32 lead = 0; lead < MACHINE_LOOP_ALIGNMENT; ++lead) {
     const std::vector<std::pair<const char*, u32>> blocks = {
-        {"entry", 0}, {"p", 3}, {"head", 7}, {"q", 1}, {"head2", 40}, {"x", 0}, {"far", 200}, {"end", 0}};
+        {"entry", lead}, {"p", 3}, {"head", 7}, {"q", 1}, {"head2", 40}, {"x", 0}, {"far", 200}, {"end", 0}};
     const std::vector<jump_case> jumps = {
-        {"entry", "x", 0, 0},        {"p", "far", X64_CC_E, 0}, {"head", "head", X64_CC_NE, 2},
-        {"q", "entry", X64_CC_L, 0}, {"head2", "head2", 0, 2},  {"x", "head", X64_CC_E, 0},
+        {"entry", "x", 0, 0},       {"p", "far", X64_CC_E, 0}, {"head", "head", X64_CC_NE, 2},
+        {"q", "head", X64_CC_L, 0}, {"head2", "head2", 0, 2},  {"x", "head", X64_CC_E, 0},
         {"far", "p", 0, 5},
     };
     std::vector<read_back_instruction> code;
