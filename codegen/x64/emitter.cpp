@@ -789,10 +789,12 @@ struct emitter_scratch {
   std::vector<label_field> jumps;
   std::vector<table_field> tables;
   // By block position: how many of `jumps` come before the block's own;
-  // whether it is a loop header, aligned (empty when no block is), and the
-  // padding bytes before it.
+  // whether it is a loop header, aligned (empty when no block is), the
+  // padding bytes before it, and whether its last instruction ends the
+  // flow (a jmp, a table jump, a ret).
   std::vector<u32> first_jump;
-  std::vector<u8> headers, padding;
+  std::vector<u8> headers, padding, ends_flow;
+  u64 code_end = 0;  // the end of the function's code as first encoded
   // The offsets once short jumps are in place: of each block, and of the
   // end of each jump.
   std::vector<u64> new_offsets, new_ends;
@@ -938,24 +940,51 @@ comp_status emitter_pad_with_nops(comp_status* status, byte_buffer* code, u64 al
   return comp_status_ok(status);
 }
 
-// The offset `at` rounded up to the loop alignment.
-u64 aligned(u64 at) { return at + (MACHINE_LOOP_ALIGNMENT - at % MACHINE_LOOP_ALIGNMENT) % MACHINE_LOOP_ALIGNMENT; }
+// The offset `at` rounded up to a multiple of `alignment`.
+u64 aligned(u64 at, u64 alignment) { return at + (alignment - at % alignment) % alignment; }
 
 bool is_header(const emitter_scratch& scratch, u64 block) {
   return block < scratch.headers.size() && scratch.headers[block];
 }
 
+// The bytes of the run of code that starts at loop header `header`, with
+// the jumps marked short taking two: its blocks up to the first that ends
+// the flow, or up to the next header; counted only as far as one line.
+u64 header_run(const emitter_scratch& scratch, u64 header) {
+  const u64 blocks = scratch.block_offsets.size();
+  u64 run = 0;
+  for (u64 b = header; b < blocks && run <= MACHINE_LOOP_LINE; ++b) {
+    if (b != header && is_header(scratch, b)) break;
+    const u64 end = b + 1 < blocks ? scratch.block_offsets[b + 1] - scratch.padding[b + 1] : scratch.code_end;
+    run += end - scratch.block_offsets[b];
+    for (u32 j = scratch.first_jump[b]; j < scratch.first_jump[b + 1]; ++j)
+      if (scratch.jumps[j].is_short) run -= scratch.jumps[j].saving;
+    if (scratch.ends_flow[b]) break;
+  }
+  return run;
+}
+
+// Where a loop header goes when the padding before it starts at `at`: on
+// the loop alignment, and on to the next line when its run fits one line
+// but would cross into the next.
+u64 header_offset(const emitter_scratch& scratch, u64 header, u64 at) {
+  at = aligned(at, MACHINE_LOOP_ALIGNMENT);
+  const u64 run = header_run(scratch, header);
+  if (run <= MACHINE_LOOP_LINE && at % MACHINE_LOOP_LINE + run > MACHINE_LOOP_LINE) at = aligned(at, MACHINE_LOOP_LINE);
+  return at;
+}
+
 // Where every block and the end of every jump lie once the jumps marked
-// short take two bytes, a loop header's padding shrinking or growing to
-// keep it aligned: into scratch.new_offsets and scratch.new_ends. No offset
-// grows (a header moves back to the aligned offset at or before it).
-void lay_out_short_jumps(emitter_scratch& scratch) {
+// short take two bytes and each loop header's padding is what it needs
+// there: into scratch.new_offsets and scratch.new_ends. No offset grows,
+// since the first encoding padded every header to a whole line.
+void lay_out(emitter_scratch& scratch) {
   i64 delta = 0;  // new offset minus old, where the walk stands
   const u64 blocks = scratch.block_offsets.size();
   for (u64 b = 0; b < blocks; ++b) {
     const u64 start = scratch.block_offsets[b];
     if (is_header(scratch, b))
-      delta = static_cast<i64>(aligned(start - scratch.padding[b] + delta)) - static_cast<i64>(start);
+      delta = static_cast<i64>(header_offset(scratch, b, start - scratch.padding[b] + delta)) - static_cast<i64>(start);
     scratch.new_offsets[b] = start + delta;
     for (u32 j = scratch.first_jump[b]; j < scratch.first_jump[b + 1]; ++j) {
       const label_field& jump = scratch.jumps[j];
@@ -966,22 +995,23 @@ void lay_out_short_jumps(emitter_scratch& scratch) {
 }
 
 // Gives each jump to a block of its function the two-byte form where its
-// displacement fits a signed byte, moving the code after it back. Every
-// candidate starts short; one whose displacement does not fit in the
-// resulting layout takes its rel32 form again, until none changes (a jump
-// only ever grows, so this ends). The code from `function_start` on, the
-// blocks' offsets, the jumps' ends, the table fields and the fixups from
-// `first_fixup` on follow. The two-byte forms get their opcode here and
-// their displacement from the caller.
-void shorten_jumps(x64_emitter* emitter, emitter_scratch& scratch, u64 function_start, u64 first_fixup) {
+// displacement fits a signed byte, and each loop header the padding it
+// needs, moving the code back. Every candidate jump starts short; one whose
+// displacement does not fit in the resulting layout takes its rel32 form
+// again, until none changes (a jump only ever grows, so this ends). The
+// code from `function_start` on, the blocks' offsets, the jumps' ends, the
+// table fields and the fixups from `first_fixup` on follow. The two-byte
+// forms get their opcode here and their displacement from the caller.
+void settle_layout(x64_emitter* emitter, emitter_scratch& scratch, u64 function_start, u64 first_fixup) {
   std::vector<label_field>& jumps = scratch.jumps;
-  bool any = false;
+  bool any = !scratch.headers.empty();
   for (const label_field& jump : jumps) any = any || jump.is_short;
   if (!any) return;
+  scratch.code_end = emitter->code.size;
   scratch.new_offsets.resize(scratch.block_offsets.size());
   scratch.new_ends.resize(jumps.size());
   for (bool changed = true; changed;) {
-    lay_out_short_jumps(scratch);
+    lay_out(scratch);
     changed = false;
     for (u64 j = 0; j < jumps.size(); ++j) {
       if (!jumps[j].is_short) continue;
@@ -1062,6 +1092,7 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
     emitter->scratch->tables.clear();
     emitter->scratch->first_jump.assign(block_count + 1, 0);
     emitter->scratch->padding.assign(block_count, 0);
+    emitter->scratch->ends_flow.assign(block_count, 0);
   } catch (...) {
     return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
   }
@@ -1080,7 +1111,9 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
     const machine_block* block = machine_function_block(function, b);
     if (block && b < headers.size() && headers[b]) {
       const u64 before = emitter->code.size;
-      KX_TRY(emitter_pad_with_nops(status, &emitter->code, MACHINE_LOOP_ALIGNMENT));
+      // A whole line for now: the layout settled below gives back what the
+      // header does not need.
+      KX_TRY(emitter_pad_with_nops(status, &emitter->code, MACHINE_LOOP_LINE));
       emitter->scratch->padding[b] = static_cast<u8>(emitter->code.size - before);
     }
     block_offsets[b] = emitter->code.size;
@@ -1088,6 +1121,7 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
     if (!block) continue;
     const auto* instructions = static_cast<const machine_instruction*>(block->instructions.data);
     const u64 count = block->instructions.count;
+    emitter->scratch->ends_flow[b] = count > 0 && machine_op_ends_flow(instructions[count - 1].opcode);
     // The encodings write bytes, which may alias anything: the code's end
     // and room are kept here, and the buffer gets its size back after the
     // block (a failure rolls the code back to before the function anyway).
@@ -1136,9 +1170,9 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
     jump.block = position;
   }
   try {
-    shorten_jumps(emitter, *emitter->scratch, function_start, first_fixup);
+    settle_layout(emitter, *emitter->scratch, function_start, first_fixup);
   } catch (...) {
-    return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_shorten_jumps");
+    return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_settle_layout");
   }
   for (const label_field& jump : jumps) {
     i64 displacement = static_cast<i64>(block_offsets[jump.block]) - static_cast<i64>(jump.end);
