@@ -468,13 +468,18 @@ static bool reads_low_bits_only(const isel_use& use, u64 def_block, const ir_typ
   }
 }
 
+// How far the walk through phis behind a phi's incoming values goes.
+constexpr u32 kPhiSourceWalk = 64;
+
 // Whether a phi may hold an unextended value: each use reads only its low
 // bits, or extends it where it stands (a widening, a returned value, a call
 // argument) in the phi's own loop. Extending it there instead of at its
 // incoming values takes the extension off the value's way round the loop
 // (`pc = pc + 1` feeds the next turn at once, the extension only an
-// address); it is done when such uses are no more than the incoming values
-// made in the loop that would otherwise be extended where they are made.
+// address); it is done when such uses are no more than the values made in
+// the loop that would otherwise be extended where they are made: the
+// incoming values left unextended, through the phis among them (a phi
+// extends nothing of its own).
 static bool phi_may_stay_unextended(const isel_function_state& state, const ir_instruction* phi, u64 def_block) {
   u32 extending_uses = 0;
   for (const isel_use& use : isel_users(&state, phi->result_id)) {
@@ -483,22 +488,31 @@ static bool phi_may_stay_unextended(const isel_function_state& state, const ir_i
     ++extending_uses;
   }
   if (extending_uses == 0) return true;
-  // The incoming values made in the loop (on an edge from a block at least
-  // as deep as the phi's) that are left unextended where they are made.
   auto depth = [&](u64 b) { return b < state.loop_depth.size() ? state.loop_depth[b] : 0u; };
-  if (depth(def_block) == 0) return false;
-  std::vector<u32> made_in_loop;
-  for (u64 k = 0; k + 1 < ir_instruction_operand_count(phi); k += 2) {
-    const ir_operand* value = ir_instruction_operand_at(phi, k);
-    const ir_operand* from = ir_instruction_operand_at(phi, k + 1);
-    if (value->kind != IR_OPERAND_VALUE || value->value.kind != IR_VALUE_TEMP || from->kind != IR_OPERAND_BLOCK ||
-        !from->block || !state.unextended.count(value->value.id) || value->value.id == phi->result_id)
-      continue;
-    if (depth(from->block->index) >= depth(def_block)) made_in_loop.push_back(value->value.id);
+  const u32 loop_depth = depth(def_block);
+  if (loop_depth == 0) return false;
+  std::vector<u32> seen{phi->result_id}, made;
+  std::vector<const ir_instruction*> phis{phi};
+  while (!phis.empty() && seen.size() < kPhiSourceWalk) {
+    const ir_instruction* p = phis.back();
+    phis.pop_back();
+    for (u64 k = 0; k + 1 < ir_instruction_operand_count(p); k += 2) {
+      const ir_operand* value = ir_instruction_operand_at(p, k);
+      const ir_operand* from = ir_instruction_operand_at(p, k + 1);
+      if (value->kind != IR_OPERAND_VALUE || value->value.kind != IR_VALUE_TEMP || from->kind != IR_OPERAND_BLOCK ||
+          !from->block || depth(from->block->index) < loop_depth || !state.unextended.count(value->value.id))
+        continue;
+      const u32 id = value->value.id;
+      if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+      seen.push_back(id);
+      const ir_instruction* def = isel_def(&state, id);
+      if (def && def->opcode == IR_OP_PHI)
+        phis.push_back(def);
+      else
+        made.push_back(id);
+    }
   }
-  std::sort(made_in_loop.begin(), made_in_loop.end());
-  const u64 distinct = std::unique(made_in_loop.begin(), made_in_loop.end()) - made_in_loop.begin();
-  return extending_uses <= distinct;
+  return extending_uses <= made.size();
 }
 
 // Whether a value is 0 or 1 whatever its type: such a value is extended in

@@ -193,6 +193,20 @@ TEST(CListing, LoopCarriedStepsAreNotExtendedInPlace) {
       "    (?:(?:add|sub) (r[a-z0-9]+), 1|lea (r[a-z0-9]+), \\[r[a-z0-9]+[+-]1\\])\n"
       "    movsxd (?:\\1|\\2), ");
   EXPECT_FALSE(std::regex_search(text, step_then_extension)) << text;
+  // A value that only ever takes extended ones (0 and the counter) through
+  // the phis of the loop is kept extended: its index needs no extension.
+  const listing_case argmax{"argmax", "-O2",
+                            "int argmax(const int *v, int n) {\n"
+                            "  int most = 0;\n"
+                            "  for (int i = 0; i < n; i++)\n"
+                            "    if (v[i] > v[most]) most = i;\n"
+                            "  return most;\n"
+                            "}\n",
+                            {"movsxd R, dword [R+R*4]"},
+                            {}};
+  check(argmax);
+  text = listing_of(argmax);
+  EXPECT_FALSE(std::regex_search(text, std::regex("    movsxd r[a-z0-9]+, (e[a-z]+|r[0-9]+d)\n"))) << text;
 }
 
 // Loop headers start on a 16-byte boundary from -O2 on, and only there.
