@@ -140,10 +140,42 @@ const machine_stack_slot* find_slot(const machine_function* fn, i64 id) {
 // The longest ModRM part: ModRM, SIB and a 32-bit displacement.
 constexpr u32 kModrmRoom = 6;
 
-// The r/m part: a register (mod 3), a stack slot [rbp + disp32], a symbol
-// [rip + rel32] with a fixup, or [base + disp32] (SIB 24 for rsp and r12);
-// with an index, a SIB byte names base, index and scale. `p` is where it
-// goes, with kModrmRoom bytes of room; returns the end, or null on failure.
+// The mod field and displacement bytes of [base + displacement]: none for 0
+// (unless the base is rbp or r13, whose mod 0 form means something else),
+// one for a signed byte, else four. Writes the displacement at `p` and
+// returns the end; `mod` gets the field, already shifted.
+[[gnu::always_inline]] inline u8* put_displacement(u8* p, i64 displacement, u32 base, u32* mod) {
+  if (displacement == 0 && (base & 7) != 5) {
+    *mod = 0x00;
+    return p;
+  }
+  if (displacement >= -128 && displacement <= 127) {
+    *mod = 0x40;
+    *p = static_cast<u8>(displacement);
+    return p + 1;
+  }
+  *mod = 0x80;
+  store32(p, static_cast<u64>(displacement));
+  return p + 4;
+}
+
+// ModRM (and SIB) of [base + index * scale + displacement] at `p`, the
+// displacement after them in its shortest form; returns the end.
+[[gnu::always_inline]] inline u8* put_base_form(u8* p, u32 r, u32 base, const machine_operand* rm, i64 displacement) {
+  const bool sib = rm->scale != 0 || (base & 7) == 4;  // rsp and r12 need a SIB byte
+  u8* modrm = p++;
+  if (sib) *p++ = rm->scale ? sib_byte(rm, base) : 0x24;
+  u32 mod = 0;
+  p = put_displacement(p, displacement, base, &mod);
+  *modrm = static_cast<u8>(mod | r | (sib ? 4 : (base & 7)));
+  return p;
+}
+
+// The r/m part: a register (mod 3), a stack slot [rbp + disp], a symbol
+// [rip + rel32] with a fixup, or [base + disp] (SIB 24 for rsp and r12);
+// with an index, a SIB byte names base, index and scale. A displacement
+// takes no bytes, one or four, as it needs. `p` is where it goes, with
+// kModrmRoom bytes of room; returns the end, or null on failure.
 u8* put_modrm(encoding* e, u8* p, const machine_function* fn, u32 reg, const machine_operand* rm) {
   u32 r = (reg & 7) << 3;
   if (rm->kind == MACHINE_OPERAND_REG) {
@@ -157,14 +189,7 @@ u8* put_modrm(encoding* e, u8* p, const machine_function* fn, u32 reg, const mac
       if (!slot) return fail(e, "unknown stack slot"), nullptr;
       i64 offset = static_cast<i64>(slot->offset) + rm->displacement;
       if (!fits_i32(offset)) return fail(e, "stack slot displacement out of range"), nullptr;
-      if (rm->scale) {
-        *p++ = static_cast<u8>(0x80 | r | 4);
-        *p++ = sib_byte(rm, 5);
-      } else {
-        *p++ = static_cast<u8>(0x80 | r | 5);
-      }
-      store32(p, static_cast<u32>(offset));
-      return p + 4;
+      return put_base_form(p, r, 5, rm, offset);
     }
     case MACHINE_OPERAND_SYMBOL:
       if (!rm->name.data || rm->name.length == 0) return fail(e, "symbol operand without a name"), nullptr;
@@ -174,18 +199,8 @@ u8* put_modrm(encoding* e, u8* p, const machine_function* fn, u32 reg, const mac
       e->target = rm->name;
       store32(p, 0);
       return p + 4;
-    case MACHINE_OPERAND_MEM_INDIRECT: {
-      u32 base = (rm->base - X64_REG_RAX) & 7;
-      if (rm->scale) {
-        *p++ = static_cast<u8>(0x80 | r | 4);
-        *p++ = sib_byte(rm, base);
-      } else {
-        *p++ = static_cast<u8>(0x80 | r | base);
-        if (base == 4) *p++ = 0x24;
-      }
-      store32(p, static_cast<u32>(rm->displacement));
-      return p + 4;
-    }
+    case MACHINE_OPERAND_MEM_INDIRECT:
+      return put_base_form(p, r, (rm->base - X64_REG_RAX) & 7, rm, rm->displacement);
     default: return fail(e, UNSUPPORTED), nullptr;
   }
 }
@@ -752,7 +767,13 @@ struct label_field {
   u64 at;  // offset of the field in the code
   u64 end;  // offset of the end of the instruction
   string_view target;
+  u32 block;   // the target's block position, once the labels are looked up
+  u8 saving;   // bytes its two-byte form saves: 3 for jmp, 4 for jcc, 0 for a call
+  bool is_short;  // takes the two-byte form (jmp rel8, jcc rel8)
 };
+
+// Bytes the two-byte form of a jump saves over its rel32 form.
+constexpr u8 kJmpSaving = 5 - 2, kJccSaving = 6 - 2;
 
 // A jtab that reads its table's address from a register has no field.
 constexpr u64 kNoField = UINT64_MAX;
@@ -773,6 +794,16 @@ struct emitter_scratch {
   std::vector<u64> block_offsets;  // by block position
   std::vector<label_field> jumps;
   std::vector<table_field> tables;
+  // By block position: how many of `jumps` come before the block's own;
+  // whether it is a loop header, aligned (empty when no block is), the
+  // padding bytes before it, and whether its last instruction ends the
+  // flow (a jmp, a table jump, a ret).
+  std::vector<u32> first_jump;
+  std::vector<u8> headers, padding, ends_flow;
+  u64 code_end = 0;  // the end of the function's code as first encoded
+  // The offsets once short jumps are in place: of each block, and of the
+  // end of each jump.
+  std::vector<u64> new_offsets, new_ends;
 };
 
 namespace {
@@ -915,6 +946,144 @@ comp_status emitter_pad_with_nops(comp_status* status, byte_buffer* code, u64 al
   return comp_status_ok(status);
 }
 
+// The offset `at` rounded up to a multiple of `alignment`.
+u64 aligned(u64 at, u64 alignment) { return at + (alignment - at % alignment) % alignment; }
+
+bool is_header(const emitter_scratch& scratch, u64 block) {
+  return block < scratch.headers.size() && scratch.headers[block];
+}
+
+// The bytes of the run of code that starts at loop header `header`, with
+// the jumps marked short taking two: its blocks up to the first that ends
+// the flow, or up to the next header; counted only as far as one line.
+u64 header_run(const emitter_scratch& scratch, u64 header) {
+  const u64 blocks = scratch.block_offsets.size();
+  u64 run = 0;
+  for (u64 b = header; b < blocks && run <= MACHINE_LOOP_LINE; ++b) {
+    if (b != header && is_header(scratch, b)) break;
+    const u64 end = b + 1 < blocks ? scratch.block_offsets[b + 1] - scratch.padding[b + 1] : scratch.code_end;
+    run += end - scratch.block_offsets[b];
+    for (u32 j = scratch.first_jump[b]; j < scratch.first_jump[b + 1]; ++j)
+      if (scratch.jumps[j].is_short) run -= scratch.jumps[j].saving;
+    if (scratch.ends_flow[b]) break;
+  }
+  return run;
+}
+
+// Where a loop header goes when the padding before it starts at `at`: on
+// the loop alignment, and on to the next line when its run fits one line
+// but would cross into the next.
+u64 header_offset(const emitter_scratch& scratch, u64 header, u64 at) {
+  at = aligned(at, MACHINE_LOOP_ALIGNMENT);
+  const u64 run = header_run(scratch, header);
+  if (run <= MACHINE_LOOP_LINE && at % MACHINE_LOOP_LINE + run > MACHINE_LOOP_LINE) at = aligned(at, MACHINE_LOOP_LINE);
+  return at;
+}
+
+// Where every block and the end of every jump lie once the jumps marked
+// short take two bytes and each loop header's padding is what it needs
+// there: into scratch.new_offsets and scratch.new_ends. No offset grows,
+// since the first encoding padded every header to a whole line.
+void lay_out(emitter_scratch& scratch) {
+  i64 delta = 0;  // new offset minus old, where the walk stands
+  const u64 blocks = scratch.block_offsets.size();
+  for (u64 b = 0; b < blocks; ++b) {
+    const u64 start = scratch.block_offsets[b];
+    if (is_header(scratch, b))
+      delta = static_cast<i64>(header_offset(scratch, b, start - scratch.padding[b] + delta)) - static_cast<i64>(start);
+    scratch.new_offsets[b] = start + delta;
+    for (u32 j = scratch.first_jump[b]; j < scratch.first_jump[b + 1]; ++j) {
+      const label_field& jump = scratch.jumps[j];
+      if (jump.is_short) delta -= jump.saving;
+      scratch.new_ends[j] = jump.end + delta;
+    }
+  }
+}
+
+// Gives each jump to a block of its function the two-byte form where its
+// displacement fits a signed byte, and each loop header the padding it
+// needs, moving the code back. Every candidate jump starts short; one whose
+// displacement does not fit in the resulting layout takes its rel32 form
+// again, until none changes (a jump only ever grows, so this ends). The
+// code from `function_start` on, the blocks' offsets, the jumps' ends, the
+// table fields and the fixups from `first_fixup` on follow. The two-byte
+// forms get their opcode here and their displacement from the caller.
+void settle_layout(x64_emitter* emitter, emitter_scratch& scratch, u64 function_start, u64 first_fixup) {
+  std::vector<label_field>& jumps = scratch.jumps;
+  bool any = !scratch.headers.empty();
+  for (const label_field& jump : jumps) any = any || jump.is_short;
+  if (!any) return;
+  scratch.code_end = emitter->code.size;
+  scratch.new_offsets.resize(scratch.block_offsets.size());
+  scratch.new_ends.resize(jumps.size());
+  for (bool changed = true; changed;) {
+    lay_out(scratch);
+    changed = false;
+    for (u64 j = 0; j < jumps.size(); ++j) {
+      if (!jumps[j].is_short) continue;
+      i64 displacement = static_cast<i64>(scratch.new_offsets[jumps[j].block]) - static_cast<i64>(scratch.new_ends[j]);
+      if (displacement < -128 || displacement > 127) jumps[j].is_short = false, changed = true;
+    }
+  }
+  // Move the code back, run by run, between the bytes that go: the old
+  // padding of each loop header and the short jumps' rel32 forms. Each run
+  // moves to an offset at or before its own, in order, so none overwrites
+  // a byte still to be read. A fixup or table field moves with the run
+  // that holds it; both lists are in the order of the code.
+  u8* code = emitter->code.data;
+  u64 from = function_start, to = function_start;
+  vector& fixups = emitter->fixups;
+  u64 next_fixup = first_fixup, next_table = 0;
+  auto move_run = [&](u64 run_end) {
+    std::memmove(code + to, code + from, run_end - from);
+    for (; next_fixup < fixups.count; ++next_fixup) {
+      emitter_fixup* fixup = vector_get<emitter_fixup>(&fixups, next_fixup);
+      if (fixup->offset >= run_end) break;
+      fixup->offset = fixup->offset - from + to;
+    }
+    for (; next_table < scratch.tables.size(); ++next_table) {
+      table_field& table = scratch.tables[next_table];
+      if (table.at == kNoField) continue;
+      if (table.at >= run_end) break;
+      table.at = table.at - from + to;
+    }
+    to += run_end - from;
+    from = run_end;
+  };
+  const u64 blocks = scratch.block_offsets.size();
+  for (u64 b = 0; b < blocks; ++b) {
+    const u64 start = scratch.block_offsets[b];
+    if (is_header(scratch, b)) {
+      move_run(start - scratch.padding[b]);
+      const u64 gap = scratch.new_offsets[b] - to;
+      for (u64 done = 0; done < gap;) {
+        const u64 n = std::min<u64>(gap - done, 9);
+        std::memcpy(code + to + done, kNops[n - 1], n);
+        done += n;
+      }
+      to += gap;
+      from = start;
+    }
+    for (u32 j = scratch.first_jump[b]; j < scratch.first_jump[b + 1]; ++j) {
+      const label_field& jump = jumps[j];
+      if (!jump.is_short) continue;
+      const u64 jump_start = jump.end - 4 - (jump.saving == kJmpSaving ? 1 : 2);
+      move_run(jump_start);
+      // jmp rel8 is EB; jcc rel8 is 70 + cc where the rel32 form has 0F 80 + cc.
+      code[to] = jump.saving == kJmpSaving ? 0xEB : static_cast<u8>(code[jump_start + 1] - 0x10);
+      to += 2;
+      from = jump.end;
+    }
+  }
+  move_run(emitter->code.size);
+  emitter->code.size = to;
+  for (u64 b = 0; b < blocks; ++b) scratch.block_offsets[b] = scratch.new_offsets[b];
+  for (u64 j = 0; j < jumps.size(); ++j) {
+    jumps[j].end = scratch.new_ends[j];
+    jumps[j].at = scratch.new_ends[j] - 4;
+  }
+}
+
 // One pass encodes the function behind the code so far, noting each block's
 // offset (the first block with a given label wins) and each jump's field;
 // the jumps are filled in at the end.
@@ -927,25 +1096,38 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
     emitter->scratch->block_offsets.assign(block_count, 0);
     emitter->scratch->jumps.clear();
     emitter->scratch->tables.clear();
+    emitter->scratch->first_jump.assign(block_count + 1, 0);
+    emitter->scratch->padding.assign(block_count, 0);
+    emitter->scratch->ends_flow.assign(block_count, 0);
   } catch (...) {
     return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
   }
   std::vector<u64>& block_offsets = emitter->scratch->block_offsets;
   std::vector<label_field>& jumps = emitter->scratch->jumps;
+  const u64 first_fixup = emitter->fixups.count;
   std::vector<table_field>& tables = emitter->scratch->tables;
-  std::vector<u8> headers;
+  std::vector<u8>& headers = emitter->scratch->headers;
   try {
+    headers.clear();
     if (function->flags & MACHINE_FUNCTION_ALIGN_LOOPS) headers = machine_function_loop_headers(function);
   } catch (...) {
     return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
   }
   for (u64 b = 0; b < block_count; ++b) {
     const machine_block* block = machine_function_block(function, b);
-    if (!block) continue;
-    if (b < headers.size() && headers[b]) KX_TRY(emitter_pad_with_nops(status, &emitter->code, MACHINE_LOOP_ALIGNMENT));
+    if (block && b < headers.size() && headers[b]) {
+      const u64 before = emitter->code.size;
+      // A whole line for now: the layout settled below gives back what the
+      // header does not need.
+      KX_TRY(emitter_pad_with_nops(status, &emitter->code, MACHINE_LOOP_LINE));
+      emitter->scratch->padding[b] = static_cast<u8>(emitter->code.size - before);
+    }
     block_offsets[b] = emitter->code.size;
+    emitter->scratch->first_jump[b] = static_cast<u32>(jumps.size());
+    if (!block) continue;
     const auto* instructions = static_cast<const machine_instruction*>(block->instructions.data);
     const u64 count = block->instructions.count;
+    emitter->scratch->ends_flow[b] = count > 0 && machine_op_ends_flow(instructions[count - 1].opcode);
     // The encodings write bytes, which may alias anything: the code's end
     // and room are kept here, and the buffer gets its size back after the
     // block (a failure rolls the code back to before the function anyway).
@@ -967,7 +1149,10 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
       room -= e.size;
       if (e.field == FIELD_LABEL) {
         try {
-          jumps.push_back(label_field{position + static_cast<u64>(e.field_at), position + e.size, e.target});
+          const u32 opcode = instructions[i].opcode;
+          const u8 saving = opcode == MACHINE_OP_JMP ? kJmpSaving : opcode == MACHINE_OP_JCC ? kJccSaving : 0;
+          jumps.push_back(label_field{position + static_cast<u64>(e.field_at), position + e.size, e.target, 0, saving,
+                                      saving != 0});
         } catch (...) {
           return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_measure_labels");
         }
@@ -984,12 +1169,26 @@ comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, c
     }
     code->size = size;
   }
+  emitter->scratch->first_jump[block_count] = static_cast<u32>(jumps.size());
+  for (label_field& jump : jumps) {
+    u32 position = machine_find_label(emitter->scratch->labels, jump.target);
+    if (position == machine_label_index::kNoBlock) return comp_status_fail(status, STATUS_ENCODING, "unknown local label");
+    jump.block = position;
+  }
+  try {
+    settle_layout(emitter, *emitter->scratch, function_start, first_fixup);
+  } catch (...) {
+    return comp_status_fail(status, STATUS_NO_MEMORY, "emitter_settle_layout");
+  }
   for (const label_field& jump : jumps) {
-    const u64* found = emitter_block_offset(*emitter->scratch, jump.target);
-    if (!found) return comp_status_fail(status, STATUS_ENCODING, "unknown local label");
-    i64 displacement = static_cast<i64>(*found) - static_cast<i64>(jump.end);
+    i64 displacement = static_cast<i64>(block_offsets[jump.block]) - static_cast<i64>(jump.end);
+    u8* code = emitter->code.data;
+    if (jump.is_short) {
+      code[jump.end - 1] = static_cast<u8>(displacement);
+      continue;
+    }
     if (!fits_i32(displacement)) return comp_status_fail(status, STATUS_ENCODING, "branch displacement out of range");
-    for (u64 k = 0; k < 4; ++k) emitter->code.data[jump.at + k] = static_cast<u8>(static_cast<u64>(displacement) >> (8 * k));
+    for (u64 k = 0; k < 4; ++k) code[jump.at + k] = static_cast<u8>(static_cast<u64>(displacement) >> (8 * k));
   }
   return emitter_append_jump_tables(status, emitter, function, function_start, *emitter->scratch, tables);
 }

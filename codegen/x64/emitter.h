@@ -5,10 +5,11 @@
 // of their own (placed in ".rdata"), each entry a target's offset from its
 // table, which the linker fills from a rel32 against the function.
 //
-// Every form has a size known in advance (32-bit immediates of arithmetic,
-// 32-bit displacements for memory, jumps and calls), so a function is encoded
-// in two linear passes: the first measures every instruction to place the
-// block labels, the second writes the bytes.
+// A function is encoded in one pass, each jump to a block with a rel32 field;
+// then every such jump whose displacement fits a signed byte takes its
+// two-byte form and the code after it moves back (loop headers keeping
+// their alignment), and the displacements are filled in. A memory operand's
+// displacement takes no byte, one or four, as it needs.
 //
 // Operand widths the emitter reads:
 // - `load` and `store` access memory with the width of their memory operand:

@@ -1,4 +1,6 @@
 // Selection of constants, integer and float arithmetic, division and compares.
+#include <algorithm>
+
 #include "codegen/x64/isel_internal.h"
 
 namespace korvex {
@@ -72,9 +74,42 @@ static bool done_on_low_half(const ir_instruction* instr) {
          (ir_value_const_int(count) & 63) < 32;
 }
 
+static bool read_in_low_bits(const isel_function_state& state, u32 id, u32 bits, int depth);
+static bool is_widening(const ir_instruction* instr);
+
+// The value an operand of a 64-bit add, sub, mul, and, or, xor or shl (its
+// shifted value) reads: the source of a widening when the result is read
+// only in the source's bits, which are the same in the source's own
+// register, extended or not (`(int)((long)i + 1)` beside `a[i]`: the sum
+// reads i as it is, and only the address waits for the extension).
+static const ir_value* low_bits_source(const isel_context* c, const ir_instruction* instr, u64 index) {
+  const ir_value* value = isel_value_operand(instr, index);
+  if (!value || value->kind != IR_VALUE_TEMP || c->state->low_widenings.count(value->id)) return value;
+  const ir_instruction* widening = isel_def(c->state, value->id);
+  if (!widening || !is_widening(widening)) return value;
+  switch (instr->opcode) {
+    case IR_OP_SHL:
+      if (index != 0) return value;
+      break;
+    case IR_OP_ADD:
+    case IR_OP_SUB:
+    case IR_OP_MUL:
+    case IR_OP_AND:
+    case IR_OP_OR:
+    case IR_OP_XOR: break;
+    default: return value;
+  }
+  const ir_value* source = isel_value_operand(widening, 0);
+  if (!instr->result_id || instr->result_type.kind != IR_TYPE_I64 || isel_type_width(&instr->result_type) != 64 ||
+      c->state->absorbed_offsets.count(instr->result_id) ||
+      !read_in_low_bits(*c->state, instr->result_id, isel_type_width(&source->type), 1))
+    return value;
+  return source;
+}
+
 static comp_status select_integer_binary(comp_status* status, isel_context* c, const ir_instruction* instr) {
-  const ir_value* lhs = isel_value_operand(instr, 0);
-  const ir_value* rhs = isel_value_operand(instr, 1);
+  const ir_value* lhs = low_bits_source(c, instr, 0);
+  const ir_value* rhs = low_bits_source(c, instr, 1);
   // A loaded operand the operation reads from memory goes on the right
   // (the planner folds a left one only where the operation commutes).
   const ir_instruction* load = folded_load(c, rhs);
@@ -433,6 +468,53 @@ static bool reads_low_bits_only(const isel_use& use, u64 def_block, const ir_typ
   }
 }
 
+// How far the walk through phis behind a phi's incoming values goes.
+constexpr u32 kPhiSourceWalk = 64;
+
+// Whether a phi may hold an unextended value: each use reads only its low
+// bits, or extends it where it stands (a widening, a returned value, a call
+// argument) in the phi's own loop. Extending it there instead of at its
+// incoming values takes the extension off the value's way round the loop
+// (`pc = pc + 1` feeds the next turn at once, the extension only an
+// address); it is done when such uses are no more than the values made in
+// the loop that would otherwise be extended where they are made: the
+// incoming values left unextended, through the phis among them (a phi
+// extends nothing of its own).
+static bool phi_may_stay_unextended(const isel_function_state& state, const ir_instruction* phi, u64 def_block) {
+  u32 extending_uses = 0;
+  for (const isel_use& use : isel_users(&state, phi->result_id)) {
+    if (reads_low_bits_only(use, def_block, &phi->result_type, true, state)) continue;
+    if (!reads_low_bits_only(use, def_block, &phi->result_type, false, state)) return false;
+    ++extending_uses;
+  }
+  if (extending_uses == 0) return true;
+  auto depth = [&](u64 b) { return b < state.loop_depth.size() ? state.loop_depth[b] : 0u; };
+  const u32 loop_depth = depth(def_block);
+  if (loop_depth == 0) return false;
+  std::vector<u32> seen{phi->result_id}, made;
+  std::vector<const ir_instruction*> phis{phi};
+  while (!phis.empty() && seen.size() < kPhiSourceWalk) {
+    const ir_instruction* p = phis.back();
+    phis.pop_back();
+    for (u64 k = 0; k + 1 < ir_instruction_operand_count(p); k += 2) {
+      const ir_operand* value = ir_instruction_operand_at(p, k);
+      const ir_operand* from = ir_instruction_operand_at(p, k + 1);
+      if (value->kind != IR_OPERAND_VALUE || value->value.kind != IR_VALUE_TEMP || from->kind != IR_OPERAND_BLOCK ||
+          !from->block || depth(from->block->index) < loop_depth || !state.unextended.count(value->value.id))
+        continue;
+      const u32 id = value->value.id;
+      if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+      seen.push_back(id);
+      const ir_instruction* def = isel_def(&state, id);
+      if (def && def->opcode == IR_OP_PHI)
+        phis.push_back(def);
+      else
+        made.push_back(id);
+    }
+  }
+  return extending_uses <= made.size();
+}
+
 // Whether a value is 0 or 1 whatever its type: such a value is extended in
 // any integer type. Compare results (and conversions of them) are; so is a
 // phi of nothing else.
@@ -736,8 +818,12 @@ void isel_plan_extensions(isel_function_state* state) {
       const ir_instruction* def = isel_def(state, id);
       const ir_type* type = &def->result_type;
       bool ok = def->opcode != IR_OP_PHI || !phi_sources_extended(def);
-      for (const isel_use& use : isel_users(state, id))
-        ok = ok && reads_low_bits_only(use, def_block[id], type, def->opcode == IR_OP_PHI, *state);
+      if (def->opcode == IR_OP_PHI) {
+        ok = ok && phi_may_stay_unextended(*state, def, def_block[id]);
+      } else {
+        for (const isel_use& use : isel_users(state, id))
+          ok = ok && reads_low_bits_only(use, def_block[id], type, false, *state);
+      }
       if (!ok) {
         state->unextended.erase(id);
         changed = true;

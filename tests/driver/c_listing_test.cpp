@@ -165,6 +165,50 @@ TEST(CListing, CountersAreExtendedWhereTheirUpperBitsAreRead) {
   EXPECT_EQ(in_loop.find("movsxd"), std::string::npos) << text;
 }
 
+// Values carried round a loop and read whole only by some uses (`pc` and
+// `sp` of a switch dispatch loop, indices of the code and the stack) are
+// stepped as they are and extended into another register where an address
+// needs them: no step is followed by an extension of its own result, which
+// would lengthen the value's way round the loop.
+TEST(CListing, LoopCarriedStepsAreNotExtendedInPlace) {
+  const listing_case c{"dispatch loop", "-O2",
+                       "int run(const int *code) {\n"
+                       "  int stack[16];\n"
+                       "  int sp = 0, pc = 0;\n"
+                       "  for (;;) {\n"
+                       "    int op = code[pc++];\n"
+                       "    switch (op) {\n"
+                       "    case 0: return stack[sp - 1];\n"
+                       "    case 1: stack[sp++] = code[pc++]; break;\n"
+                       "    case 2: sp--; stack[sp - 1] += stack[sp]; break;\n"
+                       "    case 3: pc = code[pc]; break;\n"
+                       "    }\n"
+                       "  }\n"
+                       "}\n",
+                       {"movsxd R, E", "add R, 1", "sub R, 1"},
+                       {}};
+  check(c);
+  std::string text = listing_of(c);
+  const std::regex step_then_extension(
+      "    (?:(?:add|sub) (r[a-z0-9]+), 1|lea (r[a-z0-9]+), \\[r[a-z0-9]+[+-]1\\])\n"
+      "    movsxd (?:\\1|\\2), ");
+  EXPECT_FALSE(std::regex_search(text, step_then_extension)) << text;
+  // A value that only ever takes extended ones (0 and the counter) through
+  // the phis of the loop is kept extended: its index needs no extension.
+  const listing_case argmax{"argmax", "-O2",
+                            "int argmax(const int *v, int n) {\n"
+                            "  int most = 0;\n"
+                            "  for (int i = 0; i < n; i++)\n"
+                            "    if (v[i] > v[most]) most = i;\n"
+                            "  return most;\n"
+                            "}\n",
+                            {"movsxd R, dword [R+R*4]"},
+                            {}};
+  check(argmax);
+  text = listing_of(argmax);
+  EXPECT_FALSE(std::regex_search(text, std::regex("    movsxd r[a-z0-9]+, (e[a-z]+|r[0-9]+d)\n"))) << text;
+}
+
 // Loop headers start on a 16-byte boundary from -O2 on, and only there.
 TEST(CListing, LoopHeadersAreAlignedFromO2) {
   const char* loop = "long long f(const int *v, int n) {\n"

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,24 +145,24 @@ std::vector<encoding_case> all_cases() {
       {MACHINE_OP_MOV, {R(RDX), I(0x100000000)}, 0, "movabs rdx, 0x100000000"},
       {MACHINE_OP_MOV, {R(R9), I(INT64_MIN)}, 0, "movabs r9, -9223372036854775808"},
       {MACHINE_OP_MOV, {R(RBX), R(R12)}, 0, "mov rbx, r12"},
-      {MACHINE_OP_MOV, {R(R9), S(1)}, 0, "{disp32} mov r9, qword ptr [rbp - 8]"},
-      {MACHINE_OP_MOV, {S(2), R(RSI)}, 0, "{disp32} mov qword ptr [rbp - 288], rsi"},
-      {MACHINE_OP_MOV, {S(3), I(7)}, 0, "{disp32} mov qword ptr [rbp + 48], 7"},
-      {MACHINE_OP_MOV, {R(RAX), M(RSP, 0)}, 0, "{disp32} mov rax, qword ptr [rsp]"},
-      {MACHINE_OP_MOV, {M(R13, 16), R(R8)}, 0, "{disp32} mov qword ptr [r13 + 16], r8"},
+      {MACHINE_OP_MOV, {R(R9), S(1)}, 0, "mov r9, qword ptr [rbp - 8]"},
+      {MACHINE_OP_MOV, {S(2), R(RSI)}, 0, "mov qword ptr [rbp - 288], rsi"},
+      {MACHINE_OP_MOV, {S(3), I(7)}, 0, "mov qword ptr [rbp + 48], 7"},
+      {MACHINE_OP_MOV, {R(RAX), M(RSP, 0)}, 0, "mov rax, qword ptr [rsp]"},
+      {MACHINE_OP_MOV, {M(R13, 16), R(R8)}, 0, "mov qword ptr [r13 + 16], r8"},
       {MACHINE_OP_MOV, {R(RCX), Sym("g")}, 0, "mov rcx, qword ptr [rip + g]"},
       {MACHINE_OP_MOV, {Sym("g"), R(R14)}, 0, "mov qword ptr [rip + g], r14"},
       // load: the memory operand's width, zero- or sign-extended.
-      {MACHINE_OP_LOAD, {R(RAX), S(1)}, 0, "{disp32} mov rax, qword ptr [rbp - 8]"},
-      {MACHINE_OP_LOAD, {R(R10), SW(1, 32)}, 0, "{disp32} mov r10d, dword ptr [rbp - 8]"},
-      {MACHINE_OP_LOAD, {R(R10), SW(1, 32)}, EMITTER_LOAD_SIGN_EXTEND, "{disp32} movsxd r10, dword ptr [rbp - 8]"},
-      {MACHINE_OP_LOAD, {R(RDX), SW(2, 16)}, 0, "{disp32} movzx rdx, word ptr [rbp - 288]"},
-      {MACHINE_OP_LOAD, {R(RDX), SW(2, 16)}, EMITTER_LOAD_SIGN_EXTEND, "{disp32} movsx rdx, word ptr [rbp - 288]"},
-      {MACHINE_OP_LOAD, {R(R15), MW(R12, 4, 8)}, 0, "{disp32} movzx r15, byte ptr [r12 + 4]"},
+      {MACHINE_OP_LOAD, {R(RAX), S(1)}, 0, "mov rax, qword ptr [rbp - 8]"},
+      {MACHINE_OP_LOAD, {R(R10), SW(1, 32)}, 0, "mov r10d, dword ptr [rbp - 8]"},
+      {MACHINE_OP_LOAD, {R(R10), SW(1, 32)}, EMITTER_LOAD_SIGN_EXTEND, "movsxd r10, dword ptr [rbp - 8]"},
+      {MACHINE_OP_LOAD, {R(RDX), SW(2, 16)}, 0, "movzx rdx, word ptr [rbp - 288]"},
+      {MACHINE_OP_LOAD, {R(RDX), SW(2, 16)}, EMITTER_LOAD_SIGN_EXTEND, "movsx rdx, word ptr [rbp - 288]"},
+      {MACHINE_OP_LOAD, {R(R15), MW(R12, 4, 8)}, 0, "movzx r15, byte ptr [r12 + 4]"},
       {MACHINE_OP_LOAD, {R(RAX), SymW("g", 8)}, EMITTER_LOAD_SIGN_EXTEND, "movsx rax, byte ptr [rip + g]"},
-      {MACHINE_OP_LOAD, {R(RSI), SW(3, 1)}, 0, "{disp32} movzx rsi, byte ptr [rbp + 48]"},
-      {MACHINE_OP_LOAD, {R(RAX), M(R12, 0)}, 0, "{disp32} mov rax, qword ptr [r12]"},
-      {MACHINE_OP_LOAD, {R(R9), M(RBP, 0)}, 0, "{disp32} mov r9, qword ptr [rbp]"},
+      {MACHINE_OP_LOAD, {R(RSI), SW(3, 1)}, 0, "movzx rsi, byte ptr [rbp + 48]"},
+      {MACHINE_OP_LOAD, {R(RAX), M(R12, 0)}, 0, "mov rax, qword ptr [r12]"},
+      {MACHINE_OP_LOAD, {R(R9), M(RBP, 0)}, 0, "mov r9, qword ptr [rbp]"},
       {MACHINE_OP_LOAD, {R(RBX), Sym("g")}, 0, "mov rbx, qword ptr [rip + g]"},
       // load from a register: its low part extended in place or into another.
       {MACHINE_OP_LOAD, {R(R12), RW(R12, 32)}, EMITTER_LOAD_SIGN_EXTEND, "movsxd r12, r12d"},
@@ -173,36 +175,36 @@ std::vector<encoding_case> all_cases() {
       {MACHINE_OP_LOAD, {R(RDX), RW(RCX, 16)}, 0, "movzx rdx, cx"},
       {MACHINE_OP_LOAD, {R(R8), R(R15)}, 0, "mov r8, r15"},
       // An index register scaled by 1, 2, 4 or 8 (SIB byte, REX.X for r8..r15).
-      {MACHINE_OP_LOAD, {R(RAX), MX(RBX, RCX, 4, 8, 64)}, 0, "{disp32} mov rax, qword ptr [rbx + 4*rcx + 8]"},
+      {MACHINE_OP_LOAD, {R(RAX), MX(RBX, RCX, 4, 8, 64)}, 0, "mov rax, qword ptr [rbx + 4*rcx + 8]"},
       {MACHINE_OP_LOAD, {R(R9), MX(R13, R12, 8, 0, 32)}, EMITTER_LOAD_SIGN_EXTEND,
-       "{disp32} movsxd r9, dword ptr [r13 + 8*r12]"},
-      {MACHINE_OP_LOAD, {R(RDX), MX(RSP, R8, 2, -16, 16)}, 0, "{disp32} movzx rdx, word ptr [rsp + 2*r8 - 16]"},
-      {MACHINE_OP_STORE, {MX(RSP, RAX, 1, -4, 8), R(RSI)}, 0, "{disp32} mov byte ptr [rsp + rax - 4], sil"},
-      {MACHINE_OP_STORE, {MX(RBP, R11, 8, 24, 32), I(5)}, 0, "{disp32} mov dword ptr [rbp + 8*r11 + 24], 5"},
-      {MACHINE_OP_LEA, {R(RDX), MX(RDI, R15, 2, 100, 64)}, 0, "{disp32} lea rdx, [rdi + 2*r15 + 100]"},
-      {MACHINE_OP_LOAD, {R(R8), SX(1, RBX, 4, 64)}, 0, "{disp32} mov r8, qword ptr [rbp + 4*rbx - 8]"},
-      {MACHINE_OP_STORE, {SX(2, R11, 8, 32), I(5)}, 0, "{disp32} mov dword ptr [rbp + 8*r11 - 288], 5"},
-      {MACHINE_OP_FMOV, {X(XMM1), MX(R10, R9, 8, 0, 64)}, 0, "{disp32} movsd xmm1, qword ptr [r10 + 8*r9]"},
-      {MACHINE_OP_ADD, {R(R14), MX(R14, R14, 1, 0, 64)}, 0, "{disp32} add r14, qword ptr [r14 + r14]"},
+       "movsxd r9, dword ptr [r13 + 8*r12]"},
+      {MACHINE_OP_LOAD, {R(RDX), MX(RSP, R8, 2, -16, 16)}, 0, "movzx rdx, word ptr [rsp + 2*r8 - 16]"},
+      {MACHINE_OP_STORE, {MX(RSP, RAX, 1, -4, 8), R(RSI)}, 0, "mov byte ptr [rsp + rax - 4], sil"},
+      {MACHINE_OP_STORE, {MX(RBP, R11, 8, 24, 32), I(5)}, 0, "mov dword ptr [rbp + 8*r11 + 24], 5"},
+      {MACHINE_OP_LEA, {R(RDX), MX(RDI, R15, 2, 100, 64)}, 0, "lea rdx, [rdi + 2*r15 + 100]"},
+      {MACHINE_OP_LOAD, {R(R8), SX(1, RBX, 4, 64)}, 0, "mov r8, qword ptr [rbp + 4*rbx - 8]"},
+      {MACHINE_OP_STORE, {SX(2, R11, 8, 32), I(5)}, 0, "mov dword ptr [rbp + 8*r11 - 288], 5"},
+      {MACHINE_OP_FMOV, {X(XMM1), MX(R10, R9, 8, 0, 64)}, 0, "movsd xmm1, qword ptr [r10 + 8*r9]"},
+      {MACHINE_OP_ADD, {R(R14), MX(R14, R14, 1, 0, 64)}, 0, "add r14, qword ptr [r14 + r14]"},
       // store: exactly the memory operand's width.
-      {MACHINE_OP_STORE, {S(1), R(RBX)}, 0, "{disp32} mov qword ptr [rbp - 8], rbx"},
-      {MACHINE_OP_STORE, {SW(1, 32), R(R9)}, 0, "{disp32} mov dword ptr [rbp - 8], r9d"},
-      {MACHINE_OP_STORE, {MW(RDI, 2, 16), R(RSI)}, 0, "{disp32} mov word ptr [rdi + 2], si"},
-      {MACHINE_OP_STORE, {SW(1, 8), R(RSI)}, 0, "{disp32} mov byte ptr [rbp - 8], sil"},
-      {MACHINE_OP_STORE, {SW(1, 8), R(RAX)}, 0, "{disp32} mov byte ptr [rbp - 8], al"},
-      {MACHINE_OP_STORE, {MW(RSP, 8, 8), R(R11)}, 0, "{disp32} mov byte ptr [rsp + 8], r11b"},
-      {MACHINE_OP_STORE, {S(1), I(-1)}, 0, "{disp32} mov qword ptr [rbp - 8], -1"},
-      {MACHINE_OP_STORE, {SW(2, 32), I(0x12345678)}, 0, "{disp32} mov dword ptr [rbp - 288], 0x12345678"},
-      {MACHINE_OP_STORE, {MW(RBX, 4, 16), I(0x1234)}, 0, "{disp32} mov word ptr [rbx + 4], 0x1234"},
-      {MACHINE_OP_STORE, {SW(1, 8), I(0x1FF)}, 0, "{disp32} mov byte ptr [rbp - 8], -1"},
-      {MACHINE_OP_STORE, {MW(R12, 0, 64), I(100000)}, 0, "{disp32} mov qword ptr [r12], 100000"},
+      {MACHINE_OP_STORE, {S(1), R(RBX)}, 0, "mov qword ptr [rbp - 8], rbx"},
+      {MACHINE_OP_STORE, {SW(1, 32), R(R9)}, 0, "mov dword ptr [rbp - 8], r9d"},
+      {MACHINE_OP_STORE, {MW(RDI, 2, 16), R(RSI)}, 0, "mov word ptr [rdi + 2], si"},
+      {MACHINE_OP_STORE, {SW(1, 8), R(RSI)}, 0, "mov byte ptr [rbp - 8], sil"},
+      {MACHINE_OP_STORE, {SW(1, 8), R(RAX)}, 0, "mov byte ptr [rbp - 8], al"},
+      {MACHINE_OP_STORE, {MW(RSP, 8, 8), R(R11)}, 0, "mov byte ptr [rsp + 8], r11b"},
+      {MACHINE_OP_STORE, {S(1), I(-1)}, 0, "mov qword ptr [rbp - 8], -1"},
+      {MACHINE_OP_STORE, {SW(2, 32), I(0x12345678)}, 0, "mov dword ptr [rbp - 288], 0x12345678"},
+      {MACHINE_OP_STORE, {MW(RBX, 4, 16), I(0x1234)}, 0, "mov word ptr [rbx + 4], 0x1234"},
+      {MACHINE_OP_STORE, {SW(1, 8), I(0x1FF)}, 0, "mov byte ptr [rbp - 8], -1"},
+      {MACHINE_OP_STORE, {MW(R12, 0, 64), I(100000)}, 0, "mov qword ptr [r12], 100000"},
       {MACHINE_OP_STORE, {Sym("g"), R(RAX)}, 0, "mov qword ptr [rip + g], rax"},
       {MACHINE_OP_STORE, {SymW("g", 32), R(RCX)}, 0, "mov dword ptr [rip + g], ecx"},
       {MACHINE_OP_STORE, {SymW("g", 8), R(RDI)}, 0, "mov byte ptr [rip + g], dil"},
       // lea
-      {MACHINE_OP_LEA, {R(RCX), S(2)}, 0, "{disp32} lea rcx, [rbp - 288]"},
+      {MACHINE_OP_LEA, {R(RCX), S(2)}, 0, "lea rcx, [rbp - 288]"},
       {MACHINE_OP_LEA, {R(R8), Sym("g")}, 0, "lea r8, [rip + g]"},
-      {MACHINE_OP_LEA, {R(RAX), M(RSP, 32)}, 0, "{disp32} lea rax, [rsp + 32]"},
+      {MACHINE_OP_LEA, {R(RAX), M(RSP, 32)}, 0, "lea rax, [rsp + 32]"},
       // arithmetic: 32-bit immediates, register and memory sources.
       {MACHINE_OP_ADD, {R(R12), I(4096)}, 0, "add r12, 4096"},
       {MACHINE_OP_SUB, {R(RSP), I(-200)}, 0, "sub rsp, -200"},
@@ -216,26 +218,26 @@ std::vector<encoding_case> all_cases() {
       {MACHINE_OP_OR, {R(R11), R(R12)}, 0, "or r11, r12"},
       {MACHINE_OP_XOR, {R(RDX), R(RDX)}, 0, "xor rdx, rdx"},
       {MACHINE_OP_CMP, {R(RSI), R(RDI)}, 0, "cmp rsi, rdi"},
-      {MACHINE_OP_ADD, {R(RAX), S(1)}, 0, "{disp32} add rax, qword ptr [rbp - 8]"},
-      {MACHINE_OP_SUB, {R(R9), S(3)}, 0, "{disp32} sub r9, qword ptr [rbp + 48]"},
-      {MACHINE_OP_AND, {R(RBX), M(R12, -4)}, 0, "{disp32} and rbx, qword ptr [r12 - 4]"},
+      {MACHINE_OP_ADD, {R(RAX), S(1)}, 0, "add rax, qword ptr [rbp - 8]"},
+      {MACHINE_OP_SUB, {R(R9), S(3)}, 0, "sub r9, qword ptr [rbp + 48]"},
+      {MACHINE_OP_AND, {R(RBX), M(R12, -4)}, 0, "and rbx, qword ptr [r12 - 4]"},
       {MACHINE_OP_OR, {R(RCX), Sym("g")}, 0, "or rcx, qword ptr [rip + g]"},
-      {MACHINE_OP_XOR, {R(R8), S(2)}, 0, "{disp32} xor r8, qword ptr [rbp - 288]"},
-      {MACHINE_OP_CMP, {R(RAX), S(1)}, 0, "{disp32} cmp rax, qword ptr [rbp - 8]"},
+      {MACHINE_OP_XOR, {R(R8), S(2)}, 0, "xor r8, qword ptr [rbp - 288]"},
+      {MACHINE_OP_CMP, {R(RAX), S(1)}, 0, "cmp rax, qword ptr [rbp - 8]"},
       {MACHINE_OP_TEST, {R(RAX), R(RBX)}, 0, "test rax, rbx"},
-      {MACHINE_OP_TEST, {R(R9), S(1)}, 0, "{disp32} test qword ptr [rbp - 8], r9"},
+      {MACHINE_OP_TEST, {R(R9), S(1)}, 0, "test qword ptr [rbp - 8], r9"},
       {MACHINE_OP_TEST, {R(RDI), I(0x100)}, 0, "test rdi, 0x100"},
       {MACHINE_OP_IMUL, {R(RAX), R(RCX)}, 0, "imul rax, rcx"},
       {MACHINE_OP_IMUL, {R(R13), I(1000)}, 0, "imul r13, r13, 1000"},
-      {MACHINE_OP_IMUL, {R(RDX), S(1)}, 0, "{disp32} imul rdx, qword ptr [rbp - 8]"},
+      {MACHINE_OP_IMUL, {R(RDX), S(1)}, 0, "imul rdx, qword ptr [rbp - 8]"},
       {MACHINE_OP_CQO, {}, 0, "cqo"},
       {MACHINE_OP_DIV, {R(R11)}, 0, "div r11"},
       {MACHINE_OP_IDIV, {R(RCX)}, 0, "idiv rcx"},
-      {MACHINE_OP_IDIV, {S(1)}, 0, "{disp32} idiv qword ptr [rbp - 8]"},
+      {MACHINE_OP_IDIV, {S(1)}, 0, "idiv qword ptr [rbp - 8]"},
       {MACHINE_OP_MUL, {R(R11)}, 0, "mul r11"},
       {MACHINE_OP_MUL, {R(RBX)}, 0, "mul rbx"},
       {MACHINE_OP_IMUL_WIDE, {R(R14)}, 0, "imul r14"},
-      {MACHINE_OP_IMUL_WIDE, {S(2)}, 0, "{disp32} imul qword ptr [rbp - 288]"},
+      {MACHINE_OP_IMUL_WIDE, {S(2)}, 0, "imul qword ptr [rbp - 288]"},
       {MACHINE_OP_SHL, {R(RAX), I(3)}, 0, "shl rax, 3"},
       {MACHINE_OP_SHR, {R(R14), R(RCX)}, 0, "shr r14, cl"},
       {MACHINE_OP_SAR, {R(RBX), I(63)}, 0, "sar rbx, 63"},
@@ -253,7 +255,7 @@ std::vector<encoding_case> all_cases() {
       // calls, stack and the rest
       {MACHINE_OP_CALL, {R(R11)}, 0, "call r11"},
       {MACHINE_OP_CALL, {R(RAX)}, 0, "call rax"},
-      {MACHINE_OP_CALL, {S(1)}, 0, "{disp32} call qword ptr [rbp - 8]"},
+      {MACHINE_OP_CALL, {S(1)}, 0, "call qword ptr [rbp - 8]"},
       {MACHINE_OP_CALL, {Sym("g")}, 0, "call g"},
       {MACHINE_OP_CALL, {Sym("__imp_g")}, MACHINE_CALL_IMPORT, "call qword ptr [rip + __imp_g]"},
       {MACHINE_OP_RET, {}, 0, "ret"},
@@ -265,23 +267,23 @@ std::vector<encoding_case> all_cases() {
       // SSE moves and arithmetic, double and single precision.
       {MACHINE_OP_FMOV, {X(XMM0), X(XMM1)}, 0, "movapd xmm0, xmm1"},
       {MACHINE_OP_FMOV, {X(XMM2, 32), X(XMM3, 32)}, 0, "movaps xmm2, xmm3"},
-      {MACHINE_OP_FMOV, {X(XMM0), S(1)}, 0, "{disp32} movsd xmm0, qword ptr [rbp - 8]"},
-      {MACHINE_OP_FMOV, {X(XMM1, 32), SW(1, 32)}, 0, "{disp32} movss xmm1, dword ptr [rbp - 8]"},
-      {MACHINE_OP_FMOV, {S(2), X(XMM0)}, 0, "{disp32} movsd qword ptr [rbp - 288], xmm0"},
-      {MACHINE_OP_FMOV, {MW(R9, 8, 64), X(XMM7)}, 0, "{disp32} movsd qword ptr [r9 + 8], xmm7"},
-      {MACHINE_OP_FMOV, {MW(RSP, 0, 32), X(XMM2, 32)}, 0, "{disp32} movss dword ptr [rsp], xmm2"},
+      {MACHINE_OP_FMOV, {X(XMM0), S(1)}, 0, "movsd xmm0, qword ptr [rbp - 8]"},
+      {MACHINE_OP_FMOV, {X(XMM1, 32), SW(1, 32)}, 0, "movss xmm1, dword ptr [rbp - 8]"},
+      {MACHINE_OP_FMOV, {S(2), X(XMM0)}, 0, "movsd qword ptr [rbp - 288], xmm0"},
+      {MACHINE_OP_FMOV, {MW(R9, 8, 64), X(XMM7)}, 0, "movsd qword ptr [r9 + 8], xmm7"},
+      {MACHINE_OP_FMOV, {MW(RSP, 0, 32), X(XMM2, 32)}, 0, "movss dword ptr [rsp], xmm2"},
       {MACHINE_OP_FMOV, {X(XMM0), Sym("g")}, 0, "movsd xmm0, qword ptr [rip + g]"},
-      {MACHINE_OP_FMOV, {X(XMM3), M(R13, 0)}, 0, "{disp32} movsd xmm3, qword ptr [r13]"},
+      {MACHINE_OP_FMOV, {X(XMM3), M(R13, 0)}, 0, "movsd xmm3, qword ptr [r13]"},
       {MACHINE_OP_FADD, {X(XMM0), X(XMM1)}, 0, "addsd xmm0, xmm1"},
       {MACHINE_OP_FSUB, {X(XMM0, 32), X(XMM1, 32)}, 0, "subss xmm0, xmm1"},
       {MACHINE_OP_FMUL, {X(XMM7), X(XMM2)}, 0, "mulsd xmm7, xmm2"},
       {MACHINE_OP_FDIV, {X(XMM1, 32), X(XMM0, 32)}, 0, "divss xmm1, xmm0"},
-      {MACHINE_OP_FADD, {X(XMM0), S(1)}, 0, "{disp32} addsd xmm0, qword ptr [rbp - 8]"},
+      {MACHINE_OP_FADD, {X(XMM0), S(1)}, 0, "addsd xmm0, qword ptr [rbp - 8]"},
       {MACHINE_OP_FDIV, {X(XMM0), Sym("g")}, 0, "divsd xmm0, qword ptr [rip + g]"},
-      {MACHINE_OP_FMUL, {X(XMM1), MW(R12, 8, 64)}, 0, "{disp32} mulsd xmm1, qword ptr [r12 + 8]"},
+      {MACHINE_OP_FMUL, {X(XMM1), MW(R12, 8, 64)}, 0, "mulsd xmm1, qword ptr [r12 + 8]"},
       {MACHINE_OP_FCMP, {X(XMM0), X(XMM1)}, 0, "ucomisd xmm0, xmm1"},
       {MACHINE_OP_FCMP, {X(XMM0, 32), X(XMM1, 32)}, 0, "ucomiss xmm0, xmm1"},
-      {MACHINE_OP_FCMP, {X(XMM1), S(1)}, 0, "{disp32} ucomisd xmm1, qword ptr [rbp - 8]"},
+      {MACHINE_OP_FCMP, {X(XMM1), S(1)}, 0, "ucomisd xmm1, qword ptr [rbp - 8]"},
       // Conversions: integer to float from a register or from memory, the
       // register cleared first (the conversion would wait for its last
       // writer otherwise).
@@ -290,15 +292,15 @@ std::vector<encoding_case> all_cases() {
       {MACHINE_OP_FCVT, {X(XMM0), machine_operand_make_reg(RAX, 32)}, 0, "xorps xmm0, xmm0\ncvtsi2sd xmm0, rax"},
       {MACHINE_OP_FCVT, {X(X64_REG_XMM9), R(R12)}, 0, "xorps xmm9, xmm9\ncvtsi2sd xmm9, r12"},
       {MACHINE_OP_FCVT, {machine_operand_make_reg(RDX, 32), X(XMM1)}, 0, "cvttsd2si rdx, xmm1"},
-      {MACHINE_OP_FCVT, {R(RDX), SW(1, 32)}, 0, "{disp32} cvttss2si rdx, dword ptr [rbp - 8]"},
-      {MACHINE_OP_FCVT, {X(XMM0), SW(1, 32)}, 0, "xorps xmm0, xmm0\n{disp32} cvtsi2sd xmm0, qword ptr [rbp - 8]"},
-      {MACHINE_OP_FCVT, {X(XMM0), S(1)}, 0, "xorps xmm0, xmm0\n{disp32} cvtsi2sd xmm0, qword ptr [rbp - 8]"},
-      {MACHINE_OP_FCVT, {X(XMM2, 32), S(2)}, 0, "xorps xmm2, xmm2\n{disp32} cvtsi2ss xmm2, qword ptr [rbp - 288]"},
+      {MACHINE_OP_FCVT, {R(RDX), SW(1, 32)}, 0, "cvttss2si rdx, dword ptr [rbp - 8]"},
+      {MACHINE_OP_FCVT, {X(XMM0), SW(1, 32)}, 0, "xorps xmm0, xmm0\ncvtsi2sd xmm0, qword ptr [rbp - 8]"},
+      {MACHINE_OP_FCVT, {X(XMM0), S(1)}, 0, "xorps xmm0, xmm0\ncvtsi2sd xmm0, qword ptr [rbp - 8]"},
+      {MACHINE_OP_FCVT, {X(XMM2, 32), S(2)}, 0, "xorps xmm2, xmm2\ncvtsi2ss xmm2, qword ptr [rbp - 288]"},
       {MACHINE_OP_FCVT, {X(XMM0), Sym("g")}, 0, "xorps xmm0, xmm0\ncvtsi2sd xmm0, qword ptr [rip + g]"},
-      {MACHINE_OP_FCVT, {X(XMM1), M(R9, 16)}, 0, "xorps xmm1, xmm1\n{disp32} cvtsi2sd xmm1, qword ptr [r9 + 16]"},
+      {MACHINE_OP_FCVT, {X(XMM1), M(R9, 16)}, 0, "xorps xmm1, xmm1\ncvtsi2sd xmm1, qword ptr [r9 + 16]"},
       {MACHINE_OP_FCVT, {R(R10), X(XMM0)}, 0, "cvttsd2si r10, xmm0"},
       {MACHINE_OP_FCVT, {R(RAX), X(XMM0, 32)}, 0, "cvttss2si rax, xmm0"},
-      {MACHINE_OP_FCVT, {R(RCX), S(1)}, 0, "{disp32} cvttsd2si rcx, qword ptr [rbp - 8]"},
+      {MACHINE_OP_FCVT, {R(RCX), S(1)}, 0, "cvttsd2si rcx, qword ptr [rbp - 8]"},
       {MACHINE_OP_FCVT, {X(XMM0), X(XMM1, 32)}, 0, "cvtss2sd xmm0, xmm1"},
       {MACHINE_OP_FCVT, {X(XMM0, 32), X(XMM1)}, 0, "cvtsd2ss xmm0, xmm1"},
       {MACHINE_OP_MOVQ, {X(XMM0), R(RAX)}, 0, "movq xmm0, rax"},
@@ -306,8 +308,8 @@ std::vector<encoding_case> all_cases() {
       {MACHINE_OP_MOVQ, {R(RCX), X(XMM1)}, 0, "movq rcx, xmm1"},
       {MACHINE_OP_MOVQ, {R(R11), X(XMM0)}, 0, "movq r11, xmm0"},
       {MACHINE_OP_MOVQ, {X(XMM2), X(XMM3)}, 0, "movq xmm2, xmm3"},
-      {MACHINE_OP_MOVQ, {X(XMM0), S(1)}, 0, "{disp32} movq xmm0, qword ptr [rbp - 8]"},
-      {MACHINE_OP_MOVQ, {S(1), X(XMM1)}, 0, "{disp32} movq qword ptr [rbp - 8], xmm1"},
+      {MACHINE_OP_MOVQ, {X(XMM0), S(1)}, 0, "movq xmm0, qword ptr [rbp - 8]"},
+      {MACHINE_OP_MOVQ, {S(1), X(XMM1)}, 0, "movq qword ptr [rbp - 8], xmm1"},
   };
 }
 
@@ -373,6 +375,17 @@ TEST(Emitter, RegisterSweepMatchesLlvmMc) {
     add({MACHINE_OP_STORE, {MW(o, 256, 8), R(r)}, 0, ""}, std::string("mov byte ptr ") + mem + ", " + b[i]);
     add({MACHINE_OP_STORE, {MW(o, 256, 8), I(5)}, 0, ""}, std::string("mov byte ptr ") + mem + ", 5");
     add({MACHINE_OP_LEA, {R(r), MW(o, 256, 64)}, 0, ""}, std::string("lea ") + q[i] + ", " + mem);
+    // Displacements of no byte and of one, with and without an index (rbp
+    // and r13 as a base always take one, rsp and r12 a SIB byte).
+    add({MACHINE_OP_LOAD, {R(r), MW(o, 0, 64)}, 0, ""}, std::string("mov ") + q[i] + ", qword ptr [" + q[15 - i] + "]");
+    add({MACHINE_OP_STORE, {MW(o, -128, 32), R(r)}, 0, ""},
+        std::string("mov dword ptr [") + q[15 - i] + " - 128], " + d[i]);
+    if (r != RSP) {
+      add({MACHINE_OP_LEA, {R(o), MX(o, r, 8, 0, 64)}, 0, ""},
+          std::string("lea ") + q[15 - i] + ", [" + q[15 - i] + " + 8*" + q[i] + "]");
+      add({MACHINE_OP_LOAD, {R(o), MX(o, r, 4, 127, 32)}, EMITTER_LOAD_SIGN_EXTEND, ""},
+          std::string("movsxd ") + q[15 - i] + ", dword ptr [" + q[15 - i] + " + 4*" + q[i] + " + 127]");
+    }
     add({MACHINE_OP_SETCC, {R(r)}, X64_CC_A, ""}, std::string("seta ") + b[i]);
     add({MACHINE_OP_SAR, {R(r), R(RCX)}, 0, ""}, std::string("sar ") + q[i] + ", cl");
     add({MACHINE_OP_IDIV, {R(r)}, 0, ""}, std::string("idiv ") + q[i]);
@@ -383,7 +396,6 @@ TEST(Emitter, RegisterSweepMatchesLlvmMc) {
     add({MACHINE_OP_FCVT, {R(r), X(XMM0 + i % 8)}, 0, ""}, std::string("cvttsd2si ") + q[i] + ", xmm" + std::to_string(i % 8));
     add({MACHINE_OP_FMOV, {X(XMM0 + i % 8), MW(o, 256, 64)}, 0, ""}, "movsd xmm" + std::to_string(i % 8) + ", qword ptr " + mem);
   }
-  for (auto& t : texts) t = "{disp32} " + t;
   std::vector<std::string> expected = llvm_encodings(texts);
   ASSERT_EQ(expected.size(), cases.size());
   for (u64 i = 0; i < cases.size(); ++i) {
@@ -412,9 +424,9 @@ TEST(Emitter, ForcedLongFormsStillDecodeRight) {
       {{MACHINE_OP_IMUL, {R(RAX), I(7)}, 0, ""}, "48 6B C0 07", "imul rax, rax, 7"},
       {{MACHINE_OP_IMUL, {R(RSI), R(R13), I(10)}, 0, ""}, "49 6B F5 0A", "imul rsi, r13, 10"},
       {{MACHINE_OP_IMUL, {R(R15), R(RDI), I(1200)}, 0, ""}, "4C 69 FF B0 04 00 00", "imul r15, rdi, 1200"},
-      {{MACHINE_OP_LOAD, {R(RAX), S(1)}, 0, ""}, "48 8B 85 F8 FF FF FF", "mov rax, qword ptr [rbp - 8]"},
-      {{MACHINE_OP_LOAD, {R(R9), S(1)}, 0, ""}, "4C 8B 8D F8 FF FF FF", "mov r9, qword ptr [rbp - 8]"},
-      {{MACHINE_OP_LOAD, {R(RAX), M(RSP, 0)}, 0, ""}, "48 8B 84 24 00 00 00 00", "mov rax, qword ptr [rsp]"},
+      {{MACHINE_OP_LOAD, {R(RAX), S(1)}, 0, ""}, "48 8B 45 F8", "mov rax, qword ptr [rbp - 8]"},
+      {{MACHINE_OP_LOAD, {R(R9), S(2)}, 0, ""}, "4C 8B 8D E0 FE FF FF", "mov r9, qword ptr [rbp - 288]"},
+      {{MACHINE_OP_LOAD, {R(RAX), M(RSP, 0)}, 0, ""}, "48 8B 04 24", "mov rax, qword ptr [rsp]"},
       {{MACHINE_OP_SETCC, {R(RAX)}, X64_CC_E, ""}, "0F 94 C0", "sete al"},
       {{MACHINE_OP_SETCC, {R(RSI)}, X64_CC_E, ""}, "40 0F 94 C6", "sete sil"},
       {{MACHINE_OP_SETCC, {R(R9)}, X64_CC_E, ""}, "41 0F 94 C1", "sete r9b"},
@@ -490,8 +502,8 @@ TEST(Emitter, LabelsAcrossBlocksAndFunctions) {
   ASSERT_EQ(x64_emitter_emit_function(&s, &e, first).code, 0u);
   ASSERT_EQ(e.code.size, 6u);
 
-  // second:  entry: jne next        (6 bytes, displacement 0)
-  //          next:  jmp next        (displacement -5)
+  // second:  entry: jne next        (2 bytes, displacement 0)
+  //          next:  jmp next        (displacement -2)
   //          back:  je entry; call helper
   machine_function* second = m.function("second");
   machine_block* entry = block(second, "entry");
@@ -502,16 +514,180 @@ TEST(Emitter, LabelsAcrossBlocksAndFunctions) {
   emit(back, MACHINE_OP_JCC, {L("entry")}, X64_CC_E);
   emit(back, MACHINE_OP_CALL, {Sym("helper")});
   ASSERT_EQ(x64_emitter_emit_function(&s, &e, second).code, 0u) << s.message.data;
-  EXPECT_EQ(hex(e.code.data + 6, e.code.size - 6),
-            "0F 85 00 00 00 00 E9 FB FF FF FF 0F 84 EF FF FF FF E8 00 00 00 00");
+  EXPECT_EQ(hex(e.code.data + 6, e.code.size - 6), "75 00 EB FE 74 FA E8 00 00 00 00");
   ASSERT_EQ(e.fixups.count, 2u);
   EXPECT_EQ(vector_get<emitter_fixup>(&e.fixups, 0)->offset, 1u);
-  EXPECT_EQ(vector_get<emitter_fixup>(&e.fixups, 1)->offset, 6u + 18u);
+  EXPECT_EQ(vector_get<emitter_fixup>(&e.fixups, 1)->offset, 6u + 7u);
   EXPECT_TRUE(sv_equal(vector_get<emitter_fixup>(&e.fixups, 1)->symbol, sv("helper")));
   EXPECT_EQ(x64_emitter_finalize_section(&s, &e).code, 0u);
   EXPECT_EQ(x64_emitter_finalize_section(&s, nullptr).code, 2u);
   x64_emitter_dispose(&e);
   x64_emitter_dispose(&e);
+}
+
+// A jump in a function laid out by hand: its block, the block it goes to,
+// its condition (0: jmp), and the form it must take (0: any).
+struct jump_case {
+  const char* from;
+  const char* to;
+  u32 cond;
+  u32 size;
+};
+
+// Emits the blocks in order, each opening with `mov eax, 1000 + its
+// position` so that llvm-objdump shows where it starts, then `fill` nops,
+// then its jump if it has one; the last block returns. Returns the code
+// read back by llvm-objdump from an object holding it, one instruction a
+// line: offset, size, mnemonic and operands; and each block's offset.
+struct read_back_instruction {
+  u64 offset, size;
+  std::string mnemonic, operand;
+};
+
+void emit_and_read_back(bool align_loops, u64 lead, const std::vector<std::pair<const char*, u32>>& blocks,
+                        const std::vector<jump_case>& jumps, std::vector<read_back_instruction>* code,
+                        std::map<std::string, u64>* starts) {
+  module_fixture m;
+  comp_status s;
+  x64_emitter e;
+  ASSERT_OK(x64_emitter_init(&s, &e, nullptr));
+  // A function of `lead` bytes first, so that the next starts off the alignment.
+  machine_function* first = m.function("lead");
+  machine_block* fb = block(first, "lead_entry");
+  for (u64 i = 0; i < lead; ++i) emit(fb, MACHINE_OP_NOP, {});
+  ASSERT_OK(x64_emitter_emit_function(&s, &e, first));
+  const u64 start = e.code.size;
+  machine_function* f = m.function("f");
+  if (align_loops) f->flags |= MACHINE_FUNCTION_ALIGN_LOOPS;
+  for (u64 b = 0; b < blocks.size(); ++b) {
+    machine_block* mb = block(f, blocks[b].first);
+    emit(mb, MACHINE_OP_MOV, {R(RAX), I(static_cast<i64>(1000 + b))});
+    for (u32 k = 0; k < blocks[b].second; ++k) emit(mb, MACHINE_OP_NOP, {});
+    for (const jump_case& j : jumps)
+      if (std::string(j.from) == blocks[b].first)
+        emit(mb, j.cond ? MACHINE_OP_JCC : MACHINE_OP_JMP, {L(j.to)}, j.cond);
+    if (b + 1 == blocks.size()) emit(mb, MACHINE_OP_RET, {});
+  }
+  ASSERT_OK(x64_emitter_emit_function(&s, &e, f)) << s.message.data;
+  coff_object obj;
+  ASSERT_OK(coff_object_init(&s, &obj, nullptr, COFF_MACHINE_AMD64));
+  coff_section* text = coff_object_add_section(&obj, ".text", COFF_SECTION_TEXT);
+  ASSERT_OK(byte_buffer_append(&s, &text->data, e.code.data, e.code.size));
+  x64_emitter_dispose(&e);
+  std::string dir = test::scratch_dir();
+  std::string path = dir + "/jumps.obj";
+  string_view p = sv(path.c_str());
+  ASSERT_EQ(coff_writer_write_object(&s, nullptr, &obj, &p).code, 0u);
+  coff_object_dispose(&obj);
+  auto r = test::run_command({"llvm-objdump", "-d", "--no-show-raw-insn", "--x86-asm-syntax=intel", path});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::istringstream in(r.out);
+  std::string line;
+  while (std::getline(in, line)) {
+    unsigned long long at = 0;
+    char mnemonic[32] = {0}, operand[64] = {0};
+    if (std::sscanf(line.c_str(), " %llx: %31s %63[^<\n]", &at, mnemonic, operand) < 2) continue;
+    std::string op = operand;
+    while (!op.empty() && op.back() == ' ') op.pop_back();
+    if (at < start) continue;
+    if (!code->empty()) code->back().size = at - code->back().offset;
+    code->push_back({at, 0, mnemonic, op});
+  }
+  for (const read_back_instruction& i : *code)
+    if (i.mnemonic == "mov" && i.operand.rfind("eax, ", 0) == 0) {
+      u64 b = std::stoull(i.operand.substr(5)) - 1000;
+      if (b < blocks.size()) (*starts)[blocks[b].first] = i.offset;
+    }
+}
+
+// Checks that each jump of `jumps` lands on the block it names, in the form
+// it must take.
+void expect_jumps_land(const std::vector<read_back_instruction>& code, const std::map<std::string, u64>& starts,
+                       const std::vector<jump_case>& jumps) {
+  u64 next = 0;
+  for (const read_back_instruction& i : code) {
+    if (i.mnemonic[0] != 'j') continue;
+    ASSERT_LT(next, jumps.size()) << "more jumps than emitted";
+    const jump_case& j = jumps[next++];
+    EXPECT_EQ(std::stoull(i.operand, nullptr, 16), starts.at(j.to)) << j.from << " -> " << j.to;
+    if (j.size) {
+      EXPECT_EQ(i.size, j.size) << j.from << " -> " << j.to;
+    }
+  }
+  EXPECT_EQ(next, jumps.size());
+}
+
+// A jump takes two bytes when its displacement fits a signed byte (forward
+// to 127, back to -128, counted from the end of the short form) and its
+// rel32 form past that. A jump that reaches only once another one is short
+// is short too, since every jump starts short and only those that do not
+// reach grow.
+TEST(Emitter, JumpsTakeTheirTwoByteFormWhereTheyReach) {
+  if (test::find_tool("llvm-objdump").empty()) GTEST_SKIP() << "llvm-objdump missing";
+  const std::vector<std::pair<const char*, u32>> blocks = {
+      {"a", 0}, {"b", 122}, {"c", 0}, {"d", 123}, {"e", 121}, {"g", 122}, {"h", 0}, {"i", 0}, {"i2", 114}, {"k", 0}};
+  const std::vector<jump_case> jumps = {
+      {"a", "c", 0, 2},           // 5 + 122 ahead: 127
+      {"c", "e", X64_CC_NE, 6},   // 5 + 123 ahead: 128
+      {"e", "e", 0, 2},           // 5 + 121 + 2 back: -128
+      {"g", "g", X64_CC_L, 6},    // 5 + 122 + 2 back: -129
+      {"h", "k", 0, 2},           // 5 + 2 + 5 + 114 ahead: 130 with i's jne long, 126 with it short
+      {"i", "i", X64_CC_NE, 2},
+  };
+  std::vector<read_back_instruction> code;
+  std::map<std::string, u64> starts;
+  emit_and_read_back(false, 0, blocks, jumps, &code, &starts);
+  expect_jumps_land(code, starts, jumps);
+}
+
+// Shrinking jumps moves the code after them back; a loop header's padding
+// then changes to keep it aligned (also where it had none before), and
+// jumps across it still land. The function starts behind one of `lead`
+// bytes, and its entry holds as many nops again, so that the headers fall
+// on every offset before the jumps shrink.
+TEST(Emitter, ShortJumpsKeepLoopHeadersAligned) {
+  if (test::find_tool("llvm-objdump").empty()) GTEST_SKIP() << "llvm-objdump missing";
+  for (u32 lead = 0; lead < MACHINE_LOOP_ALIGNMENT; ++lead) {
+    const std::vector<std::pair<const char*, u32>> blocks = {
+        {"entry", lead}, {"p", 3}, {"head", 7}, {"q", 1}, {"head2", 40}, {"x", 0}, {"far", 200}, {"end", 0}};
+    const std::vector<jump_case> jumps = {
+        {"entry", "x", 0, 0},       {"p", "far", X64_CC_E, 0}, {"head", "head", X64_CC_NE, 2},
+        {"q", "head", X64_CC_L, 0}, {"head2", "head2", 0, 2},  {"x", "head", X64_CC_E, 0},
+        {"far", "p", 0, 5},
+    };
+    std::vector<read_back_instruction> code;
+    std::map<std::string, u64> starts;
+    emit_and_read_back(true, lead, blocks, jumps, &code, &starts);
+    expect_jumps_land(code, starts, jumps);
+    for (const char* header : {"head", "head2"}) EXPECT_EQ(starts.at(header) % MACHINE_LOOP_ALIGNMENT, 0u) << header;
+  }
+}
+
+// A loop's first run of code (from its header through the blocks it falls
+// into, up to a jump that leaves it) that fits a 64-byte line lies within
+// one, wherever the code before it ends; a longer one only starts aligned.
+TEST(Emitter, ALoopsFirstRunStaysWithinOneLine) {
+  if (test::find_tool("llvm-objdump").empty()) GTEST_SKIP() << "llvm-objdump missing";
+  std::set<u64> long_run_lines;
+  for (u32 lead = 0; lead < 2 * MACHINE_LOOP_LINE; lead += 3) {
+    // head: 5 + 20 + 2 bytes, falling into tail: 5 + 3 + 2, which jumps
+    // back; big: 5 + 70 + 2.
+    const std::vector<std::pair<const char*, u32>> blocks = {{"entry", lead}, {"head", 20}, {"tail", 3},
+                                                             {"after", 0},    {"big", 70},  {"end", 0}};
+    const std::vector<jump_case> jumps = {
+        {"head", "after", X64_CC_E, 2}, {"tail", "head", 0, 2}, {"big", "big", X64_CC_NE, 2}};
+    std::vector<read_back_instruction> code;
+    std::map<std::string, u64> starts;
+    emit_and_read_back(true, 0, blocks, jumps, &code, &starts);
+    expect_jumps_land(code, starts, jumps);
+    const u64 head = starts.at("head"), run_end = starts.at("after");
+    EXPECT_EQ(head % MACHINE_LOOP_ALIGNMENT, 0u) << lead;
+    EXPECT_EQ(run_end - head, 37u) << lead;
+    EXPECT_LE(head % MACHINE_LOOP_LINE + (run_end - head), MACHINE_LOOP_LINE) << "lead " << lead << " head " << head;
+    EXPECT_EQ(starts.at("big") % MACHINE_LOOP_ALIGNMENT, 0u) << lead;
+    long_run_lines.insert(starts.at("big") % MACHINE_LOOP_LINE);
+  }
+  EXPECT_GT(long_run_lines.size(), 1u) << "a run longer than a line is moved to a line's start";
 }
 
 // jtab with its index in any register: lea of the table, the entry
