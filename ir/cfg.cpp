@@ -276,11 +276,42 @@ vector* dominance_frontier_of(dominance_info* info, const ir_basic_block* block)
   return index == UINT64_MAX ? nullptr : vector_get<vector>(&info->frontiers, index);
 }
 
+// scratch->low for the tree: each reached node's own jumps, then its
+// subtree's, children (later in the walk) before parents.
+static void dominance_find_low(const dominance_info* info, dominance_phi_scratch* scratch) {
+  const cfg* graph = info->graph;
+  const u64 n = graph->nodes.count;
+  const u32* depth = static_cast<const u32*>(info->tree_depth.data);
+  const u32* in = static_cast<const u32*>(info->tree_in.data);
+  const auto* nodes = static_cast<const cfg_node*>(graph->nodes.data);
+  scratch->low.assign(n, UINT32_MAX);
+  scratch->low_of = info;
+  std::vector<u32> by_entry(2 * n, UINT32_MAX);  // node by its entry number
+  for (u64 v = 0; v < n; ++v)
+    if (in[v] != UINT32_MAX) by_entry[in[v]] = static_cast<u32>(v);
+  for (u64 k = 2 * n; k-- > 0;) {
+    const u32 v = by_entry[k];
+    if (v == UINT32_MAX) continue;
+    u32& low = scratch->low[v];
+    const cfg_node* node = &nodes[v];
+    for (u64 e = 0; e < node->successors.count; ++e) {
+      const u64 y = static_cast<u64>(*vector_get<cfg_node*>(&node->successors, e) - nodes);
+      if (dom_get_idom(info, y) == node->block && y != 0) continue;  // a tree edge
+      if (depth[y] < low) low = depth[y];
+    }
+    const u64 up = v == 0 ? UINT64_MAX : dom_block_index(graph, dom_get_idom(info, v));
+    if (up != UINT64_MAX && low < scratch->low[up]) scratch->low[up] = low;
+  }
+}
+
 // The iterated frontier by a walk of the dominator tree: from each defining
 // block, taken deepest first, the subtree below it is searched for edges
 // that leave it to a block no deeper than the root; those blocks need a
 // phi and define in their turn. Each block is searched at most once per
-// call, so a call costs about the part of the graph below the definitions.
+// call, and a subtree none of whose edges reach that high, or (pruned
+// form) where the value is dead, is passed over, so a call costs about the
+// part of the graph below the definitions where the value lives and whose
+// jumps lead out of it.
 comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info, ir_basic_block* const* defs,
                                  u64 def_count, dominance_phi_scratch* scratch, std::vector<ir_basic_block*>* out,
                                  const u64* live_in, u64 live_mark) {
@@ -295,6 +326,7 @@ comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info
     scratch->defining.assign(n, 0);
     scratch->stamp = 1;
   }
+  if (scratch->low_of != info || scratch->low.size() != n) dominance_find_low(info, scratch);
   const u32 stamp = scratch->stamp;
   const u32* depth = static_cast<const u32*>(info->tree_depth.data);
   const u32* first = static_cast<const u32*>(info->tree_first.data);
@@ -332,11 +364,17 @@ comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info
           std::push_heap(roots.begin(), roots.end());
         }
       }
-      for (u32 c = first[x]; c < first[x + 1]; ++c)
-        if (scratch->visited[children[c]] != stamp) {
-          scratch->visited[children[c]] = stamp;
-          work.push_back(children[c]);
-        }
+      for (u32 c = first[x]; c < first[x + 1]; ++c) {
+        const u32 child = children[c];
+        if (scratch->visited[child] == stamp || scratch->low[child] > root_depth) continue;
+        // Where the value is dead on entry, every path from the child to a
+        // read passes a store first: any join below that needs a phi is
+        // found from that store's own search, which ran earlier as the
+        // store lies deeper (a store in the child itself left it visited).
+        if (live_in && live_in[child] != live_mark) continue;
+        scratch->visited[child] = stamp;
+        work.push_back(child);
+      }
     }
   }
   std::sort(out->begin(), out->end(),
