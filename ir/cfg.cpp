@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ir/dominator_tree.h"
 #include "ir/optimizer.h"
 #include "support/small_heap.h"
 
@@ -164,139 +165,34 @@ static comp_status dominance_compute_tree(comp_status* status, dominance_info* i
     return fail();
   info->tree_children.count = n;
   info->tree_first.count = n + 1;
-  // Every node starts unreached: no dominator, no tree numbers.
+  // Every node starts unreached: no dominator (the numbering below marks
+  // the tree numbers of unreached nodes).
   info->idoms.count = info->tree_in.count = info->tree_out.count = info->tree_depth.count = n;
   std::fill_n(static_cast<ir_basic_block**>(info->idoms.data), n, nullptr);
-  std::fill_n(static_cast<u32*>(info->tree_in.data), n, UINT32_MAX);
-  std::fill_n(static_cast<u32*>(info->tree_out.data), n, UINT32_MAX);
-  std::fill_n(static_cast<u32*>(info->tree_depth.data), n, UINT32_MAX);
 
-  // Immediate dominators by Lengauer and Tarjan's algorithm (with path
-  // compression), in time near linear in the graph whatever its shape: long
-  // chains of joins, as in a long else-if chain or a switch whose cases
-  // fall through, cost no more than short ones. Vertices are numbered
-  // 1..count in depth-first preorder; 0 is none. Every walk is iterative,
-  // so deep graphs cannot exhaust the native stack.
-  // One block of scratch for all per-vertex arrays: this runs several times
-  // per function at -O2, mostly on small functions.
-  std::vector<u32> scratch(n + 8 * (n + 1), 0);
-  u32* number = scratch.data();           // preorder number of each node, 0 = unreached
-  u32* vertex = number + n;               // node of each number
-  u32* parent = vertex + (n + 1);
-  u32* semi = parent + (n + 1);
-  u32* idom = semi + (n + 1);
-  u32* ancestor = idom + (n + 1);
-  u32* label = ancestor + (n + 1);
-  u32* bucket_head = label + (n + 1);     // first vertex whose semidominator is v, + 1; 0 = none
-  u32* bucket_next = bucket_head + (n + 1);  // the next vertex of the same bucket, + 1
-  u32 count = 0;
-  {
-    std::vector<std::pair<u64, u64>> stack;
-    stack.reserve(n);
-    number[0] = ++count;
-    vertex[count] = 0;
-    stack.push_back({0, 0});
-    while (!stack.empty()) {
-      auto& [node_index, next] = stack.back();
-      cfg_node* node = vector_get<cfg_node>(&graph->nodes, node_index);
-      if (next >= node->successors.count) {
-        stack.pop_back();
-        continue;
-      }
-      cfg_node* succ = *vector_get<cfg_node*>(&node->successors, next++);
-      u64 s = static_cast<u64>(succ - static_cast<cfg_node*>(graph->nodes.data));
-      if (number[s]) continue;
-      number[s] = ++count;
-      vertex[count] = static_cast<u32>(s);
-      parent[count] = number[node_index];
-      stack.push_back({s, 0});
+  // The graph's edges as node indices, for the shared dominator search.
+  struct node_edges {
+    const cfg_node* nodes;
+    u64 successor_count(u64 v) const { return nodes[v].successors.count; }
+    u64 successor(u64 v, u64 k) const { return static_cast<cfg_node* const*>(nodes[v].successors.data)[k] - nodes; }
+    u64 predecessor_count(u64 v) const { return nodes[v].predecessors.count; }
+    u64 predecessor(u64 v, u64 k) const {
+      return static_cast<cfg_node* const*>(nodes[v].predecessors.data)[k] - nodes;
     }
-  }
-  for (u32 v = 1; v <= count; ++v) semi[v] = label[v] = v;
-  // The vertex of least semidominator number on the compressed path from v
-  // up to the root of its tree in the forest.
-  std::vector<u32> path;
-  auto eval = [&](u32 v) -> u32 {
-    if (ancestor[v] == 0) return v;
-    path.clear();
-    for (u32 u = v; ancestor[ancestor[u]] != 0; u = ancestor[u]) path.push_back(u);
-    for (u64 k = path.size(); k-- > 0;) {
-      u32 u = path[k];
-      if (semi[label[ancestor[u]]] < semi[label[u]]) label[u] = label[ancestor[u]];
-      ancestor[u] = ancestor[ancestor[u]];
-    }
-    return label[v];
   };
-  for (u32 w = count; w >= 2; --w) {
-    cfg_node* node = vector_get<cfg_node>(&graph->nodes, vertex[w]);
-    for (u64 k = 0; k < node->predecessors.count; ++k) {
-      cfg_node* pred = *vector_get<cfg_node*>(&node->predecessors, k);
-      u32 v = number[static_cast<u64>(pred - static_cast<cfg_node*>(graph->nodes.data))];
-      if (v == 0) continue;  // unreached
-      u32 u = eval(v);
-      if (semi[u] < semi[w]) semi[w] = semi[u];
-    }
-    bucket_next[w] = bucket_head[semi[w]];
-    bucket_head[semi[w]] = w + 1;
-    ancestor[w] = parent[w];
-    for (u32 entry = bucket_head[parent[w]]; entry != 0; entry = bucket_next[entry - 1]) {
-      u32 v = entry - 1;
-      u32 u = eval(v);
-      idom[v] = semi[u] < semi[v] ? u : parent[w];
-    }
-    bucket_head[parent[w]] = 0;
-  }
-  for (u32 w = 2; w <= count; ++w)
-    if (idom[w] != semi[w]) idom[w] = idom[idom[w]];
-
-  ir_basic_block* entry = vector_get<cfg_node>(&graph->nodes, 0)->block;
-  dom_set_idom(info, 0, entry);
-  for (u32 w = 2; w <= count; ++w)
-    dom_set_idom(info, vertex[w], vector_get<cfg_node>(&graph->nodes, vertex[idom[w]])->block);
+  const auto* nodes = static_cast<const cfg_node*>(graph->nodes.data);
+  std::vector<u32> idom(n), scratch;
+  dominator_tree_find_idoms(node_edges{nodes}, static_cast<u32>(n), idom.data(), scratch);
+  for (u64 v = 0; v < n; ++v)
+    if (idom[v] != kDominatorNone) dom_set_idom(info, v, nodes[idom[v]].block);
 
   // Entry and exit numbers on the dominator tree make a dominance test
   // constant time: a dominates b when b's interval lies inside a's. The
   // children (grouped by parent) and depths are kept for phi placement.
-  {
-    u32* first = static_cast<u32*>(info->tree_first.data);
-    for (u64 i = 0; i <= n; ++i) first[i] = 0;
-    std::vector<u32> parent_of(n, UINT32_MAX);
-    for (u64 i = 1; i < n; ++i) {
-      ir_basic_block* idom = dom_get_idom(info, i);
-      u64 p = dom_block_index(graph, idom);
-      if (idom && p != UINT64_MAX && p != i) {
-        parent_of[i] = static_cast<u32>(p);
-        ++first[p + 1];
-      }
-    }
-    for (u64 i = 0; i < n; ++i) first[i + 1] += first[i];
-    u32* children = static_cast<u32*>(info->tree_children.data);
-    std::vector<u32> filled(first, first + n);
-    for (u64 i = 1; i < n; ++i)
-      if (parent_of[i] != UINT32_MAX) children[filled[parent_of[i]]++] = static_cast<u32>(i);
-    info->tree_children.count = first[n];
-    u32* in = static_cast<u32*>(info->tree_in.data);
-    u32* out = static_cast<u32*>(info->tree_out.data);
-    u32* depth = static_cast<u32*>(info->tree_depth.data);
-    u32 clock = 0;
-    std::vector<std::pair<u64, u64>> walk;
-    walk.reserve(n);
-    walk.push_back({0, first[0]});
-    in[0] = clock++;
-    depth[0] = 0;
-    while (!walk.empty()) {
-      auto& [node_index, next] = walk.back();
-      if (next < first[node_index + 1]) {
-        u64 child = children[next++];
-        in[child] = clock++;
-        depth[child] = depth[node_index] + 1;
-        walk.push_back({child, first[child]});
-      } else {
-        out[node_index] = clock++;
-        walk.pop_back();
-      }
-    }
-  }
+  dominator_tree_number(idom.data(), static_cast<u32>(n), static_cast<u32*>(info->tree_first.data),
+                        static_cast<u32*>(info->tree_children.data), static_cast<u32*>(info->tree_in.data),
+                        static_cast<u32*>(info->tree_out.data), static_cast<u32*>(info->tree_depth.data), scratch);
+  info->tree_children.count = static_cast<u32*>(info->tree_first.data)[n];
 
   return comp_status_ok(status);
 }
@@ -380,11 +276,42 @@ vector* dominance_frontier_of(dominance_info* info, const ir_basic_block* block)
   return index == UINT64_MAX ? nullptr : vector_get<vector>(&info->frontiers, index);
 }
 
+// scratch->low for the tree: each reached node's own jumps, then its
+// subtree's, children (later in the walk) before parents.
+static void dominance_find_low(const dominance_info* info, dominance_phi_scratch* scratch) {
+  const cfg* graph = info->graph;
+  const u64 n = graph->nodes.count;
+  const u32* depth = static_cast<const u32*>(info->tree_depth.data);
+  const u32* in = static_cast<const u32*>(info->tree_in.data);
+  const auto* nodes = static_cast<const cfg_node*>(graph->nodes.data);
+  scratch->low.assign(n, UINT32_MAX);
+  scratch->low_of = info;
+  std::vector<u32> by_entry(2 * n, UINT32_MAX);  // node by its entry number
+  for (u64 v = 0; v < n; ++v)
+    if (in[v] != UINT32_MAX) by_entry[in[v]] = static_cast<u32>(v);
+  for (u64 k = 2 * n; k-- > 0;) {
+    const u32 v = by_entry[k];
+    if (v == UINT32_MAX) continue;
+    u32& low = scratch->low[v];
+    const cfg_node* node = &nodes[v];
+    for (u64 e = 0; e < node->successors.count; ++e) {
+      const u64 y = static_cast<u64>(*vector_get<cfg_node*>(&node->successors, e) - nodes);
+      if (dom_get_idom(info, y) == node->block && y != 0) continue;  // a tree edge
+      if (depth[y] < low) low = depth[y];
+    }
+    const u64 up = v == 0 ? UINT64_MAX : dom_block_index(graph, dom_get_idom(info, v));
+    if (up != UINT64_MAX && low < scratch->low[up]) scratch->low[up] = low;
+  }
+}
+
 // The iterated frontier by a walk of the dominator tree: from each defining
 // block, taken deepest first, the subtree below it is searched for edges
 // that leave it to a block no deeper than the root; those blocks need a
 // phi and define in their turn. Each block is searched at most once per
-// call, so a call costs about the part of the graph below the definitions.
+// call, and a subtree none of whose edges reach that high, or (pruned
+// form) where the value is dead, is passed over, so a call costs about the
+// part of the graph below the definitions where the value lives and whose
+// jumps lead out of it.
 comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info, ir_basic_block* const* defs,
                                  u64 def_count, dominance_phi_scratch* scratch, std::vector<ir_basic_block*>* out,
                                  const u64* live_in, u64 live_mark) {
@@ -399,6 +326,7 @@ comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info
     scratch->defining.assign(n, 0);
     scratch->stamp = 1;
   }
+  if (scratch->low_of != info || scratch->low.size() != n) dominance_find_low(info, scratch);
   const u32 stamp = scratch->stamp;
   const u32* depth = static_cast<const u32*>(info->tree_depth.data);
   const u32* first = static_cast<const u32*>(info->tree_first.data);
@@ -436,11 +364,17 @@ comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info
           std::push_heap(roots.begin(), roots.end());
         }
       }
-      for (u32 c = first[x]; c < first[x + 1]; ++c)
-        if (scratch->visited[children[c]] != stamp) {
-          scratch->visited[children[c]] = stamp;
-          work.push_back(children[c]);
-        }
+      for (u32 c = first[x]; c < first[x + 1]; ++c) {
+        const u32 child = children[c];
+        if (scratch->visited[child] == stamp || scratch->low[child] > root_depth) continue;
+        // Where the value is dead on entry, every path from the child to a
+        // read passes a store first: any join below that needs a phi is
+        // found from that store's own search, which ran earlier as the
+        // store lies deeper (a store in the child itself left it visited).
+        if (live_in && live_in[child] != live_mark) continue;
+        scratch->visited[child] = stamp;
+        work.push_back(child);
+      }
     }
   }
   std::sort(out->begin(), out->end(),

@@ -42,6 +42,12 @@ struct dominance_info {
 struct dominance_phi_scratch {
   std::vector<u32> visited, placed, defining;  // the call's stamp where set
   u32 stamp = 0;
+  // By node: the least dominator-tree depth that a jump from the node's
+  // subtree reaches, other than to a child of its own source (UINT32_MAX for
+  // none); a search for phis passes over subtrees that reach no higher than
+  // the definition. Made on the first call for the tree `low_of`.
+  std::vector<u32> low;
+  const dominance_info* low_of = nullptr;
   std::vector<std::pair<u32, u32>> roots;  // the walk's own lists, kept for their storage
   std::vector<u32> work;
 };

@@ -281,17 +281,24 @@ constexpr u64 kListStep = 16;
 // while the function it belongs to has its body: releasing or compacting
 // any body forgets it.
 thread_local vector* top_list = nullptr;
+// Set when top_list came there holding instructions, with room for as many
+// again: it keeps that room when another list takes the top. A list filled
+// by turns with another (the entry block, which gets each stack slot while
+// the body is being filled) then moves only when its room is full, and
+// appending to it stays amortised constant time.
+thread_local bool top_list_keeps_room = false;
 
 // `list` takes the top of its arena, and the list that had it gives back
-// the room it has not filled.
-inline void ir_list_take_top(vector* list) {
-  if (vector* last = top_list) {
+// the room it has not filled, unless it keeps it.
+inline void ir_list_take_top(vector* list, bool keeps_room) {
+  if (vector* last = top_list; last && !top_list_keeps_room) {
     const u64 unfilled = (last->capacity - last->count) * sizeof(ir_instruction);
     if (arena_give_back_top(last->arena, static_cast<char*>(last->data) + last->capacity * sizeof(ir_instruction),
                             unfilled))
       last->capacity = last->count;
   }
   top_list = list;
+  top_list_keeps_room = keeps_room;
 }
 
 // A list or operand arena holding more bytes than this once its function
@@ -346,7 +353,7 @@ ir_basic_block* ir_function_create_block_sized(ir_function* function, const stri
   block->index = static_cast<u32>(function->blocks.count);
   block->instructions = vector{nullptr, sizeof(ir_instruction), 0, 0, function->list_arena};
   if (instructions) {
-    ir_list_take_top(&block->instructions);
+    ir_list_take_top(&block->instructions, false);
     block->instructions.data =
         arena_alloc(function->list_arena, instructions * sizeof(ir_instruction), alignof(ir_instruction));
     if (!block->instructions.data) return nullptr;
@@ -446,7 +453,7 @@ bool ir_block_reserve_more(ir_basic_block* block, u64 more) {
   // many again as it holds.
   u64 capacity = 2 * list.count > needed ? 2 * list.count : needed;
   if (capacity < kListStep) capacity = kListStep;
-  ir_list_take_top(&list);
+  ir_list_take_top(&list, list.count != 0);
   void* data = arena_alloc(list.arena, capacity * kSize, alignof(ir_instruction));
   if (!data) return false;
   if (list.count) std::memcpy(data, list.data, list.count * kSize);

@@ -640,109 +640,6 @@ static void selection_order(ir_function* function, isel_function_state* state) {
     if (!seen[i]) order.push_back(i);
 }
 
-// The predecessors of each block, those of block b being
-// list[start[b] .. start[b + 1]), in the order of the jumps that reach it.
-struct block_predecessors {
-  std::vector<u64>& start;
-  std::vector<u64>& list;
-  std::span<const u64> of(u64 b) const { return {list.data() + start[b], list.data() + start[b + 1]}; }
-};
-
-// The immediate dominator of each block reached from the entry, found by
-// intersecting the dominators of its predecessors in selection order (reverse
-// postorder) until nothing changes; UINT32_MAX for the entry and for blocks
-// never reached.
-static void mark_dominators(const std::vector<u64>& order, const std::vector<u64>& rank,
-                            const block_predecessors& predecessors, isel_function_state* state) {
-  std::vector<u32>& idom = state->immediate_dominator;
-  idom.assign(rank.size(), UINT32_MAX);
-  if (order.empty()) return;
-  u64 entry = order[0];
-  idom[entry] = static_cast<u32>(entry);
-  auto intersect = [&](u64 a, u64 b) {
-    while (a != b) {
-      while (rank[a] > rank[b]) a = idom[a];
-      while (rank[b] > rank[a]) b = idom[b];
-    }
-    return a;
-  };
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (u64 r = 1; r < order.size(); ++r) {
-      u64 b = order[r], found = UINT64_MAX;
-      for (u64 p : predecessors.of(b))
-        if (idom[p] != UINT32_MAX) found = found == UINT64_MAX ? p : intersect(p, found);
-      if (found != UINT64_MAX && idom[b] != found) {
-        idom[b] = static_cast<u32>(found);
-        changed = true;
-      }
-    }
-  }
-  idom[entry] = UINT32_MAX;
-}
-
-// Marks the blocks that lie in a loop and counts the loops holding each. A
-// jump to a block no later in the selection order closes a loop at that
-// block; the loop is every block that reaches one of its closing jumps
-// without passing the block itself.
-static void mark_loop_blocks(ir_function* function, const std::vector<u64>& order, isel_function_state* state) {
-  u64 n = ir_function_block_count(function);
-  std::vector<u64>& rank = state->scratch.rank;
-  rank.assign(n, 0);
-  for (u64 r = 0; r < order.size(); ++r) rank[order[r]] = r;
-  // Each jump of each block's terminator, in block and operand order.
-  const std::vector<u64>& successor_start = state->scratch.successor_start;
-  const std::vector<u64>& successors = state->scratch.successor_list;
-  block_predecessors predecessors{state->scratch.predecessor_start, state->scratch.predecessor_list};
-  predecessors.start.assign(n + 1, 0);
-  for (u64 target : successors) ++predecessors.start[target + 1];
-  for (u64 b = 0; b < n; ++b) predecessors.start[b + 1] += predecessors.start[b];
-  predecessors.list.resize(predecessors.start[n]);
-  std::vector<u64>& fill = state->scratch.fill;
-  fill.assign(predecessors.start.begin(), predecessors.start.end() - 1);
-  // A jump to a block no later in the order closes a loop at that block.
-  std::vector<std::pair<u64, u64>>& back_edges = state->scratch.back_edges;  // head, latch
-  back_edges.clear();
-  for (u64 b = 0; b < n; ++b) {
-    for (u64 e = successor_start[b]; e < successor_start[b + 1]; ++e) {
-      u64 target = successors[e];
-      predecessors.list[fill[target]++] = b;
-      if (rank[target] <= rank[b]) back_edges.push_back({target, b});
-    }
-  }
-  state->block_in_loop.assign(n, 0);
-  state->loop_depth.assign(n, 0);
-  // Each head once; its loop is the same blocks whichever latch the walk
-  // starts from.
-  std::sort(back_edges.begin(), back_edges.end());
-  std::vector<u64>& stamp = state->scratch.stamp;
-  std::vector<u64>& work = state->scratch.work;
-  stamp.assign(n, 0);
-  for (u64 e = 0; e < back_edges.size();) {
-    u64 head = back_edges[e].first, mark = e + 1;
-    stamp[head] = mark;
-    ++state->loop_depth[head];
-    work.clear();
-    for (; e < back_edges.size() && back_edges[e].first == head; ++e) work.push_back(back_edges[e].second);
-    while (!work.empty()) {
-      u64 b = work.back();
-      work.pop_back();
-      if (stamp[b] == mark) continue;
-      stamp[b] = mark;
-      ++state->loop_depth[b];
-      for (u64 p : predecessors.of(b))
-        if (stamp[p] != mark) work.push_back(p);
-    }
-  }
-  for (u64 b = 0; b < n; ++b) state->block_in_loop[b] = state->loop_depth[b] > 0;
-  // The entry block is entered from outside as well: it never has a sole
-  // predecessor.
-  state->sole_predecessor.assign(n, UINT32_MAX);
-  for (u64 b = 1; b < n; ++b)
-    if (predecessors.of(b).size() == 1) state->sole_predecessor[b] = static_cast<u32>(predecessors.of(b)[0]);
-  mark_dominators(order, rank, predecessors, state);
-}
-
 // A state whose tables grew past this many result ids is freed after its
 // function: a huge function's tables would otherwise stay alive through the
 // allocation and emission of every later function, raising the peak.
@@ -1009,6 +906,7 @@ comp_status x64_isel_select_function(comp_status* status, x64_isel* isel, ir_fun
   isel_function_state& state = isel ? *isel->state : *local;
   reset_state(&state, function);
   state.hoist_invariants = !isel || isel->hoist_invariants;
+  state.loops_as_forest = isel && isel->loops_as_forest;
   isel_context c{isel ? isel->allocator : nullptr, out, nullptr, &state, text_span{}};
   comp_status s = select_function(status, c, state, function, out);
   if (isel && state.defs.size() > kKeptStateIds) {
@@ -1049,7 +947,7 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
   collect_successors(function, &state);
   selection_order(function, &state);
   const std::vector<u64>& order = state.scratch.order;
-  mark_loop_blocks(function, order, &state);
+  isel_mark_loop_blocks(function, order, &state);
   if (state.hoist_invariants) isel_find_loop_nest(function, &state);
   scan_function(function, &state);
   isel_plan_switch_tables(function, order, &state);

@@ -35,6 +35,9 @@ struct x64_isel {
   // up; x64_isel_init sets it, the back end clears it below -O2, where the
   // loops are not looked for at all).
   u8 hoist_invariants;
+  // Every function's loops are found as a forest, as those of a deep nest
+  // are, however cheap walking each loop would be (tests compare the two).
+  u8 loops_as_forest;
 };
 
 // IR result id -> machine operand. `is_address` marks a stack slot or symbol

@@ -97,6 +97,8 @@ struct isel_function_state {
   // The loops are looked for and invariant address arithmetic moved before
   // them (x64_isel::hoist_invariants).
   bool hoist_invariants = true;
+  // x64_isel::loops_as_forest.
+  bool loops_as_forest = false;
   // By IR block position: whether the block lies in a loop, and how many
   // loops hold it.
   std::vector<u8> block_in_loop;
@@ -221,6 +223,19 @@ struct isel_function_state {
     std::vector<u64> successor_start, successor_list;
     std::vector<order_visit> stack;
     std::vector<std::pair<u64, u64>> back_edges;
+    // The dominator tree: children of block b are dominator_children[
+    // dominator_first[b] .. dominator_first[b + 1]), with walk numbers and depths
+    // (once isel_number_dominators has run for the function), and the
+    // searches' working room.
+    bool dominators_numbered = false;
+    std::vector<u32> dominator_first, dominator_children, dominator_in, dominator_out, dominator_depth, dominator_work;
+    // The loops as a forest, when loop_forest is set (see find_loop_forest):
+    // by block, the head of its innermost loop; by head, the head of the loop
+    // around, the loop's depth, its number in the loop nest, and a link used
+    // while the forest is built.
+    bool loop_forest = false;
+    std::vector<u32> loop_of, loop_parent, loop_up, loop_head_depth, loop_id_of_head;
+    std::vector<std::pair<u64, u64>> loop_heads;
     std::vector<u8> seen, claimed, in_chain;
     std::vector<u32> incoming_copies, def_block, candidates, place, hoist_fill;
     std::vector<u8> kept;
@@ -360,9 +375,17 @@ comp_status isel_select_control_op(comp_status* status, isel_context* c, const i
 comp_status isel_select_float_op(comp_status* status, isel_context* c, const ir_instruction* instr);
 comp_status isel_select_mem_op(comp_status* status, isel_context* c, const ir_instruction* instr);
 
+// Immediate dominators, and the loops each block lies in (block_in_loop,
+// loop_depth), from the successors and selection order already found.
+void isel_mark_loop_blocks(ir_function* function, const std::vector<u64>& order, isel_function_state* state);
 // The loops of the function, nested, with their preheaders (the loops'
 // blocks, predecessors, back edges and dominators must be known).
 void isel_find_loop_nest(ir_function* function, isel_function_state* state);
+// Numbers the dominator tree of the function being selected, once, for
+// isel_block_dominates: whether IR block a dominates IR block b (a block
+// never reached dominates none and is dominated by none).
+void isel_number_dominators(isel_function_state* state);
+bool isel_block_dominates(const isel_function_state* state, u64 a, u64 b);
 // Finds the loop-invariant address arithmetic to select before its loop,
 // and moves the blocks the scan noted for it (uses must be known; before
 // the other planning).

@@ -51,6 +51,33 @@ bool movable(const ir_instruction* instr) {
 
 }  // namespace
 
+namespace {
+
+// The preheader of the loop at `head`: the one block outside the loop that
+// jumps to the head, jumping nowhere else, with a plain branch to close it;
+// kNone when there is none. inside(p) tells whether block p lies in the loop.
+template <typename Inside>
+u32 find_preheader(ir_function* function, const isel_function_state* state, u64 head, Inside&& inside) {
+  const std::vector<u64>& pred_start = state->scratch.predecessor_start;
+  const std::vector<u64>& preds = state->scratch.predecessor_list;
+  const std::vector<u64>& succ_start = state->scratch.successor_start;
+  u64 outside = kNone;
+  bool one = true;
+  for (u64 k = pred_start[head]; k < pred_start[head + 1]; ++k) {
+    u64 p = preds[k];
+    if (inside(p)) continue;
+    if (outside != kNone && outside != p) one = false;
+    outside = p;
+  }
+  if (one && outside != kNone && succ_start[outside + 1] - succ_start[outside] == 1) {
+    std::span<const ir_instruction> closing = isel_instructions(ir_function_block_at(function, outside));
+    if (!closing.empty() && closing.back().opcode == IR_OP_BR) return static_cast<u32>(outside);
+  }
+  return kNone;
+}
+
+}  // namespace
+
 void isel_find_loop_nest(ir_function* function, isel_function_state* state) {
   isel_loop_nest& nest = state->loops;
   const u64 n = ir_function_block_count(function);
@@ -61,8 +88,6 @@ void isel_find_loop_nest(ir_function* function, isel_function_state* state) {
   const std::vector<u64>& rank = state->scratch.rank;
   const std::vector<u64>& pred_start = state->scratch.predecessor_start;
   const std::vector<u64>& preds = state->scratch.predecessor_list;
-  const std::vector<u64>& succ_start = state->scratch.successor_start;
-  const std::vector<u32>& idom = state->immediate_dominator;
   // The heads in selection order: an outer loop's head comes before the
   // heads of the loops inside it, so the last loop to claim a block is its
   // innermost one.
@@ -77,28 +102,43 @@ void isel_find_loop_nest(ir_function* function, isel_function_state* state) {
     heads.push_back({back_edges[first].first, first, e});
   }
   std::sort(heads.begin(), heads.end(), [&](const head_edges& a, const head_edges& b) { return rank[a.head] < rank[b.head]; });
+  const bool forest = state->scratch.loop_forest;
+  isel_number_dominators(state);
+  // With the loops found as a forest, loop ids by head; each block's
+  // innermost loop and each loop's parent come from it.
+  std::vector<u32>& id_of_head = state->scratch.loop_id_of_head;
+  if (forest) {
+    id_of_head.assign(n, kNone);
+    for (u64 k = 0; k < heads.size(); ++k) id_of_head[heads[k].head] = static_cast<u32>(k);
+    for (u64 b = 0; b < n; ++b) {
+      const u32 head = state->scratch.loop_of[b];
+      if (head != kNone) nest.innermost[b] = id_of_head[head];
+    }
+  }
   std::vector<u64>& stamp = state->scratch.stamp;
   std::vector<u64>& work = state->scratch.work;
-  stamp.assign(n, 0);
+  if (!forest) stamp.assign(n, 0);
   for (const head_edges& h : heads) {
     const u32 id = static_cast<u32>(nest.loops.size());
     const u64 mark = u64{id} + 1;
     isel_loop loop{};
     loop.head = static_cast<u32>(h.head);
-    loop.parent = nest.innermost[h.head];
     loop.preheader = kNone;
     // Natural when the head dominates every block that jumps back to it:
     // then it dominates the whole loop, and a value defined outside the
     // loop and used inside is defined before the loop is entered.
     loop.natural = true;
-    work.clear();
-    for (u64 e = h.first; e < h.last; ++e) {
-      u64 latch = back_edges[e].second;
-      u64 b = latch;
-      while (b != h.head && b < idom.size() && idom[b] != kNone && rank[b] > rank[h.head]) b = idom[b];
-      if (b != h.head) loop.natural = false;
-      work.push_back(latch);
+    for (u64 e = h.first; e < h.last; ++e)
+      if (!isel_block_dominates(state, h.head, back_edges[e].second)) loop.natural = false;
+    if (forest) {
+      const u32 parent_head = state->scratch.loop_parent[h.head];
+      loop.parent = parent_head == kNone ? kNone : id_of_head[parent_head];
+      nest.loops.push_back(loop);
+      continue;
     }
+    loop.parent = nest.innermost[h.head];
+    work.clear();
+    for (u64 e = h.first; e < h.last; ++e) work.push_back(back_edges[e].second);
     stamp[h.head] = mark;
     nest.innermost[h.head] = id;
     while (!work.empty()) {
@@ -110,20 +150,7 @@ void isel_find_loop_nest(ir_function* function, isel_function_state* state) {
       for (u64 k = pred_start[b]; k < pred_start[b + 1]; ++k)
         if (stamp[preds[k]] != mark) work.push_back(preds[k]);
     }
-    // The preheader: the one block outside the loop that jumps to the head,
-    // jumping nowhere else, with a plain branch to close it.
-    u64 outside = kNone;
-    bool one = true;
-    for (u64 k = pred_start[h.head]; k < pred_start[h.head + 1]; ++k) {
-      u64 p = preds[k];
-      if (stamp[p] == mark) continue;
-      if (outside != kNone && outside != p) one = false;
-      outside = p;
-    }
-    if (one && outside != kNone && succ_start[outside + 1] - succ_start[outside] == 1) {
-      std::span<const ir_instruction> closing = isel_instructions(ir_function_block_at(function, outside));
-      if (!closing.empty() && closing.back().opcode == IR_OP_BR) loop.preheader = static_cast<u32>(outside);
-    }
+    loop.preheader = find_preheader(function, state, h.head, [&](u64 p) { return stamp[p] == mark; });
     nest.loops.push_back(loop);
   }
   // Numbers of a walk of the loop tree: loop a holds loop b exactly when
@@ -153,6 +180,13 @@ void isel_find_loop_nest(ir_function* function, isel_function_state* state) {
       nest.loops[loop].leave = clock++;
       stack.pop_back();
     }
+  }
+  if (!forest) return;
+  for (isel_loop& loop : nest.loops) {
+    loop.preheader = find_preheader(function, state, loop.head, [&](u64 p) {
+      const u32 inner = nest.innermost[p];
+      return inner != kNone && loop.enter <= nest.loops[inner].enter && nest.loops[inner].leave <= loop.leave;
+    });
   }
 }
 

@@ -378,6 +378,26 @@ TEST(IrModel, BlocksFilledByTurnsKeepEveryInstructionInOrder) {
   EXPECT_EQ(added_constants(body), in_body);
 }
 
+// Two blocks filled one instruction each by turns, as the entry block gets
+// a stack slot for each local declared after a loop: each move gives the
+// list room for as many again, so the arena holds a few times the bytes of
+// the lists, not a copy of the whole list per instruction.
+TEST(IrModel, BlocksFilledByTurnsTakeRoomInProportionToTheirSize) {
+  ir_fixture fx;
+  ir_function* f = fx.function("f", ir_type_i64());
+  ir_basic_block* entry = fx.block(f, "entry");
+  ir_basic_block* body = fx.block(f, "body");
+  constexpr i64 kTurns = 1000;
+  for (i64 k = 0; k < kTurns; ++k) {
+    emit_add(fx, entry, k);
+    emit_add(fx, body, k);
+  }
+  const u64 held = 2 * kTurns * sizeof(ir_instruction);
+  EXPECT_LT(f->list_arena->total_capacity, 8 * held + (u64{1} << 20));
+  EXPECT_EQ(ir_block_instruction_count(entry), u64{kTurns});
+  EXPECT_EQ(added_constants(body).back(), kTurns - 1);
+}
+
 // Packing the lists of a function whose passes removed most instructions
 // keeps the IR as it was, leaves each list exactly as long as it is, and
 // the blocks still take new instructions afterwards.

@@ -242,7 +242,7 @@ TEST(Dominance, MatchesTheDefinitionOnRandomGraphs) {
     }
     // Phi blocks for a few sets of defining blocks: the iterated frontier.
     dominance_phi_scratch scratch;
-    for (int set = 0; set < 4; ++set) {
+    for (int set = 0; set < 8; ++set) {
       std::vector<ir_basic_block*> defs;
       std::vector<u8> wanted(n, 0);
       std::vector<u64> work;
@@ -267,6 +267,27 @@ TEST(Dominance, MatchesTheDefinitionOnRandomGraphs) {
       comp_status s;
       ASSERT_EQ(dominance_phi_blocks(&s, &d.dom, defs.data(), defs.size(), &scratch, &got).code, 0u);
       EXPECT_EQ(got, expected_blocks) << "set " << set;
+      // Pruned: a few blocks read the value before any store of their own;
+      // it lives on entry to them and, back through every path, up to the
+      // blocks that store it. Only those of the frontier where it lives get
+      // a phi.
+      std::vector<u64> live_in(n, 0);
+      std::vector<u8> stores(n, 0);
+      for (ir_basic_block* def : defs) stores[def->index] = 1;
+      for (u64 b = 0; b < n; ++b)
+        if (next(4) == 0) live_in[b] = 1, work.push_back(b);
+      while (!work.empty()) {
+        u64 x = work.back();
+        work.pop_back();
+        for (u64 p = 0; p < n; ++p)
+          for (u64 t : succ[p])
+            if (t == x && !stores[p] && !live_in[p]) live_in[p] = 1, work.push_back(p);
+      }
+      std::vector<ir_basic_block*> pruned;
+      for (u64 y = 0; y < n; ++y)
+        if (wanted[y] && live_in[y]) pruned.push_back(block(y));
+      ASSERT_EQ(dominance_phi_blocks(&s, &d.dom, defs.data(), defs.size(), &scratch, &got, live_in.data(), 1).code, 0u);
+      EXPECT_EQ(got, pruned) << "pruned set " << set;
     }
   }
 }

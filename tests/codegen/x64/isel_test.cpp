@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -419,6 +420,178 @@ TEST(Isel, RefusalsAreCodeGenerationFailures) {
   };
   selected s(float_rem);
   EXPECT_EQ(s.status.code, 8u);
+}
+
+// What selection knows of a function's loops: the loops holding each block,
+// and the loop nest with its parents, preheaders and numbering.
+struct loop_analysis {
+  std::vector<u32> depth, innermost;
+  std::vector<std::vector<u32>> loops;
+  bool as_forest;
+  bool operator==(const loop_analysis& o) const {
+    return depth == o.depth && innermost == o.innermost && loops == o.loops;
+  }
+};
+
+loop_analysis analyse_loops(ir_module* module, ir_function* function, bool loops_as_forest) {
+  comp_status st;
+  target_info target = target_get_default_x64_windows();
+  machine_module mm{};
+  EXPECT_OK(machine_module_init(&st, &mm, module->arena, &target));
+  x64_isel isel;
+  EXPECT_OK(x64_isel_init(&st, &isel, module->arena, &target));
+  isel.loops_as_forest = loops_as_forest;
+  machine_function* out = machine_create_function(&mm, &function->name);
+  EXPECT_OK(x64_isel_select_function(&st, &isel, function, out));
+  loop_analysis a;
+  const isel_function_state& state = *isel.state;
+  a.depth = state.loop_depth;
+  a.innermost = state.loops.innermost;
+  for (const isel_loop& l : state.loops.loops)
+    a.loops.push_back({l.head, l.parent, l.preheader, l.enter, l.leave, l.natural});
+  a.as_forest = state.scratch.loop_forest;
+  x64_isel_dispose(&isel);
+  machine_module_dispose(&mm);
+  return a;
+}
+
+// Builds one function f(p) of blocks closed by returns, jumps and branches
+// on bits of p, its shape drawn from a seed.
+struct jump_builder {
+  comp_status st;
+  ir_builder b;
+  ir_type word = ir_type_i64();
+  ir_function* f;
+  text_span span{};
+  u32 state;
+  jump_builder(ir_module* m, u32 seed) : state(seed * 2654435761u + 1) {
+    EXPECT_OK(ir_builder_init(&st, &b, m));
+    string_view name = sv("f"), param = sv("p");
+    f = ir_module_create_function(m, &name, &word);
+    EXPECT_OK(ir_function_add_parameter(&st, f, &param, &word));
+    ir_builder_set_function(&b, f);
+  }
+  ~jump_builder() { ir_builder_dispose(&b); }
+  u32 next(u32 bound) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % bound;
+  }
+  ir_basic_block* block() {
+    string_view label = sv("b");
+    return ir_function_create_block(f, &label);
+  }
+  ir_value constant(i64 value) {
+    ir_value v;
+    ir_value_make_const_int(&v, &word, value);
+    return v;
+  }
+  void at(ir_basic_block* block) { ir_builder_set_block(&b, block); }
+  void ret() {
+    ir_value zero = constant(0);
+    EXPECT_OK(ir_builder_emit_return(&st, &b, 1, &zero, &span));
+  }
+  void jump(ir_basic_block* to) { EXPECT_OK(ir_builder_emit_branch(&st, &b, to, &span)); }
+  void branch(ir_basic_block* then_block, ir_basic_block* else_block) {
+    ir_value p, bit, c, mask = constant(i64{1} << next(8)), zero = constant(0);
+    ir_builder_emit_arg(&p, &b, 0, &word, &span);
+    ir_builder_emit_binary(&bit, &b, IR_OP_AND, &word, &p, &mask, &span);
+    ir_builder_emit_cmp(&c, &b, IR_OP_CMP_NE, &bit, &zero, &span);
+    EXPECT_OK(ir_builder_emit_cond_branch(&st, &b, &c, then_block, else_block, &span));
+  }
+};
+
+// Random jumps between `count` blocks: jumps back need not nest nor enter
+// loops at their heads, and some blocks are never reached.
+ir_function* random_jumps(ir_module* m, u32 seed, u32 count) {
+  jump_builder j(m, seed);
+  std::vector<ir_basic_block*> blocks;
+  for (u32 k = 0; k < count; ++k) blocks.push_back(j.block());
+  for (u32 k = 0; k < count; ++k) {
+    j.at(blocks[k]);
+    const u32 shape = j.next(10);
+    if (shape == 0) {
+      j.ret();
+    } else if (shape < 4) {
+      j.jump(blocks[j.next(count)]);
+    } else {
+      // Mostly onwards, sometimes back: loops of every shape.
+      u32 then_block = j.next(3) ? std::min(count - 1, k + 1 + j.next(3)) : j.next(count);
+      j.branch(blocks[then_block], blocks[j.next(count)]);
+    }
+  }
+  return j.f;
+}
+
+// Random nests of loops entered at their heads, whose bodies leave early to
+// the head or the exit of a loop around them (continue and break), up to
+// twelve deep.
+ir_function* random_nest(ir_module* m, u32 seed) {
+  jump_builder j(m, seed);
+  ir_basic_block* current = j.block();
+  std::vector<std::pair<ir_basic_block*, ir_basic_block*>> around;  // head, exit
+  std::function<void(u32)> region = [&](u32 level) {
+    for (u32 part = 0, parts = 1 + j.next(3); part < parts; ++part) {
+      ir_basic_block* after = j.block();
+      if (level < 12 && j.next(2)) {
+        ir_basic_block* head = j.block();
+        ir_basic_block* body = j.block();
+        j.at(current);
+        j.jump(head);
+        j.at(head);
+        j.branch(body, after);
+        around.push_back({head, after});
+        current = body;
+        region(level + 1);
+        around.pop_back();
+        j.at(current);
+        j.jump(head);
+      } else {
+        j.at(current);
+        if (!around.empty() && j.next(3) == 0) {
+          const auto& [head, exit] = around[j.next(static_cast<u32>(around.size()))];
+          j.branch(j.next(2) ? head : exit, after);
+        } else {
+          j.jump(after);
+        }
+      }
+      current = after;
+    }
+  };
+  region(0);
+  j.at(current);
+  j.ret();
+  return j.f;
+}
+
+// Deep nests are found as a forest of loops, in one step per block, other
+// functions by a walk of each loop: both ways must see the same loops, on
+// the test programs and on random jumps, where the forest gives way to the
+// walks when the loops do not nest.
+TEST(Isel, LoopsFoundAsAForestMatchLoopsWalkedOneByOne) {
+  int forests = 0, compared = 0;
+  for (const auto& program : test::ir_programs()) {
+    test::owned_module ir{"loops"};
+    program.build(&ir.module);
+    for (u64 i = 0; i < ir_module_function_count(&ir.module); ++i) {
+      ir_function* f = ir_module_function_at(&ir.module, i);
+      if (ir_function_block_count(f) == 0) continue;
+      loop_analysis walked = analyse_loops(&ir.module, f, false), forest = analyse_loops(&ir.module, f, true);
+      EXPECT_TRUE(walked == forest) << program.name;
+      forests += forest.as_forest && !forest.loops.empty();
+      ++compared;
+    }
+  }
+  for (u32 seed = 0; seed < 600; ++seed) {
+    test::owned_module ir{"jumps"};
+    ir_function* f = seed % 2 ? random_jumps(&ir.module, seed, 2 + seed % 40) : random_nest(&ir.module, seed);
+    loop_analysis walked = analyse_loops(&ir.module, f, false), forest = analyse_loops(&ir.module, f, true);
+    EXPECT_TRUE(walked == forest) << "seed " << seed;
+    forests += forest.as_forest && !forest.loops.empty();
+    ++compared;
+  }
+  // Both ways were taken often.
+  EXPECT_GT(forests, 150);
+  EXPECT_LT(forests, compared - 150);
 }
 
 // What malformed IR or a selector fault would otherwise turn into some

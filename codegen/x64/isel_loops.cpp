@@ -1,0 +1,265 @@
+// The dominators and loops of a function as selection sees them: which
+// blocks lie in loops and how deep, and the dominance tests that the loop
+// nest (isel_invariants.cpp) and value bounds ask.
+#include <algorithm>
+#include <functional>
+#include <span>
+
+#include "codegen/x64/isel_internal.h"
+#include "ir/dominator_tree.h"
+
+namespace korvex {
+
+void isel_number_dominators(isel_function_state* state) {
+  auto& s = state->scratch;
+  if (s.dominators_numbered) return;
+  s.dominators_numbered = true;
+  std::vector<u32>& idom = state->immediate_dominator;
+  const u64 n = idom.size();
+  if (n == 0) return;
+  s.dominator_first.resize(n + 1);
+  s.dominator_children.resize(n);
+  s.dominator_in.resize(n);
+  s.dominator_out.resize(n);
+  s.dominator_depth.resize(n);
+  // The entry stands as its own dominator while the tree is numbered.
+  idom[0] = 0;
+  dominator_tree_number(idom.data(), static_cast<u32>(n), s.dominator_first.data(), s.dominator_children.data(),
+                        s.dominator_in.data(), s.dominator_out.data(), s.dominator_depth.data(), s.dominator_work);
+  idom[0] = UINT32_MAX;
+}
+
+bool isel_block_dominates(const isel_function_state* state, u64 a, u64 b) {
+  const auto& s = state->scratch;
+  if (s.dominator_in[a] == kDominatorNone || s.dominator_in[b] == kDominatorNone) return false;
+  return s.dominator_in[a] <= s.dominator_in[b] && s.dominator_out[b] <= s.dominator_out[a];
+}
+
+namespace {
+
+// The predecessors of each block, those of block b being
+// list[start[b] .. start[b + 1]), in the order of the jumps that reach it.
+struct block_predecessors {
+  std::vector<u64>& start;
+  std::vector<u64>& list;
+  std::span<const u64> of(u64 b) const { return {list.data() + start[b], list.data() + start[b + 1]}; }
+};
+
+// The jumps of the function in both directions, as the dominator search
+// reads a graph.
+struct block_edges {
+  const std::vector<u64>& successor_start;
+  const std::vector<u64>& successors;
+  const block_predecessors& predecessors;
+  u64 successor_count(u64 b) const { return successor_start[b + 1] - successor_start[b]; }
+  u64 successor(u64 b, u64 k) const { return successors[successor_start[b] + k]; }
+  u64 predecessor_count(u64 b) const { return predecessors.of(b).size(); }
+  u64 predecessor(u64 b, u64 k) const { return predecessors.of(b)[k]; }
+};
+
+// Most functions' dominators are found in two cheap passes by intersecting
+// the dominators of each block's predecessors; on a long chain of blocks
+// that all jump to one (a dispatch of return points) each intersection
+// climbs the chain, so past this many steps per edge the search starts again
+// with the one whose time does not depend on the shape.
+constexpr u64 kDominatorStepsPerEdge = 8;
+
+// The walks that count the loops holding each block (below) take, in most
+// functions, a few steps per edge; past this many the loops are found as a
+// forest, in one step per block.
+constexpr u64 kLoopWalkStepsPerEdge = 8;
+
+// The immediate dominator of each block reached from the entry;
+// UINT32_MAX for the entry and for blocks never reached.
+void mark_dominators(const block_edges& edges, const std::vector<u64>& order, const std::vector<u64>& rank,
+                            isel_function_state* state) {
+  std::vector<u32>& idom = state->immediate_dominator;
+  const u64 n = rank.size();
+  state->scratch.dominators_numbered = false;
+  idom.assign(n, UINT32_MAX);
+  if (order.empty()) return;
+  // Intersection in selection order (reverse postorder) until nothing
+  // changes.
+  u64 steps = 0;
+  const u64 budget = kDominatorStepsPerEdge * (n + edges.successors.size());
+  u64 entry = order[0];
+  idom[entry] = static_cast<u32>(entry);
+  auto intersect = [&](u64 a, u64 b) {
+    while (a != b) {
+      while (rank[a] > rank[b]) a = idom[a], ++steps;
+      while (rank[b] > rank[a]) b = idom[b], ++steps;
+    }
+    return a;
+  };
+  for (bool changed = true; changed && steps <= budget;) {
+    changed = false;
+    for (u64 r = 1; r < order.size() && steps <= budget; ++r) {
+      u64 b = order[r], found = UINT64_MAX;
+      for (u64 p : edges.predecessors.of(b))
+        if (idom[p] != UINT32_MAX && steps <= budget) found = found == UINT64_MAX ? p : intersect(p, found);
+      if (found != UINT64_MAX && idom[b] != found) {
+        idom[b] = static_cast<u32>(found);
+        changed = true;
+      }
+    }
+  }
+  if (steps > budget) dominator_tree_find_idoms(edges, static_cast<u32>(n), idom.data(), state->scratch.dominator_work);
+  idom[entry] = UINT32_MAX;
+}
+
+// Each loop found by a walk of its own, as a loop is defined: the blocks that
+// reach one of its closing jumps without passing its head. A block in k
+// loops is walked k times, so deep nests cost the square of their depth:
+// false, with the counts unfinished, once the walks have taken `budget`
+// steps.
+bool count_loops_by_walks(const block_predecessors& predecessors, u64 n, u64 budget,
+                                 isel_function_state* state) {
+  const std::vector<std::pair<u64, u64>>& back_edges = state->scratch.back_edges;
+  std::vector<u64>& stamp = state->scratch.stamp;
+  std::vector<u64>& work = state->scratch.work;
+  stamp.assign(n, 0);
+  u64 steps = 0;
+  for (u64 e = 0; e < back_edges.size();) {
+    u64 head = back_edges[e].first, mark = e + 1;
+    stamp[head] = mark;
+    ++state->loop_depth[head];
+    work.clear();
+    for (; e < back_edges.size() && back_edges[e].first == head; ++e) work.push_back(back_edges[e].second);
+    while (!work.empty()) {
+      u64 b = work.back();
+      work.pop_back();
+      if (stamp[b] == mark) continue;
+      stamp[b] = mark;
+      ++state->loop_depth[b];
+      steps += 1 + predecessors.of(b).size();
+      if (steps > budget) return false;
+      for (u64 p : predecessors.of(b))
+        if (stamp[p] != mark) work.push_back(p);
+    }
+  }
+  return true;
+}
+
+// The same loops as a forest, in one walk over each block: heads latest in
+// the selection order first, so a loop's inner loops are found before it;
+// its walk steps over an inner loop at once, from the inner loop's head to
+// the blocks that jump to it from outside. That holds when every head
+// dominates the blocks that jump back to it and no block that reaches a
+// loop only from outside the function's reach lies in two; false when the
+// function is not of that kind (nothing usable is left then). Otherwise
+// loop_of[b] is the head of b's innermost loop (UINT32_MAX for none) and
+// loop_parent[h] the head of the loop around head h's loop.
+bool find_loop_forest(const block_predecessors& predecessors, u64 n, isel_function_state* state) {
+  auto& s = state->scratch;
+  const std::vector<std::pair<u64, u64>>& back_edges = s.back_edges;
+  if (back_edges.empty()) return true;
+  isel_number_dominators(state);
+  std::vector<u32>& loop_of = s.loop_of;
+  std::vector<u32>& up = s.loop_up;  // towards the outermost loop found so far around a head's loop
+  std::vector<u32>& parent = s.loop_parent;
+  loop_of.assign(n, kDominatorNone);
+  up.resize(n);  // these two are read only for heads, which set them first
+  parent.resize(n);
+  std::vector<std::pair<u64, u64>>& heads = s.loop_heads;  // rank, first back edge
+  heads.clear();
+  for (u64 e = 0; e < back_edges.size(); ++e)
+    if (e == 0 || back_edges[e].first != back_edges[e - 1].first) heads.push_back({s.rank[back_edges[e].first], e});
+  std::sort(heads.begin(), heads.end(), std::greater<>());
+  auto outermost = [&](u32 h) {
+    while (up[h] != h) h = up[h] = up[up[h]];
+    return h;
+  };
+  std::vector<u64>& work = s.work;
+  for (const auto& group : heads) {
+    const u64 first = group.second;
+    const u32 head = static_cast<u32>(back_edges[first].first);
+    if (loop_of[head] != kDominatorNone) return false;  // inside a loop found before: loops overlap
+    loop_of[head] = up[head] = head;
+    parent[head] = kDominatorNone;
+    work.clear();
+    for (u64 e = first; e < back_edges.size() && back_edges[e].first == head; ++e) {
+      if (!isel_block_dominates(state, head, back_edges[e].second)) return false;
+      work.push_back(back_edges[e].second);
+    }
+    while (!work.empty()) {
+      const u64 b = work.back();
+      work.pop_back();
+      if (loop_of[b] == kDominatorNone) {
+        loop_of[b] = head;
+        for (u64 p : predecessors.of(b)) work.push_back(p);
+        continue;
+      }
+      const u32 inner = outermost(loop_of[b]);
+      if (inner == head) continue;
+      // A loop whose head dominates its blocks holds only blocks its head
+      // reaches; not so for one reached from outside the function's reach.
+      if (s.dominator_in[b] == kDominatorNone) return false;
+      up[inner] = parent[inner] = head;
+      for (u64 p : predecessors.of(inner)) work.push_back(p);
+    }
+  }
+  // Depths, outer loops (earlier heads) first.
+  std::vector<u32>& depth_of = s.loop_head_depth;
+  depth_of.resize(n);
+  for (u64 k = heads.size(); k-- > 0;) {
+    const u64 head = back_edges[heads[k].second].first;
+    depth_of[head] = parent[head] == kDominatorNone ? 1 : depth_of[parent[head]] + 1;
+  }
+  for (u64 b = 0; b < n; ++b)
+    if (loop_of[b] != kDominatorNone) state->loop_depth[b] = depth_of[loop_of[b]];
+  return true;
+}
+
+}  // namespace
+
+// Marks the blocks that lie in a loop and counts the loops holding each. A
+// jump to a block no later in the selection order closes a loop at that
+// block; the loop is every block that reaches one of its closing jumps
+// without passing the block itself.
+void isel_mark_loop_blocks(ir_function* function, const std::vector<u64>& order, isel_function_state* state) {
+  u64 n = ir_function_block_count(function);
+  std::vector<u64>& rank = state->scratch.rank;
+  rank.assign(n, 0);
+  for (u64 r = 0; r < order.size(); ++r) rank[order[r]] = r;
+  // Each jump of each block's terminator, in block and operand order.
+  const std::vector<u64>& successor_start = state->scratch.successor_start;
+  const std::vector<u64>& successors = state->scratch.successor_list;
+  block_predecessors predecessors{state->scratch.predecessor_start, state->scratch.predecessor_list};
+  predecessors.start.assign(n + 1, 0);
+  for (u64 target : successors) ++predecessors.start[target + 1];
+  for (u64 b = 0; b < n; ++b) predecessors.start[b + 1] += predecessors.start[b];
+  predecessors.list.resize(predecessors.start[n]);
+  std::vector<u64>& fill = state->scratch.fill;
+  fill.assign(predecessors.start.begin(), predecessors.start.end() - 1);
+  // A jump to a block no later in the order closes a loop at that block.
+  std::vector<std::pair<u64, u64>>& back_edges = state->scratch.back_edges;  // head, latch
+  back_edges.clear();
+  for (u64 b = 0; b < n; ++b) {
+    for (u64 e = successor_start[b]; e < successor_start[b + 1]; ++e) {
+      u64 target = successors[e];
+      predecessors.list[fill[target]++] = b;
+      if (rank[target] <= rank[b]) back_edges.push_back({target, b});
+    }
+  }
+  mark_dominators(block_edges{successor_start, successors, predecessors}, order, rank, state);
+  state->block_in_loop.assign(n, 0);
+  state->loop_depth.assign(n, 0);
+  // Each head once; its loop is the same blocks whichever latch the walk
+  // starts from. Deep nests are found as a forest instead.
+  std::sort(back_edges.begin(), back_edges.end());
+  state->scratch.loop_forest = false;
+  const u64 budget = state->loops_as_forest ? 0 : kLoopWalkStepsPerEdge * (n + successors.size());
+  if (!count_loops_by_walks(predecessors, n, budget, state)) {
+    state->loop_depth.assign(n, 0);
+    state->scratch.loop_forest = find_loop_forest(predecessors, n, state);
+    if (!state->scratch.loop_forest) count_loops_by_walks(predecessors, n, UINT64_MAX, state);
+  }
+  for (u64 b = 0; b < n; ++b) state->block_in_loop[b] = state->loop_depth[b] > 0;
+  // The entry block is entered from outside as well: it never has a sole
+  // predecessor.
+  state->sole_predecessor.assign(n, UINT32_MAX);
+  for (u64 b = 1; b < n; ++b)
+    if (predecessors.of(b).size() == 1) state->sole_predecessor[b] = static_cast<u32>(predecessors.of(b)[0]);
+}
+
+}  // namespace korvex
