@@ -743,6 +743,17 @@ u64 bestof__rt_parse_double(const char* text, u64 length, double* value) {
   return n ? i + n : 0;
 }
 
+/* The text VAL and VALI read: `text` without the white space around it;
+ * its length, 0 for an empty or blank text. */
+static u64 rt_val_span(const char* text, const char** start) {
+  const u8* p = (const u8*)(text ? text : "");
+  u64 begin = 0, end = bestof__rt_len(text);
+  while (begin < end && rt_is_space_byte(p[begin])) begin++;
+  while (end > begin && rt_is_space_byte(p[end - 1])) end--;
+  *start = (const char*)p + begin;
+  return end - begin;
+}
+
 /* VALI, and VAL where an integer is read (INPUT, READ, a VARIANT's text):
  * the text, trimmed of white space, as a decimal integer (an optional sign
  * and digits only); else, for a trimmed text under 128 bytes, as a number
@@ -751,15 +762,13 @@ u64 bestof__rt_parse_double(const char* text, u64 length, double* value) {
  * fold does (number_rules.h).
  * VALI("42") is 42, VALI("3.7") 3, VALI("1e3") 1000, VALI("12abc") 0. */
 i64 bestof_val(const char* text) {
-  const u8* p = (const u8*)(text ? text : "");
-  u64 begin = 0, end = bestof__rt_len(text);
+  const char* start;
+  u64 length = rt_val_span(text, &start);
   i64 v = 0;
   double d;
-  while (begin < end && rt_is_space_byte(p[begin])) begin++;
-  while (end > begin && rt_is_space_byte(p[end - 1])) end--;
-  if (begin == end) return 0;
-  if (number_rule_val_integer((const char*)p + begin, end - begin, &v)) return v;
-  if (end - begin >= 128 || bestof__rt_parse_double((const char*)p + begin, end - begin, &d) != end - begin) return 0;
+  if (length == 0) return 0;
+  if (number_rule_val_integer(start, length, &v)) return v;
+  if (length >= 128 || bestof__rt_parse_double(start, length, &d) != length) return 0;
   return number_rule_val_of_double(d);
 }
 
@@ -768,15 +777,13 @@ i64 bestof_val(const char* text) {
  * keeps only its 53 highest bits); 0 for a text that reads as no number.
  * VAL("2.75") is 2.75, VAL("1E3") 1000, VAL("12abc") 0. */
 double bestof_val_number(const char* text) {
-  const u8* p = (const u8*)(text ? text : "");
-  u64 begin = 0, end = bestof__rt_len(text);
+  const char* start;
+  u64 length = rt_val_span(text, &start);
   i64 whole = 0;
   double d;
-  while (begin < end && rt_is_space_byte(p[begin])) begin++;
-  while (end > begin && rt_is_space_byte(p[end - 1])) end--;
-  if (begin == end) return 0.0;
-  if (!number_rule_val_integer((const char*)p + begin, end - begin, &whole) && end - begin >= 128) return 0.0;
-  if (bestof__rt_parse_double((const char*)p + begin, end - begin, &d) != end - begin) return 0.0;
+  if (length == 0) return 0.0;
+  if (!number_rule_val_integer(start, length, &whole) && length >= 128) return 0.0;
+  if (bestof__rt_parse_double(start, length, &d) != length) return 0.0;
   return d;
 }
 
