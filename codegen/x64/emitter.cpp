@@ -966,11 +966,15 @@ u64 header_run(const emitter_scratch& scratch, u64 header) {
 
 // Where a loop header goes when the padding before it starts at `at`: on
 // the loop alignment, and on to the next line when its run fits one line
-// but would cross into the next.
+// but would cross into the next from the line's last aligned place. Moving
+// it on from further back would cost more padding than the crossing is
+// worth in loops that are not hot.
 u64 header_offset(const emitter_scratch& scratch, u64 header, u64 at) {
   at = aligned(at, MACHINE_LOOP_ALIGNMENT);
+  const u64 in_line = at % MACHINE_LOOP_LINE;
+  if (in_line + MACHINE_LOOP_ALIGNMENT < MACHINE_LOOP_LINE) return at;
   const u64 run = header_run(scratch, header);
-  if (run <= MACHINE_LOOP_LINE && at % MACHINE_LOOP_LINE + run > MACHINE_LOOP_LINE) at = aligned(at, MACHINE_LOOP_LINE);
+  if (run <= MACHINE_LOOP_LINE && in_line + run > MACHINE_LOOP_LINE) at = aligned(at, MACHINE_LOOP_LINE);
   return at;
 }
 
