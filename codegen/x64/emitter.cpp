@@ -1084,7 +1084,7 @@ void settle_layout(x64_emitter* emitter, emitter_scratch& scratch, u64 function_
 
 // One pass encodes the function behind the code so far, noting each block's
 // offset (the first block with a given label wins) and each jump's field;
-// the jumps are filled in at the end.
+// the layout is settled and the jumps are filled in at the end.
 comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, const machine_function* function) {
   u64 block_count = machine_function_block_count(function);
   const u64 function_start = emitter->code.size;
