@@ -233,8 +233,9 @@ static comp_status finish_object(comp_status* status, arena* a, x64_backend* bac
   object_guard guard{out};
   coff_section* text = coff_object_add_section(out, ".text", COFF_SECTION_TEXT);
   if (!text) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
-  // Loop headers are aligned within the code: the section must keep it.
-  raise_section_alignment(text, MACHINE_LOOP_ALIGNMENT);
+  // Loop headers are aligned within the code, and their first runs kept
+  // within cache lines where loops are aligned: the section must keep it.
+  raise_section_alignment(text, backend->options.align_loops ? MACHINE_LOOP_LINE : MACHINE_LOOP_ALIGNMENT);
   // Exact sizes up front: the object's lists live in the compile's arena,
   // where every outgrown copy would stay until the end.
   KX_TRY(vector_reserve(status, &text->relocations, emitter.fixups.count));

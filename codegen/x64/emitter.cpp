@@ -972,11 +972,15 @@ u64 header_run(const emitter_scratch& scratch, u64 header) {
 
 // Where a loop header goes when the padding before it starts at `at`: on
 // the loop alignment, and on to the next line when its run fits one line
-// but would cross into the next.
+// but would cross into the next from the line's last aligned place. Moving
+// it on from further back would cost more padding than the crossing is
+// worth in loops that are not hot.
 u64 header_offset(const emitter_scratch& scratch, u64 header, u64 at) {
   at = aligned(at, MACHINE_LOOP_ALIGNMENT);
+  const u64 in_line = at % MACHINE_LOOP_LINE;
+  if (in_line + MACHINE_LOOP_ALIGNMENT < MACHINE_LOOP_LINE) return at;
   const u64 run = header_run(scratch, header);
-  if (run <= MACHINE_LOOP_LINE && at % MACHINE_LOOP_LINE + run > MACHINE_LOOP_LINE) at = aligned(at, MACHINE_LOOP_LINE);
+  if (run <= MACHINE_LOOP_LINE && in_line + run > MACHINE_LOOP_LINE) at = aligned(at, MACHINE_LOOP_LINE);
   return at;
 }
 
@@ -1086,7 +1090,7 @@ void settle_layout(x64_emitter* emitter, emitter_scratch& scratch, u64 function_
 
 // One pass encodes the function behind the code so far, noting each block's
 // offset (the first block with a given label wins) and each jump's field;
-// the jumps are filled in at the end.
+// the layout is settled and the jumps are filled in at the end.
 comp_status emitter_encode_function(comp_status* status, x64_emitter* emitter, const machine_function* function) {
   u64 block_count = machine_function_block_count(function);
   const u64 function_start = emitter->code.size;

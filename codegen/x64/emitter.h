@@ -5,11 +5,12 @@
 // of their own (placed in ".rdata"), each entry a target's offset from its
 // table, which the linker fills from a rel32 against the function.
 //
-// A function is encoded in one pass, each jump to a block with a rel32 field;
-// then every such jump whose displacement fits a signed byte takes its
-// two-byte form and the code after it moves back (loop headers keeping
-// their alignment), and the displacements are filled in. A memory operand's
-// displacement takes no byte, one or four, as it needs.
+// A function is encoded in one pass, each jump to a block with a rel32 field
+// and each loop header padded to a whole line; then every such jump whose
+// displacement fits a signed byte takes its two-byte form, each loop header
+// keeps the padding it needs (see MACHINE_LOOP_LINE), the code moves back,
+// and the displacements are filled in. A memory operand's displacement
+// takes no byte, one or four, as it needs.
 //
 // Operand widths the emitter reads:
 // - `load` and `store` access memory with the width of their memory operand:

@@ -77,39 +77,46 @@ static bool done_on_low_half(const ir_instruction* instr) {
 static bool read_in_low_bits(const isel_function_state& state, u32 id, u32 bits, int depth);
 static bool is_widening(const ir_instruction* instr);
 
-// The value an operand of a 64-bit add, sub, mul, and, or, xor or shl (its
-// shifted value) reads: the source of a widening when the result is read
-// only in the source's bits, which are the same in the source's own
-// register, extended or not (`(int)((long)i + 1)` beside `a[i]`: the sum
-// reads i as it is, and only the address waits for the extension).
-static const ir_value* low_bits_source(const isel_context* c, const ir_instruction* instr, u64 index) {
-  const ir_value* value = isel_value_operand(instr, index);
-  if (!value || value->kind != IR_VALUE_TEMP || c->state->low_widenings.count(value->id)) return value;
-  const ir_instruction* widening = isel_def(c->state, value->id);
-  if (!widening || !is_widening(widening)) return value;
+// Whether `instr` is a 64-bit add, sub, mul, and, or, xor or shl: the low
+// bits of its result depend only on the low bits of its operands (of the
+// shifted value, for shl).
+static bool works_from_low_bits(const ir_instruction* instr) {
   switch (instr->opcode) {
-    case IR_OP_SHL:
-      if (index != 0) return value;
-      break;
     case IR_OP_ADD:
     case IR_OP_SUB:
     case IR_OP_MUL:
     case IR_OP_AND:
     case IR_OP_OR:
-    case IR_OP_XOR: break;
-    default: return value;
+    case IR_OP_XOR:
+    case IR_OP_SHL:
+      return instr->result_id && instr->result_type.kind == IR_TYPE_I64 && isel_type_width(&instr->result_type) == 64;
+    default: return false;
   }
+}
+
+// The value operand `index` of such an instruction reads: the source of a
+// widening when the result is read only in the source's bits, which are
+// the same in the source's own register, extended or not (`(int)((long)i +
+// 1)` beside `a[i]`: the sum reads i as it is, and only the address waits
+// for the extension).
+static const ir_value* low_bits_source(const isel_context* c, const ir_instruction* instr, u64 index) {
+  const ir_value* value = isel_value_operand(instr, index);
+  if (!value || value->kind != IR_VALUE_TEMP || (instr->opcode == IR_OP_SHL && index != 0) ||
+      c->state->low_widenings.count(value->id))
+    return value;
+  const ir_instruction* widening = isel_def(c->state, value->id);
+  if (!widening || !is_widening(widening)) return value;
   const ir_value* source = isel_value_operand(widening, 0);
-  if (!instr->result_id || instr->result_type.kind != IR_TYPE_I64 || isel_type_width(&instr->result_type) != 64 ||
-      c->state->absorbed_offsets.count(instr->result_id) ||
+  if (c->state->absorbed_offsets.count(instr->result_id) ||
       !read_in_low_bits(*c->state, instr->result_id, isel_type_width(&source->type), 1))
     return value;
   return source;
 }
 
 static comp_status select_integer_binary(comp_status* status, isel_context* c, const ir_instruction* instr) {
-  const ir_value* lhs = low_bits_source(c, instr, 0);
-  const ir_value* rhs = low_bits_source(c, instr, 1);
+  const bool low_bits = works_from_low_bits(instr);
+  const ir_value* lhs = low_bits ? low_bits_source(c, instr, 0) : isel_value_operand(instr, 0);
+  const ir_value* rhs = low_bits ? low_bits_source(c, instr, 1) : isel_value_operand(instr, 1);
   // A loaded operand the operation reads from memory goes on the right
   // (the planner folds a left one only where the operation commutes).
   const ir_instruction* load = folded_load(c, rhs);

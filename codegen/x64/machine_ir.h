@@ -336,8 +336,9 @@ constexpr u32 MACHINE_FUNCTION_ALIGN_LOOPS = 2;
 // fewest fetch blocks and cache lines.
 constexpr u32 MACHINE_LOOP_ALIGNMENT = 16;
 // The cache line a loop's first run of code (from its header to the first
-// jump that leaves the run) is kept within when it fits one: a run that
-// straddles two lines takes two fetches every time round.
+// jump that leaves the run) is kept within when it fits one and one more
+// alignment step moves it there: a run that straddles two lines takes two
+// fetches every time round.
 constexpr u32 MACHINE_LOOP_LINE = 64;
 
 // Kinds and flags are bytes and the name shares the storage of the value

@@ -226,6 +226,18 @@ TEST(CListing, LoopHeadersAreAlignedFromO2) {
   // One loop, one aligned header: the arms of the if inside it are not.
   std::string text = listing_of(cases[0]);
   EXPECT_EQ(text.find(".align"), text.rfind(".align")) << text;
+  // The object's code section keeps the 64-byte lines a header's first run
+  // is placed within where loops are aligned, and 16 bytes otherwise.
+  if (test::find_tool("llvm-readobj").empty()) GTEST_SKIP() << "llvm-readobj missing";
+  std::string dir = test::scratch_dir();
+  test::write_file(dir + "/f.c", loop);
+  for (auto [level, alignment] : {std::pair{"-O2", "IMAGE_SCN_ALIGN_64BYTES"}, std::pair{"-O0", "IMAGE_SCN_ALIGN_16BYTES"}}) {
+    ASSERT_EQ(test::run_korvex({level, "-c", "f.c", "-o", "f.obj"}, dir).exit_code, 0) << level;
+    auto r = test::run_command({"llvm-readobj", "--sections", dir + "/f.obj"});
+    std::string text_section = r.out.substr(r.out.find("Name: .text"));
+    text_section = text_section.substr(0, text_section.find("}"));
+    EXPECT_NE(text_section.find(alignment), std::string::npos) << level << "\n" << text_section;
+  }
 }
 
 // An operand loaded for one addition, subtraction or product (either side of

@@ -664,30 +664,40 @@ TEST(Emitter, ShortJumpsKeepLoopHeadersAligned) {
 }
 
 // A loop's first run of code (from its header through the blocks it falls
-// into, up to a jump that leaves it) that fits a 64-byte line lies within
-// one, wherever the code before it ends; a longer one only starts aligned.
+// into, up to a jump that leaves it) that would cross a 64-byte line from
+// the line's last 16-byte place moves on to the next line; so a run of up
+// to 32 bytes lies within one line wherever the code before it ends. A
+// longer run is only aligned.
 TEST(Emitter, ALoopsFirstRunStaysWithinOneLine) {
   if (test::find_tool("llvm-objdump").empty()) GTEST_SKIP() << "llvm-objdump missing";
-  std::set<u64> long_run_lines;
+  std::set<u64> mid_places, long_run_places;
   for (u32 lead = 0; lead < 2 * MACHINE_LOOP_LINE; lead += 3) {
-    // head: 5 + 20 + 2 bytes, falling into tail: 5 + 3 + 2, which jumps
-    // back; big: 5 + 70 + 2.
-    const std::vector<std::pair<const char*, u32>> blocks = {{"entry", lead}, {"head", 20}, {"tail", 3},
-                                                             {"after", 0},    {"big", 70},  {"end", 0}};
-    const std::vector<jump_case> jumps = {
-        {"head", "after", X64_CC_E, 2}, {"tail", "head", 0, 2}, {"big", "big", X64_CC_NE, 2}};
+    // head: 5 + 12 + 2 bytes, falling into tail: 5 + 1 + 2, which jumps
+    // back; mid: 5 + 33 + 2; big: 5 + 70 + 2.
+    const std::vector<std::pair<const char*, u32>> blocks = {{"entry", lead}, {"head", 12}, {"tail", 1},
+                                                             {"after", 0},    {"mid", 33},  {"big", 70},
+                                                             {"end", 0}};
+    const std::vector<jump_case> jumps = {{"head", "after", X64_CC_E, 2},
+                                          {"tail", "head", 0, 2},
+                                          {"mid", "mid", X64_CC_NE, 2},
+                                          {"big", "big", X64_CC_NE, 2}};
     std::vector<read_back_instruction> code;
     std::map<std::string, u64> starts;
     emit_and_read_back(true, 0, blocks, jumps, &code, &starts);
     expect_jumps_land(code, starts, jumps);
     const u64 head = starts.at("head"), run_end = starts.at("after");
     EXPECT_EQ(head % MACHINE_LOOP_ALIGNMENT, 0u) << lead;
-    EXPECT_EQ(run_end - head, 37u) << lead;
+    EXPECT_EQ(run_end - head, 27u) << lead;
     EXPECT_LE(head % MACHINE_LOOP_LINE + (run_end - head), MACHINE_LOOP_LINE) << "lead " << lead << " head " << head;
+    // A 40-byte run halfway into a line stays there, across the next line.
+    const u64 mid = starts.at("mid");
+    EXPECT_EQ(mid % MACHINE_LOOP_ALIGNMENT, 0u) << lead;
+    if (mid % MACHINE_LOOP_LINE != MACHINE_LOOP_LINE - MACHINE_LOOP_ALIGNMENT) mid_places.insert(mid % MACHINE_LOOP_LINE);
     EXPECT_EQ(starts.at("big") % MACHINE_LOOP_ALIGNMENT, 0u) << lead;
-    long_run_lines.insert(starts.at("big") % MACHINE_LOOP_LINE);
+    long_run_places.insert(starts.at("big") % MACHINE_LOOP_LINE);
   }
-  EXPECT_GT(long_run_lines.size(), 1u) << "a run longer than a line is moved to a line's start";
+  EXPECT_TRUE(mid_places.count(MACHINE_LOOP_LINE / 2)) << "a run is moved on by more than one alignment step";
+  EXPECT_GT(long_run_places.size(), 1u) << "a run longer than a line is moved to a line's start";
 }
 
 // jtab with its index in any register: lea of the table, the entry
