@@ -1394,7 +1394,9 @@ struct layout_lists {
   std::vector<u32> moved_to;
   std::vector<string_view> labels;
 };
-thread_local layout_lists kept_layout;
+// Not thread_local: the first use of a thread_local with a destructor
+// allocates, and a failure there ends the process when memory has run out.
+layout_lists kept_layout;
 constexpr u64 kKeptLayoutBlocks = u64{1} << 14;
 
 comp_status order_blocks(comp_status* status, machine_function* f, block_index* index_to_move) {
