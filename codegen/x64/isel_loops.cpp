@@ -73,7 +73,7 @@ constexpr u64 kLoopWalkStepsPerEdge = 8;
 // The immediate dominator of each block reached from the entry;
 // UINT32_MAX for the entry and for blocks never reached.
 void mark_dominators(const block_edges& edges, const std::vector<u64>& order, const std::vector<u64>& rank,
-                            isel_function_state* state) {
+                     isel_function_state* state) {
   std::vector<u32>& idom = state->immediate_dominator;
   const u64 n = rank.size();
   state->scratch.dominators_numbered = false;
@@ -113,8 +113,7 @@ void mark_dominators(const block_edges& edges, const std::vector<u64>& order, co
 // loops is walked k times, so deep nests cost the square of their depth:
 // false, with the counts unfinished, once the walks have taken `budget`
 // steps.
-bool count_loops_by_walks(const block_predecessors& predecessors, u64 n, u64 budget,
-                                 isel_function_state* state) {
+bool count_loops_by_walks(const block_predecessors& predecessors, u64 n, u64 budget, isel_function_state* state) {
   const std::vector<std::pair<u64, u64>>& back_edges = state->scratch.back_edges;
   std::vector<u64>& stamp = state->scratch.stamp;
   std::vector<u64>& work = state->scratch.work;
