@@ -1386,7 +1386,9 @@ comp_status append_jump(comp_status* status, machine_block* block, const machine
 // elsewhere. A jump that cannot be made fails before any block moves.
 // The block layout's working lists, kept from function to function so
 // that a function's layout allocates nothing; those of a function of more
-// than kKeptLayoutBlocks blocks are freed after it.
+// than kKeptLayoutBlocks blocks are freed after it. Made when the program
+// starts: a thread-local record with a destructor would register it when
+// first used, which takes memory and ends the program when none is left.
 struct layout_lists {
   std::vector<machine_block*> original, order;
   std::vector<bottom_test> tests;
@@ -1394,8 +1396,6 @@ struct layout_lists {
   std::vector<u32> moved_to;
   std::vector<string_view> labels;
 };
-// Not thread_local: the first use of a thread_local with a destructor
-// allocates, and a failure there ends the process when memory has run out.
 layout_lists kept_layout;
 constexpr u64 kKeptLayoutBlocks = u64{1} << 14;
 
