@@ -4,14 +4,22 @@ growing faster than their size, each at a base size and at four times it,
 and prints the time and peak-memory ratios (linear growth gives about 4).
 
   scaling.py [--korvex PATH] [--only KIND,...] [--factor F] [--work DIR]
+  scaling.py --instructions [--jobs J] [--korvex PATH] [--only KIND,...]
 
 A kind passes when four times the input costs at most five times the time
 and the memory. Each compile runs under /usr/bin/time -v. Exit status 1
 when a kind fails, 2 when a compile ends in a way its kind does not expect.
+
+With --instructions each kind is compiled at -O0 and at -O2 under
+valgrind's callgrind, which counts the instructions executed (a count that
+the load of the machine cannot move), and passes when four times the input
+executes at most 4.4 times the instructions.
 """
 
 import argparse
+import concurrent.futures
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -86,6 +94,30 @@ def pilot_variables(n):
     return ".pil", lines + "T:\"done\"\nE:\n", ["-O0"], 0
 
 
+def c_locals_after_loop(n):
+    # Each local's stack slot goes to the entry block while a later block is
+    # being filled (the shape of generated test programs).
+    decls = "".join(f"  int v{i} = s + {i};\n" for i in range(n))
+    uses = " + ".join(f"v{i}" for i in range(0, n, max(1, n // 50)))
+    return ".c", (f"int main(void) {{\n  int s = 0;\n  for (int i = 0; i < 10; i++) s += i;\n{decls}"
+                  f"  return ({uses}) & 1;\n}}\n"), ["-O0"], 0
+
+
+def basic_for_nested(n):
+    # Loops nested n deep, each with a counter of its own.
+    lines = ["FUNCTION PBMAIN() AS LONG", "  LOCAL r AS LONG"]
+    lines += [f"  FOR i{i} = 1 TO 1" for i in range(n)]
+    lines.append("    r = r + 1")
+    lines += [f"  NEXT i{i}" for i in reversed(range(n))]
+    lines += ["  FUNCTION = r", "END FUNCTION", ""]
+    return ".bas", "\n".join(lines), ["-O0"], 0
+
+
+def pilot_subroutine_calls(n):
+    # Each call returns to its own place: one more return point per line.
+    return ".pil", "U:*s\n" * n + "E:\n*s\nC:#v = 1\nE:\n", ["-O0"], 0
+
+
 def link_symbols(n):
     # Linked, not only compiled: the linker's symbol lookup.
     suffix, text, _, code = b64_functions(n)
@@ -105,7 +137,13 @@ KINDS = {
     "b64-branches-O2": (b64_branches_o2, 2000),
     "pilot-variables": (pilot_variables, 10000),
     "link-symbols": (link_symbols, 5000),
+    "c-locals-after-loop": (c_locals_after_loop, 1000),
+    "basic-for-nested": (basic_for_nested, 1000),
+    "pilot-subroutine-calls": (pilot_subroutine_calls, 2500),
 }
+
+# Four times the input may execute at most this many times the instructions.
+INSTRUCTION_RATIO_LIMIT = 4.4
 
 
 def measure(cmd):
@@ -148,6 +186,59 @@ def run_kind(korvex, work, name, make, base, factor):
     return verdict == "ok"
 
 
+def count_instructions(job):
+    """Compiles one input under callgrind: (instructions, exit code, stderr tail)."""
+    korvex, source, output, flags, link = job
+    cmd = ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", korvex] + flags
+    cmd += ([] if link else ["-c"]) + [source, "-o", output]
+    proc = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, errors="replace")
+    found = re.search(r"I\s+refs:\s+([\d,]+)", proc.stderr)
+    # valgrind's own line is the last; the compiler's messages come before it.
+    lines = [line for line in proc.stderr.splitlines() if not line.startswith("==")]
+    return (int(found.group(1).replace(",", "")) if found else None), proc.returncode, "\n".join(lines)[-600:]
+
+
+def run_instructions(korvex, work, names, factor, scale, jobs):
+    """Every kind at -O0 and -O2, at its base size and `factor` times it."""
+    runs = []  # (name, level, n, expected code, job)
+    for name in names:
+        make, base = KINDS[name]
+        base = max(1, int(base * scale))
+        for level in ("-O0", "-O2"):
+            for n in (base, base * factor):
+                suffix, text, flags, expected_code = make(n)
+                source = os.path.join(work, f"{name}-{n}{suffix}")
+                with open(source, "w") as f:
+                    f.write(text)
+                link = "LINK" in flags
+                flags = [f for f in flags if f != "LINK" and not f.startswith("-O")] + [level]
+                output = os.path.join(work, f"{name}{level}-{n}" + (".exe" if link else ".obj"))
+                runs.append((name, level, n, expected_code, (korvex, source, output, flags, link)))
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        counts = list(pool.map(count_instructions, [run[4] for run in runs]))
+    status = 0
+    for k in range(0, len(runs), 2):
+        name, level, n1, expected_code, _ = runs[k]
+        n2 = runs[k + 1][2]
+        (c1, code1, err1), (c2, code2, err2) = counts[k], counts[k + 1]
+        unexpected = False
+        for n, count, code, err in ((n1, c1, code1, err1), (n2, c2, code2, err2)):
+            if count is None or (code != 0) != (expected_code != 0):
+                print(f"{name:<24} {level} n={n}: exit {code}, expected "
+                      f"{'failure' if expected_code else 'success'}\n{err}")
+                unexpected = True
+        if unexpected:
+            status = 2
+            continue
+        ratio = c2 / c1
+        verdict = "ok" if ratio <= INSTRUCTION_RATIO_LIMIT else "SUPERLINEAR"
+        print(f"{name:<24} {level} n={n1:>7} {c1 / 1e6:9.1f}M | n={n2:>7} {c2 / 1e6:9.1f}M instructions"
+              f" | x{ratio:5.2f}  {verdict}", flush=True)
+        if verdict != "ok" and status == 0:
+            status = 1
+    return status
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--korvex", default=os.path.join(HERE, "..", "build", "korvex"))
@@ -155,14 +246,21 @@ def main():
     ap.add_argument("--factor", type=int, default=4)
     ap.add_argument("--scale", type=float, default=1.0, help="multiply every base size")
     ap.add_argument("--work", default=None)
+    ap.add_argument("--instructions", action="store_true",
+                    help="count instructions under callgrind, at -O0 and -O2, instead of timing")
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 1, help="callgrind runs at a time")
     args = ap.parse_args()
     work = args.work or tempfile.mkdtemp(prefix="korvex-scaling-")
     os.makedirs(work, exist_ok=True)
-    status = 0
-    for name in args.only.split(","):
+    names = args.only.split(",")
+    for name in names:
         if name not in KINDS:
             print(f"unknown kind {name}; kinds: {', '.join(KINDS)}")
             return 2
+    if args.instructions:
+        return run_instructions(args.korvex, work, names, args.factor, args.scale, args.jobs)
+    status = 0
+    for name in names:
         make, base = KINDS[name]
         ok = run_kind(args.korvex, work, name, make, max(1, int(base * args.scale)), args.factor)
         if ok is None:

@@ -100,9 +100,18 @@ int compiler_exit_code(const comp_status* status, const diagnostic_sink* sink) {
 int compiler_compile(compiler* c, int argc, char** argv) {
   if (!c) return 2;
   comp_status status{};
+  memory_clear_exhausted();
   status = pipeline_run(&status, &c->pipeline, argc < 0 ? 0u : static_cast<u32>(argc), argv);
   const diagnostic_sink* sink = &c->pipeline.diagnostics;
   bool failed = !comp_status_is_ok(&status) || diagnostic_has_errors(sink);
+  if (failed && memory_was_exhausted()) {
+    // Whatever failed after memory ran out failed for that reason: the
+    // errors it reported (a value missing, a block not made) would blame
+    // the program. The line names the operation when the status is memory's.
+    if (status.code != STATUS_NO_MEMORY) status = comp_status_fail(&status, STATUS_NO_MEMORY, "out of memory");
+    compiler_print_status(&status);
+    return compiler_exit_code(&status, nullptr);
+  }
   if (failed) {
     compiler_print_diagnostics(&c->pipeline);
     // The status line stands for the errors a failure did not push; an

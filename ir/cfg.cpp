@@ -314,7 +314,7 @@ static void dominance_find_low(const dominance_info* info, dominance_phi_scratch
 // jumps lead out of it.
 comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info, ir_basic_block* const* defs,
                                  u64 def_count, dominance_phi_scratch* scratch, std::vector<ir_basic_block*>* out,
-                                 const u64* live_in, u64 live_mark) {
+                                 const dominance_live_in* live) {
   if (!info || !info->graph || !scratch || !out || (def_count && !defs))
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "dominance_phi_blocks");
   out->clear();
@@ -356,7 +356,7 @@ comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info
         const u64 y = static_cast<u64>(succ - static_cast<const cfg_node*>(graph->nodes.data));
         if (dom_get_idom(info, y) == node->block && y != 0) continue;  // a tree edge
         if (depth[y] > root_depth || scratch->placed[y] == stamp) continue;
-        if (live_in && live_in[y] != live_mark) continue;  // never read there
+        if (live && !live->holds(live->context, y)) continue;  // never read there
         scratch->placed[y] = stamp;
         out->push_back(succ->block);
         if (scratch->defining[y] != stamp) {
@@ -371,7 +371,7 @@ comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info
         // read passes a store first: any join below that needs a phi is
         // found from that store's own search, which ran earlier as the
         // store lies deeper (a store in the child itself left it visited).
-        if (live_in && live_in[child] != live_mark) continue;
+        if (live && !live->holds(live->context, child)) continue;
         scratch->visited[child] = stamp;
         work.push_back(child);
       }

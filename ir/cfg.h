@@ -63,14 +63,20 @@ bool dominance_dominates(const dominance_info* info, const ir_basic_block* a, co
 ir_basic_block* dominance_idom(const dominance_info* info, const ir_basic_block* block);
 vector* dominance_frontier_of(dominance_info* info, const ir_basic_block* block);
 void dominance_dispose(dominance_info* info);
+// Whether a value is live on entry to a node (by index): read there or
+// later before any store.
+struct dominance_live_in {
+  bool (*holds)(const void* context, u64 node);
+  const void* context;
+};
 // The blocks that need a phi for a value stored in the `defs` blocks (their
 // iterated dominance frontier), in block order, in time near linear in the
 // part of the function below the definitions. Frontiers are not needed.
-// With `live_in`, only blocks whose entry in it (by node index) equals
-// `live_mark` may get a phi (pruned form: the value is read there).
+// With `live`, only blocks where the value is live on entry may get a phi
+// (pruned form: the value is read there).
 comp_status dominance_phi_blocks(comp_status* status, const dominance_info* info, ir_basic_block* const* defs,
                                  u64 def_count, dominance_phi_scratch* scratch, std::vector<ir_basic_block*>* out,
-                                 const u64* live_in = nullptr, u64 live_mark = 0);
+                                 const dominance_live_in* live = nullptr);
 // Node index of the block, or UINT64_MAX when no node has it.
 u64 dom_block_index(const cfg* graph, const ir_basic_block* block);
 

@@ -253,14 +253,16 @@ namespace {
 // keeps enough arenas for the functions the code generator takes in one
 // batch, and no more bytes than 16 MiB in all, which a whole-module compile
 // (releasing every body at the end) would otherwise only hold.
-thread_local arena_pool body_arenas{16 * 1024, u64{16} << 20};
+// Not thread_local: the first use of a thread_local with a destructor
+// allocates, and a failure there ends the process when memory has run out.
+arena_pool body_arenas{16 * 1024, u64{16} << 20};
 // The instruction lists' and the operand lists' arenas, kept the same way.
 // Their blocks are large, as pages are only taken where they are written:
 // a huge function's lists then lie in few pieces, which go back whole when
 // the lists are compacted or the function is done.
 constexpr u64 kListBlockBytes = 256 * 1024;
-thread_local arena_pool list_arenas{kListBlockBytes, u64{16} << 20};
-thread_local arena_pool operand_arenas{kListBlockBytes, u64{16} << 20};
+arena_pool list_arenas{kListBlockBytes, u64{16} << 20};
+arena_pool operand_arenas{kListBlockBytes, u64{16} << 20};
 
 // The function's body arena, and its list and operand arenas beside it,
 // taken from the pools on first use; null when memory is exhausted, and
@@ -729,13 +731,15 @@ void ir_function_release_body(ir_function* function) {
 
 namespace {
 
-// `list` copied into `to` with room for exactly what it holds (the arena
-// was made large enough for every list moved into it).
-void ir_list_move_exact(vector* list, arena* to, u64 align) {
+// `list` copied to the start of `*room`, which moves past it, in arena
+// `to` with room for exactly what it holds (the room was taken for every
+// list moved into it).
+void ir_list_move_exact(vector* list, arena* to, char** room) {
   void* data = nullptr;
   if (list->count) {
-    data = arena_alloc(to, list->count * list->elem_size, align);
+    data = *room;
     std::memcpy(data, list->data, list->count * list->elem_size);
+    *room += list->count * list->elem_size;
   }
   *list = vector{data, list->elem_size, list->count, list->count, to};
 }
@@ -758,12 +762,16 @@ void ir_function_compact_lists(ir_function* function) {
   }
   const u64 held = list_bytes + operand_bytes;
   if (old_lists->total_capacity + old_operands->total_capacity <= held + held / 4 + kListArenaKeptBytes) return;
-  // One block each of exactly the bytes the lists hold; when they cannot
-  // be had, the lists stay where they are.
+  // One block each of exactly the bytes the lists hold, taken whole before
+  // anything moves; when they cannot be had, the lists stay where they are.
   arena* lists = arena_create(list_bytes + alignof(ir_instruction));
   arena* operands = lists ? arena_create(operand_bytes + alignof(ir_operand)) : nullptr;
-  if (!operands) {
+  auto* list_room = static_cast<char*>(operands ? arena_alloc(lists, list_bytes, alignof(ir_instruction)) : nullptr);
+  auto* operand_room =
+      static_cast<char*>(list_room ? arena_alloc(operands, operand_bytes, alignof(ir_operand)) : nullptr);
+  if (!operand_room) {
     arena_destroy(lists);
+    arena_destroy(operands);
     return;
   }
   for (u64 b = 0; b < function->blocks.count; ++b) {
@@ -771,10 +779,10 @@ void ir_function_compact_lists(ir_function* function) {
     if (!block) continue;
     if (block->storage == old_operands) block->storage = operands;
     if (block->instructions.arena != old_lists) continue;
-    ir_list_move_exact(&block->instructions, lists, alignof(ir_instruction));
+    ir_list_move_exact(&block->instructions, lists, &list_room);
     auto* data = static_cast<ir_instruction*>(block->instructions.data);
     for (u64 i = 0; i < block->instructions.count; ++i)
-      if (data[i].operands.arena == old_operands) ir_list_move_exact(&data[i].operands, operands, alignof(ir_operand));
+      if (data[i].operands.arena == old_operands) ir_list_move_exact(&data[i].operands, operands, &operand_room);
   }
   function->list_arena = lists;
   function->operand_arena = operands;

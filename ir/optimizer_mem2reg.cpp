@@ -1,9 +1,12 @@
 // mem2reg: promotes scalar stack slots reached only by loads and stores to
 // temps, with phis on iterated dominance frontiers and renaming over the
 // dominator tree.
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "ir/cfg.h"
+#include "ir/loop_forest.h"
 #include "ir/optimizer.h"
 
 namespace korvex {
@@ -70,6 +73,192 @@ ir_instruction* m2r_find_instruction_by_result(ir_basic_block* block, u32 id) {
     if (ins->result_id == id) return ins;
   }
   return nullptr;
+}
+
+// The walks that find where variables live take, in most functions, a few
+// steps per block and edge all told; past this many they take loops whole
+// (below).
+constexpr u64 kLiveWalkStepsPerEdge = 8;
+
+// Where each variable lives on entry to a block, found back from its loads,
+// one variable at a time, block by block. Once the walks have grown long
+// (the counters of nested FOR loops each live through the whole nest inside
+// their loop), a natural loop (its head dominating the blocks that jump back
+// to it) holding no store of the variable lives whole as soon as the walk
+// meets any of its blocks, since each of them reaches that one without a
+// store: the walk marks the loop and goes on from its head, so a nest
+// costs a step, not its blocks.
+struct m2r_liveness {
+  ir_function* function = nullptr;
+  const dominance_info* dom = nullptr;
+  u64 walked = 0, budget = 0;
+  bool loops_looked_for = false;
+  // The natural loops as a forest, with the numbers of a walk of the loop
+  // tree by head: a loop holds another exactly when its numbers enclose the
+  // other's. Without loops (or loops that do not nest) the walk goes block
+  // by block.
+  loop_forest forest;
+  bool have_loops = false;
+  std::vector<u32> enter, leave;
+  // The variable being looked at, marked with its stamp: blocks where it
+  // lives on entry (besides those in a whole loop), blocks that store it,
+  // and heads of loops where it lives whole; and the entry numbers of the
+  // innermost loops that hold its stores, in order.
+  u64 stamp = 0;
+  std::vector<u64> live_in, defined_in, whole;
+  std::vector<u32> stored_loops;
+  std::vector<ir_basic_block*> work;
+
+  void init(ir_function* f, const dominance_info* tree);
+  void find_loops();
+  void find(ir_basic_block* const* stores, u64 store_count, ir_basic_block* const* loads, u64 load_count);
+  bool loop_has_store(u32 head) const {
+    auto at = std::lower_bound(stored_loops.begin(), stored_loops.end(), enter[head]);
+    return at != stored_loops.end() && *at <= leave[head];
+  }
+  // The outermost loop around `block` with no store in it, or kLoopNone;
+  // *covered when one of those lives whole already.
+  u32 loop_without_store(u64 block, bool* covered) const {
+    *covered = false;
+    u32 found = kLoopNone;
+    if (!have_loops) return found;
+    for (u32 head = forest.loop_of[block]; head != kLoopNone && !loop_has_store(head); head = forest.parent[head]) {
+      if (whole[head] == stamp) {
+        *covered = true;
+        return head;
+      }
+      found = head;
+    }
+    return found;
+  }
+  bool holds(u64 block) const {
+    if (live_in[block] == stamp) return true;
+    bool covered;
+    (void)loop_without_store(block, &covered);
+    return covered;
+  }
+};
+
+// The graph of natural loops for loop_forest_find: heads deeper in the
+// dominator tree first.
+struct m2r_loops {
+  ir_function* function;
+  const dominance_info& dom;
+  const std::vector<std::pair<u32, u32>>& heads;  // (walk number, head), deepest first
+  u64 count() const { return heads.size(); }
+  u64 head(u64 k) const { return heads[k].second; }
+  bool reached(u64 b) const { return static_cast<const u32*>(dom.tree_in.data)[b] != UINT32_MAX; }
+  bool dominates(u64 a, u64 b) const {
+    const u32* in = static_cast<const u32*>(dom.tree_in.data);
+    const u32* out = static_cast<const u32*>(dom.tree_out.data);
+    return reached(a) && reached(b) && in[a] <= in[b] && out[b] <= out[a];
+  }
+  template <typename Visit>
+  void for_each_latch(u64 k, Visit&& visit) const {
+    const ir_basic_block* h = m2r_block(function, head(k));
+    for (u64 i = 0; i < h->predecessors.count; ++i) {
+      const u64 p = (*vector_get<ir_basic_block*>(&h->predecessors, i))->index;
+      if (dominates(head(k), p)) visit(p);
+    }
+  }
+  template <typename Visit>
+  void for_each_predecessor(u64 b, Visit&& visit) const {
+    const ir_basic_block* block = m2r_block(function, b);
+    for (u64 i = 0; i < block->predecessors.count; ++i) visit((*vector_get<ir_basic_block*>(&block->predecessors, i))->index);
+  }
+};
+
+void m2r_liveness::init(ir_function* f, const dominance_info* tree) {
+  function = f;
+  dom = tree;
+  const u64 n = function->blocks.count;
+  live_in.assign(n, 0);
+  defined_in.assign(n, 0);
+  u64 edges = 0;
+  for (u64 b = 0; b < n; ++b) edges += m2r_block(function, b)->predecessors.count;
+  budget = kLiveWalkStepsPerEdge * (n + edges);
+}
+
+void m2r_liveness::find_loops() {
+  loops_looked_for = true;
+  const u64 n = function->blocks.count;
+  whole.assign(n, 0);
+  std::vector<std::pair<u32, u32>> heads;
+  const u32* in = static_cast<const u32*>(dom->tree_in.data);
+  const m2r_loops graph{function, *dom, heads};
+  for (u64 b = 0; b < n; ++b) {
+    bool is_head = false;
+    graph.for_each_predecessor(b, [&](u64 p) { is_head = is_head || graph.dominates(b, p); });
+    if (is_head) heads.push_back({in[b], static_cast<u32>(b)});
+  }
+  if (heads.empty()) return;
+  std::sort(heads.begin(), heads.end(), std::greater<>());
+  if (!loop_forest_find(&forest, n, graph)) return;
+  // The loop tree's walk numbers: children after their parent, in the
+  // order of the heads.
+  std::vector<u32> child_start(n + 1, 0), children(heads.size());
+  for (const auto& [number, head] : heads)
+    if (forest.parent[head] != kLoopNone) ++child_start[forest.parent[head] + 1];
+  for (u64 b = 0; b < n; ++b) child_start[b + 1] += child_start[b];
+  std::vector<u32> fill(child_start.begin(), child_start.end() - 1);
+  for (const auto& [number, head] : heads)
+    if (forest.parent[head] != kLoopNone) children[fill[forest.parent[head]]++] = head;
+  enter.assign(n, 0);
+  leave.assign(n, 0);
+  u32 clock = 0;
+  std::vector<std::pair<u32, u32>> walk;  // head, next child
+  for (const auto& [number, root] : heads) {
+    if (forest.parent[root] != kLoopNone) continue;
+    enter[root] = clock++;
+    walk.push_back({root, child_start[root]});
+    while (!walk.empty()) {
+      auto& [head, next] = walk.back();
+      if (next < child_start[head + 1]) {
+        const u32 child = children[next++];
+        enter[child] = clock++;
+        walk.push_back({child, child_start[child]});
+      } else {
+        leave[head] = clock++;
+        walk.pop_back();
+      }
+    }
+  }
+  have_loops = true;
+}
+
+void m2r_liveness::find(ir_basic_block* const* stores, u64 store_count, ir_basic_block* const* loads,
+                        u64 load_count) {
+  if (walked > budget && !loops_looked_for) find_loops();
+  ++stamp;
+  stored_loops.clear();
+  for (u64 d = 0; d < store_count; ++d) {
+    const u64 b = stores[d]->index;
+    defined_in[b] = stamp;
+    if (have_loops && forest.loop_of[b] != kLoopNone) stored_loops.push_back(enter[forest.loop_of[b]]);
+  }
+  std::sort(stored_loops.begin(), stored_loops.end());
+  work.assign(loads, loads + load_count);
+  for (ir_basic_block* u : work) live_in[u->index] = stamp;
+  while (!work.empty()) {
+    ir_basic_block* x = work.back();
+    work.pop_back();
+    walked += 1 + x->predecessors.count;
+    for (u64 k = 0; k < x->predecessors.count; ++k) {
+      ir_basic_block* p = *vector_get<ir_basic_block*>(&x->predecessors, k);
+      if (defined_in[p->index] == stamp || live_in[p->index] == stamp) continue;
+      bool covered;
+      const u32 loop = loop_without_store(p->index, &covered);
+      if (covered) continue;
+      if (loop != kLoopNone) {
+        // The loop lives whole; the walk goes on before its head.
+        whole[loop] = stamp;
+        p = m2r_block(function, loop);
+        if (live_in[p->index] == stamp) continue;
+      }
+      live_in[p->index] = stamp;
+      work.push_back(p);
+    }
+  }
 }
 
 }  // namespace
@@ -167,33 +356,21 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
       if (parent[b]) children[fill[parent[b]->index]++] = m2r_block(function, b);
     dominance_phi_scratch scratch;
     std::vector<ir_basic_block*> phi_blocks;
-    // Blocks where the variable is live on entry, stamped with its number
-    // + 1: only there can a phi be read, so a value that dies inside a
-    // region (a selector, a temporary) gets no phis at the joins after it.
-    std::vector<u64> live_in(function->blocks.count, 0);
-    std::vector<u64> defined_in(function->blocks.count, 0);
-    std::vector<ir_basic_block*> live_work;
+    // Where each variable is live on entry: only there can a phi be read,
+    // so a value that dies inside a region (a selector, a temporary) gets no
+    // phis at the joins after it.
+    m2r_liveness liveness;
+    liveness.init(function, &dom);
+    const dominance_live_in live{
+        [](const void* context, u64 block) { return static_cast<const m2r_liveness*>(context)->holds(block); },
+        &liveness};
     for (u64 v = 0; v < vars.size() && comp_status_is_ok(*status); ++v) {
       m2r_var& var = vars[v];
       ir_basic_block* const* def_blocks = defs.blocks.data() + defs.at[v];
       const u64 def_count = defs.at[v + 1] - defs.at[v];
       if (!var.promotable || def_count == 0) continue;
-      const u64 stamp = v + 1;
-      for (u64 d = 0; d < def_count; ++d) defined_in[def_blocks[d]->index] = stamp;
-      live_work.assign(uses.blocks.begin() + uses.at[v], uses.blocks.begin() + uses.at[v + 1]);
-      for (ir_basic_block* u : live_work) live_in[u->index] = stamp;
-      while (!live_work.empty()) {
-        ir_basic_block* x = live_work.back();
-        live_work.pop_back();
-        for (u64 k = 0; k < x->predecessors.count; ++k) {
-          ir_basic_block* p = *vector_get<ir_basic_block*>(&x->predecessors, k);
-          if (defined_in[p->index] == stamp || live_in[p->index] == stamp) continue;
-          live_in[p->index] = stamp;
-          live_work.push_back(p);
-        }
-      }
-      if (!comp_status_is_ok(dominance_phi_blocks(status, &dom, def_blocks, def_count, &scratch, &phi_blocks,
-                                                  live_in.data(), stamp)))
+      liveness.find(def_blocks, def_count, uses.blocks.data() + uses.at[v], uses.at[v + 1] - uses.at[v]);
+      if (!comp_status_is_ok(dominance_phi_blocks(status, &dom, def_blocks, def_count, &scratch, &phi_blocks, &live)))
         break;
       for (ir_basic_block* f : phi_blocks) {
         ir_instruction phi{};

@@ -20,9 +20,13 @@ comp_status arena_init(comp_status* status, arena* a, u64 block_size) {
 }
 
 arena_block* arena_block_create(u64 capacity) {
-  if (capacity > UINT64_MAX - sizeof(arena_block)) return nullptr;
-  auto* block = static_cast<arena_block*>(std::malloc(sizeof(arena_block) + capacity));
-  if (!block) return nullptr;
+  auto* block = capacity > UINT64_MAX - sizeof(arena_block)
+                    ? nullptr
+                    : static_cast<arena_block*>(std::malloc(sizeof(arena_block) + capacity));
+  if (!block) {
+    memory_note_exhausted();
+    return nullptr;
+  }
   block->next = nullptr;
   block->capacity = capacity;
   block->used = 0;
@@ -42,7 +46,10 @@ void* arena_alloc_slow(arena* a, u64 size, u64 align) {
       return block_data(cur) + offset;
     }
   }
-  if (size > UINT64_MAX - align) return nullptr;
+  if (size > UINT64_MAX - align) {
+    memory_note_exhausted();
+    return nullptr;
+  }
   u64 capacity = a->block_size > size + align ? a->block_size : size + align;
   arena_block* block = arena_block_create(capacity);
   if (!block) return nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codegen/x64/isel.h"
+#include "ir/loop_forest.h"
 
 namespace korvex {
 
@@ -229,12 +230,11 @@ struct isel_function_state {
     // searches' working room.
     bool dominators_numbered = false;
     std::vector<u32> dominator_first, dominator_children, dominator_in, dominator_out, dominator_depth, dominator_work;
-    // The loops as a forest, when loop_forest is set (see find_loop_forest):
-    // by block, the head of its innermost loop; by head, the head of the loop
-    // around, the loop's depth, its number in the loop nest, and a link used
-    // while the forest is built.
+    // The loops as a forest, when loop_forest is set; by head, the loop's
+    // depth and its number in the loop nest.
     bool loop_forest = false;
-    std::vector<u32> loop_of, loop_parent, loop_up, loop_head_depth, loop_id_of_head;
+    korvex::loop_forest loops;
+    std::vector<u32> loop_head_depth, loop_id_of_head;
     std::vector<std::pair<u64, u64>> loop_heads;
     std::vector<u8> seen, claimed, in_chain;
     std::vector<u32> incoming_copies, def_block, candidates, place, hoist_fill;

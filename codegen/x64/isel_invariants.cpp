@@ -111,7 +111,7 @@ void isel_find_loop_nest(ir_function* function, isel_function_state* state) {
     id_of_head.assign(n, kNone);
     for (u64 k = 0; k < heads.size(); ++k) id_of_head[heads[k].head] = static_cast<u32>(k);
     for (u64 b = 0; b < n; ++b) {
-      const u32 head = state->scratch.loop_of[b];
+      const u32 head = state->scratch.loops.loop_of[b];
       if (head != kNone) nest.innermost[b] = id_of_head[head];
     }
   }
@@ -131,7 +131,7 @@ void isel_find_loop_nest(ir_function* function, isel_function_state* state) {
     for (u64 e = h.first; e < h.last; ++e)
       if (!isel_block_dominates(state, h.head, back_edges[e].second)) loop.natural = false;
     if (forest) {
-      const u32 parent_head = state->scratch.loop_parent[h.head];
+      const u32 parent_head = state->scratch.loops.parent[h.head];
       loop.parent = parent_head == kNone ? kNone : id_of_head[parent_head];
       nest.loops.push_back(loop);
       continue;

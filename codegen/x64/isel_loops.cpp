@@ -7,6 +7,7 @@
 
 #include "codegen/x64/isel_internal.h"
 #include "ir/dominator_tree.h"
+#include "ir/loop_forest.h"
 
 namespace korvex {
 
@@ -72,7 +73,7 @@ constexpr u64 kLoopWalkStepsPerEdge = 8;
 // The immediate dominator of each block reached from the entry;
 // UINT32_MAX for the entry and for blocks never reached.
 void mark_dominators(const block_edges& edges, const std::vector<u64>& order, const std::vector<u64>& rank,
-                            isel_function_state* state) {
+                     isel_function_state* state) {
   std::vector<u32>& idom = state->immediate_dominator;
   const u64 n = rank.size();
   state->scratch.dominators_numbered = false;
@@ -112,8 +113,7 @@ void mark_dominators(const block_edges& edges, const std::vector<u64>& order, co
 // loops is walked k times, so deep nests cost the square of their depth:
 // false, with the counts unfinished, once the walks have taken `budget`
 // steps.
-bool count_loops_by_walks(const block_predecessors& predecessors, u64 n, u64 budget,
-                                 isel_function_state* state) {
+bool count_loops_by_walks(const block_predecessors& predecessors, u64 n, u64 budget, isel_function_state* state) {
   const std::vector<std::pair<u64, u64>>& back_edges = state->scratch.back_edges;
   std::vector<u64>& stamp = state->scratch.stamp;
   std::vector<u64>& work = state->scratch.work;
@@ -140,73 +140,53 @@ bool count_loops_by_walks(const block_predecessors& predecessors, u64 n, u64 bud
   return true;
 }
 
-// The same loops as a forest, in one walk over each block: heads latest in
-// the selection order first, so a loop's inner loops are found before it;
-// its walk steps over an inner loop at once, from the inner loop's head to
-// the blocks that jump to it from outside. That holds when every head
-// dominates the blocks that jump back to it and no block that reaches a
-// loop only from outside the function's reach lies in two; false when the
-// function is not of that kind (nothing usable is left then). Otherwise
-// loop_of[b] is the head of b's innermost loop (UINT32_MAX for none) and
-// loop_parent[h] the head of the loop around head h's loop.
+// The heads latest in the selection order first: a loop inside another
+// has its head after that one's.
+struct selection_loops {
+  const std::vector<std::pair<u64, u64>>& heads;
+  const std::vector<std::pair<u64, u64>>& back_edges;
+  const block_predecessors& predecessors;
+  const isel_function_state* state;
+  u64 count() const { return heads.size(); }
+  u64 head(u64 k) const { return back_edges[heads[k].second].first; }
+  template <typename Visit>
+  void for_each_latch(u64 k, Visit&& visit) const {
+    for (u64 e = heads[k].second; e < back_edges.size() && back_edges[e].first == head(k); ++e)
+      visit(back_edges[e].second);
+  }
+  template <typename Visit>
+  void for_each_predecessor(u64 b, Visit&& visit) const {
+    for (u64 p : predecessors.of(b)) visit(p);
+  }
+  bool dominates(u64 a, u64 b) const { return isel_block_dominates(state, a, b); }
+  bool reached(u64 b) const { return state->scratch.dominator_in[b] != kDominatorNone; }
+};
+
+// The same loops as a forest, in one step per block (ir/loop_forest.h):
+// false when the function's loops are not of the kind it takes. Otherwise
+// scratch.loops tells each block's innermost loop and each loop's parent.
 bool find_loop_forest(const block_predecessors& predecessors, u64 n, isel_function_state* state) {
   auto& s = state->scratch;
   const std::vector<std::pair<u64, u64>>& back_edges = s.back_edges;
   if (back_edges.empty()) return true;
   isel_number_dominators(state);
-  std::vector<u32>& loop_of = s.loop_of;
-  std::vector<u32>& up = s.loop_up;  // towards the outermost loop found so far around a head's loop
-  std::vector<u32>& parent = s.loop_parent;
-  loop_of.assign(n, kDominatorNone);
-  up.resize(n);  // these two are read only for heads, which set them first
-  parent.resize(n);
   std::vector<std::pair<u64, u64>>& heads = s.loop_heads;  // rank, first back edge
   heads.clear();
   for (u64 e = 0; e < back_edges.size(); ++e)
     if (e == 0 || back_edges[e].first != back_edges[e - 1].first) heads.push_back({s.rank[back_edges[e].first], e});
   std::sort(heads.begin(), heads.end(), std::greater<>());
-  auto outermost = [&](u32 h) {
-    while (up[h] != h) h = up[h] = up[up[h]];
-    return h;
-  };
-  std::vector<u64>& work = s.work;
-  for (const auto& group : heads) {
-    const u64 first = group.second;
-    const u32 head = static_cast<u32>(back_edges[first].first);
-    if (loop_of[head] != kDominatorNone) return false;  // inside a loop found before: loops overlap
-    loop_of[head] = up[head] = head;
-    parent[head] = kDominatorNone;
-    work.clear();
-    for (u64 e = first; e < back_edges.size() && back_edges[e].first == head; ++e) {
-      if (!isel_block_dominates(state, head, back_edges[e].second)) return false;
-      work.push_back(back_edges[e].second);
-    }
-    while (!work.empty()) {
-      const u64 b = work.back();
-      work.pop_back();
-      if (loop_of[b] == kDominatorNone) {
-        loop_of[b] = head;
-        for (u64 p : predecessors.of(b)) work.push_back(p);
-        continue;
-      }
-      const u32 inner = outermost(loop_of[b]);
-      if (inner == head) continue;
-      // A loop whose head dominates its blocks holds only blocks its head
-      // reaches; not so for one reached from outside the function's reach.
-      if (s.dominator_in[b] == kDominatorNone) return false;
-      up[inner] = parent[inner] = head;
-      for (u64 p : predecessors.of(inner)) work.push_back(p);
-    }
-  }
+  loop_forest& forest = s.loops;
+  if (!loop_forest_find(&forest, n, selection_loops{heads, back_edges, predecessors, state})) return false;
   // Depths, outer loops (earlier heads) first.
   std::vector<u32>& depth_of = s.loop_head_depth;
   depth_of.resize(n);
   for (u64 k = heads.size(); k-- > 0;) {
     const u64 head = back_edges[heads[k].second].first;
-    depth_of[head] = parent[head] == kDominatorNone ? 1 : depth_of[parent[head]] + 1;
+    const u32 parent = forest.parent[head];
+    depth_of[head] = parent == kLoopNone ? 1 : depth_of[parent] + 1;
   }
   for (u64 b = 0; b < n; ++b)
-    if (loop_of[b] != kDominatorNone) state->loop_depth[b] = depth_of[loop_of[b]];
+    if (forest.loop_of[b] != kLoopNone) state->loop_depth[b] = depth_of[forest.loop_of[b]];
   return true;
 }
 

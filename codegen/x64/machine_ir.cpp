@@ -28,7 +28,9 @@ namespace {
 // The first piece of a fresh arena: a small function fits in it. Each later
 // piece is as large as all before it together, so a large function takes
 // few. The pool keeps enough arenas for the functions compiled in one batch.
-thread_local arena_pool storage_pool{16 * 1024, u64{32} << 20};
+// Not thread_local: the first use of a thread_local with a destructor
+// allocates, and a failure there ends the process when memory has run out.
+arena_pool storage_pool{16 * 1024, u64{32} << 20};
 
 // `bytes` of the function's storage, taken from the pool on first use; null
 // when memory is exhausted.

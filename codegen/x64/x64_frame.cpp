@@ -179,7 +179,9 @@ struct frame_lists {
     vector_dispose(&epilog);
   }
 };
-thread_local frame_lists kept_lists;
+// Not thread_local: the first use of a thread_local with a destructor
+// allocates, and a failure there ends the process when memory has run out.
+frame_lists kept_lists;
 
 // sub rsp, size; with page probing for large frames: the stack grows one
 // page at a time and each new page is touched before the next, so the guard

@@ -146,6 +146,27 @@ command_result run_with_memory(std::uint64_t kib, const std::vector<std::string>
   return run_command(argv, "", dir);
 }
 
+// Whether the system could not even start the program under the limit (the
+// loader's own tables, mapped before main, fail first or last).
+bool could_not_start(const command_result& r) {
+  return r.err.find("error while loading shared libraries") != std::string::npos ||
+         r.err.find("cannot allocate TLS data") != std::string::npos ||
+         r.err.find("cannot allocate memory for find-object data") != std::string::npos ||
+         (r.exit_code == 127 && r.err.rfind("out of memory", 0) == 0);  // the loader's own, before main
+}
+
+// A run under a memory limit either succeeds or ends with exit code 2 and
+// one line saying that memory ran out: no error that blames the program
+// before it. True when it ran out.
+bool ran_out_alone(const command_result& r, std::uint64_t limit) {
+  if (r.exit_code == 0) return false;
+  EXPECT_EQ(r.exit_code, 2) << limit << " KiB: " << r.err.substr(0, 600);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << limit << " KiB: " << r.err.substr(0, 600);
+  EXPECT_EQ(r.err.rfind("error: ", 0), 0u) << limit << " KiB: " << r.err.substr(0, 600);
+  EXPECT_NE(r.err.find("out of memory"), std::string::npos) << limit << " KiB: " << r.err.substr(0, 600);
+  return true;
+}
+
 // Memory that runs out anywhere (reading, a front end, the optimizer, code
 // generation, the link) ends the run with exit code 2 and a message that
 // says so, never as a compile error or a link error, and never with a crash.
@@ -191,21 +212,72 @@ TEST(BadInput, AllocationFailuresExitTwoAndSaySo) {
     for (std::uint64_t step = 0; step < steps; ++step) {
       std::uint64_t limit = high - below + step * below / steps;
       command_result r = run_with_memory(limit, args, dir);
-      // Below some limit the system cannot even start the program (the
-      // loader's own tables, mapped before main, fail first or last).
-      if (r.err.find("error while loading shared libraries") != std::string::npos ||
-          r.err.find("cannot allocate TLS data") != std::string::npos ||
-          r.err.find("cannot allocate memory for find-object data") != std::string::npos ||
-          (r.exit_code == 127 && r.err.rfind("out of memory", 0) == 0))  // the loader's own, before main
-        continue;
-      if (r.exit_code == 0) continue;
-      ++failed;
-      EXPECT_EQ(r.exit_code, 2) << limit << " KiB: " << r.err.substr(0, 600);
-      EXPECT_NE(r.err.find("out of memory"), std::string::npos) << limit << " KiB: " << r.err.substr(0, 600);
+      if (could_not_start(r)) continue;
+      failed += ran_out_alone(r, limit);
     }
     // Limits below the least that suffices must have made runs fail.
     EXPECT_GT(failed, 0);
   }
+}
+
+// Inputs of every language under limits from 10 MiB up to what each needs,
+// and inputs whose memory once ran out where nothing tested the allocation
+// (a crash) or where a front end took the failure for a fault of the
+// program: 5,000 PILOT subroutine calls, 5,000 nested FOR loops and 1,000
+// nested SELECT CASE blocks, at the limits where they did.
+TEST(BadInput, MemoryRunningOutIsTheOnlyErrorSaid) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than any limit here leaves";
+#endif
+  std::string dir = scratch_dir();
+  std::string calls, loops = "FUNCTION PBMAIN() AS LONG\n  LOCAL r AS LONG\n", nexts, selects;
+  for (int i = 0; i < 5000; ++i) {
+    calls += "U:*s\n";
+    loops += "  FOR i" + std::to_string(i) + " = 1 TO 1\n";
+    nexts = "  NEXT i" + std::to_string(i) + "\n" + nexts;
+  }
+  write_file(dir + "/calls.pil", calls + "E:\n*s\nC:#v = 1\nE:\n");
+  write_file(dir + "/loops.bas", loops + "    r = r + 1\n" + nexts + "  FUNCTION = r\nEND FUNCTION\n");
+  std::string ends;
+  selects = "FUNCTION PBMAIN() AS LONG\n  LOCAL x AS LONG, r AS LONG\n  x = 3\n";
+  for (int i = 0; i < 1000; ++i) {
+    const std::string n = std::to_string(i);
+    selects += "  SELECT CASE x + " + n + "\n  CASE " + n + "\n    r = r + " + n + "\n  CASE ELSE\n";
+    ends += "  END SELECT\n";
+  }
+  write_file(dir + "/selects.bas", selects + "    r = r + 1\n" + ends + "  FUNCTION = r\nEND FUNCTION\n");
+  struct limited_run {
+    std::vector<std::string> args;
+    std::uint64_t from_mib, to_mib;  // the limits tried, a MiB apart
+  };
+  const std::string e2e = std::string(KORVEX_SOURCE_DIR) + "/tests/e2e/";
+  const limited_run runs[] = {
+      {{"-O0", "-c", "calls.pil"}, 28, 32},
+      {{"-O2", "-c", "calls.pil"}, 28, 32},
+      {{"-O0", "-c", "loops.bas"}, 50, 55},
+      {{"-O0", "-c", "selects.bas"}, 24, 28},
+      {{"-O2", "-c", "selects.bas"}, 10, 20},
+      {{"-O2", "-c", "loops.bas"}, 10, 90},
+      {{"-O2", e2e + "c/switch_dispatch.c", "-o", "c.exe"}, 10, 30},
+      {{"-O0", e2e + "basic/text_builtins_fold_and_run.bas", "-o", "b.exe"}, 10, 30},
+      {{"-O2", e2e + "b64/qa_frames_arguments.b64", "-o", "d.exe"}, 10, 30},
+      {{"-O0", e2e + "pilot/subroutines.pil", "-o", "p.exe"}, 10, 30},
+      {{e2e + "asm/sse.asm", "-o", "a.exe"}, 10, 30},
+  };
+  int ran_out = 0, succeeded = 0;
+  for (const limited_run& run : runs) {
+    SCOPED_TRACE(run.args[0] + " " + run.args[1] + " " + run.args[2]);
+    // At most 20 limits for each.
+    const std::uint64_t step = (run.to_mib - run.from_mib) / 20 + 1;
+    for (std::uint64_t mib = run.from_mib; mib <= run.to_mib; mib += step) {
+      command_result r = run_with_memory(mib * 1024, run.args, dir);
+      if (could_not_start(r)) continue;
+      if (ran_out_alone(r, mib * 1024)) ++ran_out; else ++succeeded;
+    }
+  }
+  // Both outcomes were met often.
+  EXPECT_GT(ran_out, 20);
+  EXPECT_GT(succeeded, 20);
 }
 
 }  // namespace

@@ -286,7 +286,10 @@ TEST(Dominance, MatchesTheDefinitionOnRandomGraphs) {
       std::vector<ir_basic_block*> pruned;
       for (u64 y = 0; y < n; ++y)
         if (wanted[y] && live_in[y]) pruned.push_back(block(y));
-      ASSERT_EQ(dominance_phi_blocks(&s, &d.dom, defs.data(), defs.size(), &scratch, &got, live_in.data(), 1).code, 0u);
+      const dominance_live_in live{
+          [](const void* context, u64 node) { return (*static_cast<const std::vector<u64>*>(context))[node] != 0; },
+          &live_in};
+      ASSERT_EQ(dominance_phi_blocks(&s, &d.dom, defs.data(), defs.size(), &scratch, &got, &live).code, 0u);
       EXPECT_EQ(got, pruned) << "pruned set " << set;
     }
   }

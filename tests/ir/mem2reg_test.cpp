@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +57,118 @@ ret v6
             "  block head\n    phi -> 7 0,entry,v5,body\n    nop\n    cmp_lt -> 3 v7,p0\n    brcond v3,body,exit\n"
             "  block body\n    nop\n    add -> 5 v7,1\n    nop\n    br head\n"
             "  block exit\n    nop\n    ret v7\n");
+}
+
+// Two loops, one inside the other. The outer counter lives through the
+// inner loop, which never stores it: no phi for it there. A sum stored only
+// in the inner loop and read after both gets a phi at each head; a value
+// read only before the loops gets none.
+TEST(Mem2Reg, NestedLoopsGetPhisOnlyWhereStoresMeetReads) {
+  ir_fixture fx;
+  parse_ir(fx, R"(func f i64 i64
+entry:
+v1 = alloca i64
+v2 = alloca i64
+v3 = alloca i64
+v4 = alloca i64
+store v1, 0
+store v3, 0
+store v4, 5
+v5 = load i64 v4
+br %outer
+outer:
+v6 = load i64 v1
+v7 = cmp_lt bool v6, p0
+brcond v7, %init, %exit
+init:
+store v2, 0
+br %inner
+inner:
+v8 = load i64 v2
+v9 = cmp_lt bool v8, 3
+brcond v9, %body, %step
+body:
+v10 = load i64 v3
+v11 = add i64 v10, v8
+store v3, v11
+v12 = add i64 v8, 1
+store v2, v12
+br %inner
+step:
+v13 = load i64 v1
+v14 = add i64 v13, 1
+store v1, v14
+br %outer
+exit:
+v15 = load i64 v3
+v16 = add i64 v15, v5
+ret v16
+)");
+  EXPECT_EQ(run_pass(fx, optimizer_mem2reg_function),
+            "function f\n  block entry\n    nop\n    nop\n    nop\n    nop\n    nop\n    nop\n    nop\n    nop\n"
+            "    br outer\n"
+            "  block outer\n    phi -> 17 0,entry,v14,step\n    phi -> 19 0,entry,v20,step\n    nop\n"
+            "    cmp_lt -> 7 v17,p0\n    brcond v7,init,exit\n"
+            "  block init\n    nop\n    br inner\n"
+            "  block inner\n    phi -> 18 0,init,v12,body\n    phi -> 20 v19,init,v11,body\n    nop\n"
+            "    cmp_lt -> 9 v18,3\n    brcond v9,body,step\n"
+            "  block body\n    nop\n    add -> 11 v20,v18\n    nop\n    add -> 12 v18,1\n    nop\n    br inner\n"
+            "  block step\n    nop\n    add -> 14 v17,1\n    nop\n    br outer\n"
+            "  block exit\n    nop\n    add -> 16 v19,5\n    ret v16\n");
+}
+
+// A nest of 200 loops, each with a counter of its own, and a sum stored
+// in the innermost body and read after the nest: each head gets a phi for
+// its own counter and one for the sum, and no counter gets a phi at the
+// heads inside its loop, where it is neither stored nor read. The nest is
+// deep enough that the walks for where variables live take loops whole
+// from then on: after it, a value stored on one side of a branch reaches
+// the join only out of a loop that never stores it (a break), and still
+// gets its phi there.
+TEST(Mem2Reg, DeepNestGetsOnePhiPerCounterAndOnePerHeadForTheSum) {
+  const int depth = 200;
+  const std::string late = "v" + std::to_string(2 + depth);  // stored before the branch and on one side
+  std::string text = "func f i64 i64\nentry:\nv1 = alloca i64\n";
+  for (int k = 0; k <= depth; ++k) text += "v" + std::to_string(2 + k) + " = alloca i64\n";
+  text += "store v1, 0\nstore " + late + ", 0\nbr %init0\n";
+  int id = 3 + depth;
+  auto counter = [](int k) { return "v" + std::to_string(2 + k); };
+  for (int k = 0; k < depth; ++k) {
+    const std::string n = std::to_string(k), inner = k + 1 < depth ? "init" + std::to_string(k + 1) : "body";
+    const std::string loaded = "v" + std::to_string(id++), test = "v" + std::to_string(id++);
+    text += "init" + n + ":\nstore " + counter(k) + ", 0\nbr %head" + n + "\n";
+    text += "head" + n + ":\n" + loaded + " = load i64 " + counter(k) + "\n" + test + " = cmp_lt bool " + loaded +
+            ", p0\nbrcond " + test + ", %" + inner + ", %" + (k ? "step" + std::to_string(k - 1) : "exit") + "\n";
+  }
+  const std::string sum = "v" + std::to_string(id++), more = "v" + std::to_string(id++);
+  text += "body:\n" + sum + " = load i64 v1\n" + more + " = add i64 " + sum + ", 1\nstore v1, " + more + "\n";
+  text += "br %step" + std::to_string(depth - 1) + "\n";
+  for (int k = depth - 1; k >= 0; --k) {
+    const std::string n = std::to_string(k), loaded = "v" + std::to_string(id++), next = "v" + std::to_string(id++);
+    text += "step" + n + ":\n" + loaded + " = load i64 " + counter(k) + "\n" + next + " = add i64 " + loaded +
+            ", 1\nstore " + counter(k) + ", " + next + "\nbr %head" + n + "\n";
+  }
+  const std::string total = "v" + std::to_string(id++), read = "v" + std::to_string(id++);
+  text += "exit:\n" + total + " = load i64 v1\nbrcond p0, %stores, %join\n";
+  text += "stores:\nstore " + late + ", 7\nbr %loop\n";
+  text += "loop:\nbrcond p0, %leave, %done\nleave:\nbrcond p0, %join, %latch\nlatch:\nbr %loop\ndone:\nret 0\n";
+  text += "join:\n" + read + " = load i64 " + late + "\nv" + std::to_string(id) + " = add i64 " + read + ", " + total +
+          "\nret v" + std::to_string(id) + "\n";
+  ir_fixture fx;
+  parse_ir(fx, text);
+  std::istringstream out(run_pass(fx, optimizer_mem2reg_function));
+  std::string line, block;
+  std::map<std::string, int> phis;
+  for (int k = 0; k < depth; ++k) phis["head" + std::to_string(k)] = 0;
+  int at_join = 0, others = 0;
+  while (std::getline(out, line)) {
+    if (line.rfind("  block ", 0) == 0) block = line.substr(8);
+    if (line.find("phi ->") == std::string::npos) continue;
+    if (phis.count(block)) ++phis[block]; else if (block == "join") ++at_join; else ++others;
+  }
+  for (const auto& [head, count] : phis) EXPECT_EQ(count, 2) << head;
+  EXPECT_EQ(at_join, 1);
+  EXPECT_EQ(others, 0);
 }
 
 TEST(Mem2Reg, ReadBeforeWriteGivesZeroOfTheSlotType) {
