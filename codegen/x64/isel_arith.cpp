@@ -759,8 +759,8 @@ static bool read_in_low_bits(const isel_function_state& state, u32 id, u32 bits,
       case IR_OP_AND:
       case IR_OP_OR:
       case IR_OP_XOR:
-        if (user->result_type.kind != IR_TYPE_I64 || isel_type_width(&user->result_type) != 64 || !user->result_id ||
-            state.absorbed_offsets.count(user->result_id) || !read_in_low_bits(state, user->result_id, bits, depth + 1))
+        if (!works_from_low_bits(user) || state.absorbed_offsets.count(user->result_id) ||
+            !read_in_low_bits(state, user->result_id, bits, depth + 1))
           return false;
         break;
       default: return false;
