@@ -159,22 +159,26 @@ def measure(cmd):
     return elapsed, peak, proc.returncode, proc.stderr[-600:]
 
 
+def write_input(work, name, n, make):
+    """Writes kind `name` at size n: (source, flags without LINK, whether it links, expected exit code)."""
+    suffix, text, flags, expected_code = make(n)
+    source = os.path.join(work, f"{name}-{n}{suffix}")
+    with open(source, "w") as f:
+        f.write(text)
+    return source, len(text), [f for f in flags if f != "LINK"], "LINK" in flags, expected_code
+
+
 def run_kind(korvex, work, name, make, base, factor):
     results = []
     for n in (base, base * factor):
-        suffix, text, flags, expected_code = make(n)
-        source = os.path.join(work, f"{name}-{n}{suffix}")
-        with open(source, "w") as f:
-            f.write(text)
-        link = "LINK" in flags
-        flags = [f for f in flags if f != "LINK"]
+        source, size, flags, link, expected_code = write_input(work, name, n, make)
         output = os.path.join(work, f"{name}-{n}" + (".exe" if link else ".obj"))
         cmd = [korvex] + flags + ([] if link else ["-c"]) + [source, "-o", output]
         secs, peak, code, err = measure(cmd)
         if (code != 0) != (expected_code != 0):
             print(f"{name:<22} n={n}: exit {code}, expected {'failure' if expected_code else 'success'}\n{err}")
             return None
-        results.append((n, len(text), secs, peak))
+        results.append((n, size, secs, peak))
     (n1, size1, t1, m1), (n2, size2, t2, m2) = results
     mem_ratio = m2 / m1 if m1 > 0 else 0.0
     # Fixed costs (start-up, the run-time objects) hide growth in small
@@ -206,12 +210,8 @@ def run_instructions(korvex, work, names, factor, scale, jobs):
         base = max(1, int(base * scale))
         for level in ("-O0", "-O2"):
             for n in (base, base * factor):
-                suffix, text, flags, expected_code = make(n)
-                source = os.path.join(work, f"{name}-{n}{suffix}")
-                with open(source, "w") as f:
-                    f.write(text)
-                link = "LINK" in flags
-                flags = [f for f in flags if f != "LINK" and not f.startswith("-O")] + [level]
+                source, _, flags, link, expected_code = write_input(work, name, n, make)
+                flags = [f for f in flags if not f.startswith("-O")] + [level]
                 output = os.path.join(work, f"{name}{level}-{n}" + (".exe" if link else ".obj"))
                 runs.append((name, level, n, expected_code, (korvex, source, output, flags, link)))
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
