@@ -2,6 +2,7 @@
 // name, the simple-operand rule, comma splitting and stores into variables.
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
+#include "frontend/basic/pb_lower.h"
 
 namespace korvex {
 
@@ -167,6 +168,55 @@ comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string
   for (u64 i = 0; i < var->array_cells.count; ++i) vector_get<pb_const_cell>(&var->array_cells, i)->known = 0;
   out->failed = false;
   return comp_status_ok(status);
+}
+
+namespace {
+
+// The memory type of a number field that a run-time routine cannot write
+// whole, and the IR type of the cell it writes instead; false for a field
+// it writes in place.
+bool narrow_number_field(const pb_type& type, ir_type* memory, ir_type* cell) {
+  if (type.kind == PB_TYPE_SINGLE) {
+    *memory = ir_type_f32();
+    *cell = pb_ir_f64();
+    return true;
+  }
+  if (!pb_type_is_intlike(&type) || pb_type_byte_size(&type) >= 8) return false;
+  *memory = pb_memory_int_type(&type);
+  *cell = pb_ir_i64();
+  return true;
+}
+
+}  // namespace
+
+comp_status pb_lib_field_target(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
+                                pb_lib_field* out) {
+  *out = pb_lib_field{};
+  KX_TRY(pb_find_field_place(status, ctx, text, *span, &out->place));
+  if (!out->place.field) return comp_status_ok(status);
+  out->cell = out->place.address;
+  ir_type memory{}, cell{};
+  if (!narrow_number_field(out->place.field->type, &memory, &cell)) return comp_status_ok(status);
+  out->own_cell = true;
+  out->cell = pb_emit_entry_alloca(ctx, &cell, span);
+  ir_value now{}, wide{};
+  ir_builder_emit_load(&now, &ctx->builder, &out->place.address, &memory, span);
+  ir_builder_emit_cast(&wide, &ctx->builder, &now, &cell, span);
+  pb_emit_store(ctx, out->cell, wide, *span);
+  return comp_status_ok(status);
+}
+
+void pb_lib_field_done(pb_lower_ctx* ctx, const pb_lib_field& target, const text_span* span) {
+  const pb_type& type = pb_lib_field_type(target);
+  ir_type memory{}, cell{};
+  if (target.own_cell && narrow_number_field(type, &memory, &cell)) {
+    ir_value wide{}, narrow{};
+    ir_builder_emit_load(&wide, &ctx->builder, &target.cell, &cell, span);
+    ir_builder_emit_cast(&narrow, &ctx->builder, &wide, &memory, span);
+    pb_emit_store(ctx, target.place.address, narrow, *span);
+    return;
+  }
+  pb_lib_cut_to_length(ctx, target.place.address, type, span);
 }
 
 void pb_lib_cut_to_length(pb_lower_ctx* ctx, const ir_value& address, const pb_type& type, const text_span* span) {

@@ -57,6 +57,27 @@ comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string
 // back to n characters first.
 comp_status pb_lib_element_done(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& target,
                                 const text_span* span);
+// A statement's target written as record.field that a run-time routine
+// fills through an address: the routine writes a whole i64, an f64 or a
+// text pointer at `cell`. A field holding its value in that form is the
+// cell itself; a narrower number field (BYTE, WORD, DWORD, BOOL, SINGLE)
+// gets a cell of the routine's frame holding its value, which
+// pb_lib_field_done writes back in the field's own width, so the bytes
+// after the field are never touched and a read that fails leaves it as it
+// was. `place.named` is false (nothing emitted) when the text names no
+// field; a field that does not exist is reported (status 5).
+struct pb_lib_field {
+  pb_field_place place;
+  ir_value cell;
+  bool own_cell;  // `cell` is a frame cell, not the field
+};
+comp_status pb_lib_field_target(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
+                                pb_lib_field* out);
+// The field's type; `place.field` must be set.
+inline const pb_type& pb_lib_field_type(const pb_lib_field& target) { return target.place.field->type; }
+// Ends the statement's use of the field: a frame cell is written back, a
+// STRING * n field is cut back to n characters.
+void pb_lib_field_done(pb_lower_ctx* ctx, const pb_lib_field& target, const text_span* span);
 // A STRING * n place (`type`) at `address` keeps the first n characters of
 // the text a statement stored there; any other type is left alone.
 void pb_lib_cut_to_length(pb_lower_ctx* ctx, const ir_value& address, const pb_type& type, const text_span* span);
