@@ -294,6 +294,12 @@ u64 pb_find_outer_bracket(string_view text, u64* close) {
   return end == PB_NPOS ? PB_NPOS : open;
 }
 
+bool pb_names_field_or_element(string_view text) {
+  text = pb_trim(text);
+  if (pb_find_char_top(text, '.') != PB_NPOS) return true;
+  return text.length > 0 && text.data[text.length - 1] == ')' && pb_find_char_top(text, '(') != PB_NPOS;
+}
+
 comp_status pb_find_field_place(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
                                 pb_field_place* out) {
   *out = pb_field_place{};

@@ -309,6 +309,9 @@ comp_status pb_make_variant(comp_status* status, pb_lower_ctx* ctx, const pb_val
 // are released.
 void pb_copy_record(pb_lower_ctx* ctx, const pb_udt* udt, const ir_value& destination, const ir_value& source,
                     text_span span);
+// True when `text` is written name.field or name(subscript): a record field
+// or an array element, never a variable's name.
+bool pb_names_field_or_element(string_view text);
 // A record field named as a statement's target (name.field): the field of
 // the record's TYPE and its address, emitted where the builder stands.
 struct pb_field_place {

@@ -231,11 +231,7 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
     if (field.field->type.kind != PB_TYPE_STRING)
       return pb_report_named(status, ctx, *span, "LINE INPUT: a field must be a STRING", name);
     KX_TRY(write_prompt(status, ctx, prompt, span));
-    pb_value line{};
-    line.kind = PB_VALUE_STRING;
-    line.has_ir = 1;
-    line.owned = 1;
-    line.ir = pb_lib_call(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
+    pb_value line = pb_lib_text_result(pb_lib_call(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span));
     return pb_store_field(status, ctx, field.address, field.field, &line, *span);
   }
   if (name.length > 0 && name.data[name.length - 1] == '$') name = pb_strip_suffix(name, nullptr);

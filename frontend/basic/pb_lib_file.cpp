@@ -782,6 +782,14 @@ comp_status pb_lower_read_str_statement(comp_status* status, pb_lower_ctx* ctx, 
   string_view name = pb_trim(pb_lib_after(rest, comma + 1));
   ir_value count{};
   KX_TRY(pb_lib_eval_i64(status, ctx, count_text, span, &count));
+  if (pb_names_field_or_element(name)) {
+    // The bytes read are a new text, stored as an assignment stores it.
+    KX_TRY(pb_lib_check_target(status, ctx, name, pb_lib_takes_string,
+                               "READ$ #: an element or field must be a STRING", span));
+    KX_TRY(pb_ensure_open_block(status, ctx));
+    pb_value text = pb_lib_text_result(pb_lib_call(ctx, "bestof_read_str", pb_ir_ptr(), {handle, count}, span));
+    return pb_assign_lhs(status, ctx, &name, &text, span);
+  }
   pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) {
     KX_TRY(pb_ensure_open_block(status, ctx));
