@@ -155,11 +155,18 @@ bool split_pair(string_view text, string_view* first, string_view* second) {
   return true;
 }
 
+// The kinds INCR and DECR change: numbers, and a VARIANT holding one.
+bool counts_by_amount(pb_type_kind kind) {
+  return pb_type_kind_is_integer(kind) || pb_type_kind_is_float(kind) || kind == PB_TYPE_CUR || kind == PB_TYPE_VARIANT;
+}
+
 // INCR or DECR of an array element or a record field: the place is read,
 // changed by the amount (1 when none is given) in its own kind and written
 // back, as the assignment `place = place + amount` does.
 comp_status incr_decr_place(comp_status* status, pb_lower_ctx* ctx, string_view place, string_view amount, bool incr,
                             const text_span* span) {
+  KX_TRY(pb_lib_check_target(status, ctx, place, counts_by_amount, "INCR and DECR change a number, not a text or a record",
+                             span));
   arena* a = ctx->fe->module->arena;
   string_view text = pb_join_sv(a, place, sv(incr ? " + (" : " - ("));
   text = pb_join_sv(a, text, amount.length > 0 ? amount : sv("1"));

@@ -758,6 +758,8 @@ TEST(BasicRefusals, FieldsAndElementsAsStatementTargets) {
       {"typed_variant_number_field.bas", with_record("  VARIANT#(r.n) = 1\n"),
        "typed_variant_number_field.bas:13:3: error: VARIANT typed target must be a VARIANT variable, element or field "
        "'r.n'"},
+      {"incr_text_field.bas", with_record("  INCR r.s\n"),
+       "incr_text_field.bas:13:3: error: INCR and DECR change a number, not a text or a record 'r.s'"},
       // A field that is not there, of a name that is no record.
       {"get_missing_field.bas", with_record("  GET #1, 1, r.nosuch\n"),
        "get_missing_field.bas:13:3: error: no field of that name in the record's TYPE 'nosuch'"},
