@@ -197,8 +197,12 @@ comp_status pb_lib_field_target(comp_status* status, pb_lower_ctx* ctx, string_v
   out->cell = out->place.address;
   ir_type memory{}, cell{};
   if (!narrow_number_field(out->place.field->type, &memory, &cell)) return comp_status_ok(status);
+  // One cell of each type serves the routine: a statement writes it,
+  // the run-time routine fills it and the statement reads it back.
   out->own_cell = true;
-  out->cell = pb_emit_entry_alloca(ctx, &cell, span);
+  ir_value& shared = pb_routine_state_of(ctx)->field_cells[cell.kind == IR_TYPE_F64 ? 1 : 0];
+  if (shared.id == 0) shared = pb_emit_entry_alloca(ctx, &cell, span);
+  out->cell = shared;
   ir_value now{}, wide{};
   ir_builder_emit_load(&now, &ctx->builder, &out->place.address, &memory, span);
   ir_builder_emit_cast(&wide, &ctx->builder, &now, &cell, span);
