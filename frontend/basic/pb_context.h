@@ -312,6 +312,10 @@ void pb_copy_record(pb_lower_ctx* ctx, const pb_udt* udt, const ir_value& destin
 // True when `text` is written name.field or name(subscript): a record field
 // or an array element, never a variable's name.
 bool pb_names_field_or_element(string_view text);
+// True when a variable can be made under `text`: a letter, '_', '%' or '$',
+// then name characters (a type suffix among them). A record field, an
+// array element or an expression is no variable's name.
+bool pb_is_variable_name(string_view text);
 // A record field named as a statement's target (name.field): the field of
 // the record's TYPE and its address, emitted where the builder stands.
 struct pb_field_place {

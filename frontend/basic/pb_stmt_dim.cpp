@@ -479,6 +479,8 @@ comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, 
   if (type_text.length != 0) KX_TRY(pb_parse_declared_type(status, ctx->fe, type_text, *span, &element));
 
   pb_var* var = pb_find_var_as_written(ctx, name);
+  if (!var && !pb_is_variable_name(name))
+    return pb_report_named(status, ctx, *span, "REDIM needs an array's name; a record field or an expression is none", name);
   if (!var) {
     pb_type type = pb_type_from_kind(PB_TYPE_ARRAY);
     type.ir = pb_ir_ptr();

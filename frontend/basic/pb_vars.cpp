@@ -330,24 +330,17 @@ bool pb_declarations_required(pb_lower_ctx* ctx) {
   return ctx->fe->explicit_declarations || (state && state->explicit_declarations);
 }
 
-namespace {
-
-// A text a variable can be made under: a letter, '_', '%' or '$', then
-// name characters (a type suffix among them). A record field, an array
-// element or an expression is no variable's name.
-bool plain_name(string_view name) {
+bool pb_is_variable_name(string_view name) {
   if (name.length == 0 || !pb_is_ident_start(static_cast<u8>(name.data[0]))) return false;
   string_view rest = name;
   pb_scan_ident(&rest);
   return rest.length == 0;
 }
 
-}  // namespace
-
 comp_status pb_create_used_var(comp_status* status, pb_lower_ctx* ctx, string_view name, const pb_type* type,
                                const text_span* span, pb_var** out) {
   *out = nullptr;
-  if (!plain_name(name))
+  if (!pb_is_variable_name(name))
     return pb_report_named(status, ctx, span ? *span : text_span{},
                            "not a variable's name: a statement stores into a variable, an array element or a record "
                            "field",

@@ -760,6 +760,8 @@ TEST(BasicRefusals, FieldsAndElementsAsStatementTargets) {
        "'r.n'"},
       {"incr_text_field.bas", with_record("  INCR r.s\n"),
        "incr_text_field.bas:13:3: error: INCR and DECR change a number, not a text or a record 'r.s'"},
+      {"redim_field.bas", with_record("  REDIM r.s(3)\n"),
+       "redim_field.bas:13:3: error: REDIM needs an array's name; a record field or an expression is none 'r.s'"},
       // A field that is not there, of a name that is no record.
       {"get_missing_field.bas", with_record("  GET #1, 1, r.nosuch\n"),
        "get_missing_field.bas:13:3: error: no field of that name in the record's TYPE 'nosuch'"},
