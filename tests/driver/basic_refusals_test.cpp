@@ -769,6 +769,11 @@ TEST(BasicRefusals, FieldsAndElementsAsStatementTargets) {
        "input_field_of_number.bas:13:3: error: not a record variable: it has no fields 'n'"},
       {"swap_undeclared_record.bas", with_record("  SWAP q.x, n\n"),
        "swap_undeclared_record.bas:13:3: error: record variable is not declared 'q'"},
+      // A '.' reads a field: no variable is declared under such a name.
+      {"declare_dotted.bas", with_record("  LOCAL a.b AS LONG\n"),
+       "declare_dotted.bas:13:3: error: not a name a variable can be declared under 'a.b'"},
+      {"dim_dotted_array.bas", with_record("  DIM q.r(3) AS LONG\n"),
+       "dim_dotted_array.bas:13:3: error: not a name a variable can be declared under 'q.r'"},
       // A text that names no place at all.
       {"get_expression.bas", with_record("  GET #1, 1, n + 1\n"),
        "get_expression.bas:13:3: error: not a variable's name: a statement stores into a variable, an array element or "
