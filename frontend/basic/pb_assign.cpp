@@ -157,33 +157,50 @@ comp_status pb_store_field(comp_status* status, pb_lower_ctx* ctx, const ir_valu
 
 namespace {
 
-comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, u64 dot, const pb_value* value,
-                         text_span span) {
-  string_view base = pb_trim(sub_sv(t, 0, dot));
-  string_view field = pb_trim(tail_from(t, dot + 1));
+// The variable and field row that `text` (name.field or name(...).field,
+// its first '.' outside parentheses at `dot`) names for a store, with the
+// record's TYPE field when the variable has storage. A store that names no
+// place is refused, never dropped: a variable that is not declared or is
+// no record, a field the record's TYPE does not have (records hold no
+// records, so a.b.c names no field either).
+comp_status find_field(comp_status* status, pb_lower_ctx* ctx, string_view text, u64 dot, text_span span,
+                       pb_var** var_out, pb_field_value** row_out, const pb_udt_field** field_out) {
+  string_view base = pb_trim(sub_sv(text, 0, dot));
+  string_view field = pb_trim(tail_from(text, dot + 1));
   u64 open = pb_find_char_top(base, '(');
   if (open != PB_NPOS && base.length > 0 && base.data[base.length - 1] == ')') base = pb_trim(sub_sv(base, 0, open));
   pb_var* var = pb_find_var(ctx, base);
   pb_udt* udt = pb_record_of(ctx, var);
   const pb_udt_field* f = pb_find_udt_field(udt, field);
-  // A store into a field the record does not have is refused, never dropped:
-  // records hold no records, so a.b.c names no field either.
   if (udt && !f) {
     if (pb_find_char_top(field, '.') != PB_NPOS) return pb_report(status, ctx, span, "a record field has no fields");
     return pb_report_named(status, ctx, span, "no field of that name in the record's TYPE", field);
   }
-  // A store into a variable that is not declared, or that is no record,
-  // names no place: it is refused, never dropped.
   if (!var) {
     const char* message = pb_declarations_required(ctx) ? PB_UNDECLARED_VARIABLE : "record variable is not declared";
     return pb_report_named(status, ctx, span, message, base);
   }
   pb_field_value* row = pb_find_struct_field_value(var, field);
   if (!row) return pb_report_named(status, ctx, span, "not a record variable: it has no fields", base);
-  if (udt) {
-    ir_value base_address = var->by_reference ? pb_load(ctx, var->storage, pb_ir_ptr(), span) : var->storage;
-    ir_value address = gep(ctx, base_address, i64c(f->offset), span);
-    KX_TRY(pb_store_field(status, ctx, address, f, value, span));
+  *var_out = var;
+  *row_out = row;
+  *field_out = f;
+  return comp_status_ok(status);
+}
+
+ir_value field_address(pb_lower_ctx* ctx, const pb_var* var, const pb_udt_field* f, text_span span) {
+  ir_value base_address = var->by_reference ? pb_load(ctx, var->storage, pb_ir_ptr(), span) : var->storage;
+  return gep(ctx, base_address, i64c(f->offset), span);
+}
+
+comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, u64 dot, const pb_value* value,
+                         text_span span) {
+  pb_var* var = nullptr;
+  pb_field_value* row = nullptr;
+  const pb_udt_field* f = nullptr;
+  KX_TRY(find_field(status, ctx, t, dot, span, &var, &row, &f));
+  if (f) {
+    KX_TRY(pb_store_field(status, ctx, field_address(ctx, var, f, span), f, value, span));
     row->known = 1;
     row->value = value->is_int_const ? value->int_value : 0;
     return comp_status_ok(status);
@@ -275,6 +292,30 @@ u64 pb_find_outer_bracket(string_view text, u64* close) {
   });
   if (close) *close = end;
   return end == PB_NPOS ? PB_NPOS : open;
+}
+
+bool pb_names_field_or_element(string_view text) {
+  text = pb_trim(text);
+  if (pb_find_char_top(text, '.') != PB_NPOS) return true;
+  return text.length > 0 && text.data[text.length - 1] == ')' && pb_find_char_top(text, '(') != PB_NPOS;
+}
+
+comp_status pb_find_field_place(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
+                                pb_field_place* out) {
+  *out = pb_field_place{};
+  text = pb_trim(text);
+  u64 dot = pb_find_char_top(text, '.');
+  if (dot == PB_NPOS) return comp_status_ok(status);
+  out->named = true;
+  pb_var* var = nullptr;
+  pb_field_value* row = nullptr;
+  const pb_udt_field* f = nullptr;
+  KX_TRY(find_field(status, ctx, text, dot, span, &var, &row, &f));
+  if (!f) return pb_report_named(status, ctx, span, "not a record variable: it has no fields", pb_trim(sub_sv(text, 0, dot)));
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  out->field = f;
+  out->address = field_address(ctx, var, f, span);
+  return comp_status_ok(status);
 }
 
 comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_view* target, const pb_value* value,

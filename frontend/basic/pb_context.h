@@ -309,6 +309,27 @@ comp_status pb_make_variant(comp_status* status, pb_lower_ctx* ctx, const pb_val
 // are released.
 void pb_copy_record(pb_lower_ctx* ctx, const pb_udt* udt, const ir_value& destination, const ir_value& source,
                     text_span span);
+// True when `text` is written name.field or name(subscript): a record field
+// or an array element, never a variable's name.
+bool pb_names_field_or_element(string_view text);
+// True when a variable can be made under `text`: a letter, '_', '%' or '$',
+// then name characters (a type suffix among them). A record field, an
+// array element or an expression is no variable's name.
+bool pb_is_variable_name(string_view text);
+// A record field named as a statement's target (name.field): the field of
+// the record's TYPE and its address, emitted where the builder stands.
+struct pb_field_place {
+  bool named;                       // the text holds a '.' outside parentheses
+  const struct pb_udt_field* field;  // null when not named, or refused
+  ir_value address;
+};
+// Finds the field `text` names, its address emitted in an open block; a
+// text without a '.' outside parentheses names none (ok, nothing emitted).
+// A name that is no declared record, or
+// a field its TYPE does not have, is refused (status 5), never taken for a
+// new variable.
+comp_status pb_find_field_place(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
+                                pb_field_place* out);
 comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_view* target,
                           const pb_value* value, const text_span* span);
 u64 pb_find_outer_bracket(string_view text, u64* close);

@@ -385,6 +385,11 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
       return pb_diag_fn(status, ctx, *span, "FOR STEP must be a constant: a STEP known only at run time is not supported");
     }
   }
+  // The loop keeps its count in a variable of its own.
+  if (pb_names_field_or_element(name))
+    return pb_report_named(status, ctx, *span,
+                           "FOR counts in a variable: a record field or an array element is not supported as its counter",
+                           name);
   pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) {
     pb_type type = pb_implicit_type(name);

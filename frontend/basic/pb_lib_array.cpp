@@ -411,17 +411,8 @@ comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx
   KX_TRY(pb_eval_expr(status, ctx, x_text, *span, &xv));
   ir_value x{};
   KX_TRY(element_value(status, ctx, form, &xv, false, span, &x));
-  // The position's variable is made by its first use, as an assignment
-  // makes one.
-  pb_var* target = pb_find_var_as_written(ctx, target_name);
-  if (!target) {
-    pb_type type = pb_implicit_type(target_name);
-    KX_TRY(pb_create_used_var(status, ctx, target_name, &type, span, &target));
-  }
-  if (!target->has_storage) return refuse_form(status, ctx, kScanForm, target_name, span);
-  // The i64 result would corrupt a float or string slot.
-  if (!pb_type_kind_is_integer(target->type.kind))
-    return pb_diag_fn(status, ctx, *span, "ARRAY SCAN: result variable must be an integer variable");
+  KX_TRY(pb_lib_check_target(status, ctx, target_name, pb_lib_takes_integer,
+                             "ARRAY SCAN: result variable must be an integer variable", span));
   KX_TRY(pb_ensure_open_block(status, ctx));
   element_span elements = span_of(ctx, array.var, span);
   ir_value found = pb_lib_call(ctx, by_form(form, "bestof_array_scan_i64", "bestof_array_scan_f64", "bestof_array_scan_str"),
@@ -430,12 +421,11 @@ comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx
   if (form == ELEMENT_STRING) KX_TRY(pb_release_used_text(status, ctx, &xv, &x, *span));
   // The subscript of the first match; one below the lowest subscript when
   // nothing matches.
-  if (found.id != 0) {
-    ir_value result = add_or_sub(ctx, IR_OP_ADD, found, elements.first, span);
-    KX_TRY(pb_lib_store_into_var(status, ctx, target, &result, span));
-  }
-  target->has_const_int = 0;
-  return comp_status_ok(status);
+  // The position goes into a variable (made by its first use), an array
+  // element or a record field of an integer kind.
+  if (found.id == 0) return comp_status_ok(status);
+  pb_value position = pb_lib_int_result(add_or_sub(ctx, IR_OP_ADD, found, elements.first, span));
+  return pb_assign_lhs(status, ctx, &target_name, &position, span);
 }
 
 comp_status pb_lower_array_insert_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,

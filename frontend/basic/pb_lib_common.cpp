@@ -2,6 +2,7 @@
 // name, the simple-operand rule, comma splitting and stores into variables.
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
+#include "frontend/basic/pb_lower.h"
 
 namespace korvex {
 
@@ -169,6 +170,59 @@ comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string
   return comp_status_ok(status);
 }
 
+ir_type pb_lib_field_memory_type(const pb_type& type) {
+  if (type.kind == PB_TYPE_SINGLE) return ir_type_f32();
+  if (pb_type_is_intlike(&type)) return pb_memory_int_type(&type);
+  return pb_ir_from_pb_kind(type.kind);
+}
+
+namespace {
+
+// The memory type of a number field that a run-time routine cannot write
+// whole, and the IR type of the cell it writes instead; false for a field
+// it writes in place.
+bool narrow_number_field(const pb_type& type, ir_type* memory, ir_type* cell) {
+  *memory = pb_lib_field_memory_type(type);
+  *cell = pb_ir_from_pb_kind(type.kind);
+  return memory->kind != cell->kind;
+}
+
+}  // namespace
+
+comp_status pb_lib_field_target(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
+                                pb_lib_field* out) {
+  *out = pb_lib_field{};
+  KX_TRY(pb_find_field_place(status, ctx, text, *span, &out->place));
+  if (!out->place.field) return comp_status_ok(status);
+  out->cell = out->place.address;
+  ir_type memory{}, cell{};
+  if (!narrow_number_field(out->place.field->type, &memory, &cell)) return comp_status_ok(status);
+  // One cell of each type serves the routine: a statement writes it,
+  // the run-time routine fills it and the statement reads it back.
+  out->own_cell = true;
+  ir_value& shared = pb_routine_state_of(ctx)->field_cells[cell.kind == IR_TYPE_F64 ? 1 : 0];
+  if (shared.id == 0) shared = pb_emit_entry_alloca(ctx, &cell, span);
+  out->cell = shared;
+  ir_value now{}, wide{};
+  ir_builder_emit_load(&now, &ctx->builder, &out->place.address, &memory, span);
+  ir_builder_emit_cast(&wide, &ctx->builder, &now, &cell, span);
+  pb_emit_store(ctx, out->cell, wide, *span);
+  return comp_status_ok(status);
+}
+
+void pb_lib_field_done(pb_lower_ctx* ctx, const pb_lib_field& target, const text_span* span) {
+  const pb_type& type = pb_lib_field_type(target);
+  ir_type memory{}, cell{};
+  if (target.own_cell && narrow_number_field(type, &memory, &cell)) {
+    ir_value wide{}, narrow{};
+    ir_builder_emit_load(&wide, &ctx->builder, &target.cell, &cell, span);
+    ir_builder_emit_cast(&narrow, &ctx->builder, &wide, &memory, span);
+    pb_emit_store(ctx, target.place.address, narrow, *span);
+    return;
+  }
+  pb_lib_cut_to_length(ctx, target.place.address, type, span);
+}
+
 void pb_lib_cut_to_length(pb_lower_ctx* ctx, const ir_value& address, const pb_type& type, const text_span* span) {
   if (type.kind != PB_TYPE_STRING || type.fixed_length <= 0) return;
   ir_type ptr = pb_ir_ptr();
@@ -186,5 +240,104 @@ comp_status pb_lib_element_done(comp_status* status, pb_lower_ctx* ctx, const pb
   pb_lib_cut_to_length(ctx, target.address, target.type, span);
   return pb_array_access_end(status, ctx, &target.access, nullptr, *span, nullptr);
 }
+
+comp_status pb_lib_find_text_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
+                                   pb_lib_text_place* out) {
+  *out = pb_lib_text_place{};
+  auto found_when_text = [&]() {
+    out->found = pb_type_kind_is_text(out->type.kind) ? pb_lib_place_found::text : pb_lib_place_found::not_text;
+    return comp_status_ok(status);
+  };
+  string_view name{};
+  if (pb_lib_subscript_form(text, &name, &out->subscript)) {
+    pb_var* array = pb_find_var_as_written(ctx, name);
+    if (array && array->type.kind == PB_TYPE_ARRAY && array->has_storage) {
+      out->var = array;
+      out->element = true;
+      out->type = array->type.element ? *array->type.element : pb_type_int();
+      return found_when_text();
+    }
+  }
+  pb_field_place field{};
+  KX_TRY(pb_find_field_place(status, ctx, text, *span, &field));
+  if (field.named) {
+    out->field = true;
+    out->type = field.field->type;
+    out->address = field.address;
+    return found_when_text();
+  }
+  out->var = pb_find_var_as_written(ctx, text);
+  out->found = pb_lib_place_found::none;
+  if (!out->var) return comp_status_ok(status);
+  out->type = out->var->type;
+  return found_when_text();
+}
+
+comp_status pb_lib_open_text_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
+                                   pb_lib_text_place* place, bool* open) {
+  *open = true;
+  if (place->field) return comp_status_ok(status);
+  if (!place->element) {
+    *open = pb_var_data_address(ctx, place->var, span, &place->address);
+    place->var->has_const_text = 0;
+    return comp_status_ok(status);
+  }
+  KX_TRY(pb_lib_element_target(status, ctx, text, "no array of that name", span, &place->target));
+  place->address = place->target.address;
+  return comp_status_ok(status);
+}
+
+comp_status pb_lib_close_text_place(comp_status* status, pb_lower_ctx* ctx, const pb_lib_text_place& place,
+                                    const text_span* span) {
+  if (place.field) pb_lib_cut_to_length(ctx, place.address, place.type, span);
+  if (!place.element) return comp_status_ok(status);
+  return pb_lib_element_done(status, ctx, place.target, span);
+}
+
+pb_type_kind pb_lib_target_kind(pb_lower_ctx* ctx, string_view text) {
+  text = pb_trim(text);
+  u64 dot = pb_find_char_top(text, '.');
+  if (dot != PB_NPOS) {
+    string_view base = pb_trim(string_view{text.data, dot});
+    pb_udt* udt = pb_record_of(ctx, pb_find_var(ctx, base));
+    const pb_udt_field* field = pb_find_udt_field(udt, pb_trim(pb_lib_after(text, dot + 1)));
+    return field ? field->type.kind : PB_TYPE_INVALID;
+  }
+  string_view name{}, subscript{};
+  if (pb_lib_subscript_form(text, &name, &subscript)) {
+    pb_var* array = pb_find_var_as_written(ctx, name);
+    return array && array->type.kind == PB_TYPE_ARRAY ? pb_array_element_kind(array) : PB_TYPE_INVALID;
+  }
+  if (pb_var* var = pb_find_var_as_written(ctx, text)) return var->type.kind;
+  return pb_implicit_type(text).kind;
+}
+
+comp_status pb_lib_check_target(comp_status* status, pb_lower_ctx* ctx, string_view target,
+                                bool (*takes)(pb_type_kind), const char* refused, const text_span* span) {
+  pb_type_kind kind = pb_lib_target_kind(ctx, target);
+  if (kind != PB_TYPE_INVALID && !takes(kind)) return pb_report_named(status, ctx, *span, refused, target);
+  return comp_status_ok(status);
+}
+
+pb_value pb_lib_int_result(const ir_value& result) {
+  pb_value value{};
+  value.kind = PB_VALUE_INT;
+  value.has_ir = 1;
+  value.ir = result;
+  return value;
+}
+
+bool pb_lib_takes_integer(pb_type_kind kind) { return pb_type_kind_is_integer(kind); }
+
+pb_value pb_lib_text_result(const ir_value& text) {
+  pb_value value{};
+  value.kind = PB_VALUE_STRING;
+  value.has_ir = 1;
+  value.owned = 1;
+  value.ir = text;
+  return value;
+}
+
+bool pb_lib_takes_string(pb_type_kind kind) { return kind == PB_TYPE_STRING; }
 
 }  // namespace korvex

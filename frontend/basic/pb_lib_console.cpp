@@ -224,6 +224,16 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
     KX_TRY(read_line_into_element(status, ctx, element, prompt, span));
     return pb_lib_element_done(status, ctx, element, span);
   }
+  pb_field_place field{};
+  KX_TRY(pb_find_field_place(status, ctx, name, *span, &field));
+  if (field.named) {
+    // A STRING field takes the line, cut to a STRING * n field's length.
+    if (field.field->type.kind != PB_TYPE_STRING)
+      return pb_report_named(status, ctx, *span, "LINE INPUT: a field must be a STRING", name);
+    KX_TRY(write_prompt(status, ctx, prompt, span));
+    pb_value line = pb_lib_text_result(pb_lib_call(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span));
+    return pb_store_field(status, ctx, field.address, field.field, &line, *span);
+  }
   if (name.length > 0 && name.data[name.length - 1] == '$') name = pb_strip_suffix(name, nullptr);
   pb_var* var = pb_find_var(ctx, name);
   if (!var && name.length > 0) {
@@ -326,6 +336,31 @@ comp_status read_console_element(comp_status* status, pb_lower_ctx* ctx, const p
   return ir_builder_emit_store(status, &ctx->builder, &element.address, &number, span);
 }
 
+// INPUT into a record field: a whole line for a STRING field (cut to a
+// STRING * n field's length), a number with its fraction for a floating or
+// CUR field, else an integer, stored by the field's own rules.
+comp_status read_console_field(comp_status* status, pb_lower_ctx* ctx, const pb_field_place& field, string_view name,
+                               const text_span* span) {
+  pb_type_kind kind = field.field->type.kind;
+  pb_value value{};
+  value.has_ir = 1;
+  if (kind == PB_TYPE_STRING) {
+    value.kind = PB_VALUE_STRING;
+    value.owned = 1;
+    value.ir = pb_call_routine(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
+  } else if (pb_type_kind_is_float(kind) || kind == PB_TYPE_CUR) {
+    value.kind = PB_VALUE_FLOAT;
+    value.ir = pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span);
+  } else if (pb_type_kind_is_integer(kind)) {
+    value.kind = PB_VALUE_INT;
+    value.ir = pb_call_routine(ctx, "bestof_console_read_i64", pb_ir_i64(), {}, span);
+  } else {
+    return pb_report_named(status, ctx, *span, "INPUT: a field must be a number or a STRING", name);
+  }
+  if (value.ir.id == 0) return comp_status_ok(status);
+  return pb_store_field(status, ctx, field.address, field.field, &value, *span);
+}
+
 // The text of a prompt that starts INPUT's operands ("Name"; n$): the
 // length of the literal with its quotes, 0 when the operands start with no
 // string literal.
@@ -374,6 +409,9 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
       KX_TRY(read_console_element(status, ctx, element, span));
       return pb_lib_element_done(status, ctx, element, span);
     }
+    pb_field_place field{};
+    KX_TRY(pb_find_field_place(status, ctx, item, *span, &field));
+    if (field.named) return read_console_field(status, ctx, field, item, span);
     pb_var* var = pb_find_var_as_written(ctx, item);
     if (!var) {
       pb_type type = pb_implicit_type(item);

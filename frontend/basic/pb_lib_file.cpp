@@ -451,8 +451,10 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
     u64 comma = pb_find_char_top(rest, ',');
     string_view name = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
     pb_lib_target element{};
+    pb_lib_field field{};
     if (name.length > 0)
       KX_TRY(pb_lib_element_target(status, ctx, name, "INPUT #: no array of that name", span, &element));
+    if (name.length > 0 && !element.element) KX_TRY(pb_lib_field_target(status, ctx, name, span, &field));
     if (element.element) {
       const char* routine = element.failed ? nullptr : input_routine(element.type);
       if (!routine) {
@@ -461,6 +463,11 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
       }
       pb_lib_call(ctx, routine, pb_ir_void(), {handle, element.address}, span);
       KX_TRY(pb_lib_element_done(status, ctx, element, span));
+    } else if (field.place.named) {
+      const char* routine = input_routine(pb_lib_field_type(field));
+      if (!routine) return pb_report_named(status, ctx, *span, "INPUT #: a field must be a number or a string", name);
+      pb_lib_call(ctx, routine, pb_ir_void(), {handle, field.cell}, span);
+      pb_lib_field_done(ctx, field, span);
     } else if (name.length > 0) {
       pb_var* var = pb_find_var_as_written(ctx, name);
       if (!var) {
@@ -502,6 +509,15 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
     if (element.type.kind != PB_TYPE_STRING) return pb_diag_fn(status, ctx, *span, "LINE INPUT #: variable must be a string");
     pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, element.address}, span);
     return pb_lib_element_done(status, ctx, element, span);
+  }
+  pb_lib_field field{};
+  KX_TRY(pb_lib_field_target(status, ctx, rest, span, &field));
+  if (field.place.named) {
+    if (pb_lib_field_type(field).kind != PB_TYPE_STRING)
+      return pb_report_named(status, ctx, *span, "LINE INPUT #: a field must be a STRING", rest);
+    pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, field.cell}, span);
+    pb_lib_field_done(ctx, field, span);
+    return comp_status_ok(status);
   }
   pb_var* var = pb_find_var_as_written(ctx, rest);
   if (!var) {
@@ -593,6 +609,17 @@ comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
     emit_get(ctx, handle, element.address, element.type, nullptr, span);
     return pb_lib_element_done(status, ctx, element, span);
   }
+  pb_lib_field field{};
+  KX_TRY(pb_lib_field_target(status, ctx, target, span, &field));
+  if (field.place.named) {
+    // A field takes what a variable of its kind takes.
+    const pb_type& type = pb_lib_field_type(field);
+    if (!input_routine(type) && type.kind != PB_TYPE_CUR)
+      return pb_report_named(status, ctx, *span, "GET #: a field must be a number or a string", target);
+    emit_get(ctx, handle, field.cell, type, nullptr, span);
+    pb_lib_field_done(ctx, field, span);
+    return comp_status_ok(status);
+  }
   pb_var* var = pb_find_var_as_written(ctx, target);
   if (!var) {
     KX_TRY(pb_ensure_open_block(status, ctx));
@@ -633,10 +660,10 @@ comp_status put_from(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
   pb_value value{};
   KX_TRY(pb_eval_expr(status, ctx, operand, *span, &value));
   KX_TRY(pb_ensure_open_block(status, ctx));
-  // The value in its binary form: a variable's or an array element's own
-  // width (as GET # reads it back), 8 bytes for any other number, a
-  // string's bytes as they are (a STRING * n: n bytes).
-  const pb_type* type = var ? &var->type : element_type(ctx, operand);
+  // The value in its binary form: a variable's, a record field's or an
+  // array element's own width (as GET # reads it back), 8 bytes for any
+  // other number, a string's bytes as they are (a STRING * n: n bytes).
+  const pb_type* type = var ? &var->type : value.from_field ? &value.from_field->type : element_type(ctx, operand);
   if (type && type->kind == PB_TYPE_CUR) {
     // A CUR place is written in its stored form, as GET # reads it back.
     ir_value scaled{};
@@ -755,6 +782,14 @@ comp_status pb_lower_read_str_statement(comp_status* status, pb_lower_ctx* ctx, 
   string_view name = pb_trim(pb_lib_after(rest, comma + 1));
   ir_value count{};
   KX_TRY(pb_lib_eval_i64(status, ctx, count_text, span, &count));
+  if (pb_names_field_or_element(name)) {
+    // The bytes read are a new text, stored as an assignment stores it.
+    KX_TRY(pb_lib_check_target(status, ctx, name, pb_lib_takes_string,
+                               "READ$ #: an element or field must be a STRING", span));
+    KX_TRY(pb_ensure_open_block(status, ctx));
+    pb_value text = pb_lib_text_result(pb_lib_call(ctx, "bestof_read_str", pb_ir_ptr(), {handle, count}, span));
+    return pb_assign_lhs(status, ctx, &name, &text, span);
+  }
   pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var) {
     KX_TRY(pb_ensure_open_block(status, ctx));

@@ -125,6 +125,14 @@ comp_status pb_lower_control_statement(comp_status* status, pb_lower_ctx* ctx, c
 comp_status pb_lower_clipboard_get_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                              const text_span* span) {
   string_view name = pb_after_keyword(*text, "CLIPBOARD GET");
+  if (pb_names_field_or_element(name)) {
+    // The clipboard's text is new, stored as an assignment stores it.
+    KX_TRY(pb_lib_check_target(status, ctx, name, pb_lib_takes_string,
+                               "CLIPBOARD GET: an element or field must be a STRING", span));
+    KX_TRY(pb_ensure_open_block(status, ctx));
+    pb_value clip = pb_lib_text_result(pb_lib_call(ctx, "bestof_clipboard_get", pb_ir_ptr(), {}, span));
+    return pb_assign_lhs(status, ctx, &name, &clip, span);
+  }
   if (name.length > 0 && name.data[name.length - 1] == '$') name = pb_strip_suffix(name, nullptr);
   pb_var* var = pb_find_var(ctx, name);
   if (!var) {

@@ -57,10 +57,88 @@ comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string
 // back to n characters first.
 comp_status pb_lib_element_done(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& target,
                                 const text_span* span);
+// The IR type a record field of `type` holds its value in: a narrow
+// integer for BYTE, WORD, DWORD and BOOL, f32 for SINGLE, else the IR type
+// its kind's values travel in.
+ir_type pb_lib_field_memory_type(const pb_type& type);
+// A statement's target written as record.field that a run-time routine
+// fills through an address: the routine writes a whole i64, an f64 or a
+// text pointer at `cell`. A field holding its value in that form is the
+// cell itself; a narrower number field (BYTE, WORD, DWORD, BOOL, SINGLE)
+// gets a cell of the routine's frame holding its value, which
+// pb_lib_field_done writes back in the field's own width, so the bytes
+// after the field are never touched and a read that fails leaves it as it
+// was. `place.named` is false (nothing emitted) when the text names no
+// field; a field that does not exist is reported (status 5).
+struct pb_lib_field {
+  pb_field_place place;
+  ir_value cell;
+  bool own_cell;  // `cell` is a frame cell, not the field
+};
+comp_status pb_lib_field_target(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
+                                pb_lib_field* out);
+// The field's type; `place.field` must be set.
+inline const pb_type& pb_lib_field_type(const pb_lib_field& target) { return target.place.field->type; }
+// Ends the statement's use of the field: a frame cell is written back, a
+// STRING * n field is cut back to n characters.
+void pb_lib_field_done(pb_lower_ctx* ctx, const pb_lib_field& target, const text_span* span);
 // A STRING * n place (`type`) at `address` keeps the first n characters of
 // the text a statement stored there; any other type is left alone.
 void pb_lib_cut_to_length(pb_lower_ctx* ctx, const ir_value& address, const pb_type& type, const text_span* span);
 
+
+// The text a statement rewrites in place (MID$ assignment, LSET, RSET,
+// REPLACE): a variable, an element name(subscript) or a record field
+// name.field, whose place holds a text when `found` is text.
+enum class pb_lib_place_found { text, not_text, none };
+struct pb_lib_text_place {
+  pb_lib_place_found found;
+  pb_var* var;           // the variable; for an element, its array; null for a field
+  bool element;          // the text is written name(subscript)
+  bool field;            // the text is written name.field
+  string_view subscript;
+  pb_type type;          // the variable's, the element's or the field's type
+  ir_value address;      // the slot holding the text, once opened
+  pb_lib_target target;  // an element's checked access
+};
+// Finds the place `text` names; only a field's address is emitted (a
+// record stays where it is while the statement's operands are evaluated).
+// A field of a name that is no record, or one its TYPE lacks, is refused
+// (status 5); `found` is none for a name that is no variable.
+comp_status pb_lib_find_text_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
+                                   pb_lib_text_place* out);
+// Opens the place for the rewrite: an element's subscript is evaluated and
+// checked here, after the statement's operands, so a routine they call
+// cannot move the element; the rewrite is emitted where the builder is left
+// (skipped for a subscript outside the array) and ended by
+// pb_lib_close_text_place. `*open` is false when there is no slot to
+// rewrite (a variable without storage).
+comp_status pb_lib_open_text_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
+                                   pb_lib_text_place* place, bool* open);
+// A STRING * n element or field keeps n characters of its new text.
+comp_status pb_lib_close_text_place(comp_status* status, pb_lower_ctx* ctx, const pb_lib_text_place& place,
+                                    const text_span* span);
+
+// The kind of place a statement's target text names, nothing emitted: a
+// record field's, an array element's, a variable's (written with its type
+// suffix or without), or for a name that is no variable yet the kind its
+// first store gives it (its suffix's, else the default integer). INVALID
+// for a field or element that names no place: the store reports it.
+pb_type_kind pb_lib_target_kind(pb_lower_ctx* ctx, string_view text);
+// A statement that stores a value it made (a result number, a text read)
+// into its target text stores it as an assignment does (pb_assign_lhs): a
+// variable, made by its first use when there is none, an array element or
+// a record field. Before anything is emitted the target is checked: one
+// whose kind `takes` refuses is refused with `refused`, naming it.
+comp_status pb_lib_check_target(comp_status* status, pb_lower_ctx* ctx, string_view target,
+                                bool (*takes)(pb_type_kind), const char* refused, const text_span* span);
+// An i64 result as a value to store, and the kinds that take one.
+pb_value pb_lib_int_result(const ir_value& result);
+bool pb_lib_takes_integer(pb_type_kind kind);
+// A new text made for a store (the store takes it over), and the kind that
+// takes one: a dynamic STRING, also one of a fixed length.
+pb_value pb_lib_text_result(const ir_value& text);
+bool pb_lib_takes_string(pb_type_kind kind);
 
 // Bounds-clamped sub-views.
 string_view pb_lib_slice(string_view text, u64 from, u64 to);

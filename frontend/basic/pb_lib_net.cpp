@@ -97,19 +97,22 @@ constexpr simple_form kRegisterForms[] = {
     {"REGISTER DELETE VALUE", "is", "bestof_reg_delete_value", 0, 0},
 };
 
-// Stores a call's i64 result into the variable of that name when it exists
-// and has storage (through the reference of a BYREF variable); a later read
-// loads it instead of folding a constant. Only an integer variable's slot
-// takes a handle: a float or string slot would be corrupted.
-comp_status store_result(comp_status* status, pb_lower_ctx* ctx, string_view name, const ir_value* result,
+// Stores a call's i64 result into the target named after TO (before the
+// comma of REGISTER KEY) as an assignment stores it: a variable, made by
+// its first use, an array element or a record field. Only an integer
+// place takes a handle: a float or string slot would be corrupted.
+comp_status store_result(comp_status* status, pb_lower_ctx* ctx, string_view target, const ir_value* result,
                          const text_span* span) {
-  pb_var* var = pb_find_var(ctx, name);
-  if (!var || !var->has_storage || result->id == 0) return comp_status_ok(status);
-  if (!pb_type_kind_is_integer(var->type.kind))
-    return pb_diag_fn(status, ctx, *span, "result variable must be an integer variable");
-  KX_TRY(pb_lib_store_into_var(status, ctx, var, result, span));
-  var->has_const_int = 0;
-  return comp_status_ok(status);
+  if (target.length == 0 || result->id == 0) return comp_status_ok(status);
+  pb_value value = pb_lib_int_result(*result);
+  return pb_assign_lhs(status, ctx, &target, &value, span);
+}
+
+// Refuses a result target that holds no integer, before the call is made.
+comp_status check_result_target(comp_status* status, pb_lower_ctx* ctx, string_view target, const text_span* span) {
+  if (target.length == 0) return comp_status_ok(status);
+  return pb_lib_check_target(status, ctx, target, pb_lib_takes_integer, "result variable must be an integer variable",
+                             span);
 }
 
 // "operands TO target": false when there is no top-level TO.
@@ -161,6 +164,7 @@ comp_status pb_lower_register_statement(comp_status* status, pb_lower_ctx* ctx, 
   KX_TRY(pb_ensure_open_block(status, ctx));
   string_view pieces[2];
   if (!pb_lib_split_operands(pb_after_keyword(*text, "REGISTER KEY"), 2, pieces)) return comp_status_ok(status);
+  KX_TRY(check_result_target(status, ctx, pieces[0], span));
   pb_value path = pb_lib_try_operand(ctx, pieces[1], span);
   ir_value key = pb_lib_call(ctx, "bestof_reg_open_key", pb_ir_i64(), {pb_lib_operand_str(ctx, &path, span)}, span);
   return store_result(status, ctx, pieces[0], &key, span);
@@ -193,6 +197,7 @@ comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, co
     // A routine address needs a name; an empty one would reach the linker
     // as a nameless symbol.
     if (routine.length == 0) return pb_report_named(status, ctx, *span, "THREAD CREATE needs a routine", line);
+    KX_TRY(check_result_target(status, ctx, target, span));
     ir_value argument = simple_int(ctx, parameter, span);
     ir_value handle = pb_lib_call(ctx, "bestof_thread_create", pb_ir_i64(), {routine_address(ctx, routine), argument}, span);
     if (target.length == 0) pb_lib_call(ctx, "bestof_thread_close", pb_ir_i64(), {handle}, span);
@@ -200,11 +205,13 @@ comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, co
   } else if (pb_starts_with_keyword(line, "THREAD STATUS")) {
     if (!split_to(pb_after_keyword(line, "THREAD STATUS"), &head, &target))
       return pb_report_named(status, ctx, *span, "THREAD STATUS needs TO and a variable", line);
+    KX_TRY(check_result_target(status, ctx, target, span));
     ir_value result = pb_lib_call(ctx, "bestof_thread_status", pb_ir_i64(), {simple_int(ctx, head, span)}, span);
     KX_TRY(store_result(status, ctx, target, &result, span));
   } else if (pb_starts_with_keyword(line, "THREAD CLOSE")) {
     string_view operands = pb_after_keyword(line, "THREAD CLOSE");
     if (!split_to(operands, &head, &target)) head = operands;
+    KX_TRY(check_result_target(status, ctx, target, span));
     ir_value handle = simple_int(ctx, head, span);
     if (target.length > 0) {
       ir_value result = pb_lib_call(ctx, "bestof_thread_close_result", pb_ir_i64(), {handle}, span);
@@ -251,6 +258,7 @@ comp_status pb_lower_xthread_statement(comp_status* status, pb_lower_ctx* ctx, c
   u64 to = pb_find_keyword_top(after, "TO");
   if (to == PB_NPOS) return comp_status_ok(status);
   string_view target = pb_trim(pb_lib_after(after, to + 2));
+  KX_TRY(check_result_target(status, ctx, target, span));
   KX_TRY(pb_ensure_open_block(status, ctx));
 
   i64 tags[kMaxArguments] = {};

@@ -74,8 +74,19 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
     if (open != PB_NPOS) array_name = pb_trim(string_view{array_name.data, open});
   } else if (pb_find_keyword_top(r, "USING") == PB_NPOS) {
     array_name = second_comma != PB_NPOS ? pb_trim(pb_lib_after(r, second_comma + 1)) : r;
+    // The array may be written name(); an element names no array to fill.
+    string_view name{}, subscript{};
+    if (pb_lib_subscript_form(array_name, &name, &subscript)) {
+      if (subscript.length > 0)
+        return pb_report_named(status, ctx, *span, "SPLIT fills a whole array: an array element is not supported as its target",
+                               array_name);
+      array_name = name;
+    }
   }
   if (array_name.length == 0) return pb_diag_fn(status, ctx, *span, "SPLIT: expected source, delimiter INTO array");
+  if (pb_find_char_top(array_name, '.') != PB_NPOS)
+    return pb_report_named(status, ctx, *span, "SPLIT fills a whole array: a record field is not supported as its target",
+                           array_name);
 
   pb_var* var = pb_find_var(ctx, array_name);
   if (!var) {
@@ -140,44 +151,46 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
   string_view replacement_text = with == PB_NPOS ? string_view{} : pb_trim(pb_lib_after(head, with + 4));
   if (name.length == 0 || search_text.length == 0 || (with != PB_NPOS && replacement_text.length == 0))
     return pb_diag_fn(status, ctx, *span, kForm);
-  pb_var* var = pb_find_var_as_written(ctx, name);
-  if (!var) return pb_report_named(status, ctx, *span, "REPLACE: unknown variable", name);
-  if (var->has_storage) {
-    // The run-time routine takes and returns a text pointer: only a dynamic
-    // string's slot holds one.
-    if (var->type.kind != PB_TYPE_STRING)
-      return pb_diag_fn(status, ctx, *span, "REPLACE: target must be a STRING variable");
-    KX_TRY(pb_ensure_open_block(status, ctx));
-    pb_value search_value{};
-    pb_value replacement_value{};
-    ir_value search{};
-    ir_value replacement{};
-    KX_TRY(pb_lib_eval_ptr(status, ctx, search_text, span, &search, &search_value));
-    if (with != PB_NPOS) {
-      KX_TRY(pb_lib_eval_ptr(status, ctx, replacement_text, span, &replacement, &replacement_value));
-    } else {
-      pb_make_string_literal(&replacement, ctx, string_view{});
-    }
-    // The variable is read once both operands are made: they may call
-    // routines that store into it.
-    ir_value address = pb_lib_data_address(ctx, var, span);
+  pb_lib_text_place place{};
+  KX_TRY(pb_lib_find_text_place(status, ctx, name, span, &place));
+  if (place.found == pb_lib_place_found::none) return pb_report_named(status, ctx, *span, "REPLACE: unknown variable", name);
+  // The run-time routine takes and returns a text pointer: only a dynamic
+  // string's slot holds one.
+  if (place.type.kind != PB_TYPE_STRING)
+    return pb_report_named(status, ctx, *span, "REPLACE: target must be a STRING variable, element or field", name);
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  pb_value search_value{};
+  pb_value replacement_value{};
+  ir_value search{};
+  ir_value replacement{};
+  KX_TRY(pb_lib_eval_ptr(status, ctx, search_text, span, &search, &search_value));
+  if (with != PB_NPOS) {
+    KX_TRY(pb_lib_eval_ptr(status, ctx, replacement_text, span, &replacement, &replacement_value));
+  } else {
+    pb_make_string_literal(&replacement, ctx, string_view{});
+  }
+  // The place is read once both operands are made: they may call routines
+  // that store into it.
+  bool open = false;
+  KX_TRY(pb_lib_open_text_place(status, ctx, name, span, &place, &open));
+  if (open) {
     ir_value current{};
     ir_type ptr = pb_ir_ptr();
-    ir_builder_emit_load(&current, &ctx->builder, &address, &ptr, span);
+    ir_builder_emit_load(&current, &ctx->builder, &place.address, &ptr, span);
     ir_value result = pb_lib_call(ctx, "bestof_str_replace", pb_ir_ptr(), {current, search, replacement}, span);
-    if (var->type.fixed_length > 0) {
+    if (place.type.fixed_length > 0 && !place.element && !place.field) {
       ir_value cut =
-          pb_lib_call(ctx, "bestof_str_left", pb_ir_ptr(), {result, pb_lib_i64_const(var->type.fixed_length)}, span);
+          pb_lib_call(ctx, "bestof_str_left", pb_ir_ptr(), {result, pb_lib_i64_const(place.type.fixed_length)}, span);
       pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {result}, span);
       result = cut;
     }
-    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &result, span));
-    // The variable owned its old text.
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &place.address, &result, span));
+    // The place owned its old text.
     pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
-    KX_TRY(pb_release_used_text(status, ctx, &search_value, &search, *span));
-    if (with != PB_NPOS) KX_TRY(pb_release_used_text(status, ctx, &replacement_value, &replacement, *span));
+    KX_TRY(pb_lib_close_text_place(status, ctx, place, span));
   }
-  var->has_const_text = 0;
+  KX_TRY(pb_release_used_text(status, ctx, &search_value, &search, *span));
+  if (with != PB_NPOS) KX_TRY(pb_release_used_text(status, ctx, &replacement_value, &replacement, *span));
   return comp_status_ok(status);
 }
 
@@ -217,12 +230,15 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
     u64 next = pb_find_char_top(rest, ',');
     string_view item = pb_trim(next == PB_NPOS ? rest : string_view{rest.data, next});
     if (item.length > 0) {
-      pb_var* var = pb_find_var_as_written(ctx, item);
+      // An array element or a record field takes its field as an
+      // assignment stores it.
+      bool place = pb_names_field_or_element(item);
+      pb_var* var = place ? nullptr : pb_find_var_as_written(ctx, item);
       string_view after_name = item;
       pb_scan_ident(&after_name);
-      if (!var && after_name.length > 0)
-        return pb_report_named(status, ctx, *span, "PARSE fills variables, not elements or fields", item);
-      if (!var) {
+      if (!place && !var && after_name.length > 0)
+        return pb_report_named(status, ctx, *span, "PARSE fills variables, array elements and record fields", item);
+      if (!place && !var) {
         pb_type type = pb_implicit_type(item);
         KX_TRY(pb_create_used_var(status, ctx, item, &type, span, &var));
       }
@@ -238,7 +254,7 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
         value.has_ir = 1;
         value.owned = 1;
         value.ir = text;
-        pb_type_kind kind = var->type.kind;
+        pb_type_kind kind = place ? pb_lib_target_kind(ctx, item) : var->type.kind;
         bool text_target = kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING || kind == PB_TYPE_STRINGZ ||
                            kind == PB_TYPE_WSTRINGZ || kind == PB_TYPE_VARIANT;
         if (!text_target) {
@@ -248,9 +264,13 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
           value.ir = pb_lib_call(ctx, "bestof_val_number", pb_ir_f64(), {text}, span);
           pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
         }
-        if (var->has_storage && text.id != 0) KX_TRY(pb_store_scalar(status, ctx, var, &value, span));
-        var->has_const_int = 0;
-        var->has_const_text = 0;
+        if (place) {
+          if (text.id != 0) KX_TRY(pb_assign_lhs(status, ctx, &item, &value, span));
+        } else {
+          if (var->has_storage && text.id != 0) KX_TRY(pb_store_scalar(status, ctx, var, &value, span));
+          var->has_const_int = 0;
+          var->has_const_text = 0;
+        }
       }
       ++field;
     }

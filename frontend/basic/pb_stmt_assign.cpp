@@ -35,6 +35,30 @@ comp_status store_i64_into(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
   return ir_builder_emit_store(status, &ctx->builder, &address, &stored, span);
 }
 
+// VARIANT#(r.v) = x and its % and $ forms for a VARIANT field of a record:
+// the value, made a double, an integer or a text as the mark says, is set
+// into the field's VARIANT.
+comp_status typed_variant_field(comp_status* status, pb_lower_ctx* ctx, char mark, const pb_field_place& field,
+                                string_view written, const pb_value* value, const text_span* span) {
+  if (field.field->type.kind != PB_TYPE_VARIANT)
+    return pb_report_named(status, ctx, *span, "VARIANT typed target must be a VARIANT variable, element or field", written);
+  pb_value typed = *value;
+  if (mark == '#') {
+    typed = pb_value{};
+    typed.kind = PB_VALUE_FLOAT;
+    typed.has_ir = 1;
+    KX_TRY(pb_value_require_float_ir(status, ctx, value, *span, &typed.ir));
+  } else if (mark == '%') {
+    ir_value n{};
+    KX_TRY(pb_value_require_int_ir(status, ctx, value, *span, &n));
+    typed = pb_lib_int_result(pb_as_i64(ctx, &n, span));
+  } else if (!pb_value_is_text(value)) {
+    ir_value text{};
+    KX_TRY(pb_value_require_ptr_ir(status, ctx, value, *span, &text));  // reports what is no text
+  }
+  return pb_store_field(status, ctx, field.address, field.field, &typed, *span);
+}
+
 // VARIANT#(v) = x, VARIANT%(v) = x, VARIANT$(v) = x: sets a VARIANT of the
 // given type, making its block on first use.
 comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_view target, const pb_value* value,
@@ -63,6 +87,9 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
       return pb_array_access_end(status, ctx, &access, nullptr, *span, nullptr);
     }
   }
+  pb_field_place field{};
+  KX_TRY(pb_find_field_place(status, ctx, inner, *span, &field));
+  if (field.named) return typed_variant_field(status, ctx, mark, field, inner, value, span);
   pb_var* var = pb_find_var(ctx, inner);
   if (!var || var->type.kind != PB_TYPE_VARIANT || !var->has_storage)
     return pb_diag_fn(status, ctx, *span, "VARIANT typed target must be a VARIANT variable");
@@ -128,11 +155,18 @@ bool split_pair(string_view text, string_view* first, string_view* second) {
   return true;
 }
 
+// The kinds INCR and DECR change: numbers, and a VARIANT holding one.
+bool counts_by_amount(pb_type_kind kind) {
+  return pb_type_kind_is_integer(kind) || pb_type_kind_is_float(kind) || kind == PB_TYPE_CUR || kind == PB_TYPE_VARIANT;
+}
+
 // INCR or DECR of an array element or a record field: the place is read,
 // changed by the amount (1 when none is given) in its own kind and written
 // back, as the assignment `place = place + amount` does.
 comp_status incr_decr_place(comp_status* status, pb_lower_ctx* ctx, string_view place, string_view amount, bool incr,
                             const text_span* span) {
+  KX_TRY(pb_lib_check_target(status, ctx, place, counts_by_amount, "INCR and DECR change a number, not a text or a record",
+                             span));
   arena* a = ctx->fe->module->arena;
   string_view text = pb_join_sv(a, place, sv(incr ? " + (" : " - ("));
   text = pb_join_sv(a, text, amount.length > 0 ? amount : sv("1"));
@@ -375,17 +409,35 @@ comp_status swap_by_stores(comp_status* status, pb_lower_ctx* ctx, pb_var* first
   return pb_store_scalar(status, ctx, second, &into_second, span);
 }
 
-// One operand of SWAP that names an array element or a variable: the
-// address of its 8-byte cell and its type.
-// An element's access stays open in `element` until the exchange is done.
-bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span, ir_value* address,
-                pb_type* type, pb_lib_target* element) {
-  if (!comp_status_is_ok(pb_lib_element_target(status, ctx, text, "SWAP: no array of that name", span, element)))
+// One operand of SWAP: the address of its place, its type, and the IR type
+// its value has there (an element's or a variable's 8-byte cell, a record
+// field's own width). An element's access stays open in `element` until
+// the exchange is done.
+struct swap_operand {
+  ir_value address;
+  pb_type type;
+  ir_type memory;
+  bool field;
+  pb_lib_target element;
+};
+
+bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span, swap_operand* out) {
+  if (!comp_status_is_ok(pb_lib_element_target(status, ctx, text, "SWAP: no array of that name", span, &out->element)))
     return false;
-  if (element->element) {
-    if (element->failed) return false;
-    *address = element->address;
-    *type = element->type;
+  if (out->element.element) {
+    if (out->element.failed) return false;
+    out->address = out->element.address;
+    out->type = out->element.type;
+    out->memory = slot_ir_type(out->type.kind);
+    return true;
+  }
+  pb_field_place field{};
+  if (!comp_status_is_ok(pb_find_field_place(status, ctx, text, *span, &field))) return false;
+  if (field.named) {
+    out->field = true;
+    out->address = field.address;
+    out->type = field.field->type;
+    out->memory = slot_ir_type(out->type.kind).kind == IR_TYPE_VOID ? pb_ir_void() : pb_lib_field_memory_type(out->type);
     return true;
   }
   pb_var* var = pb_find_var_as_written(ctx, text);
@@ -393,43 +445,52 @@ bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const 
     (void)pb_diag_fn(status, ctx, *span, "SWAP: variable not found");  // the caller reads *status on false
     return false;
   }
-  if (!pb_var_data_address(ctx, var, span, address)) {
+  if (!pb_var_data_address(ctx, var, span, &out->address)) {
     (void)pb_diag_fn(status, ctx, *span, "SWAP: variable has no storage");  // as above
     return false;
   }
   var->has_const_int = var->has_const_float = var->has_const_text = 0;
-  *type = var->type;
+  out->type = var->type;
+  out->memory = slot_ir_type(out->type.kind);
   return true;
 }
 
-// SWAP where an operand is an array element: elements live in 8-byte cells
-// in their kind's IR type, so two places of one kind exchange their cells'
-// contents (two texts exchange their pointers; nothing is copied).
-comp_status swap_elements(comp_status* status, pb_lower_ctx* ctx, string_view first, string_view second,
-                          const text_span* span) {
-  ir_value at_a{}, at_b{};
-  pb_type type_a{}, type_b{};
-  pb_lib_target element_a{}, element_b{};
-  if (!swap_place(status, ctx, first, span, &at_a, &type_a, &element_a) ||
-      !swap_place(status, ctx, second, span, &at_b, &type_b, &element_b))
-    return *status;
-  pb_type_kind ka = type_a.kind, kb = type_b.kind;
+// SWAP where an operand is an array element or a record field: two places
+// of one kind exchange their values, each read and written in the width
+// its place holds it in (two texts exchange their pointers; nothing is
+// copied).
+comp_status swap_places(comp_status* status, pb_lower_ctx* ctx, string_view first, string_view second,
+                        const text_span* span) {
+  swap_operand a{}, b{};
+  if (!swap_place(status, ctx, first, span, &a) || !swap_place(status, ctx, second, span, &b)) return *status;
+  pb_type_kind ka = a.type.kind, kb = b.type.kind;
   ir_type slot_type = slot_ir_type(ka);
-  if (ka != kb || slot_type.kind == IR_TYPE_VOID || ka == PB_TYPE_VARIANT)
-    return pb_diag_fn(status, ctx, *span, "SWAP: an element is exchanged only with a place of its own kind");
-  ir_builder* b = &ctx->builder;
+  if (ka != kb || slot_type.kind == IR_TYPE_VOID || a.memory.kind == IR_TYPE_VOID || ka == PB_TYPE_VARIANT)
+    return a.element.element || b.element.element
+               ? pb_diag_fn(status, ctx, *span, "SWAP: an element is exchanged only with a place of its own kind")
+               : pb_diag_named(status, ctx->fe, *span, "SWAP: a record field is exchanged only with a place of its own kind",
+                               a.field ? first : second);
+  ir_builder* builder = &ctx->builder;
   ir_value va{}, vb{};
-  ir_builder_emit_load(&va, b, &at_a, &slot_type, span);
-  ir_builder_emit_load(&vb, b, &at_b, &slot_type, span);
-  KX_TRY(ir_builder_emit_store(status, b, &at_a, &vb, span));
-  KX_TRY(ir_builder_emit_store(status, b, &at_b, &va, span));
-  // A STRING * n variable keeps n characters of the text it took (an
-  // element is cut by its access's end). A subscript outside its array
+  ir_builder_emit_load(&va, builder, &a.address, &a.memory, span);
+  ir_builder_emit_load(&vb, builder, &b.address, &b.memory, span);
+  // Each value is written in the width of the place it goes to.
+  auto in_width = [&](const ir_value& value, const ir_type& memory) {
+    if (value.type.kind == memory.kind) return value;
+    ir_value cast{};
+    ir_builder_emit_cast(&cast, builder, &value, &memory, span);
+    return cast;
+  };
+  ir_value into_a = in_width(vb, a.memory), into_b = in_width(va, b.memory);
+  KX_TRY(ir_builder_emit_store(status, builder, &a.address, &into_a, span));
+  KX_TRY(ir_builder_emit_store(status, builder, &b.address, &into_b, span));
+  // A STRING * n variable or field keeps n characters of the text it took
+  // (an element is cut by its access's end). A subscript outside its array
   // skips the exchange.
-  if (!element_a.element && type_a.fixed_length != type_b.fixed_length) pb_lib_cut_to_length(ctx, at_a, type_a, span);
-  if (!element_b.element && type_a.fixed_length != type_b.fixed_length) pb_lib_cut_to_length(ctx, at_b, type_b, span);
-  KX_TRY(pb_lib_element_done(status, ctx, element_b, span));
-  return pb_lib_element_done(status, ctx, element_a, span);
+  if (!a.element.element && a.type.fixed_length != b.type.fixed_length) pb_lib_cut_to_length(ctx, a.address, a.type, span);
+  if (!b.element.element && a.type.fixed_length != b.type.fixed_length) pb_lib_cut_to_length(ctx, b.address, b.type, span);
+  KX_TRY(pb_lib_element_done(status, ctx, b.element, span));
+  return pb_lib_element_done(status, ctx, a.element, span);
 }
 
 }  // namespace
@@ -440,9 +501,11 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
   if (!split_pair(*operands, &first_name, &second_name)) return pb_diag_fn(status, ctx, *span, "SWAP: expected a, b");
   pb_var* first = pb_find_var_as_written(ctx, first_name);
   pb_var* second = pb_find_var_as_written(ctx, second_name);
-  if ((!first || !second) && (pb_find_char_top(first_name, '(') != PB_NPOS ||
-                              pb_find_char_top(second_name, '(') != PB_NPOS))
-    return swap_elements(status, ctx, first_name, second_name, span);
+  auto element_or_field = [](string_view name) {
+    return pb_find_char_top(name, '(') != PB_NPOS || pb_find_char_top(name, '.') != PB_NPOS;
+  };
+  if ((!first || !second) && (element_or_field(first_name) || element_or_field(second_name)))
+    return swap_places(status, ctx, first_name, second_name, span);
   if (!first || !second) return pb_diag_fn(status, ctx, *span, "SWAP: variable not found");
   pb_type_kind ka = first->type.kind, kb = second->type.kind;
   ir_value at_a{}, at_b{};
@@ -574,63 +637,6 @@ comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const 
 
 namespace {
 
-// The text a statement rewrites in place (MID$ assignment, LSET, RSET): a
-// STRING or WSTRING variable, or an element of an array of them.
-struct text_place {
-  pb_var* var;          // the variable; for an element, its array
-  bool element;         // the text is written name(subscript)
-  string_view subscript;
-  pb_type type;         // the variable's or the element's type
-  ir_value address;     // the slot holding the text, once opened
-  pb_lib_target target; // an element's checked access
-};
-
-enum class place_found { found, not_text, none };
-
-// Finds the place `text` names; nothing is emitted.
-place_found find_text_place(pb_lower_ctx* ctx, string_view text, text_place* out) {
-  *out = text_place{};
-  string_view name{};
-  if (pb_lib_subscript_form(text, &name, &out->subscript)) {
-    pb_var* array = pb_find_var_as_written(ctx, name);
-    if (array && array->type.kind == PB_TYPE_ARRAY && array->has_storage) {
-      out->var = array;
-      out->element = true;
-      out->type = array->type.element ? *array->type.element : pb_type_int();
-      return pb_type_kind_is_text(out->type.kind) ? place_found::found : place_found::not_text;
-    }
-  }
-  out->var = pb_find_var_as_written(ctx, text);
-  if (!out->var) return place_found::none;
-  out->type = out->var->type;
-  return pb_type_kind_is_text(out->type.kind) ? place_found::found : place_found::not_text;
-}
-
-// Opens the place for the rewrite: an element's subscript is evaluated and
-// checked here, after the statement's operands, so a routine they call
-// cannot move the element; the rewrite is emitted where the builder is left
-// (skipped for a subscript outside the array) and ended by close_text_place.
-// `*open` is false when there is no slot to rewrite (a variable without
-// storage).
-comp_status open_text_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
-                            text_place* place, bool* open) {
-  if (!place->element) {
-    *open = pb_var_data_address(ctx, place->var, span, &place->address);
-    place->var->has_const_text = 0;
-    return comp_status_ok(status);
-  }
-  KX_TRY(pb_lib_element_target(status, ctx, text, "no array of that name", span, &place->target));
-  place->address = place->target.address;
-  *open = true;
-  return comp_status_ok(status);
-}
-
-// A STRING * n element keeps n characters of its new text.
-comp_status close_text_place(comp_status* status, pb_lower_ctx* ctx, const text_place& place, const text_span* span) {
-  if (!place.element) return comp_status_ok(status);
-  return pb_lib_element_done(status, ctx, place.target, span);
-}
-
 // A malformed MID$ statement fails the build with status 6; the message is
 // also recorded on the line so the user sees where it stands.
 comp_status mid_form_error(comp_status* status, pb_lower_ctx* ctx, const text_span* span, const char* message) {
@@ -662,13 +668,14 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   if (c1 == PB_NPOS || c2 == PB_NPOS) return mid_form_error(status, ctx, span, "MID$ assignment requires MID$(var, start, count) = value");
   string_view start_text = pb_trim(string_view{remainder.data, c2});
   string_view count_text = pb_trim(string_view{remainder.data + c2 + 1, remainder.length - c2 - 1});
-  // Only a string variable or element has a text to replace a part of.
-  text_place place{};
-  place_found found = find_text_place(ctx, name, &place);
-  if (found == place_found::none || (found == place_found::found && !place.element && !place.var->has_storage))
+  // Only a string variable, element or field has a text to replace a part of.
+  pb_lib_text_place place{};
+  KX_TRY(pb_lib_find_text_place(status, ctx, name, span, &place));
+  if (place.found == pb_lib_place_found::none ||
+      (place.found == pb_lib_place_found::text && place.var && !place.element && !place.var->has_storage))
     return mid_form_error(status, ctx, span, "MID$ assignment: target variable not found");
-  if (found == place_found::not_text)
-    return pb_diag_named(status, ctx->fe, *span, "MID$ assignment needs a string variable or element", name);
+  if (place.found == pb_lib_place_found::not_text)
+    return pb_diag_named(status, ctx->fe, *span, "MID$ assignment needs a string variable, element or field", name);
   KX_TRY(pb_ensure_open_block(status, ctx));
   pb_value start{}, count{}, value{};
   KX_TRY(pb_eval_expr(status, ctx, start_text, *span, &start));
@@ -679,7 +686,7 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   KX_TRY(pb_value_require_int_ir(status, ctx, &count, *span, &count_ir));
   KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, *span, &value_ir));
   bool open = false;
-  KX_TRY(open_text_place(status, ctx, name, span, &place, &open));
+  KX_TRY(pb_lib_open_text_place(status, ctx, name, span, &place, &open));
   if (open) {
     ir_value current{};
     ir_type ptr = pb_ir_ptr();
@@ -690,7 +697,7 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
     KX_TRY(ir_builder_emit_store(status, &ctx->builder, &place.address, &result, span));
     // The new text replaces the one the place owned.
     pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
-    KX_TRY(close_text_place(status, ctx, place, span));
+    KX_TRY(pb_lib_close_text_place(status, ctx, place, span));
   }
   // What was made for the statement (a text, a VARIANT) is done with.
   KX_TRY(pb_release_used_text(status, ctx, &value, &value_ir, *span));
@@ -754,13 +761,15 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
   if (eq == PB_NPOS) return pb_diag_fn(status, ctx, *span, left ? "LSET: expected =" : "RSET: expected =");
   string_view name = pb_trim(string_view{rest.data, eq});
   string_view value_text = pb_trim(string_view{rest.data + eq + 1, rest.length - eq - 1});
-  text_place place{};
-  place_found found = find_text_place(ctx, name, &place);
-  if (found == place_found::none)
+  pb_lib_text_place place{};
+  KX_TRY(pb_lib_find_text_place(status, ctx, name, span, &place));
+  if (place.found == pb_lib_place_found::none)
     return pb_diag_fn(status, ctx, *span, left ? "LSET: unknown variable" : "RSET: unknown variable");
-  if (found == place_found::not_text || (place.type.kind != PB_TYPE_STRING && place.type.kind != PB_TYPE_WSTRING))
+  if (place.found == pb_lib_place_found::not_text ||
+      (place.type.kind != PB_TYPE_STRING && place.type.kind != PB_TYPE_WSTRING))
     return pb_diag_named(status, ctx->fe, *span,
-                         left ? "LSET needs a string variable or element" : "RSET needs a string variable or element",
+                         left ? "LSET needs a string variable, element or field"
+                              : "RSET needs a string variable, element or field",
                          name);
   pb_value value{};
   ir_value text{};
@@ -768,7 +777,7 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
   KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, *span, &text));
   KX_TRY(pb_ensure_open_block(status, ctx));
   bool open = false;
-  KX_TRY(open_text_place(status, ctx, name, span, &place, &open));
+  KX_TRY(pb_lib_open_text_place(status, ctx, name, span, &place, &open));
   if (open) {
     // The width is the target's fixed length (STRING * n), else its
     // current length: the field keeps its size.
@@ -781,7 +790,7 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
     // The new text replaces the one the place owned.
     KX_TRY(ir_builder_emit_store(status, &ctx->builder, &place.address, &result, span));
     pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
-    KX_TRY(close_text_place(status, ctx, place, span));
+    KX_TRY(pb_lib_close_text_place(status, ctx, place, span));
   }
   return pb_release_used_text(status, ctx, &value, &text, *span);
 }
@@ -866,13 +875,18 @@ comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const
                                 : "BIT statement takes a variable and a bit number",
                            rest);
   string_view name = pieces[0], bit_text = pieces[1], flag_text = pieces[2];
-  pb_var* var = pb_find_var_as_written(ctx, name);
-  if (!var) {
+  // An array element or a record field is read, changed and stored back as
+  // an assignment stores it.
+  bool place = pb_names_field_or_element(name);
+  pb_var* var = place ? nullptr : pb_find_var_as_written(ctx, name);
+  if (place) {
+    KX_TRY(pb_lib_check_target(status, ctx, name, pb_lib_takes_integer, "BIT statement needs an integer variable", span));
+  } else if (!var) {
     pb_type type = pb_implicit_type(name);
     KX_TRY(pb_create_used_var(status, ctx, name, &type, span, &var));
   }
   // A text, VARIANT or record slot holds no bits to change.
-  if (!pb_var_holds_integer(var) || !var->has_storage)
+  if (!place && (!pb_var_holds_integer(var) || !var->has_storage))
     return pb_report_named(status, ctx, *span, "BIT statement needs an integer variable", name);
   pb_value bit{};
   ir_value bit_ir{}, flag_ir = pb_i64_const(0);
@@ -890,6 +904,14 @@ comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const
   ir_value one = pb_i64_const(1), mask{}, address{}, old{};
   ir_builder* b = &ctx->builder;
   ir_builder_emit_binary(&mask, b, IR_OP_SHL, &i64, &one, &bit_ir, span);
+  if (place) {
+    pb_value now{};
+    KX_TRY(pb_eval_expr(status, ctx, name, *span, &now));
+    KX_TRY(pb_value_require_int_ir(status, ctx, &now, *span, &old));
+    old = pb_as_i64(ctx, &old, span);
+    pb_value changed = pb_lib_int_result(changed_bits(ctx, form->change, old, mask, flag_ir, span));
+    return pb_assign_lhs(status, ctx, &name, &changed, span);
+  }
   pb_var_data_address(ctx, var, span, &address);
   ir_builder_emit_load(&old, b, &address, &i64, span);
   ir_value result = changed_bits(ctx, form->change, old, mask, flag_ir, span);

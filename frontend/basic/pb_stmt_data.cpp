@@ -76,29 +76,6 @@ ir_value data_global(pb_lower_ctx* ctx, const char* suffix, ir_type type) {
   return global;
 }
 
-// The kind of place a READ target names: a record field, an array element
-// or a variable (one written with its type suffix too); for a name that is
-// no variable yet, the kind its suffix gives (0 without one).
-pb_type_kind read_target_kind(pb_lower_ctx* ctx, string_view target) {
-  u64 dot = pb_find_char_top(target, '.');
-  if (dot != PB_NPOS) {
-    pb_udt* udt = pb_record_of(ctx, pb_find_var(ctx, pb_trim(string_view{target.data, dot})));
-    const pb_udt_field* f = pb_find_udt_field(udt, pb_trim(string_view{target.data + dot + 1, target.length - dot - 1}));
-    return f ? f->type.kind : PB_TYPE_INVALID;
-  }
-  u64 open = pb_find_char_top(target, '(');
-  if (open != PB_NPOS) {
-    pb_var* var = pb_find_var(ctx, pb_trim(string_view{target.data, open}));
-    return var && var->type.kind == PB_TYPE_ARRAY ? pb_array_element_kind(var) : PB_TYPE_INVALID;
-  }
-  pb_var* var = pb_find_var(ctx, target);
-  if (!var && target.length > 1) var = pb_find_var(ctx, string_view{target.data, target.length - 1});
-  if (var) return var->type.kind;
-  pb_type suffix{};
-  pb_strip_suffix(target, &suffix);
-  return suffix.kind;
-}
-
 // The run-time routines that take the next DATA item for a place of
 // `kind` (a number's refuses a text item with error 13) and give it in the
 // form the place takes, and the value that makes.
@@ -146,7 +123,7 @@ bool getter_for(pb_type_kind kind, data_getter* out) {
 // target keeps its value.
 comp_status read_item(comp_status* status, pb_lower_ctx* ctx, string_view target, const text_span* span) {
   data_getter getter{};
-  if (!getter_for(read_target_kind(ctx, target), &getter))
+  if (!getter_for(pb_lib_target_kind(ctx, target), &getter))
     return pb_diag_fn(status, ctx, *span, "READ: a DATA item cannot be read into this variable");
   KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value item = pb_call_routine(ctx, getter.next, pb_ir_ptr(),

@@ -20,6 +20,14 @@ comp_status no_variable(comp_status* status, pb_lower_ctx* ctx, string_view name
   return comp_status_fail(status, STATUS_NO_MEMORY, what);
 }
 
+// A declared name is made of name characters: `LOCAL a.b AS LONG` would
+// make a variable no statement could reach, since "a.b" reads field b of a.
+bool refused_name(comp_status* status, pb_lower_ctx* ctx, string_view name, text_span span) {
+  if (name.length == 0 || pb_is_variable_name(name)) return false;
+  (void)pb_report_named(status, ctx, span, "not a name a variable can be declared under", name);  // *status read by the caller
+  return true;
+}
+
 // Fixed GLOBAL arrays above this many elements are refused: their image
 // would swell the program file.
 constexpr u64 kMaxGlobalArrayElements = u64{1} << 21;
@@ -104,6 +112,7 @@ struct declaration {
     pb_type suffix{};
     string_view stripped = pb_strip_suffix(name, &suffix);
     if (suffix.kind != 0) {
+      if (refused_name(status, ctx, stripped, span)) return *status;
       if (hidden_by_parameter(stripped)) return comp_status_ok(status);
       if (local_line) pb_hide_global_for_local(ctx, stripped);
       pb_var* var = pb_create_var(ctx, stripped, &suffix, 0, &span);
@@ -121,6 +130,7 @@ struct declaration {
       return comp_status_ok(status);
     }
     if (const_line && eq != PB_NPOS) {
+      if (refused_name(status, ctx, name, span)) return *status;
       pb_type type = pb_type_int();
       pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
       if (!var) return no_variable(status, ctx, name, span, "BASIC CONST var");
@@ -379,6 +389,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
                           : pb_parse_type_text(status, ctx->fe, type_text, span, &type));
     pb_type ignored{};
     name = pb_strip_suffix(name, &ignored);
+    if (refused_name(status, ctx, name, span)) return *status;
     if (has_bounds) {
       KX_TRY(d.declare_array(status, name, type, bounds));
       next_declarator(&rest, d, name_part, name_comma, type_part, type_comma, type_text);
@@ -479,6 +490,8 @@ comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, 
   if (type_text.length != 0) KX_TRY(pb_parse_declared_type(status, ctx->fe, type_text, *span, &element));
 
   pb_var* var = pb_find_var_as_written(ctx, name);
+  if (!var && !pb_is_variable_name(name))
+    return pb_report_named(status, ctx, *span, "REDIM needs an array's name; a record field or an expression is none", name);
   if (!var) {
     pb_type type = pb_type_from_kind(PB_TYPE_ARRAY);
     type.ir = pb_ir_ptr();

@@ -16,6 +16,7 @@
 // routine is done.
 #include <vector>
 
+#include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
 
 namespace korvex {
@@ -471,15 +472,15 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
     KX_TRY(end_part(frame->finally_block));
     frame->part = PB_TRY_CATCH;
     ir_builder_set_block(b, frame->catch_block);
+    // CATCH name: the error's number goes into an integer variable (made
+    // by its first use), array element or record field, as an assignment
+    // stores it.
     string_view name = pb_after_keyword(*line, "CATCH");
-    pb_var* var = name.length ? pb_find_var(ctx, name) : nullptr;
-    ir_value address{};
-    if (pb_var_holds_integer(var) && pb_var_data_address(ctx, var, span, &address)) {
-      ir_value code = call(ctx, "bestof_exception_code", pb_ir_i64(), nullptr, 0, span);
-      KX_TRY(ir_builder_emit_store(status, b, &address, &code, span));
-      var->has_const_int = 0;
-    }
-    return comp_status_ok(status);
+    if (name.length == 0) return comp_status_ok(status);
+    KX_TRY(pb_lib_check_target(status, ctx, name, pb_lib_takes_integer, "CATCH: the error number needs an integer variable",
+                               span));
+    pb_value code = pb_lib_int_result(call(ctx, "bestof_exception_code", pb_ir_i64(), nullptr, 0, span));
+    return pb_assign_lhs(status, ctx, &name, &code, span);
   }
   if (pb_is_keyword_line(*line, "FINALLY")) {
     if (frame->part == PB_TRY_FINALLY) return pb_diag_fn(status, ctx, *span, "FINALLY written twice");

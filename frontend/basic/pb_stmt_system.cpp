@@ -1,6 +1,7 @@
 // Statements that act on the process and its surroundings: RANDOMIZE,
 // ASSERT, SETATTR, END, MOUSEPTR, PROCESS, BEEP, MSGBOX and SHELL. Most of
 // them become one call of a run-time routine.
+#include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
 
 namespace korvex {
@@ -85,14 +86,14 @@ comp_status pb_lower_process_statement(comp_status* status, pb_lower_ctx* ctx, c
     string_view r = pb_after_keyword(rest, "GET PRIORITY");
     u64 to = pb_find_keyword_top(r, "TO");
     string_view name = to == PB_NPOS ? string_view{} : pb_trim(string_view{r.data + to + 2, r.length - to - 2});
-    pb_var* var = pb_find_var_as_written(ctx, name);
-    ir_value address{};
-    if (!pb_var_holds_integer(var) || !pb_var_data_address(ctx, var, span, &address))
+    // The priority goes into an integer variable, array element or record
+    // field, as an assignment stores it.
+    if (name.length == 0)
       return pb_report_named(status, ctx, *span, "PROCESS GET PRIORITY needs TO and an integer variable", rest);
-    ir_value priority = pb_call_routine(ctx, "bestof_process_get_priority", pb_ir_i64(), {}, span);
-    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &priority, span));
-    var->has_const_int = 0;
-    return comp_status_ok(status);
+    KX_TRY(pb_lib_check_target(status, ctx, name, pb_lib_takes_integer,
+                               "PROCESS GET PRIORITY needs TO and an integer variable", span));
+    pb_value priority = pb_lib_int_result(pb_call_routine(ctx, "bestof_process_get_priority", pb_ir_i64(), {}, span));
+    return pb_assign_lhs(status, ctx, &name, &priority, span);
   }
   if (!pb_starts_with_keyword(rest, "SET PRIORITY") || pb_after_keyword(rest, "SET PRIORITY").length == 0)
     return pb_report_named(status, ctx, *span, "PROCESS takes GET PRIORITY TO variable or SET PRIORITY value", rest);

@@ -330,9 +330,21 @@ bool pb_declarations_required(pb_lower_ctx* ctx) {
   return ctx->fe->explicit_declarations || (state && state->explicit_declarations);
 }
 
+bool pb_is_variable_name(string_view name) {
+  if (name.length == 0 || !pb_is_ident_start(static_cast<u8>(name.data[0]))) return false;
+  string_view rest = name;
+  pb_scan_ident(&rest);
+  return rest.length == 0;
+}
+
 comp_status pb_create_used_var(comp_status* status, pb_lower_ctx* ctx, string_view name, const pb_type* type,
                                const text_span* span, pb_var** out) {
   *out = nullptr;
+  if (!pb_is_variable_name(name))
+    return pb_report_named(status, ctx, span ? *span : text_span{},
+                           "not a variable's name: a statement stores into a variable, an array element or a record "
+                           "field",
+                           name);
   if (pb_declarations_required(ctx)) return pb_report_named(status, ctx, span ? *span : text_span{}, PB_UNDECLARED_VARIABLE, name);
   *out = pb_create_var(ctx, name, type, 0, span);
   if (!*out) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC variable");
@@ -383,7 +395,8 @@ comp_status predeclare_counter(comp_status* status, pb_lower_ctx* ctx, string_vi
   u64 eq = pb_find_assignment_eq(rest);
   if (eq == PB_NPOS) return comp_status_ok(status);
   string_view counter = pb_trim(string_view{rest.data, eq});
-  if (counter.length == 0 || pb_find_var_as_written(ctx, counter)) return comp_status_ok(status);
+  if (counter.length == 0 || pb_names_field_or_element(counter) || pb_find_var_as_written(ctx, counter))
+    return comp_status_ok(status);
   pb_type type = pb_implicit_type(counter);
   if (!pb_create_var(ctx, counter, &type, 0, span)) return comp_status_fail(status, STATUS_NO_MEMORY, "FOR var");
   return comp_status_ok(status);

@@ -698,11 +698,94 @@ TEST(BasicRefusals, RecordsHoldingVariants) {
 TEST(BasicRefusals, TextRewritesOfOtherKinds) {
   const refusal_case cases[] = {
       {"mid_number_element.bas", in_main("  DIM a(3) AS LONG\n  MID$(a(1), 1, 1) = \"x\"\n"),
-       "mid_number_element.bas:4:3: error: MID$ assignment needs a string variable or element 'a(1)'"},
+       "mid_number_element.bas:4:3: error: MID$ assignment needs a string variable, element or field 'a(1)'"},
       {"lset_number_element.bas", in_main("  DIM a(3) AS DOUBLE\n  LSET a(2) = \"x\"\n"),
-       "lset_number_element.bas:4:3: error: LSET needs a string variable or element 'a(2)'"},
-      {"rset_number.bas", in_main("  RSET n = \"x\"\n"), "rset_number.bas:3:3: error: RSET needs a string variable or element 'n'"},
+       "lset_number_element.bas:4:3: error: LSET needs a string variable, element or field 'a(2)'"},
+      {"rset_number.bas", in_main("  RSET n = \"x\"\n"), "rset_number.bas:3:3: error: RSET needs a string variable, element or field 'n'"},
       {"lset_unknown.bas", in_main("  LSET nosuch(1) = \"x\"\n"), "lset_unknown.bas:3:3: error: LSET: unknown variable"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
+// A statement that stores into a place it names takes a record field or an
+// array element where its text makes sense for one; where it does not, or
+// where the field or element cannot take what the statement stores, it is
+// refused at its line naming the place, never made a variable of that
+// spelling or dropped.
+TEST(BasicRefusals, FieldsAndElementsAsStatementTargets) {
+  auto with_record = [](const std::string& body) {
+    return "TYPE Rec\n  n AS LONG\n  w AS WORD\n  s AS STRING\n  f AS SINGLE\n  z AS STRINGZ * 8\n"
+           "  v AS VARIANT\nEND TYPE\nFUNCTION PBMAIN() AS LONG\n  LOCAL r AS Rec, n AS LONG\n  DIM a(3) AS LONG\n"
+           "  OPEN \"t.dat\" FOR BINARY AS #1\n" +
+           body + "END FUNCTION\n";
+  };
+  const refusal_case cases[] = {
+      // A loop counts in a variable of its own.
+      {"for_field.bas", with_record("  FOR r.n = 1 TO 3\n  NEXT\n"),
+       "for_field.bas:13:3: error: FOR counts in a variable: a record field or an array element is not supported as its "
+       "counter 'r.n'"},
+      {"for_element.bas", with_record("  FOR a(1) = 1 TO 3\n  NEXT\n"),
+       "for_element.bas:13:3: error: FOR counts in a variable: a record field or an array element is not supported as "
+       "its counter 'a(1)'"},
+      // SPLIT fills a whole array.
+      {"split_field.bas", with_record("  SPLIT \"a,b\", r.s\n"),
+       "split_field.bas:13:3: error: SPLIT fills a whole array: a record field is not supported as its target 'r.s'"},
+      {"split_element.bas", with_record("  SPLIT \"a,b\", a(1)\n"),
+       "split_element.bas:13:3: error: SPLIT fills a whole array: an array element is not supported as its target "
+       "'a(1)'"},
+      // A field of a kind the statement cannot fill.
+      {"get_buffer_field.bas", with_record("  GET #1, 1, r.z\n"),
+       "get_buffer_field.bas:13:3: error: GET #: a field must be a number or a string 'r.z'"},
+      {"input_file_variant_field.bas", with_record("  INPUT #1, r.v\n"),
+       "input_file_variant_field.bas:13:3: error: INPUT #: a field must be a number or a string 'r.v'"},
+      {"line_input_file_number_field.bas", with_record("  LINE INPUT #1, r.n\n"),
+       "line_input_file_number_field.bas:13:3: error: LINE INPUT #: a field must be a STRING 'r.n'"},
+      {"line_input_number_field.bas", with_record("  LINE INPUT r.w\n"),
+       "line_input_number_field.bas:13:3: error: LINE INPUT: a field must be a STRING 'r.w'"},
+      {"input_buffer_field.bas", with_record("  INPUT r.z\n"),
+       "input_buffer_field.bas:13:3: error: INPUT: a field must be a number or a STRING 'r.z'"},
+      {"read_str_number_field.bas", with_record("  READ$ #1, 2, r.n\n"),
+       "read_str_number_field.bas:13:3: error: READ$ #: an element or field must be a STRING 'r.n'"},
+      {"read_str_number_element.bas", with_record("  READ$ #1, 2, a(2)\n"),
+       "read_str_number_element.bas:13:3: error: READ$ #: an element or field must be a STRING 'a(2)'"},
+      {"swap_kinds.bas", with_record("  SWAP r.n, r.w\n"),
+       "swap_kinds.bas:13:3: error: SWAP: a record field is exchanged only with a place of its own kind 'r.n'"},
+      {"mid_number_field.bas", with_record("  MID$(r.n, 1, 1) = \"x\"\n"),
+       "mid_number_field.bas:13:3: error: MID$ assignment needs a string variable, element or field 'r.n'"},
+      {"scan_text_field.bas", with_record("  ARRAY SCAN a(), 1, r.s\n"),
+       "scan_text_field.bas:13:3: error: ARRAY SCAN: result variable must be an integer variable 'r.s'"},
+      {"bit_float_field.bas", with_record("  BIT SET r.f, 1\n"),
+       "bit_float_field.bas:13:3: error: BIT statement needs an integer variable 'r.f'"},
+      {"catch_text_field.bas", with_record("  TRY\n    ERROR 5\n  CATCH r.s\n  END TRY\n"),
+       "catch_text_field.bas:15:3: error: CATCH: the error number needs an integer variable 'r.s'"},
+      {"priority_text_field.bas", with_record("  PROCESS GET PRIORITY TO r.s\n"),
+       "priority_text_field.bas:13:3: error: PROCESS GET PRIORITY needs TO and an integer variable 'r.s'"},
+      {"thread_text_field.bas", with_record("  THREAD CREATE Worker TO r.s\n"),
+       "thread_text_field.bas:13:3: error: result variable must be an integer variable 'r.s'"},
+      {"typed_variant_number_field.bas", with_record("  VARIANT#(r.n) = 1\n"),
+       "typed_variant_number_field.bas:13:3: error: VARIANT typed target must be a VARIANT variable, element or field "
+       "'r.n'"},
+      {"incr_text_field.bas", with_record("  INCR r.s\n"),
+       "incr_text_field.bas:13:3: error: INCR and DECR change a number, not a text or a record 'r.s'"},
+      {"redim_field.bas", with_record("  REDIM r.s(3)\n"),
+       "redim_field.bas:13:3: error: REDIM needs an array's name; a record field or an expression is none 'r.s'"},
+      // A field that is not there, of a name that is no record.
+      {"get_missing_field.bas", with_record("  GET #1, 1, r.nosuch\n"),
+       "get_missing_field.bas:13:3: error: no field of that name in the record's TYPE 'nosuch'"},
+      {"input_field_of_number.bas", with_record("  INPUT #1, n.x\n"),
+       "input_field_of_number.bas:13:3: error: not a record variable: it has no fields 'n'"},
+      {"swap_undeclared_record.bas", with_record("  SWAP q.x, n\n"),
+       "swap_undeclared_record.bas:13:3: error: record variable is not declared 'q'"},
+      // A '.' reads a field: no variable is declared under such a name.
+      {"declare_dotted.bas", with_record("  LOCAL a.b AS LONG\n"),
+       "declare_dotted.bas:13:3: error: not a name a variable can be declared under 'a.b'"},
+      {"dim_dotted_array.bas", with_record("  DIM q.r(3) AS LONG\n"),
+       "dim_dotted_array.bas:13:3: error: not a name a variable can be declared under 'q.r'"},
+      // A text that names no place at all.
+      {"get_expression.bas", with_record("  GET #1, 1, n + 1\n"),
+       "get_expression.bas:13:3: error: not a variable's name: a statement stores into a variable, an array element or "
+       "a record field 'n + 1'"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);

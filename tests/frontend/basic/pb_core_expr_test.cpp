@@ -555,8 +555,12 @@ TEST_F(PbStore, AssignmentForms) {
   EXPECT_FALSE(comp_status_is_ok(assign("u.missing", "1")));
   EXPECT_EQ(first_message(), "no field of that name in the record's TYPE 'missing'");
   EXPECT_EQ(pb_find_struct_field_value(var("u"), sv("count"))->value, 3);
-  ASSERT_TRUE(comp_status_is_ok(assign("a[1]", "2")));  // no container: a new integer variable
-  EXPECT_NE(var("a[1]"), nullptr);
+  // A bracket after a name that is no container names no place: refused,
+  // never made a variable that no expression could read.
+  EXPECT_FALSE(comp_status_is_ok(assign("a[1]", "2")));
+  EXPECT_EQ(messages().back(),
+            "not a variable's name: a statement stores into a variable, an array element or a record field 'a[1]'");
+  EXPECT_EQ(var("a[1]"), nullptr);
   ASSERT_TRUE(comp_status_is_ok(assign("x%", "1")));
   EXPECT_NE(var("x%"), nullptr);
   ASSERT_TRUE(comp_status_is_ok(assign("F", "1.5")));

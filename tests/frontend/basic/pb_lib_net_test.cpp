@@ -94,14 +94,15 @@ TEST_F(PbLibNet, RegisterKeyStoresTheHandleAndForgetsTheConstant) {
 TEST_F(PbLibNet, HandlesGoOnlyIntoIntegerVariables) {
   pb_lib_result r = run("DIM s AS STRING\nREGISTER KEY s, \"k\"\nTHREAD CREATE worker TO s");
   const std::vector<std::string> expected = {
-      "2:1: result variable must be an integer variable",
-      "3:1: result variable must be an integer variable",
+      "2:1: result variable must be an integer variable 's'",
+      "3:1: result variable must be an integer variable 's'",
   };
   EXPECT_EQ(r.messages, expected);
-  // The calls are made; s keeps its empty text.
+  // Refused before their calls: no key is opened, no thread started, and s
+  // keeps its empty text.
   pb_lib_execution e = execute([](ir_interpreter&, const pb_lib_call&) { return kHandle; });
   ASSERT_TRUE(e.ok) << e.error << r.ir;
-  EXPECT_EQ(pb_lib_call_texts(e), (texts{"bestof_reg_open_key(\"k\")", "bestof_thread_create(@worker, 0)"}));
+  EXPECT_EQ(pb_lib_call_texts(e), texts{});
   EXPECT_EQ(e.machine->read(storage_of(e, "s"), pb_ir_ptr()), 0u);
 }
 
