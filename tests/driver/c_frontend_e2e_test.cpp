@@ -32,29 +32,22 @@ std::vector<std::string> c_programs() {
   if (!std::filesystem::exists(dir)) return names;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     std::string file = entry.path().filename().string();
-    for (const char* suffix : {".c.pending", ".c"}) {
-      std::string s = suffix;
-      // pp_ programs need their command-line macros and program_ programs
-      // the start routine of a C program's link, which an object-only link
-      // does not add.
-      if (file.size() > s.size() && file.compare(file.size() - s.size(), s.size(), s) == 0 &&
-          file.rfind("pp_", 0) != 0 && file.rfind("program_", 0) != 0) {
-        // A program with further sources (<name>.inputs/) or options of
-        // its own (<name>.flags) needs the driver.
-        std::string name = file.substr(0, file.size() - s.size());
-        if (!std::filesystem::exists(dir / (name + ".inputs")) && !std::filesystem::exists(dir / (name + ".flags")))
-          names.push_back(name);
-      }
-    }
+    // pp_ programs need their command-line macros and program_ programs the
+    // start routine of a C program's link, which an object-only link does
+    // not add.
+    if (entry.path().extension() != ".c" || file.rfind("pp_", 0) == 0 || file.rfind("program_", 0) == 0) continue;
+    // A program with further sources (<name>.inputs/) or options of its own
+    // (<name>.flags) needs the driver.
+    std::string name = entry.path().stem().string();
+    if (!std::filesystem::exists(dir / (name + ".inputs")) && !std::filesystem::exists(dir / (name + ".flags")))
+      names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;
 }
 
 std::string source_path(const std::string& name) {
-  std::filesystem::path dir = std::filesystem::path(KORVEX_SOURCE_DIR) / "tests/e2e/c";
-  std::filesystem::path pending = dir / (name + ".c.pending");
-  return std::filesystem::exists(pending) ? pending.string() : (dir / (name + ".c")).string();
+  return (std::filesystem::path(KORVEX_SOURCE_DIR) / "tests/e2e/c" / (name + ".c")).string();
 }
 
 class CProgram : public ::testing::TestWithParam<std::string> {};
@@ -143,7 +136,6 @@ TEST_P(CProgram, RunsWithItsExpectedOutputAndExitCode) {
 
 INSTANTIATE_TEST_SUITE_P(CPrograms, CProgram, ::testing::ValuesIn(c_programs()),
                          [](const auto& info) { return info.param; });
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CProgram);
 
 
 // Records cross the boundary to code built by mingw gcc in both directions:
