@@ -1,5 +1,6 @@
 // Selection of casts, stack slots, dynamic allocation, loads, stores and
 // address arithmetic.
+#include <algorithm>
 #include <vector>
 
 #include "codegen/x64/emitter.h"
@@ -698,6 +699,65 @@ static comp_status select_gep(comp_status* status, isel_context* c, const ir_ins
   }
   KX_TRY(address_to_register(status, c, &parts));
   isel_bind_value(c->state, instr->result_id, &parts.base);
+  return comp_status_ok(status);
+}
+
+// The stepped addresses of the loops that block `preheader` enters (the list
+// is in the order of the preheaders).
+static std::span<const isel_stepped_address> stepped_entered_from(const isel_function_state* state, u64 preheader) {
+  auto first = std::lower_bound(state->stepped.begin(), state->stepped.end(), preheader,
+                                [](const isel_stepped_address& s, u64 block) { return s.preheader < block; });
+  auto last = first;
+  while (last != state->stepped.end() && last->preheader == preheader) ++last;
+  return {first, last};
+}
+
+bool isel_starts_stepped_addresses(const isel_function_state* state, u64 preheader) {
+  return !stepped_entered_from(state, preheader).empty();
+}
+
+// The register starts one step short, base + start * stride - step: the
+// head adds the step on every entry, the first one included.
+comp_status isel_start_stepped_addresses(comp_status* status, isel_context* c, u64 preheader) {
+  for (const isel_stepped_address& s : stepped_entered_from(c->state, preheader)) {
+    address_parts parts;
+    KX_TRY(address_of(status, c, s.base, &parts));
+    // Wrapping arithmetic, as the address computation's own.
+    u64 offset = u64{0} - static_cast<u64>(s.step);
+    if (s.start->kind == IR_VALUE_CONST_INT) {
+      offset += static_cast<u64>(isel_normalized_int(s.start)) * static_cast<u64>(s.stride);
+    } else {
+      machine_operand value, counter = isel_new_vreg(c);
+      KX_TRY(isel_value_in_reg(status, c, s.start, &value));
+      KX_TRY(isel_emit_mov(status, c, &counter, &value));
+      KX_TRY(isel_normalize(status, c, &counter, &s.counter->result_type));
+      machine_operand stride = machine_operand_make_imm(s.stride, 64);
+      if (s.stride != static_cast<i32>(s.stride)) {
+        machine_operand wide = isel_new_vreg(c);
+        KX_TRY(isel_emit_mov(status, c, &wide, &stride));
+        stride = wide;
+      }
+      KX_TRY(isel_emit(status, c, MACHINE_OP_IMUL, &counter, &stride));
+      if (parts.scale) KX_TRY(address_to_register(status, c, &parts));
+      parts.index = counter;
+      parts.scale = 1;
+    }
+    parts.displacement = static_cast<i64>(static_cast<u64>(parts.displacement) + offset);
+    KX_TRY(address_to_register(status, c, &parts));
+    KX_TRY(isel_emit_mov(status, c, &s.pointer, &parts.base));
+  }
+  return comp_status_ok(status);
+}
+
+comp_status isel_advance_stepped_addresses(comp_status* status, isel_context* c, u64 head) {
+  const isel_function_state* state = c->state;
+  auto first = std::lower_bound(state->stepped_by_head.begin(), state->stepped_by_head.end(), head,
+                                [&](u32 k, u64 block) { return state->stepped[k].head < block; });
+  for (auto k = first; k != state->stepped_by_head.end() && state->stepped[*k].head == head; ++k) {
+    const isel_stepped_address& s = state->stepped[*k];
+    machine_operand step = machine_operand_make_imm(s.step, 64);
+    KX_TRY(isel_emit(status, c, MACHINE_OP_ADD, &s.pointer, &step));
+  }
   return comp_status_ok(status);
 }
 

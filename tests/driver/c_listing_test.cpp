@@ -342,8 +342,9 @@ TEST(CListing, TheArmTakenWhenTheConditionHoldsFallsThrough) {
 }
 
 // At -O2 a row's address that does not change in the inner loop (a[i] in a
-// matrix product, p + row * width) is formed once before the loop: the loop
-// multiplies only by its own counter.
+// matrix product, p + row * width) is formed once before the loop, and the
+// row the loop's counter picks (b[k]) steps by the row's size: the loop
+// multiplies nothing to form them.
 TEST(CListing, LoopInvariantAddressesAreFormedBeforeTheLoop) {
   const listing_case cases[] = {
       {"matrix row", "-O2",
@@ -354,7 +355,7 @@ TEST(CListing, LoopInvariantAddressesAreFormedBeforeTheLoop) {
        "  for (int k = 0; k < n; k++) s += a[i][k] * b[k][j];\n"
        "  return s;\n"
        "}\n",
-       {"imul R, R, 1200"}, {}},
+       {"imul R, 1200", "add R, 1200"}, {}},
       {"flat row", "-O2",
        "long long f(const int *p, int row, int width) {\n"
        "  long long s = 0;\n"
@@ -364,13 +365,14 @@ TEST(CListing, LoopInvariantAddressesAreFormedBeforeTheLoop) {
        {}, {}},
   };
   for (const listing_case& c : cases) check(c);
-  // Before the loop, and once in it for the counter's own product.
+  // a[i] is multiplied out before the loop; in it, b[k] only steps.
   std::string text = listing_of(cases[0]);
   size_t loop = text.find(".align 16");
   ASSERT_NE(loop, std::string::npos) << text;
-  EXPECT_NE(text.substr(0, loop).find("1200"), std::string::npos) << text;
+  EXPECT_TRUE(std::regex_search(text.substr(0, loop), line_pattern("imul R, 1200"))) << text;
   std::string in_loop = text.substr(loop);
-  EXPECT_EQ(in_loop.find("1200"), in_loop.rfind("1200")) << text;
+  EXPECT_FALSE(std::regex_search(in_loop, line_pattern("imul R, 1200"))) << text;
+  EXPECT_TRUE(std::regex_search(in_loop, line_pattern("add R, 1200"))) << text;
   // The row's product is formed before the loop, which only adds k.
   text = listing_of(cases[1]);
   loop = text.find(".align 16");
@@ -379,10 +381,10 @@ TEST(CListing, LoopInvariantAddressesAreFormedBeforeTheLoop) {
   EXPECT_EQ(text.substr(loop).find("imul"), std::string::npos) << text;
 }
 
-// At -O3 an address walked by a counting loop's counter (a column of a
-// matrix) steps by the row's size instead of multiplying the counter by it
-// on every turn; -O2 multiplies.
-TEST(CListing, O3StepsAddressesWalkedByTheCounter) {
+// An address walked by a counting loop's counter (a column of a matrix)
+// steps by the row's size instead of multiplying the counter by it on every
+// turn: at -O3 by the optimizer's running sum, at -O2 by selection.
+TEST(CListing, AddressesWalkedByTheCounterStep) {
   const char* column = "int a[300][300];\n"
                        "int f(int j, int n) {\n"
                        "  int s = 0;\n"
@@ -391,7 +393,7 @@ TEST(CListing, O3StepsAddressesWalkedByTheCounter) {
                        "}\n";
   const listing_case cases[] = {
       {"-O3 steps", "-O3", column, {"lea R, [R+1200]", "add E, dword [R+R*4]"}, {"imul"}},
-      {"-O2 multiplies", "-O2", column, {"imul R, R, 1200"}, {}},
+      {"-O2 steps", "-O2", column, {"add R, 1200", "add E, dword [R+R*4]"}, {"imul"}},
   };
   for (const listing_case& c : cases) check(c);
 }
