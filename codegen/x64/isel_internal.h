@@ -69,21 +69,31 @@ struct isel_loop {
   bool natural;   // the head dominates every block of the loop
 };
 
-// An address that moves by a constant on every turn of a loop: `base +
-// counter * stride` with the counter a phi of the loop's head that steps by
-// a constant (`b[k][j]`'s row `b + k * 1200`). It lives in a register of its
+// An address that moves by the same amount on every turn of a loop:
+// `base + scale * (counter * factor + offset)` with the counter a phi of the
+// loop's head that steps by a constant, and base, factor and offset known
+// before the loop (`b[k][j]`'s row `b + 1200 * k`, or `y + 8 * (k * n + j)`
+// where C's signed arithmetic does not wrap). It lives in a register of its
 // own, formed in the preheader and advanced at the head on every entry, so
-// the turn multiplies nothing: the register always holds the address for the
+// the turn computes nothing: the register always holds the address for the
 // counter's current value, wherever in or after the loop it is read.
 struct isel_stepped_address {
-  const ir_instruction* gep;      // base + product; bound to `pointer` instead of being selected
-  const ir_value* base;           // invariant in the loop
+  const ir_instruction* gep;      // base + the index's bytes; bound to `pointer` instead of being selected
+  const ir_value* base;
   const ir_instruction* counter;  // the phi in the loop's head
   const ir_value* start;          // the counter's value entering from the preheader
-  i64 stride;                     // bytes per unit of the counter
-  i64 step;                       // bytes per turn: stride times the counter's step, fits 32 bits
+  const ir_value* factor;         // the counter's multiplier in the index when a value; null for a constant
+  const ir_value* offset;         // added to the counter's product in the index; null for none
+  bool subtracts_offset;          // the index is the product minus the offset
+  i64 scale;                      // bytes per unit of the index
+  i64 stride;                     // bytes per unit of the counter, when the factor is a constant
+  i64 counter_step;               // what the counter adds on a turn
   u32 preheader, head;            // IR block positions
+  // The index's steps from the gep down to the counter's product, each
+  // left unselected when only stepped addresses read it.
+  const ir_instruction* steps[4];
   machine_operand pointer;        // made when selection starts
+  machine_operand step;           // bytes per turn: an immediate, or a register made in the preheader
 };
 
 struct isel_loop_nest {

@@ -716,36 +716,111 @@ bool isel_starts_stepped_addresses(const isel_function_state* state, u64 prehead
   return !stepped_entered_from(state, preheader).empty();
 }
 
-// The register starts one step short, base + start * stride - step: the
-// head adds the step on every entry, the first one included.
-comp_status isel_start_stepped_addresses(comp_status* status, isel_context* c, u64 preheader) {
-  for (const isel_stepped_address& s : stepped_entered_from(c->state, preheader)) {
-    address_parts parts;
-    KX_TRY(address_of(status, c, s.base, &parts));
-    // Wrapping arithmetic, as the address computation's own.
-    u64 offset = u64{0} - static_cast<u64>(s.step);
-    if (s.start->kind == IR_VALUE_CONST_INT) {
-      offset += static_cast<u64>(isel_normalized_int(s.start)) * static_cast<u64>(s.stride);
-    } else {
-      machine_operand value, counter = isel_new_vreg(c);
-      KX_TRY(isel_value_in_reg(status, c, s.start, &value));
-      KX_TRY(isel_emit_mov(status, c, &counter, &value));
-      KX_TRY(isel_normalize(status, c, &counter, &s.counter->result_type));
-      machine_operand stride = machine_operand_make_imm(s.stride, 64);
-      if (s.stride != static_cast<i32>(s.stride)) {
-        machine_operand wide = isel_new_vreg(c);
-        KX_TRY(isel_emit_mov(status, c, &wide, &stride));
-        stride = wide;
-      }
-      KX_TRY(isel_emit(status, c, MACHINE_OP_IMUL, &counter, &stride));
-      if (parts.scale) KX_TRY(address_to_register(status, c, &parts));
-      parts.index = counter;
-      parts.scale = 1;
-    }
-    parts.displacement = static_cast<i64>(static_cast<u64>(parts.displacement) + offset);
-    KX_TRY(address_to_register(status, c, &parts));
-    KX_TRY(isel_emit_mov(status, c, &s.pointer, &parts.base));
+// A value known before the loop, extended to 64 bits by its type, in a
+// fresh register the caller may change.
+static comp_status extended_copy(comp_status* status, isel_context* c, const ir_value* v, const ir_type* type,
+                                 machine_operand* out) {
+  machine_operand value;
+  KX_TRY(isel_value_in_reg(status, c, v, &value));
+  *out = isel_new_vreg(c);
+  KX_TRY(isel_emit_mov(status, c, out, &value));
+  return isel_normalize(status, c, out, type);
+}
+
+// r *= k, through a register when k does not fit an instruction.
+static comp_status multiply_by(comp_status* status, isel_context* c, const machine_operand* r, i64 k) {
+  if (k == 1) return comp_status_ok(status);
+  if (k > 0 && (k & (k - 1)) == 0) {
+    machine_operand shift = machine_operand_make_imm(__builtin_ctzll(static_cast<u64>(k)), 8);
+    return isel_emit(status, c, MACHINE_OP_SHL, r, &shift);
   }
+  machine_operand factor = machine_operand_make_imm(k, 64);
+  if (k != static_cast<i32>(k)) {
+    machine_operand wide = isel_new_vreg(c);
+    KX_TRY(isel_emit_mov(status, c, &wide, &factor));
+    factor = wide;
+  }
+  return isel_emit(status, c, MACHINE_OP_IMUL, r, &factor);
+}
+
+// The register starts one step short, base + start * stride + offset *
+// scale - step (the stride being scale * factor): the head adds the step on every entry, the first one
+// included. All of it wraps as the address computation itself does.
+static comp_status start_stepped_address(comp_status* status, isel_context* c, isel_stepped_address* s) {
+  u64 displacement = 0;
+  machine_operand sum{};  // kind none until a term needs a register
+  auto add = [&](machine_opcode op, const machine_operand& term) -> comp_status {
+    if (sum.kind == MACHINE_OPERAND_NONE) {
+      sum = isel_new_vreg(c);
+      machine_operand zero = machine_operand_make_imm(0, 64);
+      KX_TRY(isel_emit_mov(status, c, &sum, op == MACHINE_OP_ADD ? &term : &zero));
+      if (op == MACHINE_OP_ADD) return comp_status_ok(status);
+    }
+    return isel_emit(status, c, op, &sum, &term);
+  };
+  // The bytes per unit of the counter: scale * factor.
+  machine_operand stride{};
+  const ir_type* index_type = &s->counter->result_type;
+  if (s->factor) {
+    KX_TRY(extended_copy(status, c, s->factor, index_type, &stride));
+    KX_TRY(multiply_by(status, c, &stride, s->scale));
+    machine_operand step = stride;
+    if (s->counter_step != 1) {
+      step = isel_new_vreg(c);
+      KX_TRY(isel_emit_mov(status, c, &step, &stride));
+      KX_TRY(multiply_by(status, c, &step, s->counter_step));
+    }
+    s->step = step;
+  }
+  if (s->start->kind == IR_VALUE_CONST_INT) {
+    const u64 start = static_cast<u64>(isel_normalized_int(s->start));
+    if (!s->factor) {
+      displacement += start * static_cast<u64>(s->stride);
+    } else if (start != 0) {
+      machine_operand term = isel_new_vreg(c);
+      KX_TRY(isel_emit_mov(status, c, &term, &stride));
+      KX_TRY(multiply_by(status, c, &term, static_cast<i64>(start)));
+      KX_TRY(add(MACHINE_OP_ADD, term));
+    }
+  } else {
+    machine_operand term;
+    KX_TRY(extended_copy(status, c, s->start, index_type, &term));
+    if (s->factor)
+      KX_TRY(isel_emit(status, c, MACHINE_OP_IMUL, &term, &stride));
+    else
+      KX_TRY(multiply_by(status, c, &term, s->stride));
+    KX_TRY(add(MACHINE_OP_ADD, term));
+  }
+  const machine_opcode offset_op = s->subtracts_offset ? MACHINE_OP_SUB : MACHINE_OP_ADD;
+  if (s->offset && s->offset->kind == IR_VALUE_CONST_INT) {
+    const u64 bytes = static_cast<u64>(isel_normalized_int(s->offset)) * static_cast<u64>(s->scale);
+    displacement += s->subtracts_offset ? u64{0} - bytes : bytes;
+  } else if (s->offset) {
+    machine_operand term;
+    KX_TRY(extended_copy(status, c, s->offset, index_type, &term));
+    KX_TRY(multiply_by(status, c, &term, s->scale));
+    KX_TRY(add(offset_op, term));
+  }
+  if (s->step.kind == MACHINE_OPERAND_IMM)
+    displacement -= static_cast<u64>(s->step.value);
+  else
+    KX_TRY(add(MACHINE_OP_SUB, s->step));
+  address_parts parts;
+  KX_TRY(address_of(status, c, s->base, &parts));
+  if (sum.kind != MACHINE_OPERAND_NONE) {
+    if (parts.scale) KX_TRY(address_to_register(status, c, &parts));
+    parts.index = sum;
+    parts.scale = 1;
+  }
+  parts.displacement = static_cast<i64>(static_cast<u64>(parts.displacement) + displacement);
+  KX_TRY(address_to_register(status, c, &parts));
+  return isel_emit_mov(status, c, &s->pointer, &parts.base);
+}
+
+comp_status isel_start_stepped_addresses(comp_status* status, isel_context* c, u64 preheader) {
+  std::span<const isel_stepped_address> entered = stepped_entered_from(c->state, preheader);
+  for (const isel_stepped_address& s : entered)
+    KX_TRY(start_stepped_address(status, c, const_cast<isel_stepped_address*>(&s)));
   return comp_status_ok(status);
 }
 
@@ -755,8 +830,7 @@ comp_status isel_advance_stepped_addresses(comp_status* status, isel_context* c,
                                 [&](u32 k, u64 block) { return state->stepped[k].head < block; });
   for (auto k = first; k != state->stepped_by_head.end() && state->stepped[*k].head == head; ++k) {
     const isel_stepped_address& s = state->stepped[*k];
-    machine_operand step = machine_operand_make_imm(s.step, 64);
-    KX_TRY(isel_emit(status, c, MACHINE_OP_ADD, &s.pointer, &step));
+    KX_TRY(isel_emit(status, c, MACHINE_OP_ADD, &s.pointer, &s.step));
   }
   return comp_status_ok(status);
 }

@@ -69,7 +69,8 @@ struct loop_view {
 // from the preheader and coming back from one block of the loop as itself
 // plus a constant, *step. The widened counter then grows by exactly *step a
 // turn: a 64-bit counter in 64-bit arithmetic, a narrow one through a sum
-// whose narrowing is known to keep its value (`i + 1` after `i < n`).
+// whose narrowing is known to keep its value (`i + 1` after `i < n`) or
+// in arithmetic that does not wrap (C's `k += 3` on an int).
 bool counter_steps(const isel_function_state* state, const loop_view& loop, const ir_instruction* phi,
                    const ir_value** start, i64* step) {
   const isel_loop& l = loop.nest.loops[loop.id];
@@ -89,7 +90,8 @@ bool counter_steps(const isel_function_state* state, const loop_view& loop, cons
   if (!*start || !next) return false;
   const ir_instruction* def = temp_def(state, next);
   const ir_value* x = nullptr;
-  if (integer_64(&phi->result_type)) return constant_step(def, &x, step) && names(x, phi);
+  if (integer_64(&phi->result_type) || ir_instruction_has_no_signed_wrap(def))
+    return constant_step(def, &x, step) && names(x, phi);
   if (!narrow_counter_type(&phi->result_type) || !def || def->opcode != IR_OP_CAST ||
       !state->fitting_narrowings.count(def->result_id))
     return false;
@@ -99,29 +101,117 @@ bool counter_steps(const isel_function_state* state, const loop_view& loop, cons
          names(isel_value_operand(widening, 0), phi);
 }
 
-// The multiplier of a product `x * c`, `c * x` or `x << c` that an address
-// cannot hold as a scale (1, 2, 4 and 8 cost nothing there), and x.
-bool costly_product(const ir_instruction* product, const ir_value** x, i64* stride) {
-  if (!product || !integer_64(&product->result_type) || ir_instruction_operand_count(product) != 2) return false;
-  const ir_value* a = isel_value_operand(product, 0);
-  const ir_value* b = isel_value_operand(product, 1);
-  if (!a || !b) return false;
-  if (product->opcode == IR_OP_MUL) {
+// Whether a value is known before the loop: not a temp, or a temp made
+// outside it (or moved before it).
+bool invariant(const isel_function_state* state, const loop_view& loop, const ir_value* v) {
+  if (v->kind != IR_VALUE_TEMP) return v->kind != IR_VALUE_CONST_FLOAT;
+  const std::vector<u32>& place = state->scratch.place;
+  return v->id < place.size() && place[v->id] != kNone && !loop.holds(place[v->id]);
+}
+
+// Whether arithmetic of this type is the same on the widened operands: in
+// 64 bits there is nothing to widen; a narrow operation must be marked as
+// never wrapping.
+bool linear_arithmetic(const ir_instruction* instr) {
+  return integer_64(&instr->result_type) || ir_instruction_has_no_signed_wrap(instr);
+}
+
+// An address offset as a stepped address reads it: scale * (counter *
+// factor + offset), the index widened from a narrow signed one, or the
+// counter alone widened by its own signedness.
+struct index_shape {
+  i64 scale = 1;
+  const ir_value* index = nullptr;      // before widening
+  const ir_instruction* counter = nullptr;
+  const ir_value* factor = nullptr;
+  const ir_value* offset = nullptr;
+  bool subtracts_offset = false;
+  const ir_instruction* steps[4] = {};  // what the offset is made of, from the top
+  u32 step_count = 0;
+};
+
+// The product counter * factor (or the counter itself) of the index.
+bool counter_term(const isel_function_state* state, const loop_view& loop, const ir_value* v, index_shape* out) {
+  const ir_instruction* def = temp_def(state, v);
+  if (!def) return false;
+  if (def->opcode == IR_OP_PHI) {
+    out->counter = def;
+    return true;
+  }
+  if (def->opcode != IR_OP_MUL || ir_instruction_operand_count(def) != 2 || !linear_arithmetic(def)) return false;
+  for (u64 k = 0; k < 2; ++k) {
+    const ir_instruction* phi = temp_def(state, isel_value_operand(def, k));
+    const ir_value* factor = isel_value_operand(def, 1 - k);
+    if (phi && phi->opcode == IR_OP_PHI && factor && invariant(state, loop, factor)) {
+      out->counter = phi;
+      out->factor = factor;
+      out->steps[out->step_count++] = def;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Reads the offset of a gep as an index_shape whose counter is a phi of the
+// loop's head and whose factor and offset the loop does not change.
+bool read_index(const isel_function_state* state, const loop_view& loop, const ir_value* offset, index_shape* out) {
+  const ir_instruction* def = temp_def(state, offset);
+  if (!def || !integer_64(&def->result_type)) return false;
+  const ir_value* v = offset;
+  // The scale: a product or shift by a constant.
+  i64 k = 0;
+  const ir_value* a = ir_instruction_operand_count(def) == 2 ? isel_value_operand(def, 0) : nullptr;
+  const ir_value* b = ir_instruction_operand_count(def) == 2 ? isel_value_operand(def, 1) : nullptr;
+  if (def->opcode == IR_OP_MUL && a && b) {
     if (a->kind == IR_VALUE_CONST_INT) std::swap(a, b);
-    if (b->kind != IR_VALUE_CONST_INT) return false;
-    *stride = ir_value_const_int(b);
-  } else if (product->opcode == IR_OP_SHL) {
-    if (b->kind != IR_VALUE_CONST_INT || ir_value_const_int(b) < 4 || ir_value_const_int(b) > 31) return false;
-    *stride = i64{1} << ir_value_const_int(b);
-  } else {
+    if (b->kind == IR_VALUE_CONST_INT && a->kind == IR_VALUE_TEMP && (k = ir_value_const_int(b)) != 0) {
+      out->scale = k;
+      out->steps[out->step_count++] = def;
+      v = a;
+    }
+  } else if (def->opcode == IR_OP_SHL && a && b && b->kind == IR_VALUE_CONST_INT &&
+             (k = ir_value_const_int(b)) >= 0 && k <= 31) {
+    out->scale = i64{1} << k;
+    out->steps[out->step_count++] = def;
+    v = a;
+  }
+  // The widening of a narrow index.
+  def = temp_def(state, v);
+  if (!def) return false;
+  bool narrow = false;
+  if (widens(def)) {
+    out->steps[out->step_count++] = def;
+    v = isel_value_operand(def, 0);
+    narrow = true;
+    def = temp_def(state, v);
+    if (!def) return false;
+  }
+  out->index = v;
+  // The index: the counter's product alone, or plus or minus an offset.
+  if ((def->opcode == IR_OP_ADD || def->opcode == IR_OP_SUB) && ir_instruction_operand_count(def) == 2) {
+    if (!linear_arithmetic(def)) return false;
+    out->steps[out->step_count++] = def;
+    const ir_value* x = isel_value_operand(def, 0);
+    const ir_value* y = isel_value_operand(def, 1);
+    if (!x || !y) return false;
+    out->subtracts_offset = def->opcode == IR_OP_SUB;
+    if (def->opcode == IR_OP_ADD && invariant(state, loop, x)) std::swap(x, y);
+    if (!invariant(state, loop, y) || !counter_term(state, loop, x, out)) return false;
+    out->offset = y;
+  } else if (!counter_term(state, loop, v, out)) {
     return false;
   }
-  *x = a;
-  const i64 s = *stride;
-  return a->kind == IR_VALUE_TEMP && s != 0 && s != 1 && s != 2 && s != 4 && s != 8;
+  // A narrow index made by arithmetic is signed (its marks say it does not
+  // wrap); the counter alone widens by its own signedness.
+  if (narrow && (out->offset || out->factor) && !out->index->type.is_signed) return false;
+  return ir_type_equal(&out->counter->result_type, &out->index->type);
 }
 
 }  // namespace
+
+// At most this many addresses are stepped per loop: each takes a register
+// for the whole loop (two when its step is not a constant).
+constexpr u32 kMaxSteppedPerLoop = 4;
 
 void isel_plan_stepped_addresses(ir_function* function, isel_function_state* state) {
   (void)function;
@@ -135,6 +225,8 @@ void isel_plan_stepped_addresses(ir_function* function, isel_function_state* sta
   for (const isel_loop& loop : nest.loops)
     if (!loop.natural) return;
   const std::vector<u32>& place = state->scratch.place;
+  std::vector<u32>& per_loop = state->scratch.hoist_fill;  // stepped addresses so far, by loop
+  per_loop.assign(nest.loops.size(), 0);
   for (const isel_function_state::noted_instruction& noted : state->address_candidates) {
     const ir_instruction* gep = noted.instr;
     if (gep->opcode != IR_OP_GEP || !gep->result_id || ir_instruction_operand_count(gep) != 2 ||
@@ -142,29 +234,37 @@ void isel_plan_stepped_addresses(ir_function* function, isel_function_state* sta
       continue;
     const loop_view loop{nest, nest.innermost[noted.block]};
     const isel_loop& l = nest.loops[loop.id];
-    if (l.preheader == kNone) continue;
-    const ir_value* x = nullptr;
-    i64 stride = 0;
-    if (!costly_product(temp_def(state, isel_value_operand(gep, 1)), &x, &stride)) continue;
-    const ir_instruction* counter = temp_def(state, x);
-    if (counter && counter->opcode != IR_OP_PHI && widens(counter))
-      counter = temp_def(state, isel_value_operand(counter, 0));
-    if (!counter || counter->opcode != IR_OP_PHI || counter->result_id >= place.size() ||
-        place[counter->result_id] != l.head)
+    index_shape shape;
+    if (l.preheader == kNone || per_loop[loop.id] >= kMaxSteppedPerLoop ||
+        !read_index(state, loop, isel_value_operand(gep, 1), &shape))
       continue;
-    if (!integer_64(&counter->result_type) && x->id == counter->result_id) continue;
+    const ir_instruction* counter = shape.counter;
+    if (counter->result_id >= place.size() || place[counter->result_id] != l.head) continue;
+    // The counter times a scale an address holds anyway costs nothing.
+    if (!shape.factor && !shape.offset && shape.step_count <= 2 &&
+        (shape.scale == 1 || shape.scale == 2 || shape.scale == 4 || shape.scale == 8))
+      continue;
     const ir_value* start = nullptr;
-    i64 step = 0, bytes = 0;
-    if (!counter_steps(state, loop, counter, &start, &step) || __builtin_mul_overflow(stride, step, &bytes) ||
-        bytes < INT32_MIN || bytes > INT32_MAX || bytes == 0)
+    i64 counter_step = 0, bytes = 0;
+    if (!counter_steps(state, loop, counter, &start, &counter_step) || !invariant(state, loop, isel_value_operand(gep, 0)))
       continue;
-    // The base must be known before the loop.
-    const ir_value* base = isel_value_operand(gep, 0);
-    if (base->kind == IR_VALUE_TEMP &&
-        (base->id >= place.size() || place[base->id] == kNone || loop.holds(place[base->id])))
+    // A constant factor times the scale is the counter's stride.
+    const i64 scale = shape.scale;
+    i64 stride = scale;
+    if (shape.factor && shape.factor->kind == IR_VALUE_CONST_INT) {
+      if (__builtin_mul_overflow(scale, isel_normalized_int(shape.factor), &stride)) continue;
+      shape.factor = nullptr;
+    }
+    // A constant step must fit an instruction; a stride in a register is
+    // multiplied by the counter's step before the loop.
+    if (!shape.factor && (__builtin_mul_overflow(stride, counter_step, &bytes) || bytes != static_cast<i32>(bytes)))
       continue;
-    state->stepped.push_back(
-        isel_stepped_address{gep, base, counter, start, stride, bytes, l.preheader, l.head, machine_operand{}});
+    isel_stepped_address s{gep,   isel_value_operand(gep, 0), counter, start, shape.factor, shape.offset,
+                           shape.subtracts_offset, scale, stride, counter_step, l.preheader, l.head, {},
+                           machine_operand{}, machine_operand_make_imm(bytes, 64)};
+    std::copy(shape.steps, shape.steps + shape.step_count, s.steps);
+    state->stepped.push_back(s);
+    ++per_loop[loop.id];
   }
   if (state->stepped.empty()) return;
   std::stable_sort(state->stepped.begin(), state->stepped.end(),
@@ -178,14 +278,22 @@ void isel_plan_stepped_addresses(ir_function* function, isel_function_state* sta
     state->stepped_skipped.insert(s.gep->result_id);
     state->folded_geps.erase(s.gep->result_id);
   }
-  // A product that only stepped addresses read is not made at all.
-  for (const isel_stepped_address& s : state->stepped) {
-    const u32 product = isel_value_operand(s.gep, 1)->id;
-    bool unread = true;
-    for (const isel_use& use : isel_users(state, product))
-      unread = unread && use.user->opcode == IR_OP_GEP && use.operand == 1 &&
-               state->stepped_skipped.count(use.user->result_id);
-    if (unread) state->stepped_skipped.insert(product);
+  // A step of an index that only stepped addresses read is not made at all;
+  // each one skipped may free the steps below it, so the steps are looked
+  // at again until none is.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const isel_stepped_address& s : state->stepped) {
+      for (const ir_instruction* step : s.steps) {
+        if (!step || state->stepped_skipped.count(step->result_id)) continue;
+        bool unread = true;
+        for (const isel_use& use : isel_users(state, step->result_id))
+          unread = unread && use.user->result_id && state->stepped_skipped.count(use.user->result_id);
+        if (!unread) continue;
+        state->stepped_skipped.insert(step->result_id);
+        changed = true;
+      }
+    }
   }
 }
 

@@ -251,7 +251,7 @@ TEST(CListing, ArithmeticReadsALoadedOperandFromMemory) {
        "  for (int k = 0; k < n; k++) s += a[k] * b[k * 3];\n"
        "  return s;\n"
        "}\n",
-       {"imul E, dword [R+R*4]"}, {}},
+       {"imul E, dword [R]"}, {}},
       {"int load on the left", "-O2", "int f(const int *p, int x) { return p[2] * x - p[1]; }\n",
        {"imul E, dword [rcx+8]", "sub E, dword [rcx+4]"}, {}},
       {"long long logic", "-O2",
@@ -396,6 +396,39 @@ TEST(CListing, AddressesWalkedByTheCounterStep) {
       {"-O2 steps", "-O2", column, {"add R, 1200", "add E, dword [R+R*4]"}, {"imul"}},
   };
   for (const listing_case& c : cases) check(c);
+}
+
+// C's signed index arithmetic does not wrap, so an index made of the
+// counter times a value plus a value (x[i * n + k] and y[k * n + j] of a
+// flat matrix product) is a pointer stepped by the row's bytes: the loop
+// multiplies and extends nothing. Unsigned arithmetic wraps: its index is
+// computed on every turn.
+TEST(CListing, SignedIndexesOfTheCounterStep) {
+  const listing_case cases[] = {
+      {"flat product", "-O2",
+       "double f(const double *x, const double *y, int i, int j, int n) {\n"
+       "  double s = 0.0;\n"
+       "  for (int k = 0; k < n; k++) s += x[i * n + k] * y[k * n + j];\n"
+       "  return s;\n"
+       "}\n",
+       {}, {}},
+      {"unsigned wraps", "-O2",
+       "int f(const int *v, unsigned n, unsigned j) {\n"
+       "  int s = 0;\n"
+       "  for (unsigned k = 0; k < 8; k += 2) s += v[k * n + j];\n"
+       "  return s;\n"
+       "}\n",
+       {"imul E, E"}, {}},
+  };
+  for (const listing_case& c : cases) check(c);
+  std::string text = listing_of(cases[0]);
+  size_t loop = text.find(".align 16");
+  ASSERT_NE(loop, std::string::npos) << text;
+  for (const char* absent : {"imul", "movsxd"}) EXPECT_EQ(text.find(absent, loop), std::string::npos) << text;
+  // Both elements are read through a register alone.
+  const std::string in_loop = text.substr(loop);
+  EXPECT_TRUE(std::regex_search(in_loop, std::regex("\n    movsd xmm[0-9]+, \\[r[a-z0-9]+\\]\n"))) << text;
+  EXPECT_TRUE(std::regex_search(in_loop, std::regex("\n    mulsd xmm[0-9]+, \\[r[a-z0-9]+\\]\n"))) << text;
 }
 
 // A loop whose test sits above its body, too long to be copied to the
