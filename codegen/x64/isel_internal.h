@@ -77,21 +77,27 @@ struct isel_loop {
 // own, formed in the preheader and advanced at the head on every entry, so
 // the turn computes nothing: the register always holds the address for the
 // counter's current value, wherever in or after the loop it is read.
+// How many invariant values an index of a stepped address may add or
+// subtract, and the most instructions it is made of (a scale, a widening,
+// the additions and a product).
+constexpr u32 kMaxIndexOffsets = 2;
+constexpr u32 kMaxIndexSteps = kMaxIndexOffsets + 3;
+
 struct isel_stepped_address {
   const ir_instruction* gep;      // base + the index's bytes; bound to `pointer` instead of being selected
   const ir_value* base;
   const ir_instruction* counter;  // the phi in the loop's head
   const ir_value* start;          // the counter's value entering from the preheader
   const ir_value* factor;         // the counter's multiplier in the index when a value; null for a constant
-  const ir_value* offset;         // added to the counter's product in the index; null for none
-  bool subtracts_offset;          // the index is the product minus the offset
+  const ir_value* offsets[kMaxIndexOffsets];  // added to the counter's product in the index; null for none
+  bool subtracts[kMaxIndexOffsets];           // that offset is subtracted instead
   i64 scale;                      // bytes per unit of the index
   i64 stride;                     // bytes per unit of the counter, when the factor is a constant
   i64 counter_step;               // what the counter adds on a turn
   u32 preheader, head;            // IR block positions
   // The index's steps from the gep down to the counter's product, each
   // left unselected when only stepped addresses read it.
-  const ir_instruction* steps[4];
+  const ir_instruction* steps[kMaxIndexSteps];
   machine_operand pointer;        // made when selection starts
   machine_operand step;           // bytes per turn: an immediate, or a register made in the preheader
 };
@@ -270,7 +276,7 @@ struct isel_function_state {
     std::vector<u32> loop_head_depth, loop_id_of_head;
     std::vector<std::pair<u64, u64>> loop_heads;
     std::vector<u8> seen, claimed, in_chain;
-    std::vector<u32> incoming_copies, def_block, candidates, place, hoist_fill;
+    std::vector<u32> incoming_copies, def_block, candidates, place, hoist_fill, stepped_per_loop;
     std::vector<u8> kept;
     std::vector<const ir_instruction*> moved;
     std::vector<const ir_instruction*> widenings;

@@ -702,18 +702,19 @@ static comp_status select_gep(comp_status* status, isel_context* c, const ir_ins
   return comp_status_ok(status);
 }
 
-// The stepped addresses of the loops that block `preheader` enters (the list
-// is in the order of the preheaders).
-static std::span<const isel_stepped_address> stepped_entered_from(const isel_function_state* state, u64 preheader) {
+// The positions in state->stepped of the addresses of the loops that block
+// `preheader` enters (the list is in the order of the preheaders).
+static std::pair<u64, u64> stepped_entered_from(const isel_function_state* state, u64 preheader) {
   auto first = std::lower_bound(state->stepped.begin(), state->stepped.end(), preheader,
                                 [](const isel_stepped_address& s, u64 block) { return s.preheader < block; });
   auto last = first;
   while (last != state->stepped.end() && last->preheader == preheader) ++last;
-  return {first, last};
+  return {static_cast<u64>(first - state->stepped.begin()), static_cast<u64>(last - state->stepped.begin())};
 }
 
 bool isel_starts_stepped_addresses(const isel_function_state* state, u64 preheader) {
-  return !stepped_entered_from(state, preheader).empty();
+  auto [first, last] = stepped_entered_from(state, preheader);
+  return first != last;
 }
 
 // A value known before the loop, extended to 64 bits by its type, in a
@@ -743,7 +744,7 @@ static comp_status multiply_by(comp_status* status, isel_context* c, const machi
   return isel_emit(status, c, MACHINE_OP_IMUL, r, &factor);
 }
 
-// The register starts one step short, base + start * stride + offset *
+// The register starts one step short, base + start * stride + offsets *
 // scale - step (the stride being scale * factor): the head adds the step on every entry, the first one
 // included. All of it wraps as the address computation itself does.
 static comp_status start_stepped_address(comp_status* status, isel_context* c, isel_stepped_address* s) {
@@ -791,15 +792,17 @@ static comp_status start_stepped_address(comp_status* status, isel_context* c, i
       KX_TRY(multiply_by(status, c, &term, s->stride));
     KX_TRY(add(MACHINE_OP_ADD, term));
   }
-  const machine_opcode offset_op = s->subtracts_offset ? MACHINE_OP_SUB : MACHINE_OP_ADD;
-  if (s->offset && s->offset->kind == IR_VALUE_CONST_INT) {
-    const u64 bytes = static_cast<u64>(isel_normalized_int(s->offset)) * static_cast<u64>(s->scale);
-    displacement += s->subtracts_offset ? u64{0} - bytes : bytes;
-  } else if (s->offset) {
+  for (u32 k = 0; k < kMaxIndexOffsets && s->offsets[k]; ++k) {
+    const ir_value* offset = s->offsets[k];
+    if (offset->kind == IR_VALUE_CONST_INT) {
+      const u64 bytes = static_cast<u64>(isel_normalized_int(offset)) * static_cast<u64>(s->scale);
+      displacement += s->subtracts[k] ? u64{0} - bytes : bytes;
+      continue;
+    }
     machine_operand term;
-    KX_TRY(extended_copy(status, c, s->offset, index_type, &term));
+    KX_TRY(extended_copy(status, c, offset, index_type, &term));
     KX_TRY(multiply_by(status, c, &term, s->scale));
-    KX_TRY(add(offset_op, term));
+    KX_TRY(add(s->subtracts[k] ? MACHINE_OP_SUB : MACHINE_OP_ADD, term));
   }
   if (s->step.kind == MACHINE_OPERAND_IMM)
     displacement -= static_cast<u64>(s->step.value);
@@ -818,9 +821,8 @@ static comp_status start_stepped_address(comp_status* status, isel_context* c, i
 }
 
 comp_status isel_start_stepped_addresses(comp_status* status, isel_context* c, u64 preheader) {
-  std::span<const isel_stepped_address> entered = stepped_entered_from(c->state, preheader);
-  for (const isel_stepped_address& s : entered)
-    KX_TRY(start_stepped_address(status, c, const_cast<isel_stepped_address*>(&s)));
+  auto [first, last] = stepped_entered_from(c->state, preheader);
+  for (u64 k = first; k < last; ++k) KX_TRY(start_stepped_address(status, c, &c->state->stepped[k]));
   return comp_status_ok(status);
 }
 

@@ -117,16 +117,17 @@ bool linear_arithmetic(const ir_instruction* instr) {
 }
 
 // An address offset as a stepped address reads it: scale * (counter *
-// factor + offset), the index widened from a narrow signed one, or the
+// factor + offsets), the index widened from a narrow signed one, or the
 // counter alone widened by its own signedness.
 struct index_shape {
   i64 scale = 1;
   const ir_value* index = nullptr;      // before widening
   const ir_instruction* counter = nullptr;
   const ir_value* factor = nullptr;
-  const ir_value* offset = nullptr;
-  bool subtracts_offset = false;
-  const ir_instruction* steps[4] = {};  // what the offset is made of, from the top
+  const ir_value* offsets[kMaxIndexOffsets] = {};
+  bool subtracts[kMaxIndexOffsets] = {};
+  u32 offset_count = 0;
+  const ir_instruction* steps[kMaxIndexSteps] = {};  // what the offset is made of, from the top
   u32 step_count = 0;
 };
 
@@ -187,23 +188,26 @@ bool read_index(const isel_function_state* state, const loop_view& loop, const i
     if (!def) return false;
   }
   out->index = v;
-  // The index: the counter's product alone, or plus or minus an offset.
-  if ((def->opcode == IR_OP_ADD || def->opcode == IR_OP_SUB) && ir_instruction_operand_count(def) == 2) {
-    if (!linear_arithmetic(def)) return false;
+  // The index: the counter's product alone, or plus or minus offsets
+  // (`k * 37 - j + 40`).
+  while ((def->opcode == IR_OP_ADD || def->opcode == IR_OP_SUB) && ir_instruction_operand_count(def) == 2) {
+    if (!linear_arithmetic(def) || out->offset_count == kMaxIndexOffsets) return false;
     out->steps[out->step_count++] = def;
     const ir_value* x = isel_value_operand(def, 0);
     const ir_value* y = isel_value_operand(def, 1);
     if (!x || !y) return false;
-    out->subtracts_offset = def->opcode == IR_OP_SUB;
     if (def->opcode == IR_OP_ADD && invariant(state, loop, x)) std::swap(x, y);
-    if (!invariant(state, loop, y) || !counter_term(state, loop, x, out)) return false;
-    out->offset = y;
-  } else if (!counter_term(state, loop, v, out)) {
-    return false;
+    if (!invariant(state, loop, y)) return false;
+    out->offsets[out->offset_count] = y;
+    out->subtracts[out->offset_count++] = def->opcode == IR_OP_SUB;
+    v = x;
+    def = temp_def(state, v);
+    if (!def) return false;
   }
+  if (!counter_term(state, loop, v, out)) return false;
   // A narrow index made by arithmetic is signed (its marks say it does not
   // wrap); the counter alone widens by its own signedness.
-  if (narrow && (out->offset || out->factor) && !out->index->type.is_signed) return false;
+  if (narrow && (out->offset_count || out->factor) && !out->index->type.is_signed) return false;
   return ir_type_equal(&out->counter->result_type, &out->index->type);
 }
 
@@ -225,7 +229,7 @@ void isel_plan_stepped_addresses(ir_function* function, isel_function_state* sta
   for (const isel_loop& loop : nest.loops)
     if (!loop.natural) return;
   const std::vector<u32>& place = state->scratch.place;
-  std::vector<u32>& per_loop = state->scratch.hoist_fill;  // stepped addresses so far, by loop
+  std::vector<u32>& per_loop = state->scratch.stepped_per_loop;
   per_loop.assign(nest.loops.size(), 0);
   for (const isel_function_state::noted_instruction& noted : state->address_candidates) {
     const ir_instruction* gep = noted.instr;
@@ -241,7 +245,7 @@ void isel_plan_stepped_addresses(ir_function* function, isel_function_state* sta
     const ir_instruction* counter = shape.counter;
     if (counter->result_id >= place.size() || place[counter->result_id] != l.head) continue;
     // The counter times a scale an address holds anyway costs nothing.
-    if (!shape.factor && !shape.offset && shape.step_count <= 2 &&
+    if (!shape.factor && !shape.offset_count && shape.step_count <= 2 &&
         (shape.scale == 1 || shape.scale == 2 || shape.scale == 4 || shape.scale == 8))
       continue;
     const ir_value* start = nullptr;
@@ -259,9 +263,10 @@ void isel_plan_stepped_addresses(ir_function* function, isel_function_state* sta
     // multiplied by the counter's step before the loop.
     if (!shape.factor && (__builtin_mul_overflow(stride, counter_step, &bytes) || bytes != static_cast<i32>(bytes)))
       continue;
-    isel_stepped_address s{gep,   isel_value_operand(gep, 0), counter, start, shape.factor, shape.offset,
-                           shape.subtracts_offset, scale, stride, counter_step, l.preheader, l.head, {},
-                           machine_operand{}, machine_operand_make_imm(bytes, 64)};
+    isel_stepped_address s{gep,    isel_value_operand(gep, 0), counter, start, shape.factor, {}, {}, scale, stride,
+                           counter_step, l.preheader, l.head, {}, machine_operand{}, machine_operand_make_imm(bytes, 64)};
+    std::copy(shape.offsets, shape.offsets + shape.offset_count, s.offsets);
+    std::copy(shape.subtracts, shape.subtracts + shape.offset_count, s.subtracts);
     std::copy(shape.steps, shape.steps + shape.step_count, s.steps);
     state->stepped.push_back(s);
     ++per_loop[loop.id];

@@ -1,7 +1,9 @@
 /* Flat arrays indexed by C's signed arithmetic on a loop's counter, which
    does not wrap: x[i * n + k] and y[k * n + j] of a matrix product, the
    factor on either side, an offset subtracted, counters stepping by 2 and
-   3 and counting down, indexes of long long; and unsigned indexes, which
+   3 and counting down, one and two offsets beside the counter's product
+   (a stencil's k * n + j + 1) and three (not stepped), indexes of long
+   long; and unsigned indexes, which
    wrap around, so that their addresses must not step past the wrap. */
 #include <stdio.h>
 
@@ -41,6 +43,18 @@ static long long counting_down(int n, int j) {
 static long long constant_factor(int j) {
   long long s = 0;
   for (int k = 0; k < 90; k++) s += v[k * 41 + j] - v[k * 37 - j + 40];
+  return s;
+}
+
+static long long stencil(int n, int j) {
+  long long s = 0;
+  for (int k = 1; k < n - 1; k++) s = s * 2 % 1000003 + v[k * n + j + 1] - v[(k - 1) * n + j - 1] + v[k * n - j];
+  return s;
+}
+
+static long long three_offsets(int n, int a, int b) {
+  long long s = 0;
+  for (int k = 0; k < 25; k++) s += v[k * n + a - b + 7];
   return s;
 }
 
@@ -86,6 +100,8 @@ int main(void) {
   printf("offset_subtracted(13,39)=%lld\n", offset_subtracted(13, 39));
   printf("counting_down(120,9)=%lld\n", counting_down(120, 9));
   printf("constant_factor(3)=%lld\n", constant_factor(3));
+  printf("stencil(60,5)=%lld\n", stencil(60, 5));
+  printf("three_offsets(150,9,4)=%lld\n", three_offsets(150, 9, 4));
   printf("wide(29,11)=%lld\n", wide(29, 11));
   printf("wide(-3,590)=%lld\n", wide(-3, 590));
   printf("unsigned_wraps(2^31,17)=%lld\n", unsigned_wraps(0x80000000u, 17));
