@@ -244,8 +244,11 @@ void isel_plan_stepped_addresses(ir_function* function, isel_function_state* sta
       continue;
     const ir_instruction* counter = shape.counter;
     if (counter->result_id >= place.size() || place[counter->result_id] != l.head) continue;
-    // The counter times a scale an address holds anyway costs nothing.
-    if (!shape.factor && !shape.offset_count && shape.step_count <= 2 &&
+    // The counter times a scale an address holds, plus constants, costs
+    // little more than the register a stepped address would take.
+    bool constant_offsets = true;
+    for (u32 k = 0; k < shape.offset_count; ++k) constant_offsets = constant_offsets && shape.offsets[k]->kind == IR_VALUE_CONST_INT;
+    if (!shape.factor && constant_offsets && shape.step_count <= 2 + shape.offset_count &&
         (shape.scale == 1 || shape.scale == 2 || shape.scale == 4 || shape.scale == 8))
       continue;
     const ir_value* start = nullptr;
