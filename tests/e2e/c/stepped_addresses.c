@@ -2,7 +2,9 @@
    a record): counters that start anywhere, count down or by 3, of every
    width and signedness; the address read after the loop ends by break or
    by its test, carried in a phi, walked in the loop's test, in nested
-   loops and in a loop entered many times; and a narrow counter that wraps
+   loops and in a loop entered many times; rows of a local array and of an
+   array inside records, a counter starting below zero, six addresses in
+   one loop (more than get registers of their own); and a narrow counter that wraps
    around, whose addresses must not step past the wrap. */
 #include <stdio.h>
 
@@ -64,6 +66,38 @@ static long long nested(int n) {
   return s;
 }
 
+static long long local_rows(int j, int seed) {
+  int m[20][30];
+  for (int k = 0; k < 20; k++)
+    for (int t = 0; t < 30; t++) m[k][t] = (k * seed + t * 3) % 41 - 20;
+  long long s = 0;
+  for (int k = 19; k >= 0; k--) s = s * 3 + m[k][j];
+  return s;
+}
+
+struct holder { int tag; short vals[9]; };  /* 24 bytes */
+static struct holder holders[40];
+
+static long long inner_array(int j, int from) {
+  long long s = 0;
+  for (int k = from; k < 40; k++) s += holders[k].vals[j] * (k - from + 1);
+  return s;
+}
+
+static long long below_zero(int from) {
+  long long s = 0;
+  for (int k = from; k < 10; k++) s += grid[k + 20][k + 20];
+  return s;
+}
+
+static long long six_rows(int j) {
+  long long s = 0;
+  for (int k = 0; k < 6; k++)
+    s += grid[k][j] + grid[k + 6][j] * 2 + grid[k + 12][j] * 3 + grid[k + 18][j] * 5 + grid[k + 24][j] * 7 +
+         grid[k + 30][j] * 11;
+  return s;
+}
+
 /* A narrow counter that wraps from 255 to 0 before it meets its end. */
 static int wrapping(void) {
   int s = 0;
@@ -108,6 +142,14 @@ int main(void) {
   for (int round = 0; round < 300; round++) total += column_sum(round % 37, round % 5, 40 - round % 7);
   printf("entered 300 times=%lld\n", total);
   printf("nested(37)=%lld\n", nested(37));
+  for (int k = 0; k < 40; k++) {
+    holders[k].tag = k;
+    for (int t = 0; t < 9; t++) holders[k].vals[t] = (short)(k * 9 - t * 4);
+  }
+  printf("local_rows(7,5)=%lld\n", local_rows(7, 5));
+  printf("inner_array(4,3)=%lld\n", inner_array(4, 3));
+  printf("below_zero(-20)=%lld\n", below_zero(-20));
+  printf("six_rows(12)=%lld\n", six_rows(12));
   printf("wrapping=%d\n", wrapping());
   printf("signed_char_counter=%d\n", signed_char_counter());
   return 0;
