@@ -230,6 +230,13 @@ inline constexpr u32 IR_AUX_BITCAST = 1u;
 // merged with another, moved or answered from a register. The IR text
 // prints such accesses as "load.volatile" and "store.volatile".
 inline constexpr u32 IR_AUX_VOLATILE = 2u;
+// IR_AUX_NO_SIGNED_WRAP on an add, sub or mul of signed integers: the
+// source language leaves an overflow of this operation undefined (C's
+// signed arithmetic), so its result, extended by sign, equals the same
+// operation on its operands extended by sign. A pass that gives the
+// operation other operands or another meaning drops the mark. The IR text
+// prints such operations as "add.nsw", "sub.nsw" and "mul.nsw".
+inline constexpr u32 IR_AUX_NO_SIGNED_WRAP = 4u;
 
 struct ir_instruction {
   ir_opcode opcode;
@@ -390,6 +397,12 @@ bool ir_instruction_is_bitcast(const ir_instruction* instruction);
 inline bool ir_instruction_is_volatile(const ir_instruction* instruction) {
   return instruction && (instruction->aux & IR_AUX_VOLATILE) != 0 &&
          (instruction->opcode == IR_OP_LOAD || instruction->opcode == IR_OP_STORE);
+}
+
+// An add, sub or mul of signed integers carrying IR_AUX_NO_SIGNED_WRAP.
+inline bool ir_instruction_has_no_signed_wrap(const ir_instruction* instruction) {
+  return instruction && (instruction->aux & IR_AUX_NO_SIGNED_WRAP) != 0 && instruction->result_type.is_signed &&
+         (instruction->opcode == IR_OP_ADD || instruction->opcode == IR_OP_SUB || instruction->opcode == IR_OP_MUL);
 }
 
 // ---- construction ---------------------------------------------------------

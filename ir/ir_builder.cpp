@@ -153,11 +153,11 @@ static ir_opcode ir_builder_checked_opcode(u32 opcode, bool belongs, const char*
 }
 
 ir_value ir_builder_emit_binary(ir_value* out, ir_builder* builder, u32 opcode, const ir_type* result_type,
-                                const ir_value* lhs, const ir_value* rhs, const text_span* span) {
+                                const ir_value* lhs, const ir_value* rhs, const text_span* span, u32 aux) {
   ir_opcode op = ir_builder_checked_opcode(opcode, ir_opcode_is_binary(opcode) || ir_opcode_is_compare(opcode),
                                            "ir_builder_emit_binary");
   ir_value zero{};
-  return ir_builder_emit_values(out, builder, op, result_type, lhs ? lhs : &zero, rhs ? rhs : &zero, span);
+  return ir_builder_emit_values(out, builder, op, result_type, lhs ? lhs : &zero, rhs ? rhs : &zero, span, aux);
 }
 
 ir_value ir_builder_emit_cmp(ir_value* out, ir_builder* builder, u32 opcode, const ir_value* lhs,

@@ -33,8 +33,9 @@ ir_value ir_builder_emit(ir_value* out, ir_builder* builder, ir_instruction* ins
 // when nothing was appended. The opcode of emit_binary is one of add .. shr,
 // that of emit_cmp one of cmp_eq .. cmp_ge (front ends compute them as
 // numbers); any other stops the compile as an internal error.
+// `aux` carries the instruction's flags (IR_AUX_NO_SIGNED_WRAP).
 ir_value ir_builder_emit_binary(ir_value* out, ir_builder* builder, u32 opcode, const ir_type* result_type,
-                                const ir_value* lhs, const ir_value* rhs, const text_span* span);
+                                const ir_value* lhs, const ir_value* rhs, const text_span* span, u32 aux = 0);
 ir_value ir_builder_emit_cmp(ir_value* out, ir_builder* builder, u32 opcode, const ir_value* lhs,
                              const ir_value* rhs, const text_span* span);
 ir_value ir_builder_emit_const_int(ir_value* out, ir_builder* builder, const ir_type* type, i64 value,

@@ -205,6 +205,7 @@ comp_status optimizer_strength_reduction_function(comp_status* status, void*, ir
             action = FORWARD;
           } else if (optimizer_is_power_of_two_int64(c)) {
             ins->opcode = IR_OP_SHL;
+            ins->aux &= ~IR_AUX_NO_SIGNED_WRAP;
             ir_value_make_const_int(&bop->value, &ins->result_type, optimizer_log2_int64(c));
           }
           break;

@@ -86,12 +86,13 @@ static void pass_manager_dump_ir_function(FILE* stream, const ir_function* funct
     for (u64 i = 0; i < block->instructions.count; ++i) {
       const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
       // A bit-cast is printed under its own name so that it never reads
-      // like a value conversion, a volatile access with its mark.
+      // like a value conversion, a volatile access and arithmetic that
+      // does not wrap with their marks.
       const char* name = ir_instruction_is_bitcast(ins)                                 ? "bitcast"
                          : ir_instruction_is_volatile(ins) && ins->opcode == IR_OP_LOAD ? "load.volatile"
                          : ir_instruction_is_volatile(ins)                              ? "store.volatile"
                                                                                         : pass_manager_ir_opcode_name(ins->opcode);
-      std::fprintf(stream, "    %s", name);
+      std::fprintf(stream, "    %s%s", name, ir_instruction_has_no_signed_wrap(ins) ? ".nsw" : "");
       if (ins->result_id != 0) std::fprintf(stream, " -> %u", ins->result_id);
       for (u64 k = 0; k < ins->operands.count; ++k) {
         const ir_operand* op = vector_get<ir_operand>(&ins->operands, k);

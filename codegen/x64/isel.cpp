@@ -814,6 +814,7 @@ static void scan_function(ir_function* function, isel_function_state* state) {
   }
   isel_plan_addresses(state);
   isel_plan_extensions(state);
+  isel_plan_stepped_addresses(function, state);
   isel_plan_memory_operands(state);
   isel_plan_zero_tests(state);
 }
@@ -923,7 +924,7 @@ static comp_status select_unless_folded(comp_status* status, isel_context* c, co
   const isel_function_state& state = *c->state;
   const u32 id = instr->result_id;
   if (id && (state.folded_geps.count(id) || state.absorbed_offsets.count(id) || state.folded_loads.count(id) ||
-             state.zero_tested.count(id)))
+             state.zero_tested.count(id) || state.stepped_skipped.count(id)))
     return comp_status_ok(status);
   c->span = instr->span;
   return select_instruction(status, c, instr);
@@ -973,6 +974,11 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
       }
     }
   }
+  // Each stepped address has its register from the start: its uses read it.
+  for (isel_stepped_address& stepped : state.stepped) {
+    stepped.pointer = isel_new_vreg(&c);
+    isel_bind_value(&state, stepped.gep->result_id, &stepped.pointer);
+  }
   // Each block is selected into one working list that keeps its storage
   // from block to block, and then gets a list of exactly its length (plus
   // room for its phi copies): the whole function's machine code is alive
@@ -990,17 +996,18 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
     auto table = state.switch_tables.empty() ? state.switch_tables.end() : state.switch_tables.find(i);
     // A switch's first test ends in the table jump instead of its branch.
     u64 selected = instructions.size() - (table != state.switch_tables.end() ? 1 : 0);
-    // The invariant address arithmetic of the loop this block enters, before
-    // its closing branch.
-    const ir_instruction* closing = state.hoist_start.empty() || state.hoist_start[i] == state.hoist_start[i + 1] ||
-                                            instructions.empty()
-                                        ? nullptr
-                                        : &instructions.back();
+    // The invariant address arithmetic of the loop this block enters, and
+    // the first values of its stepped addresses, before its closing branch.
+    const bool hoists = !state.hoist_start.empty() && state.hoist_start[i] != state.hoist_start[i + 1];
+    const ir_instruction* closing =
+        (hoists || isel_starts_stepped_addresses(&state, i)) && !instructions.empty() ? &instructions.back() : nullptr;
+    KX_TRY(isel_advance_stepped_addresses(status, &c, i));
     for (const ir_instruction& selecting : instructions.first(selected)) {
       const ir_instruction* instr = &selecting;
       if (instr == closing) {
-        for (u32 k = state.hoist_start[i]; k < state.hoist_start[i + 1]; ++k)
+        for (u32 k = hoists ? state.hoist_start[i] : 0; hoists && k < state.hoist_start[i + 1]; ++k)
           KX_TRY(select_unless_folded(status, &c, state.hoist_list[k]));
+        KX_TRY(isel_start_stepped_addresses(status, &c, i));
       }
       c.span = instr->span;
       if (instr->result_id && isel_is_hoisted(&state, instr->result_id)) {

@@ -69,6 +69,39 @@ struct isel_loop {
   bool natural;   // the head dominates every block of the loop
 };
 
+// An address that moves by the same amount on every turn of a loop:
+// `base + scale * (counter * factor + offset)` with the counter a phi of the
+// loop's head that steps by a constant, and base, factor and offset known
+// before the loop (`b[k][j]`'s row `b + 1200 * k`, or `y + 8 * (k * n + j)`
+// where C's signed arithmetic does not wrap). It lives in a register of its
+// own, formed in the preheader and advanced at the head on every entry, so
+// the turn computes nothing: the register always holds the address for the
+// counter's current value, wherever in or after the loop it is read.
+// How many invariant values an index of a stepped address may add or
+// subtract, and the most instructions it is made of (a scale, a widening,
+// the additions and a product).
+constexpr u32 kMaxIndexOffsets = 2;
+constexpr u32 kMaxIndexSteps = kMaxIndexOffsets + 3;
+
+struct isel_stepped_address {
+  const ir_instruction* gep;      // base + the index's bytes; bound to `pointer` instead of being selected
+  const ir_value* base;
+  const ir_instruction* counter;  // the phi in the loop's head
+  const ir_value* start;          // the counter's value entering from the preheader
+  const ir_value* factor;         // the counter's multiplier in the index when a value; null for a constant
+  const ir_value* offsets[kMaxIndexOffsets];  // added to the counter's product in the index; null for none
+  bool subtracts[kMaxIndexOffsets];           // that offset is subtracted instead
+  i64 scale;                      // bytes per unit of the index
+  i64 stride;                     // bytes per unit of the counter, when the factor is a constant
+  i64 counter_step;               // what the counter adds on a turn
+  u32 preheader, head;            // IR block positions
+  // The index's steps from the gep down to the counter's product, each
+  // left unselected when only stepped addresses read it.
+  const ir_instruction* steps[kMaxIndexSteps];
+  machine_operand pointer;        // made when selection starts
+  machine_operand step;           // bytes per turn: an immediate, or a register made in the preheader
+};
+
 struct isel_loop_nest {
   std::vector<isel_loop> loops;  // each parent before its children
   std::vector<u32> innermost;    // by IR block position: its innermost loop, UINT32_MAX for none
@@ -113,6 +146,12 @@ struct isel_function_state {
   std::vector<u32> hoisted_to;
   std::vector<u32> hoist_start;
   std::vector<const ir_instruction*> hoist_list;
+  // Addresses stepped beside their loop's counter, in the order of their
+  // preheaders; by result id, those geps and the products only they read,
+  // which are not selected.
+  std::vector<isel_stepped_address> stepped;
+  std::vector<u32> stepped_by_head;  // positions in `stepped`, in the order of the heads
+  isel_id_set stepped_skipped;
   // By IR block position: the block's one predecessor, or UINT32_MAX when it
   // has none or several (a chain of these leads up to a dominating branch).
   std::vector<u32> sole_predecessor;
@@ -237,7 +276,7 @@ struct isel_function_state {
     std::vector<u32> loop_head_depth, loop_id_of_head;
     std::vector<std::pair<u64, u64>> loop_heads;
     std::vector<u8> seen, claimed, in_chain;
-    std::vector<u32> incoming_copies, def_block, candidates, place, hoist_fill;
+    std::vector<u32> incoming_copies, def_block, candidates, place, hoist_fill, stepped_per_loop;
     std::vector<u8> kept;
     std::vector<const ir_instruction*> moved;
     std::vector<const ir_instruction*> widenings;
@@ -394,6 +433,15 @@ void isel_plan_invariants(ir_function* function, isel_function_state* state);
 inline bool isel_is_hoisted(const isel_function_state* state, u32 id) {
   return id < state->hoisted_to.size() && state->hoisted_to[id] != UINT32_MAX;
 }
+// Finds the addresses to step beside a loop counter (after the extensions
+// are planned, whose fitting narrowings tell counters that do not wrap).
+void isel_plan_stepped_addresses(ir_function* function, isel_function_state* state);
+// The first value of the stepped addresses of the loops that block
+// `preheader` enters, before its closing branch, and their step at the start
+// of loop head `head`.
+bool isel_starts_stepped_addresses(const isel_function_state* state, u64 preheader);
+comp_status isel_start_stepped_addresses(comp_status* status, isel_context* c, u64 preheader);
+comp_status isel_advance_stepped_addresses(comp_status* status, isel_context* c, u64 head);
 // Finds the folded geps, absorbed offsets and globals to keep in registers
 // among the address candidates the scan noted (defs and users must be known).
 void isel_plan_addresses(isel_function_state* state);

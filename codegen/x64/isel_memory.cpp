@@ -1,5 +1,6 @@
 // Selection of casts, stack slots, dynamic allocation, loads, stores and
 // address arithmetic.
+#include <algorithm>
 #include <vector>
 
 #include "codegen/x64/emitter.h"
@@ -698,6 +699,141 @@ static comp_status select_gep(comp_status* status, isel_context* c, const ir_ins
   }
   KX_TRY(address_to_register(status, c, &parts));
   isel_bind_value(c->state, instr->result_id, &parts.base);
+  return comp_status_ok(status);
+}
+
+// The positions in state->stepped of the addresses of the loops that block
+// `preheader` enters (the list is in the order of the preheaders).
+static std::pair<u64, u64> stepped_entered_from(const isel_function_state* state, u64 preheader) {
+  auto first = std::lower_bound(state->stepped.begin(), state->stepped.end(), preheader,
+                                [](const isel_stepped_address& s, u64 block) { return s.preheader < block; });
+  auto last = first;
+  while (last != state->stepped.end() && last->preheader == preheader) ++last;
+  return {static_cast<u64>(first - state->stepped.begin()), static_cast<u64>(last - state->stepped.begin())};
+}
+
+bool isel_starts_stepped_addresses(const isel_function_state* state, u64 preheader) {
+  auto [first, last] = stepped_entered_from(state, preheader);
+  return first != last;
+}
+
+// A value known before the loop, extended to 64 bits by its type, in a
+// fresh register the caller may change.
+static comp_status extended_copy(comp_status* status, isel_context* c, const ir_value* v, const ir_type* type,
+                                 machine_operand* out) {
+  machine_operand value;
+  KX_TRY(isel_value_in_reg(status, c, v, &value));
+  *out = isel_new_vreg(c);
+  KX_TRY(isel_emit_mov(status, c, out, &value));
+  return isel_normalize(status, c, out, type);
+}
+
+// r *= k, through a register when k does not fit an instruction.
+static comp_status multiply_by(comp_status* status, isel_context* c, const machine_operand* r, i64 k) {
+  if (k == 1) return comp_status_ok(status);
+  if (k > 0 && (k & (k - 1)) == 0) {
+    machine_operand shift = machine_operand_make_imm(__builtin_ctzll(static_cast<u64>(k)), 8);
+    return isel_emit(status, c, MACHINE_OP_SHL, r, &shift);
+  }
+  machine_operand factor = machine_operand_make_imm(k, 64);
+  if (k != static_cast<i32>(k)) {
+    machine_operand wide = isel_new_vreg(c);
+    KX_TRY(isel_emit_mov(status, c, &wide, &factor));
+    factor = wide;
+  }
+  return isel_emit(status, c, MACHINE_OP_IMUL, r, &factor);
+}
+
+// The register starts one step short, base + start * stride + offsets *
+// scale - step (the stride being scale * factor): the head adds the step on every entry, the first one
+// included. All of it wraps as the address computation itself does.
+static comp_status start_stepped_address(comp_status* status, isel_context* c, isel_stepped_address* s) {
+  u64 displacement = 0;
+  machine_operand sum{};  // kind none until a term needs a register
+  auto add = [&](machine_opcode op, const machine_operand& term) -> comp_status {
+    if (sum.kind == MACHINE_OPERAND_NONE) {
+      sum = isel_new_vreg(c);
+      machine_operand zero = machine_operand_make_imm(0, 64);
+      KX_TRY(isel_emit_mov(status, c, &sum, op == MACHINE_OP_ADD ? &term : &zero));
+      if (op == MACHINE_OP_ADD) return comp_status_ok(status);
+    }
+    return isel_emit(status, c, op, &sum, &term);
+  };
+  // The bytes per unit of the counter: scale * factor.
+  machine_operand stride{};
+  const ir_type* index_type = &s->counter->result_type;
+  if (s->factor) {
+    KX_TRY(extended_copy(status, c, s->factor, index_type, &stride));
+    KX_TRY(multiply_by(status, c, &stride, s->scale));
+    machine_operand step = stride;
+    if (s->counter_step != 1) {
+      step = isel_new_vreg(c);
+      KX_TRY(isel_emit_mov(status, c, &step, &stride));
+      KX_TRY(multiply_by(status, c, &step, s->counter_step));
+    }
+    s->step = step;
+  }
+  if (s->start->kind == IR_VALUE_CONST_INT) {
+    const u64 start = static_cast<u64>(isel_normalized_int(s->start));
+    if (!s->factor) {
+      displacement += start * static_cast<u64>(s->stride);
+    } else if (start != 0) {
+      machine_operand term = isel_new_vreg(c);
+      KX_TRY(isel_emit_mov(status, c, &term, &stride));
+      KX_TRY(multiply_by(status, c, &term, static_cast<i64>(start)));
+      KX_TRY(add(MACHINE_OP_ADD, term));
+    }
+  } else {
+    machine_operand term;
+    KX_TRY(extended_copy(status, c, s->start, index_type, &term));
+    if (s->factor)
+      KX_TRY(isel_emit(status, c, MACHINE_OP_IMUL, &term, &stride));
+    else
+      KX_TRY(multiply_by(status, c, &term, s->stride));
+    KX_TRY(add(MACHINE_OP_ADD, term));
+  }
+  for (u32 k = 0; k < kMaxIndexOffsets && s->offsets[k]; ++k) {
+    const ir_value* offset = s->offsets[k];
+    if (offset->kind == IR_VALUE_CONST_INT) {
+      const u64 bytes = static_cast<u64>(isel_normalized_int(offset)) * static_cast<u64>(s->scale);
+      displacement += s->subtracts[k] ? u64{0} - bytes : bytes;
+      continue;
+    }
+    machine_operand term;
+    KX_TRY(extended_copy(status, c, offset, index_type, &term));
+    KX_TRY(multiply_by(status, c, &term, s->scale));
+    KX_TRY(add(s->subtracts[k] ? MACHINE_OP_SUB : MACHINE_OP_ADD, term));
+  }
+  if (s->step.kind == MACHINE_OPERAND_IMM)
+    displacement -= static_cast<u64>(s->step.value);
+  else
+    KX_TRY(add(MACHINE_OP_SUB, s->step));
+  address_parts parts;
+  KX_TRY(address_of(status, c, s->base, &parts));
+  if (sum.kind != MACHINE_OPERAND_NONE) {
+    if (parts.scale) KX_TRY(address_to_register(status, c, &parts));
+    parts.index = sum;
+    parts.scale = 1;
+  }
+  parts.displacement = static_cast<i64>(static_cast<u64>(parts.displacement) + displacement);
+  KX_TRY(address_to_register(status, c, &parts));
+  return isel_emit_mov(status, c, &s->pointer, &parts.base);
+}
+
+comp_status isel_start_stepped_addresses(comp_status* status, isel_context* c, u64 preheader) {
+  auto [first, last] = stepped_entered_from(c->state, preheader);
+  for (u64 k = first; k < last; ++k) KX_TRY(start_stepped_address(status, c, &c->state->stepped[k]));
+  return comp_status_ok(status);
+}
+
+comp_status isel_advance_stepped_addresses(comp_status* status, isel_context* c, u64 head) {
+  const isel_function_state* state = c->state;
+  auto first = std::lower_bound(state->stepped_by_head.begin(), state->stepped_by_head.end(), head,
+                                [&](u32 k, u64 block) { return state->stepped[k].head < block; });
+  for (auto k = first; k != state->stepped_by_head.end() && state->stepped[*k].head == head; ++k) {
+    const isel_stepped_address& s = state->stepped[*k];
+    KX_TRY(isel_emit(status, c, MACHINE_OP_ADD, &s.pointer, &s.step));
+  }
   return comp_status_ok(status);
 }
 

@@ -1823,7 +1823,11 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, c_to
     default: break;  // compares and && || are lowered below
   }
   if (opc != IR_OP_NOP) {
-    ir_builder_emit_binary(&r, &ctx->builder, opc, &t, &a, &b, span);
+    // Signed +, - and * that overflow are undefined in C: the result is
+    // marked as never wrapping, which lets selection widen it freely.
+    const bool no_wrap = (opc == IR_OP_ADD || opc == IR_OP_SUB || opc == IR_OP_MUL) && !ct.is_unsigned &&
+                         t.is_signed && (t.kind == IR_TYPE_I32 || t.kind == IR_TYPE_I64) && t.bits >= 32;
+    ir_builder_emit_binary(&r, &ctx->builder, opc, &t, &a, &b, span, no_wrap ? IR_AUX_NO_SIGNED_WRAP : 0);
     if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C binary");
     c_set_value_ir(out, ct, r);
     return comp_status_ok(status);

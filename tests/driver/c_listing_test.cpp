@@ -251,7 +251,7 @@ TEST(CListing, ArithmeticReadsALoadedOperandFromMemory) {
        "  for (int k = 0; k < n; k++) s += a[k] * b[k * 3];\n"
        "  return s;\n"
        "}\n",
-       {"imul E, dword [R+R*4]"}, {}},
+       {"imul E, dword [R]"}, {}},
       {"int load on the left", "-O2", "int f(const int *p, int x) { return p[2] * x - p[1]; }\n",
        {"imul E, dword [rcx+8]", "sub E, dword [rcx+4]"}, {}},
       {"long long logic", "-O2",
@@ -342,8 +342,9 @@ TEST(CListing, TheArmTakenWhenTheConditionHoldsFallsThrough) {
 }
 
 // At -O2 a row's address that does not change in the inner loop (a[i] in a
-// matrix product, p + row * width) is formed once before the loop: the loop
-// multiplies only by its own counter.
+// matrix product, p + row * width) is formed once before the loop, and the
+// row the loop's counter picks (b[k]) steps by the row's size: the loop
+// multiplies nothing to form them.
 TEST(CListing, LoopInvariantAddressesAreFormedBeforeTheLoop) {
   const listing_case cases[] = {
       {"matrix row", "-O2",
@@ -354,7 +355,7 @@ TEST(CListing, LoopInvariantAddressesAreFormedBeforeTheLoop) {
        "  for (int k = 0; k < n; k++) s += a[i][k] * b[k][j];\n"
        "  return s;\n"
        "}\n",
-       {"imul R, R, 1200"}, {}},
+       {"imul R, 1200", "add R, 1200"}, {}},
       {"flat row", "-O2",
        "long long f(const int *p, int row, int width) {\n"
        "  long long s = 0;\n"
@@ -364,13 +365,14 @@ TEST(CListing, LoopInvariantAddressesAreFormedBeforeTheLoop) {
        {}, {}},
   };
   for (const listing_case& c : cases) check(c);
-  // Before the loop, and once in it for the counter's own product.
+  // a[i] is multiplied out before the loop; in it, b[k] only steps.
   std::string text = listing_of(cases[0]);
   size_t loop = text.find(".align 16");
   ASSERT_NE(loop, std::string::npos) << text;
-  EXPECT_NE(text.substr(0, loop).find("1200"), std::string::npos) << text;
+  EXPECT_TRUE(std::regex_search(text.substr(0, loop), line_pattern("imul R, 1200"))) << text;
   std::string in_loop = text.substr(loop);
-  EXPECT_EQ(in_loop.find("1200"), in_loop.rfind("1200")) << text;
+  EXPECT_FALSE(std::regex_search(in_loop, line_pattern("imul R, 1200"))) << text;
+  EXPECT_TRUE(std::regex_search(in_loop, line_pattern("add R, 1200"))) << text;
   // The row's product is formed before the loop, which only adds k.
   text = listing_of(cases[1]);
   loop = text.find(".align 16");
@@ -379,10 +381,10 @@ TEST(CListing, LoopInvariantAddressesAreFormedBeforeTheLoop) {
   EXPECT_EQ(text.substr(loop).find("imul"), std::string::npos) << text;
 }
 
-// At -O3 an address walked by a counting loop's counter (a column of a
-// matrix) steps by the row's size instead of multiplying the counter by it
-// on every turn; -O2 multiplies.
-TEST(CListing, O3StepsAddressesWalkedByTheCounter) {
+// An address walked by a counting loop's counter (a column of a matrix)
+// steps by the row's size instead of multiplying the counter by it on every
+// turn: at -O3 by the optimizer's running sum, at -O2 by selection.
+TEST(CListing, AddressesWalkedByTheCounterStep) {
   const char* column = "int a[300][300];\n"
                        "int f(int j, int n) {\n"
                        "  int s = 0;\n"
@@ -391,9 +393,42 @@ TEST(CListing, O3StepsAddressesWalkedByTheCounter) {
                        "}\n";
   const listing_case cases[] = {
       {"-O3 steps", "-O3", column, {"lea R, [R+1200]", "add E, dword [R+R*4]"}, {"imul"}},
-      {"-O2 multiplies", "-O2", column, {"imul R, R, 1200"}, {}},
+      {"-O2 steps", "-O2", column, {"add R, 1200", "add E, dword [R+R*4]"}, {"imul"}},
   };
   for (const listing_case& c : cases) check(c);
+}
+
+// C's signed index arithmetic does not wrap, so an index made of the
+// counter times a value plus a value (x[i * n + k] and y[k * n + j] of a
+// flat matrix product) is a pointer stepped by the row's bytes: the loop
+// multiplies and extends nothing. Unsigned arithmetic wraps: its index is
+// computed on every turn.
+TEST(CListing, SignedIndexesOfTheCounterStep) {
+  const listing_case cases[] = {
+      {"flat product", "-O2",
+       "double f(const double *x, const double *y, int i, int j, int n) {\n"
+       "  double s = 0.0;\n"
+       "  for (int k = 0; k < n; k++) s += x[i * n + k] * y[k * n + j];\n"
+       "  return s;\n"
+       "}\n",
+       {}, {}},
+      {"unsigned wraps", "-O2",
+       "int f(const int *v, unsigned n, unsigned j) {\n"
+       "  int s = 0;\n"
+       "  for (unsigned k = 0; k < 8; k += 2) s += v[k * n + j];\n"
+       "  return s;\n"
+       "}\n",
+       {"imul E, E"}, {}},
+  };
+  for (const listing_case& c : cases) check(c);
+  std::string text = listing_of(cases[0]);
+  size_t loop = text.find(".align 16");
+  ASSERT_NE(loop, std::string::npos) << text;
+  for (const char* absent : {"imul", "movsxd"}) EXPECT_EQ(text.find(absent, loop), std::string::npos) << text;
+  // Both elements are read through a register alone.
+  const std::string in_loop = text.substr(loop);
+  EXPECT_TRUE(std::regex_search(in_loop, std::regex("\n    movsd xmm[0-9]+, \\[r[a-z0-9]+\\]\n"))) << text;
+  EXPECT_TRUE(std::regex_search(in_loop, std::regex("\n    mulsd xmm[0-9]+, \\[r[a-z0-9]+\\]\n"))) << text;
 }
 
 // A loop whose test sits above its body, too long to be copied to the

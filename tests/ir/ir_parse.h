@@ -14,7 +14,8 @@
 // constant), @name or @name:i32 (a global, ptr by default), %block, $symbol.
 // Types: void bool i8 i16 i32 i64 u8 u16 u32 u64 f32 f64 ptr ptrN (an
 // N-bit memory block). "bitcast" is a cast carrying the bit-cast flag,
-// "load.volatile" and "store.volatile" accesses carrying the volatile flag.
+// "load.volatile" and "store.volatile" accesses carrying the volatile flag,
+// "add.nsw", "sub.nsw" and "mul.nsw" arithmetic marked as never wrapping.
 // Edges are rebuilt from the terminators after reading.
 #pragma once
 
@@ -135,6 +136,9 @@ inline void parse_ir(ir_fixture& fx, const std::string& text) {
       } else if (op == "load.volatile" || op == "store.volatile") {
         opcode = op == "load.volatile" ? IR_OP_LOAD : IR_OP_STORE;
         aux = IR_AUX_VOLATILE;
+      } else if (op == "add.nsw" || op == "sub.nsw" || op == "mul.nsw") {
+        opcode = op == "add.nsw" ? IR_OP_ADD : op == "sub.nsw" ? IR_OP_SUB : IR_OP_MUL;
+        aux = IR_AUX_NO_SIGNED_WRAP;
       }
       for (u32 k = 0; k < IR_OP_COUNT && opcode == IR_OP_COUNT; ++k)
         if (op == ir_opcode_name(k)) opcode = k;

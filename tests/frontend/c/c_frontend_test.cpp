@@ -181,6 +181,31 @@ TEST_F(CFrontend, PointerArithmeticScalesByTheElementSize) {
   EXPECT_NE(r.ir.find("div -> "), std::string::npos) << r.ir;
 }
 
+// C's signed +, - and * never wrap (an overflow is undefined): they carry
+// the mark, which selection may widen by; unsigned arithmetic, which wraps,
+// and the scaling of pointer arithmetic do not.
+TEST_F(CFrontend, SignedArithmeticIsMarkedAsNeverWrapping) {
+  test::frontend_result r = build_ok(
+      "int s(int a, int b) { return a * b + a - b; }\n"
+      "long long w(long long a, short b) { return a * b; }\n"
+      "int c(signed char a, short b) { return a + b; }\n"
+      "unsigned u(unsigned a, unsigned b) { return a * b + a - b; }\n"
+      "unsigned long long m(int a, unsigned b) { return a + b; }\n"
+      "int *p(int *q, int i) { return q + i; }\n");
+  auto body = [&](const std::string& name) {
+    size_t at = r.ir.find("function " + name + "\n");
+    EXPECT_NE(at, std::string::npos) << r.ir;
+    return r.ir.substr(at, r.ir.find("function ", at + 1) - at);
+  };
+  for (const char* line : {"mul.nsw -> ", "add.nsw -> ", "sub.nsw -> "}) EXPECT_NE(body("s").find(line), std::string::npos) << r.ir;
+  EXPECT_NE(body("w").find("mul.nsw -> "), std::string::npos) << r.ir;
+  EXPECT_NE(body("c").find("add.nsw -> "), std::string::npos) << r.ir;
+  for (const char* name : {"u", "m", "p"}) EXPECT_EQ(body(name).find(".nsw"), std::string::npos) << r.ir;
+  // The mark changes no value.
+  test::ir_interpreter in(&module_);
+  EXPECT_EQ(static_cast<i32>(run_function(in, function("s"), {7, static_cast<u64>(-3)})), 7 * -3 + 7 - -3) << r.ir;
+}
+
 TEST_F(CFrontend, GlobalsGetImagesAndRelocations) {
   build_ok("int n = 5; long long m = -1; _Bool b = 7; char s[] = \"abc\"; int arr[4] = {1, [2] = 3};"
            " int *pa = &arr[2]; const char *msg = \"hi\"; int zero; static int hidden = 1; extern int ext;"
