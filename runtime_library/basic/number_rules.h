@@ -335,6 +335,10 @@ static inline int number_rule_val_integer(const char* text, nr_u64 length, nr_i6
 
 static inline int number_rule_is_nan(double x) { return x != x; }
 
+/* A floating value as BASIC writes it (PRINT, STR$, FORMAT$, USING): a
+ * zero is written 0, whatever its sign bit (VAL("-0"), -0 * 1). */
+static inline double number_rule_written(double x) { return x == 0.0 ? 0.0 : x; }
+
 static inline int number_rule_exponent_field(double x) { return (int)((number_rule_bits_of(x) >> 52) & 0x7FF); }
 
 /* Truncation toward zero, exact for every double: the fraction bits below
