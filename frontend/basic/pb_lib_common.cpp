@@ -236,8 +236,14 @@ void pb_lib_cut_to_length(pb_lower_ctx* ctx, const ir_value& address, const pb_t
 comp_status pb_lib_element_done(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& target,
                                 const text_span* span) {
   if (!target.element || target.failed) return comp_status_ok(status);
-  // A STRING * n element keeps n characters of what the statement stored.
+  // A STRING * n element keeps n characters of what the statement stored,
+  // a BYTE, WORD or DWORD element the value modulo its width (a run-time
+  // routine wrote the whole cell).
   pb_lib_cut_to_length(ctx, target.address, target.type, span);
+  if (pb_unsigned_kind_bits(target.type.kind) != 0) {
+    ir_value cell = pb_load(ctx, target.address, pb_ir_i64(), *span);
+    pb_emit_store(ctx, target.address, pb_emit_wrap_to_kind(ctx, target.type.kind, cell, *span), *span);
+  }
   return pb_array_access_end(status, ctx, &target.access, nullptr, *span, nullptr);
 }
 
