@@ -159,6 +159,10 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     ir_type arg_type = by_pointer ? pb_ir_ptr() : pb_type_kind_is_float(kind) ? pb_ir_f64() : pb_ir_i64();
     pb_type var_type = kind == PB_TYPE_CONTAINER ? param->type : pb_type_from_kind(kind);
     if (kind == PB_TYPE_UDT) var_type.name = param->type.name;
+    // A buffer parameter holds its n bytes: a BYVAL one's own block is made
+    // that large for the copy below, and stores through either form stay
+    // within them.
+    if (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) var_type.fixed_length = param->type.fixed_length;
     KX_TRY(ir_function_add_parameter(status, ctx->function, &param->name, &arg_type));
     pb_var* var = pb_create_var(ctx, param->name, &var_type, 0, &routine->span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC param var");
