@@ -27,10 +27,16 @@ bool c_is_builtin_type_keyword_token(const c_token* token) {
   return token && token->kind == C_TOK_IDENT && (c_builtin_type_keywords >> token->keyword) & 1;
 }
 
+const c_typedef_entry* c_visible_typedef(c_parser* parser, const string_view* name) {
+  // Most names are no typedef at all: those need no scope walk.
+  if (!c_find_typedef(parser, name)) return nullptr;
+  return c_lookup_name(parser->function_ctx, parser, name).type;
+}
+
 bool c_is_type_token(c_parser* parser, const c_token* token) {
   if (!token || token->kind != C_TOK_IDENT) return false;
   if (c_is_builtin_type_keyword_token(token)) return true;
-  return c_find_typedef(parser, &token->text) != nullptr;
+  return c_visible_typedef(parser, &token->text) != nullptr;
 }
 
 namespace {
@@ -332,7 +338,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   while (c_tok_is(p, C_TOK_IDENT)) {
     const c_keyword w = p->token.keyword;
     u32 q = c_type_qualifier_flag_token(p);
-    const c_typedef_entry* named = !v_spec && !complete ? c_find_typedef(p, &p->token.text) : nullptr;
+    const c_typedef_entry* named = !v_spec && !complete ? c_visible_typedef(p, &p->token.text) : nullptr;
     if (const u8 spec = kSpecWordOf[w]; !named && spec != SPEC_WORD_COUNT) {
       // After another type word size_t and its kin are what the
       // declaration declares, as in a header's typedef unsigned long long size_t;
@@ -434,12 +440,28 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   return comp_status_ok(status);
 }
 
-// Gives the function pointer that a declarator made (the pointer itself, or
-// the element pointer of an array of them) its parameter list; a declarator
+// The number of pointer levels a type begins with.
+static u32 c_pointer_depth(const c_type* t) {
+  u32 depth = 0;
+  for (; t && t->kind == C_TYPE_POINTER; t = t->elem) ++depth;
+  return depth;
+}
+
+// Gives the function pointer that a declarator made its parameter list: the
+// pointer itself, the element pointer of an array of them, or, under
+// further pointers (int (**pp)(int)), the innermost pointer the declarator
+// wrote, the one whose pointee is the return type `result`. A declarator
 // without a pointer, (f)(int), names a function type.
 static comp_status c_attach_function_proto(comp_status* status, c_parser* p, c_type* t,
-                                           const c_function_proto* proto) {
+                                           const c_function_proto* proto, const c_type& result) {
   if (t->kind == C_TYPE_POINTER) {
+    const u32 outer = c_pointer_depth(t) - c_pointer_depth(&result);
+    for (u32 level = 1; level < outer && t->elem; ++level) {
+      c_type* own = c_arena_copy_type(c_arena(p), t->elem);
+      if (!own) return comp_status_fail(status, STATUS_NO_MEMORY, "C function pointer");
+      t->elem = own;
+      t = own;
+    }
     t->proto = proto;
     return comp_status_ok(status);
   }
@@ -451,7 +473,7 @@ static comp_status c_attach_function_proto(comp_status* status, c_parser* p, c_t
   c_type* own = c_arena_copy_type(c_arena(p), t->elem);
   if (!own) return comp_status_fail(status, STATUS_NO_MEMORY, "C function pointer");
   t->elem = own;
-  return c_attach_function_proto(status, p, own, proto);
+  return c_attach_function_proto(status, p, own, proto, result);
 }
 
 // Pointer levels with their qualifiers: `* const *` and the like.
@@ -576,6 +598,7 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
       c_move_to(p, after);
     } else {
       c_move_to(p, inner);
+      const c_type result = t;
       KX_TRY(c_parse_inner_declarator(status, p, &t, &n, name_span, true));
       if (c_tok_is(p, C_TOK_LPAREN)) {
         // A pointer to a function: its parameters convert the arguments of
@@ -585,7 +608,7 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
         if (!proto) return comp_status_fail(status, STATUS_NO_MEMORY, "C function pointer");
         KX_TRY(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic));
         KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));
-        KX_TRY(c_attach_function_proto(status, p, &t, proto));
+        KX_TRY(c_attach_function_proto(status, p, &t, proto, result));
       }
     }
   }

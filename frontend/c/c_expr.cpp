@@ -74,6 +74,7 @@ static bool c_is_arithmetic_operand(const c_type& t) {
   return t.kind == C_TYPE_INTEGER || t.kind == C_TYPE_FLOATING || t.kind == C_TYPE_INVALID || c_type_is_complex(&t);
 }
 static const char* const c_sign_needs_arithmetic = "C unary + or - needs an arithmetic operand";
+static const char* const c_type_name_as_value = "C type name where a value is expected";
 
 }  // namespace
 
@@ -857,18 +858,20 @@ comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, c_parser* p, c
 
 // A call of a name: a declared function, a variable holding a function
 // pointer (called through its current value), or an undeclared function.
+// `ref` is what the name denotes at the call.
 static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx, c_parser* p, string_view name,
-                                        const text_span& name_span, c_value* result) {
+                                        const text_span& name_span, const c_name_ref& ref, c_value* result) {
   // `typeof` is an ordinary name in C17: refused only when it names nothing.
-  if (const char* refusal = c_unsupported_construct(name); refusal && !c_find_function(p, &name) && !c_find_var(ctx, &name))
+  if (const char* refusal = c_unsupported_construct(name); refusal && ref.kind == C_NAME_NONE)
     return c_diag_named(status, p, &name_span, refusal, name);
+  if (ref.kind == C_NAME_TYPE) return c_diag_named(status, p, &name_span, c_type_name_as_value, name);
   c_call_target target;
   target.return_type = c_int_type();
   bool indirect = false;
   c_var indirect_var{};  // held by value: the arguments may grow the variable list
-  if (c_function_decl* fn = c_find_function(p, &name)) {
-    target = c_call_target_of_decl(fn);
-  } else if (c_var* v = c_find_var(ctx, &name)) {
+  if (ref.kind == C_NAME_FUNCTION) {
+    target = c_call_target_of_decl(ref.function);
+  } else if (c_var* v = ref.kind == C_NAME_OBJECT ? c_find_var(ctx, &name) : nullptr) {
     if (v->type.kind != C_TYPE_POINTER) return c_diag_named(status, p, c_span(p), "called C object is not a function", name);
     indirect = true;
     indirect_var = *v;
@@ -1126,6 +1129,21 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       return comp_status_ok(status);
     }
   }
+  // The printf and complex-part intrinsics stand for the library's
+  // functions; a variable of such a name is that variable.
+  const c_name_ref ref = c_lookup_name(ctx, p, &name);
+  if (ref.kind == C_NAME_OBJECT) {
+    if (!call) {
+      c_var* v = c_find_var(ctx, &name);
+      if (!v) return comp_status_fail(status, STATUS_NO_MEMORY, "C variable");
+      c_set_lvalue(result, v->type, v->address);
+      result->name = name;
+      return comp_status_ok(status);
+    }
+    *result = c_value{};
+    if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
+    return c_parse_call_by_name(status, ctx, p, name, name_span, ref, result);
+  }
   if (call && c_sv_eq_cstr(&name, "printf")) {
     *result = c_value{};
     return c_parse_printf_intrinsic(status, ctx, p, result);
@@ -1147,12 +1165,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     return c_parse_builtin(status, ctx, p, name, result);
   }
   if (!call) {
-    if (c_var* v = c_find_var(ctx, &name)) {
-      c_set_lvalue(result, v->type, v->address);
-      result->name = name;
-      return comp_status_ok(status);
-    }
-    if (c_find_function(p, &name)) {
+    if (ref.kind == C_NAME_FUNCTION) {
       *result = c_value{};
       if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
       c_type pt = c_type_ptr(nullptr);
@@ -1164,11 +1177,12 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       return comp_status_ok(status);
     }
     *result = c_value{};
+    if (ref.kind == C_NAME_TYPE) return c_diag_named(status, p, &name_span, c_type_name_as_value, name);
     return c_diag_named(status, p, &name_span, "unknown C identifier", name);
   }
   *result = c_value{};
   if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
-  return c_parse_call_by_name(status, ctx, p, name, name_span, result);
+  return c_parse_call_by_name(status, ctx, p, name, name_span, ref, result);
 }
 
 // ---- postfix -----------------------------------------------------------------
@@ -1509,26 +1523,14 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
   }
   if (c_tok_is(p, C_TOK_AMP)) {
     c_next(p);
-    // &f names the function; in &f()->m the operand is the postfix
-    // expression that the call begins.
-    c_parser look = *p;
-    c_next(&look);
-    const bool postfix_follows = c_tok_is(&look, C_TOK_LPAREN) || c_tok_is(&look, C_TOK_LBRACKET) ||
-                                 c_tok_is(&look, C_TOK_DOT) || c_tok_is(&look, C_TOK_ARROW) ||
-                                 c_tok_is(&look, C_TOK_INC) || c_tok_is(&look, C_TOK_DEC);
-    if (c_tok_is(p, C_TOK_IDENT) && !postfix_follows && c_find_function(p, &p->token.text)) {
-      string_view name = c_arena_sv(c_arena(p), &p->token.text);
-      c_next(p);
-      c_type pt = c_type_ptr(nullptr);
-      ir_type ptr = c_ir_ptr();
-      ir_value g{};
-      ir_value_make_global(&g, &name, &ptr);
-      *result = c_value_ir(&pt, &g);
-      result->function_name = name;
-      return comp_status_ok(status);
-    }
     c_value v{};
     KX_TRY(c_parse_unary(status, ctx, p, &v));
+    if (v.function_name.length && !v.is_lvalue) {
+      // &f of a function designator is the function's address, which the
+      // designator already is.
+      *result = v;
+      return comp_status_ok(status);
+    }
     if (!v.is_lvalue) return c_diag(status, p, c_span(p), "C address-of operand is not addressable");
     if (v.is_bitfield) return c_diag(status, p, c_span(p), "C address-of operand cannot be a bit-field");
     c_type pointee = v.type;

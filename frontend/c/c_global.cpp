@@ -103,16 +103,13 @@ static comp_status c_refuse_static_init(comp_status* status, c_parser* p) {
 // file-scope object or function, or inside a function one of its static or
 // extern locals (by its global's name). False for anything else.
 static bool c_static_address_symbol(c_parser* p, string_view name, string_view* symbol) {
-  if (c_function_ctx* ctx = p->function_ctx) {
-    for (u64 i = ctx->vars.count; i-- > 0;) {
-      const c_var* v = vector_get<c_var>(&ctx->vars, i);
-      if (!sv_equal(v->name, name)) continue;
-      if (!v->is_global || v->address.kind != IR_VALUE_GLOBAL) return false;
-      *symbol = ir_value_global_name(&v->address);
-      return true;
-    }
+  const c_name_ref ref = c_lookup_name(p->function_ctx, p, &name);
+  if (const c_var* v = ref.var) {
+    if (!v->is_global || v->address.kind != IR_VALUE_GLOBAL) return false;
+    *symbol = ir_value_global_name(&v->address);
+    return true;
   }
-  if (!c_lookup_global(p, &name) && !c_find_function(p, &name)) return false;
+  if (!ref.global && !ref.function) return false;
   *symbol = c_arena_sv(p->module->arena, &name);
   return symbol->data != nullptr;
 }

@@ -505,6 +505,22 @@ c_value c_value_ir(const c_type* type, const ir_value* ir);
 // The same value written into *out in place, without a record built aside
 // and copied; `type` and `ir` may view *out itself.
 void c_set_value_ir(c_value* out, const c_type& type, const ir_value& ir);
+// What an ordinary identifier denotes where it is used: the innermost
+// declaration of the name wins (C11 6.2.1). The block scopes come first,
+// newest entry first (locals, parameters, block externs, block typedef
+// names, file-scope objects met earlier in the block); then file scope: an
+// object, a function, a typedef name. Every reader of a name asks here.
+enum c_name_kind : u8 { C_NAME_NONE, C_NAME_OBJECT, C_NAME_FUNCTION, C_NAME_TYPE };
+struct c_name_ref {
+  c_name_kind kind;
+  c_var* var;                  // an object with an entry in the function's variables
+  ir_global* global;           // a file-scope object without one yet
+  c_function_decl* function;   // C_NAME_FUNCTION
+  c_typedef_entry* type;       // C_NAME_TYPE
+};
+c_name_ref c_lookup_name(c_function_ctx* ctx, c_parser* parser, const string_view* name);
+// The object the name denotes (c_lookup_name), null when it denotes no
+// object. A file-scope object gets an entry in the function's variables.
 c_var* c_find_var(c_function_ctx* ctx, const string_view* name);
 // Appends a variable (the newest of its name) and returns it; null when
 // memory runs out.
@@ -600,6 +616,8 @@ comp_status c_index_typedef(comp_status* status, c_parser* parser, u64 position)
 
 bool c_is_builtin_type_keyword_token(const c_token* token);
 bool c_is_type_token(c_parser* parser, const c_token* token);
+// The typedef a name denotes where it is used (c_lookup_name), else null.
+const c_typedef_entry* c_visible_typedef(c_parser* parser, const string_view* name);
 // The message that refuses a construct written as a name (typeof, _Generic,
 // __builtin_types_compatible_p) where a type or a called function is read,
 // or null for any other name.

@@ -584,10 +584,8 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     default:
       break;
   }
-  bool hidden_typedef = c_tok_is(p, C_TOK_IDENT) && c_find_typedef(p, &p->token.text) &&
-                        c_find_var(ctx, &p->token.text);
   // A block-level declaration may also begin with register or auto.
-  if (!hidden_typedef && (c_is_type_token(p, &p->token) || c_tok_kw(p, C_KW_REGISTER) || c_tok_kw(p, C_KW_AUTO)))
+  if (c_is_type_token(p, &p->token) || c_tok_kw(p, C_KW_REGISTER) || c_tok_kw(p, C_KW_AUTO))
     return c_parse_local_decl(status, ctx, p);
   c_value v{};
   KX_TRY(c_parse_expression(status, ctx, p, &v));
