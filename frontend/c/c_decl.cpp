@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "frontend/c/c_parser.h"
 
@@ -412,7 +414,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
   if (const char* refusal = !v_spec && c_tok_is(p, C_TOK_IDENT) ? c_unsupported_construct(p->token.text) : nullptr)
     return c_diag_named(status, p, &p->token.span, refusal, p->token.text);
-  if (!v_spec) return c_diag(status, p, &p->token.span, "expected C type specifier");
+  if (!v_spec) return c_diag_named(status, p, &p->token.span, "expected C type specifier", p->token.text);
   quals |= c_consume_type_qualifiers(p);
   if (!complete) {
     if (v_void && !v_char && !v_short && !v_bool && !v_float && !v_double && !v_complex && !v_size && !v_intptr &&
@@ -790,6 +792,15 @@ static void c_close_unit(c_layout* l, c_record_info* r) {
   l->unit_size = 0;
 }
 
+// Appends a member to the record; a name the record already has (its own
+// or one lifted from an unnamed member) is refused at `span`.
+static comp_status c_add_member(comp_status* status, c_parser* p, c_record_info* r, const c_record_member& m,
+                                std::unordered_set<std::string_view>* names, const text_span* span) {
+  if (m.name.length && !names->insert(std::string_view(m.name.data, m.name.length)).second)
+    return c_diag_named(status, p, span, "C struct or union member declared twice", m.name);
+  return vector_push(status, &r->members, &m);
+}
+
 comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info* r) {
   if (!p || !r) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_record_body");
   c_nesting_guard guard(p);
@@ -797,6 +808,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
   if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag(status, p, &p->token.span, "expected record body");
   c_next(p);
   c_layout l;
+  std::unordered_set<std::string_view> names;
   while (!c_tok_is(p, C_TOK_END) && !c_tok_is(p, C_TOK_RBRACE)) {
     if (c_tok_is(p, C_TOK_SEMI)) {
       c_next(p);
@@ -805,6 +817,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
     if (l.flexible_seen)
       return c_diag_named(status, p, &p->token.span, "flexible array member must be the last record member",
                           l.flexible_name);
+    const text_span declaration_span = p->token.span;  // an unnamed member's members are reported here
     c_type spec{};
     KX_TRY(c_parse_decl_specifiers(status, p, &spec));
     for (;;) {
@@ -868,7 +881,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
           }
           if (align > r->align) r->align = align;
           m.positional_next = r->is_union ? C_MEMBER_END : static_cast<u32>(r->members.count) + 1;
-          if (name.length) KX_TRY(vector_push(status, &r->members, &m));
+          if (name.length) KX_TRY(c_add_member(status, p, r, m, &names, &name_span));
         } else {
           if (name.length) return c_diag_named(status, p, &at, "zero-width bit-field must be unnamed", name);
           c_close_unit(&l, r);
@@ -928,11 +941,11 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
               inner.group_offset = m.offset;
               inner.group_next = after;
             }
-            KX_TRY(vector_push(status, &r->members, &inner));
+            KX_TRY(c_add_member(status, p, r, inner, &names, &declaration_span));
           }
         } else {
           m.positional_next = r->is_union ? C_MEMBER_END : static_cast<u32>(r->members.count) + 1;
-          KX_TRY(vector_push(status, &r->members, &m));
+          KX_TRY(c_add_member(status, p, r, m, &names, &name_span));
         }
       }
       if (c_tok_is(p, C_TOK_SEMI)) {

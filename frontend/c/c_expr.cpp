@@ -353,6 +353,18 @@ bool c_printf_scan(const std::string& format, std::vector<c_printf_conversion>* 
 
 }  // namespace
 
+// Refuses an argument whose kind no value of the conversion has: %s takes
+// an address, the other letters an integer.
+static comp_status c_check_printf_argument(comp_status* status, c_parser* p, const std::string& format,
+                                           const c_printf_conversion& c, const c_type& type, const text_span* span) {
+  const bool address = type.kind == C_TYPE_POINTER || type.kind == C_TYPE_ARRAY;
+  const bool integer = type.kind == C_TYPE_INTEGER && !c_type_is_complex(&type);
+  if (c.letter == 's' ? address : integer) return comp_status_ok(status);
+  const std::string message = "printf argument of type '" + c_type_spelling(&type) + "' does not match its conversion";
+  const std::string conversion = format.substr(c.start, c.end - c.start);
+  return c_diag_named(status, p, span, message.c_str(), string_view{conversion.data(), conversion.size()});
+}
+
 // Literal format text, written as a C text stream writes it: LF as CR LF.
 static comp_status c_emit_printf_text(comp_status* status, c_function_ctx* ctx, c_parser* p, const std::string& format,
                                       u64 from, u64 to, const text_span* span) {
@@ -382,12 +394,16 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
   }
   // Every argument is evaluated, in order, before anything is printed.
   ir_value args[32];
+  c_type arg_types[32];
+  text_span arg_spans[32];
   u32 count = 0;
   while (c_tok_is(p, C_TOK_COMMA)) {
     c_next(p);
     if (count == 32) return c_diag(status, p, c_span(p), "too many printf arguments");
+    arg_spans[count] = p->token.span;
     c_value a{};
     KX_TRY(c_parse_assignment(status, ctx, p, &a));
+    arg_types[count] = a.type;
     KX_TRY(c_value_to_ir(status, ctx, &a, c_span(p), &args[count]));
     count++;
   }
@@ -405,7 +421,9 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
       KX_TRY(c_emit_console_cstr(status, ctx, p, sv("%"), &call_span));
       continue;
     }
-    ir_value arg = args[next_arg++];
+    const u32 at = next_arg++;
+    KX_TRY(c_check_printf_argument(status, p, format, c, arg_types[at], &arg_spans[at]));
+    ir_value arg = args[at];
     if (c.letter == 's') {
       if (arg.type.kind != IR_TYPE_PTR) arg = c_cast_to(ctx, arg, c_ir_ptr(), &call_span);
       KX_TRY(c_emit_console_text(status, ctx, p, arg, &call_span));
@@ -1058,7 +1076,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
         if (operand.type.kind == C_TYPE_VOID && !operand.is_lvalue) {
           return c_diag(status, p, &cast_span, "C expression has no value");
         }
-        KX_TRY(c_check_conversion(status, ctx, &operand, &t, &cast_span));
+        KX_TRY(c_check_conversion(status, ctx, &operand, &t, &cast_span, true));
         // A cast of an arithmetic constant to an arithmetic type is a
         // constant of that type.
         if (!operand.is_lvalue && (operand.is_int_const || operand.is_float_const) &&

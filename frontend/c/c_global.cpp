@@ -210,6 +210,13 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
     return comp_status_ok(status);
   }
   if (c_string_literal_misfits(p, type)) return c_diag_named(status, p, c_span(p), c_string_array_misfit, p->initializing);
+  if (c_tok_is(p, C_TOK_STRING) && type->kind == C_TYPE_INTEGER && !type->is_bool) {
+    // A string's address becomes an integer only through a cast.
+    const u32 width = p->token.string_width ? p->token.string_width : 1;
+    c_type element = width > 1 ? c_type_int_sized(1, width) : c_type_int_sized(0, 1);
+    const c_type literal = c_type_ptr(&element);
+    return c_refuse_conversion(status, p, c_span(p), c_type_spelling(&literal), type);
+  }
   if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_STRING)) {
     string_view bytes = c_take_string_literal(p, nullptr);
     ir_value g = c_make_string_literal(p, bytes);
