@@ -85,6 +85,7 @@ comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_fro
   auto* state = arena_new<pb_routine_state>(a);
   if (!state) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC function");
   ctx->extension = state;
+  state->body_line = PB_NPOS;  // no line yet: a condition sees every equate
   KX_TRY(vector_init(status, &ctx->vars, a, sizeof(pb_var), 16));
   KX_TRY(hash_map_init(status, &ctx->var_map, a, 64));
   KX_TRY(vector_init(status, &state->if_frames, a, sizeof(pb_if_frame), 8));
@@ -454,6 +455,7 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
     // line: the dispatcher's MID$ assignment form replaces the part of the
     // string (the line is not dropped for a stub call).
     state->body_statements = 1;
+    state->body_line = i;
     comp_status lowered = pb_lower_statements(status, ctx, text, &line->span);
     state->body_statements = 0;
     if (!comp_status_is_ok(lowered)) return *status;

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
 #include "frontend/basic/pb_lower.h"
 
@@ -91,28 +89,6 @@ comp_status check_line(comp_status* status, pb_frontend* fe, const pb_line* line
 
 namespace {
 
-// Drops the routines (and DECLAREs) marked `dropped` from the routine list
-// and the export list; the name index is made again on the next lookup.
-void drop_routines(pb_frontend* fe, const std::vector<bool>& dropped) {
-  auto* routines = static_cast<pb_routine*>(fe->routines.data);
-  std::unordered_set<u64> dropped_headers;
-  u64 kept = 0;
-  for (u64 r = 0; r < fe->routines.count; ++r) {
-    if (dropped[r])
-      dropped_headers.insert(routines[r].header_line);
-    else
-      routines[kept++] = routines[r];
-  }
-  fe->routines.count = kept;
-  auto** exports = static_cast<pb_routine**>(fe->exports.data);
-  kept = 0;
-  for (u64 e = 0; e < fe->exports.count; ++e)
-    if (!dropped_headers.count(exports[e]->header_line)) exports[kept++] = exports[e];
-  fe->exports.count = kept;
-  fe->routines_indexed = 0;
-  if (fe->routine_index.entries) hash_map_clear(&fe->routine_index);
-}
-
 // The routines defined in the compiled branches, by lower-cased name: a
 // second definition of one name is refused where it stands, not left to the
 // linker, whose message names no line.
@@ -155,11 +131,6 @@ comp_status check_defined_once(comp_status* status, pb_frontend* fe) {
 }  // namespace
 
 comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
-  vector levels{};
-  KX_TRY(vector_init(status, &levels, fe->module->arena, sizeof(pb_pp_level), 4));
-  // Routines standing in a branch of #IF that is not compiled, judged here
-  // where every equate has its value.
-  std::vector<bool> dropped(fe->routines.count, false);
   u64 next_routine = 0;
   for (u64 i = 0; i < fe->lines.count; ++i) {
     // A routine's lines, from its header to its END, are its own.
@@ -169,29 +140,21 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
     if (next_routine < fe->routines.count) {
       const pb_routine* routine = vector_get<pb_routine>(&fe->routines, next_routine);
       if (routine->header_line == i) {
-        if (pb_pp_skipping(&levels)) dropped[next_routine] = true;
         if (!routine->declare_only && routine->end_line > i) i = routine->end_line;
         continue;
       }
     }
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
+    // A branch of #IF that is not compiled holds nothing to report; the
+    // scan read the metastatements.
+    if (line->skipped) continue;
     string_view text = pb_trim(line->text);
-    // A branch of #IF that is not compiled holds nothing to report.
     if (text.length > 0 && text.data[0] == '#' && !pb_starts_with_keyword(text, "#ASM") &&
         !pb_starts_with_keyword(text, "#HOOK")) {
-      // The scan read every #INCLUDE of a compiled branch; one left here
-      // stood under an #IF the scan judged before the equate it names had
-      // its value.
-      if (pb_is_include_line(text) && !pb_pp_skipping(&levels))
-        return pb_diag(status, fe, line->span, "#INCLUDE not read: the #IF around it names an equate written only after it");
-      pb_pp_fault fault{};
-      string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
-      if (pb_is_keyword_line(meta, "DIM ALL") && !pb_pp_skipping(&levels)) fe->explicit_declarations = 1;
-      KX_TRY(pb_pp_condition(status, fe, &levels, meta, line->span, &fault));
-      if (fault.message) return pb_diag_named(status, fe, line->span, fault.message, fault.named);
+      if (pb_is_keyword_line(pb_trim(string_view{text.data + 1, text.length - 1}), "DIM ALL"))
+        fe->explicit_declarations = 1;
       continue;
     }
-    if (pb_pp_skipping(&levels)) continue;
     string_view class_refusal = pb_class_statement_message(fe, text);
     if (class_refusal.length > 0) {
       KX_TRY(pb_diag_text(status, fe, line->span, class_refusal));
@@ -205,8 +168,6 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
     }
     KX_TRY(check_line(status, fe, line));
   }
-  if (const pb_pp_level* open = pb_pp_open_level(&levels)) return pb_diag(status, fe, open->span, "#IF without #ENDIF");
-  drop_routines(fe, dropped);
   return check_defined_once(status, fe);
 }
 

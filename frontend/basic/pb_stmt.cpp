@@ -855,7 +855,7 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
   if (state && pb_pp_skipping(&state->pp_skip)) return comp_status_ok(status);
   // An equate in a body was recorded by the declaration scan; one read from
   // an included file is recorded as its line is reached.
-  if (pb_is_equate_line(s.text)) return pb_record_equate_line(status, ctx->fe, s.text);
+  if (pb_is_equate_line(s.text)) return pb_record_equate_line(status, ctx, s.text, *span);
   KX_TRY(pb_with_rewrite(status, ctx, s.text, span, &s.text));
 
   if (assigns_declared_variable(s)) {

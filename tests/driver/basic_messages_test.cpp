@@ -92,6 +92,54 @@ TEST(BasicMessages, TypeWordsThatNameATypeAreTaken) {
   EXPECT_EQ(r.err, "");
 }
 
+// An equate is one value: a second definition with another value is
+// refused at it, naming it and the line of the first (outside the routines,
+// in a body, a CONST beside an ENUM member); one whose value divides by
+// zero is refused at its line, also when nothing uses it.
+TEST(BasicMessages, EquatesHoldOneValue) {
+  const message_case cases[] = {
+      {"twice.bas", "%A = 1\n%A = 2\n" + pbmain("  PRINT %A\n"),
+       "2:1: error: equate defined again with another value than at line 1 '%A'"},
+      {"twice_text.bas", "$T = \"a\"\n$T = \"b\"\n" + pbmain(""),
+       "2:1: error: equate defined again with another value than at line 1 '$T'"},
+      {"twice_folded.bas", "%B = 2\n%A = %B * 2\n%A = 5\n" + pbmain(""),
+       "3:1: error: equate defined again with another value than at line 2 '%A'"},
+      {"twice_in_body.bas", "%A = 1\n" + pbmain("  %A = 2\n"),
+       "3:3: error: equate defined again with another value than at line 1 '%A'"},
+      {"const_enum.bas", "ENUM Colors\n  Red\n  Green\nEND ENUM\nCONST Green = 5\n" + pbmain(""),
+       "5:1: error: equate defined again with another value than at line 3 'Green'"},
+      {"compiled_branch.bas", "%A = 1\n#IF %A\n%A = 3\n#ENDIF\n" + pbmain(""),
+       "3:1: error: equate defined again with another value than at line 1 '%A'"},
+      {"divides_unused.bas", "%Z = 0\n%A = 10 \\ %Z\n" + pbmain("  PRINT 1\n"),
+       "2:1: error: division by zero in the value of equate '%A'"},
+      {"divides_slash.bas", "%A = 10 / 0\n" + pbmain(""), "1:1: error: division by zero in the value of equate '%A'"},
+      {"divides_in_body.bas", pbmain("  %Q = 1 MOD 0\n"), "2:3: error: division by zero in the value of equate '%Q'"},
+  };
+  expect_messages(cases, std::size(cases));
+}
+
+// The length of a fixed text is a number or an equate's constant above 0;
+// 0, a negative length or a variable is refused at it, naming it, wherever
+// a declaration takes a type (STRING * n would otherwise be a text of any
+// length and change a record's layout).
+TEST(BasicMessages, FixedTextLengths) {
+  const message_case cases[] = {
+      {"zero.bas", pbmain("  LOCAL s AS STRING * 0\n"),
+       "2:23: error: the length of a fixed text must be a constant above 0 '0'"},
+      {"negative_field.bas", "TYPE Rec\n  id AS LONG\n  tag AS STRINGZ * -3\nEND TYPE\n" + pbmain(""),
+       "3:20: error: the length of a fixed text must be a constant above 0 '-3'"},
+      {"variable.bas", pbmain("  LOCAL n AS LONG\n  LOCAL w AS WSTRINGZ * n\n"),
+       "3:25: error: the length of a fixed text must be a constant above 0 'n'"},
+      {"zero_equate.bas", "%Z = 0\n" + pbmain("  DIM names(3) AS STRING * %Z\n"),
+       "3:28: error: the length of a fixed text must be a constant above 0 '%Z'"},
+      {"global.bas", "GLOBAL g AS ASCIIZ * 0\n" + pbmain("  g = \"x\"\n"),
+       "1:22: error: the length of a fixed text must be a constant above 0 '0'"},
+      {"parameter.bas", "SUB Show(BYVAL t AS STRING * -1)\nEND SUB\n" + pbmain(""),
+       "1:30: error: the length of a fixed text must be a constant above 0 '-1'"},
+  };
+  expect_messages(cases, std::size(cases));
+}
+
 // An argument too many is refused where it stands, one too few at the call;
 // either names the routine, whether the call is a statement or part of an
 // expression.

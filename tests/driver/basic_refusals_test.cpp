@@ -178,10 +178,6 @@ TEST(BasicRefusals, IncludedTextOutsideRoutines) {
        "inc_statement.bas:1:1: error: statement outside a SUB or FUNCTION: it would never run"},
       {"inc_self.bas", "#INCLUDE \"inc_self.inc\"\n" + in_main(""), "#INCLUDE \"inc_self.inc\"\n",
        "inc_self.bas:1:1: error: INCLUDE nesting too deep"},
-      // The equate the #IF names is written after it: the file was not read
-      // where it is included.
-      {"inc_late.bas", "#IF %ON\n#INCLUDE \"inc_late.inc\"\n#ENDIF\n%ON = 1\n" + in_main(""), "%C = 3\n",
-       "inc_late.bas:2:1: error: #INCLUDE not read: the #IF around it names an equate written only after it"},
   };
   std::string dir = scratch_dir();
   for (const include_case& c : cases) {
