@@ -126,6 +126,10 @@ ir_value pb_data_count(pb_lower_ctx* ctx, const text_span* span);
 // and the message for a variable used without its declaration there.
 bool pb_declarations_required(pb_lower_ctx* ctx);
 inline constexpr const char* PB_UNDECLARED_VARIABLE = "variable is not declared (OPTION EXPLICIT or #DIM ALL)";
+// A macro written without its parentheses as a statement, or inside an
+// expression: a macro's lines stand in place of a statement Name(...).
+inline constexpr const char* PB_MACRO_WITHOUT_PARENTHESES = "a macro is used as Name(...), its arguments in parentheses";
+inline constexpr const char* PB_MACRO_IN_EXPRESSION = "a macro is used as a statement Name(...), not in an expression";
 // A variable that a statement makes by using it: an assignment's target,
 // an INPUT, GET or READ$ item, SPLIT's array. Under OPTION EXPLICIT or
 // #DIM ALL it is refused at that use, naming it (status 5).
@@ -207,6 +211,9 @@ struct pb_array_bounds {
 // True for element kinds an 8-byte element holds: the integer kinds,
 // pointers, the floating kinds, STRING, WSTRING, VARIANT and untyped.
 bool pb_array_element_supported(pb_type_kind kind);
+// Refuses an array `array` of an element type no array holds, naming both.
+comp_status pb_refuse_element_type(comp_status* status, pb_lower_ctx* ctx, text_span span, const pb_type& element,
+                                   string_view array);
 // The element type's kind of an array variable (0 when untyped).
 pb_type_kind pb_array_element_kind(const pb_var* var);
 bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array_bounds* out);

@@ -164,10 +164,13 @@ comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe
   out->name = pb_sv_ieq_cstr(name, "PBMAIN") ? sv("PBMAIN") : pb_arena_sv(fe->module->arena, name);
 
   string_view return_text = sv("LONG");
-  if (!out->is_sub) {
-    u64 as = pb_find_keyword_top(tail, "AS");
-    if (as != PB_NPOS) return_text = pb_trim(tail_from(tail, as + 2));
-  }
+  u64 as = pb_find_keyword_top(tail, "AS");
+  // A SUB gives back no value: a result type would be dropped in silence.
+  if (out->is_sub && as != PB_NPOS)
+    return pb_diag_named(status, fe, pb_span_of(fe, tail_from(tail, as), where),
+                         "a SUB returns no value: AS and a result type belong to a FUNCTION",
+                         pb_trim(tail_from(tail, as)));
+  if (as != PB_NPOS) return_text = pb_trim(tail_from(tail, as + 2));
   bool found = false;
   string_view lib = literal_after(rest, "LIB", &found);
   if (found) out->library = pb_arena_sv(fe->module->arena, lib);
@@ -809,6 +812,9 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       continue;
     }
     bool is_function = pb_starts_with_keyword(text, "FUNCTION");
+    // "FUNCTION = value" outside every routine heads nothing: the lines
+    // outside the routines are checked after the scan.
+    if (is_function && first_char_is(pb_after_keyword(text, "FUNCTION"), '=')) continue;
     if (is_function || pb_starts_with_keyword(text, "SUB")) {
       pb_routine r{};
       u64 errors_before = fe->diagnostics ? fe->diagnostics->error_count : 0;

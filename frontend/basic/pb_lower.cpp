@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_lower.h"
 
 namespace korvex {
@@ -470,7 +471,7 @@ comp_status check_labels(comp_status* status, pb_lower_ctx* ctx) {
   for (u64 i = 0; i < state->labels.count; ++i) {
     const pb_label* label = vector_get<pb_label>(&state->labels, i);
     if (label->defined || !label->block || label->block->predecessors.count == 0) continue;
-    KX_TRY(pb_diag_fn(status, ctx, label->first_use, "label is not defined in this routine"));
+    KX_TRY(pb_diag_named(status, ctx->fe, label->first_use, "label is not defined in this routine", label->name));
   }
   return comp_status_ok(status);
 }
@@ -559,9 +560,31 @@ string_view pb_take_statement(string_view* rest) {
   return pb_trim(string_view{text.data, sep});
 }
 
+namespace {
+
+// "L1: PRINT x": a word that names nothing of the program, before further
+// statements of its line, is a label that does not stand on its own line.
+// Reported naming it; the label is made all the same, so that the jumps to
+// it say nothing more.
+bool label_before_statements(pb_lower_ctx* ctx, string_view part, string_view rest) {
+  if (pb_trim(rest).length == 0) return false;
+  string_view word = part;
+  if (pb_scan_ident(&word).length == 0 || word.length > 0) return false;
+  pb_frontend* fe = ctx->fe;
+  return !pb_find_function(fe, part) && !pb_find_macro(fe, part) && !pb_find_var(ctx, part) &&
+         !pb_builtin_is_known(part) && !pb_statement_keyword_matches(part);
+}
+
+}  // namespace
+
 comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
   do {
     string_view part = pb_take_statement(&text);
+    if (label_before_statements(ctx, part, text)) {
+      KX_TRY(pb_diag_named(status, ctx->fe, *span, "a label stands on its own line", part));
+      KX_TRY(pb_lower_label(status, ctx, &part, span));
+      continue;
+    }
     if (part.length > 0) {
       // Each statement of the body itself has its resume point; those that
       // a statement lowers inside itself (an IF's THEN part) have not.

@@ -335,6 +335,8 @@ struct pb_statement_row {
 };
 
 std::span<const pb_statement_row> pb_statement_rows();
+// Whether a row of the table with a keyword takes the statement.
+bool pb_statement_keyword_matches(string_view statement);
 bool pb_statement_row_matches(const pb_statement_row& row, string_view statement);
 // The text the row's lowering receives for the (trimmed) statement.
 string_view pb_statement_row_text(const pb_statement_row& row, string_view statement);

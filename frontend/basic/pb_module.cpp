@@ -50,8 +50,23 @@ u64 class_block_end(const pb_frontend* fe, u64 i) {
   return i;
 }
 
+// The END SUB or END FUNCTION line that follows line `i` before the
+// routine `next_routine` begins (and before any other line outside the
+// routines that a routine's END ends); `i` itself when there is none.
+u64 unopened_block_end(const pb_frontend* fe, u64 i, u64 next_routine) {
+  u64 limit = fe->lines.count;
+  if (next_routine < fe->routines.count) limit = vector_get<pb_routine>(&fe->routines, next_routine)->header_line;
+  for (u64 k = i + 1; k < limit; ++k) {
+    string_view text = vector_get<pb_line>(&fe->lines, k)->text;
+    if (pb_is_keyword_line(text, "END SUB") || pb_is_keyword_line(text, "END FUNCTION")) return k;
+  }
+  return i;
+}
+
 // Words that begin a declaration allowed outside the routines.
 constexpr const char* kDeclarationWords[] = {"DECLARE", "TYPEDEF", "MACRO", "OPTION EXPLICIT", "OPTION BASE"};
+
+constexpr const char* kOutside = "statement outside a SUB or FUNCTION: it would never run";
 
 // Why a statement may not stand outside the routines; null when it may.
 const char* refusal(string_view statement) {
@@ -68,7 +83,8 @@ const char* refusal(string_view statement) {
   if (pb_starts_with_keyword(statement, "THREADED"))
     return "THREADED variables are not supported outside a routine; declare them with GLOBAL";
   if (pb_is_default_type_statement(statement)) return nullptr;  // refused with its own message below
-  return "statement outside a SUB or FUNCTION: it would never run";
+  if (pb_starts_with_keyword(statement, "FUNCTION")) return "FUNCTION = outside a FUNCTION";
+  return kOutside;
 }
 
 // Reports the first statement of the line that may not stand there. An
@@ -80,7 +96,11 @@ comp_status check_line(comp_status* status, pb_frontend* fe, const pb_line* line
     if (pb_is_keyword_line(statement, "OPTION EXPLICIT")) fe->explicit_declarations = 1;
     string_view word = pb_default_type_refused(statement);
     if (word.length > 0) return pb_diag_text(status, fe, line->span, pb_default_type_message(fe, word));
-    if (const char* why = refusal(statement)) return pb_diag(status, fe, line->span, why);
+    // A statement is named by its first word ("FUNCTON" of a header
+    // written wrong); the other refusals say what they concern.
+    string_view first = statement;
+    const char* why = refusal(statement);
+    if (why) return pb_diag_named(status, fe, line->span, why, why == kOutside ? pb_scan_ident(&first) : string_view{});
   }
   return comp_status_ok(status);
 }
@@ -166,7 +186,12 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
       i = end;
       continue;
     }
+    u64 errors = fe->diagnostics ? fe->diagnostics->error_count : 0;
     KX_TRY(check_line(status, fe, line));
+    // A refused line followed by a body's lines and its END SUB or END
+    // FUNCTION, before any routine, is a header written wrong ("FUNCTON
+    // Foo()"): the one report names it, and its body is passed over.
+    if (pb_errors_reported(fe, errors)) i = unopened_block_end(fe, i, next_routine);
   }
   return check_defined_once(status, fe);
 }

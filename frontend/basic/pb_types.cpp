@@ -283,6 +283,16 @@ string_view type_words(string_view text) {
   return comma == PB_NPOS ? t : pb_trim(string_view{t.data, comma});
 }
 
+// The word AS written before the empty type text `t` (where the source
+// holds it), for a report at it; `t` itself otherwise.
+string_view written_as(string_view t) {
+  if (!t.data) return t;
+  const char* p = t.data;
+  for (int blanks = 0; blanks < 64 && pb_is_space(static_cast<u8>(p[-1])); ++blanks) --p;
+  string_view as{p - 2, 2};
+  return pb_sv_ieq_cstr(as, "AS") ? as : t;
+}
+
 // Reports `message` naming `words`, the type text of a declaration or a
 // part of it, unless this line's text was reported already.
 comp_status refuse_type(comp_status* status, pb_frontend* fe, string_view words, text_span line,
@@ -320,9 +330,11 @@ comp_status pb_parse_declared_type(comp_status* status, pb_frontend* fe, string_
   if (!out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_declared_type");
   *out = pb_type{};
   string_view t = type_words(text);
+  // "LOCAL y AS" would declare the default integer in silence.
   if (t.length == 0) {
     *out = pb_type_int();
-    return comp_status_ok(status);
+    if (!fe || !fe->module) return comp_status_ok(status);
+    return pb_diag_named(status, fe, pb_span_of(fe, written_as(t), line), "a type word is needed after AS", sv("AS"));
   }
   string_view bad_length{};
   if (!parse_named_type(fe, t, out, &bad_length)) {

@@ -74,6 +74,11 @@ TEST(BasicRefusals, ReportedAtTheirLine) {
        "float_mod.bas:4:3: error: MOD of a floating value is not supported: both sides must be integers"},
       {"float_pow.bas", in_main("  d = 2 ^ 0.5\n"),
        "float_pow.bas:3:3: error: ^ of a floating value is not supported: both sides must be integers"},
+      // A CUR amount is named as what it is, not as a floating value.
+      {"cur_pow.bas", in_main("  LOCAL c AS CUR\n  c = 1.5\n  PRINT c ^ 2\n"),
+       "cur_pow.bas:5:3: error: ^ of a CUR value is not supported: both sides must be integers"},
+      {"cur_mod.bas", in_main("  LOCAL c AS CUR\n  c = 1.5\n  n = 7 MOD c\n"),
+       "cur_mod.bas:5:3: error: MOD of a CUR value is not supported: both sides must be integers"},
       // Arithmetic that folds to a run-time error: the error is refused
       // where it stands instead of becoming 0.
       {"divide_zero.bas", in_main("  n = 7\n  PRINT n + 5 \\ 0\n"), "divide_zero.bas:4:3: error: division by zero '\\'"},
@@ -588,7 +593,7 @@ TEST(BasicRefusals, MessagesSpeakTheProgramsLanguage) {
        "text_needed.bas:3:3: error: expression must be a text here (STR$ makes a number a text)"},
       {"double_text.bas", in_main("  d = \"x\"\n"), "double_text.bas:3:3: error: cannot assign a string to a numeric variable"},
       {"trailing.bas", in_main("  n = 1 2\n"), "trailing.bas:3:3: error: unexpected text after the expression"},
-      {"unexpected.bas", in_main("  n = 1 +\n"), "unexpected.bas:3:3: error: unexpected text in the expression"},
+      {"unexpected.bas", in_main("  n = 1 +\n"), "unexpected.bas:3:9: error: a value is missing at the end of the expression '+'"},
       {"paren.bas", in_main("  n = (1 + 2\n"), "paren.bas:3:3: error: expected ')' in the expression"},
       {"unknown_var.bas", in_main("  n = nobody + 1\n"), "unknown_var.bas:3:7: error: unknown variable 'nobody'"},
       {"arguments.bas", in_main("  n = LEN(\"a\",\n"), "arguments.bas:3:3: error: argument list without its closing ')'"},
