@@ -407,6 +407,8 @@ struct pb_frontend {
   // line each stands on: a line read more than once (a GLOBAL line that
   // every routine declares) is reported once. Made on the first refusal.
   vector refused_types;  // pb_refused_type
+  // The names of the files #INCLUDE ONCE has read (made on first use).
+  vector included_once;  // string_view
   // While a condition of #IF is read: index + 1 of its line. Equates
   // defined on that line or below it are not found (an equate defined
   // further down is undefined there, as the scan in source order saw it);

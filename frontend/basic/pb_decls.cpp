@@ -424,6 +424,20 @@ struct scan {
     return comp_status_ok(status);
   }
 
+  // The last line of the MACRO, #ASM or #HOOK block whose first line is
+  // line `i`; `i` for any other line (a one-line MACRO among them).
+  u64 foreign_block_end(u64 i) {
+    string_view text = pb_trim(line(i)->text);
+    const char* closer = nullptr;
+    if (pb_starts_with_keyword(text, "MACRO") && pb_find_char_top(text, '=') == PB_NPOS) closer = "END MACRO";
+    else if (pb_starts_with_keyword(text, "#ASM")) closer = "#ENDASM";
+    else if (pb_starts_with_keyword(text, "#HOOK")) closer = "#ENDHOOK";
+    if (!closer) return i;
+    u64 k = i + 1;
+    while (k < count() && !pb_starts_with_keyword(line(k)->text, closer)) ++k;
+    return k;
+  }
+
   // The equates of the source's own lines that stand outside every #IF,
   // recorded before the scan so that a condition may name one written
   // further down; a routine's body counts its own #IF levels.
@@ -433,8 +447,11 @@ struct scan {
       bool passed_over = false;
       string_view text = without_modifiers(line(i), &passed_over);
       if (nests_condition(text, &depth) || depth > 0 || passed_over) continue;
-      if (pb_starts_with_keyword(text, "MACRO")) {
-        while (i < count() && !pb_is_keyword_line(line(i)->text, "END MACRO")) ++i;
+      // The lines of a macro, an #ASM or a #HOOK block are none of the
+      // program's declarations.
+      u64 block = foreign_block_end(i);
+      if (block != i) {
+        i = block;
         continue;
       }
       bool is_sub = pb_starts_with_keyword(text, "SUB");

@@ -270,15 +270,13 @@ comp_status pb_read_include(comp_status* status, pb_frontend* fe, string_view na
 }
 
 bool pb_include_once_seen(comp_status* status, pb_frontend* fe, string_view name) {
-  for (u64 i = 0; i < fe->equates.count; ++i) {
-    const pb_equate* e = vector_get<pb_equate>(&fe->equates, i);
-    if (pb_sv_ieq_cstr(e->name, "__PB_INC_") && pb_sv_ieq(e->text_value, name)) return true;
-  }
-  pb_equate guard{};
-  guard.name = sv("__PB_INC_");
-  guard.text_value = pb_arena_sv(fe->module->arena, name);
-  guard.has_text = 1;
-  (void)vector_push(status, &fe->equates, &guard);  // the caller reads *status
+  vector* seen = &fe->included_once;
+  for (u64 i = 0; i < seen->count; ++i)
+    if (pb_sv_ieq(*vector_get<string_view>(seen, i), name)) return true;
+  if (!seen->data && !comp_status_is_ok(vector_init(status, seen, fe->module->arena, sizeof(string_view), 4)))
+    return false;  // the caller reads *status
+  string_view kept = pb_arena_sv(fe->module->arena, name);
+  (void)vector_push(status, seen, &kept);  // as above
   return false;
 }
 

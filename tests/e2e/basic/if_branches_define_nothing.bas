@@ -4,10 +4,14 @@
 ' #ELSEIF or #ELSE. A condition knows the equates written outside every
 ' #IF (also further down) and those of a compiled branch above it, so a
 ' file guarded by #IF NOT %DEF(...) is read once however often it is
-' included. An equate defined twice with the same value is taken.
+' included (as #INCLUDE ONCE reads its file). An equate defined twice with
+' the same value is taken.
 %DBG = 0
 #INCLUDE "parts/counter.inc"
 #INCLUDE "parts/counter.inc"
+#INCLUDE ONCE "parts/counter.inc"
+#INCLUDE ONCE "parts/greeting.inc"
+#INCLUDE ONCE "parts/greeting.inc"
 
 #IF %DBG
 $MODE = "debug"
@@ -35,6 +39,16 @@ GLOBAL ratio AS DOUBLE
 #IF %PICK = 1
 $PICKED = "one"
 #ELSEIF %PICK = 2
+
+' An equate of a compiled branch is known from the line below it on.
+#IF %DEF(%LATE)
+$ORDER = "late equate seen above it"
+#ELSE
+$ORDER = "late equate unseen above it"
+#ENDIF
+#IF %PICK = 2
+%LATE = 1
+#ENDIF
 $PICKED = "two"
 #ELSE
 $PICKED = "other"
@@ -69,5 +83,6 @@ FUNCTION PBMAIN() AS LONG
   PRINT "tuning is a local"; tuning
   CountUp n
   CountUp n
-  PRINT "counted"; n; " lines"; %LINES
+  PRINT "counted"; n; " lines"; %LINES; " "; $GREETING
+  PRINT $ORDER; %LATE
 END FUNCTION
