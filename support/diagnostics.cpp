@@ -81,12 +81,40 @@ const char* diagnostic_severity_name(u32 severity) {
   }
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence of two to four bytes that
+// starts at text[i] (no overlong form, no surrogate, nothing above
+// U+10FFFF); 0 when the bytes there are none.
+u64 utf8_sequence_length(string_view text, u64 i) {
+  u8 lead = static_cast<u8>(text.data[i]);
+  u64 length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (length == 0 || text.length - i < length) return 0;
+  u8 second = static_cast<u8>(text.data[i + 1]);
+  // The second byte's range excludes the overlong forms and the surrogates.
+  u8 low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  u8 high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  if (second < low || second > high) return 0;
+  for (u64 k = 2; k < length; ++k)
+    if ((static_cast<u8>(text.data[i + k]) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+}  // namespace
+
 void diagnostic_write_text(std::FILE* out, string_view text) {
   if (!out || !text.data) return;
   u64 start = 0;  // the run of printable bytes not yet written
   for (u64 i = 0; i < text.length; ++i) {
     u8 byte = static_cast<u8>(text.data[i]);
-    if (byte >= 0x20 && byte != 0x7F) continue;
+    if (byte >= 0x20 && byte < 0x7F) continue;
+    // A character written in UTF-8 prints as it is; any other byte does
+    // not print as itself.
+    u64 sequence = byte >= 0x80 ? utf8_sequence_length(text, i) : 0;
+    if (sequence > 0) {
+      i += sequence - 1;
+      continue;
+    }
     std::fwrite(text.data + start, 1, i - start, out);
     std::fprintf(out, "\\x%02x", byte);
     start = i + 1;

@@ -54,9 +54,10 @@ void diagnostic_dispose(diagnostic_sink* sink);
 const char* diagnostic_severity_name(u32 severity);
 
 // Writes a message text for a terminal: a byte that does not print (a
-// control byte, DEL, a zero byte inside the text) is shown as \xNN, so
-// what a message quotes from an input can neither cut the line short nor
-// reach the terminal as a command. A null text writes nothing.
+// control byte, DEL, a zero byte inside the text, a byte that is no part of
+// a well-formed UTF-8 character) is shown as \xNN, so what a message
+// quotes from an input can neither cut the line short nor reach the
+// terminal as a command. A null text writes nothing.
 void diagnostic_write_text(std::FILE* out, string_view text);
 
 // Convenience for producers: emit an error (severity 2) whose message is copied

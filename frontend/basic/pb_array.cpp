@@ -8,6 +8,9 @@
 // its block comes from the process heap, through the run time's
 // bestof_heapalloc and bestof_reallocate (zeroed; a block larger than the
 // memory the system can still commit is refused at once).
+#include <cstring>
+#include <string>
+
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lower.h"
 
@@ -184,6 +187,25 @@ bool pb_array_element_supported(pb_type_kind kind) {
   pb_type element = pb_type_from_kind(kind);
   return kind == PB_TYPE_INVALID || pb_type_is_intlike(&element) || pb_type_kind_is_float(kind) ||
          pb_type_kind_is_text(kind) || kind == PB_TYPE_POINTER || kind == PB_TYPE_VARIANT;
+}
+
+comp_status pb_refuse_element_type(comp_status* status, pb_lower_ctx* ctx, text_span span, const pb_type& element,
+                                   string_view array) {
+  // The element type as a declaration names it: a record by its name, any
+  // other kind by its first type word.
+  std::string type;
+  if (element.kind == PB_TYPE_UDT) {
+    type = "record " + std::string(element.name.data, element.name.length);
+  } else {
+    const char* words = pb_type_facts(element.kind).words;
+    type.assign(words, std::strcspn(words, " "));
+    if (element.fixed_length > 0) type += " * " + std::to_string(element.fixed_length);
+  }
+  // The status keeps the message: it lives in the module's arena.
+  std::string message = "arrays of " + type + " are not supported";
+  string_view kept = pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()});
+  return pb_report_named(status, ctx, span, kept.data ? kept.data : "arrays of this element type are not supported",
+                         array);
 }
 
 pb_type_kind pb_array_element_kind(const pb_var* var) {

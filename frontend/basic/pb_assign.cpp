@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lower.h"
 
@@ -339,8 +340,19 @@ comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_v
   if (paren != PB_NPOS && t.data[t.length - 1] == ')') return assign_element(status, ctx, t, paren, value, where);
 
   pb_var* var = pb_find_var_as_written(ctx, t);
+  pb_routine* r = ctx->routine;
+  // A SUB's name, like FUNCTION =, gives back no value in a SUB (a
+  // parameter of that name is a place of its own).
+  if (r && r->is_sub && pb_sv_ieq(t, r->name) && (!var || (sv_equal(var->name, r->name) && !pb_var_is_param(ctx, var))))
+    return pb_report_named(status, ctx, where, "a SUB returns no value: its name cannot be assigned inside it", t);
   if (!var) {
-    pb_routine* r = ctx->routine;
+    // A builtin's name: the store would make a variable that hides the
+    // builtin from the lines after it (ERR would then never change).
+    if (pb_builtin_is_known(t))
+      return pb_report_named(status, ctx, where,
+                             pb_sv_ieq_cstr(t, "ERR") ? "a builtin cannot be assigned (ERRCLEAR clears ERR)"
+                                                      : "a builtin cannot be assigned",
+                             t);
     if (r && sv_equal(t, r->name)) {
       pb_type type = pb_type_from_kind(r->return_type.kind);
       var = pb_create_var(ctx, t, &type, 0, &where);

@@ -653,6 +653,17 @@ comp_status no_run_time(comp_status* status, pb_builtin_args* call, pb_value*) {
   return pb_builtin_refuse(status, call, "function not supported: no run time provides it");
 }
 
+// TAB(n) stands among the items of PRINT and PRINT #, where it writes n
+// blanks; as a value it would be 0, written as "0".
+comp_status tab_outside_print(comp_status* status, pb_builtin_args* call, pb_value*) {
+  return pb_builtin_refuse(status, call, "TAB is written only among the items of PRINT or PRINT #, not as a value");
+}
+
+// CHDRIVE changes the drive as a statement and gives no value.
+comp_status statement_only(comp_status* status, pb_builtin_args* call, pb_value*) {
+  return pb_builtin_refuse(status, call, "function not supported: this is a statement and gives no value");
+}
+
 // The call stack is not kept at run time: no routine records its caller.
 comp_status no_call_stack(comp_status* status, pb_builtin_args* call, pb_value*) {
   return pb_builtin_refuse(status, call, "function not supported: the program keeps no call stack");
@@ -723,34 +734,34 @@ constexpr pb_builtin_entry kEntries[] = {
     {"FILESCAN", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"PUT$", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"GET$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
-    {"MAT", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"ARRAYSCAN", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"ARRAYASSIGN", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"ARRAYSHIFT", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"ARRAYSHUFFLE", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"ARRAYSWAP", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"ARRAYUNIQUE", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"TAGARRAY", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
+    {"MAT", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
+    {"ARRAYSCAN", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
+    {"ARRAYASSIGN", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
+    {"ARRAYSHIFT", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
+    {"ARRAYSHUFFLE", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
+    {"ARRAYSWAP", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
+    {"ARRAYUNIQUE", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
+    {"TAGARRAY", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"ISINTERFACE", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"OBJRESULT", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
-    {"OBJEQUAL", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
+    {"OBJEQUAL", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"CALLSTK", 0, PB_BUILTIN_ANY_COUNT, no_call_stack, nullptr, nullptr},
     {"CALLSTKCOUNT", 0, PB_BUILTIN_ANY_COUNT, no_call_stack, nullptr, nullptr},
-    {"CLSID$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
-    {"PROGID$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
+    {"CLSID$", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
+    {"PROGID$", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"CALLSTK$", 0, PB_BUILTIN_ANY_COUNT, no_call_stack, nullptr, nullptr},
     {"FUNCNAME$", 0, 0, routine_name, nullptr, nullptr},
     {"ARRAYATTR", 2, 2, array_attribute, nullptr, nullptr},
     {"TAB$", 0, PB_BUILTIN_ANY_COUNT, system_tab_text, nullptr, nullptr},
     {"OBJACTIVE", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
-    {"OBJRESULT$", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"CHAIN", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"CHDRIVE", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
+    {"OBJRESULT$", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
+    {"CHAIN", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
+    {"CHDRIVE", 0, PB_BUILTIN_ANY_COUNT, statement_only, nullptr, nullptr},
     {"DATACOUNT", 0, 0, routine_data_count, nullptr, nullptr},
     {"PRINTERCOUNT", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     {"PRINTER$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
     {"SCREEN", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
-    {"TAB", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
+    {"TAB", 0, PB_BUILTIN_ANY_COUNT, tab_outside_print, nullptr, nullptr},
     {"PAGE", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
     // Files and directories.
     {"FREEFILE", 0, 0, file_free_number, nullptr, nullptr},

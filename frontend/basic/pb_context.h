@@ -18,20 +18,39 @@ comp_status pb_collect_lines(comp_status* status, pb_frontend* fe);
 // of the line that included them, and their nesting depth.
 comp_status pb_split_lines(comp_status* status, pb_frontend* fe, string_view text, const text_span* included_at,
                            u32 include_depth, vector* out);
-comp_status pb_pre_scan_macros(comp_status* status, pb_frontend* fe);
-// The pre-scan of the lines first .. count - 1 only (lines spliced in later).
-comp_status pb_pre_scan_macro_lines(comp_status* status, pb_frontend* fe, u64 first, u64 count);
+// The MACRO block whose header is the line at `header`, read by the
+// declaration scan where it stands in a compiled branch: appended to the
+// macros (a one-line MACRO is refused); `end` is the END MACRO line (or
+// the last line).
+comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64* end);
 comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe);
 // Numeric equates whose value is written as an expression: the scan's last
 // step reads every one as a constant (pb_fold_equates); a name's lookup
 // reads one written later first (pb_fold_equate). A value that is no
 // constant expression leaves the equate PB_EQUATE_NOT_CONSTANT.
 comp_status pb_fold_equates(comp_status* status, pb_frontend* fe);
+// Appends the equate `name` = `value` that the line `span` defines:
+// `sigil` is the '%' or '$' it is written with (0 for CONST, ENUM and
+// #DEFINE), `defined_at` the line's index + 1 (0 where no condition of #IF
+// is to miss it).
+comp_status pb_add_equate(comp_status* status, pb_frontend* fe, string_view name, string_view value, u8 sigil,
+                          text_span span, u64 defined_at);
 // An equate line of one name ("%NAME = value", "%EQUATE NAME = value",
-// "$NAME = text"), and its recording: appended to the equates unless one of
-// that name is there already. Any other line records nothing.
+// "$NAME = text"): pb_add_equate of its equate. Any other line adds nothing.
 bool pb_is_equate_line(string_view text);
-comp_status pb_record_equate_line(comp_status* status, pb_frontend* fe, string_view text);
+comp_status pb_add_equate_line(comp_status* status, pb_frontend* fe, string_view text, text_span span,
+                               u64 defined_at);
+// An equate line met while a routine is lowered (an included file's, a
+// macro's, or a body line the scan recorded): added unless an equate of
+// that name is there, which must hold the same value; checked as
+// pb_check_equate does.
+comp_status pb_record_equate_line(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span);
+// Reads `e` and reports, at its line, a value that divides by zero or one
+// other than that of `first`, the first equate of its name (may be null).
+comp_status pb_check_equate(comp_status* status, pb_lower_ctx* ctx, pb_equate* e, pb_equate* first);
+// pb_check_equate for every equate after the scan, each against the first
+// of its name.
+comp_status pb_check_equates(comp_status* status, pb_frontend* fe);
 void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e);
 // `text` read as a constant integer expression outside any routine: true
 // with its value when it folds to one.
@@ -107,6 +126,10 @@ ir_value pb_data_count(pb_lower_ctx* ctx, const text_span* span);
 // and the message for a variable used without its declaration there.
 bool pb_declarations_required(pb_lower_ctx* ctx);
 inline constexpr const char* PB_UNDECLARED_VARIABLE = "variable is not declared (OPTION EXPLICIT or #DIM ALL)";
+// A macro written without its parentheses as a statement, or inside an
+// expression: a macro's lines stand in place of a statement Name(...).
+inline constexpr const char* PB_MACRO_WITHOUT_PARENTHESES = "a macro is used as Name(...), its arguments in parentheses";
+inline constexpr const char* PB_MACRO_IN_EXPRESSION = "a macro is used as a statement Name(...), not in an expression";
 // A variable that a statement makes by using it: an assignment's target,
 // an INPUT, GET or READ$ item, SPLIT's array. Under OPTION EXPLICIT or
 // #DIM ALL it is refused at that use, naming it (status 5).
@@ -188,6 +211,9 @@ struct pb_array_bounds {
 // True for element kinds an 8-byte element holds: the integer kinds,
 // pointers, the floating kinds, STRING, WSTRING, VARIANT and untyped.
 bool pb_array_element_supported(pb_type_kind kind);
+// Refuses an array `array` of an element type no array holds, naming both.
+comp_status pb_refuse_element_type(comp_status* status, pb_lower_ctx* ctx, text_span span, const pb_type& element,
+                                   string_view array);
 // The element type's kind of an array variable (0 when untyped).
 pb_type_kind pb_array_element_kind(const pb_var* var);
 bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array_bounds* out);

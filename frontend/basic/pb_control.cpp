@@ -375,6 +375,8 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   if (step_text.length > 0) {
     pb_value step_value{};
     KX_TRY(pb_eval_expr(status, ctx, step_text, *span, &step_value));
+    ir_value refused{};
+    if (pb_value_is_text(&step_value)) return pb_value_require_int_ir(status, ctx, &step_value, *span, &refused);
     if (step_value.kind == PB_VALUE_FLOAT && step_value.is_float_const) {
       step_is_float = true;
       frame.step_float = step_value.float_value == 0.0 ? 1.0 : step_value.float_value;

@@ -176,6 +176,19 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
   return v;
 }
 
+namespace {
+
+// A text is no number, a constant one ("9", "0") as little as any other:
+// read as its truth it would compare, count or index as 1 or 0. Refused
+// naming the text as written.
+comp_status refuse_text_constant(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span) {
+  std::string written = "\"" + std::string(value->text.data, value->text.length) + "\"";
+  return pb_report_named(status, ctx, span, "a number is needed here, not a text",
+                         string_view{written.data(), written.size()});
+}
+
+}  // namespace
+
 comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                     ir_value* out) {
   if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_require_int_ir");
@@ -215,10 +228,7 @@ comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, cons
     *out = pb_i64_const(pb_double_to_i64(value->float_value));
     return comp_status_ok(status);
   }
-  if (value->kind == PB_VALUE_STRING && value->is_string_const && !value->is_variant) {
-    *out = pb_i64_const(value->text.length > 0 ? 1 : 0);
-    return comp_status_ok(status);
-  }
+  if (pb_value_is_text(value) && value->is_string_const) return refuse_text_constant(status, ctx, value, span);
   if (value->is_variant && usable_ir(value)) {
     ir_value result = call(ctx, "bestof_variant_to_i64", pb_ir_i64(), &value->ir, 1, span);
     if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant to i64");
@@ -283,6 +293,7 @@ comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, co
     *out = result;
     return comp_status_ok(status);
   }
+  if (pb_value_is_text(value) && value->is_string_const) return refuse_text_constant(status, ctx, value, span);
   return pb_report(status, ctx, span, "expression is not a float value");
 }
 

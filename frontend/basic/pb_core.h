@@ -54,6 +54,13 @@ struct pb_line {
   string_view text;  // comment-free, continuations joined, trimmed, never empty
   text_span span;    // an included line has the span of the #INCLUDE line
   u32 include_depth;  // 0 for the source's own lines, n for a file included n deep
+  // The line stands in a branch of #IF that is not compiled, as the
+  // declaration scan judged it in source order (for an #IF, #ELSEIF, #ELSE
+  // or #ENDIF line: the lines after it).
+  u8 skipped;
+  // The equates the line defines were recorded before the scan: it stands
+  // outside every #IF, and every condition knows them.
+  u8 equates_read;
 };
 
 struct pb_macro {
@@ -120,6 +127,13 @@ struct pb_equate {
   u8 has_text;
   pb_equate_fold fold;
   u8 text_folded;  // text_value is the value read from the text as written
+  u8 sigil;        // '%' or '$' as the definition writes it; 0 for CONST, ENUM and #DEFINE
+  u8 divides_by_zero;  // the value read as written divides by zero
+  // Index + 1 of the line that defines it, 0 for the predefined equates and
+  // those met while a routine is lowered: a condition of #IF sees only the
+  // equates defined above it (pb_frontend::equate_horizon).
+  u64 defined_at;
+  text_span span;  // the defining line
 };
 
 struct pb_typedef {
@@ -396,10 +410,13 @@ struct pb_frontend {
   // line each stands on: a line read more than once (a GLOBAL line that
   // every routine declares) is reported once. Made on the first refusal.
   vector refused_types;  // pb_refused_type
-  // Set while the declaration scan reads a #IF branch outside the routines
-  // that is not compiled: what it declares there is recorded, but a type
-  // word there that names no type is not refused.
-  u8 scanning_uncompiled_branch;
+  // The names of the files #INCLUDE ONCE has read (made on first use).
+  vector included_once;  // string_view
+  // While a condition of #IF is read: index + 1 of its line. Equates
+  // defined on that line or below it are not found (an equate defined
+  // further down is undefined there, as the scan in source order saw it);
+  // 0 while no condition is read.
+  u64 equate_horizon;
 };
 
 struct pb_refused_type {

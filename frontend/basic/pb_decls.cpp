@@ -164,10 +164,13 @@ comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe
   out->name = pb_sv_ieq_cstr(name, "PBMAIN") ? sv("PBMAIN") : pb_arena_sv(fe->module->arena, name);
 
   string_view return_text = sv("LONG");
-  if (!out->is_sub) {
-    u64 as = pb_find_keyword_top(tail, "AS");
-    if (as != PB_NPOS) return_text = pb_trim(tail_from(tail, as + 2));
-  }
+  u64 as = pb_find_keyword_top(tail, "AS");
+  // A SUB gives back no value: a result type would be dropped in silence.
+  if (out->is_sub && as != PB_NPOS)
+    return pb_diag_named(status, fe, pb_span_of(fe, tail_from(tail, as), where),
+                         "a SUB returns no value: AS and a result type belong to a FUNCTION",
+                         pb_trim(tail_from(tail, as)));
+  if (as != PB_NPOS) return_text = pb_trim(tail_from(tail, as + 2));
   bool found = false;
   string_view lib = literal_after(rest, "LIB", &found);
   if (found) out->library = pb_arena_sv(fe->module->arena, lib);
@@ -223,6 +226,22 @@ comp_status pb_parse_function_signature(comp_status* status, pb_frontend* fe, co
 
 namespace {
 
+// Counts the #IF levels a metastatement line opens or closes into
+// `depth`: true for an #IF, #ELSEIF, #ELSE or #ENDIF line.
+bool nests_condition(string_view text, u64* depth) {
+  if (text.length < 2 || text.data[0] != '#') return false;
+  string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
+  if (pb_starts_with_keyword(meta, "IF")) {
+    ++*depth;
+    return true;
+  }
+  if (pb_is_keyword_line(meta, "ENDIF")) {
+    *depth -= *depth > 0;
+    return true;
+  }
+  return pb_starts_with_keyword(meta, "ELSEIF") || pb_is_keyword_line(meta, "ELSE");
+}
+
 struct scan {
   pb_frontend* fe;
   arena* a;
@@ -231,28 +250,12 @@ struct scan {
   pb_line* line(u64 i) { return vector_get<pb_line>(&fe->lines, i); }
   u64 count() const { return fe->lines.count; }
 
-  comp_status add_equate(string_view name, string_view value, bool text_only) {
-    pb_equate e{};
-    e.name = pb_arena_sv(a, name);
-    bool ok = false;
-    i64 v = text_only ? 0 : pb_parse_i64_sv(value, &ok);
-    if (ok) {
-      e.int_value = v;
-      e.has_int = 1;
-    } else {
-      e.text_value = value;
-      e.has_text = 1;
-      // A number written another way (&HFF, %BASE * 2), and a text written
-      // as an expression ($T = $APP + " v2"), are read at the scan's end.
-      e.fold = text_only ? PB_EQUATE_PENDING_TEXT : PB_EQUATE_PENDING;
-    }
-    return vector_push(status, &fe->equates, &e);
-  }
-
-  // Puts the lines of the files that #INCLUDE lines at `i` name in their
-  // place, as long as line `i` is one and its #IF branch is compiled; the
-  // #IF, #ELSEIF, #ELSE and #ENDIF lines move `levels`. `stop` is set when
-  // an include was reported.
+  // Applies the metastatement lines at `i` to `levels`: an #INCLUDE of a
+  // compiled branch puts the lines of its file in its place (as long as
+  // line `i` is one), an #IF, #ELSEIF, #ELSE or #ENDIF moves the levels; a
+  // condition that does not read, a branch word without its #IF and #ERROR
+  // in a compiled branch are reported. `stop` is set when a report ends
+  // the scan.
   comp_status read_includes(u64 i, vector* levels, bool* stop) {
     u64 errors_before = fe->diagnostics ? fe->diagnostics->error_count : 0;
     while (i < count()) {
@@ -260,8 +263,11 @@ struct scan {
       if (text.length < 2 || text.data[0] != '#') break;
       string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
       if (!pb_is_include_line(text)) {
-        pb_pp_fault fault{};  // reported where the lines outside the routines are checked
-        return pb_pp_condition(status, fe, levels, meta, line(i)->span, &fault);
+        pb_pp_fault fault{};
+        KX_TRY(pb_pp_condition(status, fe, levels, meta, line(i)->span, &fault, i));
+        if (!fault.message) return comp_status_ok(status);
+        *stop = true;
+        return pb_diag_named(status, fe, line(i)->span, fault.message, fault.named);
       }
       if (pb_pp_skipping(levels)) break;
       KX_TRY(pb_splice_module_include(status, fe, i));
@@ -271,6 +277,208 @@ struct scan {
       }
     }
     return comp_status_ok(status);
+  }
+
+  // The line that ends the routine whose header is line `i` (`is_sub`: a
+  // SUB), the line count when none does.
+  u64 routine_end(u64 i, bool is_sub) {
+    const char* end_word = is_sub ? "END SUB" : "END FUNCTION";
+    u64 k = i + 1;
+    while (k < count() && !pb_is_keyword_line(line(k)->text, end_word)) ++k;
+    return k;
+  }
+
+  // The body lines `first` .. `end` - 1 of a compiled routine: its own #IF
+  // levels mark the lines of a branch that is not compiled, and the equates
+  // of the compiled branches are recorded (they hold for the whole
+  // program). A condition that does not read is reported where the body is
+  // lowered.
+  comp_status body(u64 first, u64 end) {
+    vector levels{};
+    KX_TRY(vector_init(status, &levels, a, sizeof(pb_pp_level), 4));
+    for (u64 m = first; m < end; ++m) {
+      pb_line* at = line(m);
+      string_view text = pb_trim(at->text);
+      if (text.length > 1 && text.data[0] == '#' && !pb_is_include_line(text)) {
+        pb_pp_fault ignored{};
+        KX_TRY(pb_pp_condition(status, fe, &levels, pb_trim(string_view{text.data + 1, text.length - 1}), at->span,
+                               &ignored, m));
+      }
+      at->skipped = pb_pp_skipping(&levels) ? 1 : 0;
+      if (!at->skipped && !at->equates_read && pb_is_equate_line(text))
+        KX_TRY(pb_add_equate_line(status, fe, text, at->span, m + 1));
+    }
+    return comp_status_ok(status);
+  }
+
+  // The text of line `i` with the modifiers before a routine header taken
+  // away: "THREAD FUNCTION", "CALLBACK SUB" and the like become the header
+  // from FUNCTION or SUB on, in the line itself. `passed_over`: a modifier
+  // not followed by FUNCTION or SUB ("THREADED x AS LONG").
+  string_view without_modifiers(pb_line* at, bool* passed_over) {
+    string_view text = at->text;
+    *passed_over = false;
+    if (pb_starts_with_i(text, "THREAD FUNCTION") && pb_keyword_boundary_after(text, 15)) {
+      text = at->text = pb_trim(tail_from(text, 6));
+    } else if (pb_starts_with_i(text, "THREAD SUB") && pb_keyword_boundary_after(text, 10)) {
+      text = at->text = pb_trim(tail_from(text, 6));
+    }
+    for (const char* modifier : {"THREADED", "FASTPROC", "CALLBACK", "INSTANCE"}) {
+      if (!pb_starts_with_keyword(text, modifier)) continue;
+      string_view rest = pb_after_keyword(text, modifier);
+      if (!pb_starts_with_keyword(rest, "FUNCTION") && !pb_starts_with_keyword(rest, "SUB")) {
+        *passed_over = true;
+        break;
+      }
+      text = at->text = rest;
+    }
+    return text;
+  }
+
+  // The members of the ENUM block whose header is line `i`, each an
+  // equate; `last` is its END ENUM line.
+  comp_status enum_members(u64 i, bool unconditional, u64* last) {
+    i64 value = 0;
+    // A member value that is no constant leaves it and the members
+    // counted on from it without a number: using one is reported.
+    string_view unknown{};
+    u64 k = i + 1;
+    for (; k < count(); ++k) {
+      string_view member = pb_trim(line(k)->text);
+      if (pb_is_keyword_line(member, "END ENUM")) break;
+      u64 eq = pb_find_char_top(member, '=');
+      string_view name = member;
+      if (eq != PB_NPOS) {
+        name = pb_trim(sub_sv(member, 0, eq));
+        string_view written = pb_trim(tail_from(member, eq + 1));
+        bool ok = false;
+        i64 v = pb_parse_i64_sv(written, &ok);
+        if (!ok) ok = pb_fold_constant_text(status, fe, written, &v);
+        if (!comp_status_is_ok(*status)) return *status;
+        if (ok) value = v;
+        unknown = ok ? string_view{} : written;
+      }
+      if (name.length > 0) {
+        pb_equate e{};
+        e.name = pb_arena_sv(a, name);
+        e.span = line(k)->span;
+        e.defined_at = unconditional ? 0 : k + 1;
+        e.int_value = value;
+        e.has_int = unknown.length == 0;
+        e.has_text = unknown.length > 0;
+        e.text_value = unknown;
+        e.fold = unknown.length > 0 ? PB_EQUATE_NOT_CONSTANT : PB_EQUATE_SETTLED;
+        KX_TRY(vector_push(status, &fe->equates, &e));
+      }
+      value = static_cast<i64>(static_cast<u64>(value) + 1u);
+    }
+    *last = k;
+    return comp_status_ok(status);
+  }
+
+  // Records the equates that line `i` outside the routines defines: an
+  // equate line ("%NAME = value", "$NAME = text"), #DEFINE, CONST or an
+  // ENUM block (`last`: its END ENUM line). `defines` is set for such a
+  // line, also when it was recorded before (pb_line::equates_read). An
+  // equate `unconditional` (outside every #IF) is known to every
+  // condition, else only to those below its line.
+  comp_status equates_of(u64 i, bool* defines, u64* last, bool unconditional = false) {
+    pb_line* at = line(i);
+    string_view text = at->text;
+    *last = i;
+    *defines = true;
+    u64 defined_at = unconditional ? 0 : i + 1;
+    bool recorded = at->equates_read;
+    if (unconditional) at->equates_read = 1;
+    if (pb_starts_with_keyword(text, "#DEFINE")) {
+      string_view rest = pb_after_keyword(text, "#DEFINE");
+      u64 blank = 0;
+      while (blank < rest.length && !pb_is_space(static_cast<u8>(rest.data[blank]))) ++blank;
+      if (recorded || blank >= rest.length) return comp_status_ok(status);
+      return pb_add_equate(status, fe, sub_sv(rest, 0, blank), pb_trim(tail_from(rest, blank)), 0, at->span,
+                           defined_at);
+    }
+    if (text.length >= 2 && (text.data[0] == '%' || text.data[0] == '$')) {
+      u64 eq = pb_find_char_top(text, '=');
+      if (recorded || eq == PB_NPOS) return comp_status_ok(status);
+      string_view name = pb_trim(sub_sv(text, 1, eq));
+      if (pb_starts_with_i(name, "EQUATE ")) name = pb_trim(tail_from(name, 7));
+      return pb_add_equate(status, fe, name, pb_trim(tail_from(text, eq + 1)), static_cast<u8>(text.data[0]),
+                           at->span, defined_at);
+    }
+    if (pb_starts_with_keyword(text, "ENUM")) {
+      if (!recorded) return enum_members(i, unconditional, last);
+      *last = i + 1;
+      while (*last < count() && !pb_is_keyword_line(line(*last)->text, "END ENUM")) ++*last;
+      return comp_status_ok(status);
+    }
+    if (pb_starts_with_keyword(text, "CONST")) {
+      string_view rest = pb_after_keyword(text, "CONST");
+      u64 eq = pb_find_assignment_eq(rest);
+      if (recorded || eq == PB_NPOS) return comp_status_ok(status);
+      return pb_add_equate(status, fe, pb_trim(sub_sv(rest, 0, eq)), pb_trim(tail_from(rest, eq + 1)), 0, at->span,
+                           defined_at);
+    }
+    *defines = false;
+    if (unconditional) at->equates_read = 0;
+    return comp_status_ok(status);
+  }
+
+  // The last line of the MACRO, #ASM or #HOOK block whose first line is
+  // line `i`; `i` for any other line (a one-line MACRO among them).
+  u64 foreign_block_end(u64 i) {
+    string_view text = pb_trim(line(i)->text);
+    const char* closer = nullptr;
+    if (pb_starts_with_keyword(text, "MACRO") && pb_find_char_top(text, '=') == PB_NPOS) closer = "END MACRO";
+    else if (pb_starts_with_keyword(text, "#ASM")) closer = "#ENDASM";
+    else if (pb_starts_with_keyword(text, "#HOOK")) closer = "#ENDHOOK";
+    if (!closer) return i;
+    u64 k = i + 1;
+    while (k < count() && !pb_starts_with_keyword(line(k)->text, closer)) ++k;
+    return k;
+  }
+
+  // The equates of the source's own lines that stand outside every #IF,
+  // recorded before the scan so that a condition may name one written
+  // further down; a routine's body counts its own #IF levels.
+  comp_status unconditional_equates() {
+    u64 depth = 0;
+    for (u64 i = 0; i < count(); ++i) {
+      bool passed_over = false;
+      string_view text = without_modifiers(line(i), &passed_over);
+      if (nests_condition(text, &depth) || depth > 0 || passed_over) continue;
+      // The lines of a macro, an #ASM or a #HOOK block are none of the
+      // program's declarations.
+      u64 block = foreign_block_end(i);
+      if (block != i) {
+        i = block;
+        continue;
+      }
+      bool is_sub = pb_starts_with_keyword(text, "SUB");
+      if (is_sub || pb_starts_with_keyword(text, "FUNCTION")) {
+        u64 end = routine_end(i, is_sub);
+        u64 body_depth = 0;
+        for (u64 m = i + 1; m < end; ++m) {
+          pb_line* at = line(m);
+          if (nests_condition(pb_trim(at->text), &body_depth) || body_depth > 0 || !pb_is_equate_line(at->text))
+            continue;
+          KX_TRY(pb_add_equate_line(status, fe, at->text, at->span, 0));
+          at->equates_read = 1;
+        }
+        i = end;
+        continue;
+      }
+      bool defines = false;
+      u64 last = i;
+      KX_TRY(equates_of(i, &defines, &last, true));
+      i = last;
+    }
+    return comp_status_ok(status);
+  }
+
+  // Marks the lines `first` .. `end` as standing in a branch not compiled.
+  void mark_skipped(u64 first, u64 end) {
+    for (u64 m = first; m <= end && m < count(); ++m) line(m)->skipped = 1;
   }
 
   // Field layout of a TYPE or UNION block starting after line `header`.
@@ -385,13 +593,62 @@ bool pb_is_equate_line(string_view text) {
   return plain_equate_name(pb_trim(text), &eq).length > 0;
 }
 
-comp_status pb_record_equate_line(comp_status* status, pb_frontend* fe, string_view text) {
+namespace {
+
+// The equate `name` = `value` as line `span` defines it (`sigil`: '%' or
+// '$' as written, 0 for CONST and #DEFINE); a number written another way
+// (&HFF, %BASE * 2), and a text written as an expression ($T = $APP +
+// " v2"), are read later (pb_fold_equate).
+pb_equate make_equate(arena* a, string_view name, string_view value, u8 sigil, text_span span, u64 defined_at) {
+  pb_equate e{};
+  e.name = pb_arena_sv(a, name);
+  e.sigil = sigil;
+  e.span = span;
+  e.defined_at = defined_at;
+  bool ok = false;
+  i64 v = sigil == '$' ? 0 : pb_parse_i64_sv(value, &ok);
+  if (ok) {
+    e.int_value = v;
+    e.has_int = 1;
+  } else {
+    e.text_value = value;
+    e.has_text = 1;
+    e.fold = sigil == '$' ? PB_EQUATE_PENDING_TEXT : PB_EQUATE_PENDING;
+  }
+  return e;
+}
+
+}  // namespace
+
+comp_status pb_add_equate(comp_status* status, pb_frontend* fe, string_view name, string_view value, u8 sigil,
+                          text_span span, u64 defined_at) {
+  pb_equate e = make_equate(fe->module->arena, name, value, sigil, span, defined_at);
+  return vector_push(status, &fe->equates, &e);
+}
+
+comp_status pb_add_equate_line(comp_status* status, pb_frontend* fe, string_view text, text_span span,
+                               u64 defined_at) {
   text = pb_trim(text);
   u64 eq = 0;
   string_view name = plain_equate_name(text, &eq);
-  if (name.length == 0 || pb_find_equate(fe, name)) return comp_status_ok(status);
-  scan sc{fe, fe->module->arena, status};
-  return sc.add_equate(name, pb_trim(tail_from(text, eq + 1)), text.data[0] == '$');
+  if (name.length == 0) return comp_status_ok(status);
+  return pb_add_equate(status, fe, name, pb_trim(tail_from(text, eq + 1)), static_cast<u8>(text.data[0]), span,
+                       defined_at);
+}
+
+comp_status pb_record_equate_line(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span) {
+  pb_frontend* fe = ctx->fe;
+  text = pb_trim(text);
+  u64 eq = 0;
+  string_view name = plain_equate_name(text, &eq);
+  if (name.length == 0) return comp_status_ok(status);
+  pb_equate line_equate = make_equate(fe->module->arena, name, pb_trim(tail_from(text, eq + 1)),
+                                      static_cast<u8>(text.data[0]), span, 0);
+  pb_equate* first = pb_find_equate(fe, name);
+  if (first && (first->has_int || first->has_float || first->has_text))
+    return pb_check_equate(status, ctx, &line_equate, first);  // this line's own, or another's of that name
+  KX_TRY(vector_push(status, &fe->equates, &line_equate));
+  return pb_check_equate(status, ctx, vector_get<pb_equate>(&fe->equates, fe->equates.count - 1), nullptr);
 }
 
 comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
@@ -416,52 +673,56 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
     KX_TRY(vector_push(status, &fe->equates, &e));
   }
 
-  // The #IF levels outside the routines decide which #INCLUDE files are
-  // read; the declarations of every branch are recorded all the same.
+  // The equates outside every #IF are known to every condition; those of a
+  // branch only below their line.
+  KX_TRY(sc.unconditional_equates());
+  // The #IF levels outside the routines, judged in source order with the
+  // equates known above each condition: a branch that is not compiled
+  // defines nothing and reads no #INCLUDE file.
   vector levels{};
   KX_TRY(vector_init(status, &levels, a, sizeof(pb_pp_level), 4));
-  struct branch_flag_reset {
-    pb_frontend* fe;
-    ~branch_flag_reset() { fe->scanning_uncompiled_branch = 0; }
-  } reset{fe};
   for (u64 i = 0; i < sc.count(); ++i) {
     bool stop = false;
     if (!comp_status_is_ok(sc.read_includes(i, &levels, &stop)) || stop) return *status;
     if (i >= sc.count()) break;
-    fe->scanning_uncompiled_branch = pb_pp_skipping(&levels) ? 1 : 0;
     pb_line* line = sc.line(i);
-    string_view text = line->text;
-    if (pb_starts_with_keyword(text, "MACRO") || pb_is_keyword_line(text, "END MACRO")) continue;
-
-    if (pb_starts_with_i(text, "THREAD FUNCTION") && pb_keyword_boundary_after(text, 15)) {
-      text = line->text = pb_trim(tail_from(text, 6));
-    } else if (pb_starts_with_i(text, "THREAD SUB") && pb_keyword_boundary_after(text, 10)) {
-      text = line->text = pb_trim(tail_from(text, 6));
-    }
     bool skip = false;
-    for (const char* modifier : {"THREADED", "FASTPROC", "CALLBACK", "INSTANCE"}) {
-      if (!pb_starts_with_keyword(text, modifier)) continue;
-      string_view rest = pb_after_keyword(text, modifier);
-      if (pb_starts_with_keyword(rest, "FUNCTION") || pb_starts_with_keyword(rest, "SUB")) {
-        text = line->text = rest;
-      } else {
-        skip = true;
-        break;
+    string_view text = sc.without_modifiers(line, &skip);
+    if (pb_pp_skipping(&levels)) {
+      // A routine of the branch is passed over whole, so that the #IF
+      // lines of its body stay its own.
+      line->skipped = 1;
+      bool is_sub = pb_starts_with_keyword(text, "SUB");
+      if (!skip && (is_sub || pb_starts_with_keyword(text, "FUNCTION"))) {
+        u64 end = sc.routine_end(i, is_sub);
+        if (end < sc.count()) {
+          sc.mark_skipped(i, end);
+          i = end;
+        }
       }
+      continue;
     }
-    if (skip) continue;
+    line->skipped = 0;
+    if (skip || pb_is_keyword_line(text, "END MACRO")) continue;
+    if (pb_starts_with_keyword(text, "MACRO")) {
+      u64 end = i;
+      KX_TRY(pb_scan_macro(status, fe, i, &end));
+      i = end;
+      continue;
+    }
 
+    // An equate line, #DEFINE, CONST or ENUM block; one outside every
+    // #IF was recorded before.
+    u64 last = i;
+    bool defines = false;
+    KX_TRY(sc.equates_of(i, &defines, &last));
+    if (defines) {
+      i = last;
+      continue;
+    }
     if (first_char_is(text, '#')) {
       if (pb_starts_with_keyword(text, "#COMPILE")) {
         if (pb_sv_ieq_cstr(pb_after_keyword(text, "#COMPILE"), "DLL")) fe->is_dll = 1;
-        continue;
-      }
-      if (pb_starts_with_keyword(text, "#DEFINE")) {
-        string_view rest = pb_after_keyword(text, "#DEFINE");
-        u64 blank = 0;
-        while (blank < rest.length && !pb_is_space(static_cast<u8>(rest.data[blank]))) ++blank;
-        if (blank >= rest.length) continue;
-        KX_TRY(sc.add_equate(sub_sv(rest, 0, blank), pb_trim(tail_from(rest, blank)), false));
         continue;
       }
       if (pb_starts_with_keyword(text, "#UNDEF")) {
@@ -524,14 +785,6 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       }
       if (pb_starts_with_keyword(text, "#ENDHOOK")) continue;
     }
-    if (text.length >= 2 && (text.data[0] == '%' || text.data[0] == '$')) {
-      u64 eq = pb_find_char_top(text, '=');
-      if (eq == PB_NPOS) continue;
-      string_view name = pb_trim(sub_sv(text, 1, eq));
-      if (pb_starts_with_i(name, "EQUATE ")) name = pb_trim(tail_from(name, 7));
-      KX_TRY(sc.add_equate(name, pb_trim(tail_from(text, eq + 1)), text.data[0] == '$'));
-      continue;
-    }
     if (pb_starts_with_keyword(text, "TYPEDEF")) {
       string_view rest = pb_after_keyword(text, "TYPEDEF");
       u64 as = pb_find_keyword_top(rest, "AS");
@@ -569,49 +822,6 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       }
       continue;
     }
-    if (pb_starts_with_keyword(text, "ENUM")) {
-      i64 value = 0;
-      // A member value that is no constant leaves it and the members
-      // counted on from it without a number: using one is reported.
-      string_view unknown{};
-      u64 k = i + 1;
-      for (; k < sc.count(); ++k) {
-        string_view member = pb_trim(sc.line(k)->text);
-        if (pb_is_keyword_line(member, "END ENUM")) break;
-        u64 eq = pb_find_char_top(member, '=');
-        string_view name = member;
-        if (eq != PB_NPOS) {
-          name = pb_trim(sub_sv(member, 0, eq));
-          string_view written = pb_trim(tail_from(member, eq + 1));
-          bool ok = false;
-          i64 v = pb_parse_i64_sv(written, &ok);
-          if (!ok) ok = pb_fold_constant_text(status, fe, written, &v);
-          if (!comp_status_is_ok(*status)) return *status;
-          if (ok) value = v;
-          unknown = ok ? string_view{} : written;
-        }
-        if (name.length > 0) {
-          pb_equate e{};
-          e.name = pb_arena_sv(a, name);
-          e.int_value = value;
-          e.has_int = unknown.length == 0;
-          e.has_text = unknown.length > 0;
-          e.text_value = unknown;
-          e.fold = unknown.length > 0 ? PB_EQUATE_NOT_CONSTANT : PB_EQUATE_SETTLED;
-          KX_TRY(vector_push(status, &fe->equates, &e));
-        }
-        value = static_cast<i64>(static_cast<u64>(value) + 1u);
-      }
-      i = k;
-      continue;
-    }
-    if (pb_starts_with_keyword(text, "CONST")) {
-      string_view rest = pb_after_keyword(text, "CONST");
-      u64 eq = pb_find_assignment_eq(rest);
-      if (eq == PB_NPOS) continue;
-      KX_TRY(sc.add_equate(pb_trim(sub_sv(rest, 0, eq)), pb_trim(tail_from(rest, eq + 1)), false));
-      continue;
-    }
     if (pb_starts_with_keyword(text, "UNION")) {
       u64 resume = i;
       KX_TRY(sc.record(i, true, &resume));
@@ -619,20 +829,21 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       continue;
     }
     bool is_function = pb_starts_with_keyword(text, "FUNCTION");
+    // "FUNCTION = value" outside every routine heads nothing: the lines
+    // outside the routines are checked after the scan.
+    if (is_function && first_char_is(pb_after_keyword(text, "FUNCTION"), '=')) continue;
     if (is_function || pb_starts_with_keyword(text, "SUB")) {
       pb_routine r{};
       u64 errors_before = fe->diagnostics ? fe->diagnostics->error_count : 0;
       KX_TRY(pb_parse_function_signature(status, fe, line, &r));
       // A reported header error ends the scan (its status is ok).
       if (fe->diagnostics && fe->diagnostics->error_count > errors_before) return *status;
-      const char* end_word = r.is_sub ? "END SUB" : "END FUNCTION";
-      u64 k = i + 1;
-      while (k < sc.count() && !pb_is_keyword_line(sc.line(k)->text, end_word)) ++k;
+      u64 k = sc.routine_end(i, r.is_sub);
       if (k >= sc.count())
         return pb_diag(status, fe, line->span, r.is_sub ? "SUB without END SUB" : "FUNCTION without END FUNCTION");
       // Equates written in the body hold for the whole program, like
       // those outside the routines.
-      for (u64 m = i + 1; m < k; ++m) KX_TRY(pb_record_equate_line(status, fe, sc.line(m)->text));
+      KX_TRY(sc.body(i + 1, k));
       r.header_line = i;
       r.first_body_line = i + 1;
       r.end_line = k;
@@ -648,7 +859,9 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       continue;
     }
   }
-  return pb_fold_equates(status, fe);
+  if (const pb_pp_level* open = pb_pp_open_level(&levels)) return pb_diag(status, fe, open->span, "#IF without #ENDIF");
+  KX_TRY(pb_fold_equates(status, fe));
+  return pb_check_equates(status, fe);
 }
 
 }  // namespace korvex

@@ -1,6 +1,9 @@
 // Numeric equates written as expressions (%MASK = &HFF, %LIMIT = %BASE * 2):
 // their values are read once, after the declaration scan, by the expression
 // reader, in a context outside any routine where only constants fold.
+#include <string>
+#include <unordered_map>
+
 #include "frontend/basic/pb_lower.h"
 
 namespace korvex {
@@ -53,15 +56,15 @@ struct constant_context {
 // Reads `text` as read_quietly does, in a context outside any routine, so
 // that an equate met while a routine is lowered leaves no code in it. The
 // routine's string-literal numbers go on in the front end meanwhile.
-bool read_outside_routines(pb_lower_ctx* ctx, string_view text, pb_value* out) {
-  if (!ctx->function) return read_quietly(ctx, text, out);
+bool read_outside_routines(pb_lower_ctx* ctx, string_view text, pb_value* out, string_view* why = nullptr) {
+  if (!ctx->function) return read_quietly(ctx, text, out, why);
   pb_frontend* fe = ctx->fe;
   fe->string_counter = ctx->string_counter;
   bool read = false;
   {
     comp_status s{};
     constant_context c(&s, fe);
-    read = c.ready && read_quietly(&c.ctx, text, out);
+    read = c.ready && read_quietly(&c.ctx, text, out, why);
   }
   ctx->string_counter = fe->string_counter;
   return read;
@@ -76,9 +79,16 @@ void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e) {
   bool text_equate = e->fold == PB_EQUATE_PENDING_TEXT;
   e->fold = PB_EQUATE_FOLDING;
   ++fe->equate_folds_open;
+  // The value is read with every equate in sight, also where a condition
+  // of #IF asks for it.
+  u64 horizon = fe->equate_horizon;
+  fe->equate_horizon = 0;
   pb_value v{};
-  bool read = read_outside_routines(ctx, e->text_value, &v);
+  string_view why{};
+  bool read = read_outside_routines(ctx, e->text_value, &v, &why);
+  fe->equate_horizon = horizon;
   --fe->equate_folds_open;
+  if (!read && pb_starts_with_i(why, "division by zero")) e->divides_by_zero = 1;
   if (read && is_text_constant(v)) {
     e->text_value = pb_arena_sv(fe->module->arena, v.text);
     e->text_folded = 1;
@@ -122,6 +132,73 @@ bool pb_fold_constant_int(pb_lower_ctx* ctx, string_view text, i64* value) {
   if (!read_outside_routines(ctx, text, &v) || !is_int_constant(v)) return false;
   *value = v.int_value;
   return true;
+}
+
+namespace {
+
+bool equate_present(const pb_equate* e) { return e->has_int || e->has_float || e->has_text; }
+
+// Two settled equates hold the same value: the same number (1 and 1.0
+// alike), or the same text.
+bool same_value(const pb_equate* a, const pb_equate* b) {
+  bool a_number = a->has_int || a->has_float, b_number = b->has_int || b->has_float;
+  if (a_number != b_number) return false;
+  if (!a_number) return sv_equal(a->text_value, b->text_value);
+  if (a->has_int && b->has_int) return a->int_value == b->int_value;
+  double x = a->has_int ? static_cast<double>(a->int_value) : a->float_value;
+  double y = b->has_int ? static_cast<double>(b->int_value) : b->float_value;
+  return x == y;
+}
+
+// The equate's name as its definition writes it: "%LIMIT", "$TITLE", or
+// the bare name of a CONST or #DEFINE.
+std::string written_name(const pb_equate* e) {
+  std::string name(e->name.data, e->name.length);
+  return e->sigil ? std::string(1, static_cast<char>(e->sigil)) + name : name;
+}
+
+comp_status report_equate_at(comp_status* status, pb_frontend* fe, const pb_equate* e, const std::string& message) {
+  std::string text = message + " '" + written_name(e) + "'";
+  return pb_diag_text(status, fe, e->span, pb_arena_sv(fe->module->arena, string_view{text.data(), text.size()}));
+}
+
+// The line number of a span of the source; 0 for a span elsewhere.
+u32 line_of(const pb_frontend* fe, text_span span) {
+  if (!fe->source || span.file_id != fe->source->id) return 0;
+  line_position at{};
+  line_map_get_position(&at, &fe->source->line_map, span.start);
+  return at.line;
+}
+
+}  // namespace
+
+comp_status pb_check_equate(comp_status* status, pb_lower_ctx* ctx, pb_equate* e, pb_equate* first) {
+  pb_frontend* fe = ctx->fe;
+  pb_fold_equate(ctx, e);
+  if (e->divides_by_zero) return report_equate_at(status, fe, e, "division by zero in the value of equate");
+  if (!first || first == e || !equate_present(first) || !equate_present(e)) return comp_status_ok(status);
+  pb_fold_equate(ctx, first);
+  if (first->fold == PB_EQUATE_FOLDING || e->fold == PB_EQUATE_FOLDING || same_value(first, e))
+    return comp_status_ok(status);
+  std::string message = "equate defined again with another value";
+  if (u32 line = line_of(fe, first->span)) message += " than at line " + std::to_string(line);
+  return report_equate_at(status, fe, e, message);
+}
+
+comp_status pb_check_equates(comp_status* status, pb_frontend* fe) {
+  constant_context c(status, fe);
+  if (!c.ready) return *status;
+  // Lower-cased name -> the first equate of that name that is there.
+  std::unordered_map<std::string, pb_equate*> first_of;
+  for (u64 i = 0; i < fe->equates.count; ++i) {
+    pb_equate* e = vector_get<pb_equate>(&fe->equates, i);
+    std::string key(e->name.data, e->name.length);
+    for (char& ch : key) ch = static_cast<char>(pb_ascii_lower(static_cast<u8>(ch)));
+    pb_equate*& first = first_of[key];
+    if (!first && equate_present(e)) first = e;
+    KX_TRY(pb_check_equate(status, &c.ctx, e, first));
+  }
+  return comp_status_ok(status);
 }
 
 comp_status pb_fold_equates(comp_status* status, pb_frontend* fe) {

@@ -1180,6 +1180,7 @@ comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name,
   // of a symbol that the link cannot find.
   text_span at = pb_expr_span_of(lx, name);
   if (pb_builtin_is_known(name)) return pb_report_named(status, ctx, at, "builtin does not take these arguments", name);
+  if (pb_find_macro(ctx->fe, name)) return pb_report_named(status, ctx, at, PB_MACRO_IN_EXPRESSION, name);
   return pb_report_named(status, ctx, at, "unknown function", name);
 }
 
@@ -1575,6 +1576,7 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     return *status;
   }
   text_span at = pb_expr_span_of(lx, name);
+  if (pb_find_macro(ctx->fe, name)) return pb_report_named(status, ctx, at, PB_MACRO_IN_EXPRESSION, name);
   if (pb_declarations_required(ctx)) return pb_report_named(status, ctx, at, PB_UNDECLARED_VARIABLE, name);
   return pb_report_named(status, ctx, at, "unknown variable", name);
 }
@@ -1621,6 +1623,19 @@ comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* o
 }
 
 namespace {
+
+// The expression ends where a value should follow ("a = 1 +"): reported
+// at its last word or sign, which is named.
+comp_status report_missing_operand(comp_status* status, pb_expr_lexer* lx) {
+  string_view text = pb_trim(lx->text);
+  u64 start = text.length;
+  while (start > 0 && pb_is_ident_part(static_cast<u8>(text.data[start - 1]))) --start;
+  if (start == text.length && start > 0) --start;
+  string_view last{text.data + start, text.length - start};
+  if (last.length == 0) return report(status, lx, "unexpected text in the expression");
+  return pb_report_named(status, lx->ctx, pb_expr_span_of(lx, last), "a value is missing at the end of the expression",
+                         last);
+}
 
 comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
@@ -1718,6 +1733,8 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
     case PB_TOK_ALIKE:
     case PB_TOK_ROTATE:
       return parse_name(status, lx, out);
+    case PB_TOK_END:
+      return report_missing_operand(status, lx);
     default:
       return report(status, lx, "unexpected text in the expression");
   }
@@ -2060,10 +2077,15 @@ comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind 
     *out = int_ir_value(emit_cmp(lx, pb_compare_opcode(op), a, b));
     return comp_status_ok(status);
   }
-  // No routine computes these for doubles; the integer forms would cut the
-  // operands silently.
-  if (op == PB_TOK_CARET) return report(status, lx, "^ of a floating value is not supported: both sides must be integers");
-  if (op == PB_TOK_MOD) return report(status, lx, "MOD of a floating value is not supported: both sides must be integers");
+  // No routine computes these for doubles or CUR amounts; the integer forms
+  // would cut the operands silently. The message names the kind written.
+  bool cur = l.is_cur || r.is_cur;
+  if (op == PB_TOK_CARET)
+    return report(status, lx, cur ? "^ of a CUR value is not supported: both sides must be integers"
+                                  : "^ of a floating value is not supported: both sides must be integers");
+  if (op == PB_TOK_MOD)
+    return report(status, lx, cur ? "MOD of a CUR value is not supported: both sides must be integers"
+                                  : "MOD of a floating value is not supported: both sides must be integers");
   return report(status, lx, "unsupported float operator");
 }
 
@@ -2407,6 +2429,8 @@ comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value*
     return comp_status_ok(status);
   }
   ir_value i{};
+  // A text has no truth: refused once, as a number is needed.
+  if (pb_value_is_text(value)) return pb_value_require_int_ir(status, ctx, value, span, &i);
   comp_status int_status;
   if (comp_status_is_ok(pb_value_require_int_ir(&int_status, ctx, value, span, &i))) {
     if (i.type.kind == IR_TYPE_BOOL) {

@@ -75,7 +75,6 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
   KX_TRY(vector_init(status, &fe.macros, a, sizeof(pb_macro), 8));
   KX_TRY(vector_init(status, &state->macro_counter, a, sizeof(u64), 16));
   u64 errors_before = sink ? sink->error_count : 0;
-  KX_TRY(pb_pre_scan_macros(status, &fe));
   KX_TRY(pb_scan_declarations(status, &fe));
   // A reported declaration error ends the compile here: the routines after
   // it were never scanned.

@@ -49,7 +49,11 @@ u64 pb_find_console_separator(string_view text, char* separator_out);
 // Recognises "NAME(argument)" (no blank before the parenthesis, something
 // between the parentheses); the argument is everything up to the last ')'.
 bool pb_extract_call_argument(string_view text, const char* name, string_view* argument_out);
-// TAB(n): writes n blanks made at run time, then frees them.
+// TAB(n) among the items of PRINT or PRINT #: the n blanks, a text made at
+// run time (owned); TAB is no value anywhere else.
+comp_status pb_tab_blanks(comp_status* status, pb_lower_ctx* ctx, const string_view* argument, const text_span* span,
+                          pb_value* blanks);
+// TAB(n) of PRINT: writes n blanks made at run time, then frees them.
 comp_status pb_emit_console_tab(comp_status* status, pb_lower_ctx* ctx, const string_view* argument,
                                 const text_span* span);
 

@@ -58,9 +58,16 @@ comp_status pb_lib_format_using(comp_status* status, pb_lower_ctx* ctx, const ch
   u64 separator = pb_find_console_separator(rest, nullptr);
   string_view format_text = pb_trim(separator == PB_NPOS ? rest : string_view{rest.data, separator});
   string_view value_text = separator == PB_NPOS ? string_view{} : pb_trim(pb_lib_after(rest, separator + 1));
-  // Without its value the statement would print nothing at all.
-  if (format_text.length == 0 || value_text.length == 0)
-    return pb_report_named(status, ctx, *span, (std::string(statement) + " requires format; value").c_str(), rest);
+  // Without its value the statement would print nothing at all; a second
+  // value, or a ';' after the one, would be dropped. The status keeps the
+  // message: it lives in the module's arena.
+  u64 further = pb_find_console_separator(value_text, nullptr);
+  if (format_text.length == 0 || value_text.length == 0 || further != PB_NPOS) {
+    std::string message = std::string(statement) + (further != PB_NPOS ? " takes one value" : " requires format; value");
+    string_view kept = pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()});
+    return pb_report_named(status, ctx, *span, kept.data ? kept.data : statement,
+                           further != PB_NPOS ? pb_lib_after(value_text, further) : rest);
+  }
 
   pb_value format{};
   KX_TRY(pb_eval_expr(status, ctx, format_text, *span, &format));
@@ -120,13 +127,18 @@ comp_status pb_emit_console_value(comp_status* status, pb_lower_ctx* ctx, const 
   return comp_status_ok(status);
 }
 
-comp_status pb_emit_console_tab(comp_status* status, pb_lower_ctx* ctx, const string_view* argument,
-                                const text_span* span) {
+comp_status pb_tab_blanks(comp_status* status, pb_lower_ctx* ctx, const string_view* argument, const text_span* span,
+                          pb_value* blanks) {
   ir_value count{};
   KX_TRY(pb_lib_eval_i64(status, ctx, *argument, span, &count));
   ir_value args[2] = {count, pb_lib_i64_const(32)};
+  return pb_emit_runtime_string_call(status, ctx, "bestof_str_repeat", args, 2, *span, blanks);
+}
+
+comp_status pb_emit_console_tab(comp_status* status, pb_lower_ctx* ctx, const string_view* argument,
+                                const text_span* span) {
   pb_value blanks{};
-  KX_TRY(pb_emit_runtime_string_call(status, ctx, "bestof_str_repeat", args, 2, *span, &blanks));
+  KX_TRY(pb_tab_blanks(status, ctx, argument, span, &blanks));
   return pb_emit_console_value(status, ctx, &blanks, span);
 }
 

@@ -110,7 +110,13 @@ comp_status write_file_items(comp_status* status, pb_lower_ctx* ctx, const ir_va
   while (rest.length > 0) {
     u64 at = pb_find_console_separator(rest, nullptr);
     string_view item = pb_trim(at == PB_NPOS ? rest : string_view{rest.data, at});
-    if (item.length > 0) {
+    string_view tab{};
+    if (item.length > 0 && !write_form && pb_extract_call_argument(item, "TAB", &tab)) {
+      // TAB(n) writes n blanks, as it does on the console.
+      pb_value blanks{};
+      KX_TRY(pb_tab_blanks(status, ctx, &tab, span, &blanks));
+      KX_TRY(write_file_value(status, ctx, handle, &blanks, false, span));
+    } else if (item.length > 0) {
       pb_value value{};
       KX_TRY(pb_eval_expr(status, ctx, item, *span, &value));
       if (write_form && !first) write_literal(ctx, handle, ",", span);
@@ -362,6 +368,12 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
   ir_value record_length{};
   bool has_length = false;
   after_number = pb_trim(after_number);
+  // No form of OPEN gives the first position another number: a BASE clause
+  // would be taken and ignored.
+  u64 base = pb_find_keyword_top(after_number, "BASE");
+  if (base != PB_NPOS)
+    return pb_diag_named(status, ctx->fe, *span, "OPEN takes no BASE clause",
+                         pb_trim(pb_lib_after(after_number, base)));
   if (pb_starts_with_keyword(after_number, "LEN")) {
     has_length = true;
     string_view length_text = pb_after_keyword(after_number, "LEN");

@@ -1,6 +1,8 @@
 // Memory statements (MEMORY FILL / COPY / SWAP through run-time routines,
 // which refuse a negative count with error 5; the GLOBAL memory-block
 // statements; POKE$ and POKE) and ASMDATA blocks.
+#include <string>
+
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
@@ -10,10 +12,12 @@ namespace korvex {
 namespace {
 
 // Reads up to three comma-separated operands, each evaluated and converted
-// before the next is cut. False when fewer than three are written.
+// before the next is cut. False when fewer than three are written; `extra`
+// is what follows a third operand (empty when nothing does).
 comp_status three_operands(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span, bool* ok,
-                           ir_value* out) {
+                           ir_value* out, string_view* extra) {
   *ok = false;
+  *extra = string_view{};
   string_view rest = pb_trim(text);
   for (int i = 0; i < 3; ++i) {
     if (rest.length == 0) return comp_status_ok(status);
@@ -26,9 +30,24 @@ comp_status three_operands(comp_status* status, pb_lower_ctx* ctx, string_view t
       break;
     }
     rest = pb_trim(pb_lib_after(rest, comma + 1));
+    if (i == 2) *extra = rest;
   }
-  *ok = true;
+  *ok = extra->length == 0;
   return comp_status_ok(status);
+}
+
+// MEMORY FILL and MEMORY SWAP take three operands: a fourth would be
+// dropped, a missing one is refused with the form.
+comp_status three_operands_of(comp_status* status, pb_lower_ctx* ctx, const char* statement, const char* form,
+                              string_view operands, const text_span* span, ir_value* out) {
+  bool ok = false;
+  string_view extra{};
+  KX_TRY(three_operands(status, ctx, operands, span, &ok, out, &extra));
+  if (ok) return comp_status_ok(status);
+  // The status keeps the message: it lives in the module's arena.
+  std::string message = std::string(statement) + (extra.length > 0 ? " takes three operands: " : " requires ") + form;
+  string_view kept = pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()});
+  return pb_report_named(status, ctx, *span, kept.data ? kept.data : statement, extra.length > 0 ? extra : operands);
 }
 
 ir_value cast_value(pb_lower_ctx* ctx, const ir_value& value, const ir_type& type, const text_span* span) {
@@ -64,10 +83,8 @@ comp_status pb_lower_memory_fill(comp_status* status, pb_lower_ctx* ctx, const s
                                  const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx));
   string_view operands = pb_after_keyword(*text, "MEMORY FILL");
-  bool ok = false;
   ir_value v[3] = {};
-  if (!comp_status_is_ok(three_operands(status, ctx, operands, span, &ok, v))) return *status;
-  if (!ok) return pb_report_named(status, ctx, *span, "MEMORY FILL requires address, count, value", operands);
+  KX_TRY(three_operands_of(status, ctx, "MEMORY FILL", "address, count, value", operands, span, v));
   KX_TRY(pb_ensure_open_block(status, ctx));
   pb_lib_call(ctx, "bestof_memory_fill", pb_ir_void(), {v[0], v[1], v[2]}, span);
   return comp_status_ok(status);
@@ -77,10 +94,8 @@ comp_status pb_lower_memory_swap(comp_status* status, pb_lower_ctx* ctx, const s
                                  const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx));
   string_view operands = pb_after_keyword(*text, "MEMORY SWAP");
-  bool ok = false;
   ir_value v[3] = {};
-  if (!comp_status_is_ok(three_operands(status, ctx, operands, span, &ok, v))) return *status;
-  if (!ok) return pb_report_named(status, ctx, *span, "MEMORY SWAP requires first, second, count", operands);
+  KX_TRY(three_operands_of(status, ctx, "MEMORY SWAP", "first, second, count", operands, span, v));
   KX_TRY(pb_ensure_open_block(status, ctx));
   pb_lib_call(ctx, "bestof_memory_swap", pb_ir_void(), {v[0], v[1], v[2]}, span);
   return comp_status_ok(status);

@@ -142,6 +142,11 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
                                        const text_span* span) {
   constexpr const char* kForm = "REPLACE: expected search [WITH replacement] IN variable";
   string_view r = pb_after_keyword(*text, "REPLACE");
+  // REPLACE ANY (each character of a set) is a form of the statement that
+  // is not built: refused as the statement it is.
+  if (pb_starts_with_keyword(r, "ANY"))
+    return pb_diag_named(status, ctx->fe, *span,
+                         "statement form not supported: REPLACE replaces its search text whole", sv("REPLACE ANY"));
   u64 in = pb_find_keyword_top(r, "IN");
   if (in == PB_NPOS) return pb_diag_fn(status, ctx, *span, kForm);
   string_view head = pb_trim(string_view{r.data, in});

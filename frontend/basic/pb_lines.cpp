@@ -87,70 +87,52 @@ comp_status pb_split_lines(comp_status* status, pb_frontend* fe, string_view tex
   return comp_status_ok(status);
 }
 
-comp_status pb_pre_scan_macros(comp_status* status, pb_frontend* fe) {
-  return pb_pre_scan_macro_lines(status, fe, 0, fe ? fe->lines.count : 0);
-}
-
-comp_status pb_pre_scan_macro_lines(comp_status* status, pb_frontend* fe, u64 first, u64 count) {
-  if (!fe || !fe->module) return comp_status_ok(status);
+comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64* end) {
+  *end = header;
   arena* a = fe->module->arena;
-  for (u64 i = first; i < count; ++i) {
-    const pb_line* line = vector_get<pb_line>(&fe->lines, i);
-    if (!pb_starts_with_keyword(line->text, "MACRO")) continue;
-    string_view header = pb_after_keyword(line->text, "MACRO");
-    // "MACRO name = text" and "MACRO name(args) = text" would read as a block
-    // header that takes every line up to the next END MACRO, other macros'
-    // lines included: the one-line form is refused at its line instead.
-    u64 equals = pb_find_char_top(header, '=');
-    if (equals != PB_NPOS) {
-      u64 open_or_equals = pb_find_char_top(string_view{header.data, equals}, '(');
-      string_view named = pb_trim(string_view{header.data, open_or_equals == PB_NPOS ? equals : open_or_equals});
-      KX_TRY(pb_diag_named(status, fe, line->span,
-                           "one-line MACRO is not supported: write its text on the lines before END MACRO", named));
+  const pb_line* line = vector_get<pb_line>(&fe->lines, header);
+  string_view text = pb_after_keyword(line->text, "MACRO");
+  // "MACRO name = text" and "MACRO name(args) = text" would read as a block
+  // header that takes every line up to the next END MACRO, other macros'
+  // lines included: the one-line form is refused at its line instead.
+  u64 equals = pb_find_char_top(text, '=');
+  if (equals != PB_NPOS) {
+    u64 open_or_equals = pb_find_char_top(string_view{text.data, equals}, '(');
+    string_view named = pb_trim(string_view{text.data, open_or_equals == PB_NPOS ? equals : open_or_equals});
+    return pb_diag_named(status, fe, line->span,
+                         "one-line MACRO is not supported: write its text on the lines before END MACRO", named);
+  }
+  string_view name = text;
+  string_view params{};
+  u64 open = pb_find_char_top(text, '(');
+  if (open == PB_NPOS) {
+    name = pb_trim(text);
+  } else {
+    name = pb_trim(string_view{text.data, open});
+    u64 close = pb_find_closing_paren(text, open);
+    if (close != PB_NPOS) params = pb_trim(string_view{text.data + open + 1, close - open - 1});
+  }
+  u64 count = fe->lines.count;
+  u64 j = header + 1;
+  while (j < count && !pb_is_keyword_line(vector_get<pb_line>(&fe->lines, j)->text, "END MACRO")) ++j;
+  *end = j;  // the scan goes on after END MACRO
+  if (name.length == 0) return comp_status_ok(status);
+  pb_macro macro{};
+  macro.name = pb_arena_sv(a, name);
+  KX_TRY(vector_init(status, &macro.params, a, sizeof(string_view), 4));
+  KX_TRY(vector_init(status, &macro.temps, a, sizeof(string_view), 4));
+  KX_TRY(vector_init(status, &macro.body_lines, a, sizeof(string_view), 8));
+  KX_TRY(split_params(status, a, params, &macro.params));
+  for (u64 k = header + 1; k < j; ++k) {
+    string_view body = vector_get<pb_line>(&fe->lines, k)->text;
+    if (pb_starts_with_keyword(body, "MACROTEMP")) {
+      KX_TRY(split_params(status, a, pb_after_keyword(body, "MACROTEMP"), &macro.temps));
       continue;
     }
-    string_view name = header;
-    string_view params{};
-    u64 open = pb_find_char_top(header, '(');
-    if (open == PB_NPOS) {
-      name = pb_trim(header);
-    } else {
-      name = pb_trim(string_view{header.data, open});
-      u64 close = pb_find_closing_paren(header, open);
-      if (close != PB_NPOS) params = pb_trim(string_view{header.data + open + 1, close - open - 1});
-    }
-    if (name.length == 0) continue;
-    pb_macro macro{};
-    macro.name = pb_arena_sv(a, name);
-    KX_TRY(vector_init(status, &macro.params, a, sizeof(string_view), 4));
-    KX_TRY(vector_init(status, &macro.temps, a, sizeof(string_view), 4));
-    KX_TRY(vector_init(status, &macro.body_lines, a, sizeof(string_view), 8));
-    KX_TRY(split_params(status, a, params, &macro.params));
-    u64 j = i + 1;
-    for (; j < count; ++j) {
-      const pb_line* body = vector_get<pb_line>(&fe->lines, j);
-      if (pb_is_keyword_line(body->text, "END MACRO")) break;
-      if (pb_starts_with_keyword(body->text, "MACROTEMP")) {
-        string_view rest = pb_after_keyword(body->text, "MACROTEMP");
-        while (true) {
-          u64 comma = pb_find_char_top(rest, ',');
-          string_view piece = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
-          if (piece.length > 0) {
-            string_view copy = pb_arena_sv(a, piece);
-            if (copy.length > 0) KX_TRY(vector_push(status, &macro.temps, &copy));
-          }
-          if (comma == PB_NPOS) break;
-          rest = string_view{rest.data + comma + 1, rest.length - comma - 1};
-        }
-        continue;
-      }
-      string_view copy = pb_arena_sv(a, body->text);
-      KX_TRY(vector_push(status, &macro.body_lines, &copy));
-    }
-    KX_TRY(vector_push(status, &fe->macros, &macro));
-    i = j;  // the scan goes on after END MACRO
+    string_view copy = pb_arena_sv(a, body);
+    KX_TRY(vector_push(status, &macro.body_lines, &copy));
   }
-  return comp_status_ok(status);
+  return vector_push(status, &fe->macros, &macro);
 }
 
 }  // namespace korvex

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
 
@@ -86,6 +87,7 @@ comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_fro
   auto* state = arena_new<pb_routine_state>(a);
   if (!state) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC function");
   ctx->extension = state;
+  state->body_line = PB_NPOS;  // no line yet: a condition sees every equate
   KX_TRY(vector_init(status, &ctx->vars, a, sizeof(pb_var), 16));
   KX_TRY(hash_map_init(status, &ctx->var_map, a, 64));
   KX_TRY(vector_init(status, &state->if_frames, a, sizeof(pb_if_frame), 8));
@@ -465,6 +467,7 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
     // line: the dispatcher's MID$ assignment form replaces the part of the
     // string (the line is not dropped for a stub call).
     state->body_statements = 1;
+    state->body_line = i;
     comp_status lowered = pb_lower_statements(status, ctx, text, &line->span);
     state->body_statements = 0;
     if (!comp_status_is_ok(lowered)) return *status;
@@ -479,7 +482,7 @@ comp_status check_labels(comp_status* status, pb_lower_ctx* ctx) {
   for (u64 i = 0; i < state->labels.count; ++i) {
     const pb_label* label = vector_get<pb_label>(&state->labels, i);
     if (label->defined || !label->block || label->block->predecessors.count == 0) continue;
-    KX_TRY(pb_diag_fn(status, ctx, label->first_use, "label is not defined in this routine"));
+    KX_TRY(pb_diag_named(status, ctx->fe, label->first_use, "label is not defined in this routine", label->name));
   }
   return comp_status_ok(status);
 }
@@ -568,9 +571,31 @@ string_view pb_take_statement(string_view* rest) {
   return pb_trim(string_view{text.data, sep});
 }
 
+namespace {
+
+// "L1: PRINT x": a word that names nothing of the program, before further
+// statements of its line, is a label that does not stand on its own line.
+// Reported naming it; the label is made all the same, so that the jumps to
+// it say nothing more.
+bool label_before_statements(pb_lower_ctx* ctx, string_view part, string_view rest) {
+  if (pb_trim(rest).length == 0) return false;
+  string_view word = part;
+  if (pb_scan_ident(&word).length == 0 || word.length > 0) return false;
+  pb_frontend* fe = ctx->fe;
+  return !pb_find_function(fe, part) && !pb_find_macro(fe, part) && !pb_find_var(ctx, part) &&
+         !pb_builtin_is_known(part) && !pb_statement_keyword_matches(part);
+}
+
+}  // namespace
+
 comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
   do {
     string_view part = pb_take_statement(&text);
+    if (label_before_statements(ctx, part, text)) {
+      KX_TRY(pb_diag_named(status, ctx->fe, *span, "a label stands on its own line", part));
+      KX_TRY(pb_lower_label(status, ctx, &part, span));
+      continue;
+    }
     if (part.length > 0) {
       // Each statement of the body itself has its resume point; those that
       // a statement lowers inside itself (an IF's THEN part) have not.

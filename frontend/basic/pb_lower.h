@@ -224,6 +224,9 @@ struct pb_routine_state {
   u32 macro_depth;
   u32 include_depth;
   u32 statement_depth;  // statements open around the current one (single-line IF, macros, includes)
+  // Index of the body line being lowered (an included or expanded line has
+  // its #INCLUDE's or call's): its conditions of #IF see the equates above it.
+  u64 body_line;
   // DATA items of the routine in lowering order, in the table form the
   // run-time's READ routines walk. The table and the routine's read position
   // are emitted at its end when a READ or RESTORE uses them.
@@ -332,6 +335,8 @@ struct pb_statement_row {
 };
 
 std::span<const pb_statement_row> pb_statement_rows();
+// Whether a row of the table with a keyword takes the statement.
+bool pb_statement_keyword_matches(string_view statement);
 bool pb_statement_row_matches(const pb_statement_row& row, string_view statement);
 // The text the row's lowering receives for the (trimmed) statement.
 string_view pb_statement_row_text(const pb_statement_row& row, string_view statement);
@@ -519,9 +524,11 @@ bool pb_pp_eval(pb_frontend* fe, string_view text, pb_pp_fault* fault = nullptr)
 // follows the '#'; `span`: the line) to a stack of pb_pp_level; any other
 // text leaves the stack alone. A line to refuse (a condition that does not
 // read, #ELSE without #IF, #ERROR in a compiled branch) sets `fault`; the
-// caller that owns the lines reports it.
+// caller that owns the lines reports it. `line`: the index of the line in
+// the program's lines, whose condition sees only the equates defined above
+// it; PB_NPOS sees them all.
 comp_status pb_pp_condition(comp_status* status, pb_frontend* fe, vector* stack, string_view text, text_span span,
-                            pb_pp_fault* fault);
+                            pb_pp_fault* fault, u64 line);
 // The innermost open level; null when none is open.
 const pb_pp_level* pb_pp_open_level(vector* stack);
 // True inside a branch that is not compiled.

@@ -270,15 +270,13 @@ comp_status pb_read_include(comp_status* status, pb_frontend* fe, string_view na
 }
 
 bool pb_include_once_seen(comp_status* status, pb_frontend* fe, string_view name) {
-  for (u64 i = 0; i < fe->equates.count; ++i) {
-    const pb_equate* e = vector_get<pb_equate>(&fe->equates, i);
-    if (pb_sv_ieq_cstr(e->name, "__PB_INC_") && pb_sv_ieq(e->text_value, name)) return true;
-  }
-  pb_equate guard{};
-  guard.name = sv("__PB_INC_");
-  guard.text_value = pb_arena_sv(fe->module->arena, name);
-  guard.has_text = 1;
-  (void)vector_push(status, &fe->equates, &guard);  // the caller reads *status
+  vector* seen = &fe->included_once;
+  for (u64 i = 0; i < seen->count; ++i)
+    if (pb_sv_ieq(*vector_get<string_view>(seen, i), name)) return true;
+  if (!seen->data && !comp_status_is_ok(vector_init(status, seen, fe->module->arena, sizeof(string_view), 4)))
+    return false;  // the caller reads *status
+  string_view kept = pb_arena_sv(fe->module->arena, name);
+  (void)vector_push(status, seen, &kept);  // as above
   return false;
 }
 
@@ -335,8 +333,7 @@ comp_status pb_splice_module_include(comp_status* status, pb_frontend* fe, u64 i
   pb_stmt_state* counts = pb_stmt_state_of(fe);
   if (counts && (counts->expanded_lines += added.count) > PB_MAX_EXPANDED_LINES)
     return pb_diag(status, fe, at.span, "macro expansion limit exceeded");
-  KX_TRY(replace_line(status, fe, index, &added));
-  return pb_pre_scan_macro_lines(status, fe, index, index + added.count);
+  return replace_line(status, fe, index, &added);
 }
 
 bool pb_pp_eval(pb_frontend* fe, string_view text, pb_pp_fault* fault) {
@@ -371,7 +368,7 @@ comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_vi
   // A condition may fold string literals: they take the routine's numbers.
   ctx->fe->string_counter = ctx->string_counter;
   pb_pp_fault fault{};
-  comp_status r = pb_pp_condition(status, ctx->fe, stack, t, *span, &fault);
+  comp_status r = pb_pp_condition(status, ctx->fe, stack, t, *span, &fault, state->body_line);
   ctx->string_counter = ctx->fe->string_counter;
   KX_TRY(r);
   if (fault.message) return pb_report_named(status, ctx, *span, fault.message, fault.named);
@@ -389,8 +386,15 @@ const pb_pp_level* pb_pp_open_level(vector* stack) {
 // Level flags: 0 the current branch is compiled, 1 no branch compiled yet,
 // 2 the level lies inside a skipped region, 3 a branch was compiled.
 comp_status pb_pp_condition(comp_status* status, pb_frontend* fe, vector* stack, string_view t, text_span span,
-                            pb_pp_fault* fault) {
+                            pb_pp_fault* fault, u64 line) {
   *fault = pb_pp_fault{};
+  // The condition sees the equates defined above its line only.
+  struct horizon_guard {
+    pb_frontend* fe;
+    u64 saved;
+    ~horizon_guard() { fe->equate_horizon = saved; }
+  } guard{fe, fe->equate_horizon};
+  fe->equate_horizon = line == PB_NPOS ? 0 : line + 1;
   pb_pp_level* top = stack->count ? vector_get<pb_pp_level>(stack, stack->count - 1) : nullptr;
   if (pb_starts_with_keyword(t, "IF")) {
     // A level opened inside a skipped region stays skipped whatever its

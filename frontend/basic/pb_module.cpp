@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
 #include "frontend/basic/pb_lower.h"
 
@@ -52,8 +50,23 @@ u64 class_block_end(const pb_frontend* fe, u64 i) {
   return i;
 }
 
+// The END SUB or END FUNCTION line that follows line `i` before the
+// routine `next_routine` begins (and before any other line outside the
+// routines that a routine's END ends); `i` itself when there is none.
+u64 unopened_block_end(const pb_frontend* fe, u64 i, u64 next_routine) {
+  u64 limit = fe->lines.count;
+  if (next_routine < fe->routines.count) limit = vector_get<pb_routine>(&fe->routines, next_routine)->header_line;
+  for (u64 k = i + 1; k < limit; ++k) {
+    string_view text = vector_get<pb_line>(&fe->lines, k)->text;
+    if (pb_is_keyword_line(text, "END SUB") || pb_is_keyword_line(text, "END FUNCTION")) return k;
+  }
+  return i;
+}
+
 // Words that begin a declaration allowed outside the routines.
 constexpr const char* kDeclarationWords[] = {"DECLARE", "TYPEDEF", "MACRO", "OPTION EXPLICIT", "OPTION BASE"};
+
+constexpr const char* kOutside = "statement outside a SUB or FUNCTION: it would never run";
 
 // Why a statement may not stand outside the routines; null when it may.
 const char* refusal(string_view statement) {
@@ -70,7 +83,8 @@ const char* refusal(string_view statement) {
   if (pb_starts_with_keyword(statement, "THREADED"))
     return "THREADED variables are not supported outside a routine; declare them with GLOBAL";
   if (pb_is_default_type_statement(statement)) return nullptr;  // refused with its own message below
-  return "statement outside a SUB or FUNCTION: it would never run";
+  if (pb_starts_with_keyword(statement, "FUNCTION")) return "FUNCTION = outside a FUNCTION";
+  return kOutside;
 }
 
 // Reports the first statement of the line that may not stand there. An
@@ -82,7 +96,11 @@ comp_status check_line(comp_status* status, pb_frontend* fe, const pb_line* line
     if (pb_is_keyword_line(statement, "OPTION EXPLICIT")) fe->explicit_declarations = 1;
     string_view word = pb_default_type_refused(statement);
     if (word.length > 0) return pb_diag_text(status, fe, line->span, pb_default_type_message(fe, word));
-    if (const char* why = refusal(statement)) return pb_diag(status, fe, line->span, why);
+    // A statement is named by its first word ("FUNCTON" of a header
+    // written wrong); the other refusals say what they concern.
+    string_view first = statement;
+    const char* why = refusal(statement);
+    if (why) return pb_diag_named(status, fe, line->span, why, why == kOutside ? pb_scan_ident(&first) : string_view{});
   }
   return comp_status_ok(status);
 }
@@ -90,28 +108,6 @@ comp_status check_line(comp_status* status, pb_frontend* fe, const pb_line* line
 }  // namespace
 
 namespace {
-
-// Drops the routines (and DECLAREs) marked `dropped` from the routine list
-// and the export list; the name index is made again on the next lookup.
-void drop_routines(pb_frontend* fe, const std::vector<bool>& dropped) {
-  auto* routines = static_cast<pb_routine*>(fe->routines.data);
-  std::unordered_set<u64> dropped_headers;
-  u64 kept = 0;
-  for (u64 r = 0; r < fe->routines.count; ++r) {
-    if (dropped[r])
-      dropped_headers.insert(routines[r].header_line);
-    else
-      routines[kept++] = routines[r];
-  }
-  fe->routines.count = kept;
-  auto** exports = static_cast<pb_routine**>(fe->exports.data);
-  kept = 0;
-  for (u64 e = 0; e < fe->exports.count; ++e)
-    if (!dropped_headers.count(exports[e]->header_line)) exports[kept++] = exports[e];
-  fe->exports.count = kept;
-  fe->routines_indexed = 0;
-  if (fe->routine_index.entries) hash_map_clear(&fe->routine_index);
-}
 
 // The routines defined in the compiled branches, by lower-cased name: a
 // second definition of one name is refused where it stands, not left to the
@@ -155,11 +151,6 @@ comp_status check_defined_once(comp_status* status, pb_frontend* fe) {
 }  // namespace
 
 comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
-  vector levels{};
-  KX_TRY(vector_init(status, &levels, fe->module->arena, sizeof(pb_pp_level), 4));
-  // Routines standing in a branch of #IF that is not compiled, judged here
-  // where every equate has its value.
-  std::vector<bool> dropped(fe->routines.count, false);
   u64 next_routine = 0;
   for (u64 i = 0; i < fe->lines.count; ++i) {
     // A routine's lines, from its header to its END, are its own.
@@ -169,29 +160,21 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
     if (next_routine < fe->routines.count) {
       const pb_routine* routine = vector_get<pb_routine>(&fe->routines, next_routine);
       if (routine->header_line == i) {
-        if (pb_pp_skipping(&levels)) dropped[next_routine] = true;
         if (!routine->declare_only && routine->end_line > i) i = routine->end_line;
         continue;
       }
     }
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
+    // A branch of #IF that is not compiled holds nothing to report; the
+    // scan read the metastatements.
+    if (line->skipped) continue;
     string_view text = pb_trim(line->text);
-    // A branch of #IF that is not compiled holds nothing to report.
     if (text.length > 0 && text.data[0] == '#' && !pb_starts_with_keyword(text, "#ASM") &&
         !pb_starts_with_keyword(text, "#HOOK")) {
-      // The scan read every #INCLUDE of a compiled branch; one left here
-      // stood under an #IF the scan judged before the equate it names had
-      // its value.
-      if (pb_is_include_line(text) && !pb_pp_skipping(&levels))
-        return pb_diag(status, fe, line->span, "#INCLUDE not read: the #IF around it names an equate written only after it");
-      pb_pp_fault fault{};
-      string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
-      if (pb_is_keyword_line(meta, "DIM ALL") && !pb_pp_skipping(&levels)) fe->explicit_declarations = 1;
-      KX_TRY(pb_pp_condition(status, fe, &levels, meta, line->span, &fault));
-      if (fault.message) return pb_diag_named(status, fe, line->span, fault.message, fault.named);
+      if (pb_is_keyword_line(pb_trim(string_view{text.data + 1, text.length - 1}), "DIM ALL"))
+        fe->explicit_declarations = 1;
       continue;
     }
-    if (pb_pp_skipping(&levels)) continue;
     string_view class_refusal = pb_class_statement_message(fe, text);
     if (class_refusal.length > 0) {
       KX_TRY(pb_diag_text(status, fe, line->span, class_refusal));
@@ -203,10 +186,13 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
       i = end;
       continue;
     }
+    u64 errors = fe->diagnostics ? fe->diagnostics->error_count : 0;
     KX_TRY(check_line(status, fe, line));
+    // A refused line followed by a body's lines and its END SUB or END
+    // FUNCTION, before any routine, is a header written wrong ("FUNCTON
+    // Foo()"): the one report names it, and its body is passed over.
+    if (pb_errors_reported(fe, errors)) i = unopened_block_end(fe, i, next_routine);
   }
-  if (const pb_pp_level* open = pb_pp_open_level(&levels)) return pb_diag(status, fe, open->span, "#IF without #ENDIF");
-  drop_routines(fe, dropped);
   return check_defined_once(status, fe);
 }
 

@@ -160,6 +160,15 @@ comp_status label(comp_status* status, pb_lower_ctx* ctx, const string_view* lin
   return pb_lower_label(status, ctx, &name, span);
 }
 
+// "Flush:", a label named like a statement keyword: the line is read as
+// that statement. Refused naming the word; the label is made all the same,
+// so that the jumps to it say nothing more.
+comp_status refuse_keyword_label(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  string_view name = pb_trim(string_view{line->data, line->length - 1});
+  KX_TRY(pb_diag_named(status, ctx->fe, *span, "a statement keyword cannot name a label", name));
+  return label(status, ctx, line, span);
+}
+
 // SELECT CASE [AS LONG | AS CONST$$ | AS CONST$ | AS CONST | AS] selector:
 // the typing words change nothing here.
 comp_status select_case(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
@@ -610,8 +619,16 @@ bool assigns_declared_variable(const stmt_line& s) {
   return pb_find_var(s.ctx, w.word) != nullptr;
 }
 
+// "Name:" alone: the form of a label line.
+bool label_form(string_view text) {
+  if (text.length < 2 || text.data[text.length - 1] != ':') return false;
+  string_view name = pb_trim(string_view{text.data, text.length - 1});
+  return pb_scan_ident(&name).length > 0 && name.length == 0;
+}
+
 // Lowers the statement by the row that matched it.
 comp_status lower_by_row(comp_status* status, const stmt_line& s, const pb_statement_row& row) {
+  if (row.keyword && label_form(s.text)) return refuse_keyword_label(status, s.ctx, &s.text, s.span);
   if ((row.flags & PB_STMT_NEEDS_OPERAND) && pb_after_keyword(s.text, row.keyword).length == 0)
     return pb_report_named(status, s.ctx, *s.span, "statement needs an operand", sv(row.keyword));
   if (row.flags & PB_STMT_OPENS_BLOCK) KX_TRY(open_block(status, s.ctx));
@@ -656,6 +673,12 @@ comp_status dispatch_keywords(comp_status* status, const stmt_line& s, bool* tak
 }
 
 }  // namespace
+
+bool pb_statement_keyword_matches(string_view statement) {
+  for (const pb_statement_row& row : kStatementRows)
+    if (row.keyword && pb_statement_row_matches(row, statement)) return true;
+  return false;
+}
 
 string_view pb_default_type_refused(string_view statement) {
   for (const pb_statement_row& row : early_rows())
@@ -855,7 +878,7 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
   if (state && pb_pp_skipping(&state->pp_skip)) return comp_status_ok(status);
   // An equate in a body was recorded by the declaration scan; one read from
   // an included file is recorded as its line is reached.
-  if (pb_is_equate_line(s.text)) return pb_record_equate_line(status, ctx->fe, s.text);
+  if (pb_is_equate_line(s.text)) return pb_record_equate_line(status, ctx, s.text, *span);
   KX_TRY(pb_with_rewrite(status, ctx, s.text, span, &s.text));
 
   if (assigns_declared_variable(s)) {

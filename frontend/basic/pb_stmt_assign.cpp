@@ -272,7 +272,9 @@ comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const st
   u64 eq = pb_find_assignment_eq(*line);
   if (eq == PB_NPOS) {
     string_view word = words;
-    return pb_diag_named(status, ctx->fe, *span, "unsupported BASIC statement", pb_scan_ident(&word));
+    string_view name = pb_scan_ident(&word);
+    if (pb_find_macro(ctx->fe, name)) return pb_diag_named(status, ctx->fe, *span, PB_MACRO_WITHOUT_PARENTHESES, name);
+    return pb_diag_named(status, ctx->fe, *span, "unsupported BASIC statement", name);
   }
   string_view target = pb_trim(string_view{line->data, eq});
   string_view source = pb_trim(string_view{line->data + eq + 1, line->length - eq - 1});

@@ -255,8 +255,7 @@ struct declaration {
   }
 
   comp_status declare_array(comp_status* status, string_view name, const pb_type& declared, string_view bounds) {
-    if (!pb_array_element_supported(declared.kind))
-      return pb_report(status, ctx, span, "arrays of this element type are not supported");
+    if (!pb_array_element_supported(declared.kind)) return pb_refuse_element_type(status, ctx, span, declared, name);
     pb_type array = array_of(declared);
     if (hidden_by_parameter(name)) return comp_status_ok(status);
     if (local_line) pb_hide_global_for_local(ctx, name);
@@ -469,9 +468,21 @@ string_view redim_type_text(string_view item) {
   return pb_trim(string_view{item.data + as + 2, item.length - as - 2});
 }
 
+// Whether the text after an item's ")" writes AS (with or without a type
+// after it).
+bool writes_as(string_view after_bounds) { return pb_find_keyword_top(after_bounds, "AS") != PB_NPOS; }
+
 // The ")" that closes the first "(" of an item, or PB_NPOS when there is
 // none.
 u64 redim_close(string_view item) { return pb_find_closing_paren(item, pb_find_char_top(item, '(')); }
+
+// Whether `element` is the element type the array was made with (an array
+// made without one holds the default integer).
+bool same_element_type(const pb_var* array, const pb_type& element) {
+  pb_type own = array->type.element ? *array->type.element : pb_type_int();
+  if (own.kind == PB_TYPE_INVALID) own = pb_type_int();
+  return own.kind == element.kind && own.fixed_length == element.fixed_length && sv_equal(own.name, element.name);
+}
 
 // One "name(bounds) [AS type]" item of a REDIM list; shared_type is the
 // type text of a later item that an item without AS of its own takes, as
@@ -483,21 +494,26 @@ comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, 
   u64 open = pb_find_char_top(item, '(');
   string_view name = pb_trim(string_view{item.data, open});
   string_view bounds = pb_trim(string_view{item.data + open + 1, close - open - 1});
-  string_view type_text = redim_type_text(pb_trim(string_view{item.data + close + 1, item.length - close - 1}));
-  if (type_text.length == 0) type_text = shared_type;
+  string_view after_bounds = pb_trim(string_view{item.data + close + 1, item.length - close - 1});
+  string_view type_text = redim_type_text(after_bounds);
+  if (type_text.length == 0 && !writes_as(after_bounds)) type_text = shared_type;
   arena* a = ctx->fe->module->arena;
   pb_type element{};
-  if (type_text.length != 0) KX_TRY(pb_parse_declared_type(status, ctx->fe, type_text, *span, &element));
+  if (type_text.length != 0 || writes_as(after_bounds))
+    KX_TRY(pb_parse_declared_type(status, ctx->fe, type_text, *span, &element));
 
   pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var && !pb_is_variable_name(name))
     return pb_report_named(status, ctx, *span, "REDIM needs an array's name; a record field or an expression is none", name);
+  // The elements keep the array's type: an AS naming another would be read
+  // as the array's own (2.75 into a LONG array reads back 2).
+  if (var && var->type.kind == PB_TYPE_ARRAY && element.kind != PB_TYPE_INVALID && !same_element_type(var, element))
+    return pb_report_named(status, ctx, *span, "REDIM cannot change the element type of the array", name);
   if (!var) {
     pb_type type = pb_type_from_kind(PB_TYPE_ARRAY);
     type.ir = pb_ir_ptr();
     if (element.kind != PB_TYPE_INVALID) {
-      if (!pb_array_element_supported(element.kind))
-        return pb_report(status, ctx, *span, "arrays of this element type are not supported");
+      if (!pb_array_element_supported(element.kind)) return pb_refuse_element_type(status, ctx, *span, element, name);
       auto* copy = arena_new<pb_type>(a);
       if (copy) {
         *copy = element;

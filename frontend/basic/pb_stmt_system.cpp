@@ -42,7 +42,8 @@ comp_status pb_lower_assert_statement(comp_status* status, pb_lower_ctx* ctx, co
   } else {
     pb_value value{};
     KX_TRY(pb_eval_expr(status, ctx, rest, *span, &value));
-    KX_TRY(pb_value_require_int_ir(status, ctx, &value, *span, &condition));
+    // True as IF takes it: a floating value when it is not zero (0.5 too).
+    KX_TRY(pb_truthy_ir(status, ctx, &value, *span, &condition));
     condition = pb_as_i64(ctx, &condition, span);
   }
   KX_TRY(pb_ensure_open_block(status, ctx));

@@ -109,7 +109,8 @@ string_view pb_arena_sv(arena* a, string_view text) {
   if (!a) return make_sv(nullptr, 0);
   char* copy = arena_strdup(a, &text);
   if (!copy) return make_sv(nullptr, 0);
-  return make_sv(copy, std::strlen(copy));
+  // The whole text, a zero byte in it too (a message quoting a source byte).
+  return make_sv(copy, text.length);
 }
 
 string_view pb_arena_cstr(pb_frontend* fe, const char* text) {

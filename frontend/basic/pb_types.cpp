@@ -169,9 +169,46 @@ pb_type pb_implicit_type(string_view name) {
 
 namespace {
 
+// Whether every name in `text` is an equate written with its '%' (or an
+// operator word): a bare name may be a variable of the routine, read before
+// an equate of that name, and no constant. Letters that continue a number
+// (&HFF, 1E3) belong to it.
+bool names_only_equates(string_view text) {
+  for (u64 i = 0; i < text.length;) {
+    u8 c = static_cast<u8>(text.data[i]);
+    if (!pb_is_ident_start(c)) {
+      ++i;
+      continue;
+    }
+    u64 end = i + 1;
+    while (end < text.length && pb_is_ident_part(static_cast<u8>(text.data[end]))) ++end;
+    string_view word{text.data + i, end - i};
+    u8 before = i > 0 ? static_cast<u8>(text.data[i - 1]) : ' ';
+    bool in_number = before == '&' || (before >= '0' && before <= '9');
+    if (c != '%' && !in_number && !is_one_of(word, "MOD AND OR XOR NOT SHL SHR")) return false;
+    i = end;
+  }
+  return true;
+}
+
+// The length n written after the '*' of a fixed text: a number or a
+// constant expression of equates (STRING * %N); 0 when it is none, or not
+// above 0.
+i64 fixed_length_of(pb_frontend* fe, string_view written) {
+  bool ok = false;
+  i64 n = pb_parse_i64_sv(written, &ok);
+  if (!ok && fe && fe->module && names_only_equates(written)) {
+    comp_status ignored{};
+    ok = pb_fold_constant_text(&ignored, fe, written, &n);
+  }
+  return ok && n > 0 ? n : 0;
+}
+
 // The type the text names; false, with `out` untouched, when it names none
-// (no type word, fixed text, pointer, container, TYPEDEF or TYPE).
-bool parse_named_type(pb_frontend* fe, string_view t, pb_type* out) {
+// (no type word, fixed text, pointer, container, TYPEDEF or TYPE). A fixed
+// text whose length is no constant above 0 sets `bad_length` to the length
+// as written (the type is then the text without a length).
+bool parse_named_type(pb_frontend* fe, string_view t, pb_type* out, string_view* bad_length = nullptr) {
   if (t.length >= 3 && pb_sv_ieq_cstr(string_view{t.data + t.length - 3, 3}, "PTR")) {
     *out = pb_type_pointer();
     return true;
@@ -187,11 +224,9 @@ bool parse_named_type(pb_frontend* fe, string_view t, pb_type* out) {
       ++i;
       while (i < t.length && pb_is_space(static_cast<u8>(t.data[i]))) ++i;
       *out = pb_type_from_kind(w.kind);
-      if (i < t.length && t.data[i] >= '0' && t.data[i] <= '9') {
-        bool ok = false;
-        i64 n = pb_parse_i64_sv(string_view{t.data + i, t.length - i}, &ok);
-        out->fixed_length = ok ? n : 0;
-      }
+      string_view written{t.data + i, t.length - i};
+      out->fixed_length = fixed_length_of(fe, written);
+      if (out->fixed_length == 0 && bad_length) *bad_length = written;
       return true;
     }
   }
@@ -248,10 +283,21 @@ string_view type_words(string_view text) {
   return comma == PB_NPOS ? t : pb_trim(string_view{t.data, comma});
 }
 
-// Reports a type text that names no type, unless this line's text was
-// reported already.
-comp_status refuse_unknown_type(comp_status* status, pb_frontend* fe, string_view words, text_span line) {
-  if (!fe || !fe->module || fe->scanning_uncompiled_branch) return comp_status_ok(status);
+// The word AS written before the empty type text `t` (where the source
+// holds it), for a report at it; `t` itself otherwise.
+string_view written_as(string_view t) {
+  if (!t.data) return t;
+  const char* p = t.data;
+  for (int blanks = 0; blanks < 64 && pb_is_space(static_cast<u8>(p[-1])); ++blanks) --p;
+  string_view as{p - 2, 2};
+  return pb_sv_ieq_cstr(as, "AS") ? as : t;
+}
+
+// Reports `message` naming `words`, the type text of a declaration or a
+// part of it, unless this line's text was reported already.
+comp_status refuse_type(comp_status* status, pb_frontend* fe, string_view words, text_span line,
+                        const char* message) {
+  if (!fe || !fe->module) return comp_status_ok(status);
   vector* refused = &fe->refused_types;
   if (!refused->data) KX_TRY(vector_init(status, refused, fe->module->arena, sizeof(pb_refused_type), 4));
   for (u64 i = 0; i < refused->count; ++i) {
@@ -261,7 +307,11 @@ comp_status refuse_unknown_type(comp_status* status, pb_frontend* fe, string_vie
   }
   const pb_refused_type row{line, words};
   KX_TRY(vector_push(status, refused, &row));
-  return pb_diag_named(status, fe, pb_span_of(fe, words, line), "unknown type", words);
+  return pb_diag_named(status, fe, pb_span_of(fe, words, line), message, words);
+}
+
+comp_status refuse_unknown_type(comp_status* status, pb_frontend* fe, string_view words, text_span line) {
+  return refuse_type(status, fe, words, line, "unknown type");
 }
 
 }  // namespace
@@ -280,14 +330,21 @@ comp_status pb_parse_declared_type(comp_status* status, pb_frontend* fe, string_
   if (!out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_declared_type");
   *out = pb_type{};
   string_view t = type_words(text);
+  // "LOCAL y AS" would declare the default integer in silence.
   if (t.length == 0) {
     *out = pb_type_int();
-    return comp_status_ok(status);
+    if (!fe || !fe->module) return comp_status_ok(status);
+    return pb_diag_named(status, fe, pb_span_of(fe, written_as(t), line), "a type word is needed after AS", sv("AS"));
   }
-  if (!parse_named_type(fe, t, out)) {
+  string_view bad_length{};
+  if (!parse_named_type(fe, t, out, &bad_length)) {
     *out = pb_type_int();
     return refuse_unknown_type(status, fe, t, line);
   }
+  // A fixed text's length that is no constant above 0 (STRING * 0, STRING *
+  // n) would leave a text of any length: a record's layout would change.
+  if (bad_length.data)
+    return refuse_type(status, fe, bad_length, line, "the length of a fixed text must be a constant above 0");
   if (out->kind != PB_TYPE_POINTER) return comp_status_ok(status);
   // "DUBLE PTR" points at no type: the words before a PTR of its own name
   // a type too ("PTR" alone points at anything).

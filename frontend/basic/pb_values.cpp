@@ -311,7 +311,10 @@ pb_udt* pb_find_struct(pb_frontend* fe, string_view name) {
 }
 pb_equate* pb_find_equate(pb_frontend* fe, string_view name) {
   // Every bare name of an expression is first looked up as an equate.
-  return fe ? find_indexed<pb_equate>(fe, &fe->equates, &fe->equate_index, &fe->equates_indexed, name) : nullptr;
+  pb_equate* e = fe ? find_indexed<pb_equate>(fe, &fe->equates, &fe->equate_index, &fe->equates_indexed, name) : nullptr;
+  // A condition of #IF does not see an equate defined below it.
+  if (e && fe->equate_horizon != 0 && e->defined_at >= fe->equate_horizon) return nullptr;
+  return e;
 }
 pb_macro* pb_find_macro(pb_frontend* fe, string_view name) {
   return fe ? find_by_name<pb_macro>(&fe->macros, name) : nullptr;

@@ -463,10 +463,6 @@ struct routine_walk {
 comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe) {
   if (fe->global_lines_made) return comp_status_ok(status);
   KX_TRY(vector_init(status, &fe->global_lines, fe->module->arena, sizeof(pb_global_line), 8));
-  // The #IF levels outside the routines: a GLOBAL in a branch that is not
-  // compiled is not declared.
-  vector levels{};
-  KX_TRY(vector_init(status, &levels, fe->module->arena, sizeof(pb_pp_level), 4));
   routine_walk routines{fe};
   for (u64 i = 0; i < fe->lines.count; ++i) {
     bool module_level = !routines.inside(i);
@@ -476,14 +472,9 @@ comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe) {
       continue;
     }
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
+    // A GLOBAL in a branch of #IF that is not compiled is not declared.
+    if (line->skipped) continue;
     string_view text = pb_trim(line->text);
-    if (module_level && text.length > 0 && text.data[0] == '#') {
-      pb_pp_fault fault{};  // reported where the lines outside the routines are checked
-      string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
-      KX_TRY(pb_pp_condition(status, fe, &levels, meta, line->span, &fault));
-      continue;
-    }
-    if (module_level && pb_pp_skipping(&levels)) continue;
     pb_global_line row{i, module_level, 0};
     if (!holds_global(text, &row.has_initializer)) continue;
     KX_TRY(vector_push(status, &fe->global_lines, &row));

@@ -106,6 +106,18 @@ comp_status pilot_diag(comp_status* status, pilot_ctx* ctx, text_span span, stri
   return diagnostic_emit(status, ctx->sink, &d);
 }
 
+comp_status pilot_diag_named(comp_status* status, pilot_ctx* ctx, text_span span, const char* message,
+                             string_view name) {
+  if (!ctx || !ctx->sink) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pilot_diag_named");
+  // The whole name, a zero byte in it too; the sink keeps the text by
+  // reference, in its arena.
+  std::string text = std::string(message) + " '" + std::string(name.data, name.length) + "'";
+  string_view whole{text.data(), text.size()};
+  const char* kept = arena_strdup(ctx->sink->arena, &whole);
+  if (!kept) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot_diag_named");
+  return pilot_diag(status, ctx, span, string_view{kept, whole.length});
+}
+
 void pilot_ctx_dispose(pilot_ctx* ctx) {
   if (!ctx) return;
   hash_map_dispose(&ctx->var_index);
@@ -605,9 +617,7 @@ comp_status check_labels(comp_status* status, pilot_ctx* ctx) {
           (void)diagnostic_emit_error(&ignored, ctx->sink, 0, label->first_use, kPilotCategory,
                                       "PILOT jump names no label");
         else
-          (void)diagnostic_emit_error(&ignored, ctx->sink, 0, label->first_use, kPilotCategory,
-                                      "undefined PILOT label '%.*s'", static_cast<int>(label->name.length),
-                                      label->name.data);
+          (void)pilot_diag_named(&ignored, ctx, label->first_use, "undefined PILOT label", label->name);
       }
       pilot_ctx_dispose(ctx);
       return comp_status_fail(status, STATUS_REPORTED, "undefined PILOT label");

@@ -87,6 +87,9 @@ ir_basic_block* pilot_new_block(pilot_ctx* ctx, const char* prefix);
 string_view pilot_trim_sv(string_view text);
 int pilot_strnicmp_ascii(const char* a, const char* b, u64 n);
 comp_status pilot_diag(comp_status* status, pilot_ctx* ctx, text_span span, string_view message);
+// The same for `message` and the name it concerns after it, quoted.
+comp_status pilot_diag_named(comp_status* status, pilot_ctx* ctx, text_span span, const char* message,
+                             string_view name);
 void pilot_ctx_dispose(pilot_ctx* ctx);
 ir_type pilot_i64();
 ir_type pilot_ptr();

@@ -92,6 +92,196 @@ TEST(BasicMessages, TypeWordsThatNameATypeAreTaken) {
   EXPECT_EQ(r.err, "");
 }
 
+// An equate is one value: a second definition with another value is
+// refused at it, naming it and the line of the first (outside the routines,
+// in a body, a CONST beside an ENUM member); one whose value divides by
+// zero is refused at its line, also when nothing uses it.
+TEST(BasicMessages, EquatesHoldOneValue) {
+  const message_case cases[] = {
+      {"twice.bas", "%A = 1\n%A = 2\n" + pbmain("  PRINT %A\n"),
+       "2:1: error: equate defined again with another value than at line 1 '%A'"},
+      {"twice_text.bas", "$T = \"a\"\n$T = \"b\"\n" + pbmain(""),
+       "2:1: error: equate defined again with another value than at line 1 '$T'"},
+      {"twice_folded.bas", "%B = 2\n%A = %B * 2\n%A = 5\n" + pbmain(""),
+       "3:1: error: equate defined again with another value than at line 2 '%A'"},
+      {"twice_in_body.bas", "%A = 1\n" + pbmain("  %A = 2\n"),
+       "3:3: error: equate defined again with another value than at line 1 '%A'"},
+      {"const_enum.bas", "ENUM Colors\n  Red\n  Green\nEND ENUM\nCONST Green = 5\n" + pbmain(""),
+       "5:1: error: equate defined again with another value than at line 3 'Green'"},
+      {"compiled_branch.bas", "%A = 1\n#IF %A\n%A = 3\n#ENDIF\n" + pbmain(""),
+       "3:1: error: equate defined again with another value than at line 1 '%A'"},
+      {"divides_unused.bas", "%Z = 0\n%A = 10 \\ %Z\n" + pbmain("  PRINT 1\n"),
+       "2:1: error: division by zero in the value of equate '%A'"},
+      {"divides_slash.bas", "%A = 10 / 0\n" + pbmain(""), "1:1: error: division by zero in the value of equate '%A'"},
+      {"divides_in_body.bas", pbmain("  %Q = 1 MOD 0\n"), "2:3: error: division by zero in the value of equate '%Q'"},
+  };
+  expect_messages(cases, std::size(cases));
+}
+
+// The length of a fixed text is a number or an equate's constant above 0;
+// 0, a negative length or a variable is refused at it, naming it, wherever
+// a declaration takes a type (STRING * n would otherwise be a text of any
+// length and change a record's layout).
+TEST(BasicMessages, FixedTextLengths) {
+  const message_case cases[] = {
+      {"zero.bas", pbmain("  LOCAL s AS STRING * 0\n"),
+       "2:23: error: the length of a fixed text must be a constant above 0 '0'"},
+      {"negative_field.bas", "TYPE Rec\n  id AS LONG\n  tag AS STRINGZ * -3\nEND TYPE\n" + pbmain(""),
+       "3:20: error: the length of a fixed text must be a constant above 0 '-3'"},
+      {"variable.bas", pbmain("  LOCAL n AS LONG\n  LOCAL w AS WSTRINGZ * n\n"),
+       "3:25: error: the length of a fixed text must be a constant above 0 'n'"},
+      {"zero_equate.bas", "%Z = 0\n" + pbmain("  DIM names(3) AS STRING * %Z\n"),
+       "3:28: error: the length of a fixed text must be a constant above 0 '%Z'"},
+      {"global.bas", "GLOBAL g AS ASCIIZ * 0\n" + pbmain("  g = \"x\"\n"),
+       "1:22: error: the length of a fixed text must be a constant above 0 '0'"},
+      {"parameter.bas", "SUB Show(BYVAL t AS STRING * -1)\nEND SUB\n" + pbmain(""),
+       "1:30: error: the length of a fixed text must be a constant above 0 '-1'"},
+  };
+  expect_messages(cases, std::size(cases));
+}
+
+// A text constant where a statement or a comparison takes a number is
+// refused naming the text, as a builtin refuses it: it would be read as
+// its truth 1 or 0 ("9" equal to 1, INCR by "7" adding 1, a("3") writing
+// a(1), IF "0" true).
+TEST(BasicMessages, TextsWhereNumbersGo) {
+  const message_case cases[] = {
+      {"compare.bas", pbmain("  LOCAL x AS LONG\n  IF x = \"9\" THEN PRINT \"nine\"\n"),
+       "3:3: error: a number is needed here, not a text '\"9\"'"},
+      {"compare_float.bas", pbmain("  LOCAL d AS DOUBLE\n  PRINT d < \"1.5\"\n"),
+       "3:3: error: a number is needed here, not a text '\"1.5\"'"},
+      {"case_label.bas", pbmain("  LOCAL x AS LONG\n  SELECT CASE x\n  CASE \"1\"\n    PRINT 1\n  END SELECT\n"),
+       "4:3: error: a number is needed here, not a text '\"1\"'"},
+      {"case_range.bas", pbmain("  LOCAL d AS DOUBLE\n  SELECT CASE d\n  CASE 0 TO \"2\"\n  END SELECT\n"),
+       "4:3: error: a number is needed here, not a text '\"2\"'"},
+      {"if_text.bas", pbmain("  IF \"0\" THEN PRINT \"true\"\n"), "2:3: error: a number is needed here, not a text '\"0\"'"},
+      {"incr.bas", pbmain("  LOCAL x AS LONG\n  INCR x, \"7\"\n"), "3:3: error: a number is needed here, not a text '\"7\"'"},
+      {"decr.bas", pbmain("  LOCAL d AS DOUBLE\n  DECR d, \"2\"\n"), "3:3: error: a number is needed here, not a text '\"2\"'"},
+      {"for_to.bas", pbmain("  LOCAL i AS LONG\n  FOR i = 1 TO \"3\"\n  NEXT\n"),
+       "3:3: error: a number is needed here, not a text '\"3\"'"},
+      {"for_step.bas", pbmain("  LOCAL i AS LONG\n  FOR i = 1 TO 3 STEP \"1\"\n  NEXT\n"),
+       "3:3: error: a number is needed here, not a text '\"1\"'"},
+      {"dim_bound.bas", pbmain("  DIM a(\"3\") AS LONG\n"), "2:3: error: a number is needed here, not a text '\"3\"'"},
+      {"subscript.bas", pbmain("  DIM a(5) AS LONG\n  a(\"3\") = 1\n"),
+       "3:3: error: a number is needed here, not a text '\"3\"'"},
+      {"bit.bas", pbmain("  LOCAL x AS LONG\n  BIT SET x, \"1\"\n"), "3:3: error: a number is needed here, not a text '\"1\"'"},
+      {"on_goto.bas", pbmain("  ON \"2\" GOTO One, Two\nOne:\nTwo:\n"),
+       "2:3: error: a number is needed here, not a text '\"2\"'"},
+      {"seek.bas", pbmain("  OPEN \"s.bin\" FOR BINARY AS #1\n  SEEK #1, \"3\"\n"),
+       "3:3: error: a number is needed here, not a text '\"3\"'"},
+      {"array_insert.bas", pbmain("  DIM a(5) AS LONG\n  ARRAY INSERT a(1), \"5\"\n"),
+       "3:3: error: a number is needed here, not a text '\"5\"'"},
+      {"memory_fill.bas", pbmain("  LOCAL q AS QUAD, p AS QUAD\n  p = VARPTR(q)\n  MEMORY FILL p, 8, \"A\"\n"),
+       "4:3: error: a number is needed here, not a text '\"A\"'"},
+      {"poke.bas", pbmain("  LOCAL q AS QUAD, p AS QUAD\n  p = VARPTR(q)\n  POKE p, \"A\"\n"),
+       "4:3: error: a number is needed here, not a text '\"A\"'"},
+  };
+  expect_messages(cases, std::size(cases));
+}
+
+// Forms that would hide or drop what they say are refused where they
+// stand, naming it: a builtin's name assigned (a variable would hide the
+// builtin) and a SUB's own name; a REDIM that names another element type;
+// OPEN's BASE clause; TAB as a value; the constant names no run time
+// stands behind, and CHDRIVE as a function; a SUB's result type and an AS
+// without a type; MEMORY FILL with a fourth operand.
+TEST(BasicMessages, FormsThatWouldHideOrDropWhatTheySay) {
+  const message_case cases[] = {
+      {"err.bas", pbmain("  ERR = 0\n"), "2:3: error: a builtin cannot be assigned (ERRCLEAR clears ERR) 'ERR'"},
+      {"timer.bas", pbmain("  LOCAL t AS DOUBLE\n  TIMER = 5\n"), "3:3: error: a builtin cannot be assigned 'TIMER'"},
+      {"date.bas", pbmain("  LET DATE$ = \"2024-01-01\"\n"), "2:3: error: a builtin cannot be assigned 'DATE$'"},
+      {"len.bas", pbmain("  len = 3\n"), "2:3: error: a builtin cannot be assigned 'len'"},
+      {"sub_name.bas", "SUB Tally\n  Tally = 5\nEND SUB\n" + pbmain("  Tally\n"),
+       "2:3: error: a SUB returns no value: its name cannot be assigned inside it 'Tally'"},
+      {"sub_name_case.bas", "SUB Tally\n  tally = 5\nEND SUB\n" + pbmain("  Tally\n"),
+       "2:3: error: a SUB returns no value: its name cannot be assigned inside it 'tally'"},
+      {"redim_type.bas", pbmain("  REDIM e(2) AS LONG\n  REDIM e(2) AS DOUBLE\n"),
+       "3:3: error: REDIM cannot change the element type of the array 'e'"},
+      {"redim_fixed_text.bas", pbmain("  DIM names() AS STRING\n  REDIM names(2) AS STRING * 4\n"),
+       "3:3: error: REDIM cannot change the element type of the array 'names'"},
+      {"open_base.bas", pbmain("  OPEN \"x.bin\" FOR BINARY AS #1 BASE = 0\n"),
+       "2:3: error: OPEN takes no BASE clause 'BASE = 0'"},
+      {"open_len_base.bas", pbmain("  OPEN \"x.bin\" FOR RANDOM AS #1 LEN = 8 BASE = 1\n"),
+       "2:3: error: OPEN takes no BASE clause 'BASE = 1'"},
+      {"tab_value.bas", pbmain("  LOCAL n AS LONG\n  n = TAB(3)\n"),
+       "3:7: error: TAB is written only among the items of PRINT or PRINT #, not as a value 'TAB'"},
+      {"tab_write.bas", pbmain("  OPEN \"t.txt\" FOR OUTPUT AS #1\n  WRITE #1, TAB(2), 1\n"),
+       "3:13: error: TAB is written only among the items of PRINT or PRINT #, not as a value 'TAB'"},
+      {"mat.bas", pbmain("  PRINT MAT\n"), "2:9: error: function not supported: no run time provides it 'MAT'"},
+      {"arrayscan.bas", pbmain("  PRINT ARRAYSCAN(1)\n"),
+       "2:9: error: function not supported: no run time provides it 'ARRAYSCAN'"},
+      {"objequal.bas", pbmain("  PRINT OBJEQUAL\n"), "2:9: error: function not supported: no run time provides it 'OBJEQUAL'"},
+      {"clsid.bas", pbmain("  PRINT CLSID$(\"x\")\n"),
+       "2:9: error: function not supported: no run time provides it 'CLSID$'"},
+      {"progid.bas", pbmain("  PRINT PROGID$\n"), "2:9: error: function not supported: no run time provides it 'PROGID$'"},
+      {"objresult_text.bas", pbmain("  PRINT OBJRESULT$\n"),
+       "2:9: error: function not supported: no run time provides it 'OBJRESULT$'"},
+      {"tagarray.bas", pbmain("  PRINT TAGARRAY + 1\n"),
+       "2:9: error: function not supported: no run time provides it 'TAGARRAY'"},
+      {"chain_fn.bas", pbmain("  PRINT CHAIN(\"x.exe\")\n"),
+       "2:9: error: function not supported: no run time provides it 'CHAIN'"},
+      {"chdrive_fn.bas", pbmain("  PRINT CHDRIVE(\"C\")\n"),
+       "2:9: error: function not supported: this is a statement and gives no value 'CHDRIVE'"},
+      {"sub_as.bas", "SUB S() AS DOUBLE\nEND SUB\n" + pbmain(""),
+       "1:9: error: a SUB returns no value: AS and a result type belong to a FUNCTION 'AS DOUBLE'"},
+      {"sub_as_misspelt.bas", "SUB S AS DUBLE\nEND SUB\n" + pbmain(""),
+       "1:7: error: a SUB returns no value: AS and a result type belong to a FUNCTION 'AS DUBLE'"},
+      {"declare_sub_as.bas",
+       "DECLARE SUB Beep2 LIB \"kernel32.dll\" ALIAS \"Beep\" (BYVAL f AS DWORD, BYVAL d AS DWORD) AS LONG\n" + pbmain(""),
+       "1:88: error: a SUB returns no value: AS and a result type belong to a FUNCTION 'AS LONG'"},
+      {"as_nothing.bas", pbmain("  LOCAL x AS QUAD, y AS\n"), "2:22: error: a type word is needed after AS 'AS'"},
+      {"as_nothing_result.bas", "FUNCTION F() AS\n  F = 1\nEND FUNCTION\n" + pbmain(""),
+       "1:14: error: a type word is needed after AS 'AS'"},
+      {"as_nothing_param.bas", "SUB P(BYVAL x AS)\nEND SUB\n" + pbmain(""), "1:15: error: a type word is needed after AS 'AS'"},
+      {"as_nothing_field.bas", "TYPE T\n  a AS\nEND TYPE\n" + pbmain(""), "2:5: error: a type word is needed after AS 'AS'"},
+      {"fill_four.bas", pbmain("  LOCAL q AS QUAD, p AS QUAD\n  p = VARPTR(q)\n  MEMORY FILL p, 2, 65, 99\n"),
+       "4:3: error: MEMORY FILL takes three operands: address, count, value '99'"},
+  };
+  expect_messages(cases, std::size(cases));
+}
+
+// Messages that say what the program wrote: a label named like a keyword,
+// a label that does not exist or shares its line with a statement, a macro
+// written without its parentheses or inside an expression, REPLACE ANY, a
+// second value of PRINT USING, an array of a record, a header written
+// wrong, an expression that ends early, and bytes of the source that do not
+// print (BASIC and PILOT alike).
+TEST(BasicMessages, MessagesNameWhatTheyConcern) {
+  const message_case cases[] = {
+      {"keyword_label.bas", pbmain("  GOSUB Flush\n  EXIT FUNCTION\nFlush:\n  PRINT \"x\"\n  RETURN\n"),
+       "4:1: error: a statement keyword cannot name a label 'Flush'"},
+      {"goto_nowhere.bas", pbmain("  GOTO Nowhere\n"), "2:3: error: label is not defined in this routine 'Nowhere'"},
+      {"on_error_number.bas", pbmain("  ON ERROR GOTO 100\n"), "2:3: error: label is not defined in this routine '100'"},
+      {"label_with_statement.bas", pbmain("L1: PRINT \"x\"\n  GOTO L1\n"), "2:1: error: a label stands on its own line 'L1'"},
+      {"macro_statement.bas", "MACRO Twice(x)\n  PRINT x * 2\nEND MACRO\n" + pbmain("  Twice 3\n"),
+       "5:3: error: a macro is used as Name(...), its arguments in parentheses 'Twice'"},
+      {"macro_expression.bas", "MACRO Answer\n  42\nEND MACRO\n" + pbmain("  LOCAL n AS LONG\n  n = Answer\n"),
+       "6:7: error: a macro is used as a statement Name(...), not in an expression 'Answer'"},
+      {"macro_call_expression.bas", "MACRO Half(x)\n  (x) / 2\nEND MACRO\n" + pbmain("  PRINT Half(4)\n"),
+       "5:9: error: a macro is used as a statement Name(...), not in an expression 'Half'"},
+      {"replace_any.bas", pbmain("  LOCAL s AS STRING\n  s = \"abc\"\n  REPLACE ANY \"ab\" WITH \"xy\" IN s\n"),
+       "4:3: error: statement form not supported: REPLACE replaces its search text whole 'REPLACE ANY'"},
+      {"using_trailing.bas", pbmain("  LOCAL d AS DOUBLE\n  d = 2.5\n  PRINT USING \"##.##\"; d;\n"),
+       "4:3: error: PRINT USING takes one value ';'"},
+      {"using_two.bas", pbmain("  LOCAL d AS DOUBLE\n  d = 2.5\n  PRINT USING \"##.##\"; d, d\n"),
+       "4:3: error: PRINT USING takes one value ', d'"},
+      {"array_of_record.bas", "TYPE pt\n  x AS LONG\nEND TYPE\n" + pbmain("  DIM a(3) AS pt\n"),
+       "5:3: error: arrays of record pt are not supported 'a'"},
+      {"misspelt_header.bas", "FUNCTON Foo() AS LONG\n  FUNCTION = 1\nEND FUNCTION\n" + pbmain(""),
+       "1:1: error: statement outside a SUB or FUNCTION: it would never run 'FUNCTON'"},
+      {"missing_operand.bas", pbmain("  LOCAL a AS LONG\n  a = 1 +\n"),
+       "3:9: error: a value is missing at the end of the expression '+'"},
+      // A byte that is no part of a UTF-8 character is shown as \xNN, a zero
+      // byte too, and the text after it is kept; UTF-8 prints as it is.
+      {"latin1_byte.bas", pbmain("  LOCAL d AS DUBL\xe9\n"), "2:14: error: unknown type 'DUBL\\xe9'"},
+      {"zero_byte.bas", std::string("#ERROR caf\xc3\xa9 \0 then\n", 20) + pbmain(""),
+       "1:1: error: #ERROR 'caf\xc3\xa9 \\x00 then'"},
+      {"zero_byte.pil", std::string("T:\"hello\"\nJ:*nowh\xe9re\0x\nE:\n", 26),
+       "2:1: error: undefined PILOT label 'nowh\\xe9re\\x00x'"},
+  };
+  expect_messages(cases, std::size(cases));
+}
+
 // An argument too many is refused where it stands, one too few at the call;
 // either names the routine, whether the call is a statement or part of an
 // expression.

@@ -74,6 +74,11 @@ TEST(BasicRefusals, ReportedAtTheirLine) {
        "float_mod.bas:4:3: error: MOD of a floating value is not supported: both sides must be integers"},
       {"float_pow.bas", in_main("  d = 2 ^ 0.5\n"),
        "float_pow.bas:3:3: error: ^ of a floating value is not supported: both sides must be integers"},
+      // A CUR amount is named as what it is, not as a floating value.
+      {"cur_pow.bas", in_main("  LOCAL c AS CUR\n  c = 1.5\n  PRINT c ^ 2\n"),
+       "cur_pow.bas:5:3: error: ^ of a CUR value is not supported: both sides must be integers"},
+      {"cur_mod.bas", in_main("  LOCAL c AS CUR\n  c = 1.5\n  n = 7 MOD c\n"),
+       "cur_mod.bas:5:3: error: MOD of a CUR value is not supported: both sides must be integers"},
       // Arithmetic that folds to a run-time error: the error is refused
       // where it stands instead of becoming 0.
       {"divide_zero.bas", in_main("  n = 7\n  PRINT n + 5 \\ 0\n"), "divide_zero.bas:4:3: error: division by zero '\\'"},
@@ -184,10 +189,6 @@ TEST(BasicRefusals, IncludedTextOutsideRoutines) {
        "inc_statement.bas:1:1: error: statement outside a SUB or FUNCTION: it would never run"},
       {"inc_self.bas", "#INCLUDE \"inc_self.inc\"\n" + in_main(""), "#INCLUDE \"inc_self.inc\"\n",
        "inc_self.bas:1:1: error: INCLUDE nesting too deep"},
-      // The equate the #IF names is written after it: the file was not read
-      // where it is included.
-      {"inc_late.bas", "#IF %ON\n#INCLUDE \"inc_late.inc\"\n#ENDIF\n%ON = 1\n" + in_main(""), "%C = 3\n",
-       "inc_late.bas:2:1: error: #INCLUDE not read: the #IF around it names an equate written only after it"},
   };
   std::string dir = scratch_dir();
   for (const include_case& c : cases) {
@@ -598,7 +599,7 @@ TEST(BasicRefusals, MessagesSpeakTheProgramsLanguage) {
        "text_needed.bas:3:3: error: expression must be a text here (STR$ makes a number a text)"},
       {"double_text.bas", in_main("  d = \"x\"\n"), "double_text.bas:3:3: error: cannot assign a string to a numeric variable"},
       {"trailing.bas", in_main("  n = 1 2\n"), "trailing.bas:3:3: error: unexpected text after the expression"},
-      {"unexpected.bas", in_main("  n = 1 +\n"), "unexpected.bas:3:3: error: unexpected text in the expression"},
+      {"unexpected.bas", in_main("  n = 1 +\n"), "unexpected.bas:3:9: error: a value is missing at the end of the expression '+'"},
       {"paren.bas", in_main("  n = (1 + 2\n"), "paren.bas:3:3: error: expected ')' in the expression"},
       {"unknown_var.bas", in_main("  n = nobody + 1\n"), "unknown_var.bas:3:7: error: unknown variable 'nobody'"},
       {"arguments.bas", in_main("  n = LEN(\"a\",\n"), "arguments.bas:3:3: error: argument list without its closing ')'"},

@@ -116,6 +116,13 @@ TEST(DriverCompiler, DiagnosticLinesWithAndWithoutPosition) {
   raw.severity = 2;
   raw.message = string_view{"a\0b\x1b[2Jc\x7f\td\xc3\xa9", 13};
   ASSERT_OK(diagnostic_emit(&s, &p->diagnostics, &raw));
+  // A byte that is no part of a well-formed UTF-8 character (a Latin-1
+  // letter, an overlong form, a surrogate) is shown too; a character
+  // written in UTF-8 prints as it is.
+  diagnostic latin{};
+  latin.severity = 2;
+  latin.message = sv("caf\xe9 \xc0\xaf \xf0\x9f\x98\x80 \xed\xa0\x80 \xf4\x90\x80\x80");
+  ASSERT_OK(diagnostic_emit(&s, &p->diagnostics, &latin));
 
   std::string out = capture([&](std::FILE* f) { compiler_write_diagnostics(f, p); });
   EXPECT_EQ(out,
@@ -124,7 +131,8 @@ TEST(DriverCompiler, DiagnosticLinesWithAndWithoutPosition) {
             "error: third\n"
             "dir/prog.c:1:1: warning: careful\n"
             "fatal: \n"
-            "error: a\\x00b\\x1b[2Jc\\x7f\\x09d\xc3\xa9\n");
+            "error: a\\x00b\\x1b[2Jc\\x7f\\x09d\xc3\xa9\n"
+            "error: caf\\xe9 \\xc0\\xaf \xf0\x9f\x98\x80 \\xed\\xa0\\x80 \\xf4\\x90\\x80\\x80\n");
   compiler_dispose(&c);
   EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_diagnostics(f, nullptr); }), "");
 }

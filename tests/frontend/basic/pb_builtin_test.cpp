@@ -218,7 +218,6 @@ TEST_F(PbBuiltin, ConstantStringCallsFoldToStrings) {
       {"MONTHNAME$(12)", "December"},
       {"TAB$(5)", "\t"},
       {"USING$(\"#,###\", -1234567)", "-1,234,567"}, {"USING$(\"$##.##\", 7)", "$07.00"},
-      {"CLSID$(\"x\")", ""},
       {"GET$(1, 10)", ""},
   };
   for (const row& r : rows) {
@@ -293,8 +292,6 @@ TEST_F(PbBuiltin, ConstantCallsFoldToIntegers) {
       {"-1 ^ -3", -1},
       {"-1 ^ -4", 1},
       {"TIMEBASE", 1},
-      {"OBJRESULT$", 0},
-      {"TAB(5)", 0},
       {"ISNOTNULL(5)", 1},
       {"ISNULL(5)", 0},
       {"PEEK(12, 5)", 0},

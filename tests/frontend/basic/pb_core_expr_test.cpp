@@ -184,7 +184,7 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
       {"s \\ 2", "integer division \\ needs numbers"},
       {"", "unexpected text in the expression"},
       {"+s", "unsupported unary plus operand"},
-      {"1 +", "unexpected text in the expression"},
+      {"1 +", "a value is missing at the end of the expression '+'"},
       {"(1 + 2", "expected ')' in the expression"},
       {"-s", "unsupported unary minus operand"},
       {"1 & 2", "& joins texts: make a number a text with STR$ first"},
@@ -277,8 +277,7 @@ TEST_F(PbExpr, ConversionsOfConstants) {
     i64 expected;
   };
   const row rows[] = {{pb_value_float_const(2.9), 2}, {pb_value_float_const(-2.9), -2},
-                      {pb_value_float_const(-9223372036854775808.0), -9223372036854775807LL - 1},
-                      {pb_value_string_const(&ctx_, sv("")), 0}, {pb_value_string_const(&ctx_, sv("0")), 1}};
+                      {pb_value_float_const(-9223372036854775808.0), -9223372036854775807LL - 1}};
   for (const row& r : rows) {
     ASSERT_TRUE(comp_status_is_ok(pb_value_require_int_ir(&s, &ctx_, &r.value, span(), &out)));
     EXPECT_EQ(out.kind, IR_VALUE_CONST_INT);
@@ -287,6 +286,12 @@ TEST_F(PbExpr, ConversionsOfConstants) {
   pb_value number = pb_value_int_const(3);
   EXPECT_FALSE(comp_status_is_ok(pb_value_require_ptr_ir(&s, &ctx_, &number, span(), &out)));
   EXPECT_EQ(first_message(), "expression must be a text here (STR$ makes a number a text)");
+  // A constant text is no number: not its truth 1 or 0, but refused naming
+  // it, as an integer and as a float.
+  pb_value text = pb_value_string_const(&ctx_, sv("0"));
+  EXPECT_EQ(pb_value_require_int_ir(&s, &ctx_, &text, span(), &out).code, STATUS_REPORTED);
+  EXPECT_EQ(messages().back(), "a number is needed here, not a text '\"0\"'");
+  EXPECT_EQ(pb_value_require_float_ir(&s, &ctx_, &text, span(), &out).code, STATUS_REPORTED);
   // No i64 value: refused, not made 0 or the lowest value.
   for (double d : {static_cast<double>(NAN), 9223372036854775808.0, -1E300}) {
     pb_value v = pb_value_float_const(d);
@@ -336,13 +341,13 @@ TEST_F(PbExpr, StringsAndVariants) {
   ASSERT_TRUE(comp_status_is_ok(eval("s LIKE \"a*\"", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("z + s", &out)));
   EXPECT_EQ(out.kind, PB_VALUE_WSTRING);
-  ASSERT_TRUE(comp_status_is_ok(eval("\"x\" = 1", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("v + w", &out)));
   EXPECT_TRUE(out.is_variant && out.owned);
   ASSERT_TRUE(comp_status_is_ok(eval("1 + v", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("v * 2.5", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("v = 0", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("0 < v", &out)));
+  expect_error("\"x\" = 1", "a number is needed here, not a text '\"x\"'");
   expect_error("v & w", "unsupported arithmetic operator for two VARIANTs");
   expect_error("1 - v", "non-commutative VARIANT arithmetic requires VARIANT on left");
   expect_error("v MOD 2", "VARIANT MOD integer not supported");

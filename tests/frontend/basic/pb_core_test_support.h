@@ -1,7 +1,8 @@
-// Fixture for the BASIC front end core: loads a source through the three
-// passes (logical lines, macros, declarations), opens one routine with its
-// entry block and runs core operations on text inside it. The IR text, the
-// verifier's verdict and the diagnostics are checked afterwards.
+// Fixture for the BASIC front end core: loads a source through the two
+// passes (logical lines, then the declarations with the macros), opens one
+// routine with its entry block and runs core operations on text inside it.
+// The IR text, the verifier's verdict and the diagnostics are checked
+// afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -41,7 +42,6 @@ class PbCoreFixture : public FrontendFixture {
     EXPECT_OK(vector_init(&s, &fe_.asm_texts, module_.arena, sizeof(pb_asm_text), 2));
     EXPECT_OK(vector_init(&s, &fe_.imports, module_.arena, sizeof(pb_import_row), 4));
     if (!comp_status_is_ok(pb_collect_lines(&s, &fe_))) return s;
-    if (!comp_status_is_ok(pb_pre_scan_macros(&s, &fe_))) return s;
     return pb_scan_declarations(&s, &fe_);
   }
 

@@ -191,8 +191,8 @@ TEST_F(PbLibConsole, UsingWithoutItsValueIsRefused) {
 
 TEST_F(PbLibConsole, EveryFaultyItemOfAPrintIsReported) {
   pb_lib_result r = run("PRINT 1 +, 2, 3 *");
-  EXPECT_EQ(r.messages, (std::vector<std::string>{"1:1: unexpected text in the expression",
-                                                  "1:1: unexpected text in the expression"}));
+  EXPECT_EQ(r.messages, (std::vector<std::string>{"1:1: a value is missing at the end of the expression '+'",
+                                                  "1:1: a value is missing at the end of the expression '*'"}));
   EXPECT_TRUE(comp_status_is_ok(r.verify));
   // The sound item between them is still written.
   pb_lib_execution e = execute();

@@ -35,7 +35,6 @@ TEST_F(PbLibMemory, StatementsAndTheirEffects) {
     std::vector<u8> memory;
   } cases[] = {
       {"MEMORY FILL 4096, 16, 0", {"bestof_memory_fill(4096, 16, 0)"}, poked(0, 0)},
-      {"MEMORY FILL 4096, 16, 0, nonsense +", {"bestof_memory_fill(4096, 16, 0)"}, poked(0, 0)},
       {"MEMORY COPY 100 TO 200, 8", {"bestof_memory_copy(200, 100, 8)"}, poked(0, 0)},
       {"memory copy 100 to 200, 8", {"bestof_memory_copy(200, 100, 8)"}, poked(0, 0)},
       {"MEMORY COPY 100,200,8", {"bestof_memory_copy(200, 100, 8)"}, poked(0, 0)},
@@ -80,9 +79,12 @@ TEST_F(PbLibMemory, StatementsAndTheirEffects) {
 }
 
 // A memory statement short of an operand would copy, fill or swap nothing
-// (or 0 bytes): refused at its line, naming the form.
+// (or 0 bytes), and one with an operand too many would drop it: refused at
+// its line, naming the form and the operand.
 TEST_F(PbLibMemory, StatementsShortOfAnOperandAreRefused) {
   const std::pair<const char*, const char*> cases[] = {
+      {"MEMORY FILL 4096, 16, 65, 99", "1:1: MEMORY FILL takes three operands: address, count, value '99'"},
+      {"MEMORY SWAP 100, 200, 8, 1 + 2", "1:1: MEMORY SWAP takes three operands: first, second, count '1 + 2'"},
       {"MEMORY FILL 4096, 16", "1:1: MEMORY FILL requires address, count, value '4096, 16'"},
       {"MEMORY FILL 4096, , 0", "1:1: MEMORY FILL requires address, count, value '4096, , 0'"},
       {"MEMORY SWAP 100, 200", "1:1: MEMORY SWAP requires first, second, count '100, 200'"},
