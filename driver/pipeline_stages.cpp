@@ -197,7 +197,8 @@ comp_status pipeline_stage_codegen(comp_status* status, pipeline* p) {
   if (!machine) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_codegen");
   p->machine = machine;
   comp_status s = pipeline_codegen_module(status, p->arena, static_cast<target_info*>(p->target), module_of(p),
-                                          machine, opts.no_opt, opts.verify_mir, opts.opt_level >= 2);
+                                          machine, opts.no_opt, opts.verify_mir || opts.verify_after_each_pass,
+                                          opts.opt_level >= 2);
   if (!comp_status_is_ok(&s) || opts.stop_stage == PIPELINE_STAGE_CODEGEN) return s;
   auto* object = arena_new<coff_object>(p->arena);
   if (!object) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
@@ -279,7 +280,8 @@ static comp_status commit_streamed_text(comp_status* status, pipeline* p, stream
 static void watch_outputs(pipeline_streamed_codegen* streamed, const options& opts, string_view primary_path) {
   pipeline_stream_watch& watch = streamed->watch;
   watch.verify_ir = opts.verify_ir;
-  watch.verify_mir = opts.verify_mir;
+  // Verification after every pass takes in the machine code as well.
+  watch.verify_mir = opts.verify_mir || opts.verify_after_each_pass;
   const bool at_codegen = opts.stop_stage == PIPELINE_STAGE_CODEGEN;
   watch.no_object = at_codegen;
   if (opts.emit_ir) {

@@ -278,6 +278,7 @@ struct isel_function_state {
     std::vector<u8> seen, claimed, in_chain;
     std::vector<u32> incoming_copies, def_block, candidates, place, hoist_fill, stepped_per_loop;
     std::vector<u8> kept;
+    isel_id_set read_at_stepped_start;  // values read in forming stepped addresses
     std::vector<const ir_instruction*> moved;
     std::vector<const ir_instruction*> widenings;
     std::vector<u64> chain, targets;

@@ -286,6 +286,17 @@ void isel_plan_stepped_addresses(ir_function* function, isel_function_state* sta
     state->stepped_skipped.insert(s.gep->result_id);
     state->folded_geps.erase(s.gep->result_id);
   }
+  // What forming a stepped address's first value reads before its loop:
+  // a step of another address (an outer loop's `i * cols`, the inner walk's
+  // row offset) is still made when one of these names it.
+  isel_id_set& read_at_start = state->scratch.read_at_stepped_start;
+  read_at_start.reset(state->defs.size());
+  for (const isel_stepped_address& s : state->stepped) {
+    const ir_value* read[3 + kMaxIndexOffsets] = {s.base, s.start, s.factor};
+    std::copy(s.offsets, s.offsets + kMaxIndexOffsets, read + 3);
+    for (const ir_value* v : read)
+      if (v && v->kind == IR_VALUE_TEMP) read_at_start.insert(v->id);
+  }
   // A step of an index that only stepped addresses read is not made at all;
   // each one skipped may free the steps below it, so the steps are looked
   // at again until none is.
@@ -293,7 +304,7 @@ void isel_plan_stepped_addresses(ir_function* function, isel_function_state* sta
     changed = false;
     for (const isel_stepped_address& s : state->stepped) {
       for (const ir_instruction* step : s.steps) {
-        if (!step || state->stepped_skipped.count(step->result_id)) continue;
+        if (!step || state->stepped_skipped.count(step->result_id) || read_at_start.count(step->result_id)) continue;
         bool unread = true;
         for (const isel_use& use : isel_users(state, step->result_id))
           unread = unread && use.user->result_id && state->stepped_skipped.count(use.user->result_id);

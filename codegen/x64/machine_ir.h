@@ -375,6 +375,13 @@ struct machine_instruction {
   u32 cond;            // jcc/setcc: x64_condition_code in the low 4 bits; call: MACHINE_CALL_IMPORT
 };
 
+// Whether one instruction reads its operand `index`: as its opcode's row
+// says, except that a three-operand imul (d = s * imm) only writes d.
+inline bool machine_instruction_reads(const machine_instruction* instr, u64 index) {
+  if (instr->opcode == MACHINE_OP_IMUL && instr->operand_count == 3) return index == 1 || index == 2;
+  return machine_op_reads(instr->opcode, index);
+}
+
 // A test of a general-purpose register against a mask of 0 to 127 leaves
 // every flag as the test of the register's low byte does (the result's
 // bits above the seventh are 0 either way), so it is encoded and printed in

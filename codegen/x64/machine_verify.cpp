@@ -1,5 +1,11 @@
 #include "codegen/x64/machine_verify.h"
 
+#include <bit>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
 namespace korvex {
 
 comp_status machine_verify_error(comp_status* status, const char* text) {
@@ -66,6 +72,149 @@ static comp_status machine_verify_instruction(comp_status* status, const machine
   return machine_verify_instruction_operands(status, instr);
 }
 
+namespace {
+
+// What a function may read before writing: its register arguments, and the
+// stack and frame pointers. (A callee-saved register is read only by the
+// prolog that saves it.)
+constexpr u64 kDefinedAtEntry =
+    machine_register_bit(X64_REG_RCX) | machine_register_bit(X64_REG_RDX) | machine_register_bit(X64_REG_R8) |
+    machine_register_bit(X64_REG_R9) | machine_register_bit(X64_REG_RSP) | machine_register_bit(X64_REG_RBP) |
+    machine_register_bit(X64_REG_XMM0) | machine_register_bit(X64_REG_XMM1) | machine_register_bit(X64_REG_XMM2) |
+    machine_register_bit(X64_REG_XMM3);
+
+// The registers a function keeps for its caller: its prolog reads them to
+// save them.
+constexpr u64 kCalleeSaved = [] {
+  u64 mask = machine_register_bit(X64_REG_RBX) | machine_register_bit(X64_REG_RBP) |
+             machine_register_bit(X64_REG_RSI) | machine_register_bit(X64_REG_RDI);
+  for (u32 r = X64_REG_R12; r <= X64_REG_R15; ++r) mask |= machine_register_bit(r);
+  for (u32 r = X64_REG_XMM6; r <= X64_REG_XMM15; ++r) mask |= machine_register_bit(r);
+  return mask;
+}();
+
+u64 register_bit(const machine_operand* op) {
+  return op->kind == MACHINE_OPERAND_REG && op->value > 0 ? machine_register_bit(static_cast<u32>(op->value)) : 0;
+}
+
+// `xor r, r` and `sub r, r` give 0 whatever r held: they write r only.
+bool zeroing_idiom(const machine_instruction* instr) {
+  const machine_operand* a = machine_instruction_operand(instr, 0);
+  const machine_operand* b = machine_instruction_operand(instr, 1);
+  return (instr->opcode == MACHINE_OP_XOR || instr->opcode == MACHINE_OP_SUB) && a && b &&
+         a->kind == MACHINE_OPERAND_REG && b->kind == MACHINE_OPERAND_REG && a->value == b->value;
+}
+
+// The registers an instruction reads. A call's and a return's implicit
+// reads are the convention's (argument registers a call may not take, the
+// result register of a function that returns nothing in it), not values
+// the code forms, so they are left out; so are the callee-saved registers
+// the prolog saves.
+u64 registers_read(const machine_instruction* instr) {
+  if (zeroing_idiom(instr)) return 0;
+  const machine_op_info& info = machine_op(instr->opcode);
+  u64 read = instr->opcode == MACHINE_OP_CALL || instr->opcode == MACHINE_OP_RET ? 0 : info.implicit_reads;
+  for (u64 i = 0; i < instr->operand_count; ++i) {
+    const machine_operand* op = &instr->operands[i];
+    if (machine_instruction_reads(instr, i)) read |= register_bit(op);
+    if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg) read |= machine_register_bit(op->base);
+    if (op->kind == MACHINE_OPERAND_STACK_SLOT) read |= machine_register_bit(X64_REG_RBP);
+    if (machine_operand_has_index(op) && !op->index_is_vreg) read |= machine_register_bit(op->index);
+  }
+  return instr->cond & MACHINE_COND_FRAME ? read & ~kCalleeSaved : read;
+}
+
+u64 registers_written(const machine_instruction* instr) {
+  const machine_op_info& info = machine_op(instr->opcode);
+  u64 written = info.implicit_writes;
+  if (info.writes_dst && instr->operand_count) written |= register_bit(&instr->operands[0]);
+  return written;
+}
+
+const machine_instruction* instruction_at(const machine_block* block, u64 i) {
+  return vector_get<machine_instruction>(&block->instructions, i);
+}
+
+// The blocks each block may go to next: its jumps' labels, then the next
+// block when its last instruction lets control fall through.
+std::vector<std::vector<u32>> block_successors(const machine_function* function) {
+  machine_label_index labels;
+  machine_index_labels(&labels, function);
+  const u64 count = machine_function_block_count(function);
+  std::vector<std::vector<u32>> successors(count);
+  for (u64 b = 0; b < count; ++b) {
+    const machine_block* block = machine_function_block(function, b);
+    bool falls_through = true;
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      const machine_instruction* instr = instruction_at(block, i);
+      machine_for_each_jump_label(function, instr, [&](string_view label) {
+        const u32 target = machine_find_label(labels, label);
+        if (target != machine_label_index::kNoBlock) successors[b].push_back(target);
+      });
+      falls_through = !machine_op_ends_flow(instr->opcode);
+    }
+    if (falls_through && b + 1 < count) successors[b].push_back(static_cast<u32>(b + 1));
+  }
+  return successors;
+}
+
+const char* register_read_message(const machine_function* function, const machine_block* block, u64 bits) {
+  // A status never owns its text: each message is kept for the rest of
+  // the run (there is one per failed check, and a failed check ends the
+  // compile).
+  static std::deque<std::string> kept;
+  char text[256];
+  std::snprintf(text, sizeof text, "MIR verifier: %s is read in %.*s block '%.*s' before any path from the entry writes it",
+                x64_register_name(static_cast<u32>(std::countr_zero(bits))), static_cast<int>(function->name.length),
+                function->name.data, static_cast<int>(block->label.length), block->label.data);
+  return kept.emplace_back(text).c_str();
+}
+
+}  // namespace
+
+// Every register read is written first on some path from the entry, or
+// holds an argument or a pointer the caller set. Registers written on any
+// path into a block are found by a forward walk to a fixed point; a read of
+// one that no path writes reads whatever the caller left there.
+comp_status machine_verify_defined_reads(comp_status* status, const machine_function* function) {
+  const u64 count = machine_function_block_count(function);
+  if (count == 0) return comp_status_ok(status);
+  const std::vector<std::vector<u32>> successors = block_successors(function);
+  std::vector<u64> written_in(count, 0), gen(count, 0);
+  std::vector<u8> reached(count, 0), queued(count, 0);
+  for (u64 b = 0; b < count; ++b) {
+    const machine_block* block = machine_function_block(function, b);
+    for (u64 i = 0; i < block->instructions.count; ++i) gen[b] |= registers_written(instruction_at(block, i));
+  }
+  std::vector<u32> work{0};
+  written_in[0] = kDefinedAtEntry;
+  reached[0] = queued[0] = 1;
+  while (!work.empty()) {
+    const u32 b = work.back();
+    work.pop_back();
+    queued[b] = 0;
+    const u64 out = written_in[b] | gen[b];
+    for (u32 s : successors[b]) {
+      if (reached[s] && (written_in[s] | out) == written_in[s]) continue;
+      reached[s] = 1;
+      written_in[s] |= out;
+      if (!queued[s]) queued[s] = 1, work.push_back(s);
+    }
+  }
+  for (u64 b = 0; b < count; ++b) {
+    if (!reached[b]) continue;
+    const machine_block* block = machine_function_block(function, b);
+    u64 written = written_in[b];
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      const machine_instruction* instr = instruction_at(block, i);
+      if (const u64 unset = registers_read(instr) & ~written)
+        return machine_verify_error(status, register_read_message(function, block, unset));
+      written |= registers_written(instr);
+    }
+  }
+  return comp_status_ok(status);
+}
+
 comp_status machine_verify_function(comp_status* status, const machine_function* function) {
   if (!function) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "machine_verify_function");
   for (u64 b = 0; b < function->blocks.count; ++b) {
@@ -79,7 +228,7 @@ comp_status machine_verify_function(comp_status* status, const machine_function*
         return machine_verify_error(status, "MIR verifier: jump table outside the function's labels");
     }
   }
-  return comp_status_ok(status);
+  return machine_verify_defined_reads(status, function);
 }
 
 comp_status machine_verify_module(comp_status* status, const machine_module* module) {

@@ -8,6 +8,9 @@ namespace korvex {
 
 comp_status machine_verify_module(comp_status* status, const machine_module* module);
 comp_status machine_verify_function(comp_status* status, const machine_function* function);
+// Every register read is written first on some path from the entry (or is
+// an argument register, rsp or rbp): checked by machine_verify_function.
+comp_status machine_verify_defined_reads(comp_status* status, const machine_function* function);
 comp_status machine_verify_instruction_operands(comp_status* status, const machine_instruction* instr);
 comp_status machine_verify_error(comp_status* status, const char* text);
 // The count of the opcode table; MACHINE_OPERAND_COUNT_ANY for the reserved

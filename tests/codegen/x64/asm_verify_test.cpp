@@ -229,6 +229,8 @@ TEST(MirVerifier, EveryMessage) {
     machine_function* f = m.function("f");
     machine_block* b = block(f, "");
     emit(b, MACHINE_OP_MOV, {R(1), I(0)});
+    emit(b, MACHINE_OP_FMOV, {X(X64_REG_XMM8), X(X64_REG_XMM0)});
+    emit(b, MACHINE_OP_FMOV, {X(X64_REG_XMM15), X(X64_REG_XMM0)});
     emit(b, r.opcode, r.ops);
     emit(b, MACHINE_OP_RET, {});
     comp_status s;
@@ -253,6 +255,78 @@ TEST(MirVerifier, EveryMessage) {
   s = machine_verify_function(&s, f);
   EXPECT_EQ(std::string(s.message.data, s.message.length), "MIR verifier: null basic block");
   f->blocks.count = 0;
+}
+
+// A register read before any path from the entry writes it holds whatever
+// the caller left there. Each row is a function of blocks "entry", "a",
+// "b" (entry branches to b or falls into a, a falls into b), given as the
+// instructions of each block; the message names the register read.
+TEST(MirVerifier, RegisterReadBeforeAnyWrite) {
+  using ops = std::initializer_list<machine_operand>;
+  struct instruction {
+    u32 opcode;
+    ops operands;
+    u32 cond = 0;
+  };
+  using list = std::initializer_list<instruction>;
+  struct row {
+    const char* name;
+    list entry, a, b;
+    const char* message;  // null: the function is sound
+  };
+  const instruction branch{MACHINE_OP_JCC, {L("b")}, X64_CC_E};
+  const row rows[] = {
+      {"callee-saved read in a body", {{MACHINE_OP_MOV, {R(X64_REG_RAX), R(X64_REG_RBX)}}}, {}, {},
+       "MIR verifier: rbx is read in f block 'entry' before any path from the entry writes it"},
+      {"stepped start from an unset register",
+       {{MACHINE_OP_MOV, {R(X64_REG_R8), R(X64_REG_RBX)}}, {MACHINE_OP_SHL, {R(X64_REG_R8), I(3)}}}, {}, {},
+       "MIR verifier: rbx is read in f block 'entry' before any path from the entry writes it"},
+      {"memory base", {{MACHINE_OP_LOAD, {R(X64_REG_RAX), M(X64_REG_R12, 8)}}}, {}, {},
+       "MIR verifier: r12 is read in f block 'entry' before any path from the entry writes it"},
+      {"division's rax", {{MACHINE_OP_XOR, {R(X64_REG_RDX), R(X64_REG_RDX)}}}, {}, {{MACHINE_OP_DIV, {R(X64_REG_R8)}}},
+       "MIR verifier: rax is read in f block 'b' before any path from the entry writes it"},
+      {"float register", {}, {}, {{MACHINE_OP_FADD, {X(X64_REG_XMM0), X(X64_REG_XMM7)}}},
+       "MIR verifier: xmm7 is read in f block 'b' before any path from the entry writes it"},
+      {"written after the read", {}, {{MACHINE_OP_ADD, {R(X64_REG_RSI), I(1)}}, {MACHINE_OP_MOV, {R(X64_REG_RSI), I(0)}}},
+       {}, "MIR verifier: rsi is read in f block 'a' before any path from the entry writes it"},
+      {"a scratch register a call does not set", {{MACHINE_OP_CALL, {Sym("g")}}}, {},
+       {{MACHINE_OP_MOV, {R(X64_REG_RAX), R(X64_REG_RDI)}}},
+       "MIR verifier: rdi is read in f block 'b' before any path from the entry writes it"},
+      // Sound: arguments, rsp and rbp; a write on one path in; a call's
+      // results and clobbers; zeroing idioms; the prolog's saves; the
+      // destination of a three-operand imul.
+      {"arguments", {{MACHINE_OP_ADD, {R(X64_REG_RCX), R(X64_REG_R9)}}, {MACHINE_OP_LOAD, {R(X64_REG_RAX), M(X64_REG_RBP, 16)}}},
+       {}, {{MACHINE_OP_FADD, {X(X64_REG_XMM3), X(X64_REG_XMM0)}}}, nullptr},
+      {"written on one path", {{MACHINE_OP_CMP, {R(X64_REG_RCX), I(0)}}, branch}, {{MACHINE_OP_MOV, {R(X64_REG_RBX), I(1)}}},
+       {{MACHINE_OP_MOV, {R(X64_REG_RAX), R(X64_REG_RBX)}}}, nullptr},
+      {"call result", {{MACHINE_OP_CALL, {Sym("g")}}}, {}, {{MACHINE_OP_ADD, {R(X64_REG_RAX), R(X64_REG_R11)}}}, nullptr},
+      {"zeroing", {{MACHINE_OP_XOR, {R(X64_REG_RBX), R(X64_REG_RBX)}}, {MACHINE_OP_SUB, {R(X64_REG_RSI), R(X64_REG_RSI)}}},
+       {}, {{MACHINE_OP_ADD, {R(X64_REG_RBX), R(X64_REG_RSI)}}}, nullptr},
+      {"prolog saves",
+       {{MACHINE_OP_PUSH, {R(X64_REG_RBX)}, MACHINE_COND_FRAME},
+        {MACHINE_OP_FMOV, {M(X64_REG_RBP, -32), X(X64_REG_XMM6)}, MACHINE_COND_FRAME}},
+       {}, {{MACHINE_OP_POP, {R(X64_REG_RBX)}, MACHINE_COND_FRAME}}, nullptr},
+      {"three-operand imul", {{MACHINE_OP_IMUL, {R(X64_REG_RBX), R(X64_REG_RCX), I(100)}}}, {},
+       {{MACHINE_OP_MOV, {R(X64_REG_RAX), R(X64_REG_RBX)}}}, nullptr},
+  };
+  for (const row& r : rows) {
+    module_fixture m;
+    machine_function* f = m.function("f");
+    const std::pair<const char*, list> blocks[] = {{"entry", r.entry}, {"a", r.a}, {"b", r.b}};
+    for (const auto& [label, instructions] : blocks) {
+      machine_block* b = block(f, label);
+      for (const instruction& i : instructions) emit(b, i.opcode, i.operands, i.cond);
+    }
+    emit(block(f, "exit"), MACHINE_OP_RET, {});
+    comp_status s;
+    s = machine_verify_function(&s, f);
+    if (!r.message) {
+      EXPECT_EQ(s.code, 0u) << r.name << ": " << std::string(s.message.data, s.message.length);
+      continue;
+    }
+    EXPECT_EQ(s.code, 8u) << r.name;
+    EXPECT_EQ(std::string(s.message.data, s.message.length), r.message) << r.name;
+  }
 }
 
 }  // namespace
