@@ -214,8 +214,12 @@ class Kernel:
         rng = self.rng
         name = "m%s%d" % (LETTER[kind].lower(), len(self.arrays) + 1)
         dims, texts = [], []
+        is_global = rank == 2 and self.chance(0.2)
+        dynamic = rank == 1 and self.chance(0.6)
         for _ in range(rank):
-            lo = self.pick([0, 1, 1, 1, 0, 2]) if rank == 2 else self.pick([0, 1, 1, 3])
+            lo = self.pick([0, 1, 1, 1, 0, 2, -2]) if rank == 2 else self.pick([0, 1, 1, 3, -3])
+            if dynamic:
+                lo = max(lo, 0)  # a negative lower bound is a constant one: the array is fixed
             size = rng.randint(2, 7) if rank == 2 else rng.randint(3, 12)
             if rank == 2 and self.chance(0.04):
                 size = rng.randint(30, 70)  # a large one lives on the heap
@@ -224,8 +228,6 @@ class Kernel:
             hi_text = self.bound_choice(hi)
             dims.append((lo, hi))
             texts.append((lo_text, hi_text))
-        is_global = rank == 2 and self.chance(0.2)
-        dynamic = rank == 1 and self.chance(0.6)
         if is_global:
             name = "g%d%s" % (self.index, name)
         arr = Array(name, kind, dims, dynamic, is_global)
@@ -549,6 +551,46 @@ class Kernel:
             return "%s > %d" % (place, self.rng.randint(0, 60))
         return "LEN(%s) > %d" % (place, self.rng.randint(3, 6))
 
+    def elimination(self, arr):
+        """Gaussian elimination's loops: for each pivot k, every row i below it
+        takes a multiple of row k from column k on; the inner bounds follow
+        the outer counters."""
+        (l1, h1), (l2, h2) = arr.dims
+        lo, hi = max(l1, l2), min(h1, h2)
+        kind = arr.kind
+        k, i, j = self.take_counter(), self.take_counter(), self.take_counter()
+        s = self.svar(kind)
+        hi_text = self.pick(arr.hi_texts(0)) if hi == h1 else self.pick(arr.hi_texts(1)) if hi == h2 else str(hi)
+        out = ["FOR %s = %d TO %s - 1" % (k, lo, hi_text)]
+        self.scope.append((k, lo, hi - 1))
+        self.scope.append((i, lo + 1, h1))
+        self.scope.append((j, lo, h2))
+        pivot, below, row = ("%s(%s, %s)" % (arr.name, a, b) for a, b in ((k, k), (i, k), (k, j)))
+        place = "%s(%s, %s)" % (arr.name, i, j)
+        if kind in ("DOUBLE", "CUR"):
+            factor = "%s = %s / (ABS(%s) + ABS(%s) + 1)" % (s, below, below, pivot)
+            step = "%s = (%s - %s * %s) * 0.25" % (place, place, s, row)
+        elif kind == "STRING":
+            factor = "%s = LEFT$(%s, 3)" % (s, below)
+            step = "%s = RIGHT$(%s + LEFT$(%s, 1) + %s, 6)" % (place, place, s, row)
+        else:
+            factor = "%s = %s MOD 97" % (s, below)
+            step = "%s = (%s - %s * %s MOD 9973) MOD %s" % (place, place, s, row,
+                                                             "9973" if kind == "LONG" else "1000000007")
+        inner = [step]
+        if self.chance(0.25):
+            inner += self.misc(3, [(kind, place)])
+        body = [factor, "FOR %s = %s TO %s" % (j, k, self.pick(arr.hi_texts(1)))] + ["  " + x for x in inner]
+        body.append(self.next_line(j))
+        if self.chance(0.3):
+            body.append(checksum_text(kind, s, self.rng))
+        out += ["  FOR %s = %s + 1 TO %s" % (i, k, self.pick(arr.hi_texts(0)))] + ["    " + x for x in body]
+        out += ["  " + self.next_line(i), self.next_line(k)]
+        del self.scope[-3:]
+        for v in (j, i, k):
+            self.give_back(v)
+        return out
+
     def column_walk(self, arr):
         """FOR j over the columns, FOR i down them: m(i, j) from m(i - 1, j)."""
         (l1, h1), (l2, h2) = arr.dims
@@ -719,18 +761,22 @@ class Kernel:
         mats = [a for a in self.arrays if len(a.dims) == 2]
         vecs = [a for a in self.arrays if len(a.dims) == 1]
         r = self.rng.random()
-        if mats and r < 0.45:
+        if mats and r < 0.42:
             return self.row_walk(self.pick(mats))
-        if mats and r < 0.53:
+        square = [a for a in mats if min(a.dims[0][1], a.dims[1][1]) > max(a.dims[0][0], a.dims[1][0])]
+        if square and r < 0.5:
+            return self.elimination(self.pick(square))
+        if mats and r < 0.56:
             return self.column_walk(self.pick(mats))
-        if mats and r < 0.57:
+        if mats and r < 0.59:
             return self.row_swap(self.pick(mats))
         if r < 0.67 and vecs:
             return self.walk_1d(self.pick(vecs))
         if r < 0.75:
             return self.do_walk(self.pick(self.arrays))
-        if r < 0.84 and vecs:
-            return self.array_call(self.pick(vecs))
+        passable = [a for a in vecs if a.dims[0][0] >= 0]  # a negative lower bound is not passed
+        if r < 0.84 and passable:
+            return self.array_call(self.pick(passable))
         if r < 0.9:
             return self.text_build()
         if r < 0.92:
