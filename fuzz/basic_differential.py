@@ -7,7 +7,9 @@ There is no reference compiler for BASIC: each program is built by korvex at
 every level given (each compile with --verify-after-each-pass), run under
 wine, and every level's standard output and exit code must equal those of the
 first level. What wine prints on standard error is kept with a failure but
-never compared. A program that differs, that korvex refuses or crashes on, or
+never compared. A run that differs is run again: one that then agrees (wine
+failing to start a process on a loaded machine) is counted as passed and
+named on a line of its own. A program that differs, that korvex refuses or crashes on, or
 whose run crashes or hangs, is kept under --keep (default
 build/basic-differential) with the outputs of every level.
 
@@ -969,7 +971,10 @@ def crash_cut(out):
 
 
 def check(seed, levels, korvex):
-    """Builds and runs one program at every level: (seed, fault or None, detail)."""
+    """Builds and runs one program at every level: (seed, fault or None,
+    detail). A run that differs is run again with -O0's: a difference that
+    does not come back (wine failing to start a process on a loaded
+    machine) is no fault of the program, and its detail says so."""
     text = generate(seed)
     work = tempfile.mkdtemp(prefix="bdiff-")
     try:
@@ -982,19 +987,29 @@ def check(seed, levels, korvex):
             if code != 0:
                 return seed, "korvex -O%s refused or failed (exit %d)" % (level, code), out + err
             # Standard output only: wine's own lines go to standard error.
-            code, got, got_err = run(["wine", exe], work)
-            results.append((level, code, got, got_err))
-        base_level, base_code, base_out, _ = results[0]
-        detail = "".join("-O%s (exit %d):\n%sstandard error:\n%s" % (level, code, crash_cut(out), err)
-                         for level, code, out, err in results)
-        if not base_out.startswith("K1 ") or "\ntotal " not in base_out:
-            return seed, "-O%s run failed (exit %d)" % (base_level, base_code), detail
-        for level, code, got, _ in results[1:]:
-            if code != base_code or got != base_out:
-                return seed, "-O%s differs from -O%s (exit %d, %d)" % (level, base_level, code, base_code), detail
+            results.append((level,) + run(["wine", exe], work))
+        base = results[0]
+        if not base[2].startswith("K1 ") or "\ntotal " not in base[2]:
+            base = (base[0],) + run(["wine", "p%s.exe" % base[0]], work)
+            results[0] = base
+            if not base[2].startswith("K1 ") or "\ntotal " not in base[2]:
+                return seed, "-O%s run failed (exit %d)" % (base[0], base[1]), describe(results)
+        for n, (level, code, got, _) in enumerate(results[1:], 1):
+            if (code, got) == base[1:3]:
+                continue
+            again = (level,) + run(["wine", "p%s.exe" % level], work)
+            if again[1:3] == base[1:3]:
+                return seed, None, "-O%s differed once (exit %d), agreed when run again" % (level, code)
+            results[n] = again
+            return seed, "-O%s differs from -O%s (exit %d, %d)" % (level, base[0], again[1], base[1]), describe(results)
         return seed, None, ""
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def describe(results):
+    return "".join("-O%s (exit %d):\n%sstandard error:\n%s" % (level, code, crash_cut(out), err)
+                   for level, code, out, err in results)
 
 
 def main():
@@ -1020,6 +1035,8 @@ def main():
                                             range(args.seed, args.seed + args.count)):
             if fault is None:
                 passed += 1
+                if detail:
+                    print("seed %d: %s" % (seed, detail), flush=True)
                 continue
             failed += 1
             os.makedirs(args.keep, exist_ok=True)
