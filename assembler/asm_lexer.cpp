@@ -25,6 +25,14 @@ void lexer_error(asm_lexer* lexer, u32 start, u32 end, const char* message) {
   (void)diagnostic_emit(&ignored, lexer->sink, &d);
 }
 
+// The same, naming what it concerns as written.
+void lexer_error_named(asm_lexer* lexer, u32 start, u32 end, const char* message, string_view name) {
+  if (!lexer->sink) return;
+  comp_status ignored;
+  (void)diagnostic_emit_error(&ignored, lexer->sink, 1, text_span{lexer->source->id, start, end}, "assembler.lexer",
+                              "%s '%.*s'", message, static_cast<int>(name.length), name.data);
+}
+
 void skip_blanks_and_comments(asm_lexer* lexer) {
   const char* text = lexer->source->text.data;
   u64 length = lexer->source->text.length;
@@ -85,8 +93,9 @@ void asm_lexer_dispose(asm_lexer* lexer) {
   lexer->position = 0;
 }
 
-bool asm_parse_integer_value(string_view lexeme, u64* value) {
+bool asm_parse_integer_value(string_view lexeme, u64* value, bool* too_large) {
   if (value) *value = 0;
+  if (too_large) *too_large = false;
   if (lexeme.length == 0 || !lexeme.data) return false;
   u64 radix = 10;
   u64 i = 0;
@@ -96,7 +105,7 @@ bool asm_parse_integer_value(string_view lexeme, u64* value) {
     if (p == 'b' || p == 'B') radix = 2, i = 2;
   }
   u64 result = 0;
-  bool any_digit = false;
+  bool any_digit = false, overflow = false;
   for (; i < lexeme.length; ++i) {
     char c = lexeme.data[i];
     if (c == '_') continue;
@@ -111,11 +120,16 @@ bool asm_parse_integer_value(string_view lexeme, u64* value) {
       return false;
     }
     if (digit >= radix) return false;
-    result = result * radix + digit;  // wraps silently on overflow
+    if (result > (~0ull - digit) / radix) overflow = true;
+    result = result * radix + digit;
     any_digit = true;
   }
   // A prefix or underscores without any digit ("0x__") are not a number.
   if (!any_digit) return false;
+  if (overflow) {
+    if (too_large) *too_large = true;
+    return false;
+  }
   if (value) *value = result;
   return true;
 }
@@ -150,11 +164,33 @@ asm_token asm_lexer_next(asm_lexer* lexer) {
     while (end < length && (is_alpha(text[end]) || is_digit(text[end]) || text[end] == '_')) ++end;
     lexer->position = end;
     asm_token t = make_token(lexer, ASM_TOKEN_INTEGER, start, end);
-    if (!asm_parse_integer_value(t.text, &t.value)) {
-      lexer_error(lexer, start, end, "invalid integer literal");
+    bool too_large = false;
+    if (!asm_parse_integer_value(t.text, &t.value, &too_large)) {
+      // A value above 64 bits fits no operand and no data directive.
+      if (too_large)
+        lexer_error_named(lexer, start, end, "integer value does not fit 64 bits", t.text);
+      else
+        lexer_error(lexer, start, end, "invalid integer literal");
       t.kind = ASM_TOKEN_INVALID;
       t.value = 0;
     }
+    return t;
+  }
+  // AT&T operands: %rax, $1, $-8, (%rbx,%rcx,4). Said once, for the
+  // operand as written.
+  const char after = start + 1 < length ? text[start + 1] : '\0';
+  if ((c == '%' && is_alpha(after)) || (c == '$' && (is_digit(after) || after == '-')) || (c == '(' && after == '%')) {
+    u32 end = start + 1;
+    if (c == '(') {
+      while (end < length && text[end] != ')' && text[end] != '\n') ++end;
+      if (end < length && text[end] == ')') ++end;
+    } else {
+      if (text[end] == '-') ++end;
+      while (end < length && is_ident_char(text[end])) ++end;
+    }
+    lexer->position = end;
+    asm_token t = make_token(lexer, ASM_TOKEN_INVALID, start, end);
+    lexer_error_named(lexer, start, end, "AT&T syntax is not supported; write the operand in Intel syntax", t.text);
     return t;
   }
   if (is_ident_start(c)) {

@@ -19,7 +19,8 @@ asm_token asm_lexer_next(asm_lexer* lexer);
 void asm_lexer_dispose(asm_lexer* lexer);
 
 // Converts a whole integer lexeme (decimal, 0x hexadecimal, 0b binary, "_"
-// ignored). Overflow wraps. False when the lexeme is not a valid integer.
-bool asm_parse_integer_value(string_view lexeme, u64* value);
+// ignored). False when the lexeme is not a valid integer or its value does
+// not fit 64 bits; `too_large` (may be null) tells the second case.
+bool asm_parse_integer_value(string_view lexeme, u64* value, bool* too_large = nullptr);
 
 }  // namespace korvex

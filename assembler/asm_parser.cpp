@@ -43,8 +43,10 @@ bool parser_next_on_line(asm_parser* parser, u32 line) {
   return t.kind != ASM_TOKEN_EOF && parser_line_of(parser, t) == line;
 }
 
+// A fault at `at`. An invalid token's fault the lexer has reported at the
+// same place: the statement fails without a second message.
 comp_status parser_error(comp_status* status, asm_parser* parser, const asm_token& at, const char* message) {
-  if (parser->sink) {
+  if (parser->sink && at.kind != ASM_TOKEN_INVALID) {
     diagnostic d{};
     d.severity = DIAG_ERROR;
     d.code = 1;
@@ -55,6 +57,35 @@ comp_status parser_error(comp_status* status, asm_parser* parser, const asm_toke
     (void)diagnostic_emit(&ignored, parser->sink, &d);  // the failure returned below stands for it
   }
   return comp_status_fail(status, STATUS_REPORTED, message);
+}
+
+// The same, naming what the message concerns.
+comp_status parser_error_named(comp_status* status, asm_parser* parser, const asm_token& at, const char* message,
+                               string_view name) {
+  if (parser->sink) {
+    comp_status ignored;
+    (void)diagnostic_emit_error(&ignored, parser->sink, 1, at.span, "assembler.parser", "%s '%.*s'", message,
+                                static_cast<int>(name.length), name.data);  // the failure returned below stands for it
+  }
+  return comp_status_fail(status, STATUS_REPORTED, message);
+}
+
+// Drops the rest of a failed statement's line without a word about its
+// tokens: the line has its message. The token after the line, read while
+// the lexer was silent, is read again so that its own fault is told.
+void skip_rest_of_line(asm_parser* parser, u32 line) {
+  diagnostic_sink* sink = parser->lexer->sink;
+  parser->lexer->sink = nullptr;
+  bool read_silently = false;
+  while (parser_next_on_line(parser, line)) {
+    parser_take(parser);
+    read_silently = true;
+  }
+  parser->lexer->sink = sink;
+  if (read_silently && parser->has_lookahead) {
+    parser->lexer->position = parser->lookahead.span.start;
+    parser->has_lookahead = 0;
+  }
 }
 
 // Size words that may prefix an operand: byte/word/dword/qword and their aliases.
@@ -104,6 +135,7 @@ comp_status parse_signed_integer(comp_status* status, asm_parser* parser, const 
     parser_take(parser);
     t = parser_peek(parser);
   }
+  if (t.kind == ASM_TOKEN_INVALID) return parser_error(status, parser, t, "expected integer literal");
   if (t.kind != ASM_TOKEN_INTEGER || (same_line && parser_line_of(parser, t) != line))
     return parser_error(status, parser, first, "expected integer literal");
   parser_take(parser);
@@ -314,6 +346,10 @@ comp_status parse_tail(comp_status* status, asm_parser* parser, asm_statement* s
   }
   if (first.kind != ASM_TOKEN_IDENTIFIER)
     return parser_error(status, parser, first, "expected label, directive, or instruction mnemonic");
+  // A word with a leading dot in a mnemonic's place is a directive this
+  // assembler does not have (.asciz, .string).
+  if (first.text.length > 1 && first.text.data[0] == '.')
+    return parser_error_named(status, parser, first, "unknown assembler directive", first.text);
   st->mnemonic = first.text;
   while (parser_next_on_line(parser, line)) {
     asm_operand op;
@@ -430,7 +466,7 @@ comp_status asm_parser_parse(comp_status* status, asm_parser* parser, asm_progra
         return s;
       }
       any_statement_failed = true;
-      while (parser_next_on_line(parser, line)) parser_take(parser);
+      skip_rest_of_line(parser, line);
       continue;
     }
     s = vector_push(status, &program->statements, &st);

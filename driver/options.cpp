@@ -423,7 +423,7 @@ void options_print_usage(std::FILE* out) {
       "  --dump-tokens      Accepted, produces nothing (no token dump)",
       "  --verify-ir        Verify IR after frontend and optimization",
       "  --verify-mir, --verify-machine  Verify machine IR after backend lowering",
-      "  --verify-after-each-pass  Verify IR after each middle-end pass",
+      "  --verify-after-each-pass  Verify IR after each middle-end pass, and machine IR after code generation",
       "  --print-pipeline   Print the enabled middle-end pass pipeline",
       "  --trace-passes     Trace middle-end pass execution to stderr",
       "  --dump-ir-before=<pass|all>  Dump IR before selected middle-end pass(es)",

@@ -8,19 +8,84 @@ namespace korvex {
 
 namespace {
 
-constexpr const char* kTokenNames[] = {
-    "INVALID",   "EOF",        "IDENTIFIER", "INT_LITERAL", "STRING_LITERAL", "CHAR_LITERAL", "FN",
-    "EXTERN",    "LET",        "VAR",        "CONST",       "STRUCT",         "I64",          "BOOL",
-    "IF",        "ELSE",       "WHILE",      "FOR",         "BREAK",          "CONTINUE",     "RETURN",
-    "TRUE",      "FALSE",      "CAST",       "SIZEOF",      "PLUS",           "MINUS",        "STAR",
-    "SLASH",     "PERCENT",    "AMPERSAND",  "PIPE",        "CARET",          "TILDE",        "LT",
-    "GT",        "EQ",         "BANG",       "DOT",         "COMMA",          "SEMICOLON",    "COLON",
-    "LPAREN",    "RPAREN",     "LBRACE",     "RBRACE",      "LBRACKET",       "RBRACKET",     "EQ_EQ",
-    "BANG_EQ",   "LT_EQ",      "GT_EQ",      "AMP_AMP",     "PIPE_PIPE",      "PLUS_EQ",      "MINUS_EQ",
-    "STAR_EQ",   "SLASH_EQ",   "PERCENT_EQ", "LT_LT",       "GT_GT",          "LT_LT_EQ",     "GT_GT_EQ",
-    "TYPEDEF",   "VOID",       "ARROW",      "COMMENT_LINE", "COMMENT_BLOCK",
+// Each token kind: its name (dumps, internal errors) and how a message
+// spells it for the user, as it is written in a source.
+struct token_kind_row {
+  const char* name;
+  const char* spelling;
 };
-static_assert(sizeof(kTokenNames) / sizeof(kTokenNames[0]) == 68, "one name per token kind");
+
+constexpr token_kind_row kTokenKinds[] = {
+    {"INVALID", "an invalid character"},
+    {"EOF", "end of file"},
+    {"IDENTIFIER", "a name"},
+    {"INT_LITERAL", "an integer"},
+    {"STRING_LITERAL", "a string"},
+    {"CHAR_LITERAL", "a character literal"},
+    {"FN", "'fn'"},
+    {"EXTERN", "'extern'"},
+    {"LET", "'let'"},
+    {"VAR", "'var'"},
+    {"CONST", "'const'"},
+    {"STRUCT", "'struct'"},
+    {"I64", "'i64'"},
+    {"BOOL", "'bool'"},
+    {"IF", "'if'"},
+    {"ELSE", "'else'"},
+    {"WHILE", "'while'"},
+    {"FOR", "'for'"},
+    {"BREAK", "'break'"},
+    {"CONTINUE", "'continue'"},
+    {"RETURN", "'return'"},
+    {"TRUE", "'true'"},
+    {"FALSE", "'false'"},
+    {"CAST", "'cast'"},
+    {"SIZEOF", "'sizeof'"},
+    {"PLUS", "'+'"},
+    {"MINUS", "'-'"},
+    {"STAR", "'*'"},
+    {"SLASH", "'/'"},
+    {"PERCENT", "'%'"},
+    {"AMPERSAND", "'&'"},
+    {"PIPE", "'|'"},
+    {"CARET", "'^'"},
+    {"TILDE", "'~'"},
+    {"LT", "'<'"},
+    {"GT", "'>'"},
+    {"EQ", "'='"},
+    {"BANG", "'!'"},
+    {"DOT", "'.'"},
+    {"COMMA", "','"},
+    {"SEMICOLON", "';'"},
+    {"COLON", "':'"},
+    {"LPAREN", "'('"},
+    {"RPAREN", "')'"},
+    {"LBRACE", "'{'"},
+    {"RBRACE", "'}'"},
+    {"LBRACKET", "'['"},
+    {"RBRACKET", "']'"},
+    {"EQ_EQ", "'=='"},
+    {"BANG_EQ", "'!='"},
+    {"LT_EQ", "'<='"},
+    {"GT_EQ", "'>='"},
+    {"AMP_AMP", "'&&'"},
+    {"PIPE_PIPE", "'||'"},
+    {"PLUS_EQ", "'+='"},
+    {"MINUS_EQ", "'-='"},
+    {"STAR_EQ", "'*='"},
+    {"SLASH_EQ", "'/='"},
+    {"PERCENT_EQ", "'%='"},
+    {"LT_LT", "'<<'"},
+    {"GT_GT", "'>>'"},
+    {"LT_LT_EQ", "'<<='"},
+    {"GT_GT_EQ", "'>>='"},
+    {"TYPEDEF", "'typedef'"},
+    {"VOID", "'void'"},
+    {"ARROW", "'->'"},
+    {"COMMENT_LINE", "a comment"},
+    {"COMMENT_BLOCK", "a comment"},
+};
+static_assert(sizeof(kTokenKinds) / sizeof(kTokenKinds[0]) == 68, "one row per token kind");
 
 struct keyword {
   const char* text;
@@ -307,7 +372,22 @@ void b64_scan(b64_lexer* lx) {
 }  // namespace
 
 const char* b64_token_kind_name(u32 kind) {
-  return kind < sizeof(kTokenNames) / sizeof(kTokenNames[0]) ? kTokenNames[kind] : "UNKNOWN";
+  return kind < sizeof(kTokenKinds) / sizeof(kTokenKinds[0]) ? kTokenKinds[kind].name : "UNKNOWN";
+}
+
+const char* b64_token_kind_spelling(u32 kind) {
+  return kind < sizeof(kTokenKinds) / sizeof(kTokenKinds[0]) ? kTokenKinds[kind].spelling : "an unknown token";
+}
+
+std::string b64_token_spelling(const b64_token& token) {
+  // A string is named by its kind: its text may be long.
+  if (token.kind == B64_TOK_EOF || token.kind == B64_TOK_STRING_LITERAL || token.text.length == 0)
+    return b64_token_kind_spelling(token.kind);
+  return "'" + std::string(token.text.data, token.text.length) + "'";
+}
+
+std::string b64_expected_message(b64_token_kind kind, const b64_token& found) {
+  return std::string("expected ") + b64_token_kind_spelling(kind) + ", got " + b64_token_spelling(found);
 }
 
 void b64_lexer_init(b64_lexer* lexer, const source_file* source, diagnostic_sink* sink) {
@@ -364,10 +444,8 @@ bool b64_lexer_expect(b64_lexer* lexer, b64_token_kind kind) {
     b64_lexer_next(lexer);
     return true;
   }
-  char message[128];
-  int n = std::snprintf(message, sizeof message, "expected %s, got %s", b64_token_kind_name(kind),
-                        b64_token_kind_name(lexer->current.kind));
-  if (n > 0) b64_emit_error_copy(lexer, lexer->current.span, message);
+  const std::string message = b64_expected_message(kind, lexer->current);
+  b64_emit_error_copy(lexer, lexer->current.span, message.c_str());
   return false;
 }
 

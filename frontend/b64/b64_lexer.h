@@ -4,6 +4,8 @@
 // diagnostic sink and scanning goes on.
 #pragma once
 
+#include <string>
+
 #include "support/arena.h"
 #include "support/diagnostics.h"
 #include "support/source_manager.h"
@@ -119,5 +121,11 @@ bool b64_lexer_expect(b64_lexer* lexer, b64_token_kind kind);
 
 // "FN", "IDENTIFIER", ...; "UNKNOWN" outside 0..67.
 const char* b64_token_kind_name(u32 kind);
+// A kind as a message spells it: "'}'", "'fn'", "a name", "end of file".
+const char* b64_token_kind_spelling(u32 kind);
+// A token as a message spells it: its text quoted, or "end of file".
+std::string b64_token_spelling(const b64_token& token);
+// "expected ':', got '='".
+std::string b64_expected_message(b64_token_kind kind, const b64_token& found);
 
 }  // namespace korvex

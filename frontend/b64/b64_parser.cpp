@@ -86,7 +86,7 @@ bool b64_expect(b64_parser* p, b64_token_kind kind) {
   if (b64_match(p, kind)) return true;
   b64_token t;
   b64_cur(&t, p);
-  return b64_errorf(p, t.span, "expected %s, got %s", b64_token_kind_name(kind), b64_token_kind_name(t.kind));
+  return b64_errorf(p, t.span, "%s", b64_expected_message(kind, t).c_str());
 }
 
 void b64_sync(b64_parser* p) {
@@ -155,6 +155,7 @@ comp_status b64_parser_init_tables(comp_status* status, b64_parser* p) {
   KX_TRY(vector_init(status, &p->loops, a, sizeof(b64_loop), 8));
   KX_TRY(vector_init(status, &p->typedefs, a, sizeof(b64_typedef), 4));
   KX_TRY(vector_init(status, &p->globals, a, sizeof(b64_global), 8));
+  KX_TRY(vector_init(status, &p->early_calls, a, sizeof(b64_call_site), 8));
   hash_map* tables[] = {&p->global_index, &p->function_index, &p->defined_index, &p->variable_index,
                         &p->struct_index, &p->typedef_index};
   for (hash_map* table : tables)
@@ -178,6 +179,38 @@ ir_function* b64_find_function(b64_parser* p, string_view name) {
   if (found) return reinterpret_cast<ir_function*>(found);
   // Functions that were in the module before this source was parsed.
   return ir_module_find_function(p->module, &name);
+}
+
+// The `fn` or `extern fn` of this unit with that name, if any.
+static ir_function* b64_unit_function(b64_parser* p, string_view name) {
+  return reinterpret_cast<ir_function*>(hash_map_get(&p->function_index, &name));
+}
+
+static void b64_report_argument_count(b64_parser* p, const ir_function* f, string_view name, u64 argument_count,
+                                      text_span span) {
+  if (f->params.count == argument_count) return;
+  char message[128];
+  std::snprintf(message, sizeof message, "wrong number of arguments (%llu expected, %llu given) in call of",
+                static_cast<unsigned long long>(f->params.count), static_cast<unsigned long long>(argument_count));
+  b64_error_named(p, span, message, name);
+}
+
+comp_status b64_check_call(comp_status* status, b64_parser* p, string_view name, u64 argument_count,
+                           text_span span) {
+  if (const ir_function* f = b64_unit_function(p, name)) {
+    b64_report_argument_count(p, f, name, argument_count, span);
+    return comp_status_ok(status);
+  }
+  b64_call_site site{name, argument_count, span};
+  return vector_push(status, &p->early_calls, &site);
+}
+
+void b64_check_early_calls(b64_parser* p) {
+  for (u64 i = 0; i < p->early_calls.count; ++i) {
+    const b64_call_site* site = vector_get<b64_call_site>(&p->early_calls, i);
+    if (const ir_function* f = b64_unit_function(p, site->name))
+      b64_report_argument_count(p, f, site->name, site->argument_count, site->span);
+  }
 }
 
 comp_status b64_register_function(comp_status* status, b64_parser* p, ir_function* function) {

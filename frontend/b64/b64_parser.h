@@ -59,6 +59,14 @@ struct b64_global {
   b64_struct* struct_type;
 };
 
+// A call of a name that no `fn` or `extern fn` had declared yet: its
+// argument count is checked when the unit ends.
+struct b64_call_site {
+  string_view name;
+  u64 argument_count;
+  text_span span;
+};
+
 struct b64_parser {
   b64_lexer* lexer;
   ir_module* module;
@@ -81,6 +89,7 @@ struct b64_parser {
   hash_map variable_index;  // only the variables in scope
   hash_map struct_index;
   hash_map typedef_index;
+  vector early_calls;  // b64_call_site
   u32 expression_depth;
   u32 statement_depth;
 };
@@ -133,6 +142,12 @@ b64_var* b64_find_var(b64_parser* p, string_view name);
 b64_struct* b64_find_struct(b64_parser* p, string_view name);
 b64_global* b64_find_global(b64_parser* p, string_view name);
 ir_function* b64_find_function(b64_parser* p, string_view name);
+// Checks that a call of `name` passes as many arguments as the `fn` or
+// `extern fn` of that name in this unit takes; a name not declared yet is
+// checked at the end of the unit (b64_check_early_calls).
+comp_status b64_check_call(comp_status* status, b64_parser* p, string_view name, u64 argument_count,
+                           text_span span);
+void b64_check_early_calls(b64_parser* p);
 comp_status b64_register_function(comp_status* status, b64_parser* p, ir_function* function);
 b64_var* b64_get_var_ex(b64_parser* p, string_view name, ir_type type, u8 is_mutable, u8 is_parameter,
                         b64_struct* s);

@@ -275,6 +275,7 @@ comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p) {
 
 comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
   u64 scope = p->variables.count;
+  const text_span fn_span = b64_cur_span(p);
   b64_adv(p);  // fn
   b64_token name;
   b64_cur(&name, p);
@@ -389,7 +390,7 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
     }
   }
   text_span end_span = b64_cur_span(p);
-  b64_match(p, B64_TOK_RBRACE);
+  if (!b64_match(p, B64_TOK_RBRACE)) b64_error_named(p, fn_span, "missing '}' at the end of function", name.text);
   if (!b64_terminated(p->builder.block)) {
     comp_status s;
     if (ret.kind == IR_TYPE_VOID) {
@@ -513,6 +514,39 @@ comp_status b64_parse_typedef_decl(comp_status* status, b64_parser* p) {
 
 // ---- translation unit -----------------------------------------------------
 
+namespace {
+
+bool begins_declaration(b64_token_kind kind) {
+  return kind == B64_TOK_FN || kind == B64_TOK_EXTERN || kind == B64_TOK_STRUCT || kind == B64_TOK_VAR ||
+         kind == B64_TOK_CONST || kind == B64_TOK_TYPEDEF || kind == B64_TOK_LET;
+}
+
+// Reports a token that begins no declaration, once, and skips the rest of
+// what it begins: up to a ';' or a closing '}' outside braces, or to the
+// next declaration. The rest of `let x: i64;` or of a function written
+// `func main(): i64 { ... }` says nothing more.
+void skip_stray_declaration(b64_parser* p, const b64_token& t) {
+  if (t.kind == B64_TOK_LET) {
+    b64_error_named(p, t.span, "a global variable is declared with 'var', not", t.text);
+  } else {
+    b64_errorf(p, t.span, "expected a declaration (fn, extern fn, struct, var, const or typedef), got %s",
+               b64_token_spelling(t).c_str());
+  }
+  if (t.kind == B64_TOK_SEMICOLON || t.kind == B64_TOK_RBRACE) return b64_adv(p);
+  b64_adv(p);
+  u32 depth = 0;
+  for (b64_token_kind kind = b64_cur_kind(p); kind != B64_TOK_EOF; kind = b64_cur_kind(p)) {
+    if (depth == 0 && begins_declaration(kind)) return;
+    if (kind == B64_TOK_LBRACE) ++depth;
+    const bool ends = depth == 0 ? kind == B64_TOK_SEMICOLON || kind == B64_TOK_RBRACE
+                                 : kind == B64_TOK_RBRACE && --depth == 0;
+    b64_adv(p);
+    if (ends) return;
+  }
+}
+
+}  // namespace
+
 comp_status b64_parse_translation_unit(comp_status* status, b64_parser* p) {
   b64_adv(p);
   KX_TRY(ir_builder_init(status, &p->builder, p->module));
@@ -536,14 +570,14 @@ comp_status b64_parse_translation_unit(comp_status* status, b64_parser* p) {
         s = comp_status_ok(status);
         break;
       default:
-        b64_errorf(p, t.span, "unexpected token: %s", b64_token_kind_name(t.kind));
-        b64_adv(p);
+        skip_stray_declaration(p, t);
         s = comp_status_fail(status, STATUS_REPORTED, "skip");
         break;
     }
     if (!comp_status_is_ok(&s) && !p->had_error) return s;
     if (p->lexer->position == position && b64_cur_kind(p) != B64_TOK_EOF) b64_adv(p);
   }
+  b64_check_early_calls(p);
   const comp_status emitted = p->builder.failure;
   ir_builder_dispose(&p->builder);
   if (!p->had_error && !comp_status_is_ok(emitted)) return *status = emitted;

@@ -125,7 +125,7 @@ b64_expr parse_call(b64_expr* out, b64_parser* p, const b64_token& name) {
   b64_adv(p);  // (
   constexpr u64 kMaxArguments = 64;
   ir_value args[kMaxArguments];
-  u64 count = 0;
+  u64 count = 0, given = 0;
   if (b64_cur_kind(p) != B64_TOK_RPAREN) {
     do {
       b64_expr arg;
@@ -133,9 +133,12 @@ b64_expr parse_call(b64_expr* out, b64_parser* p, const b64_token& name) {
       // Callees read every argument as a whole 64-bit word.
       ir_value v = as_i64(p, arg.value, name.span);
       if (count < kMaxArguments) args[count++] = v;
+      ++given;
     } while (b64_match(p, B64_TOK_COMMA));
   }
   b64_expect(p, B64_TOK_RPAREN);
+  comp_status checked;
+  b64_note_emit(p, b64_check_call(&checked, p, name.text, given, name.span));
   ir_type ret = t_i64();
   ir_value result;
   ir_builder_emit_call(&result, &p->builder, &name.text, &ret, args, count, &name.span);

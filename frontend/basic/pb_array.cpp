@@ -468,8 +468,10 @@ comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
   } else if (kind == PB_TYPE_CUR) {
     v = pb_cur_value(ctx, pb_load(ctx, address, pb_ir_i64(), span), span);
   } else {
+    // A BYTE, WORD or DWORD element holds its value modulo its width, as a
+    // variable of its kind does, whatever wrote its cell.
     v.kind = PB_VALUE_INT;
-    v.ir = pb_load(ctx, address, pb_ir_i64(), span);
+    v.ir = pb_emit_wrap_to_kind(ctx, kind, pb_load(ctx, address, pb_ir_i64(), span), span);
   }
   v.address = address;
   v.address_kind = kind == PB_TYPE_INVALID ? PB_TYPE_QUAD : kind;
@@ -528,8 +530,9 @@ comp_status write_element(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
     } else if (kind == PB_TYPE_CUR) {
       KX_TRY(pb_value_require_cur_ir(status, ctx, value, span, &stored));
     } else {
+      // A BYTE, WORD or DWORD element keeps the value modulo its width.
       KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &stored));
-      stored = cast(ctx, stored, pb_ir_i64(), span);
+      stored = pb_emit_wrap_to_kind(ctx, kind, cast(ctx, stored, pb_ir_i64(), span), span);
     }
     KX_TRY(pb_release_used_text(status, ctx, value, &value->ir, span));  // a VARIANT made for the store
   }

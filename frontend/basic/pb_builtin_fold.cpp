@@ -211,6 +211,7 @@ std::string pb_builtin_fold_format_mask_float(double value, std::string_view mas
   if (mask.empty() || !std::isfinite(value)) return pb_builtin_fold_format_float(value);
   // Rounded to the mask's fraction places as the run time rounds: "%.*f",
   // half to even on the exact value.
+  value = nr::number_rule_written(value);
   u64 places = tr::text_rule_mask_places(bytes(mask), mask.size());
   int precision = places > 4096 ? 4096 : static_cast<int>(places);
   int n = std::snprintf(nullptr, 0, "%.*f", precision, value);
@@ -235,6 +236,7 @@ std::string pb_builtin_fold_using(std::string_view mask, i64 value) {
 
 std::string pb_builtin_fold_using_float(std::string_view mask, double value) {
   if (!std::isfinite(value)) return pb_builtin_fold_float_text(value, false);
+  value = nr::number_rule_written(value);
   // Every digit of the exact value: a double has at most 767 significant
   // ones, which "%.766e" prints as d.ddd...e+XX.
   char exact[800];
@@ -259,6 +261,7 @@ std::string pb_builtin_fold_using_currency(std::string_view mask, i64 scaled) {
 
 std::string pb_builtin_fold_float_text(double value, bool single) {
   if (std::isnan(value)) return "NAN";  // whatever its sign bit
+  value = nr::number_rule_written(value);
   char buffer[64];
   int n = std::snprintf(buffer, sizeof buffer, "%.*G", single ? 7 : 15, value);
   return n > 0 ? std::string(buffer, std::min<u64>(static_cast<u64>(n), sizeof buffer - 1)) : std::string();
@@ -271,7 +274,7 @@ std::string pb_builtin_fold_currency_text(i64 scaled) {
 
 std::string pb_builtin_fold_format_float(double value) {
   char buffer[64];
-  int n = std::snprintf(buffer, sizeof buffer, "%g", value);
+  int n = std::snprintf(buffer, sizeof buffer, "%g", nr::number_rule_written(value));
   return n > 0 ? std::string(buffer, std::min<u64>(static_cast<u64>(n), sizeof buffer - 1)) : std::string();
 }
 

@@ -237,6 +237,9 @@ struct pb_value {
   // temporary stored back into it when the routine returns.
   const struct pb_udt_field* from_field;
   ir_value field_address;
+  // A record written in its own parentheses, `(r)`: an expression, which a
+  // BYREF record parameter does not take.
+  u8 in_parentheses;
 };
 
 struct pb_const_cell {

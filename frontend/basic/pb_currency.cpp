@@ -1,10 +1,13 @@
 // CUR arithmetic on the scaled integers a CUR place holds (the amount times
 // PB_CUR_FACTOR): sums, differences, comparisons and products or quotients
 // by whole numbers are exact over the whole 64-bit range, where the amounts
-// as doubles keep only about 15 digits. A result outside that range raises
-// error 6 "Overflow" (0 without a handler) and is refused where it folds;
-// it never wraps. Mixed float operations stay with the float operators.
+// as doubles keep only about 15 digits; products and quotients of two
+// amounts are exact until they are rounded to four places. A result outside
+// that range raises error 6 "Overflow" (0 without a handler) and is refused
+// where it folds; it never wraps. Mixed float operations stay with the
+// float operators.
 #include "frontend/basic/pb_frontend.h"
+#include "runtime_library/basic/number_rules.h"
 
 namespace korvex {
 
@@ -161,27 +164,37 @@ comp_status emit_checked_sum(comp_status* status, emitter& e, bool add, const ir
   return e.raise_giving(status, e.compare(IR_OP_CMP_LT, signs, pb_i64_const(0)), PB_ERROR_OVERFLOW, r, out);
 }
 
-// The product of a scaled amount and a whole number: the run-time routine
-// raises error 6 for one outside the range.
-ir_value emit_checked_product(emitter& e, const ir_value& x, const ir_value& y) {
+// A run-time routine of two i64 operands giving the scaled result; each
+// raises its error for a result outside the range (or a divisor 0).
+ir_value emit_routine(emitter& e, const char* routine, const ir_value& x, const ir_value& y) {
   ir_value args[2] = {x, y}, result{};
-  string_view callee = sv("bestof_cur_mul");
+  string_view callee = sv(routine);
   ir_type i64 = pb_ir_i64();
   ir_builder_emit_call(&result, &e.ctx->builder, &callee, &i64, args, 2, &e.span);
   return result;
 }
 
-// The folded result of op on two known scaled amounts (a product: an
-// amount and a whole number); false when it lies outside the range or
-// divides by zero (`by_zero` says which).
-bool fold_scaled(pb_token_kind op, i64 x, i64 y, i64* out, bool* by_zero) {
+// The folded result of op on two known operands: scaled amounts, or for a
+// product or quotient `by_whole` an amount and a whole number. False when
+// it lies outside the range or divides by zero (`by_zero` says which).
+bool fold_scaled(pb_token_kind op, bool by_whole, i64 x, i64 y, i64* out, bool* by_zero) {
   *by_zero = op == PB_TOK_SLASH && y == 0;
   if (*by_zero) return false;
+  // Two amounts: the run time's rule.
+  auto of_amounts = [&](int (*rule)(number_rules::nr_i64, number_rules::nr_i64, number_rules::nr_i64*)) {
+    number_rules::nr_i64 result = 0;
+    if (!rule(x, y, &result)) return false;
+    *out = result;
+    return true;
+  };
   switch (op) {
     case PB_TOK_PLUS: return !__builtin_add_overflow(x, y, out);
     case PB_TOK_MINUS: return !__builtin_sub_overflow(x, y, out);
-    case PB_TOK_STAR: return !__builtin_mul_overflow(x, y, out);
+    case PB_TOK_STAR:
+      if (!by_whole) return of_amounts(number_rules::number_rule_cur_product);
+      return !__builtin_mul_overflow(x, y, out);
     default:
+      if (!by_whole) return of_amounts(number_rules::number_rule_cur_quotient);
       if (x == INT64_MIN && y == -1) return false;
       *out = rounded_quotient(x, y);
       return true;
@@ -265,14 +278,16 @@ bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_to
       (void)comp_status_ok(status);  // the caller reads it on true
       return true;
     }
-  } else if (op == PB_TOK_PLUS || op == PB_TOK_MINUS) {
+  } else if (op == PB_TOK_PLUS || op == PB_TOK_MINUS ||
+             (l_cur && r_cur && (op == PB_TOK_STAR || op == PB_TOK_SLASH))) {
     if (!has_scaled_form(l) || !has_scaled_form(r)) return false;
   } else if (!((op == PB_TOK_STAR && ((l_cur && is_whole(r)) || (r_cur && is_whole(l)))) ||
                (op == PB_TOK_SLASH && l_cur && is_whole(r)))) {
     return false;
   }
-  // A product or quotient takes the whole number as it is.
-  bool by_whole = op == PB_TOK_STAR || op == PB_TOK_SLASH;
+  // A product or quotient by a whole number takes it as it is; one of two
+  // amounts takes both scaled.
+  bool by_whole = (op == PB_TOK_STAR || op == PB_TOK_SLASH) && !(l_cur && r_cur);
   const pb_value& amount = by_whole && !l_cur ? r : l;
   const pb_value& other = by_whole && !l_cur ? l : r;
   if (!comp_status_is_ok(scaled_side(status, e, amount, &a))) return true;
@@ -286,7 +301,7 @@ bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_to
     }
     i64 result = 0;
     bool by_zero = false;
-    if (!fold_scaled(op, a.value, b.value, &result, &by_zero)) {
+    if (!fold_scaled(op, by_whole, a.value, b.value, &result, &by_zero)) {
       if (by_zero) (void)pb_report_named(status, ctx, span, "division by zero", sv("/"));
       else (void)pb_report(status, ctx, span, "value out of range for CUR");
       return true;
@@ -303,7 +318,8 @@ bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_to
     return true;
   }
   ir_value result{};
-  if (op == PB_TOK_STAR) result = emit_checked_product(e, x, y);
+  if (op == PB_TOK_STAR) result = emit_routine(e, by_whole ? "bestof_cur_mul" : "bestof_cur_mul_cur", x, y);
+  else if (op == PB_TOK_SLASH && !by_whole) result = emit_routine(e, "bestof_cur_div_cur", x, y);
   else if (op == PB_TOK_SLASH) (void)emit_rounded_quotient(status, e, x, y, &result);
   else (void)emit_checked_sum(status, e, op == PB_TOK_PLUS, x, y, &result);
   if (comp_status_is_ok(status)) *out = pb_cur_value(ctx, result, span);

@@ -893,6 +893,10 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
     }
     const pb_value& a = *vector_get<pb_value>(args, i);
     argument_span at(lx, places, i);
+    if (p && p->by_reference && p->type.kind == PB_TYPE_UDT && a.in_parentheses)
+      return pb_report_named(status, ctx, lx->span,
+                             "a BYREF record parameter takes the record itself, not a copy in parentheses",
+                             places && i < places->size() ? (*places)[i] : name);
     if (p && pb_param_is_array(p)) KX_TRY(pass_array_argument(status, lx, p, a, &irs[i], &after));
     else KX_TRY(pass_argument(status, lx, r, p, a, &irs[i], &after));
   }
@@ -994,6 +998,30 @@ comp_status hold_read_text(comp_status* status, pb_expr_lexer* lx, pb_value* v) 
   v->owned = 1;
   v->has_address = 0;
   v->address = ir_value{};
+  return comp_status_ok(status);
+}
+
+// A value written in its own parentheses is an expression: it names no
+// place any more, so a BYREF parameter given `(i)` gets a temporary holding
+// i's value and i keeps its own. A text read from a place is taken as a
+// copy of its own where a routine run later in the expression could store
+// into that place. A record stays the record itself, marked, so that a
+// BYREF record parameter can refuse it.
+comp_status as_expression(comp_status* status, pb_expr_lexer* lx, pb_value* v) {
+  if (v->is_udt_address) {
+    v->in_parentheses = 1;
+    return comp_status_ok(status);
+  }
+  KX_TRY(hold_read_text(status, lx, v));
+  v->address = ir_value{};
+  v->has_address = 0;
+  v->address_kind = PB_TYPE_INVALID;
+  v->address_length = 0;
+  v->read_from = nullptr;
+  v->from_element = 0;
+  v->element_position = ir_value{};
+  v->from_field = nullptr;
+  v->field_address = ir_value{};
   return comp_status_ok(status);
 }
 
@@ -1681,7 +1709,7 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       KX_TRY(pb_parse_expression(status, lx, out));
       if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "expected ')' in the expression");
       pb_expr_next(lx);
-      return comp_status_ok(status);
+      return as_expression(status, lx, out);
     case PB_TOK_AT:
       return parse_deref(status, lx, out);
     case PB_TOK_NAME:

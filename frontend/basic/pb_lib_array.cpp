@@ -233,6 +233,18 @@ comp_status release_stored_text(comp_status* status, pb_lower_ctx* ctx, const pb
   return pb_release_used_text(status, ctx, value, &text, *span);
 }
 
+// Whether ARRAY COPY may move the source's elements into the target as
+// they are: both hold doubles (every floating kind keeps a double), or both
+// integers and every value of the source is one the target holds (a BYTE,
+// WORD or DWORD target keeps only its width).
+bool copies_word_for_word(const pb_var* source, const pb_var* target) {
+  bool from_float = form_of(source) == ELEMENT_FLOAT, to_float = form_of(target) == ELEMENT_FLOAT;
+  if (from_float != to_float) return false;
+  u32 from_bits = pb_unsigned_kind_bits(pb_array_element_kind(source));
+  u32 to_bits = pb_unsigned_kind_bits(pb_array_element_kind(target));
+  return to_float || to_bits == 0 || (from_bits != 0 && from_bits <= to_bits);
+}
+
 // "x, y" after the array: both evaluated, first x then y.
 comp_status two_operands(comp_status* status, pb_lower_ctx* ctx, string_view tail, const text_span* span, bool* ok,
                          pb_value* x, pb_value* y) {
@@ -319,6 +331,8 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
     KX_TRY(pb_lib_to_i64(status, ctx, &yv, span, &y));
   } else {
     KX_TRY(element_value(status, ctx, form, &yv, true, span, &y));
+    // A BYTE, WORD or DWORD element holds the value modulo its width.
+    if (form == ELEMENT_INT) y = pb_emit_wrap_to_kind(ctx, pb_array_element_kind(var), y, *span);
   }
   KX_TRY(pb_ensure_open_block(status, ctx));
   element_span elements = span_of(ctx, var, span);
@@ -479,8 +493,16 @@ comp_status pb_lower_array_assign_statement(comp_status* status, pb_lower_ctx* c
     pb_lib_call(ctx, "bestof_array_copy_str", pb_ir_void(),
                 {source.data, source.count, target.data, target.count, pb_lib_i64_const(fixed_text_length(second.var))},
                 span);
-  } else {
+  } else if (copies_word_for_word(first.var, second.var)) {
     pb_lib_call(ctx, "bestof_array_copy", pb_ir_void(), {source.data, source.count, target.data, target.count}, span);
+  } else {
+    // Each element converted as an assignment converts it.
+    pb_lib_call(ctx, "bestof_array_copy_convert", pb_ir_void(),
+                {source.data, source.count, target.data, target.count,
+                 pb_lib_i64_const(form_of(first.var) == ELEMENT_FLOAT ? 1 : 0),
+                 pb_lib_i64_const(form_of(second.var) == ELEMENT_FLOAT ? 1 : 0),
+                 pb_lib_i64_const(pb_unsigned_kind_bits(pb_array_element_kind(second.var)))},
+                span);
   }
   forget_elements(second.var);
   return comp_status_ok(status);

@@ -236,16 +236,27 @@ void pb_lib_cut_to_length(pb_lower_ctx* ctx, const ir_value& address, const pb_t
 comp_status pb_lib_element_done(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& target,
                                 const text_span* span) {
   if (!target.element || target.failed) return comp_status_ok(status);
-  // A STRING * n element keeps n characters of what the statement stored.
+  // A STRING * n element keeps n characters of what the statement stored,
+  // a BYTE, WORD or DWORD element the value modulo its width (a run-time
+  // routine wrote the whole cell).
   pb_lib_cut_to_length(ctx, target.address, target.type, span);
+  if (pb_unsigned_kind_bits(target.type.kind) != 0) {
+    ir_value cell = pb_load(ctx, target.address, pb_ir_i64(), *span);
+    pb_emit_store(ctx, target.address, pb_emit_wrap_to_kind(ctx, target.type.kind, cell, *span), *span);
+  }
   return pb_array_access_end(status, ctx, &target.access, nullptr, *span, nullptr);
+}
+
+bool pb_lib_is_buffer_place(const pb_lib_text_place& place) {
+  return place.type.kind == PB_TYPE_STRINGZ && place.type.fixed_length > 0;
 }
 
 comp_status pb_lib_find_text_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
                                    pb_lib_text_place* out) {
   *out = pb_lib_text_place{};
   auto found_when_text = [&]() {
-    out->found = pb_type_kind_is_text(out->type.kind) ? pb_lib_place_found::text : pb_lib_place_found::not_text;
+    bool text_place = pb_type_kind_is_text(out->type.kind) || pb_lib_is_buffer_place(*out);
+    out->found = text_place ? pb_lib_place_found::text : pb_lib_place_found::not_text;
     return comp_status_ok(status);
   };
   string_view name{};
@@ -285,6 +296,30 @@ comp_status pb_lib_open_text_place(comp_status* status, pb_lower_ctx* ctx, strin
   KX_TRY(pb_lib_element_target(status, ctx, text, "no array of that name", span, &place->target));
   place->address = place->target.address;
   return comp_status_ok(status);
+}
+
+ir_value pb_lib_place_text(pb_lower_ctx* ctx, const pb_lib_text_place& place, const text_span* span) {
+  ir_type ptr = pb_ir_ptr();
+  if (pb_lib_is_buffer_place(place))
+    return pb_lib_call(ctx, "bestof_strz_n", ptr,
+                       {place.address, pb_lib_i64_const(static_cast<i64>(pb_type_byte_size(&place.type)))}, span);
+  ir_value text{};
+  ir_builder_emit_load(&text, &ctx->builder, &place.address, &ptr, span);
+  return text;
+}
+
+void pb_lib_replace_place_text(pb_lower_ctx* ctx, const pb_lib_text_place& place, const ir_value& current,
+                               const ir_value& result, const text_span* span) {
+  if (pb_lib_is_buffer_place(place)) {
+    // The buffer takes a copy within its size; both texts were made here.
+    pb_lib_call(ctx, "bestof_strcpy_n", pb_ir_ptr(),
+                {place.address, result, pb_lib_i64_const(static_cast<i64>(pb_type_byte_size(&place.type)))}, span);
+    pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {result}, span);
+  } else {
+    pb_emit_store(ctx, place.address, result, *span);
+  }
+  // The place owned its old text (a buffer's was read as a copy).
+  pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
 }
 
 comp_status pb_lib_close_text_place(comp_status* status, pb_lower_ctx* ctx, const pb_lib_text_place& place,

@@ -377,7 +377,7 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
   pb_get_file_handle_slot(&cell, ctx, number, span);
   if (cell.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "OPEN store handle");
   // A RANDOM file with LEN opens with its record width, and not at all
-  // when the width is below 1 (error 59).
+  // when the width lies outside 1 to 32,767 (error 59).
   constexpr i64 kRandomMode = 4;
   if (has_length && mode == kRandomMode)
     pb_lib_call(ctx, wide && wide_name ? "bestof_fopenW_random_into" : "bestof_fopen_random_into", pb_ir_i64(),

@@ -89,7 +89,8 @@ void pb_lib_cut_to_length(pb_lower_ctx* ctx, const ir_value& address, const pb_t
 
 // The text a statement rewrites in place (MID$ assignment, LSET, RSET,
 // REPLACE): a variable, an element name(subscript) or a record field
-// name.field, whose place holds a text when `found` is text.
+// name.field, whose place holds a text when `found` is text: a slot
+// holding a dynamic text, or a `STRINGZ * n` buffer holding its bytes.
 enum class pb_lib_place_found { text, not_text, none };
 struct pb_lib_text_place {
   pb_lib_place_found found;
@@ -115,6 +116,17 @@ comp_status pb_lib_find_text_place(comp_status* status, pb_lower_ctx* ctx, strin
 // rewrite (a variable without storage).
 comp_status pb_lib_open_text_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
                                    pb_lib_text_place* place, bool* open);
+// Whether the place is a `STRINGZ * n` buffer (n bytes, at most n - 1
+// characters), not a slot holding a text.
+bool pb_lib_is_buffer_place(const pb_lib_text_place& place);
+// The opened place's text, as a rewrite reads it: a slot's own text, or a
+// buffer's bytes as a text made for it.
+ir_value pb_lib_place_text(pb_lower_ctx* ctx, const pb_lib_text_place& place, const text_span* span);
+// Puts `result` (a text made by the rewrite) in the opened place in the
+// stead of `current` (what pb_lib_place_text gave): a slot takes it over, a
+// buffer a copy of what fits; `current` is freed either way.
+void pb_lib_replace_place_text(pb_lower_ctx* ctx, const pb_lib_text_place& place, const ir_value& current,
+                               const ir_value& result, const text_span* span);
 // A STRING * n element or field keeps n characters of its new text.
 comp_status pb_lib_close_text_place(comp_status* status, pb_lower_ctx* ctx, const pb_lib_text_place& place,
                                     const text_span* span);

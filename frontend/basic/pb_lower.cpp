@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
 
 namespace korvex {
@@ -159,6 +160,13 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     ir_type arg_type = by_pointer ? pb_ir_ptr() : pb_type_kind_is_float(kind) ? pb_ir_f64() : pb_ir_i64();
     pb_type var_type = kind == PB_TYPE_CONTAINER ? param->type : pb_type_from_kind(kind);
     if (kind == PB_TYPE_UDT) var_type.name = param->type.name;
+    // A buffer parameter holds its n bytes: a BYVAL one's own block is made
+    // that large for the copy below, and stores through either form stay
+    // within them.
+    if (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) var_type.fixed_length = param->type.fixed_length;
+    // A BYVAL STRING * n parameter is a variable of that length: stores
+    // into it are cut to n characters.
+    if (pb_type_kind_is_text(kind) && !param->by_reference) var_type.fixed_length = param->type.fixed_length;
     KX_TRY(ir_function_add_parameter(status, ctx->function, &param->name, &arg_type));
     pb_var* var = pb_create_var(ctx, param->name, &var_type, 0, &routine->span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC param var");
@@ -197,6 +205,9 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     } else if (var->has_storage) {
       KX_TRY(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span));
     }
+    // A BYVAL STRING * n parameter keeps the first n characters of what it
+    // was given (its text is its own).
+    if (!param->by_reference && var->has_storage) pb_lib_cut_to_length(ctx, var->storage, var->type, &routine->span);
     var->has_const_int = 0;
     var->has_const_float = 0;
     var->has_const_text = 0;

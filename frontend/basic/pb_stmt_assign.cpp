@@ -465,7 +465,7 @@ comp_status swap_places(comp_status* status, pb_lower_ctx* ctx, string_view firs
   if (!swap_place(status, ctx, first, span, &a) || !swap_place(status, ctx, second, span, &b)) return *status;
   pb_type_kind ka = a.type.kind, kb = b.type.kind;
   ir_type slot_type = slot_ir_type(ka);
-  if (ka != kb || slot_type.kind == IR_TYPE_VOID || a.memory.kind == IR_TYPE_VOID || ka == PB_TYPE_VARIANT)
+  if (ka != kb || slot_type.kind == IR_TYPE_VOID || a.memory.kind == IR_TYPE_VOID)
     return a.element.element || b.element.element
                ? pb_diag_fn(status, ctx, *span, "SWAP: an element is exchanged only with a place of its own kind")
                : pb_diag_named(status, ctx->fe, *span, "SWAP: a record field is exchanged only with a place of its own kind",
@@ -688,15 +688,11 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   bool open = false;
   KX_TRY(pb_lib_open_text_place(status, ctx, name, span, &place, &open));
   if (open) {
-    ir_value current{};
-    ir_type ptr = pb_ir_ptr();
-    ir_builder_emit_load(&current, &ctx->builder, &place.address, &ptr, span);
+    ir_value current = pb_lib_place_text(ctx, place, span);
     ir_value result =
-        pb_call_routine(ctx, "bestof_str_mid_assign", ptr,
+        pb_call_routine(ctx, "bestof_str_mid_assign", pb_ir_ptr(),
                         {current, pb_as_i64(ctx, &start_ir, span), pb_as_i64(ctx, &count_ir, span), value_ir}, span);
-    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &place.address, &result, span));
-    // The new text replaces the one the place owned.
-    pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
+    pb_lib_replace_place_text(ctx, place, current, result, span);
     KX_TRY(pb_lib_close_text_place(status, ctx, place, span));
   }
   // What was made for the statement (a text, a VARIANT) is done with.
@@ -766,7 +762,7 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
   if (place.found == pb_lib_place_found::none)
     return pb_diag_fn(status, ctx, *span, left ? "LSET: unknown variable" : "RSET: unknown variable");
   if (place.found == pb_lib_place_found::not_text ||
-      (place.type.kind != PB_TYPE_STRING && place.type.kind != PB_TYPE_WSTRING))
+      (place.type.kind != PB_TYPE_STRING && place.type.kind != PB_TYPE_WSTRING && !pb_lib_is_buffer_place(place)))
     return pb_diag_named(status, ctx->fe, *span,
                          left ? "LSET needs a string variable, element or field"
                               : "RSET needs a string variable, element or field",
@@ -779,17 +775,15 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
   bool open = false;
   KX_TRY(pb_lib_open_text_place(status, ctx, name, span, &place, &open));
   if (open) {
-    // The width is the target's fixed length (STRING * n), else its
-    // current length: the field keeps its size.
-    ir_value width = pb_i64_const(place.type.fixed_length);
-    ir_value current{};
-    ir_type ptr = pb_ir_ptr();
-    ir_builder_emit_load(&current, &ctx->builder, &place.address, &ptr, span);
+    // The width is the target's fixed length (STRING * n), the characters
+    // a STRINGZ * n buffer holds (n - 1), else its current length: the
+    // field keeps its size.
+    bool buffer = pb_lib_is_buffer_place(place);
+    ir_value width = pb_i64_const(buffer ? place.type.fixed_length - 1 : place.type.fixed_length);
+    ir_value current = pb_lib_place_text(ctx, place, span);
     if (place.type.fixed_length <= 0) width = pb_call_routine(ctx, "bestof_strlen", pb_ir_i64(), {current}, span);
     ir_value result = pb_call_routine(ctx, left ? "bestof_lset" : "bestof_rset", pb_ir_ptr(), {text, width}, span);
-    // The new text replaces the one the place owned.
-    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &place.address, &result, span));
-    pb_call_routine(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
+    pb_lib_replace_place_text(ctx, place, current, result, span);
     KX_TRY(pb_lib_close_text_place(status, ctx, place, span));
   }
   return pb_release_used_text(status, ctx, &value, &text, *span);

@@ -437,17 +437,41 @@ void c_truncate_vars(c_function_ctx* ctx, u64 count) {
   ctx->vars.count = count;
 }
 
-c_var* c_find_var(c_function_ctx* ctx, const string_view* name) {
-  if (!ctx || !name) return nullptr;
-  if (u64 newest = c_newest_var(ctx, *name)) {
-    c_var* v = vector_get<c_var>(&ctx->vars, newest - 1);
-    return v->names_type ? nullptr : v;
+c_name_ref c_lookup_name(c_function_ctx* ctx, c_parser* parser, const string_view* name) {
+  c_name_ref ref{};
+  if (!name) return ref;
+  if (ctx) {
+    if (u64 newest = c_newest_var(ctx, *name)) {
+      c_var* v = vector_get<c_var>(&ctx->vars, newest - 1);
+      if (!v->names_type) {
+        ref.kind = C_NAME_OBJECT;
+        ref.var = v;
+        return ref;
+      }
+      // A block typedef name: its entry in the unit's table.
+      ref.type = c_find_typedef(parser, name);
+      if (ref.type) ref.kind = C_NAME_TYPE;
+      return ref;
+    }
   }
-  ir_module* module = ctx->parser->module;
-  ir_global* g = c_lookup_global(ctx->parser, name);
-  if (!g) return nullptr;
+  // At file scope an object or function and a typedef of one name cannot
+  // both be declared; a typedef met here alongside one of them was
+  // declared in a block that has ended.
+  if ((ref.global = c_lookup_global(parser, name))) {
+    ref.kind = C_NAME_OBJECT;
+  } else if ((ref.function = c_find_function(parser, name))) {
+    ref.kind = C_NAME_FUNCTION;
+  } else if ((ref.type = c_find_typedef(parser, name))) {
+    ref.kind = C_NAME_TYPE;
+  }
+  return ref;
+}
+
+// The entry of a file-scope object in the function's variables, made when
+// a block first names it; the block's end drops it.
+static c_var* c_enter_global_var(c_function_ctx* ctx, const string_view* name, const ir_global* g) {
   c_var var{};
-  var.name = c_arena_sv(module->arena, name);
+  var.name = c_arena_sv(ctx->parser->module->arena, name);
   if (!var.name.data) return nullptr;
   const c_type* attached = c_global_type(g);
   if (attached && attached->kind != C_TYPE_INVALID) {
@@ -461,6 +485,13 @@ c_var* c_find_var(c_function_ctx* ctx, const string_view* name) {
   var.is_global = 1;
   var.undeclared = 1;
   return c_push_var(ctx, &var);
+}
+
+c_var* c_find_var(c_function_ctx* ctx, const string_view* name) {
+  if (!ctx || !name) return nullptr;
+  const c_name_ref ref = c_lookup_name(ctx, ctx->parser, name);
+  if (ref.kind != C_NAME_OBJECT) return nullptr;
+  return ref.var ? ref.var : c_enter_global_var(ctx, name, ref.global);
 }
 
 comp_status c_check_redeclaration(comp_status* status, c_function_ctx* ctx, const string_view* name,

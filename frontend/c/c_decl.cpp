@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "frontend/c/c_parser.h"
 
@@ -27,10 +29,16 @@ bool c_is_builtin_type_keyword_token(const c_token* token) {
   return token && token->kind == C_TOK_IDENT && (c_builtin_type_keywords >> token->keyword) & 1;
 }
 
+const c_typedef_entry* c_visible_typedef(c_parser* parser, const string_view* name) {
+  // Most names are no typedef at all: those need no scope walk.
+  if (!c_find_typedef(parser, name)) return nullptr;
+  return c_lookup_name(parser->function_ctx, parser, name).type;
+}
+
 bool c_is_type_token(c_parser* parser, const c_token* token) {
   if (!token || token->kind != C_TOK_IDENT) return false;
   if (c_is_builtin_type_keyword_token(token)) return true;
-  return c_find_typedef(parser, &token->text) != nullptr;
+  return c_visible_typedef(parser, &token->text) != nullptr;
 }
 
 namespace {
@@ -332,7 +340,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   while (c_tok_is(p, C_TOK_IDENT)) {
     const c_keyword w = p->token.keyword;
     u32 q = c_type_qualifier_flag_token(p);
-    const c_typedef_entry* named = !v_spec && !complete ? c_find_typedef(p, &p->token.text) : nullptr;
+    const c_typedef_entry* named = !v_spec && !complete ? c_visible_typedef(p, &p->token.text) : nullptr;
     if (const u8 spec = kSpecWordOf[w]; !named && spec != SPEC_WORD_COUNT) {
       // After another type word size_t and its kin are what the
       // declaration declares, as in a header's typedef unsigned long long size_t;
@@ -406,7 +414,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
   if (const char* refusal = !v_spec && c_tok_is(p, C_TOK_IDENT) ? c_unsupported_construct(p->token.text) : nullptr)
     return c_diag_named(status, p, &p->token.span, refusal, p->token.text);
-  if (!v_spec) return c_diag(status, p, &p->token.span, "expected C type specifier");
+  if (!v_spec) return c_diag_named(status, p, &p->token.span, "expected C type specifier", p->token.text);
   quals |= c_consume_type_qualifiers(p);
   if (!complete) {
     if (v_void && !v_char && !v_short && !v_bool && !v_float && !v_double && !v_complex && !v_size && !v_intptr &&
@@ -434,12 +442,28 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   return comp_status_ok(status);
 }
 
-// Gives the function pointer that a declarator made (the pointer itself, or
-// the element pointer of an array of them) its parameter list; a declarator
+// The number of pointer levels a type begins with.
+static u32 c_pointer_depth(const c_type* t) {
+  u32 depth = 0;
+  for (; t && t->kind == C_TYPE_POINTER; t = t->elem) ++depth;
+  return depth;
+}
+
+// Gives the function pointer that a declarator made its parameter list: the
+// pointer itself, the element pointer of an array of them, or, under
+// further pointers (int (**pp)(int)), the innermost pointer the declarator
+// wrote, the one whose pointee is the return type `result`. A declarator
 // without a pointer, (f)(int), names a function type.
 static comp_status c_attach_function_proto(comp_status* status, c_parser* p, c_type* t,
-                                           const c_function_proto* proto) {
+                                           const c_function_proto* proto, const c_type& result) {
   if (t->kind == C_TYPE_POINTER) {
+    const u32 outer = c_pointer_depth(t) - c_pointer_depth(&result);
+    for (u32 level = 1; level < outer && t->elem; ++level) {
+      c_type* own = c_arena_copy_type(c_arena(p), t->elem);
+      if (!own) return comp_status_fail(status, STATUS_NO_MEMORY, "C function pointer");
+      t->elem = own;
+      t = own;
+    }
     t->proto = proto;
     return comp_status_ok(status);
   }
@@ -451,7 +475,7 @@ static comp_status c_attach_function_proto(comp_status* status, c_parser* p, c_t
   c_type* own = c_arena_copy_type(c_arena(p), t->elem);
   if (!own) return comp_status_fail(status, STATUS_NO_MEMORY, "C function pointer");
   t->elem = own;
-  return c_attach_function_proto(status, p, own, proto);
+  return c_attach_function_proto(status, p, own, proto, result);
 }
 
 // Pointer levels with their qualifiers: `* const *` and the like.
@@ -576,6 +600,7 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
       c_move_to(p, after);
     } else {
       c_move_to(p, inner);
+      const c_type result = t;
       KX_TRY(c_parse_inner_declarator(status, p, &t, &n, name_span, true));
       if (c_tok_is(p, C_TOK_LPAREN)) {
         // A pointer to a function: its parameters convert the arguments of
@@ -585,7 +610,7 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
         if (!proto) return comp_status_fail(status, STATUS_NO_MEMORY, "C function pointer");
         KX_TRY(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic));
         KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));
-        KX_TRY(c_attach_function_proto(status, p, &t, proto));
+        KX_TRY(c_attach_function_proto(status, p, &t, proto, result));
       }
     }
   }
@@ -767,6 +792,15 @@ static void c_close_unit(c_layout* l, c_record_info* r) {
   l->unit_size = 0;
 }
 
+// Appends a member to the record; a name the record already has (its own
+// or one lifted from an unnamed member) is refused at `span`.
+static comp_status c_add_member(comp_status* status, c_parser* p, c_record_info* r, const c_record_member& m,
+                                std::unordered_set<std::string_view>* names, const text_span* span) {
+  if (m.name.length && !names->insert(std::string_view(m.name.data, m.name.length)).second)
+    return c_diag_named(status, p, span, "C struct or union member declared twice", m.name);
+  return vector_push(status, &r->members, &m);
+}
+
 comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info* r) {
   if (!p || !r) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_record_body");
   c_nesting_guard guard(p);
@@ -774,6 +808,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
   if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag(status, p, &p->token.span, "expected record body");
   c_next(p);
   c_layout l;
+  std::unordered_set<std::string_view> names;
   while (!c_tok_is(p, C_TOK_END) && !c_tok_is(p, C_TOK_RBRACE)) {
     if (c_tok_is(p, C_TOK_SEMI)) {
       c_next(p);
@@ -782,6 +817,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
     if (l.flexible_seen)
       return c_diag_named(status, p, &p->token.span, "flexible array member must be the last record member",
                           l.flexible_name);
+    const text_span declaration_span = p->token.span;  // an unnamed member's members are reported here
     c_type spec{};
     KX_TRY(c_parse_decl_specifiers(status, p, &spec));
     for (;;) {
@@ -845,7 +881,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
           }
           if (align > r->align) r->align = align;
           m.positional_next = r->is_union ? C_MEMBER_END : static_cast<u32>(r->members.count) + 1;
-          if (name.length) KX_TRY(vector_push(status, &r->members, &m));
+          if (name.length) KX_TRY(c_add_member(status, p, r, m, &names, &name_span));
         } else {
           if (name.length) return c_diag_named(status, p, &at, "zero-width bit-field must be unnamed", name);
           c_close_unit(&l, r);
@@ -905,11 +941,11 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
               inner.group_offset = m.offset;
               inner.group_next = after;
             }
-            KX_TRY(vector_push(status, &r->members, &inner));
+            KX_TRY(c_add_member(status, p, r, inner, &names, &declaration_span));
           }
         } else {
           m.positional_next = r->is_union ? C_MEMBER_END : static_cast<u32>(r->members.count) + 1;
-          KX_TRY(vector_push(status, &r->members, &m));
+          KX_TRY(c_add_member(status, p, r, m, &names, &name_span));
         }
       }
       if (c_tok_is(p, C_TOK_SEMI)) {

@@ -74,6 +74,7 @@ static bool c_is_arithmetic_operand(const c_type& t) {
   return t.kind == C_TYPE_INTEGER || t.kind == C_TYPE_FLOATING || t.kind == C_TYPE_INVALID || c_type_is_complex(&t);
 }
 static const char* const c_sign_needs_arithmetic = "C unary + or - needs an arithmetic operand";
+static const char* const c_type_name_as_value = "C type name where a value is expected";
 
 }  // namespace
 
@@ -352,6 +353,18 @@ bool c_printf_scan(const std::string& format, std::vector<c_printf_conversion>* 
 
 }  // namespace
 
+// Refuses an argument whose kind no value of the conversion has: %s takes
+// an address, the other letters an integer.
+static comp_status c_check_printf_argument(comp_status* status, c_parser* p, const std::string& format,
+                                           const c_printf_conversion& c, const c_type& type, const text_span* span) {
+  const bool address = type.kind == C_TYPE_POINTER || type.kind == C_TYPE_ARRAY;
+  const bool integer = type.kind == C_TYPE_INTEGER && !c_type_is_complex(&type);
+  if (c.letter == 's' ? address : integer) return comp_status_ok(status);
+  const std::string message = "printf argument of type '" + c_type_spelling(&type) + "' does not match its conversion";
+  const std::string conversion = format.substr(c.start, c.end - c.start);
+  return c_diag_named(status, p, span, message.c_str(), string_view{conversion.data(), conversion.size()});
+}
+
 // Literal format text, written as a C text stream writes it: LF as CR LF.
 static comp_status c_emit_printf_text(comp_status* status, c_function_ctx* ctx, c_parser* p, const std::string& format,
                                       u64 from, u64 to, const text_span* span) {
@@ -381,12 +394,16 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
   }
   // Every argument is evaluated, in order, before anything is printed.
   ir_value args[32];
+  c_type arg_types[32];
+  text_span arg_spans[32];
   u32 count = 0;
   while (c_tok_is(p, C_TOK_COMMA)) {
     c_next(p);
     if (count == 32) return c_diag(status, p, c_span(p), "too many printf arguments");
+    arg_spans[count] = p->token.span;
     c_value a{};
     KX_TRY(c_parse_assignment(status, ctx, p, &a));
+    arg_types[count] = a.type;
     KX_TRY(c_value_to_ir(status, ctx, &a, c_span(p), &args[count]));
     count++;
   }
@@ -404,7 +421,9 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
       KX_TRY(c_emit_console_cstr(status, ctx, p, sv("%"), &call_span));
       continue;
     }
-    ir_value arg = args[next_arg++];
+    const u32 at = next_arg++;
+    KX_TRY(c_check_printf_argument(status, p, format, c, arg_types[at], &arg_spans[at]));
+    ir_value arg = args[at];
     if (c.letter == 's') {
       if (arg.type.kind != IR_TYPE_PTR) arg = c_cast_to(ctx, arg, c_ir_ptr(), &call_span);
       KX_TRY(c_emit_console_text(status, ctx, p, arg, &call_span));
@@ -857,18 +876,20 @@ comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, c_parser* p, c
 
 // A call of a name: a declared function, a variable holding a function
 // pointer (called through its current value), or an undeclared function.
+// `ref` is what the name denotes at the call.
 static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx, c_parser* p, string_view name,
-                                        const text_span& name_span, c_value* result) {
+                                        const text_span& name_span, const c_name_ref& ref, c_value* result) {
   // `typeof` is an ordinary name in C17: refused only when it names nothing.
-  if (const char* refusal = c_unsupported_construct(name); refusal && !c_find_function(p, &name) && !c_find_var(ctx, &name))
+  if (const char* refusal = c_unsupported_construct(name); refusal && ref.kind == C_NAME_NONE)
     return c_diag_named(status, p, &name_span, refusal, name);
+  if (ref.kind == C_NAME_TYPE) return c_diag_named(status, p, &name_span, c_type_name_as_value, name);
   c_call_target target;
   target.return_type = c_int_type();
   bool indirect = false;
   c_var indirect_var{};  // held by value: the arguments may grow the variable list
-  if (c_function_decl* fn = c_find_function(p, &name)) {
-    target = c_call_target_of_decl(fn);
-  } else if (c_var* v = c_find_var(ctx, &name)) {
+  if (ref.kind == C_NAME_FUNCTION) {
+    target = c_call_target_of_decl(ref.function);
+  } else if (c_var* v = ref.kind == C_NAME_OBJECT ? c_find_var(ctx, &name) : nullptr) {
     if (v->type.kind != C_TYPE_POINTER) return c_diag_named(status, p, c_span(p), "called C object is not a function", name);
     indirect = true;
     indirect_var = *v;
@@ -1055,7 +1076,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
         if (operand.type.kind == C_TYPE_VOID && !operand.is_lvalue) {
           return c_diag(status, p, &cast_span, "C expression has no value");
         }
-        KX_TRY(c_check_conversion(status, ctx, &operand, &t, &cast_span));
+        KX_TRY(c_check_conversion(status, ctx, &operand, &t, &cast_span, true));
         // A cast of an arithmetic constant to an arithmetic type is a
         // constant of that type.
         if (!operand.is_lvalue && (operand.is_int_const || operand.is_float_const) &&
@@ -1126,6 +1147,21 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       return comp_status_ok(status);
     }
   }
+  // The printf and complex-part intrinsics stand for the library's
+  // functions; a variable of such a name is that variable.
+  const c_name_ref ref = c_lookup_name(ctx, p, &name);
+  if (ref.kind == C_NAME_OBJECT) {
+    if (!call) {
+      c_var* v = c_find_var(ctx, &name);
+      if (!v) return comp_status_fail(status, STATUS_NO_MEMORY, "C variable");
+      c_set_lvalue(result, v->type, v->address);
+      result->name = name;
+      return comp_status_ok(status);
+    }
+    *result = c_value{};
+    if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
+    return c_parse_call_by_name(status, ctx, p, name, name_span, ref, result);
+  }
   if (call && c_sv_eq_cstr(&name, "printf")) {
     *result = c_value{};
     return c_parse_printf_intrinsic(status, ctx, p, result);
@@ -1147,12 +1183,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     return c_parse_builtin(status, ctx, p, name, result);
   }
   if (!call) {
-    if (c_var* v = c_find_var(ctx, &name)) {
-      c_set_lvalue(result, v->type, v->address);
-      result->name = name;
-      return comp_status_ok(status);
-    }
-    if (c_find_function(p, &name)) {
+    if (ref.kind == C_NAME_FUNCTION) {
       *result = c_value{};
       if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
       c_type pt = c_type_ptr(nullptr);
@@ -1164,11 +1195,12 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       return comp_status_ok(status);
     }
     *result = c_value{};
+    if (ref.kind == C_NAME_TYPE) return c_diag_named(status, p, &name_span, c_type_name_as_value, name);
     return c_diag_named(status, p, &name_span, "unknown C identifier", name);
   }
   *result = c_value{};
   if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
-  return c_parse_call_by_name(status, ctx, p, name, name_span, result);
+  return c_parse_call_by_name(status, ctx, p, name, name_span, ref, result);
 }
 
 // ---- postfix -----------------------------------------------------------------
@@ -1509,26 +1541,14 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
   }
   if (c_tok_is(p, C_TOK_AMP)) {
     c_next(p);
-    // &f names the function; in &f()->m the operand is the postfix
-    // expression that the call begins.
-    c_parser look = *p;
-    c_next(&look);
-    const bool postfix_follows = c_tok_is(&look, C_TOK_LPAREN) || c_tok_is(&look, C_TOK_LBRACKET) ||
-                                 c_tok_is(&look, C_TOK_DOT) || c_tok_is(&look, C_TOK_ARROW) ||
-                                 c_tok_is(&look, C_TOK_INC) || c_tok_is(&look, C_TOK_DEC);
-    if (c_tok_is(p, C_TOK_IDENT) && !postfix_follows && c_find_function(p, &p->token.text)) {
-      string_view name = c_arena_sv(c_arena(p), &p->token.text);
-      c_next(p);
-      c_type pt = c_type_ptr(nullptr);
-      ir_type ptr = c_ir_ptr();
-      ir_value g{};
-      ir_value_make_global(&g, &name, &ptr);
-      *result = c_value_ir(&pt, &g);
-      result->function_name = name;
-      return comp_status_ok(status);
-    }
     c_value v{};
     KX_TRY(c_parse_unary(status, ctx, p, &v));
+    if (v.function_name.length && !v.is_lvalue) {
+      // &f of a function designator is the function's address, which the
+      // designator already is.
+      *result = v;
+      return comp_status_ok(status);
+    }
     if (!v.is_lvalue) return c_diag(status, p, c_span(p), "C address-of operand is not addressable");
     if (v.is_bitfield) return c_diag(status, p, c_span(p), "C address-of operand cannot be a bit-field");
     c_type pointee = v.type;

@@ -584,6 +584,8 @@ static comp_status c_check_tokens(comp_status* status, c_parser* p) {
     }
   }
   if (c_tok_out_of_memory(&scan)) return comp_status_fail(status, STATUS_NO_MEMORY, c_lexer_out_of_memory);
+  if (scan.token.error == c_unexpected_character)
+    return c_diag_named(status, p, &scan.token.span, scan.token.error, scan.token.text);
   if (scan.token.error) return c_diag(status, p, &scan.token.span, scan.token.error);
   return comp_status_ok(status);
 }

@@ -103,16 +103,13 @@ static comp_status c_refuse_static_init(comp_status* status, c_parser* p) {
 // file-scope object or function, or inside a function one of its static or
 // extern locals (by its global's name). False for anything else.
 static bool c_static_address_symbol(c_parser* p, string_view name, string_view* symbol) {
-  if (c_function_ctx* ctx = p->function_ctx) {
-    for (u64 i = ctx->vars.count; i-- > 0;) {
-      const c_var* v = vector_get<c_var>(&ctx->vars, i);
-      if (!sv_equal(v->name, name)) continue;
-      if (!v->is_global || v->address.kind != IR_VALUE_GLOBAL) return false;
-      *symbol = ir_value_global_name(&v->address);
-      return true;
-    }
+  const c_name_ref ref = c_lookup_name(p->function_ctx, p, &name);
+  if (const c_var* v = ref.var) {
+    if (!v->is_global || v->address.kind != IR_VALUE_GLOBAL) return false;
+    *symbol = ir_value_global_name(&v->address);
+    return true;
   }
-  if (!c_lookup_global(p, &name) && !c_find_function(p, &name)) return false;
+  if (!ref.global && !ref.function) return false;
   *symbol = c_arena_sv(p->module->arena, &name);
   return symbol->data != nullptr;
 }
@@ -213,6 +210,13 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
     return comp_status_ok(status);
   }
   if (c_string_literal_misfits(p, type)) return c_diag_named(status, p, c_span(p), c_string_array_misfit, p->initializing);
+  if (c_tok_is(p, C_TOK_STRING) && type->kind == C_TYPE_INTEGER && !type->is_bool) {
+    // A string's address becomes an integer only through a cast.
+    const u32 width = p->token.string_width ? p->token.string_width : 1;
+    c_type element = width > 1 ? c_type_int_sized(1, width) : c_type_int_sized(0, 1);
+    const c_type literal = c_type_ptr(&element);
+    return c_refuse_conversion(status, p, c_span(p), c_type_spelling(&literal), type);
+  }
   if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_STRING)) {
     string_view bytes = c_take_string_literal(p, nullptr);
     ir_value g = c_make_string_literal(p, bytes);

@@ -848,10 +848,13 @@ static void c_next_other(c_parser* p, u64 start, u32 file_id) {
     c_lex_char(p, 0);
   } else {
     // A character that begins no token: @, $, a backtick, a stray
-    // backslash or '#', a byte of 0x80 or above.
+    // backslash or '#', a byte of 0x80 or above. A UTF-8 character is
+    // taken whole, so that a message can show it.
     p->token.kind = C_TOK_END;
-    p->token.error = "unexpected character in C source";
+    p->token.error = c_unexpected_character;
     p->pos++;
+    if (static_cast<u8>(c) >= 0xC0)
+      while (p->pos < n && (static_cast<u8>(t[p->pos]) & 0xC0) == 0x80) p->pos++;
   }
   if (p->token.kind != C_TOK_IDENT) {
     p->token.text = string_view{t + start, p->pos - start};
@@ -859,6 +862,8 @@ static void c_next_other(c_parser* p, u64 start, u32 file_id) {
   }
   p->token.span = text_span{file_id, static_cast<u32>(start), static_cast<u32>(p->pos)};
 }
+
+const char* const c_unexpected_character = "unexpected character in C source";
 
 void c_next(c_parser* p) {
   if (!p) return;

@@ -296,6 +296,7 @@ struct c_parser {
   // goes to a scratch function, and a string literal stays the array it
   // is without an object being made for it.
   u8 unevaluated;
+  u8 cut_at_case_label;  // the text is a switch item's, ended by the next case or default label
   // The whole preprocessed translation unit (slices point into it); used to
   // place diagnostics on the line of the original source.
   string_view unit_text;
@@ -408,6 +409,9 @@ void c_next(c_parser* parser);
 // literal or a name: an end of text that is not the end. The parser meets it
 // as C_TOK_END; whatever it then says is an allocation failure instead.
 extern const char* const c_lexer_out_of_memory;
+// The error of a character that begins no token (@, $, a backtick); the
+// token's text is that character.
+extern const char* const c_unexpected_character;
 inline bool c_tok_out_of_memory(const c_parser* parser) {
   return parser && parser->token.kind == C_TOK_END && parser->token.error == c_lexer_out_of_memory;
 }
@@ -505,6 +509,22 @@ c_value c_value_ir(const c_type* type, const ir_value* ir);
 // The same value written into *out in place, without a record built aside
 // and copied; `type` and `ir` may view *out itself.
 void c_set_value_ir(c_value* out, const c_type& type, const ir_value& ir);
+// What an ordinary identifier denotes where it is used: the innermost
+// declaration of the name wins (C11 6.2.1). The block scopes come first,
+// newest entry first (locals, parameters, block externs, block typedef
+// names, file-scope objects met earlier in the block); then file scope: an
+// object, a function, a typedef name. Every reader of a name asks here.
+enum c_name_kind : u8 { C_NAME_NONE, C_NAME_OBJECT, C_NAME_FUNCTION, C_NAME_TYPE };
+struct c_name_ref {
+  c_name_kind kind;
+  c_var* var;                  // an object with an entry in the function's variables
+  ir_global* global;           // a file-scope object without one yet
+  c_function_decl* function;   // C_NAME_FUNCTION
+  c_typedef_entry* type;       // C_NAME_TYPE
+};
+c_name_ref c_lookup_name(c_function_ctx* ctx, c_parser* parser, const string_view* name);
+// The object the name denotes (c_lookup_name), null when it denotes no
+// object. A file-scope object gets an entry in the function's variables.
 c_var* c_find_var(c_function_ctx* ctx, const string_view* name);
 // Appends a variable (the newest of its name) and returns it; null when
 // memory runs out.
@@ -600,6 +620,8 @@ comp_status c_index_typedef(comp_status* status, c_parser* parser, u64 position)
 
 bool c_is_builtin_type_keyword_token(const c_token* token);
 bool c_is_type_token(c_parser* parser, const c_token* token);
+// The typedef a name denotes where it is used (c_lookup_name), else null.
+const c_typedef_entry* c_visible_typedef(c_parser* parser, const string_view* name);
 // The message that refuses a construct written as a name (typeof, _Generic,
 // __builtin_types_compatible_p) where a type or a called function is read,
 // or null for any other name.
@@ -694,10 +716,15 @@ struct c_volatile_scope {
 };
 // Refuses converting `value` to `target` where C has no such conversion: a
 // record to anything but its own type (or anything to a record), and a
-// pointer to or from a floating or complex value. Conversions to void and
-// of function designators always pass.
+// pointer to or from a floating or complex value; without a cast (`cast`
+// false) also a pointer, an array or a function to an integer other than
+// _Bool. Conversions to void always pass.
 comp_status c_check_conversion(comp_status* status, c_function_ctx* ctx, const c_value* value, const c_type* target,
-                               const text_span* span);
+                               const text_span* span, bool cast = false);
+// Reports a conversion C does not have, naming the source type as spelled
+// and the target type.
+comp_status c_refuse_conversion(comp_status* status, c_parser* parser, const text_span* span,
+                                const std::string& from_text, const c_type* target);
 comp_status c_value_to_converted_ir(comp_status* status, c_function_ctx* ctx, const c_value* value,
                                     const c_type* target, const text_span* span, ir_value* out);
 // One value conversion; integer and floating constants are folded into a
@@ -793,7 +820,10 @@ comp_status c_parse_expression_text(comp_status* status, c_function_ctx* ctx, st
                                     const text_span* span, c_value* out);
 comp_status c_parse_expression_list_text(comp_status* status, c_function_ctx* ctx, string_view text,
                                          const text_span* span, c_value* out);
-comp_status c_parse_switch_segment_text(comp_status* status, c_function_ctx* ctx, string_view text);
+// Parses a switch item's statements; `cut_at_label` when the next case or
+// default label ends the text.
+comp_status c_parse_switch_segment_text(comp_status* status, c_function_ctx* ctx, string_view text,
+                                        bool cut_at_label);
 
 // ---- statements -------------------------------------------------------------
 

@@ -10,6 +10,8 @@
 
 namespace korvex {
 
+static const char* const c_case_label_not_top = "C case/default label must be at the top level of the switch body";
+
 namespace {
 
 const text_span* c_span(c_parser* p) { return &p->token.span; }
@@ -195,8 +197,10 @@ comp_status c_parse_expression_list_text(comp_status* status, c_function_ctx* ct
   return comp_status_ok(status);
 }
 
-comp_status c_parse_switch_segment_text(comp_status* status, c_function_ctx* ctx, string_view text) {
+comp_status c_parse_switch_segment_text(comp_status* status, c_function_ctx* ctx, string_view text,
+                                        bool cut_at_label) {
   c_slice_reader reader(ctx, text);
+  reader.slice.cut_at_case_label = cut_at_label ? 1 : 0;
   while (!c_tok_is(&reader.slice, C_TOK_END)) KX_TRY(c_parse_statement(status, ctx, &reader.slice));
   return comp_status_ok(status);
 }
@@ -509,6 +513,9 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     c_next(p);
     return comp_status_ok(status);
   }
+  // A switch item's text ends at the next label: a statement still wanted
+  // there is one the label stands in (case 1: under an if without braces).
+  if (c_tok_is(p, C_TOK_END) && p->cut_at_case_label) return c_diag(status, p, c_span(p), c_case_label_not_top);
   const c_keyword keyword = p->token.keyword;
   if (keyword == C_KW_STATIC_ASSERT || keyword == C_KW_STATIC_ASSERT_NAME) return c_parse_static_assert(status, p);
   if (keyword == C_KW_TYPEDEF) return c_parse_typedef(status, p);
@@ -580,14 +587,12 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     }
     case C_KW_CASE:
     case C_KW_DEFAULT:
-      return c_diag(status, p, c_span(p), "C case/default label must be at the top level of the switch body");
+      return c_diag(status, p, c_span(p), c_case_label_not_top);
     default:
       break;
   }
-  bool hidden_typedef = c_tok_is(p, C_TOK_IDENT) && c_find_typedef(p, &p->token.text) &&
-                        c_find_var(ctx, &p->token.text);
   // A block-level declaration may also begin with register or auto.
-  if (!hidden_typedef && (c_is_type_token(p, &p->token) || c_tok_kw(p, C_KW_REGISTER) || c_tok_kw(p, C_KW_AUTO)))
+  if (c_is_type_token(p, &p->token) || c_tok_kw(p, C_KW_REGISTER) || c_tok_kw(p, C_KW_AUTO))
     return c_parse_local_decl(status, ctx, p);
   c_value v{};
   KX_TRY(c_parse_expression(status, ctx, p, &v));
@@ -801,7 +806,7 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
     c_switch_item* it = vector_get<c_switch_item>(&items, i);
     ir_builder_set_block(&ctx->builder, it->block);
     string_view text{p->text.data + it->text_start, it->text_end > it->text_start ? it->text_end - it->text_start : 0};
-    KX_TRY(c_parse_switch_segment_text(status, ctx, text));
+    KX_TRY(c_parse_switch_segment_text(status, ctx, text, i + 1 < items.count));
     ir_basic_block* next = i + 1 < items.count ? vector_get<c_switch_item>(&items, i + 1)->block : end_b;
     KX_TRY(c_branch_if_open(status, ctx, next, c_span(p)));
   }

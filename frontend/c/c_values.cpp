@@ -205,7 +205,7 @@ static std::string c_designator_spelling(c_function_ctx* ctx, const c_value& val
 }
 
 comp_status c_check_conversion(comp_status* status, c_function_ctx* ctx, const c_value* value, const c_type* target,
-                               const text_span* span) {
+                               const text_span* span, bool cast) {
   if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_check_conversion");
   if (!value || !target || target->kind == C_TYPE_VOID) return comp_status_ok(status);
   const bool designator = value->function_name.length || (value->type.proto && value->type.kind != C_TYPE_POINTER);
@@ -213,8 +213,14 @@ comp_status c_check_conversion(comp_status* status, c_function_ctx* ctx, const c
   if (from.kind == C_TYPE_INVALID || target->kind == C_TYPE_INVALID) return comp_status_ok(status);
   auto pointer = [](const c_type& t) { return t.kind == C_TYPE_POINTER || t.kind == C_TYPE_ARRAY; };
   auto floating = [](const c_type& t) { return t.kind == C_TYPE_FLOATING || c_type_is_complex(&t); };
+  // An address becomes an integer only through a cast (C11 6.5.16.1);
+  // any scalar becomes a _Bool.
+  const bool integer_target = target->kind == C_TYPE_INTEGER && !target->is_bool && !c_type_is_complex(target);
+  const bool address_to_integer = !cast && integer_target && (designator || pointer(from));
   bool fits = true;
-  if (designator) {
+  if (address_to_integer) {
+    fits = false;
+  } else if (designator) {
     // A function converts to its address: never a number of floating type
     // or a record.
     fits = !floating(*target) && target->kind != C_TYPE_RECORD;
@@ -224,14 +230,19 @@ comp_status c_check_conversion(comp_status* status, c_function_ctx* ctx, const c
     fits = !((pointer(from) && floating(*target)) || (floating(from) && pointer(*target)));
   }
   if (fits) return comp_status_ok(status);
-  // Both types named: the target last, as the name a message concerns.
   const std::string from_text = designator ? c_designator_spelling(ctx, *value) : c_type_spelling(&from);
+  return c_refuse_conversion(status, ctx->parser, span, from_text, target);
+}
+
+comp_status c_refuse_conversion(comp_status* status, c_parser* parser, const text_span* span,
+                                const std::string& from_text, const c_type* target) {
+  // Both types named: the target last, as the name a message concerns.
   const std::string message =
       "incompatible types in C conversion from '" + from_text + "' to '" + c_type_spelling(target) + "'";
   const string_view text{message.data(), message.size()};
-  const string_view kept = c_arena_sv(ctx->parser->module->arena, &text);
+  const string_view kept = c_arena_sv(parser->module->arena, &text);
   if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C conversion message");
-  return c_diag_fn(status, ctx, span, kept.data);
+  return c_diag(status, parser, span, kept.data);
 }
 
 comp_status c_value_to_converted_ir(comp_status* status, c_function_ctx* ctx, const c_value* value,

@@ -174,6 +174,69 @@ static inline nr_u64 number_rule_currency_shortest(nr_i64 scaled, char* out) {
   return n;
 }
 
+/* The 128-bit product of two magnitudes, as high and low words. */
+static inline void number_rule_wide_product(nr_u64 a, nr_u64 b, nr_u64* high, nr_u64* low) {
+  nr_u64 mask = 0xFFFFFFFFu, a0 = a & mask, a1 = a >> 32, b0 = b & mask, b1 = b >> 32;
+  nr_u64 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  nr_u64 middle = (p00 >> 32) + (p01 & mask) + (p10 & mask);
+  *low = (p00 & mask) | (middle << 32);
+  *high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+}
+
+/* The magnitude (high:low) / divisor rounded half away from zero, when it
+ * is at most `limit`; 0 when it is larger. Shift and subtract, one quotient
+ * bit a step: the partial remainder stays below the divisor, and a bit
+ * shifted out of it means it exceeds the divisor. */
+static inline int number_rule_wide_rounded_quotient(nr_u64 high, nr_u64 low, nr_u64 divisor, nr_u64 limit,
+                                                    nr_u64* out) {
+  nr_u64 remainder = high, quotient = 0, carry, up;
+  int i;
+  if (divisor == 0 || high >= divisor) return 0; /* the quotient needs more than 64 bits */
+  for (i = 0; i < 64; i++) {
+    carry = remainder >> 63;
+    remainder = (remainder << 1) | (low >> 63);
+    low <<= 1;
+    quotient <<= 1;
+    if (carry || remainder >= divisor) {
+      remainder -= divisor;
+      quotient |= 1u;
+    }
+  }
+  up = remainder >= divisor - remainder ? 1u : 0u;
+  if (quotient > limit || (up && quotient == limit)) return 0;
+  *out = quotient + up;
+  return 1;
+}
+
+/* The scaled result of a CUR operation whose exact value is (a * b) / d
+ * with magnitudes, rounded half away from zero to four places and given
+ * the sign `negative`; 0 when it lies outside the CUR range. */
+static inline int number_rule_cur_scaled_ratio(nr_u64 a, nr_u64 b, nr_u64 d, int negative, nr_i64* out) {
+  nr_u64 high, low, magnitude, limit = negative ? (nr_u64)1 << 63 : ((nr_u64)1 << 63) - 1;
+  number_rule_wide_product(a, b, &high, &low);
+  if (!number_rule_wide_rounded_quotient(high, low, d, limit, &magnitude)) return 0;
+  *out = (nr_i64)(negative ? 0 - magnitude : magnitude);
+  return 1;
+}
+
+static inline nr_u64 number_rule_magnitude(nr_i64 v) { return v < 0 ? 0 - (nr_u64)v : (nr_u64)v; }
+
+/* CUR times CUR, from and to scaled forms: the exact product rounded half
+ * away from zero to four places (0.3333 * 0.3333 is 0.1111). Returns 0
+ * when it lies outside the CUR range. */
+static inline int number_rule_cur_product(nr_i64 x, nr_i64 y, nr_i64* out) {
+  return number_rule_cur_scaled_ratio(number_rule_magnitude(x), number_rule_magnitude(y), NUMBER_RULE_CURRENCY_FACTOR,
+                                      (x < 0) != (y < 0), out);
+}
+
+/* CUR divided by CUR, from and to scaled forms: the exact quotient rounded
+ * half away from zero to four places (1 / 3 is 0.3333). Returns 0 when it
+ * lies outside the CUR range; the divisor is not 0. */
+static inline int number_rule_cur_quotient(nr_i64 x, nr_i64 y, nr_i64* out) {
+  return number_rule_cur_scaled_ratio(number_rule_magnitude(x), NUMBER_RULE_CURRENCY_FACTOR, number_rule_magnitude(y),
+                                      (x < 0) != (y < 0), out);
+}
+
 /* MK*$: the n (1 to 8) low bytes of the value, little-endian. */
 static inline void number_rule_pack(nr_i64 value, nr_u64 bytes, char* out) {
   nr_u64 i;
@@ -271,6 +334,10 @@ static inline int number_rule_val_integer(const char* text, nr_u64 length, nr_i6
 }
 
 static inline int number_rule_is_nan(double x) { return x != x; }
+
+/* A floating value as BASIC writes it (PRINT, STR$, FORMAT$, USING): a
+ * zero is written 0, whatever its sign bit (VAL("-0"), -0 * 1). */
+static inline double number_rule_written(double x) { return x == 0.0 ? 0.0 : x; }
 
 static inline int number_rule_exponent_field(double x) { return (int)((number_rule_bits_of(x) >> 52) & 0x7FF); }
 

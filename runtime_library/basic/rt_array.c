@@ -194,6 +194,33 @@ void bestof_array_copy(const u64* source, i64 source_count, u64* target, i64 tar
   bestof__rt_copy(target, source, (u64)n * sizeof(u64));
 }
 
+/* Between arrays of different number kinds each element is converted as an
+ * assignment converts it: a double (from_float) becomes an integer cut
+ * toward zero, a NaN or one outside the 64-bit range raising error 6 and
+ * giving 0; an integer becomes a double for a floating target (to_float);
+ * an integer target of `bits` 8, 16 or 32 (BYTE, WORD, DWORD) keeps the
+ * value modulo 2^bits (0: all 64). */
+void bestof_array_copy_convert(const u64* source, i64 source_count, u64* target, i64 target_count, i64 from_float,
+                               i64 to_float, i64 bits) {
+  i64 n = source_count < target_count ? source_count : target_count, i;
+  u64 mask = bits > 0 && bits < 64 ? ((u64)1 << bits) - 1 : ~(u64)0;
+  if (!source || !target || source == target) return;
+  for (i = 0; i < n; i++) {
+    u64 word = source[i];
+    if (from_float && !to_float) {
+      double d = rt_double_of(word);
+      i64 whole = 0;
+      if (d >= -9223372036854775808.0 && d < 9223372036854775808.0) whole = (i64)d;
+      else bestof__rt_raise(RT_ERROR_OVERFLOW);
+      word = (u64)whole;
+    } else if (!from_float && to_float) {
+      double d = (double)(i64)word;
+      word = *(u64*)&d;
+    }
+    target[i] = to_float ? word : word & mask;
+  }
+}
+
 /* A `width` above 0 is the length n of a STRING * n target: each copy
  * keeps its first n characters. */
 void bestof_array_copy_str(const u64* source, i64 source_count, u64* target, i64 target_count, i64 width) {

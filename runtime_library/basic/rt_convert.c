@@ -53,6 +53,22 @@ i64 bestof_cur_mul(i64 scaled, i64 factor) {
   return (i64)((u64)scaled * (u64)factor);
 }
 
+/* CUR times CUR and CUR divided by CUR, from and to scaled forms: the exact
+ * result rounded to four places (number_rules.h). One outside the CUR range
+ * raises error 6, a divisor 0 error 11; both give 0. */
+i64 bestof_cur_mul_cur(i64 x, i64 y) {
+  i64 product = 0;
+  if (!number_rule_cur_product(x, y, &product)) bestof__rt_raise(RT_ERROR_OVERFLOW);
+  return product;
+}
+
+i64 bestof_cur_div_cur(i64 x, i64 y) {
+  i64 quotient = 0;
+  if (y == 0) bestof__rt_raise(RT_ERROR_DIVISION_BY_ZERO);
+  else if (!number_rule_cur_quotient(x, y, &quotient)) bestof__rt_raise(RT_ERROR_OVERFLOW);
+  return quotient;
+}
+
 /* DIV: a divisor of 0 raises error 11 and gives 0. */
 i64 bestof_div(i64 dividend, i64 divisor) {
   if (divisor == 0) bestof__rt_raise(RT_ERROR_DIVISION_BY_ZERO);

@@ -318,14 +318,19 @@ i64 bestof_fopenW_into(i64* cell, const u16* name, i64 mode) {
   return *cell;
 }
 
+/* The widths a RANDOM file's records may have. */
+#define RT_RECORD_WIDTH_MAX 32767
+
+static int rt_record_width_ok(i64 width) { return width >= 1 && width <= RT_RECORD_WIDTH_MAX; }
+
 /* OPEN ... FOR RANDOM ... LEN = width, into the number's cell as
- * bestof_fopen_into opens: a width below 1 raises 59 (Bad record length)
- * and opens nothing, so no file is made and the number stays closed;
- * otherwise the file starts with records of that width. */
+ * bestof_fopen_into opens: a width below 1 or above 32,767 raises 59 (Bad
+ * record length) and opens nothing, so no file is made and the number
+ * stays closed; otherwise the file starts with records of that width. */
 static i64 rt_open_random(i64* cell, const void* name, int wide, i64 width) {
   rt_file* file;
   if (!cell || rt_number_taken(cell)) return 0;
-  if (width < 1) {
+  if (!rt_record_width_ok(width)) {
     bestof__rt_raise(59);
     return 0;
   }
@@ -556,7 +561,7 @@ i64 bestof_seteof(i64 handle) {
 }
 
 static i64 rt_set_record_length(rt_file* file, i64 width) {
-  if (width < 1) {
+  if (!rt_record_width_ok(width)) {
     bestof__rt_raise(59); /* Bad record length */
     return 0;
   }

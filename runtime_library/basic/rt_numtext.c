@@ -464,10 +464,12 @@ void bestof__rt_format_double(bestof__rt_text* out, double v, int style, int pre
 /* A floating value as BASIC writes it (PRINT, STR$, a VARIANT's text):
  * printf's "%.*G" with `digits` significant digits, 15 for DOUBLE and EXT
  * and 7 for SINGLE, so no trailing zeros and an exponent of at least two
- * digits (1E+20, 1.234E-05); infinities are INF and -INF and every NaN is
- * NAN. The compiler folds a constant to the same text. */
+ * digits (1E+20, 1.234E-05); infinities are INF and -INF, every NaN is NAN
+ * and a zero is 0, never -0. The compiler folds a constant to the same
+ * text. */
 void bestof__rt_number_text(bestof__rt_text* out, double v, int digits) {
   u64 i, start = out->length;
+  v = number_rule_written(v);
   if (number_rule_is_nan(v)) {
     bestof__rt_text_append_cstr(out, "NAN");
     return;
@@ -495,11 +497,12 @@ char* bestof_currency_text(i64 scaled) {
   return bestof__rt_new_string(text, number_rule_currency_shortest(scaled, text));
 }
 
-/* FORMAT$ of a double: the text of "%g" (six significant digits). */
+/* FORMAT$ of a double: the text of "%g" (six significant digits); a zero
+ * is 0, never -0. */
 char* bestof_format_double(double v) {
   bestof__rt_text out;
   bestof__rt_text_init(&out);
-  bestof__rt_format_double(&out, v, 'g', 6);
+  bestof__rt_format_double(&out, number_rule_written(v), 'g', 6);
   return bestof__rt_text_finish(&out);
 }
 

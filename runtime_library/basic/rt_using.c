@@ -21,8 +21,10 @@ char* bestof_format_using(const char* mask, i64 value) {
 char* bestof_format_using_f64(const char* mask, double value) {
   u8 formatted[TEXT_RULE_USING_LIMIT];
   char digits[800];
-  int exponent = 0, count, negative = (number_rule_bits_of(value) & NUMBER_RULE_SIGN_BIT) != 0;
+  int exponent = 0, count, negative;
   u64 length = TEXT_RULE_USING_TOO_WIDE;
+  value = number_rule_written(value);
+  negative = (number_rule_bits_of(value) & NUMBER_RULE_SIGN_BIT) != 0;
   if (number_rule_exponent_field(value) != 0x7FF) {
     count = bestof__rt_decimal_digits(value, digits, &exponent);
     length = text_rule_using_digits((const u8*)mask, bestof__rt_len(mask), negative, (const u8*)digits, (u64)count,
@@ -98,7 +100,7 @@ char* bestof_format_mask_f64(double value, const char* mask) {
   char *number, *result;
   if (mask_length == 0 || number_rule_exponent_field(value) == 0x7FF) return bestof_format_double(value);
   bestof__rt_text_init(&fixed);
-  bestof__rt_format_double(&fixed, value, 'f', places > 4096 ? 4096 : (int)places);
+  bestof__rt_format_double(&fixed, number_rule_written(value), 'f', places > 4096 ? 4096 : (int)places);
   number = bestof__rt_text_finish(&fixed);
   if (!number) return number;
   result = rt_format_by_mask(number, bestof__rt_len(number), mask);

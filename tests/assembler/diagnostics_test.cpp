@@ -41,10 +41,21 @@ const message_case cases[] = {
     {"foo / bar", "assembler.lexer", 1, 5, "unexpected character in assembly input"},
     {"\n\n  mov rax, ?x", "assembler.lexer", 3, 12, "unexpected character in assembly input"},
     {"fld st(0)", "assembler.lexer", 1, 7, "unexpected character in assembly input"},
+    {"mov rax, 99999999999999999999999999999999", "assembler.lexer", 1, 10,
+     "integer value does not fit 64 bits '99999999999999999999999999999999'"},
+    {"dq 0x1_0000_0000_0000_0000", "assembler.lexer", 1, 4, "integer value does not fit 64 bits '0x1_0000_0000_0000_0000'"},
+    {"movq $1, %rax", "assembler.lexer", 1, 6, "AT&T syntax is not supported; write the operand in Intel syntax '$1'"},
+    {"  addq %rbx, %rax", "assembler.lexer", 1, 8,
+     "AT&T syntax is not supported; write the operand in Intel syntax '%rbx'"},
+    {"mov (%rbx,%rcx,4), rax", "assembler.lexer", 1, 5,
+     "AT&T syntax is not supported; write the operand in Intel syntax '(%rbx,%rcx,4)'"},
     // parser
     {"rax:", "assembler.parser", 1, 1, "expected label, directive, or instruction mnemonic"},
     {"mov rax rbx", "assembler.parser", 1, 9, "expected label, directive, or instruction mnemonic"},
     {"data:", "assembler.parser", 1, 5, "expected assembly operand"},
+    {"msg: .asciz \"hi\"", "assembler.parser", 1, 6, "unknown assembler directive '.asciz'"},
+    {".ascii \"hi\"", "assembler.parser", 1, 1, "unknown assembler directive '.ascii'"},
+    {"  .string \"hi\"", "assembler.parser", 1, 3, "unknown assembler directive '.string'"},
     {"a: b: nop", "assembler.parser", 1, 5, "expected assembly operand"},
     {"push -foo", "assembler.parser", 1, 6, "expected integer literal"},
     {"push -\n5", "assembler.parser", 1, 6, "expected integer literal"},
@@ -263,13 +274,27 @@ TEST(Diagnostics, EncodingPassStopsAtFirstRefusal) {
   EXPECT_EQ(s.code, STATUS_ENCODING);
 }
 
-TEST(Diagnostics, ALexerErrorAlsoFailsItsStatement) {
-  comp_status s;
-  std::vector<asm_message> m = diagnose("mov rax, 0x\n", &s);
-  ASSERT_EQ(m.size(), 2u);
-  EXPECT_EQ(m[0].category, "assembler.lexer");
-  EXPECT_EQ(m[1].category, "assembler.parser");
-  EXPECT_EQ(m[1].text, "expected assembly operand");
+// A bad line is said once: a lexer error fails its statement without a
+// parser message at the same token, and the rest of the line is dropped
+// unheard; the line after it is read and reported as usual.
+TEST(Diagnostics, ALexerErrorFailsItsStatementWithOneMessage) {
+  const std::pair<const char*, std::vector<std::string>> sources[] = {
+      {"mov rax, 0x\n", {"1:10 invalid integer literal"}},
+      {"movq $1, %rax\n", {"1:6 AT&T syntax is not supported; write the operand in Intel syntax '$1'"}},
+      {"push -99999999999999999999\n", {"1:7 integer value does not fit 64 bits '99999999999999999999'"}},
+      {"mov rax, [rbx + 99999999999999999999]\n", {"1:17 integer value does not fit 64 bits '99999999999999999999'"}},
+      {"movl %eax, %ebx ? ?\n%rcx\n",
+       {"1:6 AT&T syntax is not supported; write the operand in Intel syntax '%eax'",
+        "2:1 AT&T syntax is not supported; write the operand in Intel syntax '%rcx'"}},
+  };
+  for (const auto& [source, expected] : sources) {
+    comp_status s;
+    std::vector<std::string> lines;
+    for (const asm_message& m : diagnose(source, &s))
+      lines.push_back(std::to_string(m.line) + ":" + std::to_string(m.column) + " " + m.text);
+    EXPECT_EQ(lines, expected) << source;
+    EXPECT_FALSE(comp_status_is_ok(&s)) << source;
+  }
 }
 
 }  // namespace

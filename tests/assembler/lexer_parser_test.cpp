@@ -39,16 +39,28 @@ TEST(Lexer, TokenKindsAndComments) {
 TEST(Lexer, IntegerLiterals) {
   const std::pair<const char*, u64> good[] = {
       {"0x_1F", 31}, {"1__0", 10}, {"0B11", 3}, {"08", 8}, {"0xFFFFFFFFFFFFFFFF", ~0ull},
-      {"18446744073709551616", 0}, {"0x1234_5678", 0x12345678}, {"42", 42}, {"0", 0},
+      {"18446744073709551615", ~0ull}, {"0x1234_5678", 0x12345678}, {"42", 42}, {"0", 0},
   };
   for (const auto& [text, value] : good) {
     u64 v = 1;
-    EXPECT_TRUE(asm_parse_integer_value(sv(text), &v)) << text;
+    bool too_large = true;
+    EXPECT_TRUE(asm_parse_integer_value(sv(text), &v, &too_large)) << text;
     EXPECT_EQ(v, value) << text;
+    EXPECT_FALSE(too_large) << text;
   }
   for (const char* bad : {"0x", "0b102", "12abc", "", "0xG", "1.5"}) {
     u64 v;
-    EXPECT_FALSE(asm_parse_integer_value(sv(bad), &v)) << bad;
+    bool too_large = true;
+    EXPECT_FALSE(asm_parse_integer_value(sv(bad), &v, &too_large)) << bad;
+    EXPECT_FALSE(too_large) << bad;
+  }
+  // Values above 64 bits do not wrap: they are refused as too large.
+  for (const char* large : {"18446744073709551616", "0x1_0000_0000_0000_0000", "99999999999999999999999999999999",
+                            "0b1" "0000000000000000000000000000000000000000000000000000000000000000"}) {
+    u64 v = 1;
+    bool too_large = false;
+    EXPECT_FALSE(asm_parse_integer_value(sv(large), &v, &too_large)) << large;
+    EXPECT_TRUE(too_large) << large;
   }
   asm_fixture f("1.5");
   std::vector<asm_token> t = lex_all(f);

@@ -109,6 +109,79 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
   }
 }
 
+// The error lines of a compile, in order.
+std::vector<std::string> error_lines(const std::string& err) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < err.size();) {
+    size_t end = err.find('\n', at);
+    if (end == std::string::npos) end = err.size();
+    std::string line = err.substr(at, end - at);
+    if (line.find(": error: ") != std::string::npos) lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+// A fault is said once, in the words the writer uses (tokens as written,
+// not the parser's names for them), naming what it concerns; what the
+// fault begins says nothing more.
+TEST(BadInput, EachFaultIsOneMessageInTheWritersTerms) {
+  struct fault_case {
+    const char* file;
+    std::string source;
+    std::vector<std::string> errors;
+  };
+  const std::string declaration = "error: expected a declaration (fn, extern fn, struct, var, const or typedef), got ";
+  const std::string att = "error: AT&T syntax is not supported; write the operand in Intel syntax ";
+  const fault_case cases[] = {
+      // B64: a global written with `let`, a function with another keyword.
+      {"let.b64", "let count: i64 = 0;\nfn main(): i64 {\n  return count;\n}\n",
+       {"let.b64:1:1: error: a global variable is declared with 'var', not 'let'",
+        "let.b64:3:10: error: undefined identifier 'count'"}},
+      {"func.b64", "func main(): i64 {\n  let x: i64 = 1;\n  return x;\n}\nfn ok(): i64 { return 0; }\n",
+       {"func.b64:1:1: " + declaration + "'func'"}},
+      {"brace.b64", "fn main(): i64 {\n  return 0;\n}\n}\n", {"brace.b64:4:1: " + declaration + "'}'"}},
+      {"semicolon.b64", "fn main(): i64 {\n  let x: i64 = 1\n  return x;\n}\n",
+       {"semicolon.b64:3:3: error: expected ';', got 'return'"}},
+      {"colon.b64", "fn main(): i64 {\n  let x = 1;\n  return x;\n}\n",
+       {"colon.b64:2:9: error: expected ':', got '='"}},
+      // B64: a call passes as many arguments as the function it calls
+      // takes, whether defined before or after the call or declared extern.
+      {"fewer.b64", "fn f(a: i64, b: i64): i64 { return a + b; }\nfn main(): i64 {\n  return f(1);\n}\n",
+       {"fewer.b64:3:10: error: wrong number of arguments (2 expected, 1 given) in call of 'f'"}},
+      {"more.b64", "fn main(): i64 {\n  return g(1, 2, 3, 4);\n}\nfn g(a: i64, b: i64, c: i64): i64 { return a; }\n",
+       {"more.b64:2:10: error: wrong number of arguments (3 expected, 4 given) in call of 'g'"}},
+      {"extern.b64", "extern fn ext(a: i64): i64;\nfn main(): i64 {\n  return ext();\n}\n",
+       {"extern.b64:3:10: error: wrong number of arguments (1 expected, 0 given) in call of 'ext'"}},
+      // B64: a function still open at the end of the file.
+      {"open.b64", "fn helper(): i64 { return 1; }\n\nfn main(): i64 {\n  return 7;\n",
+       {"open.b64:3:1: error: missing '}' at the end of function 'main'"}},
+      // Assembly: directives this assembler lacks, AT&T operands, and an
+      // immediate above 64 bits.
+      {"asciz.asm", "section .data\nmsg: .asciz \"hi\"\n", {"asciz.asm:2:6: error: unknown assembler directive '.asciz'"}},
+      {"ascii.asm", "section .data\n  .ascii \"hi\"\n", {"ascii.asm:2:3: error: unknown assembler directive '.ascii'"}},
+      {"string.asm", "section .data\n.string \"hi\"\n", {"string.asm:2:1: error: unknown assembler directive '.string'"}},
+      {"att.asm", "section .text\nglobal main\nmain:\n  movq $1, %rax\n  ret\n", {"att.asm:4:8: " + att + "'$1'"}},
+      {"att_register.asm", "section .text\nmain:\n  add %rbx, %rax\n  ret\n",
+       {"att_register.asm:3:7: " + att + "'%rbx'"}},
+      {"huge.asm", "section .text\nmain:\n  mov rax, 99999999999999999999999999999999\n  ret\n",
+       {"huge.asm:3:12: error: integer value does not fit 64 bits '99999999999999999999999999999999'"}},
+      // C: the word that is no type, and a character that begins no token.
+      {"lnog.c", "int f(lnog x) {\n  return 0;\n}\n", {"lnog.c:1:7: error: expected C type specifier 'lnog'"}},
+      {"at.c", "int main(void) {\n  int a = 1 @ 2;\n  return a;\n}\n",
+       {"at.c:2:13: error: unexpected character in C source '@'"}},
+  };
+  std::string dir = scratch_dir();
+  for (const fault_case& c : cases) {
+    SCOPED_TRACE(c.file);
+    write_file(dir + "/" + c.file, c.source);
+    command_result r = run_korvex({"-c", c.file, "-o", "out.obj"}, dir);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_EQ(error_lines(r.err), c.errors) << r.err;
+    EXPECT_FALSE(file_exists(dir + "/out.obj"));
+  }
+}
+
 // A source full of errors gives the first twenty and one note, not one line
 // per error, and the compiler stops reading it.
 TEST(BadInput, ErrorFloodStopsAtTheLimit) {

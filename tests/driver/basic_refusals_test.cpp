@@ -93,6 +93,12 @@ TEST(BasicRefusals, ReportedAtTheirLine) {
        "cur_negation.bas:4:3: error: value out of range for CUR"},
       {"cur_by_zero.bas", in_main("  LOCAL c AS CUR\n  c = CCUR(5) / (2 - 2)\n"),
        "cur_by_zero.bas:4:3: error: division by zero '/'"},
+      {"cur_times_cur.bas", in_main("  LOCAL c AS CUR\n  c = CCUR(922337203685477) * CCUR(2)\n"),
+       "cur_times_cur.bas:4:3: error: value out of range for CUR"},
+      {"cur_over_small_cur.bas", in_main("  LOCAL c AS CUR\n  c = CCUR(922337203685477) / CCUR(0.5)\n"),
+       "cur_over_small_cur.bas:4:3: error: value out of range for CUR"},
+      {"cur_over_zero_cur.bas", in_main("  LOCAL c AS CUR\n  c = CCUR(5) / CCUR(0)\n"),
+       "cur_over_zero_cur.bas:4:3: error: division by zero '/'"},
       {"float_too_big.bas", in_main("  n = 1E19\n"), "float_too_big.bas:3:3: error: value out of range '1E+19'"},
       {"int_of_nan.bas", in_main("  n = INT(-1E300)\n"), "int_of_nan.bas:3:3: error: value out of range '-1E+300'"},
       {"binary_digit.bas", in_main("  n = &B102\n"),
@@ -794,7 +800,8 @@ TEST(BasicRefusals, FieldsAndElementsAsStatementTargets) {
 // A call that the program cannot make is refused where the name is written,
 // not left to the link: a name that is no builtin, routine or DECLARE, a
 // builtin given a text for a number or a number for a text, a form with
-// ANY, and bounds of a value that is no array.
+// ANY, bounds of a value that is no array, and a record in parentheses for
+// a BYREF record parameter.
 TEST(BasicRefusals, CallsTheProgramCannotMake) {
   const refusal_case cases[] = {
       {"unknown_fn.bas", in_main("  n = NOSUCHFN(3)\n"), "unknown_fn.bas:3:7: error: unknown function 'NOSUCHFN'"},
@@ -811,6 +818,13 @@ TEST(BasicRefusals, CallsTheProgramCannotMake) {
       {"ltrim_any.bas", in_main("  LOCAL s AS STRING\n  PRINT LTRIM$(s, ANY \"x\")\n"),
        "ltrim_any.bas:4:19: error: ANY is not supported"},
       {"ubound_scalar.bas", in_main("  PRINT UBOUND(n)\n"), "ubound_scalar.bas:3:9: error: UBOUND of a value that is not an array"},
+      // A record in its own parentheses is an expression, which a BYREF
+      // record parameter cannot be lent as a copy of.
+      {"record_in_parentheses.bas",
+       "TYPE Pt\n  x AS LONG\nEND TYPE\nSUB Move(BYREF p AS Pt)\n  p.x = 1\nEND SUB\n" +
+           in_main("  LOCAL p AS Pt\n  CALL Move((p))\n"),
+       "record_in_parentheses.bas:10:13: error: a BYREF record parameter takes the record itself, not a copy in "
+       "parentheses '(p)'"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);

@@ -123,6 +123,18 @@ TEST(CRealCode, UnsupportedFormsSayWhatIsNotSupported) {
        "record_from_int.c:4:5: error: incompatible types in C conversion from 'int' to 'struct pt'"},
       {"double_from_function", {}, "int g(int, ...);\nint main(void) {\n  double d = g;\n  return (int)d;\n}\n", 1,
        "double_from_function.c:3:14: error: incompatible types in C conversion from 'int (*)(int, ...)' to 'double'"},
+      // An address becomes an integer only through a cast; any scalar
+      // becomes a _Bool.
+      {"integer_from_string", {}, "int main(void) {\n  int x = \"abc\";\n  return x;\n}\n", 1,
+       "integer_from_string.c:2:11: error: incompatible types in C conversion from 'char *' to 'int'"},
+      {"global_from_string", {}, "int x = \"abc\";\n", 1,
+       "global_from_string.c:1:9: error: incompatible types in C conversion from 'char *' to 'int'"},
+      {"argument_from_array", {}, "int f(int);\nint main(void) {\n  int a[2];\n  return f(a);\n}\n", 1,
+       "argument_from_array.c:4:12: error: incompatible types in C conversion from 'int[2]' to 'int'"},
+      {"assigned_function", {}, "int g(void);\nint main(void) {\n  int n;\n  n = g;\n  return n;\n}\n", 1,
+       "assigned_function.c:4:5: error: incompatible types in C conversion from 'int (*)(void)' to 'int'"},
+      {"integer_by_cast", {},
+       "int main(void) {\n  long long a = (long long)\"abc\";\n  _Bool b = \"x\";\n  return (a != 0) + b;\n}\n", 0, ""},
       // Declarations of forms the compiler does not take.
       {"two_globals", {}, "int a, b;\nint main(void) { return a + b; }\n", 1,
        "two_globals.c:1:8: error: C file-scope declaration with several declarators is not supported 'b'"},
@@ -152,6 +164,45 @@ TEST(CRealCode, LayoutAttributesInMacroArgumentsAreRefused) {
        "gcc_struct.c:1:8: error: unsupported C layout attribute 'gcc_struct'"},
       {"ms_struct", {}, "#define MS __attribute__((ms_struct))\nstruct MS m { int a : 3; char b; };\n", 1,
        "ms_struct.c:2:8: error: unsupported C layout attribute 'ms_struct'"},
+  };
+  for (const compile_case& c : cases) check(c);
+}
+
+// Programs C requires a diagnostic for, refused where the fault is and
+// naming what it concerns.
+TEST(CRealCode, ConstraintViolationsAreRefusedWhereTheyStand) {
+  const std::string label_inside = "error: C case/default label must be at the top level of the switch body";
+  auto in_switch = [](const std::string& body) {
+    return "int main(int n) {\n  int r = 0;\n  switch (n) {\n  case 0:\n" + body + "  }\n  return r;\n}\n";
+  };
+  const compile_case cases[] = {
+      // A label under a statement without braces.
+      {"case_under_if", {}, in_switch("    if (n > 5)\n  case 1:\n      r = 1;\n    break;\n"), 1,
+       "case_under_if.c:6:3: " + label_inside},
+      {"default_under_while", {}, in_switch("    while (n > 5)\n  default:\n      r = 1;\n"), 1,
+       "default_under_while.c:6:3: " + label_inside},
+      {"case_under_else", {}, in_switch("    if (n) r = 2; else\n    case 1: r = 1;\n"), 1,
+       "case_under_else.c:6:5: " + label_inside},
+      // The printf intrinsic's conversions take arguments of their kind.
+      {"string_given_integer", {}, "int printf(const char *, ...);\nint main(void) {\n  printf(\"%s\\n\", 5);\n  return 0;\n}\n",
+       1, "string_given_integer.c:3:18: error: printf argument of type 'int' does not match its conversion '%s'"},
+      {"integer_given_pointer", {}, "int printf(const char *, ...);\nint main(void) {\n  char *s = \"x\";\n  printf(\"%d %ld\", 1, s);\n  return 0;\n}\n",
+       1, "integer_given_pointer.c:4:23: error: printf argument of type 'char *' does not match its conversion '%ld'"},
+      {"integer_given_double", {}, "int printf(const char *, ...);\nint main(void) {\n  double d = 1;\n  printf(\"%x\", d);\n  return 0;\n}\n",
+       1, "integer_given_double.c:4:16: error: printf argument of type 'double' does not match its conversion '%x'"},
+      {"kinds_that_match", {}, "int printf(const char *, ...);\nint main(void) {\n  char a[2] = \"a\";\n  long long n = 3;\n"
+       "  printf(\"%s %s %c %lld %u\", a, \"b\", 'c', n, sizeof n);\n  return 0;\n}\n", 0, ""},
+      // A member name twice in one record, also through an unnamed member.
+      {"bit_fields_twice", {}, "struct s { int a:3; int c:1; int c:5; };\n", 1,
+       "bit_fields_twice.c:1:34: error: C struct or union member declared twice 'c'"},
+      {"union_members_twice", {}, "union u {\n  int x;\n  double x;\n};\n", 1,
+       "union_members_twice.c:3:10: error: C struct or union member declared twice 'x'"},
+      {"lifted_twice", {}, "struct s {\n  int x;\n  struct { int y; int x; };\n};\n", 1,
+       "lifted_twice.c:3:3: error: C struct or union member declared twice 'x'"},
+      // A local named like a function is the local: calling it is calling
+      // an int.
+      {"local_called", {}, "int count(void) { return 1; }\nint main(void) {\n  int count = 2;\n  return count();\n}\n", 1,
+       "local_called.c:4:15: error: called C object is not a function 'count'"},
   };
   for (const compile_case& c : cases) check(c);
 }

@@ -488,7 +488,7 @@ TEST(DriverCli, VersionAndHelpNeedNoInput) {
       "  --dump-tokens      Accepted, produces nothing (no token dump)\n"
       "  --verify-ir        Verify IR after frontend and optimization\n"
       "  --verify-mir, --verify-machine  Verify machine IR after backend lowering\n"
-      "  --verify-after-each-pass  Verify IR after each middle-end pass\n"
+      "  --verify-after-each-pass  Verify IR after each middle-end pass, and machine IR after code generation\n"
       "  --print-pipeline   Print the enabled middle-end pass pipeline\n"
       "  --trace-passes     Trace middle-end pass execution to stderr\n"
       "  --dump-ir-before=<pass|all>  Dump IR before selected middle-end pass(es)\n"

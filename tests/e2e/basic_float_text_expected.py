@@ -2,7 +2,7 @@
 """Writes tests/e2e/basic/float_text_table.expected: what the program of the
 same name must print, made with the host C library's snprintf ("%.15G" for a
 DOUBLE, "%.7G" for the same value rounded to single precision; any NaN is
-NAN). The generator's constants, the count of random values and the texts
+NAN, and a zero is 0 whatever its sign bit). The generator's constants, the count of random values and the texts
 are read from the program itself.
 Usage: tests/e2e/basic_float_text_expected.py"""
 import ctypes
@@ -18,6 +18,8 @@ libc = ctypes.CDLL("libc.so.6")
 def g(value, digits):
     if value != value:
         return "NAN"
+    if value == 0:
+        return "0"
     out = ctypes.create_string_buffer(64)
     libc.snprintf(out, 64, b"%.*G", ctypes.c_int(digits), ctypes.c_double(value))
     return out.value.decode()

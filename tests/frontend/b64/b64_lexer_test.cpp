@@ -343,7 +343,7 @@ TEST_F(B64Lexer, PeekHoldsOneTokenAndExpectReports) {
   EXPECT_EQ(lexer.current.kind, static_cast<u32>(B64_TOK_LET));
   ASSERT_EQ(sink_.records.count, 1u);
   const diagnostic* d = vector_get<diagnostic>(&sink_.records, 0);
-  EXPECT_EQ(std::string(d->message.data, d->message.length), "expected FN, got LET");
+  EXPECT_EQ(std::string(d->message.data, d->message.length), "expected 'fn', got 'let'");
   EXPECT_TRUE(b64_lexer_expect(&lexer, B64_TOK_LET));
   EXPECT_EQ(lexer.current.kind, static_cast<u32>(B64_TOK_IDENTIFIER));
   b64_lexer_next(&lexer);

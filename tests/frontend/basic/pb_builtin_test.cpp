@@ -183,7 +183,7 @@ TEST_F(PbBuiltin, ConstantStringCallsFoldToStrings) {
       {"STR$(CSNG(0.1) * 3)", "0.3"},
       {"STR$(1E20)", "1E+20"},
       {"STR$(0.00001234)", "1.234E-05"},
-      {"STR$(-0.0)", "-0"},
+      {"STR$(-0.0)", "0"},
       {"STR$(CCUR(12.5))", "12.5"},
       {"STR$(CCUR(-0.0001))", "-0.0001"},
       {"STR$(CCUR(3))", "3"},

@@ -161,8 +161,10 @@ TEST_F(CFrontend, PrintfRefusesConversionsItCannotPrint) {
   for (const char* format : {"%d%i%u%x%X%o%c%s", "%ld%lu%lld%llu%zu%zd%td%llx%%"}) {
     TearDown();
     SetUp();
-    build_ok(std::string("int main(void) { printf(\"") + format +
-             "\", 1, 2, 3, 4, 5, 6, 7, \"s\", 9, 10, 11, 12, 13, 14, 15, 16); return 0; }");
+    // The eighth conversion is the only one that takes a string.
+    const char* eighth = format[std::string(format).size() - 1] == 's' ? "\"s\"" : "8";
+    build_ok(std::string("int main(void) { printf(\"") + format + "\", 1, 2, 3, 4, 5, 6, 7, " + eighth +
+             ", 9, 10, 11, 12, 13, 14, 15, 16); return 0; }");
   }
 }
 
@@ -524,7 +526,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { int (*fp)(int) = 0; return fp(); }", "1:48: too few arguments in C call 'fp'"},
       {"int main(void) { int x = 0; return *x; }", "1:36: C dereference of a non-pointer value"},
       {"int main(void) { int x = 0; return x[1]; }", "1:37: C dereference of a non-pointer value"},
-      {"int main(void) { return 1 @ 2; }", "1:27: unexpected character in C source"},
+      {"int main(void) { return 1 @ 2; }", "1:27: unexpected character in C source '@'"},
       {"int main(void) {\n  return 0x;\n}", "2:10: malformed C numeric constant"},
       {"double d = 1e;", "1:12: malformed C numeric constant"},
       // Digits inside a name start no number; a '.' before a digit does.
@@ -622,7 +624,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { int x = 1; __typeof__(x) y = 2; return y; }", "1:29: C typeof is not supported '__typeof__'"},
       {"__typeof(1) g;", "1:1: C typeof is not supported '__typeof'"},
       {"int main(void) { void *p = &&done; goto *p; done: return 1; }", "1:28: unexpected token in C expression"},
-      {"f(x) int x; { return x; }", "1:1: expected C type specifier"},
+      {"f(x) int x; { return x; }", "1:1: expected C type specifier 'f'"},
       {"struct P { int a; };\nstruct Q { struct P p; };\nint main(void) { struct Q q = {.p.a = 1}; return 0; }",
        "3:34: expected '=' after C struct designator"},
       // A string in braces initialises only an array of characters of its
