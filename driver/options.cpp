@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "support/file_system.h"
+#include "support/heap.h"
 
 namespace korvex {
 
@@ -14,7 +15,7 @@ static const char* const kDefaultCrt = "auto";
 char* options_dup_cstr(const char* text) {
   if (!text) text = "";
   u64 length = std::strlen(text);
-  auto* copy = static_cast<char*>(std::malloc(length + 1));
+  auto* copy = static_cast<char*>(heap_alloc(length + 1));
   if (!copy) return nullptr;
   std::memcpy(copy, text, length + 1);
   return copy;
@@ -22,7 +23,7 @@ char* options_dup_cstr(const char* text) {
 
 char* options_dup_sv(string_view text) {
   u64 length = text.data ? text.length : 0;
-  auto* copy = static_cast<char*>(std::malloc(length + 1));
+  auto* copy = static_cast<char*>(heap_alloc(length + 1));
   if (!copy) return nullptr;
   if (length) std::memcpy(copy, text.data, length);
   copy[length] = '\0';

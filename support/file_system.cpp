@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/heap.h"
 #include "support/platform.h"
 
 namespace korvex {
@@ -37,7 +38,7 @@ comp_status file_system_read_all(comp_status* status, const string_view* path, a
   }
   u64 n = static_cast<u64>(size);
   // One byte more than the file for the NUL a reader may want after the text.
-  u8* bytes = a ? static_cast<u8*>(arena_alloc(a, n + 1, 1)) : static_cast<u8*>(std::malloc(n + 1));
+  u8* bytes = a ? static_cast<u8*>(arena_alloc(a, n + 1, 1)) : static_cast<u8*>(heap_alloc(n + 1));
   if (!bytes) {
     std::fclose(f);
     return comp_status_fail(status, STATUS_NO_MEMORY, "file_system_read_all");
@@ -212,7 +213,7 @@ comp_status path_buffer_ensure(comp_status* status, path_buffer* buffer, u64 cap
     data = static_cast<char*>(arena_alloc(buffer->arena, capacity, 1));
     if (data && buffer->data) std::memcpy(data, buffer->data, buffer->length + 1);
   } else {
-    data = static_cast<char*>(std::realloc(buffer->data, capacity));
+    data = static_cast<char*>(heap_realloc(buffer->data, capacity));
   }
   if (!data) return comp_status_fail(status, STATUS_NO_MEMORY, "path_buffer_ensure");
   if (!buffer->data) data[0] = '\0';
