@@ -311,8 +311,9 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
     } else if (starts_with(arg, "--stop-after=")) {
       const char* stage = arg + std::strlen("--stop-after=");
       if (!apply_stop_after(opts, stage))
-        return usage_error_naming(status, sink, "unknown --stop-after stage (the stages are ir, opt, codegen, object and link)",
-                                  stage, "unknown --stop-after stage");
+        return usage_error_naming(status, sink,
+                                  "unknown --stop-after stage (the stages are ir, opt, codegen, object and link)", stage,
+                                  "unknown --stop-after stage");
     } else if (equals(arg, "--emit-ir")) {
       opts->emit_ir = 1;
       opts->stop_stage = PIPELINE_STAGE_FRONTEND;
