@@ -72,8 +72,10 @@ void compiler_write_status(std::FILE* out, const comp_status* status) {
   const std::string_view text(status->message.data, status->message.length);
   if (text.substr(0, 7) != "error: ") std::fputs("error: ", out);
   // An allocation failure names the operation that met it; the line says
-  // what happened first.
-  const bool no_memory = status->code == STATUS_NO_MEMORY && text.find("out of memory") == std::string_view::npos;
+  // what happened first. Only memory that really ran out is said to: a
+  // status code alone may be a caller's choice for another failure.
+  const bool no_memory = status->code == STATUS_NO_MEMORY && memory_was_exhausted() &&
+                         text.find("out of memory") == std::string_view::npos;
   if (no_memory) std::fputs("out of memory (", out);
   diagnostic_write_text(out, status->message);
   std::fputs(no_memory ? ")\n" : "\n", out);
@@ -90,7 +92,7 @@ int compiler_exit_code(const comp_status* status, const diagnostic_sink* sink) {
   }
   if (ok) return 1;
   switch (status->code) {
-    case 1:
+    case 1: return memory_was_exhausted() ? 2 : 1;
     case 11: return 2;
     case 2: return 3;
     default: return 1;
@@ -114,9 +116,8 @@ int compiler_compile(compiler* c, int argc, char** argv) {
   }
   if (failed) {
     compiler_print_diagnostics(&c->pipeline);
-    // The status line stands for the errors a failure did not push; an
-    // allocation failure is always said, as nothing else explains exit code 2.
-    if (!diagnostic_has_errors(sink) || status.code == STATUS_NO_MEMORY) compiler_print_status(&status);
+    // The status line stands for the errors a failure did not push.
+    if (!diagnostic_has_errors(sink)) compiler_print_status(&status);
   } else if (sink->warning_count) {
     // The warnings of a compile that succeeded, with their notes; notes
     // alone explain nothing that happened.

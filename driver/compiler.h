@@ -27,13 +27,15 @@ void compiler_write_diagnostics(std::FILE* out, const pipeline* p);
 // sink holds so far, printed now so that the output keeps the order things
 // happened in; they are not printed again.
 void compiler_print_warnings_so_far(pipeline* p);
-// "error: message" for a failed status with a message.
+// "error: message" for a failed status with a message; "error: out of
+// memory (message)" for an allocation failure after memory ran out.
 void compiler_print_status(const comp_status* status);
 void compiler_write_status(std::FILE* out, const comp_status* status);
 const char* compiler_diag_severity_name(u32 severity);
 
 // 0 for success; 2 when any diagnostic is fatal; else by status code:
-// 1 and 11 give 2, 2 gives 3, anything else (ok with errors too) gives 1.
+// 1 gives 2 when memory ran out (memory_was_exhausted) and 1 otherwise, 11
+// gives 2, 2 gives 3, anything else (ok with errors too) gives 1.
 int compiler_exit_code(const comp_status* status, const diagnostic_sink* sink);
 
 }  // namespace korvex

@@ -2,8 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "driver/pipeline_inputs.h"
+#include "ir/optimizer.h"
 #include "support/file_system.h"
+#include "support/heap.h"
 
 namespace korvex {
 
@@ -14,7 +18,7 @@ static const char* const kDefaultCrt = "auto";
 char* options_dup_cstr(const char* text) {
   if (!text) text = "";
   u64 length = std::strlen(text);
-  auto* copy = static_cast<char*>(std::malloc(length + 1));
+  auto* copy = static_cast<char*>(heap_alloc(length + 1));
   if (!copy) return nullptr;
   std::memcpy(copy, text, length + 1);
   return copy;
@@ -22,7 +26,7 @@ char* options_dup_cstr(const char* text) {
 
 char* options_dup_sv(string_view text) {
   u64 length = text.data ? text.length : 0;
-  auto* copy = static_cast<char*>(std::malloc(length + 1));
+  auto* copy = static_cast<char*>(heap_alloc(length + 1));
   if (!copy) return nullptr;
   if (length) std::memcpy(copy, text.data, length);
   copy[length] = '\0';
@@ -83,6 +87,34 @@ bool options_c_standard_supported(string_view standard) {
   for (const char* mode : kModes)
     if (options_sv_eq_cstr(standard, mode)) return true;
   return false;
+}
+
+namespace {
+
+// The values of --crt=, each with the C run-time DLL that the C library's
+// calls bind to (none for "none").
+struct crt_mode_row {
+  const char* mode;
+  const char* dll;
+};
+
+constexpr crt_mode_row kCrtModes[] = {
+    {"auto", "ucrtbase.dll"}, {"ucrt", "ucrtbase.dll"}, {"ucrtbase", "ucrtbase.dll"},
+    {"msvcrt", "msvcrt.dll"}, {"none", nullptr},
+};
+
+}  // namespace
+
+bool options_crt_dll(string_view mode, const char** dll) {
+  for (const crt_mode_row& row : kCrtModes) {
+    if (!options_sv_eq_cstr(mode, row.mode)) continue;
+    *dll = row.dll;
+    return true;
+  }
+  // A DLL named by its file name, its suffix in any case.
+  if (mode.length <= 4 || !pipeline_has_extension(mode, ".dll")) return false;
+  *dll = mode.data;
+  return true;
 }
 
 comp_status options_emit_error(comp_status* status, diagnostic_sink* sink, const char* message) {
@@ -217,6 +249,19 @@ constexpr list_rule kListRules[] = {
     {"-U", &c_options::undefines, "missing macro after -U", "missing -U argument"},
 };
 
+// A pass named for the per-pass IR dumps: one of the optimizer's, or all
+// of them.
+bool dump_filter_known(const char* name) {
+  return equals(name, "all") || equals(name, "*") || optimizer_has_pass(sv(name));
+}
+
+// --dump-ir-before= or --dump-ir-after= naming no pass.
+comp_status unknown_dump_pass(comp_status* status, diagnostic_sink* sink, const char* option, const char* name) {
+  const std::string text = std::string("unknown pass for ") + option + " (the passes are " + optimizer_pass_names() +
+                           ", or all)";
+  return usage_error_naming(status, sink, text.c_str(), name, "unknown pass");
+}
+
 // --stop-after=<stage>: stage number, and which emit flag it also sets.
 bool apply_stop_after(options* opts, const char* stage) {
   if (equals(stage, "ir") || equals(stage, "frontend")) {
@@ -249,7 +294,7 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
     const char* next = has_next && argv[i + 1] ? argv[i + 1] : "";
 
     if (equals(arg, "-o")) {
-      if (!has_next) return usage_error(status, sink, "missing output path after -o", "missing -o argument");
+      if (!has_next || !*next) return usage_error(status, sink, "missing output path after -o", "missing -o argument");
       s = options_set_string(status, &opts->output_path, next);
       ++i;
     } else if (equals(arg, "-c")) {
@@ -266,7 +311,9 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
     } else if (starts_with(arg, "--stop-after=")) {
       const char* stage = arg + std::strlen("--stop-after=");
       if (!apply_stop_after(opts, stage))
-        return usage_error_naming(status, sink, "unknown --stop-after stage", stage, "unknown --stop-after stage");
+        return usage_error_naming(status, sink,
+                                  "unknown --stop-after stage (the stages are ir, opt, codegen, object and link)", stage,
+                                  "unknown --stop-after stage");
     } else if (equals(arg, "--emit-ir")) {
       opts->emit_ir = 1;
       opts->stop_stage = PIPELINE_STAGE_FRONTEND;
@@ -279,16 +326,20 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
     } else if (starts_with(arg, "--asm:")) {
       opts->asm_output = 1;
     } else if (starts_with(arg, "--dump-ir-before=")) {
-      s = options_set_string(status, &opts->dump_ir_before, arg + std::strlen("--dump-ir-before="));
+      const char* pass = arg + std::strlen("--dump-ir-before=");
+      if (!dump_filter_known(pass)) return unknown_dump_pass(status, sink, "--dump-ir-before", pass);
+      s = options_set_string(status, &opts->dump_ir_before, pass);
     } else if (starts_with(arg, "--dump-ir-after=")) {
-      s = options_set_string(status, &opts->dump_ir_after, arg + std::strlen("--dump-ir-after="));
+      const char* pass = arg + std::strlen("--dump-ir-after=");
+      if (!dump_filter_known(pass)) return unknown_dump_pass(status, sink, "--dump-ir-after", pass);
+      s = options_set_string(status, &opts->dump_ir_after, pass);
     } else if (equals(arg, "--NoOpt")) {
       opts->no_opt = 1;
       opts->opt_level = 0;
     } else if (arg[0] == '-' && arg[1] == 'O' && arg[2] >= '0' && arg[2] <= '3' && arg[3] == '\0') {
       opts->opt_level = static_cast<u32>(arg[2] - '0');
     } else if (equals(arg, "--entry")) {
-      if (!has_next)
+      if (!has_next || !*next)
         return usage_error(status, sink, "missing entry symbol after --entry", "missing --entry argument");
       s = options_set_string(status, &opts->entry_symbol, next);
       ++i;
@@ -297,7 +348,13 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
       s = options_set_string(status, &opts->crt_mode, "none");
     } else if (starts_with(arg, "--crt=")) {
       const char* mode = arg + std::strlen("--crt=");
-      opts->default_crt_imports = equals(mode, "none") ? 0 : 1;
+      const char* dll = nullptr;
+      if (!options_crt_dll(sv(mode), &dll))
+        return usage_error_naming(status, sink,
+                                  "unknown --crt value (the values are auto, ucrt, ucrtbase, msvcrt, none and a DLL's "
+                                  "file name, such as name.dll)",
+                                  mode, "unknown --crt value");
+      opts->default_crt_imports = dll ? 1 : 0;
       s = options_set_string(status, &opts->crt_mode, mode);
     } else if (equals(arg, "--target")) {
       if (!has_next)
@@ -325,7 +382,8 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
         if (matched) break;
         u64 name_length = std::strlen(rule.name);
         if (equals(arg, rule.name)) {
-          if (!has_next) return usage_error(status, sink, rule.missing_diagnostic, rule.missing_status);
+          // An empty path or macro names nothing.
+          if (!has_next || !*next) return usage_error(status, sink, rule.missing_diagnostic, rule.missing_status);
           s = options_push_string(status, &(opts->c.*rule.list), sv(next), rule.name);
           ++i;
           matched = true;
@@ -360,7 +418,7 @@ comp_status options_validate(comp_status* status, const options* opts, diagnosti
   };
   if (opts->inputs.count == 0) {
     if (opts->print_pipeline) return comp_status_ok(status);
-    return fail("no input files were provided", "no input files");
+    return fail("no input files were provided (korvex --help lists the options)", "no input files");
   }
   if (opts->target_triple.length == 0) return fail("target triple cannot be empty", "empty target triple");
   if (!options_c_standard_supported(opts->c.c_standard)) {
@@ -385,24 +443,24 @@ comp_status options_validate(comp_status* status, const options* opts, diagnosti
 
 void options_print_usage(std::FILE* out) {
   static const char* const kLines[] = {
-      "Usage: KORVEX [options] <input files>\n",
+      "Usage: korvex [options] <input files>\n",
       "Options:",
       "  -o <file>          Set output file path",
       "  -c                 Compile only (produce object file)",
       "  -S                 Stop after code generation (produce assembly)",
       "  -fsyntax-only, --syntax-only  Stop after frontend IR validation",
       "  --stop-after=<ir|opt|codegen|object|link>  Stop after selected stage",
-      "  --emit-ast, --dump-ast   Emit AST dump",
+      "  --emit-ast, --dump-ast   Refused for every source (no AST dump is written)",
       "  --emit-ir          Stop after frontend and emit IR text",
       "  --dump-ir          Emit sidecar IR dump and continue",
       "  --emit-asm         Emit assembly dump",
       "  --emit-obj         Emit object file",
       "  --emit-map         Accepted, produces nothing (no map file is written)",
-      "  --emit-mir         Emit MIR dump",
+      "  --emit-mir         With -S or --emit-asm: write the machine IR instead of the assembly",
       "  --asm:<path>       Accepted, produces nothing (-S writes the assembly)",
       "  --target <triple>  Set target triple",
       "  --entry <symbol>   Set entry point symbol",
-      "  --crt=<auto|ucrt|msvcrt|none>  Select default CRT import policy",
+      "  --crt=<auto|ucrt|msvcrt|none|name.dll>  C run-time DLL of C library calls (auto, ucrt: ucrtbase.dll)",
       "  --no-default-crt   Disable automatic CRT default imports",
       "  -O0, -O1, -O2, -O3 Optimization level",
       "  --NoOpt            Disable all optimizations",
@@ -414,12 +472,12 @@ void options_print_usage(std::FILE* out) {
       "  -isystem <path>    Add C system include path",
       "  -DNAME[=VALUE]     Define C preprocessor macro",
       "  -UNAME             Undefine C preprocessor macro",
-      "  -Wall/-Wextra/-Werror/-pedantic  C diagnostics flags",
-      "  -ffreestanding     Freestanding C mode",
+      "  -Wall/-Wextra/-Werror/-pedantic  Accepted, change nothing",
+      "  -ffreestanding     Freestanding C mode (__STDC_HOSTED__ is 0)",
       "  -fhosted           Hosted C mode",
-      "  -fno-builtin       Disable builtin functions",
+      "  -fno-builtin       Accepted, changes nothing",
       "  -g, --debug        Accepted, produces nothing (no debug information)",
-      "  --time-stages      Time compilation stages",
+      "  --time-stages      Print the total compile time to stderr",
       "  --dump-tokens      Accepted, produces nothing (no token dump)",
       "  --verify-ir        Verify IR after frontend and optimization",
       "  --verify-mir, --verify-machine  Verify machine IR after backend lowering",

@@ -79,6 +79,10 @@ comp_status options_set_string(comp_status* status, string_view* field, const ch
 comp_status options_push_input(comp_status* status, options* opts, const char* value);
 comp_status options_push_string(comp_status* status, vector* list, string_view value, const char* option_name);
 bool options_c_standard_supported(string_view standard);
+// The C run-time DLL that a --crt= value binds the C library's calls to:
+// null for "none", the value itself when it is a DLL's file name. False for
+// any other value, `dll` then unchanged.
+bool options_crt_dll(string_view mode, const char** dll);
 
 // The usage text of -h/--help.
 void options_print_usage(std::FILE* out);

@@ -10,6 +10,7 @@
 
 #include "driver/compiler.h"
 #include "driver/pipeline_inputs.h"
+#include "driver/pipeline_outputs.h"
 #include "driver/pipeline_stages.h"
 #include "frontend/basic/pb_containers.h"
 #include "frontend/c/c_frontend.h"
@@ -139,16 +140,11 @@ string_view pipeline_import_strip_iat_prefix(string_view name, u8* stripped) {
 
 const char* pipeline_default_crt_dll_for_mode(const pipeline* p) {
   if (!p || !p->options.default_crt_imports) return nullptr;
-  string_view mode = p->options.crt_mode;
-  if (mode.length == 0) return "ucrtbase.dll";
-  if (pipeline_import_symbol_equals_cstr(mode, "auto") || pipeline_import_symbol_equals_cstr(mode, "ucrt") ||
-      pipeline_import_symbol_equals_cstr(mode, "ucrtbase"))
-    return "ucrtbase.dll";
-  if (pipeline_import_symbol_equals_cstr(mode, "msvcrt")) return "msvcrt.dll";
-  if (pipeline_import_symbol_equals_cstr(mode, "none")) return nullptr;
-  // A DLL named by its file name, in one of the two spellings of its suffix.
-  if (sv_ends_with(mode, sv(".dll")) || sv_ends_with(mode, sv(".DLL"))) return mode.data;
-  return "ucrtbase.dll";
+  // The parser takes only the values it knows; a record filled otherwise
+  // binds to the default DLL.
+  const char* dll = "ucrtbase.dll";
+  options_crt_dll(p->options.crt_mode, &dll);
+  return dll;
 }
 
 const char* pipeline_default_import_dll_for_symbol(const pipeline* p, string_view symbol) {
@@ -220,6 +216,15 @@ struct link_session {
 
 }  // namespace
 
+// Why a link input could not be loaded, in the user's words.
+static const char* unloadable_reason(zoz_result result) {
+  return result == ZOZ_FILE_IO      ? "cannot be read"
+         : result == ZOZ_MALFORMED  ? "is malformed"
+         : result == ZOZ_LINK_ERROR ? "is not an x86-64 COFF object"
+         : result == ZOZ_NO_MEMORY  ? "could not be loaded: out of memory"
+                                    : "could not be loaded";
+}
+
 zoz_result pipeline_linker_load_input_path(pipeline* p, link_session* session, string_view path, u8* loaded);
 
 
@@ -246,8 +251,7 @@ zoz_result pipeline_linker_load_input_path(pipeline* p, link_session* session, s
     if (r == ZOZ_OK) r = zoz_linker_add_library(&session->linker, record);
   }
   if (r == ZOZ_OK && loaded) *loaded = 1;
-  if (r != ZOZ_OK && p->options.verbose)
-    std::fprintf(stderr, "  linker: failed to load '%s' (status=%d)\n", copy.c_str(), r);
+  if (r != ZOZ_OK && p->options.verbose) std::fprintf(stderr, "  '%s' %s\n", copy.c_str(), unloadable_reason(r));
   return r;
 }
 
@@ -284,14 +288,10 @@ namespace {
 // member's calls into the C library bind as the loose objects' calls do.
 struct default_imports {
   const pipeline* p;
-  u64 bound = 0;  // names bound, for -v
 };
 
 const char* default_import_dll(void* context, string_view name) {
-  auto* imports = static_cast<default_imports*>(context);
-  const char* dll = pipeline_default_import_dll_for_symbol(imports->p, name);
-  if (dll) ++imports->bound;
-  return dll;
+  return pipeline_default_import_dll_for_symbol(static_cast<default_imports*>(context)->p, name);
 }
 
 // Before the link: the imports a BASIC program declares, then the import
@@ -411,11 +411,7 @@ static comp_status pipeline_c_start_object(comp_status* status, pipeline* p, con
 // A link input that the command line or this run named and that cannot be
 // linked ends the link; the diagnostic says which file and why.
 static void report_unloadable_input(pipeline* p, string_view path, zoz_result result) {
-  const char* why = result == ZOZ_FILE_IO          ? "cannot be read"
-                    : result == ZOZ_MALFORMED      ? "is malformed"
-                    : result == ZOZ_LINK_ERROR     ? "is not an x86-64 COFF object"
-                    : result == ZOZ_NO_MEMORY      ? "could not be loaded: out of memory"
-                                                   : "could not be loaded";
+  const char* why = unloadable_reason(result);
   comp_status ignored;  // the link fails either way; this only says why
   (void)diagnostic_emit_error(&ignored, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/pipeline", "link input '%.*s' %s",
                         static_cast<int>(path.length), path.data, why);
@@ -459,7 +455,29 @@ string_view choose_entry(pipeline* p, const link_session* session) {
   return string_view{"", 0};
 }
 
+// -v after a link, in the user's words: the image, the objects that went
+// in, where the program starts and what it imports from each DLL.
+void say_linked(const std::string& output, const link_session& session, string_view entry) {
+  // A C program's start routine is the run time's: the program starts at main.
+  if (sv_equal(entry, sv(kCStartName))) entry = sv("main");
+  std::string imports;
+  const zoz_vector& dlls = session.linker.imports.dlls;
+  for (u64 i = 0; i < dlls.count; ++i) {
+    const auto* dll = zoz_vector_at<zoz_import_dll>(&dlls, i);
+    imports += std::string(i == 0 ? " imports " : ", ") + std::to_string(dll->entries.count) +
+               (i == 0 ? " functions from " : " from ") + dll->name;
+  }
+  std::fprintf(stderr, "  linked %s: %zu objects, starts at %.*s;%s\n", output.c_str(),
+               static_cast<size_t>(session.counted), static_cast<int>(entry.length), entry.data,
+               imports.empty() ? " imports nothing" : imports.c_str());
+}
+
 }  // namespace
+
+bool pipeline_image_is_dll(const pipeline* p) {
+  const auto* info = p ? static_cast<const pb_build_info*>(p->pb_info) : nullptr;
+  return info && info->is_dll;
+}
 
 comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view primary_object_path,
                                   void* unit, const std::vector<std::string>* made_objects,
@@ -469,6 +487,25 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
   p->link_succeeded = 0;
   const options& opts = p->options;
   std::string output(output_path.data, output_path.length);
+  if (!pipeline_image_is_dll(p) && pipeline_has_extension(output_path, ".dll")) {
+    KX_TRY(diagnostic_emit_error(status, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/pipeline",
+                                 "cannot write a program that is no DLL under a DLL's name (a BASIC program that "
+                                 "starts with #COMPILE DLL is a DLL) '%s'",
+                                 output.c_str()));
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "executable named as a DLL");
+  }
+  // The image is written last: a path it cannot have (a folder in its
+  // place, folders missing on its way) is said before any work, in the
+  // words of every other writer.
+  const int unwritable = platform_check_regular_file(output.c_str()) == EISDIR ? EISDIR
+                         : !file_system_can_make_folder(output.c_str())            ? ENOENT
+                                                                                   : 0;
+  if (unwritable) {
+    string_view message = sv("pipeline_link_outputs");
+    comp_status failed = comp_status_make(status, STATUS_IO, static_cast<u32>(unwritable), &message);
+    return pipeline_report_write_failure(status, p, pipeline_image_is_dll(p) ? "DLL" : "executable", output_path,
+                                         failed);
+  }
 
   struct target_description {
     string_view triple;
@@ -479,17 +516,17 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
   link_options.output_path = sv(output.c_str());
   link_options.image_base = 0x140000000ULL;
   link_options.subsystem = 3;
-  const auto* info = static_cast<const pb_build_info*>(p->pb_info);
-  link_options.image_kind = info && info->is_dll ? 1 : 0;
+  link_options.image_kind = pipeline_image_is_dll(p) ? 1 : 0;
   // Every C object with a main defines the marker: two of them clash on main.
   link_options.flag_symbol = sv(C_PROGRAM_MARKER_SYMBOL);
   link_session session;
   session.p = p;
   if (zoz_linker_init(&session.linker, &target, &link_options, p->arena, &p->diagnostics) != ZOZ_OK)
     return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_link_outputs: linker init");
-  if (info && info->is_dll) {
+  if (link_options.image_kind == 1) {
     // Exports of a DLL the program asked for; an export without its own
     // name is exported under the routine's name.
+    const auto* info = static_cast<const pb_build_info*>(p->pb_info);
     for (u64 i = 0; i < info->exports.count; ++i) {
       const auto* row = vector_get<pb_build_export>(&info->exports, i);
       if (row->name.length == 0) continue;
@@ -627,12 +664,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     session.linker.options.default_import_context = &defaults;
     result = register_default_imports(p, &session.linker, &defaults);
     if (result == ZOZ_OK) result = zoz_linker_link_executable(&session.linker);
-    if (opts.verbose) {
-      std::fprintf(stderr, "  linker: Z40 default imports registered=%zu dlls=%zu\n", static_cast<size_t>(defaults.bound),
-                   static_cast<size_t>(session.linker.imports.dlls.count));
-      std::fprintf(stderr, "  linker result: %d, entry='%.*s', objs=%zu\n", result, static_cast<int>(entry.length),
-                   entry.data, static_cast<size_t>(session.counted));
-    }
+    if (opts.verbose && result == ZOZ_OK) say_linked(output, session, entry);
   }
   if (result != ZOZ_OK) return link_failed(status, result, "linker failed");
   p->link_succeeded = 1;

@@ -16,6 +16,9 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
                                   void* unit, const std::vector<std::string>* made_objects,
                                   string_view output_path, void* main_object);
 
+// Whether the run's image is a DLL: a BASIC program that asked for one.
+bool pipeline_image_is_dll(const pipeline* p);
+
 // Default imports: the DLL that a symbol referenced by the objects is bound
 // to, or null when no list holds it. The CRT list depends on --crt.
 const char* pipeline_default_crt_dll_for_mode(const pipeline* p);

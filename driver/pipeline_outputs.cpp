@@ -50,6 +50,16 @@ comp_status pipeline_dump_open(comp_status* status, output_file* file, string_vi
   return s;
 }
 
+namespace {
+
+// The folder to make for a write that failed for want of folders.
+std::string missing_folder_of(string_view path, comp_status failed) {
+  if (failed.detail != ENOENT) return {};
+  return file_system_missing_folder(std::string(path.data, path.length).c_str());
+}
+
+}  // namespace
+
 comp_status pipeline_report_write_failure(comp_status* status, pipeline* p, const char* what, string_view path,
                                           comp_status failed) {
   if (!p || failed.code != STATUS_IO) return *status = failed;
@@ -59,6 +69,11 @@ comp_status pipeline_report_write_failure(comp_status* status, pipeline* p, cons
   if (path.length == 0 || output_file_is_standard_output(path)) {
     reported = diagnostic_emit_error(&reported, &p->diagnostics, 0, none, "driver/pipeline",
                                      "cannot write %s to standard output: %s", what, reason);
+  } else if (const std::string folder = missing_folder_of(path, failed); !folder.empty()) {
+    // The outermost folder missing is the one to make first.
+    reported = diagnostic_emit_error(&reported, &p->diagnostics, 0, none, "driver/pipeline",
+                                     "cannot write %s '%.*s': no such folder '%s'", what, static_cast<int>(path.length),
+                                     path.data, folder.c_str());
   } else {
     reported = diagnostic_emit_error(&reported, &p->diagnostics, 0, none, "driver/pipeline", "cannot write %s '%.*s': %s",
                                      what, static_cast<int>(path.length), path.data, reason);
@@ -207,6 +222,12 @@ comp_status pipeline_check_output_conflicts(comp_status* status, pipeline* p, bo
   }
   if (planned) *planned = std::move(outputs);
   return comp_status_ok(status);
+}
+
+void pipeline_replace_planned_output(std::vector<pipeline_output>* outputs, const std::string& from,
+                                     const std::string& to) {
+  for (pipeline_output& output : *outputs)
+    if (output.path == from) output.path = to;
 }
 
 comp_status pipeline_check_outputs_against_reads(comp_status* status, pipeline* p,

@@ -34,6 +34,11 @@ std::vector<pipeline_output> pipeline_planned_outputs(const options* opts, bool 
 comp_status pipeline_check_output_conflicts(comp_status* status, pipeline* p, bool object_to_output,
                                             std::vector<pipeline_output>* planned = nullptr);
 
+// Plans `to` instead of the planned output `from` (the image beside the
+// source, once the program turns out to be a DLL).
+void pipeline_replace_planned_output(std::vector<pipeline_output>* outputs, const std::string& from,
+                                     const std::string& to);
+
 // Refuses, as a usage error, a planned output that is one of the files the
 // run has read so far (a file included by a source: the inputs themselves
 // were checked before). A refused output is taken off the plan, so that the

@@ -195,6 +195,17 @@ comp_status compile_primary(comp_status* status, road* r, const source_file* sou
   return write_ir_stop(status, r, ".opt.ir.txt");
 }
 
+// The suffix of the image the link writes beside the source.
+const char* image_suffix(const pipeline* p) { return pipeline_image_is_dll(p) ? ".dll" : ".exe"; }
+
+// Once the primary source is compiled, the run knows whether it links a
+// DLL: one written beside the source is named ".dll".
+void plan_image(road* r) {
+  if (r->p->options.output_path.length != 0 || !pipeline_image_is_dll(r->p)) return;
+  pipeline_replace_planned_output(&r->outputs, pipeline_replace_extension(r->primary_path, ".exe"),
+                                  pipeline_replace_extension(r->primary_path, ".dll"));
+}
+
 // Further high-level sources by nested compiles, then assembly inputs.
 comp_status make_secondary_objects(comp_status* status, road* r) {
   pipeline* p = r->p;
@@ -203,7 +214,6 @@ comp_status make_secondary_objects(comp_status* status, road* r) {
     for (u64 i = 0; i < opts.inputs.count; ++i) {
       string_view input = *vector_get<string_view>(&opts.inputs, i);
       if (i == r->primary_index || !pipeline_is_high_level_input_kind(pipeline_classify_input(input))) continue;
-      if (opts.verbose) std::fprintf(stderr, "compiling extra %.*s\n", static_cast<int>(input.length), input.data);
       std::string object_path = pipeline_replace_extension(input, ".obj");
       if (object_path.empty()) return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive secondary object path");
       KX_TRY(pipeline_compile_high_level_input_to_object(status, p, input, sv(object_path.c_str())));
@@ -302,6 +312,7 @@ comp_status run_inputs(comp_status* status, road* r) {
     comp_status s = compile_primary(status, r, source);
     if (!comp_status_is_ok(&s) || diagnostic_has_errors(&p->diagnostics)) return s;
     if (opts.stop_stage < PIPELINE_STAGE_OBJECT) return s;
+    plan_image(r);
   }
 
   comp_status s = make_secondary_objects(status, r);
@@ -309,7 +320,7 @@ comp_status run_inputs(comp_status* status, road* r) {
   KX_TRY(check_outputs_against_reads(status, r));  // the further sources' own includes
 
   string_view exe_base = r->high_level_count ? r->primary_path : r->first_input;
-  std::string exe_path = pipeline_choose_output_path(&opts, exe_base, ".exe", true);
+  std::string exe_path = pipeline_choose_output_path(&opts, exe_base, image_suffix(p), true);
   if (exe_path.empty()) return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive exe path");
   void* unit = r->compiled_primary && r->primary_kind != PIPELINE_INPUT_PILOT ? p->unit : nullptr;
   void* main_object = r->high_level_count ? p->object : nullptr;

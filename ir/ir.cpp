@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <new>
 
+#include "support/heap.h"
+
 namespace korvex {
 
 // ---- types ----------------------------------------------------------------
@@ -192,7 +194,7 @@ bool ir_instruction_is_bitcast(const ir_instruction* instruction) {
 
 // ---- construction ---------------------------------------------------------
 
-void* ir_alloc_zero(u64 size) { return std::calloc(1, size ? size : 1); }
+void* ir_alloc_zero(u64 size) { return heap_calloc(1, size); }
 
 comp_status ir_module_init(comp_status* status, ir_module* module, arena* a, const string_view* name) {
   if (!module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_module_init");

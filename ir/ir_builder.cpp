@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "support/heap.h"
+
 namespace korvex {
 
 comp_status ir_builder_init(comp_status* status, ir_builder* builder, ir_module* module) {
@@ -97,7 +99,7 @@ static bool ir_builder_symbol_copy(ir_builder* builder, const string_view* name,
   if (builder->module && builder->module->arena)
     copy = static_cast<char*>(arena_alloc(builder->module->arena, length + 1, 1));
   else
-    copy = static_cast<char*>(std::malloc(length + 1));  // a module without arena: the copy outlives it
+    copy = static_cast<char*>(heap_alloc(length + 1));  // a module without arena: the copy outlives it
   if (!copy) return false;
   if (length) std::memcpy(copy, name->data, length);
   copy[length] = '\0';

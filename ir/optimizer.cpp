@@ -1,5 +1,8 @@
 #include "ir/optimizer.h"
 
+#include <iterator>
+#include <string_view>
+
 namespace korvex {
 
 namespace {
@@ -77,6 +80,25 @@ void optimizer_dispose(optimizer* opt) {
   if (!opt) return;
   opt->pass_manager = nullptr;
   opt->level = 0;
+}
+
+bool optimizer_has_pass(string_view name) {
+  for (const optimizer_pass_entry& pass : optimizer_default_passes)
+    if (sv_equal(name, sv(pass.name))) return true;
+  return false;
+}
+
+std::string optimizer_pass_names() {
+  std::string names;
+  for (u64 i = 0; i < std::size(optimizer_default_passes); ++i) {
+    const char* name = optimizer_default_passes[i].name;
+    bool seen = false;
+    for (u64 j = 0; j < i && !seen; ++j) seen = std::string_view(optimizer_default_passes[j].name) == name;
+    if (seen) continue;
+    if (!names.empty()) names += ", ";
+    names += name;
+  }
+  return names;
 }
 
 comp_status optimizer_print_pipeline_for_level(comp_status* status, u32 level, FILE* stream) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -26,6 +27,12 @@ comp_status optimizer_init(comp_status* status, optimizer* opt, pass_manager* ma
 comp_status optimizer_build_default(comp_status* status, optimizer* opt);
 comp_status optimizer_run(comp_status* status, optimizer* opt, ir_module* module);
 void optimizer_dispose(optimizer* opt);
+
+// Whether a pass of that name is in the pass list of some level.
+bool optimizer_has_pass(string_view name);
+// The names of the passes of every level, each once, in run order and
+// joined by ", ".
+std::string optimizer_pass_names();
 
 // Prints "KORVEX optimization pipeline (-O<level>):" and the pass list of
 // the level to `stream` (standard output when null), as "--print-pipeline"

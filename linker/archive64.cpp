@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/heap.h"
+
 namespace korvex {
 
 namespace {
@@ -144,11 +146,11 @@ static zoz_result zoz_linker_archive_index_member(zoz_archive* archive, zoz_arch
 
 static zoz_result zoz_linker_archive_add_object_member(zoz_archive* archive, const char* member_name, const u8* data,
                                                        u64 size) {
-  auto* member = static_cast<zoz_archive_member*>(std::calloc(1, sizeof(zoz_archive_member)));
+  auto* member = static_cast<zoz_archive_member*>(heap_calloc(1, sizeof(zoz_archive_member)));
   if (!member) return ZOZ_NO_MEMORY;
   member->name = zoz_linker_internal_sv_from_cstr(zoz_linker_internal_strdup_cstr(member_name));
   u64 full_length = archive->path.length + std::strlen(member_name) + 3;
-  char* full_name = static_cast<char*>(std::malloc(full_length));
+  char* full_name = static_cast<char*>(heap_alloc(full_length));
   zoz_result r = member->name.data && full_name ? zoz_object_file_init(&member->object, archive->allocator)
                                                 : ZOZ_NO_MEMORY;
   if (r == ZOZ_OK) {
@@ -224,7 +226,7 @@ static zoz_result zoz_linker_archive_add_short_import(zoz_archive* archive, cons
                                              : zoz_linker_archive_import_name(strings[0], name_type);
   if (name_type != 0 && import_name.length == 0) return malformed_archive(where, "import record without import name");
 
-  auto* import = static_cast<zoz_archive_import*>(std::calloc(1, sizeof(zoz_archive_import)));
+  auto* import = static_cast<zoz_archive_import*>(heap_calloc(1, sizeof(zoz_archive_import)));
   if (!import) return ZOZ_NO_MEMORY;
   import->symbol = zoz_linker_internal_sv_from_cstr(zoz_linker_internal_strdup_sv(strings[0]));
   import->import_name = zoz_linker_internal_sv_from_cstr(zoz_linker_internal_strdup_sv(import_name));
@@ -232,7 +234,7 @@ static zoz_result zoz_linker_archive_add_short_import(zoz_archive* archive, cons
   import->hint_or_ordinal = hint;
   import->by_ordinal = name_type == 0;
   import->is_code = type == 0;
-  char* imp_name = static_cast<char*>(std::malloc(strings[0].length + 7));
+  char* imp_name = static_cast<char*>(heap_alloc(strings[0].length + 7));
   zoz_result r = import->symbol.data && import->import_name.data && import->dll.data && imp_name
                      ? zoz_linker_internal_vector_push(&archive->imports, &import)
                      : ZOZ_NO_MEMORY;

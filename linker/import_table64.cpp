@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "linker/linker64.h"
+#include "support/heap.h"
 
 namespace korvex {
 
@@ -253,7 +254,7 @@ zoz_result zoz_import_table_build(zoz_import_table* table, zoz_pe_image* image) 
       if (length == 0) continue;
       // "__imp_<name>" now names the slot. Without the memory to note it
       // the link fails as out of memory, not with the name unresolved.
-      char* imp = static_cast<char*>(std::malloc(length + 7));
+      char* imp = static_cast<char*>(heap_alloc(length + 7));
       if (!imp) {
         r = ZOZ_NO_MEMORY;
         break;
@@ -285,7 +286,7 @@ bool zoz_linker_has_import_thunk_object(const zoz_linker* linker) {
 }
 
 static zoz_result zoz_linker_import_thunk_object_create(zoz_linker* linker) {
-  auto* object = static_cast<zoz_object_file*>(std::calloc(1, sizeof(zoz_object_file)));
+  auto* object = static_cast<zoz_object_file*>(heap_calloc(1, sizeof(zoz_object_file)));
   if (!object) return ZOZ_NO_MEMORY;
   zoz_result r = zoz_object_file_init(object, linker->allocator);
   if (r != ZOZ_OK) {
@@ -350,7 +351,7 @@ zoz_result zoz_linker_import_thunk_add(zoz_linker* linker, string_view name) {
   if (zoz_object_symbol_find(object, &name)) return ZOZ_OK;
   zoz_object_section* text = zoz_object_section_at(object, 0);
   u64 offset = text->data.count;
-  char* imp = static_cast<char*>(std::malloc(name.length + 7));
+  char* imp = static_cast<char*>(heap_alloc(name.length + 7));
   if (!imp) return ZOZ_NO_MEMORY;
   std::memcpy(imp, "__imp_", 6);
   std::memcpy(imp + 6, name.data, name.length);

@@ -9,6 +9,7 @@
 
 #include "support/diagnostics.h"
 #include "support/file_system.h"
+#include "support/heap.h"
 #include "support/platform.h"
 
 namespace korvex {
@@ -50,7 +51,7 @@ bool zoz_linker_internal_sv_starts_with(string_view view, const char* prefix) {
 }
 
 char* zoz_linker_internal_strdup_sv(string_view view) {
-  char* copy = static_cast<char*>(std::malloc(view.length + 1));
+  char* copy = static_cast<char*>(heap_alloc(view.length + 1));
   if (!copy) return nullptr;
   if (view.length) std::memcpy(copy, view.data, view.length);
   copy[view.length] = '\0';
@@ -103,7 +104,7 @@ zoz_result zoz_linker_internal_vector_init(zoz_vector* v, u64 element_size, void
   v->allocator = allocator;
   if (initial_capacity) {
     if (initial_capacity > (~0ull) / element_size) return ZOZ_NO_MEMORY;
-    v->data = std::calloc(initial_capacity, element_size);
+    v->data = heap_calloc(initial_capacity, element_size);
     if (!v->data) return ZOZ_NO_MEMORY;
     v->capacity = initial_capacity;
   }
@@ -122,7 +123,7 @@ zoz_result zoz_linker_internal_vector_reserve(zoz_vector* v, u64 capacity) {
     next *= 2;
   }
   if (next > (~0ull) / v->element_size) return ZOZ_NO_MEMORY;
-  void* grown = std::realloc(v->data, next * v->element_size);
+  void* grown = heap_realloc(v->data, next * v->element_size);
   if (!grown) return ZOZ_NO_MEMORY;
   std::memset(static_cast<u8*>(grown) + v->capacity * v->element_size, 0, (next - v->capacity) * v->element_size);
   v->data = grown;
@@ -208,7 +209,7 @@ zoz_result zoz_linker_internal_hashmap_init(zoz_hash_map* map, void* allocator, 
   map->allocator = allocator;
   u64 capacity = kMinTableCapacity;
   while (capacity < minimum_capacity) capacity *= 2;
-  map->entries = static_cast<zoz_hash_slot*>(std::calloc(capacity, sizeof(zoz_hash_slot)));
+  map->entries = static_cast<zoz_hash_slot*>(heap_calloc(capacity, sizeof(zoz_hash_slot)));
   if (!map->entries) return ZOZ_NO_MEMORY;
   map->capacity = capacity;
   return ZOZ_OK;
@@ -234,7 +235,7 @@ u64 zoz_linker_internal_hashmap_slot(const zoz_hash_map* map, string_view key, u
 zoz_result zoz_linker_internal_hashmap_rehash(zoz_hash_map* map, u64 capacity) {
   if (!map) return ZOZ_INVALID_ARGUMENT;
   if (capacity < 16) capacity = 16;
-  auto* table = static_cast<zoz_hash_slot*>(std::calloc(capacity, sizeof(zoz_hash_slot)));
+  auto* table = static_cast<zoz_hash_slot*>(heap_calloc(capacity, sizeof(zoz_hash_slot)));
   if (!table) return ZOZ_NO_MEMORY;
   for (u64 i = 0; i < map->capacity; ++i) {
     const zoz_hash_slot& slot = map->entries[i];
@@ -310,8 +311,8 @@ zoz_result zoz_linker_internal_pointer_set_add(zoz_pointer_set* set, const void*
   if (!set || !pointer) return ZOZ_INVALID_ARGUMENT;
   if ((set->count + 1) * 10 >= set->capacity * kMaxLoadTenths) {
     u64 capacity = set->capacity ? set->capacity * 2 : kMinTableCapacity;
-    auto* slots = static_cast<const void**>(std::calloc(capacity, sizeof(void*)));
-    auto* values = static_cast<u64*>(std::calloc(capacity, sizeof(u64)));
+    auto* slots = static_cast<const void**>(heap_calloc(capacity, sizeof(void*)));
+    auto* values = static_cast<u64*>(heap_calloc(capacity, sizeof(u64)));
     if (!slots || !values) {
       std::free(slots);
       std::free(values);
@@ -374,7 +375,7 @@ zoz_result zoz_linker_internal_read_file_binary(const char* path, u8** data, u64
     return ZOZ_FILE_IO;
   }
   u64 length = static_cast<u64>(end);
-  u8* buffer = static_cast<u8*>(std::malloc(length ? length : 1));
+  u8* buffer = static_cast<u8*>(heap_alloc(length ? length : 1));
   if (!buffer) {
     std::fclose(file);
     return ZOZ_NO_MEMORY;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "support/heap.h"
+
 namespace korvex {
 
 namespace {
@@ -366,7 +368,7 @@ zoz_result zoz_pe_write_file(zoz_pe_image* image, const char* path) {
     else if (section->characteristics & 0x80) size_of_uninitialized += static_cast<u32>(zoz_linker_pe_section_size(section));
     else size_of_initialized += static_cast<u32>(raw);
   }
-  u8* file = static_cast<u8*>(std::calloc(file_size ? file_size : 1, 1));
+  u8* file = static_cast<u8*>(heap_calloc(file_size ? file_size : 1, 1));
   if (!file) return ZOZ_NO_MEMORY;
 
   file[0] = 'M';

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/heap.h"
+
 namespace korvex {
 
 zoz_result zoz_link_symbols_init(zoz_link_symbols* table, arena* allocator) {
@@ -37,7 +39,7 @@ static zoz_result zoz_linker_symbol_record_create(zoz_link_symbols* table, strin
   if (!table || !out || !name.data) return ZOZ_INVALID_ARGUMENT;
   *out = nullptr;
   char* copy = zoz_linker_internal_strdup_sv(name);
-  auto* record = static_cast<zoz_link_symbol*>(std::calloc(1, sizeof(zoz_link_symbol)));
+  auto* record = static_cast<zoz_link_symbol*>(heap_calloc(1, sizeof(zoz_link_symbol)));
   zoz_result r = copy && record ? ZOZ_OK : ZOZ_NO_MEMORY;
   if (r == ZOZ_OK) {
     record->name = zoz_linker_internal_sv_make(copy, name.length);

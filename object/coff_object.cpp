@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/heap.h"
+
 namespace korvex {
 
 comp_status coff_string_table_init(comp_status* status, coff_string_table* table, arena* a) {
@@ -43,7 +45,7 @@ u32 coff_string_table_add(coff_string_table* table, const string_view* name) {
 
 char* coff_dup_sv(const string_view* text) {
   u64 length = (text && text->data) ? text->length : 0;
-  char* copy = static_cast<char*>(std::malloc(length + 1));
+  char* copy = static_cast<char*>(heap_alloc(length + 1));
   if (!copy) return nullptr;
   if (length) std::memcpy(copy, text->data, length);
   copy[length] = '\0';

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime_library/rt_routines.h"
+#include "support/heap.h"
 
 namespace korvex {
 
@@ -78,7 +79,7 @@ void runtime_library_dispose(runtime_library* library) {
 }
 
 char* runtime_dup_sv(string_view text) {
-  char* copy = static_cast<char*>(std::malloc(text.length + 1));
+  char* copy = static_cast<char*>(heap_alloc(text.length + 1));
   if (!copy) return nullptr;
   if (text.length) std::memcpy(copy, text.data, text.length);
   copy[text.length] = '\0';

@@ -68,7 +68,10 @@ void* arena_calloc(arena* a, u64 count, u64 size, u64 align) {
     count = 1;
     size = 1;
   }
-  if (count > UINT64_MAX / size) return nullptr;
+  if (count > UINT64_MAX / size) {
+    memory_note_exhausted();
+    return nullptr;
+  }
   void* p = arena_alloc(a, count * size, align);
   if (p) std::memset(p, 0, count * size);
   return p;

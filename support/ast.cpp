@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "support/heap.h"
+
 namespace korvex {
 
 comp_status ast_context_init(comp_status* status, ast_context* context, arena* a) {
@@ -18,7 +20,7 @@ comp_status ast_track_node(comp_status* status, ast_context* context, void* node
 
 void* ast_alloc_node(ast_context* context, u64 size) {
   if (!context || size == 0) return nullptr;
-  void* node = std::calloc(1, size);
+  void* node = heap_calloc(1, size);
   if (!node) return nullptr;
   comp_status s;
   if (!comp_status_is_ok(&(s = ast_track_node(&s, context, node)))) {

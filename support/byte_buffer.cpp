@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/heap.h"
+
 namespace korvex {
 
 static u64 next_capacity(u64 current, u64 needed, u64 start) {
@@ -32,7 +34,7 @@ comp_status byte_buffer_reserve(comp_status* status, byte_buffer* buffer, u64 ca
     data = static_cast<u8*>(arena_alloc(buffer->arena, capacity, 1));
     if (data && buffer->size) std::memcpy(data, buffer->data, buffer->size);
   } else {
-    data = static_cast<u8*>(std::realloc(buffer->data, capacity));
+    data = static_cast<u8*>(heap_realloc(buffer->data, capacity));
   }
   if (!data) return comp_status_fail(status, STATUS_NO_MEMORY, "byte_buffer_reserve");
   buffer->data = data;

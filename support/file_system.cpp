@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/heap.h"
 #include "support/platform.h"
 
 namespace korvex {
@@ -37,7 +38,7 @@ comp_status file_system_read_all(comp_status* status, const string_view* path, a
   }
   u64 n = static_cast<u64>(size);
   // One byte more than the file for the NUL a reader may want after the text.
-  u8* bytes = a ? static_cast<u8*>(arena_alloc(a, n + 1, 1)) : static_cast<u8*>(std::malloc(n + 1));
+  u8* bytes = a ? static_cast<u8*>(arena_alloc(a, n + 1, 1)) : static_cast<u8*>(heap_alloc(n + 1));
   if (!bytes) {
     std::fclose(f);
     return comp_status_fail(status, STATUS_NO_MEMORY, "file_system_read_all");
@@ -59,16 +60,36 @@ comp_status file_system_read_all(comp_status* status, const string_view* path, a
   return comp_status_ok(status);
 }
 
-// Creates the parent directory (one level) of a path that has one.
-static void make_parent_directory(const char* path) {
+// Length of the folder part of a path ("out/a.exe": 3); 0 when the path
+// names no folder or only the root.
+static u64 folder_length(const char* path) {
   const char* last = nullptr;
   for (const char* p = path; *p; ++p)
     if (*p == '/' || *p == '\\') last = p;
-  if (!last || last == path || static_cast<u64>(last - path) > 1023) return;
-  char parent[1024];
-  std::memcpy(parent, path, static_cast<size_t>(last - path));
-  parent[last - path] = '\0';
-  platform_make_directory(parent);  // an existing directory is the common case
+  return last ? static_cast<u64>(last - path) : 0;
+}
+
+// Creates the parent directory (one level) of a path that has one.
+static void make_parent_directory(const char* path) {
+  const u64 length = folder_length(path);
+  if (length == 0) return;
+  const std::string parent(path, length);
+  platform_make_directory(parent.c_str());  // an existing directory is the common case
+}
+
+std::string file_system_missing_folder(const char* path) {
+  const u64 own = path ? folder_length(path) : 0;
+  for (u64 i = 1; i <= own; ++i) {
+    if (i < own && path[i] != '/' && path[i] != '\\') continue;
+    std::string folder(path, i);
+    if (platform_check_regular_file(folder.c_str()) == ENOENT) return folder;
+  }
+  return {};
+}
+
+bool file_system_can_make_folder(const char* path) {
+  const u64 own = path ? folder_length(path) : 0;
+  return own == 0 || file_system_missing_folder(std::string(path, own).c_str()).empty();
 }
 
 output_file::~output_file() { output_file_discard(this); }
@@ -212,7 +233,7 @@ comp_status path_buffer_ensure(comp_status* status, path_buffer* buffer, u64 cap
     data = static_cast<char*>(arena_alloc(buffer->arena, capacity, 1));
     if (data && buffer->data) std::memcpy(data, buffer->data, buffer->length + 1);
   } else {
-    data = static_cast<char*>(std::realloc(buffer->data, capacity));
+    data = static_cast<char*>(heap_realloc(buffer->data, capacity));
   }
   if (!data) return comp_status_fail(status, STATUS_NO_MEMORY, "path_buffer_ensure");
   if (!buffer->data) data[0] = '\0';

@@ -56,6 +56,14 @@ struct output_file {
   ~output_file();
 };
 
+// The outermost folder on a file's path that does not exist ("a" for
+// "a/b/c.exe" when neither "a" nor "a/b" exists); empty when its own
+// folder exists.
+std::string file_system_missing_folder(const char* path);
+// Whether the file_system_write_* calls can write to the path as far as its
+// folders go: they make the file's own folder, one level, and no more.
+bool file_system_can_make_folder(const char* path);
+
 // Whether a path names standard output ("-") for output_file_open.
 bool output_file_is_standard_output(string_view path);
 // Opens an output. One that cannot be created gives status 4 with detail

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/heap.h"
+
 namespace korvex {
 
 // Probing is linear, so a map grows before an insertion would reach seven
@@ -35,7 +37,7 @@ u64 hash_map_next_power_of_two(u64 value) {
 
 static const char* dup_key(hash_map* map, const string_view* key) {
   if (map->arena) return arena_strdup(map->arena, key);
-  auto* copy = static_cast<char*>(std::malloc(key->length + 1));
+  auto* copy = static_cast<char*>(heap_alloc(key->length + 1));
   if (!copy) return nullptr;
   if (key->length) std::memcpy(copy, key->data, key->length);
   copy[key->length] = '\0';
@@ -49,7 +51,7 @@ comp_status hash_map_resize(comp_status* status, hash_map* map, u64 capacity) {
   if (map->arena)
     table = static_cast<hash_map_entry*>(arena_calloc(map->arena, new_capacity, sizeof(hash_map_entry), 8));
   else
-    table = static_cast<hash_map_entry*>(std::calloc(new_capacity, sizeof(hash_map_entry)));
+    table = static_cast<hash_map_entry*>(heap_calloc(new_capacity, sizeof(hash_map_entry)));
   if (!table) return comp_status_fail(status, STATUS_NO_MEMORY, "hash_map_resize");
   hash_map_entry* old = map->entries;
   u64 old_capacity = map->capacity;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "support/heap.h"
+
 namespace korvex {
 
 comp_status scope_init(comp_status* status, scope* s, u32 kind, arena* a, scope* parent) {
@@ -14,7 +16,7 @@ comp_status scope_init(comp_status* status, scope* s, u32 kind, arena* a, scope*
 }
 
 scope* scope_enter(scope* parent, u32 kind, arena* a) {
-  auto* s = static_cast<scope*>(std::calloc(1, sizeof(scope)));
+  auto* s = static_cast<scope*>(heap_calloc(1, sizeof(scope)));
   if (!s) return nullptr;
   comp_status st;
   bool ok = comp_status_is_ok(&(st = scope_init(&st, s, kind, a, parent)));

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "support/status.h"
+
 namespace korvex {
 
 namespace {
@@ -192,6 +194,12 @@ char* region_resize(char* base, u64 old_bytes, u64 new_bytes) {
   return region_map_over(region{base, old_bytes}, new_bytes);
 }
 
+// A block handed out, or null after noting that memory ran out.
+void* noted(void* block) {
+  if (!block) memory_note_exhausted();
+  return block;
+}
+
 // Where a block of `size` bytes above the classes comes from.
 enum class large_kind { classes, library, region };
 inline large_kind kind_of(u64 size) {
@@ -203,13 +211,13 @@ inline large_kind kind_of(u64 size) {
 
 void* small_heap_alloc(u64 size) {
   u64 index = class_of(size);
-  if (index == kClassCount) return size < kRegionMin ? std::malloc(size) : region_map(region_bytes(size));
+  if (index == kClassCount) return noted(size < kRegionMin ? std::malloc(size) : region_map(region_bytes(size)));
   size_classes& h = heap_state;
   if (free_node* node = h.free_lists[index]) {
     h.free_lists[index] = node->next;
     return node;
   }
-  return carve(class_bytes(index));
+  return noted(carve(class_bytes(index)));
 }
 
 void* small_heap_realloc(void* block, u64 old_size, u64 new_size) {
@@ -218,9 +226,9 @@ void* small_heap_realloc(void* block, u64 old_size, u64 new_size) {
   u64 new_index = class_of(new_size);
   large_kind old_kind = kind_of(old_size);
   large_kind new_kind = kind_of(new_size);
-  if (old_kind == large_kind::library && new_kind == large_kind::library) return std::realloc(block, new_size);
+  if (old_kind == large_kind::library && new_kind == large_kind::library) return noted(std::realloc(block, new_size));
   if (old_kind == large_kind::region && new_kind == large_kind::region)
-    return region_resize(static_cast<char*>(block), region_bytes(old_size), region_bytes(new_size));
+    return noted(region_resize(static_cast<char*>(block), region_bytes(old_size), region_bytes(new_size)));
   if (old_index == new_index && old_kind == large_kind::classes) return block;
   void* grown = small_heap_alloc(new_size);
   if (!grown) return nullptr;

@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/heap.h"
+
 namespace korvex {
 
 char* sm_dup_buffer(const void* data, u64 length) {
-  auto* copy = static_cast<char*>(std::malloc(length + 1));
+  auto* copy = static_cast<char*>(heap_alloc(length + 1));
   if (!copy) return nullptr;
   if (length) std::memcpy(copy, data, length);
   copy[length] = '\0';
@@ -34,7 +36,7 @@ comp_status source_manager_init(comp_status* status, source_manager* manager, ar
 // allocation of its own, so one stays where it is while others are added.
 static comp_status add_record(comp_status* status, source_manager* manager, char* path, char* text,
                               u64 text_length, bool whole_name_is_base, u32* id) {
-  auto* file = static_cast<source_file*>(std::calloc(1, sizeof(source_file)));
+  auto* file = static_cast<source_file*>(heap_calloc(1, sizeof(source_file)));
   if (!file) {
     std::free(path);
     std::free(text);

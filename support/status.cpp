@@ -14,7 +14,6 @@ bool memory_was_exhausted() { return memory_exhausted; }
 void memory_clear_exhausted() { memory_exhausted = false; }
 
 comp_status comp_status_make(comp_status* out, u32 code, u32 detail, const string_view* message) {
-  if (code == STATUS_NO_MEMORY) memory_note_exhausted();
   comp_status s{code, detail, message ? *message : string_view{nullptr, 0}};
   if (out) *out = s;
   return s;

@@ -40,11 +40,12 @@ inline bool comp_status_is_ok(const comp_status& status) { return status.code ==
 // Shorthand for the common "code + literal message, detail 0" failure.
 comp_status comp_status_fail(comp_status* out, u32 code, const char* message);
 
-// Memory running out is noted where it happens: by every status made with
-// STATUS_NO_MEMORY, and by the arena and heap requests that return null
-// instead. A step that only sees its own request come back empty then fails
-// in its own words (no value to store, no block to branch to); a compile
-// that fails after the note says only that memory ran out.
+// Memory running out is noted where it happens: by the allocators (arena,
+// small heap, heap) when a request comes back null, never by a status code,
+// which a caller may choose for a step that failed for another reason. A step
+// that only sees its own request come back empty then fails in its own words
+// (no value to store, no block to branch to); a compile that fails after the
+// note says only that memory ran out.
 void memory_note_exhausted();
 bool memory_was_exhausted();
 // Forgets the note: each compile of a command line starts without it.

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "support/heap.h"
+
 namespace korvex {
 
 comp_status symbol_table_init(comp_status* status, symbol_table* table, arena* a) {
@@ -16,7 +18,7 @@ comp_status symbol_table_init(comp_status* status, symbol_table* table, arena* a
 comp_status symbol_table_insert(comp_status* status, symbol_table* table, const symbol* sym, symbol** out) {
   if (!table || !sym) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "symbol_table_insert");
   if (hash_map_get(&table->index, &sym->name)) return comp_status_fail(status, STATUS_DUPLICATE, "duplicate symbol");
-  auto* copy = static_cast<symbol*>(std::malloc(sizeof(symbol)));
+  auto* copy = static_cast<symbol*>(heap_alloc(sizeof(symbol)));
   if (!copy) return comp_status_fail(status, STATUS_NO_MEMORY, "symbol_table_insert");
   *copy = *sym;
   comp_status s = vector_push(status, &table->symbols, &copy);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "support/heap.h"
+
 namespace korvex {
 
 bool type_is_builtin(u32 kind) { return kind >= TYPE_VOID && kind <= TYPE_F64; }
@@ -44,7 +46,7 @@ const type_info* type_table_get_builtin(const type_table* table, u32 kind) {
 
 static type_info* type_table_alloc_owned(type_table* table) {
   if (!table) return nullptr;
-  auto* t = static_cast<type_info*>(std::calloc(1, sizeof(type_info)));
+  auto* t = static_cast<type_info*>(heap_calloc(1, sizeof(type_info)));
   if (!t) return nullptr;
   comp_status s;
   if (!comp_status_is_ok(&(s = vector_push(&s, &table->owned, &t)))) {
@@ -100,7 +102,7 @@ comp_status type_table_complete_struct(comp_status* status, type_info* structure
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "type_table_complete_struct");
   // Copy the input first: it may be the structure's own field list.
   u64 count = fields ? fields->count : 0;
-  type_field* input = count ? static_cast<type_field*>(std::malloc(count * sizeof(type_field))) : nullptr;
+  type_field* input = count ? static_cast<type_field*>(heap_alloc(count * sizeof(type_field))) : nullptr;
   for (u64 i = 0; i < count && input; ++i) input[i] = *vector_get<type_field>(fields, i);
   if (count && !input) return comp_status_fail(status, STATUS_NO_MEMORY, "type_table_complete_struct");
   vector_clear(&structure->fields);

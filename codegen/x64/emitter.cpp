@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "support/heap.h"
+
 namespace korvex {
 
 namespace {
@@ -741,7 +743,7 @@ bool emitter_encode_instruction(encoding* e, const machine_function* fn, const m
 
 // A NUL-terminated heap copy of `name` (null data when out of memory).
 string_view heap_copy(string_view name) {
-  char* copy = static_cast<char*>(std::malloc(name.length + 1));
+  char* copy = static_cast<char*>(heap_alloc(name.length + 1));
   if (!copy) return string_view{nullptr, 0};
   if (name.length) std::memcpy(copy, name.data, name.length);
   copy[name.length] = '\0';

@@ -485,9 +485,9 @@ static comp_status memory_operand_for(comp_status* status, isel_context* c, cons
       return comp_status_ok(status);
     }
   }
-  // A constant is no address to read or write through.
-  if (address->kind != IR_VALUE_TEMP && isel_map_ir_value(c, address).kind == MACHINE_OPERAND_IMM)
-    return comp_status_fail(status, STATUS_CODEGEN, "load address must be stack, global, or pointer register");
+  // A constant address (a pointer the optimizer found to be null, a fixed
+  // address cast from an integer) is read through a register holding it,
+  // as it is at -O0.
   address_parts parts;
   KX_TRY(address_of(status, c, address, &parts));
   return address_operand(status, c, &parts, width, out);
@@ -603,18 +603,13 @@ static comp_status select_store(comp_status* status, isel_context* c, const ir_i
   machine_operand source;
   KX_TRY(isel_value_in_reg_or_imm(status, c, value, &source));
   machine_operand memory;
-  comp_status s = memory_operand_for(status, c, address, access_width(&value->type), &memory);
-  if (!comp_status_is_ok(&s)) {
-    if (s.code == STATUS_CODEGEN) return comp_status_fail(status, STATUS_CODEGEN, "store address must be stack, global, or pointer register");
-    return s;
-  }
+  KX_TRY(memory_operand_for(status, c, address, access_width(&value->type), &memory));
   const u32 pinned = ir_instruction_is_volatile(instr) ? MACHINE_COND_VOLATILE : 0;
   if (source.kind == MACHINE_OPERAND_VREG && source.is_xmm) {
     source.width = memory.width;
     return isel_emit(status, c, MACHINE_OP_FMOV, &memory, &source, pinned);
   }
-  KX_TRY(isel_emit(status, c, MACHINE_OP_STORE, &memory, &source, pinned));
-  return s;
+  return isel_emit(status, c, MACHINE_OP_STORE, &memory, &source, pinned);
 }
 
 static comp_status select_alloca(comp_status* status, isel_context* c, const ir_instruction* instr) {

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "support/heap.h"
+
 namespace korvex {
 
 comp_status machine_module_init(comp_status* status, machine_module* module, arena* allocator,
@@ -88,7 +90,7 @@ u64 machine_implicit_reads(const machine_function* function, u32 opcode) {
 
 machine_function* machine_create_function(machine_module* module, const string_view* name) {
   if (!module) return nullptr;
-  auto* function = static_cast<machine_function*>(std::calloc(1, sizeof(machine_function)));
+  auto* function = static_cast<machine_function*>(heap_calloc(1, sizeof(machine_function)));
   if (!function) return nullptr;
   if (name) function->name = *name;
   function->next_vreg = 1;

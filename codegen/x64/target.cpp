@@ -29,10 +29,10 @@ comp_status target_init(comp_status* status, target_info* target, string_view tr
   if (triple.length == 0 || !triple.data) return comp_status_ok(status);
   target->triple = triple;
   if (!sv_starts_with(triple, sv("x86_64")) && !sv_starts_with(triple, sv("amd64")))
-    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "unsupported target architecture");
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "unsupported target architecture (x86_64 or amd64 is supported)");
   if (!sv_ends_with(triple, sv("windows")) && !target_triple_contains(triple, "windows") &&
       !target_triple_contains(triple, "mingw"))
-    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "unsupported target platform");
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "unsupported target platform (windows or mingw is supported)");
   return comp_status_ok(status);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "support/heap.h"
+
 namespace korvex {
 
 static constexpr u32 abi_int_arg_regs[4] = {X64_REG_RCX, X64_REG_RDX, X64_REG_R8, X64_REG_R9};
@@ -156,7 +158,7 @@ comp_status x64_classify_arguments(comp_status* status, abi_state* state, const 
   abi_value local[16]{};
   abi_value* values = local;
   if (count > 16) {
-    values = static_cast<abi_value*>(std::calloc(count, sizeof(abi_value)));
+    values = static_cast<abi_value*>(heap_calloc(count, sizeof(abi_value)));
     if (!values) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_classify_arguments");
   }
   ir_type i64_type{IR_TYPE_I64, 64, 1};

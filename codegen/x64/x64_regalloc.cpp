@@ -1,6 +1,7 @@
 #include "codegen/x64/x64_regalloc.h"
 
 #include "codegen/x64/x64_regalloc_internal.h"
+#include "support/heap.h"
 
 #include <algorithm>
 #include <bit>
@@ -329,7 +330,7 @@ comp_status regalloc_build_linear_live_intervals(comp_status* status, machine_fu
   }
   u64 capacity = 4;
   while (capacity < live.calls.size()) capacity *= 2;
-  u32* out = static_cast<u32*>(std::calloc(capacity, sizeof(u32)));
+  u32* out = static_cast<u32*>(heap_calloc(capacity, sizeof(u32)));
   if (!out) return comp_status_fail(status, STATUS_NO_MEMORY, "regalloc_build_linear_live_intervals");
   std::copy(live.calls.begin(), live.calls.end(), out);
   *calls = out;
@@ -459,7 +460,7 @@ bool free_slot_tree_sync(x64_regalloc* ra, const regalloc_free_slot* list, u64 c
   u64 leaves = 8;
   while (leaves <= count) leaves *= 2;
   std::free(ra->free_slot_tree);
-  ra->free_slot_tree = static_cast<u32*>(std::malloc(2 * leaves * sizeof(u32)));
+  ra->free_slot_tree = static_cast<u32*>(heap_alloc(2 * leaves * sizeof(u32)));
   if (!ra->free_slot_tree) {
     ra->free_slot_tree_leaves = 0;
     return false;
@@ -507,7 +508,7 @@ comp_status regalloc_allocate_spill_slot_colored(comp_status* status, x64_regall
   KX_TRY(regalloc_ensure_spill_slot(status, ra, function, interval->vreg, &slot));
   if (*count == *capacity) {
     u64 grown = *capacity ? *capacity * 2 : 8;
-    auto* bigger = static_cast<regalloc_free_slot*>(std::realloc(*list, grown * sizeof(regalloc_free_slot)));
+    auto* bigger = static_cast<regalloc_free_slot*>(heap_realloc(*list, grown * sizeof(regalloc_free_slot)));
     if (!bigger) return comp_status_fail(status, STATUS_NO_MEMORY, "regalloc_allocate_spill_slot_colored");
     *list = bigger;
     *capacity = grown;
@@ -724,10 +725,10 @@ comp_status regalloc_run_body(comp_status* status, x64_regalloc* ra, machine_fun
     u32 capacity = std::max(length, 2 * ra->map_capacity);
     for (u32** map : {&ra->slot_map, &ra->reg_map, &ra->assignment_index, &ra->binding_index}) {
       std::free(*map);
-      *map = static_cast<u32*>(std::malloc(capacity * sizeof(u32)));
+      *map = static_cast<u32*>(heap_alloc(capacity * sizeof(u32)));
     }
     std::free(ra->float_class);
-    ra->float_class = static_cast<u8*>(std::malloc(capacity));
+    ra->float_class = static_cast<u8*>(heap_alloc(capacity));
     ra->map_capacity = capacity;
     if (!ra->slot_map || !ra->reg_map || !ra->assignment_index || !ra->binding_index || !ra->float_class) {
       ra->map_capacity = 0;

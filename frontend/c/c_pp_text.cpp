@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/heap.h"
+
 namespace korvex {
 
 bool c_sv_starts_with_cstr(const string_view* text, const char* prefix) {
@@ -42,7 +44,7 @@ comp_status c_append_heap(comp_status* status, char** data, u64* length, u64* ca
       }
       grown *= 2;
     }
-    void* bigger = std::realloc(*data, grown);
+    void* bigger = heap_realloc(*data, grown);
     if (!bigger) return comp_status_fail(status, STATUS_NO_MEMORY, "C include expand");
     *data = static_cast<char*>(bigger);
     *capacity = grown;

@@ -22,6 +22,7 @@
 #include "frontend/c/c_pp_expand_internal.h"
 #include "frontend/c/c_pp_expr.h"
 #include "frontend/c/c_pp_macros_internal.h"
+#include "support/heap.h"
 #include "support/platform.h"
 
 namespace korvex {
@@ -113,7 +114,7 @@ bool out_room(pp_context* ctx, u64 extra) {
   u64 capacity = ctx->out_capacity ? ctx->out_capacity : ctx->main_text.length + 1024;
   while (capacity < needed) capacity *= 2;
   char* bigger = ctx->out_arena ? static_cast<char*>(arena_alloc(ctx->out_arena, capacity, 1))
-                                : static_cast<char*>(std::realloc(ctx->out, capacity));
+                                : static_cast<char*>(heap_realloc(ctx->out, capacity));
   if (!bigger) return false;
   if (ctx->out_arena && ctx->out_length) std::memcpy(bigger, ctx->out, ctx->out_length);
   ctx->out = bigger;

@@ -178,16 +178,17 @@ pilot_var* pilot_get_var(pilot_ctx* ctx, string_view name, pilot_var_kind kind, 
   ir_value slot;
   bool closed = !block_open(ctx->entry);
   ir_builder_emit_alloca(&slot, &ctx->builder, &slot_type, &span);
-  if (slot.id != 0) place_before_entry_terminator(ctx, closed);
-  comp_status s = comp_status_fail(&s, STATUS_NO_MEMORY, "pilot var");
-  if (slot.id != 0) {
+  bool made = slot.id != 0;
+  comp_status s;
+  if (made) {
+    place_before_entry_terminator(ctx, closed);
     ir_value zero = const_of(slot_type, 0);
     closed = !block_open(ctx->entry);
-    if (comp_status_is_ok(s = ir_builder_emit_store(&s, &ctx->builder, &slot, &zero, &span)))
-      place_before_entry_terminator(ctx, closed);
+    made = comp_status_is_ok(ir_builder_emit_store(&s, &ctx->builder, &slot, &zero, &span));
+    if (made) place_before_entry_terminator(ctx, closed);
   }
   ir_builder_set_block(&ctx->builder, resume);
-  if (!comp_status_is_ok(&s)) return nullptr;
+  if (!made) return nullptr;
   pilot_var var{string_view{copy, name.length}, kind, slot};
   if (!comp_status_is_ok(&(s = vector_push(&s, &ctx->vars, &var)))) return nullptr;
   if (!comp_status_is_ok(&(s = hash_map_put(&s, &ctx->var_index, &key, ctx->vars.count)))) return nullptr;
@@ -593,8 +594,8 @@ comp_status pilot_lower_line(comp_status* status, pilot_ctx* ctx, string_view li
 namespace {
 
 comp_status fail_at(comp_status* status, pilot_ctx* ctx, comp_status failure, text_span span) {
-  // Memory that ran out is said once, by the driver, not as a fault of the line.
-  if (ctx->sink && failure.code != STATUS_NO_MEMORY) {
+  // When memory ran out the driver says only that, whatever the line's message.
+  if (ctx->sink) {
     comp_status ignored;  // `failure`, returned below, stands for a message lost for want of memory
     string_view message =
         failure.message.length ? failure.message : sv("PILOT line could not be compiled");

@@ -1,11 +1,15 @@
 // Bad input of every language seen from outside: nesting deeper than the
-// parsers allow, declarations that are not whole, and floods of errors.
-// Each is refused with positioned diagnostics and a failing exit code, and
-// no object is left behind.
+// parsers allow, declarations that are not whole, mistakes a newcomer
+// makes, programs of the test suite with one line spoiled, and floods of
+// errors. Each is refused with positioned diagnostics and exit code 1, never
+// as memory running out, and no object is left behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -93,6 +97,34 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
        "call_open.bas:5:3: error: argument list without its closing ')'"},
       {"deref.b64", "fn main(): i64 {\n  return *9;\n}\n",
        "deref.b64:2:10: error: cannot dereference a constant address"},
+      // PILOT mistakes in programs that name $ and # variables: each is
+      // said at its line, never as memory running out.
+      {"plus.pil", "C:#n = 1\nC:#n = #n + 1\n", "plus.pil:2:1: error: unsupported numeric expression"},
+      {"sign.pil", "C:#n = +5\n", "sign.pil:1:1: error: unsupported numeric expression"},
+      {"paren.pil", "C:#n = (5\n", "paren.pil:1:1: error: unsupported numeric expression"},
+      {"text_number.pil", "C:$s = 5\n", "text_number.pil:1:1: error: unsupported string assignment expression"},
+      {"number_text.pil", "C:#n = 5\nT:#n\n",
+       "number_text.pil:2:1: error: PILOT T: text must be a quoted string or a $ variable"},
+      {"parts.pil", "C:$b = \"x\"\nT:\"a\", $b\n",
+       "parts.pil:2:1: error: PILOT T: text of several parts must be quoted strings only ($ variables are not "
+       "supported there)"},
+      {"jump.pil", "C:$r = \"a\"\nJ:*nowhere\n", "jump.pil:2:1: error: undefined PILOT label 'nowhere'"},
+      {"unquoted.pil", "C:$r = \"a\"\nT:hello\n",
+       "unquoted.pil:2:1: error: PILOT T: text must be a quoted string or a $ variable"},
+      {"match.pil", "A:#n\nM:*missing\n", "match.pil:2:1: error: undefined PILOT label 'missing'"},
+      {"guarded.pil", "C:#count = 3\nY:T:#count\n",
+       "guarded.pil:2:1: error: PILOT T: text must be a quoted string or a $ variable"},
+      {"twice.pil", "*top\nC:#n = 1\n*top\n", "twice.pil:3:1: error: duplicate PILOT label 'top'"},
+      {"no_name.pil", "C:# = 1\n", "no_name.pil:1:1: error: invalid PILOT assignment target"},
+      // A newcomer's first mistakes in the other languages, at their place.
+      {"semicolon.c", "int main(void) {\n  int x = 1\n  return x;\n}\n", "semicolon.c:3:3: error: "},
+      {"undeclared.c", "int main(void) {\n  return missing(2);\n}\n", "undeclared.c:2:10: error: "},
+      {"malloc.c", "int main(void) {\n  char *p = malloc(4);\n  return p != 0;\n}\n", "malloc.c:2:13: error: "},
+      {"unknown.bas", "FUNCTION PBMAIN() AS LONG\n  PRINT y\nEND FUNCTION\n", "unknown.bas:2:9: error: "},
+      {"text.bas", "FUNCTION PBMAIN() AS LONG\n  LOCAL s AS STRING\n  s = 5\nEND FUNCTION\n", "text.bas:3:3: error: "},
+      {"name.b64", "fn main(): i64 {\n  return nothing;\n}\n", "name.b64:2:10: error: "},
+      {"semicolon.b64", "fn main(): i64 {\n  let x: i64 = 1\n  return x;\n}\n", "semicolon.b64:3:3: error: "},
+      {"operand.asm", "section .text\nmain:\n  mov rax, [rbx+\n  ret\n", "operand.asm:3:12: error: "},
   };
   std::string dir = scratch_dir();
   for (const bad_case& c : cases) {
@@ -101,10 +133,10 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
     write_file(source, c.source);
     std::string object = source + ".obj";
     auto r = run_korvex({"-c", "-O2", source, "-o", object});
-    EXPECT_NE(r.exit_code, 0);
-    EXPECT_NE(r.exit_code, -1);  // not killed by a signal
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find(c.diagnostic), std::string::npos) << r.err.substr(0, 600);
     EXPECT_EQ(r.err.find("status["), std::string::npos) << r.err.substr(0, 600);
+    EXPECT_EQ(r.err.find("out of memory"), std::string::npos) << r.err.substr(0, 600);
     EXPECT_FALSE(file_exists(object));
   }
 }
@@ -179,6 +211,97 @@ TEST(BadInput, EachFaultIsOneMessageInTheWritersTerms) {
     EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_EQ(error_lines(r.err), c.errors) << r.err;
     EXPECT_FALSE(file_exists(dir + "/out.obj"));
+  }
+}
+
+// The example and whole-program sources of one language, by name, leaving
+// out those that include files of their own (a copy elsewhere would not
+// find them).
+std::vector<std::string> sources_of(const std::string& language, const std::string& suffix) {
+  std::vector<std::string> paths;
+  const std::string root = KORVEX_SOURCE_DIR;
+  for (const std::string& folder : {root + "/examples", root + "/tests/e2e/" + language})
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().extension() == suffix) paths.push_back(entry.path().string());
+  std::sort(paths.begin(), paths.end());
+  std::erase_if(paths, [](const std::string& path) {
+    const std::string text = read_file(path);
+    return text.find("#include \"") != std::string::npos || text.find("#INCLUDE") != std::string::npos;
+  });
+  return paths;
+}
+
+// One line of `text` spoiled by the generator: a character dropped, added
+// (one that means something in some language) or swapped with the next,
+// the line cut short, dropped or written twice.
+std::string mutated(const std::string& text, std::mt19937& random) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at <= text.size();) {
+    size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  std::vector<size_t> written;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find_first_not_of(" \t\r") != std::string::npos) written.push_back(i);
+  if (written.empty()) return text;
+  std::string& line = lines[written[random() % written.size()]];
+  const std::string added = "(){}[];,.:=+-*/\"'#$@\\<>&|!%^~";
+  const size_t at = random() % (line.size() + 1);
+  switch (random() % 6) {
+    case 0: line.erase(std::min(at, line.size() - 1), 1); break;
+    case 1: line.insert(at, 1, added[random() % added.size()]); break;
+    case 2:
+      if (line.size() > 1) std::swap(line[std::min(at, line.size() - 2)], line[std::min(at, line.size() - 2) + 1]);
+      break;
+    case 3: line.resize(at); break;
+    case 4: line.clear(); break;
+    default: line += "\n" + line; break;
+  }
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
+  return out;
+}
+
+// Programs of the examples and the whole-program tests with one line
+// spoiled, chosen by a fixed seed so every run compiles the same ones. A
+// spoiled program that is still valid compiles; any other is refused with
+// exit code 1 and an error at a place (in its file, or in a header the
+// spoiled line leads to), never as memory running out, a crash or an
+// internal error.
+TEST(BadInput, SpoiledLinesAreRefusedAtTheirPosition) {
+  const struct {
+    const char* language;
+    const char* suffix;
+    int count;
+  } languages[] = {
+      {"c", ".c", 120}, {"basic", ".bas", 160}, {"b64", ".b64", 60}, {"pilot", ".pil", 60}, {"asm", ".asm", 60},
+  };
+  const std::string dir = scratch_dir();
+  std::mt19937 random(20261215);
+  for (const auto& language : languages) {
+    const std::vector<std::string> sources = sources_of(language.language, language.suffix);
+    ASSERT_FALSE(sources.empty()) << language.language;
+    const std::string name = std::string("spoiled") + language.suffix;
+    // "spoiled.c:3:14: error: ...", or the place in a header the spoiled
+    // line leads to ("stdio.h:12:5: error: ..." when #include moved into a body).
+    const std::regex positioned("(^|\n)[^:\n]+:[0-9]+:[0-9]+: error: ");
+    int refused = 0;
+    for (int k = 0; k < language.count; ++k) {
+      const std::string& source = sources[random() % sources.size()];
+      const std::string text = mutated(read_file(source), random);
+      write_file(dir + "/" + name, text);
+      const command_result r = run_korvex({"-c", "-O2", name, "-o", "spoiled.obj"}, dir);
+      if (r.exit_code == 0) continue;
+      ++refused;
+      SCOPED_TRACE(source + " spoiled as:\n" + text.substr(0, 2000));
+      EXPECT_EQ(r.exit_code, 1) << r.err.substr(0, 600);
+      EXPECT_TRUE(std::regex_search(r.err, positioned)) << r.err.substr(0, 600);
+      EXPECT_EQ(r.err.find("out of memory"), std::string::npos) << r.err.substr(0, 600);
+      EXPECT_EQ(r.err.find("internal error"), std::string::npos) << r.err.substr(0, 600);
+    }
+    // Most spoiled lines spoil the program: the table tests refusals.
+    EXPECT_GT(refused, language.count / 4) << language.language;
   }
 }
 

@@ -263,6 +263,23 @@ TEST(CListing, ArithmeticReadsALoadedOperandFromMemory) {
   for (const listing_case& c : cases) check(c);
 }
 
+// A constant address, written as one or found by the optimizer (a pointer
+// set to 0 and then written through), is read and written through a
+// register holding it, as at -O0: the compile does not fail.
+TEST(CListing, ConstantAddressesGoThroughARegister) {
+  const listing_case cases[] = {
+      {"read of a fixed address", "-O2", "int f(void) { return *(int *)16; }\n",
+       {"mov R, 16", "movsxd R, dword [R]"}, {}},
+      {"write of a fixed address", "-O2", "void f(void) { *(int *)0x7ffe0000 = 1; }\n",
+       {"mov R, 2147352576", "mov dword [R], 1"}, {}},
+      {"pointer found to be null", "-O2", "int f(int *count) { count = 0; *count += 1; return 0; }\n",
+       {"xor R, R", "mov dword [R], E"}, {}},
+      {"pointer found to be null at -O0", "-O0", "int f(int *count) { count = 0; *count += 1; return 0; }\n", {},
+       {}},
+  };
+  for (const listing_case& c : cases) check(c);
+}
+
 // A remainder by a power of two, or an `and`, that is only compared with 0
 // is a test of the dividend's low bits (or of both operands): no shift,
 // rounding or subtraction computes the remainder first. A mask of up to 7

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,13 +41,29 @@ const std::string kMultiObject =
 // The unknown option is named after the text, as given.
 std::string unknown(const std::string& option) { return "error: unknown command-line option '" + option + "'\n"; }
 const std::string kNeedsHighLevel = "error: AST, IR, and code-generation-only output require a high-level source file\n";
+const std::string kNoInputs = "error: no input files were provided (korvex --help lists the options)\n";
+// A value an option does not take: the accepted ones, then the value as given.
+std::string crt_value(const std::string& value) {
+  return "error: unknown --crt value (the values are auto, ucrt, ucrtbase, msvcrt, none and a DLL's file name, such "
+         "as name.dll) '" + value + "'\n";
+}
+std::string dump_pass(const std::string& option, const std::string& value) {
+  return "error: unknown pass for " + option +
+         " (the passes are constant-fold, cfg-simplify, sccp-light, sroa-light, mem2reg, critical-edge-split, "
+         "gvn-conservative, licm-conservative, loop-strength-reduction, instcombine-light, local-cse, "
+         "strength-reduction, dead-store-elimination-light, dead-code-elimination, cfg-simplify-final, "
+         "critical-edge-split-final, or all) '" + value + "'\n";
+}
+std::string stage(const std::string& value) {
+  return "error: unknown --stop-after stage (the stages are ir, opt, codegen, object and link) '" + value + "'\n";
+}
 
 TEST(DriverCli, UsageErrorsAndRefusals) {
   std::string dir = make_inputs();
   const cli_case cases[] = {
       // Validation.
-      {{}, "error: no input files were provided\n", 3},
-      {{"-v", "-O2"}, "error: no input files were provided\n", 3},
+      {{}, kNoInputs, 3},
+      {{"-v", "-O2"}, kNoInputs, 3},
       {{"-std=c2x", "x.c"}, std_modes("c2x"), 3},
       {{"-std=", "x.c"}, std_modes(""), 3},
       {{"-std=C99", "x.c"}, std_modes("C99"), 3},
@@ -54,9 +71,23 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       {{"--target", "", "x.c"}, "error: target triple cannot be empty\n", 3},
       // Parser errors.
       {{"x.c", "-o"}, "error: missing output path after -o\n", 3},
-      {{"--stop-after=lnk", "x.c"}, "error: unknown --stop-after stage 'lnk'\n", 3},
-      {{"--stop-after=", "x.c"}, "error: unknown --stop-after stage ''\n", 3},
+      {{"--stop-after=lnk", "x.c"}, stage("lnk"), 3},
+      {{"--stop-after=", "x.c"}, stage(""), 3},
       {{"x.c", "--entry"}, "error: missing entry symbol after --entry\n", 3},
+      {{"x.c", "--entry", ""}, "error: missing entry symbol after --entry\n", 3},
+      {{"x.c", "-o", ""}, "error: missing output path after -o\n", 3},
+      {{"x.c", "-I", ""}, "error: missing path after -I\n", 3},
+      {{"x.c", "-isystem", ""}, "error: missing path after -isystem\n", 3},
+      {{"x.c", "-D", ""}, "error: missing macro after -D\n", 3},
+      {{"x.c", "-U", ""}, "error: missing macro after -U\n", 3},
+      // Values an option does not take are named with the ones it does.
+      {{"x.c", "--crt=bogus"}, crt_value("bogus"), 3},
+      {{"x.c", "--crt=MSVCRT"}, crt_value("MSVCRT"), 3},
+      {{"x.c", "--crt="}, crt_value(""), 3},
+      {{"x.c", "--crt=none.so"}, crt_value("none.so"), 3},
+      {{"x.c", "--dump-ir-after=dce"}, dump_pass("--dump-ir-after", "dce"), 3},
+      {{"x.c", "--dump-ir-after="}, dump_pass("--dump-ir-after", ""), 3},
+      {{"x.c", "--dump-ir-before=mem2reg,gvn"}, dump_pass("--dump-ir-before", "mem2reg,gvn"), 3},
       {{"x.c", "--target"}, "error: missing target triple after --target\n", 3},
       {{"x.c", "-I"}, "error: missing path after -I\n", 3},
       {{"x.c", "-isystem"}, "error: missing path after -isystem\n", 3},
@@ -73,10 +104,12 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       {{"x.c", "--stop-after"}, unknown("--stop-after"), 3},  // the value must be joined,
       {{"-o", "out", "x.c", "--bogus", "-h"}, unknown("--bogus"), 3},  // a parse error wins over help
       // Target description.
-      {{"--target", "i686-w64-windows-gnu", "x.c"}, "error: unsupported target architecture 'i686-w64-windows-gnu'\n", 3},
-      {{"--target", "X86_64-w64-windows", "x.c"}, "error: unsupported target architecture 'X86_64-w64-windows'\n", 3},
+      {{"--target", "i686-w64-windows-gnu", "x.c"},
+       "error: unsupported target architecture (x86_64 or amd64 is supported) 'i686-w64-windows-gnu'\n", 3},
+      {{"--target", "X86_64-w64-windows", "x.c"},
+       "error: unsupported target architecture (x86_64 or amd64 is supported) 'X86_64-w64-windows'\n", 3},
       {{"--target", "x86_64-unknown-linux-gnu", "x.c"},
-       "error: unsupported target platform 'x86_64-unknown-linux-gnu'\n", 3},
+       "error: unsupported target platform (windows or mingw is supported) 'x86_64-unknown-linux-gnu'\n", 3},
       // Refusals of the compile road.
       {{"-S", "a.c", "b.c"}, kOneHighLevel, 3},
       {{"--emit-ir", "a.c", "w.b64"}, kOneHighLevel, 3},
@@ -449,7 +482,7 @@ TEST(DriverCli, AssemblerAndPilotRefusalsNameWhatTheyConcern) {
 TEST(DriverCli, VersionAndHelpNeedNoInput) {
   const std::string version = "KORVEX version 0.50.0-V6\n";
   const std::string help =
-      "Usage: KORVEX [options] <input files>\n"
+      "Usage: korvex [options] <input files>\n"
       "\n"
       "Options:\n"
       "  -o <file>          Set output file path\n"
@@ -457,17 +490,17 @@ TEST(DriverCli, VersionAndHelpNeedNoInput) {
       "  -S                 Stop after code generation (produce assembly)\n"
       "  -fsyntax-only, --syntax-only  Stop after frontend IR validation\n"
       "  --stop-after=<ir|opt|codegen|object|link>  Stop after selected stage\n"
-      "  --emit-ast, --dump-ast   Emit AST dump\n"
+      "  --emit-ast, --dump-ast   Refused for every source (no AST dump is written)\n"
       "  --emit-ir          Stop after frontend and emit IR text\n"
       "  --dump-ir          Emit sidecar IR dump and continue\n"
       "  --emit-asm         Emit assembly dump\n"
       "  --emit-obj         Emit object file\n"
       "  --emit-map         Accepted, produces nothing (no map file is written)\n"
-      "  --emit-mir         Emit MIR dump\n"
+      "  --emit-mir         With -S or --emit-asm: write the machine IR instead of the assembly\n"
       "  --asm:<path>       Accepted, produces nothing (-S writes the assembly)\n"
       "  --target <triple>  Set target triple\n"
       "  --entry <symbol>   Set entry point symbol\n"
-      "  --crt=<auto|ucrt|msvcrt|none>  Select default CRT import policy\n"
+      "  --crt=<auto|ucrt|msvcrt|none|name.dll>  C run-time DLL of C library calls (auto, ucrt: ucrtbase.dll)\n"
       "  --no-default-crt   Disable automatic CRT default imports\n"
       "  -O0, -O1, -O2, -O3 Optimization level\n"
       "  --NoOpt            Disable all optimizations\n"
@@ -479,12 +512,12 @@ TEST(DriverCli, VersionAndHelpNeedNoInput) {
       "  -isystem <path>    Add C system include path\n"
       "  -DNAME[=VALUE]     Define C preprocessor macro\n"
       "  -UNAME             Undefine C preprocessor macro\n"
-      "  -Wall/-Wextra/-Werror/-pedantic  C diagnostics flags\n"
-      "  -ffreestanding     Freestanding C mode\n"
+      "  -Wall/-Wextra/-Werror/-pedantic  Accepted, change nothing\n"
+      "  -ffreestanding     Freestanding C mode (__STDC_HOSTED__ is 0)\n"
       "  -fhosted           Hosted C mode\n"
-      "  -fno-builtin       Disable builtin functions\n"
+      "  -fno-builtin       Accepted, changes nothing\n"
       "  -g, --debug        Accepted, produces nothing (no debug information)\n"
-      "  --time-stages      Time compilation stages\n"
+      "  --time-stages      Print the total compile time to stderr\n"
       "  --dump-tokens      Accepted, produces nothing (no token dump)\n"
       "  --verify-ir        Verify IR after frontend and optimization\n"
       "  --verify-mir, --verify-machine  Verify machine IR after backend lowering\n"
@@ -516,15 +549,66 @@ TEST(DriverCli, VersionAndHelpNeedNoInput) {
 }
 
 // The options that are accepted and change nothing say so in the usage
-// text, instead of promising an output no run writes.
+// text, instead of promising an output no run writes or a check no run makes.
 TEST(DriverCli, HelpSaysWhichOptionsProduceNothing) {
   std::string help = run_korvex({"--help"}).out;
-  for (const char* option : {"  -g, --debug ", "  --emit-map ", "  --dump-tokens ", "  --asm:<path> "}) {
-    size_t at = help.find(option);
-    ASSERT_NE(at, std::string::npos) << option;
+  const struct {
+    const char* option;
+    const char* says;
+  } lines[] = {
+      {"  -g, --debug ", "Accepted, produces nothing"},
+      {"  --emit-map ", "Accepted, produces nothing"},
+      {"  --dump-tokens ", "Accepted, produces nothing"},
+      {"  --asm:<path> ", "Accepted, produces nothing"},
+      {"  -Wall/-Wextra/-Werror/-pedantic ", "Accepted, change nothing"},
+      {"  -fno-builtin ", "Accepted, changes nothing"},
+      {"  --emit-ast, --dump-ast ", "Refused for every source"},
+      {"  --emit-mir ", "With -S or --emit-asm: "},
+      {"  --time-stages ", "Print the total compile time"},
+  };
+  for (const auto& l : lines) {
+    size_t at = help.find(l.option);
+    ASSERT_NE(at, std::string::npos) << l.option;
     std::string line = help.substr(at, help.find('\n', at) - at);
-    EXPECT_NE(line.find("Accepted, produces nothing"), std::string::npos) << line;
+    EXPECT_NE(line.find(l.says), std::string::npos) << line;
   }
+  // The command is named as it is typed.
+  EXPECT_EQ(help.rfind("Usage: korvex [options] <input files>\n", 0), 0u) << help;
+}
+
+// What the usage text says of these options is what they do: the
+// diagnostic flags and -fno-builtin leave the object and the messages as
+// they are, --emit-mir alone writes nothing, and --time-stages prints one
+// total.
+TEST(DriverCli, OptionsDoWhatTheHelpSays) {
+  std::string dir = scratch_dir();
+  // An unused variable and a function without a prototype: what the flags
+  // would warn about where they did anything.
+  write_file(dir + "/w.c", "int f() { int unused; return 3; }\nint main(void) { return f(); }\n");
+  auto plain = run_korvex({"-O2", "-c", "w.c", "-o", "plain.obj"}, dir);
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  const std::vector<std::vector<std::string>> unchanged = {
+      {"-Wall"}, {"-Wextra"}, {"-Werror"}, {"-pedantic"}, {"-fno-builtin"}, {"--emit-mir"},
+      {"-Wall", "-Wextra", "-Werror", "-pedantic", "-fno-builtin"},
+  };
+  for (const auto& flags : unchanged) {
+    std::vector<std::string> args = flags;
+    args.insert(args.end(), {"-O2", "-c", "w.c", "-o", "flagged.obj"});
+    auto r = run_korvex(args, dir);
+    EXPECT_EQ(r.exit_code, 0) << flags[0];
+    EXPECT_EQ(r.err, plain.err) << flags[0];
+    EXPECT_EQ(read_file(dir + "/flagged.obj"), read_file(dir + "/plain.obj")) << flags[0];
+  }
+  // --emit-mir without a listing request writes no listing and no dump.
+  EXPECT_FALSE(file_exists(dir + "/w.asm"));
+  EXPECT_FALSE(file_exists(dir + "/w.mir"));
+  auto timed = run_korvex({"--time-stages", "-c", "w.c", "-o", "timed.obj"}, dir);
+  ASSERT_EQ(timed.exit_code, 0) << timed.err;
+  const std::string line = "\n  KORVEX total compile time: ";
+  ASSERT_EQ(timed.err.rfind(line, 0), 0u) << timed.err;
+  EXPECT_EQ(timed.err.find(line, 1), std::string::npos) << timed.err;
+  EXPECT_EQ(timed.err.substr(timed.err.size() - 4), " ms\n") << timed.err;
+  EXPECT_EQ(std::count(timed.err.begin(), timed.err.end(), '\n'), 2) << timed.err;
 }
 
 TEST(DriverCli, PrintPipelineNeedsNoInput) {
@@ -599,6 +683,59 @@ TEST(DriverCli, FullDiskFailsEveryWriter) {
   }
 }
 
+// -v says each step in the user's words: the sources compiled, the
+// assembly files assembled, the image linked with what went into it.
+TEST(DriverCli, VerboseSaysEachStepInTheUsersWords) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/a.c", "int two(void);\nint three(void);\nint main(void) { return two() + three(); }\n");
+  write_file(dir + "/b.c", "int two(void) { return 2; }\n");
+  write_file(dir + "/c.asm", "section .text\nglobal three\nthree:\n  mov rax, 3\n  ret\n");
+  auto r = run_korvex({"-v", "a.c", "b.c", "c.asm", "-o", "p.exe"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "compiling a.c\ncompiling b.c\nassembling c.asm\nlinking p.exe\n  linked p.exe: " +
+                r.err.substr(r.err.find("  linked p.exe: ") + 16))
+      << r.err;
+  EXPECT_NE(r.err.find(" objects, starts at main; imports "), std::string::npos) << r.err;
+  for (const char* internal : {"extra", "linker", "Z40", "registered", "dlls=", "objs=", "__korv"})
+    EXPECT_EQ(r.err.find(internal), std::string::npos) << internal << "\n" << r.err;
+}
+
+// A BASIC program that asks to be a DLL is written as one under a DLL's
+// name beside its source; a program that is no DLL is not written under
+// a DLL's name.
+TEST(DriverCli, ADllIsNamedAsOne) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/lib.bas",
+             "#COMPILE DLL\nFUNCTION AddTwo(BYVAL a AS LONG, BYVAL b AS LONG) EXPORT AS LONG\n  FUNCTION = a + b\n"
+             "END FUNCTION\n");
+  write_file(dir + "/prog.bas", "FUNCTION PBMAIN() AS LONG\n  FUNCTION = 3\nEND FUNCTION\n");
+  write_file(dir + "/prog.c", "int main(void) { return 3; }\n");
+  auto dll = run_korvex({"lib.bas"}, dir);
+  ASSERT_EQ(dll.exit_code, 0) << dll.err;
+  EXPECT_TRUE(file_exists(dir + "/lib.dll"));
+  EXPECT_FALSE(file_exists(dir + "/lib.exe"));
+  // The PE header marks a DLL (IMAGE_FILE_DLL in the characteristics).
+  const std::string image = read_file(dir + "/lib.dll");
+  ASSERT_GT(image.size(), 0x40u);
+  const unsigned pe = static_cast<unsigned char>(image[0x3C]) | static_cast<unsigned char>(image[0x3D]) << 8;
+  ASSERT_GT(image.size(), pe + 24);
+  EXPECT_NE(static_cast<unsigned char>(image[pe + 23]) & 0x20, 0);
+  for (const char* source : {"prog.bas", "prog.c"}) {
+    write_file(dir + "/x.dll", "older");
+    auto r = run_korvex({source, "-o", "x.dll"}, dir);
+    EXPECT_EQ(r.exit_code, 3) << source;
+    EXPECT_EQ(r.err,
+              "error: cannot write a program that is no DLL under a DLL's name (a BASIC program that starts with "
+              "#COMPILE DLL is a DLL) 'x.dll'\n")
+        << source;
+    // A failed run leaves no product under the name asked for.
+    EXPECT_FALSE(file_exists(dir + "/x.dll")) << source;
+  }
+  auto exe = run_korvex({"prog.bas", "-o", "X.DLL.exe"}, dir);
+  EXPECT_EQ(exe.exit_code, 0) << exe.err;
+}
+
 // An output that cannot be made names itself and the system's reason, never
 // a function of the compiler: a folder in its place, a missing folder on its
 // way; every writer alike.
@@ -606,20 +743,23 @@ TEST(DriverCli, UnwritableOutputsNameTheFileAndTheReason) {
   std::string dir = scratch_dir();
   write_file(dir + "/m.c", "int main(void) { return 0; }\n");
   ASSERT_EQ(mkdir((dir + "/taken").c_str(), 0755), 0);
-  const std::string folder = "': Is a directory\n", missing = "': No such file or directory\n";
-  const std::string linker_failed = "error: linker failed\n";
+  const std::string folder = "': Is a directory\n";
+  // A folder missing on the way (an object or an image gets only its own
+  // folder made): the outermost is named, the one to make first.
+  const std::string no_folder = "': no such folder 'no'\n";
   struct {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"m.c", "-o", "taken"}, "linker: cannot write image 'taken" + folder + linker_failed},
-      {{"m.c", "-o", "no/such/m.exe"}, "linker: cannot write image 'no/such/m.exe" + missing + linker_failed},
+      {{"m.c", "-o", "taken"}, "error: cannot write executable 'taken" + folder},
+      {{"m.c", "-o", "no/such/m.exe"}, "error: cannot write executable 'no/such/m.exe" + no_folder},
       {{"-c", "m.c", "-o", "taken"}, "error: cannot write object 'taken" + folder},
-      {{"-c", "m.c", "-o", "no/such/m.obj"}, "error: cannot write object 'no/such/m.obj" + missing},
+      {{"-c", "m.c", "-o", "no/such/m.obj"}, "error: cannot write object 'no/such/m.obj" + no_folder},
+      {{"-S", "m.c", "-o", "no/such/m.s"}, "error: cannot write assembly listing 'no/such/m.s" + no_folder},
       {{"-S", "m.c", "-o", "taken"}, "error: cannot write assembly listing 'taken" + folder},
-      {{"-S", "m.c", "-o", "no/m.s"}, "error: cannot write assembly listing 'no/m.s" + missing},
+      {{"-S", "m.c", "-o", "no/m.s"}, "error: cannot write assembly listing 'no/m.s" + no_folder},
       {{"-E", "m.c", "-o", "taken"}, "error: cannot write preprocessed output 'taken" + folder},
-      {{"-E", "m.c", "-o", "no/m.i"}, "error: cannot write preprocessed output 'no/m.i" + missing},
+      {{"-E", "m.c", "-o", "no/m.i"}, "error: cannot write preprocessed output 'no/m.i" + no_folder},
       {{"--emit-ir", "m.c", "-o", "taken"}, "error: cannot write IR dump 'taken" + folder},
   };
   for (const auto& c : cases) {
@@ -627,6 +767,10 @@ TEST(DriverCli, UnwritableOutputsNameTheFileAndTheReason) {
     EXPECT_EQ(r.err, c.err) << c.args[0] << " " << c.args[2];
     EXPECT_EQ(r.exit_code, 1) << c.args[0] << " " << c.args[2];
   }
+  // The image's own folder alone missing is made.
+  command_result made = run_korvex({"m.c", "-o", "made/m.exe"}, dir);
+  EXPECT_EQ(made.exit_code, 0) << made.err;
+  EXPECT_TRUE(file_exists(dir + "/made/m.exe"));
 }
 
 }  // namespace

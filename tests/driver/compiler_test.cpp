@@ -44,14 +44,32 @@ struct sink_fixture {
   }
 };
 
+// Notes that memory ran out for the life of one test.
+struct memory_ran_out {
+  memory_ran_out() { memory_note_exhausted(); }
+  ~memory_ran_out() { memory_clear_exhausted(); }
+};
+
 TEST(DriverCompiler, ExitCodeForEveryStatus) {
-  // Status code -> exit code with an empty sink.
+  // Status code -> exit code with an empty sink, once memory ran out.
+  memory_ran_out noted;
   const int expected[] = {0, 2, 3, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1};
   for (u32 code = 0; code <= 12; ++code) {
     sink_fixture f;
     comp_status s{code, 0, sv("x")};
     EXPECT_EQ(compiler_exit_code(&s, &f.sink), expected[code]) << code;
   }
+}
+
+// The code of an allocation failure that no allocator noted was chosen by a
+// caller for another failure: the compile failed, exit code 1.
+TEST(DriverCompiler, NoMemoryCodeWithoutTheNoteExitsOne) {
+  memory_clear_exhausted();
+  sink_fixture f;
+  comp_status s{STATUS_NO_MEMORY, 0, sv("x")};
+  EXPECT_EQ(compiler_exit_code(&s, &f.sink), 1);
+  f.add(DIAG_ERROR);
+  EXPECT_EQ(compiler_exit_code(&s, &f.sink), 1);
 }
 
 TEST(DriverCompiler, ExitCodeWithDiagnostics) {
@@ -70,6 +88,7 @@ TEST(DriverCompiler, ExitCodeWithDiagnostics) {
       {1, {1}, 2},
       {10, {2}, 1},
   };
+  memory_ran_out noted;
   for (const auto& c : cases) {
     sink_fixture f;
     for (u32 severity : c.severities) f.add(severity);
@@ -142,11 +161,17 @@ TEST(DriverCompiler, StatusLine) {
   EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &failed); }), "error: linker failed\n");
   comp_status empty_message{4, 0, string_view{nullptr, 0}};
   EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &empty_message); }), "");
-  // An allocation failure says so before the operation that met it.
+  // An allocation failure says so before the operation that met it; the
+  // same code with no allocation failed says only the operation.
   comp_status memory{1, 0, sv("vector_push")};
-  EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &memory); }), "error: out of memory (vector_push)\n");
-  comp_status said{1, 0, sv("C preprocessor out of memory")};
-  EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &said); }), "error: C preprocessor out of memory\n");
+  EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &memory); }), "error: vector_push\n");
+  {
+    memory_ran_out noted;
+    EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &memory); }),
+              "error: out of memory (vector_push)\n");
+    comp_status said{1, 0, sv("C preprocessor out of memory")};
+    EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &said); }), "error: C preprocessor out of memory\n");
+  }
   comp_status raw{4, 2, sv("error: cannot open 'a\nb': No such file or directory")};
   EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &raw); }),
             "error: cannot open 'a\\x0ab': No such file or directory\n");

@@ -114,21 +114,28 @@ TEST(DriverOptions, OptimisationAndCrtPolicy) {
       {{"--crt=none"}, 0, "none"},
       {{"--no-default-crt", "--crt=msvcrt"}, 1, "msvcrt"},
       {{"--crt=msvcrt", "--no-default-crt"}, 0, "none"},
-      {{"--crt="}, 1, ""},
-      {{"--crt=NONE"}, 1, "NONE"},
       {{"--crt=my.dll"}, 1, "my.dll"},
+      {{"--crt=MY.Dll"}, 1, "MY.Dll"},
   };
   for (const auto& c : crt) {
     parsed p(c.args);
+    ASSERT_TRUE(comp_status_is_ok(&p.status)) << c.args[0];
     EXPECT_EQ(p.opts.default_crt_imports, c.imports) << c.args[0];
     EXPECT_EQ(str(p.opts.crt_mode), c.mode) << c.args[0];
+  }
+  // Any other value is a usage error naming it; the mode stays the default.
+  for (const char* value : {"--crt=", "--crt=NONE", "--crt=MSVCRT", "--crt=bogus", "--crt=.dll", "--crt=crt.so"}) {
+    parsed p({value});
+    EXPECT_EQ(p.status.code, 2u) << value;
+    EXPECT_EQ(str(p.status.message), "unknown --crt value") << value;
+    EXPECT_EQ(str(p.opts.crt_mode), "auto") << value;
   }
 }
 
 TEST(DriverOptions, ValuesListsAndInputs) {
   parsed p({"-o", "-weird", "a.c", "-Iinc", "-I", "-dash", "-isystem", "sys", "-isystemsys2", "-DX=1", "-D", "Y",
             "-UZ", "-U", "W", "--entry", "start", "--target", "amd64-windows", "-std=gnu99", "-", "b.bas",
-            "--dump-ir-before=all", "--dump-ir-after=sroa", "--asm:ignored.asm", "-ffreestanding"});
+            "--dump-ir-before=all", "--dump-ir-after=sroa-light", "--asm:ignored.asm", "-ffreestanding"});
   ASSERT_TRUE(comp_status_is_ok(&p.status));
   EXPECT_EQ(str(p.opts.output_path), "-weird");  // a separate value is taken whatever it looks like
   EXPECT_EQ(list(p.opts.inputs), (std::vector<std::string>{"a.c", "-", "b.bas"}));
@@ -140,7 +147,7 @@ TEST(DriverOptions, ValuesListsAndInputs) {
   EXPECT_EQ(str(p.opts.target_triple), "amd64-windows");
   EXPECT_EQ(str(p.opts.c.c_standard), "gnu99");
   EXPECT_EQ(str(p.opts.dump_ir_before), "all");
-  EXPECT_EQ(str(p.opts.dump_ir_after), "sroa");
+  EXPECT_EQ(str(p.opts.dump_ir_after), "sroa-light");
   EXPECT_EQ(p.opts.asm_output, 1);
   EXPECT_EQ(p.opts.c.freestanding, 1);
   EXPECT_EQ(p.opts.c.hosted, 0);

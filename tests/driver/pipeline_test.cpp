@@ -380,15 +380,13 @@ TEST(DriverPipeline, CrtDllForMode) {
       {{"--crt=auto"}, "ucrtbase.dll"},
       {{"--crt=ucrt"}, "ucrtbase.dll"},
       {{"--crt=ucrtbase"}, "ucrtbase.dll"},
-      {{"--crt="}, "ucrtbase.dll"},
       {{"--crt=msvcrt"}, "msvcrt.dll"},
-      {{"--crt=MSVCRT"}, "ucrtbase.dll"},
       {{"--crt=none"}, nullptr},
       {{"--no-default-crt"}, nullptr},
       {{"--no-default-crt", "--crt=msvcrt"}, "msvcrt.dll"},
       {{"--crt=mycrt.dll"}, "mycrt.dll"},
       {{"--crt=MYCRT.DLL"}, "MYCRT.DLL"},
-      {{"--crt=odd.Dll"}, "ucrtbase.dll"},
+      {{"--crt=odd.Dll"}, "odd.Dll"},
   };
   for (const auto& c : cases) {
     fixture f(c.args);

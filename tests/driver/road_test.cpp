@@ -100,12 +100,16 @@ TEST_F(DefaultImports, VerboseReportsNoExpectedAbsence) {
   auto r = run_korvex({"-v", "t.obj"}, dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err.find("c_hlib"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("failed to load"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("could not be loaded"), std::string::npos) << r.err;
   // The build tree holds the user run-time object, so it loads.
-  EXPECT_EQ(r.err.find("c_runtime_user.o' (status="), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("  linker: Z40 default imports registered="), std::string::npos) << r.err;
-  // Without a compiled main object the entry is the one the objects define.
-  EXPECT_NE(r.err.find("  linker result: 0, entry='main'"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("c_runtime_user.o'"), std::string::npos) << r.err;
+  // Without a compiled main object the entry is the one the objects define;
+  // the line says what was linked in the user's words.
+  EXPECT_NE(r.err.find("linking t.exe\n  linked t.exe: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" objects, starts at main; imports "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" from ucrtbase.dll"), std::string::npos) << r.err;
+  for (const char* internal : {"linker:", "Z40", "registered=", "status=", "objs="})
+    EXPECT_EQ(r.err.find(internal), std::string::npos) << internal << "\n" << r.err;
 }
 
 // C library functions that only an archive member calls bind as the loose

@@ -18,10 +18,10 @@ TEST(Target, TriplesAcceptedAndRefused) {
       {"x86_64-pc-windows-msvc", 0, nullptr},
       {"amd64-w64-mingw32", 0, nullptr},
       {"x86_64-windows", 0, nullptr},
-      {"i686-w64-windows-gnu", 2, "unsupported target architecture"},
-      {"x86_64-unknown-linux-gnu", 2, "unsupported target platform"},
-      {"X86_64-w64-windows", 2, "unsupported target architecture"},
-      {"x86_64-pc-WINDOWS", 2, "unsupported target platform"},
+      {"i686-w64-windows-gnu", 2, "unsupported target architecture (x86_64 or amd64 is supported)"},
+      {"x86_64-unknown-linux-gnu", 2, "unsupported target platform (windows or mingw is supported)"},
+      {"X86_64-w64-windows", 2, "unsupported target architecture (x86_64 or amd64 is supported)"},
+      {"x86_64-pc-WINDOWS", 2, "unsupported target platform (windows or mingw is supported)"},
   };
   for (const auto& c : cases) {
     target_info t;
