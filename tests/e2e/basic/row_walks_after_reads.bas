@@ -4,7 +4,8 @@
 ' LONG, DOUBLE and QUAD, zero-based and 1 TO n bounds, a read before the
 ' inner loop and one inside the innermost loop while the middle loop walks
 ' the row, and fraction-free elimination, which reads the pivot column of
-' each row it walks.
+' each row it walks. A row walk counting down, followed by a store into
+' the row, at -O3 where the two row offsets are one value.
 FUNCTION PBMAIN() AS LONG
   LOCAL i AS LONG, j AS LONG, k AS LONG, s AS LONG, t AS DOUBLE
   LOCAL prev AS QUAD, f AS QUAD
@@ -92,4 +93,37 @@ FUNCTION PBMAIN() AS LONG
     prev = q(k, k)
   NEXT
   PRINT "det "; q(4, 4)
+
+  ' The row walked, then one of its elements updated from the read before
+  ' the walk; a second array read by column afterwards
+  DIM w(4, 1 TO 7) AS QUAD
+  DIM v(1 TO 7, 1 TO 5) AS LONG
+  FOR i = 1 TO 7
+    FOR j = 1 TO 5
+      v(i, j) = i + j
+    NEXT
+  NEXT
+  FOR i = 1 TO 7
+    s = v(i, 3)
+    FOR j = 1 TO 5
+      v(i, j) = v(i, j) * 3 + i
+    NEXT
+    v(i, 5) = v(i, 5) + s
+  NEXT
+  FOR i = 1 TO 7
+    FOR j = 1 TO 4
+      w(j, i) = w(j, i) + w(j - 1, i) * 3 + i * v(j, j)
+    NEXT j
+  NEXT
+  PRINT v(7, 5); " "; w(4, 7)
+
+  ' Counting down the rows and along each, then a store into the row
+  DIM e(1 TO 3, 1 TO 2) AS LONG
+  FOR i = 3 TO 1 STEP -1
+    FOR j = 2 TO 1 STEP -1
+      e(i, j) = e(i, j) + 10
+    NEXT
+    e(i, 1) = e(i, 1) + 5
+  NEXT
+  PRINT e(1, 1); " "; e(1, 2); " "; e(3, 1); " "; e(3, 2)
 END FUNCTION
