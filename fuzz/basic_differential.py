@@ -39,10 +39,10 @@ import argparse
 import os
 import random
 import shutil
-import subprocess
 import sys
 import tempfile
-from concurrent.futures import ThreadPoolExecutor
+
+from differential import run, run_batch
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -953,15 +953,6 @@ def generate(seed):
     return Program(random.Random(seed)).text()
 
 
-def run(cmd, cwd, timeout=60):
-    """The exit code, standard output and standard error of a command."""
-    try:
-        p = subprocess.run(cmd, cwd=cwd, capture_output=True, timeout=timeout)
-        return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
-    except subprocess.TimeoutExpired:
-        return -1, "", "timeout"
-
-
 def crash_cut(out):
     """A run's output without wine's report of a crash past its registers."""
     head, sep, report = out.partition("Unhandled exception:")
@@ -1029,24 +1020,8 @@ def main():
     os.environ["WINEDEBUG"] = "-all"
     korvex = os.path.abspath(args.korvex)
     levels = args.levels.split(",")
-    passed = failed = 0
-    with ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        for seed, fault, detail in pool.map(lambda s: check(s, levels, korvex),
-                                            range(args.seed, args.seed + args.count)):
-            if fault is None:
-                passed += 1
-                if detail:
-                    print("seed %d: %s" % (seed, detail), flush=True)
-                continue
-            failed += 1
-            os.makedirs(args.keep, exist_ok=True)
-            with open(os.path.join(args.keep, "p%d.bas" % seed), "w") as f:
-                f.write(generate(seed))
-            with open(os.path.join(args.keep, "p%d.txt" % seed), "w") as f:
-                f.write(fault + "\n" + detail)
-            print("seed %d: %s" % (seed, fault), flush=True)
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    return run_batch(lambda s: check(s, levels, korvex), range(args.seed, args.seed + args.count), args.jobs,
+                     args.keep, generate, ".bas")
 
 
 if __name__ == "__main__":

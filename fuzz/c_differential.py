@@ -28,10 +28,10 @@ import argparse
 import os
 import random
 import shutil
-import subprocess
 import sys
 import tempfile
-from concurrent.futures import ThreadPoolExecutor
+
+from differential import run, run_batch
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -260,15 +260,6 @@ class Gen:
         return "".join(parts)
 
 
-def run(cmd, cwd, timeout=60):
-    """The exit code, standard output and standard error of a command."""
-    try:
-        p = subprocess.run(cmd, cwd=cwd, capture_output=True, timeout=timeout)
-        return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
-    except subprocess.TimeoutExpired:
-        return -1, "", "timeout"
-
-
 def check(seed, levels, keep, korvex):
     text = Gen(random.Random(seed)).program()
     work = tempfile.mkdtemp(prefix="cdiff-")
@@ -309,22 +300,8 @@ def main():
     os.environ.setdefault("WINEPREFIX", os.path.join(ROOT, "build", "wineprefix"))
     os.environ["WINEDEBUG"] = "-all"
     levels = args.levels.split(",")
-    passed = failed = 0
-    with ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        for seed, fault, detail in pool.map(lambda s: check(s, levels, args.keep, args.korvex),
-                                            range(args.seed, args.seed + args.count)):
-            if fault is None:
-                passed += 1
-                continue
-            failed += 1
-            os.makedirs(args.keep, exist_ok=True)
-            with open(os.path.join(args.keep, "p%d.c" % seed), "w") as f:
-                f.write(Gen(random.Random(seed)).program())
-            with open(os.path.join(args.keep, "p%d.txt" % seed), "w") as f:
-                f.write(fault + "\n" + detail)
-            print("seed %d: %s" % (seed, fault), flush=True)
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    return run_batch(lambda s: check(s, levels, args.keep, args.korvex), range(args.seed, args.seed + args.count),
+                     args.jobs, args.keep, lambda seed: Gen(random.Random(seed)).program(), ".c")
 
 
 if __name__ == "__main__":

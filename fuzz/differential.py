@@ -1,0 +1,41 @@
+"""What the differential fuzzers (c_differential.py, basic_differential.py)
+share: running a command, and running a batch of seeds in parallel, keeping
+each program that fails with its outputs and printing the counts."""
+
+import os
+import subprocess
+from concurrent.futures import ThreadPoolExecutor
+
+
+def run(cmd, cwd, timeout=60):
+    """The exit code, standard output and standard error of a command."""
+    try:
+        p = subprocess.run(cmd, cwd=cwd, capture_output=True, timeout=timeout)
+        return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
+    except subprocess.TimeoutExpired:
+        return -1, "", "timeout"
+
+
+def run_batch(check, seeds, jobs, keep, program, suffix):
+    """Calls check(seed) -> (seed, fault or None, detail) for every seed,
+    `jobs` at a time. A failing seed's program (program(seed)) is kept under
+    `keep` as p<seed><suffix>, with its fault and detail in p<seed>.txt; a
+    passing one's detail, when it has one, is printed. The last line gives
+    the counts; the result is the exit code."""
+    passed = failed = 0
+    with ThreadPoolExecutor(max_workers=jobs) as pool:
+        for seed, fault, detail in pool.map(check, seeds):
+            if fault is None:
+                passed += 1
+                if detail:
+                    print("seed %d: %s" % (seed, detail), flush=True)
+                continue
+            failed += 1
+            os.makedirs(keep, exist_ok=True)
+            with open(os.path.join(keep, "p%d%s" % (seed, suffix)), "w") as f:
+                f.write(program(seed))
+            with open(os.path.join(keep, "p%d.txt" % seed), "w") as f:
+                f.write(fault + "\n" + detail)
+            print("seed %d: %s" % (seed, fault), flush=True)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
