@@ -390,7 +390,8 @@ comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var
   *out = pb_array_access{};
   u32 rank = pb_array_rank(var);
   if (index->count != rank)
-    return pb_report(status, ctx, span, rank == 1 ? "array has one dimension" : "wrong number of array subscripts");
+    return pb_report_named(status, ctx, span, rank == 1 ? "array has one dimension" : "wrong number of array subscripts",
+                           var->name);
   pb_subscripts moved{};
   bool shifted = false;
   KX_TRY(shift_subscripts(status, ctx, var, index, span, &moved, &shifted));
