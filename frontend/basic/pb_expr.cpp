@@ -1107,7 +1107,7 @@ comp_status pb_emit_routine_call(comp_status* status, pb_lower_ctx* ctx, string_
   vector args{};
   std::vector<string_view> places;
   KX_TRY(parse_arguments(status, &lx, &args, &places, pb_find_function(ctx->fe, name)));
-  if (lx.token.kind != PB_TOK_END) return pb_report(status, ctx, span, "unexpected text after the expression");
+  if (lx.token.kind != PB_TOK_END) return pb_expr_report_token(status, &lx, "unexpected text after the expression");
   // The arguments were read from a copy of the line's text: each is named
   // by its place in the line.
   for (string_view& place : places)
@@ -1606,6 +1606,14 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
 text_span token_span(const pb_expr_lexer* lx) { return pb_expr_span_of(lx, lx->token.text); }
 }  // namespace
 
+// A token that does not belong where it stands: reported at the token and
+// named as written, so "PRINT SHL(1, 2)" or "n = 1 2" shows which word or
+// sign is out of place.
+comp_status pb_expr_report_token(comp_status* status, pb_expr_lexer* lx, const char* message) {
+  if (lx->token.text.length == 0) return pb_report(status, lx->ctx, lx->span, message);
+  return pb_report_named(status, lx->ctx, token_span(lx), message, lx->token.text);
+}
+
 text_span pb_expr_span_of(const pb_expr_lexer* lx, string_view text) { return pb_span_of(lx->ctx->fe, text, lx->span); }
 
 comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
@@ -1736,7 +1744,7 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
     case PB_TOK_END:
       return report_missing_operand(status, lx);
     default:
-      return report(status, lx, "unexpected text in the expression");
+      return pb_expr_report_token(status, lx, "unexpected text in the expression");
   }
 }
 
@@ -2381,7 +2389,7 @@ comp_status pb_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view tex
   lx.span = span;
   pb_expr_next(&lx);
   KX_TRY(pb_parse_expression(status, &lx, out));
-  if (lx.token.kind != PB_TOK_END) return pb_report(status, ctx, span, "unexpected text after the expression");
+  if (lx.token.kind != PB_TOK_END) return pb_expr_report_token(status, &lx, "unexpected text after the expression");
   return comp_status_ok(status);
 }
 

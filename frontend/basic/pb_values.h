@@ -95,6 +95,9 @@ bool pb_token_is_ident(const pb_expr_token* token, const char* word);
 // when its bytes lie in the source (a logical line joined from continued
 // lines or made by a macro does not); else the lexer's span.
 text_span pb_expr_span_of(const pb_expr_lexer* lexer, string_view text);
+// Reports `message` at the lexer's current token, naming it as written
+// (at the expression's own place when the token has no text).
+comp_status pb_expr_report_token(comp_status* status, pb_expr_lexer* lexer, const char* message);
 
 comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lexer, pb_value* out);
 bool pb_as_const_float(const pb_value* value, double* out);

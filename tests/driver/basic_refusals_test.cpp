@@ -110,7 +110,7 @@ TEST(BasicRefusals, ReportedAtTheirLine) {
        "binary_digit.bas:3:3: error: digit too large for the base of an &O or &B number"},
       {"octal_digit.bas", in_main("  n = &O78\n"),
        "octal_digit.bas:3:3: error: digit too large for the base of an &O or &B number"},
-      {"stray_byte.bas", in_main("  PRINT 2.5# * 4\n"), "stray_byte.bas:3:3: error: unexpected text after the expression"},
+      {"stray_byte.bas", in_main("  PRINT 2.5# * 4\n"), "stray_byte.bas:3:12: error: unexpected text after the expression '#'"},
       {"text_to_number.bas", in_main("  n = \"12\"\n"),
        "text_to_number.bas:3:3: error: cannot assign a string to a numeric variable"},
       // One routine defined twice (names compare without case); a DECLARE
@@ -598,7 +598,7 @@ TEST(BasicRefusals, MessagesSpeakTheProgramsLanguage) {
       {"text_needed.bas", in_main("  POKE$ n, 65\n"),
        "text_needed.bas:3:3: error: expression must be a text here (STR$ makes a number a text)"},
       {"double_text.bas", in_main("  d = \"x\"\n"), "double_text.bas:3:3: error: cannot assign a string to a numeric variable"},
-      {"trailing.bas", in_main("  n = 1 2\n"), "trailing.bas:3:3: error: unexpected text after the expression"},
+      {"trailing.bas", in_main("  n = 1 2\n"), "trailing.bas:3:9: error: unexpected text after the expression '2'"},
       {"unexpected.bas", in_main("  n = 1 +\n"), "unexpected.bas:3:9: error: a value is missing at the end of the expression '+'"},
       {"paren.bas", in_main("  n = (1 + 2\n"), "paren.bas:3:3: error: expected ')' in the expression"},
       {"unknown_var.bas", in_main("  n = nobody + 1\n"), "unknown_var.bas:3:7: error: unknown variable 'nobody'"},

@@ -176,13 +176,15 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
     const char* message;
   };
   const row rows[] = {
-      {"i + 1 i", "unexpected text after the expression"},
-      {"1 < 2 < 3", "unexpected text after the expression"},
-      {"1 ! 2", "unexpected text after the expression"},
-      {"2.5# * 4", "unexpected text after the expression"},
+      {"i + 1 i", "unexpected text after the expression 'i'"},
+      {"1 < 2 < 3", "unexpected text after the expression '<'"},
+      {"1 ! 2", "unexpected text after the expression '!'"},
+      {"2.5# * 4", "unexpected text after the expression '#'"},
       {"&B12", "digit too large for the base of an &O or &B number"},
       {"s \\ 2", "integer division \\ needs numbers"},
       {"", "unexpected text in the expression"},
+      {"SHL(1, 2)", "unexpected text in the expression 'SHL'"},
+      {"1 * * 2", "unexpected text in the expression '*'"},
       {"+s", "unsupported unary plus operand"},
       {"1 +", "a value is missing at the end of the expression '+'"},
       {"(1 + 2", "expected ')' in the expression"},
