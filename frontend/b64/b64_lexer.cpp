@@ -221,15 +221,30 @@ void scan_number(b64_lexer* lx, b64_token* tok, u64 start) {
     value = 0;
     ++lx->position;
   }
+  bool too_large = false;
   while (!at_end(lx, lx->position)) {
     u8 c = byte_at(lx, lx->position);
     int digit = base == 16 ? b64_hex_value(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
     if (digit < 0 || static_cast<u64>(digit) >= base) break;
-    value = value * base + static_cast<u64>(digit);  // wraps modulo 2^64
+    if (value > (~u64{0} - static_cast<u64>(digit)) / base) too_large = true;
+    value = value * base + static_cast<u64>(digit);
     ++lx->position;
   }
   tok->kind = B64_TOK_INT_LITERAL;
   tok->value = static_cast<i64>(value);
+  // A literal above 64 bits would stand for its low bits, another value.
+  if (too_large) {
+    text_span span;
+    b64_span(&span, lx, start, lx->position);
+    if (lx->sink) {
+      comp_status s;
+      const string_view text{lx->text.data + start, lx->position - start};
+      (void)diagnostic_emit_error(&s, lx->sink, 0, span, "frontend/b64_lexer",
+                                  "integer value does not fit 64 bits '%.*s'", static_cast<int>(text.length),
+                                  text.data);  // an error counts in the sink even when its record cannot be kept
+    }
+    tok->value = 0;
+  }
 }
 
 void scan_string(b64_lexer* lx, b64_token* tok, u64 start) {

@@ -1650,6 +1650,8 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
   switch (lx->token.kind) {
     case PB_TOK_NUMBER:
       if (lx->token.bad_digit) return report(status, lx, "digit too large for the base of an &O or &B number");
+      if (lx->token.too_wide)
+        return pb_report_named(status, lx->ctx, token_span(lx), "integer value does not fit 64 bits", lx->token.text);
       *out = lx->token.is_float ? pb_value_float_const(lx->token.float_value) : pb_value_int_const(lx->token.int_value);
       // A decimal of at most four places is also an exact amount.
       if (lx->token.is_float && pb_decimal_scaled(lx->token.text, &out->cur_scaled_value))

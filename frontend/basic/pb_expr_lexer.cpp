@@ -80,8 +80,16 @@ void pb_expr_next(pb_expr_lexer* lexer) {
       double f = t.float_value;
       t.int_value = (f == f && f > -9223372036854775808.0 && f < 9223372036854775808.0) ? static_cast<i64>(f) : 0;
     } else {
-      t.int_value = pb_parse_i64_sv(t.text, nullptr);
+      bool whole = false;
+      t.int_value = pb_parse_i64_sv(t.text, &whole);
       t.float_value = static_cast<double>(t.int_value);
+      if (!whole) {
+        // A whole number past the 64-bit integers is a floating value, as a
+        // number written with a point is, never its low 64 bits: stored into
+        // an integer it is then out of range, printed it keeps its size.
+        t.is_float = 1;
+        t.float_value = pb_parse_double_sv(t.text, nullptr);
+      }
     }
   };
 
@@ -116,6 +124,7 @@ void pb_expr_next(pb_expr_lexer* lexer) {
         while (lexer->pos < text.length && hex_value(text.data[lexer->pos]) >= 0) {
           u32 digit = static_cast<u32>(hex_value(text.data[lexer->pos++]));
           if (digit >= base) t.bad_digit = 1;
+          if (value > (~u64{0} - digit) / base) t.too_wide = 1;
           value = value * base + digit;
         }
         t.kind = PB_TOK_NUMBER;

@@ -161,11 +161,16 @@ i64 pb_parse_i64_sv(string_view text, bool* ok) {
     i = 1;
   }
   if (i >= t.length) return 0;
+  // A number past the 64-bit integers is no integer here (its low bits
+  // would stand for another value): the caller reads it another way.
+  const u64 limit = negative ? u64{1} << 63 : (u64{1} << 63) - 1;
   u64 value = 0;
   for (; i < t.length; ++i) {
     char c = t.data[i];
     if (c < '0' || c > '9') return 0;
-    value = value * 10u + static_cast<u64>(c - '0');  // wraps on overflow
+    const u64 digit = static_cast<u64>(c - '0');
+    if (value > (limit - digit) / 10u) return 0;
+    value = value * 10u + digit;
   }
   if (negative) value = 0u - value;
   if (ok) *ok = true;

@@ -60,6 +60,7 @@ struct pb_expr_token {
   double float_value;
   u8 is_float;
   u8 bad_digit;       // a number: &O or &B holds a digit its base lacks
+  u8 too_wide;        // a number: &H, &O or &B holds more than 64 bits
   u8 doubled_quotes;  // a string: string_value holds "" pairs, each one quote
   string_view string_value;
 };

@@ -320,11 +320,15 @@ comp_status pilot_parse_number_value(comp_status* status, pilot_ctx* ctx, string
   }
   u64 i = text.data[0] == '-' ? 1 : 0;
   if (i == text.length) return comp_status_fail(status, STATUS_REPORTED, "unsupported numeric expression");
+  // A number past the 64-bit integers would stand for its low bits.
+  const u64 limit = text.data[0] == '-' ? u64{1} << 63 : (u64{1} << 63) - 1;
   u64 value = 0;
   for (; i < text.length; ++i) {
     char c = text.data[i];
     if (c < '0' || c > '9') return comp_status_fail(status, STATUS_REPORTED, "unsupported numeric expression");
-    value = value * 10 + static_cast<u64>(c - '0');  // wraps modulo 2^64
+    const u64 digit = static_cast<u64>(c - '0');
+    if (value > (limit - digit) / 10) return fail_named(status, ctx, "integer value does not fit 64 bits", text);
+    value = value * 10 + digit;
   }
   if (text.data[0] == '-') value = 0 - value;
   *out = const_of(i64t, static_cast<i64>(value));

@@ -107,7 +107,9 @@ TEST(PbCoreText, NumberReaders) {
   };
   const row rows[] = {
       {"-0", 0, true},   {"+", 0, false},  {"12 3", 0, false}, {" 42 ", 42, true},
-      {"9223372036854775808", INT64_MIN, true}, {"1e5", 0, false}, {"", 0, false}, {"-17", -17, true},
+      {"9223372036854775807", INT64_MAX, true}, {"9223372036854775808", 0, false},
+      {"-9223372036854775808", INT64_MIN, true}, {"-9223372036854775809", 0, false},
+      {"99999999999999999999", 0, false}, {"1e5", 0, false}, {"", 0, false}, {"-17", -17, true},
   };
   for (const row& r : rows) {
     bool ok = true;
