@@ -294,7 +294,7 @@ comp_status pilot_parse_string_value(comp_status* status, pilot_ctx* ctx, string
     *truth = 1;
     return comp_status_ok(status);
   }
-  return comp_status_fail(status, STATUS_REPORTED, "unsupported string assignment expression");
+  return fail_named(status, ctx, "unsupported string assignment expression", text);
 }
 
 comp_status pilot_parse_number_value(comp_status* status, pilot_ctx* ctx, string_view text, text_span span,
@@ -312,20 +312,20 @@ comp_status pilot_parse_number_value(comp_status* status, pilot_ctx* ctx, string
   }
   if (text.data[0] == '#') {
     string_view name = sub(text, 1, text.length - 1);
-    if (!is_plain_name(name)) return comp_status_fail(status, STATUS_REPORTED, "unsupported numeric expression");
+    if (!is_plain_name(name)) return fail_named(status, ctx, "unsupported numeric expression", text);
     pilot_var* var = pilot_get_var(ctx, name, PILOT_VAR_NUMBER, span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot number var");
     ir_builder_emit_load(out, &ctx->builder, &var->slot, &i64t, &span);
     return comp_status_ok(status);
   }
   u64 i = text.data[0] == '-' ? 1 : 0;
-  if (i == text.length) return comp_status_fail(status, STATUS_REPORTED, "unsupported numeric expression");
+  if (i == text.length) return fail_named(status, ctx, "unsupported numeric expression", text);
   // A number past the 64-bit integers would stand for its low bits.
   const u64 limit = text.data[0] == '-' ? u64{1} << 63 : (u64{1} << 63) - 1;
   u64 value = 0;
   for (; i < text.length; ++i) {
     char c = text.data[i];
-    if (c < '0' || c > '9') return comp_status_fail(status, STATUS_REPORTED, "unsupported numeric expression");
+    if (c < '0' || c > '9') return fail_named(status, ctx, "unsupported numeric expression", text);
     const u64 digit = static_cast<u64>(c - '0');
     if (value > (limit - digit) / 10) return fail_named(status, ctx, "integer value does not fit 64 bits", text);
     value = value * 10 + digit;
