@@ -68,6 +68,17 @@ ir_value load_selector(pb_lower_ctx* ctx, const pb_select_frame* frame, const te
 comp_status compare_operands(comp_status* status, pb_lower_ctx* ctx, const pb_select_frame* frame,
                              const pb_value* value, const text_span* span, ir_value* left, ir_value* right) {
   ir_value selector = load_selector(ctx, frame, span);
+  if (frame->kind == pb_selector_kind::integer && value->kind == PB_VALUE_FLOAT && !value->is_variant) {
+    // A label with a fraction against a whole-number selector: both are
+    // compared as doubles, so CASE 2.5 does not take a selector of 2 (cut
+    // to a whole number the label would stand for another value).
+    pb_value whole{};
+    whole.kind = PB_VALUE_INT;
+    whole.ir = selector;
+    whole.has_ir = 1;
+    KX_TRY(pb_value_require_float_ir(status, ctx, &whole, *span, left));
+    return pb_value_require_float_ir(status, ctx, value, *span, right);
+  }
   if (frame->kind != pb_selector_kind::text) {
     *left = selector;
     KX_TRY(selector_value(status, ctx, frame->kind, value, span, right));
