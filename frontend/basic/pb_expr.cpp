@@ -1053,6 +1053,13 @@ comp_status parse_arguments(comp_status* status, pb_expr_lexer* lx, vector* out,
   while (true) {
     if (lx->token.kind == PB_TOK_END) return report(status, lx, "argument list without its closing ')'");
     const char* start = token_start(lx);
+    // How an argument is passed is its parameter's: BYVAL or BYREF before
+    // an argument would otherwise read as an unknown variable.
+    if (lx->token.kind == PB_TOK_NAME &&
+        (pb_sv_ieq_cstr(lx->token.text, "BYVAL") || pb_sv_ieq_cstr(lx->token.text, "BYREF")) &&
+        !pb_find_var(lx->ctx, lx->token.text))
+      return pb_expr_report_token(status, lx,
+                                  "BYVAL and BYREF are written in the routine's header, not before an argument");
     pb_value v{};
     KX_TRY(pb_parse_expression(status, lx, &v));
     // An element lent BYREF goes as a copy of what it held here (a routine

@@ -602,6 +602,9 @@ TEST(BasicRefusals, MessagesSpeakTheProgramsLanguage) {
       {"unexpected.bas", in_main("  n = 1 +\n"), "unexpected.bas:3:9: error: a value is missing at the end of the expression '+'"},
       {"paren.bas", in_main("  n = (1 + 2\n"), "paren.bas:3:3: error: expected ')' in the expression"},
       {"unknown_var.bas", in_main("  n = nobody + 1\n"), "unknown_var.bas:3:7: error: unknown variable 'nobody'"},
+      {"byval_argument.bas", in_main("  n = LEN(BYVAL n)\n"),
+       "byval_argument.bas:3:11: error: BYVAL and BYREF are written in the routine's header, not before an argument "
+       "'BYVAL'"},
       {"arguments.bas", in_main("  n = LEN(\"a\",\n"), "arguments.bas:3:3: error: argument list without its closing ')'"},
       {"varptr.bas", in_main("  DIM a(3) AS LONG\n  n = VARPTR(a(n))\n"),
        "varptr.bas:4:3: error: VARPTR of an array element needs a constant subscript"},
