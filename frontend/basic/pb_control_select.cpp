@@ -208,6 +208,20 @@ comp_status case_test(comp_status* status, pb_lower_ctx* ctx, const pb_select_fr
   return comp_status_ok(status);
 }
 
+// Statements written between SELECT CASE and its first CASE run before the
+// tests, in their order. When they left the block the tests were to start
+// in (an IF, a loop), the tests go on in a fresh block after them, never
+// behind the branch that ended the first.
+comp_status tests_after_leading_statements(comp_status* status, pb_lower_ctx* ctx, pb_select_frame* frame,
+                                           const text_span* span) {
+  if (frame->seen_case || ctx->builder.block == frame->next_test_block) return comp_status_ok(status);
+  ir_basic_block* tests = pb_new_label_block(ctx);
+  if (!tests) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC CASE blocks");
+  KX_TRY(branch_if_open(status, ctx, tests, span));
+  frame->next_test_block = tests;
+  ir_builder_set_block(&ctx->builder, tests);
+  return comp_status_ok(status);
+}
 }  // namespace
 
 comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const string_view* selector_text,
@@ -247,6 +261,7 @@ comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_v
   if (!frame) return pb_diag_fn(status, ctx, *span, "CASE without SELECT");
   ir_basic_block* body = pb_new_label_block(ctx);
   if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC CASE blocks");
+  KX_TRY(tests_after_leading_statements(status, ctx, frame, span));
   if (ctx->builder.block != frame->next_test_block) KX_TRY(branch_if_open(status, ctx, frame->end_block, span));
   ir_builder_set_block(&ctx->builder, frame->next_test_block);
   ir_basic_block* failed = pb_new_label_block(ctx);
@@ -286,7 +301,8 @@ comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_v
 comp_status pb_lower_case_else(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   pb_select_frame* frame = top_frame(ctx);
   if (!frame) return pb_diag_fn(status, ctx, *span, "CASE ELSE without SELECT");
-  KX_TRY(branch_if_open(status, ctx, frame->end_block, span));
+  KX_TRY(tests_after_leading_statements(status, ctx, frame, span));
+  if (ctx->builder.block != frame->next_test_block) KX_TRY(branch_if_open(status, ctx, frame->end_block, span));
   ir_builder_set_block(&ctx->builder, frame->next_test_block);
   ir_basic_block* body = pb_new_label_block(ctx);
   if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC CASE blocks");
