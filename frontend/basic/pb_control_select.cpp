@@ -210,11 +210,12 @@ comp_status case_test(comp_status* status, pb_lower_ctx* ctx, const pb_select_fr
 
 // Statements written between SELECT CASE and its first CASE run before the
 // tests, in their order. When they left the block the tests were to start
-// in (an IF, a loop), the tests go on in a fresh block after them, never
-// behind the branch that ended the first.
+// in (an IF, a loop) or ended it (a jump), the tests go on in a fresh block
+// after them, never behind the branch that ended the first.
 comp_status tests_after_leading_statements(comp_status* status, pb_lower_ctx* ctx, pb_select_frame* frame,
                                            const text_span* span) {
-  if (frame->seen_case || ctx->builder.block == frame->next_test_block) return comp_status_ok(status);
+  if (frame->seen_case || (ctx->builder.block == frame->next_test_block && !pb_block_terminated(ctx->builder.block)))
+    return comp_status_ok(status);
   ir_basic_block* tests = pb_new_label_block(ctx);
   if (!tests) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC CASE blocks");
   KX_TRY(branch_if_open(status, ctx, tests, span));
