@@ -260,6 +260,12 @@ comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const s
 comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
   pb_select_frame* frame = top_frame(ctx);
   if (!frame) return pb_diag_fn(status, ctx, *span, "CASE without SELECT");
+  if (frame->seen_else) {
+    // Said once for the SELECT: the clauses after it are the same fault.
+    if (frame->seen_else == 2) return comp_status_ok(status);
+    frame->seen_else = 2;
+    return pb_diag_fn(status, ctx, *span, "CASE after CASE ELSE: CASE ELSE is the last clause of a SELECT");
+  }
   ir_basic_block* body = pb_new_label_block(ctx);
   if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC CASE blocks");
   KX_TRY(tests_after_leading_statements(status, ctx, frame, span));
@@ -302,6 +308,11 @@ comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_v
 comp_status pb_lower_case_else(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   pb_select_frame* frame = top_frame(ctx);
   if (!frame) return pb_diag_fn(status, ctx, *span, "CASE ELSE without SELECT");
+  if (frame->seen_else) {
+    if (frame->seen_else == 2) return comp_status_ok(status);
+    frame->seen_else = 2;
+    return pb_diag_fn(status, ctx, *span, "CASE ELSE written twice in one SELECT");
+  }
   KX_TRY(tests_after_leading_statements(status, ctx, frame, span));
   if (ctx->builder.block != frame->next_test_block) KX_TRY(branch_if_open(status, ctx, frame->end_block, span));
   ir_builder_set_block(&ctx->builder, frame->next_test_block);
@@ -310,6 +321,7 @@ comp_status pb_lower_case_else(comp_status* status, pb_lower_ctx* ctx, const tex
   KX_TRY(branch_if_open(status, ctx, body, span));
   ir_builder_set_block(&ctx->builder, body);
   frame->seen_case = 1;
+  frame->seen_else = 1;
   return comp_status_ok(status);
 }
 

@@ -151,6 +151,7 @@ struct pb_select_frame {
   ir_basic_block* end_block;
   ir_basic_block* next_test_block;
   u8 seen_case;
+  u8 seen_else;  // 1: CASE ELSE was written, it is the last clause; 2: a clause after it was refused
   pb_selector_kind kind;
   u8 owns_text;  // the slot is a hidden STRING variable's: its text was made for the SELECT
   text_span span;  // the SELECT CASE line

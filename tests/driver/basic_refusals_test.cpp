@@ -602,6 +602,10 @@ TEST(BasicRefusals, MessagesSpeakTheProgramsLanguage) {
       {"unexpected.bas", in_main("  n = 1 +\n"), "unexpected.bas:3:9: error: a value is missing at the end of the expression '+'"},
       {"paren.bas", in_main("  n = (1 + 2\n"), "paren.bas:3:3: error: expected ')' in the expression"},
       {"unknown_var.bas", in_main("  n = nobody + 1\n"), "unknown_var.bas:3:7: error: unknown variable 'nobody'"},
+      {"case_after_else.bas", in_main("  SELECT CASE n\n    CASE ELSE\n    CASE 1\n  END SELECT\n"),
+       "case_after_else.bas:5:5: error: CASE after CASE ELSE: CASE ELSE is the last clause of a SELECT"},
+      {"else_twice.bas", in_main("  SELECT CASE n\n    CASE ELSE\n    CASE ELSE\n  END SELECT\n"),
+       "else_twice.bas:5:5: error: CASE ELSE written twice in one SELECT"},
       {"byval_argument.bas", in_main("  n = LEN(BYVAL n)\n"),
        "byval_argument.bas:3:11: error: BYVAL and BYREF are written in the routine's header, not before an argument "
        "'BYVAL'"},
