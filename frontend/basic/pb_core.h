@@ -542,6 +542,8 @@ string_view pb_i64_to_sv(arena* a, i64 value);
 // A decimal integer with an optional sign; *ok is false for any other text
 // and for one past the 64-bit signed range.
 i64 pb_parse_i64_sv(string_view text, bool* ok);
+// Decimal digits alone, up to 2^64 - 1 (data directives write such values).
+u64 pb_parse_u64_sv(string_view text, bool* ok);
 double pb_parse_double_sv(string_view text, bool* ok);
 
 // ---------------------------------------------------------------------------

@@ -77,23 +77,6 @@ comp_status append_value(comp_status* status, byte_buffer* buffer, u32 width, i6
   }
 }
 
-// A data item above the signed range written as a whole number up to
-// 2^64 - 1 (`dq 18446744073709551615`), as data directives take it.
-u64 unsigned_item(string_view item, bool* ok) {
-  *ok = false;
-  if (item.length == 0) return 0;
-  u64 value = 0;
-  for (u64 i = 0; i < item.length; ++i) {
-    const char c = item.data[i];
-    if (c < '0' || c > '9') return 0;
-    const u64 digit = static_cast<u64>(c - '0');
-    if (value > (~u64{0} - digit) / 10) return 0;
-    value = value * 10 + digit;
-  }
-  *ok = true;
-  return value;
-}
-
 }  // namespace
 
 comp_status pb_lower_memory_fill(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
@@ -339,7 +322,7 @@ comp_status pb_lower_asmdata_statement(comp_status* status, pb_lower_ctx* ctx, c
     string_view item = pb_trim(comma == PB_NPOS ? list : string_view{list.data, comma});
     bool parsed = false;
     i64 value = pb_parse_i64_sv(item, &parsed);
-    if (!parsed) value = static_cast<i64>(unsigned_item(item, &parsed));
+    if (!parsed) value = static_cast<i64>(pb_parse_u64_sv(item, &parsed));
     if (parsed) KX_TRY(append_value(status, &ctx->asmdata, width, value));
     if (comma == PB_NPOS) break;
     list = pb_trim(pb_lib_after(list, comma + 1));

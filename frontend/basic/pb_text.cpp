@@ -150,31 +150,46 @@ string_view pb_i64_to_sv(arena* a, i64 value) {
   return pb_arena_sv(a, make_sv(buffer, static_cast<u64>(n)));
 }
 
+namespace {
+
+// The decimal digits of `digits` as a number no larger than `limit`; false
+// for an empty text, any other byte or a larger value (its low bits would
+// stand for another number).
+bool decimal_within(string_view digits, u64 limit, u64* value) {
+  if (digits.length == 0) return false;
+  u64 v = 0;
+  for (u64 i = 0; i < digits.length; ++i) {
+    const char c = digits.data[i];
+    if (c < '0' || c > '9') return false;
+    const u64 digit = static_cast<u64>(c - '0');
+    if (v > (limit - digit) / 10u) return false;
+    v = v * 10u + digit;
+  }
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
 i64 pb_parse_i64_sv(string_view text, bool* ok) {
   if (ok) *ok = false;
   string_view t = pb_trim(text);
   if (t.length == 0) return 0;
-  u64 i = 0;
-  bool negative = false;
-  if (t.data[0] == '-' || t.data[0] == '+') {
-    negative = t.data[0] == '-';
-    i = 1;
-  }
-  if (i >= t.length) return 0;
-  // A number past the 64-bit integers is no integer here (its low bits
-  // would stand for another value): the caller reads it another way.
-  const u64 limit = negative ? u64{1} << 63 : (u64{1} << 63) - 1;
+  const bool negative = t.data[0] == '-';
+  const u64 sign = (negative || t.data[0] == '+') ? 1 : 0;
   u64 value = 0;
-  for (; i < t.length; ++i) {
-    char c = t.data[i];
-    if (c < '0' || c > '9') return 0;
-    const u64 digit = static_cast<u64>(c - '0');
-    if (value > (limit - digit) / 10u) return 0;
-    value = value * 10u + digit;
-  }
+  if (!decimal_within(string_view{t.data + sign, t.length - sign}, negative ? u64{1} << 63 : (u64{1} << 63) - 1,
+                      &value))
+    return 0;
   if (negative) value = 0u - value;
   if (ok) *ok = true;
   return static_cast<i64>(value);
+}
+
+u64 pb_parse_u64_sv(string_view text, bool* ok) {
+  u64 value = 0;
+  *ok = decimal_within(pb_trim(text), ~u64{0}, &value);
+  return *ok ? value : 0;
 }
 
 double pb_parse_double_sv(string_view text, bool* ok) {
