@@ -329,7 +329,7 @@ TEST(BasicRefusals, MissingOperandsAndNamedFaults) {
       {"lock_var.bas", in_main("  LOCK n\n"),
        "lock_var.bas:3:3: error: LOCK #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one 'n'"},
       {"filescan.bas", in_main("  FILESCAN #1, RECORDS TO n\n"),
-       "filescan.bas:3:3: error: FILESCAN takes a path, not a file number 'FILESCAN #1, RECORDS TO n'"},
+       "filescan.bas:3:3: error: FILESCAN is not supported: it stores its result nowhere"},
       {"prefix.bas", in_main("  PREFIX \"PRINT \"\n    1\n  END PREFIX\n"),
        "prefix.bas:3:3: error: PREFIX blocks are not supported 'PREFIX \"PRINT \"'"},
       {"file_var.bas", in_main("  PRINT #n, 1\n"),
