@@ -140,6 +140,7 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
   out->function_ctx = p->function_ctx;
   out->unevaluated = p->unevaluated;
   out->pools = p->pools;
+  out->builtins_called = p->builtins_called;
   out->text = text;
   out->pos = 0;
   out->line = 0;
