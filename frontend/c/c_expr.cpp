@@ -318,10 +318,11 @@ std::string c_printf_conversion_text(const std::string& format, u64 at) {
   return format.substr(at, end - at);
 }
 
-// The conversions this printf lowering prints: d i u x X o c s, with the
-// lengths l, ll, z and t, without flags, field width or precision; "%%" is
-// a percent sign. False at the first conversion it does not support, whose
-// '%' `*bad` receives.
+// The conversions this printf lowering prints: d i u x X o c s, the
+// integer ones with the lengths l, ll, z and t, without flags, field width
+// or precision; "%%" is a percent sign. c and s take no length: %lc and %ls
+// would write wide characters. False at the first conversion it does not
+// support, whose '%' `*bad` receives.
 bool c_printf_scan(const std::string& format, std::vector<c_printf_conversion>* out, u64* bad) {
   for (u64 i = 0; i < format.size(); ++i) {
     if (format[i] != '%') continue;
@@ -341,7 +342,8 @@ bool c_printf_scan(const std::string& format, std::vector<c_printf_conversion>* 
     } else if (j < format.size() && format[j] == 'l') {
       j++;
     }
-    if (j >= format.size() || !std::strchr("diuxXocs", format[j])) {
+    const char* letters = j == i + 1 ? "diuxXocs" : "diuxXo";
+    if (j >= format.size() || !std::strchr(letters, format[j])) {
       *bad = i;
       return false;
     }

@@ -149,6 +149,8 @@ TEST_F(CFrontend, PrintfRefusesConversionsItCannotPrint) {
       {"%lf", refused + "'%lf'"},   {"%Lf", refused + "'%Lf'"},   {"%n", refused + "'%n'"},
       {"%", refused + "'%'"},       {"%lq", refused + "'%lq'"},   {"%*d", refused + "'%*d'"},
       {"%jd", refused + "'%jd'"},   {"%e", refused + "'%e'"},     {"%g", refused + "'%g'"},
+      {"%ls", refused + "'%ls'"},   {"%lc", refused + "'%lc'"},   {"%llc", refused + "'%llc'"},
+      {"%zs", refused + "'%zs'"},
       {"x=%d y=%5.2f!", refused + "'%5.2f'"},
       {"%d %d", "1:25: printf format needs more arguments than are given"},
   };
