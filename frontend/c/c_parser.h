@@ -925,14 +925,15 @@ inline constexpr const char* c_string_array_misfit =
 // ---- array bounds and variable-length arrays -------------------------------
 
 bool c_eval_local_array_size_expr(c_function_ctx* ctx, c_parser* parser, string_view text, i64* out);
-// Evaluates an array bound's text as an integer constant expression; false
-// when it is not one. Inside a function constant sizeof sees its variables,
-// outside one the file-scope objects.
-bool c_eval_array_bound(c_parser* parser, string_view text, i64* out);
+// Evaluates a text as an integer constant expression (an array bound, an
+// alignment, a static assertion's condition); false when it is not one.
+// Inside a function constant sizeof sees its variables, outside one the
+// file-scope objects.
+bool c_eval_constant_expression(c_parser* parser, string_view text, i64* out);
 // An integer constant expression from the current token up to a ',', ';',
-// '}' or ']' outside parentheses and brackets, read by the evaluator of
-// array bounds; on success the parser stands on that token. False (the
-// parser unmoved) when the text is no constant expression.
+// '}' or ']' outside parentheses and brackets, read by
+// c_eval_constant_expression; on success the parser stands on that token.
+// False (the parser unmoved) when the text is no constant expression.
 bool c_read_constant_expression(c_parser* parser, i64* out);
 // The index of an array designator `[index] =`: a constant expression, or
 // the single constant that is refused with its own message.
