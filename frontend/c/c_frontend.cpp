@@ -327,11 +327,11 @@ static comp_status c_register_function(comp_status* status, c_parser* p, c_funct
     existing->params = fresh->params;
     existing->prototyped = fresh->prototyped;
     existing->variadic = fresh->variadic;
-    existing->declares_builtin = c_declares_builtin(p, existing);
+    KX_TRY(c_declares_builtin(status, p, existing, &existing->declares_builtin));
     *out = existing;
     return comp_status_ok(status);
   }
-  fresh->declares_builtin = c_declares_builtin(p, fresh);
+  KX_TRY(c_declares_builtin(status, p, fresh, &fresh->declares_builtin));
   KX_TRY(vector_push(status, &p->functions, fresh));
   KX_TRY(c_index_function(status, p, p->functions.count - 1));
   *out = vector_get<c_function_decl>(&p->functions, p->functions.count - 1);

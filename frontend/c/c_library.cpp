@@ -63,19 +63,18 @@ constexpr c_builtin kBuiltins[C_BUILTIN_COUNT] = {
 
 // The function type of a built-in's declaration, read by the parser that
 // reads the program's: its return type with the parameters in `proto`.
-c_type library_function_type(c_parser* p, const c_builtin& builtin) {
-  const string_view text = sv(builtin.declaration);
+comp_status library_function_type(comp_status* status, c_parser* p, const c_builtin& builtin, c_type* out) {
   c_parser look{};
-  c_parser_make_slice(&look, p, text);
+  c_parser_make_slice(&look, p, sv(builtin.declaration));
   look.function_ctx = nullptr;
-  comp_status s{};
-  c_type t{};
+  look.diags = nullptr;
   string_view name{};
-  if (comp_status_is_ok(c_parse_decl_specifiers(&s, &look, &t)) &&
-      comp_status_is_ok(c_parse_declarator_name(&s, &look, &t, &name)) && c_tok_is(&look, C_TOK_LPAREN) &&
-      comp_status_is_ok(c_parse_function_type_suffix(&s, &look, &t)) && c_tok_is(&look, C_TOK_END))
-    return t;
-  if (s.code == STATUS_NO_MEMORY) return c_type_invalid();
+  comp_status s{};
+  if (comp_status_is_ok(c_parse_decl_specifiers(&s, &look, out)) &&
+      comp_status_is_ok(c_parse_declarator_name(&s, &look, out, &name)) && c_tok_is(&look, C_TOK_LPAREN) &&
+      comp_status_is_ok(c_parse_function_type_suffix(&s, &look, out)) && c_tok_is(&look, C_TOK_END))
+    return comp_status_ok(status);
+  if (s.code == STATUS_NO_MEMORY) return *status = s;
   internal_error("library_function_type", "the declaration of %s does not parse", builtin.declaration);
 }
 
@@ -131,18 +130,20 @@ const c_builtin* c_find_builtin(string_view name) {
   return nullptr;
 }
 
-bool c_declares_builtin(c_parser* p, const c_function_decl* decl) {
+comp_status c_declares_builtin(comp_status* status, c_parser* p, const c_function_decl* decl, u8* out) {
+  *out = 0;
   const c_builtin* builtin = c_find_builtin(decl->name);
-  if (!builtin || decl->has_body || decl->return_type.is_static) return false;
-  const c_type library = library_function_type(p, *builtin);
-  if (!library.proto) return false;
+  if (!builtin || decl->has_body || decl->return_type.is_static) return comp_status_ok(status);
+  c_type library{};
+  KX_TRY(library_function_type(status, p, *builtin, &library));
   c_type returns = library;
   returns.is_function = 0;
   returns.proto = nullptr;
-  if (!c_type_same(&decl->return_type, &returns)) return false;
   // f() says nothing of the parameters, and so agrees with any.
-  return !decl->prototyped || (decl->variadic == library.proto->variadic &&
-                               same_parameters(decl->params, library.proto->params));
+  *out = c_type_same(&decl->return_type, &returns) &&
+         (!decl->prototyped || (decl->variadic == library.proto->variadic &&
+                                same_parameters(decl->params, library.proto->params)));
+  return comp_status_ok(status);
 }
 
 void c_note_builtin_call(c_parser* p, const c_builtin* builtin) {

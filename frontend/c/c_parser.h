@@ -509,7 +509,7 @@ const c_builtin* c_find_builtin(string_view name);
 // Whether the function, as declared so far, is the C library's own function
 // that the compiler builds in under its name: not static, no body, and a
 // type the library's declaration agrees with (f() without parameters too).
-bool c_declares_builtin(c_parser* parser, const c_function_decl* decl);
+comp_status c_declares_builtin(comp_status* status, c_parser* parser, const c_function_decl* decl, u8* out);
 // Records that a call of the name was compiled as its built-in.
 void c_note_builtin_call(c_parser* parser, const c_builtin* builtin);
 // Refuses a function that has become the program's own (`defining` it, or
