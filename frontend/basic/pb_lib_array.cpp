@@ -328,7 +328,7 @@ enum pair_member { PAIR_INSERT, PAIR_SHIFT, PAIR_SWAP };
 // position): the array, then "x, y".
 comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const string_view* line, pair_member member,
                               const text_span* span) {
-  static const array_form kForms[] = {{"ARRAY INSERT", "a(i), value or a() i, value"}, kShiftForm, kSwapForm};
+  static const array_form kForms[] = {{"ARRAY INSERT", "a(i), value or a() i, value", false}, kShiftForm, kSwapForm};
   KX_TRY(pb_ensure_open_block(status, ctx));
   string_view operands = pb_after_keyword(*line, kForms[member].keyword);
   array_operand array{};
@@ -474,7 +474,7 @@ comp_status pb_lower_array_delete_statement(comp_status* status, pb_lower_ctx* c
   KX_TRY(pb_ensure_open_block(status, ctx));
   string_view operands = pb_after_keyword(*text, "ARRAY DELETE");
   array_operand array{};
-  if (!statement_array(status, ctx, {"ARRAY DELETE", "a(i) or a() i"}, operands, true, span, &array)) return *status;
+  if (!statement_array(status, ctx, {"ARRAY DELETE", "a(i) or a() i", false}, operands, true, span, &array)) return *status;
   // "a(i)" with the index inside the parentheses, or "a() i".
   string_view x_text = array.inside.length > 0 ? array.inside : drop_leading_comma(array.tail);
   if (x_text.length == 0 || (array.inside.length > 0 && array.tail.length > 0) ||
