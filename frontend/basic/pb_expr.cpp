@@ -1866,6 +1866,38 @@ comp_status join_text_and_variant(comp_status* status, pb_expr_lexer* lx, const 
   return comp_status_ok(status);
 }
 
+// `+` with a VARIANT operand: both sides as VARIANTs, and the run time
+// joins two texts, adds two numbers and raises error 13 for a text with a
+// number, whatever each side's VARIANT holds. A VARIANT made for a side,
+// and one an inner operation made, is released after the call.
+comp_status variant_plus(comp_status* status, pb_expr_lexer* lx, const pb_value& l, const pb_value& r, pb_value* out) {
+  const pb_value* sides[2] = {&l, &r};
+  ir_value handles[2] = {};
+  bool release[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const pb_value& side = *sides[i];
+    if (side.is_variant && side.has_ir) {
+      handles[i] = side.ir;
+      release[i] = side.owned;
+    } else {
+      KX_TRY(pb_make_variant(status, lx->ctx, &side, &lx->span, &handles[i]));
+      release[i] = true;
+    }
+  }
+  ir_value result = emit_call(lx, sv("bestof_variant_add"), pb_ir_ptr(), handles, 2);
+  if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant arithmetic");
+  for (int i = 0; i < 2; ++i)
+    if (release[i]) emit_call(lx, sv("bestof_variant_clear"), pb_ir_void(), &handles[i], 1);
+  pb_value v{};
+  v.kind = PB_VALUE_STRING;
+  v.has_ir = 1;
+  v.owned = 1;
+  v.is_variant = 1;
+  v.ir = result;
+  *out = v;
+  return comp_status_ok(status);
+}
+
 comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, const pb_value& l, const pb_value& r,
                          pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
@@ -1909,20 +1941,19 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
   bool arithmetic = op == PB_TOK_PLUS || op == PB_TOK_MINUS || op == PB_TOK_STAR || op == PB_TOK_SLASH ||
                     op == PB_TOK_AMP || op == PB_TOK_CARET || op == PB_TOK_MOD;
   if (!arithmetic) return report(status, lx, "unsupported operator for VARIANT");
+  if (op == PB_TOK_PLUS) return variant_plus(status, lx, l, r, out);
   const char* routine = nullptr;
   ir_value arg{};
   if (both) {
     arg = r.ir;
-    if (op == PB_TOK_PLUS) routine = "bestof_variant_add";
-    else if (op == PB_TOK_MINUS) routine = "bestof_variant_sub";
+    if (op == PB_TOK_MINUS) routine = "bestof_variant_sub";
     else if (op == PB_TOK_STAR) routine = "bestof_variant_mul";
     else if (op == PB_TOK_SLASH) routine = "bestof_variant_div";
     else return report(status, lx, "unsupported arithmetic operator for two VARIANTs");
   } else if (other.kind == PB_VALUE_INT) {
     KX_TRY(pb_value_require_int_ir(status, ctx, &other, lx->span, &arg));
     arg = as_i64(lx, arg);
-    if (op == PB_TOK_PLUS) routine = "bestof_variant_add_i64";
-    else if (op == PB_TOK_STAR) routine = "bestof_variant_mul_i64";
+    if (op == PB_TOK_STAR) routine = "bestof_variant_mul_i64";
     else if (!left_variant) return report(status, lx, "non-commutative VARIANT arithmetic requires VARIANT on left");
     else if (op == PB_TOK_MINUS) routine = "bestof_variant_sub_i64";
     else if (op == PB_TOK_SLASH) routine = "bestof_variant_div_i64";
@@ -1934,13 +1965,12 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
     KX_TRY(pb_value_require_float_ir(status, ctx, &other, lx->span, &f));
     ir_type i64t = pb_ir_i64();
     ir_builder_emit_bitcast(&arg, builder(lx), &f, &i64t, &lx->span);
-    if (op == PB_TOK_PLUS) routine = "bestof_variant_add_double";
-    else if (op == PB_TOK_STAR) routine = "bestof_variant_mul_double";
+    if (op == PB_TOK_STAR) routine = "bestof_variant_mul_double";
     else if (!left_variant) return report(status, lx, "non-commutative VARIANT arithmetic requires VARIANT on left");
     else if (op == PB_TOK_MINUS) routine = "bestof_variant_sub_double";
     else if (op == PB_TOK_SLASH) routine = "bestof_variant_div_double";
     else return report(status, lx, "unsupported VARIANT double arithmetic operator");
-  } else if (other.kind == PB_VALUE_STRING && (op == PB_TOK_PLUS || op == PB_TOK_AMP)) {
+  } else if (other.kind == PB_VALUE_STRING && op == PB_TOK_AMP) {
     KX_TRY(pb_value_require_ptr_ir(status, ctx, &other, lx->span, &arg));
     if (!left_variant) return join_text_and_variant(status, lx, l, r, arg, out);
     routine = "bestof_variant_add_string";

@@ -143,6 +143,15 @@ i64 bestof_array_scan_f64(const double* data, i64 count, double value) {
   return -1;
 }
 
+/* A value with a fraction sought among integers: each element compared as
+ * a double, as a comparison of the two does (2.5 is not found where 2 is). */
+i64 bestof_array_scan_i64_f64(const i64* data, i64 count, double value) {
+  i64 i;
+  for (i = 0; data && i < count; i++)
+    if ((double)data[i] == value) return i;
+  return -1;
+}
+
 i64 bestof_array_scan_str(const u64* data, i64 count, const char* value) {
   i64 i;
   for (i = 0; data && i < count; i++)

@@ -211,6 +211,9 @@ void bestof_throw(i64 number);
 /* The errors of arithmetic. */
 #define RT_ERROR_OVERFLOW 6
 #define RT_ERROR_DIVISION_BY_ZERO 11
+/* A value of a kind the operation does not take (a text where a number
+ * belongs). */
+#define RT_ERROR_TYPE_MISMATCH 13
 /* The error number for a system error code (GetLastError) of a file or
  * directory operation: 53 for a missing file, 76 for a missing path, 70
  * for denied access, ... and 75 for any other. */
