@@ -308,7 +308,7 @@ enum class after_kind {
   release_value,          // `value` was passed as `place` and is done with
   free_text_in_slot,      // `place` is a slot lent for a text the routine may replace
   clear_variant_in_slot,  // `place` is a slot lent for a VARIANT the routine may replace
-  cut_text,               // `place` is a STRING * `length` variable's data address
+  fit_text,               // `place` holds a `param_kind` * `length` text (STRING or WSTRING)
   store_back,             // `place` is a temporary of `param_kind` lent for `value`, read from `var`
 };
 
@@ -550,14 +550,14 @@ bool field_fits_param(const pb_param* p, const pb_udt_field* field) {
 
 // A record field given to a BYREF parameter is the field itself (records do
 // not move while a routine runs): what the routine stores there is in the
-// field when it returns, a STRING * n field cut back to n then. A buffer
-// field's text, read as a copy of its own, is not used.
+// field when it returns, a STRING * n field made n characters again then. A
+// buffer field's text, read as a copy of its own, is not used.
 comp_status lend_field(comp_status* status, pb_expr_lexer* lx, const pb_value& a, ir_value* out,
                        std::vector<after_call>* after) {
   const pb_udt_field* field = a.from_field;
   *out = emit_gep(lx, a.field_address, const_i64(0));
-  if (pb_type_kind_is_text(field->type.kind) && field->type.fixed_length > 0)
-    after->push_back({after_kind::cut_text, *out, nullptr, {}, field->type.fixed_length});
+  if (pb_is_fixed_text(field->type))
+    after->push_back({after_kind::fit_text, *out, nullptr, {}, field->type.fixed_length, field->type.kind});
   return pb_release_used_text(status, lx->ctx, &a, &a.ir, lx->span);
 }
 
@@ -630,9 +630,9 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
   if (lends_place) {
     *out = emit_gep(lx, a.address, const_i64(0));
     // The routine stores whole texts through the reference: a STRING * n
-    // variable is cut back to its length after it.
+    // variable is made n characters again after it.
     if (pb_type_kind_is_text(kind) && a.address_length > 0 && pb_type_kind_is_text(a.address_kind))
-      after->push_back({after_kind::cut_text, *out, nullptr, {}, a.address_length});
+      after->push_back({after_kind::fit_text, *out, nullptr, {}, a.address_length, a.address_kind});
     return comp_status_ok(status);
   }
   if (by_ref && buffer) return pass_buffer(status, lx, p, a, out);
@@ -776,12 +776,11 @@ comp_status finish_argument(comp_status* status, pb_expr_lexer* lx, const after_
       emit_call(lx, sv("bestof_variant_clear"), pb_ir_void(), &handle, 1);
       return comp_status_ok(status);
     }
-    case after_kind::cut_text: {
-      ir_value text = emit_load(lx, a.place, pb_ir_ptr());
-      ir_value args[2] = {text, const_i64(a.length)};
-      ir_value cut = emit_call(lx, sv("bestof_str_left"), pb_ir_ptr(), args, 2);
-      KX_TRY(pb_emit_string_free_value(status, ctx, &text, lx->span));
-      return ir_builder_emit_store(status, builder(lx), &a.place, &cut, &lx->span);
+    case after_kind::fit_text: {
+      pb_type place = pb_type_from_kind(a.param_kind);
+      place.fixed_length = a.length;
+      pb_fix_text_at(ctx, a.place, place, lx->span);
+      return comp_status_ok(status);
     }
     case after_kind::store_back: {
       pb_value v{};
@@ -1330,7 +1329,9 @@ pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_t
     case PB_TYPE_STRING:
     case PB_TYPE_WSTRING:
     case PB_TYPE_VARIANT: {
-      // The field's text or VARIANT handle, borrowed.
+      // The field's text or VARIANT handle, borrowed; a STRING * n field
+      // that holds no text yet gets its n blanks.
+      pb_fix_text_at(lx->ctx, address, type, lx->span);
       pb_value v{};
       v.kind = PB_VALUE_STRING;
       v.is_variant = type.kind == PB_TYPE_VARIANT;

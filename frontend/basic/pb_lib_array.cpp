@@ -213,15 +213,14 @@ i64 fixed_text_length(const pb_var* var) {
 }
 
 // The text a routine stores into elements of the array: a STRING * n array
-// takes the first n characters of `text`, in a text made for the call
-// (`made`, freed by release_stored_text after it); any other array the text
-// itself.
+// takes n characters of `text`, in a text made for the call (`made`, freed
+// by release_stored_text after it); any other array the text itself.
 ir_value text_to_store(pb_lower_ctx* ctx, const pb_var* var, const ir_value& text, const text_span* span,
                        ir_value* made) {
   *made = ir_value{};
-  i64 length = fixed_text_length(var);
-  if (length == 0) return text;
-  *made = pb_lib_call(ctx, "bestof_str_left", pb_ir_ptr(), {text, pb_lib_i64_const(length)}, span);
+  if (fixed_text_length(var) == 0) return text;
+  ir_value copy = pb_lib_call(ctx, "bestof_strdup", pb_ir_ptr(), {text}, span);
+  *made = pb_fixed_text(ctx, copy, *var->type.element, *span);
   return *made;
 }
 
