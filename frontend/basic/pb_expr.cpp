@@ -1867,6 +1867,17 @@ comp_status join_text_and_variant(comp_status* status, pb_expr_lexer* lx, const 
   return comp_status_ok(status);
 }
 
+// The VARIANT a VARIANT operator's routine made: the expression owns it.
+pb_value made_variant(const ir_value& handle) {
+  pb_value v{};
+  v.kind = PB_VALUE_STRING;
+  v.has_ir = 1;
+  v.owned = 1;
+  v.is_variant = 1;
+  v.ir = handle;
+  return v;
+}
+
 // `+` with a VARIANT operand: both sides as VARIANTs, and the run time
 // joins two texts, adds two numbers and raises error 13 for a text with a
 // number, whatever each side's VARIANT holds. A VARIANT made for a side,
@@ -1889,13 +1900,7 @@ comp_status variant_plus(comp_status* status, pb_expr_lexer* lx, const pb_value&
   if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant arithmetic");
   for (int i = 0; i < 2; ++i)
     if (release[i]) emit_call(lx, sv("bestof_variant_clear"), pb_ir_void(), &handles[i], 1);
-  pb_value v{};
-  v.kind = PB_VALUE_STRING;
-  v.has_ir = 1;
-  v.owned = 1;
-  v.is_variant = 1;
-  v.ir = result;
-  *out = v;
+  *out = made_variant(result);
   return comp_status_ok(status);
 }
 
@@ -1984,13 +1989,7 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
   ir_value result = emit_call(lx, sv(routine), pb_ir_ptr(), args, 2);
   if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant arithmetic");
   KX_TRY(release_variant_operands(status, lx, l, r, arg));
-  pb_value v{};
-  v.kind = PB_VALUE_STRING;
-  v.has_ir = 1;
-  v.owned = 1;
-  v.is_variant = 1;
-  v.ir = result;
-  *out = v;
+  *out = made_variant(result);
   return comp_status_ok(status);
 }
 

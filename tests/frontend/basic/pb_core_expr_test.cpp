@@ -514,7 +514,7 @@ TEST_F(PbStore, StringOwnershipAndFixedLengths) {
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_EQ(count_of("call bestof_strdup"), 3u) << ir_;
   EXPECT_EQ(count_of("call bestof_str_concat"), 2u) << ir_;
-  EXPECT_EQ(count_of("call bestof_str_left"), 1u) << ir_;
+  EXPECT_EQ(count_of("call bestof_str_fixed"), 1u) << ir_;  // t holds its 4 characters
   EXPECT_EQ(count_of("call bestof_strcpy_n"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_wstrcpy_n"), 1u) << ir_;
   // s = s: the copy is made before the old string is released.
