@@ -338,21 +338,20 @@ comp_status pb_release_used_text(comp_status* status, pb_lower_ctx* ctx, const p
   return comp_status_ok(status);
 }
 
-// VAL of a constant text, by the run time's rule (number_rules.h): a value
-// beyond the 64-bit range gives the nearest end of it.
-bool pb_string_to_int(string_view text, i64* out) {
+int pb_string_to_int(string_view text, i64* out) {
   namespace nr = number_rules;
   string_view t = pb_trim(text);
   nr::nr_i64 v = 0;
-  if (t.length == 0) return false;
-  if (!nr::number_rule_val_integer(t.data, t.length, &v)) {
+  if (t.length == 0) return NUMBER_RULE_WHOLE_NONE;
+  int read = nr::number_rule_val_integer(t.data, t.length, &v);
+  if (read == NUMBER_RULE_WHOLE_NONE) {
     bool ok = false;
     double d = pb_parse_double_sv(t, &ok);
-    if (!ok) return false;
-    v = nr::number_rule_val_of_double(d);
+    if (!ok) return NUMBER_RULE_WHOLE_NONE;
+    read = nr::number_rule_whole_of_double(d, &v);
   }
-  if (out) *out = v;
-  return true;
+  if (out && read == NUMBER_RULE_WHOLE_READ) *out = v;
+  return read;
 }
 
 double pb_string_to_number(string_view text) {

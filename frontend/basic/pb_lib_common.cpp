@@ -277,7 +277,7 @@ comp_status pb_lib_find_text_place(comp_status* status, pb_lower_ctx* ctx, strin
     out->address = field.address;
     return found_when_text();
   }
-  out->var = pb_find_var_as_written(ctx, text);
+  KX_TRY(pb_find_store_var(status, ctx, text, nullptr, span, &out->var));
   out->found = pb_lib_place_found::none;
   if (!out->var) return comp_status_ok(status);
   out->type = out->var->type;
@@ -349,6 +349,7 @@ pb_type_kind pb_lib_target_kind(pb_lower_ctx* ctx, string_view text) {
 
 comp_status pb_lib_check_target(comp_status* status, pb_lower_ctx* ctx, string_view target,
                                 bool (*takes)(pb_type_kind), const char* refused, const text_span* span) {
+  KX_TRY(pb_check_store_target(status, ctx, target, span));
   pb_type_kind kind = pb_lib_target_kind(ctx, target);
   if (kind != PB_TYPE_INVALID && !takes(kind)) return pb_report_named(status, ctx, *span, refused, target);
   return comp_status_ok(status);
@@ -374,5 +375,72 @@ pb_value pb_lib_text_result(const ir_value& text) {
 }
 
 bool pb_lib_takes_string(pb_type_kind kind) { return kind == PB_TYPE_STRING; }
+
+bool pb_lib_takes_read_line(pb_type_kind kind) {
+  return pb_type_kind_is_text(kind) || kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
+}
+
+bool pb_lib_takes_read_item(pb_type_kind kind) {
+  return pb_lib_takes_read_line(kind) || pb_type_kind_is_integer(kind) || pb_type_kind_is_float(kind) ||
+         kind == PB_TYPE_CUR;
+}
+
+pb_value pb_lib_text_for_store(pb_lower_ctx* ctx, const ir_value& text, pb_type_kind kind, const text_span* span) {
+  if (pb_lib_takes_read_line(kind) || kind == PB_TYPE_VARIANT) return pb_lib_text_result(text);
+  // An integer place takes the exact whole number (a number past the 64-bit
+  // integers raises error 6 in bestof_val), any other number place the
+  // number with its fraction; the store then converts it to the kind.
+  bool whole = kind == PB_TYPE_INVALID || pb_type_kind_is_integer(kind);
+  pb_value number{};
+  number.kind = whole ? PB_VALUE_INT : PB_VALUE_FLOAT;
+  number.has_ir = 1;
+  number.ir = pb_lib_call(ctx, whole ? "bestof_val" : "bestof_val_number", whole ? pb_ir_i64() : pb_ir_f64(), {text},
+                          span);
+  pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
+  return number;
+}
+
+comp_status pb_lib_read_target(comp_status* status, pb_lower_ctx* ctx, string_view target, const pb_type& created,
+                               bool (*takes)(pb_type_kind), const char* refused, const text_span* span,
+                               pb_type_kind* kind) {
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  if (!pb_names_field_or_element(target)) {
+    pb_var* var = nullptr;
+    KX_TRY(pb_find_store_var(status, ctx, target, &created, span, &var));
+  }
+  KX_TRY(pb_lib_check_target(status, ctx, target, takes, refused, span));
+  *kind = pb_lib_target_kind(ctx, target);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lib_when_read(comp_status* status, pb_lower_ctx* ctx, const ir_value& got, const text_span* span,
+                             ir_basic_block** done) {
+  if (got.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC read call");
+  ir_basic_block* take = pb_new_block(ctx, "pb_read_take");
+  *done = pb_new_block(ctx, "pb_read_done");
+  if (!take || !*done) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC read blocks");
+  ir_value read{}, none = pb_null_ptr();
+  ir_builder_emit_cmp(&read, &ctx->builder, IR_OP_CMP_NE, &got, &none, span);
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &read, take, *done, span));
+  ir_builder_set_block(&ctx->builder, take);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lib_read_done(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* done, const text_span* span) {
+  if (!pb_block_terminated(ctx->builder.block)) KX_TRY(ir_builder_emit_branch(status, &ctx->builder, done, span));
+  ir_builder_set_block(&ctx->builder, done);
+  // The place may or may not have been stored: nothing is known of it.
+  pb_forget_known_values(ctx);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lib_store_read_text(comp_status* status, pb_lower_ctx* ctx, string_view target, const ir_value& text,
+                                   pb_type_kind kind, const text_span* span) {
+  ir_basic_block* done = nullptr;
+  KX_TRY(pb_lib_when_read(status, ctx, text, span, &done));
+  pb_value value = pb_lib_text_for_store(ctx, text, kind, span);
+  KX_TRY(pb_assign_lhs(status, ctx, &target, &value, span));
+  return pb_lib_read_done(status, ctx, done, span);
+}
 
 }  // namespace korvex

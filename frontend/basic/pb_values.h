@@ -173,10 +173,13 @@ bool pb_value_owns_text(const pb_value* value);
 // made for it is cleared; a variable's text stays.
 comp_status pb_release_used_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const ir_value* text,
                                  text_span span);
-// VALI of a constant text, and VAL: the same texts read as the nearest
-// double (an integer of any length too); both false for a text that reads
-// as no number, as the run time's bestof_val and bestof_val_number.
-bool pb_string_to_int(string_view text, i64* out);
+// VALI of a constant text, as the run time's bestof_val reads it
+// (number_rules.h): NUMBER_RULE_WHOLE_READ with *out set,
+// NUMBER_RULE_WHOLE_NONE for a text that reads as no number,
+// NUMBER_RULE_WHOLE_PAST for a number past the 64-bit integers (the run
+// time raises error 6 there). VAL: the same texts read as the nearest
+// double (an integer of any length too), 0 for none, as bestof_val_number.
+int pb_string_to_int(string_view text, i64* out);
 double pb_string_to_number(string_view text);
 // A floating value or CUR amount as the text PRINT, PRINT # and STR$ write:
 // a float in 15 significant digits (7 for a SINGLE), a CUR amount exactly.
