@@ -81,9 +81,7 @@ comp_status store_number_field(comp_status* status, pb_lower_ctx* ctx, const ir_
     return ir_builder_emit_store(status, &ctx->builder, &address, &v, &span);
   }
   ir_value v{};
-  KX_TRY(f->type.kind == PB_TYPE_CUR ? pb_value_require_cur_ir(status, ctx, value, span, &v)
-                                      : pb_value_require_int_ir(status, ctx, value, span, &v));
-  v = as_i64(ctx, v, span);
+  KX_TRY(pb_value_for_int_place(status, ctx, value, f->type.kind, span, &v));
   ir_type width = pb_memory_int_type(&f->type);
   if (width.kind != IR_TYPE_I64) {
     ir_value narrow{};

@@ -555,6 +555,16 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
   return emit_cur_round(status, ctx, amount, span, out);
 }
 
+comp_status pb_value_for_int_place(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, pb_type_kind kind,
+                                   text_span span, ir_value* out) {
+  ir_value v{};
+  KX_TRY(kind == PB_TYPE_CUR ? pb_value_require_cur_ir(status, ctx, value, span, &v)
+                             : pb_value_require_int_ir(status, ctx, value, span, &v));
+  if (v.type.kind != IR_TYPE_I64) v = emit_cast(ctx, v, pb_ir_i64(), span);
+  *out = pb_emit_wrap_to_kind(ctx, kind, v, span);
+  return comp_status_ok(status);
+}
+
 // ---------------------------------------------------------------------------
 // Run-time strings and cleanup
 // ---------------------------------------------------------------------------

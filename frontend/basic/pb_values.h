@@ -204,6 +204,13 @@ inline constexpr double PB_CUR_SCALE = static_cast<double>(PB_CUR_FACTOR);
 pb_value pb_cur_value(pb_lower_ctx* ctx, const ir_value& scaled, text_span span);
 comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                     ir_value* out);
+// The one conversion of a store of a number into an integer or CUR place
+// of `kind` (a variable, element or field, whatever statement stores it):
+// the i64 the place holds, a CUR amount's scaled form, else the whole
+// number (a fraction cut toward zero, error 6 past the 64-bit integers),
+// which a BYTE, WORD or DWORD keeps modulo its width.
+comp_status pb_value_for_int_place(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, pb_type_kind kind,
+                                   text_span span, ir_value* out);
 // The test every float-to-integer conversion makes: `real` (f64) outside
 // [-2^63, 2^63), or a NaN, raises error 6 "Overflow". Gives the i64 1 when
 // it fits and 0 when not, so the caller can give 0 as its failure result.
