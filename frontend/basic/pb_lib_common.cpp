@@ -1,5 +1,8 @@
 // Helpers that several library-statement modules share: run-time calls by
 // name, the simple-operand rule, comma splitting and stores into variables.
+#include <cstring>
+#include <string>
+
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
@@ -400,17 +403,42 @@ pb_value pb_lib_text_for_store(pb_lower_ctx* ctx, const ir_value& text, pb_type_
   return number;
 }
 
+namespace {
+
+// The kind of a place as a refusal names it: its type word, or what it is.
+std::string kind_words(pb_type_kind kind) {
+  switch (kind) {
+    case PB_TYPE_UDT: return "a record";
+    case PB_TYPE_ARRAY: return "an array";
+    case PB_TYPE_POINTER: return "a pointer";
+    case PB_TYPE_CONTAINER: return "a container";
+    default: break;
+  }
+  const char* words = pb_type_facts(kind).words;
+  return std::string(words, std::strcspn(words, " "));
+}
+
+}  // namespace
+
 comp_status pb_lib_read_target(comp_status* status, pb_lower_ctx* ctx, string_view target, const pb_type& created,
-                               bool (*takes)(pb_type_kind), const char* refused, const text_span* span,
-                               pb_type_kind* kind) {
+                               bool (*takes)(pb_type_kind), const char* statement, const char* places,
+                               const text_span* span, pb_type_kind* kind) {
   KX_TRY(pb_ensure_open_block(status, ctx));
   if (!pb_names_field_or_element(target)) {
     pb_var* var = nullptr;
     KX_TRY(pb_find_store_var(status, ctx, target, &created, span, &var));
   }
-  KX_TRY(pb_lib_check_target(status, ctx, target, takes, refused, span));
   *kind = pb_lib_target_kind(ctx, target);
-  return comp_status_ok(status);
+  if (*kind == PB_TYPE_INVALID || takes(*kind)) return comp_status_ok(status);
+  return pb_lib_refuse_read_place(status, ctx, statement, places, *kind, target, span);
+}
+
+comp_status pb_lib_refuse_read_place(comp_status* status, pb_lower_ctx* ctx, const char* statement, const char* places,
+                                     pb_type_kind kind, string_view target, const text_span* span) {
+  // The status keeps the message: it lives in the module's arena.
+  std::string message = std::string(statement) + " reads into " + places + ", not into " + kind_words(kind);
+  string_view kept = pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()});
+  return pb_report_named(status, ctx, *span, kept.data ? kept.data : statement, target);
 }
 
 comp_status pb_lib_when_read(comp_status* status, pb_lower_ctx* ctx, const ir_value& got, const text_span* span,

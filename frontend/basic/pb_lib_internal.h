@@ -168,14 +168,19 @@ bool pb_lib_takes_read_item(pb_type_kind kind);
 pb_value pb_lib_text_for_store(pb_lower_ctx* ctx, const ir_value& text, pb_type_kind kind, const text_span* span);
 // A statement that stores what it reads into `target`: the target is
 // found by the store-target lookup (a variable missing is made of the type
-// `created`), checked with `takes` (refused with `refused`, naming it), and
-// its kind given, before the read is emitted. After the read,
+// `created`), checked with `takes` (refused as "`statement` reads into
+// `places`, not into" its kind, naming it), and its kind given, before the
+// read is emitted. After the read,
 // pb_lib_store_read_text stores the text it gave (null: nothing was read,
 // the place keeps its value) as an assignment stores the value
 // pb_lib_text_for_store makes of it.
 comp_status pb_lib_read_target(comp_status* status, pb_lower_ctx* ctx, string_view target, const pb_type& created,
-                               bool (*takes)(pb_type_kind), const char* refused, const text_span* span,
-                               pb_type_kind* kind);
+                               bool (*takes)(pb_type_kind), const char* statement, const char* places,
+                               const text_span* span, pb_type_kind* kind);
+// The refusal of a place of `kind` that a read statement does not fill:
+// "`statement` reads into `places`, not into" the kind, naming `target`.
+comp_status pb_lib_refuse_read_place(comp_status* status, pb_lower_ctx* ctx, const char* statement, const char* places,
+                                     pb_type_kind kind, string_view target, const text_span* span);
 comp_status pb_lib_store_read_text(comp_status* status, pb_lower_ctx* ctx, string_view target, const ir_value& text,
                                    pb_type_kind kind, const text_span* span);
 // The part of a read statement that runs only when the read gave

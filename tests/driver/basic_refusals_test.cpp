@@ -750,17 +750,15 @@ TEST(BasicRefusals, FieldsAndElementsAsStatementTargets) {
        "'a(1)'"},
       // A field of a kind the statement cannot fill.
       {"get_variant_field.bas", with_record("  GET #1, 1, r.v\n"),
-       "get_variant_field.bas:13:3: error: GET #: a field must be a number or a string 'r.v'"},
+       "get_variant_field.bas:13:3: error: GET # reads into number, string and record places, not into VARIANT 'r.v'"},
       {"input_file_variant_field.bas", with_record("  INPUT #1, r.v\n"),
-       "input_file_variant_field.bas:13:3: error: INPUT #: a variable, element or field must be a number or a string "
-       "'r.v'"},
+       "input_file_variant_field.bas:13:3: error: INPUT # reads into number and string places, not into VARIANT 'r.v'"},
       {"line_input_file_number_field.bas", with_record("  LINE INPUT #1, r.n\n"),
-       "line_input_file_number_field.bas:13:3: error: LINE INPUT #: a variable, element or field must be a string "
-       "'r.n'"},
+       "line_input_file_number_field.bas:13:3: error: LINE INPUT # reads into string places, not into LONG 'r.n'"},
       {"line_input_number_field.bas", with_record("  LINE INPUT r.w\n"),
-       "line_input_number_field.bas:13:3: error: LINE INPUT: a variable, element or field must be a string 'r.w'"},
+       "line_input_number_field.bas:13:3: error: LINE INPUT reads into string places, not into WORD 'r.w'"},
       {"input_variant_field.bas", with_record("  INPUT r.v\n"),
-       "input_variant_field.bas:13:3: error: INPUT: a variable, element or field must be a number or a string 'r.v'"},
+       "input_variant_field.bas:13:3: error: INPUT reads into number and string places, not into VARIANT 'r.v'"},
       {"read_str_number_field.bas", with_record("  READ$ #1, 2, r.n\n"),
        "read_str_number_field.bas:13:3: error: READ$ #: an element or field must be a STRING 'r.n'"},
       {"read_str_number_element.bas", with_record("  READ$ #1, 2, a(2)\n"),
