@@ -319,6 +319,17 @@ u64 block_bytes(pb_lower_ctx* ctx, const pb_var* var) {
   }
 }
 
+// Buffers and records of one size: the bytes change places through a
+// block of the same size.
+void swap_blocks(pb_lower_ctx* ctx, const ir_value& at_a, const ir_value& at_b, u64 bytes, const text_span* span) {
+  ir_type block{IR_TYPE_PTR, static_cast<u32>(bytes * 8 < 64 ? 64 : bytes * 8), 0};
+  ir_value temp = pb_emit_entry_alloca(ctx, &block, span);
+  ir_value n = pb_i64_const(static_cast<i64>(bytes));
+  pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {temp, at_a, n}, span);
+  pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {at_a, at_b, n}, span);
+  pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {at_b, temp, n}, span);
+}
+
 // SWAP of two variables of different kinds: each takes the other's value by
 // its own store rules. Texts are first copied (a wide buffer's as its UTF-8
 // form), so that the first store, which replaces the first variable's text
@@ -407,6 +418,14 @@ comp_status swap_places(comp_status* status, pb_lower_ctx* ctx, string_view firs
   if (!swap_place(status, ctx, first, span, &a) || !swap_place(status, ctx, second, span, &b)) return *status;
   pb_type_kind ka = a.type.kind, kb = b.type.kind;
   ir_type slot_type = slot_ir_type(ka);
+  // Two `STRINGZ * n` buffers of one size (a field and a variable, say)
+  // exchange their bytes, as two such variables do.
+  bool buffers = (ka == PB_TYPE_STRINGZ || ka == PB_TYPE_WSTRINGZ) && a.type.fixed_length > 0;
+  if (buffers && ka == kb && !a.element.element && !b.element.element &&
+      pb_type_byte_size(&a.type) == pb_type_byte_size(&b.type)) {
+    swap_blocks(ctx, a.address, b.address, pb_type_byte_size(&a.type), span);
+    return comp_status_ok(status);
+  }
   if (ka != kb || slot_type.kind == IR_TYPE_VOID || a.memory.kind == IR_TYPE_VOID)
     return a.element.element || b.element.element
                ? pb_diag_fn(status, ctx, *span, "SWAP: an element is exchanged only with a place of its own kind")
@@ -482,14 +501,7 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
   u64 bytes = block_bytes(ctx, first);
   if (ka == kb && bytes > 0 && bytes == block_bytes(ctx, second) &&
       (ka != PB_TYPE_UDT || pb_sv_ieq(first->type.name, second->type.name))) {
-    // Buffers and records of one size: the bytes change places through a
-    // block of the same size.
-    ir_type block{IR_TYPE_PTR, static_cast<u32>(bytes * 8 < 64 ? 64 : bytes * 8), 0};
-    ir_value temp = pb_emit_entry_alloca(ctx, &block, span);
-    ir_value n = pb_i64_const(static_cast<i64>(bytes));
-    pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {temp, at_a, n}, span);
-    pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {at_a, at_b, n}, span);
-    pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {at_b, temp, n}, span);
+    swap_blocks(ctx, at_a, at_b, bytes, span);
     return comp_status_ok(status);
   }
   if ((is_number_kind(ka) && is_number_kind(kb)) || (is_text_kind(ka) && is_text_kind(kb)))

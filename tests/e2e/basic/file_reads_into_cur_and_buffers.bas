@@ -4,7 +4,8 @@
 ' characters); LINE INPUT # into a `STRINGZ * n` field too. GET # and
 ' PUT # move a `STRINGZ * n` variable or field in its width, n bytes, so a
 ' round trip through a file gives back the same text, and a record that
-' holds one is moved with it.
+' holds one is moved with it. SWAP exchanges a `STRINGZ * n` field with a
+' variable of its size.
 TYPE Rec
   z AS STRINGZ * 6
   c AS CUR
@@ -12,7 +13,7 @@ TYPE Rec
 END TYPE
 
 FUNCTION PBMAIN() AS LONG
-  LOCAL c AS CUR, r AS Rec, back AS Rec, z AS STRINGZ * 5, y AS STRINGZ * 5, n AS LONG
+  LOCAL c AS CUR, r AS Rec, back AS Rec, z AS STRINGZ * 5, y AS STRINGZ * 5, n AS LONG, z6 AS STRINGZ * 6
   DIM ca(2) AS CUR
 
   OPEN "amounts.txt" FOR OUTPUT AS #1
@@ -53,4 +54,8 @@ FUNCTION PBMAIN() AS LONG
   GET #3, z
   PRINT "full buffer="; z; " len"; LEN(z)
   CLOSE #3
+
+  z6 = "swap" : r.z = "me"
+  SWAP r.z, z6
+  PRINT "swapped field="; r.z; " variable="; z6
 END FUNCTION
