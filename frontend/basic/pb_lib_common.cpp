@@ -332,23 +332,26 @@ comp_status pb_lib_close_text_place(comp_status* status, pb_lower_ctx* ctx, cons
   return pb_lib_element_done(status, ctx, place.target, span);
 }
 
-pb_type_kind pb_lib_target_kind(pb_lower_ctx* ctx, string_view text) {
+pb_type pb_lib_target_type(pb_lower_ctx* ctx, string_view text) {
   text = pb_trim(text);
   u64 dot = pb_find_char_top(text, '.');
   if (dot != PB_NPOS) {
     string_view base = pb_trim(string_view{text.data, dot});
     pb_udt* udt = pb_record_of(ctx, pb_find_var(ctx, base));
     const pb_udt_field* field = pb_find_udt_field(udt, pb_trim(pb_lib_after(text, dot + 1)));
-    return field ? field->type.kind : PB_TYPE_INVALID;
+    return field ? field->type : pb_type{};
   }
   string_view name{}, subscript{};
   if (pb_lib_subscript_form(text, &name, &subscript)) {
     pb_var* array = pb_find_var_as_written(ctx, name);
-    return array && array->type.kind == PB_TYPE_ARRAY ? pb_array_element_kind(array) : PB_TYPE_INVALID;
+    if (!array || array->type.kind != PB_TYPE_ARRAY) return pb_type{};
+    return array->type.element ? *array->type.element : pb_type{};
   }
-  if (pb_var* var = pb_find_var_as_written(ctx, text)) return var->type.kind;
-  return pb_implicit_type(text).kind;
+  if (pb_var* var = pb_find_var_as_written(ctx, text)) return var->type;
+  return pb_implicit_type(text);
 }
+
+pb_type_kind pb_lib_target_kind(pb_lower_ctx* ctx, string_view text) { return pb_lib_target_type(ctx, text).kind; }
 
 comp_status pb_lib_check_target(comp_status* status, pb_lower_ctx* ctx, string_view target,
                                 bool (*takes)(pb_type_kind), const char* refused, const text_span* span) {
@@ -405,17 +408,20 @@ pb_value pb_lib_text_for_store(pb_lower_ctx* ctx, const ir_value& text, pb_type_
 
 namespace {
 
-// The kind of a place as a refusal names it: its type word, or what it is.
-std::string kind_words(pb_type_kind kind) {
-  switch (kind) {
+// The type of a place as a refusal names it: its type word with a fixed
+// length (STRING * 4), or what it is.
+std::string type_words(const pb_type& type) {
+  switch (type.kind) {
     case PB_TYPE_UDT: return "a record";
     case PB_TYPE_ARRAY: return "an array";
     case PB_TYPE_POINTER: return "a pointer";
     case PB_TYPE_CONTAINER: return "a container";
     default: break;
   }
-  const char* words = pb_type_facts(kind).words;
-  return std::string(words, std::strcspn(words, " "));
+  const char* words = pb_type_facts(type.kind).words;
+  std::string text(words, std::strcspn(words, " "));
+  if (type.fixed_length > 0) text += " * " + std::to_string(type.fixed_length);
+  return text;
 }
 
 }  // namespace
@@ -428,15 +434,16 @@ comp_status pb_lib_read_target(comp_status* status, pb_lower_ctx* ctx, string_vi
     pb_var* var = nullptr;
     KX_TRY(pb_find_store_var(status, ctx, target, &created, span, &var));
   }
-  *kind = pb_lib_target_kind(ctx, target);
-  if (*kind == PB_TYPE_INVALID || takes(*kind)) return comp_status_ok(status);
-  return pb_lib_refuse_read_place(status, ctx, statement, places, *kind, target, span);
+  pb_type type = pb_lib_target_type(ctx, target);
+  *kind = type.kind;
+  if (type.kind == PB_TYPE_INVALID || takes(type.kind)) return comp_status_ok(status);
+  return pb_lib_refuse_place(status, ctx, statement, places, type, target, span);
 }
 
-comp_status pb_lib_refuse_read_place(comp_status* status, pb_lower_ctx* ctx, const char* statement, const char* places,
-                                     pb_type_kind kind, string_view target, const text_span* span) {
+comp_status pb_lib_refuse_place(comp_status* status, pb_lower_ctx* ctx, const char* statement, const char* takes,
+                                const pb_type& type, string_view target, const text_span* span) {
   // The status keeps the message: it lives in the module's arena.
-  std::string message = std::string(statement) + " reads into " + places + ", not into " + kind_words(kind);
+  std::string message = std::string(statement) + " " + takes + ", not " + type_words(type);
   string_view kept = pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()});
   return pb_report_named(status, ctx, *span, kept.data ? kept.data : statement, target);
 }

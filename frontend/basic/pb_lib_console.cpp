@@ -218,7 +218,7 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
   // place; a variable missing is made a STRING.
   pb_type_kind kind = PB_TYPE_INVALID;
   KX_TRY(pb_lib_read_target(status, ctx, name, pb_type_string(), pb_lib_takes_read_line,
-                            "LINE INPUT", "string places", span, &kind));
+                            "LINE INPUT", "reads into string places", span, &kind));
   KX_TRY(write_prompt(status, ctx, prompt, span));
   ir_value line = pb_lib_call(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
   return pb_lib_store_read_text(status, ctx, name, line, kind, span);
@@ -268,7 +268,7 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
     // does.
     pb_type_kind kind = PB_TYPE_INVALID;
     KX_TRY(pb_lib_read_target(status, ctx, item, pb_implicit_type(item), pb_lib_takes_read_item,
-                              "INPUT", "number and string places", span, &kind));
+                              "INPUT", "reads into number and string places", span, &kind));
     const char* routine = pb_lib_takes_read_line(kind) ? "bestof_console_read_line" : "bestof_console_read_field";
     ir_value text = pb_lib_call(ctx, routine, pb_ir_ptr(), {}, span);
     return pb_lib_store_read_text(status, ctx, item, text, kind, span);

@@ -464,7 +464,7 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
   return pb_lib_for_each_item(status, rest, [&](string_view item, bool*) {
     pb_type_kind kind = PB_TYPE_INVALID;
     KX_TRY(pb_lib_read_target(status, ctx, item, pb_implicit_type(item), pb_lib_takes_read_item,
-                              "INPUT #", "number and string places", span, &kind));
+                              "INPUT #", "reads into number and string places", span, &kind));
     ir_value field = pb_lib_call(ctx, "bestof_finput_text", pb_ir_ptr(), {handle, pb_lib_i64_const(0)}, span);
     return pb_lib_store_read_text(status, ctx, item, field, kind, span);
   });
@@ -484,7 +484,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
   // place; a variable missing is made a STRING.
   pb_type_kind kind = PB_TYPE_INVALID;
   KX_TRY(pb_lib_read_target(status, ctx, rest, pb_type_string(), pb_lib_takes_read_line,
-                            "LINE INPUT #", "string places", span, &kind));
+                            "LINE INPUT #", "reads into string places", span, &kind));
   ir_value line = pb_lib_call(ctx, "bestof_finput_text", pb_ir_ptr(), {handle, pb_lib_i64_const(1)}, span);
   return pb_lib_store_read_text(status, ctx, rest, line, kind, span);
 }
@@ -551,7 +551,7 @@ comp_status refuse_record(comp_status* status, pb_lower_ctx* ctx, const pb_type&
 }
 
 // GET # into the target text, at the file's position.
-constexpr const char* kGetPlaces = "number, string and record places";
+constexpr const char* kGetPlaces = "reads into number, string and record places";
 
 comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& handle, string_view target,
                      const text_span* span) {
@@ -561,7 +561,7 @@ comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
     return *status;
   if (element.element) {
     if (!get_reads(element.type))
-      return pb_lib_refuse_read_place(status, ctx, "GET #", kGetPlaces, element.type.kind, target, span);
+      return pb_lib_refuse_place(status, ctx, "GET #", kGetPlaces, element.type, target, span);
     emit_get(ctx, handle, element.address, element.type, nullptr, span);
     return pb_lib_element_done(status, ctx, element, span);
   }
@@ -570,7 +570,7 @@ comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
   if (field.place.named) {
     // A field takes what a variable of its kind takes.
     const pb_type& type = pb_lib_field_type(field);
-    if (!get_reads(type)) return pb_lib_refuse_read_place(status, ctx, "GET #", kGetPlaces, type.kind, target, span);
+    if (!get_reads(type)) return pb_lib_refuse_place(status, ctx, "GET #", kGetPlaces, type, target, span);
     emit_get(ctx, handle, field.cell, type, nullptr, span);
     pb_lib_field_done(ctx, field, span);
     return comp_status_ok(status);
@@ -586,7 +586,7 @@ comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
   if (var->type.kind == PB_TYPE_UDT && !record) return refuse_record(status, ctx, var->type, "GET #", "read", span);
   // A CUR value is read in its stored form, the scaled integer.
   if (!record && (!var->has_storage || !get_reads(var->type)))
-    return pb_lib_refuse_read_place(status, ctx, "GET #", kGetPlaces, var->type.kind, target, span);
+    return pb_lib_refuse_place(status, ctx, "GET #", kGetPlaces, var->type, target, span);
   emit_get(ctx, handle, pb_lib_data_address(ctx, var, span), var->type, record, span);
   var->has_const_int = 0;
   var->has_const_float = 0;

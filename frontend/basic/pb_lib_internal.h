@@ -137,6 +137,9 @@ comp_status pb_lib_close_text_place(comp_status* status, pb_lower_ctx* ctx, cons
 // first store gives it (its suffix's, else the default integer). INVALID
 // for a field or element that names no place: the store reports it.
 pb_type_kind pb_lib_target_kind(pb_lower_ctx* ctx, string_view text);
+// The same place's whole type (a fixed length with it); an empty type
+// (kind INVALID) where that kind is.
+pb_type pb_lib_target_type(pb_lower_ctx* ctx, string_view text);
 // A statement that stores a value it made (a result number, a text read)
 // into its target text stores it as an assignment does (pb_assign_lhs): a
 // variable, made by its first use when there is none, an array element or
@@ -168,19 +171,20 @@ bool pb_lib_takes_read_item(pb_type_kind kind);
 pb_value pb_lib_text_for_store(pb_lower_ctx* ctx, const ir_value& text, pb_type_kind kind, const text_span* span);
 // A statement that stores what it reads into `target`: the target is
 // found by the store-target lookup (a variable missing is made of the type
-// `created`), checked with `takes` (refused as "`statement` reads into
-// `places`, not into" its kind, naming it), and its kind given, before the
-// read is emitted. After the read,
+// `created`), checked with `takes` (refused by pb_lib_refuse_place as
+// "`statement` reads into `places`, not" its type, naming it), and its
+// kind given, before the read is emitted. After the read,
 // pb_lib_store_read_text stores the text it gave (null: nothing was read,
 // the place keeps its value) as an assignment stores the value
 // pb_lib_text_for_store makes of it.
 comp_status pb_lib_read_target(comp_status* status, pb_lower_ctx* ctx, string_view target, const pb_type& created,
                                bool (*takes)(pb_type_kind), const char* statement, const char* places,
                                const text_span* span, pb_type_kind* kind);
-// The refusal of a place of `kind` that a read statement does not fill:
-// "`statement` reads into `places`, not into" the kind, naming `target`.
-comp_status pb_lib_refuse_read_place(comp_status* status, pb_lower_ctx* ctx, const char* statement, const char* places,
-                                     pb_type_kind kind, string_view target, const text_span* span);
+// The refusal of a place of `type` that a statement does not take:
+// "`statement` `takes`, not" the type as declared (STRING * 4, VARIANT, a
+// record), naming `target` (status 5).
+comp_status pb_lib_refuse_place(comp_status* status, pb_lower_ctx* ctx, const char* statement, const char* takes,
+                                const pb_type& type, string_view target, const text_span* span);
 comp_status pb_lib_store_read_text(comp_status* status, pb_lower_ctx* ctx, string_view target, const ir_value& text,
                                    pb_type_kind kind, const text_span* span);
 // The part of a read statement that runs only when the read gave

@@ -253,7 +253,7 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
         return pb_report_named(status, ctx, *span, "PARSE fills variables, array elements and record fields", item);
       pb_type_kind kind = PB_TYPE_INVALID;
       KX_TRY(pb_lib_read_target(status, ctx, item, pb_implicit_type(item), takes_parse_field,
-                                "PARSE", "number, string and VARIANT places", span, &kind));
+                                "PARSE", "reads into number, string and VARIANT places", span, &kind));
       ir_value text = binary ? pb_lib_call(ctx, "bestof_parse_binary", pb_ir_ptr(),
                                            {source, delimiter, pb_lib_i64_const(field), length}, span)
                              : pb_lib_call(ctx, "bestof_parse_field", pb_ir_ptr(),

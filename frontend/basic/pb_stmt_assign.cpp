@@ -256,8 +256,9 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
     KX_TRY(pb_find_store_var(status, ctx, name, nullptr, span, &var));
     if (!var) return pb_diag_named(status, ctx->fe, *span, "INCR/DECR: variable not found", name);
   }
-  KX_TRY(pb_lib_check_target(status, ctx, name, counts_by_amount, "INCR and DECR change a number, not a text or a record",
-                             span));
+  pb_type type = pb_lib_target_type(ctx, name);
+  if (type.kind != PB_TYPE_INVALID && !counts_by_amount(type.kind))
+    return pb_lib_refuse_place(status, ctx, incr ? "INCR" : "DECR", "changes number and VARIANT places", type, name, span);
   // The place changes as `place = place + amount` (or `- amount`) changes
   // it: the sum in the kinds of the two values, stored by the place's own
   // rules, so INCR x, 2.5 gives what the assignment gives in every kind.

@@ -278,7 +278,7 @@ TEST_F(PbLibConsole, LineInputAloneDoesNothingAndAnIntegerTargetIsRefused) {
   pb_lib_result r = run("LINE INPUT\nDIM n AS LONG\nLINE INPUT n");
   EXPECT_TRUE(r.calls.empty());
   ASSERT_EQ(r.messages.size(), 1u);
-  EXPECT_EQ(r.messages[0], "3:1: LINE INPUT reads into string places, not into LONG 'n'");
+  EXPECT_EQ(r.messages[0], "3:1: LINE INPUT reads into string places, not LONG 'n'");
 }
 
 }  // namespace

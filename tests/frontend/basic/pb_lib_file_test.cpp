@@ -332,9 +332,9 @@ TEST_F(PbLibFile, ReadsTakeTheirReaderByKindAndRefuseOtherKinds) {
       "DIM v AS VARIANT\nDIM g AS GUID\nDIM n AS LONG\n"
       "INPUT #1, v\nLINE INPUT #1, n\nGET #1, g");
   const std::vector<std::string> expected = {
-      "4:1: INPUT # reads into number and string places, not into VARIANT 'v'",
-      "5:1: LINE INPUT # reads into string places, not into LONG 'n'",
-      "6:1: GET # reads into number, string and record places, not into GUID 'g'",
+      "4:1: INPUT # reads into number and string places, not VARIANT 'v'",
+      "5:1: LINE INPUT # reads into string places, not LONG 'n'",
+      "6:1: GET # reads into number, string and record places, not GUID 'g'",
   };
   EXPECT_EQ(r.messages, expected);
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
