@@ -554,12 +554,8 @@ comp_status write_element(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
       return pb_report_named(status, ctx, span, "cannot assign a string to a numeric array element", var->name);
     if (pb_type_kind_is_float(kind)) {
       KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &stored));
-    } else if (kind == PB_TYPE_CUR) {
-      KX_TRY(pb_value_require_cur_ir(status, ctx, value, span, &stored));
     } else {
-      // A BYTE, WORD or DWORD element keeps the value modulo its width.
-      KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &stored));
-      stored = pb_emit_wrap_to_kind(ctx, kind, cast(ctx, stored, pb_ir_i64(), span), span);
+      KX_TRY(pb_value_for_int_place(status, ctx, value, kind, span, &stored));
     }
     KX_TRY(pb_release_used_text(status, ctx, value, &value->ir, span));  // a VARIANT made for the store
   }

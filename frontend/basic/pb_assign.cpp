@@ -81,9 +81,7 @@ comp_status store_number_field(comp_status* status, pb_lower_ctx* ctx, const ir_
     return ir_builder_emit_store(status, &ctx->builder, &address, &v, &span);
   }
   ir_value v{};
-  KX_TRY(f->type.kind == PB_TYPE_CUR ? pb_value_require_cur_ir(status, ctx, value, span, &v)
-                                      : pb_value_require_int_ir(status, ctx, value, span, &v));
-  v = as_i64(ctx, v, span);
+  KX_TRY(pb_value_for_int_place(status, ctx, value, f->type.kind, span, &v));
   ir_type width = pb_memory_int_type(&f->type);
   if (width.kind != IR_TYPE_I64) {
     ir_value narrow{};
@@ -314,6 +312,37 @@ comp_status pb_find_field_place(comp_status* status, pb_lower_ctx* ctx, string_v
   return comp_status_ok(status);
 }
 
+comp_status pb_find_store_var(comp_status* status, pb_lower_ctx* ctx, string_view name, const pb_type* created,
+                              const text_span* span, pb_var** out) {
+  text_span where = span ? *span : text_span{};
+  name = pb_trim(name);
+  pb_var* var = pb_find_var_as_written(ctx, name);
+  *out = nullptr;
+  pb_routine* r = ctx->routine;
+  // A SUB's name, like FUNCTION =, gives back no value in a SUB (a
+  // parameter of that name is a place of its own).
+  if (r && r->is_sub && pb_sv_ieq(name, r->name) &&
+      (!var || (sv_equal(var->name, r->name) && !pb_var_is_param(ctx, var))))
+    return pb_report_named(status, ctx, where, "a SUB returns no value: its name cannot be assigned inside it", name);
+  // A builtin's name: the store would make a variable that hides the
+  // builtin from the lines after it (ERR would then never change). A
+  // variable the program declared under that name is its own.
+  if (!var && pb_builtin_is_known(name))
+    return pb_report_named(status, ctx, where,
+                           pb_sv_ieq_cstr(name, "ERR") ? "a builtin cannot be assigned (ERRCLEAR clears ERR)"
+                                                       : "a builtin cannot be assigned",
+                           name);
+  if (!var && created) KX_TRY(pb_create_used_var(status, ctx, name, created, &where, &var));
+  *out = var;
+  return comp_status_ok(status);
+}
+
+comp_status pb_check_store_target(comp_status* status, pb_lower_ctx* ctx, string_view target, const text_span* span) {
+  pb_var* ignored = nullptr;
+  if (pb_names_field_or_element(target)) return comp_status_ok(status);
+  return pb_find_store_var(status, ctx, target, nullptr, span, &ignored);
+}
+
 comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_view* target, const pb_value* value,
                           const text_span* span) {
   if (!ctx || !target || !value) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_assign_lhs");
@@ -334,20 +363,10 @@ comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_v
   u64 paren = pb_find_char_top(t, '(');
   if (paren != PB_NPOS && t.data[t.length - 1] == ')') return assign_element(status, ctx, t, paren, value, where);
 
-  pb_var* var = pb_find_var_as_written(ctx, t);
+  pb_var* var = nullptr;
+  KX_TRY(pb_find_store_var(status, ctx, t, nullptr, &where, &var));
   pb_routine* r = ctx->routine;
-  // A SUB's name, like FUNCTION =, gives back no value in a SUB (a
-  // parameter of that name is a place of its own).
-  if (r && r->is_sub && pb_sv_ieq(t, r->name) && (!var || (sv_equal(var->name, r->name) && !pb_var_is_param(ctx, var))))
-    return pb_report_named(status, ctx, where, "a SUB returns no value: its name cannot be assigned inside it", t);
   if (!var) {
-    // A builtin's name: the store would make a variable that hides the
-    // builtin from the lines after it (ERR would then never change).
-    if (pb_builtin_is_known(t))
-      return pb_report_named(status, ctx, where,
-                             pb_sv_ieq_cstr(t, "ERR") ? "a builtin cannot be assigned (ERRCLEAR clears ERR)"
-                                                      : "a builtin cannot be assigned",
-                             t);
     if (r && sv_equal(t, r->name)) {
       pb_type type = pb_type_from_kind(r->return_type.kind);
       var = pb_create_var(ctx, t, &type, 0, &where);

@@ -6,6 +6,7 @@
 
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_builtin_fold.h"
+#include "runtime_library/basic/number_rules.h"
 
 namespace korvex {
 
@@ -200,9 +201,13 @@ comp_status math_digits(comp_status* status, pb_builtin_args* call, pb_value* ou
 comp_status number_vali(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc != 1 || !pb_builtin_is_string(call->arg1)) return zero(status, out);
   if (call->arg1->is_string_const) {
+    // A whole number past the 64-bit integers raises error 6 at run time:
+    // a constant one is refused here, as the assignment of it is.
     i64 value = 0;
-    if (!pb_string_to_int(call->arg1->text, &value)) value = 0;
-    return pb_builtin_int(status, out, value);
+    int read = pb_string_to_int(call->arg1->text, &value);
+    if (read == NUMBER_RULE_WHOLE_PAST)
+      return pb_report_named(status, call->ctx, call->span, "value out of range", call->arg1->text);
+    return pb_builtin_int(status, out, read == NUMBER_RULE_WHOLE_READ ? value : 0);
   }
   ir_value text{};
   if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return zero(status, out);

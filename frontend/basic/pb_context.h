@@ -370,6 +370,20 @@ struct pb_field_place {
 // new variable.
 comp_status pb_find_field_place(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
                                 pb_field_place* out);
+// The one lookup of a statement's target written as a plain name (no
+// subscript, no field), for every statement that stores into a named
+// place (assignment, INPUT, READ, INCR, SWAP, a FOR counter, ...): the
+// variable of that name as written. Refused (status 5), naming it: a
+// builtin's name that no variable of the program takes (a variable made
+// there would hide the builtin) and, inside a SUB, the SUB's own name (a
+// SUB gives back no value). A missing variable is made of the type
+// `created` (pb_create_used_var); without one, *out is null.
+comp_status pb_find_store_var(comp_status* status, pb_lower_ctx* ctx, string_view name, const pb_type* created,
+                              const text_span* span, pb_var** out);
+// The refusals of pb_find_store_var for a target of any form, before a
+// statement emits anything (a field or an element is checked where it is
+// stored); nothing is made.
+comp_status pb_check_store_target(comp_status* status, pb_lower_ctx* ctx, string_view target, const text_span* span);
 comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_view* target,
                           const pb_value* value, const text_span* span);
 u64 pb_find_outer_bracket(string_view text, u64* close);

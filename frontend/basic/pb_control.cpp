@@ -392,7 +392,8 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
     return pb_report_named(status, ctx, *span,
                            "FOR counts in a variable: a record field or an array element is not supported as its counter",
                            name);
-  pb_var* var = pb_find_var_as_written(ctx, name);
+  pb_var* var = nullptr;
+  KX_TRY(pb_find_store_var(status, ctx, name, nullptr, span, &var));
   if (!var) {
     pb_type type = pb_implicit_type(name);
     var = pb_create_var(ctx, name, &type, 0, span);

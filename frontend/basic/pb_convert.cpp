@@ -340,21 +340,20 @@ comp_status pb_release_used_text(comp_status* status, pb_lower_ctx* ctx, const p
   return comp_status_ok(status);
 }
 
-// VAL of a constant text, by the run time's rule (number_rules.h): a value
-// beyond the 64-bit range gives the nearest end of it.
-bool pb_string_to_int(string_view text, i64* out) {
+int pb_string_to_int(string_view text, i64* out) {
   namespace nr = number_rules;
   string_view t = pb_trim(text);
   nr::nr_i64 v = 0;
-  if (t.length == 0) return false;
-  if (!nr::number_rule_val_integer(t.data, t.length, &v)) {
+  if (t.length == 0) return NUMBER_RULE_WHOLE_NONE;
+  int read = nr::number_rule_val_integer(t.data, t.length, &v);
+  if (read == NUMBER_RULE_WHOLE_NONE) {
     bool ok = false;
     double d = pb_parse_double_sv(t, &ok);
-    if (!ok) return false;
-    v = nr::number_rule_val_of_double(d);
+    if (!ok) return NUMBER_RULE_WHOLE_NONE;
+    read = nr::number_rule_whole_of_double(d, &v);
   }
-  if (out) *out = v;
-  return true;
+  if (out && read == NUMBER_RULE_WHOLE_READ) *out = v;
+  return read;
 }
 
 double pb_string_to_number(string_view text) {
@@ -563,6 +562,16 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
   ir_value amount{};
   KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &amount));
   return emit_cur_round(status, ctx, amount, span, out);
+}
+
+comp_status pb_value_for_int_place(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, pb_type_kind kind,
+                                   text_span span, ir_value* out) {
+  ir_value v{};
+  KX_TRY(kind == PB_TYPE_CUR ? pb_value_require_cur_ir(status, ctx, value, span, &v)
+                             : pb_value_require_int_ir(status, ctx, value, span, &v));
+  if (v.type.kind != IR_TYPE_I64) v = emit_cast(ctx, v, pb_ir_i64(), span);
+  *out = pb_emit_wrap_to_kind(ctx, kind, v, span);
+  return comp_status_ok(status);
 }
 
 // ---------------------------------------------------------------------------

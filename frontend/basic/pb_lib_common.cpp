@@ -1,5 +1,8 @@
 // Helpers that several library-statement modules share: run-time calls by
 // name, the simple-operand rule, comma splitting and stores into variables.
+#include <cstring>
+#include <string>
+
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
@@ -268,7 +271,7 @@ comp_status pb_lib_find_text_place(comp_status* status, pb_lower_ctx* ctx, strin
     out->address = field.address;
     return found_when_text();
   }
-  out->var = pb_find_var_as_written(ctx, text);
+  KX_TRY(pb_find_store_var(status, ctx, text, nullptr, span, &out->var));
   out->found = pb_lib_place_found::none;
   if (!out->var) return comp_status_ok(status);
   out->type = out->var->type;
@@ -323,26 +326,30 @@ comp_status pb_lib_close_text_place(comp_status* status, pb_lower_ctx* ctx, cons
   return pb_lib_element_done(status, ctx, place.target, span);
 }
 
-pb_type_kind pb_lib_target_kind(pb_lower_ctx* ctx, string_view text) {
+pb_type pb_lib_target_type(pb_lower_ctx* ctx, string_view text) {
   text = pb_trim(text);
   u64 dot = pb_find_char_top(text, '.');
   if (dot != PB_NPOS) {
     string_view base = pb_trim(string_view{text.data, dot});
     pb_udt* udt = pb_record_of(ctx, pb_find_var(ctx, base));
     const pb_udt_field* field = pb_find_udt_field(udt, pb_trim(pb_lib_after(text, dot + 1)));
-    return field ? field->type.kind : PB_TYPE_INVALID;
+    return field ? field->type : pb_type{};
   }
   string_view name{}, subscript{};
   if (pb_lib_subscript_form(text, &name, &subscript)) {
     pb_var* array = pb_find_var_as_written(ctx, name);
-    return array && array->type.kind == PB_TYPE_ARRAY ? pb_array_element_kind(array) : PB_TYPE_INVALID;
+    if (!array || array->type.kind != PB_TYPE_ARRAY) return pb_type{};
+    return array->type.element ? *array->type.element : pb_type{};
   }
-  if (pb_var* var = pb_find_var_as_written(ctx, text)) return var->type.kind;
-  return pb_implicit_type(text).kind;
+  if (pb_var* var = pb_find_var_as_written(ctx, text)) return var->type;
+  return pb_implicit_type(text);
 }
+
+pb_type_kind pb_lib_target_kind(pb_lower_ctx* ctx, string_view text) { return pb_lib_target_type(ctx, text).kind; }
 
 comp_status pb_lib_check_target(comp_status* status, pb_lower_ctx* ctx, string_view target,
                                 bool (*takes)(pb_type_kind), const char* refused, const text_span* span) {
+  KX_TRY(pb_check_store_target(status, ctx, target, span));
   pb_type_kind kind = pb_lib_target_kind(ctx, target);
   if (kind != PB_TYPE_INVALID && !takes(kind)) return pb_report_named(status, ctx, *span, refused, target);
   return comp_status_ok(status);
@@ -368,5 +375,101 @@ pb_value pb_lib_text_result(const ir_value& text) {
 }
 
 bool pb_lib_takes_string(pb_type_kind kind) { return kind == PB_TYPE_STRING; }
+
+bool pb_lib_takes_read_line(pb_type_kind kind) {
+  return pb_type_kind_is_text(kind) || kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
+}
+
+bool pb_lib_takes_read_item(pb_type_kind kind) {
+  return pb_lib_takes_read_line(kind) || pb_type_kind_is_integer(kind) || pb_type_kind_is_float(kind) ||
+         kind == PB_TYPE_CUR;
+}
+
+pb_value pb_lib_text_for_store(pb_lower_ctx* ctx, const ir_value& text, pb_type_kind kind, const text_span* span) {
+  if (pb_lib_takes_read_line(kind) || kind == PB_TYPE_VARIANT) return pb_lib_text_result(text);
+  // An integer place takes the exact whole number (a number past the 64-bit
+  // integers raises error 6 in bestof_val), any other number place the
+  // number with its fraction; the store then converts it to the kind.
+  bool whole = kind == PB_TYPE_INVALID || pb_type_kind_is_integer(kind);
+  pb_value number{};
+  number.kind = whole ? PB_VALUE_INT : PB_VALUE_FLOAT;
+  number.has_ir = 1;
+  number.ir = pb_lib_call(ctx, whole ? "bestof_val" : "bestof_val_number", whole ? pb_ir_i64() : pb_ir_f64(), {text},
+                          span);
+  pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
+  return number;
+}
+
+namespace {
+
+// The type of a place as a refusal names it: its type word with a fixed
+// length (STRING * 4), or what it is.
+std::string type_words(const pb_type& type) {
+  switch (type.kind) {
+    case PB_TYPE_UDT: return "a record";
+    case PB_TYPE_ARRAY: return "an array";
+    case PB_TYPE_POINTER: return "a pointer";
+    case PB_TYPE_CONTAINER: return "a container";
+    default: break;
+  }
+  const char* words = pb_type_facts(type.kind).words;
+  std::string text(words, std::strcspn(words, " "));
+  if (type.fixed_length > 0) text += " * " + std::to_string(type.fixed_length);
+  return text;
+}
+
+}  // namespace
+
+comp_status pb_lib_read_target(comp_status* status, pb_lower_ctx* ctx, string_view target, const pb_type& created,
+                               bool (*takes)(pb_type_kind), const char* statement, const char* places,
+                               const text_span* span, pb_type_kind* kind) {
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  if (!pb_names_field_or_element(target)) {
+    pb_var* var = nullptr;
+    KX_TRY(pb_find_store_var(status, ctx, target, &created, span, &var));
+  }
+  pb_type type = pb_lib_target_type(ctx, target);
+  *kind = type.kind;
+  if (type.kind == PB_TYPE_INVALID || takes(type.kind)) return comp_status_ok(status);
+  return pb_lib_refuse_place(status, ctx, statement, places, type, target, span);
+}
+
+comp_status pb_lib_refuse_place(comp_status* status, pb_lower_ctx* ctx, const char* statement, const char* takes,
+                                const pb_type& type, string_view target, const text_span* span) {
+  // The status keeps the message: it lives in the module's arena.
+  std::string message = std::string(statement) + " " + takes + ", not " + type_words(type);
+  string_view kept = pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()});
+  return pb_report_named(status, ctx, *span, kept.data ? kept.data : statement, target);
+}
+
+comp_status pb_lib_when_read(comp_status* status, pb_lower_ctx* ctx, const ir_value& got, const text_span* span,
+                             ir_basic_block** done) {
+  if (got.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC read call");
+  ir_basic_block* take = pb_new_block(ctx, "pb_read_take");
+  *done = pb_new_block(ctx, "pb_read_done");
+  if (!take || !*done) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC read blocks");
+  ir_value read{}, none = pb_null_ptr();
+  ir_builder_emit_cmp(&read, &ctx->builder, IR_OP_CMP_NE, &got, &none, span);
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &read, take, *done, span));
+  ir_builder_set_block(&ctx->builder, take);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lib_read_done(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* done, const text_span* span) {
+  if (!pb_block_terminated(ctx->builder.block)) KX_TRY(ir_builder_emit_branch(status, &ctx->builder, done, span));
+  ir_builder_set_block(&ctx->builder, done);
+  // The place may or may not have been stored: nothing is known of it.
+  pb_forget_known_values(ctx);
+  return comp_status_ok(status);
+}
+
+comp_status pb_lib_store_read_text(comp_status* status, pb_lower_ctx* ctx, string_view target, const ir_value& text,
+                                   pb_type_kind kind, const text_span* span) {
+  ir_basic_block* done = nullptr;
+  KX_TRY(pb_lib_when_read(status, ctx, text, span, &done));
+  pb_value value = pb_lib_text_for_store(ctx, text, kind, span);
+  KX_TRY(pb_assign_lhs(status, ctx, &target, &value, span));
+  return pb_lib_read_done(status, ctx, done, span);
+}
 
 }  // namespace korvex

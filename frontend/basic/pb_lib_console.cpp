@@ -15,28 +15,13 @@ namespace {
 // statement goes on with its next item so every faulty item is reported.
 bool already_reported(const comp_status* status) { return status->code == STATUS_REPORTED; }
 
-// LINE INPUT's prompt, when it has one.
+// The prompt of INPUT or LINE INPUT, when it has one.
 comp_status write_prompt(comp_status* status, pb_lower_ctx* ctx, string_view prompt, const text_span* span) {
   ir_value pointer{};
   if (prompt.length == 0) return comp_status_ok(status);
   KX_TRY(pb_lib_eval_ptr(status, ctx, prompt, span, &pointer));
   pb_lib_call(ctx, "bestof_console_write_cstr", pb_ir_void(), {pointer}, span);
   return comp_status_ok(status);
-}
-
-// LINE INPUT into a STRING array element: the old text is freed (a STRING
-// * n element is fitted to its n characters by the access's end).
-comp_status read_line_into_element(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& element,
-                                   string_view prompt, const text_span* span) {
-  if (element.type.kind != PB_TYPE_STRING)
-    return pb_diag_fn(status, ctx, *span, "LINE INPUT: target must be a STRING variable");
-  KX_TRY(write_prompt(status, ctx, prompt, span));
-  ir_value line = pb_lib_call(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
-  ir_type ptr = pb_ir_ptr();
-  ir_value old{};
-  ir_builder_emit_load(&old, &ctx->builder, &element.address, &ptr, span);
-  pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {old}, span);
-  return ir_builder_emit_store(status, &ctx->builder, &element.address, &line, span);
 }
 
 comp_status lower_using(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
@@ -228,46 +213,15 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
     prompt = pb_trim(string_view{name.data, separator});
     name = pb_trim(pb_lib_after(name, separator + 1));
   }
-  pb_lib_target element{};
-  if (!comp_status_is_ok(
-          pb_lib_element_target(status, ctx, name, "LINE INPUT: no array of that name", span, &element)) ||
-      element.failed)
-    return *status;
-  if (element.element) {
-    KX_TRY(read_line_into_element(status, ctx, element, prompt, span));
-    return pb_lib_element_done(status, ctx, element, span);
-  }
-  pb_field_place field{};
-  KX_TRY(pb_find_field_place(status, ctx, name, *span, &field));
-  if (field.named) {
-    // A STRING field takes the line, cut to a STRING * n field's length.
-    if (field.field->type.kind != PB_TYPE_STRING)
-      return pb_report_named(status, ctx, *span, "LINE INPUT: a field must be a STRING", name);
-    KX_TRY(write_prompt(status, ctx, prompt, span));
-    pb_value line = pb_lib_text_result(pb_lib_call(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span));
-    return pb_store_field(status, ctx, field.address, field.field, &line, *span);
-  }
-  if (name.length > 0 && name.data[name.length - 1] == '$') name = pb_strip_suffix(name, nullptr);
-  pb_var* var = pb_find_var(ctx, name);
-  if (!var && name.length > 0) {
-    pb_type string_type = pb_type_string();
-    KX_TRY(pb_create_used_var(status, ctx, name, &string_type, span, &var));
-  }
-  if (!var) return comp_status_ok(status);
-  // The run-time routine hands back a pointer to new text: only a dynamic
-  // string's slot can hold it. An integer slot or a fixed STRINGZ buffer
-  // would be overwritten with an address.
-  if (var->type.kind != PB_TYPE_STRING)
-    return pb_diag_fn(status, ctx, *span, "LINE INPUT: target must be a STRING variable");
-  KX_TRY(pb_ensure_open_block(status, ctx));
+  if (name.length == 0) return comp_status_ok(status);  // the dispatcher refuses LINE INPUT alone
+  // The line is a new text, stored as an assignment stores it into a text
+  // place; a variable missing is made a STRING.
+  pb_type_kind kind = PB_TYPE_INVALID;
+  KX_TRY(pb_lib_read_target(status, ctx, name, pb_type_string(), pb_lib_takes_read_line,
+                            "LINE INPUT", "reads into string places", span, &kind));
   KX_TRY(write_prompt(status, ctx, prompt, span));
-
   ir_value line = pb_lib_call(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
-  if (line.id != 0 && var->has_storage) {
-    KX_TRY(pb_lib_store_text_into_var(status, ctx, var, &line, span));
-  }
-  var->has_const_text = 0;
-  return comp_status_ok(status);
+  return pb_lib_store_read_text(status, ctx, name, line, kind, span);
 }
 
 // ---------------------------------------------------------------------------
@@ -275,85 +229,6 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
 // ---------------------------------------------------------------------------
 
 namespace {
-
-// Stores an integer into a variable by the variable's type: a float
-// variable gets the value converted, a string variable a new text of its
-// digits (its old text is released), any other variable the i64 itself.
-comp_status store_integer(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* value,
-                          const text_span* span) {
-  ir_value address{};
-  if (!pb_var_data_address(ctx, var, span, &address)) return comp_status_ok(status);
-  ir_value stored = *value;
-  pb_type_kind kind = var->type.kind;
-  if (pb_type_kind_is_float(kind)) {
-    ir_type f64 = pb_ir_f64();
-    ir_builder_emit_cast(&stored, &ctx->builder, value, &f64, span);
-  } else if (pb_type_kind_is_text(kind)) {
-    ir_type ptr = pb_ir_ptr();
-    ir_value old{};
-    ir_builder_emit_load(&old, &ctx->builder, &address, &ptr, span);
-    KX_TRY(pb_emit_string_free_value(status, ctx, &old, *span));
-    stored = pb_call_routine(ctx, "bestof_str_i64", ptr, {*value}, span);
-  }
-  return ir_builder_emit_store(status, &ctx->builder, &address, &stored, span);
-}
-
-// INPUT into an array element: a whole line for a string (the old text is
-// freed; a STRING * n element is fitted by the access's end), a number with
-// its fraction for a floating element, else an integer.
-comp_status read_console_element(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& element,
-                                 const text_span* span) {
-  pb_type_kind kind = element.type.kind;
-  if (kind == PB_TYPE_STRING) {
-    ir_value text = pb_call_routine(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
-    if (text.id == 0) return comp_status_ok(status);
-    ir_type ptr = pb_ir_ptr();
-    ir_value old{};
-    ir_builder_emit_load(&old, &ctx->builder, &element.address, &ptr, span);
-    KX_TRY(pb_emit_string_free_value(status, ctx, &old, *span));
-    return ir_builder_emit_store(status, &ctx->builder, &element.address, &text, span);
-  }
-  bool floating = pb_type_kind_is_float(kind) || kind == PB_TYPE_CUR;
-  if (!floating && !pb_type_kind_is_integer(kind))
-    return pb_diag_fn(status, ctx, *span, "INPUT: element must be a number or a string");
-  ir_value number = floating ? pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span)
-                             : pb_call_routine(ctx, "bestof_console_read_i64", pb_ir_i64(), {}, span);
-  if (number.id == 0) return comp_status_ok(status);
-  if (kind == PB_TYPE_CUR) {
-    // A CUR element keeps the amount in its scaled form.
-    pb_value amount{};
-    amount.kind = PB_VALUE_FLOAT;
-    amount.has_ir = 1;
-    amount.ir = number;
-    KX_TRY(pb_value_require_cur_ir(status, ctx, &amount, *span, &number));
-  }
-  return ir_builder_emit_store(status, &ctx->builder, &element.address, &number, span);
-}
-
-// INPUT into a record field: a whole line for a STRING field (n characters
-// of it in a STRING * n field), a number with its fraction for a floating
-// or CUR field, else an integer, stored by the field's own rules.
-comp_status read_console_field(comp_status* status, pb_lower_ctx* ctx, const pb_field_place& field, string_view name,
-                               const text_span* span) {
-  pb_type_kind kind = field.field->type.kind;
-  pb_value value{};
-  value.has_ir = 1;
-  if (kind == PB_TYPE_STRING) {
-    value.kind = PB_VALUE_STRING;
-    value.owned = 1;
-    value.ir = pb_call_routine(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
-  } else if (pb_type_kind_is_float(kind) || kind == PB_TYPE_CUR) {
-    value.kind = PB_VALUE_FLOAT;
-    value.ir = pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span);
-  } else if (pb_type_kind_is_integer(kind)) {
-    value.kind = PB_VALUE_INT;
-    value.ir = pb_call_routine(ctx, "bestof_console_read_i64", pb_ir_i64(), {}, span);
-  } else {
-    return pb_report_named(status, ctx, *span, "INPUT: a field must be a number or a STRING", name);
-  }
-  if (value.ir.id == 0) return comp_status_ok(status);
-  return pb_store_field(status, ctx, field.address, field.field, &value, *span);
-}
 
 // The text of a prompt that starts INPUT's operands ("Name"; n$): the
 // length of the literal with its quotes, 0 when the operands start with no
@@ -373,74 +248,31 @@ u64 prompt_length(string_view rest) {
 
 }  // namespace
 
-// INPUT ["prompt" {; | ,}] var, ...: the prompt is written as it stands;
-// an integer variable reads the next number (up to a comma or the line's
-// end), a floating one the next number with its fraction, a string the next
-// whole line (n characters of it in a STRING * n).
+// INPUT ["prompt" {; | ,}] place, ...: the prompt is written as it
+// stands; a number place reads the next field (up to a comma or the
+// line's end) as the number it holds, a text place the next whole line.
 comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                      const text_span* span) {
   string_view rest = pb_after_keyword(*line, "INPUT");
   u64 prompt = prompt_length(rest);
   if (prompt > 0) {
-    string_view literal{rest.data, prompt};
-    pb_value text{};
-    KX_TRY(pb_eval_expr(status, ctx, literal, *span, &text));
-    ir_value pointer{};
     KX_TRY(pb_ensure_open_block(status, ctx));
-    KX_TRY(pb_value_require_ptr_ir(status, ctx, &text, *span, &pointer));
-    pb_call_routine(ctx, "bestof_console_write_cstr", pb_ir_void(), {pointer}, span);
+    KX_TRY(write_prompt(status, ctx, string_view{rest.data, prompt}, span));
     rest = pb_trim(string_view{rest.data + prompt, rest.length - prompt});
     if (rest.length > 0 && (rest.data[0] == ';' || rest.data[0] == ','))
       rest = string_view{rest.data + 1, rest.length - 1};
   }
-  return pb_lib_for_each_item(status, rest, [&](string_view item, bool* stop) {
-    // An array element, name(subscript), takes the value in its own kind.
-    pb_lib_target element{};
-    if (!comp_status_is_ok(pb_lib_element_target(status, ctx, item, "INPUT: no array of that name", span, &element)) ||
-        element.failed)
-      return *status;
-    if (element.element) {
-      KX_TRY(read_console_element(status, ctx, element, span));
-      return pb_lib_element_done(status, ctx, element, span);
-    }
-    pb_field_place field{};
-    KX_TRY(pb_find_field_place(status, ctx, item, *span, &field));
-    if (field.named) return read_console_field(status, ctx, field, item, span);
-    pb_var* var = pb_find_var_as_written(ctx, item);
-    if (!var) {
-      pb_type type = pb_implicit_type(item);
-      if (!comp_status_is_ok(pb_create_used_var(status, ctx, item, &type, span, &var))) {
-        *stop = true;
-        return *status;
-      }
-    }
-    KX_TRY(pb_ensure_open_block(status, ctx));
-    pb_type_kind kind = var->type.kind;
-    if (pb_type_kind_is_text(kind)) {
-      ir_value text = pb_call_routine(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
-      if (text.id != 0) KX_TRY(pb_lib_store_text_into_var(status, ctx, var, &text, span));
-    } else if (kind == PB_TYPE_CUR) {
-      // An amount with its fraction, kept in the variable's scaled form.
-      pb_value number{};
-      number.kind = PB_VALUE_FLOAT;
-      number.has_ir = 1;
-      number.ir = pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span);
-      if (number.ir.id != 0) KX_TRY(pb_store_scalar(status, ctx, var, &number, span));
-    } else if (pb_type_kind_is_float(kind)) {
-      ir_value number = pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span);
-      ir_value address{};
-      if (number.id != 0 && pb_var_data_address(ctx, var, span, &address))
-        KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &number, span));
-    } else {
-      ir_value read = pb_call_routine(ctx, "bestof_console_read_i64", pb_ir_i64(), {}, span);
-      if (read.id != 0) KX_TRY(store_integer(status, ctx, var, &read, span));
-    }
-    var->has_const_int = 0;
-    var->has_const_float = 0;
-    var->has_const_text = 0;
-    return comp_status_ok(status);
+  return pb_lib_for_each_item(status, rest, [&](string_view item, bool*) {
+    // A text place takes the next whole line, a number place the next
+    // field as the number it reads; the place stores it as an assignment
+    // does.
+    pb_type_kind kind = PB_TYPE_INVALID;
+    KX_TRY(pb_lib_read_target(status, ctx, item, pb_implicit_type(item), pb_lib_takes_read_item,
+                              "INPUT", "reads into number and string places", span, &kind));
+    const char* routine = pb_lib_takes_read_line(kind) ? "bestof_console_read_line" : "bestof_console_read_field";
+    ir_value text = pb_lib_call(ctx, routine, pb_ir_ptr(), {}, span);
+    return pb_lib_store_read_text(status, ctx, item, text, kind, span);
   });
 }
-
 
 }  // namespace korvex

@@ -141,9 +141,22 @@ const pb_type* element_type(pb_lower_ctx* ctx, string_view text) {
   return var && var->type.kind == PB_TYPE_ARRAY ? var->type.element : nullptr;
 }
 
+// A `STRINGZ * n` or `WSTRINGZ * n` place: a buffer of n characters that
+// GET # and PUT # move whole, as it lies in memory.
+bool is_text_buffer(const pb_type& type) {
+  return (type.kind == PB_TYPE_STRINGZ || type.kind == PB_TYPE_WSTRINGZ) && type.fixed_length > 0;
+}
+
+// The places GET # reads a value of into their memory in its binary form.
+bool get_reads(const pb_type& type) {
+  return pb_type_is_intlike(&type) || pb_type_kind_is_float(type.kind) || type.kind == PB_TYPE_STRING ||
+         is_text_buffer(type);
+}
+
 // GET # of one value into the memory at `address`, in the binary form of
 // its type: an integer or floating kind in its width, a STRING * n n bytes,
-// another string as many bytes as it holds, a record its bytes.
+// another string as many bytes as it holds, a `STRINGZ * n` buffer its
+// bytes, a record its bytes.
 void emit_get(pb_lower_ctx* ctx, const ir_value& handle, const ir_value& address, const pb_type& type,
               const pb_udt* record, const text_span* span) {
   ir_value width = pb_lib_i64_const(static_cast<i64>(pb_type_byte_size(&type)));
@@ -154,26 +167,14 @@ void emit_get(pb_lower_ctx* ctx, const ir_value& handle, const ir_value& address
     pb_lib_call(ctx, "bestof_get_int", pb_ir_void(), {handle, address, width}, span);
   else if (pb_type_kind_is_float(type.kind))
     pb_lib_call(ctx, "bestof_get_float", pb_ir_void(), {handle, address, width}, span);
+  else if (is_text_buffer(type))
+    pb_lib_call(ctx, "bestof_get_strz", pb_ir_void(),
+                {handle, address, width, pb_lib_i64_const(static_cast<i64>(pb_type_facts(type.kind).unit))}, span);
   else if (type.fixed_length > 0)
     pb_lib_call(ctx, "bestof_get_str_n", pb_ir_void(),
                 {handle, address, pb_lib_i64_const(static_cast<i64>(type.fixed_length))}, span);
   else
     pb_lib_call(ctx, "bestof_get_str", pb_ir_void(), {handle, address}, span);
-}
-
-// How a variable receives a value read from a file: the run-time routine
-// that reads it, or null when the variable's kind cannot take one.
-const char* input_routine(const pb_type& type) {
-  pb_type_kind kind = type.kind;
-  if (pb_type_kind_is_integer(kind)) return "bestof_fread_i64";
-  if (pb_type_kind_is_float(kind)) return "bestof_fread_f64";
-  if (kind == PB_TYPE_STRING) return "bestof_fread_str";
-  return nullptr;
-}
-
-const char* input_routine(const pb_var* var) {
-  if (!var || !var->has_storage || var->type.kind == PB_TYPE_ARRAY) return nullptr;
-  return input_routine(var->type);
 }
 
 // The position of GET / PUT / SEEK: evaluated, converted, then the seek.
@@ -474,48 +475,15 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
   if (rest.length > 0 && (rest.data[0] == ',' || rest.data[0] == ';')) rest = pb_trim(pb_lib_after(rest, 1));
   if (rest.length == 0) return pb_diag_fn(status, ctx, *span, "INPUT #: expected variable list");
 
-  while (true) {
-    // Commas inside a subscript's parentheses do not split.
-    u64 comma = pb_find_char_top(rest, ',');
-    string_view name = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
-    pb_lib_target element{};
-    pb_lib_field field{};
-    if (name.length > 0)
-      KX_TRY(pb_lib_element_target(status, ctx, name, "INPUT #: no array of that name", span, &element));
-    if (name.length > 0 && !element.element) KX_TRY(pb_lib_field_target(status, ctx, name, span, &field));
-    if (element.element) {
-      const char* routine = element.failed ? nullptr : input_routine(element.type);
-      if (!routine) {
-        if (element.failed) return *status;
-        return pb_diag_fn(status, ctx, *span, "INPUT #: element must be a number or a string");
-      }
-      pb_lib_call(ctx, routine, pb_ir_void(), {handle, element.address}, span);
-      KX_TRY(pb_lib_element_done(status, ctx, element, span));
-    } else if (field.place.named) {
-      const char* routine = input_routine(pb_lib_field_type(field));
-      if (!routine) return pb_report_named(status, ctx, *span, "INPUT #: a field must be a number or a string", name);
-      pb_lib_call(ctx, routine, pb_ir_void(), {handle, field.cell}, span);
-      pb_lib_field_done(ctx, field, span);
-    } else if (name.length > 0) {
-      pb_var* var = pb_find_var_as_written(ctx, name);
-      if (!var) {
-        pb_type type = pb_implicit_type(name);
-        KX_TRY(pb_create_used_var(status, ctx, name, &type, span, &var));
-      }
-      // Each kind has its reader, which stores a value of that kind.
-      const char* routine = input_routine(var);
-      if (!routine) return pb_diag_fn(status, ctx, *span, "INPUT #: variable must be a number or a string variable");
-      ir_value address = pb_lib_data_address(ctx, var, span);
-      pb_lib_call(ctx, routine, pb_ir_void(), {handle, address}, span);
-      pb_fix_text_at(ctx, address, var->type, *span);
-      var->has_const_int = 0;
-      var->has_const_float = 0;
-      var->has_const_text = 0;
-    }
-    if (comma == PB_NPOS) break;
-    rest = pb_lib_after(rest, comma + 1);
-  }
-  return comp_status_ok(status);
+  // Each place takes the next field, as the number it reads for a number
+  // place, stored as an assignment stores it.
+  return pb_lib_for_each_item(status, rest, [&](string_view item, bool*) {
+    pb_type_kind kind = PB_TYPE_INVALID;
+    KX_TRY(pb_lib_read_target(status, ctx, item, pb_implicit_type(item), pb_lib_takes_read_item,
+                              "INPUT #", "reads into number and string places", span, &kind));
+    ir_value field = pb_lib_call(ctx, "bestof_finput_text", pb_ir_ptr(), {handle, pb_lib_i64_const(0)}, span);
+    return pb_lib_store_read_text(status, ctx, item, field, kind, span);
+  });
 }
 
 comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
@@ -528,39 +496,13 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
   if (rest.length > 0 && (rest.data[0] == ',' || rest.data[0] == ';')) rest = pb_trim(pb_lib_after(rest, 1));
   if (rest.length == 0) return pb_diag_fn(status, ctx, *span, "LINE INPUT #: expected variable name");
 
-  pb_lib_target element{};
-  if (!comp_status_is_ok(
-          pb_lib_element_target(status, ctx, rest, "LINE INPUT #: no array of that name", span, &element)) ||
-      element.failed)
-    return *status;
-  if (element.element) {
-    if (element.type.kind != PB_TYPE_STRING) return pb_diag_fn(status, ctx, *span, "LINE INPUT #: variable must be a string");
-    pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, element.address}, span);
-    return pb_lib_element_done(status, ctx, element, span);
-  }
-  pb_lib_field field{};
-  KX_TRY(pb_lib_field_target(status, ctx, rest, span, &field));
-  if (field.place.named) {
-    if (pb_lib_field_type(field).kind != PB_TYPE_STRING)
-      return pb_report_named(status, ctx, *span, "LINE INPUT #: a field must be a STRING", rest);
-    pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, field.cell}, span);
-    pb_lib_field_done(ctx, field, span);
-    return comp_status_ok(status);
-  }
-  pb_var* var = pb_find_var_as_written(ctx, rest);
-  if (!var) {
-    pb_type string_type = pb_type_string();
-    KX_TRY(pb_create_used_var(status, ctx, rest, &string_type, span, &var));
-  }
-  // The run-time routine stores a new 8-bit text pointer through the
-  // address: only a dynamic STRING's slot may receive it.
-  if (var->type.kind != PB_TYPE_STRING || !var->has_storage)
-    return pb_diag_fn(status, ctx, *span, "LINE INPUT #: variable must be a string");
-  ir_value address = pb_lib_data_address(ctx, var, span);
-  pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, address}, span);
-  pb_fix_text_at(ctx, address, var->type, *span);
-  var->has_const_text = 0;
-  return comp_status_ok(status);
+  // The line is a new text, stored as an assignment stores it into a text
+  // place; a variable missing is made a STRING.
+  pb_type_kind kind = PB_TYPE_INVALID;
+  KX_TRY(pb_lib_read_target(status, ctx, rest, pb_type_string(), pb_lib_takes_read_line,
+                            "LINE INPUT #", "reads into string places", span, &kind));
+  ir_value line = pb_lib_call(ctx, "bestof_finput_text", pb_ir_ptr(), {handle, pb_lib_i64_const(1)}, span);
+  return pb_lib_store_read_text(status, ctx, rest, line, kind, span);
 }
 
 // FLUSH #n and SETEOF #n; FLUSH alone writes out every file of the routine
@@ -625,6 +567,8 @@ comp_status refuse_record(comp_status* status, pb_lower_ctx* ctx, const pb_type&
 }
 
 // GET # into the target text, at the file's position.
+constexpr const char* kGetPlaces = "reads into number, string and record places";
+
 comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& handle, string_view target,
                      const text_span* span) {
   pb_lib_target element{};
@@ -632,8 +576,8 @@ comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
       element.failed)
     return *status;
   if (element.element) {
-    if (!input_routine(element.type) && element.type.kind != PB_TYPE_CUR)
-      return pb_diag_fn(status, ctx, *span, "GET #: variable must be a number, a string or a record");
+    if (!get_reads(element.type))
+      return pb_lib_refuse_place(status, ctx, "GET #", kGetPlaces, element.type, target, span);
     emit_get(ctx, handle, element.address, element.type, nullptr, span);
     return pb_lib_element_done(status, ctx, element, span);
   }
@@ -642,28 +586,23 @@ comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
   if (field.place.named) {
     // A field takes what a variable of its kind takes.
     const pb_type& type = pb_lib_field_type(field);
-    if (!input_routine(type) && type.kind != PB_TYPE_CUR)
-      return pb_report_named(status, ctx, *span, "GET #: a field must be a number or a string", target);
+    if (!get_reads(type)) return pb_lib_refuse_place(status, ctx, "GET #", kGetPlaces, type, target, span);
     emit_get(ctx, handle, field.cell, type, nullptr, span);
     pb_lib_field_done(ctx, field, span);
     return comp_status_ok(status);
   }
-  pb_var* var = pb_find_var_as_written(ctx, target);
-  if (!var) {
-    KX_TRY(pb_ensure_open_block(status, ctx));
-    pb_type type = pb_implicit_type(target);
-    KX_TRY(pb_create_used_var(status, ctx, target, &type, span, &var));
-  }
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  pb_var* var = nullptr;
+  pb_type implicit = pb_implicit_type(target);
+  KX_TRY(pb_find_store_var(status, ctx, target, &implicit, span, &var));
   // The value is read in its binary form: an integer or floating kind in
   // its width, a STRING * n n bytes, another string as many bytes as it
-  // holds, a record its bytes.
+  // holds, a `STRINGZ * n` buffer its n bytes, a record its bytes.
   const pb_udt* record = var->has_storage ? pb_plain_record(ctx->fe, &var->type) : nullptr;
   if (var->type.kind == PB_TYPE_UDT && !record) return refuse_record(status, ctx, var->type, "GET #", "read", span);
   // A CUR value is read in its stored form, the scaled integer.
-  if (!record && !input_routine(var) && var->type.kind != PB_TYPE_CUR &&
-      !(var->type.kind == PB_TYPE_STRING && var->has_storage))
-    return pb_diag_fn(status, ctx, *span, "GET #: variable must be a number, a string or a record");
-  KX_TRY(pb_ensure_open_block(status, ctx));
+  if (!record && (!var->has_storage || !get_reads(var->type)))
+    return pb_lib_refuse_place(status, ctx, "GET #", kGetPlaces, var->type, target, span);
   emit_get(ctx, handle, pb_lib_data_address(ctx, var, span), var->type, record, span);
   var->has_const_int = 0;
   var->has_const_float = 0;
@@ -692,6 +631,14 @@ comp_status put_from(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
   // array element's own width (as GET # reads it back), 8 bytes for any
   // other number, a string's bytes as they are (a STRING * n: n bytes).
   const pb_type* type = var ? &var->type : value.from_field ? &value.from_field->type : element_type(ctx, operand);
+  if (type && is_text_buffer(*type) && (var || value.from_field)) {
+    // A `STRINGZ * n` place is written whole, its buffer's bytes, as GET #
+    // reads them back.
+    ir_value address = var ? pb_lib_data_address(ctx, var, span) : value.field_address;
+    pb_lib_call(ctx, "bestof_put_block", pb_ir_void(),
+                {handle, address, pb_lib_i64_const(static_cast<i64>(pb_type_byte_size(type)))}, span);
+    return pb_release_used_text(status, ctx, &value, &value.ir, *span);
+  }
   if (type && type->kind == PB_TYPE_CUR) {
     // A CUR place is written in its stored form, as GET # reads it back.
     ir_value scaled{};
@@ -818,12 +765,10 @@ comp_status pb_lower_read_str_statement(comp_status* status, pb_lower_ctx* ctx, 
     pb_value text = pb_lib_text_result(pb_lib_call(ctx, "bestof_read_str", pb_ir_ptr(), {handle, count}, span));
     return pb_assign_lhs(status, ctx, &name, &text, span);
   }
-  pb_var* var = pb_find_var_as_written(ctx, name);
-  if (!var) {
-    KX_TRY(pb_ensure_open_block(status, ctx));
-    pb_type string_type = pb_type_string();
-    KX_TRY(pb_create_used_var(status, ctx, name, &string_type, span, &var));
-  }
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  pb_type string_type = pb_type_string();
+  pb_var* var = nullptr;
+  KX_TRY(pb_find_store_var(status, ctx, name, &string_type, span, &var));
   // The result is a new text pointer: only a dynamic string's slot holds it.
   if (var->type.kind != PB_TYPE_STRING) return pb_diag_fn(status, ctx, *span, "READ$ #: variable must be a STRING variable");
   KX_TRY(pb_ensure_open_block(status, ctx));

@@ -134,11 +134,9 @@ comp_status pb_lower_clipboard_get_statement(comp_status* status, pb_lower_ctx* 
     return pb_assign_lhs(status, ctx, &name, &clip, span);
   }
   if (name.length > 0 && name.data[name.length - 1] == '$') name = pb_strip_suffix(name, nullptr);
-  pb_var* var = pb_find_var(ctx, name);
-  if (!var) {
-    pb_type string_type = pb_type_string();
-    KX_TRY(pb_create_used_var(status, ctx, name, &string_type, span, &var));
-  }
+  pb_type string_type = pb_type_string();
+  pb_var* var = nullptr;
+  KX_TRY(pb_find_store_var(status, ctx, name, &string_type, span, &var));
   // The clipboard text is a new text pointer: only a dynamic string's slot
   // holds one.
   if (var->type.kind != PB_TYPE_STRING)

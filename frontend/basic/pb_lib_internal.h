@@ -134,10 +134,14 @@ comp_status pb_lib_close_text_place(comp_status* status, pb_lower_ctx* ctx, cons
 // first store gives it (its suffix's, else the default integer). INVALID
 // for a field or element that names no place: the store reports it.
 pb_type_kind pb_lib_target_kind(pb_lower_ctx* ctx, string_view text);
+// The same place's whole type (a fixed length with it); an empty type
+// (kind INVALID) where that kind is.
+pb_type pb_lib_target_type(pb_lower_ctx* ctx, string_view text);
 // A statement that stores a value it made (a result number, a text read)
 // into its target text stores it as an assignment does (pb_assign_lhs): a
 // variable, made by its first use when there is none, an array element or
-// a record field. Before anything is emitted the target is checked: one
+// a record field. Before anything is emitted the target is checked: the
+// refusals of the store-target lookup (pb_check_store_target), then one
 // whose kind `takes` refuses is refused with `refused`, naming it.
 comp_status pb_lib_check_target(comp_status* status, pb_lower_ctx* ctx, string_view target,
                                 bool (*takes)(pb_type_kind), const char* refused, const text_span* span);
@@ -148,6 +152,44 @@ bool pb_lib_takes_integer(pb_type_kind kind);
 // takes one: a dynamic STRING, also one of a fixed length.
 pb_value pb_lib_text_result(const ir_value& text);
 bool pb_lib_takes_string(pb_type_kind kind);
+
+// What a statement reads as text stores as the place's kind takes it
+// (INPUT, INPUT #, LINE INPUT, LINE INPUT #, PARSE): the kinds a line goes
+// into (STRING, WSTRING, STRINGZ, WSTRINGZ), and those an INPUT item goes
+// into (those and the numbers).
+bool pb_lib_takes_read_line(pb_type_kind kind);
+bool pb_lib_takes_read_item(pb_type_kind kind);
+// The value `text` (a new text) gives a store into a place of `kind`: the
+// text itself for a text or VARIANT place; for a number place the number VAL reads in
+// it, an integer place's exact whole number (bestof_val: one past the
+// 64-bit integers raises error 6, as the assignment of that number does),
+// the text then freed. The store converts it into the kind as an
+// assignment does (a BYTE keeps it modulo 256, a CUR rounds it).
+pb_value pb_lib_text_for_store(pb_lower_ctx* ctx, const ir_value& text, pb_type_kind kind, const text_span* span);
+// A statement that stores what it reads into `target`: the target is
+// found by the store-target lookup (a variable missing is made of the type
+// `created`), checked with `takes` (refused by pb_lib_refuse_place as
+// "`statement` reads into `places`, not" its type, naming it), and its
+// kind given, before the read is emitted. After the read,
+// pb_lib_store_read_text stores the text it gave (null: nothing was read,
+// the place keeps its value) as an assignment stores the value
+// pb_lib_text_for_store makes of it.
+comp_status pb_lib_read_target(comp_status* status, pb_lower_ctx* ctx, string_view target, const pb_type& created,
+                               bool (*takes)(pb_type_kind), const char* statement, const char* places,
+                               const text_span* span, pb_type_kind* kind);
+// The refusal of a place of `type` that a statement does not take:
+// "`statement` `takes`, not" the type as declared (STRING * 4, VARIANT, a
+// record), naming `target` (status 5).
+comp_status pb_lib_refuse_place(comp_status* status, pb_lower_ctx* ctx, const char* statement, const char* takes,
+                                const pb_type& type, string_view target, const text_span* span);
+comp_status pb_lib_store_read_text(comp_status* status, pb_lower_ctx* ctx, string_view target, const ir_value& text,
+                                   pb_type_kind kind, const text_span* span);
+// The part of a read statement that runs only when the read gave
+// something (`got`, a pointer, is not null), opened here and closed by
+// pb_lib_read_done, after which nothing is known of the variables' values.
+comp_status pb_lib_when_read(comp_status* status, pb_lower_ctx* ctx, const ir_value& got, const text_span* span,
+                             ir_basic_block** done);
+comp_status pb_lib_read_done(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* done, const text_span* span);
 
 // Bounds-clamped sub-views.
 string_view pb_lib_slice(string_view text, u64 from, u64 to);

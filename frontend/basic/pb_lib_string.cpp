@@ -88,7 +88,8 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
     return pb_report_named(status, ctx, *span, "SPLIT fills a whole array: a record field is not supported as its target",
                            array_name);
 
-  pb_var* var = pb_find_var(ctx, array_name);
+  pb_var* var = nullptr;
+  KX_TRY(pb_find_store_var(status, ctx, array_name, nullptr, span, &var));
   if (!var) {
     pb_type array_type = string_array_type(ctx);
     KX_TRY(pb_create_used_var(status, ctx, array_name, &array_type, span, &var));
@@ -229,6 +230,14 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
   return comp_status_ok(status);
 }
 
+namespace {
+
+// The places a PARSE field goes into: a number, a text, or a VARIANT,
+// which holds the field's text.
+bool takes_parse_field(pb_type_kind kind) { return pb_lib_takes_read_item(kind) || kind == PB_TYPE_VARIANT; }
+
+}  // namespace
+
 comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                      const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx));
@@ -265,48 +274,22 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
     u64 next = pb_find_char_top(rest, ',');
     string_view item = pb_trim(next == PB_NPOS ? rest : string_view{rest.data, next});
     if (item.length > 0) {
-      // An array element or a record field takes its field as an
-      // assignment stores it.
-      bool place = pb_names_field_or_element(item);
-      pb_var* var = place ? nullptr : pb_find_var_as_written(ctx, item);
+      // The field goes into a variable (made by its first use), an array
+      // element or a record field, as the number it reads for a number
+      // place, stored as an assignment stores it.
       string_view after_name = item;
       pb_scan_ident(&after_name);
-      if (!place && !var && after_name.length > 0)
+      if (!pb_names_field_or_element(item) && after_name.length > 0 && !pb_find_var_as_written(ctx, item))
         return pb_report_named(status, ctx, *span, "PARSE fills variables, array elements and record fields", item);
-      if (!place && !var) {
-        pb_type type = pb_implicit_type(item);
-        KX_TRY(pb_create_used_var(status, ctx, item, &type, span, &var));
-      }
-      {
-        // The field is a new string; a string variable takes it over, a
-        // numeric one gets its VAL.
-        ir_value text = binary ? pb_lib_call(ctx, "bestof_parse_binary", pb_ir_ptr(),
-                                             {source, delimiter, pb_lib_i64_const(field), length}, span)
-                               : pb_lib_call(ctx, "bestof_parse_field", pb_ir_ptr(),
-                                             {source, delimiter, pb_lib_i64_const(field)}, span);
-        pb_value value{};
-        value.kind = PB_VALUE_STRING;
-        value.has_ir = 1;
-        value.owned = 1;
-        value.ir = text;
-        pb_type_kind kind = place ? pb_lib_target_kind(ctx, item) : var->type.kind;
-        bool text_target = kind == PB_TYPE_STRING || kind == PB_TYPE_WSTRING || kind == PB_TYPE_STRINGZ ||
-                           kind == PB_TYPE_WSTRINGZ || kind == PB_TYPE_VARIANT;
-        if (!text_target) {
-          value = pb_value{};
-          value.kind = PB_VALUE_FLOAT;
-          value.has_ir = 1;
-          value.ir = pb_lib_call(ctx, "bestof_val_number", pb_ir_f64(), {text}, span);
-          pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
-        }
-        if (place) {
-          if (text.id != 0) KX_TRY(pb_assign_lhs(status, ctx, &item, &value, span));
-        } else {
-          if (var->has_storage && text.id != 0) KX_TRY(pb_store_scalar(status, ctx, var, &value, span));
-          var->has_const_int = 0;
-          var->has_const_text = 0;
-        }
-      }
+      pb_type_kind kind = PB_TYPE_INVALID;
+      KX_TRY(pb_lib_read_target(status, ctx, item, pb_implicit_type(item), takes_parse_field,
+                                "PARSE", "reads into number, string and VARIANT places", span, &kind));
+      ir_value text = binary ? pb_lib_call(ctx, "bestof_parse_binary", pb_ir_ptr(),
+                                           {source, delimiter, pb_lib_i64_const(field), length}, span)
+                             : pb_lib_call(ctx, "bestof_parse_field", pb_ir_ptr(),
+                                           {source, delimiter, pb_lib_i64_const(field)}, span);
+      pb_value value = pb_lib_text_for_store(ctx, text, kind, span);
+      KX_TRY(pb_assign_lhs(status, ctx, &item, &value, span));
       ++field;
     }
     if (next == PB_NPOS) break;

@@ -9,32 +9,6 @@ namespace korvex {
 
 namespace {
 
-// Stores an i64 result into a variable by the variable's own type: float
-// variables get the value converted, others the i64 as it is. Through the
-// caller's address for a BYREF variable, into the named global for a GLOBAL.
-comp_status store_i64_into(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* value,
-                           const text_span* span) {
-  if (!pb_var_holds_integer(var) && !pb_type_kind_is_float(var->type.kind)) {
-    // A VARIANT or other typed slot is written by the variable's own store
-    // rules, never overwritten with a bare integer.
-    pb_value v{};
-    v.kind = PB_VALUE_INT;
-    v.has_ir = 1;
-    v.ir = *value;
-    return pb_store_scalar(status, ctx, var, &v, span);
-  }
-  ir_value stored = pb_emit_wrap_to_kind(ctx, var->type.kind, *value, *span);
-  if (pb_type_kind_is_float(var->type.kind)) {
-    ir_type f64 = pb_ir_f64();
-    ir_builder_emit_cast(&stored, &ctx->builder, value, &f64, span);
-  }
-  var->has_const_int = 0;
-  var->has_const_float = 0;
-  ir_value address{};
-  if (!pb_var_data_address(ctx, var, span, &address)) return comp_status_ok(status);
-  return ir_builder_emit_store(status, &ctx->builder, &address, &stored, span);
-}
-
 // VARIANT#(r.v) = x and its % and $ forms for a VARIANT field of a record:
 // the value, made a double, an integer or a text as the mark says, is set
 // into the field's VARIANT.
@@ -160,23 +134,6 @@ bool counts_by_amount(pb_type_kind kind) {
   return pb_type_kind_is_integer(kind) || pb_type_kind_is_float(kind) || kind == PB_TYPE_CUR || kind == PB_TYPE_VARIANT;
 }
 
-// INCR or DECR of an array element or a record field: the place is read,
-// changed by the amount (1 when none is given) in its own kind and written
-// back, as the assignment `place = place + amount` does.
-comp_status incr_decr_place(comp_status* status, pb_lower_ctx* ctx, string_view place, string_view amount, bool incr,
-                            const text_span* span) {
-  KX_TRY(pb_lib_check_target(status, ctx, place, counts_by_amount, "INCR and DECR change a number, not a text or a record",
-                             span));
-  arena* a = ctx->fe->module->arena;
-  string_view text = pb_join_sv(a, place, sv(incr ? " + (" : " - ("));
-  text = pb_join_sv(a, text, amount.length > 0 ? amount : sv("1"));
-  text = pb_join_sv(a, text, sv(")"));
-  if (!text.data) return comp_status_fail(status, STATUS_NO_MEMORY, "INCR/DECR");
-  pb_value value{};
-  KX_TRY(pb_eval_expr(status, ctx, text, *span, &value));
-  return pb_assign_lhs(status, ctx, &place, &value, span);
-}
-
 // Tokens that bind more loosely than + and &: after `t & tail` at the top
 // level one of them would take (t & tail) as its operand. `-` and XOR share
 // the level of + and & but are no joins.
@@ -293,47 +250,31 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
   string_view operands = pb_after_keyword(*line, incr ? "INCR" : "DECR");
   string_view name{}, amount_text{};
   bool has_amount = split_pair(operands, &name, &amount_text);
-  pb_var* var = pb_find_var_as_written(ctx, name);
-  if (!var && (pb_find_char_top(name, '(') != PB_NPOS || pb_find_char_top(name, '.') != PB_NPOS))
-    return incr_decr_place(status, ctx, name, has_amount ? amount_text : string_view{}, incr, span);
-  if (!var) return pb_diag_fn(status, ctx, *span, "INCR/DECR: variable not found");
-  u32 opcode = incr ? IR_OP_ADD : IR_OP_SUB;
-  ir_value place{};
-  if (var->type.kind == PB_TYPE_CUR && pb_var_data_address(ctx, var, span, &place)) {
-    // A CUR variable counts in its stored form: INCR adds 1, not 0.0001.
-    ir_value now{}, amount{}, result{};
-    ir_type i64 = pb_ir_i64();
-    ir_builder_emit_load(&now, &ctx->builder, &place, &i64, span);
-    pb_value amount_value = pb_value_int_const(1);
-    if (has_amount) KX_TRY(pb_eval_expr(status, ctx, amount_text, *span, &amount_value));
-    KX_TRY(pb_value_require_cur_ir(status, ctx, &amount_value, *span, &amount));
-    KX_TRY(pb_emit_cur_sum(status, ctx, incr, now, amount, *span, &result));
-    var->has_const_int = 0;
-    return ir_builder_emit_store(status, &ctx->builder, &place, &result, span);
+  // INCR and DECR make no variable: the place is one that exists.
+  if (!pb_names_field_or_element(name)) {
+    pb_var* var = nullptr;
+    KX_TRY(pb_find_store_var(status, ctx, name, nullptr, span, &var));
+    if (!var) return pb_diag_named(status, ctx->fe, *span, "INCR/DECR: variable not found", name);
   }
-  pb_value current = pb_var_value(ctx, var, *span);
-  pb_value amount_value = pb_value_int_const(1);
-  if (has_amount) KX_TRY(pb_eval_expr(status, ctx, amount_text, *span, &amount_value));
-  if (pb_type_kind_is_float(var->type.kind)) {
-    // Floating variables count in f64: INCR of 1.5 gives 2.5.
-    ir_value now{}, amount{}, result{};
-    KX_TRY(pb_value_require_float_ir(status, ctx, &current, *span, &now));
-    KX_TRY(pb_value_require_float_ir(status, ctx, &amount_value, *span, &amount));
-    ir_type f64 = pb_ir_f64();
-    ir_builder_emit_binary(&result, &ctx->builder, opcode, &f64, &now, &amount, span);
-    var->has_const_float = 0;
-    ir_value address{};
-    if (!pb_var_data_address(ctx, var, span, &address)) return comp_status_ok(status);
-    return ir_builder_emit_store(status, &ctx->builder, &address, &result, span);
+  pb_type type = pb_lib_target_type(ctx, name);
+  if (type.kind != PB_TYPE_INVALID && !counts_by_amount(type.kind))
+    return pb_lib_refuse_place(status, ctx, incr ? "INCR" : "DECR", "changes number and VARIANT places", type, name, span);
+  // The place changes as `place = place + amount` (or `- amount`) changes
+  // it: the sum in the kinds of the two values, stored by the place's own
+  // rules, so INCR x, 2.5 gives what the assignment gives in every kind.
+  pb_value current{}, amount = pb_value_int_const(1), result{};
+  KX_TRY(pb_eval_expr(status, ctx, name, *span, &current));
+  if (has_amount) KX_TRY(pb_eval_expr(status, ctx, amount_text, *span, &amount));
+  if (pb_value_is_text(&amount) && amount.is_string_const) {
+    ir_value refused{};
+    return pb_value_require_int_ir(status, ctx, &amount, *span, &refused);
   }
-  ir_value now{}, amount{}, result{};
-  KX_TRY(pb_value_require_int_ir(status, ctx, &current, *span, &now));
-  KX_TRY(pb_value_require_int_ir(status, ctx, &amount_value, *span, &amount));
-  ir_type i64 = pb_ir_i64();
-  now = pb_as_i64(ctx, &now, span);
-  amount = pb_as_i64(ctx, &amount, span);
-  ir_builder_emit_binary(&result, &ctx->builder, opcode, &i64, &now, &amount, span);
-  return store_i64_into(status, ctx, var, &result, span);
+  pb_expr_lexer lexer{};
+  lexer.ctx = ctx;
+  lexer.text = operands;
+  lexer.span = *span;
+  KX_TRY(pb_binary_numeric(status, &lexer, incr ? PB_TOK_PLUS : PB_TOK_MINUS, current, amount, &result));
+  return pb_assign_lhs(status, ctx, &name, &result, span);
 }
 
 namespace {
@@ -377,6 +318,17 @@ u64 block_bytes(pb_lower_ctx* ctx, const pb_var* var) {
     default:
       return 0;
   }
+}
+
+// Buffers and records of one size: the bytes change places through a
+// block of the same size.
+void swap_blocks(pb_lower_ctx* ctx, const ir_value& at_a, const ir_value& at_b, u64 bytes, const text_span* span) {
+  ir_type block{IR_TYPE_PTR, static_cast<u32>(bytes * 8 < 64 ? 64 : bytes * 8), 0};
+  ir_value temp = pb_emit_entry_alloca(ctx, &block, span);
+  ir_value n = pb_i64_const(static_cast<i64>(bytes));
+  pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {temp, at_a, n}, span);
+  pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {at_a, at_b, n}, span);
+  pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {at_b, temp, n}, span);
 }
 
 // SWAP of two variables of different kinds: each takes the other's value by
@@ -444,7 +396,7 @@ bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const 
   }
   pb_var* var = pb_find_var_as_written(ctx, text);
   if (!var) {
-    (void)pb_diag_fn(status, ctx, *span, "SWAP: variable not found");  // the caller reads *status on false
+    (void)pb_diag_named(status, ctx->fe, *span, "SWAP: variable not found", text);  // the caller reads *status on false
     return false;
   }
   if (!pb_var_data_address(ctx, var, span, &out->address)) {
@@ -467,6 +419,14 @@ comp_status swap_places(comp_status* status, pb_lower_ctx* ctx, string_view firs
   if (!swap_place(status, ctx, first, span, &a) || !swap_place(status, ctx, second, span, &b)) return *status;
   pb_type_kind ka = a.type.kind, kb = b.type.kind;
   ir_type slot_type = slot_ir_type(ka);
+  // Two `STRINGZ * n` buffers of one size (a field and a variable, say)
+  // exchange their bytes, as two such variables do.
+  bool buffers = (ka == PB_TYPE_STRINGZ || ka == PB_TYPE_WSTRINGZ) && a.type.fixed_length > 0;
+  if (buffers && ka == kb && !a.element.element && !b.element.element &&
+      pb_type_byte_size(&a.type) == pb_type_byte_size(&b.type)) {
+    swap_blocks(ctx, a.address, b.address, pb_type_byte_size(&a.type), span);
+    return comp_status_ok(status);
+  }
   if (ka != kb || slot_type.kind == IR_TYPE_VOID || a.memory.kind == IR_TYPE_VOID)
     return a.element.element || b.element.element
                ? pb_diag_fn(status, ctx, *span, "SWAP: an element is exchanged only with a place of its own kind")
@@ -501,6 +461,8 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
                           const text_span* span) {
   string_view first_name{}, second_name{};
   if (!split_pair(*operands, &first_name, &second_name)) return pb_diag_fn(status, ctx, *span, "SWAP: expected a, b");
+  KX_TRY(pb_check_store_target(status, ctx, first_name, span));
+  KX_TRY(pb_check_store_target(status, ctx, second_name, span));
   pb_var* first = pb_find_var_as_written(ctx, first_name);
   pb_var* second = pb_find_var_as_written(ctx, second_name);
   auto element_or_field = [](string_view name) {
@@ -508,7 +470,8 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
   };
   if ((!first || !second) && (element_or_field(first_name) || element_or_field(second_name)))
     return swap_places(status, ctx, first_name, second_name, span);
-  if (!first || !second) return pb_diag_fn(status, ctx, *span, "SWAP: variable not found");
+  if (!first || !second)
+    return pb_diag_named(status, ctx->fe, *span, "SWAP: variable not found", first ? second_name : first_name);
   pb_type_kind ka = first->type.kind, kb = second->type.kind;
   ir_value at_a{}, at_b{};
   if (!pb_var_data_address(ctx, first, span, &at_a) || !pb_var_data_address(ctx, second, span, &at_b))
@@ -537,14 +500,7 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
   u64 bytes = block_bytes(ctx, first);
   if (ka == kb && bytes > 0 && bytes == block_bytes(ctx, second) &&
       (ka != PB_TYPE_UDT || pb_sv_ieq(first->type.name, second->type.name))) {
-    // Buffers and records of one size: the bytes change places through a
-    // block of the same size.
-    ir_type block{IR_TYPE_PTR, static_cast<u32>(bytes * 8 < 64 ? 64 : bytes * 8), 0};
-    ir_value temp = pb_emit_entry_alloca(ctx, &block, span);
-    ir_value n = pb_i64_const(static_cast<i64>(bytes));
-    pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {temp, at_a, n}, span);
-    pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {at_a, at_b, n}, span);
-    pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {at_b, temp, n}, span);
+    swap_blocks(ctx, at_a, at_b, bytes, span);
     return comp_status_ok(status);
   }
   if ((is_number_kind(ka) && is_number_kind(kb)) || (is_text_kind(ka) && is_text_kind(kb)))
@@ -591,6 +547,7 @@ comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const 
   if (!split_pair(pb_after_keyword(rest, left ? "LEFT" : "RIGHT"), &place, &count_text) || place.length == 0 ||
       count_text.length == 0)
     return pb_diag_fn(status, ctx, *span, rotate ? "ROTATE needs a variable and a count" : "SHIFT needs a variable and a count");
+  KX_TRY(pb_check_store_target(status, ctx, place, span));
   pb_value current{}, count{};
   KX_TRY(pb_eval_expr(status, ctx, place, *span, &current));
   pb_type_kind kind = current.address_kind;
@@ -872,13 +829,12 @@ comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const
   // An array element or a record field is read, changed and stored back as
   // an assignment stores it.
   bool place = pb_names_field_or_element(name);
-  pb_var* var = place ? nullptr : pb_find_var_as_written(ctx, name);
-  if (place) {
+  pb_var* var = nullptr;
+  pb_type implicit = pb_implicit_type(name);
+  if (place)
     KX_TRY(pb_lib_check_target(status, ctx, name, pb_lib_takes_integer, "BIT statement needs an integer variable", span));
-  } else if (!var) {
-    pb_type type = pb_implicit_type(name);
-    KX_TRY(pb_create_used_var(status, ctx, name, &type, span, &var));
-  }
+  else
+    KX_TRY(pb_find_store_var(status, ctx, name, &implicit, span, &var));
   // A text, VARIANT or record slot holds no bits to change.
   if (!place && (!pb_var_holds_integer(var) || !var->has_storage))
     return pb_report_named(status, ctx, *span, "BIT statement needs an integer variable", name);

@@ -122,19 +122,15 @@ bool getter_for(pb_type_kind kind, data_getter* out) {
 // and for a number a text item raises error 13; either gives no item: the
 // target keeps its value.
 comp_status read_item(comp_status* status, pb_lower_ctx* ctx, string_view target, const text_span* span) {
+  KX_TRY(pb_check_store_target(status, ctx, target, span));
   data_getter getter{};
   if (!getter_for(pb_lib_target_kind(ctx, target), &getter))
     return pb_diag_fn(status, ctx, *span, "READ: a DATA item cannot be read into this variable");
   KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value item = pb_call_routine(ctx, getter.next, pb_ir_ptr(),
                                   {data_global(ctx, "", pb_ir_ptr()), data_global(ctx, ".pos", pb_ir_i64())}, span);
-  ir_basic_block* take = pb_new_block(ctx, "pb_read_item");
-  ir_basic_block* done = pb_new_block(ctx, "pb_read_done");
-  if (item.id == 0 || !take || !done) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC READ");
-  ir_value found{}, none = pb_null_ptr();
-  ir_builder_emit_cmp(&found, &ctx->builder, IR_OP_CMP_NE, &item, &none, span);
-  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &found, take, done, span));
-  ir_builder_set_block(&ctx->builder, take);
+  ir_basic_block* done = nullptr;
+  KX_TRY(pb_lib_when_read(status, ctx, item, span, &done));
   pb_value value{};
   value.kind = getter.value_kind;
   value.has_ir = 1;
@@ -142,10 +138,7 @@ comp_status read_item(comp_status* status, pb_lower_ctx* ctx, string_view target
   value.is_variant = getter.variant;
   value.ir = pb_call_routine(ctx, getter.routine, getter.result, {item}, span);
   KX_TRY(pb_assign_lhs(status, ctx, &target, &value, span));
-  if (!pb_block_terminated(ctx->builder.block)) KX_TRY(ir_builder_emit_branch(status, &ctx->builder, done, span));
-  ir_builder_set_block(&ctx->builder, done);
-  pb_forget_known_values(ctx);
-  return comp_status_ok(status);
+  return pb_lib_read_done(status, ctx, done, span);
 }
 
 }  // namespace

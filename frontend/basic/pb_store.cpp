@@ -212,11 +212,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
   if (pb_type_is_intlike(&type)) {
     bool cur = type.kind == PB_TYPE_CUR;
     ir_value v{};
-    if (!comp_status_is_ok(cur ? pb_value_require_cur_ir(status, ctx, value, where, &v)
-                               : pb_value_require_int_ir(status, ctx, value, where, &v)))
-      return *status;
-    // A BYTE, WORD or DWORD keeps the value modulo its width.
-    v = pb_emit_wrap_to_kind(ctx, type.kind, e.to_i64(v), where);
+    KX_TRY(pb_value_for_int_place(status, ctx, value, type.kind, where, &v));
     if (target->is_global) {
       ir_value global{};
       ir_type i64t = pb_ir_i64();

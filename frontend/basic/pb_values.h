@@ -173,10 +173,13 @@ bool pb_value_owns_text(const pb_value* value);
 // made for it is cleared; a variable's text stays.
 comp_status pb_release_used_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const ir_value* text,
                                  text_span span);
-// VALI of a constant text, and VAL: the same texts read as the nearest
-// double (an integer of any length too); both false for a text that reads
-// as no number, as the run time's bestof_val and bestof_val_number.
-bool pb_string_to_int(string_view text, i64* out);
+// VALI of a constant text, as the run time's bestof_val reads it
+// (number_rules.h): NUMBER_RULE_WHOLE_READ with *out set,
+// NUMBER_RULE_WHOLE_NONE for a text that reads as no number,
+// NUMBER_RULE_WHOLE_PAST for a number past the 64-bit integers (the run
+// time raises error 6 there). VAL: the same texts read as the nearest
+// double (an integer of any length too), 0 for none, as bestof_val_number.
+int pb_string_to_int(string_view text, i64* out);
 double pb_string_to_number(string_view text);
 // A floating value or CUR amount as the text PRINT, PRINT # and STR$ write:
 // a float in 15 significant digits (7 for a SINGLE), a CUR amount exactly.
@@ -201,6 +204,13 @@ inline constexpr double PB_CUR_SCALE = static_cast<double>(PB_CUR_FACTOR);
 pb_value pb_cur_value(pb_lower_ctx* ctx, const ir_value& scaled, text_span span);
 comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                     ir_value* out);
+// The one conversion of a store of a number into an integer or CUR place
+// of `kind` (a variable, element or field, whatever statement stores it):
+// the i64 the place holds, a CUR amount's scaled form, else the whole
+// number (a fraction cut toward zero, error 6 past the 64-bit integers),
+// which a BYTE, WORD or DWORD keeps modulo its width.
+comp_status pb_value_for_int_place(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, pb_type_kind kind,
+                                   text_span span, ir_value* out);
 // The test every float-to-integer conversion makes: `real` (f64) outside
 // [-2^63, 2^63), or a NaN, raises error 6 "Overflow". Gives the i64 1 when
 // it fits and 0 when not, so the caller can give 0 as its failure result.

@@ -316,34 +316,40 @@ static inline void number_rule_pack_double(double value, nr_u64 bytes, char* out
 
 /* ---- VAL ---- */
 
-/* A double as VAL gives it: truncated toward zero, beyond the 64-bit range
- * the nearest end of it, NaN 0. */
-static inline nr_i64 number_rule_val_of_double(double d) {
-  if (d != d) return 0;
-  if (d >= 9223372036854775808.0) return 9223372036854775807LL;
-  if (d <= -9223372036854775808.0) return NUMBER_RULE_I64_LOWEST;
-  return (nr_i64)d;
+/* How a text reads as a whole number for VALI and for a store into an
+ * integer place (INPUT, INPUT #, READ, a VARIANT's text). */
+#define NUMBER_RULE_WHOLE_NONE 0 /* not of the form asked for */
+#define NUMBER_RULE_WHOLE_READ 1 /* *out holds the number */
+#define NUMBER_RULE_WHOLE_PAST 2 /* past the 64-bit integers (or NaN): a store raises 6, as
+                                    the assignment of that number does */
+
+/* A double as a store into an integer place takes it: truncated toward
+ * zero; a NaN or a value outside the 64-bit range is PAST. */
+static inline int number_rule_whole_of_double(double d, nr_i64* out) {
+  if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return NUMBER_RULE_WHOLE_PAST;
+  *out = (nr_i64)d;
+  return NUMBER_RULE_WHOLE_READ;
 }
 
-/* A text of an optional sign and decimal digits only (nothing around them)
- * as VAL gives it: its value, beyond the 64-bit range the nearest end of
- * it. 0 when the text is not of that form. */
+/* A text of an optional sign and decimal digits only (nothing around them):
+ * its exact value, or PAST when it lies beyond the 64-bit range; NONE when
+ * the text is not of that form. */
 static inline int number_rule_val_integer(const char* text, nr_u64 length, nr_i64* out) {
   nr_u64 i = 0, v = 0, limit;
   int negative = 0, over = 0;
   if (length > 0 && (text[0] == '+' || text[0] == '-')) negative = text[i++] == '-';
-  if (i == length) return 0;
+  if (i == length) return NUMBER_RULE_WHOLE_NONE;
   limit = negative ? 9223372036854775808ULL : 9223372036854775807ULL;
   for (; i < length; i++) {
     nr_u64 digit;
-    if (text[i] < '0' || text[i] > '9') return 0;
+    if (text[i] < '0' || text[i] > '9') return NUMBER_RULE_WHOLE_NONE;
     digit = (nr_u64)(text[i] - '0');
     if (over || v > (limit - digit) / 10) over = 1;
     else v = v * 10 + digit;
   }
-  if (over) v = limit;
+  if (over) return NUMBER_RULE_WHOLE_PAST;
   *out = negative ? (nr_i64)(0 - v) : (nr_i64)v;
-  return 1;
+  return NUMBER_RULE_WHOLE_READ;
 }
 
 static inline int number_rule_is_nan(double x) { return x != x; }

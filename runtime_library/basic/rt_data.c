@@ -65,15 +65,14 @@ const u8* bestof_data_next_number(const u8* table, i64* position) {
   return item;
 }
 
-/* The item as an integer: a fraction is cut toward zero (0 outside the
- * 64-bit range), a text is read as VAL reads it. */
+/* The item as an integer, as the store of its number into an integer
+ * place takes it: a fraction is cut toward zero, and a number past the
+ * 64-bit integers raises error 6 and gives 0; a text is read as VALI reads
+ * it. */
 i64 bestof_data_i64(const u8* item) {
-  double d;
   switch (item[0]) {
     case RT_DATA_INTEGER: return (i64)rt_data_payload(item);
-    case RT_DATA_FLOAT:
-      d = rt_data_double(item);
-      return d == d && d > -9223372036854775808.0 && d < 9223372036854775808.0 ? (i64)d : 0;
+    case RT_DATA_FLOAT: return rt_f64_to_i64(rt_data_double(item));
     default: return bestof_val(rt_data_text(item));
   }
 }

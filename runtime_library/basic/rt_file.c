@@ -418,53 +418,17 @@ static char* rt_file_text(i64 handle, int line) {
   return bestof__rt_text_finish(&text);
 }
 
-/* INPUT # and LINE INPUT # of a handle that names no open file raise
- * error 52 and leave their variable as it was. */
-
-/* INPUT # into an integer variable: the next field as VAL reads it;
- * error 62 and 0 at the end of the file. */
-void bestof_fread_i64(i64 handle, i64* target) {
-  char* field;
-  if (!rt_file_of(handle)) return;
-  field = rt_file_text(handle, 0);
-  if (target) *target = field ? bestof_val(field) : 0;
-  bestof__rt_free(field);
-}
-
-/* INPUT # into a floating variable: the number at the field's start. */
-void bestof_fread_f64(i64 handle, double* target) {
-  double value = 0.0;
-  char* field;
-  if (!rt_file_of(handle)) return;
-  field = rt_file_text(handle, 0);
-  if (field) bestof__rt_parse_double(field, bestof__rt_len(field), &value);
-  if (target) *target = value;
-  bestof__rt_free(field);
-}
-
-/* Replaces the string a variable holds; null stores the empty string. */
-static void rt_store_string(char** target, char* text) {
-  char* old = *target;
-  *target = text ? text : bestof__rt_empty();
-  bestof__rt_free(old);
-}
-
-/* INPUT # into a string variable: the next field, without its quotes. */
-void bestof_fread_str(i64 handle, char** target) {
-  char* field;
-  if (!rt_file_of(handle)) return;
-  field = rt_file_text(handle, 0);
-  if (target) rt_store_string(target, field);
-  else bestof__rt_free(field);
-}
-
-/* LINE INPUT #: the next line without its line end. */
-void bestof_fread_line(i64 handle, char** target) {
-  char* line;
-  if (!rt_file_of(handle)) return;
-  line = rt_file_text(handle, 1);
-  if (target) rt_store_string(target, line);
-  else bestof__rt_free(line);
+/* INPUT # (`line` 0: the next field, without its quotes) and LINE INPUT #
+ * (`line` 1: the next line, without its line end), as a new text that the
+ * compiled store reads as the place's kind takes it: a number from a
+ * number place's field. At the end of the file error 62 is raised and the
+ * text is empty (a number place gets 0). A handle that names no open file
+ * raises error 52 and gives null: the place keeps its value. */
+char* bestof_finput_text(i64 handle, i64 line) {
+  char* text;
+  if (!rt_file_of(handle)) return (char*)RT_NULL;
+  text = rt_file_text(handle, line != 0);
+  return text ? text : bestof__rt_empty();
 }
 
 /* READ$: the next `count` bytes; fewer at the end of the file, which
@@ -666,6 +630,13 @@ void bestof_get_float(i64 handle, double* target, i64 width) {
   *target = n == 4 ? (double)*(float*)bytes : *(double*)bytes;
 }
 
+/* Replaces the string a variable holds; null stores the empty string. */
+static void rt_store_string(char** target, char* text) {
+  char* old = *target;
+  *target = text ? text : bestof__rt_empty();
+  bestof__rt_free(old);
+}
+
 /* GET # into a string variable: `length` bytes. */
 static void rt_get_text(i64 handle, char** target, u64 length) {
   char* text = bestof__rt_text_alloc(length);
@@ -683,6 +654,16 @@ void bestof_get_str(i64 handle, char** target) {
 /* GET # into a STRING * width: `width` bytes. */
 void bestof_get_str_n(i64 handle, char** target, i64 width) {
   if (target) rt_get_text(handle, target, width > 0 ? (u64)width : 0);
+}
+
+/* GET # into a STRINGZ * n (`unit` 1) or WSTRINGZ * n (`unit` 2) buffer
+ * of `size` bytes: that many bytes, as PUT # writes the buffer. Its last
+ * character stays a terminator, so it holds at most n - 1 characters. */
+void bestof_get_strz(i64 handle, char* buffer, i64 size, i64 unit) {
+  i64 i;
+  if (!buffer || size <= 0 || unit < 1 || unit > size) return;
+  rt_get_bytes(handle, buffer, (u64)size);
+  for (i = size - unit; i < size; i++) buffer[i] = 0;
 }
 
 /* PUT # of a text: its bytes, or with a `width` of 0 or more exactly that

@@ -98,27 +98,13 @@ static char* rt_stdin_text(int line) {
   return result ? result : bestof__rt_empty();
 }
 
-/* LINE INPUT, and INPUT into a string: the next line without its line
+/* LINE INPUT, and INPUT into a text: the next line without its line
  * end. */
 char* bestof_console_read_line(void) { return rt_stdin_text(1); }
 
-/* INPUT into a floating variable: the number at the field's start, 0
- * when it holds none. */
-double bestof_console_read_f64(void) {
-  char* field = rt_stdin_text(0);
-  double value = 0.0;
-  bestof__rt_parse_double(field, bestof__rt_len(field), &value);
-  bestof__rt_free(field);
-  return value;
-}
-
-/* INPUT into an integer variable: the field as VAL reads it. */
-i64 bestof_console_read_i64(void) {
-  char* field = rt_stdin_text(0);
-  i64 value = bestof_val(field);
-  bestof__rt_free(field);
-  return value;
-}
+/* INPUT into a number: the next field (up to a comma or the line's end),
+ * which the compiled store reads as a number of the place's kind. */
+char* bestof_console_read_field(void) { return rt_stdin_text(0); }
 
 /* INPUT$(n): the next n bytes of standard input, line ends included.
  * Fewer bytes are there at its end, which raises error 62 (Input past end

@@ -28,11 +28,9 @@ static double rt_scale(double x, int k) {
  * toward zero); a NaN or a value outside the i64 range raises error 6
  * "Overflow" and gives 0, as compiled conversions do. */
 static i64 rt_f64_to_i64(double x) {
-  if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0)) {
-    bestof__rt_raise(6);
-    return 0;
-  }
-  return (i64)x;
+  i64 whole = 0;
+  if (number_rule_whole_of_double(x, &whole) == NUMBER_RULE_WHOLE_PAST) bestof__rt_raise(RT_ERROR_OVERFLOW);
+  return whole;
 }
 
 static int rt_is_number_blank(char c) { return c == ' ' || (c >= 9 && c <= 13); }

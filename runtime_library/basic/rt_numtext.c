@@ -757,22 +757,32 @@ static u64 rt_val_span(const char* text, const char** start) {
   return end - begin;
 }
 
-/* VALI, and VAL where an integer is read (INPUT, READ, a VARIANT's text):
- * the text, trimmed of white space, as a decimal integer (an optional sign
- * and digits only); else, for a trimmed text under 128 bytes, as a number
- * that C's strtod reads to its end, truncated toward zero; else 0. A value
- * beyond the 64-bit range gives the nearest end of it, as the compiler's
- * fold does (number_rules.h).
+/* VALI, and the whole number a text gives a store into an integer place
+ * (INPUT, INPUT #, a VARIANT's text): the text, trimmed of white space, as
+ * a decimal integer (an optional sign and digits only); else, for a trimmed
+ * text under 128 bytes, as a number that C's strtod reads to its end,
+ * truncated toward zero; else 0. A number past the 64-bit integers (or a
+ * NaN) raises error 6 "Overflow" and gives 0, as the assignment of that
+ * number does; the compiler folds a constant text by the same rules
+ * (number_rules.h).
  * VALI("42") is 42, VALI("3.7") 3, VALI("1e3") 1000, VALI("12abc") 0. */
 i64 bestof_val(const char* text) {
   const char* start;
   u64 length = rt_val_span(text, &start);
   i64 v = 0;
   double d;
+  int read;
   if (length == 0) return 0;
-  if (number_rule_val_integer(start, length, &v)) return v;
-  if (length >= 128 || bestof__rt_parse_double(start, length, &d) != length) return 0;
-  return number_rule_val_of_double(d);
+  read = number_rule_val_integer(start, length, &v);
+  if (read == NUMBER_RULE_WHOLE_NONE) {
+    if (length >= 128 || bestof__rt_parse_double(start, length, &d) != length) return 0;
+    read = number_rule_whole_of_double(d, &v);
+  }
+  if (read == NUMBER_RULE_WHOLE_PAST) {
+    bestof__rt_raise(RT_ERROR_OVERFLOW);
+    return 0;
+  }
+  return v;
 }
 
 /* VAL: the same texts as VALI, read as the nearest double with their
@@ -785,7 +795,7 @@ double bestof_val_number(const char* text) {
   i64 whole = 0;
   double d;
   if (length == 0) return 0.0;
-  if (!number_rule_val_integer(start, length, &whole) && length >= 128) return 0.0;
+  if (number_rule_val_integer(start, length, &whole) == NUMBER_RULE_WHOLE_NONE && length >= 128) return 0.0;
   if (bestof__rt_parse_double(start, length, &d) != length) return 0.0;
   return d;
 }

@@ -179,6 +179,76 @@ TEST(BasicMessages, TextsWhereNumbersGo) {
   expect_messages(cases, std::size(cases));
 }
 
+// Every statement that stores into a named place finds its target by one
+// lookup: a builtin's name there is refused, as its assignment is (the
+// variable the store would make would hide the builtin: ERR would never
+// change again), and so is a SUB's own name inside the SUB (a SUB gives
+// back no value). INCR and SWAP say so too, rather than that the variable
+// is not there.
+TEST(BasicMessages, StoreTargetsRefuseBuiltinNamesAndTheSubsOwnName) {
+  const std::string err = "error: a builtin cannot be assigned (ERRCLEAR clears ERR) 'ERR'";
+  const std::string builtin = "error: a builtin cannot be assigned ";
+  const std::string sub_name = "error: a SUB returns no value: its name cannot be assigned inside it 'S'";
+  // `line` in PBMAIN after a LONG y, an array a() and file #1, at line 6.
+  auto in_main = [](const std::string& line) {
+    return "FUNCTION Worker(BYVAL p AS LONG) AS LONG\nEND FUNCTION\n" +
+           pbmain("  LOCAL y AS LONG\n  DIM a(2) AS LONG : OPEN \"t.txt\" FOR BINARY AS #1\n" + line + "\n");
+  };
+  // `line` inside SUB S, at line 3.
+  auto in_sub = [](const std::string& line) {
+    return "SUB S\n  LOCAL y AS LONG\n" + line + "\nEND SUB\n" + pbmain("  S\n");
+  };
+  const message_case cases[] = {
+      {"input.bas", in_main("  INPUT ERR"), "6:3: " + err},
+      {"line_input.bas", in_main("  LINE INPUT DATE$"), "6:3: " + builtin + "'DATE$'"},
+      {"input_file.bas", in_main("  INPUT #1, y, ERR"), "6:3: " + err},
+      {"line_input_file.bas", in_main("  LINE INPUT #1, TIME$"), "6:3: " + builtin + "'TIME$'"},
+      {"get.bas", in_main("  GET #1, , ERR"), "6:3: " + err},
+      {"read.bas", in_main("  DATA 1\n  READ ERL"), "7:3: " + builtin + "'ERL'"},
+      {"read_str.bas", in_main("  READ$ #1, 2, DATE$"), "6:3: " + builtin + "'DATE$'"},
+      {"parse.bas", in_main("  PARSE \"41,2\", \",\", y, ERL"), "6:3: " + builtin + "'ERL'"},
+      {"split.bas", in_main("  SPLIT \"a,b\", TIMER"), "6:3: " + builtin + "'TIMER'"},
+      {"bit_set.bas", in_main("  BIT SET ERR, 3"), "6:3: " + err},
+      {"bit_toggle.bas", in_main("  BIT TOGGLE TIMER, 1"), "6:3: " + builtin + "'TIMER'"},
+      {"shift.bas", in_main("  SHIFT LEFT ERR, 1"), "6:3: " + err},
+      {"rotate.bas", in_main("  ROTATE RIGHT ERL, 1"), "6:3: " + builtin + "'ERL'"},
+      {"incr.bas", in_main("  INCR ERR"), "6:3: " + err},
+      {"decr.bas", in_main("  DECR TIMER, 2"), "6:3: " + builtin + "'TIMER'"},
+      {"swap_first.bas", in_main("  SWAP ERR, y"), "6:3: " + err},
+      {"swap_second.bas", in_main("  SWAP y, ERL"), "6:3: " + builtin + "'ERL'"},
+      {"for.bas", in_main("  FOR TIMER = 1 TO 2\n  NEXT"), "6:3: " + builtin + "'TIMER'"},
+      {"mid.bas", in_main("  MID$(DATE$, 1, 1) = \"x\""), "6:3: " + builtin + "'DATE$'"},
+      {"lset.bas", in_main("  LSET TIME$ = \"x\""), "6:3: " + builtin + "'TIME$'"},
+      {"rset.bas", in_main("  RSET DATE$ = \"x\""), "6:3: " + builtin + "'DATE$'"},
+      {"replace.bas", in_main("  REPLACE \"a\" WITH \"b\" IN COMMAND$"), "6:3: " + builtin + "'COMMAND$'"},
+      {"array_scan.bas", in_main("  ARRAY SCAN a(), 1, ERR"), "6:3: " + err},
+      {"thread.bas", in_main("  THREAD CREATE Worker(0) TO ERR"), "6:3: " + err},
+      {"priority.bas", in_main("  PROCESS GET PRIORITY TO ERL"), "6:3: " + builtin + "'ERL'"},
+      {"catch.bas", in_main("  TRY\n    ERROR 5\n  CATCH ERR\n  END TRY"), "8:3: " + err},
+      {"sub_incr.bas", in_sub("  INCR S"), "3:3: " + sub_name},
+      {"sub_decr.bas", in_sub("  DECR s, 2"), "3:3: error: a SUB returns no value: its name cannot be assigned inside it 's'"},
+      {"sub_input.bas", in_sub("  INPUT S"), "3:3: " + sub_name},
+      {"sub_read.bas", in_sub("  DATA 1\n  READ S"), "4:3: " + sub_name},
+      {"sub_swap.bas", in_sub("  SWAP y, S"), "3:3: " + sub_name},
+      {"sub_for.bas", in_sub("  FOR S = 1 TO 2\n  NEXT"), "3:3: " + sub_name},
+      {"sub_bit.bas", in_sub("  BIT SET S, 1"), "3:3: " + sub_name},
+      {"sub_get.bas", in_sub("  OPEN \"t.txt\" FOR BINARY AS #1\n  GET #1, , S"), "4:3: " + sub_name},
+  };
+  expect_messages(cases, std::size(cases));
+}
+
+// A constant text whose whole number lies past the 64-bit integers is
+// refused where VALI reads it, as the assignment of that number is (the
+// run time raises error 6 for such a text).
+TEST(BasicMessages, ValiOfAConstantPastTheIntegers) {
+  const message_case cases[] = {
+      {"vali_high.bas", pbmain("  PRINT VALI(\"99999999999999999999\")\n"),
+       "2:3: error: value out of range '99999999999999999999'"},
+      {"vali_float.bas", pbmain("  LOCAL n AS LONG\n  n = VALI(\"-1e30\")\n"), "3:3: error: value out of range '-1e30'"},
+  };
+  expect_messages(cases, std::size(cases));
+}
+
 // Forms that would hide or drop what they say are refused where they
 // stand, naming it: a builtin's name assigned (a variable would hide the
 // builtin) and a SUB's own name; a REDIM that names another element type;

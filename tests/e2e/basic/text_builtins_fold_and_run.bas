@@ -100,14 +100,14 @@ SUB Texts(t AS STRING, e AS STRING, n AS QUAD, m AS QUAD, k AS QUAD, p AS STRING
 END SUB
 
 ' Edge values: counts and positions far out of range, zero bytes, white
-' space of every kind, texts VAL cannot read, integers VALI reads beyond
-' the 64-bit range (the nearest end of it).
+' space of every kind, texts VAL cannot read, the ends of the 64-bit
+' range VALI reads.
 SUB Edges(z AS QUAD, huge AS QUAD, low AS QUAD)
   LOCAL s AS STRING
   s = "1e3" : ChkN "VALe", VAL("1e3"), VAL(s)
   s = " 12abc" : ChkN "VALabc", VAL(" 12abc"), VAL(s)
-  s = "-9223372036854775809" : ChkN "VALIlow", VALI("-9223372036854775809"), VALI(s)
-  s = "99999999999999999999" : ChkN "VALIhigh", VALI("99999999999999999999"), VALI(s)
+  s = "-9223372036854775808" : ChkN "VALIlow", VALI("-9223372036854775808"), VALI(s)
+  s = "9223372036854775807" : ChkN "VALIhigh", VALI("9223372036854775807"), VALI(s)
   s = "99999999999999999999" : Chk "VALhigh", STR$(VAL("99999999999999999999")), STR$(VAL(s))
   s = "" : ChkN "VALe0", VAL(""), VAL(s)
   s = "-3.7" : ChkN "VALneg", VAL("-3.7"), VAL(s)

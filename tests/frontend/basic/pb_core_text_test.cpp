@@ -9,6 +9,7 @@
 
 #include "frontend/basic/pb_lower.h"
 #include "pb_core_test_support.h"
+#include "runtime_library/basic/number_rules.h"
 #include "test_status.h"
 
 namespace korvex {
@@ -126,13 +127,21 @@ TEST(PbCoreText, NumberReaders) {
   EXPECT_FALSE(ok);
 
   i64 n = 7;
-  EXPECT_TRUE(pb_string_to_int(v(" 42 "), &n));
+  EXPECT_EQ(pb_string_to_int(v(" 42 "), &n), NUMBER_RULE_WHOLE_READ);
   EXPECT_EQ(n, 42);
-  EXPECT_TRUE(pb_string_to_int(v("1.5e1"), &n));
+  EXPECT_EQ(pb_string_to_int(v("1.5e1"), &n), NUMBER_RULE_WHOLE_READ);
   EXPECT_EQ(n, 15);
+  EXPECT_EQ(pb_string_to_int(v("-9223372036854775808"), &n), NUMBER_RULE_WHOLE_READ);
+  EXPECT_EQ(n, INT64_MIN);
   n = 7;
-  EXPECT_FALSE(pb_string_to_int(v("12abc"), &n));
+  EXPECT_EQ(pb_string_to_int(v("12abc"), &n), NUMBER_RULE_WHOLE_NONE);
   EXPECT_EQ(n, 7);
+  // Whole numbers past the 64-bit integers, as digits or with an exponent,
+  // and a NaN: the run time raises error 6 for each.
+  for (const char* past : {"9223372036854775808", "-9223372036854775809", "99999999999999999999", "1e19", "-1e30", "nan"}) {
+    EXPECT_EQ(pb_string_to_int(v(past), &n), NUMBER_RULE_WHOLE_PAST) << past;
+    EXPECT_EQ(n, 7) << past;
+  }
 }
 
 TEST(PbTypes, SuffixesOfNames) {

@@ -225,7 +225,7 @@ TEST_F(PbLibConsole, LineInputStoresTheLineIntoAStringVariable) {
   EXPECT_TRUE(r.messages.empty());
   // The line replaces the variable's text, which is freed.
   EXPECT_EQ(r.calls, (calls{"bestof_console_read_line", "bestof_str_free"}));
-  pb_var* v = var("name");
+  pb_var* v = var("name$");
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->type.kind, static_cast<u32>(PB_TYPE_STRING));
   EXPECT_EQ(v->has_const_text, 0);
@@ -238,7 +238,7 @@ TEST_F(PbLibConsole, LineInputStoresTheLineIntoAStringVariable) {
   });
   ASSERT_TRUE(e.ok) << e.error << r.ir;
   EXPECT_EQ(e.calls, (made{{"bestof_console_read_line", {}}, {"bestof_str_free", {0}}})) << r.ir;
-  EXPECT_EQ(e.machine->read(storage_of(e, "name"), ir_type_ptr()), line);
+  EXPECT_EQ(e.machine->read(storage_of(e, "name$"), ir_type_ptr()), line);
 }
 
 // A prompt before the variable is written before the line is read; a
@@ -278,7 +278,7 @@ TEST_F(PbLibConsole, LineInputAloneDoesNothingAndAnIntegerTargetIsRefused) {
   pb_lib_result r = run("LINE INPUT\nDIM n AS LONG\nLINE INPUT n");
   EXPECT_TRUE(r.calls.empty());
   ASSERT_EQ(r.messages.size(), 1u);
-  EXPECT_EQ(r.messages[0], "3:1: LINE INPUT: target must be a STRING variable");
+  EXPECT_EQ(r.messages[0], "3:1: LINE INPUT reads into string places, not LONG 'n'");
 }
 
 }  // namespace

@@ -14,22 +14,25 @@ namespace {
 using calls = std::vector<std::string>;
 using made = std::vector<pb_lib_call>;
 
-// Handles the stand-in's OPEN hands out, in order.
+// Handles the stand-in's OPEN hands out, and texts its reads give, in order.
 constexpr u64 kFirstHandle = 0x101;
+constexpr u64 kFirstText = 0x7000;
 
 class PbLibFile : public PbLibFixture {
  protected:
   // Runs the routine against a file stand-in: OPEN stores handle 0x101,
-  // 0x102, ... into the number's cell (and returns it); INPUT # of a number
-  // stores 1000, 1001, ... through the address it is given.
+  // 0x102, ... into the number's cell (and returns it); INPUT # and LINE
+  // INPUT # give the texts kFirstText, kFirstText + 1, ..., which VALI
+  // reads as 1000, 1001, ...
   pb_lib_execution execute_files() {
-    u64 handle = kFirstHandle, number = 1000;
+    u64 handle = kFirstHandle, text = kFirstText, number = 1000;
     return execute([&](ir_interpreter& m, const pb_lib_call& call) -> u64 {
       if (call.callee.starts_with("bestof_fopen")) {
         m.write(call.args.at(0), pb_ir_i64(), handle);
         return handle++;
       }
-      if (call.callee == "bestof_fread_i64") m.write(call.args.at(1), pb_ir_i64(), number++);
+      if (call.callee == "bestof_finput_text") return text++;
+      if (call.callee == "bestof_val") return number++;
       // A seek gives back the position it went to, 0 for a bad one.
       if (call.callee == "bestof_seek64") return static_cast<i64>(call.args.at(1)) >= 1 ? call.args.at(1) : 0;
       return 0;
@@ -220,7 +223,7 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "GET #1, d(2)");
   const std::vector<std::string> more = {
       "2:1: PRINT # USING requires format; value '\"##\"'",
-      "3:1: INPUT #: no array of that name",
+      "3:1: unknown array assignment target 'nosuch'",
       "4:1: GET #: no array of that name",
   };
   EXPECT_EQ(r.messages, more);
@@ -261,8 +264,11 @@ TEST_F(PbLibFile, WriteHashSeparatesWithCommasQuotesTextsAndEndsTheLine) {
 }
 
 // The readers run whatever the handle: one of a number that names no open
-// file raises error 52 at run time.
-TEST_F(PbLibFile, InputHashReadsEachVariableWithItsReader) {
+// file raises error 52 at run time and gives no text, and the place keeps
+// its value. A text read goes to its place as an assignment stores it: a
+// number place takes the whole number VALI reads in it (the text then
+// freed), a text place the text itself.
+TEST_F(PbLibFile, InputHashReadsEachPlaceAsItsKindTakesTheText) {
   pb_lib_result r = run(
       "OPEN \"i.txt\" FOR INPUT AS #1\n"
       "INPUT #1, a, b\n"
@@ -270,26 +276,35 @@ TEST_F(PbLibFile, InputHashReadsEachVariableWithItsReader) {
       "PRINT a");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
-  EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fread_i64", "bestof_fread_i64", "bestof_fread_line",
-                            "bestof_console_write_i64", "bestof_console_writeln", "bestof_fclose"}));
-  EXPECT_EQ(count_instructions(IR_OP_BRCOND), 0u) << r.ir;
+  EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_finput_text", "bestof_val", "bestof_str_free",
+                            "bestof_finput_text", "bestof_val", "bestof_str_free", "bestof_finput_text",
+                            "bestof_str_free", "bestof_console_write_i64", "bestof_console_writeln", "bestof_fclose"}));
+  // One test of "a text was read" per read.
+  EXPECT_EQ(count_instructions(IR_OP_BRCOND), 3u) << r.ir;
   ASSERT_NE(var("a"), nullptr);
   EXPECT_EQ(var("a")->type.kind, static_cast<u32>(PB_TYPE_QUAD));
   ASSERT_NE(var("t$"), nullptr);
   EXPECT_EQ(var("t$")->type.kind, static_cast<u32>(PB_TYPE_STRING));
   pb_lib_execution e = execute_files();
   ASSERT_TRUE(e.ok) << e.error << r.ir;
-  // Each reader gets the handle and its variable's address; the value read
-  // is loaded afterwards, not folded to the zero it had.
-  const u64 h = kFirstHandle;
+  // Each read gets the handle and its form (0 a field, 1 a line); the value
+  // read is loaded afterwards, not folded to the zero it had.
+  const u64 h = kFirstHandle, t = kFirstText;
   EXPECT_EQ(made(e.calls.begin() + 1, e.calls.end()),
-            (made{{"bestof_fread_i64", {h, storage_of(e, "a")}},
-                  {"bestof_fread_i64", {h, storage_of(e, "b")}},
-                  {"bestof_fread_line", {h, storage_of(e, "t$")}},
+            (made{{"bestof_finput_text", {h, 0}},
+                  {"bestof_val", {t}},
+                  {"bestof_str_free", {t}},
+                  {"bestof_finput_text", {h, 0}},
+                  {"bestof_val", {t + 1}},
+                  {"bestof_str_free", {t + 1}},
+                  {"bestof_finput_text", {h, 1}},
+                  {"bestof_str_free", {0}},
                   {"bestof_console_write_i64", {1000}},
                   {"bestof_console_writeln", {}},
                   {"bestof_fclose", {h}}}))
       << r.ir;
+  EXPECT_EQ(e.machine->read(storage_of(e, "b"), pb_ir_i64()), 1001u);
+  EXPECT_EQ(e.machine->read(storage_of(e, "t$"), ir_type_ptr()), t + 2);
 }
 
 TEST_F(PbLibFile, ReadsTakeTheirReaderByKindAndRefuseOtherKinds) {
@@ -298,30 +313,28 @@ TEST_F(PbLibFile, ReadsTakeTheirReaderByKindAndRefuseOtherKinds) {
       "INPUT #1, n, d, s\nGET #1, b\nGET #1, f\nGET #1, s");
   EXPECT_TRUE(ok.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(ok.verify)) << ok.ir;
-  EXPECT_EQ(ok.calls, (calls{"bestof_fread_i64", "bestof_fread_f64", "bestof_fread_str", "bestof_get_int",
-                             "bestof_get_float", "bestof_get_str", "bestof_fclose"}));
-  // Each reader gets the variable's address; GET also its width: BYTE 1,
+  // An integer place reads its field as VALI does, a floating one as VAL
+  // does; a text place takes the field's text.
+  EXPECT_EQ(ok.calls, (calls{"bestof_finput_text", "bestof_val", "bestof_str_free", "bestof_finput_text",
+                             "bestof_val_number", "bestof_str_free", "bestof_finput_text", "bestof_str_free",
+                             "bestof_get_int", "bestof_get_float", "bestof_get_str", "bestof_fclose"}));
+  // GET gives each reader the variable's address and its width: BYTE 1,
   // SINGLE 4. (#1 was never opened: its handle is 0.)
   pb_lib_execution e = execute_files();
   ASSERT_TRUE(e.ok) << e.error << ok.ir;
-  EXPECT_EQ(e.calls, (made{{"bestof_fread_i64", {0, storage_of(e, "n")}},
-                           {"bestof_fread_f64", {0, storage_of(e, "d")}},
-                           {"bestof_fread_str", {0, storage_of(e, "s")}},
-                           {"bestof_get_int", {0, storage_of(e, "b"), 1}},
-                           {"bestof_get_float", {0, storage_of(e, "f"), 4}},
-                           {"bestof_get_str", {0, storage_of(e, "s")}},
-                           {"bestof_fclose", {0}}}))
-      << ok.ir;
+  EXPECT_EQ(pb_lib_calls_to(e, "bestof_get_int"), (made{{"bestof_get_int", {0, storage_of(e, "b"), 1}}})) << ok.ir;
+  EXPECT_EQ(pb_lib_calls_to(e, "bestof_get_float"), (made{{"bestof_get_float", {0, storage_of(e, "f"), 4}}}));
+  EXPECT_EQ(pb_lib_calls_to(e, "bestof_get_str"), (made{{"bestof_get_str", {0, storage_of(e, "s")}}}));
 
   TearDown();
   SetUp();
   pb_lib_result r = run(
-      "DIM z AS STRINGZ * 8\nDIM g AS GUID\nDIM n AS LONG\n"
-      "INPUT #1, z\nLINE INPUT #1, n\nGET #1, g");
+      "DIM v AS VARIANT\nDIM g AS GUID\nDIM n AS LONG\n"
+      "INPUT #1, v\nLINE INPUT #1, n\nGET #1, g");
   const std::vector<std::string> expected = {
-      "4:1: INPUT #: variable must be a number or a string variable",
-      "5:1: LINE INPUT #: variable must be a string",
-      "6:1: GET #: variable must be a number, a string or a record",
+      "4:1: INPUT # reads into number and string places, not VARIANT 'v'",
+      "5:1: LINE INPUT # reads into string places, not LONG 'n'",
+      "6:1: GET # reads into number, string and record places, not GUID 'g'",
   };
   EXPECT_EQ(r.messages, expected);
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
@@ -336,10 +349,8 @@ TEST_F(PbLibFile, ReadsFindTheVariableWithoutItsSuffix) {
   EXPECT_EQ(var("n&"), nullptr);
   pb_lib_execution e = execute_files();
   ASSERT_TRUE(e.ok) << e.error << r.ir;
-  EXPECT_EQ(e.calls, (made{{"bestof_fread_line", {0, storage_of(e, "s")}},
-                           {"bestof_fread_i64", {0, storage_of(e, "n")}},
-                           {"bestof_fclose", {0}}}))
-      << r.ir;
+  EXPECT_EQ(e.machine->read(storage_of(e, "s"), ir_type_ptr()), kFirstText) << r.ir;
+  EXPECT_EQ(e.machine->read(storage_of(e, "n"), pb_ir_i64()), 1000u) << r.ir;
 }
 
 TEST_F(PbLibFile, SeekGetAndPut) {

@@ -120,12 +120,12 @@ TEST_F(PbLibString, ParseNumbersFieldsAndSkipsEmptyItems) {
       "PARSE s, \",\", a%, other, b\n");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
-  // Each field is a new string; the LONG targets get its VAL (a double,
-  // stored as every double is: one outside the range raises error 6), and
+  // Each field is a new string; the LONG targets get the whole number VALI
+  // reads in it (one past the 64-bit integers raises error 6 there), and
   // the string is freed.
   calls expected_calls;
   auto field_calls = [&](const char* read) {
-    expected_calls.insert(expected_calls.end(), {read, "bestof_val_number", "bestof_str_free", "bestof_throw"});
+    expected_calls.insert(expected_calls.end(), {read, "bestof_val", "bestof_str_free"});
   };
   field_calls("bestof_parse_field");
   field_calls("bestof_parse_field");
@@ -135,19 +135,19 @@ TEST_F(PbLibString, ParseNumbersFieldsAndSkipsEmptyItems) {
   for (int k = 0; k < 3; ++k) field_calls("bestof_parse_field");
   EXPECT_EQ(r.calls, expected_calls);
   // Run with a stand-in: the k-th field read is the text at 0x5000 + k,
-  // whose VAL is 100.75 + k; the text s is 7 long.
+  // whose VALI is 100 + k; the text s is 7 long.
   const u64 texts_at = 0x5000;
   u64 fields = 0;
   pb_lib_execution e = execute([&](ir_interpreter&, const pb_lib_call& call) -> u64 {
     if (call.callee == "bestof_parse_field" || call.callee == "bestof_parse_binary") return texts_at + ++fields;
-    if (call.callee == "bestof_val_number") return std::bit_cast<u64>(static_cast<double>(call.args.at(0) - texts_at) + 100.75);
+    if (call.callee == "bestof_val") return call.args.at(0) - texts_at + 100;
     return call.callee == "bestof_str_len" ? 7 : 0;
   });
   ASSERT_TRUE(e.ok) << e.error << r.ir;
   std::vector<std::string> expected;
   auto add = [&](const std::string& read, int k) {
     const std::string field = std::to_string(texts_at + k);
-    expected.insert(expected.end(), {read, "bestof_val_number(" + field + ")", "bestof_str_free(" + field + ")"});
+    expected.insert(expected.end(), {read, "bestof_val(" + field + ")", "bestof_str_free(" + field + ")"});
   };
   // Field numbers: 1 and 2 for the first statement (the empty item is
   // skipped); the binary form passes the text's length last; the third
@@ -162,7 +162,7 @@ TEST_F(PbLibString, ParseNumbersFieldsAndSkipsEmptyItems) {
   add("bestof_parse_field(0, \",\", 2)", 6);
   add("bestof_parse_field(0, \",\", 3)", 7);
   EXPECT_EQ(pb_lib_call_texts(e), expected) << r.ir;
-  // The LONG targets hold the VAL of their last field, cut toward zero.
+  // The LONG targets hold the number of their last field.
   EXPECT_EQ(e.machine->read(storage_of(e, "a"), pb_ir_i64()), 105u);
   EXPECT_EQ(e.machine->read(storage_of(e, "b"), pb_ir_i64()), 107u);
 }

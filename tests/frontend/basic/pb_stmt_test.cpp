@@ -63,7 +63,7 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"ON 1 X, Y\n", "3:1: ON requires GOTO or GOSUB"},
       {"$IF 1\n", "3:1: metastatements are written with # (#IF, #ELSE, #ENDIF, #DIM), not $ '$IF'"},
       {"CATCH\n", "3:1: CATCH/FINALLY/END TRY without TRY"},
-      {"INCR nothere\n", "3:1: INCR/DECR: variable not found"},
+      {"INCR nothere\n", "3:1: INCR/DECR: variable not found 'nothere'"},
       {"LOCAL b AS BYTE\nSHIFT SIGNED LEFT b, 1\n", "4:1: SHIFT needs LEFT or RIGHT"},
       {"LOCAL b AS BYTE\nROTATE b, 1\n", "4:1: ROTATE needs LEFT or RIGHT"},
       {"LOCAL b AS BYTE\nSHIFT LEFT b\n", "4:1: SHIFT needs a variable and a count"},
@@ -74,7 +74,7 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"DIM a(3) AS LONG\nLOCAL d AS DOUBLE\nSWAP a(1), d\n",
        "5:1: SWAP: an element is exchanged only with a place of its own kind"},
       {"DIM a(3) AS LONG\nSWAP q(1), a(2)\n", "4:1: SWAP: no array of that name"},
-      {"DIM a(3) AS LONG\nSWAP a(1), nothere\n", "4:1: SWAP: variable not found"},
+      {"DIM a(3) AS LONG\nSWAP a(1), nothere\n", "4:1: SWAP: variable not found 'nothere'"},
       {"LSET nothere = \"x\"\n", "3:1: LSET: unknown variable"},
       {"LOCAL n AS LONG\nRSET n = \"x\"\n", "4:1: RSET needs a string variable, element or field 'n'"},
       {"DIM a(3) AS LONG\nLSET a(1) = \"x\"\n", "4:1: LSET needs a string variable, element or field 'a(1)'"},
@@ -320,10 +320,12 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"LOCAL p AS LONG\nPROCESS GET PRIORITY TO p\n", "bestof_process_get_priority"},
       {"DEFINT A-Z\nOPTION EXPLICIT\nSHELL \"x\"\n", "ret"},
       {"REDIM a(9)\nREDIM PRESERVE a(20)\nERASE a()\n", "bestof_reallocate"},
-      {"LOCAL x AS LONG\nINPUT x\n", "bestof_console_read_i64\n"},
-      // A string target reads a line; a floating one a number with its fraction.
+      // A number target reads a field as the number it holds (an integer
+      // as VALI reads it, a floating one as VAL); a string target a line.
+      {"LOCAL x AS LONG\nINPUT x\n", "bestof_console_read_field\n"},
+      {"LOCAL x AS LONG\nINPUT x\n", "bestof_val,"},
       {"LOCAL s AS STRING\nINPUT s\n", "bestof_console_read_line\n"},
-      {"LOCAL d AS DOUBLE\nINPUT \"d? \"; d\n", "bestof_console_read_f64\n"},
+      {"LOCAL d AS DOUBLE\nINPUT \"d? \"; d\n", "bestof_val_number,"},
       // READ takes the next item of the routine's table at run time.
       {"LOCAL s AS STRING\nDATA 7\nREAD s\n", "bestof_data_next,@.pb.data.PBMAIN,@.pb.data.PBMAIN.pos"},
       {"LOCAL s AS STRING\nREAD s\nRESTORE\nDATA 7\n", "bestof_data_str"},
