@@ -965,17 +965,6 @@ bool rest_runs_program_code(const pb_expr_lexer* lx) {
   return false;
 }
 
-}  // namespace
-
-bool pb_text_runs_program_code(pb_lower_ctx* ctx, string_view text) {
-  pb_expr_lexer lx{};
-  lx.ctx = ctx;
-  lx.text = text;
-  pb_expr_next(&lx);
-  return rest_runs_program_code(&lx);
-}
-
-namespace {
 
 // A text read from a variable, element or field is that place's own text,
 // valid until the place is stored into. When a routine of the program runs

@@ -433,19 +433,22 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
   // A routine with a GOSUB anywhere in its body returns from GOSUBs at run
   // time, also at a RETURN written above the first GOSUB. One with TRY or
   // ON ERROR pops its error handlers at every way out, also at an EXIT
-  // written above them.
+  // written above them; one with ON ERROR has resume points from its first
+  // statement on.
   pb_routine_state* state = pb_routine_state_of(ctx);
+  bool on_error = false;
   for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
     string_view text = pb_trim(vector_get<pb_line>(&fe->lines, i)->text);
     if (pb_find_keyword_top(text, "GOSUB") != PB_NPOS) state->uses_gosub = 1;
-    if (pb_find_keyword_top(text, "TRY") != PB_NPOS || pb_find_keyword_top(text, "ON ERROR") != PB_NPOS)
-      state->uses_error_handling = 1;
+    on_error = on_error || pb_find_keyword_top(text, "ON ERROR") != PB_NPOS;
+    if (on_error || pb_find_keyword_top(text, "TRY") != PB_NPOS) state->uses_error_handling = 1;
     if (text.length > 1 && text.data[text.length - 1] == ':') {
       bool digits = true;
       for (u64 k = 0; k + 1 < text.length; ++k) digits = digits && text.data[k] >= '0' && text.data[k] <= '9';
       if (digits) state->has_line_numbers = 1;
     }
   }
+  if (on_error) KX_TRY(pb_begin_on_error_routine(status, ctx, &ctx->routine->span));
   for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     string_view text = pb_trim(line->text);

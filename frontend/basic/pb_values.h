@@ -113,9 +113,6 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lexer, pb_toke
 // number becomes a text with STR$. `op` is & or +.
 const char* pb_number_join_message(pb_token_kind op);
 comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lexer, vector* out);
-// Whether an expression text names a routine of the program, which may
-// store into a variable whose text was read before it runs.
-bool pb_text_runs_program_code(pb_lower_ctx* ctx, string_view text);
 // The symbol a call of the routine names: its own name, or for a DECLARE
 // the import slot "__imp_" + alias (or name) when it has a LIB, else the
 // alias (or name) itself.
