@@ -238,6 +238,11 @@ comp_status set_up_routine(comp_status* status, pb_lower_ctx* ctx) {
   string_view entry = sv("entry");
   ctx->entry_block = ctx->function ? ir_function_create_block(ctx->function, &entry) : nullptr;
   if (!ctx->function || !ctx->entry_block) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC function");
+  // A call that would run out of stack raises error 28 "Out of stack
+  // space" instead of ending the program: the routine is not run and its
+  // result is 0.
+  ctx->function->stack_overflow = sv("bestof_stack_overflow");
+  ctx->function->stack_reserve = PB_STACK_RESERVE;
   ir_builder_set_function(&ctx->builder, ctx->function);
   ir_builder_set_block(&ctx->builder, ctx->entry_block);
 

@@ -72,6 +72,11 @@ inline constexpr u64 PB_MAX_EXPANDED_LINES = 1000000;
 // Statements nested in one another (a single-line IF holds its statements)
 // deeper than this are reported instead of exhausting the compiler's stack.
 inline constexpr u32 PB_MAX_STATEMENT_DEPTH = 256;
+// Stack a routine's entry keeps free below its own frame: what may run
+// before the next routine's check, the run time's calls (PRINT, texts,
+// files, raising an error and releasing the routines it leaves) and the
+// system functions they call (a DLL loaded at first use takes tens of KB).
+inline constexpr u32 PB_STACK_RESERVE = 64 * 1024;
 // GOSUB return points kept in the routine's frame; a deeper nesting moves
 // the stack to the heap, where it grows.
 inline constexpr u32 PB_GOSUB_FRAME_DEPTH = 64;
