@@ -270,6 +270,13 @@ struct ir_function {
   vector params;  // ir_param, module arena
   vector blocks;  // ir_basic_block*, module arena; [0] is the entry
   u32 is_internal;
+  // A check of the stack at entry: when the function's frame, with
+  // `stack_reserve` bytes below it, would reach below the lowest address of
+  // the running thread's stack, the function does not run its body but
+  // jumps to `stack_overflow`, a routine that returns in its place (giving
+  // 0). Empty: no check.
+  string_view stack_overflow;
+  u32 stack_reserve;
   // The body's blocks and their edge lists; taken when the first block is
   // made and given back by ir_function_release_body, so the next function
   // reuses it. Null while the function has no body.

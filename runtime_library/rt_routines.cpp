@@ -1470,6 +1470,21 @@ void emit_throw(rt_code* c) {
   rt_emit_ret(c);
 }
 
+// bestof_stack_overflow: where a compiled routine's stack check jumps, at
+// its entry, when its frame would not fit on the thread's stack. It stands
+// in for the routine: raises error 28 "Out of stack space" (a handler
+// armed further out takes it and never comes back here) and returns 0, as
+// an integer and as a float, to the routine's caller.
+void emit_stack_overflow(rt_code* c) {
+  rt_emit_sub_ri(c, RT_RSP, 40);                     // home area; rsp 16-byte aligned
+  rt_emit_mov_ri(c, RT_RCX, 28);
+  rt_emit_call_sym(c, "bestof_throw");
+  rt_emit_add_ri(c, RT_RSP, 40);
+  rt_emit_zero(c, RT_RAX);
+  rt_emit_movq_xr(c, RT_XMM0, RT_RAX);
+  rt_emit_ret(c);
+}
+
 // The code of ":intrinsics:", in emission order. Entries with no emitter are
 // jump thunks through the import slot of the KERNEL32 function of that name.
 constexpr rt_routine INTRINSICS[] = {
@@ -1596,6 +1611,7 @@ constexpr rt_routine INTRINSICS[] = {
     {"bestof_try_enter", emit_try_enter},
     {"bestof_try_leave", emit_try_leave},
     {"bestof_throw", emit_throw},
+    {"bestof_stack_overflow", emit_stack_overflow},
     {"bestof__rt_try_push", emit_return_zero},
     {"bestof__rt_try_pop", emit_return_zero},
     {"bestof__rt_throw_find", emit_return_zero},

@@ -22,8 +22,8 @@ enum field_kind : u8 { FIELD_NONE, FIELD_LABEL, FIELD_SYMBOL, FIELD_TABLE };
 
 // The bytes of one instruction and, when it has one, its rel32 field: a
 // label displacement resolved at pass 2 or a symbol left to the linker.
-// Room for one instruction; the longest form is a table jump: 17 bytes.
-constexpr u32 kEncodingRoom = 24;
+// Room for one instruction; the longest form is the stack check: 25 bytes.
+constexpr u32 kEncodingRoom = 32;
 
 struct encoding {
   u8* bytes;  // kEncodingRoom bytes: the end of the code buffer, or a scratch array
@@ -509,6 +509,36 @@ bool encode_call(encoding* e, const machine_function* fn, const machine_instruct
   return encode_branch_or_call(e, in, t);
 }
 
+// stack_check: mov r11, gs:[stack bottom]; add r11, bytes; cmp rsp, r11;
+// jb routine (rel32, left to the linker). The bottom is raised rather than
+// rsp lowered, so a stack near address 0 cannot wrap. 25 bytes.
+bool encode_stack_check(encoding* e, const machine_operand* bytes, const machine_operand* routine) {
+  if (!is_imm(bytes) || bytes->value <= 0 || !fits_i32(bytes->value))
+    return fail(e, "stack_check requires a byte count");
+  if (!present(routine) || routine->kind != MACHINE_OPERAND_SYMBOL || routine->name.length == 0)
+    return fail(e, "stack_check requires a routine");
+  put8(e, 0x65);  // mov r11, gs:[disp32]
+  put8(e, 0x4C);
+  put8(e, 0x8B);
+  put8(e, 0x1C);
+  put8(e, 0x25);
+  put32(e, X64_THREAD_STACK_BOTTOM);
+  put8(e, 0x49);  // add r11, imm32
+  put8(e, 0x81);
+  put8(e, 0xC3);
+  put32(e, static_cast<u64>(bytes->value));
+  put8(e, 0x4C);  // cmp rsp, r11
+  put8(e, 0x39);
+  put8(e, 0xDC);
+  put8(e, 0x0F);  // jb rel32
+  put8(e, 0x80 + X64_CC_B);
+  e->field_at = static_cast<i32>(e->size);
+  e->field = FIELD_SYMBOL;
+  e->target = routine->name;
+  put32(e, 0);
+  return true;
+}
+
 // jtab: the table's address into one of r10/r11, the entry (a 32-bit offset
 // from the table) sign-extended into the other, the table address added,
 // and an indirect jump. The index register may be either of them.
@@ -706,6 +736,7 @@ bool emitter_encode_instruction(encoding* e, const machine_function* fn, const m
     case MACHINE_OP_JCC: ok = encode_branch_or_call(e, in, d); break;
     case MACHINE_OP_JTAB: ok = encode_jtab(e, fn, in, d); break;
     case MACHINE_OP_JTAB_ADDR: ok = encode_jtab_addr(e, fn, in, d); break;
+    case MACHINE_OP_STACK_CHECK: ok = encode_stack_check(e, d, s); break;
     case MACHINE_OP_CMOV:
       ok = is_gpr(d) && is_gpr(s) ? put_instruction(e, fn, ops2(0, true, 0x0F, static_cast<u8>(0x40 + (in->cond & 15))),
                                                     reg_code(d), s)

@@ -170,7 +170,11 @@ enum x64_condition_code : u32 {
   /* dst, first, count: the address of the jump table a jtab of the same first and count goes through */   \
   X(JTAB_ADDR, "jtab_addr", nullptr,    nullptr,   3,    1,  NONE,   NONE, NONE,      NONE,       0, NEXT)  \
   /* dst, src (registers): copies when the condition in cond holds; printed cmov + the suffix */           \
-  X(CMOV,      "cmov",      nullptr,    nullptr,   2,    1,  BOTH,   USE,  NONE,      NONE,       0, NEXT)
+  X(CMOV,      "cmov",      nullptr,    nullptr,   2,    1,  BOTH,   USE,  NONE,      NONE,       0, NEXT)    \
+  /* bytes, routine (a symbol): at a function's entry, before its prolog; when rsp lies less than */          \
+  /* bytes above the lowest address of the thread's stack, jumps to the routine, which returns in */          \
+  /* the function's place (mov r11, gs:[stack bottom]; add r11, bytes; cmp rsp, r11; jb routine) */           \
+  X(STACK_CHECK, "stack_check", nullptr, nullptr, 2,  0,  NONE,   SET,  RSP,       SCRATCH,    0, NEXT)
 
 enum machine_opcode : u32 {
 #define KORVEX_MACHINE_OPCODE_ENUM(op, ...) MACHINE_OP_##op,
@@ -301,7 +305,8 @@ inline bool machine_op_ends_flow(u32 opcode) {
 // Bit 0 of cond on a call: the target is an "__imp_" import slot.
 constexpr u32 MACHINE_CALL_IMPORT = 1;
 // Marks the prolog and epilog instructions that frame layout inserts, so the
-// peephole passes leave them alone. Only push/pop/mov/sub/add/load/fmov carry it;
+// peephole passes leave them alone. Only push/pop/mov/sub/add/load/fmov and
+// stack_check carry it;
 // jcc, setcc and call never do, so it cannot clash with their use of cond.
 constexpr u32 MACHINE_COND_FRAME = 0x100;
 // On cmp and test: compare the low 32 bits of the operands only, so a 32-bit
@@ -325,6 +330,10 @@ inline u32 machine_jtab_entry_register(u32 index, u32 base) {
   if (target == X64_REG_R11 && (index == X64_REG_R11 || base == X64_REG_R11)) target = index;
   return target;
 }
+// Where a Windows x64 thread's own record (reached through gs) keeps the
+// lowest address of the thread's stack, DeallocationStack: each thread has
+// its own, so stack_check needs nothing set up per thread.
+constexpr i32 X64_THREAD_STACK_BOTTOM = 0x1478;
 // Bit 0 of a function's flags: it allocates stack dynamically (the epilog
 // restores rsp from rbp).
 constexpr u32 MACHINE_FUNCTION_DYNAMIC_STACK = 1;
@@ -425,6 +434,11 @@ struct machine_function {
   u32 next_vreg;        // next virtual register to hand out; starts at 1
   u32 flags;            // MACHINE_FUNCTION_DYNAMIC_STACK
   u8 is_local;          // internal linkage
+  // The IR function's stack check (ir_function::stack_overflow): the
+  // routine the entry jumps to when the frame and `stack_reserve` bytes
+  // below it do not fit on the thread's stack; empty for no check.
+  string_view stack_overflow;
+  u32 stack_reserve;
   // Bytes at the bottom of the frame ([rsp] upward) where calls place their
   // shadow area and stack arguments; 0 when every call reserves its own.
   u32 outgoing_area;

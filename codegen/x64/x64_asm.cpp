@@ -244,6 +244,15 @@ static void x64_asm_print_jtab(FILE* out, const machine_function* function, cons
   std::fprintf(out, "*4]\n    add %s, %s\n    jmp %s\n", target, base, target);
 }
 
+// stack_check as the instructions the emitter writes for it.
+static void x64_asm_print_stack_check(FILE* out, const machine_instruction* instr) {
+  const machine_operand* routine = machine_instruction_operand(instr, 1);
+  string_view name = routine ? routine->name : string_view{};
+  std::fprintf(out, "    mov r11, gs:[0x%x]\n    add r11, %lld\n    cmp rsp, r11\n    jb %.*s\n",
+               static_cast<unsigned>(X64_THREAD_STACK_BOTTOM), static_cast<long long>(instr->operands[0].value),
+               static_cast<int>(name.length), name.data ? name.data : "");
+}
+
 // The tables after the function's code, each once, in the read-only data
 // section: each entry a target's offset from its table.
 static void x64_asm_print_jump_tables(FILE* out, const machine_function* function) {
@@ -302,6 +311,7 @@ void x64_asm_print_instruction(FILE* out, const machine_function* function, cons
     case MACHINE_OP_SETCC:
     case MACHINE_OP_CMOV: x64_asm_print_setcc(out, function, instr); return;
     case MACHINE_OP_CQO: std::fputs("    cqo\n", out); return;
+    case MACHINE_OP_STACK_CHECK: x64_asm_print_stack_check(out, instr); return;
     case MACHINE_OP_NOP: std::fputs("    nop\n", out); return;
     case MACHINE_OP_RET:
       if (instr->operand_count == 0) {

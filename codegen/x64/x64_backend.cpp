@@ -22,6 +22,8 @@ comp_status select_function(comp_status* status, x64_backend* backend, machine_m
   *out = f;
   if (!f) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_isel_run");
   f->is_local = function->is_internal == 1;
+  f->stack_overflow = function->stack_overflow;
+  f->stack_reserve = function->stack_reserve;
   if (backend->options.align_loops) f->flags |= MACHINE_FUNCTION_ALIGN_LOOPS;
   comp_status s = x64_isel_select_function(status, &backend->isel, function, f);
   if (backend->options.release_ir) ir_function_release_body(function);

@@ -206,11 +206,27 @@ bool frame_emit_allocation(frame_emitter& fe, u32 size) {
 
 namespace {
 
-// The prolog: rbp's frame, the pushes of the saved registers, the
-// allocation and the XMM saves.
-bool frame_emit_prolog(frame_emitter& fe, const x64_frame* frame, u32 size) {
+// The stack check of a function that asks for one, before anything of the
+// frame is made: the bytes the prolog takes below the return address (rbp,
+// the saved registers, the allocation) and the reserve the function asks to
+// keep below them.
+bool frame_emit_stack_check(frame_emitter& fe, const machine_function* function, const x64_frame* frame, u32 size) {
+  if (function->stack_overflow.length == 0) return true;
+  u64 bytes = 8 * (1 + frame->saved_regs.count) + u64{size} + function->stack_reserve;
+  if (bytes > INT32_MAX) {
+    (void)comp_status_fail(fe.status, STATUS_CODEGEN, "stack frame too large");
+    return false;
+  }
+  return frame_emit(fe, MACHINE_OP_STACK_CHECK,
+                    {machine_operand_make_imm(static_cast<i64>(bytes), 64),
+                     machine_operand_make_symbol(function->stack_overflow, 64)});
+}
+
+// The prolog: the stack check, rbp's frame, the pushes of the saved
+// registers, the allocation and the XMM saves.
+bool frame_emit_prolog(frame_emitter& fe, const machine_function* function, const x64_frame* frame, u32 size) {
   u32 saved = static_cast<u32>(frame->saved_regs.count);
-  bool ok = frame_emit(fe, MACHINE_OP_PUSH, {frame_reg(X64_REG_RBP)}) &&
+  bool ok = frame_emit_stack_check(fe, function, frame, size) && frame_emit(fe, MACHINE_OP_PUSH, {frame_reg(X64_REG_RBP)}) &&
             frame_emit(fe, MACHINE_OP_MOV, {frame_reg(X64_REG_RBP), frame_reg(X64_REG_RSP)});
   for (u32 i = 0; ok && i < saved; ++i)
     ok = frame_emit(fe, MACHINE_OP_PUSH, {frame_reg(*vector_get<u32>(&frame->saved_regs, i))});
@@ -292,7 +308,7 @@ comp_status x64_frame_lower_prolog_epilog(comp_status* status, x64_frame* frame,
   vector_clear(&epilog);
   frame_emitter prolog_out{status, &prolog};
   frame_emitter epilog_out{status, &epilog};
-  bool ok = frame_emit_prolog(prolog_out, frame, size) && frame_emit_epilog(epilog_out, frame, size, dynamic);
+  bool ok = frame_emit_prolog(prolog_out, function, frame, size) && frame_emit_epilog(epilog_out, frame, size, dynamic);
   for (u64 b = 0; ok && b < function->blocks.count; ++b) {
     machine_block* block = machine_function_block(function, b);
     if (!block) continue;

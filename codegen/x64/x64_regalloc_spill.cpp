@@ -949,7 +949,8 @@ comp_status regalloc_lower_instruction(const regalloc_rewriter& rw, const machin
     case MACHINE_OP_INVALID:
     case MACHINE_OP_RESERVED:
     case MACHINE_OP_JTAB_ADDR:
-    case MACHINE_OP_CMOV: break;  // made after allocation only
+    case MACHINE_OP_CMOV:
+    case MACHINE_OP_STACK_CHECK: break;  // made after allocation only
   }
   return regalloc_fail(rw, "unsupported x64 opcode in spill regalloc");
 }

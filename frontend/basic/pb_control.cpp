@@ -350,6 +350,39 @@ void forget(pb_var* var) {
   var->has_const_text = 0;
 }
 
+// The loop's limit, evaluated now and kept in a slot of the routine in the
+// form the counter is compared in: an f64, a scaled CUR amount or an i64.
+// The slot starts at 0, so a jump into the loop's body reads no stale value.
+comp_status for_limit(comp_status* status, pb_lower_ctx* ctx, string_view text, bool is_float, bool cur,
+                      const text_span* span, ir_value* slot) {
+  pb_value value{};
+  KX_TRY(pb_eval_expr(status, ctx, text, *span, &value));
+  ir_value limit{};
+  if (is_float) {
+    KX_TRY(pb_value_require_float_ir(status, ctx, &value, *span, &limit));
+  } else {
+    KX_TRY(cur ? pb_value_require_cur_ir(status, ctx, &value, *span, &limit)
+               : pb_value_require_int_ir(status, ctx, &value, *span, &limit));
+    limit = pb_as_i64(ctx, &limit, span);
+  }
+  KX_TRY(pb_release_used_text(status, ctx, &value, &value.ir, *span));  // a VARIANT made for the limit
+  ir_type type = is_float ? pb_ir_f64() : pb_ir_i64();
+  *slot = pb_emit_entry_alloca(ctx, &type, span);
+  if (slot->id == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC FOR limit");
+  ir_value zero{};
+  if (is_float) {
+    ir_value_make_const_float(&zero, &type, 0.0);
+  } else {
+    zero = pb_i64_const(0);
+  }
+  ir_basic_block* saved = ctx->builder.block;
+  ir_builder_set_block(builder_of(ctx), ctx->entry_block);
+  comp_status zeroed = ir_builder_emit_store(status, builder_of(ctx), slot, &zero, span);
+  ir_builder_set_block(builder_of(ctx), saved);
+  KX_TRY(zeroed);
+  return ir_builder_emit_store(status, builder_of(ctx), slot, &limit, span);
+}
+
 }  // namespace
 
 comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
@@ -419,6 +452,11 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
     return pb_diag_fn(status, ctx, *span, "FOR float start requires FLOAT/SINGLE/DOUBLE/EXTENDED variable");
   if (!frame.is_float && !pb_type_is_intlike(&var->type))
     return pb_diag_fn(status, ctx, *span, "FOR variable must be integer");
+  // The limit is evaluated once, before the counter takes its start, as
+  // the start is: a body that changes what the limit reads does not change
+  // the number of passes.
+  ir_value limit_slot{};
+  KX_TRY(for_limit(status, ctx, end_text, frame.is_float, cur, span, &limit_slot));
   KX_TRY(pb_store_scalar(status, ctx, var, &start, span));
   forget(var);
   frame.var_name = var->name;
@@ -432,31 +470,12 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
     return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC FOR blocks");
   KX_TRY(branch_if_open(status, ctx, cond_block, span));
   ir_builder_set_block(builder_of(ctx), cond_block);
-  pb_value end_value{};
-  KX_TRY(pb_eval_expr(status, ctx, end_text, *span, &end_value));
-  ir_value limit{}, current{}, test{};
   ir_value address{};
   if (!pb_var_data_address(ctx, var, span, &address)) return pb_diag_fn(status, ctx, *span, "FOR variable type unknown");
-  if (frame.is_float) {
-    KX_TRY(pb_value_require_float_ir(status, ctx, &end_value, *span, &limit));
-    ir_type f64 = pb_ir_f64();
-    ir_builder_emit_load(&current, builder_of(ctx), &address, &f64, span);
-    ir_builder_emit_cmp(&test, builder_of(ctx), frame.step_float < 0 ? IR_OP_CMP_GE : IR_OP_CMP_LE, &current, &limit,
-                        span);
-  } else {
-    KX_TRY(cur ? pb_value_require_cur_ir(status, ctx, &end_value, *span, &limit)
-               : pb_value_require_int_ir(status, ctx, &end_value, *span, &limit));
-    ir_type i64 = pb_ir_i64();
-    if (limit.type.kind != IR_TYPE_I64) {
-      ir_value wide{};
-      ir_builder_emit_cast(&wide, builder_of(ctx), &limit, &i64, span);
-      limit = wide;
-    }
-    ir_builder_emit_load(&current, builder_of(ctx), &address, &i64, span);
-    ir_builder_emit_cmp(&test, builder_of(ctx), frame.step_int < 0 ? IR_OP_CMP_GE : IR_OP_CMP_LE, &current, &limit,
-                        span);
-  }
-  KX_TRY(pb_release_used_text(status, ctx, &end_value, &end_value.ir, *span));  // a VARIANT made for the bound
+  ir_type type = frame.is_float ? pb_ir_f64() : pb_ir_i64();
+  bool down = frame.is_float ? frame.step_float < 0 : frame.step_int < 0;
+  ir_value limit = pb_load(ctx, limit_slot, type, *span), current = pb_load(ctx, address, type, *span), test{};
+  ir_builder_emit_cmp(&test, builder_of(ctx), down ? IR_OP_CMP_GE : IR_OP_CMP_LE, &current, &limit, span);
   KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &test, body, frame.end_block, span));
   ir_builder_set_block(builder_of(ctx), body);
   frame.try_depth = pb_routine_state_of(ctx)->try_frames.count;

@@ -1,8 +1,8 @@
 // Jumps inside a routine and the ways of leaving it: labels, GOTO, GOSUB,
 // RETURN, ON ... GOTO/GOSUB, EXIT FUNCTION/SUB and CALL. Every label is one
 // IR block, made by whichever comes first, its definition or a jump to it.
-// GOSUB is resolved while compiling: a RETURN without a value goes back to
-// the return block of the most recent GOSUB before it in the source.
+// GOSUB keeps its return points on a stack at run time: a RETURN without a
+// value goes back behind the GOSUB on top of it.
 #include "frontend/basic/pb_lower.h"
 
 namespace korvex {
@@ -69,6 +69,9 @@ namespace {
 constexpr i64 kGosubCells = 0;
 constexpr i64 kGosubCapacity = 8;
 constexpr i64 kGosubFrameCells = 16;
+
+// The run-time error a RETURN raises when no GOSUB is pending.
+constexpr i64 kReturnWithoutGosub = 3;
 
 ir_value word_at(pb_lower_ctx* ctx, const ir_value& base, i64 offset, const text_span* span) {
   ir_value address{}, at = pb_i64_const(offset);
@@ -240,29 +243,39 @@ comp_status pb_lower_label(comp_status* status, pb_lower_ctx* ctx, const string_
   return comp_status_ok(status);
 }
 
+namespace {
+
+// RETURN without a value goes back behind the GOSUB on top of the run-time
+// stack. With none pending it raises error 3 (RETURN without GOSUB) and
+// the program goes on after it, as after any other error.
+comp_status return_from_gosub(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  if (state->uses_gosub) {
+    KX_TRY(ensure_gosub_stack(status, ctx, span));
+    if (!state->gosub_dispatch) state->gosub_dispatch = pb_new_label_block(ctx);
+    ir_basic_block* unpaired = pb_new_label_block(ctx);
+    if (!state->gosub_dispatch || !unpaired) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC RETURN blocks");
+    ir_type i64 = pb_ir_i64();
+    ir_value depth{}, zero = pb_i64_const(0), none{};
+    ir_builder_emit_load(&depth, &ctx->builder, &state->gosub_depth, &i64, span);
+    ir_builder_emit_cmp(&none, &ctx->builder, IR_OP_CMP_EQ, &depth, &zero, span);
+    KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &none, unpaired, state->gosub_dispatch, span));
+    ir_builder_set_block(&ctx->builder, unpaired);
+  }
+  pb_call_routine(ctx, "bestof_throw", pb_ir_void(), {pb_i64_const(kReturnWithoutGosub)}, span);
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
 comp_status pb_lower_return(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
   string_view rest = pb_after_keyword(*line, "RETURN");
-  pb_routine_state* state = pb_routine_state_of(ctx);
-  if (rest.length == 0 && state->uses_gosub) {
-    // Back to the GOSUB on top of the run-time stack; with none pending
-    // the routine returns.
-    KX_TRY(ensure_gosub_stack(status, ctx, span));
-    KX_TRY(pb_ensure_open_block(status, ctx));
-    if (!state->gosub_dispatch) state->gosub_dispatch = pb_new_label_block(ctx);
-    ir_basic_block* leave = pb_new_label_block(ctx);
-    if (!state->gosub_dispatch || !leave) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC RETURN blocks");
-    ir_type i64 = pb_ir_i64();
-    ir_value depth{}, zero{}, none{};
-    ir_builder_emit_load(&depth, &ctx->builder, &state->gosub_depth, &i64, span);
-    ir_value_make_const_int(&zero, &i64, 0);
-    ir_builder_emit_cmp(&none, &ctx->builder, IR_OP_CMP_EQ, &depth, &zero, span);
-    KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &none, leave, state->gosub_dispatch, span));
-    ir_builder_set_block(&ctx->builder, leave);
-  }
+  if (rest.length == 0) return return_from_gosub(status, ctx, span);
   pb_value value{};
-  if (rest.length > 0) KX_TRY(pb_eval_expr(status, ctx, rest, *span, &value));
+  KX_TRY(pb_eval_expr(status, ctx, rest, *span, &value));
   ir_value result{};
-  KX_TRY(pb_routine_result(status, ctx, rest.length > 0 ? &value : nullptr, span, &result));
+  KX_TRY(pb_routine_result(status, ctx, &value, span, &result));
   return emit_exit(status, ctx, &result, span);
 }
 

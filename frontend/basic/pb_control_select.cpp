@@ -168,10 +168,10 @@ comp_status keep_selector_variant(comp_status* status, pb_lower_ctx* ctx, pb_val
   return pb_store_scalar(status, ctx, var, selector, span);
 }
 
-// Frees the text a SELECT made for its selector and empties the slot.
+// Frees the text a SELECT keeps for its selector and empties the slot.
 comp_status release_selector_text(comp_status* status, pb_lower_ctx* ctx, const pb_select_frame* frame,
                                   const text_span* span) {
-  if (!frame->owns_text) return comp_status_ok(status);
+  if (frame->kind != pb_selector_kind::text) return comp_status_ok(status);
   ir_value text = load_selector(ctx, frame, span);
   KX_TRY(pb_emit_string_free_value(status, ctx, &text, *span));
   ir_value none = pb_null_ptr();
@@ -190,48 +190,23 @@ comp_status own_selector_text(comp_status* status, pb_lower_ctx* ctx, u64 level,
   if (!var) var = pb_create_var(ctx, hidden, &type, 0, span);
   if (!var || !var->has_storage) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC SELECT text");
   frame->selector_slot = var->storage;
-  frame->owns_text = 1;
   return comp_status_ok(status);
 }
 
-// The text a text selector is compared by, and the slot that keeps it: a
-// variable's own text in a slot of the routine; a text made for the SELECT
-// (a VARIANT made for it gives a copy of its text and is released) in a
-// hidden STRING variable of the nesting level, freed at END SELECT, or by
-// the routine's end when a jump leaves the SELECT.
+// The text a text selector is compared by, taken once at the SELECT line
+// into a hidden STRING variable of the nesting level, which owns it: a
+// variable's text is copied (a statement before the first CASE, or a CASE
+// label calling a routine, may store into that variable and free its
+// text), a text made for the SELECT is taken over. END SELECT frees it, as
+// do the next SELECT of the level and the routine's end when a jump or an
+// error leaves the SELECT.
 comp_status keep_selector_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* selector, const text_span* span,
                                pb_select_frame* frame, ir_value* text) {
   KX_TRY(pb_value_require_ptr_ir(status, ctx, selector, *span, text));
-  ir_type ptr = pb_ir_ptr();
-  if (!selector->owned) {
-    frame->selector_slot = pb_emit_entry_alloca(ctx, &ptr, span);
-    return comp_status_ok(status);
-  }
-  if (selector->is_variant) {
-    ir_value copy = pb_call_routine(ctx, "bestof_strdup", ptr, {*text}, span);
-    KX_TRY(pb_release_used_text(status, ctx, selector, text, *span));
-    *text = copy;
-  }
+  if (!pb_value_owns_text(selector)) *text = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {*text}, span);
   KX_TRY(own_selector_text(status, ctx, pb_routine_state_of(ctx)->select_frames.count, span, frame));
   // A jump out of an earlier SELECT of this level may have left its text.
   return release_selector_text(status, ctx, frame, span);
-}
-
-// A CASE whose labels run a routine of the program, which may store into
-// the variable a borrowed selector text was read from and free that text:
-// the selector is taken as a copy of its own first, kept as a made one is.
-// The later labels are reached only through this one, so they compare the
-// copy; END SELECT frees it (on the paths that left through an earlier
-// CASE the hidden variable holds no text, or one a jump left behind).
-comp_status hold_selector_text(comp_status* status, pb_lower_ctx* ctx, pb_select_frame* frame, string_view labels,
-                               const text_span* span) {
-  if (frame->kind != pb_selector_kind::text || frame->owns_text || !pb_text_runs_program_code(ctx, labels))
-    return comp_status_ok(status);
-  ir_type ptr = pb_ir_ptr();
-  ir_value copy = pb_call_routine(ctx, "bestof_strdup", ptr, {load_selector(ctx, frame, span)}, span);
-  KX_TRY(own_selector_text(status, ctx, pb_routine_state_of(ctx)->select_frames.count - 1, span, frame));
-  KX_TRY(release_selector_text(status, ctx, frame, span));
-  return ir_builder_emit_store(status, &ctx->builder, &frame->selector_slot, &copy, span);
 }
 
 // One CASE item as an IR bool: "IS" and a comparison operator, a range
@@ -347,7 +322,6 @@ comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_v
   ir_basic_block* failed = pb_new_label_block(ctx);
   if (!failed) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC CASE blocks");
   frame->next_test_block = failed;
-  KX_TRY(hold_selector_text(status, ctx, frame, *text, span));
   pb_select_frame f = *frame;
 
   string_view rest = pb_trim(*text);

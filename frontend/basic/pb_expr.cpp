@@ -389,12 +389,22 @@ comp_status pass_variant(comp_status* status, pb_expr_lexer* lx, const pb_param*
   return comp_status_ok(status);
 }
 
-// Whether the text or VARIANT given to a BYVAL parameter is released after
-// the call: a DLL's routine keeps no copy. A routine declared without a
-// library is taken to be a BASIC routine of another source of the program,
-// which releases its copy itself, as a routine of this source does: freeing
-// it after the call too would free it twice.
-bool caller_releases_byval(const pb_routine* r) { return r->declare_only && r->library.length > 0; }
+}  // namespace
+
+// A DLL's routine keeps no copy of the text or VARIANT given to a BYVAL
+// parameter, and an exported one makes its own: their callers release what
+// they gave. A routine declared without a library is taken to be a BASIC
+// routine of another source of the program, which releases it itself, as a
+// routine of this source does: freeing it after the call too would free it
+// twice.
+bool pb_param_handed_over(const pb_routine* routine, const pb_param* param) {
+  pb_type_kind kind = param->type.kind;
+  bool keeps_no_copy = routine->declare_only && routine->library.length > 0;
+  return (pb_type_kind_is_text(kind) || kind == PB_TYPE_VARIANT) && !param->by_reference &&
+         !pb_param_is_array(param) && !keeps_no_copy && !routine->exported;
+}
+
+namespace {
 
 // A text for a STRING parameter: BYVAL, a text of its own that the routine
 // frees (a DLL's routine does not, nor an exported one, which takes a copy
@@ -416,7 +426,7 @@ comp_status pass_text(comp_status* status, pb_expr_lexer* lx, const pb_routine* 
   }
   if (!p->by_reference) {
     *out = own;
-    if (caller_releases_byval(r) || r->exported) release_after(after, own, false);
+    if (!pb_param_handed_over(r, p)) release_after(after, own, false);
     return comp_status_ok(status);
   }
   u32 hold = 0;
@@ -625,7 +635,7 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
       (!lends_place || element_lent_as_copy(r, a)))
     return lend_temporary(status, lx, p, a, out, after);
   if (kind == PB_TYPE_VARIANT)
-    return pass_variant(status, lx, p, !caller_releases_byval(r) && !r->exported, a, out, after);
+    return pass_variant(status, lx, p, pb_param_handed_over(r, p), a, out, after);
   bool buffer = kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
   if (lends_place) {
     *out = emit_gep(lx, a.address, const_i64(0));
@@ -964,17 +974,6 @@ bool rest_runs_program_code(const pb_expr_lexer* lx) {
   return false;
 }
 
-}  // namespace
-
-bool pb_text_runs_program_code(pb_lower_ctx* ctx, string_view text) {
-  pb_expr_lexer lx{};
-  lx.ctx = ctx;
-  lx.text = text;
-  pb_expr_next(&lx);
-  return rest_runs_program_code(&lx);
-}
-
-namespace {
 
 // A text read from a variable, element or field is that place's own text,
 // valid until the place is stored into. When a routine of the program runs

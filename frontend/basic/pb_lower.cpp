@@ -217,6 +217,78 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
   return comp_status_ok(status);
 }
 
+// The run-time routine a routine's stack check jumps to: it raises error 28
+// (Out of stack space) and returns 0 in the routine's place.
+constexpr const char* kStackOverflow = "bestof_stack_overflow";
+
+// A stand-in for the routine, taking its parameters, for a call the stack
+// cannot take: it releases the texts and VARIANTs the caller handed over,
+// as the routine's end would, and goes on as the run-time routine does.
+comp_status emit_overflow_stand_in(comp_status* status, pb_lower_ctx* ctx, string_view name,
+                                   const std::vector<u32>& handed) {
+  ir_function* routine = ctx->function;
+  ir_function* stand_in = ir_module_create_function(ctx->fe->module, &name, &routine->return_type);
+  if (!stand_in) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC stack check");
+  stand_in->is_internal = 1;
+  for (u64 i = 0; i < routine->params.count; ++i) {
+    const ir_param* param = vector_get<ir_param>(&routine->params, i);
+    KX_TRY(ir_function_add_parameter(status, stand_in, &param->name, &param->type));
+  }
+  ir_builder b{};
+  KX_TRY(ir_builder_init(status, &b, ctx->fe->module));
+  string_view entry_name = sv("entry");
+  ir_basic_block* entry = ir_function_create_block(stand_in, &entry_name);
+  comp_status s = entry ? comp_status_ok(status) : comp_status_fail(status, STATUS_NO_MEMORY, "BASIC stack check");
+  const text_span* span = &ctx->routine->span;
+  if (comp_status_is_ok(s)) {
+    ir_builder_set_function(&b, stand_in);
+    ir_builder_set_block(&b, entry);
+    ir_type void_type = pb_ir_void();
+    for (u32 index : handed) {
+      const pb_param* param = vector_get<pb_param>(&ctx->routine->params, index);
+      const ir_param* slot = vector_get<ir_param>(&routine->params, index);
+      ir_value arg{}, ignored{};
+      ir_builder_emit_arg(&arg, &b, index, &slot->type, span);
+      string_view release = sv(param->type.kind == PB_TYPE_VARIANT ? "bestof_variant_clear" : "bestof_str_free");
+      ir_builder_emit_call(&ignored, &b, &release, &void_type, &arg, 1, span);
+    }
+    ir_value ignored{}, zero{};
+    string_view overflow = sv(kStackOverflow);
+    ir_builder_emit_call(&ignored, &b, &overflow, &void_type, nullptr, 0, span);
+    if (routine->return_type.kind == IR_TYPE_F64) {
+      ir_value_make_const_float(&zero, &routine->return_type, 0.0);
+    } else {
+      zero = pb_i64_const(0);
+    }
+    s = ir_builder_emit_return(status, &b, 1, &zero, span);
+  }
+  if (comp_status_is_ok(s) && !comp_status_is_ok(b.failure)) s = *status = b.failure;
+  ir_builder_dispose(&b);
+  return s;
+}
+
+// Every routine checks at its entry that the stack can take its frame and
+// PB_STACK_RESERVE bytes below it; when it cannot, a call of the routine
+// raises error 28 instead of ending the program: the routine is not run
+// and the call gives 0. A routine handed texts or VARIANTs to release
+// sends the call to a stand-in that releases them first.
+comp_status set_stack_check(comp_status* status, pb_lower_ctx* ctx) {
+  const pb_routine* routine = ctx->routine;
+  ir_function* function = ctx->function;
+  function->stack_reserve = PB_STACK_RESERVE;
+  function->stack_overflow = sv(kStackOverflow);
+  std::vector<u32> handed;
+  for (u64 i = 0; i < routine->params.count; ++i)
+    if (pb_param_handed_over(routine, vector_get<pb_param>(&routine->params, i))) handed.push_back(static_cast<u32>(i));
+  if (handed.empty()) return comp_status_ok(status);
+  // A local symbol named after the routine, which no BASIC name can take.
+  string_view name = pb_join_sv(ctx->fe->module->arena, sv(".pb.overflow."), routine->name);
+  if (!name.data) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC stack check");
+  KX_TRY(emit_overflow_stand_in(status, ctx, name, handed));
+  function->stack_overflow = name;
+  return comp_status_ok(status);
+}
+
 // A routine the program can be entered at (PBMAIN, or an exported routine
 // another program calls) first runs the module-level GLOBAL initializers.
 comp_status enter_program(comp_status* status, pb_lower_ctx* ctx) {
@@ -245,6 +317,7 @@ comp_status set_up_routine(comp_status* status, pb_lower_ctx* ctx) {
   if (!pb_create_var(ctx, routine->name, &return_type, 0, &routine->span))
     return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC return slot");
   KX_TRY(lower_params(status, ctx));
+  KX_TRY(set_stack_check(status, ctx));
   KX_TRY(pb_predeclare_function_vars(status, ctx));
   KX_TRY(pb_emit_container_init(status, ctx, routine->span));
   // The statements start in a block of their own. The entry block keeps
@@ -433,19 +506,22 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
   // A routine with a GOSUB anywhere in its body returns from GOSUBs at run
   // time, also at a RETURN written above the first GOSUB. One with TRY or
   // ON ERROR pops its error handlers at every way out, also at an EXIT
-  // written above them.
+  // written above them; one with ON ERROR has resume points from its first
+  // statement on.
   pb_routine_state* state = pb_routine_state_of(ctx);
+  bool on_error = false;
   for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
     string_view text = pb_trim(vector_get<pb_line>(&fe->lines, i)->text);
     if (pb_find_keyword_top(text, "GOSUB") != PB_NPOS) state->uses_gosub = 1;
-    if (pb_find_keyword_top(text, "TRY") != PB_NPOS || pb_find_keyword_top(text, "ON ERROR") != PB_NPOS)
-      state->uses_error_handling = 1;
+    on_error = on_error || pb_find_keyword_top(text, "ON ERROR") != PB_NPOS;
+    if (on_error || pb_find_keyword_top(text, "TRY") != PB_NPOS) state->uses_error_handling = 1;
     if (text.length > 1 && text.data[text.length - 1] == ':') {
       bool digits = true;
       for (u64 k = 0; k + 1 < text.length; ++k) digits = digits && text.data[k] >= '0' && text.data[k] <= '9';
       if (digits) state->has_line_numbers = 1;
     }
   }
+  if (on_error) KX_TRY(pb_begin_on_error_routine(status, ctx, &ctx->routine->span));
   for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     string_view text = pb_trim(line->text);

@@ -72,6 +72,11 @@ inline constexpr u64 PB_MAX_EXPANDED_LINES = 1000000;
 // Statements nested in one another (a single-line IF holds its statements)
 // deeper than this are reported instead of exhausting the compiler's stack.
 inline constexpr u32 PB_MAX_STATEMENT_DEPTH = 256;
+// Stack a routine's entry keeps free below its own frame: what may run
+// before the next routine's check, the run time's calls (PRINT, texts,
+// files, raising an error and releasing the routines it leaves) and the
+// system functions they call (a DLL loaded at first use takes tens of KB).
+inline constexpr u32 PB_STACK_RESERVE = 64 * 1024;
 // GOSUB return points kept in the routine's frame; a deeper nesting moves
 // the stack to the heap, where it grows.
 inline constexpr u32 PB_GOSUB_FRAME_DEPTH = 64;
@@ -141,7 +146,7 @@ struct pb_try_exit {
 // What a SELECT's slot holds and how CASE compares with it.
 enum class pb_selector_kind : u8 {
   integer,   // an i64; labels converted to integers
-  text,      // a text's pointer; CASE compares texts
+  text,      // the SELECT's own copy of a text, in a hidden STRING variable; CASE compares texts
   floating,  // an f64 (SINGLE, DOUBLE, EXT); labels compared as doubles
   currency,  // a CUR amount times 10000; labels scaled alike
   variant,   // a VARIANT's handle (a copy the SELECT keeps); compared by what it holds
@@ -154,7 +159,6 @@ struct pb_select_frame {
   u8 seen_case;
   u8 seen_else;  // 1: CASE ELSE was written, it is the last clause; 2: a clause after it was refused
   pb_selector_kind kind;
-  u8 owns_text;  // the slot is a hidden STRING variable's: its text was made for the SELECT
   text_span span;  // the SELECT CASE line
 };
 
@@ -206,6 +210,7 @@ struct pb_routine_state {
   ir_value statement_line;         // i64 slot: its line number
   ir_value failed_index;           // i64 slot: the statement that raised the error being handled
   ir_value handler_number;         // i64 slot: which of handler_targets ON ERROR named last
+  ir_value handling_error;         // i64 slot: 1 from a handler's entry until RESUME ends the handling
   vector handler_targets;          // ir_basic_block*, the handlers ON ERROR statements name
   ir_basic_block* handler_dispatch;  // goes to the handler that handler_number names
   vector resume_starts;            // ir_basic_block*, the start of each statement; null where it had none
@@ -218,7 +223,7 @@ struct pb_routine_state {
   // GOSUB keeps its return point at run time: a stack of GOSUB numbers.
   // RETURN pops a number and goes to the dispatch block, which is filled at
   // the routine's end with a test for every GOSUB's return block.
-  u8 uses_gosub;  // the body holds a GOSUB: a RETURN without value returns from it
+  u8 uses_gosub;  // the body holds a GOSUB: a RETURN without value pops its return point
   ir_value gosub_stack;  // the stack's record in the frame: cells pointer, capacity, the first cells
   ir_value gosub_depth;  // i64 slot: return points on the stack
   ir_basic_block* gosub_dispatch;
@@ -454,6 +459,10 @@ comp_status pb_lower_return(comp_status* status, pb_lower_ctx* ctx, const string
 comp_status pb_lower_exit_function(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 
 // Error handling around the statements of a routine (see pb_routine_state).
+// Before the body of a routine that holds an ON ERROR statement: resume
+// points from its first statement on, so a RESUME written above the ON
+// ERROR line (in a handler placed there) finds the statement that failed.
+comp_status pb_begin_on_error_routine(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 // Before every body statement: its resume point.
 comp_status pb_begin_resume_point(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 // After the body: the routine's end as the last resume point, and the RESUME

@@ -9,11 +9,13 @@
 // a routine pops the handlers the routine still has armed.
 //
 // ON ERROR GOTO keeps one handler armed per routine (a slot says whether it
-// is). From the first ON ERROR statement on, each statement stores its
-// index where it starts; the handler's entry keeps the index of the
+// is). In a routine that holds an ON ERROR statement each statement stores
+// its index where it starts; the handler's entry keeps the index of the
 // statement that failed, so RESUME can run that statement again and RESUME
 // NEXT can go on after it, through two dispatch blocks filled when the
-// routine is done.
+// routine is done. From the handler's entry until a RESUME the routine is
+// handling an error (another slot says so): a RESUME reached at any other
+// time raises error 20.
 #include <vector>
 
 #include "frontend/basic/pb_lib_internal.h"
@@ -63,6 +65,7 @@ comp_status make_on_error_slots(comp_status* status, pb_lower_ctx* ctx, const te
   KX_TRY(zeroed_slot(status, ctx, &state->statement_line, span));
   KX_TRY(zeroed_slot(status, ctx, &state->failed_index, span));
   KX_TRY(zeroed_slot(status, ctx, &state->handler_number, span));
+  KX_TRY(zeroed_slot(status, ctx, &state->handling_error, span));
   arena* a = ctx->fe->module->arena;
   if (state->resume_starts.elem_size == 0 &&
       (!comp_status_is_ok(vector_init(status, &state->resume_starts, a, sizeof(ir_basic_block*), 64)) ||
@@ -90,6 +93,12 @@ comp_status armed_test(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* n
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &ok, next, handler, span));
   ir_builder_set_block(&ctx->builder, next);
   return comp_status_ok(status);
+}
+
+// Error 20: a RESUME reached while no error is being handled.
+void raise_resume_without_error(pb_lower_ctx* ctx, const text_span* span) {
+  ir_value number = pb_i64_const(20);
+  call(ctx, "bestof_throw", pb_ir_void(), &number, 1, span);
 }
 
 void try_leave(pb_lower_ctx* ctx, const text_span* span) { call(ctx, "bestof_try_leave", pb_ir_void(), nullptr, 0, span); }
@@ -141,6 +150,7 @@ comp_status arm_on_error(comp_status* status, pb_lower_ctx* ctx, const text_span
   KX_TRY(pb_emit_pending_release(status, ctx, entry, span));
   ir_builder_set_block(&ctx->builder, entry);
   KX_TRY(store_i64(status, ctx, &state->handler_armed, pb_i64_const(0), span));
+  KX_TRY(store_i64(status, ctx, &state->handling_error, pb_i64_const(1), span));
   KX_TRY(store_i64(status, ctx, &state->failed_index, load_i64(ctx, &state->statement_index, span), span));
   ir_value args[2] = {number, load_i64(ctx, &state->statement_line, span)};
   call(ctx, "bestof_err_set", pb_ir_void(), args, 2, span);
@@ -166,6 +176,7 @@ comp_status resume_next_handler(comp_status* status, pb_lower_ctx* ctx, const te
   if (!handler || !next) return *status;
   ir_basic_block* saved = ctx->builder.block;
   ir_builder_set_block(&ctx->builder, handler);
+  KX_TRY(store_i64(status, ctx, &state->handling_error, pb_i64_const(0), span));
   KX_TRY(arm_on_error(status, ctx, span));
   KX_TRY(ir_builder_emit_branch(status, &ctx->builder, next, span));
   ir_builder_set_block(&ctx->builder, saved);
@@ -285,6 +296,10 @@ ir_basic_block* pb_jump_target(pb_lower_ctx* ctx, pb_label* label) {
   return exit.trampoline;
 }
 
+comp_status pb_begin_on_error_routine(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  return make_on_error_slots(status, ctx, span);
+}
+
 comp_status pb_begin_resume_point(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   pb_routine_state* state = pb_routine_state_of(ctx);
   if (!state->resume_points) return comp_status_ok(status);
@@ -400,22 +415,39 @@ comp_status pb_lower_on_error_statement(comp_status* status, pb_lower_ctx* ctx, 
 comp_status pb_lower_resume_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                       const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx));
-  call(ctx, "bestof_err_clear", pb_ir_void(), nullptr, 0, span);
   string_view rest = pb_trim(string_view{line->data + 6, line->length - 6});
   pb_routine_state* state = pb_routine_state_of(ctx);
   bool next = pb_starts_with_i(rest, "NEXT");
   bool retry = rest.length == 0 || pb_sv_ieq_cstr(rest, "0");
-  // Without an ON ERROR statement above there is no handler to arm again.
+  // Without an ON ERROR statement no error is ever handled here: there is
+  // no failed statement to run again, and any other RESUME raises 20.
   if (!state->resume_points) {
     if (retry) return pb_diag_fn(status, ctx, *span, "RESUME without ON ERROR GOTO");
-    if (next) return comp_status_ok(status);
-    return pb_lower_goto(status, ctx, &rest, span);
+    raise_resume_without_error(ctx, span);
+    return comp_status_ok(status);
   }
+  // RESUME ends the handling of an error. Reached while none is handled,
+  // it raises 20 and the program goes on after it.
+  ir_basic_block* resume = new_block(status, ctx);
+  ir_basic_block* refused = new_block(status, ctx);
+  if (!resume || !refused) return *status;
+  ir_value handling = load_i64(ctx, &state->handling_error, span), zero = pb_i64_const(0), is_handling{};
+  ir_builder_emit_cmp(&is_handling, &ctx->builder, IR_OP_CMP_NE, &handling, &zero, span);
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &is_handling, resume, refused, span));
+  ir_builder_set_block(&ctx->builder, resume);
+  KX_TRY(store_i64(status, ctx, &state->handling_error, zero, span));
+  call(ctx, "bestof_err_clear", pb_ir_void(), nullptr, 0, span);
   KX_TRY(arm_on_error(status, ctx, span));
-  if (!retry && !next) return pb_lower_goto(status, ctx, &rest, span);
-  ir_basic_block* target = dispatch_block(status, ctx, retry ? &state->retry_dispatch : &state->next_dispatch);
-  if (!target) return *status;
-  return ir_builder_emit_branch(status, &ctx->builder, target, span);
+  if (!retry && !next) {
+    KX_TRY(pb_lower_goto(status, ctx, &rest, span));
+  } else {
+    ir_basic_block* target = dispatch_block(status, ctx, retry ? &state->retry_dispatch : &state->next_dispatch);
+    if (!target) return *status;
+    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, target, span));
+  }
+  ir_builder_set_block(&ctx->builder, refused);
+  raise_resume_without_error(ctx, span);
+  return comp_status_ok(status);
 }
 
 comp_status pb_lower_error_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,

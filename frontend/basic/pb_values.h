@@ -113,9 +113,6 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lexer, pb_toke
 // number becomes a text with STR$. `op` is & or +.
 const char* pb_number_join_message(pb_token_kind op);
 comp_status pb_parse_argument_list(comp_status* status, pb_expr_lexer* lexer, vector* out);
-// Whether an expression text names a routine of the program, which may
-// store into a variable whose text was read before it runs.
-bool pb_text_runs_program_code(pb_lower_ctx* ctx, string_view text);
 // The symbol a call of the routine names: its own name, or for a DECLARE
 // the import slot "__imp_" + alias (or name) when it has a LIB, else the
 // alias (or name) itself.
@@ -286,6 +283,11 @@ bool pb_var_is_param(pb_lower_ctx* ctx, const pb_var* var);
 // those whose value is the routine's (a BYVAL text, a BYVAL VARIANT of a
 // routine that is not exported, a BYVAL record copied on entry).
 bool pb_var_released_at_end(pb_lower_ctx* ctx, const pb_var* var);
+// Whether the text or VARIANT a caller gives the BYVAL parameter is the
+// routine's from the call on, which releases it as its own: a STRING,
+// WSTRING or VARIANT parameter of a routine of the program that is not
+// exported.
+bool pb_param_handed_over(const pb_routine* routine, const pb_param* param);
 // Whether a record parameter is a copy the routine makes on entry (a BYVAL
 // record of a known TYPE with storage of its own), which it then owns.
 bool pb_param_record_copied(pb_lower_ctx* ctx, const pb_param* param, const pb_var* var);

@@ -248,7 +248,7 @@ TEST_F(Intrinsics, SectionsDataAndSymbols) {
   EXPECT_EQ(section_at(&object, 2)->data.size, 658u);
   EXPECT_EQ(section_at(&object, 2)->relocations.count, 41u);
 
-  ASSERT_EQ(object.symbols.count, 174u);
+  ASSERT_EQ(object.symbols.count, 175u);
   const struct {
     u64 index;
     const char* name;
@@ -277,7 +277,7 @@ TEST_F(Intrinsics, SectionsDataAndSymbols) {
   // each inside the section.
   u32 previous = 0;
   u64 text_size = section_at(&object, 0)->data.size;
-  for (u64 i = 45; i < 174; ++i) {
+  for (u64 i = 45; i < 175; ++i) {
     const coff_symbol* s = symbol_at(&object, i);
     EXPECT_EQ(s->section_number, 1) << name_of(&object, i);
     EXPECT_EQ(s->storage_class, COFF_SYM_CLASS_EXTERNAL) << name_of(&object, i);

@@ -49,6 +49,7 @@ TEST(AsmPrinter, InstructionLines) {
   emit(b, MACHINE_OP_RESERVED, {R(X64_REG_RAX)});
   emit(b, MACHINE_OP_CALL, {Sym("puts")});
   emit(b, MACHINE_OP_FNEG, {X(X64_REG_XMM0)});
+  emit(b, MACHINE_OP_STACK_CHECK, {I(70000), Sym("overflow")});
   emit(b, MACHINE_OP_RET, {});
   EXPECT_EQ(block_text(f, b),
             "    add rax, -1\n"
@@ -69,6 +70,10 @@ TEST(AsmPrinter, InstructionLines) {
             "    ??? rax\n"
             "    call puts\n"
             "    ??? xmm0\n"
+            "    mov r11, gs:[0x1478]\n"
+            "    add r11, 70000\n"
+            "    cmp rsp, r11\n"
+            "    jb overflow\n"
             "    ret\n");
 }
 

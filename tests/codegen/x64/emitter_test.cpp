@@ -258,6 +258,10 @@ std::vector<encoding_case> all_cases() {
       {MACHINE_OP_CALL, {S(1)}, 0, "call qword ptr [rbp - 8]"},
       {MACHINE_OP_CALL, {Sym("g")}, 0, "call g"},
       {MACHINE_OP_CALL, {Sym("__imp_g")}, MACHINE_CALL_IMPORT, "call qword ptr [rip + __imp_g]"},
+      // The stack check: the thread's stack bottom raised by the bytes
+      // needed, compared with rsp, a jump to the routine when below.
+      {MACHINE_OP_STACK_CHECK, {I(65592), Sym("g")}, 0,
+       "mov r11, qword ptr gs:[5240]\nadd r11, 65592\ncmp rsp, r11\n{disp32} jb g"},
       {MACHINE_OP_RET, {}, 0, "ret"},
       {MACHINE_OP_PUSH, {R(RBP)}, 0, "push rbp"},
       {MACHINE_OP_PUSH, {R(R12)}, 0, "push r12"},
@@ -475,6 +479,7 @@ TEST(Emitter, SymbolReferencesBecomeFixupsOnTheLastField) {
       {{MACHINE_OP_FCVT, {X(XMM0), Sym("target_fn")}, 0, ""}, 8},  // after xorps xmm0, xmm0
       {{MACHINE_OP_JMP, {Sym("target_fn")}, 0, ""}, 1},
       {{MACHINE_OP_JCC, {Sym("target_fn")}, X64_CC_NE, ""}, 2},
+      {{MACHINE_OP_STACK_CHECK, {I(8), Sym("target_fn")}, 0, ""}, 21},  // after mov, add and cmp
   };
   for (const row& r : rows) {
     std::vector<emitter_fixup> fixups;

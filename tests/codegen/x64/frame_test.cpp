@@ -207,6 +207,38 @@ TEST(Frame, LargeFramesTouchEveryPage) {
   }
 }
 
+// A function that asks for a stack check gets it before anything of its
+// frame: the bytes compared are the pushes of rbp and the saved registers,
+// the allocation and the reserve asked for. A function without a frame uses
+// no stack of its own and gets none.
+TEST(Frame, AStackCheckComesFirstAndCountsTheWholeFrame) {
+  module_fixture m;
+  machine_function* f = m.function("deep");
+  f->stack_overflow = sv("overflow");
+  f->stack_reserve = 4096;
+  add_slot(f, 9000);
+  machine_block* b = block(f, "");
+  emit(b, MACHINE_OP_MOV, {R(X64_REG_RBX), R(X64_REG_RCX)});
+  emit(b, MACHINE_OP_RET, {});
+  x64_frame frame{};
+  std::string text = lower(f, &frame);
+  const u64 bytes = 8 + 8 + frame.frame_size + 4096;
+  EXPECT_EQ(text.substr(0, text.find("    push rbp")), "    mov r11, gs:[0x1478]\n    add r11, " +
+                                                        std::to_string(bytes) + "\n    cmp rsp, r11\n    jb overflow\n");
+  EXPECT_TRUE(instr_at(b, 0)->cond & MACHINE_COND_FRAME);
+  comp_status s;
+  s = machine_verify_function(&s, f);
+  EXPECT_EQ(s.code, 0u);
+
+  machine_function* leaf = m.function("leaf");
+  leaf->stack_overflow = sv("overflow");
+  leaf->stack_reserve = 4096;
+  machine_block* lb = block(leaf, "");
+  emit(lb, MACHINE_OP_MOV, {R(X64_REG_RAX), R(X64_REG_RCX)});
+  emit(lb, MACHINE_OP_RET, {});
+  EXPECT_EQ(lower(leaf), "    mov rax, rcx\n    ret\n--\n");
+}
+
 TEST(Frame, OversizedFramesAreRefused) {
   module_fixture m;
   machine_function* f = m.function("huge");

@@ -2,7 +2,8 @@
 ' in the subroutine, two subroutines deep, or after the RETURN while still
 ' inside the TRY is caught by its CATCH; control leaves the block only at
 ' END TRY. The GOSUBs an error cuts short are gone after the CATCH, so a
-' later RETURN with none pending leaves the routine.
+' later RETURN with none pending raises error 3 (RETURN without GOSUB) and
+' the routine goes on after it.
 FUNCTION Guarded(BYVAL code AS LONG) AS LONG
   TRY
     GOSUB Fails
@@ -12,6 +13,8 @@ FUNCTION Guarded(BYVAL code AS LONG) AS LONG
   END TRY
   FUNCTION = code * 2
   RETURN
+  PRINT "RETURN with none pending: err="; ERR
+  EXIT FUNCTION
 Fails:
   ERROR code
   PRINT "not reached in subroutine"

@@ -1,6 +1,7 @@
 ' Loop forms: FOR over a DOUBLE with a float STEP, a FOR whose end changes in
-' the body, STEP 0 counted as 1, DO WHILE / DO UNTIL / LOOP WHILE, WHILE that
-' never runs, nested loops with EXIT and ITERATE reaching the right loop.
+' the body (the end is read once, when the loop starts), STEP 0 counted as
+' 1, DO WHILE / DO UNTIL / LOOP WHILE, WHILE that never runs, nested loops
+' with EXIT and ITERATE reaching the right loop.
 FUNCTION PBMAIN() AS LONG
   LOCAL d AS DOUBLE, i AS LONG, j AS LONG, n AS LONG, limit AS LONG
   n = 0

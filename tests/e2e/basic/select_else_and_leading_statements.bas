@@ -1,6 +1,8 @@
 ' A SELECT CASE whose only clause is CASE ELSE runs that clause. Statements
 ' written between SELECT CASE and its first CASE run before the tests, in
-' their order, also when they hold an IF or a loop of their own.
+' their order, also when they hold an IF or a loop of their own; the tests
+' compare the selector's value at the SELECT line, a text as a number, so a
+' statement there that changes the selector's variable changes no test.
 FUNCTION Kind(BYVAL k AS LONG) AS STRING
   SELECT CASE k
     CASE ELSE
