@@ -151,15 +151,6 @@ ir_value entry_buffer(pb_lower_ctx* ctx, u64 bytes, text_span span) {
 // Primary helpers
 // ---------------------------------------------------------------------------
 
-struct type_word {
-  const char* word;
-  i64 value;
-};
-
-constexpr type_word kTypeWordCodes[] = {{"BYTE", 1},   {"WORD", 2},   {"DWORD", 3}, {"INTEGER", 4},
-                                        {"LONG", 5},   {"QUAD", 6},   {"SINGLE", 7}, {"DOUBLE", 8},
-                                        {"EXT", 9},    {"CUR", 10},   {"STRING", 11}};
-
 comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   pb_expr_next(lx);  // '('
@@ -210,6 +201,7 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
     ir_value base = var->by_reference ? emit_load(lx, var->storage, pb_ir_ptr()) : var->storage;
     *out = int_ir_value(emit_gep(lx, base, const_i64(field->offset)));
   } else if (var->has_storage && var->is_dynamic_array) *out = int_ir_value(emit_load(lx, var->array_data, pb_ir_ptr()));
+  else if (var->has_storage && var->by_reference) *out = int_ir_value(emit_load(lx, var->storage, pb_ir_ptr()));  // the caller's place
   else if (var->has_storage) *out = int_ir_value(var->storage);
   else *out = pb_value_int_const(0);
   return comp_status_ok(status);
@@ -297,7 +289,8 @@ comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
 // 0: no slot a reference may point at.
 u32 slot_class(pb_type_kind kind) {
   if (pb_type_kind_is_integer(kind) || kind == PB_TYPE_POINTER) return 1;
-  if (pb_type_kind_is_float(kind)) return 2;
+  // DOUBLE and EXT share f64 places; a SINGLE's is an f32.
+  if (pb_type_kind_is_float(kind)) return pb_slot_ir_type(kind).kind == IR_TYPE_F32 ? 4 : 2;
   if (pb_type_kind_is_text(kind)) return 3;
   return kind | 0x100;  // only the same kind
 }
@@ -452,8 +445,10 @@ comp_status pass_number(comp_status* status, pb_expr_lexer* lx, pb_type_kind kin
   ir_value v{};
   ir_type type = pb_ir_i64();
   if (pb_type_kind_is_float(kind)) {
-    type = pb_ir_f64();
+    // A BYREF parameter points at a place of its kind.
+    type = by_ref ? pb_slot_ir_type(kind) : pb_ir_f64();
     KX_TRY(pb_value_require_float_ir(status, ctx, &a, lx->span, &v));
+    if (by_ref) v = pb_slot_value(ctx, kind, v, lx->span);
   } else if (kind == PB_TYPE_CUR) {
     KX_TRY(pb_value_require_cur_ir(status, ctx, &a, lx->span, &v));
   } else {
@@ -583,7 +578,8 @@ comp_status value_in_temporary(comp_status* status, pb_expr_lexer* lx, const aft
     return pb_value_wide_to_text(status, lx->ctx, &v, lx->span, out);
   } else if (pb_type_kind_is_float(kind)) {
     v.kind = PB_VALUE_FLOAT;
-    v.ir = emit_load(lx, place, pb_ir_f64());
+    v.is_single = kind == PB_TYPE_SINGLE;
+    v.ir = pb_load_slot(lx->ctx, place, kind, lx->span);
   } else if (kind == PB_TYPE_CUR) {
     v = pb_cur_value(lx->ctx, emit_load(lx, place, pb_ir_i64()), lx->span);
   } else {
@@ -671,7 +667,9 @@ comp_status pass_missing(comp_status* status, pb_expr_lexer* lx, const pb_routin
     return comp_status_ok(status);
   }
   if (kind == PB_TYPE_VARIANT) *out = null_ptr();  // an empty VARIANT
-  else if (pb_type_kind_is_float(kind)) *out = emit_passed_value(lx, p->by_reference, pb_ir_f64(), const_f64(0.0));
+  else if (pb_type_kind_is_float(kind) && p->by_reference)
+    *out = emit_passed_value(lx, true, pb_slot_ir_type(kind), pb_slot_value(lx->ctx, kind, const_f64(0.0), lx->span));
+  else if (pb_type_kind_is_float(kind)) *out = const_f64(0.0);
   else if (kind == PB_TYPE_UDT) *out = null_ptr();
   else *out = emit_passed_value(lx, p->by_reference, pb_ir_i64(), const_i64(0));
   return comp_status_ok(status);
@@ -1299,7 +1297,7 @@ comp_status container_method(comp_status* status, pb_expr_lexer* lx, pb_var* var
 }
 
 // A field is read with the width and kind it is stored with: narrow
-// integers zero-extended to i64, SINGLE widened to f64.
+// integers zero-extended to i64, a float as its place holds it.
 pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_type& type) {
   switch (type.kind) {
     case PB_TYPE_STRINGZ: {
@@ -1338,18 +1336,13 @@ pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_t
       v.ir = emit_load(lx, address, pb_ir_ptr());
       return v;
     }
-    case PB_TYPE_SINGLE: {
-      ir_value narrow = emit_load(lx, address, ir_type_f32());
-      ir_value wide{};
-      ir_type f64 = pb_ir_f64();
-      ir_builder_emit_cast(&wide, builder(lx), &narrow, &f64, &lx->span);
-      pb_value v = float_ir_value(wide);
-      v.is_single = 1;
+    case PB_TYPE_SINGLE:
+    case PB_TYPE_DOUBLE:
+    case PB_TYPE_EXT: {
+      pb_value v = float_ir_value(pb_load_slot(lx->ctx, address, type.kind, lx->span));
+      v.is_single = type.kind == PB_TYPE_SINGLE;
       return v;
     }
-    case PB_TYPE_DOUBLE:
-    case PB_TYPE_EXT:
-      return float_ir_value(emit_load(lx, address, pb_ir_f64()));
     case PB_TYPE_BYTE:
     case PB_TYPE_BOOL:
     case PB_TYPE_WORD:
@@ -1567,9 +1560,9 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   // builtin has its name.
   if (pb_routine* routine = pb_find_function(ctx->fe, name); routine && !routine->is_sub)
     return user_call(status, lx, name, nullptr, nullptr, out);
-  for (const type_word& w : kTypeWordCodes)
+  for (const pb_memory_code& w : kPbMemoryCodes)
     if (pb_sv_ieq_cstr(name, w.word)) {
-      *out = pb_value_int_const(w.value);
+      *out = pb_value_int_const(w.code);
       return comp_status_ok(status);
     }
   vector args{};

@@ -300,7 +300,7 @@ comp_status store_integer(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
     KX_TRY(pb_emit_string_free_value(status, ctx, &old, *span));
     stored = pb_call_routine(ctx, "bestof_str_i64", ptr, {*value}, span);
   }
-  return ir_builder_emit_store(status, &ctx->builder, &address, &stored, span);
+  return pb_store_slot(status, ctx, address, kind, stored, *span);
 }
 
 // Stores a line read from the console into a dynamic string variable,
@@ -345,7 +345,7 @@ comp_status read_console_element(comp_status* status, pb_lower_ctx* ctx, const p
     amount.ir = number;
     KX_TRY(pb_value_require_cur_ir(status, ctx, &amount, *span, &number));
   }
-  return ir_builder_emit_store(status, &ctx->builder, &element.address, &number, span);
+  return pb_store_slot(status, ctx, element.address, kind, number, *span);
 }
 
 // INPUT into a record field: a whole line for a STRING field (cut to a
@@ -448,7 +448,7 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
       ir_value number = pb_call_routine(ctx, "bestof_console_read_f64", pb_ir_f64(), {}, span);
       ir_value address{};
       if (number.id != 0 && pb_var_data_address(ctx, var, span, &address))
-        KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &number, span));
+        KX_TRY(pb_store_slot(status, ctx, address, kind, number, *span));
     } else {
       ir_value read = pb_call_routine(ctx, "bestof_console_read_i64", pb_ir_i64(), {}, span);
       if (read.id != 0) KX_TRY(store_integer(status, ctx, var, &read, span));

@@ -166,7 +166,9 @@ void emit_get(pb_lower_ctx* ctx, const ir_value& handle, const ir_value& address
 const char* input_routine(const pb_type& type) {
   pb_type_kind kind = type.kind;
   if (pb_type_kind_is_integer(kind)) return "bestof_fread_i64";
-  if (pb_type_kind_is_float(kind)) return "bestof_fread_f64";
+  // Each reader writes a place of its kind in the place's own width.
+  if (pb_type_kind_is_float(kind))
+    return pb_slot_ir_type(kind).kind == IR_TYPE_F32 ? "bestof_fread_f32" : "bestof_fread_f64";
   if (kind == PB_TYPE_STRING) return "bestof_fread_str";
   return nullptr;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/basic/pb_frontend.h"
+#include "frontend/basic/pb_lower.h"
 #include "runtime_library/basic/text_rules.h"
 
 namespace korvex {
@@ -202,6 +203,39 @@ void pb_note_emit(pb_lower_ctx* ctx, const comp_status& emitted) {
 void pb_emit_store(pb_lower_ctx* ctx, const ir_value& address, const ir_value& value, text_span span) {
   comp_status s;
   pb_note_emit(ctx, ir_builder_emit_store(&s, &ctx->builder, &address, &value, &span));
+}
+
+namespace {
+
+ir_value cast_to(pb_lower_ctx* ctx, const ir_value& value, ir_type type, text_span span) {
+  if (value.type.kind == type.kind) return value;
+  ir_value cast{};
+  ir_builder_emit_cast(&cast, &ctx->builder, &value, &type, &span);
+  return cast;
+}
+
+}  // namespace
+
+ir_value pb_load_slot(pb_lower_ctx* ctx, const ir_value& address, pb_type_kind kind, text_span span) {
+  return cast_to(ctx, pb_load(ctx, address, pb_slot_ir_type(kind), span), pb_ir_from_pb_kind(kind), span);
+}
+
+ir_value pb_slot_value(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& value, text_span span) {
+  ir_type slot = pb_slot_ir_type(kind);
+  // Only a float changes width on the way into its place.
+  if (slot.kind != IR_TYPE_F32 || value.type.kind == IR_TYPE_F32) return value;
+  return cast_to(ctx, value, slot, span);
+}
+
+comp_status pb_store_slot(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, pb_type_kind kind,
+                          const ir_value& value, text_span span) {
+  ir_value stored = pb_slot_value(ctx, kind, value, span);
+  return ir_builder_emit_store(status, &ctx->builder, &address, &stored, &span);
+}
+
+ir_value pb_round_to_slot(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& value, text_span span) {
+  ir_value stored = pb_slot_value(ctx, kind, value, span);
+  return cast_to(ctx, stored, value.type, span);
 }
 
 comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx) {

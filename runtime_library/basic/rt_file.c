@@ -431,15 +431,28 @@ void bestof_fread_i64(i64 handle, i64* target) {
   bestof__rt_free(field);
 }
 
-/* INPUT # into a floating variable: the number at the field's start. */
-void bestof_fread_f64(i64 handle, double* target) {
-  double value = 0.0;
+/* The number at the start of the next field; 0 when the handle names no
+ * open file (*value is then left alone). */
+static int rt_fread_number(i64 handle, double* value) {
   char* field;
-  if (!rt_file_of(handle)) return;
+  if (!rt_file_of(handle)) return 0;
   field = rt_file_text(handle, 0);
-  if (field) bestof__rt_parse_double(field, bestof__rt_len(field), &value);
-  if (target) *target = value;
+  *value = 0.0;
+  if (field) bestof__rt_parse_double(field, bestof__rt_len(field), value);
   bestof__rt_free(field);
+  return 1;
+}
+
+/* INPUT # into a DOUBLE or EXT place: the number at the field's start. */
+void bestof_fread_f64(i64 handle, double* target) {
+  double value;
+  if (rt_fread_number(handle, &value) && target) *target = value;
+}
+
+/* INPUT # into a SINGLE place, which holds a 4-byte float. */
+void bestof_fread_f32(i64 handle, float* target) {
+  double value;
+  if (rt_fread_number(handle, &value) && target) *target = (float)value;
 }
 
 /* Replaces the string a variable holds; null stores the empty string. */
@@ -655,15 +668,16 @@ void bestof_get_int(i64 handle, i64* target, i64 width) {
   *target = (i64)value;
 }
 
-/* GET # into a floating variable: 4 bytes (SINGLE), 8 (DOUBLE) or 10
- * (EXT: the double and two zero bytes). */
-void bestof_get_float(i64 handle, double* target, i64 width) {
+/* GET # into a floating place: 4 bytes (SINGLE, whose place holds the
+ * 4-byte float read), 8 (DOUBLE) or 10 (EXT: the double and two zero
+ * bytes, whose place holds the double). */
+void bestof_get_float(i64 handle, void* target, i64 width) {
   u8 bytes[10];
   u64 n = rt_float_width(width);
   u64 i;
   for (i = 0; i < 10; i++) bytes[i] = 0;
   if (!target || !rt_get_bytes(handle, bytes, n)) return;
-  *target = n == 4 ? (double)*(float*)bytes : *(double*)bytes;
+  bestof__rt_copy(target, bytes, n == 4 ? 4 : 8);
 }
 
 /* GET # into a string variable: `length` bytes. */
