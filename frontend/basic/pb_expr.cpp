@@ -289,8 +289,9 @@ comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
 // 0: no slot a reference may point at.
 u32 slot_class(pb_type_kind kind) {
   if (pb_type_kind_is_integer(kind) || kind == PB_TYPE_POINTER) return 1;
-  // DOUBLE and EXT share f64 places; a SINGLE's is an f32.
-  if (pb_type_kind_is_float(kind)) return pb_slot_ir_type(kind).kind == IR_TYPE_F32 ? 4 : 2;
+  // A float's place has the kind's own width: a SINGLE's 4-byte float,
+  // a DOUBLE's 8 bytes, an EXT's 10.
+  if (pb_type_kind_is_float(kind)) return 0x200 | pb_type_facts(kind).size;
   if (pb_type_kind_is_text(kind)) return 3;
   return kind | 0x100;  // only the same kind
 }
@@ -332,6 +333,15 @@ ir_value entry_slot(pb_lower_ctx* ctx, ir_type type, text_span span) {
 // A slot of the routine's frame lent to the callee, holding `value`.
 ir_value lend_slot(pb_expr_lexer* lx, ir_type type, const ir_value& value) {
   return emit_passed_value(lx, true, type, value);
+}
+
+// A place of the number kind in the routine's frame lent to the callee,
+// holding `value` (travelling as the kind's values do).
+ir_value lend_place(pb_expr_lexer* lx, pb_type_kind kind, const ir_value& value) {
+  ir_value place = pb_emit_place(lx->ctx, kind, lx->span);
+  comp_status stored;
+  pb_note_emit(lx->ctx, pb_store_slot(&stored, lx->ctx, place, kind, value, lx->span));
+  return place;
 }
 
 // A slot lent to the callee holding a text or VARIANT made for the call. It
@@ -443,12 +453,8 @@ comp_status pass_number(comp_status* status, pb_expr_lexer* lx, pb_type_kind kin
                         ir_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   ir_value v{};
-  ir_type type = pb_ir_i64();
   if (pb_type_kind_is_float(kind)) {
-    // A BYREF parameter points at a place of its kind.
-    type = by_ref ? pb_slot_ir_type(kind) : pb_ir_f64();
     KX_TRY(pb_value_require_float_ir(status, ctx, &a, lx->span, &v));
-    if (by_ref) v = pb_slot_value(ctx, kind, v, lx->span);
   } else if (kind == PB_TYPE_CUR) {
     KX_TRY(pb_value_require_cur_ir(status, ctx, &a, lx->span, &v));
   } else {
@@ -456,7 +462,7 @@ comp_status pass_number(comp_status* status, pb_expr_lexer* lx, pb_type_kind kin
     v = as_i64(lx, v);
   }
   KX_TRY(pb_release_used_text(status, ctx, &a, &a.ir, lx->span));
-  *out = emit_passed_value(lx, by_ref, type, v);
+  *out = by_ref && pb_type_kind_is_float(kind) ? lend_place(lx, kind, v) : emit_passed_value(lx, by_ref, pb_ir_i64(), v);
   return comp_status_ok(status);
 }
 
@@ -667,9 +673,7 @@ comp_status pass_missing(comp_status* status, pb_expr_lexer* lx, const pb_routin
     return comp_status_ok(status);
   }
   if (kind == PB_TYPE_VARIANT) *out = null_ptr();  // an empty VARIANT
-  else if (pb_type_kind_is_float(kind) && p->by_reference)
-    *out = emit_passed_value(lx, true, pb_slot_ir_type(kind), pb_slot_value(lx->ctx, kind, const_f64(0.0), lx->span));
-  else if (pb_type_kind_is_float(kind)) *out = const_f64(0.0);
+  else if (pb_type_kind_is_float(kind)) *out = p->by_reference ? lend_place(lx, kind, const_f64(0.0)) : const_f64(0.0);
   else if (kind == PB_TYPE_UDT) *out = null_ptr();
   else *out = emit_passed_value(lx, p->by_reference, pb_ir_i64(), const_i64(0));
   return comp_status_ok(status);

@@ -337,7 +337,7 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
   if (pb_type_kind_is_float(kind)) {
     // A RETURN value is the routine's kind, as its result variable holds it.
     KX_TRY(pb_value_require_float_ir(status, ctx, value, *span, &raw));
-    raw = pb_round_to_slot(ctx, kind, raw, *span);
+    if (value != &slot_value) raw = pb_round_to_slot(ctx, kind, raw, *span);
   } else if (pb_type_kind_is_text(kind)) {
     KX_TRY(pb_value_require_ptr_ir(status, ctx, value, *span, &raw));
     // The caller takes the text over: a RETURN of a literal or of a

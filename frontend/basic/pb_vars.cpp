@@ -207,7 +207,12 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
       case PB_TYPE_SINGLE:
       case PB_TYPE_DOUBLE:
       case PB_TYPE_EXT:
-        if (!make_zeroed_storage(ctx, var, pb_slot_ir_type(type->kind), &where)) return nullptr;
+        // A place of the kind's width: a SINGLE's 4-byte float, an EXT's
+        // double and two zero bytes.
+        var->storage = pb_emit_place(ctx, type->kind, where);
+        if (var->storage.id == 0) return nullptr;
+        store_zero(ctx, &var->storage, pb_slot_ir_type(type->kind), &where);
+        var->has_storage = 1;
         var->has_const_float = 1;
         break;
       case PB_TYPE_STRING:
