@@ -538,15 +538,18 @@ ir_value take_lent(pb_expr_lexer* lx, const after_call& a) {
 
 // Whether a record field can be lent itself to the BYREF parameter `p`:
 // it holds the parameter's kind in the parameter's width (a number of the
-// same kind, a text for a STRING or WSTRING, a VARIANT), or it is a buffer
-// of the same kind at least as large as the parameter's.
+// same kind in at least the bytes of a place of that kind, which the
+// routine writes whole: a BYTE field is 1 byte, a BYTE place 8; a text for
+// a STRING or WSTRING, a VARIANT), or it is a buffer of the same kind at
+// least as large as the parameter's.
 bool field_fits_param(const pb_param* p, const pb_udt_field* field) {
   pb_type_kind kind = p->type.kind;
   pb_type_kind held = field->type.kind;
   if (pb_type_kind_is_text(kind)) return pb_type_kind_is_text(held);
   if (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ)
     return held == kind && p->type.fixed_length > 0 && field->type.fixed_length >= p->type.fixed_length;
-  return held == kind && (is_number_kind(kind) || kind == PB_TYPE_VARIANT);
+  if (is_number_kind(kind)) return held == kind && pb_type_byte_size(&field->type) * 8 >= pb_slot_ir_type(kind).bits;
+  return held == kind && kind == PB_TYPE_VARIANT;
 }
 
 // A record field given to a BYREF parameter is the field itself (records do
@@ -1392,7 +1395,8 @@ u64 storage_size(pb_frontend* fe, const pb_type& type) {
 
 // The storage size of the variable, record field or array element that
 // `inner` names ("v", "rec.field", "a(i)"); false when it names none. An
-// element is one 8-byte cell of its array.
+// element gives the bytes of its 8-byte cell that hold the value: all 8
+// (an integer, a double, a handle), a SINGLE's first 4 (its float).
 bool variable_storage_size(pb_lower_ctx* ctx, string_view inner, u64* size) {
   string_view rest = inner;
   string_view name = pb_scan_ident(&rest);
@@ -1401,7 +1405,7 @@ bool variable_storage_size(pb_lower_ctx* ctx, string_view inner, u64* size) {
   if (!var) return false;
   if (var->type.kind == PB_TYPE_ARRAY) {
     if (rest.length < 2 || rest.data[0] != '(' || pb_find_closing_paren(rest, 0) != rest.length - 1) return false;
-    *size = 8;
+    *size = pb_slot_ir_type(pb_array_element_kind(var)).bits / 8;
     return true;
   }
   if (rest.length == 0) {
