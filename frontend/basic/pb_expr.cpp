@@ -284,8 +284,8 @@ comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
 // Calls
 // ---------------------------------------------------------------------------
 
-// What a variable's 8-byte slot holds, by kind: variables of one class can
-// lend their slot to a BYREF parameter of another kind of the same class.
+// What a variable's slot holds, by kind: variables of one class can lend
+// their slot to a BYREF parameter of another kind of the same class.
 // 0: no slot a reference may point at.
 u32 slot_class(pb_type_kind kind) {
   if (pb_type_kind_is_integer(kind) || kind == PB_TYPE_POINTER) return 1;
