@@ -30,32 +30,47 @@ GLOBAL gd AS DOUBLE
 GLOBAL ge AS EXT
 GLOBAL gc AS CUR
 
+' PEEK of each kind at the address of a place of that kind, in the order
+' of the lines.
+SUB PeekKinds(BYVAL label AS STRING, BYVAL pb AS QUAD, BYVAL pw AS QUAD, BYVAL pdw AS QUAD, BYVAL pi AS QUAD, _
+              BYVAL pl AS QUAD, BYVAL pq AS QUAD, BYVAL ps AS QUAD, BYVAL pd AS QUAD, BYVAL pe AS QUAD, BYVAL pc AS QUAD)
+  PRINT label; " peek "; PEEK(BYTE, pb); " "; PEEK(WORD, pw); " "; PEEK(DWORD, pdw); " "; PEEK(INTEGER, pi); " "; _
+        PEEK(LONG, pl); " "; PEEK(QUAD, pq); " "; PEEK(SINGLE, ps); " "; PEEK(DOUBLE, pd); " "; PEEK(EXT, pe); " "; _
+        PEEK(CUR, pc)
+END SUB
+
+' POKE of each kind at those addresses: 17, 513, 65537, -7, 99,
+' 1234567890123, 2.5, 0.75, -1.25 (no EXT when pe is 0) and 2.5.
+SUB PokeKinds(BYVAL pb AS QUAD, BYVAL pw AS QUAD, BYVAL pdw AS QUAD, BYVAL pi AS QUAD, BYVAL pl AS QUAD, _
+              BYVAL pq AS QUAD, BYVAL ps AS QUAD, BYVAL pd AS QUAD, BYVAL pe AS QUAD, BYVAL pc AS QUAD)
+  POKE BYTE, pb, 17
+  POKE WORD, pw, 513
+  POKE DWORD, pdw, 65537
+  POKE INTEGER, pi, -7
+  POKE LONG, pl, 99
+  POKE QUAD, pq, 1234567890123
+  POKE SINGLE, ps, 2.5
+  POKE DOUBLE, pd, 0.75
+  IF pe <> 0 THEN POKE EXT, pe, -1.25
+  POKE CUR, pc, 2.5
+END SUB
+
 ' Reads each parameter through its address, then writes new values there:
 ' the caller's places take them.
 SUB ByReference(BYREF b AS BYTE, BYREF w AS WORD, BYREF dw AS DWORD, BYREF i AS INTEGER, BYREF l AS LONG, _
                 BYREF q AS QUAD, BYREF s AS SINGLE, BYREF d AS DOUBLE, BYREF e AS EXT, BYREF c AS CUR, _
                 BYVAL label AS STRING)
-  PRINT label; " byref peek "; PEEK(BYTE, VARPTR(b)); " "; PEEK(WORD, VARPTR(w)); " "; PEEK(DWORD, VARPTR(dw)); _
-        " "; PEEK(INTEGER, VARPTR(i)); " "; PEEK(LONG, VARPTR(l)); " "; PEEK(QUAD, VARPTR(q)); " "; _
-        PEEK(SINGLE, VARPTR(s)); " "; PEEK(DOUBLE, VARPTR(d)); " "; PEEK(EXT, VARPTR(e)); " "; PEEK(CUR, VARPTR(c))
-  POKE BYTE, VARPTR(b), 17
-  POKE WORD, VARPTR(w), 513
-  POKE DWORD, VARPTR(dw), 65537
-  POKE INTEGER, VARPTR(i), -7
-  POKE LONG, VARPTR(l), 99
-  POKE QUAD, VARPTR(q), 1234567890123
-  POKE SINGLE, VARPTR(s), 2.5
-  POKE DOUBLE, VARPTR(d), 0.75
-  POKE EXT, VARPTR(e), -1.25
-  POKE CUR, VARPTR(c), 2.5
+  PeekKinds label + " byref", VARPTR(b), VARPTR(w), VARPTR(dw), VARPTR(i), VARPTR(l), VARPTR(q), VARPTR(s), _
+            VARPTR(d), VARPTR(e), VARPTR(c)
+  PokeKinds VARPTR(b), VARPTR(w), VARPTR(dw), VARPTR(i), VARPTR(l), VARPTR(q), VARPTR(s), VARPTR(d), VARPTR(e), _
+            VARPTR(c)
 END SUB
 
 ' A BYVAL parameter is a place of the routine's own.
 SUB ByValue(BYVAL b AS BYTE, BYVAL w AS WORD, BYVAL dw AS DWORD, BYVAL i AS INTEGER, BYVAL l AS LONG, _
             BYVAL q AS QUAD, BYVAL s AS SINGLE, BYVAL d AS DOUBLE, BYVAL e AS EXT, BYVAL c AS CUR)
-  PRINT "byval peek "; PEEK(BYTE, VARPTR(b)); " "; PEEK(WORD, VARPTR(w)); " "; PEEK(DWORD, VARPTR(dw)); _
-        " "; PEEK(INTEGER, VARPTR(i)); " "; PEEK(LONG, VARPTR(l)); " "; PEEK(QUAD, VARPTR(q)); " "; _
-        PEEK(SINGLE, VARPTR(s)); " "; PEEK(DOUBLE, VARPTR(d)); " "; PEEK(EXT, VARPTR(e)); " "; PEEK(CUR, VARPTR(c))
+  PeekKinds "byval", VARPTR(b), VARPTR(w), VARPTR(dw), VARPTR(i), VARPTR(l), VARPTR(q), VARPTR(s), VARPTR(d), _
+            VARPTR(e), VARPTR(c)
   POKE SINGLE, VARPTR(s), 2.5
   POKE EXT, VARPTR(e), -1.25
   POKE CUR, VARPTR(c), 2.5
@@ -81,19 +96,10 @@ FUNCTION PBMAIN() AS LONG
   ' Variables.
   b = 200 : w = 60000 : dw = 4000000000 : i = -5 : l = -123456 : q = -9000000000
   s = 0.1 : d = 0.1 : e = 0.25 : c = 1.5
-  PRINT "var peek "; PEEK(BYTE, VARPTR(b)); " "; PEEK(WORD, VARPTR(w)); " "; PEEK(DWORD, VARPTR(dw)); " "; _
-        PEEK(INTEGER, VARPTR(i)); " "; PEEK(LONG, VARPTR(l)); " "; PEEK(QUAD, VARPTR(q)); " "; _
-        PEEK(SINGLE, VARPTR(s)); " "; PEEK(DOUBLE, VARPTR(d)); " "; PEEK(EXT, VARPTR(e)); " "; PEEK(CUR, VARPTR(c))
-  POKE BYTE, VARPTR(b), 17
-  POKE WORD, VARPTR(w), 513
-  POKE DWORD, VARPTR(dw), 65537
-  POKE INTEGER, VARPTR(i), -7
-  POKE LONG, VARPTR(l), 99
-  POKE QUAD, VARPTR(q), 1234567890123
-  POKE SINGLE, VARPTR(s), 2.5
-  POKE DOUBLE, VARPTR(d), 0.75
-  POKE EXT, VARPTR(e), -1.25
-  POKE CUR, VARPTR(c), 2.5
+  PeekKinds "var", VARPTR(b), VARPTR(w), VARPTR(dw), VARPTR(i), VARPTR(l), VARPTR(q), VARPTR(s), VARPTR(d), _
+            VARPTR(e), VARPTR(c)
+  PokeKinds VARPTR(b), VARPTR(w), VARPTR(dw), VARPTR(i), VARPTR(l), VARPTR(q), VARPTR(s), VARPTR(d), VARPTR(e), _
+            VARPTR(c)
   PRINT "var after poke "; b; " "; w; " "; dw; " "; i; " "; l; " "; q; " "; s; " "; d; " "; e; " "; c
   ' POKE(code, address, value) writes as the statement does; an EXT's two
   ' bytes after its double are zero.
@@ -104,59 +110,32 @@ FUNCTION PBMAIN() AS LONG
   ' Array elements.
   ab(2) = 200 : aw(2) = 60000 : adw(2) = 4000000000 : ai(2) = -5 : al(2) = -123456 : aq(2) = -9000000000
   asg(2) = 0.1 : ad(2) = 0.1 : ae(2) = 0.25 : ac(2) = 1.5
-  PRINT "element peek "; PEEK(BYTE, VARPTR(ab(2))); " "; PEEK(WORD, VARPTR(aw(2))); " "; _
-        PEEK(DWORD, VARPTR(adw(2))); " "; PEEK(INTEGER, VARPTR(ai(2))); " "; PEEK(LONG, VARPTR(al(2))); " "; _
-        PEEK(QUAD, VARPTR(aq(2))); " "; PEEK(SINGLE, VARPTR(asg(2))); " "; PEEK(DOUBLE, VARPTR(ad(2))); " "; _
-        PEEK(EXT, VARPTR(ae(2))); " "; PEEK(CUR, VARPTR(ac(2)))
-  POKE BYTE, VARPTR(ab(2)), 17
-  POKE WORD, VARPTR(aw(2)), 513
-  POKE DWORD, VARPTR(adw(2)), 65537
-  POKE INTEGER, VARPTR(ai(2)), -7
-  POKE LONG, VARPTR(al(2)), 99
-  POKE QUAD, VARPTR(aq(2)), 1234567890123
-  POKE SINGLE, VARPTR(asg(2)), 2.5
-  POKE DOUBLE, VARPTR(ad(2)), 0.75
-  POKE CUR, VARPTR(ac(2)), 2.5
+  ' An EXT element holds only its double: its 8-byte cell has no room for
+  ' the two bytes after it.
+  PeekKinds "element", VARPTR(ab(2)), VARPTR(aw(2)), VARPTR(adw(2)), VARPTR(ai(2)), VARPTR(al(2)), VARPTR(aq(2)), _
+            VARPTR(asg(2)), VARPTR(ad(2)), VARPTR(ae(2)), VARPTR(ac(2))
+  PokeKinds VARPTR(ab(2)), VARPTR(aw(2)), VARPTR(adw(2)), VARPTR(ai(2)), VARPTR(al(2)), VARPTR(aq(2)), _
+            VARPTR(asg(2)), VARPTR(ad(2)), 0, VARPTR(ac(2))
   PRINT "element after poke "; ab(2); " "; aw(2); " "; adw(2); " "; ai(2); " "; al(2); " "; aq(2); " "; _
         asg(2); " "; ad(2); " "; ac(2); " neighbours "; asg(1); " "; asg(3)
 
   ' Record fields.
   r.b = 200 : r.w = 60000 : r.dw = 4000000000 : r.i = -5 : r.l = -123456 : r.q = -9000000000
   r.s = 0.1 : r.d = 0.1 : r.e = 0.25 : r.c = 1.5
-  PRINT "field peek "; PEEK(BYTE, VARPTR(r.b)); " "; PEEK(WORD, VARPTR(r.w)); " "; PEEK(DWORD, VARPTR(r.dw)); _
-        " "; PEEK(INTEGER, VARPTR(r.i)); " "; PEEK(LONG, VARPTR(r.l)); " "; PEEK(QUAD, VARPTR(r.q)); " "; _
-        PEEK(SINGLE, VARPTR(r.s)); " "; PEEK(DOUBLE, VARPTR(r.d)); " "; PEEK(EXT, VARPTR(r.e)); " "; _
-        PEEK(CUR, VARPTR(r.c))
-  POKE BYTE, VARPTR(r.b), 17
-  POKE WORD, VARPTR(r.w), 513
-  POKE DWORD, VARPTR(r.dw), 65537
-  POKE INTEGER, VARPTR(r.i), -7
-  POKE LONG, VARPTR(r.l), 99
-  POKE QUAD, VARPTR(r.q), 1234567890123
-  POKE SINGLE, VARPTR(r.s), 2.5
-  POKE DOUBLE, VARPTR(r.d), 0.75
-  POKE EXT, VARPTR(r.e), -1.25
-  POKE CUR, VARPTR(r.c), 2.5
+  PeekKinds "field", VARPTR(r.b), VARPTR(r.w), VARPTR(r.dw), VARPTR(r.i), VARPTR(r.l), VARPTR(r.q), VARPTR(r.s), _
+            VARPTR(r.d), VARPTR(r.e), VARPTR(r.c)
+  PokeKinds VARPTR(r.b), VARPTR(r.w), VARPTR(r.dw), VARPTR(r.i), VARPTR(r.l), VARPTR(r.q), VARPTR(r.s), VARPTR(r.d), _
+            VARPTR(r.e), VARPTR(r.c)
   PRINT "field after poke "; r.b; " "; r.w; " "; r.dw; " "; r.i; " "; r.l; " "; r.q; " "; r.s; " "; r.d; " "; _
         r.e; " "; r.c
 
   ' GLOBALs.
   gb = 200 : gw = 60000 : gdw = 4000000000 : gi = -5 : gl = -123456 : gq = -9000000000
   gs = 0.1 : gd = 0.1 : ge = 0.25 : gc = 1.5
-  PRINT "global peek "; PEEK(BYTE, VARPTR(gb)); " "; PEEK(WORD, VARPTR(gw)); " "; PEEK(DWORD, VARPTR(gdw)); _
-        " "; PEEK(INTEGER, VARPTR(gi)); " "; PEEK(LONG, VARPTR(gl)); " "; PEEK(QUAD, VARPTR(gq)); " "; _
-        PEEK(SINGLE, VARPTR(gs)); " "; PEEK(DOUBLE, VARPTR(gd)); " "; PEEK(EXT, VARPTR(ge)); " "; _
-        PEEK(CUR, VARPTR(gc))
-  POKE BYTE, VARPTR(gb), 17
-  POKE WORD, VARPTR(gw), 513
-  POKE DWORD, VARPTR(gdw), 65537
-  POKE INTEGER, VARPTR(gi), -7
-  POKE LONG, VARPTR(gl), 99
-  POKE QUAD, VARPTR(gq), 1234567890123
-  POKE SINGLE, VARPTR(gs), 2.5
-  POKE DOUBLE, VARPTR(gd), 0.75
-  POKE EXT, VARPTR(ge), -1.25
-  POKE CUR, VARPTR(gc), 2.5
+  PeekKinds "global", VARPTR(gb), VARPTR(gw), VARPTR(gdw), VARPTR(gi), VARPTR(gl), VARPTR(gq), VARPTR(gs), _
+            VARPTR(gd), VARPTR(ge), VARPTR(gc)
+  PokeKinds VARPTR(gb), VARPTR(gw), VARPTR(gdw), VARPTR(gi), VARPTR(gl), VARPTR(gq), VARPTR(gs), VARPTR(gd), _
+            VARPTR(ge), VARPTR(gc)
   PRINT "global after poke "; gb; " "; gw; " "; gdw; " "; gi; " "; gl; " "; gq; " "; gs; " "; gd; " "; ge; " "; gc
 
   ' BYREF parameters: the routine's VARPTR is the caller's place, whether
