@@ -468,13 +468,17 @@ comp_status pass_number(comp_status* status, pb_expr_lexer* lx, pb_type_kind kin
 
 // Whether a BYREF parameter of `p`'s kind can take the address the value
 // was read from: a place whose slot holds that kind, or a fixed buffer at
-// least as large as the parameter's.
+// least as large as the parameter's. An array element's 8-byte cell holds
+// no more than its slot type: an EXT element has no room for the two bytes
+// a routine may write after its double.
 bool place_fits_param(const pb_param* p, const pb_value& a) {
   pb_type_kind kind = p->type.kind;
   bool buffer = kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
   bool buffer_fits = !buffer || (p->type.fixed_length > 0 && a.address_length >= p->type.fixed_length);
+  bool cell_fits = !a.from_element || !pb_type_kind_is_float(kind) ||
+                   pb_slot_ir_type(kind).bits / 8 >= pb_type_facts(kind).size;
   return pb_value_has_address(&a) && !a.is_udt_address && slot_class(kind) == slot_class(a.address_kind) &&
-         buffer_fits;
+         buffer_fits && cell_fits;
 }
 
 // An array element is lent to a routine of the program as a copy: the

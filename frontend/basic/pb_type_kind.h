@@ -48,7 +48,7 @@ enum pb_type_class : u8 {
 //   class   INTEGER, CUR, FLOAT, TEXT or OTHER (pb_type_class)
 //   ubits   the bits an unsigned narrow kind keeps: its variables and
 //           fields hold their value modulo 2^ubits; 0: none are cut
-#define KORVEX_PB_TYPES(X)                                                          \
+#define KORVEX_PB_TYPES(X)                                                               \
   /* kind     words                           ir   slot size unit image class   ubits */ \
   X(INVALID,   "",                            I64, I64, 8,   0,   8,    OTHER,   0)      \
   X(BYTE,      "BYTE",                        I64, I64, 1,   0,   1,    INTEGER, 8)      \
