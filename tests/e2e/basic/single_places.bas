@@ -44,7 +44,7 @@ FUNCTION Counted() AS SINGLE
 END FUNCTION
 
 FUNCTION PBMAIN() AS LONG
-  LOCAL s AS SINGLE, t AS SINGLE, d AS DOUBLE, r AS Sample, i AS LONG, n AS LONG
+  LOCAL s AS SINGLE, t AS SINGLE, d AS DOUBLE, r AS Sample, i AS LONG, n AS LONG, v AS VARIANT
   DIM a(5) AS SINGLE, b(5) AS DOUBLE, l(5) AS LONG
 
   ' Widths and the bytes a place holds.
@@ -100,7 +100,10 @@ FUNCTION PBMAIN() AS LONG
   ARRAY SCAN a(), 2.5, n
   PRINT "scan "; n;
   ARRAY SCAN a(), 0.1, n
-  PRINT " "; n
+  PRINT " "; n;
+  v = -7.25
+  ARRAY SCAN a(), v, n
+  PRINT " variant "; n
   ARRAY INSERT a(1), 9.5
   ARRAY SHIFT a(), 1, 0.5
   PRINT "insert shift"; : FOR i = 0 TO 5 : PRINT " "; a(i); : NEXT : PRINT
