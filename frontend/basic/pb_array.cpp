@@ -491,7 +491,7 @@ comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
   if (pb_type_kind_is_float(kind)) {
     v.kind = PB_VALUE_FLOAT;
     v.is_single = kind == PB_TYPE_SINGLE;
-    v.ir = pb_load(ctx, address, pb_ir_f64(), span);
+    v.ir = pb_load_slot(ctx, address, kind, span);
   } else if (pb_type_kind_is_text(kind) || kind == PB_TYPE_VARIANT) {
     // The element keeps its text: the value is borrowed.
     v.kind = PB_VALUE_STRING;
@@ -554,6 +554,7 @@ comp_status write_element(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
       return pb_report_named(status, ctx, span, "cannot assign a string to a numeric array element", var->name);
     if (pb_type_kind_is_float(kind)) {
       KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &stored));
+      stored = pb_slot_value(ctx, kind, stored, span);
     } else {
       KX_TRY(pb_value_for_int_place(status, ctx, value, kind, span, &stored));
     }

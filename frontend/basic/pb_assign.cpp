@@ -72,13 +72,7 @@ comp_status store_number_field(comp_status* status, pb_lower_ctx* ctx, const ir_
   if (pb_type_kind_is_float(f->type.kind)) {
     ir_value v{};
     KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &v));
-    if (f->type.kind == PB_TYPE_SINGLE) {
-      ir_type f32 = ir_type_f32();
-      ir_value narrow{};
-      ir_builder_emit_cast(&narrow, &ctx->builder, &v, &f32, &span);
-      v = narrow;
-    }
-    return ir_builder_emit_store(status, &ctx->builder, &address, &v, &span);
+    return pb_store_slot(status, ctx, address, f->type.kind, v, span);
   }
   ir_value v{};
   KX_TRY(pb_value_for_int_place(status, ctx, value, f->type.kind, span, &v));

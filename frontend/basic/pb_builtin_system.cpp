@@ -382,20 +382,28 @@ comp_status memory_peek_text(comp_status* status, pb_builtin_args* call, pb_valu
   return pb_builtin_string_call(status, call, "bestof_peek_str", args, 2, out);
 }
 
-bool type_code(const pb_value* v) { return int_const(v) && v->int_value >= 1 && v->int_value <= 11; }
+// The memory code an argument names (PEEK(LONG, p) or PEEK(5, p)); null
+// for any other argument.
+const pb_memory_code* memory_code(const pb_value* v) {
+  return int_const(v) ? pb_memory_code_row(v->int_value) : nullptr;
+}
 
-bool float_code(i64 code) { return code == PB_TYPE_SINGLE || code == PB_TYPE_DOUBLE; }
-
-// PEEK(code, address) reads the width of the type code; PEEK(address) reads
-// 8 bytes.
+// PEEK(code, address) reads a value of the code's kind in its width;
+// PEEK(address) reads 8 bytes.
 comp_status memory_peek(comp_status* status, pb_builtin_args* call, pb_value* out) {
-  if (call->argc >= 2 && type_code(call->arg1)) {
-    i64 code = call->arg1->int_value;
+  if (const pb_memory_code* code = call->argc >= 2 ? memory_code(call->arg1) : nullptr) {
     ir_value args[2];
     if (!pb_builtin_to_i64(status, call, call->arg2, &args[0])) return zero(status, out);
-    args[1] = pb_builtin_i64_const(code);
-    if (float_code(code)) return pb_builtin_float_call(status, call, "bestof_peek_float", args, 2, out);
-    return pb_builtin_int_call(status, call, "bestof_peek_typed", args, 2, out);
+    args[1] = pb_builtin_i64_const(code->code);
+    if (pb_type_kind_is_float(code->kind)) {
+      KX_TRY(pb_builtin_float_call(status, call, "bestof_peek_float", args, 2, out));
+      out->is_single = code->kind == PB_TYPE_SINGLE;
+      return *status;
+    }
+    KX_TRY(pb_builtin_int_call(status, call, "bestof_peek_typed", args, 2, out));
+    // A CUR place holds its amount times 10000.
+    if (code->kind == PB_TYPE_CUR) *out = pb_cur_value(call->ctx, out->ir, call->span);
+    return *status;
   }
   if (call->argc == 1) {
     ir_value address{};
@@ -408,24 +416,16 @@ comp_status memory_peek(comp_status* status, pb_builtin_args* call, pb_value* ou
   return zero(status, out);
 }
 
-// POKE(code, address, value) writes the width of the type code (a float
-// code gets the value's double bit pattern); POKE(address, value) writes 8
-// bytes.
+// POKE(code, address, value) writes a value of the code's kind as the POKE
+// statement does; POKE(address, value) writes 8 bytes.
 comp_status memory_poke(comp_status* status, pb_builtin_args* call, pb_value* out) {
-  if (call->argc >= 3 && type_code(call->arg1)) {
-    i64 code = call->arg1->int_value;
-    ir_value args[3];
-    if (!pb_builtin_to_i64(status, call, call->arg2, &args[0])) return zero(status, out);
-    if (float_code(code)) {
-      ir_value real{};
-      if (!pb_builtin_to_float(status, call, call->arg3, &real)) return zero(status, out);
-      ir_type i64_type = pb_ir_i64();
-      ir_builder_emit_bitcast(&args[1], &call->ctx->builder, &real, &i64_type, &call->span);
-    } else if (!pb_builtin_to_i64(status, call, call->arg3, &args[1])) {
-      return zero(status, out);
-    }
-    args[2] = pb_builtin_i64_const(code);
-    pb_builtin_emit_call(call, "bestof_poke_typed", pb_ir_void(), args, 3);
+  if (const pb_memory_code* code = call->argc >= 3 ? memory_code(call->arg1) : nullptr) {
+    ir_value address{};
+    if (!pb_builtin_to_i64(status, call, call->arg2, &address)) return zero(status, out);
+    comp_status poked;
+    if (!comp_status_is_ok(pb_emit_poke(&poked, call->ctx, *code, address, call->arg3, &call->span)) &&
+        poked.code != STATUS_REPORTED)
+      return *status = poked;
     return zero(status, out);
   }
   if (call->argc == 2) {

@@ -110,6 +110,25 @@ comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx);
 void pb_note_emit(pb_lower_ctx* ctx, const comp_status& emitted);
 // A store whose failure is kept that way.
 void pb_emit_store(pb_lower_ctx* ctx, const ir_value& address, const ir_value& value, text_span span);
+// A new place of a number kind in the routine's frame, made in the entry
+// block: a slot of its pb_slot_ir_type, or where the kind's storage is
+// larger (an EXT's 10 bytes) a block of that many bytes holding the value
+// at its start and zeros after it, so an address of it can be read and
+// written in the kind's width.
+ir_value pb_emit_place(pb_lower_ctx* ctx, pb_type_kind kind, text_span span);
+// The value a place of the kind holds (pb_slot_ir_type), as the kind's
+// values travel: a SINGLE's f32 widened to f64.
+ir_value pb_load_slot(pb_lower_ctx* ctx, const ir_value& address, pb_type_kind kind, text_span span);
+// `value`, travelling as the kind's values do, in the IR type of a place of
+// the kind: an f64 rounded to a SINGLE's f32.
+ir_value pb_slot_value(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& value, text_span span);
+// Stores `value`, travelling as the kind's values do, into a place of the
+// kind, converted by pb_slot_value.
+comp_status pb_store_slot(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, pb_type_kind kind,
+                          const ir_value& value, text_span span);
+// The value a place of the kind gives back once `value` is stored there (a
+// SINGLE's f64 rounded to f32 precision): what a routine of the kind returns.
+ir_value pb_round_to_slot(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& value, text_span span);
 
 string_view pb_prefixed_name(string_view* out, pb_lower_ctx* ctx, string_view name);
 // The arena of records that live only while the current routine is lowered.

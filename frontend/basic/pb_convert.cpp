@@ -129,7 +129,7 @@ pb_value read_var(pb_lower_ctx* ctx, pb_var* var, text_span span) {
       v.has_ir = 1;
       v.address = value_address(ctx, var, span);
       v.address_kind = var->type.kind;
-      v.ir = pb_load(ctx, v.address, pb_ir_f64(), span);
+      v.ir = pb_load_slot(ctx, v.address, var->type.kind, span);
       return v;
     case PB_TYPE_UDT:
     case PB_TYPE_GUID:

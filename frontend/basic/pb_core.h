@@ -459,6 +459,11 @@ pb_type pb_type_pointer();
 pb_type pb_type_invalid();
 pb_type pb_type_from_kind(pb_type_kind kind);
 ir_type pb_ir_from_pb_kind(pb_type_kind kind);
+// The IR type a place of the kind holds its value in: a variable's slot, an
+// array element's cell (its first bytes), what a BYREF parameter points at.
+// The kind's values travel as pb_ir_from_pb_kind says; pb_load_slot and
+// pb_store_slot convert between the two (a SINGLE is an f32 there).
+ir_type pb_slot_ir_type(pb_type_kind kind);
 u64 pb_type_byte_size(const pb_type* type);
 // The IR type an integer-like value of this type has in memory outside a
 // variable's slot (a record field): its width from pb_type_byte_size,

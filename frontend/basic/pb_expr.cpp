@@ -151,15 +151,6 @@ ir_value entry_buffer(pb_lower_ctx* ctx, u64 bytes, text_span span) {
 // Primary helpers
 // ---------------------------------------------------------------------------
 
-struct type_word {
-  const char* word;
-  i64 value;
-};
-
-constexpr type_word kTypeWordCodes[] = {{"BYTE", 1},   {"WORD", 2},   {"DWORD", 3}, {"INTEGER", 4},
-                                        {"LONG", 5},   {"QUAD", 6},   {"SINGLE", 7}, {"DOUBLE", 8},
-                                        {"EXT", 9},    {"CUR", 10},   {"STRING", 11}};
-
 comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   pb_expr_next(lx);  // '('
@@ -210,6 +201,7 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
     ir_value base = var->by_reference ? emit_load(lx, var->storage, pb_ir_ptr()) : var->storage;
     *out = int_ir_value(emit_gep(lx, base, const_i64(field->offset)));
   } else if (var->has_storage && var->is_dynamic_array) *out = int_ir_value(emit_load(lx, var->array_data, pb_ir_ptr()));
+  else if (var->has_storage && var->by_reference) *out = int_ir_value(emit_load(lx, var->storage, pb_ir_ptr()));  // the caller's place
   else if (var->has_storage) *out = int_ir_value(var->storage);
   else *out = pb_value_int_const(0);
   return comp_status_ok(status);
@@ -292,12 +284,14 @@ comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
 // Calls
 // ---------------------------------------------------------------------------
 
-// What a variable's 8-byte slot holds, by kind: variables of one class can
-// lend their slot to a BYREF parameter of another kind of the same class.
+// What a variable's slot holds, by kind: variables of one class can lend
+// their slot to a BYREF parameter of another kind of the same class.
 // 0: no slot a reference may point at.
 u32 slot_class(pb_type_kind kind) {
   if (pb_type_kind_is_integer(kind) || kind == PB_TYPE_POINTER) return 1;
-  if (pb_type_kind_is_float(kind)) return 2;
+  // A float's place has the kind's own width: a SINGLE's 4-byte float,
+  // a DOUBLE's 8 bytes, an EXT's 10.
+  if (pb_type_kind_is_float(kind)) return 0x200 | pb_type_facts(kind).size;
   if (pb_type_kind_is_text(kind)) return 3;
   return kind | 0x100;  // only the same kind
 }
@@ -339,6 +333,15 @@ ir_value entry_slot(pb_lower_ctx* ctx, ir_type type, text_span span) {
 // A slot of the routine's frame lent to the callee, holding `value`.
 ir_value lend_slot(pb_expr_lexer* lx, ir_type type, const ir_value& value) {
   return emit_passed_value(lx, true, type, value);
+}
+
+// A place of the number kind in the routine's frame lent to the callee,
+// holding `value` (travelling as the kind's values do).
+ir_value lend_place(pb_expr_lexer* lx, pb_type_kind kind, const ir_value& value) {
+  ir_value place = pb_emit_place(lx->ctx, kind, lx->span);
+  comp_status stored;
+  pb_note_emit(lx->ctx, pb_store_slot(&stored, lx->ctx, place, kind, value, lx->span));
+  return place;
 }
 
 // A slot lent to the callee holding a text or VARIANT made for the call. It
@@ -460,9 +463,7 @@ comp_status pass_number(comp_status* status, pb_expr_lexer* lx, pb_type_kind kin
                         ir_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   ir_value v{};
-  ir_type type = pb_ir_i64();
   if (pb_type_kind_is_float(kind)) {
-    type = pb_ir_f64();
     KX_TRY(pb_value_require_float_ir(status, ctx, &a, lx->span, &v));
   } else if (kind == PB_TYPE_CUR) {
     KX_TRY(pb_value_require_cur_ir(status, ctx, &a, lx->span, &v));
@@ -471,19 +472,23 @@ comp_status pass_number(comp_status* status, pb_expr_lexer* lx, pb_type_kind kin
     v = as_i64(lx, v);
   }
   KX_TRY(pb_release_used_text(status, ctx, &a, &a.ir, lx->span));
-  *out = emit_passed_value(lx, by_ref, type, v);
+  *out = by_ref && pb_type_kind_is_float(kind) ? lend_place(lx, kind, v) : emit_passed_value(lx, by_ref, pb_ir_i64(), v);
   return comp_status_ok(status);
 }
 
 // Whether a BYREF parameter of `p`'s kind can take the address the value
 // was read from: a place whose slot holds that kind, or a fixed buffer at
-// least as large as the parameter's.
+// least as large as the parameter's. An array element's 8-byte cell holds
+// no more than its slot type: an EXT element has no room for the two bytes
+// a routine may write after its double.
 bool place_fits_param(const pb_param* p, const pb_value& a) {
   pb_type_kind kind = p->type.kind;
   bool buffer = kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
   bool buffer_fits = !buffer || (p->type.fixed_length > 0 && a.address_length >= p->type.fixed_length);
+  bool cell_fits = !a.from_element || !pb_type_kind_is_float(kind) ||
+                   pb_slot_ir_type(kind).bits / 8 >= pb_type_facts(kind).size;
   return pb_value_has_address(&a) && !a.is_udt_address && slot_class(kind) == slot_class(a.address_kind) &&
-         buffer_fits;
+         buffer_fits && cell_fits;
 }
 
 // An array element is lent to a routine of the program as a copy: the
@@ -547,15 +552,18 @@ ir_value take_lent(pb_expr_lexer* lx, const after_call& a) {
 
 // Whether a record field can be lent itself to the BYREF parameter `p`:
 // it holds the parameter's kind in the parameter's width (a number of the
-// same kind, a text for a STRING or WSTRING, a VARIANT), or it is a buffer
-// of the same kind at least as large as the parameter's.
+// same kind in at least the bytes of a place of that kind, which the
+// routine writes whole: a BYTE field is 1 byte, a BYTE place 8; a text for
+// a STRING or WSTRING, a VARIANT), or it is a buffer of the same kind at
+// least as large as the parameter's.
 bool field_fits_param(const pb_param* p, const pb_udt_field* field) {
   pb_type_kind kind = p->type.kind;
   pb_type_kind held = field->type.kind;
   if (pb_type_kind_is_text(kind)) return pb_type_kind_is_text(held);
   if (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ)
     return held == kind && p->type.fixed_length > 0 && field->type.fixed_length >= p->type.fixed_length;
-  return held == kind && (is_number_kind(kind) || kind == PB_TYPE_VARIANT);
+  if (is_number_kind(kind)) return held == kind && pb_type_byte_size(&field->type) * 8 >= pb_slot_ir_type(kind).bits;
+  return held == kind && kind == PB_TYPE_VARIANT;
 }
 
 // A record field given to a BYREF parameter is the field itself (records do
@@ -593,7 +601,8 @@ comp_status value_in_temporary(comp_status* status, pb_expr_lexer* lx, const aft
     return pb_value_wide_to_text(status, lx->ctx, &v, lx->span, out);
   } else if (pb_type_kind_is_float(kind)) {
     v.kind = PB_VALUE_FLOAT;
-    v.ir = emit_load(lx, place, pb_ir_f64());
+    v.is_single = kind == PB_TYPE_SINGLE;
+    v.ir = pb_load_slot(lx->ctx, place, kind, lx->span);
   } else if (kind == PB_TYPE_CUR) {
     v = pb_cur_value(lx->ctx, emit_load(lx, place, pb_ir_i64()), lx->span);
   } else {
@@ -681,7 +690,7 @@ comp_status pass_missing(comp_status* status, pb_expr_lexer* lx, const pb_routin
     return comp_status_ok(status);
   }
   if (kind == PB_TYPE_VARIANT) *out = null_ptr();  // an empty VARIANT
-  else if (pb_type_kind_is_float(kind)) *out = emit_passed_value(lx, p->by_reference, pb_ir_f64(), const_f64(0.0));
+  else if (pb_type_kind_is_float(kind)) *out = p->by_reference ? lend_place(lx, kind, const_f64(0.0)) : const_f64(0.0);
   else if (kind == PB_TYPE_UDT) *out = null_ptr();
   else *out = emit_passed_value(lx, p->by_reference, pb_ir_i64(), const_i64(0));
   return comp_status_ok(status);
@@ -1297,7 +1306,7 @@ comp_status container_method(comp_status* status, pb_expr_lexer* lx, pb_var* var
 }
 
 // A field is read with the width and kind it is stored with: narrow
-// integers zero-extended to i64, SINGLE widened to f64.
+// integers zero-extended to i64, a float as its place holds it.
 pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_type& type) {
   switch (type.kind) {
     case PB_TYPE_STRINGZ: {
@@ -1338,18 +1347,13 @@ pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_t
       v.ir = emit_load(lx, address, pb_ir_ptr());
       return v;
     }
-    case PB_TYPE_SINGLE: {
-      ir_value narrow = emit_load(lx, address, ir_type_f32());
-      ir_value wide{};
-      ir_type f64 = pb_ir_f64();
-      ir_builder_emit_cast(&wide, builder(lx), &narrow, &f64, &lx->span);
-      pb_value v = float_ir_value(wide);
-      v.is_single = 1;
+    case PB_TYPE_SINGLE:
+    case PB_TYPE_DOUBLE:
+    case PB_TYPE_EXT: {
+      pb_value v = float_ir_value(pb_load_slot(lx->ctx, address, type.kind, lx->span));
+      v.is_single = type.kind == PB_TYPE_SINGLE;
       return v;
     }
-    case PB_TYPE_DOUBLE:
-    case PB_TYPE_EXT:
-      return float_ir_value(emit_load(lx, address, pb_ir_f64()));
     case PB_TYPE_BYTE:
     case PB_TYPE_BOOL:
     case PB_TYPE_WORD:
@@ -1395,7 +1399,8 @@ u64 storage_size(pb_frontend* fe, const pb_type& type) {
 
 // The storage size of the variable, record field or array element that
 // `inner` names ("v", "rec.field", "a(i)"); false when it names none. An
-// element is one 8-byte cell of its array.
+// element gives the bytes of its 8-byte cell that hold the value: all 8
+// (an integer, a double, a handle), a SINGLE's first 4 (its float).
 bool variable_storage_size(pb_lower_ctx* ctx, string_view inner, u64* size) {
   string_view rest = inner;
   string_view name = pb_scan_ident(&rest);
@@ -1404,7 +1409,7 @@ bool variable_storage_size(pb_lower_ctx* ctx, string_view inner, u64* size) {
   if (!var) return false;
   if (var->type.kind == PB_TYPE_ARRAY) {
     if (rest.length < 2 || rest.data[0] != '(' || pb_find_closing_paren(rest, 0) != rest.length - 1) return false;
-    *size = 8;
+    *size = pb_slot_ir_type(pb_array_element_kind(var)).bits / 8;
     return true;
   }
   if (rest.length == 0) {
@@ -1567,9 +1572,9 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   // builtin has its name.
   if (pb_routine* routine = pb_find_function(ctx->fe, name); routine && !routine->is_sub)
     return user_call(status, lx, name, nullptr, nullptr, out);
-  for (const type_word& w : kTypeWordCodes)
+  for (const pb_memory_code& w : kPbMemoryCodes)
     if (pb_sv_ieq_cstr(name, w.word)) {
-      *out = pb_value_int_const(w.value);
+      *out = pb_value_int_const(w.code);
       return comp_status_ok(status);
     }
   vector args{};

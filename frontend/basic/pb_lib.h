@@ -177,6 +177,11 @@ comp_status pb_lower_global_stmt(comp_status* status, pb_lower_ctx* ctx, const s
                                  const text_span* span);
 comp_status pb_lower_poke_str_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                         const text_span* span);
+// Writes `value` at `address` (an i64) as a value of the memory code's
+// kind in its width, converted as a store into a place of that kind
+// converts it: what POKE and POKE() of a type word or code do.
+comp_status pb_emit_poke(comp_status* status, pb_lower_ctx* ctx, const pb_memory_code& code, const ir_value& address,
+                         const pb_value* value, const text_span* span);
 comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                     const text_span* span);
 

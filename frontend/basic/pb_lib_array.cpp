@@ -6,14 +6,16 @@
 // result into a variable.
 //
 // Elements are 8 bytes: integers, CUR amounts (the amount times 10000),
-// doubles, string pointers or VARIANT handles. The routines see the
-// elements from LBOUND to UBOUND and count positions from 0 there, so every
-// subscript operand has the lower bound taken off, and SCAN's position gets
-// it added back; string arrays have routines of their own, which copy and
-// free the texts, floating arrays compare and scan as doubles, and CUR
-// amounts as the integers that hold them, which order and compare as the
-// amounts do. A VARIANT array's elements are only moved (REVERSE, SWAP):
-// no routine compares, copies or frees what a handle holds.
+// doubles, a SINGLE's float in the first 4 bytes, string pointers or
+// VARIANT handles. The routines see the elements from LBOUND to UBOUND and
+// count positions from 0 there, so every subscript operand has the lower
+// bound taken off, and SCAN's position gets it added back; string arrays
+// have routines of their own, which copy and free the texts, floating
+// arrays compare and scan by value (a SINGLE array's routines read its
+// elements' floats), and CUR amounts as the integers that hold them, which
+// order and compare as the amounts do. A VARIANT array's elements are only
+// moved (REVERSE, SWAP): no routine compares, copies or frees what a handle
+// holds.
 //
 // A form that does not fit (no parentheses, no such array, an operand
 // missing) is refused at its line, naming the statement's form and the
@@ -202,6 +204,10 @@ const char* by_form(element_form form, const char* integers, const char* floats,
   return form == ELEMENT_STRING ? strings : form == ELEMENT_FLOAT ? floats : integers;
 }
 
+// Whether the elements are SINGLEs, whose cells hold a 4-byte float (the
+// floating routines of their own read it).
+bool single_elements(const pb_var* var) { return pb_slot_ir_type(pb_array_element_kind(var)).kind == IR_TYPE_F32; }
+
 // A subscript as a 0-based position among the elements: the value less the
 // first subscript.
 ir_value position_of(pb_lower_ctx* ctx, const ir_value& subscript, const element_span& elements,
@@ -209,11 +215,13 @@ ir_value position_of(pb_lower_ctx* ctx, const ir_value& subscript, const element
   return add_or_sub(ctx, IR_OP_SUB, subscript, elements.first, span);
 }
 
-// An element value as the routines take it: an i64, a CUR amount as the
-// i64 that holds it, a double (`as_bits`: its bits in an i64, for the
-// routines that only move words) or a text pointer.
-comp_status element_value(comp_status* status, pb_lower_ctx* ctx, element_form form, const pb_value* value,
+// An element value of the array as the routines take it: an i64, a CUR
+// amount as the i64 that holds it, a double (`as_bits`: the element's cell
+// as its bits in an i64, for the routines that only move words) or a text
+// pointer.
+comp_status element_value(comp_status* status, pb_lower_ctx* ctx, const pb_var* var, const pb_value* value,
                           bool as_bits, const text_span* span, ir_value* out) {
+  element_form form = form_of(var);
   if (form == ELEMENT_STRING) return pb_value_require_ptr_ir(status, ctx, value, *span, out);
   if (form == ELEMENT_INT) return pb_lib_to_i64(status, ctx, value, span, out);
   if (form == ELEMENT_CUR) return pb_value_require_cur_ir(status, ctx, value, *span, out);
@@ -223,8 +231,16 @@ comp_status element_value(comp_status* status, pb_lower_ctx* ctx, element_form f
     *out = number;
     return comp_status_ok(status);
   }
-  ir_type i64t = pb_ir_i64();
-  ir_builder_emit_bitcast(out, &ctx->builder, &number, &i64t, span);
+  // The float as the element holds it, its bits widened to the cell's 8
+  // bytes (a SINGLE's 4 bytes zero-extended).
+  pb_type_kind kind = pb_array_element_kind(var);
+  ir_value held = pb_slot_value(ctx, kind, number, *span);
+  ir_type bits = pb_slot_ir_type(kind).kind == IR_TYPE_F32 ? ir_type{IR_TYPE_I32, 32, 0} : pb_ir_i64();
+  ir_builder_emit_bitcast(out, &ctx->builder, &held, &bits, span);
+  if (bits.kind == IR_TYPE_I64) return comp_status_ok(status);
+  ir_value narrow = *out;
+  ir_type cell{IR_TYPE_I64, 64, 0};  // unsigned: the upper bytes are zero
+  ir_builder_emit_cast(out, &ctx->builder, &narrow, &cell, span);
   return comp_status_ok(status);
 }
 
@@ -255,15 +271,22 @@ comp_status release_stored_text(comp_status* status, pb_lower_ctx* ctx, const pb
 }
 
 // Whether ARRAY COPY may move the source's elements into the target as
-// they are: both hold doubles (every floating kind keeps a double), or both
-// integers and every value of the source is one the target holds (a BYTE,
-// WORD or DWORD target keeps only its width).
+// they are: both hold floats of one width (DOUBLE and EXT a double, SINGLE
+// a 4-byte float), or both integers and every value of the source is one
+// the target holds (a BYTE, WORD or DWORD target keeps only its width).
 bool copies_word_for_word(const pb_var* source, const pb_var* target) {
   bool from_float = form_of(source) == ELEMENT_FLOAT, to_float = form_of(target) == ELEMENT_FLOAT;
-  if (from_float != to_float) return false;
+  if (from_float != to_float || single_elements(source) != single_elements(target)) return false;
   u32 from_bits = pb_unsigned_kind_bits(pb_array_element_kind(source));
   u32 to_bits = pb_unsigned_kind_bits(pb_array_element_kind(target));
   return to_float || to_bits == 0 || (from_bits != 0 && from_bits <= to_bits);
+}
+
+// The form of the elements bestof_array_copy_convert reads and writes: 0
+// integers, 1 doubles, 2 SINGLEs' floats.
+i64 copy_form(const pb_var* var) {
+  if (form_of(var) != ELEMENT_FLOAT) return 0;
+  return single_elements(var) ? 2 : 1;
 }
 
 // "x, y" after the array: both evaluated, first x then y.
@@ -292,8 +315,10 @@ string_view drop_leading_comma(string_view tail) {
 constexpr i64 kSortInteger = 0;
 constexpr i64 kSortFloat = 1;
 constexpr i64 kSortText = 2;
+constexpr i64 kSortSingle = 3;
 
 i64 sort_order_of(pb_type_kind kind) {
+  if (pb_slot_ir_type(kind).kind == IR_TYPE_F32) return kSortSingle;
   if (pb_type_kind_is_float(kind)) return kSortFloat;
   if (pb_type_kind_is_text(kind)) return kSortText;
   return kSortInteger;
@@ -351,7 +376,7 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
   if (member == PAIR_SWAP) {
     KX_TRY(pb_lib_to_i64(status, ctx, &yv, span, &y));
   } else {
-    KX_TRY(element_value(status, ctx, form, &yv, true, span, &y));
+    KX_TRY(element_value(status, ctx, var, &yv, true, span, &y));
     // A BYTE, WORD or DWORD element holds the value modulo its width.
     if (form == ELEMENT_INT) y = pb_emit_wrap_to_kind(ctx, pb_array_element_kind(var), y, *span);
   }
@@ -409,7 +434,7 @@ comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx
   const ir_value& data = elements.data;
   const ir_value& count = elements.count;
   // Each kind in its own order: texts by their bytes, floats by value (the
-  // cells hold doubles, whose bits do not order as integers do).
+  // cells hold floats, whose bits do not order as integers do).
   i64 order = sort_order_of(kind);
   if (first_text.length > 0) {
     ir_value first{};
@@ -435,10 +460,14 @@ namespace {
 // with a fraction against the elements of an integer array as a double
 // (2.5 is not found where 2 is, as CASE 2.5 does not take 2), and a
 // VARIANT among numbers by what it holds.
-comp_status sought_value(comp_status* status, pb_lower_ctx* ctx, element_form form, const pb_value* value,
+comp_status sought_value(comp_status* status, pb_lower_ctx* ctx, const pb_var* array, const pb_value* value,
                          const text_span* span, const char** routine, ir_value* out) {
+  element_form form = form_of(array);
+  bool single = single_elements(array);  // the elements' floats are SINGLEs
   if (value->is_variant && form != ELEMENT_STRING) {
-    *routine = form == ELEMENT_FLOAT ? "bestof_array_scan_variant_f64" : "bestof_array_scan_variant_i64";
+    *routine = form != ELEMENT_FLOAT ? "bestof_array_scan_variant_i64"
+               : single              ? "bestof_array_scan_variant_f32"
+                                     : "bestof_array_scan_variant_f64";
     if (!value->has_ir) return pb_report(status, ctx, *span, "this VARIANT has no value to use here");
     *out = value->ir;  // the VARIANT's handle
     return comp_status_ok(status);
@@ -447,8 +476,9 @@ comp_status sought_value(comp_status* status, pb_lower_ctx* ctx, element_form fo
     *routine = "bestof_array_scan_i64_f64";
     return pb_value_require_float_ir(status, ctx, value, *span, out);
   }
-  *routine = by_form(form, "bestof_array_scan_i64", "bestof_array_scan_f64", "bestof_array_scan_str");
-  return element_value(status, ctx, form, value, false, span, out);
+  *routine = by_form(form, "bestof_array_scan_i64", single ? "bestof_array_scan_f32" : "bestof_array_scan_f64",
+                     "bestof_array_scan_str");
+  return element_value(status, ctx, array, value, false, span, out);
 }
 
 }  // namespace
@@ -471,7 +501,7 @@ comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx
   KX_TRY(pb_eval_expr(status, ctx, x_text, *span, &xv));
   ir_value x{};
   const char* routine = nullptr;
-  KX_TRY(sought_value(status, ctx, form, &xv, span, &routine, &x));
+  KX_TRY(sought_value(status, ctx, array.var, &xv, span, &routine, &x));
   KX_TRY(pb_lib_check_target(status, ctx, target_name, pb_lib_takes_integer,
                              "ARRAY SCAN: result variable must be an integer variable", span));
   KX_TRY(pb_ensure_open_block(status, ctx));
@@ -548,9 +578,8 @@ comp_status pb_lower_array_assign_statement(comp_status* status, pb_lower_ctx* c
   } else {
     // Each element converted as an assignment converts it.
     pb_lib_call(ctx, "bestof_array_copy_convert", pb_ir_void(),
-                {source.data, source.count, target.data, target.count,
-                 pb_lib_i64_const(form_of(first.var) == ELEMENT_FLOAT ? 1 : 0),
-                 pb_lib_i64_const(form_of(second.var) == ELEMENT_FLOAT ? 1 : 0),
+                {source.data, source.count, target.data, target.count, pb_lib_i64_const(copy_form(first.var)),
+                 pb_lib_i64_const(copy_form(second.var)),
                  pb_lib_i64_const(pb_unsigned_kind_bits(pb_array_element_kind(second.var)))},
                 span);
   }
@@ -587,9 +616,9 @@ comp_status pb_lower_array_unique_statement(comp_status* status, pb_lower_ctx* c
     return *status;
   KX_TRY(pb_ensure_open_block(status, ctx));
   element_span elements = span_of(ctx, array.var, span);
-  ir_value result = pb_lib_call(
-      ctx, by_form(form_of(array.var), "bestof_array_unique", "bestof_array_unique_f64", "bestof_array_unique_str"),
-      pb_ir_i64(), {elements.data, elements.count}, span);
+  const char* floats = single_elements(array.var) ? "bestof_array_unique_f32" : "bestof_array_unique_f64";
+  ir_value result = pb_lib_call(ctx, by_form(form_of(array.var), "bestof_array_unique", floats, "bestof_array_unique_str"),
+                                pb_ir_i64(), {elements.data, elements.count}, span);
   store_count(ctx, array.var, &result, elements, span);
   return comp_status_ok(status);
 }

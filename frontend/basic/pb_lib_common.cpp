@@ -175,19 +175,18 @@ comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string
 }
 
 ir_type pb_lib_field_memory_type(const pb_type& type) {
-  if (type.kind == PB_TYPE_SINGLE) return ir_type_f32();
   if (pb_type_is_intlike(&type)) return pb_memory_int_type(&type);
-  return pb_ir_from_pb_kind(type.kind);
+  return pb_slot_ir_type(type.kind);
 }
 
 namespace {
 
 // The memory type of a number field that a run-time routine cannot write
-// whole, and the IR type of the cell it writes instead; false for a field
-// it writes in place.
+// whole, and the IR type of the cell it writes instead (the routines write
+// a variable's slot); false for a field it writes in place.
 bool narrow_number_field(const pb_type& type, ir_type* memory, ir_type* cell) {
   *memory = pb_lib_field_memory_type(type);
-  *cell = pb_ir_from_pb_kind(type.kind);
+  *cell = pb_slot_ir_type(type.kind);
   return memory->kind != cell->kind;
 }
 

@@ -4,6 +4,7 @@
 // becomes 0 or the empty text, without a message.
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
+#include "frontend/basic/pb_lower.h"
 
 namespace korvex {
 
@@ -26,15 +27,14 @@ bool split_required(string_view text, u64 count, string_view* pieces, string_vie
   return true;
 }
 
-// An i64 load of a variable's value (through the reference of a BYREF
-// parameter), the constant 0 when it has no storage.
+// A variable's value as an i64 (through the reference of a BYREF
+// parameter), read as its slot holds it; the constant 0 when it has no
+// storage.
 ir_value load_var_i64(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
   if (!var || !var->has_storage) return pb_lib_i64_const(0);
-  ir_value value{};
-  ir_type i64t = pb_ir_i64();
   ir_value address = pb_lib_data_address(ctx, var, span);
-  ir_builder_emit_load(&value, &ctx->builder, &address, &i64t, span);
-  return value;
+  ir_value value = pb_load_slot(ctx, address, var->type.kind, *span);
+  return pb_as_i64(ctx, &value, span);
 }
 
 }  // namespace

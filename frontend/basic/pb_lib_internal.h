@@ -58,17 +58,17 @@ comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string
 comp_status pb_lib_element_done(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& target,
                                 const text_span* span);
 // The IR type a record field of `type` holds its value in: a narrow
-// integer for BYTE, WORD, DWORD and BOOL, f32 for SINGLE, else the IR type
-// its kind's values travel in.
+// integer for BYTE, WORD, DWORD and BOOL, else what a variable's slot
+// holds (pb_slot_ir_type: f32 for SINGLE).
 ir_type pb_lib_field_memory_type(const pb_type& type);
 // A statement's target written as record.field that a run-time routine
-// fills through an address: the routine writes a whole i64, an f64 or a
-// text pointer at `cell`. A field holding its value in that form is the
-// cell itself; a narrower number field (BYTE, WORD, DWORD, BOOL, SINGLE)
-// gets a cell of the routine's frame holding its value, which
-// pb_lib_field_done writes back in the field's own width, so the bytes
-// after the field are never touched and a read that fails leaves it as it
-// was. `place.named` is false (nothing emitted) when the text names no
+// fills through an address: the routine writes what a variable's slot of
+// the kind holds (a whole i64, an f64, a SINGLE's f32 or a text pointer)
+// at `cell`. A field holding its value in that form is the cell itself; a
+// narrower integer field (BYTE, WORD, DWORD, BOOL) gets a cell of the
+// routine's frame holding its value, which pb_lib_field_done writes back in
+// the field's own width, so the bytes after the field are never touched and
+// a read that fails leaves it as it was. `place.named` is false (nothing emitted) when the text names no
 // field; a field that does not exist is reported (status 5).
 struct pb_lib_field {
   pb_field_place place;

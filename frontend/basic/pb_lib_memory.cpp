@@ -206,37 +206,45 @@ comp_status pb_lower_poke_str_statement(comp_status* status, pb_lower_ctx* ctx, 
   return comp_status_ok(status);
 }
 
-// POKE [type,] address, value. The type word gives the width written:
-// BYTE 1, WORD 2, DWORD 4, INTEGER, LONG, QUAD and CUR 8 (the amount times
-// 10000, as a CUR variable holds it), SINGLE a 4-byte float,
-// DOUBLE an 8-byte one, EXT the double and two zero bytes. Without a type
-// word the value is written as 8 bytes.
+comp_status pb_emit_poke(comp_status* status, pb_lower_ctx* ctx, const pb_memory_code& code, const ir_value& address,
+                         const pb_value* value, const text_span* span) {
+  // The value as a store into a place of the kind converts it; the run
+  // time takes a float as its double's bits.
+  ir_value written{};
+  if (pb_type_kind_is_float(code.kind)) {
+    ir_value real{};
+    KX_TRY(pb_value_require_float_ir(status, ctx, value, *span, &real));
+    ir_type i64 = pb_ir_i64();
+    ir_builder_emit_bitcast(&written, &ctx->builder, &real, &i64, span);
+  } else if (code.kind == PB_TYPE_CUR) {
+    KX_TRY(pb_value_require_cur_ir(status, ctx, value, *span, &written));
+  } else {
+    KX_TRY(pb_lib_to_i64(status, ctx, value, span, &written));
+  }
+  pb_lib_call(ctx, "bestof_poke_typed", pb_ir_void(), {address, written, pb_lib_i64_const(code.code)}, span);
+  return pb_release_used_text(status, ctx, value, &value->ir, *span);  // a VARIANT made for the value
+}
+
+// POKE [type,] address, value. The type word (one of PEEK's) gives the kind
+// written, in its width, as POKE(code, address, value) writes it. Without
+// a type word the value is written as 8 bytes.
 comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                     const text_span* span) {
   string_view t = pb_after_keyword(*text, "POKE");
   if (t.length > 2 && t.data[0] == '(' && t.data[t.length - 1] == ')') t = pb_trim(pb_lib_slice(t, 1, t.length - 1));
   KX_TRY(pb_ensure_open_block(status, ctx));
 
-  enum poke_width { kQuad, kByte, kWord, kDword, kCurrency, kSingle, kDouble, kExtended };
-  static const struct {
-    const char* word;
-    poke_width width;
-  } kTypeWords[] = {{"BYTE", kByte},     {"WORD", kWord},     {"DWORD", kDword},   {"INTEGER", kQuad},
-                    {"LONG", kQuad},     {"QUAD", kQuad},     {"SINGLE", kSingle}, {"DOUBLE", kDouble},
-                    {"CUR", kCurrency},  {"EXT", kExtended}};
-  poke_width width = kQuad;
+  const pb_memory_code* code = nullptr;
   u64 word_end = 0;
   while (word_end < t.length && t.data[word_end] != ',' && t.data[word_end] != ' ') ++word_end;
   string_view word = pb_trim(string_view{t.data, word_end});
-  if (word.length > 0) {
-    for (const auto& type_word : kTypeWords) {
-      if (!pb_sv_ieq_cstr(word, type_word.word)) continue;
-      // "POKE BYTE, p, 5" and "POKE BYTE p, 5" alike.
-      t = pb_trim(pb_lib_after(t, word_end));
-      if (t.length > 0 && t.data[0] == ',') t = pb_trim(pb_lib_after(t, 1));
-      width = type_word.width;
-      break;
-    }
+  for (const pb_memory_code& row : kPbMemoryCodes) {
+    if (word.length == 0 || !pb_sv_ieq_cstr(word, row.word)) continue;
+    // "POKE BYTE, p, 5" and "POKE BYTE p, 5" alike.
+    t = pb_trim(pb_lib_after(t, word_end));
+    if (t.length > 0 && t.data[0] == ',') t = pb_trim(pb_lib_after(t, 1));
+    code = &row;
+    break;
   }
   u64 comma = pb_find_char_top(t, ',');
   string_view address_text = comma == PB_NPOS ? t : pb_trim(string_view{t.data, comma});
@@ -249,29 +257,11 @@ comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, cons
   KX_TRY(pb_eval_expr(status, ctx, value_text, *span, &value_value));
   ir_value address{};
   KX_TRY(pb_lib_to_i64(status, ctx, &address_value, span, &address));
+  if (code) return pb_emit_poke(status, ctx, *code, address, &value_value, span);
   ir_value pointer = as_pointer(ctx, &address, span);
   ir_value value{};
-  bool real = width == kSingle || width == kDouble || width == kExtended;
-  if (real) {
-    KX_TRY(pb_value_require_float_ir(status, ctx, &value_value, *span, &value));
-    if (width == kSingle) value = cast_value(ctx, value, ir_type_f32(), span);
-  } else if (width == kCurrency) {
-    KX_TRY(pb_value_require_cur_ir(status, ctx, &value_value, *span, &value));
-  } else {
-    KX_TRY(pb_lib_to_i64(status, ctx, &value_value, span, &value));
-    if (width == kByte) value = cast_value(ctx, value, ir_type_i8(), span);
-    if (width == kWord) value = cast_value(ctx, value, ir_type_i16(), span);
-    if (width == kDword) value = cast_value(ctx, value, ir_type_i32(), span);
-  }
-  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &pointer, &value, span));
-  if (width == kExtended) {
-    ir_value eight = pb_lib_i64_const(8), tail{}, zero{};
-    ir_type ptr = pb_ir_ptr(), i16_type = ir_type_i16();
-    ir_builder_emit_gep(&tail, &ctx->builder, &pointer, &eight, &ptr, span);
-    ir_value_make_const_int(&zero, &i16_type, 0);
-    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &tail, &zero, span));
-  }
-  return comp_status_ok(status);
+  KX_TRY(pb_lib_to_i64(status, ctx, &value_value, span, &value));
+  return ir_builder_emit_store(status, &ctx->builder, &pointer, &value, span);
 }
 
 comp_status pb_lower_asmdata_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,

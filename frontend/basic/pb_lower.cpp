@@ -205,7 +205,10 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
       ir_builder_emit_call(&copy, b, &dup, &ptr, &arg, 1, &routine->span);
       KX_TRY(ir_builder_emit_store(status, b, &var->storage, &copy, &routine->span));
     } else if (var->has_storage) {
-      KX_TRY(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span));
+      // A BYREF parameter's slot holds the caller's address; a BYVAL one
+      // holds the value as a place of its kind does (a SINGLE rounded).
+      if (param->by_reference) KX_TRY(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span));
+      else KX_TRY(pb_store_slot(status, ctx, var->storage, kind, arg, routine->span));
     }
     // A BYVAL STRING * n parameter holds n characters of what it was given
     // (its text is its own).
@@ -405,7 +408,9 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
   ir_value raw{};
   ir_value used = value->ir;  // what a RETURN value made for it gives up
   if (pb_type_kind_is_float(kind)) {
+    // A RETURN value is the routine's kind, as its result variable holds it.
     KX_TRY(pb_value_require_float_ir(status, ctx, value, *span, &raw));
+    if (value != &slot_value) raw = pb_round_to_slot(ctx, kind, raw, *span);
   } else if (pb_type_kind_is_text(kind)) {
     KX_TRY(pb_value_require_ptr_ir(status, ctx, value, *span, &raw));
     // The caller takes the text over: a RETURN of a literal or of a

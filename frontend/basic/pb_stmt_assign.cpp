@@ -286,8 +286,8 @@ bool is_number_kind(pb_type_kind kind) {
   return pb_type_kind_is_float(kind) || pb_type_kind_is_integer(kind) || kind == PB_TYPE_CUR;
 }
 
-// The IR type of a variable whose whole value is its 8-byte slot; void for
-// the kinds that are buffers or records.
+// The IR type of a variable whose whole value is its slot (an element's
+// cell); void for the kinds that are buffers or records.
 ir_type slot_ir_type(pb_type_kind kind) {
   switch (kind) {
     case PB_TYPE_STRINGZ:
@@ -298,7 +298,7 @@ ir_type slot_ir_type(pb_type_kind kind) {
     case PB_TYPE_INVALID:
       return pb_ir_void();
     default:
-      return pb_ir_from_pb_kind(kind);
+      return pb_slot_ir_type(kind);
   }
 }
 
@@ -760,7 +760,11 @@ comp_status pb_lower_clear_statement(comp_status* status, pb_lower_ctx* ctx, con
       continue;
     ir_value address{};
     if (!pb_var_data_address(ctx, var, span, &address)) continue;
-    ir_value zero = pb_i64_const(0);
+    // Zero in the slot's own width (a SINGLE's is 4 bytes).
+    ir_type slot = pb_type_kind_is_float(var->type.kind) ? pb_slot_ir_type(var->type.kind) : pb_ir_i64();
+    ir_value zero{};
+    if (pb_type_kind_is_float(var->type.kind)) ir_value_make_const_float(&zero, &slot, 0.0);
+    else ir_value_make_const_int(&zero, &slot, 0);
     KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &zero, span));
     var->has_const_int = 0;
     var->has_const_float = 0;

@@ -96,7 +96,7 @@ struct declaration {
   }
 
   comp_status add_global(comp_status* status, pb_var* var, bool storage) {
-    pb_global_row row{var->name, pb_ir_from_pb_kind(var->type.kind)};
+    pb_global_row row{var->name, pb_slot_ir_type(var->type.kind)};
     if (ctx->fe->globals.elem_size == sizeof(pb_global_row)) KX_TRY(vector_push(status, &ctx->fe->globals, &row));
     var->is_global = 1;
     if (storage) return pb_emit_global_storage(status, ctx, var, nullptr);

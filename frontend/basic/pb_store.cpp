@@ -355,6 +355,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       ir_value f{};
       comp_status conversion;
       if (comp_status_is_ok(pb_value_require_float_ir(&conversion, ctx, value, where, &f))) {
+        f = pb_slot_value(ctx, type.kind, f, where);
         if (stored) KX_TRY(store_value(status, e, target, f, "BASIC store float byref", "BASIC store float"));
         KX_TRY(pb_release_used_text(status, ctx, value, &value->ir, where));
         target->has_const_float = value->is_float_const;

@@ -10,6 +10,7 @@ ir_type pb_ir_f64() { return kPbIrF64; }
 ir_type pb_ir_ptr() { return kPbIrPtr; }
 
 ir_type pb_ir_from_pb_kind(pb_type_kind kind) { return pb_type_facts(kind).ir; }
+ir_type pb_slot_ir_type(pb_type_kind kind) { return pb_type_facts(kind).slot; }
 
 pb_type pb_type_from_kind(pb_type_kind kind) {
   pb_type t{};

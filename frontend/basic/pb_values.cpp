@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/basic/pb_frontend.h"
+#include "frontend/basic/pb_lower.h"
 #include "runtime_library/basic/text_rules.h"
 
 namespace korvex {
@@ -202,6 +203,58 @@ void pb_note_emit(pb_lower_ctx* ctx, const comp_status& emitted) {
 void pb_emit_store(pb_lower_ctx* ctx, const ir_value& address, const ir_value& value, text_span span) {
   comp_status s;
   pb_note_emit(ctx, ir_builder_emit_store(&s, &ctx->builder, &address, &value, &span));
+}
+
+namespace {
+
+ir_value cast_to(pb_lower_ctx* ctx, const ir_value& value, ir_type type, text_span span) {
+  if (value.type.kind == type.kind) return value;
+  ir_value cast{};
+  ir_builder_emit_cast(&cast, &ctx->builder, &value, &type, &span);
+  return cast;
+}
+
+}  // namespace
+
+ir_value pb_emit_place(pb_lower_ctx* ctx, pb_type_kind kind, text_span span) {
+  ir_type slot = pb_slot_ir_type(kind);
+  u64 held = slot.bits / 8, bytes = pb_type_facts(kind).size;
+  if (bytes <= held) return pb_emit_entry_alloca(ctx, &slot, &span);
+  u64 words = (bytes + 7) / 8;
+  ir_type block{IR_TYPE_PTR, static_cast<u32>(words * 64), 0};
+  ir_value place = pb_emit_entry_alloca(ctx, &block, &span);
+  ir_basic_block* saved = ctx->builder.block;
+  if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
+  ir_type ptr = pb_ir_ptr();
+  for (u64 at = held; at < words * 8; at += 8) {
+    ir_value offset = pb_i64_const(static_cast<i64>(at)), tail{};
+    ir_builder_emit_gep(&tail, &ctx->builder, &place, &offset, &ptr, &span);
+    pb_emit_store(ctx, tail, pb_i64_const(0), span);
+  }
+  ir_builder_set_block(&ctx->builder, saved);
+  return place;
+}
+
+ir_value pb_load_slot(pb_lower_ctx* ctx, const ir_value& address, pb_type_kind kind, text_span span) {
+  return cast_to(ctx, pb_load(ctx, address, pb_slot_ir_type(kind), span), pb_ir_from_pb_kind(kind), span);
+}
+
+ir_value pb_slot_value(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& value, text_span span) {
+  ir_type slot = pb_slot_ir_type(kind);
+  // Only a float changes width on the way into its place.
+  if (slot.kind != IR_TYPE_F32 || value.type.kind == IR_TYPE_F32) return value;
+  return cast_to(ctx, value, slot, span);
+}
+
+comp_status pb_store_slot(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, pb_type_kind kind,
+                          const ir_value& value, text_span span) {
+  ir_value stored = pb_slot_value(ctx, kind, value, span);
+  return ir_builder_emit_store(status, &ctx->builder, &address, &stored, &span);
+}
+
+ir_value pb_round_to_slot(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& value, text_span span) {
+  ir_value stored = pb_slot_value(ctx, kind, value, span);
+  return cast_to(ctx, stored, value.type, span);
 }
 
 comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx) {

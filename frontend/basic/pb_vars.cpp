@@ -36,7 +36,7 @@ bool emit_slot(pb_lower_ctx* ctx, ir_type type, const text_span* span, ir_value*
 
 void store_zero(pb_lower_ctx* ctx, const ir_value* slot, ir_type type, const text_span* span) {
   ir_value zero{};
-  if (type.kind == IR_TYPE_F64) ir_value_make_const_float(&zero, &type, 0.0);
+  if (type.kind == IR_TYPE_F64 || type.kind == IR_TYPE_F32) ir_value_make_const_float(&zero, &type, 0.0);
   else ir_value_make_const_int(&zero, &type, 0);
   pb_emit_store(ctx, *slot, zero, *span);
 }
@@ -208,7 +208,12 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
       case PB_TYPE_SINGLE:
       case PB_TYPE_DOUBLE:
       case PB_TYPE_EXT:
-        if (!make_zeroed_storage(ctx, var, pb_ir_f64(), &where)) return nullptr;
+        // A place of the kind's width: a SINGLE's 4-byte float, an EXT's
+        // double and two zero bytes.
+        var->storage = pb_emit_place(ctx, type->kind, where);
+        if (var->storage.id == 0) return nullptr;
+        store_zero(ctx, &var->storage, pb_slot_ir_type(type->kind), &where);
+        var->has_storage = 1;
         var->has_const_float = 1;
         break;
       case PB_TYPE_STRING:
@@ -520,7 +525,8 @@ namespace {
 
 // The first 8 bytes of the image of a variable of `type` that starts with
 // `value`: an integer as it is, a CUR as its stored form (the amount times
-// 10000), a floating kind as the double's bits. False for any other value or
+// 10000), a floating kind as its place holds it (a DOUBLE's or EXT's
+// double, a SINGLE's float). False for any other value or
 // kind, and for an amount a CUR cannot hold.
 bool initial_image_bits(const pb_type& type, const pb_value& value, u64* bits) {
   pb_type_kind kind = type.kind;
@@ -549,6 +555,14 @@ bool initial_image_bits(const pb_type& type, const pb_value& value, u64* bits) {
   }
   if (real && (float_const || int_const)) {
     double d = float_const ? value.float_value : static_cast<double>(value.int_value);
+    if (pb_slot_ir_type(kind).kind == IR_TYPE_F32) {
+      // A SINGLE's place holds the f32, in its first 4 bytes.
+      float f = static_cast<float>(d);
+      u32 narrow = 0;
+      std::memcpy(&narrow, &f, 4);
+      *bits = narrow;
+      return true;
+    }
     std::memcpy(bits, &d, 8);
     return true;
   }
@@ -560,7 +574,7 @@ bool initial_image_bits(const pb_type& type, const pb_value& value, u64* bits) {
 comp_status bind_module_global(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view name,
                                const pb_value* initial) {
   ir_module* module = ctx->fe->module;
-  ir_type ir = pb_ir_from_pb_kind(var->type.kind);
+  ir_type ir = pb_slot_ir_type(var->type.kind);
   if (ir_global* existing = ir_module_find_global(module, &name)) {
     existing->is_external = 0;
     ir_value_make_global(&var->storage, &name, &ir);

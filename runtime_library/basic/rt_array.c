@@ -1,8 +1,9 @@
 /* The ARRAY statements: SORT, SCAN, INSERT, DELETE, COPY, REVERSE, SHIFT,
  * SWAP and UNIQUE.
  *
- * Every array element is 8 bytes: an integer, a double, or a pointer to a
- * string the array owns (null is the empty string). The routines take the
+ * Every array element is 8 bytes: an integer, a double, a SINGLE's 4-byte
+ * float in its first 4 bytes, or a pointer to a string the array owns
+ * (null is the empty string). The routines take the
  * data pointer and the element count; positions are 0-based (the compiled
  * code takes the array's lower bound off). A position outside the array
  * raises error 9 and changes nothing; an array without elements (ERASEd)
@@ -23,15 +24,22 @@ static int rt_compare_i64(u64 a, u64 b) {
 
 static double rt_double_of(u64 bits) { return *(double*)&bits; }
 
+/* A SINGLE element's value: the float in the element's first 4 bytes. */
+static double rt_single_of(u64 word) {
+  u32 bits = (u32)word;
+  return (double)*(float*)&bits;
+}
+
 /* NaN sorts after every number. */
-static int rt_compare_f64(u64 a, u64 b) {
-  double x = rt_double_of(a);
-  double y = rt_double_of(b);
+static int rt_compare_numbers(double x, double y) {
   if (x < y) return -1;
   if (x > y) return 1;
   if (x == y) return 0;
   return x == x ? -1 : y == y ? 1 : 0;
 }
+
+static int rt_compare_f64(u64 a, u64 b) { return rt_compare_numbers(rt_double_of(a), rt_double_of(b)); }
+static int rt_compare_f32(u64 a, u64 b) { return rt_compare_numbers(rt_single_of(a), rt_single_of(b)); }
 
 /* Strings compare by their bytes, unsigned; null is the empty string. */
 static int rt_compare_str(u64 a, u64 b) {
@@ -102,11 +110,16 @@ void bestof_array_sort_i64(u64* data, i64 count) { rt_sort(data, count, rt_compa
 /* Element orders of bestof_array_sort_typed; the front end passes them. */
 #define RT_SORT_FLOAT 1
 #define RT_SORT_TEXT 2
+#define RT_SORT_SINGLE 3
 
 /* Sorts ascending (descend 0) or descending, each kind by its own order:
- * integers by value, floats by value with NaN last, texts by their bytes. */
+ * integers by value, floats (doubles or SINGLEs) by value with NaN last,
+ * texts by their bytes. */
 void bestof_array_sort_typed(u64* data, i64 count, i64 kind, i64 descend) {
-  rt_compare_fn compare = kind == RT_SORT_FLOAT ? rt_compare_f64 : kind == RT_SORT_TEXT ? rt_compare_str : rt_compare_i64;
+  rt_compare_fn compare = kind == RT_SORT_FLOAT    ? rt_compare_f64
+                          : kind == RT_SORT_SINGLE ? rt_compare_f32
+                          : kind == RT_SORT_TEXT   ? rt_compare_str
+                                                   : rt_compare_i64;
   rt_sort(data, count, compare, descend ? -1 : 1);
 }
 
@@ -141,6 +154,15 @@ i64 bestof_array_scan_f64(const double* data, i64 count, double value) {
   i64 i;
   for (i = 0; data && i < count; i++)
     if (data[i] == value) return i;
+  return -1;
+}
+
+/* A SINGLE array: each element's value compared with the value as a
+ * comparison compares them. */
+i64 bestof_array_scan_f32(const u64* data, i64 count, double value) {
+  i64 i;
+  for (i = 0; data && i < count; i++)
+    if (rt_single_of(data[i]) == value) return i;
   return -1;
 }
 
@@ -204,30 +226,41 @@ void bestof_array_copy(const u64* source, i64 source_count, u64* target, i64 tar
   bestof__rt_copy(target, source, (u64)n * sizeof(u64));
 }
 
+/* Element forms of bestof_array_copy_convert; the front end passes them. */
+#define RT_COPY_INTEGER 0
+#define RT_COPY_DOUBLE 1
+#define RT_COPY_SINGLE 2
+
 /* Between arrays of different number kinds each element is converted as an
- * assignment converts it: a double (from_float) becomes an integer cut
- * toward zero, a NaN or one outside the 64-bit range raising error 6 and
- * giving 0; an integer becomes a double for a floating target (to_float);
- * an integer target of `bits` 8, 16 or 32 (BYTE, WORD, DWORD) keeps the
- * value modulo 2^bits (0: all 64). */
-void bestof_array_copy_convert(const u64* source, i64 source_count, u64* target, i64 target_count, i64 from_float,
-                               i64 to_float, i64 bits) {
+ * assignment converts it: a float (from DOUBLE or SINGLE elements) becomes
+ * an integer cut toward zero, a NaN or one outside the 64-bit range raising
+ * error 6 and giving 0; an integer becomes a float for floating elements,
+ * and a float the other width of float; an integer target of `bits` 8, 16
+ * or 32 (BYTE, WORD, DWORD) keeps the value modulo 2^bits (0: all 64). */
+void bestof_array_copy_convert(const u64* source, i64 source_count, u64* target, i64 target_count, i64 from_form,
+                               i64 to_form, i64 bits) {
   i64 n = source_count < target_count ? source_count : target_count, i;
   u64 mask = bits > 0 && bits < 64 ? ((u64)1 << bits) - 1 : ~(u64)0;
   if (!source || !target || source == target) return;
   for (i = 0; i < n; i++) {
     u64 word = source[i];
-    if (from_float && !to_float) {
-      double d = rt_double_of(word);
+    double d = from_form == RT_COPY_SINGLE   ? rt_single_of(word)
+               : from_form == RT_COPY_DOUBLE ? rt_double_of(word)
+                                             : (double)(i64)word;
+    if (to_form == RT_COPY_DOUBLE) {
+      word = *(u64*)&d;
+    } else if (to_form == RT_COPY_SINGLE) {
+      float f = (float)d;
+      word = *(u32*)&f;
+    } else if (from_form != RT_COPY_INTEGER) {
       i64 whole = 0;
       if (d >= -9223372036854775808.0 && d < 9223372036854775808.0) whole = (i64)d;
       else bestof__rt_raise(RT_ERROR_OVERFLOW);
-      word = (u64)whole;
-    } else if (!from_float && to_float) {
-      double d = (double)(i64)word;
-      word = *(u64*)&d;
+      word = (u64)whole & mask;
+    } else {
+      word &= mask;
     }
-    target[i] = to_float ? word : word & mask;
+    target[i] = word;
   }
 }
 
@@ -325,6 +358,8 @@ static u64 rt_hash_word(u64 value) {
 
 /* Equal doubles hash alike: 0 and -0 share the bits of 0. */
 static u64 rt_hash_f64(u64 value) { return rt_hash_word(rt_double_of(value) == 0.0 ? 0 : value); }
+/* A SINGLE element hashes by its float's bits alone. */
+static u64 rt_hash_f32(u64 value) { return rt_hash_word(rt_single_of(value) == 0.0 ? 0 : (u32)value); }
 
 /* Every byte of the text counts, zero bytes inside included. */
 static u64 rt_hash_str(u64 value) {
@@ -376,7 +411,9 @@ static i64 rt_unique(u64* data, i64 count, rt_compare_fn compare, rt_hash_fn has
 
 /* NaN equals nothing, so every NaN stays. */
 static int rt_equal_f64(u64 a, u64 b) { return rt_double_of(a) == rt_double_of(b) ? 0 : 1; }
+static int rt_equal_f32(u64 a, u64 b) { return rt_single_of(a) == rt_single_of(b) ? 0 : 1; }
 
 i64 bestof_array_unique(u64* data, i64 count) { return rt_unique(data, count, rt_compare_i64, rt_hash_word, 0); }
 i64 bestof_array_unique_f64(u64* data, i64 count) { return rt_unique(data, count, rt_equal_f64, rt_hash_f64, 0); }
+i64 bestof_array_unique_f32(u64* data, i64 count) { return rt_unique(data, count, rt_equal_f32, rt_hash_f32, 0); }
 i64 bestof_array_unique_str(u64* data, i64 count) { return rt_unique(data, count, rt_compare_str, rt_hash_str, 1); }

@@ -619,15 +619,16 @@ void bestof_get_int(i64 handle, i64* target, i64 width) {
   *target = (i64)value;
 }
 
-/* GET # into a floating variable: 4 bytes (SINGLE), 8 (DOUBLE) or 10
- * (EXT: the double and two zero bytes). */
-void bestof_get_float(i64 handle, double* target, i64 width) {
+/* GET # into a floating place: 4 bytes (SINGLE, whose place holds the
+ * 4-byte float read), 8 (DOUBLE) or 10 (EXT: the double and two zero
+ * bytes, whose place holds the double). */
+void bestof_get_float(i64 handle, void* target, i64 width) {
   u8 bytes[10];
   u64 n = rt_float_width(width);
   u64 i;
   for (i = 0; i < 10; i++) bytes[i] = 0;
   if (!target || !rt_get_bytes(handle, bytes, n)) return;
-  *target = n == 4 ? (double)*(float*)bytes : *(double*)bytes;
+  bestof__rt_copy(target, bytes, n == 4 ? 4 : 8);
 }
 
 /* Replaces the string a variable holds; null stores the empty string. */

@@ -12,14 +12,17 @@ void* GlobalFree(void* block);
 void* GlobalLock(void* block);
 int GlobalUnlock(void* block);
 
-/* Type codes, numbered as the BASIC type kinds; each has the storage width
- * of its type. */
+/* Type codes, the values of the type words BYTE .. STRING; each reads and
+ * writes a value of its type in that type's width: 4 to 6 (INTEGER, LONG,
+ * QUAD), 10 (CUR, its amount times 10000) and 11 (STRING, a handle) 8
+ * bytes, EXT the double and two zero bytes. */
 enum {
   RT_PEEK_BYTE = 1,
   RT_PEEK_WORD = 2,
   RT_PEEK_DWORD = 3,
   RT_PEEK_SINGLE = 7,
-  RT_PEEK_DOUBLE = 8
+  RT_PEEK_DOUBLE = 8,
+  RT_PEEK_EXT = 9
 };
 
 /* The integer stored at the address with the width of the type code:
@@ -37,7 +40,7 @@ i64 bestof_peek_typed(i64 address, i64 code) {
   const u8* p = (const u8*)address;
   if (!p) return 0;
   if (code == RT_PEEK_SINGLE) return rt_f64_to_i64((double)*(const float*)p);
-  if (code == RT_PEEK_DOUBLE) return rt_f64_to_i64(*(const double*)p);
+  if (code == RT_PEEK_DOUBLE || code == RT_PEEK_EXT) return rt_f64_to_i64(*(const double*)p);
   return rt_peek_integer(p, code);
 }
 
@@ -45,12 +48,12 @@ double bestof_peek_float(i64 address, i64 code) {
   const u8* p = (const u8*)address;
   if (!p) return 0.0;
   if (code == RT_PEEK_SINGLE) return (double)*(const float*)p;
-  if (code == RT_PEEK_DOUBLE) return *(const double*)p;
+  if (code == RT_PEEK_DOUBLE || code == RT_PEEK_EXT) return *(const double*)p;
   return (double)rt_peek_integer(p, code);
 }
 
 /* Stores the value with the width of the type code. For the float codes
- * (SINGLE, DOUBLE) the value is the bit pattern of a double. */
+ * (SINGLE, DOUBLE, EXT) the value is the bit pattern of a double. */
 void bestof_poke_typed(i64 address, i64 value, i64 code) {
   u8* p = (u8*)address;
   if (!p) return;
@@ -59,6 +62,10 @@ void bestof_poke_typed(i64 address, i64 value, i64 code) {
     case RT_PEEK_WORD: *(u16*)p = (u16)value; break;
     case RT_PEEK_DWORD: *(u32*)p = (u32)value; break;
     case RT_PEEK_SINGLE: *(float*)p = (float)number_rule_double_of((u64)value); break;
+    case RT_PEEK_EXT:
+      *(i64*)p = value;
+      *(u16*)(p + 8) = 0;
+      break;
     default: *(i64*)p = value; break;
   }
 }

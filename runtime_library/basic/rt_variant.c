@@ -412,6 +412,18 @@ i64 bestof_array_scan_variant_f64(const double* data, i64 count, const bestof_va
   return -1;
 }
 
+/* A SINGLE array: each element's 4-byte float, held in the first 4 bytes
+ * of its 8. */
+i64 bestof_array_scan_variant_f32(const u64* data, i64 count, const bestof_variant* v) {
+  i64 i;
+  for (i = 0; data && i < count; i++) {
+    u32 bits = (u32)data[i];
+    double element = (double)*(const float*)&bits;
+    if (bestof_variant_cmp_double(v, number_rule_bits_of(element)) == 0) return i;
+  }
+  return -1;
+}
+
 void bestof_variant_array_clear(bestof_variant** array, i64 count) {
   i64 i;
   if (!array || count < 1) return;

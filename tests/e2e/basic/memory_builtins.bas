@@ -24,9 +24,16 @@ FUNCTION PBMAIN() AS LONG
   PRINT "code 8 "; ROUND(PEEK(8, p + 8) * 100); " as integer "; PEEK(5, p + 8) = &H4006000000000000
   r = POKE(7, p + 16, -1.5)
   PRINT "code 7 "; ROUND(PEEK(7, p + 16) * 10); " bytes "; HEX$(PEEK(3, p + 16)); " next "; PEEK(3, p + 20)
-  ' Codes 9 to 11 (STRING, WSTRING, pointer) are 8 bytes too.
+  ' Codes 9 and 10 are the values of EXT and CUR, the words' codes: an EXT
+  ' is its double and two zero bytes, a CUR its amount times 10000. Code 11
+  ' (STRING) is 8 bytes too.
   r = POKE(11, p + 24, p)
-  PRINT "code 11 "; PEEK(11, p + 24) = p; PEEK(9, p + 24) = p; PEEK(10, p + 24) = p
+  PRINT "code 11 "; PEEK(11, p + 24) = p; PEEK(6, p + 24) = p
+  r = POKE(6, p + 32, -1)
+  r = POKE(9, p + 24, 0.75)
+  PRINT "code 9 "; PEEK(9, p + 24); " "; PEEK(8, p + 24); " "; HEX$(PEEK(2, p + 32)); " "; HEX$(PEEK(2, p + 34))
+  r = POKE(10, p + 24, 1.25)
+  PRINT "code 10 "; PEEK(10, p + 24); " "; PEEK(6, p + 24)
   ' PEEK and POKE of an address alone read and write 8 bytes.
   q = p + 32
   r = POKE(q, 1234567890123)

@@ -674,7 +674,8 @@ TEST_F(PbDeclare, GlobalsShareOneImage) {
   pb_value one_and_half = pb_value_float_const(1.5);
   comp_status s;
   ASSERT_TRUE(comp_status_is_ok(pb_emit_global_storage(&s, &ctx_, f, &one_and_half)));
-  EXPECT_EQ(image_hex(this->global("gf")), "000000000000f83f");
+  // A SINGLE's image holds its 4-byte float.
+  EXPECT_EQ(image_hex(this->global("gf")), "0000c03f00000000");
   pb_type ext = pb_type_from_kind(PB_TYPE_EXT);
   pb_var* e = pb_create_var(&ctx_, sv("ge"), &ext, 0, nullptr);
   e->is_global = 1;

@@ -254,7 +254,8 @@ TEST_F(PbLibArray, SortOfAFixedArraySortsItsBounds) {
 
 // Each element kind sorts in its own order: integers ascending through the
 // integer routine, every other kind or direction through the typed one with
-// its order code (0 integers, 1 floats, 2 texts) and direction; what the
+// its order code (0 integers, 1 doubles, 2 texts, 3 SINGLEs, whose
+// elements hold 4-byte floats) and direction; what the
 // statement cannot honour is reported, not sorted some other way.
 TEST_F(PbLibArray, SortChoosesTheOrderOfTheElementKind) {
   struct sort_case {
@@ -267,7 +268,7 @@ TEST_F(PbLibArray, SortChoosesTheOrderOfTheElementKind) {
       {"ARRAY SORT n(), ASCEND", "bestof_array_sort_i64", {}, nullptr},
       {"ARRAY SORT n(), DESCEND", "bestof_array_sort_typed", {0, 1}, nullptr},
       {"ARRAY SORT d()", "bestof_array_sort_typed", {1, 0}, nullptr},
-      {"ARRAY SORT f() DESCEND", "bestof_array_sort_typed", {1, 1}, nullptr},
+      {"ARRAY SORT f() DESCEND", "bestof_array_sort_typed", {3, 1}, nullptr},
       {"ARRAY SORT s()", "bestof_array_sort_typed", {2, 0}, nullptr},
       {"ARRAY SORT s(), descend", "bestof_array_sort_typed", {2, 1}, nullptr},
       {"ARRAY SORT n() FOR 3", nullptr, {}, "7:1: ARRAY SORT: unsupported option"},

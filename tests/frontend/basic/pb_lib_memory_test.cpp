@@ -25,10 +25,10 @@ std::vector<u8> poked(u64 value, int width) {
 // Each statement is run (memory routines are recorded, not carried out):
 // the calls it makes with their arguments, and the bytes a POKE leaves.
 TEST_F(PbLibMemory, StatementsAndTheirEffects) {
-  const u64 f64_275 = ir_interpreter::from_double(2.75);
-  float f32_275 = 2.75f;
-  u32 f32_bits = 0;
-  std::memcpy(&f32_bits, &f32_275, 4);
+  const std::string f64_275 = std::to_string(ir_interpreter::from_double(2.75));
+  auto poke = [](const std::string& value, int code) {
+    return texts{"bestof_poke_typed(4096, " + value + ", " + std::to_string(code) + ")"};
+  };
   const struct {
     const char* statement;
     texts made;
@@ -45,22 +45,18 @@ TEST_F(PbLibMemory, StatementsAndTheirEffects) {
       // POKE is a store without a call: 8 bytes of the integer value.
       {"POKE 4096, 5", {}, poked(5, 8)},
       {"POKE (4096, 5)", {}, poked(5, 8)},
-      // A type word stores the value in its kind and width.
-      {"POKE BYTE, 4096, 5", {}, poked(5, 1)},
-      {"POKE DOUBLE, 4096, 2.75", {}, poked(f64_275, 8)},
-      {"POKE SINGLE, 4096, 2.75", {}, poked(f32_bits, 4)},
-      // CUR writes the amount times 10000, whole numbers too.
-      {"POKE CUR, 4096, 1.5", {}, poked(15000, 8)},
-      {"POKE CUR, 4096, 2", {}, poked(20000, 8)},
-      // EXT: the double and two zero bytes.
-      {"POKE EXT, 4096, 2.75", {}, [&] {
-         std::vector<u8> m = poked(f64_275, 8);
-         m[8] = m[9] = 0;
-         return m;
-       }()},
+      // A type word writes through the run time, as POKE(code, ...) does:
+      // the word's code, and the value converted for its kind (a float as
+      // its double's bits, a CUR as the amount times 10000).
+      {"POKE BYTE, 4096, 5", poke("5", 1), poked(0, 0)},
+      {"POKE DOUBLE, 4096, 2.75", poke(f64_275, 8), poked(0, 0)},
+      {"POKE SINGLE, 4096, 2.75", poke(f64_275, 7), poked(0, 0)},
+      {"POKE CUR, 4096, 1.5", poke("15000", 10), poked(0, 0)},
+      {"POKE CUR, 4096, 2", poke("20000", 10), poked(0, 0)},
+      {"POKE EXT, 4096, 2.75", poke(f64_275, 9), poked(0, 0)},
       // The comma after the type word may be left out.
-      {"POKE BYTE 4096, 5", {}, poked(5, 1)},
-      {"POKE WORD 4096, 258", {}, poked(258, 2)},
+      {"POKE BYTE 4096, 5", poke("5", 1), poked(0, 0)},
+      {"POKE WORD 4096, 258", poke("258", 2), poked(0, 0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statement);
