@@ -201,6 +201,19 @@ SHAPES = {
 }
 
 
+def level_commands(korvex, work, stem, lang, option, sizes):
+    """Writes the shape `option` of gen.py at each size and gives the
+    commands that compile each at -O0 and -O2, with their (size, level)."""
+    cmds, keys = [], []
+    for n in sizes:
+        path = os.path.join(work, f"{stem}_{n}{EXT[lang]}")
+        generate([lang, option, str(n)], path)
+        for level in ("-O0", "-O2"):
+            cmds.append([korvex, level, "-c", path, "-o", path + level + ".obj"])
+            keys.append((n, level))
+    return cmds, keys
+
+
 def run_shapes(korvex, work, names, size_factor, rounds):
     print("== single-function shapes (x4: the time at four times the size over the time at the base size;"
           " KiB/unit: peak memory per line or if; per added unit: the growth of the peak over the growth of"
@@ -209,13 +222,7 @@ def run_shapes(korvex, work, names, size_factor, rounds):
         lang, option, base, refused = SHAPES[name]
         if not refused:  # the macro's nesting stays: a shallower one is not refused
             base = max(1, int(base * size_factor))
-        cmds, keys = [], []
-        for n in (base, 4 * base):
-            path = os.path.join(work, f"shape_{name}_{n}{EXT[lang]}")
-            generate([lang, option, str(n)], path)
-            for level in ("-O0", "-O2"):
-                cmds.append([korvex, level, "-c", path, "-o", path + level + ".obj"])
-                keys.append((n, level))
+        cmds, keys = level_commands(korvex, work, f"shape_{name}", lang, option, (base, 4 * base))
         results = dict(zip(keys, alternate(cmds, rounds)))
         for level in ("-O0", "-O2"):
             cells = []
@@ -255,13 +262,7 @@ def run_series(korvex, work, names, rounds, count):
           f" may grow at most x{SERIES_RATIO_LIMIT})")
     for name in names:
         lang, option, sizes = SERIES[name]
-        cmds, keys = [], []
-        for n in sizes:
-            path = os.path.join(work, f"series_{name}_{n}{EXT[lang]}")
-            generate([lang, option, str(n)], path)
-            for level in ("-O0", "-O2"):
-                cmds.append([korvex, level, "-c", path, "-o", path + level + ".obj"])
-                keys.append((n, level))
+        cmds, keys = level_commands(korvex, work, f"series_{name}", lang, option, sizes)
         results = dict(zip(keys, alternate(cmds, rounds)))
         counts = dict(zip(keys, [instructions(cmd) if count else None for cmd in cmds]))
         for level in ("-O0", "-O2"):
