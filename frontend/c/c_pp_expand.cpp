@@ -101,7 +101,7 @@ struct output_text {
 struct hide_focus {
   const hide_node* set = nullptr;
   std::unordered_set<const char*> marked;
-  u64 used = 0;  // when it last answered, for reuse of the oldest
+  u64 used = 0;  // when it last answered: of two as near, the later moves
 };
 // Tokens of one line carry sets of a few lineages at a time (the tokens of
 // a chain's replacement and an argument passed through it).
@@ -211,26 +211,39 @@ void hide_move(expander* x, hide_focus* f, const hide_node* set) {
 // Sets this small are walked: cheaper than a focus.
 constexpr u32 kHideWalkSize = 8;
 
-// A move to a set that one list holds with the focus's set costs the names
-// between them; any other move takes the focus used longest ago.
+// The number of names at the end that two lists share. A node's jump goes
+// to the same size in every list, so two nodes of one size jump together
+// while the shared part lies below where they land.
+u32 hide_common_size(const hide_node* a, const hide_node* b) {
+  u32 size = std::min(hide_size(a), hide_size(b));
+  a = hide_suffix(a, size);
+  b = hide_suffix(b, size);
+  while (a != b) {
+    if (a->jump != b->jump) {
+      a = a->jump;
+      b = b->jump;
+    } else {
+      a = a->next;
+      b = b->next;
+    }
+  }
+  return hide_size(a);
+}
+
+// The focus whose move to `set` passes the fewest names, moved there.
 hide_focus* hide_focus_for(expander* x, const hide_node* set) {
   hide_focus* best = nullptr;
   u64 best_cost = UINT64_MAX;
-  hide_focus* oldest = &x->focuses[0];
   for (hide_focus& f : x->focuses) {
-    if (f.used < oldest->used) oldest = &f;
-    u32 a = hide_size(f.set), b = hide_size(set);
-    bool related = a <= b ? hide_is_tail(f.set, set) : hide_is_tail(set, f.set);
-    u64 cost = a <= b ? b - a : a - b;
-    if (related && cost < best_cost) {
+    u64 cost = u64{hide_size(f.set)} + hide_size(set) - 2 * u64{hide_common_size(f.set, set)};
+    if (cost < best_cost || (cost == best_cost && f.used > best->used)) {
       best = &f;
       best_cost = cost;
     }
   }
-  hide_focus* f = best ? best : oldest;
-  f->used = ++x->focus_clock;
-  if (f->set != set) hide_move(x, f, set);
-  return f;
+  best->used = ++x->focus_clock;
+  if (best->set != set) hide_move(x, best, set);
+  return best;
 }
 
 bool hide_contains(expander* x, const hide_node* set, const char* name) {
