@@ -225,6 +225,15 @@ TEST_F(CPpExpand, ChainOfCallsExpandsToItsResult) {
   pp_result r = preprocess(text);
   ASSERT_TRUE(ok(r.status)) << r.status.message.data;
   EXPECT_EQ(r.text, "0 0 1 + 2\n");
+  // A chain whose every level doubles is a real blow-up (2^40 copies of a
+  // 4 KB name), refused as soon as the result passes the bound.
+  ASSERT_OK(define("#define D0(x) x"));
+  for (int i = 1; i < 40; ++i)
+    ASSERT_OK(define("#define D" + std::to_string(i) + "(x) D" + std::to_string(i - 1) + "(x) D" +
+                     std::to_string(i - 1) + "(x)"));
+  comp_status s;
+  expand("D39(" + std::string(4096, 'w') + ")", &s);
+  EXPECT_EQ(std::string(s.message.data, s.message.length), "C macro expansion too large");
 }
 
 // Names met again deep inside a chain stay as they are, as a chain's names
