@@ -280,7 +280,7 @@ const hide_node* hide_add(expander* x, const hide_node* set, string_view name) {
 const hide_node* hide_union(expander* x, const hide_node* a, const hide_node* b) {
   if (!a || a == b) return b;
   if (!b) return a;
-  if (hide_is_tail(a, b)) return b;
+  if (hide_known_within(a, b)) return b;
   if (hide_known_within(b, a)) return a;
   std::vector<const char*> missing;
   for (const hide_node* n = b; n && !hide_known_within(n, a); n = n->next)
