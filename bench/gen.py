@@ -9,6 +9,10 @@
   gen.py basic --routine N OUT        one routine of N lines updating a variable never read
   gen.py c --macro N OUT              a macro nested N deep that copies its argument 8 times
                                       (refused: its expansion is far beyond the bound)
+  gen.py c --chain N OUT              N function-like macros, each calling the one before,
+                                      and a call of the last (it expands to one token)
+  gen.py b64 --sum N OUT              one expression of N literal terms (1+1+...)
+  gen.py b64 --sum-vars N OUT         one expression of N terms of a variable (x+x+...)
 
 The plain functions use loops, ifs, switches (SELECT CASE in BASIC, if
 chains in B64), structs and pointers, and call each other, so every stage
@@ -219,12 +223,28 @@ def c_macro(n):
     return ("#define F(x) x x x x x x x x\n#define G(x) " + "F(" * n + "x" + ")" * n + "\nG(a+)\n")
 
 
+def c_chain(n):
+    defines = ["#define A0(x) x\n"] + [f"#define A{i}(x) A{i - 1}(x)\n" for i in range(1, n)]
+    return "".join(defines) + f"int main(void) {{ return A{n - 1}(0); }}\n"
+
+
+def b64_sum(n):
+    return "fn main(): i64 {\n  return " + "+".join(["1"] * n) + ";\n}\n"
+
+
+def b64_sum_vars(n):
+    return "fn main(): i64 {\n  let x: i64 = 1;\n  return " + "+".join(["x"] * n) + ";\n}\n"
+
+
 # Single-function shapes: (language, option) -> writer of N units.
 SHAPES = {
     ("c", "--dead"): c_dead,
     ("c", "--multiply"): c_multiply,
     ("basic", "--routine"): basic_routine,
     ("c", "--macro"): c_macro,
+    ("c", "--chain"): c_chain,
+    ("b64", "--sum"): b64_sum,
+    ("b64", "--sum-vars"): b64_sum_vars,
 }
 
 LANGS = {

@@ -7,6 +7,7 @@ memory.
          [--work DIR] [--rounds K] [--scale S] [--refs tcc,gcc|none]
          [--pin CPU] [--wall] [--no-count]
          [--shapes dead,multiply,routine,branchy,macro|none] [--shape-size F]
+         [--series chain,sum,sum-vars|none]
 
 First the two C files against tcc: `gen.py c LINES` (plain functions) and
 `gen.py c --small LINES` (small functions). Each is compiled by tcc, korvex
@@ -32,6 +33,13 @@ four times it (linear growth gives about 4): a chain of dead updates, a
 block of multiplications, a long BASIC routine, a function of ifs, and a
 nested macro whose expansion is refused (its time and memory until the
 refusal).
+
+Last, the scaling series: inputs at a row of sizes, each timed at -O0 and
+-O2 as above, with its instruction count and peak memory beside; each size
+is compared with a quarter of it, and a ratio above 4.4 is marked. `chain`
+is a chain of 250, 1,000 and 4,000 C macros each calling the one before
+(one token in the end), `sum` a B64 expression of 62,500 to 500,000
+literal terms, `sum-vars` the same of a variable's terms.
 """
 
 import argparse
@@ -193,6 +201,19 @@ SHAPES = {
 }
 
 
+def level_commands(korvex, work, stem, lang, option, sizes):
+    """Writes the shape `option` of gen.py at each size and gives the
+    commands that compile each at -O0 and -O2, with their (size, level)."""
+    cmds, keys = [], []
+    for n in sizes:
+        path = os.path.join(work, f"{stem}_{n}{EXT[lang]}")
+        generate([lang, option, str(n)], path)
+        for level in ("-O0", "-O2"):
+            cmds.append([korvex, level, "-c", path, "-o", path + level + ".obj"])
+            keys.append((n, level))
+    return cmds, keys
+
+
 def run_shapes(korvex, work, names, size_factor, rounds):
     print("== single-function shapes (x4: the time at four times the size over the time at the base size;"
           " KiB/unit: peak memory per line or if; per added unit: the growth of the peak over the growth of"
@@ -201,13 +222,7 @@ def run_shapes(korvex, work, names, size_factor, rounds):
         lang, option, base, refused = SHAPES[name]
         if not refused:  # the macro's nesting stays: a shallower one is not refused
             base = max(1, int(base * size_factor))
-        cmds, keys = [], []
-        for n in (base, 4 * base):
-            path = os.path.join(work, f"shape_{name}_{n}{EXT[lang]}")
-            generate([lang, option, str(n)], path)
-            for level in ("-O0", "-O2"):
-                cmds.append([korvex, level, "-c", path, "-o", path + level + ".obj"])
-                keys.append((n, level))
+        cmds, keys = level_commands(korvex, work, f"shape_{name}", lang, option, (base, 4 * base))
         results = dict(zip(keys, alternate(cmds, rounds)))
         for level in ("-O0", "-O2"):
             cells = []
@@ -227,6 +242,49 @@ def run_shapes(korvex, work, names, size_factor, rounds):
             if m1 and not refused:
                 growth += f", {(m4 - m1) / (3 * base):.2f} KiB per added unit"
             print(f"{name:<9} {level}  " + " | ".join(cells) + f" | time x{ratio:5.2f}{growth}")
+    print()
+
+
+# name: (language, gen.py option, sizes). Every size is compared with the
+# size a quarter of it when the list holds that one.
+SERIES = {
+    "chain": ("c", "--chain", (250, 1000, 4000)),
+    "sum": ("b64", "--sum", (62500, 125000, 250000, 500000)),
+    "sum-vars": ("b64", "--sum-vars", (62500, 125000, 250000, 500000)),
+}
+
+# Four times the input may take at most this many times the work.
+SERIES_RATIO_LIMIT = 4.4
+
+
+def run_series(korvex, work, names, rounds, count):
+    print(f"== scaling series (each size against a quarter of it: processor time, instructions and peak memory"
+          f" may grow at most x{SERIES_RATIO_LIMIT})")
+    for name in names:
+        lang, option, sizes = SERIES[name]
+        cmds, keys = level_commands(korvex, work, f"series_{name}", lang, option, sizes)
+        results = dict(zip(keys, alternate(cmds, rounds)))
+        counts = dict(zip(keys, [instructions(cmd) if count else None for cmd in cmds]))
+        for level in ("-O0", "-O2"):
+            for n in sizes:
+                secs, peak, rc, err, _ = results[(n, level)]
+                line = f"{name:<9} {level} n={n:>7} {secs:8.4f} s {fmt_instr(counts[(n, level)])}"
+                line += f" {peak / 1024:7.1f} MiB"
+                if rc != 0:
+                    print(f"{line}  FAILED (exit {rc})\n{err}")
+                    continue
+                if n % 4 == 0 and n // 4 in sizes:
+                    base = n // 4
+                    ratios = [results[(n, level)][0] / max(results[(base, level)][0], 1e-3),
+                              results[(n, level)][1] / max(results[(base, level)][1], 1)]
+                    text = f"time x{ratios[0]:5.2f}, memory x{ratios[1]:5.2f}"
+                    c1, c4 = counts[(base, level)], counts[(n, level)]
+                    if c1 and c4:
+                        ratios.append(c4 / c1)
+                        text += f", instructions x{ratios[2]:5.2f}"
+                    verdict = "ok" if max(ratios) <= SERIES_RATIO_LIMIT else "SUPERLINEAR"
+                    line += f" | against n={base}: {text}  {verdict}"
+                print(line)
     print()
 
 
@@ -287,6 +345,8 @@ def main():
     ap.add_argument("--no-count", action="store_true", help="skip the instruction counts under callgrind")
     ap.add_argument("--shapes", default=",".join(SHAPES), help="single-function shapes to time, or none")
     ap.add_argument("--shape-size", type=float, default=1.0, help="multiply the shapes' base sizes")
+    ap.add_argument("--series", default="chain,sum",
+                    help=f"scaling series to time ({', '.join(SERIES)}), or none")
     args = ap.parse_args()
     global PIN_CPU, WALL_CLOCK
     PIN_CPU = args.pin if args.pin is not None else max(os.sched_getaffinity(0))
@@ -307,6 +367,8 @@ def main():
     languages(args, korvex, work, refs)
     if args.shapes != "none":
         run_shapes(korvex, work, args.shapes.split(","), args.shape_size, args.rounds)
+    if args.series != "none":
+        run_series(korvex, work, args.series.split(","), args.rounds, not args.no_count)
     if summary:
         print("== summary\n" + "\n".join(summary))
     if not args.work:

@@ -26,6 +26,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import gen  # noqa: E402  (the benchmark's writers of shapes)
 
 
 def basic_continuation(n):
@@ -65,6 +67,18 @@ def c_macro_span(n):
 def c_macro_unterminated(n):
     lines = "".join(f"int v{i} = {i};\n" for i in range(n))
     return ".c", f"#define ID(x) (x)\nint a = ID(1\n{lines}", ["-O0"], 1
+
+
+def c_macro_chain(n):
+    return ".c", gen.c_chain(n), ["-O0"], 0
+
+
+def b64_sum(n):
+    return ".b64", gen.b64_sum(n), ["-O0"], 0
+
+
+def b64_sum_vars(n):
+    return ".b64", gen.b64_sum_vars(n), ["-O0"], 0
 
 
 def b64_statements(n):
@@ -131,6 +145,9 @@ KINDS = {
     "c-switch-fallthrough": (c_switch_fallthrough, 1000),
     "c-macro-span": (c_macro_span, 5000),
     "c-macro-unterminated": (c_macro_unterminated, 2000),
+    "c-macro-chain": (c_macro_chain, 1000),
+    "b64-sum": (b64_sum, 125000),
+    "b64-sum-vars": (b64_sum_vars, 25000),
     "b64-statements": (b64_statements, 25000),
     "b64-statements-O2": (b64_statements_o2, 10000),
     "b64-functions": (b64_functions, 5000),

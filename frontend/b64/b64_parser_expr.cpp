@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frontend/b64/b64_parser.h"
+#include "ir/optimizer.h"
 #include "support/internal_error.h"
 
 namespace korvex {
@@ -67,11 +68,32 @@ ir_value load(b64_parser* p, ir_value address, ir_type type, text_span span) {
   return ir_builder_emit_load(&out, &p->builder, &address, &type, &span);
 }
 
+// An operation on two constants is the constant it gives, folded as the
+// optimizer folds it, so that a sum of a million literals is one value and
+// not an instruction per term. What the optimizer leaves to run time (a
+// division by zero, the one signed division that overflows) is emitted.
+bool fold_constants(ir_opcode opcode, ir_type result_type, ir_value lhs, ir_value rhs, ir_value* out) {
+  if (lhs.kind != IR_VALUE_CONST_INT || rhs.kind != IR_VALUE_CONST_INT) return false;
+  ir_operand operands[2]{};
+  operands[0].kind = operands[1].kind = IR_OPERAND_VALUE;
+  operands[0].value = lhs;
+  operands[1].value = rhs;
+  ir_instruction folded{};
+  folded.opcode = opcode;
+  folded.result_type = result_type;
+  folded.operands = vector{operands, sizeof(ir_operand), 2, 2, nullptr};
+  i64 value;
+  if (!optimizer_try_fold_instruction(&folded, &value)) return false;
+  ir_value_make_const_int(out, &result_type, value);
+  return true;
+}
+
 ir_value binary(b64_parser* p, ir_opcode opcode, ir_value lhs, ir_value rhs, text_span span) {
   ir_value out;
   ir_type t = t_i64();
   ir_value l = as_i64(p, lhs, span);
   ir_value r = as_i64(p, rhs, span);
+  if (fold_constants(opcode, t, l, r, &out)) return out;
   return ir_builder_emit_binary(&out, &p->builder, opcode, &t, &l, &r, &span);
 }
 
@@ -82,6 +104,8 @@ ir_value compare(b64_parser* p, ir_opcode opcode, ir_value lhs, ir_value rhs, te
     lhs = as_i64(p, lhs, span);
     rhs = as_i64(p, rhs, span);
   }
+  ir_type b;
+  if (fold_constants(opcode, b64_t_bool(&b), lhs, rhs, &out)) return out;
   return ir_builder_emit_cmp(&out, &p->builder, opcode, &lhs, &rhs, &span);
 }
 
@@ -342,14 +366,10 @@ b64_expr b64_parse_unary(b64_expr* out, b64_parser* p) {
   if (!enter_nested(p)) return *out = b64_expr{};
   b64_parse_unary(&operand, p);
   --p->expression_depth;
-  ir_value v;
   switch (op.kind) {
     case B64_TOK_MINUS: return *out = value_only(binary(p, IR_OP_SUB, const_i64(0), operand.value, op.span));
-    case B64_TOK_BANG: {
-      ir_value zero = zero_like(operand.value);
-      ir_builder_emit_cmp(&v, &p->builder, IR_OP_CMP_EQ, &operand.value, &zero, &op.span);
-      return *out = value_only(v);
-    }
+    case B64_TOK_BANG:
+      return *out = value_only(compare(p, IR_OP_CMP_EQ, operand.value, zero_like(operand.value), op.span));
     case B64_TOK_TILDE: return *out = value_only(binary(p, IR_OP_XOR, operand.value, const_i64(-1), op.span));
     case B64_TOK_STAR: {
       if (operand.value.kind == IR_VALUE_CONST_INT) {

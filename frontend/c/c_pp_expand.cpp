@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "frontend/c/c_parser.h"
@@ -26,10 +27,21 @@ namespace {
 
 enum pp_kind : u8 { PP_IDENT, PP_NUMBER, PP_LITERAL, PP_PUNCT, PP_OTHER, PP_PLACEMARKER };
 
-// One name of a hide set; sets are persistent lists shared between tokens.
+// One name of a hide set; sets are persistent lists shared between tokens,
+// each node the set of its own name and those of the nodes after it. A name
+// is that of a macro record, which stays put while a line expands, so its
+// address identifies it. A list never holds a name twice.
 struct hide_node {
-  string_view name;
+  const char* name;
+  u32 size;  // names in the set
   const hide_node* next;
+  // A node further down the list, so that the node of any size is reached
+  // in steps logarithmic in the distance (skew-binary jumps).
+  const hide_node* jump;
+  // A set known to lie inside this one, apart from the nodes after it: the
+  // last set joined into it. Chained macros pass a token on with the set of
+  // each level one name larger than the set of the level before.
+  mutable const hide_node* covers;
 };
 
 struct pp_token {
@@ -57,9 +69,7 @@ constexpr const char* kPunctuators[] = {
     "%=",   "+=",  "-=",  "&=",  "^=", "|=", "##", "<:", ":>", "<%", "%>", "%:",
 };
 
-// A hide set extended by one macro name: names are those of the macro
-// records, which stay put while a line expands, so the pointer identifies
-// the name.
+// A hide set extended by one macro name.
 struct hide_extension {
   const hide_node* set;
   const char* name;
@@ -85,6 +95,18 @@ struct output_text {
   u64 pragma_layout_offset = 0;
 };
 
+// The names of one hide set, marked for membership tests: tests of that
+// set, or of a set that differs from it by a few names (the sets of the
+// levels of a chain of macros), cost no walk of the whole set.
+struct hide_focus {
+  const hide_node* set = nullptr;
+  std::unordered_set<const char*> marked;
+  u64 used = 0;  // when it last answered: of two as near, the later moves
+};
+// Tokens of one line carry sets of a few lineages at a time (the tokens of
+// a chain's replacement and an argument passed through it).
+constexpr u32 kHideFocuses = 4;
+
 // State of one expansion: the pools own generated texts and hide-set nodes
 // until the expansion's text has been built.
 struct expander {
@@ -95,11 +117,15 @@ struct expander {
   // Each extension is made once: the tokens of one replacement, and of the
   // replacements of equal tokens, share their hide set.
   std::unordered_map<hide_extension, const hide_node*, hide_extension_hash> extensions;
-  u32 depth;          // nesting of argument pre-expansions
-  u64 made;           // tokens made on this line so far (copied, substituted, pre-expanded), dropped ones included
-  u64 held;           // bytes the expansion holds now: token lists, generated texts, hide-set nodes
-  u64 output_bytes;   // bytes of the line's expansion so far, a separating space counted per token
-  bool too_large;     // a bound below was reached: expansion stopped
+  // Membership tests of larger sets go to the focus that is nearest.
+  hide_focus focuses[kHideFocuses];
+  u64 focus_clock = 0;
+  std::vector<const char*> entering;  // scratch of focus moves
+  u32 depth = 0;           // nesting of argument pre-expansions
+  u64 made = 0;            // tokens made on this line so far (copied, substituted, pre-expanded), dropped ones included
+  u64 held = 0;            // bytes the expansion holds now: token lists, generated texts, hide-set nodes
+  u64 output_bytes = 0;    // bytes of the line's expansion so far, a separating space counted per token
+  bool too_large = false;  // a bound below was reached: expansion stopped
   std::unordered_map<const char*, std::vector<pp_token>> bodies;  // tokenized replacement texts
   output_text output;
 };
@@ -140,33 +166,139 @@ string_view keep_text(expander* x, std::string text) {
   return string_view{x->texts.back().data(), x->texts.back().size()};
 }
 
-bool hide_contains(const hide_node* set, string_view name) {
-  for (; set; set = set->next)
-    if (sv_same(set->name, name)) return true;
-  return false;
+u32 hide_size(const hide_node* set) { return set ? set->size : 0; }
+
+// The node of `set`'s list that holds `size` names (null for 0).
+const hide_node* hide_suffix(const hide_node* set, u32 size) {
+  while (hide_size(set) > size) set = hide_size(set->jump) >= size ? set->jump : set->next;
+  return set;
 }
 
-const hide_node* hide_add(expander* x, const hide_node* set, string_view name) {
-  if (hide_contains(set, name)) return set;
-  const hide_node*& made = x->extensions[hide_extension{set, name.data}];
+// Whether `tail` is `set` or one of the nodes after it: then every name of
+// `tail` is in `set`.
+bool hide_is_tail(const hide_node* tail, const hide_node* set) {
+  return hide_size(tail) <= hide_size(set) && hide_suffix(set, hide_size(tail)) == tail;
+}
+
+// Whether every name of `part` is known to be in `set`, from the way the
+// sets were made.
+bool hide_known_within(const hide_node* part, const hide_node* set) {
+  if (hide_is_tail(part, set)) return true;
+  return set && set->covers && hide_is_tail(part, set->covers);
+}
+
+// Moves a focus to `set`: the names of its old set down to the part both
+// lists share are unmarked, then those of `set` above it marked.
+void hide_move(expander* x, hide_focus* f, const hide_node* set) {
+  const hide_node* from = f->set;
+  const hide_node* to = set;
+  x->entering.clear();
+  while (from != to) {
+    u32 from_size = hide_size(from), to_size = hide_size(to);
+    if (from_size >= to_size) {
+      f->marked.erase(from->name);
+      from = from->next;
+    }
+    if (to_size >= from_size) {
+      x->entering.push_back(to->name);
+      to = to->next;
+    }
+  }
+  f->marked.insert(x->entering.begin(), x->entering.end());
+  f->set = set;
+}
+
+// Sets this small are walked: cheaper than a focus.
+constexpr u32 kHideWalkSize = 8;
+
+// The number of names at the end that two lists share. A node's jump goes
+// to the same size in every list, so two nodes of one size jump together
+// while the shared part lies below where they land.
+u32 hide_common_size(const hide_node* a, const hide_node* b) {
+  u32 size = std::min(hide_size(a), hide_size(b));
+  a = hide_suffix(a, size);
+  b = hide_suffix(b, size);
+  while (a != b) {
+    if (a->jump != b->jump) {
+      a = a->jump;
+      b = b->jump;
+    } else {
+      a = a->next;
+      b = b->next;
+    }
+  }
+  return hide_size(a);
+}
+
+// The focus whose move to `set` passes the fewest names, moved there.
+hide_focus* hide_focus_for(expander* x, const hide_node* set) {
+  hide_focus* best = nullptr;
+  u64 best_cost = UINT64_MAX;
+  for (hide_focus& f : x->focuses) {
+    u64 cost = u64{hide_size(f.set)} + hide_size(set) - 2 * u64{hide_common_size(f.set, set)};
+    if (cost < best_cost || (cost == best_cost && f.used > best->used)) {
+      best = &f;
+      best_cost = cost;
+    }
+  }
+  best->used = ++x->focus_clock;
+  if (best->set != set) hide_move(x, best, set);
+  return best;
+}
+
+bool hide_contains(expander* x, const hide_node* set, const char* name) {
+  if (hide_size(set) <= kHideWalkSize) {
+    for (; set; set = set->next)
+      if (set->name == name) return true;
+    return false;
+  }
+  return hide_focus_for(x, set)->marked.count(name) != 0;
+}
+
+// The set with `name` added; the caller knows that `set` lacks it.
+const hide_node* hide_extend(expander* x, const hide_node* set, const char* name) {
+  const hide_node*& made = x->extensions[hide_extension{set, name}];
   if (!made) {
     hold(x, kHideNodeBytes);
-    x->nodes.push_back(hide_node{name, set});
+    const hide_node* jump = set;
+    if (set && set->jump && set->size - set->jump->size == set->jump->size - hide_size(set->jump->jump))
+      jump = set->jump->jump;
+    x->nodes.push_back(hide_node{name, hide_size(set) + 1, set, jump, nullptr});
     made = &x->nodes.back();
   }
   return made;
 }
 
+const hide_node* hide_add(expander* x, const hide_node* set, string_view name) {
+  return hide_contains(x, set, name.data) ? set : hide_extend(x, set, name.data);
+}
+
+// A token's set and the set of the replacement it joins are mostly one
+// made from the other, or one joined into the other a level before (a
+// macro's argument passed on to the next macro): then only the names above
+// the known part are looked at.
 const hide_node* hide_union(expander* x, const hide_node* a, const hide_node* b) {
   if (!a || a == b) return b;
-  for (; b; b = b->next) a = hide_add(x, a, b->name);
+  if (!b) return a;
+  if (hide_known_within(a, b)) return b;
+  if (hide_known_within(b, a)) return a;
+  std::vector<const char*> missing;
+  for (const hide_node* n = b; n && !hide_known_within(n, a); n = n->next)
+    if (!hide_contains(x, a, n->name)) missing.push_back(n->name);
+  for (u64 i = missing.size(); i-- > 0;) a = hide_extend(x, a, missing[i]);
+  a->covers = b;
   return a;
 }
 
 const hide_node* hide_intersect(expander* x, const hide_node* a, const hide_node* b) {
+  if (!a || !b) return nullptr;
+  if (hide_known_within(a, b)) return a;
+  if (hide_known_within(b, a)) return b;
+  std::vector<const char*> common;
+  for (const hide_node* n = a; n; n = n->next)
+    if (hide_contains(x, b, n->name)) common.push_back(n->name);
   const hide_node* result = nullptr;
-  for (; a; a = a->next)
-    if (hide_contains(b, a->name)) result = hide_add(x, result, a->name);
+  for (u64 i = common.size(); i-- > 0;) result = hide_extend(x, result, common[i]);
   return result;
 }
 
@@ -577,7 +709,7 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
   std::vector<pp_token> replacement;  // of the current macro; its storage is reused
   while (!stack.empty() && !x->too_large) {
     pp_token t = next();
-    if (t.kind != PP_IDENT || hide_contains(t.hide, t.text)) {
+    if (t.kind != PP_IDENT) {
       emit(t);
       continue;
     }
@@ -587,7 +719,14 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
       if (!stack.empty() && stack.back().kind == PP_IDENT) emit(next());
       continue;
     }
+    // A name in the token's own hide set stays as it is.
     c_function_macro* fm = c_find_func_macro(x->parser, &t.text);
+    c_object_macro* om = fm ? nullptr : c_find_macro(x->parser, &t.text);
+    const char* macro_name = fm ? fm->name.data : om ? om->name.data : nullptr;
+    if (!macro_name || hide_contains(x, t.hide, macro_name)) {
+      emit(t);
+      continue;
+    }
     if (fm && !stack.empty() && tok_is_punct(stack.back(), "(")) {
       std::vector<std::vector<pp_token>> args;
       pp_token rparen{};
@@ -630,7 +769,6 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
       push_back(&replacement);
       continue;
     }
-    c_object_macro* om = c_find_macro(x->parser, &t.text);
     if (om) {
       replacement.clear();
       if (sv_is(t.text, "__LINE__")) {
@@ -811,7 +949,9 @@ comp_status c_layout_refusal(comp_status* status, c_parser* parser, const std::s
 comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view line, bool conditional,
                              c_pp_expand_result* out) {
   if (!parser || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_pp_expand_text");
-  expander x{parser, conditional, {}, {}, {}, 0, 0, 0, 0, false, {}, {}};
+  expander x{};
+  x.parser = parser;
+  x.conditional = conditional;
   std::vector<pp_token> input;
   tokenize(line, &input);
   expand_outcome outcome{};

@@ -45,10 +45,8 @@ TEST_F(B64Parser, ArithmeticFollowsPrecedenceAndIfWithoutElseMakesTwoBlocks) {
             "    load -> 8 v1\n"
             "    sub -> 9 0,v8\n"
             "    sub -> 10 v7,v9\n"
-            "    shl -> 11 1,2\n"
-            "    add -> 12 v11,3\n"
-            "    add -> 13 v10,v12\n"
-            "    ret v13\n");
+            "    add -> 11 v10,7\n"
+            "    ret v11\n");
 }
 
 TEST_F(B64Parser, ShortCircuitUsesSlotsAndSharedBlockCounter) {
@@ -90,7 +88,7 @@ TEST_F(B64Parser, ShortCircuitUsesSlotsAndSharedBlockCounter) {
 }
 
 TEST_F(B64Parser, IndexingDereferenceAndUnaryOperators) {
-  test::frontend_result r = build_ok("fn f(p: *i64, i: i64): i64 { p[i] = p[2]; return *p + ~0 + !0; }");
+  test::frontend_result r = build_ok("fn f(p: *i64, i: i64): i64 { p[i] = p[2]; return *p + ~i + !i; }");
   EXPECT_IR_EQ(r.ir,
             "function f\n"
             "  block entry\n"
@@ -111,12 +109,55 @@ TEST_F(B64Parser, IndexingDereferenceAndUnaryOperators) {
             "    store v8,v12\n"
             "    load -> 13 v1\n"
             "    load -> 14 v13\n"
-            "    xor -> 15 0,-1\n"
-            "    add -> 16 v14,v15\n"
-            "    cmp_eq -> 17 0,0\n"
-            "    cast -> 18 v17\n"
-            "    add -> 19 v16,v18\n"
-            "    ret v19\n");
+            "    load -> 15 v3\n"
+            "    xor -> 16 v15,-1\n"
+            "    add -> 17 v14,v16\n"
+            "    load -> 18 v3\n"
+            "    cmp_eq -> 19 v18,0\n"
+            "    cast -> 20 v19\n"
+            "    add -> 21 v17,v20\n"
+            "    ret v21\n");
+}
+
+// Operators on constants give the constant, as the generated code would
+// compute it; a division that would fault at run time is left to run time.
+TEST_F(B64Parser, ConstantOperandsFoldToTheirValue) {
+  struct row {
+    const char* expression;
+    const char* ir;  // the function's block
+  } rows[] = {
+      {"1 + 2 * 3 - (10 - 2 - 3)", "    ret 2\n"},
+      {"9223372036854775807 + 1", "    ret -9223372036854775808\n"},
+      {"-7 / 2 + -7 % 2 * 10", "    ret -13\n"},
+      {"(1 << 65) + (-8 >> 1) * 10", "    ret -38\n"},
+      {"~0 + !0 + !5 + (0xFF & 0x0F | 0x30 ^ 0x01)", "    ret 63\n"},
+      {"(3 < 4) + (4 <= 3) * 2 + (-1 < 0) * 4 + (2 == 2) * 8 + (2 != 2) * 16", "    ret 13\n"},
+      {"1 / 0", "    div -> 1 1,0\n    ret v1\n"},
+      {"(-9223372036854775807 - 1) % -1", "    rem -> 1 -9223372036854775808,-1\n    ret v1\n"},
+  };
+  for (const row& r : rows) {
+    TearDown();
+    SetUp();
+    test::frontend_result res = build_ok(std::string("fn f(): i64 { return ") + r.expression + "; }");
+    EXPECT_IR_EQ(res.ir, std::string("function f\n  block entry\n") + r.ir) << r.expression;
+  }
+}
+
+// A long sum is read in a loop, not by recursion: literal terms make one
+// constant, and a sum of variables is one add per term.
+TEST_F(B64Parser, LongSumsCompile) {
+  std::string literals = "1";
+  for (int i = 1; i < 300000; ++i) literals += "+1";
+  test::frontend_result r = build_ok("fn f(): i64 { return " + literals + "; }");
+  EXPECT_IR_EQ(r.ir, "function f\n  block entry\n    ret 300000\n");
+  TearDown();
+  SetUp();
+  std::string names = "x";
+  for (int i = 1; i < 20000; ++i) names += "+x";
+  r = build_ok("fn f(x: i64): i64 { return " + names + "; }");
+  u64 adds = 0;
+  for (u64 at = r.ir.find("    add -> "); at != std::string::npos; at = r.ir.find("    add -> ", at + 1)) ++adds;
+  EXPECT_EQ(adds, 19999u);
 }
 
 TEST_F(B64Parser, LoopsBreakAndContinueTargets) {
@@ -208,32 +249,36 @@ TEST_F(B64Parser, ValuesStoredAreConvertedToTheSlotType) {
   // stored into a bool slot becomes "value != 0"; returns take the
   // function's type.
   test::frontend_result r =
-      build_ok("fn f(): bool { let x: i64 = 3 < 4; let b: bool = x; x = b; let c: bool = 300; return x; }");
+      build_ok("fn f(a: i64): bool { let x: i64 = a < 4; let b: bool = x; x = b; let c: bool = 300; return x; }");
   EXPECT_IR_EQ(r.ir,
             "function f\n"
             "  block entry\n"
             "    alloca -> 1\n"
-            "    cmp_lt -> 2 3,4\n"
-            "    cast -> 3 v2\n"
-            "    store v1,v3\n"
-            "    alloca -> 4\n"
-            "    load -> 5 v1\n"
-            "    cmp_ne -> 6 v5,0\n"
-            "    store v4,v6\n"
-            "    load -> 7 v1\n"
-            "    load -> 8 v4\n"
-            "    cast -> 9 v8\n"
-            "    store v1,v9\n"
-            "    alloca -> 10\n"
-            "    store v10,1\n"
-            "    load -> 11 v1\n"
-            "    cmp_ne -> 12 v11,0\n"
-            "    ret v12\n");
+            "    arg -> 2 0\n"
+            "    store v1,v2\n"
+            "    alloca -> 3\n"
+            "    load -> 4 v1\n"
+            "    cmp_lt -> 5 v4,4\n"
+            "    cast -> 6 v5\n"
+            "    store v3,v6\n"
+            "    alloca -> 7\n"
+            "    load -> 8 v3\n"
+            "    cmp_ne -> 9 v8,0\n"
+            "    store v7,v9\n"
+            "    load -> 10 v3\n"
+            "    load -> 11 v7\n"
+            "    cast -> 12 v11\n"
+            "    store v3,v12\n"
+            "    alloca -> 13\n"
+            "    store v13,1\n"
+            "    load -> 14 v3\n"
+            "    cmp_ne -> 15 v14,0\n"
+            "    ret v15\n");
   ir_function* f = function("f");
   ASSERT_NE(f, nullptr);
   ir_basic_block* entry = ir_function_block_at(f, 0);
   // The stored compare result was widened to the slot's i64.
-  ir_instruction* cast = ir_block_instruction_at(entry, 2);
+  ir_instruction* cast = ir_block_instruction_at(entry, 6);
   EXPECT_EQ(cast->opcode, static_cast<u32>(IR_OP_CAST));
   EXPECT_EQ(cast->result_type.kind, static_cast<u32>(IR_TYPE_I64));
   EXPECT_EQ(f->return_type.kind, static_cast<u32>(IR_TYPE_BOOL));
@@ -256,8 +301,8 @@ TEST_F(B64Parser, StructsHaveFullStorageAndFieldOffsets) {
   test::frontend_result r = build_ok(
       "struct P { a: i64; b: *i64; c: bool; }\n"
       "var gp: P;\n"
-      "fn f(q: *P): i64 { let p: P; p.c = 3; gp.b = q->b + q->zz; return sizeof(P) + sizeof(*P) + sizeof(bool) "
-      "+ sizeof(void); }");
+      "fn f(q: *P): i64 { let p: P; p.c = 3; gp.b = q->b + q->zz; return sizeof(P) * 1000000 + sizeof(*P) * 10000 "
+      "+ sizeof(bool) * 100 + sizeof(void); }");
   EXPECT_IR_EQ(r.ir,
             "function f\n"
             "  block entry\n"
@@ -280,10 +325,7 @@ TEST_F(B64Parser, StructsHaveFullStorageAndFieldOffsets) {
             "    load -> 15 v14\n"
             "    add -> 16 v12,v15\n"
             "    store v8,v16\n"
-            "    add -> 17 24,8\n"
-            "    add -> 18 v17,1\n"
-            "    add -> 19 v18,0\n"
-            "    ret v19\n");
+            "    ret 24080100\n");
   // The local struct slot and the global hold all three 8-byte fields.
   ir_instruction* slot = ir_block_instruction_at(ir_function_block_at(function("f"), 0), 3);
   EXPECT_EQ(slot->opcode, static_cast<u32>(IR_OP_ALLOCA));
@@ -312,11 +354,11 @@ TEST_F(B64Parser, AddressOfVariablesAndGlobalsIsAPointer) {
 TEST_F(B64Parser, CallsPassWordsAndAtMost64Arguments) {
   std::string args;
   for (int i = 0; i < 65; ++i) args += (i ? "," : "") + std::to_string(i);
-  test::frontend_result r = build_ok("fn f(): i64 { g(1 < 2); return h(" + args + "); }");
-  std::string expected_call = "call -> 3 h";
+  test::frontend_result r = build_ok("fn f(a: i64): i64 { g(a < 2); return h(" + args + "); }");
+  std::string expected_call = "call -> 7 h";
   for (int i = 0; i < 64; ++i) expected_call += "," + std::to_string(i);
-  EXPECT_TRUE(test::ir_contains(r.ir, "    cmp_lt -> 1 1,2\n    cast -> 2 v1\n    call -> 3 g,v2\n")) << r.ir;
-  EXPECT_TRUE(test::ir_contains(r.ir, "    call -> 4 h,0,1,"));
+  EXPECT_TRUE(test::ir_contains(r.ir, "    cmp_lt -> 4 v3,2\n    cast -> 5 v4\n    call -> 6 g,v5\n")) << r.ir;
+  EXPECT_TRUE(test::ir_contains(r.ir, "    call -> 7 h,0,1,"));
   std::smatch call;
   ASSERT_TRUE(std::regex_search(r.ir, call, std::regex(R"(call -> \d+ h,[^\n]*)"))) << r.ir;
   const std::string call_line = call.str();

@@ -212,6 +212,54 @@ TEST_F(CPpExpand, ConditionModeKeepsDefinedOperand) {
   EXPECT_EQ(expand("defined(X)"), "defined(1)");
 }
 
+// A chain of macros each calling the next expands to what the last one
+// yields, in work that follows the chain: the refusal counts the result,
+// not the tokens of every level.
+TEST_F(CPpExpand, ChainOfCallsExpandsToItsResult) {
+  std::string text = "#define A0(x) x\n#define B0 0\n";
+  for (int i = 1; i < 3000; ++i) {
+    text += "#define A" + std::to_string(i) + "(x) A" + std::to_string(i - 1) + "(x)\n";
+    text += "#define B" + std::to_string(i) + " B" + std::to_string(i - 1) + "\n";
+  }
+  text += "A2999(0) A2999(B2999) A2999(1 + A2999(2))\n";
+  pp_result r = preprocess(text);
+  ASSERT_TRUE(ok(r.status)) << r.status.message.data;
+  EXPECT_EQ(r.text, "0 0 1 + 2\n");
+  // A chain whose every level doubles is a real blow-up (2^40 copies of a
+  // 4 KB name), refused as soon as the result passes the bound.
+  ASSERT_OK(define("#define D0(x) x"));
+  for (int i = 1; i < 40; ++i)
+    ASSERT_OK(define("#define D" + std::to_string(i) + "(x) D" + std::to_string(i - 1) + "(x) D" +
+                     std::to_string(i - 1) + "(x)"));
+  comp_status s;
+  expand("D39(" + std::string(4096, 'w') + ")", &s);
+  EXPECT_EQ(std::string(s.message.data, s.message.length), "C macro expansion too large");
+}
+
+// Names met again deep inside a chain stay as they are, as a chain's names
+// all join the hide set (the expected texts are those of gcc -E).
+TEST_F(CPpExpand, ChainsKeepTheirHideSets) {
+  ASSERT_OK(define("#define C0(x) x C15(x)"));
+  for (int i = 1; i < 30; ++i)
+    ASSERT_OK(define("#define C" + std::to_string(i) + "(x) C" + std::to_string(i - 1) + "(x)"));
+  ASSERT_OK(define("#define O0 O12 z"));
+  for (int i = 1; i < 20; ++i) ASSERT_OK(define("#define O" + std::to_string(i) + " O" + std::to_string(i - 1)));
+  ASSERT_OK(define("#define P(x) x"));
+  ASSERT_OK(define("#define Q(f, x) f(x) O19"));
+  struct row {
+    const char* in;
+    const char* out;
+  } rows[] = {
+      {"C29(1)", "1 C15(1)"},
+      {"O19", "O12 z"},
+      {"C29(C3(2))", "2 C3(2) C15(2 C3(2))"},
+      {"Q(C20, C9(3)) C15(4)", "3 C9(3) C15(3 C9(3)) O12 z 4 C15(4)"},
+      {"P(C29(O19))", "O12 z C15(O12 z)"},
+      {"C29(O19 C29(5))", "O12 z 5 C15(5) C15(O12 z 5 C15(5))"},
+  };
+  for (const row& r : rows) EXPECT_EQ(expand(r.in), r.out) << r.in;
+}
+
 TEST_F(CPpExpand, ExponentialSelfReferenceStaysSmall) {
   ASSERT_OK(define("#define b b b b b b b b"));
   ASSERT_OK(define("#define c b c b"));
