@@ -21,6 +21,10 @@ struct diagnostic {
   string_view message;   // must outlive the sink (literal or arena copy)
   string_view category;  // producing component, e.g. "driver/options"
   string_view note;
+  // A file the message concerns as a whole, when the span names no source
+  // (a link error's object, named by the source it was compiled from);
+  // printed before the severity as a position would be. Outlives the sink.
+  string_view place;
 };
 
 // A sink keeps the first DIAG_MAX_ERRORS errors and DIAG_MAX_WARNINGS

@@ -184,7 +184,7 @@ TEST(BasicRefusals, IncludedTextOutsideRoutines) {
   };
   const include_case cases[] = {
       {"inc_missing.bas", "%A = 1\n#INCLUDE \"no_such.inc\"\n" + in_main(""), "",
-       "inc_missing.bas:2:1: error: INCLUDE file not found"},
+       "inc_missing.bas:2:1: error: INCLUDE file not found 'no_such.inc'"},
       {"inc_statement.bas", "#INCLUDE \"inc_statement.inc\"\n" + in_main(""), "%B = 2\nPRINT %B\n",
        "inc_statement.bas:1:1: error: statement outside a SUB or FUNCTION: it would never run"},
       {"inc_self.bas", "#INCLUDE \"inc_self.inc\"\n" + in_main(""), "#INCLUDE \"inc_self.inc\"\n",
