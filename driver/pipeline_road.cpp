@@ -49,6 +49,7 @@ struct road {
   u64 high_level_count;
   u64 assembly_count;
   bool object_to_output;
+  bool read_as_b64;  // the primary source's suffix names no input kind
   std::string primary_object_path;
   std::vector<pipeline_made_object> extra_objects;
   std::vector<pipeline_output> outputs;  // known once the conflict check passed
@@ -84,6 +85,7 @@ comp_status check_unknown_suffix(comp_status* status, road* r, const source_file
                                  "not a source file '%.*s'", length, r->primary_path.data));
     return comp_status_fail(status, STATUS_REPORTED, "not a source file");
   }
+  r->read_as_b64 = true;
   return diagnostic_emit_note(status, &r->p->diagnostics, text_span{source->id, 0, 0}, "driver/pipeline",
                               "read as B64: its suffix names no other input kind");
 }
@@ -304,7 +306,12 @@ comp_status run_inputs(comp_status* status, road* r) {
     }
 
     comp_status s = compile_primary(status, r, source);
-    if (!comp_status_is_ok(&s) || diagnostic_has_errors(&p->diagnostics)) return s;
+    if (!comp_status_is_ok(&s) || diagnostic_has_errors(&p->diagnostics)) {
+      // A file of another language read as B64 fails at its first token
+      // that is no B64; every error after that one comes from the misreading.
+      if (r->read_as_b64) diagnostic_keep_first_error(&p->diagnostics);
+      return s;
+    }
     if (opts.stop_stage < PIPELINE_STAGE_OBJECT) return s;
     plan_image(r);
   }

@@ -52,6 +52,10 @@ bool diagnostic_has_errors(const diagnostic_sink* sink);
 // True once an error past the limit was dropped.
 bool diagnostic_limit_reached(const diagnostic_sink* sink);
 void diagnostic_clear(diagnostic_sink* sink);
+// Keeps the records up to the first error and drops the rest: for a compile
+// whose later errors only follow from the first (a file read as the wrong
+// language). The counts follow what is kept.
+void diagnostic_keep_first_error(diagnostic_sink* sink);
 void diagnostic_dispose(diagnostic_sink* sink);
 
 // Printed name of a severity: "note", "warning", "error", "fatal", else "diagnostic".
