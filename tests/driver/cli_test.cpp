@@ -476,6 +476,15 @@ TEST(DriverCli, CErrorsNameWhatTheyConcern) {
        "6:2: error: expected '}' to close the '{' of line 1"},
       {"int main(void) {\n  int twice(int);\n  return 0;\n}\n",
        "2:7: error: C function declaration inside a block is not supported 'twice'"},
+      // A standard header the compiler does not ship, and a GNU spelling of
+      // a qualifier, are named as what they are.
+      {"#include <stdarg.h>\nint main(void) { return 0; }\n",
+       "1:1: error: C standard header that korvex does not ship (it ships assert.h, ctype.h, limits.h, math.h, "
+       "stdbool.h, stddef.h, stdint.h, stdio.h, stdlib.h and string.h) 'stdarg.h'"},
+      {"int first(const char *__restrict text) {\n  return text[0];\n}\n",
+       "1:23: error: GNU spelling of a C qualifier is not supported: write restrict '__restrict'"},
+      {"int main(void) {\n  char *__restrict__ p = 0;\n  return p != 0;\n}\n",
+       "2:9: error: GNU spelling of a C qualifier is not supported: write restrict '__restrict__'"},
       // Macros: the macro.
       {"#define PAIR(a, b) a\nint x = PAIR(1);\n", "2:9: error: C macro call has the wrong number of arguments 'PAIR'"},
       {"#define F(x) x\nint y = F(1;\n", "2:9: error: unterminated C macro call 'F'"},

@@ -80,7 +80,7 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"DIM a(3) AS LONG\nLSET a(1) = \"x\"\n", "4:1: LSET needs a string variable, element or field 'a(1)'"},
       {"DIM a(3) AS DOUBLE\nMID$(a(1), 1, 1) = \"x\"\n",
        "4:1: MID$ assignment needs a string variable, element or field 'a(1)'"},
-      {"FROB\n", "3:1: unsupported BASIC statement 'FROB'"},
+      {"FROB\n", "3:1: unknown BASIC statement 'FROB'"},
       {"10 PRINT 1\n", "3:1: line numbers are not supported: a line's number is a label ending in ':' '10'"},
       {"GOTO nowhere\n", "3:1: label is not defined in this routine 'nowhere'"},
       {"#INCLUDE \"/nonexistent/korvex.inc\"\n", "3:1: INCLUDE file not found '/nonexistent/korvex.inc'"},
