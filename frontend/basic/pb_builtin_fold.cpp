@@ -12,6 +12,7 @@
 #include "runtime_library/basic/date_rules.h"
 #include "runtime_library/basic/number_rules.h"
 #include "runtime_library/basic/text_rules.h"
+#include "support/internal_error.h"
 
 namespace korvex {
 
@@ -230,33 +231,67 @@ std::string pb_builtin_fold_format_mask_currency(i64 scaled, std::string_view ma
   return laid_out(number, mask);
 }
 
+namespace {
+
+// The number a rule lays out in the field of a USING mask, placed among the
+// mask's text as the run time places it. The mask fits (the caller read it
+// with pb_builtin_using_mask_fault).
+template <typename Field>
+std::string in_mask(std::string_view mask, Field field) {
+  tr::text_rule_using_mask read = tr::text_rule_using_read_mask(bytes(mask), mask.size());
+  std::string number = field(mask.substr(read.start, read.end - read.start));
+  return built([&](tr::tr_u8* out) {
+    return tr::text_rule_using_in_mask(bytes(mask), mask.size(), read, bytes(number), number.size(), out);
+  });
+}
+
+}  // namespace
+
+const char* pb_builtin_using_mask_fault(std::string_view mask) {
+  switch (tr::text_rule_using_read_mask(bytes(mask), mask.size()).fault) {
+    case TEXT_RULE_MASK_FITS: return nullptr;
+    case TEXT_RULE_MASK_STAR_FILL: return "USING mask: a * fill is not supported";
+    case TEXT_RULE_MASK_PLUS_SIGN: return "USING mask: a + sign is not supported";
+    case TEXT_RULE_MASK_EXPONENT: return "USING mask: a ^ exponent is not supported";
+    case TEXT_RULE_MASK_SECOND_FIELD: return "USING mask: a mask holds one number field, for its one value";
+  }
+  internal_error("pb_builtin_using_mask_fault", "mask fault %d is none the mask reader gives",
+                 tr::text_rule_using_read_mask(bytes(mask), mask.size()).fault);
+}
+
 std::string pb_builtin_fold_using(std::string_view mask, i64 value) {
-  return built([&](tr::tr_u8* out) { return tr::text_rule_using(bytes(mask), mask.size(), value, out); });
+  return in_mask(mask, [&](std::string_view field) {
+    return built([&](tr::tr_u8* out) { return tr::text_rule_using(bytes(field), field.size(), value, out); });
+  });
 }
 
 std::string pb_builtin_fold_using_float(std::string_view mask, double value) {
-  if (!std::isfinite(value)) return pb_builtin_fold_float_text(value, false);
-  value = nr::number_rule_written(value);
-  // Every digit of the exact value: a double has at most 767 significant
-  // ones, which "%.766e" prints as d.ddd...e+XX.
-  char exact[800];
-  int n = std::snprintf(exact, sizeof exact, "%.766e", std::fabs(value));
-  if (n <= 0 || static_cast<u64>(n) >= sizeof exact) return pb_builtin_fold_float_text(value, false);
-  const char* e = std::strchr(exact, 'e');
-  std::string digits(1, exact[0]);
-  digits.append(exact + 2, static_cast<u64>(e - exact - 2));
-  i64 point = value == 0.0 ? 1 : std::strtoll(e + 1, nullptr, 10) + 1;
-  u8 out[TEXT_RULE_USING_LIMIT];
-  u64 length = tr::text_rule_using_digits(bytes(mask), mask.size(), std::signbit(value), bytes(digits), digits.size(),
-                                          point, out);
-  if (length == TEXT_RULE_USING_TOO_WIDE) return pb_builtin_fold_float_text(value, false);
-  return std::string(reinterpret_cast<const char*>(out), length);
+  return in_mask(mask, [&](std::string_view field) {
+    if (!std::isfinite(value)) return pb_builtin_fold_float_text(value, false);
+    double written = nr::number_rule_written(value);
+    // Every digit of the exact value: a double has at most 767 significant
+    // ones, which "%.766e" prints as d.ddd...e+XX.
+    char exact[800];
+    int n = std::snprintf(exact, sizeof exact, "%.766e", std::fabs(written));
+    if (n <= 0 || static_cast<u64>(n) >= sizeof exact) return pb_builtin_fold_float_text(written, false);
+    const char* e = std::strchr(exact, 'e');
+    std::string digits(1, exact[0]);
+    digits.append(exact + 2, static_cast<u64>(e - exact - 2));
+    i64 point = written == 0.0 ? 1 : std::strtoll(e + 1, nullptr, 10) + 1;
+    u8 out[TEXT_RULE_USING_LIMIT];
+    u64 length = tr::text_rule_using_digits(bytes(field), field.size(), std::signbit(written), bytes(digits),
+                                            digits.size(), point, out);
+    if (length == TEXT_RULE_USING_TOO_WIDE) return pb_builtin_fold_float_text(written, false);
+    return std::string(reinterpret_cast<const char*>(out), length);
+  });
 }
 
 std::string pb_builtin_fold_using_currency(std::string_view mask, i64 scaled) {
-  u8 out[TEXT_RULE_USING_LIMIT];
-  u64 length = tr::text_rule_using_scaled(bytes(mask), mask.size(), scaled, NUMBER_RULE_CURRENCY_PLACES, out);
-  return std::string(reinterpret_cast<const char*>(out), length);
+  return in_mask(mask, [&](std::string_view field) {
+    u8 out[TEXT_RULE_USING_LIMIT];
+    u64 length = tr::text_rule_using_scaled(bytes(field), field.size(), scaled, NUMBER_RULE_CURRENCY_PLACES, out);
+    return std::string(reinterpret_cast<const char*>(out), length);
+  });
 }
 
 std::string pb_builtin_fold_float_text(double value, bool single) {

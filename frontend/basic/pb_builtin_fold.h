@@ -81,7 +81,12 @@ std::string pb_builtin_fold_format_mask_currency(i64 scaled, std::string_view ma
 // value ("%.*f"), read back as the nearest double; a negative count rounds to
 // tens, hundreds, ... (as the run time's bestof_round_places).
 double pb_builtin_fold_round_places(double x, i64 places);
-// USING$ and PRINT USING of an integer by a mask.
+// Why a USING mask cannot be laid out (a "*" fill, a "+" sign, a "^"
+// exponent, a second number field), as the run time reads it; null when it
+// can. The folds below take a mask that can.
+const char* pb_builtin_using_mask_fault(std::string_view mask);
+// USING$ and PRINT USING of an integer by a mask: the mask's text with the
+// number in its field's place.
 std::string pb_builtin_fold_using(std::string_view mask, i64 value);
 // Of a float: rounded half away from zero to the mask's fraction digits
 // from its exact value; an infinity, a NaN or a value too wide for the

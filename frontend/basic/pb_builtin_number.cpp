@@ -336,6 +336,10 @@ comp_status number_iif(comp_status* status, pb_builtin_args* call, pb_value* out
 // is a constant, the choice is made while compiling; otherwise at run time.
 comp_status number_switch(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc < 2) return zero(status, out);
+  // A last argument without its partner would be no pair: neither a
+  // condition nor a value anyone could choose.
+  if (call->argc % 2 != 0)
+    return pb_builtin_refuse(status, call, "SWITCH takes pairs of a condition and a value: the last argument has no partner");
   u64 pairs = call->argc / 2;
   bool constant = true;
   for (u64 k = 0; k < pairs && constant; ++k) {

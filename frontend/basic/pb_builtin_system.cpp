@@ -641,14 +641,18 @@ comp_status object_guid(comp_status* status, pb_builtin_args* call, pb_value* ou
 // Constant builtins
 // ---------------------------------------------------------------------------
 
-comp_status constant_zero(comp_status* status, pb_builtin_args*, pb_value* out) { return zero(status, out); }
-comp_status constant_empty(comp_status* status, pb_builtin_args* call, pb_value* out) {
+// No printer is known to a program here: PRINTERCOUNT is 0 and PRINTER$
+// is empty, both true answers.
+comp_status no_printer_count(comp_status* status, pb_builtin_args*, pb_value* out) { return zero(status, out); }
+comp_status no_printer_name(comp_status* status, pb_builtin_args* call, pb_value* out) {
   return empty(status, call, out);
 }
 
-// Functions that no run time provides (the console screen's cells, the
-// processor's cycle count, objects): refused at their name instead of
-// giving a constant.
+// Functions whose answer no run time computes (the console screen's cells,
+// the processor's cycle count, objects, the system's details, a wait, a
+// sound, a page, another program's run, the text read or written by GET$
+// and PUT$, the files FILESCAN would count): refused at their name instead
+// of giving a constant that would pass for an answer.
 comp_status no_run_time(comp_status* status, pb_builtin_args* call, pb_value*) {
   return pb_builtin_refuse(status, call, "function not supported: no run time provides it");
 }
@@ -727,13 +731,13 @@ constexpr pb_builtin_entry kEntries[] = {
     {"LOC", 1, 1, file_number_state, nullptr, nullptr},
     {"SEEK", 1, 1, file_number_state, nullptr, nullptr},
     {"TIX", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
-    {"DELAY", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"RUN", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"SYSINFO", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"PLAY", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"FILESCAN", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"PUT$", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"GET$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
+    {"DELAY", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
+    {"RUN", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
+    {"SYSINFO", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
+    {"PLAY", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
+    {"FILESCAN", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
+    {"PUT$", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
+    {"GET$", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"MAT", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"ARRAYSCAN", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"ARRAYASSIGN", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
@@ -758,11 +762,11 @@ constexpr pb_builtin_entry kEntries[] = {
     {"CHAIN", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"CHDRIVE", 0, PB_BUILTIN_ANY_COUNT, statement_only, nullptr, nullptr},
     {"DATACOUNT", 0, 0, routine_data_count, nullptr, nullptr},
-    {"PRINTERCOUNT", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
-    {"PRINTER$", 0, PB_BUILTIN_ANY_COUNT, constant_empty, nullptr, nullptr},
+    {"PRINTERCOUNT", 0, PB_BUILTIN_ANY_COUNT, no_printer_count, nullptr, nullptr},
+    {"PRINTER$", 0, PB_BUILTIN_ANY_COUNT, no_printer_name, nullptr, nullptr},
     {"SCREEN", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     {"TAB", 0, PB_BUILTIN_ANY_COUNT, tab_outside_print, nullptr, nullptr},
-    {"PAGE", 0, PB_BUILTIN_ANY_COUNT, constant_zero, nullptr, nullptr},
+    {"PAGE", 0, PB_BUILTIN_ANY_COUNT, no_run_time, nullptr, nullptr},
     // Files and directories.
     {"FREEFILE", 0, 0, file_free_number, nullptr, nullptr},
     {"INPUT$", 1, 2, file_input_chars, nullptr, nullptr},

@@ -407,8 +407,15 @@ comp_status pb_value_using_text(comp_status* status, pb_lower_ctx* ctx, const pb
   if (!ctx || !mask || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_using_text");
   bool floating = value->kind == PB_VALUE_FLOAT || value->is_variant;
   bool constant_mask = mask->kind == PB_VALUE_STRING && mask->is_string_const && !mask->is_variant;
+  std::string_view m{mask->text.data, mask->text.length};
+  // A constant mask that asks for what the layout does not build is refused
+  // here; one made while the program runs raises error 5 there.
+  const char* fault = constant_mask ? pb_builtin_using_mask_fault(m) : nullptr;
+  if (fault) {
+    KX_TRY(pb_diag_named(status, ctx->fe, span, fault, mask->text));
+    return constant_text(status, ctx, std::string(), out);
+  }
   if (constant_mask && !value->is_variant) {
-    std::string_view m{mask->text.data, mask->text.length};
     if (value->is_cur && value->has_cur_scaled_value)
       return constant_text(status, ctx, pb_builtin_fold_using_currency(m, value->cur_scaled_value), out);
     if (!value->is_cur && value->kind == PB_VALUE_FLOAT && value->is_float_const)

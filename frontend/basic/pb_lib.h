@@ -136,11 +136,9 @@ comp_status pb_lower_dual_arg_statement(comp_status* status, pb_lower_ctx* ctx, 
 // DIR$ CLOSE: ends the DIR$ listing (bestof_dir_close); whole line.
 comp_status pb_lower_dir_close_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                          const text_span* span);
-// NAME old AS new; FILESCAN path [, n]; COMM ...: whole line.
+// NAME old AS new; COMM ...: whole line.
 comp_status pb_lower_name_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                     const text_span* span);
-comp_status pb_lower_filescan_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
-                                        const text_span* span);
 comp_status pb_lower_comm_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                     const text_span* span);
 

@@ -5,12 +5,15 @@
 // count the routine returns into a dynamic array's count slot, SCAN its
 // result into a variable.
 //
-// Elements are 8 bytes: integers, doubles or string pointers. The routines
-// see the elements from LBOUND to UBOUND and count positions from 0 there,
-// so every subscript operand has the lower bound taken off, and SCAN's
-// position gets it added back; string arrays have routines of their own,
-// which copy and free the texts, and floating arrays compare and scan as
-// doubles.
+// Elements are 8 bytes: integers, CUR amounts (the amount times 10000),
+// doubles, string pointers or VARIANT handles. The routines see the
+// elements from LBOUND to UBOUND and count positions from 0 there, so every
+// subscript operand has the lower bound taken off, and SCAN's position gets
+// it added back; string arrays have routines of their own, which copy and
+// free the texts, floating arrays compare and scan as doubles, and CUR
+// amounts as the integers that hold them, which order and compare as the
+// amounts do. A VARIANT array's elements are only moved (REVERSE, SWAP):
+// no routine compares, copies or frees what a handle holds.
 //
 // A form that does not fit (no parentheses, no such array, an operand
 // missing) is refused at its line, naming the statement's form and the
@@ -24,7 +27,7 @@ namespace korvex {
 
 namespace {
 
-enum element_form { ELEMENT_NONE, ELEMENT_INT, ELEMENT_FLOAT, ELEMENT_STRING };
+enum element_form { ELEMENT_NONE, ELEMENT_INT, ELEMENT_CUR, ELEMENT_FLOAT, ELEMENT_STRING, ELEMENT_VARIANT };
 
 // The array operand at the start of the operand text: "name(...)".
 struct array_operand {
@@ -41,8 +44,10 @@ bool is_array(const pb_var* var) { return var && var->type.kind == PB_TYPE_ARRAY
 element_form form_of(const pb_var* var) {
   pb_type_kind kind = pb_array_element_kind(var);
   if (kind == PB_TYPE_INVALID || pb_type_kind_is_integer(kind) || kind == PB_TYPE_POINTER) return ELEMENT_INT;
+  if (kind == PB_TYPE_CUR) return ELEMENT_CUR;
   if (pb_type_kind_is_float(kind)) return ELEMENT_FLOAT;
   if (kind == PB_TYPE_STRING) return ELEMENT_STRING;
+  if (kind == PB_TYPE_VARIANT) return ELEMENT_VARIANT;
   return ELEMENT_NONE;
 }
 
@@ -62,18 +67,20 @@ bool find_array(pb_lower_ctx* ctx, string_view text, array_operand* out) {
   return true;
 }
 
-// The operands a member takes after its keyword, as its refusals show them.
+// The operands a member takes after its keyword, as its refusals show them,
+// and whether it only moves elements (so takes a VARIANT array too).
 struct array_form {
   const char* keyword;
   const char* form;
+  bool moves_only;
 };
-constexpr array_form kScanForm{"ARRAY SCAN", "a(), value, variable"};
-constexpr array_form kShiftForm{"ARRAY SHIFT", "a(), places, fill"};
-constexpr array_form kSwapForm{"ARRAY SWAP", "a(), i, j"};
-constexpr array_form kReverseForm{"ARRAY REVERSE", "a()"};
-constexpr array_form kUniqueForm{"ARRAY UNIQUE", "a()"};
-constexpr array_form kAssignForm{"ARRAY ASSIGN", "a(), b()"};
-constexpr array_form kCopyForm{"ARRAY COPY", "a(), b()"};
+constexpr array_form kScanForm{"ARRAY SCAN", "a(), value, variable", false};
+constexpr array_form kShiftForm{"ARRAY SHIFT", "a(), places, fill", false};
+constexpr array_form kSwapForm{"ARRAY SWAP", "a(), i, j", true};
+constexpr array_form kReverseForm{"ARRAY REVERSE", "a()", true};
+constexpr array_form kUniqueForm{"ARRAY UNIQUE", "a()", false};
+constexpr array_form kAssignForm{"ARRAY ASSIGN", "a(), b()", false};
+constexpr array_form kCopyForm{"ARRAY COPY", "a(), b()", false};
 
 // "ARRAY SHIFT requires a(), places, fill 'a'": operands short of the form.
 comp_status refuse_form(comp_status* status, pb_lower_ctx* ctx, const array_form& member, string_view name,
@@ -97,8 +104,16 @@ comp_status refuse_no_array(comp_status* status, pb_lower_ctx* ctx, const array_
   return pb_report_named(status, ctx, *span, message.c_str(), written_name(operand));
 }
 
+// "ARRAY SCAN of a VARIANT array is not supported 'v'": a member that reads,
+// stores or drops elements, of an array of VARIANT handles.
+comp_status refuse_variant_elements(comp_status* status, pb_lower_ctx* ctx, const char* keyword, const pb_var* var,
+                                   const text_span* span) {
+  std::string message = std::string(keyword) + " of a VARIANT array is not supported";
+  return pb_report_named(status, ctx, *span, message.c_str(), var->name);
+}
+
 // The array named at the start of a statement's operands, of an element
-// kind the routines know; an operand that names no array, and any other
+// kind the member takes; an operand that names no array, and any other
 // element kind, is reported.
 bool statement_array(comp_status* status, pb_lower_ctx* ctx, const array_form& member, string_view operands,
                      bool need_close, const text_span* span, array_operand* out) {
@@ -110,7 +125,12 @@ bool statement_array(comp_status* status, pb_lower_ctx* ctx, const array_form& m
     (void)pb_diag_fn(status, ctx, *span, "ARRAY: the array must have one dimension");  // the caller reads *status
     return false;
   }
-  if (form_of(out->var) != ELEMENT_NONE) return true;
+  element_form form = form_of(out->var);
+  if (form == ELEMENT_VARIANT && !member.moves_only) {
+    (void)refuse_variant_elements(status, ctx, member.keyword, out->var, span);  // as above
+    return false;
+  }
+  if (form != ELEMENT_NONE) return true;
   (void)pb_diag_fn(status, ctx, *span, "ARRAY: elements must be numbers or dynamic strings");  // as above
   return false;
 }
@@ -176,7 +196,8 @@ void store_count(pb_lower_ctx* ctx, pb_var* var, const ir_value* result, const e
   forget_elements(var);
 }
 
-// The routine of a member for an element form.
+// The routine of a member for an element form: CUR amounts and VARIANT
+// handles are words the integer routines move and compare.
 const char* by_form(element_form form, const char* integers, const char* floats, const char* strings) {
   return form == ELEMENT_STRING ? strings : form == ELEMENT_FLOAT ? floats : integers;
 }
@@ -188,13 +209,14 @@ ir_value position_of(pb_lower_ctx* ctx, const ir_value& subscript, const element
   return add_or_sub(ctx, IR_OP_SUB, subscript, elements.first, span);
 }
 
-// An element value as the routines take it: an i64, a double (`as_bits`:
-// its bits in an i64, for the routines that only move words) or a text
-// pointer.
+// An element value as the routines take it: an i64, a CUR amount as the
+// i64 that holds it, a double (`as_bits`: its bits in an i64, for the
+// routines that only move words) or a text pointer.
 comp_status element_value(comp_status* status, pb_lower_ctx* ctx, element_form form, const pb_value* value,
                           bool as_bits, const text_span* span, ir_value* out) {
   if (form == ELEMENT_STRING) return pb_value_require_ptr_ir(status, ctx, value, *span, out);
   if (form == ELEMENT_INT) return pb_lib_to_i64(status, ctx, value, span, out);
+  if (form == ELEMENT_CUR) return pb_value_require_cur_ir(status, ctx, value, *span, out);
   ir_value number{};
   KX_TRY(pb_value_require_float_ir(status, ctx, value, *span, &number));
   if (!as_bits) {
@@ -377,7 +399,7 @@ comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx
   bool descend = false;
   if (!sort_direction(array.tail, &descend)) return pb_report(status, ctx, *span, "ARRAY SORT: unsupported option");
   pb_type_kind kind = pb_array_element_kind(array.var);
-  if (kind == PB_TYPE_VARIANT) return pb_report(status, ctx, *span, "ARRAY SORT of a VARIANT array is not supported");
+  if (kind == PB_TYPE_VARIANT) return refuse_variant_elements(status, ctx, "ARRAY SORT", array.var, span);
   // ARRAY SORT a(i): from element i on.
   u64 open = pb_find_char_top(operands, '(');
   string_view first_text = pb_trim(pb_lib_slice(operands, open + 1, pb_find_closing_paren(operands, open)));
@@ -484,6 +506,10 @@ comp_status pb_lower_array_assign_statement(comp_status* status, pb_lower_ctx* c
   if (second.tail.length > 0) return refuse_form(status, ctx, member, written_name(operands), span);
   if ((form_of(first.var) == ELEMENT_STRING) != (form_of(second.var) == ELEMENT_STRING))
     return pb_diag_fn(status, ctx, *span, "ARRAY COPY: both arrays must hold strings, or neither");
+  // A CUR amount is held as the amount times 10000: no conversion between it
+  // and another number kind is made element by element.
+  if ((form_of(first.var) == ELEMENT_CUR) != (form_of(second.var) == ELEMENT_CUR))
+    return pb_diag_fn(status, ctx, *span, "ARRAY COPY: both arrays must hold CUR amounts, or neither");
   KX_TRY(pb_ensure_open_block(status, ctx));
   // Element by element from each array's LBOUND, as many as both hold.
   element_span source = span_of(ctx, first.var, span);

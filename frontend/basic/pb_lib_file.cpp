@@ -233,6 +233,28 @@ comp_status finish_record(comp_status* status, pb_lower_ctx* ctx, ir_basic_block
 
 }  // namespace
 
+namespace {
+
+// The clauses of OPEN that would be taken and ignored, the file opened as
+// if they were not written: ACCESS READ and the file still written, LOCK or
+// SHARED and others still let in, ENCODING and its text still read as
+// bytes, BASE and its positions still counted from 1.
+constexpr const char* kClausesNotCarriedOut[] = {"ACCESS", "LOCK", "SHARED", "ENCODING", "BASE"};
+
+// Refuses the clause that begins `clause`, naming it: "OPEN takes no ACCESS
+// clause 'ACCESS READ'", or, for a word OPEN does not know, "OPEN: unknown
+// clause".
+comp_status refuse_open_clause(comp_status* status, pb_lower_ctx* ctx, const text_span* span, string_view clause) {
+  for (const char* word : kClausesNotCarriedOut) {
+    if (!pb_starts_with_keyword(clause, word)) continue;
+    std::string message = std::string("OPEN takes no ") + word + " clause";
+    return pb_diag_named(status, ctx->fe, *span, message.c_str(), clause);
+  }
+  return pb_diag_named(status, ctx->fe, *span, "OPEN: unknown clause", clause);
+}
+
+}  // namespace
+
 bool pb_parse_file_number(string_view text, u64* number_out, string_view* rest_out) {
   u64 i = 0;
   while (i < text.length && text.data[i] == ' ') ++i;
@@ -329,41 +351,35 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
   }
 
   while (p < t.length && t.data[p] == ' ') ++p;
+  // The mode is a whole word: FOR INPUTS names no mode.
   i64 mode = -1;
-  if (pb_starts_with_i(pb_lib_after(t, p), "FOR")) {
+  bool has_for = pb_starts_with_i(pb_lib_after(t, p), "FOR");
+  if (has_for) {
     p += 3;
     while (p < t.length && t.data[p] == ' ') ++p;
     static const char* const kModes[] = {"INPUT", "OUTPUT", "APPEND", "BINARY", "RANDOM"};
     for (i64 m = 0; m < 5; ++m) {
-      if (pb_starts_with_i(pb_lib_after(t, p), kModes[m])) {
+      if (pb_starts_with_keyword(pb_lib_after(t, p), kModes[m])) {
         mode = m;
         p += sv(kModes[m]).length;
         break;
       }
     }
-    if (mode >= 0 && p < t.length) {
-      u64 q = p;
-      while (q < t.length && pb_is_space(static_cast<u8>(t.data[q]))) ++q;
-      if (t.length - q >= 8 && pb_starts_with_i(pb_lib_after(t, q), "ENCODING")) {
-        p = q + 8;
-        while (p < t.length && !pb_is_space(static_cast<u8>(t.data[p]))) ++p;
-      }
-    }
   }
-  if (mode < 0) return pb_diag_fn(status, ctx, *span, kModeRequired);
+  if (mode < 0) {
+    string_view word = pb_lib_after(t, p);
+    return pb_diag_named(status, ctx->fe, *span, kModeRequired, has_for ? pb_scan_ident(&word) : string_view{});
+  }
 
-  u64 as_at = PB_NPOS;
-  for (u64 i = p; i + 1 < t.length; ++i) {
-    if (pb_starts_with_i(pb_lib_after(t, i), "AS")) {
-      as_at = i;
-      break;
-    }
-  }
+  // AS #n follows the mode; a clause between them is refused.
+  string_view clauses = pb_trim(pb_lib_after(t, p));
+  u64 as_at = pb_find_keyword_top(clauses, "AS");
   if (as_at == PB_NPOS) return pb_diag_fn(status, ctx, *span, "OPEN: AS #n clause required");
+  if (as_at > 0) return refuse_open_clause(status, ctx, span, pb_trim(pb_lib_slice(clauses, 0, as_at)));
   u64 number = 0;
   string_view after_number{};
-  if (!pb_parse_file_number(pb_lib_after(t, as_at + 2), &number, &after_number))
-    return report_file_number(status, ctx, span, "OPEN", pb_lib_after(t, as_at + 2));
+  if (!pb_parse_file_number(pb_lib_after(clauses, 2), &number, &after_number))
+    return report_file_number(status, ctx, span, "OPEN", pb_lib_after(clauses, 2));
   // LEN = width after the number: the record width of a RANDOM file.
   ir_value record_length{};
   bool has_length = false;
@@ -371,9 +387,7 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
   // No form of OPEN gives the first position another number: a BASE clause
   // would be taken and ignored.
   u64 base = pb_find_keyword_top(after_number, "BASE");
-  if (base != PB_NPOS)
-    return pb_diag_named(status, ctx->fe, *span, "OPEN takes no BASE clause",
-                         pb_trim(pb_lib_after(after_number, base)));
+  if (base != PB_NPOS) return refuse_open_clause(status, ctx, span, pb_trim(pb_lib_after(after_number, base)));
   if (pb_starts_with_keyword(after_number, "LEN")) {
     has_length = true;
     string_view length_text = pb_after_keyword(after_number, "LEN");
@@ -381,6 +395,8 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
       return pb_diag_fn(status, ctx, *span, "OPEN: expected LEN = record length");
     length_text = pb_trim(pb_lib_after(length_text, 1));
     KX_TRY(pb_lib_eval_i64(status, ctx, length_text, span, &record_length));
+  } else if (after_number.length > 0) {
+    return refuse_open_clause(status, ctx, span, after_number);
   }
 
   // The run-time routine stores the new handle into the number's cell, and

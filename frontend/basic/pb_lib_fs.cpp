@@ -1,5 +1,5 @@
 // File-system statements (MKDIR, CHDIR, RMDIR, KILL, CHDRIVE, PLAY WAVE,
-// FILECOPY, NAME .. AS, FILESCAN, DIR$ CLOSE) and the serial-port COMM
+// FILECOPY, NAME .. AS, DIR$ CLOSE) and the serial-port COMM
 // statements.
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
@@ -86,35 +86,6 @@ comp_status pb_lower_name_statement(comp_status* status, pb_lower_ctx* ctx, cons
   string_view new_name = pb_trim(pb_lib_after(t, found + 1));
   if (old_name.length == 0 || new_name.length == 0) return pb_diag_fn(status, ctx, *span, kExpected);
   return lower_two_texts(status, ctx, old_name, new_name, "bestof_name", span);
-}
-
-comp_status pb_lower_filescan_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
-                                        const text_span* span) {
-  KX_TRY(pb_ensure_open_block(status, ctx));
-  string_view t = pb_after_keyword(*text, "FILESCAN");
-  // FILESCAN #n, RECORDS TO x counts an open file's records: not supported.
-  if (t.length > 0 && t.data[0] == '#')
-    return pb_report_named(status, ctx, *span, "FILESCAN takes a path, not a file number", *text);
-  u64 comma = pb_find_char_top(t, ',');
-  string_view path_text = comma == PB_NPOS ? t : pb_trim(string_view{t.data, comma});
-  string_view number_text = comma == PB_NPOS ? sv("0") : pb_trim(pb_lib_after(t, comma + 1));
-
-  pb_value path{};
-  KX_TRY(pb_eval_expr(status, ctx, path_text, *span, &path));
-  if (path.kind != PB_VALUE_STRING && !path.is_string_const)
-    return pb_diag_fn(status, ctx, *span, "FILESCAN: path must be a string constant");
-  pb_value number{};
-  comp_status number_status;
-  if (!comp_status_is_ok(pb_eval_expr(&number_status, ctx, number_text, *span, &number)))
-    number = pb_value_int_const(0);
-
-  ir_value path_ptr{};
-  ir_value count{};
-  KX_TRY(pb_value_require_ptr_ir(status, ctx, &path, *span, &path_ptr));
-  KX_TRY(pb_lib_to_i64(status, ctx, &number, span, &count));
-  KX_TRY(pb_ensure_open_block(status, ctx));
-  pb_lib_call(ctx, "bestof_filescan", pb_ir_ptr(), {path_ptr, count}, span);
-  return comp_status_ok(status);
 }
 
 namespace {

@@ -134,6 +134,36 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
   return pb_release_used_text(status, ctx, &delimiter_value, &delimiter, *span);
 }
 
+namespace {
+
+// The text places REPLACE reads as an expression and stores as an
+// assignment: a STRINGZ keeps its n - 1 characters, a wide place its
+// characters as UTF-16.
+bool rewritten_by_assignment(pb_type_kind kind) {
+  return kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRING || kind == PB_TYPE_WSTRINGZ;
+}
+
+// REPLACE into such a place: its text (a wide one as UTF-8), replaced by
+// the run-time routine, assigned back.
+comp_status replace_by_assignment(comp_status* status, pb_lower_ctx* ctx, string_view name, const ir_value& search,
+                                  const ir_value& replacement, const text_span* span) {
+  pb_value current{};
+  KX_TRY(pb_eval_expr(status, ctx, name, *span, &current));
+  if (current.kind == PB_VALUE_WSTRING) {
+    pb_value narrowed{};
+    KX_TRY(pb_value_wide_to_text(status, ctx, &current, *span, &narrowed));
+    current = narrowed;
+  }
+  ir_value args[3] = {ir_value{}, search, replacement};
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &current, *span, &args[0]));
+  pb_value replaced{};
+  KX_TRY(pb_emit_runtime_string_call(status, ctx, "bestof_str_replace", args, 3, *span, &replaced));
+  KX_TRY(pb_release_used_text(status, ctx, &current, &args[0], *span));
+  return pb_assign_lhs(status, ctx, &name, &replaced, span);
+}
+
+}  // namespace
+
 // REPLACE search [WITH replacement] IN variable: search and replacement are
 // text expressions (a literal, a variable, any operation); without WITH the
 // search text is removed. A form that names no variable is refused rather
@@ -159,10 +189,13 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
   pb_lib_text_place place{};
   KX_TRY(pb_lib_find_text_place(status, ctx, name, span, &place));
   if (place.found == pb_lib_place_found::none) return pb_report_named(status, ctx, *span, "REPLACE: unknown variable", name);
-  // The run-time routine takes and returns a text pointer: only a dynamic
-  // string's slot holds one.
-  if (place.type.kind != PB_TYPE_STRING)
-    return pb_report_named(status, ctx, *span, "REPLACE: target must be a STRING variable, element or field", name);
+  // The run-time routine takes and returns a text pointer, which a dynamic
+  // string's slot holds: it is rewritten in place. A STRINGZ, WSTRING or
+  // WSTRINGZ place is read and stored as an expression and an assignment
+  // read and store it.
+  bool in_place = place.type.kind == PB_TYPE_STRING;
+  if (!in_place && !rewritten_by_assignment(place.type.kind))
+    return pb_report_named(status, ctx, *span, "REPLACE: target must be a text variable, element or field", name);
   KX_TRY(pb_ensure_open_block(status, ctx));
   pb_value search_value{};
   pb_value replacement_value{};
@@ -176,6 +209,12 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
   }
   // The place is read once both operands are made: they may call routines
   // that store into it.
+  if (!in_place) {
+    KX_TRY(replace_by_assignment(status, ctx, name, search, replacement, span));
+    KX_TRY(pb_release_used_text(status, ctx, &search_value, &search, *span));
+    if (with != PB_NPOS) KX_TRY(pb_release_used_text(status, ctx, &replacement_value, &replacement, *span));
+    return comp_status_ok(status);
+  }
   bool open = false;
   KX_TRY(pb_lib_open_text_place(status, ctx, name, span, &place, &open));
   if (open) {

@@ -508,6 +508,12 @@ struct pb_pp_fault {
   const char* message;
   string_view named;
 };
+// Whether a metastatement line (`line`, from its '#') is one the compiler
+// knows, followed by what it takes: the fault names an unknown
+// metastatement ("#FROBNICATE") or the words one does not take ("#COMPILE
+// takes EXE, DLL, CONSOLE or GUI" 'DL'). One table holds every
+// metastatement and its words.
+pb_pp_fault pb_pp_check_metastatement(string_view line);
 // One open #IF level: whether its current branch is compiled (0) or not,
 // the #IF line that opened it, and whether its #ELSE was met (no branch
 // may follow that).

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frontend/basic/pb_lower.h"
 #include "support/platform.h"
@@ -431,6 +432,125 @@ comp_status pb_pp_condition(comp_status* status, pb_frontend* fe, vector* stack,
   if (pb_starts_with_keyword(t, "ERROR") && !pb_pp_skipping(stack))
     *fault = pb_pp_fault{"#ERROR", pb_include_name(pb_after_keyword(t, "ERROR"))};
   return comp_status_ok(status);
+}
+
+// ---------------------------------------------------------------------------
+// The metastatements and what each takes
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// What may follow a metastatement's name.
+enum class meta_operand : u8 {
+  none,   // nothing
+  words,  // one of its phrases, word for word
+  text,   // text it reads itself (a condition, a file name, a definition), or
+          // that nothing reads
+};
+
+constexpr u64 kMaxPhrases = 4;
+
+struct meta_row {
+  const char* name;  // the word after the '#'
+  meta_operand operand;
+  const char* phrases[kMaxPhrases];  // the phrases of a `words` row
+};
+
+// Every metastatement, once. #ALIGN, #BLOAT, #COM, #PBFORMS, #REGISTER,
+// #STACK, #RESOURCE, #OPTION and #TOOLS are accepted and change nothing
+// here.
+constexpr meta_row kMetastatements[] = {
+    {"COMPILE", meta_operand::words, {"EXE", "DLL", "CONSOLE", "GUI"}},
+    {"DIM", meta_operand::words, {"ALL"}},
+    {"DEBUG", meta_operand::words, {"HOOKS ON", "HOOKS OFF"}},
+    {"INCLUDE", meta_operand::text, {}},
+    {"IF", meta_operand::text, {}},
+    {"ELSEIF", meta_operand::text, {}},
+    {"ELSE", meta_operand::none, {}},
+    {"ENDIF", meta_operand::none, {}},
+    {"ERROR", meta_operand::text, {}},
+    {"DEFINE", meta_operand::text, {}},
+    {"UNDEF", meta_operand::text, {}},
+    {"HOOK", meta_operand::text, {}},
+    {"ENDHOOK", meta_operand::none, {}},
+    {"ASM", meta_operand::text, {}},
+    {"ENDASM", meta_operand::none, {}},
+    {"CCODE", meta_operand::text, {}},
+    {"CEND", meta_operand::none, {}},
+    {"ACODE", meta_operand::text, {}},
+    {"AEND", meta_operand::none, {}},
+    {"PCODE", meta_operand::text, {}},
+    {"PEND", meta_operand::none, {}},
+    {"ENDPCODE", meta_operand::none, {}},
+    {"ALIGN", meta_operand::text, {}},
+    {"BLOAT", meta_operand::text, {}},
+    {"COM", meta_operand::text, {}},
+    {"PBFORMS", meta_operand::text, {}},
+    {"REGISTER", meta_operand::text, {}},
+    {"STACK", meta_operand::text, {}},
+    {"RESOURCE", meta_operand::text, {}},
+    {"OPTION", meta_operand::text, {}},
+    {"TOOLS", meta_operand::text, {}},
+};
+
+// The refusal of a row's operand: "#COMPILE takes EXE, DLL, CONSOLE or GUI",
+// "#ENDIF takes nothing after it"; kept for the whole run (a fault holds
+// its message by pointer).
+const char* operand_message(const meta_row& row) {
+  static const std::vector<std::string> messages = [] {
+    std::vector<std::string> out;
+    for (const meta_row& r : kMetastatements) {
+      std::string text = std::string("#") + r.name + " takes ";
+      u64 count = 0;
+      while (count < kMaxPhrases && r.phrases[count]) ++count;
+      if (count == 0) text += "nothing after it";
+      for (u64 i = 0; i < count; ++i) text += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + r.phrases[i];
+      out.push_back(text);
+    }
+    return out;
+  }();
+  return messages[static_cast<u64>(&row - kMetastatements)].c_str();
+}
+
+// The next blank-separated word of `text`, which moves past it.
+string_view next_word(string_view* text) {
+  string_view t = pb_trim(*text);
+  u64 end = 0;
+  while (end < t.length && !pb_is_space(static_cast<u8>(t.data[end]))) ++end;
+  *text = string_view{t.data + end, t.length - end};
+  return string_view{t.data, end};
+}
+
+// Whether `operand` is `phrase` word for word, letter case aside.
+bool is_phrase(string_view operand, const char* phrase) {
+  string_view want = sv(phrase);
+  while (true) {
+    string_view a = next_word(&operand), b = next_word(&want);
+    if (a.length == 0 || b.length == 0) return a.length == b.length;
+    if (!pb_sv_ieq(a, b)) return false;
+  }
+}
+
+}  // namespace
+
+pb_pp_fault pb_pp_check_metastatement(string_view line) {
+  line = pb_trim(line);
+  if (line.length == 0 || line.data[0] != '#') return pb_pp_fault{};
+  string_view rest = pb_trim(string_view{line.data + 1, line.length - 1});
+  string_view cursor = rest;
+  string_view name = pb_scan_ident(&cursor);
+  string_view operand = pb_trim(cursor);
+  for (const meta_row& row : kMetastatements) {
+    if (!pb_sv_ieq_cstr(name, row.name)) continue;
+    if (row.operand == meta_operand::text) return pb_pp_fault{};
+    if (row.operand == meta_operand::none && operand.length == 0) return pb_pp_fault{};
+    for (u64 i = 0; row.operand == meta_operand::words && i < kMaxPhrases && row.phrases[i]; ++i)
+      if (is_phrase(operand, row.phrases[i])) return pb_pp_fault{};
+    return pb_pp_fault{operand_message(row), operand};
+  }
+  // The '#' and the word ("#FROBNICATE"), or the line when no word follows.
+  u64 end = name.length > 0 ? static_cast<u64>(name.data + name.length - line.data) : line.length;
+  return pb_pp_fault{"unknown metastatement", string_view{line.data, end}};
 }
 
 // ---------------------------------------------------------------------------

@@ -169,6 +169,11 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
     // scan read the metastatements.
     if (line->skipped) continue;
     string_view text = pb_trim(line->text);
+    pb_pp_fault fault = pb_pp_check_metastatement(text);
+    if (fault.message) {
+      KX_TRY(pb_diag_named(status, fe, line->span, fault.message, fault.named));
+      continue;
+    }
     if (text.length > 0 && text.data[0] == '#' && !pb_starts_with_keyword(text, "#ASM") &&
         !pb_starts_with_keyword(text, "#HOOK")) {
       if (pb_is_keyword_line(pb_trim(string_view{text.data + 1, text.length - 1}), "DIM ALL"))

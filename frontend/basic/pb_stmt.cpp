@@ -87,6 +87,12 @@ comp_status refuse_chain(comp_status* status, pb_lower_ctx* ctx, const string_vi
   return refuse_statement(status, ctx, *line, span, " is not supported: a program cannot hand over to another");
 }
 
+// FILESCAN would count what a path or file holds and store the count
+// nowhere a program could read it.
+comp_status refuse_filescan(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  return refuse_statement(status, ctx, *line, span, " is not supported: it stores its result nowhere");
+}
+
 comp_status refuse_inline_assembly(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                    const text_span* span) {
   return refuse_statement(status, ctx, *line, span, " is not supported: there is no inline assembly in BASIC");
@@ -283,7 +289,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"CLIPBOARD GET", K, LINE, pb_lower_clipboard_get_statement, OPERAND},
     {"CLIPBOARD SET", K, LINE, pb_lower_clipboard_set_statement, OPEN},
     {"NAME", K, LINE, pb_lower_name_statement, OPEN},
-    {"FILESCAN", K, LINE, pb_lower_filescan_statement, OPEN},
+    {"FILESCAN", K, LINE, refuse_filescan, GIVES_WAY},
     {"POKE$", K, LINE, pb_lower_poke_str_statement, OPERAND},
     {"POKE", K, LINE, pb_lower_poke_statement, OPEN},
     {"FIELD", K, LINE, pb_lower_field_statement, OPEN},
@@ -864,6 +870,13 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
   if (ctx->in_asmdata || s.k("ASMDATA")) return pb_lower_asmdata_statement(status, ctx, &s.text, span);
 
   bool taken = false;
+  // A metastatement of a compiled branch is one the compiler knows, with
+  // words it takes.
+  pb_routine_state* meta_state = pb_routine_state_of(ctx);
+  if (s.text.data[0] == '#' && !(meta_state && pb_pp_skipping(&meta_state->pp_skip))) {
+    pb_pp_fault fault = pb_pp_check_metastatement(s.text);
+    if (fault.message) return pb_report_named(status, ctx, *span, fault.message, fault.named);
+  }
   if (s.text.length > 1 && s.text.data[0] == '#') {
     comp_status r = pb_lower_hook_meta(status, ctx, &s.text, span, &taken);
     if (taken || !comp_status_is_ok(r)) return r;

@@ -5,7 +5,8 @@
  * string the array owns (null is the empty string). The routines take the
  * data pointer and the element count; positions are 0-based (the compiled
  * code takes the array's lower bound off). A position outside the array
- * raises error 9 and changes nothing. The routines with a _str name free
+ * raises error 9 and changes nothing; an array without elements (ERASEd)
+ * has no position inside it. The routines with a _str name free
  * the strings they drop and copy the strings they store; the others move
  * 8-byte words, whatever they hold. */
 #include "rt_common.h"
@@ -155,7 +156,7 @@ i64 bestof_array_scan_str(const u64* data, i64 count, const char* value) {
 /* INSERT: the value goes to `position`; the elements from there move up
  * one place and the last one is dropped. Returns the element count. */
 i64 bestof_array_insert_i64(u64* data, i64 count, i64 position, u64 value) {
-  if (!data || !rt_in_range(count, position)) return count;
+  if (!rt_in_range(count, position) || !data) return count;
   bestof__rt_copy(data + position + 1, data + position, (u64)(count - position - 1) * sizeof(u64));
   data[position] = value;
   return count;
@@ -163,7 +164,7 @@ i64 bestof_array_insert_i64(u64* data, i64 count, i64 position, u64 value) {
 
 i64 bestof_array_insert_str(u64* data, i64 count, i64 position, const char* value) {
   char* copy;
-  if (!data || !rt_in_range(count, position)) return count;
+  if (!rt_in_range(count, position) || !data) return count;
   copy = bestof__rt_dup(value);
   bestof__rt_free((void*)data[count - 1]);
   return bestof_array_insert_i64(data, count, position, (u64)copy);
@@ -172,14 +173,14 @@ i64 bestof_array_insert_str(u64* data, i64 count, i64 position, const char* valu
 /* DELETE: the element at `position` goes; the later ones move down one
  * place and the last becomes 0 (the empty string). */
 i64 bestof_array_delete_i64(u64* data, i64 count, i64 position) {
-  if (!data || !rt_in_range(count, position)) return count;
+  if (!rt_in_range(count, position) || !data) return count;
   bestof__rt_copy(data + position, data + position + 1, (u64)(count - position - 1) * sizeof(u64));
   data[count - 1] = 0;
   return count;
 }
 
 i64 bestof_array_delete_str(u64* data, i64 count, i64 position) {
-  if (!data || !rt_in_range(count, position)) return count;
+  if (!rt_in_range(count, position) || !data) return count;
   bestof__rt_free((void*)data[position]);
   data[position] = 0;
   return bestof_array_delete_i64(data, count, position);
@@ -251,7 +252,7 @@ void bestof_array_reverse_i64(u64* data, i64 count) {
 
 void bestof_array_swap_i64(u64* data, i64 count, i64 a, i64 b) {
   u64 t;
-  if (!data || !rt_in_range(count, a) || !rt_in_range(count, b)) return;
+  if (!rt_in_range(count, a) || !rt_in_range(count, b) || !data) return;
   t = data[a];
   data[a] = data[b];
   data[b] = t;

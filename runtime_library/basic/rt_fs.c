@@ -102,21 +102,6 @@ i64 bestof_chdrive(const char* drive) {
   return rt_fs_dir_result(SetCurrentDirectoryA(root));
 }
 
-/* FILESCAN: the file must exist and be readable; raises the error of the
- * first failure. The result is no text (null). */
-char* bestof_filescan(const char* path, i64 number) {
-  void* file;
-  (void)number;
-  if (!rt_fs_named(path)) return (char*)RT_NULL;
-  file = CreateFileA(path, 0x80000000u, 3u, RT_NULL, 3u, 0x80u, RT_NULL);
-  if (file == (void*)(i64)-1) {
-    rt_fs_result(0);
-    return (char*)RT_NULL;
-  }
-  CloseHandle(file);
-  return (char*)RT_NULL;
-}
-
 i64 bestof_setattr(const char* path, i64 attributes) {
   return rt_fs_named(path) ? rt_fs_result(SetFileAttributesA(path, (u32)attributes)) : RT_BAD_FILE_NAME;
 }

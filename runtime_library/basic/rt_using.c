@@ -6,45 +6,79 @@
 
 char* bestof_format_double(double v);
 
+#define RT_ILLEGAL_FUNCTION_CALL 5
+
+/* The mask of PRINT USING or USING$ read once (text_rules.h): one that asks
+ * for what the layout does not build (a "*" fill, a "+" sign, a "^"
+ * exponent, a second field) raises error 5 and gives 0. */
+static int rt_using_mask(const char* mask, u64* length, text_rule_using_mask* read) {
+  *length = bestof__rt_len(mask);
+  *read = text_rule_using_read_mask((const u8*)mask, *length);
+  if (read->fault == TEXT_RULE_MASK_FITS) return 1;
+  bestof__rt_raise(RT_ILLEGAL_FUNCTION_CALL);
+  return 0;
+}
+
+/* The laid-out number among the mask's text, as a new heap string. */
+static char* rt_using_result(const char* mask, u64 length, text_rule_using_mask read, const u8* number,
+                             u64 number_length) {
+  char* out = bestof__rt_text_alloc(text_rule_using_in_mask((const u8*)mask, length, read, number, number_length, 0));
+  if (!out) return out;
+  return bestof__rt_text_seal(
+      out, text_rule_using_in_mask((const u8*)mask, length, read, number, number_length, (u8*)out));
+}
+
 /* A new heap string with the value formatted by the mask (a null mask, as
  * every null string here, reads as the empty one: the plain digits). */
 char* bestof_format_using(const char* mask, i64 value) {
-  u64 length = bestof__rt_len(mask);
+  u64 length;
+  text_rule_using_mask read;
   u8 formatted[TEXT_RULE_USING_LIMIT];
-  return bestof__rt_new_string((const char*)formatted, text_rule_using((const u8*)mask, length, value, formatted));
+  if (!rt_using_mask(mask, &length, &read)) return bestof__rt_empty();
+  return rt_using_result(mask, length, read, formatted,
+                         text_rule_using((const u8*)mask + read.start, read.end - read.start, value, formatted));
 }
 
 /* PRINT USING and USING$ of a floating value: rounded half away from zero
  * to the mask's fraction digits from its exact value. An infinity, a NaN
  * and a value whose integer part is too wide for the mask's text are
- * written as PRINT writes them. */
+ * written as PRINT writes them, in the field's place. */
 char* bestof_format_using_f64(const char* mask, double value) {
+  u64 mask_length;
+  text_rule_using_mask read;
   u8 formatted[TEXT_RULE_USING_LIMIT];
   char digits[800];
   int exponent = 0, count, negative;
   u64 length = TEXT_RULE_USING_TOO_WIDE;
+  char *plain, *result;
+  bestof__rt_text out;
+  if (!rt_using_mask(mask, &mask_length, &read)) return bestof__rt_empty();
   value = number_rule_written(value);
   negative = (number_rule_bits_of(value) & NUMBER_RULE_SIGN_BIT) != 0;
   if (number_rule_exponent_field(value) != 0x7FF) {
     count = bestof__rt_decimal_digits(value, digits, &exponent);
-    length = text_rule_using_digits((const u8*)mask, bestof__rt_len(mask), negative, (const u8*)digits, (u64)count,
-                                    (i64)exponent + 1, formatted);
+    length = text_rule_using_digits((const u8*)mask + read.start, read.end - read.start, negative, (const u8*)digits,
+                                    (u64)count, (i64)exponent + 1, formatted);
   }
-  if (length == TEXT_RULE_USING_TOO_WIDE) {
-    bestof__rt_text out;
-    bestof__rt_text_init(&out);
-    bestof__rt_number_text(&out, value, 15);
-    return bestof__rt_text_finish(&out);
-  }
-  return bestof__rt_new_string((const char*)formatted, length);
+  if (length != TEXT_RULE_USING_TOO_WIDE) return rt_using_result(mask, mask_length, read, formatted, length);
+  bestof__rt_text_init(&out);
+  bestof__rt_number_text(&out, value, 15);
+  plain = bestof__rt_text_finish(&out);
+  if (!plain) return plain;
+  result = rt_using_result(mask, mask_length, read, (const u8*)plain, bestof__rt_len(plain));
+  bestof__rt_free(plain);
+  return result;
 }
 
 /* PRINT USING and USING$ of a CUR amount, from its scaled form: exact. */
 char* bestof_format_using_cur(const char* mask, i64 scaled) {
+  u64 length;
+  text_rule_using_mask read;
   u8 formatted[TEXT_RULE_USING_LIMIT];
-  u64 length = text_rule_using_scaled((const u8*)mask, bestof__rt_len(mask), scaled, NUMBER_RULE_CURRENCY_PLACES,
-                                      formatted);
-  return bestof__rt_new_string((const char*)formatted, length);
+  if (!rt_using_mask(mask, &length, &read)) return bestof__rt_empty();
+  return rt_using_result(mask, length, read, formatted,
+                         text_rule_using_scaled((const u8*)mask + read.start, read.end - read.start, scaled,
+                                                NUMBER_RULE_CURRENCY_PLACES, formatted));
 }
 
 /* The value's text (its fixed notation) laid out by a FORMAT$ mask, as a

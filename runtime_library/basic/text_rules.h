@@ -632,10 +632,83 @@ static inline tr_u64 text_rule_format_number(const tr_u8* number, tr_u64 number_
   return length;
 }
 
-/* PRINT USING and USING$. In the mask "#" and "0" are digit positions,
- * before the first "." integer digits and after it fraction digits; ","
- * asks for thousands groups and "$" for a dollar sign; every other byte
- * ("*" too) is dropped. The result is the magnitude's integer digits
+/* PRINT USING and USING$ masks. A mask is text with one number field in
+ * it; the text before and after the field is written as it stands, the
+ * number in the field's place.
+ *
+ * The field holds digit places ("#" or "0"), "." and ",", and starts and
+ * ends at a digit place; a "." just before its first place opens it as
+ * fraction places alone (".##"), and "$" signs just before it belong to it.
+ * Where the mask holds a "#", the field is the run around its first "#"
+ * ("0" elsewhere in the text is text: "Room 101: ##"); a mask without "#"
+ * has its field around its first "0". A mask without a digit place has the
+ * number at its end ("Total: " with 5 gives "Total: 5").
+ *
+ * What the layout does not build is refused, not dropped: a "*" fill or a
+ * "+" sign just before the field (or before the number of a mask without
+ * a field), a "^" exponent or "+" sign just after it (past a "." or ","
+ * that ends the text), and a second field, a "#" after the field (one
+ * value fills one field). The compiler refuses such a constant mask; the
+ * run time raises error 5 for one made while the program runs. */
+#define TEXT_RULE_MASK_FITS 0
+#define TEXT_RULE_MASK_STAR_FILL 1
+#define TEXT_RULE_MASK_PLUS_SIGN 2
+#define TEXT_RULE_MASK_EXPONENT 3
+#define TEXT_RULE_MASK_SECOND_FIELD 4
+
+typedef struct {
+  tr_u64 start; /* the field is bytes start .. end - 1 of the mask; */
+  tr_u64 end;   /* start == end == the mask's length: no field */
+  int fault;    /* TEXT_RULE_MASK_FITS, or what the mask asks for that is not built */
+} text_rule_using_mask;
+
+static inline text_rule_using_mask text_rule_using_read_mask(const tr_u8* mask, tr_u64 mask_length) {
+  text_rule_using_mask m;
+  tr_u64 i, first = mask_length, last, k;
+  tr_u8 opener = '0';
+  m.fault = TEXT_RULE_MASK_FITS;
+  for (i = 0; i < mask_length; i++)
+    if (mask[i] == '#') opener = '#';
+  for (i = 0; i < mask_length && first == mask_length; i++)
+    if (mask[i] == opener) first = i;
+  m.start = m.end = first;
+  if (first < mask_length) {
+    for (k = first, last = first; k < mask_length && (text_rule_is_place(mask[k]) || mask[k] == '.' || mask[k] == ','); k++)
+      if (text_rule_is_place(mask[k])) last = k;
+    m.end = last + 1;
+    while (m.start > 0 && (text_rule_is_place(mask[m.start - 1]) || mask[m.start - 1] == '.')) m.start--;
+    while (m.start > 0 && mask[m.start - 1] == '$') m.start--;
+    for (k = m.end; k < mask_length && (mask[k] == '.' || mask[k] == ','); k++) continue;
+    if (k < mask_length && mask[k] == '^') m.fault = TEXT_RULE_MASK_EXPONENT;
+    if (k < mask_length && mask[k] == '+') m.fault = TEXT_RULE_MASK_PLUS_SIGN;
+    for (k = m.end; k < mask_length && m.fault == TEXT_RULE_MASK_FITS; k++)
+      if (mask[k] == '#') m.fault = TEXT_RULE_MASK_SECOND_FIELD;
+  }
+  for (k = m.start; k > 0 && m.fault == TEXT_RULE_MASK_FITS; k--) {
+    tr_u8 c = mask[k - 1];
+    if (c == '*') m.fault = TEXT_RULE_MASK_STAR_FILL;
+    else if (c == '+') m.fault = TEXT_RULE_MASK_PLUS_SIGN;
+    else if (c == '^') m.fault = TEXT_RULE_MASK_EXPONENT;
+    else if (c != '$') break;
+  }
+  return m;
+}
+
+/* The laid-out number `number` (`number_length` bytes) in the place of the
+ * mask's field: the text before the field, the number, the text after it.
+ * Returns the length; writes to `out` when it is not null. */
+static inline tr_u64 text_rule_using_in_mask(const tr_u8* mask, tr_u64 mask_length, text_rule_using_mask m,
+                                             const tr_u8* number, tr_u64 number_length, tr_u8* out) {
+  text_rule_put(out, 0, mask, m.start);
+  text_rule_put(out, m.start, number, number_length);
+  text_rule_put(out, m.start + number_length, mask + m.end, mask_length - m.end);
+  return m.start + number_length + (mask_length - m.end);
+}
+
+/* The number field of PRINT USING and USING$. "#" and "0" are digit
+ * positions, before the first "." integer digits and after it fraction
+ * digits; "," asks for thousands groups and "$" for a dollar sign. The
+ * result is the magnitude's integer digits
  * zero-padded to the integer positions, a "-" for a value below zero, ","
  * before every third digit from the right, then "." and the fraction
  * digits, "$" in front. "#####" with 42 gives "00042", "#,###" with

@@ -329,7 +329,7 @@ TEST(BasicRefusals, MissingOperandsAndNamedFaults) {
       {"lock_var.bas", in_main("  LOCK n\n"),
        "lock_var.bas:3:3: error: LOCK #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one 'n'"},
       {"filescan.bas", in_main("  FILESCAN #1, RECORDS TO n\n"),
-       "filescan.bas:3:3: error: FILESCAN takes a path, not a file number 'FILESCAN #1, RECORDS TO n'"},
+       "filescan.bas:3:3: error: FILESCAN is not supported: it stores its result nowhere"},
       {"prefix.bas", in_main("  PREFIX \"PRINT \"\n    1\n  END PREFIX\n"),
        "prefix.bas:3:3: error: PREFIX blocks are not supported 'PREFIX \"PRINT \"'"},
       {"file_var.bas", in_main("  PRINT #n, 1\n"),
@@ -393,6 +393,142 @@ TEST(BasicRefusals, ConditionalCompilation) {
                           in_main("  #IF 0\n  #ERROR \"not compiled\"\n  #IF %NOTHING\n  #ERROR x\n  #ENDIF\n  #ENDIF\n"));
   auto r = run_korvex({"-c", skipped, "-o", skipped + ".obj"});
   EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
+}
+
+// Metastatements come from one table with the words each takes: an unknown
+// one, and a word one does not take, are refused at their line naming it,
+// outside the routines and in a body; in a branch that is not compiled
+// only the #IF structure is read.
+TEST(BasicRefusals, MetastatementsAndTheirWords) {
+  const refusal_case cases[] = {
+      {"compile_dl.bas", "#COMPILE DL\n" + in_main(""),
+       "compile_dl.bas:1:1: error: #COMPILE takes EXE, DLL, CONSOLE or GUI 'DL'"},
+      {"compile_banana.bas", "#COMPILE BANANA\n" + in_main(""),
+       "compile_banana.bas:1:1: error: #COMPILE takes EXE, DLL, CONSOLE or GUI 'BANANA'"},
+      {"compile_name.bas", "#COMPILE EXE \"x.exe\"\n" + in_main(""),
+       "compile_name.bas:1:1: error: #COMPILE takes EXE, DLL, CONSOLE or GUI 'EXE \"x.exe\"'"},
+      {"compile_alone.bas", "#COMPILE\n" + in_main(""),
+       "compile_alone.bas:1:1: error: #COMPILE takes EXE, DLL, CONSOLE or GUI\n"},
+      {"frobnicate.bas", "#FROBNICATE ON\n" + in_main(""),
+       "frobnicate.bas:1:1: error: unknown metastatement '#FROBNICATE'"},
+      {"frobnicate_body.bas", in_main("  #FROBNICATE ON\n"),
+       "frobnicate_body.bas:3:3: error: unknown metastatement '#FROBNICATE'"},
+      {"hash_alone.bas", in_main("  #\n"), "hash_alone.bas:3:3: error: unknown metastatement '#'"},
+      {"dim_al.bas", "#DIM AL\n" + in_main("  n = undeclared + 1\n"), "dim_al.bas:1:1: error: #DIM takes ALL 'AL'"},
+      {"dim_al_body.bas", in_main("  #DIM AL\n"), "dim_al_body.bas:3:3: error: #DIM takes ALL 'AL'"},
+      {"debug_word.bas", "#DEBUG ERROR ON\n" + in_main(""),
+       "debug_word.bas:1:1: error: #DEBUG takes HOOKS ON or HOOKS OFF 'ERROR ON'"},
+      {"endif_word.bas", in_main("  #IF 1\n  #ENDIF DEBUG\n"),
+       "endif_word.bas:4:3: error: #ENDIF takes nothing after it 'DEBUG'"},
+      {"unknown_in_branch.bas", "#IF 1\n#BOGUS\n#ENDIF\n" + in_main(""),
+       "unknown_in_branch.bas:2:1: error: unknown metastatement '#BOGUS'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+  // The words of the table, in any letter case and spacing, and any
+  // metastatement in a branch that is not compiled.
+  std::string known = dir + "/known_words.bas";
+  write_file(known, "#compile   exe\n#DIM ALL\n#DEBUG HOOKS OFF\n#REGISTER NONE\n#IF 0\n#BOGUS\n#COMPILE DL\n#ENDIF\n" +
+                        in_main("  #IF 0\n  #FROBNICATE\n  #ENDIF\n  n = 1\n"));
+  auto r = run_korvex({"-c", known, "-o", known + ".obj"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
+}
+
+// Names whose value would be no answer (a constant 0 or "" whatever their
+// arguments) are refused where a value is read, as are the FILESCAN
+// statement, which stores its result nowhere, and SWITCH with an argument
+// left without its pair; a variable of such a name is still a variable,
+// and PRINTERCOUNT and PRINTER$ (no printer is known: 0 and "") stay.
+TEST(BasicRefusals, NamesThatComputeNothing) {
+  const char* kNone = "error: function not supported: no run time provides it";
+  const refusal_case cases[] = {
+      {"get_text.bas", in_main("  OPEN \"g.bin\" FOR BINARY AS #1\n  PRINT GET$(1, 3)\n"),
+       std::string("get_text.bas:4:9: ") + kNone + " 'GET$'"},
+      {"put_text.bas", in_main("  n = PUT$(1, \"ab\")\n"), std::string("put_text.bas:3:7: ") + kNone + " 'PUT$'"},
+      {"delay.bas", in_main("  n = DELAY(3)\n"), std::string("delay.bas:3:7: ") + kNone + " 'DELAY'"},
+      {"run.bas", in_main("  n = RUN(\"x.exe\")\n"), std::string("run.bas:3:7: ") + kNone + " 'RUN'"},
+      {"sysinfo.bas", in_main("  n = SYSINFO(1)\n"), std::string("sysinfo.bas:3:7: ") + kNone + " 'SYSINFO'"},
+      {"play.bas", in_main("  n = PLAY(1)\n"), std::string("play.bas:3:7: ") + kNone + " 'PLAY'"},
+      {"filescan_value.bas", in_main("  n = FILESCAN(\"*.txt\")\n"),
+       std::string("filescan_value.bas:3:7: ") + kNone + " 'FILESCAN'"},
+      {"page.bas", in_main("  PRINT PAGE\n"), std::string("page.bas:3:9: ") + kNone + " 'PAGE'"},
+      {"filescan_statement.bas", in_main("  FILESCAN \"*.txt\", n\n"),
+       "filescan_statement.bas:3:3: error: FILESCAN is not supported: it stores its result nowhere"},
+      {"switch_odd.bas", in_main("  n = SWITCH(0, 1, 5)\n"),
+       "switch_odd.bas:3:7: error: SWITCH takes pairs of a condition and a value: the last argument has no partner "
+       "'SWITCH'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+  std::string kept = dir + "/names_kept.bas";
+  write_file(kept, in_main("  LOCAL delay AS LONG\n  delay = 3\n  PRINT delay; PRINTERCOUNT; PRINTER$; SWITCH(0, 1, 1, 5)\n"));
+  auto r = run_korvex({"-c", kept, "-o", kept + ".obj"});
+  EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
+}
+
+// OPEN opens a file in a whole mode word, AS #n and, for RANDOM, LEN = n:
+// a clause it would take and ignore (ACCESS READ and the file still
+// written, LOCK, SHARED, ENCODING) and any other text is refused, naming
+// it, before AS and after the number alike.
+TEST(BasicRefusals, OpenClausesNotCarriedOut) {
+  const refusal_case cases[] = {
+      {"access.bas", in_main("  OPEN \"ro.txt\" FOR BINARY ACCESS READ AS #1\n"),
+       "access.bas:3:3: error: OPEN takes no ACCESS clause 'ACCESS READ'"},
+      {"lock.bas", in_main("  OPEN \"ro.txt\" FOR INPUT LOCK READ WRITE AS #1\n"),
+       "lock.bas:3:3: error: OPEN takes no LOCK clause 'LOCK READ WRITE'"},
+      {"shared.bas", in_main("  OPEN \"ro.txt\" FOR INPUT SHARED AS #1\n"),
+       "shared.bas:3:3: error: OPEN takes no SHARED clause 'SHARED'"},
+      {"encoding.bas", in_main("  OPEN \"u.txt\" FOR APPEND ENCODING UTF16 AS #1\n"),
+       "encoding.bas:3:3: error: OPEN takes no ENCODING clause 'ENCODING UTF16'"},
+      {"access_after.bas", in_main("  OPEN \"ro.txt\" FOR INPUT AS #1 ACCESS READ\n"),
+       "access_after.bas:3:3: error: OPEN takes no ACCESS clause 'ACCESS READ'"},
+      {"unknown_clause.bas", in_main("  OPEN \"ro.txt\" FOR INPUT QUICKLY AS #1\n"),
+       "unknown_clause.bas:3:3: error: OPEN: unknown clause 'QUICKLY'"},
+      {"mode_word.bas", in_main("  OPEN \"ro.txt\" FOR INPUTS AS #1\n"),
+       "mode_word.bas:3:3: error: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required 'INPUTS'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
+// A USING mask lays out one number field with "#", "0", ",", "." and "$";
+// what it would not build is refused in a constant mask, naming the mask
+// (a mask made at run time raises error 5): a "*" fill, a "+" sign, a "^"
+// exponent, a second field for the one value.
+TEST(BasicRefusals, UsingMasksNotBuilt) {
+  const refusal_case cases[] = {
+      {"star.bas", in_main("  PRINT USING \"**##\"; 5\n"),
+       "star.bas:3:3: error: USING mask: a * fill is not supported '**##'"},
+      {"plus.bas", in_main("  PRINT USING$(\"+##\", 5)\n"),
+       "plus.bas:3:3: error: USING mask: a + sign is not supported '+##'"},
+      {"plus_after.bas", in_main("  PRINT USING$(\"Total ##+\", 5)\n"),
+       "plus_after.bas:3:3: error: USING mask: a + sign is not supported 'Total ##+'"},
+      {"exponent.bas", in_main("  PRINT USING \"##.##^^^^\"; 1.5\n"),
+       "exponent.bas:3:3: error: USING mask: a ^ exponent is not supported '##.##^^^^'"},
+      {"two_fields.bas", in_main("  OPEN \"u.txt\" FOR OUTPUT AS #1\n  PRINT #1, USING \"## of ##\"; 5\n"),
+       "two_fields.bas:4:3: error: USING mask: a mask holds one number field, for its one value '## of ##'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
+// The ARRAY statements take CUR arrays as their amounts; of a VARIANT
+// array they only move elements (REVERSE, SWAP): the members that compare,
+// store or drop elements refuse it, naming the array, and ARRAY COPY
+// between CUR amounts and another number kind is refused.
+TEST(BasicRefusals, ArrayElementKinds) {
+  const refusal_case cases[] = {
+      {"variant_scan.bas", in_main("  DIM v(3) AS VARIANT\n  ARRAY SCAN v(), 1, n\n"),
+       "variant_scan.bas:4:3: error: ARRAY SCAN of a VARIANT array is not supported 'v'"},
+      {"variant_insert.bas", in_main("  DIM v(3) AS VARIANT\n  ARRAY INSERT v(), 1, 2\n"),
+       "variant_insert.bas:4:3: error: ARRAY INSERT of a VARIANT array is not supported 'v'"},
+      {"variant_sort.bas", in_main("  DIM v(3) AS VARIANT\n  ARRAY SORT v()\n"),
+       "variant_sort.bas:4:3: error: ARRAY SORT of a VARIANT array is not supported 'v'"},
+      {"cur_copy.bas", in_main("  DIM c(3) AS CUR, l(3) AS LONG\n  ARRAY COPY c(), l()\n"),
+       "cur_copy.bas:4:3: error: ARRAY COPY: both arrays must hold CUR amounts, or neither"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
 }
 
 // What may stand outside the routines still compiles: declarations,

@@ -63,12 +63,6 @@ FUNCTION PBMAIN() AS LONG
     PRINT "rename onto a file:"; e
   END TRY
   TRY
-    FILESCAN "nothere.txt"
-  CATCH e
-    PRINT "filescan missing:"; e
-  END TRY
-  FILESCAN "one.txt"
-  TRY
     CHDIR "no such dir"
   CATCH e
     PRINT "chdir missing:"; e

@@ -218,7 +218,6 @@ TEST_F(PbBuiltin, ConstantStringCallsFoldToStrings) {
       {"MONTHNAME$(12)", "December"},
       {"TAB$(5)", "\t"},
       {"USING$(\"#,###\", -1234567)", "-1,234,567"}, {"USING$(\"$##.##\", 7)", "$07.00"},
-      {"GET$(1, 10)", ""},
   };
   for (const row& r : rows) {
     pb_value v = eval(r.expression);

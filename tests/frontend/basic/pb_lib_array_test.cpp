@@ -197,6 +197,10 @@ TEST_F(PbLibArray, EachElementKindHasItsRoutines) {
       {"DIM a() AS STRING", "\"x\"",
        {"bestof_array_sort_typed", "bestof_array_scan_str", "bestof_array_insert_str", "bestof_array_delete_str",
         "bestof_array_shift_str", "bestof_array_unique_str"}},
+      // A CUR amount is the integer that holds it, the amount times 10000.
+      {"DIM a(3) AS CUR", "2.5",
+       {"bestof_array_sort_i64", "bestof_array_scan_i64", "bestof_array_insert_i64", "bestof_array_delete_i64",
+        "bestof_array_shift", "bestof_array_unique"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.declaration);
@@ -213,12 +217,14 @@ TEST_F(PbLibArray, EachElementKindHasItsRoutines) {
       if (call != "memset") made.push_back(call);  // the zeroing of a fixed array's storage
     EXPECT_EQ(made, c.expected) << r.ir;
   }
-  // Elements of other kinds are refused.
+  // A VARIANT array's handles are only moved: the members that compare,
+  // store or drop elements refuse it.
   TearDown();
   SetUp();
-  pb_lib_result r = run("DIM g() AS VARIANT\nARRAY REVERSE g()");
+  pb_lib_result r = run("DIM g() AS VARIANT\nDIM k AS LONG\nARRAY REVERSE g()\nARRAY SWAP g() 0, 1\nARRAY SCAN g() 1, k");
   ASSERT_EQ(r.messages.size(), 1u);
-  EXPECT_EQ(r.messages[0], "2:1: ARRAY: elements must be numbers or dynamic strings");
+  EXPECT_EQ(r.messages[0], "5:1: ARRAY SCAN of a VARIANT array is not supported 'g'");
+  EXPECT_EQ(r.calls, (calls{"bestof_array_reverse_i64", "bestof_array_swap_i64"}));
 }
 
 TEST_F(PbLibArray, ScanResultGoesOnlyIntoAnIntegerVariable) {
@@ -271,7 +277,7 @@ TEST_F(PbLibArray, SortChoosesTheOrderOfTheElementKind) {
       // No array, or a scalar, is refused rather than left unsorted.
       {"ARRAY SORT n", nullptr, {}, "7:1: ARRAY SORT needs an array: ARRAY SORT a() or a(first) 'n'"},
       {"ARRAY SORT q()", nullptr, {}, "7:1: ARRAY SORT needs an array: ARRAY SORT a() or a(first) 'q()'"},
-      {"ARRAY SORT v()", nullptr, {}, "7:1: ARRAY SORT of a VARIANT array is not supported"},
+      {"ARRAY SORT v()", nullptr, {}, "7:1: ARRAY SORT of a VARIANT array is not supported 'v'"},
   };
   for (const sort_case& c : cases) {
     SCOPED_TRACE(c.statement);

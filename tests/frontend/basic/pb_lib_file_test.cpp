@@ -110,11 +110,11 @@ TEST_F(PbLibFile, OpenStoresTheHandleAndBareCloseClosesEverySlotInOrder) {
   EXPECT_EQ(count_instructions(IR_OP_ALLOCA), 4u) << r.ir;
 }
 
-TEST_F(PbLibFile, OpenModesNamesAndEncoding) {
+TEST_F(PbLibFile, OpenModesAndNames) {
   pb_lib_result r = run(
       "DIM f AS STRING\n"
       "OPEN f FOR BINARY AS #2\n"
-      "OPEN \"log.txt\" FOR APPEND ENCODING UTF8 AS #4\n"
+      "OPEN \"log.txt\" FOR APPEND AS #4\n"
       "open \"r.dat\" for random as #5 len = 64\n"
       "OPEN \"b.dat\" FOR BINARY AS #6 LEN = 64\n"
       "OPEN \"c.dat\" FOR RANDOM AS #7 LEN 64");

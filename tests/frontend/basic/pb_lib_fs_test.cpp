@@ -19,9 +19,6 @@ TEST_F(PbLibFs, StatementsAndTheirCalls) {
       {"FILECOPY \"a\", g", {"bestof_filecopy"}, "bestof_filecopy(\"a\", \"G\")"},
       {"NAME f AS g", {"bestof_name"}, nullptr},
       {"name f as g", {"bestof_name"}, nullptr},
-      {"FILESCAN \"*.txt\"", {"bestof_filescan"}, "bestof_filescan(\"*.txt\", 0)"},
-      {"FILESCAN \"*.txt\", 3", {"bestof_filescan"}, "bestof_filescan(\"*.txt\", 3)"},
-      {"FILESCAN f, 2", {"bestof_filescan"}, "bestof_filescan(\"F\", 2)"},
   };
   check_lowered("DIM f AS STRING\nDIM g AS STRING\n@let f = \"F\"\n@let g = \"G\"\n", cases);
 }
@@ -49,11 +46,14 @@ TEST_F(PbLibFs, NameWithoutItsTwoNamesIsReported) {
                                                         });
 }
 
-TEST_F(PbLibFs, FilescanOfANumberIsReported) {
-  pb_lib_result r = run("PRINT\n FILESCAN 5");
-  ASSERT_EQ(r.messages.size(), 1u);
-  EXPECT_EQ(r.messages[0], "2:2: FILESCAN: path must be a string constant");
-  EXPECT_EQ(r.calls, (calls{"bestof_console_writeln"}));
+// FILESCAN would store its count nowhere: refused at its line, whatever its
+// operands.
+TEST_F(PbLibFs, FilescanIsRefused) {
+  check_reported("DIM f AS STRING\n", {
+                                          {"FILESCAN \"*.txt\"", "FILESCAN is not supported: it stores its result nowhere"},
+                                          {"FILESCAN f, 2", "FILESCAN is not supported: it stores its result nowhere"},
+                                          {"FILESCAN 5", "FILESCAN is not supported: it stores its result nowhere"},
+                                      });
 }
 
 TEST_F(PbLibFs, CommStatementsUseSimpleOperands) {

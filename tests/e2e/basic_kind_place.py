@@ -1,0 +1,527 @@
+#!/usr/bin/env python3
+"""Every BASIC statement that stores or reads a value, over every kind of
+place, checked against the plain assignment or comparison it stands for.
+
+  basic_kind_place.py [--korvex K] [--work DIR] [--levels 0,2] [--jobs J]
+                      [--only STATEMENT] [--update]
+
+A cell is one statement on one kind (BYTE ... VARIANT) in one place (a
+LOCAL variable, an array element, a record field, a GLOBAL, a BYREF
+parameter; the ARRAY statements take a LOCAL array, a GLOBAL array and an
+array parameter) with one value. Each cell runs the statement on its place
+and then the equivalent assignment or comparison on a LOCAL of the same
+kind (`INCR p, 2.5` against `r = r + 2.5`, `READ p` of `DATA 300` against
+`r = 300`, `ARRAY SCAN` against a FOR loop of `=` tests, ...), and prints
+both results and both ERR values; they must be the same, at every level.
+
+A cell the compiler refuses must be refused at one of the cell's own lines;
+the refusals are listed, with their messages, in basic_kind_place.refusals
+beside this script, and a refusal that is not listed there (or one listed
+that is no longer made) fails the check, so a change of what the compiler
+refuses is seen and written down (--update writes the list anew).
+
+The cells of one statement make one program: it is compiled, each refused
+cell is taken out and the rest compiled again, until it builds; then it is
+built at every level and run under wine. WINEPREFIX defaults to the build
+tree's prefix. The last line gives the counts.
+"""
+
+import argparse
+import bisect
+import os
+import re
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "fuzz"))
+from differential import run  # noqa: E402
+
+REFUSALS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "basic_kind_place.refusals")
+
+# kind name, its declaration, its class
+KINDS = [
+    ("BYTE", "BYTE", "int"), ("WORD", "WORD", "int"), ("DWORD", "DWORD", "int"),
+    ("INTEGER", "INTEGER", "int"), ("LONG", "LONG", "int"), ("QUAD", "QUAD", "int"),
+    ("SINGLE", "SINGLE", "float"), ("DOUBLE", "DOUBLE", "float"), ("EXT", "EXT", "float"),
+    ("CUR", "CUR", "cur"), ("STRING", "STRING", "text"), ("FIXED", "STRING * 4", "fixed"),
+    ("ZTEXT", "STRINGZ * 4", "fixed"), ("VARIANT", "VARIANT", "variant"),
+]
+KIND = {k[0]: k for k in KINDS}
+NUMERIC = ("int", "float", "cur")
+PLACES = ["var", "elem", "field", "global", "byref"]
+ARRAY_PLACES = ["var", "global", "byref"]
+
+# The values a cell stores, by class of kind: small, negative, fractions
+# (rounding), past the narrow kinds, past the 64-bit integers.
+VALUES = {
+    "int": ["7", "-3", "2.5", "3.5", "70000", "1E20"],
+    "float": ["7", "-2.5", "0.1", "1E20"],
+    "cur": ["7", "-2.5", "0.00005", "1E20"],
+    "text": ['"ab"', '"abcdef"', '""'],
+    "fixed": ['"ab"', '"abcdef"', '""'],
+    "variant": ["7", '"ab"', "2.5"],
+}
+# The amounts of INCR and DECR (a text place has none).
+AMOUNTS = ["1", "2.5", "-2.5", "300", "1E20"]
+# Four elements of an array, for the ARRAY statements (unsorted, with a
+# repeat) and the value each looks for or inserts.
+ARRAY_VALUES = {
+    "int": (["5", "2", "9", "2"], ["2", "2.5", "4"]),
+    "float": (["5", "2.5", "-1", "2.5"], ["2.5", "3"]),
+    "cur": (["5", "2.5", "-1", "2.5"], ["2.5", "3"]),
+    "text": (['"pear"', '"fig"', '"apple"', '"fig"'], ['"fig"', '"kiwi"']),
+    "fixed": (['"pear"', '"fig"', '"apple"', '"fig"'], ['"fig"', '"fig "', '"kiwi"']),
+    "variant": (["5", "2", "9", "2"], ["2", "2.5"]),
+}
+# A value past the 64-bit integers comes from a GLOBAL DOUBLE set at run
+# time, so that the store is made by the program, not refused as a constant
+# out of range; DATA and WRITE # take it as written.
+RUN_TIME = {"1E20": "gbig"}
+
+
+def expr(v):
+    return RUN_TIME.get(v, v)
+
+
+def show(expr, cls):
+    """A PRINT item that shows a value of the class whole."""
+    if cls in ("text", "fixed"):
+        return '"[" & %s & "]"; LEN(%s)' % (expr, expr)
+    if cls == "variant":
+        return '%s; " vt"; VARIANTVT(%s)' % (expr, expr)
+    return expr
+
+
+class Cell:
+    """One statement on one kind in one place with one value: the lines of
+    its routine(s), its module-level declarations, and its own name."""
+
+    def __init__(self, stmt, kind, place, value):
+        self.stmt, self.kind, self.place, self.value = stmt, kind, place, value
+        self.index = 0
+        self.lines = []
+        self.module = []
+        self.refusal = None
+        self.stmt_at = []  # which of `lines` are the statement's own
+        self.must_refuse = False  # the statement does not apply to the kind
+
+    def key(self):
+        return "%s %s %s %s" % (self.stmt, self.kind, self.place, self.value)
+
+
+def place_parts(c, is_array=False):
+    """(declarations in the cell routine, module declarations, the place as
+    written where the statement runs, the routine the statement runs in:
+    None for the cell routine itself, else (name, parameter text, argument))."""
+    n = c.index
+    decl = KIND[c.kind][1]
+    if is_array:
+        if c.place == "var":
+            return ["DIM x(3) AS %s" % decl], [], "x", None
+        if c.place == "global":
+            return ["DIM g%d(3) AS %s" % (n, decl)], ["GLOBAL g%d() AS %s" % (n, decl)], "g%d" % n, None
+        return ["DIM x(3) AS %s" % decl], [], "p", ("B%d" % n, "BYREF p() AS %s" % decl, "x()")
+    if c.place == "var":
+        return ["LOCAL x AS %s" % decl], [], "x", None
+    if c.place == "elem":
+        return ["DIM x(3) AS %s" % decl], [], "x(2)", None
+    if c.place == "field":
+        return ["LOCAL x AS T%s" % c.kind], [], "x.f", None
+    if c.place == "global":
+        return [], ["GLOBAL g%d AS %s" % (n, decl)], "g%d" % n, None
+    return ["LOCAL x AS %s" % decl], [], "p", ("B%d" % n, "BYREF p AS %s" % decl, "x")
+
+
+def build_cell(c, setup, stmt_lines, equiv, shown, ref_decls=(), is_array=False):
+    """Writes the routine(s) of a cell. `setup` readies the place ({P}) and
+    the reference (r), `stmt_lines` use the place only, `equiv` the
+    reference only; `shown` is [(expression on the place side, expression
+    on the reference side, class)]."""
+    decls, module, p, body = place_parts(c, is_array)
+    view = p if body is None else "x"
+    n = c.index
+    out = []
+    stmt_at = []
+    if body is not None:
+        name, param, arg = body
+        out.append("SUB %s(%s)" % (name, param))
+        stmt_at += range(len(out), len(out) + len(stmt_lines))
+        out += ["  " + s.replace("{P}", p) for s in stmt_lines]
+        out.append("END SUB")
+    out.append("SUB C%d" % n)
+    out.append("  LOCAL e1 AS LONG, e2 AS LONG")
+    out += ["  " + d for d in decls]
+    out += ["  " + d for d in ref_decls]
+    out += ["  " + s.replace("{P}", view) for s in setup]
+    out.append("  ERRCLEAR")
+    if body is not None:
+        out.append("  %s %s" % (body[0], body[2]))
+    else:
+        stmt_at += range(len(out), len(out) + len(stmt_lines))
+        out += ["  " + s.replace("{P}", view) for s in stmt_lines]
+    out.append("  e1 = ERR : ERRCLEAR")
+    out += ["  " + s.replace("{P}", view) for s in equiv]
+    out.append("  e2 = ERR : ERRCLEAR")
+    left = '; "~"; '.join(show(a.replace("{P}", view), k) for a, _, k in shown)
+    right = '; "~"; '.join(show(b, k) for _, b, k in shown)
+    out.append('  PRINT "C%d|"; %s; "|"; %s; "|"; e1; "|"; e2' % (n, left, right))
+    out.append("END SUB")
+    c.lines = out
+    c.module = module
+    c.stmt_at = stmt_at
+
+
+def scalar_cells(stmt):
+    """The cells of a statement on each place of each kind."""
+    for kind, _, cls in KINDS:
+        if stmt == "MEMORY COPY" and cls in ("text", "variant"):
+            continue  # a copy of a handle's bytes would share the text
+        for place in PLACES:
+            if stmt in ("INCR", "DECR"):
+                values = AMOUNTS if cls in NUMERIC or cls == "variant" else ["1"]
+            elif stmt in ("MID", "LSET", "RSET"):
+                values = ['"xy"']
+            else:
+                values = VALUES[cls]
+            for v in values:
+                yield Cell(stmt, kind, place, v)
+
+
+def array_cells(stmt):
+    for kind, _, cls in KINDS:
+        for place in ARRAY_PLACES:
+            if stmt == "ARRAY SORT":
+                yield Cell(stmt, kind, place, "-")
+            else:
+                for v in ARRAY_VALUES[cls][1]:
+                    yield Cell(stmt, kind, place, v)
+
+
+def applies(stmt, cls):
+    """Whether a statement has a meaning on a kind of the class."""
+    if stmt in ("INCR", "DECR"):
+        return cls not in ("text", "fixed")
+    if stmt in ("MID", "LSET", "RSET"):
+        return cls in ("text", "fixed")
+    if stmt in ("PEEK", "POKE"):
+        return cls in NUMERIC
+    return True
+
+
+# How a refusal names the statement (assignment has no word of its own).
+STATEMENT_WORD = {"ASSIGN": None, "INPUT#": "INPUT #", "GET#": "GET #", "PUT#": "PUT #", "MID": "MID$",
+                  "SELECT": "SELECT CASE"}
+
+
+def names_statement_and_kind(c, message):
+    """Whether a refusal names what it refuses: the statement's word and
+    the kind (a refused declaration names the kind)."""
+    up = message.upper()
+    word = STATEMENT_WORD.get(c.stmt, c.stmt)
+    kind_word = KIND[c.kind][1]
+    return kind_word in up and (word is None or word in up)
+
+
+def start_value(cls):
+    return {"text": '"abc"', "fixed": '"abc"'}.get(cls, "4")
+
+
+def make(c, ordinal, file_tag):
+    """Fills in the lines of cell c (its number is `ordinal`)."""
+    c.index = ordinal
+    kind, decl, cls = KIND[c.kind]
+    R = ["LOCAL r AS %s" % decl]
+    v, s, n = c.value, c.stmt, ordinal
+    one = [("{P}", "r", cls)]
+    if not applies(s, cls):
+        # The statement must be refused on this kind, at its own line.
+        c.must_refuse = True
+        stmt = {"INCR": "INCR {P}", "DECR": "DECR {P}", "MID": 'MID$({P}, 2, 2) = %s' % v,
+                "LSET": "LSET {P} = %s" % v, "RSET": "RSET {P} = %s" % v,
+                "POKE": "POKE %s, VARPTR({P}), %s" % (decl, v),
+                "PEEK": "PRINT PEEK(%s, VARPTR({P}))" % decl}[s]
+        build_cell(c, [], [stmt], [], [("e1", "e1", "int")])
+        return c
+    if s == "ASSIGN":
+        build_cell(c, [], ["{P} = %s" % expr(v)], ["r = %s" % expr(v)], one, R)
+    elif s in ("INCR", "DECR"):
+        op = "+" if s == "INCR" else "-"
+        start = start_value(cls)
+        stmt = "%s {P}, %s" % (s, expr(v)) if cls in NUMERIC or cls == "variant" else "%s {P}" % s
+        build_cell(c, ["{P} = %s : r = %s" % (start, start)], [stmt], ["r = r %s %s" % (op, expr(v))], one, R)
+    elif s == "SWAP":
+        # The other operand is a LOCAL; where the statement runs in the
+        # routine the place is passed to, a GLOBAL.
+        start, v = start_value(cls), expr(v)
+        q = "q" if c.place != "byref" else "gq%d" % n
+        build_cell(c, ["%s = %s : {P} = %s" % (q, v, start), "r = %s : r2 = %s" % (start, v)],
+                   ["SWAP {P}, %s" % q], ["t = r : r = r2 : r2 = t"], [("{P}", "r", cls), (q, "r2", cls)],
+                   R + ["LOCAL r2 AS %s, t AS %s, q AS %s" % (decl, decl, decl)])
+        if c.place == "byref":
+            c.module.append("GLOBAL %s AS %s" % (q, decl))
+    elif s == "READ":
+        build_cell(c, [], ["DATA %s" % v, "READ {P}"], ["r = %s" % expr(v)], one, R)
+    elif s == "INPUT#":
+        # File numbers belong to the routine that opens them: the statement's
+        # routine opens and closes its own.
+        f = '"kp%s.txt"' % file_tag
+        build_cell(c, ["OPEN %s FOR OUTPUT AS #9 : WRITE #9, %s : CLOSE #9" % (f, v)],
+                   ["OPEN %s FOR INPUT AS #9" % f, "INPUT #9, {P}", "CLOSE #9"], ["r = %s" % expr(v)], one, R)
+    elif s == "GET#":
+        f = '"kp%s.bin"' % file_tag
+        build_cell(c, ["src = %s" % expr(v), "IF LEN(DIR$(%s)) THEN KILL %s" % (f, f),
+                       "OPEN %s FOR BINARY AS #9 : PUT #9, 1, src : CLOSE #9" % f]
+                   + (["{P} = SPACE$(LEN(src))"] if cls == "text" else []),
+                   ["OPEN %s FOR BINARY AS #9" % f, "GET #9, 1, {P}", "CLOSE #9"], ["r = src"], one,
+                   R + ["LOCAL src AS %s" % decl])
+    elif s == "PUT#":
+        f = '"kp%s.bin"' % file_tag
+        build_cell(c, ["{P} = %s" % expr(v), "IF LEN(DIR$(%s)) THEN KILL %s" % (f, f)]
+                   + (["back = SPACE$(LEN({P}))"] if cls == "text" else []),
+                   ["OPEN %s FOR BINARY AS #9" % f, "PUT #9, 1, {P}", "CLOSE #9"],
+                   ["OPEN %s FOR BINARY AS #9 : GET #9, 1, back : CLOSE #9" % f, "r = {P}"],
+                   [("back", "r", cls)], R + ["LOCAL back AS %s" % decl])
+    elif s == "POKE":
+        build_cell(c, [], ["POKE %s, VARPTR({P}), %s" % (decl, expr(v))], ["r = %s" % expr(v)], one, R)
+    elif s == "PEEK":
+        build_cell(c, ["{P} = %s : r = %s" % (expr(v), expr(v))], ["got = PEEK(%s, VARPTR({P}))" % decl], [],
+                   [("got", "r", cls)], R + ["LOCAL got AS %s" % decl])
+        if c.place == "byref":
+            c.module.append("GLOBAL gv%d AS %s" % (n, decl))
+            c.lines = [l.replace("got = PEEK", "gv%d = PEEK" % n) for l in c.lines]
+            c.lines = [l.replace('"C%d|"; got' % n, '"C%d|"; gv%d' % (n, n)) for l in c.lines]
+    elif s == "MEMORY COPY":
+        build_cell(c, ["{P} = %s : r = %s" % (expr(v), expr(v))], ["MEMORY COPY VARPTR({P}), VARPTR(got), SIZEOF({P})"], [],
+                   [("got", "r", cls)], R + ["LOCAL got AS %s" % decl])
+        if c.place == "byref":
+            c.module.append("GLOBAL gv%d AS %s" % (n, decl))
+            c.lines = [l.replace("VARPTR(got)", "VARPTR(gv%d)" % n) for l in c.lines]
+            c.lines = [l.replace('"C%d|"; got' % n, '"C%d|"; gv%d' % (n, n)) for l in c.lines]
+    elif s == "SELECT":
+        probe = start_value(cls)
+        test = ["SELECT CASE {P}", "  CASE %s : k = 1" % probe, "  CASE IS > %s : k = 2" % probe,
+                "  CASE ELSE : k = 3", "END SELECT"]
+        if c.place == "byref":
+            test = [t.replace(" k = ", " gk = ") for t in test]
+        build_cell(c, ["{P} = %s : r = %s" % (expr(v), expr(v))], test,
+                   ["IF r = %s THEN" % probe, "  k2 = 1", "ELSEIF r > %s THEN" % probe, "  k2 = 2", "ELSE",
+                    "  k2 = 3", "END IF"],
+                   [("gk" if c.place == "byref" else "k", "k2", "int")], R + ["LOCAL k AS LONG, k2 AS LONG"])
+    elif s in ("MID", "LSET", "RSET"):
+        start = start_value(cls)
+        if s == "MID":
+            stmt, eq = "MID$({P}, 2, 2) = %s" % v, "r = LEFT$(r, 1) & LEFT$(%s, LEN(r) - 1) & MID$(r, 4)" % v
+        elif s == "LSET":
+            stmt, eq = "LSET {P} = %s" % v, "r = LEFT$(%s & SPACE$(LEN(r)), LEN(r))" % v
+        else:
+            stmt, eq = "RSET {P} = %s" % v, "r = RIGHT$(SPACE$(LEN(r)) & %s, LEN(r))" % v
+        build_cell(c, ["{P} = %s : r = %s" % (start, start)], [stmt], [eq], one, R)
+    elif s.startswith("ARRAY"):
+        elems, _ = ARRAY_VALUES[cls]
+        fill = ["{P}(%d) = %s : a(%d) = %s" % (i, e, i, e) for i, e in enumerate(elems)]
+        refs = ["DIM a(3) AS %s" % decl, "LOCAL i AS LONG, j AS LONG, m AS LONG, n AS LONG, t AS %s" % decl]
+        every = [("{P}(%d)" % i, "a(%d)" % i, cls) for i in range(4)]
+        if s == "ARRAY SCAN":
+            build_cell(c, fill, ["ARRAY SCAN {P}(), %s, %s" % (v, "gn" if c.place == "byref" else "n")],
+                       ["m = -1", "FOR i = 0 TO 3", "  IF a(i) = %s THEN m = i : EXIT FOR" % v, "NEXT"],
+                       [("gn" if c.place == "byref" else "n", "m", "int")], refs, True)
+        elif s == "ARRAY SORT":
+            build_cell(c, fill, ["ARRAY SORT {P}()"],
+                       ["FOR i = 0 TO 2", "  FOR j = 0 TO 2 - i",
+                        "    IF a(j) > a(j + 1) THEN t = a(j) : a(j) = a(j + 1) : a(j + 1) = t", "  NEXT", "NEXT"],
+                       every, refs, True)
+        elif s == "ARRAY INSERT":
+            build_cell(c, fill, ["ARRAY INSERT {P}(1), %s" % v],
+                       ["FOR i = 3 TO 2 STEP -1", "  a(i) = a(i - 1)", "NEXT", "a(1) = %s" % v], every, refs, True)
+    else:
+        raise SystemExit("no cell form for " + s)
+    return c
+
+
+STATEMENTS = ["ASSIGN", "INCR", "DECR", "SWAP", "READ", "INPUT#", "GET#", "PUT#", "POKE", "PEEK", "MEMORY COPY",
+              "SELECT", "MID", "LSET", "RSET", "ARRAY SCAN", "ARRAY SORT", "ARRAY INSERT"]
+
+
+def cells_of(stmt):
+    if stmt.startswith("ARRAY"):
+        return list(array_cells(stmt))
+    return list(scalar_cells(stmt))
+
+
+def program_text(cells):
+    """The whole program of a list of cells, and the ranges of lines
+    (1-based, inclusive) each cell owns: [(first, last, cell, offset of
+    `first` in the cell's own lines or None for its module lines)]."""
+    lines = ["' Generated: every cell of one statement over kinds and places."]
+    for kind, decl, cls in KINDS:
+        lines += ["TYPE T%s" % kind, "  f AS %s" % decl, "END TYPE"]
+    lines.append("GLOBAL gk AS LONG, gn AS LONG, gbig AS DOUBLE")
+    spans = []
+    for c in cells:
+        if c.module:
+            spans.append((len(lines) + 1, len(lines) + len(c.module), c, None))
+            lines += c.module
+    for c in cells:
+        spans.append((len(lines) + 1, len(lines) + len(c.lines), c, 0))
+        lines += c.lines
+    lines.append("FUNCTION PBMAIN() AS LONG")
+    lines.append("  gbig = 1E20")
+    lines += ["  C%d" % c.index for c in cells]
+    lines.append('  PRINT "end"')
+    lines.append("END FUNCTION")
+    return "\n".join(lines) + "\n", spans
+
+
+ERROR_LINE = re.compile(r"^[^:\n]*\.bas:(\d+):(\d+): error: (.*)$", re.M)
+DECLARATION = re.compile(r"^\s*(DIM|LOCAL|GLOBAL|SUB)\b")
+
+
+def refuse_until_built(korvex, cells, work, name):
+    """Compiles the program, takes out each cell refused, again until it
+    builds. A refusal must stand at the statement's own line, or at a
+    declaration of the cell (a place the kind cannot have). Returns the
+    cells left and the problems."""
+    left = list(cells)
+    problems = []
+    for _ in range(len(cells) + 1):
+        text, spans = program_text(left)
+        src = os.path.join(work, name + ".bas")
+        with open(src, "w") as f:
+            f.write(text)
+        code, out, err = run([korvex, "-c", src, "-o", os.path.join(work, name + ".obj")], work, timeout=300)
+        if code == 0:
+            return left, problems
+        found = ERROR_LINE.findall(err)
+        if code != 1 or not found:
+            return left, problems + ["compile of %s ended with %d: %s" % (name, code, err.strip()[:2000])]
+        firsts = [sp[0] for sp in spans]
+        refused = set()
+        for line, col, msg in found:
+            line = int(line)
+            at = bisect.bisect_right(firsts, line) - 1
+            if at < 0 or line > spans[at][1]:
+                return left, problems + ["%s: refusal outside every cell at line %d: %s" % (name, line, msg)]
+            first, _, c, offset = spans[at]
+            if c.index in refused:
+                continue
+            refused.add(c.index)
+            c.refusal = msg.strip()
+            written = text.split("\n")[line - 1]
+            own = offset is not None and (line - first) in c.stmt_at
+            declaration = DECLARATION.match(written)
+            if not own and not declaration:
+                problems.append("%s: refused at a line that is not the statement's (%s): %s"
+                                % (c.key(), written.strip(), c.refusal))
+            elif not names_statement_and_kind(c, c.refusal) and not (declaration and KIND[c.kind][1] in
+                                                                        c.refusal.upper()):
+                problems.append("%s: the refusal does not name the statement and the kind: %s"
+                                % (c.key(), c.refusal))
+        left = [c for c in left if c.index not in refused]
+    return left, problems + ["%s: refused with no cell left" % name]
+
+
+def run_statement(korvex, stmt, levels, work_root):
+    """Builds and runs the cells of one statement. Returns (all cells,
+    list of problems)."""
+    tag = re.sub(r"[^A-Za-z]", "", stmt).lower()
+    work = os.path.join(work_root, tag)
+    os.makedirs(work, exist_ok=True)
+    cells = cells_of(stmt)
+    for i, c in enumerate(cells):
+        make(c, i + 1, tag)
+    # The compiler stops at a routine's first error: the refusals are found
+    # in one small program per kind and place, the rest built as one.
+    left, problems = [], []
+    groups = {}
+    for c in cells:
+        groups.setdefault((c.kind, c.place), []).append(c)
+    for group in groups.values():
+        kept, probs = refuse_until_built(korvex, group, work, tag + "_probe")
+        left += kept
+        problems += probs
+    for c in left:
+        if c.must_refuse:
+            problems.append("%s: accepted, but the statement does not apply to the kind" % c.key())
+    left = [c for c in left if not c.must_refuse]
+    text, _ = program_text(left)
+    with open(os.path.join(work, tag + ".bas"), "w") as f:
+        f.write(text)
+    for level in levels:
+        exe = os.path.join(work, "%s_O%s.exe" % (tag, level))
+        code, out, err = run([korvex, "-O" + level, "--verify-after-each-pass", tag + ".bas", "-o", exe], work,
+                             timeout=600)
+        if code != 0:
+            problems.append("%s -O%s: compile failed: %s" % (stmt, level, err.strip()[:1000]))
+            continue
+        code, out, err = run(["wine", exe], work, timeout=300)
+        seen = {}
+        for line in out.replace("\r", "").split("\n"):
+            m = re.match(r"^C(\d+)\|(.*)\|(.*)\|(.*)\|(.*)$", line)
+            if m:
+                seen[int(m.group(1))] = [x.strip() for x in m.groups()[1:]]
+        for c in left:
+            got = seen.get(c.index)
+            if got is None:
+                problems.append("%s -O%s: cell %s printed nothing (exit %d)" % (stmt, level, c.key(), code))
+                break
+            a, b, e1, e2 = got
+            if a != b or e1 != e2:
+                problems.append("-O%s %s: statement gives %s (ERR %s), the assignment %s (ERR %s)"
+                                % (level, c.key(), a, e1, b, e2))
+        if "end" not in out:
+            problems.append("%s -O%s: the program did not reach its end (exit %d)" % (stmt, level, code))
+    return cells, problems
+
+
+def refusal_lines(cells):
+    return ["%s: %s" % (c.key(), c.refusal) for c in cells if c.refusal]
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--korvex", default=os.path.join(ROOT, "build", "korvex"))
+    ap.add_argument("--work", default=None)
+    ap.add_argument("--levels", default="0,2")
+    ap.add_argument("--jobs", type=int, default=2)
+    ap.add_argument("--only", default=None, help="one statement (ASSIGN, INCR, ..., ARRAY SORT)")
+    ap.add_argument("--update", action="store_true", help="write the list of refusals anew")
+    args = ap.parse_args()
+    os.environ.setdefault("WINEPREFIX", os.path.join(ROOT, "build", "wineprefix"))
+    os.environ["WINEDEBUG"] = "-all"
+    korvex = os.path.abspath(args.korvex)
+    work = args.work or tempfile.mkdtemp(prefix="kind-place-")
+    levels = args.levels.split(",")
+    stmts = [args.only] if args.only else STATEMENTS
+    with ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        results = list(pool.map(lambda s: run_statement(korvex, s, levels, work), stmts))
+    problems, refusals, count = [], [], 0
+    for cells, probs in results:
+        problems += probs
+        refusals += refusal_lines(cells)
+        count += len(cells)
+    if args.update:
+        if args.only:
+            raise SystemExit("--update writes the whole list: leave out --only")
+        with open(REFUSALS, "w") as f:
+            f.write("".join(r + "\n" for r in refusals))
+    else:
+        want = set()
+        if os.path.exists(REFUSALS):
+            with open(REFUSALS) as f:
+                want = {l.rstrip("\n") for l in f if l.strip()}
+        if args.only:
+            want = {w for w in want if w.startswith(args.only + " ")}
+        for r in sorted(set(refusals) - want):
+            problems.append("refused, not in the list: " + r)
+        for r in sorted(want - set(refusals)):
+            problems.append("in the list, not refused: " + r)
+    for p in problems:
+        print(p)
+    print("%d cells, %d refused, %d problems (programs in %s)" % (count, len(refusals), len(problems), work))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
