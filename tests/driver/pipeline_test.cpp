@@ -213,7 +213,7 @@ TEST(DriverPipeline, NestedCompileFailureIsReportedByTheOuterRun) {
   // A refusal with a source position inside the nested run.
   std::string basic = dir + "/b.bas";
   test::write_file(basic, "\n");
-  fixture with_diag({"--emit-ast"});
+  fixture with_diag({"a.c"});
   arena nested_arena{};
   ASSERT_OK(arena_init(&s, &nested_arena, 4096));
   pipeline nested{};
