@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "driver/compiler.h"
 #include "driver/pipeline_inputs.h"
@@ -576,15 +577,20 @@ void report_link_fault(void* context, const zoz_link_fault* fault) {
       // missing entry, not a fault of the run-time library.
       if (fault->object && fault->object == session->c_start && name == "main")
         return report_missing_entry(session, fault->symbol);
+      // What the link step adds of its own is no file of the user's: the
+      // message says it needs the name instead of standing at it.
       const std::string place = session->label(fault->object);
-      emit_link_error(p, sv(place.c_str()),
-                      "unresolved symbol (" + unresolved_reason(p, fault->symbol) + ") '" + name + "'");
+      const bool own = place == kRunTimeLabel;
+      emit_link_error(p, own ? string_view{"", 0} : sv(place.c_str()),
+                      "unresolved symbol (" + unresolved_reason(p, fault->symbol) +
+                          (own ? std::string(", needed by ") + kRunTimeLabel : std::string()) + ") '" + name + "'");
       return;
     }
     case ZOZ_FAULT_DUPLICATE: {
-      const std::string place = session->label(fault->other);
-      emit_link_error(p, sv(place.c_str()),
-                      "symbol defined twice (first in " + session->label(fault->object) + ") '" + name + "'");
+      // At the second definition, unless that is the run-time library's.
+      std::string place = session->label(fault->other), first = session->label(fault->object);
+      if (place == kRunTimeLabel) std::swap(place, first);
+      emit_link_error(p, sv(place.c_str()), "symbol defined twice (also in " + first + ") '" + name + "'");
       return;
     }
     case ZOZ_FAULT_NO_ENTRY: return report_missing_entry(session, fault->symbol);

@@ -339,6 +339,7 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
   write_file(dir + "/crt.c", "char *strcat(char *to, const char *from);\nint sprintf(char *to, const char *format, ...);\n"
                              "int main(void) {\n  char b[16] = \"a\";\n  sprintf(b, \"%d\", 1);\n  return *strcat(b, \"c\");\n}\n");
   write_file(dir + "/plain.c", "int main(void) { return 0; }\n");
+  write_file(dir + "/runtime.c", "int bestof_console_write_cstr(int x) { return x; }\nint main(void) { return 0; }\n");
   ASSERT_EQ(run_korvex({"-c", "m.c"}, dir).exit_code, 0);
   ASSERT_EQ(run_command({"llvm-ar", "rc", dir + "/lib.a", dir + "/m.obj"}).exit_code, 0);
   ASSERT_EQ(run_korvex({"-c", "u.c", "-o", "given.obj"}, dir).exit_code, 0);
@@ -352,8 +353,11 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
       {{"u.b64"}, "u.b64: error: " + nowhere + "compute'\n"},
       {{"u.asm"}, "u.asm: error: " + nowhere + "nowhere'\n"},
       {{"given.obj"}, "given.obj: error: " + nowhere + "foo'\n"},  // an object as given
-      {{"a.c", "b.c"}, "b.c: error: symbol defined twice (first in a.c) 'main'\n"},
-      {{"x1.c", "x2.c"}, "x2.c: error: symbol defined twice (first in x1.c) 'x'\n"},
+      {{"a.c", "b.c"}, "b.c: error: symbol defined twice (also in a.c) 'main'\n"},
+      {{"x1.c", "x2.c"}, "x2.c: error: symbol defined twice (also in x1.c) 'x'\n"},
+      // A name the run-time library defines too: said at the user's file.
+      {{"runtime.c"},
+       "runtime.c: error: symbol defined twice (also in the run-time library) 'bestof_console_write_cstr'\n"},
       {{"main.c", "lib.a"}, "lib.a(m.obj): error: " + nowhere + "gone'\n"},
       {{"half.c", "-std=c89"},
        "half.c:2:10: warning: implicit declaration of C function 'half'\nhalf.c: error: " + nowhere + "half'\n"},
