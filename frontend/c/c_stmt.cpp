@@ -863,8 +863,8 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
       const text_span* at = name.length ? &name_span : c_span(p);
       const u32 line = c_open_brace_line(p);
       if (line != 0 && c_parameter_list_opens_body(p)) {
-        const std::string text =
-            "C function definition inside a block: the '{' of line " + std::to_string(line) + " is still open";
+        const std::string text = "C function definition inside the block opened at line " + std::to_string(line) +
+                                 ": nested functions are not supported, or that block lacks its '}'";
         return c_diag_named(status, p, at, text.c_str(), name);
       }
       return c_diag_named(status, p, at, "C function declaration inside a block is not supported", name);

@@ -475,7 +475,8 @@ TEST(DriverCli, CErrorsNameWhatTheyConcern) {
       // A '{' left open: the function after it stands in the block, and the
       // end of the file finds the block open; both name the '{'.
       {"int main(void) {\n  if (1) {\n    return 0;\n}\nint g(void) { return 1; }\n",
-       "5:5: error: C function definition inside a block: the '{' of line 1 is still open 'g'"},
+       "5:5: error: C function definition inside the block opened at line 1: nested functions are not supported, or "
+       "that block lacks its '}' 'g'"},
       {"int main(void) {\n  int n = 0;\n  while (n < 3) {\n    n++;\n  return n;\n}\n",
        "6:2: error: expected '}' to close the '{' of line 1"},
       {"int main(void) {\n  int twice(int);\n  return 0;\n}\n",
