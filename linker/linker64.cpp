@@ -352,10 +352,12 @@ static bool zoz_linker_long_import_dll(const zoz_archive* archive, const zoz_obj
   return false;
 }
 
-// A pulled-in archive member that defines "__imp_X" inside an ".idata"
-// section is a long-form import member: its import slot would be replaced
-// with the rest of the input import data, so the import is registered in
-// the import table instead, which then owns "__imp_X".
+// A pulled-in archive member that defines "__imp_X" in its import address
+// table (".idata$5") is a long-form import member: its import slot would be
+// replaced with the rest of the input import data, so the import is
+// registered in the import table instead, which then owns "__imp_X". The
+// tail member's "__<lib>_iname" (the DLL name, in ".idata$7") is no slot,
+// even when the library's name makes it begin with "__imp_" (imp_d.lib).
 static zoz_result zoz_linker_register_long_import_member(zoz_linker* linker, const zoz_archive* archive,
                                                          const zoz_object_file* object) {
   for (u64 i = 0; i < object->symbols.count; ++i) {
@@ -364,7 +366,7 @@ static zoz_result zoz_linker_register_long_import_member(zoz_linker* linker, con
         !zoz_linker_internal_sv_starts_with(symbol->name, "__imp_") || symbol->name.length <= 6)
       continue;
     const zoz_object_section* slot_section = zoz_object_section_at(object, symbol->section_number - 1);
-    if (slot_section->kind != ZOZ_KIND_IMPORT) continue;
+    if (!zoz_linker_internal_sv_equals_cstr(slot_section->name, ".idata$5")) continue;
 
     string_view dll;
     if (!zoz_linker_long_import_dll(archive, object, &dll)) {

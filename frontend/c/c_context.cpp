@@ -481,6 +481,11 @@ c_name_ref c_lookup_name(c_function_ctx* ctx, c_parser* parser, const string_vie
   } else if ((ref.type = c_find_typedef(parser, name))) {
     ref.kind = C_NAME_TYPE;
   }
+  // The built-in stands for the library's function: it yields to every
+  // name the program makes its own, and answers for an undeclared one.
+  if (ref.kind == C_NAME_NONE || (ref.kind == C_NAME_FUNCTION && ref.function->declares_builtin &&
+                                  !ref.function->has_body))
+    ref.builtin = c_find_builtin(*name);
   return ref;
 }
 

@@ -314,7 +314,7 @@ static comp_status c_parse_alignas(comp_status* status, c_parser* p, u32* reques
       end = p->token.span.end;
     }
     string_view operand{p->text.data + start, end - start};
-    if (!c_eval_array_bound(p, operand, &align) || align < 0)
+    if (!c_eval_constant_expression(p, operand, &align) || align < 0)
       return c_refuse_layout(status, p, &at, "_Alignas(" + std::string(operand.data, operand.length) + ")");
   }
   if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, &p->token.span, "expected ')' after _Alignas");
@@ -697,7 +697,7 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
       // list may declare.
       string_view slice{p->text.data + start, end - start};
       i64 value = 0;
-      if (c_eval_array_bound(p, slice, &value)) {
+      if (c_eval_constant_expression(p, slice, &value)) {
         if (value < 1)
           return c_diag(status, p, &bound_span, "C array size must be a positive constant expression");
         len = value;

@@ -318,10 +318,11 @@ std::string c_printf_conversion_text(const std::string& format, u64 at) {
   return format.substr(at, end - at);
 }
 
-// The conversions this printf lowering prints: d i u x X o c s, with the
-// lengths l, ll, z and t, without flags, field width or precision; "%%" is
-// a percent sign. False at the first conversion it does not support, whose
-// '%' `*bad` receives.
+// The conversions this printf lowering prints: d i u x X o c s, the
+// integer ones with the lengths l, ll, z and t, without flags, field width
+// or precision; "%%" is a percent sign. c and s take no length: %lc and %ls
+// would write wide characters. False at the first conversion it does not
+// support, whose '%' `*bad` receives.
 bool c_printf_scan(const std::string& format, std::vector<c_printf_conversion>* out, u64* bad) {
   for (u64 i = 0; i < format.size(); ++i) {
     if (format[i] != '%') continue;
@@ -341,7 +342,8 @@ bool c_printf_scan(const std::string& format, std::vector<c_printf_conversion>* 
     } else if (j < format.size() && format[j] == 'l') {
       j++;
     }
-    if (j >= format.size() || !std::strchr("diuxXocs", format[j])) {
+    const char* letters = j == i + 1 ? "diuxXocs" : "diuxXo";
+    if (j >= format.size() || !std::strchr(letters, format[j])) {
       *bad = i;
       return false;
     }
@@ -1147,8 +1149,9 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       return comp_status_ok(status);
     }
   }
-  // The printf and complex-part intrinsics stand for the library's
-  // functions; a variable of such a name is that variable.
+  // The built-ins (printf, the complex parts) stand for the library's
+  // functions: the lookup gives one only where the program has made the
+  // name nothing of its own.
   const c_name_ref ref = c_lookup_name(ctx, p, &name);
   if (ref.kind == C_NAME_OBJECT) {
     if (!call) {
@@ -1162,19 +1165,23 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
     return c_parse_call_by_name(status, ctx, p, name, name_span, ref, result);
   }
-  if (call && c_sv_eq_cstr(&name, "printf")) {
+  if (call && ref.builtin) {
     *result = c_value{};
-    return c_parse_printf_intrinsic(status, ctx, p, result);
-  }
-  if (call && (c_sv_eq_cstr(&name, "creal") || c_sv_eq_cstr(&name, "crealf") || c_sv_eq_cstr(&name, "creall") ||
-               c_sv_eq_cstr(&name, "cimag") || c_sv_eq_cstr(&name, "cimagf") || c_sv_eq_cstr(&name, "cimagl"))) {
-    *result = c_value{};
-    u8 imag = name.data[1] == 'i' ? 1 : 0;
-    c_next(p);
-    c_value v{};
-    KX_TRY(c_parse_expression(status, ctx, p, &v));
-    KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after complex extraction argument"));
-    return c_emit_complex_extract_part(status, ctx, &v, imag, c_span(p), result);
+    c_note_builtin_call(p, ref.builtin);
+    switch (ref.builtin->kind) {
+      case C_BUILTIN_PRINTF:
+        return c_parse_printf_intrinsic(status, ctx, p, result);
+      case C_BUILTIN_REAL_PART:
+      case C_BUILTIN_IMAG_PART: {
+        c_next(p);
+        c_value v{};
+        KX_TRY(c_parse_expression(status, ctx, p, &v));
+        KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after complex extraction argument"));
+        return c_emit_complex_extract_part(status, ctx, &v, ref.builtin->kind == C_BUILTIN_IMAG_PART, c_span(p),
+                                           result);
+      }
+    }
+    internal_error("c_parse_primary", "built-in kind %u is not known", static_cast<unsigned>(ref.builtin->kind));
   }
   if (name.length > 10 && std::memcmp(name.data, "__builtin_", 10) == 0) {
     *result = c_value{};

@@ -327,9 +327,11 @@ static comp_status c_register_function(comp_status* status, c_parser* p, c_funct
     existing->params = fresh->params;
     existing->prototyped = fresh->prototyped;
     existing->variadic = fresh->variadic;
+    KX_TRY(c_declares_builtin(status, p, existing, &existing->declares_builtin));
     *out = existing;
     return comp_status_ok(status);
   }
+  KX_TRY(c_declares_builtin(status, p, fresh, &fresh->declares_builtin));
   KX_TRY(vector_push(status, &p->functions, fresh));
   KX_TRY(c_index_function(status, p, p->functions.count - 1));
   *out = vector_get<c_function_decl>(&p->functions, p->functions.count - 1);
@@ -353,6 +355,7 @@ static comp_status c_finish_function(comp_status* status, c_parser* p, c_functio
                                      const text_span* name_span, const char* message) {
   c_function_decl* entry = nullptr;
   KX_TRY(c_register_function(status, p, fresh, name_span, &entry));
+  KX_TRY(c_check_builtin_overridden(status, p, entry, c_tok_is(p, C_TOK_LBRACE), name_span));
   if (c_tok_is(p, C_TOK_SEMI)) {
     c_next(p);
     return comp_status_ok(status);
@@ -644,6 +647,8 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
     ~pools_owner() { c_unit_pools_destroy(pools); }
   } pools{c_unit_pools_create(a)};
   p->pools = pools.pools;
+  p->builtins_called = arena_new<u8>(a, C_BUILTIN_COUNT);
+  if (!p->builtins_called) return comp_status_fail(status, STATUS_NO_MEMORY, "C built-in calls");
   KX_TRY(c_predefine_c17_macros(status, p));
   KX_TRY(c_apply_command_line_macros(status, p));
   string_view text{};

@@ -654,7 +654,7 @@ bool c_eval_text(c_function_ctx* ctx, c_parser* parser, string_view text, i64* o
 
 }  // namespace
 
-bool c_eval_array_bound(c_parser* parser, string_view text, i64* out) {
+bool c_eval_constant_expression(c_parser* parser, string_view text, i64* out) {
   if (!parser || !out || text.length == 0) return false;
   return c_eval_text(parser->function_ctx, parser, text, out);
 }
@@ -677,7 +677,7 @@ bool c_read_constant_expression(c_parser* parser, i64* out) {
     if ((k == C_TOK_RPAREN || k == C_TOK_RBRACKET || k == C_TOK_RBRACE) && depth > 0) depth--;
     end = look.token.span.end;
   }
-  if (end == start || !c_eval_array_bound(parser, string_view{parser->text.data + start, end - start}, out))
+  if (end == start || !c_eval_constant_expression(parser, string_view{parser->text.data + start, end - start}, out))
     return false;
   *parser = look;
   return true;

@@ -1,12 +1,14 @@
-// The functions of the standard C headers the compiler ships, by header:
-// a call of one that the shipped header leaves undeclared is refused saying
-// so, instead of sending the user after a missing #include.
+// The C library as the front end knows it: the functions of the standard
+// headers the compiler ships, by header (a call of one that the shipped
+// header leaves undeclared is refused saying so, instead of sending the
+// user after a missing #include), and the functions it builds in.
 #include <string>
 #include <string_view>
 
 #include "frontend/c/c_frontend.h"
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_pp_macros.h"
+#include "support/internal_error.h"
 
 namespace korvex {
 
@@ -47,6 +49,53 @@ constexpr c_standard_header kStandardHeaders[] = {
      true},
 };
 
+// The library's declarations are the shipped headers' (printf as
+// <stdio.h> has it) and C17's for the rest; no header shipped declares
+// the complex parts.
+constexpr c_builtin kBuiltins[C_BUILTIN_COUNT] = {
+    {c_word("printf"), C_BUILTIN_PRINTF, "int printf(const char *, ...)"},
+    {c_word("creal"), C_BUILTIN_REAL_PART, "double creal(double _Complex)"},
+    {c_word("crealf"), C_BUILTIN_REAL_PART, "float crealf(float _Complex)"},
+    {c_word("creall"), C_BUILTIN_REAL_PART, "long double creall(long double _Complex)"},
+    {c_word("cimag"), C_BUILTIN_IMAG_PART, "double cimag(double _Complex)"},
+    {c_word("cimagf"), C_BUILTIN_IMAG_PART, "float cimagf(float _Complex)"},
+    {c_word("cimagl"), C_BUILTIN_IMAG_PART, "long double cimagl(long double _Complex)"},
+};
+
+// The function type of a built-in's declaration, read by the parser that
+// reads the program's: its return type with the parameters in `proto`.
+comp_status library_function_type(comp_status* status, c_parser* p, const c_builtin& builtin, c_type* out) {
+  c_parser look{};
+  c_parser_make_slice(&look, p, sv(builtin.declaration));
+  look.function_ctx = nullptr;
+  look.diags = nullptr;
+  string_view name{};
+  comp_status s{};
+  if (comp_status_is_ok(c_parse_decl_specifiers(&s, &look, out)) &&
+      comp_status_is_ok(c_parse_declarator_name(&s, &look, out, &name)) && c_tok_is(&look, C_TOK_LPAREN) &&
+      comp_status_is_ok(c_parse_function_type_suffix(&s, &look, out)) && c_tok_is(&look, C_TOK_END))
+    return comp_status_ok(status);
+  if (s.code == STATUS_NO_MEMORY) return *status = s;
+  internal_error("library_function_type", "the declaration of %s does not parse", builtin.declaration);
+}
+
+// A parameter's type without its own qualifiers, which do not take part in
+// the function's type (C11 6.7.6.3p15).
+c_type unqualified(c_type t) {
+  t.qualifiers = 0;
+  return t;
+}
+
+bool same_parameters(const vector& a, const vector& b) {
+  if (a.count != b.count) return false;
+  for (u64 i = 0; i < a.count; ++i) {
+    const c_type x = unqualified(vector_get<c_param_decl>(&a, i)->type);
+    const c_type y = unqualified(vector_get<c_param_decl>(&b, i)->type);
+    if (!c_type_same(&x, &y)) return false;
+  }
+  return true;
+}
+
 bool lists(const char* functions, string_view name) {
   const std::string word = " " + std::string(name.data, name.length) + " ";
   return std::string_view(functions).find(word) != std::string_view::npos;
@@ -80,6 +129,43 @@ bool c_is_standard_library_function(string_view name) {
   for (const c_standard_header& header : kStandardHeaders)
     if (declares(header, name)) return true;
   return false;
+}
+
+const c_builtin* c_find_builtin(string_view name) {
+  for (const c_builtin& builtin : kBuiltins)
+    if (c_sv_is(name, builtin.name)) return &builtin;
+  return nullptr;
+}
+
+comp_status c_declares_builtin(comp_status* status, c_parser* p, const c_function_decl* decl, u8* out) {
+  *out = 0;
+  const c_builtin* builtin = c_find_builtin(decl->name);
+  if (!builtin || decl->has_body || decl->return_type.is_static) return comp_status_ok(status);
+  c_type library{};
+  KX_TRY(library_function_type(status, p, *builtin, &library));
+  c_type returns = library;
+  returns.is_function = 0;
+  returns.proto = nullptr;
+  // f() says nothing of the parameters, and so agrees with any.
+  *out = c_type_same(&decl->return_type, &returns) &&
+         (!decl->prototyped || (decl->variadic == library.proto->variadic &&
+                                same_parameters(decl->params, library.proto->params)));
+  return comp_status_ok(status);
+}
+
+void c_note_builtin_call(c_parser* p, const c_builtin* builtin) {
+  if (p->builtins_called) p->builtins_called[builtin - kBuiltins] = 1;
+}
+
+comp_status c_check_builtin_overridden(comp_status* status, c_parser* p, const c_function_decl* decl, bool defining,
+                                       const text_span* span) {
+  const c_builtin* builtin = c_find_builtin(decl->name);
+  if (!builtin || !p->builtins_called || !p->builtins_called[builtin - kBuiltins]) return comp_status_ok(status);
+  if (!defining && decl->declares_builtin) return comp_status_ok(status);
+  return c_diag_named(status, p, span,
+                      "C function of a built-in's name declared as the program's own after calls compiled as the "
+                      "built-in; declare it before its first call",
+                      decl->name);
 }
 
 }  // namespace korvex

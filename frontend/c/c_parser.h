@@ -170,7 +170,24 @@ struct c_function_decl {
   u8 has_body;
   u8 prototyped;  // declared with a parameter list (f(void) included), not f()
   u8 variadic;    // the list ends in "..."
+  // Declared as the C library declares its function of this name, which the
+  // compiler builds in (c_builtin): without a body here, calls of it are the
+  // built-in's.
+  u8 declares_builtin;
 };
+
+// The C library functions the compiler builds in: a call of one compiles to
+// code of its own (the printf intrinsic, a complex part) instead of a call
+// of the library. A function of such a name that the program defines, or
+// declares otherwise than the library does, is the program's own and wins
+// (c_lookup_name).
+enum c_builtin_kind : u8 { C_BUILTIN_PRINTF, C_BUILTIN_REAL_PART, C_BUILTIN_IMAG_PART };
+struct c_builtin {
+  string_view name;
+  c_builtin_kind kind;
+  const char* declaration;  // the library's own, as its header has it
+};
+inline constexpr u32 C_BUILTIN_COUNT = 7;
 
 // The parameter list of a function-pointer declarator.
 struct c_function_proto {
@@ -329,6 +346,10 @@ struct c_parser {
   // shared by everything that uses it (null: every use gets a copy of its
   // own). Shared by every copy of the parser.
   c_unit_pools* pools;
+  // By position in the built-in table: a call was compiled as the built-in
+  // (C_BUILTIN_COUNT flags in the arena, shared by every copy; null: none
+  // is recorded).
+  u8* builtins_called;
 };
 
 struct c_var_index;
@@ -490,6 +511,19 @@ comp_status c_diag_value(comp_status* status, c_parser* parser, const text_span*
 // A call of a function nothing declared, refused at `span` naming it; one of
 // the C library that a shipped header, included, leaves undeclared says so.
 comp_status c_refuse_undeclared_call(comp_status* status, c_parser* parser, const text_span* span, string_view name);
+// The built-in of this name, or null.
+const c_builtin* c_find_builtin(string_view name);
+// Whether the function, as declared so far, is the C library's own function
+// that the compiler builds in under its name: not static, no body, and a
+// type the library's declaration agrees with (f() without parameters too).
+comp_status c_declares_builtin(comp_status* status, c_parser* parser, const c_function_decl* decl, u8* out);
+// Records that a call of the name was compiled as its built-in.
+void c_note_builtin_call(c_parser* parser, const c_builtin* builtin);
+// Refuses a function that has become the program's own (`defining` it, or
+// declared otherwise than the library does) after calls of its name were
+// compiled as the built-in, which would leave them calling the other one.
+comp_status c_check_builtin_overridden(comp_status* status, c_parser* parser, const c_function_decl* decl,
+                                       bool defining, const text_span* span);
 comp_status c_diag_include_note(comp_status* status, const c_parser* parser, u32 include);
 comp_status c_diag_fn(comp_status* status, c_function_ctx* ctx, const text_span* span, const char* message);
 bool c_block_terminated(ir_basic_block* block);
@@ -528,6 +562,10 @@ struct c_name_ref {
   ir_global* global;           // a file-scope object without one yet
   c_function_decl* function;   // C_NAME_FUNCTION
   c_typedef_entry* type;       // C_NAME_TYPE
+  // The compiler's built-in that a call of the name is: set when the name
+  // is a built-in's and the program declares nothing of it but the library
+  // function (C_NAME_NONE, or C_NAME_FUNCTION without a body).
+  const c_builtin* builtin;
 };
 c_name_ref c_lookup_name(c_function_ctx* ctx, c_parser* parser, const string_view* name);
 // The object the name denotes (c_lookup_name), null when it denotes no
@@ -894,14 +932,15 @@ inline constexpr const char* c_string_array_misfit =
 // ---- array bounds and variable-length arrays -------------------------------
 
 bool c_eval_local_array_size_expr(c_function_ctx* ctx, c_parser* parser, string_view text, i64* out);
-// Evaluates an array bound's text as an integer constant expression; false
-// when it is not one. Inside a function constant sizeof sees its variables,
-// outside one the file-scope objects.
-bool c_eval_array_bound(c_parser* parser, string_view text, i64* out);
+// Evaluates a text as an integer constant expression (an array bound, an
+// alignment, a static assertion's condition); false when it is not one.
+// Inside a function constant sizeof sees its variables, outside one the
+// file-scope objects.
+bool c_eval_constant_expression(c_parser* parser, string_view text, i64* out);
 // An integer constant expression from the current token up to a ',', ';',
-// '}' or ']' outside parentheses and brackets, read by the evaluator of
-// array bounds; on success the parser stands on that token. False (the
-// parser unmoved) when the text is no constant expression.
+// '}' or ']' outside parentheses and brackets, read by
+// c_eval_constant_expression; on success the parser stands on that token.
+// False (the parser unmoved) when the text is no constant expression.
 bool c_read_constant_expression(c_parser* parser, i64* out);
 // The index of an array designator `[index] =`: a constant expression, or
 // the single constant that is refused with its own message.

@@ -105,8 +105,7 @@ pp_value parse_unary(expr_scanner* s);
 
 // sizeof of any other operand through the C front end's type model, on a
 // copy of the parser pointed at "( operand )". While the file is being
-// preprocessed the copy reports nothing (the #if reports a bad operand);
-// later, for a static assertion, its errors go to the sink.
+// preprocessed the copy reports nothing (the #if reports a bad operand).
 bool front_end_sizeof(c_parser* parser, string_view operand, i64* size) {
   std::string text(operand.data, operand.length);
   c_parser copy = *parser;
@@ -115,8 +114,8 @@ bool front_end_sizeof(c_parser* parser, string_view operand, i64* size) {
   copy.token = c_token{};
   if (c_pp_macro_index_active(parser)) copy.diags = nullptr;
   c_next(&copy);
-  // A static assertion in a function sees its variables; the size of a
-  // variable-length array, known only at run time, fails the atom.
+  // The size of a variable-length array, known only at run time, fails the
+  // atom.
   const text_span span = copy.token.span;
   c_type type{};
   c_value value{};
@@ -418,10 +417,8 @@ pp_value parse_primary(expr_scanner* s) {
       s->ok = false;
       return pp_signed(0);
     }
-    // A name left after expansion is 0, except an enumeration constant in
-    // a static assertion, which the front end evaluates here too.
-    c_enum_constant* e = c_find_enum_constant(s->parser, &id);
-    return pp_signed(e ? e->value : 0);
+    // A name left after expansion is 0.
+    return pp_signed(0);
   }
   s->ok = false;
   ++s->p;

@@ -1,5 +1,5 @@
-// Preprocessor constant expressions: the text of an #if/#elif condition (or
-// of a static assertion) evaluated to a 64-bit value.
+// Preprocessor constant expressions: the text of an #if/#elif condition
+// evaluated to a 64-bit value.
 #pragma once
 
 #include "support/types.h"
@@ -13,14 +13,13 @@ struct c_parser;
 // constant with a u suffix or above INT64_MAX, and a sizeof, are unsigned,
 // and the usual arithmetic conversions apply (-1 < 0u is 0); +, -, * and
 // negation wrap. Division or remainder by 0 gives 0. Identifiers left after
-// expansion give 0, except enumeration constants of the front end (a static
-// assertion is evaluated here too); "defined X" and "defined(X)" test both
+// expansion give 0; "defined X" and "defined(X)" test both
 // macro tables; sizeof of a parenthesised type gives its size. Text that
 // cannot be read gives 0 for the part that cannot be read; nothing is
 // reported. The result is the value's bits as an i64.
 i64 c_pp_eval_expr(c_parser* parser, const string_view* text);
 // c_pp_eval_expr that also tells whether the whole text was a well-formed
-// expression (#if and static assertions report the ones that are not). A
+// expression (#if reports the ones that are not). A
 // division or remainder by 0 in an operand that is evaluated makes it not
 // well-formed, and sets `divided_by_zero` when given.
 i64 c_pp_eval_expr_checked(c_parser* parser, const string_view* text, bool* ok, bool* divided_by_zero = nullptr);

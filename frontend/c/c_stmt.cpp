@@ -141,6 +141,7 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
   out->unevaluated = p->unevaluated;
   out->pools = p->pools;
   out->open_brace = p->open_brace;
+  out->builtins_called = p->builtins_called;
   out->text = text;
   out->pos = 0;
   out->line = 0;
@@ -303,11 +304,11 @@ comp_status c_parse_static_assert(comp_status* status, c_parser* p) {
   string_view cond{p->text.data + start, p->token.span.start > start ? p->token.span.start - start : 0};
   if (!c_tok_is(p, C_TOK_COMMA)) return c_diag(status, p, c_span(p), "expected ',' in _Static_assert");
   if (cond.length == 0) return c_diag(status, p, c_span(p), "expected expression in _Static_assert");
-  string_view copy = c_arena_sv(p->module->arena, &cond);
-  bool evaluated = false;
-  const i64 value = c_pp_eval_expr_checked(p, &copy, &evaluated);
-  // A condition that cannot be read is not a false one.
-  if (!evaluated) return c_diag(status, p, &condition_span, "C _Static_assert condition is not a constant expression");
+  // The condition is the integer constant expression an array bound is; one
+  // that cannot be read is not a false one.
+  i64 value = 0;
+  if (!c_eval_constant_expression(p, cond, &value))
+    return c_diag(status, p, &condition_span, "C _Static_assert condition is not a constant expression");
   if (c_tok_is(p, C_TOK_COMMA)) {
     c_next(p);
     int depth = 0;

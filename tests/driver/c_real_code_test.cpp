@@ -116,6 +116,17 @@ TEST(CRealCode, UnsupportedFormsSayWhatIsNotSupported) {
       // With a prototype of one's own the call compiles.
       {"own_prototype", {}, "#include <stdio.h>\nint sprintf(char *, const char *, ...);\n"
        "int main(void) { char b[8]; return sprintf(b, \"%d\", 1); }\n", 0, ""},
+      // The printf intrinsic writes narrow text only: wide characters and
+      // strings are refused as its other unsupported conversions are.
+      {"wide_string", {}, "#include <stdio.h>\nint main(void) {\n  printf(\"[%ls]\\n\", L\"wide\");\n  return 0;\n}\n", 1,
+       "wide_string.c:3:10: error: unsupported printf conversion in the printf intrinsic '%ls'"},
+      {"wide_character", {}, "int printf(const char *, ...);\nint main(void) {\n  printf(\"%c|%lc\", 'a', 'b');\n  return 0;\n}\n",
+       1, "wide_character.c:3:10: error: unsupported printf conversion in the printf intrinsic '%lc'"},
+      // A built-in's name made the program's own after calls were compiled
+      // as the built-in would leave those calls behind.
+      {"defined_after_call", {}, "int main(void) {\n  return (int)creal(2.0);\n}\nstatic double creal(double x) { return x + 1; }\n",
+       1, "defined_after_call.c:4:15: error: C function of a built-in's name declared as the program's own after calls "
+          "compiled as the built-in; declare it before its first call 'creal'"},
       // Conversions between incompatible types name both.
       {"pointer_from_double", {}, "int main(void) {\n  char *p = 5.0;\n  return p != 0;\n}\n", 1,
        "pointer_from_double.c:2:13: error: incompatible types in C conversion from 'double' to 'char *'"},

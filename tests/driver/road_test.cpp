@@ -411,6 +411,40 @@ TEST(Road, GnuLdImportLibraryLinksAndRuns) {
   EXPECT_FALSE(test::file_exists(dir + "/partial.exe"));
 }
 
+// An import library written by dlltool links whatever it is called: its
+// tail member names the DLL with "__<lib>_iname", which for imp_d.lib
+// begins with "__imp_" like an import slot and must still be taken for the
+// DLL's name. The DLL exports a function by name, one with its own ordinal
+// and a data object.
+TEST(Road, DlltoolImportLibraryOfAnyNameLinksAndRuns) {
+  const std::string gcc = test::find_tool("x86_64-w64-mingw32-gcc");
+  const std::string dlltool = test::find_tool("x86_64-w64-mingw32-dlltool");
+  if (gcc.empty() || dlltool.empty()) GTEST_SKIP() << "no mingw gcc or dlltool";
+  std::string dir = scratch_dir();
+  write_file(dir + "/foo.def", "LIBRARY foo.dll\nEXPORTS\n  fooA\n  fooB @5\n  fooData DATA\n");
+  write_file(dir + "/foo.c",
+             "int fooA(int a) { return a + 1; }\n"
+             "int fooB(int a) { return a * 2; }\n"
+             "int fooData = 7;\n");
+  auto built = run_command({gcc, "-shared", "-o", dir + "/foo.dll", dir + "/foo.c", dir + "/foo.def"});
+  ASSERT_EQ(built.exit_code, 0) << built.err;
+  write_file(dir + "/use.c",
+             "#include <stdio.h>\nint fooA(int);\nint fooB(int);\n"
+             "int main(void) { printf(\"fooA=%d fooB=%d\\n\", fooA(4), fooB(fooA(2))); return fooB(1); }\n");
+  for (const char* library : {"foo.lib", "imp_d.lib", "libimp_foo.a"}) {
+    SCOPED_TRACE(library);
+    // dlltool names the symbols after -l as written: run where the library goes.
+    auto made = run_command({dlltool, "-d", "foo.def", "-l", library}, "", dir);
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    auto r = run_korvex({"use.c", library, "-o", "use.exe"}, dir);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto run = run_wine(dir + "/use.exe");
+    EXPECT_EQ(run.exit_code, 2) << run.err;
+    EXPECT_EQ(run.out, "fooA=5 fooB=6\r\n");
+    std::remove((dir + "/use.exe").c_str());
+  }
+}
+
 // An ordinary compile optimizes, selects and encodes each function as soon
 // as the front end has finished it; a request for the whole module
 // (--verify-ir here) takes the road through the whole module at once. Both

@@ -137,6 +137,44 @@ TEST_F(CFrontend, StringLiteralBytes) {
   }
 }
 
+// A call of printf or of a complex part is the built-in while the program
+// declares the name only as the C library does; a definition, a static
+// declaration or another type makes it the program's own function, called
+// by name.
+TEST_F(CFrontend, BuiltinsYieldToTheProgramsOwnFunctions) {
+  struct lookup_case {
+    const char* declaration;
+    const char* name;  // called with "1"
+    bool builtin;
+  } cases[] = {
+      {"", "printf", true},
+      {"int printf(const char *restrict format, ...);", "printf", true},
+      {"int printf();", "printf", true},
+      {"extern int printf(const char *const, ...);", "printf", true},
+      {"int printf(char *, ...);", "printf", false},
+      {"int printf(const char *);", "printf", false},
+      {"static int printf(const char *f, ...) { return 0; }", "printf", false},
+      {"", "creal", true},
+      {"double creal(double _Complex z);", "creal", true},
+      {"long double cimagl(long double _Complex);", "cimagl", true},
+      {"float crealf(double _Complex);", "crealf", false},
+      {"double cimag(double);", "cimag", false},
+      {"static double creal(double _Complex z);", "creal", false},
+  };
+  for (const lookup_case& c : cases) {
+    TearDown();
+    SetUp();
+    const std::string name = c.name;
+    const std::string argument = name == "printf" ? "\"1\"" : "1.0";
+    const std::string source =
+        std::string(c.declaration) + "\nint main(void) { return (int)" + name + "(" + argument + "); }\n";
+    test::frontend_result r = build(source);
+    ASSERT_TRUE(comp_status_is_ok(&r.status)) << source;
+    const bool called_by_name = r.ir.find("call -> 1 " + name + ",") != std::string::npos;
+    EXPECT_EQ(called_by_name, !c.builtin) << source << r.ir;
+  }
+}
+
 TEST_F(CFrontend, PrintfRefusesConversionsItCannotPrint) {
   // Reported at the format, line 1 column 25, quoting the conversion.
   const std::string refused = "1:25: unsupported printf conversion in the printf intrinsic ";
@@ -149,6 +187,8 @@ TEST_F(CFrontend, PrintfRefusesConversionsItCannotPrint) {
       {"%lf", refused + "'%lf'"},   {"%Lf", refused + "'%Lf'"},   {"%n", refused + "'%n'"},
       {"%", refused + "'%'"},       {"%lq", refused + "'%lq'"},   {"%*d", refused + "'%*d'"},
       {"%jd", refused + "'%jd'"},   {"%e", refused + "'%e'"},     {"%g", refused + "'%g'"},
+      {"%ls", refused + "'%ls'"},   {"%lc", refused + "'%lc'"},   {"%llc", refused + "'%llc'"},
+      {"%zs", refused + "'%zs'"},
       {"x=%d y=%5.2f!", refused + "'%5.2f'"},
       {"%d %d", "1:25: printf format needs more arguments than are given"},
   };
