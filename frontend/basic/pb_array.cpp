@@ -248,6 +248,13 @@ bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span,
   ir_value offset = binary(ctx, IR_OP_MUL, first, pb_i64_const(8), span);
   ir_builder_emit_gep(data, &ctx->builder, &bounds.data, &offset, &ptr, &span);
   if (first_out) *first_out = first;
+  // The routine given them reads the elements as they are: a STRING * n
+  // element that holds no text yet gets its n blanks first.
+  const pb_type* element = var->type.element;
+  if (element && pb_is_fixed_text(*element))
+    call(ctx, "bestof_str_fixed_all", pb_ir_void(),
+         {*data, *count, pb_i64_const(element->fixed_length), pb_i64_const(element->kind == PB_TYPE_WSTRING ? 1 : 0)},
+         span);
   return true;
 }
 
@@ -475,6 +482,8 @@ comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
   pb_array_access access{};
   ir_value address{};
   KX_TRY(pb_array_access_begin(status, ctx, var, index, span, true, &access, nullptr));
+  // A STRING * n element that holds no text yet gets its n blanks.
+  if (var->type.element) pb_fix_text_at(ctx, access.address, *var->type.element, span);
   KX_TRY(pb_array_access_end(status, ctx, &access, &access.cell, span, &address));
   pb_type_kind kind = pb_array_element_kind(var);
   pb_value v{};
@@ -538,12 +547,7 @@ comp_status write_element(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
       if (!value->owned) stored = call(ctx, "bestof_strdup", pb_ir_ptr(), {stored}, span);
     }
     // A STRING * n element holds n characters, as a variable of the type does.
-    i64 length = var->type.element ? var->type.element->fixed_length : 0;
-    if (length > 0) {
-      ir_value cut = call(ctx, "bestof_str_left", pb_ir_ptr(), {stored, pb_i64_const(length)}, span);
-      call(ctx, "bestof_str_free", pb_ir_void(), {stored}, span);
-      stored = cut;
-    }
+    if (var->type.element) stored = pb_fixed_text(ctx, stored, *var->type.element, span);
   } else {
     // A text is no number: the element would keep only whether it is empty.
     if ((value->kind == PB_VALUE_STRING || value->kind == PB_VALUE_WSTRING) && !value->is_variant)

@@ -94,8 +94,8 @@ comp_status store_number_field(comp_status* status, pb_lower_ctx* ctx, const ir_
 }
 
 // A STRING or WSTRING field owns its text: it takes a text made for the
-// store, else a copy, cut to a STRING * n field's length; its old text is
-// freed.
+// store, else a copy, n characters in a STRING * n or WSTRING * n field;
+// its old text is freed.
 comp_status store_text_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, const pb_udt_field* f,
                              const pb_value* value, text_span span) {
   ir_value source{};
@@ -107,12 +107,7 @@ comp_status store_text_field(comp_status* status, pb_lower_ctx* ctx, const ir_va
   }
   ir_value old = pb_load(ctx, address, pb_ir_ptr(), span);
   KX_TRY(pb_emit_string_free_value(status, ctx, &old, span));
-  if (f->type.fixed_length > 0) {
-    ir_value args[2] = {fresh, i64c(f->type.fixed_length)};
-    ir_value cut = call(ctx, sv("bestof_str_left"), pb_ir_ptr(), args, 2, span);
-    call(ctx, sv("bestof_str_free"), pb_ir_void(), &fresh, 1, span);
-    fresh = cut;
-  }
+  fresh = pb_fixed_text(ctx, fresh, f->type, span);
   return ir_builder_emit_store(status, &ctx->builder, &address, &fresh, &span);
 }
 

@@ -368,6 +368,10 @@ i64 pb_builtin_fold_maklng(i64 low, i64 high) { return nr::number_rule_maklng(lo
 
 i64 pb_builtin_fold_makdwd(i64 low, i64 high) { return nr::number_rule_makdwd(low, high); }
 
+i64 pb_builtin_fold_keep_bits(i64 value, u32 bits, bool is_signed) {
+  return nr::number_rule_keep_bits(value, bits, is_signed ? 1 : 0);
+}
+
 double pb_builtin_fold_single(double value) {
   // Finite values beyond the float range round to infinity, as the
   // conversion instruction does.

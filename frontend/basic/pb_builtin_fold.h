@@ -135,6 +135,9 @@ i64 pb_builtin_fold_makint(i64 low, i64 high);
 i64 pb_builtin_fold_makwrd(i64 low, i64 high);
 i64 pb_builtin_fold_maklng(i64 low, i64 high);
 i64 pb_builtin_fold_makdwd(i64 low, i64 high);
+// CBYT, CINT, CWRD, CDWD, CLNG of a constant: the low `bits` of the value,
+// read as a signed number when `is_signed` (CINT(65535) is -1).
+i64 pb_builtin_fold_keep_bits(i64 value, u32 bits, bool is_signed);
 // CSNG of a constant: rounded to single precision and widened back.
 double pb_builtin_fold_single(double value);
 

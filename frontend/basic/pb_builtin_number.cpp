@@ -367,13 +367,15 @@ comp_status number_switch(comp_status* status, pb_builtin_args* call, pb_value* 
 }
 
 comp_status number_int_cast(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  // The bits each keeps, and whether it reads them as a signed number.
   static constexpr struct {
     const char* name;
-    u64 mask;
+    u32 bits;
+    bool is_signed;
     const char* routine;
-  } kCasts[] = {{"CBYT", 0xFF, "bestof_cbyt"},           {"CINT", 0xFFFF, "bestof_cint"},
-                {"CWRD", 0xFFFF, "bestof_cwrd"},         {"CDWD", 0xFFFFFFFF, "bestof_cdwd"},
-                {"CQUD", ~0ull, "bestof_cqud"},          {"CLNG", 0xFFFFFFFF, "bestof_clng_trunc"}};
+  } kCasts[] = {{"CBYT", 8, false, "bestof_cbyt"},  {"CINT", 16, true, "bestof_cint"},
+                {"CWRD", 16, false, "bestof_cwrd"}, {"CDWD", 32, false, "bestof_cdwd"},
+                {"CQUD", 64, true, "bestof_cqud"},  {"CLNG", 32, true, "bestof_clng_trunc"}};
   auto row = kCasts[5];
   for (const auto& r : kCasts)
     if (pb_sv_ieq_cstr(call->name, r.name)) {
@@ -381,7 +383,8 @@ comp_status number_int_cast(comp_status* status, pb_builtin_args* call, pb_value
       break;
     }
   if (call->argc < 1) return zero(status, out);
-  if (int_const(call->arg1)) return pb_builtin_int(status, out, static_cast<i64>(static_cast<u64>(call->arg1->int_value) & row.mask));
+  if (int_const(call->arg1))
+    return pb_builtin_int(status, out, pb_builtin_fold_keep_bits(call->arg1->int_value, row.bits, row.is_signed));
   ir_value value{};
   if (!pb_builtin_to_i64(status, call, call->arg1, &value)) return zero(status, out);
   return pb_builtin_int_call(status, call, row.routine, &value, 1, out);

@@ -557,8 +557,17 @@ comp_status variant_convert(comp_status* status, pb_builtin_args* call, pb_value
   };
   if (call->argc < 1) return fallback();
   const pb_value* v = call->arg1;
+  // The type code is a VARIANT's alone: of any other value it would read
+  // that value's bytes as a VARIANT.
+  if (result == kType && !v->is_variant)
+    return pb_builtin_refuse(status, call, "VARIANTVT takes a VARIANT: its argument is no VARIANT");
   bool number = !v->is_variant && !v->is_pointer_const && (v->kind == PB_VALUE_INT || v->kind == PB_VALUE_FLOAT);
   if (number && (result == kFloat || result == kInt)) return number_as_variant(status, call, result == kFloat, out);
+  // VARIANT$ of a text that is no VARIANT: the text itself.
+  if (result == kText && !v->is_variant && v->kind == PB_VALUE_STRING) {
+    *out = *v;
+    return comp_status_ok(status);
+  }
   if (!variant_operand(v)) return fallback();
   ir_value block{};
   if (!variant_block(status, call, call->arg1, &block)) return fallback();

@@ -218,8 +218,9 @@ comp_status pb_refuse_element_type(comp_status* status, pb_lower_ctx* ctx, text_
 pb_type_kind pb_array_element_kind(const pb_var* var);
 bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array_bounds* out);
 // The elements from LBOUND to UBOUND (those below 0 have no storage): the
-// address of the first and their number. False for a variable that is no
-// array with storage.
+// address of the first and their number, for a run-time routine that
+// reads them (each STRING * n element made to hold its n characters). False
+// for a variable that is no array with storage.
 // `first_out`, when given, receives the subscript of the first of them.
 bool pb_array_elements_in_bounds(pb_lower_ctx* ctx, pb_var* var, text_span span, ir_value* data, ir_value* count,
                                  ir_value* first_out = nullptr);
@@ -330,9 +331,22 @@ bool pb_is_variant_element_type(const pb_type* type);
 // consumer owns the handle.
 comp_status pb_make_variant(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
                             ir_value* handle);
+// Whether a text place of the type holds a fixed number of characters: a
+// STRING * n or WSTRING * n (not a STRINGZ or WSTRINGZ buffer, which holds
+// up to n - 1 and is never padded).
+bool pb_is_fixed_text(const pb_type& type);
+// The text a place of `type` holds for `text`, a text made for it (which
+// this takes over): in a STRING * n or WSTRING * n place exactly n
+// characters, the text cut or padded with blanks; any other place holds
+// `text` itself. Every store into a text place goes through it.
+ir_value pb_fixed_text(pb_lower_ctx* ctx, const ir_value& text, const pb_type& type, text_span span);
+// Makes the text a STRING * n or WSTRING * n place at `address` holds
+// exactly n characters again, after a statement wrote the place (a fresh
+// place's null text becomes n blanks); any other place is left alone.
+void pb_fix_text_at(pb_lower_ctx* ctx, const ir_value& address, const pb_type& type, text_span span);
 // Copies a whole record (memcpy of the TYPE's size) and gives the copy its
-// own STRING fields (cut to a fixed length); the destination's old texts
-// are released.
+// own STRING fields (n characters in a STRING * n field); the
+// destination's old texts are released.
 void pb_copy_record(pb_lower_ctx* ctx, const pb_udt* udt, const ir_value& destination, const ir_value& source,
                     text_span span);
 // True when `text` is written name.field or name(subscript): a record field

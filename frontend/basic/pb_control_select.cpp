@@ -34,7 +34,8 @@ comp_status as_i64(comp_status* status, pb_lower_ctx* ctx, const pb_value* value
 
 ir_type selector_type(pb_selector_kind kind) {
   switch (kind) {
-    case pb_selector_kind::text: return pb_ir_ptr();
+    case pb_selector_kind::text:
+    case pb_selector_kind::variant: return pb_ir_ptr();
     case pb_selector_kind::floating: return pb_ir_f64();
     case pb_selector_kind::integer:
     case pb_selector_kind::currency: return pb_ir_i64();
@@ -49,7 +50,9 @@ comp_status selector_value(comp_status* status, pb_lower_ctx* ctx, pb_selector_k
     case pb_selector_kind::floating: return pb_value_require_float_ir(status, ctx, value, *span, out);
     case pb_selector_kind::currency: return pb_value_require_cur_ir(status, ctx, value, *span, out);
     case pb_selector_kind::integer: return as_i64(status, ctx, value, span, out);
-    case pb_selector_kind::text: break;  // texts are compared by bestof_str_cmp
+    case pb_selector_kind::text:     // texts are compared by bestof_str_cmp
+    case pb_selector_kind::variant:  // and VARIANTs by bestof_variant_case
+      break;
   }
   internal_error("selector_value", "selector kind %d", static_cast<int>(kind));
 }
@@ -92,6 +95,77 @@ comp_status compare_operands(comp_status* status, pb_lower_ctx* ctx, const pb_se
   ir_value_make_const_int(right, &i64, 0);
   // A label's text made for the comparison is done with.
   return pb_release_used_text(status, ctx, value, &args[1], *span);
+}
+
+// The relations bestof_variant_case tests for a comparison operator: 1
+// the selector below the label, 2 equal, 4 above.
+i64 variant_relations(ir_opcode op) {
+  switch (op) {
+    case IR_OP_CMP_LT: return 1;
+    case IR_OP_CMP_LE: return 1 | 2;
+    case IR_OP_CMP_EQ: return 2;
+    case IR_OP_CMP_NE: return 1 | 4;
+    case IR_OP_CMP_GT: return 4;
+    case IR_OP_CMP_GE: return 2 | 4;
+    default: break;
+  }
+  internal_error("variant_relations", "opcode %d is no comparison", static_cast<int>(op));
+}
+
+// One comparison of the selector with a label's value, as an IR bool. A
+// VARIANT selector is compared by the run time by what it holds (a number
+// label with a number, a text label with a text; the other pairing raises
+// error 13 and fails the test), through a VARIANT made of the label.
+comp_status compare_with_selector(comp_status* status, pb_lower_ctx* ctx, const pb_select_frame* frame,
+                                  const pb_value* value, ir_opcode op, const text_span* span, ir_value* out) {
+  if (frame->kind == pb_selector_kind::variant) {
+    ir_value label{};
+    KX_TRY(pb_make_variant(status, ctx, value, span, &label));
+    ir_value truth = pb_call_routine(ctx, "bestof_variant_case", pb_ir_i64(),
+                                     {load_selector(ctx, frame, span), label, pb_i64_const(variant_relations(op))}, span);
+    pb_call_routine(ctx, "bestof_variant_clear", pb_ir_void(), {label}, span);
+    ir_value zero = pb_i64_const(0);
+    ir_builder_emit_cmp(out, &ctx->builder, IR_OP_CMP_NE, &truth, &zero, span);
+    return comp_status_ok(status);
+  }
+  ir_value left{}, right{};
+  KX_TRY(compare_operands(status, ctx, frame, value, span, &left, &right));
+  ir_builder_emit_cmp(out, &ctx->builder, op, &left, &right, span);
+  return comp_status_ok(status);
+}
+
+// SELECT CASE AS LONG: the selector as a store into a LONG takes it (a
+// float cut toward zero, a VARIANT's number); a text is no LONG.
+comp_status selector_as_long(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
+                             pb_value* selector) {
+  bool is_text = (selector->kind == PB_VALUE_STRING || selector->kind == PB_VALUE_WSTRING) && !selector->is_variant;
+  if (is_text) return pb_report_named(status, ctx, *span, "SELECT CASE AS LONG takes a number, not a text", text);
+  ir_value whole{};
+  KX_TRY(as_i64(status, ctx, selector, span, &whole));
+  KX_TRY(pb_release_used_text(status, ctx, selector, &selector->ir, *span));  // a VARIANT made for it
+  pb_value value{};
+  value.kind = PB_VALUE_INT;
+  value.has_ir = 1;
+  value.ir = pb_emit_wrap_to_kind(ctx, PB_TYPE_LONG, whole, *span);
+  *selector = value;
+  return comp_status_ok(status);
+}
+
+// A VARIANT selector is kept as a copy in the hidden VARIANT variable of
+// the SELECT's nesting level, which the routine's end releases: the tests
+// compare what it held at the SELECT line.
+comp_status keep_selector_variant(comp_status* status, pb_lower_ctx* ctx, pb_value* selector, const text_span* span,
+                                  pb_select_frame* frame) {
+  char name[40];
+  std::snprintf(name, sizeof name, "select variant %llu",
+                static_cast<unsigned long long>(pb_routine_state_of(ctx)->select_frames.count));
+  string_view hidden = pb_arena_sv(ctx->fe->module->arena, sv(name));
+  pb_type type = pb_type_from_kind(PB_TYPE_VARIANT);
+  pb_var* var = pb_find_var(ctx, hidden);
+  if (!var) var = pb_create_var(ctx, hidden, &type, 0, span);
+  if (!var || !var->has_storage) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC SELECT VARIANT");
+  frame->selector_slot = var->storage;
+  return pb_store_scalar(status, ctx, var, selector, span);
 }
 
 // Frees the text a SELECT made for its selector and empties the slot.
@@ -190,11 +264,9 @@ comp_status case_test(comp_status* status, pb_lower_ctx* ctx, const pb_select_fr
       pb_value low{}, high{};
       KX_TRY(pb_eval_expr(status, ctx, low_text, *span, &low));
       KX_TRY(pb_eval_expr(status, ctx, high_text, *span, &high));
-      ir_value l1{}, r1{}, l2{}, r2{}, ge{}, le{};
-      KX_TRY(compare_operands(status, ctx, frame, &low, span, &l1, &r1));
-      KX_TRY(compare_operands(status, ctx, frame, &high, span, &l2, &r2));
-      ir_builder_emit_cmp(&ge, &ctx->builder, IR_OP_CMP_GE, &l1, &r1, span);
-      ir_builder_emit_cmp(&le, &ctx->builder, IR_OP_CMP_LE, &l2, &r2, span);
+      ir_value ge{}, le{};
+      KX_TRY(compare_with_selector(status, ctx, frame, &low, IR_OP_CMP_GE, span, &ge));
+      KX_TRY(compare_with_selector(status, ctx, frame, &high, IR_OP_CMP_LE, span, &le));
       ir_type boolean = ir_type_bool();
       ir_builder_emit_binary(out, &ctx->builder, IR_OP_AND, &boolean, &ge, &le, span);
       return comp_status_ok(status);
@@ -202,10 +274,7 @@ comp_status case_test(comp_status* status, pb_lower_ctx* ctx, const pb_select_fr
   }
   pb_value value{};
   KX_TRY(pb_eval_expr(status, ctx, item, *span, &value));
-  ir_value left{}, right{};
-  KX_TRY(compare_operands(status, ctx, frame, &value, span, &left, &right));
-  ir_builder_emit_cmp(out, &ctx->builder, op, &left, &right, span);
-  return comp_status_ok(status);
+  return compare_with_selector(status, ctx, frame, &value, op, span, out);
 }
 
 // Statements written between SELECT CASE and its first CASE run before the
@@ -226,9 +295,10 @@ comp_status tests_after_leading_statements(comp_status* status, pb_lower_ctx* ct
 }  // namespace
 
 comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const string_view* selector_text,
-                                 const text_span* span) {
+                                 const text_span* span, bool as_long) {
   pb_value selector{};
   KX_TRY(pb_eval_expr(status, ctx, *selector_text, *span, &selector));
+  if (as_long) KX_TRY(selector_as_long(status, ctx, *selector_text, span, &selector));
   pb_select_frame frame{};
   frame.span = *span;
   frame.end_block = pb_new_label_block(ctx);
@@ -237,20 +307,23 @@ comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const s
   // A text selector is compared as text (an extension: the integer form of
   // a text is no meaningful selector); a floating or CUR one as a number of
   // its kind, so 0.2 is not in CASE 0.5 TO 1.5.
-  frame.kind = selector.kind == PB_VALUE_STRING  ? pb_selector_kind::text
-               : selector.is_variant             ? pb_selector_kind::integer
+  frame.kind = selector.is_variant               ? pb_selector_kind::variant
+               : selector.kind == PB_VALUE_STRING  ? pb_selector_kind::text
                : selector.kind != PB_VALUE_FLOAT ? pb_selector_kind::integer
                : selector.is_cur                 ? pb_selector_kind::currency
                                                  : pb_selector_kind::floating;
   ir_value value{};
-  if (frame.kind == pb_selector_kind::text) {
+  if (frame.kind == pb_selector_kind::variant) {
+    KX_TRY(keep_selector_variant(status, ctx, &selector, span, &frame));
+  } else if (frame.kind == pb_selector_kind::text) {
     KX_TRY(keep_selector_text(status, ctx, &selector, span, &frame, &value));
   } else {
     ir_type type = selector_type(frame.kind);
     frame.selector_slot = pb_emit_entry_alloca(ctx, &type, span);
     KX_TRY(selector_value(status, ctx, frame.kind, &selector, span, &value));
   }
-  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &frame.selector_slot, &value, span));
+  if (frame.kind != pb_selector_kind::variant)
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &frame.selector_slot, &value, span));
   KX_TRY(vector_push(status, &pb_routine_state_of(ctx)->select_frames, &frame));
   KX_TRY(branch_if_open(status, ctx, frame.next_test_block, span));
   ir_builder_set_block(&ctx->builder, frame.next_test_block);

@@ -107,6 +107,8 @@ pb_value read_var(pb_lower_ctx* ctx, pb_var* var, text_span span) {
         v.address = value_address(ctx, var, span);
         v.address_kind = var->type.kind;
         v.address_length = var->type.fixed_length;
+        // A STRING * n place that holds no text yet gets its n blanks.
+        pb_fix_text_at(ctx, v.address, var->type, span);
         if (var->type.kind == PB_TYPE_STRINGZ || var->type.kind == PB_TYPE_WSTRINGZ)
           v.ir = v.address;
         else

@@ -308,7 +308,7 @@ enum class after_kind {
   release_value,          // `value` was passed as `place` and is done with
   free_text_in_slot,      // `place` is a slot lent for a text the routine may replace
   clear_variant_in_slot,  // `place` is a slot lent for a VARIANT the routine may replace
-  cut_text,               // `place` is a STRING * `length` variable's data address
+  fit_text,               // `place` holds a `param_kind` * `length` text (STRING or WSTRING)
   store_back,             // `place` is a temporary of `param_kind` lent for `value`, read from `var`
 };
 
@@ -550,14 +550,14 @@ bool field_fits_param(const pb_param* p, const pb_udt_field* field) {
 
 // A record field given to a BYREF parameter is the field itself (records do
 // not move while a routine runs): what the routine stores there is in the
-// field when it returns, a STRING * n field cut back to n then. A buffer
-// field's text, read as a copy of its own, is not used.
+// field when it returns, a STRING * n field made n characters again then. A
+// buffer field's text, read as a copy of its own, is not used.
 comp_status lend_field(comp_status* status, pb_expr_lexer* lx, const pb_value& a, ir_value* out,
                        std::vector<after_call>* after) {
   const pb_udt_field* field = a.from_field;
   *out = emit_gep(lx, a.field_address, const_i64(0));
-  if (pb_type_kind_is_text(field->type.kind) && field->type.fixed_length > 0)
-    after->push_back({after_kind::cut_text, *out, nullptr, {}, field->type.fixed_length});
+  if (pb_is_fixed_text(field->type))
+    after->push_back({after_kind::fit_text, *out, nullptr, {}, field->type.fixed_length, field->type.kind});
   return pb_release_used_text(status, lx->ctx, &a, &a.ir, lx->span);
 }
 
@@ -630,9 +630,9 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
   if (lends_place) {
     *out = emit_gep(lx, a.address, const_i64(0));
     // The routine stores whole texts through the reference: a STRING * n
-    // variable is cut back to its length after it.
+    // variable is made n characters again after it.
     if (pb_type_kind_is_text(kind) && a.address_length > 0 && pb_type_kind_is_text(a.address_kind))
-      after->push_back({after_kind::cut_text, *out, nullptr, {}, a.address_length});
+      after->push_back({after_kind::fit_text, *out, nullptr, {}, a.address_length, a.address_kind});
     return comp_status_ok(status);
   }
   if (by_ref && buffer) return pass_buffer(status, lx, p, a, out);
@@ -776,12 +776,11 @@ comp_status finish_argument(comp_status* status, pb_expr_lexer* lx, const after_
       emit_call(lx, sv("bestof_variant_clear"), pb_ir_void(), &handle, 1);
       return comp_status_ok(status);
     }
-    case after_kind::cut_text: {
-      ir_value text = emit_load(lx, a.place, pb_ir_ptr());
-      ir_value args[2] = {text, const_i64(a.length)};
-      ir_value cut = emit_call(lx, sv("bestof_str_left"), pb_ir_ptr(), args, 2);
-      KX_TRY(pb_emit_string_free_value(status, ctx, &text, lx->span));
-      return ir_builder_emit_store(status, builder(lx), &a.place, &cut, &lx->span);
+    case after_kind::fit_text: {
+      pb_type place = pb_type_from_kind(a.param_kind);
+      place.fixed_length = a.length;
+      pb_fix_text_at(ctx, a.place, place, lx->span);
+      return comp_status_ok(status);
     }
     case after_kind::store_back: {
       pb_value v{};
@@ -1330,7 +1329,9 @@ pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_t
     case PB_TYPE_STRING:
     case PB_TYPE_WSTRING:
     case PB_TYPE_VARIANT: {
-      // The field's text or VARIANT handle, borrowed.
+      // The field's text or VARIANT handle, borrowed; a STRING * n field
+      // that holds no text yet gets its n blanks.
+      pb_fix_text_at(lx->ctx, address, type, lx->span);
       pb_value v{};
       v.kind = PB_VALUE_STRING;
       v.is_variant = type.kind == PB_TYPE_VARIANT;
@@ -1866,6 +1867,43 @@ comp_status join_text_and_variant(comp_status* status, pb_expr_lexer* lx, const 
   return comp_status_ok(status);
 }
 
+// The VARIANT a VARIANT operator's routine made: the expression owns it.
+pb_value made_variant(const ir_value& handle) {
+  pb_value v{};
+  v.kind = PB_VALUE_STRING;
+  v.has_ir = 1;
+  v.owned = 1;
+  v.is_variant = 1;
+  v.ir = handle;
+  return v;
+}
+
+// `+` with a VARIANT operand: both sides as VARIANTs, and the run time
+// joins two texts, adds two numbers and raises error 13 for a text with a
+// number, whatever each side's VARIANT holds. A VARIANT made for a side,
+// and one an inner operation made, is released after the call.
+comp_status variant_plus(comp_status* status, pb_expr_lexer* lx, const pb_value& l, const pb_value& r, pb_value* out) {
+  const pb_value* sides[2] = {&l, &r};
+  ir_value handles[2] = {};
+  bool release[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const pb_value& side = *sides[i];
+    if (side.is_variant && side.has_ir) {
+      handles[i] = side.ir;
+      release[i] = side.owned;
+    } else {
+      KX_TRY(pb_make_variant(status, lx->ctx, &side, &lx->span, &handles[i]));
+      release[i] = true;
+    }
+  }
+  ir_value result = emit_call(lx, sv("bestof_variant_add"), pb_ir_ptr(), handles, 2);
+  if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant arithmetic");
+  for (int i = 0; i < 2; ++i)
+    if (release[i]) emit_call(lx, sv("bestof_variant_clear"), pb_ir_void(), &handles[i], 1);
+  *out = made_variant(result);
+  return comp_status_ok(status);
+}
+
 comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, const pb_value& l, const pb_value& r,
                          pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
@@ -1909,20 +1947,19 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
   bool arithmetic = op == PB_TOK_PLUS || op == PB_TOK_MINUS || op == PB_TOK_STAR || op == PB_TOK_SLASH ||
                     op == PB_TOK_AMP || op == PB_TOK_CARET || op == PB_TOK_MOD;
   if (!arithmetic) return report(status, lx, "unsupported operator for VARIANT");
+  if (op == PB_TOK_PLUS) return variant_plus(status, lx, l, r, out);
   const char* routine = nullptr;
   ir_value arg{};
   if (both) {
     arg = r.ir;
-    if (op == PB_TOK_PLUS) routine = "bestof_variant_add";
-    else if (op == PB_TOK_MINUS) routine = "bestof_variant_sub";
+    if (op == PB_TOK_MINUS) routine = "bestof_variant_sub";
     else if (op == PB_TOK_STAR) routine = "bestof_variant_mul";
     else if (op == PB_TOK_SLASH) routine = "bestof_variant_div";
     else return report(status, lx, "unsupported arithmetic operator for two VARIANTs");
   } else if (other.kind == PB_VALUE_INT) {
     KX_TRY(pb_value_require_int_ir(status, ctx, &other, lx->span, &arg));
     arg = as_i64(lx, arg);
-    if (op == PB_TOK_PLUS) routine = "bestof_variant_add_i64";
-    else if (op == PB_TOK_STAR) routine = "bestof_variant_mul_i64";
+    if (op == PB_TOK_STAR) routine = "bestof_variant_mul_i64";
     else if (!left_variant) return report(status, lx, "non-commutative VARIANT arithmetic requires VARIANT on left");
     else if (op == PB_TOK_MINUS) routine = "bestof_variant_sub_i64";
     else if (op == PB_TOK_SLASH) routine = "bestof_variant_div_i64";
@@ -1934,13 +1971,12 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
     KX_TRY(pb_value_require_float_ir(status, ctx, &other, lx->span, &f));
     ir_type i64t = pb_ir_i64();
     ir_builder_emit_bitcast(&arg, builder(lx), &f, &i64t, &lx->span);
-    if (op == PB_TOK_PLUS) routine = "bestof_variant_add_double";
-    else if (op == PB_TOK_STAR) routine = "bestof_variant_mul_double";
+    if (op == PB_TOK_STAR) routine = "bestof_variant_mul_double";
     else if (!left_variant) return report(status, lx, "non-commutative VARIANT arithmetic requires VARIANT on left");
     else if (op == PB_TOK_MINUS) routine = "bestof_variant_sub_double";
     else if (op == PB_TOK_SLASH) routine = "bestof_variant_div_double";
     else return report(status, lx, "unsupported VARIANT double arithmetic operator");
-  } else if (other.kind == PB_VALUE_STRING && (op == PB_TOK_PLUS || op == PB_TOK_AMP)) {
+  } else if (other.kind == PB_VALUE_STRING && op == PB_TOK_AMP) {
     KX_TRY(pb_value_require_ptr_ir(status, ctx, &other, lx->span, &arg));
     if (!left_variant) return join_text_and_variant(status, lx, l, r, arg, out);
     routine = "bestof_variant_add_string";
@@ -1953,13 +1989,7 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
   ir_value result = emit_call(lx, sv(routine), pb_ir_ptr(), args, 2);
   if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant arithmetic");
   KX_TRY(release_variant_operands(status, lx, l, r, arg));
-  pb_value v{};
-  v.kind = PB_VALUE_STRING;
-  v.has_ir = 1;
-  v.owned = 1;
-  v.is_variant = 1;
-  v.ir = result;
-  *out = v;
+  *out = made_variant(result);
   return comp_status_ok(status);
 }
 

@@ -259,7 +259,8 @@ bool pb_lib_split_operands(string_view text, u64 count, string_view* pieces);
 comp_status pb_lib_store_into_var(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* value,
                                   const text_span* span);
 // Stores a new text (owned, taken over) into a STRING variable (through the
-// reference of a BYREF one) and frees the text it held.
+// reference of a BYREF one), n characters of it in a STRING * n, and frees
+// the text it held.
 comp_status pb_lib_store_text_into_var(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* text,
                                        const text_span* span);
 

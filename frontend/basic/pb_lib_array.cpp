@@ -235,15 +235,14 @@ i64 fixed_text_length(const pb_var* var) {
 }
 
 // The text a routine stores into elements of the array: a STRING * n array
-// takes the first n characters of `text`, in a text made for the call
-// (`made`, freed by release_stored_text after it); any other array the text
-// itself.
+// takes n characters of `text`, in a text made for the call (`made`, freed
+// by release_stored_text after it); any other array the text itself.
 ir_value text_to_store(pb_lower_ctx* ctx, const pb_var* var, const ir_value& text, const text_span* span,
                        ir_value* made) {
   *made = ir_value{};
-  i64 length = fixed_text_length(var);
-  if (length == 0) return text;
-  *made = pb_lib_call(ctx, "bestof_str_left", pb_ir_ptr(), {text, pb_lib_i64_const(length)}, span);
+  if (fixed_text_length(var) == 0) return text;
+  ir_value copy = pb_lib_call(ctx, "bestof_strdup", pb_ir_ptr(), {text}, span);
+  *made = pb_fixed_text(ctx, copy, *var->type.element, *span);
   return *made;
 }
 
@@ -328,7 +327,7 @@ enum pair_member { PAIR_INSERT, PAIR_SHIFT, PAIR_SWAP };
 // position): the array, then "x, y".
 comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const string_view* line, pair_member member,
                               const text_span* span) {
-  static const array_form kForms[] = {{"ARRAY INSERT", "a(i), value or a() i, value"}, kShiftForm, kSwapForm};
+  static const array_form kForms[] = {{"ARRAY INSERT", "a(i), value or a() i, value", false}, kShiftForm, kSwapForm};
   KX_TRY(pb_ensure_open_block(status, ctx));
   string_view operands = pb_after_keyword(*line, kForms[member].keyword);
   array_operand array{};
@@ -429,6 +428,31 @@ comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx
   return comp_status_ok(status);
 }
 
+namespace {
+
+// The value ARRAY SCAN seeks and the routine that seeks it. The value is
+// compared with each element as a comparison of the two does: a number
+// with a fraction against the elements of an integer array as a double
+// (2.5 is not found where 2 is, as CASE 2.5 does not take 2), and a
+// VARIANT among numbers by what it holds.
+comp_status sought_value(comp_status* status, pb_lower_ctx* ctx, element_form form, const pb_value* value,
+                         const text_span* span, const char** routine, ir_value* out) {
+  if (value->is_variant && form != ELEMENT_STRING) {
+    *routine = form == ELEMENT_FLOAT ? "bestof_array_scan_variant_f64" : "bestof_array_scan_variant_i64";
+    if (!value->has_ir) return pb_report(status, ctx, *span, "this VARIANT has no value to use here");
+    *out = value->ir;  // the VARIANT's handle
+    return comp_status_ok(status);
+  }
+  if (form == ELEMENT_INT && value->kind == PB_VALUE_FLOAT) {
+    *routine = "bestof_array_scan_i64_f64";
+    return pb_value_require_float_ir(status, ctx, value, *span, out);
+  }
+  *routine = by_form(form, "bestof_array_scan_i64", "bestof_array_scan_f64", "bestof_array_scan_str");
+  return element_value(status, ctx, form, value, false, span, out);
+}
+
+}  // namespace
+
 comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                           const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx));
@@ -446,15 +470,15 @@ comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx
   pb_value xv{};
   KX_TRY(pb_eval_expr(status, ctx, x_text, *span, &xv));
   ir_value x{};
-  KX_TRY(element_value(status, ctx, form, &xv, false, span, &x));
+  const char* routine = nullptr;
+  KX_TRY(sought_value(status, ctx, form, &xv, span, &routine, &x));
   KX_TRY(pb_lib_check_target(status, ctx, target_name, pb_lib_takes_integer,
                              "ARRAY SCAN: result variable must be an integer variable", span));
   KX_TRY(pb_ensure_open_block(status, ctx));
   element_span elements = span_of(ctx, array.var, span);
-  ir_value found = pb_lib_call(ctx, by_form(form, "bestof_array_scan_i64", "bestof_array_scan_f64", "bestof_array_scan_str"),
-                               pb_ir_i64(), {elements.data, elements.count, x}, span);
+  ir_value found = pb_lib_call(ctx, routine, pb_ir_i64(), {elements.data, elements.count, x}, span);
   // A text or VARIANT made for the value sought is done with.
-  if (form == ELEMENT_STRING) KX_TRY(pb_release_used_text(status, ctx, &xv, &x, *span));
+  if (form == ELEMENT_STRING || xv.is_variant) KX_TRY(pb_release_used_text(status, ctx, &xv, &x, *span));
   // The subscript of the first match; one below the lowest subscript when
   // nothing matches.
   // The position goes into a variable (made by its first use), an array
@@ -474,7 +498,7 @@ comp_status pb_lower_array_delete_statement(comp_status* status, pb_lower_ctx* c
   KX_TRY(pb_ensure_open_block(status, ctx));
   string_view operands = pb_after_keyword(*text, "ARRAY DELETE");
   array_operand array{};
-  if (!statement_array(status, ctx, {"ARRAY DELETE", "a(i) or a() i"}, operands, true, span, &array)) return *status;
+  if (!statement_array(status, ctx, {"ARRAY DELETE", "a(i) or a() i", false}, operands, true, span, &array)) return *status;
   // "a(i)" with the index inside the parentheses, or "a() i".
   string_view x_text = array.inside.length > 0 ? array.inside : drop_leading_comma(array.tail);
   if (x_text.length == 0 || (array.inside.length > 0 && array.tail.length > 0) ||

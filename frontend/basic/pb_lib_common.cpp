@@ -89,7 +89,8 @@ comp_status pb_lib_store_text_into_var(comp_status* status, pb_lower_ctx* ctx, p
   ir_value old{};
   ir_type ptr = pb_ir_ptr();
   ir_builder_emit_load(&old, &ctx->builder, &address, &ptr, span);
-  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, text, span));
+  ir_value fitted = pb_fixed_text(ctx, *text, var->type, *span);  // n characters in a STRING * n
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &fitted, span));
   return pb_emit_string_free_value(status, ctx, &old, *span);
 }
 
@@ -220,26 +221,16 @@ void pb_lib_field_done(pb_lower_ctx* ctx, const pb_lib_field& target, const text
     pb_emit_store(ctx, target.place.address, narrow, *span);
     return;
   }
-  pb_lib_cut_to_length(ctx, target.place.address, type, span);
-}
-
-void pb_lib_cut_to_length(pb_lower_ctx* ctx, const ir_value& address, const pb_type& type, const text_span* span) {
-  if (type.kind != PB_TYPE_STRING || type.fixed_length <= 0) return;
-  ir_type ptr = pb_ir_ptr();
-  ir_value text{};
-  ir_builder_emit_load(&text, &ctx->builder, &address, &ptr, span);
-  ir_value cut = pb_lib_call(ctx, "bestof_str_left", ptr, {text, pb_lib_i64_const(type.fixed_length)}, span);
-  pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {text}, span);
-  pb_emit_store(ctx, address, cut, *span);
+  pb_fix_text_at(ctx, target.place.address, type, *span);
 }
 
 comp_status pb_lib_element_done(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& target,
                                 const text_span* span) {
   if (!target.element || target.failed) return comp_status_ok(status);
-  // A STRING * n element keeps n characters of what the statement stored,
+  // A STRING * n element holds n characters of what the statement stored,
   // a BYTE, WORD or DWORD element the value modulo its width (a run-time
   // routine wrote the whole cell).
-  pb_lib_cut_to_length(ctx, target.address, target.type, span);
+  pb_fix_text_at(ctx, target.address, target.type, *span);
   if (pb_unsigned_kind_bits(target.type.kind) != 0) {
     ir_value cell = pb_load(ctx, target.address, pb_ir_i64(), *span);
     pb_emit_store(ctx, target.address, pb_emit_wrap_to_kind(ctx, target.type.kind, cell, *span), *span);
@@ -303,6 +294,7 @@ ir_value pb_lib_place_text(pb_lower_ctx* ctx, const pb_lib_text_place& place, co
   if (pb_lib_is_buffer_place(place))
     return pb_lib_call(ctx, "bestof_strz_n", ptr,
                        {place.address, pb_lib_i64_const(static_cast<i64>(pb_type_byte_size(&place.type)))}, span);
+  pb_fix_text_at(ctx, place.address, place.type, *span);  // a fresh STRING * n: its n blanks
   ir_value text{};
   ir_builder_emit_load(&text, &ctx->builder, &place.address, &ptr, span);
   return text;
@@ -324,8 +316,10 @@ void pb_lib_replace_place_text(pb_lower_ctx* ctx, const pb_lib_text_place& place
 
 comp_status pb_lib_close_text_place(comp_status* status, pb_lower_ctx* ctx, const pb_lib_text_place& place,
                                     const text_span* span) {
-  if (place.field) pb_lib_cut_to_length(ctx, place.address, place.type, span);
-  if (!place.element) return comp_status_ok(status);
+  if (!place.element) {
+    pb_fix_text_at(ctx, place.address, place.type, *span);
+    return comp_status_ok(status);
+  }
   return pb_lib_element_done(status, ctx, place.target, span);
 }
 

@@ -24,10 +24,11 @@ comp_status write_prompt(comp_status* status, pb_lower_ctx* ctx, string_view pro
   return comp_status_ok(status);
 }
 
-// LINE INPUT into a STRING array element: the old text is freed.
+// LINE INPUT into a STRING array element: the old text is freed (a STRING
+// * n element is fitted to its n characters by the access's end).
 comp_status read_line_into_element(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& element,
                                    string_view prompt, const text_span* span) {
-  if (element.type.kind != PB_TYPE_STRING || element.type.fixed_length != 0)
+  if (element.type.kind != PB_TYPE_STRING)
     return pb_diag_fn(status, ctx, *span, "LINE INPUT: target must be a STRING variable");
   KX_TRY(write_prompt(status, ctx, prompt, span));
   ir_value line = pb_lib_call(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
@@ -263,12 +264,6 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
 
   ir_value line = pb_lib_call(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
   if (line.id != 0 && var->has_storage) {
-    if (var->type.fixed_length > 0) {
-      ir_value cut = pb_lib_call(ctx, "bestof_str_left", pb_ir_ptr(), {line, pb_lib_i64_const(var->type.fixed_length)},
-                                 span);
-      pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {line}, span);
-      line = cut;
-    }
     KX_TRY(pb_lib_store_text_into_var(status, ctx, var, &line, span));
   }
   var->has_const_text = 0;
@@ -303,26 +298,13 @@ comp_status store_integer(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
   return ir_builder_emit_store(status, &ctx->builder, &address, &stored, span);
 }
 
-// Stores a line read from the console into a dynamic string variable,
-// releasing the text it held.
-comp_status store_line(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* line,
-                       const text_span* span) {
-  ir_value address{};
-  if (!pb_var_data_address(ctx, var, span, &address)) return comp_status_ok(status);
-  ir_type ptr = pb_ir_ptr();
-  ir_value old{};
-  ir_builder_emit_load(&old, &ctx->builder, &address, &ptr, span);
-  KX_TRY(pb_emit_string_free_value(status, ctx, &old, *span));
-  return ir_builder_emit_store(status, &ctx->builder, &address, line, span);
-}
-
-// INPUT into an array element: a whole line for a dynamic string (the old
-// text is freed), a number with its fraction for a floating element, else
-// an integer.
+// INPUT into an array element: a whole line for a string (the old text is
+// freed; a STRING * n element is fitted by the access's end), a number with
+// its fraction for a floating element, else an integer.
 comp_status read_console_element(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& element,
                                  const text_span* span) {
   pb_type_kind kind = element.type.kind;
-  if (kind == PB_TYPE_STRING && element.type.fixed_length == 0) {
+  if (kind == PB_TYPE_STRING) {
     ir_value text = pb_call_routine(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
     if (text.id == 0) return comp_status_ok(status);
     ir_type ptr = pb_ir_ptr();
@@ -348,9 +330,9 @@ comp_status read_console_element(comp_status* status, pb_lower_ctx* ctx, const p
   return ir_builder_emit_store(status, &ctx->builder, &element.address, &number, span);
 }
 
-// INPUT into a record field: a whole line for a STRING field (cut to a
-// STRING * n field's length), a number with its fraction for a floating or
-// CUR field, else an integer, stored by the field's own rules.
+// INPUT into a record field: a whole line for a STRING field (n characters
+// of it in a STRING * n field), a number with its fraction for a floating
+// or CUR field, else an integer, stored by the field's own rules.
 comp_status read_console_field(comp_status* status, pb_lower_ctx* ctx, const pb_field_place& field, string_view name,
                                const text_span* span) {
   pb_type_kind kind = field.field->type.kind;
@@ -393,8 +375,8 @@ u64 prompt_length(string_view rest) {
 
 // INPUT ["prompt" {; | ,}] var, ...: the prompt is written as it stands;
 // an integer variable reads the next number (up to a comma or the line's
-// end), a floating one the next number with its fraction, a dynamic string
-// the next whole line.
+// end), a floating one the next number with its fraction, a string the next
+// whole line (n characters of it in a STRING * n).
 comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                      const text_span* span) {
   string_view rest = pb_after_keyword(*line, "INPUT");
@@ -434,9 +416,9 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
     }
     KX_TRY(pb_ensure_open_block(status, ctx));
     pb_type_kind kind = var->type.kind;
-    if (kind == PB_TYPE_STRING && var->type.fixed_length == 0) {
+    if (pb_type_kind_is_text(kind)) {
       ir_value text = pb_call_routine(ctx, "bestof_console_read_line", pb_ir_ptr(), {}, span);
-      if (text.id != 0) KX_TRY(store_line(status, ctx, var, &text, span));
+      if (text.id != 0) KX_TRY(pb_lib_store_text_into_var(status, ctx, var, &text, span));
     } else if (kind == PB_TYPE_CUR) {
       // An amount with its fraction, kept in the variable's scaled form.
       pb_value number{};

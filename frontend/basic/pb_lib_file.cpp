@@ -507,7 +507,7 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
       if (!routine) return pb_diag_fn(status, ctx, *span, "INPUT #: variable must be a number or a string variable");
       ir_value address = pb_lib_data_address(ctx, var, span);
       pb_lib_call(ctx, routine, pb_ir_void(), {handle, address}, span);
-      pb_lib_cut_to_length(ctx, address, var->type, span);
+      pb_fix_text_at(ctx, address, var->type, *span);
       var->has_const_int = 0;
       var->has_const_float = 0;
       var->has_const_text = 0;
@@ -558,7 +558,7 @@ comp_status pb_lower_input_file_line_statement(comp_status* status, pb_lower_ctx
     return pb_diag_fn(status, ctx, *span, "LINE INPUT #: variable must be a string");
   ir_value address = pb_lib_data_address(ctx, var, span);
   pb_lib_call(ctx, "bestof_fread_line", pb_ir_void(), {handle, address}, span);
-  pb_lib_cut_to_length(ctx, address, var->type, span);
+  pb_fix_text_at(ctx, address, var->type, *span);
   var->has_const_text = 0;
   return comp_status_ok(status);
 }

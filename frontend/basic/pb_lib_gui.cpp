@@ -146,12 +146,6 @@ comp_status pb_lower_clipboard_get_statement(comp_status* status, pb_lower_ctx* 
   KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value clip = pb_lib_call(ctx, "bestof_clipboard_get", pb_ir_ptr(), {}, span);
   if (clip.id != 0 && var->has_storage) {
-    if (var->type.fixed_length > 0) {
-      ir_value cut =
-          pb_lib_call(ctx, "bestof_str_left", pb_ir_ptr(), {clip, pb_lib_i64_const(var->type.fixed_length)}, span);
-      pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {clip}, span);
-      clip = cut;
-    }
     KX_TRY(pb_lib_store_text_into_var(status, ctx, var, &clip, span));
   }
   var->has_const_text = 0;

@@ -80,11 +80,8 @@ comp_status pb_lib_field_target(comp_status* status, pb_lower_ctx* ctx, string_v
 // The field's type; `place.field` must be set.
 inline const pb_type& pb_lib_field_type(const pb_lib_field& target) { return target.place.field->type; }
 // Ends the statement's use of the field: a frame cell is written back, a
-// STRING * n field is cut back to n characters.
+// STRING * n field is made n characters again (pb_fix_text_at).
 void pb_lib_field_done(pb_lower_ctx* ctx, const pb_lib_field& target, const text_span* span);
-// A STRING * n place (`type`) at `address` keeps the first n characters of
-// the text a statement stored there; any other type is left alone.
-void pb_lib_cut_to_length(pb_lower_ctx* ctx, const ir_value& address, const pb_type& type, const text_span* span);
 
 
 // The text a statement rewrites in place (MID$ assignment, LSET, RSET,

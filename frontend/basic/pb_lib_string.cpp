@@ -218,19 +218,10 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
   bool open = false;
   KX_TRY(pb_lib_open_text_place(status, ctx, name, span, &place, &open));
   if (open) {
-    ir_value current{};
-    ir_type ptr = pb_ir_ptr();
-    ir_builder_emit_load(&current, &ctx->builder, &place.address, &ptr, span);
+    // The place's close makes a STRING * n hold its n characters again.
+    ir_value current = pb_lib_place_text(ctx, place, span);
     ir_value result = pb_lib_call(ctx, "bestof_str_replace", pb_ir_ptr(), {current, search, replacement}, span);
-    if (place.type.fixed_length > 0 && !place.element && !place.field) {
-      ir_value cut =
-          pb_lib_call(ctx, "bestof_str_left", pb_ir_ptr(), {result, pb_lib_i64_const(place.type.fixed_length)}, span);
-      pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {result}, span);
-      result = cut;
-    }
-    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &place.address, &result, span));
-    // The place owned its old text.
-    pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
+    pb_lib_replace_place_text(ctx, place, current, result, span);
     KX_TRY(pb_lib_close_text_place(status, ctx, place, span));
   }
   KX_TRY(pb_release_used_text(status, ctx, &search_value, &search, *span));

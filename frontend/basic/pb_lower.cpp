@@ -166,9 +166,9 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     // that large for the copy below, and stores through either form stay
     // within them.
     if (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) var_type.fixed_length = param->type.fixed_length;
-    // A BYVAL STRING * n parameter is a variable of that length: stores
-    // into it are cut to n characters.
-    if (pb_type_kind_is_text(kind) && !param->by_reference) var_type.fixed_length = param->type.fixed_length;
+    // A STRING * n parameter, BYVAL or BYREF, is a place of that length:
+    // it holds n characters, whatever is stored into it.
+    if (pb_type_kind_is_text(kind)) var_type.fixed_length = param->type.fixed_length;
     KX_TRY(ir_function_add_parameter(status, ctx->function, &param->name, &arg_type));
     pb_var* var = pb_create_var(ctx, param->name, &var_type, 0, &routine->span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC param var");
@@ -207,9 +207,9 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     } else if (var->has_storage) {
       KX_TRY(ir_builder_emit_store(status, b, &var->storage, &arg, &routine->span));
     }
-    // A BYVAL STRING * n parameter keeps the first n characters of what it
-    // was given (its text is its own).
-    if (!param->by_reference && var->has_storage) pb_lib_cut_to_length(ctx, var->storage, var->type, &routine->span);
+    // A BYVAL STRING * n parameter holds n characters of what it was given
+    // (its text is its own).
+    if (!param->by_reference && var->has_storage) pb_fix_text_at(ctx, var->storage, var->type, routine->span);
     var->has_const_int = 0;
     var->has_const_float = 0;
     var->has_const_text = 0;

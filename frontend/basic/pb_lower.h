@@ -144,6 +144,7 @@ enum class pb_selector_kind : u8 {
   text,      // a text's pointer; CASE compares texts
   floating,  // an f64 (SINGLE, DOUBLE, EXT); labels compared as doubles
   currency,  // a CUR amount times 10000; labels scaled alike
+  variant,   // a VARIANT's handle (a copy the SELECT keeps); compared by what it holds
 };
 
 struct pb_select_frame {
@@ -485,9 +486,10 @@ comp_status pb_keep_gosub_depth(comp_status* status, pb_lower_ctx* ctx, ir_basic
 // The label row of a name, made (with a new block) on first mention.
 pb_label* pb_find_or_add_label(pb_lower_ctx* ctx, const string_view* name);
 
-// SELECT CASE.
+// SELECT CASE; `as_long` (SELECT CASE AS LONG) converts the selector as a
+// store into a LONG does before the tests.
 comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const string_view* selector,
-                                 const text_span* span);
+                                 const text_span* span, bool as_long = false);
 comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span);
 comp_status pb_lower_case_else(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 comp_status pb_lower_end_select(comp_status* status, pb_lower_ctx* ctx, const text_span* span);

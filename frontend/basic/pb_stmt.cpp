@@ -176,17 +176,20 @@ comp_status refuse_keyword_label(comp_status* status, pb_lower_ctx* ctx, const s
 }
 
 // SELECT CASE [AS LONG | AS CONST$$ | AS CONST$ | AS CONST | AS] selector:
-// the typing words change nothing here.
+// AS LONG converts the selector as a store into a LONG does; the other
+// typing words change nothing here.
 comp_status select_case(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
   string_view rest = *text;
+  bool as_long = false;
   for (const char* prefix : {"AS LONG ", "AS CONST$$ ", "AS CONST$ ", "AS CONST ", "AS "}) {
     if (!pb_starts_with_i(rest, prefix)) continue;
     u64 cut = 0;
     while (prefix[cut]) ++cut;
     rest = pb_trim(string_view{rest.data + cut, rest.length - cut});
+    as_long = prefix[3] == 'L';
     break;
   }
-  return pb_lower_select_case(status, ctx, &rest, span);
+  return pb_lower_select_case(status, ctx, &rest, span, as_long);
 }
 
 // OPTION EXPLICIT in a body: the routine's variables from here on must be

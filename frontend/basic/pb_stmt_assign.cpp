@@ -500,11 +500,11 @@ comp_status swap_places(comp_status* status, pb_lower_ctx* ctx, string_view firs
   ir_value into_a = in_width(vb, a.memory), into_b = in_width(va, b.memory);
   KX_TRY(ir_builder_emit_store(status, builder, &a.address, &into_a, span));
   KX_TRY(ir_builder_emit_store(status, builder, &b.address, &into_b, span));
-  // A STRING * n variable or field keeps n characters of the text it took
-  // (an element is cut by its access's end). A subscript outside its array
-  // skips the exchange.
-  if (!a.element.element && a.type.fixed_length != b.type.fixed_length) pb_lib_cut_to_length(ctx, a.address, a.type, span);
-  if (!b.element.element && a.type.fixed_length != b.type.fixed_length) pb_lib_cut_to_length(ctx, b.address, b.type, span);
+  // A STRING * n variable or field holds n characters of the text it took
+  // (an element is fitted by its access's end). A subscript outside its
+  // array skips the exchange.
+  if (!a.element.element) pb_fix_text_at(ctx, a.address, a.type, *span);
+  if (!b.element.element) pb_fix_text_at(ctx, b.address, b.type, *span);
   KX_TRY(pb_lib_element_done(status, ctx, b.element, span));
   return pb_lib_element_done(status, ctx, a.element, span);
 }
@@ -543,11 +543,9 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
     ir_builder_emit_load(&vb, b, &at_b, &slot_type, span);
     KX_TRY(ir_builder_emit_store(status, b, &at_a, &vb, span));
     KX_TRY(ir_builder_emit_store(status, b, &at_b, &va, span));
-    // A STRING * n keeps n characters of the text it took.
-    if (first->type.fixed_length != second->type.fixed_length) {
-      pb_lib_cut_to_length(ctx, at_a, first->type, span);
-      pb_lib_cut_to_length(ctx, at_b, second->type, span);
-    }
+    // A STRING * n holds n characters of the text it took.
+    pb_fix_text_at(ctx, at_a, first->type, *span);
+    pb_fix_text_at(ctx, at_b, second->type, *span);
     return comp_status_ok(status);
   }
   u64 bytes = block_bytes(ctx, first);

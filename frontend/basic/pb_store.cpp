@@ -140,16 +140,24 @@ void set_known_text(pb_var* var, const pb_value* value) {
   var->text = value->is_string_const ? value->text : string_view{"", 0};
 }
 
-// Frees the untruncated string after cutting it to a fixed length.
-ir_value apply_fixed_length(emitter& e, const ir_value& text, i64 length) {
-  if (length <= 0) return text;
-  ir_value args[2] = {text, emitter::i64c(length)};
-  ir_value cut = e.call("bestof_str_left", pb_ir_ptr(), args, 2);
-  e.call("bestof_str_free", pb_ir_void(), &text, 1);
-  return cut;
+}  // namespace
+
+bool pb_is_fixed_text(const pb_type& type) {
+  return (type.kind == PB_TYPE_STRING || type.kind == PB_TYPE_WSTRING) && type.fixed_length > 0;
 }
 
-}  // namespace
+ir_value pb_fixed_text(pb_lower_ctx* ctx, const ir_value& text, const pb_type& type, text_span span) {
+  if (!pb_is_fixed_text(type)) return text;
+  emitter e{ctx, span};
+  ir_value args[3] = {text, emitter::i64c(type.fixed_length), emitter::i64c(type.kind == PB_TYPE_WSTRING ? 1 : 0)};
+  return e.call("bestof_str_fixed", pb_ir_ptr(), args, 3);
+}
+
+void pb_fix_text_at(pb_lower_ctx* ctx, const ir_value& address, const pb_type& type, text_span span) {
+  if (!pb_is_fixed_text(type)) return;
+  emitter e{ctx, span};
+  e.store(address, pb_fixed_text(ctx, e.load(address, pb_ir_ptr()), type, span));
+}
 
 void pb_copy_record(pb_lower_ctx* ctx, const pb_udt* udt, const ir_value& destination, const ir_value& source,
                     text_span span) {
@@ -176,7 +184,7 @@ void pb_copy_record(pb_lower_ctx* ctx, const pb_udt* udt, const ir_value& destin
       continue;
     }
     ir_value copy = e.call("bestof_strdup", pb_ir_ptr(), &held, 1);
-    e.store(field, apply_fixed_length(e, copy, f->type.fixed_length));
+    e.store(field, pb_fixed_text(ctx, copy, f->type, span));
   }
   for (u64 i = 0; i < owning.size(); ++i)
     e.call(owning[i]->type.kind == PB_TYPE_VARIANT ? "bestof_variant_clear" : "bestof_str_free", pb_ir_void(),
@@ -252,9 +260,9 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       // A copy leaves the value's own text behind: a VARIANT made for the
       // store alone is done with.
       if (copy) KX_TRY(pb_release_used_text(status, ctx, value, &source, where));
-      if (type.fixed_length > 0) {
-        fresh = apply_fixed_length(e, fresh, type.fixed_length);
-        if (fresh.id == 0) return fail7(status, "BASIC string truncation");
+      if (pb_is_fixed_text(type)) {
+        fresh = pb_fixed_text(ctx, fresh, type, where);
+        if (fresh.id == 0) return fail7(status, "BASIC fixed text");
       }
       // The new string exists before the old one goes: s$ = s$ reads no
       // freed memory. Through a reference the old text is the caller's
@@ -267,7 +275,10 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         if (!e.store(slot, fresh))
           return fail7(status, target->by_reference ? "BASIC store string byref" : "BASIC store string");
       }
-      set_known_text(target, value);
+      // What a fixed text holds is the value padded or cut, which no
+      // constant of the store carries.
+      if (pb_is_fixed_text(type)) target->has_const_text = 0;
+      else set_known_text(target, value);
       return comp_status_ok(status);
     }
     case PB_TYPE_STRINGZ:

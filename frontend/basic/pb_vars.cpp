@@ -214,7 +214,8 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
       case PB_TYPE_WSTRING:
       case PB_TYPE_CONTAINER:
         if (!make_zeroed_storage(ctx, var, pb_ir_ptr(), &where)) return nullptr;
-        var->has_const_text = 1;
+        // A STRING * n holds n blanks, which its first read gives it.
+        var->has_const_text = !pb_is_fixed_text(*type);
         var->text = string_view{"", 0};
         break;
       case PB_TYPE_CUX:

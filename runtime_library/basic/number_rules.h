@@ -87,6 +87,19 @@ static inline nr_i64 number_rule_bit(nr_i64 value, nr_i64 bit) {
   return (nr_i64)(((nr_u64)value >> bit) & 1u);
 }
 
+/* CBYT, CWRD and CDWD keep the low 8, 16 or 32 bits of the value as an
+ * unsigned number; CINT and CLNG keep 16 or 32 bits read as a signed one
+ * (CINT(-1) and CINT(65535) are -1, CWRD(-1) is 65535). 64 bits keep the
+ * value. */
+static inline nr_i64 number_rule_keep_bits(nr_i64 value, nr_u32 bits, int is_signed) {
+  nr_u64 mask, kept;
+  if (bits >= 64) return value;
+  mask = ((nr_u64)1 << bits) - 1;
+  kept = (nr_u64)value & mask;
+  if (is_signed && (kept >> (bits - 1)) != 0) kept |= ~mask;
+  return (nr_i64)kept;
+}
+
 /* MAKINT and MAKWRD join two bytes, MAKLNG and MAKDWD (and MAKPTR) two
  * 16-bit words; MAKINT and MAKLNG read the result as signed. MAKINT(0,
  * &H80) is -32768, MAKWRD(0, &H80) 32768. */

@@ -144,6 +144,15 @@ i64 bestof_array_scan_f64(const double* data, i64 count, double value) {
   return -1;
 }
 
+/* A value with a fraction sought among integers: each element compared as
+ * a double, as a comparison of the two does (2.5 is not found where 2 is). */
+i64 bestof_array_scan_i64_f64(const i64* data, i64 count, double value) {
+  i64 i;
+  for (i = 0; data && i < count; i++)
+    if ((double)data[i] == value) return i;
+  return -1;
+}
+
 i64 bestof_array_scan_str(const u64* data, i64 count, const char* value) {
   i64 i;
   for (i = 0; data && i < count; i++)
@@ -223,15 +232,14 @@ void bestof_array_copy_convert(const u64* source, i64 source_count, u64* target,
 }
 
 /* A `width` above 0 is the length n of a STRING * n target: each copy
- * keeps its first n characters. */
+ * holds n characters (bestof_str_fixed). */
 void bestof_array_copy_str(const u64* source, i64 source_count, u64* target, i64 target_count, i64 width) {
   i64 n = source_count < target_count ? source_count : target_count;
   i64 i;
   if (!source || !target || source == target) return;
   for (i = 0; i < n; i++) {
-    const char* text = (const char*)source[i];
-    u64 length = bestof__rt_len(text);
-    char* copy = width > 0 && length > (u64)width ? bestof__rt_new_string(text, (u64)width) : bestof__rt_dup(text);
+    char* copy = bestof__rt_dup((const char*)source[i]);
+    if (width > 0) copy = bestof_str_fixed(copy, width, 0);
     bestof__rt_free((void*)target[i]);
     target[i] = (u64)copy;
   }

@@ -125,6 +125,13 @@ char* bestof__rt_dup(const char* text);               /* heap copy; null reads a
  * Null reads as empty. */
 i64 bestof__rt_order(const char* a, const char* b);
 char* bestof__rt_empty(void);                         /* a new empty heap string */
+/* The bytes of the longest run of whole UTF-8 characters at the start of
+ * text[0 .. length) that needs at most `units` UTF-16 units; *used gets
+ * the units it needs. */
+u64 bestof__rt_utf16_prefix(const char* text, u64 length, u64 units, u64* used);
+/* The text a STRING * n (`wide` 0) or WSTRING * n place holds for `text`,
+ * which it takes over: exactly n characters (rt_string.c). */
+char* bestof_str_fixed(char* text, i64 n, i64 wide);
 /* Decimal digits of v (a leading "-" when negative) into out, which holds
  * at least 21 bytes; returns the number of bytes, no NUL written. */
 u64 bestof__rt_decimal(i64 v, char* out);
@@ -211,6 +218,9 @@ void bestof_throw(i64 number);
 /* The errors of arithmetic. */
 #define RT_ERROR_OVERFLOW 6
 #define RT_ERROR_DIVISION_BY_ZERO 11
+/* A value of a kind the operation does not take (a text where a number
+ * belongs). */
+#define RT_ERROR_TYPE_MISMATCH 13
 /* The error number for a system error code (GetLastError) of a file or
  * directory operation: 53 for a missing file, 76 for a missing path, 70
  * for denied access, ... and 75 for any other. */

@@ -16,13 +16,14 @@ i64 bestof_rotate(i64 value, i64 places) { return number_rule_rotate(value, plac
 
 double bestof_vald(const char* text) { return rt_vald(text); }
 
-/* CBYT .. CQUD and CLNG keep the low bytes of the value, without sign. */
-i64 bestof_cbyt(i64 value) { return value & 0xFF; }
-i64 bestof_cint(i64 value) { return value & 0xFFFF; }
-i64 bestof_cwrd(i64 value) { return value & 0xFFFF; }
-i64 bestof_cdwd(i64 value) { return value & 0xFFFFFFFFll; }
+/* CBYT, CWRD and CDWD keep the low bytes of the value without sign, CINT
+ * and CLNG read them as a signed number (number_rule_keep_bits). */
+i64 bestof_cbyt(i64 value) { return number_rule_keep_bits(value, 8, 0); }
+i64 bestof_cint(i64 value) { return number_rule_keep_bits(value, 16, 1); }
+i64 bestof_cwrd(i64 value) { return number_rule_keep_bits(value, 16, 0); }
+i64 bestof_cdwd(i64 value) { return number_rule_keep_bits(value, 32, 0); }
 i64 bestof_cqud(i64 value) { return value; }
-i64 bestof_clng_trunc(i64 value) { return value & 0xFFFFFFFFll; }
+i64 bestof_clng_trunc(i64 value) { return number_rule_keep_bits(value, 32, 1); }
 
 /* CSNG: the value rounded to single precision. */
 double bestof_csng(i64 value) {

@@ -11,7 +11,6 @@
 #include "date_rules.h"
 
 #define RT_ERROR_ILLEGAL_CALL 5
-#define RT_ERROR_TYPE_MISMATCH 13
 #define RT_SERIAL_OF_1970 25569 /* the serial number of 1 January 1970 */
 #define RT_DATE_YEAR_LIMIT 1000000
 

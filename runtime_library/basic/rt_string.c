@@ -21,6 +21,38 @@ char* bestof_str_copy_n(const char* text, i64 n) {
 
 char* bestof_strdup(const char* text) { return bestof__rt_dup(text); }
 
+/* The text a STRING * n place (`wide` 0) or a WSTRING * n place (`wide` 1:
+ * n UTF-16 units of its UTF-8 text, cut between whole characters) holds
+ * for `text`, which it takes over: exactly n characters, the text cut or
+ * padded with blanks; a null text (a fresh place) gives n blanks. A heap
+ * text that fits already is given back as it is. When memory runs out,
+ * error 7 is raised and `text` is given back. */
+char* bestof_str_fixed(char* text, i64 n, i64 wide) {
+  u64 length = bestof__rt_len(text), width = n > 0 ? (u64)n : 0, keep, units, padding;
+  char* fitted;
+  if (wide) {
+    keep = bestof__rt_utf16_prefix(text, length, width, &units);
+  } else {
+    keep = length < width ? length : width;
+    units = keep;
+  }
+  padding = width - units;
+  if (text && keep == length && padding == 0 && bestof__rt_is_heap_text(text)) return text;
+  fitted = bestof__rt_text_alloc(keep + padding);
+  if (!fitted) return text;
+  bestof__rt_copy(fitted, text, keep);
+  bestof__rt_fill(fitted + keep, ' ', padding);
+  bestof__rt_free(text);
+  return fitted;
+}
+
+/* Every element of a STRING * n (or WSTRING * n) array made to hold its n
+ * characters, before a routine that reads them. */
+void bestof_str_fixed_all(char** elements, i64 count, i64 n, i64 wide) {
+  i64 i;
+  for (i = 0; elements && i < count; i++) elements[i] = bestof_str_fixed(elements[i], n, wide);
+}
+
 /* The text of a fixed buffer of `size` bytes (a STRINGZ field): its bytes
  * up to the first zero byte, or all of them when it holds none, so a full
  * buffer is never read past its end. */

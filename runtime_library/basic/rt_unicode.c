@@ -39,6 +39,21 @@ static u32 bestof__rt_utf8_decode(const u8** cursor) {
   return cp;
 }
 
+u64 bestof__rt_utf16_prefix(const char* text, u64 length, u64 units, u64* used) {
+  const u8* start = (const u8*)text;
+  const u8* p = start;
+  u64 taken = 0;
+  while (text && (u64)(p - start) < length) {
+    const u8* next = p;
+    u64 need = bestof__rt_utf8_decode(&next) >= 0x10000 ? 2 : 1;
+    if (taken + need > units || (u64)(next - start) > length) break;
+    taken += need;
+    p = next;
+  }
+  *used = taken;
+  return (u64)(p - start);
+}
+
 /* UTF-8 to UTF-16 into `destination` (capacity in units, NUL included): a
  * character is written only while it fits with the NUL, and the first that
  * does not ends the conversion. Without a destination, the number of units

@@ -291,8 +291,68 @@ static double rt_variant_quotient(double a, double b) {
   return 0.0;
 }
 
+/* What a VARIANT holds as `+` and SELECT CASE see it: nothing, a text or a
+ * number (a double, a currency amount, a boolean, an integer). */
+typedef enum { RT_HELD_NOTHING, RT_HELD_TEXT, RT_HELD_NUMBER } rt_variant_held;
+
+static rt_variant_held rt_variant_holds(const bestof_variant* v) {
+  if (!v || v->vt == RT_VT_EMPTY) return RT_HELD_NOTHING;
+  return v->vt == RT_VT_STRING ? RT_HELD_TEXT : RT_HELD_NUMBER;
+}
+
+/* The two texts joined, in a new string VARIANT; null when memory runs out
+ * (error 7 raised). */
+static bestof_variant* rt_variant_join(const char* head, const char* tail) {
+  u64 head_length = bestof__rt_len(head), tail_length = bestof__rt_len(tail);
+  char* joined = bestof__rt_text_alloc(head_length + tail_length);
+  bestof_variant* result;
+  if (!joined) return (bestof_variant*)RT_NULL;
+  bestof__rt_copy(joined, head, head_length);
+  bestof__rt_copy(joined + head_length, tail, tail_length);
+  result = bestof_variant_init();
+  if (!result) {
+    bestof__rt_free(joined);
+    bestof__rt_out_of_memory();
+    return result;
+  }
+  result->vt = RT_VT_STRING;
+  result->value = (u64)joined;
+  return result;
+}
+
+/* a + b: two texts are joined, two numbers added (as doubles); an empty
+ * VARIANT takes the other's part (the empty text, or 0). A text with a
+ * number raises error 13 (Type mismatch) and gives an empty VARIANT: `+`
+ * joins a text only with a text. */
 bestof_variant* bestof_variant_add(const bestof_variant* a, const bestof_variant* b) {
+  rt_variant_held ha = rt_variant_holds(a), hb = rt_variant_holds(b);
+  if ((ha == RT_HELD_TEXT && hb == RT_HELD_NUMBER) || (ha == RT_HELD_NUMBER && hb == RT_HELD_TEXT)) {
+    bestof__rt_raise(RT_ERROR_TYPE_MISMATCH);
+    return bestof_variant_init();
+  }
+  if (ha == RT_HELD_TEXT || hb == RT_HELD_TEXT) return rt_variant_join(bestof_variant_to_string(a), bestof_variant_to_string(b));
   return rt_variant_new_double(bestof_variant_to_double(a) + bestof_variant_to_double(b));
+}
+
+/* SELECT CASE on a VARIANT: 1 when the selector stands to the label in one
+ * of `relations` (1 below it, 2 equal, 4 above it), else 0. A number is
+ * compared with a number, a text with a text (byte order); an empty
+ * VARIANT is 0 against a number and the empty text against a text. A text
+ * against a number raises error 13 (Type mismatch) and the test fails. */
+i64 bestof_variant_case(const bestof_variant* selector, const bestof_variant* label, i64 relations) {
+  rt_variant_held hs = rt_variant_holds(selector), hl = rt_variant_holds(label);
+  i64 order;
+  if ((hs == RT_HELD_TEXT && hl == RT_HELD_NUMBER) || (hs == RT_HELD_NUMBER && hl == RT_HELD_TEXT)) {
+    bestof__rt_raise(RT_ERROR_TYPE_MISMATCH);
+    return 0;
+  }
+  if (hs == RT_HELD_TEXT || hl == RT_HELD_TEXT)
+    order = rt_text_compare(bestof_variant_to_string(selector), bestof_variant_to_string(label));
+  else if (hs == RT_HELD_NUMBER && hl == RT_HELD_NUMBER && selector->vt == label->vt)
+    order = bestof_variant_cmp(selector, label);
+  else
+    order = rt_sign_of_doubles(bestof_variant_to_double(selector), bestof_variant_to_double(label));
+  return (relations & (order < 0 ? 1 : order == 0 ? 2 : 4)) != 0;
 }
 bestof_variant* bestof_variant_sub(const bestof_variant* a, const bestof_variant* b) {
   return rt_variant_new_double(bestof_variant_to_double(a) - bestof_variant_to_double(b));
@@ -328,26 +388,28 @@ bestof_variant* bestof_variant_div_double(const bestof_variant* a, u64 bits) {
   return rt_variant_new_double(rt_variant_quotient(bestof_variant_to_double(a), number_rule_double_of(bits)));
 }
 
-/* A new string VARIANT: the VARIANT's text followed by s. The joined text
- * goes into the new block as it is; when it cannot be made, error 7 is
- * raised and the result is null. */
+/* v & s: a new string VARIANT holding the VARIANT's text (a number's as
+ * STR$ writes it) followed by s; when it cannot be made, error 7 is raised
+ * and the result is null. */
 bestof_variant* bestof_variant_add_string(const bestof_variant* a, const char* s) {
-  const char* head = bestof_variant_to_string(a);
-  u64 head_length = bestof__rt_len(head), tail_length = bestof__rt_len(s);
-  char* joined = bestof__rt_text_alloc(head_length + tail_length);
-  bestof_variant* result;
-  if (!joined) return (bestof_variant*)RT_NULL;
-  bestof__rt_copy(joined, head, head_length);
-  bestof__rt_copy(joined + head_length, s, tail_length);
-  result = bestof_variant_init();
-  if (!result) {
-    bestof__rt_free(joined);
-    bestof__rt_out_of_memory();
-    return result;
-  }
-  result->vt = RT_VT_STRING;
-  result->value = (u64)joined;
-  return result;
+  return rt_variant_join(bestof_variant_to_string(a), s);
+}
+
+/* ARRAY SCAN of a VARIANT among integers or doubles: the position of the
+ * first element the VARIANT equals as the comparison v = element finds it,
+ * -1 when none does. */
+i64 bestof_array_scan_variant_i64(const i64* data, i64 count, const bestof_variant* v) {
+  i64 i;
+  for (i = 0; data && i < count; i++)
+    if (bestof_variant_cmp_i64(v, data[i]) == 0) return i;
+  return -1;
+}
+
+i64 bestof_array_scan_variant_f64(const double* data, i64 count, const bestof_variant* v) {
+  i64 i;
+  for (i = 0; data && i < count; i++)
+    if (bestof_variant_cmp_double(v, number_rule_bits_of(data[i])) == 0) return i;
+  return -1;
 }
 
 void bestof_variant_array_clear(bestof_variant** array, i64 count) {

@@ -850,6 +850,24 @@ TEST(BasicRefusals, RecordsHoldingVariants) {
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
 }
 
+// What a value of the wrong kind would be read as: VARIANTVT of a value
+// that is no VARIANT (its bytes read as a VARIANT's), SELECT CASE AS LONG
+// of a text, a VARIANT on the right of - (kept refused).
+TEST(BasicRefusals, ValuesThatAreNoVariantOrNoNumber) {
+  const refusal_case cases[] = {
+      {"variantvt_cur.bas", in_main("  LOCAL a AS CUR, b AS CUR\n  a = 1.5 : b = 2\n  PRINT VARIANTVT(a * b)\n"),
+       "variantvt_cur.bas:5:9: error: VARIANTVT takes a VARIANT: its argument is no VARIANT 'VARIANTVT'"},
+      {"variantvt_text.bas", in_main("  LOCAL s AS STRING\n  n = VARIANTVT(s)\n"),
+       "variantvt_text.bas:4:7: error: VARIANTVT takes a VARIANT: its argument is no VARIANT 'VARIANTVT'"},
+      {"select_as_long_text.bas", in_main("  LOCAL s AS STRING\n  SELECT CASE AS LONG s\n    CASE 1\n  END SELECT\n"),
+       "select_as_long_text.bas:4:3: error: SELECT CASE AS LONG takes a number, not a text 's'"},
+      {"variant_right_of_minus.bas", in_main("  LOCAL v AS VARIANT\n  v = 2\n  d = 5 - v\n"),
+       "variant_right_of_minus.bas:5:3: error: non-commutative VARIANT arithmetic requires VARIANT on left"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
 // MID$ assignment, LSET and RSET rewrite a text: a variable or element of
 // another kind is refused naming it, an unknown name as before.
 TEST(BasicRefusals, TextRewritesOfOtherKinds) {

@@ -1,8 +1,8 @@
-' The ARRAY statements that store a text into a STRING * n array keep its
-' first n characters, as an assignment to an element does: ARRAY INSERT in
+' The ARRAY statements that store a text into a STRING * n array keep n
+' characters of it, as an assignment to an element does: ARRAY INSERT in
 ' both forms (a(i), value and a() i, value), the fill of ARRAY SHIFT, and
 ' ARRAY COPY from an array of longer texts. A dynamic STRING array takes
-' the whole text; a short text stays as it is.
+' the whole text; a short text is padded with blanks to n.
 FUNCTION PBMAIN() AS LONG
   LOCAL s AS STRING
   DIM z(3) AS STRING * 4

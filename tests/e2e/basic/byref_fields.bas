@@ -4,7 +4,7 @@
 ' the parameter's kind, stored back into the field in the field's own width
 ' (a BYTE wraps, a SINGLE keeps single precision). A STRING field given to
 ' a BYREF STRING parameter takes the text the routine stores (a STRING * n
-' field cut back to n). Fields of a record reached
+' field made n characters again). Fields of a record reached
 ' through a BYREF record parameter and of a GLOBAL record arrive the same
 ' way; an expression built from a field is only a value.
 TYPE Pt

@@ -1,5 +1,6 @@
 ' ERASE of an array declared with constant bounds resets every element
-' (0, an empty text, an empty VARIANT) and keeps the array's bounds, in
+' (0, an empty text, n blanks in a STRING * n, an empty VARIANT) and keeps
+' the array's bounds, in
 ' the frame, in a GLOBAL, in a STATIC, with several dimensions and when
 ' large enough to live on the heap; the elements take values again
 ' afterwards. ERASE of a dynamic array still leaves it without elements.

@@ -1,8 +1,8 @@
 ' Elements of a STRING * n array hold n characters, as STRING * n
 ' variables and record fields do: an assignment, a BYREF parameter's
 ' store, SWAP with a longer text, LINE INPUT # and INPUT # into the element
-' each leave its first n characters; shorter texts stay as they are, for a
-' fixed and for a dynamic array.
+' each leave n characters, a longer text cut, a shorter one padded with
+' blanks, for a fixed and for a dynamic array.
 SUB Lengthen(BYREF s AS STRING)
   s = s & "0123456789"
 END SUB

@@ -1,7 +1,8 @@
 ' A STRING * n variable passed to a BYREF STRING parameter keeps its
-' length: what the routine stores through the reference comes back cut to
-' n, as a store into the variable itself is; a shorter text stays whole.
-' Elements and dynamic texts passed the same way keep whatever is stored.
+' length: what the routine stores through the reference comes back as n
+' characters, cut or padded with blanks, as a store into the variable
+' itself is. Elements and dynamic texts passed the same way keep whatever
+' is stored.
 SUB Store(s AS STRING, BYVAL t AS STRING)
   s = t
 END SUB

@@ -1,6 +1,6 @@
-' A BYVAL STRING * n parameter is a text of at most n characters: what it
-' is given is cut to n, and so is every store into it; the caller's text
-' is not touched. A BYREF one is the caller's own variable.
+' A BYVAL STRING * n parameter is a text of n characters: what it is
+' given is cut or padded to n, and so is every store into it; the caller's
+' text is not touched. A BYREF one is the caller's own variable.
 SUB Show(BYVAL s AS STRING * 8)
   PRINT "["; s; "]"; LEN(s)
   s = "abcdefghijklmnopqrstuvwxyz"

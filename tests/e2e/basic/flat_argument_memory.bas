@@ -53,7 +53,7 @@ FUNCTION Age(BYVAL p AS Person) AS QUAD
 END FUNCTION
 
 SUB Bump(BYREF v AS VARIANT)
-  v = v + 1
+  v = VARIANT#(v) + 1  ' a text it holds is read as a number first
   total = total + VARIANT#(v)
 END SUB
 

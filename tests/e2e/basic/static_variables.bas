@@ -22,7 +22,7 @@ SUB Kinds
   p.x = p.x + 2
   p.nm = p.nm + "n"
   z = z + "z"
-  fx = fx + "f"
+  fx = RTRIM$(fx) + "f"
   sg = sg + 0.5
   PRINT c&; p.x; " "; p.nm; " "; z; " "; fx; sg * 10
 END SUB

@@ -46,7 +46,8 @@ FUNCTION PBMAIN() AS LONG
   PRINT "missing="; Missing()
   Bump w : PRINT "bump w="; VARIANT#(w)
   Bump n : PRINT "bump n="; n
-  Bump 5 : Bump n * 2 : Bump s : PRINT "bump s="; s
+  ' A text plus a number raises error 13; the empty result goes back.
+  Bump 5 : Bump n * 2 : Bump s : PRINT "bump s="; s; " err"; ERR : ERRCLEAR
   a(1) = 3 : Bump a(1) : PRINT "bump a(1)="; VARIANT#(a(1))
   Rename w, "x" : PRINT "rename w="; VARIANT$(w); " kind="; VARIANTVT(w)
   s = "abc" : Rename a(2), s : PRINT "rename a(2)="; VARIANT$(a(2))

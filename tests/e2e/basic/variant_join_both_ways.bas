@@ -1,8 +1,10 @@
 ' A text joined with a VARIANT gives the VARIANT's text joined, with the
-' VARIANT on either side and with + as with &: texts, whole numbers,
-' booleans, an empty VARIANT, a VARIANT made by an operation and a text
-' made by a FUNCTION; joins chain, store into STRING and VARIANT
-' variables, compare and measure like any text, and loop without growing.
+' VARIANT on either side: texts, whole numbers, booleans, an empty VARIANT,
+' a VARIANT made by an operation and a text made by a FUNCTION. & joins a
+' number's text; + joins a text only with a text, and a text with a number
+' VARIANT raises error 13 (an empty result). Joins chain, store into STRING
+' and VARIANT variables, compare and measure like any text, and loop
+' without growing.
 FUNCTION Prefix(BYVAL n AS LONG) AS STRING
   FUNCTION = "p" & FORMAT$(n)
 END FUNCTION
@@ -18,15 +20,16 @@ FUNCTION PBMAIN() AS LONG
   s = v & ">"
   PRINT "v&text="; s
   PRINT "both="; "[" & v & "]"; " plus="; "[" + v + "]"
-  PRINT "int="; "w=" & w; " neg="; "n=" + n; " bool="; "b=" & b; " "; b & "=b"
+  PRINT "int="; "w=" & w; " neg="; "n=" & n; " bool="; "b=" & b; " "; b & "=b"
+  s = "n=" + n : PRINT "text+number=("; s; ") err"; ERR : ERRCLEAR
   PRINT "empty=("; "e" & e; ")"
   PRINT "made="; "sum=" & (w + 2); " twice="; "x" & (v & "!")
-  PRINT "func="; Prefix(3) & v; " "; Prefix(12) + w
+  PRINT "func="; Prefix(3) & v; " "; Prefix(12) & w; " "; Prefix(5) + v
   t = "a" & v & "b" & w & "c"
   PRINT "chain="; t; " len="; LEN(t)
   e = "pre-" & v
   PRINT "into variant="; VARIANT$(e); " vt="; VARIANTVT(e)
-  PRINT "compare="; ("<" & v) = "<mid"; ("x" + w) = "x40"; ("a" & v) < ("b" & v)
+  PRINT "compare="; ("<" & v) = "<mid"; ("x" & w) = "x40"; ("a" & v) < ("b" & v)
   PRINT "instr="; INSTR("--" & v, "mid"); " ucase="; UCASE$("up:" & v)
   ' Joins in a loop: the same results every time.
   total = 0

@@ -34,12 +34,15 @@ FUNCTION PBMAIN() AS LONG
   c = 1.5 : w = c
   r = v + w : PRINT "add currency "; ROUND(VARIANT#(r) * 10)
 
-  ' Strings: + and & append a text to a string VARIANT.
+  ' Strings: + and & append a text to a string VARIANT; + of a number
+  ' VARIANT and a text raises error 13 and gives an empty VARIANT, & joins
+  ' the number's text.
   v = "ab" : s = "cd"
   r = v + s : PRINT "append "; VARIANT$(r); " "; VARIANTVT(r)
   r = v & "ef" : PRINT "append "; VARIANT$(r)
   w = 5
-  r = w + "x" : PRINT "append to number ["; VARIANT$(r); "]"
+  r = w + "x" : PRINT "add text to number ["; VARIANT$(r); "] "; VARIANTVT(r); " err"; ERR : ERRCLEAR
+  r = w & "x" : PRINT "join to number ["; VARIANT$(r); "]"
   v = "1.5" : w = 2
   r = v * w : PRINT "text times number "; ROUND(VARIANT#(r) * 10)
 

@@ -355,9 +355,13 @@ TEST_F(PbExpr, StringsAndVariants) {
   expect_error("v MOD 2", "VARIANT MOD integer not supported");
   expect_error("v ^ 2", "VARIANT exponentiation with integer not supported");
   expect_error("v AND 1", "unsupported operator for VARIANT");
-  // A text on the left of a VARIANT joins the VARIANT's text after it.
-  ASSERT_TRUE(comp_status_is_ok(eval("\"a\" + v", &out)));
+  // A text joined with & on the left of a VARIANT takes the VARIANT's text
+  // after it; under + the text is made a VARIANT and the run time decides
+  // by what the VARIANT holds.
+  ASSERT_TRUE(comp_status_is_ok(eval("\"a\" & v", &out)));
   EXPECT_TRUE(out.kind == PB_VALUE_STRING && out.owned && !out.is_variant);
+  ASSERT_TRUE(comp_status_is_ok(eval("\"a\" + v", &out)));
+  EXPECT_TRUE(out.is_variant && out.owned);
   finish();
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_EQ(count_of("call bestof_str_concat"), 3u) << ir_;
@@ -365,8 +369,10 @@ TEST_F(PbExpr, StringsAndVariants) {
   EXPECT_EQ(count_of("call bestof_str_cmp"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_like_pattern"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_wstr_concat"), 1u) << ir_;
-  EXPECT_EQ(count_of("call bestof_variant_add,"), 1u) << ir_;
-  EXPECT_EQ(count_of("call bestof_variant_add_i64"), 1u) << ir_;
+  // v + w, 1 + v and "a" + v: the number and the text made VARIANTs first.
+  EXPECT_EQ(count_of("call bestof_variant_add,"), 3u) << ir_;
+  EXPECT_EQ(count_of("bestof_variant_set_i64"), 1u) << ir_;
+  EXPECT_EQ(count_of("bestof_variant_set_string"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_variant_mul_double"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_variant_cmp_i64"), 2u) << ir_;
   EXPECT_EQ(count_of("bitcast"), 1u) << ir_;
@@ -508,7 +514,7 @@ TEST_F(PbStore, StringOwnershipAndFixedLengths) {
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_EQ(count_of("call bestof_strdup"), 3u) << ir_;
   EXPECT_EQ(count_of("call bestof_str_concat"), 2u) << ir_;
-  EXPECT_EQ(count_of("call bestof_str_left"), 1u) << ir_;
+  EXPECT_EQ(count_of("call bestof_str_fixed"), 1u) << ir_;  // t holds its 4 characters
   EXPECT_EQ(count_of("call bestof_strcpy_n"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_wstrcpy_n"), 1u) << ir_;
   // s = s: the copy is made before the old string is released.

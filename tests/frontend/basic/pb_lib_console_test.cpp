@@ -254,24 +254,24 @@ TEST_F(PbLibConsole, LineInputWritesItsPromptFirst) {
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
 }
 
-TEST_F(PbLibConsole, LineInputCutsAFixedLengthString) {
+TEST_F(PbLibConsole, LineInputFitsAFixedLengthString) {
   pb_lib_result r = run("DIM s AS STRING * 10\nLINE INPUT s");
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_EQ(r.calls, (calls{"bestof_console_read_line", "bestof_str_left", "bestof_str_free", "bestof_str_free"}))
-      << r.ir;
-  // The line read is cut to the ten characters the variable holds; the
-  // variable takes the cut text and both the line and the old text go.
-  const u64 line = 0x5000, cut = 0x6000;
+  EXPECT_EQ(r.calls, (calls{"bestof_console_read_line", "bestof_str_fixed", "bestof_str_free"})) << r.ir;
+  // The line read is made the ten characters the variable holds (the
+  // routine takes the line over); the variable takes that text and its old
+  // text goes.
+  const u64 line = 0x5000, fitted = 0x6000;
   pb_lib_execution e = execute([&](ir_interpreter&, const pb_lib_call& call) -> u64 {
     if (call.callee == "bestof_console_read_line") return line;
-    return call.callee == "bestof_str_left" ? cut : 0;
+    return call.callee == "bestof_str_fixed" ? fitted : 0;
   });
   ASSERT_TRUE(e.ok) << e.error << r.ir;
-  EXPECT_EQ(pb_lib_calls_to(e, "bestof_str_left"), (made{{"bestof_str_left", {line, 10}}})) << r.ir;
+  EXPECT_EQ(pb_lib_calls_to(e, "bestof_str_fixed"), (made{{"bestof_str_fixed", {line, 10, 0}}})) << r.ir;
   std::vector<pb_lib_call> frees = pb_lib_calls_to(e, "bestof_str_free");
-  ASSERT_EQ(frees.size(), 2u);
-  EXPECT_EQ(frees[0].args, std::vector<u64>{line});
-  EXPECT_EQ(e.machine->read(storage_of(e, "s"), ir_type_ptr()), cut);
+  ASSERT_EQ(frees.size(), 1u);
+  EXPECT_EQ(frees[0].args, std::vector<u64>{0});
+  EXPECT_EQ(e.machine->read(storage_of(e, "s"), ir_type_ptr()), fitted);
 }
 
 TEST_F(PbLibConsole, LineInputAloneDoesNothingAndAnIntegerTargetIsRefused) {

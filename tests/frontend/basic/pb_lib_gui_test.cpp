@@ -60,8 +60,8 @@ TEST_F(PbLibGui, ClipboardGetStoresIntoAStringVariable) {
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // Each text read replaces the variable's text, which is freed.
-  EXPECT_EQ(r.calls, (calls{"bestof_clipboard_get", "bestof_str_free", "bestof_clipboard_get", "bestof_str_left",
-                            "bestof_str_free", "bestof_str_free"}));
+  EXPECT_EQ(r.calls, (calls{"bestof_clipboard_get", "bestof_str_free", "bestof_clipboard_get", "bestof_str_fixed",
+                            "bestof_str_free"}));
   pb_var* c = var("c");
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->type.kind, static_cast<u32>(PB_TYPE_STRING));
