@@ -338,6 +338,64 @@ comp_status parse_directive_args(comp_status* status, asm_parser* parser, asm_st
   return comp_status_ok(status);
 }
 
+// Directives of other assemblers that a program written for this one may
+// still hold, each refused saying what this assembler writes instead.
+struct foreign_directive {
+  const char* word;
+  const char* message;
+};
+constexpr const char* kEightBytes = "unknown assembler directive (8-byte data is written with dq or .qword)";
+constexpr const char* kFourBytes = "unknown assembler directive (4-byte data is written with dd, .dword or .long)";
+constexpr const char* kTwoBytes = "unknown assembler directive (2-byte data is written with dw or .word)";
+constexpr const char* kZeros =
+    "unknown assembler directive (there is no fill directive: zero bytes are written with db 0, 0, ...)";
+constexpr const char* kZeroText = "unknown assembler directive (zero-terminated text is written with db \"text\", 0)";
+constexpr foreign_directive kForeignDirectives[] = {
+    {".quad", kEightBytes},
+    {".8byte", kEightBytes},
+    {".int", kFourBytes},
+    {".4byte", kFourBytes},
+    {".2byte", kTwoBytes},
+    {".hword", kTwoBytes},
+    {".value", kTwoBytes},
+    {".zero", kZeros},
+    {".space", kZeros},
+    {".skip", kZeros},
+    {".fill", "unknown assembler directive (there is no fill directive: bytes are written with db)"},
+    {".ascii", "unknown assembler directive (text is written with db \"text\")"},
+    {".asciz", kZeroText},
+    {".string", kZeroText},
+    {".att_syntax", "AT&T syntax is not supported: this assembler reads Intel syntax only"},
+};
+
+// A dotted word that is no directive of this assembler. `.intel_syntax`,
+// with `noprefix` or nothing after it, names the syntax this assembler
+// reads and is taken; any other is refused, saying what to write instead
+// when that is known.
+comp_status parse_foreign_directive(comp_status* status, asm_parser* parser, const asm_token& first, u32 line) {
+  if (word_is(first.text, ".intel_syntax")) {
+    if (!parser_next_on_line(parser, line)) return comp_status_ok(status);
+    asm_token mode = parser_take(parser);
+    if ((mode.kind == ASM_TOKEN_IDENTIFIER && word_is(mode.text, "noprefix")) && !parser_next_on_line(parser, line))
+      return comp_status_ok(status);
+    return parser_error_named(status, parser, mode,
+                              "this assembler reads Intel syntax with registers written bare: .intel_syntax takes "
+                              "only noprefix",
+                              mode.text);
+  }
+  for (const foreign_directive& row : kForeignDirectives) {
+    if (!word_is(first.text, row.word)) continue;
+    if (parser->sink) {
+      comp_status ignored;
+      (void)diagnostic_emit_error(&ignored, parser->sink, 1, first.span, "assembler.parser",
+                                  "%s '%.*s'", row.message,
+                                  static_cast<int>(first.text.length), first.text.data);  // the failure below stands for it
+    }
+    return comp_status_fail(status, STATUS_REPORTED, "unknown assembler directive");
+  }
+  return parser_error_named(status, parser, first, "unknown assembler directive", first.text);
+}
+
 comp_status parse_tail(comp_status* status, asm_parser* parser, asm_statement* st, const asm_token& first, u32 line) {
   if (first.kind == ASM_TOKEN_DIRECTIVE) {
     st->directive_kind = asm_directive_kind_of(first.text);
@@ -347,9 +405,8 @@ comp_status parse_tail(comp_status* status, asm_parser* parser, asm_statement* s
   if (first.kind != ASM_TOKEN_IDENTIFIER)
     return parser_error(status, parser, first, "expected label, directive, or instruction mnemonic");
   // A word with a leading dot in a mnemonic's place is a directive this
-  // assembler does not have (.asciz, .string).
-  if (first.text.length > 1 && first.text.data[0] == '.')
-    return parser_error_named(status, parser, first, "unknown assembler directive", first.text);
+  // assembler does not have (.asciz, .quad), save the syntax switches.
+  if (first.text.length > 1 && first.text.data[0] == '.') return parse_foreign_directive(status, parser, first, line);
   st->mnemonic = first.text;
   while (parser_next_on_line(parser, line)) {
     asm_operand op;

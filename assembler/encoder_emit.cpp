@@ -311,6 +311,30 @@ u32 enc_infer_size(const asm_operand* first, const asm_operand* second, u32 fall
   return fallback;
 }
 
+std::string enc_operand_text(const asm_operand* op) {
+  if (!op) return "";
+  static const char* const kLegacy[8][4] = {
+      {"rax", "eax", "ax", "al"}, {"rcx", "ecx", "cx", "cl"}, {"rdx", "edx", "dx", "dl"},
+      {"rbx", "ebx", "bx", "bl"}, {"rsp", "esp", "sp", "spl"}, {"rbp", "ebp", "bp", "bpl"},
+      {"rsi", "esi", "si", "sil"}, {"rdi", "edi", "di", "dil"}};
+  const int width = op->size == 64 ? 0 : op->size == 32 ? 1 : op->size == 16 ? 2 : 3;
+  switch (op->kind) {
+    case ASM_OPERAND_REGISTER: {
+      if (!enc_is_gpr(op->register_id)) return asm_register_name(op->register_id);
+      const u32 index = op->register_id - ASM_REG_RAX;
+      if (index < 8) return kLegacy[index][width];
+      static const char* const kSuffix[4] = {"", "d", "w", "b"};
+      return "r" + std::to_string(index) + kSuffix[width];
+    }
+    case ASM_OPERAND_MEMORY: {
+      static const char* const kWord[4] = {"qword", "dword", "word", "byte"};
+      return op->size == 0 ? "[...]" : std::string(kWord[width]) + " ptr [...]";
+    }
+    case ASM_OPERAND_IMMEDIATE: return std::to_string(op->value);
+    default: return std::string(op->name.data ? op->name.data : "", op->name.length);
+  }
+}
+
 comp_status enc_check_same_size(comp_status* status, const assembler_encoder* encoder, const asm_operand* a,
                                 const asm_operand* b, text_span span) {
   // Only general registers and memory are compared; a register of another
@@ -319,8 +343,12 @@ comp_status enc_check_same_size(comp_status* status, const assembler_encoder* en
     return op && op->size != 0 &&
            ((op->kind == ASM_OPERAND_REGISTER && enc_is_gpr(op->register_id)) || op->kind == ASM_OPERAND_MEMORY);
   };
-  if (sized(a) && sized(b) && a->size != b->size) return enc_error(status, encoder, span, "operand size mismatch");
-  return comp_status_ok(status);
+  if (!sized(a) || !sized(b) || a->size == b->size) return comp_status_ok(status);
+  if (!encoder || !encoder->arena) return enc_error(status, encoder, span, "operand size mismatch");
+  const std::string message = "operand size mismatch: a " + std::to_string(a->size) + "-bit and a " +
+                              std::to_string(b->size) + "-bit operand";
+  const std::string operands = enc_operand_text(a) + ", " + enc_operand_text(b);
+  return enc_error_named(status, encoder, span, message.c_str(), string_view{operands.data(), operands.size()});
 }
 
 comp_status enc_emit_rm_form(comp_status* status, const assembler_encoder* encoder, const enc_rm_form* form,

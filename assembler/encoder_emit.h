@@ -4,6 +4,8 @@
 // with immediate, mov and lea).
 #pragma once
 
+#include <string>
+
 #include "assembler/encoder.h"
 
 namespace korvex {
@@ -91,7 +93,11 @@ comp_status enc_emit_modrm_rm_with_fixup_imm(comp_status* status, byte_buffer* b
                                              fixup_table* fixups, text_span span, u32 imm_length);
 
 u32 enc_infer_size(const asm_operand* first, const asm_operand* second, u32 fallback);
-// Two register/memory operands whose stated sizes differ are refused.
+// How an operand is written, for messages: a general register by its name
+// at its size (eax), memory by its size word (dword ptr [...]).
+std::string enc_operand_text(const asm_operand* op);
+// Two register/memory operands whose stated sizes differ are refused,
+// naming both.
 comp_status enc_check_same_size(comp_status* status, const assembler_encoder* encoder, const asm_operand* a,
                                 const asm_operand* b, text_span span);
 

@@ -196,9 +196,12 @@ u32 imm_length_for(u32 size) { return size == 8 ? 1 : size == 16 ? 2 : 4; }
 
 // A memory operand whose stated size differs from the access size is refused.
 comp_status check_memory_size(const insn_context& x, const asm_operand* op, u32 access_size) {
-  if (is_kind(op, ASM_OPERAND_MEMORY) && op->size != 0 && op->size != access_size)
-    return fail(x, "operand size mismatch");
-  return comp_status_ok(x.status);
+  if (!is_kind(op, ASM_OPERAND_MEMORY) || op->size == 0 || op->size == access_size) return comp_status_ok(x.status);
+  if (!x.encoder || !x.encoder->arena) return fail(x, "operand size mismatch");
+  const std::string message = "operand size mismatch: " + std::string(x.mnemonic.data, x.mnemonic.length) +
+                              " accesses " + std::to_string(access_size) + " bits of memory";
+  const std::string operand = enc_operand_text(op);
+  return enc_error_named(x.status, x.encoder, x.span, message.c_str(), string_view{operand.data(), operand.size()});
 }
 
 comp_status encode_fixed(const insn_context& x) { return append_bytes(x, x.row->bytes, x.row->length); }

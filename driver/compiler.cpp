@@ -48,6 +48,9 @@ void compiler_write_diagnostics(std::FILE* out, const pipeline* p) {
       line_map_get_position(&position, &source->line_map, d->span.start);
       diagnostic_write_text(out, string_view{source->path, source->path ? source->path_length : 0});
       std::fprintf(out, ":%u:%u: ", position.line, position.column);
+    } else if (d->place.length) {
+      diagnostic_write_text(out, d->place);
+      std::fputs(": ", out);
     }
     std::fprintf(out, "%s: ", compiler_diag_severity_name(d->severity));
     diagnostic_write_text(out, d->message);

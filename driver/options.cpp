@@ -204,8 +204,6 @@ struct flag_rule {
 };
 
 constexpr flag_rule kFlagRules[] = {
-    {"--emit-ast", &options::emit_ast, nullptr},
-    {"--dump-ast", &options::emit_ast, nullptr},
     {"--dump-ir", &options::emit_ir, nullptr},
     {"--emit-map", &options::emit_map, nullptr},
     {"--emit-mir", &options::emit_mir, nullptr},
@@ -305,7 +303,6 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
       opts->emit_asm = 1;
     } else if (equals(arg, "-fsyntax-only") || equals(arg, "--syntax-only")) {
       opts->stop_stage = PIPELINE_STAGE_FRONTEND;
-      opts->emit_ast = 0;
       opts->emit_asm = 0;
       opts->emit_obj = 0;
     } else if (starts_with(arg, "--stop-after=")) {
@@ -314,6 +311,13 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
         return usage_error_naming(status, sink,
                                   "unknown --stop-after stage (the stages are ir, opt, codegen, object and link)", stage,
                                   "unknown --stop-after stage");
+    } else if (equals(arg, "--emit-ast") || equals(arg, "--dump-ast")) {
+      // Every front end builds IR straight from the text: there is no AST
+      // of any input to write.
+      return usage_error_naming(status, sink,
+                                "no input has an AST dump: each source is compiled straight to IR, which --emit-ir "
+                                "writes",
+                                arg, "no AST dump");
     } else if (equals(arg, "--emit-ir")) {
       opts->emit_ir = 1;
       opts->stop_stage = PIPELINE_STAGE_FRONTEND;
@@ -336,7 +340,10 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
     } else if (equals(arg, "--NoOpt")) {
       opts->no_opt = 1;
       opts->opt_level = 0;
-    } else if (arg[0] == '-' && arg[1] == 'O' && arg[2] >= '0' && arg[2] <= '3' && arg[3] == '\0') {
+    } else if (arg[0] == '-' && arg[1] == 'O') {
+      if (!(arg[2] >= '0' && arg[2] <= '3' && arg[3] == '\0'))
+        return usage_error_naming(status, sink, "unknown optimisation level (the levels are -O0, -O1, -O2 and -O3)",
+                                  arg, "unknown optimisation level");
       opts->opt_level = static_cast<u32>(arg[2] - '0');
     } else if (equals(arg, "--entry")) {
       if (!has_next || !*next)
@@ -450,7 +457,7 @@ void options_print_usage(std::FILE* out) {
       "  -S                 Stop after code generation (produce assembly)",
       "  -fsyntax-only, --syntax-only  Stop after frontend IR validation",
       "  --stop-after=<ir|opt|codegen|object|link>  Stop after selected stage",
-      "  --emit-ast, --dump-ast   Refused for every source (no AST dump is written)",
+      "  --emit-ast, --dump-ast   Refused: no input has an AST dump (--emit-ir writes the IR)",
       "  --emit-ir          Stop after frontend and emit IR text",
       "  --dump-ir          Emit sidecar IR dump and continue",
       "  --emit-asm         Emit assembly dump",
@@ -482,7 +489,7 @@ void options_print_usage(std::FILE* out) {
       "  --verify-ir        Verify IR after frontend and optimization",
       "  --verify-mir, --verify-machine  Verify machine IR after backend lowering",
       "  --verify-after-each-pass  Verify IR after each middle-end pass, and machine IR after code generation",
-      "  --print-pipeline   Print the enabled middle-end pass pipeline",
+      "  --print-pipeline   Print the optimizer's pass list for the -O level, then stop (compiles nothing)",
       "  --trace-passes     Trace middle-end pass execution to stderr",
       "  --dump-ir-before=<pass|all>  Dump IR before selected middle-end pass(es)",
       "  --dump-ir-after=<pass|all>   Dump IR after selected middle-end pass(es)",

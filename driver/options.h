@@ -27,7 +27,6 @@ struct options {
   string_view target_triple;
   pipeline_stage stop_stage;
   u32 opt_level;
-  u8 emit_ast;
   u8 emit_ir;
   u8 emit_asm;
   u8 emit_obj;

@@ -34,6 +34,9 @@ struct pipeline {
   // COFF bytes of each inline-assembly block of a BASIC program, assembled
   // in memory; the link step adds them after the objects this run made.
   std::vector<std::string> inline_objects;
+  // Where the per-pass IR dumps go: the primary source's path and stem with
+  // a dot ("sub/prog."), so they lie beside it as its other outputs do.
+  std::string ir_dump_prefix;
 };
 
 comp_status pipeline_init(comp_status* status, pipeline* p, arena* a);

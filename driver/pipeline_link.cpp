@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "driver/compiler.h"
 #include "driver/pipeline_inputs.h"
@@ -31,7 +34,7 @@ namespace {
 constexpr const char* kUcrtSymbols[] = {
     "_Exit",   "_strdup", "abort",   "abs",      "atoi",     "atol",     "calloc",   "clock",   "exit",
     "fclose",  "feof",    "ferror",  "fflush",   "fgetc",    "fgets",    "fopen",    "fputc",   "fputs",
-    "fread",   "free",    "fseek",   "ftell",    "fwrite",   "isalnum",  "isalpha",  "isdigit", "isspace",
+    "fread",   "free",    "fseek",   "ftell",    "fwrite",   "getchar",  "isalnum",  "isalpha", "isdigit", "isspace",
     "isxdigit", "malloc", "memcmp",  "memchr",   "memcpy",   "memmove",  "memset",   "putchar", "puts",
     "qsort",   "realloc", "strchr",  "strcmp",   "strcpy",   "strerror", "strlen",   "strncmp", "strncpy",
     "strrchr", "strstr",  "strtod",  "strtok",   "strtol",   "strtoll",  "strtoul",  "tolower", "toupper",
@@ -46,7 +49,7 @@ constexpr const char* kUcrtSymbols[] = {
 constexpr const char* kMsvcrtSymbols[] = {
     "_strdup", "abort",   "abs",     "atexit",   "atoi",     "atol",    "calloc",  "clock",    "exit",
     "fclose",  "feof",    "ferror",  "fflush",   "fgetc",    "fgets",   "fopen",   "fprintf",  "fputc",
-    "fputs",   "fread",   "free",    "fseek",    "ftell",    "fwrite",  "isalnum", "isalpha",  "isdigit",
+    "fputs",   "fread",   "free",    "fseek",    "ftell",    "fwrite",  "getchar", "isalnum", "isalpha",  "isdigit",
     "isspace", "isxdigit", "malloc", "memcmp",   "memchr",   "memcpy",  "memmove", "memset",   "printf",
     "putchar", "puts",    "qsort",   "realloc",  "sprintf",  "sscanf",  "strchr",  "strcmp",   "strcpy",
     "strerror", "strlen", "strncmp", "strncpy",  "strrchr",  "strstr",  "strtod",  "strtok",   "strtol",
@@ -182,7 +185,10 @@ namespace {
 
 // One link: the linker, the records of every object and archive it was
 // given (released after the link: the linker does not own them), and the
-// count of objects that went in.
+// count of objects that went in. The link's messages name an object by the
+// file the user knows: the source it was compiled from, the object or
+// archive member as given, or the run-time library for the objects the
+// link step adds itself.
 struct link_session {
   pipeline* p;
   zoz_linker linker{};
@@ -190,6 +196,9 @@ struct link_session {
   std::vector<zoz_archive*> archives;
   u64 counted = 0;
   zoz_object_file* user_object = nullptr;
+  zoz_object_file* c_start = nullptr;
+  string_view primary_source{"", 0};  // the source of the main object, or empty
+  std::unordered_map<const zoz_object_file*, std::string> labels;
 
   ~link_session() {
     zoz_linker_destroy(&linker);
@@ -198,8 +207,8 @@ struct link_session {
   }
 
   // Parses COFF bytes under `name` and adds them; the result of the parse
-  // or the add.
-  zoz_result add_bytes(const char* name, const u8* bytes, u64 size, zoz_object_file** out) {
+  // or the add. `label` names the object in messages.
+  zoz_result add_bytes(const char* name, const u8* bytes, u64 size, zoz_object_file** out, std::string label) {
     auto* object = arena_new<zoz_object_file>(p->arena);
     if (!object) return ZOZ_NO_MEMORY;
     zoz_object_file_init(object, p->arena);
@@ -208,11 +217,23 @@ struct link_session {
     if (r == ZOZ_OK) r = zoz_linker_add_object(&linker, object);
     if (r == ZOZ_OK) {
       ++counted;
+      labels[object] = std::move(label);
       if (out) *out = object;
     }
     return r;
   }
+
+  // The file a message names for an object: an archive member or an
+  // object of the command line by its own name.
+  std::string label(const zoz_object_file* object) const {
+    auto known = labels.find(object);
+    if (known != labels.end()) return known->second;
+    return object && object->name.length ? std::string(object->name.data, object->name.length) : std::string();
+  }
 };
+
+// What the link step adds of its own, named so in messages.
+constexpr const char* kRunTimeLabel = "the run-time library";
 
 }  // namespace
 
@@ -225,10 +246,10 @@ static const char* unloadable_reason(zoz_result result) {
                                     : "could not be loaded";
 }
 
-zoz_result pipeline_linker_load_input_path(pipeline* p, link_session* session, string_view path, u8* loaded);
-
-
-zoz_result pipeline_linker_load_input_path(pipeline* p, link_session* session, string_view path, u8* loaded) {
+// Loads an object or archive input; `label`, when given, names an object in
+// the link's messages.
+static zoz_result pipeline_linker_load_input_path(pipeline* p, link_session* session, string_view path, u8* loaded,
+                                                  const char* label = nullptr) {
   if (loaded) *loaded = 0;
   if (!p || !session || path.length == 0) return ZOZ_INVALID_ARGUMENT;
   bool object = pipeline_is_object_path(path), library = pipeline_is_library_path(path);
@@ -242,6 +263,7 @@ zoz_result pipeline_linker_load_input_path(pipeline* p, link_session* session, s
     session->objects.push_back(record);
     r = zoz_object_file_load(record, copy.c_str(), p->arena);
     if (r == ZOZ_OK) r = zoz_linker_add_object(&session->linker, record);
+    if (r == ZOZ_OK && label) session->labels[record] = label;
   } else {
     auto* record = arena_new<zoz_archive>(p->arena);
     if (!record) return ZOZ_NO_MEMORY;
@@ -322,7 +344,8 @@ zoz_result register_default_imports(pipeline* p, zoz_linker* linker, default_imp
 // printf intrinsic and what CRT functions write comes out in program order,
 // and main's result goes to the CRT's exit, which runs atexit handlers and
 // flushes CRT streams. One form per CRT DLL: ucrtbase.dll (and a CRT named
-// by its file name) and msvcrt.dll.
+// by its file name) and msvcrt.dll, which also gives stdio.h's standard
+// streams the ucrtbase form they are reached through.
 constexpr const char* kCStartName = "__korv_c_start";
 
 constexpr const char* kCStartUcrt = R"(.global __korv_c_start
@@ -378,6 +401,21 @@ __korv_c_start:
     call main
     mov ecx, eax
     call exit
+
+; The stream of stdio.h's stdin, stdout and stderr (0, 1, 2), as ucrtbase.dll
+; exports it: here the index-th 48-byte stream of msvcrt's table.
+.global __acrt_iob_func
+__acrt_iob_func:
+    push rbx
+    sub rsp, 32
+    mov ebx, ecx
+    call __iob_func
+    lea rbx, [rbx + rbx*2]
+    shl rbx, 4
+    add rax, rbx
+    add rsp, 32
+    pop rbx
+    ret
 )";
 
 // Whether the first source of the command line is C.
@@ -472,6 +510,98 @@ void say_linked(const std::string& output, const link_session& session, string_v
                imports.empty() ? " imports nothing" : imports.c_str());
 }
 
+// One link error, printed with the file it concerns (when there is one)
+// in the place of a position.
+void emit_link_error(pipeline* p, string_view place, const std::string& text) {
+  diagnostic d{};
+  d.severity = DIAG_ERROR;
+  d.span = text_span{0, 0, 0};
+  d.category = sv("driver/link");
+  const string_view message{text.data(), text.size()};
+  if (const char* kept = arena_strdup(p->arena, &message)) d.message = string_view{kept, message.length};
+  if (const char* kept = place.length ? arena_strdup(p->arena, &place) : nullptr) d.place = string_view{kept, place.length};
+  comp_status ignored;  // the link fails either way; an error counts even when its record is not kept
+  (void)diagnostic_emit(&ignored, &p->diagnostics, &d);
+}
+
+// Why a name the program uses is defined nowhere, as far as the link step
+// knows more than that: a C library function left out or not linked, a
+// routine the run-time library lacks.
+std::string unresolved_reason(const pipeline* p, string_view name) {
+  const char* crt = pipeline_default_crt_dll_for_mode(p);
+  // --no-default-crt is --crt=none under another name.
+  if (!crt && (in_list(name, kUcrtSymbols) || in_list(name, kMsvcrtSymbols)))
+    return "a C library function; --crt=none leaves the C library out";
+  if (crt && std::strcmp(crt, "msvcrt.dll") != 0 && in_list(name, kMsvcrtSymbols))
+    return std::string("a C library function that ") + crt + " does not export; --crt=msvcrt links it";
+  if (crt && std::strcmp(crt, "msvcrt.dll") == 0 && in_list(name, kUcrtSymbols))
+    return "a C library function that msvcrt.dll does not export; --crt=ucrt links it";
+  if (c_is_standard_library_function(name)) return "a C library function that korvex does not link";
+  if (name.length > 7 && std::memcmp(name.data, "bestof_", 7) == 0) return "a routine the run-time library does not have";
+  return "used here, defined in no input of the link";
+}
+
+// The program has no entry routine: said in its language's terms, at its
+// first source.
+void report_missing_entry(link_session* session, string_view entry) {
+  pipeline* p = session->p;
+  std::string text;
+  if (p->options.entry_symbol.length) {
+    text = "the entry routine --entry names is not defined";
+  } else if (entry.length == 0) {
+    text = "no entry routine: a program starts at main, _start or start, and no input defines one";
+  } else {
+    switch (session->primary_source.length ? pipeline_classify_input(session->primary_source) : PIPELINE_INPUT_OBJECT) {
+      case PIPELINE_INPUT_BASIC:
+        text = "no FUNCTION PBMAIN, where a BASIC program starts (a DLL's source starts with #COMPILE DLL)";
+        break;
+      case PIPELINE_INPUT_C: text = "no function main, where a C program starts"; break;
+      case PIPELINE_INPUT_B64: text = "no fn main, where a B64 program starts"; break;
+      default: text = "the entry routine is not defined"; break;
+    }
+  }
+  if (entry.length) text += " '" + std::string(entry.data, entry.length) + "'";
+  // An entry --entry names is the option's fault, not the source's.
+  emit_link_error(p, p->options.entry_symbol.length ? string_view{"", 0} : session->primary_source, text);
+}
+
+// The linker's faults, in the user's terms: each is one message naming the
+// file it concerns (the source an object came from) and the symbol last.
+void report_link_fault(void* context, const zoz_link_fault* fault) {
+  auto* session = static_cast<link_session*>(context);
+  pipeline* p = session->p;
+  const std::string name(fault->symbol.data ? fault->symbol.data : "", fault->symbol.length);
+  switch (fault->kind) {
+    case ZOZ_FAULT_UNRESOLVED: {
+      // The start routine of a C program calls main: a missing main is a
+      // missing entry, not a fault of the run-time library.
+      if (fault->object && fault->object == session->c_start && name == "main")
+        return report_missing_entry(session, fault->symbol);
+      // What the link step adds of its own is no file of the user's: the
+      // message says it needs the name instead of standing at it.
+      const std::string place = session->label(fault->object);
+      const bool own = place == kRunTimeLabel;
+      emit_link_error(p, own ? string_view{"", 0} : sv(place.c_str()),
+                      "unresolved symbol (" + unresolved_reason(p, fault->symbol) +
+                          (own ? std::string(", needed by ") + kRunTimeLabel : std::string()) + ") '" + name + "'");
+      return;
+    }
+    case ZOZ_FAULT_DUPLICATE: {
+      // At the second definition, unless that is the run-time library's.
+      std::string place = session->label(fault->other), first = session->label(fault->object);
+      if (place == kRunTimeLabel) std::swap(place, first);
+      emit_link_error(p, sv(place.c_str()), "symbol defined twice (also in " + first + ") '" + name + "'");
+      return;
+    }
+    case ZOZ_FAULT_NO_ENTRY: return report_missing_entry(session, fault->symbol);
+    case ZOZ_FAULT_WRITE:
+      emit_link_error(p, string_view{"", 0},
+                      std::string("cannot write ") + (pipeline_image_is_dll(p) ? "DLL" : "executable") + " '" +
+                          (fault->path ? fault->path : "") + "': " + (fault->reason ? fault->reason : "write failed"));
+      return;
+  }
+}
+
 }  // namespace
 
 bool pipeline_image_is_dll(const pipeline* p) {
@@ -480,26 +610,31 @@ bool pipeline_image_is_dll(const pipeline* p) {
 }
 
 comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view primary_object_path,
-                                  void* unit, const std::vector<std::string>* made_objects,
+                                  string_view primary_source, const std::vector<pipeline_made_object>* made_objects,
                                   string_view output_path, void* main_object) {
-  (void)unit;
   if (!p || output_path.length == 0) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_link_outputs");
   p->link_succeeded = 0;
   const options& opts = p->options;
   std::string output(output_path.data, output_path.length);
-  if (!pipeline_image_is_dll(p) && pipeline_has_extension(output_path, ".dll")) {
-    KX_TRY(diagnostic_emit_error(status, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/pipeline",
-                                 "cannot write a program that is no DLL under a DLL's name (a BASIC program that "
-                                 "starts with #COMPILE DLL is a DLL) '%s'",
+  // An image goes under the name of its kind: a DLL is no executable and
+  // an executable no DLL, whatever the name says.
+  const bool dll = pipeline_image_is_dll(p);
+  if (pipeline_has_extension(output_path, dll ? ".exe" : ".dll")) {
+    KX_TRY(diagnostic_emit_error(status, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/pipeline", "%s '%s'",
+                                 dll ? "cannot write a DLL under an executable's name (the program starts with "
+                                       "#COMPILE DLL, which makes it a DLL)"
+                                     : "cannot write a program that is no DLL under a DLL's name (a BASIC program "
+                                       "that starts with #COMPILE DLL is a DLL)",
                                  output.c_str()));
-    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "executable named as a DLL");
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, dll ? "DLL named as an executable" : "executable named as a DLL");
   }
   // The image is written last: a path it cannot have (a folder in its
   // place, folders missing on its way) is said before any work, in the
   // words of every other writer.
-  const int unwritable = platform_check_regular_file(output.c_str()) == EISDIR ? EISDIR
-                         : !file_system_can_make_folder(output.c_str())            ? ENOENT
-                                                                                   : 0;
+  const int checked = platform_check_regular_file(output.c_str());
+  const int unwritable = checked == EISDIR || checked == ENOTDIR             ? checked
+                         : !file_system_can_make_folder(output.c_str())     ? ENOENT
+                                                                            : 0;
   if (unwritable) {
     string_view message = sv("pipeline_link_outputs");
     comp_status failed = comp_status_make(status, STATUS_IO, static_cast<u32>(unwritable), &message);
@@ -557,15 +692,17 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     // its source, which the link's messages show.
     std::string name = primary_object_path.length ? std::string(primary_object_path.data, primary_object_path.length)
                                                   : std::string(":user_object:");
-    last = session.add_bytes(name.c_str(), bytes.data, bytes.size, &session.user_object);
+    last = session.add_bytes(name.c_str(), bytes.data, bytes.size, &session.user_object,
+                             std::string(primary_source.data, primary_source.length));
     byte_buffer_dispose(&bytes);
     if (last != ZOZ_OK) return link_failed(status, last, "linker failed");
   }
   if (made_objects) {
-    for (const std::string& path : *made_objects) {
+    for (const pipeline_made_object& made : *made_objects) {
+      const std::string& path = made.object_path;
       if (path.empty()) continue;
       u8 loaded = 0;
-      zoz_result r = pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded);
+      zoz_result r = pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded, made.source_path.c_str());
       if (r != ZOZ_OK) {
         report_unloadable_input(p, sv(path.c_str()), r);
         return link_failed(status, r, "pipeline_link_outputs: extra link input load failed");
@@ -575,7 +712,8 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
   }
   for (u64 i = 0; i < p->inline_objects.size(); ++i) {
     const std::string& bytes = p->inline_objects[i];
-    zoz_result r = session.add_bytes(":inline_asm:", reinterpret_cast<const u8*>(bytes.data()), bytes.size(), nullptr);
+    zoz_result r = session.add_bytes(":inline_asm:", reinterpret_cast<const u8*>(bytes.data()), bytes.size(), nullptr,
+                                     std::string(primary_source.data, primary_source.length));
     if (r != ZOZ_OK) return link_failed(status, r, "pipeline_link_outputs: extra link input load failed");
   }
   for (u64 i = 0; i < opts.inputs.count; ++i) {
@@ -604,7 +742,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
       if (comp_status_is_ok(&s)) s = coff_writer_write_object_to_buffer(&optional, &writer, &intrinsics, &bytes);
       coff_writer_dispose(&writer);
     }
-    if (comp_status_is_ok(&s) && bytes.size > 0) last = session.add_bytes(":intrinsics:", bytes.data, bytes.size, nullptr);
+    if (comp_status_is_ok(&s) && bytes.size > 0) last = session.add_bytes(":intrinsics:", bytes.data, bytes.size, nullptr, kRunTimeLabel);
     byte_buffer_dispose(&bytes);
     coff_object_dispose(&intrinsics);
     runtime_library_dispose(&library);
@@ -615,7 +753,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     byte_buffer bytes{};
     comp_status s = byte_buffer_init(&optional, &bytes, nullptr, 0);
     if (comp_status_is_ok(&s)) s = runtime_xthread_build_bytes(&optional, p->arena, &bytes);
-    if (comp_status_is_ok(&s) && bytes.size > 0) last = session.add_bytes(":xthread:", bytes.data, bytes.size, nullptr);
+    if (comp_status_is_ok(&s) && bytes.size > 0) last = session.add_bytes(":xthread:", bytes.data, bytes.size, nullptr, kRunTimeLabel);
     byte_buffer_dispose(&bytes);
   }
   // Container-library objects of the installation, when present. None is
@@ -626,13 +764,13 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     std::string path = pipeline_installation_path(relative);
     if (platform_check_regular_file(path.c_str()) == ENOENT) continue;
     u8 loaded = 0;
-    pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded);
+    pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded, kRunTimeLabel);
     session.counted += loaded;
   }
   {
     std::string path = pipeline_user_runtime_path();
     u8 loaded = 0;
-    pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded);
+    pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded, kRunTimeLabel);
     session.counted += loaded;
   }
 
@@ -646,7 +784,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
         byte_buffer_dispose(&bytes);
         return s;
       }
-      zoz_result r = session.add_bytes("C start routine", bytes.data, bytes.size, nullptr);
+      zoz_result r = session.add_bytes("C start routine", bytes.data, bytes.size, &session.c_start, kRunTimeLabel);
       byte_buffer_dispose(&bytes);
       if (r != ZOZ_OK) return link_failed(status, r, "linker failed");
       entry = sv(kCStartName);
@@ -662,6 +800,9 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     default_imports defaults{p};
     session.linker.options.default_import_dll = default_import_dll;
     session.linker.options.default_import_context = &defaults;
+    session.primary_source = primary_source;
+    session.linker.options.report_fault = report_link_fault;
+    session.linker.options.report_context = &session;
     result = register_default_imports(p, &session.linker, &defaults);
     if (result == ZOZ_OK) result = zoz_linker_link_executable(&session.linker);
     if (opts.verbose && result == ZOZ_OK) say_linked(output, session, entry);

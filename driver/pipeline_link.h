@@ -10,10 +10,17 @@
 
 namespace korvex {
 
-// Links the main object, the objects this run made and the command line's
-// objects and archives into `output_path`.
+// An object this run made from a further source or an assembly input: the
+// link's messages name the source.
+struct pipeline_made_object {
+  std::string object_path;
+  std::string source_path;
+};
+
+// Links the main object (compiled from `primary_source`), the objects this
+// run made and the command line's objects and archives into `output_path`.
 comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view primary_object_path,
-                                  void* unit, const std::vector<std::string>* made_objects,
+                                  string_view primary_source, const std::vector<pipeline_made_object>* made_objects,
                                   string_view output_path, void* main_object);
 
 // Whether the run's image is a DLL: a BASIC program that asked for one.

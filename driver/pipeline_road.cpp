@@ -24,18 +24,13 @@ struct frontend_entry {
   comp_status (*run)(comp_status*, pipeline*, const source_file*);
   u32 failure_code;
   const char* failure_message;
-  const char* ast_refusal;
 };
 
 constexpr frontend_entry kFrontends[] = {
-    {PIPELINE_INPUT_B64, pipeline_stage_b64_frontend, STATUS_FRONTEND, "B64 build failed",
-     "AST dump is not available for B64 inputs"},
-    {PIPELINE_INPUT_PILOT, pipeline_stage_pilot_frontend, STATUS_REPORTED, "PILOT build failed",
-     "AST dump is not available for PILOT inputs"},
-    {PIPELINE_INPUT_BASIC, pipeline_stage_basic_frontend, STATUS_FRONTEND, "DE/ZOROZ build failed",
-     "AST dump is not available for DE/ZOROZ inputs"},
-    {PIPELINE_INPUT_C, pipeline_stage_c_frontend, STATUS_FRONTEND, "C build failed",
-     "AST dump is not available for C inputs"},
+    {PIPELINE_INPUT_B64, pipeline_stage_b64_frontend, STATUS_FRONTEND, "B64 build failed"},
+    {PIPELINE_INPUT_PILOT, pipeline_stage_pilot_frontend, STATUS_REPORTED, "PILOT build failed"},
+    {PIPELINE_INPUT_BASIC, pipeline_stage_basic_frontend, STATUS_FRONTEND, "DE/ZOROZ build failed"},
+    {PIPELINE_INPUT_C, pipeline_stage_c_frontend, STATUS_FRONTEND, "C build failed"},
 };
 
 const frontend_entry* frontend_for_kind(pipeline_input_kind kind) {
@@ -54,9 +49,9 @@ struct road {
   u64 high_level_count;
   u64 assembly_count;
   bool object_to_output;
-  bool compiled_primary;
+  bool read_as_b64;  // the primary source's suffix names no input kind
   std::string primary_object_path;
-  std::vector<std::string> extra_objects;
+  std::vector<pipeline_made_object> extra_objects;
   std::vector<pipeline_output> outputs;  // known once the conflict check passed
   const platform_read_log* reads;         // every file the run has read so far
 };
@@ -90,6 +85,7 @@ comp_status check_unknown_suffix(comp_status* status, road* r, const source_file
                                  "not a source file '%.*s'", length, r->primary_path.data));
     return comp_status_fail(status, STATUS_REPORTED, "not a source file");
   }
+  r->read_as_b64 = true;
   return diagnostic_emit_note(status, &r->p->diagnostics, text_span{source->id, 0, 0}, "driver/pipeline",
                               "read as B64: its suffix names no other input kind");
 }
@@ -161,9 +157,8 @@ comp_status compile_primary(comp_status* status, road* r, const source_file* sou
 
   const frontend_entry* frontend = frontend_for_kind(r->primary_kind);
   if (!frontend) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_run");
-  text_span at_start{source->id, 0, 0};
-  if (opts.emit_ast) return pipeline_emit_diag(status, p, &at_start, frontend->ast_refusal);
-  r->compiled_primary = true;
+  p->ir_dump_prefix = pipeline_replace_extension(r->primary_path, ".");
+  KX_TRY(pipeline_stage_check_ir_dumps(status, p));
   // Unless the run stops at the IR, each function is optimized, compiled
   // and released as soon as the front end finishes it.
   streamed_codegen_guard streamed{p, nullptr};
@@ -217,7 +212,7 @@ comp_status make_secondary_objects(comp_status* status, road* r) {
       std::string object_path = pipeline_replace_extension(input, ".obj");
       if (object_path.empty()) return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive secondary object path");
       KX_TRY(pipeline_compile_high_level_input_to_object(status, p, input, sv(object_path.c_str())));
-      r->extra_objects.push_back(std::move(object_path));
+      r->extra_objects.push_back({std::move(object_path), std::string(input.data, input.length)});
     }
   }
   for (u64 i = 0; i < opts.inputs.count; ++i) {
@@ -228,7 +223,7 @@ comp_status make_secondary_objects(comp_status* status, road* r) {
     if (object_path.empty()) return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive assembly object path");
     KX_TRY(pipeline_assemble_file(status, p, input, sv(object_path.c_str())));
     if (diagnostic_has_errors(&p->diagnostics)) return comp_status_fail(status, STATUS_ENCODING, "assembly failed");
-    r->extra_objects.push_back(std::move(object_path));
+    r->extra_objects.push_back({std::move(object_path), std::string(input.data, input.length)});
   }
   return comp_status_ok(status);
 }
@@ -260,7 +255,7 @@ comp_status run_inputs(comp_status* status, road* r) {
 
   // Refusals.
   if (r->high_level_count > 1 &&
-      (opts.emit_ast || opts.emit_ir || opts.emit_asm || opts.stop_stage == PIPELINE_STAGE_CODEGEN))
+      (opts.emit_ir || opts.emit_asm || opts.stop_stage == PIPELINE_STAGE_CODEGEN))
     return stop_with_diag(status, p,
                           "AST/IR/ASM dump and code-generation-only output support one high-level source input "
                           "at a time",
@@ -280,12 +275,13 @@ comp_status run_inputs(comp_status* status, road* r) {
                             nullptr);
     std::string exe_path = pipeline_choose_output_path(&opts, r->first_input, ".exe", true);
     if (exe_path.empty()) return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive exe path");
-    return pipeline_link_outputs(status, p, string_view{"", 0}, nullptr, nullptr, sv(exe_path.c_str()), nullptr);
+    return pipeline_link_outputs(status, p, string_view{"", 0}, string_view{"", 0}, nullptr, sv(exe_path.c_str()),
+                                 nullptr);
   }
   if (r->high_level_count == 0) {
     // IR and assembly text come only from a high-level source; stopping
     // before the object would leave an assembly input nothing to do.
-    if (opts.emit_ast || opts.emit_ir || opts.stop_stage < PIPELINE_STAGE_OBJECT)
+    if (opts.emit_ir || opts.stop_stage < PIPELINE_STAGE_OBJECT)
       return stop_with_diag(status, p, "AST, IR, and code-generation-only output require a high-level source file",
                             STATUS_OK, nullptr);
   } else {
@@ -310,7 +306,12 @@ comp_status run_inputs(comp_status* status, road* r) {
     }
 
     comp_status s = compile_primary(status, r, source);
-    if (!comp_status_is_ok(&s) || diagnostic_has_errors(&p->diagnostics)) return s;
+    if (!comp_status_is_ok(&s) || diagnostic_has_errors(&p->diagnostics)) {
+      // A file of another language read as B64 fails at its first token
+      // that is no B64; every error after that one comes from the misreading.
+      if (r->read_as_b64) diagnostic_keep_first_error(&p->diagnostics);
+      return s;
+    }
     if (opts.stop_stage < PIPELINE_STAGE_OBJECT) return s;
     plan_image(r);
   }
@@ -322,9 +323,8 @@ comp_status run_inputs(comp_status* status, road* r) {
   string_view exe_base = r->high_level_count ? r->primary_path : r->first_input;
   std::string exe_path = pipeline_choose_output_path(&opts, exe_base, image_suffix(p), true);
   if (exe_path.empty()) return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive exe path");
-  void* unit = r->compiled_primary && r->primary_kind != PIPELINE_INPUT_PILOT ? p->unit : nullptr;
   void* main_object = r->high_level_count ? p->object : nullptr;
-  return pipeline_link_outputs(status, p, sv(r->primary_object_path.c_str()), unit, &r->extra_objects,
+  return pipeline_link_outputs(status, p, sv(r->primary_object_path.c_str()), r->primary_path, &r->extra_objects,
                                sv(exe_path.c_str()), main_object);
 }
 
@@ -387,7 +387,7 @@ comp_status run_road(comp_status* status, pipeline* p, u32 argc, char** argv) {
   // A run that failed, through its status or through its diagnostics, has no time to report.
   if (!failed && opts.time_stages) {
     double milliseconds = static_cast<double>(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC;
-    std::fprintf(stderr, "\n  KORVEX total compile time: %.1f ms\n", milliseconds);
+    std::fprintf(stderr, "KORVEX total compile time: %.1f ms\n", milliseconds);
   }
   return s;
 }

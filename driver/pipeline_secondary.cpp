@@ -94,6 +94,7 @@ comp_status pipeline_import_diagnostics(comp_status* status, pipeline* outer, co
     d.message = arena_copy(outer->arena, d.message);
     d.category = arena_copy(outer->arena, d.category);
     d.note = arena_copy(outer->arena, d.note);
+    d.place = arena_copy(outer->arena, d.place);
     KX_TRY(diagnostic_emit(status, &outer->diagnostics, &d));
   }
   return comp_status_ok(status);

@@ -178,6 +178,7 @@ comp_status pipeline_stage_optimize(comp_status* status, pipeline* p) {
   pass_manager_set_verify_ir_after_each_pass(&manager, opts.verify_after_each_pass);
   pass_manager_set_trace(&manager, opts.trace_passes || opts.verbose);
   pass_manager_set_ir_dump_filters(&manager, &opts.dump_ir_before, &opts.dump_ir_after);
+  pass_manager_set_ir_dump_prefix(&manager, sv(p->ir_dump_prefix.c_str()));
   optimizer opt;
   comp_status s = optimizer_init(status, &opt, &manager, opts.opt_level);
   if (comp_status_is_ok(&s)) s = optimizer_build_default(status, &opt);
@@ -188,6 +189,49 @@ comp_status pipeline_stage_optimize(comp_status* status, pipeline* p) {
   // failure the pass manager tells in full.
   if (s.code == STATUS_IO) KX_TRY(pipeline_emit_diag(status, p, nullptr, s.message.data));
   return *status = s;
+}
+
+// Why a per-pass dump that was asked for writes nothing, or null when some
+// pass of the run writes it.
+static const char* unwritten_dump_reason(comp_status* status, const pipeline* p, const string_view& filter) {
+  const options& opts = p->options;
+  if (opts.no_opt) return "--NoOpt runs no optimizer pass";
+  if (opts.stop_stage == PIPELINE_STAGE_FRONTEND) return "the run stops before the optimizer";
+  pass_manager manager{};
+  if (!comp_status_is_ok(pass_manager_init(status, &manager, p->arena))) return nullptr;
+  optimizer opt{};
+  comp_status s = optimizer_init(status, &opt, &manager, opts.opt_level);
+  if (comp_status_is_ok(&s)) s = optimizer_build_default(status, &opt);
+  const bool selects = !comp_status_is_ok(&s) || pass_manager_dump_filter_selects(&manager, &filter);
+  const bool none = manager.passes.count == 0;
+  optimizer_dispose(&opt);
+  pass_manager_dispose(&manager);
+  if (selects) return nullptr;
+  static const char* const kNoPass[] = {"-O0 runs no optimizer pass", "-O1 runs no optimizer pass",
+                                        "-O2 runs no optimizer pass", "-O3 runs no optimizer pass"};
+  static const char* const kNotThis[] = {"-O0 does not run this pass", "-O1 does not run this pass",
+                                         "-O2 does not run this pass", "-O3 does not run this pass"};
+  const u32 level = opts.opt_level < 4 ? opts.opt_level : 0;
+  return none ? kNoPass[level] : kNotThis[level];
+}
+
+comp_status pipeline_stage_check_ir_dumps(comp_status* status, pipeline* p) {
+  if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_stage_check_ir_dumps");
+  const options& opts = p->options;
+  const struct {
+    const char* option;
+    string_view filter;
+  } dumps[] = {{"--dump-ir-before", opts.dump_ir_before}, {"--dump-ir-after", opts.dump_ir_after}};
+  for (const auto& dump : dumps) {
+    if (dump.filter.length == 0) continue;
+    comp_status ignored;  // a check that cannot be made says nothing
+    const char* reason = unwritten_dump_reason(&ignored, p, dump.filter);
+    if (!reason) continue;
+    KX_TRY(diagnostic_emit_warning(status, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/pipeline",
+                                   "%s writes nothing: %s '%.*s'", dump.option, reason,
+                                   static_cast<int>(dump.filter.length), dump.filter.data));
+  }
+  return comp_status_ok(status);
 }
 
 comp_status pipeline_stage_codegen(comp_status* status, pipeline* p) {
@@ -318,7 +362,9 @@ pipeline_streamed_codegen* pipeline_stage_stream_begin(comp_status* status, pipe
     streamed->trace = opts.trace_passes || opts.verbose;
     s = pass_manager_init(status, &streamed->manager, p->arena);
     pass_manager_set_verify_ir_after_each_pass(&streamed->manager, opts.verify_after_each_pass);
+    pass_manager_set_trace(&streamed->manager, streamed->trace);  // names the dumps; the passes are traced at the finish
     pass_manager_set_ir_dump_filters(&streamed->manager, &opts.dump_ir_before, &opts.dump_ir_after);
+    pass_manager_set_ir_dump_prefix(&streamed->manager, sv(p->ir_dump_prefix.c_str()));
     if (comp_status_is_ok(&s)) s = optimizer_init(status, &streamed->opt, &streamed->manager, opts.opt_level);
     if (comp_status_is_ok(&s)) s = optimizer_build_default(status, &streamed->opt);
     if (comp_status_is_ok(&s) && (opts.dump_ir_before.length || opts.dump_ir_after.length))

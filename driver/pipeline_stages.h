@@ -56,6 +56,9 @@ comp_status pipeline_stage_inline_asm(comp_status* status, pipeline* p);
 // The optimizer at options.opt_level with the pass manager's verification,
 // tracing and per-pass dump settings.
 comp_status pipeline_stage_optimize(comp_status* status, pipeline* p);
+// A per-pass IR dump asked for that no pass of the run would write (no pass
+// runs at the level, or not the one named) gets a warning saying so.
+comp_status pipeline_stage_check_ir_dumps(comp_status* status, pipeline* p);
 
 // Machine IR and, unless stopping at assembly text, the COFF object.
 comp_status pipeline_stage_codegen(comp_status* status, pipeline* p);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -140,25 +141,28 @@ static comp_status pass_manager_dump_failure(comp_status* status, const char* fi
 }
 
 // Opens the dump of one stage of one pass and writes its header line.
-static comp_status pass_manager_open_dump(comp_status* status, output_file* dump, const char* stage,
-                                          const ir_pass* pass, u64 run_number) {
+static comp_status pass_manager_open_dump(comp_status* status, const pass_manager* manager, output_file* dump,
+                                          const char* stage, const ir_pass* pass, u64 run_number) {
   char safe[96];
   pass_manager_sanitize_name(&pass->name, safe, sizeof safe);
-  char file_name[192];
-  std::snprintf(file_name, sizeof file_name, "korvex-ir-%s-%02zu-%s.ir.txt", stage, static_cast<size_t>(run_number),
-                safe);
-  string_view path = sv(file_name);
+  const string_view prefix = manager->dump_prefix.length ? manager->dump_prefix : sv("korvex-ir-");
+  char name[192];
+  std::snprintf(name, sizeof name, "%s-%02zu-%s.ir.txt", stage, static_cast<size_t>(run_number), safe);
+  const std::string file_name = std::string(prefix.data, prefix.length) + name;
+  string_view path{file_name.data(), file_name.size()};
   comp_status opened = output_file_open(status, dump, &path, false);
-  if (!comp_status_is_ok(&opened)) return pass_manager_dump_failure(status, file_name, opened);
+  if (!comp_status_is_ok(&opened)) return pass_manager_dump_failure(status, file_name.c_str(), opened);
   string_view stage_text = sv(stage);
   pass_manager_dump_header(dump->stream, &stage_text, &pass->name);
   return comp_status_ok(status);
 }
 
-// A full disk shows only in the stream's error flag or at the close.
-static comp_status pass_manager_close_dump(comp_status* status, output_file* dump) {
+// A full disk shows only in the stream's error flag or at the close. A
+// traced run names each dump it wrote.
+static comp_status pass_manager_close_dump(comp_status* status, const pass_manager* manager, output_file* dump) {
   const std::string file_name = dump->path;
   comp_status written = output_file_commit(status, dump, "pass_manager: failed to write IR dump");
+  if (comp_status_is_ok(&written) && manager->trace) std::fprintf(stderr, "[dump] %s\n", file_name.c_str());
   return pass_manager_dump_failure(status, file_name.c_str(), written);
 }
 
@@ -167,12 +171,12 @@ static comp_status pass_manager_maybe_dump_ir(comp_status* status, const pass_ma
                                               u64 run_number) {
   if (!pass_manager_dumps_at(manager, stage, pass)) return comp_status_ok(status);
   output_file dump;
-  KX_TRY(pass_manager_open_dump(status, &dump, stage, pass, run_number));
+  KX_TRY(pass_manager_open_dump(status, manager, &dump, stage, pass, run_number));
   for (u64 f = 0; f < module->functions.count; ++f) {
     const ir_function* function = *vector_get<ir_function*>(&module->functions, f);
     if (function) pass_manager_dump_ir_function(dump.stream, function);
   }
-  return pass_manager_close_dump(status, &dump);
+  return pass_manager_close_dump(status, manager, &dump);
 }
 
 // The dumps of a run that hands the manager one function at a time: every
@@ -216,7 +220,7 @@ comp_status pass_manager_open_function_dumps(comp_status* status, pass_manager* 
       if (!pass_manager_dumps_at(manager, stage, pass)) continue;
       dumps->files[2 * i + after] = std::make_unique<output_file>();
       comp_status s;
-      if (!comp_status_is_ok(pass_manager_open_dump(&s, dumps->files[2 * i + after].get(), stage, pass, i + 1))) {
+      if (!comp_status_is_ok(pass_manager_open_dump(&s, manager, dumps->files[2 * i + after].get(), stage, pass, i + 1))) {
         dumps->failure = s;
         dumps->failed = true;
       }
@@ -246,7 +250,7 @@ comp_status pass_manager_close_function_dumps(comp_status* status, pass_manager*
       const ir_function* function = *vector_get<ir_function*>(&module->functions, f);
       if (function && !dumps->written.count(function)) pass_manager_dump_ir_function(file->stream, function);
     }
-    if (comp_status_is_ok(&s)) s = pass_manager_close_dump(status, file.get());
+    if (comp_status_is_ok(&s)) s = pass_manager_close_dump(status, manager, file.get());
   }
   pass_manager_discard_function_dumps(manager);
   return s;
@@ -277,6 +281,17 @@ void pass_manager_set_ir_dump_filters(pass_manager* manager, const string_view* 
   if (!manager) return;
   manager->dump_before_filter = before ? *before : string_view{nullptr, 0};
   manager->dump_after_filter = after ? *after : string_view{nullptr, 0};
+}
+
+void pass_manager_set_ir_dump_prefix(pass_manager* manager, string_view prefix) {
+  if (manager) manager->dump_prefix = prefix;
+}
+
+bool pass_manager_dump_filter_selects(const pass_manager* manager, const string_view* filter) {
+  if (!manager || !filter) return false;
+  for (u64 i = 0; i < manager->passes.count; ++i)
+    if (pass_manager_dump_filter_matches(filter, &vector_get<ir_pass>(&manager->passes, i)->name)) return true;
+  return false;
 }
 
 comp_status pass_manager_register(comp_status* status, pass_manager* manager, const ir_pass* pass) {

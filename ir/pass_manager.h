@@ -41,6 +41,10 @@ struct pass_manager {
   u8 trace;
   string_view dump_before_filter;
   string_view dump_after_filter;
+  // What the per-pass dump files' names start with ("korvex-ir-" in the
+  // current folder when not set; the driver gives the source's path and
+  // stem, so the dumps go beside it as its other outputs do).
+  string_view dump_prefix;
   pass_manager_function_dumps* function_dumps;  // per-pass dumps of a function-at-a-time run; null otherwise
 };
 
@@ -48,6 +52,11 @@ comp_status pass_manager_init(comp_status* status, pass_manager* manager, arena*
 void pass_manager_set_verify_ir_after_each_pass(pass_manager* manager, u8 flag);
 void pass_manager_set_trace(pass_manager* manager, u8 flag);
 void pass_manager_set_ir_dump_filters(pass_manager* manager, const string_view* before, const string_view* after);
+// The start of every dump file's name, "<prefix><before|after>-NN-<pass>.ir.txt";
+// the text must outlive the manager. With trace on, each dump written is named.
+void pass_manager_set_ir_dump_prefix(pass_manager* manager, string_view prefix);
+// Whether a pass registered so far matches the dump filter (before or after).
+bool pass_manager_dump_filter_selects(const pass_manager* manager, const string_view* filter);
 comp_status pass_manager_register(comp_status* status, pass_manager* manager, const ir_pass* pass);
 comp_status pass_manager_run_module(comp_status* status, pass_manager* manager, ir_module* module);
 // Every function pass on one function, with verification after each when

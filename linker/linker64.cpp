@@ -557,6 +557,41 @@ static bool zoz_linker_entry_defined(const zoz_linker* linker, string_view name,
   return true;
 }
 
+// The name of an object in a message.
+static const char* zoz_linker_object_label(const zoz_object_file* object) {
+  return object && object->name.data && object->name.length ? object->name.data : "an unnamed object";
+}
+
+// A fault that ends the link goes to the caller's reporter, or else is
+// printed in the linker's own words.
+static void zoz_linker_fault(const zoz_linker* linker, const zoz_link_fault& fault) {
+  if (linker->options.report_fault) return linker->options.report_fault(linker->options.report_context, &fault);
+  const int length = static_cast<int>(fault.symbol.length);
+  const char* name = fault.symbol.data ? fault.symbol.data : "";
+  switch (fault.kind) {
+    case ZOZ_FAULT_UNRESOLVED:
+      // The name, then the object that needs it.
+      if (fault.object)
+        zoz_linker_report("unresolved symbol %.*s referenced by '%s'", length, name, zoz_linker_object_label(fault.object));
+      else
+        zoz_linker_report("unresolved symbol %.*s", length, name);
+      return;
+    case ZOZ_FAULT_DUPLICATE:
+      zoz_linker_report("multiple-defined symbol %.*s in '%s' and '%s'", length, name,
+                        zoz_linker_object_label(fault.object), zoz_linker_object_label(fault.other));
+      return;
+    case ZOZ_FAULT_NO_ENTRY:
+      if (length)
+        zoz_linker_report("entry symbol %.*s is not defined", length, name);
+      else
+        zoz_linker_report("no entry symbol: none of main, _start and start is defined");
+      return;
+    case ZOZ_FAULT_WRITE:
+      zoz_linker_report("cannot write image '%s': %s", fault.path ? fault.path : "", fault.reason ? fault.reason : "");
+      return;
+  }
+}
+
 // An executable starts at the entry symbol asked for, or, when none was
 // asked for, at main, _start or start; a missing one fails the link rather
 // than starting the program at whatever code comes first. A DLL takes the
@@ -571,7 +606,7 @@ static zoz_result zoz_linker_select_entry(zoz_linker* linker) {
     return ZOZ_OK;
   }
   if (!dll && named.data && named.length) {
-    zoz_linker_report("entry symbol %.*s is not defined", static_cast<int>(named.length), named.data);
+    zoz_linker_fault(linker, zoz_link_fault{ZOZ_FAULT_NO_ENTRY, named, nullptr, nullptr, nullptr, nullptr});
     return ZOZ_LINK_ERROR;
   }
   for (const char* fallback : {"main", "_start", "start"}) {
@@ -581,16 +616,11 @@ static zoz_result zoz_linker_select_entry(zoz_linker* linker) {
     }
   }
   if (!dll) {
-    zoz_linker_report("no entry symbol: none of main, _start and start is defined");
+    zoz_linker_fault(linker, zoz_link_fault{ZOZ_FAULT_NO_ENTRY, string_view{"", 0}, nullptr, nullptr, nullptr, nullptr});
     return ZOZ_LINK_ERROR;
   }
   linker->image.entry_point = 0;
   return ZOZ_OK;
-}
-
-// The name of an object in a message.
-static const char* zoz_linker_object_label(const zoz_object_file* object) {
-  return object && object->name.data && object->name.length ? object->name.data : "an unnamed object";
 }
 
 static zoz_result zoz_linker_validate_final_symbols(const zoz_linker* linker) {
@@ -599,24 +629,18 @@ static zoz_result zoz_linker_validate_final_symbols(const zoz_linker* linker) {
   for (u64 i = 0; i < linker->symbols.records.count; ++i) {
     const zoz_link_symbol* record = zoz_link_symbols_record_at(&linker->symbols, i);
     if (record->state != ZOZ_SYMBOL_UNRESOLVED && record->state != ZOZ_SYMBOL_MULTIPLE) continue;
-    const int length = static_cast<int>(record->name.length);
-    const char* name = record->name.data ? record->name.data : "";
+    const string_view name{record->name.data ? record->name.data : "", record->name.length};
     if (record->state == ZOZ_SYMBOL_UNRESOLVED) {
-      // The name, then the object that needs it.
-      if (record->referrer)
-        zoz_linker_report("unresolved symbol %.*s referenced by '%s'", length, name,
-                          zoz_linker_object_label(record->referrer));
-      else
-        zoz_linker_report("unresolved symbol %.*s", length, name);
+      zoz_linker_fault(linker, zoz_link_fault{ZOZ_FAULT_UNRESOLVED, name, record->referrer, nullptr, nullptr, nullptr});
     } else {
       if (flag.length && sv_equal(record->name, flag)) continue;
-      zoz_linker_report("multiple-defined symbol %.*s in '%s' and '%s'", length, name,
-                        zoz_linker_object_label(record->object), zoz_linker_object_label(record->clash));
+      zoz_linker_fault(linker, zoz_link_fault{ZOZ_FAULT_DUPLICATE, name, record->object, record->clash, nullptr, nullptr});
     }
     ++errors;
   }
   if (errors == 0) return ZOZ_OK;
-  zoz_linker_report("%zu final symbol error(s)", errors);
+  // A reporter says each fault in full; the count adds nothing to it.
+  if (!linker->options.report_fault) zoz_linker_report("%zu final symbol error(s)", errors);
   return ZOZ_LINK_ERROR;
 }
 
@@ -650,7 +674,13 @@ zoz_result zoz_linker_link_executable(zoz_linker* linker) {
   if (r == ZOZ_OK) r = zoz_linker_select_entry(linker);
   if (r == ZOZ_OK) r = zoz_relocation_apply_all(&linker->relocations, image, &linker->symbols, &linker->imports);
   if (r == ZOZ_OK) r = zoz_pe_build_headers(image);
-  if (r == ZOZ_OK) r = zoz_pe_write_file(image, nullptr);
+  if (r == ZOZ_OK) {
+    const char* reason = nullptr;
+    r = zoz_pe_write_file(image, nullptr, &reason);
+    if (r == ZOZ_FILE_IO)
+      zoz_linker_fault(linker, zoz_link_fault{ZOZ_FAULT_WRITE, string_view{"", 0}, nullptr, nullptr, image->output_path,
+                                              reason ? reason : "write failed"});
+  }
   if (r != ZOZ_OK || !linker->options.emit_map) return r;
   char map_path[1024];
   zoz_linker_build_map_path(image->output_path, map_path, sizeof map_path);

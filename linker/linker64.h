@@ -13,6 +13,25 @@ namespace korvex {
 
 struct diagnostic_sink;
 
+// A fault that ends a link, handed to the options' reporter so that the
+// caller can say it in its user's terms (the source an object came from,
+// the language's entry routine). Without a reporter the linker prints it.
+enum zoz_link_fault_kind : u32 {
+  ZOZ_FAULT_UNRESOLVED,  // `symbol` is defined nowhere; `object` is the first that refers to it (may be null)
+  ZOZ_FAULT_DUPLICATE,   // `symbol` is defined by `object` and again by `other`
+  ZOZ_FAULT_NO_ENTRY,    // `symbol`, the entry asked for, is not defined; empty: none of main, _start, start is
+  ZOZ_FAULT_WRITE,       // the image cannot be written to `path`: `reason`, the system's words
+};
+
+struct zoz_link_fault {
+  zoz_link_fault_kind kind;
+  string_view symbol;
+  const zoz_object_file* object;
+  const zoz_object_file* other;
+  const char* path;
+  const char* reason;
+};
+
 struct zoz_linker_options {
   string_view output_path;   // empty: "MELDAN.exe"
   string_view entry_symbol;  // may be empty
@@ -30,6 +49,10 @@ struct zoz_linker_options {
   // member's own calls bind too. Null: no such imports.
   const char* (*default_import_dll)(void* context, string_view name);
   void* default_import_context;
+  // Told each fault that ends the link, in place of the linker's own line.
+  // Null: the linker prints the fault on standard error.
+  void (*report_fault)(void* context, const zoz_link_fault* fault);
+  void* report_context;
 };
 
 struct zoz_export {

@@ -352,7 +352,7 @@ zoz_result zoz_pe_build_headers(zoz_pe_image* image) {
   return ZOZ_OK;
 }
 
-zoz_result zoz_pe_write_file(zoz_pe_image* image, const char* path) {
+zoz_result zoz_pe_write_file(zoz_pe_image* image, const char* path, const char** reason) {
   if (!image) return ZOZ_INVALID_ARGUMENT;
   if (!path) path = image->output_path;
   if (!path || !*path) return ZOZ_INVALID_ARGUMENT;
@@ -418,10 +418,10 @@ zoz_result zoz_pe_write_file(zoz_pe_image* image, const char* path) {
     zoz_linker_internal_write_u32(h + 36, section->characteristics);
     if (raw && section->data.count) std::memcpy(file + section->pointer_to_raw_data, section->data.data, section->data.count);
   }
-  const char* reason = "write failed";
-  zoz_result r = zoz_linker_internal_write_file_binary(path, file, file_size, true, &reason);
+  const char* why = "write failed";
+  zoz_result r = zoz_linker_internal_write_file_binary(path, file, file_size, true, &why);
   std::free(file);
-  if (r == ZOZ_FILE_IO) zoz_linker_report("cannot write image '%s': %s", path, reason);
+  if (r == ZOZ_FILE_IO && reason) *reason = why;
   return r;
 }
 

@@ -68,8 +68,9 @@ u32 zoz_linker_role_from_object_section(const zoz_object_section* section);
 // image, one output section per role, and places every contribution.
 zoz_result zoz_pe_layout_sections(zoz_pe_image* image, const zoz_vector* objects, u32 replace_flags);
 zoz_result zoz_pe_build_headers(zoz_pe_image* image);
-// Writes the image to the path (null: the image's own path).
-zoz_result zoz_pe_write_file(zoz_pe_image* image, const char* path);
+// Writes the image to the path (null: the image's own path). A file that
+// cannot be written gives ZOZ_FILE_IO with the system's words in *reason.
+zoz_result zoz_pe_write_file(zoz_pe_image* image, const char* path, const char** reason);
 
 zoz_pe_section* zoz_linker_image_find_section(zoz_pe_image* image, u32 role);
 const zoz_pe_section* zoz_linker_image_find_section_const(const zoz_pe_image* image, u32 role);

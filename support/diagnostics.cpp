@@ -63,6 +63,23 @@ void diagnostic_clear(diagnostic_sink* sink) {
   sink->warnings_dropped = 0;
 }
 
+void diagnostic_keep_first_error(diagnostic_sink* sink) {
+  if (!sink) return;
+  u64 kept = 0, warnings = 0;
+  bool error = false;
+  while (kept < sink->records.count && !error) {
+    const u32 severity = vector_get<diagnostic>(&sink->records, kept++)->severity;
+    error = severity == DIAG_ERROR || severity == DIAG_FATAL;
+    if (severity == DIAG_WARNING) ++warnings;
+  }
+  if (!error) return;
+  sink->records.count = kept;
+  sink->error_count = 1;
+  sink->warning_count = warnings;
+  sink->errors_dropped = 0;
+  sink->warnings_dropped = 0;
+}
+
 void diagnostic_dispose(diagnostic_sink* sink) {
   if (!sink) return;
   vector_dispose(&sink->records);

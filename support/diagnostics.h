@@ -21,6 +21,10 @@ struct diagnostic {
   string_view message;   // must outlive the sink (literal or arena copy)
   string_view category;  // producing component, e.g. "driver/options"
   string_view note;
+  // A file the message concerns as a whole, when the span names no source
+  // (a link error's object, named by the source it was compiled from);
+  // printed before the severity as a position would be. Outlives the sink.
+  string_view place;
 };
 
 // A sink keeps the first DIAG_MAX_ERRORS errors and DIAG_MAX_WARNINGS
@@ -48,6 +52,10 @@ bool diagnostic_has_errors(const diagnostic_sink* sink);
 // True once an error past the limit was dropped.
 bool diagnostic_limit_reached(const diagnostic_sink* sink);
 void diagnostic_clear(diagnostic_sink* sink);
+// Keeps the records up to the first error and drops the rest: for a compile
+// whose later errors only follow from the first (a file read as the wrong
+// language). The counts follow what is kept.
+void diagnostic_keep_first_error(diagnostic_sink* sink);
 void diagnostic_dispose(diagnostic_sink* sink);
 
 // Printed name of a severity: "note", "warning", "error", "fatal", else "diagnostic".

@@ -45,9 +45,18 @@ void b64_note_emit(b64_parser* p, const comp_status& emitted) {
   if (!comp_status_is_ok(emitted) && comp_status_is_ok(p->builder.failure)) p->builder.failure = emitted;
 }
 
+// A fault the lexer or the parser has already reported at this token is
+// not reported again in other words: one message per fault.
+static bool b64_reported_here(const b64_parser* p, text_span span) {
+  const vector& records = p->sink->records;
+  if (records.count == 0) return false;
+  const diagnostic* last = vector_get<diagnostic>(&records, records.count - 1);
+  return last->severity == DIAG_ERROR && last->span.file_id == span.file_id && last->span.start == span.start;
+}
+
 bool b64_error(b64_parser* p, text_span span, const char* message) {
   p->had_error = 1;
-  if (!p->sink) return false;
+  if (!p->sink || b64_reported_here(p, span)) return false;
   comp_status s;
   diagnostic d{};
   d.severity = DIAG_ERROR;
@@ -60,7 +69,7 @@ bool b64_error(b64_parser* p, text_span span, const char* message) {
 
 bool b64_error_named(b64_parser* p, text_span span, const char* message, string_view name) {
   p->had_error = 1;
-  if (!p->sink) return false;
+  if (!p->sink || b64_reported_here(p, span)) return false;
   comp_status s;
   (void)diagnostic_emit_error(&s, p->sink, 0, span, kParserCategory, "%s '%.*s'", message,
                               static_cast<int>(name.length), name.data ? name.data : "");  // counted even when not kept
@@ -69,7 +78,7 @@ bool b64_error_named(b64_parser* p, text_span span, const char* message, string_
 
 bool b64_errorf(b64_parser* p, text_span span, const char* format, ...) {
   p->had_error = 1;
-  if (!p->sink) return false;
+  if (!p->sink || b64_reported_here(p, span)) return false;
   char text[256];
   va_list args;
   va_start(args, format);

@@ -216,6 +216,20 @@ bool b64_get_global_i64_initializer(b64_parser* p, string_view name, i64* out) {
 
 // ---- declarations ---------------------------------------------------------
 
+namespace {
+
+// The ':' before a function's return type, which every fn and extern fn
+// writes (': void' for none); its absence is one fault, said once.
+void expect_return_type_colon(b64_parser* p) {
+  if (b64_match(p, B64_TOK_COLON)) return;
+  b64_token t;
+  b64_cur(&t, p);
+  b64_errorf(p, t.span, "expected ':' and the return type after the parameters (': void' returns nothing), got %s",
+             b64_token_spelling(t).c_str());
+}
+
+}  // namespace
+
 comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p) {
   b64_adv(p);  // extern
   if (!b64_expect(p, B64_TOK_FN)) {
@@ -266,7 +280,7 @@ comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p) {
     } while (b64_match(p, B64_TOK_COMMA));
   }
   b64_expect(p, B64_TOK_RPAREN);
-  b64_expect(p, B64_TOK_COLON);
+  expect_return_type_colon(p);
   ir_type ignored;
   b64_parse_type(&ignored, p);  // every call yields i64; the declared type is not kept
   b64_expect(p, B64_TOK_SEMICOLON);
@@ -371,7 +385,7 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
                static_cast<int>(name.text.length), name.text.data);
   }
   b64_expect(p, B64_TOK_RPAREN);
-  b64_expect(p, B64_TOK_COLON);
+  expect_return_type_colon(p);
   ir_type ret;
   b64_parse_type(&ret, p);
   f->return_type = ret;
@@ -523,15 +537,11 @@ bool begins_declaration(b64_token_kind kind) {
 
 // Reports a token that begins no declaration, once, and skips the rest of
 // what it begins: up to a ';' or a closing '}' outside braces, or to the
-// next declaration. The rest of `let x: i64;` or of a function written
-// `func main(): i64 { ... }` says nothing more.
+// next declaration. The rest of a function written `func main(): i64 { ... }`
+// says nothing more.
 void skip_stray_declaration(b64_parser* p, const b64_token& t) {
-  if (t.kind == B64_TOK_LET) {
-    b64_error_named(p, t.span, "a global variable is declared with 'var', not", t.text);
-  } else {
-    b64_errorf(p, t.span, "expected a declaration (fn, extern fn, struct, var, const or typedef), got %s",
-               b64_token_spelling(t).c_str());
-  }
+  b64_errorf(p, t.span, "expected a declaration (fn, extern fn, struct, var, const or typedef), got %s",
+             b64_token_spelling(t).c_str());
   if (t.kind == B64_TOK_SEMICOLON || t.kind == B64_TOK_RBRACE) return b64_adv(p);
   b64_adv(p);
   u32 depth = 0;
@@ -564,6 +574,12 @@ comp_status b64_parse_translation_unit(comp_status* status, b64_parser* p) {
       case B64_TOK_STRUCT: s = b64_parse_struct_decl(status, p); break;
       case B64_TOK_VAR:
       case B64_TOK_CONST: s = b64_parse_global_decl(status, p, t.kind); break;
+      case B64_TOK_LET:
+        // Refused, then read as the `var` it stands for, so that its uses
+        // find the global and say nothing more.
+        b64_error_named(p, t.span, "a global variable is declared with 'var', not", t.text);
+        s = b64_parse_global_decl(status, p, B64_TOK_VAR);
+        break;
       case B64_TOK_TYPEDEF: s = b64_parse_typedef_decl(status, p); break;
       case B64_TOK_SEMICOLON:
         b64_adv(p);

@@ -538,6 +538,7 @@ ir_opcode compound_opcode(b64_token_kind kind) {
 
 b64_expr b64_parse_assignment(b64_expr* out, b64_parser* p) {
   if (!enter_nested(p)) return *out = b64_expr{};
+  const u64 errors_before = p->sink ? p->sink->error_count : 0;
   b64_expr left;
   parse_logical_or(&left, p);
   b64_token op;
@@ -550,7 +551,10 @@ b64_expr b64_parse_assignment(b64_expr* out, b64_parser* p) {
   b64_adv(p);
   b64_expr right;
   if (!usable_address(left)) {
-    b64_error(p, op.span, "left side of assignment is not assignable");
+    // A left side that was already refused (an undefined name) is not
+    // refused again as a place.
+    if (!p->sink || p->sink->error_count == errors_before)
+      b64_error(p, op.span, "left side of assignment is not assignable");
     b64_parse_assignment(&right, p);
     --p->expression_depth;
     return *out = left;

@@ -226,6 +226,8 @@ comp_status pb_parse_function_signature(comp_status* status, pb_frontend* fe, co
 
 namespace {
 
+bool first_char_is(string_view text, char c) { return text.length > 0 && text.data[0] == c; }
+
 // Counts the #IF levels a metastatement line opens or closes into
 // `depth`: true for an #IF, #ELSEIF, #ELSE or #ENDIF line.
 bool nests_condition(string_view text, u64* depth) {
@@ -285,6 +287,20 @@ struct scan {
     const char* end_word = is_sub ? "END SUB" : "END FUNCTION";
     u64 k = i + 1;
     while (k < count() && !pb_is_keyword_line(line(k)->text, end_word)) ++k;
+    return k;
+  }
+
+  // The line that closes the routine whose header is line `i`: the first
+  // END SUB or END FUNCTION after it, whichever it is (the caller tells a
+  // wrong one), or the next routine's header, or the line count.
+  u64 routine_close(u64 i) {
+    u64 k = i + 1;
+    for (; k < count(); ++k) {
+      const string_view text = line(k)->text;
+      if (pb_is_keyword_line(text, "END SUB") || pb_is_keyword_line(text, "END FUNCTION")) break;
+      if (pb_starts_with_keyword(text, "SUB")) break;
+      if (pb_starts_with_keyword(text, "FUNCTION") && !first_char_is(pb_after_keyword(text, "FUNCTION"), '=')) break;
+    }
     return k;
   }
 
@@ -571,8 +587,6 @@ struct scan {
   }
 };
 
-bool first_char_is(string_view text, char c) { return text.length > 0 && text.data[0] == c; }
-
 // The name of an equate line "%NAME = value", "%EQUATE NAME = value" or
 // "$NAME = text" whose name is one identifier; empty for any other line.
 string_view plain_equate_name(string_view text, u64* eq) {
@@ -838,9 +852,16 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       KX_TRY(pb_parse_function_signature(status, fe, line, &r));
       // A reported header error ends the scan (its status is ok).
       if (fe->diagnostics && fe->diagnostics->error_count > errors_before) return *status;
-      u64 k = sc.routine_end(i, r.is_sub);
-      if (k >= sc.count())
+      u64 k = sc.routine_close(i);
+      const char* own_end = r.is_sub ? "END SUB" : "END FUNCTION";
+      if (k >= sc.count() || !pb_starts_with_keyword(sc.line(k)->text, "END"))
         return pb_diag(status, fe, line->span, r.is_sub ? "SUB without END SUB" : "FUNCTION without END FUNCTION");
+      // The other routine's END closes it: said at that line.
+      if (!pb_is_keyword_line(sc.line(k)->text, own_end))
+        return pb_diag_named(status, fe, sc.line(k)->span,
+                             r.is_sub ? "END FUNCTION closes a SUB, which ends with END SUB"
+                                      : "END SUB closes a FUNCTION, which ends with END FUNCTION",
+                             r.name);
       // Equates written in the body hold for the whole program, like
       // those outside the routines.
       KX_TRY(sc.body(i + 1, k));

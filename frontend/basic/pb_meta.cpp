@@ -246,7 +246,7 @@ comp_status pb_read_include(comp_status* status, pb_frontend* fe, string_view na
     int error = 0;
     file = platform_open_regular_file(base.data, &error);
   }
-  if (!file) return pb_diag(status, fe, span, missing_message);
+  if (!file) return pb_diag_named(status, fe, span, missing_message, name);
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
   if (size > 0xFFFFF) {

@@ -1,6 +1,7 @@
 // The assignment statement (the dispatcher's last resort), its typed VARIANT
 // form, the MID$ assignment form, TYPE SET, LSET and RSET, CLEAR, and the integer
 // statements INCR, DECR, SWAP, SHIFT, ROTATE and BIT SET / RESET / TOGGLE.
+#include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
 #include "support/internal_error.h"
@@ -215,6 +216,19 @@ comp_status lower_append(comp_status* status, pb_lower_ctx* ctx, string_view tar
   return pb_emit_hook_call(status, ctx, var->name, PB_HOOK_ASSIGN, *span);
 }
 
+// Console statements of BASIC that this compiler does not build; a word
+// that is neither these nor a builtin of the dialect names no statement.
+constexpr const char* kStatementsNotBuilt[] = {"CLS", "COLOR", "LOCATE", "CURSOR", "CONSOLE", "STDERR", "SOUND", "TRACE"};
+
+// A line that is no statement and no assignment: a word of the language
+// used where this compiler builds no statement of it is unsupported; any
+// other word (a misspelt keyword) is unknown.
+const char* no_statement_message(string_view word) {
+  for (const char* known : kStatementsNotBuilt)
+    if (pb_sv_ieq_cstr(word, known)) return "unsupported BASIC statement";
+  return pb_builtin_is_known(word) ? "unsupported BASIC statement" : "unknown BASIC statement";
+}
+
 }  // namespace
 
 comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
@@ -231,7 +245,7 @@ comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const st
     string_view word = words;
     string_view name = pb_scan_ident(&word);
     if (pb_find_macro(ctx->fe, name)) return pb_diag_named(status, ctx->fe, *span, PB_MACRO_WITHOUT_PARENTHESES, name);
-    return pb_diag_named(status, ctx->fe, *span, "unsupported BASIC statement", name);
+    return pb_diag_named(status, ctx->fe, *span, no_statement_message(name), name);
   }
   string_view target = pb_trim(string_view{line->data, eq});
   string_view source = pb_trim(string_view{line->data + eq + 1, line->length - eq - 1});

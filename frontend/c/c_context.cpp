@@ -112,6 +112,23 @@ comp_status c_diag_include_note(comp_status* status, const c_parser* parser, u32
   return diagnostic_emit_note(status, parser->diags, text_span{0, 0, 0}, "frontend/c_frontend", "%s", text.c_str());
 }
 
+u32 c_open_brace_line(const c_parser* parser) {
+  if (!parser || parser->open_brace == 0 || !parser->unit_text.data) return 0;
+  // The offset counts in the whole unit, whatever slice is being read.
+  c_parser whole = *parser;
+  whole.text = parser->unit_text;
+  const u32 at = static_cast<u32>(parser->open_brace - 1);
+  const text_span unit_span{parser->source ? parser->source->id : 0, at, at + 1};
+  u32 include = 0;
+  const text_span placed = c_diag_source_span(&whole, &unit_span, &include);
+  const source_file* file = parser->sources ? source_manager_get_const(parser->sources, placed.file_id) : nullptr;
+  if (!file && parser->source && parser->source->id == placed.file_id) file = parser->source;
+  if (!file) return 0;
+  line_position position{};
+  line_map_get_position(&position, &file->line_map, placed.start);
+  return position.line;
+}
+
 // Emits the error (its text must live as long as the sink) and, in an
 // included file, the note on how the file was reached. A warning gets no
 // note and leaves the status ok.

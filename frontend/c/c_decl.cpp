@@ -570,6 +570,31 @@ static comp_status c_parse_inner_declarator(comp_status* status, c_parser* p, c_
   return comp_status_ok(status);
 }
 
+namespace {
+
+// After a declarator's '*': a GNU spelling of a qualifier is no C17 word,
+// and read as the declared name it would leave the real name unexpected.
+// Refused naming it, with the word C17 writes.
+const char* c_gnu_qualifier_message(const c_parser* p) {
+  if (!c_tok_is(p, C_TOK_IDENT)) return nullptr;
+  static constexpr struct {
+    const char* gnu;
+    const char* message;
+  } kSpellings[] = {
+      {"__restrict", "GNU spelling of a C qualifier is not supported: write restrict"},
+      {"__restrict__", "GNU spelling of a C qualifier is not supported: write restrict"},
+      {"__const", "GNU spelling of a C qualifier is not supported: write const"},
+      {"__const__", "GNU spelling of a C qualifier is not supported: write const"},
+      {"__volatile", "GNU spelling of a C qualifier is not supported: write volatile"},
+      {"__volatile__", "GNU spelling of a C qualifier is not supported: write volatile"},
+  };
+  for (const auto& row : kSpellings)
+    if (sv_equal(p->token.text, sv(row.gnu))) return row.message;
+  return nullptr;
+}
+
+}  // namespace
+
 comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* type, string_view* name,
                                     text_span* name_span) {
   c_type t = type ? *type : c_type_invalid();
@@ -579,6 +604,7 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
   string_view n{nullptr, 0};
   if (name_span) *name_span = p->token.span;
   c_parse_pointer_levels(p, &t);
+  if (const char* refused = c_gnu_qualifier_message(p)) return c_diag_named(status, p, &p->token.span, refused, p->token.text);
   u32 name_parentheses = c_parenthesised_name_depth(p);
   if (!c_tok_is(p, C_TOK_LPAREN) || name_parentheses) {
     for (u32 k = 0; k < name_parentheses; ++k) c_next(p);  // '('

@@ -15,6 +15,11 @@ struct c_options;
 // it sees only the object.
 inline constexpr const char* C_PROGRAM_MARKER_SYMBOL = "__korv_c_program";
 
+// Whether the name is a function of one of the standard headers the
+// compiler ships (stdio.h, stdlib.h, string.h, ctype.h, math.h), declared
+// there or not.
+bool c_is_standard_library_function(string_view name);
+
 // The driver's entry for a C input. `opts` may be null (defaults). Errors are
 // pushed into the sink (category "frontend/c_frontend") and the status is the
 // first failure: 5 after a diagnostic, 3/4 for include files, 1 for memory,

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/c/c_frontend.h"
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_pp_macros.h"
 #include "support/internal_error.h"
@@ -122,6 +123,12 @@ comp_status c_refuse_undeclared_call(comp_status* status, c_parser* p, const tex
     return c_diag_named(status, p, span, kept.data, name);
   }
   return c_diag_named(status, p, span, "call of undeclared C function", name);
+}
+
+bool c_is_standard_library_function(string_view name) {
+  for (const c_standard_header& header : kStandardHeaders)
+    if (declares(header, name)) return true;
+  return false;
 }
 
 const c_builtin* c_find_builtin(string_view name) {

@@ -314,6 +314,10 @@ struct c_parser {
   // is without an object being made for it.
   u8 unevaluated;
   u8 cut_at_case_label;  // the text is a switch item's, ended by the next case or default label
+  // The innermost '{' of a block being parsed, as its offset in unit_text
+  // plus 1 (0 outside every block): a message about a block left open
+  // names its line.
+  u64 open_brace;
   // The whole preprocessed translation unit (slices point into it); used to
   // place diagnostics on the line of the original source.
   string_view unit_text;
@@ -494,6 +498,9 @@ comp_status c_diag_named(comp_status* status, c_parser* parser, const text_span*
 // stays ok and the compile goes on.
 comp_status c_warn_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
                          string_view name);
+// The source line of the innermost '{' still open (c_parser::open_brace),
+// 0 when there is none or it cannot be placed.
+u32 c_open_brace_line(const c_parser* parser);
 // An error about a value, named after the variable or member it was read
 // as (c_value::name).
 comp_status c_diag_value(comp_status* status, c_parser* parser, const text_span* span, const char* message,

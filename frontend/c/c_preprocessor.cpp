@@ -511,6 +511,19 @@ comp_status read_include(comp_status* status, const std::string& path, std::stri
 
 comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file);
 
+// The headers of the C standard library that the compiler does not ship
+// (include/c17 holds the others): a missing one is said to be such, not
+// left for the user to look for on the include path.
+bool standard_header_not_shipped(const std::string& name) {
+  static const char* const kNotShipped[] = {
+      "complex.h", "errno.h",      "fenv.h",   "float.h",   "inttypes.h", "iso646.h",  "locale.h",
+      "setjmp.h",  "signal.h",     "stdalign.h", "stdarg.h", "stdatomic.h", "stdnoreturn.h", "tgmath.h",
+      "threads.h", "time.h",       "uchar.h",  "wchar.h",   "wctype.h"};
+  for (const char* header : kNotShipped)
+    if (name == header) return true;
+  return false;
+}
+
 comp_status do_include(comp_status* status, pp_context* ctx, pp_file* file, const pp_line& line, u64 rest_index,
                        u32 directive_offset) {
   string_view rest{line.text.data() + rest_index, line.text.size() - rest_index};
@@ -531,7 +544,12 @@ comp_status do_include(comp_status* status, pp_context* ctx, pp_file* file, cons
   std::string name = operand.substr(1, end - 1);
   std::string path;
   if (!find_include(ctx->parser, file->path, string_view{name.data(), name.size()}, close == '>', &path))
-    return report(status, ctx, file, directive_offset, "C include path not found", STATUS_NOT_FOUND, name.c_str());
+    return report(status, ctx, file, directive_offset,
+                  standard_header_not_shipped(name)
+                      ? "C standard header that korvex does not ship (it ships assert.h, ctype.h, limits.h, math.h, "
+                        "stdbool.h, stddef.h, stdint.h, stdio.h, stdlib.h and string.h)"
+                      : "C include path not found",
+                  STATUS_NOT_FOUND, name.c_str());
   if (!ctx->once_files.empty()) {
     std::string identity = canonical_path(path);
     for (const std::string& once : ctx->once_files)

@@ -140,6 +140,7 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
   out->function_ctx = p->function_ctx;
   out->unevaluated = p->unevaluated;
   out->pools = p->pools;
+  out->open_brace = p->open_brace;
   out->builtins_called = p->builtins_called;
   out->text = text;
   out->pos = 0;
@@ -348,10 +349,23 @@ comp_status c_parse_compound(comp_status* status, c_function_ctx* ctx, c_parser*
   const bool body = ctx && ctx->body_shares_parameter_scope;
   if (body) ctx->body_shares_parameter_scope = 0;
   c_block_scope scope(ctx, body ? ctx->scope_start : vars);
+  // The block's '{' is the innermost open one until its '}'.
+  struct open_brace_scope {
+    c_parser* parser;
+    u64 saved;
+    ~open_brace_scope() { parser->open_brace = saved; }
+  } brace{p, p->open_brace};
+  if (p->unit_text.data && p->text.data >= p->unit_text.data)
+    p->open_brace = static_cast<u64>(p->text.data - p->unit_text.data) + p->token.span.start + 1;
   KX_TRY(c_expect(status, p, C_TOK_LBRACE, "expected '{'"));
   c_scope_end end{ctx, vars, vlas};
   while (!c_tok_is(p, C_TOK_RBRACE) && !c_tok_is(p, C_TOK_END)) KX_TRY(c_parse_statement(status, ctx, p));
-  if (!c_tok_is(p, C_TOK_RBRACE)) return c_diag(status, p, c_span(p), "expected '}'");
+  if (!c_tok_is(p, C_TOK_RBRACE)) {
+    const u32 line = c_open_brace_line(p);
+    if (line == 0) return c_diag(status, p, c_span(p), "expected '}'");
+    const std::string text = "expected '}' to close the '{' of line " + std::to_string(line);
+    return c_diag(status, p, c_span(p), text.c_str());
+  }
   c_next(p);
   if (ctx && ctx->builder.block && !c_block_terminated(ctx->builder.block))
     KX_TRY(c_emit_vla_cleanup_to(status, ctx, vlas, c_span(p)));
@@ -817,6 +831,23 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
 
 // ---- local declarations --------------------------------------------------------
 
+namespace {
+
+// At the '(' of a function declarator: whether its parameter list is
+// followed by a body, '{'.
+bool c_parameter_list_opens_body(const c_parser* p) {
+  c_parser look = *p;
+  u64 depth = 0;
+  do {
+    if (c_tok_is(&look, C_TOK_LPAREN)) ++depth;
+    else if (c_tok_is(&look, C_TOK_RPAREN)) --depth;
+    c_next(&look);
+  } while (depth > 0 && !c_tok_is(&look, C_TOK_END));
+  return depth == 0 && c_tok_is(&look, C_TOK_LBRACE);
+}
+
+}  // namespace
+
 comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   c_type spec{};
   KX_TRY(c_parse_decl_specifiers(status, p, &spec));
@@ -826,10 +857,19 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
     string_view name{nullptr, 0};
     text_span name_span{};
     KX_TRY(c_parse_declarator_name(status, p, &t, &name, &name_span));
-    // A function declarator in a block (int f(int);) is not supported.
-    if (c_tok_is(p, C_TOK_LPAREN))
-      return c_diag_named(status, p, name.length ? &name_span : c_span(p),
-                          "C function declaration inside a block is not supported", name);
+    // A function declarator in a block (int f(int);) is not supported. One
+    // with a body is a definition that stands in a block only when a '{'
+    // before it was left open: that '{' is named.
+    if (c_tok_is(p, C_TOK_LPAREN)) {
+      const text_span* at = name.length ? &name_span : c_span(p);
+      const u32 line = c_open_brace_line(p);
+      if (line != 0 && c_parameter_list_opens_body(p)) {
+        const std::string text = "C function definition inside the block opened at line " + std::to_string(line) +
+                                 ": nested functions are not supported, or that block lacks its '}'";
+        return c_diag_named(status, p, at, text.c_str(), name);
+      }
+      return c_diag_named(status, p, at, "C function declaration inside a block is not supported", name);
+    }
     if (name.length) KX_TRY(c_check_enum_conflict(status, p, &name, &name_span));
     if (name.length) KX_TRY(c_check_redeclaration(status, ctx, &name, &name_span, spec.is_extern));
     bool is_vla = false;

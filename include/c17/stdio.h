@@ -1,6 +1,6 @@
 /* Console and file input and output. printf is compiled into calls of the
-   run-time console routines; the other functions come from the C run-time
-   DLL. */
+   run-time console routines; the other functions, and the standard streams,
+   come from the C run-time DLL. */
 #ifndef KORVEX_STDIO_H
 #define KORVEX_STDIO_H
 #include <stddef.h>
@@ -9,9 +9,15 @@ typedef struct korvex_file FILE;
 #define SEEK_SET 0
 #define SEEK_CUR 1
 #define SEEK_END 2
+/* The C run-time DLL's standard streams, by their index. */
+FILE *__acrt_iob_func(unsigned index);
+#define stdin (__acrt_iob_func(0))
+#define stdout (__acrt_iob_func(1))
+#define stderr (__acrt_iob_func(2))
 int printf(const char *format, ...);
 int puts(const char *text);
 int putchar(int c);
+int getchar(void);
 FILE *fopen(const char *path, const char *mode);
 int fclose(FILE *file);
 int fflush(FILE *file);

@@ -181,8 +181,18 @@ TEST(BadInput, EachFaultIsOneMessageInTheWritersTerms) {
   const fault_case cases[] = {
       // B64: a global written with `let`, a function with another keyword.
       {"let.b64", "let count: i64 = 0;\nfn main(): i64 {\n  return count;\n}\n",
-       {"let.b64:1:1: error: a global variable is declared with 'var', not 'let'",
-        "let.b64:3:10: error: undefined identifier 'count'"}},
+       {"let.b64:1:1: error: a global variable is declared with 'var', not 'let'"}},  // its use finds it
+      {"notype.b64", "fn main() {\n  return 0;\n}\n",
+       {"notype.b64:1:11: error: expected ':' and the return type after the parameters (': void' returns nothing), "
+        "got '{'"}},
+      {"undeclared.b64", "fn main(): i64 {\n  let total: i64 = 0;\n  totl = 5;\n  return total;\n}\n",
+       {"undeclared.b64:3:3: error: undefined identifier 'totl'"}},
+      // C and BASIC files under a name of no input kind are read as B64: after
+      // the note that says so, the first error is the only one.
+      {"prog.cpp", "#include <stdio.h>\nstatic int sq(int x) { return x * x; }\nint main(void) {\n  return sq(3);\n}\n",
+       {"prog.cpp:1:1: error: invalid character: '#' (0x23)"}},
+      {"prog.bi", "FUNCTION Square(BYVAL x AS LONG) AS LONG\n  FUNCTION = x * x\nEND FUNCTION\n",
+       {"prog.bi:1:1: error: expected a declaration (fn, extern fn, struct, var, const or typedef), got 'FUNCTION'"}},
       {"func.b64", "func main(): i64 {\n  let x: i64 = 1;\n  return x;\n}\nfn ok(): i64 { return 0; }\n",
        {"func.b64:1:1: " + declaration + "'func'"}},
       {"brace.b64", "fn main(): i64 {\n  return 0;\n}\n}\n", {"brace.b64:4:1: " + declaration + "'}'"}},
@@ -203,9 +213,29 @@ TEST(BadInput, EachFaultIsOneMessageInTheWritersTerms) {
        {"open.b64:3:1: error: missing '}' at the end of function 'main'"}},
       // Assembly: directives this assembler lacks, AT&T operands, and an
       // immediate above 64 bits.
-      {"asciz.asm", "section .data\nmsg: .asciz \"hi\"\n", {"asciz.asm:2:6: error: unknown assembler directive '.asciz'"}},
-      {"ascii.asm", "section .data\n  .ascii \"hi\"\n", {"ascii.asm:2:3: error: unknown assembler directive '.ascii'"}},
-      {"string.asm", "section .data\n.string \"hi\"\n", {"string.asm:2:1: error: unknown assembler directive '.string'"}},
+      {"asciz.asm", "section .data\nmsg: .asciz \"hi\"\n",
+       {"asciz.asm:2:6: error: unknown assembler directive (zero-terminated text is written with db \"text\", 0) "
+        "'.asciz'"}},
+      {"ascii.asm", "section .data\n  .ascii \"hi\"\n",
+       {"ascii.asm:2:3: error: unknown assembler directive (text is written with db \"text\") '.ascii'"}},
+      {"string.asm", "section .data\n.string \"hi\"\n",
+       {"string.asm:2:1: error: unknown assembler directive (zero-terminated text is written with db \"text\", 0) "
+        "'.string'"}},
+      {"quad.asm", "section .data\nvalue: .quad 1\n",
+       {"quad.asm:2:8: error: unknown assembler directive (8-byte data is written with dq or .qword) '.quad'"}},
+      {"zero.asm", "section .data\nbuffer: .zero 16\n",
+       {"zero.asm:2:9: error: unknown assembler directive (there is no fill directive: zero bytes are written with db 0, "
+        "0, ...) '.zero'"}},
+      {"att_syntax.asm", ".att_syntax\nmain:\n  ret\n",
+       {"att_syntax.asm:1:1: error: AT&T syntax is not supported: this assembler reads Intel syntax only "
+        "'.att_syntax'"}},
+      {"prefix.asm", ".intel_syntax prefix\nmain:\n  ret\n",
+       {"prefix.asm:1:15: error: this assembler reads Intel syntax with registers written bare: .intel_syntax takes "
+        "only noprefix 'prefix'"}},
+      {"sizes.asm", "main:\n  mov eax, rbx\n  ret\n",
+       {"sizes.asm:2:3: error: operand size mismatch: a 32-bit and a 64-bit operand 'eax, rbx'"}},
+      {"memory_size.asm", "main:\n  mov r9w, qword ptr [rcx]\n  ret\n",
+       {"memory_size.asm:2:3: error: operand size mismatch: a 16-bit and a 64-bit operand 'r9w, qword ptr [...]'"}},
       {"att.asm", "section .text\nglobal main\nmain:\n  movq $1, %rax\n  ret\n", {"att.asm:4:8: " + att + "'$1'"}},
       {"att_register.asm", "section .text\nmain:\n  add %rbx, %rax\n  ret\n",
        {"att_register.asm:3:7: " + att + "'%rbx'"}},

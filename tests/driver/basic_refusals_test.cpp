@@ -184,7 +184,7 @@ TEST(BasicRefusals, IncludedTextOutsideRoutines) {
   };
   const include_case cases[] = {
       {"inc_missing.bas", "%A = 1\n#INCLUDE \"no_such.inc\"\n" + in_main(""), "",
-       "inc_missing.bas:2:1: error: INCLUDE file not found"},
+       "inc_missing.bas:2:1: error: INCLUDE file not found 'no_such.inc'"},
       {"inc_statement.bas", "#INCLUDE \"inc_statement.inc\"\n" + in_main(""), "%B = 2\nPRINT %B\n",
        "inc_statement.bas:1:1: error: statement outside a SUB or FUNCTION: it would never run"},
       {"inc_self.bas", "#INCLUDE \"inc_self.inc\"\n" + in_main(""), "#INCLUDE \"inc_self.inc\"\n",
@@ -723,7 +723,14 @@ TEST(BasicRefusals, MessagesSpeakTheProgramsLanguage) {
       {"if_divide.bas", in_main("  #IF 5 \\ 0\n  #ENDIF\n"), "if_divide.bas:3:3: error: #IF condition divides by zero '5 \\ 0'"},
       // Messages that named the compiler's internals before.
       {"no_routine.bas", "%A = 1\n", "no_routine.bas:1:1: error: BASIC program contains no FUNCTION or SUB"},
-      {"statement.bas", in_main("  FROB 1\n"), "statement.bas:3:3: error: unsupported BASIC statement 'FROB'"},
+      // A word that names no statement is unknown; one of the language that
+      // this compiler builds no statement of is unsupported.
+      {"statement.bas", in_main("  FROB 1\n"), "statement.bas:3:3: error: unknown BASIC statement 'FROB'"},
+      {"misspelt.bas", in_main("  PRNT n\n"), "misspelt.bas:3:3: error: unknown BASIC statement 'PRNT'"},
+      {"cls.bas", in_main("  CLS\n"), "cls.bas:3:3: error: unsupported BASIC statement 'CLS'"},
+      // A routine closed by the other routine's END: said at that END.
+      {"end_function.bas", "SUB Hello()\n  PRINT 1\nEND FUNCTION\n" + in_main(""),
+       "end_function.bas:3:1: error: END FUNCTION closes a SUB, which ends with END SUB 'Hello'"},
       {"if_then.bas", in_main("  IF n > 1\n  END IF\n"), "if_then.bas:3:3: error: IF requires THEN"},
       {"step.bas", in_main("  FOR n = 1 TO 5 STEP d\n  NEXT\n"),
        "step.bas:3:3: error: FOR STEP must be a constant: a STEP known only at run time is not supported"},

@@ -36,10 +36,12 @@ std::vector<std::string> c_programs() {
     // start routine of a C program's link, which an object-only link does
     // not add.
     if (entry.path().extension() != ".c" || file.rfind("pp_", 0) == 0 || file.rfind("program_", 0) == 0) continue;
-    // A program with further sources (<name>.inputs/) or options of its own
-    // (<name>.flags) needs the driver.
+    // A program with further sources (<name>.inputs/), options of its own
+    // (<name>.flags) or standard input (<name>.input) needs the driver and
+    // the whole-program runner.
     std::string name = entry.path().stem().string();
-    if (!std::filesystem::exists(dir / (name + ".inputs")) && !std::filesystem::exists(dir / (name + ".flags")))
+    if (!std::filesystem::exists(dir / (name + ".inputs")) && !std::filesystem::exists(dir / (name + ".flags")) &&
+        !std::filesystem::exists(dir / (name + ".input")))
       names.push_back(name);
   }
   std::sort(names.begin(), names.end());

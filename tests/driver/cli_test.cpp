@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,13 @@ const std::string kMultiObject =
     "error: cannot use -o with -c when multiple source or assembly inputs produce separate object files\n";
 // The unknown option is named after the text, as given.
 std::string unknown(const std::string& option) { return "error: unknown command-line option '" + option + "'\n"; }
+std::string level(const std::string& option) {
+  return "error: unknown optimisation level (the levels are -O0, -O1, -O2 and -O3) '" + option + "'\n";
+}
+std::string no_ast(const std::string& option) {
+  return "error: no input has an AST dump: each source is compiled straight to IR, which --emit-ir writes '" + option +
+         "'\n";
+}
 const std::string kNeedsHighLevel = "error: AST, IR, and code-generation-only output require a high-level source file\n";
 const std::string kNoInputs = "error: no input files were provided (korvex --help lists the options)\n";
 // A value an option does not take: the accepted ones, then the value as given.
@@ -93,9 +101,11 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       {{"x.c", "-isystem"}, "error: missing path after -isystem\n", 3},
       {{"x.c", "-D"}, "error: missing macro after -D\n", 3},
       {{"x.c", "-U"}, "error: missing macro after -U\n", 3},
-      {{"-O", "x.c"}, unknown("-O"), 3},
-      {{"-O4", "x.c"}, unknown("-O4"), 3},
-      {{"-Os", "x.c"}, unknown("-Os"), 3},
+      {{"-O", "x.c"}, level("-O"), 3},
+      {{"-O4", "x.c"}, level("-O4"), 3},
+      {{"-O5", "x.c"}, level("-O5"), 3},
+      {{"-Os", "x.c"}, level("-Os"), 3},
+      {{"-O02", "x.c"}, level("-O02"), 3},
       {{"-x", "x.c"}, unknown("-x"), 3},
       {{"--optimize", "x.c"}, unknown("--optimize"), 3},
       {{"-ofile", "x.c"}, unknown("-ofile"), 3},
@@ -113,7 +123,6 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       // Refusals of the compile road.
       {{"-S", "a.c", "b.c"}, kOneHighLevel, 3},
       {{"--emit-ir", "a.c", "w.b64"}, kOneHighLevel, 3},
-      {{"--emit-ast", "a.c", "u.bas"}, kOneHighLevel, 3},
       {{"--emit-asm", "-c", "a.c", "b.c"}, kOneHighLevel, 3},
       {{"--stop-after=asm", "a.c", "t.pil"}, kOneHighLevel, 3},
       {{"-c", "-o", "out.obj", "a.c", "b.c"}, kMultiObject, 3},
@@ -124,7 +133,6 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       {{"-S", "a.obj", "b.lib"}, "error: no source file available for requested compilation stage\n", 1},
       {{"--emit-ir", "a.obj"}, "error: no source file available for requested compilation stage\n", 1},
       {{"--emit-ir", "a.asm"}, kNeedsHighLevel, 1},
-      {{"--emit-ast", "a.asm"}, kNeedsHighLevel, 1},
       {{"-fsyntax-only", "a.asm"}, kNeedsHighLevel, 1},
       {{"--stop-after=opt", "a.asm", "b.o"}, kNeedsHighLevel, 1},
       // Two inputs that would write one object file, or overwrite an input object.
@@ -144,33 +152,12 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       {{"--emit-asm", "-c", "x.c", "-o", "-"}, "error: cannot write an object file to standard output '-'\n", 3},
       {{"x.c", "-o", "-"}, "error: cannot write an executable or DLL to standard output '-'\n", 3},
       {{"a.obj", "-o", "-"}, "error: cannot write an executable or DLL to standard output '-'\n", 3},
-      // Classification, shown by the refusal of each front end to dump an AST.
-      {{"--emit-ast", "q.xyz"},
-       "q.xyz:1:1: note: read as B64: its suffix names no other input kind\n"
-       "q.xyz:1:1: error: AST dump is not available for B64 inputs\n",
-       1},
-      {{"--emit-ast", "w.b64"}, "w.b64:1:1: error: AST dump is not available for B64 inputs\n", 1},
-      // Suffixes in any case, as Windows names files.
-      {{"--emit-ast", "X.C"}, "X.C:1:1: error: AST dump is not available for C inputs\n", 1},
-      {{"--emit-ast", "PROG.BAS"}, "PROG.BAS:1:1: error: AST dump is not available for DE/ZOROZ inputs\n", 1},
-      {{"--emit-ast", "T.PIL"}, "T.PIL:1:1: error: AST dump is not available for PILOT inputs\n", 1},
-      {{"--emit-ast", "lone"},
-       "lone:1:1: note: read as B64: its suffix names no other input kind\n"
-       "lone:1:1: error: AST dump is not available for B64 inputs\n",
-       1},
-      {{"--emit-ast", "t.pil"}, "t.pil:1:1: error: AST dump is not available for PILOT inputs\n", 1},
-      {{"--emit-ast", "u.bas"}, "u.bas:1:1: error: AST dump is not available for DE/ZOROZ inputs\n", 1},
-      {{"--dump-ast", "p.basic"}, "p.basic:1:1: error: AST dump is not available for DE/ZOROZ inputs\n", 1},
-      {{"--emit-ast", "p.pbas"}, "p.pbas:1:1: error: AST dump is not available for DE/ZOROZ inputs\n", 1},
-      {{"--emit-ast", "p.pb"}, "p.pb:1:1: error: AST dump is not available for DE/ZOROZ inputs\n", 1},
-      {{"--emit-ast", "p.pba"}, "p.pba:1:1: error: AST dump is not available for DE/ZOROZ inputs\n", 1},
-      {{"--emit-ast", "v.h"}, "v.h:1:1: error: AST dump is not available for C inputs\n", 1},
-      {{"--emit-ast", "x.c", "a.obj"}, "x.c:1:1: error: AST dump is not available for C inputs\n", 1},
-      {{"--emit-ast", "v.S"}, kNeedsHighLevel, 1},  // upper-case .S is assembly
-      // Verbose progress comes before the diagnostics of a failed run.
-      {{"-v", "--emit-ast", "x.c"}, "compiling x.c\nx.c:1:1: error: AST dump is not available for C inputs\n", 1},
-      // The primary source is the first high-level input.
-      {{"--emit-ast", "a.asm", "b.o", "t.pil"}, "t.pil:1:1: error: AST dump is not available for PILOT inputs\n", 1},
+      // No input has an AST dump: the option is refused as a usage error.
+      {{"--emit-ast", "x.c"}, no_ast("--emit-ast"), 3},
+      {{"--dump-ast", "u.bas"}, no_ast("--dump-ast"), 3},
+      {{"--emit-ast", "a.obj"}, no_ast("--emit-ast"), 3},
+      {{"--emit-ast", "a.c", "u.bas"}, no_ast("--emit-ast"), 3},
+      {{"-v", "--emit-ast", "x.c"}, no_ast("--emit-ast"), 3},
       // -E works on C only, and only the primary source is looked at.
       {{"-E", "u.bas", "x.c"}, "u.bas:1:1: error: -E preprocesses C inputs only\n", 1},
       {{"-E", "t.pil", "-o", "out.i"}, "t.pil:1:1: error: -E preprocesses C inputs only\n", 1},
@@ -185,7 +172,7 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       {{"missing.c"}, "error: cannot open 'missing.c': No such file or directory\n", 1},
       {{"-E", "gone.c"}, "error: cannot open 'gone.c': No such file or directory\n", 1},
       {{"-"}, "error: cannot open '-': No such file or directory\n", 1},
-      {{"--emit-ast", "."}, "error: cannot open '.': Is a directory\n", 1},
+      {{"--emit-ir", "."}, "error: cannot open '.': Is a directory\n", 1},
       // A failed validation does not stop --print-pipeline, but still fails the run.
       {{"--print-pipeline", "-std=c2x", "x.c"}, std_modes("c2x"), 1},
       // --time-stages prints nothing for a failed run.
@@ -248,6 +235,33 @@ TEST(DriverCli, DashOutputIsStandardOutput) {
   }
 }
 
+// Inputs are classified by suffix, in any case, as Windows names files:
+// shown by what each front end makes of an empty file at an IR stop (C and
+// BASIC refuse it in their own words, PILOT makes its main routine, B64 an
+// empty module), and a name of no other kind is read as B64.
+TEST(DriverCli, InputsAreClassifiedBySuffixInAnyCase) {
+  std::string dir = make_inputs();
+  const std::string c = ":1:1: error: C source defines no function or object\n";
+  const std::string basic = ":1:1: error: BASIC program contains no FUNCTION or SUB\n";
+  const std::string pilot = "function pilot_main\n";
+  const struct {
+    const char* input;
+    std::string err;  // after the input's name
+    std::string out;  // the start of standard output
+  } cases[] = {
+      {"x.c", c, ""},         {"X.C", c, ""},         {"v.h", c, ""},           {"u.bas", basic, ""},
+      {"PROG.BAS", basic, ""}, {"p.basic", basic, ""}, {"p.pbas", basic, ""},   {"p.pb", basic, ""},
+      {"p.pba", basic, ""},    {"t.pil", "", pilot},   {"T.PIL", "", pilot},     {"w.b64", "", ""},
+      {"q.xyz", "", ""},       {"lone", "", ""},
+  };
+  for (const auto& k : cases) {
+    command_result r = run_korvex({"--emit-ir", k.input, "-o", "-"}, dir);
+    EXPECT_EQ(r.err, k.err.empty() ? "" : k.input + k.err) << k.input;
+    EXPECT_EQ(r.out.substr(0, k.out.size()), k.out) << k.input;
+    EXPECT_EQ(r.exit_code, k.err.empty() ? 0 : 1) << k.input;
+  }
+}
+
 // A byte of the input that does not print reaches the message as \xNN: a
 // zero byte does not cut the line short, an escape sequence is not sent to
 // the terminal.
@@ -303,11 +317,12 @@ TEST(DriverCli, InputsOfUnknownSuffix) {
   EXPECT_EQ(fine.err, "");
 }
 
-// A link error names the object that needs a missing name (an archive
-// member as archive(member)) and both objects that define one name; two C
-// programs clash on main alone. The compile's warnings come first, as they
-// happened before the link.
-TEST(DriverCli, LinkErrorsNameTheObjects) {
+// A link error is one line naming the file the user knows (the source an
+// object was compiled from, an archive member as archive(member)) and the
+// symbol last: where it is needed, or where it is defined a second time
+// with the first place. Two C programs clash on main alone. The compile's
+// warnings come first, as they happened before the link.
+TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
   std::string dir = scratch_dir();
   write_file(dir + "/u.c", "int foo(void);\nint main(void) { return foo(); }\n");
   write_file(dir + "/a.c", "int main(void) { return 0; }\n");
@@ -318,28 +333,47 @@ TEST(DriverCli, LinkErrorsNameTheObjects) {
   write_file(dir + "/main.c", "int used(void);\nint main(void) { return used(); }\n");
   write_file(dir + "/half.c", "int main(void) {\n  return half(5);\n}\n");
   write_file(dir + "/twice.c", "int twice(int n) {\n  return third(n) + n;\n}\n");
+  write_file(dir + "/u.b64", "extern fn compute(x: i64): i64;\nfn main(): i64 { return compute(3); }\n");
+  write_file(dir + "/u.asm", "global main\nmain:\n  call nowhere\n  ret\n");
+  write_file(dir + "/shell.bas", "FUNCTION PBMAIN() AS LONG\n  SHELL \"echo hi\"\nEND FUNCTION\n");
+  write_file(dir + "/crt.c", "char *strcat(char *to, const char *from);\nint sprintf(char *to, const char *format, ...);\n"
+                             "int main(void) {\n  char b[16] = \"a\";\n  sprintf(b, \"%d\", 1);\n  return *strcat(b, \"c\");\n}\n");
+  write_file(dir + "/plain.c", "int main(void) { return 0; }\n");
+  write_file(dir + "/runtime.c", "int bestof_console_write_cstr(int x) { return x; }\nint main(void) { return 0; }\n");
   ASSERT_EQ(run_korvex({"-c", "m.c"}, dir).exit_code, 0);
   ASSERT_EQ(run_command({"llvm-ar", "rc", dir + "/lib.a", dir + "/m.obj"}).exit_code, 0);
-  const std::string failed = "error: linker failed\n";
+  ASSERT_EQ(run_korvex({"-c", "u.c", "-o", "given.obj"}, dir).exit_code, 0);
+  write_file(dir + "/afile", "a regular file\n");
+  const std::string nowhere = "unresolved symbol (used here, defined in no input of the link) '";
   struct {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"u.c"}, "linker: unresolved symbol foo referenced by 'u.obj'\nlinker: 1 final symbol error(s)\n" + failed},
-      {{"a.c", "b.c"},
-       "linker: multiple-defined symbol main in 'a.obj' and 'b.obj'\nlinker: 1 final symbol error(s)\n" + failed},
-      {{"x1.c", "x2.c"},
-       "linker: multiple-defined symbol x in 'x1.obj' and 'x2.obj'\nlinker: 1 final symbol error(s)\n" + failed},
-      {{"main.c", "lib.a"},
-       "linker: unresolved symbol gone referenced by 'lib.a(m.obj)'\nlinker: 1 final symbol error(s)\n" + failed},
+      {{"u.c"}, "u.c: error: " + nowhere + "foo'\n"},
+      {{"u.b64"}, "u.b64: error: " + nowhere + "compute'\n"},
+      {{"u.asm"}, "u.asm: error: " + nowhere + "nowhere'\n"},
+      {{"given.obj"}, "given.obj: error: " + nowhere + "foo'\n"},  // an object as given
+      {{"a.c", "b.c"}, "b.c: error: symbol defined twice (also in a.c) 'main'\n"},
+      {{"x1.c", "x2.c"}, "x2.c: error: symbol defined twice (also in x1.c) 'x'\n"},
+      // A name the run-time library defines too: said at the user's file.
+      {{"runtime.c"},
+       "runtime.c: error: symbol defined twice (also in the run-time library) 'bestof_console_write_cstr'\n"},
+      {{"main.c", "lib.a"}, "lib.a(m.obj): error: " + nowhere + "gone'\n"},
       {{"half.c", "-std=c89"},
-       "half.c:2:10: warning: implicit declaration of C function 'half'\n"
-       "linker: unresolved symbol half referenced by 'half.obj'\nlinker: 1 final symbol error(s)\n" + failed},
+       "half.c:2:10: warning: implicit declaration of C function 'half'\nhalf.c: error: " + nowhere + "half'\n"},
       {{"half.c", "twice.c", "-std=gnu89"},
        "half.c:2:10: warning: implicit declaration of C function 'half'\n"
        "twice.c:2:10: warning: implicit declaration of C function 'third'\n"
-       "linker: unresolved symbol half referenced by 'half.obj'\n"
-       "linker: unresolved symbol third referenced by 'twice.obj'\nlinker: 2 final symbol error(s)\n" + failed},
+       "half.c: error: " + nowhere + "half'\ntwice.c: error: " + nowhere + "third'\n"},
+      // What the link step knows of a C library name says why it is missing.
+      {{"shell.bas", "--crt=none"},
+       "shell.bas: error: unresolved symbol (a C library function; --crt=none leaves the C library out) 'system'\n"},
+      {{"crt.c"},
+       "crt.c: error: unresolved symbol (a C library function that ucrtbase.dll does not export; --crt=msvcrt links "
+       "it) 'sprintf'\n"
+       "crt.c: error: unresolved symbol (a C library function that korvex does not link) 'strcat'\n"},
+      // An image whose path cannot be a file says so once.
+      {{"plain.c", "-o", "afile/ok1.exe"}, "error: cannot write executable 'afile/ok1.exe': Not a directory\n"},
   };
   for (const auto& c : cases) {
     command_result r = run_korvex(c.args, dir);
@@ -438,6 +472,24 @@ TEST(DriverCli, CErrorsNameWhatTheyConcern) {
        "2:18: error: flexible array member cannot be initialized 'data'"},
       {"typedef int fn(void);\nstruct s { int n; fn f; };\n",
        "2:22: error: C declaration with a function type is not supported 'f'"},
+      // A '{' left open: the function after it stands in the block, and the
+      // end of the file finds the block open; both name the '{'.
+      {"int main(void) {\n  if (1) {\n    return 0;\n}\nint g(void) { return 1; }\n",
+       "5:5: error: C function definition inside the block opened at line 1: nested functions are not supported, or "
+       "that block lacks its '}' 'g'"},
+      {"int main(void) {\n  int n = 0;\n  while (n < 3) {\n    n++;\n  return n;\n}\n",
+       "6:2: error: expected '}' to close the '{' of line 1"},
+      {"int main(void) {\n  int twice(int);\n  return 0;\n}\n",
+       "2:7: error: C function declaration inside a block is not supported 'twice'"},
+      // A standard header the compiler does not ship, and a GNU spelling of
+      // a qualifier, are named as what they are.
+      {"#include <stdarg.h>\nint main(void) { return 0; }\n",
+       "1:1: error: C standard header that korvex does not ship (it ships assert.h, ctype.h, limits.h, math.h, "
+       "stdbool.h, stddef.h, stdint.h, stdio.h, stdlib.h and string.h) 'stdarg.h'"},
+      {"int first(const char *__restrict text) {\n  return text[0];\n}\n",
+       "1:23: error: GNU spelling of a C qualifier is not supported: write restrict '__restrict'"},
+      {"int main(void) {\n  char *__restrict__ p = 0;\n  return p != 0;\n}\n",
+       "2:9: error: GNU spelling of a C qualifier is not supported: write restrict '__restrict__'"},
       // Macros: the macro.
       {"#define PAIR(a, b) a\nint x = PAIR(1);\n", "2:9: error: C macro call has the wrong number of arguments 'PAIR'"},
       {"#define F(x) x\nint y = F(1;\n", "2:9: error: unterminated C macro call 'F'"},
@@ -490,7 +542,7 @@ TEST(DriverCli, VersionAndHelpNeedNoInput) {
       "  -S                 Stop after code generation (produce assembly)\n"
       "  -fsyntax-only, --syntax-only  Stop after frontend IR validation\n"
       "  --stop-after=<ir|opt|codegen|object|link>  Stop after selected stage\n"
-      "  --emit-ast, --dump-ast   Refused for every source (no AST dump is written)\n"
+      "  --emit-ast, --dump-ast   Refused: no input has an AST dump (--emit-ir writes the IR)\n"
       "  --emit-ir          Stop after frontend and emit IR text\n"
       "  --dump-ir          Emit sidecar IR dump and continue\n"
       "  --emit-asm         Emit assembly dump\n"
@@ -522,7 +574,7 @@ TEST(DriverCli, VersionAndHelpNeedNoInput) {
       "  --verify-ir        Verify IR after frontend and optimization\n"
       "  --verify-mir, --verify-machine  Verify machine IR after backend lowering\n"
       "  --verify-after-each-pass  Verify IR after each middle-end pass, and machine IR after code generation\n"
-      "  --print-pipeline   Print the enabled middle-end pass pipeline\n"
+      "  --print-pipeline   Print the optimizer's pass list for the -O level, then stop (compiles nothing)\n"
       "  --trace-passes     Trace middle-end pass execution to stderr\n"
       "  --dump-ir-before=<pass|all>  Dump IR before selected middle-end pass(es)\n"
       "  --dump-ir-after=<pass|all>   Dump IR after selected middle-end pass(es)\n"
@@ -562,7 +614,8 @@ TEST(DriverCli, HelpSaysWhichOptionsProduceNothing) {
       {"  --asm:<path> ", "Accepted, produces nothing"},
       {"  -Wall/-Wextra/-Werror/-pedantic ", "Accepted, change nothing"},
       {"  -fno-builtin ", "Accepted, changes nothing"},
-      {"  --emit-ast, --dump-ast ", "Refused for every source"},
+      {"  --emit-ast, --dump-ast ", "Refused: no input has an AST dump"},
+      {"  --print-pipeline ", "then stop (compiles nothing)"},
       {"  --emit-mir ", "With -S or --emit-asm: "},
       {"  --time-stages ", "Print the total compile time"},
   };
@@ -604,11 +657,11 @@ TEST(DriverCli, OptionsDoWhatTheHelpSays) {
   EXPECT_FALSE(file_exists(dir + "/w.mir"));
   auto timed = run_korvex({"--time-stages", "-c", "w.c", "-o", "timed.obj"}, dir);
   ASSERT_EQ(timed.exit_code, 0) << timed.err;
-  const std::string line = "\n  KORVEX total compile time: ";
+  // One line, no blank line before it.
+  const std::string line = "KORVEX total compile time: ";
   ASSERT_EQ(timed.err.rfind(line, 0), 0u) << timed.err;
-  EXPECT_EQ(timed.err.find(line, 1), std::string::npos) << timed.err;
   EXPECT_EQ(timed.err.substr(timed.err.size() - 4), " ms\n") << timed.err;
-  EXPECT_EQ(std::count(timed.err.begin(), timed.err.end(), '\n'), 2) << timed.err;
+  EXPECT_EQ(std::count(timed.err.begin(), timed.err.end(), '\n'), 1) << timed.err;
 }
 
 TEST(DriverCli, PrintPipelineNeedsNoInput) {
@@ -641,14 +694,14 @@ TEST(DriverCli, FullDiskFailsEveryWriter) {
   std::string dir = scratch_dir();
   write_file(dir + "/p.b64", "fn main(): i64 { return 0; }\n");
   write_file(dir + "/m.c", "int main(void) { return 0; }\n");
-  // The per-pass dump of the first -O1 pass has a fixed name in the current
-  // directory; a link of that name leads it to the full device.
+  // The per-pass dump of the first -O1 pass is named after the source and
+  // the pass; a link of that name leads it to the full device.
   std::string listing = run_korvex({"--print-pipeline", "-O1"}).out;
   size_t first = listing.find("[01] ");
   ASSERT_NE(first, std::string::npos) << listing;
   size_t end = listing.find('\n', first);
   std::string pass = listing.substr(listing.rfind(' ', end) + 1, end - listing.rfind(' ', end) - 1);
-  std::string dump = "korvex-ir-after-01-" + pass + ".ir.txt";
+  std::string dump = "p.after-01-" + pass + ".ir.txt";
   ASSERT_EQ(symlink("/dev/full", (dir + "/" + dump).c_str()), 0);
   const std::string full = "': No space left on device\n";
   struct {
@@ -662,8 +715,7 @@ TEST(DriverCli, FullDiskFailsEveryWriter) {
       {{"-O1", "--dump-ir-after=" + pass, "-c", "p.b64"}, false, "error: cannot write IR dump '" + dump + full},
       {{"-c", "p.b64", "-o", "/dev/full"}, false, "error: cannot write object '/dev/full" + full},
       {{"-E", "m.c", "-o", "/dev/full"}, false, "error: cannot write preprocessed output '/dev/full" + full},
-      {{"p.b64", "-o", "/dev/full"}, false,
-       "linker: cannot write image '/dev/full': No space left on device\nerror: linker failed\n"},
+      {{"p.b64", "-o", "/dev/full"}, false, "error: cannot write executable '/dev/full" + full},
       {{"-E", "m.c"}, true, "error: cannot write preprocessed output to standard output: No space left on device\n"},
       {{"-E", "m.c", "-o", "-"}, true,
        "error: cannot write preprocessed output to standard output: No space left on device\n"},
@@ -734,6 +786,54 @@ TEST(DriverCli, ADllIsNamedAsOne) {
   }
   auto exe = run_korvex({"prog.bas", "-o", "X.DLL.exe"}, dir);
   EXPECT_EQ(exe.exit_code, 0) << exe.err;
+  // The reverse: a DLL is not written under an executable's name.
+  write_file(dir + "/mydll.EXE", "older");
+  auto dll_as_exe = run_korvex({"lib.bas", "-o", "mydll.EXE"}, dir);
+  EXPECT_EQ(dll_as_exe.exit_code, 3);
+  EXPECT_EQ(dll_as_exe.err,
+            "error: cannot write a DLL under an executable's name (the program starts with #COMPILE DLL, which makes "
+            "it a DLL) 'mydll.EXE'\n");
+  EXPECT_FALSE(file_exists(dir + "/mydll.EXE"));
+}
+
+// The per-pass IR dumps go beside the source, named after it, the stage
+// and the pass, as its other outputs do; -v names each. A dump that no
+// pass of the run writes says so instead of writing nothing in silence.
+TEST(DriverCli, PerPassDumpsGoBesideTheSource) {
+  std::string dir = scratch_dir();
+  ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+  write_file(dir + "/sub/ok1.c", "int main(void) { int x = 2; return x * 3; }\n");
+  auto r = run_korvex({"-v", "-O2", "--dump-ir-after=mem2reg", "-c", "sub/ok1.c"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("[dump] sub/ok1.after-05-mem2reg.ir.txt\n"), std::string::npos) << r.err;
+  EXPECT_EQ(read_file(dir + "/sub/ok1.after-05-mem2reg.ir.txt").rfind("; KORVEX IR dump after mem2reg\n", 0), 0u);
+  // The same at an IR stop, where the module runs the passes whole.
+  auto stop = run_korvex({"-O2", "--dump-ir-before=gvn-conservative", "--stop-after=opt", "sub/ok1.c"}, dir);
+  ASSERT_EQ(stop.exit_code, 0) << stop.err;
+  EXPECT_TRUE(file_exists(dir + "/sub/ok1.before-07-gvn-conservative.ir.txt"));
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } silent[] = {
+      {{"-c", "--dump-ir-after=all", "-O0"},
+       "warning: --dump-ir-after writes nothing: -O0 runs no optimizer pass 'all'\n"},
+      {{"-c", "--dump-ir-after=mem2reg", "-O1"},
+       "warning: --dump-ir-after writes nothing: -O1 does not run this pass 'mem2reg'\n"},
+      {{"-c", "--dump-ir-before=gvn-conservative", "-O2", "--NoOpt"},
+       "warning: --dump-ir-before writes nothing: --NoOpt runs no optimizer pass 'gvn-conservative'\n"},
+      {{"--dump-ir-after=all", "-O2", "--emit-ir"},
+       "warning: --dump-ir-after writes nothing: the run stops before the optimizer 'all'\n"},
+  };
+  for (const auto& c : silent) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"sub/ok1.c", "-o", "quiet.out"});
+    auto q = run_korvex(args, dir);
+    EXPECT_EQ(q.exit_code, 0) << c.args[0];
+    EXPECT_EQ(q.err, c.err) << c.args[0];
+  }
+  // Nothing was written in the current folder.
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename().string().find("korvex-ir-"), std::string::npos) << entry.path();
 }
 
 // An output that cannot be made names itself and the system's reason, never

@@ -61,27 +61,26 @@ TEST(DriverOptions, StageOptionsCombineFieldByField) {
   struct {
     std::vector<std::string> args;
     u32 stage;
-    u8 emit_ir, emit_asm, emit_obj, emit_ast;
+    u8 emit_ir, emit_asm, emit_obj;
   } cases[] = {
-      {{"-c"}, 6, 0, 0, 1, 0},
-      {{"-S"}, 5, 0, 1, 0, 0},
-      {{"-c", "-S"}, 5, 0, 1, 1, 0},
-      {{"--emit-asm", "-c"}, 6, 0, 1, 1, 0},
-      {{"-fsyntax-only", "--emit-ir"}, 3, 1, 0, 0, 0},
-      {{"--emit-ir", "-fsyntax-only"}, 3, 1, 0, 0, 0},
-      {{"--emit-ast", "-S", "--syntax-only"}, 3, 0, 0, 0, 0},
-      {{"--dump-ir"}, 7, 1, 0, 0, 0},
-      {{"--emit-obj"}, 6, 0, 0, 1, 0},
-      {{"--dump-ast"}, 7, 0, 0, 0, 1},
-      {{"--stop-after=ir"}, 3, 0, 0, 0, 0},
-      {{"--stop-after=frontend"}, 3, 0, 0, 0, 0},
-      {{"--stop-after=opt"}, 4, 0, 0, 0, 0},
-      {{"--stop-after=optimizer"}, 4, 0, 0, 0, 0},
-      {{"--stop-after=codegen"}, 5, 0, 1, 0, 0},
-      {{"--stop-after=asm"}, 5, 0, 1, 0, 0},
-      {{"--stop-after=object"}, 6, 0, 0, 1, 0},
-      {{"--stop-after=assemble"}, 6, 0, 0, 1, 0},
-      {{"-c", "--stop-after=link"}, 7, 0, 0, 1, 0},
+      {{"-c"}, 6, 0, 0, 1},
+      {{"-S"}, 5, 0, 1, 0},
+      {{"-c", "-S"}, 5, 0, 1, 1},
+      {{"--emit-asm", "-c"}, 6, 0, 1, 1},
+      {{"-fsyntax-only", "--emit-ir"}, 3, 1, 0, 0},
+      {{"--emit-ir", "-fsyntax-only"}, 3, 1, 0, 0},
+      {{"-S", "--syntax-only"}, 3, 0, 0, 0},
+      {{"--dump-ir"}, 7, 1, 0, 0},
+      {{"--emit-obj"}, 6, 0, 0, 1},
+      {{"--stop-after=ir"}, 3, 0, 0, 0},
+      {{"--stop-after=frontend"}, 3, 0, 0, 0},
+      {{"--stop-after=opt"}, 4, 0, 0, 0},
+      {{"--stop-after=optimizer"}, 4, 0, 0, 0},
+      {{"--stop-after=codegen"}, 5, 0, 1, 0},
+      {{"--stop-after=asm"}, 5, 0, 1, 0},
+      {{"--stop-after=object"}, 6, 0, 0, 1},
+      {{"--stop-after=assemble"}, 6, 0, 0, 1},
+      {{"-c", "--stop-after=link"}, 7, 0, 0, 1},
   };
   for (const auto& c : cases) {
     parsed p(c.args);
@@ -90,7 +89,6 @@ TEST(DriverOptions, StageOptionsCombineFieldByField) {
     EXPECT_EQ(p.opts.emit_ir, c.emit_ir) << c.args[0];
     EXPECT_EQ(p.opts.emit_asm, c.emit_asm) << c.args[0];
     EXPECT_EQ(p.opts.emit_obj, c.emit_obj) << c.args[0];
-    EXPECT_EQ(p.opts.emit_ast, c.emit_ast) << c.args[0];
   }
 }
 

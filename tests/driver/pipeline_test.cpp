@@ -140,7 +140,7 @@ TEST(DriverPipeline, ArgumentChecks) {
   EXPECT_EQ(pipeline_emit_diag(&s, nullptr, nullptr, "x").code, 2u);
   pipeline_dispose(nullptr);
   fixture f;
-  EXPECT_EQ(pipeline_link_outputs(&s, f.p(), sv(""), nullptr, nullptr, sv(""), nullptr).code, 2u);
+  EXPECT_EQ(pipeline_link_outputs(&s, f.p(), sv(""), sv(""), nullptr, sv(""), nullptr).code, 2u);
   EXPECT_EQ(str(s.message), "pipeline_link_outputs");
   EXPECT_EQ(pipeline_compile_high_level_input_to_object(&s, f.p(), sv(""), sv("a.obj")).code, 2u);
   EXPECT_EQ(pipeline_compile_high_level_input_to_object(&s, nullptr, sv("a.c"), sv("a.obj")).code, 2u);
@@ -213,7 +213,7 @@ TEST(DriverPipeline, NestedCompileFailureIsReportedByTheOuterRun) {
   // A refusal with a source position inside the nested run.
   std::string basic = dir + "/b.bas";
   test::write_file(basic, "\n");
-  fixture with_diag({"--emit-ast"});
+  fixture with_diag({"a.c"});
   arena nested_arena{};
   ASSERT_OK(arena_init(&s, &nested_arena, 4096));
   pipeline nested{};

@@ -89,8 +89,7 @@ TEST_F(DefaultImports, PutsComesFromTheCrtOfThePolicy) {
 TEST_F(DefaultImports, WithoutCrtImportsTheLinkFailsAndWritesNothing) {
   auto r = run_korvex({"t.obj", "--no-default-crt", "-o", "n.exe"}, dir);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("puts"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("linker failed"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err, "t.obj: error: unresolved symbol (a C library function; --crt=none leaves the C library out) 'puts'\n");
   EXPECT_FALSE(test::file_exists(dir + "/n.exe"));
 }
 
@@ -153,24 +152,33 @@ TEST(Road, CrtCallsOfArchiveMembersBind) {
 }
 
 // A program whose entry routine is missing does not link: the run fails
-// naming the entry, and no executable is written.
+// in one line saying so in its language's terms, at its source, and no
+// executable is written.
 TEST(Road, MissingEntryFailsTheLink) {
   std::string dir = scratch_dir();
   write_file(dir + "/typo.b64", "fn mian(): i64 { return 0; }\n");
   write_file(dir + "/ok.b64", "fn main(): i64 { return 0; }\n");
   write_file(dir + "/typo.bas", "FUNCTION PBMIAN() AS LONG\nEND FUNCTION\n");
+  write_file(dir + "/typo.c", "int mian(void) { return 0; }\n");
+  write_file(dir + "/routine.asm", "global helper\nhelper:\n  ret\n");
   struct {
     std::vector<std::string> args;
-    std::string missing;
+    std::string err;
   } cases[] = {
-      {{"typo.b64", "-o", "out.exe"}, "main"},
-      {{"ok.b64", "--entry", "nosuch", "-o", "out.exe"}, "nosuch"},
-      {{"typo.bas", "-o", "out.exe"}, "PBMAIN"},
+      {{"typo.b64", "-o", "out.exe"}, "typo.b64: error: no fn main, where a B64 program starts 'main'\n"},
+      {{"typo.c", "-o", "out.exe"}, "typo.c: error: no function main, where a C program starts 'main'\n"},
+      {{"typo.bas", "-o", "out.exe"},
+       "typo.bas: error: no FUNCTION PBMAIN, where a BASIC program starts (a DLL's source starts with #COMPILE DLL) "
+       "'PBMAIN'\n"},
+      {{"ok.b64", "--entry", "nosuch", "-o", "out.exe"},
+       "error: the entry routine --entry names is not defined 'nosuch'\n"},
+      {{"routine.asm", "-o", "out.exe"},
+       "error: no entry routine: a program starts at main, _start or start, and no input defines one\n"},
   };
   for (const auto& c : cases) {
     auto r = run_korvex(c.args, dir);
     EXPECT_EQ(r.exit_code, 1) << c.args[0];
-    EXPECT_EQ(r.err, "linker: entry symbol " + c.missing + " is not defined\nerror: linker failed\n");
+    EXPECT_EQ(r.err, c.err);
     EXPECT_FALSE(test::file_exists(dir + "/out.exe")) << c.args[0];
   }
   auto ok = run_korvex({"ok.b64", "-o", "out.exe"}, dir);
@@ -355,7 +363,8 @@ TEST(Road, BasicLeftOutLibrariesFailToLinkNamingTheRoutine) {
                                    "\nEND FUNCTION\n");
     auto r = run_korvex({"l.bas", "-o", "l.exe"}, dir);
     EXPECT_NE(r.exit_code, 0);
-    EXPECT_NE(r.err.find(std::string("unresolved symbol ") + c.routine), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, std::string("l.bas: error: unresolved symbol (a routine the run-time library does not have) '") +
+                         c.routine + "'\n");
   }
 }
 

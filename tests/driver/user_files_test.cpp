@@ -66,7 +66,7 @@ TEST(UserFiles, InputsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
       {{"p.c"}, "error: cannot open 'p.c': not a regular file\n"},
       {{"-E", "p.c"}, "error: cannot open 'p.c': not a regular file\n"},
       {{"inc.c"}, "inc.c:1:1: error: C include path not found 'p.h'\n"},
-      {{"inc.bas"}, "inc.bas:2:3: error: INCLUDE file not found\n"},
+      {{"inc.bas"}, "inc.bas:2:3: error: INCLUDE file not found 'p.inc'\n"},
       {{"m.b64", "p.obj"}, "error: link input 'p.obj' cannot be read\n"},
       {{"m.b64", "p.a"}, "error: link input 'p.a' cannot be read\n"},
   };

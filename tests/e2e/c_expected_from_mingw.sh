@@ -2,7 +2,8 @@
 # Writes the expectations of C programs under tests/e2e/c from the same
 # program built by x86_64-w64-mingw32-gcc and run under wine: <name>.expected
 # holds its standard output byte for byte, <name>.exitcode its exit code when
-# that is not 0. The -D and -U options of <name>.flags are given to gcc too.
+# that is not 0. The -D and -U options of <name>.flags are given to gcc too;
+# <name>.input, when there is one, is the program's standard input.
 # Usage: tests/e2e/c_expected_from_mingw.sh tests/e2e/c/<name>.c ...
 # WINEPREFIX defaults to the build tree's prefix (build/wineprefix).
 set -u
@@ -25,7 +26,9 @@ for program in "$@"; do
     status=1
     continue
   fi
-  (cd "$work" && timeout 60 wine "$work/$name.exe" < /dev/null > "$work/stdout")
+  input=/dev/null
+  if [ -f "$dir/$name.input" ]; then input=$(cd "$dir" && pwd)/$name.input; fi
+  (cd "$work" && timeout 60 wine "$work/$name.exe" < "$input" > "$work/stdout")
   code=$?
   cp "$work/stdout" "$dir/$name.expected"
   if [ "$code" != 0 ]; then echo "$code" > "$dir/$name.exitcode"; else rm -f "$dir/$name.exitcode"; fi

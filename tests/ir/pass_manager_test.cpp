@@ -157,7 +157,11 @@ TEST(PassManager, TracesRunsFunctionPassesPerFunctionAndDumps) {
   pass_manager_set_ir_dump_filters(&fx.pm, &before, &after);
   testing::internal::CaptureStderr();
   ASSERT_EQ(pass_manager_run_module(&fx.status, &fx.pm, &fx.module).code, 0u);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[pass] 01 first\n[pass] 02 a/b\n[pass] 03 \n[pass] 04 first\n");
+  // The trace names each dump as it is written.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[pass] 01 first\n[dump] korvex-ir-before-01-first.ir.txt\n[dump] korvex-ir-after-01-first.ir.txt\n"
+            "[pass] 02 a/b\n[dump] korvex-ir-after-02-a_b.ir.txt\n[pass] 03 \n[dump] korvex-ir-after-03-pass.ir.txt\n"
+            "[pass] 04 first\n[dump] korvex-ir-before-04-first.ir.txt\n[dump] korvex-ir-after-04-first.ir.txt\n");
   EXPECT_EQ(calls, 2 + 2 + 2 + 1);  // declarations are visited too
   EXPECT_EQ(fx.files(), (std::vector<std::string>{
                             "korvex-ir-after-01-first.ir.txt", "korvex-ir-after-02-a_b.ir.txt",
@@ -166,6 +170,14 @@ TEST(PassManager, TracesRunsFunctionPassesPerFunctionAndDumps) {
   EXPECT_EQ(read_file(fx.dir + "/korvex-ir-after-02-a_b.ir.txt"),
             "; KORVEX IR dump after a/b\nfunction main\n  block entry\n    ret 1\nfunction declared\n");
   EXPECT_EQ(read_file(fx.dir + "/korvex-ir-before-01-first.ir.txt").substr(0, 31), "; KORVEX IR dump before first\nf");
+  // A prefix puts the dumps elsewhere, under names that start with it.
+  std::filesystem::create_directory(fx.dir + "/sub");
+  const std::string prefix = fx.dir + "/sub/prog.";
+  pass_manager_set_ir_dump_prefix(&fx.pm, sv(prefix.c_str()));
+  pass_manager_set_trace(&fx.pm, 0);
+  ASSERT_EQ(pass_manager_run_module(&fx.status, &fx.pm, &fx.module).code, 0u);
+  EXPECT_TRUE(file_exists(prefix + "after-02-a_b.ir.txt"));
+  EXPECT_TRUE(file_exists(prefix + "before-04-first.ir.txt"));
 }
 
 TEST(PassManager, FilterIsExactAndEmptyListDoesNothing) {

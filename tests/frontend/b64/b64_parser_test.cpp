@@ -567,8 +567,12 @@ TEST_F(B64Parser, ErrorsAreReportedWithPositionsAndParsingGoesOn) {
       {"fn f(): i64 { continue; }", {"1:15: continue outside loop"}},
       {"fn f(): i64 { let 5: i64; }", {"1:19: expected variable name"}},
       {"fn f(): i64 { let x: Q; return 0; }", {"1:22: unknown type name 'Q'"}},
-      {"fn f(): i64 { let x: 5; return 0; }",
-       {"1:22: expected type (i64, bool, void, *type, or struct name)", "1:22: expected ';', got '5'"}},
+      // One fault at one token is said once.
+      {"fn f(): i64 { let x: 5; return 0; }", {"1:22: expected type (i64, bool, void, *type, or struct name)"}},
+      {"fn f() { return 0; }",
+       {"1:8: expected ':' and the return type after the parameters (': void' returns nothing), got '{'"}},
+      {"extern fn g(a: i64);\nfn f(): i64 { return 0; }",
+       {"1:20: expected ':' and the return type after the parameters (': void' returns nothing), got ';'"}},
       {"fn f(): i64 { return ); }", {"1:22: unexpected token in expression"}},
       {"fn f(): i64 { return cast(5); }", {"1:26: expected '<', got '('"}},
       {"struct P { a: i64; } fn f(p: P): i64 { return p.; }", {"1:48: expected member name after '.'"}},
@@ -582,17 +586,17 @@ TEST_F(B64Parser, ErrorsAreReportedWithPositionsAndParsingGoesOn) {
       // A token that begins no declaration is reported once, and what it
       // begins is skipped.
       {"let x: i64;", {"1:1: a global variable is declared with 'var', not 'let'"}},
-      {"let x: i64 = 1;\nlet y: i64;\nfunc main(): i64 { var z: i64 = 1; return z; }\nfn g(): i64 { return 0; }\n}",
+      {"let x: i64 = 1;\nlet y: i64;\nfunc main(): i64 { var z: i64 = 1; return z; }\nfn g(): i64 { return x + y; }\n}",
        {"1:1: a global variable is declared with 'var', not 'let'",
         "2:1: a global variable is declared with 'var', not 'let'",
         "3:1: expected a declaration (fn, extern fn, struct, var, const or typedef), got 'func'", "5:1: expected a declaration (fn, extern fn, struct, var, const or typedef), got '}'"}},
       {"extern fn 5;", {"1:11: expected function name"}},
       {"var 5: i64;", {"1:5: expected variable name"}},
       {"extern 5;", {"1:8: expected 'fn', got '5'"}},
-      {"fn (): i64 { }", {"1:4: expected function name", "1:4: expected a declaration (fn, extern fn, struct, var, const or typedef), got '('"}, true},
-      {"fn f(5): i64 { return 0; }", {"1:6: expected param", "1:6: expected ')', got '5'"}, true},
-      {"extern fn f(5): i64;", {"1:13: expected param name", "1:13: expected ')', got '5'"}, true},
-      {"fn f(): i64 return 0;", {"1:13: expected '{', got 'return'", "1:13: expected a declaration (fn, extern fn, struct, var, const or typedef), got 'return'"}, true},
+      {"fn (): i64 { }", {"1:4: expected function name"}, true},
+      {"fn f(5): i64 { return 0; }", {"1:6: expected param"}, true},
+      {"extern fn f(5): i64;", {"1:13: expected param name"}, true},
+      {"fn f(): i64 return 0;", {"1:13: expected '{', got 'return'"}, true},
       {"struct { }", {"1:8: expected struct name", "1:10: expected a declaration (fn, extern fn, struct, var, const or typedef), got '}'"}},
       {"typedef i64 ;", {"1:13: expected typedef name"}},
       {"const c: i64;", {"1:7: const global requires initializer"}},
@@ -605,9 +609,9 @@ TEST_F(B64Parser, ErrorsAreReportedWithPositionsAndParsingGoesOn) {
       {"typedef void nothing; fn f(a: nothing): i64 { return 0; }", {"1:31: void is not a value type"}},
       {"fn f(): i64 { return cast<void>(1); }", {"1:22: cannot cast to void"}},
       {"fn f(): i64 { { let t: i64 = 1; } return t; }", {"1:42: undefined identifier 't'"}},
-      {"fn f(): i64 { x = 1 }",
-       {"1:15: undefined identifier 'x'", "1:17: left side of assignment is not assignable",
-        "1:21: expected ';', got '}'"}},
+      // An undefined name is not refused again as the place it names.
+      {"fn f(): i64 { x = 1 }", {"1:15: undefined identifier 'x'", "1:21: expected ';', got '}'"}},
+      {"fn f(): i64 { let total: i64 = 0; totl = 5; return total; }", {"1:35: undefined identifier 'totl'"}},
   };
   for (const row& r : rows) {
     TearDown();

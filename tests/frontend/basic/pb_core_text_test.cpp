@@ -433,7 +433,9 @@ TEST_F(PbDeclarations, HeaderErrorsAreReported) {
       {"SUB (a AS LONG)\nEND SUB\n", "SUB or FUNCTION name is missing"},
       {"SUB S(a)\nEND SUB\n", "parameter requires AS and its type"},
       {"DECLARE CALLBACK FUNCTION F\n", "expected FUNCTION or SUB declaration"},
-      {"SUB S\nEND FUNCTION\n", "SUB without END SUB"},
+      {"SUB S\nEND FUNCTION\n", "END FUNCTION closes a SUB, which ends with END SUB 'S'"},
+      {"FUNCTION F\nEND SUB\n", "END SUB closes a FUNCTION, which ends with END FUNCTION 'F'"},
+      {"SUB S\nFUNCTION F\nEND FUNCTION\n", "SUB without END SUB"},
       {"FUNCTION F\n", "FUNCTION without END FUNCTION"},
   };
   for (const row& r : rows) {

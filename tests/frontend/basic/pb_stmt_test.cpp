@@ -80,12 +80,12 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"DIM a(3) AS LONG\nLSET a(1) = \"x\"\n", "4:1: LSET needs a string variable, element or field 'a(1)'"},
       {"DIM a(3) AS DOUBLE\nMID$(a(1), 1, 1) = \"x\"\n",
        "4:1: MID$ assignment needs a string variable, element or field 'a(1)'"},
-      {"FROB\n", "3:1: unsupported BASIC statement 'FROB'"},
+      {"FROB\n", "3:1: unknown BASIC statement 'FROB'"},
       {"10 PRINT 1\n", "3:1: line numbers are not supported: a line's number is a label ending in ':' '10'"},
       {"GOTO nowhere\n", "3:1: label is not defined in this routine 'nowhere'"},
-      {"#INCLUDE \"/nonexistent/korvex.inc\"\n", "3:1: INCLUDE file not found"},
-      {"#INCLUDE \"/tmp\"\n", "3:1: INCLUDE file not found"},  // a directory is no file
-      {"#INCLUDE ONCE \"/nonexistent/once.inc\"\n", "3:1: INCLUDE ONCE file not found"},
+      {"#INCLUDE \"/nonexistent/korvex.inc\"\n", "3:1: INCLUDE file not found '/nonexistent/korvex.inc'"},
+      {"#INCLUDE \"/tmp\"\n", "3:1: INCLUDE file not found '/tmp'"},  // a directory is no file
+      {"#INCLUDE ONCE \"/nonexistent/once.inc\"\n", "3:1: INCLUDE ONCE file not found '/nonexistent/once.inc'"},
       {"RESUME\n", "3:1: RESUME without ON ERROR GOTO"},
       {"TRY\nFINALLY\nCATCH\nEND TRY\n", "5:1: CATCH must come before FINALLY"},
       {"TRY\nFINALLY\nFINALLY\nEND TRY\n", "5:1: FINALLY written twice"},
