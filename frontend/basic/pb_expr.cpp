@@ -12,6 +12,7 @@
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_builtin_fold.h"
 #include "frontend/basic/pb_frontend.h"
+#include "frontend/basic/pb_lib.h"
 
 namespace korvex {
 
@@ -151,6 +152,17 @@ ir_value entry_buffer(pb_lower_ctx* ctx, u64 bytes, text_span span) {
 // Primary helpers
 // ---------------------------------------------------------------------------
 
+// VARPTR of a place of `type` whose slot is at `slot`: the slot, or for a
+// STRING * n the address of the n characters its slot's text holds (made
+// first when the place is fresh), the bytes SIZEOF counts: PEEK, POKE and
+// MEMORY COPY of SIZEOF bytes see the text, never the handle that owns it.
+// An element outside its array has no slot (null): 0.
+pb_value varptr_of(pb_expr_lexer* lx, const pb_type* type, const ir_value& slot) {
+  if (!type || type->kind != PB_TYPE_STRING || type->fixed_length <= 0) return int_ir_value(slot);
+  ir_value args[2] = {slot, const_i64(type->fixed_length)};
+  return int_ir_value(emit_call(lx, sv("bestof_str_fixed_at"), pb_ir_ptr(), args, 2));
+}
+
 comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   pb_expr_next(lx);  // '('
@@ -174,7 +186,7 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
       pb_subscripts subscripts = pb_subscripts_of(index);
       KX_TRY(pb_array_access_begin(status, ctx, var, &subscripts, lx->span, false, &access));
       KX_TRY(pb_array_access_end(status, ctx, &access, &none, lx->span, &address));
-      *out = int_ir_value(address);
+      *out = varptr_of(lx, var->type.element, address);
     } else if (var && var->has_storage) {
       *out = int_ir_value(emit_gep(lx, var->storage, const_i64(static_cast<i64>(static_cast<u64>(index.int_value) * 8u))));
     } else {
@@ -199,10 +211,10 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
   if (field) {
     // The field's own address: the record's plus the field's offset.
     ir_value base = var->by_reference ? emit_load(lx, var->storage, pb_ir_ptr()) : var->storage;
-    *out = int_ir_value(emit_gep(lx, base, const_i64(field->offset)));
+    *out = varptr_of(lx, &field->type, emit_gep(lx, base, const_i64(field->offset)));
   } else if (var->has_storage && var->is_dynamic_array) *out = int_ir_value(emit_load(lx, var->array_data, pb_ir_ptr()));
-  else if (var->has_storage && var->by_reference) *out = int_ir_value(emit_load(lx, var->storage, pb_ir_ptr()));  // the caller's place
-  else if (var->has_storage) *out = int_ir_value(var->storage);
+  else if (var->has_storage && var->by_reference) *out = varptr_of(lx, &var->type, emit_load(lx, var->storage, pb_ir_ptr()));  // the caller's place
+  else if (var->has_storage) *out = varptr_of(lx, &var->type, var->storage);
   else *out = pb_value_int_const(0);
   return comp_status_ok(status);
 }
@@ -1176,6 +1188,17 @@ comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name,
   // INPUT$(n, #f): the file number may be written with its '#', as the
   // file statements write it.
   if (pb_sv_ieq_cstr(name, "INPUT$") && !pb_find_function(ctx->fe, name)) return parse_input_chars(status, lx, name, out);
+  // PEEK(VARIANT, p): a type word that no memory code has is refused as
+  // written, before it would read as a variable or a product.
+  if ((pb_sv_ieq_cstr(name, "PEEK") || pb_sv_ieq_cstr(name, "POKE")) && !pb_find_function(ctx->fe, name) &&
+      token_start(lx)) {
+    string_view rest{token_start(lx), static_cast<u64>(lx->text.data + lx->text.length - token_start(lx))};
+    u64 end = pb_scan_find(rest, [&](u64 i, const pb_scan_state& at) {
+      return at.parens == 0 && at.brackets == 0 && (rest.data[i] == ',' || rest.data[i] == ')');
+    });
+    KX_TRY(pb_refuse_memory_type(status, ctx, pb_sv_ieq_cstr(name, "PEEK") ? "PEEK" : "POKE",
+                                 string_view{rest.data, end == PB_NPOS ? rest.length : end}, lx->span));
+  }
   vector args{};
   std::vector<string_view> places;
   KX_TRY(parse_arguments(status, lx, &args, &places, pb_find_function(ctx->fe, name)));

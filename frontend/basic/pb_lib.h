@@ -184,6 +184,12 @@ comp_status pb_emit_poke(comp_status* status, pb_lower_ctx* ctx, const pb_memory
                          const pb_value* value, const text_span* span);
 comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                     const text_span* span);
+// The first operand of PEEK or POKE (`word`), as written: a type that no
+// memory code stands for (VARIANT, STRING * 4, STRINGZ * 4, a record) is
+// refused at it, naming it, and the operand's evaluation never reached. A
+// code, a type word of the codes, a variable or an expression passes.
+comp_status pb_refuse_memory_type(comp_status* status, pb_lower_ctx* ctx, const char* word, string_view operand,
+                                  text_span span);
 
 // The "ASMDATA name" line, every line while the block is open, and the
 // closing "END ASMDATA" line. Emits no IR.

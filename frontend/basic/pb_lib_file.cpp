@@ -611,6 +611,8 @@ comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
 }
 
 // PUT # of the operand text, at the file's position.
+constexpr const char* kPutPlaces = "writes numbers, strings and records";
+
 comp_status put_from(comp_status* status, pb_lower_ctx* ctx, const ir_value& handle, string_view operand,
                      const text_span* span) {
   // A record variable is written whole, as its bytes lie in memory.
@@ -626,6 +628,9 @@ comp_status put_from(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
   }
   pb_value value{};
   KX_TRY(pb_eval_expr(status, ctx, operand, *span, &value));
+  // A VARIANT has no binary form of its own that GET # reads back.
+  if (value.is_variant)
+    return pb_lib_refuse_place(status, ctx, "PUT #", kPutPlaces, pb_type_from_kind(PB_TYPE_VARIANT), operand, span);
   KX_TRY(pb_ensure_open_block(status, ctx));
   // The value in its binary form: a variable's, a record field's or an
   // array element's own width (as GET # reads it back), 8 bytes for any

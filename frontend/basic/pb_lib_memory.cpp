@@ -225,6 +225,54 @@ comp_status pb_emit_poke(comp_status* status, pb_lower_ctx* ctx, const pb_memory
   return pb_release_used_text(status, ctx, value, &value->ir, *span);  // a VARIANT made for the value
 }
 
+namespace {
+
+// Reports `message`, built for the occasion, at `at`, naming `name`.
+comp_status report_built(comp_status* status, pb_lower_ctx* ctx, text_span at, const std::string& message,
+                         string_view name) {
+  // The status keeps the message: it lives in the module's arena.
+  string_view kept = pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()});
+  return pb_report_named(status, ctx, at, kept.data ? kept.data : "refused", name);
+}
+
+}  // namespace
+
+comp_status pb_refuse_memory_type(comp_status* status, pb_lower_ctx* ctx, const char* word, string_view operand,
+                                  text_span span) {
+  string_view t = pb_trim(operand);
+  if (t.length == 0 || !pb_is_ident_start(static_cast<u8>(t.data[0]))) return comp_status_ok(status);
+  // A name of the program (a variable, an equate, a FUNCTION) first, as an
+  // expression reads it; a sign other than the '*' of a fixed length makes
+  // an expression.
+  u64 name_end = 0;
+  while (name_end < t.length && pb_is_ident_part(static_cast<u8>(t.data[name_end]))) ++name_end;
+  string_view name{t.data, name_end};
+  if (pb_find_var(ctx, name) || pb_find_equate(ctx->fe, name) || pb_find_function(ctx->fe, name))
+    return comp_status_ok(status);
+  u64 last_blank = 0;
+  for (u64 i = 0; i < t.length; ++i) {
+    u8 b = static_cast<u8>(t.data[i]);
+    if (!pb_is_ident_part(b) && !pb_is_space(b) && b != '*') return comp_status_ok(status);
+    if (pb_is_space(b)) last_blank = i + 1;
+  }
+  // A pointer type ends in the word PTR ("myptr" is a name); a code's word
+  // stands alone or before the address ("POKE BYTE p, 5"), not before a
+  // length or PTR.
+  bool pointer = pb_sv_ieq_cstr(pb_lib_after(t, last_blank), "PTR");
+  string_view after = pb_trim(pb_lib_after(t, name_end));
+  for (const pb_memory_code& row : kPbMemoryCodes)
+    if (pb_sv_ieq_cstr(name, row.word) && !pointer && (after.length == 0 || after.data[0] != '*'))
+      return comp_status_ok(status);
+  pb_type type{};
+  if (!pb_type_text_names_type(ctx->fe, t, &type) || (type.kind == PB_TYPE_POINTER && !pointer))
+    return comp_status_ok(status);
+  const char* does = std::string(word) == "PEEK" ? "reads" : "writes";
+  return report_built(status, ctx, pb_span_of(ctx->fe, t, span),
+                      std::string(word) + " " + does + " the kinds BYTE to CUR and STRING (" + word + "$ " + does +
+                          " text), not",
+                      t);
+}
+
 // POKE [type,] address, value. The type word (one of PEEK's) gives the kind
 // written, in its width, as POKE(code, address, value) writes it. Without
 // a type word the value is written as 8 bytes.
@@ -234,6 +282,7 @@ comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, cons
   if (t.length > 2 && t.data[0] == '(' && t.data[t.length - 1] == ')') t = pb_trim(pb_lib_slice(t, 1, t.length - 1));
   KX_TRY(pb_ensure_open_block(status, ctx));
 
+  KX_TRY(pb_refuse_memory_type(status, ctx, "POKE", pb_lib_slice(t, 0, pb_find_char_top(t, ',')), *span));
   const pb_memory_code* code = nullptr;
   u64 word_end = 0;
   while (word_end < t.length && t.data[word_end] != ',' && t.data[word_end] != ' ') ++word_end;
@@ -255,6 +304,12 @@ comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, cons
   pb_value value_value{};
   KX_TRY(pb_eval_expr(status, ctx, address_text, *span, &address_value));
   KX_TRY(pb_eval_expr(status, ctx, value_text, *span, &value_value));
+  if (code && value_value.kind == PB_VALUE_STRING) {
+    // POKE STRING writes a text's handle, a number, as PEEK(STRING, a) reads it.
+    return report_built(status, ctx, pb_span_of(ctx->fe, value_text, *span),
+                        std::string("POKE ") + code->word + " writes a number (POKE$ writes a text), not a text",
+                        value_text);
+  }
   ir_value address{};
   KX_TRY(pb_lib_to_i64(status, ctx, &address_value, span, &address));
   if (code) return pb_emit_poke(status, ctx, *code, address, &value_value, span);

@@ -117,7 +117,7 @@ comp_status lower_array_param(comp_status* status, pb_lower_ctx* ctx, const pb_p
   arena* a = ctx->fe->module->arena;
   ir_type ptr = pb_ir_ptr();
   if (!pb_array_element_supported(param->type.kind))
-    return pb_diag_fn(status, ctx, routine->span, "array parameter of this element type is not supported");
+    return pb_refuse_element_type(status, ctx, routine->span, param->type, pb_param_array_name(param));
   KX_TRY(ir_function_add_parameter(status, ctx->function, &param->name, &ptr));
   pb_type array_type = param->type;
   auto* element = arena_new<pb_type>(a);

@@ -608,6 +608,9 @@ comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const 
 
 namespace {
 
+// What MID$ assignment, LSET and RSET take: a text to change in its place.
+constexpr const char* kTextPlaces = "changes string variables, elements and fields";
+
 // A malformed MID$ statement fails the build with status 6; the message is
 // also recorded on the line so the user sees where it stands.
 comp_status mid_form_error(comp_status* status, pb_lower_ctx* ctx, const text_span* span, const char* message) {
@@ -646,7 +649,7 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
       (place.found == pb_lib_place_found::text && place.var && !place.element && !place.var->has_storage))
     return mid_form_error(status, ctx, span, "MID$ assignment: target variable not found");
   if (place.found == pb_lib_place_found::not_text)
-    return pb_diag_named(status, ctx->fe, *span, "MID$ assignment needs a string variable, element or field", name);
+    return pb_lib_refuse_place(status, ctx, "MID$ assignment", kTextPlaces, place.type, name, span);
   KX_TRY(pb_ensure_open_block(status, ctx));
   pb_value start{}, count{}, value{};
   KX_TRY(pb_eval_expr(status, ctx, start_text, *span, &start));
@@ -734,10 +737,7 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
     return pb_diag_fn(status, ctx, *span, left ? "LSET: unknown variable" : "RSET: unknown variable");
   if (place.found == pb_lib_place_found::not_text ||
       (place.type.kind != PB_TYPE_STRING && place.type.kind != PB_TYPE_WSTRING && !pb_lib_is_buffer_place(place)))
-    return pb_diag_named(status, ctx->fe, *span,
-                         left ? "LSET needs a string variable, element or field"
-                              : "RSET needs a string variable, element or field",
-                         name);
+    return pb_lib_refuse_place(status, ctx, left ? "LSET" : "RSET", kTextPlaces, place.type, name, span);
   pb_value value{};
   ir_value text{};
   KX_TRY(pb_eval_expr(status, ctx, value_text, *span, &value));

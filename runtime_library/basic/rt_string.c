@@ -53,6 +53,15 @@ void bestof_str_fixed_all(char** elements, i64 count, i64 n, i64 wide) {
   for (i = 0; elements && i < count; i++) elements[i] = bestof_str_fixed(elements[i], n, wide);
 }
 
+/* The address of the n characters the STRING * n place at `place` holds
+ * (VARPTR of the place), its text made to hold them first; 0 for no place
+ * (an element outside its array). */
+char* bestof_str_fixed_at(char** place, i64 n) {
+  if (!place) return 0;
+  *place = bestof_str_fixed(*place, n, 0);
+  return *place;
+}
+
 /* The text of a fixed buffer of `size` bytes (a STRINGZ field): its bytes
  * up to the first zero byte, or all of them when it holds none, so a full
  * buffer is never read past its end. */

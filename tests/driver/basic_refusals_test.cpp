@@ -831,6 +831,48 @@ TEST(BasicRefusals, RecordsAndWithBlocks) {
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
 }
 
+// PEEK and POKE read and write the kinds of their codes, BYTE to CUR and
+// the 8-byte handle a STRING holds: another type word is refused where it
+// is written, naming the statement and the type, never read as an unknown
+// variable or a product (PEEK(STRING * 4, p) was PEEK(44, p), 0). POKE
+// STRING writes a handle, a number: a text there is refused naming both.
+// PUT # refuses a VARIANT as GET # does, and an array parameter of an
+// element type no array has names the type.
+TEST(BasicRefusals, KindsTheMemoryAndFileStatementsDoNotTake) {
+  const std::string types = "TYPE Pt\n  x AS LONG\nEND TYPE\n";
+  const std::string peek = "PEEK reads the kinds BYTE to CUR and STRING (PEEK$ reads text), not ";
+  const std::string poke = "POKE writes the kinds BYTE to CUR and STRING (POKE$ writes text), not ";
+  const refusal_case cases[] = {
+      {"peek_variant.bas", in_main("  LOCAL v AS VARIANT\n  n = PEEK(VARIANT, VARPTR(v))\n"),
+       "peek_variant.bas:4:12: error: " + peek + "'VARIANT'"},
+      {"peek_fixed.bas", in_main("  LOCAL s AS STRING * 4\n  PRINT PEEK(STRING * 4, VARPTR(s))\n"),
+       "peek_fixed.bas:4:14: error: " + peek + "'STRING * 4'"},
+      {"peek_wstring.bas", in_main("  n = PEEK(WSTRING, n)\n"), "peek_wstring.bas:3:12: error: " + peek + "'WSTRING'"},
+      {"peek_record.bas", types + in_main("  LOCAL p AS Pt\n  n = PEEK(Pt, VARPTR(p))\n"),
+       "peek_record.bas:7:12: error: " + peek + "'Pt'"},
+      {"peek_pointer.bas", in_main("  n = PEEK(LONG PTR, VARPTR(n))\n"),
+       "peek_pointer.bas:3:12: error: " + peek + "'LONG PTR'"},
+      {"poke_function_stringz.bas", in_main("  LOCAL z AS STRINGZ * 8\n  n = POKE(STRINGZ * 8, VARPTR(z), 1)\n"),
+       "poke_function_stringz.bas:4:12: error: " + poke + "'STRINGZ * 8'"},
+      {"poke_variant.bas", in_main("  LOCAL v AS VARIANT\n  POKE VARIANT, VARPTR(v), 1\n"),
+       "poke_variant.bas:4:8: error: " + poke + "'VARIANT'"},
+      {"poke_fixed_parenthesised.bas", in_main("  LOCAL s AS STRING * 4\n  POKE(STRING * 4, VARPTR(s), 1)\n"),
+       "poke_fixed_parenthesised.bas:4:8: error: " + poke + "'STRING * 4'"},
+      {"poke_string_text.bas", in_main("  LOCAL s AS STRING\n  POKE STRING, VARPTR(s), \"ab\"\n"),
+       "poke_string_text.bas:4:27: error: POKE STRING writes a number (POKE$ writes a text), not a text '\"ab\"'"},
+      {"poke_string_variable.bas", in_main("  LOCAL s AS STRING, t AS STRING\n  POKE STRING VARPTR(s), t\n"),
+       "poke_string_variable.bas:4:26: error: POKE STRING writes a number (POKE$ writes a text), not a text 't'"},
+      {"put_variant.bas", in_main("  LOCAL v AS VARIANT\n  OPEN \"p.dat\" FOR BINARY AS #1\n  PUT #1, 1, v\n"),
+       "put_variant.bas:5:3: error: PUT # writes numbers, strings and records, not VARIANT 'v'"},
+      {"put_variant_element.bas", in_main("  DIM v(2) AS VARIANT\n  OPEN \"p.dat\" FOR BINARY AS #1\n  PUT #1, , v(1)\n"),
+       "put_variant_element.bas:5:3: error: PUT # writes numbers, strings and records, not VARIANT 'v(1)'"},
+      {"array_parameter_stringz.bas", "SUB Fill(BYREF a() AS STRINGZ * 4)\nEND SUB\n" + in_main(""),
+       "array_parameter_stringz.bas:1:1: error: arrays of STRINGZ * 4 are not supported 'a'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
 // A record holding a VARIANT owns it through a pointer: GET # and PUT #
 // cannot move it whole, as they cannot a record holding a STRING. A wide
 // text is no value a VARIANT field takes, as a VARIANT variable does not.
@@ -868,15 +910,27 @@ TEST(BasicRefusals, ValuesThatAreNoVariantOrNoNumber) {
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
 }
 
-// MID$ assignment, LSET and RSET rewrite a text: a variable or element of
-// another kind is refused naming it, an unknown name as before.
+// MID$ assignment, LSET and RSET rewrite a text: a variable, element,
+// field or GLOBAL of another kind is refused naming the statement, the
+// kind and the place; an unknown name as before.
 TEST(BasicRefusals, TextRewritesOfOtherKinds) {
+  const std::string rec = "TYPE Rec\n  c AS CUR\nEND TYPE\nGLOBAL gv AS VARIANT\n";
   const refusal_case cases[] = {
       {"mid_number_element.bas", in_main("  DIM a(3) AS LONG\n  MID$(a(1), 1, 1) = \"x\"\n"),
-       "mid_number_element.bas:4:3: error: MID$ assignment needs a string variable, element or field 'a(1)'"},
+       "mid_number_element.bas:4:3: error: MID$ assignment changes string variables, elements and fields, not LONG "
+       "'a(1)'"},
       {"lset_number_element.bas", in_main("  DIM a(3) AS DOUBLE\n  LSET a(2) = \"x\"\n"),
-       "lset_number_element.bas:4:3: error: LSET needs a string variable, element or field 'a(2)'"},
-      {"rset_number.bas", in_main("  RSET n = \"x\"\n"), "rset_number.bas:3:3: error: RSET needs a string variable, element or field 'n'"},
+       "lset_number_element.bas:4:3: error: LSET changes string variables, elements and fields, not DOUBLE 'a(2)'"},
+      {"rset_number.bas", in_main("  RSET n = \"x\"\n"),
+       "rset_number.bas:3:3: error: RSET changes string variables, elements and fields, not LONG 'n'"},
+      {"lset_variant_global.bas", rec + in_main("  LSET gv = \"x\"\n"),
+       "lset_variant_global.bas:7:3: error: LSET changes string variables, elements and fields, not VARIANT 'gv'"},
+      {"rset_cur_field.bas", rec + in_main("  LOCAL r AS Rec\n  RSET r.c = \"x\"\n"),
+       "rset_cur_field.bas:8:3: error: RSET changes string variables, elements and fields, not CUR 'r.c'"},
+      {"mid_variant.bas", in_main("  LOCAL v AS VARIANT\n  v = \"abc\"\n  MID$(v, 2, 1) = \"x\"\n"),
+       "mid_variant.bas:5:3: error: MID$ assignment changes string variables, elements and fields, not VARIANT 'v'"},
+      {"lset_byref_byte.bas", "SUB S(BYREF b AS BYTE)\n  LSET b = \"x\"\nEND SUB\n" + in_main(""),
+       "lset_byref_byte.bas:2:3: error: LSET changes string variables, elements and fields, not BYTE 'b'"},
       {"lset_unknown.bas", in_main("  LSET nosuch(1) = \"x\"\n"), "lset_unknown.bas:3:3: error: LSET: unknown variable"},
   };
   std::string dir = scratch_dir();
@@ -927,7 +981,10 @@ TEST(BasicRefusals, FieldsAndElementsAsStatementTargets) {
       {"swap_kinds.bas", with_record("  SWAP r.n, r.w\n"),
        "swap_kinds.bas:13:3: error: SWAP: a record field is exchanged only with a place of its own kind 'r.n'"},
       {"mid_number_field.bas", with_record("  MID$(r.n, 1, 1) = \"x\"\n"),
-       "mid_number_field.bas:13:3: error: MID$ assignment needs a string variable, element or field 'r.n'"},
+       "mid_number_field.bas:13:3: error: MID$ assignment changes string variables, elements and fields, not LONG "
+       "'r.n'"},
+      {"put_variant_field.bas", with_record("  PUT #1, 1, r.v\n"),
+       "put_variant_field.bas:13:3: error: PUT # writes numbers, strings and records, not VARIANT 'r.v'"},
       {"scan_text_field.bas", with_record("  ARRAY SCAN a(), 1, r.s\n"),
        "scan_text_field.bas:13:3: error: ARRAY SCAN: result variable must be an integer variable 'r.s'"},
       {"bit_float_field.bas", with_record("  BIT SET r.f, 1\n"),

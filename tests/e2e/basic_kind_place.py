@@ -165,7 +165,7 @@ def build_cell(c, setup, stmt_lines, equiv, shown, ref_decls=(), is_array=False)
     out += ["  " + s.replace("{P}", view) for s in equiv]
     out.append("  e2 = ERR : ERRCLEAR")
     left = '; "~"; '.join(show(a.replace("{P}", view), k) for a, _, k in shown)
-    right = '; "~"; '.join(show(b, k) for _, b, k in shown)
+    right = '; "~"; '.join(show(b.replace("{P}", view), k) for _, b, k in shown)
     out.append('  PRINT "C%d|"; %s; "|"; %s; "|"; e1; "|"; e2' % (n, left, right))
     out.append("END SUB")
     c.lines = out
@@ -205,8 +205,12 @@ def applies(stmt, cls):
         return cls not in ("text", "fixed")
     if stmt in ("MID", "LSET", "RSET"):
         return cls in ("text", "fixed")
-    if stmt in ("PEEK", "POKE"):
-        return cls in NUMERIC
+    if stmt == "PEEK":
+        return cls in NUMERIC or cls == "text"  # PEEK(STRING, a) reads a STRING place's handle
+    if stmt == "POKE":
+        return cls in NUMERIC  # POKE STRING writes a handle: a number, never a text
+    if stmt in ("GET#", "PUT#"):
+        return cls != "variant"  # a VARIANT has no binary form in a file
     return True
 
 
@@ -241,7 +245,7 @@ def make(c, ordinal, file_tag):
         stmt = {"INCR": "INCR {P}", "DECR": "DECR {P}", "MID": 'MID$({P}, 2, 2) = %s' % v,
                 "LSET": "LSET {P} = %s" % v, "RSET": "RSET {P} = %s" % v,
                 "POKE": "POKE %s, VARPTR({P}), %s" % (decl, v),
-                "PEEK": "PRINT PEEK(%s, VARPTR({P}))" % decl}[s]
+                "PEEK": "PRINT PEEK(%s, VARPTR({P}))" % decl, "GET#": "GET #9, 1, {P}", "PUT#": "PUT #9, 1, {P}"}[s]
         build_cell(c, [], [stmt], [], [("e1", "e1", "int")])
         return c
     if s == "ASSIGN":
@@ -285,22 +289,22 @@ def make(c, ordinal, file_tag):
                    [("back", "r", cls)], R + ["LOCAL back AS %s" % decl])
     elif s == "POKE":
         build_cell(c, [], ["POKE %s, VARPTR({P}), %s" % (decl, expr(v))], ["r = %s" % expr(v)], one, R)
-    elif s == "PEEK":
-        build_cell(c, ["{P} = %s : r = %s" % (expr(v), expr(v))], ["got = PEEK(%s, VARPTR({P}))" % decl], [],
-                   [("got", "r", cls)], R + ["LOCAL got AS %s" % decl])
+    elif s in ("PEEK", "MEMORY COPY"):
+        # Where the statement runs in the routine the place is passed to,
+        # what it gets goes to a GLOBAL.
+        got = "got" if c.place != "byref" else "gv%d" % n
+        # A STRING place holds its text's handle, which STRPTR gives.
+        got_decl, want, got_cls = ("QUAD", "STRPTR({P})", "int") if cls == "text" else (decl, "r", cls)
+        stmt = ("%s = PEEK(%s, VARPTR({P}))" % (got, decl) if s == "PEEK"
+                else "MEMORY COPY VARPTR({P}), VARPTR(%s), SIZEOF({P})" % got)
+        build_cell(c, ["{P} = %s : r = %s" % (expr(v), expr(v))], [stmt], [], [(got, want, got_cls)],
+                   R + ["LOCAL got AS %s" % got_decl])
         if c.place == "byref":
-            c.module.append("GLOBAL gv%d AS %s" % (n, decl))
-            c.lines = [l.replace("got = PEEK", "gv%d = PEEK" % n) for l in c.lines]
-            c.lines = [l.replace('"C%d|"; got' % n, '"C%d|"; gv%d' % (n, n)) for l in c.lines]
-    elif s == "MEMORY COPY":
-        build_cell(c, ["{P} = %s : r = %s" % (expr(v), expr(v))], ["MEMORY COPY VARPTR({P}), VARPTR(got), SIZEOF({P})"], [],
-                   [("got", "r", cls)], R + ["LOCAL got AS %s" % decl])
-        if c.place == "byref":
-            c.module.append("GLOBAL gv%d AS %s" % (n, decl))
-            c.lines = [l.replace("VARPTR(got)", "VARPTR(gv%d)" % n) for l in c.lines]
-            c.lines = [l.replace('"C%d|"; got' % n, '"C%d|"; gv%d' % (n, n)) for l in c.lines]
+            c.module.append("GLOBAL %s AS %s" % (got, got_decl))
     elif s == "SELECT":
-        probe = start_value(cls)
+        # A VARIANT is probed with labels of what it holds: number labels
+        # against a text raise 13.
+        probe = '"abc"' if cls == "variant" and v.startswith('"') else start_value(cls)
         test = ["SELECT CASE {P}", "  CASE %s : k = 1" % probe, "  CASE IS > %s : k = 2" % probe,
                 "  CASE ELSE : k = 3", "END SELECT"]
         if c.place == "byref":

@@ -72,6 +72,6 @@ FUNCTION PBMAIN() AS LONG
   CLOSE #1
   KILL "records_inventory.bin"
   PRINT "file "; line1.code; line1.count
-  PRINT "field offsets"; VARPTR(a.qty) - VARPTR(a); VARPTR(a.price) - VARPTR(a.code)
+  PRINT "field offsets"; VARPTR(a.qty) - VARPTR(a); VARPTR(a.price) - VARPTR(a)
   DATA "NUT-02", 30
 END FUNCTION

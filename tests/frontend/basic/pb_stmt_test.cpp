@@ -76,10 +76,6 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"DIM a(3) AS LONG\nSWAP q(1), a(2)\n", "4:1: SWAP: no array of that name"},
       {"DIM a(3) AS LONG\nSWAP a(1), nothere\n", "4:1: SWAP: variable not found 'nothere'"},
       {"LSET nothere = \"x\"\n", "3:1: LSET: unknown variable"},
-      {"LOCAL n AS LONG\nRSET n = \"x\"\n", "4:1: RSET needs a string variable, element or field 'n'"},
-      {"DIM a(3) AS LONG\nLSET a(1) = \"x\"\n", "4:1: LSET needs a string variable, element or field 'a(1)'"},
-      {"DIM a(3) AS DOUBLE\nMID$(a(1), 1, 1) = \"x\"\n",
-       "4:1: MID$ assignment needs a string variable, element or field 'a(1)'"},
       {"FROB\n", "3:1: unknown BASIC statement 'FROB'"},
       {"10 PRINT 1\n", "3:1: line numbers are not supported: a line's number is a label ending in ':' '10'"},
       {"GOTO nowhere\n", "3:1: label is not defined in this routine 'nowhere'"},
@@ -140,6 +136,12 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"", "LOCAL n AS LONG\nn += 1\n", "4:1: unknown assignment target"},
       {"", "x y = 3\n", "3:1: unknown assignment target"},
       {"", "DIM s(2) AS STRING\ns(1) = 5\n", "4:1: cannot assign non-string to STRING array element 's'"},
+      // A text rewrite of a place that holds no text.
+      {"", "LOCAL n AS LONG\nRSET n = \"x\"\n", "4:1: RSET changes string variables, elements and fields, not LONG 'n'"},
+      {"", "DIM a(3) AS LONG\nLSET a(1) = \"x\"\n",
+       "4:1: LSET changes string variables, elements and fields, not LONG 'a(1)'"},
+      {"", "DIM a(3) AS DOUBLE\nMID$(a(1), 1, 1) = \"x\"\n",
+       "4:1: MID$ assignment changes string variables, elements and fields, not DOUBLE 'a(1)'"},
       {"", "DIM n(2) AS LONG\nPRINT JOIN$(n(), \",\")\n", "4:1: JOIN$ requires a STRING array"},
       {"SUB Need(BYVAL a AS LONG, BYVAL b AS LONG)\nEND SUB\n", "Need 1\n", "5:1: missing argument in BASIC call 'Need'"},
       // A missing argument names the routine, at the call; a call written
