@@ -68,6 +68,11 @@ FUNCTION PBMAIN() AS LONG
   MEMORY COPY VARPTR(f), VARPTR(copy), SIZEOF(f)
   f = "lmno"
   PRINT "copied ["; copy; "] then ["; f; "]"
+  ' SIZEOF bytes of a long fixed text stay within its characters.
+  LOCAL before AS QUAD, big AS STRING * 32, big2 AS STRING * 32, after AS QUAD
+  before = 11 : after = 22 : big = "a long fixed text"
+  MEMORY COPY VARPTR(big), VARPTR(big2), SIZEOF(big)
+  PRINT "big ["; RTRIM$(big2); "] of "; LEN(big2); ", neighbours "; before; " "; after
   s = "text" : gs = "more"
   Handle s, "local"
   Handle gs, "global"
