@@ -61,10 +61,10 @@ void run_command(std::vector<std::string> arguments) {
   argv.push_back(nullptr);
   compiler c;
   comp_status status{};
-  compiler_init(&status, &c);
+  (void)compiler_init(&status, &c);
   if (!comp_status_is_ok(&status)) std::abort();
   comp_status result{};
-  pipeline_run(&result, &c.pipeline, static_cast<u32>(argv.size() - 1), argv.data());
+  (void)pipeline_run(&result, &c.pipeline, static_cast<u32>(argv.size() - 1), argv.data());
   compiler_dispose(&c);
 }
 
@@ -97,7 +97,7 @@ void fuzz_read_object(const uint8_t* data, size_t size) {
     byte_buffer bytes{};
     s = byte_buffer_init(&status, &bytes, nullptr, 0);
     if (comp_status_is_ok(&s)) s = coff_writer_init(&status, &writer, nullptr);
-    if (comp_status_is_ok(&s)) coff_writer_write_object_to_buffer(&status, &writer, &object, &bytes);
+    if (comp_status_is_ok(&s)) (void)coff_writer_write_object_to_buffer(&status, &writer, &object, &bytes);
     coff_writer_dispose(&writer);
     byte_buffer_dispose(&bytes);
     coff_object_dispose(&object);
