@@ -708,6 +708,17 @@ bool regalloc_direct_pair(x64_regalloc* ra, const machine_instruction* instr, ma
   return first(ra, &instr->operands[0], &out[0]) && second(ra, &instr->operands[1], &out[1]);
 }
 
+// The two operand writers as objects of their own types: a pair made of
+// them calls each directly, so the calls inline at every optimisation
+// level (through a function pointer they inline only where the optimiser
+// has first found the callee).
+constexpr auto substitute = [](x64_regalloc* ra, const machine_operand* op, machine_operand* out) {
+  return regalloc_substitute(ra, op, out);
+};
+constexpr auto direct_register = [](x64_regalloc* ra, const machine_operand* op, machine_operand* out) {
+  return regalloc_direct_register(ra, op, out);
+};
+
 // The two-operand forms: the two operands the lowering gives when no
 // operand needs spill code, written to out[0] and out[1]. False when one
 // does (out may then hold part of them).
@@ -722,8 +733,8 @@ bool regalloc_direct_two(x64_regalloc* ra, const machine_instruction* instr, mac
     case MACHINE_OP_LOAD:
     case MACHINE_OP_LEA:
       // The destination is a value's register, or stays as it is.
-      if (a->kind == MACHINE_OPERAND_VREG) return regalloc_direct_pair(ra, instr, out, regalloc_substitute, regalloc_substitute);
-      return regalloc_direct_pair(ra, instr, out, copy, regalloc_substitute);
+      if (a->kind == MACHINE_OPERAND_VREG) return regalloc_direct_pair(ra, instr, out, substitute, substitute);
+      return regalloc_direct_pair(ra, instr, out, copy, substitute);
     case MACHINE_OP_STORE: {
       if (!regalloc_substitute(ra, a, &out[0])) return false;
       // An immediate that fits the 32-bit field is stored as it is, except
@@ -738,9 +749,9 @@ bool regalloc_direct_two(x64_regalloc* ra, const machine_instruction* instr, mac
     }
     case MACHINE_OP_MOV:
       if (a->kind == MACHINE_OPERAND_VREG || a->kind == MACHINE_OPERAND_REG)
-        return regalloc_direct_pair(ra, instr, out, regalloc_substitute, regalloc_substitute);
+        return regalloc_direct_pair(ra, instr, out, substitute, substitute);
       if (a->kind != MACHINE_OPERAND_MEM_INDIRECT && a->kind != MACHINE_OPERAND_STACK_SLOT) return false;
-      return regalloc_direct_pair(ra, instr, out, regalloc_substitute, regalloc_direct_register);
+      return regalloc_direct_pair(ra, instr, out, substitute, direct_register);
     case MACHINE_OP_ADD:
     case MACHINE_OP_SUB:
     case MACHINE_OP_IMUL:
@@ -750,17 +761,17 @@ bool regalloc_direct_two(x64_regalloc* ra, const machine_instruction* instr, mac
       // Arithmetic takes a register, an immediate or memory as its source;
       // a symbol goes through a scratch register.
       if (b->kind == MACHINE_OPERAND_SYMBOL) return false;
-      return regalloc_direct_pair(ra, instr, out, regalloc_direct_register, regalloc_substitute);
+      return regalloc_direct_pair(ra, instr, out, direct_register, substitute);
     case MACHINE_OP_SHL:
     case MACHINE_OP_SHR:
     case MACHINE_OP_SAR:
       // A count other than an immediate or cl goes through rcx.
       if (b->kind != MACHINE_OPERAND_IMM && !(b->kind == MACHINE_OPERAND_REG && b->value == X64_REG_RCX)) return false;
-      return regalloc_direct_pair(ra, instr, out, regalloc_direct_register, copy);
+      return regalloc_direct_pair(ra, instr, out, direct_register, copy);
     case MACHINE_OP_CMP:
     case MACHINE_OP_TEST:
-      if (b->kind == MACHINE_OPERAND_IMM) return regalloc_direct_pair(ra, instr, out, regalloc_direct_register, copy);
-      return regalloc_direct_pair(ra, instr, out, regalloc_direct_register, regalloc_direct_register);
+      if (b->kind == MACHINE_OPERAND_IMM) return regalloc_direct_pair(ra, instr, out, direct_register, copy);
+      return regalloc_direct_pair(ra, instr, out, direct_register, direct_register);
     default: return false;
   }
 }
