@@ -363,8 +363,12 @@ comp_status c_parse_compound(comp_status* status, c_function_ctx* ctx, c_parser*
   if (!c_tok_is(p, C_TOK_RBRACE)) {
     const u32 line = c_open_brace_line(p);
     if (line == 0) return c_diag(status, p, c_span(p), "expected '}'");
+    // The diagnostic keeps the message: it is copied into the arena.
     const std::string text = "expected '}' to close the '{' of line " + std::to_string(line);
-    return c_diag(status, p, c_span(p), text.c_str());
+    string_view view{text.data(), text.size()};
+    string_view kept = c_arena_sv(p->module->arena, &view);
+    if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C open brace");
+    return c_diag(status, p, c_span(p), kept.data);
   }
   c_next(p);
   if (ctx && ctx->builder.block && !c_block_terminated(ctx->builder.block))
