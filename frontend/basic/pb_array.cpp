@@ -201,11 +201,7 @@ comp_status pb_refuse_element_type(comp_status* status, pb_lower_ctx* ctx, text_
     type.assign(words, std::strcspn(words, " "));
     if (element.fixed_length > 0) type += " * " + std::to_string(element.fixed_length);
   }
-  // The status keeps the message: it lives in the module's arena.
-  std::string message = "arrays of " + type + " are not supported";
-  string_view kept = pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()});
-  return pb_report_named(status, ctx, span, kept.data ? kept.data : "arrays of this element type are not supported",
-                         array);
+  return pb_report_named(status, ctx, span, "arrays of " + type + " are not supported", array);
 }
 
 pb_type_kind pb_array_element_kind(const pb_var* var) {

@@ -312,7 +312,7 @@ comp_status memory_codeptr(comp_status* status, pb_builtin_args* call, pb_value*
   if (!routine || routine->name.length == 0) {
     string_view word = pb_upper_sv(call->ctx->fe->module->arena, call->name);
     std::string message = std::string(word.data, word.length) + " takes the name of a SUB or FUNCTION of the program";
-    return pb_report_named(status, call->ctx, pb_expr_span_of(call->lexer, call->name), message.c_str(),
+    return pb_report_named(status, call->ctx, pb_expr_span_of(call->lexer, call->name), message,
                            name.length > 0 ? name : call->name);
   }
   ir_value address{};

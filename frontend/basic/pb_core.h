@@ -18,6 +18,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 
 #include "frontend/basic/pb_containers.h"
 #include "frontend/basic/pb_type_kind.h"
@@ -574,6 +575,10 @@ comp_status pb_report(comp_status* status, pb_lower_ctx* ctx, text_span span, co
 comp_status pb_diag_named(comp_status* status, pb_frontend* fe, text_span span, const char* message,
                           string_view name);
 comp_status pb_report_named(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message,
+                            string_view name);
+// The same with a message made for the occasion: the diagnostic and the
+// status keep the text, so it is copied into the module's arena first.
+comp_status pb_report_named(comp_status* status, pb_lower_ctx* ctx, text_span span, const std::string& message,
                             string_view name);
 // True when the sink holds more errors than `before`.
 inline bool pb_errors_reported(const pb_frontend* fe, u64 before) {

@@ -87,8 +87,7 @@ constexpr array_form kCopyForm{"ARRAY COPY", "a(), b()", false};
 // "ARRAY SHIFT requires a(), places, fill 'a'": operands short of the form.
 comp_status refuse_form(comp_status* status, pb_lower_ctx* ctx, const array_form& member, string_view name,
                         const text_span* span) {
-  std::string message = std::string(member.keyword) + " requires " + member.form;
-  return pb_report_named(status, ctx, *span, message.c_str(), name);
+  return pb_report_named(status, ctx, *span, std::string(member.keyword) + " requires " + member.form, name);
 }
 
 // The name written before the operand's parenthesis, or before its first
@@ -102,16 +101,15 @@ string_view written_name(string_view operand) {
 // "ARRAY SWAP requires an array: a(), i, j 'n'": the operand names no array.
 comp_status refuse_no_array(comp_status* status, pb_lower_ctx* ctx, const array_form& member, string_view operand,
                             const text_span* span) {
-  std::string message = std::string(member.keyword) + " requires an array: " + member.form;
-  return pb_report_named(status, ctx, *span, message.c_str(), written_name(operand));
+  return pb_report_named(status, ctx, *span, std::string(member.keyword) + " requires an array: " + member.form,
+                         written_name(operand));
 }
 
 // "ARRAY SCAN of a VARIANT array is not supported 'v'": a member that reads,
 // stores or drops elements, of an array of VARIANT handles.
 comp_status refuse_variant_elements(comp_status* status, pb_lower_ctx* ctx, const char* keyword, const pb_var* var,
                                    const text_span* span) {
-  std::string message = std::string(keyword) + " of a VARIANT array is not supported";
-  return pb_report_named(status, ctx, *span, message.c_str(), var->name);
+  return pb_report_named(status, ctx, *span, std::string(keyword) + " of a VARIANT array is not supported", var->name);
 }
 
 // The array named at the start of a statement's operands, of an element

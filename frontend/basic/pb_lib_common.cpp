@@ -435,10 +435,7 @@ comp_status pb_lib_read_target(comp_status* status, pb_lower_ctx* ctx, string_vi
 
 comp_status pb_lib_refuse_place(comp_status* status, pb_lower_ctx* ctx, const char* statement, const char* takes,
                                 const pb_type& type, string_view target, const text_span* span) {
-  // The status keeps the message: it lives in the module's arena.
-  std::string message = std::string(statement) + " " + takes + ", not " + type_words(type);
-  string_view kept = pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()});
-  return pb_report_named(status, ctx, *span, kept.data ? kept.data : statement, target);
+  return pb_report_named(status, ctx, *span, std::string(statement) + " " + takes + ", not " + type_words(type), target);
 }
 
 comp_status pb_lib_when_read(comp_status* status, pb_lower_ctx* ctx, const ir_value& got, const text_span* span,

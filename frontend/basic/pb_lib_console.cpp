@@ -45,13 +45,11 @@ comp_status pb_lib_format_using(comp_status* status, pb_lower_ctx* ctx, const ch
   string_view format_text = pb_trim(separator == PB_NPOS ? rest : string_view{rest.data, separator});
   string_view value_text = separator == PB_NPOS ? string_view{} : pb_trim(pb_lib_after(rest, separator + 1));
   // Without its value the statement would print nothing at all; a second
-  // value, or a ';' after the one, would be dropped. The status keeps the
-  // message: it lives in the module's arena.
+  // value, or a ';' after the one, would be dropped.
   u64 further = pb_find_console_separator(value_text, nullptr);
   if (format_text.length == 0 || value_text.length == 0 || further != PB_NPOS) {
-    std::string message = std::string(statement) + (further != PB_NPOS ? " takes one value" : " requires format; value");
-    string_view kept = pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()});
-    return pb_report_named(status, ctx, *span, kept.data ? kept.data : statement,
+    return pb_report_named(status, ctx, *span,
+                           std::string(statement) + (further != PB_NPOS ? " takes one value" : " requires format; value"),
                            further != PB_NPOS ? pb_lib_after(value_text, further) : rest);
   }
 

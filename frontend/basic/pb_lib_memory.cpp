@@ -44,10 +44,9 @@ comp_status three_operands_of(comp_status* status, pb_lower_ctx* ctx, const char
   string_view extra{};
   KX_TRY(three_operands(status, ctx, operands, span, &ok, out, &extra));
   if (ok) return comp_status_ok(status);
-  // The status keeps the message: it lives in the module's arena.
-  std::string message = std::string(statement) + (extra.length > 0 ? " takes three operands: " : " requires ") + form;
-  string_view kept = pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()});
-  return pb_report_named(status, ctx, *span, kept.data ? kept.data : statement, extra.length > 0 ? extra : operands);
+  return pb_report_named(status, ctx, *span,
+                         std::string(statement) + (extra.length > 0 ? " takes three operands: " : " requires ") + form,
+                         extra.length > 0 ? extra : operands);
 }
 
 ir_value cast_value(pb_lower_ctx* ctx, const ir_value& value, const ir_type& type, const text_span* span) {
@@ -225,18 +224,6 @@ comp_status pb_emit_poke(comp_status* status, pb_lower_ctx* ctx, const pb_memory
   return pb_release_used_text(status, ctx, value, &value->ir, *span);  // a VARIANT made for the value
 }
 
-namespace {
-
-// Reports `message`, built for the occasion, at `at`, naming `name`.
-comp_status report_built(comp_status* status, pb_lower_ctx* ctx, text_span at, const std::string& message,
-                         string_view name) {
-  // The status keeps the message: it lives in the module's arena.
-  string_view kept = pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()});
-  return pb_report_named(status, ctx, at, kept.data ? kept.data : "refused", name);
-}
-
-}  // namespace
-
 comp_status pb_refuse_memory_type(comp_status* status, pb_lower_ctx* ctx, const char* word, string_view operand,
                                   text_span span) {
   string_view t = pb_trim(operand);
@@ -267,7 +254,7 @@ comp_status pb_refuse_memory_type(comp_status* status, pb_lower_ctx* ctx, const 
   if (!pb_type_text_names_type(ctx->fe, t, &type) || (type.kind == PB_TYPE_POINTER && !pointer))
     return comp_status_ok(status);
   const char* does = std::string(word) == "PEEK" ? "reads" : "writes";
-  return report_built(status, ctx, pb_span_of(ctx->fe, t, span),
+  return pb_report_named(status, ctx, pb_span_of(ctx->fe, t, span),
                       std::string(word) + " " + does + " the kinds BYTE to CUR and STRING (" + word + "$ " + does +
                           " text), not",
                       t);
@@ -306,7 +293,7 @@ comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, cons
   KX_TRY(pb_eval_expr(status, ctx, value_text, *span, &value_value));
   if (code && value_value.kind == PB_VALUE_STRING) {
     // POKE STRING writes a text's handle, a number, as PEEK(STRING, a) reads it.
-    return report_built(status, ctx, pb_span_of(ctx->fe, value_text, *span),
+    return pb_report_named(status, ctx, pb_span_of(ctx->fe, value_text, *span),
                         std::string("POKE ") + code->word + " writes a number (POKE$ writes a text), not a text",
                         value_text);
   }

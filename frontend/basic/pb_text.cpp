@@ -270,6 +270,14 @@ comp_status pb_report(comp_status* status, pb_lower_ctx* ctx, text_span span, co
   return comp_status_fail(status, STATUS_REPORTED, message);
 }
 
+comp_status pb_report_named(comp_status* status, pb_lower_ctx* ctx, text_span span, const std::string& message,
+                            string_view name) {
+  if (!ctx || !ctx->fe || !ctx->fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_report_named");
+  string_view kept = pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()});
+  if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC diagnostic text");
+  return pb_report_named(status, ctx, span, kept.data, name);
+}
+
 comp_status pb_diag_named(comp_status* status, pb_frontend* fe, text_span span, const char* message,
                           string_view name) {
   // The sink keeps the message by reference: it lives in the module's arena.
