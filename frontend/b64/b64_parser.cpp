@@ -214,11 +214,25 @@ comp_status b64_check_call(comp_status* status, b64_parser* p, string_view name,
   return vector_push(status, &p->early_calls, &site);
 }
 
+static bool b64_has_bool_in_signature(ir_function* f) {
+  if (f->return_type.kind == IR_TYPE_BOOL) return true;
+  for (u32 i = 0; i < f->params.count; ++i)
+    if (ir_function_get_parameter(f, i)->type.kind == IR_TYPE_BOOL) return true;
+  return false;
+}
+
 void b64_check_early_calls(b64_parser* p) {
   for (u64 i = 0; i < p->early_calls.count; ++i) {
     const b64_call_site* site = vector_get<b64_call_site>(&p->early_calls, i);
-    if (const ir_function* f = b64_unit_function(p, site->name))
-      b64_report_argument_count(p, f, site->name, site->argument_count, site->span);
+    ir_function* f = b64_unit_function(p, site->name);
+    if (!f) continue;
+    b64_report_argument_count(p, f, site->name, site->argument_count, site->span);
+    // A function of this unit makes its own bool parameters and result 0
+    // or 1; one defined elsewhere (in C) relies on the caller, which could
+    // not convert a call made before the declaration.
+    if (!hash_map_get(&p->defined_index, &f->name) && b64_has_bool_in_signature(f))
+      b64_error_named(p, site->span, "a function with a bool parameter or result must be declared before its first call",
+                      site->name);
   }
 }
 
@@ -381,7 +395,10 @@ ir_type b64_parse_type_ex(ir_type* out, b64_parser* p, b64_struct** reported) {
         if (reported) *reported = s;
         return b64_t_i64(out);
       }
-      if (b64_typedef* td = b64_find_typedef(p, t.text)) return *out = td->type;
+      if (b64_typedef* td = b64_find_typedef(p, t.text)) {
+        if (reported) *reported = td->struct_type;
+        return *out = td->type;
+      }
       b64_error_named(p, t.span, "unknown type name", t.text);
       return b64_t_i64(out);
     }

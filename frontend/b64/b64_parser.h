@@ -18,11 +18,14 @@
 
 namespace korvex {
 
+struct b64_struct;
+
 struct b64_field {
   string_view name;  // identifier text (view into the source)
   ir_type type;
   u32 offset;  // 8 x position
   u32 size;    // always 8
+  b64_struct* struct_type;  // the struct a pointer field points to ('->' finds its members); else null
 };
 
 struct b64_struct {
@@ -34,6 +37,7 @@ struct b64_struct {
 struct b64_typedef {
   string_view name;
   ir_type type;
+  b64_struct* struct_type;  // struct named by the aliased type, directly or as pointee
 };
 
 struct b64_var {
@@ -107,6 +111,7 @@ struct b64_expr {
   u8 no_value;
   b64_struct* struct_type;
   ir_type storage_type;  // when is_lvalue: the type stored at the address
+  const b64_global* constant;  // when is_lvalue: the `const` global holding the storage, else null
 };
 
 // ---- types ----------------------------------------------------------------

@@ -281,8 +281,10 @@ comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p) {
   }
   b64_expect(p, B64_TOK_RPAREN);
   expect_return_type_colon(p);
-  ir_type ignored;
-  b64_parse_type(&ignored, p);  // every call yields i64; the declared type is not kept
+  // A call yields a word; a declared bool result is taken from its low byte.
+  ir_type ret;
+  b64_parse_type(&ret, p);
+  if (fresh) f->return_type = ret;
   b64_expect(p, B64_TOK_SEMICOLON);
   return comp_status_ok(status);
 }
@@ -372,8 +374,12 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
       b64_var* var = b64_get_var_ex(p, param.text, t, 1, 1, s);
       if (var) {
         text_span span = param.span;
+        // A bool arrives as the whole word its caller passed (a caller
+        // that did not know this function passes any value) and becomes
+        // 0 or 1 as every value stored into a bool does.
+        ir_type word = t.kind == IR_TYPE_BOOL ? ir_type{IR_TYPE_I64, 64, 1} : t;
         ir_value incoming;
-        ir_builder_emit_arg(&incoming, &p->builder, index, &t, &span);
+        ir_builder_emit_arg(&incoming, &p->builder, index, &word, &span);
         comp_status st;
         b64_note_emit(p, b64_store(&st, p, var->slot, var->type, incoming, span));
       }
@@ -452,8 +458,11 @@ comp_status b64_parse_struct_decl(comp_status* status, b64_parser* p) {
     b64_adv(p);
     if (!b64_expect(p, B64_TOK_COLON)) break;
     ir_type t;
-    b64_parse_type(&t, p);
-    b64_field row{field.text, t, static_cast<u32>(size), 8};
+    b64_struct* s = nullptr;
+    b64_parse_value_type(&t, p, &s);
+    // A field of a struct type is one word, not the struct's storage: only
+    // a pointer field leads to the members of its struct.
+    b64_field row{field.text, t, static_cast<u32>(size), 8, t.kind == IR_TYPE_PTR ? s : nullptr};
     KX_TRY(vector_push(status, &record.fields, &row));
     size += 8;
     if (!b64_expect(p, B64_TOK_SEMICOLON)) break;
@@ -500,7 +509,14 @@ comp_status b64_parse_global_decl(comp_status* status, b64_parser* p, b64_token_
       b64_sync(p);
       return comp_status_ok(status);
     }
-    KX_TRY(b64_set_global_i64_initializer(status, g, value));
+    // Stored as any value stored into the global's type is (a bool takes
+    // 0 or 1).
+    ir_type i64t;
+    ir_value initial;
+    b64_t_i64(&i64t);
+    ir_value_make_const_int(&initial, &i64t, value);
+    b64_convert(&initial, p, initial, type, name.span);
+    KX_TRY(b64_set_global_i64_initializer(status, g, ir_value_const_int(&initial)));
   } else if (keyword == B64_TOK_CONST) {
     b64_error(p, name.span, "const global requires initializer");
   }
@@ -511,7 +527,8 @@ comp_status b64_parse_global_decl(comp_status* status, b64_parser* p, b64_token_
 comp_status b64_parse_typedef_decl(comp_status* status, b64_parser* p) {
   b64_adv(p);  // typedef
   ir_type t;
-  b64_parse_type(&t, p);
+  b64_struct* s = nullptr;
+  b64_parse_type_ex(&t, p, &s);
   b64_token name;
   b64_cur(&name, p);
   if (name.kind != B64_TOK_IDENTIFIER) {
@@ -520,7 +537,7 @@ comp_status b64_parse_typedef_decl(comp_status* status, b64_parser* p) {
     return comp_status_fail(status, STATUS_REPORTED, "typedef name");
   }
   b64_adv(p);
-  b64_typedef row{name.text, t};
+  b64_typedef row{name.text, t, s};
   KX_TRY(b64_add_typedef(status, p, &row));
   b64_expect(p, B64_TOK_SEMICOLON);
   return comp_status_ok(status);

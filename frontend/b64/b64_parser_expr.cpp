@@ -88,13 +88,61 @@ bool fold_constants(ir_opcode opcode, ir_type result_type, ir_value lhs, ir_valu
   return true;
 }
 
+ir_value divide(b64_parser* p, ir_opcode opcode, ir_value l, ir_value r, text_span span);
+ir_value compare(b64_parser* p, ir_opcode opcode, ir_value lhs, ir_value rhs, text_span span);
+
 ir_value binary(b64_parser* p, ir_opcode opcode, ir_value lhs, ir_value rhs, text_span span) {
   ir_value out;
   ir_type t = t_i64();
   ir_value l = as_i64(p, lhs, span);
   ir_value r = as_i64(p, rhs, span);
+  if (opcode == IR_OP_DIV || opcode == IR_OP_REM) return divide(p, opcode, l, r, span);
   if (fold_constants(opcode, t, l, r, &out)) return out;
   return ir_builder_emit_binary(&out, &p->builder, opcode, &t, &l, &r, &span);
+}
+
+// a / b and a % b, the operands whole words. A signed quotient truncates
+// toward zero and the remainder takes the dividend's sign; the most negative
+// value divided by -1 wraps as all B64 arithmetic does (quotient the
+// dividend negated, remainder 0), where the machine's divide faults, so a
+// divisor of -1 is a negation and a divisor known only at run time is
+// compared with -1 and branches around the divide. A divisor that is the
+// constant 0 is refused. A pointer dividend divides unsigned, where -1 is
+// no special case.
+ir_value divide(b64_parser* p, ir_opcode opcode, ir_value l, ir_value r, text_span span) {
+  ir_value out;
+  ir_type t = t_i64();
+  const bool is_signed = l.type.is_signed;
+  if (r.kind == IR_VALUE_CONST_INT) {
+    const i64 divisor = ir_value_const_int(&r);
+    if (divisor == 0) {
+      b64_error_named(p, span, "division by zero", sv(opcode == IR_OP_DIV ? "/" : "%"));
+      return const_i64(0);
+    }
+    if (divisor == -1 && is_signed) return opcode == IR_OP_DIV ? binary(p, IR_OP_SUB, const_i64(0), l, span) : const_i64(0);
+    if (fold_constants(opcode, t, l, r, &out)) return out;
+    return ir_builder_emit_binary(&out, &p->builder, opcode, &t, &l, &r, &span);
+  }
+  if (!is_signed) return ir_builder_emit_binary(&out, &p->builder, opcode, &t, &l, &r, &span);
+  ir_basic_block* by_minus_one = b64_new_block(p, "div_minus_one");
+  ir_basic_block* by_other = b64_new_block(p, "div_other");
+  ir_basic_block* end = b64_new_block(p, "div_end");
+  if (!by_minus_one || !by_other || !end) return ir_builder_emit_binary(&out, &p->builder, opcode, &t, &l, &r, &span);
+  comp_status s;
+  ir_value is_minus_one = compare(p, IR_OP_CMP_EQ, r, const_i64(-1), span);
+  b64_note_emit(p, ir_builder_emit_cond_branch(&s, &p->builder, &is_minus_one, by_minus_one, by_other, &span));
+  ir_builder_set_block(&p->builder, by_minus_one);
+  ir_value wrapped = opcode == IR_OP_DIV ? binary(p, IR_OP_SUB, const_i64(0), l, span) : const_i64(0);
+  b64_note_emit(p, ir_builder_emit_branch(&s, &p->builder, end, &span));
+  ir_builder_set_block(&p->builder, by_other);
+  ir_value divided;
+  ir_builder_emit_binary(&divided, &p->builder, opcode, &t, &l, &r, &span);
+  b64_note_emit(p, ir_builder_emit_branch(&s, &p->builder, end, &span));
+  ir_builder_set_block(&p->builder, end);
+  ir_builder_emit_phi(&out, &p->builder, &t, &span);
+  b64_note_emit(p, ir_builder_phi_add_incoming(&s, &p->builder, &out, &wrapped, by_minus_one));
+  b64_note_emit(p, ir_builder_phi_add_incoming(&s, &p->builder, &out, &divided, by_other));
+  return out;
 }
 
 ir_value compare(b64_parser* p, ir_opcode opcode, ir_value lhs, ir_value rhs, text_span span) {
@@ -150,12 +198,18 @@ b64_expr parse_call(b64_expr* out, b64_parser* p, const b64_token& name) {
   constexpr u64 kMaxArguments = 64;
   ir_value args[kMaxArguments];
   u64 count = 0, given = 0;
+  // A callee declared before the call: each argument takes the type of its
+  // parameter, as a store into it would (a bool parameter gets 0 or 1).
+  ir_function* callee = b64_find_function(p, name.text);
   if (b64_cur_kind(p) != B64_TOK_RPAREN) {
     do {
       b64_expr arg;
       b64_parse_expression(&arg, p);
+      ir_value v = arg.value;
+      if (callee && given < callee->params.count)
+        b64_convert(&v, p, v, ir_function_get_parameter(callee, static_cast<u32>(given))->type, name.span);
       // Callees read every argument as a whole 64-bit word.
-      ir_value v = as_i64(p, arg.value, name.span);
+      v = as_i64(p, v, name.span);
       if (count < kMaxArguments) args[count++] = v;
       ++given;
     } while (b64_match(p, B64_TOK_COMMA));
@@ -166,6 +220,10 @@ b64_expr parse_call(b64_expr* out, b64_parser* p, const b64_token& name) {
   ir_type ret = t_i64();
   ir_value result;
   ir_builder_emit_call(&result, &p->builder, &name.text, &ret, args, count, &name.span);
+  // A bool result is the low byte of the register, as C returns a _Bool;
+  // the bytes above it are whatever the callee left there.
+  if (callee && callee->return_type.kind == IR_TYPE_BOOL && result.id != 0)
+    b64_convert(&result, p, binary(p, IR_OP_AND, result, const_i64(0xFF), name.span), callee->return_type, name.span);
   *out = value_only(result);
   if (result.id == 0) {
     *out = b64_expr{};
@@ -185,7 +243,9 @@ b64_expr parse_name(b64_expr* out, b64_parser* p, const b64_token& name) {
     ir_type ptr = t_ptr();
     ir_value_make_global(&address, &g->global->name, &ptr);
     ir_value value = load(p, address, g->type, name.span);
-    return *out = lvalue(value, address, g->type, g->struct_type);
+    *out = lvalue(value, address, g->type, g->struct_type);
+    if (g->global->is_constant) out->constant = g;
+    return *out;
   }
   if (ir_global* g = ir_module_find_global(p->module, &name.text)) {
     ir_value address;
@@ -240,13 +300,21 @@ b64_expr parse_primary(b64_expr* out, b64_parser* p) {
 
 // ---- postfix --------------------------------------------------------------
 
-u32 field_offset(const b64_struct* s, string_view name) {
-  if (!s) return 0;
+// The field `member` of the struct of `e`; a value of no struct, or a
+// struct without that member, is refused at the member's name.
+const b64_field* find_field(b64_parser* p, const b64_expr& e, const b64_token& member) {
+  const b64_struct* s = e.struct_type;
+  if (!s) {
+    b64_error_named(p, member.span, "a value that is not a struct has no member", member.text);
+    return nullptr;
+  }
   for (u64 i = 0; i < s->fields.count; ++i) {
     const b64_field* f = vector_get<b64_field>(&s->fields, i);
-    if (sv_equal(f->name, name)) return f->offset;
+    if (sv_equal(f->name, member.text)) return f;
   }
-  return 0;
+  b64_errorf(p, member.span, "struct '%.*s' has no member '%.*s'", static_cast<int>(s->name.length), s->name.data,
+             static_cast<int>(member.text.length), member.text.data);
+  return nullptr;
 }
 
 b64_expr parse_postfix(b64_expr* out, b64_parser* p) {
@@ -279,6 +347,7 @@ b64_expr parse_postfix(b64_expr* out, b64_parser* p) {
       }
       b64_adv(p);
       ir_value base;
+      const b64_global* constant = nullptr;
       if (op.kind == B64_TOK_DOT) {
         // The storage of a pointer variable is the pointer alone: its
         // fields are reached with '->'.
@@ -288,15 +357,22 @@ b64_expr parse_postfix(b64_expr* out, b64_parser* p) {
           continue;
         }
         base = usable_address(e) ? e.address : as_address(p, e.value, op.span);
+        constant = e.constant;  // a member of a `const` global is constant too
       } else {
         base = as_address(p, e.value, op.span);
       }
-      ir_value offset = const_i64(field_offset(e.struct_type, member.text));
+      const b64_field* field = find_field(p, e, member);
+      if (!field) {
+        e = b64_expr{};
+        continue;
+      }
+      ir_value offset = const_i64(field->offset);
       ir_value address;
       ir_type ptr = t_ptr();
       ir_builder_emit_gep(&address, &p->builder, &base, &offset, &ptr, &op.span);
-      ir_value value = load(p, address, t_i64(), op.span);
-      e = lvalue(value, address, t_i64(), nullptr);
+      ir_value value = load(p, address, field->type, op.span);
+      e = lvalue(value, address, field->type, field->struct_type);
+      e.constant = constant;
     } else {
       break;
     }
@@ -539,6 +615,7 @@ ir_opcode compound_opcode(b64_token_kind kind) {
 b64_expr b64_parse_assignment(b64_expr* out, b64_parser* p) {
   if (!enter_nested(p)) return *out = b64_expr{};
   const u64 errors_before = p->sink ? p->sink->error_count : 0;
+  const text_span left_span = b64_cur_span(p);
   b64_expr left;
   parse_logical_or(&left, p);
   b64_token op;
@@ -550,10 +627,13 @@ b64_expr b64_parse_assignment(b64_expr* out, b64_parser* p) {
   }
   b64_adv(p);
   b64_expr right;
-  if (!usable_address(left)) {
-    // A left side that was already refused (an undefined name) is not
+  if (!usable_address(left) || left.constant) {
+    // A `const` global lies in read-only memory: it is never assigned. A
+    // left side that was already refused (an undefined name) is not
     // refused again as a place.
-    if (!p->sink || p->sink->error_count == errors_before)
+    if (left.constant)
+      b64_error_named(p, left_span, "cannot assign to constant", left.constant->global->name);
+    else if (!p->sink || p->sink->error_count == errors_before)
       b64_error(p, op.span, "left side of assignment is not assignable");
     b64_parse_assignment(&right, p);
     --p->expression_depth;

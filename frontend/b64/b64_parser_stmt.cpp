@@ -49,6 +49,27 @@ void skip_statement(b64_parser* p) {
   }
 }
 
+// A name that nothing declares, followed by a name or a literal (`lett a`,
+// `retrun 0`), begins no expression: it is a misspelt keyword, said once.
+bool begins_unknown_statement(b64_parser* p) {
+  b64_token word;
+  b64_cur(&word, p);
+  if (word.kind != B64_TOK_IDENTIFIER || b64_find_var(p, word.text) || b64_find_global(p, word.text) ||
+      b64_find_function(p, word.text) || ir_module_find_global(p->module, &word.text))
+    return false;
+  b64_token next;
+  b64_lexer_peek(&next, p->lexer);
+  switch (next.kind) {
+    case B64_TOK_IDENTIFIER:
+    case B64_TOK_INT_LITERAL:
+    case B64_TOK_STRING_LITERAL:
+    case B64_TOK_CHAR_LITERAL:
+    case B64_TOK_TRUE:
+    case B64_TOK_FALSE: return true;
+    default: return false;
+  }
+}
+
 comp_status dispatch_statement(comp_status* status, b64_parser* p) {
   b64_token_kind kind = b64_cur_kind(p);
   if (kind == B64_TOK_SEMICOLON) {
@@ -70,6 +91,13 @@ comp_status dispatch_statement(comp_status* status, b64_parser* p) {
     case B64_TOK_CONTINUE: return b64_parse_break_continue(status, p, 0);
     case B64_TOK_RETURN: return b64_parse_return_stmt(status, p);
     default: {
+      if (begins_unknown_statement(p)) {
+        b64_token word;
+        b64_cur(&word, p);
+        b64_error_named(p, word.span, "unknown B64 statement", word.text);
+        skip_statement(p);
+        return comp_status_ok(status);
+      }
       b64_expr e;
       b64_parse_expression(&e, p);
       b64_expect(p, B64_TOK_SEMICOLON);

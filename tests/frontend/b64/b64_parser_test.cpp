@@ -120,7 +120,7 @@ TEST_F(B64Parser, IndexingDereferenceAndUnaryOperators) {
 }
 
 // Operators on constants give the constant, as the generated code would
-// compute it; a division that would fault at run time is left to run time.
+// compute it; the most negative value divided by -1 wraps.
 TEST_F(B64Parser, ConstantOperandsFoldToTheirValue) {
   struct row {
     const char* expression;
@@ -132,8 +132,8 @@ TEST_F(B64Parser, ConstantOperandsFoldToTheirValue) {
       {"(1 << 65) + (-8 >> 1) * 10", "    ret -38\n"},
       {"~0 + !0 + !5 + (0xFF & 0x0F | 0x30 ^ 0x01)", "    ret 63\n"},
       {"(3 < 4) + (4 <= 3) * 2 + (-1 < 0) * 4 + (2 == 2) * 8 + (2 != 2) * 16", "    ret 13\n"},
-      {"1 / 0", "    div -> 1 1,0\n    ret v1\n"},
-      {"(-9223372036854775807 - 1) % -1", "    rem -> 1 -9223372036854775808,-1\n    ret v1\n"},
+      {"(-9223372036854775807 - 1) / -1", "    ret -9223372036854775808\n"},
+      {"(-9223372036854775807 - 1) % -1", "    ret 0\n"},
   };
   for (const row& r : rows) {
     TearDown();
@@ -301,7 +301,7 @@ TEST_F(B64Parser, StructsHaveFullStorageAndFieldOffsets) {
   test::frontend_result r = build_ok(
       "struct P { a: i64; b: *i64; c: bool; }\n"
       "var gp: P;\n"
-      "fn f(q: *P): i64 { let p: P; p.c = 3; gp.b = q->b + q->zz; return sizeof(P) * 1000000 + sizeof(*P) * 10000 "
+      "fn f(q: *P): i64 { let p: P; p.c = 3; gp.b = q->b + q->a; return sizeof(P) * 1000000 + sizeof(*P) * 10000 "
       "+ sizeof(bool) * 100 + sizeof(void); }");
   EXPECT_IR_EQ(r.ir,
             "function f\n"
@@ -313,7 +313,7 @@ TEST_F(B64Parser, StructsHaveFullStorageAndFieldOffsets) {
             "    load -> 4 v3\n"
             "    gep -> 5 v3,16\n"
             "    load -> 6 v5\n"
-            "    store v5,3\n"
+            "    store v5,1\n"
             "    load -> 7 @gp\n"
             "    gep -> 8 @gp,8\n"
             "    load -> 9 v8\n"
