@@ -211,6 +211,41 @@ TEST(BadInput, EachFaultIsOneMessageInTheWritersTerms) {
       // B64: a function still open at the end of the file.
       {"open.b64", "fn helper(): i64 { return 1; }\n\nfn main(): i64 {\n  return 7;\n",
        {"open.b64:3:1: error: missing '}' at the end of function 'main'"}},
+      // B64: a misspelt keyword begins a statement (a name nothing declares,
+      // then a name or a literal).
+      {"lett.b64", "fn main(): i64 {\n  lett a: i64 = 5;\n  return 0;\n}\n",
+       {"lett.b64:2:3: error: unknown B64 statement 'lett'"}},
+      {"retrun.b64", "fn main(): i64 {\n  let x: i64 = 1;\n  whille x > 0 { x -= 1; }\n  retrun x;\n}\n",
+       {"retrun.b64:3:3: error: unknown B64 statement 'whille'", "retrun.b64:4:3: error: unknown B64 statement 'retrun'"}},
+      // B64: a const global is never assigned, by any operator or member.
+      {"const.b64", "const K: i64 = 5;\nfn main(): i64 {\n  K = 6;\n  return K;\n}\n",
+       {"const.b64:3:3: error: cannot assign to constant 'K'"}},
+      {"const_compound.b64", "const K: i64 = 5;\nfn main(): i64 {\n  let x: i64 = 1;\n  x = K += 1;\n  return x;\n}\n",
+       {"const_compound.b64:4:7: error: cannot assign to constant 'K'"}},
+      {"const_member.b64",
+       "struct Pair { a: i64; b: i64; }\nconst ORIGIN: Pair = 0;\nfn main(): i64 {\n  ORIGIN.b = 2;\n  return 0;\n}\n",
+       {"const_member.b64:4:3: error: cannot assign to constant 'ORIGIN'"}},
+      // B64: a member the struct does not have, or a member of no struct.
+      {"member.b64",
+       "struct Pair { a: i64; b: i64; }\nfn main(): i64 {\n  let p: Pair;\n  p.bb = 2;\n  return p.b;\n}\n",
+       {"member.b64:4:5: error: struct 'Pair' has no member 'bb'"}},
+      {"arrow_member.b64",
+       "struct Pair { a: i64; b: i64; }\nfn get(q: *Pair): i64 {\n  return q->c;\n}\n",
+       {"arrow_member.b64:3:13: error: struct 'Pair' has no member 'c'"}},
+      {"no_struct.b64", "fn main(): i64 {\n  let n: i64 = 4;\n  return n.a;\n}\n",
+       {"no_struct.b64:3:12: error: a value that is not a struct has no member 'a'"}},
+      // B64: a division by the constant 0 in a body, as in an initializer.
+      {"divide_zero.b64", "fn main(): i64 {\n  let x: i64 = 7;\n  return x / 0;\n}\n",
+       {"divide_zero.b64:3:12: error: division by zero '/'"}},
+      {"remainder_zero.b64", "fn main(): i64 {\n  let x: i64 = 7;\n  x %= 2 - 2;\n  return x;\n}\n",
+       {"remainder_zero.b64:3:5: error: division by zero '%'"}},
+      {"global_zero.b64", "var g: i64 = 1 % 0;\nfn main(): i64 {\n  return g;\n}\n",
+       {"global_zero.b64:1:16: error: division by zero in global initializer"}},
+      // B64: a C function with a bool parameter or result needs its
+      // declaration before a call, which converts to and from the bool.
+      {"bool_late.b64", "fn main(): i64 {\n  return takes_bool(256);\n}\nextern fn takes_bool(b: bool): i64;\n",
+       {"bool_late.b64:2:10: error: a function with a bool parameter or result must be declared before its first call "
+        "'takes_bool'"}},
       // Assembly: directives this assembler lacks, AT&T operands, and an
       // immediate above 64 bits.
       {"asciz.asm", "section .data\nmsg: .asciz \"hi\"\n",

@@ -36,12 +36,18 @@ fi
 # Further inputs of the same compile: every file of <name>.inputs/ is
 # copied beside the program and named on the command line after it; a
 # folder there (files the program reads itself, such as included text) is
-# copied whole and not named.
+# copied whole and not named. A C source named <x>.gcc.c is built by mingw
+# gcc instead (-O2 -c), and its object <x>.gcc.o is named in its place: the
+# program meets code of another compiler.
 inputs=()
 if [ -d "$dir/$name.inputs" ]; then
   for input in "$dir/$name.inputs"/*; do
     if [ -d "$input" ]; then
       cp -r "$input" "$work/"
+    elif [[ $input == *.gcc.c ]]; then
+      object=$(basename "${input%.c}").o
+      x86_64-w64-mingw32-gcc -O2 -c "$input" -o "$work/$object" || { echo "gcc build failed: $input" >&2; exit 1; }
+      inputs+=("$object")
     else
       cp "$input" "$work/" && inputs+=("$(basename "$input")")
     fi
