@@ -73,6 +73,7 @@ elif [ -f "$dir/$name.separate" ]; then
   cp "$program" "$work/$file"
   objects=()
   for source in "$file" "${inputs[@]}"; do
+    [[ $source == *.gcc.o ]] && { objects+=("$source"); continue; }
     (cd "$work" && "$korvex" "$level" "${flags[@]}" -c "$source" -o "${source%.*}.obj") ||
       { echo "compile failed: $source of $program ($level)" >&2; exit 1; }
     objects+=("${source%.*}.obj")
