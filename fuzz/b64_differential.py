@@ -36,16 +36,13 @@ program N. WINEPREFIX defaults to the build tree's prefix (build/wineprefix).
 The last line gives the counts: 'N passed, N failed'.
 """
 
-import argparse
 import os
 import random
 import shutil
 import sys
 import tempfile
 
-from differential import run, run_batch
-
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from differential import parse_arguments, run, run_batch
 
 MIN = -(1 << 63)
 MAX = (1 << 63) - 1
@@ -82,6 +79,26 @@ var gset: bool = 0;
 WORDS = """fn raw_word(w: i64): i64 { return w; }
 fn low_byte_bool(w: i64): i64 { return w; }
 """
+
+# The places a bool is stored in: the statements that store {e} into it
+# (the bool starting at {s} where it has a value before), the expression
+# that reads it back, and the value the model gives it from e's value x.
+BOOL_PLACES = [
+    ("local", ["let b{i}: bool = {e};"], "b{i}", lambda x, s: x != 0),
+    ("assign", ["let b{i}: bool = v({s});", "b{i} = {e};"], "b{i}", lambda x, s: x != 0),
+    # A bool holding 0 or 1, plus the value, stored back into the bool.
+    ("compound", ["let b{i}: bool = v({s});", "b{i} += {e};"], "b{i}", lambda x, s: wrap(s + x) != 0),
+    ("global_init", [], "gb{i}", lambda x, s: x != 0),  # a global's initializer, of literals
+    ("global_set", ["gset = {e};"], "gset", lambda x, s: x != 0),
+    ("param", [], "takes({e})", lambda x, s: x != 0),
+    ("late", [], "late({e})", lambda x, s: x != 0),
+    ("result", [], "as_bool({e})", lambda x, s: x != 0),
+    ("field", ["let f{i}: Flags;", "f{i}.on = {e};"], "f{i}.on", lambda x, s: x != 0),
+    ("global_field", ["gflags.on = {e};"], "gflags.on", lambda x, s: x != 0),
+    ("extern_arg", [], "raw_word({e})", lambda x, s: x != 0),
+    # The callee gives the whole word; a bool result is its low byte.
+    ("extern_result", [], "low_byte_bool({e})", lambda x, s: (x & 0xFF) != 0),
+]
 
 LATE = """
 // Defined after its calls: the function itself makes its bool 0 or 1.
@@ -213,49 +230,15 @@ class Gen:
         return text, "".join(line + "\r\n" for line in expected)
 
     def bool_store(self, i, e, globals_, body, show):
-        """Stores e into a bool in one place and shows what the bool holds."""
+        """Stores e into a bool in one of BOOL_PLACES and shows what the bool
+        holds."""
         rng = self.rng
-        truth = int(e.value != 0)
-        text = e.text(rng.choice(list(self.leaf_forms().values())))
-        place = rng.choice(["local", "assign", "compound", "global_init", "global_set", "param", "late", "result",
-                            "field", "global_field", "extern_arg", "extern_result"])
-        label = "b%d_%s" % (i, place)
-        if place == "local":
-            body.append("  let b%d: bool = %s;" % (i, text))
-            show(label, "b%d" % i, truth)
-        elif place == "assign":
-            body.append("  let b%d: bool = v(0);" % i)
-            body.append("  b%d = %s;" % (i, text))
-            show(label, "b%d" % i, truth)
-        elif place == "compound":
-            # A bool holding 0 or 1, plus the value, stored back as a bool.
-            start = rng.randint(0, 1)
-            body.append("  let b%d: bool = v(%d);" % (i, start))
-            body.append("  b%d += %s;" % (i, text))
-            show(label, "b%d" % i, int(wrap(start + e.value) != 0))
-        elif place == "global_init":
+        place, lines, read, value = rng.choice(BOOL_PLACES)
+        fields = {"i": i, "s": rng.randint(0, 1), "e": e.text(rng.choice(list(self.leaf_forms().values())))}
+        if place == "global_init":
             globals_.append("var gb%d: bool = %s;" % (i, e.text(literal)))
-            show(label, "gb%d" % i, truth)
-        elif place == "global_set":
-            body.append("  gset = %s;" % text)
-            show(label, "gset", truth)
-        elif place == "param":
-            show(label, "takes(%s)" % text, truth)
-        elif place == "late":
-            show(label, "late(%s)" % text, truth)
-        elif place == "result":
-            show(label, "as_bool(%s)" % text, truth)
-        elif place == "field":
-            body.append("  let f%d: Flags;" % i)
-            body.append("  f%d.on = %s;" % (i, text))
-            show(label, "f%d.on" % i, truth)
-        elif place == "global_field":
-            body.append("  gflags.on = %s;" % text)
-            show(label, "gflags.on", truth)
-        elif place == "extern_arg":
-            show(label, "raw_word(%s)" % text, truth)
-        else:
-            show(label, "low_byte_bool(%s)" % text, int((e.value & 0xFF) != 0))
+        body.extend("  " + line.format(**fields) for line in lines)
+        show("b%d_%s" % (i, place), read.format(**fields), int(value(e.value, fields["s"])))
 
 
 def generate(seed):
@@ -309,23 +292,11 @@ def check(seed, levels, korvex):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--count", type=int, default=200)
-    ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--jobs", type=int, default=4)
-    ap.add_argument("--levels", default="0,2,3")
-    ap.add_argument("--keep", default=os.path.join(ROOT, "build", "b64-differential"))
-    ap.add_argument("--korvex", default=os.path.join(ROOT, "build", "korvex"))
-    ap.add_argument("--print", action="store_true", help="write the program of --seed to standard output")
-    args = ap.parse_args()
+    args = parse_arguments(__doc__, "0,2,3", "b64-differential", printable=True)
     if args.print:
         sys.stdout.write(generate(args.seed)[0])
         return 0
-    os.environ.setdefault("WINEPREFIX", os.path.join(ROOT, "build", "wineprefix"))
-    os.environ["WINEDEBUG"] = "-all"
-    korvex = os.path.abspath(args.korvex)
-    levels = args.levels.split(",")
-    return run_batch(lambda s: check(s, levels, korvex), range(args.seed, args.seed + args.count), args.jobs,
+    return run_batch(lambda s: check(s, args.levels, args.korvex), range(args.seed, args.seed + args.count), args.jobs,
                      args.keep, lambda seed: generate(seed)[0], ".b64")
 
 

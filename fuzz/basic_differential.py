@@ -35,16 +35,13 @@ WINEPREFIX defaults to the build tree's prefix (build/wineprefix). The last
 line gives the counts: 'N passed, N failed'.
 """
 
-import argparse
 import os
 import random
 import shutil
 import sys
 import tempfile
 
-from differential import run, run_batch
-
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from differential import parse_arguments, run, run_batch
 
 PRIME = 1000000007  # checksums are kept below it, so h * 31 + v never overflows
 SMALL = 9973  # LONG values are kept below it
@@ -1004,23 +1001,11 @@ def describe(results):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--count", type=int, default=200)
-    ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--jobs", type=int, default=4)
-    ap.add_argument("--levels", default="0,2,3")
-    ap.add_argument("--keep", default=os.path.join(ROOT, "build", "basic-differential"))
-    ap.add_argument("--korvex", default=os.path.join(ROOT, "build", "korvex"))
-    ap.add_argument("--print", action="store_true", help="write the program of --seed to standard output")
-    args = ap.parse_args()
+    args = parse_arguments(__doc__, "0,2,3", "basic-differential", printable=True)
     if args.print:
         sys.stdout.write(generate(args.seed))
         return 0
-    os.environ.setdefault("WINEPREFIX", os.path.join(ROOT, "build", "wineprefix"))
-    os.environ["WINEDEBUG"] = "-all"
-    korvex = os.path.abspath(args.korvex)
-    levels = args.levels.split(",")
-    return run_batch(lambda s: check(s, levels, korvex), range(args.seed, args.seed + args.count), args.jobs,
+    return run_batch(lambda s: check(s, args.levels, args.korvex), range(args.seed, args.seed + args.count), args.jobs,
                      args.keep, generate, ".bas")
 
 

@@ -24,16 +24,13 @@ WINEPREFIX defaults to the build tree's prefix (build/wineprefix). The last
 line gives the counts: 'N passed, N failed'.
 """
 
-import argparse
 import os
 import random
 import shutil
 import sys
 import tempfile
 
-from differential import run, run_batch
-
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from differential import parse_arguments, run, run_batch
 
 INT_TYPES = ["signed char", "unsigned char", "short", "unsigned short", "int", "unsigned", "long long",
              "unsigned long long"]
@@ -289,18 +286,8 @@ def check(seed, levels, keep, korvex):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--count", type=int, default=200)
-    ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--jobs", type=int, default=4)
-    ap.add_argument("--levels", default="0,1,2,3")
-    ap.add_argument("--keep", default=os.path.join(ROOT, "build", "c-differential"))
-    ap.add_argument("--korvex", default=os.path.join(ROOT, "build", "korvex"))
-    args = ap.parse_args()
-    os.environ.setdefault("WINEPREFIX", os.path.join(ROOT, "build", "wineprefix"))
-    os.environ["WINEDEBUG"] = "-all"
-    levels = args.levels.split(",")
-    return run_batch(lambda s: check(s, levels, args.keep, args.korvex), range(args.seed, args.seed + args.count),
+    args = parse_arguments(__doc__, "0,1,2,3", "c-differential")
+    return run_batch(lambda s: check(s, args.levels, args.keep, args.korvex), range(args.seed, args.seed + args.count),
                      args.jobs, args.keep, lambda seed: Gen(random.Random(seed)).program(), ".c")
 
 

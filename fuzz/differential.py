@@ -2,9 +2,34 @@
 share: running a command, and running a batch of seeds in parallel, keeping
 each program that fails with its outputs and printing the counts."""
 
+import argparse
 import os
 import subprocess
 from concurrent.futures import ThreadPoolExecutor
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def parse_arguments(description, levels, keep, printable=False):
+    """The options every differential script takes, its own defaults for
+    the levels and the folder under build/ that keeps failures, and --print
+    where a script can write a program. Wine runs in the build tree's prefix
+    unless WINEPREFIX names another, and prints none of its own messages."""
+    ap = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--count", type=int, default=200)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--levels", default=levels)
+    ap.add_argument("--keep", default=os.path.join(ROOT, "build", keep))
+    ap.add_argument("--korvex", default=os.path.join(ROOT, "build", "korvex"))
+    if printable:
+        ap.add_argument("--print", action="store_true", help="write the program of --seed to standard output")
+    args = ap.parse_args()
+    args.korvex = os.path.abspath(args.korvex)
+    args.levels = args.levels.split(",")
+    os.environ.setdefault("WINEPREFIX", os.path.join(ROOT, "build", "wineprefix"))
+    os.environ["WINEDEBUG"] = "-all"
+    return args
 
 
 def run(cmd, cwd, timeout=60):
