@@ -20,6 +20,7 @@
 #include "frontend/basic/pb_lower.h"
 #include "linker/linker64.h"
 #include "object/coff_writer.h"
+#include "runtime_library/crt_exports.h"
 #include "runtime_library/runtime.h"
 #include "runtime_library/runtime_xthread.h"
 #include "support/platform.h"
@@ -27,37 +28,6 @@
 namespace korvex {
 
 namespace {
-
-// CRT names that ucrtbase.dll exports. The printf/scanf family and atexit
-// are not exports of ucrtbase (they live in static helpers of other
-// toolchains), so binding them there would give a program that fails to load.
-constexpr const char* kUcrtSymbols[] = {
-    "_Exit",   "_strdup", "abort",   "abs",      "atoi",     "atol",     "calloc",   "clock",   "exit",
-    "fclose",  "feof",    "ferror",  "fflush",   "fgetc",    "fgets",    "fopen",    "fputc",   "fputs",
-    "fread",   "free",    "fseek",   "ftell",    "fwrite",   "getchar",  "isalnum",  "isalpha", "isdigit", "isspace",
-    "isxdigit", "malloc", "memcmp",  "memchr",   "memcpy",   "memmove",  "memset",   "putchar", "puts",
-    "qsort",   "realloc", "strchr",  "strcmp",   "strcpy",   "strerror", "strlen",   "strncmp", "strncpy",
-    "strrchr", "strstr",  "strtod",  "strtok",   "strtol",   "strtoll",  "strtoul",  "tolower", "toupper",
-    "floor",   "setjmp",  "longjmp", "_stricmp", "_wcsicmp", "wcslen",   "wcscmp",   "towupper", "towlower",
-    "iswctype", "log",    "exp",     "pow",     "system",
-    // What the start routine of a C program calls.
-    "setvbuf", "_configure_narrow_argv", "__p___argc", "__p___argv", "__acrt_iob_func",
-};
-
-// CRT names that msvcrt.dll exports: everything of the full list except the
-// C99 additions msvcrt lacks (_Exit, snprintf, vsnprintf, strtoll).
-constexpr const char* kMsvcrtSymbols[] = {
-    "_strdup", "abort",   "abs",     "atexit",   "atoi",     "atol",    "calloc",  "clock",    "exit",
-    "fclose",  "feof",    "ferror",  "fflush",   "fgetc",    "fgets",   "fopen",   "fprintf",  "fputc",
-    "fputs",   "fread",   "free",    "fseek",    "ftell",    "fwrite",  "getchar", "isalnum", "isalpha",  "isdigit",
-    "isspace", "isxdigit", "malloc", "memcmp",   "memchr",   "memcpy",  "memmove", "memset",   "printf",
-    "putchar", "puts",    "qsort",   "realloc",  "sprintf",  "sscanf",  "strchr",  "strcmp",   "strcpy",
-    "strerror", "strlen", "strncmp", "strncpy",  "strrchr",  "strstr",  "strtod",  "strtok",   "strtol",
-    "strtoul", "tolower", "toupper", "floor",    "setjmp",   "longjmp", "vfprintf", "_stricmp", "_wcsicmp",
-    "wcslen",  "wcscmp",  "towupper", "towlower", "iswctype", "log",    "exp",     "pow",     "system",
-    // What the start routine of a C program calls.
-    "setvbuf", "__getmainargs", "__iob_func",
-};
 
 constexpr const char* kKernel32Symbols[] = {
     "CloseHandle",          "CopyFileA",
@@ -156,8 +126,7 @@ const char* pipeline_default_import_dll_for_symbol(const pipeline* p, string_vie
   if (const char* crt = pipeline_default_crt_dll_for_mode(p)) {
     // The lists of the two known CRT DLLs hold only what each exports; a
     // DLL named by its file name gets the ucrtbase list.
-    bool listed = std::strcmp(crt, "msvcrt.dll") == 0 ? in_list(name, kMsvcrtSymbols) : in_list(name, kUcrtSymbols);
-    if (listed) return crt;
+    if (crt_dll_exports(std::strcmp(crt, "msvcrt.dll") == 0 ? CRT_MSVCRT : CRT_UCRTBASE, name)) return crt;
   }
   if (in_list(name, kKernel32Symbols)) return "kernel32.dll";
   if (in_list(name, kUser32Symbols)) return "user32.dll";
@@ -530,11 +499,11 @@ void emit_link_error(pipeline* p, string_view place, const std::string& text) {
 std::string unresolved_reason(const pipeline* p, string_view name) {
   const char* crt = pipeline_default_crt_dll_for_mode(p);
   // --no-default-crt is --crt=none under another name.
-  if (!crt && (in_list(name, kUcrtSymbols) || in_list(name, kMsvcrtSymbols)))
+  if (!crt && (crt_dll_exports(CRT_UCRTBASE, name) || crt_dll_exports(CRT_MSVCRT, name)))
     return "a C library function; --crt=none leaves the C library out";
-  if (crt && std::strcmp(crt, "msvcrt.dll") != 0 && in_list(name, kMsvcrtSymbols))
+  if (crt && std::strcmp(crt, "msvcrt.dll") != 0 && crt_dll_exports(CRT_MSVCRT, name))
     return std::string("a C library function that ") + crt + " does not export; --crt=msvcrt links it";
-  if (crt && std::strcmp(crt, "msvcrt.dll") == 0 && in_list(name, kUcrtSymbols))
+  if (crt && std::strcmp(crt, "msvcrt.dll") == 0 && crt_dll_exports(CRT_UCRTBASE, name))
     return "a C library function that msvcrt.dll does not export; --crt=ucrt links it";
   if (c_is_standard_library_function(name)) return "a C library function that korvex does not link";
   if (name.length > 7 && std::memcmp(name.data, "bestof_", 7) == 0) return "a routine the run-time library does not have";

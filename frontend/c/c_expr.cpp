@@ -809,7 +809,7 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
       const text_span arg_span = p->token.span;  // problems with the argument are reported at its start
       KX_TRY(c_parse_assignment(status, ctx, p, &a));
       if (a.type.kind == C_TYPE_VOID && !a.is_lvalue) return c_diag(status, p, &arg_span, "C expression has no value");
-      if (param) KX_TRY(c_check_conversion(status, ctx, &a, param, &arg_span));
+      if (param) KX_TRY(c_check_conversion(status, ctx->parser, &a, param, &arg_span));
       const c_type& passed = param ? *param : a.type;
       if (passed.kind == C_TYPE_RECORD && c_type_is_large_byref_param(&passed)) {
         if (a.type.kind != C_TYPE_RECORD)
@@ -1078,7 +1078,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
         if (operand.type.kind == C_TYPE_VOID && !operand.is_lvalue) {
           return c_diag(status, p, &cast_span, "C expression has no value");
         }
-        KX_TRY(c_check_conversion(status, ctx, &operand, &t, &cast_span, true));
+        KX_TRY(c_check_conversion(status, ctx->parser, &operand, &t, &cast_span, true));
         // A cast of an arithmetic constant to an arithmetic type is a
         // constant of that type.
         if (!operand.is_lvalue && (operand.is_int_const || operand.is_float_const) &&
@@ -2177,7 +2177,7 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
   c_value lhs = *result;
   c_value rhs{};
   KX_TRY(c_parse_assignment(status, ctx, p, &rhs));
-  if (kind == C_TOK_ASSIGN) KX_TRY(c_check_conversion(status, ctx, &rhs, &lhs.type, &op_span));
+  if (kind == C_TOK_ASSIGN) KX_TRY(c_check_conversion(status, ctx->parser, &rhs, &lhs.type, &op_span));
   if (kind != C_TOK_ASSIGN) {
     KX_TRY(c_check_binary_operands(status, p, &op_span, c_compound_op(kind), lhs, rhs));
     ir_value cur{};

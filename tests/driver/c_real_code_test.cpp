@@ -66,7 +66,8 @@ TEST(CRealCode, UnsupportedFormsSayWhatIsNotSupported) {
   const std::string case_label =
       "error: case label must be an integer constant; constant expressions are not supported here";
   const std::string misfit = "error: C array of this element type cannot be initialized from a string literal";
-  const std::string shipped = "does not declare this C library function; a prototype of your own makes it callable";
+  const std::string shipped = "does not declare this C library function";
+  const std::string not_linked = shipped + ", and korvex does not link it";
   auto in_switch = [](const std::string& label) {
     return "int f(void);\nint main(int n) {\n  int k = 2;\n  switch (n) {\n  case " + label +
            ": return 1;\n  }\n  return 0;\n}\n";
@@ -101,18 +102,29 @@ TEST(CRealCode, UnsupportedFormsSayWhatIsNotSupported) {
        "generic.c:3:10: error: C generic selection is not supported '_Generic'"},
       {"types_compatible", {}, "int main(void) {\n  return __builtin_types_compatible_p(int, long);\n}\n", 1,
        "types_compatible.c:2:10: error: C type comparison builtin is not supported '__builtin_types_compatible_p'"},
-      // Standard functions the shipped headers leave out: the header says so.
+      // Standard functions the shipped headers leave out: the header says
+      // so, and whether a declaration of one's own would link.
       {"sprintf", {}, "#include <stdio.h>\nint main(void) {\n  char b[8];\n  sprintf(b, \"%d\", 1);\n  return 0;\n}\n", 1,
-       ("sprintf.c:4:3: error: the shipped <stdio.h> " + shipped + " 'sprintf'")},
+       ("sprintf.c:4:3: error: the shipped <stdio.h> " + shipped +
+        "; a prototype of your own makes it callable under --crt=msvcrt 'sprintf'")},
       {"strcat", {}, "#include <string.h>\nint main(void) {\n  char b[8] = \"a\";\n  strcat(b, \"b\");\n  return 0;\n}\n", 1,
-       ("strcat.c:4:3: error: the shipped <string.h> " + shipped + " 'strcat'")},
+       ("strcat.c:4:3: error: the shipped <string.h> " + not_linked + " 'strcat'")},
       {"getc", {}, "#include <stdio.h>\nint main(void) { return getc(0); }\n", 1,
-       ("getc.c:2:25: error: the shipped <stdio.h> " + shipped + " 'getc'")},
+       ("getc.c:2:25: error: the shipped <stdio.h> " + not_linked + " 'getc'")},
       {"sqrtf", {}, "#include <math.h>\nint main(void) { return (int)sqrtf(4.0f); }\n", 1,
-       ("sqrtf.c:2:30: error: the shipped <math.h> " + shipped + " 'sqrtf'")},
-      // Without the header the call is of an undeclared function, as before.
+       ("sqrtf.c:2:30: error: the shipped <math.h> " + not_linked + " 'sqrtf'")},
+      {"fabs", {}, "#include <math.h>\nint main(void) { return (int)fabs(-4.0); }\n", 1,
+       ("fabs.c:2:30: error: the shipped <math.h> " + not_linked + " 'fabs'")},
+      {"snprintf", {}, "#include <stdio.h>\nint main(void) { char b[4]; return snprintf(b, 4, \"x\"); }\n", 1,
+       ("snprintf.c:2:36: error: the shipped <stdio.h> " + not_linked + " 'snprintf'")},
+      {"isupper", {}, "#include <ctype.h>\nint main(void) { return isupper('A'); }\n", 1,
+       ("isupper.c:2:25: error: the shipped <ctype.h> " + not_linked + " 'isupper'")},
+      // Without the header the call is of an undeclared function, as
+      // before; a library function no link provides says so.
       {"no_header", {}, "int main(void) { return (int)strlen(\"a\"); }\n", 1,
        "no_header.c:1:30: error: call of undeclared C function 'strlen'"},
+      {"no_header_sqrt", {}, "int main(void) { return (int)sqrt(4.0); }\n", 1,
+       "no_header_sqrt.c:1:30: error: call of an undeclared C library function that korvex does not link 'sqrt'"},
       // With a prototype of one's own the call compiles.
       {"own_prototype", {}, "#include <stdio.h>\nint sprintf(char *, const char *, ...);\n"
        "int main(void) { char b[8]; return sprintf(b, \"%d\", 1); }\n", 0, ""},
