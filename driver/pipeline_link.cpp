@@ -493,10 +493,24 @@ void emit_link_error(pipeline* p, string_view place, const std::string& text) {
   (void)diagnostic_emit(&ignored, &p->diagnostics, &d);
 }
 
+// Whether a library of the link defines "__imp_" + name, the pointer to an
+// import of that name: the name itself is then a DLL's data, which a
+// program reaches only through the pointer (__declspec(dllimport) is
+// dropped, and an import library defines no plain name for data).
+bool library_has_import_pointer(const zoz_linker& linker, string_view name) {
+  const std::string pointer = "__imp_" + std::string(name.data, name.length);
+  const string_view wanted{pointer.data(), pointer.size()};
+  for (u64 i = 0; i < linker.archives.count; ++i) {
+    const zoz_archive* archive = *zoz_vector_at<zoz_archive*>(&linker.archives, i);
+    if (zoz_archive_member_find_symbol(archive, wanted) || zoz_archive_import_find(archive, wanted)) return true;
+  }
+  return false;
+}
+
 // Why a name the program uses is defined nowhere, as far as the link step
 // knows more than that: a C library function left out or not linked, a
-// routine the run-time library lacks.
-std::string unresolved_reason(const pipeline* p, string_view name) {
+// routine the run-time library lacks, a DLL's data.
+std::string unresolved_reason(const pipeline* p, const zoz_linker& linker, string_view name) {
   const char* crt = pipeline_default_crt_dll_for_mode(p);
   // --no-default-crt is --crt=none under another name.
   if (!crt && (crt_dll_exports(CRT_UCRTBASE, name) || crt_dll_exports(CRT_MSVCRT, name)))
@@ -507,6 +521,10 @@ std::string unresolved_reason(const pipeline* p, string_view name) {
     return "a C library function that msvcrt.dll does not export; --crt=ucrt links it";
   if (c_is_standard_library_function(name)) return "a C library function that korvex does not link";
   if (name.length > 7 && std::memcmp(name.data, "bestof_", 7) == 0) return "a routine the run-time library does not have";
+  if (library_has_import_pointer(linker, name))
+    return "data of a DLL, which a program reaches through the import library's pointer __imp_" +
+           std::string(name.data, name.length) + ": __declspec(dllimport) is dropped, so read *__imp_" +
+           std::string(name.data, name.length) + " instead";
   return "used here, defined in no input of the link";
 }
 
@@ -551,7 +569,7 @@ void report_link_fault(void* context, const zoz_link_fault* fault) {
       const std::string place = session->label(fault->object);
       const bool own = place == kRunTimeLabel;
       emit_link_error(p, own ? string_view{"", 0} : sv(place.c_str()),
-                      "unresolved symbol (" + unresolved_reason(p, fault->symbol) +
+                      "unresolved symbol (" + unresolved_reason(p, session->linker, fault->symbol) +
                           (own ? std::string(", needed by ") + kRunTimeLabel : std::string()) + ") '" + name + "'");
       return;
     }

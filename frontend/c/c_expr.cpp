@@ -318,6 +318,11 @@ std::string c_printf_conversion_text(const std::string& format, u64 at) {
   return format.substr(at, end - at);
 }
 
+// The refusal of a conversion the intrinsic does not print says what does.
+constexpr const char* kPrintfRefusal =
+    "unsupported printf conversion in the printf intrinsic, which prints d i u x X o c s without flags, width or "
+    "precision; sprintf, declared by a prototype of your own, formats the others under --crt=msvcrt";
+
 // The conversions this printf lowering prints: d i u x X o c s, the
 // integer ones with the lengths l, ll, z and t, without flags, field width
 // or precision; "%%" is a percent sign. c and s take no length: %lc and %ls
@@ -391,8 +396,7 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
   u64 bad = 0;
   if (!c_printf_scan(format, &conversions, &bad)) {
     std::string conversion = c_printf_conversion_text(format, bad);
-    return c_diag_named(status, p, &format_span, "unsupported printf conversion in the printf intrinsic",
-                        string_view{conversion.data(), conversion.size()});
+    return c_diag_named(status, p, &format_span, kPrintfRefusal, string_view{conversion.data(), conversion.size()});
   }
   // Every argument is evaluated, in order, before anything is printed.
   ir_value args[32];

@@ -230,6 +230,57 @@ TEST(CRealCode, ConstraintViolationsAreRefusedWhereTheyStand) {
   for (const compile_case& c : cases) check(c);
 }
 
+// The conversions as if by assignment that gcc 14 refuses by default (a
+// pointer from an integer other than a null pointer constant, a pointer to
+// objects of an incompatible type) are refused in every place that
+// converts so, naming both types; what gcc accepts compiles.
+TEST(CRealCode, ConversionsAsIfByAssignmentRefuseWhatGcc14Refuses) {
+  const std::string incompatible = "error: incompatible types in C conversion from ";
+  const compile_case cases[] = {
+      // A pointer from an integer: argument, initialisation, return,
+      // assignment, file-scope and static initializers, an element.
+      {"argument", {}, "void swap(int *a, int *b);\nint main(void) {\n  int x = 1, y = 2;\n  swap(x, y);\n  return 0;\n}\n",
+       1, "argument.c:4:8: " + incompatible + "'int' to 'int *'"},
+      {"initialised", {}, "int main(void) {\n  char *s = 42;\n  return s != 0;\n}\n", 1,
+       "initialised.c:2:13: " + incompatible + "'int' to 'char *'"},
+      {"returned", {}, "char *next(int k) {\n  return k + 1;\n}\n", 1,
+       "returned.c:2:10: " + incompatible + "'int' to 'char *'"},
+      {"assigned", {}, "int main(void) {\n  int n = 3, *p;\n  p = n;\n  return 0;\n}\n", 1,
+       "assigned.c:3:5: " + incompatible + "'int' to 'int *'"},
+      {"zero_variable", {}, "int main(void) {\n  int z = 0;\n  char *s = z;\n  return s != 0;\n}\n", 1,
+       "zero_variable.c:3:13: " + incompatible + "'int' to 'char *'"},
+      {"file_scope", {}, "char *s = 42;\n", 1, "file_scope.c:1:11: " + incompatible + "'int' to 'char *'"},
+      {"static_local", {}, "int main(void) {\n  static char *s = 'a';\n  return s != 0;\n}\n", 1,
+       "static_local.c:2:20: " + incompatible + "'int' to 'char *'"},
+      {"member", {}, "struct s { int *p; };\nint main(void) {\n  int v = 1;\n  struct s x = {v};\n  return 0;\n}\n", 1,
+       "member.c:4:17: " + incompatible + "'int' to 'int *'"},
+      {"element", {}, "int v;\nint *all[2] = {&v, 1};\n", 1, "element.c:2:20: " + incompatible + "'int' to 'int *'"},
+      // Pointers to objects of incompatible types.
+      {"wider", {}, "int main(void) {\n  int iv = 0;\n  long long *lp = &iv;\n  return lp != 0;\n}\n", 1,
+       "wider.c:3:19: " + incompatible + "'int *' to 'long long *'"},
+      {"wider_file_scope", {}, "int iv;\nlong long *lp = &iv;\n", 1,
+       "wider_file_scope.c:2:17: " + incompatible + "'int *' to 'long long *'"},
+      {"array_decayed", {}, "int a[4];\nchar *c = a;\n", 1, "array_decayed.c:2:11: " + incompatible + "'int[4]' to 'char *'"},
+      {"array_address", {}, "int main(void) {\n  char b[4];\n  char *s = &b;\n  return s != 0;\n}\n", 1,
+       "array_address.c:3:13: " + incompatible + "'char (*)[4]' to 'char *'"},
+      {"records", {}, "struct a { int x; } va;\nstruct b { int x; } *pb = &va;\n", 1,
+       "records.c:2:27: " + incompatible + "'struct a *' to 'struct b *'"},
+      {"levels", {}, "void list(const char **names);\nint main(void) {\n  char *names[2] = {0, 0};\n  list(names);\n"
+       "  return 0;\n}\n", 1, "levels.c:4:8: " + incompatible + "'char *[2]' to 'const char **'"},
+      {"string", {}, "int *p = \"text\";\n", 1, "string.c:1:10: " + incompatible + "'char *' to 'int *'"},
+      // A file-scope initializer reads no variable's value.
+      {"not_constant", {}, "int v;\nint *q = &v;\nint *p = q;\n", 1,
+       "not_constant.c:3:10: error: C initializer element is not a constant 'q'"},
+      // What gcc accepts: null pointer constants, void *, qualifiers,
+      // signedness at the first level, casts.
+      {"accepted", {}, "struct node;\nint v;\nvoid *vp = &v;\nconst int *cp = &v;\nint *zero = 0L;\n"
+       "unsigned *up = &v;\nint main(void) {\n  char *s = (void *)0, *t = (char *)42;\n  unsigned char *u = s;\n"
+       "  const char *c = s;\n  struct node *n = vp;\n  int *back = vp;\n  char *z = '\\0';\n"
+       "  return !(c || u || n || back || z || t);\n}\n", 0, ""},
+  };
+  for (const compile_case& c : cases) check(c);
+}
+
 // #if refuses a division by zero that it evaluates and a directive name
 // that is none; a macro defined again differently gets a warning.
 TEST(CRealCode, PreprocessorRefusalsAndWarnings) {
@@ -245,6 +296,17 @@ TEST(CRealCode, PreprocessorRefusalsAndWarnings) {
        "unknown.c:2:3: error: unknown C preprocessor directive '#foo'"},
       {"skipped", {}, "#if 0\n#foo bar\n#endif\nint x;\n", 0, ""},
       {"redefined", {}, "#define N 1\n#define N 2\nint x[N];\n", 0, "redefined.c:2:1: warning: C macro redefined 'N'"},
+      // push_macro and pop_macro take the name in quotes and parentheses,
+      // and only as directives.
+      {"pushed", {}, "#define N 1\n#pragma push_macro(\"N\")\n#undef N\n#define N 2\n#pragma pop_macro(\"N\")\n"
+       "int x[N == 1 ? 1 : -1];\n", 0, ""},
+      {"push_unquoted", {}, "#define N 1\n#pragma push_macro(N)\n", 1,
+       "push_unquoted.c:2:1: error: C #pragma takes a macro name in quotes and parentheses '#pragma push_macro'"},
+      {"pop_bare", {}, "#pragma pop_macro \"N\"\n", 1,
+       "pop_bare.c:1:1: error: C #pragma takes a macro name in quotes and parentheses '#pragma pop_macro'"},
+      {"push_operator", {}, "#define N 1\n_Pragma(\"push_macro(\\\"N\\\")\")\nint x;\n", 1,
+       "push_operator.c:2:1: error: C _Pragma operator cannot push or pop a macro; the #pragma directive can "
+       "'#pragma push_macro(\\\"N\\\")'"},
   };
   for (const compile_case& c : cases) check(c);
 }

@@ -339,6 +339,13 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
   write_file(dir + "/crt.c", "char *strcat(char *to, const char *from);\nint sprintf(char *to, const char *format, ...);\n"
                              "int main(void) {\n  char b[16] = \"a\";\n  sprintf(b, \"%d\", 1);\n  return *strcat(b, \"c\");\n}\n");
   write_file(dir + "/plain.c", "int main(void) { return 0; }\n");
+  write_file(dir + "/atexit.c", "#include <stdlib.h>\nstatic void done(void) {}\nint main(void) { return atexit(done); }\n");
+  // Data of a DLL through an import library, as a mingw user declares it.
+  write_file(dir + "/counter.def", "LIBRARY counter.dll\nEXPORTS\n  counter DATA\n");
+  ASSERT_EQ(run_command({"llvm-dlltool", "-m", "i386:x86-64", "-d", dir + "/counter.def", "-l", dir + "/counter.lib"})
+                .exit_code,
+            0);
+  write_file(dir + "/data.c", "__declspec(dllimport) extern int counter;\nint main(void) { return counter; }\n");
   write_file(dir + "/runtime.c", "int bestof_console_write_cstr(int x) { return x; }\nint main(void) { return 0; }\n");
   ASSERT_EQ(run_korvex({"-c", "m.c"}, dir).exit_code, 0);
   ASSERT_EQ(run_command({"llvm-ar", "rc", dir + "/lib.a", dir + "/m.obj"}).exit_code, 0);
@@ -372,6 +379,12 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
        "crt.c: error: unresolved symbol (a C library function that ucrtbase.dll does not export; --crt=msvcrt links "
        "it) 'sprintf'\n"
        "crt.c: error: unresolved symbol (a C library function that korvex does not link) 'strcat'\n"},
+      {{"atexit.c"},
+       "atexit.c: error: unresolved symbol (a C library function that ucrtbase.dll does not export; --crt=msvcrt "
+       "links it) 'atexit'\n"},
+      {{"data.c", "counter.lib"},
+       "data.c: error: unresolved symbol (data of a DLL, which a program reaches through the import library's pointer "
+       "__imp_counter: __declspec(dllimport) is dropped, so read *__imp_counter instead) 'counter'\n"},
       // An image whose path cannot be a file says so once.
       {{"plain.c", "-o", "afile/ok1.exe"}, "error: cannot write executable 'afile/ok1.exe': Not a directory\n"},
   };

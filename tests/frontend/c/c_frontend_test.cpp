@@ -177,7 +177,9 @@ TEST_F(CFrontend, BuiltinsYieldToTheProgramsOwnFunctions) {
 
 TEST_F(CFrontend, PrintfRefusesConversionsItCannotPrint) {
   // Reported at the format, line 1 column 25, quoting the conversion.
-  const std::string refused = "1:25: unsupported printf conversion in the printf intrinsic ";
+  const std::string refused =
+      "1:25: unsupported printf conversion in the printf intrinsic, which prints d i u x X o c s without flags, width "
+      "or precision; sprintf, declared by a prototype of your own, formats the others under --crt=msvcrt ";
   struct format_case {
     const char* format;
     std::string error;
@@ -637,7 +639,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct S { int a; };\nint main(void) { struct S s; s = 1; return 0; }", "2:32: incompatible types in C conversion from 'int' to 'struct S'"},
       {"struct S { int a; };\nstruct T { int a; };\nint main(void) { struct S s = {1}; struct T t = s; return t.a; }",
        "3:49: incompatible types in C conversion from 'struct S' to 'struct T'"},
-      {"struct S { int a; };\nint f(void) { struct S s = {1}; return s; }", "2:33: incompatible types in C conversion from 'struct S' to 'int'"},
+      {"struct S { int a; };\nint f(void) { struct S s = {1}; return s; }", "2:40: incompatible types in C conversion from 'struct S' to 'int'"},
       {"struct S { int a; };\nint g(int x);\nint main(void) { struct S s = {1}; return g(s); }", "3:45: incompatible types in C conversion from 'struct S' to 'int'"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; int x = s; return x; }", "2:44: incompatible types in C conversion from 'struct S' to 'int'"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; return (int)s; }", "2:43: incompatible types in C conversion from 'struct S' to 'int'"},
