@@ -66,6 +66,10 @@ TEST(CRealCode, UnsupportedFormsSayWhatIsNotSupported) {
   const std::string case_label =
       "error: case label must be an integer constant; constant expressions are not supported here";
   const std::string misfit = "error: C array of this element type cannot be initialized from a string literal";
+  // The refusal of the printf intrinsic says what formats the rest.
+  const std::string printf_refusal =
+      "error: unsupported printf conversion in the printf intrinsic, which prints d i u x X o c s without flags, "
+      "width or precision; sprintf, declared by a prototype of your own, formats the others under --crt=msvcrt";
   const std::string shipped = "does not declare this C library function";
   const std::string not_linked = shipped + ", and korvex does not link it";
   auto in_switch = [](const std::string& label) {
@@ -131,9 +135,11 @@ TEST(CRealCode, UnsupportedFormsSayWhatIsNotSupported) {
       // The printf intrinsic writes narrow text only: wide characters and
       // strings are refused as its other unsupported conversions are.
       {"wide_string", {}, "#include <stdio.h>\nint main(void) {\n  printf(\"[%ls]\\n\", L\"wide\");\n  return 0;\n}\n", 1,
-       "wide_string.c:3:10: error: unsupported printf conversion in the printf intrinsic '%ls'"},
+       "wide_string.c:3:10: " + printf_refusal + " '%ls'"},
       {"wide_character", {}, "int printf(const char *, ...);\nint main(void) {\n  printf(\"%c|%lc\", 'a', 'b');\n  return 0;\n}\n",
-       1, "wide_character.c:3:10: error: unsupported printf conversion in the printf intrinsic '%lc'"},
+       1, "wide_character.c:3:10: " + printf_refusal + " '%lc'"},
+      {"float", {}, "#include <stdio.h>\nint main(void) {\n  printf(\"%5.2f\\n\", 1.5);\n  return 0;\n}\n", 1,
+       "float.c:3:10: " + printf_refusal + " '%5.2f'"},
       // A built-in's name made the program's own after calls were compiled
       // as the built-in would leave those calls behind.
       {"defined_after_call", {}, "int main(void) {\n  return (int)creal(2.0);\n}\nstatic double creal(double x) { return x + 1; }\n",
