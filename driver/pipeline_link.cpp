@@ -533,10 +533,16 @@ std::string unresolved_reason(const pipeline* p, const zoz_linker& linker, strin
 void report_missing_entry(link_session* session, string_view entry) {
   pipeline* p = session->p;
   std::string text;
+  // An entry --entry names is the option's fault, not the source's.
+  string_view place = p->options.entry_symbol.length ? string_view{"", 0} : session->primary_source;
   if (p->options.entry_symbol.length) {
     text = "the entry routine --entry names is not defined";
   } else if (entry.length == 0) {
-    text = "no entry routine: a program starts at main, _start or start, and no input defines one";
+    // Assembly or objects alone: said at the first of them, with the
+    // option that names another routine.
+    text = "no entry routine: a program starts at main, _start or start, or at the routine --entry names, and no "
+           "input defines one";
+    if (p->options.inputs.count) place = *vector_get<string_view>(&p->options.inputs, 0);
   } else {
     switch (session->primary_source.length ? pipeline_classify_input(session->primary_source) : PIPELINE_INPUT_OBJECT) {
       case PIPELINE_INPUT_BASIC:
@@ -548,8 +554,7 @@ void report_missing_entry(link_session* session, string_view entry) {
     }
   }
   if (entry.length) text += " '" + std::string(entry.data, entry.length) + "'";
-  // An entry --entry names is the option's fault, not the source's.
-  emit_link_error(p, p->options.entry_symbol.length ? string_view{"", 0} : session->primary_source, text);
+  emit_link_error(p, place, text);
 }
 
 // The linker's faults, in the user's terms: each is one message naming the

@@ -55,6 +55,10 @@ std::string crt_value(const std::string& value) {
   return "error: unknown --crt value (the values are auto, ucrt, ucrtbase, msvcrt, none and a DLL's file name, such "
          "as name.dll) '" + value + "'\n";
 }
+std::string define_name(const std::string& written) {
+  return "error: invalid macro name after -D (a C identifier, as in -DNAME, -DNAME=VALUE or -DNAME(ARGS)=VALUE) '" +
+         written + "'\n";
+}
 std::string dump_pass(const std::string& option, const std::string& value) {
   return "error: unknown pass for " + option +
          " (the passes are constant-fold, cfg-simplify, sccp-light, sroa-light, mem2reg, critical-edge-split, "
@@ -88,6 +92,18 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       {{"x.c", "-isystem", ""}, "error: missing path after -isystem\n", 3},
       {{"x.c", "-D", ""}, "error: missing macro after -D\n", 3},
       {{"x.c", "-U", ""}, "error: missing macro after -U\n", 3},
+      // A macro option names a macro: an identifier first.
+      {{"x.c", "-D=3"}, define_name("-D=3"), 3},
+      {{"x.c", "-D1X"}, define_name("-D1X"), 3},
+      {{"x.c", "-D", "=3"}, define_name("-D=3"), 3},
+      {{"x.c", "-DX-1"}, define_name("-DX-1"), 3},
+      {{"x.c", "-U1X"}, "error: invalid macro name after -U (a C identifier, as in -UNAME) '-U1X'\n", 3},
+      {{"x.c", "-UX=1"}, "error: invalid macro name after -U (a C identifier, as in -UNAME) '-UX=1'\n", 3},
+      // --crt takes its value after '='.
+      {{"x.c", "--crt"},
+       "error: --crt takes its value after '=' (--crt=auto, ucrt, ucrtbase, msvcrt, none or a DLL's file name, such "
+       "as --crt=name.dll) '--crt'\n",
+       3},
       // Values an option does not take are named with the ones it does.
       {{"x.c", "--crt=bogus"}, crt_value("bogus"), 3},
       {{"x.c", "--crt=MSVCRT"}, crt_value("MSVCRT"), 3},
