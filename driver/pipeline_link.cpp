@@ -586,6 +586,13 @@ void report_link_fault(void* context, const zoz_link_fault* fault) {
       return;
     }
     case ZOZ_FAULT_NO_ENTRY: return report_missing_entry(session, fault->symbol);
+    case ZOZ_FAULT_TOO_LARGE: {
+      // At the input whose section reaches past the limit, naming it.
+      if (!fault->object) return emit_link_error(p, string_view{"", 0}, "image would be 4 GiB or larger");
+      const std::string place = session->label(fault->object);
+      emit_link_error(p, sv(place.c_str()), "image would be 4 GiB or larger with this input's section '" + name + "'");
+      return;
+    }
     case ZOZ_FAULT_WRITE:
       emit_link_error(p, string_view{"", 0},
                       std::string("cannot write ") + (pipeline_image_is_dll(p) ? "DLL" : "executable") + " '" +

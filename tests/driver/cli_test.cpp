@@ -362,6 +362,14 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
                 .exit_code,
             0);
   write_file(dir + "/data.c", "__declspec(dllimport) extern int counter;\nint main(void) { return counter; }\n");
+  // Two objects of 2 GiB of zeros each: the second takes the image to 4 GiB.
+  for (const char* half : {"half1", "half2"}) {
+    write_file(dir + "/" + half + ".s", std::string(".bss\n.globl ") + half + "\n" + half + ":\n  .zero 2147483648\n");
+    ASSERT_EQ(run_command({"llvm-mc", "-filetype=obj", "-triple", "x86_64-pc-windows-gnu", dir + "/" + half + ".s", "-o",
+                           dir + "/" + half + ".obj"})
+                  .exit_code,
+              0);
+  }
   write_file(dir + "/runtime.c", "int bestof_console_write_cstr(int x) { return x; }\nint main(void) { return 0; }\n");
   ASSERT_EQ(run_korvex({"-c", "m.c"}, dir).exit_code, 0);
   ASSERT_EQ(run_command({"llvm-ar", "rc", dir + "/lib.a", dir + "/m.obj"}).exit_code, 0);
@@ -401,6 +409,8 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
       {{"data.c", "counter.lib"},
        "data.c: error: unresolved symbol (data of a DLL, which a program reaches through the import library's pointer "
        "__imp_counter: __declspec(dllimport) is dropped, so read *__imp_counter instead) 'counter'\n"},
+      {{"plain.c", "half1.obj", "half2.obj"},
+       "half2.obj: error: image would be 4 GiB or larger with this input's section '.bss'\n"},
       // An image whose path cannot be a file says so once.
       {{"plain.c", "-o", "afile/ok1.exe"}, "error: cannot write executable 'afile/ok1.exe': Not a directory\n"},
   };
