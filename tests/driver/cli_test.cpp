@@ -551,7 +551,7 @@ TEST(DriverCli, AssemblerAndPilotRefusalsNameWhatTheyConcern) {
       "error: unsupported PILOT command (a command is one letter and ':'; a condition goes before it, as in Y:T:)";
   struct {
     const char* file;
-    const char* source;
+    std::string source;
     std::string err;  // all of standard error
   } cases[] = {
       {"mnemonic.asm", "main:\n  movx rax, 1\n  ret\n",
@@ -561,6 +561,10 @@ TEST(DriverCli, AssemblerAndPilotRefusalsNameWhatTheyConcern) {
       {"colon.pil", "T \"Hello\"\n", "colon.pil:1:1: " + pilot_form + " 'T'\n"},
       {"letter.pil", "S:\"ping\"\n", "letter.pil:1:1: error: unsupported PILOT command 'S:'\n"},
       {"label.pil", "*here\nT:\"x\"\n*here\nE:\n", "label.pil:3:1: error: duplicate PILOT label 'here'\n"},
+      // A refused expression is quoted by its first 64 bytes.
+      {"deep.pil", "C:#x=" + std::string(5000, '(') + "1" + std::string(5000, ')') + "\nE:\n",
+       "deep.pil:1:1: error: unsupported numeric expression '" + std::string(64, '(') + "...'\n"},
+      {"sum.pil", "C:#x=1+2\nE:\n", "sum.pil:1:1: error: unsupported numeric expression '1+2'\n"},
   };
   for (const auto& c : cases) {
     write_file(dir + "/" + c.file, c.source);
