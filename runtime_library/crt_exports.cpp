@@ -34,7 +34,7 @@ constexpr const char* kMsvcrtSymbols[] = {
     "isspace", "isxdigit", "malloc", "memcmp",   "memchr",   "memcpy",  "memmove", "memset",   "printf",
     "putchar", "puts",    "qsort",   "realloc",  "sprintf",  "sscanf",  "strchr",  "strcmp",   "strcpy",
     "strerror", "strlen", "strncmp", "strncpy",  "strrchr",  "strstr",  "strtod",  "strtok",   "strtol",
-    "strtoul", "tolower", "toupper", "floor",    "setjmp",   "longjmp", "vfprintf", "_stricmp", "_wcsicmp",
+    "strtoul", "tolower", "toupper", "floor",    "setjmp",   "_setjmp", "longjmp", "vfprintf", "_stricmp", "_wcsicmp",
     "wcslen",  "wcscmp",  "towupper", "towlower", "iswctype", "log",    "exp",     "pow",     "system",
     // What the start routine of a C program calls.
     "setvbuf", "__getmainargs", "__iob_func",
