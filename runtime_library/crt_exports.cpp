@@ -9,53 +9,49 @@ namespace korvex {
 
 namespace {
 
-// CRT names that ucrtbase.dll exports. The printf/scanf family and atexit
-// are not exports of ucrtbase (they live in static helpers of other
-// toolchains), so binding them there would give a program that fails to load.
-constexpr const char* kUcrtSymbols[] = {
-    "_Exit",   "_strdup", "abort",   "abs",      "atoi",     "atol",     "calloc",   "clock",   "exit",
-    "fclose",  "feof",    "ferror",  "fflush",   "fgetc",    "fgets",    "fopen",    "fputc",   "fputs",
-    "fread",   "free",    "fseek",   "ftell",    "fwrite",   "getchar",  "isalnum",  "isalpha", "isdigit", "isspace",
-    "isxdigit", "malloc", "memcmp",  "memchr",   "memcpy",   "memmove",  "memset",   "putchar", "puts",
-    "qsort",   "realloc", "strchr",  "strcmp",   "strcpy",   "strerror", "strlen",   "strncmp", "strncpy",
-    "strrchr", "strstr",  "strtod",  "strtok",   "strtol",   "strtoll",  "strtoul",  "tolower", "toupper",
-    "floor",   "setjmp",  "longjmp", "_stricmp", "_wcsicmp", "wcslen",   "wcscmp",   "towupper", "towlower",
-    "iswctype", "log",    "exp",     "pow",     "system",
-    // What the start routine of a C program calls.
-    "setvbuf", "_configure_narrow_argv", "__p___argc", "__p___argv", "__acrt_iob_func",
+// Which C run-time DLL exports each name.
+enum crt_dll_mask : u8 { UCRT = 1u << CRT_UCRTBASE, MSVCRT = 1u << CRT_MSVCRT, BOTH = UCRT | MSVCRT };
+
+struct crt_export {
+  const char* name;
+  u8 dlls;  // crt_dll_mask
 };
 
-// CRT names that msvcrt.dll exports: everything of the full list except the
-// C99 additions msvcrt lacks (_Exit, snprintf, vsnprintf, strtoll).
-constexpr const char* kMsvcrtSymbols[] = {
-    "_strdup", "abort",   "abs",     "atexit",   "atoi",     "atol",    "calloc",  "clock",    "exit",
-    "fclose",  "feof",    "ferror",  "fflush",   "fgetc",    "fgets",   "fopen",   "fprintf",  "fputc",
-    "fputs",   "fread",   "free",    "fseek",    "ftell",    "fwrite",  "getchar", "isalnum", "isalpha",  "isdigit",
-    "isspace", "isxdigit", "malloc", "memcmp",   "memchr",   "memcpy",  "memmove", "memset",   "printf",
-    "putchar", "puts",    "qsort",   "realloc",  "sprintf",  "sscanf",  "strchr",  "strcmp",   "strcpy",
-    "strerror", "strlen", "strncmp", "strncpy",  "strrchr",  "strstr",  "strtod",  "strtok",   "strtol",
-    "strtoul", "tolower", "toupper", "floor",    "setjmp",   "_setjmp", "longjmp", "vfprintf", "_stricmp", "_wcsicmp",
-    "wcslen",  "wcscmp",  "towupper", "towlower", "iswctype", "log",    "exp",     "pow",     "system",
+// The C library functions each DLL exports. ucrtbase.dll exports no
+// printf/scanf family and no atexit (they live in static helpers of other
+// toolchains), so binding them there would give a program that fails to
+// load; msvcrt.dll lacks the C99 additions _Exit and strtoll.
+constexpr crt_export kCrtExports[] = {
+    {"abort", BOTH}, {"abs", BOTH}, {"atexit", MSVCRT}, {"atoi", BOTH}, {"atol", BOTH}, {"calloc", BOTH},
+    {"clock", BOTH}, {"_Exit", UCRT}, {"exit", BOTH}, {"exp", BOTH}, {"fclose", BOTH}, {"feof", BOTH},
+    {"ferror", BOTH}, {"fflush", BOTH}, {"fgetc", BOTH}, {"fgets", BOTH}, {"floor", BOTH}, {"fopen", BOTH},
+    {"fprintf", MSVCRT}, {"fputc", BOTH}, {"fputs", BOTH}, {"fread", BOTH}, {"free", BOTH}, {"fseek", BOTH},
+    {"ftell", BOTH}, {"fwrite", BOTH}, {"getchar", BOTH}, {"isalnum", BOTH}, {"isalpha", BOTH}, {"isdigit", BOTH},
+    {"isspace", BOTH}, {"iswctype", BOTH}, {"isxdigit", BOTH}, {"log", BOTH}, {"longjmp", BOTH}, {"malloc", BOTH},
+    {"memchr", BOTH}, {"memcmp", BOTH}, {"memcpy", BOTH}, {"memmove", BOTH}, {"memset", BOTH}, {"pow", BOTH},
+    {"printf", MSVCRT}, {"putchar", BOTH}, {"puts", BOTH}, {"qsort", BOTH}, {"realloc", BOTH}, {"_setjmp", MSVCRT},
+    {"setjmp", BOTH}, {"sprintf", MSVCRT}, {"sscanf", MSVCRT}, {"strchr", BOTH}, {"strcmp", BOTH}, {"strcpy", BOTH},
+    {"_strdup", BOTH}, {"strerror", BOTH}, {"_stricmp", BOTH}, {"strlen", BOTH}, {"strncmp", BOTH},
+    {"strncpy", BOTH}, {"strrchr", BOTH}, {"strstr", BOTH}, {"strtod", BOTH}, {"strtok", BOTH}, {"strtol", BOTH},
+    {"strtoll", UCRT}, {"strtoul", BOTH}, {"system", BOTH}, {"tolower", BOTH}, {"toupper", BOTH},
+    {"towlower", BOTH}, {"towupper", BOTH}, {"vfprintf", MSVCRT}, {"wcscmp", BOTH}, {"_wcsicmp", BOTH},
+    {"wcslen", BOTH},
     // What the start routine of a C program calls.
-    "setvbuf", "__getmainargs", "__iob_func",
+    {"__acrt_iob_func", UCRT}, {"_configure_narrow_argv", UCRT}, {"__getmainargs", MSVCRT}, {"__iob_func", MSVCRT},
+    {"__p___argc", UCRT}, {"__p___argv", UCRT}, {"setvbuf", BOTH},
 };
-
-template <u64 N>
-bool listed(string_view name, const char* const (&list)[N]) {
-  if (!name.data) return false;
-  for (const char* entry : list)
-    if (std::strlen(entry) == name.length && std::memcmp(entry, name.data, name.length) == 0) return true;
-  return false;
-}
 
 }  // namespace
 
 bool crt_dll_exports(crt_dll dll, string_view name) {
-  switch (dll) {
-    case CRT_UCRTBASE: return listed(name, kUcrtSymbols);
-    case CRT_MSVCRT: return listed(name, kMsvcrtSymbols);
-  }
-  internal_error("crt_dll_exports", "C run-time DLL %u is not known", static_cast<unsigned>(dll));
+  if (dll != CRT_UCRTBASE && dll != CRT_MSVCRT)
+    internal_error("crt_dll_exports", "C run-time DLL %u is not known", static_cast<unsigned>(dll));
+  if (!name.data) return false;
+  for (const crt_export& entry : kCrtExports)
+    if ((entry.dlls & (1u << dll)) && std::strlen(entry.name) == name.length &&
+        std::memcmp(entry.name, name.data, name.length) == 0)
+      return true;
+  return false;
 }
 
 }  // namespace korvex
