@@ -278,9 +278,14 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
       if (p->function_ctx) return c_diag(status, p, c_span(p), "C initializer element is not a constant address");
       return c_diag_named(status, p, c_span(p), "unknown C identifier", p->token.text);
     }
+    const string_view written = p->token.text;
+    const text_span written_span = p->token.span;
     c_next(p);
     i64 addend = 0;
     if (c_tok_is(p, C_TOK_LBRACKET)) {
+      // &name[k] of a pointer would read the pointer's value: no constant.
+      if (object.type.kind != C_TYPE_ARRAY)
+        return c_diag_named(status, p, &written_span, "C initializer element is not a constant", written);
       i64 esize = c_global_symbol_element_size(p, name);
       c_next(p);
       i64 index = 0;
@@ -288,8 +293,7 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
       KX_TRY(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C global address subscript"));
       addend = static_cast<i64>(static_cast<u64>(index) * static_cast<u64>(esize));
       // &name[k] points at an element.
-      if (object.type.elem && (object.type.kind == C_TYPE_ARRAY || object.type.kind == C_TYPE_POINTER))
-        object.type = *object.type.elem;
+      if (object.type.elem) object.type = *object.type.elem;
     }
     KX_TRY(c_check_static_init(status, p, c_static_address_of(p, object), type, &start));
     if (global) KX_TRY(c_global_add_relocation(status, p, global, static_cast<u32>(position), name, addend, 1));

@@ -939,11 +939,11 @@ bool c_eval_local_array_size_expr(c_function_ctx* ctx, c_parser* parser, string_
 // alignment, a static assertion's condition); false when it is not one.
 // Inside a function constant sizeof sees its variables, outside one the
 // file-scope objects.
-// The first name in `text` that names nothing declared (not a variable,
-// function, type, enumeration constant or keyword), or an empty view: what
-// a refused constant expression is missing.
-string_view c_undeclared_name_in(c_parser* parser, string_view text);
 bool c_eval_constant_expression(c_parser* parser, string_view text, i64* out);
+// The first name in `text` that names nothing declared (not a variable,
+// function, type, enumeration constant, tag, member or keyword), or an
+// empty view: what a refused constant expression is missing.
+string_view c_undeclared_name_in(c_parser* parser, string_view text);
 // An integer constant expression from the current token up to a ',', ';',
 // '}' or ']' outside parentheses and brackets, read by
 // c_eval_constant_expression; on success the parser stands on that token.

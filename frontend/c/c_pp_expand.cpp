@@ -860,13 +860,12 @@ void note_pragma_refusal(output_text* o, const pp_token& t) {
   if (lit.length < 2 || lit.data[0] != '"') return;
   string_view text{lit.data + 1, lit.length - 2};
   const string_view trimmed = c_trim_sv(nullptr, &text);
-  const auto starts = [&](const char* word) {
-    const u64 n = std::strlen(word);
-    return trimmed.length >= n && std::memcmp(trimmed.data, word, n) == 0;
-  };
+  u64 word_length = 0;
+  while (word_length < trimmed.length && c_pp_is_ident_part(trimmed.data[word_length])) ++word_length;
+  const string_view word{trimmed.data, word_length};
   if (c_pragma_layout_change(text).length) {
     o->pragma_refusal = "unsupported C layout attribute";
-  } else if (starts("push_macro") || starts("pop_macro")) {
+  } else if (sv_is(word, "push_macro") || sv_is(word, "pop_macro")) {
     o->pragma_refusal = "C _Pragma operator cannot push or pop a macro; the #pragma directive can";
   } else {
     return;

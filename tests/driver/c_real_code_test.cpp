@@ -277,6 +277,8 @@ TEST(CRealCode, ConversionsAsIfByAssignmentRefuseWhatGcc14Refuses) {
       // A file-scope initializer reads no variable's value.
       {"not_constant", {}, "int v;\nint *q = &v;\nint *p = q;\n", 1,
        "not_constant.c:3:10: error: C initializer element is not a constant 'q'"},
+      {"pointer_element", {}, "int a[4];\nint *q = a;\nint *p = &q[1];\n", 1,
+       "pointer_element.c:3:11: error: C initializer element is not a constant 'q'"},
       // What gcc accepts: null pointer constants, void *, qualifiers,
       // signedness at the first level, casts.
       {"accepted", {}, "struct node;\nint v;\nvoid *vp = &v;\nconst int *cp = &v;\nint *zero = 0L;\n"
