@@ -238,14 +238,29 @@ struct list_rule {
   vector c_options::*list;  // one of the lists of options.c
   const char* missing_diagnostic;
   const char* missing_status;
+  u8 macro;                       // 'D' or 'U': the value names a macro, kept in order with the others; else 0
+  const char* malformed_diagnostic;  // a macro option's value that names no macro
 };
 
 constexpr list_rule kListRules[] = {
-    {"-I", &c_options::include_paths, "missing path after -I", "missing -I argument"},
-    {"-isystem", &c_options::system_include_paths, "missing path after -isystem", "missing -isystem argument"},
-    {"-D", &c_options::defines, "missing macro after -D", "missing -D argument"},
-    {"-U", &c_options::undefines, "missing macro after -U", "missing -U argument"},
+    {"-I", &c_options::include_paths, "missing path after -I", "missing -I argument", 0, nullptr},
+    {"-isystem", &c_options::system_include_paths, "missing path after -isystem", "missing -isystem argument", 0,
+     nullptr},
+    {"-D", &c_options::defines, "missing macro after -D", "missing -D argument", 'D',
+     "invalid macro name after -D (a C identifier, as in -DNAME, -DNAME=VALUE or -DNAME(ARGS)=VALUE)"},
+    {"-U", &c_options::undefines, "missing macro after -U", "missing -U argument", 'U',
+     "invalid macro name after -U (a C identifier, as in -UNAME)"},
 };
+
+// A -D value begins with a C identifier followed by nothing, '=' or '(';
+// a -U value is one identifier.
+bool macro_value_well_formed(const char* value, u8 macro) {
+  auto ident_start = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (!ident_start(*value)) return false;
+  const char* end = value + 1;
+  while (ident_start(*end) || (*end >= '0' && *end <= '9')) ++end;
+  return *end == '\0' || (macro == 'D' && (*end == '=' || *end == '('));
+}
 
 // A pass named for the per-pass IR dumps: one of the optimizer's, or all
 // of them.
@@ -353,6 +368,12 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
     } else if (equals(arg, "--no-default-crt")) {
       opts->default_crt_imports = 0;
       s = options_set_string(status, &opts->crt_mode, "none");
+    } else if (equals(arg, "--crt")) {
+      // The value follows an '=': --crt msvcrt would take msvcrt for an input.
+      return usage_error_naming(status, sink,
+                                "--crt takes its value after '=' (--crt=auto, ucrt, ucrtbase, msvcrt, none or a DLL's "
+                                "file name, such as --crt=name.dll)",
+                                arg, "missing --crt value");
     } else if (starts_with(arg, "--crt=")) {
       const char* mode = arg + std::strlen("--crt=");
       const char* dll = nullptr;
@@ -388,21 +409,25 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
       for (const list_rule& rule : kListRules) {
         if (matched) break;
         u64 name_length = std::strlen(rule.name);
+        const char* value = nullptr;
         if (equals(arg, rule.name)) {
           // An empty path or macro names nothing.
           if (!has_next || !*next) return usage_error(status, sink, rule.missing_diagnostic, rule.missing_status);
-          s = options_push_string(status, &(opts->c.*rule.list), sv(next), rule.name);
+          value = next;
           ++i;
-          matched = true;
         } else if (starts_with(arg, rule.name) && arg[name_length] != '\0') {
-          s = options_push_string(status, &(opts->c.*rule.list), sv(arg + name_length), rule.name);
-          matched = true;
+          value = arg + name_length;
+        } else {
+          continue;
         }
+        matched = true;
+        if (rule.macro && !macro_value_well_formed(value, rule.macro)) {
+          const std::string written = std::string(rule.name) + value;
+          return usage_error_naming(status, sink, rule.malformed_diagnostic, written.c_str(), "invalid macro name");
+        }
+        s = options_push_string(status, &(opts->c.*rule.list), sv(value), rule.name);
         // -D and -U apply in the order they were given.
-        if (matched && comp_status_is_ok(&s) && (rule.list == &c_options::defines || rule.list == &c_options::undefines)) {
-          u8 kind = rule.list == &c_options::defines ? 'D' : 'U';
-          s = vector_push(status, &opts->c.macro_order, &kind);
-        }
+        if (rule.macro && comp_status_is_ok(&s)) s = vector_push(status, &opts->c.macro_order, &rule.macro);
       }
       if (!matched) {
         if (arg[0] == '-' && arg[1] != '\0')

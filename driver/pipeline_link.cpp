@@ -20,6 +20,7 @@
 #include "frontend/basic/pb_lower.h"
 #include "linker/linker64.h"
 #include "object/coff_writer.h"
+#include "runtime_library/crt_exports.h"
 #include "runtime_library/runtime.h"
 #include "runtime_library/runtime_xthread.h"
 #include "support/platform.h"
@@ -27,37 +28,6 @@
 namespace korvex {
 
 namespace {
-
-// CRT names that ucrtbase.dll exports. The printf/scanf family and atexit
-// are not exports of ucrtbase (they live in static helpers of other
-// toolchains), so binding them there would give a program that fails to load.
-constexpr const char* kUcrtSymbols[] = {
-    "_Exit",   "_strdup", "abort",   "abs",      "atoi",     "atol",     "calloc",   "clock",   "exit",
-    "fclose",  "feof",    "ferror",  "fflush",   "fgetc",    "fgets",    "fopen",    "fputc",   "fputs",
-    "fread",   "free",    "fseek",   "ftell",    "fwrite",   "getchar",  "isalnum",  "isalpha", "isdigit", "isspace",
-    "isxdigit", "malloc", "memcmp",  "memchr",   "memcpy",   "memmove",  "memset",   "putchar", "puts",
-    "qsort",   "realloc", "strchr",  "strcmp",   "strcpy",   "strerror", "strlen",   "strncmp", "strncpy",
-    "strrchr", "strstr",  "strtod",  "strtok",   "strtol",   "strtoll",  "strtoul",  "tolower", "toupper",
-    "floor",   "setjmp",  "longjmp", "_stricmp", "_wcsicmp", "wcslen",   "wcscmp",   "towupper", "towlower",
-    "iswctype", "log",    "exp",     "pow",     "system",
-    // What the start routine of a C program calls.
-    "setvbuf", "_configure_narrow_argv", "__p___argc", "__p___argv", "__acrt_iob_func",
-};
-
-// CRT names that msvcrt.dll exports: everything of the full list except the
-// C99 additions msvcrt lacks (_Exit, snprintf, vsnprintf, strtoll).
-constexpr const char* kMsvcrtSymbols[] = {
-    "_strdup", "abort",   "abs",     "atexit",   "atoi",     "atol",    "calloc",  "clock",    "exit",
-    "fclose",  "feof",    "ferror",  "fflush",   "fgetc",    "fgets",   "fopen",   "fprintf",  "fputc",
-    "fputs",   "fread",   "free",    "fseek",    "ftell",    "fwrite",  "getchar", "isalnum", "isalpha",  "isdigit",
-    "isspace", "isxdigit", "malloc", "memcmp",   "memchr",   "memcpy",  "memmove", "memset",   "printf",
-    "putchar", "puts",    "qsort",   "realloc",  "sprintf",  "sscanf",  "strchr",  "strcmp",   "strcpy",
-    "strerror", "strlen", "strncmp", "strncpy",  "strrchr",  "strstr",  "strtod",  "strtok",   "strtol",
-    "strtoul", "tolower", "toupper", "floor",    "setjmp",   "longjmp", "vfprintf", "_stricmp", "_wcsicmp",
-    "wcslen",  "wcscmp",  "towupper", "towlower", "iswctype", "log",    "exp",     "pow",     "system",
-    // What the start routine of a C program calls.
-    "setvbuf", "__getmainargs", "__iob_func",
-};
 
 constexpr const char* kKernel32Symbols[] = {
     "CloseHandle",          "CopyFileA",
@@ -156,8 +126,7 @@ const char* pipeline_default_import_dll_for_symbol(const pipeline* p, string_vie
   if (const char* crt = pipeline_default_crt_dll_for_mode(p)) {
     // The lists of the two known CRT DLLs hold only what each exports; a
     // DLL named by its file name gets the ucrtbase list.
-    bool listed = std::strcmp(crt, "msvcrt.dll") == 0 ? in_list(name, kMsvcrtSymbols) : in_list(name, kUcrtSymbols);
-    if (listed) return crt;
+    if (crt_dll_exports(std::strcmp(crt, "msvcrt.dll") == 0 ? CRT_MSVCRT : CRT_UCRTBASE, name)) return crt;
   }
   if (in_list(name, kKernel32Symbols)) return "kernel32.dll";
   if (in_list(name, kUser32Symbols)) return "user32.dll";
@@ -524,20 +493,38 @@ void emit_link_error(pipeline* p, string_view place, const std::string& text) {
   (void)diagnostic_emit(&ignored, &p->diagnostics, &d);
 }
 
+// Whether a library of the link defines "__imp_" + name, the pointer to an
+// import of that name: the name itself is then a DLL's data, which a
+// program reaches only through the pointer (__declspec(dllimport) is
+// dropped, and an import library defines no plain name for data).
+bool library_has_import_pointer(const zoz_linker& linker, string_view name) {
+  const std::string pointer = "__imp_" + std::string(name.data, name.length);
+  const string_view wanted{pointer.data(), pointer.size()};
+  for (u64 i = 0; i < linker.archives.count; ++i) {
+    const zoz_archive* archive = *zoz_vector_at<zoz_archive*>(&linker.archives, i);
+    if (zoz_archive_member_find_symbol(archive, wanted) || zoz_archive_import_find(archive, wanted)) return true;
+  }
+  return false;
+}
+
 // Why a name the program uses is defined nowhere, as far as the link step
 // knows more than that: a C library function left out or not linked, a
-// routine the run-time library lacks.
-std::string unresolved_reason(const pipeline* p, string_view name) {
+// routine the run-time library lacks, a DLL's data.
+std::string unresolved_reason(const pipeline* p, const zoz_linker& linker, string_view name) {
   const char* crt = pipeline_default_crt_dll_for_mode(p);
   // --no-default-crt is --crt=none under another name.
-  if (!crt && (in_list(name, kUcrtSymbols) || in_list(name, kMsvcrtSymbols)))
+  if (!crt && (crt_dll_exports(CRT_UCRTBASE, name) || crt_dll_exports(CRT_MSVCRT, name)))
     return "a C library function; --crt=none leaves the C library out";
-  if (crt && std::strcmp(crt, "msvcrt.dll") != 0 && in_list(name, kMsvcrtSymbols))
+  if (crt && std::strcmp(crt, "msvcrt.dll") != 0 && crt_dll_exports(CRT_MSVCRT, name))
     return std::string("a C library function that ") + crt + " does not export; --crt=msvcrt links it";
-  if (crt && std::strcmp(crt, "msvcrt.dll") == 0 && in_list(name, kUcrtSymbols))
+  if (crt && std::strcmp(crt, "msvcrt.dll") == 0 && crt_dll_exports(CRT_UCRTBASE, name))
     return "a C library function that msvcrt.dll does not export; --crt=ucrt links it";
   if (c_is_standard_library_function(name)) return "a C library function that korvex does not link";
   if (name.length > 7 && std::memcmp(name.data, "bestof_", 7) == 0) return "a routine the run-time library does not have";
+  if (library_has_import_pointer(linker, name))
+    return "data of a DLL, which a program reaches through the import library's pointer __imp_" +
+           std::string(name.data, name.length) + ": __declspec(dllimport) is dropped, so read *__imp_" +
+           std::string(name.data, name.length) + " instead";
   return "used here, defined in no input of the link";
 }
 
@@ -546,10 +533,16 @@ std::string unresolved_reason(const pipeline* p, string_view name) {
 void report_missing_entry(link_session* session, string_view entry) {
   pipeline* p = session->p;
   std::string text;
+  // An entry --entry names is the option's fault, not the source's.
+  string_view place = p->options.entry_symbol.length ? string_view{"", 0} : session->primary_source;
   if (p->options.entry_symbol.length) {
     text = "the entry routine --entry names is not defined";
   } else if (entry.length == 0) {
-    text = "no entry routine: a program starts at main, _start or start, and no input defines one";
+    // Assembly or objects alone: said at the first of them, with the
+    // option that names another routine.
+    text = "no entry routine: a program starts at main, _start or start, or at the routine --entry names, and no "
+           "input defines one";
+    if (p->options.inputs.count) place = *vector_get<string_view>(&p->options.inputs, 0);
   } else {
     switch (session->primary_source.length ? pipeline_classify_input(session->primary_source) : PIPELINE_INPUT_OBJECT) {
       case PIPELINE_INPUT_BASIC:
@@ -561,8 +554,7 @@ void report_missing_entry(link_session* session, string_view entry) {
     }
   }
   if (entry.length) text += " '" + std::string(entry.data, entry.length) + "'";
-  // An entry --entry names is the option's fault, not the source's.
-  emit_link_error(p, p->options.entry_symbol.length ? string_view{"", 0} : session->primary_source, text);
+  emit_link_error(p, place, text);
 }
 
 // The linker's faults, in the user's terms: each is one message naming the
@@ -582,7 +574,7 @@ void report_link_fault(void* context, const zoz_link_fault* fault) {
       const std::string place = session->label(fault->object);
       const bool own = place == kRunTimeLabel;
       emit_link_error(p, own ? string_view{"", 0} : sv(place.c_str()),
-                      "unresolved symbol (" + unresolved_reason(p, fault->symbol) +
+                      "unresolved symbol (" + unresolved_reason(p, session->linker, fault->symbol) +
                           (own ? std::string(", needed by ") + kRunTimeLabel : std::string()) + ") '" + name + "'");
       return;
     }
@@ -594,6 +586,13 @@ void report_link_fault(void* context, const zoz_link_fault* fault) {
       return;
     }
     case ZOZ_FAULT_NO_ENTRY: return report_missing_entry(session, fault->symbol);
+    case ZOZ_FAULT_TOO_LARGE: {
+      // At the input whose section reaches past the limit, naming it.
+      if (!fault->object) return emit_link_error(p, string_view{"", 0}, "image would be 4 GiB or larger");
+      const std::string place = session->label(fault->object);
+      emit_link_error(p, sv(place.c_str()), "image would be 4 GiB or larger with this input's section '" + name + "'");
+      return;
+    }
     case ZOZ_FAULT_WRITE:
       emit_link_error(p, string_view{"", 0},
                       std::string("cannot write ") + (pipeline_image_is_dll(p) ? "DLL" : "executable") + " '" +

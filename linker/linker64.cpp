@@ -589,6 +589,13 @@ static void zoz_linker_fault(const zoz_linker* linker, const zoz_link_fault& fau
     case ZOZ_FAULT_WRITE:
       zoz_linker_report("cannot write image '%s': %s", fault.path ? fault.path : "", fault.reason ? fault.reason : "");
       return;
+    case ZOZ_FAULT_TOO_LARGE:
+      if (fault.object)
+        zoz_linker_report("image would be 4 GiB or larger with section %.*s of '%s'", length, name,
+                          zoz_linker_object_label(fault.object));
+      else
+        zoz_linker_report("image would be 4 GiB or larger");
+      return;
   }
 }
 
@@ -644,8 +651,23 @@ static zoz_result zoz_linker_validate_final_symbols(const zoz_linker* linker) {
   return ZOZ_LINK_ERROR;
 }
 
+static zoz_result zoz_linker_link_image(zoz_linker* linker);
+
 zoz_result zoz_linker_link_executable(zoz_linker* linker) {
   if (!linker) return ZOZ_INVALID_ARGUMENT;
+  const zoz_result r = zoz_linker_link_image(linker);
+  const zoz_pe_image& image = linker->image;
+  if (r == ZOZ_LINK_ERROR && image.oversized) {
+    const zoz_object_section* section =
+        image.oversized_object ? zoz_object_section_at(image.oversized_object, image.oversized_section - 1) : nullptr;
+    zoz_linker_fault(linker, zoz_link_fault{ZOZ_FAULT_TOO_LARGE, section ? section->name : string_view{"", 0},
+                                            section ? image.oversized_object : nullptr, nullptr, nullptr, nullptr});
+  }
+  return r;
+}
+
+// The steps of a link, from the added objects to the image on disk.
+static zoz_result zoz_linker_link_image(zoz_linker* linker) {
   zoz_result r = zoz_linker_reset_transient_state(linker);
   if (r == ZOZ_OK) r = zoz_linker_copy_output_path(linker);
   if (r != ZOZ_OK) return r;

@@ -21,6 +21,8 @@ enum zoz_link_fault_kind : u32 {
   ZOZ_FAULT_DUPLICATE,   // `symbol` is defined by `object` and again by `other`
   ZOZ_FAULT_NO_ENTRY,    // `symbol`, the entry asked for, is not defined; empty: none of main, _start, start is
   ZOZ_FAULT_WRITE,       // the image cannot be written to `path`: `reason`, the system's words
+  ZOZ_FAULT_TOO_LARGE,   // the image would reach 4 GiB: `object`'s section `symbol` reaches past it
+                         // (`object` null: no input section does, the linker's own tables or alignment)
 };
 
 struct zoz_link_fault {

@@ -203,8 +203,24 @@ static bool zoz_linker_section_is_dropped(const zoz_object_section* section, u32
   return false;
 }
 
-static zoz_result zoz_linker_image_too_large() {
-  zoz_linker_report("image would be 4 GiB or larger");
+// The image would reach 4 GiB: the link fails, and the image keeps the
+// input that makes it so for the linker's report: the largest input section
+// of the output section at `index` (of them all when `index` is past the
+// last), the one being placed (`object`'s section `number`, `length`
+// bytes) included.
+static zoz_result zoz_linker_image_too_large(zoz_pe_image* image, u64 index, const zoz_object_file* object,
+                                             u32 number, u64 length) {
+  for (u64 i = 0; i < image->placements.count; ++i) {
+    const auto* placement = zoz_vector_at<zoz_section_placement>(&image->placements, i);
+    if (index < image->sections.count && placement->output_section_number - 1 != index) continue;
+    if (object && placement->size <= length) continue;
+    object = placement->object;
+    number = placement->input_section_number;
+    length = placement->size;
+  }
+  image->oversized = 1;
+  image->oversized_object = object;
+  image->oversized_section = number;
   return ZOZ_LINK_ERROR;
 }
 
@@ -221,7 +237,9 @@ static zoz_result zoz_linker_place_section(zoz_pe_image* image, zoz_object_file*
   const u64 length = zoz_object_section_size(section);
   u64 offset = zoz_linker_internal_align_up(zoz_linker_pe_section_size(output),
                                             section->alignment ? section->alignment : 1);
-  if (offset + length >= kMaxImageSize) return zoz_linker_image_too_large();
+  if (offset + length >= kMaxImageSize)
+    return zoz_linker_image_too_large(image, static_cast<u64>(output - zoz_pe_section_at(image, 0)), object,
+                                      static_cast<u32>(index + 1), length);
   if (role == ZOZ_ROLE_BSS || section->zero_size != 0) {
     // Zeros: only the length grows. In a section with bytes this comes
     // after all of them (see the layout), so nothing is filled in. An
@@ -249,6 +267,9 @@ static zoz_result zoz_linker_place_section(zoz_pe_image* image, zoz_object_file*
 zoz_result zoz_pe_layout_sections(zoz_pe_image* image, const zoz_vector* objects, u32 replace_flags) {
   if (!image || !objects) return ZOZ_INVALID_ARGUMENT;
   zoz_linker_pe_clear_sections(image);
+  image->oversized = 0;
+  image->oversized_object = nullptr;
+  image->oversized_section = 0;
   image->placements.count = 0;
   image->placement_slots.count = 0;
   zoz_linker_internal_pointer_set_destroy(&image->placement_base);
@@ -314,7 +335,7 @@ zoz_result zoz_pe_layout_sections(zoz_pe_image* image, const zoz_vector* objects
     cursor = zoz_linker_internal_align_up(cursor, kSectionAlignment);
     section->virtual_address = static_cast<u32>(cursor);
     cursor += zoz_linker_pe_section_virtual_span(section);
-    if (cursor >= kMaxImageSize) return zoz_linker_image_too_large();
+    if (cursor >= kMaxImageSize) return zoz_linker_image_too_large(image, i, nullptr, 0, 0);
   }
   for (u64 i = 0; i < image->placements.count; ++i) {
     auto* placement = zoz_vector_at<zoz_section_placement>(&image->placements, i);
@@ -341,7 +362,8 @@ zoz_result zoz_pe_build_headers(zoz_pe_image* image) {
     u64 end = section->virtual_address + zoz_linker_pe_section_virtual_span(section);
     if (end > image_end) image_end = end;
   }
-  if (file_cursor >= kMaxImageSize || image_end >= kMaxImageSize) return zoz_linker_image_too_large();
+  if (file_cursor >= kMaxImageSize || image_end >= kMaxImageSize)
+    return zoz_linker_image_too_large(image, image->sections.count, nullptr, 0, 0);
   image->size_of_headers = static_cast<u32>(headers);
   if (image->sections.count == 0) {
     image->size_of_image = static_cast<u32>(zoz_linker_internal_align_up(headers, kSectionAlignment));

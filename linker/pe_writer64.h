@@ -51,6 +51,12 @@ struct zoz_pe_image {
   zoz_vector placements;          // zoz_section_placement, in layout order
   zoz_vector placement_slots;     // u64 per input section: placement index + 1, or 0
   zoz_pointer_set placement_base;  // object -> index of its first slot
+  // Set when the image would reach 4 GiB: the input section that reaches
+  // past the limit, or a null object when no input section does (the
+  // linker's own tables, or the sum of alignments).
+  u8 oversized;
+  const zoz_object_file* oversized_object;
+  u32 oversized_section;  // 1-based in that object
 };
 
 // Which input roles layout leaves out because a builder replaces them.

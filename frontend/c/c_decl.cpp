@@ -124,7 +124,10 @@ c_type c_wrap_pointer(c_parser* p, const c_type* t) {
   return c_type_ptr(c_shared_type(p, t));
 }
 
-static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_type* out) {
+// struct-or-union-specifier = ("struct" | "union") ident? ("{" members "}")?
+// `defined` tells whether a body was read.
+static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_type* out, bool* defined) {
+  *defined = false;
   u8 is_union = c_tok_kw(p, C_KW_UNION) ? 1 : 0;
   c_next(p);
   if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
@@ -149,6 +152,7 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
     }
   }
   if (c_tok_is(p, C_TOK_LBRACE)) {
+    *defined = true;
     const text_span body_span = p->token.span;
     const bool file_scope = !p->function_ctx && !p->in_parameters;
     c_record_info fresh{};
@@ -329,9 +333,16 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   if (!out || !p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_type");
   c_type t{};
   u32 longs = 0, quals = 0, words = 0, word_longs = 0, requested_align = 0;
+  // A struct, union or enum body read among the specifiers: a type word
+  // after it is most likely the next declaration, its ';' forgotten.
+  const char* defined = nullptr;
+  string_view defined_tag{nullptr, 0};
   auto word = [&](c_spec_word w) {
     if (c_spec_add(&words, &word_longs, w)) return true;
-    (void)c_diag(status, p, &p->token.span, "invalid combination of C type specifiers");  // returned on false
+    if (defined && defined_tag.length)
+      (void)c_diag_named(status, p, &p->token.span, defined, defined_tag);  // returned on false
+    else
+      (void)c_diag(status, p, &p->token.span, defined ? defined : "invalid combination of C type specifiers");
     return false;
   };
   bool is_static = false, is_extern = false, v_void = false, v_char = false, v_short = false, v_spec = false,
@@ -397,14 +408,27 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
     } else if (w == C_KW_INTPTR_T) {
       v_intptr = v_spec = true;
     } else if (w == C_KW_STRUCT || w == C_KW_UNION) {
-      KX_TRY(c_parse_record_specifier(status, p, &t));
+      bool body = false;
+      KX_TRY(c_parse_record_specifier(status, p, &t, &body));
+      if (body) {
+        defined = w == C_KW_UNION ? "expected ';' after C union definition" : "expected ';' after C struct definition";
+        defined_tag = t.record ? t.record->tag : string_view{nullptr, 0};
+      }
       v_spec = complete = true;
       continue;
     } else if (w == C_KW_ENUM) {
       v_enum = v_spec = true;
       c_next(p);
-      if (c_tok_is(p, C_TOK_IDENT)) c_next(p);
-      if (c_tok_is(p, C_TOK_LBRACE)) KX_TRY(c_parse_enum_body_constants(status, p));
+      string_view tag{nullptr, 0};
+      if (c_tok_is(p, C_TOK_IDENT)) {
+        tag = p->token.text;
+        c_next(p);
+      }
+      if (c_tok_is(p, C_TOK_LBRACE)) {
+        KX_TRY(c_parse_enum_body_constants(status, p));
+        defined = "expected ';' after C enum definition";
+        defined_tag = tag;
+      }
       continue;
     } else {
       break;
@@ -702,6 +726,8 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
           return c_diag(status, p, &bound_span, "C array size must be a positive constant expression");
         len = value;
       } else if (!p->function_ctx && !p->in_parameters) {
+        const string_view unknown = c_undeclared_name_in(p, slice);
+        if (unknown.length) return c_diag_named(status, p, &bound_span, "unknown C identifier", unknown);
         return c_diag(status, p, &bound_span, "C array size must be a positive constant expression");
       } else {
         text = c_lasting_text(p, slice);

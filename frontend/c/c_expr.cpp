@@ -318,6 +318,11 @@ std::string c_printf_conversion_text(const std::string& format, u64 at) {
   return format.substr(at, end - at);
 }
 
+// The refusal of a conversion the intrinsic does not print says what does.
+constexpr const char* kPrintfRefusal =
+    "unsupported printf conversion in the printf intrinsic, which prints d i u x X o c s without flags, width or "
+    "precision; sprintf, declared by a prototype of your own, formats the others under --crt=msvcrt";
+
 // The conversions this printf lowering prints: d i u x X o c s, the
 // integer ones with the lengths l, ll, z and t, without flags, field width
 // or precision; "%%" is a percent sign. c and s take no length: %lc and %ls
@@ -391,8 +396,7 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
   u64 bad = 0;
   if (!c_printf_scan(format, &conversions, &bad)) {
     std::string conversion = c_printf_conversion_text(format, bad);
-    return c_diag_named(status, p, &format_span, "unsupported printf conversion in the printf intrinsic",
-                        string_view{conversion.data(), conversion.size()});
+    return c_diag_named(status, p, &format_span, kPrintfRefusal, string_view{conversion.data(), conversion.size()});
   }
   // Every argument is evaluated, in order, before anything is printed.
   ir_value args[32];
@@ -809,7 +813,7 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
       const text_span arg_span = p->token.span;  // problems with the argument are reported at its start
       KX_TRY(c_parse_assignment(status, ctx, p, &a));
       if (a.type.kind == C_TYPE_VOID && !a.is_lvalue) return c_diag(status, p, &arg_span, "C expression has no value");
-      if (param) KX_TRY(c_check_conversion(status, ctx, &a, param, &arg_span));
+      if (param) KX_TRY(c_check_conversion(status, ctx->parser, &a, param, &arg_span));
       const c_type& passed = param ? *param : a.type;
       if (passed.kind == C_TYPE_RECORD && c_type_is_large_byref_param(&passed)) {
         if (a.type.kind != C_TYPE_RECORD)
@@ -1078,7 +1082,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
         if (operand.type.kind == C_TYPE_VOID && !operand.is_lvalue) {
           return c_diag(status, p, &cast_span, "C expression has no value");
         }
-        KX_TRY(c_check_conversion(status, ctx, &operand, &t, &cast_span, true));
+        KX_TRY(c_check_conversion(status, ctx->parser, &operand, &t, &cast_span, true));
         // A cast of an arithmetic constant to an arithmetic type is a
         // constant of that type.
         if (!operand.is_lvalue && (operand.is_int_const || operand.is_float_const) &&
@@ -2177,7 +2181,7 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
   c_value lhs = *result;
   c_value rhs{};
   KX_TRY(c_parse_assignment(status, ctx, p, &rhs));
-  if (kind == C_TOK_ASSIGN) KX_TRY(c_check_conversion(status, ctx, &rhs, &lhs.type, &op_span));
+  if (kind == C_TOK_ASSIGN) KX_TRY(c_check_conversion(status, ctx->parser, &rhs, &lhs.type, &op_span));
   if (kind != C_TOK_ASSIGN) {
     KX_TRY(c_check_binary_operands(status, p, &op_span, c_compound_op(kind), lhs, rhs));
     ir_value cur{};

@@ -139,6 +139,7 @@ comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* p
     return ir_builder_emit_return(status, &ctx->builder, 1, &ctx->sret, &span);
   }
   c_value v{};
+  const text_span value_span = p->token.span;  // an unfit value is reported at its start
   KX_TRY(c_parse_expression(status, ctx, p, &v));
   if (sret) {
     KX_TRY(c_emit_aggregate_value_to_target(status, ctx, p, &ctx->sret, &rt, &v, &span));
@@ -152,7 +153,7 @@ comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* p
     KX_TRY(c_emit_vla_cleanup_all(status, ctx, &span));
     return ir_builder_emit_return(status, &ctx->builder, 0, &iv, &span);
   }
-  KX_TRY(c_check_conversion(status, ctx, &v, &rt, &span));
+  KX_TRY(c_check_conversion(status, ctx->parser, &v, &rt, &value_span));
   KX_TRY(c_value_to_ir(status, ctx, &v, &span, &iv));
   KX_TRY(c_emit_convert_ir_to_type(status, ctx, &iv, &rt, &span, &conv));
   KX_TRY(c_expect(status, p, C_TOK_SEMI, "expected ';' after return value"));

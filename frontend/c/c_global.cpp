@@ -99,19 +99,59 @@ static comp_status c_refuse_static_init(comp_status* status, c_parser* p) {
   return c_diag_named(status, p, c_span(p), c_static_init_forms(p), p->initializing);
 }
 
+// Whether the form just read ends the initializer. An operator after it
+// means the initializer goes on as an expression (2 * 3, &g[1][2], &s.f),
+// which is refused as such; a name or the end is left to the
+// declaration's own message.
+static bool c_static_init_form_ends(c_parser* p) {
+  return c_tok_is(p, C_TOK_SEMI) || c_tok_is(p, C_TOK_COMMA) || c_tok_is(p, C_TOK_RBRACE) ||
+         c_tok_is(p, C_TOK_IDENT) || c_tok_is(p, C_TOK_END);
+}
+
+// Refuses a static initializer form whose value does not convert to the
+// object's type as an assignment would; a form that goes on as an
+// expression is refused as such by the caller instead.
+static comp_status c_check_static_init(comp_status* status, c_parser* p, const c_value& value, const c_type* type,
+                                       const text_span* start) {
+  if (!c_static_init_form_ends(p)) return comp_status_ok(status);
+  return c_check_conversion(status, p, &value, type, start);
+}
+
 // The symbol of an object or function whose address is a constant: a
 // file-scope object or function, or inside a function one of its static or
-// extern locals (by its global's name). False for anything else.
-static bool c_static_address_symbol(c_parser* p, string_view name, string_view* symbol) {
+// extern locals (by its global's name). False for anything else. `value`
+// receives the name as an expression: the object, as an lvalue of its type,
+// or the function designator.
+static bool c_static_address_symbol(c_parser* p, string_view name, string_view* symbol, c_value* value) {
   const c_name_ref ref = c_lookup_name(p->function_ctx, p, &name);
+  *value = c_value{};
   if (const c_var* v = ref.var) {
     if (!v->is_global || v->address.kind != IR_VALUE_GLOBAL) return false;
     *symbol = ir_value_global_name(&v->address);
+    value->type = v->type;
+    value->is_lvalue = 1;
     return true;
   }
   if (!ref.global && !ref.function) return false;
   *symbol = c_arena_sv(p->module->arena, &name);
+  if (ref.function) {
+    value->type = c_type_ptr(nullptr);
+    value->function_name = *symbol;
+  } else if (const c_type* t = c_global_type(ref.global)) {
+    value->type = *t;
+    value->is_lvalue = 1;
+  }
   return symbol->data != nullptr;
+}
+
+// The address of `object` (&name): a pointer to its type, or for a function
+// its designator.
+static c_value c_static_address_of(c_parser* p, const c_value& object) {
+  if (object.function_name.length) return object;
+  c_type* pointee = c_arena_copy_type(p->module->arena, &object.type);
+  c_value address{};
+  address.type = pointee ? c_type_ptr(pointee) : c_type_invalid();
+  return address;
 }
 
 static bool c_global_has_cast_prefix(c_parser* p, c_type* out) {
@@ -210,12 +250,14 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
     return comp_status_ok(status);
   }
   if (c_string_literal_misfits(p, type)) return c_diag_named(status, p, c_span(p), c_string_array_misfit, p->initializing);
-  if (c_tok_is(p, C_TOK_STRING) && type->kind == C_TYPE_INTEGER && !type->is_bool) {
-    // A string's address becomes an integer only through a cast.
+  // Each form converts to the object's type as an assignment would.
+  const text_span start = p->token.span;
+  if (c_tok_is(p, C_TOK_STRING)) {
     const u32 width = p->token.string_width ? p->token.string_width : 1;
     c_type element = width > 1 ? c_type_int_sized(1, width) : c_type_int_sized(0, 1);
-    const c_type literal = c_type_ptr(&element);
-    return c_refuse_conversion(status, p, c_span(p), c_type_spelling(&literal), type);
+    c_value literal{};
+    literal.type = c_type_ptr(&element);
+    KX_TRY(c_check_conversion(status, p, &literal, type, &start));
   }
   if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_STRING)) {
     string_view bytes = c_take_string_literal(p, nullptr);
@@ -229,30 +271,45 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
     c_next(p);
     if (!c_tok_is(p, C_TOK_IDENT)) return c_refuse_static_init(status, p);
     string_view name{};
+    c_value object{};
     // At file scope the only names are globals and functions: any other
     // name is not declared at all (&fprintf without its declaration).
-    if (!c_static_address_symbol(p, p->token.text, &name)) {
+    if (!c_static_address_symbol(p, p->token.text, &name, &object)) {
       if (p->function_ctx) return c_diag(status, p, c_span(p), "C initializer element is not a constant address");
       return c_diag_named(status, p, c_span(p), "unknown C identifier", p->token.text);
     }
+    const string_view written = p->token.text;
+    const text_span written_span = p->token.span;
     c_next(p);
     i64 addend = 0;
     if (c_tok_is(p, C_TOK_LBRACKET)) {
+      // &name[k] of a pointer would read the pointer's value: no constant.
+      if (object.type.kind != C_TYPE_ARRAY)
+        return c_diag_named(status, p, &written_span, "C initializer element is not a constant", written);
       i64 esize = c_global_symbol_element_size(p, name);
       c_next(p);
       i64 index = 0;
       KX_TRY(c_parse_simple_int_constant(status, p, &index, nullptr, c_static_init_forms(p), p->initializing));
       KX_TRY(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C global address subscript"));
       addend = static_cast<i64>(static_cast<u64>(index) * static_cast<u64>(esize));
+      // &name[k] points at an element.
+      if (object.type.elem) object.type = *object.type.elem;
     }
+    KX_TRY(c_check_static_init(status, p, c_static_address_of(p, object), type, &start));
     if (global) KX_TRY(c_global_add_relocation(status, p, global, static_cast<u32>(position), name, addend, 1));
     return c_bytes_write_value(status, image, local, static_cast<u64>(addend), 8);
   }
   string_view name{};
+  c_value object{};
   if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_IDENT) && !c_find_enum_constant(p, &p->token.text) &&
-      c_static_address_symbol(p, p->token.text, &name)) {
-    if (global) KX_TRY(c_global_add_relocation(status, p, global, static_cast<u32>(position), name, 0, 1));
+      c_static_address_symbol(p, p->token.text, &name, &object)) {
+    // Only an array or a function stands for its address; the value of
+    // any other object is not a constant.
+    if (!object.function_name.length && object.type.kind != C_TYPE_ARRAY)
+      return c_diag_named(status, p, c_span(p), "C initializer element is not a constant", p->token.text);
     c_next(p);
+    KX_TRY(c_check_static_init(status, p, object, type, &start));
+    if (global) KX_TRY(c_global_add_relocation(status, p, global, static_cast<u32>(position), name, 0, 1));
     return c_bytes_write_value(status, image, local, 0, 8);
   }
   if (c_global_try_float(p, type, image, local, status)) return *status;
@@ -285,6 +342,13 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
     KX_TRY(c_parse_simple_int_constant(status, p, &value, nullptr, c_static_init_forms(p), p->initializing));
   }
   if (cast.kind == C_TYPE_INTEGER) value = c_wrap_to(cast.ir, value);
+  if (type->kind == C_TYPE_POINTER) {
+    // A number becomes an address through a cast to a pointer type, or as
+    // the null pointer constant.
+    c_value number = c_value_const_int(value);
+    if (cast.kind == C_TYPE_POINTER) number = c_value_const_typed(&cast, value);
+    KX_TRY(c_check_static_init(status, p, number, type, &start));
+  }
   if (type->is_bool) value = value != 0;
   u32 size = type->size ? type->size : c_type_size(type);
   if (size == 0) size = 8;
@@ -308,12 +372,7 @@ comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector*
                                        u32 offset, c_type* type) {
   if (!image) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_global_init_scalar");
   KX_TRY(c_parse_global_init_value(status, p, image, global, offset, type));
-  // An operator after the forms read above means the initializer goes on
-  // as an expression (2 * 3, &g[1][2], &s.f): refused as such. A name or
-  // the end is left to the declaration's own message.
-  if (c_tok_is(p, C_TOK_SEMI) || c_tok_is(p, C_TOK_COMMA) || c_tok_is(p, C_TOK_RBRACE) || c_tok_is(p, C_TOK_IDENT) ||
-      c_tok_is(p, C_TOK_END))
-    return comp_status_ok(status);
+  if (c_static_init_form_ends(p)) return comp_status_ok(status);
   return c_refuse_static_init(status, p);
 }
 

@@ -119,7 +119,7 @@ comp_status c_emit_aggregate_value_to_target(comp_status* status, c_function_ctx
                                              const text_span* span) {
   if (!ctx || !source || !target || !c_ir_valid(target))
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_aggregate_value_to_target");
-  KX_TRY(c_check_conversion(status, ctx, source, type, span));
+  KX_TRY(c_check_conversion(status, ctx->parser, source, type, span));
   if (c_type_is_complex(type)) return c_emit_store_complex_from_value(status, ctx, target, type, source, span, nullptr);
   // A copy to or from a volatile record reads and writes each of its parts.
   c_volatile_scope volatile_copy(ctx, c_type_is_volatile_object(type) ||
@@ -224,7 +224,7 @@ comp_status c_emit_local_initializer_element(comp_status* status, c_function_ctx
   c_value v{};
   const text_span value_span = p->token.span;  // an unfit element is reported at its start
   KX_TRY(c_parse_assignment(status, ctx, p, &v));
-  KX_TRY(c_check_conversion(status, ctx, &v, type, &value_span));
+  KX_TRY(c_check_conversion(status, ctx->parser, &v, type, &value_span));
   ir_value iv{}, conv{};
   KX_TRY(c_value_to_ir(status, ctx, &v, &value_span, &iv));
   KX_TRY(c_emit_convert_ir_to_type(status, ctx, &iv, type, span, &conv));
@@ -653,6 +653,22 @@ bool c_eval_text(c_function_ctx* ctx, c_parser* parser, string_view text, i64* o
 }
 
 }  // namespace
+
+string_view c_undeclared_name_in(c_parser* parser, string_view text) {
+  c_parser tmp;
+  c_parser_make_slice(&tmp, parser, text);
+  tmp.diags = nullptr;
+  bool other = false;  // the name after '.', '->', struct, union or enum is a member's or a tag
+  for (; !c_tok_is(&tmp, C_TOK_END); c_next(&tmp)) {
+    const bool name = c_tok_is(&tmp, C_TOK_IDENT) && tmp.token.keyword == C_KW_NONE && !other;
+    other = c_tok_is(&tmp, C_TOK_DOT) || c_tok_is(&tmp, C_TOK_ARROW) || c_tok_kw(&tmp, C_KW_STRUCT) ||
+            c_tok_kw(&tmp, C_KW_UNION) || c_tok_kw(&tmp, C_KW_ENUM);
+    if (!name || c_find_enum_constant(&tmp, &tmp.token.text)) continue;
+    const c_name_ref ref = c_lookup_name(parser->function_ctx, parser, &tmp.token.text);
+    if (ref.kind == C_NAME_NONE && !ref.builtin) return tmp.token.text;
+  }
+  return string_view{nullptr, 0};
+}
 
 bool c_eval_constant_expression(c_parser* parser, string_view text, i64* out) {
   if (!parser || !out || text.length == 0) return false;

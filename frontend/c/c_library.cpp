@@ -8,6 +8,7 @@
 #include "frontend/c/c_frontend.h"
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_pp_macros.h"
+#include "runtime_library/crt_exports.h"
 #include "support/internal_error.h"
 
 namespace korvex {
@@ -111,18 +112,31 @@ bool declares(const c_standard_header& header, string_view name) {
 
 }  // namespace
 
+// What a declaration of one's own would give a call of a standard function
+// the program does not declare: the link that provides it, if any does.
+static const char* c_library_link_advice(string_view name) {
+  if (crt_dll_exports(CRT_UCRTBASE, name)) return "a prototype of your own makes it callable";
+  if (crt_dll_exports(CRT_MSVCRT, name)) return "a prototype of your own makes it callable under --crt=msvcrt";
+  return nullptr;
+}
+
 comp_status c_refuse_undeclared_call(comp_status* status, c_parser* p, const text_span* span, string_view name) {
+  const char* advice = c_library_link_advice(name);
+  std::string message;
   for (const c_standard_header& header : kStandardHeaders) {
     string_view guard = header.guard;
     if (!declares(header, name) || !c_find_macro(p, &guard)) continue;
-    const std::string message = std::string("the shipped ") + header.name +
-                                " does not declare this C library function; a prototype of your own makes it callable";
-    const string_view text{message.data(), message.size()};
-    const string_view kept = c_arena_sv(p->module->arena, &text);
-    if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C undeclared call");
-    return c_diag_named(status, p, span, kept.data, name);
+    message = std::string("the shipped ") + header.name + " does not declare this C library function" +
+              (advice ? std::string("; ") + advice : std::string(", and korvex does not link it"));
+    break;
   }
-  return c_diag_named(status, p, span, "call of undeclared C function", name);
+  if (message.empty() && !advice && c_is_standard_library_function(name))
+    message = "call of an undeclared C library function that korvex does not link";
+  if (message.empty()) return c_diag_named(status, p, span, "call of undeclared C function", name);
+  const string_view text{message.data(), message.size()};
+  const string_view kept = c_arena_sv(p->module->arena, &text);
+  if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C undeclared call");
+  return c_diag_named(status, p, span, kept.data, name);
 }
 
 bool c_is_standard_library_function(string_view name) {

@@ -761,10 +761,13 @@ struct c_volatile_scope {
 };
 // Refuses converting `value` to `target` where C has no such conversion: a
 // record to anything but its own type (or anything to a record), and a
-// pointer to or from a floating or complex value; without a cast (`cast`
-// false) also a pointer, an array or a function to an integer other than
-// _Bool. Conversions to void always pass.
-comp_status c_check_conversion(comp_status* status, c_function_ctx* ctx, const c_value* value, const c_type* target,
+// pointer to or from a floating or complex value. Without a cast (`cast`
+// false: assignment, initialisation, argument passing and return) also a
+// pointer, an array or a function to an integer other than _Bool, an
+// integer other than a null pointer constant to a pointer, and a pointer
+// to objects of a type incompatible with the target's (c_pointer_converts).
+// Conversions to void always pass.
+comp_status c_check_conversion(comp_status* status, c_parser* parser, const c_value* value, const c_type* target,
                                const text_span* span, bool cast = false);
 // Reports a conversion C does not have, naming the source type as spelled
 // and the target type.
@@ -937,6 +940,10 @@ bool c_eval_local_array_size_expr(c_function_ctx* ctx, c_parser* parser, string_
 // Inside a function constant sizeof sees its variables, outside one the
 // file-scope objects.
 bool c_eval_constant_expression(c_parser* parser, string_view text, i64* out);
+// The first name in `text` that names nothing declared (not a variable,
+// function, type, enumeration constant, tag, member or keyword), or an
+// empty view: what a refused constant expression is missing.
+string_view c_undeclared_name_in(c_parser* parser, string_view text);
 // An integer constant expression from the current token up to a ',', ';',
 // '}' or ']' outside parentheses and brackets, read by
 // c_eval_constant_expression; on success the parser stands on that token.

@@ -91,8 +91,12 @@ struct output_text {
   bool pragma_held = false;
   int pragma_depth = 0;  // parentheses open in a _Pragma operand being dropped
   bool pragma_operand_next = false;  // the next token is a dropped _Pragma's operand
-  std::string pragma_layout;  // the first dropped _Pragma operand that would change a layout
-  u64 pragma_layout_offset = 0;
+  // The first dropped _Pragma operand that must be refused (unquoted), with
+  // the refusal's message: one that would change a layout, or a macro push
+  // or pop, which only the directive carries out.
+  std::string pragma_refused;
+  const char* pragma_refusal = nullptr;
+  u64 pragma_refused_offset = 0;
 };
 
 // The names of one hide set, marked for membership tests: tests of that
@@ -844,24 +848,36 @@ void spell_token(output_text* o, const pp_token& t) {
 }
 
 // Takes the next token of the line's expansion. A _Pragma operator with its
-// parenthesised operand is dropped (no pragma has an effect): the name waits
-// for the next token, and an operand whose ")" never comes runs to the end.
-// Keeps the first _Pragma operand (a string literal, unquoted; a pack pragma
-// has no escape to undo) that would change a layout.
-void note_pragma_layout(output_text* o, const pp_token& t) {
-  if (!o->pragma_layout.empty() || t.kind != PP_LITERAL) return;
+// parenthesised operand is dropped (no pragma has an effect here): the name
+// waits for the next token, and an operand whose ")" never comes runs to
+// the end. Keeps the first _Pragma operand (a string literal, unquoted)
+// that cannot be dropped: one that would change a layout (a pack pragma
+// has no escape to undo), or push_macro and pop_macro, which change the
+// macros only as directives.
+void note_pragma_refusal(output_text* o, const pp_token& t) {
+  if (o->pragma_refusal || t.kind != PP_LITERAL) return;
   string_view lit = t.text;
   if (lit.length < 2 || lit.data[0] != '"') return;
   string_view text{lit.data + 1, lit.length - 2};
-  if (!c_pragma_layout_change(text).length) return;
-  o->pragma_layout.assign(text.data, text.length);
-  o->pragma_layout_offset = o->pragma.offset;
+  const string_view trimmed = c_trim_sv(nullptr, &text);
+  u64 word_length = 0;
+  while (word_length < trimmed.length && c_pp_is_ident_part(trimmed.data[word_length])) ++word_length;
+  const string_view word{trimmed.data, word_length};
+  if (c_pragma_layout_change(text).length) {
+    o->pragma_refusal = "unsupported C layout attribute";
+  } else if (sv_is(word, "push_macro") || sv_is(word, "pop_macro")) {
+    o->pragma_refusal = "C _Pragma operator cannot push or pop a macro; the #pragma directive can";
+  } else {
+    return;
+  }
+  o->pragma_refused.assign(text.data, text.length);
+  o->pragma_refused_offset = o->pragma.offset;
 }
 
 void write_output(expander* x, const pp_token& t) {
   output_text* o = &x->output;
   if (o->pragma_depth > 0) {
-    if (o->pragma_depth == 1 && o->pragma_operand_next) note_pragma_layout(o, t);
+    if (o->pragma_depth == 1 && o->pragma_operand_next) note_pragma_refusal(o, t);
     o->pragma_operand_next = false;
     if (tok_is_punct(t, "(")) ++o->pragma_depth;
     if (tok_is_punct(t, ")")) --o->pragma_depth;
@@ -967,11 +983,14 @@ comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view 
   if (outcome.bad_arity)
     return fail_named(status, parser, "C macro call has the wrong number of arguments", outcome.error_macro);
   finish_output(&x);
-  if (outcome.layout_change.length || !x.output.pragma_layout.empty()) {
-    std::string name = outcome.layout_change.length ? std::string(outcome.layout_change.data, outcome.layout_change.length)
-                                                    : "#pragma " + x.output.pragma_layout;
-    out->error_offset = outcome.layout_change.length ? outcome.layout_offset : x.output.pragma_layout_offset;
-    return c_layout_refusal(status, parser, name);
+  if (outcome.layout_change.length) {
+    out->error_offset = outcome.layout_offset;
+    return c_layout_refusal(status, parser, std::string(outcome.layout_change.data, outcome.layout_change.length));
+  }
+  if (x.output.pragma_refusal) {
+    const std::string name = "#pragma " + x.output.pragma_refused;
+    out->error_offset = x.output.pragma_refused_offset;
+    return fail_named(status, parser, x.output.pragma_refusal, string_view{name.data(), name.size()});
   }
   out->text = std::move(x.output.text);
   return comp_status_ok(status);

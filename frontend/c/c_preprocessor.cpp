@@ -81,6 +81,15 @@ struct pp_frame {
   u32 offset;  // of the opening directive, for the unterminated-conditional report
 };
 
+// The definitions of one name as #pragma push_macro saved them; either
+// kind may be absent (the name was not defined as such).
+struct pp_saved_macro {
+  bool has_object;
+  c_object_macro object;
+  bool has_function;
+  c_function_macro function;
+};
+
 struct pp_context {
   c_parser* parser;
   arena* out_arena;  // where the text and the line origins grow; null: the text on the heap, no origins
@@ -97,6 +106,8 @@ struct pp_context {
   u64 origin_capacity;
   source_manager* sources;  // where included files are added; null: none are
   std::unordered_map<std::string, u32> source_ids;  // an included file's path -> its id there
+  // What #pragma push_macro saved, by name, the latest last.
+  std::unordered_map<std::string, std::vector<pp_saved_macro>> pushed_macros;
   c_include_site* sites;  // one per #include carried out, in the arena
   u64 site_count;
   u64 site_capacity;
@@ -398,6 +409,56 @@ bool is_dropped_directive(string_view word) {
   for (const char* known : {"warning", "ident", "sccs", "include_next", "import", "assert", "unassert"})
     if (word_is(word, known)) return true;
   return false;
+}
+
+// #pragma push_macro("NAME") saves the definitions of NAME, and #pragma
+// pop_macro("NAME") brings back the ones saved last (undefining NAME when it
+// was undefined then); a pop with nothing saved changes nothing. `rest` is
+// the text after the pragma's word.
+comp_status do_macro_stack(comp_status* status, pp_context* ctx, const pp_file* file, string_view word,
+                           string_view rest, u32 directive_offset) {
+  string_view text = c_trim_sv(nullptr, &rest);
+  u64 i = 0;
+  auto skip_space = [&] {
+    while (i < text.length && c_pp_is_space(text.data[i])) ++i;
+  };
+  auto take = [&](char c) {
+    skip_space();
+    if (i >= text.length || text.data[i] != c) return false;
+    ++i;
+    return true;
+  };
+  bool well_formed = take('(') && take('"');
+  u64 name_end = i;
+  while (well_formed && name_end < text.length && c_pp_is_ident_part(text.data[name_end])) ++name_end;
+  string_view name{text.data + i, name_end - i};
+  i = name_end;
+  well_formed = well_formed && name.length && take('"') && take(')');
+  skip_space();
+  if (!well_formed || i != text.length) {
+    const std::string written = "#pragma " + std::string(word.data, word.length);
+    return report(status, ctx, file, directive_offset, "C #pragma takes a macro name in quotes and parentheses",
+                  STATUS_REPORTED, written.c_str());
+  }
+  c_parser* parser = ctx->parser;
+  std::vector<pp_saved_macro>& saved = ctx->pushed_macros[std::string(name.data, name.length)];
+  if (word_is(word, "push_macro")) {
+    pp_saved_macro entry{};
+    if (const c_object_macro* m = c_find_macro(parser, &name)) entry.has_object = true, entry.object = *m;
+    if (const c_function_macro* m = c_find_func_macro(parser, &name)) entry.has_function = true, entry.function = *m;
+    saved.push_back(entry);
+    return comp_status_ok(status);
+  }
+  if (saved.empty()) return comp_status_ok(status);
+  pp_saved_macro entry = saved.back();
+  saved.pop_back();
+  c_undef_macro_value(parser, &name);
+  c_undef_func_macro(parser, &name);
+  if (entry.has_object) KX_TRY(c_add_macro_text(status, parser, &name, entry.object.value, &entry.object.text));
+  if (entry.has_function)
+    KX_TRY(c_add_func_macro(status, parser, &name, &entry.function.parameters, &entry.function.body,
+                            entry.function.variadic));
+  return comp_status_ok(status);
 }
 
 // Evaluates the condition of #if/#elif: macro-expanded with the operands of
@@ -804,7 +865,13 @@ comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file) {
     } else if (word_is(word, "error")) {
       return report(status, ctx, file, directive_offset, "C preprocessor #error reached");
     } else if (word_is(word, "pragma")) {
-      if (word_is(leading_ident(rest), "once")) ctx->once_files.push_back(canonical_path(file->path));
+      const string_view pragma = leading_ident(rest);
+      if (word_is(pragma, "once")) ctx->once_files.push_back(canonical_path(file->path));
+      if (word_is(pragma, "push_macro") || word_is(pragma, "pop_macro")) {
+        const u64 after = static_cast<u64>(pragma.data + pragma.length - rest.data);
+        KX_TRY(do_macro_stack(status, ctx, file, pragma, string_view{rest.data + after, rest.length - after},
+                              directive_offset));
+      }
       string_view layout = c_pragma_layout_change(rest);
       if (layout.length) {
         s = c_layout_refusal(status, ctx->parser, "#pragma " + std::string(layout.data, layout.length));

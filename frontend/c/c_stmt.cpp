@@ -669,6 +669,11 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
       if (type) *type = c_type_int_sized(1, 8);
       return comp_status_ok(status);
     }
+    // A name declared nowhere is the fault, not the form (a function
+    // whose header is not included, a misspelt constant).
+    const c_name_ref ref = c_lookup_name(p->function_ctx, p, &p->token.text);
+    if (p->token.keyword == C_KW_NONE && ref.kind == C_NAME_NONE && !ref.builtin)
+      return c_diag_named(status, p, c_span(p), "unknown C identifier", p->token.text);
     return c_diag_named(status, p, c_span(p), bad, name);
   }
   if (c_tok_is(p, C_TOK_LPAREN)) {
@@ -1011,7 +1016,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
           c_value v{};
           const text_span init_span = p->token.span;  // an unfit initializer is reported at its start
           KX_TRY(c_parse_assignment(status, ctx, p, &v));
-          KX_TRY(c_check_conversion(status, ctx, &v, &vt, &init_span));
+          KX_TRY(c_check_conversion(status, ctx->parser, &v, &vt, &init_span));
           c_var* target = vector_get<c_var>(&ctx->vars, var_index);
           if (v.function_name.length) target->function_target = v.function_name;
           ir_value iv{}, conv{};

@@ -187,6 +187,50 @@ bool c_type_same(const c_type* a, const c_type* b) {
   internal_error("c_type_same", "type kind %u is not known", static_cast<unsigned>(a->kind));
 }
 
+// Whether the objects a pointer to `from` and a pointer to `to` point at have
+// compatible types, as a conversion without a cast asks (C11 6.5.16.1). At
+// the pointer's own level (`outermost`) the target may add or drop
+// qualifiers, `void` takes any object, and integers that differ only in
+// signedness pass (char * and unsigned char *): gcc warns of those only
+// when asked. Below it the types must agree, their qualifiers too (char **
+// is no const char **). Function types are not compared: a pointer to one
+// passes.
+static bool c_pointees_compatible(const c_type* to, const c_type* from, bool outermost) {
+  if (!to || !from || to->kind == C_TYPE_INVALID || from->kind == C_TYPE_INVALID) return true;
+  if (to->proto || from->proto || to->is_function || from->is_function) return true;
+  if (outermost && (to->kind == C_TYPE_VOID || from->kind == C_TYPE_VOID)) return true;
+  const u32 kQualifiers = C_QUAL_CONST | C_QUAL_VOLATILE | C_QUAL_ATOMIC;
+  if (!outermost && (to->qualifiers & kQualifiers) != (from->qualifiers & kQualifiers)) return false;
+  if (to->kind != from->kind) return false;
+  switch (to->kind) {  // every kind is listed: -Wswitch finds a new one
+    case C_TYPE_INVALID:
+    case C_TYPE_VOID:
+      return true;
+    case C_TYPE_INTEGER:
+      return to->size == from->size && to->is_bool == from->is_bool && to->is_complex == from->is_complex &&
+             (outermost || to->is_unsigned == from->is_unsigned);
+    case C_TYPE_FLOATING:
+      return to->is_float32 == from->is_float32 && to->is_complex == from->is_complex &&
+             to->complex_float32 == from->complex_float32;
+    case C_TYPE_COMPLEX:
+      return to->complex_float32 == from->complex_float32;
+    case C_TYPE_POINTER:
+      return c_pointees_compatible(to->elem, from->elem, false);
+    case C_TYPE_ARRAY:
+      // An array without a constant length is compatible with any length.
+      if (to->array_len > 0 && from->array_len > 0 && to->array_len != from->array_len) return false;
+      return c_pointees_compatible(to->elem, from->elem, false);
+    case C_TYPE_RECORD:
+      return c_record_types_same(to, from);
+  }
+  internal_error("c_pointees_compatible", "type kind %u is not known", static_cast<unsigned>(to->kind));
+}
+
+bool c_pointer_converts(const c_type* to, const c_type* from) {
+  if (!to || !from || to->proto || from->proto) return true;
+  return c_pointees_compatible(to->elem, from->elem, true);
+}
+
 bool c_record_same_members(const c_record_info* a, const c_record_info* b) {
   if (a == b) return true;
   if (!a || !b || a->is_union != b->is_union || a->size != b->size || a->align != b->align ||
@@ -347,6 +391,11 @@ std::string c_type_spelling(const c_type* t) {
         return c_type_spelling(t->elem) + " (*)(" + params + ")";
       }
       const std::string pointee = c_type_spelling(t->elem);
+      // A pointer to an array: int (*)[4].
+      if (t->elem && t->elem->kind == C_TYPE_ARRAY) {
+        const u64 bounds = pointee.find('[');
+        return pointee.substr(0, bounds) + " (*)" + pointee.substr(bounds);
+      }
       return pointee + (pointee.back() == '*' ? "*" : " *");
     }
     case C_TYPE_ARRAY:

@@ -110,6 +110,11 @@ c_type c_common_arithmetic_type(const c_type* a, const c_type* b);
 // must keep. Records are one record, or two records without a tag whose
 // members are the same.
 bool c_type_same(const c_type* a, const c_type* b);
+// Whether a pointer or array of type `from` converts to the pointer type
+// `to` without a cast: the objects pointed at have compatible types, or one
+// is void; differences of qualifiers and of signedness at the first level
+// pass, as with gcc's default warnings. Pointers to functions always pass.
+bool c_pointer_converts(const c_type* to, const c_type* from);
 // Whether two record bodies lay out the same members: names, types,
 // offsets, bit-fields, size and alignment.
 bool c_record_same_members(const c_record_info* a, const c_record_info* b);

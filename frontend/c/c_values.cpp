@@ -187,11 +187,10 @@ comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, 
 
 // The type a function designator converts to, as a message spells it:
 // a pointer to the function, with its parameters.
-static std::string c_designator_spelling(c_function_ctx* ctx, const c_value& value) {
+static std::string c_designator_spelling(c_parser* p, const c_value& value) {
   c_type returned = value.type;
   c_function_proto proto{};
-  if (const c_function_decl* fn =
-          value.function_name.length ? c_find_function(ctx->parser, &value.function_name) : nullptr) {
+  if (const c_function_decl* fn = value.function_name.length ? c_find_function(p, &value.function_name) : nullptr) {
     returned = fn->return_type;
     proto = c_function_proto{fn->params, fn->prototyped, fn->variadic};
   } else if (value.type.proto) {
@@ -204,21 +203,31 @@ static std::string c_designator_spelling(c_function_ctx* ctx, const c_value& val
   return c_type_spelling(&pointer);
 }
 
-comp_status c_check_conversion(comp_status* status, c_function_ctx* ctx, const c_value* value, const c_type* target,
+// A null pointer constant (C11 6.3.2.3): an integer constant expression of
+// value 0. ((void *)0 is a pointer and converts as one.)
+static bool c_is_null_pointer_constant(const c_value& value) {
+  return value.is_int_const && !value.is_lvalue && value.int_const == 0 && value.type.kind == C_TYPE_INTEGER;
+}
+
+comp_status c_check_conversion(comp_status* status, c_parser* p, const c_value* value, const c_type* target,
                                const text_span* span, bool cast) {
-  if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_check_conversion");
+  if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_check_conversion");
   if (!value || !target || target->kind == C_TYPE_VOID) return comp_status_ok(status);
   const bool designator = value->function_name.length || (value->type.proto && value->type.kind != C_TYPE_POINTER);
   const c_type& from = value->type;
   if (from.kind == C_TYPE_INVALID || target->kind == C_TYPE_INVALID) return comp_status_ok(status);
   auto pointer = [](const c_type& t) { return t.kind == C_TYPE_POINTER || t.kind == C_TYPE_ARRAY; };
   auto floating = [](const c_type& t) { return t.kind == C_TYPE_FLOATING || c_type_is_complex(&t); };
-  // An address becomes an integer only through a cast (C11 6.5.16.1);
-  // any scalar becomes a _Bool.
+  // An address becomes an integer, and an integer other than a null
+  // pointer constant an address, only through a cast (C11 6.5.16.1); any
+  // scalar becomes a _Bool.
   const bool integer_target = target->kind == C_TYPE_INTEGER && !target->is_bool && !c_type_is_complex(target);
   const bool address_to_integer = !cast && integer_target && (designator || pointer(from));
+  const bool integer_to_address = !cast && target->kind == C_TYPE_POINTER && !designator &&
+                                  from.kind == C_TYPE_INTEGER && !c_type_is_complex(&from) &&
+                                  !c_is_null_pointer_constant(*value);
   bool fits = true;
-  if (address_to_integer) {
+  if (address_to_integer || integer_to_address) {
     fits = false;
   } else if (designator) {
     // A function converts to its address: never a number of floating type
@@ -226,12 +235,15 @@ comp_status c_check_conversion(comp_status* status, c_function_ctx* ctx, const c
     fits = !floating(*target) && target->kind != C_TYPE_RECORD;
   } else if (from.kind == C_TYPE_RECORD || target->kind == C_TYPE_RECORD) {
     fits = from.kind == target->kind && from.record == target->record;
-  } else {
-    fits = !((pointer(from) && floating(*target)) || (floating(from) && pointer(*target)));
+  } else if ((pointer(from) && floating(*target)) || (floating(from) && pointer(*target))) {
+    fits = false;
+  } else if (!cast && target->kind == C_TYPE_POINTER && pointer(from)) {
+    // Between pointers the objects pointed at must agree.
+    fits = c_pointer_converts(target, &from);
   }
   if (fits) return comp_status_ok(status);
-  const std::string from_text = designator ? c_designator_spelling(ctx, *value) : c_type_spelling(&from);
-  return c_refuse_conversion(status, ctx->parser, span, from_text, target);
+  const std::string from_text = designator ? c_designator_spelling(p, *value) : c_type_spelling(&from);
+  return c_refuse_conversion(status, p, span, from_text, target);
 }
 
 comp_status c_refuse_conversion(comp_status* status, c_parser* parser, const text_span* span,

@@ -38,10 +38,17 @@ string_view sigil_name(string_view text, char sigil) {
   return is_plain_name(name) ? name : string_view{nullptr, 0};
 }
 
-// A failure of the line that names what it concerns, quoted last; the text
-// lives in the module's arena, as the diagnostic made from it outlives the line.
+// What a message quotes of a refused operand at most: an expression may
+// run to the length of its line, and its start shows which one it is.
+constexpr u64 kQuotedBytes = 64;
+
+// A failure of the line that names what it concerns, quoted last (a long
+// operand by its first bytes and "..."); the text lives in the module's
+// arena, as the diagnostic made from it outlives the line.
 comp_status fail_named(comp_status* status, pilot_ctx* ctx, const char* message, string_view name) {
-  const std::string text = std::string(message) + " '" + std::string(name.data, name.length) + "'";
+  const bool cut = name.length > kQuotedBytes;
+  const std::string text = std::string(message) + " '" + std::string(name.data, cut ? kQuotedBytes : name.length) +
+                           (cut ? "...'" : "'");
   const string_view view{text.data(), text.size()};
   const char* kept = arena_strdup(ctx->module->arena, &view);
   if (!kept) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot message");

@@ -6,6 +6,7 @@
 #include <stddef.h>
 typedef struct korvex_file FILE;
 #define EOF (-1)
+#define BUFSIZ 512
 #define SEEK_SET 0
 #define SEEK_CUR 1
 #define SEEK_END 2

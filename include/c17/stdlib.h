@@ -11,6 +11,9 @@ void free(void *block);
 void exit(int code);
 void _Exit(int code);
 void abort(void);
+/* atexit links under --crt=msvcrt: ucrtbase.dll does not export it. */
+int atexit(void (*function)(void));
+int system(const char *command);
 int abs(int value);
 int atoi(const char *text);
 long atol(const char *text);

@@ -66,7 +66,12 @@ TEST(CRealCode, UnsupportedFormsSayWhatIsNotSupported) {
   const std::string case_label =
       "error: case label must be an integer constant; constant expressions are not supported here";
   const std::string misfit = "error: C array of this element type cannot be initialized from a string literal";
-  const std::string shipped = "does not declare this C library function; a prototype of your own makes it callable";
+  // The refusal of the printf intrinsic says what formats the rest.
+  const std::string printf_refusal =
+      "error: unsupported printf conversion in the printf intrinsic, which prints d i u x X o c s without flags, "
+      "width or precision; sprintf, declared by a prototype of your own, formats the others under --crt=msvcrt";
+  const std::string shipped = "does not declare this C library function";
+  const std::string not_linked = shipped + ", and korvex does not link it";
   auto in_switch = [](const std::string& label) {
     return "int f(void);\nint main(int n) {\n  int k = 2;\n  switch (n) {\n  case " + label +
            ": return 1;\n  }\n  return 0;\n}\n";
@@ -101,27 +106,40 @@ TEST(CRealCode, UnsupportedFormsSayWhatIsNotSupported) {
        "generic.c:3:10: error: C generic selection is not supported '_Generic'"},
       {"types_compatible", {}, "int main(void) {\n  return __builtin_types_compatible_p(int, long);\n}\n", 1,
        "types_compatible.c:2:10: error: C type comparison builtin is not supported '__builtin_types_compatible_p'"},
-      // Standard functions the shipped headers leave out: the header says so.
+      // Standard functions the shipped headers leave out: the header says
+      // so, and whether a declaration of one's own would link.
       {"sprintf", {}, "#include <stdio.h>\nint main(void) {\n  char b[8];\n  sprintf(b, \"%d\", 1);\n  return 0;\n}\n", 1,
-       ("sprintf.c:4:3: error: the shipped <stdio.h> " + shipped + " 'sprintf'")},
+       ("sprintf.c:4:3: error: the shipped <stdio.h> " + shipped +
+        "; a prototype of your own makes it callable under --crt=msvcrt 'sprintf'")},
       {"strcat", {}, "#include <string.h>\nint main(void) {\n  char b[8] = \"a\";\n  strcat(b, \"b\");\n  return 0;\n}\n", 1,
-       ("strcat.c:4:3: error: the shipped <string.h> " + shipped + " 'strcat'")},
+       ("strcat.c:4:3: error: the shipped <string.h> " + not_linked + " 'strcat'")},
       {"getc", {}, "#include <stdio.h>\nint main(void) { return getc(0); }\n", 1,
-       ("getc.c:2:25: error: the shipped <stdio.h> " + shipped + " 'getc'")},
+       ("getc.c:2:25: error: the shipped <stdio.h> " + not_linked + " 'getc'")},
       {"sqrtf", {}, "#include <math.h>\nint main(void) { return (int)sqrtf(4.0f); }\n", 1,
-       ("sqrtf.c:2:30: error: the shipped <math.h> " + shipped + " 'sqrtf'")},
-      // Without the header the call is of an undeclared function, as before.
+       ("sqrtf.c:2:30: error: the shipped <math.h> " + not_linked + " 'sqrtf'")},
+      {"fabs", {}, "#include <math.h>\nint main(void) { return (int)fabs(-4.0); }\n", 1,
+       ("fabs.c:2:30: error: the shipped <math.h> " + not_linked + " 'fabs'")},
+      {"snprintf", {}, "#include <stdio.h>\nint main(void) { char b[4]; return snprintf(b, 4, \"x\"); }\n", 1,
+       ("snprintf.c:2:36: error: the shipped <stdio.h> " + not_linked + " 'snprintf'")},
+      {"isupper", {}, "#include <ctype.h>\nint main(void) { return isupper('A'); }\n", 1,
+       ("isupper.c:2:25: error: the shipped <ctype.h> " + not_linked + " 'isupper'")},
+      // Without the header the call is of an undeclared function, as
+      // before; a library function no link provides says so.
       {"no_header", {}, "int main(void) { return (int)strlen(\"a\"); }\n", 1,
        "no_header.c:1:30: error: call of undeclared C function 'strlen'"},
+      {"no_header_sqrt", {}, "int main(void) { return (int)sqrt(4.0); }\n", 1,
+       "no_header_sqrt.c:1:30: error: call of an undeclared C library function that korvex does not link 'sqrt'"},
       // With a prototype of one's own the call compiles.
       {"own_prototype", {}, "#include <stdio.h>\nint sprintf(char *, const char *, ...);\n"
        "int main(void) { char b[8]; return sprintf(b, \"%d\", 1); }\n", 0, ""},
       // The printf intrinsic writes narrow text only: wide characters and
       // strings are refused as its other unsupported conversions are.
       {"wide_string", {}, "#include <stdio.h>\nint main(void) {\n  printf(\"[%ls]\\n\", L\"wide\");\n  return 0;\n}\n", 1,
-       "wide_string.c:3:10: error: unsupported printf conversion in the printf intrinsic '%ls'"},
+       "wide_string.c:3:10: " + printf_refusal + " '%ls'"},
       {"wide_character", {}, "int printf(const char *, ...);\nint main(void) {\n  printf(\"%c|%lc\", 'a', 'b');\n  return 0;\n}\n",
-       1, "wide_character.c:3:10: error: unsupported printf conversion in the printf intrinsic '%lc'"},
+       1, "wide_character.c:3:10: " + printf_refusal + " '%lc'"},
+      {"float", {}, "#include <stdio.h>\nint main(void) {\n  printf(\"%5.2f\\n\", 1.5);\n  return 0;\n}\n", 1,
+       "float.c:3:10: " + printf_refusal + " '%5.2f'"},
       // A built-in's name made the program's own after calls were compiled
       // as the built-in would leave those calls behind.
       {"defined_after_call", {}, "int main(void) {\n  return (int)creal(2.0);\n}\nstatic double creal(double x) { return x + 1; }\n",
@@ -218,6 +236,59 @@ TEST(CRealCode, ConstraintViolationsAreRefusedWhereTheyStand) {
   for (const compile_case& c : cases) check(c);
 }
 
+// The conversions as if by assignment that gcc 14 refuses by default (a
+// pointer from an integer other than a null pointer constant, a pointer to
+// objects of an incompatible type) are refused in every place that
+// converts so, naming both types; what gcc accepts compiles.
+TEST(CRealCode, ConversionsAsIfByAssignmentRefuseWhatGcc14Refuses) {
+  const std::string incompatible = "error: incompatible types in C conversion from ";
+  const compile_case cases[] = {
+      // A pointer from an integer: argument, initialisation, return,
+      // assignment, file-scope and static initializers, an element.
+      {"argument", {}, "void swap(int *a, int *b);\nint main(void) {\n  int x = 1, y = 2;\n  swap(x, y);\n  return 0;\n}\n",
+       1, "argument.c:4:8: " + incompatible + "'int' to 'int *'"},
+      {"initialised", {}, "int main(void) {\n  char *s = 42;\n  return s != 0;\n}\n", 1,
+       "initialised.c:2:13: " + incompatible + "'int' to 'char *'"},
+      {"returned", {}, "char *next(int k) {\n  return k + 1;\n}\n", 1,
+       "returned.c:2:10: " + incompatible + "'int' to 'char *'"},
+      {"assigned", {}, "int main(void) {\n  int n = 3, *p;\n  p = n;\n  return 0;\n}\n", 1,
+       "assigned.c:3:5: " + incompatible + "'int' to 'int *'"},
+      {"zero_variable", {}, "int main(void) {\n  int z = 0;\n  char *s = z;\n  return s != 0;\n}\n", 1,
+       "zero_variable.c:3:13: " + incompatible + "'int' to 'char *'"},
+      {"file_scope", {}, "char *s = 42;\n", 1, "file_scope.c:1:11: " + incompatible + "'int' to 'char *'"},
+      {"static_local", {}, "int main(void) {\n  static char *s = 'a';\n  return s != 0;\n}\n", 1,
+       "static_local.c:2:20: " + incompatible + "'int' to 'char *'"},
+      {"member", {}, "struct s { int *p; };\nint main(void) {\n  int v = 1;\n  struct s x = {v};\n  return 0;\n}\n", 1,
+       "member.c:4:17: " + incompatible + "'int' to 'int *'"},
+      {"element", {}, "int v;\nint *all[2] = {&v, 1};\n", 1, "element.c:2:20: " + incompatible + "'int' to 'int *'"},
+      // Pointers to objects of incompatible types.
+      {"wider", {}, "int main(void) {\n  int iv = 0;\n  long long *lp = &iv;\n  return lp != 0;\n}\n", 1,
+       "wider.c:3:19: " + incompatible + "'int *' to 'long long *'"},
+      {"wider_file_scope", {}, "int iv;\nlong long *lp = &iv;\n", 1,
+       "wider_file_scope.c:2:17: " + incompatible + "'int *' to 'long long *'"},
+      {"array_decayed", {}, "int a[4];\nchar *c = a;\n", 1, "array_decayed.c:2:11: " + incompatible + "'int[4]' to 'char *'"},
+      {"array_address", {}, "int main(void) {\n  char b[4];\n  char *s = &b;\n  return s != 0;\n}\n", 1,
+       "array_address.c:3:13: " + incompatible + "'char (*)[4]' to 'char *'"},
+      {"records", {}, "struct a { int x; } va;\nstruct b { int x; } *pb = &va;\n", 1,
+       "records.c:2:27: " + incompatible + "'struct a *' to 'struct b *'"},
+      {"levels", {}, "void list(const char **names);\nint main(void) {\n  char *names[2] = {0, 0};\n  list(names);\n"
+       "  return 0;\n}\n", 1, "levels.c:4:8: " + incompatible + "'char *[2]' to 'const char **'"},
+      {"string", {}, "int *p = \"text\";\n", 1, "string.c:1:10: " + incompatible + "'char *' to 'int *'"},
+      // A file-scope initializer reads no variable's value.
+      {"not_constant", {}, "int v;\nint *q = &v;\nint *p = q;\n", 1,
+       "not_constant.c:3:10: error: C initializer element is not a constant 'q'"},
+      {"pointer_element", {}, "int a[4];\nint *q = a;\nint *p = &q[1];\n", 1,
+       "pointer_element.c:3:11: error: C initializer element is not a constant 'q'"},
+      // What gcc accepts: null pointer constants, void *, qualifiers,
+      // signedness at the first level, casts.
+      {"accepted", {}, "struct node;\nint v;\nvoid *vp = &v;\nconst int *cp = &v;\nint *zero = 0L;\n"
+       "unsigned *up = &v;\nint main(void) {\n  char *s = (void *)0, *t = (char *)42;\n  unsigned char *u = s;\n"
+       "  const char *c = s;\n  struct node *n = vp;\n  int *back = vp;\n  char *z = '\\0';\n"
+       "  return !(c || u || n || back || z || t);\n}\n", 0, ""},
+  };
+  for (const compile_case& c : cases) check(c);
+}
+
 // #if refuses a division by zero that it evaluates and a directive name
 // that is none; a macro defined again differently gets a warning.
 TEST(CRealCode, PreprocessorRefusalsAndWarnings) {
@@ -233,6 +304,17 @@ TEST(CRealCode, PreprocessorRefusalsAndWarnings) {
        "unknown.c:2:3: error: unknown C preprocessor directive '#foo'"},
       {"skipped", {}, "#if 0\n#foo bar\n#endif\nint x;\n", 0, ""},
       {"redefined", {}, "#define N 1\n#define N 2\nint x[N];\n", 0, "redefined.c:2:1: warning: C macro redefined 'N'"},
+      // push_macro and pop_macro take the name in quotes and parentheses,
+      // and only as directives.
+      {"pushed", {}, "#define N 1\n#pragma push_macro(\"N\")\n#undef N\n#define N 2\n#pragma pop_macro(\"N\")\n"
+       "int x[N == 1 ? 1 : -1];\n", 0, ""},
+      {"push_unquoted", {}, "#define N 1\n#pragma push_macro(N)\n", 1,
+       "push_unquoted.c:2:1: error: C #pragma takes a macro name in quotes and parentheses '#pragma push_macro'"},
+      {"pop_bare", {}, "#pragma pop_macro \"N\"\n", 1,
+       "pop_bare.c:1:1: error: C #pragma takes a macro name in quotes and parentheses '#pragma pop_macro'"},
+      {"push_operator", {}, "#define N 1\n_Pragma(\"push_macro(\\\"N\\\")\")\nint x;\n", 1,
+       "push_operator.c:2:1: error: C _Pragma operator cannot push or pop a macro; the #pragma directive can "
+       "'#pragma push_macro(\\\"N\\\")'"},
   };
   for (const compile_case& c : cases) check(c);
 }

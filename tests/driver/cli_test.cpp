@@ -55,6 +55,10 @@ std::string crt_value(const std::string& value) {
   return "error: unknown --crt value (the values are auto, ucrt, ucrtbase, msvcrt, none and a DLL's file name, such "
          "as name.dll) '" + value + "'\n";
 }
+std::string define_name(const std::string& written) {
+  return "error: invalid macro name after -D (a C identifier, as in -DNAME, -DNAME=VALUE or -DNAME(ARGS)=VALUE) '" +
+         written + "'\n";
+}
 std::string dump_pass(const std::string& option, const std::string& value) {
   return "error: unknown pass for " + option +
          " (the passes are constant-fold, cfg-simplify, sccp-light, sroa-light, mem2reg, critical-edge-split, "
@@ -88,6 +92,18 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       {{"x.c", "-isystem", ""}, "error: missing path after -isystem\n", 3},
       {{"x.c", "-D", ""}, "error: missing macro after -D\n", 3},
       {{"x.c", "-U", ""}, "error: missing macro after -U\n", 3},
+      // A macro option names a macro: an identifier first.
+      {{"x.c", "-D=3"}, define_name("-D=3"), 3},
+      {{"x.c", "-D1X"}, define_name("-D1X"), 3},
+      {{"x.c", "-D", "=3"}, define_name("-D=3"), 3},
+      {{"x.c", "-DX-1"}, define_name("-DX-1"), 3},
+      {{"x.c", "-U1X"}, "error: invalid macro name after -U (a C identifier, as in -UNAME) '-U1X'\n", 3},
+      {{"x.c", "-UX=1"}, "error: invalid macro name after -U (a C identifier, as in -UNAME) '-UX=1'\n", 3},
+      // --crt takes its value after '='.
+      {{"x.c", "--crt"},
+       "error: --crt takes its value after '=' (--crt=auto, ucrt, ucrtbase, msvcrt, none or a DLL's file name, such "
+       "as --crt=name.dll) '--crt'\n",
+       3},
       // Values an option does not take are named with the ones it does.
       {{"x.c", "--crt=bogus"}, crt_value("bogus"), 3},
       {{"x.c", "--crt=MSVCRT"}, crt_value("MSVCRT"), 3},
@@ -339,6 +355,21 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
   write_file(dir + "/crt.c", "char *strcat(char *to, const char *from);\nint sprintf(char *to, const char *format, ...);\n"
                              "int main(void) {\n  char b[16] = \"a\";\n  sprintf(b, \"%d\", 1);\n  return *strcat(b, \"c\");\n}\n");
   write_file(dir + "/plain.c", "int main(void) { return 0; }\n");
+  write_file(dir + "/atexit.c", "#include <stdlib.h>\nstatic void done(void) {}\nint main(void) { return atexit(done); }\n");
+  // Data of a DLL through an import library, as a mingw user declares it.
+  write_file(dir + "/counter.def", "LIBRARY counter.dll\nEXPORTS\n  counter DATA\n");
+  ASSERT_EQ(run_command({"llvm-dlltool", "-m", "i386:x86-64", "-d", dir + "/counter.def", "-l", dir + "/counter.lib"})
+                .exit_code,
+            0);
+  write_file(dir + "/data.c", "__declspec(dllimport) extern int counter;\nint main(void) { return counter; }\n");
+  // Two objects of 2 GiB of zeros each: the second takes the image to 4 GiB.
+  for (const char* half : {"half1", "half2"}) {
+    write_file(dir + "/" + half + ".s", std::string(".bss\n.globl ") + half + "\n" + half + ":\n  .zero 2147483648\n");
+    ASSERT_EQ(run_command({"llvm-mc", "-filetype=obj", "-triple", "x86_64-pc-windows-gnu", dir + "/" + half + ".s", "-o",
+                           dir + "/" + half + ".obj"})
+                  .exit_code,
+              0);
+  }
   write_file(dir + "/runtime.c", "int bestof_console_write_cstr(int x) { return x; }\nint main(void) { return 0; }\n");
   ASSERT_EQ(run_korvex({"-c", "m.c"}, dir).exit_code, 0);
   ASSERT_EQ(run_command({"llvm-ar", "rc", dir + "/lib.a", dir + "/m.obj"}).exit_code, 0);
@@ -372,6 +403,14 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
        "crt.c: error: unresolved symbol (a C library function that ucrtbase.dll does not export; --crt=msvcrt links "
        "it) 'sprintf'\n"
        "crt.c: error: unresolved symbol (a C library function that korvex does not link) 'strcat'\n"},
+      {{"atexit.c"},
+       "atexit.c: error: unresolved symbol (a C library function that ucrtbase.dll does not export; --crt=msvcrt "
+       "links it) 'atexit'\n"},
+      {{"data.c", "counter.lib"},
+       "data.c: error: unresolved symbol (data of a DLL, which a program reaches through the import library's pointer "
+       "__imp_counter: __declspec(dllimport) is dropped, so read *__imp_counter instead) 'counter'\n"},
+      {{"plain.c", "half1.obj", "half2.obj"},
+       "half2.obj: error: image would be 4 GiB or larger with this input's section '.bss'\n"},
       // An image whose path cannot be a file says so once.
       {{"plain.c", "-o", "afile/ok1.exe"}, "error: cannot write executable 'afile/ok1.exe': Not a directory\n"},
   };
@@ -490,6 +529,14 @@ TEST(DriverCli, CErrorsNameWhatTheyConcern) {
        "1:23: error: GNU spelling of a C qualifier is not supported: write restrict '__restrict'"},
       {"int main(void) {\n  char *__restrict__ p = 0;\n  return p != 0;\n}\n",
        "2:9: error: GNU spelling of a C qualifier is not supported: write restrict '__restrict__'"},
+      // A name declared nowhere, where only constants may stand: the name.
+      {"struct op { const char *name; double (*fn)(double); };\nstruct op table[] = {{\"abs\", fabs}};\n",
+       "2:30: error: unknown C identifier 'fabs'"},
+      {"int limit = LIMIT;\n", "1:13: error: unknown C identifier 'LIMIT'"},
+      {"struct s { int a[NOPE]; };\n", "1:18: error: unknown C identifier 'NOPE'"},
+      {"enum { A = B + 1 };\nint x[A];\n", "1:12: error: unknown C identifier 'B'"},
+      // A struct definition without its ';': the tag.
+      {"struct s { int a; }\nint main(void) { return 0; }\n", "2:1: error: expected ';' after C struct definition 's'"},
       // Macros: the macro.
       {"#define PAIR(a, b) a\nint x = PAIR(1);\n", "2:9: error: C macro call has the wrong number of arguments 'PAIR'"},
       {"#define F(x) x\nint y = F(1;\n", "2:9: error: unterminated C macro call 'F'"},
@@ -512,7 +559,7 @@ TEST(DriverCli, AssemblerAndPilotRefusalsNameWhatTheyConcern) {
       "error: unsupported PILOT command (a command is one letter and ':'; a condition goes before it, as in Y:T:)";
   struct {
     const char* file;
-    const char* source;
+    std::string source;
     std::string err;  // all of standard error
   } cases[] = {
       {"mnemonic.asm", "main:\n  movx rax, 1\n  ret\n",
@@ -522,6 +569,10 @@ TEST(DriverCli, AssemblerAndPilotRefusalsNameWhatTheyConcern) {
       {"colon.pil", "T \"Hello\"\n", "colon.pil:1:1: " + pilot_form + " 'T'\n"},
       {"letter.pil", "S:\"ping\"\n", "letter.pil:1:1: error: unsupported PILOT command 'S:'\n"},
       {"label.pil", "*here\nT:\"x\"\n*here\nE:\n", "label.pil:3:1: error: duplicate PILOT label 'here'\n"},
+      // A refused expression is quoted by its first 64 bytes.
+      {"deep.pil", "C:#x=" + std::string(5000, '(') + "1" + std::string(5000, ')') + "\nE:\n",
+       "deep.pil:1:1: error: unsupported numeric expression '" + std::string(64, '(') + "...'\n"},
+      {"sum.pil", "C:#x=1+2\nE:\n", "sum.pil:1:1: error: unsupported numeric expression '1+2'\n"},
   };
   for (const auto& c : cases) {
     write_file(dir + "/" + c.file, c.source);

@@ -172,8 +172,10 @@ TEST(Road, MissingEntryFailsTheLink) {
        "'PBMAIN'\n"},
       {{"ok.b64", "--entry", "nosuch", "-o", "out.exe"},
        "error: the entry routine --entry names is not defined 'nosuch'\n"},
+      // Assembly alone: at its file, with the option that names another.
       {{"routine.asm", "-o", "out.exe"},
-       "error: no entry routine: a program starts at main, _start or start, and no input defines one\n"},
+       "routine.asm: error: no entry routine: a program starts at main, _start or start, or at the routine --entry "
+       "names, and no input defines one\n"},
   };
   for (const auto& c : cases) {
     auto r = run_korvex(c.args, dir);

@@ -304,7 +304,8 @@ TEST(LinkDriver, ZeroFilledSectionsUpToTheImageLimit) {
   link_session session(dir + "/four.exe");
   session.add_object(four);
   EXPECT_EQ(session.link(), ZOZ_LINK_ERROR);
-  EXPECT_EQ(session.error_text, "linker: image would be 4 GiB or larger\n");
+  // The message names the input section that makes it so.
+  EXPECT_EQ(session.error_text, "linker: image would be 4 GiB or larger with section .bss of '" + four + "'\n");
   EXPECT_FALSE(file_exists(dir + "/four.exe"));
 }
 

@@ -177,7 +177,9 @@ TEST_F(CFrontend, BuiltinsYieldToTheProgramsOwnFunctions) {
 
 TEST_F(CFrontend, PrintfRefusesConversionsItCannotPrint) {
   // Reported at the format, line 1 column 25, quoting the conversion.
-  const std::string refused = "1:25: unsupported printf conversion in the printf intrinsic ";
+  const std::string refused =
+      "1:25: unsupported printf conversion in the printf intrinsic, which prints d i u x X o c s without flags, width "
+      "or precision; sprintf, declared by a prototype of your own, formats the others under --crt=msvcrt ";
   struct format_case {
     const char* format;
     std::string error;
@@ -637,7 +639,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct S { int a; };\nint main(void) { struct S s; s = 1; return 0; }", "2:32: incompatible types in C conversion from 'int' to 'struct S'"},
       {"struct S { int a; };\nstruct T { int a; };\nint main(void) { struct S s = {1}; struct T t = s; return t.a; }",
        "3:49: incompatible types in C conversion from 'struct S' to 'struct T'"},
-      {"struct S { int a; };\nint f(void) { struct S s = {1}; return s; }", "2:33: incompatible types in C conversion from 'struct S' to 'int'"},
+      {"struct S { int a; };\nint f(void) { struct S s = {1}; return s; }", "2:40: incompatible types in C conversion from 'struct S' to 'int'"},
       {"struct S { int a; };\nint g(int x);\nint main(void) { struct S s = {1}; return g(s); }", "3:45: incompatible types in C conversion from 'struct S' to 'int'"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; int x = s; return x; }", "2:44: incompatible types in C conversion from 'struct S' to 'int'"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; return (int)s; }", "2:43: incompatible types in C conversion from 'struct S' to 'int'"},
@@ -782,7 +784,12 @@ TEST_F(CFrontend, ConflictingDeclarationsAreRefused) {
       {"char *s;\nconst char *s;", "2:13: C file-scope name declared again with another type 's'"},
       // Type specifiers that C does not combine.
       {"char int i;", "1:6: invalid combination of C type specifiers"},
-      {"struct A {} int i;", "1:13: invalid combination of C type specifiers"},
+      // A type word after a struct, union or enum body: its ';' is missing.
+      {"struct A {} int i;", "1:13: expected ';' after C struct definition 'A'"},
+      {"struct A { int a; }\nstatic int i;", "2:8: expected ';' after C struct definition 'A'"},
+      {"union U { int a; }\nlong x;", "2:1: expected ';' after C union definition 'U'"},
+      {"enum E { X }\nchar c;", "2:1: expected ';' after C enum definition 'E'"},
+      {"struct { int a; } int i;", "1:19: expected ';' after C struct definition"},
       {"int main(void) { unsigned signed x = 0; return x; }", "1:27: invalid combination of C type specifiers"},
       {"long long long x;", "1:11: invalid combination of C type specifiers"},
       {"long long double d;", "1:11: invalid combination of C type specifiers"},
