@@ -87,12 +87,14 @@ ir_type pb_abi_place_type(pb_type_kind kind) {
 bool pb_abi_is_foreign(const pb_routine* routine) { return routine->declare_only; }
 
 bool pb_abi_param_holds_text_copy(const pb_param* param) {
-  return !param->by_reference && !pb_param_is_array(param) && param->type.kind == PB_TYPE_STRINGZ &&
+  pb_type_kind kind = param->type.kind;
+  return !param->by_reference && !pb_param_is_array(param) && (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) &&
          param->type.fixed_length == 0;
 }
 
 bool pb_abi_lends_whole_text(const pb_routine* routine, const pb_param* param) {
-  return routine && param && param->by_reference && param->type.kind == PB_TYPE_STRINGZ &&
+  pb_type_kind kind = param ? param->type.kind : PB_TYPE_INVALID;
+  return routine && param->by_reference && (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) &&
          param->type.fixed_length == 0 && pb_abi_is_foreign(routine);
 }
 
