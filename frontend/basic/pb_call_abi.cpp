@@ -35,25 +35,12 @@ ir_type value_type(pb_type_kind kind) {
 // one of 1, 2, 4 or 8 bytes. Any other size goes as the address of a copy.
 bool record_in_register(u64 size) { return size == 1 || size == 2 || size == 4 || size == 8; }
 
-ir_value cast_to(pb_lower_ctx* ctx, const ir_value& value, ir_type type, text_span span) {
-  if (value.type.kind == type.kind && value.type.bits == type.bits) return value;
-  ir_value cast{};
-  ir_builder_emit_cast(&cast, &ctx->builder, &value, &type, &span);
-  return cast;
-}
 
 ir_value zero_of(ir_type type) {
   ir_value zero{};
   if (type.kind == IR_TYPE_F32 || type.kind == IR_TYPE_F64) ir_value_make_const_float(&zero, &type, 0.0);
   else ir_value_make_const_int(&zero, &type, 0);
   return zero;
-}
-
-// A block of `bytes` bytes in the routine's frame.
-ir_value frame_block(pb_lower_ctx* ctx, u64 bytes, text_span span) {
-  u64 bits = bytes * 8 < 64 ? 64 : bytes * 8;
-  ir_type block{IR_TYPE_PTR, static_cast<u32>(bits), 0};
-  return pb_emit_entry_alloca(ctx, &block, &span);
 }
 
 u64 record_size(pb_frontend* fe, const pb_param* param) {
@@ -93,8 +80,9 @@ bool pb_abi_param_holds_text_copy(const pb_param* param) {
 }
 
 bool pb_abi_lends_whole_text(const pb_routine* routine, const pb_param* param) {
-  pb_type_kind kind = param ? param->type.kind : PB_TYPE_INVALID;
-  return routine && param->by_reference && (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) &&
+  if (!routine || !param) return false;
+  pb_type_kind kind = param->type.kind;
+  return param->by_reference && (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) &&
          param->type.fixed_length == 0 && pb_abi_is_foreign(routine);
 }
 
@@ -106,7 +94,7 @@ ir_value pb_abi_pass_argument(pb_lower_ctx* ctx, const pb_routine* routine, cons
     case pb_abi_way::value: {
       // Only numbers change their form; an address stays what it is.
       bool number = made.type.kind != IR_TYPE_PTR && crossing.ir.kind != IR_TYPE_PTR;
-      return number ? cast_to(ctx, made, crossing.ir, span) : made;
+      return number ? pb_emit_cast_to(ctx, made, crossing.ir, span) : made;
     }
     case pb_abi_way::place:
       return made;
@@ -120,7 +108,7 @@ ir_value pb_abi_pass_argument(pb_lower_ctx* ctx, const pb_routine* routine, cons
       // must not be the caller's record.
       if (!pb_abi_is_foreign(routine) || made.kind == IR_VALUE_CONST_INT) return made;
       u64 size = record_size(ctx->fe, param);
-      ir_value copy = frame_block(ctx, size, span);
+      ir_value copy = pb_emit_entry_block(ctx, size, span);
       pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {copy, made, pb_i64_const(static_cast<i64>(size))}, &span);
       return copy;
     }
@@ -137,7 +125,7 @@ pb_value pb_abi_take_result(pb_lower_ctx* ctx, const pb_routine* routine, const 
   if (pb_type_kind_is_float(returns)) {
     v.kind = PB_VALUE_FLOAT;
     v.is_single = returns == PB_TYPE_SINGLE;
-    v.ir = cast_to(ctx, result, pb_ir_f64(), span);
+    v.ir = pb_emit_cast_to(ctx, result, pb_ir_f64(), span);
   } else if (pb_type_kind_is_text(returns) || returns == PB_TYPE_VARIANT) {
     // A FUNCTION of the program hands its result text or VARIANT over to
     // the caller (its own result variable is not released when it returns);
@@ -154,7 +142,7 @@ pb_value pb_abi_take_result(pb_lower_ctx* ctx, const pb_routine* routine, const 
     v.ir = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {result}, &span);
   } else {
     v.kind = PB_VALUE_INT;
-    v.ir = cast_to(ctx, result, pb_ir_i64(), span);
+    v.ir = pb_emit_cast_to(ctx, result, pb_ir_i64(), span);
   }
   return v;
 }
@@ -165,16 +153,16 @@ ir_value pb_abi_receive_parameter(pb_lower_ctx* ctx, const pb_param* param, cons
   if (crossing.way == pb_abi_way::record_bits) {
     // The record's bytes arrived in a register: they get a place, from
     // which the routine copies its record as from any caller's.
-    ir_value bytes = frame_block(ctx, record_size(ctx->fe, param), span);
+    ir_value bytes = pb_emit_entry_block(ctx, record_size(ctx->fe, param), span);
     pb_emit_store(ctx, bytes, arrived, span);
     return bytes;
   }
   if (crossing.way != pb_abi_way::value || arrived.type.kind == IR_TYPE_PTR) return arrived;
-  return cast_to(ctx, arrived, pb_ir_from_pb_kind(param->type.kind), span);
+  return pb_emit_cast_to(ctx, arrived, pb_ir_from_pb_kind(param->type.kind), span);
 }
 
 ir_value pb_abi_give_result(pb_lower_ctx* ctx, const ir_value& result, text_span span) {
-  return cast_to(ctx, result, pb_abi_result_type(ctx->routine), span);
+  return pb_emit_cast_to(ctx, result, pb_abi_result_type(ctx->routine), span);
 }
 
 // ---------------------------------------------------------------------------
