@@ -43,6 +43,10 @@ ir_value zero_of(ir_type type) {
   return zero;
 }
 
+// Whether the routine's code is not the program's own: a DECLARE, whose
+// routine another program (a DLL) or another object of the link defines.
+bool is_foreign(const pb_routine* routine) { return routine->declare_only; }
+
 u64 record_size(pb_frontend* fe, const pb_param* param) {
   const pb_udt* udt = pb_find_struct(fe, param->type.name);
   return udt ? udt->size : 0;
@@ -70,8 +74,6 @@ ir_type pb_abi_place_type(pb_type_kind kind) {
   if (u32 bits = pb_unsigned_kind_bits(kind)) return int_of_width(bits / 8);
   return pb_slot_ir_type(kind);
 }
-
-bool pb_abi_is_foreign(const pb_routine* routine) { return routine->declare_only; }
 
 bool pb_abi_param_holds_text_copy(const pb_param* param) {
   pb_type_kind kind = param->type.kind;
@@ -105,7 +107,7 @@ ir_value pb_abi_pass_argument(pb_lower_ctx* ctx, const pb_routine* routine, cons
       // A routine of the program copies the record it is given on entry;
       // code another compiler built may write into the one it gets, which
       // must not be the caller's record.
-      if (!pb_abi_is_foreign(routine) || made.kind == IR_VALUE_CONST_INT) return made;
+      if (!is_foreign(routine) || made.kind == IR_VALUE_CONST_INT) return made;
       u64 size = record_size(ctx->fe, param);
       ir_value copy = pb_emit_entry_block(ctx, size, span);
       pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {copy, made, pb_i64_const(static_cast<i64>(size))}, &span);
@@ -131,7 +133,7 @@ pb_value pb_abi_take_result(pb_lower_ctx* ctx, const pb_routine* routine, const 
     // a DLL's is not the program's to free.
     v.kind = PB_VALUE_STRING;
     v.is_variant = returns == PB_TYPE_VARIANT;
-    v.owned = !routine->declare_only;
+    v.owned = !is_foreign(routine);
     v.ir = result;
   } else if (returns == PB_TYPE_STRINGZ) {
     // An ASCIIZ result is the address of a text the routine keeps: the
@@ -351,7 +353,7 @@ namespace {
 // The name of a kind in a message: its own type word, or what it is.
 std::string kind_word(const pb_type& type) {
   switch (type.kind) {
-    case PB_TYPE_UDT: return std::string(type.name.data, type.name.length);
+    case PB_TYPE_UDT: return "TYPE " + std::string(type.name.data, type.name.length);
     case PB_TYPE_CONTAINER: return "container";
     case PB_TYPE_POINTER: return "pointer";
     default: break;
@@ -360,11 +362,11 @@ std::string kind_word(const pb_type& type) {
   return words.substr(0, words.find(' '));
 }
 
-// Why a value of `type` cannot cross to or from code another compiler
-// built, null when it can: VARIANTs, OBJECTs, CUX amounts and containers
-// are the run time's own objects; a WSTRING holds UTF-8 (a WSTRINGZ buffer
-// holds UTF-16); a record or GUID crosses as a parameter only, a GUID by
-// reference.
+// Whether a value of `type` can cross to or from code another compiler
+// built: VARIANTs, OBJECTs, CUX amounts and containers are the run time's
+// own objects and a WSTRING holds UTF-8 (a WSTRINGZ buffer holds UTF-16), so
+// none of them does; a record, a GUID and a WSTRINGZ cross as parameters
+// only, a GUID by reference.
 bool crosses_to_foreign(const pb_type& type, bool by_reference, bool result) {
   switch (type.kind) {
     case PB_TYPE_VARIANT:
@@ -420,7 +422,7 @@ bool declare_agrees(const pb_routine* declared, const pb_routine* own) {
     const pb_param* d = vector_get<pb_param>(&declared->params, i);
     const pb_param* o = vector_get<pb_param>(&own->params, i);
     if (!same_type(d->type, o->type) || d->by_reference != o->by_reference ||
-        pb_param_is_array(d) != pb_param_is_array(o) || d->optional != o->optional)
+        pb_param_is_array(d) != pb_param_is_array(o))
       return false;
   }
   return true;

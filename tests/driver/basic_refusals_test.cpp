@@ -1093,7 +1093,7 @@ TEST(BasicRefusals, ValuesThatCannotCrossACall) {
       {"lib_guid.bas", "DECLARE FUNCTION G LIB \"g.dll\" (BYVAL g AS GUID) AS LONG\n" + in_main(""),
        "lib_guid.bas:1:1: error: a BYVAL GUID parameter cannot cross to or from code another compiler built 'g'"},
       {"lib_record_result.bas", record + "DECLARE FUNCTION G LIB \"g.dll\" () AS R\n" + in_main(""),
-       "lib_record_result.bas:4:1: error: a R result cannot cross to or from code another compiler built 'G'"},
+       "lib_record_result.bas:4:1: error: a TYPE R result cannot cross to or from code another compiler built 'G'"},
       {"export_cux.bas", "#COMPILE DLL\nFUNCTION E(BYVAL c AS CUX) EXPORT AS LONG\nEND FUNCTION\n",
        "export_cux.bas:2:1: error: a BYVAL CUX parameter cannot cross to or from code another compiler built 'c'"},
       {"export_variant_result.bas", "#COMPILE DLL\nFUNCTION E() EXPORT AS VARIANT\nEND FUNCTION\n",
