@@ -199,7 +199,8 @@ bool starts_itself(pb_frontend* fe, const pb_routine* routine) {
     ir_type crossing = pb_abi_param_of(fe, vector_get<pb_param>(&routine->params, i)).ir;
     if (crossing.kind < IR_TYPE_I8 || crossing.kind > IR_TYPE_I64) return false;
   }
-  return routine->is_sub || (pb_abi_result_type(routine).kind == IR_TYPE_I64 && routine->return_type.kind != PB_TYPE_CUR);
+  return routine->is_sub ||
+         (pb_abi_result_type(routine).kind == IR_TYPE_I64 && routine->return_type.kind != PB_TYPE_CUR);
 }
 
 // The word for a parameter of `kind` given `value` (null: none given): a
@@ -306,7 +307,8 @@ comp_status make_starter(comp_status* status, pb_lower_ctx* ctx, const pb_routin
     // stored form.
     ir_value scale = pb_i64_const(PB_CUR_FACTOR);
     if (routine->is_sub) code = pb_i64_const(0);
-    else if (routine->return_type.kind == PB_TYPE_CUR) ir_builder_emit_binary(&code, &b, IR_OP_DIV, &i64, &result, &scale, &span);
+    else if (routine->return_type.kind == PB_TYPE_CUR)
+      ir_builder_emit_binary(&code, &b, IR_OP_DIV, &i64, &result, &scale, &span);
     else if (returns.kind == IR_TYPE_I64) code = result;
     else ir_builder_emit_cast(&code, &b, &result, &i64, &span);
     s = ir_builder_emit_return(status, &b, 1, &code, &span);
@@ -326,9 +328,10 @@ comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routi
   if (params > most)
     return pb_report_named(status, ctx, span, "THREAD CREATE hands its routine one value: XTHREAD CREATE hands more",
                            routine->name);
-  for (u64 i = 0; i < params; ++i)
-    KX_TRY(thread_word(status, ctx, vector_get<pb_param>(&routine->params, i)->type.kind, i < count ? &values[i] : nullptr,
-                       span, &words[i]));
+  for (u64 i = 0; i < params; ++i) {
+    pb_type_kind kind = vector_get<pb_param>(&routine->params, i)->type.kind;
+    KX_TRY(thread_word(status, ctx, kind, i < count ? &values[i] : nullptr, span, &words[i]));
+  }
   // A value the routine has no parameter for is not handed over (its
   // registers were never read): a text made for it is released.
   for (u64 i = params; i < count; ++i) KX_TRY(pb_release_used_text(status, ctx, &values[i], &values[i].ir, span));
@@ -403,7 +406,8 @@ comp_status refuse_crossing(comp_status* status, pb_frontend* fe, const pb_routi
     KX_TRY(pb_diag_named(status, fe, r->span, message.c_str(), name));
   }
   if (!r->is_sub && !crosses_to_foreign(r->return_type, false, true)) {
-    std::string message = "a " + kind_word(r->return_type) + " result cannot cross to or from code another compiler built";
+    std::string message =
+        "a " + kind_word(r->return_type) + " result cannot cross to or from code another compiler built";
     KX_TRY(pb_diag_named(status, fe, r->span, message.c_str(), r->name));
   }
   return comp_status_ok(status);

@@ -1111,9 +1111,9 @@ TEST(BasicRefusals, ValuesThatCannotCrossACall) {
        record + "SUB W(BYVAL r AS R)\nEND SUB\n" + in_main("  LOCAL h AS QUAD\n  THREAD CREATE W(1) TO h\n"),
        "thread_create_record.bas:9:3: error: a routine started on a thread takes numbers and STRINGs 'W'"},
       {"thread_create_two.bas",
-       "SUB W(BYVAL a AS LONG, BYVAL b AS DOUBLE)\nEND SUB\n" + in_main("  LOCAL h AS QUAD\n  THREAD CREATE W(1) TO h\n"),
+       "SUB W(BYVAL a AS LONG, BYVAL b AS DOUBLE)\nEND SUB\n" +
+           in_main("  LOCAL h AS QUAD\n  THREAD CREATE W(1) TO h\n"),
        "thread_create_two.bas:6:3: error: THREAD CREATE hands its routine one value: XTHREAD CREATE hands more 'W'"},
-
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
