@@ -11,6 +11,7 @@
 
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_builtin_fold.h"
+#include "frontend/basic/pb_call_abi.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lib.h"
 
@@ -139,14 +140,6 @@ struct entry_scope {
   entry_scope& operator=(const entry_scope&) = delete;
 };
 
-ir_value entry_buffer(pb_lower_ctx* ctx, u64 bytes, text_span span) {
-  entry_scope scope(ctx);
-  u64 bits = bytes * 8 < 64 ? 64 : bytes * 8;
-  ir_type t{IR_TYPE_PTR, static_cast<u32>(bits > 0xffffffffull ? 0xffffffffull : bits), 0};
-  ir_value r{};
-  ir_builder_emit_alloca(&r, &ctx->builder, &t, &span);
-  return r;
-}
 
 // ---------------------------------------------------------------------------
 // Primary helpers
@@ -296,16 +289,12 @@ comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
 // Calls
 // ---------------------------------------------------------------------------
 
-// What a variable's slot holds, by kind: variables of one class can lend
-// their slot to a BYREF parameter of another kind of the same class.
-// 0: no slot a reference may point at.
+// What a variable's slot holds, by kind: a place is lent itself only to a
+// BYREF parameter of its own kind (a BYTE place holds no QUAD, a LONG one
+// no DWORD's wrapping); either text kind's slot holds a text handle.
 u32 slot_class(pb_type_kind kind) {
-  if (pb_type_kind_is_integer(kind) || kind == PB_TYPE_POINTER) return 1;
-  // A float's place has the kind's own width: a SINGLE's 4-byte float,
-  // a DOUBLE's 8 bytes, an EXT's 10.
-  if (pb_type_kind_is_float(kind)) return 0x200 | pb_type_facts(kind).size;
   if (pb_type_kind_is_text(kind)) return 3;
-  return kind | 0x100;  // only the same kind
+  return kind | 0x100;
 }
 
 // What a call does for one argument once the routine has returned.
@@ -326,6 +315,7 @@ struct after_call {
   i64 length;
   pb_type_kind param_kind = PB_TYPE_INVALID;
   u32 hold = 0;  // the pending hold whose slot `place` is, 0 for none
+  bool frees_place = false;  // `place` is a heap block made for the call, freed once the step is done
 };
 
 // A number parameter: a text given to one would reach it as an address.
@@ -459,14 +449,33 @@ comp_status pass_buffer(comp_status* status, pb_expr_lexer* lx, const pb_param* 
   ir_value text{};
   KX_TRY(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text));
   pb_type buffer_type = p->type;
-  u64 bytes = pb_type_byte_size(&buffer_type);
-  ir_type block{IR_TYPE_PTR, static_cast<u32>(bytes * 8 < 64 ? 64 : bytes * 8), 0};
-  ir_value buffer = entry_slot(ctx, block, lx->span);
+  ir_value buffer = pb_emit_entry_block(ctx, pb_type_byte_size(&buffer_type), lx->span);
   i64 n = buffer_type.fixed_length > 0 ? buffer_type.fixed_length : 8;
   ir_value args[3] = {buffer, text, const_i64(n)};
   emit_call(lx, sv(p->type.kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n"), pb_ir_ptr(), args, 3);
   *out = buffer;
   return pb_release_used_text(status, ctx, &a, &text, lx->span);
+}
+
+// A buffer of `kind` (STRINGZ or WSTRINGZ) holding the whole of a text, a
+// heap block freed after the call: its characters and the terminating zero
+// (a UTF-16 copy has no more units than the text has bytes).
+comp_status pass_whole_text(comp_status* status, pb_expr_lexer* lx, pb_type_kind kind, const pb_value& a,
+                            ir_value* out) {
+  pb_lower_ctx* ctx = lx->ctx;
+  pb_value narrowed{};
+  KX_TRY(pb_value_wide_to_text(status, ctx, &a, lx->span, &narrowed));
+  ir_value text{};
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, lx->span, &text));
+  ir_value length = emit_call(lx, sv("bestof_strlen"), pb_ir_i64(), &text, 1);
+  ir_value units = emit_binary(lx, IR_OP_ADD, pb_ir_i64(), length, const_i64(1));
+  bool wide = kind == PB_TYPE_WSTRINGZ;
+  ir_value bytes = wide ? emit_binary(lx, IR_OP_MUL, pb_ir_i64(), units, const_i64(2)) : units;
+  ir_value block = emit_call(lx, sv("malloc"), pb_ir_ptr(), &bytes, 1);
+  ir_value args[3] = {block, text, units};
+  emit_call(lx, sv(wide ? "bestof_wstrcpy_n" : "bestof_strcpy_n"), pb_ir_ptr(), args, 3);
+  *out = block;
+  return pb_release_used_text(status, ctx, &narrowed, &text, lx->span);
 }
 
 // A number for a number parameter (a VARIANT gives its value), as the
@@ -496,7 +505,8 @@ comp_status pass_number(comp_status* status, pb_expr_lexer* lx, pb_type_kind kin
 bool place_fits_param(const pb_param* p, const pb_value& a) {
   pb_type_kind kind = p->type.kind;
   bool buffer = kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
-  bool buffer_fits = !buffer || (p->type.fixed_length > 0 && a.address_length >= p->type.fixed_length);
+  bool buffer_fits = !buffer || (p->type.fixed_length > 0 && a.address_length >= p->type.fixed_length) ||
+                     pb_abi_lends_whole_text(p);
   bool cell_fits = !a.from_element || !pb_type_kind_is_float(kind) ||
                    pb_slot_ir_type(kind).bits / 8 >= pb_type_facts(kind).size;
   return pb_value_has_address(&a) && !a.is_udt_address && slot_class(kind) == slot_class(a.address_kind) &&
@@ -529,7 +539,10 @@ comp_status lend_temporary(comp_status* status, pb_expr_lexer* lx, const pb_para
   pb_lower_ctx* ctx = lx->ctx;
   pb_type_kind kind = p->type.kind;
   u32 hold = 0;
-  if (pb_type_kind_is_text(kind)) {
+  bool whole_text = pb_abi_lends_whole_text(p);
+  if (whole_text) {
+    KX_TRY(pass_whole_text(status, lx, kind, a, out));
+  } else if (pb_type_kind_is_text(kind)) {
     pb_value narrowed{};  // a wide text as its UTF-8 form
     KX_TRY(pb_value_wide_to_text(status, ctx, &a, lx->span, &narrowed));
     ir_value text{};
@@ -549,7 +562,7 @@ comp_status lend_temporary(comp_status* status, pb_expr_lexer* lx, const pb_para
   } else {
     KX_TRY(pass_number(status, lx, kind, true, a, out));
   }
-  after->push_back({after_kind::store_back, *out, a.read_from, a, 0, kind, hold});
+  after->push_back({after_kind::store_back, *out, a.read_from, a, 0, kind, hold, whole_text});
   return comp_status_ok(status);
 }
 
@@ -564,17 +577,19 @@ ir_value take_lent(pb_expr_lexer* lx, const after_call& a) {
 
 // Whether a record field can be lent itself to the BYREF parameter `p`:
 // it holds the parameter's kind in the parameter's width (a number of the
-// same kind in at least the bytes of a place of that kind, which the
-// routine writes whole: a BYTE field is 1 byte, a BYTE place 8; a text for
-// a STRING or WSTRING, a VARIANT), or it is a buffer of the same kind at
-// least as large as the parameter's.
+// same kind in at least the bytes of the place the routine reads and
+// writes, pb_abi_place_type: a BYTE field is the BYTE place itself, an EXT
+// field's 10 bytes hold an EXT place; a text for a STRING or WSTRING, a
+// VARIANT), or it is a buffer of the same kind at least as large as the
+// parameter's.
 bool field_fits_param(const pb_param* p, const pb_udt_field* field) {
   pb_type_kind kind = p->type.kind;
   pb_type_kind held = field->type.kind;
   if (pb_type_kind_is_text(kind)) return pb_type_kind_is_text(held);
+  if (pb_abi_lends_whole_text(p)) return held == kind;
   if (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ)
     return held == kind && p->type.fixed_length > 0 && field->type.fixed_length >= p->type.fixed_length;
-  if (is_number_kind(kind)) return held == kind && pb_type_byte_size(&field->type) * 8 >= pb_slot_ir_type(kind).bits;
+  if (is_number_kind(kind)) return held == kind && pb_type_byte_size(&field->type) * 8 >= pb_abi_place_type(kind).bits;
   return held == kind && kind == PB_TYPE_VARIANT;
 }
 
@@ -665,6 +680,20 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
     if (pb_type_kind_is_text(kind) && a.address_length > 0 && pb_type_kind_is_text(a.address_kind))
       after->push_back({after_kind::fit_text, *out, nullptr, {}, a.address_length, a.address_kind});
     return comp_status_ok(status);
+  }
+  // A text for a buffer parameter goes as a text of the buffer's own
+  // encoding: BYREF without a length the whole of it, BYVAL as its
+  // address, a narrow text for a WSTRINGZ as its UTF-16 copy.
+  bool wide_copy = buffer && !by_ref && kind == PB_TYPE_WSTRINGZ && is_text_value(a) && a.kind != PB_VALUE_WSTRING;
+  if ((by_ref && pb_abi_lends_whole_text(p)) || wide_copy) {
+    KX_TRY(pass_whole_text(status, lx, kind, a, out));
+    after->push_back({after_kind::release_value, *out, nullptr, {}, 0, PB_TYPE_INVALID, 0, true});
+    return comp_status_ok(status);
+  }
+  if (buffer && !by_ref && kind == PB_TYPE_STRINGZ && a.kind == PB_VALUE_WSTRING) {
+    pb_value narrowed{};
+    KX_TRY(pb_value_wide_to_text(status, lx->ctx, &a, lx->span, &narrowed));
+    return pass_argument(status, lx, r, p, narrowed, out, after);
   }
   if (by_ref && buffer) return pass_buffer(status, lx, p, a, out);
   if (pb_type_kind_is_text(kind)) return pass_text(status, lx, r, p, a, out, after);
@@ -791,7 +820,7 @@ comp_status take_array_back(comp_status* status, pb_expr_lexer* lx, pb_var* var,
   return comp_status_ok(status);
 }
 
-comp_status finish_argument(comp_status* status, pb_expr_lexer* lx, const after_call& a) {
+comp_status finish_step(comp_status* status, pb_expr_lexer* lx, const after_call& a) {
   pb_lower_ctx* ctx = lx->ctx;
   switch (a.kind) {
     case after_kind::take_array_back:
@@ -823,7 +852,13 @@ comp_status finish_argument(comp_status* status, pb_expr_lexer* lx, const after_
       return pb_store_scalar(status, ctx, a.var, &v, &lx->span);
     }
   }
-  internal_error("finish_argument", "after-call step %d is not known", static_cast<int>(a.kind));
+  internal_error("finish_step", "after-call step %d is not known", static_cast<int>(a.kind));
+}
+
+comp_status finish_argument(comp_status* status, pb_expr_lexer* lx, const after_call& a) {
+  KX_TRY(finish_step(status, lx, a));
+  if (a.frees_place) emit_call(lx, sv("free"), pb_ir_void(), &a.place, 1);
+  return comp_status_ok(status);
 }
 
 // Points the lexer's span at one argument for the time it is passed, so a
@@ -874,35 +909,6 @@ comp_status count_arguments(comp_status* status, pb_expr_lexer* lx, string_view 
   return comp_status_ok(status);
 }
 
-pb_value call_result(pb_lower_ctx* ctx, const pb_routine* r, const ir_value& result, text_span span) {
-  pb_type_kind returns = r && !r->is_sub ? r->return_type.kind : PB_TYPE_INVALID;
-  // A CUR result travels in its stored form.
-  if (returns == PB_TYPE_CUR) return pb_cur_value(ctx, result, span);
-  pb_value v{};
-  v.has_ir = 1;
-  v.ir = result;
-  if (pb_type_kind_is_float(returns)) {
-    v.kind = PB_VALUE_FLOAT;
-    v.is_single = returns == PB_TYPE_SINGLE;
-  } else if (pb_type_kind_is_text(returns) || returns == PB_TYPE_VARIANT) {
-    // A FUNCTION of the program hands its result text or VARIANT over to
-    // the caller (its own result variable is not released when it returns);
-    // a DLL's is not the program's to free.
-    v.kind = PB_VALUE_STRING;
-    v.is_variant = returns == PB_TYPE_VARIANT;
-    v.owned = !r->declare_only;
-  } else {
-    v.kind = PB_VALUE_INT;
-  }
-  return v;
-}
-
-ir_type call_result_type(const pb_routine* r) {
-  pb_type_kind returns = r && !r->is_sub ? r->return_type.kind : PB_TYPE_INVALID;
-  if (pb_type_kind_is_text(returns) || returns == PB_TYPE_VARIANT) return pb_ir_ptr();
-  return pb_type_kind_is_float(returns) ? pb_ir_f64() : pb_ir_i64();
-}
-
 // `places` holds the text of each written argument (or is null), where a
 // refusal of that argument is reported.
 comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, vector* args,
@@ -917,28 +923,31 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
   std::vector<after_call> after;
   for (u64 i = 0; i < count; ++i) {
     const pb_param* p = (r && i < r->params.count) ? vector_get<pb_param>(&r->params, i) : nullptr;
+    ir_value made{};
     if (i >= written) {
-      KX_TRY(pass_missing(status, lx, r, p, &irs[i], &after));
-      continue;
+      KX_TRY(pass_missing(status, lx, r, p, &made, &after));
+    } else {
+      const pb_value& a = *vector_get<pb_value>(args, i);
+      argument_span at(lx, places, i);
+      if (p && p->by_reference && p->type.kind == PB_TYPE_UDT && a.in_parentheses)
+        return pb_report_named(status, ctx, lx->span,
+                               "a BYREF record parameter takes the record itself, not a copy in parentheses",
+                               places && i < places->size() ? (*places)[i] : name);
+      if (p && pb_param_is_array(p)) KX_TRY(pass_array_argument(status, lx, p, a, &made, &after));
+      else KX_TRY(pass_argument(status, lx, r, p, a, &made, &after));
     }
-    const pb_value& a = *vector_get<pb_value>(args, i);
-    argument_span at(lx, places, i);
-    if (p && p->by_reference && p->type.kind == PB_TYPE_UDT && a.in_parentheses)
-      return pb_report_named(status, ctx, lx->span,
-                             "a BYREF record parameter takes the record itself, not a copy in parentheses",
-                             places && i < places->size() ? (*places)[i] : name);
-    if (p && pb_param_is_array(p)) KX_TRY(pass_array_argument(status, lx, p, a, &irs[i], &after));
-    else KX_TRY(pass_argument(status, lx, r, p, a, &irs[i], &after));
+    irs[i] = pb_abi_pass_argument(ctx, r, p, made, lx->span);
   }
+  // A routine known only by its name is taken to return an integer.
   string_view callee = r ? pb_routine_symbol(ctx->fe, r) : pb_arena_sv(lexer_arena(lx), name);
-  ir_value result = emit_call(lx, callee, call_result_type(r), irs, count);
+  ir_value result = emit_call(lx, callee, r ? pb_abi_result_type(r) : pb_ir_i64(), irs, count);
   // Temporaries are stored back last: an array lent whole to the same call
   // has taken its block back by then.
   for (const after_call& a : after)
     if (a.kind != after_kind::store_back) KX_TRY(finish_argument(status, lx, a));
   for (const after_call& a : after)
     if (a.kind == after_kind::store_back) KX_TRY(finish_argument(status, lx, a));
-  *out = call_result(ctx, r, result, lx->span);
+  *out = pb_abi_take_result(ctx, r, result, lx->span);
   return comp_status_ok(status);
 }
 
@@ -1268,7 +1277,7 @@ comp_status container_method(comp_status* status, pb_expr_lexer* lx, pb_var* var
   bool buffer_form = udt && call->returns_element;
   if (buffer_form) {
     pb_udt* u = var->type.element ? pb_find_struct(ctx->fe, var->type.element->name) : nullptr;
-    if (u && u->size > 0) buffer = entry_buffer(ctx, u->size, lx->span);
+    if (u && u->size > 0) buffer = pb_emit_entry_block(ctx, u->size, lx->span);
     if (!u || u->size == 0 || buffer.id == 0) return report(status, lx, "UDT container result alloca failed");
   }
   bool parenthesised = lx->token.kind == PB_TOK_LPAREN;
@@ -1352,7 +1361,7 @@ pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_t
       pb_value v{};
       v.kind = PB_VALUE_WSTRING;
       v.has_ir = 1;
-      ir_value args[3] = {entry_buffer(lx->ctx, 2 * (units + 1), lx->span), address,
+      ir_value args[3] = {pb_emit_entry_block(lx->ctx, 2 * (units + 1), lx->span), address,
                           const_i64(static_cast<i64>(units))};
       v.ir = emit_call(lx, sv("bestof_wstrz_n"), pb_ir_ptr(), args, 3);
       return v;

@@ -12,6 +12,7 @@
 
 #include <span>
 
+#include "frontend/basic/pb_call_abi.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lib.h"
 
@@ -111,6 +112,9 @@ struct pb_for_frame {
   ir_basic_block* cond_block;
   ir_basic_block* step_block;
   ir_basic_block* end_block;
+  // The count as counted, for a counter whose place is narrower than it (a
+  // BYREF BYTE parameter's 1 byte); no slot (id 0) for the others.
+  ir_value count_slot;
   i64 step_int;
   double step_float;
   u8 is_float;
@@ -190,8 +194,9 @@ struct pb_routine_state {
   vector gosub_returns;  // ir_basic_block*, the return block of each GOSUB; its index is the GOSUB's number
   vector try_frames;     // pb_try_frame
   vector with_frames;    // pb_with_frame, innermost last
-  // The i64 and the f64 cell a run-time routine fills for a record field
-  // narrower than what it writes (pb_lib_field_target), made at first use.
+  // The i64 and the f64 cell a run-time routine fills for a record field or
+  // a BYREF parameter's place narrower than what it writes
+  // (pb_lib_number_cell), made at first use.
   ir_value field_cells[2];
   ir_basic_block* error_handler_block;
   // Error handling. A routine whose body holds TRY or ON ERROR pops its own
@@ -352,13 +357,10 @@ bool pb_statement_takes_line_rest(string_view statement);
 // What the predeclaration pass makes of the statement: in a routine's body
 // (`body`), or on a line above the routine, where only GLOBALs count.
 pb_predeclared pb_statement_predeclared(string_view statement, bool body);
-// The IR type a routine returns: f64 for a FUNCTION of a floating kind,
-// i64 otherwise (a string result travels as its pointer's bits).
-ir_type pb_routine_result_type(const pb_routine* routine);
 // The value a routine returns, converted at every way out to the routine's
-// result: an f64 for a floating FUNCTION, a string pointer for a STRING
-// FUNCTION, an integer otherwise (a VARIANT result by its integer
-// conversion). A null value reads the routine's result variable; a SUB
+// result as it crosses (pb_abi_result_type): a float for a floating
+// FUNCTION, the text's or VARIANT's handle, an integer in the kind's width
+// otherwise. A null value reads the routine's result variable; a SUB
 // without value returns 0.
 comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
                               ir_value* out);

@@ -48,6 +48,25 @@ T* find_by_name(vector* v, string_view name) {
   return nullptr;
 }
 
+// Of the rows of one name, the first found stays (prefer(first, later)).
+struct keep_first {
+  template <typename T>
+  bool operator()(const T*, const T*) const {
+    return false;
+  }
+};
+
+// The row of the name that `prefer` keeps of all those of the name.
+template <typename T, typename Prefer>
+T* find_preferred(vector* v, string_view name, Prefer prefer) {
+  T* found = nullptr;
+  for (u64 i = 0; i < v->count; ++i) {
+    T* row = vector_get<T>(v, i);
+    if (row && pb_sv_ieq(row->name, name) && (!found || prefer(found, row))) found = row;
+  }
+  return found;
+}
+
 // The length header of a text (text_rules.h): the length, then its check.
 string_view text_length_header(arena* a, u64 length) {
   namespace tr = text_rules;
@@ -205,16 +224,32 @@ void pb_emit_store(pb_lower_ctx* ctx, const ir_value& address, const ir_value& v
   pb_note_emit(ctx, ir_builder_emit_store(&s, &ctx->builder, &address, &value, &span));
 }
 
-namespace {
-
-ir_value cast_to(pb_lower_ctx* ctx, const ir_value& value, ir_type type, text_span span) {
+ir_value pb_emit_cast_to(pb_lower_ctx* ctx, const ir_value& value, ir_type type, text_span span) {
   if (value.type.kind == type.kind) return value;
+  bool to_int = type.kind >= IR_TYPE_I8 && type.kind <= IR_TYPE_I64;
+  if (value.kind == IR_VALUE_CONST_INT && to_int && type.bits < 64) {
+    // A constant is cut to the type's width as the cast cuts it.
+    u64 bits = static_cast<u64>(ir_value_const_int(&value)) & ((u64{1} << type.bits) - 1);
+    if (type.is_signed && (bits >> (type.bits - 1)) != 0) bits |= ~((u64{1} << type.bits) - 1);
+    ir_value cut{};
+    ir_value_make_const_int(&cut, &type, static_cast<i64>(bits));
+    return cut;
+  }
+  if (value.kind == IR_VALUE_CONST_FLOAT && type.kind == IR_TYPE_F32) {
+    ir_value rounded{};
+    ir_value_make_const_float(&rounded, &type, static_cast<float>(ir_value_const_float(&value)));
+    return rounded;
+  }
   ir_value cast{};
   ir_builder_emit_cast(&cast, &ctx->builder, &value, &type, &span);
   return cast;
 }
 
-}  // namespace
+ir_value pb_emit_entry_block(pb_lower_ctx* ctx, u64 bytes, text_span span) {
+  u64 bits = bytes * 8 < 64 ? 64 : bytes * 8;
+  ir_type block{IR_TYPE_PTR, static_cast<u32>(bits > 0xffffffffull ? 0xffffffffull : bits), 0};
+  return pb_emit_entry_alloca(ctx, &block, &span);
+}
 
 ir_value pb_emit_place(pb_lower_ctx* ctx, pb_type_kind kind, text_span span) {
   ir_type slot = pb_slot_ir_type(kind);
@@ -236,14 +271,14 @@ ir_value pb_emit_place(pb_lower_ctx* ctx, pb_type_kind kind, text_span span) {
 }
 
 ir_value pb_load_slot(pb_lower_ctx* ctx, const ir_value& address, pb_type_kind kind, text_span span) {
-  return cast_to(ctx, pb_load(ctx, address, pb_slot_ir_type(kind), span), pb_ir_from_pb_kind(kind), span);
+  return pb_emit_cast_to(ctx, pb_load(ctx, address, pb_slot_ir_type(kind), span), pb_ir_from_pb_kind(kind), span);
 }
 
 ir_value pb_slot_value(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& value, text_span span) {
   ir_type slot = pb_slot_ir_type(kind);
   // Only a float changes width on the way into its place.
   if (slot.kind != IR_TYPE_F32 || value.type.kind == IR_TYPE_F32) return value;
-  return cast_to(ctx, value, slot, span);
+  return pb_emit_cast_to(ctx, value, slot, span);
 }
 
 comp_status pb_store_slot(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, pb_type_kind kind,
@@ -252,9 +287,24 @@ comp_status pb_store_slot(comp_status* status, pb_lower_ctx* ctx, const ir_value
   return ir_builder_emit_store(status, &ctx->builder, &address, &stored, &span);
 }
 
+ir_type pb_var_place_type(const pb_var* var) {
+  return var->by_reference ? pb_abi_place_type(var->type.kind) : pb_slot_ir_type(var->type.kind);
+}
+
+ir_value pb_load_var_place(pb_lower_ctx* ctx, const pb_var* var, const ir_value& address, text_span span) {
+  ir_value held = pb_load(ctx, address, pb_var_place_type(var), span);
+  return pb_emit_cast_to(ctx, held, pb_ir_from_pb_kind(var->type.kind), span);
+}
+
+comp_status pb_store_var_place(comp_status* status, pb_lower_ctx* ctx, const pb_var* var, const ir_value& address,
+                               const ir_value& value, text_span span) {
+  ir_value stored = pb_emit_cast_to(ctx, value, pb_var_place_type(var), span);
+  return ir_builder_emit_store(status, &ctx->builder, &address, &stored, &span);
+}
+
 ir_value pb_round_to_slot(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& value, text_span span) {
   ir_value stored = pb_slot_value(ctx, kind, value, span);
-  return cast_to(ctx, stored, value.type, span);
+  return pb_emit_cast_to(ctx, stored, value.type, span);
 }
 
 comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx) {
@@ -322,26 +372,29 @@ class name_key {
   string_view key_;
 };
 
-// The first row of `rows` with the name (ASCII case ignored) through a
+// The first row of `rows` with the name (ASCII case ignored), or a later
+// one that `prefer` takes over the first (prefer(first, later)), through a
 // table of lower-cased names that takes in the rows added since the last
 // lookup (`indexed` counts those it holds). A table that cannot be made
 // leaves the rows to a walk.
-template <typename T>
-T* find_indexed(pb_frontend* fe, vector* rows, hash_map* index, u64* indexed, string_view name) {
+template <typename T, typename Prefer = keep_first>
+T* find_indexed(pb_frontend* fe, vector* rows, hash_map* index, u64* indexed, string_view name, Prefer prefer = {}) {
   if (!index->entries) {
     comp_status ignored;
     if (!comp_status_is_ok(hash_map_init(&ignored, index, fe->module ? fe->module->arena : nullptr, 64)))
-      return find_by_name<T>(rows, name);
+      return find_preferred<T>(rows, name, prefer);
     *indexed = 0;
   }
   for (; *indexed < rows->count; ++*indexed) {
     name_key row_key(vector_get<T>(rows, *indexed)->name);
-    if (hash_map_get(index, row_key.key())) continue;
+    if (u64 held = hash_map_get(index, row_key.key())) {
+      if (!prefer(vector_get<T>(rows, held - 1), vector_get<T>(rows, *indexed))) continue;
+    }
     comp_status ignored;
     if (!comp_status_is_ok(hash_map_put(&ignored, index, row_key.key(), *indexed + 1))) {
       hash_map_clear(index);
       *indexed = 0;
-      return find_by_name<T>(rows, name);
+      return find_preferred<T>(rows, name, prefer);
     }
   }
   name_key wanted(name);
@@ -354,7 +407,14 @@ T* find_indexed(pb_frontend* fe, vector* rows, hash_map* index, u64* indexed, st
 pb_routine* pb_find_function(pb_frontend* fe, string_view name) {
   // Every call and statement asks by name: a table keeps the lookup from
   // walking all routines each time.
-  return fe ? find_indexed<pb_routine>(fe, &fe->routines, &fe->routine_index, &fe->routines_indexed, name) : nullptr;
+  // A DECLARE of a routine the program defines itself stands for that
+  // routine (pb_abi_check_routines refuses one that differs from it).
+  auto defined_over_declared = [](const pb_routine* first, const pb_routine* later) {
+    return first->declare_only && !later->declare_only;
+  };
+  return fe ? find_indexed<pb_routine>(fe, &fe->routines, &fe->routine_index, &fe->routines_indexed, name,
+                                       defined_over_declared)
+            : nullptr;
 }
 pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name) {
   return fe ? find_by_name<pb_typedef>(&fe->typedefs, name) : nullptr;
