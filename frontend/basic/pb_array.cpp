@@ -84,8 +84,9 @@ void reset_cell(pb_lower_ctx* ctx, const pb_var* var, const ir_value& cell, text
   }
 }
 
-// A dynamic array made from another variable (SPLIT) has no lower-bound
-// cell: its lower bound is the record's.
+// Whether the array's lower-bound cell is in reach: the release routine
+// an error runs reaches only a dynamic array's block and count, and the
+// lower bound is then the record's.
 bool has_lower_cell(const pb_var* var) {
   return var->array_lower.kind == IR_VALUE_GLOBAL || var->array_lower.id != 0;
 }
@@ -221,8 +222,6 @@ bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array
   }
   out->data = pb_load(ctx, var->array_data, pb_ir_ptr(), span);
   out->count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
-  // An array made from another variable (SPLIT) may keep its lower bound
-  // only in the record.
   out->lower = has_lower_cell(var) ? pb_load(ctx, var->array_lower, pb_ir_i64(), span) : pb_i64_const(var->lower_bound);
   return true;
 }
@@ -602,13 +601,39 @@ void pb_array_set_initial_lower(pb_lower_ctx* ctx, pb_var* var, i64 lower, text_
   ir_builder_set_block(&ctx->builder, saved);
 }
 
-comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
-                               text_span span) {
-  if (!var->is_dynamic_array || pb_array_rank(var) > 1 || var->subscript_shift != 0)
-    return pb_report(status, ctx, span, "REDIM requires a dynamic array");
-  if (pb_find_char_top(bounds, ',') != PB_NPOS)
-    return pb_report(status, ctx, span, "an array of several dimensions needs constant bounds");
+comp_status pb_array_when_resizable(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span,
+                                    const std::function<comp_status()>& resize,
+                                    const std::function<comp_status()>& fixed) {
   KX_TRY(pb_ensure_open_block(status, ctx));
+  if (var->array_fixed.id == 0) return resize();
+  ir_basic_block* resizable = pb_new_block(ctx, "pb_array_resizable");
+  ir_basic_block* kept = pb_new_block(ctx, "pb_array_fixed");
+  ir_basic_block* join = pb_new_block(ctx, "pb_array_bounds_join");
+  if (!resizable || !kept || !join) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array blocks");
+  ir_value flag = pb_load(ctx, var->array_fixed, pb_ir_i64(), span);
+  KX_TRY(branch_on(status, ctx, flag, kept, resizable, span));
+  ir_builder_set_block(&ctx->builder, kept);
+  KX_TRY(fixed());
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, join, &span));
+  ir_builder_set_block(&ctx->builder, resizable);
+  KX_TRY(resize());
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, join, &span));
+  ir_builder_set_block(&ctx->builder, join);
+  return comp_status_ok(status);
+}
+
+comp_status pb_array_refuse_new_bounds(comp_status* status, pb_lower_ctx* ctx, text_span span) {
+  call(ctx, "bestof_throw", pb_ir_void(), {pb_i64_const(PB_ERROR_FIXED_BOUNDS)}, span);
+  return comp_status_ok(status);
+}
+
+namespace {
+
+// REDIM of a dynamic array, where it stands.
+comp_status dimension_dynamic(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
+                              text_span span) {
   u64 to = pb_find_keyword_top(bounds, "TO");
   string_view upper_text = pb_trim(to == PB_NPOS ? bounds : string_view{bounds.data + to + 2, bounds.length - to - 2});
   string_view lower_text = to == PB_NPOS ? string_view{} : pb_trim(string_view{bounds.data, to});
@@ -738,6 +763,19 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
   return finish_redim(status, ctx, var, blocks, preserve && !variant ? nullptr : &block, count, lower_value, span);
 }
 
+}  // namespace
+
+comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
+                               text_span span) {
+  if (!var->is_dynamic_array || pb_array_rank(var) > 1 || var->subscript_shift != 0)
+    return pb_report(status, ctx, span, "REDIM requires a dynamic array");
+  if (pb_find_char_top(bounds, ',') != PB_NPOS)
+    return pb_report(status, ctx, span, "an array of several dimensions needs constant bounds");
+  return pb_array_when_resizable(
+      status, ctx, var, span, [&] { return dimension_dynamic(status, ctx, var, bounds, preserve, span); },
+      [&] { return pb_array_refuse_new_bounds(status, ctx, span); });
+}
+
 comp_status pb_array_reset(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span) {
   KX_TRY(pb_ensure_open_block(status, ctx));
   pb_array_bounds bounds{};
@@ -757,6 +795,12 @@ comp_status pb_array_reset(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
 
 comp_status pb_array_erase(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span) {
   if (!var->is_dynamic_array) return comp_status_ok(status);
+  return pb_array_when_resizable(
+      status, ctx, var, span, [&] { return pb_array_free_elements(status, ctx, var, span); },
+      [&] { return pb_array_reset(status, ctx, var, span); });
+}
+
+comp_status pb_array_free_elements(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span) {
   KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value data = pb_load(ctx, var->array_data, pb_ir_ptr(), span);
   if (pb_array_element_kind(var) == PB_TYPE_VARIANT) {

@@ -277,7 +277,9 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
   // it: the sum in the kinds of the two values, stored by the place's own
   // rules, so INCR x, 2.5 gives what the assignment gives in every kind.
   pb_value current{}, amount = pb_value_int_const(1), result{};
-  KX_TRY(pb_eval_expr(status, ctx, name, *span, &current));
+  pb_changed_place place{};
+  KX_TRY(pb_changed_place_open(status, ctx, name, *span, &place));
+  KX_TRY(pb_changed_place_read(status, ctx, &place, *span, &current));
   if (has_amount) KX_TRY(pb_eval_expr(status, ctx, amount_text, *span, &amount));
   if (pb_value_is_text(&amount) && amount.is_string_const) {
     ir_value refused{};
@@ -288,7 +290,7 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
   lexer.text = operands;
   lexer.span = *span;
   KX_TRY(pb_binary_numeric(status, &lexer, incr ? PB_TOK_PLUS : PB_TOK_MINUS, current, amount, &result));
-  return pb_assign_lhs(status, ctx, &name, &result, span);
+  return pb_changed_place_store(status, ctx, &place, &result, *span);
 }
 
 namespace {
@@ -563,7 +565,9 @@ comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const 
     return pb_diag_fn(status, ctx, *span, rotate ? "ROTATE needs a variable and a count" : "SHIFT needs a variable and a count");
   KX_TRY(pb_check_store_target(status, ctx, place, span));
   pb_value current{}, count{};
-  KX_TRY(pb_eval_expr(status, ctx, place, *span, &current));
+  pb_changed_place changed{};
+  KX_TRY(pb_changed_place_open(status, ctx, place, *span, &changed));
+  KX_TRY(pb_changed_place_read(status, ctx, &changed, *span, &current));
   pb_type_kind kind = current.address_kind;
   bool integer_place = current.kind == PB_VALUE_INT && !current.is_variant && !current.is_pointer_const &&
                        !current.is_udt_address && (kind == PB_TYPE_INVALID || pb_type_kind_is_integer(kind));
@@ -599,7 +603,7 @@ comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const 
   shifted.kind = PB_VALUE_INT;
   shifted.has_ir = 1;
   shifted.ir = result;
-  return pb_assign_lhs(status, ctx, &place, &shifted, span);
+  return pb_changed_place_store(status, ctx, &changed, &shifted, *span);
 }
 
 // ---------------------------------------------------------------------------
@@ -849,9 +853,11 @@ comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const
   bool place = pb_names_field_or_element(name);
   pb_var* var = nullptr;
   pb_type implicit = pb_implicit_type(name);
-  if (place)
+  pb_changed_place changed{};
+  if (place) {
     KX_TRY(pb_lib_check_target(status, ctx, name, pb_lib_takes_integer, "BIT statement needs an integer variable", span));
-  else
+    KX_TRY(pb_changed_place_open(status, ctx, name, *span, &changed));
+  } else
     KX_TRY(pb_find_store_var(status, ctx, name, &implicit, span, &var));
   // A text, VARIANT or record slot holds no bits to change.
   if (!place && (!pb_var_holds_integer(var) || !var->has_storage))
@@ -874,11 +880,11 @@ comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const
   ir_builder_emit_binary(&mask, b, IR_OP_SHL, &i64, &one, &bit_ir, span);
   if (place) {
     pb_value now{};
-    KX_TRY(pb_eval_expr(status, ctx, name, *span, &now));
+    KX_TRY(pb_changed_place_read(status, ctx, &changed, *span, &now));
     KX_TRY(pb_value_require_int_ir(status, ctx, &now, *span, &old));
     old = pb_as_i64(ctx, &old, span);
-    pb_value changed = pb_lib_int_result(changed_bits(ctx, form->change, old, mask, flag_ir, span));
-    return pb_assign_lhs(status, ctx, &name, &changed, span);
+    pb_value result = pb_lib_int_result(changed_bits(ctx, form->change, old, mask, flag_ir, span));
+    return pb_changed_place_store(status, ctx, &changed, &result, *span);
   }
   pb_var_data_address(ctx, var, span, &address);
   ir_builder_emit_load(&old, b, &address, &i64, span);

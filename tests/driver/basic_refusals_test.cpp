@@ -174,7 +174,8 @@ TEST(BasicRefusals, UnionFieldsOwningMemory) {
 }
 
 // Text included outside the routines is read as if it stood at its
-// #INCLUDE line, so what it holds is refused there as well.
+// #INCLUDE line, so what it holds is refused as well: at the included
+// file's own line, with the #INCLUDE lines that reached it in a note.
 TEST(BasicRefusals, IncludedTextOutsideRoutines) {
   struct include_case {
     const char* file;
@@ -185,16 +186,25 @@ TEST(BasicRefusals, IncludedTextOutsideRoutines) {
   const include_case cases[] = {
       {"inc_missing.bas", "%A = 1\n#INCLUDE \"no_such.inc\"\n" + in_main(""), "",
        "inc_missing.bas:2:1: error: INCLUDE file not found 'no_such.inc'"},
+      // (The source is named by its path, and an included file by the path
+      // it was found by: DIR stands for the folder of both.)
       {"inc_statement.bas", "#INCLUDE \"inc_statement.inc\"\n" + in_main(""), "%B = 2\nPRINT %B\n",
-       "inc_statement.bas:1:1: error: statement outside a SUB or FUNCTION: it would never run"},
+       "inc_statement.inc:2:1: error: statement outside a SUB or FUNCTION: it would never run 'PRINT'\n"
+       "note: included from DIR/inc_statement.bas:1\n"},
+      // The 64 #INCLUDE lines that lead there: the first eight named.
       {"inc_self.bas", "#INCLUDE \"inc_self.inc\"\n" + in_main(""), "#INCLUDE \"inc_self.inc\"\n",
-       "inc_self.bas:1:1: error: INCLUDE nesting too deep"},
+       "inc_self.inc:1:1: error: INCLUDE nesting too deep\nnote: included from DIR/inc_self.inc:1, from "
+       "DIR/inc_self.inc:1, from DIR/inc_self.inc:1, from DIR/inc_self.inc:1, from DIR/inc_self.inc:1, from "
+       "DIR/inc_self.inc:1, from DIR/inc_self.inc:1, from DIR/inc_self.inc:1, and 56 more\n"},
   };
   std::string dir = scratch_dir();
   for (const include_case& c : cases) {
     std::string name = c.file;
     write_file(dir + "/" + name.substr(0, name.size() - 4) + ".inc", c.included);
-    expect_refused(dir, c.file, c.source, c.diagnostic);
+    std::string diagnostic = c.diagnostic;
+    for (size_t at = diagnostic.find("DIR"); at != std::string::npos; at = diagnostic.find("DIR", at + dir.size()))
+      diagnostic.replace(at, 3, dir);
+    expect_refused(dir, c.file, c.source, diagnostic);
   }
 }
 

@@ -308,7 +308,7 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"ON ERROR GOTO 0\nON ERROR RESUME NEXT\n", "ret"},
       // A routine with a handler pops it on its way out.
       {"ON ERROR GOTO h\nEXIT FUNCTION\nh:\nRESUME NEXT\n", "call bestof_try_leave\n"},
-      {"OPEN \"x.txt\" FOR OUTPUT AS #3\n", "bestof_fclose"},  // closed at the routine's end
+      {"OPEN \"x.txt\" FOR OUTPUT AS #3\n", "bestof_close_files"},  // closed at the routine's end
       {"RETURN 5\nPRINT 1\n", "ret 5"},
       {"RANDOMIZE 5\n", "bestof_randomize_seed,5\n"},
       {"RANDOMIZE\n", "bestof_randomize,0\n"},
@@ -381,7 +381,8 @@ TEST_F(PbStmt, VariantsMadeForOneUseAreCleared) {
   };
   const u64 without = clears_with("");
   const char* lines[] = {"s = w & \"x\"", "n = LEN(w & \"x\")", "s = UCASE$(w & \"x\")", "PRINT w & \"x\"",
-                         "n = Measure(w & \"x\")", "PRINT #1, w & \"x\"", "WRITE #1, w & \"x\""};
+                         "n = Measure(w & \"x\")", "OPEN \"f\" FOR OUTPUT AS #1 : PRINT #1, w & \"x\"",
+                         "OPEN \"f\" FOR OUTPUT AS #1 : WRITE #1, w & \"x\""};
   for (const char* line : lines) {
     SCOPED_TRACE(line);
     EXPECT_EQ(clears_with(std::string(line) + "\n"), without + 1);
