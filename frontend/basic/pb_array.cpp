@@ -99,22 +99,6 @@ comp_status store_empty(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
   return ir_builder_emit_store(status, &ctx->builder, &var->array_count, &zero, &span);
 }
 
-// Runs `emit` only when `value` (a ptr) is not null; continues after it.
-template <typename F>
-comp_status when_not_null(comp_status* status, pb_lower_ctx* ctx, const ir_value& value, text_span span, F emit) {
-  ir_basic_block* then_block = pb_new_block(ctx, "pb_array_block");
-  ir_basic_block* join = pb_new_block(ctx, "pb_array_join");
-  if (!then_block || !join) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array blocks");
-  ir_value null_value = pb_null_ptr(), is_set{};
-  ir_builder_emit_cmp(&is_set, &ctx->builder, IR_OP_CMP_NE, &value, &null_value, &span);
-  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &is_set, then_block, join, &span));
-  ir_builder_set_block(&ctx->builder, then_block);
-  emit();
-  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, join, &span));
-  ir_builder_set_block(&ctx->builder, join);
-  return comp_status_ok(status);
-}
-
 // Frees the texts of elements [first, count) of a text array's block and
 // clears their cells; nothing for other kinds.
 void free_texts(pb_lower_ctx* ctx, const pb_var* var, const ir_value& data, const ir_value& first,
@@ -757,7 +741,10 @@ comp_status dimension_dynamic(comp_status* status, pb_lower_ctx* ctx, pb_var* va
     if (variant) {
       call(ctx, "bestof_variant_array_free", pb_ir_void(), {old, old_count}, span);
     } else {
-      KX_TRY(when_not_null(status, ctx, old, span, [&] { free_block(ctx, var, old, old_count, span); }));
+      KX_TRY(pb_emit_when_not_null(status, ctx, old, span, [&] {
+        free_block(ctx, var, old, old_count, span);
+        return comp_status_ok(status);
+      }));
     }
   }
   return finish_redim(status, ctx, var, blocks, preserve && !variant ? nullptr : &block, count, lower_value, span);
@@ -808,7 +795,10 @@ comp_status pb_array_free_elements(comp_status* status, pb_lower_ctx* ctx, pb_va
     call(ctx, "bestof_variant_array_free", pb_ir_void(), {data, count}, span);
   } else {
     ir_value count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
-    KX_TRY(when_not_null(status, ctx, data, span, [&] { free_block(ctx, var, data, count, span); }));
+    KX_TRY(pb_emit_when_not_null(status, ctx, data, span, [&] {
+      free_block(ctx, var, data, count, span);
+      return comp_status_ok(status);
+    }));
   }
   return store_empty(status, ctx, var, span);
 }
@@ -830,7 +820,10 @@ comp_status pb_array_release(comp_status* status, pb_lower_ctx* ctx, const pb_va
   if (live && live->is_global) return comp_status_ok(status);
   ir_value data = pb_load(ctx, copy->array_data, pb_ir_ptr(), span);
   ir_value count = pb_load(ctx, copy->array_count, pb_ir_i64(), span);
-  KX_TRY(when_not_null(status, ctx, data, span, [&] { free_block(ctx, copy, data, count, span); }));
+  KX_TRY(pb_emit_when_not_null(status, ctx, data, span, [&] {
+    free_block(ctx, copy, data, count, span);
+    return comp_status_ok(status);
+  }));
   return store_empty(status, ctx, copy, span);
 }
 

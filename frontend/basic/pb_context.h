@@ -106,6 +106,10 @@ comp_status pb_emit_raise_if(comp_status* status, pb_lower_ctx* ctx, const ir_va
 comp_status pb_emit_raise_giving(comp_status* status, pb_lower_ctx* ctx, const ir_value& failed, i64 number,
                                  const ir_value& value, const ir_value& fallback, text_span span, ir_value* out);
 string_view pb_make_label(string_view* out, pb_lower_ctx* ctx);
+// Emits `emit` so that it runs only when `pointer` is not null (a block
+// made, a text the heap gave); the code goes on after it either way.
+comp_status pb_emit_when_not_null(comp_status* status, pb_lower_ctx* ctx, const ir_value& pointer, text_span span,
+                                  const std::function<comp_status()>& emit);
 // A new block of the routine, named with a fresh label from pb_make_label.
 ir_basic_block* pb_new_label_block(pb_lower_ctx* ctx);
 comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx);

@@ -173,7 +173,9 @@ comp_status replace_by_assignment(comp_status* status, pb_lower_ctx* ctx, string
   pb_value replaced{};
   KX_TRY(pb_emit_runtime_string_call(status, ctx, "bestof_str_replace", args, 3, *span, &replaced));
   KX_TRY(pb_release_used_text(status, ctx, &current, &args[0], *span));
-  return pb_assign_lhs(status, ctx, &name, &replaced, span);
+  // A result the heap could not give (error 7) leaves the place as it was.
+  return pb_emit_when_not_null(status, ctx, replaced.ir, *span,
+                               [&] { return pb_assign_lhs(status, ctx, &name, &replaced, span); });
 }
 
 }  // namespace
@@ -235,7 +237,7 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
     // The place's close makes a STRING * n hold its n characters again.
     ir_value current = pb_lib_place_text(ctx, place, span);
     ir_value result = pb_lib_call(ctx, "bestof_str_replace", pb_ir_ptr(), {current, search, replacement}, span);
-    pb_lib_replace_place_text(ctx, place, current, result, span);
+    KX_TRY(pb_lib_replace_place_text(status, ctx, place, current, result, span));
     KX_TRY(pb_lib_close_text_place(status, ctx, place, span));
   }
   KX_TRY(pb_release_used_text(status, ctx, &search_value, &search, *span));

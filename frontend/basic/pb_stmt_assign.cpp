@@ -670,7 +670,7 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
     ir_value result =
         pb_call_routine(ctx, "bestof_str_mid_assign", pb_ir_ptr(),
                         {current, pb_as_i64(ctx, &start_ir, span), pb_as_i64(ctx, &count_ir, span), value_ir}, span);
-    pb_lib_replace_place_text(ctx, place, current, result, span);
+    KX_TRY(pb_lib_replace_place_text(status, ctx, place, current, result, span));
     KX_TRY(pb_lib_close_text_place(status, ctx, place, span));
   }
   // What was made for the statement (a text, a VARIANT) is done with.
@@ -758,7 +758,7 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
     ir_value current = pb_lib_place_text(ctx, place, span);
     if (place.type.fixed_length <= 0) width = pb_call_routine(ctx, "bestof_strlen", pb_ir_i64(), {current}, span);
     ir_value result = pb_call_routine(ctx, left ? "bestof_lset" : "bestof_rset", pb_ir_ptr(), {text, width}, span);
-    pb_lib_replace_place_text(ctx, place, current, result, span);
+    KX_TRY(pb_lib_replace_place_text(status, ctx, place, current, result, span));
     KX_TRY(pb_lib_close_text_place(status, ctx, place, span));
   }
   return pb_release_used_text(status, ctx, &value, &text, *span);

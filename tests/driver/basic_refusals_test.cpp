@@ -504,7 +504,8 @@ TEST(BasicRefusals, OpenClausesNotCarriedOut) {
 // A USING mask lays out one number field with "#", "0", ",", "." and "$";
 // what it would not build is refused in a constant mask, naming the mask
 // (a mask made at run time raises error 5): a "*" fill, a "+" sign, a "^"
-// exponent, a second field for the one value.
+// exponent, a second field for the one value, a field of more places than
+// the layout builds (it made a field of 95 places 94 digits wide).
 TEST(BasicRefusals, UsingMasksNotBuilt) {
   const refusal_case cases[] = {
       {"star.bas", in_main("  PRINT USING \"**##\"; 5\n"),
@@ -517,6 +518,12 @@ TEST(BasicRefusals, UsingMasksNotBuilt) {
        "exponent.bas:3:3: error: USING mask: a ^ exponent is not supported '##.##^^^^'"},
       {"two_fields.bas", in_main("  OPEN \"u.txt\" FOR OUTPUT AS #1\n  PRINT #1, USING \"## of ##\"; 5\n"),
        "two_fields.bas:4:3: error: USING mask: a mask holds one number field, for its one value '## of ##'"},
+      {"wide_field.bas", in_main("  PRINT USING$(\"" + std::string(95, '#') + "\", 5)\n"),
+       "wide_field.bas:3:3: error: USING mask: a number field holds at most 94 digit places before its point and 127 "
+       "characters in all '" + std::string(95, '#') + "'"},
+      {"wide_fraction.bas", in_main("  PRINT USING \"#." + std::string(125, '#') + "\"; 1.5\n"),
+       "wide_fraction.bas:3:3: error: USING mask: a number field holds at most 94 digit places before its point and "
+       "127 characters in all '#." + std::string(125, '#') + "'"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
