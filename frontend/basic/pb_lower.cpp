@@ -60,7 +60,7 @@ ir_value pb_as_i64(pb_lower_ctx* ctx, const ir_value* value, const text_span* sp
 }
 
 bool pb_var_holds_integer(const pb_var* var) {
-  return var && (pb_type_is_intlike(&var->type) || var->type.kind == PB_TYPE_POINTER);
+  return var && (pb_type_kind_is_integer(var->type.kind) || var->type.kind == PB_TYPE_POINTER);
 }
 
 bool pb_var_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* span, ir_value* out) {

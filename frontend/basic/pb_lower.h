@@ -433,8 +433,8 @@ ir_value pb_call_routine(pb_lower_ctx* ctx, const char* routine, ir_type result,
 // The value as an i64: itself when it is one, else a cast of it.
 ir_value pb_as_i64(pb_lower_ctx* ctx, const ir_value* value, const text_span* span);
 // True for variables whose slot holds a plain integer (the integer kinds and
-// untyped pointers): the only targets of statements that store an i64
-// result straight into the slot (BIT, PROCESS GET PRIORITY, CATCH).
+// untyped pointers, not a CUR's scaled amount): the variables whose slot
+// BIT changes straight.
 bool pb_var_holds_integer(const pb_var* var);
 // Data address of a variable: its storage, or for a BYREF variable the
 // address loaded from it. False when the variable has no storage.

@@ -526,6 +526,19 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
 
 namespace {
 
+// SHIFT, ROTATE and BIT change the bits of an integer place (a pointer
+// variable's too): a place of another kind (a CUR, whose bits are its
+// scaled amount, a float, a text) is refused, naming the statement and
+// the kind.
+comp_status check_bits_place(comp_status* status, pb_lower_ctx* ctx, const char* statement, string_view place,
+                             const text_span* span) {
+  KX_TRY(pb_check_store_target(status, ctx, place, span));
+  pb_type type = pb_lib_target_type(ctx, place);
+  if (type.kind == PB_TYPE_INVALID || pb_type_kind_is_integer(type.kind) || type.kind == PB_TYPE_POINTER)
+    return comp_status_ok(status);
+  return pb_lib_refuse_place(status, ctx, statement, "changes the bits of integer places", type, place, span);
+}
+
 // Rotates `value` (held in `bits` bits, 8 to 32) left by `places` modulo
 // the width: the bits leaving at the top come back at the bottom.
 ir_value emit_narrow_rotate(pb_lower_ctx* ctx, const ir_value& value, const ir_value& places, u32 bits,
@@ -563,7 +576,7 @@ comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const 
   if (!split_pair(pb_after_keyword(rest, left ? "LEFT" : "RIGHT"), &place, &count_text) || place.length == 0 ||
       count_text.length == 0)
     return pb_diag_fn(status, ctx, *span, rotate ? "ROTATE needs a variable and a count" : "SHIFT needs a variable and a count");
-  KX_TRY(pb_check_store_target(status, ctx, place, span));
+  KX_TRY(check_bits_place(status, ctx, word, place, span));
   pb_value current{}, count{};
   pb_changed_place changed{};
   KX_TRY(pb_changed_place_open(status, ctx, place, *span, &changed));
@@ -854,10 +867,10 @@ comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const
   pb_var* var = nullptr;
   pb_type implicit = pb_implicit_type(name);
   pb_changed_place changed{};
-  if (place) {
-    KX_TRY(pb_lib_check_target(status, ctx, name, pb_lib_takes_integer, "BIT statement needs an integer variable", span));
+  KX_TRY(check_bits_place(status, ctx, "BIT", name, span));
+  if (place)
     KX_TRY(pb_changed_place_open(status, ctx, name, *span, &changed));
-  } else
+  else
     KX_TRY(pb_find_store_var(status, ctx, name, &implicit, span, &var));
   // A text, VARIANT or record slot holds no bits to change.
   if (!place && (!pb_var_holds_integer(var) || !var->has_storage))

@@ -67,9 +67,6 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"LOCAL b AS BYTE\nSHIFT SIGNED LEFT b, 1\n", "4:1: SHIFT needs LEFT or RIGHT"},
       {"LOCAL b AS BYTE\nROTATE b, 1\n", "4:1: ROTATE needs LEFT or RIGHT"},
       {"LOCAL b AS BYTE\nSHIFT LEFT b\n", "4:1: SHIFT needs a variable and a count"},
-      {"LOCAL d AS DOUBLE\nSHIFT LEFT d, 1\n", "4:1: SHIFT needs an integer variable"},
-      {"LOCAL s AS STRING\nROTATE RIGHT s, 1\n", "4:1: ROTATE needs an integer variable"},
-      {"LOCAL c AS CUR\nROTATE LEFT c, 1\n", "4:1: ROTATE needs an integer variable"},
       {"LOCAL a AS LONG\nSWAP a\n", "4:1: SWAP: expected a, b"},
       {"DIM a(3) AS LONG\nLOCAL d AS DOUBLE\nSWAP a(1), d\n",
        "5:1: SWAP: an element is exchanged only with a place of its own kind"},
@@ -97,6 +94,20 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
     EXPECT_EQ(result.messages[0], r.message) << r.lines;
     EXPECT_EQ(result.categories[0], "frontend/pb_frontend");
     EXPECT_EQ(vector_get<diagnostic>(&sink_.records, 0)->code, 10001u);
+  }
+  // A place of a kind the statement does not change stops the statement
+  // (status 5), naming the statement and the kind.
+  const row refused[] = {
+      {"LOCAL d AS DOUBLE\nSHIFT LEFT d, 1\n", "4:1: SHIFT changes the bits of integer places, not DOUBLE 'd'"},
+      {"LOCAL s AS STRING\nROTATE RIGHT s, 1\n", "4:1: ROTATE changes the bits of integer places, not STRING 's'"},
+      {"LOCAL c AS CUR\nROTATE LEFT c, 1\n", "4:1: ROTATE changes the bits of integer places, not CUR 'c'"},
+  };
+  for (const row& r : refused) {
+    TearDown();
+    SetUp();
+    auto result = body(r.lines);
+    ASSERT_FALSE(result.messages.empty()) << r.lines;
+    EXPECT_EQ(result.messages[0], r.message) << r.lines;
   }
 }
 
