@@ -590,22 +590,9 @@ comp_status pb_array_when_resizable(comp_status* status, pb_lower_ctx* ctx, pb_v
                                     const std::function<comp_status()>& fixed) {
   KX_TRY(pb_ensure_open_block(status, ctx));
   if (var->array_fixed.id == 0) return resize();
-  ir_basic_block* resizable = pb_new_block(ctx, "pb_array_resizable");
-  ir_basic_block* kept = pb_new_block(ctx, "pb_array_fixed");
-  ir_basic_block* join = pb_new_block(ctx, "pb_array_bounds_join");
-  if (!resizable || !kept || !join) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array blocks");
-  ir_value flag = pb_load(ctx, var->array_fixed, pb_ir_i64(), span);
-  KX_TRY(branch_on(status, ctx, flag, kept, resizable, span));
-  ir_builder_set_block(&ctx->builder, kept);
-  KX_TRY(fixed());
-  KX_TRY(pb_ensure_open_block(status, ctx));
-  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, join, &span));
-  ir_builder_set_block(&ctx->builder, resizable);
-  KX_TRY(resize());
-  KX_TRY(pb_ensure_open_block(status, ctx));
-  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, join, &span));
-  ir_builder_set_block(&ctx->builder, join);
-  return comp_status_ok(status);
+  ir_value flag = pb_load(ctx, var->array_fixed, pb_ir_i64(), span), zero = pb_i64_const(0), is_fixed{};
+  ir_builder_emit_cmp(&is_fixed, &ctx->builder, IR_OP_CMP_NE, &flag, &zero, &span);
+  return pb_emit_either(status, ctx, is_fixed, span, fixed, resize);
 }
 
 comp_status pb_array_refuse_new_bounds(comp_status* status, pb_lower_ctx* ctx, text_span span) {

@@ -106,6 +106,10 @@ comp_status pb_emit_raise_if(comp_status* status, pb_lower_ctx* ctx, const ir_va
 comp_status pb_emit_raise_giving(comp_status* status, pb_lower_ctx* ctx, const ir_value& failed, i64 number,
                                  const ir_value& value, const ir_value& fallback, text_span span, ir_value* out);
 string_view pb_make_label(string_view* out, pb_lower_ctx* ctx);
+// Emits `yes` so that it runs where the bool `holds` holds, and `no` (may
+// be empty) where it does not; the code goes on after them either way.
+comp_status pb_emit_either(comp_status* status, pb_lower_ctx* ctx, const ir_value& holds, text_span span,
+                           const std::function<comp_status()>& yes, const std::function<comp_status()>& no);
 // Emits `emit` so that it runs only when `pointer` is not null (a block
 // made, a text the heap gave); the code goes on after it either way.
 comp_status pb_emit_when_not_null(comp_status* status, pb_lower_ctx* ctx, const ir_value& pointer, text_span span,

@@ -431,9 +431,8 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
     // text the routine's end frees) hands over a copy, as does a buffer
     // result (STRINGZ * n), whose text lies in the routine's frame.
     used = raw;
-    bool handed_over = value == &slot_value ? pb_type_kind_is_text(kind) : pb_value_owns_text(value);
-    if (!handed_over && !pb_value_owns_text(value))
-      raw = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {raw}, span);
+    bool own_text = value == &slot_value ? pb_type_kind_is_text(kind) : pb_value_owns_text(value);
+    if (!own_text) raw = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {raw}, span);
   } else if (kind == PB_TYPE_CUR) {
     // A CUR result travels in its stored form, as a CUR parameter does.
     KX_TRY(pb_value_require_cur_ir(status, ctx, value, span ? *span : text_span{}, &raw));
@@ -517,20 +516,21 @@ struct module_only_form {
   const char* opener;  // its first word; "TYPE SET" is a statement
   const char* message;
   const char* closers[2];  // the lines that end its block; none: one line
+  bool one_line_with_equals;  // a line holding '=' is its one-line form ("MACRO name = text")
 };
 constexpr const char* kForeignCode =
     "block inside a routine is not supported: there is no inline assembly or other foreign code in BASIC routines";
 constexpr const char* kModuleDeclaration = "is declared outside the routines, not inside one";
 constexpr module_only_form kModuleOnlyForms[] = {
-    {"#PCODE", kForeignCode, {"#PEND", "#ENDPCODE"}},
-    {"#CCODE", kForeignCode, {"#CEND", nullptr}},
-    {"#ASM", kForeignCode, {"#ENDASM", nullptr}},
-    {"#ACODE", kForeignCode, {"#AEND", nullptr}},
-    {"TYPE", kModuleDeclaration, {"END TYPE", nullptr}},
-    {"UNION", kModuleDeclaration, {"END UNION", nullptr}},
-    {"ENUM", kModuleDeclaration, {"END ENUM", nullptr}},
-    {"MACRO", kModuleDeclaration, {"END MACRO", nullptr}},
-    {"TYPEDEF", kModuleDeclaration, {nullptr, nullptr}},
+    {"#PCODE", kForeignCode, {"#PEND", "#ENDPCODE"}, false},
+    {"#CCODE", kForeignCode, {"#CEND", nullptr}, false},
+    {"#ASM", kForeignCode, {"#ENDASM", nullptr}, false},
+    {"#ACODE", kForeignCode, {"#AEND", nullptr}, false},
+    {"TYPE", kModuleDeclaration, {"END TYPE", nullptr}, false},
+    {"UNION", kModuleDeclaration, {"END UNION", nullptr}, false},
+    {"ENUM", kModuleDeclaration, {"END ENUM", nullptr}, false},
+    {"MACRO", kModuleDeclaration, {"END MACRO", nullptr}, true},
+    {"TYPEDEF", kModuleDeclaration, {nullptr, nullptr}, false},
 };
 
 // The form of the line when it is one of those, else null.
@@ -548,8 +548,7 @@ comp_status refuse_module_only_form(comp_status* status, pb_lower_ctx* ctx, cons
   const pb_line* line = vector_get<pb_line>(&ctx->fe->lines, i);
   string_view text = pb_trim(line->text);
   *last = i;
-  // A one-line MACRO ("MACRO name = text") has no block.
-  bool block = form.closers[0] && !(pb_sv_ieq_cstr(sv(form.opener), "MACRO") && pb_find_char_top(text, '=') != PB_NPOS);
+  bool block = form.closers[0] && !(form.one_line_with_equals && pb_find_char_top(text, '=') != PB_NPOS);
   if (block) {
     *last = end;
     for (u64 k = i + 1; k < end && *last == end; ++k) {
