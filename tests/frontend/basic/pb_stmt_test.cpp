@@ -39,6 +39,8 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
   struct row {
     const char* lines;
     const char* message;  // "line:column: text", the header being line 2
+    // The statement stops (status 5): a place of a kind it does not change.
+    bool stops = false;
   } rows[] = {
       {"IF 1 THEN\n", "3:1: IF without END IF"},
       {"ELSE\n", "3:1: ELSE without IF"},
@@ -84,30 +86,20 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"TRY\nFINALLY\nFINALLY\nEND TRY\n", "5:1: FINALLY written twice"},
       {"LOCAL s AS ASCIIZ * 536870912\n", "3:1: variable is too large (512 MiB or more)"},
       {"LOCAL w AS WSTRINGZ * 268435456\n", "3:1: variable is too large (512 MiB or more)"},
+      {"LOCAL d AS DOUBLE\nSHIFT LEFT d, 1\n", "4:1: SHIFT changes the bits of integer places, not DOUBLE 'd'", true},
+      {"LOCAL s AS STRING\nROTATE RIGHT s, 1\n", "4:1: ROTATE changes the bits of integer places, not STRING 's'",
+       true},
+      {"LOCAL c AS CUR\nROTATE LEFT c, 1\n", "4:1: ROTATE changes the bits of integer places, not CUR 'c'", true},
   };
   for (const row& r : rows) {
     TearDown();
     SetUp();
     auto result = body(r.lines);
-    EXPECT_TRUE(comp_status_is_ok(&result.status)) << r.lines << text_of(result.status);
+    EXPECT_EQ(comp_status_is_ok(&result.status), !r.stops) << r.lines << text_of(result.status);
     ASSERT_FALSE(result.messages.empty()) << r.lines;
     EXPECT_EQ(result.messages[0], r.message) << r.lines;
     EXPECT_EQ(result.categories[0], "frontend/pb_frontend");
     EXPECT_EQ(vector_get<diagnostic>(&sink_.records, 0)->code, 10001u);
-  }
-  // A place of a kind the statement does not change stops the statement
-  // (status 5), naming the statement and the kind.
-  const row refused[] = {
-      {"LOCAL d AS DOUBLE\nSHIFT LEFT d, 1\n", "4:1: SHIFT changes the bits of integer places, not DOUBLE 'd'"},
-      {"LOCAL s AS STRING\nROTATE RIGHT s, 1\n", "4:1: ROTATE changes the bits of integer places, not STRING 's'"},
-      {"LOCAL c AS CUR\nROTATE LEFT c, 1\n", "4:1: ROTATE changes the bits of integer places, not CUR 'c'"},
-  };
-  for (const row& r : refused) {
-    TearDown();
-    SetUp();
-    auto result = body(r.lines);
-    ASSERT_FALSE(result.messages.empty()) << r.lines;
-    EXPECT_EQ(result.messages[0], r.message) << r.lines;
   }
 }
 
