@@ -110,7 +110,7 @@ comp_status pipeline_stage_basic_frontend(comp_status* status, pipeline* p, cons
   auto* info = arena_new<pb_build_info>(p->arena);
   if (!info) return comp_status_fail(status, STATUS_NO_MEMORY, "pb_frontend_build_ir");
   p->pb_info = info;
-  return pb_frontend_build_ir_ex(status, source, &p->diagnostics, module_of(p), info);
+  return pb_frontend_build_ir_ex(status, source, &p->diagnostics, module_of(p), info, &p->sources);
 }
 
 comp_status pipeline_stage_c_frontend(comp_status* status, pipeline* p, const source_file* source) {

@@ -84,8 +84,9 @@ void reset_cell(pb_lower_ctx* ctx, const pb_var* var, const ir_value& cell, text
   }
 }
 
-// A dynamic array made from another variable (SPLIT) has no lower-bound
-// cell: its lower bound is the record's.
+// Whether the array's lower-bound cell is in reach: the release routine
+// an error runs reaches only a dynamic array's block and count, and the
+// lower bound is then the record's.
 bool has_lower_cell(const pb_var* var) {
   return var->array_lower.kind == IR_VALUE_GLOBAL || var->array_lower.id != 0;
 }
@@ -96,22 +97,6 @@ comp_status store_empty(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
   KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &null_value, &span));
   if (has_lower_cell(var)) KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_lower, &zero, &span));
   return ir_builder_emit_store(status, &ctx->builder, &var->array_count, &zero, &span);
-}
-
-// Runs `emit` only when `value` (a ptr) is not null; continues after it.
-template <typename F>
-comp_status when_not_null(comp_status* status, pb_lower_ctx* ctx, const ir_value& value, text_span span, F emit) {
-  ir_basic_block* then_block = pb_new_block(ctx, "pb_array_block");
-  ir_basic_block* join = pb_new_block(ctx, "pb_array_join");
-  if (!then_block || !join) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array blocks");
-  ir_value null_value = pb_null_ptr(), is_set{};
-  ir_builder_emit_cmp(&is_set, &ctx->builder, IR_OP_CMP_NE, &value, &null_value, &span);
-  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &is_set, then_block, join, &span));
-  ir_builder_set_block(&ctx->builder, then_block);
-  emit();
-  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, join, &span));
-  ir_builder_set_block(&ctx->builder, join);
-  return comp_status_ok(status);
 }
 
 // Frees the texts of elements [first, count) of a text array's block and
@@ -221,8 +206,6 @@ bool pb_array_bounds_of(pb_lower_ctx* ctx, pb_var* var, text_span span, pb_array
   }
   out->data = pb_load(ctx, var->array_data, pb_ir_ptr(), span);
   out->count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
-  // An array made from another variable (SPLIT) may keep its lower bound
-  // only in the record.
   out->lower = has_lower_cell(var) ? pb_load(ctx, var->array_lower, pb_ir_i64(), span) : pb_i64_const(var->lower_bound);
   return true;
 }
@@ -602,13 +585,26 @@ void pb_array_set_initial_lower(pb_lower_ctx* ctx, pb_var* var, i64 lower, text_
   ir_builder_set_block(&ctx->builder, saved);
 }
 
-comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
-                               text_span span) {
-  if (!var->is_dynamic_array || pb_array_rank(var) > 1 || var->subscript_shift != 0)
-    return pb_report(status, ctx, span, "REDIM requires a dynamic array");
-  if (pb_find_char_top(bounds, ',') != PB_NPOS)
-    return pb_report(status, ctx, span, "an array of several dimensions needs constant bounds");
+comp_status pb_array_when_resizable(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span,
+                                    const std::function<comp_status()>& resize,
+                                    const std::function<comp_status()>& fixed) {
   KX_TRY(pb_ensure_open_block(status, ctx));
+  if (var->array_fixed.id == 0) return resize();
+  ir_value flag = pb_load(ctx, var->array_fixed, pb_ir_i64(), span), zero = pb_i64_const(0), is_fixed{};
+  ir_builder_emit_cmp(&is_fixed, &ctx->builder, IR_OP_CMP_NE, &flag, &zero, &span);
+  return pb_emit_either(status, ctx, is_fixed, span, fixed, resize);
+}
+
+comp_status pb_array_refuse_new_bounds(comp_status* status, pb_lower_ctx* ctx, text_span span) {
+  call(ctx, "bestof_throw", pb_ir_void(), {pb_i64_const(PB_ERROR_FIXED_BOUNDS)}, span);
+  return comp_status_ok(status);
+}
+
+namespace {
+
+// REDIM of a dynamic array, where it stands.
+comp_status dimension_dynamic(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
+                              text_span span) {
   u64 to = pb_find_keyword_top(bounds, "TO");
   string_view upper_text = pb_trim(to == PB_NPOS ? bounds : string_view{bounds.data + to + 2, bounds.length - to - 2});
   string_view lower_text = to == PB_NPOS ? string_view{} : pb_trim(string_view{bounds.data, to});
@@ -732,10 +728,26 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
     if (variant) {
       call(ctx, "bestof_variant_array_free", pb_ir_void(), {old, old_count}, span);
     } else {
-      KX_TRY(when_not_null(status, ctx, old, span, [&] { free_block(ctx, var, old, old_count, span); }));
+      KX_TRY(pb_emit_when_not_null(status, ctx, old, span, [&] {
+        free_block(ctx, var, old, old_count, span);
+        return comp_status_ok(status);
+      }));
     }
   }
   return finish_redim(status, ctx, var, blocks, preserve && !variant ? nullptr : &block, count, lower_value, span);
+}
+
+}  // namespace
+
+comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
+                               text_span span) {
+  if (!var->is_dynamic_array || pb_array_rank(var) > 1 || var->subscript_shift != 0)
+    return pb_report(status, ctx, span, "REDIM requires a dynamic array");
+  if (pb_find_char_top(bounds, ',') != PB_NPOS)
+    return pb_report(status, ctx, span, "an array of several dimensions needs constant bounds");
+  return pb_array_when_resizable(
+      status, ctx, var, span, [&] { return dimension_dynamic(status, ctx, var, bounds, preserve, span); },
+      [&] { return pb_array_refuse_new_bounds(status, ctx, span); });
 }
 
 comp_status pb_array_reset(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span) {
@@ -757,6 +769,12 @@ comp_status pb_array_reset(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
 
 comp_status pb_array_erase(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span) {
   if (!var->is_dynamic_array) return comp_status_ok(status);
+  return pb_array_when_resizable(
+      status, ctx, var, span, [&] { return pb_array_free_elements(status, ctx, var, span); },
+      [&] { return pb_array_reset(status, ctx, var, span); });
+}
+
+comp_status pb_array_free_elements(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span) {
   KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value data = pb_load(ctx, var->array_data, pb_ir_ptr(), span);
   if (pb_array_element_kind(var) == PB_TYPE_VARIANT) {
@@ -764,7 +782,10 @@ comp_status pb_array_erase(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
     call(ctx, "bestof_variant_array_free", pb_ir_void(), {data, count}, span);
   } else {
     ir_value count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
-    KX_TRY(when_not_null(status, ctx, data, span, [&] { free_block(ctx, var, data, count, span); }));
+    KX_TRY(pb_emit_when_not_null(status, ctx, data, span, [&] {
+      free_block(ctx, var, data, count, span);
+      return comp_status_ok(status);
+    }));
   }
   return store_empty(status, ctx, var, span);
 }
@@ -786,7 +807,10 @@ comp_status pb_array_release(comp_status* status, pb_lower_ctx* ctx, const pb_va
   if (live && live->is_global) return comp_status_ok(status);
   ir_value data = pb_load(ctx, copy->array_data, pb_ir_ptr(), span);
   ir_value count = pb_load(ctx, copy->array_count, pb_ir_i64(), span);
-  KX_TRY(when_not_null(status, ctx, data, span, [&] { free_block(ctx, copy, data, count, span); }));
+  KX_TRY(pb_emit_when_not_null(status, ctx, data, span, [&] {
+    free_block(ctx, copy, data, count, span);
+    return comp_status_ok(status);
+  }));
   return store_empty(status, ctx, copy, span);
 }
 

@@ -337,6 +337,32 @@ comp_status pb_check_store_target(comp_status* status, pb_lower_ctx* ctx, string
   return pb_find_store_var(status, ctx, target, nullptr, span, &ignored);
 }
 
+comp_status pb_changed_place_open(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
+                                  pb_changed_place* out) {
+  *out = pb_changed_place{};
+  out->text = pb_trim(text);
+  string_view t = out->text;
+  u64 open = pb_find_char_top(t, '(');
+  if (open == PB_NPOS || t.length == 0 || t.data[t.length - 1] != ')' || pb_find_char_top(t, '.') != PB_NPOS)
+    return comp_status_ok(status);
+  pb_var* var = pb_find_var_as_written(ctx, pb_trim(sub_sv(t, 0, open)));
+  if (!var || var->type.kind != PB_TYPE_ARRAY || !var->has_storage) return comp_status_ok(status);
+  out->array = var;
+  return pb_eval_subscripts(status, ctx, pb_trim(sub_sv(t, open + 1, t.length - 1)), span, &out->index);
+}
+
+comp_status pb_changed_place_read(comp_status* status, pb_lower_ctx* ctx, const pb_changed_place* place,
+                                  text_span span, pb_value* out) {
+  if (place->array) return pb_array_read(status, ctx, place->array, &place->index, span, out);
+  return pb_eval_expr(status, ctx, place->text, span, out);
+}
+
+comp_status pb_changed_place_store(comp_status* status, pb_lower_ctx* ctx, const pb_changed_place* place,
+                                   const pb_value* value, text_span span) {
+  if (place->array) return pb_array_write(status, ctx, place->array, &place->index, value, span);
+  return pb_assign_lhs(status, ctx, &place->text, value, &span);
+}
+
 comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_view* target, const pb_value* value,
                           const text_span* span) {
   if (!ctx || !target || !value) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_assign_lhs");
@@ -362,10 +388,10 @@ comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_v
   pb_routine* r = ctx->routine;
   if (!var) {
     if (r && sv_equal(t, r->name)) {
-      pb_type type = pb_type_from_kind(r->return_type.kind);
+      pb_type type = pb_routine_result_place(r);
       var = pb_create_var(ctx, t, &type, 0, &where);
     } else if (r && !r->is_sub && pb_sv_ieq_cstr(t, "FUNCTION")) {
-      pb_type type = pb_type_from_kind(r->return_type.kind);
+      pb_type type = pb_routine_result_place(r);
       var = pb_create_var(ctx, r->name, &type, 0, &where);
     } else if (r && pb_sv_ieq_cstr(t, "FUNCTION")) {
       // A SUB gives back no value: the store would go nowhere.

@@ -254,6 +254,8 @@ const char* pb_builtin_using_mask_fault(std::string_view mask) {
     case TEXT_RULE_MASK_PLUS_SIGN: return "USING mask: a + sign is not supported";
     case TEXT_RULE_MASK_EXPONENT: return "USING mask: a ^ exponent is not supported";
     case TEXT_RULE_MASK_SECOND_FIELD: return "USING mask: a mask holds one number field, for its one value";
+    case TEXT_RULE_MASK_TOO_WIDE:
+      return "USING mask: a number field holds at most 94 digit places before its point and 127 characters in all";
   }
   internal_error("pb_builtin_using_mask_fault", "mask fault %d is none the mask reader gives",
                  tr::text_rule_using_read_mask(bytes(mask), mask.size()).fault);

@@ -120,36 +120,16 @@ comp_status file_number_state(comp_status* status, pb_builtin_args* call, pb_val
     KX_TRY(pb_diag_fn(status, call->ctx, call->span, "file number must be a constant from 1 to 16"));
     return zero(status, out);
   }
-  ir_value cell{}, handle{};
-  pb_get_file_handle_slot(&cell, call->ctx, static_cast<u64>(call->arg1->int_value), &call->span);
-  ir_type i64 = pb_ir_i64();
-  ir_builder_emit_load(&handle, &call->ctx->builder, &cell, &i64, &call->span);
+  ir_value handle = pb_load_file_handle(call->ctx, static_cast<u64>(call->arg1->int_value), &call->span);
   return pb_builtin_int_call(status, call, routine, &handle, 1, out);
 }
 
 // FREEFILE: the lowest file number that no open file of the routine holds.
-// Every number's cell is made (in the entry block, 0 until an OPEN), and the
-// run-time routine tests each handle; with all sixteen open it raises error
-// 67 (Too many files) and gives 0.
+// The run-time routine tests each of the routine's cells (0 until an OPEN);
+// with all sixteen open it raises error 67 (Too many files) and gives 0.
 comp_status file_free_number(comp_status* status, pb_builtin_args* call, pb_value* out) {
-  pb_lower_ctx* ctx = call->ctx;
-  ir_type handles_type{IR_TYPE_PTR, static_cast<u32>(PB_MAX_FILE_NUMBER * 64), 0};
-  ir_value handles{};
-  ir_basic_block* current = ctx->builder.block;
-  if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
-  ir_builder_emit_alloca(&handles, &ctx->builder, &handles_type, &call->span);
-  ir_builder_set_block(&ctx->builder, current);
-  ir_type int64 = pb_ir_i64();
-  for (u64 number = 1; number <= PB_MAX_FILE_NUMBER; ++number) {
-    ir_value cell{}, handle{}, place{};
-    pb_get_file_handle_slot(&cell, ctx, number, &call->span);
-    ir_builder_emit_load(&handle, &ctx->builder, &cell, &int64, &call->span);
-    ir_value offset = pb_builtin_i64_const(static_cast<i64>((number - 1) * 8));
-    ir_type ptr = pb_ir_ptr();
-    ir_builder_emit_gep(&place, &ctx->builder, &handles, &offset, &ptr, &call->span);
-    pb_emit_store(ctx, place, handle, call->span);
-  }
-  ir_value args[2] = {handles, pb_builtin_i64_const(static_cast<i64>(PB_MAX_FILE_NUMBER))};
+  ir_value args[2] = {pb_file_cells(call->ctx, &call->span),
+                      pb_builtin_i64_const(static_cast<i64>(PB_MAX_FILE_NUMBER))};
   return pb_builtin_int_call(status, call, "bestof_freefile", args, 2, out);
 }
 
@@ -162,10 +142,7 @@ comp_status file_input_chars(comp_status* status, pb_builtin_args* call, pb_valu
   if (!int_const(call->arg2) || call->arg2->int_value < 1 ||
       call->arg2->int_value > static_cast<i64>(PB_MAX_FILE_NUMBER))
     return pb_report(status, call->ctx, call->span, "file number must be a constant from 1 to 16");
-  ir_value cell{};
-  pb_get_file_handle_slot(&cell, call->ctx, static_cast<u64>(call->arg2->int_value), &call->span);
-  ir_type i64 = pb_ir_i64();
-  ir_builder_emit_load(&args[0], &call->ctx->builder, &cell, &i64, &call->span);
+  args[0] = pb_load_file_handle(call->ctx, static_cast<u64>(call->arg2->int_value), &call->span);
   return pb_builtin_string_call(status, call, "bestof_read_str", args, 2, out);
 }
 

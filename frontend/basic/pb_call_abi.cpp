@@ -127,10 +127,12 @@ pb_value pb_abi_take_result(pb_lower_ctx* ctx, const pb_routine* routine, const 
     v.kind = PB_VALUE_FLOAT;
     v.is_single = returns == PB_TYPE_SINGLE;
     v.ir = pb_emit_cast_to(ctx, result, pb_ir_f64(), span);
-  } else if (pb_type_kind_is_text(returns) || returns == PB_TYPE_VARIANT) {
+  } else if (pb_type_kind_is_text(returns) || returns == PB_TYPE_VARIANT ||
+             (pb_type_kind_holds_text(returns) && !is_foreign(routine))) {
     // A FUNCTION of the program hands its result text or VARIANT over to
-    // the caller (its own result variable is not released when it returns);
-    // a DLL's is not the program's to free.
+    // the caller (its own result variable is not released when it returns;
+    // a STRINGZ * n result is a new text made from its buffer); a DLL's is
+    // not the program's to free.
     v.kind = PB_VALUE_STRING;
     v.is_variant = returns == PB_TYPE_VARIANT;
     v.owned = !is_foreign(routine);

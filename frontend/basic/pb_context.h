@@ -4,6 +4,8 @@
 
 #pragma once
 
+#include <functional>
+
 #include "frontend/basic/pb_values.h"
 
 namespace korvex {
@@ -13,11 +15,15 @@ namespace korvex {
 // ---------------------------------------------------------------------------
 
 comp_status pb_collect_lines(comp_status* status, pb_frontend* fe);
-// Appends the logical lines of `text` to `out`. Lines of the source get
-// their place in it; lines of an included text (`included_at` set) the span
-// of the line that included them, and their nesting depth.
-comp_status pb_split_lines(comp_status* status, pb_frontend* fe, string_view text, const text_span* included_at,
-                           u32 include_depth, vector* out);
+// Appends the logical lines of `text` to `out`, each with its place in the
+// file `file_id` whose text it is; with `file_id` 0 (an included file that
+// no source manager keeps) each line stands at `included_at`. Lines of an
+// included text get their nesting depth.
+comp_status pb_split_lines(comp_status* status, pb_frontend* fe, string_view text, u32 file_id,
+                           const text_span* included_at, u32 include_depth, vector* out);
+// The place of the line `start` .. `end` of the text of file `file_id`; with
+// `file_id` 0, `elsewhere`.
+text_span pb_line_span(u32 file_id, u64 start, u64 end, text_span elsewhere);
 // The MACRO block whose header is the line at `header`, read by the
 // declaration scan where it stands in a compiled branch: appended to the
 // macros (a one-line MACRO is refused); `end` is the END MACRO line (or
@@ -100,6 +106,14 @@ comp_status pb_emit_raise_if(comp_status* status, pb_lower_ctx* ctx, const ir_va
 comp_status pb_emit_raise_giving(comp_status* status, pb_lower_ctx* ctx, const ir_value& failed, i64 number,
                                  const ir_value& value, const ir_value& fallback, text_span span, ir_value* out);
 string_view pb_make_label(string_view* out, pb_lower_ctx* ctx);
+// Emits `yes` so that it runs where the bool `holds` holds, and `no` (may
+// be empty) where it does not; the code goes on after them either way.
+comp_status pb_emit_either(comp_status* status, pb_lower_ctx* ctx, const ir_value& holds, text_span span,
+                           const std::function<comp_status()>& yes, const std::function<comp_status()>& no);
+// Emits `emit` so that it runs only when `pointer` is not null (a block
+// made, a text the heap gave); the code goes on after it either way.
+comp_status pb_emit_when_not_null(comp_status* status, pb_lower_ctx* ctx, const ir_value& pointer, text_span span,
+                                  const std::function<comp_status()>& emit);
 // A new block of the routine, named with a fresh label from pb_make_label.
 ir_basic_block* pb_new_label_block(pb_lower_ctx* ctx);
 comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx);
@@ -234,6 +248,21 @@ comp_status pb_make_private_flag(comp_status* status, ir_module* module, string_
 // for one made by REDIM).
 inline constexpr i64 PB_ARRAY_MAX_ELEMENTS = i64{1} << 40;
 
+// An array given to an array parameter goes as the address of a
+// descriptor of four words, which the callee reads and updates in place:
+// the address of element 0, the element count, the lower bound, and 1 when
+// the array has fixed bounds (declared with constant ones) or 0.
+enum pb_array_descriptor_word : i64 {
+  PB_DESCRIPTOR_DATA = 0,
+  PB_DESCRIPTOR_COUNT = 1,
+  PB_DESCRIPTOR_LOWER = 2,
+  PB_DESCRIPTOR_FIXED = 3,
+  PB_DESCRIPTOR_WORDS = 4,
+};
+// Run-time error 10, "Duplicate definition": new bounds for an array whose
+// bounds are fixed.
+inline constexpr i64 PB_ERROR_FIXED_BOUNDS = 10;
+
 // The bounds of an array as IR i64 values (loaded for a dynamic array,
 // constants for a fixed one) and the address of element 0.
 struct pb_array_bounds {
@@ -335,8 +364,23 @@ u32 pb_array_rank(const pb_var* var);
 // it was.
 comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
                                text_span span);
-// ERASE of a dynamic array: frees its block and leaves it without elements.
+// Gives an array new bounds: `resize` emits that for a dynamic array.
+// Through an array parameter the bounds of the caller's array are what
+// change, and when that array has fixed bounds (a fact of the run) `fixed`
+// is emitted instead; both ways go on after the statement.
+comp_status pb_array_when_resizable(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span,
+                                    const std::function<comp_status()>& resize,
+                                    const std::function<comp_status()>& fixed);
+// What a statement that would give an array of fixed bounds new ones does
+// instead (REDIM, SPLIT through an array parameter): error 10, and the
+// array keeps its bounds and elements.
+comp_status pb_array_refuse_new_bounds(comp_status* status, pb_lower_ctx* ctx, text_span span);
+// ERASE of a dynamic array: frees its block and leaves it without elements;
+// through an array parameter lent a fixed array, ERASE of that array
+// (pb_array_reset).
 comp_status pb_array_erase(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span);
+// The same for an array known to be dynamic where it stands.
+comp_status pb_array_free_elements(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span);
 // ERASE of a fixed array (constant bounds): every element back to 0, an
 // empty text or an empty VARIANT; the array keeps its bounds.
 comp_status pb_array_reset(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span);
@@ -369,6 +413,9 @@ comp_status pb_make_variant(comp_status* status, pb_lower_ctx* ctx, const pb_val
 // STRING * n or WSTRING * n (not a STRINGZ or WSTRINGZ buffer, which holds
 // up to n - 1 and is never padded).
 bool pb_is_fixed_text(const pb_type& type);
+// Whether a text place of the type has a width of its own: a STRING * n or
+// WSTRING * n, or a STRINGZ or WSTRINGZ buffer.
+bool pb_type_holds_fixed_text(const pb_type& type);
 // The text a place of `type` holds for `text`, a text made for it (which
 // this takes over): in a STRING * n or WSTRING * n place exactly n
 // characters, the text cut or padded with blanks; any other place holds
@@ -421,6 +468,24 @@ comp_status pb_check_store_target(comp_status* status, pb_lower_ctx* ctx, string
 comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_view* target,
                           const pb_value* value, const text_span* span);
 u64 pb_find_outer_bracket(string_view text, u64* close);
+// A place that a statement reads, changes and stores back (INCR, DECR,
+// SHIFT, ROTATE, BIT): a variable, field or array element whose text is
+// evaluated once, as an assignment evaluates its target once. An
+// element's subscripts are evaluated by pb_changed_place_open; its read
+// and its store each test them against the array's bounds as they are
+// then.
+struct pb_changed_place {
+  string_view text;
+  pb_var* array;  // an array element's array; null for any other place
+  pb_subscripts index;
+};
+comp_status pb_changed_place_open(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
+                                  pb_changed_place* out);
+comp_status pb_changed_place_read(comp_status* status, pb_lower_ctx* ctx, const pb_changed_place* place,
+                                  text_span span, pb_value* out);
+// Stores as an assignment to the place stores.
+comp_status pb_changed_place_store(comp_status* status, pb_lower_ctx* ctx, const pb_changed_place* place,
+                                   const pb_value* value, text_span span);
 // How a declaration statement is read: lowered where it stands, or read
 // ahead so that the body may name its variables before their line. A
 // GLOBAL line outside the routines is only ever read ahead (by each routine

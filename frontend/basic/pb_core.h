@@ -53,7 +53,7 @@ struct pb_type {
 
 struct pb_line {
   string_view text;  // comment-free, continuations joined, trimmed, never empty
-  text_span span;    // an included line has the span of the #INCLUDE line
+  text_span span;    // its place: an included line's in its own file
   u32 include_depth;  // 0 for the source's own lines, n for a file included n deep
   // The line stands in a branch of #IF that is not compiled, as the
   // declaration scan judged it in source order (for an #IF, #ELSEIF, #ELSE
@@ -323,6 +323,10 @@ struct pb_var {
   // subscript of its first dimension has this added where it is used, and
   // LBOUND and UBOUND have it taken off again. 0 for every other array.
   i64 subscript_shift;
+  // An array parameter: the word of the caller's descriptor that says
+  // whether the array lent has fixed bounds (1) or is dynamic (0); id 0
+  // for every other array, whose kind is known while compiling.
+  ir_value array_fixed;
 };
 
 // Whether a double has an i64 value when cut toward zero: not a NaN, and
@@ -365,11 +369,23 @@ inline bool pb_value_is_text(const pb_value* value) {
 // Contexts
 // ---------------------------------------------------------------------------
 
+// A file #INCLUDE read: its id in the source manager, and the line that
+// included it (in the source, or in another included file).
+struct pb_include_site {
+  u32 file_id;
+  text_span included_at;
+};
+
 // One BASIC source. Made zeroed and set up by the front end's entry, which
 // also initialises the vectors that the passes below do not initialise
 // themselves (lines, macros, globals, exports, asm texts, imports).
 struct pb_frontend {
   const source_file* source;
+  // Where the files #INCLUDE reads are kept, each under its own id, so that
+  // a line of one has its own place; null: an included line stands at the
+  // line that included it.
+  source_manager* sources;
+  vector include_sites;  // pb_include_site, made on the first #INCLUDE
   diagnostic_sink* diagnostics;
   ir_module* module;
   vector lines;      // pb_line, filled by pb_collect_lines
@@ -429,6 +445,19 @@ struct pb_refused_type {
   string_view text;
 };
 
+// File numbers are literals #1 to #16 of a statement.
+inline constexpr u64 PB_MAX_FILE_NUMBER = 16;
+
+// What the routine's statements do with one file number: an OPEN of it, and
+// the first other statement or function that names it. A number the
+// routine names but never opens is refused at that statement: file numbers
+// belong to the routine that opens them.
+struct pb_file_number {
+  u8 opened;
+  u8 named;
+  text_span first_named;
+};
+
 // One routine being lowered. Made zeroed by the routine lowering.
 struct pb_lower_ctx {
   pb_frontend* fe;
@@ -441,8 +470,13 @@ struct pb_lower_ctx {
   u32 block_counter;
   u32 string_counter;
   string_view name_prefix;
-  // Used by the library-statement layer only.
-  vector file_slots;  // ir_value per file number
+  // Used by the library-statement layer only. The routine's file numbers
+  // are one array of PB_MAX_FILE_NUMBER i64 cells, the handle of number n at
+  // index n - 1 (0: not open), made and cleared in the entry block by the
+  // first file statement (its id 0 until then): whether a number is open is
+  // a fact of the run, which every statement of the routine reads there.
+  ir_value file_cells;
+  pb_file_number file_numbers[PB_MAX_FILE_NUMBER + 1];  // index 0 unused
   u8 in_asmdata;
   byte_buffer asmdata;
   string_view asmdata_block;

@@ -299,7 +299,6 @@ u32 slot_class(pb_type_kind kind) {
 
 // What a call does for one argument once the routine has returned.
 enum class after_kind {
-  take_array_back,        // `place` is the array's descriptor, `var` the array
   release_value,          // `value` was passed as `place` and is done with
   free_text_in_slot,      // `place` is a slot lent for a text the routine may replace
   clear_variant_in_slot,  // `place` is a slot lent for a VARIANT the routine may replace
@@ -737,17 +736,16 @@ comp_status pass_missing(comp_status* status, pb_expr_lexer* lx, const pb_routin
   return comp_status_ok(status);
 }
 
-// An array argument goes to its parameter by reference to a descriptor of
-// three words, data pointer, element count and lower bound, which the callee
-// reads and updates in place (a REDIM there changes all three). After the
-// call the caller takes the descriptor back: a dynamic array takes its three
-// words; a fixed array, whose elements cannot move, is lent as a heap copy
-// and receives its elements back, those the callee no longer has cleared.
-constexpr i64 kDescriptorCount = 8;
-constexpr i64 kDescriptorLower = 16;
-
+// An array argument goes to its parameter as a descriptor
+// (pb_array_descriptor_word) that holds the addresses of the array's own
+// cells: the parameter is the caller's array itself, and a REDIM or ERASE
+// through it is what every other name of the array (a GLOBAL, another
+// parameter lent the same array) sees at once. A fixed array lends cells
+// made for the call that hold its bounds, which do not change: the
+// descriptor says they are fixed, and a REDIM through the parameter raises
+// error 10.
 comp_status pass_array_argument(comp_status* status, pb_expr_lexer* lx, const pb_param* p, const pb_value& a,
-                                ir_value* out, std::vector<after_call>* after) {
+                                ir_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   pb_var* var = (a.kind == PB_VALUE_POINTER && a.is_pointer_const && a.pointer_index == 0)
                     ? pb_find_var(ctx, a.pointer_target)
@@ -759,72 +757,39 @@ comp_status pass_array_argument(comp_status* status, pb_expr_lexer* lx, const pb
   if (pb_array_rank(var) > 1) return report(status, lx, "an array argument must have one dimension");
   if (var->subscript_shift != 0)
     return report(status, lx, "an array declared with a negative lower bound cannot be an array argument");
-  ir_value descriptor = entry_slot(ctx, ir_type{IR_TYPE_PTR, 3 * 64, 0}, lx->span);
-  pb_array_bounds bounds{};
-  if (!pb_array_bounds_of(ctx, var, lx->span, &bounds))
-    return report(status, lx, "array parameter requires an array argument written name()");
-  ir_value data = bounds.data, count = as_i64(lx, bounds.count), lower = as_i64(lx, bounds.lower);
-  if (!var->is_dynamic_array) {
-    // A heap copy of the elements; a copy that cannot be made lends none.
-    ir_value bytes = const_i64(static_cast<i64>(var->element_count * 8));
-    ir_value heap = emit_call(lx, sv("GetProcessHeap"), pb_ir_ptr(), nullptr, 0);
-    ir_value alloc_args[3] = {heap, const_i64(8), bytes};
-    ir_value copy = emit_call(lx, sv("HeapAlloc"), pb_ir_ptr(), alloc_args, 3);
-    ir_value made = as_i64(lx, emit_cmp(lx, IR_OP_CMP_NE, copy, null_ptr()));
-    ir_value copy_args[3] = {copy, data, emit_binary(lx, IR_OP_MUL, pb_ir_i64(), bytes, made)};
-    emit_call(lx, sv("memcpy"), pb_ir_ptr(), copy_args, 3);
-    data = copy;
-    // A copy that cannot be made lends no elements, from LBOUND 0.
-    count = emit_binary(lx, IR_OP_MUL, pb_ir_i64(), count, made);
-    lower = emit_binary(lx, IR_OP_MUL, pb_ir_i64(), lower, made);
+  ir_value words[PB_DESCRIPTOR_WORDS];
+  if (var->is_dynamic_array) {
+    words[PB_DESCRIPTOR_DATA] = var->array_data;
+    words[PB_DESCRIPTOR_COUNT] = var->array_count;
+    words[PB_DESCRIPTOR_LOWER] = var->array_lower;
+    // An array parameter passed on lends what it was lent.
+    words[PB_DESCRIPTOR_FIXED] =
+        var->array_fixed.id != 0 ? emit_load(lx, var->array_fixed, pb_ir_i64()) : const_i64(0);
+  } else {
+    pb_array_bounds bounds{};
+    if (!pb_array_bounds_of(ctx, var, lx->span, &bounds))
+      return report(status, lx, "array parameter requires an array argument written name()");
+    ir_value cells = entry_slot(ctx, ir_type{IR_TYPE_PTR, 3 * 64, 0}, lx->span);
+    const ir_value fixed_words[3] = {bounds.data, as_i64(lx, bounds.count), as_i64(lx, bounds.lower)};
+    for (i64 w = 0; w < 3; ++w) {
+      words[w] = w == 0 ? cells : emit_gep(lx, cells, const_i64(w * 8));
+      KX_TRY(ir_builder_emit_store(status, builder(lx), &words[w], &fixed_words[w], &lx->span));
+    }
+    words[PB_DESCRIPTOR_FIXED] = const_i64(1);
   }
-  KX_TRY(ir_builder_emit_store(status, builder(lx), &descriptor, &data, &lx->span));
-  ir_value count_at = emit_gep(lx, descriptor, const_i64(kDescriptorCount));
-  ir_value lower_at = emit_gep(lx, descriptor, const_i64(kDescriptorLower));
-  KX_TRY(ir_builder_emit_store(status, builder(lx), &count_at, &count, &lx->span));
-  KX_TRY(ir_builder_emit_store(status, builder(lx), &lower_at, &lower, &lx->span));
-  after->push_back({after_kind::take_array_back, descriptor, var, {}, 0});
+  ir_value descriptor = entry_slot(ctx, ir_type{IR_TYPE_PTR, PB_DESCRIPTOR_WORDS * 64, 0}, lx->span);
+  for (i64 w = PB_DESCRIPTOR_DATA; w < PB_DESCRIPTOR_WORDS; ++w) {
+    ir_value at = w == 0 ? descriptor : emit_gep(lx, descriptor, const_i64(w * 8));
+    KX_TRY(ir_builder_emit_store(status, builder(lx), &at, &words[w], &lx->span));
+  }
   pb_note_lent_array(ctx, var, descriptor);
   *out = descriptor;
-  return comp_status_ok(status);
-}
-
-comp_status take_array_back(comp_status* status, pb_expr_lexer* lx, pb_var* var, const ir_value& descriptor) {
-  ir_value data = emit_load(lx, descriptor, pb_ir_ptr());
-  ir_value count = emit_load(lx, emit_gep(lx, descriptor, const_i64(kDescriptorCount)), pb_ir_i64());
-  if (var->is_dynamic_array) {
-    KX_TRY(ir_builder_emit_store(status, builder(lx), &var->array_data, &data, &lx->span));
-    KX_TRY(ir_builder_emit_store(status, builder(lx), &var->array_count, &count, &lx->span));
-    if (var->array_lower.kind == IR_VALUE_GLOBAL || var->array_lower.id != 0) {
-      ir_value lower = emit_load(lx, emit_gep(lx, descriptor, const_i64(kDescriptorLower)), pb_ir_i64());
-      return ir_builder_emit_store(status, builder(lx), &var->array_lower, &lower, &lx->span);
-    }
-    return comp_status_ok(status);
-  }
-  // kept = min(count, n) elements come back; the rest are cleared.
-  i64 n = static_cast<i64>(var->element_count);
-  ir_value over = as_i64(lx, emit_cmp(lx, IR_OP_CMP_GT, count, const_i64(n)));
-  ir_value kept = emit_binary(lx, IR_OP_ADD, pb_ir_i64(), count,
-                              emit_binary(lx, IR_OP_MUL, pb_ir_i64(),
-                                          emit_binary(lx, IR_OP_SUB, pb_ir_i64(), const_i64(n), count), over));
-  ir_value kept_bytes = emit_binary(lx, IR_OP_MUL, pb_ir_i64(), kept, const_i64(8));
-  ir_value first = emit_gep(lx, var->storage, const_i64(0));
-  ir_value copy_args[3] = {first, data, kept_bytes};
-  emit_call(lx, sv("memcpy"), pb_ir_ptr(), copy_args, 3);
-  ir_value rest_bytes = emit_binary(lx, IR_OP_SUB, pb_ir_i64(), const_i64(n * 8), kept_bytes);
-  ir_value clear_args[3] = {emit_gep(lx, first, kept_bytes), const_i64(0), rest_bytes};
-  emit_call(lx, sv("memset"), pb_ir_ptr(), clear_args, 3);
-  ir_value heap = emit_call(lx, sv("GetProcessHeap"), pb_ir_ptr(), nullptr, 0);
-  ir_value free_args[3] = {heap, const_i64(0), data};
-  emit_call(lx, sv("HeapFree"), pb_ir_i64(), free_args, 3);
   return comp_status_ok(status);
 }
 
 comp_status finish_step(comp_status* status, pb_expr_lexer* lx, const after_call& a) {
   pb_lower_ctx* ctx = lx->ctx;
   switch (a.kind) {
-    case after_kind::take_array_back:
-      return take_array_back(status, lx, a.var, a.place);
     case after_kind::release_value:
       return pb_release_used_text(status, ctx, &a.value, &a.place, lx->span);
     case after_kind::free_text_in_slot: {
@@ -933,7 +898,7 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
         return pb_report_named(status, ctx, lx->span,
                                "a BYREF record parameter takes the record itself, not a copy in parentheses",
                                places && i < places->size() ? (*places)[i] : name);
-      if (p && pb_param_is_array(p)) KX_TRY(pass_array_argument(status, lx, p, a, &made, &after));
+      if (p && pb_param_is_array(p)) KX_TRY(pass_array_argument(status, lx, p, a, &made));
       else KX_TRY(pass_argument(status, lx, r, p, a, &made, &after));
     }
     irs[i] = pb_abi_pass_argument(ctx, r, p, made, lx->span);
@@ -941,8 +906,8 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
   // A routine known only by its name is taken to return an integer.
   string_view callee = r ? pb_routine_symbol(ctx->fe, r) : pb_arena_sv(lexer_arena(lx), name);
   ir_value result = emit_call(lx, callee, r ? pb_abi_result_type(r) : pb_ir_i64(), irs, count);
-  // Temporaries are stored back last: an array lent whole to the same call
-  // has taken its block back by then.
+  // Temporaries are stored back last, once every other argument is done
+  // with.
   for (const after_call& a : after)
     if (a.kind != after_kind::store_back) KX_TRY(finish_argument(status, lx, a));
   for (const after_call& a : after)
@@ -1991,7 +1956,12 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
     if (op == PB_TOK_MINUS) routine = "bestof_variant_sub";
     else if (op == PB_TOK_STAR) routine = "bestof_variant_mul";
     else if (op == PB_TOK_SLASH) routine = "bestof_variant_div";
-    else return report(status, lx, "unsupported arithmetic operator for two VARIANTs");
+    else if (op == PB_TOK_AMP) {
+      // The right VARIANT's text (the one it gives wherever a text is
+      // taken), joined as `&` of a VARIANT and a text joins it.
+      arg = emit_call(lx, sv("bestof_variant_to_string"), pb_ir_ptr(), &arg, 1);
+      routine = "bestof_variant_add_string";
+    } else return report(status, lx, "unsupported arithmetic operator for two VARIANTs");
   } else if (other.kind == PB_VALUE_INT) {
     KX_TRY(pb_value_require_int_ir(status, ctx, &other, lx->span, &arg));
     arg = as_i64(lx, arg);

@@ -11,9 +11,10 @@ pb_stmt_state* pb_stmt_state_of(pb_frontend* fe) {
 namespace {
 
 comp_status init_frontend(comp_status* status, pb_frontend* fe, const source_file* source, diagnostic_sink* sink,
-                          ir_module* module) {
+                          ir_module* module, source_manager* sources) {
   *fe = pb_frontend{};
   fe->source = source;
+  fe->sources = sources;
   fe->diagnostics = sink;
   fe->module = module;
   fe->is_dll = 0;
@@ -64,11 +65,11 @@ comp_status fill_build_info(comp_status* status, pb_frontend* fe, pb_build_info*
 }  // namespace
 
 comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* source, diagnostic_sink* sink,
-                                    ir_module* module, pb_build_info* info) {
+                                    ir_module* module, pb_build_info* info, source_manager* sources) {
   if (!source || !module || !module->arena)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_frontend_build_ir");
   pb_frontend fe;
-  KX_TRY(init_frontend(status, &fe, source, sink, module));
+  KX_TRY(init_frontend(status, &fe, source, sink, module, sources));
   auto* state = pb_stmt_state_of(&fe);
   arena* a = module->arena;
   KX_TRY(pb_collect_lines(status, &fe));

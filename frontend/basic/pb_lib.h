@@ -46,6 +46,9 @@ comp_status pb_emit_console_value(comp_status* status, pb_lower_ctx* ctx, const 
 // Index of the first ',' or ';' outside quotes and parentheses, PB_NPOS when
 // there is none; the separator (or 0) goes to `separator_out` when not null.
 u64 pb_find_console_separator(string_view text, char* separator_out);
+// What PRINT and PRINT # write for a ',' between items: the gap to the next
+// print zone.
+inline constexpr const char* PB_PRINT_ZONE_GAP = "        ";
 // Recognises "NAME(argument)" (no blank before the parenthesis, something
 // between the parentheses); the argument is everything up to the last ')'.
 bool pb_extract_call_argument(string_view text, const char* name, string_view* argument_out);
@@ -61,8 +64,6 @@ comp_status pb_emit_console_tab(comp_status* status, pb_lower_ctx* ctx, const st
 // File numbers and file statements
 // ---------------------------------------------------------------------------
 
-inline constexpr u64 PB_MAX_FILE_NUMBER = 16;
-
 // OPEN modes as passed to bestof_fopen / bestof_fopenW.
 enum pb_open_mode : i64 {
   PB_OPEN_INPUT = 0,
@@ -75,13 +76,25 @@ enum pb_open_mode : i64 {
 // Reads "#n" (1..16) at the start of the text (blanks before it, then blanks
 // and one optional ',' after it); the rest, untrimmed, goes to `rest_out`.
 bool pb_parse_file_number(string_view text, u64* number_out, string_view* rest_out);
-// The i64 cell that holds the handle of file number n in this routine, made
-// when missing (in the routine's entry block, zero-initialised, so a file
-// that was never opened reads as handle 0).
+// The routine's file cells: PB_MAX_FILE_NUMBER i64 handles, number n at
+// index n - 1, made and cleared in the routine's entry block on first use.
+ir_value pb_file_cells(pb_lower_ctx* ctx, const text_span* span);
+// The i64 cell that holds the handle of file number n in this routine (0
+// while the number is not open).
 ir_value pb_get_file_handle_slot(ir_value* out, pb_lower_ctx* ctx, u64 number, const text_span* span);
-// Closes every slot that has a cell (ascending numbers) and forgets the
-// cells: a bare CLOSE, and the routine lowering at the end of each routine.
+// Notes that the statement at `span` names file number n: an OPEN of it
+// (`opens`), or another statement or function, which the end of the
+// routine refuses when no OPEN of the routine opens the number.
+void pb_note_file_number(pb_lower_ctx* ctx, u64 number, const text_span* span, bool opens);
+// The handle file number n holds where the statement runs (0: not open),
+// the use noted as above.
+ir_value pb_load_file_handle(pb_lower_ctx* ctx, u64 number, const text_span* span);
+// Closes every file of the routine that is open where it runs and leaves
+// its cell at 0: a bare CLOSE. The routine's ways out close them the same.
 comp_status pb_close_all_file_slots(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+// At the end of a routine: each file number a statement named but no OPEN
+// of the routine opens is refused at its first such statement.
+comp_status pb_check_file_numbers(comp_status* status, pb_lower_ctx* ctx);
 
 // OPENW (wide 1) and OPEN (wide 0); whole line.
 comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,

@@ -42,13 +42,14 @@ struct array_operand {
 bool is_array(const pb_var* var) { return var && var->type.kind == PB_TYPE_ARRAY && var->has_storage; }
 
 // The kind the elements are read and written in (untyped elements are
-// integers, as element reads take them).
+// integers, as element reads take them; a WSTRING's text is held as a
+// STRING's is).
 element_form form_of(const pb_var* var) {
   pb_type_kind kind = pb_array_element_kind(var);
   if (kind == PB_TYPE_INVALID || pb_type_kind_is_integer(kind) || kind == PB_TYPE_POINTER) return ELEMENT_INT;
   if (kind == PB_TYPE_CUR) return ELEMENT_CUR;
   if (pb_type_kind_is_float(kind)) return ELEMENT_FLOAT;
-  if (kind == PB_TYPE_STRING) return ELEMENT_STRING;
+  if (pb_type_kind_is_text(kind)) return ELEMENT_STRING;
   if (kind == PB_TYPE_VARIANT) return ELEMENT_VARIANT;
   return ELEMENT_NONE;
 }
@@ -131,7 +132,8 @@ bool statement_array(comp_status* status, pb_lower_ctx* ctx, const array_form& m
     return false;
   }
   if (form != ELEMENT_NONE) return true;
-  (void)pb_diag_fn(status, ctx, *span, "ARRAY: elements must be numbers or dynamic strings");  // as above
+  (void)pb_report_named(status, ctx, *span, std::string(member.keyword) + " takes arrays of numbers and texts",
+                        out->var->name);  // as above
   return false;
 }
 
@@ -242,15 +244,17 @@ comp_status element_value(comp_status* status, pb_lower_ctx* ctx, const pb_var* 
   return comp_status_ok(status);
 }
 
-// The length n of a STRING * n array's elements; 0 for any other array.
+// The length n of a STRING * n or WSTRING * n array's elements; 0 for any
+// other array.
 i64 fixed_text_length(const pb_var* var) {
   const pb_type* element = var->type.element;
-  return element && element->kind == PB_TYPE_STRING && element->fixed_length > 0 ? element->fixed_length : 0;
+  return element && pb_is_fixed_text(*element) ? element->fixed_length : 0;
 }
 
-// The text a routine stores into elements of the array: a STRING * n array
-// takes n characters of `text`, in a text made for the call (`made`, freed
-// by release_stored_text after it); any other array the text itself.
+// The text a routine stores into elements of the array: a STRING * n or
+// WSTRING * n array takes n characters of `text`, in a text made for the
+// call (`made`, freed by release_stored_text after it); any other array
+// the text itself.
 ir_value text_to_store(pb_lower_ctx* ctx, const pb_var* var, const ir_value& text, const text_span* span,
                        ir_value* made) {
   *made = ir_value{};
@@ -567,9 +571,11 @@ comp_status pb_lower_array_assign_statement(comp_status* status, pb_lower_ctx* c
   element_span source = span_of(ctx, first.var, span);
   element_span target = span_of(ctx, second.var, span);
   if (form_of(first.var) == ELEMENT_STRING) {
-    // A STRING * n target keeps n characters of each text.
+    // A STRING * n or WSTRING * n target keeps n characters of each text.
+    bool wide = pb_array_element_kind(second.var) == PB_TYPE_WSTRING;
     pb_lib_call(ctx, "bestof_array_copy_str", pb_ir_void(),
-                {source.data, source.count, target.data, target.count, pb_lib_i64_const(fixed_text_length(second.var))},
+                {source.data, source.count, target.data, target.count, pb_lib_i64_const(fixed_text_length(second.var)),
+                 pb_lib_i64_const(wide ? 1 : 0)},
                 span);
   } else if (copies_word_for_word(first.var, second.var)) {
     pb_lib_call(ctx, "bestof_array_copy", pb_ir_void(), {source.data, source.count, target.data, target.count}, span);

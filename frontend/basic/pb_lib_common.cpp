@@ -306,18 +306,27 @@ ir_value pb_lib_place_text(pb_lower_ctx* ctx, const pb_lib_text_place& place, co
   return text;
 }
 
-void pb_lib_replace_place_text(pb_lower_ctx* ctx, const pb_lib_text_place& place, const ir_value& current,
-                               const ir_value& result, const text_span* span) {
-  if (pb_lib_is_buffer_place(place)) {
-    // The buffer takes a copy within its size; both texts were made here.
-    pb_lib_call(ctx, "bestof_strcpy_n", pb_ir_ptr(),
-                {place.address, result, pb_lib_i64_const(static_cast<i64>(pb_type_byte_size(&place.type)))}, span);
-    pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {result}, span);
-  } else {
-    pb_emit_store(ctx, place.address, result, *span);
-  }
-  // The place owned its old text (a buffer's was read as a copy).
-  pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
+comp_status pb_lib_replace_place_text(comp_status* status, pb_lower_ctx* ctx, const pb_lib_text_place& place,
+                                      const ir_value& current, const ir_value& result, const text_span* span) {
+  bool buffer = pb_lib_is_buffer_place(place);
+  // A result the heap could not give (error 7 was raised) leaves the place
+  // as it was.
+  KX_TRY(pb_emit_when_not_null(status, ctx, result, *span, [&] {
+    if (buffer) {
+      // The buffer takes a copy within its size; both texts were made here.
+      pb_lib_call(ctx, "bestof_strcpy_n", pb_ir_ptr(),
+                  {place.address, result, pb_lib_i64_const(static_cast<i64>(pb_type_byte_size(&place.type)))}, span);
+      pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {result}, span);
+    } else {
+      pb_emit_store(ctx, place.address, result, *span);
+      // The place owned its old text.
+      pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
+    }
+    return comp_status_ok(status);
+  }));
+  // A buffer's text was read as a copy.
+  if (buffer) pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
+  return comp_status_ok(status);
 }
 
 comp_status pb_lib_close_text_place(comp_status* status, pb_lower_ctx* ctx, const pb_lib_text_place& place,

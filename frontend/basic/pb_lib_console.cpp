@@ -166,8 +166,7 @@ comp_status pb_lower_console_statement(comp_status* status, pb_lower_ctx* ctx, c
     }
     if (at == PB_NPOS) break;
     if (separator == ',') {
-      string_view blanks = sv("        ");
-      KX_TRY(pb_emit_console_cstr_literal(status, ctx, blanks, *span));
+      KX_TRY(pb_emit_console_cstr_literal(status, ctx, sv(PB_PRINT_ZONE_GAP), *span));
     }
     ended_with_separator = true;
     rest = pb_trim(pb_lib_after(rest, at + 1));

@@ -4,7 +4,11 @@
 //
 // A file number (#1 to #16) is a literal of the statement. Inside one
 // routine each number maps to an i64 cell holding the run-time handle that
-// bestof_fopen returned; CLOSE and the end of the routine close the cells.
+// bestof_fopen returned (0: not open); whether a number is open is a fact
+// of the run, so a CLOSE in a branch that does not run leaves it open for
+// the statements after the branch. Every way out of the routine closes its
+// files, and a number no OPEN of the routine opens is refused where a
+// statement names it: file numbers belong to the routine that opens them.
 #include <cstring>
 #include <string>
 
@@ -46,22 +50,17 @@ bool open_file_operand(comp_status* status, pb_lower_ctx* ctx, string_view text,
     (void)report_file_number(status, ctx, span, statement, text);  // the caller reads *status on false
     return false;
   }
-  ir_value cell{};
-  pb_get_file_handle_slot(&cell, ctx, number, span);
-  ir_type i64t = pb_ir_i64();
-  ir_builder_emit_load(handle, &ctx->builder, &cell, &i64t, span);
+  *handle = pb_load_file_handle(ctx, number, span);
   (void)comp_status_ok(status);  // the caller reads *status
   return true;
 }
 
-void close_slot(pb_lower_ctx* ctx, u64 number, const text_span* span) {
-  ir_value* cell = vector_get<ir_value>(&ctx->file_slots, number);
-  if (!cell || cell->id == 0) return;
-  ir_value handle{};
-  ir_type i64t = pb_ir_i64();
-  ir_builder_emit_load(&handle, &ctx->builder, cell, &i64t, span);
+// CLOSE #n: the file the number's cell holds, if any, is closed and the
+// cell left at 0, where the statement runs.
+void close_number(pb_lower_ctx* ctx, u64 number, const text_span* span) {
+  ir_value handle = pb_load_file_handle(ctx, number, span);
   pb_lib_call(ctx, "bestof_fclose", pb_ir_void(), {handle}, span);
-  *cell = ir_value{};
+  pb_emit_store(ctx, pb_get_file_handle_slot(nullptr, ctx, number, span), pb_lib_i64_const(0), *span);
 }
 
 // An item of PRINT # or WRITE # as text: integers in decimal, floating
@@ -99,16 +98,18 @@ void write_literal(pb_lower_ctx* ctx, const ir_value* handle, const char* text, 
   pb_lib_call(ctx, "bestof_write_str", pb_ir_i64(), {*handle, literal}, span);
 }
 
-// The items of PRINT # (`write_form` false: one after the other) or WRITE #
-// (true: separated by commas, strings quoted). Items are split as PRINT
-// splits them: not at a ',' or ';' inside a string literal or parentheses.
+// The items of PRINT # (`write_form` false: one after the other, a ','
+// writing the gap to the next print zone as PRINT does) or WRITE # (true:
+// separated by commas, strings quoted). Items are split as PRINT splits
+// them: not at a ',' or ';' inside a string literal or parentheses.
 // `ends_with_separator` tells whether a ',' or ';' ends the list.
 comp_status write_file_items(comp_status* status, pb_lower_ctx* ctx, const ir_value* handle, string_view rest,
                              bool write_form, const text_span* span, bool* ends_with_separator = nullptr) {
   bool first = true;
   bool separator_last = false;
   while (rest.length > 0) {
-    u64 at = pb_find_console_separator(rest, nullptr);
+    char separator = 0;
+    u64 at = pb_find_console_separator(rest, &separator);
     string_view item = pb_trim(at == PB_NPOS ? rest : string_view{rest.data, at});
     string_view tab{};
     if (item.length > 0 && !write_form && pb_extract_call_argument(item, "TAB", &tab)) {
@@ -125,6 +126,7 @@ comp_status write_file_items(comp_status* status, pb_lower_ctx* ctx, const ir_va
     }
     separator_last = at != PB_NPOS;
     if (at == PB_NPOS) break;
+    if (separator == ',' && !write_form) write_literal(ctx, handle, PB_PRINT_ZONE_GAP, span);
     rest = pb_trim(pb_lib_after(rest, at + 1));
   }
   if (ends_with_separator) *ends_with_separator = separator_last;
@@ -147,16 +149,21 @@ bool is_text_buffer(const pb_type& type) {
   return (type.kind == PB_TYPE_STRINGZ || type.kind == PB_TYPE_WSTRINGZ) && type.fixed_length > 0;
 }
 
+// The characters a STRING or WSTRING place moves in a file: n for a
+// `STRING * n` or `WSTRING * n`, -1 (as many as it holds) for another.
+ir_value text_width(const pb_type& type) { return pb_lib_i64_const(pb_is_fixed_text(type) ? type.fixed_length : -1); }
+
 // The places GET # reads a value of into their memory in its binary form.
 bool get_reads(const pb_type& type) {
-  return pb_type_is_intlike(&type) || pb_type_kind_is_float(type.kind) || type.kind == PB_TYPE_STRING ||
+  return pb_type_is_intlike(&type) || pb_type_kind_is_float(type.kind) || pb_type_kind_is_text(type.kind) ||
          is_text_buffer(type);
 }
 
 // GET # of one value into the memory at `address`, in the binary form of
 // its type: an integer or floating kind in its width, a STRING * n n bytes,
-// another string as many bytes as it holds, a `STRINGZ * n` buffer its
-// bytes, a record its bytes.
+// another string as many bytes as it holds, a WSTRING its UTF-16 units (n
+// of them, or as many as it holds), a `STRINGZ * n` buffer its bytes, a
+// record its bytes.
 void emit_get(pb_lower_ctx* ctx, const ir_value& handle, const ir_value& address, const pb_type& type,
               const pb_udt* record, const text_span* span) {
   ir_value width = pb_lib_i64_const(static_cast<i64>(pb_type_byte_size(&type)));
@@ -167,6 +174,8 @@ void emit_get(pb_lower_ctx* ctx, const ir_value& handle, const ir_value& address
     pb_lib_call(ctx, "bestof_get_int", pb_ir_void(), {handle, address, width}, span);
   else if (pb_type_kind_is_float(type.kind))
     pb_lib_call(ctx, "bestof_get_float", pb_ir_void(), {handle, address, width}, span);
+  else if (type.kind == PB_TYPE_WSTRING)
+    pb_lib_call(ctx, "bestof_get_wstr", pb_ir_void(), {handle, address, text_width(type)}, span);
   else if (is_text_buffer(type))
     pb_lib_call(ctx, "bestof_get_strz", pb_ir_void(),
                 {handle, address, width, pb_lib_i64_const(static_cast<i64>(pb_type_facts(type.kind).unit))}, span);
@@ -278,36 +287,67 @@ bool pb_parse_file_number(string_view text, u64* number_out, string_view* rest_o
   return true;
 }
 
+ir_value pb_file_cells(pb_lower_ctx* ctx, const text_span* span) {
+  if (ctx->file_cells.id != 0) return ctx->file_cells;
+  // The cells live in the entry block and start at 0 (no file), so they
+  // stand before every use and a number read before any OPEN is closed.
+  ir_basic_block* current = ctx->builder.block;
+  if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
+  ir_type cells_type{IR_TYPE_PTR, static_cast<u32>(PB_MAX_FILE_NUMBER * 64), 0};
+  ir_builder_emit_alloca(&ctx->file_cells, &ctx->builder, &cells_type, span);
+  if (ctx->file_cells.id != 0)
+    pb_lib_call(ctx, "memset", pb_ir_ptr(),
+                {ctx->file_cells, pb_lib_i64_const(0), pb_lib_i64_const(static_cast<i64>(PB_MAX_FILE_NUMBER * 8))},
+                span);
+  ir_builder_set_block(&ctx->builder, current);
+  return ctx->file_cells;
+}
+
 ir_value pb_get_file_handle_slot(ir_value* out, pb_lower_ctx* ctx, u64 number, const text_span* span) {
-  comp_status s{}, made{};
-  if (ctx->file_slots.elem_size == 0) made = vector_init(&s, &ctx->file_slots, ctx->fe->module->arena, sizeof(ir_value), 4);
-  ir_value empty{};
-  while (comp_status_is_ok(made) && ctx->file_slots.count <= number) made = vector_push(&s, &ctx->file_slots, &empty);
-  // A slot that could not be made (out of memory) fails the routine at its end.
-  pb_note_emit(ctx, made);
-  ir_value* cell = vector_get<ir_value>(&ctx->file_slots, number);
-  if (!cell) {
-    if (out) *out = ir_value{};
-    return ir_value{};
+  ir_value cells = pb_file_cells(ctx, span), cell{};
+  if (cells.id != 0) {
+    ir_value offset = pb_lib_i64_const(static_cast<i64>((number - 1) * 8));
+    ir_type ptr = pb_ir_ptr();
+    ir_builder_emit_gep(&cell, &ctx->builder, &cells, &offset, &ptr, span);
   }
-  if (cell->id == 0) {
-    // The cell lives in the entry block and starts at 0 (no file), so it
-    // dominates every use and a read before any OPEN sees "no file".
-    ir_basic_block* current = ctx->builder.block;
-    if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
-    ir_type i64t = pb_ir_i64();
-    ir_builder_emit_alloca(cell, &ctx->builder, &i64t, span);
-    if (cell->id != 0) {
-      pb_emit_store(ctx, *cell, pb_lib_i64_const(0), *span);
-    }
-    ir_builder_set_block(&ctx->builder, current);
-  }
-  if (out) *out = *cell;
-  return *cell;
+  if (out) *out = cell;
+  return cell;
+}
+
+void pb_note_file_number(pb_lower_ctx* ctx, u64 number, const text_span* span, bool opens) {
+  if (number < 1 || number > PB_MAX_FILE_NUMBER) return;
+  pb_file_number* row = &ctx->file_numbers[number];
+  if (opens) row->opened = 1;
+  if (opens || row->named) return;
+  row->named = 1;
+  row->first_named = *span;
+}
+
+ir_value pb_load_file_handle(pb_lower_ctx* ctx, u64 number, const text_span* span) {
+  pb_note_file_number(ctx, number, span, false);
+  ir_value cell = pb_get_file_handle_slot(nullptr, ctx, number, span), handle{};
+  ir_type i64t = pb_ir_i64();
+  ir_builder_emit_load(&handle, &ctx->builder, &cell, &i64t, span);
+  return handle;
 }
 
 comp_status pb_close_all_file_slots(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
-  for (u64 n = 1; n < ctx->file_slots.count; ++n) close_slot(ctx, n, span);
+  ir_value cells = pb_file_cells(ctx, span);
+  pb_lib_call(ctx, "bestof_close_files", pb_ir_void(), {cells, pb_lib_i64_const(static_cast<i64>(PB_MAX_FILE_NUMBER))},
+              span);
+  return comp_status_ok(status);
+}
+
+comp_status pb_check_file_numbers(comp_status* status, pb_lower_ctx* ctx) {
+  for (u64 n = 1; n <= PB_MAX_FILE_NUMBER; ++n) {
+    const pb_file_number& row = ctx->file_numbers[n];
+    if (!row.named || row.opened) continue;
+    std::string number = "#" + std::to_string(n);
+    KX_TRY(pb_diag_named(status, ctx->fe, row.first_named,
+                         "no OPEN of this routine opens the file number: file numbers belong to the routine that "
+                         "opens them",
+                         string_view{number.data(), number.size()}));
+  }
   return comp_status_ok(status);
 }
 
@@ -390,6 +430,10 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
   u64 base = pb_find_keyword_top(after_number, "BASE");
   if (base != PB_NPOS) return refuse_open_clause(status, ctx, span, pb_trim(pb_lib_after(after_number, base)));
   if (pb_starts_with_keyword(after_number, "LEN")) {
+    // Only a RANDOM file has records: another mode would take the width
+    // and ignore it.
+    if (mode != PB_OPEN_RANDOM)
+      return pb_diag_named(status, ctx->fe, *span, "OPEN takes LEN = n for a RANDOM file only", after_number);
     has_length = true;
     string_view length_text = pb_after_keyword(after_number, "LEN");
     if (length_text.length == 0 || length_text.data[0] != '=')
@@ -402,13 +446,13 @@ comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, cons
 
   // The run-time routine stores the new handle into the number's cell, and
   // refuses a number whose file is still open (error 55), which keeps it.
+  pb_note_file_number(ctx, number, span, true);
   ir_value cell{};
   pb_get_file_handle_slot(&cell, ctx, number, span);
   if (cell.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "OPEN store handle");
   // A RANDOM file with LEN opens with its record width, and not at all
   // when the width lies outside 1 to 32,767 (error 59).
-  constexpr i64 kRandomMode = 4;
-  if (has_length && mode == kRandomMode)
+  if (has_length)
     pb_lib_call(ctx, wide && wide_name ? "bestof_fopenW_random_into" : "bestof_fopen_random_into", pb_ir_i64(),
                 {cell, name, record_length}, span);
   else
@@ -427,7 +471,7 @@ comp_status pb_lower_close_statement(comp_status* status, pb_lower_ctx* ctx, con
     string_view after{};
     if (!pb_parse_file_number(rest, &number, &after))
       return report_file_number(status, ctx, span, "CLOSE", rest);
-    if (number < ctx->file_slots.count) close_slot(ctx, number, span);
+    close_number(ctx, number, span);
     rest = pb_trim(after);
     if (rest.length == 0) return comp_status_ok(status);
   }
@@ -511,14 +555,8 @@ comp_status pb_lower_flush_statement(comp_status* status, pb_lower_ctx* ctx, con
                                      const text_span* span) {
   if (pb_trim(*text).length == 0) {
     KX_TRY(pb_ensure_open_block(status, ctx));
-    for (u64 n = 1; n < ctx->file_slots.count; ++n) {
-      ir_value* cell = vector_get<ir_value>(&ctx->file_slots, n);
-      if (!cell || cell->id == 0) continue;
-      ir_value handle{};
-      ir_type i64t = pb_ir_i64();
-      ir_builder_emit_load(&handle, &ctx->builder, cell, &i64t, span);
-      pb_lib_call(ctx, "bestof_flush", pb_ir_i64(), {handle}, span);
-    }
+    pb_lib_call(ctx, "bestof_flush_files", pb_ir_void(),
+                {pb_file_cells(ctx, span), pb_lib_i64_const(static_cast<i64>(PB_MAX_FILE_NUMBER))}, span);
     return comp_status_ok(status);
   }
   ir_value handle{};
@@ -662,10 +700,13 @@ comp_status put_from(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
     KX_TRY(pb_value_require_cur_ir(status, ctx, &value, *span, &scaled));
     pb_lib_call(ctx, "bestof_put_int", pb_ir_void(), {handle, scaled, pb_lib_i64_const(8)}, span);
   } else if (value.kind == PB_VALUE_STRING) {
+    // A text place's characters, as GET # reads them back: a WSTRING's as
+    // UTF-16 units, n of them for a `STRING * n` or `WSTRING * n`.
     ir_value text{};
     KX_TRY(pb_value_require_ptr_ir(status, ctx, &value, *span, &text));
-    i64 width = type && type->kind == PB_TYPE_STRING && type->fixed_length > 0 ? static_cast<i64>(type->fixed_length) : -1;
-    pb_lib_call(ctx, "bestof_put_str", pb_ir_void(), {handle, text, pb_lib_i64_const(width)}, span);
+    bool wide = type && type->kind == PB_TYPE_WSTRING;
+    ir_value width = type ? text_width(*type) : pb_lib_i64_const(-1);
+    pb_lib_call(ctx, wide ? "bestof_put_wstr" : "bestof_put_str", pb_ir_void(), {handle, text, width}, span);
     KX_TRY(pb_release_used_text(status, ctx, &value, &text, *span));
   } else if (value.kind == PB_VALUE_INT) {
     ir_value number{};

@@ -124,10 +124,11 @@ bool pb_lib_is_buffer_place(const pb_lib_text_place& place);
 // buffer's bytes as a text made for it.
 ir_value pb_lib_place_text(pb_lower_ctx* ctx, const pb_lib_text_place& place, const text_span* span);
 // Puts `result` (a text made by the rewrite) in the opened place in the
-// stead of `current` (what pb_lib_place_text gave): a slot takes it over, a
-// buffer a copy of what fits; `current` is freed either way.
-void pb_lib_replace_place_text(pb_lower_ctx* ctx, const pb_lib_text_place& place, const ir_value& current,
-                               const ir_value& result, const text_span* span);
+// stead of `current` (what pb_lib_place_text gave): a slot takes it over
+// and its old text is freed, a buffer a copy of what fits. A null result
+// (the heap gave no text: error 7) leaves the place as it was.
+comp_status pb_lib_replace_place_text(comp_status* status, pb_lower_ctx* ctx, const pb_lib_text_place& place,
+                                      const ir_value& current, const ir_value& result, const text_span* span);
 // A STRING * n element or field keeps n characters of its new text.
 comp_status pb_lib_close_text_place(comp_status* status, pb_lower_ctx* ctx, const pb_lib_text_place& place,
                                     const text_span* span);

@@ -23,8 +23,8 @@ pb_type string_array_type(pb_lower_ctx* ctx) {
   return array_type;
 }
 
-// Gives an existing variable that is not an array the two array slots, in
-// the routine's entry block.
+// Gives an existing variable that is not an array the three array slots
+// (no block, no elements, lower bound 0), in the routine's entry block.
 void make_array(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
   ir_basic_block* current = ctx->builder.block;
   if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
@@ -32,18 +32,22 @@ void make_array(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
   ir_type i64t = pb_ir_i64();
   ir_value data{};
   ir_value count{};
+  ir_value lower{};
   ir_builder_emit_alloca(&data, &ctx->builder, &ptr, span);
   ir_builder_emit_alloca(&count, &ctx->builder, &i64t, span);
+  ir_builder_emit_alloca(&lower, &ctx->builder, &i64t, span);
   ir_value null_pointer{};
   ir_value_make_const_int(&null_pointer, &ptr, 0);
   pb_emit_store(ctx, data, null_pointer, *span);
   pb_emit_store(ctx, count, pb_lib_i64_const(0), *span);
+  pb_emit_store(ctx, lower, pb_lib_i64_const(0), *span);
   ir_builder_set_block(&ctx->builder, current);
   var->is_dynamic_array = 1;
   var->element_size = 8;
   var->lower_bound = 0;
   var->array_data = data;
   var->array_count = count;
+  var->array_lower = lower;
   var->has_storage = 1;
   var->type = string_array_type(ctx);
 }
@@ -119,16 +123,25 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
     KX_TRY(pb_lib_eval_ptr(status, ctx, delimiter_text, span, &delimiter, &delimiter_value));
   }
 
-  ir_type ptr = pb_ir_ptr();
-  ir_value result_slot = pb_emit_entry_alloca(ctx, &ptr, span);
-  ir_value count = pb_lib_call(ctx, "bestof_split_stmt", pb_ir_i64(), {source, delimiter, result_slot}, span);
-  ir_value data{};
-  ir_builder_emit_load(&data, &ctx->builder, &result_slot, &ptr, span);
   // The array's old elements are released once the source text is read
   // (it may be one of them) and before the new block takes their place.
-  KX_TRY(pb_array_erase(status, ctx, var, *span));
-  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &data, span));
-  if (count.id != 0) KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_count, &count, span));
+  // An array parameter lent an array of fixed bounds takes no new block:
+  // error 10, and the array is left as it was.
+  KX_TRY(pb_array_when_resizable(
+      status, ctx, var, *span,
+      [&] {
+        ir_type ptr = pb_ir_ptr();
+        ir_value result_slot = pb_emit_entry_alloca(ctx, &ptr, span);
+        ir_value count =
+            pb_lib_call(ctx, "bestof_split_stmt", pb_ir_i64(), {source, delimiter, result_slot}, span);
+        ir_value data{};
+        ir_builder_emit_load(&data, &ctx->builder, &result_slot, &ptr, span);
+        KX_TRY(pb_array_free_elements(status, ctx, var, *span));
+        KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_data, &data, span));
+        if (count.id != 0) KX_TRY(ir_builder_emit_store(status, &ctx->builder, &var->array_count, &count, span));
+        return comp_status_ok(status);
+      },
+      [&] { return pb_array_refuse_new_bounds(status, ctx, *span); }));
   // Texts made for the split (a joined source, a delimiter built by an
   // operation) are done with; the elements are copies.
   KX_TRY(pb_release_used_text(status, ctx, &source_value, &source, *span));
@@ -160,7 +173,9 @@ comp_status replace_by_assignment(comp_status* status, pb_lower_ctx* ctx, string
   pb_value replaced{};
   KX_TRY(pb_emit_runtime_string_call(status, ctx, "bestof_str_replace", args, 3, *span, &replaced));
   KX_TRY(pb_release_used_text(status, ctx, &current, &args[0], *span));
-  return pb_assign_lhs(status, ctx, &name, &replaced, span);
+  // A result the heap could not give (error 7) leaves the place as it was.
+  return pb_emit_when_not_null(status, ctx, replaced.ir, *span,
+                               [&] { return pb_assign_lhs(status, ctx, &name, &replaced, span); });
 }
 
 }  // namespace
@@ -222,7 +237,7 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
     // The place's close makes a STRING * n hold its n characters again.
     ir_value current = pb_lib_place_text(ctx, place, span);
     ir_value result = pb_lib_call(ctx, "bestof_str_replace", pb_ir_ptr(), {current, search, replacement}, span);
-    pb_lib_replace_place_text(ctx, place, current, result, span);
+    KX_TRY(pb_lib_replace_place_text(status, ctx, place, current, result, span));
     KX_TRY(pb_lib_close_text_place(status, ctx, place, span));
   }
   KX_TRY(pb_release_used_text(status, ctx, &search_value, &search, *span));

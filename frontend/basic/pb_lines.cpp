@@ -42,11 +42,18 @@ comp_status split_params(comp_status* status, arena* a, string_view text, vector
 comp_status pb_collect_lines(comp_status* status, pb_frontend* fe) {
   if (!fe || !fe->source || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_collect_lines");
   KX_TRY(vector_init(status, &fe->lines, fe->module->arena, sizeof(pb_line), 64));
-  return pb_split_lines(status, fe, fe->source->text, nullptr, 0, &fe->lines);
+  return pb_split_lines(status, fe, fe->source->text, fe->source->id, nullptr, 0, &fe->lines);
 }
 
-comp_status pb_split_lines(comp_status* status, pb_frontend* fe, string_view text, const text_span* included_at,
-                           u32 include_depth, vector* out) {
+text_span pb_line_span(u32 file_id, u64 start, u64 end, text_span elsewhere) {
+  if (file_id == 0) return elsewhere;
+  text_span span{};
+  text_span_make(&span, file_id, static_cast<u32>(start), static_cast<u32>(end));
+  return span;
+}
+
+comp_status pb_split_lines(comp_status* status, pb_frontend* fe, string_view text, u32 file_id,
+                           const text_span* included_at, u32 include_depth, vector* out) {
   arena* a = fe->module->arena;
   u64 pos = 0;
   while (pos < text.length) {
@@ -77,9 +84,8 @@ comp_status pb_split_lines(comp_status* status, pb_frontend* fe, string_view tex
       pb_line line{};
       line.text = current;
       line.include_depth = include_depth;
-      u64 span_end = start_offset + current.length;
-      if (included_at) line.span = *included_at;
-      else text_span_make(&line.span, fe->source->id, static_cast<u32>(start_offset), static_cast<u32>(span_end));
+      line.span = pb_line_span(file_id, start_offset, start_offset + current.length,
+                               included_at ? *included_at : text_span{});
       KX_TRY(vector_push(status, out, &line));
     }
     pos = skip_breaks(text, end);

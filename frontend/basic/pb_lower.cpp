@@ -60,7 +60,7 @@ ir_value pb_as_i64(pb_lower_ctx* ctx, const ir_value* value, const text_span* sp
 }
 
 bool pb_var_holds_integer(const pb_var* var) {
-  return var && (pb_type_is_intlike(&var->type) || var->type.kind == PB_TYPE_POINTER);
+  return var && (pb_type_kind_is_integer(var->type.kind) || var->type.kind == PB_TYPE_POINTER);
 }
 
 bool pb_var_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* span, ir_value* out) {
@@ -99,7 +99,6 @@ comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_fro
   KX_TRY(vector_init(status, &state->gosub_returns, a, sizeof(ir_basic_block*), 8));
   KX_TRY(vector_init(status, &state->try_frames, a, sizeof(pb_try_frame), 4));
   KX_TRY(vector_init(status, &state->with_frames, a, sizeof(pb_with_frame), 4));
-  KX_TRY(vector_init(status, &ctx->file_slots, a, sizeof(ir_value), 4));
   KX_TRY(byte_buffer_init(status, &state->data_table, a, 0));
   KX_TRY(byte_buffer_init(status, &ctx->asmdata, a, 0));
   return ir_builder_init(status, &ctx->builder, fe->module);
@@ -107,10 +106,12 @@ comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_fro
 
 namespace {
 
-// An array parameter arrives as the address of the caller's descriptor:
-// data pointer, element count and lower bound. The parameter is a dynamic
-// array whose three cells are those words, so its elements, bounds and a
-// REDIM reach the caller's array; the routine's end does not free it.
+// An array parameter arrives as the address of the caller's descriptor
+// (pb_array_descriptor_word): the addresses of the cells of the array lent,
+// and whether its bounds are fixed. The parameter is a dynamic array whose
+// cells are those, so its elements, its bounds and a REDIM are the caller's
+// array's own; whether the bounds are fixed is read where a statement would
+// change them. The routine's end does not free it.
 comp_status lower_array_param(comp_status* status, pb_lower_ctx* ctx, const pb_param* param, u32 index) {
   pb_routine* routine = ctx->routine;
   ir_builder* b = &ctx->builder;
@@ -130,14 +131,15 @@ comp_status lower_array_param(comp_status* status, pb_lower_ctx* ctx, const pb_p
   if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC param var");
   ir_value arg{};
   ir_builder_emit_arg(&arg, b, index, &ptr, &routine->span);
-  ir_value cells[3];
-  for (i64 k = 0; k < 3; ++k) {
+  ir_value words[PB_DESCRIPTOR_WORDS];
+  for (i64 k = PB_DESCRIPTOR_DATA; k < PB_DESCRIPTOR_WORDS; ++k) {
     ir_value offset = pb_i64_const(8 * k);
-    ir_builder_emit_gep(&cells[k], b, &arg, &offset, &ptr, &routine->span);
+    ir_builder_emit_gep(&words[k], b, &arg, &offset, &ptr, &routine->span);
   }
-  var->array_data = cells[0];
-  var->array_count = cells[1];
-  var->array_lower = cells[2];
+  var->array_data = pb_load(ctx, words[PB_DESCRIPTOR_DATA], ptr, routine->span);
+  var->array_count = pb_load(ctx, words[PB_DESCRIPTOR_COUNT], ptr, routine->span);
+  var->array_lower = pb_load(ctx, words[PB_DESCRIPTOR_LOWER], ptr, routine->span);
+  var->array_fixed = words[PB_DESCRIPTOR_FIXED];
   var->is_dynamic_array = 1;
   var->has_storage = 1;
   var->by_reference = 1;
@@ -319,7 +321,7 @@ comp_status set_up_routine(comp_status* status, pb_lower_ctx* ctx) {
   ir_builder_set_function(&ctx->builder, ctx->function);
   ir_builder_set_block(&ctx->builder, ctx->entry_block);
 
-  pb_type return_type = pb_type_from_kind(routine->return_type.kind);
+  pb_type return_type = pb_routine_result_place(routine);
   if (!pb_create_var(ctx, routine->name, &return_type, 0, &routine->span))
     return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC return slot");
   KX_TRY(lower_params(status, ctx));
@@ -349,16 +351,6 @@ comp_status close_entry_block(comp_status* status, pb_lower_ctx* ctx) {
   return s;
 }
 
-// Index of the first line from `from` that closes a skipped block, or `end`.
-u64 skip_block(const pb_frontend* fe, u64 from, u64 end, std::initializer_list<const char*> closers) {
-  for (u64 i = from; i < end; ++i) {
-    const pb_line* line = vector_get<pb_line>(&fe->lines, i);
-    for (const char* closer : closers)
-      if (pb_starts_with_i(line->text, closer)) return i;
-  }
-  return end;
-}
-
 // A VARIANT FUNCTION hands its VARIANT to the caller, who releases it: the
 // result variable's own (which the routine's end leaves alone), or one made
 // for a RETURN value, the result variable's VARIANT then being released.
@@ -380,6 +372,12 @@ comp_status variant_result(comp_status* status, pb_lower_ctx* ctx, const pb_valu
 
 }  // namespace
 
+pb_type pb_routine_result_place(const pb_routine* routine) {
+  pb_type type = pb_type_from_kind(routine->return_type.kind);
+  type.fixed_length = routine->return_type.fixed_length;
+  return type;
+}
+
 comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
                               ir_value* out) {
   pb_routine* routine = ctx->routine;
@@ -388,14 +386,29 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
     ir_value_make_const_int(out, &i64, 0);
     return comp_status_ok(status);
   }
+  pb_type_kind kind = routine->is_sub ? PB_TYPE_INVALID : routine->return_type.kind;
+  pb_var* slot = pb_find_var(ctx, routine->name);
+  // A result of a fixed width (STRING * n, STRINGZ * n, ...) is what its
+  // result variable holds: a RETURN value is stored there as `FUNCTION =`
+  // stores it, padded or cut.
+  if (value && slot && pb_type_holds_fixed_text(slot->type)) {
+    pb_value copy = *value;
+    KX_TRY(pb_store_scalar(status, ctx, slot, &copy, span));
+    value = nullptr;
+  }
   pb_value slot_value{};
   if (!value) {
-    pb_var* slot = pb_find_var(ctx, routine->name);
     if (!slot) return pb_diag_fn(status, ctx, *span, "missing return slot");
     slot_value = pb_var_value(ctx, slot, *span);
     value = &slot_value;
   }
-  pb_type_kind kind = routine->is_sub ? PB_TYPE_INVALID : routine->return_type.kind;
+  // A wide text (a WSTRINGZ buffer) travels as the UTF-8 text every text
+  // result is: a new text, handed over.
+  pb_value narrowed{};
+  if (pb_type_kind_holds_text(kind) && value->kind == PB_VALUE_WSTRING) {
+    KX_TRY(pb_value_wide_to_text(status, ctx, value, *span, &narrowed));
+    value = &narrowed;
+  }
   if (kind == PB_TYPE_VARIANT) return variant_result(status, ctx, value, value == &slot_value, span, out);
   ir_value raw{};
   ir_value used = value->ir;  // what a RETURN value made for it gives up
@@ -403,12 +416,15 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
     // A RETURN value is the routine's kind, as its result variable holds it.
     KX_TRY(pb_value_require_float_ir(status, ctx, value, *span, &raw));
     if (value != &slot_value) raw = pb_round_to_slot(ctx, kind, raw, *span);
-  } else if (pb_type_kind_is_text(kind)) {
+  } else if (pb_type_kind_holds_text(kind)) {
     KX_TRY(pb_value_require_ptr_ir(status, ctx, value, *span, &raw));
-    // The caller takes the text over: a RETURN of a literal or of a
-    // variable (whose text the routine's end frees) hands over a copy.
+    // The caller takes the text over: the result variable's own STRING
+    // text, or a new one; a RETURN of a literal or of a variable (whose
+    // text the routine's end frees) hands over a copy, as does a buffer
+    // result (STRINGZ * n), whose text lies in the routine's frame.
     used = raw;
-    if (value != &slot_value && !pb_value_owns_text(value)) raw = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {raw}, span);
+    bool own_text = value == &slot_value ? pb_type_kind_is_text(kind) : pb_value_owns_text(value);
+    if (!own_text) raw = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {raw}, span);
   } else if (kind == PB_TYPE_CUR) {
     // A CUR result travels in its stored form, as a CUR parameter does.
     KX_TRY(pb_value_require_cur_ir(status, ctx, value, span ? *span : text_span{}, &raw));
@@ -479,16 +495,58 @@ comp_status lower_global_initializers(comp_status* status, pb_lower_ctx* ctx) {
   return comp_status_ok(status);
 }
 
-// "#ASM" and the other blocks of foreign code are taken outside the
-// routines only; inside one they are refused, naming the block's word.
-comp_status refuse_code_block(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span) {
-  arena* a = ctx->fe->module->arena;
-  u64 end = 1;
-  while (end < text.length && pb_is_ident_part(static_cast<u8>(text.data[end]))) ++end;
-  string_view word = pb_upper_sv(a, string_view{text.data, end});
-  return pb_diag_fn_text(status, ctx, span,
-                         pb_join_sv(a, word, sv(" block inside a routine is not supported: there is no inline "
-                                                "assembly or other foreign code in BASIC routines")));
+// What stands outside the routines only: blocks of foreign code, records,
+// enumerations, macros and type names. Written inside a routine, each is
+// refused once at its first line, naming what is written there, and the
+// lines of its block up to its end are passed over (read as statements
+// they would give a message each, or run).
+struct module_only_form {
+  const char* opener;  // its first word; "TYPE SET" is a statement
+  const char* message;
+  const char* closers[2];  // the lines that end its block; none: one line
+  bool one_line_with_equals;  // a line holding '=' is its one-line form ("MACRO name = text")
+};
+constexpr const char* kForeignCode =
+    "block inside a routine is not supported: there is no inline assembly or other foreign code in BASIC routines";
+constexpr const char* kModuleDeclaration = "is declared outside the routines, not inside one";
+constexpr module_only_form kModuleOnlyForms[] = {
+    {"#PCODE", kForeignCode, {"#PEND", "#ENDPCODE"}, false},
+    {"#CCODE", kForeignCode, {"#CEND", nullptr}, false},
+    {"#ASM", kForeignCode, {"#ENDASM", nullptr}, false},
+    {"#ACODE", kForeignCode, {"#AEND", nullptr}, false},
+    {"TYPE", kModuleDeclaration, {"END TYPE", nullptr}, false},
+    {"UNION", kModuleDeclaration, {"END UNION", nullptr}, false},
+    {"ENUM", kModuleDeclaration, {"END ENUM", nullptr}, false},
+    {"MACRO", kModuleDeclaration, {"END MACRO", nullptr}, true},
+    {"TYPEDEF", kModuleDeclaration, {nullptr, nullptr}, false},
+};
+
+// The form of the line when it is one of those, else null.
+const module_only_form* module_only_form_of(string_view text) {
+  if (pb_starts_with_keyword(text, "TYPE SET")) return nullptr;
+  for (const module_only_form& form : kModuleOnlyForms)
+    if (pb_starts_with_keyword(text, form.opener)) return &form;
+  return nullptr;
+}
+
+// Refuses the form at line `i` ("TYPE is declared outside the routines,
+// not inside one 'TYPE P'") and gives the last line of its block.
+comp_status refuse_module_only_form(comp_status* status, pb_lower_ctx* ctx, const module_only_form& form, u64 i,
+                                    u64 end, u64* last) {
+  const pb_line* line = vector_get<pb_line>(&ctx->fe->lines, i);
+  string_view text = pb_trim(line->text);
+  *last = i;
+  bool block = form.closers[0] && !(form.one_line_with_equals && pb_find_char_top(text, '=') != PB_NPOS);
+  if (block) {
+    *last = end;
+    for (u64 k = i + 1; k < end && *last == end; ++k) {
+      string_view closing = vector_get<pb_line>(&ctx->fe->lines, k)->text;
+      for (const char* closer : form.closers)
+        if (closer && pb_starts_with_keyword(closing, closer)) *last = k;
+    }
+  }
+  std::string message = std::string(form.opener) + " " + form.message;
+  return pb_diag_named(status, ctx->fe, line->span, message.c_str(), text);
 }
 
 comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
@@ -519,17 +577,8 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     string_view text = pb_trim(line->text);
     if (pb_starts_with_keyword(text, "DECLARE")) continue;
-    // A block of foreign code inside a routine is refused at its first
-    // line (its code would never run) and its lines are passed over.
-    if (pb_starts_with_keyword(text, "#PCODE")) {
-      KX_TRY(refuse_code_block(status, ctx, text, line->span));
-      i = skip_block(fe, i + 1, end, {"#PEND", "#ENDPCODE"});
-      continue;
-    }
-    if (pb_starts_with_keyword(text, "#CCODE") || pb_starts_with_keyword(text, "#ASM") ||
-        pb_starts_with_keyword(text, "#ACODE")) {
-      KX_TRY(refuse_code_block(status, ctx, text, line->span));
-      i = skip_block(fe, i + 1, end, {"#CEND", "#ENDASM", "#AEND"});
+    if (const module_only_form* form = module_only_form_of(text)) {
+      KX_TRY(refuse_module_only_form(status, ctx, *form, i, end, &i));
       continue;
     }
     // A line that begins with "MID$(...) =" is lowered like every other
@@ -592,10 +641,7 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
   const text_span* span = &routine->span;
   pb_routine_state* state = pb_routine_state_of(ctx);
   ctx->fe->string_counter = ctx->string_counter;
-  if (ctx->file_slots.count > 0) {
-    KX_TRY(pb_ensure_open_block(status, ctx));
-    KX_TRY(pb_close_all_file_slots(status, ctx, span));
-  }
+  KX_TRY(pb_check_file_numbers(status, ctx));
   // A block that never ends would have swallowed the rest of the routine.
   if (ctx->in_asmdata) return pb_diag(status, ctx->fe, ctx->asmdata_span, "ASMDATA block without END ASMDATA");
   bool open_blocks = false;
@@ -617,6 +663,10 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
     KX_TRY(pb_emit_error_unwind(status, ctx, span));
     KX_TRY(ir_builder_emit_return(status, b, 1, &result, span));
   }
+  // Every way out of the routine closes the files it left open.
+  if (ctx->file_cells.id != 0)
+    KX_TRY(pb_call_before_returns(status, ctx, "bestof_close_files",
+                                  {ctx->file_cells, pb_i64_const(static_cast<i64>(PB_MAX_FILE_NUMBER))}, span));
   return pb_finish_unwind(status, ctx, span);
 }
 

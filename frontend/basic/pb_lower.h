@@ -54,9 +54,11 @@ struct pb_build_info {
 // The entry: runs the line, macro and declaration passes over the source,
 // fills `info` (may be null), then lowers every routine that is not
 // declare-only into `module`. User errors go to `sink`; the caller fails the
-// build when the sink holds an error.
+// build when the sink holds an error. Files #INCLUDE reads are added to
+// `sources` (may be null), so a message on one of their lines names the
+// file and line; without it such a message stands at the #INCLUDE line.
 comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* source, diagnostic_sink* sink,
-                                    ir_module* module, pb_build_info* info);
+                                    ir_module* module, pb_build_info* info, source_manager* sources = nullptr);
 
 // ---------------------------------------------------------------------------
 // State of the statement layer
@@ -266,8 +268,12 @@ inline constexpr u32 PB_PENDING_SLOTS = 8;
 // start of `handler` (a TRY's CATCH part, an ON ERROR entry).
 comp_status pb_emit_pending_release(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* handler,
                                     const text_span* span);
-// At the routine's end: when it owns texts, VARIANTs, arrays, a GOSUB stack
-// or pending slots, its unwind frame (registered in the entry block, taken
+// Puts a call of `routine` with `args` before the return that ends each
+// block of the routine's function: its ways out.
+comp_status pb_call_before_returns(comp_status* status, pb_lower_ctx* ctx, const char* routine,
+                                   std::initializer_list<ir_value> args, const text_span* span);
+// At the routine's end: when it owns texts, VARIANTs, arrays, a GOSUB stack,
+// pending slots or file numbers, its unwind frame (registered in the entry block, taken
 // off before every return) and the release routine an error that leaves the
 // routine runs, which releases what the normal end does and the FUNCTION's
 // own result.
@@ -357,6 +363,9 @@ bool pb_statement_takes_line_rest(string_view statement);
 // What the predeclaration pass makes of the statement: in a routine's body
 // (`body`), or on a line above the routine, where only GLOBALs count.
 pb_predeclared pb_statement_predeclared(string_view statement, bool body);
+// The type of a FUNCTION's result variable: a variable of its result kind,
+// of its length for a fixed text (STRING * n, STRINGZ * n, ...).
+pb_type pb_routine_result_place(const pb_routine* routine);
 // The value a routine returns, converted at every way out to the routine's
 // result as it crosses (pb_abi_result_type): a float for a floating
 // FUNCTION, the text's or VARIANT's handle, an integer in the kind's width
@@ -385,13 +394,15 @@ string_view pb_class_statement_message(pb_frontend* fe, string_view statement);
 // routine would run) rather than a declaration, record, equate, macro or
 // metastatement; the branches of #IF that are not compiled are passed over.
 comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe);
-// The text of an #INCLUDE file, read whole into the module arena: the name
-// as written, then with '/' for each backslash, each relative to the current
-// directory and then to the source's. A missing or unreadable file
-// is reported on `span` with `missing_message`; an empty file gives an
-// empty text.
+// The text of an #INCLUDE file, read whole: the name as written, then with
+// '/' for each backslash, each relative to the current directory and then
+// to the source's. A missing or unreadable file is reported on `span` with
+// `missing_message`; an empty file gives an empty text. With a source
+// manager the file is added to it under the path it was found by, `file_id`
+// receives its id and `span` is kept as the line that included it (the
+// text is then the manager's copy); without one `file_id` is 0.
 comp_status pb_read_include(comp_status* status, pb_frontend* fe, string_view name, text_span span,
-                            const char* missing_message, string_view* text);
+                            const char* missing_message, string_view* text, u32* file_id);
 // #INCLUDE ONCE: whether the file of that name was included before (body or
 // module level); the first question records it.
 bool pb_include_once_seen(comp_status* status, pb_frontend* fe, string_view name);
@@ -424,8 +435,8 @@ ir_value pb_call_routine(pb_lower_ctx* ctx, const char* routine, ir_type result,
 // The value as an i64: itself when it is one, else a cast of it.
 ir_value pb_as_i64(pb_lower_ctx* ctx, const ir_value* value, const text_span* span);
 // True for variables whose slot holds a plain integer (the integer kinds and
-// untyped pointers): the only targets of statements that store an i64
-// result straight into the slot (BIT, PROCESS GET PRIORITY, CATCH).
+// untyped pointers, not a CUR's scaled amount): the variables whose slot
+// BIT changes straight.
 bool pb_var_holds_integer(const pb_var* var);
 // Data address of a variable: its storage, or for a BYREF variable the
 // address loaded from it. False when the variable has no storage.

@@ -173,8 +173,10 @@ bool eval_and(pp_eval* e, string_view t) { return eval_chain<eval_not>(e, t, "AN
 // truths (a number is true when not 0), so NOT 1 is false and 1 AND 2 true.
 bool eval_or(pp_eval* e, string_view t) { return eval_chain<eval_and>(e, t, "OR", false); }
 
-// Lowers the lines of an included text, split at CR, LF and CR LF.
-comp_status lower_included_text(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
+// Lowers the lines of an included text, split at CR, LF and CR LF, each at
+// its place in the file `file_id` (with 0, at the #INCLUDE line `span`).
+comp_status lower_included_text(comp_status* status, pb_lower_ctx* ctx, string_view text, u32 file_id,
+                                const text_span* span) {
   u64 start = 0;
   for (u64 i = 0; i <= text.length; ++i) {
     bool at_end = i == text.length || text.data[i] == 0;
@@ -184,7 +186,8 @@ comp_status lower_included_text(comp_status* status, pb_lower_ctx* ctx, string_v
       pb_stmt_state* counts = pb_stmt_state_of(ctx->fe);
       if (counts && ++counts->expanded_lines > PB_MAX_EXPANDED_LINES)
         return pb_diag_fn(status, ctx, *span, "macro expansion limit exceeded");
-      KX_TRY(pb_lower_statement(status, ctx, &line, span));
+      text_span at = pb_line_span(file_id, start, i, *span);
+      KX_TRY(pb_lower_statement(status, ctx, &line, &at));
     }
     if (at_end) break;
     start = i + 1;
@@ -198,10 +201,12 @@ comp_status include_file(comp_status* status, pb_lower_ctx* ctx, string_view nam
   if (state->include_depth >= PB_MAX_INCLUDE_DEPTH)
     return pb_diag_fn(status, ctx, *span, "INCLUDE nesting too deep");
   string_view text{};
-  if (!comp_status_is_ok(pb_read_include(status, ctx->fe, name, *span, missing_message, &text)) || text.length == 0)
+  u32 file_id = 0;
+  if (!comp_status_is_ok(pb_read_include(status, ctx->fe, name, *span, missing_message, &text, &file_id)) ||
+      text.length == 0)
     return *status;
   ++state->include_depth;
-  comp_status result = lower_included_text(status, ctx, text, span);
+  comp_status result = lower_included_text(status, ctx, text, file_id, span);
   --state->include_depth;
   return result;
 }
@@ -209,8 +214,9 @@ comp_status include_file(comp_status* status, pb_lower_ctx* ctx, string_view nam
 }  // namespace
 
 comp_status pb_read_include(comp_status* status, pb_frontend* fe, string_view name, text_span span,
-                            const char* missing_message, string_view* text) {
+                            const char* missing_message, string_view* text, u32* file_id) {
   *text = string_view{};
+  *file_id = 0;
   arena* a = fe->module->arena;
   // Candidates in order: the name as written, then with every backslash read
   // as '/'; each first relative to the current directory, then to the
@@ -233,6 +239,7 @@ comp_status pb_read_include(comp_status* status, pb_frontend* fe, string_view na
     if (last) dir = string_view{source->path, static_cast<u64>(last - source->path + 1)};
   }
   std::FILE* file = nullptr;
+  string_view opened{};  // the path the file was found by
   for (int candidate = 0; candidate < 4 && !file; ++candidate) {
     string_view base = candidate % 2 == 0 ? written : slashed;
     if (candidate % 2 == 1 && !has_backslash) continue;
@@ -245,6 +252,7 @@ comp_status pb_read_include(comp_status* status, pb_frontend* fe, string_view na
     // passed over like a missing file, without waiting on it.
     int error = 0;
     file = platform_open_regular_file(base.data, &error);
+    opened = base;
   }
   if (!file) return pb_diag_named(status, fe, span, missing_message, name);
   long size = -1;
@@ -267,7 +275,16 @@ comp_status pb_read_include(comp_status* status, pb_frontend* fe, string_view na
   std::fclose(file);
   buffer[got] = 0;
   *text = string_view{buffer, got};
-  return comp_status_ok(status);
+  if (!fe->sources) return comp_status_ok(status);
+  // The manager keeps the file under the path it was found by, and its own
+  // copy of the text, where the lines' places point.
+  KX_TRY(source_manager_add_text(status, fe->sources, &opened, text, file_id));
+  const source_file* kept = source_manager_get_const(fe->sources, *file_id);
+  if (!kept) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC include");
+  *text = kept->text;
+  if (!fe->include_sites.data) KX_TRY(vector_init(status, &fe->include_sites, fe->module->arena, sizeof(pb_include_site), 4));
+  pb_include_site site{*file_id, span};
+  return vector_push(status, &fe->include_sites, &site);
 }
 
 bool pb_include_once_seen(comp_status* status, pb_frontend* fe, string_view name) {
@@ -326,8 +343,9 @@ comp_status pb_splice_module_include(comp_status* status, pb_frontend* fe, u64 i
   if (read) {
     string_view text{};
     const char* missing = once ? "INCLUDE ONCE file not found" : "INCLUDE file not found";
-    KX_TRY(pb_read_include(status, fe, name, at.span, missing, &text));
-    KX_TRY(pb_split_lines(status, fe, text, &at.span, at.include_depth + 1, &added));
+    u32 file_id = 0;
+    KX_TRY(pb_read_include(status, fe, name, at.span, missing, &text, &file_id));
+    KX_TRY(pb_split_lines(status, fe, text, file_id, &at.span, at.include_depth + 1, &added));
   }
   // Included lines count toward the same bound as those lowered from
   // includes in routine bodies and from macros.
@@ -442,13 +460,15 @@ namespace {
 
 // What may follow a metastatement's name.
 enum class meta_operand : u8 {
-  none,   // nothing
-  words,  // one of its phrases, word for word
-  text,   // text it reads itself (a condition, a file name, a definition), or
-          // that nothing reads
+  none,     // nothing
+  words,    // one of its phrases, word for word
+  number,   // one whole number (decimal, or &H, &O or &B digits)
+  keyword,  // one of its phrases as the first word, then any text
+  text,     // text it reads itself (a condition, a file name, a definition), or
+            // that nothing reads
 };
 
-constexpr u64 kMaxPhrases = 4;
+constexpr u64 kMaxPhrases = 6;
 
 struct meta_row {
   const char* name;  // the word after the '#'
@@ -456,9 +476,11 @@ struct meta_row {
   const char* phrases[kMaxPhrases];  // the phrases of a `words` row
 };
 
-// Every metastatement, once. #ALIGN, #BLOAT, #COM, #PBFORMS, #REGISTER,
-// #STACK, #RESOURCE, #OPTION and #TOOLS are accepted and change nothing
-// here.
+// Every metastatement, once, with the words it takes. #ALIGN, #BLOAT, #COM,
+// #PBFORMS, #REGISTER, #STACK, #RESOURCE, #OPTION and #TOOLS are accepted
+// and change nothing here; their words are checked all the same, so that a
+// misspelt one is seen. #PBFORMS and #RESOURCE lines are a designer's and
+// a resource compiler's: their text is theirs.
 constexpr meta_row kMetastatements[] = {
     {"COMPILE", meta_operand::words, {"EXE", "DLL", "CONSOLE", "GUI"}},
     {"DIM", meta_operand::words, {"ALL"}},
@@ -482,20 +504,20 @@ constexpr meta_row kMetastatements[] = {
     {"PCODE", meta_operand::text, {}},
     {"PEND", meta_operand::none, {}},
     {"ENDPCODE", meta_operand::none, {}},
-    {"ALIGN", meta_operand::text, {}},
-    {"BLOAT", meta_operand::text, {}},
-    {"COM", meta_operand::text, {}},
+    {"ALIGN", meta_operand::number, {}},
+    {"BLOAT", meta_operand::number, {}},
+    {"COM", meta_operand::keyword, {"DOC", "HELP", "NAME", "GUID", "TLIB"}},
     {"PBFORMS", meta_operand::text, {}},
-    {"REGISTER", meta_operand::text, {}},
-    {"STACK", meta_operand::text, {}},
+    {"REGISTER", meta_operand::words, {"NONE", "ALL", "DEFAULT"}},
+    {"STACK", meta_operand::number, {}},
     {"RESOURCE", meta_operand::text, {}},
-    {"OPTION", meta_operand::text, {}},
-    {"TOOLS", meta_operand::text, {}},
+    {"OPTION", meta_operand::words, {"VERSION3", "VERSION4", "VERSION5", "WIN95", "ANSIAPI", "LARGEMEM32"}},
+    {"TOOLS", meta_operand::words, {"ON", "OFF"}},
 };
 
 // The refusal of a row's operand: "#COMPILE takes EXE, DLL, CONSOLE or GUI",
-// "#ENDIF takes nothing after it"; kept for the whole run (a fault holds
-// its message by pointer).
+// "#ENDIF takes nothing after it", "#STACK takes a whole number"; kept for
+// the whole run (a fault holds its message by pointer).
 const char* operand_message(const meta_row& row) {
   static const std::vector<std::string> messages = [] {
     std::vector<std::string> out;
@@ -503,8 +525,10 @@ const char* operand_message(const meta_row& row) {
       std::string text = std::string("#") + r.name + " takes ";
       u64 count = 0;
       while (count < kMaxPhrases && r.phrases[count]) ++count;
-      if (count == 0) text += "nothing after it";
+      if (r.operand == meta_operand::number) text += "a whole number";
+      else if (count == 0) text += "nothing after it";
       for (u64 i = 0; i < count; ++i) text += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + r.phrases[i];
+      if (r.operand == meta_operand::keyword) text += ", then its text";
       out.push_back(text);
     }
     return out;
@@ -519,6 +543,25 @@ string_view next_word(string_view* text) {
   while (end < t.length && !pb_is_space(static_cast<u8>(t.data[end]))) ++end;
   *text = string_view{t.data + end, t.length - end};
   return string_view{t.data, end};
+}
+
+// Whether `operand` is one whole number: decimal digits, or digits after
+// &H, &O or &B.
+bool is_whole_number(string_view operand) {
+  u64 i = 0;
+  int base = 10;
+  if (operand.length >= 2 && operand.data[0] == '&') {
+    u8 radix = pb_ascii_upper(static_cast<u8>(operand.data[1]));
+    base = radix == 'H' ? 16 : radix == 'O' ? 8 : radix == 'B' ? 2 : 0;
+    i = 2;
+  }
+  if (base == 0 || i >= operand.length) return false;
+  for (; i < operand.length; ++i) {
+    u8 c = pb_ascii_upper(static_cast<u8>(operand.data[i]));
+    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : base;
+    if (digit >= base) return false;
+  }
+  return true;
 }
 
 // Whether `operand` is `phrase` word for word, letter case aside.
@@ -544,8 +587,13 @@ pb_pp_fault pb_pp_check_metastatement(string_view line) {
     if (!pb_sv_ieq_cstr(name, row.name)) continue;
     if (row.operand == meta_operand::text) return pb_pp_fault{};
     if (row.operand == meta_operand::none && operand.length == 0) return pb_pp_fault{};
-    for (u64 i = 0; row.operand == meta_operand::words && i < kMaxPhrases && row.phrases[i]; ++i)
-      if (is_phrase(operand, row.phrases[i])) return pb_pp_fault{};
+    if (row.operand == meta_operand::number && is_whole_number(operand)) return pb_pp_fault{};
+    string_view first = operand;
+    first = next_word(&first);
+    for (u64 i = 0; i < kMaxPhrases && row.phrases[i]; ++i) {
+      if (row.operand == meta_operand::words && is_phrase(operand, row.phrases[i])) return pb_pp_fault{};
+      if (row.operand == meta_operand::keyword && pb_sv_ieq_cstr(first, row.phrases[i])) return pb_pp_fault{};
+    }
     return pb_pp_fault{operand_message(row), operand};
   }
   // The '#' and the word ("#FROBNICATE"), or the line when no word follows.

@@ -145,6 +145,24 @@ comp_status refuse_dollar_metastatement(comp_status* status, pb_lower_ctx* ctx, 
                        string_view{word.data, end});
 }
 
+// END followed by what no END statement takes ("END 3", "END WHILE"): END
+// alone ends the program and takes no value; END IF, END SELECT, END TRY
+// and END WITH end their blocks.
+comp_status refuse_end_form(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  return pb_report_named(status, ctx, *span,
+                         "END takes nothing after it, or the block it ends: IF, SELECT, TRY or WITH",
+                         pb_trim(*line));
+}
+
+// RESTORE goes back to the routine's first DATA item; RESTORE label, which
+// would go to the DATA after a label, is not built and would do the other.
+comp_status refuse_restore_label(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                 const text_span* span) {
+  return pb_report_named(status, ctx, *span,
+                         "RESTORE to a label is not supported: RESTORE alone goes back to the routine's first DATA item",
+                         pb_trim(*line));
+}
+
 comp_status on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, const string_view* rest,
                              const text_span* span) {
   if (pb_starts_with_keyword(*rest, "LOCAL ERROR"))
@@ -437,6 +455,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"DATA ", P, LINE, pb_lower_data_statement, LATE},
     {"READ ", P, LINE, pb_lower_read_statement, OPEN_LATE},
     {"RESTORE", L, LINE, span_only<pb_lower_restore_statement>, OPEN_LATE},
+    {"RESTORE", K, LINE, refuse_restore_label, LATE},
     {"ERASE ", P, LINE, pb_lower_erase, OPEN_LATE},
     {"REDIM ", P, LINE, pb_lower_redim, OPEN_LATE},
     {"BIT SET", K, LINE, pb_lower_bit_statement, OPEN_LATE},
@@ -445,6 +464,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"BIT CLEAR", K, LINE, pb_lower_bit_statement, OPEN_LATE},
     {"BIT CALC", K, LINE, pb_lower_bit_statement, OPEN_LATE},
     {"BIT", K, LINE, pb_lower_bit_statement, OPEN_LATE},
+    {"END", K, LINE, refuse_end_form, LATE},
 };
 
 // The rows tested before the calls form one run at the table's start.
@@ -589,6 +609,19 @@ first_word split_first_word(string_view line) {
           end == line.length || pb_is_space(static_cast<u8>(line.data[end]))};
 }
 
+// Whether the text after a routine's name makes its line an assignment to
+// the name ("= value", "(index) = value"): a '=' anywhere else stands in an
+// argument ("Check "equal", a = b" compares).
+bool assigns_to_name(string_view rest) {
+  rest = pb_trim(rest);
+  if (rest.length > 0 && rest.data[0] == '(') {
+    u64 close = pb_find_closing_paren(rest, 0);
+    if (close == PB_NPOS) return false;
+    rest = pb_trim(string_view{rest.data + close + 1, rest.length - close - 1});
+  }
+  return rest.length > 0 && rest.data[0] == '=' && pb_find_assignment_eq(rest) == 0;
+}
+
 // The arguments of "Name(arguments)" when the parenthesis after the name
 // closes at the end of the line.
 bool whole_call_arguments(string_view line, u64 open, string_view* arguments) {
@@ -605,7 +638,7 @@ pb_routine* own_routine_called(const stmt_line& s) {
   first_word w = split_first_word(s.text);
   if (w.word.length == 0) return nullptr;
   pb_routine* routine = pb_find_function(s.ctx->fe, w.word);
-  if (!routine || pb_find_assignment_eq(w.rest) != PB_NPOS) return nullptr;
+  if (!routine || assigns_to_name(w.rest)) return nullptr;
   string_view arguments{};
   if (w.rest.length > 0 && w.rest.data[0] == '(' &&
       whole_call_arguments(s.text, static_cast<u64>(w.rest.data - s.text.data), &arguments))
@@ -798,7 +831,7 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
   // a(1)", "Show Twice(n)"); a FUNCTION's value is dropped.
   first_word w = split_first_word(line);
   pb_routine* sub = w.separated ? pb_find_function(ctx->fe, w.word) : nullptr;
-  if (sub && pb_find_assignment_eq(w.rest) == PB_NPOS) {
+  if (sub && !assigns_to_name(w.rest)) {
     KX_TRY(open_block(status, ctx));
     *taken = true;
     KX_TRY(pb_emit_routine_call(status, ctx, sub->name, w.rest, *s.span));

@@ -277,7 +277,9 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
   // it: the sum in the kinds of the two values, stored by the place's own
   // rules, so INCR x, 2.5 gives what the assignment gives in every kind.
   pb_value current{}, amount = pb_value_int_const(1), result{};
-  KX_TRY(pb_eval_expr(status, ctx, name, *span, &current));
+  pb_changed_place place{};
+  KX_TRY(pb_changed_place_open(status, ctx, name, *span, &place));
+  KX_TRY(pb_changed_place_read(status, ctx, &place, *span, &current));
   if (has_amount) KX_TRY(pb_eval_expr(status, ctx, amount_text, *span, &amount));
   if (pb_value_is_text(&amount) && amount.is_string_const) {
     ir_value refused{};
@@ -288,7 +290,7 @@ comp_status pb_lower_incr_decr(comp_status* status, pb_lower_ctx* ctx, const str
   lexer.text = operands;
   lexer.span = *span;
   KX_TRY(pb_binary_numeric(status, &lexer, incr ? PB_TOK_PLUS : PB_TOK_MINUS, current, amount, &result));
-  return pb_assign_lhs(status, ctx, &name, &result, span);
+  return pb_changed_place_store(status, ctx, &place, &result, *span);
 }
 
 namespace {
@@ -532,6 +534,19 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
 
 namespace {
 
+// SHIFT, ROTATE and BIT change the bits of an integer place (a pointer
+// variable's too): a place of another kind (a CUR, whose bits are its
+// scaled amount, a float, a text) is refused, naming the statement and
+// the kind.
+comp_status check_bits_place(comp_status* status, pb_lower_ctx* ctx, const char* statement, string_view place,
+                             const text_span* span) {
+  KX_TRY(pb_check_store_target(status, ctx, place, span));
+  pb_type type = pb_lib_target_type(ctx, place);
+  if (type.kind == PB_TYPE_INVALID || pb_type_kind_is_integer(type.kind) || type.kind == PB_TYPE_POINTER)
+    return comp_status_ok(status);
+  return pb_lib_refuse_place(status, ctx, statement, "changes the bits of integer places", type, place, span);
+}
+
 // Rotates `value` (held in `bits` bits, 8 to 32) left by `places` modulo
 // the width: the bits leaving at the top come back at the bottom.
 ir_value emit_narrow_rotate(pb_lower_ctx* ctx, const ir_value& value, const ir_value& places, u32 bits,
@@ -569,9 +584,11 @@ comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const 
   if (!split_pair(pb_after_keyword(rest, left ? "LEFT" : "RIGHT"), &place, &count_text) || place.length == 0 ||
       count_text.length == 0)
     return pb_diag_fn(status, ctx, *span, rotate ? "ROTATE needs a variable and a count" : "SHIFT needs a variable and a count");
-  KX_TRY(pb_check_store_target(status, ctx, place, span));
+  KX_TRY(check_bits_place(status, ctx, word, place, span));
   pb_value current{}, count{};
-  KX_TRY(pb_eval_expr(status, ctx, place, *span, &current));
+  pb_changed_place changed{};
+  KX_TRY(pb_changed_place_open(status, ctx, place, *span, &changed));
+  KX_TRY(pb_changed_place_read(status, ctx, &changed, *span, &current));
   pb_type_kind kind = current.address_kind;
   bool integer_place = current.kind == PB_VALUE_INT && !current.is_variant && !current.is_pointer_const &&
                        !current.is_udt_address && (kind == PB_TYPE_INVALID || pb_type_kind_is_integer(kind));
@@ -607,7 +624,7 @@ comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const 
   shifted.kind = PB_VALUE_INT;
   shifted.has_ir = 1;
   shifted.ir = result;
-  return pb_assign_lhs(status, ctx, &place, &shifted, span);
+  return pb_changed_place_store(status, ctx, &changed, &shifted, *span);
 }
 
 // ---------------------------------------------------------------------------
@@ -674,7 +691,7 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
     ir_value result =
         pb_call_routine(ctx, "bestof_str_mid_assign", pb_ir_ptr(),
                         {current, pb_as_i64(ctx, &start_ir, span), pb_as_i64(ctx, &count_ir, span), value_ir}, span);
-    pb_lib_replace_place_text(ctx, place, current, result, span);
+    KX_TRY(pb_lib_replace_place_text(status, ctx, place, current, result, span));
     KX_TRY(pb_lib_close_text_place(status, ctx, place, span));
   }
   // What was made for the statement (a text, a VARIANT) is done with.
@@ -762,7 +779,7 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
     ir_value current = pb_lib_place_text(ctx, place, span);
     if (place.type.fixed_length <= 0) width = pb_call_routine(ctx, "bestof_strlen", pb_ir_i64(), {current}, span);
     ir_value result = pb_call_routine(ctx, left ? "bestof_lset" : "bestof_rset", pb_ir_ptr(), {text, width}, span);
-    pb_lib_replace_place_text(ctx, place, current, result, span);
+    KX_TRY(pb_lib_replace_place_text(status, ctx, place, current, result, span));
     KX_TRY(pb_lib_close_text_place(status, ctx, place, span));
   }
   return pb_release_used_text(status, ctx, &value, &text, *span);
@@ -859,8 +876,10 @@ comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const
   bool place = pb_names_field_or_element(name);
   pb_var* var = nullptr;
   pb_type implicit = pb_implicit_type(name);
+  pb_changed_place changed{};
+  KX_TRY(check_bits_place(status, ctx, "BIT", name, span));
   if (place)
-    KX_TRY(pb_lib_check_target(status, ctx, name, pb_lib_takes_integer, "BIT statement needs an integer variable", span));
+    KX_TRY(pb_changed_place_open(status, ctx, name, *span, &changed));
   else
     KX_TRY(pb_find_store_var(status, ctx, name, &implicit, span, &var));
   // A text, VARIANT or record slot holds no bits to change.
@@ -884,11 +903,11 @@ comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const
   ir_builder_emit_binary(&mask, b, IR_OP_SHL, &i64, &one, &bit_ir, span);
   if (place) {
     pb_value now{};
-    KX_TRY(pb_eval_expr(status, ctx, name, *span, &now));
+    KX_TRY(pb_changed_place_read(status, ctx, &changed, *span, &now));
     KX_TRY(pb_value_require_int_ir(status, ctx, &now, *span, &old));
     old = pb_as_i64(ctx, &old, span);
-    pb_value changed = pb_lib_int_result(changed_bits(ctx, form->change, old, mask, flag_ir, span));
-    return pb_assign_lhs(status, ctx, &name, &changed, span);
+    pb_value result = pb_lib_int_result(changed_bits(ctx, form->change, old, mask, flag_ir, span));
+    return pb_changed_place_store(status, ctx, &changed, &result, *span);
   }
   pb_var_data_address(ctx, var, span, &address);
   old = pb_load_var_place(ctx, var, address, *span);

@@ -146,6 +146,10 @@ bool pb_is_fixed_text(const pb_type& type) {
   return (type.kind == PB_TYPE_STRING || type.kind == PB_TYPE_WSTRING) && type.fixed_length > 0;
 }
 
+bool pb_type_holds_fixed_text(const pb_type& type) {
+  return pb_is_fixed_text(type) || type.kind == PB_TYPE_STRINGZ || type.kind == PB_TYPE_WSTRINGZ;
+}
+
 ir_value pb_fixed_text(pb_lower_ctx* ctx, const ir_value& text, const pb_type& type, text_span span) {
   if (!pb_is_fixed_text(type)) return text;
   emitter e{ctx, span};
@@ -235,8 +239,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
 
   // A wide value reaches a text variable as its UTF-8 form; a WSTRINGZ
   // target converts that back, so a WSTRINGZ copy keeps every character.
-  bool text_target = type.kind == PB_TYPE_STRING || type.kind == PB_TYPE_WSTRING || type.kind == PB_TYPE_STRINGZ ||
-                     type.kind == PB_TYPE_WSTRINGZ;
+  bool text_target = pb_type_kind_holds_text(type.kind);
   pb_value narrowed{};
   if (text_target && value->kind == PB_VALUE_WSTRING) {
     KX_TRY(pb_value_wide_to_text(status, ctx, value, where, &narrowed));

@@ -209,6 +209,54 @@ double pb_parse_double_sv(string_view text, bool* ok) {
 // Diagnostics
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The #INCLUDE that read the file `file_id`; null for a file no #INCLUDE
+// read (the source itself).
+const pb_include_site* include_site(const pb_frontend* fe, u32 file_id) {
+  for (u64 i = 0; i < fe->include_sites.count; ++i) {
+    const pb_include_site* site = vector_get<pb_include_site>(&fe->include_sites, i);
+    if (site->file_id == file_id) return site;
+  }
+  return nullptr;
+}
+
+const source_file* file_of(const pb_frontend* fe, u32 file_id) {
+  if (fe->source && fe->source->id == file_id) return fe->source;
+  return fe->sources ? source_manager_get_const(fe->sources, file_id) : nullptr;
+}
+
+// The #INCLUDE lines a note names; a deeper chain (a file that includes
+// itself) ends with the count of the others.
+constexpr u32 kNotedIncludes = 8;
+
+// After an error on a line of an included file: one note naming the
+// #INCLUDE lines that reached it, innermost first ("included from
+// part.inc:2, from main.bas:2"). An included file was read after the file
+// that includes it, so the walk ends.
+comp_status note_include_chain(comp_status* status, pb_frontend* fe, text_span span) {
+  const pb_include_site* site = include_site(fe, span.file_id);
+  if (!site || !diagnostic_last_error_kept(fe->diagnostics)) return comp_status_ok(status);
+  std::string text = "included from ";
+  u32 depth = 0;
+  for (; site && depth <= fe->include_sites.count; ++depth) {
+    const source_file* file = file_of(fe, site->included_at.file_id);
+    if (!file) break;
+    if (depth < kNotedIncludes) {
+      line_position at{};
+      line_map_get_position(&at, &file->line_map, site->included_at.start);
+      if (depth > 0) text += ", from ";
+      text.append(file->path, file->path_length);
+      text += ":" + std::to_string(at.line);
+    }
+    site = include_site(fe, site->included_at.file_id);
+  }
+  if (depth > kNotedIncludes) text += ", and " + std::to_string(depth - kNotedIncludes) + " more";
+  return diagnostic_emit_note(status, fe->diagnostics, text_span{0, 0, 0}, kCategory, "%s", text.c_str());
+}
+
+}  // namespace
+
 comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message,
                          const char* note) {
   if (!fe || !fe->diagnostics) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_diag_note");
@@ -219,7 +267,8 @@ comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u
   d.message = sv(message);
   d.category = sv(kCategory);
   if (note) d.note = sv(note);
-  return diagnostic_emit(status, fe->diagnostics, &d);
+  KX_TRY(diagnostic_emit(status, fe->diagnostics, &d));
+  return note_include_chain(status, fe, span);
 }
 
 comp_status pb_diag_text(comp_status* status, pb_frontend* fe, text_span span, string_view message) {
@@ -230,7 +279,8 @@ comp_status pb_diag_text(comp_status* status, pb_frontend* fe, text_span span, s
   d.span = span;
   d.message = message;
   d.category = sv(kCategory);
-  return diagnostic_emit(status, fe->diagnostics, &d);
+  KX_TRY(diagnostic_emit(status, fe->diagnostics, &d));
+  return note_include_chain(status, fe, span);
 }
 
 comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span span, string_view message) {
@@ -239,13 +289,18 @@ comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span sp
 }
 
 text_span pb_span_of(const pb_frontend* fe, string_view text, text_span elsewhere) {
-  const source_file* source = fe ? fe->source : nullptr;
-  const char* at = text.data;
-  if (!source || !at || !source->text.data || at < source->text.data ||
-      at >= source->text.data + source->text.length)
-    return elsewhere;
-  u32 start = static_cast<u32>(at - source->text.data);
-  return text_span{source->id, start, start + static_cast<u32>(text.length)};
+  if (!fe || !text.data) return elsewhere;
+  // The source, or an included file whose text holds the view.
+  for (u64 i = 0; i <= fe->include_sites.count; ++i) {
+    const source_file* file =
+        i == 0 ? fe->source : file_of(fe, vector_get<pb_include_site>(&fe->include_sites, i - 1)->file_id);
+    if (!file || !file->text.data || text.data < file->text.data ||
+        text.data >= file->text.data + file->text.length)
+      continue;
+    u32 start = static_cast<u32>(text.data - file->text.data);
+    return text_span{file->id, start, start + static_cast<u32>(text.length)};
+  }
+  return elsewhere;
 }
 
 comp_status pb_diag_ex(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message) {

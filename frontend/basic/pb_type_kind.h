@@ -141,5 +141,10 @@ inline const pb_memory_code* pb_memory_code_row(i64 code) {
 inline bool pb_type_kind_is_float(pb_type_kind kind) { return pb_type_facts(kind).type_class == PB_CLASS_FLOAT; }
 // STRING and WSTRING: a dynamic text whose handle the slot holds.
 inline bool pb_type_kind_is_text(pb_type_kind kind) { return pb_type_facts(kind).type_class == PB_CLASS_TEXT; }
+// Every kind whose values are texts: STRING and WSTRING, and the STRINGZ
+// and WSTRINGZ buffers.
+inline bool pb_type_kind_holds_text(pb_type_kind kind) {
+  return pb_type_kind_is_text(kind) || kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
+}
 
 }  // namespace korvex

@@ -135,6 +135,7 @@ struct unwind_plan {
   std::vector<u64> var_words;  // per variable of ctx->vars: its first word, or kNoWord
   u64 gosub_word = kNoWord;
   u64 pending_word = kNoWord;
+  u64 files_word = kNoWord;
   u64 words() const { return 1 + addresses.size() + 2 * arrays.size(); }
 };
 
@@ -163,6 +164,7 @@ unwind_plan plan_unwind(pb_lower_ctx* ctx) {
   pb_routine_state* state = pb_routine_state_of(ctx);
   if (state->uses_gosub && frame_address(state->gosub_stack)) plan.gosub_word = add_address(&plan, state->gosub_stack);
   if (frame_address(state->pending_slots)) plan.pending_word = add_address(&plan, state->pending_slots);
+  if (frame_address(ctx->file_cells)) plan.files_word = add_address(&plan, ctx->file_cells);
   for (u64 k = 0; k < plan.arrays.size(); ++k) plan.arrays[k].word = 1 + plan.addresses.size() + 2 * k;
   for (u64 i = 0; i < ctx->vars.count; ++i)
     if (array_of[i] != kNoWord) plan.var_words[i] = plan.arrays[array_of[i]].word;
@@ -231,25 +233,6 @@ comp_status keep_array_cells(comp_status* status, pb_lower_ctx* ctx, const unwin
   return comp_status_ok(status);
 }
 
-// Puts a call of `routine` before the return that ends each block of the
-// routine's function: its ways out.
-comp_status call_before_returns(comp_status* status, pb_lower_ctx* ctx, const char* routine, const ir_value& argument,
-                                const text_span* span) {
-  ir_function* function = ctx->function;
-  for (u64 b = 0; b < function->blocks.count; ++b) {
-    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
-    vector* code = &block->instructions;
-    if (code->count == 0) continue;
-    ir_instruction last = *vector_get<ir_instruction>(code, code->count - 1);
-    if (last.opcode != IR_OP_RET) continue;
-    --code->count;
-    ir_builder_set_block(&ctx->builder, block);
-    pb_call_routine(ctx, routine, pb_ir_void(), {argument}, span);
-    KX_TRY(vector_push(status, code, &last));
-  }
-  return comp_status_ok(status);
-}
-
 // The release routine: reads the addresses from the frame and releases
 // through them what the routine's end releases, its result too.
 comp_status emit_release_routine(comp_status* status, pb_lower_ctx* ctx, ir_function* release,
@@ -295,10 +278,30 @@ comp_status emit_release_routine(comp_status* status, pb_lower_ctx* ctx, ir_func
     pb_call_routine(ctx, "bestof_pending_release", pb_ir_void(), {words[plan.pending_word], pb_i64_const(PB_PENDING_SLOTS)},
                     span);
   if (plan.gosub_word != kNoWord) pb_call_routine(ctx, "bestof_gosub_release", pb_ir_void(), {words[plan.gosub_word]}, span);
+  if (plan.files_word != kNoWord)
+    pb_call_routine(ctx, "bestof_close_files", pb_ir_void(),
+                    {words[plan.files_word], pb_i64_const(static_cast<i64>(PB_MAX_FILE_NUMBER))}, span);
   return ir_builder_emit_return(status, &ctx->builder, 0, nullptr, span);
 }
 
 }  // namespace
+
+comp_status pb_call_before_returns(comp_status* status, pb_lower_ctx* ctx, const char* routine,
+                                   std::initializer_list<ir_value> args, const text_span* span) {
+  ir_function* function = ctx->function;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    vector* code = &block->instructions;
+    if (code->count == 0) continue;
+    ir_instruction last = *vector_get<ir_instruction>(code, code->count - 1);
+    if (last.opcode != IR_OP_RET) continue;
+    --code->count;
+    ir_builder_set_block(&ctx->builder, block);
+    pb_call_routine(ctx, routine, pb_ir_void(), args, span);
+    KX_TRY(vector_push(status, code, &last));
+  }
+  return comp_status_ok(status);
+}
 
 comp_status pb_finish_unwind(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   if (!ctx->function || !ctx->entry_block || !ctx->routine) return comp_status_ok(status);
@@ -331,7 +334,7 @@ comp_status pb_finish_unwind(comp_status* status, pb_lower_ctx* ctx, const text_
     KX_TRY(ir_builder_emit_store(status, &ctx->builder, &word, value, span));
   }
   pb_call_routine(ctx, "bestof_unwind_push", pb_ir_void(), {frame}, span);
-  KX_TRY(call_before_returns(status, ctx, "bestof_unwind_pop", frame, span));
+  KX_TRY(pb_call_before_returns(status, ctx, "bestof_unwind_pop", {frame}, span));
   KX_TRY(keep_array_cells(status, ctx, plan, frame, span));
   ir_builder_set_block(&ctx->builder, current);
 

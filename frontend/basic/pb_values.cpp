@@ -209,6 +209,31 @@ string_view pb_make_label(string_view* out, pb_lower_ctx* ctx) {
   return label;
 }
 
+comp_status pb_emit_either(comp_status* status, pb_lower_ctx* ctx, const ir_value& holds, text_span span,
+                           const std::function<comp_status()>& yes, const std::function<comp_status()>& no) {
+  ir_basic_block* yes_block = pb_new_block(ctx, "pb_either_yes");
+  ir_basic_block* no_block = no ? pb_new_block(ctx, "pb_either_no") : nullptr;
+  ir_basic_block* join = pb_new_block(ctx, "pb_either_join");
+  if (!yes_block || (no && !no_block) || !join) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC blocks");
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &holds, yes_block, no ? no_block : join, &span));
+  for (auto [block, arm] : {std::pair{yes_block, &yes}, std::pair{no_block, &no}}) {
+    if (!block) continue;
+    ir_builder_set_block(&ctx->builder, block);
+    KX_TRY((*arm)());
+    KX_TRY(pb_ensure_open_block(status, ctx));
+    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, join, &span));
+  }
+  ir_builder_set_block(&ctx->builder, join);
+  return comp_status_ok(status);
+}
+
+comp_status pb_emit_when_not_null(comp_status* status, pb_lower_ctx* ctx, const ir_value& pointer, text_span span,
+                                  const std::function<comp_status()>& emit) {
+  ir_value null_value = pb_null_ptr(), is_set{};
+  ir_builder_emit_cmp(&is_set, &ctx->builder, IR_OP_CMP_NE, &pointer, &null_value, &span);
+  return pb_emit_either(status, ctx, is_set, span, emit, nullptr);
+}
+
 ir_basic_block* pb_new_label_block(pb_lower_ctx* ctx) {
   string_view name{};
   pb_make_label(&name, ctx);

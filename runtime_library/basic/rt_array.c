@@ -264,15 +264,15 @@ void bestof_array_copy_convert(const u64* source, i64 source_count, u64* target,
   }
 }
 
-/* A `width` above 0 is the length n of a STRING * n target: each copy
- * holds n characters (bestof_str_fixed). */
-void bestof_array_copy_str(const u64* source, i64 source_count, u64* target, i64 target_count, i64 width) {
+/* A `width` above 0 is the length n of a STRING * n target (`wide` 0) or
+ * WSTRING * n target (1): each copy holds n characters (bestof_str_fixed). */
+void bestof_array_copy_str(const u64* source, i64 source_count, u64* target, i64 target_count, i64 width, i64 wide) {
   i64 n = source_count < target_count ? source_count : target_count;
   i64 i;
   if (!source || !target || source == target) return;
   for (i = 0; i < n; i++) {
     char* copy = bestof__rt_dup((const char*)source[i]);
-    if (width > 0) copy = bestof_str_fixed(copy, width, 0);
+    if (width > 0) copy = bestof_str_fixed(copy, width, wide);
     bestof__rt_free((void*)target[i]);
     target[i] = (u64)copy;
   }

@@ -129,6 +129,12 @@ char* bestof__rt_empty(void);                         /* a new empty heap string
  * text[0 .. length) that needs at most `units` UTF-16 units; *used gets
  * the units it needs. */
 u64 bestof__rt_utf16_prefix(const char* text, u64 length, u64 units, u64* used);
+/* UTF-8 to UTF-16 into `destination` (capacity in units, NUL included);
+ * without a destination, the units the whole text needs (rt_unicode.c). */
+u64 bestof__rt_utf8_to_utf16(const char* source, u16* destination, u64 capacity);
+/* A NUL-terminated UTF-16 text as a new heap UTF-8 text; null when memory
+ * runs out. */
+char* bestof__rt_utf16_to_new_utf8(const u16* source);
 /* The text a STRING * n (`wide` 0) or WSTRING * n place holds for `text`,
  * which it takes over: exactly n characters (rt_string.c). */
 char* bestof_str_fixed(char* text, i64 n, i64 wide);

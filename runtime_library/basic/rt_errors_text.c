@@ -17,6 +17,7 @@ static const rt_error_row rt_errors[] = {
     {6, "Overflow"},
     {7, "Out of memory"},
     {9, "Subscript out of range"},
+    {10, "Duplicate definition"},
     {11, "Division by zero"},
     {13, "Type mismatch"},
     {14, "Out of string space"},

@@ -364,6 +364,17 @@ void bestof_fclose(i64 handle) {
   bestof__rt_free(file);
 }
 
+/* CLOSE alone, and every way out of a routine: each of the routine's
+ * `count` file cells that holds an open file is closed and left at 0. */
+void bestof_close_files(i64* cells, i64 count) {
+  i64 i;
+  if (!cells) return;
+  for (i = 0; i < count; i++) {
+    bestof_fclose(cells[i]);
+    cells[i] = 0;
+  }
+}
+
 /* RESET: closes every open file. */
 i64 bestof_reset(void) {
   u64 index;
@@ -512,6 +523,14 @@ i64 bestof_flush(i64 handle) {
   return 1;
 }
 
+/* FLUSH alone: every open file of the routine's `count` cells. */
+void bestof_flush_files(const i64* cells, i64 count) {
+  i64 i;
+  if (!cells) return;
+  for (i = 0; i < count; i++)
+    if (rt_file_lookup(cells[i])) bestof_flush(cells[i]);
+}
+
 /* SETEOF: the file ends at the position. */
 i64 bestof_seteof(i64 handle) {
   rt_file* file = rt_file_of(handle);
@@ -655,6 +674,55 @@ void bestof_get_str(i64 handle, char** target) {
 /* GET # into a STRING * width: `width` bytes. */
 void bestof_get_str_n(i64 handle, char** target, i64 width) {
   if (target) rt_get_text(handle, target, width > 0 ? (u64)width : 0);
+}
+
+/* A WSTRING place in a file is its UTF-16 units: a WSTRING * n `width`
+ * units, a dynamic one (`width` -1) as many as its text has. GET # reads
+ * that many units into the place, a new text (cut at a zero unit; a
+ * WSTRING * n is padded back to its n characters). */
+void bestof_get_wstr(i64 handle, char** target, i64 width) {
+  u64 units = width >= 0 ? (u64)width : bestof__rt_utf8_to_utf16(target ? *target : (const char*)RT_NULL, (u16*)RT_NULL, 0);
+  u16* wide;
+  char* text;
+  if (!target) return;
+  wide = (u16*)bestof__rt_alloc((units + 1) * 2);
+  if (!wide) {
+    bestof__rt_raise(7); /* Out of memory */
+    return;
+  }
+  bestof__rt_fill(wide, 0, (units + 1) * 2);
+  if (!rt_get_bytes(handle, wide, units * 2)) {
+    bestof__rt_free(wide);
+    return;
+  }
+  text = bestof__rt_utf16_to_new_utf8(wide);
+  bestof__rt_free(wide);
+  if (!text) {
+    bestof__rt_raise(7);
+    return;
+  }
+  rt_store_string(target, width >= 0 ? bestof_str_fixed(text, width, 1) : text);
+}
+
+/* PUT # of a WSTRING place's text: its UTF-16 units, exactly `width` of
+ * them (the text cut or padded with blanks, as a WSTRING * width holds
+ * it), or all of them for a `width` of -1. */
+void bestof_put_wstr(i64 handle, const char* text, i64 width) {
+  char* fitted = bestof__rt_dup(text);
+  u64 units;
+  u16* wide;
+  if (fitted && width >= 0) fitted = bestof_str_fixed(fitted, width, 1);
+  units = bestof__rt_utf8_to_utf16(fitted, (u16*)RT_NULL, 0);
+  wide = fitted ? (u16*)bestof__rt_alloc((units + 1) * 2) : (u16*)RT_NULL;
+  if (!wide) {
+    bestof__rt_free(fitted);
+    bestof__rt_raise(7); /* Out of memory */
+    return;
+  }
+  bestof__rt_utf8_to_utf16(fitted, wide, units + 1);
+  rt_put_bytes(handle, wide, units * 2, 0);
+  bestof__rt_free(wide);
+  bestof__rt_free(fitted);
 }
 
 /* GET # into a STRINGZ * n (`unit` 1) or WSTRINGZ * n (`unit` 2) buffer

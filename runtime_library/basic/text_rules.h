@@ -647,14 +647,21 @@ static inline tr_u64 text_rule_format_number(const tr_u8* number, tr_u64 number_
  * What the layout does not build is refused, not dropped: a "*" fill or a
  * "+" sign just before the field (or before the number of a mask without
  * a field), a "^" exponent or "+" sign just after it (past a "." or ","
- * that ends the text), and a second field, a "#" after the field (one
- * value fills one field). The compiler refuses such a constant mask; the
- * run time raises error 5 for one made while the program runs. */
+ * that ends the text), a second field, a "#" after the field (one value
+ * fills one field), and a field with more places than the layout below
+ * builds. The compiler refuses such a constant mask; the run time raises
+ * error 5 for one made while the program runs. */
 #define TEXT_RULE_MASK_FITS 0
 #define TEXT_RULE_MASK_STAR_FILL 1
 #define TEXT_RULE_MASK_PLUS_SIGN 2
 #define TEXT_RULE_MASK_EXPONENT 3
 #define TEXT_RULE_MASK_SECOND_FIELD 4
+#define TEXT_RULE_MASK_TOO_WIDE 5
+
+/* The laid-out number's text is at most 127 bytes: a field has at most 94
+ * integer digit places (94 digits, 31 commas and a sign make 126). */
+#define TEXT_RULE_USING_LIMIT 127
+#define TEXT_RULE_USING_MAX_DIGITS 94
 
 typedef struct {
   tr_u64 start; /* the field is bytes start .. end - 1 of the mask; */
@@ -691,6 +698,26 @@ static inline text_rule_using_mask text_rule_using_read_mask(const tr_u8* mask, 
     else if (c == '^') m.fault = TEXT_RULE_MASK_EXPONENT;
     else if (c != '$') break;
   }
+  if (m.fault == TEXT_RULE_MASK_FITS && m.start < m.end) {
+    /* The field's places as the layout counts them: integer digits (with
+     * their commas), a sign, a "$", the point and the fraction digits. */
+    tr_u64 integer = 0, fraction = 0, width;
+    int in_fraction = 0, comma = 0, dollar = 0;
+    for (k = m.start; k < m.end; k++) {
+      if (text_rule_is_place(mask[k])) {
+        if (in_fraction) fraction++;
+        else integer++;
+      } else if (mask[k] == '.') {
+        in_fraction = 1;
+      } else if (mask[k] == ',') {
+        comma = 1;
+      } else if (mask[k] == '$') {
+        dollar = 1;
+      }
+    }
+    width = integer + (comma && integer > 0 ? (integer - 1) / 3 : 0) + 1 + (tr_u64)dollar + (fraction ? 1 + fraction : 0);
+    if (integer > TEXT_RULE_USING_MAX_DIGITS || width > TEXT_RULE_USING_LIMIT) m.fault = TEXT_RULE_MASK_TOO_WIDE;
+  }
   return m;
 }
 
@@ -713,11 +740,10 @@ static inline tr_u64 text_rule_using_in_mask(const tr_u8* mask, tr_u64 mask_leng
  * before every third digit from the right, then "." and the fraction
  * digits, "$" in front. "#####" with 42 gives "00042", "#,###" with
  * -1234567 gives "-1,234,567", "$##.##" with 7 gives "$07.00", "##.##"
- * with 2.555 gives "02.56". The text is at most 127 bytes: the padding
- * stops at 94 digits (94 digits, 31 commas and a sign make 126) and the
- * fraction is cut to fit. */
-#define TEXT_RULE_USING_LIMIT 127
-#define TEXT_RULE_USING_MAX_DIGITS 94
+ * with 2.555 gives "02.56". The text is at most TEXT_RULE_USING_LIMIT
+ * bytes: a mask whose field asks for more is refused (above); a value
+ * whose integer part is wider than the field's places gets more digits,
+ * and its fraction is then cut to fit. */
 /* A number whose integer part has more than 94 digits cannot be laid out. */
 #define TEXT_RULE_USING_TOO_WIDE 0xFFFFFFFFFFFFFFFFull
 

@@ -430,5 +430,98 @@ TEST(BasicMessages, OpenBlocksAtTheLineThatOpenedThem) {
   expect_messages(cases, std::size(cases));
 }
 
+// A form that is no statement gets one message naming what is written: END
+// with something after it that ends no block, a declaration that stands
+// outside the routines written inside one (a TYPE block was three
+// "unknown statement" errors, one per line, and a MACRO block's lines ran
+// as statements), RESTORE to a label, OPEN's LEN on a file without records,
+// a metastatement's word that its table does not hold, a file number that
+// no OPEN of the routine opens.
+TEST(BasicMessages, OneMessageNamesWhatIsWritten) {
+  const message_case cases[] = {
+      {"end_value.bas", pbmain("  END 3\n"),
+       "2:3: error: END takes nothing after it, or the block it ends: IF, SELECT, TRY or WITH 'END 3'"},
+      {"end_while.bas", pbmain("  WHILE 0\n  END WHILE\n"),
+       "3:3: error: END takes nothing after it, or the block it ends: IF, SELECT, TRY or WITH 'END WHILE'"},
+      {"type_inside.bas", pbmain("  TYPE P\n    x AS LONG\n  END TYPE\n  PRINT 1\n"),
+       "2:3: error: TYPE is declared outside the routines, not inside one 'TYPE P'"},
+      {"union_inside.bas", pbmain("  UNION U\n    x AS LONG\n    d AS DOUBLE\n  END UNION\n"),
+       "2:3: error: UNION is declared outside the routines, not inside one 'UNION U'"},
+      {"enum_inside.bas", pbmain("  ENUM Colors\n    Red\n    Green\n  END ENUM\n"),
+       "2:3: error: ENUM is declared outside the routines, not inside one 'ENUM Colors'"},
+      {"macro_inside.bas", pbmain("  MACRO Twice(x)\n    PRINT x\n    PRINT x\n  END MACRO\n"),
+       "2:3: error: MACRO is declared outside the routines, not inside one 'MACRO Twice(x)'"},
+      {"typedef_inside.bas", pbmain("  TYPEDEF Count AS LONG\n"),
+       "2:3: error: TYPEDEF is declared outside the routines, not inside one 'TYPEDEF Count AS LONG'"},
+      {"restore_label.bas", pbmain("  RESTORE Prices\nPrices:\n  DATA 1, 2\n"),
+       "2:3: error: RESTORE to a label is not supported: RESTORE alone goes back to the routine's first DATA "
+       "item 'RESTORE Prices'"},
+      {"open_len_binary.bas", pbmain("  OPEN \"o.bin\" FOR BINARY AS #1 LEN = 2\n"),
+       "2:3: error: OPEN takes LEN = n for a RANDOM file only 'LEN = 2'"},
+      {"open_len_output.bas", pbmain("  OPEN \"o.txt\" FOR OUTPUT AS #1 LEN = 128\n"),
+       "2:3: error: OPEN takes LEN = n for a RANDOM file only 'LEN = 128'"},
+      {"register_word.bas", "#REGISTER WHATEVER\n" + pbmain(""),
+       "1:1: error: #REGISTER takes NONE, ALL or DEFAULT 'WHATEVER'"},
+      {"option_word.bas", "#OPTION FROB\n" + pbmain(""),
+       "1:1: error: #OPTION takes VERSION3, VERSION4, VERSION5, WIN95, ANSIAPI or LARGEMEM32 'FROB'"},
+      {"tools_word.bas", "#TOOLS MAYBE\n" + pbmain(""), "1:1: error: #TOOLS takes ON or OFF 'MAYBE'"},
+      {"align_words.bas", "#ALIGN x y\n" + pbmain(""), "1:1: error: #ALIGN takes a whole number 'x y'"},
+      {"stack_word.bas", pbmain("  #STACK big\n"), "2:3: error: #STACK takes a whole number 'big'"},
+      {"com_word.bas", "#COM FOO \"x\"\n" + pbmain(""),
+       "1:1: error: #COM takes DOC, HELP, NAME, GUID or TLIB, then its text 'FOO \"x\"'"},
+      // The file of PBMAIN's #1 is no file of the SUB's.
+      {"file_of_caller.bas",
+       "SUB Log\n  PRINT #1, \"x\"\nEND SUB\n" + pbmain("  OPEN \"log.txt\" FOR OUTPUT AS #1\n  Log\n  CLOSE #1\n"),
+       "2:3: error: no OPEN of this routine opens the file number: file numbers belong to the routine that opens "
+       "them '#1'"},
+      {"close_only.bas", "SUB Done\n  CLOSE #2\nEND SUB\n" + pbmain("  Done\n"),
+       "2:3: error: no OPEN of this routine opens the file number: file numbers belong to the routine that opens "
+       "them '#2'"},
+      {"eof_only.bas", pbmain("  WHILE NOT EOF(3)\n  WEND\n"),
+       "2:3: error: no OPEN of this routine opens the file number: file numbers belong to the routine that opens "
+       "them '#3'"},
+  };
+  expect_messages(cases, std::size(cases));
+  // The words the tables hold, an OPEN further down the routine than a
+  // statement that runs after it (in a loop), and a SUB call whose argument
+  // holds `=`.
+  std::string dir = scratch_dir();
+  write_file(dir + "/taken.bas",
+             "#REGISTER NONE\n#OPTION VERSION5\n#TOOLS off\n#ALIGN 16\n#STACK &H100000\n#BLOAT 0\n#COM TLIB OFF\n"
+             "SUB Check(BYVAL label AS STRING, BYVAL ok AS LONG)\nEND SUB\n" +
+                 pbmain("  LOCAL k AS LONG\n  Check \"equal\", k = 1\n  FOR k = 1 TO 2\n"
+                        "    IF k = 2 THEN PRINT #4, k\n    IF k = 1 THEN OPEN \"t.txt\" FOR OUTPUT AS #4\n  NEXT\n"));
+  command_result r = run_korvex({"-c", "taken.bas"}, dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+// An error on a line of a file #INCLUDE read is reported at that file's own
+// path and line, with the #INCLUDE lines that reached it in a note, as C's
+// are: in a routine's body and outside the routines, nested too.
+TEST(BasicMessages, ErrorsInIncludedFilesNameTheirOwnLine) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/part.inc", "PRINT 1\nPRNT 2\n");
+  write_file(dir + "/body.bas", pbmain("  LOCAL n AS LONG\n  #INCLUDE \"part.inc\"\n"));
+  write_file(dir + "/mod.inc", "SUB Helper\n  PRINT 1\n  PRNT 2\nEND SUB\n");
+  write_file(dir + "/module.bas", "#INCLUDE \"mod.inc\"\n" + pbmain("  Helper\n"));
+  write_file(dir + "/mid.inc", "' the next file\n#INCLUDE \"mod.inc\"\n");
+  write_file(dir + "/nested.bas", "\n#INCLUDE \"mid.inc\"\n" + pbmain("  Helper\n"));
+  write_file(dir + "/lines.inc", "  PRINT 1\n  #INCLUDE \"part.inc\"\n");
+  write_file(dir + "/nested_body.bas", pbmain("  #INCLUDE \"lines.inc\"\n"));
+  const std::pair<const char*, std::string> cases[] = {
+      {"body.bas", "part.inc:2:1: error: unknown BASIC statement 'PRNT'\nnote: included from body.bas:3\n"},
+      {"module.bas", "mod.inc:3:3: error: unknown BASIC statement 'PRNT'\nnote: included from module.bas:1\n"},
+      {"nested.bas",
+       "mod.inc:3:3: error: unknown BASIC statement 'PRNT'\nnote: included from mid.inc:2, from nested.bas:2\n"},
+      {"nested_body.bas",
+       "part.inc:2:1: error: unknown BASIC statement 'PRNT'\nnote: included from lines.inc:2, from nested_body.bas:2\n"},
+  };
+  for (const auto& [file, err] : cases) {
+    command_result r = run_korvex({"-c", file}, dir);
+    EXPECT_EQ(r.err, err) << file;
+    EXPECT_EQ(r.exit_code, 1) << file;
+  }
+}
+
 }  // namespace
 }  // namespace korvex::test

@@ -174,7 +174,8 @@ TEST(BasicRefusals, UnionFieldsOwningMemory) {
 }
 
 // Text included outside the routines is read as if it stood at its
-// #INCLUDE line, so what it holds is refused there as well.
+// #INCLUDE line, so what it holds is refused as well: at the included
+// file's own line, with the #INCLUDE lines that reached it in a note.
 TEST(BasicRefusals, IncludedTextOutsideRoutines) {
   struct include_case {
     const char* file;
@@ -185,16 +186,25 @@ TEST(BasicRefusals, IncludedTextOutsideRoutines) {
   const include_case cases[] = {
       {"inc_missing.bas", "%A = 1\n#INCLUDE \"no_such.inc\"\n" + in_main(""), "",
        "inc_missing.bas:2:1: error: INCLUDE file not found 'no_such.inc'"},
+      // (The source is named by its path, and an included file by the path
+      // it was found by: DIR stands for the folder of both.)
       {"inc_statement.bas", "#INCLUDE \"inc_statement.inc\"\n" + in_main(""), "%B = 2\nPRINT %B\n",
-       "inc_statement.bas:1:1: error: statement outside a SUB or FUNCTION: it would never run"},
+       "inc_statement.inc:2:1: error: statement outside a SUB or FUNCTION: it would never run 'PRINT'\n"
+       "note: included from DIR/inc_statement.bas:1\n"},
+      // The 64 #INCLUDE lines that lead there: the first eight named.
       {"inc_self.bas", "#INCLUDE \"inc_self.inc\"\n" + in_main(""), "#INCLUDE \"inc_self.inc\"\n",
-       "inc_self.bas:1:1: error: INCLUDE nesting too deep"},
+       "inc_self.inc:1:1: error: INCLUDE nesting too deep\nnote: included from DIR/inc_self.inc:1, from "
+       "DIR/inc_self.inc:1, from DIR/inc_self.inc:1, from DIR/inc_self.inc:1, from DIR/inc_self.inc:1, from "
+       "DIR/inc_self.inc:1, from DIR/inc_self.inc:1, from DIR/inc_self.inc:1, and 56 more\n"},
   };
   std::string dir = scratch_dir();
   for (const include_case& c : cases) {
     std::string name = c.file;
     write_file(dir + "/" + name.substr(0, name.size() - 4) + ".inc", c.included);
-    expect_refused(dir, c.file, c.source, c.diagnostic);
+    std::string diagnostic = c.diagnostic;
+    for (size_t at = diagnostic.find("DIR"); at != std::string::npos; at = diagnostic.find("DIR", at + dir.size()))
+      diagnostic.replace(at, 3, dir);
+    expect_refused(dir, c.file, c.source, diagnostic);
   }
 }
 
@@ -255,7 +265,10 @@ TEST(BasicRefusals, SilentFormsAreRefused) {
       {"bit_calc_two.bas", in_main("  BIT CALC n, 3\n"),
        "bit_calc_two.bas:3:3: error: BIT CALC takes a variable, a bit number and a flag 'n, 3'"},
       {"bit_text.bas", in_main("  LOCAL s AS STRING\n  BIT SET s, 1\n"),
-       "bit_text.bas:4:3: error: BIT statement needs an integer variable 's'"},
+       "bit_text.bas:4:3: error: BIT changes the bits of integer places, not STRING 's'"},
+      // A CUR's bits are its amount times 10000.
+      {"bit_cur.bas", in_main("  LOCAL c AS CUR\n  BIT SET c, 1\n"),
+       "bit_cur.bas:4:3: error: BIT changes the bits of integer places, not CUR 'c'"},
       {"bit_unknown.bas", in_main("  BIT FLIP n, 1\n"),
        "bit_unknown.bas:3:3: error: BIT takes SET, RESET, CLEAR, TOGGLE or CALC 'BIT FLIP n, 1'"},
       {"poke_one.bas", in_main("  POKE BYTE n\n"), "poke_one.bas:3:3: error: POKE takes an address and a value 'BYTE n'"},
@@ -494,7 +507,8 @@ TEST(BasicRefusals, OpenClausesNotCarriedOut) {
 // A USING mask lays out one number field with "#", "0", ",", "." and "$";
 // what it would not build is refused in a constant mask, naming the mask
 // (a mask made at run time raises error 5): a "*" fill, a "+" sign, a "^"
-// exponent, a second field for the one value.
+// exponent, a second field for the one value, a field of more places than
+// the layout builds (it made a field of 95 places 94 digits wide).
 TEST(BasicRefusals, UsingMasksNotBuilt) {
   const refusal_case cases[] = {
       {"star.bas", in_main("  PRINT USING \"**##\"; 5\n"),
@@ -507,6 +521,12 @@ TEST(BasicRefusals, UsingMasksNotBuilt) {
        "exponent.bas:3:3: error: USING mask: a ^ exponent is not supported '##.##^^^^'"},
       {"two_fields.bas", in_main("  OPEN \"u.txt\" FOR OUTPUT AS #1\n  PRINT #1, USING \"## of ##\"; 5\n"),
        "two_fields.bas:4:3: error: USING mask: a mask holds one number field, for its one value '## of ##'"},
+      {"wide_field.bas", in_main("  PRINT USING$(\"" + std::string(95, '#') + "\", 5)\n"),
+       "wide_field.bas:3:3: error: USING mask: a number field holds at most 94 digit places before its point and 127 "
+       "characters in all '" + std::string(95, '#') + "'"},
+      {"wide_fraction.bas", in_main("  PRINT USING \"#." + std::string(125, '#') + "\"; 1.5\n"),
+       "wide_fraction.bas:3:3: error: USING mask: a number field holds at most 94 digit places before its point and "
+       "127 characters in all '#." + std::string(125, '#') + "'"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
@@ -988,7 +1008,7 @@ TEST(BasicRefusals, FieldsAndElementsAsStatementTargets) {
       {"scan_text_field.bas", with_record("  ARRAY SCAN a(), 1, r.s\n"),
        "scan_text_field.bas:13:3: error: ARRAY SCAN: result variable must be an integer variable 'r.s'"},
       {"bit_float_field.bas", with_record("  BIT SET r.f, 1\n"),
-       "bit_float_field.bas:13:3: error: BIT statement needs an integer variable 'r.f'"},
+       "bit_float_field.bas:13:3: error: BIT changes the bits of integer places, not SINGLE 'r.f'"},
       {"catch_text_field.bas", with_record("  TRY\n    ERROR 5\n  CATCH r.s\n  END TRY\n"),
        "catch_text_field.bas:15:3: error: CATCH: the error number needs an integer variable 'r.s'"},
       {"priority_text_field.bas", with_record("  PROCESS GET PRIORITY TO r.s\n"),

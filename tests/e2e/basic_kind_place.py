@@ -5,10 +5,13 @@ place, checked against the plain assignment or comparison it stands for.
   basic_kind_place.py [--korvex K] [--work DIR] [--levels 0,2] [--jobs J]
                       [--only STATEMENT] [--update]
 
-A cell is one statement on one kind (BYTE ... VARIANT) in one place (a
+A cell is one statement on one kind (BYTE ... VARIANT, the fixed texts
+`STRING * 4`, `WSTRING * 4` and `STRINGZ * 4` among them) in one place (a
 LOCAL variable, an array element, a record field, a GLOBAL, a BYREF
-parameter; the ARRAY statements take a LOCAL array, a GLOBAL array and an
-array parameter) with one value. Each cell runs the statement on its place
+parameter, a FUNCTION's result inside the FUNCTION; the statements that
+read, change and store back a place also take an element whose subscript
+calls a FUNCTION, which must run once; the ARRAY statements take a LOCAL
+array, a GLOBAL array and an array parameter) with one value. Each cell runs the statement on its place
 and then the equivalent assignment or comparison on a LOCAL of the same
 kind (`INCR p, 2.5` against `r = r + 2.5`, `READ p` of `DATA 300` against
 `r = 300`, `ARRAY SCAN` against a FOR loop of `=` tests, ...), and prints
@@ -32,6 +35,7 @@ import os
 import re
 import sys
 import tempfile
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -46,11 +50,15 @@ KINDS = [
     ("INTEGER", "INTEGER", "int"), ("LONG", "LONG", "int"), ("QUAD", "QUAD", "int"),
     ("SINGLE", "SINGLE", "float"), ("DOUBLE", "DOUBLE", "float"), ("EXT", "EXT", "float"),
     ("CUR", "CUR", "cur"), ("STRING", "STRING", "text"), ("FIXED", "STRING * 4", "fixed"),
-    ("ZTEXT", "STRINGZ * 4", "fixed"), ("VARIANT", "VARIANT", "variant"),
+    ("WFIXED", "WSTRING * 4", "fixed"), ("ZTEXT", "STRINGZ * 4", "fixed"), ("VARIANT", "VARIANT", "variant"),
 ]
 KIND = {k[0]: k for k in KINDS}
 NUMERIC = ("int", "float", "cur")
-PLACES = ["var", "elem", "field", "global", "byref"]
+PLACES = ["var", "elem", "field", "global", "byref", "result"]
+# The statements that read a place, change it and store it back: they also
+# take an element whose subscript has a side effect ("once": x(Pick()),
+# Pick counting its calls in gpick), which must be evaluated once.
+CHANGES_PLACE = ("INCR", "DECR", "SHIFT", "ROTATE", "BIT")
 ARRAY_PLACES = ["var", "global", "byref"]
 
 # The values a cell stores, by class of kind: small, negative, fractions
@@ -65,6 +73,10 @@ VALUES = {
 }
 # The amounts of INCR and DECR (a text place has none).
 AMOUNTS = ["1", "2.5", "-2.5", "300", "1E20"]
+# The values SHIFT LEFT by 2, ROTATE LEFT by 1 and BIT SET 3 change: ones
+# whose top bit stays clear, so the change is r * 4, r * 2 and r OR 8 in
+# every width (a BYTE first keeps 300 modulo 256).
+INTEGER_CHANGES = ["7", "300"]
 # Four elements of an array, for the ARRAY statements (unsorted, with a
 # repeat) and the value each looks for or inserts.
 ARRAY_VALUES = {
@@ -114,7 +126,8 @@ class Cell:
 def place_parts(c, is_array=False):
     """(declarations in the cell routine, module declarations, the place as
     written where the statement runs, the routine the statement runs in:
-    None for the cell routine itself, else (name, parameter text, argument))."""
+    None for the cell routine itself, else (name, parameter text, argument,
+    whether it is a FUNCTION whose result is the place))."""
     n = c.index
     decl = KIND[c.kind][1]
     if is_array:
@@ -122,16 +135,22 @@ def place_parts(c, is_array=False):
             return ["DIM x(3) AS %s" % decl], [], "x", None
         if c.place == "global":
             return ["DIM g%d(3) AS %s" % (n, decl)], ["GLOBAL g%d() AS %s" % (n, decl)], "g%d" % n, None
-        return ["DIM x(3) AS %s" % decl], [], "p", ("B%d" % n, "BYREF p() AS %s" % decl, "x()")
+        return ["DIM x(3) AS %s" % decl], [], "p", ("B%d" % n, "BYREF p() AS %s" % decl, "x()", False)
     if c.place == "var":
         return ["LOCAL x AS %s" % decl], [], "x", None
     if c.place == "elem":
         return ["DIM x(3) AS %s" % decl], [], "x(2)", None
     if c.place == "field":
         return ["LOCAL x AS T%s" % c.kind], [], "x.f", None
+    if c.place == "once":
+        return ["DIM x(3) AS %s" % decl], [], "x(Pick())", None
     if c.place == "global":
         return [], ["GLOBAL g%d AS %s" % (n, decl)], "g%d" % n, None
-    return ["LOCAL x AS %s" % decl], [], "p", ("B%d" % n, "BYREF p AS %s" % decl, "x")
+    if c.place == "result":
+        # The FUNCTION's result starts as the value given it, and what the
+        # statement leaves there is what the call gives.
+        return ["LOCAL x AS %s" % decl], [], "R%d" % n, ("R%d" % n, "seed AS %s" % decl, "x", True)
+    return ["LOCAL x AS %s" % decl], [], "p", ("B%d" % n, "BYREF p AS %s" % decl, "x", False)
 
 
 def build_cell(c, setup, stmt_lines, equiv, shown, ref_decls=(), is_array=False):
@@ -140,16 +159,26 @@ def build_cell(c, setup, stmt_lines, equiv, shown, ref_decls=(), is_array=False)
     reference only; `shown` is [(expression on the place side, expression
     on the reference side, class)]."""
     decls, module, p, body = place_parts(c, is_array)
+    # Where the statement changes an element through a counted subscript,
+    # the rest reads the element as written plainly, and the count must be
+    # 1.
     view = p if body is None else "x"
+    if c.place == "once":
+        view = "x(2)"
+        setup = ["gpick = 0"] + list(setup)
+        shown = list(shown) + [("gpick", "1", "int")]
     n = c.index
     out = []
     stmt_at = []
     if body is not None:
-        name, param, arg = body
-        out.append("SUB %s(%s)" % (name, param))
+        name, param, arg, result = body
+        decl = KIND[c.kind][1]
+        out.append(("FUNCTION %s(%s) AS %s" % (name, param, decl)) if result else ("SUB %s(%s)" % (name, param)))
+        if result:
+            out.append("  %s = seed" % name)
         stmt_at += range(len(out), len(out) + len(stmt_lines))
         out += ["  " + s.replace("{P}", p) for s in stmt_lines]
-        out.append("END SUB")
+        out.append("END FUNCTION" if result else "END SUB")
     out.append("SUB C%d" % n)
     out.append("  LOCAL e1 AS LONG, e2 AS LONG")
     out += ["  " + d for d in decls]
@@ -157,10 +186,10 @@ def build_cell(c, setup, stmt_lines, equiv, shown, ref_decls=(), is_array=False)
     out += ["  " + s.replace("{P}", view) for s in setup]
     out.append("  ERRCLEAR")
     if body is not None:
-        out.append("  %s %s" % (body[0], body[2]))
+        out.append(("  x = %s(x)" if body[3] else "  %s %s") % ((body[0],) if body[3] else (body[0], body[2])))
     else:
         stmt_at += range(len(out), len(out) + len(stmt_lines))
-        out += ["  " + s.replace("{P}", view) for s in stmt_lines]
+        out += ["  " + s.replace("{P}", p) for s in stmt_lines]
     out.append("  e1 = ERR : ERRCLEAR")
     out += ["  " + s.replace("{P}", view) for s in equiv]
     out.append("  e2 = ERR : ERRCLEAR")
@@ -178,9 +207,11 @@ def scalar_cells(stmt):
     for kind, _, cls in KINDS:
         if stmt == "MEMORY COPY" and cls in ("text", "variant"):
             continue  # a copy of a handle's bytes would share the text
-        for place in PLACES:
+        for place in PLACES + (["once"] if stmt in CHANGES_PLACE else []):
             if stmt in ("INCR", "DECR"):
                 values = AMOUNTS if cls in NUMERIC or cls == "variant" else ["1"]
+            elif stmt in ("SHIFT", "ROTATE", "BIT"):
+                values = INTEGER_CHANGES if cls == "int" else ["7"]
             elif stmt in ("MID", "LSET", "RSET"):
                 values = ['"xy"']
             else:
@@ -203,6 +234,8 @@ def applies(stmt, cls):
     """Whether a statement has a meaning on a kind of the class."""
     if stmt in ("INCR", "DECR"):
         return cls not in ("text", "fixed")
+    if stmt in ("SHIFT", "ROTATE", "BIT"):
+        return cls == "int"
     if stmt in ("MID", "LSET", "RSET"):
         return cls in ("text", "fixed")
     if stmt == "PEEK":
@@ -228,6 +261,13 @@ def names_statement_and_kind(c, message):
     return kind_word in up and (word is None or word in up)
 
 
+def elsewhere(c):
+    """Whether the statement runs in a routine of its own (the one a BYREF
+    parameter or a FUNCTION's result belongs to), where what it gives goes
+    to a GLOBAL."""
+    return c.place in ("byref", "result")
+
+
 def start_value(cls):
     return {"text": '"abc"', "fixed": '"abc"'}.get(cls, "4")
 
@@ -242,7 +282,8 @@ def make(c, ordinal, file_tag):
     if not applies(s, cls):
         # The statement must be refused on this kind, at its own line.
         c.must_refuse = True
-        stmt = {"INCR": "INCR {P}", "DECR": "DECR {P}", "MID": 'MID$({P}, 2, 2) = %s' % v,
+        stmt = {"INCR": "INCR {P}", "DECR": "DECR {P}", "SHIFT": "SHIFT LEFT {P}, 2", "ROTATE": "ROTATE LEFT {P}, 1",
+                "BIT": "BIT SET {P}, 3", "MID": 'MID$({P}, 2, 2) = %s' % v,
                 "LSET": "LSET {P} = %s" % v, "RSET": "RSET {P} = %s" % v,
                 "POKE": "POKE %s, VARPTR({P}), %s" % (decl, v),
                 "PEEK": "PRINT PEEK(%s, VARPTR({P}))" % decl, "GET#": "GET #9, 1, {P}", "PUT#": "PUT #9, 1, {P}"}[s]
@@ -255,15 +296,19 @@ def make(c, ordinal, file_tag):
         start = start_value(cls)
         stmt = "%s {P}, %s" % (s, expr(v)) if cls in NUMERIC or cls == "variant" else "%s {P}" % s
         build_cell(c, ["{P} = %s : r = %s" % (start, start)], [stmt], ["r = r %s %s" % (op, expr(v))], one, R)
+    elif s in ("SHIFT", "ROTATE", "BIT"):
+        stmt, eq = {"SHIFT": ("SHIFT LEFT {P}, 2", "r = r * 4"), "ROTATE": ("ROTATE LEFT {P}, 1", "r = r * 2"),
+                    "BIT": ("BIT SET {P}, 3", "r = r OR 8")}[s]
+        build_cell(c, ["{P} = %s : r = %s" % (v, v)], [stmt], [eq], one, R)
     elif s == "SWAP":
-        # The other operand is a LOCAL; where the statement runs in the
-        # routine the place is passed to, a GLOBAL.
+        # The other operand is a LOCAL; where the statement runs in a
+        # routine of its own, a GLOBAL.
         start, v = start_value(cls), expr(v)
-        q = "q" if c.place != "byref" else "gq%d" % n
+        q = "q" if not elsewhere(c) else "gq%d" % n
         build_cell(c, ["%s = %s : {P} = %s" % (q, v, start), "r = %s : r2 = %s" % (start, v)],
                    ["SWAP {P}, %s" % q], ["t = r : r = r2 : r2 = t"], [("{P}", "r", cls), (q, "r2", cls)],
                    R + ["LOCAL r2 AS %s, t AS %s, q AS %s" % (decl, decl, decl)])
-        if c.place == "byref":
+        if elsewhere(c):
             c.module.append("GLOBAL %s AS %s" % (q, decl))
     elif s == "READ":
         build_cell(c, [], ["DATA %s" % v, "READ {P}"], ["r = %s" % expr(v)], one, R)
@@ -290,16 +335,16 @@ def make(c, ordinal, file_tag):
     elif s == "POKE":
         build_cell(c, [], ["POKE %s, VARPTR({P}), %s" % (decl, expr(v))], ["r = %s" % expr(v)], one, R)
     elif s in ("PEEK", "MEMORY COPY"):
-        # Where the statement runs in the routine the place is passed to,
-        # what it gets goes to a GLOBAL.
-        got = "got" if c.place != "byref" else "gv%d" % n
+        # Where the statement runs in a routine of its own, what it gets
+        # goes to a GLOBAL.
+        got = "got" if not elsewhere(c) else "gv%d" % n
         # A STRING place holds its text's handle, which STRPTR gives.
         got_decl, want, got_cls = ("QUAD", "STRPTR({P})", "int") if cls == "text" else (decl, "r", cls)
         stmt = ("%s = PEEK(%s, VARPTR({P}))" % (got, decl) if s == "PEEK"
                 else "MEMORY COPY VARPTR({P}), VARPTR(%s), SIZEOF({P})" % got)
         build_cell(c, ["{P} = %s : r = %s" % (expr(v), expr(v))], [stmt], [], [(got, want, got_cls)],
                    R + ["LOCAL got AS %s" % got_decl])
-        if c.place == "byref":
+        if elsewhere(c):
             c.module.append("GLOBAL %s AS %s" % (got, got_decl))
     elif s == "SELECT":
         # A VARIANT is probed with labels of what it holds: number labels
@@ -307,12 +352,12 @@ def make(c, ordinal, file_tag):
         probe = '"abc"' if cls == "variant" and v.startswith('"') else start_value(cls)
         test = ["SELECT CASE {P}", "  CASE %s : k = 1" % probe, "  CASE IS > %s : k = 2" % probe,
                 "  CASE ELSE : k = 3", "END SELECT"]
-        if c.place == "byref":
+        if elsewhere(c):
             test = [t.replace(" k = ", " gk = ") for t in test]
         build_cell(c, ["{P} = %s : r = %s" % (expr(v), expr(v))], test,
                    ["IF r = %s THEN" % probe, "  k2 = 1", "ELSEIF r > %s THEN" % probe, "  k2 = 2", "ELSE",
                     "  k2 = 3", "END IF"],
-                   [("gk" if c.place == "byref" else "k", "k2", "int")], R + ["LOCAL k AS LONG, k2 AS LONG"])
+                   [("gk" if elsewhere(c) else "k", "k2", "int")], R + ["LOCAL k AS LONG, k2 AS LONG"])
     elif s in ("MID", "LSET", "RSET"):
         start = start_value(cls)
         if s == "MID":
@@ -344,8 +389,8 @@ def make(c, ordinal, file_tag):
     return c
 
 
-STATEMENTS = ["ASSIGN", "INCR", "DECR", "SWAP", "READ", "INPUT#", "GET#", "PUT#", "POKE", "PEEK", "MEMORY COPY",
-              "SELECT", "MID", "LSET", "RSET", "ARRAY SCAN", "ARRAY SORT", "ARRAY INSERT"]
+STATEMENTS = ["ASSIGN", "INCR", "DECR", "SHIFT", "ROTATE", "BIT", "SWAP", "READ", "INPUT#", "GET#", "PUT#", "POKE",
+              "PEEK", "MEMORY COPY", "SELECT", "MID", "LSET", "RSET", "ARRAY SCAN", "ARRAY SORT", "ARRAY INSERT"]
 
 
 def cells_of(stmt):
@@ -361,7 +406,8 @@ def program_text(cells):
     lines = ["' Generated: every cell of one statement over kinds and places."]
     for kind, decl, cls in KINDS:
         lines += ["TYPE T%s" % kind, "  f AS %s" % decl, "END TYPE"]
-    lines.append("GLOBAL gk AS LONG, gn AS LONG, gbig AS DOUBLE")
+    lines.append("GLOBAL gk AS LONG, gn AS LONG, gbig AS DOUBLE, gpick AS LONG")
+    lines += ["FUNCTION Pick() AS LONG", "  INCR gpick", "  FUNCTION = 2", "END FUNCTION"]
     spans = []
     for c in cells:
         if c.module:
@@ -379,7 +425,7 @@ def program_text(cells):
 
 
 ERROR_LINE = re.compile(r"^[^:\n]*\.bas:(\d+):(\d+): error: (.*)$", re.M)
-DECLARATION = re.compile(r"^\s*(DIM|LOCAL|GLOBAL|SUB)\b")
+DECLARATION = re.compile(r"^\s*(DIM|LOCAL|GLOBAL|SUB|FUNCTION)\b")
 
 
 def refuse_until_built(korvex, cells, work, name):
@@ -460,6 +506,12 @@ def run_statement(korvex, stmt, levels, work_root):
             problems.append("%s -O%s: compile failed: %s" % (stmt, level, err.strip()[:1000]))
             continue
         code, out, err = run(["wine", exe], work, timeout=300)
+        if code != 0 and not out.strip():
+            # On a loaded machine wine now and then fails to start a program:
+            # it ends at once with nothing written. Such a run is tried once
+            # more, as tests/e2e/run_case.sh does.
+            time.sleep(1)
+            code, out, err = run(["wine", exe], work, timeout=300)
         seen = {}
         for line in out.replace("\r", "").split("\n"):
             m = re.match(r"^C(\d+)\|(.*)\|(.*)\|(.*)\|(.*)$", line)

@@ -57,7 +57,11 @@ struct ir_interpreter {
     }
     return true;
   }
-  static u64 size_of(const ir_type& t) { return t.kind == IR_TYPE_BOOL ? 1 : (t.bits + 7) / 8; }
+  // A value's bytes in memory: a pointer is 8 whatever block its type
+  // describes (an alloca's result carries the block's size).
+  static u64 size_of(const ir_type& t) {
+    return t.kind == IR_TYPE_BOOL ? 1 : t.kind == IR_TYPE_PTR ? 8 : (t.bits + 7) / 8;
+  }
 
   u64 read(u64 addr, const ir_type& t) {
     u64 bytes = size_of(t);

@@ -1,7 +1,8 @@
 ' Whole arrays passed to array parameters: the callee sees the caller's
 ' elements and bounds, its writes reach the caller, and a REDIM or ERASE of
 ' a dynamic array in the callee is what the caller has afterwards. A fixed
-' array keeps its size; elements the callee dropped come back cleared.
+' array keeps its size: a REDIM of it through the parameter raises error 10
+' and changes nothing.
 ' Every call form takes them: CALL, a bare name, parentheses, a FUNCTION.
 ' PRINT writes a float truncated, so fractions print scaled.
 GLOBAL g() AS QUAD
@@ -87,9 +88,10 @@ FUNCTION PBMAIN() AS LONG
   DIM f(2) AS STRING
   f(0) = "x" : f(1) = "y" : f(2) = "z"
   Shrink f()
-  PRINT "fixed"; UBOUND(f); f(0); "["; f(1); "]["; f(2); "]"
+  PRINT "fixed"; UBOUND(f); f(0); "["; f(1); "]["; f(2); "] err"; ERR
+  ERRCLEAR
   Grow f()
-  PRINT "fixed"; UBOUND(f); f(0); f(1); f(2)
+  PRINT "fixed"; UBOUND(f); f(0); f(1); f(2); " err"; ERR
 
   REDIM g(2)
   g(0) = 5 : g(1) = 6 : g(2) = 7

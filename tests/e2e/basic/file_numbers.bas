@@ -1,4 +1,4 @@
-' INPUT # and LINE INPUT # of a file number that was never opened raise
+' INPUT # and LINE INPUT # of a file number whose file is closed raise
 ' error 52 (Bad file name or number), as every other file statement does,
 ' and leave their variable as it was. OPEN of a number whose file is still
 ' open raises 55 (File already open) and the first file stays open under
@@ -6,6 +6,11 @@
 FUNCTION PBMAIN() AS LONG
   LOCAL n AS LONG, s AS STRING, e AS LONG, line$
 
+  FOR n = 3 TO 5
+    OPEN "closed.txt" FOR OUTPUT AS #3 : OPEN "closed.txt" FOR APPEND AS #4
+    OPEN "closed.txt" FOR APPEND AS #5 : CLOSE #3, #4, #5
+  NEXT
+  KILL "closed.txt"
   n = 7 : s = "kept"
   INPUT #3, n
   PRINT "input #3: err="; ERR; " n="; n

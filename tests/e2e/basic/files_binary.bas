@@ -102,7 +102,8 @@ FUNCTION PBMAIN() AS LONG
   LOCK #4, 1, 2
   UNLOCK #4, 1, 2
   CLOSE #4
-  ' LEN in OPEN gives the record width; a BINARY file ignores it.
+  ' LEN in OPEN gives a RANDOM file's record width (another mode takes no
+  ' LEN: it is refused at its line).
   OPEN "len.dat" FOR RANDOM AS #5 LEN = 8
   PUT #5, 3, 42
   PUT #5, 1, 7
@@ -111,7 +112,7 @@ FUNCTION PBMAIN() AS LONG
   PRINT "record 3:"; q
   CLOSE #5
   KILL "len.dat"
-  OPEN "records.dat" FOR BINARY AS #4 LEN = 8
+  OPEN "records.dat" FOR BINARY AS #4
   PRINT "binary seek"; SEEK(4)
   CLOSE #4
   ' Records of a TYPE fill their records whole; a STRING * n field of the

@@ -40,8 +40,9 @@ FUNCTION PBMAIN() AS LONG
   WEND
   CLOSE #1
 
-  ' PRINT # writes its items with no separator; a ';' at its end leaves the
-  ' line open, otherwise CR LF ends it.
+  ' PRINT # writes its items as PRINT does: nothing between items a ';'
+  ' separates, the gap to the next print zone for a ','; a ';' at its end
+  ' leaves the line open, otherwise CR LF ends it.
   OPEN "lines.txt" FOR OUTPUT AS #2
   PRINT #2, "first"; CHR$(13, 10);
   PRINT #2, "sec", "ond"; 1; CHR$(13, 10);

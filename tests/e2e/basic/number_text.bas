@@ -61,8 +61,11 @@ FUNCTION PBMAIN() AS LONG
   PRINT "using$ " + USING$("#,###,###", 1234) + " " + USING$(m, n)
   n = -9223372036854775807 - 1 : m = "#"
   PRINT "using$ " + USING$(m, n)
+  ' A mask of more places than the layout builds raises error 5 and gives
+  ' the empty text (PRINT USING an empty line).
   m = STRING$(300, "#") + "." + STRING$(300, "#")
-  PRINT "using$ long" + STR$(LEN(USING$(m, n)))
+  PRINT "using$ long" + STR$(LEN(USING$(m, n))) + " err" + STR$(ERR)
+  ERRCLEAR
   PRINT USING "0.0"; -3
   PRINT USING m; 1
 

@@ -36,7 +36,6 @@ class PbBuiltin : public test::FrontendFixture {
     ctx_.fe = &fe_;
     ASSERT_OK(vector_init(&s, &ctx_.vars, &arena_, sizeof(pb_var), 16));
     ASSERT_OK(hash_map_init(&s, &ctx_.var_map, &arena_, 64));
-    ASSERT_OK(vector_init(&s, &ctx_.file_slots, &arena_, sizeof(ir_value), 4));
     ASSERT_OK(ir_builder_init(&s, &ctx_.builder, &module_));
     string_view name = sv("f");
     ir_type void_type = pb_ir_void();
@@ -547,9 +546,10 @@ LOWERING_CASES(SystemRoutines,
                {"DATE$", PB_VALUE_STRING, 1, "    call -> 5 bestof_get_date\n"},
                {"NOW", PB_VALUE_STRING, 0, "    call -> 5 bestof_now\n"},
                {"TIMESERIAL(1, 2, 3)", PB_VALUE_FLOAT, 0, "    call -> 5 bestof_timeserial,1,2,3\n"},
-               // File numbers name the cell of the routine that holds the handle.
-               {"LOF(1)", PB_VALUE_INT, 0, "    load -> 6 v5\n    call -> 7 bestof_fsize,v6\n"},
-               {"SEEK(2)", PB_VALUE_INT, 0, "    load -> 6 v5\n    call -> 7 bestof_fpos,v6\n"},
+               // File number n names word n - 1 of the routine's cells, which
+               // holds the handle.
+               {"LOF(1)", PB_VALUE_INT, 0, "    gep -> 6 v5,0\n    load -> 7 v6\n    call -> 8 bestof_fsize,v7\n"},
+               {"SEEK(2)", PB_VALUE_INT, 0, "    gep -> 6 v5,8\n    load -> 7 v6\n    call -> 8 bestof_fpos,v7\n"},
                {"DIR$", PB_VALUE_STRING, 0, "    call -> 5 bestof_dir,0\n"},
                {"MONTHNAME$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_monthname,v5\n"},
                {"rmdir(s$)", PB_VALUE_INT, 0, "    load -> 5 v1\n    call -> 6 bestof_rmdir,v5\n"},

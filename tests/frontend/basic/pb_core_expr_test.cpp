@@ -345,12 +345,14 @@ TEST_F(PbExpr, StringsAndVariants) {
   EXPECT_EQ(out.kind, PB_VALUE_WSTRING);
   ASSERT_TRUE(comp_status_is_ok(eval("v + w", &out)));
   EXPECT_TRUE(out.is_variant && out.owned);
+  // Two VARIANTs join as a VARIANT and a text do: the right one's text.
+  ASSERT_TRUE(comp_status_is_ok(eval("v & w", &out)));
+  EXPECT_TRUE(out.is_variant && out.owned);
   ASSERT_TRUE(comp_status_is_ok(eval("1 + v", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("v * 2.5", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("v = 0", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("0 < v", &out)));
   expect_error("\"x\" = 1", "a number is needed here, not a text '\"x\"'");
-  expect_error("v & w", "unsupported arithmetic operator for two VARIANTs");
   expect_error("1 - v", "non-commutative VARIANT arithmetic requires VARIANT on left");
   expect_error("v MOD 2", "VARIANT MOD integer not supported");
   expect_error("v ^ 2", "VARIANT exponentiation with integer not supported");
@@ -365,7 +367,7 @@ TEST_F(PbExpr, StringsAndVariants) {
   finish();
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   EXPECT_EQ(count_of("call bestof_str_concat"), 3u) << ir_;
-  EXPECT_EQ(count_of("call bestof_variant_to_string"), 1u) << ir_;
+  EXPECT_EQ(count_of("call bestof_variant_to_string"), 2u) << ir_;  // "a" & v and v & w
   EXPECT_EQ(count_of("call bestof_str_cmp"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_like_pattern"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_wstr_concat"), 1u) << ir_;

@@ -208,16 +208,17 @@ TEST_F(PbLibConsole, StatementsAfterAJumpGetAFreshBlock) {
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << std::string(r.verify.message.data, r.verify.message.length) << "\n"
                                            << r.ir;
   // Every statement is lowered, into a block of its own that nothing
-  // reaches: the routine returns before any of them runs.
-  // (The file cells are closed at the routine's end.)
-  EXPECT_EQ(r.calls, (calls{"bestof_console_write_i64", "bestof_console_writeln", "bestof_sleep_ms", "bestof_waitkey",
-                            "bestof_fprint_i64", "bestof_write_str", "bestof_memory_fill", "bestof_kill", "bestof_fopen_into",
-                            "bestof_fclose", "bestof_fclose"}))
+  // reaches: the routine returns before any of them runs. (The routine's
+  // file cells are cleared in its entry block and closed at its end.)
+  EXPECT_EQ(r.calls, (calls{"memset", "bestof_console_write_i64", "bestof_console_writeln", "bestof_sleep_ms",
+                            "bestof_waitkey", "bestof_fprint_i64", "bestof_write_str", "bestof_memory_fill",
+                            "bestof_kill", "bestof_fopen_into", "bestof_close_files"}))
       << r.ir;
   pb_lib_execution e = execute();
   ASSERT_TRUE(e.ok) << e.error << r.ir;
   EXPECT_EQ(e.returned, 0u);
-  EXPECT_TRUE(e.calls.empty());
+  ASSERT_EQ(e.calls.size(), 1u);
+  EXPECT_EQ(e.calls[0].callee, "memset");
 }
 
 TEST_F(PbLibConsole, LineInputStoresTheLineIntoAStringVariable) {

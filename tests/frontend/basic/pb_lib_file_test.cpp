@@ -20,17 +20,38 @@ constexpr u64 kFirstText = 0x7000;
 
 class PbLibFile : public PbLibFixture {
  protected:
+  // The handles held by the cells a bestof_close_files or
+  // bestof_flush_files call is given (its 16 cells), in number order: the
+  // files it closes or flushes. The cells are left as the stand-in found
+  // them.
+  // memset(address, byte, count), which the routine's cells are cleared by.
+  static void fill(ir_interpreter& m, const pb_lib_call& call) {
+    if (call.callee != "memset") return;
+    for (u64 i = 0; i < call.args.at(2); ++i) m.write(call.args.at(0) + i, ir_type{IR_TYPE_I8, 8, 0}, call.args.at(1));
+  }
+
+  static std::vector<u64> held_handles(ir_interpreter& m, const pb_lib_call& call) {
+    std::vector<u64> held;
+    for (u64 n = 0; n < call.args.at(1); ++n)
+      if (u64 handle = m.read(call.args.at(0) + 8 * n, pb_ir_i64())) held.push_back(handle);
+    return held;
+  }
+
   // Runs the routine against a file stand-in: OPEN stores handle 0x101,
   // 0x102, ... into the number's cell (and returns it); INPUT # and LINE
   // INPUT # give the texts kFirstText, kFirstText + 1, ..., which VALI
-  // reads as 1000, 1001, ...
+  // reads as 1000, 1001, ... The handles each close or flush of every file
+  // found go to `swept_`.
   pb_lib_execution execute_files() {
     u64 handle = kFirstHandle, text = kFirstText, number = 1000;
     return execute([&](ir_interpreter& m, const pb_lib_call& call) -> u64 {
+      fill(m, call);
       if (call.callee.starts_with("bestof_fopen")) {
         m.write(call.args.at(0), pb_ir_i64(), handle);
         return handle++;
       }
+      if (call.callee == "bestof_close_files" || call.callee == "bestof_flush_files")
+        swept_.push_back(held_handles(m, call));
       if (call.callee == "bestof_finput_text") return text++;
       if (call.callee == "bestof_val") return number++;
       // A seek gives back the position it went to, 0 for a bad one.
@@ -38,6 +59,7 @@ class PbLibFile : public PbLibFixture {
       return 0;
     });
   }
+  std::vector<std::vector<u64>> swept_;
 };
 
 TEST(PbLibFileNumber, AcceptsOneToSixteenWrittenWithHash) {
@@ -77,15 +99,21 @@ TEST_F(PbLibFile, OpenStoresTheHandleAndBareCloseClosesEverySlotInOrder) {
   // OPENW takes a wide name to the wide routine; an 8-bit name opens as
   // OPEN does.
   // The run-time routine gets the number's cell, into which it stores the
-  // handle (and which tells it whether the number is still open).
-  EXPECT_EQ(r.calls, (calls{"memset", "bestof_fopen_into", "bestof_fopen_into", "bestof_fclose", "bestof_fclose",
-                            "bestof_fopenW_into", "bestof_fclose"}));
+  // handle (and which tells it whether the number is still open). The
+  // routine's sixteen cells are cleared in its entry block.
+  EXPECT_EQ(r.calls, (calls{"memset", "memset", "bestof_fopen_into", "bestof_fopen_into", "bestof_close_files",
+                            "bestof_fclose", "bestof_fopenW_into", "bestof_close_files"}));
   // Run with a stand-in that stores handle 0x101, 0x102, ... into the cell
-  // it is given: each fclose must get the handle its number's cell took.
+  // it is given: each close must find the handles the numbers' cells took.
   u64 handles = 0x100;
   std::vector<u64> cells;
   std::vector<std::string> names;
   pb_lib_execution e = execute([&](ir_interpreter& m, const pb_lib_call& call) -> u64 {
+    fill(m, call);
+    if (call.callee == "bestof_close_files") {
+      swept_.push_back(held_handles(m, call));
+      for (u64 n = 0; n < 16; ++n) m.write(call.args.at(0) + 8 * n, pb_ir_i64(), 0);
+    }
     if (!call.callee.starts_with("bestof_fopen")) return 0;
     cells.push_back(call.args.at(0));
     names.push_back(call.callee == "bestof_fopen_into" ? m.c_string(call.args.at(1)) : "(wide)");
@@ -95,22 +123,26 @@ TEST_F(PbLibFile, OpenStoresTheHandleAndBareCloseClosesEverySlotInOrder) {
   ASSERT_TRUE(e.ok) << e.error << r.ir;
   EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "w.txt", "(wide)"}));
   ASSERT_EQ(cells.size(), 3u);
-  EXPECT_EQ(std::set<u64>(cells.begin(), cells.end()).size(), 3u) << "a cell of its own for each number";
+  // Number n's cell is word n - 1 of the routine's cells.
+  const u64 base = cells[1];
+  EXPECT_EQ(cells, (std::vector<u64>{base + 16, base, base + 8}));
   const u64 w = storage_of(e, "w");
   EXPECT_EQ(e.calls, (std::vector<pb_lib_call>{
                          {"memset", {w, 0, 40}},
-                         {"bestof_fopen_into", {cells[0], e.calls[1].args[1], 0}},  // #3 FOR INPUT
-                         {"bestof_fopen_into", {cells[1], e.calls[2].args[1], 1}},  // #1 FOR OUTPUT
-                         // Bare CLOSE: slot 1 before slot 3; #5 was never opened.
-                         {"bestof_fclose", {0x102}},
-                         {"bestof_fclose", {0x101}},
+                         {"memset", {base, 0, 128}},
+                         {"bestof_fopen_into", {cells[0], e.calls[2].args[1], 0}},  // #3 FOR INPUT
+                         {"bestof_fopen_into", {cells[1], e.calls[3].args[1], 1}},  // #1 FOR OUTPUT
+                         {"bestof_close_files", {base, 16}},                       // bare CLOSE
+                         {"bestof_fclose", {0}},  // #5 holds no file: nothing to close
                          {"bestof_fopenW_into", {cells[2], w, 3}},  // #2 FOR BINARY, the wide name
-                         // The routine's end closes what is still open.
-                         {"bestof_fclose", {0x103}},
+                         // The routine's way out closes what is still open.
+                         {"bestof_close_files", {base, 16}},
                      }))
       << r.ir;
-  // No cell for #5, which only CLOSE named: the slots are w and the cells.
-  EXPECT_EQ(count_instructions(IR_OP_ALLOCA), 4u) << r.ir;
+  // Bare CLOSE: #1 and #3 in number order; the way out: #2.
+  EXPECT_EQ(swept_, (std::vector<std::vector<u64>>{{0x102, 0x101}, {0x103}}));
+  // The slots: w and the sixteen cells.
+  EXPECT_EQ(count_instructions(IR_OP_ALLOCA), 2u) << r.ir;
 }
 
 TEST_F(PbLibFile, OpenModesAndNames) {
@@ -119,10 +151,12 @@ TEST_F(PbLibFile, OpenModesAndNames) {
       "OPEN f FOR BINARY AS #2\n"
       "OPEN \"log.txt\" FOR APPEND AS #4\n"
       "open \"r.dat\" for random as #5 len = 64\n"
-      "OPEN \"b.dat\" FOR BINARY AS #6 LEN = 64\n"
-      "OPEN \"c.dat\" FOR RANDOM AS #7 LEN 64");
-  ASSERT_EQ(r.messages.size(), 1u);
-  EXPECT_EQ(r.messages[0], "6:1: OPEN: expected LEN = record length");
+      "OPEN \"b.dat\" FOR BINARY AS #6\n"
+      "OPEN \"c.dat\" FOR RANDOM AS #7 LEN 64\n"
+      "OPEN \"i.dat\" FOR INPUT AS #8 LEN = 2");
+  // Only a RANDOM file takes a record width: another mode would ignore it.
+  EXPECT_EQ(r.messages, (std::vector<std::string>{"6:1: OPEN: expected LEN = record length",
+                                                  "7:1: OPEN takes LEN = n for a RANDOM file only 'LEN = 2'"}));
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // The stand-in opens with handle 0x101, 0x102, ... (stored into the
   // number's cell and returned).
@@ -145,19 +179,13 @@ TEST_F(PbLibFile, OpenModesAndNames) {
     else
       rest.push_back(call);
   }
-  // LEN opens the RANDOM file with its record width; other modes ignore it.
-  EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fopen_into", "bestof_fopen_random_into", "bestof_fopen_into",
-                            "bestof_fclose", "bestof_fclose", "bestof_fclose", "bestof_fclose"}));
+  // LEN opens the RANDOM file with its record width.
+  EXPECT_EQ(r.calls, (calls{"memset", "bestof_fopen_into", "bestof_fopen_into", "bestof_fopen_random_into",
+                            "bestof_fopen_into", "bestof_close_files"}));
   // BINARY 3, APPEND 2, RANDOM of width 64, BINARY 3.
   EXPECT_EQ(opened, (std::vector<std::vector<u64>>{{3}, {2}, {64}, {3}}));
-  EXPECT_EQ(rest, (std::vector<pb_lib_call>{
-                      // The end of the routine closes the four files it opened.
-                      {"bestof_fclose", {0x101}},
-                      {"bestof_fclose", {0x102}},
-                      {"bestof_fclose", {0x103}},
-                      {"bestof_fclose", {0x104}},
-                  }))
-      << r.ir;
+  ASSERT_EQ(rest.size(), 2u) << r.ir;
+  EXPECT_EQ(rest[1].callee, "bestof_close_files");  // the way out closes the files opened
 }
 
 TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
@@ -242,12 +270,28 @@ TEST_F(PbLibFile, PrintHashWritesNumbersAndTexts) {
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // A comma or semicolon inside a string literal or parentheses does not
-  // split the item; 2.5 is written as its folded text. Each line ends with
-  // its CR LF (a text written alone), unless a ';' or ',' ends the statement.
-  EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fprint_i64", "bestof_write_str", "bestof_fprint_i64",
-                            "bestof_write_str", "bestof_write_str", "bestof_write_str", "bestof_write_str",
-                            "bestof_write_str", "bestof_write_str", "bestof_write_str", "bestof_fprint_i64",
-                            "bestof_fprint_i64", "bestof_fclose"}));
+  // split the item; 2.5 is written as its folded text. A ',' between items
+  // writes the gap to the next print zone, as PRINT does (a text). Each line
+  // ends with its CR LF (a text written alone), unless a ';' or ',' ends the
+  // statement.
+  EXPECT_EQ(r.calls, (calls{"memset", "bestof_fopen_into",
+                            "bestof_fprint_i64", "bestof_write_str", "bestof_write_str", "bestof_fprint_i64",
+                            "bestof_write_str",                                          // a; "s, t", 7
+                            "bestof_write_str", "bestof_write_str",                      // 2.5
+                            "bestof_write_str", "bestof_write_str", "bestof_write_str",  // "a, b; c", LEFT$(...)
+                            "bestof_write_str",
+                            "bestof_write_str",                                          // the line end alone
+                            "bestof_fprint_i64",                                         // 3;
+                            "bestof_fprint_i64", "bestof_write_str",                     // 4,
+                            "bestof_close_files"}));
+  std::vector<std::string> texts;
+  pb_lib_execution e = execute([&](ir_interpreter& m, const pb_lib_call& call) -> u64 {
+    if (call.callee == "bestof_write_str") texts.push_back(m.c_string(call.args.at(1)));
+    return 0;
+  });
+  ASSERT_TRUE(e.ok) << e.error << r.ir;
+  EXPECT_EQ(texts, (std::vector<std::string>{"s, t", "        ", "\r\n", "2.5", "\r\n", "a, b; c", "        ", "x,",
+                                             "\r\n", "\r\n", "        "}));
 }
 
 TEST_F(PbLibFile, WriteHashSeparatesWithCommasQuotesTextsAndEndsTheLine) {
@@ -258,9 +302,9 @@ TEST_F(PbLibFile, WriteHashSeparatesWithCommasQuotesTextsAndEndsTheLine) {
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // 1 , " a " , 2.5 CR LF; then CR LF alone.
-  EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fprint_i64", "bestof_write_str", "bestof_write_str",
+  EXPECT_EQ(r.calls, (calls{"memset", "bestof_fopen_into", "bestof_fprint_i64", "bestof_write_str",
                             "bestof_write_str", "bestof_write_str", "bestof_write_str", "bestof_write_str",
-                            "bestof_write_str", "bestof_write_str", "bestof_fclose"}));
+                            "bestof_write_str", "bestof_write_str", "bestof_write_str", "bestof_close_files"}));
 }
 
 // The readers run whatever the handle: one of a number that names no open
@@ -276,9 +320,10 @@ TEST_F(PbLibFile, InputHashReadsEachPlaceAsItsKindTakesTheText) {
       "PRINT a");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
-  EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_finput_text", "bestof_val", "bestof_str_free",
+  EXPECT_EQ(r.calls, (calls{"memset", "bestof_fopen_into", "bestof_finput_text", "bestof_val", "bestof_str_free",
                             "bestof_finput_text", "bestof_val", "bestof_str_free", "bestof_finput_text",
-                            "bestof_str_free", "bestof_console_write_i64", "bestof_console_writeln", "bestof_fclose"}));
+                            "bestof_str_free", "bestof_console_write_i64", "bestof_console_writeln",
+                            "bestof_close_files"}));
   // One test of "a text was read" per read.
   EXPECT_EQ(count_instructions(IR_OP_BRCOND), 3u) << r.ir;
   ASSERT_NE(var("a"), nullptr);
@@ -290,7 +335,7 @@ TEST_F(PbLibFile, InputHashReadsEachPlaceAsItsKindTakesTheText) {
   // Each read gets the handle and its form (0 a field, 1 a line); the value
   // read is loaded afterwards, not folded to the zero it had.
   const u64 h = kFirstHandle, t = kFirstText;
-  EXPECT_EQ(made(e.calls.begin() + 1, e.calls.end()),
+  EXPECT_EQ(made(e.calls.begin() + 2, e.calls.end() - 1),
             (made{{"bestof_finput_text", {h, 0}},
                   {"bestof_val", {t}},
                   {"bestof_str_free", {t}},
@@ -300,9 +345,9 @@ TEST_F(PbLibFile, InputHashReadsEachPlaceAsItsKindTakesTheText) {
                   {"bestof_finput_text", {h, 1}},
                   {"bestof_str_free", {0}},
                   {"bestof_console_write_i64", {1000}},
-                  {"bestof_console_writeln", {}},
-                  {"bestof_fclose", {h}}}))
+                  {"bestof_console_writeln", {}}}))
       << r.ir;
+  EXPECT_EQ(swept_, (std::vector<std::vector<u64>>{{h}}));
   EXPECT_EQ(e.machine->read(storage_of(e, "b"), pb_ir_i64()), 1001u);
   EXPECT_EQ(e.machine->read(storage_of(e, "t$"), ir_type_ptr()), t + 2);
 }
@@ -315,9 +360,9 @@ TEST_F(PbLibFile, ReadsTakeTheirReaderByKindAndRefuseOtherKinds) {
   EXPECT_TRUE(comp_status_is_ok(ok.verify)) << ok.ir;
   // An integer place reads its field as VALI does, a floating one as VAL
   // does; a text place takes the field's text.
-  EXPECT_EQ(ok.calls, (calls{"bestof_finput_text", "bestof_val", "bestof_str_free", "bestof_finput_text",
+  EXPECT_EQ(ok.calls, (calls{"memset", "bestof_finput_text", "bestof_val", "bestof_str_free", "bestof_finput_text",
                              "bestof_val_number", "bestof_str_free", "bestof_finput_text", "bestof_str_free",
-                             "bestof_get_int", "bestof_get_float", "bestof_get_str", "bestof_fclose"}));
+                             "bestof_get_int", "bestof_get_float", "bestof_get_str", "bestof_close_files"}));
   // GET gives each reader the variable's address and its width: BYTE 1,
   // SINGLE 4. (#1 was never opened: its handle is 0.)
   pb_lib_execution e = execute_files();
@@ -375,7 +420,7 @@ TEST_F(PbLibFile, SeekGetAndPut) {
   pb_lib_execution e = execute_files();
   ASSERT_TRUE(e.ok) << e.error << r.ir;
   const u64 h = kFirstHandle;
-  EXPECT_EQ(made(e.calls.begin() + 1, e.calls.end()),
+  EXPECT_EQ(made(e.calls.begin() + 2, e.calls.end() - 1),
             (made{{"bestof_seek64", {h, 100}},
                   {"bestof_seek64", {h, 10}},
                   {"bestof_get_int", {h, storage_of(e, "x"), 8}},
@@ -385,9 +430,9 @@ TEST_F(PbLibFile, SeekGetAndPut) {
                   {"bestof_put_str", {h, 0, static_cast<u64>(-1)}},
                   {"bestof_put_int", {h, 9, 8}},
                   {"bestof_seek64", {h, 0}},
-                  {"bestof_seek64", {h, static_cast<u64>(-1)}},
-                  {"bestof_fclose", {h}}}))
+                  {"bestof_seek64", {h, static_cast<u64>(-1)}}}))
       << r.ir;
+  EXPECT_EQ(swept_, (std::vector<std::vector<u64>>{{h}}));
 }
 
 // A record moves whole (its TYPE's size in bytes) unless a field points
@@ -405,14 +450,14 @@ TEST_F(PbLibFileRecords, GetAndPutOfRecordsAndFixedStrings) {
       "TYPE Pair\n  a AS LONG\n  b AS DOUBLE\nEND TYPE\n"
       "TYPE Named\n  n AS STRING\nEND TYPE\n"
       "FUNCTION PBMAIN() AS LONG\n"
-      "DIM p AS Pair\nDIM q AS Named\nDIM c AS STRING * 6\n"
+      "DIM p AS Pair\nDIM q AS Named\nDIM c AS STRING * 6\nOPEN \"r\" FOR BINARY AS #1\n"
       "GET #1, 2, p\nPUT #1,, p\nGET #1, c\nPUT #1, c\nGET #1, q\nPUT #1, q\n"
       "END FUNCTION\n");
   const std::vector<std::string> expected = {
       // The field that keeps its value elsewhere is named, with its kind.
-      "16:1: GET #: a record is read whole only when its fields lie in it; a STRING field keeps its text elsewhere "
+      "17:1: GET #: a record is read whole only when its fields lie in it; a STRING field keeps its text elsewhere "
       "(a STRINGZ * n field holds its text in the record) 'n'",
-      "17:1: PUT #: a record is written whole only when its fields lie in it; a STRING field keeps its text elsewhere "
+      "18:1: PUT #: a record is written whole only when its fields lie in it; a STRING field keeps its text elsewhere "
       "(a STRINGZ * n field holds its text in the record) 'n'",
   };
   EXPECT_EQ(r.messages, expected);
@@ -458,6 +503,8 @@ TEST_F(PbLibFile, LockReadAndWrite) {
   const u64 h1 = kFirstHandle, h2 = kFirstHandle + 1, h3 = kFirstHandle + 2, text = 0x5000;
   u64 handle = kFirstHandle;
   pb_lib_execution e = execute([&](ir_interpreter& m, const pb_lib_call& call) -> u64 {
+    fill(m, call);
+    if (call.callee == "bestof_close_files") swept_.push_back(held_handles(m, call));
     if (call.callee == "bestof_fopen_into") {
       m.write(call.args.at(0), pb_ir_i64(), handle);
       return handle++;
@@ -465,7 +512,7 @@ TEST_F(PbLibFile, LockReadAndWrite) {
     return call.callee == "bestof_read_str" ? text : 0;
   });
   ASSERT_TRUE(e.ok) << e.error << r.ir;
-  EXPECT_EQ(made(e.calls.begin() + 3, e.calls.end()),
+  EXPECT_EQ(made(e.calls.begin() + 4, e.calls.end() - 1),
             (made{// LOCK: (first record, count); all of the file, from 5 on, 5 to 9.
                   {"bestof_lock_file", {h1, 0, 2147483647}},
                   {"bestof_lock_file", {h1, 5, 2147483647}},
@@ -474,11 +521,9 @@ TEST_F(PbLibFile, LockReadAndWrite) {
                   // READ$ replaces s's text with the one read; WRITE$ writes a's.
                   {"bestof_read_str", {h1, 10}},
                   {"bestof_str_free", {0}},
-                  {"bestof_write_str", {h1, 0}},
-                  {"bestof_fclose", {h1}},
-                  {"bestof_fclose", {h2}},
-                  {"bestof_fclose", {h3}}}))
+                  {"bestof_write_str", {h1, 0}}}))
       << r.ir;
+  EXPECT_EQ(swept_, (std::vector<std::vector<u64>>{{h1, h2, h3}}));
   EXPECT_EQ(e.machine->read(storage_of(e, "s"), pb_ir_ptr()), text);
 }
 
@@ -500,20 +545,14 @@ TEST_F(PbLibFile, FieldIsRefusedAtItsLine) {
 TEST_F(PbLibFile, FlushAndSeteofPassTheHandle) {
   pb_lib_result r = run("OPEN \"a\" FOR BINARY AS #1\nOPEN \"b\" FOR BINARY AS #2\nFLUSH #1\nSETEOF #2\nFLUSH");
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_EQ(r.calls, (calls{"bestof_fopen_into", "bestof_fopen_into", "bestof_flush", "bestof_seteof", "bestof_flush",
-                            "bestof_flush", "bestof_fclose", "bestof_fclose"}));
+  EXPECT_EQ(r.calls, (calls{"memset", "bestof_fopen_into", "bestof_fopen_into", "bestof_flush", "bestof_seteof",
+                            "bestof_flush_files", "bestof_close_files"}));
   // Each gets its number's handle; FLUSH alone flushes every open file.
   pb_lib_execution e = execute_files();
   ASSERT_TRUE(e.ok) << e.error << r.ir;
   const u64 h1 = kFirstHandle, h2 = kFirstHandle + 1;
-  EXPECT_EQ(made(e.calls.begin() + 2, e.calls.end()),
-            (made{{"bestof_flush", {h1}},
-                  {"bestof_seteof", {h2}},
-                  {"bestof_flush", {h1}},
-                  {"bestof_flush", {h2}},
-                  {"bestof_fclose", {h1}},
-                  {"bestof_fclose", {h2}}}))
-      << r.ir;
+  EXPECT_EQ(made(e.calls.begin() + 3, e.calls.end() - 2), (made{{"bestof_flush", {h1}}, {"bestof_seteof", {h2}}})) << r.ir;
+  EXPECT_EQ(swept_, (std::vector<std::vector<u64>>{{h1, h2}, {h1, h2}}));
 }
 
 }  // namespace

@@ -235,7 +235,10 @@ pb_lib_result PbLibFixture::run(const std::string& source, bool keep_open) {
   if (!keep_open) {
     text_span none{};
     EXPECT_OK(pb_ensure_open_block(&s, &ctx_));
-    EXPECT_OK(pb_close_all_file_slots(&s, &ctx_, &none));
+    // The routine's way out closes its files.
+    if (ctx_.file_cells.id != 0) {
+      EXPECT_OK(pb_close_all_file_slots(&s, &ctx_, &none));
+    }
     ir_value zero{};
     ir_value_make_const_int(&zero, &i64t, 0);
     EXPECT_OK(ir_builder_emit_return(&s, &ctx_.builder, 1, &zero, &none));

@@ -39,6 +39,8 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
   struct row {
     const char* lines;
     const char* message;  // "line:column: text", the header being line 2
+    // The statement stops (status 5): a place of a kind it does not change.
+    bool stops = false;
   } rows[] = {
       {"IF 1 THEN\n", "3:1: IF without END IF"},
       {"ELSE\n", "3:1: ELSE without IF"},
@@ -67,9 +69,6 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"LOCAL b AS BYTE\nSHIFT SIGNED LEFT b, 1\n", "4:1: SHIFT needs LEFT or RIGHT"},
       {"LOCAL b AS BYTE\nROTATE b, 1\n", "4:1: ROTATE needs LEFT or RIGHT"},
       {"LOCAL b AS BYTE\nSHIFT LEFT b\n", "4:1: SHIFT needs a variable and a count"},
-      {"LOCAL d AS DOUBLE\nSHIFT LEFT d, 1\n", "4:1: SHIFT needs an integer variable"},
-      {"LOCAL s AS STRING\nROTATE RIGHT s, 1\n", "4:1: ROTATE needs an integer variable"},
-      {"LOCAL c AS CUR\nROTATE LEFT c, 1\n", "4:1: ROTATE needs an integer variable"},
       {"LOCAL a AS LONG\nSWAP a\n", "4:1: SWAP: expected a, b"},
       {"DIM a(3) AS LONG\nLOCAL d AS DOUBLE\nSWAP a(1), d\n",
        "5:1: SWAP: an element is exchanged only with a place of its own kind"},
@@ -87,12 +86,16 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"TRY\nFINALLY\nFINALLY\nEND TRY\n", "5:1: FINALLY written twice"},
       {"LOCAL s AS ASCIIZ * 536870912\n", "3:1: variable is too large (512 MiB or more)"},
       {"LOCAL w AS WSTRINGZ * 268435456\n", "3:1: variable is too large (512 MiB or more)"},
+      {"LOCAL d AS DOUBLE\nSHIFT LEFT d, 1\n", "4:1: SHIFT changes the bits of integer places, not DOUBLE 'd'", true},
+      {"LOCAL s AS STRING\nROTATE RIGHT s, 1\n", "4:1: ROTATE changes the bits of integer places, not STRING 's'",
+       true},
+      {"LOCAL c AS CUR\nROTATE LEFT c, 1\n", "4:1: ROTATE changes the bits of integer places, not CUR 'c'", true},
   };
   for (const row& r : rows) {
     TearDown();
     SetUp();
     auto result = body(r.lines);
-    EXPECT_TRUE(comp_status_is_ok(&result.status)) << r.lines << text_of(result.status);
+    EXPECT_EQ(comp_status_is_ok(&result.status), !r.stops) << r.lines << text_of(result.status);
     ASSERT_FALSE(result.messages.empty()) << r.lines;
     EXPECT_EQ(result.messages[0], r.message) << r.lines;
     EXPECT_EQ(result.categories[0], "frontend/pb_frontend");
@@ -308,7 +311,7 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
       {"ON ERROR GOTO 0\nON ERROR RESUME NEXT\n", "ret"},
       // A routine with a handler pops it on its way out.
       {"ON ERROR GOTO h\nEXIT FUNCTION\nh:\nRESUME NEXT\n", "call bestof_try_leave\n"},
-      {"OPEN \"x.txt\" FOR OUTPUT AS #3\n", "bestof_fclose"},  // closed at the routine's end
+      {"OPEN \"x.txt\" FOR OUTPUT AS #3\n", "bestof_close_files"},  // closed at the routine's end
       {"RETURN 5\nPRINT 1\n", "ret 5"},
       {"RANDOMIZE 5\n", "bestof_randomize_seed,5\n"},
       {"RANDOMIZE\n", "bestof_randomize,0\n"},
@@ -381,7 +384,8 @@ TEST_F(PbStmt, VariantsMadeForOneUseAreCleared) {
   };
   const u64 without = clears_with("");
   const char* lines[] = {"s = w & \"x\"", "n = LEN(w & \"x\")", "s = UCASE$(w & \"x\")", "PRINT w & \"x\"",
-                         "n = Measure(w & \"x\")", "PRINT #1, w & \"x\"", "WRITE #1, w & \"x\""};
+                         "n = Measure(w & \"x\")", "OPEN \"f\" FOR OUTPUT AS #1 : PRINT #1, w & \"x\"",
+                         "OPEN \"f\" FOR OUTPUT AS #1 : WRITE #1, w & \"x\""};
   for (const char* line : lines) {
     SCOPED_TRACE(line);
     EXPECT_EQ(clears_with(std::string(line) + "\n"), without + 1);
