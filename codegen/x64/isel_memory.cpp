@@ -672,6 +672,19 @@ static comp_status select_stack_free(comp_status* status, isel_context* c, const
   return isel_emit(status, c, MACHINE_OP_ADD, &rsp, &size);
 }
 
+// A lifetime marker names its object's slot; slot sharing reads the marker
+// and drops it (x64_slots_share).
+static comp_status select_lifetime(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  const ir_value* address = isel_value_operand(instr, 0);
+  const value_binding* binding =
+      address && address->kind == IR_VALUE_TEMP ? isel_find_value(c->state, address->id) : nullptr;
+  if (!binding || !binding->is_address || binding->operand.kind != MACHINE_OPERAND_STACK_SLOT)
+    internal_error("select_lifetime", "lifetime marker names no stack slot");
+  machine_operand slot = machine_operand_make_stack_slot(static_cast<u32>(binding->operand.value), 64);
+  machine_opcode opcode = instr->opcode == IR_OP_LIFETIME_START ? MACHINE_OP_LIFETIME_START : MACHINE_OP_LIFETIME_END;
+  return isel_emit(status, c, opcode, &slot, nullptr);
+}
+
 // A gep whose value is needed as such: one lea of base + index * scale +
 // displacement (a constant 0 offset is the base itself).
 static comp_status select_gep(comp_status* status, isel_context* c, const ir_instruction* instr) {
@@ -839,6 +852,8 @@ comp_status isel_select_mem_op(comp_status* status, isel_context* c, const ir_in
     case IR_OP_ALLOCA: return select_alloca(status, c, instr);
     case IR_OP_ALLOCA_DYNAMIC: return select_dynamic_alloca(status, c, instr);
     case IR_OP_STACK_FREE: return select_stack_free(status, c, instr);
+    case IR_OP_LIFETIME_START:
+    case IR_OP_LIFETIME_END: return select_lifetime(status, c, instr);
     case IR_OP_GEP: return select_gep(status, c, instr);
     default: break;
   }

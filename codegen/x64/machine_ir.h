@@ -174,7 +174,11 @@ enum x64_condition_code : u32 {
   /* bytes, routine (a symbol): at a function's entry, before its prolog; when rsp lies less than */          \
   /* bytes above the lowest address of the thread's stack, jumps to the routine, which returns in */          \
   /* the function's place (mov r11, gs:[stack bottom]; add r11, bytes; cmp rsp, r11; jb routine) */           \
-  X(STACK_CHECK, "stack_check", nullptr, nullptr, 2,  0,  NONE,   SET,  RSP,       SCRATCH,    0, NEXT)
+  X(STACK_CHECK, "stack_check", nullptr, nullptr, 2,  0,  NONE,   SET,  RSP,       SCRATCH,    0, NEXT)    \
+  /* slot: the object of the slot comes to life / ends here (the IR's lifetime markers); slot sharing */      \
+  /* reads them and drops them right after selection, so no later pass meets one */                          \
+  X(LIFETIME_START, "lifetime_start", nullptr, nullptr, 1, 0, NONE, NONE, NONE,    NONE,       0, NEXT)    \
+  X(LIFETIME_END, "lifetime_end", nullptr, nullptr, 1,  0,  NONE,   NONE, NONE,      NONE,       0, NEXT)
 
 enum machine_opcode : u32 {
 #define KORVEX_MACHINE_OPCODE_ENUM(op, ...) MACHINE_OP_##op,
@@ -620,6 +624,18 @@ void machine_for_each_jump_label(const machine_function* function, const machine
   const machine_operand* target = &instr->operands[0];
   if (target->kind == MACHINE_OPERAND_LABEL && target->name.data) visit(target->name);
 }
+// The control-flow edges of a function by block position: the blocks a
+// block's jumps name, in instruction order, then the next block when none of
+// its instructions ends the flow (a jmp with its label, a jtab, a ret); and
+// the same edges the other way round.
+struct machine_edges {
+  // The successors of block b are successors[successor_start[b] ..
+  // successor_start[b + 1]), its predecessors likewise.
+  std::vector<u32> successor_start, successors;
+  std::vector<u32> predecessor_start, predecessors;
+};
+// Fills `edges` (its storage is reused) through `labels`, which it indexes.
+void machine_function_edges(const machine_function* function, machine_label_index* labels, machine_edges* edges);
 // By block position: whether the block heads a loop, being the target of a
 // back edge (an edge found closing a cycle by a depth-first walk of the
 // jumps and fall-throughs from the entry).
