@@ -614,10 +614,11 @@ static comp_status select_store(comp_status* status, isel_context* c, const ir_i
 
 static comp_status select_alloca(comp_status* status, isel_context* c, const ir_instruction* instr) {
   u32 bits = isel_type_width(&instr->result_type);
-  u32 size = (bits + 7) / 8;
-  if (size < 8) size = 8;
+  const u32 bytes = (bits + 7) / 8;
+  u32 size = bytes < 8 ? 8 : bytes;
   u32 id = 0;
   KX_TRY(machine_function_add_stack_slot(status, c->function, size, size >= 16 ? 16 : 8, 0, &id));
+  if (bytes > 0 && bytes < size) machine_function_find_stack_slot(c->function, id)->object_size = bytes;
   machine_operand slot = machine_operand_make_stack_slot(id, 64);
   isel_bind_value_ex(c->state, instr->result_id, &slot, 1);
   return comp_status_ok(status);
@@ -682,6 +683,7 @@ static comp_status select_lifetime(comp_status* status, isel_context* c, const i
     internal_error("select_lifetime", "lifetime marker names no stack slot");
   machine_operand slot = machine_operand_make_stack_slot(static_cast<u32>(binding->operand.value), 64);
   machine_opcode opcode = instr->opcode == IR_OP_LIFETIME_START ? MACHINE_OP_LIFETIME_START : MACHINE_OP_LIFETIME_END;
+  c->function->flags |= MACHINE_FUNCTION_LIFETIMES;
   return isel_emit(status, c, opcode, &slot, nullptr);
 }
 

@@ -337,36 +337,14 @@ bool machine_opcode_writes_binary_dst(u32 opcode) {
   return op.writes_dst && op.operands == 2;
 }
 
-void machine_function_edges(const machine_function* function, machine_label_index* labels, machine_edges* edges) {
-  const u64 n = machine_function_block_count(function);
-  machine_index_labels(labels, function);
-  edges->successor_start.assign(n + 1, 0);
-  edges->successors.clear();
-  for (u64 b = 0; b < n; ++b) {
-    edges->successor_start[b] = static_cast<u32>(edges->successors.size());
-    const machine_block* block = machine_function_block(function, b);
-    const u64 count = block ? block->instructions.count : 0;
-    bool ends = false;
-    for (u64 i = 0; i < count; ++i) {
-      const auto* instr = vector_get<machine_instruction>(&block->instructions, i);
-      machine_for_each_jump_label(function, instr, [&](string_view label) {
-        u32 found = machine_find_label(*labels, label);
-        if (found != machine_label_index::kNoBlock) edges->successors.push_back(found);
-      });
-      // A jmp without its label is malformed; it does not end the block.
-      if (machine_op_ends_flow(instr->opcode) && (instr->operand_count > 0 || instr->opcode == MACHINE_OP_RET))
-        ends = true;
-    }
-    if (!ends && b + 1 < n) edges->successors.push_back(static_cast<u32>(b + 1));
-  }
-  edges->successor_start[n] = static_cast<u32>(edges->successors.size());
-  // The predecessors: counted, then placed.
-  edges->predecessor_start.assign(n + 1, 0);
+void machine_edges_reverse(machine_edges* edges, u64 blocks) {
+  // Counted, then placed.
+  edges->predecessor_start.assign(blocks + 1, 0);
   for (u32 s : edges->successors) ++edges->predecessor_start[s + 1];
-  for (u64 b = 0; b < n; ++b) edges->predecessor_start[b + 1] += edges->predecessor_start[b];
+  for (u64 b = 0; b < blocks; ++b) edges->predecessor_start[b + 1] += edges->predecessor_start[b];
   edges->predecessors.resize(edges->successors.size());
   std::vector<u32> fill(edges->predecessor_start.begin(), edges->predecessor_start.end() - 1);
-  for (u64 b = 0; b < n; ++b)
+  for (u64 b = 0; b < blocks; ++b)
     for (u32 k = edges->successor_start[b]; k < edges->successor_start[b + 1]; ++k)
       edges->predecessors[fill[edges->successors[k]]++] = static_cast<u32>(b);
 }

@@ -21,6 +21,13 @@ u32 add_slot(machine_function* f, u32 size, u32 align = 8, u8 is_spill = 0) {
 
 machine_operand S32(u32 slot) { return machine_operand_make_stack_slot(slot, 32); }
 
+// A lifetime marker, as selection makes it (the function notes that it has
+// markers).
+void mark(machine_function* f, machine_block* b, u32 opcode, u32 slot) {
+  f->flags |= MACHINE_FUNCTION_LIFETIMES;
+  emit(b, opcode, {S(slot)});
+}
+
 // Shares the slots of `set` and gives the slot every slot operand names
 // afterwards, in instruction order.
 std::vector<i64> share(machine_function* f, x64_slot_set set = X64_SLOTS_OBJECTS) {
@@ -49,14 +56,14 @@ TEST(SlotShare, ObjectsOfDisjointScopesShareOnePlace) {
   machine_function* f = m.function("f");
   u32 a = add_slot(f, 24), b = add_slot(f, 16, 16);
   machine_block* b0 = block(f, "");
-  emit(b0, MACHINE_OP_LIFETIME_START, {S(a)});
+  mark(f, b0, MACHINE_OP_LIFETIME_START, a);
   emit(b0, MACHINE_OP_LEA, {R(X64_REG_RCX), S(a)});
   emit(b0, MACHINE_OP_CALL, {Sym("use")});
-  emit(b0, MACHINE_OP_LIFETIME_END, {S(a)});
-  emit(b0, MACHINE_OP_LIFETIME_START, {S(b)});
+  mark(f, b0, MACHINE_OP_LIFETIME_END, a);
+  mark(f, b0, MACHINE_OP_LIFETIME_START, b);
   emit(b0, MACHINE_OP_LEA, {R(X64_REG_RCX), S(b)});
   emit(b0, MACHINE_OP_CALL, {Sym("use")});
-  emit(b0, MACHINE_OP_LIFETIME_END, {S(b)});
+  mark(f, b0, MACHINE_OP_LIFETIME_END, b);
   emit(b0, MACHINE_OP_RET, {});
   EXPECT_EQ(share(f), (std::vector<i64>{1, 1}));
   ASSERT_EQ(f->stack_slots.count, 1u);
@@ -75,15 +82,15 @@ TEST(SlotShare, OverlappingLifetimesKeepTheirPlaces) {
     machine_function* f = m.function("nested");
     u32 a = add_slot(f, 16), b = add_slot(f, 16);
     machine_block* b0 = block(f, "");
-    emit(b0, MACHINE_OP_LIFETIME_START, {S(a)});
+    mark(f, b0, MACHINE_OP_LIFETIME_START, a);
     emit(b0, MACHINE_OP_LEA, {R(X64_REG_RBX), S(a)});
-    emit(b0, MACHINE_OP_LIFETIME_START, {S(b)});
+    mark(f, b0, MACHINE_OP_LIFETIME_START, b);
     emit(b0, MACHINE_OP_LEA, {R(X64_REG_RCX), S(b)});
     emit(b0, MACHINE_OP_CALL, {Sym("use")});
-    emit(b0, MACHINE_OP_LIFETIME_END, {S(b)});
+    mark(f, b0, MACHINE_OP_LIFETIME_END, b);
     emit(b0, MACHINE_OP_MOV, {R(X64_REG_RCX), R(X64_REG_RBX)});
     emit(b0, MACHINE_OP_CALL, {Sym("use")});
-    emit(b0, MACHINE_OP_LIFETIME_END, {S(a)});
+    mark(f, b0, MACHINE_OP_LIFETIME_END, a);
     emit(b0, MACHINE_OP_RET, {});
     EXPECT_EQ(share(f), (std::vector<i64>{1, 2}));
   }
@@ -103,17 +110,17 @@ TEST(SlotShare, OverlappingLifetimesKeepTheirPlaces) {
     machine_function* f = m.function("one_path");
     u32 a = add_slot(f, 16), b = add_slot(f, 16);
     machine_block* b0 = block(f, "");
-    emit(b0, MACHINE_OP_LIFETIME_START, {S(a)});
+    mark(f, b0, MACHINE_OP_LIFETIME_START, a);
     emit(b0, MACHINE_OP_LEA, {R(X64_REG_RBX), S(a)});
     emit(b0, MACHINE_OP_JCC, {L("keep")}, X64_CC_E);
     machine_block* b1 = block(f, "gone");
-    emit(b1, MACHINE_OP_LIFETIME_END, {S(a)});
+    mark(f, b1, MACHINE_OP_LIFETIME_END, a);
     emit(b1, MACHINE_OP_RET, {});
     machine_block* b2 = block(f, "keep");
-    emit(b2, MACHINE_OP_LIFETIME_START, {S(b)});
+    mark(f, b2, MACHINE_OP_LIFETIME_START, b);
     emit(b2, MACHINE_OP_LEA, {R(X64_REG_RCX), S(b)});
     emit(b2, MACHINE_OP_CALL, {Sym("use")});
-    emit(b2, MACHINE_OP_LIFETIME_END, {S(b)});
+    mark(f, b2, MACHINE_OP_LIFETIME_END, b);
     emit(b2, MACHINE_OP_RET, {});
     EXPECT_EQ(share(f), (std::vector<i64>{1, 2}));
   }
@@ -170,14 +177,18 @@ TEST(SlotShare, EachRunSharesItsOwnSet) {
   EXPECT_EQ(slot_at(f, 2).is_spill, 1u);
 }
 
-// A slot nothing names takes no place, and the ids stay dense.
-TEST(SlotShare, SlotsNothingNamesGo) {
+// A slot nothing accesses (nothing names it, or only its markers: its
+// object was optimised away) takes no place, and the ids stay dense.
+TEST(SlotShare, SlotsNothingAccessesGo) {
   module_fixture m;
   machine_function* f = m.function("f");
   add_slot(f, 64);
   u32 b = add_slot(f, 8);
+  u32 c = add_slot(f, 32);
   machine_block* b0 = block(f, "");
+  mark(f, b0, MACHINE_OP_LIFETIME_START, c);
   emit(b0, MACHINE_OP_LEA, {R(X64_REG_RCX), S(b)});
+  mark(f, b0, MACHINE_OP_LIFETIME_END, c);
   emit(b0, MACHINE_OP_RET, {});
   EXPECT_EQ(share(f), (std::vector<i64>{1}));
   ASSERT_EQ(f->stack_slots.count, 1u);
@@ -193,9 +204,9 @@ TEST(SlotShare, ACallThatReturnsTwiceSharesNothing) {
   machine_block* b0 = block(f, "");
   emit(b0, MACHINE_OP_CALL, {Sym("_setjmp")});
   for (u32 slot : {a, b}) {
-    emit(b0, MACHINE_OP_LIFETIME_START, {S(slot)});
+    mark(f, b0, MACHINE_OP_LIFETIME_START, slot);
     emit(b0, MACHINE_OP_LEA, {R(X64_REG_RCX), S(slot)});
-    emit(b0, MACHINE_OP_LIFETIME_END, {S(slot)});
+    mark(f, b0, MACHINE_OP_LIFETIME_END, slot);
   }
   emit(b0, MACHINE_OP_RET, {});
   EXPECT_EQ(share(f), (std::vector<i64>{1, 2}));
