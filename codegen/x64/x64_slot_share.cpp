@@ -183,6 +183,23 @@ struct share_marks {
   u32 stamp = 0;
 };
 
+// Takes blocks off `work` until none is left, handing reach() the block at
+// the far end of each of their edges (`start` and `list` as in
+// machine_edges) and counting the edges in *count; reach() puts back what
+// goes on.
+template <class Reach>
+void share_drain(std::vector<u32>& work, const std::vector<u32>& start, const std::vector<u32>& list, u64* count,
+                 Reach&& reach) {
+  while (!work.empty()) {
+    const u32 b = work.back();
+    work.pop_back();
+    for (u32 k = start[b]; k < start[b + 1]; ++k) {
+      ++*count;
+      reach(list[k]);
+    }
+  }
+}
+
 // The extent of slot `s`, adding the edges it follows to *work.
 //
 // Each fact only matters where the other holds, so one walk is bounded by
@@ -235,19 +252,13 @@ share_extent share_slot_extent(const share_code& code, u32 s, share_marks& m, u6
     m.reached.clear();
     for (const share_block& sb : m.summary)
       if (sb.live_after && (!bounded || read_out(sb.block))) m.work.push_back(sb.block);
-    while (!m.work.empty()) {
-      const u32 b = m.work.back();
-      m.work.pop_back();
-      for (u32 k = g.successor_start[b]; k < g.successor_start[b + 1]; ++k) {
-        const u32 t = g.successors[k];
-        ++*work;
-        if (alive_in(t)) continue;
-        m.live_in[t] = stamp;
-        if (events_of(t) || (bounded && !read_in(t))) continue;
-        m.reached.push_back(t);
-        m.work.push_back(t);
-      }
-    }
+    share_drain(m.work, g.successor_start, g.successors, work, [&](u32 t) {
+      if (alive_in(t)) return;
+      m.live_in[t] = stamp;
+      if (events_of(t) || (bounded && !read_in(t))) return;
+      m.reached.push_back(t);
+      m.work.push_back(t);
+    });
   };
   // What it holds may still be read: backward from the reads, stopped by
   // whole writes. A slot whose address escapes may be read anywhere.
@@ -258,20 +269,14 @@ share_extent share_slot_extent(const share_code& code, u32 s, share_marks& m, u6
       m.read_in[sb.block] = stamp;
       m.work.push_back(sb.block);
     }
-    while (!m.work.empty()) {
-      const u32 b = m.work.back();
-      m.work.pop_back();
-      for (u32 k = g.predecessor_start[b]; k < g.predecessor_start[b + 1]; ++k) {
-        const u32 p = g.predecessors[k];
-        ++*work;
-        if (m.read_out[p] == stamp || (bounded && !alive_out(p))) continue;
-        m.read_out[p] = stamp;
-        const share_block* sb = events_of(p);
-        if (m.read_in[p] == stamp || (sb && sb->kills)) continue;
-        m.read_in[p] = stamp;
-        m.work.push_back(p);
-      }
-    }
+    share_drain(m.work, g.predecessor_start, g.predecessors, work, [&](u32 p) {
+      if (m.read_out[p] == stamp || (bounded && !alive_out(p))) return;
+      m.read_out[p] = stamp;
+      const share_block* sb = events_of(p);
+      if (m.read_in[p] == stamp || (sb && sb->kills)) return;
+      m.read_in[p] = stamp;
+      m.work.push_back(p);
+    });
   };
   if (forward_first) {
     walk_forward(false);
