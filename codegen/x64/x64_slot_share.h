@@ -7,10 +7,11 @@
 namespace korvex {
 
 // The slots one run shares. Selection's slots (the function's objects) are
-// shared right after selection, while the lifetime markers that bound the
-// objects of inner scopes are still in the code; that run drops the
-// markers. The spill slots that register allocation adds are shared after
-// it, among themselves.
+// shared right after selection, in a function whose front end bounds the
+// objects of inner scopes with lifetime markers, while the markers are
+// still in the code; that run drops them. The spill slots that register
+// allocation adds are shared after it, among themselves, in every
+// function.
 enum x64_slot_set : u8 {
   X64_SLOTS_OBJECTS = 0,
   X64_SLOTS_SPILLS = 1,
