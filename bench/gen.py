@@ -11,6 +11,8 @@
                                       (refused: its expansion is far beyond the bound)
   gen.py c --chain N OUT              N function-like macros, each calling the one before,
                                       and a call of the last (it expands to one token)
+  gen.py c --scopes N OUT             one interpreter loop over a switch of N cases, each a
+                                      block with its own array (the frame bench/frames.py reads)
   gen.py b64 --sum N OUT              one expression of N literal terms (1+1+...)
   gen.py b64 --sum-vars N OUT         one expression of N terms of a variable (x+x+...)
 
@@ -228,6 +230,58 @@ def c_chain(n):
     return "".join(defines) + f"int main(void) {{ return A{n - 1}(0); }}\n"
 
 
+def c_scopes(n):
+    """One interpreter loop of the shape of a bytecode VM's execute: a
+    switch of n cases, each a block with its own char buf[24] and values
+    kept across a call (more than the callee-saved registers hold, so some
+    are spilled); a main runs it over a short program."""
+    cases = []
+    for i in range(n):
+        cases.append(f"""      case {i}: {{
+        char buf[24];
+        int a = vm->stack[(vm->top + {i}) & 255], b = vm->stack[(vm->top + {3 * i + 1}) & 255];
+        int c = a * {i % 7 + 2} - b, d = b ^ {i}, e = a + b + {i % 5}, f = c - d, g = e * 3, h = a - {i % 11};
+        touch(buf, a ^ {i});
+        acc += digest(buf) + a * {i % 13 + 1} - b + c + d + e + f + g + h;
+        vm->stack[(vm->top + {i}) & 255] = acc;
+        vm->top = (vm->top + c) & 255;
+        break;
+      }}
+""")
+    return f"""struct vm {{
+  int stack[256];
+  int top;
+}};
+
+static void touch(char *p, int v) {{
+  for (int i = 0; i < 24; i++) p[i] = (char)(v + i * 7);
+}}
+
+static int digest(const char *p) {{
+  int h = 0;
+  for (int i = 0; i < 24; i++) h = h * 31 + p[i];
+  return h;
+}}
+
+int execute(struct vm *vm, const unsigned char *code, int n) {{
+  int pc = 0, acc = 0;
+  for (;;) {{
+    if (pc >= n) return acc;
+    int op = code[pc++];
+    switch (op % {n}) {{
+{"".join(cases)}    }}
+  }}
+}}
+
+int main(void) {{
+  static struct vm vm;
+  unsigned char code[64];
+  for (int i = 0; i < 64; i++) code[i] = (unsigned char)(i * 37);
+  return execute(&vm, code, 64) & 127;
+}}
+"""
+
+
 def b64_sum(n):
     return "fn main(): i64 {\n  return " + "+".join(["1"] * n) + ";\n}\n"
 
@@ -243,6 +297,7 @@ SHAPES = {
     ("basic", "--routine"): basic_routine,
     ("c", "--macro"): c_macro,
     ("c", "--chain"): c_chain,
+    ("c", "--scopes"): c_scopes,
     ("b64", "--sum"): b64_sum,
     ("b64", "--sum-vars"): b64_sum_vars,
 }

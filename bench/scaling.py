@@ -117,6 +117,18 @@ def c_locals_after_loop(n):
                   f"  return ({uses}) & 1;\n}}\n"), ["-O0"], 0
 
 
+def c_scopes(n):
+    # One interpreter loop over n cases, each a block with an array of its
+    # own and values spilled across a call: the lifetimes of the frame's
+    # slots and the places they share.
+    return ".c", gen.c_scopes(n), ["-O0"], 0
+
+
+def c_scopes_o2(n):
+    suffix, text, _, code = c_scopes(n)
+    return suffix, text, ["-O2"], code
+
+
 def basic_for_nested(n):
     # Loops nested n deep, each with a counter of its own.
     lines = ["FUNCTION PBMAIN() AS LONG", "  LOCAL r AS LONG"]
@@ -155,6 +167,8 @@ KINDS = {
     "pilot-variables": (pilot_variables, 10000),
     "link-symbols": (link_symbols, 5000),
     "c-locals-after-loop": (c_locals_after_loop, 1000),
+    "c-scopes": (c_scopes, 250),
+    "c-scopes-O2": (c_scopes_o2, 250),
     "basic-for-nested": (basic_for_nested, 1000),
     "pilot-subroutine-calls": (pilot_subroutine_calls, 2500),
 }

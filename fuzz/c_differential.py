@@ -18,7 +18,9 @@ pointers cast to narrower types (into every scalar width and into doubles),
 declare arrays in parenthesised declarators, compute with floats, and hold
 many values live in large functions that return from inside loops. They do
 32-bit unsigned arithmetic that wraps, compare remainders by powers of two
-and masks with 0, and walk the rows of the grid in nested loops.
+and masks with 0, walk the rows of the grid in nested loops, and fill arrays
+of nested and successive blocks through pointers, going on to the next turn
+of a loop from inside them.
 
 WINEPREFIX defaults to the build tree's prefix (build/wineprefix). The last
 line gives the counts: 'N passed, N failed'.
@@ -62,6 +64,7 @@ class Gen:
         self.rng = rng
         self.functions = []  # (name, return type)
         self.loops = 0  # loops over the grid so far, naming their counters
+        self.blocks = 0  # blocks with arrays of their own so far, naming them
 
     def pick(self, seq):
         return self.rng.choice(seq)
@@ -206,6 +209,23 @@ class Gen:
                 if ct in ("double", "float"):
                     return ["mix((u64)f2i(%s * 10.0));" % call]
                 return ["mix((u64)%s);" % call]
+            if r < 0.97 and ints:
+                # A block with an array of its own, filled through a pointer
+                # (its address escapes) and read after the statements inside
+                # it, whose own blocks' arrays are written meanwhile; it may
+                # go on to the next turn of the loop from inside.
+                self.blocks += 1
+                k = self.blocks
+                n = rng.randint(2, 6)
+                inner = stmt(depth + 1) if depth < 2 else []
+                out = ["{", "  u64 blk%d[%d];" % (k, n), "  u64 *bp%d = blk%d;" % (k, k),
+                       "  for (int q%d = 0; q%d < %d; q%d++) bp%d[q%d] = %s + (u64)q%d;" %
+                       (k, k, n, k, k, k, self.int_expr(ints, 2), k)]
+                out += ["  " + s for s in inner]
+                if rng.random() < 0.2:
+                    out.append("  if ((%s) & 1) { mix(bp%d[0]); continue; }" % (self.int_expr(ints, 2), k))
+                out += ["  mix(blk%d[%d] ^ bp%d[%d]);" % (k, rng.randrange(n), k, n - 1), "}"]
+                return out
             v = self.pick(ints + floats)
             return ["mix((u64)%s);" % (v if v in ints else "f2i(%s * 100.0)" % v)]
 

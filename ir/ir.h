@@ -165,7 +165,11 @@ static_assert(sizeof(ir_operand) == 8 + sizeof(ir_value), "operand kinds share t
   /* the returned value, or nothing */                                                                           \
   X(RET,            "ret",            0,  1,  NONE,   TERM,    NOP,    NOP,    0,   0,   1,     0,   0,   0)    \
   /* pairs of a value and the predecessor block it comes from */                                                 \
-  X(PHI,            "phi",            0,  -1, ALWAYS, OTHER,   NOP,    NOP,    0,   0,   0,     0,   0,   0)
+  X(PHI,            "phi",            0,  -1, ALWAYS, OTHER,   NOP,    NOP,    0,   0,   0,     0,   0,   0)    \
+  /* the slot (an alloca) whose object comes to life here: its scope is entered */                              \
+  X(LIFETIME_START, "lifetime.start", 1,  1,  NONE,   OTHER,   NOP,    NOP,    0,   0,   1,     0,   0,   0)    \
+  /* the slot whose object ends here: its scope is left, and no access follows until it starts again */          \
+  X(LIFETIME_END,   "lifetime.end",   1,  1,  NONE,   OTHER,   NOP,    NOP,    0,   0,   1,     0,   0,   0)
 
 enum ir_opcode : u32 {
 #define KORVEX_IR_OPCODE_ENUM(op, ...) IR_OP_##op,
@@ -386,6 +390,17 @@ inline bool ir_opcode_is_kind(u32 opcode, ir_op_kind kind) {
   return opcode < IR_OP_COUNT && kIrOps[opcode].kind == kind;
 }
 inline bool ir_opcode_is_terminator(u32 opcode) { return ir_opcode_is_kind(opcode, IR_KIND_TERM); }
+// lifetime.start and lifetime.end bound where the object of a stack slot
+// lives: a front end puts them where the object's scope is entered (its
+// declaration, and every label a jump may enter the scope by) and left.
+// Code generation lets objects whose lifetimes do not overlap share frame
+// space. They read and write no memory (outside its lifetime an object's
+// contents are indeterminate, so a value carried across them is as good as
+// any), stay where they stand, and name their slot: a pass that removes the
+// slot removes its markers.
+inline bool ir_opcode_is_lifetime_marker(u32 opcode) {
+  return opcode == IR_OP_LIFETIME_START || opcode == IR_OP_LIFETIME_END;
+}
 inline bool ir_opcode_is_binary(u32 opcode) { return ir_opcode_is_kind(opcode, IR_KIND_ARITH); }
 inline bool ir_opcode_is_compare(u32 opcode) { return ir_opcode_is_kind(opcode, IR_KIND_COMPARE); }
 // A compare's swapped and negated forms (see the table's columns); any other

@@ -318,6 +318,13 @@ comp_status ir_builder_emit_stack_free(comp_status* status, ir_builder* builder,
   return ir_builder_append_void(status, builder, IR_OP_STACK_FREE, size ? size : &zero, nullptr, span);
 }
 
+comp_status ir_builder_emit_lifetime(comp_status* status, ir_builder* builder, ir_opcode opcode,
+                                     const ir_value* address, const text_span* span) {
+  if (!builder || !builder->block || !address || !ir_opcode_is_lifetime_marker(opcode))
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_builder_emit_lifetime");
+  return ir_builder_append_void(status, builder, opcode, address, nullptr, span);
+}
+
 comp_status ir_builder_emit_return(comp_status* status, ir_builder* builder, u8 has_value, const ir_value* value,
                                    const text_span* span) {
   if (!builder || !builder->block) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_builder_emit_return");

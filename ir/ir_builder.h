@@ -77,6 +77,9 @@ comp_status ir_builder_emit_store(comp_status* status, ir_builder* builder, cons
 // A store to a volatile object: a store carrying IR_AUX_VOLATILE.
 comp_status ir_builder_emit_volatile_store(comp_status* status, ir_builder* builder, const ir_value* address,
                                            const ir_value* value, const text_span* span);
+// lifetime.start or lifetime.end (`opcode`) of the slot at `address`.
+comp_status ir_builder_emit_lifetime(comp_status* status, ir_builder* builder, ir_opcode opcode,
+                                     const ir_value* address, const text_span* span);
 comp_status ir_builder_emit_stack_free(comp_status* status, ir_builder* builder, const ir_value* size,
                                        const text_span* span);
 comp_status ir_builder_emit_return(comp_status* status, ir_builder* builder, u8 has_value, const ir_value* value,

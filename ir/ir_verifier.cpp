@@ -171,6 +171,12 @@ comp_status ir_verify_instruction_shape(comp_status* status, const ir_verify_con
       if (!ir_type_is_integer_like(&op0->value.type))
         return ir_verify_error(status, "IR verifier: STACK_FREE size must be integer-like");
       break;
+    case IR_OP_LIFETIME_START:
+    case IR_OP_LIFETIME_END:
+      if (!ir_is_value(op0) || op0->value.kind != IR_VALUE_TEMP || !ctx.is_defined(op0->value.id) ||
+          ctx.opcode_of(op0->value.id) != IR_OP_ALLOCA)
+        return ir_verify_error(status, "IR verifier: lifetime marker must name a stack slot");
+      break;
     case IR_OP_GEP:
       if (ins->result_type.kind != IR_TYPE_PTR) return ir_verify_error(status, "IR verifier: GEP result must be pointer");
       if (!ir_is_value(op0) || !ir_is_value(op1))

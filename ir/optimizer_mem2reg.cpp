@@ -261,6 +261,12 @@ void m2r_liveness::find(ir_basic_block* const* stores, u64 store_count, ir_basic
   }
 }
 
+// The instructions that name a promoted slot as operand 0: its loads, its
+// stores and its lifetime markers.
+bool m2r_names_slot(const ir_instruction* ins) {
+  return ins->opcode == IR_OP_LOAD || ins->opcode == IR_OP_STORE || ir_opcode_is_lifetime_marker(ins->opcode);
+}
+
 }  // namespace
 
 comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* function) {
@@ -314,6 +320,8 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
             var.last_def = block;
             defs.found.push_back({static_cast<u32>(v), block});
           }
+        } else if (ir_opcode_is_lifetime_marker(ins->opcode)) {
+          // Goes with the slot.
         } else {
           var.promotable = false;
         }
@@ -465,13 +473,15 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
         optimizer_make_nop(ins);
         continue;
       }
-      if ((ins->opcode != IR_OP_LOAD && ins->opcode != IR_OP_STORE) || ins->operands.count == 0) continue;
+      if (!m2r_names_slot(ins) || ins->operands.count == 0) continue;
       const ir_operand* address = vector_get<ir_operand>(&ins->operands, 0);
       if (address->kind != IR_OPERAND_VALUE || address->value.kind != IR_VALUE_TEMP || address->value.id > max) continue;
       i32 v = var_of[address->value.id];
       if (v < 0 || !vars[v].promotable) continue;
       m2r_var& var = vars[v];
-      if (ins->opcode == IR_OP_LOAD) {
+      if (ir_opcode_is_lifetime_marker(ins->opcode)) {
+        optimizer_make_nop(ins);
+      } else if (ins->opcode == IR_OP_LOAD) {
         const ir_value current = top_value(static_cast<u32>(v));
         u32 id = ins->result_id;
         optimizer_make_nop(ins);
@@ -523,7 +533,7 @@ comp_status optimizer_mem2reg_function(comp_status* status, void*, ir_function* 
           optimizer_make_nop(ins);
           continue;
         }
-        if ((ins->opcode != IR_OP_LOAD && ins->opcode != IR_OP_STORE) || ins->operands.count == 0) continue;
+        if (!m2r_names_slot(ins) || ins->operands.count == 0) continue;
         const ir_operand* address = vector_get<ir_operand>(&ins->operands, 0);
         if (address->kind != IR_OPERAND_VALUE || address->value.kind != IR_VALUE_TEMP || address->value.id > max)
           continue;

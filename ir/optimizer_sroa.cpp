@@ -109,6 +109,7 @@ comp_status optimizer_sroa_light_function(comp_status* status, void*, ir_functio
         if (!c.splittable) continue;
         if (ins->opcode == IR_OP_GEP && k == 0 && ins->result_id && owner[ins->result_id].candidate == o->candidate)
           continue;
+        if (ir_opcode_is_lifetime_marker(ins->opcode)) continue;  // goes with the slot
         ir_type access{};
         if (ir_instruction_is_volatile(ins)) {
           c.splittable = false;  // a volatile object stays one object in memory
@@ -184,16 +185,26 @@ comp_status optimizer_sroa_light_function(comp_status* status, void*, ir_functio
     return *status;
   }
   if (map.entries.count) {
-    optimizer_replace_uses_resolved(function, &map);
     // The split slots and all their geps go (a gep used only as the base of
-    // other geps has no slice but must not outlive its slot).
+    // other geps has no slice but must not outlive its slot), and so do the
+    // slots' lifetime markers: the pieces live as long as the function.
+    auto split = [&](u32 id) {
+      return id && id <= max && owner[id].candidate >= 0 && candidates[owner[id].candidate].splittable;
+    };
     for (u64 b = 0; b < nblocks; ++b) {
       ir_basic_block* block = sroa_block(function, b);
       for (u64 i = 0; block && i < block->instructions.count; ++i) {
         ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
-        if ((ins->opcode == IR_OP_ALLOCA || ins->opcode == IR_OP_GEP) && ins->result_id && ins->result_id <= max &&
-            owner[ins->result_id].candidate >= 0 && candidates[owner[ins->result_id].candidate].splittable)
+        if (ir_opcode_is_lifetime_marker(ins->opcode) && split(vector_get<ir_operand>(&ins->operands, 0)->value.id))
           optimizer_make_nop(ins);
+      }
+    }
+    optimizer_replace_uses_resolved(function, &map);
+    for (u64 b = 0; b < nblocks; ++b) {
+      ir_basic_block* block = sroa_block(function, b);
+      for (u64 i = 0; block && i < block->instructions.count; ++i) {
+        ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+        if ((ins->opcode == IR_OP_ALLOCA || ins->opcode == IR_OP_GEP) && split(ins->result_id)) optimizer_make_nop(ins);
       }
     }
   }

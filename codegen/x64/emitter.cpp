@@ -764,7 +764,10 @@ bool emitter_encode_instruction(encoding* e, const machine_function* fn, const m
     // Negation needs a sign-mask constant that no single instruction has.
     case MACHINE_OP_FNEG: ok = fail(e, is_xmm(d) ? "unsupported x64 opcode" : "fneg requires xmm operand"); break;
     case MACHINE_OP_INVALID:
-    case MACHINE_OP_RESERVED: ok = fail(e, UNSUPPORTED); break;
+    case MACHINE_OP_RESERVED:
+    // Slot sharing drops the lifetime markers right after selection.
+    case MACHINE_OP_LIFETIME_START:
+    case MACHINE_OP_LIFETIME_END: ok = fail(e, UNSUPPORTED); break;
   }
   // A number outside the opcode table matches no case.
   if (in->opcode >= MACHINE_OP_COUNT) ok = fail(e, UNSUPPORTED);

@@ -511,6 +511,8 @@ static comp_status select_instruction(comp_status* status, isel_context* c, cons
     case IR_OP_ALLOCA:
     case IR_OP_ALLOCA_DYNAMIC:
     case IR_OP_STACK_FREE:
+    case IR_OP_LIFETIME_START:
+    case IR_OP_LIFETIME_END:
     case IR_OP_GEP: return isel_select_mem_op(status, c, instr);
     case IR_OP_CAST: return isel_select_float_op(status, c, instr);
     default: break;

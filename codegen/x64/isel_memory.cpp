@@ -614,10 +614,11 @@ static comp_status select_store(comp_status* status, isel_context* c, const ir_i
 
 static comp_status select_alloca(comp_status* status, isel_context* c, const ir_instruction* instr) {
   u32 bits = isel_type_width(&instr->result_type);
-  u32 size = (bits + 7) / 8;
-  if (size < 8) size = 8;
+  const u32 bytes = (bits + 7) / 8;
+  u32 size = bytes < 8 ? 8 : bytes;
   u32 id = 0;
   KX_TRY(machine_function_add_stack_slot(status, c->function, size, size >= 16 ? 16 : 8, 0, &id));
+  if (bytes > 0 && bytes < size) machine_function_find_stack_slot(c->function, id)->object_size = bytes;
   machine_operand slot = machine_operand_make_stack_slot(id, 64);
   isel_bind_value_ex(c->state, instr->result_id, &slot, 1);
   return comp_status_ok(status);
@@ -670,6 +671,20 @@ static comp_status select_stack_free(comp_status* status, isel_context* c, const
   KX_TRY(dynamic_size(status, c, size_value, &size));
   machine_operand rsp = isel_make_reg(X64_REG_RSP);
   return isel_emit(status, c, MACHINE_OP_ADD, &rsp, &size);
+}
+
+// A lifetime marker names its object's slot; slot sharing reads the marker
+// and drops it (x64_slots_share).
+static comp_status select_lifetime(comp_status* status, isel_context* c, const ir_instruction* instr) {
+  const ir_value* address = isel_value_operand(instr, 0);
+  const value_binding* binding =
+      address && address->kind == IR_VALUE_TEMP ? isel_find_value(c->state, address->id) : nullptr;
+  if (!binding || !binding->is_address || binding->operand.kind != MACHINE_OPERAND_STACK_SLOT)
+    internal_error("select_lifetime", "lifetime marker names no stack slot");
+  machine_operand slot = machine_operand_make_stack_slot(static_cast<u32>(binding->operand.value), 64);
+  machine_opcode opcode = instr->opcode == IR_OP_LIFETIME_START ? MACHINE_OP_LIFETIME_START : MACHINE_OP_LIFETIME_END;
+  c->function->flags |= MACHINE_FUNCTION_LIFETIMES;
+  return isel_emit(status, c, opcode, &slot, nullptr);
 }
 
 // A gep whose value is needed as such: one lea of base + index * scale +
@@ -839,6 +854,8 @@ comp_status isel_select_mem_op(comp_status* status, isel_context* c, const ir_in
     case IR_OP_ALLOCA: return select_alloca(status, c, instr);
     case IR_OP_ALLOCA_DYNAMIC: return select_dynamic_alloca(status, c, instr);
     case IR_OP_STACK_FREE: return select_stack_free(status, c, instr);
+    case IR_OP_LIFETIME_START:
+    case IR_OP_LIFETIME_END: return select_lifetime(status, c, instr);
     case IR_OP_GEP: return select_gep(status, c, instr);
     default: break;
   }

@@ -337,6 +337,18 @@ bool machine_opcode_writes_binary_dst(u32 opcode) {
   return op.writes_dst && op.operands == 2;
 }
 
+void machine_edges_reverse(machine_edges* edges, u64 blocks) {
+  // Counted, then placed.
+  edges->predecessor_start.assign(blocks + 1, 0);
+  for (u32 s : edges->successors) ++edges->predecessor_start[s + 1];
+  for (u64 b = 0; b < blocks; ++b) edges->predecessor_start[b + 1] += edges->predecessor_start[b];
+  edges->predecessors.resize(edges->successors.size());
+  std::vector<u32> fill(edges->predecessor_start.begin(), edges->predecessor_start.end() - 1);
+  for (u64 b = 0; b < blocks; ++b)
+    for (u32 k = edges->successor_start[b]; k < edges->successor_start[b + 1]; ++k)
+      edges->predecessors[fill[edges->successors[k]]++] = static_cast<u32>(b);
+}
+
 std::vector<u8> machine_function_loop_headers(const machine_function* function) {
   const u64 block_count = machine_function_block_count(function);
   std::vector<u8> header(block_count, 0);

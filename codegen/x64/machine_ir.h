@@ -174,7 +174,11 @@ enum x64_condition_code : u32 {
   /* bytes, routine (a symbol): at a function's entry, before its prolog; when rsp lies less than */          \
   /* bytes above the lowest address of the thread's stack, jumps to the routine, which returns in */          \
   /* the function's place (mov r11, gs:[stack bottom]; add r11, bytes; cmp rsp, r11; jb routine) */           \
-  X(STACK_CHECK, "stack_check", nullptr, nullptr, 2,  0,  NONE,   SET,  RSP,       SCRATCH,    0, NEXT)
+  X(STACK_CHECK, "stack_check", nullptr, nullptr, 2,  0,  NONE,   SET,  RSP,       SCRATCH,    0, NEXT)    \
+  /* slot: the object of the slot comes to life / ends here (the IR's lifetime markers); slot sharing */      \
+  /* reads them and drops them right after selection, so no later pass meets one */                          \
+  X(LIFETIME_START, "lifetime_start", nullptr, nullptr, 1, 0, NONE, NONE, NONE,    NONE,       0, NEXT)    \
+  X(LIFETIME_END, "lifetime_end", nullptr, nullptr, 1,  0,  NONE,   NONE, NONE,      NONE,       0, NEXT)
 
 enum machine_opcode : u32 {
 #define KORVEX_MACHINE_OPCODE_ENUM(op, ...) MACHINE_OP_##op,
@@ -340,6 +344,9 @@ constexpr u32 MACHINE_FUNCTION_DYNAMIC_STACK = 1;
 // Bit 1: the emitter starts every loop header (the target of a back edge)
 // at a 16-byte boundary, padding with multi-byte nops.
 constexpr u32 MACHINE_FUNCTION_ALIGN_LOOPS = 2;
+// Bit 2: selection made lifetime_start or lifetime_end instructions (slot
+// sharing drops them).
+constexpr u32 MACHINE_FUNCTION_LIFETIMES = 4;
 // The boundary loop headers are aligned to: the processor fetches and
 // decodes in 16-byte blocks, so a small loop starting on one runs from the
 // fewest fetch blocks and cache lines.
@@ -415,6 +422,10 @@ struct machine_stack_slot {
   u32 align;     // bytes (0 means 8)
   i32 offset;    // rbp-relative (negative), set by frame layout
   u8 is_spill;   // 1 for register-allocation spill slots
+  // Bytes the object fills from the slot's start, when fewer than the slot
+  // holds (a 4-byte int in an 8-byte slot): a write of them all replaces its
+  // value. 0: the whole slot.
+  u32 object_size;
 };
 
 struct machine_block {
@@ -619,6 +630,50 @@ void machine_for_each_jump_label(const machine_function* function, const machine
   if (!machine_op_is_jump(instr->opcode) || instr->operand_count < 1) return;
   const machine_operand* target = &instr->operands[0];
   if (target->kind == MACHINE_OPERAND_LABEL && target->name.data) visit(target->name);
+}
+// The control-flow edges of a function by block position: the blocks a
+// block's jumps name, in instruction order, then the next block when none of
+// its instructions ends the flow (a jmp with its label, a jtab, a ret); and
+// the same edges the other way round.
+struct machine_edges {
+  // The successors of block b are successors[successor_start[b] ..
+  // successor_start[b + 1]), its predecessors likewise.
+  std::vector<u32> successor_start, successors;
+  std::vector<u32> predecessor_start, predecessors;
+};
+// Fills the predecessor lists of `blocks` blocks from the successor lists.
+void machine_edges_reverse(machine_edges* edges, u64 blocks);
+// Fills `edges` (its storage is reused) through `labels`, which it indexes,
+// and calls visit(block position, instruction) for every instruction on
+// the way, so that a pass gathers its own facts in the same walk.
+template <class Visit>
+void machine_function_edges(const machine_function* function, machine_label_index* labels, machine_edges* edges,
+                            Visit&& visit) {
+  const u64 n = machine_function_block_count(function);
+  machine_index_labels(labels, function);
+  edges->successor_start.assign(n + 1, 0);
+  edges->successors.clear();
+  for (u64 b = 0; b < n; ++b) {
+    edges->successor_start[b] = static_cast<u32>(edges->successors.size());
+    const machine_block* block = machine_function_block(function, b);
+    const u64 count = block ? block->instructions.count : 0;
+    const auto* instrs = count ? static_cast<const machine_instruction*>(block->instructions.data) : nullptr;
+    bool ends = false;
+    for (u64 i = 0; i < count; ++i) {
+      const machine_instruction& instr = instrs[i];
+      visit(static_cast<u32>(b), instr);
+      if (machine_op(instr.opcode).flow == MACHINE_FLOW_NEXT) continue;
+      machine_for_each_jump_label(function, &instr, [&](string_view label) {
+        u32 found = machine_find_label(*labels, label);
+        if (found != machine_label_index::kNoBlock) edges->successors.push_back(found);
+      });
+      // A jmp without its label is malformed; it does not end the block.
+      if (machine_op_ends_flow(instr.opcode) && (instr.operand_count > 0 || instr.opcode == MACHINE_OP_RET)) ends = true;
+    }
+    if (!ends && b + 1 < n) edges->successors.push_back(static_cast<u32>(b + 1));
+  }
+  edges->successor_start[n] = static_cast<u32>(edges->successors.size());
+  machine_edges_reverse(edges, n);
 }
 // By block position: whether the block heads a loop, being the target of a
 // back edge (an edge found closing a cycle by a depth-first walk of the

@@ -4,6 +4,7 @@
 #include "codegen/x64/machine_verify.h"
 #include "codegen/x64/x64_frame.h"
 #include "codegen/x64/x64_peephole.h"
+#include "codegen/x64/x64_slot_share.h"
 #include "support/internal_error.h"
 
 namespace korvex {
@@ -27,14 +28,17 @@ comp_status select_function(comp_status* status, x64_backend* backend, machine_m
   if (backend->options.align_loops) f->flags |= MACHINE_FUNCTION_ALIGN_LOOPS;
   comp_status s = x64_isel_select_function(status, &backend->isel, function, f);
   if (backend->options.release_ir) ir_function_release_body(function);
+  if (comp_status_is_ok(&s)) s = x64_slots_share(status, f, X64_SLOTS_OBJECTS);
   return s;
 }
 
-// Register allocation, the scheduler and frame layout with the prolog and
-// epilog. The allocator is shared by the functions: it keeps its buffers.
+// Register allocation, the scheduler, the sharing of spill slots and frame
+// layout with the prolog and epilog. The allocator is shared by the
+// functions: it keeps its buffers.
 comp_status allocate(comp_status* status, x64_backend* backend, machine_function* f) {
   comp_status s = x64_regalloc_run(status, &backend->regalloc, f);
   if (comp_status_is_ok(&s)) s = x64_scheduler_run(status, &backend->scheduler, f);
+  if (comp_status_is_ok(&s)) s = x64_slots_share(status, f, X64_SLOTS_SPILLS);
   if (!comp_status_is_ok(&s)) return s;
   x64_frame frame;
   s = x64_frame_init(status, &frame, nullptr);

@@ -962,6 +962,8 @@ comp_status regalloc_lower_instruction(const regalloc_rewriter& rw, const machin
     case MACHINE_OP_JTAB_ADDR:
     case MACHINE_OP_CMOV:
     case MACHINE_OP_STACK_CHECK: break;  // made after allocation only
+    case MACHINE_OP_LIFETIME_START:
+    case MACHINE_OP_LIFETIME_END: break;  // dropped by slot sharing before allocation
   }
   return regalloc_fail(rw, "unsupported x64 opcode in spill regalloc");
 }

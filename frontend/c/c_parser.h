@@ -233,6 +233,7 @@ struct c_loop_target {
   ir_basic_block* break_block;
   ir_basic_block* continue_block;  // null for a switch
   u64 vla_depth;
+  u64 var_depth;  // entries of `vars` outside the loop's or switch's body
 };
 
 struct c_vla_cleanup {
@@ -367,6 +368,8 @@ struct c_function_ctx {
   vector pending_gotos;  // c_pending_goto
   u64 vla_serials;       // serials given to variable-length arrays so far
   u64 scope_start;       // first entry of `vars` declared in the innermost block scope
+  u32 scope_depth;       // block scopes open: 1 in the body's own scope, more inside its blocks
+  u64 inner_scope_start;  // first entry of `vars` declared inside a block of the body, while scope_depth > 1
   u8 body_shares_parameter_scope;  // the next block is the body: its scope holds the parameters
   u32 block_counter;
   u8 has_sret;
@@ -425,6 +428,10 @@ struct c_var {
   // Not a variable: a typedef name declared in a block, which hides the
   // variables of that name outside the block until the block ends.
   u8 names_type;
+  // An object of a block inside the body: lifetime markers bound it, from
+  // its declaration (and every label in its scope) to where its block is
+  // left, so objects of scopes that do not overlap share frame space.
+  u8 marks_lifetime;
 };
 
 // ---- tokenizer ------------------------------------------------------------
@@ -588,10 +595,14 @@ struct c_block_scope {
   c_function_ctx* ctx;
   u64 saved;
   c_block_scope(c_function_ctx* c, u64 start) : ctx(c), saved(c ? c->scope_start : 0) {
-    if (ctx) ctx->scope_start = start;
+    if (!ctx) return;
+    ctx->scope_start = start;
+    if (++ctx->scope_depth == 2) ctx->inner_scope_start = start;
   }
   ~c_block_scope() {
-    if (ctx) ctx->scope_start = saved;
+    if (!ctx) return;
+    ctx->scope_start = saved;
+    --ctx->scope_depth;
   }
   c_block_scope(const c_block_scope&) = delete;
   c_block_scope& operator=(const c_block_scope&) = delete;

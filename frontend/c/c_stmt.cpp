@@ -284,6 +284,45 @@ static comp_status c_resolve_pending_gotos(comp_status* status, c_function_ctx* 
   return comp_status_ok(status);
 }
 
+// ---- lifetimes of block-scope objects ---------------------------------------------
+
+// An object declared in a block inside the body gets lifetime markers:
+// lifetime.start where it is declared and at every label in its scope (a
+// jump may enter the scope there, past the declaration), lifetime.end
+// wherever its block is left by '}', break or continue. A goto leaves the
+// objects alive: that only keeps their space longer. The body's own objects
+// live as long as the call and get none.
+static comp_status c_begin_lifetime(comp_status* status, c_function_ctx* ctx, u64 var_index, const text_span* span) {
+  c_var* var = vector_get<c_var>(&ctx->vars, var_index);
+  if (ctx->scope_depth <= 1 || !var->has_storage || var->is_global || var->is_vla ||
+      var->address.kind != IR_VALUE_TEMP)
+    return comp_status_ok(status);
+  var->marks_lifetime = 1;
+  return ir_builder_emit_lifetime(status, &ctx->builder, IR_OP_LIFETIME_START, &var->address, span);
+}
+
+// lifetime.start of every marked object in scope: at a label.
+static comp_status c_restart_lifetimes(comp_status* status, c_function_ctx* ctx, const text_span* span) {
+  if (ctx->scope_depth <= 1) return comp_status_ok(status);
+  for (u64 i = ctx->inner_scope_start; i < ctx->vars.count; ++i) {
+    const c_var* var = vector_get<c_var>(&ctx->vars, i);
+    if (var->marks_lifetime)
+      KX_TRY(ir_builder_emit_lifetime(status, &ctx->builder, IR_OP_LIFETIME_START, &var->address, span));
+  }
+  return comp_status_ok(status);
+}
+
+// lifetime.end of the marked objects from vars[from] on, newest first: the
+// scopes being left.
+static comp_status c_end_lifetimes(comp_status* status, c_function_ctx* ctx, u64 from, const text_span* span) {
+  for (u64 i = ctx->vars.count; i-- > from;) {
+    const c_var* var = vector_get<c_var>(&ctx->vars, i);
+    if (var->marks_lifetime)
+      KX_TRY(ir_builder_emit_lifetime(status, &ctx->builder, IR_OP_LIFETIME_END, &var->address, span));
+  }
+  return comp_status_ok(status);
+}
+
 // ---- statements ----------------------------------------------------------------
 
 static comp_status c_parse_for_statement(comp_status* status, c_function_ctx* ctx, c_parser* p);
@@ -371,8 +410,10 @@ comp_status c_parse_compound(comp_status* status, c_function_ctx* ctx, c_parser*
     return c_diag(status, p, c_span(p), kept.data);
   }
   c_next(p);
-  if (ctx && ctx->builder.block && !c_block_terminated(ctx->builder.block))
+  if (ctx && ctx->builder.block && !c_block_terminated(ctx->builder.block)) {
     KX_TRY(c_emit_vla_cleanup_to(status, ctx, vlas, c_span(p)));
+    KX_TRY(c_end_lifetimes(status, ctx, vars, c_span(p)));
+  }
   return comp_status_ok(status);
 }
 
@@ -412,7 +453,7 @@ comp_status c_parse_if(comp_status* status, c_function_ctx* ctx, c_parser* p) {
 
 static comp_status c_parse_loop_body(comp_status* status, c_function_ctx* ctx, c_parser* p, ir_basic_block* brk,
                                      ir_basic_block* cont) {
-  c_loop_target target{brk, cont, ctx->vla_cleanups.count};
+  c_loop_target target{brk, cont, ctx->vla_cleanups.count, ctx->vars.count};
   KX_TRY(vector_push(status, &ctx->loops, &target));
   comp_status s = c_parse_statement(status, ctx, p);
   ctx->loops.count--;
@@ -474,8 +515,10 @@ comp_status c_parse_for(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   c_block_scope scope(ctx, vars);
   c_scope_end end{ctx, vars, vlas};
   KX_TRY(c_parse_for_statement(status, ctx, p));
-  if (ctx->builder.block && !c_block_terminated(ctx->builder.block))
+  if (ctx->builder.block && !c_block_terminated(ctx->builder.block)) {
     KX_TRY(c_emit_vla_cleanup_to(status, ctx, vlas, c_span(p)));
+    KX_TRY(c_end_lifetimes(status, ctx, vars, c_span(p)));
+  }
   return comp_status_ok(status);
 }
 
@@ -554,6 +597,7 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
       c_next(p);
       c_next(p);
       ir_builder_set_block(&ctx->builder, block);
+      KX_TRY(c_restart_lifetimes(status, ctx, c_span(p)));
       if (c_tok_is(p, C_TOK_RBRACE) || c_tok_is(p, C_TOK_END)) return comp_status_ok(status);
       return c_parse_statement(status, ctx, p);
     }
@@ -585,6 +629,7 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
       c_loop_target* t = vector_get<c_loop_target>(&ctx->loops, ctx->loops.count - 1);
       ir_basic_block* target = t->break_block;
       KX_TRY(c_emit_vla_cleanup_to(status, ctx, t->vla_depth, c_span(p)));
+      KX_TRY(c_end_lifetimes(status, ctx, t->var_depth, c_span(p)));
       KX_TRY(ir_builder_emit_branch(status, &ctx->builder, target, c_span(p)));
       return c_expect(status, p, C_TOK_SEMI, "expected ';' after break");
     }
@@ -601,6 +646,7 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
       if (!t) return c_diag(status, p, c_span(p), "continue outside loop");
       ir_basic_block* target = t->continue_block;
       KX_TRY(c_emit_vla_cleanup_to(status, ctx, t->vla_depth, c_span(p)));
+      KX_TRY(c_end_lifetimes(status, ctx, t->var_depth, c_span(p)));
       KX_TRY(ir_builder_emit_branch(status, &ctx->builder, target, c_span(p)));
       return c_expect(status, p, C_TOK_SEMI, "expected ';' after continue");
     }
@@ -819,7 +865,7 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
     ir_builder_set_block(&ctx->builder, next);
   }
   KX_TRY(ir_builder_emit_branch(status, &ctx->builder, default_b ? default_b : end_b, c_span(p)));
-  c_loop_target target{end_b, nullptr, ctx->vla_cleanups.count};
+  c_loop_target target{end_b, nullptr, ctx->vla_cleanups.count, ctx->vars.count};
   KX_TRY(vector_push(status, &ctx->loops, &target));
   // The switch is what break leaves until its body ends.
   struct break_target {
@@ -829,13 +875,14 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
   for (u64 i = 0; i < items.count; ++i) {
     c_switch_item* it = vector_get<c_switch_item>(&items, i);
     ir_builder_set_block(&ctx->builder, it->block);
+    KX_TRY(c_restart_lifetimes(status, ctx, c_span(p)));
     string_view text{p->text.data + it->text_start, it->text_end > it->text_start ? it->text_end - it->text_start : 0};
     KX_TRY(c_parse_switch_segment_text(status, ctx, text, i + 1 < items.count));
     ir_basic_block* next = i + 1 < items.count ? vector_get<c_switch_item>(&items, i + 1)->block : end_b;
     KX_TRY(c_branch_if_open(status, ctx, next, c_span(p)));
   }
   ir_builder_set_block(&ctx->builder, end_b);
-  return comp_status_ok(status);
+  return c_end_lifetimes(status, ctx, names.vars, c_span(p));
 }
 
 // ---- local declarations --------------------------------------------------------
@@ -1002,6 +1049,8 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
       c_var* var = c_create_var(ctx, &name, &vt, c_span(p));
       if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "C local var");
       u64 var_index = ctx->vars.count - 1;
+      KX_TRY(c_begin_lifetime(status, ctx, var_index, c_span(p)));
+      var = vector_get<c_var>(&ctx->vars, var_index);
       if (c_tok_is(p, C_TOK_ASSIGN)) {
         c_next(p);
         // The initializer of a volatile object writes it with volatile stores.

@@ -253,7 +253,9 @@ struct ir_interpreter {
             r = slots[ins->result_id];
             break;
           case IR_OP_ALLOCA_DYNAMIC: r = alloc(op(0)); break;
-          case IR_OP_STACK_FREE: continue;
+          case IR_OP_STACK_FREE:
+          case IR_OP_LIFETIME_START:
+          case IR_OP_LIFETIME_END: continue;
           case IR_OP_LOAD: r = read(op(0), rt); break;
           case IR_OP_STORE: write(op(0), optype(1), op(1)); continue;
           case IR_OP_GEP: r = op(0) + op(1); break;

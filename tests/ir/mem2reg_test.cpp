@@ -248,6 +248,33 @@ TEST(Mem2Reg, ConstantsNotCoveringTheSlotKeepItInMemory) {
   }
 }
 
+// A promoted slot's lifetime markers go with it; those of a slot whose
+// address escapes stay, in reachable and unreachable blocks alike.
+TEST(Mem2Reg, LifetimeMarkersGoWithThePromotedSlotOnly) {
+  ir_fixture fx;
+  parse_ir(fx, R"(func f i64 bool
+entry:
+v1 = alloca i64
+v2 = alloca ptr128
+lifetime.start v1
+lifetime.start v2
+store v1, 5
+call $use, v2
+v3 = load i64 v1
+lifetime.end v1
+lifetime.end v2
+ret v3
+dead:
+lifetime.start v1
+lifetime.end v2
+ret 0
+)");
+  EXPECT_EQ(run_pass(fx, optimizer_mem2reg_function),
+            "function f\n  block entry\n    nop\n    alloca -> 2\n    nop\n    lifetime.start v2\n    nop\n"
+            "    call use,v2\n    nop\n    nop\n    lifetime.end v2\n    ret 5\n"
+            "  block dead\n    nop\n    lifetime.end v2\n    ret 0\n");
+}
+
 TEST(Mem2Reg, UnreachableBlocksNeverLeaveDanglingUses) {
   ir_fixture fx;
   parse_ir(fx, R"(func f i64 bool

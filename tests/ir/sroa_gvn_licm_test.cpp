@@ -28,6 +28,31 @@ ret v6
   EXPECT_TRUE(ir_contains(text, "add -> 6 1,2\n")) << text;
 }
 
+// The markers of a split slot go with it (its pieces live as long as the
+// function); those of a slot that stays whole stay.
+TEST(Sroa, LifetimeMarkersOfASplitSlotGo) {
+  ir_fixture fx;
+  parse_ir(fx, R"(func f i64
+entry:
+v1 = alloca ptr128
+v2 = alloca ptr128
+lifetime.start v1
+lifetime.start v2
+v3 = gep ptr v1, 8
+store v1, 1
+store v3, 2
+call $use, v2
+v4 = load i64 v3
+lifetime.end v1
+lifetime.end v2
+ret v4
+)");
+  EXPECT_EQ(run_pass(fx, optimizer_sroa_light_function),
+            "function f\n  block entry\n    alloca -> 5\n    alloca -> 6\n    nop\n    alloca -> 2\n    nop\n"
+            "    lifetime.start v2\n    nop\n    store v5,1\n    store v6,2\n    call use,v2\n    load -> 4 v6\n"
+            "    nop\n    lifetime.end v2\n    ret v4\n");
+}
+
 TEST(Sroa, NestedGepsAndDirectAccess) {
   ir_fixture fx;
   parse_ir(fx, R"(func f i32

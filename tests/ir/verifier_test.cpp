@@ -182,6 +182,22 @@ const std::vector<verifier_case>& verifier_cases() {
        "IR verifier: STACK_FREE size must be a value"},
       {"stack.free float", [](shape& s) { raw(s.entry, IR_OP_STACK_FREE, V, 0, {val(cf(8))}); },
        "IR verifier: STACK_FREE size must be integer-like"},
+      {"lifetime marker of a slot is fine",
+       [](shape& s) {
+         raw(s.entry, IR_OP_ALLOCA, ir_type_ptr(), 1, {});
+         raw(s.entry, IR_OP_LIFETIME_START, V, 0, {val(temp(1, ir_type_ptr()))});
+         raw(s.entry, IR_OP_LIFETIME_END, V, 0, {val(temp(1, ir_type_ptr()))});
+         raw(s.entry, IR_OP_RET, V, 0, {val(ci(1))});
+       },
+       "ok"},
+      {"lifetime marker of a gep",
+       [](shape& s) {
+         raw(s.entry, IR_OP_GEP, ir_type_ptr(), 1, {val(gv("g")), val(ci(8))});
+         raw(s.entry, IR_OP_LIFETIME_END, V, 0, {val(temp(1, ir_type_ptr()))});
+       },
+       "IR verifier: lifetime marker must name a stack slot"},
+      {"lifetime marker of a global", [](shape& s) { raw(s.entry, IR_OP_LIFETIME_START, V, 0, {val(gv("g"))}); },
+       "IR verifier: lifetime marker must name a stack slot"},
       {"gep not ptr", [](shape& s) { raw(s.entry, IR_OP_GEP, I64, 1, {val(gv("g")), val(ci(8))}); },
        "IR verifier: GEP result must be pointer"},
       {"gep block", [](shape& s) { raw(s.entry, IR_OP_GEP, ir_type_ptr(), 1, {val(gv("g")), blk(s.entry)}); },

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -706,6 +707,60 @@ TEST_F(CFrontend, ManyLocalsKeepTheirScopes) {
   std::string again = "int f(void) {" + outer + " { int a7; }" + " int a42; return 0; }";
   EXPECT_EQ(first_error(again),
             "1:" + std::to_string(again.rfind("a42") + 1) + ": C name declared twice in one scope 'a42'");
+}
+
+// The lifetime markers of a function's IR, block by block: "+N" for a
+// lifetime.start of vN, "-N" for a lifetime.end.
+std::string lifetime_markers(const std::string& ir) {
+  std::string out, block;
+  std::istringstream lines(ir);
+  std::smatch m;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_match(line, m, std::regex("  block (.*)"))) block = m[1];
+    if (std::regex_match(line, m, std::regex("    lifetime\\.(start|end) v([0-9]+)")))
+      out += block + (m[1] == "start" ? " +" : " -") + std::string(m[2]) + "\n";
+  }
+  return out;
+}
+
+// Objects of blocks inside the body live from their declaration, and from
+// every label in their scope, to wherever their block is left: '}', break
+// and continue end them (a goto does not); the body's own objects and
+// static ones have no markers.
+TEST_F(CFrontend, InnerScopesAreBoundedByLifetimeMarkers) {
+  test::frontend_result r = build_ok(R"(int f(int n) {
+  int body = 0;
+  for (int i = 0; i < n; i++) {
+    int a = i;
+    if (a == 2) continue;
+    if (a == 5) break;
+    body += a;
+  }
+  {
+    static int s;
+    int b = n + s;
+  again:
+    if (b-- > 0) goto again;
+  }
+  switch (n) {
+    case 1: {
+      int c = 1;
+      body += c;
+      break;
+    }
+    default: body += 2;
+  }
+  return body;
+})");
+  EXPECT_EQ(lifetime_markers(r.ir),
+            "entry +4\n"                                 // i
+            "c_for_body_1 +8\n"                          // a
+            "c_for_end_3 -4\nc_for_end_3 +21\n"          // i ends with the for, b begins
+            "c_if_then_4 -8\nc_if_then_6 -8\n"           // continue, break
+            "c_if_else_7 -8\n"                           // the body's '}'
+            "c_label_8 +21\n"                            // again:
+            "c_if_else_10 -21\n"                         // b's block's '}'
+            "c_switch_case_13 +32\nc_switch_case_13 -32\n");  // c, ended by break
 }
 
 // Attributes and pragmas that would change a size, an alignment or an
