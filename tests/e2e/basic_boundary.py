@@ -46,7 +46,6 @@ prefix. The last line gives the counts.
 """
 
 import argparse
-import bisect
 import os
 import re
 import struct
@@ -302,49 +301,55 @@ def c_show(k, expr, v):
 
 
 def b_set(k, place, v, cell):
-    """BASIC lines that give the place of kind k the value v."""
+    """BASIC lines that give the place of kind k the value v (a pointer at a
+    value points at a GLOBAL of the cell that holds it)."""
     if k.cls == "type":
         return ["%s.%s = %s" % (place, f, b_lit(fk, fv)) for (f, fk), fv in zip(k.fields, v)]
     if k.cls == "ptr":
         if v[0] == "at":
-            cell.module.append("GLOBAL Q%d AS QUAD" % cell.id)
-            return ["Q%d = %d" % (cell.id, v[1]), "%s = VARPTR(Q%d)" % (place, cell.id)]
+            q = "Q%d_%d" % (cell.id, len(cell.module))
+            cell.module.append(("GLOBAL %s AS QUAD" % q, False))
+            return ["%s = %d" % (q, v[1]), "%s = VARPTR(%s)" % (place, q)]
         return ["%s = %d" % (place, v[1])]
     return ["%s = %s" % (place, b_lit(k, v))]
 
 
 def c_value(k, v, cell, name):
-    """C lines that make a value of kind k holding v in the local `name`."""
+    """C lines that make the local `name` of kind k holding v (not a text)."""
     if k.cls == "ptr" and v[0] == "at":
         cell.c_top.append("static long long cq%d_%s = %dLL;" % (cell.id, name, v[1]))
         return ["long long *%s = &cq%d_%s;" % (name, cell.id, name)]
-    if k.cls in TEXT:
-        return ["char %s[%d];" % (name, max(len(v) + 1, 32)), 'strcpy(%s, "%s");' % (name, v)]
     return ["%s %s = %s;" % (k.ctype, name, c_lit(k, v))]
 
 
 # ---------------------------------------------------------------------------
 # Cells
 
+RET = 1000000  # a routine of cell n returns RET + n: the call came back whole
+EXPORTED = "__declspec(dllexport) "
+
 
 class Cell:
-    """One call: its direction, kind, passing and place, the lines it adds to
-    the BASIC program (module level and routines) and to the C side, and
-    what each of its labelled output lines must say."""
+    """One call: its direction, kind, passing, values and place, the lines
+    it adds to the BASIC program and to the C side, and what each of its
+    labelled output lines must say."""
 
-    def __init__(self, direction, kind, passing, place="", other=None):
+    def __init__(self, direction, kind, passing, values, place="", other=None):
         self.direction, self.kind, self.passing, self.place, self.other = direction, kind, passing, place, other
+        self.values = values
         self.id = 0
-        self.ordinal = 0
-        self.module = []  # BASIC lines at module level
-        self.routines = []  # BASIC routines: [(line, is a boundary line)]
-        self.c_top = []  # C lines at file level
-        self.c_call = []  # C lines of the caller of a BASIC routine (export, codeptr)
-        self.c_callee = []  # C lines of a function BASIC calls (declare, codeptr's entry)
-        self.expect = {}  # label -> text
-        self.shown = ""  # the values, for messages
+        self.ordinal = 0  # among the cells of its direction, kind, passing and place
         self.refusal = None
         self.sound = False  # refused at a boundary line, naming the kind
+        self.reset()
+
+    def reset(self):
+        self.module = []  # BASIC lines at module level: [(line, is a boundary line)]
+        self.routines = []  # BASIC routines: [(line, is a boundary line)]
+        self.c_top = []  # C lines at file level
+        self.c_funcs = []  # C functions: [(head, body lines)]
+        self.expect = {}  # label -> text
+        self.shown = ""  # the values, for messages
 
     def key(self):
         what = self.kind.name if self.other is None else "%s<-%s" % (self.kind.name, self.other.name)
@@ -354,44 +359,53 @@ class Cell:
     def line(self, text, boundary=False):
         self.routines.append((text, boundary))
 
-    def out(self, label, items):
-        """A BASIC line printing a labelled value."""
-        return 'PRINT "C%d.%s="; %s' % (self.id, label, items)
+    def says(self, label, items, want):
+        """A BASIC line printing a labelled value, which must be `want`."""
+        self.line('  PRINT "C%d.%s="; %s' % (self.id, label, items))
+        self.expect[label] = want
 
-    def c_out(self, label, fmt, args):
+    def done(self):
+        self.line('  PRINT "C%d.done=1"' % self.id)
+
+    def c_says(self, label, k, expr, v, want):
+        """A C line printing the labelled value expr of kind k holding v,
+        which must be `want`."""
+        fmt, args = c_show(k, expr, v)
+        self.expect[label] = want
         return 'out("C%d.%s=%s"%s);' % (self.id, label, fmt, "".join(", " + a for a in args))
 
 
 def pairs(values):
     """The values two at a time, the last paired with the first when odd."""
-    out = []
-    for i in range(0, len(values), 2):
-        out.append((values[i], values[(i + 1) % len(values)]))
-    return out
+    return [(values[i], values[(i + 1) % len(values)]) for i in range(0, len(values), 2)]
 
 
 def other_value(k, v):
-    """Another edge value of kind k than v: what a callee writes back."""
-    vs = k.values
-    return vs[(vs.index(v) + 1) % len(vs)] if v in vs else vs[0]
+    """The next edge value of kind k after v: what a callee stores."""
+    return k.values[(k.values.index(v) + 1) % len(k.values)]
+
+
+DIRT = 0x3C5A  # bits above a narrow value that the convention leaves undefined
 
 
 def dirty(k, v):
-    """The value v of a narrow kind with its higher bits set: a C caller may
-    leave them so (the convention does not define them). For an unsigned
-    integer the wider integer, for a SINGLE the double whose low 32 bits
-    are the float. None when the kind has no higher bits."""
+    """(C type, C expression) of the value v of a narrow kind with its
+    higher bits set, as a C caller may leave them: the wider integer, or for
+    a SINGLE the double whose low 32 bits are the float. None when the kind
+    has no higher bits."""
     if k.cls == "u" and k.width < 8:
-        return ("long long", "%dLL" % (v + (0x3C5A << (8 * k.width))))
+        return "long long", "%dLL" % (v + (DIRT << (8 * k.width)))
     if k.cls == "f32":
         bits = (0x7FF9A5A5 << 32) | f32_bits(v)  # a quiet NaN's bits: passed through untouched
-        return ("double", "bits_double(0x%xULL)" % bits)
+        return "double", "bits_double(0x%xULL)" % bits
     return None
 
 
+# A wider kind that holds a result without cutting it.
 WIDE = {"u": "QUAD", "s": "QUAD", "f32": "DOUBLE", "f64": "DOUBLE", "cur": "CUR", "ptr": "QUAD", "z": "STRING",
         "zn": "STRING", "str": "STRING"}
-FILLERS = [("QUAD", "i1", 11), ("DOUBLE", "d2", 2.25), ("QUAD", "i3", 33), ("DOUBLE", "d4", -4.5)]
+# The four register arguments before the fifth and sixth of a stack cell.
+FILLERS = [(KIND["QUAD"], "i1", 11), (KIND["DOUBLE"], "d2", 2.25), (KIND["QUAD"], "i3", 33), (KIND["DOUBLE"], "d4", -4.5)]
 
 
 def param_decl(k, name, byref=False):
@@ -406,67 +420,61 @@ def c_param(k, byref=False):
     return k.ctype + (" *" if byref else "")
 
 
-# -- declare: BASIC calls a C DLL ---------------------------------------------
-
-def declare_cells():
-    cells = []
+def passing_cells(direction, places):
+    """The cells of a direction with C on one side: each kind BYVAL in
+    registers, as the fifth and sixth arguments, BYREF in each of its
+    places (`places(kind)` gives [(place, values)]) and as the result (a
+    TYPE is no result)."""
     for k in SCALARS + TYPES:
         for a, b in pairs(k.values):
-            c = Cell("declare", k, "byval")
-            c.values = (a, b)
-            cells.append(c)
+            yield Cell(direction, k, "byval", (a, b))
         for a, b in pairs(k.values)[:2]:
-            c = Cell("declare", k, "stack")
-            c.values = (a, b)
-            cells.append(c)
-        for place in declare_places(k):
-            for v in (k.values if place == "field" else k.values[:1]):
-                c = Cell("declare", k, "byref", place)
-                c.values = (v, other_value(k, v))
-                cells.append(c)
+            yield Cell(direction, k, "stack", (a, b))
+        for place, values in places(k):
+            for v in values:
+                yield Cell(direction, k, "byref", (v, other_value(k, v)), place)
         if k.cls != "type":
             for v in k.values:
-                c = Cell("declare", k, "result")
-                c.values = (v,)
-                cells.append(c)
-    for x, p, x0, w in DECLARE_OTHER:
-        c = Cell("declare", KIND[p], "byref", "var", KIND[x])
-        c.values = (x0, w)
-        cells.append(c)
-    return cells
+                yield Cell(direction, k, "result", (v,))
 
+
+def arguments(c):
+    """[(kind, name, value)] of a byval or stack cell."""
+    a, b = c.values
+    return (FILLERS if c.passing == "stack" else []) + [(c.kind, "a", a), (c.kind, "b", b)]
+
+
+# -- declare: BASIC calls a C DLL ---------------------------------------------
 
 # BYREF arguments of another kind than the C parameter's: (place kind,
-# parameter kind, the place's value, what C writes).
+# parameter kind, the place's value, what C stores).
 DECLARE_OTHER = [("QUAD", "BYTE", 300, 200), ("BYTE", "QUAD", 255, 123456789), ("DWORD", "WORD", 4294967295, 65534),
                  ("WORD", "DWORD", 65535, 4294967295), ("DOUBLE", "SINGLE", -0.1, f32(0.1)),
                  ("SINGLE", "DOUBLE", f32(2.5), -0.1), ("LONG", "DOUBLE", -5, 12345678.0)]
 
 
 def declare_places(k):
-    """The places a BASIC program lends a C routine's BYREF parameter: a
-    field between two guard fields, a LOCAL, an array element."""
-    if k.cls == "type":
-        return ["var"]
-    if k.cls == "z":
-        return ["field", "var", "zvar", "elem"]
-    if k.cls == "zn":
-        return ["field", "zvar"]
-    if k.cls == "str":
-        return ["field", "var"]
-    if k.cls == "ptr":
-        return ["field", "var"]
-    return ["field", "var", "elem"]
+    """The places a BASIC program lends a C routine's BYREF parameter, each
+    with its values: a field between two guard fields (every value), a
+    LOCAL, a `STRINGZ * 32` LOCAL, an array element (the first value). A
+    record is a LOCAL (every value): it can stand between no guards, as
+    there are no arrays of records and no records in records."""
+    places = {"type": ["var"], "z": ["field", "var", "zvar", "elem"], "zn": ["field", "zvar"],
+              "str": ["field", "var"], "ptr": ["field", "var"]}.get(k.cls, ["field", "var", "elem"])
+    return [(p, k.values if p == "field" or k.cls == "type" else k.values[:1]) for p in places]
+
+
+def declare_cells():
+    return list(passing_cells("declare", declare_places)) + [
+        Cell("declare", KIND[p], "byref", (x0, w), "var", KIND[x]) for x, p, x0, w in DECLARE_OTHER]
 
 
 def guard_type(k):
     """The TYPE that holds a place of kind k between two guard fields."""
-    if k.cls in TEXT:
-        inner = "STRINGZ * 32" if k.cls in ("z", "zn") else "STRING"
-        return "GD_%s" % k.name, ["TYPE GD_%s" % k.name, "  pre AS QUAD", "  v AS %s" % inner, "  post AS QUAD",
-                                  "END TYPE"]
-    return "GD_%s" % k.name, ["TYPE GD_%s" % k.name, "  pre AS %s" % k.decl, "  v AS %s" % k.decl,
-                              "  post AS %s" % k.decl, "END TYPE"]
+    inner = {"z": "STRINGZ * 32", "zn": "STRINGZ * 32", "str": "STRING"}.get(k.cls)
+    guard = "QUAD" if inner else k.decl
+    return ["TYPE GD_%s" % k.name, "  pre AS %s" % guard, "  v AS %s" % (inner or k.decl), "  post AS %s" % guard,
+            "END TYPE"]
 
 
 def guard_value(k):
@@ -476,308 +484,241 @@ def guard_value(k):
     return k, k.guard
 
 
-def make_declare(c):
+def declare(c, params, result="QUAD"):
+    c.module.append(('DECLARE FUNCTION D%d LIB "%s" ALIAS "d%d" (%s) AS %s'
+                     % (c.id, C_DLL, c.id, ", ".join(params), result), True))
+
+
+def declare_args(c):
     n, k = c.id, c.kind
-    name = "D%d" % n
-    lib = 'LIB "%s" ALIAS "d%d"' % (C_DLL, n)
-    c.line("SUB C%d" % n)
+    args = arguments(c)
+    declare(c, [param_decl(ak, nm) for ak, nm, _ in args])
+    c.line("  LOCAL r AS QUAD, a AS %s, b AS %s" % (k.local, k.local))
+    a, b = c.values
+    for line in b_set(k, "a", a, c):
+        c.line("  " + line)
+    # The second argument is written in the call itself where it can be.
+    second = "b"
+    if k.cls in ("ptr", "type"):
+        for line in b_set(k, "b", b, c):
+            c.line("  " + line)
+    else:
+        second = b_lit(k, b)
+    written = [b_lit(ak, v) for ak, _, v in args[:-2]] + ["a", second]
+    c.line("  r = D%d(%s)" % (n, ", ".join(written)))
+    c.says("ret", "r", str(RET + n))
+    body = [c.c_says(nm, ak, nm, v, c_text(ak, assign(ak, v))) for ak, nm, v in args] + ["return %d;" % (RET + n)]
+    c.c_funcs.append((EXPORTED + "long long d%d(%s)" % (n, ", ".join("%s %s" % (c_param(ak), nm) for ak, nm, _ in args)),
+                      body))
+    c.shown = "%s, %s" % (b_text(k, assign(k, a)), b_text(k, assign(k, b)))
+
+
+def declare_byref(c):
+    n, k = c.id, c.kind
+    x = c.other or k  # the place's kind
+    v_in, v_out = c.values
+    declare(c, [param_decl(k, "p", True)])
+    place = {"field": "g.v", "var": "x", "zvar": "x", "elem": "x(2)"}[c.place]
     c.line("  LOCAL r AS QUAD")
-    if c.passing in ("byval", "stack"):
-        a, b = c.values
-        params = [param_decl(k, "a"), param_decl(k, "b")]
-        args = ["a", "b"]
-        c_params = ["%s a" % c_param(k), "%s b" % c_param(k)]
-        if c.passing == "stack":
-            params = ["BYVAL %s AS %s" % (nm, kd) for kd, nm, _ in FILLERS] + params
-            c_params = ["%s %s" % ("long long" if kd == "QUAD" else "double", nm) for kd, nm, _ in FILLERS] + c_params
-            args = [b_lit(KIND[kd], v) for kd, _, v in FILLERS] + args
-            for kd, nm, v in FILLERS:
-                fm, ar = c_show(KIND[kd], nm, v)
-                c.c_callee.append(c.c_out(nm, fm, ar))
-                c.expect[nm] = c_text(KIND[kd], v)
-        c.module.append("DECLARE FUNCTION %s %s (%s) AS QUAD" % (name, lib, ", ".join(params)))
-        c.line("  LOCAL a AS %s, b AS %s" % (k.local, k.local))
-        for line in b_set(k, "a", a, c):
+    c.line("  " + {"field": "LOCAL g AS GD_%s" % k.name, "zvar": "LOCAL x AS STRINGZ * 32",
+                   "elem": "DIM x(3) AS %s" % x.local, "var": "LOCAL x AS %s" % x.local}[c.place])
+    gk, gv = guard_value(k)
+    if c.place == "field":
+        for line in b_set(gk, "g.pre", gv, c) + b_set(gk, "g.post", gv, c):
             c.line("  " + line)
-        # The second argument is written in the call itself where it can be.
-        if k.cls in ("ptr", "type") or (k.cls in ("u", "s") and b == I64_MIN):
-            for line in b_set(k, "b", b, c):
-                c.line("  " + line)
-        else:
-            args[-1] = b_lit(k, b)
-        c.line("  r = %s(%s)" % (name, ", ".join(args)))
-        for label, v in (("a", a), ("b", b)):
-            fm, ar = c_show(k, label, v)
-            c.c_callee.append(c.c_out(label, fm, ar))
-            c.expect[label] = c_text(k, assign(k, v))
-        c.c_callee.append("return %d;" % (1000000 + n))
-        c.c_callee.insert(0, "__declspec(dllexport) long long d%d(%s) {" % (n, ", ".join(c_params)))
-        c.line("  " + c.out("ret", "r"))
-        c.expect["ret"] = str(1000000 + n)
-        c.shown = "%s, %s" % (b_text(k, assign(k, a)), b_text(k, assign(k, b)))
-    elif c.passing == "byref":
-        x = c.other or k
-        v_in, v_out = c.values
-        c.module.append("DECLARE FUNCTION %s %s (%s) AS QUAD" % (name, lib, param_decl(k, "p", True)))
-        place = {"field": "g.v", "var": "x", "zvar": "x", "elem": "x(2)"}[c.place]
-        if c.place == "field":
-            gt, _ = guard_type(k)
-            gk, gv = guard_value(k)
-            c.line("  LOCAL g AS %s" % gt)
-            for line in b_set(gk, "g.pre", gv, c) + b_set(gk, "g.post", gv, c):
-                c.line("  " + line)
-        elif c.place == "zvar":
-            c.line("  LOCAL x AS STRINGZ * 32")
-        elif c.place == "elem":
-            c.line("  DIM x(3) AS %s" % ("STRING" if k.cls == "z" else x.decl))
-        else:
-            c.line("  LOCAL x AS %s" % ("STRING" if k.cls == "z" else x.decl))
-        for line in b_set(x, place, v_in, c):
-            c.line("  " + line)
-        c.line("  r = %s(%s)" % (name, place))
-        # What the place holds: the text kinds keep a STRINGZ * 32 place's
-        # width or a STRING's whole text.
-        held = x
-        if k.cls == "z" and c.place in ("field", "zvar"):
-            held = KIND["STRINGZ32"]
-        got = assign(k, assign(held, v_in))
-        c.c_callee.append("__declspec(dllexport) long long d%d(%s p) {" % (n, c_param(k, True)))
-        if k.cls == "str":
-            fm, ar = c_show(k, "*p", got)
-            c.c_callee.append(c.c_out("in", fm, ar))
-            c.c_callee.append("for (char *s = *p; *s; ++s) if (*s >= 'a' && *s <= 'z') *s -= 32;")
-            after = got.upper()
-        elif k.cls == "z":
-            fm, ar = c_show(k, "p", got)
-            c.c_callee.append(c.c_out("in", fm, ar))
-            c.c_callee.append("for (char *s = p; *s; ++s) if (*s >= 'a' && *s <= 'z') *s -= 32;")
-            after = got.upper()
-        elif k.cls == "zn":
-            fm, ar = c_show(k, "p", got)
-            c.c_callee.append(c.c_out("in", fm, ar))
-            c.c_callee.append('strcpy(p, "%s");' % TEXT_31)
-            after = TEXT_31
-        else:
-            fm, ar = c_show(k, "*p", got)
-            c.c_callee.append(c.c_out("in", fm, ar))
-            c.c_callee += ["  " + s for s in c_value(k, v_out, c, "w")]
-            c.c_callee.append("*p = w;")
-            after = v_out
-        c.expect["in"] = c_text(k, got)
-        c.c_callee.append("return %d;" % (1000000 + n))
-        c.line("  " + c.out("v", b_show(held, place, after)))
-        c.expect["v"] = b_text(held, assign(held, after))
-        if c.place == "field":
-            gk, gv = guard_value(k)
-            c.line("  " + c.out("pre", "g.pre"))
-            c.line("  " + c.out("post", "g.post"))
-            c.expect["pre"] = c.expect["post"] = b_text(gk, gv)
-        c.line("  " + c.out("ret", "r"))
-        c.expect["ret"] = str(1000000 + n)
-        c.shown = "%s in, %s back" % (b_text(held, assign(held, v_in)), b_text(k, assign(k, after)))
-    else:  # result
-        (v,) = c.values
-        wide = KIND[WIDE[k.cls]]
-        arg_kind = "DOUBLE" if k.cls == "f32" else "QUAD"
-        c.module.append("DECLARE FUNCTION %s %s (BYVAL x AS %s) AS %s" % (name, lib, arg_kind, k.decl))
-        c.line("  LOCAL w AS %s" % wide.decl)
-        if k.cls == "u":
-            arg, c_arg = str(v + (0x3C5A << (8 * k.width))), "long long x"  # the higher bits are C's to leave
-            body = ["%s r = (%s)x;" % (k.ctype, k.ctype)]
-        elif k.cls == "f32":
-            arg, c_arg = b_lit(KIND["DOUBLE"], v), "double x"
-            body = ["float r = (float)x;"]
-        elif k.cls in ("s", "cur", "f64"):
-            arg, c_arg = "0", "long long x"
-            body = ["%s r = %s;" % (k.ctype, c_lit(k, v))]
-        elif k.cls == "ptr":
-            arg, c_arg = "0", "long long x"
-            body = c_value(k, v, c, "r")
-        else:
-            arg, c_arg = "0", "long long x"
-            body = ['static char t[] = "%s";' % v, "char *r = t;"]
-        c.c_callee.append("__declspec(dllexport) %s d%d(%s) {" % (c_param(k), n, c_arg))
-        c.c_callee += body
-        fm, ar = c_show(k, "r", v)
-        c.c_callee.append(c.c_out("cret", fm, ar))
-        c.c_callee.append("return r;")
-        c.expect["cret"] = c_text(k, assign(k, v))
-        c.line("  w = %s(%s)" % (name, arg))
-        shown_kind = wide if k.cls != "ptr" or v[0] == "raw" else k
-        c.line("  " + c.out("r", b_show(shown_kind, "w", v)))
-        c.expect["r"] = b_text(wide if k.cls not in ("ptr",) else k, assign(k, v))
-        c.shown = b_text(k, assign(k, v))
-    c.c_callee.append("}")
-    c.line("  " + c.out("done", "1"))
+    for line in b_set(x, place, v_in, c):
+        c.line("  " + line)
+    c.line("  r = D%d(%s)" % (n, place))
+    # What the place holds: a `STRINGZ * 32` place up to 31 characters.
+    held = KIND["STRINGZ32"] if k.cls == "z" and c.place in ("field", "zvar") else x
+    got = assign(k, assign(held, v_in))
+    # What C stores: a text in capitals, in place (31 characters into a
+    # `STRINGZ * 32` parameter), another kind its next edge value.
+    target = "p" if k.cls in ("z", "zn") else "*p"
+    body = [c.c_says("in", k, target, got, c_text(k, got))]
+    if k.cls in ("z", "str"):
+        body.append("for (char *s = %s; *s; ++s) if (*s >= 'a' && *s <= 'z') *s -= 32;" % target)
+        after = got.upper()
+    elif k.cls == "zn":
+        body.append('strcpy(p, "%s");' % TEXT_31)
+        after = TEXT_31
+    else:
+        body += c_value(k, v_out, c, "w") + ["*p = w;"]
+        after = v_out
+    body.append("return %d;" % (RET + n))
+    c.c_funcs.append((EXPORTED + "long long d%d(%s p)" % (n, c_param(k, True)), body))
+    c.says("v", b_show(held, place, after), b_text(held, assign(held, after)))
+    if c.place == "field":
+        c.says("pre", "g.pre", b_text(gk, gv))
+        c.says("post", "g.post", b_text(gk, gv))
+    c.says("ret", "r", str(RET + n))
+    c.shown = "%s in, %s back" % (b_text(held, assign(held, v_in)), b_text(k, assign(k, after)))
+
+
+def declare_result(c):
+    n, k = c.id, c.kind
+    (v,) = c.values
+    quad, double = KIND["QUAD"], KIND["DOUBLE"]
+    if k.cls == "u":
+        # The bits above the value are C's to leave: what the argument held.
+        arg_kind, arg, body = quad, str(v + (DIRT << (8 * k.width))), ["%s r = (%s)x;" % (k.ctype, k.ctype)]
+    elif k.cls == "f32":
+        # A float made from a double leaves the double's high bits behind.
+        arg_kind, arg, body = double, b_lit(double, v), ["float r = (float)x;"]
+    elif k.cls in TEXT:
+        arg_kind, arg, body = quad, "0", ['static char t[] = "%s";' % v, "char *r = t;"]
+    else:
+        arg_kind, arg, body = quad, "0", c_value(k, v, c, "r")
+    declare(c, [param_decl(arg_kind, "x")], k.decl)
+    wide = KIND[WIDE[k.cls]]
+    c.line("  LOCAL w AS %s" % wide.decl)
+    c.line("  w = D%d(%s)" % (n, arg))
+    body += [c.c_says("cret", k, "r", v, c_text(k, assign(k, v))), "return r;"]
+    c.c_funcs.append((EXPORTED + "%s d%d(%s x)" % (c_param(k), n, c_param(arg_kind)), body))
+    # Held in a wider kind, which does not cut it; a pointer is read through
+    # when it points at a value.
+    shown = k if k.cls == "ptr" else wide
+    c.says("r", b_show(shown, "w", v), b_text(shown, assign(k, v)))
+    c.shown = b_text(k, assign(k, v))
+
+
+def make_declare(c):
+    c.line("SUB C%d" % c.id)
+    {"byval": declare_args, "stack": declare_args, "byref": declare_byref, "result": declare_result}[c.passing](c)
+    c.done()
     c.line("END SUB")
 
 
 # -- export and codeptr: C calls a BASIC routine ------------------------------
 
+def callee_places(k):
+    """A BYREF parameter C calls with: a place between guard bytes, given
+    each value (a pointer: each address, not what it points at)."""
+    return [("", [v for v in k.values if k.cls != "ptr" or v[0] == "raw"])]
+
+
 def callee_cells(direction):
-    cells = []
-    for k in SCALARS + TYPES:
-        for a, b in pairs(k.values):
-            c = Cell(direction, k, "byval")
-            c.values = (a, b)
-            cells.append(c)
-        for a, b in pairs(k.values)[:2]:
-            c = Cell(direction, k, "stack")
-            c.values = (a, b)
-            cells.append(c)
-        for v in k.values:
-            if k.cls == "ptr" and v[0] == "at":
-                continue
-            c = Cell(direction, k, "byref")
-            c.values = (v, other_value(k, v))
-            cells.append(c)
-        if k.cls != "type":
-            for v in k.values:
-                c = Cell(direction, k, "result")
-                c.values = (v,)
-                cells.append(c)
-    return cells
+    return list(passing_cells(direction, callee_places))
+
+
+def callee_args(c, header):
+    n, k = c.id, c.kind
+    args = arguments(c)
+    c.line(header % (", ".join(param_decl(ak, nm) for ak, nm, _ in args), "QUAD"), True)
+    for ak, nm, v in args:
+        c.says(nm, b_show(ak, nm, v), b_text(ak, assign(ak, v)))
+    c.line("  FUNCTION = %d" % (RET + n))
+    c.line("END FUNCTION")
+    body, types, written = [], [], []
+    for ak, nm, v in args:
+        if ak.cls == "ptr" and v[0] == "at":
+            body += c_value(ak, v, c, nm)
+            written.append(nm)
+        else:
+            written.append(c_lit(ak, v))
+        types.append(c_param(ak))
+    # The last argument's higher bits are left set where the kind has them.
+    d = dirty(k, c.values[1])
+    if d:
+        types[-1], written[-1] = d
+    body += ["typedef long long (*F)(%s);" % ", ".join(types), "long long r = ((F)fp)(%s);" % ", ".join(written),
+             c.c_says("ret", KIND["QUAD"], "r", None, str(RET + n))]
+    a, b = c.values
+    c.shown = "%s, %s" % (b_text(k, assign(k, a)), b_text(k, assign(k, b)))
+    return body
+
+
+def callee_byref(c, header):
+    n, k = c.id, c.kind
+    v_in, v_out = c.values
+    c.line(header % (param_decl(k, "p", True), "QUAD"), True)
+    got = assign(k, v_in)
+    c.says("in", b_show(k, "p", got), b_text(k, got))
+    # What the routine stores: a text in capitals (a `STRINGZ * 32` a longer
+    # text, cut to its width), another kind its next edge value; a STRING C
+    # lends is only read.
+    if k.cls == "z":
+        c.line("  p = UCASE$(p)")
+        after = got.upper()
+    elif k.cls == "zn":
+        c.line('  p = "%s"' % TEXT_40)
+        after = assign(k, TEXT_40)
+    elif k.cls == "str":
+        after = got
+    else:
+        for line in b_set(k, "p", v_out, c):
+            c.line("  " + line)
+        after = assign(k, v_out)
+    c.line("  FUNCTION = %d" % (RET + n))
+    c.line("END FUNCTION")
+    # The place lies between 16 guard bytes on either side.
+    if k.cls in TEXT:
+        size = {"z": max(len(got) + 1, 32), "zn": 32, "str": 8}[k.cls]
+    else:
+        size = "sizeof(%s)" % k.ctype
+    body = ["static unsigned char buf[16 + %s + 16] __attribute__((aligned(16)));" % size,
+            "memset(buf, 0xA5, sizeof buf);"]
+    if k.cls == "str":
+        body += ['static char text[] = "%s";' % got, "char *held = text;", "memcpy(buf + 16, &held, 8);"]
+    elif k.cls in TEXT:
+        body.append('strcpy((char *)buf + 16, "%s");' % got)
+    else:
+        body += c_value(k, v_in, c, "v") + ["memcpy(buf + 16, &v, sizeof v);"]
+    body += ["typedef long long (*F)(void *);", "long long r = ((F)fp)(buf + 16);"]
+    if k.cls in ("z", "zn"):
+        body.append(c.c_says("v", k, "(char *)buf + 16", after, c_text(k, after)))
+    elif k.cls != "str":
+        body += ["memcpy(&v, buf + 16, sizeof v);", c.c_says("v", k, "v", after, c_text(k, after))]
+    body += ['out("C%d.guard=%%s", guard(buf, sizeof buf, %s));' % (n, size),
+             c.c_says("ret", KIND["QUAD"], "r", None, str(RET + n))]
+    c.expect["guard"] = "ok"
+    c.shown = "%s in, %s back" % (b_text(k, got), b_text(k, after))
+    return body
+
+
+def callee_result(c, header):
+    n, k = c.id, c.kind
+    (v,) = c.values
+    c.line(header % ("BYVAL sel AS QUAD", k.decl), True)
+    if k.cls == "ptr":
+        for line in b_set(k, "FUNCTION", v, c):
+            c.line("  " + line)
+    else:
+        c.line("  FUNCTION = %s" % b_lit(k, v))
+    c.line("END FUNCTION")
+    c.shown = b_text(k, assign(k, v))
+    return ["typedef %s (*F)(long long);" % c_param(k), "%s r = ((F)fp)(0);" % c_param(k),
+            c.c_says("r", k, "r", v, c_text(k, assign(k, v)))]
 
 
 def make_callee(c):
     """The BASIC routine B<n> (EXPORTed in the export direction) and the C
-    code that calls it (call<n>(fp))."""
-    n, k = c.id, c.kind
-    export = " EXPORT" if c.direction == "export" else ""
-    name = "B%d" % n
-    call = ["static void call%d(void *fp) {" % n]
-    if c.passing in ("byval", "stack"):
-        a, b = c.values
-        params = [param_decl(k, "a"), param_decl(k, "b")]
-        c_types = [c_param(k), c_param(k)]
-        c_args = []
-        pre = []
-        for nm, v in (("a", a), ("b", b)):
-            if k.cls == "ptr" and v[0] == "at":
-                pre += c_value(k, v, c, nm)
-                c_args.append(nm)
-            else:
-                c_args.append(c_lit(k, v))
-        d = dirty(k, b)
-        if d:
-            c_types[1], c_args[1] = d
-        if c.passing == "stack":
-            params = ["BYVAL %s AS %s" % (nm, kd) for kd, nm, _ in FILLERS] + params
-            c_types = ["long long" if kd == "QUAD" else "double" for kd, _, _ in FILLERS] + c_types
-            c_args = [c_lit(KIND[kd], v) for kd, _, v in FILLERS] + c_args
-        c.line("FUNCTION %s(%s)%s AS QUAD" % (name, ", ".join(params), export), True)
-        if c.passing == "stack":
-            for kd, nm, v in FILLERS:
-                c.line("  " + c.out(nm, b_show(KIND[kd], nm, v)))
-                c.expect[nm] = b_text(KIND[kd], v)
-        for nm, v in (("a", a), ("b", b)):
-            c.line("  " + c.out(nm, b_show(k, nm, v)))
-            c.expect[nm] = b_text(k, assign(k, v))
-        c.line("  FUNCTION = %d" % (1000000 + n))
-        c.line("END FUNCTION")
-        call += pre
-        call.append("typedef long long (*F)(%s);" % ", ".join(c_types))
-        call.append("long long r = ((F)fp)(%s);" % ", ".join(c_args))
-        call.append(c.c_out("ret", "%lld", ["r"]))
-        c.expect["ret"] = str(1000000 + n)
-        c.shown = "%s, %s" % (b_text(k, assign(k, a)), b_text(k, assign(k, b)))
-    elif c.passing == "byref":
-        v_in, v_out = c.values
-        c.line("FUNCTION %s(%s)%s AS QUAD" % (name, param_decl(k, "p", True), export), True)
-        got = assign(k, v_in)
-        c.line("  " + c.out("in", b_show(k, "p", got)))
-        c.expect["in"] = b_text(k, got)
-        # What the routine stores: a text's capitals (a STRINGZ * 32 a
-        # longer text, cut to its width); a STRING the host lent is read only.
-        if k.cls == "z":
-            c.line("  p = UCASE$(p)")
-            after = got.upper()
-        elif k.cls == "zn":
-            c.line('  p = "%s"' % TEXT_40)
-            after = assign(k, TEXT_40)
-        elif k.cls == "str":
-            after = got
-        else:
-            for line in b_set(k, "p", v_out, c):
-                c.line("  " + line)
-            after = assign(k, v_out)
-        c.line("  FUNCTION = %d" % (1000000 + n))
-        c.line("END FUNCTION")
-        if k.cls in TEXT:
-            size = 32 if k.cls == "zn" else max(len(v_in) + 1, 32) if k.cls == "z" else 8
-        else:
-            size = "sizeof(%s)" % k.ctype
-        call.append("static unsigned char buf[16 + %s + 16] __attribute__((aligned(16)));" % size)
-        call.append("memset(buf, 0xA5, sizeof buf);")
-        if k.cls == "str":
-            call.append('static char text[] = "%s";' % v_in)
-            call.append("char *held = text;")
-            call.append("memcpy(buf + 16, &held, 8);")
-        elif k.cls in ("z", "zn"):
-            call.append('strcpy((char *)buf + 16, "%s");' % got)
-        else:
-            call += c_value(k, v_in, c, "v")
-            call.append("memcpy(buf + 16, &v, sizeof v);")
-        call.append("typedef long long (*F)(void *);")
-        call.append("long long r = ((F)fp)(buf + 16);")
-        if k.cls in ("z", "zn"):
-            fm, ar = c_show(k, "(char *)buf + 16", after)
-            call.append(c.c_out("v", fm, ar))
-            c.expect["v"] = c_text(k, after)
-        elif k.cls != "str":
-            call.append("memcpy(&v, buf + 16, sizeof v);")
-            fm, ar = c_show(k, "v", after)
-            call.append(c.c_out("v", fm, ar))
-            c.expect["v"] = c_text(k, after)
-        call.append(c.c_out("guard", "%s", ["guard(buf, sizeof buf, %s)" % size]))
-        c.expect["guard"] = "ok"
-        call.append(c.c_out("ret", "%lld", ["r"]))
-        c.expect["ret"] = str(1000000 + n)
-        c.shown = "%s in, %s back" % (b_text(k, got), b_text(k, after))
-    else:  # result
-        (v,) = c.values
-        c.line("FUNCTION %s(BYVAL sel AS QUAD)%s AS %s" % (name, export, k.decl), True)
-        if k.cls == "ptr" and v[0] == "at":
-            c.module.append("GLOBAL Q%d AS QUAD" % n)
-            c.line("  Q%d = %d" % (n, v[1]))
-            c.line("  FUNCTION = VARPTR(Q%d)" % n)
-        elif k.cls == "ptr":
-            c.line("  FUNCTION = %d" % v[1])
-        else:
-            c.line("  FUNCTION = %s" % b_lit(k, v))
-        c.line("END FUNCTION")
-        call.append("typedef %s (*F)(long long);" % c_param(k))
-        call.append("%s r = ((F)fp)(0);" % c_param(k))
-        fm, ar = c_show(k, "r", v)
-        call.append(c.c_out("r", fm, ar))
-        c.expect["r"] = c_text(k, assign(k, v))
-        c.shown = b_text(k, assign(k, v))
-    call.append("}")
-    c.c_call = call
+    function call<n>(fp) that calls it; in the codeptr direction also the C
+    DLL's entry k<n>, to which BASIC hands CODEPTR(B<n>)."""
+    n = c.id
+    header = "FUNCTION B%d(%%s)%s AS %%s" % (n, " EXPORT" if c.direction == "export" else "")
+    make = {"byval": callee_args, "stack": callee_args, "byref": callee_byref, "result": callee_result}[c.passing]
+    c.c_funcs.append(("static void call%d(void *fp)" % n, make(c, header)))
     if c.direction == "codeptr":
-        c.module.append('DECLARE FUNCTION K%d LIB "%s" ALIAS "k%d" (BYVAL f AS QUAD) AS QUAD' % (n, C_DLL, n))
-        c.c_callee = ["__declspec(dllexport) long long k%d(void *fp) {" % n, "call%d(fp);" % n, "return 0;", "}"]
+        c.module.append(('DECLARE FUNCTION K%d LIB "%s" ALIAS "k%d" (BYVAL f AS QUAD) AS QUAD' % (n, C_DLL, n), False))
+        c.c_funcs.append((EXPORTED + "long long k%d(void *fp)" % n, ["call%d(fp);" % n, "return 0;"]))
         c.line("SUB C%d" % n)
         c.line("  LOCAL r AS QUAD")
-        c.line("  r = K%d(CODEPTR(%s))" % (n, name), True)
-        c.line("  " + c.out("done", "1"))
+        c.line("  r = K%d(CODEPTR(B%d))" % (n, n), True)
+        c.done()
         c.line("END SUB")
 
 
 # -- thread: THREAD CREATE hands a value to a THREAD FUNCTION -----------------
 
 def thread_cells():
+    """Each kind's values from a variable; a number's or a text's also
+    written in the THREAD CREATE line itself."""
     cells = []
     for k in SCALARS + TYPES:
-        for v in k.values:
-            c = Cell("thread", k, "byval", "var")
-            c.values = (v,)
-            cells.append(c)
-        if k.cls in ("u", "s", "f32", "f64", "cur", "z", "zn", "str"):
-            for v in k.values[1:3]:
-                c = Cell("thread", k, "byval", "literal")
-                c.values = (v,)
-                cells.append(c)
+        cells += [Cell("thread", k, "byval", (v,), "var") for v in k.values]
+        if k.cls not in ("ptr", "type"):
+            cells += [Cell("thread", k, "byval", (v,), "literal") for v in k.values[1:3]]
     return cells
 
 
@@ -785,23 +726,21 @@ def make_thread(c):
     n, k = c.id, c.kind
     (v,) = c.values
     c.line("THREAD FUNCTION T%d(%s) AS LONG" % (n, param_decl(k, "x")), True)
-    c.line("  " + c.out("x", b_show(k, "x", v)))
-    c.expect["x"] = b_text(k, assign(k, v))
-    c.line("  FUNCTION = %d" % (n % 1000 + 1))
+    c.says("x", b_show(k, "x", v), b_text(k, assign(k, v)))
+    c.line("  FUNCTION = %d" % (n % 1000 + 1))  # the thread's exit code
     c.line("END FUNCTION")
     c.line("SUB C%d" % n)
     c.line("  LOCAL v AS %s, h AS QUAD, r AS QUAD" % k.local)
+    arg = "v"
     if c.place == "literal":
         arg = b_lit(k, v)
     else:
         for line in b_set(k, "v", v, c):
             c.line("  " + line)
-        arg = "v"
     c.line("  THREAD CREATE T%d(%s) TO h" % (n, arg))
     c.line("  THREAD CLOSE h TO r")
-    c.line("  " + c.out("ret", "r"))
-    c.expect["ret"] = str(n % 1000 + 1)
-    c.line("  " + c.out("done", "1"))
+    c.says("ret", "r", str(n % 1000 + 1))
+    c.done()
     c.line("END SUB")
     c.shown = b_text(k, assign(k, v))
 
@@ -812,43 +751,38 @@ BASIC_PLACES = ["var", "var", "global", "elem", "field", "param"]
 
 
 def basic_cells():
-    cells = []
-    for x in INTEGER_KINDS:
-        for p in INTEGER_KINDS:
-            for i, place in enumerate(BASIC_PLACES):
-                c = Cell("basic", p, "byref", place, x)
-                # The place's value and what the routine stores: a large
-                # value (123456789 in a BYTE is 21) or a small negative one
-                # (-4 in a BYTE is 252).
-                c.values = (x.values[-1], 123456789, -7) if i % 2 == 0 else (-1, -4, 77)
-                cells.append(c)
-    return cells
+    """Each integer place kind x each integer parameter kind x each place.
+    The place's value and what the routine stores: its top value and a
+    large number (123456789 in a BYTE is 21), or -1 and a small negative
+    number (-4 in a BYTE is 252); a GLOBAL is also assigned by the routine
+    itself (-7 or 77)."""
+    return [Cell("basic", p, "byref", (x.values[-1], 123456789, -7) if i % 2 == 0 else (-1, -4, 77), place, x)
+            for x in INTEGER_KINDS for p in INTEGER_KINDS for i, place in enumerate(BASIC_PLACES)]
 
 
 def make_basic(c):
     n, p, x = c.id, c.kind, c.other
     x0, w, v2 = c.values
+    held = assign(x, x0)
+    after = assign(x, assign(p, w))
     c.line("SUB B%d(BYREF p AS %s)" % (n, p.decl))
-    c.line("  " + c.out("in", "p"))
+    c.says("in", "p", b_text(p, assign(p, held)))
     c.line("  p = %s" % w)
     if c.place == "global":
         # The routine also stores into the place itself: a place lent as
-        # itself keeps that store, a converted temporary is written back over it.
+        # itself keeps that store, a converted temporary is written back
+        # over it.
         c.line("  G%d = %s" % (n, v2))
+        c.module.append(("GLOBAL G%d AS %s" % (n, x.decl), False))
+        if x is p:
+            after = assign(x, v2)
     c.line("END SUB")
-    held = assign(x, x0)
-    c.expect["in"] = b_text(p, assign(p, held))
-    after = assign(x, assign(p, w))
-    if c.place == "global" and x is p:
-        after = assign(x, v2)
-    place = {"var": "x", "global": "G%d" % n, "elem": "x(2)", "field": "g.v", "param": "q"}[c.place]
-    if c.place == "global":
-        c.module.append("GLOBAL G%d AS %s" % (n, x.decl))
+    place = {"var": "x", "global": "G%d" % n, "elem": "x(2)", "field": "g.v", "param": "x"}[c.place]
     if c.place == "param":
+        # The place is the caller's own BYREF parameter.
         c.line("SUB M%d(BYREF q AS %s)" % (n, x.decl))
         c.line("  B%d q" % n)
-        c.line("  " + c.out("q", "q"))
-        c.expect["q"] = b_text(x, after)
+        c.says("q", "q", b_text(x, after))
         c.line("END SUB")
     c.line("SUB C%d" % n)
     if c.place in ("var", "param"):
@@ -858,34 +792,25 @@ def make_basic(c):
     elif c.place == "field":
         c.line("  LOCAL g AS GD_%s" % x.name)
         c.line("  g.pre = %s : g.post = %s" % (b_lit(x, x.guard), b_lit(x, x.guard)))
-    target = "x" if c.place == "param" else place
-    c.line("  %s = %s" % (target, b_lit(x, x0)))
-    if c.place == "param":
-        c.line("  M%d x" % n)
-    else:
-        c.line("  B%d %s" % (n, place))
-    c.line("  " + c.out("out", target))
-    c.expect["out"] = b_text(x, after)
+    c.line("  %s = %s" % (place, b_lit(x, x0)))
+    c.line("  %s%d %s" % ("M" if c.place == "param" else "B", n, place))
+    c.says("out", place, b_text(x, after))
     # What a BYREF QUAD parameter sees of the place afterwards.
-    c.line("  RQ %s, %d" % (target, n))
+    c.line("  RQ %s, %d" % (place, n))
     c.expect["seen"] = str(after)
     if c.place == "field":
-        c.line("  " + c.out("pre", "g.pre"))
-        c.line("  " + c.out("post", "g.post"))
-        c.expect["pre"] = c.expect["post"] = b_text(x, x.guard)
-    c.line("  " + c.out("done", "1"))
+        c.says("pre", "g.pre", b_text(x, x.guard))
+        c.says("post", "g.post", b_text(x, x.guard))
+    c.done()
     c.line("END SUB")
     c.shown = "%s in, %s stored" % (b_text(x, held), w)
 
 
 MAKERS = {"declare": make_declare, "export": make_callee, "codeptr": make_callee, "thread": make_thread,
           "basic": make_basic}
-DIRECTIONS = ["declare", "export", "codeptr", "thread", "basic"]
-
-
-def cells_of(direction):
-    return {"declare": declare_cells, "export": lambda: callee_cells("export"),
-            "codeptr": lambda: callee_cells("codeptr"), "thread": thread_cells, "basic": basic_cells}[direction]()
+CELLS = {"declare": declare_cells, "export": lambda: callee_cells("export"),
+         "codeptr": lambda: callee_cells("codeptr"), "thread": thread_cells, "basic": basic_cells}
+DIRECTIONS = list(CELLS)
 
 
 # ---------------------------------------------------------------------------
@@ -940,7 +865,7 @@ def basic_types():
         lines += ["  %s AS %s" % (f, fk.decl) for f, fk in t.fields]
         lines.append("END TYPE")
     for k in SCALARS:
-        lines += guard_type(k)[1]
+        lines += guard_type(k)
     return lines
 
 
@@ -951,17 +876,14 @@ def basic_program(cells, dll):
     if dll:
         lines.insert(0, "#COMPILE DLL")
     lines += basic_types()
-    owner = [None] * len(lines)
-    for c in cells:
-        for text in c.module:
-            lines.append(text)
-            owner.append((c, text.startswith("DECLARE")))
+    # A BYREF QUAD parameter that shows what it sees (the basic direction).
     lines += ["SUB RQ(BYREF p AS QUAD, BYVAL id AS LONG)", '  PRINT "C"; id; ".seen="; p', "END SUB"]
-    owner += [None] * 3
-    for c in cells:
-        for text, boundary in c.routines:
-            lines.append(text)
-            owner.append((c, boundary))
+    owner = [None] * len(lines)
+    for part in ("module", "routines"):
+        for c in cells:
+            for text, boundary in getattr(c, part):
+                lines.append(text)
+                owner.append((c, boundary))
     if not dll:
         lines += ["FUNCTION PBMAIN() AS LONG", "  LOCAL first AS QUAD", "  first = VAL(COMMAND$)"]
         lines += ["  IF first <= %d THEN C%d" % (c.id, c.id) for c in cells]
@@ -970,21 +892,22 @@ def basic_program(cells, dll):
     return "\n".join(lines) + "\n", owner
 
 
-def c_dll(cells):
-    lines = [C_PRELUDE] + c_structs()
+def c_functions(cells):
+    lines = c_structs()
     for c in cells:
         lines += c.c_top
     for c in cells:
-        lines += c.c_call + c.c_callee
-    return "\n".join(lines) + "\n"
+        for head, body in c.c_funcs:
+            lines += [head + " {"] + ["  " + b for b in body] + ["}"]
+    return lines
+
+
+def c_dll(cells):
+    return "\n".join([C_PRELUDE] + c_functions(cells)) + "\n"
 
 
 def c_host(cells):
-    lines = [C_PRELUDE, "#include <windows.h>"] + c_structs()
-    for c in cells:
-        lines += c.c_top
-    for c in cells:
-        lines += c.c_call
+    lines = [C_PRELUDE, "#include <windows.h>"] + c_functions(cells)
     lines += ["static void *get(HMODULE dll, const char *name) {",
               "  void *p = (void *)GetProcAddress(dll, name);",
               '  if (!p) { out("missing export %s", name); exit(3); }',
@@ -1010,9 +933,10 @@ def names_kind(c, message):
 
 
 def number(cells):
+    """Gives the cells their numbers in this program and writes their lines."""
     for i, c in enumerate(cells):
         c.id = i + 1
-        c.module, c.routines, c.c_top, c.c_call, c.c_callee, c.expect = [], [], [], [], [], {}
+        c.reset()
         MAKERS[c.direction](c)
 
 
@@ -1061,7 +985,7 @@ def refuse_until_built(korvex, cells, work, name):
 def find_refusals(korvex, direction, work, jobs):
     """The cells of a direction that build (each kind probed alone: the
     compiler stops a routine at its first error) and the problems."""
-    cells = cells_of(direction)
+    cells = CELLS[direction]()
     counter = {}
     for c in cells:
         k = (c.kind.name, c.passing, c.place, c.other.name if c.other else "")
@@ -1143,7 +1067,7 @@ def build_and_run(korvex, program, cells, levels, work):
         with open(os.path.join(pdir, "host.c"), "w") as f:
             f.write(c_host(cells))
         c_name = "host.c"
-    elif any(c.c_callee for c in cells):
+    elif any(c.c_funcs for c in cells):
         with open(os.path.join(pdir, "bndc.c"), "w") as f:
             f.write(c_dll(cells))
         c_name = "bndc.c"
@@ -1185,14 +1109,26 @@ def main():
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--only", default=None, choices=DIRECTIONS, help="one direction")
     ap.add_argument("--update", action="store_true", help="write the list of refusals anew")
+    ap.add_argument("--count", action="store_true", help="list the cells by direction, kind and passing; build nothing")
     args = ap.parse_args()
+    directions = [args.only] if args.only else DIRECTIONS
+    if args.count:
+        for d in directions:
+            table = {}
+            for c in CELLS[d]():
+                table.setdefault(c.kind.name, {}).setdefault(c.passing, 0)
+                table[c.kind.name][c.passing] += 1
+            total = sum(sum(t.values()) for t in table.values())
+            print("%s: %d cells" % (d, total))
+            for kind, t in table.items():
+                print("  %-10s %3d  %s" % (kind, sum(t.values()), ", ".join("%s %d" % kv for kv in t.items())))
+        return 0
     os.environ.setdefault("WINEPREFIX", os.path.join(ROOT, "build", "wineprefix"))
     os.environ["WINEDEBUG"] = "-all"
     korvex = os.path.abspath(args.korvex)
     work = os.path.abspath(args.work or tempfile.mkdtemp(prefix="boundary-"))
     os.makedirs(work, exist_ok=True)
     levels = args.levels.split(",")
-    directions = [args.only] if args.only else DIRECTIONS
     problems, refusals, sound, count, by = [], [], [], 0, {}
     built = {}
     for d in directions:
