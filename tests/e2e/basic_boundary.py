@@ -56,6 +56,7 @@ from concurrent.futures import ThreadPoolExecutor
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "fuzz"))
 from differential import run  # noqa: E402
+from refusal_list import check_refusal_list, compile_refusals  # noqa: E402
 
 REFUSALS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "basic_boundary.refusals")
 GCC = "x86_64-w64-mingw32-gcc"
@@ -925,9 +926,6 @@ def c_host(cells):
 # ---------------------------------------------------------------------------
 # Refusals, builds and runs
 
-ERROR_LINE = re.compile(r"^[^:\n]*\.bas:(\d+):(\d+): error: (.*)$", re.M)
-
-
 def names_kind(c, message):
     return c.kind.word.upper() in message.upper()
 
@@ -949,18 +947,13 @@ def refuse_until_built(korvex, cells, work, name):
     for _ in range(len(cells) + 1):
         number(left)
         text, owner = basic_program(left, dll)
-        src = os.path.join(work, name + ".bas")
-        with open(src, "w") as f:
-            f.write(text)
-        code, out, err = run([korvex, "-c", src, "-o", os.path.join(work, name + ".obj")], work, timeout=300)
-        if code == 0:
+        problem, found = compile_refusals(korvex, work, name, text)
+        if problem:
+            return [], problems + [problem]
+        if not found:
             return left, problems
-        found = ERROR_LINE.findall(err)
-        if code != 1 or not found:
-            return [], problems + ["compile of %s ended with %d: %s" % (name, code, err.strip()[:2000])]
         refused = set()
-        for line, _, msg in found:
-            line = int(line)
+        for line, msg in found:
             who = owner[line - 1] if 0 < line <= len(owner) else None
             if who is None:
                 return [], problems + ["%s: refusal outside every cell at line %d: %s" % (name, line, msg)]
@@ -968,7 +961,7 @@ def refuse_until_built(korvex, cells, work, name):
             if c.id in refused:
                 continue
             refused.add(c.id)
-            c.refusal = msg.strip()
+            c.refusal = msg
             written = text.split("\n")[line - 1].strip()
             if not boundary:
                 problems.append("%s: refused at a line that is not a boundary (%s): %s" % (c.key(), written, c.refusal))
@@ -982,15 +975,21 @@ def refuse_until_built(korvex, cells, work, name):
     return left, problems + ["%s: refused with no end" % name]
 
 
-def find_refusals(korvex, direction, work, jobs):
-    """The cells of a direction that build (each kind probed alone: the
-    compiler stops a routine at its first error) and the problems."""
+def cells_of(direction, chosen):
+    """The cells of a direction, numbered among their like; with `chosen`
+    only those whose name starts with one of its texts."""
     cells = CELLS[direction]()
     counter = {}
     for c in cells:
         k = (c.kind.name, c.passing, c.place, c.other.name if c.other else "")
         counter[k] = counter.get(k, 0) + 1
         c.ordinal = counter[k]
+    return [c for c in cells if not chosen or any(c.key().startswith(t) for t in chosen)]
+
+
+def find_refusals(korvex, cells, direction, work, jobs):
+    """The cells that build (each kind probed alone: the compiler stops a
+    routine at its first error) and the problems."""
     groups = {}
     for c in cells:
         groups.setdefault(c.kind.name, []).append(c)
@@ -1003,7 +1002,7 @@ def find_refusals(korvex, direction, work, jobs):
     for kept, probs in results:
         left += kept
         problems += probs
-    return cells, left, problems
+    return left, problems
 
 
 def run_rounds(cmd, cells, cwd, limit_runs=40):
@@ -1108,6 +1107,8 @@ def main():
     ap.add_argument("--levels", default="0,2")
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--only", default=None, choices=DIRECTIONS, help="one direction")
+    ap.add_argument("--cell", action="append", default=[],
+                    help="only the cells whose name starts so ('declare SINGLE byval #1'); may be repeated")
     ap.add_argument("--update", action="store_true", help="write the list of refusals anew")
     ap.add_argument("--count", action="store_true", help="list the cells by direction, kind and passing; build nothing")
     args = ap.parse_args()
@@ -1115,7 +1116,7 @@ def main():
     if args.count:
         for d in directions:
             table = {}
-            for c in CELLS[d]():
+            for c in cells_of(d, args.cell):
                 table.setdefault(c.kind.name, {}).setdefault(c.passing, 0)
                 table[c.kind.name][c.passing] += 1
             total = sum(sum(t.values()) for t in table.values())
@@ -1123,52 +1124,33 @@ def main():
             for kind, t in table.items():
                 print("  %-10s %3d  %s" % (kind, sum(t.values()), ", ".join("%s %d" % kv for kv in t.items())))
         return 0
+    if args.update and (args.only or args.cell):
+        raise SystemExit("--update writes the whole list: leave out --only and --cell")
     os.environ.setdefault("WINEPREFIX", os.path.join(ROOT, "build", "wineprefix"))
     os.environ["WINEDEBUG"] = "-all"
     korvex = os.path.abspath(args.korvex)
     work = os.path.abspath(args.work or tempfile.mkdtemp(prefix="boundary-"))
     os.makedirs(work, exist_ok=True)
     levels = args.levels.split(",")
-    problems, refusals, sound, count, by = [], [], [], 0, {}
-    built = {}
+    problems, refused, sound, counts, built = [], 0, [], [], {}
     for d in directions:
-        cells, left, probs = find_refusals(korvex, d, work, args.jobs)
+        cells = cells_of(d, args.cell)
+        built[d], probs = find_refusals(korvex, cells, d, work, args.jobs)
         problems += probs
-        refusals += ["%s: %s" % (c.key(), c.refusal) for c in cells if c.refusal]
+        refused += sum(1 for c in cells if c.refusal)
         sound += ["%s: %s" % (c.key(), c.refusal) for c in cells if c.sound]
-        count += len(cells)
-        for c in cells:
-            by[(d, c.kind.name)] = by.get((d, c.kind.name), 0) + 1
-        built[d] = left
-    jobs = []
-    for program, dirs in PROGRAMS.items():
-        cells = [c for d in dirs if d in built for c in built[d]]
-        if cells:
-            jobs.append((program, cells))
+        counts.append("%s %d" % (d, len(cells)))
+    jobs = [(program, [c for d in dirs if d in built for c in built[d]]) for program, dirs in PROGRAMS.items()]
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for probs in pool.map(lambda j: build_and_run(korvex, j[0], j[1], levels, work), jobs):
             problems += probs
-    if args.update:
-        if args.only:
-            raise SystemExit("--update writes the whole list: leave out --only")
-        with open(REFUSALS, "w") as f:
-            f.write("".join(r + "\n" for r in sound))
-    else:
-        want = set()
-        if os.path.exists(REFUSALS):
-            with open(REFUSALS) as f:
-                want = {l.rstrip("\n") for l in f if l.strip()}
-        if args.only:
-            want = {w for w in want if w.startswith(args.only + " ")}
-        for r in sorted(set(sound) - want):
-            problems.append("refused, not in the list: " + r)
-        for r in sorted(want - set(sound)):
-            problems.append("in the list, not refused: " + r)
+    problems += check_refusal_list(REFUSALS, sound, args.update,
+                                   lambda line: line.split(" ")[0] in directions
+                                   and (not args.cell or any(line.startswith(t) for t in args.cell)))
     for p in problems:
         print(p)
     print("%d cells (%s), %d refused, %d problems (programs in %s)"
-          % (count, ", ".join("%s %d" % (d, sum(v for (dd, _), v in by.items() if dd == d)) for d in directions),
-             len(refusals), len(problems), work))
+          % (sum(int(c.split()[1]) for c in counts), ", ".join(counts), refused, len(problems), work))
     return 1 if problems else 0
 
 
