@@ -45,7 +45,6 @@ after the cell that did not finish. WINEPREFIX defaults to the build tree's
 prefix. The last line gives the counts.
 """
 
-import argparse
 import os
 import re
 import struct
@@ -56,7 +55,7 @@ from concurrent.futures import ThreadPoolExecutor
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "fuzz"))
 from differential import run  # noqa: E402
-from refusal_list import check_refusal_list, compile_refusals  # noqa: E402
+from basic_checks import check_refusal_list, compile_refusals, parse_options  # noqa: E402
 
 REFUSALS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "basic_boundary.refusals")
 GCC = "x86_64-w64-mingw32-gcc"
@@ -1100,38 +1099,36 @@ def build_and_run(korvex, program, cells, levels, work):
 PROGRAMS = {"declare": ["declare"], "callback": ["codeptr"], "thread": ["thread", "basic"], "export": ["export"]}
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--korvex", default=os.path.join(ROOT, "build", "korvex"))
-    ap.add_argument("--work", default=None)
-    ap.add_argument("--levels", default="0,2")
-    ap.add_argument("--jobs", type=int, default=2)
+def own_options(ap):
     ap.add_argument("--only", default=None, choices=DIRECTIONS, help="one direction")
     ap.add_argument("--cell", action="append", default=[],
                     help="only the cells whose name starts so ('declare SINGLE byval #1'); may be repeated")
-    ap.add_argument("--update", action="store_true", help="write the list of refusals anew")
     ap.add_argument("--count", action="store_true", help="list the cells by direction, kind and passing; build nothing")
-    args = ap.parse_args()
+
+
+def print_counts(directions, chosen):
+    """The cells of each direction by kind and passing."""
+    for d in directions:
+        table = {}
+        for c in cells_of(d, chosen):
+            passings = table.setdefault(c.kind.name, {})
+            passings[c.passing] = passings.get(c.passing, 0) + 1
+        print("%s: %d cells" % (d, sum(sum(t.values()) for t in table.values())))
+        for kind, t in table.items():
+            print("  %-10s %3d  %s" % (kind, sum(t.values()), ", ".join("%s %d" % kv for kv in t.items())))
+
+
+def main():
+    args = parse_options(__doc__, own_options)
     directions = [args.only] if args.only else DIRECTIONS
     if args.count:
-        for d in directions:
-            table = {}
-            for c in cells_of(d, args.cell):
-                table.setdefault(c.kind.name, {}).setdefault(c.passing, 0)
-                table[c.kind.name][c.passing] += 1
-            total = sum(sum(t.values()) for t in table.values())
-            print("%s: %d cells" % (d, total))
-            for kind, t in table.items():
-                print("  %-10s %3d  %s" % (kind, sum(t.values()), ", ".join("%s %d" % kv for kv in t.items())))
+        print_counts(directions, args.cell)
         return 0
     if args.update and (args.only or args.cell):
         raise SystemExit("--update writes the whole list: leave out --only and --cell")
-    os.environ.setdefault("WINEPREFIX", os.path.join(ROOT, "build", "wineprefix"))
-    os.environ["WINEDEBUG"] = "-all"
-    korvex = os.path.abspath(args.korvex)
+    korvex, levels = args.korvex, args.levels
     work = os.path.abspath(args.work or tempfile.mkdtemp(prefix="boundary-"))
     os.makedirs(work, exist_ok=True)
-    levels = args.levels.split(",")
     problems, refused, sound, counts, built = [], 0, [], [], {}
     for d in directions:
         cells = cells_of(d, args.cell)
@@ -1139,7 +1136,7 @@ def main():
         problems += probs
         refused += sum(1 for c in cells if c.refusal)
         sound += ["%s: %s" % (c.key(), c.refusal) for c in cells if c.sound]
-        counts.append("%s %d" % (d, len(cells)))
+        counts.append((d, len(cells)))
     jobs = [(program, [c for d in dirs if d in built for c in built[d]]) for program, dirs in PROGRAMS.items()]
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for probs in pool.map(lambda j: build_and_run(korvex, j[0], j[1], levels, work), jobs):
@@ -1150,7 +1147,7 @@ def main():
     for p in problems:
         print(p)
     print("%d cells (%s), %d refused, %d problems (programs in %s)"
-          % (sum(int(c.split()[1]) for c in counts), ", ".join(counts), refused, len(problems), work))
+          % (sum(n for _, n in counts), ", ".join("%s %d" % dn for dn in counts), refused, len(problems), work))
     return 1 if problems else 0
 
 

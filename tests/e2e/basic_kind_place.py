@@ -26,7 +26,6 @@ built at every level and run under wine. WINEPREFIX defaults to the build
 tree's prefix. The last line gives the counts.
 """
 
-import argparse
 import bisect
 import os
 import re
@@ -37,7 +36,7 @@ from concurrent.futures import ThreadPoolExecutor
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "fuzz"))
 from differential import run  # noqa: E402
-from refusal_list import check_refusal_list, compile_refusals  # noqa: E402
+from basic_checks import check_refusal_list, compile_refusals, parse_options  # noqa: E402
 
 REFUSALS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "basic_kind_place.refusals")
 
@@ -479,19 +478,10 @@ def refusal_lines(cells):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--korvex", default=os.path.join(ROOT, "build", "korvex"))
-    ap.add_argument("--work", default=None)
-    ap.add_argument("--levels", default="0,2")
-    ap.add_argument("--jobs", type=int, default=2)
-    ap.add_argument("--only", default=None, help="one statement (ASSIGN, INCR, ..., ARRAY SORT)")
-    ap.add_argument("--update", action="store_true", help="write the list of refusals anew")
-    args = ap.parse_args()
-    os.environ.setdefault("WINEPREFIX", os.path.join(ROOT, "build", "wineprefix"))
-    os.environ["WINEDEBUG"] = "-all"
-    korvex = os.path.abspath(args.korvex)
+    args = parse_options(__doc__, lambda ap: ap.add_argument(
+        "--only", default=None, help="one statement (ASSIGN, INCR, ..., ARRAY SORT)"))
+    korvex, levels = args.korvex, args.levels
     work = args.work or tempfile.mkdtemp(prefix="kind-place-")
-    levels = args.levels.split(",")
     stmts = [args.only] if args.only else STATEMENTS
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
         results = list(pool.map(lambda s: run_statement(korvex, s, levels, work), stmts))

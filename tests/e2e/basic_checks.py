@@ -1,12 +1,33 @@
 """What the generated BASIC checks (basic_kind_place.py, basic_boundary.py)
-share: compiling a program to find what korvex refuses in it, and the list
-of refusals each check keeps beside it. The caller puts fuzz/ on sys.path
-first (for differential.run)."""
+share: their common options, compiling a program to find what korvex
+refuses in it, and the list of refusals each check keeps beside it. The
+caller puts fuzz/ on sys.path first (for differential.run)."""
 
+import argparse
 import os
 import re
 
 from differential import run
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def parse_options(doc, add_own):
+    """The options every check takes and those `add_own(parser)` adds; sets
+    up wine's environment (WINEPREFIX defaults to the build tree's prefix)."""
+    ap = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--korvex", default=os.path.join(ROOT, "build", "korvex"))
+    ap.add_argument("--work", default=None)
+    ap.add_argument("--levels", default="0,2")
+    ap.add_argument("--jobs", type=int, default=2)
+    ap.add_argument("--update", action="store_true", help="write the list of refusals anew")
+    add_own(ap)
+    args = ap.parse_args()
+    os.environ.setdefault("WINEPREFIX", os.path.join(ROOT, "build", "wineprefix"))
+    os.environ["WINEDEBUG"] = "-all"
+    args.korvex = os.path.abspath(args.korvex)
+    args.levels = args.levels.split(",")
+    return args
 
 ERROR_LINE = re.compile(r"^[^:\n]*\.bas:(\d+):(\d+): error: (.*)$", re.M)
 
