@@ -126,6 +126,15 @@ ir_value pb_slot_value(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& val
 // kind, converted by pb_slot_value.
 comp_status pb_store_slot(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, pb_type_kind kind,
                           const ir_value& value, text_span span);
+// The IR type the place at a variable's data address holds its value in:
+// its slot's (pb_slot_ir_type), or for a BYREF parameter the place its
+// caller lent, which holds the kind in its own width (pb_abi_place_type).
+ir_type pb_var_place_type(const pb_var* var);
+// The value at a variable's data address, as the kind's values travel; and
+// a store of such a value there, each in the width of pb_var_place_type.
+ir_value pb_load_var_place(pb_lower_ctx* ctx, const pb_var* var, const ir_value& address, text_span span);
+comp_status pb_store_var_place(comp_status* status, pb_lower_ctx* ctx, const pb_var* var, const ir_value& address,
+                               const ir_value& value, text_span span);
 // The value a place of the kind gives back once `value` is stored there (a
 // SINGLE's f64 rounded to f32 precision): what a routine of the kind returns.
 ir_value pb_round_to_slot(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& value, text_span span);

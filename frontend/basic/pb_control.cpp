@@ -475,7 +475,7 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   ir_type type = frame.is_float ? pb_ir_f64() : pb_ir_i64();
   bool down = frame.is_float ? frame.step_float < 0 : frame.step_int < 0;
   ir_value limit = pb_load(ctx, limit_slot, type, *span), test{};
-  ir_value current = pb_load_slot(ctx, address, var->type.kind, *span);
+  ir_value current = pb_load_var_place(ctx, var, address, *span);
   ir_builder_emit_cmp(&test, builder_of(ctx), down ? IR_OP_CMP_GE : IR_OP_CMP_LE, &current, &limit, span);
   KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &test, body, frame.end_block, span));
   ir_builder_set_block(builder_of(ctx), body);
@@ -502,7 +502,7 @@ comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_v
   ir_value address{};
   if (!pb_var_data_address(ctx, var, span, &address)) return pb_diag_fn(status, ctx, *span, "FOR variable disappeared");
   ir_type type = frame.is_float ? pb_ir_f64() : pb_ir_i64();
-  ir_value current = pb_load_slot(ctx, address, var->type.kind, *span), amount{}, sum{};
+  ir_value current = pb_load_var_place(ctx, var, address, *span), amount{}, sum{};
   if (frame.is_float) {
     ir_value_make_const_float(&amount, &type, frame.step_float);
   } else {
@@ -520,7 +520,7 @@ comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_v
     ir_builder_set_block(builder_of(ctx), advance);
   }
   ir_builder_emit_binary(&sum, builder_of(ctx), IR_OP_ADD, &type, &current, &amount, span);
-  KX_TRY(pb_store_slot(status, ctx, address, var->type.kind, sum, *span));
+  KX_TRY(pb_store_var_place(status, ctx, var, address, sum, *span));
   forget(var);
   KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), frame.cond_block, span));
   ir_builder_set_block(builder_of(ctx), frame.end_block);

@@ -62,7 +62,7 @@ pb_value read_var(pb_lower_ctx* ctx, pb_var* var, text_span span) {
     if (var->has_storage) {
       v.address = value_address(ctx, var, span);
       v.address_kind = var->type.kind;
-      v.ir = pb_emit_wrap_to_kind(ctx, var->type.kind, pb_load(ctx, v.address, pb_ir_i64(), span), span);
+      v.ir = pb_emit_wrap_to_kind(ctx, var->type.kind, pb_load_var_place(ctx, var, v.address, span), span);
     } else {
       v.is_int_const = var->has_const_int;
       v.int_value = var->has_const_int ? pb_wrap_to_kind(var->type.kind, var->int_value) : 0;
@@ -726,6 +726,7 @@ comp_status release_one(comp_status* status, pb_lower_ctx* ctx, const pb_var* va
 // keep their own), a BYVAL record the copy the routine made on entry.
 bool param_is_owned(pb_lower_ctx* ctx, const pb_param* param, const pb_var* var) {
   if (param->by_reference) return false;
+  if (pb_abi_param_holds_text_copy(param)) return true;
   switch (param->type.kind) {
     case PB_TYPE_STRING:
     case PB_TYPE_WSTRING:

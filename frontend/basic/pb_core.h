@@ -62,6 +62,9 @@ struct pb_line {
   // The equates the line defines were recorded before the scan: it stands
   // outside every #IF, and every condition knows them.
   u8 equates_read;
+  // The line heads a THREAD FUNCTION or THREAD SUB (the word THREAD is
+  // taken off its text by the declaration scan).
+  u8 thread_header;
 };
 
 struct pb_macro {
@@ -103,6 +106,7 @@ struct pb_routine {
   i64 ordinal;
   u8 exported;  // the header holds the word EXPORT after the name
   u8 takes_more;  // the parameter list ends in VARARG: further arguments may follow
+  u8 runs_on_thread;  // a THREAD FUNCTION or THREAD SUB: THREAD CREATE starts it
   // The compiler's own routine that gives the GLOBALs declared outside every
   // routine the values of their initializers; it has no lines of its own.
   u8 initializes_globals;

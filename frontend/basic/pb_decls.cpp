@@ -217,6 +217,7 @@ comp_status pb_parse_function_signature(comp_status* status, pb_frontend* fe, co
   if (!keyword) return pb_diag(status, fe, line->span, "expected FUNCTION or SUB declaration");
   KX_TRY(pb_parse_routine_signature_text(status, fe, text, &line->span, keyword, declare_only, out));
   out->span = line->span;
+  out->runs_on_thread = line->thread_header;
   return comp_status_ok(status);
 }
 
@@ -334,10 +335,10 @@ struct scan {
   string_view without_modifiers(pb_line* at, bool* passed_over) {
     string_view text = at->text;
     *passed_over = false;
-    if (pb_starts_with_i(text, "THREAD FUNCTION") && pb_keyword_boundary_after(text, 15)) {
+    if ((pb_starts_with_i(text, "THREAD FUNCTION") && pb_keyword_boundary_after(text, 15)) ||
+        (pb_starts_with_i(text, "THREAD SUB") && pb_keyword_boundary_after(text, 10))) {
       text = at->text = pb_trim(tail_from(text, 6));
-    } else if (pb_starts_with_i(text, "THREAD SUB") && pb_keyword_boundary_after(text, 10)) {
-      text = at->text = pb_trim(tail_from(text, 6));
+      at->thread_header = 1;
     }
     for (const char* modifier : {"THREADED", "FASTPROC", "CALLBACK", "INSTANCE"}) {
       if (!pb_starts_with_keyword(text, modifier)) continue;

@@ -11,6 +11,7 @@
 
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_builtin_fold.h"
+#include "frontend/basic/pb_call_abi.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lib.h"
 
@@ -296,16 +297,12 @@ comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
 // Calls
 // ---------------------------------------------------------------------------
 
-// What a variable's slot holds, by kind: variables of one class can lend
-// their slot to a BYREF parameter of another kind of the same class.
-// 0: no slot a reference may point at.
+// What a variable's slot holds, by kind: a place is lent itself only to a
+// BYREF parameter of its own kind (a BYTE place holds no QUAD, a LONG one
+// no DWORD's wrapping); either text kind's slot holds a text handle.
 u32 slot_class(pb_type_kind kind) {
-  if (pb_type_kind_is_integer(kind) || kind == PB_TYPE_POINTER) return 1;
-  // A float's place has the kind's own width: a SINGLE's 4-byte float,
-  // a DOUBLE's 8 bytes, an EXT's 10.
-  if (pb_type_kind_is_float(kind)) return 0x200 | pb_type_facts(kind).size;
   if (pb_type_kind_is_text(kind)) return 3;
-  return kind | 0x100;  // only the same kind
+  return kind | 0x100;
 }
 
 // What a call does for one argument once the routine has returned.
@@ -326,6 +323,7 @@ struct after_call {
   i64 length;
   pb_type_kind param_kind = PB_TYPE_INVALID;
   u32 hold = 0;  // the pending hold whose slot `place` is, 0 for none
+  bool frees_place = false;  // store_back: `place` is a heap block, freed once stored back
 };
 
 // A number parameter: a text given to one would reach it as an address.
@@ -469,6 +467,28 @@ comp_status pass_buffer(comp_status* status, pb_expr_lexer* lx, const pb_param* 
   return pb_release_used_text(status, ctx, &a, &text, lx->span);
 }
 
+// A buffer holding the whole of the text, lent to code another compiler
+// built for a BYREF ASCIIZ parameter: a heap block of the text's length
+// and its NUL, at least the 8 bytes an ASCIIZ place holds.
+comp_status pass_whole_text(comp_status* status, pb_expr_lexer* lx, const pb_value& a, ir_value* out) {
+  pb_lower_ctx* ctx = lx->ctx;
+  pb_value narrowed{};
+  KX_TRY(pb_value_wide_to_text(status, ctx, &a, lx->span, &narrowed));
+  ir_value text{};
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, lx->span, &text));
+  ir_value length = emit_call(lx, sv("bestof_strlen"), pb_ir_i64(), &text, 1);
+  ir_value bytes = emit_binary(lx, IR_OP_ADD, pb_ir_i64(), length, const_i64(1));
+  ir_value small = as_i64(lx, emit_cmp(lx, IR_OP_CMP_LT, bytes, const_i64(8)));
+  ir_value raise = emit_binary(lx, IR_OP_MUL, pb_ir_i64(), small,
+                               emit_binary(lx, IR_OP_SUB, pb_ir_i64(), const_i64(8), bytes));
+  bytes = emit_binary(lx, IR_OP_ADD, pb_ir_i64(), bytes, raise);
+  ir_value block = emit_call(lx, sv("malloc"), pb_ir_ptr(), &bytes, 1);
+  ir_value args[3] = {block, text, bytes};
+  emit_call(lx, sv("bestof_strcpy_n"), pb_ir_ptr(), args, 3);
+  *out = block;
+  return pb_release_used_text(status, ctx, &narrowed, &text, lx->span);
+}
+
 // A number for a number parameter (a VARIANT gives its value), as the
 // parameter's kind travels: f64, a CUR's scaled form, else i64.
 comp_status pass_number(comp_status* status, pb_expr_lexer* lx, pb_type_kind kind, bool by_ref, const pb_value& a,
@@ -488,15 +508,21 @@ comp_status pass_number(comp_status* status, pb_expr_lexer* lx, pb_type_kind kin
   return comp_status_ok(status);
 }
 
+// Whether a buffer of `length` (0: an ASCIIZ without one, 8 bytes) is lent
+// itself for its whole text: one that holds at least the 8 bytes an ASCIIZ
+// place holds, so a routine of the program declared without LIB stays in it.
+bool whole_text_place(i64 length) { return length == 0 || length >= 8; }
+
 // Whether a BYREF parameter of `p`'s kind can take the address the value
 // was read from: a place whose slot holds that kind, or a fixed buffer at
 // least as large as the parameter's. An array element's 8-byte cell holds
 // no more than its slot type: an EXT element has no room for the two bytes
 // a routine may write after its double.
-bool place_fits_param(const pb_param* p, const pb_value& a) {
+bool place_fits_param(const pb_routine* r, const pb_param* p, const pb_value& a) {
   pb_type_kind kind = p->type.kind;
   bool buffer = kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
-  bool buffer_fits = !buffer || (p->type.fixed_length > 0 && a.address_length >= p->type.fixed_length);
+  bool buffer_fits = !buffer || (p->type.fixed_length > 0 && a.address_length >= p->type.fixed_length) ||
+                     (pb_abi_lends_whole_text(r, p) && whole_text_place(a.address_length));
   bool cell_fits = !a.from_element || !pb_type_kind_is_float(kind) ||
                    pb_slot_ir_type(kind).bits / 8 >= pb_type_facts(kind).size;
   return pb_value_has_address(&a) && !a.is_udt_address && slot_class(kind) == slot_class(a.address_kind) &&
@@ -524,12 +550,15 @@ bool stores_back(pb_type_kind kind) {
 // temporary then holds is stored back into the place by that place's own
 // rules (converted, cut to a fixed length, through a fresh subscript test),
 // so the routine's write is kept.
-comp_status lend_temporary(comp_status* status, pb_expr_lexer* lx, const pb_param* p, const pb_value& a,
-                           ir_value* out, std::vector<after_call>* after) {
+comp_status lend_temporary(comp_status* status, pb_expr_lexer* lx, const pb_routine* r, const pb_param* p,
+                           const pb_value& a, ir_value* out, std::vector<after_call>* after) {
   pb_lower_ctx* ctx = lx->ctx;
   pb_type_kind kind = p->type.kind;
   u32 hold = 0;
-  if (pb_type_kind_is_text(kind)) {
+  bool whole_text = pb_abi_lends_whole_text(r, p);
+  if (whole_text) {
+    KX_TRY(pass_whole_text(status, lx, a, out));
+  } else if (pb_type_kind_is_text(kind)) {
     pb_value narrowed{};  // a wide text as its UTF-8 form
     KX_TRY(pb_value_wide_to_text(status, ctx, &a, lx->span, &narrowed));
     ir_value text{};
@@ -549,7 +578,7 @@ comp_status lend_temporary(comp_status* status, pb_expr_lexer* lx, const pb_para
   } else {
     KX_TRY(pass_number(status, lx, kind, true, a, out));
   }
-  after->push_back({after_kind::store_back, *out, a.read_from, a, 0, kind, hold});
+  after->push_back({after_kind::store_back, *out, a.read_from, a, 0, kind, hold, whole_text});
   return comp_status_ok(status);
 }
 
@@ -564,17 +593,19 @@ ir_value take_lent(pb_expr_lexer* lx, const after_call& a) {
 
 // Whether a record field can be lent itself to the BYREF parameter `p`:
 // it holds the parameter's kind in the parameter's width (a number of the
-// same kind in at least the bytes of a place of that kind, which the
-// routine writes whole: a BYTE field is 1 byte, a BYTE place 8; a text for
-// a STRING or WSTRING, a VARIANT), or it is a buffer of the same kind at
-// least as large as the parameter's.
-bool field_fits_param(const pb_param* p, const pb_udt_field* field) {
+// same kind in at least the bytes of the place the routine reads and
+// writes, pb_abi_place_type: a BYTE field is the BYTE place itself, an EXT
+// field's 10 bytes hold an EXT place; a text for a STRING or WSTRING, a
+// VARIANT), or it is a buffer of the same kind at least as large as the
+// parameter's.
+bool field_fits_param(const pb_routine* r, const pb_param* p, const pb_udt_field* field) {
   pb_type_kind kind = p->type.kind;
   pb_type_kind held = field->type.kind;
   if (pb_type_kind_is_text(kind)) return pb_type_kind_is_text(held);
+  if (pb_abi_lends_whole_text(r, p)) return held == kind && whole_text_place(field->type.fixed_length);
   if (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ)
     return held == kind && p->type.fixed_length > 0 && field->type.fixed_length >= p->type.fixed_length;
-  if (is_number_kind(kind)) return held == kind && pb_type_byte_size(&field->type) * 8 >= pb_slot_ir_type(kind).bits;
+  if (is_number_kind(kind)) return held == kind && pb_type_byte_size(&field->type) * 8 >= pb_abi_place_type(kind).bits;
   return held == kind && kind == PB_TYPE_VARIANT;
 }
 
@@ -648,13 +679,13 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
   if (!is_text_value(a) && !a.is_variant && pb_type_kind_is_text(kind))
     return report(status, lx, "STRING parameter requires a text argument");
   if (by_ref && a.from_field) {
-    if (field_fits_param(p, a.from_field)) return lend_field(status, lx, a, out, after);
-    if (stores_back(kind)) return lend_temporary(status, lx, p, a, out, after);
+    if (field_fits_param(r, p, a.from_field)) return lend_field(status, lx, a, out, after);
+    if (stores_back(kind)) return lend_temporary(status, lx, r, p, a, out, after);
   }
-  bool lends_place = by_ref && place_fits_param(p, a);
+  bool lends_place = by_ref && place_fits_param(r, p, a);
   if (by_ref && a.read_from && !a.is_udt_address && stores_back(kind) &&
       (!lends_place || element_lent_as_copy(r, a)))
-    return lend_temporary(status, lx, p, a, out, after);
+    return lend_temporary(status, lx, r, p, a, out, after);
   if (kind == PB_TYPE_VARIANT)
     return pass_variant(status, lx, p, pb_param_handed_over(r, p), a, out, after);
   bool buffer = kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
@@ -664,6 +695,11 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
     // variable is made n characters again after it.
     if (pb_type_kind_is_text(kind) && a.address_length > 0 && pb_type_kind_is_text(a.address_kind))
       after->push_back({after_kind::fit_text, *out, nullptr, {}, a.address_length, a.address_kind});
+    return comp_status_ok(status);
+  }
+  if (by_ref && pb_abi_lends_whole_text(r, p)) {
+    KX_TRY(pass_whole_text(status, lx, a, out));
+    after->push_back({after_kind::release_value, *out, nullptr, {}, 0, PB_TYPE_INVALID, 0, true});
     return comp_status_ok(status);
   }
   if (by_ref && buffer) return pass_buffer(status, lx, p, a, out);
@@ -797,6 +833,10 @@ comp_status finish_argument(comp_status* status, pb_expr_lexer* lx, const after_
     case after_kind::take_array_back:
       return take_array_back(status, lx, a.var, a.place);
     case after_kind::release_value:
+      if (a.frees_place) {
+        emit_call(lx, sv("free"), pb_ir_void(), &a.place, 1);
+        return comp_status_ok(status);
+      }
       return pb_release_used_text(status, ctx, &a.value, &a.place, lx->span);
     case after_kind::free_text_in_slot: {
       ir_value text = take_lent(lx, a);
@@ -817,10 +857,13 @@ comp_status finish_argument(comp_status* status, pb_expr_lexer* lx, const after_
       pb_value v{};
       KX_TRY(value_in_temporary(status, lx, a, &v));
       if (a.value.from_element)
-        return pb_array_store_back(status, ctx, a.var, a.value.element_position, &v, lx->span);
-      if (a.value.from_field && !a.var)
-        return pb_store_field(status, ctx, a.value.field_address, a.value.from_field, &v, lx->span);
-      return pb_store_scalar(status, ctx, a.var, &v, &lx->span);
+        KX_TRY(pb_array_store_back(status, ctx, a.var, a.value.element_position, &v, lx->span));
+      else if (a.value.from_field && !a.var)
+        KX_TRY(pb_store_field(status, ctx, a.value.field_address, a.value.from_field, &v, lx->span));
+      else
+        KX_TRY(pb_store_scalar(status, ctx, a.var, &v, &lx->span));
+      if (a.frees_place) emit_call(lx, sv("free"), pb_ir_void(), &a.place, 1);
+      return comp_status_ok(status);
     }
   }
   internal_error("finish_argument", "after-call step %d is not known", static_cast<int>(a.kind));
@@ -874,35 +917,6 @@ comp_status count_arguments(comp_status* status, pb_expr_lexer* lx, string_view 
   return comp_status_ok(status);
 }
 
-pb_value call_result(pb_lower_ctx* ctx, const pb_routine* r, const ir_value& result, text_span span) {
-  pb_type_kind returns = r && !r->is_sub ? r->return_type.kind : PB_TYPE_INVALID;
-  // A CUR result travels in its stored form.
-  if (returns == PB_TYPE_CUR) return pb_cur_value(ctx, result, span);
-  pb_value v{};
-  v.has_ir = 1;
-  v.ir = result;
-  if (pb_type_kind_is_float(returns)) {
-    v.kind = PB_VALUE_FLOAT;
-    v.is_single = returns == PB_TYPE_SINGLE;
-  } else if (pb_type_kind_is_text(returns) || returns == PB_TYPE_VARIANT) {
-    // A FUNCTION of the program hands its result text or VARIANT over to
-    // the caller (its own result variable is not released when it returns);
-    // a DLL's is not the program's to free.
-    v.kind = PB_VALUE_STRING;
-    v.is_variant = returns == PB_TYPE_VARIANT;
-    v.owned = !r->declare_only;
-  } else {
-    v.kind = PB_VALUE_INT;
-  }
-  return v;
-}
-
-ir_type call_result_type(const pb_routine* r) {
-  pb_type_kind returns = r && !r->is_sub ? r->return_type.kind : PB_TYPE_INVALID;
-  if (pb_type_kind_is_text(returns) || returns == PB_TYPE_VARIANT) return pb_ir_ptr();
-  return pb_type_kind_is_float(returns) ? pb_ir_f64() : pb_ir_i64();
-}
-
 // `places` holds the text of each written argument (or is null), where a
 // refusal of that argument is reported.
 comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, vector* args,
@@ -917,28 +931,31 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
   std::vector<after_call> after;
   for (u64 i = 0; i < count; ++i) {
     const pb_param* p = (r && i < r->params.count) ? vector_get<pb_param>(&r->params, i) : nullptr;
+    ir_value made{};
     if (i >= written) {
-      KX_TRY(pass_missing(status, lx, r, p, &irs[i], &after));
-      continue;
+      KX_TRY(pass_missing(status, lx, r, p, &made, &after));
+    } else {
+      const pb_value& a = *vector_get<pb_value>(args, i);
+      argument_span at(lx, places, i);
+      if (p && p->by_reference && p->type.kind == PB_TYPE_UDT && a.in_parentheses)
+        return pb_report_named(status, ctx, lx->span,
+                               "a BYREF record parameter takes the record itself, not a copy in parentheses",
+                               places && i < places->size() ? (*places)[i] : name);
+      if (p && pb_param_is_array(p)) KX_TRY(pass_array_argument(status, lx, p, a, &made, &after));
+      else KX_TRY(pass_argument(status, lx, r, p, a, &made, &after));
     }
-    const pb_value& a = *vector_get<pb_value>(args, i);
-    argument_span at(lx, places, i);
-    if (p && p->by_reference && p->type.kind == PB_TYPE_UDT && a.in_parentheses)
-      return pb_report_named(status, ctx, lx->span,
-                             "a BYREF record parameter takes the record itself, not a copy in parentheses",
-                             places && i < places->size() ? (*places)[i] : name);
-    if (p && pb_param_is_array(p)) KX_TRY(pass_array_argument(status, lx, p, a, &irs[i], &after));
-    else KX_TRY(pass_argument(status, lx, r, p, a, &irs[i], &after));
+    irs[i] = pb_abi_pass_argument(ctx, r, p, made, lx->span);
   }
+  // A routine known only by its name is taken to return an integer.
   string_view callee = r ? pb_routine_symbol(ctx->fe, r) : pb_arena_sv(lexer_arena(lx), name);
-  ir_value result = emit_call(lx, callee, call_result_type(r), irs, count);
+  ir_value result = emit_call(lx, callee, r ? pb_abi_result_type(r) : pb_ir_i64(), irs, count);
   // Temporaries are stored back last: an array lent whole to the same call
   // has taken its block back by then.
   for (const after_call& a : after)
     if (a.kind != after_kind::store_back) KX_TRY(finish_argument(status, lx, a));
   for (const after_call& a : after)
     if (a.kind == after_kind::store_back) KX_TRY(finish_argument(status, lx, a));
-  *out = call_result(ctx, r, result, lx->span);
+  *out = pb_abi_take_result(ctx, r, result, lx->span);
   return comp_status_ok(status);
 }
 

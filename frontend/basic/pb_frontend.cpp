@@ -86,6 +86,7 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
     return pb_diag(status, &fe, span, "BASIC program contains no FUNCTION or SUB");
   }
   KX_TRY(pb_check_module_lines(status, &fe));
+  KX_TRY(pb_abi_check_routines(status, &fe));
   if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);
   if (info) KX_TRY(fill_build_info(status, &fe, info));
 

@@ -33,7 +33,7 @@ bool split_required(string_view text, u64 count, string_view* pieces, string_vie
 ir_value load_var_i64(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
   if (!var || !var->has_storage) return pb_lib_i64_const(0);
   ir_value address = pb_lib_data_address(ctx, var, span);
-  ir_value value = pb_load_slot(ctx, address, var->type.kind, *span);
+  ir_value value = pb_load_var_place(ctx, var, address, *span);
   return pb_as_i64(ctx, &value, span);
 }
 

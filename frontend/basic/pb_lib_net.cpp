@@ -4,6 +4,7 @@
 // receives a result.
 #include <iterator>
 
+#include "frontend/basic/pb_call_abi.h"
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
 
@@ -181,7 +182,7 @@ comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, co
     string_view operands = pb_after_keyword(line, "THREAD CREATE");
     if (!split_to(operands, &head, &target)) head = operands;
     string_view routine = head;
-    string_view parameter = sv("0");
+    string_view parameter{};
     u64 open = pb_find_char_top(head, '(');
     if (open != PB_NPOS) {
       routine = pb_trim(string_view{head.data, open});
@@ -198,8 +199,18 @@ comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, co
     // as a nameless symbol.
     if (routine.length == 0) return pb_report_named(status, ctx, *span, "THREAD CREATE needs a routine", line);
     KX_TRY(check_result_target(status, ctx, target, span));
-    ir_value argument = simple_int(ctx, parameter, span);
-    ir_value handle = pb_lib_call(ctx, "bestof_thread_create", pb_ir_i64(), {routine_address(ctx, routine), argument}, span);
+    ir_value entry{}, argument{};
+    if (pb_routine* started = pb_find_function(ctx->fe, routine)) {
+      // The routine is handed the value as its parameter's kind crosses.
+      pb_value value{};
+      if (parameter.length > 0) KX_TRY(pb_eval_expr(status, ctx, parameter, *span, &value));
+      KX_TRY(pb_abi_thread_start(status, ctx, started, parameter.length > 0 ? &value : nullptr, *span, &entry,
+                                 &argument));
+    } else {
+      entry = routine_address(ctx, routine);
+      argument = parameter.length > 0 ? simple_int(ctx, parameter, span) : pb_lib_i64_const(0);
+    }
+    ir_value handle = pb_lib_call(ctx, "bestof_thread_create", pb_ir_i64(), {entry, argument}, span);
     if (target.length == 0) pb_lib_call(ctx, "bestof_thread_close", pb_ir_i64(), {handle}, span);
     KX_TRY(store_result(status, ctx, target, &handle, span));
   } else if (pb_starts_with_keyword(line, "THREAD STATUS")) {

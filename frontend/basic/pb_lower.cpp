@@ -154,14 +154,15 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
       KX_TRY(lower_array_param(status, ctx, param, static_cast<u32>(i)));
       continue;
     }
-    // Records, texts, containers and every BYREF parameter arrive as
-    // addresses; a BYVAL floating parameter as an f64, as the platform
-    // passes doubles (so DLL callers can pass them); the rest as an i64.
-    bool by_pointer = pb_type_kind_is_text(kind) || kind == PB_TYPE_UDT || kind == PB_TYPE_CONTAINER ||
-                      kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ || param->by_reference;
-    ir_type arg_type = by_pointer ? pb_ir_ptr() : pb_type_kind_is_float(kind) ? pb_ir_f64() : pb_ir_i64();
+    // What arrives is what the calling convention gives the parameter's
+    // kind and passing (pb_call_abi.h).
+    ir_type arg_type = pb_abi_param_of(ctx->fe, param).ir;
     pb_type var_type = kind == PB_TYPE_CONTAINER ? param->type : pb_type_from_kind(kind);
     if (kind == PB_TYPE_UDT) var_type.name = param->type.name;
+    // A BYVAL ASCIIZ without a length holds the whole text it is given, as
+    // a text of its own.
+    bool own_text = pb_abi_param_holds_text_copy(param);
+    if (own_text) var_type = pb_type_string();
     // A buffer parameter holds its n bytes: a BYVAL one's own block is made
     // that large for the copy below, and stores through either form stay
     // within them.
@@ -173,8 +174,9 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     pb_var* var = pb_create_var(ctx, param->name, &var_type, 0, &routine->span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC param var");
     var->by_reference = param->by_reference;
-    ir_value arg{};
-    ir_builder_emit_arg(&arg, b, static_cast<u32>(i), &arg_type, &routine->span);
+    ir_value arrived{};
+    ir_builder_emit_arg(&arrived, b, static_cast<u32>(i), &arg_type, &routine->span);
+    ir_value arg = pb_abi_receive_parameter(ctx, param, arrived, routine->span);
 
     if (kind == PB_TYPE_UDT) {
       if (pb_param_record_copied(ctx, param, var)) {
@@ -186,7 +188,8 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
         var->storage = arg;
         var->has_storage = 1;
       }
-    } else if ((kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) && !param->by_reference && var->has_storage) {
+    } else if ((kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) && !param->by_reference && !own_text &&
+               var->has_storage) {
       // A BYVAL buffer receives a copy of the text, cut to its size.
       ir_value args[3] = {var->storage, arg, {}};
       ir_type i64t = pb_ir_i64(), ptr = pb_ir_ptr();
@@ -194,11 +197,13 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
       string_view copy = sv(kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n");
       ir_value ignored{};
       ir_builder_emit_call(&ignored, b, &copy, &ptr, args, 3, &routine->span);
-    } else if (routine->exported && pb_type_kind_is_text(kind) && !param->by_reference && var->has_storage) {
+    } else if (((routine->exported && pb_type_kind_is_text(kind) && !param->by_reference) || own_text) &&
+               var->has_storage) {
       // An exported routine's BYVAL text is its own copy: a caller in
       // another program keeps its text (the routine may store into the
       // parameter, which frees what it held), and the routine releases the
-      // copy at its end as any routine releases its BYVAL text.
+      // copy at its end as any routine releases its BYVAL text. So is the
+      // text a BYVAL ASCIIZ takes from the address it is given.
       ir_value copy{};
       ir_type ptr = pb_ir_ptr();
       string_view dup = sv("bestof_strdup");
@@ -258,10 +263,10 @@ comp_status emit_overflow_stand_in(comp_status* status, pb_lower_ctx* ctx, strin
     ir_value ignored{}, zero{};
     string_view overflow = sv(kStackOverflow);
     ir_builder_emit_call(&ignored, &b, &overflow, &void_type, nullptr, 0, span);
-    if (routine->return_type.kind == IR_TYPE_F64) {
+    if (routine->return_type.kind == IR_TYPE_F64 || routine->return_type.kind == IR_TYPE_F32) {
       ir_value_make_const_float(&zero, &routine->return_type, 0.0);
     } else {
-      zero = pb_i64_const(0);
+      ir_value_make_const_int(&zero, &routine->return_type, 0);
     }
     s = ir_builder_emit_return(status, &b, 1, &zero, span);
   }
@@ -308,7 +313,7 @@ comp_status enter_program(comp_status* status, pb_lower_ctx* ctx) {
 
 comp_status set_up_routine(comp_status* status, pb_lower_ctx* ctx) {
   pb_routine* routine = ctx->routine;
-  ir_type result_type = pb_routine_result_type(routine);
+  ir_type result_type = pb_abi_result_type(routine);
   ctx->function = ir_module_create_function(ctx->fe->module, &routine->name, &result_type);
   string_view entry = sv("entry");
   ctx->entry_block = ctx->function ? ir_function_create_block(ctx->function, &entry) : nullptr;
@@ -377,15 +382,9 @@ comp_status variant_result(comp_status* status, pb_lower_ctx* ctx, const pb_valu
 
 }  // namespace
 
-ir_type pb_routine_result_type(const pb_routine* routine) {
-  if (!routine->is_sub && pb_type_kind_is_float(routine->return_type.kind)) return pb_ir_f64();
-  return pb_ir_i64();
-}
-
 comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
                               ir_value* out) {
   pb_routine* routine = ctx->routine;
-  ir_builder* b = &ctx->builder;
   ir_type i64 = pb_ir_i64();
   if (routine->is_sub && !value) {
     ir_value_make_const_int(out, &i64, 0);
@@ -399,12 +398,7 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
     value = &slot_value;
   }
   pb_type_kind kind = routine->is_sub ? PB_TYPE_INVALID : routine->return_type.kind;
-  if (kind == PB_TYPE_VARIANT) {
-    ir_value handle{};
-    KX_TRY(variant_result(status, ctx, value, value == &slot_value, span, &handle));
-    ir_builder_emit_cast(out, b, &handle, &i64, span);
-    return comp_status_ok(status);
-  }
+  if (kind == PB_TYPE_VARIANT) return variant_result(status, ctx, value, value == &slot_value, span, out);
   ir_value raw{};
   ir_value used = value->ir;  // what a RETURN value made for it gives up
   if (pb_type_kind_is_float(kind)) {
@@ -426,11 +420,7 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
   // A VARIANT made for the RETURN is done with once converted or copied.
   if (value != &slot_value && !pb_value_owns_text(value))
     KX_TRY(pb_release_used_text(status, ctx, value, &used, span ? *span : text_span{}));
-  if (raw.type.kind == IR_TYPE_I64 || pb_type_kind_is_float(kind)) {
-    *out = raw;
-  } else {
-    ir_builder_emit_cast(out, b, &raw, &i64, span);
-  }
+  *out = pb_abi_give_result(ctx, raw, span ? *span : text_span{});
   return comp_status_ok(status);
 }
 

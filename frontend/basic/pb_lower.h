@@ -12,6 +12,7 @@
 
 #include <span>
 
+#include "frontend/basic/pb_call_abi.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lib.h"
 
@@ -352,13 +353,10 @@ bool pb_statement_takes_line_rest(string_view statement);
 // What the predeclaration pass makes of the statement: in a routine's body
 // (`body`), or on a line above the routine, where only GLOBALs count.
 pb_predeclared pb_statement_predeclared(string_view statement, bool body);
-// The IR type a routine returns: f64 for a FUNCTION of a floating kind,
-// i64 otherwise (a string result travels as its pointer's bits).
-ir_type pb_routine_result_type(const pb_routine* routine);
 // The value a routine returns, converted at every way out to the routine's
-// result: an f64 for a floating FUNCTION, a string pointer for a STRING
-// FUNCTION, an integer otherwise (a VARIANT result by its integer
-// conversion). A null value reads the routine's result variable; a SUB
+// result as it crosses (pb_abi_result_type): a float for a floating
+// FUNCTION, the text's or VARIANT's handle, an integer in the kind's width
+// otherwise. A null value reads the routine's result variable; a SUB
 // without value returns 0.
 comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
                               ir_value* out);

@@ -316,6 +316,13 @@ ir_type slot_ir_type(pb_type_kind kind) {
   }
 }
 
+// The same for a variable: its slot's type, or for a BYREF parameter the
+// type of the place it was lent, in the kind's own width.
+ir_type var_place_ir_type(const pb_var* var) {
+  ir_type slot = slot_ir_type(var->type.kind);
+  return slot.kind == IR_TYPE_VOID ? slot : pb_var_place_type(var);
+}
+
 // Bytes of a variable kept in a block of its own (a fixed buffer, a GUID, a
 // record); 0 for the others.
 u64 block_bytes(pb_lower_ctx* ctx, const pb_var* var) {
@@ -419,7 +426,7 @@ bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const 
   }
   var->has_const_int = var->has_const_float = var->has_const_text = 0;
   out->type = var->type;
-  out->memory = slot_ir_type(out->type.kind);
+  out->memory = var_place_ir_type(var);
   return true;
 }
 
@@ -493,10 +500,11 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
   first->has_const_int = first->has_const_float = first->has_const_text = 0;
   second->has_const_int = second->has_const_float = second->has_const_text = 0;
   ir_builder* b = &ctx->builder;
-  ir_type slot_type = slot_ir_type(ka);
+  ir_type slot_type = var_place_ir_type(first), other_type = var_place_ir_type(second);
   // Same kind in one slot each: the slots' contents change places in their
   // own IR type (two strings exchange their pointers; nothing is copied).
-  bool same_slot = slot_type.kind != IR_TYPE_VOID && slot_ir_type(kb).kind == slot_type.kind &&
+  bool same_slot = slot_type.kind != IR_TYPE_VOID && other_type.kind == slot_type.kind &&
+                   other_type.bits == slot_type.bits &&
                    (ka == kb || (is_number_kind(ka) && is_number_kind(kb) && ka != PB_TYPE_CUR && kb != PB_TYPE_CUR &&
                                  pb_type_kind_is_float(ka) == pb_type_kind_is_float(kb)) ||
                     (pb_type_kind_is_text(ka) && pb_type_kind_is_text(kb)));
@@ -775,7 +783,9 @@ comp_status pb_lower_clear_statement(comp_status* status, pb_lower_ctx* ctx, con
     ir_value address{};
     if (!pb_var_data_address(ctx, var, span, &address)) continue;
     // Zero in the slot's own width (a SINGLE's is 4 bytes).
-    ir_type slot = pb_type_kind_is_float(var->type.kind) ? pb_slot_ir_type(var->type.kind) : pb_ir_i64();
+    ir_type slot = pb_type_kind_is_float(var->type.kind) || pb_type_kind_is_integer(var->type.kind)
+                       ? pb_var_place_type(var)
+                       : pb_ir_i64();
     ir_value zero{};
     if (pb_type_kind_is_float(var->type.kind)) ir_value_make_const_float(&zero, &slot, 0.0);
     else ir_value_make_const_int(&zero, &slot, 0);
@@ -881,9 +891,10 @@ comp_status pb_lower_bit_statement(comp_status* status, pb_lower_ctx* ctx, const
     return pb_assign_lhs(status, ctx, &name, &changed, span);
   }
   pb_var_data_address(ctx, var, span, &address);
-  ir_builder_emit_load(&old, b, &address, &i64, span);
+  old = pb_load_var_place(ctx, var, address, *span);
+  old = pb_as_i64(ctx, &old, span);  // a pointer's bits
   ir_value result = changed_bits(ctx, form->change, old, mask, flag_ir, span);
-  KX_TRY(ir_builder_emit_store(status, b, &address, &result, span));
+  KX_TRY(pb_store_var_place(status, ctx, var, address, result, *span));
   var->has_const_int = 0;
   return comp_status_ok(status);
 }

@@ -219,7 +219,9 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       ir_value_make_global(&global, &target->name, &i64t);
       if (!e.store(global, v)) return fail7(status, "BASIC store global int");
     } else if (stored) {
-      KX_TRY(store_value(status, e, target, v, "BASIC store int byref", "BASIC store int"));
+      // Through a reference the place has the kind's own width.
+      ir_value held = target->by_reference ? e.cast(v, pb_var_place_type(target)) : v;
+      KX_TRY(store_value(status, e, target, held, "BASIC store int byref", "BASIC store int"));
     }
     KX_TRY(pb_release_used_text(status, ctx, value, &value->ir, where));  // a VARIANT made for the store
     // A CUR variable's known value would be its scaled form, which no

@@ -48,6 +48,18 @@ T* find_by_name(vector* v, string_view name) {
   return nullptr;
 }
 
+// The same, keeping a later row of the name that `prefer` takes over the
+// first found.
+template <typename T, typename Prefer>
+T* find_by_name(vector* v, string_view name, Prefer prefer) {
+  T* found = nullptr;
+  for (u64 i = 0; i < v->count; ++i) {
+    T* row = vector_get<T>(v, i);
+    if (row && pb_sv_ieq(row->name, name) && (!found || prefer(found, row))) found = row;
+  }
+  return found;
+}
+
 // The length header of a text (text_rules.h): the length, then its check.
 string_view text_length_header(arena* a, u64 length) {
   namespace tr = text_rules;
@@ -252,6 +264,20 @@ comp_status pb_store_slot(comp_status* status, pb_lower_ctx* ctx, const ir_value
   return ir_builder_emit_store(status, &ctx->builder, &address, &stored, &span);
 }
 
+ir_type pb_var_place_type(const pb_var* var) {
+  return var->by_reference ? pb_abi_place_type(var->type.kind) : pb_slot_ir_type(var->type.kind);
+}
+
+ir_value pb_load_var_place(pb_lower_ctx* ctx, const pb_var* var, const ir_value& address, text_span span) {
+  return cast_to(ctx, pb_load(ctx, address, pb_var_place_type(var), span), pb_ir_from_pb_kind(var->type.kind), span);
+}
+
+comp_status pb_store_var_place(comp_status* status, pb_lower_ctx* ctx, const pb_var* var, const ir_value& address,
+                               const ir_value& value, text_span span) {
+  ir_value stored = cast_to(ctx, value, pb_var_place_type(var), span);
+  return ir_builder_emit_store(status, &ctx->builder, &address, &stored, &span);
+}
+
 ir_value pb_round_to_slot(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& value, text_span span) {
   ir_value stored = pb_slot_value(ctx, kind, value, span);
   return cast_to(ctx, stored, value.type, span);
@@ -322,26 +348,29 @@ class name_key {
   string_view key_;
 };
 
-// The first row of `rows` with the name (ASCII case ignored) through a
+// The first row of `rows` with the name (ASCII case ignored), or a later
+// one that `prefer` takes over the first (prefer(first, later)), through a
 // table of lower-cased names that takes in the rows added since the last
 // lookup (`indexed` counts those it holds). A table that cannot be made
 // leaves the rows to a walk.
-template <typename T>
-T* find_indexed(pb_frontend* fe, vector* rows, hash_map* index, u64* indexed, string_view name) {
+template <typename T, typename Prefer>
+T* find_indexed(pb_frontend* fe, vector* rows, hash_map* index, u64* indexed, string_view name, Prefer prefer) {
   if (!index->entries) {
     comp_status ignored;
     if (!comp_status_is_ok(hash_map_init(&ignored, index, fe->module ? fe->module->arena : nullptr, 64)))
-      return find_by_name<T>(rows, name);
+      return find_by_name<T>(rows, name, prefer);
     *indexed = 0;
   }
   for (; *indexed < rows->count; ++*indexed) {
     name_key row_key(vector_get<T>(rows, *indexed)->name);
-    if (hash_map_get(index, row_key.key())) continue;
+    if (u64 held = hash_map_get(index, row_key.key())) {
+      if (!prefer(vector_get<T>(rows, held - 1), vector_get<T>(rows, *indexed))) continue;
+    }
     comp_status ignored;
     if (!comp_status_is_ok(hash_map_put(&ignored, index, row_key.key(), *indexed + 1))) {
       hash_map_clear(index);
       *indexed = 0;
-      return find_by_name<T>(rows, name);
+      return find_by_name<T>(rows, name, prefer);
     }
   }
   name_key wanted(name);
@@ -354,7 +383,14 @@ T* find_indexed(pb_frontend* fe, vector* rows, hash_map* index, u64* indexed, st
 pb_routine* pb_find_function(pb_frontend* fe, string_view name) {
   // Every call and statement asks by name: a table keeps the lookup from
   // walking all routines each time.
-  return fe ? find_indexed<pb_routine>(fe, &fe->routines, &fe->routine_index, &fe->routines_indexed, name) : nullptr;
+  // A DECLARE of a routine the program defines itself stands for that
+  // routine (pb_abi_check_routines refuses one that differs from it).
+  auto defined_over_declared = [](const pb_routine* first, const pb_routine* later) {
+    return first->declare_only && !later->declare_only;
+  };
+  return fe ? find_indexed<pb_routine>(fe, &fe->routines, &fe->routine_index, &fe->routines_indexed, name,
+                                       defined_over_declared)
+            : nullptr;
 }
 pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name) {
   return fe ? find_by_name<pb_typedef>(&fe->typedefs, name) : nullptr;
@@ -364,7 +400,9 @@ pb_udt* pb_find_struct(pb_frontend* fe, string_view name) {
 }
 pb_equate* pb_find_equate(pb_frontend* fe, string_view name) {
   // Every bare name of an expression is first looked up as an equate.
-  pb_equate* e = fe ? find_indexed<pb_equate>(fe, &fe->equates, &fe->equate_index, &fe->equates_indexed, name) : nullptr;
+  auto first = [](const pb_equate*, const pb_equate*) { return false; };
+  pb_equate* e =
+      fe ? find_indexed<pb_equate>(fe, &fe->equates, &fe->equate_index, &fe->equates_indexed, name, first) : nullptr;
   // A condition of #IF does not see an equate defined below it.
   if (e && fe->equate_horizon != 0 && e->defined_at >= fe->equate_horizon) return nullptr;
   return e;

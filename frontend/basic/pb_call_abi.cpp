@@ -1,0 +1,430 @@
+// How a value crosses a call (pb_call_abi.h): the IR type each kind and
+// passing travels in, the conversions on both sides, the THREAD starters
+// and the checks of the routines that meet code another compiler built.
+#include "frontend/basic/pb_call_abi.h"
+
+#include <string>
+
+#include "frontend/basic/pb_lower.h"
+
+namespace korvex {
+
+namespace {
+
+// An unsigned integer of `bytes` bytes (1, 2 or 4), else the i64.
+ir_type int_of_width(u64 bytes) {
+  switch (bytes) {
+    case 1: return ir_type{IR_TYPE_I8, 8, 0};
+    case 2: return ir_type{IR_TYPE_I16, 16, 0};
+    case 4: return ir_type{IR_TYPE_I32, 32, 0};
+    default: return pb_ir_i64();
+  }
+}
+
+// The type a value of the kind crosses in by itself, BYVAL or as a
+// result: a BYTE, WORD or DWORD in its own width (the convention leaves the
+// bits above it undefined), a SINGLE as a 4-byte float, every other kind as
+// its values travel in IR (EXT as a double, texts as their address).
+ir_type value_type(pb_type_kind kind) {
+  if (u32 bits = pb_unsigned_kind_bits(kind)) return int_of_width(bits / 8);
+  if (kind == PB_TYPE_SINGLE) return kPbIrF32;
+  return pb_ir_from_pb_kind(kind);
+}
+
+// A record the convention passes by value in a register or stack slot:
+// one of 1, 2, 4 or 8 bytes. Any other size goes as the address of a copy.
+bool record_in_register(u64 size) { return size == 1 || size == 2 || size == 4 || size == 8; }
+
+ir_value cast_to(pb_lower_ctx* ctx, const ir_value& value, ir_type type, text_span span) {
+  if (value.type.kind == type.kind && value.type.bits == type.bits) return value;
+  ir_value cast{};
+  ir_builder_emit_cast(&cast, &ctx->builder, &value, &type, &span);
+  return cast;
+}
+
+ir_value zero_of(ir_type type) {
+  ir_value zero{};
+  if (type.kind == IR_TYPE_F32 || type.kind == IR_TYPE_F64) ir_value_make_const_float(&zero, &type, 0.0);
+  else ir_value_make_const_int(&zero, &type, 0);
+  return zero;
+}
+
+// A block of `bytes` bytes in the routine's frame.
+ir_value frame_block(pb_lower_ctx* ctx, u64 bytes, text_span span) {
+  u64 bits = bytes * 8 < 64 ? 64 : bytes * 8;
+  ir_type block{IR_TYPE_PTR, static_cast<u32>(bits), 0};
+  return pb_emit_entry_alloca(ctx, &block, &span);
+}
+
+u64 record_size(pb_frontend* fe, const pb_param* param) {
+  const pb_udt* udt = pb_find_struct(fe, param->type.name);
+  return udt ? udt->size : 0;
+}
+
+}  // namespace
+
+pb_abi_param pb_abi_param_of(pb_frontend* fe, const pb_param* param) {
+  pb_type_kind kind = param->type.kind;
+  if (param->by_reference || pb_param_is_array(param)) return {pb_abi_way::place, pb_ir_ptr()};
+  if (kind == PB_TYPE_UDT) {
+    u64 size = record_size(fe, param);
+    if (record_in_register(size)) return {pb_abi_way::record_bits, int_of_width(size)};
+    return {pb_abi_way::record_copy, pb_ir_ptr()};
+  }
+  return {pb_abi_way::value, value_type(kind)};
+}
+
+ir_type pb_abi_result_type(const pb_routine* routine) {
+  if (routine->is_sub) return pb_ir_i64();
+  return value_type(routine->return_type.kind);
+}
+
+ir_type pb_abi_place_type(pb_type_kind kind) {
+  if (u32 bits = pb_unsigned_kind_bits(kind)) return int_of_width(bits / 8);
+  return pb_slot_ir_type(kind);
+}
+
+bool pb_abi_is_foreign(const pb_routine* routine) { return routine->declare_only; }
+
+bool pb_abi_param_holds_text_copy(const pb_param* param) {
+  return !param->by_reference && !pb_param_is_array(param) && param->type.kind == PB_TYPE_STRINGZ &&
+         param->type.fixed_length == 0;
+}
+
+bool pb_abi_lends_whole_text(const pb_routine* routine, const pb_param* param) {
+  return routine && param && param->by_reference && param->type.kind == PB_TYPE_STRINGZ &&
+         param->type.fixed_length == 0 && pb_abi_is_foreign(routine);
+}
+
+ir_value pb_abi_pass_argument(pb_lower_ctx* ctx, const pb_routine* routine, const pb_param* param,
+                              const ir_value& made, text_span span) {
+  if (!routine || !param) return made;
+  pb_abi_param crossing = pb_abi_param_of(ctx->fe, param);
+  switch (crossing.way) {
+    case pb_abi_way::value: {
+      // Only numbers change their form; an address stays what it is.
+      bool number = made.type.kind != IR_TYPE_PTR && crossing.ir.kind != IR_TYPE_PTR;
+      return number ? cast_to(ctx, made, crossing.ir, span) : made;
+    }
+    case pb_abi_way::place:
+      return made;
+    case pb_abi_way::record_bits:
+      // An optional record left out is given as no address: its bytes are 0.
+      if (made.kind == IR_VALUE_CONST_INT) return zero_of(crossing.ir);
+      return pb_load(ctx, made, crossing.ir, span);
+    case pb_abi_way::record_copy: {
+      // A routine of the program copies the record it is given on entry;
+      // code another compiler built may write into the one it gets, which
+      // must not be the caller's record.
+      if (!pb_abi_is_foreign(routine) || made.kind == IR_VALUE_CONST_INT) return made;
+      u64 size = record_size(ctx->fe, param);
+      ir_value copy = frame_block(ctx, size, span);
+      pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {copy, made, pb_i64_const(static_cast<i64>(size))}, &span);
+      return copy;
+    }
+  }
+  internal_error("pb_abi_pass_argument", "way %u of a parameter is not known", static_cast<u32>(crossing.way));
+}
+
+pb_value pb_abi_take_result(pb_lower_ctx* ctx, const pb_routine* routine, const ir_value& result, text_span span) {
+  pb_type_kind returns = routine && !routine->is_sub ? routine->return_type.kind : PB_TYPE_INVALID;
+  // A CUR result crosses as its amount times 10000.
+  if (returns == PB_TYPE_CUR) return pb_cur_value(ctx, result, span);
+  pb_value v{};
+  v.has_ir = 1;
+  if (pb_type_kind_is_float(returns)) {
+    v.kind = PB_VALUE_FLOAT;
+    v.is_single = returns == PB_TYPE_SINGLE;
+    v.ir = cast_to(ctx, result, pb_ir_f64(), span);
+  } else if (pb_type_kind_is_text(returns) || returns == PB_TYPE_VARIANT) {
+    // A FUNCTION of the program hands its result text or VARIANT over to
+    // the caller (its own result variable is not released when it returns);
+    // a DLL's is not the program's to free.
+    v.kind = PB_VALUE_STRING;
+    v.is_variant = returns == PB_TYPE_VARIANT;
+    v.owned = !routine->declare_only;
+    v.ir = result;
+  } else if (returns == PB_TYPE_STRINGZ) {
+    // An ASCIIZ result is the address of a text the routine keeps: the
+    // caller takes a copy of the text (none for a null address).
+    v.kind = PB_VALUE_STRING;
+    v.owned = 1;
+    v.ir = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {result}, &span);
+  } else {
+    v.kind = PB_VALUE_INT;
+    v.ir = cast_to(ctx, result, pb_ir_i64(), span);
+  }
+  return v;
+}
+
+ir_value pb_abi_receive_parameter(pb_lower_ctx* ctx, const pb_param* param, const ir_value& arrived,
+                                  text_span span) {
+  pb_abi_param crossing = pb_abi_param_of(ctx->fe, param);
+  if (crossing.way == pb_abi_way::record_bits) {
+    // The record's bytes arrived in a register: they get a place, from
+    // which the routine copies its record as from any caller's.
+    ir_value bytes = frame_block(ctx, record_size(ctx->fe, param), span);
+    pb_emit_store(ctx, bytes, arrived, span);
+    return bytes;
+  }
+  if (crossing.way != pb_abi_way::value || arrived.type.kind == IR_TYPE_PTR) return arrived;
+  return cast_to(ctx, arrived, pb_ir_from_pb_kind(param->type.kind), span);
+}
+
+ir_value pb_abi_give_result(pb_lower_ctx* ctx, const ir_value& result, text_span span) {
+  return cast_to(ctx, result, pb_abi_result_type(ctx->routine), span);
+}
+
+// ---------------------------------------------------------------------------
+// Threads
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Why no thread can be handed the routine's parameters, null when one can:
+// a thread is given one 64-bit word, which holds a number or the address of
+// a text the thread's routine then owns.
+const char* thread_refusal(pb_frontend* fe, const pb_routine* routine) {
+  if (routine->params.count > 1) return "a routine started by THREAD CREATE takes at most one parameter";
+  if (routine->params.count == 0) return nullptr;
+  const pb_param* p = vector_get<pb_param>(&routine->params, 0);
+  if (p->by_reference || pb_param_is_array(p))
+    return "a routine started by THREAD CREATE takes its parameter BYVAL: the thread may outlive the caller's place";
+  pb_type_kind kind = p->type.kind;
+  if (pb_abi_param_of(fe, p).ir.kind == IR_TYPE_PTR && kind != PB_TYPE_STRING)
+    return "a routine started by THREAD CREATE takes a number or a STRING";
+  if (kind == PB_TYPE_STRING && p->type.fixed_length > 0)
+    return "a routine started by THREAD CREATE takes a number or a STRING";
+  return nullptr;
+}
+
+// Whether the routine's parameter takes the word as it is: none, or a
+// BYVAL integer, which the thread's first register holds.
+bool takes_word_itself(pb_frontend* fe, const pb_routine* routine) {
+  if (routine->params.count == 0) return true;
+  ir_type crossing = pb_abi_param_of(fe, vector_get<pb_param>(&routine->params, 0)).ir;
+  return crossing.kind >= IR_TYPE_I8 && crossing.kind <= IR_TYPE_I64;
+}
+
+// The word for a parameter of `kind`: a float's bits, a text of the
+// thread's own (the routine releases it, or its starter does), an integer.
+comp_status thread_word(comp_status* status, pb_lower_ctx* ctx, pb_type_kind kind, const pb_value* value,
+                        text_span span, ir_value* word) {
+  ir_type i64 = pb_ir_i64();
+  if (kind == PB_TYPE_STRING) {
+    ir_value text = pb_null_ptr();
+    if (value) {
+      if (!pb_value_is_text(value) && !value->is_variant)
+        return pb_report(status, ctx, span, "THREAD CREATE: the routine takes a STRING, not a number");
+      pb_value narrowed{};
+      KX_TRY(pb_value_wide_to_text(status, ctx, value, span, &narrowed));
+      KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, span, &text));
+      if (!pb_value_owns_text(&narrowed)) {
+        ir_value used = text;
+        text = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {used}, &span);
+        KX_TRY(pb_release_used_text(status, ctx, &narrowed, &used, span));
+      }
+    } else {
+      text = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {pb_null_ptr()}, &span);
+    }
+    ir_builder_emit_cast(word, &ctx->builder, &text, &i64, &span);
+    return comp_status_ok(status);
+  }
+  if (value && pb_value_is_text(value) && !value->is_variant)
+    return pb_report(status, ctx, span, "THREAD CREATE: the routine takes a number, not a text");
+  if (pb_type_kind_is_float(kind)) {
+    ir_value f{};
+    if (value) KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &f));
+    else f = zero_of(pb_ir_f64());
+    ir_builder_emit_bitcast(word, &ctx->builder, &f, &i64, &span);
+  } else if (!value) {
+    *word = pb_i64_const(0);
+  } else if (kind == PB_TYPE_CUR) {
+    KX_TRY(pb_value_require_cur_ir(status, ctx, value, span, word));
+  } else {
+    ir_value n{};
+    KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &n));
+    *word = pb_as_i64(ctx, &n, &span);
+  }
+  if (value) KX_TRY(pb_release_used_text(status, ctx, value, &value->ir, span));
+  return comp_status_ok(status);
+}
+
+// The starter of a routine whose parameter is no integer: a routine of one
+// word that gives it to `routine` as the parameter's kind crosses (a
+// float's bits as the float, a text's address as the text) and returns
+// the routine's result as the thread's exit code.
+comp_status make_starter(comp_status* status, pb_lower_ctx* ctx, const pb_routine* routine, string_view name,
+                         text_span span) {
+  ir_module* module = ctx->fe->module;
+  ir_type i64 = pb_ir_i64();
+  ir_function* starter = ir_module_create_function(module, &name, &i64);
+  if (!starter) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC thread starter");
+  starter->is_internal = 1;
+  string_view word_name = sv("word");
+  KX_TRY(ir_function_add_parameter(status, starter, &word_name, &i64));
+  ir_builder b{};
+  KX_TRY(ir_builder_init(status, &b, module));
+  string_view entry_name = sv("entry");
+  ir_basic_block* entry = ir_function_create_block(starter, &entry_name);
+  comp_status s = entry ? comp_status_ok(status) : comp_status_fail(status, STATUS_NO_MEMORY, "BASIC thread starter");
+  if (comp_status_is_ok(s)) {
+    ir_builder_set_function(&b, starter);
+    ir_builder_set_block(&b, entry);
+    const pb_param* p = vector_get<pb_param>(&routine->params, 0);
+    ir_type crossing = pb_abi_param_of(ctx->fe, p).ir;
+    ir_value word{}, arg{}, result{}, code{};
+    ir_builder_emit_arg(&word, &b, 0, &i64, &span);
+    if (pb_type_kind_is_float(p->type.kind)) {
+      ir_type f64 = pb_ir_f64();
+      ir_value f{};
+      ir_builder_emit_bitcast(&f, &b, &word, &f64, &span);
+      if (crossing.kind == IR_TYPE_F64) arg = f;
+      else ir_builder_emit_cast(&arg, &b, &f, &crossing, &span);
+    } else {
+      ir_builder_emit_cast(&arg, &b, &word, &crossing, &span);
+    }
+    ir_type returns = pb_abi_result_type(routine);
+    string_view callee = routine->name;
+    ir_builder_emit_call(&result, &b, &callee, &returns, &arg, 1, &span);
+    // A routine that takes no text of its own (an exported one copies what
+    // it is given) leaves the thread's text to the starter.
+    if (p->type.kind == PB_TYPE_STRING && !pb_param_handed_over(routine, p)) {
+      string_view release = sv("bestof_str_free");
+      ir_type none = pb_ir_void();
+      ir_value ignored{};
+      ir_builder_emit_call(&ignored, &b, &release, &none, &arg, 1, &span);
+    }
+    if (routine->is_sub) code = pb_i64_const(0);
+    else if (returns.kind == IR_TYPE_I64) code = result;
+    else ir_builder_emit_cast(&code, &b, &result, &i64, &span);
+    s = ir_builder_emit_return(status, &b, 1, &code, &span);
+  }
+  if (comp_status_is_ok(s) && !comp_status_is_ok(b.failure)) s = *status = b.failure;
+  ir_builder_dispose(&b);
+  return s;
+}
+
+}  // namespace
+
+comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routine* routine, const pb_value* value,
+                                text_span span, ir_value* entry, ir_value* word) {
+  pb_frontend* fe = ctx->fe;
+  if (const char* why = thread_refusal(fe, routine)) return pb_report_named(status, ctx, span, why, routine->name);
+  ir_type ptr = pb_ir_ptr();
+  pb_type_kind kind = routine->params.count > 0 ? vector_get<pb_param>(&routine->params, 0)->type.kind
+                                                : PB_TYPE_QUAD;
+  KX_TRY(thread_word(status, ctx, kind, value, span, word));
+  string_view target = routine->name;
+  if (!takes_word_itself(fe, routine)) {
+    // A local symbol named after the routine, which no BASIC name can take.
+    target = pb_join_sv(fe->module->arena, sv(".pb.thread."), routine->name);
+    if (!target.data) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC thread starter");
+    if (!ir_module_find_function(fe->module, &target)) KX_TRY(make_starter(status, ctx, routine, target, span));
+  }
+  ir_value_make_global(entry, &target, &ptr);
+  return comp_status_ok(status);
+}
+
+// ---------------------------------------------------------------------------
+// Checks of the routines
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The name of a kind in a message: its own type word, or what it is.
+std::string kind_word(const pb_type& type) {
+  switch (type.kind) {
+    case PB_TYPE_UDT: return std::string(type.name.data, type.name.length);
+    case PB_TYPE_CONTAINER: return "container";
+    case PB_TYPE_POINTER: return "pointer";
+    default: break;
+  }
+  std::string words = pb_type_facts(type.kind).words;
+  return words.substr(0, words.find(' '));
+}
+
+// Why a value of `type` cannot cross to or from code another compiler
+// built, null when it can: VARIANTs, OBJECTs, CUX amounts and containers
+// are the run time's own objects; a WSTRING holds UTF-8 (a WSTRINGZ buffer
+// holds UTF-16); a record or GUID crosses as a parameter only, a GUID by
+// reference.
+bool crosses_to_foreign(const pb_type& type, bool by_reference, bool result) {
+  switch (type.kind) {
+    case PB_TYPE_VARIANT:
+    case PB_TYPE_OBJECT:
+    case PB_TYPE_CUX:
+    case PB_TYPE_CONTAINER:
+    case PB_TYPE_WSTRING:
+      return false;
+    case PB_TYPE_GUID:
+      return by_reference && !result;
+    case PB_TYPE_UDT:
+    case PB_TYPE_WSTRINGZ:
+      return !result;
+    default:
+      return true;
+  }
+}
+
+comp_status refuse_crossing(comp_status* status, pb_frontend* fe, const pb_routine* r) {
+  // A parameter or result refused names the parameter or the routine.
+  for (u64 i = 0; i < r->params.count; ++i) {
+    const pb_param* p = vector_get<pb_param>(&r->params, i);
+    std::string message;
+    string_view name = p->name;
+    if (pb_param_is_array(p)) {
+      name = pb_param_array_name(p);
+      message = "an array parameter cannot cross to or from code another compiler built (pass its first element BYREF)";
+    } else if (!crosses_to_foreign(p->type, p->by_reference, false)) {
+      message = std::string(p->by_reference ? "a BYREF " : "a BYVAL ") + kind_word(p->type) +
+                " parameter cannot cross to or from code another compiler built";
+    } else {
+      continue;
+    }
+    KX_TRY(pb_diag_named(status, fe, r->span, message.c_str(), name));
+  }
+  if (!r->is_sub && !crosses_to_foreign(r->return_type, false, true)) {
+    std::string message = "a " + kind_word(r->return_type) + " result cannot cross to or from code another compiler built";
+    KX_TRY(pb_diag_named(status, fe, r->span, message.c_str(), r->name));
+  }
+  return comp_status_ok(status);
+}
+
+bool same_type(const pb_type& a, const pb_type& b) {
+  return a.kind == b.kind && a.fixed_length == b.fixed_length && (a.kind != PB_TYPE_UDT || pb_sv_ieq(a.name, b.name));
+}
+
+// Whether a DECLARE says what the routine of the program says: SUB or
+// FUNCTION, result, and each parameter's kind and passing.
+bool declare_agrees(const pb_routine* declared, const pb_routine* own) {
+  if (declared->is_sub != own->is_sub || declared->params.count != own->params.count) return false;
+  if (!own->is_sub && !same_type(declared->return_type, own->return_type)) return false;
+  for (u64 i = 0; i < own->params.count; ++i) {
+    const pb_param* d = vector_get<pb_param>(&declared->params, i);
+    const pb_param* o = vector_get<pb_param>(&own->params, i);
+    if (!same_type(d->type, o->type) || d->by_reference != o->by_reference ||
+        pb_param_is_array(d) != pb_param_is_array(o) || d->optional != o->optional)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+comp_status pb_abi_check_routines(comp_status* status, pb_frontend* fe) {
+  for (u64 i = 0; i < fe->routines.count; ++i) {
+    const pb_routine* r = vector_get<pb_routine>(&fe->routines, i);
+    if ((r->declare_only && r->library.length > 0) || r->exported) KX_TRY(refuse_crossing(status, fe, r));
+    if (r->runs_on_thread)
+      if (const char* why = thread_refusal(fe, r)) KX_TRY(pb_diag_named(status, fe, r->span, why, r->name));
+    if (!r->declare_only) continue;
+    const pb_routine* own = pb_find_function(fe, r->name);
+    if (own && !own->declare_only && !declare_agrees(r, own))
+      KX_TRY(pb_diag_named(status, fe, r->span, "DECLARE differs from the program's own routine of that name",
+                           r->name));
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex

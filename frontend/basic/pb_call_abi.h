@@ -1,0 +1,86 @@
+// How a value crosses a call: the one convention that every call of a BASIC
+// program follows, to and from its own routines, the routines of other
+// programs it DECLAREs, its EXPORTed routines, the routines whose CODEPTR it
+// hands out and the routines it starts on a thread. It is the Windows x64
+// convention with each kind at its own width, so code another compiler
+// built (a C DLL, a C host, a C routine calling back) meets every routine
+// the same way a routine of the program does.
+#pragma once
+
+#include "frontend/basic/pb_frontend.h"
+
+namespace korvex {
+
+// What travels for one parameter.
+enum class pb_abi_way : u8 {
+  value,        // the value itself; a text or VARIANT its handle or address
+  place,        // BYREF (and arrays, containers): the address of the place
+  record_bits,  // a BYVAL record of 1, 2, 4 or 8 bytes: its bytes as one integer
+  record_copy,  // a BYVAL record of another size: the address of a copy of it
+};
+
+struct pb_abi_param {
+  pb_abi_way way;
+  ir_type ir;  // the IR type of the argument and of the routine's parameter
+};
+
+// How a value of the parameter crosses.
+pb_abi_param pb_abi_param_of(pb_frontend* fe, const pb_param* param);
+// The IR type a routine's result crosses in (a SUB's: an i64 nobody reads).
+ir_type pb_abi_result_type(const pb_routine* routine);
+// What a place of the kind lent by reference holds at its address: the
+// kind's own width (a BYTE 1 byte, a DWORD 4, a SINGLE a 4-byte float), the
+// slot's type for every other kind. A routine reads and writes its BYREF
+// parameters in that width; a place of the program of the kind holds the
+// value in its first bytes.
+ir_type pb_abi_place_type(pb_type_kind kind);
+// Whether the routine's code is not the program's own: a DECLARE, whose
+// routine another program (a DLL) or another object of the link defines.
+bool pb_abi_is_foreign(const pb_routine* routine);
+
+// Whether a BYREF ASCIIZ parameter (a STRINGZ without a length) is lent the
+// whole text: one of code another compiler built, which reads and writes
+// the text in place as far as it goes (a routine of the program holds the
+// 8 bytes of an ASCIIZ place and is lent a copy of them).
+bool pb_abi_lends_whole_text(const pb_routine* routine, const pb_param* param);
+
+// Whether a BYVAL parameter is given a text's address and holds a copy of
+// the whole text as a text of its own (an ASCIIZ without a length: its
+// caller's text may be of any length).
+bool pb_abi_param_holds_text_copy(const pb_param* param);
+
+// The caller's side. `made` is what the call path made for the argument:
+// a value in its kind's IR type, a record's address, a place's address.
+// Gives what crosses for it.
+ir_value pb_abi_pass_argument(pb_lower_ctx* ctx, const pb_routine* routine, const pb_param* param,
+                              const ir_value& made, text_span span);
+// The call's result as a value of the routine's kind (a SINGLE widened, a
+// BYTE, WORD or DWORD cut to its width, the text at an ASCIIZ result's
+// address copied).
+pb_value pb_abi_take_result(pb_lower_ctx* ctx, const pb_routine* routine, const ir_value& result, text_span span);
+
+// The routine's side. What arrived for the parameter as its kind's values
+// travel in IR (a SINGLE widened to f64, a narrow integer zero-extended), a
+// record as the address of its bytes.
+ir_value pb_abi_receive_parameter(pb_lower_ctx* ctx, const pb_param* param, const ir_value& arrived, text_span span);
+// The routine's result, in its kind's IR type, as it leaves the routine.
+ir_value pb_abi_give_result(pb_lower_ctx* ctx, const ir_value& result, text_span span);
+
+// THREAD CREATE: the routine the new thread starts at and the one 64-bit
+// word it is given, for `routine` run with `value` (null: no value). A
+// routine whose one parameter takes a BYVAL integer is started itself; one
+// taking another kind through a starter routine made once per routine,
+// which hands the word to it as that kind (the bits of a float, a text of
+// its own). A THREAD routine that takes what no thread can hand over was
+// refused at its line; any other such routine is refused at the statement.
+comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routine* routine, const pb_value* value,
+                                text_span span, ir_value* entry, ir_value* word);
+
+// After the declaration scan: refuses, naming them, the parameters and
+// results of DECLAREs with a LIB and of EXPORTed routines whose kind code
+// another compiler built cannot take, the parameter of a THREAD routine
+// that no thread can be handed, and a DECLARE that differs from the
+// program's own routine of its name (kinds, passing or count).
+comp_status pb_abi_check_routines(comp_status* status, pb_frontend* fe);
+
+}  // namespace korvex
