@@ -573,7 +573,7 @@ def declare_result(c):
     wide = KIND[WIDE[k.cls]]
     c.line("  LOCAL w AS %s" % wide.decl)
     c.line("  w = D%d(%s)" % (n, arg))
-    body += [c.c_says("cret", k, "r", v, c_text(k, assign(k, v))), "return r;"]
+    body += [c.c_says("cret", k, "r", v, c_text(k, v)), "return r;"]
     c.c_funcs.append((EXPORTED + "%s d%d(%s x)" % (c_param(k), n, c_param(arg_kind)), body))
     # Held in a wider kind, which does not cut it; a pointer is read through
     # when it points at a value.
