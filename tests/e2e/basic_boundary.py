@@ -3,19 +3,24 @@
 mingw gcc built, at each kind's edge values.
 
   basic_boundary.py [--korvex K] [--work DIR] [--levels 0,2] [--jobs J]
-                    [--only DIRECTION] [--update]
+                    [--only DIRECTION] [--cell NAME]... [--count] [--update]
 
 A cell is one call: a kind (BYTE ... QUAD, SINGLE, DOUBLE, EXT, CUR, a
 pointer, ASCIIZ, `STRINGZ * 32`, STRING, a TYPE of 1, 2, 4, 8, 12, 16 or
 48 bytes) in one passing (BYVAL arguments in registers, the fifth and sixth
 arguments on the stack, BYREF, the result) and one direction:
 
-  declare  a BASIC program calls a C DLL through DECLARE
+  declare  a BASIC program calls a C DLL through DECLARE, lending BYREF a
+           field between guard fields, a LOCAL, an array element, a GLOBAL,
+           its own BYREF parameter, or a place of another kind
   export   a C host calls the EXPORTed routines of a BASIC DLL
-  codeptr  a C DLL calls a BASIC routine it was given by CODEPTR
+  codeptr  a C DLL calls a BASIC routine it was given by CODEPTR; then
+           BASIC calls the routine itself with the same values
   thread   THREAD CREATE hands a value to a THREAD FUNCTION
   basic    a BASIC routine's BYREF parameter of one integer kind is given a
-           place of another (or the same) integer kind
+           place of another (or the same) integer kind: a LOCAL, a GLOBAL
+           the routine also stores into, an array element, a field between
+           guard fields, the caller's own BYREF parameter
 
 The C side prints what it received and what it got back (floats as their
 bits, CUR as its scaled 64-bit integer, a text with its length, what lies
@@ -32,8 +37,8 @@ and the place holds afterwards what assigning the routine's value to it
 gives.
 
 A cell the compiler refuses must be refused at one of its boundary lines
-(the DECLARE, the routine's header, the THREAD FUNCTION, the CODEPTR or
-THREAD CREATE line) with a message that names the kind; the refusals are
+(the DECLARE, the routine's header, the THREAD FUNCTION, the CODEPTR line)
+with a message that names the kind; the refusals are
 listed in basic_boundary.refusals beside this script, and a refusal that is
 not listed there (or one listed that is no longer made) fails the check
 (--update writes the list anew).
@@ -41,8 +46,10 @@ not listed there (or one listed that is no longer made) fails the check
 The cells of a direction are first compiled one kind at a time, taking out
 each refused cell, then built as a few whole programs at every level and
 run under wine; a run that ends before its last cell is started again
-after the cell that did not finish. WINEPREFIX defaults to the build tree's
-prefix. The last line gives the counts.
+after the cell that did not finish. --cell NAME checks the cells whose
+name starts so and leaves their programs in the work folder, a small
+program that shows what a failing cell does. WINEPREFIX defaults to the
+build tree's prefix. The last line gives the counts.
 """
 
 import os
@@ -359,9 +366,12 @@ class Cell:
     def line(self, text, boundary=False):
         self.routines.append((text, boundary))
 
-    def says(self, label, items, want):
-        """A BASIC line printing a labelled value, which must be `want`."""
-        self.line('  PRINT "C%d.%s="; %s' % (self.id, label, items))
+    def says(self, label, items, want, caller=False):
+        """A BASIC line printing a labelled value, which must be `want`; with
+        `caller` the label is put after the text in the GLOBAL GWHO (a
+        routine C calls says so whom BASIC calls too)."""
+        who = '"; GWHO; "' if caller else ""
+        self.line('  PRINT "C%d.%s%s="; %s' % (self.id, who, label, items))
         self.expect[label] = want
 
     def done(self):
@@ -456,11 +466,13 @@ DECLARE_OTHER = [("QUAD", "BYTE", 300, 200), ("BYTE", "QUAD", 255, 123456789), (
 def declare_places(k):
     """The places a BASIC program lends a C routine's BYREF parameter, each
     with its values: a field between two guard fields (every value), a
-    LOCAL, a `STRINGZ * 32` LOCAL, an array element (the first value). A
+    LOCAL, a `STRINGZ * 32` LOCAL, an array element, a GLOBAL, the BYREF
+    parameter of the routine that makes the call (the first value). A
     record is a LOCAL (every value): it can stand between no guards, as
     there are no arrays of records and no records in records."""
     places = {"type": ["var"], "z": ["field", "var", "zvar", "elem"], "zn": ["field", "zvar"],
-              "str": ["field", "var"], "ptr": ["field", "var"]}.get(k.cls, ["field", "var", "elem"])
+              "str": ["field", "var"], "ptr": ["field", "var"]}.get(
+        k.cls, ["field", "var", "elem", "global", "param"])
     return [(p, k.values if p == "field" or k.cls == "type" else k.values[:1]) for p in places]
 
 
@@ -489,27 +501,35 @@ def declare(c, params, result="QUAD"):
                      % (c.id, C_DLL, c.id, ", ".join(params), result), True))
 
 
+def basic_arguments(c):
+    """BASIC lines that ready the LOCALs a and b of a byval or stack cell,
+    and its arguments as a call writes them (the second in the call itself
+    where BASIC can write it)."""
+    k = c.kind
+    a, b = c.values
+    lines = ["LOCAL a AS %s, b AS %s" % (k.local, k.local)] + b_set(k, "a", a, c)
+    second = "b"
+    if k.cls in ("ptr", "type"):
+        lines += b_set(k, "b", b, c)
+    else:
+        second = b_lit(k, b)
+    return ["  " + line for line in lines], [b_lit(ak, v) for ak, _, v in arguments(c)[:-2]] + ["a", second]
+
+
 def declare_args(c):
     n, k = c.id, c.kind
     args = arguments(c)
     declare(c, [param_decl(ak, nm) for ak, nm, _ in args])
-    c.line("  LOCAL r AS QUAD, a AS %s, b AS %s" % (k.local, k.local))
-    a, b = c.values
-    for line in b_set(k, "a", a, c):
-        c.line("  " + line)
-    # The second argument is written in the call itself where it can be.
-    second = "b"
-    if k.cls in ("ptr", "type"):
-        for line in b_set(k, "b", b, c):
-            c.line("  " + line)
-    else:
-        second = b_lit(k, b)
-    written = [b_lit(ak, v) for ak, _, v in args[:-2]] + ["a", second]
+    c.line("  LOCAL r AS QUAD")
+    lines, written = basic_arguments(c)
+    for line in lines:
+        c.line(line)
     c.line("  r = D%d(%s)" % (n, ", ".join(written)))
     c.says("ret", "r", str(RET + n))
     body = [c.c_says(nm, ak, nm, v, c_text(ak, assign(ak, v))) for ak, nm, v in args] + ["return %d;" % (RET + n)]
     c.c_funcs.append((EXPORTED + "long long d%d(%s)" % (n, ", ".join("%s %s" % (c_param(ak), nm) for ak, nm, _ in args)),
                       body))
+    a, b = c.values
     c.shown = "%s, %s" % (b_text(k, assign(k, a)), b_text(k, assign(k, b)))
 
 
@@ -518,17 +538,26 @@ def declare_byref(c):
     x = c.other or k  # the place's kind
     v_in, v_out = c.values
     declare(c, [param_decl(k, "p", True)])
-    place = {"field": "g.v", "var": "x", "zvar": "x", "elem": "x(2)"}[c.place]
+    place = {"field": "g.v", "elem": "x(2)", "global": "G%d" % n}.get(c.place, "x")
     c.line("  LOCAL r AS QUAD")
-    c.line("  " + {"field": "LOCAL g AS GD_%s" % k.name, "zvar": "LOCAL x AS STRINGZ * 32",
-                   "elem": "DIM x(3) AS %s" % x.local, "var": "LOCAL x AS %s" % x.local}[c.place])
+    if c.place == "global":
+        c.module.append(("GLOBAL G%d AS %s" % (n, x.decl), False))
+    else:
+        c.line("  " + {"field": "LOCAL g AS GD_%s" % k.name, "zvar": "LOCAL x AS STRINGZ * 32",
+                       "elem": "DIM x(3) AS %s" % x.local}.get(c.place, "LOCAL x AS %s" % x.local))
     gk, gv = guard_value(k)
     if c.place == "field":
         for line in b_set(gk, "g.pre", gv, c) + b_set(gk, "g.post", gv, c):
             c.line("  " + line)
     for line in b_set(x, place, v_in, c):
         c.line("  " + line)
-    c.line("  r = D%d(%s)" % (n, place))
+    if c.place == "param":
+        # The call is made by a routine that was lent the place itself.
+        c.line("  M%d x" % n)
+        c.tail = ["SUB M%d(BYREF q AS %s)" % (n, x.decl), "  LOCAL r AS QUAD", "  r = D%d(q)" % n,
+                  '  PRINT "C%d.ret="; r' % n, "END SUB"]
+    else:
+        c.line("  r = D%d(%s)" % (n, place))
     # What the place holds: a `STRINGZ * 32` place up to 31 characters.
     held = KIND["STRINGZ32"] if k.cls == "z" and c.place in ("field", "zvar") else x
     got = assign(k, assign(held, v_in))
@@ -551,7 +580,10 @@ def declare_byref(c):
     if c.place == "field":
         c.says("pre", "g.pre", b_text(gk, gv))
         c.says("post", "g.post", b_text(gk, gv))
-    c.says("ret", "r", str(RET + n))
+    if c.place == "param":
+        c.expect["ret"] = str(RET + n)
+    else:
+        c.says("ret", "r", str(RET + n))
     c.shown = "%s in, %s back" % (b_text(held, assign(held, v_in)), b_text(k, assign(k, after)))
 
 
@@ -584,9 +616,12 @@ def declare_result(c):
 
 def make_declare(c):
     c.line("SUB C%d" % c.id)
+    c.tail = []  # a routine the cell's own calls
     {"byval": declare_args, "stack": declare_args, "byref": declare_byref, "result": declare_result}[c.passing](c)
     c.done()
     c.line("END SUB")
+    for line in c.tail:
+        c.line(line)
 
 
 # -- export and codeptr: C calls a BASIC routine ------------------------------
@@ -606,7 +641,7 @@ def callee_args(c, header):
     args = arguments(c)
     c.line(header % (", ".join(param_decl(ak, nm) for ak, nm, _ in args), "QUAD"), True)
     for ak, nm, v in args:
-        c.says(nm, b_show(ak, nm, v), b_text(ak, assign(ak, v)))
+        c.says(nm, b_show(ak, nm, v), b_text(ak, assign(ak, v)), True)
     c.line("  FUNCTION = %d" % (RET + n))
     c.line("END FUNCTION")
     body, types, written = [], [], []
@@ -633,7 +668,7 @@ def callee_byref(c, header):
     v_in, v_out = c.values
     c.line(header % (param_decl(k, "p", True), "QUAD"), True)
     got = assign(k, v_in)
-    c.says("in", b_show(k, "p", got), b_text(k, got))
+    c.says("in", b_show(k, "p", got), b_text(k, got), True)
     # What the routine stores: a text in capitals (a `STRINGZ * 32` a longer
     # text, cut to its width), another kind its next edge value; a STRING C
     # lends is only read.
@@ -705,8 +740,37 @@ def make_callee(c):
         c.line("SUB C%d" % n)
         c.line("  LOCAL r AS QUAD")
         c.line("  r = K%d(CODEPTR(B%d))" % (n, n), True)
+        if c.passing != "byref":
+            direct_call(c)
         c.done()
         c.line("END SUB")
+
+
+def direct_call(c):
+    """BASIC calls the routine C called back with the same values: it must
+    see them as it did from C (its lines say so under "direct.")."""
+    n, k = c.id, c.kind
+    if c.passing == "result":
+        (v,) = c.values
+        wide = KIND[WIDE[k.cls]]
+        shown = k if k.cls == "ptr" else wide
+        c.line("  LOCAL w AS %s" % wide.decl)
+        call = ["  w = B%d(0)" % n]
+    else:
+        lines, written = basic_arguments(c)
+        for line in lines:
+            c.line(line)
+        call = ["  r = B%d(%s)" % (n, ", ".join(written))]
+    c.line('  GWHO = "direct."')
+    for line in call:
+        c.line(line)
+    c.line('  GWHO = ""')
+    if c.passing == "result":
+        c.says("direct.r", b_show(shown, "w", v), b_text(shown, assign(k, v)))
+    else:
+        for _, nm, _ in arguments(c):
+            c.expect["direct." + nm] = c.expect[nm]
+        c.says("direct.ret", "r", str(RET + n))
 
 
 # -- thread: THREAD CREATE hands a value to a THREAD FUNCTION -----------------
@@ -876,6 +940,8 @@ def basic_program(cells, dll):
     if dll:
         lines.insert(0, "#COMPILE DLL")
     lines += basic_types()
+    # Whom a routine C calls says it was called by (the codeptr direction).
+    lines.append("GLOBAL GWHO AS STRING")
     # A BYREF QUAD parameter that shows what it sees (the basic direction).
     lines += ["SUB RQ(BYREF p AS QUAD, BYVAL id AS LONG)", '  PRINT "C"; id; ".seen="; p', "END SUB"]
     owner = [None] * len(lines)
