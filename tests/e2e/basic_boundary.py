@@ -132,17 +132,15 @@ TEXT_LONG = "0123456789" * 10  # longer than every buffer below
 TEXT_31 = "abcdefghijklmnopqrstuvwxyz01234"
 TEXT_40 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd"
 SIGNED_EDGES = [I64_MIN, -1, 0, 1 << 32, I64_MAX]
+UNSIGNED_EDGES = {1: [0, 1, 127, 128, 255], 2: [0, 255, 32768, 65535],
+                  4: [0, 65535, 2147483647, 2147483648, 4294967295]}
 
 
 def int_kind(name, width, signed=False):
     if signed:
         return Kind(name, name, "s", "long long", 8, SIGNED_EDGES, 0x5AA55AA55AA55AA5)
     ctype = {1: "unsigned char", 2: "unsigned short", 4: "unsigned int"}[width]
-    top = (1 << (8 * width)) - 1
-    half = 1 << (8 * width - 1)
-    values = [0, 1, half - 1, half, top] if width == 1 else [0, 255, half, top] if width == 2 else \
-        [0, 65535, half - 1, half, top]
-    return Kind(name, name, "u", ctype, width, values, int("A5" * width, 16))
+    return Kind(name, name, "u", ctype, width, UNSIGNED_EDGES[width], int("A5" * width, 16))
 
 
 SINGLE_EDGES = [0.0, 2.5, f32(-0.1), f32(3.4028234663852886e38), f32(1.1754943508222875e-38), f32(1.4e-45)]
@@ -164,29 +162,31 @@ SCALARS = [
     Kind("STRING", "STRING", "str", "const char *", 8, ["hello world", "", TEXT_LONG]),
 ]
 
-# TYPEs: their fields (name, kind name) and two sets of field values; the C
-# struct has the same fields, so its size is what the fields take (1, 2,
-# 4, 8, 12, 16 and 48 bytes).
-TYPE_DEFS = [
-    ("TY1", [("a", "BYTE")], [(255,), (1,)]),
-    ("TY2", [("a", "BYTE"), ("b", "BYTE")], [(255, 128), (0, 1)]),
-    ("TY4", [("a", "WORD"), ("b", "BYTE"), ("c", "BYTE")], [(65535, 128, 255), (1, 2, 3)]),
-    ("TY8", [("a", "SINGLE"), ("b", "WORD"), ("c", "BYTE")], [(f32(-0.1), 65535, 255), (2.5, 1, 2)]),
-    ("TY12", [("a", "DWORD"), ("b", "SINGLE"), ("c", "DWORD")],
-     [(4294967295, 2.5, 2147483648), (1, f32(-0.1), 3)]),
-    ("TY16", [("a", "QUAD"), ("b", "DOUBLE")], [(I64_MIN, -0.1), (I64_MAX, 2.5)]),
-    ("TMIX", [("a", "BYTE"), ("b", "WORD"), ("c", "DWORD"), ("d", "QUAD"), ("e", "SINGLE"), ("f", "DOUBLE"),
-              ("g", "CUR"), ("h", "LONG")],
-     [(255, 65535, 4294967295, I64_MIN, f32(0.1), 1.7976931348623157e308, 9 * 10 ** 18, -1),
-      (1, 2, 3, 4, 2.5, -0.1, 125000, I64_MAX)]),
-]
 KIND = {k.name: k for k in SCALARS}
-TYPES = []
-for _name, _fields, _values in TYPE_DEFS:
-    _t = Kind(_name, _name, "type", "struct " + _name.lower(), None, _values,
-              fields=[(f, KIND[k]) for f, k in _fields])
-    TYPES.append(_t)
-    KIND[_name] = _t
+
+
+def record(name, fields, values):
+    """A TYPE of the fields [(name, kind name)] with sets of field values;
+    the C struct has the same fields."""
+    return Kind(name, name, "type", "struct " + name.lower(), None, values, fields=[(f, KIND[k]) for f, k in fields])
+
+
+# Records whose fields take 1, 2, 4, 8, 12, 16 and 48 bytes, as a C struct
+# of the same fields does.
+TYPES = [
+    record("TY1", [("a", "BYTE")], [(255,), (1,)]),
+    record("TY2", [("a", "BYTE"), ("b", "BYTE")], [(255, 128), (0, 1)]),
+    record("TY4", [("a", "WORD"), ("b", "BYTE"), ("c", "BYTE")], [(65535, 128, 255), (1, 2, 3)]),
+    record("TY8", [("a", "SINGLE"), ("b", "WORD"), ("c", "BYTE")], [(f32(-0.1), 65535, 255), (2.5, 1, 2)]),
+    record("TY12", [("a", "DWORD"), ("b", "SINGLE"), ("c", "DWORD")],
+           [(4294967295, 2.5, 2147483648), (1, f32(-0.1), 3)]),
+    record("TY16", [("a", "QUAD"), ("b", "DOUBLE")], [(I64_MIN, -0.1), (I64_MAX, 2.5)]),
+    record("TMIX", [("a", "BYTE"), ("b", "WORD"), ("c", "DWORD"), ("d", "QUAD"), ("e", "SINGLE"), ("f", "DOUBLE"),
+                    ("g", "CUR"), ("h", "LONG")],
+           [(255, 65535, 4294967295, I64_MIN, f32(0.1), 1.7976931348623157e308, 9 * 10 ** 18, -1),
+            (1, 2, 3, 4, 2.5, -0.1, 125000, I64_MAX)]),
+]
+KIND.update((t.name, t) for t in TYPES)
 INTEGER_KINDS = [k for k in SCALARS if k.cls in ("u", "s")]
 TEXT = ("z", "zn", "str")
 
