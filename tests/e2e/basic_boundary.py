@@ -411,9 +411,11 @@ def dirty(k, v):
     return None
 
 
-# A wider kind that holds a result without cutting it.
-WIDE = {"u": "QUAD", "s": "QUAD", "f32": "DOUBLE", "f64": "DOUBLE", "cur": "CUR", "ptr": "QUAD", "z": "STRING",
-        "zn": "STRING", "str": "STRING"}
+def wide(k):
+    """A kind that holds a result of kind k without cutting it (a record
+    its own kind)."""
+    return KIND.get({"u": "QUAD", "s": "QUAD", "f32": "DOUBLE", "f64": "DOUBLE", "cur": "CUR", "ptr": "QUAD",
+                     "z": "STRING", "zn": "STRING", "str": "STRING"}.get(k.cls), k)
 # The four register arguments before the fifth and sixth of a stack cell.
 FILLERS = [(KIND["QUAD"], "i1", 11), (KIND["DOUBLE"], "d2", 2.25), (KIND["QUAD"], "i3", 33), (KIND["DOUBLE"], "d4", -4.5)]
 
@@ -433,8 +435,7 @@ def c_param(k, byref=False):
 def passing_cells(direction, places):
     """The cells of a direction with C on one side: each kind BYVAL in
     registers, as the fifth and sixth arguments, BYREF in each of its
-    places (`places(kind)` gives [(place, values)]) and as the result (a
-    TYPE is no result)."""
+    places (`places(kind)` gives [(place, values)]) and as the result."""
     for k in SCALARS + TYPES:
         for a, b in pairs(k.values):
             yield Cell(direction, k, "byval", (a, b))
@@ -443,9 +444,8 @@ def passing_cells(direction, places):
         for place, values in places(k):
             for v in values:
                 yield Cell(direction, k, "byref", (v, other_value(k, v)), place)
-        if k.cls != "type":
-            for v in k.values:
-                yield Cell(direction, k, "result", (v,))
+        for v in k.values:
+            yield Cell(direction, k, "result", (v,))
 
 
 def arguments(c):
@@ -602,14 +602,14 @@ def declare_result(c):
     else:
         arg_kind, arg, body = quad, "0", c_value(k, v, c, "r")
     declare(c, [param_decl(arg_kind, "x")], k.decl)
-    wide = KIND[WIDE[k.cls]]
-    c.line("  LOCAL w AS %s" % wide.decl)
+    held = wide(k)
+    c.line("  LOCAL w AS %s" % held.decl)
     c.line("  w = D%d(%s)" % (n, arg))
     body += [c.c_says("cret", k, "r", v, c_text(k, v)), "return r;"]
     c.c_funcs.append((EXPORTED + "%s d%d(%s x)" % (c_param(k), n, c_param(arg_kind)), body))
     # Held in a wider kind, which does not cut it; a pointer is read through
     # when it points at a value.
-    shown = k if k.cls == "ptr" else wide
+    shown = k if k.cls == "ptr" else held
     c.says("r", b_show(shown, "w", v), b_text(shown, assign(k, v)))
     c.shown = b_text(k, assign(k, v))
 
@@ -718,6 +718,11 @@ def callee_result(c, header):
     if k.cls == "ptr":
         for line in b_set(k, "FUNCTION", v, c):
             c.line("  " + line)
+    elif k.cls == "type":
+        c.line("  LOCAL t AS %s" % k.decl)
+        for line in b_set(k, "t", v, c):
+            c.line("  " + line)
+        c.line("  FUNCTION = t")
     else:
         c.line("  FUNCTION = %s" % b_lit(k, v))
     c.line("END FUNCTION")
@@ -752,9 +757,9 @@ def direct_call(c):
     n, k = c.id, c.kind
     if c.passing == "result":
         (v,) = c.values
-        wide = KIND[WIDE[k.cls]]
-        shown = k if k.cls == "ptr" else wide
-        c.line("  LOCAL w AS %s" % wide.decl)
+        held = wide(k)
+        shown = k if k.cls == "ptr" else held
+        c.line("  LOCAL w AS %s" % held.decl)
         call = ["  w = B%d(0)" % n]
     else:
         lines, written = basic_arguments(c)
@@ -1026,7 +1031,9 @@ def refuse_until_built(korvex, cells, work, name):
             if c.id in refused:
                 continue
             refused.add(c.id)
-            c.refusal = msg
+            # The cell's own names carry its number in this program: the
+            # list writes them as B<n>, D<n>, T<n>.
+            c.refusal = re.sub(r"\b([A-Z])%d\b" % c.id, r"\1<n>", msg)
             written = text.split("\n")[line - 1].strip()
             if not boundary:
                 problems.append("%s: refused at a line that is not a boundary (%s): %s" % (c.key(), written, c.refusal))
