@@ -87,12 +87,14 @@ ir_type pb_abi_place_type(pb_type_kind kind) {
 bool pb_abi_is_foreign(const pb_routine* routine) { return routine->declare_only; }
 
 bool pb_abi_param_holds_text_copy(const pb_param* param) {
-  return !param->by_reference && !pb_param_is_array(param) && param->type.kind == PB_TYPE_STRINGZ &&
+  pb_type_kind kind = param->type.kind;
+  return !param->by_reference && !pb_param_is_array(param) && (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) &&
          param->type.fixed_length == 0;
 }
 
 bool pb_abi_lends_whole_text(const pb_routine* routine, const pb_param* param) {
-  return routine && param && param->by_reference && param->type.kind == PB_TYPE_STRINGZ &&
+  pb_type_kind kind = param ? param->type.kind : PB_TYPE_INVALID;
+  return routine && param->by_reference && (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) &&
          param->type.fixed_length == 0 && pb_abi_is_foreign(routine);
 }
 
@@ -184,26 +186,29 @@ namespace {
 // Why no thread can be handed the routine's parameters, null when one can:
 // a thread is given one 64-bit word, which holds a number or the address of
 // a text the thread's routine then owns.
-const char* thread_refusal(pb_frontend* fe, const pb_routine* routine) {
+const char* thread_refusal(const pb_routine* routine) {
   if (routine->params.count > 1) return "a routine started by THREAD CREATE takes at most one parameter";
   if (routine->params.count == 0) return nullptr;
   const pb_param* p = vector_get<pb_param>(&routine->params, 0);
   if (p->by_reference || pb_param_is_array(p))
     return "a routine started by THREAD CREATE takes its parameter BYVAL: the thread may outlive the caller's place";
   pb_type_kind kind = p->type.kind;
-  if (pb_abi_param_of(fe, p).ir.kind == IR_TYPE_PTR && kind != PB_TYPE_STRING)
-    return "a routine started by THREAD CREATE takes a number or a STRING";
-  if (kind == PB_TYPE_STRING && p->type.fixed_length > 0)
-    return "a routine started by THREAD CREATE takes a number or a STRING";
-  return nullptr;
+  bool number = pb_type_is_intlike(&p->type) || pb_type_kind_is_float(kind) || kind == PB_TYPE_POINTER;
+  bool text = kind == PB_TYPE_STRING && p->type.fixed_length == 0;
+  return number || text ? nullptr : "a routine started by THREAD CREATE takes a number or a STRING";
 }
 
-// Whether the routine's parameter takes the word as it is: none, or a
-// BYVAL integer, which the thread's first register holds.
-bool takes_word_itself(pb_frontend* fe, const pb_routine* routine) {
-  if (routine->params.count == 0) return true;
-  ir_type crossing = pb_abi_param_of(fe, vector_get<pb_param>(&routine->params, 0)).ir;
-  return crossing.kind >= IR_TYPE_I8 && crossing.kind <= IR_TYPE_I64;
+// Whether the thread can start at the routine itself: it takes the word as
+// it is (no parameter, or a BYVAL integer, which the thread's first
+// register holds) and its result is the exit code (a SUB's 0, an integer
+// of 64 bits; a CUR's is its stored form, a narrower one leaves the bits
+// above it undefined).
+bool starts_itself(pb_frontend* fe, const pb_routine* routine) {
+  if (routine->params.count > 0) {
+    ir_type crossing = pb_abi_param_of(fe, vector_get<pb_param>(&routine->params, 0)).ir;
+    if (crossing.kind < IR_TYPE_I8 || crossing.kind > IR_TYPE_I64) return false;
+  }
+  return routine->is_sub || (pb_abi_result_type(routine).kind == IR_TYPE_I64 && routine->return_type.kind != PB_TYPE_CUR);
 }
 
 // The word for a parameter of `kind`: a float's bits, a text of the
@@ -250,10 +255,11 @@ comp_status thread_word(comp_status* status, pb_lower_ctx* ctx, pb_type_kind kin
   return comp_status_ok(status);
 }
 
-// The starter of a routine whose parameter is no integer: a routine of one
+// The starter of a routine a thread cannot start at: a routine of one
 // word that gives it to `routine` as the parameter's kind crosses (a
-// float's bits as the float, a text's address as the text) and returns
-// the routine's result as the thread's exit code.
+// float's bits as the float, a text's address as the text, an integer in
+// its width) and returns the whole part of the routine's result as the
+// thread's exit code.
 comp_status make_starter(comp_status* status, pb_lower_ctx* ctx, const pb_routine* routine, string_view name,
                          text_span span) {
   ir_module* module = ctx->fe->module;
@@ -271,11 +277,13 @@ comp_status make_starter(comp_status* status, pb_lower_ctx* ctx, const pb_routin
   if (comp_status_is_ok(s)) {
     ir_builder_set_function(&b, starter);
     ir_builder_set_block(&b, entry);
-    const pb_param* p = vector_get<pb_param>(&routine->params, 0);
-    ir_type crossing = pb_abi_param_of(ctx->fe, p).ir;
+    const pb_param* p = routine->params.count > 0 ? vector_get<pb_param>(&routine->params, 0) : nullptr;
+    ir_type crossing = p ? pb_abi_param_of(ctx->fe, p).ir : i64;
     ir_value word{}, arg{}, result{}, code{};
     ir_builder_emit_arg(&word, &b, 0, &i64, &span);
-    if (pb_type_kind_is_float(p->type.kind)) {
+    if (!p) {
+      arg = word;
+    } else if (pb_type_kind_is_float(p->type.kind)) {
       ir_type f64 = pb_ir_f64();
       ir_value f{};
       ir_builder_emit_bitcast(&f, &b, &word, &f64, &span);
@@ -286,16 +294,20 @@ comp_status make_starter(comp_status* status, pb_lower_ctx* ctx, const pb_routin
     }
     ir_type returns = pb_abi_result_type(routine);
     string_view callee = routine->name;
-    ir_builder_emit_call(&result, &b, &callee, &returns, &arg, 1, &span);
+    ir_builder_emit_call(&result, &b, &callee, &returns, &arg, p ? 1 : 0, &span);
     // A routine that takes no text of its own (an exported one copies what
     // it is given) leaves the thread's text to the starter.
-    if (p->type.kind == PB_TYPE_STRING && !pb_param_handed_over(routine, p)) {
+    if (p && p->type.kind == PB_TYPE_STRING && !pb_param_handed_over(routine, p)) {
       string_view release = sv("bestof_str_free");
       ir_type none = pb_ir_void();
       ir_value ignored{};
       ir_builder_emit_call(&ignored, &b, &release, &none, &arg, 1, &span);
     }
+    // The exit code is the result's whole part: a CUR's amount, not its
+    // stored form.
+    ir_value scale = pb_i64_const(PB_CUR_FACTOR);
     if (routine->is_sub) code = pb_i64_const(0);
+    else if (routine->return_type.kind == PB_TYPE_CUR) ir_builder_emit_binary(&code, &b, IR_OP_DIV, &i64, &result, &scale, &span);
     else if (returns.kind == IR_TYPE_I64) code = result;
     else ir_builder_emit_cast(&code, &b, &result, &i64, &span);
     s = ir_builder_emit_return(status, &b, 1, &code, &span);
@@ -310,13 +322,13 @@ comp_status make_starter(comp_status* status, pb_lower_ctx* ctx, const pb_routin
 comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routine* routine, const pb_value* value,
                                 text_span span, ir_value* entry, ir_value* word) {
   pb_frontend* fe = ctx->fe;
-  if (const char* why = thread_refusal(fe, routine)) return pb_report_named(status, ctx, span, why, routine->name);
+  if (const char* why = thread_refusal(routine)) return pb_report_named(status, ctx, span, why, routine->name);
   ir_type ptr = pb_ir_ptr();
   pb_type_kind kind = routine->params.count > 0 ? vector_get<pb_param>(&routine->params, 0)->type.kind
                                                 : PB_TYPE_QUAD;
   KX_TRY(thread_word(status, ctx, kind, value, span, word));
   string_view target = routine->name;
-  if (!takes_word_itself(fe, routine)) {
+  if (!starts_itself(fe, routine)) {
     // A local symbol named after the routine, which no BASIC name can take.
     target = pb_join_sv(fe->module->arena, sv(".pb.thread."), routine->name);
     if (!target.data) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC thread starter");
@@ -417,7 +429,7 @@ comp_status pb_abi_check_routines(comp_status* status, pb_frontend* fe) {
     const pb_routine* r = vector_get<pb_routine>(&fe->routines, i);
     if ((r->declare_only && r->library.length > 0) || r->exported) KX_TRY(refuse_crossing(status, fe, r));
     if (r->runs_on_thread)
-      if (const char* why = thread_refusal(fe, r)) KX_TRY(pb_diag_named(status, fe, r->span, why, r->name));
+      if (const char* why = thread_refusal(r)) KX_TRY(pb_diag_named(status, fe, r->span, why, r->name));
     if (!r->declare_only) continue;
     const pb_routine* own = pb_find_function(fe, r->name);
     if (own && !own->declare_only && !declare_agrees(r, own))

@@ -383,6 +383,27 @@ comp_status for_limit(comp_status* status, pb_lower_ctx* ctx, string_view text, 
   return ir_builder_emit_store(status, builder_of(ctx), slot, &limit, span);
 }
 
+// The counter's value as the loop counts it: what its place holds, or for
+// a counter whose place is narrower than the count (a BYREF BYTE
+// parameter's 1 byte) the count kept beside it while the place still holds
+// the count cut to its width. The count goes on past the kind's top as it
+// does in a routine's own 8-byte slot, and a value the body stores into the
+// counter is taken up.
+ir_value read_counter(pb_lower_ctx* ctx, const pb_var* var, const pb_for_frame& frame, const ir_value& address,
+                      text_span span) {
+  ir_value held = pb_load_var_place(ctx, var, address, span);
+  if (frame.count_slot.id == 0) return held;
+  ir_type i64 = pb_ir_i64();
+  ir_value count = pb_load(ctx, frame.count_slot, i64, span);
+  ir_value cut = pb_emit_wrap_to_kind(ctx, var->type.kind, count, span), same{}, kept{}, lost{}, counted{};
+  ir_builder_emit_cmp(&same, builder_of(ctx), IR_OP_CMP_EQ, &held, &cut, &span);
+  ir_value same_i64 = pb_as_i64(ctx, &same, &span);
+  ir_builder_emit_binary(&lost, builder_of(ctx), IR_OP_SUB, &i64, &count, &held, &span);
+  ir_builder_emit_binary(&kept, builder_of(ctx), IR_OP_MUL, &i64, &lost, &same_i64, &span);
+  ir_builder_emit_binary(&counted, builder_of(ctx), IR_OP_ADD, &i64, &held, &kept, &span);
+  return counted;
+}
+
 }  // namespace
 
 comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
@@ -459,6 +480,15 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   KX_TRY(for_limit(status, ctx, end_text, frame.is_float, cur, span, &limit_slot));
   KX_TRY(pb_store_scalar(status, ctx, var, &start, span));
   forget(var);
+  if (!frame.is_float && pb_var_place_type(var).bits < 64) {
+    // The count starts as the counter took the start.
+    ir_type i64 = pb_ir_i64();
+    ir_value at{};
+    if (!pb_var_data_address(ctx, var, span, &at)) return pb_diag_fn(status, ctx, *span, "FOR variable type unknown");
+    frame.count_slot = pb_emit_entry_alloca(ctx, &i64, span);
+    ir_value held = pb_load_var_place(ctx, var, at, *span);
+    KX_TRY(ir_builder_emit_store(status, builder_of(ctx), &frame.count_slot, &held, span));
+  }
   frame.var_name = var->name;
 
   ir_basic_block* cond_block = pb_new_block(ctx, "pb_for_cond");
@@ -475,7 +505,7 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   ir_type type = frame.is_float ? pb_ir_f64() : pb_ir_i64();
   bool down = frame.is_float ? frame.step_float < 0 : frame.step_int < 0;
   ir_value limit = pb_load(ctx, limit_slot, type, *span), test{};
-  ir_value current = pb_load_var_place(ctx, var, address, *span);
+  ir_value current = read_counter(ctx, var, frame, address, *span);
   ir_builder_emit_cmp(&test, builder_of(ctx), down ? IR_OP_CMP_GE : IR_OP_CMP_LE, &current, &limit, span);
   KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &test, body, frame.end_block, span));
   ir_builder_set_block(builder_of(ctx), body);
@@ -502,7 +532,7 @@ comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_v
   ir_value address{};
   if (!pb_var_data_address(ctx, var, span, &address)) return pb_diag_fn(status, ctx, *span, "FOR variable disappeared");
   ir_type type = frame.is_float ? pb_ir_f64() : pb_ir_i64();
-  ir_value current = pb_load_var_place(ctx, var, address, *span), amount{}, sum{};
+  ir_value current = read_counter(ctx, var, frame, address, *span), amount{}, sum{};
   if (frame.is_float) {
     ir_value_make_const_float(&amount, &type, frame.step_float);
   } else {
@@ -521,6 +551,7 @@ comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_v
   }
   ir_builder_emit_binary(&sum, builder_of(ctx), IR_OP_ADD, &type, &current, &amount, span);
   KX_TRY(pb_store_var_place(status, ctx, var, address, sum, *span));
+  if (frame.count_slot.id != 0) KX_TRY(ir_builder_emit_store(status, builder_of(ctx), &frame.count_slot, &sum, span));
   forget(var);
   KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), frame.cond_block, span));
   ir_builder_set_block(builder_of(ctx), frame.end_block);

@@ -467,24 +467,28 @@ comp_status pass_buffer(comp_status* status, pb_expr_lexer* lx, const pb_param* 
   return pb_release_used_text(status, ctx, &a, &text, lx->span);
 }
 
-// A buffer holding the whole of the text, lent to code another compiler
-// built for a BYREF ASCIIZ parameter: a heap block of the text's length
-// and its NUL, at least the 8 bytes an ASCIIZ place holds.
-comp_status pass_whole_text(comp_status* status, pb_expr_lexer* lx, const pb_value& a, ir_value* out) {
+// A buffer of `kind` (STRINGZ or WSTRINGZ) holding the whole of a text, a
+// heap block freed after the call: its characters and the terminating zero,
+// at least the 8 characters an ASCIIZ or WSTRINGZ place holds (a UTF-16
+// copy has no more units than the text has bytes).
+comp_status pass_whole_text(comp_status* status, pb_expr_lexer* lx, pb_type_kind kind, const pb_value& a,
+                            ir_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   pb_value narrowed{};
   KX_TRY(pb_value_wide_to_text(status, ctx, &a, lx->span, &narrowed));
   ir_value text{};
   KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, lx->span, &text));
   ir_value length = emit_call(lx, sv("bestof_strlen"), pb_ir_i64(), &text, 1);
-  ir_value bytes = emit_binary(lx, IR_OP_ADD, pb_ir_i64(), length, const_i64(1));
-  ir_value small = as_i64(lx, emit_cmp(lx, IR_OP_CMP_LT, bytes, const_i64(8)));
+  ir_value units = emit_binary(lx, IR_OP_ADD, pb_ir_i64(), length, const_i64(1));
+  ir_value small = as_i64(lx, emit_cmp(lx, IR_OP_CMP_LT, units, const_i64(8)));
   ir_value raise = emit_binary(lx, IR_OP_MUL, pb_ir_i64(), small,
-                               emit_binary(lx, IR_OP_SUB, pb_ir_i64(), const_i64(8), bytes));
-  bytes = emit_binary(lx, IR_OP_ADD, pb_ir_i64(), bytes, raise);
+                               emit_binary(lx, IR_OP_SUB, pb_ir_i64(), const_i64(8), units));
+  units = emit_binary(lx, IR_OP_ADD, pb_ir_i64(), units, raise);
+  bool wide = kind == PB_TYPE_WSTRINGZ;
+  ir_value bytes = wide ? emit_binary(lx, IR_OP_MUL, pb_ir_i64(), units, const_i64(2)) : units;
   ir_value block = emit_call(lx, sv("malloc"), pb_ir_ptr(), &bytes, 1);
-  ir_value args[3] = {block, text, bytes};
-  emit_call(lx, sv("bestof_strcpy_n"), pb_ir_ptr(), args, 3);
+  ir_value args[3] = {block, text, units};
+  emit_call(lx, sv(wide ? "bestof_wstrcpy_n" : "bestof_strcpy_n"), pb_ir_ptr(), args, 3);
   *out = block;
   return pb_release_used_text(status, ctx, &narrowed, &text, lx->span);
 }
@@ -557,7 +561,7 @@ comp_status lend_temporary(comp_status* status, pb_expr_lexer* lx, const pb_rout
   u32 hold = 0;
   bool whole_text = pb_abi_lends_whole_text(r, p);
   if (whole_text) {
-    KX_TRY(pass_whole_text(status, lx, a, out));
+    KX_TRY(pass_whole_text(status, lx, kind, a, out));
   } else if (pb_type_kind_is_text(kind)) {
     pb_value narrowed{};  // a wide text as its UTF-8 form
     KX_TRY(pb_value_wide_to_text(status, ctx, &a, lx->span, &narrowed));
@@ -697,10 +701,19 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
       after->push_back({after_kind::fit_text, *out, nullptr, {}, a.address_length, a.address_kind});
     return comp_status_ok(status);
   }
-  if (by_ref && pb_abi_lends_whole_text(r, p)) {
-    KX_TRY(pass_whole_text(status, lx, a, out));
+  // A text for a buffer parameter goes as a text of the buffer's own
+  // encoding: BYREF to code another compiler built the whole of it, BYVAL
+  // as its address, a narrow text for a WSTRINGZ as its UTF-16 copy.
+  bool wide_copy = buffer && !by_ref && kind == PB_TYPE_WSTRINGZ && is_text_value(a) && a.kind != PB_VALUE_WSTRING;
+  if ((by_ref && pb_abi_lends_whole_text(r, p)) || wide_copy) {
+    KX_TRY(pass_whole_text(status, lx, kind, a, out));
     after->push_back({after_kind::release_value, *out, nullptr, {}, 0, PB_TYPE_INVALID, 0, true});
     return comp_status_ok(status);
+  }
+  if (buffer && !by_ref && kind == PB_TYPE_STRINGZ && a.kind == PB_VALUE_WSTRING) {
+    pb_value narrowed{};
+    KX_TRY(pb_value_wide_to_text(status, lx->ctx, &a, lx->span, &narrowed));
+    return pass_argument(status, lx, r, p, narrowed, out, after);
   }
   if (by_ref && buffer) return pass_buffer(status, lx, p, a, out);
   if (pb_type_kind_is_text(kind)) return pass_text(status, lx, r, p, a, out, after);

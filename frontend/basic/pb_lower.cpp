@@ -159,10 +159,10 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     ir_type arg_type = pb_abi_param_of(ctx->fe, param).ir;
     pb_type var_type = kind == PB_TYPE_CONTAINER ? param->type : pb_type_from_kind(kind);
     if (kind == PB_TYPE_UDT) var_type.name = param->type.name;
-    // A BYVAL ASCIIZ without a length holds the whole text it is given, as
-    // a text of its own.
+    // A BYVAL ASCIIZ or WSTRINGZ without a length holds the whole text it
+    // is given, as a text (a WSTRING) of its own.
     bool own_text = pb_abi_param_holds_text_copy(param);
-    if (own_text) var_type = pb_type_string();
+    if (own_text) var_type = pb_type_from_kind(kind == PB_TYPE_WSTRINGZ ? PB_TYPE_WSTRING : PB_TYPE_STRING);
     // A buffer parameter holds its n bytes: a BYVAL one's own block is made
     // that large for the copy below, and stores through either form stay
     // within them.
@@ -190,24 +190,22 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
       }
     } else if ((kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) && !param->by_reference && !own_text &&
                var->has_storage) {
-      // A BYVAL buffer receives a copy of the text, cut to its size.
-      ir_value args[3] = {var->storage, arg, {}};
-      ir_type i64t = pb_ir_i64(), ptr = pb_ir_ptr();
-      ir_value_make_const_int(&args[2], &i64t, param->type.fixed_length > 0 ? param->type.fixed_length : 8);
-      string_view copy = sv(kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n");
-      ir_value ignored{};
-      ir_builder_emit_call(&ignored, b, &copy, &ptr, args, 3, &routine->span);
+      // A BYVAL buffer receives a copy of the text, cut to its size: n - 1
+      // characters of the UTF-8 or UTF-16 text at the address, then a zero.
+      i64 n = param->type.fixed_length;
+      bool wide = kind == PB_TYPE_WSTRINGZ;
+      ir_value args[3] = {var->storage, arg, pb_i64_const(wide ? n - 1 : n)};
+      pb_call_routine(ctx, wide ? "bestof_wstrz_n" : "bestof_strcpy_n", pb_ir_ptr(), {args[0], args[1], args[2]},
+                      &routine->span);
     } else if (((routine->exported && pb_type_kind_is_text(kind) && !param->by_reference) || own_text) &&
                var->has_storage) {
       // An exported routine's BYVAL text is its own copy: a caller in
       // another program keeps its text (the routine may store into the
       // parameter, which frees what it held), and the routine releases the
       // copy at its end as any routine releases its BYVAL text. So is the
-      // text a BYVAL ASCIIZ takes from the address it is given.
-      ir_value copy{};
-      ir_type ptr = pb_ir_ptr();
-      string_view dup = sv("bestof_strdup");
-      ir_builder_emit_call(&copy, b, &dup, &ptr, &arg, 1, &routine->span);
+      // text a BYVAL ASCIIZ or WSTRINGZ takes from the address it is given.
+      const char* copier = kind == PB_TYPE_WSTRINGZ ? "bestof_wstr_to_str" : "bestof_strdup";
+      ir_value copy = pb_call_routine(ctx, copier, pb_ir_ptr(), {arg}, &routine->span);
       KX_TRY(ir_builder_emit_store(status, b, &var->storage, &copy, &routine->span));
     } else if (var->has_storage) {
       // A BYREF parameter's slot holds the caller's address; a BYVAL one

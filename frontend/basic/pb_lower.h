@@ -112,6 +112,9 @@ struct pb_for_frame {
   ir_basic_block* cond_block;
   ir_basic_block* step_block;
   ir_basic_block* end_block;
+  // The count as counted, for a counter whose place is narrower than it (a
+  // BYREF BYTE parameter's 1 byte); no slot (id 0) for the others.
+  ir_value count_slot;
   i64 step_int;
   double step_float;
   u8 is_float;

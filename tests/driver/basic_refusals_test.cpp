@@ -1062,5 +1062,57 @@ TEST(BasicRefusals, CallsTheProgramCannotMake) {
   EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
 }
 
+// What cannot cross a call is refused where the routine is declared, naming
+// it: a DECLARE that says otherwise than the program's own routine of its
+// name (parameter kinds, passing, count, result); a value of code another
+// compiler built (DECLARE ... LIB, EXPORT) that is one of the run time's own
+// objects, a WSTRING, an array, a GUID by value or a record as a result; a
+// parameter no thread can be handed, at a THREAD routine's line or at the
+// THREAD CREATE of any other routine.
+TEST(BasicRefusals, ValuesThatCannotCrossACall) {
+  const std::string own = "FUNCTION F(BYVAL a AS DOUBLE, BYREF b AS LONG) AS QUAD\nEND FUNCTION\n";
+  const std::string record = "TYPE R\n  a AS LONG\nEND TYPE\n";
+  const refusal_case cases[] = {
+      {"declare_kind.bas", "DECLARE FUNCTION F(BYVAL a AS QUAD, BYREF b AS LONG) AS QUAD\n" + own + in_main(""),
+       "declare_kind.bas:1:1: error: DECLARE differs from the program's own routine of that name 'F'"},
+      {"declare_passing.bas", own + "DECLARE FUNCTION F(BYVAL a AS DOUBLE, BYVAL b AS LONG) AS QUAD\n" + in_main(""),
+       "declare_passing.bas:3:1: error: DECLARE differs from the program's own routine of that name 'F'"},
+      {"declare_count.bas", "DECLARE FUNCTION f(BYVAL a AS DOUBLE) AS QUAD\n" + own + in_main(""),
+       "declare_count.bas:1:1: error: DECLARE differs from the program's own routine of that name 'f'"},
+      {"declare_result.bas", "DECLARE FUNCTION F(BYVAL a AS DOUBLE, BYREF b AS LONG) AS DOUBLE\n" + own + in_main(""),
+       "declare_result.bas:1:1: error: DECLARE differs from the program's own routine of that name 'F'"},
+      {"declare_sub.bas", "DECLARE SUB F(BYVAL a AS DOUBLE, BYREF b AS LONG)\n" + own + in_main(""),
+       "declare_sub.bas:1:1: error: DECLARE differs from the program's own routine of that name 'F'"},
+      {"lib_variant.bas", "DECLARE SUB G LIB \"g.dll\" (BYVAL n AS LONG, BYREF v AS VARIANT)\n" + in_main(""),
+       "lib_variant.bas:1:1: error: a BYREF VARIANT parameter cannot cross to or from code another compiler built 'v'"},
+      {"lib_array.bas", "DECLARE SUB G LIB \"g.dll\" (a() AS LONG)\n" + in_main(""),
+       "lib_array.bas:1:1: error: an array parameter cannot cross to or from code another compiler built (pass its "
+       "first element BYREF) 'a'"},
+      {"lib_wstring.bas", "DECLARE FUNCTION G LIB \"g.dll\" (BYVAL w AS WSTRING) AS LONG\n" + in_main(""),
+       "lib_wstring.bas:1:1: error: a BYVAL WSTRING parameter cannot cross to or from code another compiler built 'w'"},
+      {"lib_guid.bas", "DECLARE FUNCTION G LIB \"g.dll\" (BYVAL g AS GUID) AS LONG\n" + in_main(""),
+       "lib_guid.bas:1:1: error: a BYVAL GUID parameter cannot cross to or from code another compiler built 'g'"},
+      {"lib_record_result.bas", record + "DECLARE FUNCTION G LIB \"g.dll\" () AS R\n" + in_main(""),
+       "lib_record_result.bas:4:1: error: a R result cannot cross to or from code another compiler built 'G'"},
+      {"export_cux.bas", "#COMPILE DLL\nFUNCTION E(BYVAL c AS CUX) EXPORT AS LONG\nEND FUNCTION\n",
+       "export_cux.bas:2:1: error: a BYVAL CUX parameter cannot cross to or from code another compiler built 'c'"},
+      {"export_variant_result.bas", "#COMPILE DLL\nFUNCTION E() EXPORT AS VARIANT\nEND FUNCTION\n",
+       "export_variant_result.bas:2:1: error: a VARIANT result cannot cross to or from code another compiler built "
+       "'E'"},
+      {"thread_byref.bas", "THREAD FUNCTION T(BYREF n AS LONG) AS LONG\nEND FUNCTION\n" + in_main(""),
+       "thread_byref.bas:1:1: error: a routine started by THREAD CREATE takes its parameter BYVAL: the thread may "
+       "outlive the caller's place 'T'"},
+      {"thread_two.bas", "THREAD SUB T(BYVAL a AS LONG, BYVAL b AS LONG)\nEND SUB\n" + in_main(""),
+       "thread_two.bas:1:1: error: a routine started by THREAD CREATE takes at most one parameter 'T'"},
+      {"thread_variant.bas", "THREAD SUB T(BYVAL v AS VARIANT)\nEND SUB\n" + in_main(""),
+       "thread_variant.bas:1:1: error: a routine started by THREAD CREATE takes a number or a STRING 'T'"},
+      {"thread_create_record.bas",
+       record + "SUB W(BYVAL r AS R)\nEND SUB\n" + in_main("  LOCAL h AS QUAD\n  THREAD CREATE W(1) TO h\n"),
+       "thread_create_record.bas:9:3: error: a routine started by THREAD CREATE takes a number or a STRING 'W'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
 }  // namespace
 }  // namespace korvex::test

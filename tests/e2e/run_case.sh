@@ -83,6 +83,15 @@ if [ $build_only = 1 ]; then
   exit 0
 fi
 
+# C DLLs the program calls (through DECLARE ... LIB): each X.c of
+# <name>.cdll/ is built by mingw gcc into X.dll beside the executable.
+if [ -d "$dir/$name.cdll" ]; then
+  for source in "$dir/$name.cdll"/*.c; do
+    dll=$(basename "$source" .c).dll
+    x86_64-w64-mingw32-gcc -shared "$source" -o "$work/$dll" || { echo "C DLL build failed: $source" >&2; exit 1; }
+  done
+fi
+
 expected_exit=0
 [ -f "$dir/$name.exitcode" ] && expected_exit=$(tr -d ' \r\n' < "$dir/$name.exitcode")
 input=/dev/null
