@@ -1079,12 +1079,15 @@ def find_refusals(korvex, cells, direction, work, jobs):
 
 def run_rounds(cmd, cells, cwd, limit_runs=40):
     """Runs the program, starting again after a cell that did not finish.
+    A run that ends before a cell printed anything is tried once more from
+    there (on a loaded machine wine now and then fails to start one).
     Returns {cell id: {label: text}} and {cell id: what ended it}."""
     seen, ended = {}, {}
     ids = [c.id for c in cells]
     first = 0
+    tried_again = set()
     for _ in range(limit_runs):
-        code, out, err = run(cmd + [str(first)], cwd, timeout=300)
+        code, out, err = run(cmd + [str(first)], cwd, timeout=120)
         for line in out.replace("\r", "").split("\n"):
             m = re.match(r"^C(\d+)\.([\w.]+)=(.*)$", line)
             if m:
@@ -1093,6 +1096,10 @@ def run_rounds(cmd, cells, cwd, limit_runs=40):
         if not pending:
             return seen, ended
         stop = pending[0]
+        if stop not in seen and stop not in tried_again:
+            tried_again.add(stop)
+            first = stop
+            continue
         ended[stop] = "the run ended in this cell (exit %d%s)" % (code, ", timed out" if err == "timeout" else "")
         later = [i for i in ids if i > stop]
         if not later:
