@@ -35,25 +35,12 @@ ir_type value_type(pb_type_kind kind) {
 // one of 1, 2, 4 or 8 bytes. Any other size goes as the address of a copy.
 bool record_in_register(u64 size) { return size == 1 || size == 2 || size == 4 || size == 8; }
 
-ir_value cast_to(pb_lower_ctx* ctx, const ir_value& value, ir_type type, text_span span) {
-  if (value.type.kind == type.kind && value.type.bits == type.bits) return value;
-  ir_value cast{};
-  ir_builder_emit_cast(&cast, &ctx->builder, &value, &type, &span);
-  return cast;
-}
 
 ir_value zero_of(ir_type type) {
   ir_value zero{};
   if (type.kind == IR_TYPE_F32 || type.kind == IR_TYPE_F64) ir_value_make_const_float(&zero, &type, 0.0);
   else ir_value_make_const_int(&zero, &type, 0);
   return zero;
-}
-
-// A block of `bytes` bytes in the routine's frame.
-ir_value frame_block(pb_lower_ctx* ctx, u64 bytes, text_span span) {
-  u64 bits = bytes * 8 < 64 ? 64 : bytes * 8;
-  ir_type block{IR_TYPE_PTR, static_cast<u32>(bits), 0};
-  return pb_emit_entry_alloca(ctx, &block, &span);
 }
 
 u64 record_size(pb_frontend* fe, const pb_param* param) {
@@ -93,8 +80,9 @@ bool pb_abi_param_holds_text_copy(const pb_param* param) {
 }
 
 bool pb_abi_lends_whole_text(const pb_routine* routine, const pb_param* param) {
-  pb_type_kind kind = param ? param->type.kind : PB_TYPE_INVALID;
-  return routine && param->by_reference && (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) &&
+  if (!routine || !param) return false;
+  pb_type_kind kind = param->type.kind;
+  return param->by_reference && (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) &&
          param->type.fixed_length == 0 && pb_abi_is_foreign(routine);
 }
 
@@ -106,7 +94,7 @@ ir_value pb_abi_pass_argument(pb_lower_ctx* ctx, const pb_routine* routine, cons
     case pb_abi_way::value: {
       // Only numbers change their form; an address stays what it is.
       bool number = made.type.kind != IR_TYPE_PTR && crossing.ir.kind != IR_TYPE_PTR;
-      return number ? cast_to(ctx, made, crossing.ir, span) : made;
+      return number ? pb_emit_cast_to(ctx, made, crossing.ir, span) : made;
     }
     case pb_abi_way::place:
       return made;
@@ -120,7 +108,7 @@ ir_value pb_abi_pass_argument(pb_lower_ctx* ctx, const pb_routine* routine, cons
       // must not be the caller's record.
       if (!pb_abi_is_foreign(routine) || made.kind == IR_VALUE_CONST_INT) return made;
       u64 size = record_size(ctx->fe, param);
-      ir_value copy = frame_block(ctx, size, span);
+      ir_value copy = pb_emit_entry_block(ctx, size, span);
       pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {copy, made, pb_i64_const(static_cast<i64>(size))}, &span);
       return copy;
     }
@@ -137,7 +125,7 @@ pb_value pb_abi_take_result(pb_lower_ctx* ctx, const pb_routine* routine, const 
   if (pb_type_kind_is_float(returns)) {
     v.kind = PB_VALUE_FLOAT;
     v.is_single = returns == PB_TYPE_SINGLE;
-    v.ir = cast_to(ctx, result, pb_ir_f64(), span);
+    v.ir = pb_emit_cast_to(ctx, result, pb_ir_f64(), span);
   } else if (pb_type_kind_is_text(returns) || returns == PB_TYPE_VARIANT) {
     // A FUNCTION of the program hands its result text or VARIANT over to
     // the caller (its own result variable is not released when it returns);
@@ -154,7 +142,7 @@ pb_value pb_abi_take_result(pb_lower_ctx* ctx, const pb_routine* routine, const 
     v.ir = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {result}, &span);
   } else {
     v.kind = PB_VALUE_INT;
-    v.ir = cast_to(ctx, result, pb_ir_i64(), span);
+    v.ir = pb_emit_cast_to(ctx, result, pb_ir_i64(), span);
   }
   return v;
 }
@@ -165,16 +153,16 @@ ir_value pb_abi_receive_parameter(pb_lower_ctx* ctx, const pb_param* param, cons
   if (crossing.way == pb_abi_way::record_bits) {
     // The record's bytes arrived in a register: they get a place, from
     // which the routine copies its record as from any caller's.
-    ir_value bytes = frame_block(ctx, record_size(ctx->fe, param), span);
+    ir_value bytes = pb_emit_entry_block(ctx, record_size(ctx->fe, param), span);
     pb_emit_store(ctx, bytes, arrived, span);
     return bytes;
   }
   if (crossing.way != pb_abi_way::value || arrived.type.kind == IR_TYPE_PTR) return arrived;
-  return cast_to(ctx, arrived, pb_ir_from_pb_kind(param->type.kind), span);
+  return pb_emit_cast_to(ctx, arrived, pb_ir_from_pb_kind(param->type.kind), span);
 }
 
 ir_value pb_abi_give_result(pb_lower_ctx* ctx, const ir_value& result, text_span span) {
-  return cast_to(ctx, result, pb_abi_result_type(ctx->routine), span);
+  return pb_emit_cast_to(ctx, result, pb_abi_result_type(ctx->routine), span);
 }
 
 // ---------------------------------------------------------------------------
@@ -184,35 +172,38 @@ ir_value pb_abi_give_result(pb_lower_ctx* ctx, const ir_value& result, text_span
 namespace {
 
 // Why no thread can be handed the routine's parameters, null when one can:
-// a thread is given one 64-bit word, which holds a number or the address of
-// a text the thread's routine then owns.
+// a thread is given one 64-bit word for each (at most PB_THREAD_MAX_VALUES),
+// which holds a number or the address of a text the routine then owns.
 const char* thread_refusal(const pb_routine* routine) {
-  if (routine->params.count > 1) return "a routine started by THREAD CREATE takes at most one parameter";
-  if (routine->params.count == 0) return nullptr;
-  const pb_param* p = vector_get<pb_param>(&routine->params, 0);
-  if (p->by_reference || pb_param_is_array(p))
-    return "a routine started by THREAD CREATE takes its parameter BYVAL: the thread may outlive the caller's place";
-  pb_type_kind kind = p->type.kind;
-  bool number = pb_type_is_intlike(&p->type) || pb_type_kind_is_float(kind) || kind == PB_TYPE_POINTER;
-  bool text = kind == PB_TYPE_STRING && p->type.fixed_length == 0;
-  return number || text ? nullptr : "a routine started by THREAD CREATE takes a number or a STRING";
+  if (routine->params.count > PB_THREAD_MAX_VALUES) return "a routine started on a thread takes at most six parameters";
+  for (u64 i = 0; i < routine->params.count; ++i) {
+    const pb_param* p = vector_get<pb_param>(&routine->params, i);
+    if (p->by_reference || pb_param_is_array(p))
+      return "a routine started on a thread takes its parameters BYVAL: the thread may outlive the caller's place";
+    pb_type_kind kind = p->type.kind;
+    bool number = pb_type_is_intlike(&p->type) || pb_type_kind_is_float(kind) || kind == PB_TYPE_POINTER;
+    bool text = kind == PB_TYPE_STRING && p->type.fixed_length == 0;
+    if (!number && !text) return "a routine started on a thread takes numbers and STRINGs";
+  }
+  return nullptr;
 }
 
-// Whether the thread can start at the routine itself: it takes the word as
-// it is (no parameter, or a BYVAL integer, which the thread's first
-// register holds) and its result is the exit code (a SUB's 0, an integer
-// of 64 bits; a CUR's is its stored form, a narrower one leaves the bits
-// above it undefined).
+// Whether the thread can start at the routine itself: it takes the words as
+// they are (BYVAL integers, which the thread's registers and stack slots
+// hold) and its result is the exit code (a SUB's 0, an integer of 64 bits;
+// a CUR's is its stored form, a narrower one leaves the bits above it
+// undefined).
 bool starts_itself(pb_frontend* fe, const pb_routine* routine) {
-  if (routine->params.count > 0) {
-    ir_type crossing = pb_abi_param_of(fe, vector_get<pb_param>(&routine->params, 0)).ir;
+  for (u64 i = 0; i < routine->params.count; ++i) {
+    ir_type crossing = pb_abi_param_of(fe, vector_get<pb_param>(&routine->params, i)).ir;
     if (crossing.kind < IR_TYPE_I8 || crossing.kind > IR_TYPE_I64) return false;
   }
   return routine->is_sub || (pb_abi_result_type(routine).kind == IR_TYPE_I64 && routine->return_type.kind != PB_TYPE_CUR);
 }
 
-// The word for a parameter of `kind`: a float's bits, a text of the
-// thread's own (the routine releases it, or its starter does), an integer.
+// The word for a parameter of `kind` given `value` (null: none given): a
+// float's bits, a text of the thread's own (the routine releases it, or its
+// starter does), an integer.
 comp_status thread_word(comp_status* status, pb_lower_ctx* ctx, pb_type_kind kind, const pb_value* value,
                         text_span span, ir_value* word) {
   ir_type i64 = pb_ir_i64();
@@ -220,7 +211,7 @@ comp_status thread_word(comp_status* status, pb_lower_ctx* ctx, pb_type_kind kin
     ir_value text = pb_null_ptr();
     if (value) {
       if (!pb_value_is_text(value) && !value->is_variant)
-        return pb_report(status, ctx, span, "THREAD CREATE: the routine takes a STRING, not a number");
+        return pb_report(status, ctx, span, "the routine started on the thread takes a STRING here, not a number");
       pb_value narrowed{};
       KX_TRY(pb_value_wide_to_text(status, ctx, value, span, &narrowed));
       KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, span, &text));
@@ -236,7 +227,7 @@ comp_status thread_word(comp_status* status, pb_lower_ctx* ctx, pb_type_kind kin
     return comp_status_ok(status);
   }
   if (value && pb_value_is_text(value) && !value->is_variant)
-    return pb_report(status, ctx, span, "THREAD CREATE: the routine takes a number, not a text");
+    return pb_report(status, ctx, span, "the routine started on the thread takes a number here, not a text");
   if (pb_type_kind_is_float(kind)) {
     ir_value f{};
     if (value) KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &f));
@@ -255,11 +246,11 @@ comp_status thread_word(comp_status* status, pb_lower_ctx* ctx, pb_type_kind kin
   return comp_status_ok(status);
 }
 
-// The starter of a routine a thread cannot start at: a routine of one
-// word that gives it to `routine` as the parameter's kind crosses (a
-// float's bits as the float, a text's address as the text, an integer in
-// its width) and returns the whole part of the routine's result as the
-// thread's exit code.
+// The starter of a routine a thread cannot start at: a routine of one word
+// for each parameter that gives each to `routine` as its parameter's kind
+// crosses (a float's bits as the float, a text's address as the text, an
+// integer in its width) and returns the whole part of the routine's result
+// as the thread's exit code.
 comp_status make_starter(comp_status* status, pb_lower_ctx* ctx, const pb_routine* routine, string_view name,
                          text_span span) {
   ir_module* module = ctx->fe->module;
@@ -267,8 +258,11 @@ comp_status make_starter(comp_status* status, pb_lower_ctx* ctx, const pb_routin
   ir_function* starter = ir_module_create_function(module, &name, &i64);
   if (!starter) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC thread starter");
   starter->is_internal = 1;
-  string_view word_name = sv("word");
-  KX_TRY(ir_function_add_parameter(status, starter, &word_name, &i64));
+  u64 count = routine->params.count;
+  for (u64 i = 0; i < count; ++i) {
+    string_view word_name = vector_get<pb_param>(&routine->params, i)->name;
+    KX_TRY(ir_function_add_parameter(status, starter, &word_name, &i64));
+  }
   ir_builder b{};
   KX_TRY(ir_builder_init(status, &b, module));
   string_view entry_name = sv("entry");
@@ -277,31 +271,35 @@ comp_status make_starter(comp_status* status, pb_lower_ctx* ctx, const pb_routin
   if (comp_status_is_ok(s)) {
     ir_builder_set_function(&b, starter);
     ir_builder_set_block(&b, entry);
-    const pb_param* p = routine->params.count > 0 ? vector_get<pb_param>(&routine->params, 0) : nullptr;
-    ir_type crossing = p ? pb_abi_param_of(ctx->fe, p).ir : i64;
-    ir_value word{}, arg{}, result{}, code{};
-    ir_builder_emit_arg(&word, &b, 0, &i64, &span);
-    if (!p) {
-      arg = word;
-    } else if (pb_type_kind_is_float(p->type.kind)) {
-      ir_type f64 = pb_ir_f64();
-      ir_value f{};
-      ir_builder_emit_bitcast(&f, &b, &word, &f64, &span);
-      if (crossing.kind == IR_TYPE_F64) arg = f;
-      else ir_builder_emit_cast(&arg, &b, &f, &crossing, &span);
-    } else {
-      ir_builder_emit_cast(&arg, &b, &word, &crossing, &span);
+    ir_value args[PB_THREAD_MAX_VALUES];
+    for (u64 i = 0; i < count; ++i) {
+      const pb_param* p = vector_get<pb_param>(&routine->params, i);
+      ir_type crossing = pb_abi_param_of(ctx->fe, p).ir;
+      ir_value word{};
+      ir_builder_emit_arg(&word, &b, static_cast<u32>(i), &i64, &span);
+      if (pb_type_kind_is_float(p->type.kind)) {
+        ir_type f64 = pb_ir_f64();
+        ir_value f{};
+        ir_builder_emit_bitcast(&f, &b, &word, &f64, &span);
+        if (crossing.kind == IR_TYPE_F64) args[i] = f;
+        else ir_builder_emit_cast(&args[i], &b, &f, &crossing, &span);
+      } else {
+        ir_builder_emit_cast(&args[i], &b, &word, &crossing, &span);
+      }
     }
     ir_type returns = pb_abi_result_type(routine);
     string_view callee = routine->name;
-    ir_builder_emit_call(&result, &b, &callee, &returns, &arg, p ? 1 : 0, &span);
+    ir_value result{}, code{};
+    ir_builder_emit_call(&result, &b, &callee, &returns, args, count, &span);
     // A routine that takes no text of its own (an exported one copies what
-    // it is given) leaves the thread's text to the starter.
-    if (p && p->type.kind == PB_TYPE_STRING && !pb_param_handed_over(routine, p)) {
+    // it is given) leaves the thread's texts to the starter.
+    for (u64 i = 0; i < count; ++i) {
+      const pb_param* p = vector_get<pb_param>(&routine->params, i);
+      if (p->type.kind != PB_TYPE_STRING || pb_param_handed_over(routine, p)) continue;
       string_view release = sv("bestof_str_free");
       ir_type none = pb_ir_void();
       ir_value ignored{};
-      ir_builder_emit_call(&ignored, &b, &release, &none, &arg, 1, &span);
+      ir_builder_emit_call(&ignored, &b, &release, &none, &args[i], 1, &span);
     }
     // The exit code is the result's whole part: a CUR's amount, not its
     // stored form.
@@ -319,14 +317,20 @@ comp_status make_starter(comp_status* status, pb_lower_ctx* ctx, const pb_routin
 
 }  // namespace
 
-comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routine* routine, const pb_value* value,
-                                text_span span, ir_value* entry, ir_value* word) {
+comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routine* routine, const pb_value* values,
+                                u64 count, u64 most, text_span span, ir_value* entry, ir_value* words) {
   pb_frontend* fe = ctx->fe;
   if (const char* why = thread_refusal(routine)) return pb_report_named(status, ctx, span, why, routine->name);
-  ir_type ptr = pb_ir_ptr();
-  pb_type_kind kind = routine->params.count > 0 ? vector_get<pb_param>(&routine->params, 0)->type.kind
-                                                : PB_TYPE_QUAD;
-  KX_TRY(thread_word(status, ctx, kind, value, span, word));
+  u64 params = routine->params.count;
+  if (params > most)
+    return pb_report_named(status, ctx, span, "THREAD CREATE hands its routine one value: XTHREAD CREATE hands more",
+                           routine->name);
+  for (u64 i = 0; i < params; ++i)
+    KX_TRY(thread_word(status, ctx, vector_get<pb_param>(&routine->params, i)->type.kind, i < count ? &values[i] : nullptr,
+                       span, &words[i]));
+  // A value the routine has no parameter for is not handed over (its
+  // registers were never read): a text made for it is released.
+  for (u64 i = params; i < count; ++i) KX_TRY(pb_release_used_text(status, ctx, &values[i], &values[i].ir, span));
   string_view target = routine->name;
   if (!starts_itself(fe, routine)) {
     // A local symbol named after the routine, which no BASIC name can take.
@@ -334,6 +338,7 @@ comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routi
     if (!target.data) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC thread starter");
     if (!ir_module_find_function(fe->module, &target)) KX_TRY(make_starter(status, ctx, routine, target, span));
   }
+  ir_type ptr = pb_ir_ptr();
   ir_value_make_global(entry, &target, &ptr);
   return comp_status_ok(status);
 }

@@ -66,15 +66,24 @@ ir_value pb_abi_receive_parameter(pb_lower_ctx* ctx, const pb_param* param, cons
 // The routine's result, in its kind's IR type, as it leaves the routine.
 ir_value pb_abi_give_result(pb_lower_ctx* ctx, const ir_value& result, text_span span);
 
-// THREAD CREATE: the routine the new thread starts at and the one 64-bit
-// word it is given, for `routine` run with `value` (null: no value). A
-// routine whose one parameter takes a BYVAL integer is started itself; one
-// taking another kind through a starter routine made once per routine,
-// which hands the word to it as that kind (the bits of a float, a text of
-// its own). A THREAD routine that takes what no thread can hand over was
-// refused at its line; any other such routine is refused at the statement.
-comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routine* routine, const pb_value* value,
-                                text_span span, ir_value* entry, ir_value* word);
+// The values a thread is handed: one 64-bit word for each parameter of the
+// routine it runs, in its registers and stack slots as a call passes them.
+inline constexpr u64 PB_THREAD_MAX_VALUES = 6;
+
+// THREAD CREATE (`most` 1) and XTHREAD CREATE (`most` 6): the routine the
+// new thread starts at and the words it is given (one for each of the
+// routine's parameters, into `words`), for `routine` run with the `count`
+// values given (a parameter given none gets 0 or an empty text). A
+// routine whose parameters are BYVAL integers, with an integer result, is
+// started itself; any other through a starter routine made once per
+// routine, which hands each word to it as its parameter's kind (the bits of
+// a float, a text of its own) and gives the result's whole part as the
+// thread's exit code. A THREAD routine that takes what no thread can be
+// handed was refused at its line; any other is refused at the statement,
+// as is one of more parameters than `most`. A value given beyond the
+// routine's parameters is not handed over.
+comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routine* routine, const pb_value* values,
+                                u64 count, u64 most, text_span span, ir_value* entry, ir_value* words);
 
 // After the declaration scan: refuses, naming them, the parameters and
 // results of DECLAREs with a LIB and of EXPORTed routines whose kind code

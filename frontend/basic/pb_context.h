@@ -116,6 +116,9 @@ void pb_emit_store(pb_lower_ctx* ctx, const ir_value& address, const ir_value& v
 // at its start and zeros after it, so an address of it can be read and
 // written in the kind's width.
 ir_value pb_emit_place(pb_lower_ctx* ctx, pb_type_kind kind, text_span span);
+// A block of `bytes` bytes (at least 8) in the routine's frame, made in its
+// entry block whatever block is current.
+ir_value pb_emit_entry_block(pb_lower_ctx* ctx, u64 bytes, text_span span);
 // The value a place of the kind holds (pb_slot_ir_type), as the kind's
 // values travel: a SINGLE's f32 widened to f64.
 ir_value pb_load_slot(pb_lower_ctx* ctx, const ir_value& address, pb_type_kind kind, text_span span);
@@ -126,6 +129,9 @@ ir_value pb_slot_value(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& val
 // kind, converted by pb_slot_value.
 comp_status pb_store_slot(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, pb_type_kind kind,
                           const ir_value& value, text_span span);
+// `value` in the IR type `type` (a value of that kind as it is): an integer
+// cut or extended by its signedness, a float converted, as a cast converts.
+ir_value pb_emit_cast_to(pb_lower_ctx* ctx, const ir_value& value, ir_type type, text_span span);
 // The IR type the place at a variable's data address holds its value in:
 // its slot's (pb_slot_ir_type), or for a BYREF parameter the place its
 // caller lent, which holds the kind in its own width (pb_abi_place_type).

@@ -140,14 +140,6 @@ struct entry_scope {
   entry_scope& operator=(const entry_scope&) = delete;
 };
 
-ir_value entry_buffer(pb_lower_ctx* ctx, u64 bytes, text_span span) {
-  entry_scope scope(ctx);
-  u64 bits = bytes * 8 < 64 ? 64 : bytes * 8;
-  ir_type t{IR_TYPE_PTR, static_cast<u32>(bits > 0xffffffffull ? 0xffffffffull : bits), 0};
-  ir_value r{};
-  ir_builder_emit_alloca(&r, &ctx->builder, &t, &span);
-  return r;
-}
 
 // ---------------------------------------------------------------------------
 // Primary helpers
@@ -323,7 +315,7 @@ struct after_call {
   i64 length;
   pb_type_kind param_kind = PB_TYPE_INVALID;
   u32 hold = 0;  // the pending hold whose slot `place` is, 0 for none
-  bool frees_place = false;  // store_back: `place` is a heap block, freed once stored back
+  bool frees_place = false;  // `place` is a heap block made for the call, freed once the step is done
 };
 
 // A number parameter: a text given to one would reach it as an address.
@@ -457,9 +449,7 @@ comp_status pass_buffer(comp_status* status, pb_expr_lexer* lx, const pb_param* 
   ir_value text{};
   KX_TRY(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text));
   pb_type buffer_type = p->type;
-  u64 bytes = pb_type_byte_size(&buffer_type);
-  ir_type block{IR_TYPE_PTR, static_cast<u32>(bytes * 8 < 64 ? 64 : bytes * 8), 0};
-  ir_value buffer = entry_slot(ctx, block, lx->span);
+  ir_value buffer = pb_emit_entry_block(ctx, pb_type_byte_size(&buffer_type), lx->span);
   i64 n = buffer_type.fixed_length > 0 ? buffer_type.fixed_length : 8;
   ir_value args[3] = {buffer, text, const_i64(n)};
   emit_call(lx, sv(p->type.kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n"), pb_ir_ptr(), args, 3);
@@ -840,16 +830,12 @@ comp_status take_array_back(comp_status* status, pb_expr_lexer* lx, pb_var* var,
   return comp_status_ok(status);
 }
 
-comp_status finish_argument(comp_status* status, pb_expr_lexer* lx, const after_call& a) {
+comp_status finish_step(comp_status* status, pb_expr_lexer* lx, const after_call& a) {
   pb_lower_ctx* ctx = lx->ctx;
   switch (a.kind) {
     case after_kind::take_array_back:
       return take_array_back(status, lx, a.var, a.place);
     case after_kind::release_value:
-      if (a.frees_place) {
-        emit_call(lx, sv("free"), pb_ir_void(), &a.place, 1);
-        return comp_status_ok(status);
-      }
       return pb_release_used_text(status, ctx, &a.value, &a.place, lx->span);
     case after_kind::free_text_in_slot: {
       ir_value text = take_lent(lx, a);
@@ -870,16 +856,19 @@ comp_status finish_argument(comp_status* status, pb_expr_lexer* lx, const after_
       pb_value v{};
       KX_TRY(value_in_temporary(status, lx, a, &v));
       if (a.value.from_element)
-        KX_TRY(pb_array_store_back(status, ctx, a.var, a.value.element_position, &v, lx->span));
-      else if (a.value.from_field && !a.var)
-        KX_TRY(pb_store_field(status, ctx, a.value.field_address, a.value.from_field, &v, lx->span));
-      else
-        KX_TRY(pb_store_scalar(status, ctx, a.var, &v, &lx->span));
-      if (a.frees_place) emit_call(lx, sv("free"), pb_ir_void(), &a.place, 1);
-      return comp_status_ok(status);
+        return pb_array_store_back(status, ctx, a.var, a.value.element_position, &v, lx->span);
+      if (a.value.from_field && !a.var)
+        return pb_store_field(status, ctx, a.value.field_address, a.value.from_field, &v, lx->span);
+      return pb_store_scalar(status, ctx, a.var, &v, &lx->span);
     }
   }
-  internal_error("finish_argument", "after-call step %d is not known", static_cast<int>(a.kind));
+  internal_error("finish_step", "after-call step %d is not known", static_cast<int>(a.kind));
+}
+
+comp_status finish_argument(comp_status* status, pb_expr_lexer* lx, const after_call& a) {
+  KX_TRY(finish_step(status, lx, a));
+  if (a.frees_place) emit_call(lx, sv("free"), pb_ir_void(), &a.place, 1);
+  return comp_status_ok(status);
 }
 
 // Points the lexer's span at one argument for the time it is passed, so a
@@ -1298,7 +1287,7 @@ comp_status container_method(comp_status* status, pb_expr_lexer* lx, pb_var* var
   bool buffer_form = udt && call->returns_element;
   if (buffer_form) {
     pb_udt* u = var->type.element ? pb_find_struct(ctx->fe, var->type.element->name) : nullptr;
-    if (u && u->size > 0) buffer = entry_buffer(ctx, u->size, lx->span);
+    if (u && u->size > 0) buffer = pb_emit_entry_block(ctx, u->size, lx->span);
     if (!u || u->size == 0 || buffer.id == 0) return report(status, lx, "UDT container result alloca failed");
   }
   bool parenthesised = lx->token.kind == PB_TOK_LPAREN;
@@ -1382,7 +1371,7 @@ pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_t
       pb_value v{};
       v.kind = PB_VALUE_WSTRING;
       v.has_ir = 1;
-      ir_value args[3] = {entry_buffer(lx->ctx, 2 * (units + 1), lx->span), address,
+      ir_value args[3] = {pb_emit_entry_block(lx->ctx, 2 * (units + 1), lx->span), address,
                           const_i64(static_cast<i64>(units))};
       v.ir = emit_call(lx, sv("bestof_wstrz_n"), pb_ir_ptr(), args, 3);
       return v;

@@ -199,12 +199,12 @@ comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, co
     // as a nameless symbol.
     if (routine.length == 0) return pb_report_named(status, ctx, *span, "THREAD CREATE needs a routine", line);
     KX_TRY(check_result_target(status, ctx, target, span));
-    ir_value entry{}, argument{};
+    ir_value entry{}, argument = pb_lib_i64_const(0);
     if (pb_routine* started = pb_find_function(ctx->fe, routine)) {
       // The routine is handed the value as its parameter's kind crosses.
       pb_value value{};
       if (parameter.length > 0) KX_TRY(pb_eval_expr(status, ctx, parameter, *span, &value));
-      KX_TRY(pb_abi_thread_start(status, ctx, started, parameter.length > 0 ? &value : nullptr, *span, &entry,
+      KX_TRY(pb_abi_thread_start(status, ctx, started, &value, parameter.length > 0 ? 1 : 0, 1, *span, &entry,
                                  &argument));
     } else {
       entry = routine_address(ctx, routine);
@@ -255,7 +255,7 @@ comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, co
 
 comp_status pb_lower_xthread_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                        const text_span* span) {
-  static constexpr u64 kMaxArguments = 6;
+  static constexpr u64 kMaxArguments = PB_THREAD_MAX_VALUES;
   if (!pb_starts_with_keyword(*text, "XTHREAD CREATE")) return comp_status_ok(status);
   string_view operands = pb_after_keyword(*text, "XTHREAD CREATE");
   u64 open = pb_find_char_top(operands, '(');
@@ -273,24 +273,29 @@ comp_status pb_lower_xthread_statement(comp_status* status, pb_lower_ctx* ctx, c
   KX_TRY(pb_ensure_open_block(status, ctx));
 
   i64 tags[kMaxArguments] = {};
+  pb_value given[kMaxArguments] = {};
   ir_value values[kMaxArguments] = {};
   u64 n = 0;
   string_view rest = argument_text;
   while (rest.length > 0 && n < kMaxArguments) {
     u64 comma = pb_find_char_top(rest, ',');
     string_view item = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
-    if (item.length > 0) {
-      pb_value v = pb_lib_try_operand(ctx, item, span);
-      if (v.kind == PB_VALUE_STRING) {
-        tags[n] = 1;
-        values[n] = pb_lib_operand_str(ctx, &v, span);
-      } else {
-        values[n] = pb_lib_operand_int(ctx, &v, span);
-      }
-      ++n;
-    }
+    if (item.length > 0) given[n++] = pb_lib_try_operand(ctx, item, span);
     if (comma == PB_NPOS) break;
     rest = pb_lib_after(rest, comma + 1);
+  }
+  ir_value entry{};
+  if (pb_routine* started = pb_find_function(ctx->fe, routine)) {
+    // The routine is handed each value as its parameter's kind crosses.
+    KX_TRY(pb_abi_thread_start(status, ctx, started, given, n, kMaxArguments, *span, &entry, values));
+    n = started->params.count;
+    for (u64 i = 0; i < n; ++i) tags[i] = vector_get<pb_param>(&started->params, i)->type.kind == PB_TYPE_STRING;
+  } else {
+    entry = routine_address(ctx, routine);
+    for (u64 i = 0; i < n; ++i) {
+      tags[i] = given[i].kind == PB_VALUE_STRING;
+      values[i] = tags[i] ? pb_lib_operand_str(ctx, &given[i], span) : pb_lib_operand_int(ctx, &given[i], span);
+    }
   }
 
   ir_value size = pb_lib_i64_const(static_cast<i64>(n * 8));
@@ -311,7 +316,7 @@ comp_status pb_lower_xthread_statement(comp_status* status, pb_lower_ctx* ctx, c
   }
   ir_value handle =
       pb_lib_call(ctx, "bestof_xthread_create", pb_ir_i64(),
-                  {routine_address(ctx, routine), pb_lib_i64_const(static_cast<i64>(n)), tag_block, value_block}, span);
+                  {entry, pb_lib_i64_const(static_cast<i64>(n)), tag_block, value_block}, span);
   return store_result(status, ctx, target, &handle, span);
 }
 

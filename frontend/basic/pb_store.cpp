@@ -220,7 +220,8 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       if (!e.store(global, v)) return fail7(status, "BASIC store global int");
     } else if (stored) {
       // Through a reference the place has the kind's own width.
-      ir_value held = target->by_reference ? e.cast(v, pb_var_place_type(target)) : v;
+      ir_type place = pb_var_place_type(target);
+      ir_value held = v.type.kind == place.kind ? v : e.cast(v, place);
       KX_TRY(store_value(status, e, target, held, "BASIC store int byref", "BASIC store int"));
     }
     KX_TRY(pb_release_used_text(status, ctx, value, &value->ir, where));  // a VARIANT made for the store

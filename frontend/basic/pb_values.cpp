@@ -48,10 +48,17 @@ T* find_by_name(vector* v, string_view name) {
   return nullptr;
 }
 
-// The same, keeping a later row of the name that `prefer` takes over the
-// first found.
+// Of the rows of one name, the first found stays (prefer(first, later)).
+struct keep_first {
+  template <typename T>
+  bool operator()(const T*, const T*) const {
+    return false;
+  }
+};
+
+// The row of the name that `prefer` keeps of all those of the name.
 template <typename T, typename Prefer>
-T* find_by_name(vector* v, string_view name, Prefer prefer) {
+T* find_preferred(vector* v, string_view name, Prefer prefer) {
   T* found = nullptr;
   for (u64 i = 0; i < v->count; ++i) {
     T* row = vector_get<T>(v, i);
@@ -217,16 +224,18 @@ void pb_emit_store(pb_lower_ctx* ctx, const ir_value& address, const ir_value& v
   pb_note_emit(ctx, ir_builder_emit_store(&s, &ctx->builder, &address, &value, &span));
 }
 
-namespace {
-
-ir_value cast_to(pb_lower_ctx* ctx, const ir_value& value, ir_type type, text_span span) {
+ir_value pb_emit_cast_to(pb_lower_ctx* ctx, const ir_value& value, ir_type type, text_span span) {
   if (value.type.kind == type.kind) return value;
   ir_value cast{};
   ir_builder_emit_cast(&cast, &ctx->builder, &value, &type, &span);
   return cast;
 }
 
-}  // namespace
+ir_value pb_emit_entry_block(pb_lower_ctx* ctx, u64 bytes, text_span span) {
+  u64 bits = bytes * 8 < 64 ? 64 : bytes * 8;
+  ir_type block{IR_TYPE_PTR, static_cast<u32>(bits > 0xffffffffull ? 0xffffffffull : bits), 0};
+  return pb_emit_entry_alloca(ctx, &block, &span);
+}
 
 ir_value pb_emit_place(pb_lower_ctx* ctx, pb_type_kind kind, text_span span) {
   ir_type slot = pb_slot_ir_type(kind);
@@ -248,14 +257,14 @@ ir_value pb_emit_place(pb_lower_ctx* ctx, pb_type_kind kind, text_span span) {
 }
 
 ir_value pb_load_slot(pb_lower_ctx* ctx, const ir_value& address, pb_type_kind kind, text_span span) {
-  return cast_to(ctx, pb_load(ctx, address, pb_slot_ir_type(kind), span), pb_ir_from_pb_kind(kind), span);
+  return pb_emit_cast_to(ctx, pb_load(ctx, address, pb_slot_ir_type(kind), span), pb_ir_from_pb_kind(kind), span);
 }
 
 ir_value pb_slot_value(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& value, text_span span) {
   ir_type slot = pb_slot_ir_type(kind);
   // Only a float changes width on the way into its place.
   if (slot.kind != IR_TYPE_F32 || value.type.kind == IR_TYPE_F32) return value;
-  return cast_to(ctx, value, slot, span);
+  return pb_emit_cast_to(ctx, value, slot, span);
 }
 
 comp_status pb_store_slot(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, pb_type_kind kind,
@@ -269,18 +278,18 @@ ir_type pb_var_place_type(const pb_var* var) {
 }
 
 ir_value pb_load_var_place(pb_lower_ctx* ctx, const pb_var* var, const ir_value& address, text_span span) {
-  return cast_to(ctx, pb_load(ctx, address, pb_var_place_type(var), span), pb_ir_from_pb_kind(var->type.kind), span);
+  return pb_emit_cast_to(ctx, pb_load(ctx, address, pb_var_place_type(var), span), pb_ir_from_pb_kind(var->type.kind), span);
 }
 
 comp_status pb_store_var_place(comp_status* status, pb_lower_ctx* ctx, const pb_var* var, const ir_value& address,
                                const ir_value& value, text_span span) {
-  ir_value stored = cast_to(ctx, value, pb_var_place_type(var), span);
+  ir_value stored = pb_emit_cast_to(ctx, value, pb_var_place_type(var), span);
   return ir_builder_emit_store(status, &ctx->builder, &address, &stored, &span);
 }
 
 ir_value pb_round_to_slot(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& value, text_span span) {
   ir_value stored = pb_slot_value(ctx, kind, value, span);
-  return cast_to(ctx, stored, value.type, span);
+  return pb_emit_cast_to(ctx, stored, value.type, span);
 }
 
 comp_status pb_ensure_open_block(comp_status* status, pb_lower_ctx* ctx) {
@@ -353,12 +362,12 @@ class name_key {
 // table of lower-cased names that takes in the rows added since the last
 // lookup (`indexed` counts those it holds). A table that cannot be made
 // leaves the rows to a walk.
-template <typename T, typename Prefer>
-T* find_indexed(pb_frontend* fe, vector* rows, hash_map* index, u64* indexed, string_view name, Prefer prefer) {
+template <typename T, typename Prefer = keep_first>
+T* find_indexed(pb_frontend* fe, vector* rows, hash_map* index, u64* indexed, string_view name, Prefer prefer = {}) {
   if (!index->entries) {
     comp_status ignored;
     if (!comp_status_is_ok(hash_map_init(&ignored, index, fe->module ? fe->module->arena : nullptr, 64)))
-      return find_by_name<T>(rows, name, prefer);
+      return find_preferred<T>(rows, name, prefer);
     *indexed = 0;
   }
   for (; *indexed < rows->count; ++*indexed) {
@@ -370,7 +379,7 @@ T* find_indexed(pb_frontend* fe, vector* rows, hash_map* index, u64* indexed, st
     if (!comp_status_is_ok(hash_map_put(&ignored, index, row_key.key(), *indexed + 1))) {
       hash_map_clear(index);
       *indexed = 0;
-      return find_by_name<T>(rows, name, prefer);
+      return find_preferred<T>(rows, name, prefer);
     }
   }
   name_key wanted(name);
@@ -400,9 +409,7 @@ pb_udt* pb_find_struct(pb_frontend* fe, string_view name) {
 }
 pb_equate* pb_find_equate(pb_frontend* fe, string_view name) {
   // Every bare name of an expression is first looked up as an equate.
-  auto first = [](const pb_equate*, const pb_equate*) { return false; };
-  pb_equate* e =
-      fe ? find_indexed<pb_equate>(fe, &fe->equates, &fe->equate_index, &fe->equates_indexed, name, first) : nullptr;
+  pb_equate* e = fe ? find_indexed<pb_equate>(fe, &fe->equates, &fe->equate_index, &fe->equates_indexed, name) : nullptr;
   // A condition of #IF does not see an equate defined below it.
   if (e && fe->equate_horizon != 0 && e->defined_at >= fe->equate_horizon) return nullptr;
   return e;

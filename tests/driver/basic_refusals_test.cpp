@@ -1100,15 +1100,20 @@ TEST(BasicRefusals, ValuesThatCannotCrossACall) {
        "export_variant_result.bas:2:1: error: a VARIANT result cannot cross to or from code another compiler built "
        "'E'"},
       {"thread_byref.bas", "THREAD FUNCTION T(BYREF n AS LONG) AS LONG\nEND FUNCTION\n" + in_main(""),
-       "thread_byref.bas:1:1: error: a routine started by THREAD CREATE takes its parameter BYVAL: the thread may "
+       "thread_byref.bas:1:1: error: a routine started on a thread takes its parameters BYVAL: the thread may "
        "outlive the caller's place 'T'"},
-      {"thread_two.bas", "THREAD SUB T(BYVAL a AS LONG, BYVAL b AS LONG)\nEND SUB\n" + in_main(""),
-       "thread_two.bas:1:1: error: a routine started by THREAD CREATE takes at most one parameter 'T'"},
-      {"thread_variant.bas", "THREAD SUB T(BYVAL v AS VARIANT)\nEND SUB\n" + in_main(""),
-       "thread_variant.bas:1:1: error: a routine started by THREAD CREATE takes a number or a STRING 'T'"},
+      {"thread_variant.bas", "THREAD SUB T(BYVAL a AS LONG, BYVAL v AS VARIANT)\nEND SUB\n" + in_main(""),
+       "thread_variant.bas:1:1: error: a routine started on a thread takes numbers and STRINGs 'T'"},
+      {"thread_seven.bas", "THREAD SUB T(a AS LONG, b AS LONG, c AS LONG, d AS LONG, e AS LONG, f AS LONG, "
+                           "g AS LONG)\nEND SUB\n" + in_main(""),
+       "thread_seven.bas:1:1: error: a routine started on a thread takes at most six parameters 'T'"},
       {"thread_create_record.bas",
        record + "SUB W(BYVAL r AS R)\nEND SUB\n" + in_main("  LOCAL h AS QUAD\n  THREAD CREATE W(1) TO h\n"),
-       "thread_create_record.bas:9:3: error: a routine started by THREAD CREATE takes a number or a STRING 'W'"},
+       "thread_create_record.bas:9:3: error: a routine started on a thread takes numbers and STRINGs 'W'"},
+      {"thread_create_two.bas",
+       "SUB W(BYVAL a AS LONG, BYVAL b AS DOUBLE)\nEND SUB\n" + in_main("  LOCAL h AS QUAD\n  THREAD CREATE W(1) TO h\n"),
+       "thread_create_two.bas:6:3: error: THREAD CREATE hands its routine one value: XTHREAD CREATE hands more 'W'"},
+
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);

@@ -1,7 +1,8 @@
 ' THREAD CREATE hands the value it is given to the routine's parameter as
 ' the parameter's kind: a DOUBLE, SINGLE, EXT, CUR, QUAD, BYTE (cut to its
-' width) and a STRING made from an expression (the routine owns its copy).
-' The routine's result, converted to an integer, is the thread's exit code
+' width) and a STRING made from an expression (the routine owns its copy);
+' XTHREAD CREATE hands six values of mixed kinds, in registers and on the
+' stack. The whole part of the routine's result is the thread's exit code
 ' (THREAD CLOSE ... TO). A routine run on a thread need not be declared
 ' THREAD. Each thread is waited for before the next starts.
 GLOBAL seen AS STRING
@@ -40,6 +41,12 @@ THREAD SUB OnText(BYVAL t AS STRING)
   seen = seen & " STRING=" & t
 END SUB
 
+FUNCTION Mixed(BYVAL a AS LONG, BYVAL d AS DOUBLE, BYVAL t AS STRING, BYVAL s AS SINGLE, BYVAL b AS BYTE, _
+  BYVAL q AS QUAD) AS DOUBLE
+  seen = seen & " Mixed=" & STR$(a) & "," & STR$(d) & "," & t & "," & STR$(s) & "," & STR$(b) & "," & STR$(q)
+  FUNCTION = a + d + s + b + q
+END FUNCTION
+
 FUNCTION PBMAIN() AS LONG
   LOCAL h AS QUAD, r AS LONG, d AS DOUBLE, part AS STRING
   d = 2.5
@@ -51,5 +58,6 @@ FUNCTION PBMAIN() AS LONG
   THREAD CREATE OnByte(300) TO h : THREAD CLOSE h TO r : PRINT "OnByte exit="; r
   part = "hello"
   THREAD CREATE OnText(part & " there") TO h : THREAD CLOSE h TO r : PRINT "OnText exit="; r
+  XTHREAD CREATE Mixed(7, d, part & "th", 0.75, 257, -9) TO h : THREAD CLOSE h TO r : PRINT "Mixed exit="; r
   PRINT "seen:"; seen
 END FUNCTION

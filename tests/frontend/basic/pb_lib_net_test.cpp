@@ -145,6 +145,12 @@ TEST_F(PbLibNet, ThreadRoutineOfTheProgramIsNamedAsDeclared) {
   // run() resets the front end, so the routine is added by a first run.
   pb_lib_result first = run("");
   (void)first;
+  // Worker(BYVAL n AS QUAD): the thread starts at the routine itself.
+  pb_param n{};
+  n.name = sv("n");
+  n.type = pb_type_int();
+  ASSERT_OK(vector_init(&s, &worker.params, fe_.module->arena, sizeof(pb_param), 1));
+  ASSERT_OK(vector_push(&s, &worker.params, &n));
   ASSERT_OK(vector_push(&s, &fe_.routines, &worker));
   ctx_.builder.block = ir_function_block_at(ctx_.function, 1);
   string_view line = sv("THREAD CREATE WORKER(1) TO h");
