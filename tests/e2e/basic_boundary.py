@@ -17,6 +17,8 @@ arguments on the stack, BYREF, the result) and one direction:
   codeptr  a C DLL calls a BASIC routine it was given by CODEPTR; then
            BASIC calls the routine itself with the same values
   thread   THREAD CREATE hands a value to a THREAD FUNCTION
+  xthread  XTHREAD CREATE hands two values, or the same after four others
+           (the fifth and sixth arguments), to a THREAD FUNCTION
   basic    a BASIC routine's BYREF parameter of one integer kind is given a
            place of another (or the same) integer kind: a LOCAL, a GLOBAL
            the routine also stores into, an array element, a field between
@@ -37,7 +39,8 @@ and the place holds afterwards what assigning the routine's value to it
 gives.
 
 A cell the compiler refuses must be refused at one of its boundary lines
-(the DECLARE, the routine's header, the THREAD FUNCTION, the CODEPTR line)
+(the DECLARE, the routine's header, the THREAD FUNCTION, the CODEPTR or
+XTHREAD CREATE line)
 with a message that names the kind; the refusals are
 listed in basic_boundary.refusals beside this script, and a refusal that is
 not listed there (or one listed that is no longer made) fails the check
@@ -814,6 +817,40 @@ def make_thread(c):
     c.shown = b_text(k, assign(k, v))
 
 
+# -- xthread: XTHREAD CREATE hands several values to a THREAD FUNCTION -------
+
+def xthread_cells():
+    """Two values of a kind, and the same after four others (the fifth and
+    sixth arguments)."""
+    cells = []
+    for k in SCALARS + TYPES:
+        cells += [Cell("xthread", k, "byval", ab) for ab in pairs(k.values)]
+        cells += [Cell("xthread", k, "stack", ab) for ab in pairs(k.values)[:2]]
+    return cells
+
+
+def make_xthread(c):
+    n, k = c.id, c.kind
+    args = arguments(c)
+    c.line("THREAD FUNCTION X%d(%s) AS LONG" % (n, ", ".join(param_decl(ak, nm) for ak, nm, _ in args)), True)
+    for ak, nm, v in args:
+        c.says(nm, b_show(ak, nm, v), b_text(ak, assign(ak, v)))
+    c.line("  FUNCTION = %d" % (n % 1000 + 1))  # the thread's exit code
+    c.line("END FUNCTION")
+    c.line("SUB C%d" % n)
+    c.line("  LOCAL h AS QUAD, r AS QUAD")
+    lines, written = basic_arguments(c)
+    for line in lines:
+        c.line(line)
+    c.line("  XTHREAD CREATE X%d(%s) TO h" % (n, ", ".join(written)), True)
+    c.line("  THREAD CLOSE h TO r")
+    c.says("ret", "r", str(n % 1000 + 1))
+    c.done()
+    c.line("END SUB")
+    a, b = c.values
+    c.shown = "%s, %s" % (b_text(k, assign(k, a)), b_text(k, assign(k, b)))
+
+
 # -- basic: BYREF of every integer kind into every integer parameter kind -----
 
 BASIC_PLACES = ["var", "var", "global", "elem", "field", "param"]
@@ -876,9 +913,10 @@ def make_basic(c):
 
 
 MAKERS = {"declare": make_declare, "export": make_callee, "codeptr": make_callee, "thread": make_thread,
-          "basic": make_basic}
+          "xthread": make_xthread, "basic": make_basic}
 CELLS = {"declare": declare_cells, "export": lambda: callee_cells("export"),
-         "codeptr": lambda: callee_cells("codeptr"), "thread": thread_cells, "basic": basic_cells}
+         "codeptr": lambda: callee_cells("codeptr"), "thread": thread_cells, "xthread": xthread_cells,
+         "basic": basic_cells}
 DIRECTIONS = list(CELLS)
 
 
@@ -1176,7 +1214,8 @@ def build_and_run(korvex, program, cells, levels, work):
 
 
 # The programs: which directions each holds.
-PROGRAMS = {"declare": ["declare"], "callback": ["codeptr"], "thread": ["thread", "basic"], "export": ["export"]}
+PROGRAMS = {"declare": ["declare"], "callback": ["codeptr"], "thread": ["thread", "xthread", "basic"],
+            "export": ["export"]}
 
 
 def own_options(ap):
