@@ -5,10 +5,11 @@ mingw gcc built, at each kind's edge values.
   basic_boundary.py [--korvex K] [--work DIR] [--levels 0,2] [--jobs J]
                     [--only DIRECTION] [--cell NAME]... [--count] [--update]
 
-A cell is one call: a kind (BYTE ... QUAD, SINGLE, DOUBLE, EXT, CUR, a
-pointer, ASCIIZ, `STRINGZ * 32`, STRING, a TYPE of 1, 2, 4, 8, 12, 16 or
-48 bytes) in one passing (BYVAL arguments in registers, the fifth and sixth
-arguments on the stack, BYREF, the result) and one direction:
+A cell is one call: a kind of the README's table for C (BYTE ... QUAD,
+BOOL, SINGLE, DOUBLE, EXT, CUR, a pointer, STRING, ASCIIZ, `STRINGZ * 32`,
+WSTRINGZ, `WSTRINGZ * 32`, a TYPE of 1, 2, 4, 8, 12, 16 or 48 bytes) in
+one passing (BYVAL arguments in registers, the fifth and sixth arguments
+on the stack, BYREF, the result) and one direction:
 
   declare  a BASIC program calls a C DLL through DECLARE, lending BYREF a
            field between guard fields, a LOCAL, an array element, a GLOBAL,
@@ -19,10 +20,11 @@ arguments on the stack, BYREF, the result) and one direction:
   thread   THREAD CREATE hands a value to a THREAD FUNCTION
   xthread  XTHREAD CREATE hands two values, or the same after four others
            (the fifth and sixth arguments), to a THREAD FUNCTION
-  basic    a BASIC routine's BYREF parameter of one integer kind is given a
-           place of another (or the same) integer kind: a LOCAL, a GLOBAL
-           the routine also stores into, an array element, a field between
-           guard fields, the caller's own BYREF parameter
+  basic    a BASIC routine's BYREF parameter of one integer kind (BOOL
+           among them) is given a place of another (or the same) integer
+           kind: a LOCAL, a GLOBAL the routine also stores into, an array
+           element, a field between guard fields, the caller's own BYREF
+           parameter
 
 The C side prints what it received and what it got back (floats as their
 bits, CUR as its scaled 64-bit integer, a text with its length, what lies
@@ -32,18 +34,18 @@ with what the kind's own value and width give, which this script computes
 from the kinds' definitions: a BYTE, WORD or DWORD holds its value modulo
 its width, INTEGER, LONG and QUAD are 64-bit, a SINGLE is the float nearest
 the value and crosses as a C `float`, DOUBLE and EXT as a C `double`, CUR
-as the amount times 10000 in a `long long`, a text whole (a `STRINGZ * 32`
-up to 31 characters), a TYPE as the C struct of the same fields. A BASIC
+as the amount times 10000 in a `long long`, a BOOL as a `long long` (one
+byte in a field), a text whole (a `STRINGZ * 32` up to 31 characters; a
+WSTRINGZ in UTF-16), a TYPE as the C struct of the same fields. A BASIC
 BYREF argument of another kind is the parameter kind's value of the place,
 and the place holds afterwards what assigning the routine's value to it
 gives.
 
 A cell the compiler refuses must be refused at one of its boundary lines
 (the DECLARE, the routine's header, the THREAD FUNCTION, the CODEPTR or
-XTHREAD CREATE line)
-with a message that names the kind; the refusals are
-listed in basic_boundary.refusals beside this script, and a refusal that is
-not listed there (or one listed that is no longer made) fails the check
+XTHREAD CREATE line) with a message that names the kind; the refusals are
+listed in basic_boundary.refusals beside this script, and a refusal that
+is not listed there (or one listed that is no longer made) fails the check
 (--update writes the list anew).
 
 The cells of a direction are first compiled one kind at a time, taking out
@@ -125,10 +127,17 @@ class Kind:
         self.name, self.decl, self.cls, self.ctype, self.width = name, decl, cls, ctype, width
         self.values, self.guard, self.fields = values, guard, fields
         # The word a refusal names the kind by.
-        self.word = {"ptr": "PTR", "zn": "STRINGZ"}.get(cls, decl)
-        # A BASIC LOCAL that holds a value of the kind: an ASCIIZ without a
-        # length is an 8-byte buffer, so its values are held in a STRING.
+        self.word = "PTR" if cls == "ptr" else decl.split()[0]
+        # A BASIC LOCAL that holds a value of the kind: an ASCIIZ or
+        # WSTRINGZ without a length is a buffer of 8 bytes or 8 units, so
+        # its values are held in a STRING.
         self.local = "STRING" if cls == "z" else decl
+        # A text's C character type; the kind that holds it in a buffer of
+        # 32 (`STRINGZ * 32` for an ASCIIZ); the kind of a TYPE's field of
+        # the kind (a BOOL field is one byte).
+        self.char = "char"
+        self.buffer = None
+        self.field = self
 
 
 TEXT_LONG = "0123456789" * 10  # longer than every buffer below
@@ -160,10 +169,24 @@ SCALARS = [
     # reads v through it), ("raw", a) the address a itself.
     Kind("POINTER", "QUAD PTR", "ptr", "long long *", 8, [("at", 1234567890123), ("raw", 0x0123456789ABCDEF)],
          ("raw", 0x0A5A5A5A5A5A5A5A)),
-    Kind("ASCIIZ", "ASCIIZ", "z", "char *", 8, ["hello world", "", TEXT_LONG]),
-    Kind("STRINGZ32", "STRINGZ * 32", "zn", "char *", 32, ["hello world", "", TEXT_31, TEXT_LONG]),
     Kind("STRING", "STRING", "str", "const char *", 8, ["hello world", "", TEXT_LONG]),
 ]
+
+
+def text_kinds(word, fixed_word, char):
+    """A NUL-terminated text kind without and with a length of 32."""
+    whole = Kind(word, word, "z", char + " *", 8, ["hello world", "", TEXT_LONG])
+    fixed = Kind(fixed_word + "32", fixed_word + " * 32", "zn", char + " *", 32,
+                 ["hello world", "", TEXT_31, TEXT_LONG])
+    for k in (whole, fixed):
+        k.char, k.buffer = char, fixed
+    return [whole, fixed]
+
+
+SCALARS += text_kinds("ASCIIZ", "STRINGZ", "char") + text_kinds("WSTRINGZ", "WSTRINGZ", "wchar_t")
+# BOOL: a 64-bit integer in a variable, one byte (modulo 256) in a field.
+SCALARS.insert(6, Kind("BOOL", "BOOL", "s", "long long", 8, [-1, 0, 1, I64_MIN, I64_MAX], 0x5AA55AA55AA55AA5))
+SCALARS[6].field = Kind("BOOL", "BOOL", "u", "unsigned char", 1, [], 0xA5)
 
 KIND = {k.name: k for k in SCALARS}
 
@@ -270,7 +293,7 @@ def c_lit(k, v):
     if k.cls == "ptr":
         return "(long long *)0x%xULL" % v[1]  # an "at" pointer is made by the caller
     if k.cls in TEXT:
-        return '"%s"' % v
+        return c_string(k, v)
     return "(%s){%s}" % (k.ctype, ", ".join(c_lit(fk, fv) for (_, fk), fv in zip(k.fields, v)))
 
 
@@ -301,13 +324,24 @@ def c_show(k, expr, v):
             return "%lld", ["*(%s)" % expr]
         return "%016llx", ["(unsigned long long)(%s)" % expr]
     if k.cls in TEXT:
-        return "[%s]%u", [expr, "(unsigned)strlen(%s)" % expr]
+        wide = k.char == "wchar_t"
+        return "[%s]%u", ["narrow(%s)" % expr if wide else expr, "(unsigned)%slen(%s)" % ("wcs" if wide else "str", expr)]
     fmts, args = [], []
     for f, fk in k.fields:
         fm, a = c_show(fk, "(%s).%s" % (expr, f), None)
         fmts.append(fm)
         args += a
     return ",".join(fmts), args
+
+
+def c_string(k, text):
+    """A C string literal of the text, of the kind's characters."""
+    return '%s"%s"' % ("L" if k.char == "wchar_t" else "", text)
+
+
+def c_copy(k, to, text):
+    """A C statement copying the text to the characters at `to`."""
+    return "%s((%s *)(%s), %s);" % ("wcscpy" if k.char == "wchar_t" else "strcpy", k.char, to, c_string(k, text))
 
 
 def b_set(k, place, v, cell):
@@ -431,7 +465,7 @@ def c_param(k, byref=False):
     if k.cls == "str":
         return "char **" if byref else "const char *"
     if k.cls in ("z", "zn"):
-        return "char *"
+        return k.char + " *"
     return k.ctype + (" *" if byref else "")
 
 
@@ -486,7 +520,7 @@ def declare_cells():
 
 def guard_type(k):
     """The TYPE that holds a place of kind k between two guard fields."""
-    inner = {"z": "STRINGZ * 32", "zn": "STRINGZ * 32", "str": "STRING"}.get(k.cls)
+    inner = k.buffer.decl if k.buffer else "STRING" if k.cls == "str" else None
     guard = "QUAD" if inner else k.decl
     return ["TYPE GD_%s" % k.name, "  pre AS %s" % guard, "  v AS %s" % (inner or k.decl), "  post AS %s" % guard,
             "END TYPE"]
@@ -496,7 +530,7 @@ def guard_value(k):
     """(kind of the guard fields, their value)."""
     if k.cls in TEXT:
         return KIND["QUAD"], 0x5AA55AA55AA55AA5
-    return k, k.guard
+    return k.field, k.field.guard
 
 
 def declare(c, params, result="QUAD"):
@@ -546,7 +580,7 @@ def declare_byref(c):
     if c.place == "global":
         c.module.append(("GLOBAL G%d AS %s" % (n, x.decl), False))
     else:
-        c.line("  " + {"field": "LOCAL g AS GD_%s" % k.name, "zvar": "LOCAL x AS STRINGZ * 32",
+        c.line("  " + {"field": "LOCAL g AS GD_%s" % k.name, "zvar": "LOCAL x AS %s" % (k.buffer and k.buffer.decl),
                        "elem": "DIM x(3) AS %s" % x.local}.get(c.place, "LOCAL x AS %s" % x.local))
     gk, gv = guard_value(k)
     if c.place == "field":
@@ -561,18 +595,19 @@ def declare_byref(c):
                   '  PRINT "C%d.ret="; r' % n, "END SUB"]
     else:
         c.line("  r = D%d(%s)" % (n, place))
-    # What the place holds: a `STRINGZ * 32` place up to 31 characters.
-    held = KIND["STRINGZ32"] if k.cls == "z" and c.place in ("field", "zvar") else x
+    # What the place holds: a buffer of 32 up to 31 characters, a field its
+    # field's width.
+    held = k.buffer if k.cls == "z" and c.place in ("field", "zvar") else x.field if c.place == "field" else x
     got = assign(k, assign(held, v_in))
     # What C stores: a text in capitals, in place (31 characters into a
     # `STRINGZ * 32` parameter), another kind its next edge value.
     target = "p" if k.cls in ("z", "zn") else "*p"
     body = [c.c_says("in", k, target, got, c_text(k, got))]
     if k.cls in ("z", "str"):
-        body.append("for (char *s = %s; *s; ++s) if (*s >= 'a' && *s <= 'z') *s -= 32;" % target)
+        body.append("for (%s *s = %s; *s; ++s) if (*s >= 'a' && *s <= 'z') *s -= 32;" % (k.char, target))
         after = got.upper()
     elif k.cls == "zn":
-        body.append('strcpy(p, "%s");' % TEXT_31)
+        body.append(c_copy(k, "p", TEXT_31))
         after = TEXT_31
     else:
         body += c_value(k, v_out, c, "w") + ["*p = w;"]
@@ -601,7 +636,7 @@ def declare_result(c):
         # A float made from a double leaves the double's high bits behind.
         arg_kind, arg, body = double, b_lit(double, v), ["float r = (float)x;"]
     elif k.cls in TEXT:
-        arg_kind, arg, body = quad, "0", ['static char t[] = "%s";' % v, "char *r = t;"]
+        arg_kind, arg, body = quad, "0", ["static %s t[] = %s;" % (k.char, c_string(k, v)), "%s *r = t;" % k.char]
     else:
         arg_kind, arg, body = quad, "0", c_value(k, v, c, "r")
     declare(c, [param_decl(arg_kind, "x")], k.decl)
@@ -691,7 +726,7 @@ def callee_byref(c, header):
     c.line("END FUNCTION")
     # The place lies between 16 guard bytes on either side.
     if k.cls in TEXT:
-        size = {"z": max(len(got) + 1, 32), "zn": 32, "str": 8}[k.cls]
+        size = "sizeof(%s) * %d" % (k.char, {"z": max(len(got) + 1, 32), "zn": 32, "str": 8}[k.cls])
     else:
         size = "sizeof(%s)" % k.ctype
     body = ["static unsigned char buf[16 + %s + 16] __attribute__((aligned(16)));" % size,
@@ -699,12 +734,12 @@ def callee_byref(c, header):
     if k.cls == "str":
         body += ['static char text[] = "%s";' % got, "char *held = text;", "memcpy(buf + 16, &held, 8);"]
     elif k.cls in TEXT:
-        body.append('strcpy((char *)buf + 16, "%s");' % got)
+        body.append(c_copy(k, "buf + 16", got))
     else:
         body += c_value(k, v_in, c, "v") + ["memcpy(buf + 16, &v, sizeof v);"]
     body += ["typedef long long (*F)(void *);", "long long r = ((F)fp)(buf + 16);"]
     if k.cls in ("z", "zn"):
-        body.append(c.c_says("v", k, "(char *)buf + 16", after, c_text(k, after)))
+        body.append(c.c_says("v", k, "(%s *)(buf + 16)" % k.char, after, c_text(k, after)))
     elif k.cls != "str":
         body += ["memcpy(&v, buf + 16, sizeof v);", c.c_says("v", k, "v", after, c_text(k, after))]
     body += ['out("C%d.guard=%%s", guard(buf, sizeof buf, %s));' % (n, size),
@@ -867,7 +902,8 @@ def basic_cells():
 
 
 def make_basic(c):
-    n, p, x = c.id, c.kind, c.other
+    n, p = c.id, c.kind
+    x = c.other.field if c.place == "field" else c.other  # what the place holds
     x0, w, v2 = c.values
     held = assign(x, x0)
     after = assign(x, assign(p, w))
@@ -880,7 +916,7 @@ def make_basic(c):
         # over it.
         c.line("  G%d = %s" % (n, v2))
         c.module.append(("GLOBAL G%d AS %s" % (n, x.decl), False))
-        if x is p:
+        if x.name == p.name:
             after = assign(x, v2)
     c.line("END SUB")
     place = {"var": "x", "global": "G%d" % n, "elem": "x(2)", "field": "g.v", "param": "x"}[c.place]
@@ -896,7 +932,7 @@ def make_basic(c):
     elif c.place == "elem":
         c.line("  DIM x(3) AS %s" % x.decl)
     elif c.place == "field":
-        c.line("  LOCAL g AS GD_%s" % x.name)
+        c.line("  LOCAL g AS GD_%s" % c.other.name)
         c.line("  g.pre = %s : g.post = %s" % (b_lit(x, x.guard), b_lit(x, x.guard)))
     c.line("  %s = %s" % (place, b_lit(x, x0)))
     c.line("  %s%d %s" % ("M" if c.place == "param" else "B", n, place))
@@ -928,6 +964,7 @@ C_PRELUDE = r"""/* Generated by tests/e2e/basic_boundary.py. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <wchar.h>
 static void out(const char *fmt, ...) {
   char line[1024];
   va_list ap;
@@ -937,6 +974,14 @@ static void out(const char *fmt, ...) {
   fputs(line, stdout);
   fputs("\n", stdout);
   fflush(stdout);
+}
+/* A UTF-16 text of ASCII characters as a narrow one. */
+static const char *narrow(const wchar_t *w) {
+  static char text[1024];
+  unsigned i = 0;
+  for (; w[i] && i < sizeof text - 1; ++i) text[i] = w[i] < 128 ? (char)w[i] : '?';
+  text[i] = 0;
+  return text;
 }
 static unsigned fbits(float f) { unsigned u; memcpy(&u, &f, 4); return u; }
 static unsigned long long dbits(double d) { unsigned long long u; memcpy(&u, &d, 8); return u; }
