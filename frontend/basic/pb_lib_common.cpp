@@ -174,6 +174,14 @@ comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string
   return comp_status_ok(status);
 }
 
+ir_value pb_lib_number_cell(pb_lower_ctx* ctx, ir_type cell, const text_span* span) {
+  // One cell of each type serves the routine: a statement writes it,
+  // the run-time routine fills it and the statement reads it back.
+  ir_value& shared = pb_routine_state_of(ctx)->field_cells[cell.kind == IR_TYPE_F64 ? 1 : 0];
+  if (shared.id == 0) shared = pb_emit_entry_alloca(ctx, &cell, span);
+  return shared;
+}
+
 ir_type pb_lib_field_memory_type(const pb_type& type) {
   if (pb_type_is_intlike(&type)) return pb_memory_int_type(&type);
   return pb_slot_ir_type(type.kind);
@@ -200,12 +208,8 @@ comp_status pb_lib_field_target(comp_status* status, pb_lower_ctx* ctx, string_v
   out->cell = out->place.address;
   ir_type memory{}, cell{};
   if (!narrow_number_field(out->place.field->type, &memory, &cell)) return comp_status_ok(status);
-  // One cell of each type serves the routine: a statement writes it,
-  // the run-time routine fills it and the statement reads it back.
   out->own_cell = true;
-  ir_value& shared = pb_routine_state_of(ctx)->field_cells[cell.kind == IR_TYPE_F64 ? 1 : 0];
-  if (shared.id == 0) shared = pb_emit_entry_alloca(ctx, &cell, span);
-  out->cell = shared;
+  out->cell = pb_lib_number_cell(ctx, cell, span);
   ir_value now{}, wide{};
   ir_builder_emit_load(&now, &ctx->builder, &out->place.address, &memory, span);
   ir_builder_emit_cast(&wide, &ctx->builder, &now, &cell, span);

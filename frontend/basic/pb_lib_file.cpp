@@ -603,7 +603,19 @@ comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
   // A CUR value is read in its stored form, the scaled integer.
   if (!record && (!var->has_storage || !get_reads(var->type)))
     return pb_lib_refuse_place(status, ctx, "GET #", kGetPlaces, var->type, target, span);
-  emit_get(ctx, handle, pb_lib_data_address(ctx, var, span), var->type, record, span);
+  ir_value address = pb_lib_data_address(ctx, var, span);
+  ir_type slot = pb_slot_ir_type(var->type.kind);
+  if (!record && pb_var_place_type(var).bits < slot.bits) {
+    // A BYREF parameter's place narrower than the slot the run-time routine
+    // writes: the value is read into a cell holding the place's value (a
+    // read that fails leaves it) and stored in the place's width.
+    ir_value cell = pb_lib_number_cell(ctx, slot, span);
+    pb_emit_store(ctx, cell, pb_load_var_place(ctx, var, address, *span), *span);
+    emit_get(ctx, handle, cell, var->type, nullptr, span);
+    KX_TRY(pb_store_var_place(status, ctx, var, address, pb_load_slot(ctx, cell, var->type.kind, *span), *span));
+  } else {
+    emit_get(ctx, handle, address, var->type, record, span);
+  }
   var->has_const_int = 0;
   var->has_const_float = 0;
   var->has_const_text = 0;

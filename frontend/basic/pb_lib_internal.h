@@ -57,6 +57,10 @@ comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string
 // back to n characters first.
 comp_status pb_lib_element_done(comp_status* status, pb_lower_ctx* ctx, const pb_lib_target& target,
                                 const text_span* span);
+// The routine's cell of `cell`'s type (i64 or f64) that a run-time routine
+// fills for a number place narrower than what it writes: a record field, a
+// BYREF parameter's place (pb_var_place_type).
+ir_value pb_lib_number_cell(pb_lower_ctx* ctx, ir_type cell, const text_span* span);
 // The IR type a record field of `type` holds its value in: a narrow
 // integer for BYTE, WORD, DWORD and BOOL, else what a variable's slot
 // holds (pb_slot_ir_type: f32 for SINGLE).

@@ -194,8 +194,9 @@ struct pb_routine_state {
   vector gosub_returns;  // ir_basic_block*, the return block of each GOSUB; its index is the GOSUB's number
   vector try_frames;     // pb_try_frame
   vector with_frames;    // pb_with_frame, innermost last
-  // The i64 and the f64 cell a run-time routine fills for a record field
-  // narrower than what it writes (pb_lib_field_target), made at first use.
+  // The i64 and the f64 cell a run-time routine fills for a record field or
+  // a BYREF parameter's place narrower than what it writes
+  // (pb_lib_number_cell), made at first use.
   ir_value field_cells[2];
   ir_basic_block* error_handler_block;
   // Error handling. A routine whose body holds TRY or ON ERROR pops its own

@@ -226,6 +226,20 @@ void pb_emit_store(pb_lower_ctx* ctx, const ir_value& address, const ir_value& v
 
 ir_value pb_emit_cast_to(pb_lower_ctx* ctx, const ir_value& value, ir_type type, text_span span) {
   if (value.type.kind == type.kind) return value;
+  bool to_int = type.kind >= IR_TYPE_I8 && type.kind <= IR_TYPE_I64;
+  if (value.kind == IR_VALUE_CONST_INT && to_int && type.bits < 64) {
+    // A constant is cut to the type's width as the cast cuts it.
+    u64 bits = static_cast<u64>(ir_value_const_int(&value)) & ((u64{1} << type.bits) - 1);
+    if (type.is_signed && (bits >> (type.bits - 1)) != 0) bits |= ~((u64{1} << type.bits) - 1);
+    ir_value cut{};
+    ir_value_make_const_int(&cut, &type, static_cast<i64>(bits));
+    return cut;
+  }
+  if (value.kind == IR_VALUE_CONST_FLOAT && type.kind == IR_TYPE_F32) {
+    ir_value rounded{};
+    ir_value_make_const_float(&rounded, &type, static_cast<float>(ir_value_const_float(&value)));
+    return rounded;
+  }
   ir_value cast{};
   ir_builder_emit_cast(&cast, &ctx->builder, &value, &type, &span);
   return cast;
