@@ -79,11 +79,10 @@ bool pb_abi_param_holds_text_copy(const pb_param* param) {
          param->type.fixed_length == 0;
 }
 
-bool pb_abi_lends_whole_text(const pb_routine* routine, const pb_param* param) {
-  if (!routine || !param) return false;
+bool pb_abi_lends_whole_text(const pb_param* param) {
+  if (!param) return false;
   pb_type_kind kind = param->type.kind;
-  return param->by_reference && (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) &&
-         param->type.fixed_length == 0 && pb_abi_is_foreign(routine);
+  return param->by_reference && (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) && param->type.fixed_length == 0;
 }
 
 ir_value pb_abi_pass_argument(pb_lower_ctx* ctx, const pb_routine* routine, const pb_param* param,

@@ -38,11 +38,11 @@ ir_type pb_abi_place_type(pb_type_kind kind);
 // routine another program (a DLL) or another object of the link defines.
 bool pb_abi_is_foreign(const pb_routine* routine);
 
-// Whether a BYREF ASCIIZ or WSTRINGZ parameter without a length is lent the
-// whole text: one of code another compiler built, which reads and writes
-// the text in place as far as it goes (a routine of the program holds the
-// 8 characters of such a place and is lent a copy of them).
-bool pb_abi_lends_whole_text(const pb_routine* routine, const pb_param* param);
+// Whether the parameter is lent the whole text: a BYREF ASCIIZ or WSTRINGZ
+// without a length, which reads and writes the text in place as far as it
+// goes (its capacity is not known to the routine: a routine of the program
+// stores at most as many characters as the place holds, pb_store_scalar).
+bool pb_abi_lends_whole_text(const pb_param* param);
 
 // Whether a BYVAL parameter is given a text's address and holds a copy of
 // the whole text as a text of its own (an ASCIIZ or WSTRINGZ without a

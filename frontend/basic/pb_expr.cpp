@@ -458,9 +458,8 @@ comp_status pass_buffer(comp_status* status, pb_expr_lexer* lx, const pb_param* 
 }
 
 // A buffer of `kind` (STRINGZ or WSTRINGZ) holding the whole of a text, a
-// heap block freed after the call: its characters and the terminating zero,
-// at least the 8 characters an ASCIIZ or WSTRINGZ place holds (a UTF-16
-// copy has no more units than the text has bytes).
+// heap block freed after the call: its characters and the terminating zero
+// (a UTF-16 copy has no more units than the text has bytes).
 comp_status pass_whole_text(comp_status* status, pb_expr_lexer* lx, pb_type_kind kind, const pb_value& a,
                             ir_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
@@ -470,10 +469,6 @@ comp_status pass_whole_text(comp_status* status, pb_expr_lexer* lx, pb_type_kind
   KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, lx->span, &text));
   ir_value length = emit_call(lx, sv("bestof_strlen"), pb_ir_i64(), &text, 1);
   ir_value units = emit_binary(lx, IR_OP_ADD, pb_ir_i64(), length, const_i64(1));
-  ir_value small = as_i64(lx, emit_cmp(lx, IR_OP_CMP_LT, units, const_i64(8)));
-  ir_value raise = emit_binary(lx, IR_OP_MUL, pb_ir_i64(), small,
-                               emit_binary(lx, IR_OP_SUB, pb_ir_i64(), const_i64(8), units));
-  units = emit_binary(lx, IR_OP_ADD, pb_ir_i64(), units, raise);
   bool wide = kind == PB_TYPE_WSTRINGZ;
   ir_value bytes = wide ? emit_binary(lx, IR_OP_MUL, pb_ir_i64(), units, const_i64(2)) : units;
   ir_value block = emit_call(lx, sv("malloc"), pb_ir_ptr(), &bytes, 1);
@@ -502,21 +497,16 @@ comp_status pass_number(comp_status* status, pb_expr_lexer* lx, pb_type_kind kin
   return comp_status_ok(status);
 }
 
-// Whether a buffer of `length` (0: an ASCIIZ without one, 8 bytes) is lent
-// itself for its whole text: one that holds at least the 8 bytes an ASCIIZ
-// place holds, so a routine of the program declared without LIB stays in it.
-bool whole_text_place(i64 length) { return length == 0 || length >= 8; }
-
 // Whether a BYREF parameter of `p`'s kind can take the address the value
 // was read from: a place whose slot holds that kind, or a fixed buffer at
 // least as large as the parameter's. An array element's 8-byte cell holds
 // no more than its slot type: an EXT element has no room for the two bytes
 // a routine may write after its double.
-bool place_fits_param(const pb_routine* r, const pb_param* p, const pb_value& a) {
+bool place_fits_param(const pb_param* p, const pb_value& a) {
   pb_type_kind kind = p->type.kind;
   bool buffer = kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
   bool buffer_fits = !buffer || (p->type.fixed_length > 0 && a.address_length >= p->type.fixed_length) ||
-                     (pb_abi_lends_whole_text(r, p) && whole_text_place(a.address_length));
+                     pb_abi_lends_whole_text(p);
   bool cell_fits = !a.from_element || !pb_type_kind_is_float(kind) ||
                    pb_slot_ir_type(kind).bits / 8 >= pb_type_facts(kind).size;
   return pb_value_has_address(&a) && !a.is_udt_address && slot_class(kind) == slot_class(a.address_kind) &&
@@ -544,12 +534,12 @@ bool stores_back(pb_type_kind kind) {
 // temporary then holds is stored back into the place by that place's own
 // rules (converted, cut to a fixed length, through a fresh subscript test),
 // so the routine's write is kept.
-comp_status lend_temporary(comp_status* status, pb_expr_lexer* lx, const pb_routine* r, const pb_param* p,
-                           const pb_value& a, ir_value* out, std::vector<after_call>* after) {
+comp_status lend_temporary(comp_status* status, pb_expr_lexer* lx, const pb_param* p, const pb_value& a,
+                           ir_value* out, std::vector<after_call>* after) {
   pb_lower_ctx* ctx = lx->ctx;
   pb_type_kind kind = p->type.kind;
   u32 hold = 0;
-  bool whole_text = pb_abi_lends_whole_text(r, p);
+  bool whole_text = pb_abi_lends_whole_text(p);
   if (whole_text) {
     KX_TRY(pass_whole_text(status, lx, kind, a, out));
   } else if (pb_type_kind_is_text(kind)) {
@@ -592,11 +582,11 @@ ir_value take_lent(pb_expr_lexer* lx, const after_call& a) {
 // field's 10 bytes hold an EXT place; a text for a STRING or WSTRING, a
 // VARIANT), or it is a buffer of the same kind at least as large as the
 // parameter's.
-bool field_fits_param(const pb_routine* r, const pb_param* p, const pb_udt_field* field) {
+bool field_fits_param(const pb_param* p, const pb_udt_field* field) {
   pb_type_kind kind = p->type.kind;
   pb_type_kind held = field->type.kind;
   if (pb_type_kind_is_text(kind)) return pb_type_kind_is_text(held);
-  if (pb_abi_lends_whole_text(r, p)) return held == kind && whole_text_place(field->type.fixed_length);
+  if (pb_abi_lends_whole_text(p)) return held == kind;
   if (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ)
     return held == kind && p->type.fixed_length > 0 && field->type.fixed_length >= p->type.fixed_length;
   if (is_number_kind(kind)) return held == kind && pb_type_byte_size(&field->type) * 8 >= pb_abi_place_type(kind).bits;
@@ -673,13 +663,13 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
   if (!is_text_value(a) && !a.is_variant && pb_type_kind_is_text(kind))
     return report(status, lx, "STRING parameter requires a text argument");
   if (by_ref && a.from_field) {
-    if (field_fits_param(r, p, a.from_field)) return lend_field(status, lx, a, out, after);
-    if (stores_back(kind)) return lend_temporary(status, lx, r, p, a, out, after);
+    if (field_fits_param(p, a.from_field)) return lend_field(status, lx, a, out, after);
+    if (stores_back(kind)) return lend_temporary(status, lx, p, a, out, after);
   }
-  bool lends_place = by_ref && place_fits_param(r, p, a);
+  bool lends_place = by_ref && place_fits_param(p, a);
   if (by_ref && a.read_from && !a.is_udt_address && stores_back(kind) &&
       (!lends_place || element_lent_as_copy(r, a)))
-    return lend_temporary(status, lx, r, p, a, out, after);
+    return lend_temporary(status, lx, p, a, out, after);
   if (kind == PB_TYPE_VARIANT)
     return pass_variant(status, lx, p, pb_param_handed_over(r, p), a, out, after);
   bool buffer = kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
@@ -692,10 +682,10 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
     return comp_status_ok(status);
   }
   // A text for a buffer parameter goes as a text of the buffer's own
-  // encoding: BYREF to code another compiler built the whole of it, BYVAL
-  // as its address, a narrow text for a WSTRINGZ as its UTF-16 copy.
+  // encoding: BYREF without a length the whole of it, BYVAL as its
+  // address, a narrow text for a WSTRINGZ as its UTF-16 copy.
   bool wide_copy = buffer && !by_ref && kind == PB_TYPE_WSTRINGZ && is_text_value(a) && a.kind != PB_VALUE_WSTRING;
-  if ((by_ref && pb_abi_lends_whole_text(r, p)) || wide_copy) {
+  if ((by_ref && pb_abi_lends_whole_text(p)) || wide_copy) {
     KX_TRY(pass_whole_text(status, lx, kind, a, out));
     after->push_back({after_kind::release_value, *out, nullptr, {}, 0, PB_TYPE_INVALID, 0, true});
     return comp_status_ok(status);

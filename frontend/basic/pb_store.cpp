@@ -288,9 +288,21 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       ir_value source{};
       KX_TRY(pb_value_require_ptr_ir(status, ctx, value, where, &source));
       if (stored) {
+        bool wide = type.kind == PB_TYPE_WSTRINGZ;
         ir_value destination = target->by_reference ? e.load(target->storage, pb_ir_ptr()) : target->storage;
-        ir_value args[3] = {destination, source, emitter::i64c(type.fixed_length > 0 ? type.fixed_length : 8)};
-        e.call(type.kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n", pb_ir_ptr(), args, 3);
+        ir_value capacity = emitter::i64c(type.fixed_length > 0 ? type.fixed_length : 8);
+        if (target->by_reference && type.fixed_length == 0) {
+          // A BYREF place without a length was lent its text whole, by
+          // this program or another: it holds as many characters as that.
+          ir_value held = e.call(wide ? "bestof_wstr_len" : "bestof_strlen", pb_ir_i64(), &destination, 1);
+          ir_value one = emitter::i64c(1);
+          ir_value sum{};
+          ir_type i64t = pb_ir_i64();
+          ir_builder_emit_binary(&sum, &ctx->builder, IR_OP_ADD, &i64t, &held, &one, &where);
+          capacity = sum;
+        }
+        ir_value args[3] = {destination, source, capacity};
+        e.call(wide ? "bestof_wstrcpy_n" : "bestof_strcpy_n", pb_ir_ptr(), args, 3);
       }
       // The buffer holds a copy: a text made for the store is done.
       KX_TRY(pb_release_used_text(status, ctx, value, &source, where));
