@@ -132,10 +132,13 @@ class Kind:
         # WSTRINGZ without a length is a buffer of 8 bytes or 8 units, so
         # its values are held in a STRING.
         self.local = "STRING" if cls == "z" else decl
-        # A text's C character type; the kind that holds it in a buffer of
-        # 32 (`STRINGZ * 32` for an ASCIIZ); the kind of a TYPE's field of
-        # the kind (a BOOL field is one byte).
-        self.char = "char"
+        # A text's C characters: their type, the prefix of the C library's
+        # routines for them and of a literal of them, and the routine that
+        # makes them a narrow text to print.
+        self.char, self.c_lib, self.c_prefix, self.c_narrow = "char", "str", "", ""
+        # The kind that holds a text in a buffer of 32 (`STRINGZ * 32` for
+        # an ASCIIZ); the kind of a TYPE's field of the kind (a BOOL field
+        # is one byte).
         self.buffer = None
         self.field = self
 
@@ -173,17 +176,21 @@ SCALARS = [
 ]
 
 
-def text_kinds(word, fixed_word, char):
-    """A NUL-terminated text kind without and with a length of 32."""
+def text_kinds(word, fixed_word, wide):
+    """A NUL-terminated text kind without and with a length of 32, of bytes
+    or of UTF-16 units."""
+    char = "wchar_t" if wide else "char"
     whole = Kind(word, word, "z", char + " *", 8, ["hello world", "", TEXT_LONG])
     fixed = Kind(fixed_word + "32", fixed_word + " * 32", "zn", char + " *", 32,
                  ["hello world", "", TEXT_31, TEXT_LONG])
     for k in (whole, fixed):
-        k.char, k.buffer = char, fixed
+        k.buffer = fixed
+        if wide:
+            k.char, k.c_lib, k.c_prefix, k.c_narrow = char, "wcs", "L", "narrow"
     return [whole, fixed]
 
 
-SCALARS += text_kinds("ASCIIZ", "STRINGZ", "char") + text_kinds("WSTRINGZ", "WSTRINGZ", "wchar_t")
+SCALARS += text_kinds("ASCIIZ", "STRINGZ", False) + text_kinds("WSTRINGZ", "WSTRINGZ", True)
 # BOOL: a 64-bit integer in a variable, one byte (modulo 256) in a field.
 SCALARS.insert(6, Kind("BOOL", "BOOL", "s", "long long", 8, [-1, 0, 1, I64_MIN, I64_MAX], 0x5AA55AA55AA55AA5))
 SCALARS[6].field = Kind("BOOL", "BOOL", "u", "unsigned char", 1, [], 0xA5)
@@ -324,8 +331,7 @@ def c_show(k, expr, v):
             return "%lld", ["*(%s)" % expr]
         return "%016llx", ["(unsigned long long)(%s)" % expr]
     if k.cls in TEXT:
-        wide = k.char == "wchar_t"
-        return "[%s]%u", ["narrow(%s)" % expr if wide else expr, "(unsigned)%slen(%s)" % ("wcs" if wide else "str", expr)]
+        return "[%s]%u", ["%s(%s)" % (k.c_narrow, expr), "(unsigned)%slen(%s)" % (k.c_lib, expr)]
     fmts, args = [], []
     for f, fk in k.fields:
         fm, a = c_show(fk, "(%s).%s" % (expr, f), None)
@@ -336,12 +342,12 @@ def c_show(k, expr, v):
 
 def c_string(k, text):
     """A C string literal of the text, of the kind's characters."""
-    return '%s"%s"' % ("L" if k.char == "wchar_t" else "", text)
+    return '%s"%s"' % (k.c_prefix, text)
 
 
 def c_copy(k, to, text):
     """A C statement copying the text to the characters at `to`."""
-    return "%s((%s *)(%s), %s);" % ("wcscpy" if k.char == "wchar_t" else "strcpy", k.char, to, c_string(k, text))
+    return "%scpy((%s *)(%s), %s);" % (k.c_lib, k.char, to, c_string(k, text))
 
 
 def b_set(k, place, v, cell):
@@ -454,7 +460,8 @@ def wide(k):
     return KIND.get({"u": "QUAD", "s": "QUAD", "f32": "DOUBLE", "f64": "DOUBLE", "cur": "CUR", "ptr": "QUAD",
                      "z": "STRING", "zn": "STRING", "str": "STRING"}.get(k.cls), k)
 # The four register arguments before the fifth and sixth of a stack cell.
-FILLERS = [(KIND["QUAD"], "i1", 11), (KIND["DOUBLE"], "d2", 2.25), (KIND["QUAD"], "i3", 33), (KIND["DOUBLE"], "d4", -4.5)]
+FILLERS = [(KIND["QUAD"], "i1", 11), (KIND["DOUBLE"], "d2", 2.25), (KIND["QUAD"], "i3", 33),
+           (KIND["DOUBLE"], "d4", -4.5)]
 
 
 def param_decl(k, name, byref=False):
@@ -564,8 +571,8 @@ def declare_args(c):
     c.line("  r = D%d(%s)" % (n, ", ".join(written)))
     c.says("ret", "r", str(RET + n))
     body = [c.c_says(nm, ak, nm, v, c_text(ak, assign(ak, v))) for ak, nm, v in args] + ["return %d;" % (RET + n)]
-    c.c_funcs.append((EXPORTED + "long long d%d(%s)" % (n, ", ".join("%s %s" % (c_param(ak), nm) for ak, nm, _ in args)),
-                      body))
+    params = ", ".join("%s %s" % (c_param(ak), nm) for ak, nm, _ in args)
+    c.c_funcs.append((EXPORTED + "long long d%d(%s)" % (n, params), body))
     a, b = c.values
     c.shown = "%s, %s" % (b_text(k, assign(k, a)), b_text(k, assign(k, b)))
 
