@@ -43,6 +43,10 @@ ir_value zero_of(ir_type type) {
   return zero;
 }
 
+// Whether the routine's code is not the program's own: a DECLARE, whose
+// routine another program (a DLL) or another object of the link defines.
+bool is_foreign(const pb_routine* routine) { return routine->declare_only; }
+
 u64 record_size(pb_frontend* fe, const pb_param* param) {
   const pb_udt* udt = pb_find_struct(fe, param->type.name);
   return udt ? udt->size : 0;
@@ -70,8 +74,6 @@ ir_type pb_abi_place_type(pb_type_kind kind) {
   if (u32 bits = pb_unsigned_kind_bits(kind)) return int_of_width(bits / 8);
   return pb_slot_ir_type(kind);
 }
-
-bool pb_abi_is_foreign(const pb_routine* routine) { return routine->declare_only; }
 
 bool pb_abi_param_holds_text_copy(const pb_param* param) {
   pb_type_kind kind = param->type.kind;
@@ -105,7 +107,7 @@ ir_value pb_abi_pass_argument(pb_lower_ctx* ctx, const pb_routine* routine, cons
       // A routine of the program copies the record it is given on entry;
       // code another compiler built may write into the one it gets, which
       // must not be the caller's record.
-      if (!pb_abi_is_foreign(routine) || made.kind == IR_VALUE_CONST_INT) return made;
+      if (!is_foreign(routine) || made.kind == IR_VALUE_CONST_INT) return made;
       u64 size = record_size(ctx->fe, param);
       ir_value copy = pb_emit_entry_block(ctx, size, span);
       pb_call_routine(ctx, "memcpy", pb_ir_ptr(), {copy, made, pb_i64_const(static_cast<i64>(size))}, &span);
@@ -131,7 +133,7 @@ pb_value pb_abi_take_result(pb_lower_ctx* ctx, const pb_routine* routine, const 
     // a DLL's is not the program's to free.
     v.kind = PB_VALUE_STRING;
     v.is_variant = returns == PB_TYPE_VARIANT;
-    v.owned = !routine->declare_only;
+    v.owned = !is_foreign(routine);
     v.ir = result;
   } else if (returns == PB_TYPE_STRINGZ) {
     // An ASCIIZ result is the address of a text the routine keeps: the
@@ -197,7 +199,8 @@ bool starts_itself(pb_frontend* fe, const pb_routine* routine) {
     ir_type crossing = pb_abi_param_of(fe, vector_get<pb_param>(&routine->params, i)).ir;
     if (crossing.kind < IR_TYPE_I8 || crossing.kind > IR_TYPE_I64) return false;
   }
-  return routine->is_sub || (pb_abi_result_type(routine).kind == IR_TYPE_I64 && routine->return_type.kind != PB_TYPE_CUR);
+  return routine->is_sub ||
+         (pb_abi_result_type(routine).kind == IR_TYPE_I64 && routine->return_type.kind != PB_TYPE_CUR);
 }
 
 // The word for a parameter of `kind` given `value` (null: none given): a
@@ -304,7 +307,8 @@ comp_status make_starter(comp_status* status, pb_lower_ctx* ctx, const pb_routin
     // stored form.
     ir_value scale = pb_i64_const(PB_CUR_FACTOR);
     if (routine->is_sub) code = pb_i64_const(0);
-    else if (routine->return_type.kind == PB_TYPE_CUR) ir_builder_emit_binary(&code, &b, IR_OP_DIV, &i64, &result, &scale, &span);
+    else if (routine->return_type.kind == PB_TYPE_CUR)
+      ir_builder_emit_binary(&code, &b, IR_OP_DIV, &i64, &result, &scale, &span);
     else if (returns.kind == IR_TYPE_I64) code = result;
     else ir_builder_emit_cast(&code, &b, &result, &i64, &span);
     s = ir_builder_emit_return(status, &b, 1, &code, &span);
@@ -324,9 +328,10 @@ comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routi
   if (params > most)
     return pb_report_named(status, ctx, span, "THREAD CREATE hands its routine one value: XTHREAD CREATE hands more",
                            routine->name);
-  for (u64 i = 0; i < params; ++i)
-    KX_TRY(thread_word(status, ctx, vector_get<pb_param>(&routine->params, i)->type.kind, i < count ? &values[i] : nullptr,
-                       span, &words[i]));
+  for (u64 i = 0; i < params; ++i) {
+    pb_type_kind kind = vector_get<pb_param>(&routine->params, i)->type.kind;
+    KX_TRY(thread_word(status, ctx, kind, i < count ? &values[i] : nullptr, span, &words[i]));
+  }
   // A value the routine has no parameter for is not handed over (its
   // registers were never read): a text made for it is released.
   for (u64 i = params; i < count; ++i) KX_TRY(pb_release_used_text(status, ctx, &values[i], &values[i].ir, span));
@@ -351,7 +356,7 @@ namespace {
 // The name of a kind in a message: its own type word, or what it is.
 std::string kind_word(const pb_type& type) {
   switch (type.kind) {
-    case PB_TYPE_UDT: return std::string(type.name.data, type.name.length);
+    case PB_TYPE_UDT: return "TYPE " + std::string(type.name.data, type.name.length);
     case PB_TYPE_CONTAINER: return "container";
     case PB_TYPE_POINTER: return "pointer";
     default: break;
@@ -360,11 +365,11 @@ std::string kind_word(const pb_type& type) {
   return words.substr(0, words.find(' '));
 }
 
-// Why a value of `type` cannot cross to or from code another compiler
-// built, null when it can: VARIANTs, OBJECTs, CUX amounts and containers
-// are the run time's own objects; a WSTRING holds UTF-8 (a WSTRINGZ buffer
-// holds UTF-16); a record or GUID crosses as a parameter only, a GUID by
-// reference.
+// Whether a value of `type` can cross to or from code another compiler
+// built: VARIANTs, OBJECTs, CUX amounts and containers are the run time's
+// own objects and a WSTRING holds UTF-8 (a WSTRINGZ buffer holds UTF-16), so
+// none of them does; a record, a GUID and a WSTRINGZ cross as parameters
+// only, a GUID by reference.
 bool crosses_to_foreign(const pb_type& type, bool by_reference, bool result) {
   switch (type.kind) {
     case PB_TYPE_VARIANT:
@@ -401,7 +406,8 @@ comp_status refuse_crossing(comp_status* status, pb_frontend* fe, const pb_routi
     KX_TRY(pb_diag_named(status, fe, r->span, message.c_str(), name));
   }
   if (!r->is_sub && !crosses_to_foreign(r->return_type, false, true)) {
-    std::string message = "a " + kind_word(r->return_type) + " result cannot cross to or from code another compiler built";
+    std::string message =
+        "a " + kind_word(r->return_type) + " result cannot cross to or from code another compiler built";
     KX_TRY(pb_diag_named(status, fe, r->span, message.c_str(), r->name));
   }
   return comp_status_ok(status);
@@ -420,7 +426,7 @@ bool declare_agrees(const pb_routine* declared, const pb_routine* own) {
     const pb_param* d = vector_get<pb_param>(&declared->params, i);
     const pb_param* o = vector_get<pb_param>(&own->params, i);
     if (!same_type(d->type, o->type) || d->by_reference != o->by_reference ||
-        pb_param_is_array(d) != pb_param_is_array(o) || d->optional != o->optional)
+        pb_param_is_array(d) != pb_param_is_array(o))
       return false;
   }
   return true;

@@ -34,10 +34,6 @@ ir_type pb_abi_result_type(const pb_routine* routine);
 // parameters in that width; a place of the program of the kind holds the
 // value in its first bytes.
 ir_type pb_abi_place_type(pb_type_kind kind);
-// Whether the routine's code is not the program's own: a DECLARE, whose
-// routine another program (a DLL) or another object of the link defines.
-bool pb_abi_is_foreign(const pb_routine* routine);
-
 // Whether the parameter is lent the whole text: a BYREF ASCIIZ or WSTRINGZ
 // without a length, which reads and writes the text in place as far as it
 // goes (its capacity is not known to the routine: a routine of the program

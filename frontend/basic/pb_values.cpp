@@ -292,7 +292,8 @@ ir_type pb_var_place_type(const pb_var* var) {
 }
 
 ir_value pb_load_var_place(pb_lower_ctx* ctx, const pb_var* var, const ir_value& address, text_span span) {
-  return pb_emit_cast_to(ctx, pb_load(ctx, address, pb_var_place_type(var), span), pb_ir_from_pb_kind(var->type.kind), span);
+  ir_value held = pb_load(ctx, address, pb_var_place_type(var), span);
+  return pb_emit_cast_to(ctx, held, pb_ir_from_pb_kind(var->type.kind), span);
 }
 
 comp_status pb_store_var_place(comp_status* status, pb_lower_ctx* ctx, const pb_var* var, const ir_value& address,

@@ -1093,7 +1093,7 @@ TEST(BasicRefusals, ValuesThatCannotCrossACall) {
       {"lib_guid.bas", "DECLARE FUNCTION G LIB \"g.dll\" (BYVAL g AS GUID) AS LONG\n" + in_main(""),
        "lib_guid.bas:1:1: error: a BYVAL GUID parameter cannot cross to or from code another compiler built 'g'"},
       {"lib_record_result.bas", record + "DECLARE FUNCTION G LIB \"g.dll\" () AS R\n" + in_main(""),
-       "lib_record_result.bas:4:1: error: a R result cannot cross to or from code another compiler built 'G'"},
+       "lib_record_result.bas:4:1: error: a TYPE R result cannot cross to or from code another compiler built 'G'"},
       {"export_cux.bas", "#COMPILE DLL\nFUNCTION E(BYVAL c AS CUX) EXPORT AS LONG\nEND FUNCTION\n",
        "export_cux.bas:2:1: error: a BYVAL CUX parameter cannot cross to or from code another compiler built 'c'"},
       {"export_variant_result.bas", "#COMPILE DLL\nFUNCTION E() EXPORT AS VARIANT\nEND FUNCTION\n",
@@ -1111,9 +1111,9 @@ TEST(BasicRefusals, ValuesThatCannotCrossACall) {
        record + "SUB W(BYVAL r AS R)\nEND SUB\n" + in_main("  LOCAL h AS QUAD\n  THREAD CREATE W(1) TO h\n"),
        "thread_create_record.bas:9:3: error: a routine started on a thread takes numbers and STRINGs 'W'"},
       {"thread_create_two.bas",
-       "SUB W(BYVAL a AS LONG, BYVAL b AS DOUBLE)\nEND SUB\n" + in_main("  LOCAL h AS QUAD\n  THREAD CREATE W(1) TO h\n"),
+       "SUB W(BYVAL a AS LONG, BYVAL b AS DOUBLE)\nEND SUB\n" +
+           in_main("  LOCAL h AS QUAD\n  THREAD CREATE W(1) TO h\n"),
        "thread_create_two.bas:6:3: error: THREAD CREATE hands its routine one value: XTHREAD CREATE hands more 'W'"},
-
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
