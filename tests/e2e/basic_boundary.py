@@ -411,8 +411,8 @@ class Cell:
 
     def says(self, label, items, want, caller=False):
         """A BASIC line printing a labelled value, which must be `want`; with
-        `caller` the label is put after the text in the GLOBAL GWHO (a
-        routine C calls says so whom BASIC calls too)."""
+        `caller` the text of the GLOBAL GWHO stands before the label
+        ("direct." when BASIC itself made the call C also makes)."""
         who = '"; GWHO; "' if caller else ""
         self.line('  PRINT "C%d.%s%s="; %s' % (self.id, who, label, items))
         self.expect[label] = want
@@ -459,6 +459,8 @@ def wide(k):
     its own kind)."""
     return KIND.get({"u": "QUAD", "s": "QUAD", "f32": "DOUBLE", "f64": "DOUBLE", "cur": "CUR", "ptr": "QUAD",
                      "z": "STRING", "zn": "STRING", "str": "STRING"}.get(k.cls), k)
+
+
 # The four register arguments before the fifth and sixth of a stack cell.
 FILLERS = [(KIND["QUAD"], "i1", 11), (KIND["DOUBLE"], "d2", 2.25), (KIND["QUAD"], "i3", 33),
            (KIND["DOUBLE"], "d4", -4.5)]
@@ -510,10 +512,11 @@ DECLARE_OTHER = [("QUAD", "BYTE", 300, 200), ("BYTE", "QUAD", 255, 123456789), (
 def declare_places(k):
     """The places a BASIC program lends a C routine's BYREF parameter, each
     with its values: a field between two guard fields (every value), a
-    LOCAL, a `STRINGZ * 32` LOCAL, an array element, a GLOBAL, the BYREF
-    parameter of the routine that makes the call (the first value). A
-    record is a LOCAL (every value): it can stand between no guards, as
-    there are no arrays of records and no records in records."""
+    LOCAL, a LOCAL text buffer of 32 (`STRINGZ * 32`), an array element, a
+    GLOBAL, the BYREF parameter of the routine that makes the call (the
+    first value). A record is a LOCAL (every value): it can stand between
+    no guards, as there are no arrays of records and no records in
+    records."""
     places = {"type": ["var"], "z": ["field", "var", "zvar", "elem"], "zn": ["field", "zvar"],
               "str": ["field", "var"], "ptr": ["field", "var"]}.get(
         k.cls, ["field", "var", "elem", "global", "param"])
