@@ -29,7 +29,6 @@ built at every level and run under wine. WINEPREFIX defaults to the build
 tree's prefix. The last line gives the counts.
 """
 
-import argparse
 import bisect
 import os
 import re
@@ -41,6 +40,7 @@ from concurrent.futures import ThreadPoolExecutor
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "fuzz"))
 from differential import run  # noqa: E402
+from basic_checks import check_refusal_list, compile_refusals, parse_options  # noqa: E402
 
 REFUSALS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "basic_kind_place.refusals")
 
@@ -424,7 +424,6 @@ def program_text(cells):
     return "\n".join(lines) + "\n", spans
 
 
-ERROR_LINE = re.compile(r"^[^:\n]*\.bas:(\d+):(\d+): error: (.*)$", re.M)
 DECLARATION = re.compile(r"^\s*(DIM|LOCAL|GLOBAL|SUB|FUNCTION)\b")
 
 
@@ -437,19 +436,14 @@ def refuse_until_built(korvex, cells, work, name):
     problems = []
     for _ in range(len(cells) + 1):
         text, spans = program_text(left)
-        src = os.path.join(work, name + ".bas")
-        with open(src, "w") as f:
-            f.write(text)
-        code, out, err = run([korvex, "-c", src, "-o", os.path.join(work, name + ".obj")], work, timeout=300)
-        if code == 0:
+        problem, found = compile_refusals(korvex, work, name, text)
+        if problem:
+            return left, problems + [problem]
+        if not found:
             return left, problems
-        found = ERROR_LINE.findall(err)
-        if code != 1 or not found:
-            return left, problems + ["compile of %s ended with %d: %s" % (name, code, err.strip()[:2000])]
         firsts = [sp[0] for sp in spans]
         refused = set()
-        for line, col, msg in found:
-            line = int(line)
+        for line, msg in found:
             at = bisect.bisect_right(firsts, line) - 1
             if at < 0 or line > spans[at][1]:
                 return left, problems + ["%s: refusal outside every cell at line %d: %s" % (name, line, msg)]
@@ -457,7 +451,7 @@ def refuse_until_built(korvex, cells, work, name):
             if c.index in refused:
                 continue
             refused.add(c.index)
-            c.refusal = msg.strip()
+            c.refusal = msg
             written = text.split("\n")[line - 1]
             own = offset is not None and (line - first) in c.stmt_at
             declaration = DECLARATION.match(written)
@@ -536,19 +530,10 @@ def refusal_lines(cells):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--korvex", default=os.path.join(ROOT, "build", "korvex"))
-    ap.add_argument("--work", default=None)
-    ap.add_argument("--levels", default="0,2")
-    ap.add_argument("--jobs", type=int, default=2)
-    ap.add_argument("--only", default=None, help="one statement (ASSIGN, INCR, ..., ARRAY SORT)")
-    ap.add_argument("--update", action="store_true", help="write the list of refusals anew")
-    args = ap.parse_args()
-    os.environ.setdefault("WINEPREFIX", os.path.join(ROOT, "build", "wineprefix"))
-    os.environ["WINEDEBUG"] = "-all"
-    korvex = os.path.abspath(args.korvex)
+    args = parse_options(__doc__, lambda ap: ap.add_argument(
+        "--only", default=None, help="one statement (ASSIGN, INCR, ..., ARRAY SORT)"))
+    korvex, levels = args.korvex, args.levels
     work = args.work or tempfile.mkdtemp(prefix="kind-place-")
-    levels = args.levels.split(",")
     stmts = [args.only] if args.only else STATEMENTS
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
         results = list(pool.map(lambda s: run_statement(korvex, s, levels, work), stmts))
@@ -557,22 +542,10 @@ def main():
         problems += probs
         refusals += refusal_lines(cells)
         count += len(cells)
-    if args.update:
-        if args.only:
-            raise SystemExit("--update writes the whole list: leave out --only")
-        with open(REFUSALS, "w") as f:
-            f.write("".join(r + "\n" for r in refusals))
-    else:
-        want = set()
-        if os.path.exists(REFUSALS):
-            with open(REFUSALS) as f:
-                want = {l.rstrip("\n") for l in f if l.strip()}
-        if args.only:
-            want = {w for w in want if w.startswith(args.only + " ")}
-        for r in sorted(set(refusals) - want):
-            problems.append("refused, not in the list: " + r)
-        for r in sorted(want - set(refusals)):
-            problems.append("in the list, not refused: " + r)
+    if args.update and args.only:
+        raise SystemExit("--update writes the whole list: leave out --only")
+    problems += check_refusal_list(REFUSALS, refusals, args.update,
+                                   lambda line: not args.only or line.startswith(args.only + " "))
     for p in problems:
         print(p)
     print("%d cells, %d refused, %d problems (programs in %s)" % (count, len(refusals), len(problems), work))
