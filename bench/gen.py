@@ -7,6 +7,8 @@
   gen.py c --dead N OUT               one function of N updates of a value never read
   gen.py c --multiply N OUT           one block of N multiplications by a constant
   gen.py basic --routine N OUT        one routine of N lines updating a variable never read
+  gen.py c|basic --labels N OUT       one routine of N labels, each with a statement and a
+                                      jump forward or back to the first
   gen.py c --macro N OUT              a macro nested N deep that copies its argument 8 times
                                       (refused: its expansion is far beyond the bound)
   gen.py c --chain N OUT              N function-like macros, each calling the one before,
@@ -219,6 +221,27 @@ def basic_routine(n):
     return "".join(lines)
 
 
+def c_labels(n):
+    """One function of n labels, each before a statement and a test that
+    jumps forward, two or three labels on, or back to the start."""
+    lines = ["int labels(int x) {\n", "  int r = 0;\n"]
+    for i in range(n):
+        target = f"L{min(i + 2 + i % 2, n - 1)}" if i % 5 else "L0"
+        lines.append(f"L{i}:\n  r += {i % 7};\n  if (r > x + {i % 97}) goto {target};\n")
+    lines.append("  return r;\n}\n")
+    return "".join(lines)
+
+
+def basic_labels(n):
+    """The same in a BASIC routine: n labels, each with a line and a GOTO."""
+    lines = ["FUNCTION PBMAIN() AS LONG\n", "  LOCAL r AS LONG, x AS LONG\n", "  x = 5\n"]
+    for i in range(n):
+        target = f"L{min(i + 2 + i % 2, n - 1)}" if i % 5 else "L0"
+        lines.append(f"L{i}:\n  r = r + {i % 7}\n  IF r > x + {i % 97} THEN GOTO {target}\n")
+    lines.append("  FUNCTION = r\nEND FUNCTION\n")
+    return "".join(lines)
+
+
 def c_macro(n):
     return ("#define F(x) x x x x x x x x\n#define G(x) " + "F(" * n + "x" + ")" * n + "\nG(a+)\n")
 
@@ -240,6 +263,8 @@ def b64_sum_vars(n):
 SHAPES = {
     ("c", "--dead"): c_dead,
     ("c", "--multiply"): c_multiply,
+    ("c", "--labels"): c_labels,
+    ("basic", "--labels"): basic_labels,
     ("basic", "--routine"): basic_routine,
     ("c", "--macro"): c_macro,
     ("c", "--chain"): c_chain,
