@@ -221,25 +221,27 @@ def basic_routine(n):
     return "".join(lines)
 
 
-def c_labels(n):
-    """One function of n labels, each before a statement and a test that
-    jumps forward, two or three labels on, or back to the start."""
-    lines = ["int labels(int x) {\n", "  int r = 0;\n"]
+def labels(n, head, step, tail):
+    """One routine of n labels: head lines, then for each label the step
+    (formatted with i, its target, i % 7 and i % 97), then the tail. The
+    target is two or three labels on, or every fifth time the first."""
+    lines = list(head)
     for i in range(n):
         target = f"L{min(i + 2 + i % 2, n - 1)}" if i % 5 else "L0"
-        lines.append(f"L{i}:\n  r += {i % 7};\n  if (r > x + {i % 97}) goto {target};\n")
-    lines.append("  return r;\n}\n")
+        lines.append(step.format(i=i, target=target, m7=i % 7, m97=i % 97))
+    lines.extend(tail)
     return "".join(lines)
+
+
+def c_labels(n):
+    return labels(n, ["int labels(int x) {\n", "  int r = 0;\n"],
+                  "L{i}:\n  r += {m7};\n  if (r > x + {m97}) goto {target};\n", ["  return r;\n}\n"])
 
 
 def basic_labels(n):
-    """The same in a BASIC routine: n labels, each with a line and a GOTO."""
-    lines = ["FUNCTION PBMAIN() AS LONG\n", "  LOCAL r AS LONG, x AS LONG\n", "  x = 5\n"]
-    for i in range(n):
-        target = f"L{min(i + 2 + i % 2, n - 1)}" if i % 5 else "L0"
-        lines.append(f"L{i}:\n  r = r + {i % 7}\n  IF r > x + {i % 97} THEN GOTO {target}\n")
-    lines.append("  FUNCTION = r\nEND FUNCTION\n")
-    return "".join(lines)
+    return labels(n, ["FUNCTION PBMAIN() AS LONG\n", "  LOCAL r AS LONG, x AS LONG\n", "  x = 5\n"],
+                  "L{i}:\n  r = r + {m7}\n  IF r > x + {m97} THEN GOTO {target}\n",
+                  ["  FUNCTION = r\nEND FUNCTION\n"])
 
 
 def c_macro(n):
