@@ -358,21 +358,27 @@ comp_status optimizer_rewrite_terminator_target(comp_status* status, ir_basic_bl
   return comp_status_ok(status);
 }
 
-// The joins' side of the splits, once per join however many of its edges
-// were split: each phi takes its value from the new block where it took it
-// from the source, and the predecessors are what a rebuild would make them,
-// the unsplit ones in their order, then the new blocks (the last blocks so
-// far) in the order they were made. `splits` is in that order; `through` has
-// a null entry for every block below `original` and is left so.
+namespace {
+
+// One split edge: `through` is the new block that only branches to `join`.
 struct split_edge {
   ir_basic_block* join;
   ir_basic_block* source;
-  ir_basic_block* through;  // the new block that only branches to the join
+  ir_basic_block* through;
 };
 
-static void cfg_redirect_joins(std::vector<split_edge>& splits, std::vector<ir_basic_block*>& through, u64 original) {
+// The joins' side of the splits (`splits` in the order they were made;
+// every join and source lies below `original`), once per join however many
+// of its edges were split: each phi takes its value from the new block
+// where it took it from the source, and the predecessors are what a rebuild
+// would make them, the unsplit ones in their order, then the new blocks
+// (the last blocks so far) in the order they were made.
+void cfg_redirect_joins(std::vector<split_edge>& splits, u64 original) {
+  if (splits.empty()) return;
   std::stable_sort(splits.begin(), splits.end(),
                    [](const split_edge& a, const split_edge& b) { return a.join->index < b.join->index; });
+  // By source position, the new block of its edge into the join at hand.
+  std::vector<ir_basic_block*> through(original, nullptr);
   auto redirected = [&](const ir_basic_block* b) { return b && b->index < original ? through[b->index] : nullptr; };
   for (u64 first = 0, last; first < splits.size(); first = last) {
     ir_basic_block* join = splits[first].join;
@@ -401,6 +407,8 @@ static void cfg_redirect_joins(std::vector<split_edge>& splits, std::vector<ir_b
   }
 }
 
+}  // namespace
+
 // Splits every edge P->S where P has several successors, S several
 // predecessors and S begins with a phi, through a new block that only
 // branches to S. Splitting never makes a new critical edge, so one walk over
@@ -408,8 +416,8 @@ static void cfg_redirect_joins(std::vector<split_edge>& splits, std::vector<ir_b
 // of each split is done as it is found; the joins' side (phis and
 // predecessor lists) once per join at the end, so that a join of many
 // predecessors is walked once rather than once per split edge. A split
-// leaves a join's predecessor count as it was, so the tests see the same
-// counts either way.
+// leaves a join's predecessor count as it was, so putting off the joins'
+// side changes no decision of the walk.
 comp_status optimizer_split_critical_edges_function(comp_status* status, void*, ir_function* function) {
   if (!function || function->blocks.count == 0) return comp_status_ok(status);
   KX_TRY(optimizer_cfg_rebuild_on_entry(status, function));
@@ -436,9 +444,7 @@ comp_status optimizer_split_critical_edges_function(comp_status* status, void*, 
       splits.push_back(split_edge{s, p, n});
     }
   }
-  if (splits.empty()) return comp_status_ok(status);
-  std::vector<ir_basic_block*> through(original, nullptr);
-  cfg_redirect_joins(splits, through, original);
+  cfg_redirect_joins(splits, original);
   return comp_status_ok(status);
 }
 

@@ -494,9 +494,9 @@ comp_status pb_emit_gosub_release(comp_status* status, pb_lower_ctx* ctx, const 
 // made since. Nothing when the routine uses no GOSUB.
 comp_status pb_keep_gosub_depth(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* handler,
                                 const text_span* span);
-// The label row of a name, made (with a new block) on first mention.
 // The routine's label of the name (case ignored), or null.
 pb_label* pb_find_label(pb_lower_ctx* ctx, string_view name);
+// The label row of a name, made (with a new block) on first mention.
 pb_label* pb_find_or_add_label(pb_lower_ctx* ctx, const string_view* name);
 
 // SELECT CASE; `as_long` (SELECT CASE AS LONG) converts the selector as a
