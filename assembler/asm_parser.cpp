@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 namespace korvex {
 
@@ -144,13 +145,40 @@ comp_status parse_signed_integer(comp_status* status, asm_parser* parser, const 
   return comp_status_ok(status);
 }
 
+// The text of a construct as written from `from` to the end of `to`, for a
+// message: runs of blanks and line ends are one space, and a long text is
+// cut short.
+std::string written_text(const asm_parser* parser, const asm_token& from, const asm_token& to) {
+  constexpr u64 kShown = 60;  // characters a message quotes before "..."
+  std::string out;
+  if (!parser->lexer || !parser->lexer->source) return out;
+  const string_view source = parser->lexer->source->text;
+  bool blank = false;
+  for (u32 at = from.span.start; at < to.span.end && at < source.length; ++at) {
+    const char c = source.data[at];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      blank = true;
+      continue;
+    }
+    if (out.size() >= kShown) return out + "...";
+    if (blank) out += ' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
 comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* op) {
   asm_token open = parser_take(parser);  // "["
   op->kind = ASM_OPERAND_MEMORY;
   op->scale = 1;
   int sign = 1;
   bool any_term = false;
-  u32 displacement = 0;  // 32-bit wrapping sum
+  // The sum of the integer terms as written; the machine holds it in 32
+  // signed bits, and a sum beyond them (or beyond 64 bits on the way) is
+  // refused at the "]", never cut.
+  i64 displacement = 0;
+  bool displacement_too_wide = false;
   for (;;) {
     asm_token t = parser_peek(parser);
     switch (t.kind) {
@@ -164,8 +192,10 @@ comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* o
         break;
       case ASM_TOKEN_INTEGER: {
         parser_take(parser);
-        u32 v = static_cast<u32>(t.value);
-        displacement = sign < 0 ? displacement - v : displacement + v;
+        const i64 term = static_cast<i64>(t.value);
+        displacement_too_wide |= t.value > static_cast<u64>(INT64_MAX) ||
+                                 (sign < 0 ? __builtin_sub_overflow(displacement, term, &displacement)
+                                           : __builtin_add_overflow(displacement, term, &displacement));
         sign = 1;
         any_term = true;
         break;
@@ -220,7 +250,12 @@ comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* o
       case ASM_TOKEN_RBRACKET:
         parser_take(parser);
         if (!any_term) return parser_error(status, parser, t, "memory operand has no base, index or displacement");
-        op->displacement = static_cast<i32>(displacement);
+        if (displacement_too_wide || displacement != static_cast<i32>(displacement)) {
+          const std::string written = written_text(parser, open, t);
+          return parser_error_named(status, parser, open, "memory displacement does not fit 32 signed bits",
+                                    string_view{written.data(), written.size()});
+        }
+        op->displacement = displacement;
         return comp_status_ok(status);
       case ASM_TOKEN_EOF:
         return parser_error(status, parser, open, "unterminated memory operand");

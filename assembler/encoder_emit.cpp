@@ -353,6 +353,13 @@ comp_status enc_check_same_size(comp_status* status, const assembler_encoder* en
 
 comp_status enc_emit_rm_form(comp_status* status, const assembler_encoder* encoder, const enc_rm_form* form,
                              const enc_rm* rm, byte_buffer* buffer, fixup_table* fixups, text_span span) {
+  // A symbol's displacement counts from the end of the instruction, past
+  // the immediate: what is left must still fit its four bytes.
+  if (rm->has_fixup && !enc_int32(rm->fixup_addend - static_cast<i64>(form->imm_length)))
+    return enc_error_named(status, encoder, span,
+                           "memory displacement does not fit 32 signed bits once counted from the end of the "
+                           "instruction",
+                           rm->fixup_symbol);
   if (form->size16) KX_TRY(byte_buffer_append_u8(status, buffer, 0x66));
   if (form->mandatory_prefix) KX_TRY(byte_buffer_append_u8(status, buffer, form->mandatory_prefix));
   KX_TRY(enc_emit_rex_checked(status, encoder, buffer, form->rex_w, (form->reg >> 3) & 1, rm->rex_x, rm->rex_b,

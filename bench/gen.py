@@ -7,6 +7,8 @@
   gen.py c --dead N OUT               one function of N updates of a value never read
   gen.py c --multiply N OUT           one block of N multiplications by a constant
   gen.py basic --routine N OUT        one routine of N lines updating a variable never read
+  gen.py c|basic --labels N OUT       one routine of N labels, each with a statement and a
+                                      jump forward or back to the first
   gen.py c --macro N OUT              a macro nested N deep that copies its argument 8 times
                                       (refused: its expansion is far beyond the bound)
   gen.py c --chain N OUT              N function-like macros, each calling the one before,
@@ -221,6 +223,29 @@ def basic_routine(n):
     return "".join(lines)
 
 
+def labels(n, head, step, tail):
+    """One routine of n labels: head lines, then for each label the step
+    (formatted with i, its target, i % 7 and i % 97), then the tail. The
+    target is two or three labels on, or every fifth time the first."""
+    lines = list(head)
+    for i in range(n):
+        target = f"L{min(i + 2 + i % 2, n - 1)}" if i % 5 else "L0"
+        lines.append(step.format(i=i, target=target, m7=i % 7, m97=i % 97))
+    lines.extend(tail)
+    return "".join(lines)
+
+
+def c_labels(n):
+    return labels(n, ["int labels(int x) {\n", "  int r = 0;\n"],
+                  "L{i}:\n  r += {m7};\n  if (r > x + {m97}) goto {target};\n", ["  return r;\n}\n"])
+
+
+def basic_labels(n):
+    return labels(n, ["FUNCTION PBMAIN() AS LONG\n", "  LOCAL r AS LONG, x AS LONG\n", "  x = 5\n"],
+                  "L{i}:\n  r = r + {m7}\n  IF r > x + {m97} THEN GOTO {target}\n",
+                  ["  FUNCTION = r\nEND FUNCTION\n"])
+
+
 def c_macro(n):
     return ("#define F(x) x x x x x x x x\n#define G(x) " + "F(" * n + "x" + ")" * n + "\nG(a+)\n")
 
@@ -294,6 +319,8 @@ def b64_sum_vars(n):
 SHAPES = {
     ("c", "--dead"): c_dead,
     ("c", "--multiply"): c_multiply,
+    ("c", "--labels"): c_labels,
+    ("basic", "--labels"): basic_labels,
     ("basic", "--routine"): basic_routine,
     ("c", "--macro"): c_macro,
     ("c", "--chain"): c_chain,

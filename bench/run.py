@@ -7,7 +7,7 @@ memory.
          [--work DIR] [--rounds K] [--scale S] [--refs tcc,gcc|none]
          [--pin CPU] [--wall] [--no-count]
          [--shapes dead,multiply,routine,branchy,macro|none] [--shape-size F]
-         [--series chain,sum,sum-vars|none]
+         [--series chain,sum,sum-vars,labels-c,labels-basic|none]
 
 First the two C files against tcc: `gen.py c LINES` (plain functions) and
 `gen.py c --small LINES` (small functions). Each is compiled by tcc, korvex
@@ -39,7 +39,9 @@ Last, the scaling series: inputs at a row of sizes, each timed at -O0 and
 is compared with a quarter of it, and a ratio above 4.4 is marked. `chain`
 is a chain of 250, 1,000 and 4,000 C macros each calling the one before
 (one token in the end), `sum` a B64 expression of 62,500 to 500,000
-literal terms, `sum-vars` the same of a variable's terms.
+literal terms, `sum-vars` the same of a variable's terms, `labels-c` and
+`labels-basic` one routine of 25,000 and 100,000 labels, each before a
+statement and a conditional jump forward or back to the first label.
 """
 
 import argparse
@@ -251,6 +253,8 @@ SERIES = {
     "chain": ("c", "--chain", (250, 1000, 4000)),
     "sum": ("b64", "--sum", (62500, 125000, 250000, 500000)),
     "sum-vars": ("b64", "--sum-vars", (62500, 125000, 250000, 500000)),
+    "labels-c": ("c", "--labels", (25000, 100000)),
+    "labels-basic": ("basic", "--labels", (25000, 100000)),
 }
 
 # Four times the input may take at most this many times the work.
@@ -260,6 +264,7 @@ SERIES_RATIO_LIMIT = 4.4
 def run_series(korvex, work, names, rounds, count):
     print(f"== scaling series (each size against a quarter of it: processor time, instructions and peak memory"
           f" may grow at most x{SERIES_RATIO_LIMIT})")
+    width = max(len(name) for name in names)
     for name in names:
         lang, option, sizes = SERIES[name]
         cmds, keys = level_commands(korvex, work, f"series_{name}", lang, option, sizes)
@@ -268,7 +273,7 @@ def run_series(korvex, work, names, rounds, count):
         for level in ("-O0", "-O2"):
             for n in sizes:
                 secs, peak, rc, err, _ = results[(n, level)]
-                line = f"{name:<9} {level} n={n:>7} {secs:8.4f} s {fmt_instr(counts[(n, level)])}"
+                line = f"{name:<{width}} {level} n={n:>7} {secs:8.4f} s {fmt_instr(counts[(n, level)])}"
                 line += f" {peak / 1024:7.1f} MiB"
                 if rc != 0:
                     print(f"{line}  FAILED (exit {rc})\n{err}")
@@ -345,7 +350,7 @@ def main():
     ap.add_argument("--no-count", action="store_true", help="skip the instruction counts under callgrind")
     ap.add_argument("--shapes", default=",".join(SHAPES), help="single-function shapes to time, or none")
     ap.add_argument("--shape-size", type=float, default=1.0, help="multiply the shapes' base sizes")
-    ap.add_argument("--series", default="chain,sum",
+    ap.add_argument("--series", default="chain,sum,labels-c,labels-basic",
                     help=f"scaling series to time ({', '.join(SERIES)}), or none")
     args = ap.parse_args()
     global PIN_CPU, WALL_CLOCK

@@ -144,6 +144,14 @@ def pilot_subroutine_calls(n):
     return ".pil", "U:*s\n" * n + "E:\n*s\nC:#v = 1\nE:\n", ["-O0"], 0
 
 
+def c_labels(n):
+    return ".c", gen.c_labels(n), ["-O2"], 0
+
+
+def basic_labels(n):
+    return ".bas", gen.basic_labels(n), ["-O2"], 0
+
+
 def link_symbols(n):
     # Linked, not only compiled: the linker's symbol lookup.
     suffix, text, _, code = b64_functions(n)
@@ -171,6 +179,8 @@ KINDS = {
     "c-scopes-O2": (c_scopes_o2, 250),
     "basic-for-nested": (basic_for_nested, 1000),
     "pilot-subroutine-calls": (pilot_subroutine_calls, 2500),
+    "c-labels": (c_labels, 5000),
+    "basic-labels": (basic_labels, 5000),
 }
 
 # Four times the input may execute at most this many times the instructions.

@@ -358,53 +358,78 @@ comp_status optimizer_rewrite_terminator_target(comp_status* status, ir_basic_bl
   return comp_status_ok(status);
 }
 
-void optimizer_rewrite_phi_incoming_block(ir_basic_block* block, ir_basic_block* old_incoming,
-                                          ir_basic_block* new_incoming) {
-  if (!block) return;
-  for (u64 i = 0; i < block->instructions.count; ++i) {
-    ir_instruction* phi = vector_get<ir_instruction>(&block->instructions, i);
-    if (phi->opcode != IR_OP_PHI) break;
-    for (u64 k = 1; k < phi->operands.count; k += 2) {
-      ir_operand* op = vector_get<ir_operand>(&phi->operands, k);
-      if (op->kind == IR_OPERAND_BLOCK && op->block == old_incoming) op->block = new_incoming;
+namespace {
+
+// One split edge: `through` is the new block that only branches to `join`.
+struct split_edge {
+  ir_basic_block* join;
+  ir_basic_block* source;
+  ir_basic_block* through;
+};
+
+// The joins' side of the splits (`splits` in the order they were made;
+// every join and source lies below `original`), once per join however many
+// of its edges were split: each phi takes its value from the new block
+// where it took it from the source, and the predecessors are what a rebuild
+// would make them, the unsplit ones in their order, then the new blocks
+// (the last blocks so far) in the order they were made.
+void cfg_redirect_joins(std::vector<split_edge>& splits, u64 original) {
+  if (splits.empty()) return;
+  std::stable_sort(splits.begin(), splits.end(),
+                   [](const split_edge& a, const split_edge& b) { return a.join->index < b.join->index; });
+  // By source position, the new block of its edge into the join at hand.
+  std::vector<ir_basic_block*> through(original, nullptr);
+  auto redirected = [&](const ir_basic_block* b) { return b && b->index < original ? through[b->index] : nullptr; };
+  for (u64 first = 0, last; first < splits.size(); first = last) {
+    ir_basic_block* join = splits[first].join;
+    for (last = first; last < splits.size() && splits[last].join == join; ++last)
+      through[splits[last].source->index] = splits[last].through;
+    for (u64 i = 0; i < join->instructions.count; ++i) {
+      ir_instruction* phi = vector_get<ir_instruction>(&join->instructions, i);
+      if (phi->opcode != IR_OP_PHI) break;
+      for (u64 k = 1; k < phi->operands.count; k += 2) {
+        ir_operand* op = vector_get<ir_operand>(&phi->operands, k);
+        if (op->kind != IR_OPERAND_BLOCK) continue;
+        if (ir_basic_block* n = redirected(op->block)) op->block = n;
+      }
     }
+    // Each split source leaves the list and its new block joins it: the
+    // count stays, and the list is rewritten where it lies.
+    auto** predecessors = static_cast<ir_basic_block**>(join->predecessors.data);
+    u64 kept = 0;
+    for (u64 k = 0; k < join->predecessors.count; ++k)
+      if (!redirected(predecessors[k])) predecessors[kept++] = predecessors[k];
+    for (u64 k = first; k < last; ++k) {
+      predecessors[kept++] = splits[k].through;
+      through[splits[k].source->index] = nullptr;
+    }
+    join->predecessors.count = kept;
   }
 }
 
-// The edge lists after P->S became P->N->S for the new block N, just as a
-// rebuild would make them: N takes S's place among P's successors, and
-// S's predecessors lose P and end with N (the last block so far).
-static comp_status cfg_reroute_edge(comp_status* status, ir_basic_block* p, ir_basic_block* s, ir_basic_block* n) {
-  auto** successors = static_cast<ir_basic_block**>(p->successors.data);
-  for (u64 k = 0; k < p->successors.count; ++k)
-    if (successors[k] == s) successors[k] = n;
-  auto** predecessors = static_cast<ir_basic_block**>(s->predecessors.data);
-  u64 kept = 0;
-  for (u64 k = 0; k < s->predecessors.count; ++k)
-    if (predecessors[k] != p) predecessors[kept++] = predecessors[k];
-  s->predecessors.count = kept;
-  KX_TRY(vector_push(status, &n->predecessors, &p));
-  return optimizer_cfg_add_edge(status, n, s);
-}
+}  // namespace
 
 // Splits every edge P->S where P has several successors, S several
 // predecessors and S begins with a phi, through a new block that only
 // branches to S. Splitting never makes a new critical edge, so one walk over
-// the edges in block and successor order does them all; each split keeps
-// the edge lists current, and a split leaves a join's predecessor count as
-// it was.
+// the edges in block and successor order finds them all. The sources' side
+// of each split is done as it is found; the joins' side (phis and
+// predecessor lists) once per join at the end, so that a join of many
+// predecessors is walked once rather than once per split edge. A split
+// leaves a join's predecessor count as it was, so putting off the joins'
+// side changes no decision of the walk.
 comp_status optimizer_split_critical_edges_function(comp_status* status, void*, ir_function* function) {
   if (!function || function->blocks.count == 0) return comp_status_ok(status);
   KX_TRY(optimizer_cfg_rebuild_on_entry(status, function));
   u64 counter = 0;
   const u64 original = function->blocks.count;
-  std::vector<ir_basic_block*> successors;
+  std::vector<split_edge> splits;
   for (u64 b = 0; b < original; ++b) {
     ir_basic_block* p = cfg_block_at(function, b);
     if (!p || p->successors.count <= 1) continue;
-    successors.assign(static_cast<ir_basic_block**>(p->successors.data),
-                      static_cast<ir_basic_block**>(p->successors.data) + p->successors.count);
-    for (ir_basic_block* s : successors) {
+    auto** successors = static_cast<ir_basic_block**>(p->successors.data);
+    for (u64 k = 0; k < p->successors.count; ++k) {
+      ir_basic_block* s = successors[k];
       if (!s || s->predecessors.count <= 1 || !optimizer_block_has_phi(s)) continue;
       string_view name;
       optimizer_make_split_block_name(&name, function->blocks.arena, p, s, counter++);
@@ -413,10 +438,13 @@ comp_status optimizer_split_critical_edges_function(comp_status* status, void*, 
       if (!n) return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_split_critical_edges_function");
       KX_TRY(optimizer_append_branch_only_block(status, n, s));
       KX_TRY(optimizer_rewrite_terminator_target(status, p, s, n));
-      optimizer_rewrite_phi_incoming_block(s, p, n);
-      KX_TRY(cfg_reroute_edge(status, p, s, n));
+      successors[k] = n;
+      KX_TRY(vector_push(status, &n->predecessors, &p));
+      KX_TRY(vector_push(status, &n->successors, &s));
+      splits.push_back(split_edge{s, p, n});
     }
   }
+  cfg_redirect_joins(splits, original);
   return comp_status_ok(status);
 }
 

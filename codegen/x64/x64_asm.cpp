@@ -51,14 +51,10 @@ const char* x64_asm_float_mnemonic(const machine_instruction* instr) {
 
 bool x64_asm_stack_slot_offset(const machine_function* function, u32 slot_id, i32* out) {
   if (!function || !out) return false;
-  for (u64 i = 0; i < function->stack_slots.count; ++i) {
-    const auto* slot = vector_get<machine_stack_slot>(&function->stack_slots, i);
-    if (slot->id == slot_id) {
-      *out = slot->offset;
-      return true;
-    }
-  }
-  return false;
+  const machine_stack_slot* slot = machine_function_find_stack_slot(function, slot_id);
+  if (!slot) return false;
+  *out = slot->offset;
+  return true;
 }
 
 void x64_asm_print_rbp_disp(FILE* out, i32 displacement) {

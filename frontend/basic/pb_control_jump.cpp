@@ -27,11 +27,8 @@ comp_status emit_exit(comp_status* status, pb_lower_ctx* ctx, const ir_value* re
 }  // namespace
 
 pb_label* pb_find_or_add_label(pb_lower_ctx* ctx, const string_view* name) {
+  if (pb_label* found = pb_find_label(ctx, *name)) return found;
   vector* labels = &pb_routine_state_of(ctx)->labels;
-  for (u64 i = 0; i < labels->count; ++i) {
-    pb_label* label = vector_get<pb_label>(labels, i);
-    if (pb_sv_ieq(label->name, *name)) return label;
-  }
   pb_label label{};
   label.name = pb_arena_sv(ctx->fe->module->arena, *name);
   label.block = pb_new_label_block(ctx);

@@ -192,6 +192,8 @@ struct pb_routine_state {
   vector loop_frames;    // pb_loop_frame
   vector pp_skip;        // pb_pp_level, one per open #IF level
   vector labels;         // pb_label
+  hash_map label_index;  // lower-cased name -> index + 1 in labels, as pb_find_label takes them in
+  u64 labels_indexed;
   vector select_frames;  // pb_select_frame
   vector gosub_returns;  // ir_basic_block*, the return block of each GOSUB; its index is the GOSUB's number
   vector try_frames;     // pb_try_frame
@@ -505,6 +507,8 @@ comp_status pb_emit_gosub_release(comp_status* status, pb_lower_ctx* ctx, const 
 // made since. Nothing when the routine uses no GOSUB.
 comp_status pb_keep_gosub_depth(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* handler,
                                 const text_span* span);
+// The routine's label of the name (case ignored), or null.
+pb_label* pb_find_label(pb_lower_ctx* ctx, string_view name);
 // The label row of a name, made (with a new block) on first mention.
 pb_label* pb_find_or_add_label(pb_lower_ctx* ctx, const string_view* name);
 

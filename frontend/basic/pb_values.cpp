@@ -399,15 +399,14 @@ class name_key {
 
 // The first row of `rows` with the name (ASCII case ignored), or a later
 // one that `prefer` takes over the first (prefer(first, later)), through a
-// table of lower-cased names that takes in the rows added since the last
-// lookup (`indexed` counts those it holds). A table that cannot be made
-// leaves the rows to a walk.
+// table of lower-cased names, made in arena `a` at the first lookup, that
+// takes in the rows added since the last lookup (`indexed` counts those it
+// holds). A table that cannot be made leaves the rows to a walk.
 template <typename T, typename Prefer = keep_first>
-T* find_indexed(pb_frontend* fe, vector* rows, hash_map* index, u64* indexed, string_view name, Prefer prefer = {}) {
+T* find_indexed(arena* a, vector* rows, hash_map* index, u64* indexed, string_view name, Prefer prefer = {}) {
   if (!index->entries) {
     comp_status ignored;
-    if (!comp_status_is_ok(hash_map_init(&ignored, index, fe->module ? fe->module->arena : nullptr, 64)))
-      return find_preferred<T>(rows, name, prefer);
+    if (!comp_status_is_ok(hash_map_init(&ignored, index, a, 64))) return find_preferred<T>(rows, name, prefer);
     *indexed = 0;
   }
   for (; *indexed < rows->count; ++*indexed) {
@@ -437,8 +436,8 @@ pb_routine* pb_find_function(pb_frontend* fe, string_view name) {
   auto defined_over_declared = [](const pb_routine* first, const pb_routine* later) {
     return first->declare_only && !later->declare_only;
   };
-  return fe ? find_indexed<pb_routine>(fe, &fe->routines, &fe->routine_index, &fe->routines_indexed, name,
-                                       defined_over_declared)
+  return fe ? find_indexed<pb_routine>(fe->module ? fe->module->arena : nullptr, &fe->routines, &fe->routine_index,
+                                       &fe->routines_indexed, name, defined_over_declared)
             : nullptr;
 }
 pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name) {
@@ -449,10 +448,18 @@ pb_udt* pb_find_struct(pb_frontend* fe, string_view name) {
 }
 pb_equate* pb_find_equate(pb_frontend* fe, string_view name) {
   // Every bare name of an expression is first looked up as an equate.
-  pb_equate* e = fe ? find_indexed<pb_equate>(fe, &fe->equates, &fe->equate_index, &fe->equates_indexed, name) : nullptr;
+  pb_equate* e = fe ? find_indexed<pb_equate>(fe->module ? fe->module->arena : nullptr, &fe->equates, &fe->equate_index,
+                                              &fe->equates_indexed, name)
+                    : nullptr;
   // A condition of #IF does not see an equate defined below it.
   if (e && fe->equate_horizon != 0 && e->defined_at >= fe->equate_horizon) return nullptr;
   return e;
+}
+pb_label* pb_find_label(pb_lower_ctx* ctx, string_view name) {
+  // Every label line and every jump asks by name.
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  return find_indexed<pb_label>(pb_scratch_arena(ctx), &state->labels, &state->label_index, &state->labels_indexed,
+                                name);
 }
 pb_macro* pb_find_macro(pb_frontend* fe, string_view name) {
   return fe ? find_by_name<pb_macro>(&fe->macros, name) : nullptr;

@@ -546,11 +546,8 @@ comp_status c_declare_block_typedef(comp_status* status, c_function_ctx* ctx, co
 
 c_label_entry* c_find_label(c_function_ctx* ctx, const string_view* name) {
   if (!ctx || !name) return nullptr;
-  for (u64 i = 0; i < ctx->labels.count; ++i) {
-    c_label_entry* l = vector_get<c_label_entry>(&ctx->labels, i);
-    if (sv_equal(l->name, *name)) return l;
-  }
-  return nullptr;
+  const u64 found = hash_map_get(&ctx->label_index, name);
+  return found ? vector_get<c_label_entry>(&ctx->labels, found - 1) : nullptr;
 }
 
 c_label_entry* c_get_label(c_function_ctx* ctx, const string_view* name) {
@@ -563,6 +560,7 @@ c_label_entry* c_get_label(c_function_ctx* ctx, const string_view* name) {
   if (!entry.name.data) return nullptr;
   comp_status s{};
   if (!comp_status_is_ok(vector_push(&s, &ctx->labels, &entry))) return nullptr;
+  if (!comp_status_is_ok(hash_map_put(&s, &ctx->label_index, &entry.name, ctx->labels.count))) return nullptr;
   return vector_get<c_label_entry>(&ctx->labels, ctx->labels.count - 1);
 }
 

@@ -522,6 +522,7 @@ struct c_unevaluated_guard {
       ctx->builder.block = saved_block;
     }
     vector_dispose(&own.vars);
+    hash_map_dispose(&own.label_index);
     ir_function_release_body(&scratch);
     vector_dispose(&scratch.blocks);
   }

@@ -173,6 +173,7 @@ struct c_function_lists_guard {
     vector_dispose(&ctx->vars);
     vector_dispose(&ctx->loops);
     vector_dispose(&ctx->labels);
+    hash_map_dispose(&ctx->label_index);
     vector_dispose(&ctx->vla_cleanups);
     vector_dispose(&ctx->pending_gotos);
   }

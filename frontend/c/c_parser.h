@@ -364,6 +364,7 @@ struct c_function_ctx {
   vector vars;          // c_var
   vector loops;         // c_loop_target
   vector labels;        // c_label_entry
+  hash_map label_index;  // label name -> position in `labels` + 1 (heap-owned, made by the first label)
   vector vla_cleanups;  // c_vla_cleanup
   vector pending_gotos;  // c_pending_goto
   u64 vla_serials;       // serials given to variable-length arrays so far

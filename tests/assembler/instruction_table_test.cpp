@@ -34,6 +34,12 @@ const char* const instruction_cases[] = {
     "mov qword ptr [r12 + r13*4 - 8], r14", "mov dh, byte ptr [rax]",
     // lea
     "lea rax, [rip + ext_data]", "lea rcx, [rsp + 40]", "lea r8, [rax + rbx*2 - 8]", "lea r15, [rip + ext_data + 16]",
+    // the widest displacements, and sums that come back into 32 signed bits
+    "lea rax, [rax + 0x7fffffff]", "lea rax, [rax - 0x80000000]", "mov ecx, dword ptr [0x7fffffff]",
+    "mov ecx, dword ptr [-0x80000000]", "mov rax, qword ptr [rbx + rcx*8 + 0x7fffffff]",
+    "mov rax, qword ptr [rbx + rcx*8 - 0x80000000]", "mov rax, qword ptr [rcx*8 - 0x80000000]",
+    "lea rax, [rip + 0x7fffffff]", "lea rax, [rip - 0x80000000]", "lea rax, [rax + 0x80000000 - 1]",
+    "lea rax, [rip + ext_data - 0x80000000]", "mov dword ptr [rip + ext_data - 0x7ffffffc], 1",
     // arithmetic
     "add rax, 1", "add eax, 1000", "add al, 1", "add rax, rbx", "add rax, qword ptr [rbx]",
     "add qword ptr [rax], rbx", "add word ptr [rax], 300", "add bl, cl", "add ah, 3", "add r10b, dil",

@@ -276,6 +276,13 @@ TEST(BadInput, EachFaultIsOneMessageInTheWritersTerms) {
        {"att_register.asm:3:7: " + att + "'%rbx'"}},
       {"huge.asm", "section .text\nmain:\n  mov rax, 99999999999999999999999999999999\n  ret\n",
        {"huge.asm:3:12: error: integer value does not fit 64 bits '99999999999999999999999999999999'"}},
+      // Assembly: a displacement beyond 32 signed bits is refused at its
+      // operand, naming it as written, as a too-wide immediate is.
+      {"displacement.asm", "main:\n  lea rax, [rax + 0x80000000]\n  mov ecx, [0x100000000]\n  ret\n",
+       {"displacement.asm:2:12: error: memory displacement does not fit 32 signed bits '[rax + 0x80000000]'",
+        "displacement.asm:3:12: error: memory displacement does not fit 32 signed bits '[0x100000000]'"}},
+      {"scaled.asm", "main:\n  mov rax, qword ptr [rbx + rcx*8 +\n    0xffffffff]\n  ret\n",
+       {"scaled.asm:2:22: error: memory displacement does not fit 32 signed bits '[rbx + rcx*8 + 0xffffffff]'"}},
       // C: the word that is no type, and a character that begins no token.
       {"lnog.c", "int f(lnog x) {\n  return 0;\n}\n", {"lnog.c:1:7: error: expected C type specifier 'lnog'"}},
       {"at.c", "int main(void) {\n  int a = 1 @ 2;\n  return a;\n}\n",
@@ -290,6 +297,23 @@ TEST(BadInput, EachFaultIsOneMessageInTheWritersTerms) {
     EXPECT_EQ(error_lines(r.err), c.errors) << r.err;
     EXPECT_FALSE(file_exists(dir + "/out.obj"));
   }
+}
+
+// A BASIC #ASM block goes through the same assembler when the program is
+// linked: a displacement beyond 32 signed bits is refused there too, with
+// the same one message, and no executable is written.
+TEST(BadInput, InlineAssemblyDisplacementBeyond32BitsIsRefused) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/block.bas",
+             "#ASM\nglobal far_load\nfar_load:\n  mov eax, dword ptr [rcx + 0x80000000]\n  ret\n#ENDASM\n"
+             "FUNCTION PBMAIN() AS LONG\n  FUNCTION = 0\nEND FUNCTION\n");
+  command_result r = run_korvex({"block.bas", "-o", "block.exe"}, dir);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  const std::vector<std::string> errors = error_lines(r.err);
+  ASSERT_EQ(errors.size(), 1u) << r.err;
+  const std::string message = "error: memory displacement does not fit 32 signed bits '[rcx + 0x80000000]'";
+  EXPECT_TRUE(errors[0].size() > message.size() && errors[0].ends_with(message)) << r.err;
+  EXPECT_FALSE(file_exists(dir + "/block.exe"));
 }
 
 // The example and whole-program sources of one language, by name, leaving

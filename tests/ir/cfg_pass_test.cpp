@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "ir_parse.h"
 #include "ir_canonical.h"
 
@@ -133,6 +137,51 @@ ret 0
   EXPECT_EQ(ir_block_predecessor_count(ir_function_block_at(f, 5)), 1u);
   // A second run finds nothing more to split.
   EXPECT_EQ(run_pass(fx, optimizer_split_critical_edges_function), text);
+}
+
+// The edge lists of every block, by block name, in list order.
+std::map<std::string, std::vector<std::string>> edge_lists(ir_function* f) {
+  std::map<std::string, std::vector<std::string>> lists;
+  auto name = [](const ir_basic_block* b) { return std::string(b->name.data, b->name.length); };
+  for (u64 b = 0; b < ir_function_block_count(f); ++b) {
+    const ir_basic_block* block = ir_function_block_at(f, b);
+    for (u64 k = 0; k < block->predecessors.count; ++k)
+      lists[name(block) + " from"].push_back(name(*vector_get<ir_basic_block*>(&block->predecessors, k)));
+    for (u64 k = 0; k < block->successors.count; ++k)
+      lists[name(block) + " to"].push_back(name(*vector_get<ir_basic_block*>(&block->successors, k)));
+  }
+  return lists;
+}
+
+// Two joins of many split edges each, and a loop whose own back edge is
+// split: every phi takes its value through the new block of its edge, and
+// the edge lists are what a rebuild from the branches makes.
+TEST(CriticalEdgeSplit, JoinsOfManySplitEdgesMatchARebuild) {
+  const int sources = 300;
+  std::string text = "func f i64 bool\nentry:\nbrcond p0, %L, %b0\n";
+  std::string s_phi = "v1 = phi i64", t_phi = "v2 = phi i64";
+  for (int i = 0; i < sources; ++i) {
+    const std::string b = "b" + std::to_string(i);
+    text += b + ":\nbrcond p0, %S, %T\n";
+    s_phi += " " + std::to_string(i) + ", %" + b + ",";
+    t_phi += " " + std::to_string(-i) + ", %" + b + ",";
+  }
+  text += "L:\nv3 = phi i64 0, %entry, 1, %L\nbrcond p0, %L, %S\n";
+  text += "S:\n" + s_phi + " v3, %L\nret v1\n";
+  text += "T:\n" + t_phi.substr(0, t_phi.size() - 1) + "\nret v2\n";
+  ir_fixture fx;
+  parse_ir(fx, text);
+  const std::string split = run_pass(fx, optimizer_split_critical_edges_function);
+  ir_function* f = ir_module_function_at(&fx.module, 0);
+  EXPECT_EQ(ir_function_block_count(f), static_cast<u64>(sources + 4 + 2 * sources + 3));
+  EXPECT_NE(split.find("phi -> 1 0,crit_b0_to_S_1,1,crit_b1_to_S_3,"), std::string::npos) << split;
+  EXPECT_NE(split.find("phi -> 2 0,crit_b0_to_T_2,-1,crit_b1_to_T_4,"), std::string::npos) << split;
+  EXPECT_NE(split.find("v3,crit_L_to_S_602\n"), std::string::npos) << split;
+  EXPECT_NE(split.find("phi -> 3 0,crit_entry_to_L_0,1,crit_L_to_L_601\n"), std::string::npos) << split;
+  const auto kept = edge_lists(f);
+  comp_status s;
+  EXPECT_OK(optimizer_cfg_rebuild(&s, f));
+  EXPECT_EQ(edge_lists(f), kept);
 }
 
 TEST(CriticalEdgeSplit, EdgeIntoBlockWithoutPhiStays) {
