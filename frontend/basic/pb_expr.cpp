@@ -271,8 +271,9 @@ comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   pb_var* var = pb_find_var(ctx, lx->token.text);
   pb_expr_next(lx);
   if (!var || var->type.kind != PB_TYPE_POINTER) return report(status, lx, "unsupported or unknown pointer dereference");
-  if (var->has_storage && var->has_const_pointer) {
-    ir_value address = emit_load(lx, var->storage, pb_ir_i64());
+  ir_value place{};
+  if (pb_pointer_place(ctx, var, &lx->span, &place)) {
+    ir_value address = emit_load(lx, place, pb_ir_i64());
     *out = int_ir_value(emit_load(lx, address, pb_ir_i64()));
     return comp_status_ok(status);
   }
