@@ -139,10 +139,16 @@ pb_value pb_abi_take_result(pb_lower_ctx* ctx, const pb_routine* routine, const 
     v.ir = result;
   } else if (returns == PB_TYPE_STRINGZ) {
     // An ASCIIZ result is the address of a text the routine keeps: the
-    // caller takes a copy of the text (none for a null address).
+    // caller takes a copy of the text (none for a null address), of a
+    // STRINGZ * n result what the kind holds, n - 1 characters.
+    ir_value text = result;
+    if (i64 n = routine->return_type.fixed_length; n > 0) {
+      text = pb_emit_entry_block(ctx, static_cast<u64>(n), span);
+      pb_call_routine(ctx, "bestof_strcpy_n", pb_ir_ptr(), {text, result, pb_i64_const(n)}, &span);
+    }
     v.kind = PB_VALUE_STRING;
     v.owned = 1;
-    v.ir = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {result}, &span);
+    v.ir = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {text}, &span);
   } else {
     v.kind = PB_VALUE_INT;
     v.ir = pb_emit_cast_to(ctx, result, pb_ir_i64(), span);

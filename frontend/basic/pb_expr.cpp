@@ -443,9 +443,11 @@ comp_status pass_text(comp_status* status, pb_expr_lexer* lx, const pb_routine* 
 // A fixed buffer is lent only when it holds at least what the parameter may
 // write into it; otherwise a buffer of the parameter's own size holding a
 // copy of the text.
-comp_status pass_buffer(comp_status* status, pb_expr_lexer* lx, const pb_param* p, const pb_value& a,
+comp_status pass_buffer(comp_status* status, pb_expr_lexer* lx, const pb_param* p, const pb_value& given,
                         ir_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
+  pb_value a{};  // a wide text as its UTF-8 form, which the copy reads
+  KX_TRY(pb_value_wide_to_text(status, ctx, &given, lx->span, &a));
   ir_value text{};
   KX_TRY(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text));
   pb_type buffer_type = p->type;
@@ -682,9 +684,14 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
     return comp_status_ok(status);
   }
   // A text for a buffer parameter goes as a text of the buffer's own
-  // encoding: BYREF without a length the whole of it, BYVAL as its
-  // address, a narrow text for a WSTRINGZ as its UTF-16 copy.
-  bool wide_copy = buffer && !by_ref && kind == PB_TYPE_WSTRINGZ && is_text_value(a) && a.kind != PB_VALUE_WSTRING;
+  // encoding: with a length, a buffer of that length holding what the kind
+  // holds of it (n - 1 characters); BYREF without a length the whole of
+  // it, BYVAL as its address, a narrow text for a WSTRINGZ as its UTF-16
+  // copy.
+  bool fixed_buffer = buffer && p->type.fixed_length > 0;
+  if (fixed_buffer && !by_ref && is_text_value(a)) return pass_buffer(status, lx, p, a, out);
+  bool wide_copy = buffer && !fixed_buffer && !by_ref && kind == PB_TYPE_WSTRINGZ && is_text_value(a) &&
+                   a.kind != PB_VALUE_WSTRING;
   if ((by_ref && pb_abi_lends_whole_text(p)) || wide_copy) {
     KX_TRY(pass_whole_text(status, lx, kind, a, out));
     after->push_back({after_kind::release_value, *out, nullptr, {}, 0, PB_TYPE_INVALID, 0, true});
