@@ -36,6 +36,55 @@ ir_type value_type(pb_type_kind kind) {
 bool record_in_register(u64 size) { return size == 1 || size == 2 || size == 4 || size == 8; }
 
 
+// The name of a kind in a message: its own type word (with its length, or
+// ASCIIZ for a STRINGZ without one), or what it is.
+std::string kind_word(const pb_type& type) {
+  switch (type.kind) {
+    case PB_TYPE_UDT: return "TYPE " + std::string(type.name.data, type.name.length);
+    case PB_TYPE_CONTAINER: return "container";
+    case PB_TYPE_POINTER: return "pointer";
+    case PB_TYPE_STRINGZ:
+      if (type.fixed_length == 0) return "ASCIIZ";
+      break;
+    default: break;
+  }
+  std::string words = pb_type_facts(type.kind).words;
+  std::string word = words.substr(0, words.find(' '));
+  if (type.fixed_length > 0) word += " * " + std::to_string(type.fixed_length);
+  return word;
+}
+
+// A kind's name after "a" or "an", as its first letter is read.
+std::string a_kind(const pb_type& type) {
+  std::string word = kind_word(type);
+  bool vowel = !word.empty() && std::string("AEIOU").find(word[0]) != std::string::npos;
+  return (vowel ? "an " : "a ") + word;
+}
+
+// Whether a value of `type` can cross to or from code another compiler
+// built: VARIANTs, OBJECTs, CUX amounts and containers are the run time's
+// own objects and a WSTRING holds UTF-8, so none of them does; a record, a
+// GUID and a WSTRINGZ cross as parameters only, a GUID by reference (a
+// routine of the program gives a WSTRINGZ result as the UTF-8 text every
+// text result is, where code another compiler built reads UTF-16).
+bool crosses_to_foreign(const pb_type& type, bool by_reference, bool result) {
+  switch (type.kind) {
+    case PB_TYPE_VARIANT:
+    case PB_TYPE_OBJECT:
+    case PB_TYPE_CUX:
+    case PB_TYPE_CONTAINER:
+    case PB_TYPE_WSTRING:
+      return false;
+    case PB_TYPE_GUID:
+      return by_reference && !result;
+    case PB_TYPE_UDT:
+    case PB_TYPE_WSTRINGZ:
+      return !result;
+    default:
+      return true;
+  }
+}
+
 ir_value zero_of(ir_type type) {
   ir_value zero{};
   if (type.kind == IR_TYPE_F32 || type.kind == IR_TYPE_F64) ir_value_make_const_float(&zero, &type, 0.0);
@@ -180,10 +229,11 @@ ir_value pb_abi_give_result(pb_lower_ctx* ctx, const ir_value& result, text_span
 
 namespace {
 
-// Why no thread can be handed the routine's parameters, null when one can:
+// Why no thread can be handed the routine's parameters, empty when one can:
 // a thread is given one 64-bit word for each (at most PB_THREAD_MAX_VALUES),
-// which holds a number or the address of a text the routine then owns.
-const char* thread_refusal(const pb_routine* routine) {
+// which holds a number or the address of a text the routine then owns. A
+// kind refused is named.
+std::string thread_refusal(const pb_routine* routine) {
   if (routine->params.count > PB_THREAD_MAX_VALUES) return "a routine started on a thread takes at most six parameters";
   for (u64 i = 0; i < routine->params.count; ++i) {
     const pb_param* p = vector_get<pb_param>(&routine->params, i);
@@ -192,9 +242,10 @@ const char* thread_refusal(const pb_routine* routine) {
     pb_type_kind kind = p->type.kind;
     bool number = pb_type_is_intlike(&p->type) || pb_type_kind_is_float(kind) || kind == PB_TYPE_POINTER;
     bool text = kind == PB_TYPE_STRING && p->type.fixed_length == 0;
-    if (!number && !text) return "a routine started on a thread takes numbers and STRINGs";
+    if (!number && !text)
+      return "a routine started on a thread takes numbers and STRINGs, not " + a_kind(p->type) + " parameter";
   }
-  return nullptr;
+  return {};
 }
 
 // Whether the thread can start at the routine itself: it takes the words as
@@ -331,7 +382,8 @@ comp_status make_starter(comp_status* status, pb_lower_ctx* ctx, const pb_routin
 comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routine* routine, const pb_value* values,
                                 u64 count, u64 most, text_span span, ir_value* entry, ir_value* words) {
   pb_frontend* fe = ctx->fe;
-  if (const char* why = thread_refusal(routine)) return pb_report_named(status, ctx, span, why, routine->name);
+  if (std::string why = thread_refusal(routine); !why.empty())
+    return pb_report_named(status, ctx, span, why, routine->name);
   u64 params = routine->params.count;
   if (params > most)
     return pb_report_named(status, ctx, span, "THREAD CREATE hands its routine one value: XTHREAD CREATE hands more",
@@ -361,41 +413,6 @@ comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routi
 
 namespace {
 
-// The name of a kind in a message: its own type word, or what it is.
-std::string kind_word(const pb_type& type) {
-  switch (type.kind) {
-    case PB_TYPE_UDT: return "TYPE " + std::string(type.name.data, type.name.length);
-    case PB_TYPE_CONTAINER: return "container";
-    case PB_TYPE_POINTER: return "pointer";
-    default: break;
-  }
-  std::string words = pb_type_facts(type.kind).words;
-  return words.substr(0, words.find(' '));
-}
-
-// Whether a value of `type` can cross to or from code another compiler
-// built: VARIANTs, OBJECTs, CUX amounts and containers are the run time's
-// own objects and a WSTRING holds UTF-8 (a WSTRINGZ buffer holds UTF-16), so
-// none of them does; a record, a GUID and a WSTRINGZ cross as parameters
-// only, a GUID by reference.
-bool crosses_to_foreign(const pb_type& type, bool by_reference, bool result) {
-  switch (type.kind) {
-    case PB_TYPE_VARIANT:
-    case PB_TYPE_OBJECT:
-    case PB_TYPE_CUX:
-    case PB_TYPE_CONTAINER:
-    case PB_TYPE_WSTRING:
-      return false;
-    case PB_TYPE_GUID:
-      return by_reference && !result;
-    case PB_TYPE_UDT:
-    case PB_TYPE_WSTRINGZ:
-      return !result;
-    default:
-      return true;
-  }
-}
-
 comp_status refuse_crossing(comp_status* status, pb_frontend* fe, const pb_routine* r) {
   // A parameter or result refused names the parameter or the routine.
   for (u64 i = 0; i < r->params.count; ++i) {
@@ -413,10 +430,12 @@ comp_status refuse_crossing(comp_status* status, pb_frontend* fe, const pb_routi
     }
     KX_TRY(pb_diag_named(status, fe, r->span, message.c_str(), name));
   }
-  if (!r->is_sub && !crosses_to_foreign(r->return_type, false, true)) {
-    std::string message =
-        "a " + kind_word(r->return_type) + " result cannot cross to or from code another compiler built";
-    KX_TRY(pb_diag_named(status, fe, r->span, message.c_str(), r->name));
+  // A record result of the program's own routine is refused whatever
+  // calls it (pb_abi_check_routines).
+  bool own_record = !r->declare_only && r->return_type.kind == PB_TYPE_UDT;
+  if (!own_record) {
+    std::string why = pb_abi_result_refusal(r);
+    if (!why.empty()) KX_TRY(pb_diag_named(status, fe, r->span, why.c_str(), r->name));
   }
   return comp_status_ok(status);
 }
@@ -442,12 +461,25 @@ bool declare_agrees(const pb_routine* declared, const pb_routine* own) {
 
 }  // namespace
 
+std::string pb_abi_result_refusal(const pb_routine* routine) {
+  if (routine->is_sub || crosses_to_foreign(routine->return_type, false, true)) return {};
+  return a_kind(routine->return_type) + " result cannot cross to or from code another compiler built";
+}
+
 comp_status pb_abi_check_routines(comp_status* status, pb_frontend* fe) {
   for (u64 i = 0; i < fe->routines.count; ++i) {
     const pb_routine* r = vector_get<pb_routine>(&fe->routines, i);
     if ((r->declare_only && r->library.length > 0) || r->exported) KX_TRY(refuse_crossing(status, fe, r));
     if (r->runs_on_thread)
-      if (const char* why = thread_refusal(r)) KX_TRY(pb_diag_named(status, fe, r->span, why, r->name));
+      if (std::string why = thread_refusal(r); !why.empty())
+        KX_TRY(pb_diag_named(status, fe, r->span, why.c_str(), r->name));
+    // A FUNCTION of the program gives a number or a text: its result
+    // variable cannot hand a record over.
+    if (!r->declare_only && !r->is_sub && r->return_type.kind == PB_TYPE_UDT) {
+      std::string message = "a FUNCTION cannot give a record: " + a_kind(r->return_type) +
+                            " result is not built (lend the record BYREF instead)";
+      KX_TRY(pb_diag_named(status, fe, r->span, message.c_str(), r->name));
+    }
     if (!r->declare_only) continue;
     const pb_routine* own = pb_find_function(fe, r->name);
     if (own && !own->declare_only && !declare_agrees(r, own))

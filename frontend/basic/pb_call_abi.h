@@ -7,6 +7,8 @@
 // the same way a routine of the program does.
 #pragma once
 
+#include <string>
+
 #include "frontend/basic/pb_frontend.h"
 
 namespace korvex {
@@ -80,6 +82,11 @@ inline constexpr u64 PB_THREAD_MAX_VALUES = 6;
 // routine's parameters is not handed over.
 comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routine* routine, const pb_value* values,
                                 u64 count, u64 most, text_span span, ir_value* entry, ir_value* words);
+
+// Why the routine's result cannot be given to code another compiler built
+// (its kind named), empty when it can: asked for DECLAREs with a LIB,
+// EXPORTed routines and a routine whose CODEPTR the program takes.
+std::string pb_abi_result_refusal(const pb_routine* routine);
 
 // After the declaration scan: refuses, naming them, the parameters and
 // results of DECLAREs with a LIB and of EXPORTed routines whose kind code
