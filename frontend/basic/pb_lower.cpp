@@ -75,7 +75,8 @@ bool pb_var_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* span, 
 }
 
 bool pb_pointer_place(pb_lower_ctx* ctx, pb_var* var, const text_span* span, ir_value* out) {
-  if (!var || !var->has_storage || !(var->has_const_pointer || pb_var_is_param(ctx, var))) return false;
+  if (!var || !var->has_storage || !(var->has_const_pointer || var->is_global || pb_var_is_param(ctx, var)))
+    return false;
   return pb_var_data_address(ctx, var, span, out);
 }
 
