@@ -223,16 +223,43 @@ ir_value pb_abi_give_result(pb_lower_ctx* ctx, const ir_value& result, text_span
   return pb_emit_cast_to(ctx, result, pb_abi_result_type(ctx->routine), span);
 }
 
+comp_status pb_abi_whole_text_block(comp_status* status, pb_lower_ctx* ctx, pb_type_kind kind, const pb_value* value,
+                                    text_span span, ir_value* out) {
+  pb_value narrowed{};
+  KX_TRY(pb_value_wide_to_text(status, ctx, value, span, &narrowed));
+  ir_value text{};
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, span, &text));
+  ir_type i64 = pb_ir_i64();
+  ir_value length = pb_call_routine(ctx, "bestof_strlen", i64, {text}, &span);
+  ir_value one = pb_i64_const(1), two = pb_i64_const(2), units{}, bytes{};
+  ir_builder_emit_binary(&units, &ctx->builder, IR_OP_ADD, &i64, &length, &one, &span);
+  bool wide = kind == PB_TYPE_WSTRINGZ;
+  if (wide) ir_builder_emit_binary(&bytes, &ctx->builder, IR_OP_MUL, &i64, &units, &two, &span);
+  else bytes = units;
+  ir_value block = pb_call_routine(ctx, "malloc", pb_ir_ptr(), {bytes}, &span);
+  pb_call_routine(ctx, wide ? "bestof_wstrcpy_n" : "bestof_strcpy_n", pb_ir_ptr(), {block, text, units}, &span);
+  *out = block;
+  return pb_release_used_text(status, ctx, &narrowed, &text, span);
+}
+
 // ---------------------------------------------------------------------------
 // Threads
 // ---------------------------------------------------------------------------
 
 namespace {
 
+// Whether a thread hands the parameter a text buffer: the address of a
+// copy of the whole text in the parameter's encoding, which the routine
+// copies from on entry as from any caller's text (an ASCIIZ or WSTRINGZ, with
+// or without a length), and which its starter frees when it returns.
+bool thread_text_buffer(const pb_param* p) {
+  return p->type.kind == PB_TYPE_STRINGZ || p->type.kind == PB_TYPE_WSTRINGZ;
+}
+
 // Why no thread can be handed the routine's parameters, empty when one can:
 // a thread is given one 64-bit word for each (at most PB_THREAD_MAX_VALUES),
-// which holds a number or the address of a text the routine then owns. A
-// kind refused is named.
+// which holds a number, the address of a text the routine then owns or of a
+// text buffer (thread_text_buffer). A kind refused is named.
 std::string thread_refusal(const pb_routine* routine) {
   if (routine->params.count > PB_THREAD_MAX_VALUES) return "a routine started on a thread takes at most six parameters";
   for (u64 i = 0; i < routine->params.count; ++i) {
@@ -241,9 +268,9 @@ std::string thread_refusal(const pb_routine* routine) {
       return "a routine started on a thread takes its parameters BYVAL: the thread may outlive the caller's place";
     pb_type_kind kind = p->type.kind;
     bool number = pb_type_is_intlike(&p->type) || pb_type_kind_is_float(kind) || kind == PB_TYPE_POINTER;
-    bool text = kind == PB_TYPE_STRING && p->type.fixed_length == 0;
+    bool text = pb_type_kind_is_text(kind) || thread_text_buffer(p);
     if (!number && !text)
-      return "a routine started on a thread takes numbers and STRINGs, not " + a_kind(p->type) + " parameter";
+      return "a routine started on a thread takes numbers and texts, not " + a_kind(p->type) + " parameter";
   }
   return {};
 }
@@ -265,14 +292,27 @@ bool starts_itself(pb_frontend* fe, const pb_routine* routine) {
 // The word for a parameter of `kind` given `value` (null: none given): a
 // float's bits, a text of the thread's own (the routine releases it, or its
 // starter does), an integer.
-comp_status thread_word(comp_status* status, pb_lower_ctx* ctx, pb_type_kind kind, const pb_value* value,
+comp_status thread_word(comp_status* status, pb_lower_ctx* ctx, const pb_param* param, const pb_value* value,
                         text_span span, ir_value* word) {
   ir_type i64 = pb_ir_i64();
-  if (kind == PB_TYPE_STRING) {
+  pb_type_kind kind = param->type.kind;
+  bool buffer = thread_text_buffer(param);
+  if ((buffer || pb_type_kind_is_text(kind)) && value && !pb_value_is_text(value) && !value->is_variant)
+    return pb_report(status, ctx, span, "the routine started on the thread takes a text here, not a number");
+  if (buffer) {
+    pb_value empty{};
+    empty.kind = PB_VALUE_STRING;
+    empty.is_string_const = 1;
+    empty.has_ir = 1;
+    pb_make_string_literal(&empty.ir, ctx, sv(""));
+    ir_value block{};
+    KX_TRY(pb_abi_whole_text_block(status, ctx, kind, value ? value : &empty, span, &block));
+    ir_builder_emit_cast(word, &ctx->builder, &block, &i64, &span);
+    return comp_status_ok(status);
+  }
+  if (pb_type_kind_is_text(kind)) {
     ir_value text = pb_null_ptr();
     if (value) {
-      if (!pb_value_is_text(value) && !value->is_variant)
-        return pb_report(status, ctx, span, "the routine started on the thread takes a STRING here, not a number");
       pb_value narrowed{};
       KX_TRY(pb_value_wide_to_text(status, ctx, value, span, &narrowed));
       KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, span, &text));
@@ -353,11 +393,13 @@ comp_status make_starter(comp_status* status, pb_lower_ctx* ctx, const pb_routin
     ir_value result{}, code{};
     ir_builder_emit_call(&result, &b, &callee, &returns, args, count, &span);
     // A routine that takes no text of its own (an exported one copies what
-    // it is given) leaves the thread's texts to the starter.
+    // it is given) leaves the thread's texts to the starter, as every
+    // routine leaves the text buffers it copied from.
     for (u64 i = 0; i < count; ++i) {
       const pb_param* p = vector_get<pb_param>(&routine->params, i);
-      if (p->type.kind != PB_TYPE_STRING || pb_param_handed_over(routine, p)) continue;
-      string_view release = sv("bestof_str_free");
+      bool buffer = thread_text_buffer(p);
+      if (!buffer && (!pb_type_kind_is_text(p->type.kind) || pb_param_handed_over(routine, p))) continue;
+      string_view release = sv(buffer ? "free" : "bestof_str_free");
       ir_type none = pb_ir_void();
       ir_value ignored{};
       ir_builder_emit_call(&ignored, &b, &release, &none, &args[i], 1, &span);
@@ -389,8 +431,8 @@ comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routi
     return pb_report_named(status, ctx, span, "THREAD CREATE hands its routine one value: XTHREAD CREATE hands more",
                            routine->name);
   for (u64 i = 0; i < params; ++i) {
-    pb_type_kind kind = vector_get<pb_param>(&routine->params, i)->type.kind;
-    KX_TRY(thread_word(status, ctx, kind, i < count ? &values[i] : nullptr, span, &words[i]));
+    const pb_param* param = vector_get<pb_param>(&routine->params, i);
+    KX_TRY(thread_word(status, ctx, param, i < count ? &values[i] : nullptr, span, &words[i]));
   }
   // A value the routine has no parameter for is not handed over (its
   // registers were never read): a text made for it is released.

@@ -64,6 +64,13 @@ ir_value pb_abi_receive_parameter(pb_lower_ctx* ctx, const pb_param* param, cons
 // The routine's result, in its kind's IR type, as it leaves the routine.
 ir_value pb_abi_give_result(pb_lower_ctx* ctx, const ir_value& result, text_span span);
 
+// A heap block, freed with `free`, holding the whole of the text `value`
+// gives in the encoding of `kind` (STRINGZ or WSTRINGZ): its characters and
+// the terminating zero (a UTF-16 copy has no more units than the UTF-8 text
+// has bytes). A text made for the value is released.
+comp_status pb_abi_whole_text_block(comp_status* status, pb_lower_ctx* ctx, pb_type_kind kind, const pb_value* value,
+                                    text_span span, ir_value* out);
+
 // The values a thread is handed: one 64-bit word for each parameter of the
 // routine it runs, in its registers and stack slots as a call passes them.
 inline constexpr u64 PB_THREAD_MAX_VALUES = 6;

@@ -460,24 +460,10 @@ comp_status pass_buffer(comp_status* status, pb_expr_lexer* lx, const pb_param* 
 }
 
 // A buffer of `kind` (STRINGZ or WSTRINGZ) holding the whole of a text, a
-// heap block freed after the call: its characters and the terminating zero
-// (a UTF-16 copy has no more units than the text has bytes).
+// heap block freed after the call.
 comp_status pass_whole_text(comp_status* status, pb_expr_lexer* lx, pb_type_kind kind, const pb_value& a,
                             ir_value* out) {
-  pb_lower_ctx* ctx = lx->ctx;
-  pb_value narrowed{};
-  KX_TRY(pb_value_wide_to_text(status, ctx, &a, lx->span, &narrowed));
-  ir_value text{};
-  KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, lx->span, &text));
-  ir_value length = emit_call(lx, sv("bestof_strlen"), pb_ir_i64(), &text, 1);
-  ir_value units = emit_binary(lx, IR_OP_ADD, pb_ir_i64(), length, const_i64(1));
-  bool wide = kind == PB_TYPE_WSTRINGZ;
-  ir_value bytes = wide ? emit_binary(lx, IR_OP_MUL, pb_ir_i64(), units, const_i64(2)) : units;
-  ir_value block = emit_call(lx, sv("malloc"), pb_ir_ptr(), &bytes, 1);
-  ir_value args[3] = {block, text, units};
-  emit_call(lx, sv(wide ? "bestof_wstrcpy_n" : "bestof_strcpy_n"), pb_ir_ptr(), args, 3);
-  *out = block;
-  return pb_release_used_text(status, ctx, &narrowed, &text, lx->span);
+  return pb_abi_whole_text_block(status, lx->ctx, kind, &a, lx->span, out);
 }
 
 // A number for a number parameter (a VARIANT gives its value), as the

@@ -1123,20 +1123,11 @@ TEST(BasicRefusals, ValuesThatCannotCrossACall) {
        "thread_byref.bas:1:1: error: a routine started on a thread takes its parameters BYVAL: the thread may "
        "outlive the caller's place 'T'"},
       {"thread_variant.bas", "THREAD SUB T(BYVAL a AS LONG, BYVAL v AS VARIANT)\nEND SUB\n" + in_main(""),
-       "thread_variant.bas:1:1: error: a routine started on a thread takes numbers and STRINGs, not a VARIANT "
-       "parameter 'T'"},
-      {"thread_asciiz.bas", "THREAD FUNCTION T(BYVAL z AS ASCIIZ) AS LONG\nEND FUNCTION\n" + in_main(""),
-       "thread_asciiz.bas:1:1: error: a routine started on a thread takes numbers and STRINGs, not an ASCIIZ "
-       "parameter 'T'"},
-      {"thread_stringz.bas", "THREAD SUB T(BYVAL a AS LONG, BYVAL z AS STRINGZ * 32)\nEND SUB\n" + in_main(""),
-       "thread_stringz.bas:1:1: error: a routine started on a thread takes numbers and STRINGs, not a STRINGZ * 32 "
-       "parameter 'T'"},
-      {"thread_wstringz.bas", "THREAD FUNCTION T(BYVAL z AS WSTRINGZ * 8) AS LONG\nEND FUNCTION\n" + in_main(""),
-       "thread_wstringz.bas:1:1: error: a routine started on a thread takes numbers and STRINGs, not a WSTRINGZ * 8 "
-       "parameter 'T'"},
+       "thread_variant.bas:1:1: error: a routine started on a thread takes numbers and texts, not a VARIANT parameter "
+       "'T'"},
       {"thread_record.bas", record + "THREAD FUNCTION T(BYVAL r AS R) AS LONG\nEND FUNCTION\n" + in_main(""),
-       "thread_record.bas:4:1: error: a routine started on a thread takes numbers and STRINGs, not a TYPE R "
-       "parameter 'T'"},
+       "thread_record.bas:4:1: error: a routine started on a thread takes numbers and texts, not a TYPE R parameter "
+       "'T'"},
       {"record_result.bas", record + "FUNCTION G() AS R\nEND FUNCTION\n" + in_main(""),
        "record_result.bas:4:1: error: a FUNCTION cannot give a record: a TYPE R result is not built (lend the "
        "record BYREF instead) 'G'"},
@@ -1158,7 +1149,7 @@ TEST(BasicRefusals, ValuesThatCannotCrossACall) {
        "thread_seven.bas:1:1: error: a routine started on a thread takes at most six parameters 'T'"},
       {"thread_create_record.bas",
        record + "SUB W(BYVAL r AS R)\nEND SUB\n" + in_main("  LOCAL h AS QUAD\n  THREAD CREATE W(1) TO h\n"),
-       "thread_create_record.bas:9:3: error: a routine started on a thread takes numbers and STRINGs, not a TYPE R "
+       "thread_create_record.bas:9:3: error: a routine started on a thread takes numbers and texts, not a TYPE R "
        "parameter 'W'"},
       {"thread_create_two.bas",
        "SUB W(BYVAL a AS LONG, BYVAL b AS DOUBLE)\nEND SUB\n" +
