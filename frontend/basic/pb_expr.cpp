@@ -459,13 +459,6 @@ comp_status pass_buffer(comp_status* status, pb_expr_lexer* lx, const pb_param* 
   return pb_release_used_text(status, ctx, &a, &text, lx->span);
 }
 
-// A buffer of `kind` (STRINGZ or WSTRINGZ) holding the whole of a text, a
-// heap block freed after the call.
-comp_status pass_whole_text(comp_status* status, pb_expr_lexer* lx, pb_type_kind kind, const pb_value& a,
-                            ir_value* out) {
-  return pb_abi_whole_text_block(status, lx->ctx, kind, &a, lx->span, out);
-}
-
 // A number for a number parameter (a VARIANT gives its value), as the
 // parameter's kind travels: f64, a CUR's scaled form, else i64.
 comp_status pass_number(comp_status* status, pb_expr_lexer* lx, pb_type_kind kind, bool by_ref, const pb_value& a,
@@ -529,7 +522,7 @@ comp_status lend_temporary(comp_status* status, pb_expr_lexer* lx, const pb_para
   u32 hold = 0;
   bool whole_text = pb_abi_lends_whole_text(p);
   if (whole_text) {
-    KX_TRY(pass_whole_text(status, lx, kind, a, out));
+    KX_TRY(pb_abi_whole_text_block(status, lx->ctx, kind, &a, lx->span, out));
   } else if (pb_type_kind_is_text(kind)) {
     pb_value narrowed{};  // a wide text as its UTF-8 form
     KX_TRY(pb_value_wide_to_text(status, ctx, &a, lx->span, &narrowed));
@@ -679,7 +672,7 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
   bool wide_copy = buffer && !fixed_buffer && !by_ref && kind == PB_TYPE_WSTRINGZ && is_text_value(a) &&
                    a.kind != PB_VALUE_WSTRING;
   if ((by_ref && pb_abi_lends_whole_text(p)) || wide_copy) {
-    KX_TRY(pass_whole_text(status, lx, kind, a, out));
+    KX_TRY(pb_abi_whole_text_block(status, lx->ctx, kind, &a, lx->span, out));
     after->push_back({after_kind::release_value, *out, nullptr, {}, 0, PB_TYPE_INVALID, 0, true});
     return comp_status_ok(status);
   }
