@@ -294,8 +294,8 @@ comp_status memory_codeptr(comp_status* status, pb_builtin_args* call, pb_value*
     return pb_report_named(status, call->ctx, where, word + " takes the name of a SUB or FUNCTION of the program",
                            name.length > 0 ? name : call->name);
   // The address is what a callback of code another compiler built is
-  // given: a result that cannot be handed to it is refused here.
-  if (std::string why = pb_abi_result_refusal(routine); !why.empty())
+  // given: a routine such code cannot call is refused here.
+  if (std::string why = pb_abi_callback_refusal(routine); !why.empty())
     return pb_report_named(status, call->ctx, where, word + ": " + why, routine->name);
   ir_value address{};
   ir_type ptr = pb_ir_ptr();

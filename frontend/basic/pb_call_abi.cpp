@@ -455,22 +455,23 @@ comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routi
 
 namespace {
 
+// Why the parameter cannot be given by code another compiler built, empty
+// when it can.
+std::string param_refusal(const pb_param* p) {
+  if (pb_param_is_array(p))
+    return "an array parameter cannot cross to or from code another compiler built (pass its first element BYREF)";
+  if (crosses_to_foreign(p->type, p->by_reference, false)) return {};
+  return std::string(p->by_reference ? "a BYREF " : "a BYVAL ") + kind_word(p->type) +
+         " parameter cannot cross to or from code another compiler built";
+}
+
 comp_status refuse_crossing(comp_status* status, pb_frontend* fe, const pb_routine* r) {
   // A parameter or result refused names the parameter or the routine.
   for (u64 i = 0; i < r->params.count; ++i) {
     const pb_param* p = vector_get<pb_param>(&r->params, i);
-    std::string message;
-    string_view name = p->name;
-    if (pb_param_is_array(p)) {
-      name = pb_param_array_name(p);
-      message = "an array parameter cannot cross to or from code another compiler built (pass its first element BYREF)";
-    } else if (!crosses_to_foreign(p->type, p->by_reference, false)) {
-      message = std::string(p->by_reference ? "a BYREF " : "a BYVAL ") + kind_word(p->type) +
-                " parameter cannot cross to or from code another compiler built";
-    } else {
-      continue;
-    }
-    KX_TRY(pb_diag_named(status, fe, r->span, message.c_str(), name));
+    std::string why = param_refusal(p);
+    if (!why.empty())
+      KX_TRY(pb_diag_named(status, fe, r->span, why.c_str(), pb_param_is_array(p) ? pb_param_array_name(p) : p->name));
   }
   // A record result of the program's own routine is refused whatever
   // calls it (pb_abi_check_routines).
@@ -506,6 +507,14 @@ bool declare_agrees(const pb_routine* declared, const pb_routine* own) {
 std::string pb_abi_result_refusal(const pb_routine* routine) {
   if (routine->is_sub || crosses_to_foreign(routine->return_type, false, true)) return {};
   return a_kind(routine->return_type) + " result cannot cross to or from code another compiler built";
+}
+
+std::string pb_abi_callback_refusal(const pb_routine* routine) {
+  for (u64 i = 0; i < routine->params.count; ++i) {
+    std::string why = param_refusal(vector_get<pb_param>(&routine->params, i));
+    if (!why.empty()) return why;
+  }
+  return pb_abi_result_refusal(routine);
 }
 
 comp_status pb_abi_check_routines(comp_status* status, pb_frontend* fe) {

@@ -91,9 +91,13 @@ comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routi
                                 u64 count, u64 most, text_span span, ir_value* entry, ir_value* words);
 
 // Why the routine's result cannot be given to code another compiler built
-// (its kind named), empty when it can: asked for DECLAREs with a LIB,
-// EXPORTed routines and a routine whose CODEPTR the program takes.
+// (its kind named), empty when it can: asked for DECLAREs with a LIB and
+// EXPORTed routines.
 std::string pb_abi_result_refusal(const pb_routine* routine);
+// Why code another compiler built cannot call the routine (a parameter or
+// the result of a kind that cannot cross, named), empty when it can: asked
+// where the program takes the routine's CODEPTR.
+std::string pb_abi_callback_refusal(const pb_routine* routine);
 
 // After the declaration scan: refuses, naming them, the parameters and
 // results of DECLAREs with a LIB and of EXPORTed routines whose kind code

@@ -1144,6 +1144,14 @@ TEST(BasicRefusals, ValuesThatCannotCrossACall) {
        "FUNCTION W() AS WSTRINGZ\n  W = \"x\"\nEND FUNCTION\n" + in_main("  LOCAL p AS QUAD\n  p = CODEPTR(W)\n"),
        "codeptr_wstringz_result.bas:7:7: error: CODEPTR: a WSTRINGZ result cannot cross to or from code another "
        "compiler built 'W'"},
+      {"codeptr_variant.bas",
+       "SUB V(BYVAL n AS LONG, BYREF v AS VARIANT)\nEND SUB\n" + in_main("  LOCAL p AS QUAD\n  p = CODEPTR(V)\n"),
+       "codeptr_variant.bas:6:7: error: CODEPTR: a BYREF VARIANT parameter cannot cross to or from code another "
+       "compiler built 'V'"},
+      {"funcptr_array.bas",
+       "SUB A(x() AS LONG)\nEND SUB\n" + in_main("  LOCAL p AS QUAD\n  p = FUNCPTR(A)\n"),
+       "funcptr_array.bas:6:7: error: FUNCPTR: an array parameter cannot cross to or from code another compiler "
+       "built (pass its first element BYREF) 'A'"},
       {"thread_seven.bas", "THREAD SUB T(a AS LONG, b AS LONG, c AS LONG, d AS LONG, e AS LONG, f AS LONG, "
                            "g AS LONG)\nEND SUB\n" + in_main(""),
        "thread_seven.bas:1:1: error: a routine started on a thread takes at most six parameters 'T'"},
