@@ -251,8 +251,9 @@ comp_status assign_pointer_target(comp_status* status, pb_lower_ctx* ctx, string
                                   text_span span) {
   pb_var* p = pb_find_var(ctx, pb_trim(tail_from(t, 1)));
   if (!p || p->type.kind != PB_TYPE_POINTER) return pb_report(status, ctx, span, "unknown pointer assignment target");
-  if (p->has_storage && p->has_const_pointer) {
-    ir_value address = pb_load(ctx, p->storage, pb_ir_i64(), span);
+  ir_value place{};
+  if (pb_pointer_place(ctx, p, &span, &place)) {
+    ir_value address = pb_load(ctx, place, pb_ir_i64(), span);
     ir_value v{};
     KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &v));
     v = as_i64(ctx, v, span);

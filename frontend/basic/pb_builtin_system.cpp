@@ -9,6 +9,7 @@
 #include <string>
 
 #include "frontend/basic/pb_builtin.h"
+#include "frontend/basic/pb_call_abi.h"
 #include "frontend/basic/pb_builtin_fold.h"
 #include "frontend/basic/pb_lib.h"
 
@@ -286,12 +287,16 @@ comp_status memory_codeptr(comp_status* status, pb_builtin_args* call, pb_value*
   else if (v && (v->kind == PB_VALUE_POINTER || (v->kind == PB_VALUE_INT && v->is_pointer_const)))
     name = v->pointer_target;
   pb_routine* routine = name.length > 0 ? pb_find_function(call->ctx->fe, name) : nullptr;
-  if (!routine || routine->name.length == 0) {
-    string_view word = pb_upper_sv(call->ctx->fe->module->arena, call->name);
-    std::string message = std::string(word.data, word.length) + " takes the name of a SUB or FUNCTION of the program";
-    return pb_report_named(status, call->ctx, pb_expr_span_of(call->lexer, call->name), message,
+  string_view upper = pb_upper_sv(call->ctx->fe->module->arena, call->name);
+  std::string word(upper.data, upper.length);
+  text_span where = pb_expr_span_of(call->lexer, call->name);
+  if (!routine || routine->name.length == 0)
+    return pb_report_named(status, call->ctx, where, word + " takes the name of a SUB or FUNCTION of the program",
                            name.length > 0 ? name : call->name);
-  }
+  // The address is what a callback of code another compiler built is
+  // given: a routine such code cannot call is refused here.
+  if (std::string why = pb_abi_callback_refusal(routine); !why.empty())
+    return pb_report_named(status, call->ctx, where, word + ": " + why, routine->name);
   ir_value address{};
   ir_type ptr = pb_ir_ptr();
   ir_value_make_global(&address, &routine->name, &ptr);

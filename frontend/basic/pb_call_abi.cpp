@@ -36,6 +36,55 @@ ir_type value_type(pb_type_kind kind) {
 bool record_in_register(u64 size) { return size == 1 || size == 2 || size == 4 || size == 8; }
 
 
+// The name of a kind in a message: its own type word (with its length, or
+// ASCIIZ for a STRINGZ without one), or what it is.
+std::string kind_word(const pb_type& type) {
+  switch (type.kind) {
+    case PB_TYPE_UDT: return "TYPE " + std::string(type.name.data, type.name.length);
+    case PB_TYPE_CONTAINER: return "container";
+    case PB_TYPE_POINTER: return "pointer";
+    case PB_TYPE_STRINGZ:
+      if (type.fixed_length == 0) return "ASCIIZ";
+      break;
+    default: break;
+  }
+  std::string words = pb_type_facts(type.kind).words;
+  std::string word = words.substr(0, words.find(' '));
+  if (type.fixed_length > 0) word += " * " + std::to_string(type.fixed_length);
+  return word;
+}
+
+// A kind's name after "a" or "an", as its first letter is read.
+std::string a_kind(const pb_type& type) {
+  std::string word = kind_word(type);
+  bool vowel = !word.empty() && std::string("AEIOU").find(word[0]) != std::string::npos;
+  return (vowel ? "an " : "a ") + word;
+}
+
+// Whether a value of `type` can cross to or from code another compiler
+// built: VARIANTs, OBJECTs, CUX amounts and containers are the run time's
+// own objects and a WSTRING holds UTF-8, so none of them does; a record, a
+// GUID and a WSTRINGZ cross as parameters only, a GUID by reference (a
+// routine of the program gives a WSTRINGZ result as the UTF-8 text every
+// text result is, where code another compiler built reads UTF-16).
+bool crosses_to_foreign(const pb_type& type, bool by_reference, bool result) {
+  switch (type.kind) {
+    case PB_TYPE_VARIANT:
+    case PB_TYPE_OBJECT:
+    case PB_TYPE_CUX:
+    case PB_TYPE_CONTAINER:
+    case PB_TYPE_WSTRING:
+      return false;
+    case PB_TYPE_GUID:
+      return by_reference && !result;
+    case PB_TYPE_UDT:
+    case PB_TYPE_WSTRINGZ:
+      return !result;
+    default:
+      return true;
+  }
+}
+
 ir_value zero_of(ir_type type) {
   ir_value zero{};
   if (type.kind == IR_TYPE_F32 || type.kind == IR_TYPE_F64) ir_value_make_const_float(&zero, &type, 0.0);
@@ -139,10 +188,16 @@ pb_value pb_abi_take_result(pb_lower_ctx* ctx, const pb_routine* routine, const 
     v.ir = result;
   } else if (returns == PB_TYPE_STRINGZ) {
     // An ASCIIZ result is the address of a text the routine keeps: the
-    // caller takes a copy of the text (none for a null address).
+    // caller takes a copy of the text (none for a null address), of a
+    // STRINGZ * n result what the kind holds, n - 1 characters.
+    ir_value text = result;
+    if (i64 n = routine->return_type.fixed_length; n > 0) {
+      text = pb_emit_entry_block(ctx, static_cast<u64>(n), span);
+      pb_call_routine(ctx, "bestof_strcpy_n", pb_ir_ptr(), {text, result, pb_i64_const(n)}, &span);
+    }
     v.kind = PB_VALUE_STRING;
     v.owned = 1;
-    v.ir = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {result}, &span);
+    v.ir = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {text}, &span);
   } else {
     v.kind = PB_VALUE_INT;
     v.ir = pb_emit_cast_to(ctx, result, pb_ir_i64(), span);
@@ -168,16 +223,44 @@ ir_value pb_abi_give_result(pb_lower_ctx* ctx, const ir_value& result, text_span
   return pb_emit_cast_to(ctx, result, pb_abi_result_type(ctx->routine), span);
 }
 
+comp_status pb_abi_whole_text_block(comp_status* status, pb_lower_ctx* ctx, pb_type_kind kind, const pb_value* value,
+                                    text_span span, ir_value* out) {
+  pb_value narrowed{};
+  KX_TRY(pb_value_wide_to_text(status, ctx, value, span, &narrowed));
+  ir_value text{};
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, span, &text));
+  ir_type i64 = pb_ir_i64();
+  ir_value length = pb_call_routine(ctx, "bestof_strlen", i64, {text}, &span);
+  ir_value one = pb_i64_const(1), two = pb_i64_const(2), units{}, bytes{};
+  ir_builder_emit_binary(&units, &ctx->builder, IR_OP_ADD, &i64, &length, &one, &span);
+  bool wide = kind == PB_TYPE_WSTRINGZ;
+  if (wide) ir_builder_emit_binary(&bytes, &ctx->builder, IR_OP_MUL, &i64, &units, &two, &span);
+  else bytes = units;
+  ir_value block = pb_call_routine(ctx, "malloc", pb_ir_ptr(), {bytes}, &span);
+  pb_call_routine(ctx, wide ? "bestof_wstrcpy_n" : "bestof_strcpy_n", pb_ir_ptr(), {block, text, units}, &span);
+  *out = block;
+  return pb_release_used_text(status, ctx, &narrowed, &text, span);
+}
+
 // ---------------------------------------------------------------------------
 // Threads
 // ---------------------------------------------------------------------------
 
 namespace {
 
-// Why no thread can be handed the routine's parameters, null when one can:
+// Whether a thread hands the parameter a text buffer: the address of a
+// copy of the whole text in the parameter's encoding, which the routine
+// copies from on entry as from any caller's text (an ASCIIZ or WSTRINGZ, with
+// or without a length), and which its starter frees when it returns.
+bool thread_text_buffer(const pb_param* p) {
+  return p->type.kind == PB_TYPE_STRINGZ || p->type.kind == PB_TYPE_WSTRINGZ;
+}
+
+// Why no thread can be handed the routine's parameters, empty when one can:
 // a thread is given one 64-bit word for each (at most PB_THREAD_MAX_VALUES),
-// which holds a number or the address of a text the routine then owns.
-const char* thread_refusal(const pb_routine* routine) {
+// which holds a number, the address of a text the routine then owns or of a
+// text buffer (thread_text_buffer). A kind refused is named.
+std::string thread_refusal(const pb_routine* routine) {
   if (routine->params.count > PB_THREAD_MAX_VALUES) return "a routine started on a thread takes at most six parameters";
   for (u64 i = 0; i < routine->params.count; ++i) {
     const pb_param* p = vector_get<pb_param>(&routine->params, i);
@@ -185,10 +268,11 @@ const char* thread_refusal(const pb_routine* routine) {
       return "a routine started on a thread takes its parameters BYVAL: the thread may outlive the caller's place";
     pb_type_kind kind = p->type.kind;
     bool number = pb_type_is_intlike(&p->type) || pb_type_kind_is_float(kind) || kind == PB_TYPE_POINTER;
-    bool text = kind == PB_TYPE_STRING && p->type.fixed_length == 0;
-    if (!number && !text) return "a routine started on a thread takes numbers and STRINGs";
+    bool text = pb_type_kind_is_text(kind) || thread_text_buffer(p);
+    if (!number && !text)
+      return "a routine started on a thread takes numbers and texts, not " + a_kind(p->type) + " parameter";
   }
-  return nullptr;
+  return {};
 }
 
 // Whether the thread can start at the routine itself: it takes the words as
@@ -208,14 +292,27 @@ bool starts_itself(pb_frontend* fe, const pb_routine* routine) {
 // The word for a parameter of `kind` given `value` (null: none given): a
 // float's bits, a text of the thread's own (the routine releases it, or its
 // starter does), an integer.
-comp_status thread_word(comp_status* status, pb_lower_ctx* ctx, pb_type_kind kind, const pb_value* value,
+comp_status thread_word(comp_status* status, pb_lower_ctx* ctx, const pb_param* param, const pb_value* value,
                         text_span span, ir_value* word) {
   ir_type i64 = pb_ir_i64();
-  if (kind == PB_TYPE_STRING) {
+  pb_type_kind kind = param->type.kind;
+  bool buffer = thread_text_buffer(param);
+  if ((buffer || pb_type_kind_is_text(kind)) && value && !pb_value_is_text(value) && !value->is_variant)
+    return pb_report(status, ctx, span, "the routine started on the thread takes a text here, not a number");
+  if (buffer) {
+    pb_value empty{};
+    empty.kind = PB_VALUE_STRING;
+    empty.is_string_const = 1;
+    empty.has_ir = 1;
+    pb_make_string_literal(&empty.ir, ctx, sv(""));
+    ir_value block{};
+    KX_TRY(pb_abi_whole_text_block(status, ctx, kind, value ? value : &empty, span, &block));
+    ir_builder_emit_cast(word, &ctx->builder, &block, &i64, &span);
+    return comp_status_ok(status);
+  }
+  if (pb_type_kind_is_text(kind)) {
     ir_value text = pb_null_ptr();
     if (value) {
-      if (!pb_value_is_text(value) && !value->is_variant)
-        return pb_report(status, ctx, span, "the routine started on the thread takes a STRING here, not a number");
       pb_value narrowed{};
       KX_TRY(pb_value_wide_to_text(status, ctx, value, span, &narrowed));
       KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, span, &text));
@@ -296,11 +393,13 @@ comp_status make_starter(comp_status* status, pb_lower_ctx* ctx, const pb_routin
     ir_value result{}, code{};
     ir_builder_emit_call(&result, &b, &callee, &returns, args, count, &span);
     // A routine that takes no text of its own (an exported one copies what
-    // it is given) leaves the thread's texts to the starter.
+    // it is given) leaves the thread's texts to the starter, as every
+    // routine leaves the text buffers it copied from.
     for (u64 i = 0; i < count; ++i) {
       const pb_param* p = vector_get<pb_param>(&routine->params, i);
-      if (p->type.kind != PB_TYPE_STRING || pb_param_handed_over(routine, p)) continue;
-      string_view release = sv("bestof_str_free");
+      bool buffer = thread_text_buffer(p);
+      if (!buffer && (!pb_type_kind_is_text(p->type.kind) || pb_param_handed_over(routine, p))) continue;
+      string_view release = sv(buffer ? "free" : "bestof_str_free");
       ir_type none = pb_ir_void();
       ir_value ignored{};
       ir_builder_emit_call(&ignored, &b, &release, &none, &args[i], 1, &span);
@@ -325,14 +424,15 @@ comp_status make_starter(comp_status* status, pb_lower_ctx* ctx, const pb_routin
 comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routine* routine, const pb_value* values,
                                 u64 count, u64 most, text_span span, ir_value* entry, ir_value* words) {
   pb_frontend* fe = ctx->fe;
-  if (const char* why = thread_refusal(routine)) return pb_report_named(status, ctx, span, why, routine->name);
+  if (std::string why = thread_refusal(routine); !why.empty())
+    return pb_report_named(status, ctx, span, why, routine->name);
   u64 params = routine->params.count;
   if (params > most)
     return pb_report_named(status, ctx, span, "THREAD CREATE hands its routine one value: XTHREAD CREATE hands more",
                            routine->name);
   for (u64 i = 0; i < params; ++i) {
-    pb_type_kind kind = vector_get<pb_param>(&routine->params, i)->type.kind;
-    KX_TRY(thread_word(status, ctx, kind, i < count ? &values[i] : nullptr, span, &words[i]));
+    const pb_param* param = vector_get<pb_param>(&routine->params, i);
+    KX_TRY(thread_word(status, ctx, param, i < count ? &values[i] : nullptr, span, &words[i]));
   }
   // A value the routine has no parameter for is not handed over (its
   // registers were never read): a text made for it is released.
@@ -355,62 +455,30 @@ comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routi
 
 namespace {
 
-// The name of a kind in a message: its own type word, or what it is.
-std::string kind_word(const pb_type& type) {
-  switch (type.kind) {
-    case PB_TYPE_UDT: return "TYPE " + std::string(type.name.data, type.name.length);
-    case PB_TYPE_CONTAINER: return "container";
-    case PB_TYPE_POINTER: return "pointer";
-    default: break;
-  }
-  std::string words = pb_type_facts(type.kind).words;
-  return words.substr(0, words.find(' '));
-}
-
-// Whether a value of `type` can cross to or from code another compiler
-// built: VARIANTs, OBJECTs, CUX amounts and containers are the run time's
-// own objects and a WSTRING holds UTF-8 (a WSTRINGZ buffer holds UTF-16), so
-// none of them does; a record, a GUID and a WSTRINGZ cross as parameters
-// only, a GUID by reference.
-bool crosses_to_foreign(const pb_type& type, bool by_reference, bool result) {
-  switch (type.kind) {
-    case PB_TYPE_VARIANT:
-    case PB_TYPE_OBJECT:
-    case PB_TYPE_CUX:
-    case PB_TYPE_CONTAINER:
-    case PB_TYPE_WSTRING:
-      return false;
-    case PB_TYPE_GUID:
-      return by_reference && !result;
-    case PB_TYPE_UDT:
-    case PB_TYPE_WSTRINGZ:
-      return !result;
-    default:
-      return true;
-  }
+// Why the parameter cannot be given by code another compiler built, empty
+// when it can.
+std::string param_refusal(const pb_param* p) {
+  if (pb_param_is_array(p))
+    return "an array parameter cannot cross to or from code another compiler built (pass its first element BYREF)";
+  if (crosses_to_foreign(p->type, p->by_reference, false)) return {};
+  return std::string(p->by_reference ? "a BYREF " : "a BYVAL ") + kind_word(p->type) +
+         " parameter cannot cross to or from code another compiler built";
 }
 
 comp_status refuse_crossing(comp_status* status, pb_frontend* fe, const pb_routine* r) {
   // A parameter or result refused names the parameter or the routine.
   for (u64 i = 0; i < r->params.count; ++i) {
     const pb_param* p = vector_get<pb_param>(&r->params, i);
-    std::string message;
-    string_view name = p->name;
-    if (pb_param_is_array(p)) {
-      name = pb_param_array_name(p);
-      message = "an array parameter cannot cross to or from code another compiler built (pass its first element BYREF)";
-    } else if (!crosses_to_foreign(p->type, p->by_reference, false)) {
-      message = std::string(p->by_reference ? "a BYREF " : "a BYVAL ") + kind_word(p->type) +
-                " parameter cannot cross to or from code another compiler built";
-    } else {
-      continue;
-    }
-    KX_TRY(pb_diag_named(status, fe, r->span, message.c_str(), name));
+    std::string why = param_refusal(p);
+    if (!why.empty())
+      KX_TRY(pb_diag_named(status, fe, r->span, why.c_str(), pb_param_is_array(p) ? pb_param_array_name(p) : p->name));
   }
-  if (!r->is_sub && !crosses_to_foreign(r->return_type, false, true)) {
-    std::string message =
-        "a " + kind_word(r->return_type) + " result cannot cross to or from code another compiler built";
-    KX_TRY(pb_diag_named(status, fe, r->span, message.c_str(), r->name));
+  // A record result of the program's own routine is refused whatever
+  // calls it (pb_abi_check_routines).
+  bool own_record = !r->declare_only && r->return_type.kind == PB_TYPE_UDT;
+  if (!own_record) {
+    std::string why = pb_abi_result_refusal(r);
+    if (!why.empty()) KX_TRY(pb_diag_named(status, fe, r->span, why.c_str(), r->name));
   }
   return comp_status_ok(status);
 }
@@ -436,12 +504,33 @@ bool declare_agrees(const pb_routine* declared, const pb_routine* own) {
 
 }  // namespace
 
+std::string pb_abi_result_refusal(const pb_routine* routine) {
+  if (routine->is_sub || crosses_to_foreign(routine->return_type, false, true)) return {};
+  return a_kind(routine->return_type) + " result cannot cross to or from code another compiler built";
+}
+
+std::string pb_abi_callback_refusal(const pb_routine* routine) {
+  for (u64 i = 0; i < routine->params.count; ++i) {
+    std::string why = param_refusal(vector_get<pb_param>(&routine->params, i));
+    if (!why.empty()) return why;
+  }
+  return pb_abi_result_refusal(routine);
+}
+
 comp_status pb_abi_check_routines(comp_status* status, pb_frontend* fe) {
   for (u64 i = 0; i < fe->routines.count; ++i) {
     const pb_routine* r = vector_get<pb_routine>(&fe->routines, i);
     if ((r->declare_only && r->library.length > 0) || r->exported) KX_TRY(refuse_crossing(status, fe, r));
     if (r->runs_on_thread)
-      if (const char* why = thread_refusal(r)) KX_TRY(pb_diag_named(status, fe, r->span, why, r->name));
+      if (std::string why = thread_refusal(r); !why.empty())
+        KX_TRY(pb_diag_named(status, fe, r->span, why.c_str(), r->name));
+    // A FUNCTION of the program gives a number or a text: its result
+    // variable cannot hand a record over.
+    if (!r->declare_only && !r->is_sub && r->return_type.kind == PB_TYPE_UDT) {
+      std::string message = "a FUNCTION cannot give a record: " + a_kind(r->return_type) +
+                            " result is not built (lend the record BYREF instead)";
+      KX_TRY(pb_diag_named(status, fe, r->span, message.c_str(), r->name));
+    }
     if (!r->declare_only) continue;
     const pb_routine* own = pb_find_function(fe, r->name);
     if (own && !own->declare_only && !declare_agrees(r, own))

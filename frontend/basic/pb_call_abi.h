@@ -7,6 +7,8 @@
 // the same way a routine of the program does.
 #pragma once
 
+#include <string>
+
 #include "frontend/basic/pb_frontend.h"
 
 namespace korvex {
@@ -62,6 +64,13 @@ ir_value pb_abi_receive_parameter(pb_lower_ctx* ctx, const pb_param* param, cons
 // The routine's result, in its kind's IR type, as it leaves the routine.
 ir_value pb_abi_give_result(pb_lower_ctx* ctx, const ir_value& result, text_span span);
 
+// A heap block, freed with `free`, holding the whole of the text `value`
+// gives in the encoding of `kind` (STRINGZ or WSTRINGZ): its characters and
+// the terminating zero (a UTF-16 copy has no more units than the UTF-8 text
+// has bytes). A text made for the value is released.
+comp_status pb_abi_whole_text_block(comp_status* status, pb_lower_ctx* ctx, pb_type_kind kind, const pb_value* value,
+                                    text_span span, ir_value* out);
+
 // The values a thread is handed: one 64-bit word for each parameter of the
 // routine it runs, in its registers and stack slots as a call passes them.
 inline constexpr u64 PB_THREAD_MAX_VALUES = 6;
@@ -81,11 +90,21 @@ inline constexpr u64 PB_THREAD_MAX_VALUES = 6;
 comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routine* routine, const pb_value* values,
                                 u64 count, u64 most, text_span span, ir_value* entry, ir_value* words);
 
+// Why the routine's result cannot be given to code another compiler built
+// (its kind named), empty when it can: asked for DECLAREs with a LIB and
+// EXPORTed routines.
+std::string pb_abi_result_refusal(const pb_routine* routine);
+// Why code another compiler built cannot call the routine (a parameter or
+// the result of a kind that cannot cross, named), empty when it can: asked
+// where the program takes the routine's CODEPTR.
+std::string pb_abi_callback_refusal(const pb_routine* routine);
+
 // After the declaration scan: refuses, naming them, the parameters and
 // results of DECLAREs with a LIB and of EXPORTed routines whose kind code
 // another compiler built cannot take, the parameter of a THREAD routine
-// that no thread can be handed, and a DECLARE that differs from the
-// program's own routine of its name (kinds, passing or count).
+// that no thread can be handed, a FUNCTION of the program whose result is a
+// record, and a DECLARE that differs from the program's own routine of its
+// name (kinds, passing or count). Each message names the kind.
 comp_status pb_abi_check_routines(comp_status* status, pb_frontend* fe);
 
 }  // namespace korvex

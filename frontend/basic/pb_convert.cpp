@@ -146,9 +146,13 @@ pb_value read_var(pb_lower_ctx* ctx, pb_var* var, text_span span) {
     case PB_TYPE_OBJECT:
       if (!var->has_storage)
         return var->has_const_pointer ? pb_value_pointer_const(var->pointer_target, var->pointer_index) : v;
+      // The pointer held in the variable's place (a BYREF parameter's is
+      // the caller's).
       v.kind = PB_VALUE_INT;
       v.has_ir = 1;
-      v.ir = pb_load(ctx, var->storage, pb_ir_i64(), span);
+      v.address = value_address(ctx, var, span);
+      v.address_kind = var->type.kind;
+      v.ir = pb_load(ctx, v.address, pb_ir_i64(), span);
       return v;
     case PB_TYPE_ARRAY:
       // An array named alone stands for the array itself: builtins such as

@@ -271,8 +271,9 @@ comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   pb_var* var = pb_find_var(ctx, lx->token.text);
   pb_expr_next(lx);
   if (!var || var->type.kind != PB_TYPE_POINTER) return report(status, lx, "unsupported or unknown pointer dereference");
-  if (var->has_storage && var->has_const_pointer) {
-    ir_value address = emit_load(lx, var->storage, pb_ir_i64());
+  ir_value place{};
+  if (pb_pointer_place(ctx, var, &lx->span, &place)) {
+    ir_value address = emit_load(lx, place, pb_ir_i64());
     *out = int_ir_value(emit_load(lx, address, pb_ir_i64()));
     return comp_status_ok(status);
   }
@@ -442,9 +443,11 @@ comp_status pass_text(comp_status* status, pb_expr_lexer* lx, const pb_routine* 
 // A fixed buffer is lent only when it holds at least what the parameter may
 // write into it; otherwise a buffer of the parameter's own size holding a
 // copy of the text.
-comp_status pass_buffer(comp_status* status, pb_expr_lexer* lx, const pb_param* p, const pb_value& a,
+comp_status pass_buffer(comp_status* status, pb_expr_lexer* lx, const pb_param* p, const pb_value& given,
                         ir_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
+  pb_value a{};  // a wide text as its UTF-8 form, which the copy reads
+  KX_TRY(pb_value_wide_to_text(status, ctx, &given, lx->span, &a));
   ir_value text{};
   KX_TRY(pb_value_require_ptr_ir(status, ctx, &a, lx->span, &text));
   pb_type buffer_type = p->type;
@@ -454,27 +457,6 @@ comp_status pass_buffer(comp_status* status, pb_expr_lexer* lx, const pb_param* 
   emit_call(lx, sv(p->type.kind == PB_TYPE_WSTRINGZ ? "bestof_wstrcpy_n" : "bestof_strcpy_n"), pb_ir_ptr(), args, 3);
   *out = buffer;
   return pb_release_used_text(status, ctx, &a, &text, lx->span);
-}
-
-// A buffer of `kind` (STRINGZ or WSTRINGZ) holding the whole of a text, a
-// heap block freed after the call: its characters and the terminating zero
-// (a UTF-16 copy has no more units than the text has bytes).
-comp_status pass_whole_text(comp_status* status, pb_expr_lexer* lx, pb_type_kind kind, const pb_value& a,
-                            ir_value* out) {
-  pb_lower_ctx* ctx = lx->ctx;
-  pb_value narrowed{};
-  KX_TRY(pb_value_wide_to_text(status, ctx, &a, lx->span, &narrowed));
-  ir_value text{};
-  KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, lx->span, &text));
-  ir_value length = emit_call(lx, sv("bestof_strlen"), pb_ir_i64(), &text, 1);
-  ir_value units = emit_binary(lx, IR_OP_ADD, pb_ir_i64(), length, const_i64(1));
-  bool wide = kind == PB_TYPE_WSTRINGZ;
-  ir_value bytes = wide ? emit_binary(lx, IR_OP_MUL, pb_ir_i64(), units, const_i64(2)) : units;
-  ir_value block = emit_call(lx, sv("malloc"), pb_ir_ptr(), &bytes, 1);
-  ir_value args[3] = {block, text, units};
-  emit_call(lx, sv(wide ? "bestof_wstrcpy_n" : "bestof_strcpy_n"), pb_ir_ptr(), args, 3);
-  *out = block;
-  return pb_release_used_text(status, ctx, &narrowed, &text, lx->span);
 }
 
 // A number for a number parameter (a VARIANT gives its value), as the
@@ -540,7 +522,7 @@ comp_status lend_temporary(comp_status* status, pb_expr_lexer* lx, const pb_para
   u32 hold = 0;
   bool whole_text = pb_abi_lends_whole_text(p);
   if (whole_text) {
-    KX_TRY(pass_whole_text(status, lx, kind, a, out));
+    KX_TRY(pb_abi_whole_text_block(status, lx->ctx, kind, &a, lx->span, out));
   } else if (pb_type_kind_is_text(kind)) {
     pb_value narrowed{};  // a wide text as its UTF-8 form
     KX_TRY(pb_value_wide_to_text(status, ctx, &a, lx->span, &narrowed));
@@ -681,11 +663,16 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
     return comp_status_ok(status);
   }
   // A text for a buffer parameter goes as a text of the buffer's own
-  // encoding: BYREF without a length the whole of it, BYVAL as its
-  // address, a narrow text for a WSTRINGZ as its UTF-16 copy.
-  bool wide_copy = buffer && !by_ref && kind == PB_TYPE_WSTRINGZ && is_text_value(a) && a.kind != PB_VALUE_WSTRING;
+  // encoding: with a length, a buffer of that length holding what the kind
+  // holds of it (n - 1 characters); BYREF without a length the whole of
+  // it, BYVAL as its address, a narrow text for a WSTRINGZ as its UTF-16
+  // copy.
+  bool fixed_buffer = buffer && p->type.fixed_length > 0;
+  if (fixed_buffer && !by_ref && is_text_value(a)) return pass_buffer(status, lx, p, a, out);
+  bool wide_copy = buffer && !fixed_buffer && !by_ref && kind == PB_TYPE_WSTRINGZ && is_text_value(a) &&
+                   a.kind != PB_VALUE_WSTRING;
   if ((by_ref && pb_abi_lends_whole_text(p)) || wide_copy) {
-    KX_TRY(pass_whole_text(status, lx, kind, a, out));
+    KX_TRY(pb_abi_whole_text_block(status, lx->ctx, kind, &a, lx->span, out));
     after->push_back({after_kind::release_value, *out, nullptr, {}, 0, PB_TYPE_INVALID, 0, true});
     return comp_status_ok(status);
   }

@@ -74,9 +74,11 @@ bool pb_var_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* span, 
   return out->id != 0;
 }
 
-namespace {
-
-}  // namespace
+bool pb_pointer_place(pb_lower_ctx* ctx, pb_var* var, const text_span* span, ir_value* out) {
+  if (!var || !var->has_storage || !(var->has_const_pointer || var->is_global || pb_var_is_param(ctx, var)))
+    return false;
+  return pb_var_data_address(ctx, var, span, out);
+}
 
 comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_frontend* fe, pb_routine* routine) {
   *ctx = pb_lower_ctx{};
@@ -373,8 +375,15 @@ comp_status variant_result(comp_status* status, pb_lower_ctx* ctx, const pb_valu
 }  // namespace
 
 pb_type pb_routine_result_place(const pb_routine* routine) {
-  pb_type type = pb_type_from_kind(routine->return_type.kind);
-  type.fixed_length = routine->return_type.fixed_length;
+  pb_type_kind kind = routine->return_type.kind;
+  i64 length = routine->return_type.fixed_length;
+  // An ASCIIZ or WSTRINGZ result without a length has no buffer of its own
+  // to cut the text to: its result variable holds the whole text, as a
+  // STRING or WSTRING does.
+  if (length == 0 && kind == PB_TYPE_STRINGZ) kind = PB_TYPE_STRING;
+  if (length == 0 && kind == PB_TYPE_WSTRINGZ) kind = PB_TYPE_WSTRING;
+  pb_type type = pb_type_from_kind(kind);
+  type.fixed_length = length;
   return type;
 }
 
@@ -423,7 +432,7 @@ comp_status pb_routine_result(comp_status* status, pb_lower_ctx* ctx, const pb_v
     // text the routine's end frees) hands over a copy, as does a buffer
     // result (STRINGZ * n), whose text lies in the routine's frame.
     used = raw;
-    bool own_text = value == &slot_value ? pb_type_kind_is_text(kind) : pb_value_owns_text(value);
+    bool own_text = value == &slot_value ? pb_type_kind_is_text(slot->type.kind) : pb_value_owns_text(value);
     if (!own_text) raw = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {raw}, span);
   } else if (kind == PB_TYPE_CUR) {
     // A CUR result travels in its stored form, as a CUR parameter does.

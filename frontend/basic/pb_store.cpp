@@ -419,7 +419,7 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
           ir_builder_set_block(&ctx->builder, saved);
           target->has_storage = 1;
         }
-        if (!e.store(target->storage, v)) return fail7(status, "BASIC store pointer");
+        KX_TRY(store_value(status, e, target, v, "BASIC store pointer byref", "BASIC store pointer"));
         target->has_const_pointer = 1;
         target->has_const_int = 0;
         return comp_status_ok(status);
@@ -431,7 +431,8 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
         pb_var* pointee = pb_find_var(ctx, value->pointer_target);
         if (target->has_storage && pointee && pointee->has_storage && !pointee->is_dynamic_array) {
           ir_value address = e.gep(pointee->storage, static_cast<i64>(static_cast<u64>(value->pointer_index) * 8u));
-          e.store(target->storage, e.cast(address, pb_ir_i64()));
+          KX_TRY(store_value(status, e, target, e.cast(address, pb_ir_i64()), "BASIC store pointer byref",
+                             "BASIC store pointer"));
         }
         return comp_status_ok(status);
       }

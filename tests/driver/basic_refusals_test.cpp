@@ -1123,13 +1123,42 @@ TEST(BasicRefusals, ValuesThatCannotCrossACall) {
        "thread_byref.bas:1:1: error: a routine started on a thread takes its parameters BYVAL: the thread may "
        "outlive the caller's place 'T'"},
       {"thread_variant.bas", "THREAD SUB T(BYVAL a AS LONG, BYVAL v AS VARIANT)\nEND SUB\n" + in_main(""),
-       "thread_variant.bas:1:1: error: a routine started on a thread takes numbers and STRINGs 'T'"},
+       "thread_variant.bas:1:1: error: a routine started on a thread takes numbers and texts, not a VARIANT parameter "
+       "'T'"},
+      {"thread_record.bas", record + "THREAD FUNCTION T(BYVAL r AS R) AS LONG\nEND FUNCTION\n" + in_main(""),
+       "thread_record.bas:4:1: error: a routine started on a thread takes numbers and texts, not a TYPE R parameter "
+       "'T'"},
+      {"record_result.bas", record + "FUNCTION G() AS R\nEND FUNCTION\n" + in_main(""),
+       "record_result.bas:4:1: error: a FUNCTION cannot give a record: a TYPE R result is not built (lend the "
+       "record BYREF instead) 'G'"},
+      {"export_record_result.bas", "#COMPILE DLL\n" + record + "FUNCTION E() EXPORT AS R\nEND FUNCTION\n",
+       "export_record_result.bas:5:1: error: a FUNCTION cannot give a record: a TYPE R result is not built (lend "
+       "the record BYREF instead) 'E'"},
+      {"export_wstringz_result.bas", "#COMPILE DLL\nFUNCTION E() EXPORT AS WSTRINGZ * 16\nEND FUNCTION\n",
+       "export_wstringz_result.bas:2:1: error: a WSTRINGZ * 16 result cannot cross to or from code another "
+       "compiler built 'E'"},
+      {"lib_wstringz_result.bas", "DECLARE FUNCTION G LIB \"g.dll\" () AS WSTRINGZ\n" + in_main(""),
+       "lib_wstringz_result.bas:1:1: error: a WSTRINGZ result cannot cross to or from code another compiler built "
+       "'G'"},
+      {"codeptr_wstringz_result.bas",
+       "FUNCTION W() AS WSTRINGZ\n  W = \"x\"\nEND FUNCTION\n" + in_main("  LOCAL p AS QUAD\n  p = CODEPTR(W)\n"),
+       "codeptr_wstringz_result.bas:7:7: error: CODEPTR: a WSTRINGZ result cannot cross to or from code another "
+       "compiler built 'W'"},
+      {"codeptr_variant.bas",
+       "SUB V(BYVAL n AS LONG, BYREF v AS VARIANT)\nEND SUB\n" + in_main("  LOCAL p AS QUAD\n  p = CODEPTR(V)\n"),
+       "codeptr_variant.bas:6:7: error: CODEPTR: a BYREF VARIANT parameter cannot cross to or from code another "
+       "compiler built 'V'"},
+      {"funcptr_array.bas",
+       "SUB A(x() AS LONG)\nEND SUB\n" + in_main("  LOCAL p AS QUAD\n  p = FUNCPTR(A)\n"),
+       "funcptr_array.bas:6:7: error: FUNCPTR: an array parameter cannot cross to or from code another compiler "
+       "built (pass its first element BYREF) 'A'"},
       {"thread_seven.bas", "THREAD SUB T(a AS LONG, b AS LONG, c AS LONG, d AS LONG, e AS LONG, f AS LONG, "
                            "g AS LONG)\nEND SUB\n" + in_main(""),
        "thread_seven.bas:1:1: error: a routine started on a thread takes at most six parameters 'T'"},
       {"thread_create_record.bas",
        record + "SUB W(BYVAL r AS R)\nEND SUB\n" + in_main("  LOCAL h AS QUAD\n  THREAD CREATE W(1) TO h\n"),
-       "thread_create_record.bas:9:3: error: a routine started on a thread takes numbers and STRINGs 'W'"},
+       "thread_create_record.bas:9:3: error: a routine started on a thread takes numbers and texts, not a TYPE R "
+       "parameter 'W'"},
       {"thread_create_two.bas",
        "SUB W(BYVAL a AS LONG, BYVAL b AS DOUBLE)\nEND SUB\n" +
            in_main("  LOCAL h AS QUAD\n  THREAD CREATE W(1) TO h\n"),
