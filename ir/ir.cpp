@@ -1,9 +1,12 @@
 #include "ir/ir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "support/heap.h"
 
@@ -368,6 +371,33 @@ ir_basic_block* ir_function_create_block_sized(ir_function* function, const stri
   comp_status s;
   if (!comp_status_is_ok(vector_push(&s, &function->blocks, &block))) return nullptr;
   return block;
+}
+
+comp_status ir_function_place_blocks(comp_status* status, ir_function* function, const ir_block_placement* moves,
+                                     u64 count) {
+  if (!function || (count && !moves)) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "ir_function_place_blocks");
+  const u64 n = function->blocks.count;
+  if (count == 0 || n < 3) return comp_status_ok(status);
+  auto** blocks = static_cast<ir_basic_block**>(function->blocks.data);
+  try {
+    // Block i sorts as 2i + 1; a moved block as 2 * at, just before the
+    // block made at `at` and after the one made before it.
+    std::vector<std::pair<u64, ir_basic_block*>> keyed(n);
+    for (u64 i = 0; i < n; ++i) keyed[i] = {2 * i + 1, blocks[i]};
+    for (u64 k = 0; k < count; ++k) {
+      const ir_block_placement& m = moves[k];
+      if (!m.block || m.block->index >= n || blocks[m.block->index] != m.block || m.block->index == 0) continue;
+      keyed[m.block->index].first = 2 * std::min(std::max<u64>(m.at, 1), n);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (u64 i = 0; i < n; ++i) {
+      blocks[i] = keyed[i].second;
+      blocks[i]->index = static_cast<u32>(i);
+    }
+  } catch (const std::bad_alloc&) {
+    return comp_status_fail(status, STATUS_NO_MEMORY, "ir_function_place_blocks");
+  }
+  return comp_status_ok(status);
 }
 
 comp_status ir_function_add_parameter(comp_status* status, ir_function* function, const string_view* name,

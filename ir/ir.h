@@ -444,6 +444,21 @@ ir_basic_block* ir_function_create_block_sized(ir_function* function, const stri
 comp_status ir_function_add_parameter(comp_status* status, ir_function* function, const string_view* name,
                                       const ir_type* type);
 
+// A block made before its code, as the target of a jump written above it,
+// stands in the function where its code began: `at` is the number of
+// blocks the function had then. The order of the blocks is the linear
+// order later stages number their positions in, so a block left where it
+// was made stretches the lifetime of every value that passes through it.
+struct ir_block_placement {
+  ir_basic_block* block;
+  u64 at;
+};
+// Moves each block of `moves` to stand just before the blocks made from
+// `at` on (after those made before), keeping the order of all others, and
+// numbers the blocks anew; the entry block stays first.
+comp_status ir_function_place_blocks(comp_status* status, ir_function* function, const ir_block_placement* moves,
+                                     u64 count);
+
 // `opcode` is an ir_opcode (front ends pass it as a number); any other
 // number stops the compile as an internal error.
 void ir_instruction_make(ir_instruction* out, u32 opcode, const ir_type* result_type, const text_span* span);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ir/optimizer.h"
+#include "support/internal_error.h"
 
 namespace korvex {
 
@@ -407,6 +408,36 @@ void cfg_redirect_joins(std::vector<split_edge>& splits, u64 original) {
   }
 }
 
+// Moves each new block of `splits` (made in source order, after the
+// `original` blocks) to just behind its source. Left at the end of the
+// function, a block of phi copies would stretch every value it copies over
+// the whole function in the linear order that register allocation and slot
+// sharing read, so a large routine of many joins kept all its values apart;
+// next to its source, a copied value lives from its source to the copy.
+void cfg_place_splits_after_sources(ir_function* function, std::vector<split_edge>& splits, u64 original) {
+  if (splits.empty()) return;
+  // By source, each source's in the order they were made (its successors').
+  std::stable_sort(splits.begin(), splits.end(),
+                   [](const split_edge& a, const split_edge& b) { return a.source->index < b.source->index; });
+  auto** blocks = static_cast<ir_basic_block**>(function->blocks.data);
+  std::vector<ir_basic_block*> order;
+  order.reserve(function->blocks.count);
+  u64 next_split = 0;
+  for (u64 b = 0; b < original; ++b) {
+    order.push_back(blocks[b]);
+    for (; next_split < splits.size() && splits[next_split].source == blocks[b]; ++next_split)
+      order.push_back(splits[next_split].through);
+  }
+  if (order.size() != function->blocks.count)
+    internal_error("cfg_place_splits_after_sources", "%llu blocks placed of %llu",
+                   static_cast<unsigned long long>(order.size()),
+                   static_cast<unsigned long long>(function->blocks.count));
+  for (u64 b = 0; b < order.size(); ++b) {
+    blocks[b] = order[b];
+    order[b]->index = static_cast<u32>(b);
+  }
+}
+
 }  // namespace
 
 // Splits every edge P->S where P has several successors, S several
@@ -445,6 +476,7 @@ comp_status optimizer_split_critical_edges_function(comp_status* status, void*, 
     }
   }
   cfg_redirect_joins(splits, original);
+  cfg_place_splits_after_sources(function, splits, original);
   return comp_status_ok(status);
 }
 

@@ -1959,6 +1959,11 @@ static comp_status c_short_circuit_rest(comp_status* status, c_function_ctx* ctx
     ir_value slot{};
     ir_builder_emit_alloca(&slot, &ctx->builder, &i64t, &span);
     if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, is_and ? "C && slot" : "C || slot");
+    // The slot comes to life here and is dead after the read at the join
+    // (every way there writes all of it first), so the frame place it takes
+    // serves other values around the expression. No end is marked: the read
+    // may be folded into the instruction that uses it, past any marker.
+    KX_TRY(ir_builder_emit_lifetime(status, &ctx->builder, IR_OP_LIFETIME_START, &slot, &span));
     ir_value init = c_const_i(i64t, is_and ? 0 : 1);
     KX_TRY(ir_builder_emit_store(status, &ctx->builder, &slot, &init, &span));
     KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, is_and ? rhs_b : end_b, is_and ? end_b : rhs_b,
@@ -2104,6 +2109,8 @@ comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_pars
   ir_builder_emit_alloca(&slot, &ctx->builder, &i64t, &qspan);
   if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C ternary slot");
   const u64 slot_at = slot_block->instructions.count - 1;
+  // The slot comes to life here; the join reads it (see && above).
+  KX_TRY(ir_builder_emit_lifetime(status, &ctx->builder, IR_OP_LIFETIME_START, &slot, &qspan));
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, tb, fb, &qspan));
   c_next(p);
   ir_builder_set_block(&ctx->builder, tb);

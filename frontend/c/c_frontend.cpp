@@ -4,6 +4,8 @@
 #include "frontend/c/c_frontend.h"
 
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_preprocessor.h"
@@ -269,6 +271,18 @@ static comp_status c_lower_function_in(comp_status* status, c_function_ctx& ctx,
     if (!label->defined) return c_diag_named(status, p, &label->first_use, "C goto to undefined label", label->name);
   }
   KX_TRY(c_seal_open_blocks(status, &ctx, &span));
+  // A label's block made at a jump above it moves to where its code is.
+  std::vector<ir_block_placement> placements;
+  try {
+    for (u64 i = 0; i < ctx.labels.count; ++i) {
+      const c_label_entry* label = vector_get<c_label_entry>(&ctx.labels, i);
+      if (label->block && label->placed_at > u64{label->block->index} + 1)
+        placements.push_back(ir_block_placement{label->block, label->placed_at});
+    }
+  } catch (const std::bad_alloc&) {
+    return comp_status_fail(status, STATUS_NO_MEMORY, "c label placement");
+  }
+  KX_TRY(ir_function_place_blocks(status, fn, placements.data(), placements.size()));
   ir_builder_dispose(&ctx.builder);
   return ir_module_function_done(status, p->module, fn);
 }

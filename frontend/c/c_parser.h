@@ -227,6 +227,7 @@ struct c_label_entry {
   u64 vla_depth;
   u64 vla_serial;
   u64 pending;  // the newest goto to it while it is not placed: index + 1 into pending_gotos, else 0
+  u64 placed_at;  // the function's block count where the label is placed
 };
 
 struct c_loop_target {

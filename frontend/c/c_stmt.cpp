@@ -588,6 +588,7 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
       if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "C label");
       if (label->defined) return c_diag_named(status, p, c_span(p), "C label defined twice", label->name);
       label->defined = 1;
+      label->placed_at = ctx->function->blocks.count;
       label->vla_depth = ctx->vla_cleanups.count;
       label->vla_serial = c_vla_top_serial(ctx);
       ir_basic_block* block = label->block;

@@ -55,6 +55,27 @@ TEST(IrBuilder, NumbersTempsPerFunctionAndSkipsVoidInstructions) {
   EXPECT_EQ(verify_message(&fx.module), "ok");
 }
 
+// Blocks made before their code (labels a jump above them named) move to
+// where their code began; the others keep their order, the entry stays
+// first, and every block's index is its new place.
+TEST(IrBuilder, PlacedBlocksStandWhereTheirCodeBegan) {
+  ir_fixture fx;
+  ir_function* f = fx.function("f", ir_type_void());
+  std::vector<ir_basic_block*> made;
+  for (const char* name : {"entry", "L9", "L4", "a", "b", "c", "d"}) made.push_back(fx.block(f, name));
+  // L4's code began when four blocks stood (before b), L9's when all seven
+  // did (at the end); a move of the entry is ignored.
+  const ir_block_placement moves[] = {{made[1], 7}, {made[2], 4}, {made[0], 5}};
+  ASSERT_OK(ir_function_place_blocks(&fx.status, f, moves, 3));
+  std::string order;
+  for (u64 i = 0; i < ir_function_block_count(f); ++i) {
+    const ir_basic_block* b = ir_function_block_at(f, i);
+    EXPECT_EQ(b->index, i);
+    order += std::string(b->name.data, b->name.length) + " ";
+  }
+  EXPECT_EQ(order, "entry a L4 b c d L9 ");
+}
+
 TEST(IrBuilder, BranchesRecordEdgesAndPhisTakeIncomingPairs) {
   ir_fixture fx;
   ir_type i64 = ir_type_i64();

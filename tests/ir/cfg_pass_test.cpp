@@ -128,13 +128,15 @@ Y:
 ret 0
 )");
   std::string text = run_pass(fx, optimizer_split_critical_edges_function);
+  // Each new block stands just behind its source.
   EXPECT_IR_EQ(text,
-            "function f\n  block P\n    brcond p0,crit_P_to_S_0,X\n  block X\n    brcond p0,crit_X_to_S_1,Y\n"
+            "function f\n  block P\n    brcond p0,crit_P_to_S_0,X\n  block crit_P_to_S_0\n    br S\n"
+            "  block X\n    brcond p0,crit_X_to_S_1,Y\n  block crit_X_to_S_1\n    br S\n"
             "  block Q\n    br S\n  block S\n    phi -> 1 1,crit_P_to_S_0,2,crit_X_to_S_1,3,Q\n    ret v1\n"
-            "  block Y\n    ret 0\n  block crit_P_to_S_0\n    br S\n  block crit_X_to_S_1\n    br S\n");
+            "  block Y\n    ret 0\n");
   ir_function* f = ir_module_function_at(&fx.module, 0);
-  EXPECT_EQ(ir_function_block_at(f, 5)->index, 5u);
-  EXPECT_EQ(ir_block_predecessor_count(ir_function_block_at(f, 5)), 1u);
+  for (u64 b = 0; b < ir_function_block_count(f); ++b) EXPECT_EQ(ir_function_block_at(f, b)->index, b);
+  EXPECT_EQ(ir_block_predecessor_count(ir_function_block_at(f, 3)), 1u);
   // A second run finds nothing more to split.
   EXPECT_EQ(run_pass(fx, optimizer_split_critical_edges_function), text);
 }
