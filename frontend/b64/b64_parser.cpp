@@ -273,7 +273,7 @@ b64_var* b64_get_var_ex(b64_parser* p, string_view name, ir_type type, u8 is_mut
   if (!copy) return nullptr;
   // A struct value is one word when read as a whole, but its storage holds
   // every field, so member access stays inside the slot.
-  ir_type slot_type = type;
+  ir_type slot_type = b64_storage_type(type);
   if (s && type.kind == IR_TYPE_I64 && s->size > 8) slot_type = ir_type{IR_TYPE_PTR, s->size * 8, 0};
   ir_value slot;
   text_span span = empty_span();
@@ -363,11 +363,43 @@ ir_value b64_convert(ir_value* out, b64_parser* p, ir_value value, ir_type targe
   return ir_builder_emit_cast(out, &p->builder, &value, &target, &span);
 }
 
+ir_type b64_storage_type(ir_type type) {
+  if (type.kind != IR_TYPE_BOOL) return type;
+  ir_type word;
+  return b64_t_i64(&word);
+}
+
 comp_status b64_store(comp_status* status, b64_parser* p, ir_value address, ir_type slot_type, ir_value value,
                       text_span span) {
   ir_value converted;
   b64_convert(&converted, p, value, slot_type, span);
-  return ir_builder_emit_store(status, &p->builder, &address, &converted, &span);
+  return b64_store_converted(status, p, address, converted, span);
+}
+
+comp_status b64_store_converted(comp_status* status, b64_parser* p, ir_value address, ir_value value,
+                                text_span span) {
+  // A bool is stored as the whole word 0 or 1.
+  ir_type word = b64_storage_type(value.type);
+  ir_value stored = value;
+  if (value.type.kind == IR_TYPE_BOOL) {
+    if (value.kind == IR_VALUE_CONST_INT)
+      ir_value_make_const_int(&stored, &word, ir_value_const_int(&value) != 0 ? 1 : 0);
+    else
+      ir_builder_emit_cast(&stored, &p->builder, &value, &word, &span);
+  }
+  return ir_builder_emit_store(status, &p->builder, &address, &stored, &span);
+}
+
+ir_value b64_load(ir_value* out, b64_parser* p, ir_value address, ir_type type, text_span span) {
+  if (type.kind != IR_TYPE_BOOL) return ir_builder_emit_load(out, &p->builder, &address, &type, &span);
+  // A bool's word is read whole: any value other than 0 that reached it
+  // through a pointer (which writes words) is true.
+  ir_type word = b64_storage_type(type);
+  ir_value loaded;
+  ir_builder_emit_load(&loaded, &p->builder, &address, &word, &span);
+  ir_value zero;
+  ir_value_make_const_int(&zero, &word, 0);
+  return ir_builder_emit_cmp(out, &p->builder, IR_OP_CMP_NE, &loaded, &zero, &span);
 }
 
 // ---- types ----------------------------------------------------------------

@@ -175,6 +175,15 @@ ir_value b64_scale_index_8(ir_value* out, b64_parser* p, ir_value index, text_sp
 // target takes "value != 0", a wider or narrower integer target a cast.
 ir_value b64_convert(ir_value* out, b64_parser* p, ir_value value, ir_type target, text_span span);
 // Stores `value` at `address` after converting it to `slot_type`.
+// The type of the storage that holds a value of `type`: a bool takes a
+// whole word (0 or 1), as every other value does, so that a word read or
+// written through a pointer stays inside the object it points at.
+ir_type b64_storage_type(ir_type type);
+// Stores `value`, already of the place's type, into its storage.
+comp_status b64_store_converted(comp_status* status, b64_parser* p, ir_value address, ir_value value,
+                                text_span span);
+// Loads a value of `type` from storage at `address`.
+ir_value b64_load(ir_value* out, b64_parser* p, ir_value address, ir_type type, text_span span);
 comp_status b64_store(comp_status* status, b64_parser* p, ir_value address, ir_type slot_type, ir_value value,
                       text_span span);
 ir_type b64_parse_type_ex(ir_type* out, b64_parser* p, b64_struct** reported);

@@ -487,7 +487,7 @@ comp_status b64_parse_global_decl(comp_status* status, b64_parser* p, b64_token_
   if (hash_map_get(&p->global_index, &name.text))
     b64_errorf(p, name.span, "redefinition of global '%.*s'", static_cast<int>(name.text.length), name.text.data);
   // A struct value owns storage for all its fields.
-  ir_type storage = type;
+  ir_type storage = b64_storage_type(type);
   if (s && type.kind == IR_TYPE_I64 && s->size > 8) storage = ir_type{IR_TYPE_PTR, s->size * 8, 0};
   string_view stored;
   ir_global* g = nullptr;

@@ -65,7 +65,7 @@ ir_value zero_like(ir_value v) {
 
 ir_value load(b64_parser* p, ir_value address, ir_type type, text_span span) {
   ir_value out;
-  return ir_builder_emit_load(&out, &p->builder, &address, &type, &span);
+  return b64_load(&out, p, address, type, span);
 }
 
 // An operation on two constants is the constant it gives, folded as the
@@ -648,7 +648,7 @@ b64_expr b64_parse_assignment(b64_expr* out, b64_parser* p) {
   comp_status s;
   ir_value converted;
   b64_convert(&converted, p, stored, left.storage_type, op.span);
-  b64_note_emit(p, ir_builder_emit_store(&s, &p->builder, &left.address, &converted, &op.span));
+  b64_note_emit(p, b64_store_converted(&s, p, left.address, converted, op.span));
   --p->expression_depth;
   return *out = value_only(converted);
 }

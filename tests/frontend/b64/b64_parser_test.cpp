@@ -246,8 +246,8 @@ TEST_F(B64Parser, CodeAfterJumpsGoesToUnreachableBlocks) {
 
 TEST_F(B64Parser, ValuesStoredAreConvertedToTheSlotType) {
   // A compare stored into an i64 slot is widened to a whole word; an i64
-  // stored into a bool slot becomes "value != 0"; returns take the
-  // function's type.
+  // stored into a bool slot becomes "value != 0", kept as the word 0 or 1,
+  // and read back as "word != 0"; returns take the function's type.
   test::frontend_result r =
       build_ok("fn f(a: i64): bool { let x: i64 = a < 4; let b: bool = x; x = b; let c: bool = 300; return x; }");
   EXPECT_IR_EQ(r.ir,
@@ -264,16 +264,18 @@ TEST_F(B64Parser, ValuesStoredAreConvertedToTheSlotType) {
             "    alloca -> 7\n"
             "    load -> 8 v3\n"
             "    cmp_ne -> 9 v8,0\n"
-            "    store v7,v9\n"
-            "    load -> 10 v3\n"
-            "    load -> 11 v7\n"
-            "    cast -> 12 v11\n"
-            "    store v3,v12\n"
-            "    alloca -> 13\n"
-            "    store v13,1\n"
-            "    load -> 14 v3\n"
-            "    cmp_ne -> 15 v14,0\n"
-            "    ret v15\n");
+            "    cast -> 10 v9\n"
+            "    store v7,v10\n"
+            "    load -> 11 v3\n"
+            "    load -> 12 v7\n"
+            "    cmp_ne -> 13 v12,0\n"
+            "    cast -> 14 v13\n"
+            "    store v3,v14\n"
+            "    alloca -> 15\n"
+            "    store v15,1\n"
+            "    load -> 16 v3\n"
+            "    cmp_ne -> 17 v16,0\n"
+            "    ret v17\n");
   ir_function* f = function("f");
   ASSERT_NE(f, nullptr);
   ir_basic_block* entry = ir_function_block_at(f, 0);
@@ -313,18 +315,19 @@ TEST_F(B64Parser, StructsHaveFullStorageAndFieldOffsets) {
             "    load -> 4 v3\n"
             "    gep -> 5 v3,16\n"
             "    load -> 6 v5\n"
+            "    cmp_ne -> 7 v6,0\n"
             "    store v5,1\n"
-            "    load -> 7 @gp\n"
-            "    gep -> 8 @gp,8\n"
-            "    load -> 9 v8\n"
-            "    load -> 10 v1\n"
-            "    gep -> 11 v10,8\n"
-            "    load -> 12 v11\n"
-            "    load -> 13 v1\n"
-            "    gep -> 14 v13,0\n"
-            "    load -> 15 v14\n"
-            "    add -> 16 v12,v15\n"
-            "    store v8,v16\n"
+            "    load -> 8 @gp\n"
+            "    gep -> 9 @gp,8\n"
+            "    load -> 10 v9\n"
+            "    load -> 11 v1\n"
+            "    gep -> 12 v11,8\n"
+            "    load -> 13 v12\n"
+            "    load -> 14 v1\n"
+            "    gep -> 15 v14,0\n"
+            "    load -> 16 v15\n"
+            "    add -> 17 v13,v16\n"
+            "    store v9,v17\n"
             "    ret 24080100\n");
   // The local struct slot and the global hold all three 8-byte fields.
   ir_instruction* slot = ir_block_instruction_at(ir_function_block_at(function("f"), 0), 3);
@@ -344,10 +347,10 @@ TEST_F(B64Parser, MemberAccessWithDotOnAPointerIsReported) {
 TEST_F(B64Parser, AddressOfVariablesAndGlobalsIsAPointer) {
   test::frontend_result r = build_ok("var g: i64 = 1; fn f(): *i64 { let b: bool = 1; let p: *i64 = &b; p = &g; return p; }");
   // p's slot takes b's slot's address, then g's.
-  EXPECT_TRUE(test::ir_contains(r.ir, "alloca -> 1\n    store v1,1\n    alloca -> 2\n    load -> 3 v1\n    store v2,v1\n"))
+  EXPECT_TRUE(test::ir_contains(r.ir, "alloca -> 1\n    store v1,1\n    alloca -> 2\n    load -> 3 v1\n    cmp_ne -> 4 v3,0\n"
+                                      "    store v2,v1\n"))
       << r.ir;
-  EXPECT_TRUE(test::ir_contains(r.ir, "alloca -> 2\n    load -> 3 v1\n    store v2,v1\n    load -> 4 v2\n    load -> 5 @g\n"
-                                      "    store v2,@g\n"))
+  EXPECT_TRUE(test::ir_contains(r.ir, "    store v2,v1\n    load -> 5 v2\n    load -> 6 @g\n    store v2,@g\n"))
       << r.ir;
 }
 
@@ -372,10 +375,12 @@ TEST_F(B64Parser, CastEmitsOneConversion) {
             "  block entry\n"
             "    alloca -> 1\n"
             "    cast -> 2 5\n"
-            "    store v1,v2\n"
-            "    load -> 3 v1\n"
-            "    cast -> 4 v3\n"
-            "    ret v4\n");
+            "    cast -> 3 v2\n"
+            "    store v1,v3\n"
+            "    load -> 4 v1\n"
+            "    cmp_ne -> 5 v4,0\n"
+            "    cast -> 6 v5\n"
+            "    ret v6\n");
 }
 
 TEST_F(B64Parser, ExternThenDefinitionSharesOneFunction) {
@@ -424,7 +429,7 @@ TEST_F(B64Parser, GlobalInitializersAreEvaluatedAtCompileTime) {
   };
   const row rows[] = {
       {"var n: i64;", "n", "0000000000000000"},
-      {"var b: bool = 1;", "b", "01"},
+      {"var b: bool = 1;", "b", "0100000000000000"},
       {"const c: i64 = -1;", "c", "ffffffffffffffff"},
       {"var a: i64 = 6; var m: i64 = a * 7;", "m", "2a00000000000000"},
       {"var s1: i64 = 1 << 64;", "s1", "0100000000000000"},
@@ -512,8 +517,10 @@ TEST_F(B64Parser, ANameDeclaredAgainAfterItsBlockGetsANewSlot) {
             "    alloca -> 2\n"
             "    store v2,1\n"
             "    ret 0\n");
+  // The bool's own slot: a whole word, as every B64 value's.
   ir_instruction* second = ir_block_instruction_at(ir_function_block_at(function("f"), 0), 2);
-  EXPECT_EQ(second->result_type.kind, static_cast<u32>(IR_TYPE_BOOL));
+  EXPECT_EQ(second->opcode, static_cast<u32>(IR_OP_ALLOCA));
+  EXPECT_EQ(second->result_type.kind, static_cast<u32>(IR_TYPE_I64));
 }
 
 TEST_F(B64Parser, TypedefsAliasTypes) {
