@@ -359,6 +359,13 @@ b64_expr parse_postfix(b64_expr* out, b64_parser* p) {
         base = usable_address(e) ? e.address : as_address(p, e.value, op.span);
         constant = e.constant;  // a member of a `const` global is constant too
       } else {
+        // A struct value is no address: its first word would be taken for
+        // one. Its fields are reached with '.'.
+        if (e.is_lvalue && e.struct_type && e.storage_type.kind != IR_TYPE_PTR) {
+          b64_error(p, op.span, "member access with '->' on a struct value, use '.'");
+          e = b64_expr{};
+          continue;
+        }
         base = as_address(p, e.value, op.span);
       }
       const b64_field* field = find_field(p, e, member);

@@ -344,6 +344,14 @@ TEST_F(B64Parser, MemberAccessWithDotOnAPointerIsReported) {
   EXPECT_EQ(r.status.code, static_cast<u32>(STATUS_REPORTED));
 }
 
+TEST_F(B64Parser, MemberAccessWithArrowOnAStructValueIsReported) {
+  // A struct value's first word is no address.
+  test::frontend_result r = build("struct P { a: i64; b: i64; } var g: P; fn f(): i64 { let s: P; return s->b + g->a; }");
+  EXPECT_EQ(r.messages, (strings{"1:72: member access with '->' on a struct value, use '.'",
+                                 "1:79: member access with '->' on a struct value, use '.'"}));
+  EXPECT_EQ(r.status.code, static_cast<u32>(STATUS_REPORTED));
+}
+
 TEST_F(B64Parser, AddressOfVariablesAndGlobalsIsAPointer) {
   test::frontend_result r = build_ok("var g: i64 = 1; fn f(): *i64 { let b: bool = 1; let p: *i64 = &b; p = &g; return p; }");
   // p's slot takes b's slot's address, then g's.
