@@ -113,13 +113,17 @@ ir_value divide(b64_parser* p, ir_opcode opcode, ir_value l, ir_value r, text_sp
   ir_value out;
   ir_type t = t_i64();
   const bool is_signed = l.type.is_signed;
+  // What a division by -1 gives: the dividend negated, remainder 0.
+  auto by_minus_one_value = [&] {
+    return opcode == IR_OP_DIV ? binary(p, IR_OP_SUB, const_i64(0), l, span) : const_i64(0);
+  };
   if (r.kind == IR_VALUE_CONST_INT) {
     const i64 divisor = ir_value_const_int(&r);
     if (divisor == 0) {
       b64_error_named(p, span, "division by zero", sv(opcode == IR_OP_DIV ? "/" : "%"));
       return const_i64(0);
     }
-    if (divisor == -1 && is_signed) return opcode == IR_OP_DIV ? binary(p, IR_OP_SUB, const_i64(0), l, span) : const_i64(0);
+    if (divisor == -1 && is_signed) return by_minus_one_value();
     if (fold_constants(opcode, t, l, r, &out)) return out;
     return ir_builder_emit_binary(&out, &p->builder, opcode, &t, &l, &r, &span);
   }
@@ -132,7 +136,7 @@ ir_value divide(b64_parser* p, ir_opcode opcode, ir_value l, ir_value r, text_sp
   ir_value is_minus_one = compare(p, IR_OP_CMP_EQ, r, const_i64(-1), span);
   b64_note_emit(p, ir_builder_emit_cond_branch(&s, &p->builder, &is_minus_one, by_minus_one, by_other, &span));
   ir_builder_set_block(&p->builder, by_minus_one);
-  ir_value wrapped = opcode == IR_OP_DIV ? binary(p, IR_OP_SUB, const_i64(0), l, span) : const_i64(0);
+  ir_value wrapped = by_minus_one_value();
   b64_note_emit(p, ir_builder_emit_branch(&s, &p->builder, end, &span));
   ir_builder_set_block(&p->builder, by_other);
   ir_value divided;

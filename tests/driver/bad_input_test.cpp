@@ -234,6 +234,10 @@ TEST(BadInput, EachFaultIsOneMessageInTheWritersTerms) {
        {"arrow_member.b64:3:13: error: struct 'Pair' has no member 'c'"}},
       {"no_struct.b64", "fn main(): i64 {\n  let n: i64 = 4;\n  return n.a;\n}\n",
        {"no_struct.b64:3:12: error: a value that is not a struct has no member 'a'"}},
+      // B64: '->' on a struct value, whose first word is no address.
+      {"arrow_value.b64",
+       "struct Pair { a: i64; b: i64; }\nfn main(): i64 {\n  let p: Pair;\n  p.b = 2;\n  return p->b;\n}\n",
+       {"arrow_value.b64:5:11: error: member access with '->' on a struct value, use '.'"}},
       // B64: a division by the constant 0 in a body, as in an initializer.
       {"divide_zero.b64", "fn main(): i64 {\n  let x: i64 = 7;\n  return x / 0;\n}\n",
        {"divide_zero.b64:3:12: error: division by zero '/'"}},
