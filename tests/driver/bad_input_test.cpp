@@ -552,7 +552,14 @@ TEST(BadInput, MemoryRunningOutIsTheOnlyErrorSaid) {
     std::vector<std::string> args;
     std::uint64_t from_mib, to_mib;  // the limits tried, a MiB apart
   };
+  // Whole programs of the test suite, copied into the scratch folder: a
+  // compile that goes on to the link writes its object beside the source.
   const std::string e2e = std::string(KORVEX_SOURCE_DIR) + "/tests/e2e/";
+  for (const char* program : {"c/switch_dispatch.c", "basic/text_builtins_fold_and_run.bas",
+                              "b64/qa_frames_arguments.b64", "pilot/subroutines.pil", "asm/sse.asm"}) {
+    const std::string path = program;
+    write_file(dir + "/" + path.substr(path.find('/') + 1), read_file(e2e + path));
+  }
   const limited_run runs[] = {
       {{"-O0", "-c", "calls.pil"}, 28, 32},
       {{"-O2", "-c", "calls.pil"}, 28, 32},
@@ -560,11 +567,11 @@ TEST(BadInput, MemoryRunningOutIsTheOnlyErrorSaid) {
       {{"-O0", "-c", "selects.bas"}, 24, 28},
       {{"-O2", "-c", "selects.bas"}, 10, 20},
       {{"-O2", "-c", "loops.bas"}, 10, 90},
-      {{"-O2", e2e + "c/switch_dispatch.c", "-o", "c.exe"}, 10, 30},
-      {{"-O0", e2e + "basic/text_builtins_fold_and_run.bas", "-o", "b.exe"}, 10, 30},
-      {{"-O2", e2e + "b64/qa_frames_arguments.b64", "-o", "d.exe"}, 10, 30},
-      {{"-O0", e2e + "pilot/subroutines.pil", "-o", "p.exe"}, 10, 30},
-      {{e2e + "asm/sse.asm", "-o", "a.exe"}, 10, 30},
+      {{"-O2", "switch_dispatch.c", "-o", "c.exe"}, 10, 30},
+      {{"-O0", "text_builtins_fold_and_run.bas", "-o", "b.exe"}, 10, 30},
+      {{"-O2", "qa_frames_arguments.b64", "-o", "d.exe"}, 10, 30},
+      {{"-O0", "subroutines.pil", "-o", "p.exe"}, 10, 30},
+      {{"sse.asm", "-o", "a.exe"}, 10, 30},
   };
   int ran_out = 0, succeeded = 0;
   for (const limited_run& run : runs) {
