@@ -260,9 +260,11 @@ constexpr pb_statement_row kStatementRows[] = {
     {"EXIT FOR", K, LINE, pb_lower_exit_loop},
     {"EXIT DO", K, LINE, pb_lower_exit_loop},
     {"EXIT LOOP", K, LINE, pb_lower_exit_loop},
+    {"EXIT WHILE", K, LINE, pb_lower_exit_loop},
     {"ITERATE FOR", K, LINE, pb_lower_iterate_loop},
     {"ITERATE DO", K, LINE, pb_lower_iterate_loop},
     {"ITERATE LOOP", K, LINE, pb_lower_iterate_loop},
+    {"ITERATE WHILE", K, LINE, pb_lower_iterate_loop},
     {"CALL", K, LINE, pb_lower_call_statement, OPEN},
     // Console and file statements.
     {"LINE INPUT #", P, HASH, pb_lower_input_file_line_statement, OPEN},
@@ -416,8 +418,8 @@ constexpr pb_statement_row kStatementRows[] = {
     // After the calls of the program's routines and macros, the method calls
     // and LET: jumps, labels, SELECT, the integer and error statements.
     {"RETURN", K, LINE, pb_lower_return, OPEN_LATE},
-    {"EXIT FUNCTION", L, LINE, span_only<pb_lower_exit_function>, OPEN_LATE},
-    {"EXIT SUB", L, LINE, span_only<pb_lower_exit_function>, OPEN_LATE},
+    {"EXIT FUNCTION", L, LINE, pb_lower_exit_function, OPEN_LATE},
+    {"EXIT SUB", L, LINE, pb_lower_exit_function, OPEN_LATE},
     {"ON", K, REST, on_goto_or_gosub, OPEN_LATE, pb_predeclared::no, not_on_error},
     {"GOTO", K, REST, pb_lower_goto, LATE},
     {"GOSUB", K, REST, gosub, OPEN_LATE},
@@ -426,7 +428,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"CASE ELSE", K, LINE, span_only<pb_lower_case_else>, LATE},
     {"CASE", K, REST, pb_lower_case, LATE},
     {"END SELECT", L, LINE, span_only<pb_lower_end_select>, LATE},
-    {"EXIT SELECT", L, LINE, span_only<pb_lower_exit_select>, LATE},
+    {"EXIT SELECT", L, LINE, pb_lower_exit_loop, LATE},
     {"INCR", K, LINE, pb_lower_incr_decr, OPEN_LATE},
     {"DECR", K, LINE, pb_lower_incr_decr, OPEN_LATE},
     {"SWAP", K, REST, pb_lower_swap, OPEN_LATE},

@@ -1,0 +1,60 @@
+// BASIC statements that name something they cannot reach, or that are
+// refused: each fault is the only message of its compile, at the line it
+// stands on, naming what it concerns; nothing the refused statement would
+// have opened or declared is reported again later.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_util.h"
+
+namespace korvex::test {
+namespace {
+
+struct fault_case {
+  const char* file;
+  std::string source;
+  std::string error;  // the whole of standard error after the file name, but its final newline
+};
+
+// PBMAIN with `body` as its lines; its first line is line 2.
+std::string pbmain(const std::string& body) { return "FUNCTION PBMAIN() AS LONG\n" + body + "END FUNCTION\n"; }
+
+void expect_one_message_each(const fault_case* cases, size_t count) {
+  std::string dir = scratch_dir();
+  for (size_t i = 0; i < count; ++i) {
+    const fault_case& c = cases[i];
+    SCOPED_TRACE(c.file);
+    write_file(dir + "/" + c.file, c.source);
+    command_result r = run_korvex({"-c", c.file}, dir);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, std::string(c.file) + ":" + c.error + "\n");
+  }
+}
+
+// EXIT and ITERATE name the kind of block they leave or continue; with no
+// open block of that kind (a WHILE is no DO) the line is refused, as is a
+// target no block has, and EXIT SUB or EXIT FUNCTION in the other kind of
+// routine.
+TEST(BasicStatementFaults, ExitAndIterateNameTheirBlock) {
+  const std::string sub = "SUB Tally\n  EXIT FUNCTION\nEND SUB\n";
+  const fault_case cases[] = {
+      {"exit_do_in_while.bas", pbmain("  WHILE 1\n    EXIT DO\n  WEND\n"), "3:5: error: EXIT DO without DO"},
+      {"iterate_do_in_while.bas", pbmain("  WHILE 1\n    ITERATE DO\n  WEND\n"), "3:5: error: ITERATE DO without DO"},
+      {"exit_loop_in_while.bas", pbmain("  WHILE 1\n    EXIT LOOP\n  WEND\n"), "3:5: error: EXIT LOOP without DO"},
+      {"exit_while_in_do.bas", pbmain("  DO\n    EXIT WHILE\n  LOOP\n"), "3:5: error: EXIT WHILE without WHILE"},
+      {"iterate_while_in_for.bas", pbmain("  LOCAL i AS LONG\n  FOR i = 1 TO 2\n    ITERATE WHILE\n  NEXT\n"),
+       "4:5: error: ITERATE WHILE without WHILE"},
+      {"exit_for_in_do.bas", pbmain("  DO\n    EXIT FOR\n  LOOP\n"), "3:5: error: EXIT FOR without FOR"},
+      {"exit_select_in_loop.bas", pbmain("  DO\n    EXIT SELECT\n  LOOP\n"), "3:5: error: EXIT SELECT without SELECT"},
+      {"exit_target.bas", pbmain("  DO\n    EXIT DO 2\n  LOOP\n"), "3:5: error: unsupported EXIT target 'DO 2'"},
+      {"iterate_target.bas", pbmain("  DO\n    ITERATE LOOP NOW\n  LOOP\n"),
+       "3:5: error: unsupported ITERATE target 'LOOP NOW'"},
+      {"exit_sub_in_function.bas", pbmain("  EXIT SUB\n"), "2:3: error: EXIT SUB in a FUNCTION 'PBMAIN'"},
+      {"exit_function_in_sub.bas", sub + pbmain("  Tally\n"), "2:3: error: EXIT FUNCTION in a SUB 'Tally'"},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
+}  // namespace
+}  // namespace korvex::test
