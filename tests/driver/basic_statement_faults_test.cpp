@@ -56,5 +56,36 @@ TEST(BasicStatementFaults, ExitAndIterateNameTheirBlock) {
   expect_one_message_each(cases, std::size(cases));
 }
 
+// A refused OPEN is the only message: its file number belongs to it, so the
+// statements after it that use the number (PRINT #, EOF, CLOSE) are not
+// refused again, whatever part of the line was refused.
+TEST(BasicStatementFaults, ARefusedOpenIsOneMessage) {
+  // `open` followed by statements on its number; the OPEN is line 3.
+  auto with_uses = [](const std::string& open) {
+    return pbmain("  LOCAL f AS STRING\n  " + open +
+                  "\n  PRINT #1, 5\n  PRINT EOF(1)\n  LINE INPUT #1, f\n  CLOSE #1\n");
+  };
+  const fault_case cases[] = {
+      {"access.bas", with_uses("OPEN \"a.txt\" FOR OUTPUT ACCESS WRITE AS #1"),
+       "3:3: error: OPEN takes no ACCESS clause 'ACCESS WRITE'"},
+      {"lock_after.bas", with_uses("OPEN \"a.txt\" FOR BINARY AS #1 LOCK WRITE"),
+       "3:3: error: OPEN takes no LOCK clause 'LOCK WRITE'"},
+      {"chr.bas", with_uses("OPEN \"a.txt\" FOR INPUT AS #1 CHR = ANSI"),
+       "3:3: error: OPEN takes no CHR clause 'CHR = ANSI'"},
+      {"mode.bas", with_uses("OPEN \"a.txt\" FOR OUTPT AS #1"),
+       "3:3: error: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required 'OUTPT'"},
+      {"no_for.bas", with_uses("OPEN \"a.txt\" AS #1"),
+       "3:3: error: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required"},
+      {"twice.bas", with_uses("OPEN \"a.txt\" FOR INPUT AS #1 AS #2"), "3:3: error: OPEN: a clause written twice 'AS #2'"},
+      {"after_number.bas", with_uses("OPEN \"a.txt\" FOR INPUT AS #1 QUICKLY"),
+       "3:3: error: OPEN: unknown clause 'QUICKLY'"},
+      {"len_mode.bas", with_uses("OPEN \"a.txt\" FOR BINARY AS #1 LEN = 8"),
+       "3:3: error: OPEN takes LEN = n for a RANDOM file only 'LEN = 8'"},
+      {"name.bas", with_uses("OPEN nowhere FOR INPUT AS #1"), "3:8: error: unknown variable 'nowhere'"},
+      {"no_name.bas", with_uses("OPEN FOR INPUT AS #1"), "3:3: error: OPEN: file name required"},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
 }  // namespace
 }  // namespace korvex::test
