@@ -87,5 +87,26 @@ TEST(BasicStatementFaults, ARefusedOpenIsOneMessage) {
   expect_one_message_each(cases, std::size(cases));
 }
 
+// A constant FORMAT$ mask that asks for a part its layout does not build
+// is refused at its line, naming the mask: ";" sections, an exponent, a
+// second digit field, for every kind of value and also where the value is
+// known only at run time.
+TEST(BasicStatementFaults, FormatMasksItsLayoutDoesNotBuild) {
+  const std::string locals = "  LOCAL d AS DOUBLE, c AS CUR, s AS STRING\n";
+  const fault_case cases[] = {
+      {"exponent.bas", pbmain("  PRINT FORMAT$(12345.678, \"0.00E+00\")\n"),
+       "2:3: error: FORMAT$ mask: an exponent is not supported '0.00E+00'"},
+      {"sections.bas", pbmain("  PRINT FORMAT$(-3, \"0;(0)\")\n"),
+       "2:3: error: FORMAT$ mask: ; sections are not supported '0;(0)'"},
+      {"second_field.bas", pbmain("  PRINT FORMAT$(12, \"00 and 00\")\n"),
+       "2:3: error: FORMAT$ mask: a mask holds one number field, for its one value '00 and 00'"},
+      {"double_at_run_time.bas", pbmain(locals + "  s = FORMAT$(d, \"#.##e-0\")\n"),
+       "3:3: error: FORMAT$ mask: an exponent is not supported '#.##e-0'"},
+      {"cur.bas", pbmain(locals + "  s = FORMAT$(c, \"###-####\")\n"),
+       "3:3: error: FORMAT$ mask: a mask holds one number field, for its one value '###-####'"},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
 }  // namespace
 }  // namespace korvex::test
