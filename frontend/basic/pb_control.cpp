@@ -507,8 +507,10 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   // start (FOR i = n / 2 TO ...) is stored into an integer counter as every
   // float is, as the end bound is converted.
   frame.is_float = !cur && (step_is_float || pb_type_kind_is_float(var->type.kind));
+  // Only a STEP makes the loop count in fractions: an integer counter
+  // would take the fraction and count in whole steps.
   if (frame.is_float && !pb_type_kind_is_float(var->type.kind))
-    return pb_diag_fn(status, ctx, *span, "FOR float start requires FLOAT/SINGLE/DOUBLE/EXTENDED variable");
+    return pb_diag_named(status, ctx->fe, *span, "FOR with an integer counter takes an integer STEP", step_text);
   if (!frame.is_float && !pb_type_is_intlike(&var->type))
     return pb_diag_fn(status, ctx, *span, "FOR variable must be integer");
   // The limit is evaluated once, before the counter takes its start, as

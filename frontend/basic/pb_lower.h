@@ -350,6 +350,7 @@ inline constexpr u8 PB_STMT_TAKES_LINE_REST = 4;  // a single-line IF: the state
 inline constexpr u8 PB_STMT_AFTER_CALLS = 8;      // tested after the routine, macro and method calls and LET
 inline constexpr u8 PB_STMT_DEFAULT_TYPE = 16;    // a DEFtype statement
 inline constexpr u8 PB_STMT_NEEDS_OPERAND = 32;   // refused when nothing follows its keyword
+inline constexpr u8 PB_STMT_STARTS_BLOCK = 64;    // opens a block that a later line closes (FOR, DO, IF ...)
 
 struct pb_statement_row {
   const char* keyword;  // null for the label row

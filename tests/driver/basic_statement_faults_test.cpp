@@ -108,5 +108,37 @@ TEST(BasicStatementFaults, FormatMasksItsLayoutDoesNotBuild) {
   expect_one_message_each(cases, std::size(cases));
 }
 
+// A refused statement is the only message about what it would have opened
+// or declared: a FOR, IF, DO, WHILE or SELECT that opened no block is not
+// followed by "NEXT without FOR" and its kin, and an array whose DIM ... AT
+// is refused is not reported again where it is used. A fractional STEP with
+// an integer counter names the STEP; a text given to a number parameter
+// names the routine and the parameter.
+TEST(BasicStatementFaults, ARefusedStatementIsOneMessage) {
+  const std::string counter = "  LOCAL i AS LONG, x AS LONG, s AS STRING\n";
+  const std::string show = "SUB Show(BYVAL n AS LONG, t AS STRING)\nEND SUB\n";
+  const fault_case cases[] = {
+      {"step.bas", pbmain(counter + "  FOR i = 1 TO 2 STEP 0.5\n    PRINT i\n  NEXT\n"),
+       "3:3: error: FOR with an integer counter takes an integer STEP '0.5'"},
+      {"for_to.bas", pbmain(counter + "  FOR i = 1\n    EXIT FOR\n  NEXT\n"), "3:3: error: FOR requires TO"},
+      {"if_then.bas", pbmain(counter + "  IF i = 1\n    PRINT i\n  ELSE\n  END IF\n"), "3:3: error: IF requires THEN"},
+      {"do_word.bas", pbmain(counter + "  DO WHLE i < 3\n    EXIT DO\n  LOOP\n"),
+       "3:3: error: DO takes WHILE or UNTIL and a condition 'WHLE i < 3'"},
+      {"while_text.bas", pbmain(counter + "  WHILE s\n  WEND\n"), "3:3: error: expression must be a number here, not a text or a record"},
+      {"select.bas", pbmain(counter + "  SELECT CASE nothere\n  CASE 1\n    EXIT SELECT\n  END SELECT\n"),
+       "3:15: error: unknown variable 'nothere'"},
+      {"dim_at.bas", pbmain(counter + "  DIM a(3) AS LONG AT VARPTR(x)\n  a(1) = 5\n  PRINT a(1)\n"),
+       "3:20: error: DIM ... AT is not supported: a variable or array is not laid over memory at an address "
+       "'AT VARPTR(x)'"},
+      {"local_at.bas", pbmain("  LOCAL x AS LONG, y AS DOUBLE AT 5\n  y = 1\n"),
+       "2:32: error: DIM ... AT is not supported: a variable or array is not laid over memory at an address 'AT 5'"},
+      {"number_parameter.bas", show + pbmain("  Show \"x\", \"y\"\n"),
+       "4:8: error: numeric parameter of Show requires a numeric argument 'n'"},
+      {"text_parameter.bas", show + pbmain("  CALL Show(1, 2)\n"),
+       "4:16: error: STRING parameter of Show requires a text argument 't'"},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
 }  // namespace
 }  // namespace korvex::test

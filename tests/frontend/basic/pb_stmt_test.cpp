@@ -39,14 +39,15 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
   struct row {
     const char* lines;
     const char* message;  // "line:column: text", the header being line 2
-    // The statement stops (status 5): a place of a kind it does not change.
+    // The routine's lowering stops (status 5): a place of a kind the
+    // statement does not change, or a block statement that opened no block.
     bool stops = false;
   } rows[] = {
       {"IF 1 THEN\n", "3:1: IF without END IF"},
       {"ELSE\n", "3:1: ELSE without IF"},
       {"END IF\n", "3:1: END IF without IF"},
       {"ELSEIF 1 THEN\n", "3:1: ELSEIF without IF"},
-      {"IF 1\n", "3:1: IF requires THEN"},
+      {"IF 1\n", "3:1: IF requires THEN", true},
       {"WEND\n", "3:1: WEND without WHILE"},
       {"LOOP\n", "3:1: LOOP without DO"},
       {"EXIT FOR\n", "3:1: EXIT FOR without FOR"},
@@ -54,11 +55,11 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"ITERATE DO\n", "3:1: ITERATE DO without DO"},
       {"DO\nEXIT DO 2\nLOOP\n", "4:1: unsupported EXIT target 'DO 2'"},
       {"NEXT\n", "3:1: NEXT without FOR"},
-      {"FOR i 1 TO 2\n", "3:1: FOR requires '='"},
-      {"FOR i = 1\n", "3:1: FOR requires TO"},
-      {"LOCAL n AS LONG\nFOR i = 1 TO 3 STEP n\nNEXT\n", "4:1: FOR STEP must be a constant: a STEP known only at run time is not supported"},
+      {"FOR i 1 TO 2\n", "3:1: FOR requires '='", true},
+      {"FOR i = 1\n", "3:1: FOR requires TO", true},
+      {"LOCAL n AS LONG\nFOR i = 1 TO 3 STEP n\nNEXT\n", "4:1: FOR STEP must be a constant: a STEP known only at run time is not supported", true},
       {"LOCAL i AS LONG\nFOR i = 1 TO 3 STEP 0.5\nNEXT\n",
-       "4:1: FOR float start requires FLOAT/SINGLE/DOUBLE/EXTENDED variable"},
+       "4:1: FOR with an integer counter takes an integer STEP '0.5'", true},
       {"CASE 1\n", "3:1: CASE without SELECT"},
       {"END SELECT\n", "3:1: END SELECT without SELECT"},
       {"CALL\n", "3:1: CALL requires routine name"},
@@ -172,7 +173,7 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"TYPE I\n  a AS LONG\nEND TYPE\nUNION U\n  i AS I\n  q AS QUAD\nEND UNION\n", "",
        "6:3: a TYPE or UNION field cannot be a record"},
       {"TYPE A\n  x AS BYTE\nEND TYPE\nTYPE B\n  y AS QUAD\nEND TYPE\nSUB Take(BYREF b AS B)\nEND SUB\n",
-       "LOCAL a AS A\nTake a\n", "12:6: UDT parameter requires a UDT variable of its TYPE"},
+       "LOCAL a AS A\nTake a\n", "12:6: UDT parameter of Take requires a UDT variable of its TYPE 'b'"},
       {"TYPE A\n  x AS BYTE\nEND TYPE\nTYPE B\n  y AS QUAD\n  z AS QUAD\nEND TYPE\n",
        "LOCAL a AS A, b AS B\nb = a\n", "11:1: cannot assign a record of another TYPE"},
       // A statement that would take a call of the program's routine of its
@@ -181,32 +182,32 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
        "5:1: Process is a BASIC statement here, not a call of the routine Process; call the routine with CALL "
        "Process or rename it"},
       {"SUB Words(a AS STRING, BYVAL b AS STRING)\nEND SUB\n", "Words (1), \"b\"\n",
-       "5:7: STRING parameter requires a text argument"},
+       "5:7: STRING parameter of Words requires a text argument 'a'"},
       {"SUB Words(a AS STRING, BYVAL b AS STRING)\nEND SUB\n", "CALL Words(\"a\", 2)\n",
-       "5:17: STRING parameter requires a text argument"},
+       "5:17: STRING parameter of Words requires a text argument 'b'"},
       {"SUB Rev(a() AS LONG)\nEND SUB\n", "DIM d(2) AS DOUBLE\nRev d()\n",
        "6:5: array argument's element type differs from its parameter's"},
       {"SUB Rev(a() AS LONG)\nEND SUB\n", "LOCAL n AS LONG\nCALL Rev(n)\n",
        "6:10: array parameter requires an array argument written name()"},
       // An argument of a kind its parameter cannot hold, or one the routine
       // does not take, is refused at the argument; a SUB gives no value.
-      {"SUB Show(BYVAL n AS LONG)\nEND SUB\n", "Show \"abc\"\n", "5:6: numeric parameter requires a numeric argument"},
+      {"SUB Show(BYVAL n AS LONG)\nEND SUB\n", "Show \"abc\"\n", "5:6: numeric parameter of Show requires a numeric argument 'n'"},
       {"FUNCTION Half(BYVAL x AS DOUBLE) AS DOUBLE\nEND FUNCTION\n", "PRINT Half(1, \"2\" & \"3\")\n",
        "5:15: extra argument in BASIC call 'Half'"},
       {"FUNCTION Half(BYVAL x AS DOUBLE) AS DOUBLE\nEND FUNCTION\n", "PRINT 1 + Half(\"2\")\n",
-       "5:16: numeric parameter requires a numeric argument"},
+       "5:16: numeric parameter of Half requires a numeric argument 'x'"},
       {"SUB Pay(c AS CUR, BYVAL q AS QUAD)\nEND SUB\n", "LOCAL s AS STRING\nPay 1, s & \"1\"\n",
-       "6:8: numeric parameter requires a numeric argument"},
+       "6:8: numeric parameter of Pay requires a numeric argument 'q'"},
       {"SUB Pay(c AS CUR, BYVAL q AS QUAD)\nEND SUB\n", "LOCAL s AS STRING\nCALL Pay(s, 1)\n",
-       "6:10: numeric parameter requires a numeric argument"},
+       "6:10: numeric parameter of Pay requires a numeric argument 'c'"},
       {"SUB Show(BYVAL n AS LONG)\nEND SUB\n", "Show 1, 2, 3\n", "5:9: extra argument in BASIC call 'Show'"},
       {"SUB Show(BYVAL n AS LONG)\nEND SUB\n", "CALL Show(1, 2)\n", "5:14: extra argument in BASIC call 'Show'"},
       {"DECLARE FUNCTION Beep LIB \"kernel32.dll\" (BYVAL f AS DWORD, BYVAL d AS DWORD) AS LONG\n",
        "PRINT Beep(1, 2, 3)\n", "4:18: extra argument in BASIC call 'Beep'"},
       {"TYPE B\n  y AS QUAD\nEND TYPE\nSUB Take(BYVAL b AS B)\nEND SUB\n", "Take 5\n",
-       "8:6: UDT parameter requires a UDT variable of its TYPE"},
+       "8:6: UDT parameter of Take requires a UDT variable of its TYPE 'b'"},
       {"TYPE B\n  y AS QUAD\nEND TYPE\nFUNCTION Take(b AS B) AS LONG\nEND FUNCTION\n", "PRINT Take(1 + 2)\n",
-       "8:12: UDT parameter requires a UDT variable of its TYPE"},
+       "8:12: UDT parameter of Take requires a UDT variable of its TYPE 'b'"},
       {"SUB Tick(BYVAL n AS LONG)\nEND SUB\n", "LOCAL x AS LONG\nx = Tick(1)\n", "6:5: a SUB has no value to use"},
       {"SUB Tick\nEND SUB\n", "PRINT 1 + Tick()\n", "5:11: a SUB has no value to use"},
       {"SUB Rev(a() AS LONG)\nEND SUB\n", "CALL Rev()\n", "5:1: missing argument in BASIC call 'Rev'"},
