@@ -649,7 +649,8 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
     *out = emit_gep(lx, a.address, const_i64(0));
     return comp_status_ok(status);
   }
-  if (is_text_value(a) && is_number_kind(kind)) return report_parameter(status, lx, r, p, "numeric", "a numeric argument");
+  if (is_text_value(a) && is_number_kind(kind))
+    return report_parameter(status, lx, r, p, "numeric", "a numeric argument");
   if (!is_text_value(a) && !a.is_variant && pb_type_kind_is_text(kind))
     return report_parameter(status, lx, r, p, "STRING", "a text argument");
   if (by_ref && a.from_field) {

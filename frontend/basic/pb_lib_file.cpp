@@ -304,7 +304,8 @@ void read_open_clauses(string_view rest, open_parts* parts) {
     string_view after_word = pb_lib_after(from, std::strlen(word->word));
     const open_clause_word* next_word = nullptr;
     u64 next = first_clause_word(after_word, &next_word);
-    string_view clause = pb_trim(pb_lib_slice(from, 0, next == PB_NPOS ? from.length : from.length - after_word.length + next));
+    u64 end = next == PB_NPOS ? from.length : from.length - after_word.length + next;
+    string_view clause = pb_trim(pb_lib_slice(from, 0, end));
     string_view* slot = &parts->clauses[static_cast<u64>(word->clause)];
     if (slot->data && parts->repeated.length == 0) parts->repeated = clause;
     if (!slot->data) *slot = clause;

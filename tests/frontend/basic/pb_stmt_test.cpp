@@ -57,7 +57,8 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"NEXT\n", "3:1: NEXT without FOR"},
       {"FOR i 1 TO 2\n", "3:1: FOR requires '='", true},
       {"FOR i = 1\n", "3:1: FOR requires TO", true},
-      {"LOCAL n AS LONG\nFOR i = 1 TO 3 STEP n\nNEXT\n", "4:1: FOR STEP must be a constant: a STEP known only at run time is not supported", true},
+      {"LOCAL n AS LONG\nFOR i = 1 TO 3 STEP n\nNEXT\n",
+       "4:1: FOR STEP must be a constant: a STEP known only at run time is not supported", true},
       {"LOCAL i AS LONG\nFOR i = 1 TO 3 STEP 0.5\nNEXT\n",
        "4:1: FOR with an integer counter takes an integer STEP '0.5'", true},
       {"CASE 1\n", "3:1: CASE without SELECT"},
@@ -191,7 +192,8 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
        "6:10: array parameter requires an array argument written name()"},
       // An argument of a kind its parameter cannot hold, or one the routine
       // does not take, is refused at the argument; a SUB gives no value.
-      {"SUB Show(BYVAL n AS LONG)\nEND SUB\n", "Show \"abc\"\n", "5:6: numeric parameter of Show requires a numeric argument 'n'"},
+      {"SUB Show(BYVAL n AS LONG)\nEND SUB\n", "Show \"abc\"\n",
+       "5:6: numeric parameter of Show requires a numeric argument 'n'"},
       {"FUNCTION Half(BYVAL x AS DOUBLE) AS DOUBLE\nEND FUNCTION\n", "PRINT Half(1, \"2\" & \"3\")\n",
        "5:15: extra argument in BASIC call 'Half'"},
       {"FUNCTION Half(BYVAL x AS DOUBLE) AS DOUBLE\nEND FUNCTION\n", "PRINT 1 + Half(\"2\")\n",
