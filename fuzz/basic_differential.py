@@ -678,7 +678,9 @@ class Kernel:
             body.append(self.update(arr.kind, place, None, [(arr.kind, place)]))
         if self.chance(0.3):
             subs = [w] + [str(lo) for lo, _ in arr.dims[1:]]
-            body.append("IF %s THEN EXIT DO" % self.exit_condition(arr.kind, "%s(%s)" % (arr.name, ", ".join(subs))))
+            # EXIT names the kind of loop it leaves: a WHILE is no DO.
+            body.append("IF %s THEN EXIT %s" % (self.exit_condition(arr.kind, "%s(%s)" % (arr.name, ", ".join(subs))),
+                                               "WHILE" if form == 3 else "DO"))
         if self.chance(0.3):
             body += self.misc(1)
         self.scope.pop()

@@ -231,6 +231,17 @@ std::string pb_builtin_fold_format_mask_currency(i64 scaled, std::string_view ma
   return laid_out(number, mask);
 }
 
+const char* pb_builtin_format_mask_fault(std::string_view mask) {
+  switch (tr::text_rule_format_read_mask(bytes(mask), mask.size()).fault) {
+    case TEXT_RULE_FORMAT_FITS: return nullptr;
+    case TEXT_RULE_FORMAT_SECTIONS: return "FORMAT$ mask: ; sections are not supported";
+    case TEXT_RULE_FORMAT_EXPONENT: return "FORMAT$ mask: an exponent is not supported";
+    case TEXT_RULE_FORMAT_SECOND_FIELD: return "FORMAT$ mask: a mask holds one number field, for its one value";
+  }
+  internal_error("pb_builtin_format_mask_fault", "mask fault %d is none the mask reader gives",
+                 tr::text_rule_format_read_mask(bytes(mask), mask.size()).fault);
+}
+
 namespace {
 
 // The number a rule lays out in the field of a USING mask, placed among the

@@ -77,6 +77,10 @@ std::string pb_builtin_fold_format_mask_float(double value, std::string_view mas
 // A CUR amount from its scaled form (the amount times 10000), exact,
 // rounded half away from zero to the mask's fraction places.
 std::string pb_builtin_fold_format_mask_currency(i64 scaled, std::string_view mask);
+// Why a FORMAT$ mask cannot be laid out (";" sections, an exponent, a
+// second digit field), as the run time reads it; null when it can. The
+// folds above take a mask that can.
+const char* pb_builtin_format_mask_fault(std::string_view mask);
 // ROUND(x, places): x rounded to decimal places, half to even on its exact
 // value ("%.*f"), read back as the nearest double; a negative count rounds to
 // tens, hundreds, ... (as the run time's bestof_round_places).

@@ -279,6 +279,13 @@ comp_status text_ucodepage(comp_status* status, pb_builtin_args* call, pb_value*
 comp_status text_format(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc < 1) return empty(status, call, out);
   const pb_value* mask = call->argc >= 2 && str(call->arg2) ? call->arg2 : nullptr;
+  // A constant mask that asks for what the layout does not build is refused
+  // here; one made while the program runs raises error 5 there.
+  const char* fault = mask && str_const(mask) ? pb_builtin_format_mask_fault(pb_builtin_text(mask)) : nullptr;
+  if (fault) {
+    KX_TRY(pb_diag_named(status, call->ctx->fe, call->span, fault, mask->text));
+    return empty(status, call, out);
+  }
   bool is_float = call->arg1->kind == PB_VALUE_FLOAT;
   ir_value args[2];
   // A CUR amount is laid out from its exact form.

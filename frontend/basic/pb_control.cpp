@@ -4,6 +4,7 @@
 // branch only when the current block has no terminator yet.
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "frontend/basic/pb_lower.h"
 
@@ -18,6 +19,28 @@ T* top(vector* frames) {
 
 void pop(vector* frames) {
   if (frames->count) --frames->count;
+}
+
+// Index of the innermost open block whose kind `takes` accepts; PB_NPOS
+// when there is none.
+template <typename Takes>
+u64 innermost_loop(pb_lower_ctx* ctx, Takes takes) {
+  vector* frames = &pb_routine_state_of(ctx)->loop_frames;
+  for (u64 i = frames->count; i-- > 0;)
+    if (takes(vector_get<pb_loop_frame>(frames, i)->kind)) return i;
+  return PB_NPOS;
+}
+
+bool is_condition_loop(pb_loop_kind kind) { return kind == pb_loop_kind::do_loop || kind == pb_loop_kind::while_loop; }
+
+// Removes the frame at `index`; the frames inside it (of blocks whose
+// nesting crosses it) keep their order.
+void remove_loop_frame(pb_lower_ctx* ctx, u64 index) {
+  vector* frames = &pb_routine_state_of(ctx)->loop_frames;
+  if (index >= frames->count) return;
+  for (u64 i = index; i + 1 < frames->count; ++i)
+    *vector_get<pb_loop_frame>(frames, i) = *vector_get<pb_loop_frame>(frames, i + 1);
+  --frames->count;
 }
 
 ir_builder* builder_of(pb_lower_ctx* ctx) { return &ctx->builder; }
@@ -61,6 +84,17 @@ string_view tail_after(string_view text, u64 from) {
 }
 
 }  // namespace
+
+comp_status pb_push_loop_frame(comp_status* status, pb_lower_ctx* ctx, pb_loop_kind kind, ir_basic_block* body,
+                               ir_basic_block* next, ir_basic_block* end, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  pb_loop_frame frame{kind, body, next, end, state->try_frames.count, *span};
+  return vector_push(status, &state->loop_frames, &frame);
+}
+
+void pb_pop_loop_frame(pb_lower_ctx* ctx, pb_loop_kind kind) {
+  remove_loop_frame(ctx, innermost_loop(ctx, [&](pb_loop_kind k) { return k == kind; }));
+}
 
 // ---------------------------------------------------------------------------
 // IF
@@ -194,20 +228,18 @@ comp_status pb_lower_while(comp_status* status, pb_lower_ctx* ctx, const string_
   ir_value cond{};
   KX_TRY(eval_condition(status, ctx, condition, span, &cond));
   KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, body, end, span));
-  pb_loop_frame frame{body, cond_block, end, pb_routine_state_of(ctx)->try_frames.count, 1, *span};
-  KX_TRY(vector_push(status, &pb_routine_state_of(ctx)->loop_frames, &frame));
+  KX_TRY(pb_push_loop_frame(status, ctx, pb_loop_kind::while_loop, body, cond_block, end, span));
   ir_builder_set_block(builder_of(ctx), body);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_wend(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
-  vector* frames = &pb_routine_state_of(ctx)->loop_frames;
-  pb_loop_frame* frame = top<pb_loop_frame>(frames);
-  if (!frame) return pb_diag_fn(status, ctx, *span, "WEND without WHILE");
-  pb_loop_frame f = *frame;
+  u64 at = innermost_loop(ctx, is_condition_loop);
+  if (at == PB_NPOS) return pb_diag_fn(status, ctx, *span, "WEND without WHILE");
+  pb_loop_frame f = *vector_get<pb_loop_frame>(&pb_routine_state_of(ctx)->loop_frames, at);
   KX_TRY(branch_if_open(status, ctx, f.continue_block, span));
   ir_builder_set_block(builder_of(ctx), f.end_block);
-  pop(frames);
+  remove_loop_frame(ctx, at);
   return comp_status_ok(status);
 }
 
@@ -234,38 +266,36 @@ comp_status pb_lower_do(comp_status* status, pb_lower_ctx* ctx, const string_vie
   bool is_while = false, is_until = false;
   KX_TRY(loop_test_words(status, ctx, rest, true, span, &is_while, &is_until));
   ir_basic_block* end = pb_new_block(ctx, "pb_do_end");
-  pb_loop_frame frame{};
+  ir_basic_block* body = nullptr;
+  ir_basic_block* next = nullptr;  // where the next pass is decided
   if (is_while || is_until) {
     string_view condition = pb_after_keyword(rest, is_until ? "UNTIL" : "WHILE");
-    ir_basic_block* cond_block = pb_new_block(ctx, "pb_do_cond");
-    ir_basic_block* body = pb_new_block(ctx, "pb_do_body");
-    if (!end || !cond_block || !body) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC DO blocks");
-    KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), cond_block, span));
-    ir_builder_set_block(builder_of(ctx), cond_block);
+    next = pb_new_block(ctx, "pb_do_cond");
+    body = pb_new_block(ctx, "pb_do_body");
+    if (!end || !next || !body) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC DO blocks");
+    KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), next, span));
+    ir_builder_set_block(builder_of(ctx), next);
     ir_value cond{};
     KX_TRY(eval_condition(status, ctx, condition, span, &cond));
     ir_basic_block* on_true = is_until ? end : body;
     ir_basic_block* on_false = is_until ? body : end;
     KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, on_true, on_false, span));
-    frame = pb_loop_frame{body, cond_block, end, pb_routine_state_of(ctx)->try_frames.count, 0, *span};
   } else {
-    ir_basic_block* body = pb_new_block(ctx, "pb_do_body");
-    ir_basic_block* next = pb_new_block(ctx, "pb_do_continue");
+    body = pb_new_block(ctx, "pb_do_body");
+    next = pb_new_block(ctx, "pb_do_continue");
     if (!end || !body || !next) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC DO blocks");
     KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), body, span));
-    frame = pb_loop_frame{body, next, end, pb_routine_state_of(ctx)->try_frames.count, 0, *span};
   }
-  KX_TRY(vector_push(status, &pb_routine_state_of(ctx)->loop_frames, &frame));
-  ir_builder_set_block(builder_of(ctx), frame.body_block);
+  KX_TRY(pb_push_loop_frame(status, ctx, pb_loop_kind::do_loop, body, next, end, span));
+  ir_builder_set_block(builder_of(ctx), body);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_loop(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
   string_view rest = pb_after_keyword(*line, "LOOP");
-  vector* frames = &pb_routine_state_of(ctx)->loop_frames;
-  pb_loop_frame* frame = top<pb_loop_frame>(frames);
-  if (!frame) return pb_diag_fn(status, ctx, *span, "LOOP without DO");
-  pb_loop_frame f = *frame;
+  u64 at = innermost_loop(ctx, is_condition_loop);
+  if (at == PB_NPOS) return pb_diag_fn(status, ctx, *span, "LOOP without DO");
+  pb_loop_frame f = *vector_get<pb_loop_frame>(&pb_routine_state_of(ctx)->loop_frames, at);
   rest = pb_trim(rest);
   bool is_while = false, is_until = false;
   KX_TRY(loop_test_words(status, ctx, rest, false, span, &is_while, &is_until));
@@ -288,41 +318,49 @@ comp_status pb_lower_loop(comp_status* status, pb_lower_ctx* ctx, const string_v
     }
   }
   ir_builder_set_block(builder_of(ctx), f.end_block);
-  pop(frames);
+  remove_loop_frame(ctx, at);
   return comp_status_ok(status);
 }
 
 namespace {
 
-// EXIT and ITERATE share one shape: find the target of the named loop kind,
-// jump there, and open a fresh block for whatever follows on later lines.
+// The words after EXIT and ITERATE, the kind of block each names and what
+// that kind is called. LOOP names the DO loop, which LOOP closes.
+struct loop_word {
+  const char* word;
+  pb_loop_kind kind;
+  const char* opener;
+};
+constexpr loop_word kLoopWords[] = {
+    {"FOR", pb_loop_kind::for_loop, "FOR"},     {"DO", pb_loop_kind::do_loop, "DO"},
+    {"LOOP", pb_loop_kind::do_loop, "DO"},      {"WHILE", pb_loop_kind::while_loop, "WHILE"},
+    {"SELECT", pb_loop_kind::select_block, "SELECT"},
+};
+
+// EXIT and ITERATE share one shape: find the innermost open block of the
+// kind the line names, jump to its end (EXIT) or to where its next pass is
+// decided (ITERATE), and open a fresh block for whatever follows on later
+// lines. A SELECT has no next pass.
 comp_status jump_out_of_loop(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span,
                              bool iterate) {
-  pb_routine_state* state = pb_routine_state_of(ctx);
-  const char* word = iterate ? "ITERATE" : "EXIT";
-  char for_kw[16], do_kw[16], loop_kw[16];
-  std::snprintf(for_kw, sizeof for_kw, "%s FOR", word);
-  std::snprintf(do_kw, sizeof do_kw, "%s DO", word);
-  std::snprintf(loop_kw, sizeof loop_kw, "%s LOOP", word);
-  ir_basic_block* target = nullptr;
-  u64 try_depth = 0;
-  if (pb_is_keyword_line(*line, for_kw)) {
-    pb_for_frame* frame = top<pb_for_frame>(&state->for_frames);
-    if (!frame) return pb_diag_fn(status, ctx, *span, iterate ? "ITERATE FOR without FOR" : "EXIT FOR without FOR");
-    target = iterate ? frame->step_block : frame->end_block;
-    try_depth = frame->try_depth;
-  } else if (pb_is_keyword_line(*line, do_kw) || pb_is_keyword_line(*line, loop_kw)) {
-    pb_loop_frame* frame = top<pb_loop_frame>(&state->loop_frames);
-    if (!frame)
-      return pb_diag_fn(status, ctx, *span, iterate ? "ITERATE DO without DO/WHILE" : "EXIT DO without DO/WHILE");
-    target = iterate ? frame->continue_block : frame->end_block;
-    try_depth = frame->try_depth;
-  } else {
-    return pb_diag_fn(status, ctx, *span, iterate ? "unsupported ITERATE target" : "unsupported EXIT target");
+  const char* verb = iterate ? "ITERATE" : "EXIT";
+  string_view target = pb_after_keyword(*line, verb);
+  const loop_word* named = nullptr;
+  for (const loop_word& row : kLoopWords)
+    if (pb_sv_ieq(target, sv(row.word))) named = &row;
+  if (!named || (iterate && named->kind == pb_loop_kind::select_block))
+    return pb_diag_named(status, ctx->fe, *span, iterate ? "unsupported ITERATE target" : "unsupported EXIT target",
+                         target);
+  u64 at = innermost_loop(ctx, [&](pb_loop_kind kind) { return kind == named->kind; });
+  if (at == PB_NPOS) {
+    std::string message = std::string(verb) + " " + named->word + " without " + named->opener;
+    return pb_diag_fn_text(status, ctx, *span,
+                           pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()}));
   }
-  // Leaving TRY blocks that started inside the loop pops their handlers.
-  if (ctx->builder.block && !pb_block_terminated(ctx->builder.block)) pb_emit_try_exits(ctx, try_depth, span);
-  KX_TRY(branch_if_open(status, ctx, target, span));
+  pb_loop_frame frame = *vector_get<pb_loop_frame>(&pb_routine_state_of(ctx)->loop_frames, at);
+  // Leaving TRY blocks that started inside the block pops their handlers.
+  if (ctx->builder.block && !pb_block_terminated(ctx->builder.block)) pb_emit_try_exits(ctx, frame.try_depth, span);
+  KX_TRY(branch_if_open(status, ctx, iterate ? frame.continue_block : frame.end_block, span));
   return pb_ensure_open_block(status, ctx);
 }
 
@@ -469,8 +507,10 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   // start (FOR i = n / 2 TO ...) is stored into an integer counter as every
   // float is, as the end bound is converted.
   frame.is_float = !cur && (step_is_float || pb_type_kind_is_float(var->type.kind));
+  // Only a STEP makes the loop count in fractions: an integer counter
+  // would take the fraction and count in whole steps.
   if (frame.is_float && !pb_type_kind_is_float(var->type.kind))
-    return pb_diag_fn(status, ctx, *span, "FOR float start requires FLOAT/SINGLE/DOUBLE/EXTENDED variable");
+    return pb_diag_named(status, ctx->fe, *span, "FOR with an integer counter takes an integer STEP", step_text);
   if (!frame.is_float && !pb_type_is_intlike(&var->type))
     return pb_diag_fn(status, ctx, *span, "FOR variable must be integer");
   // The limit is evaluated once, before the counter takes its start, as
@@ -510,6 +550,7 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &test, body, frame.end_block, span));
   ir_builder_set_block(builder_of(ctx), body);
   frame.try_depth = pb_routine_state_of(ctx)->try_frames.count;
+  KX_TRY(pb_push_loop_frame(status, ctx, pb_loop_kind::for_loop, body, frame.step_block, frame.end_block, span));
   return vector_push(status, &pb_routine_state_of(ctx)->for_frames, &frame);
 }
 
@@ -556,6 +597,7 @@ comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_v
   KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), frame.cond_block, span));
   ir_builder_set_block(builder_of(ctx), frame.end_block);
   pop(frames);
+  pb_pop_loop_frame(ctx, pb_loop_kind::for_loop);
   return comp_status_ok(status);
 }
 

@@ -276,7 +276,14 @@ comp_status pb_lower_return(comp_status* status, pb_lower_ctx* ctx, const string
   return emit_exit(status, ctx, &result, span);
 }
 
-comp_status pb_lower_exit_function(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+comp_status pb_lower_exit_function(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                   const text_span* span) {
+  // EXIT SUB leaves a SUB and EXIT FUNCTION a FUNCTION: in the other kind
+  // of routine the word names a routine the line is not in.
+  bool names_sub = pb_is_keyword_line(*line, "EXIT SUB");
+  if (ctx->routine && names_sub != (ctx->routine->is_sub != 0))
+    return pb_report_named(status, ctx, *span, names_sub ? "EXIT SUB in a FUNCTION" : "EXIT FUNCTION in a SUB",
+                           ctx->routine->name);
   ir_value result{};
   KX_TRY(pb_routine_result(status, ctx, nullptr, span, &result));
   return emit_exit(status, ctx, &result, span);

@@ -300,6 +300,7 @@ comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const s
   if (frame.kind != pb_selector_kind::variant)
     KX_TRY(ir_builder_emit_store(status, &ctx->builder, &frame.selector_slot, &value, span));
   KX_TRY(vector_push(status, &pb_routine_state_of(ctx)->select_frames, &frame));
+  KX_TRY(pb_push_loop_frame(status, ctx, pb_loop_kind::select_block, nullptr, nullptr, frame.end_block, span));
   KX_TRY(branch_if_open(status, ctx, frame.next_test_block, span));
   ir_builder_set_block(&ctx->builder, frame.next_test_block);
   return comp_status_ok(status);
@@ -384,14 +385,8 @@ comp_status pb_lower_end_select(comp_status* status, pb_lower_ctx* ctx, const te
   ir_builder_set_block(&ctx->builder, f.end_block);
   KX_TRY(release_selector_text(status, ctx, &f, span));
   --pb_routine_state_of(ctx)->select_frames.count;
+  pb_pop_loop_frame(ctx, pb_loop_kind::select_block);
   return comp_status_ok(status);
-}
-
-comp_status pb_lower_exit_select(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
-  pb_select_frame* frame = top_frame(ctx);
-  if (!frame) return pb_diag_fn(status, ctx, *span, "EXIT SELECT without SELECT");
-  KX_TRY(branch_if_open(status, ctx, frame->end_block, span));
-  return pb_ensure_open_block(status, ctx);
 }
 
 }  // namespace korvex

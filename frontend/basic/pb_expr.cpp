@@ -25,6 +25,16 @@ comp_status report(comp_status* status, pb_expr_lexer* lx, const char* message) 
   return pb_report(status, lx->ctx, lx->span, message);
 }
 
+// An argument of the wrong kind for its parameter: "numeric parameter of
+// Show requires a numeric argument 'n'", naming the routine and the
+// parameter (`kind_words` says which kind of parameter it is).
+comp_status report_parameter(comp_status* status, pb_expr_lexer* lx, const pb_routine* r, const pb_param* p,
+                             const char* kind_words, const char* needs) {
+  std::string message = std::string(kind_words) + " parameter of " + std::string(r->name.data, r->name.length) +
+                        " requires " + needs;
+  return pb_report_named(status, lx->ctx, lx->span, message, p->name);
+}
+
 // An equate that has no value here, named as written.
 comp_status report_equate(comp_status* status, pb_expr_lexer* lx, bool text, string_view name) {
   return pb_report_named(status, lx->ctx, lx->span, text ? "undefined text equate" : "undefined or non-constant equate",
@@ -635,14 +645,14 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
   if (kind == PB_TYPE_UDT) {
     // The callee reads and writes a record of its parameter's TYPE.
     if (!a.is_udt_address || !pb_value_has_address(&a) || !pb_sv_ieq(a.udt_name, p->type.name))
-      return report(status, lx, "UDT parameter requires a UDT variable of its TYPE");
+      return report_parameter(status, lx, r, p, "UDT", "a UDT variable of its TYPE");
     *out = emit_gep(lx, a.address, const_i64(0));
     return comp_status_ok(status);
   }
   if (is_text_value(a) && is_number_kind(kind))
-    return report(status, lx, "numeric parameter requires a numeric argument");
+    return report_parameter(status, lx, r, p, "numeric", "a numeric argument");
   if (!is_text_value(a) && !a.is_variant && pb_type_kind_is_text(kind))
-    return report(status, lx, "STRING parameter requires a text argument");
+    return report_parameter(status, lx, r, p, "STRING", "a text argument");
   if (by_ref && a.from_field) {
     if (field_fits_param(p, a.from_field)) return lend_field(status, lx, a, out, after);
     if (stores_back(kind)) return lend_temporary(status, lx, p, a, out, after);

@@ -245,22 +245,142 @@ comp_status finish_record(comp_status* status, pb_lower_ctx* ctx, ir_basic_block
 
 namespace {
 
-// The clauses of OPEN that would be taken and ignored, the file opened as
-// if they were not written: ACCESS READ and the file still written, LOCK or
-// SHARED and others still let in, ENCODING and its text still read as
-// bytes, BASE and its positions still counted from 1.
-constexpr const char* kClausesNotCarriedOut[] = {"ACCESS", "LOCK", "SHARED", "ENCODING", "BASE"};
+// The clause words that may follow OPEN's mode, each found as a whole word
+// outside quotes and parentheses, so that a name or an expression holding
+// the letters (`OPEN f FOR INPUT AS #1`, `... LEN = lenx`) is no clause.
+enum class open_clause : u8 { as, len, access, lock, shared, encoding, base, chr, count };
+struct open_clause_word {
+  const char* word;
+  open_clause clause;
+};
+constexpr open_clause_word kOpenClauseWords[] = {
+    {"AS", open_clause::as},         {"LEN", open_clause::len},          {"ACCESS", open_clause::access},
+    {"LOCK", open_clause::lock},     {"SHARED", open_clause::shared},    {"ENCODING", open_clause::encoding},
+    {"BASE", open_clause::base},     {"CHR", open_clause::chr},
+};
+constexpr u64 kOpenClauseCount = static_cast<u64>(open_clause::count);
 
-// Refuses the clause that begins `clause`, naming it: "OPEN takes no ACCESS
-// clause 'ACCESS READ'", or, for a word OPEN does not know, "OPEN: unknown
-// clause".
-comp_status refuse_open_clause(comp_status* status, pb_lower_ctx* ctx, const text_span* span, string_view clause) {
-  for (const char* word : kClausesNotCarriedOut) {
-    if (!pb_starts_with_keyword(clause, word)) continue;
-    std::string message = std::string("OPEN takes no ") + word + " clause";
+// An OPEN line taken apart before any of it is checked or evaluated.
+struct open_parts {
+  bool unterminated = false;  // a string literal that never closes
+  bool has_for = false;       // FOR stands in the line as a word
+  string_view name{};         // the text before FOR, trimmed
+  string_view mode_word{};    // the word after FOR
+  i64 mode = -1;              // PB_OPEN_INPUT .. PB_OPEN_RANDOM; -1: the word names no mode
+  string_view stray{};        // text between the mode and the first clause word
+  string_view clauses[kOpenClauseCount]{};  // each clause from its word up to the next clause word
+  string_view repeated{};     // a clause written a second time
+  u64 number = 0;             // the file number after AS, 0 when there is none
+  string_view after_number{}; // text of the AS clause after its number
+};
+
+bool ends_inside_quotes(string_view text) {
+  pb_scan_state state;
+  for (u64 i = 0; i < text.length; ++i) (void)pb_scan_step(&state, text, &i);
+  return state.in_quotes;
+}
+
+// The clause word that starts earliest in `text`, and where; PB_NPOS when
+// none does.
+u64 first_clause_word(string_view text, const open_clause_word** found) {
+  u64 first = PB_NPOS;
+  for (const open_clause_word& row : kOpenClauseWords) {
+    u64 at = pb_find_keyword_top(text, row.word);
+    if (at < first) {
+      first = at;
+      *found = &row;
+    }
+  }
+  return first;
+}
+
+// Splits the text after the mode word into its clauses.
+void read_open_clauses(string_view rest, open_parts* parts) {
+  const open_clause_word* word = nullptr;
+  u64 at = first_clause_word(rest, &word);
+  parts->stray = pb_trim(pb_lib_slice(rest, 0, at == PB_NPOS ? rest.length : at));
+  while (at != PB_NPOS) {
+    string_view from = pb_lib_after(rest, at);
+    string_view after_word = pb_lib_after(from, std::strlen(word->word));
+    const open_clause_word* next_word = nullptr;
+    u64 next = first_clause_word(after_word, &next_word);
+    u64 end = next == PB_NPOS ? from.length : from.length - after_word.length + next;
+    string_view clause = pb_trim(pb_lib_slice(from, 0, end));
+    string_view* slot = &parts->clauses[static_cast<u64>(word->clause)];
+    if (slot->data && parts->repeated.length == 0) parts->repeated = clause;
+    if (!slot->data) *slot = clause;
+    if (next == PB_NPOS) break;
+    rest = after_word;
+    at = next;
+    word = next_word;
+  }
+}
+
+open_parts read_open_line(string_view t) {
+  open_parts parts;
+  parts.unterminated = ends_inside_quotes(t);
+  u64 for_at = pb_find_keyword_top(t, "FOR");
+  parts.has_for = for_at != PB_NPOS;
+  if (!parts.has_for) {
+    read_open_clauses(t, &parts);
+  } else {
+    parts.name = pb_trim(pb_lib_slice(t, 0, for_at));
+    string_view rest = pb_trim(pb_lib_after(t, for_at + 3));
+    parts.mode_word = pb_scan_ident(&rest);
+    static const char* const kModes[] = {"INPUT", "OUTPUT", "APPEND", "BINARY", "RANDOM"};
+    for (i64 m = 0; m < 5; ++m)
+      if (pb_sv_ieq(parts.mode_word, sv(kModes[m]))) parts.mode = m;
+    read_open_clauses(rest, &parts);
+  }
+  string_view as = parts.clauses[static_cast<u64>(open_clause::as)];
+  if (as.data && !pb_parse_file_number(pb_lib_after(as, 2), &parts.number, &parts.after_number)) parts.number = 0;
+  return parts;
+}
+
+// Refuses a clause OPEN would take and ignore (ACCESS READ and the file
+// still written, LOCK or SHARED and others still let in, ENCODING and its
+// text still read as bytes, BASE and its positions still counted from 1,
+// CHR and its characters still bytes), naming it: "OPEN takes no ACCESS
+// clause 'ACCESS READ'".
+comp_status refuse_open_clauses(comp_status* status, pb_lower_ctx* ctx, const text_span* span,
+                                const open_parts& parts) {
+  for (const open_clause_word& row : kOpenClauseWords) {
+    string_view clause = parts.clauses[static_cast<u64>(row.clause)];
+    if (row.clause == open_clause::as || row.clause == open_clause::len || !clause.data) continue;
+    std::string message = std::string("OPEN takes no ") + row.word + " clause";
     return pb_diag_named(status, ctx->fe, *span, message.c_str(), clause);
   }
-  return pb_diag_named(status, ctx->fe, *span, "OPEN: unknown clause", clause);
+  return comp_status_ok(status);
+}
+
+// What is wrong with the line's words, reported; true when nothing is.
+bool check_open_parts(comp_status* status, pb_lower_ctx* ctx, const text_span* span, const open_parts& parts) {
+  static const char* const kModeRequired = "OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required";
+  string_view as = parts.clauses[static_cast<u64>(open_clause::as)];
+  if (parts.unterminated) {
+    (void)pb_diag_fn(status, ctx, *span, "OPEN: unterminated filename string");
+  } else if (!parts.has_for) {
+    (void)pb_diag_fn(status, ctx, *span, kModeRequired);
+  } else if (parts.name.length == 0) {
+    (void)pb_diag_fn(status, ctx, *span, "OPEN: file name required");
+  } else if (parts.mode < 0) {
+    (void)pb_diag_named(status, ctx->fe, *span, kModeRequired, parts.mode_word);
+  } else if (!as.data) {
+    (void)pb_diag_fn(status, ctx, *span, "OPEN: AS #n clause required");
+  } else if (parts.stray.length > 0) {
+    (void)pb_diag_named(status, ctx->fe, *span, "OPEN: unknown clause", parts.stray);
+  } else if (parts.repeated.length > 0) {
+    (void)pb_diag_named(status, ctx->fe, *span, "OPEN: a clause written twice", parts.repeated);
+  } else if (parts.number == 0) {
+    (void)report_file_number(status, ctx, span, "OPEN", pb_lib_after(as, 2));
+  } else if (pb_trim(parts.after_number).length > 0) {
+    (void)pb_diag_named(status, ctx->fe, *span, "OPEN: unknown clause", pb_trim(parts.after_number));
+  } else {
+    const u64 errors = ctx->fe->diagnostics->error_count;
+    (void)refuse_open_clauses(status, ctx, span, parts);
+    return !pb_errors_reported(ctx->fe, errors);
+  }
+  return false;
 }
 
 }  // namespace
@@ -354,110 +474,44 @@ comp_status pb_check_file_numbers(comp_status* status, pb_lower_ctx* ctx) {
 comp_status pb_lower_open_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span, u8 wide) {
   KX_TRY(pb_ensure_open_block(status, ctx));
-  static const char* const kModeRequired = "OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required";
-  string_view t = pb_after_keyword(*line, wide ? "OPENW" : "OPEN");
-  u64 p = 0;
-  while (p < t.length && t.data[p] == ' ') ++p;
+  open_parts parts = read_open_line(pb_after_keyword(*line, wide ? "OPENW" : "OPEN"));
+  // The number is this OPEN's also when the line is refused: the
+  // statements that use it are not refused again for it.
+  if (parts.number != 0) pb_note_file_number(ctx, parts.number, span, true);
+  if (!check_open_parts(status, ctx, span, parts)) return *status;
 
-  u64 for_at = PB_NPOS;
-  for (u64 i = 0; i < t.length; ++i) {
-    if ((i == 0 || t.data[i - 1] == ' ') && pb_starts_with_i(pb_lib_after(t, i), "FOR")) {
-      for_at = i;
-      break;
-    }
-  }
-  if (for_at == PB_NPOS) return pb_diag_fn(status, ctx, *span, kModeRequired);
-
-  ir_value name{};
-  pb_value name_value{};
-  // OPENW opens by a wide (UTF-16) name; an 8-bit name opens as OPEN does.
-  bool wide_name = false;
-  if (p < t.length && t.data[p] == '"') {
-    u64 close = p + 1;
-    while (close < t.length && t.data[close] != '"') ++close;
-    if (close >= t.length) return pb_diag_fn(status, ctx, *span, "OPEN: unterminated filename string");
-    pb_value literal{};
-    literal.kind = PB_VALUE_STRING;
-    literal.is_string_const = 1;
-    literal.text = pb_lib_slice(t, p + 1, close);
-    KX_TRY(pb_value_require_ptr_ir(status, ctx, &literal, *span, &name));
-    p = close + 1;
-  } else {
-    string_view name_text = pb_trim(pb_lib_slice(t, p, for_at));
-    if (name_text.length == 0) return pb_diag_fn(status, ctx, *span, "OPEN: file name required");
-    KX_TRY(pb_eval_expr(status, ctx, name_text, *span, &name_value));
-    KX_TRY(pb_value_require_ptr_ir(status, ctx, &name_value, *span, &name));
-    wide_name = name_value.kind == PB_VALUE_WSTRING && !name_value.is_string_const;
-    p = for_at;
-  }
-
-  while (p < t.length && t.data[p] == ' ') ++p;
-  // The mode is a whole word: FOR INPUTS names no mode.
-  i64 mode = -1;
-  bool has_for = pb_starts_with_i(pb_lib_after(t, p), "FOR");
-  if (has_for) {
-    p += 3;
-    while (p < t.length && t.data[p] == ' ') ++p;
-    static const char* const kModes[] = {"INPUT", "OUTPUT", "APPEND", "BINARY", "RANDOM"};
-    for (i64 m = 0; m < 5; ++m) {
-      if (pb_starts_with_keyword(pb_lib_after(t, p), kModes[m])) {
-        mode = m;
-        p += sv(kModes[m]).length;
-        break;
-      }
-    }
-  }
-  if (mode < 0) {
-    string_view word = pb_lib_after(t, p);
-    return pb_diag_named(status, ctx->fe, *span, kModeRequired, has_for ? pb_scan_ident(&word) : string_view{});
-  }
-
-  // AS #n follows the mode; a clause between them is refused.
-  string_view clauses = pb_trim(pb_lib_after(t, p));
-  u64 as_at = pb_find_keyword_top(clauses, "AS");
-  if (as_at == PB_NPOS) return pb_diag_fn(status, ctx, *span, "OPEN: AS #n clause required");
-  if (as_at > 0) return refuse_open_clause(status, ctx, span, pb_trim(pb_lib_slice(clauses, 0, as_at)));
-  u64 number = 0;
-  string_view after_number{};
-  if (!pb_parse_file_number(pb_lib_after(clauses, 2), &number, &after_number))
-    return report_file_number(status, ctx, span, "OPEN", pb_lib_after(clauses, 2));
-  // LEN = width after the number: the record width of a RANDOM file.
-  ir_value record_length{};
-  bool has_length = false;
-  after_number = pb_trim(after_number);
-  // No form of OPEN gives the first position another number: a BASE clause
-  // would be taken and ignored.
-  u64 base = pb_find_keyword_top(after_number, "BASE");
-  if (base != PB_NPOS) return refuse_open_clause(status, ctx, span, pb_trim(pb_lib_after(after_number, base)));
-  if (pb_starts_with_keyword(after_number, "LEN")) {
+  // LEN = width: the record width of a RANDOM file.
+  string_view length_clause = parts.clauses[static_cast<u64>(open_clause::len)];
+  string_view length_text = pb_after_keyword(length_clause, "LEN");
+  if (length_clause.data && parts.mode != PB_OPEN_RANDOM)
     // Only a RANDOM file has records: another mode would take the width
     // and ignore it.
-    if (mode != PB_OPEN_RANDOM)
-      return pb_diag_named(status, ctx->fe, *span, "OPEN takes LEN = n for a RANDOM file only", after_number);
-    has_length = true;
-    string_view length_text = pb_after_keyword(after_number, "LEN");
-    if (length_text.length == 0 || length_text.data[0] != '=')
-      return pb_diag_fn(status, ctx, *span, "OPEN: expected LEN = record length");
-    length_text = pb_trim(pb_lib_after(length_text, 1));
-    KX_TRY(pb_lib_eval_i64(status, ctx, length_text, span, &record_length));
-  } else if (after_number.length > 0) {
-    return refuse_open_clause(status, ctx, span, after_number);
-  }
+    return pb_diag_named(status, ctx->fe, *span, "OPEN takes LEN = n for a RANDOM file only", length_clause);
+  if (length_clause.data && (length_text.length == 0 || length_text.data[0] != '='))
+    return pb_diag_fn(status, ctx, *span, "OPEN: expected LEN = record length");
+
+  pb_value name_value{};
+  ir_value name{}, record_length{};
+  KX_TRY(pb_eval_expr(status, ctx, parts.name, *span, &name_value));
+  KX_TRY(pb_value_require_ptr_ir(status, ctx, &name_value, *span, &name));
+  // OPENW opens by a wide (UTF-16) name; an 8-bit name opens as OPEN does.
+  bool wide_name = wide && name_value.kind == PB_VALUE_WSTRING && !name_value.is_string_const;
+  if (length_clause.data)
+    KX_TRY(pb_lib_eval_i64(status, ctx, pb_trim(pb_lib_after(length_text, 1)), span, &record_length));
 
   // The run-time routine stores the new handle into the number's cell, and
   // refuses a number whose file is still open (error 55), which keeps it.
-  pb_note_file_number(ctx, number, span, true);
   ir_value cell{};
-  pb_get_file_handle_slot(&cell, ctx, number, span);
+  pb_get_file_handle_slot(&cell, ctx, parts.number, span);
   if (cell.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "OPEN store handle");
   // A RANDOM file with LEN opens with its record width, and not at all
   // when the width lies outside 1 to 32,767 (error 59).
-  if (has_length)
-    pb_lib_call(ctx, wide && wide_name ? "bestof_fopenW_random_into" : "bestof_fopen_random_into", pb_ir_i64(),
+  if (length_clause.data)
+    pb_lib_call(ctx, wide_name ? "bestof_fopenW_random_into" : "bestof_fopen_random_into", pb_ir_i64(),
                 {cell, name, record_length}, span);
   else
-    pb_lib_call(ctx, wide && wide_name ? "bestof_fopenW_into" : "bestof_fopen_into", pb_ir_i64(),
-                {cell, name, pb_lib_i64_const(mode)}, span);
+    pb_lib_call(ctx, wide_name ? "bestof_fopenW_into" : "bestof_fopen_into", pb_ir_i64(),
+                {cell, name, pb_lib_i64_const(parts.mode)}, span);
   return pb_release_used_text(status, ctx, &name_value, &name, *span);  // a name made for the OPEN
 }
 

@@ -629,8 +629,10 @@ comp_status report_open_blocks(comp_status* status, pb_lower_ctx* ctx, bool* any
   for (u64 i = 0; i < state->for_frames.count; ++i)
     open.push_back({vector_get<pb_for_frame>(&state->for_frames, i)->span, "FOR without NEXT"});
   for (u64 i = 0; i < state->loop_frames.count; ++i) {
+    // FOR and SELECT are reported from their own frames.
     const pb_loop_frame* loop = vector_get<pb_loop_frame>(&state->loop_frames, i);
-    open.push_back({loop->span, loop->is_while ? "WHILE without WEND" : "DO without LOOP"});
+    if (loop->kind == pb_loop_kind::while_loop) open.push_back({loop->span, "WHILE without WEND"});
+    if (loop->kind == pb_loop_kind::do_loop) open.push_back({loop->span, "DO without LOOP"});
   }
   for (u64 i = 0; i < state->select_frames.count; ++i)
     open.push_back({vector_get<pb_select_frame>(&state->select_frames, i)->span, "SELECT CASE without END SELECT"});

@@ -100,13 +100,20 @@ struct pb_if_frame {
   text_span span;  // the IF line
 };
 
+// The blocks an EXIT or ITERATE names by their kind.
+enum class pb_loop_kind : u8 { for_loop, do_loop, while_loop, select_block };
+
+// One per open FOR, DO, WHILE and SELECT CASE, in one list, innermost last:
+// EXIT and ITERATE reach the innermost block of the kind they name however
+// the kinds nest. FOR and SELECT keep the rest of their state in their own
+// frames; WEND and LOOP close the innermost DO or WHILE.
 struct pb_loop_frame {
-  ir_basic_block* body_block;
-  ir_basic_block* continue_block;
-  ir_basic_block* end_block;
-  u64 try_depth;  // TRY blocks open where the loop starts
-  u8 is_while;     // opened by WHILE (closed by WEND), else by DO
-  text_span span;  // the WHILE or DO line
+  pb_loop_kind kind;
+  ir_basic_block* body_block;      // DO and WHILE: where a pass begins
+  ir_basic_block* continue_block;  // where ITERATE goes: the test, or FOR's step; none for SELECT
+  ir_basic_block* end_block;       // where EXIT goes
+  u64 try_depth;                   // TRY blocks open where the block starts
+  text_span span;                  // the line that opened it
 };
 
 struct pb_for_frame {
@@ -189,7 +196,7 @@ struct pb_with_frame {
 struct pb_routine_state {
   vector if_frames;      // pb_if_frame
   vector for_frames;     // pb_for_frame
-  vector loop_frames;    // pb_loop_frame
+  vector loop_frames;    // pb_loop_frame: every open FOR, DO, WHILE and SELECT
   vector pp_skip;        // pb_pp_level, one per open #IF level
   vector labels;         // pb_label
   hash_map label_index;  // lower-cased name -> index + 1 in labels, as pb_find_label takes them in
@@ -343,6 +350,7 @@ inline constexpr u8 PB_STMT_TAKES_LINE_REST = 4;  // a single-line IF: the state
 inline constexpr u8 PB_STMT_AFTER_CALLS = 8;      // tested after the routine, macro and method calls and LET
 inline constexpr u8 PB_STMT_DEFAULT_TYPE = 16;    // a DEFtype statement
 inline constexpr u8 PB_STMT_NEEDS_OPERAND = 32;   // refused when nothing follows its keyword
+inline constexpr u8 PB_STMT_STARTS_BLOCK = 64;    // opens a block that a later line closes (FOR, DO, IF ...)
 
 struct pb_statement_row {
   const char* keyword;  // null for the label row
@@ -459,6 +467,12 @@ comp_status pb_lower_exit_loop(comp_status* status, pb_lower_ctx* ctx, const str
                                const text_span* span);
 comp_status pb_lower_iterate_loop(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                   const text_span* span);
+// Opens the frame of a FOR, DO, WHILE or SELECT block (`next`: where
+// ITERATE goes, none for SELECT; `end`: where EXIT goes) and closes the
+// innermost one of a kind.
+comp_status pb_push_loop_frame(comp_status* status, pb_lower_ctx* ctx, pb_loop_kind kind, ir_basic_block* body,
+                               ir_basic_block* next, ir_basic_block* end, const text_span* span);
+void pb_pop_loop_frame(pb_lower_ctx* ctx, pb_loop_kind kind);
 
 // FOR and NEXT.
 comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
@@ -471,7 +485,8 @@ comp_status pb_lower_label(comp_status* status, pb_lower_ctx* ctx, const string_
 comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                       const text_span* span, u8 is_gosub);
 comp_status pb_lower_return(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
-comp_status pb_lower_exit_function(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+comp_status pb_lower_exit_function(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                   const text_span* span);
 
 // Error handling around the statements of a routine (see pb_routine_state).
 // Before the body of a routine that holds an ON ERROR statement: resume
@@ -519,7 +534,6 @@ comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const s
 comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span);
 comp_status pb_lower_case_else(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 comp_status pb_lower_end_select(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
-comp_status pb_lower_exit_select(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 
 // Macros.
 comp_status pb_expand_macro(comp_status* status, pb_lower_ctx* ctx, pb_macro* macro, const string_view* arguments,

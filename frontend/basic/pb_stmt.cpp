@@ -240,6 +240,7 @@ constexpr u8 OPEN_LATE = PB_STMT_OPENS_BLOCK | PB_STMT_AFTER_CALLS;
 constexpr u8 DEFTYPE = PB_STMT_GIVES_WAY | PB_STMT_DEFAULT_TYPE;
 constexpr u8 OWNS_REST = PB_STMT_TAKES_LINE_REST;
 constexpr u8 OPERAND = PB_STMT_NEEDS_OPERAND;
+constexpr u8 STARTS = PB_STMT_STARTS_BLOCK;
 
 // A keyword test passes only on a statement that begins with the keyword's
 // first word, so rows of different first words may stand in any order among
@@ -247,22 +248,24 @@ constexpr u8 OPERAND = PB_STMT_NEEDS_OPERAND;
 constexpr pb_statement_row kStatementRows[] = {
     // Blocks and loops.
     {"ELSEIF", K, LINE, pb_lower_elseif, OWNS_REST},
-    {"IF", K, LINE, pb_lower_if, OWNS_REST | OPEN},
+    {"IF", K, LINE, pb_lower_if, OWNS_REST | OPEN | STARTS},
     {"ELSE", L, LINE, pb_lower_else},
     {"END IF", L, LINE, span_only<pb_lower_end_if>},
     {"ENDIF", L, LINE, span_only<pb_lower_end_if>},
-    {"FOR", K, LINE, pb_lower_for, OPEN, pb_predeclared::for_counter},
+    {"FOR", K, LINE, pb_lower_for, OPEN | STARTS, pb_predeclared::for_counter},
     {"NEXT", K, LINE, pb_lower_next},
-    {"WHILE", K, LINE, pb_lower_while, OPEN},
+    {"WHILE", K, LINE, pb_lower_while, OPEN | STARTS},
     {"WEND", L, LINE, span_only<pb_lower_wend>},
-    {"DO", K, LINE, pb_lower_do, OPEN},
+    {"DO", K, LINE, pb_lower_do, OPEN | STARTS},
     {"LOOP", K, LINE, pb_lower_loop},
     {"EXIT FOR", K, LINE, pb_lower_exit_loop},
     {"EXIT DO", K, LINE, pb_lower_exit_loop},
     {"EXIT LOOP", K, LINE, pb_lower_exit_loop},
+    {"EXIT WHILE", K, LINE, pb_lower_exit_loop},
     {"ITERATE FOR", K, LINE, pb_lower_iterate_loop},
     {"ITERATE DO", K, LINE, pb_lower_iterate_loop},
     {"ITERATE LOOP", K, LINE, pb_lower_iterate_loop},
+    {"ITERATE WHILE", K, LINE, pb_lower_iterate_loop},
     {"CALL", K, LINE, pb_lower_call_statement, OPEN},
     // Console and file statements.
     {"LINE INPUT #", P, HASH, pb_lower_input_file_line_statement, OPEN},
@@ -362,7 +365,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"EVENT", K, LINE, refuse_class_word, GIVES_WAY},
     {"PREFIX", K, LINE, refuse_prefix, GIVES_WAY},
     {"END PREFIX", K, LINE, nullptr, GIVES_WAY},
-    {"WITH", K, LINE, pb_lower_with, GIVES_WAY},
+    {"WITH", K, LINE, pb_lower_with, GIVES_WAY | STARTS},
     {"END WITH", K, LINE, pb_lower_end_with, GIVES_WAY},
     {"END CLASS", K, LINE, refuse_class_word, GIVES_WAY},
     {"END INTERFACE", K, LINE, refuse_class_word, GIVES_WAY},
@@ -416,17 +419,17 @@ constexpr pb_statement_row kStatementRows[] = {
     // After the calls of the program's routines and macros, the method calls
     // and LET: jumps, labels, SELECT, the integer and error statements.
     {"RETURN", K, LINE, pb_lower_return, OPEN_LATE},
-    {"EXIT FUNCTION", L, LINE, span_only<pb_lower_exit_function>, OPEN_LATE},
-    {"EXIT SUB", L, LINE, span_only<pb_lower_exit_function>, OPEN_LATE},
+    {"EXIT FUNCTION", L, LINE, pb_lower_exit_function, OPEN_LATE},
+    {"EXIT SUB", L, LINE, pb_lower_exit_function, OPEN_LATE},
     {"ON", K, REST, on_goto_or_gosub, OPEN_LATE, pb_predeclared::no, not_on_error},
     {"GOTO", K, REST, pb_lower_goto, LATE},
     {"GOSUB", K, REST, gosub, OPEN_LATE},
     {nullptr, pb_keyword_test::label, LINE, label, LATE},
-    {"SELECT CASE", K, REST, select_case, OPEN_LATE},
+    {"SELECT CASE", K, REST, select_case, OPEN_LATE | STARTS},
     {"CASE ELSE", K, LINE, span_only<pb_lower_case_else>, LATE},
     {"CASE", K, REST, pb_lower_case, LATE},
     {"END SELECT", L, LINE, span_only<pb_lower_end_select>, LATE},
-    {"EXIT SELECT", L, LINE, span_only<pb_lower_exit_select>, LATE},
+    {"EXIT SELECT", L, LINE, pb_lower_exit_loop, LATE},
     {"INCR", K, LINE, pb_lower_incr_decr, OPEN_LATE},
     {"DECR", K, LINE, pb_lower_incr_decr, OPEN_LATE},
     {"SWAP", K, REST, pb_lower_swap, OPEN_LATE},
@@ -447,7 +450,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"REPLACE", K, LINE, pb_lower_replace_statement, OPEN_LATE},
     {"LINE INPUT", P, LINE, pb_lower_line_input_statement, OPEN_LATE | OPERAND},
     {"INPUT ", P, LINE, pb_lower_input_statement, OPEN_LATE},
-    {"TRY", L, LINE, pb_lower_try_statement, LATE},
+    {"TRY", L, LINE, pb_lower_try_statement, LATE | STARTS},
     {"CATCH", L, LINE, pb_lower_try_statement, LATE},
     {"CATCH ", P, LINE, pb_lower_try_statement, LATE},
     {"FINALLY", L, LINE, pb_lower_try_statement, LATE},
@@ -676,7 +679,14 @@ comp_status lower_by_row(comp_status* status, const stmt_line& s, const pb_state
   if (row.flags & PB_STMT_OPENS_BLOCK) KX_TRY(open_block(status, s.ctx));
   if (!row.lower) return comp_status_ok(status);
   string_view text = pb_statement_row_text(row, s.text);
-  return row.lower(status, s.ctx, &text, s.span);
+  const u64 errors = s.ctx->fe->diagnostics->error_count;
+  KX_TRY(row.lower(status, s.ctx, &text, s.span));
+  // A refused FOR, DO, IF ... opened no block: its closing line and every
+  // EXIT inside would be reported again. The routine's lowering stops at
+  // it, as at every fault that stops its statement.
+  if ((row.flags & PB_STMT_STARTS_BLOCK) && pb_errors_reported(s.ctx->fe, errors))
+    return comp_status_fail(status, STATUS_REPORTED, "refused block statement");
+  return comp_status_ok(status);
 }
 
 // The rows before the calls; sets `taken`. A row accepted without code

@@ -337,6 +337,14 @@ comp_status pb_parse_declared_type(comp_status* status, pb_frontend* fe, string_
     if (!fe || !fe->module) return comp_status_ok(status);
     return pb_diag_named(status, fe, pb_span_of(fe, written_as(t), line), "a type word is needed after AS", sv("AS"));
   }
+  // "DIM a(3) AS LONG AT p" would lay the array over the memory at p; a
+  // declaration here always has storage of its own.
+  u64 at = pb_find_keyword_top(t, "AT");
+  if (at != PB_NPOS && at > 0) {
+    *out = pb_type_int();
+    return refuse_type(status, fe, pb_trim(string_view{t.data + at, t.length - at}), line,
+                       "DIM ... AT is not supported: a variable or array is not laid over memory at an address");
+  }
   string_view bad_length{};
   if (!parse_named_type(fe, t, out, &bad_length)) {
     *out = pb_type_int();

@@ -1,5 +1,6 @@
 /* PRINT USING and USING$ of integers, floating values and CUR amounts, and
- * FORMAT$ with a mask, by the rules of text_rules.h. */
+ * FORMAT$ with a mask, by the rules of text_rules.h; a mask of either that
+ * asks for a part the layout does not build raises error 5. */
 #include "number_rules.h"
 #include "rt_common.h"
 #include "text_rules.h"
@@ -81,6 +82,14 @@ char* bestof_format_using_cur(const char* mask, i64 scaled) {
                                                 NUMBER_RULE_CURRENCY_PLACES, formatted));
 }
 
+/* A FORMAT$ mask that asks for what the layout does not build (";"
+ * sections, an exponent, a second digit field) raises error 5: false. */
+static int rt_format_mask_fits(const char* mask) {
+  if (text_rule_format_read_mask((const u8*)mask, bestof__rt_len(mask)).fault == TEXT_RULE_FORMAT_FITS) return 1;
+  bestof__rt_raise(RT_ILLEGAL_FUNCTION_CALL);
+  return 0;
+}
+
 /* The value's text (its fixed notation) laid out by a FORMAT$ mask, as a
  * new heap string. */
 static char* rt_format_by_mask(const char* number, u64 number_length, const char* mask) {
@@ -97,6 +106,7 @@ char* bestof_format_mask(i64 value, const char* mask) {
   char digits[24];
   u64 magnitude = value < 0 ? 0 - (u64)value : (u64)value, n = 0, i;
   char number[24];
+  if (!rt_format_mask_fits(mask)) return bestof__rt_empty();
   do {
     digits[n++] = (char)('0' + magnitude % 10);
     magnitude /= 10;
@@ -115,6 +125,7 @@ char* bestof_format_mask_cur(i64 scaled, const char* mask) {
   u64 places = text_rule_mask_places((const u8*)mask, mask_length), n;
   char *number, *result;
   if (mask_length == 0) return bestof_format_double((double)scaled / NUMBER_RULE_CURRENCY_FACTOR);
+  if (!rt_format_mask_fits(mask)) return bestof__rt_empty();
   number = (char*)bestof__rt_alloc(NUMBER_RULE_CURRENCY_TEXT_BOUND(places));
   if (!number) return number;
   n = number_rule_currency_text(scaled, places, number);
@@ -132,7 +143,9 @@ char* bestof_format_mask_f64(double value, const char* mask) {
   u64 places = text_rule_mask_places((const u8*)mask, mask_length);
   bestof__rt_text fixed;
   char *number, *result;
-  if (mask_length == 0 || number_rule_exponent_field(value) == 0x7FF) return bestof_format_double(value);
+  if (mask_length == 0) return bestof_format_double(value);
+  if (!rt_format_mask_fits(mask)) return bestof__rt_empty();
+  if (number_rule_exponent_field(value) == 0x7FF) return bestof_format_double(value);
   bestof__rt_text_init(&fixed);
   bestof__rt_format_double(&fixed, number_rule_written(value), 'f', places > 4096 ? 4096 : (int)places);
   number = bestof__rt_text_finish(&fixed);

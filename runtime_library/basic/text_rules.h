@@ -500,9 +500,10 @@ static inline tr_u64 text_rule_justify(const tr_u8* text, tr_u64 length, tr_i64 
  * and the fraction digits when there are any. In the mask "0" is a digit
  * place always shown, "#" one shown when its digit is significant (not a
  * leading zero of the integer part, not a trailing zero of the fraction),
- * the first "." the decimal point, and a "," with digit places of the
- * integer part on both sides asks for thousands groups; every other byte is
- * text shown where it stands. Integer digits beyond the mask's places stand
+ * the "." of the number field (below) the decimal point, and a "," with
+ * digit places of the integer part on both sides asks for thousands
+ * groups; every other byte is text shown where it stands ("No. 00" with 5
+ * gives "No. 05"). Integer digits beyond the mask's places stand
  * at its first place (before its point, when it has no integer place); the
  * point is shown when a fraction digit is; a "-" leads the result when a
  * shown digit is not 0. "#,##0.00" with 12345.678 gives "12,345.68",
@@ -511,11 +512,56 @@ static inline tr_u64 text_rule_justify(const tr_u8* text, tr_u64 length, tr_i64 
  * text_rule_format_number_bound bytes. */
 static inline int text_rule_is_place(tr_u8 c) { return c == '#' || c == '0'; }
 
+/* The number field of a FORMAT$ mask: the run of digit places from the
+ * first one, with "," between integer places and one "." (a "." just
+ * before the first place opens the field as fraction places alone, ".##"),
+ * up to its last digit place; a "." or "," after that, and every byte
+ * before the field, is text. What the layout does not build is refused,
+ * not sprayed over the mask: ";" sections, an exponent ("E+" or "E-",
+ * either case, after the field past a "." or "," that ends it) and a digit
+ * place after the field (a second field, "00 and 00"). The compiler
+ * refuses such a constant mask; the run time raises error 5 for one made
+ * while the program runs. */
+#define TEXT_RULE_FORMAT_FITS 0
+#define TEXT_RULE_FORMAT_SECTIONS 1
+#define TEXT_RULE_FORMAT_EXPONENT 2
+#define TEXT_RULE_FORMAT_SECOND_FIELD 3
+
+typedef struct {
+  tr_u64 start; /* the field is bytes start .. end - 1 of the mask; */
+  tr_u64 end;   /* start == end == the mask's length: no digit place */
+  tr_u64 point; /* the field's ".", or the mask's length when it has none */
+  int fault;    /* TEXT_RULE_FORMAT_FITS, or what the mask asks for that is not built */
+} text_rule_format_mask;
+
+static inline text_rule_format_mask text_rule_format_read_mask(const tr_u8* mask, tr_u64 mask_length) {
+  text_rule_format_mask m;
+  tr_u64 k, first = mask_length;
+  m.end = m.point = mask_length;
+  m.fault = TEXT_RULE_FORMAT_FITS;
+  for (k = 0; k < mask_length && first == mask_length; k++)
+    if (text_rule_is_place(mask[k])) first = k;
+  m.start = first;
+  if (first > 0 && first < mask_length && mask[first - 1] == '.') m.point = m.start = first - 1;
+  for (k = first; k < mask_length; k++) {
+    if (text_rule_is_place(mask[k])) m.end = k + 1;
+    else if (mask[k] == '.' && m.point == mask_length) m.point = k;
+    else if (mask[k] != ',' || m.point != mask_length) break;
+  }
+  if (m.point >= m.end) m.point = mask_length;
+  for (k = m.end; k < mask_length && (mask[k] == '.' || mask[k] == ','); k++) continue;
+  if (k + 1 < mask_length && (mask[k] == 'E' || mask[k] == 'e') && (mask[k + 1] == '+' || mask[k + 1] == '-'))
+    m.fault = TEXT_RULE_FORMAT_EXPONENT;
+  for (k = m.end; k < mask_length && m.fault == TEXT_RULE_FORMAT_FITS; k++)
+    if (text_rule_is_place(mask[k])) m.fault = TEXT_RULE_FORMAT_SECOND_FIELD;
+  for (k = 0; k < mask_length; k++)
+    if (mask[k] == ';') m.fault = TEXT_RULE_FORMAT_SECTIONS;
+  return m;
+}
+
+/* The mask's decimal point: the "." of its number field. */
 static inline tr_u64 text_rule_mask_point(const tr_u8* mask, tr_u64 mask_length) {
-  tr_u64 i;
-  for (i = 0; i < mask_length; i++)
-    if (mask[i] == '.') return i;
-  return mask_length;
+  return text_rule_format_read_mask(mask, mask_length).point;
 }
 
 /* The digit places after the mask's point: the fraction digits to round to. */

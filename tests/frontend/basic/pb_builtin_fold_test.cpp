@@ -147,8 +147,13 @@ TEST(PbBuiltinFold, NumbersAsText) {
       {pb_builtin_fold_format_mask(0, "#"), ""},
       {pb_builtin_fold_format_mask(5, "#0#"), "05"},
       {pb_builtin_fold_format_mask(-1234, "$#,##0"), "-$1,234"},
-      {pb_builtin_fold_format_mask(1234, "(###) ###"), "(1) 234"},
-      {pb_builtin_fold_format_mask(5551234, "###-####"), "555-1234"},
+      {pb_builtin_fold_format_mask(1234, "(###)"), "(1234)"},
+      {pb_builtin_fold_format_mask(5, "No. 00"), "No. 05"},
+      {pb_builtin_fold_format_mask(5, "0 items."), "5 items."},
+      {pb_builtin_fold_format_mask(5, "0."), "5."},
+      {pb_builtin_fold_format_mask(5, "0,"), "5,"},
+      {pb_builtin_fold_format_mask(1234, "#,##0 kg."), "1,234 kg."},
+      {pb_builtin_fold_format_mask_float(0.25, "x.##"), "x.25"},
       {pb_builtin_fold_format_mask(42, "Total: "), "Total: 42"},
       {pb_builtin_fold_format_mask(0, "Total: "), "Total: 0"},
       {pb_builtin_fold_format_mask(std::numeric_limits<i64>::min(), "#,##0"), "-9,223,372,036,854,775,808"},
@@ -198,6 +203,33 @@ TEST(PbBuiltinFold, NumbersAsText) {
       {string(pb_builtin_fold_month_name(13)), ""},
   };
   for (const row& r : rows) EXPECT_EQ(r.got, r.want);
+}
+
+// A FORMAT$ mask lays out one number field; what its layout does not
+// build is named, as the run time reads it: ";" sections, an exponent
+// after the field, and a digit place after the field (a second field, the
+// digits of one value cut apart by text).
+TEST(PbBuiltinFold, FormatMaskFaults) {
+  const char* const sections = "FORMAT$ mask: ; sections are not supported";
+  const char* const exponent = "FORMAT$ mask: an exponent is not supported";
+  const char* const second = "FORMAT$ mask: a mask holds one number field, for its one value";
+  struct row {
+    const char* mask;
+    const char* fault;  // null: the mask is laid out
+  } rows[] = {
+      {"0;(0)", sections},        {"#,##0.00;-#", sections},   {"Total;", sections},
+      {"0.00E+00", exponent},     {"0e-0", exponent},          {"#.##E+", exponent},
+      {"0.E+00", exponent},       {"00 and 00", second},       {"(###) ###-####", second},
+      {"###-####", second},       {"0.0.0", second},           {"0.00,0", second},
+      {"#,##0.00", nullptr},      {".##", nullptr},            {"$#,##0", nullptr},
+      {"No. 00", nullptr},        {"0 Euro", nullptr},         {"Total: ", nullptr},
+      {"", nullptr},              {"0.00 EUR", nullptr},       {"0.", nullptr},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.mask);
+    const char* fault = pb_builtin_format_mask_fault(r.mask);
+    EXPECT_EQ(fault ? std::string(fault) : std::string(), r.fault ? std::string(r.fault) : std::string());
+  }
 }
 
 TEST(PbBuiltinFold, IntegerArithmetic) {

@@ -191,7 +191,7 @@ TEST_F(PbLibFile, OpenModesAndNames) {
 TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
   pb_lib_result r = run(
       "DIM d AS DOUBLE\n"
-      "OPEN \"a\" + e$ FOR INPUT AS #1\n"
+      "OPEN FOR INPUT AS #1\n"
       "OPEN \"a.txt FOR INPUT AS #1\n"
       "OPEN \"a.txt\" FOR INPUT #1\n"
       "OPEN \"a.txt\" FOR OUTPUT AS 1\n"
@@ -213,7 +213,7 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "READ$ #1, 10\n"
       "WRITE$ #99, x\n");
   const std::vector<std::string> expected = {
-      "2:1: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required",
+      "2:1: OPEN: file name required",
       "3:1: OPEN: unterminated filename string",
       "4:1: OPEN: AS #n clause required",
       "5:1: OPEN: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '1'",

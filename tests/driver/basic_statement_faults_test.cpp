@@ -1,0 +1,146 @@
+// BASIC statements that name something they cannot reach, or that are
+// refused: each fault is the only message of its compile, at the line it
+// stands on, naming what it concerns; nothing the refused statement would
+// have opened or declared is reported again later.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_util.h"
+
+namespace korvex::test {
+namespace {
+
+struct fault_case {
+  const char* file;
+  std::string source;
+  std::string error;  // the whole of standard error after the file name, but its final newline
+};
+
+// PBMAIN with `body` as its lines; its first line is line 2.
+std::string pbmain(const std::string& body) { return "FUNCTION PBMAIN() AS LONG\n" + body + "END FUNCTION\n"; }
+
+void expect_one_message_each(const fault_case* cases, size_t count) {
+  std::string dir = scratch_dir();
+  for (size_t i = 0; i < count; ++i) {
+    const fault_case& c = cases[i];
+    SCOPED_TRACE(c.file);
+    write_file(dir + "/" + c.file, c.source);
+    command_result r = run_korvex({"-c", c.file}, dir);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, std::string(c.file) + ":" + c.error + "\n");
+  }
+}
+
+// EXIT and ITERATE name the kind of block they leave or continue; with no
+// open block of that kind (a WHILE is no DO) the line is refused, as is a
+// target no block has, and EXIT SUB or EXIT FUNCTION in the other kind of
+// routine.
+TEST(BasicStatementFaults, ExitAndIterateNameTheirBlock) {
+  const std::string sub = "SUB Tally\n  EXIT FUNCTION\nEND SUB\n";
+  const fault_case cases[] = {
+      {"exit_do_in_while.bas", pbmain("  WHILE 1\n    EXIT DO\n  WEND\n"), "3:5: error: EXIT DO without DO"},
+      {"iterate_do_in_while.bas", pbmain("  WHILE 1\n    ITERATE DO\n  WEND\n"), "3:5: error: ITERATE DO without DO"},
+      {"exit_loop_in_while.bas", pbmain("  WHILE 1\n    EXIT LOOP\n  WEND\n"), "3:5: error: EXIT LOOP without DO"},
+      {"exit_while_in_do.bas", pbmain("  DO\n    EXIT WHILE\n  LOOP\n"), "3:5: error: EXIT WHILE without WHILE"},
+      {"iterate_while_in_for.bas", pbmain("  LOCAL i AS LONG\n  FOR i = 1 TO 2\n    ITERATE WHILE\n  NEXT\n"),
+       "4:5: error: ITERATE WHILE without WHILE"},
+      {"exit_for_in_do.bas", pbmain("  DO\n    EXIT FOR\n  LOOP\n"), "3:5: error: EXIT FOR without FOR"},
+      {"exit_select_in_loop.bas", pbmain("  DO\n    EXIT SELECT\n  LOOP\n"), "3:5: error: EXIT SELECT without SELECT"},
+      {"exit_target.bas", pbmain("  DO\n    EXIT DO 2\n  LOOP\n"), "3:5: error: unsupported EXIT target 'DO 2'"},
+      {"iterate_target.bas", pbmain("  DO\n    ITERATE LOOP NOW\n  LOOP\n"),
+       "3:5: error: unsupported ITERATE target 'LOOP NOW'"},
+      {"exit_sub_in_function.bas", pbmain("  EXIT SUB\n"), "2:3: error: EXIT SUB in a FUNCTION 'PBMAIN'"},
+      {"exit_function_in_sub.bas", sub + pbmain("  Tally\n"), "2:3: error: EXIT FUNCTION in a SUB 'Tally'"},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
+// A refused OPEN is the only message: its file number belongs to it, so the
+// statements after it that use the number (PRINT #, EOF, CLOSE) are not
+// refused again, whatever part of the line was refused.
+TEST(BasicStatementFaults, ARefusedOpenIsOneMessage) {
+  // `open` followed by statements on its number; the OPEN is line 3.
+  auto with_uses = [](const std::string& open) {
+    return pbmain("  LOCAL f AS STRING\n  " + open +
+                  "\n  PRINT #1, 5\n  PRINT EOF(1)\n  LINE INPUT #1, f\n  CLOSE #1\n");
+  };
+  const fault_case cases[] = {
+      {"access.bas", with_uses("OPEN \"a.txt\" FOR OUTPUT ACCESS WRITE AS #1"),
+       "3:3: error: OPEN takes no ACCESS clause 'ACCESS WRITE'"},
+      {"lock_after.bas", with_uses("OPEN \"a.txt\" FOR BINARY AS #1 LOCK WRITE"),
+       "3:3: error: OPEN takes no LOCK clause 'LOCK WRITE'"},
+      {"chr.bas", with_uses("OPEN \"a.txt\" FOR INPUT AS #1 CHR = ANSI"),
+       "3:3: error: OPEN takes no CHR clause 'CHR = ANSI'"},
+      {"mode.bas", with_uses("OPEN \"a.txt\" FOR OUTPT AS #1"),
+       "3:3: error: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required 'OUTPT'"},
+      {"no_for.bas", with_uses("OPEN \"a.txt\" AS #1"),
+       "3:3: error: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required"},
+      {"twice.bas", with_uses("OPEN \"a.txt\" FOR INPUT AS #1 AS #2"),
+       "3:3: error: OPEN: a clause written twice 'AS #2'"},
+      {"after_number.bas", with_uses("OPEN \"a.txt\" FOR INPUT AS #1 QUICKLY"),
+       "3:3: error: OPEN: unknown clause 'QUICKLY'"},
+      {"len_mode.bas", with_uses("OPEN \"a.txt\" FOR BINARY AS #1 LEN = 8"),
+       "3:3: error: OPEN takes LEN = n for a RANDOM file only 'LEN = 8'"},
+      {"name.bas", with_uses("OPEN nowhere FOR INPUT AS #1"), "3:8: error: unknown variable 'nowhere'"},
+      {"no_name.bas", with_uses("OPEN FOR INPUT AS #1"), "3:3: error: OPEN: file name required"},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
+// A constant FORMAT$ mask that asks for a part its layout does not build
+// is refused at its line, naming the mask: ";" sections, an exponent, a
+// second digit field, for every kind of value and also where the value is
+// known only at run time.
+TEST(BasicStatementFaults, FormatMasksItsLayoutDoesNotBuild) {
+  const std::string locals = "  LOCAL d AS DOUBLE, c AS CUR, s AS STRING\n";
+  const fault_case cases[] = {
+      {"exponent.bas", pbmain("  PRINT FORMAT$(12345.678, \"0.00E+00\")\n"),
+       "2:3: error: FORMAT$ mask: an exponent is not supported '0.00E+00'"},
+      {"sections.bas", pbmain("  PRINT FORMAT$(-3, \"0;(0)\")\n"),
+       "2:3: error: FORMAT$ mask: ; sections are not supported '0;(0)'"},
+      {"second_field.bas", pbmain("  PRINT FORMAT$(12, \"00 and 00\")\n"),
+       "2:3: error: FORMAT$ mask: a mask holds one number field, for its one value '00 and 00'"},
+      {"double_at_run_time.bas", pbmain(locals + "  s = FORMAT$(d, \"#.##e-0\")\n"),
+       "3:3: error: FORMAT$ mask: an exponent is not supported '#.##e-0'"},
+      {"cur.bas", pbmain(locals + "  s = FORMAT$(c, \"###-####\")\n"),
+       "3:3: error: FORMAT$ mask: a mask holds one number field, for its one value '###-####'"},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
+// A refused statement is the only message about what it would have opened
+// or declared: a FOR, IF, DO, WHILE or SELECT that opened no block is not
+// followed by "NEXT without FOR" and its kin, and an array whose DIM ... AT
+// is refused is not reported again where it is used. A fractional STEP with
+// an integer counter names the STEP; a text given to a number parameter
+// names the routine and the parameter.
+TEST(BasicStatementFaults, ARefusedStatementIsOneMessage) {
+  const std::string counter = "  LOCAL i AS LONG, x AS LONG, s AS STRING\n";
+  const std::string show = "SUB Show(BYVAL n AS LONG, t AS STRING)\nEND SUB\n";
+  const fault_case cases[] = {
+      {"step.bas", pbmain(counter + "  FOR i = 1 TO 2 STEP 0.5\n    PRINT i\n  NEXT\n"),
+       "3:3: error: FOR with an integer counter takes an integer STEP '0.5'"},
+      {"for_to.bas", pbmain(counter + "  FOR i = 1\n    EXIT FOR\n  NEXT\n"), "3:3: error: FOR requires TO"},
+      {"if_then.bas", pbmain(counter + "  IF i = 1\n    PRINT i\n  ELSE\n  END IF\n"), "3:3: error: IF requires THEN"},
+      {"do_word.bas", pbmain(counter + "  DO WHLE i < 3\n    EXIT DO\n  LOOP\n"),
+       "3:3: error: DO takes WHILE or UNTIL and a condition 'WHLE i < 3'"},
+      {"while_text.bas", pbmain(counter + "  WHILE s\n  WEND\n"),
+       "3:3: error: expression must be a number here, not a text or a record"},
+      {"select.bas", pbmain(counter + "  SELECT CASE nothere\n  CASE 1\n    EXIT SELECT\n  END SELECT\n"),
+       "3:15: error: unknown variable 'nothere'"},
+      {"dim_at.bas", pbmain(counter + "  DIM a(3) AS LONG AT VARPTR(x)\n  a(1) = 5\n  PRINT a(1)\n"),
+       "3:20: error: DIM ... AT is not supported: a variable or array is not laid over memory at an address "
+       "'AT VARPTR(x)'"},
+      {"local_at.bas", pbmain("  LOCAL x AS LONG, y AS DOUBLE AT 5\n  y = 1\n"),
+       "2:32: error: DIM ... AT is not supported: a variable or array is not laid over memory at an address 'AT 5'"},
+      {"number_parameter.bas", show + pbmain("  Show \"x\", \"y\"\n"),
+       "4:8: error: numeric parameter of Show requires a numeric argument 'n'"},
+      {"text_parameter.bas", show + pbmain("  CALL Show(1, 2)\n"),
+       "4:16: error: STRING parameter of Show requires a text argument 't'"},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
+}  // namespace
+}  // namespace korvex::test
