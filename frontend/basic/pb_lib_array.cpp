@@ -29,6 +29,7 @@
 
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
+#include "frontend/basic/pb_lower.h"
 
 namespace korvex {
 
@@ -827,6 +828,17 @@ comp_status pb_lower_array_unique_statement(comp_status* status, pb_lower_ctx* c
   // dynamic array.
   store_count(ctx, array.var, &result, elements, span);
   return close_range(status, ctx, test, span);
+}
+
+comp_status pb_lower_array_unknown_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                             const text_span* span) {
+  string_view rest = pb_after_keyword(*text, "ARRAY");
+  string_view word = pb_scan_ident(&rest);
+  // "array = 5" and "array(1) = 5" store into a variable of that name.
+  if (word.length == 0) return pb_lower_assignment(status, ctx, text, span);
+  string_view named = pb_lib_slice(*text, 0, static_cast<u64>(word.data + word.length - text->data));
+  return pb_report_named(status, ctx, *span,
+                         "ARRAY takes SORT, SCAN, INSERT, DELETE, ASSIGN, COPY, REVERSE, SHIFT, SWAP or UNIQUE", named);
 }
 
 }  // namespace korvex

@@ -1198,6 +1198,9 @@ TEST(BasicRefusals, ArrayStatementsNameWhatTheyDoNotTake) {
        "copy_texts.bas:4:3: error: ARRAY COPY: both arrays must hold texts, or neither 'a'"},
       {"assign_cur.bas", in_main(arrays + "  ARRAY ASSIGN c(1), a(2)\n"),
        "assign_cur.bas:4:3: error: ARRAY ASSIGN: both arrays must hold CUR amounts, or neither 'a'"},
+      {"array_fill.bas", in_main(arrays + "  ARRAY FILL a(), 5\n"),
+       "array_fill.bas:4:3: error: ARRAY takes SORT, SCAN, INSERT, DELETE, ASSIGN, COPY, REVERSE, SHIFT, SWAP or "
+       "UNIQUE 'ARRAY FILL'"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
