@@ -44,9 +44,6 @@ ir_value compare01(pb_lower_ctx* ctx, u32 opcode, const ir_value& l, const ir_va
   return cast(ctx, flag, pb_ir_i64(), span);
 }
 
-// Run-time error 9, "Subscript out of range".
-constexpr i64 kSubscriptOutOfRange = 9;
-
 // i64 taken as unsigned: an ordered compare with one operand of this type
 // compares unsigned, so one compare tests 0 <= x < limit.
 ir_type unsigned_i64() { return ir_type{IR_TYPE_I64, 64, 0}; }
@@ -353,7 +350,7 @@ comp_status finish_access(comp_status* status, pb_lower_ctx* ctx, const pb_var* 
   ir_builder_set_block(&ctx->builder, out->outside);
   // The text is freed first: a handler the error reaches never comes back.
   if (dropped_text) call(ctx, "bestof_str_free", pb_ir_void(), {*dropped_text}, span);
-  call(ctx, "bestof_throw", pb_ir_void(), {pb_i64_const(kSubscriptOutOfRange)}, span);
+  call(ctx, "bestof_throw", pb_ir_void(), {pb_i64_const(PB_ERROR_SUBSCRIPT_OUT_OF_RANGE)}, span);
   if (with_cell) {
     out->cell = entry_cell(ctx, span);
     reset_cell(ctx, var, out->cell, span);
@@ -660,7 +657,7 @@ comp_status dimension_dynamic(comp_status* status, pb_lower_ctx* ctx, pb_var* va
     ir_builder_emit_cmp(&fits, &ctx->builder, IR_OP_CMP_EQ, &wrong, &zero, &span);
     KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &fits, sized, reversed, &span));
     ir_builder_set_block(&ctx->builder, reversed);
-    call(ctx, "bestof_throw", pb_ir_void(), {pb_i64_const(kSubscriptOutOfRange)}, span);
+    call(ctx, "bestof_throw", pb_ir_void(), {pb_i64_const(PB_ERROR_SUBSCRIPT_OUT_OF_RANGE)}, span);
     KX_TRY(ir_builder_emit_branch(status, &ctx->builder, blocks.join, &span));
     ir_builder_set_block(&ctx->builder, sized);
   }

@@ -124,6 +124,8 @@ ir_type pb_abi_place_type(pb_type_kind kind) {
   return pb_slot_ir_type(kind);
 }
 
+bool pb_abi_place_holds(pb_type_kind kind, u64 bytes) { return bytes * 8 >= pb_abi_place_type(kind).bits; }
+
 bool pb_abi_param_holds_text_copy(const pb_param* param) {
   pb_type_kind kind = param->type.kind;
   return !param->by_reference && !pb_param_is_array(param) && (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) &&

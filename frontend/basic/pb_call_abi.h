@@ -36,6 +36,13 @@ ir_type pb_abi_result_type(const pb_routine* routine);
 // parameters in that width; a place of the program of the kind holds the
 // value in its first bytes.
 ir_type pb_abi_place_type(pb_type_kind kind);
+// Whether a place of `bytes` bytes can be lent itself to a BYREF parameter
+// of the number kind: it holds the width the routine reads and writes
+// (pb_abi_place_type), so a BYTE field's 1 byte is a BYTE place, an EXT
+// field's 10 bytes an EXT place, and an array element's 8-byte cell the
+// place of every number kind (an EXT's double, which crosses as a C
+// `double *`, among them).
+bool pb_abi_place_holds(pb_type_kind kind, u64 bytes);
 // Whether the parameter is lent the whole text: a BYREF ASCIIZ or WSTRINGZ
 // without a length, which reads and writes the text in place as far as it
 // goes (its capacity is not known to the routine: a routine of the program

@@ -92,9 +92,10 @@ ir_value pb_make_string_literal(ir_value* out, pb_lower_ctx* ctx, string_view te
 
 bool pb_block_terminated(ir_basic_block* block);
 ir_basic_block* pb_new_block(pb_lower_ctx* ctx, const char* hint);
-// Run-time errors the arithmetic raises.
+// Run-time errors the arithmetic and the array statements raise.
 inline constexpr i64 PB_ERROR_OVERFLOW = 6;           // "Overflow"
 inline constexpr i64 PB_ERROR_DIVISION_BY_ZERO = 11;  // "Division by zero"
+inline constexpr i64 PB_ERROR_SUBSCRIPT_OUT_OF_RANGE = 9;  // "Subscript out of range"
 // Raises run-time error `number` where `failed` (a bool) holds: the error
 // goes to the armed handler; without one the lowering's code goes on after
 // the test, in a fresh block, with the failure result its caller chose.

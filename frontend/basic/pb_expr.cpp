@@ -488,18 +488,19 @@ comp_status pass_number(comp_status* status, pb_expr_lexer* lx, pb_type_kind kin
   return comp_status_ok(status);
 }
 
+// An array element's cell, whatever the element's kind.
+constexpr u64 kElementCellBytes = 8;
+
 // Whether a BYREF parameter of `p`'s kind can take the address the value
 // was read from: a place whose slot holds that kind, or a fixed buffer at
-// least as large as the parameter's. An array element's 8-byte cell holds
-// no more than its slot type: an EXT element has no room for the two bytes
-// a routine may write after its double.
+// least as large as the parameter's. An array element's cell is the place
+// itself where it holds what the routine reads and writes.
 bool place_fits_param(const pb_param* p, const pb_value& a) {
   pb_type_kind kind = p->type.kind;
   bool buffer = kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
   bool buffer_fits = !buffer || (p->type.fixed_length > 0 && a.address_length >= p->type.fixed_length) ||
                      pb_abi_lends_whole_text(p);
-  bool cell_fits = !a.from_element || !pb_type_kind_is_float(kind) ||
-                   pb_slot_ir_type(kind).bits / 8 >= pb_type_facts(kind).size;
+  bool cell_fits = !a.from_element || !is_number_kind(kind) || pb_abi_place_holds(kind, kElementCellBytes);
   return pb_value_has_address(&a) && !a.is_udt_address && slot_class(kind) == slot_class(a.address_kind) &&
          buffer_fits && cell_fits;
 }
@@ -568,11 +569,9 @@ ir_value take_lent(pb_expr_lexer* lx, const after_call& a) {
 
 // Whether a record field can be lent itself to the BYREF parameter `p`:
 // it holds the parameter's kind in the parameter's width (a number of the
-// same kind in at least the bytes of the place the routine reads and
-// writes, pb_abi_place_type: a BYTE field is the BYTE place itself, an EXT
-// field's 10 bytes hold an EXT place; a text for a STRING or WSTRING, a
-// VARIANT), or it is a buffer of the same kind at least as large as the
-// parameter's.
+// same kind in a place that holds what the routine reads and writes,
+// pb_abi_place_holds; a text for a STRING or WSTRING, a VARIANT), or it is
+// a buffer of the same kind at least as large as the parameter's.
 bool field_fits_param(const pb_param* p, const pb_udt_field* field) {
   pb_type_kind kind = p->type.kind;
   pb_type_kind held = field->type.kind;
@@ -580,7 +579,7 @@ bool field_fits_param(const pb_param* p, const pb_udt_field* field) {
   if (pb_abi_lends_whole_text(p)) return held == kind;
   if (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ)
     return held == kind && p->type.fixed_length > 0 && field->type.fixed_length >= p->type.fixed_length;
-  if (is_number_kind(kind)) return held == kind && pb_type_byte_size(&field->type) * 8 >= pb_abi_place_type(kind).bits;
+  if (is_number_kind(kind)) return held == kind && pb_abi_place_holds(kind, pb_type_byte_size(&field->type));
   return held == kind && kind == PB_TYPE_VARIANT;
 }
 

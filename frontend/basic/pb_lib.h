@@ -178,6 +178,9 @@ comp_status pb_lower_array_swap_statement(comp_status* status, pb_lower_ctx* ctx
                                           const text_span* span);
 comp_status pb_lower_array_unique_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                             const text_span* span);
+// ARRAY followed by a word that names none of the members above.
+comp_status pb_lower_array_unknown_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                             const text_span* span);
 
 comp_status pb_lower_memory_fill(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                  const text_span* span);

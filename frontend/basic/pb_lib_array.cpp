@@ -7,23 +7,29 @@
 //
 // Elements are 8 bytes: integers, CUR amounts (the amount times 10000),
 // doubles, a SINGLE's float in the first 4 bytes, string pointers or
-// VARIANT handles. The routines see the elements from LBOUND to UBOUND and
-// count positions from 0 there, so every subscript operand has the lower
-// bound taken off, and SCAN's position gets it added back; string arrays
-// have routines of their own, which copy and free the texts, floating
-// arrays compare and scan by value (a SINGLE array's routines read its
-// elements' floats), and CUR amounts as the integers that hold them, which
-// order and compare as the amounts do. A VARIANT array's elements are only
-// moved (REVERSE, SWAP): no routine compares, copies or frees what a handle
+// VARIANT handles. The routines see a run of elements and count positions
+// from 0 there, so every subscript operand has the run's first subscript
+// taken off, and SCAN's position gets it added back; string arrays have
+// routines of their own, which copy and free the texts, floating arrays
+// compare and scan by value (a SINGLE array's routines read its elements'
+// floats), and CUR amounts as the integers that hold them, which order and
+// compare as the amounts do. A VARIANT array's elements are only moved
+// (REVERSE, SWAP): no routine compares, copies or frees what a handle
 // holds.
 //
+// The run is read in one place for every member (open_range): from the
+// start subscript written in the array's parentheses, `a(i)`, or LBOUND,
+// for the FOR count written after them, `a(i) FOR n`, or to UBOUND. A run
+// that leaves the array raises error 9 and the statement does nothing.
+//
 // A form that does not fit (no parentheses, no such array, an operand
-// missing) is refused at its line, naming the statement's form and the
-// array.
+// missing, a start subscript or FOR count the member does not take) is
+// refused at its line, naming the statement's form and the array.
 #include <string>
 
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
+#include "frontend/basic/pb_lower.h"
 
 namespace korvex {
 
@@ -31,11 +37,14 @@ namespace {
 
 enum element_form { ELEMENT_NONE, ELEMENT_INT, ELEMENT_CUR, ELEMENT_FLOAT, ELEMENT_STRING, ELEMENT_VARIANT };
 
-// The array operand at the start of the operand text: "name(...)".
+// The array operand at the start of the operand text:
+// "name(first) FOR count", the start subscript and the FOR count optional.
 struct array_operand {
   pb_var* var;
-  string_view inside;  // trimmed text between the parentheses
-  string_view tail;    // trimmed text after the closing parenthesis
+  string_view inside;  // trimmed text between the parentheses: the start subscript
+  bool has_for;        // FOR follows the parentheses
+  string_view count;   // trimmed text after FOR, up to the next comma
+  string_view tail;    // trimmed text after the parentheses and the FOR count
   bool closed;         // a closing parenthesis was found
 };
 
@@ -67,25 +76,43 @@ bool find_array(pb_lower_ctx* ctx, string_view text, array_operand* out) {
     out->inside = pb_trim(string_view{text.data + open + 1, close - open - 1});
     out->tail = pb_trim(pb_lib_after(text, close + 1));
   }
+  // "FOR count" runs to the comma before the next operand, which the tail
+  // keeps.
+  if (out->closed && pb_starts_with_keyword(out->tail, "FOR")) {
+    string_view rest = pb_after_keyword(out->tail, "FOR");
+    u64 comma = pb_find_char_top(rest, ',');
+    out->has_for = true;
+    out->count = pb_trim(pb_lib_slice(rest, 0, comma));
+    out->tail = comma == PB_NPOS ? string_view{} : pb_lib_after(rest, comma);
+  }
   return true;
 }
 
 // The operands a member takes after its keyword, as its refusals show them,
-// and whether it only moves elements (so takes a VARIANT array too).
+// whether it only moves elements (so takes a VARIANT array too), and
+// whether it takes a start subscript and a FOR count.
 struct array_form {
   const char* keyword;
   const char* form;
   bool moves_only;
+  bool takes_first;
+  bool takes_count;
 };
-constexpr array_form kScanForm{"ARRAY SCAN", "a(), value, variable", false};
-constexpr array_form kShiftForm{"ARRAY SHIFT", "a(), places, fill", false};
-constexpr array_form kSwapForm{"ARRAY SWAP", "a(), i, j", true};
-constexpr array_form kReverseForm{"ARRAY REVERSE", "a()", true};
-constexpr array_form kUniqueForm{"ARRAY UNIQUE", "a()", false};
-constexpr array_form kAssignForm{"ARRAY ASSIGN", "a(), b()", false};
-constexpr array_form kCopyForm{"ARRAY COPY", "a(), b()", false};
+constexpr array_form kSortForm{"ARRAY SORT", "a([first]) [FOR count] [, ASCEND | DESCEND]", false, true, true};
+constexpr array_form kScanForm{"ARRAY SCAN", "a([first]) [FOR count], value, variable", false, true, true};
+constexpr array_form kInsertForm{"ARRAY INSERT", "a(i) [FOR count], value or a() i, value", false, true, true};
+constexpr array_form kDeleteForm{"ARRAY DELETE", "a(i) [FOR count] or a() i", false, true, true};
+constexpr array_form kShiftForm{"ARRAY SHIFT", "a([first]) [FOR count], places, fill", false, true, true};
+constexpr array_form kSwapForm{"ARRAY SWAP", "a(), i, j", true, false, false};
+constexpr array_form kReverseForm{"ARRAY REVERSE", "a([first]) [FOR count]", true, true, true};
+// A dynamic array loses the places UNIQUE empties at its end, which a run
+// short of UBOUND does not have: UNIQUE takes no FOR count.
+constexpr array_form kUniqueForm{"ARRAY UNIQUE", "a([first])", false, true, false};
+constexpr array_form kAssignForm{"ARRAY ASSIGN", "a([first]) [FOR count], b([first]) [FOR count]", false, true, true};
+constexpr array_form kCopyForm{"ARRAY COPY", "a([first]) [FOR count], b([first]) [FOR count]", false, true, true};
 
-// "ARRAY SHIFT requires a(), places, fill 'a'": operands short of the form.
+// "ARRAY SHIFT requires a([first]) [FOR count], places, fill 'a'": operands
+// short of the form.
 comp_status refuse_form(comp_status* status, pb_lower_ctx* ctx, const array_form& member, string_view name,
                         const text_span* span) {
   return pb_report_named(status, ctx, *span, std::string(member.keyword) + " requires " + member.form, name);
@@ -123,7 +150,8 @@ bool statement_array(comp_status* status, pb_lower_ctx* ctx, const array_form& m
     return false;
   }
   if (pb_array_rank(out->var) > 1) {
-    (void)pb_diag_fn(status, ctx, *span, "ARRAY: the array must have one dimension");  // the caller reads *status
+    (void)pb_report_named(status, ctx, *span, std::string(member.keyword) + " takes arrays of one dimension",
+                          out->var->name);  // the caller reads *status
     return false;
   }
   element_form form = form_of(out->var);
@@ -137,14 +165,16 @@ bool statement_array(comp_status* status, pb_lower_ctx* ctx, const array_form& m
   return false;
 }
 
-// The elements a routine works on, LBOUND to UBOUND: the address of the
-// first, their number and the subscript of the first.
+// The elements a routine works on: the address of the first, their number
+// and the subscript of the first; `lower` is the array's LBOUND.
 struct element_span {
   ir_value data;
   ir_value count;
   ir_value first;
+  ir_value lower;
 };
 
+// The whole array's elements, LBOUND to UBOUND.
 element_span span_of(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
   element_span out{};
   if (!pb_array_elements_in_bounds(ctx, var, *span, &out.data, &out.count, &out.first)) {
@@ -162,6 +192,7 @@ element_span span_of(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
     ir_builder_emit_binary(&first, &ctx->builder, IR_OP_SUB, &i64t, &out.first, &shift, span);
     out.first = first;
   }
+  out.lower = out.first;
   return out;
 }
 
@@ -215,6 +246,132 @@ ir_value position_of(pb_lower_ctx* ctx, const ir_value& subscript, const element
   return add_or_sub(ctx, IR_OP_SUB, subscript, elements.first, span);
 }
 
+// A part of the array operand the member does not take, or a FOR without
+// its count: "ARRAY SWAP takes no start subscript: a(), i, j 'a'".
+comp_status refuse_part(comp_status* status, pb_lower_ctx* ctx, const array_form& member, const char* what,
+                        const pb_var* var, const text_span* span) {
+  return pb_report_named(status, ctx, *span, std::string(member.keyword) + " " + what + ": " + member.form,
+                         var->name);
+}
+
+// The start subscript and FOR count written with an array, evaluated.
+struct range_operands {
+  pb_value first;
+  pb_value count;
+  bool has_first;
+  bool has_count;
+};
+
+// Evaluates the start subscript and then the FOR count of `array`; a part
+// the member does not take is refused.
+comp_status eval_range(comp_status* status, pb_lower_ctx* ctx, const array_form& member, const array_operand& array,
+                       const text_span* span, range_operands* out) {
+  *out = range_operands{};
+  if (array.inside.length > 0 && !member.takes_first)
+    return refuse_part(status, ctx, member, "takes no start subscript", array.var, span);
+  if (array.has_for && !member.takes_count)
+    return refuse_part(status, ctx, member, "takes no FOR count", array.var, span);
+  if (array.has_for && array.count.length == 0)
+    return refuse_part(status, ctx, member, "requires a count after FOR", array.var, span);
+  if (array.inside.length > 0) {
+    pb_subscripts index{};
+    KX_TRY(pb_eval_subscripts(status, ctx, array.inside, *span, &index));
+    if (index.count != pb_array_rank(array.var))
+      return pb_report_named(status, ctx, *span, "array has one dimension", array.var->name);
+    out->first = index.values[0];
+    out->has_first = true;
+  }
+  if (array.has_for) {
+    KX_TRY(pb_eval_expr(status, ctx, array.count, *span, &out->count));
+    out->has_count = true;
+  }
+  return comp_status_ok(status);
+}
+
+// An operand of the run as an i64; a VARIANT made for it is released.
+comp_status range_i64(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const text_span* span,
+                      ir_value* out) {
+  KX_TRY(pb_lib_to_i64(status, ctx, value, span, out));
+  return pb_release_used_text(status, ctx, value, &value->ir, *span);
+}
+
+// The test that keeps a statement inside its array: `outside` raises
+// error 9 and goes on at `join`, past what the statement does; both are
+// null when nothing is tested.
+struct range_test {
+  ir_basic_block* outside;
+  ir_basic_block* join;
+};
+
+// Goes on where the builder is when 0 <= value < limit, else to `outside`:
+// one compare of the two as unsigned numbers.
+comp_status branch_unless_below(comp_status* status, pb_lower_ctx* ctx, const ir_value& value, const ir_value& limit,
+                                ir_basic_block* outside, const text_span* span) {
+  ir_type u64t{IR_TYPE_I64, 64, 0};
+  ir_value place{}, bound{}, fails{};
+  ir_builder_emit_cast(&place, &ctx->builder, &value, &u64t, span);
+  ir_builder_emit_cast(&bound, &ctx->builder, &limit, &u64t, span);
+  ir_builder_emit_cmp(&fails, &ctx->builder, IR_OP_CMP_GE, &place, &bound, span);
+  ir_basic_block* inside = pb_new_block(ctx, "pb_array_run_in");
+  if (!inside) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array blocks");
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &fails, outside, inside, span));
+  ir_builder_set_block(&ctx->builder, inside);
+  return comp_status_ok(status);
+}
+
+// The run of elements a statement acts on, as `range` gives it: from the
+// start subscript (LBOUND when none is written) on, as many as the FOR
+// count (to UBOUND when none is written). A start outside LBOUND to
+// UBOUND, or a count below 0 or running past UBOUND, raises error 9 and
+// the statement does nothing: its code is emitted where the builder is
+// left, and close_range ends it.
+comp_status open_range(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const range_operands& range,
+                       const text_span* span, element_span* out, range_test* test) {
+  *test = range_test{};
+  ir_value start{}, count{};
+  if (range.has_first) KX_TRY(range_i64(status, ctx, &range.first, span, &start));
+  if (range.has_count) KX_TRY(range_i64(status, ctx, &range.count, span, &count));
+  *out = span_of(ctx, var, span);
+  if (!range.has_first && !range.has_count) return comp_status_ok(status);
+  test->outside = pb_new_block(ctx, "pb_array_run_out");
+  test->join = pb_new_block(ctx, "pb_array_run_join");
+  if (!test->outside || !test->join) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array blocks");
+  ir_type i64t = pb_ir_i64();
+  if (range.has_first) {
+    ir_value position = position_of(ctx, start, *out, span);
+    KX_TRY(branch_unless_below(status, ctx, position, out->count, test->outside, span));
+    ir_type ptr = pb_ir_ptr();
+    ir_value eight = pb_lib_i64_const(8), offset{}, data{}, left{};
+    ir_builder_emit_binary(&offset, &ctx->builder, IR_OP_MUL, &i64t, &position, &eight, span);
+    ir_builder_emit_gep(&data, &ctx->builder, &out->data, &offset, &ptr, span);
+    ir_builder_emit_binary(&left, &ctx->builder, IR_OP_SUB, &i64t, &out->count, &position, span);
+    out->data = data;
+    out->count = left;
+    out->first = start;
+  }
+  if (range.has_count) {
+    // 0 <= count <= the elements from the start on.
+    ir_value one = pb_lib_i64_const(1), limit{};
+    ir_builder_emit_binary(&limit, &ctx->builder, IR_OP_ADD, &i64t, &out->count, &one, span);
+    KX_TRY(branch_unless_below(status, ctx, count, limit, test->outside, span));
+    out->count = count;
+  }
+  ir_basic_block* inside = ctx->builder.block;
+  ir_builder_set_block(&ctx->builder, test->outside);
+  pb_lib_call(ctx, "bestof_throw", pb_ir_void(), {pb_lib_i64_const(PB_ERROR_SUBSCRIPT_OUT_OF_RANGE)}, span);
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, test->join, span));
+  ir_builder_set_block(&ctx->builder, inside);
+  return comp_status_ok(status);
+}
+
+// Ends the statement's code over a run: both ways go on at the join.
+comp_status close_range(comp_status* status, pb_lower_ctx* ctx, const range_test& test, const text_span* span) {
+  if (!test.join) return comp_status_ok(status);
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, test.join, span));
+  ir_builder_set_block(&ctx->builder, test.join);
+  return comp_status_ok(status);
+}
+
 // An element value of the array as the routines take it: an i64, a CUR
 // amount as the i64 that holds it, a double (`as_bits`: the element's cell
 // as its bits in an i64, for the routines that only move words) or a text
@@ -253,7 +410,7 @@ i64 fixed_text_length(const pb_var* var) {
 
 // The text a routine stores into elements of the array: a STRING * n or
 // WSTRING * n array takes n characters of `text`, in a text made for the
-// call (`made`, freed by release_stored_text after it); any other array
+// call (`made`, freed after it); any other array
 // the text itself.
 ir_value text_to_store(pb_lower_ctx* ctx, const pb_var* var, const ir_value& text, const text_span* span,
                        ir_value* made) {
@@ -262,14 +419,6 @@ ir_value text_to_store(pb_lower_ctx* ctx, const pb_var* var, const ir_value& tex
   ir_value copy = pb_lib_call(ctx, "bestof_strdup", pb_ir_ptr(), {text}, span);
   *made = pb_fixed_text(ctx, copy, *var->type.element, *span);
   return *made;
-}
-
-// After the call, which copied what it stored: the cut text and a text or
-// VARIANT made for the operand are released.
-comp_status release_stored_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const ir_value& text,
-                                const ir_value& made, const text_span* span) {
-  if (made.id != 0) pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {made}, span);
-  return pb_release_used_text(status, ctx, value, &text, *span);
 }
 
 // Whether ARRAY COPY may move the source's elements into the target as
@@ -289,21 +438,6 @@ bool copies_word_for_word(const pb_var* source, const pb_var* target) {
 i64 copy_form(const pb_var* var) {
   if (form_of(var) != ELEMENT_FLOAT) return 0;
   return single_elements(var) ? 2 : 1;
-}
-
-// "x, y" after the array: both evaluated, first x then y.
-comp_status two_operands(comp_status* status, pb_lower_ctx* ctx, string_view tail, const text_span* span, bool* ok,
-                         pb_value* x, pb_value* y) {
-  *ok = false;
-  u64 comma = pb_find_char_top(tail, ',');
-  if (comma == PB_NPOS) return comp_status_ok(status);
-  string_view x_text = pb_trim(string_view{tail.data, comma});
-  string_view y_text = pb_trim(pb_lib_after(tail, comma + 1));
-  if (x_text.length == 0 || y_text.length == 0) return comp_status_ok(status);
-  KX_TRY(pb_eval_expr(status, ctx, x_text, *span, x));
-  KX_TRY(pb_eval_expr(status, ctx, y_text, *span, y));
-  *ok = true;
-  return comp_status_ok(status);
 }
 
 // The operands after the array may follow a comma: "a(), 2, 5" as
@@ -326,72 +460,104 @@ i64 sort_order_of(pb_type_kind kind) {
   return kSortInteger;
 }
 
-// The text after the array's parentheses: nothing, or ASCEND or DESCEND
-// (after an optional comma). False for any other text.
-bool sort_direction(string_view tail, bool* descend) {
-  tail = drop_leading_comma(tail);
-  *descend = false;
-  if (tail.length == 0 || pb_is_keyword_line(tail, "ASCEND")) return true;
-  *descend = pb_is_keyword_line(tail, "DESCEND");
-  return *descend;
+// The word an option begins with, as a refusal names it (the whole text
+// when it begins with no word).
+string_view option_word(string_view option) {
+  u64 n = 0;
+  while (n < option.length && option.data[n] != ' ' && option.data[n] != '(' && option.data[n] != ',') ++n;
+  return n == 0 ? option : pb_lib_slice(option, 0, n);
 }
 
-// "a(i), value" of ARRAY INSERT: the one index inside the parentheses and
-// the one value after them, both evaluated, the index first.
-comp_status index_and_value(comp_status* status, pb_lower_ctx* ctx, const array_operand& array, const text_span* span,
-                            pb_value* index, pb_value* value) {
-  string_view value_text = drop_leading_comma(array.tail);
-  if (pb_find_char_top(array.inside, ',') != PB_NPOS || value_text.length == 0 ||
-      pb_find_char_top(value_text, ',') != PB_NPOS)
-    return pb_report_named(status, ctx, *span, "ARRAY INSERT requires a(i), value or a() i, value", array.var->name);
-  KX_TRY(pb_eval_expr(status, ctx, array.inside, *span, index));
-  return pb_eval_expr(status, ctx, value_text, *span, value);
+// The options after SORT's array: nothing, or ASCEND or DESCEND (after a
+// comma or not). Any other option, or a second one, is refused naming it.
+comp_status sort_direction(comp_status* status, pb_lower_ctx* ctx, string_view tail, const text_span* span,
+                           bool* descend) {
+  *descend = false;
+  string_view options = drop_leading_comma(tail);
+  if (options.length == 0) return comp_status_ok(status);
+  u64 comma = pb_find_char_top(options, ',');
+  string_view head = pb_trim(pb_lib_slice(options, 0, comma));
+  string_view rest = comma == PB_NPOS ? string_view{} : pb_trim(pb_lib_after(options, comma + 1));
+  bool direction = pb_is_keyword_line(head, "ASCEND") || pb_is_keyword_line(head, "DESCEND");
+  if (direction && rest.length == 0) {
+    *descend = pb_is_keyword_line(head, "DESCEND");
+    return comp_status_ok(status);
+  }
+  return pb_report_named(status, ctx, *span, "ARRAY SORT: option not supported (it takes ASCEND or DESCEND)",
+                         option_word(direction ? rest : head));
+}
+
+// "x, y" after the array, both present; false for any other text.
+bool split_pair(string_view tail, string_view* x, string_view* y) {
+  u64 comma = pb_find_char_top(tail, ',');
+  if (comma == PB_NPOS) return false;
+  *x = pb_trim(string_view{tail.data, comma});
+  *y = pb_trim(pb_lib_after(tail, comma + 1));
+  return x->length > 0 && y->length > 0;
 }
 
 enum pair_member { PAIR_INSERT, PAIR_SHIFT, PAIR_SWAP };
+
+// The operands of INSERT (position, value), SHIFT (places, fill) and SWAP
+// (position, position) after the array, evaluated in the order written
+// (the run's start subscript and count first). INSERT a(i) [FOR n], value
+// takes the value alone: it inserts at the run's start.
+struct pair_operands {
+  range_operands range;
+  bool at_start;
+  pb_value x;
+  pb_value y;
+};
+
+comp_status eval_pair(comp_status* status, pb_lower_ctx* ctx, const array_form& member, const array_operand& array,
+                      bool insert, const text_span* span, pair_operands* out) {
+  *out = pair_operands{};
+  out->at_start = insert && array.inside.length > 0;
+  string_view rest = drop_leading_comma(array.tail);
+  string_view x_text{};
+  string_view y_text = rest;
+  bool fits = out->at_start ? rest.length > 0 && pb_find_char_top(rest, ',') == PB_NPOS
+                            : split_pair(rest, &x_text, &y_text);
+  if (!fits) return refuse_form(status, ctx, member, array.var->name, span);
+  KX_TRY(eval_range(status, ctx, member, array, span, &out->range));
+  if (!out->at_start) KX_TRY(pb_eval_expr(status, ctx, x_text, *span, &out->x));
+  return pb_eval_expr(status, ctx, y_text, *span, &out->y);
+}
 
 // INSERT (position, value), SHIFT (places, fill) and SWAP (position,
 // position): the array, then "x, y".
 comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const string_view* line, pair_member member,
                               const text_span* span) {
-  static const array_form kForms[] = {{"ARRAY INSERT", "a(i), value or a() i, value", false}, kShiftForm, kSwapForm};
+  static const array_form* const kForms[] = {&kInsertForm, &kShiftForm, &kSwapForm};
+  const array_form& row = *kForms[member];
   KX_TRY(pb_ensure_open_block(status, ctx));
-  string_view operands = pb_after_keyword(*line, kForms[member].keyword);
   array_operand array{};
-  if (!statement_array(status, ctx, kForms[member], operands, true, span, &array)) return *status;
+  if (!statement_array(status, ctx, row, pb_after_keyword(*line, row.keyword), true, span, &array)) return *status;
   pb_var* var = array.var;
   element_form form = form_of(var);
-  bool ok = false;
-  pb_value xv{};
-  pb_value yv{};
-  if (member == PAIR_INSERT && array.inside.length > 0) {
-    // "a(i), value": the index inside the parentheses, the value after them.
-    KX_TRY(index_and_value(status, ctx, array, span, &xv, &yv));
-    ok = true;
-  } else if (!comp_status_is_ok(two_operands(status, ctx, drop_leading_comma(array.tail), span, &ok, &xv, &yv))) {
-    return *status;
-  }
-  if (!ok) return refuse_form(status, ctx, kForms[member], written_name(operands), span);
-  ir_value x{};
+  pair_operands operands{};
+  KX_TRY(eval_pair(status, ctx, row, array, member == PAIR_INSERT, span, &operands));
+  ir_value x = pb_lib_i64_const(0);
   ir_value y{};
-  KX_TRY(pb_lib_to_i64(status, ctx, &xv, span, &x));
+  if (!operands.at_start) KX_TRY(pb_lib_to_i64(status, ctx, &operands.x, span, &x));
   if (member == PAIR_SWAP) {
-    KX_TRY(pb_lib_to_i64(status, ctx, &yv, span, &y));
+    KX_TRY(pb_lib_to_i64(status, ctx, &operands.y, span, &y));
   } else {
-    KX_TRY(element_value(status, ctx, var, &yv, true, span, &y));
+    KX_TRY(element_value(status, ctx, var, &operands.y, true, span, &y));
     // A BYTE, WORD or DWORD element holds the value modulo its width.
     if (form == ELEMENT_INT) y = pb_emit_wrap_to_kind(ctx, pb_array_element_kind(var), y, *span);
   }
-  KX_TRY(pb_ensure_open_block(status, ctx));
-  element_span elements = span_of(ctx, var, span);
+  element_span elements{};
+  range_test test{};
+  KX_TRY(open_range(status, ctx, var, operands.range, span, &elements, &test));
   const ir_value& data = elements.data;
   const ir_value& count = elements.count;
-  if (member != PAIR_SHIFT) x = position_of(ctx, x, elements, span);
+  if (member != PAIR_SHIFT && !operands.at_start) x = position_of(ctx, x, elements, span);
   if (member == PAIR_SWAP) {
     y = position_of(ctx, y, elements, span);
     pb_lib_call(ctx, "bestof_array_swap_i64", pb_ir_void(), {data, count, x, y}, span);
     forget_elements(var);
-    return comp_status_ok(status);
+    return close_range(status, ctx, test, span);
   }
   // The value goes into elements: a STRING * n array takes n characters.
   ir_value made{};
@@ -406,56 +572,30 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
                 {data, count, x, stored}, span);
   }
   forget_elements(var);
+  if (made.id != 0) pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {made}, span);
+  KX_TRY(close_range(status, ctx, test, span));
   if (form != ELEMENT_STRING) return comp_status_ok(status);
-  return release_stored_text(status, ctx, &yv, y, made, span);
+  // A text or VARIANT made for the operand is released on either way.
+  return pb_release_used_text(status, ctx, &operands.y, &y, *span);
 }
 
-}  // namespace
-
-comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
-                                          const text_span* span) {
-  array_operand array{};
-  string_view operands = pb_after_keyword(*text, "ARRAY SORT");
-  if (!find_array(ctx, operands, &array) || !array.closed)
-    return pb_report_named(status, ctx, *span, "ARRAY SORT needs an array: ARRAY SORT a() or a(first)", operands);
-  // The elements from LBOUND to UBOUND are sorted: an array declared
-  // (1 TO 4) keeps its unused element 0 out of the order.
-  if (array.var->type.kind != PB_TYPE_ARRAY || !array.var->has_storage) return comp_status_ok(status);
-  if (pb_array_rank(array.var) > 1) return pb_report(status, ctx, *span, "ARRAY: the array must have one dimension");
-  bool descend = false;
-  if (!sort_direction(array.tail, &descend)) return pb_report(status, ctx, *span, "ARRAY SORT: unsupported option");
-  pb_type_kind kind = pb_array_element_kind(array.var);
-  if (kind == PB_TYPE_VARIANT) return refuse_variant_elements(status, ctx, "ARRAY SORT", array.var, span);
-  // ARRAY SORT a(i): from element i on.
-  u64 open = pb_find_char_top(operands, '(');
-  string_view first_text = pb_trim(pb_lib_slice(operands, open + 1, pb_find_closing_paren(operands, open)));
-  pb_value first_value{};
-  if (first_text.length > 0) KX_TRY(pb_eval_expr(status, ctx, first_text, *span, &first_value));
-  KX_TRY(pb_ensure_open_block(status, ctx));
-  element_span elements = span_of(ctx, array.var, span);
-  const ir_value& data = elements.data;
-  const ir_value& count = elements.count;
-  // Each kind in its own order: texts by their bytes, floats by value (the
-  // cells hold floats, whose bits do not order as integers do).
-  i64 order = sort_order_of(kind);
-  if (first_text.length > 0) {
-    ir_value first{};
-    KX_TRY(pb_lib_to_i64(status, ctx, &first_value, span, &first));
-    pb_lib_call(ctx, "bestof_array_sort_from", pb_ir_void(),
-                {data, count, position_of(ctx, first, elements, span), pb_i64_const(order), pb_i64_const(descend ? 1 : 0)},
-                span);
-    return comp_status_ok(status);
-  }
-  if (order == kSortInteger && !descend) {
-    pb_lib_call(ctx, "bestof_array_sort_i64", pb_ir_void(), {data, count}, span);
-    return comp_status_ok(status);
-  }
-  pb_lib_call(ctx, "bestof_array_sort_typed", pb_ir_void(),
-              {data, count, pb_i64_const(order), pb_i64_const(descend ? 1 : 0)}, span);
-  return comp_status_ok(status);
+// The subscript of the element SCAN found at position `found` of the run,
+// or LBOUND - 1 when it found none (`found` is -1).
+ir_value scan_subscript(pb_lower_ctx* ctx, const ir_value& found, const element_span& elements, bool from_start,
+                        const text_span* span) {
+  ir_value at = add_or_sub(ctx, IR_OP_ADD, found, elements.first, span);
+  if (!from_start) return at;
+  // A run from a start subscript: a miss moves the -1 from the run's first
+  // subscript down to the array's LBOUND.
+  ir_type i64t = pb_ir_i64();
+  ir_value zero = pb_lib_i64_const(0), missed{}, miss{}, down{}, moved{}, out{};
+  ir_builder_emit_cmp(&missed, &ctx->builder, IR_OP_CMP_LT, &found, &zero, span);
+  ir_builder_emit_cast(&miss, &ctx->builder, &missed, &i64t, span);
+  ir_builder_emit_binary(&down, &ctx->builder, IR_OP_SUB, &i64t, &elements.lower, &elements.first, span);
+  ir_builder_emit_binary(&moved, &ctx->builder, IR_OP_MUL, &i64t, &miss, &down, span);
+  ir_builder_emit_binary(&out, &ctx->builder, IR_OP_ADD, &i64t, &at, &moved, span);
+  return out;
 }
-
-namespace {
 
 // The value ARRAY SCAN seeks and the routine that seeks it. The value is
 // compared with each element as a comparison of the two does: a number
@@ -483,21 +623,60 @@ comp_status sought_value(comp_status* status, pb_lower_ctx* ctx, const pb_var* a
   return element_value(status, ctx, array, value, false, span, out);
 }
 
+// The one array of REVERSE and UNIQUE, its run evaluated: nothing may
+// follow it.
+bool lone_array(comp_status* status, pb_lower_ctx* ctx, const array_form& member, const string_view* text,
+                const text_span* span, array_operand* array, range_operands* range) {
+  string_view operands = pb_after_keyword(*text, member.keyword);
+  if (!statement_array(status, ctx, member, operands, true, span, array)) return false;
+  if (array->tail.length > 0) {
+    (void)refuse_form(status, ctx, member, array->var->name, span);  // the caller reads *status
+    return false;
+  }
+  return comp_status_is_ok(eval_range(status, ctx, member, *array, span, range));
+}
+
 }  // namespace
+
+comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                          const text_span* span) {
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  array_operand array{};
+  if (!statement_array(status, ctx, kSortForm, pb_after_keyword(*text, kSortForm.keyword), true, span, &array))
+    return *status;
+  bool descend = false;
+  KX_TRY(sort_direction(status, ctx, array.tail, span, &descend));
+  range_operands range{};
+  KX_TRY(eval_range(status, ctx, kSortForm, array, span, &range));
+  element_span elements{};
+  range_test test{};
+  KX_TRY(open_range(status, ctx, array.var, range, span, &elements, &test));
+  // Each kind in its own order: texts by their bytes, floats by value (the
+  // cells hold floats, whose bits do not order as integers do).
+  i64 order = sort_order_of(pb_array_element_kind(array.var));
+  if (order == kSortInteger && !descend) {
+    pb_lib_call(ctx, "bestof_array_sort_i64", pb_ir_void(), {elements.data, elements.count}, span);
+  } else {
+    pb_lib_call(ctx, "bestof_array_sort_typed", pb_ir_void(),
+                {elements.data, elements.count, pb_i64_const(order), pb_i64_const(descend ? 1 : 0)}, span);
+  }
+  forget_elements(array.var);
+  return close_range(status, ctx, test, span);
+}
 
 comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                           const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx));
   array_operand array{};
-  string_view operands = pb_after_keyword(*text, "ARRAY SCAN");
-  if (!statement_array(status, ctx, kScanForm, operands, true, span, &array)) return *status;
-  string_view tail = drop_leading_comma(array.tail);
-  u64 comma = pb_find_char_top(tail, ',');
-  string_view x_text = comma == PB_NPOS ? string_view{} : pb_trim(string_view{tail.data, comma});
-  string_view target_name = comma == PB_NPOS ? string_view{} : pb_trim(pb_lib_after(tail, comma + 1));
+  if (!statement_array(status, ctx, kScanForm, pb_after_keyword(*text, kScanForm.keyword), true, span, &array))
+    return *status;
+  string_view x_text{};
+  string_view target_name{};
   // "a(), = 3, TO n": the value is written without its "=".
-  if (x_text.length == 0 || target_name.length == 0 || x_text.data[0] == '=')
-    return refuse_form(status, ctx, kScanForm, written_name(operands), span);
+  if (!split_pair(drop_leading_comma(array.tail), &x_text, &target_name) || x_text.data[0] == '=')
+    return refuse_form(status, ctx, kScanForm, array.var->name, span);
+  range_operands range{};
+  KX_TRY(eval_range(status, ctx, kScanForm, array, span, &range));
   element_form form = form_of(array.var);
   pb_value xv{};
   KX_TRY(pb_eval_expr(status, ctx, x_text, *span, &xv));
@@ -506,18 +685,20 @@ comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx
   KX_TRY(sought_value(status, ctx, array.var, &xv, span, &routine, &x));
   KX_TRY(pb_lib_check_target(status, ctx, target_name, pb_lib_takes_integer,
                              "ARRAY SCAN: result variable must be an integer variable", span));
-  KX_TRY(pb_ensure_open_block(status, ctx));
-  element_span elements = span_of(ctx, array.var, span);
+  element_span elements{};
+  range_test test{};
+  KX_TRY(open_range(status, ctx, array.var, range, span, &elements, &test));
   ir_value found = pb_lib_call(ctx, routine, pb_ir_i64(), {elements.data, elements.count, x}, span);
+  // The subscript of the first match goes into a variable (made by its
+  // first use), an array element or a record field of an integer kind.
+  if (found.id != 0) {
+    pb_value position = pb_lib_int_result(scan_subscript(ctx, found, elements, range.has_first, span));
+    KX_TRY(pb_assign_lhs(status, ctx, &target_name, &position, span));
+  }
+  KX_TRY(close_range(status, ctx, test, span));
   // A text or VARIANT made for the value sought is done with.
   if (form == ELEMENT_STRING || xv.is_variant) KX_TRY(pb_release_used_text(status, ctx, &xv, &x, *span));
-  // The subscript of the first match; one below the lowest subscript when
-  // nothing matches.
-  // The position goes into a variable (made by its first use), an array
-  // element or a record field of an integer kind.
-  if (found.id == 0) return comp_status_ok(status);
-  pb_value position = pb_lib_int_result(add_or_sub(ctx, IR_OP_ADD, found, elements.first, span));
-  return pb_assign_lhs(status, ctx, &target_name, &position, span);
+  return comp_status_ok(status);
 }
 
 comp_status pb_lower_array_insert_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
@@ -528,30 +709,36 @@ comp_status pb_lower_array_insert_statement(comp_status* status, pb_lower_ctx* c
 comp_status pb_lower_array_delete_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                             const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx));
-  string_view operands = pb_after_keyword(*text, "ARRAY DELETE");
   array_operand array{};
-  if (!statement_array(status, ctx, {"ARRAY DELETE", "a(i) or a() i", false}, operands, true, span, &array)) return *status;
-  // "a(i)" with the index inside the parentheses, or "a() i".
-  string_view x_text = array.inside.length > 0 ? array.inside : drop_leading_comma(array.tail);
-  if (x_text.length == 0 || (array.inside.length > 0 && array.tail.length > 0) ||
-      pb_find_char_top(x_text, ',') != PB_NPOS)
-    return pb_report_named(status, ctx, *span, "ARRAY DELETE requires a(i) or a() i", array.var->name);
-  pb_value xv{};
-  ir_value x{};
-  KX_TRY(pb_eval_expr(status, ctx, x_text, *span, &xv));
-  KX_TRY(pb_lib_to_i64(status, ctx, &xv, span, &x));
-  KX_TRY(pb_ensure_open_block(status, ctx));
-  element_span elements = span_of(ctx, array.var, span);
-  x = position_of(ctx, x, elements, span);
+  if (!statement_array(status, ctx, kDeleteForm, pb_after_keyword(*text, kDeleteForm.keyword), true, span, &array))
+    return *status;
+  // "a(i) [FOR n]" deletes at the run's start; "a() i" at i.
+  bool at_start = array.inside.length > 0;
+  string_view x_text = drop_leading_comma(array.tail);
+  if (at_start ? x_text.length > 0 : x_text.length == 0 || pb_find_char_top(x_text, ',') != PB_NPOS)
+    return refuse_form(status, ctx, kDeleteForm, array.var->name, span);
+  range_operands range{};
+  KX_TRY(eval_range(status, ctx, kDeleteForm, array, span, &range));
+  ir_value x = pb_lib_i64_const(0);
+  if (!at_start) {
+    pb_value xv{};
+    KX_TRY(pb_eval_expr(status, ctx, x_text, *span, &xv));
+    KX_TRY(pb_lib_to_i64(status, ctx, &xv, span, &x));
+  }
+  element_span elements{};
+  range_test test{};
+  KX_TRY(open_range(status, ctx, array.var, range, span, &elements, &test));
+  if (!at_start) x = position_of(ctx, x, elements, span);
   ir_value result = pb_lib_call(
       ctx, by_form(form_of(array.var), "bestof_array_delete_i64", "bestof_array_delete_i64", "bestof_array_delete_str"),
       pb_ir_i64(), {elements.data, elements.count, x}, span);
   store_count(ctx, array.var, &result, elements, span);
-  return comp_status_ok(status);
+  return close_range(status, ctx, test, span);
 }
 
 comp_status pb_lower_array_assign_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                             const text_span* span) {
+  KX_TRY(pb_ensure_open_block(status, ctx));
   const array_form& member = pb_starts_with_keyword(*text, "ARRAY ASSIGN") ? kAssignForm : kCopyForm;
   string_view operands = pb_after_keyword(*text, member.keyword);
   array_operand first{};
@@ -560,16 +747,25 @@ comp_status pb_lower_array_assign_statement(comp_status* status, pb_lower_ctx* c
   array_operand second{};
   if (!statement_array(status, ctx, member, drop_leading_comma(first.tail), true, span, &second)) return *status;
   if (second.tail.length > 0) return refuse_form(status, ctx, member, written_name(operands), span);
+  std::string keyword = member.keyword;
   if ((form_of(first.var) == ELEMENT_STRING) != (form_of(second.var) == ELEMENT_STRING))
-    return pb_diag_fn(status, ctx, *span, "ARRAY COPY: both arrays must hold strings, or neither");
+    return pb_report_named(status, ctx, *span, keyword + ": both arrays must hold texts, or neither", second.var->name);
   // A CUR amount is held as the amount times 10000: no conversion between it
   // and another number kind is made element by element.
   if ((form_of(first.var) == ELEMENT_CUR) != (form_of(second.var) == ELEMENT_CUR))
-    return pb_diag_fn(status, ctx, *span, "ARRAY COPY: both arrays must hold CUR amounts, or neither");
-  KX_TRY(pb_ensure_open_block(status, ctx));
-  // Element by element from each array's LBOUND, as many as both hold.
-  element_span source = span_of(ctx, first.var, span);
-  element_span target = span_of(ctx, second.var, span);
+    return pb_report_named(status, ctx, *span, keyword + ": both arrays must hold CUR amounts, or neither",
+                           second.var->name);
+  range_operands from{};
+  range_operands into{};
+  KX_TRY(eval_range(status, ctx, member, first, span, &from));
+  KX_TRY(eval_range(status, ctx, member, second, span, &into));
+  // Element by element from each run's first, as many as both hold.
+  element_span source{};
+  element_span target{};
+  range_test source_test{};
+  range_test target_test{};
+  KX_TRY(open_range(status, ctx, first.var, from, span, &source, &source_test));
+  KX_TRY(open_range(status, ctx, second.var, into, span, &target, &target_test));
   if (form_of(first.var) == ELEMENT_STRING) {
     // A STRING * n or WSTRING * n target keeps n characters of each text.
     bool wide = pb_array_element_kind(second.var) == PB_TYPE_WSTRING;
@@ -588,19 +784,22 @@ comp_status pb_lower_array_assign_statement(comp_status* status, pb_lower_ctx* c
                 span);
   }
   forget_elements(second.var);
-  return comp_status_ok(status);
+  KX_TRY(close_range(status, ctx, target_test, span));
+  return close_range(status, ctx, source_test, span);
 }
 
 comp_status pb_lower_array_reverse_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                              const text_span* span) {
-  array_operand array{};
-  if (!statement_array(status, ctx, kReverseForm, pb_after_keyword(*text, "ARRAY REVERSE"), false, span, &array))
-    return *status;
   KX_TRY(pb_ensure_open_block(status, ctx));
-  element_span elements = span_of(ctx, array.var, span);
+  array_operand array{};
+  range_operands range{};
+  if (!lone_array(status, ctx, kReverseForm, text, span, &array, &range)) return *status;
+  element_span elements{};
+  range_test test{};
+  KX_TRY(open_range(status, ctx, array.var, range, span, &elements, &test));
   pb_lib_call(ctx, "bestof_array_reverse_i64", pb_ir_void(), {elements.data, elements.count}, span);
   forget_elements(array.var);
-  return comp_status_ok(status);
+  return close_range(status, ctx, test, span);
 }
 
 comp_status pb_lower_array_shift_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
@@ -615,16 +814,31 @@ comp_status pb_lower_array_swap_statement(comp_status* status, pb_lower_ctx* ctx
 
 comp_status pb_lower_array_unique_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                             const text_span* span) {
-  array_operand array{};
-  if (!statement_array(status, ctx, kUniqueForm, pb_after_keyword(*text, "ARRAY UNIQUE"), false, span, &array))
-    return *status;
   KX_TRY(pb_ensure_open_block(status, ctx));
-  element_span elements = span_of(ctx, array.var, span);
+  array_operand array{};
+  range_operands range{};
+  if (!lone_array(status, ctx, kUniqueForm, text, span, &array, &range)) return *status;
+  element_span elements{};
+  range_test test{};
+  KX_TRY(open_range(status, ctx, array.var, range, span, &elements, &test));
   const char* floats = single_elements(array.var) ? "bestof_array_unique_f32" : "bestof_array_unique_f64";
   ir_value result = pb_lib_call(ctx, by_form(form_of(array.var), "bestof_array_unique", floats, "bestof_array_unique_str"),
                                 pb_ir_i64(), {elements.data, elements.count}, span);
+  // The places emptied at the run's end, which reaches UBOUND, leave a
+  // dynamic array.
   store_count(ctx, array.var, &result, elements, span);
-  return comp_status_ok(status);
+  return close_range(status, ctx, test, span);
+}
+
+comp_status pb_lower_array_unknown_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+                                             const text_span* span) {
+  string_view rest = pb_after_keyword(*text, "ARRAY");
+  string_view word = pb_scan_ident(&rest);
+  // "array = 5" and "array(1) = 5" store into a variable of that name.
+  if (word.length == 0) return pb_lower_assignment(status, ctx, text, span);
+  string_view named = pb_lib_slice(*text, 0, static_cast<u64>(word.data + word.length - text->data));
+  return pb_report_named(status, ctx, *span,
+                         "ARRAY takes SORT, SCAN, INSERT, DELETE, ASSIGN, COPY, REVERSE, SHIFT, SWAP or UNIQUE", named);
 }
 
 }  // namespace korvex

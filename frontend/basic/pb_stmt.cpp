@@ -300,6 +300,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"ARRAY SHIFT", K, LINE, pb_lower_array_shift_statement, OPERAND},
     {"ARRAY SWAP", K, LINE, pb_lower_array_swap_statement, OPERAND},
     {"ARRAY UNIQUE", K, LINE, pb_lower_array_unique_statement, OPERAND},
+    {"ARRAY", K, LINE, pb_lower_array_unknown_statement, OPERAND},
     {"MEMORY FILL", K, LINE, pb_lower_memory_fill, OPERAND},
     {"MEMORY COPY", K, LINE, pb_lower_memory_copy, OPEN},
     {"MEMORY SWAP", K, LINE, pb_lower_memory_swap, OPERAND},

@@ -4,8 +4,10 @@
  * Every array element is 8 bytes: an integer, a double, a SINGLE's 4-byte
  * float in its first 4 bytes, or a pointer to a string the array owns
  * (null is the empty string). The routines take the
- * data pointer and the element count; positions are 0-based (the compiled
- * code takes the array's lower bound off). A position outside the array
+ * data pointer and the element count of a run of the array's elements
+ * (all of them, or the run a start subscript and a FOR count give);
+ * positions are 0-based (the compiled code takes the run's first subscript
+ * off). A position outside the array
  * raises error 9 and changes nothing; an array without elements (ERASEd)
  * has no position inside it. The routines with a _str name free
  * the strings they drop and copy the strings they store; the others move
@@ -123,13 +125,6 @@ void bestof_array_sort_typed(u64* data, i64 count, i64 kind, i64 descend) {
   rt_sort(data, count, compare, descend ? -1 : 1);
 }
 
-/* ARRAY SORT a(i): the elements from position `from` to the last, as
- * bestof_array_sort_typed sorts them; the ones before stay. */
-void bestof_array_sort_from(u64* data, i64 count, i64 from, i64 kind, i64 descend) {
-  if (!rt_in_range(count, from)) return;
-  bestof_array_sort_typed(data + from, count - from, kind, descend);
-}
-
 /* Frees the texts of cells [first, count) of a text array and clears the
  * cells: what ERASE, REDIM and the end of a routine leave of its elements. */
 void bestof_str_array_free(u64* data, i64 first, i64 count) {
@@ -217,8 +212,9 @@ i64 bestof_array_delete_str(u64* data, i64 count, i64 position) {
   return bestof_array_delete_i64(data, count, position);
 }
 
-/* ---- COPY: the first array's elements into the second, as many as both
- * hold ---- */
+/* ---- COPY: the first run's elements into the second, as many as both
+ * hold; two runs of one array may overlap (bestof__rt_copy moves words as
+ * memmove does) ---- */
 
 void bestof_array_copy(const u64* source, i64 source_count, u64* target, i64 target_count) {
   i64 n = source_count < target_count ? source_count : target_count;
@@ -265,12 +261,16 @@ void bestof_array_copy_convert(const u64* source, i64 source_count, u64* target,
 }
 
 /* A `width` above 0 is the length n of a STRING * n target (`wide` 0) or
- * WSTRING * n target (1): each copy holds n characters (bestof_str_fixed). */
+ * WSTRING * n target (1): each copy holds n characters (bestof_str_fixed).
+ * Two runs of one array may overlap: the elements are copied from the end
+ * when the target lies above the source, so each is read before it is
+ * replaced. */
 void bestof_array_copy_str(const u64* source, i64 source_count, u64* target, i64 target_count, i64 width, i64 wide) {
   i64 n = source_count < target_count ? source_count : target_count;
-  i64 i;
+  i64 k;
   if (!source || !target || source == target) return;
-  for (i = 0; i < n; i++) {
+  for (k = 0; k < n; k++) {
+    i64 i = target > source ? n - 1 - k : k;
     char* copy = bestof__rt_dup((const char*)source[i]);
     if (width > 0) copy = bestof_str_fixed(copy, width, wide);
     bestof__rt_free((void*)target[i]);

@@ -368,7 +368,7 @@ TEST(BasicRefusals, MissingOperandsAndNamedFaults) {
        "arrayattr.bas:4:7: error: ARRAYATTR takes attribute 3 (dimensions) or 4 (elements) 'ARRAYATTR'"},
       {"arrayattr_scalar.bas", in_main("  n = ARRAYATTR(n, 3)\n"), "arrayattr_scalar.bas:3:7: error: ARRAYATTR needs an array 'ARRAYATTR'"},
       {"sort_scalar.bas", in_main("  ARRAY SORT n()\n"),
-       "sort_scalar.bas:3:3: error: ARRAY SORT needs an array: ARRAY SORT a() or a(first) 'n()'"},
+       "sort_scalar.bas:3:3: error: ARRAY SORT requires an array: a([first]) [FOR count] [, ASCEND | DESCEND] 'n'"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
@@ -545,7 +545,7 @@ TEST(BasicRefusals, ArrayElementKinds) {
       {"variant_sort.bas", in_main("  DIM v(3) AS VARIANT\n  ARRAY SORT v()\n"),
        "variant_sort.bas:4:3: error: ARRAY SORT of a VARIANT array is not supported 'v'"},
       {"cur_copy.bas", in_main("  DIM c(3) AS CUR, l(3) AS LONG\n  ARRAY COPY c(), l()\n"),
-       "cur_copy.bas:4:3: error: ARRAY COPY: both arrays must hold CUR amounts, or neither"},
+       "cur_copy.bas:4:3: error: ARRAY COPY: both arrays must hold CUR amounts, or neither 'l'"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
@@ -593,17 +593,17 @@ TEST(BasicRefusals, StatementsThatWouldDoNothing) {
        "option_base.bas:2:3: error: OPTION BASE other than 0 is not supported: OPTION BASE 1"},
       // Forms of a statement that would do nothing.
       {"insert_two.bas", in_main("  DIM a(3) AS LONG\n  ARRAY INSERT a(1) 2, 3\n"),
-       "insert_two.bas:4:3: error: ARRAY INSERT requires a(i), value or a() i, value 'a'"},
+       "insert_two.bas:4:3: error: ARRAY INSERT requires a(i) [FOR count], value or a() i, value 'a'"},
       {"insert_none.bas", in_main("  DIM a(3) AS LONG\n  ARRAY INSERT a(), 5\n"),
-       "insert_none.bas:4:3: error: ARRAY INSERT requires a(i), value or a() i, value 'a'"},
+       "insert_none.bas:4:3: error: ARRAY INSERT requires a(i) [FOR count], value or a() i, value 'a'"},
       {"delete_both.bas", in_main("  DIM a(3) AS LONG\n  ARRAY DELETE a(1) 2\n"),
-       "delete_both.bas:4:3: error: ARRAY DELETE requires a(i) or a() i 'a'"},
+       "delete_both.bas:4:3: error: ARRAY DELETE requires a(i) [FOR count] or a() i 'a'"},
       {"delete_none.bas", in_main("  DIM a(3) AS LONG\n  ARRAY DELETE a()\n"),
-       "delete_none.bas:4:3: error: ARRAY DELETE requires a(i) or a() i 'a'"},
+       "delete_none.bas:4:3: error: ARRAY DELETE requires a(i) [FOR count] or a() i 'a'"},
       {"insert_no_array.bas", in_main("  ARRAY INSERT w(1), 2\n"),
-       "insert_no_array.bas:3:3: error: ARRAY INSERT requires an array: a(i), value or a() i, value 'w'"},
+       "insert_no_array.bas:3:3: error: ARRAY INSERT requires an array: a(i) [FOR count], value or a() i, value 'w'"},
       {"delete_unparenthesised.bas", in_main("  DIM a(3) AS LONG\n  ARRAY DELETE a\n"),
-       "delete_unparenthesised.bas:4:3: error: ARRAY DELETE requires an array: a(i) or a() i 'a'"},
+       "delete_unparenthesised.bas:4:3: error: ARRAY DELETE requires an array: a(i) [FOR count] or a() i 'a'"},
       {"memory_copy.bas", in_main("  MEMORY COPY n, n\n"),
        "memory_copy.bas:3:3: error: MEMORY COPY requires source TO target, count or source, target, count"},
       {"shell_number.bas", in_main("  SHELL 5\n"), "shell_number.bas:3:3: error: SHELL: the command must be a text"},
@@ -674,17 +674,17 @@ TEST(BasicRefusals, FormsThatDidNothingAreRefused) {
        "swap_two.bas:3:3: error: MEMORY SWAP requires first, second, count 'n, d'"},
       {"poke_text.bas", in_main("  POKE$ n\n"), "poke_text.bas:3:3: error: POKE$ takes an address and a text 'n'"},
       {"scan_short.bas", in_main("  DIM a(3) AS LONG\n  ARRAY SCAN a(), = 3, TO n\n"),
-       "scan_short.bas:4:3: error: ARRAY SCAN requires a(), value, variable 'a'"},
+       "scan_short.bas:4:3: error: ARRAY SCAN requires a([first]) [FOR count], value, variable 'a'"},
       {"shift_short.bas", in_main("  DIM a(3) AS LONG\n  ARRAY SHIFT a(), 1\n"),
-       "shift_short.bas:4:3: error: ARRAY SHIFT requires a(), places, fill 'a'"},
+       "shift_short.bas:4:3: error: ARRAY SHIFT requires a([first]) [FOR count], places, fill 'a'"},
       {"swap_short.bas", in_main("  DIM a(3) AS LONG\n  ARRAY SWAP a() 1\n"),
        "swap_short.bas:4:3: error: ARRAY SWAP requires a(), i, j 'a'"},
       {"assign_short.bas", in_main("  DIM a(3) AS LONG\n  ARRAY ASSIGN a()\n"),
-       "assign_short.bas:4:3: error: ARRAY ASSIGN requires a(), b() 'a'"},
+       "assign_short.bas:4:3: error: ARRAY ASSIGN requires a([first]) [FOR count], b([first]) [FOR count] 'a'"},
       {"copy_to.bas", in_main("  DIM a(3) AS LONG, b(3) AS LONG\n  ARRAY COPY a() TO b()\n"),
-       "copy_to.bas:4:3: error: ARRAY COPY requires an array: a(), b() 'TO b'"},
+       "copy_to.bas:4:3: error: ARRAY COPY requires an array: a([first]) [FOR count], b([first]) [FOR count] 'TO b'"},
       {"reverse_scalar.bas", in_main("  ARRAY REVERSE n()\n"),
-       "reverse_scalar.bas:3:3: error: ARRAY REVERSE requires an array: a() 'n'"},
+       "reverse_scalar.bas:3:3: error: ARRAY REVERSE requires an array: a([first]) [FOR count] 'n'"},
       {"redim_bare.bas", in_main("  REDIM a\n"), "redim_bare.bas:3:3: error: REDIM requires name(bounds) 'a'"},
       {"filecopy_one.bas", in_main("  FILECOPY \"a.txt\"\n"),
        "filecopy_one.bas:3:3: error: FILECOPY requires source, target '\"a.txt\"'"},
@@ -1163,6 +1163,44 @@ TEST(BasicRefusals, ValuesThatCannotCrossACall) {
        "SUB W(BYVAL a AS LONG, BYVAL b AS DOUBLE)\nEND SUB\n" +
            in_main("  LOCAL h AS QUAD\n  THREAD CREATE W(1) TO h\n"),
        "thread_create_two.bas:6:3: error: THREAD CREATE hands its routine one value: XTHREAD CREATE hands more 'W'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
+// Each ARRAY statement reads a start subscript and a FOR count in one
+// way; what a statement does not take, an option SORT does not build and a
+// pair of arrays of kinds COPY cannot join are refused naming the form.
+TEST(BasicRefusals, ArrayStatementsNameWhatTheyDoNotTake) {
+  const std::string arrays = "  DIM a(5) AS LONG, m(2, 3) AS LONG, s(3) AS STRING, c(3) AS CUR\n";
+  const refusal_case cases[] = {
+      {"sort_tagarray.bas", in_main(arrays + "  ARRAY SORT a(), TAGARRAY s()\n"),
+       "sort_tagarray.bas:4:3: error: ARRAY SORT: option not supported (it takes ASCEND or DESCEND) 'TAGARRAY'"},
+      {"sort_collate.bas", in_main(arrays + "  ARRAY SORT s(1) FOR 2, COLLATE UCASE\n"),
+       "sort_collate.bas:4:3: error: ARRAY SORT: option not supported (it takes ASCEND or DESCEND) 'COLLATE'"},
+      {"swap_start.bas", in_main(arrays + "  ARRAY SWAP a(1), 1, 2\n"),
+       "swap_start.bas:4:3: error: ARRAY SWAP takes no start subscript: a(), i, j 'a'"},
+      {"unique_count.bas", in_main(arrays + "  ARRAY UNIQUE a(1) FOR 2\n"),
+       "unique_count.bas:4:3: error: ARRAY UNIQUE takes no FOR count: a([first]) 'a'"},
+      {"reverse_for.bas", in_main(arrays + "  ARRAY REVERSE a(1) FOR\n"),
+       "reverse_for.bas:4:3: error: ARRAY REVERSE requires a count after FOR: a([first]) [FOR count] 'a'"},
+      {"reverse_tail.bas", in_main(arrays + "  ARRAY REVERSE a() 3\n"),
+       "reverse_tail.bas:4:3: error: ARRAY REVERSE requires a([first]) [FOR count] 'a'"},
+      {"unique_tail.bas", in_main(arrays + "  ARRAY UNIQUE a(), 3\n"),
+       "unique_tail.bas:4:3: error: ARRAY UNIQUE requires a([first]) 'a'"},
+      {"sort_two_dims.bas", in_main(arrays + "  ARRAY SORT m()\n"),
+       "sort_two_dims.bas:4:3: error: ARRAY SORT takes arrays of one dimension 'm'"},
+      {"scan_two_subscripts.bas", in_main(arrays + "  ARRAY SCAN a(1, 2), 3, n\n"),
+       "scan_two_subscripts.bas:4:3: error: array has one dimension 'a'"},
+      {"reverse_text_start.bas", in_main(arrays + "  ARRAY REVERSE a(\"2\")\n"),
+       "reverse_text_start.bas:4:3: error: a number is needed here, not a text '\"2\"'"},
+      {"copy_texts.bas", in_main(arrays + "  ARRAY COPY s(), a()\n"),
+       "copy_texts.bas:4:3: error: ARRAY COPY: both arrays must hold texts, or neither 'a'"},
+      {"assign_cur.bas", in_main(arrays + "  ARRAY ASSIGN c(1), a(2)\n"),
+       "assign_cur.bas:4:3: error: ARRAY ASSIGN: both arrays must hold CUR amounts, or neither 'a'"},
+      {"array_fill.bas", in_main(arrays + "  ARRAY FILL a(), 5\n"),
+       "array_fill.bas:4:3: error: ARRAY takes SORT, SCAN, INSERT, DELETE, ASSIGN, COPY, REVERSE, SHIFT, SWAP or "
+       "UNIQUE 'ARRAY FILL'"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);

@@ -52,12 +52,14 @@ TEST_F(PbLibArray, MembersAndTheirAcceptedForms) {
       {"ARRAY SCAN a() 7, undeclared", {"bestof_array_scan_i64"}, nullptr},
       {"ARRAY INSERT a() 2, 5", {"bestof_array_insert_i64"}, "a.count"},
       {"ARRAY INSERT a(), 2, 5", {"bestof_array_insert_i64"}, "a.count"},
-      {"ARRAY INSERT a(2), 5", {"bestof_array_insert_i64"}, "a.count"},
-      {"ARRAY INSERT a(2) 5", {"bestof_array_insert_i64"}, "a.count"},
+      // A start subscript of an array without elements is outside it:
+      // error 9, and the routine is not called.
+      {"ARRAY INSERT a(2), 5", {"bestof_throw", "bestof_array_insert_i64"}, nullptr},
+      {"ARRAY INSERT a(2) 5", {"bestof_throw", "bestof_array_insert_i64"}, nullptr},
       {"ARRAY DELETE a(), 3", {"bestof_array_delete_i64"}, "a.count"},
       {"ARRAY DELETE a() 3", {"bestof_array_delete_i64"}, "a.count"},
-      {"ARRAY DELETE a(3)", {"bestof_array_delete_i64"}, "a.count"},
-      {"ARRAY DELETE a((1) + k)", {"bestof_array_delete_i64"}, "a.count"},
+      {"ARRAY DELETE a(3)", {"bestof_throw", "bestof_array_delete_i64"}, nullptr},
+      {"ARRAY DELETE a((1) + k)", {"bestof_throw", "bestof_array_delete_i64"}, nullptr},
       {"ARRAY COPY a(), b()", {"bestof_array_copy"}, nullptr},
       {"ARRAY ASSIGN a() b()", {"bestof_array_copy"}, nullptr},
       {"ARRAY REVERSE a()", {"bestof_array_reverse_i64"}, nullptr},
@@ -88,17 +90,17 @@ TEST_F(PbLibArray, MembersAndTheirAcceptedForms) {
 // nothing is emitted for it.
 TEST_F(PbLibArray, InsertAndDeleteFormsThatDoNotFitAreRefused) {
   // Line 2, after the declaration.
-  const char* const kInsert = "2:1: ARRAY INSERT requires a(i), value or a() i, value 'a'";
-  const char* const kDelete = "2:1: ARRAY DELETE requires a(i) or a() i 'a'";
+  const char* const kInsert = "2:1: ARRAY INSERT requires a(i) [FOR count], value or a() i, value 'a'";
+  const char* const kDelete = "2:1: ARRAY DELETE requires a(i) [FOR count] or a() i 'a'";
   const std::pair<const char*, const char*> cases[] = {
       {"ARRAY INSERT a() 2", kInsert},         {"ARRAY INSERT a()", kInsert},
-      {"ARRAY INSERT a(1) 2, 3", kInsert},     {"ARRAY INSERT a(1, 2), 3", kInsert},
+      {"ARRAY INSERT a(1) 2, 3", kInsert},     {"ARRAY INSERT a(1, 2), 3", "2:1: array has one dimension 'a'"},
       {"ARRAY DELETE a()", kDelete},           {"ARRAY DELETE a((1)), 2", kDelete},
       {"ARRAY DELETE a() 1, 2", kDelete},
       // No array named, or none in parentheses.
-      {"ARRAY INSERT b(1), 2", "2:1: ARRAY INSERT requires an array: a(i), value or a() i, value 'b'"},
-      {"ARRAY DELETE a", "2:1: ARRAY DELETE requires an array: a(i) or a() i 'a'"},
-      {"ARRAY DELETE a(1", "2:1: ARRAY DELETE requires an array: a(i) or a() i 'a'"},
+      {"ARRAY INSERT b(1), 2", "2:1: ARRAY INSERT requires an array: a(i) [FOR count], value or a() i, value 'b'"},
+      {"ARRAY DELETE a", "2:1: ARRAY DELETE requires an array: a(i) [FOR count] or a() i 'a'"},
+      {"ARRAY DELETE a(1", "2:1: ARRAY DELETE requires an array: a(i) [FOR count] or a() i 'a'"},
   };
   for (const auto& [statement, message] : cases) {
     SCOPED_TRACE(statement);
@@ -115,22 +117,22 @@ TEST_F(PbLibArray, InsertAndDeleteFormsThatDoNotFitAreRefused) {
 // emitted for them.
 TEST_F(PbLibArray, OtherFormsThatDoNotFitAreRefused) {
   const std::pair<const char*, const char*> cases[] = {
-      {"ARRAY SCAN a()", "4:1: ARRAY SCAN requires a(), value, variable 'a'"},
-      {"ARRAY SCAN a(), 5", "4:1: ARRAY SCAN requires a(), value, variable 'a'"},
-      {"ARRAY SCAN a(), = 5, TO k", "4:1: ARRAY SCAN requires a(), value, variable 'a'"},
-      {"ARRAY SHIFT a()", "4:1: ARRAY SHIFT requires a(), places, fill 'a'"},
-      {"ARRAY SHIFT a() 1", "4:1: ARRAY SHIFT requires a(), places, fill 'a'"},
+      {"ARRAY SCAN a()", "4:1: ARRAY SCAN requires a([first]) [FOR count], value, variable 'a'"},
+      {"ARRAY SCAN a(), 5", "4:1: ARRAY SCAN requires a([first]) [FOR count], value, variable 'a'"},
+      {"ARRAY SCAN a(), = 5, TO k", "4:1: ARRAY SCAN requires a([first]) [FOR count], value, variable 'a'"},
+      {"ARRAY SHIFT a()", "4:1: ARRAY SHIFT requires a([first]) [FOR count], places, fill 'a'"},
+      {"ARRAY SHIFT a() 1", "4:1: ARRAY SHIFT requires a([first]) [FOR count], places, fill 'a'"},
       {"ARRAY SWAP a() 1", "4:1: ARRAY SWAP requires a(), i, j 'a'"},
       {"ARRAY SWAP a(), , 2", "4:1: ARRAY SWAP requires a(), i, j 'a'"},
-      {"ARRAY COPY a()", "4:1: ARRAY COPY requires a(), b() 'a'"},
-      {"ARRAY ASSIGN a(), b() 3", "4:1: ARRAY ASSIGN requires a(), b() 'a'"},
-      {"ARRAY COPY a(), k()", "4:1: ARRAY COPY requires an array: a(), b() 'k'"},
-      {"ARRAY COPY a() TO b()", "4:1: ARRAY COPY requires an array: a(), b() 'TO b'"},
-      {"ARRAY REVERSE nosuch()", "4:1: ARRAY REVERSE requires an array: a() 'nosuch'"},
-      {"ARRAY REVERSE k()", "4:1: ARRAY REVERSE requires an array: a() 'k'"},
-      {"ARRAY UNIQUE k", "4:1: ARRAY UNIQUE requires an array: a() 'k'"},
-      {"ARRAY SCAN k, 5, k", "4:1: ARRAY SCAN requires an array: a(), value, variable 'k'"},
-      {"ARRAY SHIFT a(1, 2, 3", "4:1: ARRAY SHIFT requires an array: a(), places, fill 'a'"},
+      {"ARRAY COPY a()", "4:1: ARRAY COPY requires a([first]) [FOR count], b([first]) [FOR count] 'a'"},
+      {"ARRAY ASSIGN a(), b() 3", "4:1: ARRAY ASSIGN requires a([first]) [FOR count], b([first]) [FOR count] 'a'"},
+      {"ARRAY COPY a(), k()", "4:1: ARRAY COPY requires an array: a([first]) [FOR count], b([first]) [FOR count] 'k'"},
+      {"ARRAY COPY a() TO b()", "4:1: ARRAY COPY requires an array: a([first]) [FOR count], b([first]) [FOR count] 'TO b'"},
+      {"ARRAY REVERSE nosuch()", "4:1: ARRAY REVERSE requires an array: a([first]) [FOR count] 'nosuch'"},
+      {"ARRAY REVERSE k()", "4:1: ARRAY REVERSE requires an array: a([first]) [FOR count] 'k'"},
+      {"ARRAY UNIQUE k", "4:1: ARRAY UNIQUE requires an array: a([first]) 'k'"},
+      {"ARRAY SCAN k, 5, k", "4:1: ARRAY SCAN requires an array: a([first]) [FOR count], value, variable 'k'"},
+      {"ARRAY SHIFT a(1, 2, 3", "4:1: ARRAY SHIFT requires an array: a([first]) [FOR count], places, fill 'a'"},
   };
   for (const auto& [statement, message] : cases) {
     SCOPED_TRACE(statement);
@@ -180,6 +182,84 @@ TEST_F(PbLibArray, OperandsAndResultsGoWhereTheyBelong) {
   // The count slot takes the cells below the bound plus the routine's count.
   EXPECT_EQ(slots(e)["a.count"], 1 + inserted);
   EXPECT_EQ(slots(e)["a.data"], a_cells);
+}
+
+// Every member reads its run the same way: from the start subscript in the
+// parentheses (LBOUND without one), for the FOR count (to UBOUND without
+// one). A run that leaves the array raises error 9 and calls no routine.
+TEST_F(PbLibArray, StartSubscriptAndCountGiveTheRun) {
+  // a(1 TO 5): element i in the cell at a_cells + 8 * i.
+  const u64 a_cells = 0x7000;
+  struct run_case {
+    const char* statement;
+    pb_lib_call made;  // the routine called, none when error 9 is raised
+  } cases[] = {
+      {"ARRAY SORT a(2)", {"bestof_array_sort_i64", {a_cells + 16, 4}}},
+      {"ARRAY SORT a(2) FOR 3, DESCEND", {"bestof_array_sort_typed", {a_cells + 16, 3, 0, 1}}},
+      {"ARRAY REVERSE a(2) FOR 3", {"bestof_array_reverse_i64", {a_cells + 16, 3}}},
+      {"ARRAY REVERSE a() FOR 2", {"bestof_array_reverse_i64", {a_cells + 8, 2}}},
+      {"ARRAY REVERSE a(5) FOR 0", {"bestof_array_reverse_i64", {a_cells + 40, 0}}},
+      {"ARRAY UNIQUE a(4)", {"bestof_array_unique", {a_cells + 32, 2}}},
+      {"ARRAY SCAN a(3) FOR 2, 7, k", {"bestof_array_scan_i64", {a_cells + 24, 2, 7}}},
+      // INSERT and DELETE at the run's start; a() i at i.
+      {"ARRAY INSERT a(3) FOR 2, 9", {"bestof_array_insert_i64", {a_cells + 24, 2, 0, 9}}},
+      {"ARRAY INSERT a() FOR 2, 1, 9", {"bestof_array_insert_i64", {a_cells + 8, 2, 0, 9}}},
+      {"ARRAY DELETE a(5)", {"bestof_array_delete_i64", {a_cells + 40, 1, 0}}},
+      {"ARRAY SHIFT a(2) FOR 3, 1, 7", {"bestof_array_shift", {a_cells + 16, 3, 1, 7}}},
+      {"ARRAY COPY a(2) FOR 2, a(4)", {"bestof_array_copy", {a_cells + 16, 2, a_cells + 32, 2}}},
+      // Outside: before LBOUND, past UBOUND, a count past UBOUND or below 0.
+      {"ARRAY REVERSE a(0)", {}},
+      {"ARRAY SORT a(6)", {}},
+      {"ARRAY UNIQUE a(k - 1)", {}},
+      {"ARRAY SORT a(5) FOR 2", {}},
+      {"ARRAY SCAN a(1) FOR -1, 7, k", {}},
+      {"ARRAY DELETE a() FOR 6, 1", {}},
+      {"ARRAY COPY a(), a(6)", {}},
+  };
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    TearDown();
+    SetUp();
+    pb_lib_result r = run(std::string(kDeclarations) + "REDIM a(1 TO 5)\n" + c.statement);
+    EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+    EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
+    pb_lib_execution e = execute([&](ir_interpreter&, const pb_lib_call& call) -> u64 {
+      return call.callee == "bestof_heapalloc" ? a_cells : 0;
+    });
+    ASSERT_TRUE(e.ok) << e.error << r.ir;
+    std::vector<pb_lib_call> made;
+    for (const pb_lib_call& call : e.calls)
+      if (call.callee.starts_with("bestof_array_") || call.callee == "bestof_throw") made.push_back(call);
+    std::vector<pb_lib_call> expected{c.made};
+    if (c.made.callee.empty()) expected = {{"bestof_throw", {9}}};
+    EXPECT_EQ(made, expected) << r.ir;
+  }
+}
+
+// SCAN gives the subscript of the element found in its run, never one
+// before the run's start, and LBOUND - 1 when none matches.
+TEST_F(PbLibArray, ScanGivesASubscriptOfTheArray) {
+  const struct {
+    const char* statement;
+    u64 found;  // the routine's answer: a position in the run, or -1
+    u64 k;
+  } cases[] = {
+      {"ARRAY SCAN a(), 7, k", 1, 3},  {"ARRAY SCAN a(), 7, k", ~0ull, 1},
+      {"ARRAY SCAN a(4), 7, k", 1, 5}, {"ARRAY SCAN a(4), 7, k", ~0ull, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    TearDown();
+    SetUp();
+    pb_lib_result r = run(std::string(kDeclarations) + "REDIM a(2 TO 6)\n" + c.statement);
+    EXPECT_TRUE(r.messages.empty()) << r.messages[0];
+    pb_lib_execution e = execute([&](ir_interpreter&, const pb_lib_call& call) -> u64 {
+      if (call.callee == "bestof_heapalloc") return 0x7000;
+      return call.callee == "bestof_array_scan_i64" ? c.found : 0;
+    });
+    ASSERT_TRUE(e.ok) << e.error << r.ir;
+    EXPECT_EQ(slots(e)["k"], c.k) << r.ir;
+  }
 }
 
 TEST_F(PbLibArray, EachElementKindHasItsRoutines) {
@@ -271,13 +351,22 @@ TEST_F(PbLibArray, SortChoosesTheOrderOfTheElementKind) {
       {"ARRAY SORT f() DESCEND", "bestof_array_sort_typed", {3, 1}, nullptr},
       {"ARRAY SORT s()", "bestof_array_sort_typed", {2, 0}, nullptr},
       {"ARRAY SORT s(), descend", "bestof_array_sort_typed", {2, 1}, nullptr},
-      {"ARRAY SORT n() FOR 3", nullptr, {}, "7:1: ARRAY SORT: unsupported option"},
-      // A subscript sorts from that element on: position 2 of n(3).
-      {"ARRAY SORT n(2)", "bestof_array_sort_from", {2, 0, 0}, nullptr},
-      {"ARRAY SORT s(1), DESCEND", "bestof_array_sort_from", {1, 2, 1}, nullptr},
+      // A start subscript or a FOR count gives the run sorted.
+      {"ARRAY SORT n(2)", "bestof_array_sort_i64", {}, nullptr},
+      {"ARRAY SORT n() FOR 3", "bestof_array_sort_i64", {}, nullptr},
+      {"ARRAY SORT f(1) FOR 2, DESCEND", "bestof_array_sort_typed", {3, 1}, nullptr},
+      // An option that is not built is named.
+      {"ARRAY SORT n(), TAGARRAY t()", nullptr, {},
+       "7:1: ARRAY SORT: option not supported (it takes ASCEND or DESCEND) 'TAGARRAY'"},
+      {"ARRAY SORT n() COLLATE UCASE", nullptr, {},
+       "7:1: ARRAY SORT: option not supported (it takes ASCEND or DESCEND) 'COLLATE'"},
+      {"ARRAY SORT n(), ASCEND, DESCEND", nullptr, {},
+       "7:1: ARRAY SORT: option not supported (it takes ASCEND or DESCEND) 'DESCEND'"},
       // No array, or a scalar, is refused rather than left unsorted.
-      {"ARRAY SORT n", nullptr, {}, "7:1: ARRAY SORT needs an array: ARRAY SORT a() or a(first) 'n'"},
-      {"ARRAY SORT q()", nullptr, {}, "7:1: ARRAY SORT needs an array: ARRAY SORT a() or a(first) 'q()'"},
+      {"ARRAY SORT n", nullptr, {},
+       "7:1: ARRAY SORT requires an array: a([first]) [FOR count] [, ASCEND | DESCEND] 'n'"},
+      {"ARRAY SORT q()", nullptr, {},
+       "7:1: ARRAY SORT requires an array: a([first]) [FOR count] [, ASCEND | DESCEND] 'q'"},
       {"ARRAY SORT v()", nullptr, {}, "7:1: ARRAY SORT of a VARIANT array is not supported 'v'"},
   };
   for (const sort_case& c : cases) {

@@ -123,7 +123,7 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"", "DIM a(3) AS LONG\na(1, 1) = 1\n", "4:1: array has one dimension 'a'"},
       {"", "LOCAL n AS LONG\nDIM m(n, 3) AS LONG\n", "4:1: an array of several dimensions needs constant bounds"},
       {"", "DIM m(2, 3) AS LONG\nPRINT UBOUND(m, 3)\n", "4:1: the array has no such dimension"},
-      {"", "DIM m(2, 3) AS LONG\nARRAY SORT m()\n", "4:1: ARRAY: the array must have one dimension"},
+      {"", "DIM m(2, 3) AS LONG\nARRAY SORT m()\n", "4:1: ARRAY SORT takes arrays of one dimension 'm'"},
       {"", "DIM a(5) AS LONG\nREDIM a(9)\n", "4:1: REDIM requires a dynamic array"},
       {"", "LOCAL x AS LONG\nDIM x(3) AS LONG\n", "4:1: array name is already a variable"},
       {"", "GLOBAL huge(3000000) AS LONG\n", "3:1: fixed GLOBAL array too large (use a dynamic array)"},
