@@ -285,11 +285,17 @@ static int rt_utf16_paired(const u16* units, u64 count, u64 i) {
 /* The text a UTF-16 form stands for, which it takes over and frees: its
  * UTF-8 form, in which a surrogate left without its partner (a pair cut in
  * two by LEFT$, MID$, STRREVERSE$ and the like) is U+FFFD, so the text stays
- * valid and keeps its length in units. */
-char* bestof_utf16_to_text(char* form) {
+ * valid and keeps its length in units. Null, as a text the heap could not
+ * give is, for a null form or when `made` is 0 (a form of an argument could
+ * not be made). */
+char* bestof_utf16_to_text(char* form, i64 made) {
   const u16* units = (const u16*)form;
   u64 count = bestof__rt_len(form) / 2, i, n = 0;
   char* out;
+  if (!form || !made) {
+    bestof__rt_free(form);
+    return (char*)RT_NULL;
+  }
   for (i = 0; i < count; i++) {
     u32 cp = rt_utf16_paired(units, count, i) ? units[i] : 0xFFFD;
     if (cp >= 0xD800 && cp <= 0xDBFF) {
