@@ -119,7 +119,7 @@ ir_value pb_emit_text_routine(pb_lower_ctx* ctx, bool utf16, const char* routine
                               const ir_value* args, u64 count, text_span span) {
   const text_routine* row = utf16 ? find_text_routine(routine) : nullptr;
   if (!row) return emit_call(ctx, routine, result, args, count, span);
-  constexpr u64 kMaxArguments = 4;
+  constexpr u64 kMaxArguments = 4;  // the most a text routine takes (MID$ =)
   if (std::strlen(row->arguments) != count || count > kMaxArguments)
     internal_error("pb_emit_text_routine", "%s called with %llu arguments", routine,
                    static_cast<unsigned long long>(count));
