@@ -1988,10 +1988,11 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
   return comp_status_ok(status);
 }
 
-// The string case of an operation; `decided` says whether it was one (a
-// join, LIKE or ALIKE, or a comparison of two texts).
 comp_status text_like(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, const pb_value& l, const pb_value& r,
                       pb_value* out);
+
+// The string case of an operation; `decided` says whether it was one (a
+// join, LIKE or ALIKE, or a comparison of two texts).
 comp_status string_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, const pb_value& l,
                         const pb_value& r, pb_value* out, bool* decided) {
   pb_lower_ctx* ctx = lx->ctx;
@@ -2003,9 +2004,9 @@ comp_status string_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op
     *out = pb_value_int_const(truth ? 1 : 0);
     return comp_status_ok(status);
   }
-  // Two constant texts join while compiling, unless the result would be
-  // longer than a folded text may be: that one is joined at run time.
-  // A join with a WSTRING is a WSTRING's text.
+  // A join with a WSTRING is a WSTRING's text. Two constant texts join
+  // while compiling, unless the result would be longer than a folded text
+  // may be: that one is joined at run time.
   bool join_counts_utf16 = pb_value_counts_utf16(&l) || pb_value_counts_utf16(&r);
   if (join && l.is_string_const && r.is_string_const && l.text.length + r.text.length <= PB_FOLD_MAX_TEXT) {
     *out = pb_value_string_const(ctx, pb_join_sv(lexer_arena(lx), l.text, r.text));
