@@ -13,6 +13,7 @@
 
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_wstring.h"
 
 namespace korvex {
 
@@ -472,6 +473,7 @@ comp_status pb_array_read(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
     // The element keeps its text: the value is borrowed.
     v.kind = PB_VALUE_STRING;
     v.is_variant = kind == PB_TYPE_VARIANT;
+    pb_value_take_text_kind(&v, kind);
     v.ir = pb_load(ctx, address, pb_ir_ptr(), span);
   } else if (kind == PB_TYPE_CUR) {
     v = pb_cur_value(ctx, pb_load(ctx, address, pb_ir_i64(), span), span);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/basic/pb_wstring.h"
 #include "support/internal_error.h"
 
 namespace korvex {
@@ -160,14 +161,30 @@ bool takes_wide_text(string_view name) {
   return false;
 }
 
-// Every other builtin reads 8-bit texts: a wide argument is given as its
-// UTF-8 form, a text made for the call and released after it as any
-// argument text made for it.
-comp_status narrow_wide_arguments(comp_status* status, pb_builtin_args* call) {
-  if (takes_wide_text(call->name)) return comp_status_ok(status);
+// Whether an argument is a WSTRING's text: a value that counts UTF-16
+// units, or an array of WSTRINGs named alone (JOIN$).
+bool is_wstring_argument(const pb_builtin_args* call, const pb_value* arg) {
+  if (pb_value_counts_utf16(arg)) return true;
+  if (arg->kind != PB_VALUE_POINTER || !arg->is_pointer_const) return false;
+  pb_var* array = pb_find_var(call->ctx, arg->pointer_target);
+  return array && array->type.kind == PB_TYPE_ARRAY && pb_array_element_kind(array) == PB_TYPE_WSTRING;
+}
+
+// A call given a WSTRING works on the UTF-16 forms of its texts
+// (pb_wstring.h), at run time: a constant text among its arguments is
+// given as its literal, so no fold counts bytes. Every builtin but the
+// ones that take a wide text as it is reads 8-bit texts: a wide argument
+// is given as its UTF-8 form, a text made for the call and released after
+// it as any argument text made for it.
+comp_status prepare_text_arguments(comp_status* status, pb_builtin_args* call) {
+  for (u64 i = 0; i < call->argc; ++i)
+    if (is_wstring_argument(call, pb_builtin_arg(call, i))) call->utf16 = 1;
+  if (const char* refusal = call->utf16 ? pb_wstring_builtin_refusal(call->name) : nullptr)
+    return pb_builtin_refuse(status, call, refusal);
   for (u64 i = 0; i < call->argc; ++i) {
     pb_value* arg = pb_builtin_arg(call, i);
-    if (!arg || arg->kind != PB_VALUE_WSTRING || arg->is_variant) continue;
+    if (call->utf16) arg->is_string_const = 0;
+    if (arg->kind != PB_VALUE_WSTRING || arg->is_variant || takes_wide_text(call->name)) continue;
     pb_value narrowed{};
     KX_TRY(pb_value_wide_to_text(status, call->ctx, arg, call->span, &narrowed));
     *arg = narrowed;
@@ -253,6 +270,8 @@ comp_status take_result(comp_status* status, pb_builtin_args* call, comp_status 
                         pb_value* out) {
   if (comp_status_is_ok(lowered)) {
     *out = result;
+    // A text a builtin given a WSTRING gives is a WSTRING's.
+    if (call->utf16 && !pb_wstring_builtin_gives_bytes(call->name)) pb_value_take_text_kind(out, PB_TYPE_WSTRING);
     lowered = release_argument_texts(&lowered, call, out);
   }
   if (status) *status = lowered;
@@ -271,10 +290,11 @@ comp_status run_fast(comp_status* status, const pb_builtin_entry* entry, pb_buil
     *handled = 1;
     return report_argument_count(status, &call, *entry);
   }
-  const comp_status kinds = check_argument_kinds(status, &call, *entry);
-  if (comp_status_is_ok(kinds)) return fast(status, &call, out, handled);
+  comp_status checked = check_argument_kinds(status, &call, *entry);
+  if (comp_status_is_ok(checked)) checked = prepare_text_arguments(status, &call);
+  if (comp_status_is_ok(checked)) return fast(status, &call, out, handled);
   *handled = 1;
-  return kinds;
+  return checked;
 }
 
 }  // namespace
@@ -300,7 +320,7 @@ comp_status pb_builtin_call(comp_status* status, pb_expr_lexer* lexer, string_vi
   if (!entry) return comp_status_fail(status, STATUS_NOT_FOUND, "not a constant builtin");
   if (!takes_argument_count(*entry, call.argc)) return report_argument_count(status, &call, *entry);
   KX_TRY(check_argument_kinds(status, &call, *entry));
-  KX_TRY(narrow_wide_arguments(status, &call));
+  KX_TRY(prepare_text_arguments(status, &call));
 
   // A fast path that does not take the call leaves no trace but the
   // diagnostics that its conversions pushed.
@@ -432,10 +452,7 @@ comp_status pb_builtin_ir_result(comp_status* status, pb_value* out, pb_value_ki
 
 ir_value pb_builtin_emit_call(pb_builtin_args* call, const char* routine, const ir_type& return_type,
                               const ir_value* args, u64 count) {
-  ir_value out{};
-  string_view callee = sv(routine);
-  ir_builder_emit_call(&out, &call->ctx->builder, &callee, &return_type, args, count, &call->span);
-  return out;
+  return pb_emit_text_routine(call->ctx, call->utf16, routine, return_type, args, count, call->span);
 }
 
 comp_status pb_builtin_int_call(comp_status* status, pb_builtin_args* call, const char* routine,
@@ -452,7 +469,12 @@ comp_status pb_builtin_float_call(comp_status* status, pb_builtin_args* call, co
 
 comp_status pb_builtin_string_call(comp_status* status, pb_builtin_args* call, const char* routine,
                                    const ir_value* args, u64 count, pb_value* out) {
-  return pb_emit_runtime_string_call(status, call->ctx, routine, args, count, call->span, out);
+  if (!call->utf16) return pb_emit_runtime_string_call(status, call->ctx, routine, args, count, call->span, out);
+  ir_value text = pb_builtin_emit_call(call, routine, pb_ir_ptr(), args, count);
+  if (text.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC runtime string call");
+  KX_TRY(pb_builtin_ir_result(status, out, PB_VALUE_STRING, &text));
+  out->owned = 1;
+  return comp_status_ok(status);
 }
 
 }  // namespace korvex

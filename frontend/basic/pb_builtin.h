@@ -37,6 +37,9 @@ struct pb_builtin_args {
   // chain entry of the name then gives its neutral value at once instead of
   // converting again (and reporting the same error twice).
   u8 fast_conversion_failed;
+  // A text argument is a WSTRING (pb_wstring.h): the text routines the call
+  // emits run on the UTF-16 forms of its texts, and nothing folds.
+  u8 utf16;
 };
 
 // A chain entry: ends the call with its status and `out`.
@@ -129,7 +132,8 @@ comp_status pb_builtin_ir_result(comp_status* status, pb_value* out, pb_value_ki
 comp_status pb_builtin_refuse(comp_status* status, const pb_builtin_args* call, const char* message);
 
 // Emits a call of a run-time routine by name; the result value (zero when
-// the call produced none or the return type is void).
+// the call produced none or the return type is void). In a call given a
+// WSTRING, a text routine runs on the UTF-16 forms (pb_emit_text_routine).
 ir_value pb_builtin_emit_call(pb_builtin_args* call, const char* routine, const ir_type& return_type,
                               const ir_value* args, u64 count);
 // Emits the call with an i64 or f64 result and makes the integer (kind 1) or

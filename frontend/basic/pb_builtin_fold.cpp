@@ -62,26 +62,23 @@ std::string pb_builtin_fold_reverse(std::string_view text) {
 }
 
 std::string pb_builtin_fold_left(std::string_view text, i64 count) {
-  return std::string(text.substr(0, tr::text_rule_clamp(count, text.size())));
+  tr::tr_u64 offset = 0;
+  u64 n = tr::text_rule_left(text.size(), count, &offset);
+  return std::string(text.substr(offset, n));
 }
 
 std::string pb_builtin_fold_right(std::string_view text, i64 count) {
-  u64 n = tr::text_rule_clamp(count, text.size());
-  return std::string(text.substr(text.size() - n));
+  tr::tr_u64 offset = 0;
+  u64 n = tr::text_rule_right(text.size(), count, &offset);
+  return std::string(text.substr(offset, n));
 }
 
 // MID$('hello', 2) is 'ello', MID$('hello', 0, 2) is 'he', MID$('hello', 9)
-// is ''.
+// is ''. A given count below 0 takes nothing (the rule's -1 is "to the
+// end"), as the run-time form raises it to 0.
 std::string pb_builtin_fold_mid(std::string_view text, i64 start, bool has_count, i64 count) {
-  u64 length = text.size();
-  u64 offset = tr::text_rule_offset(start);
-  u64 n = offset < length ? length - offset : 0;
-  if (has_count) {
-    n = count > 0 ? static_cast<u64>(count) : 0;
-    if (offset >= length) n = 0;
-    else if (n > length - offset) n = length - offset;
-  }
-  if (offset > length) offset = length;
+  tr::tr_u64 offset = 0;
+  u64 n = tr::text_rule_mid(text.size(), start, has_count ? std::max<i64>(count, 0) : -1, &offset);
   return std::string(text.substr(offset, n));
 }
 

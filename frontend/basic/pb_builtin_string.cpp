@@ -11,6 +11,7 @@
 
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_builtin_fold.h"
+#include "frontend/basic/pb_wstring.h"
 
 namespace korvex {
 
@@ -94,8 +95,8 @@ comp_status string_len(comp_status* status, pb_builtin_args* call, pb_value* out
   }
   if (!pb_builtin_is_string(call->arg1)) return pb_builtin_int(status, out, non_text_length(call, call->arg1));
   if (!pb_builtin_to_ptr(status, call, call->arg1, &text)) return conversion_failed(status, call, out, handled, kZero);
-  // A dynamic WSTRING holds its text as UTF-8 and counts its UTF-16 units.
-  const char* routine = call->arg1->address_kind == PB_TYPE_WSTRING ? "bestof_utf8_units" : "bestof_strlen";
+  // A WSTRING's text is held as UTF-8 and counts its UTF-16 units.
+  const char* routine = pb_value_counts_utf16(call->arg1) ? "bestof_utf8_units" : "bestof_strlen";
   ir_value length = pb_builtin_emit_call(call, routine, pb_ir_i64(), &text, 1);
   if (length.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC LEN runtime");
   return pb_builtin_ir_result(status, out, PB_VALUE_INT, &length);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_wstring.h"
 
 namespace korvex {
 
@@ -186,6 +187,7 @@ pb_value pb_abi_take_result(pb_lower_ctx* ctx, const pb_routine* routine, const 
     // not the program's to free.
     v.kind = PB_VALUE_STRING;
     v.is_variant = returns == PB_TYPE_VARIANT;
+    pb_value_take_text_kind(&v, returns);
     v.owned = !is_foreign(routine);
     v.ir = result;
   } else if (returns == PB_TYPE_STRINGZ) {

@@ -10,6 +10,7 @@
 #include "frontend/basic/pb_builtin_fold.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_wstring.h"
 #include "runtime_library/basic/number_rules.h"
 
 namespace korvex {
@@ -97,6 +98,7 @@ pb_value read_var(pb_lower_ctx* ctx, pb_var* var, text_span span) {
     case PB_TYPE_VARIANT:
       v.kind = var->type.kind == PB_TYPE_WSTRINGZ ? PB_VALUE_WSTRING : PB_VALUE_STRING;
       v.is_variant = var->type.kind == PB_TYPE_VARIANT;
+      pb_value_take_text_kind(&v, var->type.kind);
       v.has_ir = 1;
       if (!var->has_storage) {
         v.is_string_const = var->has_const_text;
@@ -604,7 +606,10 @@ comp_status pb_value_wide_to_text(comp_status* status, pb_lower_ctx* ctx, const 
   }
   ir_value wide{};
   KX_TRY(pb_value_require_ptr_ir(status, ctx, value, span, &wide));
-  return pb_emit_runtime_string_call(status, ctx, "bestof_wstr_to_str", &wide, 1, span, out);
+  KX_TRY(pb_emit_runtime_string_call(status, ctx, "bestof_wstr_to_str", &wide, 1, span, out));
+  // Its UTF-8 form still counts the UTF-16 units it came from.
+  out->is_wstring = 1;
+  return comp_status_ok(status);
 }
 
 comp_status pb_emit_string_free_value(comp_status* status, pb_lower_ctx* ctx, const ir_value* value,

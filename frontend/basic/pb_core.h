@@ -231,6 +231,7 @@ struct pb_value {
   // it as a currency amount.
   u8 is_cur;
   u8 is_variant;
+  u8 is_wstring;  // a text (kind 3) of a WSTRING, held as UTF-8: it counts UTF-16 units (pb_wstring.h)
   // A floating value of SINGLE precision (read from a SINGLE place,
   // returned as SINGLE, made by CSNG, or computed from such values and
   // integers): written as text in 7 significant digits instead of 15.

@@ -14,6 +14,7 @@
 #include "frontend/basic/pb_call_abi.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lib.h"
+#include "frontend/basic/pb_wstring.h"
 
 namespace korvex {
 
@@ -1365,6 +1366,7 @@ pb_value read_field_value(pb_expr_lexer* lx, const ir_value& address, const pb_t
 pb_value read_field(pb_expr_lexer* lx, const ir_value& address, const pb_type& type) {
   pb_value v = read_field_value(lx, address, type);
   v.address_kind = type.kind;
+  pb_value_take_text_kind(&v, type.kind);
   return v;
 }
 
@@ -1995,6 +1997,9 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
   return comp_status_ok(status);
 }
 
+comp_status text_like(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, const pb_value& l, const pb_value& r,
+                      pb_value* out);
+
 // The string case of an operation; `decided` says whether it was one (a
 // join, LIKE or ALIKE, or a comparison of two texts).
 comp_status string_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, const pb_value& l,
@@ -2008,16 +2013,20 @@ comp_status string_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op
     *out = pb_value_int_const(truth ? 1 : 0);
     return comp_status_ok(status);
   }
-  // Two constant texts join while compiling, unless the result would be
-  // longer than a folded text may be: that one is joined at run time.
+  // A join with a WSTRING is a WSTRING's text. Two constant texts join
+  // while compiling, unless the result would be longer than a folded text
+  // may be: that one is joined at run time.
+  bool join_counts_utf16 = pb_value_counts_utf16(&l) || pb_value_counts_utf16(&r);
   if (join && l.is_string_const && r.is_string_const && l.text.length + r.text.length <= PB_FOLD_MAX_TEXT) {
     *out = pb_value_string_const(ctx, pb_join_sv(lexer_arena(lx), l.text, r.text));
+    out->is_wstring = join_counts_utf16;
     return comp_status_ok(status);
   }
   bool like = op == PB_TOK_LIKE || op == PB_TOK_ALIKE;
+  if (like) return text_like(status, lx, op, l, r, out);
   bool both_strings = (l.kind == PB_VALUE_STRING || l.kind == PB_VALUE_WSTRING) &&
                       (r.kind == PB_VALUE_STRING || r.kind == PB_VALUE_WSTRING);
-  if (!join && !like && !(is_compare(op) && both_strings)) {
+  if (!join && !(is_compare(op) && both_strings)) {
     *decided = false;
     return comp_status_ok(status);
   }
@@ -2058,12 +2067,7 @@ comp_status string_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op
       return free_temporaries();
     }
     KX_TRY(pb_emit_runtime_string_call(status, ctx, "bestof_str_concat", args, 2, lx->span, out));
-    return free_temporaries();
-  }
-  if (like) {
-    const char* routine = op == PB_TOK_LIKE ? (first_wide ? "bestof_wlike_pattern" : "bestof_like_pattern")
-                                            : (first_wide ? "bestof_walike_pattern" : "bestof_alike_pattern");
-    *out = int_ir_value(emit_call(lx, sv(routine), pb_ir_i64(), args, 2));
+    out->is_wstring = join_counts_utf16;
     return free_temporaries();
   }
   const char* routine = both_wide ? "bestof_wstrcmp" : first_wide ? "bestof_wstr_cmp" : "bestof_str_cmp";
@@ -2071,6 +2075,24 @@ comp_status string_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op
   KX_TRY(free_temporaries());
   ir_opcode opcode = pb_compare_opcode(op);
   *out = int_ir_value(emit_cmp(lx, swapped ? ir_compare_swapped(opcode) : opcode, c, const_i64(0)));
+  return comp_status_ok(status);
+}
+
+// LIKE and ALIKE: the text against the pattern, on their UTF-16 forms when
+// either is a WSTRING (pb_wstring.h), a wide operand given as its UTF-8
+// form first. What was made for the match is released after it.
+comp_status text_like(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, const pb_value& l, const pb_value& r,
+                      pb_value* out) {
+  pb_lower_ctx* ctx = lx->ctx;
+  pb_value operands[2]{};
+  ir_value args[2]{};
+  KX_TRY(pb_value_wide_to_text(status, ctx, &l, lx->span, &operands[0]));
+  KX_TRY(pb_value_wide_to_text(status, ctx, &r, lx->span, &operands[1]));
+  for (u64 i = 0; i < 2; ++i) KX_TRY(pb_value_require_ptr_ir(status, ctx, &operands[i], lx->span, &args[i]));
+  bool utf16 = pb_value_counts_utf16(&l) || pb_value_counts_utf16(&r);
+  const char* routine = op == PB_TOK_LIKE ? "bestof_like_pattern" : "bestof_alike_pattern";
+  *out = int_ir_value(pb_emit_text_routine(ctx, utf16, routine, pb_ir_i64(), args, 2, lx->span));
+  for (u64 i = 0; i < 2; ++i) KX_TRY(pb_release_used_text(status, ctx, &operands[i], &args[i], lx->span));
   return comp_status_ok(status);
 }
 

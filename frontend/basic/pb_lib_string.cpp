@@ -4,6 +4,7 @@
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_wstring.h"
 
 namespace korvex {
 
@@ -170,8 +171,13 @@ comp_status replace_by_assignment(comp_status* status, pb_lower_ctx* ctx, string
   }
   ir_value args[3] = {ir_value{}, search, replacement};
   KX_TRY(pb_value_require_ptr_ir(status, ctx, &current, *span, &args[0]));
+  // A WSTRING's text is searched in its UTF-16 form, as REPLACE$ does.
   pb_value replaced{};
-  KX_TRY(pb_emit_runtime_string_call(status, ctx, "bestof_str_replace", args, 3, *span, &replaced));
+  replaced.kind = PB_VALUE_STRING;
+  replaced.has_ir = 1;
+  replaced.owned = 1;
+  replaced.ir = pb_emit_text_routine(ctx, pb_value_counts_utf16(&current), "bestof_str_replace", pb_ir_ptr(), args, 3,
+                                     *span);
   KX_TRY(pb_release_used_text(status, ctx, &current, &args[0], *span));
   // A result the heap could not give (error 7) leaves the place as it was.
   return pb_emit_when_not_null(status, ctx, replaced.ir, *span,

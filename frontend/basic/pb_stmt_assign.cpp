@@ -4,6 +4,7 @@
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_wstring.h"
 #include "support/internal_error.h"
 
 namespace korvex {
@@ -687,10 +688,11 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   bool open = false;
   KX_TRY(pb_lib_open_text_place(status, ctx, name, span, &place, &open));
   if (open) {
+    // The start and count of a WSTRING place are UTF-16 units (pb_wstring.h).
     ir_value current = pb_lib_place_text(ctx, place, span);
-    ir_value result =
-        pb_call_routine(ctx, "bestof_str_mid_assign", pb_ir_ptr(),
-                        {current, pb_as_i64(ctx, &start_ir, span), pb_as_i64(ctx, &count_ir, span), value_ir}, span);
+    ir_value args[4] = {current, pb_as_i64(ctx, &start_ir, span), pb_as_i64(ctx, &count_ir, span), value_ir};
+    ir_value result = pb_emit_text_routine(ctx, place.type.kind == PB_TYPE_WSTRING, "bestof_str_mid_assign",
+                                           pb_ir_ptr(), args, 4, *span);
     KX_TRY(pb_lib_replace_place_text(status, ctx, place, current, result, span));
     KX_TRY(pb_lib_close_text_place(status, ctx, place, span));
   }
@@ -773,12 +775,15 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
   if (open) {
     // The width is the target's fixed length (STRING * n), the characters
     // a STRINGZ * n buffer holds (n - 1), else its current length: the
-    // field keeps its size.
+    // field keeps its size. A WSTRING place counts UTF-16 units
+    // (pb_wstring.h).
     bool buffer = pb_lib_is_buffer_place(place);
+    bool utf16 = place.type.kind == PB_TYPE_WSTRING;
     ir_value width = pb_i64_const(buffer ? place.type.fixed_length - 1 : place.type.fixed_length);
     ir_value current = pb_lib_place_text(ctx, place, span);
-    if (place.type.fixed_length <= 0) width = pb_call_routine(ctx, "bestof_strlen", pb_ir_i64(), {current}, span);
-    ir_value result = pb_call_routine(ctx, left ? "bestof_lset" : "bestof_rset", pb_ir_ptr(), {text, width}, span);
+    if (place.type.fixed_length <= 0) width = pb_emit_text_routine(ctx, utf16, "bestof_strlen", pb_ir_i64(), &current, 1, *span);
+    ir_value args[2] = {text, width};
+    ir_value result = pb_emit_text_routine(ctx, utf16, left ? "bestof_lset" : "bestof_rset", pb_ir_ptr(), args, 2, *span);
     KX_TRY(pb_lib_replace_place_text(status, ctx, place, current, result, span));
     KX_TRY(pb_lib_close_text_place(status, ctx, place, span));
   }

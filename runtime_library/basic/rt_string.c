@@ -1,9 +1,10 @@
 /* The string routines compiled code calls for every BASIC text: length,
- * copy, join, compare, LEFT$, RIGHT$, MID$, case, CHR$, STRING$, ASC at a
- * position, release and console output. They work on the length a text
- * carries (rt_common.h), so a text keeps every byte it holds, zero bytes
- * included; the generated routines of the same names stop at the first
- * zero byte and are replaced by these where this object is linked. */
+ * copy, join, compare, CHR$, release and console output (LEFT$, RIGHT$,
+ * MID$, case, STRING$ and ASC are with the other text builtins, in
+ * rt_text_routines.h). They work on the length a text carries
+ * (rt_common.h), so a text keeps every byte it holds, zero bytes included;
+ * the generated routines of the same names stop at the first zero byte and
+ * are replaced by these where this object is linked. */
 #include "rt_common.h"
 
 i64 bestof_console_write(const char* text, i64 length);
@@ -134,66 +135,10 @@ i64 bestof_str_cmp(const char* a, const char* b) {
   return x[lb] ? (i64)x[lb] : 1;
 }
 
-/* A count clamped to 0 .. limit. */
-static u64 rt_string_clamp(i64 count, u64 limit) {
-  if (count <= 0) return 0;
-  return (u64)count < limit ? (u64)count : limit;
-}
-
-char* bestof_str_left(const char* text, i64 n) {
-  return bestof__rt_new_string(text, rt_string_clamp(n, bestof__rt_len(text)));
-}
-
-char* bestof_str_right(const char* text, i64 n) {
-  u64 length = bestof__rt_len(text), taken = rt_string_clamp(n, length);
-  return bestof__rt_new_string(text ? text + (length - taken) : text, taken);
-}
-
-/* MID$(text, start, count): start 1 or less is the first byte; a start
- * past the end gives the empty text; a negative count, or one longer than
- * the rest, takes the rest. */
-char* bestof_str_mid(const char* text, i64 start, i64 count) {
-  u64 length = bestof__rt_len(text), offset = start > 1 ? (u64)start - 1 : 0, rest;
-  if (offset >= length) return bestof__rt_empty();
-  rest = length - offset;
-  return bestof__rt_new_string(text + offset, count < 0 || (u64)count > rest ? rest : (u64)count);
-}
-
-/* A copy with the ASCII letters first .. first + 25 moved by `delta`. */
-static char* rt_string_case(const char* text, u8 first, int delta) {
-  char* out = bestof__rt_dup(text);
-  u64 length = bestof__rt_len(out), i;
-  for (i = 0; out && i < length; i++) {
-    u8 c = (u8)out[i];
-    if (c >= first && c < first + 26) out[i] = (char)(c + delta);
-  }
-  return out;
-}
-
-char* bestof_str_ucase(const char* text) { return rt_string_case(text, 'a', 'A' - 'a'); }
-char* bestof_str_lcase(const char* text) { return rt_string_case(text, 'A', 'a' - 'A'); }
-
 /* CHR$: one byte, the low byte of the code (CHR$(0) too). */
 char* bestof_str_chr(i64 code) {
   char byte = (char)(code & 0xFF);
   return bestof__rt_new_string(&byte, 1);
-}
-
-/* STRING$ and SPACE$: count copies of the low byte of `fill` (zero bytes
- * too); a count below 1 gives the empty text. */
-char* bestof_str_repeat(i64 count, i64 fill) {
-  u64 n = count > 0 ? (u64)count : 0;
-  char* out = bestof__rt_text_alloc(n);
-  if (out) bestof__rt_fill(out, (int)(fill & 0xFF), n);
-  return bestof__rt_text_seal(out, n);
-}
-
-/* ASC(text, position): the byte at the 1-based position; 0 for a position
- * below 1 or past the end. */
-i64 bestof_asc_pos(const char* text, i64 position) {
-  u64 length = bestof__rt_len(text);
-  if (position < 1 || (u64)position > length) return 0;
-  return (u8)text[position - 1];
 }
 
 /* STRINGZ store: at most capacity - 1 bytes of the source, up to its first

@@ -104,6 +104,27 @@ static u32 rt_utf16_decode(const u16** cursor) {
 
 static u64 rt_utf8_size(u32 cp) { return cp <= 0x7F ? 1 : cp <= 0x7FF ? 2 : cp <= 0xFFFF ? 3 : 4; }
 
+/* The UTF-8 bytes of a code point at `out`; returns their number. */
+static u64 rt_utf8_put(u32 cp, u8* out) {
+  u64 size = rt_utf8_size(cp);
+  if (size == 1) {
+    out[0] = (u8)cp;
+  } else if (size == 2) {
+    out[0] = (u8)(0xC0 | cp >> 6);
+    out[1] = (u8)(0x80 | (cp & 0x3F));
+  } else if (size == 3) {
+    out[0] = (u8)(0xE0 | cp >> 12);
+    out[1] = (u8)(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = (u8)(0x80 | (cp & 0x3F));
+  } else {
+    out[0] = (u8)(0xF0 | cp >> 18);
+    out[1] = (u8)(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = (u8)(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = (u8)(0x80 | (cp & 0x3F));
+  }
+  return size;
+}
+
 /* Bytes of the UTF-8 form of a wide string, without the NUL; 0 for null. */
 u64 bestof__rt_utf16_to_utf8_size(const u16* source) {
   u64 n = 0;
@@ -122,21 +143,7 @@ void bestof__rt_utf16_to_utf8(const u16* source, char* destination, u64 capacity
     u32 cp = rt_utf16_decode(&source);
     u64 size = rt_utf8_size(cp);
     if (count + size >= capacity) continue;
-    if (size == 1) {
-      out[count++] = (u8)cp;
-    } else if (size == 2) {
-      out[count++] = (u8)(0xC0 | cp >> 6);
-      out[count++] = (u8)(0x80 | (cp & 0x3F));
-    } else if (size == 3) {
-      out[count++] = (u8)(0xE0 | cp >> 12);
-      out[count++] = (u8)(0x80 | ((cp >> 6) & 0x3F));
-      out[count++] = (u8)(0x80 | (cp & 0x3F));
-    } else {
-      out[count++] = (u8)(0xF0 | cp >> 18);
-      out[count++] = (u8)(0x80 | ((cp >> 12) & 0x3F));
-      out[count++] = (u8)(0x80 | ((cp >> 6) & 0x3F));
-      out[count++] = (u8)(0x80 | (cp & 0x3F));
-    }
+    count += rt_utf8_put(cp, out + count);
   }
   if (count < capacity) out[count] = 0;
 }
@@ -225,6 +232,86 @@ char* bestof_wstr_to_str(const u16* wide) { return bestof__rt_utf16_to_new_utf8(
 /* LEN of a wide string: its UTF-16 units. */
 i64 bestof_wstr_len(const u16* wide) { return (i64)rt_wide_length(wide); }
 
-/* LEN of a dynamic WSTRING, which holds its text as UTF-8: the UTF-16
- * units of that text, as it would take as a WSTRINGZ. */
-i64 bestof_utf8_units(const char* text) { return (i64)bestof__rt_utf8_to_utf16(text, (u16*)RT_NULL, 0); }
+/* ---- the UTF-16 form of a WSTRING ----
+ *
+ * A WSTRING holds its text as UTF-8 and counts it in UTF-16 units: LEN, and
+ * every text builtin given a WSTRING, which works on the UTF-16 forms of
+ * its texts (bestof_utf16_... in rt_text.c). A UTF-16 form is a heap text
+ * of two bytes a unit, made of every byte of the text: a zero byte is a
+ * zero unit, a character past U+FFFF a surrogate pair, and a byte that
+ * starts no UTF-8 character U+FFFD. */
+
+/* The UTF-16 units of text[0 .. length) into `out` (null: only counted). */
+static u64 rt_utf16_units(const char* text, u64 length, u16* out) {
+  const u8* p = (const u8*)text;
+  const u8* end = p + length;
+  u64 count = 0;
+  while (text && p < end) {
+    u32 cp = bestof__rt_utf8_decode(&p);
+    if (cp < 0x10000) {
+      if (out) out[count] = (u16)cp;
+      count += 1;
+    } else {
+      if (out) {
+        out[count] = (u16)(0xD800 + (((cp - 0x10000) >> 10) & 0x3FF));
+        out[count + 1] = (u16)(0xDC00 + (cp & 0x3FF));
+      }
+      count += 2;
+    }
+  }
+  return count;
+}
+
+/* LEN of a WSTRING: the UTF-16 units of its text. */
+i64 bestof_utf8_units(const char* text) { return (i64)rt_utf16_units(text, bestof__rt_len(text), (u16*)RT_NULL); }
+
+/* The UTF-16 form of a text, a new heap text; null, with error 7 raised,
+ * when memory runs out. */
+char* bestof_text_to_utf16(const char* text) {
+  u64 length = bestof__rt_len(text), units = rt_utf16_units(text, length, (u16*)RT_NULL);
+  char* out = bestof__rt_text_alloc(units * 2);
+  if (out) rt_utf16_units(text, length, (u16*)out);
+  return bestof__rt_text_seal(out, units * 2);
+}
+
+/* Whether unit i of units[0 .. count) is a surrogate of a whole pair. */
+static int rt_utf16_paired(const u16* units, u64 count, u64 i) {
+  u16 u = units[i];
+  if (u >= 0xD800 && u <= 0xDBFF) return i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+  if (u >= 0xDC00 && u <= 0xDFFF) return i > 0 && units[i - 1] >= 0xD800 && units[i - 1] <= 0xDBFF;
+  return 1;
+}
+
+/* The text a UTF-16 form stands for, which it takes over and frees: its
+ * UTF-8 form, in which a surrogate left without its partner (a pair cut in
+ * two by LEFT$, MID$, STRREVERSE$ and the like) is U+FFFD, so the text stays
+ * valid and keeps its length in units. Null, as a text the heap could not
+ * give is, for a null form or when `made` is 0 (a form of an argument could
+ * not be made). */
+char* bestof_utf16_to_text(char* form, i64 made) {
+  const u16* units = (const u16*)form;
+  u64 count = bestof__rt_len(form) / 2, i, n = 0;
+  char* out;
+  if (!form || !made) {
+    bestof__rt_free(form);
+    return (char*)RT_NULL;
+  }
+  for (i = 0; i < count; i++) {
+    u32 cp = rt_utf16_paired(units, count, i) ? units[i] : 0xFFFD;
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00u);
+    }
+    n += rt_utf8_size(cp);
+  }
+  out = bestof__rt_text_alloc(n);
+  if (out) {
+    u8* w = (u8*)out;
+    for (i = 0; i < count; i++) {
+      u32 cp = rt_utf16_paired(units, count, i) ? units[i] : 0xFFFD;
+      if (cp >= 0xD800 && cp <= 0xDBFF) cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00u);
+      w += rt_utf8_put(cp, w);
+    }
+  }
+  bestof__rt_free(form);
+  return bestof__rt_text_seal(out, n);
+}

@@ -4,14 +4,16 @@
  * arguments by them (C, this folder). So INSTR(4, "abcabc", "c") and
  * INSTR(p, s$, t$) with the same values can never disagree.
  *
- * Every rule works on bytes with explicit lengths (no character set, no
- * NUL convention, no memory of its own). A rule that picks a piece of its
+ * Every rule works on units with explicit lengths (no character set, no
+ * NUL convention, no memory of its own): bytes, and for the text rules
+ * also UTF-16 units (text_rules_units.h). A rule that picks a piece of its
  * text returns the piece's length and stores its offset; a rule that builds
  * a new text returns the result's length and writes the bytes to `out` when
  * `out` is not null, so a caller asks once for the length, allocates, and
  * asks again with the buffer. Positions are 1-based as in BASIC.
  *
- * The file is plain C that is also valid C++; it includes nothing. */
+ * The file is plain C that is also valid C++; it includes nothing but
+ * text_rules_units.h. */
 #ifndef KORVEX_TEXT_RULES_H
 #define KORVEX_TEXT_RULES_H
 
@@ -21,6 +23,7 @@ namespace text_rules {
 #endif
 
 typedef unsigned char tr_u8;
+typedef unsigned short tr_u16;
 typedef long long tr_i64;
 typedef unsigned long long tr_u64;
 
@@ -77,420 +80,22 @@ static inline tr_u64 text_rule_clamp(tr_i64 count, tr_u64 limit) {
   return (tr_u64)count < limit ? (tr_u64)count : limit;
 }
 
-static inline int text_rule_matches_at(const tr_u8* text, tr_u64 length, tr_u64 at, const tr_u8* pattern,
-                                       tr_u64 pattern_length) {
-  tr_u64 i;
-  if (at > length || pattern_length > length - at) return 0;
-  for (i = 0; i < pattern_length; i++)
-    if (text[at + i] != pattern[i]) return 0;
-  return 1;
-}
-
-static inline int text_rule_in_set(tr_u8 c, const tr_u8* set, tr_u64 set_length) {
-  tr_u64 i;
-  for (i = 0; i < set_length; i++)
-    if (set[i] == c) return 1;
-  return 0;
-}
-
-static inline void text_rule_put(tr_u8* out, tr_u64 at, const tr_u8* data, tr_u64 length) {
-  tr_u64 i;
-  if (!out) return;
-  for (i = 0; i < length; i++) out[at + i] = data[i];
-}
-
-static inline void text_rule_put_fill(tr_u8* out, tr_u64 at, tr_u8 byte, tr_u64 count) {
-  tr_u64 i;
-  if (!out) return;
-  for (i = 0; i < count; i++) out[at + i] = byte;
-}
-
-/* ---- trimming and case ---- */
-
-/* TRIM$, LTRIM$, RTRIM$ remove space, tab, CR, LF, form feed and vertical
- * tab. */
-static inline int text_rule_is_trim_space(tr_u8 c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
-
-static inline tr_u64 text_rule_trim(const tr_u8* text, tr_u64 length, int left, int right, tr_u64* offset) {
-  tr_u64 begin = 0, end = length;
-  if (left)
-    while (begin < end && text_rule_is_trim_space(text[begin])) begin++;
-  if (right)
-    while (end > begin && text_rule_is_trim_space(text[end - 1])) end--;
-  *offset = begin;
-  return end - begin;
-}
-
-static inline void text_rule_upper(tr_u8* text, tr_u64 length) {
-  tr_u64 i;
-  for (i = 0; i < length; i++)
-    if (text[i] >= 'a' && text[i] <= 'z') text[i] = (tr_u8)(text[i] - 'a' + 'A');
-}
-
-static inline void text_rule_lower(tr_u8* text, tr_u64 length) {
-  tr_u64 i;
-  for (i = 0; i < length; i++)
-    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = (tr_u8)(text[i] - 'A' + 'a');
-}
-
-/* MCASE$: mode 1 upper case, 2 lower case, 3 a capital at the start and
- * after each space (only the space opens a word) and lower case elsewhere;
- * any other mode leaves the text. MCASE$("hello wORLD", 3) is "Hello World". */
-static inline void text_rule_mcase(tr_u8* text, tr_u64 length, tr_i64 mode) {
-  tr_u64 i;
-  int word_start = 1;
-  if (mode == 1) text_rule_upper(text, length);
-  if (mode == 2) text_rule_lower(text, length);
-  if (mode != 3) return;
-  for (i = 0; i < length; i++) {
-    tr_u8 c = text[i];
-    if (word_start && c >= 'a' && c <= 'z') text[i] = (tr_u8)(c - 'a' + 'A');
-    if (!word_start && c >= 'A' && c <= 'Z') text[i] = (tr_u8)(c - 'A' + 'a');
-    word_start = c == ' ';
-  }
-}
-
-/* STRREVERSE$. */
-static inline tr_u64 text_rule_reverse(const tr_u8* text, tr_u64 length, tr_u8* out) {
-  tr_u64 i;
-  if (out)
-    for (i = 0; i < length; i++) out[i] = text[length - 1 - i];
-  return length;
-}
-
-/* ---- searching ---- */
-
-/* INSTR: the 1-based position of the first occurrence of needle at or after
- * start (below 1 counts as 1), 0 when none; an empty needle gives the start
- * itself. INSTR(4, "abcabc", "c") is 6; INSTR(9, "abc", "") is 9. */
-static inline tr_i64 text_rule_instr(const tr_u8* haystack, tr_u64 length, const tr_u8* needle, tr_u64 needle_length,
-                                     tr_i64 start) {
-  tr_u64 offset = text_rule_offset(start), i;
-  if (needle_length == 0) return (tr_i64)(offset + 1);
-  for (i = offset; i < length && needle_length <= length - i; i++)
-    if (text_rule_matches_at(haystack, length, i, needle, needle_length)) return (tr_i64)(i + 1);
-  return 0;
-}
-
-/* TALLY: the number of non-overlapping occurrences, scanning from the left;
- * an empty pattern occurs 0 times. TALLY("aaaa", "aa") is 2. */
-static inline tr_i64 text_rule_tally(const tr_u8* text, tr_u64 length, const tr_u8* pattern, tr_u64 pattern_length) {
-  tr_i64 count = 0;
-  tr_u64 i = 0;
-  if (pattern_length == 0) return 0;
-  while (i < length && pattern_length <= length - i) {
-    if (text_rule_matches_at(text, length, i, pattern, pattern_length)) {
-      count++;
-      i += pattern_length;
-    } else {
-      i++;
-    }
-  }
-  return count;
-}
-
-/* VERIFY: the 1-based position of the first byte of text that is not in
- * set, 0 when every byte is. VERIFY("abx", "abc") is 3. */
-static inline tr_i64 text_rule_verify(const tr_u8* text, tr_u64 length, const tr_u8* set, tr_u64 set_length) {
-  tr_u64 i;
-  for (i = 0; i < length; i++)
-    if (!text_rule_in_set(text[i], set, set_length)) return (tr_i64)(i + 1);
-  return 0;
-}
-
-/* SCAN$: the 1-based position of the first byte of text that is in set, 0
- * when none. */
-static inline tr_i64 text_rule_scan(const tr_u8* text, tr_u64 length, const tr_u8* set, tr_u64 set_length) {
-  tr_u64 i;
-  for (i = 0; i < length; i++)
-    if (text_rule_in_set(text[i], set, set_length)) return (tr_i64)(i + 1);
-  return 0;
-}
-
-/* ---- editing ---- */
-
-/* The text without count bytes from the 0-based offset (a negative count
- * removes nothing, one past the end is cut); an offset at or past the end
- * leaves the text. */
-static inline tr_u64 text_rule_delete_at(const tr_u8* text, tr_u64 length, tr_u64 offset, tr_i64 count, tr_u8* out) {
-  tr_u64 n;
-  if (offset >= length) {
-    text_rule_put(out, 0, text, length);
-    return length;
-  }
-  n = text_rule_clamp(count, length - offset);
-  text_rule_put(out, 0, text, offset);
-  text_rule_put(out, offset, text + offset + n, length - offset - n);
-  return length - n;
-}
-
-/* STRDELETE$: count bytes removed from start (below 1 counts as 1).
- * STRDELETE$("abcdef", 2, 3) is "aef". */
-static inline tr_u64 text_rule_strdelete(const tr_u8* text, tr_u64 length, tr_i64 start, tr_i64 count, tr_u8* out) {
-  return text_rule_delete_at(text, length, text_rule_offset(start), count, out);
-}
-
-/* STRINSERT$: insert before the byte at position (below 1 counts as 1, past
- * the end appends). STRINSERT$("abc", 2, "X") is "aXbc". */
-static inline tr_u64 text_rule_strinsert(const tr_u8* text, tr_u64 length, tr_i64 position, const tr_u8* insert,
-                                         tr_u64 insert_length, tr_u8* out) {
-  tr_u64 offset = position > 0 ? (tr_u64)position - 1 : 0;
-  if (offset > length) offset = length;
-  text_rule_put(out, 0, text, offset);
-  text_rule_put(out, offset, insert, insert_length);
-  text_rule_put(out, offset + insert_length, text + offset, length - offset);
-  return length + insert_length;
-}
-
-/* REPLACE$ and the REPLACE statement: every non-overlapping occurrence of
- * pattern, scanning from the left, replaced; an empty pattern leaves the
- * text. REPLACE$("aXbXc", "X", "--") is "a--b--c". */
-static inline tr_u64 text_rule_replace(const tr_u8* text, tr_u64 length, const tr_u8* pattern, tr_u64 pattern_length,
-                                       const tr_u8* replacement, tr_u64 replacement_length, tr_u8* out) {
-  tr_u64 i = 0, n = 0;
-  if (pattern_length == 0) {
-    text_rule_put(out, 0, text, length);
-    return length;
-  }
-  while (i < length) {
-    if (text_rule_matches_at(text, length, i, pattern, pattern_length)) {
-      text_rule_put(out, n, replacement, replacement_length);
-      n += replacement_length;
-      i += pattern_length;
-    } else {
-      if (out) out[n] = text[i];
-      n++;
-      i++;
-    }
-  }
-  return n;
-}
-
-/* REPEAT$: count copies of the text (none for a count below 1). Measured
- * (out null) without a walk; a length past the 64-bit range is given as
- * all ones, which no text can have. */
-static inline tr_u64 text_rule_repeat(const tr_u8* text, tr_u64 length, tr_i64 count, tr_u8* out) {
-  tr_u64 n = count > 0 ? (tr_u64)count : 0, i;
-  if (length == 0) return 0;
-  if (n > 0xFFFFFFFFFFFFFFFFull / length) return 0xFFFFFFFFFFFFFFFFull;
-  for (i = 0; out && i < n; i++) text_rule_put(out, i * length, text, length);
-  return n * length;
-}
-
-/* ---- fields and ranges ---- */
-
-/* The end of the field that starts at `from`: the offset of the first
- * delimiter at or after it, or the text's length when none follows (an
- * empty delimiter never cuts). Fields are cut at non-overlapping
- * delimiters from the left, so the next field starts past this one's
- * delimiter. */
-static inline tr_u64 text_rule_field_end(const tr_u8* text, tr_u64 length, const tr_u8* delimiter,
-                                         tr_u64 delimiter_length, tr_u64 from) {
-  tr_u64 i;
-  if (delimiter_length == 0) return length;
-  for (i = from; i < length && delimiter_length <= length - i; i++)
-    if (text[i] == delimiter[0] && text_rule_matches_at(text, length, i, delimiter, delimiter_length)) return i;
-  return length;
-}
-
-/* PARSE$: field number `field` (from 1) of the text cut at each occurrence
- * of the delimiter, scanning from the left; adjacent delimiters give empty
- * fields, an empty delimiter makes the whole text field 1, and 0 or a
- * number past the last field give the empty text. PARSE$("a,b,c", ",", 2)
- * is "b". */
-static inline tr_u64 text_rule_parse_field(const tr_u8* text, tr_u64 length, const tr_u8* delimiter,
-                                           tr_u64 delimiter_length, tr_i64 field, tr_u64* offset) {
-  tr_i64 counter = 1;
-  tr_u64 field_start = 0, field_end;
-  *offset = 0;
-  for (;;) {
-    field_end = text_rule_field_end(text, length, delimiter, delimiter_length, field_start);
-    if (counter == field) {
-      *offset = field_start;
-      return field_end - field_start;
-    }
-    if (field_end == length) return 0;
-    counter++;
-    field_start = field_end + delimiter_length;
-  }
-}
-
-/* PARSECOUNT: the number of fields PARSE$ sees, one more than the
- * delimiters it cuts at; an empty delimiter gives 1. */
-static inline tr_i64 text_rule_parse_count(const tr_u8* text, tr_u64 length, const tr_u8* delimiter,
-                                           tr_u64 delimiter_length) {
-  return text_rule_tally(text, length, delimiter, delimiter_length) + 1;
-}
-
-/* EXTRACT$: count bytes from start (below 1 counts as 1), cut at the end.
- * EXTRACT$("hello", 2, 3) is "ell". */
-static inline tr_u64 text_rule_extract(tr_u64 length, tr_i64 start, tr_i64 count, tr_u64* offset) {
-  tr_u64 o = text_rule_offset(start);
-  if (o > length) o = length;
-  *offset = o;
-  return text_rule_clamp(count, length - o);
-}
-
-/* REMAIN$: the text from the 0-based offset on (a negative offset counts as
- * 0); nothing from an offset at or past the end. REMAIN$("hello", 3), offset
- * 2, is "llo". */
-static inline tr_u64 text_rule_remain(tr_u64 length, tr_i64 offset, tr_u64* from) {
-  tr_u64 o = offset > 0 ? (tr_u64)offset : 0;
-  if (o >= length) {
-    *from = 0;
-    return 0;
-  }
-  *from = o;
-  return length - o;
-}
-
-/* REMOVE$: count bytes removed from the 0-based offset (a negative offset
- * counts as 0). REMOVE$("hello", 2, 2), offset 1, is "hlo". */
-static inline tr_u64 text_rule_remove(const tr_u8* text, tr_u64 length, tr_i64 offset, tr_i64 count, tr_u8* out) {
-  return text_rule_delete_at(text, length, offset > 0 ? (tr_u64)offset : 0, count, out);
-}
-
-/* RETAIN$: the occurrences of pattern in the text, non-overlapping and
- * scanning from the left, joined; an empty pattern retains nothing.
- * RETAIN$("a-b-c", "-") is "--". */
-static inline tr_u64 text_rule_retain(const tr_u8* text, tr_u64 length, const tr_u8* pattern, tr_u64 pattern_length,
-                                      tr_u8* out) {
-  tr_i64 count = text_rule_tally(text, length, pattern, pattern_length), i;
-  for (i = 0; i < count; i++) text_rule_put(out, (tr_u64)i * pattern_length, pattern, pattern_length);
-  return (tr_u64)count * pattern_length;
-}
-
-/* ---- reshaping ---- */
-
-static inline int text_rule_is_clip_space(tr_u8 c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-/* CLIP$: white space (space, tab, CR, LF) removed at both ends and each run
- * of it inside made one space. CLIP$("  a\t\r\nb ") is "a b". */
-static inline tr_u64 text_rule_clip(const tr_u8* text, tr_u64 length, tr_u8* out) {
-  tr_u64 begin = 0, end = length, i, n = 0;
-  int in_space = 0;
-  while (begin < end && text_rule_is_clip_space(text[begin])) begin++;
-  while (end > begin && text_rule_is_clip_space(text[end - 1])) end--;
-  for (i = begin; i < end; i++) {
-    if (text_rule_is_clip_space(text[i])) {
-      in_space = 1;
-      continue;
-    }
-    if (in_space) {
-      if (out) out[n] = ' ';
-      n++;
-    }
-    in_space = 0;
-    if (out) out[n] = text[i];
-    n++;
-  }
-  return n;
-}
-
-/* SHRINK$: the text cut to width (clamped to 0 .. 8192) bytes, its last
- * three replaced by "..." when the width is above 2. SHRINK$("abcdefgh", 5)
- * is "ab...". */
+/* The rules of the text builtins, over bytes (text_rule_instr, ...) and
+ * over the UTF-16 units of a WSTRING's UTF-16 form (text_rule_utf16_instr,
+ * ...): one text, text_rules_units.h, makes both. */
 #define TEXT_RULE_SHRINK_MAX 8192
-static inline tr_u64 text_rule_shrink(const tr_u8* text, tr_u64 length, tr_i64 width, tr_u8* out) {
-  tr_u64 w = text_rule_clamp(width, TEXT_RULE_SHRINK_MAX), dots;
-  if (w >= length) {
-    text_rule_put(out, 0, text, length);
-    return length;
-  }
-  dots = w > 2 ? 3 : 0;
-  text_rule_put(out, 0, text, w - dots);
-  text_rule_put_fill(out, w - dots, '.', dots);
-  return w;
-}
 
-/* UNWRAP$: each CR or LF becomes one space, unless the text so far is empty
- * or already ends in a space. UNWRAP$("a\r\nb") is "a b". */
-static inline tr_u64 text_rule_unwrap(const tr_u8* text, tr_u64 length, tr_u8* out) {
-  tr_u64 i, n = 0;
-  int last_space = 1; /* nothing written yet counts as a space */
-  for (i = 0; i < length; i++) {
-    tr_u8 c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (last_space) continue;
-      c = ' ';
-    }
-    if (out) out[n] = c;
-    n++;
-    last_space = c == ' ';
-  }
-  return n;
-}
+#define TR_UNIT tr_u8
+#define TR_RULE(name) text_rule_##name
+#include "text_rules_units.h"
+#undef TR_UNIT
+#undef TR_RULE
 
-/* WRAP$: the text broken into lines of at most width bytes, joined by CR
- * LF, the inverse of UNWRAP$. A line breaks at the last space that keeps it
- * within the width (the space is dropped); a word longer than the width is
- * cut. Existing line breaks stay. A width below 1 leaves the text. */
-static inline tr_u64 text_rule_wrap(const tr_u8* text, tr_u64 length, tr_i64 width, tr_u8* out) {
-  tr_u64 n = 0, start = 0, w;
-  if (width < 1) {
-    text_rule_put(out, 0, text, length);
-    return length;
-  }
-  w = (tr_u64)width;
-  while (start < length) {
-    tr_u64 end = start, cut, next;
-    while (end < length && end - start < w && text[end] != '\r' && text[end] != '\n') end++;
-    if (end < length && (text[end] == '\r' || text[end] == '\n')) {
-      /* An existing line break: copy the line and the break as they are. */
-      next = end + 1;
-      if (text[end] == '\r' && next < length && text[next] == '\n') next++;
-      text_rule_put(out, n, text + start, next - start);
-      n += next - start;
-      start = next;
-      continue;
-    }
-    if (end == length) {
-      text_rule_put(out, n, text + start, end - start);
-      n += end - start;
-      break;
-    }
-    /* The line is full: break at the last space inside it, or at the
-     * space right after it, else cut the word. */
-    cut = end;
-    next = end;
-    if (text[end] == ' ') {
-      next = end + 1;
-    } else {
-      tr_u64 s = end;
-      while (s > start && text[s - 1] != ' ') s--;
-      if (s > start) {
-        cut = s - 1;
-        next = s;
-      }
-    }
-    text_rule_put(out, n, text + start, cut - start);
-    n += cut - start;
-    text_rule_put(out, n, (const tr_u8*)"\r\n", 2);
-    n += 2;
-    start = next;
-  }
-  return n;
-}
-
-/* LSET, RSET, CSET: the text in a field of width bytes, padded with spaces
- * after it (LSET), before it (RSET) or on both sides, the odd space after it
- * (CSET); a longer text is cut to its first width bytes. A width below 0
- * counts as 0. */
-static inline tr_u64 text_rule_justify(const tr_u8* text, tr_u64 length, tr_i64 width, int where, tr_u8* out) {
-  tr_u64 w = width > 0 ? (tr_u64)width : 0, pad, before;
-  if (length >= w) {
-    text_rule_put(out, 0, text, w);
-    return w;
-  }
-  pad = w - length;
-  before = where < 0 ? 0 : where > 0 ? pad : pad / 2;
-  text_rule_put_fill(out, 0, ' ', before);
-  text_rule_put(out, before, text, length);
-  text_rule_put_fill(out, before + length, ' ', pad - before);
-  return w;
-}
+#define TR_UNIT tr_u16
+#define TR_RULE(name) text_rule_utf16_##name
+#include "text_rules_units.h"
+#undef TR_UNIT
+#undef TR_RULE
 
 /* ---- numbers as text ---- */
 

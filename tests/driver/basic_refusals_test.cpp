@@ -957,6 +957,24 @@ TEST(BasicRefusals, TextRewritesOfOtherKinds) {
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
 }
 
+// The pattern builtins match bytes: given a WSTRING, whose positions and
+// lengths are UTF-16 units wherever it goes (a variable, a field, a
+// FUNCTION's result joined to a text), they are refused naming the builtin.
+TEST(BasicRefusals, PatternBuiltinsGivenAWstring) {
+  const std::string kMessage = "error: a WSTRING is not supported here: the pattern matches bytes, not UTF-16 units";
+  const refusal_case cases[] = {
+      {"regexpr_wstring.bas", in_main("  LOCAL w AS WSTRING\n  n = REGEXPR(w, \"b\")\n"),
+       "regexpr_wstring.bas:4:7: " + kMessage + " 'REGEXPR'"},
+      {"match_field.bas", "TYPE R\n  w AS WSTRING\nEND TYPE\n" + in_main("  LOCAL r AS R\n  n = MATCH(r.w, \"a*\")\n"),
+       "match_field.bas:7:7: " + kMessage + " 'MATCH'"},
+      {"regrepl_result.bas",
+       "FUNCTION W() AS WSTRING\nEND FUNCTION\n" + in_main("  PRINT REGREPL(W() & \"x\", \"x\", \"y\")\n"),
+       "regrepl_result.bas:5:9: " + kMessage + " 'REGREPL'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
 // A statement that stores into a place it names takes a record field or an
 // array element where its text makes sense for one; where it does not, or
 // where the field or element cannot take what the statement stores, it is

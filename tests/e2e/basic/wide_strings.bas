@@ -1,6 +1,7 @@
 ' WSTRINGZ variables hold UTF-16 text; the program's other strings are
 ' UTF-8. Copies, joins, comparisons, LIKE and printing convert between the
-' two, so every character survives the round trip.
+' two, so every character survives the round trip; LIKE matches the wide
+' text's UTF-16 units.
 FUNCTION PBMAIN() AS LONG
   LOCAL w AS WSTRINGZ * 20, v AS WSTRINGZ * 20, short AS WSTRINGZ * 4
   LOCAL s AS STRING, z AS STRINGZ * 10
@@ -27,7 +28,8 @@ FUNCTION PBMAIN() AS LONG
   w = "é€😀"
   s = w
   PRINT "round trip [" + s + "]" + STR$(LEN(s)) + STR$(LEN(w))
-  PRINT "like utf8"; (w LIKE "é€????")
+  ' LIKE's "?" is one UTF-16 unit of a wide text: the pair takes two.
+  PRINT "like units"; (w LIKE "é€??"); (w LIKE "é€?"); (w LIKE "é€????")
   ' A buffer of four units holds three, with the NUL: the pair does not fit.
   short = "ab😀"
   PRINT "cut [" + short + "]"

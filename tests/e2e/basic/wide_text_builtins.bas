@@ -1,8 +1,9 @@
 ' The text builtins take a wide text (a WSTRINGZ variable or record field)
-' as the text it holds, converted to UTF-8 for the call: UCASE$, LEFT$,
-' MID$, TRIM$, INSTR, STRREVERSE$ and REPLACE$ give what they give for the
-' same 8-bit text, while LEN counts the wide text's units. A loop of such calls
-' keeps memory flat: the converted texts are released.
+' as the text it holds: UCASE$, LEFT$, MID$, TRIM$, INSTR, STRREVERSE$ and
+' REPLACE$ give for an ASCII text what they give for the same 8-bit text,
+' and LEN counts the wide text's units, also of what UCASE$ gives for it (a
+' WSTRING's text). A loop of such calls keeps memory flat: the texts made
+' for the calls are released.
 DECLARE FUNCTION K32GetProcessMemoryInfo LIB "kernel32.dll" ALIAS "K32GetProcessMemoryInfo" _
   (BYVAL process AS QUAD, BYVAL counters AS QUAD, BYVAL size AS DWORD) AS LONG
 DECLARE FUNCTION GetCurrentProcess LIB "kernel32.dll" ALIAS "GetCurrentProcess" () AS QUAD
@@ -37,7 +38,7 @@ FUNCTION PBMAIN() AS LONG
   PRINT "trim$=["; TRIM$(w); "] instr="; INSTR(w, "def"); " strreverse$=["; STRREVERSE$(r.nm); "]"
   PRINT "replace$=["; REPLACE$(w, "abc", "x"); "] len="; LEN(w); " "; LEN(r.nm)
   w = CHR$(195, 169) + "t" + CHR$(195, 169)
-  PRINT "len of a wide text counts units:"; LEN(w); " its UTF-8 form:"; LEN(UCASE$(w))
+  PRINT "len of a wide text counts units:"; LEN(w); " of its UCASE$:"; LEN(UCASE$(w))
   total = Work(1000)
   before = PeakBytes()
   total = total + Work(300000)
