@@ -1021,9 +1021,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
 }
 
 // The values an enumerator takes: anything else is refused naming it.
-constexpr const char* kEnumeratorValue =
-    "C enumerator value must be a single constant (an optionally signed integer or character constant, or an "
-    "earlier enumerator), not an expression";
+constexpr const char* kEnumeratorValue = "C enumerator value must be an integer constant expression";
 
 comp_status c_parse_enum_body_constants(comp_status* status, c_parser* p) {
   if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag(status, p, &p->token.span, "expected '{' after enum tag");
@@ -1037,8 +1035,7 @@ comp_status c_parse_enum_body_constants(comp_status* status, c_parser* p) {
     i64 value = next;
     if (c_tok_is(p, C_TOK_ASSIGN)) {
       c_next(p);
-      KX_TRY(c_parse_simple_int_constant(status, p, &value, nullptr, kEnumeratorValue, name));
-      // An operator here makes the value an expression (1 << 2).
+      KX_TRY(c_parse_int_constant_expression(status, p, &value, nullptr, kEnumeratorValue, name));
       if (!c_tok_is(p, C_TOK_COMMA) && !c_tok_is(p, C_TOK_RBRACE))
         return c_diag_named(status, p, &p->token.span, kEnumeratorValue, name);
     }

@@ -896,12 +896,17 @@ comp_status c_parse_do(comp_status* status, c_function_ctx* ctx, c_parser* parse
 comp_status c_parse_for(comp_status* status, c_function_ctx* ctx, c_parser* parser);
 comp_status c_parse_static_assert(comp_status* status, c_parser* parser);
 comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* parser);
-// One integer constant of a case label, a designator or a file-scope
-// initializer: an optionally signed, parenthesised or cast number,
-// character constant or enumeration constant. `type`, when given, receives
-// its C type; the value is cut to that type. Anything else is refused with
-// `refusal` and the name it concerns, or without one as a case label's
-// constant.
+// The integer constant expression of a case label, an enumerator, a
+// designator or a static initializer (c_read_constant_expression). `type`,
+// when given, receives its C type; the value is cut to that type. Anything
+// else is refused with `refusal` and the name it concerns, or without one
+// as a case label's constant, at the token where it stops being one.
+comp_status c_parse_int_constant_expression(comp_status* status, c_parser* parser, i64* value,
+                                            c_type* type = nullptr, const char* refusal = nullptr,
+                                            string_view name = string_view{nullptr, 0});
+// One integer constant: an optionally signed, parenthesised or cast number,
+// character constant or enumeration constant, refused as
+// c_parse_int_constant_expression refuses.
 comp_status c_parse_simple_int_constant(comp_status* status, c_parser* parser, i64* value, c_type* type = nullptr,
                                         const char* refusal = nullptr, string_view name = string_view{nullptr, 0});
 comp_status c_skip_inactive_switch_item(comp_status* status, c_parser* parser);
@@ -952,16 +957,17 @@ bool c_eval_local_array_size_expr(c_function_ctx* ctx, c_parser* parser, string_
 // alignment, a static assertion's condition); false when it is not one.
 // Inside a function constant sizeof sees its variables, outside one the
 // file-scope objects.
-bool c_eval_constant_expression(c_parser* parser, string_view text, i64* out);
+bool c_eval_constant_expression(c_parser* parser, string_view text, i64* out, c_type* type = nullptr);
 // The first name in `text` that names nothing declared (not a variable,
 // function, type, enumeration constant, tag, member or keyword), or an
 // empty view: what a refused constant expression is missing.
 string_view c_undeclared_name_in(c_parser* parser, string_view text);
 // An integer constant expression from the current token up to a ',', ';',
-// '}' or ']' outside parentheses and brackets, read by
-// c_eval_constant_expression; on success the parser stands on that token.
-// False (the parser unmoved) when the text is no constant expression.
-bool c_read_constant_expression(c_parser* parser, i64* out);
+// '}', ']', ')' or ':' outside parentheses, brackets and '?:', read by
+// c_eval_constant_expression; on success the parser stands on that token,
+// and `type`, when given, holds the expression's C type. False (the parser
+// unmoved) when the text is no constant expression.
+bool c_read_constant_expression(c_parser* parser, i64* out, c_type* type = nullptr);
 // The index of an array designator `[index] =`: a constant expression, or
 // the single constant that is refused with its own message.
 comp_status c_parse_designator_index(comp_status* status, c_parser* p, i64* out);

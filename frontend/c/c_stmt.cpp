@@ -668,10 +668,18 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
 
 // ---- switch ------------------------------------------------------------------
 
-// A case label takes one constant: what follows the label's first constant
-// other than ':' makes it an expression.
-constexpr const char* kCaseLabelConstant =
-    "case label must be an integer constant; constant expressions are not supported here";
+constexpr const char* kCaseLabelConstant = "case label must be an integer constant expression";
+
+comp_status c_parse_int_constant_expression(comp_status* status, c_parser* p, i64* value, c_type* type,
+                                            const char* refusal, string_view name) {
+  if (c_read_constant_expression(p, value, type)) return comp_status_ok(status);
+  // Not one: the single constant's reading says where it stops being one.
+  KX_TRY(c_parse_simple_int_constant(status, p, value, type, refusal, name));
+  if (c_tok_is(p, C_TOK_COMMA) || c_tok_is(p, C_TOK_SEMI) || c_tok_is(p, C_TOK_RBRACE) ||
+      c_tok_is(p, C_TOK_RBRACKET) || c_tok_is(p, C_TOK_RPAREN) || c_tok_is(p, C_TOK_COLON))
+    return comp_status_ok(status);
+  return c_diag_named(status, p, c_span(p), refusal ? refusal : kCaseLabelConstant, name);
+}
 
 comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* value, c_type* type,
                                         const char* refusal, string_view name) {
@@ -809,11 +817,8 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
       const text_span label_span = p->token.span;
       if (c_tok_kw(p, C_KW_CASE)) {
         c_next(p);
-        KX_TRY(c_parse_simple_int_constant(status, p, &cur.value, nullptr, kCaseLabelConstant));
+        KX_TRY(c_parse_int_constant_expression(status, p, &cur.value, nullptr, kCaseLabelConstant));
         cur.value = c_wrap_to(selector_type, cur.value);
-        if (!c_tok_is(p, C_TOK_COLON) && !c_tok_is(p, C_TOK_SEMI) && !c_tok_is(p, C_TOK_RBRACE) &&
-            !c_tok_is(p, C_TOK_END))
-          return c_diag(status, p, c_span(p), kCaseLabelConstant);
         KX_TRY(c_expect(status, p, C_TOK_COLON, "expected ':' after case label"));
       } else {
         c_next(p);

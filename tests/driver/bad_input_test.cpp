@@ -90,7 +90,7 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
       // A file-scope initializer of a form we do not compile says what it
       // may be and names the variable.
       {"global_init.c", "int a = 5;\nint y = a;\nint main(void) { return 0; }\n",
-       "global_init.c:2:9: error: C file-scope initializer must be a single constant, a string or the address &name "
+       "global_init.c:2:9: error: C file-scope initializer must be a constant expression, a string or the address &name "
        "or &name[constant] 'y'"},
       // A call of the program's routine whose argument list is never closed.
       {"call_open.bas", "SUB s()\nEND SUB\n" + basic_main("  CALL s(\n"),

@@ -63,8 +63,7 @@ TEST(CRealCode, CallsOfUndeclaredFunctions) {
 // A form outside the supported C is refused at the construct, saying what
 // is not supported (and naming it), never as a syntax error of valid C.
 TEST(CRealCode, UnsupportedFormsSayWhatIsNotSupported) {
-  const std::string case_label =
-      "error: case label must be an integer constant; constant expressions are not supported here";
+  const std::string case_label = "error: case label must be an integer constant expression";
   const std::string misfit = "error: C array of this element type cannot be initialized from a string literal";
   // The refusal of the printf intrinsic says what formats the rest.
   const std::string printf_refusal =
@@ -76,16 +75,20 @@ TEST(CRealCode, UnsupportedFormsSayWhatIsNotSupported) {
     return "int f(void);\nint main(int n) {\n  int k = 2;\n  switch (n) {\n  case " + label +
            ": return 1;\n  }\n  return 0;\n}\n";
   };
+  // A label is an integer constant expression; one that is not (an empty
+  // place: it compiles) is refused where it stops being one.
   const std::string cases_of_labels[][3] = {
-      {"sizeof", "sizeof(int)", "sizeof.c:5:8: "},
-      {"sum", "'a' + 1", "sum.c:5:12: "},
+      {"sizeof", "sizeof(int)", ""},
+      {"sum", "'a' + 1", ""},
+      {"parenthesised", "(1 | 2)", ""},
+      {"choice", "sizeof(int) > 2 ? 3 : 4", ""},
       {"variable", "k", "variable.c:5:8: "},
       {"fraction", "1.5", "fraction.c:5:8: "},
       {"call", "f()", "call.c:5:8: "},
-      {"parenthesised", "(1 | 2)", "parenthesised.c:5:11: "},
+      {"sum_of_variable", "1 + k", "sum_of_variable.c:5:10: "},
   };
   for (const auto& [name, label, place] : cases_of_labels)
-    check({name, {}, in_switch(label), 1, place + case_label});
+    check({name, {}, in_switch(label), place.empty() ? 0 : 1, place.empty() ? "" : place + case_label});
   const compile_case cases[] = {
       // A string literal for an array of another element type.
       {"wide_local", {}, "int main(void) {\n  int x[] = L\"ab\";\n  return x[0];\n}\n", 1,

@@ -500,11 +500,9 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
     const char* source;
     std::string expected;
   };
-  const std::string enumerator =
-      "C enumerator value must be a single constant (an optionally signed integer or character constant, or an "
-      "earlier enumerator), not an expression";
+  const std::string enumerator = "C enumerator value must be an integer constant expression";
   const std::string file_scope =
-      "C file-scope initializer must be a single constant, a string or the address &name or &name[constant]";
+      "C file-scope initializer must be a constant expression, a string or the address &name or &name[constant]";
   const std::string static_local =
       "C static initializer must be a constant expression, a string or the address &name or &name[constant]";
   const error_case cases[] = {
@@ -524,17 +522,18 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { switch (1) { x: ; } }", "1:31: expected case/default label in C switch body"},
       {"int main(void) { int w[]; }", "1:25: C local array declarator requires an explicit size"},
       {"struct S { int a : 33; };", "1:16: bit-field width exceeds storage unit 'a'"},
-      // Enumerator values are single constants; the message names the enumerator.
-      {"enum { G = 1 << 2 };", "1:14: " + enumerator + " 'G'"},
-      {"enum { G = sizeof(int) };", "1:12: " + enumerator + " 'G'"},
-      {"enum { F = 2, G = -F };", "1:20: " + enumerator + " 'G'"},
+      // Enumerator values are integer constant expressions; the message
+      // names the enumerator.
+      {"int v;\nenum { G = 1 << v };", "2:14: " + enumerator + " 'G'"},
+      {"enum { F = 2, G = F + 0.5 };", "1:21: " + enumerator + " 'G'"},
       {"enum { G = 1.5 };", "1:12: " + enumerator + " 'G'"},
-      // File-scope initializers: a single constant or an address form.
-      {"#define LIM 5\nstatic const int m = (LIM+1);", "2:26: " + file_scope + " 'm'"},
+      // File-scope initializers: a constant expression or an address form.
+      {"int lim = 5;\nstatic const int m = (lim+1);", "2:23: " + file_scope + " 'm'"},
       {"int g[3][4];\nint *p = &g[1][2];", "2:15: " + file_scope + " 'p'"},
       {"struct S { int a, f; } s;\nint *p = &s.f;", "2:12: " + file_scope + " 'p'"},
-      {"const char *const z[2] = { (const char *)\"need\", \"x\" };", "1:42: " + file_scope + " 'z'"},
-      {"int x = 2*3;", "1:10: " + file_scope + " 'x'"},
+      {"int z[2] = { (const char *)\"need\", 1 };",
+       "1:14: incompatible types in C conversion from 'const char *' to 'int'"},
+      {"int k = 2;\nint x = 2*k;", "2:10: " + file_scope + " 'x'"},
       {"int main(void) { static int x = 2 * 3; static int *q = &x + 1; return x; }", "1:59: " + static_local + " 'q'"},
       {"int x = 1, y = 2;", "1:12: C file-scope declaration with several declarators is not supported 'y'"},
       {"_Static_assert(sizeof(int) == 8, \"no\");", "1:38: C static assertion failed"},
@@ -660,7 +659,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct S { int x; };\nstruct S f(void);\nint main(void) { return f().x; }", "3:28: . requires lvalue of struct type"},
       {"int main(void) { char (*p)[3] = &\"ab\"; return 0; }", "1:38: C address-of operand is not addressable"},
       {"int main(void) { int x = 1; return _Alignof(x); }", "1:45: expected C type in _Alignof"},
-      {"int main(int c) { switch (c) { case 'a' + 1: return 1; } return 0; }", "1:41: case label must be an integer constant; constant expressions are not supported here"},
+      {"int main(int c) { switch (c) { case 'a' + c: return 1; } return 0; }", "1:41: case label must be an integer constant expression"},
       {"int main(void) { int x = ({ 1; }); return x; }", "1:27: unexpected token in C expression"},
       {"int main(void) { return _Generic(1, int: 2, default: 3); }", "1:25: C generic selection is not supported '_Generic'"},
       {"int main(void) { int x = 1; typeof(x) y = 2; return y; }", "1:29: C typeof is not supported 'typeof'"},
