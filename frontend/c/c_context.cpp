@@ -172,6 +172,30 @@ comp_status c_diag_named(comp_status* status, c_parser* parser, const text_span*
   return c_diag_text(status, parser, span, text);
 }
 
+// The token as a message names it: its spelling, a long one cut short.
+static std::string c_token_words(const c_token& token) {
+  constexpr u64 kLongest = 32;  // a string literal of a page says nothing more than its start
+  std::string text(token.text.data ? token.text.data : "", token.text.length);
+  if (text.size() > kLongest) text = text.substr(0, kLongest) + "...";
+  return "'" + text + "'";
+}
+
+comp_status c_diag_expected(comp_status* status, c_parser* parser, c_token_kind wanted, const char* message) {
+  if (!parser || !parser->diags) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_diag_expected");
+  const c_token& met = parser->token;
+  const std::string text = std::string(message) +
+                           (met.kind == C_TOK_END ? " at end of input" : " before " + c_token_words(met));
+  text_span at = met.span;
+  const u64 gap_end = met.span.start < parser->text.length ? met.span.start : parser->text.length;
+  if (wanted == C_TOK_SEMI && parser->previous_end > 0 && parser->previous_end <= gap_end &&
+      std::memchr(parser->text.data + parser->previous_end, '\n', gap_end - parser->previous_end))
+    at = text_span{met.span.file_id, parser->previous_end, parser->previous_end};
+  const string_view view{text.data(), text.size()};
+  char* kept = arena_strdup(parser->diags->arena, &view);
+  if (!kept) return comp_status_fail(status, STATUS_NO_MEMORY, "c_diag_expected");
+  return c_diag_text(status, parser, &at, string_view{kept, text.size()});
+}
+
 comp_status c_warn_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
                          string_view name) {
   if (!parser || !parser->diags) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_warn_named");

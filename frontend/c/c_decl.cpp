@@ -300,7 +300,7 @@ static comp_status c_refuse_layout(comp_status* status, c_parser* p, const text_
 static comp_status c_parse_alignas(comp_status* status, c_parser* p, u32* requested) {
   const text_span at = p->token.span;
   c_next(p);
-  if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag(status, p, &p->token.span, "expected '(' after _Alignas");
+  if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag_expected(status, p, C_TOK_LPAREN, "expected '(' after _Alignas");
   c_next(p);
   const u64 start = p->token.span.start;
   u64 end = start;
@@ -312,7 +312,7 @@ static comp_status c_parse_alignas(comp_status* status, c_parser* p, u32* reques
     align = c_type_align(&named);
   } else {
     for (u32 depth = 0; !(depth == 0 && c_tok_is(p, C_TOK_RPAREN)); c_next(p)) {
-      if (c_tok_is(p, C_TOK_END)) return c_diag(status, p, &p->token.span, "expected ')' after _Alignas");
+      if (c_tok_is(p, C_TOK_END)) return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after _Alignas");
       if (c_tok_is(p, C_TOK_LPAREN)) depth++;
       if (c_tok_is(p, C_TOK_RPAREN)) depth--;
       end = p->token.span.end;
@@ -321,7 +321,7 @@ static comp_status c_parse_alignas(comp_status* status, c_parser* p, u32* reques
     if (!c_eval_constant_expression(p, operand, &align) || align < 0)
       return c_refuse_layout(status, p, &at, "_Alignas(" + std::string(operand.data, operand.length) + ")");
   }
-  if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, &p->token.span, "expected ')' after _Alignas");
+  if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after _Alignas");
   c_next(p);
   // _Alignas(0) asks for nothing.
   if (align > 0x10000000) align = 0x10000000;
@@ -589,7 +589,7 @@ static comp_status c_parse_inner_declarator(comp_status* status, c_parser* p, c_
     KX_TRY(c_parse_declarator_name(status, p, t, n, name_span));
   }
   if (!c_tok_is(p, C_TOK_RPAREN))
-    return c_diag(status, p, &p->token.span, "expected ')' after C function-pointer declarator");
+    return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after C function-pointer declarator");
   c_next(p);
   return comp_status_ok(status);
 }
@@ -702,7 +702,7 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
       u64 start = p->token.span.start, end = start;
       int paren = 0, bracket = 0, brace = 0;
       while (!(c_tok_is(p, C_TOK_RBRACKET) && bracket == 0)) {
-        if (c_tok_is(p, C_TOK_END)) return c_diag(status, p, &p->token.span, "expected ']' after C array declarator");
+        if (c_tok_is(p, C_TOK_END)) return c_diag_expected(status, p, C_TOK_RBRACKET, "expected ']' after C array declarator");
         switch (p->token.kind) {
           case C_TOK_LPAREN: paren++; break;
           case C_TOK_RPAREN: if (paren > 0) paren--; break;
@@ -857,7 +857,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
   if (!p || !r) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_record_body");
   c_nesting_guard guard(p);
   if (guard.too_deep()) return c_diag(status, p, &p->token.span, "C declaration nesting too deep");
-  if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag(status, p, &p->token.span, "expected record body");
+  if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag_expected(status, p, C_TOK_END, "expected record body");
   c_next(p);
   c_layout l;
   std::unordered_set<std::string_view> names;
@@ -895,7 +895,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
       }
       if (is_bitfield) {
         c_next(p);
-        if (!c_tok_is(p, C_TOK_NUMBER)) return c_diag(status, p, &p->token.span, "expected bit-field width");
+        if (!c_tok_is(p, C_TOK_NUMBER)) return c_diag_expected(status, p, C_TOK_END, "expected bit-field width");
         width = static_cast<u32>(p->token.int_value);
         // A bit-field's errors are reported at its name, an unnamed one's at its width.
         const text_span at = name.length ? name_span : p->token.span;
@@ -1012,7 +1012,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
     }
   }
   c_close_unit(&l, r);
-  if (!c_tok_is(p, C_TOK_RBRACE)) return c_diag(status, p, &p->token.span, "expected '}' after record body");
+  if (!c_tok_is(p, C_TOK_RBRACE)) return c_diag_expected(status, p, C_TOK_RBRACE, "expected '}' after record body");
   c_next(p);
   u32 a = r->align ? r->align : 1;
   r->size = r->size ? c_align_up_u32(r->size, a) : c_align_up_u32(1, a);
@@ -1024,11 +1024,11 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
 constexpr const char* kEnumeratorValue = "C enumerator value must be an integer constant expression";
 
 comp_status c_parse_enum_body_constants(comp_status* status, c_parser* p) {
-  if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag(status, p, &p->token.span, "expected '{' after enum tag");
+  if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag_expected(status, p, C_TOK_LBRACE, "expected '{' after enum tag");
   c_next(p);
   i64 next = 0;
   while (!c_tok_is(p, C_TOK_END) && !c_tok_is(p, C_TOK_RBRACE)) {
-    if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, &p->token.span, "expected enum constant name");
+    if (!c_tok_is(p, C_TOK_IDENT)) return c_diag_expected(status, p, C_TOK_END, "expected enum constant name");
     string_view name = c_arena_sv(c_arena(p), &p->token.text);
     const text_span name_span = p->token.span;
     c_next(p);
@@ -1047,7 +1047,7 @@ comp_status c_parse_enum_body_constants(comp_status* status, c_parser* p) {
     }
     break;
   }
-  if (!c_tok_is(p, C_TOK_RBRACE)) return c_diag(status, p, &p->token.span, "expected '}' after enum constants");
+  if (!c_tok_is(p, C_TOK_RBRACE)) return c_diag_expected(status, p, C_TOK_RBRACE, "expected '}' after enum constants");
   c_next(p);
   return comp_status_ok(status);
 }

@@ -385,7 +385,7 @@ static comp_status c_finish_function(comp_status* status, c_parser* p, c_functio
   }
   if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
   if (c_tok_is(p, C_TOK_COMMA)) return c_refuse_several_declarators(status, p);
-  return c_diag(status, p, c_span(p), message);
+  return c_diag_expected(status, p, C_TOK_SEMI, message);
 }
 
 // The IR value type of a file-scope object of type `t`.
@@ -577,7 +577,7 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
     KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));
     return c_finish_function(status, p, &fresh, &name_span, "expected ';' or function body after C declaration");
   }
-  if (name.length == 0) return c_diag(status, p, c_span(p), "expected ';' after C global declaration");
+  if (name.length == 0) return c_diag_expected(status, p, C_TOK_SEMI, "expected ';' after C global declaration");
   return c_parse_global_variable(status, p, &spec, t, name, &name_span);
 }
 

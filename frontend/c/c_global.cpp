@@ -357,7 +357,7 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
     value = a.int_const;
     if (c_tok_is(p, C_TOK_SLASH)) {
       c_next(p);
-      if (!c_tok_kw(p, C_KW_SIZEOF)) return c_diag(status, p, c_span(p), "expected sizeof after '/' in global initializer");
+      if (!c_tok_kw(p, C_KW_SIZEOF)) return c_diag_expected(status, p, C_TOK_END, "expected sizeof after '/' in global initializer");
       c_next(p);
       c_value b{};
       KX_TRY(c_parse_sizeof_operand(status, p->function_ctx, p, &b));
@@ -397,6 +397,9 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
 comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector* image, ir_global* global,
                                        u32 offset, c_type* type) {
   if (!image) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_global_init_scalar");
+  // Nothing stands where the value belongs (int leaf = ;): a syntax error.
+  if (c_static_init_form_ends(p) && !c_tok_is(p, C_TOK_IDENT))
+    return c_diag_expected(status, p, C_TOK_END, "expected an expression");
   KX_TRY(c_parse_global_init_value(status, p, image, global, offset, type));
   if (c_static_init_form_ends(p)) return comp_status_ok(status);
   return c_refuse_static_init(status, p);
@@ -462,7 +465,7 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
       const c_record_member* m = nullptr;
       if (c_tok_is(p, C_TOK_DOT)) {
         c_next(p);
-        if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected field name in C global struct designator");
+        if (!c_tok_is(p, C_TOK_IDENT)) return c_diag_expected(status, p, C_TOK_END, "expected field name in C global struct designator");
         string_view name = p->token.text;
         const text_span name_span = p->token.span;
         c_next(p);

@@ -97,7 +97,7 @@ bool c_string_literal_misfits(const c_parser* p, const c_type* type) {
 
 comp_status c_emit_local_string_initializer(comp_status* status, c_function_ctx* ctx, c_parser* p,
                                             const ir_value* base, const c_type* type, const text_span* span) {
-  if (!c_tok_is(p, C_TOK_STRING)) return c_diag(status, p, c_span(p), "expected string initializer");
+  if (!c_tok_is(p, C_TOK_STRING)) return c_diag_expected(status, p, C_TOK_END, "expected string initializer");
   if (!c_type_is_string_array_compatible(type, p->token.string_width))
     return c_diag(status, p, c_span(p), c_string_array_misfit);
   string_view bytes = c_take_string_literal(p, nullptr);
@@ -145,7 +145,7 @@ comp_status c_emit_aggregate_conditional_to_target(comp_status* status, c_functi
                                                    const text_span* span) {
   c_value cond{};
   KX_TRY(c_parse_logical_or(status, ctx, p, &cond));
-  if (!c_tok_is(p, C_TOK_QUESTION)) return c_diag(status, p, c_span(p), "expected '?' in C aggregate conditional expression");
+  if (!c_tok_is(p, C_TOK_QUESTION)) return c_diag_expected(status, p, C_TOK_QUESTION, "expected '?' in C aggregate conditional expression");
   ir_value truth{};
   KX_TRY(c_truthy_ir(status, ctx, &cond, c_span(p), &truth));
   ir_basic_block* tb = c_new_block(ctx, "c_agg_true");
@@ -272,7 +272,7 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
       if (c_tok_is(p, C_TOK_COMMA)) {
         c_next(p);
       } else if (!c_tok_is(p, C_TOK_RBRACE)) {
-        return c_diag(status, p, c_span(p), "expected ',' or '}' in C local array initializer");
+        return c_diag_expected(status, p, C_TOK_COMMA, "expected ',' or '}' in C local array initializer");
       }
     }
   }
@@ -299,7 +299,7 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
       const c_record_member* m = nullptr;
       if (c_tok_is(p, C_TOK_DOT)) {
         c_next(p);
-        if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name after C struct designator");
+        if (!c_tok_is(p, C_TOK_IDENT)) return c_diag_expected(status, p, C_TOK_END, "expected member name after C struct designator");
         string_view name = p->token.text;
         const text_span name_span = p->token.span;
         c_next(p);
@@ -352,7 +352,7 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
       if (c_tok_is(p, C_TOK_COMMA)) {
         c_next(p);
       } else if (!c_tok_is(p, C_TOK_RBRACE)) {
-        return c_diag(status, p, c_span(p), "expected ',' or '}' in C local struct initializer");
+        return c_diag_expected(status, p, C_TOK_COMMA, "expected ',' or '}' in C local struct initializer");
       }
     }
   }

@@ -300,6 +300,9 @@ struct c_parser {
   string_view text;
   u64 pos;
   c_token token;
+  // Where the token before `token` ends, as an offset in `text` (0 before
+  // the first): a missing ';' is reported there.
+  u32 previous_end;
   vector functions;        // c_function_decl
   vector typedefs;         // c_typedef_entry
   vector records;          // c_record_info*
@@ -467,6 +470,7 @@ inline bool c_sv_eq_cstr(const string_view* text, const char (&word)[N]) {
 }
 // Whether the current token is the name `keyword`.
 inline bool c_tok_kw(const c_parser* parser, c_keyword keyword) { return parser && parser->token.keyword == keyword; }
+// Moves past the token of `kind`, else refuses with c_diag_expected.
 comp_status c_expect(comp_status* status, c_parser* parser, c_token_kind kind, const char* message);
 void c_skip_ws_and_comments(c_parser* parser);
 // The first byte of the next token (after white space and comments), 0 at
@@ -503,6 +507,12 @@ comp_status c_diag(comp_status* status, c_parser* parser, const text_span* span,
 // the message alone when the name is empty (an unnamed bit-field, say).
 comp_status c_diag_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
                          string_view name);
+// What the parser expected (`message`, "expected ';' after C local
+// declaration") and did not find, naming the token it met instead: "...
+// before 'return'", or "... at end of input". A missing ';' (`wanted`) is
+// placed where the line that lacks it ends, when the token met stands on a
+// later line; anything else at the token met.
+comp_status c_diag_expected(comp_status* status, c_parser* parser, c_token_kind wanted, const char* message);
 // A warning about one name, as c_diag_named words an error; the status
 // stays ok and the compile goes on.
 comp_status c_warn_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,

@@ -239,6 +239,76 @@ TEST(CRealCode, ConstraintViolationsAreRefusedWhereTheyStand) {
   for (const compile_case& c : cases) check(c);
 }
 
+// A syntax error names the token met where something else was expected; a
+// missing ';' is placed at the end of the line that lacks it. Member access
+// on what is no record names the member, the operand as written and its
+// type; assigning to an array names it and says how to copy into one.
+TEST(CRealCode, MessagesNameWhatTheyMet) {
+  const std::string copy = "': arrays are not assignable; copy into it with strcpy or memcpy\n";
+  const compile_case cases[] = {
+      // A ';' left out at a line's end, in every kind of statement and
+      // declaration, and at the end of the input.
+      {"local", {}, "int main(void) {\n  int x = 1\n  return x;\n}\n", 1,
+       "local.c:2:12: error: expected ';' after C local declaration before 'return'\n"},
+      {"statement", {}, "int main(void) {\n  int x;\n  x = 1\n  x++;\n  return x;\n}\n", 1,
+       "statement.c:3:8: error: expected ';' after C expression statement before 'x'\n"},
+      {"returned", {}, "int main(void) {\n  return 0\n}\n", 1,
+       "returned.c:2:11: error: expected ';' after return value before '}'\n"},
+      {"global", {}, "int a = 1\nint main(void) { return a; }\n", 1,
+       "global.c:1:10: error: expected ';' after C global declaration before 'int'\n"},
+      {"prototype", {}, "int f(void)\nint main(void) { return 0; }\n", 1,
+       "prototype.c:1:12: error: expected ';' or function body after C declaration before 'int'\n"},
+      {"at_end", {}, "int main(void) { return 0; }\nint last = 1\n", 1,
+       "at_end.c:2:13: error: expected ';' after C global declaration at end of input\n"},
+      // On the same line the token met is the place.
+      {"same_line", {}, "int main(void) { int x = 1 return x; }\n", 1,
+       "same_line.c:1:28: error: expected ';' after C local declaration before 'return'\n"},
+      {"condition", {}, "int main(int n) {\n  if (n > 1 {\n    return 1;\n  }\n  return 0;\n}\n", 1,
+       "condition.c:2:13: error: expected ')' after if condition before '{'\n"},
+      // A value left out.
+      {"no_value", {}, "int main(void) {\n  int x;\n  x = ;\n  return x;\n}\n", 1,
+       "no_value.c:3:7: error: expected an expression before ';'\n"},
+      {"no_operand", {}, "int main(int n) { return n * ); }\n", 1,
+       "no_operand.c:1:30: error: expected an expression before ')'\n"},
+      {"file_scope", {}, "int leaf = ;\nint main(void) { return leaf; }\n", 1,
+       "file_scope.c:1:12: error: expected an expression before ';'\n"},
+      {"static_local", {}, "int main(void) {\n  static int s = ;\n  return s;\n}\n", 1,
+       "static_local.c:2:18: error: expected an expression before ';'\n"},
+      {"element", {}, "int list[3] = {1, , 3};\nint main(void) { return list[0]; }\n", 1,
+       "element.c:1:19: error: expected an expression before ','\n"},
+      // Member access on what is no record.
+      {"array_member", {}, "int main(void) {\n  int arr[4];\n  return arr.length;\n}\n", 1,
+       "array_member.c:3:13: error: request for member 'length' in 'arr', which is of type 'int[4]', not a struct "
+       "or union\n"},
+      {"pointer_member", {}, "int main(void) {\n  int n = 3;\n  int *p = &n;\n  return p->count;\n}\n", 1,
+       "pointer_member.c:4:11: error: request for member 'count' through 'p', which is of type 'int *', not a "
+       "pointer to a struct or union\n"},
+      {"call_member", {}, "int get(void);\nint main(void) {\n  return get().x;\n}\n", 1,
+       "call_member.c:3:15: error: request for member 'x' in 'get()', which is of type 'int', not a struct or "
+       "union\n"},
+      {"struct_through_arrow", {}, "struct s { int x; };\nint main(void) {\n  struct s v = {1};\n  return v->x;\n}\n",
+       1,
+       "struct_through_arrow.c:4:11: error: request for member 'x' through 'v', which is of type 'struct s', not a "
+       "pointer to a struct or union\n"},
+      {"nested_member", {}, "struct s { int n; };\nint main(void) {\n  struct s v = {1};\n  return v.n.size;\n}\n",
+       1,
+       "nested_member.c:4:13: error: request for member 'size' in 'v.n', which is of type 'int', not a struct or "
+       "union\n"},
+      // Assigning to an array.
+      {"array_assigned", {}, "int main(void) {\n  char name[8];\n  name = \"bob\";\n  return 0;\n}\n", 1,
+       "array_assigned.c:3:8: error: cannot assign to array 'name" + copy},
+      {"member_array_assigned", {},
+       "struct person { char name[8]; };\nint main(void) {\n  struct person p;\n  p.name = \"bob\";\n  return 0;\n}\n",
+       1, "member_array_assigned.c:4:10: error: cannot assign to array 'p.name" + copy},
+      {"array_added_to", {}, "int main(void) {\n  int v[2];\n  v += 1;\n  return 0;\n}\n", 1,
+       "array_added_to.c:3:5: error: cannot assign to array 'v" + copy},
+      // A statement expression, named as such.
+      {"statement_expression", {}, "int main(void) {\n  int y = ({ int t = 2; t * 3; });\n  return y;\n}\n", 1,
+       "statement_expression.c:2:11: error: C statement expressions '({ ... })' are not supported\n"},
+  };
+  for (const compile_case& c : cases) check(c);
+}
+
 // The conversions as if by assignment that gcc 14 refuses by default (a
 // pointer from an integer other than a null pointer constant, a pointer to
 // objects of an incompatible type) are refused in every place that

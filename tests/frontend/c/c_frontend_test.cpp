@@ -508,7 +508,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
   const error_case cases[] = {
       {"int main(void) {\n  return y;\n}", "2:10: unknown C identifier 'y'"},
       {"int main(void) {\n  return zzz\n    + 1;\n}", "2:10: unknown C identifier 'zzz'"},
-      {"int main(void) {\n  int x = 1\n  return x;\n}", "3:3: expected ';' after C local declaration"},
+      {"int main(void) {\n  int x = 1\n  return x;\n}", "2:12: expected ';' after C local declaration before 'return'"},
       {"int main(void) { break; }", "1:23: break outside loop"},
       {"int main(void) { 5 = 3; }", "1:20: left side of C assignment is not assignable"},
       {"int main(void) { const int k = 1; k = 2; }", "1:37: cannot assign to const-qualified C object 'k'"},
@@ -519,7 +519,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
        "1:150: too many printf arguments"},
       {"int main(void) { char *f = \"%d\"; printf(f, 1); }", "1:41: C printf format must be a string literal"},
       {"int main(void) { int a[2] = {1, 2, 3}; }", "1:36: too many elements in C local array initializer"},
-      {"int main(void) { switch (1) { x: ; } }", "1:31: expected case/default label in C switch body"},
+      {"int main(void) { switch (1) { x: ; } }", "1:31: expected case/default label in C switch body before 'x'"},
       {"int main(void) { int w[]; }", "1:25: C local array declarator requires an explicit size"},
       {"struct S { int a : 33; };", "1:16: bit-field width exceeds storage unit 'a'"},
       // Enumerator values are integer constant expressions; the message
@@ -541,8 +541,8 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { int *p, *q; p + q; }", "1:35: invalid C pointer arithmetic"},
       {"struct S { int a; }; int main(void) { struct S s; return s.b; }", "1:60: struct has no member with that name 'b'"},
       {"struct S { int a; }; int main(void) { struct S *p = 0; return p->b\n; }", "1:66: struct has no member with that name 'b'"},
-      {"int main(void) { int a = 1; return a.b; }", "1:37: . requires lvalue of struct type"},
-      {"int main(void) { return 1 ? 2 3; }", "1:31: expected ':' in C ternary expression"},
+      {"int main(void) { int a = 1; return a.b; }", "1:37: request for member 'b' in 'a', which is of type 'int', not a struct or union"},
+      {"int main(void) { return 1 ? 2 3; }", "1:31: expected ':' in C ternary expression before '3'"},
       {"typedef int T;", "1:1: C source defines no function or object"},
       {"int main(void) {\n  goto nowhere;\n}", "2:8: C goto to undefined label 'nowhere'"},
       {"int main(void) { a: a: return 0; }", "1:21: C label defined twice 'a'"},
@@ -588,10 +588,10 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int m[2][2] = {1, 2, 3, 4};", "1:16: aggregate element initializer requires braces"},
       {"struct F { int n; int a[]; } f = {1, {2, 3}};", "1:38: flexible array member cannot be initialized 'a'"},
       {"int main(void) { double _Complex z = 1; z++; return 0; }", "1:42: unsupported C complex operator"},
-      {"_Static_assert(1);", "1:17: expected ',' in _Static_assert"},
+      {"_Static_assert(1);", "1:17: expected ',' in _Static_assert before ')'"},
       // A pointer to an array of function pointers cannot carry the
       // parameters in its element pointers: refused, not typed otherwise.
-      {"int (*(*pf)[2])(int);", "1:7: expected ')' after C function-pointer declarator"},
+      {"int (*(*pf)[2])(int);", "1:7: expected ')' after C function-pointer declarator before '('"},
       // A condition that cannot be read is refused, not taken for a false one.
       {"_Static_assert(1 +, \"m\");", "1:16: C _Static_assert condition is not a constant expression"},
       {"int main(void) { int y = (void)0; return y; }", "1:26: C expression has no value"},
@@ -633,7 +633,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { return sizeof(\"abc\" + nosuch); }", "1:40: unknown C identifier 'nosuch'"},
       {"extern int ea[];\nint main(void) { return sizeof ea; }", "2:32: C sizeof of an incomplete type"},
       {"struct F { int n; int d[]; } f;\nint g = sizeof f.d;", "2:16: C sizeof of an incomplete type"},
-      {"int main(void) { int a[2], b[2] = {1, 2}; a = b; return a[0]; }", "1:45: left side of C assignment is not assignable"},
+      {"int main(void) { int a[2], b[2] = {1, 2}; a = b; return a[0]; }", "1:45: cannot assign to array 'a': arrays are not assignable; copy into it with strcpy or memcpy"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; if (s) return 1; return 0; }", "2:40: C condition needs a scalar value"},
       // Conversions C does not have.
       {"struct S { int a; };\nint main(void) { struct S s; s = 1; return 0; }", "2:32: incompatible types in C conversion from 'int' to 'struct S'"},
@@ -658,17 +658,17 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       // Constructs outside the supported C are refused where they begin.
       {"struct S { int x; };\nstruct S f(void);\nint main(void) { return f().x; }", "3:28: . requires lvalue of struct type"},
       {"int main(void) { char (*p)[3] = &\"ab\"; return 0; }", "1:38: C address-of operand is not addressable"},
-      {"int main(void) { int x = 1; return _Alignof(x); }", "1:45: expected C type in _Alignof"},
+      {"int main(void) { int x = 1; return _Alignof(x); }", "1:45: expected C type in _Alignof before 'x'"},
       {"int main(int c) { switch (c) { case 'a' + c: return 1; } return 0; }", "1:41: case label must be an integer constant expression"},
-      {"int main(void) { int x = ({ 1; }); return x; }", "1:27: unexpected token in C expression"},
+      {"int main(void) { int x = ({ 1; }); return x; }", "1:26: C statement expressions '({ ... })' are not supported"},
       {"int main(void) { return _Generic(1, int: 2, default: 3); }", "1:25: C generic selection is not supported '_Generic'"},
       {"int main(void) { int x = 1; typeof(x) y = 2; return y; }", "1:29: C typeof is not supported 'typeof'"},
       {"int main(void) { int x = 1; __typeof__(x) y = 2; return y; }", "1:29: C typeof is not supported '__typeof__'"},
       {"__typeof(1) g;", "1:1: C typeof is not supported '__typeof'"},
-      {"int main(void) { void *p = &&done; goto *p; done: return 1; }", "1:28: unexpected token in C expression"},
+      {"int main(void) { void *p = &&done; goto *p; done: return 1; }", "1:28: expected an expression before '&&'"},
       {"f(x) int x; { return x; }", "1:1: expected C type specifier 'f'"},
       {"struct P { int a; };\nstruct Q { struct P p; };\nint main(void) { struct Q q = {.p.a = 1}; return 0; }",
-       "3:34: expected '=' after C struct designator"},
+       "3:34: expected '=' after C struct designator before '.'"},
       // A string in braces initialises only an array of characters of its
       // width.
       {"int main(void) { int n[4] = {\"abc\"}; return n[0]; }", "1:30: C array of this element type cannot be initialized from a string literal"},
