@@ -571,6 +571,15 @@ static u32 c_parenthesised_name_depth(c_parser* p) {
   return depth;
 }
 
+// Whether the parser stands on the parameter list of an abstract function
+// declarator: a '(' followed by a type, as in int (int x), or by ')'.
+static bool c_abstract_function_ahead(const c_parser* p) {
+  if (!c_tok_is(p, C_TOK_LPAREN)) return false;
+  c_parser look = *p;
+  c_next(&look);
+  return c_tok_is(&look, C_TOK_RPAREN) || c_is_type_token(&look, &look.token);
+}
+
 // The declarator inside "(" ... ")" applied to `t`. Before a parameter list
 // it is only pointer levels, a name and array suffixes: a function pointer
 // is a pointer to its return type that carries the parameters, which a
@@ -630,7 +639,11 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
   c_parse_pointer_levels(p, &t);
   if (const char* refused = c_gnu_qualifier_message(p)) return c_diag_named(status, p, &p->token.span, refused, p->token.text);
   u32 name_parentheses = c_parenthesised_name_depth(p);
-  if (!c_tok_is(p, C_TOK_LPAREN) || name_parentheses) {
+  if (c_abstract_function_ahead(p)) {
+    // An abstract function declarator, int (int x) as a parameter: the
+    // parentheses hold its parameter list, named or not.
+    KX_TRY(c_parse_function_type_suffix(status, p, &t));
+  } else if (!c_tok_is(p, C_TOK_LPAREN) || name_parentheses) {
     for (u32 k = 0; k < name_parentheses; ++k) c_next(p);  // '('
     n = c_parse_declared_name(p, name_span);
     for (u32 k = 0; k < name_parentheses; ++k) c_next(p);  // ')'
@@ -727,7 +740,7 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
         len = value;
       } else if (!p->function_ctx && !p->in_parameters) {
         const string_view unknown = c_undeclared_name_in(p, slice);
-        if (unknown.length) return c_diag_named(status, p, &bound_span, "unknown C identifier", unknown);
+        if (unknown.length) return c_refuse_unknown_name(status, p, &bound_span, unknown);
         return c_diag(status, p, &bound_span, "C array size must be a positive constant expression");
       } else {
         text = c_lasting_text(p, slice);

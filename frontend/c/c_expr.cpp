@@ -1210,7 +1210,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     }
     *result = c_value{};
     if (ref.kind == C_NAME_TYPE) return c_diag_named(status, p, &name_span, c_type_name_as_value, name);
-    return c_diag_named(status, p, &name_span, "unknown C identifier", name);
+    return c_refuse_unknown_name(status, p, &name_span, name);
   }
   *result = c_value{};
   if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");

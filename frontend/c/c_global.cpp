@@ -299,7 +299,7 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
     // name is not declared at all (&fprintf without its declaration).
     if (!c_static_address_symbol(p, p->token.text, &name, &object)) {
       if (p->function_ctx) return c_diag(status, p, c_span(p), "C initializer element is not a constant address");
-      return c_diag_named(status, p, c_span(p), "unknown C identifier", p->token.text);
+      return c_refuse_unknown_name(status, p, c_span(p), p->token.text);
     }
     const string_view written = p->token.text;
     const text_span written_span = p->token.span;

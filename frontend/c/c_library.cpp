@@ -139,6 +139,11 @@ comp_status c_refuse_undeclared_call(comp_status* status, c_parser* p, const tex
   return c_diag_named(status, p, span, kept.data, name);
 }
 
+comp_status c_refuse_unknown_name(comp_status* status, c_parser* p, const text_span* span, string_view name) {
+  if (c_is_standard_library_function(name)) return c_refuse_undeclared_call(status, p, span, name);
+  return c_diag_named(status, p, span, "unknown C identifier", name);
+}
+
 bool c_is_standard_library_function(string_view name) {
   for (const c_standard_header& header : kStandardHeaders)
     if (declares(header, name)) return true;

@@ -530,6 +530,9 @@ comp_status c_diag_value(comp_status* status, c_parser* parser, const text_span*
 // A call of a function nothing declared, refused at `span` naming it; one of
 // the C library that a shipped header, included, leaves undeclared says so.
 comp_status c_refuse_undeclared_call(comp_status* status, c_parser* parser, const text_span* span, string_view name);
+// A name that names nothing declared, refused at `span`: a function of the
+// C library (&fprintf) as a call of it is, anything else as unknown.
+comp_status c_refuse_unknown_name(comp_status* status, c_parser* parser, const text_span* span, string_view name);
 // The built-in of this name, or null.
 const c_builtin* c_find_builtin(string_view name);
 // Whether the function, as declared so far, is the C library's own function

@@ -728,7 +728,7 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
     // whose header is not included, a misspelt constant).
     const c_name_ref ref = c_lookup_name(p->function_ctx, p, &p->token.text);
     if (p->token.keyword == C_KW_NONE && ref.kind == C_NAME_NONE && !ref.builtin)
-      return c_diag_named(status, p, c_span(p), "unknown C identifier", p->token.text);
+      return c_refuse_unknown_name(status, p, c_span(p), p->token.text);
     return c_diag_named(status, p, c_span(p), bad, name);
   }
   if (c_tok_is(p, C_TOK_LPAREN)) {

@@ -309,6 +309,36 @@ TEST(CRealCode, MessagesNameWhatTheyMet) {
   for (const compile_case& c : cases) check(c);
 }
 
+// Around function types and names: the address of a library function the
+// shipped header leaves undeclared is refused as a call of it is; a
+// function declared through a function typedef takes no body; array types
+// are named with their bounds in written order.
+TEST(CRealCode, FunctionNamesAndArrayTypesAreNamedAsWritten) {
+  const std::string msvcrt_only =
+      "error: the shipped <stdio.h> does not declare this C library function; a prototype of your own makes it "
+      "callable under --crt=msvcrt 'fprintf'\n";
+  const std::string incompatible = "error: incompatible types in C conversion from ";
+  const compile_case cases[] = {
+      {"address_in_function", {}, "#include <stdio.h>\nint main(void) {\n  void *p = &fprintf;\n  return p != 0;\n}\n",
+       1, "address_in_function.c:3:14: " + msvcrt_only},
+      {"address_at_file_scope", {}, "#include <stdio.h>\nvoid *p = &fprintf;\nint main(void) { return 0; }\n", 1,
+       "address_at_file_scope.c:2:12: " + msvcrt_only},
+      {"not_linked", {}, "int main(void) {\n  double (*f)(double) = sqrt;\n  return f != 0;\n}\n", 1,
+       "not_linked.c:2:25: error: call of an undeclared C library function that korvex does not link 'sqrt'\n"},
+      {"own_name", {}, "int main(void) {\n  void *p = &helper;\n  return p != 0;\n}\n", 1,
+       "own_name.c:2:14: error: unknown C identifier 'helper'\n"},
+      {"typedef_body", {}, "typedef int functype(int);\nfunctype twice { return 2; }\n", 1,
+       "typedef_body.c:2:16: error: expected ';' after C function declared through a typedef before '{'\n"},
+      {"two_bounds", {}, "int main(void) {\n  int x[2][3];\n  int *y = x;\n  return y != 0;\n}\n", 1,
+       "two_bounds.c:3:12: " + incompatible + "'int[2][3]' to 'int *'\n"},
+      {"three_bounds", {}, "char c[2][3][4];\nlong long *z = c;\n", 1,
+       "three_bounds.c:2:16: " + incompatible + "'char[2][3][4]' to 'long long *'\n"},
+      {"pointer_to_row", {}, "int m[2][3];\nint (*row)[2] = m;\n", 1,
+       "pointer_to_row.c:2:17: " + incompatible + "'int[2][3]' to 'int (*)[2]'\n"},
+  };
+  for (const compile_case& c : cases) check(c);
+}
+
 // The conversions as if by assignment that gcc 14 refuses by default (a
 // pointer from an integer other than a null pointer constant, a pointer to
 // objects of an incompatible type) are refused in every place that
