@@ -342,31 +342,34 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
   if (c_read_constant_expression(p, &value, &value_type)) {
     // An integer constant expression (1 << 4, -9223372036854775807LL - 1,
     // (long long)1 << 40), casts inside it included, read by the evaluator
-    // of array bounds. The other forms below begin where it fails: a cast
-    // to a pointer type, a floating constant.
-  } else if (c_global_has_cast_prefix(p, &cast) && cast.kind != C_TYPE_VOID &&
-             c_read_constant_expression(p, &value, &value_type)) {
-    // (char *)0x10: the value of the expression after the cast.
-  } else if (c_tok_kw(p, C_KW_SIZEOF)) {
-    c_next(p);
-    c_value a{};
-    // Inside a function (a static local's initializer) sizeof sees the
-    // function's variables; its operand is never evaluated.
-    KX_TRY(c_parse_sizeof_operand(status, p->function_ctx, p, &a));
-    if (!a.is_int_const) return c_diag(status, p, c_span(p), "sizeof must be constant in global initializer");
-    value = a.int_const;
-    if (c_tok_is(p, C_TOK_SLASH)) {
-      c_next(p);
-      if (!c_tok_kw(p, C_KW_SIZEOF)) return c_diag_expected(status, p, C_TOK_END, "expected sizeof after '/' in global initializer");
-      c_next(p);
-      c_value b{};
-      KX_TRY(c_parse_sizeof_operand(status, p->function_ctx, p, &b));
-      if (!b.is_int_const || b.int_const == 0)
-        return c_diag(status, p, c_span(p), "sizeof divisor must be non-zero constant in global initializer");
-      value = value / b.int_const;
-    }
+    // of array bounds.
   } else {
-    KX_TRY(c_parse_simple_int_constant(status, p, &value, nullptr, c_static_init_forms(p), p->initializing));
+    // What is left: a cast to a pointer type of one constant ((char *)0x10,
+    // which the operator after it, in (int *)0 + 1, makes no constant),
+    // sizeof quotients, and what is refused.
+    if (!c_global_has_cast_prefix(p, &cast) || cast.kind == C_TYPE_VOID) cast = c_type{};
+    if (c_tok_kw(p, C_KW_SIZEOF)) {
+      c_next(p);
+      c_value a{};
+      // Inside a function (a static local's initializer) sizeof sees the
+      // function's variables; its operand is never evaluated.
+      KX_TRY(c_parse_sizeof_operand(status, p->function_ctx, p, &a));
+      if (!a.is_int_const) return c_diag(status, p, c_span(p), "sizeof must be constant in global initializer");
+      value = a.int_const;
+      if (c_tok_is(p, C_TOK_SLASH)) {
+        c_next(p);
+        if (!c_tok_kw(p, C_KW_SIZEOF))
+          return c_diag_expected(status, p, C_TOK_END, "expected sizeof after '/' in global initializer");
+        c_next(p);
+        c_value b{};
+        KX_TRY(c_parse_sizeof_operand(status, p->function_ctx, p, &b));
+        if (!b.is_int_const || b.int_const == 0)
+          return c_diag(status, p, c_span(p), "sizeof divisor must be non-zero constant in global initializer");
+        value = value / b.int_const;
+      }
+    } else {
+      KX_TRY(c_parse_simple_int_constant(status, p, &value, nullptr, c_static_init_forms(p), p->initializing));
+    }
   }
   if (cast.kind == C_TYPE_INTEGER) value = c_wrap_to(cast.ir, value);
   if (cast.kind == C_TYPE_INTEGER || cast.kind == C_TYPE_POINTER) value_type = cast;

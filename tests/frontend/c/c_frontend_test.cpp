@@ -534,6 +534,9 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int z[2] = { (const char *)\"need\", 1 };",
        "1:14: incompatible types in C conversion from 'const char *' to 'int'"},
       {"int k = 2;\nint x = 2*k;", "2:10: " + file_scope + " 'x'"},
+      // A cast applies to its own operand: (int *)0 + 1 is address
+      // arithmetic, which no form here reads.
+      {"int *p = (int *)0 + 1;", "1:19: " + file_scope + " 'p'"},
       {"int main(void) { static int x = 2 * 3; static int *q = &x + 1; return x; }", "1:59: " + static_local + " 'q'"},
       {"int x = 1, y = 2;", "1:12: C file-scope declaration with several declarators is not supported 'y'"},
       {"_Static_assert(sizeof(int) == 8, \"no\");", "1:38: C static assertion failed"},
