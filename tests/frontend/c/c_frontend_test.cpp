@@ -654,7 +654,8 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int f(int x);\nint main(void) { int (*fp)(int) = f; double d = fp; return 0; }", "2:49: incompatible types in C conversion from 'int (*)(int)' to 'double'"},
       {"int main(void) { int *p = 0; return -p != 0; }", "1:37: C unary + or - needs an arithmetic operand"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; return +s; }", "2:43: C unary + or - needs an arithmetic operand"},
-      {"typedef int F(int);\nF f;", "2:3: C declaration with a function type is not supported 'f'"},
+      // F f; declares a function; a definition spells its declarator out.
+      {"typedef int F(int);\nF f { return 1; }", "2:5: expected ';' after C function declared through a typedef before '{'"},
       {"typedef int F(int);\nint main(void) { F g; return 0; }", "2:20: C declaration with a function type is not supported 'g'"},
       {"typedef int F(int);\nstruct S { F m; };", "2:14: C declaration with a function type is not supported 'm'"},
       {"typedef int A[2];\ntypedef A G(void);", "2:12: C function cannot return a function or an array"},
