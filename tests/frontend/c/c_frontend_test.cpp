@@ -810,7 +810,9 @@ TEST_F(CFrontend, UnsupportedFormsAreRefusedAtTheConstruct) {
       {"int main(void) { int g(int), x; return 0; }", "1:22: C function declaration inside a block is not supported 'g'"},
       {"struct s { int a, b; };\nint main(void) { struct s v[2] = { 1, 2, 3, 4 }; return v[1].a; }",
        "2:36: aggregate element initializer requires braces"},
-      {"int (*fp)(void) = &fprintf;", "1:20: unknown C identifier 'fprintf'"},
+      // The address of an undeclared library function is refused as a
+      // call of it is.
+      {"int (*fp)(void) = &fprintf;", "1:20: call of undeclared C function 'fprintf'"},
   });
 }
 
