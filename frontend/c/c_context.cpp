@@ -180,20 +180,27 @@ static std::string c_token_words(const c_token& token) {
   return "'" + text + "'";
 }
 
-comp_status c_diag_expected(comp_status* status, c_parser* parser, c_token_kind wanted, const char* message) {
+comp_status c_diag_missing_semicolon(comp_status* status, c_parser* parser, u32 after, const char* message,
+                                     string_view name, const c_token* next) {
   if (!parser || !parser->diags) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_diag_expected");
-  const c_token& met = parser->token;
-  const std::string text = std::string(message) +
-                           (met.kind == C_TOK_END ? " at end of input" : " before " + c_token_words(met));
+  const c_token& met = next ? *next : parser->token;
+  std::string text = message;
+  if (name.length) text += " '" + std::string(name.data, name.length) + "'";
+  text += met.kind == C_TOK_END ? " at end of input" : " before " + c_token_words(met);
   text_span at = met.span;
   const u64 gap_end = met.span.start < parser->text.length ? met.span.start : parser->text.length;
-  if (wanted == C_TOK_SEMI && parser->previous_end > 0 && parser->previous_end <= gap_end &&
-      std::memchr(parser->text.data + parser->previous_end, '\n', gap_end - parser->previous_end))
-    at = text_span{met.span.file_id, parser->previous_end, parser->previous_end};
+  if (after > 0 && after <= gap_end && std::memchr(parser->text.data + after, '\n', gap_end - after))
+    at = text_span{met.span.file_id, after, after};
   const string_view view{text.data(), text.size()};
   char* kept = arena_strdup(parser->diags->arena, &view);
   if (!kept) return comp_status_fail(status, STATUS_NO_MEMORY, "c_diag_expected");
   return c_diag_text(status, parser, &at, string_view{kept, text.size()});
+}
+
+comp_status c_diag_expected(comp_status* status, c_parser* parser, c_token_kind wanted, const char* message) {
+  // Only a ';' is placed behind what it should follow; 0 places nothing.
+  const u32 after = parser && wanted == C_TOK_SEMI ? parser->previous_end : 0;
+  return c_diag_missing_semicolon(status, parser, after, message, string_view{nullptr, 0}, nullptr);
 }
 
 comp_status c_warn_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,

@@ -337,12 +337,14 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   // after it is most likely the next declaration, its ';' forgotten.
   const char* defined = nullptr;
   string_view defined_tag{nullptr, 0};
+  u32 defined_end = 0;  // where the body's '}' ends
+  c_token after_body{};  // the token after that '}'
   auto word = [&](c_spec_word w) {
     if (c_spec_add(&words, &word_longs, w)) return true;
-    if (defined && defined_tag.length)
-      (void)c_diag_named(status, p, &p->token.span, defined, defined_tag);  // returned on false
+    if (defined)
+      (void)c_diag_missing_semicolon(status, p, defined_end, defined, defined_tag, &after_body);  // returned on false
     else
-      (void)c_diag(status, p, &p->token.span, defined ? defined : "invalid combination of C type specifiers");
+      (void)c_diag(status, p, &p->token.span, "invalid combination of C type specifiers");
     return false;
   };
   bool is_static = false, is_extern = false, v_void = false, v_char = false, v_short = false, v_spec = false,
@@ -413,6 +415,8 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
       if (body) {
         defined = w == C_KW_UNION ? "expected ';' after C union definition" : "expected ';' after C struct definition";
         defined_tag = t.record ? t.record->tag : string_view{nullptr, 0};
+        defined_end = p->previous_end;
+        after_body = p->token;
       }
       v_spec = complete = true;
       continue;
@@ -428,6 +432,8 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
         KX_TRY(c_parse_enum_body_constants(status, p));
         defined = "expected ';' after C enum definition";
         defined_tag = tag;
+        defined_end = p->previous_end;
+        after_body = p->token;
       }
       continue;
     } else {

@@ -513,6 +513,13 @@ comp_status c_diag_named(comp_status* status, c_parser* parser, const text_span*
 // placed where the line that lacks it ends, when the token met stands on a
 // later line; anything else at the token met.
 comp_status c_diag_expected(comp_status* status, c_parser* parser, c_token_kind wanted, const char* message);
+// The same report for a ';' missing after a construct that ends at offset
+// `after` of the text (0: placed at the token met), with the name the
+// construct concerns, if any, after the message ("expected ';' after C
+// struct definition 'point' before 'int'"). `next`, when given, is the
+// token that followed the construct, met before the parser found the fault.
+comp_status c_diag_missing_semicolon(comp_status* status, c_parser* parser, u32 after, const char* message,
+                                     string_view name, const c_token* next);
 // A warning about one name, as c_diag_named words an error; the status
 // stays ok and the compile goes on.
 comp_status c_warn_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,

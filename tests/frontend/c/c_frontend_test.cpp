@@ -845,11 +845,11 @@ TEST_F(CFrontend, ConflictingDeclarationsAreRefused) {
       // Type specifiers that C does not combine.
       {"char int i;", "1:6: invalid combination of C type specifiers"},
       // A type word after a struct, union or enum body: its ';' is missing.
-      {"struct A {} int i;", "1:13: expected ';' after C struct definition 'A'"},
-      {"struct A { int a; }\nstatic int i;", "2:8: expected ';' after C struct definition 'A'"},
-      {"union U { int a; }\nlong x;", "2:1: expected ';' after C union definition 'U'"},
-      {"enum E { X }\nchar c;", "2:1: expected ';' after C enum definition 'E'"},
-      {"struct { int a; } int i;", "1:19: expected ';' after C struct definition"},
+      {"struct A {} int i;", "1:13: expected ';' after C struct definition 'A' before 'int'"},
+      {"struct A { int a; }\nstatic int i;", "1:20: expected ';' after C struct definition 'A' before 'static'"},
+      {"union U { int a; }\nlong x;", "1:19: expected ';' after C union definition 'U' before 'long'"},
+      {"enum E { X }\nchar c;", "1:13: expected ';' after C enum definition 'E' before 'char'"},
+      {"struct { int a; } int i;", "1:19: expected ';' after C struct definition before 'int'"},
       {"int main(void) { unsigned signed x = 0; return x; }", "1:27: invalid combination of C type specifiers"},
       {"long long long x;", "1:11: invalid combination of C type specifiers"},
       {"long long double d;", "1:11: invalid combination of C type specifiers"},
