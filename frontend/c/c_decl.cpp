@@ -721,7 +721,8 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
       u64 start = p->token.span.start, end = start;
       int paren = 0, bracket = 0, brace = 0;
       while (!(c_tok_is(p, C_TOK_RBRACKET) && bracket == 0)) {
-        if (c_tok_is(p, C_TOK_END)) return c_diag_expected(status, p, C_TOK_RBRACKET, "expected ']' after C array declarator");
+        if (c_tok_is(p, C_TOK_END))
+          return c_diag_expected(status, p, C_TOK_RBRACKET, "expected ']' after C array declarator");
         switch (p->token.kind) {
           case C_TOK_LPAREN: paren++; break;
           case C_TOK_RPAREN: if (paren > 0) paren--; break;

@@ -413,7 +413,8 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
     KX_TRY(c_value_to_ir(status, ctx, &a, c_span(p), &args[count]));
     count++;
   }
-  if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after printf arguments");
+  if (!c_tok_is(p, C_TOK_RPAREN))
+    return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after printf arguments");
   c_next(p);
   u32 needed = 0;
   for (const c_printf_conversion& c : conversions) needed += c.letter != '%';
@@ -833,7 +834,8 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
     if (!c_tok_is(p, C_TOK_COMMA)) break;
     c_next(p);
   }
-  if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after C call arguments");
+  if (!c_tok_is(p, C_TOK_RPAREN))
+    return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after C call arguments");
   if (target.prototyped && n < declared) return c_diag_call(status, p, target, "too few arguments in C call");
   *close_span = p->token.span;
   c_next(p);
@@ -940,7 +942,8 @@ comp_status c_parse_offsetof(comp_status* status, c_parser* p, i64* offset) {
   c_type t{};
   KX_TRY(c_parse_type(status, p, &t));
   KX_TRY(c_expect(status, p, C_TOK_COMMA, "expected ',' after type in __builtin_offsetof"));
-  if (!c_tok_is(p, C_TOK_IDENT)) return c_diag_expected(status, p, C_TOK_END, "expected member name in __builtin_offsetof");
+  if (!c_tok_is(p, C_TOK_IDENT))
+    return c_diag_expected(status, p, C_TOK_END, "expected member name in __builtin_offsetof");
   const c_record_member* m = t.kind == C_TYPE_RECORD ? c_find_member(t.record, &p->token.text) : nullptr;
   if (!m) return c_diag_named(status, p, c_span(p), "struct has no member with that name", p->token.text);
   c_next(p);
@@ -1062,7 +1065,8 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
         c_type t{};
         KX_TRY(c_parse_type(status, &copy, &t));
         if (!c_tok_is(&copy, C_TOK_RPAREN)) KX_TRY(c_parse_declarator_name(status, &copy, &t, nullptr));
-        if (!c_tok_is(&copy, C_TOK_RPAREN)) return c_diag_expected(status, &copy, C_TOK_RPAREN, "expected ')' after C cast type");
+        if (!c_tok_is(&copy, C_TOK_RPAREN))
+          return c_diag_expected(status, &copy, C_TOK_RPAREN, "expected ')' after C cast type");
         *p = copy;
         c_next(p);
         t.is_static = t.is_extern = 0;

@@ -468,7 +468,8 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
       const c_record_member* m = nullptr;
       if (c_tok_is(p, C_TOK_DOT)) {
         c_next(p);
-        if (!c_tok_is(p, C_TOK_IDENT)) return c_diag_expected(status, p, C_TOK_END, "expected field name in C global struct designator");
+        if (!c_tok_is(p, C_TOK_IDENT))
+          return c_diag_expected(status, p, C_TOK_END, "expected field name in C global struct designator");
         string_view name = p->token.text;
         const text_span name_span = p->token.span;
         c_next(p);

@@ -145,7 +145,8 @@ comp_status c_emit_aggregate_conditional_to_target(comp_status* status, c_functi
                                                    const text_span* span) {
   c_value cond{};
   KX_TRY(c_parse_logical_or(status, ctx, p, &cond));
-  if (!c_tok_is(p, C_TOK_QUESTION)) return c_diag_expected(status, p, C_TOK_QUESTION, "expected '?' in C aggregate conditional expression");
+  if (!c_tok_is(p, C_TOK_QUESTION))
+    return c_diag_expected(status, p, C_TOK_QUESTION, "expected '?' in C aggregate conditional expression");
   ir_value truth{};
   KX_TRY(c_truthy_ir(status, ctx, &cond, c_span(p), &truth));
   ir_basic_block* tb = c_new_block(ctx, "c_agg_true");
@@ -299,7 +300,8 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
       const c_record_member* m = nullptr;
       if (c_tok_is(p, C_TOK_DOT)) {
         c_next(p);
-        if (!c_tok_is(p, C_TOK_IDENT)) return c_diag_expected(status, p, C_TOK_END, "expected member name after C struct designator");
+        if (!c_tok_is(p, C_TOK_IDENT))
+          return c_diag_expected(status, p, C_TOK_END, "expected member name after C struct designator");
         string_view name = p->token.text;
         const text_span name_span = p->token.span;
         c_next(p);

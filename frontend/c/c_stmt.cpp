@@ -833,7 +833,8 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
       open = true;
       continue;
     }
-    if (depth == 0 && !open) return c_diag_expected(status, p, C_TOK_END, "expected case/default label in C switch body");
+    if (depth == 0 && !open)
+      return c_diag_expected(status, p, C_TOK_END, "expected case/default label in C switch body");
     if (c_tok_is(p, C_TOK_LBRACE)) depth++;
     if (c_tok_is(p, C_TOK_RBRACE) && depth >= 1) depth--;
     // The names and punctuators of a case are passed over without tokens;
