@@ -172,6 +172,37 @@ comp_status c_diag_named(comp_status* status, c_parser* parser, const text_span*
   return c_diag_text(status, parser, span, text);
 }
 
+// The token as a message names it: its spelling, a long one cut short.
+static std::string c_token_words(const c_token& token) {
+  constexpr u64 kLongest = 32;  // a string literal of a page says nothing more than its start
+  std::string text(token.text.data ? token.text.data : "", token.text.length);
+  if (text.size() > kLongest) text = text.substr(0, kLongest) + "...";
+  return "'" + text + "'";
+}
+
+comp_status c_diag_missing_semicolon(comp_status* status, c_parser* parser, u32 after, const char* message,
+                                     string_view name, const c_token* next) {
+  if (!parser || !parser->diags) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_diag_expected");
+  const c_token& met = next ? *next : parser->token;
+  std::string text = message;
+  if (name.length) text += " '" + std::string(name.data, name.length) + "'";
+  text += met.kind == C_TOK_END ? " at end of input" : " before " + c_token_words(met);
+  text_span at = met.span;
+  const u64 gap_end = met.span.start < parser->text.length ? met.span.start : parser->text.length;
+  if (after > 0 && after <= gap_end && std::memchr(parser->text.data + after, '\n', gap_end - after))
+    at = text_span{met.span.file_id, after, after};
+  const string_view view{text.data(), text.size()};
+  char* kept = arena_strdup(parser->diags->arena, &view);
+  if (!kept) return comp_status_fail(status, STATUS_NO_MEMORY, "c_diag_expected");
+  return c_diag_text(status, parser, &at, string_view{kept, text.size()});
+}
+
+comp_status c_diag_expected(comp_status* status, c_parser* parser, c_token_kind wanted, const char* message) {
+  // Only a ';' is placed behind what it should follow; 0 places nothing.
+  const u32 after = parser && wanted == C_TOK_SEMI ? parser->previous_end : 0;
+  return c_diag_missing_semicolon(status, parser, after, message, string_view{nullptr, 0}, nullptr);
+}
+
 comp_status c_warn_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
                          string_view name) {
   if (!parser || !parser->diags) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_warn_named");

@@ -300,7 +300,7 @@ static comp_status c_refuse_layout(comp_status* status, c_parser* p, const text_
 static comp_status c_parse_alignas(comp_status* status, c_parser* p, u32* requested) {
   const text_span at = p->token.span;
   c_next(p);
-  if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag(status, p, &p->token.span, "expected '(' after _Alignas");
+  if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag_expected(status, p, C_TOK_LPAREN, "expected '(' after _Alignas");
   c_next(p);
   const u64 start = p->token.span.start;
   u64 end = start;
@@ -312,7 +312,7 @@ static comp_status c_parse_alignas(comp_status* status, c_parser* p, u32* reques
     align = c_type_align(&named);
   } else {
     for (u32 depth = 0; !(depth == 0 && c_tok_is(p, C_TOK_RPAREN)); c_next(p)) {
-      if (c_tok_is(p, C_TOK_END)) return c_diag(status, p, &p->token.span, "expected ')' after _Alignas");
+      if (c_tok_is(p, C_TOK_END)) return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after _Alignas");
       if (c_tok_is(p, C_TOK_LPAREN)) depth++;
       if (c_tok_is(p, C_TOK_RPAREN)) depth--;
       end = p->token.span.end;
@@ -321,7 +321,7 @@ static comp_status c_parse_alignas(comp_status* status, c_parser* p, u32* reques
     if (!c_eval_constant_expression(p, operand, &align) || align < 0)
       return c_refuse_layout(status, p, &at, "_Alignas(" + std::string(operand.data, operand.length) + ")");
   }
-  if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, &p->token.span, "expected ')' after _Alignas");
+  if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after _Alignas");
   c_next(p);
   // _Alignas(0) asks for nothing.
   if (align > 0x10000000) align = 0x10000000;
@@ -337,12 +337,14 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   // after it is most likely the next declaration, its ';' forgotten.
   const char* defined = nullptr;
   string_view defined_tag{nullptr, 0};
+  u32 defined_end = 0;  // where the body's '}' ends
+  c_token after_body{};  // the token after that '}'
   auto word = [&](c_spec_word w) {
     if (c_spec_add(&words, &word_longs, w)) return true;
-    if (defined && defined_tag.length)
-      (void)c_diag_named(status, p, &p->token.span, defined, defined_tag);  // returned on false
+    if (defined)
+      (void)c_diag_missing_semicolon(status, p, defined_end, defined, defined_tag, &after_body);  // returned on false
     else
-      (void)c_diag(status, p, &p->token.span, defined ? defined : "invalid combination of C type specifiers");
+      (void)c_diag(status, p, &p->token.span, "invalid combination of C type specifiers");
     return false;
   };
   bool is_static = false, is_extern = false, v_void = false, v_char = false, v_short = false, v_spec = false,
@@ -413,6 +415,8 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
       if (body) {
         defined = w == C_KW_UNION ? "expected ';' after C union definition" : "expected ';' after C struct definition";
         defined_tag = t.record ? t.record->tag : string_view{nullptr, 0};
+        defined_end = p->previous_end;
+        after_body = p->token;
       }
       v_spec = complete = true;
       continue;
@@ -428,6 +432,8 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
         KX_TRY(c_parse_enum_body_constants(status, p));
         defined = "expected ';' after C enum definition";
         defined_tag = tag;
+        defined_end = p->previous_end;
+        after_body = p->token;
       }
       continue;
     } else {
@@ -571,6 +577,15 @@ static u32 c_parenthesised_name_depth(c_parser* p) {
   return depth;
 }
 
+// Whether the parser stands on the parameter list of an abstract function
+// declarator: a '(' followed by a type, as in int (int x), or by ')'.
+static bool c_abstract_function_ahead(const c_parser* p) {
+  if (!c_tok_is(p, C_TOK_LPAREN)) return false;
+  c_parser look = *p;
+  c_next(&look);
+  return c_tok_is(&look, C_TOK_RPAREN) || c_is_type_token(&look, &look.token);
+}
+
 // The declarator inside "(" ... ")" applied to `t`. Before a parameter list
 // it is only pointer levels, a name and array suffixes: a function pointer
 // is a pointer to its return type that carries the parameters, which a
@@ -589,7 +604,7 @@ static comp_status c_parse_inner_declarator(comp_status* status, c_parser* p, c_
     KX_TRY(c_parse_declarator_name(status, p, t, n, name_span));
   }
   if (!c_tok_is(p, C_TOK_RPAREN))
-    return c_diag(status, p, &p->token.span, "expected ')' after C function-pointer declarator");
+    return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after C function-pointer declarator");
   c_next(p);
   return comp_status_ok(status);
 }
@@ -630,7 +645,11 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
   c_parse_pointer_levels(p, &t);
   if (const char* refused = c_gnu_qualifier_message(p)) return c_diag_named(status, p, &p->token.span, refused, p->token.text);
   u32 name_parentheses = c_parenthesised_name_depth(p);
-  if (!c_tok_is(p, C_TOK_LPAREN) || name_parentheses) {
+  if (c_abstract_function_ahead(p)) {
+    // An abstract function declarator, int (int x) as a parameter: the
+    // parentheses hold its parameter list, named or not.
+    KX_TRY(c_parse_function_type_suffix(status, p, &t));
+  } else if (!c_tok_is(p, C_TOK_LPAREN) || name_parentheses) {
     for (u32 k = 0; k < name_parentheses; ++k) c_next(p);  // '('
     n = c_parse_declared_name(p, name_span);
     for (u32 k = 0; k < name_parentheses; ++k) c_next(p);  // ')'
@@ -702,7 +721,8 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
       u64 start = p->token.span.start, end = start;
       int paren = 0, bracket = 0, brace = 0;
       while (!(c_tok_is(p, C_TOK_RBRACKET) && bracket == 0)) {
-        if (c_tok_is(p, C_TOK_END)) return c_diag(status, p, &p->token.span, "expected ']' after C array declarator");
+        if (c_tok_is(p, C_TOK_END))
+          return c_diag_expected(status, p, C_TOK_RBRACKET, "expected ']' after C array declarator");
         switch (p->token.kind) {
           case C_TOK_LPAREN: paren++; break;
           case C_TOK_RPAREN: if (paren > 0) paren--; break;
@@ -727,7 +747,7 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
         len = value;
       } else if (!p->function_ctx && !p->in_parameters) {
         const string_view unknown = c_undeclared_name_in(p, slice);
-        if (unknown.length) return c_diag_named(status, p, &bound_span, "unknown C identifier", unknown);
+        if (unknown.length) return c_refuse_unknown_name(status, p, &bound_span, unknown);
         return c_diag(status, p, &bound_span, "C array size must be a positive constant expression");
       } else {
         text = c_lasting_text(p, slice);
@@ -857,7 +877,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
   if (!p || !r) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_record_body");
   c_nesting_guard guard(p);
   if (guard.too_deep()) return c_diag(status, p, &p->token.span, "C declaration nesting too deep");
-  if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag(status, p, &p->token.span, "expected record body");
+  if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag_expected(status, p, C_TOK_END, "expected record body");
   c_next(p);
   c_layout l;
   std::unordered_set<std::string_view> names;
@@ -895,7 +915,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
       }
       if (is_bitfield) {
         c_next(p);
-        if (!c_tok_is(p, C_TOK_NUMBER)) return c_diag(status, p, &p->token.span, "expected bit-field width");
+        if (!c_tok_is(p, C_TOK_NUMBER)) return c_diag_expected(status, p, C_TOK_END, "expected bit-field width");
         width = static_cast<u32>(p->token.int_value);
         // A bit-field's errors are reported at its name, an unnamed one's at its width.
         const text_span at = name.length ? name_span : p->token.span;
@@ -1012,7 +1032,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
     }
   }
   c_close_unit(&l, r);
-  if (!c_tok_is(p, C_TOK_RBRACE)) return c_diag(status, p, &p->token.span, "expected '}' after record body");
+  if (!c_tok_is(p, C_TOK_RBRACE)) return c_diag_expected(status, p, C_TOK_RBRACE, "expected '}' after record body");
   c_next(p);
   u32 a = r->align ? r->align : 1;
   r->size = r->size ? c_align_up_u32(r->size, a) : c_align_up_u32(1, a);
@@ -1021,24 +1041,21 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
 }
 
 // The values an enumerator takes: anything else is refused naming it.
-constexpr const char* kEnumeratorValue =
-    "C enumerator value must be a single constant (an optionally signed integer or character constant, or an "
-    "earlier enumerator), not an expression";
+constexpr const char* kEnumeratorValue = "C enumerator value must be an integer constant expression";
 
 comp_status c_parse_enum_body_constants(comp_status* status, c_parser* p) {
-  if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag(status, p, &p->token.span, "expected '{' after enum tag");
+  if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag_expected(status, p, C_TOK_LBRACE, "expected '{' after enum tag");
   c_next(p);
   i64 next = 0;
   while (!c_tok_is(p, C_TOK_END) && !c_tok_is(p, C_TOK_RBRACE)) {
-    if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, &p->token.span, "expected enum constant name");
+    if (!c_tok_is(p, C_TOK_IDENT)) return c_diag_expected(status, p, C_TOK_END, "expected enum constant name");
     string_view name = c_arena_sv(c_arena(p), &p->token.text);
     const text_span name_span = p->token.span;
     c_next(p);
     i64 value = next;
     if (c_tok_is(p, C_TOK_ASSIGN)) {
       c_next(p);
-      KX_TRY(c_parse_simple_int_constant(status, p, &value, nullptr, kEnumeratorValue, name));
-      // An operator here makes the value an expression (1 << 2).
+      KX_TRY(c_parse_int_constant_expression(status, p, &value, nullptr, kEnumeratorValue, name));
       if (!c_tok_is(p, C_TOK_COMMA) && !c_tok_is(p, C_TOK_RBRACE))
         return c_diag_named(status, p, &p->token.span, kEnumeratorValue, name);
     }
@@ -1050,7 +1067,7 @@ comp_status c_parse_enum_body_constants(comp_status* status, c_parser* p) {
     }
     break;
   }
-  if (!c_tok_is(p, C_TOK_RBRACE)) return c_diag(status, p, &p->token.span, "expected '}' after enum constants");
+  if (!c_tok_is(p, C_TOK_RBRACE)) return c_diag_expected(status, p, C_TOK_RBRACE, "expected '}' after enum constants");
   c_next(p);
   return comp_status_ok(status);
 }

@@ -384,7 +384,7 @@ static comp_status c_emit_printf_text(comp_status* status, c_function_ctx* ctx, 
 }
 
 comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
-  if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag(status, p, c_span(p), "expected '(' after printf");
+  if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag_expected(status, p, C_TOK_LPAREN, "expected '(' after printf");
   text_span call_span = p->token.span;
   c_next(p);
   if (!c_tok_is(p, C_TOK_STRING) || p->token.string_width > 1)
@@ -413,7 +413,8 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
     KX_TRY(c_value_to_ir(status, ctx, &a, c_span(p), &args[count]));
     count++;
   }
-  if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, c_span(p), "expected ')' after printf arguments");
+  if (!c_tok_is(p, C_TOK_RPAREN))
+    return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after printf arguments");
   c_next(p);
   u32 needed = 0;
   for (const c_printf_conversion& c : conversions) needed += c.letter != '%';
@@ -833,7 +834,8 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
     if (!c_tok_is(p, C_TOK_COMMA)) break;
     c_next(p);
   }
-  if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, c_span(p), "expected ')' after C call arguments");
+  if (!c_tok_is(p, C_TOK_RPAREN))
+    return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after C call arguments");
   if (target.prototyped && n < declared) return c_diag_call(status, p, target, "too few arguments in C call");
   *close_span = p->token.span;
   c_next(p);
@@ -940,7 +942,8 @@ comp_status c_parse_offsetof(comp_status* status, c_parser* p, i64* offset) {
   c_type t{};
   KX_TRY(c_parse_type(status, p, &t));
   KX_TRY(c_expect(status, p, C_TOK_COMMA, "expected ',' after type in __builtin_offsetof"));
-  if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name in __builtin_offsetof");
+  if (!c_tok_is(p, C_TOK_IDENT))
+    return c_diag_expected(status, p, C_TOK_END, "expected member name in __builtin_offsetof");
   const c_record_member* m = t.kind == C_TYPE_RECORD ? c_find_member(t.record, &p->token.text) : nullptr;
   if (!m) return c_diag_named(status, p, c_span(p), "struct has no member with that name", p->token.text);
   c_next(p);
@@ -999,7 +1002,7 @@ comp_status c_parse_compound_literal(comp_status* status, c_function_ctx* ctx, c
                                      c_value* result) {
   if (!ctx || !p || !result || !type)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_compound_literal");
-  if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag(status, p, c_span(p), "expected compound-literal initializer");
+  if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag_expected(status, p, C_TOK_END, "expected compound-literal initializer");
   if (type->kind == C_TYPE_ARRAY && type->array_len < 1 && type->elem) c_infer_unsized_array_from_brace(type, p);
   if (type->kind == C_TYPE_VOID) *type = c_int_type();
   u32 size = c_type_size(type);
@@ -1056,11 +1059,14 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       const text_span cast_span = p->token.span;
       c_parser copy = *p;
       c_next(&copy);
+      if (c_tok_is(&copy, C_TOK_LBRACE))
+        return c_diag(status, p, &cast_span, "C statement expressions '({ ... })' are not supported");
       if (c_is_type_token(&copy, &copy.token)) {
         c_type t{};
         KX_TRY(c_parse_type(status, &copy, &t));
         if (!c_tok_is(&copy, C_TOK_RPAREN)) KX_TRY(c_parse_declarator_name(status, &copy, &t, nullptr));
-        if (!c_tok_is(&copy, C_TOK_RPAREN)) return c_diag(status, &copy, c_span(&copy), "expected ')' after C cast type");
+        if (!c_tok_is(&copy, C_TOK_RPAREN))
+          return c_diag_expected(status, &copy, C_TOK_RPAREN, "expected ')' after C cast type");
         *p = copy;
         c_next(p);
         t.is_static = t.is_extern = 0;
@@ -1130,7 +1136,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     default:
       *result = c_value{};
       if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
-      return c_diag(status, p, c_span(p), "unexpected token in C expression");
+      return c_diag_expected(status, p, C_TOK_END, "expected an expression");
   }
   // The name views the text being parsed, which outlives the parse; it is
   // copied only where it goes into the IR.
@@ -1208,7 +1214,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     }
     *result = c_value{};
     if (ref.kind == C_NAME_TYPE) return c_diag_named(status, p, &name_span, c_type_name_as_value, name);
-    return c_diag_named(status, p, &name_span, "unknown C identifier", name);
+    return c_refuse_unknown_name(status, p, &name_span, name);
   }
   *result = c_value{};
   if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
@@ -1250,7 +1256,35 @@ static comp_status c_emit_incdec(comp_status* status, c_function_ctx* ctx, c_par
   return comp_status_ok(status);
 }
 
+// The text of the expression written from `start` up to `end` (offsets in
+// the text being parsed), for a message that names it.
+static std::string c_written_text(const c_parser* p, u32 start, u32 end) {
+  if (end > p->text.length) end = static_cast<u32>(p->text.length);
+  while (end > start && c_is_space(static_cast<u8>(p->text.data[end - 1]))) --end;
+  return start < end ? std::string(p->text.data + start, end - start) : std::string();
+}
+
+// Refuses with a message built here, kept in the module's arena.
+static comp_status c_diag_text_built(comp_status* status, c_parser* p, const text_span* at, const std::string& text) {
+  const string_view view{text.data(), text.size()};
+  const string_view kept = c_arena_sv(p->module->arena, &view);
+  if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C message");
+  return c_diag(status, p, at, kept.data);
+}
+
+// '.' or '->' on an operand that is no record, or no pointer to one: the
+// member, the operand as written and its type.
+static comp_status c_refuse_member_request(comp_status* status, c_parser* p, const text_span* at, bool arrow,
+                                           string_view member, const std::string& operand, const c_type& type) {
+  const std::string text = "request for member '" + std::string(member.data, member.length) + "' " +
+                           (arrow ? "through '" : "in '") + operand + "', which is of type '" +
+                           c_type_spelling(&type) +
+                           (arrow ? "', not a pointer to a struct or union" : "', not a struct or union");
+  return c_diag_text_built(status, p, at, text);
+}
+
 comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* result) {
+  const u32 operand_start = p->token.span.start;
   KX_TRY(c_parse_primary(status, ctx, p, result));
   for (;;) {
     if (c_tok_is(p, C_TOK_INC) || c_tok_is(p, C_TOK_DEC)) {
@@ -1311,7 +1345,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       bool arrow = c_tok_is(p, C_TOK_ARROW);
       const text_span op_span = p->token.span;
       c_next(p);
-      if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name after . or ->");
+      if (!c_tok_is(p, C_TOK_IDENT)) return c_diag_expected(status, p, C_TOK_END, "expected member name after . or ->");
       string_view member = p->token.text;
       const text_span member_span = p->token.span;
       c_next(p);
@@ -1321,10 +1355,11 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
         // An array of records decays to a pointer to its first element
         // (C11 6.3.2.1): b->len is b[0].len.
         const bool array = result->type.kind == C_TYPE_ARRAY;
-        if (result->type.kind != C_TYPE_POINTER && !array)
-          return c_diag(status, p, &op_span, "-> requires pointer to struct");
-        rt = result->type.elem ? *result->type.elem : c_type_invalid();
-        if (rt.kind != C_TYPE_RECORD) return c_diag(status, p, &op_span, "-> requires pointer to struct type");
+        rt = (result->type.kind == C_TYPE_POINTER || array) && result->type.elem ? *result->type.elem
+                                                                                 : c_type_invalid();
+        if (rt.kind != C_TYPE_RECORD)
+          return c_refuse_member_request(status, p, &op_span, true, member,
+                                         c_written_text(p, operand_start, op_span.start), result->type);
         if (array) {
           if (!result->is_lvalue) return c_diag(status, p, &op_span, "C array expression is not addressable");
           base = result->address;
@@ -1333,8 +1368,10 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
           base = c_cast_to(ctx, base, c_ir_ptr(), c_span(p));
         }
       } else {
-        if (!result->is_lvalue || result->type.kind != C_TYPE_RECORD)
-          return c_diag(status, p, &op_span, ". requires lvalue of struct type");
+        if (result->type.kind != C_TYPE_RECORD)
+          return c_refuse_member_request(status, p, &op_span, false, member,
+                                         c_written_text(p, operand_start, op_span.start), result->type);
+        if (!result->is_lvalue) return c_diag(status, p, &op_span, ". requires lvalue of struct type");
         rt = result->type;
         base = result->address;
       }
@@ -1602,7 +1639,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
   if (c_tok_kw(p, C_KW_ALIGNOF) || c_tok_kw(p, C_KW_ALIGNOF_NAME)) {
     c_next(p);
     KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after _Alignof"));
-    if (!c_is_type_token(p, &p->token)) return c_diag(status, p, c_span(p), "expected C type in _Alignof");
+    if (!c_is_type_token(p, &p->token)) return c_diag_expected(status, p, C_TOK_END, "expected C type in _Alignof");
     c_type t{};
     KX_TRY(c_parse_type(status, p, &t));
     // A type name may have an abstract declarator: _Alignof(int[3]).
@@ -2177,11 +2214,15 @@ static c_token_kind c_compound_op(c_token_kind kind) {
 comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* result) {
   c_nesting_guard guard(p);
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C expression nesting too deep");
+  const u32 target_start = p->token.span.start;
   KX_TRY(c_parse_conditional(status, ctx, p, result));
   c_token_kind kind = p->token.kind;
   if (kind != C_TOK_ASSIGN && c_compound_op(kind) == C_TOK_END) return comp_status_ok(status);
-  if (!result->is_lvalue || result->type.kind == C_TYPE_ARRAY)
-    return c_diag(status, p, c_span(p), "left side of C assignment is not assignable");
+  if (result->type.kind == C_TYPE_ARRAY)
+    return c_diag_text_built(status, p, c_span(p),
+                             "cannot assign to array '" + c_written_text(p, target_start, p->token.span.start) +
+                                 "': arrays are not assignable; copy into it with strcpy or memcpy");
+  if (!result->is_lvalue) return c_diag(status, p, c_span(p), "left side of C assignment is not assignable");
   if (c_type_is_const_qualified(&result->type))
     return c_diag_value(status, p, c_span(p), "cannot assign to const-qualified C object", *result);
   const text_span op_span = p->token.span;

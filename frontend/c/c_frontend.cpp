@@ -385,7 +385,7 @@ static comp_status c_finish_function(comp_status* status, c_parser* p, c_functio
   }
   if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
   if (c_tok_is(p, C_TOK_COMMA)) return c_refuse_several_declarators(status, p);
-  return c_diag(status, p, c_span(p), message);
+  return c_diag_expected(status, p, C_TOK_SEMI, message);
 }
 
 // The IR value type of a file-scope object of type `t`.
@@ -484,6 +484,30 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
   return c_expect(status, p, C_TOK_SEMI, "expected ';' after C global declaration");
 }
 
+// A function declared through a typedef of a function type (typedef int
+// fn(int); extern fn f;): its return type and parameters are the type's. A
+// definition must spell its declarator out (C11 6.9.1p2), so a body here is
+// no definition.
+static comp_status c_declare_typed_function(comp_status* status, c_parser* p, const c_type& spec, const c_type& type,
+                                            string_view name, const text_span* name_span) {
+  c_function_decl fresh{};
+  fresh.name = c_arena_sv(p->module->arena, &name);
+  if (!fresh.name.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C function declaration");
+  fresh.return_type = type;
+  fresh.return_type.is_function = 0;
+  fresh.return_type.proto = nullptr;
+  fresh.return_type.is_static = spec.is_static;
+  fresh.return_type.is_extern = spec.is_extern;
+  fresh.prototyped = type.proto->prototyped;
+  fresh.variadic = type.proto->variadic;
+  KX_TRY(vector_init(status, &fresh.params, p->module->arena, sizeof(c_param_decl), type.proto->params.count + 1));
+  for (u64 i = 0; i < type.proto->params.count; ++i)
+    KX_TRY(vector_push(status, &fresh.params, vector_get<c_param_decl>(&type.proto->params, i)));
+  if (c_tok_is(p, C_TOK_LBRACE))
+    return c_diag_expected(status, p, C_TOK_SEMI, "expected ';' after C function declared through a typedef");
+  return c_finish_function(status, p, &fresh, name_span, "expected ';' after C function declaration");
+}
+
 // At the end of the translation unit every object that was declared without
 // extern but never initialized (a tentative definition) is zero-filled; an
 // array still without a size gets one element.
@@ -577,7 +601,8 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
     KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));
     return c_finish_function(status, p, &fresh, &name_span, "expected ';' or function body after C declaration");
   }
-  if (name.length == 0) return c_diag(status, p, c_span(p), "expected ';' after C global declaration");
+  if (name.length == 0) return c_diag_expected(status, p, C_TOK_SEMI, "expected ';' after C global declaration");
+  if (t.is_function && t.proto) return c_declare_typed_function(status, p, spec, t, name, &name_span);
   return c_parse_global_variable(status, p, &spec, t, name, &name_span);
 }
 

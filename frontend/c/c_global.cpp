@@ -91,7 +91,7 @@ i32 c_global_symbol_element_size(c_parser* parser, string_view name) {
 static const char* c_static_init_forms(const c_parser* p) {
   return p->function_ctx
              ? "C static initializer must be a constant expression, a string or the address &name or &name[constant]"
-             : "C file-scope initializer must be a single constant, a string or the address &name or &name[constant]";
+             : "C file-scope initializer must be a constant expression, a string or the address &name or &name[constant]";
 }
 
 // Refuses the static initializer at the current token, naming its object.
@@ -166,6 +166,24 @@ static bool c_global_has_cast_prefix(c_parser* p, c_type* out) {
   c_next(&look);
   *p = look;
   *out = t;
+  return true;
+}
+
+// A string literal under casts to pointer types, (char *)"need dictionary"
+// or (const unsigned char *)(const char *)"x": the casts are read, the
+// parser stands on the literal and `outer` holds the outermost cast's type.
+// False (nothing consumed) for anything else.
+static bool c_global_cast_string(c_parser* p, c_type* outer) {
+  c_parser look = *p;
+  c_type cast{};
+  bool cast_read = false;
+  while (c_global_has_cast_prefix(&look, &cast)) {
+    if (cast.kind != C_TYPE_POINTER) return false;
+    if (!cast_read) *outer = cast;
+    cast_read = true;
+  }
+  if (!cast_read || !c_tok_is(&look, C_TOK_STRING)) return false;
+  *p = look;
   return true;
 }
 
@@ -252,7 +270,12 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
   if (c_string_literal_misfits(p, type)) return c_diag_named(status, p, c_span(p), c_string_array_misfit, p->initializing);
   // Each form converts to the object's type as an assignment would.
   const text_span start = p->token.span;
-  if (c_tok_is(p, C_TOK_STRING)) {
+  c_type string_cast{};
+  if (c_global_cast_string(p, &string_cast)) {
+    c_value literal{};
+    literal.type = string_cast;
+    KX_TRY(c_check_conversion(status, p, &literal, type, &start));
+  } else if (c_tok_is(p, C_TOK_STRING)) {
     const u32 width = p->token.string_width ? p->token.string_width : 1;
     c_type element = width > 1 ? c_type_int_sized(1, width) : c_type_int_sized(0, 1);
     c_value literal{};
@@ -276,7 +299,7 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
     // name is not declared at all (&fprintf without its declaration).
     if (!c_static_address_symbol(p, p->token.text, &name, &object)) {
       if (p->function_ctx) return c_diag(status, p, c_span(p), "C initializer element is not a constant address");
-      return c_diag_named(status, p, c_span(p), "unknown C identifier", p->token.text);
+      return c_refuse_unknown_name(status, p, c_span(p), p->token.text);
     }
     const string_view written = p->token.text;
     const text_span written_span = p->token.span;
@@ -289,7 +312,7 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
       i64 esize = c_global_symbol_element_size(p, name);
       c_next(p);
       i64 index = 0;
-      KX_TRY(c_parse_simple_int_constant(status, p, &index, nullptr, c_static_init_forms(p), p->initializing));
+      KX_TRY(c_parse_int_constant_expression(status, p, &index, nullptr, c_static_init_forms(p), p->initializing));
       KX_TRY(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C global address subscript"));
       addend = static_cast<i64>(static_cast<u64>(index) * static_cast<u64>(esize));
       // &name[k] points at an element.
@@ -314,46 +337,52 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
   }
   if (c_global_try_float(p, type, image, local, status)) return *status;
   i64 value = 0;
+  c_type value_type = c_type_int(0);  // the C type `value` has
   c_type cast{};
-  // A cast prefix converts the value; the variable keeps its own width.
-  if (!c_global_has_cast_prefix(p, &cast) || cast.kind == C_TYPE_VOID) cast = c_type{};
-  if (p->function_ctx && c_read_constant_expression(p, &value)) {
-    // A static local's initializer is an integer constant expression
-    // (static int j = 1 + 1;), read by the evaluator of array bounds.
-  } else if (c_tok_kw(p, C_KW_SIZEOF)) {
-    c_next(p);
-    c_value a{};
-    // Inside a function (a static local's initializer) sizeof sees the
-    // function's variables; its operand is never evaluated.
-    KX_TRY(c_parse_sizeof_operand(status, p->function_ctx, p, &a));
-    if (!a.is_int_const) return c_diag(status, p, c_span(p), "sizeof must be constant in global initializer");
-    value = a.int_const;
-    if (c_tok_is(p, C_TOK_SLASH)) {
-      c_next(p);
-      if (!c_tok_kw(p, C_KW_SIZEOF)) return c_diag(status, p, c_span(p), "expected sizeof after '/' in global initializer");
-      c_next(p);
-      c_value b{};
-      KX_TRY(c_parse_sizeof_operand(status, p->function_ctx, p, &b));
-      if (!b.is_int_const || b.int_const == 0)
-        return c_diag(status, p, c_span(p), "sizeof divisor must be non-zero constant in global initializer");
-      value = value / b.int_const;
-    }
+  if (c_read_constant_expression(p, &value, &value_type)) {
+    // An integer constant expression (1 << 4, -9223372036854775807LL - 1,
+    // (long long)1 << 40), casts inside it included, read by the evaluator
+    // of array bounds.
   } else {
-    KX_TRY(c_parse_simple_int_constant(status, p, &value, nullptr, c_static_init_forms(p), p->initializing));
+    // What is left: a cast to a pointer type of one constant ((char *)0x10,
+    // which the operator after it, in (int *)0 + 1, makes no constant),
+    // sizeof quotients, and what is refused.
+    if (!c_global_has_cast_prefix(p, &cast) || cast.kind == C_TYPE_VOID) cast = c_type{};
+    if (c_tok_kw(p, C_KW_SIZEOF)) {
+      c_next(p);
+      c_value a{};
+      // Inside a function (a static local's initializer) sizeof sees the
+      // function's variables; its operand is never evaluated.
+      KX_TRY(c_parse_sizeof_operand(status, p->function_ctx, p, &a));
+      if (!a.is_int_const) return c_diag(status, p, c_span(p), "sizeof must be constant in global initializer");
+      value = a.int_const;
+      if (c_tok_is(p, C_TOK_SLASH)) {
+        c_next(p);
+        if (!c_tok_kw(p, C_KW_SIZEOF))
+          return c_diag_expected(status, p, C_TOK_END, "expected sizeof after '/' in global initializer");
+        c_next(p);
+        c_value b{};
+        KX_TRY(c_parse_sizeof_operand(status, p->function_ctx, p, &b));
+        if (!b.is_int_const || b.int_const == 0)
+          return c_diag(status, p, c_span(p), "sizeof divisor must be non-zero constant in global initializer");
+        value = value / b.int_const;
+      }
+    } else {
+      KX_TRY(c_parse_simple_int_constant(status, p, &value, nullptr, c_static_init_forms(p), p->initializing));
+    }
   }
   if (cast.kind == C_TYPE_INTEGER) value = c_wrap_to(cast.ir, value);
+  if (cast.kind == C_TYPE_INTEGER || cast.kind == C_TYPE_POINTER) value_type = cast;
   if (type->kind == C_TYPE_POINTER) {
     // A number becomes an address through a cast to a pointer type, or as
     // the null pointer constant.
-    c_value number = c_value_const_int(value);
-    if (cast.kind == C_TYPE_POINTER) number = c_value_const_typed(&cast, value);
-    KX_TRY(c_check_static_init(status, p, number, type, &start));
+    KX_TRY(c_check_static_init(status, p, c_value_const_typed(&value_type, value), type, &start));
   }
   if (type->is_bool) value = value != 0;
   u32 size = type->size ? type->size : c_type_size(type);
   if (size == 0) size = 8;
   if (type->kind == C_TYPE_FLOATING) {
-    double d = static_cast<double>(value);
+    double d = value_type.is_unsigned ? static_cast<double>(static_cast<u64>(value)) : static_cast<double>(value);
     u64 bits = 0;
     if (type->is_float32) {
       float f = c_double_to_float(d);
@@ -371,6 +400,9 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
 comp_status c_parse_global_init_scalar(comp_status* status, c_parser* p, vector* image, ir_global* global,
                                        u32 offset, c_type* type) {
   if (!image) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_global_init_scalar");
+  // Nothing stands where the value belongs (int leaf = ;): a syntax error.
+  if (c_static_init_form_ends(p) && !c_tok_is(p, C_TOK_IDENT))
+    return c_diag_expected(status, p, C_TOK_END, "expected an expression");
   KX_TRY(c_parse_global_init_value(status, p, image, global, offset, type));
   if (c_static_init_form_ends(p)) return comp_status_ok(status);
   return c_refuse_static_init(status, p);
@@ -436,7 +468,8 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
       const c_record_member* m = nullptr;
       if (c_tok_is(p, C_TOK_DOT)) {
         c_next(p);
-        if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected field name in C global struct designator");
+        if (!c_tok_is(p, C_TOK_IDENT))
+          return c_diag_expected(status, p, C_TOK_END, "expected field name in C global struct designator");
         string_view name = p->token.text;
         const text_span name_span = p->token.span;
         c_next(p);
@@ -474,7 +507,7 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
         // filled above
       } else if (m->bit_width) {
         i64 v = 0;
-        KX_TRY(c_parse_simple_int_constant(status, p, &v, nullptr, c_static_init_forms(p), p->initializing));
+        KX_TRY(c_parse_int_constant_expression(status, p, &v, nullptr, c_static_init_forms(p), p->initializing));
         KX_TRY(c_bytes_write_bitfield_at(status, p, image, base + m->offset, m, v));
       } else {
         vector element{};

@@ -97,7 +97,7 @@ bool c_string_literal_misfits(const c_parser* p, const c_type* type) {
 
 comp_status c_emit_local_string_initializer(comp_status* status, c_function_ctx* ctx, c_parser* p,
                                             const ir_value* base, const c_type* type, const text_span* span) {
-  if (!c_tok_is(p, C_TOK_STRING)) return c_diag(status, p, c_span(p), "expected string initializer");
+  if (!c_tok_is(p, C_TOK_STRING)) return c_diag_expected(status, p, C_TOK_END, "expected string initializer");
   if (!c_type_is_string_array_compatible(type, p->token.string_width))
     return c_diag(status, p, c_span(p), c_string_array_misfit);
   string_view bytes = c_take_string_literal(p, nullptr);
@@ -145,7 +145,8 @@ comp_status c_emit_aggregate_conditional_to_target(comp_status* status, c_functi
                                                    const text_span* span) {
   c_value cond{};
   KX_TRY(c_parse_logical_or(status, ctx, p, &cond));
-  if (!c_tok_is(p, C_TOK_QUESTION)) return c_diag(status, p, c_span(p), "expected '?' in C aggregate conditional expression");
+  if (!c_tok_is(p, C_TOK_QUESTION))
+    return c_diag_expected(status, p, C_TOK_QUESTION, "expected '?' in C aggregate conditional expression");
   ir_value truth{};
   KX_TRY(c_truthy_ir(status, ctx, &cond, c_span(p), &truth));
   ir_basic_block* tb = c_new_block(ctx, "c_agg_true");
@@ -272,7 +273,7 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
       if (c_tok_is(p, C_TOK_COMMA)) {
         c_next(p);
       } else if (!c_tok_is(p, C_TOK_RBRACE)) {
-        return c_diag(status, p, c_span(p), "expected ',' or '}' in C local array initializer");
+        return c_diag_expected(status, p, C_TOK_COMMA, "expected ',' or '}' in C local array initializer");
       }
     }
   }
@@ -299,7 +300,8 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
       const c_record_member* m = nullptr;
       if (c_tok_is(p, C_TOK_DOT)) {
         c_next(p);
-        if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected member name after C struct designator");
+        if (!c_tok_is(p, C_TOK_IDENT))
+          return c_diag_expected(status, p, C_TOK_END, "expected member name after C struct designator");
         string_view name = p->token.text;
         const text_span name_span = p->token.span;
         c_next(p);
@@ -352,7 +354,7 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
       if (c_tok_is(p, C_TOK_COMMA)) {
         c_next(p);
       } else if (!c_tok_is(p, C_TOK_RBRACE)) {
-        return c_diag(status, p, c_span(p), "expected ',' or '}' in C local struct initializer");
+        return c_diag_expected(status, p, C_TOK_COMMA, "expected ',' or '}' in C local struct initializer");
       }
     }
   }
@@ -641,14 +643,16 @@ bool c_eval_conditional(c_function_ctx* ctx, c_parser* p, c_const_value* out) {
   return true;
 }
 
-// The whole text as one integer constant expression.
-bool c_eval_text(c_function_ctx* ctx, c_parser* parser, string_view text, i64* out) {
+// The whole text as one integer constant expression, with its C type when
+// `type` is given.
+bool c_eval_text(c_function_ctx* ctx, c_parser* parser, string_view text, i64* out, c_type* type = nullptr) {
   c_parser tmp;
   c_parser_make_slice(&tmp, parser, text);
   tmp.diags = nullptr;  // constant evaluation reports nothing
   c_const_value v{};
   if (!c_eval_conditional(ctx, &tmp, &v) || !c_tok_is(&tmp, C_TOK_END)) return false;
   *out = v.v;
+  if (type) *type = v.t;
   return true;
 }
 
@@ -670,30 +674,37 @@ string_view c_undeclared_name_in(c_parser* parser, string_view text) {
   return string_view{nullptr, 0};
 }
 
-bool c_eval_constant_expression(c_parser* parser, string_view text, i64* out) {
+bool c_eval_constant_expression(c_parser* parser, string_view text, i64* out, c_type* type) {
   if (!parser || !out || text.length == 0) return false;
-  return c_eval_text(parser->function_ctx, parser, text, out);
+  return c_eval_text(parser->function_ctx, parser, text, out, type);
 }
 
 comp_status c_parse_designator_index(comp_status* status, c_parser* p, i64* out) {
-  if (c_read_constant_expression(p, out)) return comp_status_ok(status);
-  return c_parse_simple_int_constant(status, p, out, nullptr, "C array designator must be an integer constant expression");
+  return c_parse_int_constant_expression(status, p, out, nullptr,
+                                         "C array designator must be an integer constant expression");
 }
 
-bool c_read_constant_expression(c_parser* parser, i64* out) {
+bool c_read_constant_expression(c_parser* parser, i64* out, c_type* type) {
   if (!parser || !out) return false;
   c_parser look = *parser;
   const u64 start = look.token.span.start;
   u64 end = start;
-  for (u32 depth = 0;; c_next(&look)) {
+  // A ':' that no '?' opened ends a case label; a ')' that no '(' opened
+  // ends a parenthesised one.
+  for (u32 depth = 0, choices = 0;; c_next(&look)) {
     const c_token_kind k = look.token.kind;
     if (k == C_TOK_END) return false;
-    if (depth == 0 && (k == C_TOK_COMMA || k == C_TOK_SEMI || k == C_TOK_RBRACE || k == C_TOK_RBRACKET)) break;
+    if (depth == 0 && (k == C_TOK_COMMA || k == C_TOK_SEMI || k == C_TOK_RBRACE || k == C_TOK_RBRACKET ||
+                       k == C_TOK_RPAREN || (k == C_TOK_COLON && choices == 0)))
+      break;
     if (k == C_TOK_LPAREN || k == C_TOK_LBRACKET || k == C_TOK_LBRACE) depth++;
     if ((k == C_TOK_RPAREN || k == C_TOK_RBRACKET || k == C_TOK_RBRACE) && depth > 0) depth--;
+    if (depth == 0 && k == C_TOK_QUESTION) choices++;
+    if (depth == 0 && k == C_TOK_COLON) choices--;
     end = look.token.span.end;
   }
-  if (end == start || !c_eval_constant_expression(parser, string_view{parser->text.data + start, end - start}, out))
+  if (end == start ||
+      !c_eval_constant_expression(parser, string_view{parser->text.data + start, end - start}, out, type))
     return false;
   *parser = look;
   return true;

@@ -39,7 +39,7 @@ comp_status c_expect(comp_status* status, c_parser* parser, c_token_kind kind, c
     c_next(parser);
     return comp_status_ok(status);
   }
-  return c_diag(status, parser, parser ? &parser->token.span : nullptr, message);
+  return c_diag_expected(status, parser, kind, message);
 }
 
 static inline u8 c_at(const c_parser* p, u64 i) { return i < p->text.length ? static_cast<u8>(p->text.data[i]) : 0; }
@@ -871,6 +871,7 @@ void c_next(c_parser* p) {
   // sets nothing more, so the other fields need clearing only after a
   // literal, the end or a malformed token.
   const c_token& last = p->token;
+  p->previous_end = last.span.end;
   const bool plain = (last.kind == C_TOK_IDENT || last.kind >= C_TOK_LPAREN) && !last.error;
   if (!plain) {
     // Text the lexer had no memory for is never read past.

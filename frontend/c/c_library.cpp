@@ -23,26 +23,26 @@ struct c_standard_header {
 };
 
 constexpr c_standard_header kStandardHeaders[] = {
-    {"<stdio.h>", c_word("KORVEX_STDIO_H"),
+    {"<stdio.h>", c_word("_KORVEX_STDIO_H"),
      " remove rename tmpfile tmpnam fclose fflush fopen freopen setbuf setvbuf fprintf fscanf printf scanf snprintf"
      " sprintf sscanf vfprintf vfscanf vprintf vscanf vsnprintf vsprintf vsscanf fgetc fgets fputc fputs getc"
      " getchar putc putchar puts ungetc fread fwrite fgetpos fseek fsetpos ftell rewind clearerr feof ferror"
      " perror ",
      false},
-    {"<stdlib.h>", c_word("KORVEX_STDLIB_H"),
+    {"<stdlib.h>", c_word("_KORVEX_STDLIB_H"),
      " atof atoi atol atoll strtod strtof strtold strtol strtoll strtoul strtoull rand srand aligned_alloc calloc"
      " free malloc realloc abort atexit at_quick_exit exit _Exit getenv quick_exit system bsearch qsort abs labs"
      " llabs div ldiv lldiv mblen mbtowc wctomb mbstowcs wcstombs ",
      false},
-    {"<string.h>", c_word("KORVEX_STRING_H"),
+    {"<string.h>", c_word("_KORVEX_STRING_H"),
      " memcpy memmove strcpy strncpy strcat strncat memcmp strcmp strcoll strncmp strxfrm memchr strchr strcspn"
      " strpbrk strrchr strspn strstr strtok memset strerror strlen ",
      false},
-    {"<ctype.h>", c_word("KORVEX_CTYPE_H"),
+    {"<ctype.h>", c_word("_KORVEX_CTYPE_H"),
      " isalnum isalpha isblank iscntrl isdigit isgraph islower isprint ispunct isspace isupper isxdigit tolower"
      " toupper ",
      false},
-    {"<math.h>", c_word("KORVEX_MATH_H"),
+    {"<math.h>", c_word("_KORVEX_MATH_H"),
      " acos asin atan atan2 cos sin tan acosh asinh atanh cosh sinh tanh exp exp2 expm1 frexp ilogb ldexp log"
      " log10 log1p log2 logb modf scalbn scalbln cbrt fabs hypot pow sqrt erf erfc lgamma tgamma ceil floor"
      " nearbyint rint lrint llrint round lround llround trunc fmod remainder remquo copysign nan nextafter"
@@ -137,6 +137,11 @@ comp_status c_refuse_undeclared_call(comp_status* status, c_parser* p, const tex
   const string_view kept = c_arena_sv(p->module->arena, &text);
   if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C undeclared call");
   return c_diag_named(status, p, span, kept.data, name);
+}
+
+comp_status c_refuse_unknown_name(comp_status* status, c_parser* p, const text_span* span, string_view name) {
+  if (c_is_standard_library_function(name)) return c_refuse_undeclared_call(status, p, span, name);
+  return c_diag_named(status, p, span, "unknown C identifier", name);
 }
 
 bool c_is_standard_library_function(string_view name) {

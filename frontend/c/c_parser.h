@@ -300,6 +300,9 @@ struct c_parser {
   string_view text;
   u64 pos;
   c_token token;
+  // Where the token before `token` ends, as an offset in `text` (0 before
+  // the first): a missing ';' is reported there.
+  u32 previous_end;
   vector functions;        // c_function_decl
   vector typedefs;         // c_typedef_entry
   vector records;          // c_record_info*
@@ -467,6 +470,7 @@ inline bool c_sv_eq_cstr(const string_view* text, const char (&word)[N]) {
 }
 // Whether the current token is the name `keyword`.
 inline bool c_tok_kw(const c_parser* parser, c_keyword keyword) { return parser && parser->token.keyword == keyword; }
+// Moves past the token of `kind`, else refuses with c_diag_expected.
 comp_status c_expect(comp_status* status, c_parser* parser, c_token_kind kind, const char* message);
 void c_skip_ws_and_comments(c_parser* parser);
 // The first byte of the next token (after white space and comments), 0 at
@@ -503,6 +507,19 @@ comp_status c_diag(comp_status* status, c_parser* parser, const text_span* span,
 // the message alone when the name is empty (an unnamed bit-field, say).
 comp_status c_diag_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
                          string_view name);
+// What the parser expected (`message`, "expected ';' after C local
+// declaration") and did not find, naming the token it met instead: "...
+// before 'return'", or "... at end of input". A missing ';' (`wanted`) is
+// placed where the line that lacks it ends, when the token met stands on a
+// later line; anything else at the token met.
+comp_status c_diag_expected(comp_status* status, c_parser* parser, c_token_kind wanted, const char* message);
+// The same report for a ';' missing after a construct that ends at offset
+// `after` of the text (0: placed at the token met), with the name the
+// construct concerns, if any, after the message ("expected ';' after C
+// struct definition 'point' before 'int'"). `next`, when given, is the
+// token that followed the construct, met before the parser found the fault.
+comp_status c_diag_missing_semicolon(comp_status* status, c_parser* parser, u32 after, const char* message,
+                                     string_view name, const c_token* next);
 // A warning about one name, as c_diag_named words an error; the status
 // stays ok and the compile goes on.
 comp_status c_warn_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
@@ -520,6 +537,9 @@ comp_status c_diag_value(comp_status* status, c_parser* parser, const text_span*
 // A call of a function nothing declared, refused at `span` naming it; one of
 // the C library that a shipped header, included, leaves undeclared says so.
 comp_status c_refuse_undeclared_call(comp_status* status, c_parser* parser, const text_span* span, string_view name);
+// A name that names nothing declared, refused at `span`: a function of the
+// C library (&fprintf) as a call of it is, anything else as unknown.
+comp_status c_refuse_unknown_name(comp_status* status, c_parser* parser, const text_span* span, string_view name);
 // The built-in of this name, or null.
 const c_builtin* c_find_builtin(string_view name);
 // Whether the function, as declared so far, is the C library's own function
@@ -896,12 +916,17 @@ comp_status c_parse_do(comp_status* status, c_function_ctx* ctx, c_parser* parse
 comp_status c_parse_for(comp_status* status, c_function_ctx* ctx, c_parser* parser);
 comp_status c_parse_static_assert(comp_status* status, c_parser* parser);
 comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* parser);
-// One integer constant of a case label, a designator or a file-scope
-// initializer: an optionally signed, parenthesised or cast number,
-// character constant or enumeration constant. `type`, when given, receives
-// its C type; the value is cut to that type. Anything else is refused with
-// `refusal` and the name it concerns, or without one as a case label's
-// constant.
+// The integer constant expression of a case label, an enumerator, a
+// designator or a static initializer (c_read_constant_expression). `type`,
+// when given, receives its C type; the value is cut to that type. Anything
+// else is refused with `refusal` and the name it concerns, or without one
+// as a case label's constant, at the token where it stops being one.
+comp_status c_parse_int_constant_expression(comp_status* status, c_parser* parser, i64* value,
+                                            c_type* type = nullptr, const char* refusal = nullptr,
+                                            string_view name = string_view{nullptr, 0});
+// One integer constant: an optionally signed, parenthesised or cast number,
+// character constant or enumeration constant, refused as
+// c_parse_int_constant_expression refuses.
 comp_status c_parse_simple_int_constant(comp_status* status, c_parser* parser, i64* value, c_type* type = nullptr,
                                         const char* refusal = nullptr, string_view name = string_view{nullptr, 0});
 comp_status c_skip_inactive_switch_item(comp_status* status, c_parser* parser);
@@ -952,16 +977,17 @@ bool c_eval_local_array_size_expr(c_function_ctx* ctx, c_parser* parser, string_
 // alignment, a static assertion's condition); false when it is not one.
 // Inside a function constant sizeof sees its variables, outside one the
 // file-scope objects.
-bool c_eval_constant_expression(c_parser* parser, string_view text, i64* out);
+bool c_eval_constant_expression(c_parser* parser, string_view text, i64* out, c_type* type = nullptr);
 // The first name in `text` that names nothing declared (not a variable,
 // function, type, enumeration constant, tag, member or keyword), or an
 // empty view: what a refused constant expression is missing.
 string_view c_undeclared_name_in(c_parser* parser, string_view text);
 // An integer constant expression from the current token up to a ',', ';',
-// '}' or ']' outside parentheses and brackets, read by
-// c_eval_constant_expression; on success the parser stands on that token.
-// False (the parser unmoved) when the text is no constant expression.
-bool c_read_constant_expression(c_parser* parser, i64* out);
+// '}', ']', ')' or ':' outside parentheses, brackets and '?:', read by
+// c_eval_constant_expression; on success the parser stands on that token,
+// and `type`, when given, holds the expression's C type. False (the parser
+// unmoved) when the text is no constant expression.
+bool c_read_constant_expression(c_parser* parser, i64* out, c_type* type = nullptr);
 // The index of an array designator `[index] =`: a constant expression, or
 // the single constant that is refused with its own message.
 comp_status c_parse_designator_index(comp_status* status, c_parser* p, i64* out);

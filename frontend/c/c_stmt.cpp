@@ -341,8 +341,8 @@ comp_status c_parse_static_assert(comp_status* status, c_parser* p) {
     if ((k == C_TOK_RPAREN || k == C_TOK_RBRACKET || k == C_TOK_RBRACE) && depth > 0) depth--;
   }
   string_view cond{p->text.data + start, p->token.span.start > start ? p->token.span.start - start : 0};
-  if (!c_tok_is(p, C_TOK_COMMA)) return c_diag(status, p, c_span(p), "expected ',' in _Static_assert");
-  if (cond.length == 0) return c_diag(status, p, c_span(p), "expected expression in _Static_assert");
+  if (!c_tok_is(p, C_TOK_COMMA)) return c_diag_expected(status, p, C_TOK_COMMA, "expected ',' in _Static_assert");
+  if (cond.length == 0) return c_diag_expected(status, p, C_TOK_END, "expected expression in _Static_assert");
   // The condition is the integer constant expression an array bound is; one
   // that cannot be read is not a false one.
   i64 value = 0;
@@ -357,7 +357,7 @@ comp_status c_parse_static_assert(comp_status* status, c_parser* p) {
       c_next(p);
     }
   }
-  if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag(status, p, c_span(p), "expected ')' after _Static_assert");
+  if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after _Static_assert");
   if (value == 0) return c_diag(status, p, c_span(p), "C static assertion failed");
   c_next(p);
   if (c_tok_is(p, C_TOK_SEMI)) c_next(p);
@@ -401,7 +401,7 @@ comp_status c_parse_compound(comp_status* status, c_function_ctx* ctx, c_parser*
   while (!c_tok_is(p, C_TOK_RBRACE) && !c_tok_is(p, C_TOK_END)) KX_TRY(c_parse_statement(status, ctx, p));
   if (!c_tok_is(p, C_TOK_RBRACE)) {
     const u32 line = c_open_brace_line(p);
-    if (line == 0) return c_diag(status, p, c_span(p), "expected '}'");
+    if (line == 0) return c_diag_expected(status, p, C_TOK_RBRACE, "expected '}'");
     // The diagnostic keeps the message: it is copied into the arena.
     const std::string text = "expected '}' to close the '{' of line " + std::to_string(line);
     string_view view{text.data(), text.size()};
@@ -494,7 +494,7 @@ comp_status c_parse_do(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   KX_TRY(c_parse_loop_body(status, ctx, p, end_b, cond_b));
   KX_TRY(c_branch_if_open(status, ctx, cond_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, cond_b);
-  if (!c_tok_kw(p, C_KW_WHILE)) return c_diag(status, p, c_span(p), "expected while after do body");
+  if (!c_tok_kw(p, C_KW_WHILE)) return c_diag_expected(status, p, C_TOK_END, "expected while after do body");
   c_next(p);
   KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after do while"));
   c_value cond{};
@@ -608,7 +608,7 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
   switch (keyword) {
     case C_KW_GOTO: {
       c_next(p);
-      if (!c_tok_is(p, C_TOK_IDENT)) return c_diag(status, p, c_span(p), "expected label name after goto");
+      if (!c_tok_is(p, C_TOK_IDENT)) return c_diag_expected(status, p, C_TOK_END, "expected label name after goto");
       c_label_entry* label = c_get_label(ctx, &p->token.text);
       if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "C goto label");
       if (!label->defined && label->first_use.end == 0) label->first_use = p->token.span;
@@ -668,10 +668,18 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
 
 // ---- switch ------------------------------------------------------------------
 
-// A case label takes one constant: what follows the label's first constant
-// other than ':' makes it an expression.
-constexpr const char* kCaseLabelConstant =
-    "case label must be an integer constant; constant expressions are not supported here";
+constexpr const char* kCaseLabelConstant = "case label must be an integer constant expression";
+
+comp_status c_parse_int_constant_expression(comp_status* status, c_parser* p, i64* value, c_type* type,
+                                            const char* refusal, string_view name) {
+  if (c_read_constant_expression(p, value, type)) return comp_status_ok(status);
+  // Not one: the single constant's reading says where it stops being one.
+  KX_TRY(c_parse_simple_int_constant(status, p, value, type, refusal, name));
+  if (c_tok_is(p, C_TOK_COMMA) || c_tok_is(p, C_TOK_SEMI) || c_tok_is(p, C_TOK_RBRACE) ||
+      c_tok_is(p, C_TOK_RBRACKET) || c_tok_is(p, C_TOK_RPAREN) || c_tok_is(p, C_TOK_COLON))
+    return comp_status_ok(status);
+  return c_diag_named(status, p, c_span(p), refusal ? refusal : kCaseLabelConstant, name);
+}
 
 comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* value, c_type* type,
                                         const char* refusal, string_view name) {
@@ -720,7 +728,7 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
     // whose header is not included, a misspelt constant).
     const c_name_ref ref = c_lookup_name(p->function_ctx, p, &p->token.text);
     if (p->token.keyword == C_KW_NONE && ref.kind == C_NAME_NONE && !ref.builtin)
-      return c_diag_named(status, p, c_span(p), "unknown C identifier", p->token.text);
+      return c_refuse_unknown_name(status, p, c_span(p), p->token.text);
     return c_diag_named(status, p, c_span(p), bad, name);
   }
   if (c_tok_is(p, C_TOK_LPAREN)) {
@@ -809,11 +817,8 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
       const text_span label_span = p->token.span;
       if (c_tok_kw(p, C_KW_CASE)) {
         c_next(p);
-        KX_TRY(c_parse_simple_int_constant(status, p, &cur.value, nullptr, kCaseLabelConstant));
+        KX_TRY(c_parse_int_constant_expression(status, p, &cur.value, nullptr, kCaseLabelConstant));
         cur.value = c_wrap_to(selector_type, cur.value);
-        if (!c_tok_is(p, C_TOK_COLON) && !c_tok_is(p, C_TOK_SEMI) && !c_tok_is(p, C_TOK_RBRACE) &&
-            !c_tok_is(p, C_TOK_END))
-          return c_diag(status, p, c_span(p), kCaseLabelConstant);
         KX_TRY(c_expect(status, p, C_TOK_COLON, "expected ':' after case label"));
       } else {
         c_next(p);
@@ -828,7 +833,8 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
       open = true;
       continue;
     }
-    if (depth == 0 && !open) return c_diag(status, p, c_span(p), "expected case/default label in C switch body");
+    if (depth == 0 && !open)
+      return c_diag_expected(status, p, C_TOK_END, "expected case/default label in C switch body");
     if (c_tok_is(p, C_TOK_LBRACE)) depth++;
     if (c_tok_is(p, C_TOK_RBRACE) && depth >= 1) depth--;
     // The names and punctuators of a case are passed over without tokens;

@@ -398,8 +398,14 @@ std::string c_type_spelling(const c_type* t) {
       }
       return pointee + (pointee.back() == '*' ? "*" : " *");
     }
-    case C_TYPE_ARRAY:
-      return c_type_spelling(t->elem) + "[" + (t->array_len > 0 ? std::to_string(t->array_len) : "") + "]";
+    case C_TYPE_ARRAY: {
+      // The bounds in written order: int[2][3] is an array of 2 arrays of 3.
+      std::string bounds;
+      const c_type* element = t;
+      for (; element && element->kind == C_TYPE_ARRAY; element = element->elem)
+        bounds += "[" + (element->array_len > 0 ? std::to_string(element->array_len) : "") + "]";
+      return c_type_spelling(element) + bounds;
+    }
     case C_TYPE_RECORD: {
       const char* keyword = t->record && t->record->is_union ? "union" : "struct";
       if (!t->record || t->record->tag.length == 0) return qualified + keyword + " <anonymous>";

@@ -1,11 +1,13 @@
-/* Character classes of the "C" locale. */
-#ifndef KORVEX_CTYPE_H
-#define KORVEX_CTYPE_H
-int isalnum(int c);
-int isalpha(int c);
-int isdigit(int c);
-int isspace(int c);
-int isxdigit(int c);
-int tolower(int c);
-int toupper(int c);
+/* Character classes of the "C" locale. Parameter names, like every name
+   these headers use that is not the standard's own, are reserved ones, so
+   that no macro of the program's can change them. */
+#ifndef _KORVEX_CTYPE_H
+#define _KORVEX_CTYPE_H
+int isalnum(int _C);
+int isalpha(int _C);
+int isdigit(int _C);
+int isspace(int _C);
+int isxdigit(int _C);
+int tolower(int _C);
+int toupper(int _C);
 #endif

@@ -1,8 +1,8 @@
 /* The mathematical functions the C run-time DLL provides. */
-#ifndef KORVEX_MATH_H
-#define KORVEX_MATH_H
-double floor(double x);
-double log(double x);
-double exp(double x);
-double pow(double x, double y);
+#ifndef _KORVEX_MATH_H
+#define _KORVEX_MATH_H
+double floor(double _X);
+double log(double _X);
+double exp(double _X);
+double pow(double _X, double _Y);
 #endif

@@ -1,6 +1,6 @@
 /* Boolean type and values. */
-#ifndef KORVEX_STDBOOL_H
-#define KORVEX_STDBOOL_H
+#ifndef _KORVEX_STDBOOL_H
+#define _KORVEX_STDBOOL_H
 #define bool _Bool
 #define true 1
 #define false 0

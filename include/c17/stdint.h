@@ -1,7 +1,7 @@
 /* Integer types of Windows x64 by width (exact, least and fast), their
    limits and the macros for constants of those types. */
-#ifndef KORVEX_STDINT_H
-#define KORVEX_STDINT_H
+#ifndef _KORVEX_STDINT_H
+#define _KORVEX_STDINT_H
 typedef signed char int8_t;
 typedef short int16_t;
 typedef int int32_t;
@@ -36,10 +36,10 @@ typedef unsigned long long uint_fast64_t;
 #define INT16_MIN (-32768)
 #define INT16_MAX 32767
 #define UINT16_MAX 65535
-#define INT32_MIN ((int)-2147483648)
+#define INT32_MIN (-2147483647 - 1)
 #define INT32_MAX 2147483647
 #define UINT32_MAX 4294967295U
-#define INT64_MIN ((intptr_t)-9223372036854775808ULL)
+#define INT64_MIN (-9223372036854775807LL - 1)
 #define INT64_MAX 9223372036854775807LL
 #define UINT64_MAX 18446744073709551615ULL
 #define INT_LEAST8_MIN INT8_MIN

@@ -90,7 +90,7 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
       // A file-scope initializer of a form we do not compile says what it
       // may be and names the variable.
       {"global_init.c", "int a = 5;\nint y = a;\nint main(void) { return 0; }\n",
-       "global_init.c:2:9: error: C file-scope initializer must be a single constant, a string or the address &name "
+       "global_init.c:2:9: error: C file-scope initializer must be a constant expression, a string or the address &name "
        "or &name[constant] 'y'"},
       // A call of the program's routine whose argument list is never closed.
       {"call_open.bas", "SUB s()\nEND SUB\n" + basic_main("  CALL s(\n"),
@@ -117,7 +117,7 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
       {"twice.pil", "*top\nC:#n = 1\n*top\n", "twice.pil:3:1: error: duplicate PILOT label 'top'"},
       {"no_name.pil", "C:# = 1\n", "no_name.pil:1:1: error: invalid PILOT assignment target"},
       // A newcomer's first mistakes in the other languages, at their place.
-      {"semicolon.c", "int main(void) {\n  int x = 1\n  return x;\n}\n", "semicolon.c:3:3: error: "},
+      {"semicolon.c", "int main(void) {\n  int x = 1\n  return x;\n}\n", "semicolon.c:2:12: error: "},
       {"undeclared.c", "int main(void) {\n  return missing(2);\n}\n", "undeclared.c:2:10: error: "},
       {"malloc.c", "int main(void) {\n  char *p = malloc(4);\n  return p != 0;\n}\n", "malloc.c:2:13: error: "},
       {"unknown.bas", "FUNCTION PBMAIN() AS LONG\n  PRINT y\nEND FUNCTION\n", "unknown.bas:2:9: error: "},

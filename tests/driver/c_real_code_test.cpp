@@ -63,8 +63,7 @@ TEST(CRealCode, CallsOfUndeclaredFunctions) {
 // A form outside the supported C is refused at the construct, saying what
 // is not supported (and naming it), never as a syntax error of valid C.
 TEST(CRealCode, UnsupportedFormsSayWhatIsNotSupported) {
-  const std::string case_label =
-      "error: case label must be an integer constant; constant expressions are not supported here";
+  const std::string case_label = "error: case label must be an integer constant expression";
   const std::string misfit = "error: C array of this element type cannot be initialized from a string literal";
   // The refusal of the printf intrinsic says what formats the rest.
   const std::string printf_refusal =
@@ -76,16 +75,20 @@ TEST(CRealCode, UnsupportedFormsSayWhatIsNotSupported) {
     return "int f(void);\nint main(int n) {\n  int k = 2;\n  switch (n) {\n  case " + label +
            ": return 1;\n  }\n  return 0;\n}\n";
   };
+  // A label is an integer constant expression; one that is not (an empty
+  // place: it compiles) is refused where it stops being one.
   const std::string cases_of_labels[][3] = {
-      {"sizeof", "sizeof(int)", "sizeof.c:5:8: "},
-      {"sum", "'a' + 1", "sum.c:5:12: "},
+      {"sizeof", "sizeof(int)", ""},
+      {"sum", "'a' + 1", ""},
+      {"parenthesised", "(1 | 2)", ""},
+      {"choice", "sizeof(int) > 2 ? 3 : 4", ""},
       {"variable", "k", "variable.c:5:8: "},
       {"fraction", "1.5", "fraction.c:5:8: "},
       {"call", "f()", "call.c:5:8: "},
-      {"parenthesised", "(1 | 2)", "parenthesised.c:5:11: "},
+      {"sum_of_variable", "1 + k", "sum_of_variable.c:5:10: "},
   };
   for (const auto& [name, label, place] : cases_of_labels)
-    check({name, {}, in_switch(label), 1, place + case_label});
+    check({name, {}, in_switch(label), place.empty() ? 0 : 1, place.empty() ? "" : place + case_label});
   const compile_case cases[] = {
       // A string literal for an array of another element type.
       {"wide_local", {}, "int main(void) {\n  int x[] = L\"ab\";\n  return x[0];\n}\n", 1,
@@ -232,6 +235,106 @@ TEST(CRealCode, ConstraintViolationsAreRefusedWhereTheyStand) {
       // an int.
       {"local_called", {}, "int count(void) { return 1; }\nint main(void) {\n  int count = 2;\n  return count();\n}\n", 1,
        "local_called.c:4:15: error: called C object is not a function 'count'"},
+  };
+  for (const compile_case& c : cases) check(c);
+}
+
+// A syntax error names the token met where something else was expected; a
+// missing ';' is placed at the end of the line that lacks it. Member access
+// on what is no record names the member, the operand as written and its
+// type; assigning to an array names it and says how to copy into one.
+TEST(CRealCode, MessagesNameWhatTheyMet) {
+  const std::string copy = "': arrays are not assignable; copy into it with strcpy or memcpy\n";
+  const compile_case cases[] = {
+      // A ';' left out at a line's end, in every kind of statement and
+      // declaration, and at the end of the input.
+      {"local", {}, "int main(void) {\n  int x = 1\n  return x;\n}\n", 1,
+       "local.c:2:12: error: expected ';' after C local declaration before 'return'\n"},
+      {"statement", {}, "int main(void) {\n  int x;\n  x = 1\n  x++;\n  return x;\n}\n", 1,
+       "statement.c:3:8: error: expected ';' after C expression statement before 'x'\n"},
+      {"returned", {}, "int main(void) {\n  return 0\n}\n", 1,
+       "returned.c:2:11: error: expected ';' after return value before '}'\n"},
+      {"global", {}, "int a = 1\nint main(void) { return a; }\n", 1,
+       "global.c:1:10: error: expected ';' after C global declaration before 'int'\n"},
+      {"prototype", {}, "int f(void)\nint main(void) { return 0; }\n", 1,
+       "prototype.c:1:12: error: expected ';' or function body after C declaration before 'int'\n"},
+      {"at_end", {}, "int main(void) { return 0; }\nint last = 1\n", 1,
+       "at_end.c:2:13: error: expected ';' after C global declaration at end of input\n"},
+      // On the same line the token met is the place.
+      {"same_line", {}, "int main(void) { int x = 1 return x; }\n", 1,
+       "same_line.c:1:28: error: expected ';' after C local declaration before 'return'\n"},
+      {"condition", {}, "int main(int n) {\n  if (n > 1 {\n    return 1;\n  }\n  return 0;\n}\n", 1,
+       "condition.c:2:13: error: expected ')' after if condition before '{'\n"},
+      // A value left out.
+      {"no_value", {}, "int main(void) {\n  int x;\n  x = ;\n  return x;\n}\n", 1,
+       "no_value.c:3:7: error: expected an expression before ';'\n"},
+      {"no_operand", {}, "int main(int n) { return n * ); }\n", 1,
+       "no_operand.c:1:30: error: expected an expression before ')'\n"},
+      {"file_scope", {}, "int leaf = ;\nint main(void) { return leaf; }\n", 1,
+       "file_scope.c:1:12: error: expected an expression before ';'\n"},
+      {"static_local", {}, "int main(void) {\n  static int s = ;\n  return s;\n}\n", 1,
+       "static_local.c:2:18: error: expected an expression before ';'\n"},
+      {"element", {}, "int list[3] = {1, , 3};\nint main(void) { return list[0]; }\n", 1,
+       "element.c:1:19: error: expected an expression before ','\n"},
+      // Member access on what is no record.
+      {"array_member", {}, "int main(void) {\n  int arr[4];\n  return arr.length;\n}\n", 1,
+       "array_member.c:3:13: error: request for member 'length' in 'arr', which is of type 'int[4]', not a struct "
+       "or union\n"},
+      {"pointer_member", {}, "int main(void) {\n  int n = 3;\n  int *p = &n;\n  return p->count;\n}\n", 1,
+       "pointer_member.c:4:11: error: request for member 'count' through 'p', which is of type 'int *', not a "
+       "pointer to a struct or union\n"},
+      {"call_member", {}, "int get(void);\nint main(void) {\n  return get().x;\n}\n", 1,
+       "call_member.c:3:15: error: request for member 'x' in 'get()', which is of type 'int', not a struct or "
+       "union\n"},
+      {"struct_through_arrow", {}, "struct s { int x; };\nint main(void) {\n  struct s v = {1};\n  return v->x;\n}\n",
+       1,
+       "struct_through_arrow.c:4:11: error: request for member 'x' through 'v', which is of type 'struct s', not a "
+       "pointer to a struct or union\n"},
+      {"nested_member", {}, "struct s { int n; };\nint main(void) {\n  struct s v = {1};\n  return v.n.size;\n}\n",
+       1,
+       "nested_member.c:4:13: error: request for member 'size' in 'v.n', which is of type 'int', not a struct or "
+       "union\n"},
+      // Assigning to an array.
+      {"array_assigned", {}, "int main(void) {\n  char name[8];\n  name = \"bob\";\n  return 0;\n}\n", 1,
+       "array_assigned.c:3:8: error: cannot assign to array 'name" + copy},
+      {"member_array_assigned", {},
+       "struct person { char name[8]; };\nint main(void) {\n  struct person p;\n  p.name = \"bob\";\n  return 0;\n}\n",
+       1, "member_array_assigned.c:4:10: error: cannot assign to array 'p.name" + copy},
+      {"array_added_to", {}, "int main(void) {\n  int v[2];\n  v += 1;\n  return 0;\n}\n", 1,
+       "array_added_to.c:3:5: error: cannot assign to array 'v" + copy},
+      // A statement expression, named as such.
+      {"statement_expression", {}, "int main(void) {\n  int y = ({ int t = 2; t * 3; });\n  return y;\n}\n", 1,
+       "statement_expression.c:2:11: error: C statement expressions '({ ... })' are not supported\n"},
+  };
+  for (const compile_case& c : cases) check(c);
+}
+
+// Around function types and names: the address of a library function the
+// shipped header leaves undeclared is refused as a call of it is; a
+// function declared through a function typedef takes no body; array types
+// are named with their bounds in written order.
+TEST(CRealCode, FunctionNamesAndArrayTypesAreNamedAsWritten) {
+  const std::string msvcrt_only =
+      "error: the shipped <stdio.h> does not declare this C library function; a prototype of your own makes it "
+      "callable under --crt=msvcrt 'fprintf'\n";
+  const std::string incompatible = "error: incompatible types in C conversion from ";
+  const compile_case cases[] = {
+      {"address_in_function", {}, "#include <stdio.h>\nint main(void) {\n  void *p = &fprintf;\n  return p != 0;\n}\n",
+       1, "address_in_function.c:3:14: " + msvcrt_only},
+      {"address_at_file_scope", {}, "#include <stdio.h>\nvoid *p = &fprintf;\nint main(void) { return 0; }\n", 1,
+       "address_at_file_scope.c:2:12: " + msvcrt_only},
+      {"not_linked", {}, "int main(void) {\n  double (*f)(double) = sqrt;\n  return f != 0;\n}\n", 1,
+       "not_linked.c:2:25: error: call of an undeclared C library function that korvex does not link 'sqrt'\n"},
+      {"own_name", {}, "int main(void) {\n  void *p = &helper;\n  return p != 0;\n}\n", 1,
+       "own_name.c:2:14: error: unknown C identifier 'helper'\n"},
+      {"typedef_body", {}, "typedef int functype(int);\nfunctype twice { return 2; }\n", 1,
+       "typedef_body.c:2:16: error: expected ';' after C function declared through a typedef before '{'\n"},
+      {"two_bounds", {}, "int main(void) {\n  int x[2][3];\n  int *y = x;\n  return y != 0;\n}\n", 1,
+       "two_bounds.c:3:12: " + incompatible + "'int[2][3]' to 'int *'\n"},
+      {"three_bounds", {}, "char c[2][3][4];\nlong long *z = c;\n", 1,
+       "three_bounds.c:2:16: " + incompatible + "'char[2][3][4]' to 'long long *'\n"},
+      {"pointer_to_row", {}, "int m[2][3];\nint (*row)[2] = m;\n", 1,
+       "pointer_to_row.c:2:17: " + incompatible + "'int[2][3]' to 'int (*)[2]'\n"},
   };
   for (const compile_case& c : cases) check(c);
 }

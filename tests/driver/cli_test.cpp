@@ -531,12 +531,14 @@ TEST(DriverCli, CErrorsNameWhatTheyConcern) {
        "2:9: error: GNU spelling of a C qualifier is not supported: write restrict '__restrict__'"},
       // A name declared nowhere, where only constants may stand: the name.
       {"struct op { const char *name; double (*fn)(double); };\nstruct op table[] = {{\"abs\", fabs}};\n",
-       "2:30: error: unknown C identifier 'fabs'"},
+       "2:30: error: call of an undeclared C library function that korvex does not link 'fabs'"},
       {"int limit = LIMIT;\n", "1:13: error: unknown C identifier 'LIMIT'"},
       {"struct s { int a[NOPE]; };\n", "1:18: error: unknown C identifier 'NOPE'"},
       {"enum { A = B + 1 };\nint x[A];\n", "1:12: error: unknown C identifier 'B'"},
-      // A struct definition without its ';': the tag.
-      {"struct s { int a; }\nint main(void) { return 0; }\n", "2:1: error: expected ';' after C struct definition 's'"},
+      // A struct definition without its ';': the tag, at the end of the
+      // line that lacks it.
+      {"struct s { int a; }\nint main(void) { return 0; }\n",
+       "1:20: error: expected ';' after C struct definition 's' before 'int'"},
       // Macros: the macro.
       {"#define PAIR(a, b) a\nint x = PAIR(1);\n", "2:9: error: C macro call has the wrong number of arguments 'PAIR'"},
       {"#define F(x) x\nint y = F(1;\n", "2:9: error: unterminated C macro call 'F'"},

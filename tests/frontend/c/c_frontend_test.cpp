@@ -500,17 +500,15 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
     const char* source;
     std::string expected;
   };
-  const std::string enumerator =
-      "C enumerator value must be a single constant (an optionally signed integer or character constant, or an "
-      "earlier enumerator), not an expression";
+  const std::string enumerator = "C enumerator value must be an integer constant expression";
   const std::string file_scope =
-      "C file-scope initializer must be a single constant, a string or the address &name or &name[constant]";
+      "C file-scope initializer must be a constant expression, a string or the address &name or &name[constant]";
   const std::string static_local =
       "C static initializer must be a constant expression, a string or the address &name or &name[constant]";
   const error_case cases[] = {
       {"int main(void) {\n  return y;\n}", "2:10: unknown C identifier 'y'"},
       {"int main(void) {\n  return zzz\n    + 1;\n}", "2:10: unknown C identifier 'zzz'"},
-      {"int main(void) {\n  int x = 1\n  return x;\n}", "3:3: expected ';' after C local declaration"},
+      {"int main(void) {\n  int x = 1\n  return x;\n}", "2:12: expected ';' after C local declaration before 'return'"},
       {"int main(void) { break; }", "1:23: break outside loop"},
       {"int main(void) { 5 = 3; }", "1:20: left side of C assignment is not assignable"},
       {"int main(void) { const int k = 1; k = 2; }", "1:37: cannot assign to const-qualified C object 'k'"},
@@ -521,20 +519,24 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
        "1:150: too many printf arguments"},
       {"int main(void) { char *f = \"%d\"; printf(f, 1); }", "1:41: C printf format must be a string literal"},
       {"int main(void) { int a[2] = {1, 2, 3}; }", "1:36: too many elements in C local array initializer"},
-      {"int main(void) { switch (1) { x: ; } }", "1:31: expected case/default label in C switch body"},
+      {"int main(void) { switch (1) { x: ; } }", "1:31: expected case/default label in C switch body before 'x'"},
       {"int main(void) { int w[]; }", "1:25: C local array declarator requires an explicit size"},
       {"struct S { int a : 33; };", "1:16: bit-field width exceeds storage unit 'a'"},
-      // Enumerator values are single constants; the message names the enumerator.
-      {"enum { G = 1 << 2 };", "1:14: " + enumerator + " 'G'"},
-      {"enum { G = sizeof(int) };", "1:12: " + enumerator + " 'G'"},
-      {"enum { F = 2, G = -F };", "1:20: " + enumerator + " 'G'"},
+      // Enumerator values are integer constant expressions; the message
+      // names the enumerator.
+      {"int v;\nenum { G = 1 << v };", "2:14: " + enumerator + " 'G'"},
+      {"enum { F = 2, G = F + 0.5 };", "1:21: " + enumerator + " 'G'"},
       {"enum { G = 1.5 };", "1:12: " + enumerator + " 'G'"},
-      // File-scope initializers: a single constant or an address form.
-      {"#define LIM 5\nstatic const int m = (LIM+1);", "2:26: " + file_scope + " 'm'"},
+      // File-scope initializers: a constant expression or an address form.
+      {"int lim = 5;\nstatic const int m = (lim+1);", "2:23: " + file_scope + " 'm'"},
       {"int g[3][4];\nint *p = &g[1][2];", "2:15: " + file_scope + " 'p'"},
       {"struct S { int a, f; } s;\nint *p = &s.f;", "2:12: " + file_scope + " 'p'"},
-      {"const char *const z[2] = { (const char *)\"need\", \"x\" };", "1:42: " + file_scope + " 'z'"},
-      {"int x = 2*3;", "1:10: " + file_scope + " 'x'"},
+      {"int z[2] = { (const char *)\"need\", 1 };",
+       "1:14: incompatible types in C conversion from 'const char *' to 'int'"},
+      {"int k = 2;\nint x = 2*k;", "2:10: " + file_scope + " 'x'"},
+      // A cast applies to its own operand: (int *)0 + 1 is address
+      // arithmetic, which no form here reads.
+      {"int *p = (int *)0 + 1;", "1:19: " + file_scope + " 'p'"},
       {"int main(void) { static int x = 2 * 3; static int *q = &x + 1; return x; }", "1:59: " + static_local + " 'q'"},
       {"int x = 1, y = 2;", "1:12: C file-scope declaration with several declarators is not supported 'y'"},
       {"_Static_assert(sizeof(int) == 8, \"no\");", "1:38: C static assertion failed"},
@@ -542,8 +544,8 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { int *p, *q; p + q; }", "1:35: invalid C pointer arithmetic"},
       {"struct S { int a; }; int main(void) { struct S s; return s.b; }", "1:60: struct has no member with that name 'b'"},
       {"struct S { int a; }; int main(void) { struct S *p = 0; return p->b\n; }", "1:66: struct has no member with that name 'b'"},
-      {"int main(void) { int a = 1; return a.b; }", "1:37: . requires lvalue of struct type"},
-      {"int main(void) { return 1 ? 2 3; }", "1:31: expected ':' in C ternary expression"},
+      {"int main(void) { int a = 1; return a.b; }", "1:37: request for member 'b' in 'a', which is of type 'int', not a struct or union"},
+      {"int main(void) { return 1 ? 2 3; }", "1:31: expected ':' in C ternary expression before '3'"},
       {"typedef int T;", "1:1: C source defines no function or object"},
       {"int main(void) {\n  goto nowhere;\n}", "2:8: C goto to undefined label 'nowhere'"},
       {"int main(void) { a: a: return 0; }", "1:21: C label defined twice 'a'"},
@@ -589,10 +591,10 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int m[2][2] = {1, 2, 3, 4};", "1:16: aggregate element initializer requires braces"},
       {"struct F { int n; int a[]; } f = {1, {2, 3}};", "1:38: flexible array member cannot be initialized 'a'"},
       {"int main(void) { double _Complex z = 1; z++; return 0; }", "1:42: unsupported C complex operator"},
-      {"_Static_assert(1);", "1:17: expected ',' in _Static_assert"},
+      {"_Static_assert(1);", "1:17: expected ',' in _Static_assert before ')'"},
       // A pointer to an array of function pointers cannot carry the
       // parameters in its element pointers: refused, not typed otherwise.
-      {"int (*(*pf)[2])(int);", "1:7: expected ')' after C function-pointer declarator"},
+      {"int (*(*pf)[2])(int);", "1:7: expected ')' after C function-pointer declarator before '('"},
       // A condition that cannot be read is refused, not taken for a false one.
       {"_Static_assert(1 +, \"m\");", "1:16: C _Static_assert condition is not a constant expression"},
       {"int main(void) { int y = (void)0; return y; }", "1:26: C expression has no value"},
@@ -634,7 +636,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { return sizeof(\"abc\" + nosuch); }", "1:40: unknown C identifier 'nosuch'"},
       {"extern int ea[];\nint main(void) { return sizeof ea; }", "2:32: C sizeof of an incomplete type"},
       {"struct F { int n; int d[]; } f;\nint g = sizeof f.d;", "2:16: C sizeof of an incomplete type"},
-      {"int main(void) { int a[2], b[2] = {1, 2}; a = b; return a[0]; }", "1:45: left side of C assignment is not assignable"},
+      {"int main(void) { int a[2], b[2] = {1, 2}; a = b; return a[0]; }", "1:45: cannot assign to array 'a': arrays are not assignable; copy into it with strcpy or memcpy"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; if (s) return 1; return 0; }", "2:40: C condition needs a scalar value"},
       // Conversions C does not have.
       {"struct S { int a; };\nint main(void) { struct S s; s = 1; return 0; }", "2:32: incompatible types in C conversion from 'int' to 'struct S'"},
@@ -652,24 +654,25 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int f(int x);\nint main(void) { int (*fp)(int) = f; double d = fp; return 0; }", "2:49: incompatible types in C conversion from 'int (*)(int)' to 'double'"},
       {"int main(void) { int *p = 0; return -p != 0; }", "1:37: C unary + or - needs an arithmetic operand"},
       {"struct S { int a; };\nint main(void) { struct S s = {1}; return +s; }", "2:43: C unary + or - needs an arithmetic operand"},
-      {"typedef int F(int);\nF f;", "2:3: C declaration with a function type is not supported 'f'"},
+      // F f; declares a function; a definition spells its declarator out.
+      {"typedef int F(int);\nF f { return 1; }", "2:5: expected ';' after C function declared through a typedef before '{'"},
       {"typedef int F(int);\nint main(void) { F g; return 0; }", "2:20: C declaration with a function type is not supported 'g'"},
       {"typedef int F(int);\nstruct S { F m; };", "2:14: C declaration with a function type is not supported 'm'"},
       {"typedef int A[2];\ntypedef A G(void);", "2:12: C function cannot return a function or an array"},
       // Constructs outside the supported C are refused where they begin.
       {"struct S { int x; };\nstruct S f(void);\nint main(void) { return f().x; }", "3:28: . requires lvalue of struct type"},
       {"int main(void) { char (*p)[3] = &\"ab\"; return 0; }", "1:38: C address-of operand is not addressable"},
-      {"int main(void) { int x = 1; return _Alignof(x); }", "1:45: expected C type in _Alignof"},
-      {"int main(int c) { switch (c) { case 'a' + 1: return 1; } return 0; }", "1:41: case label must be an integer constant; constant expressions are not supported here"},
-      {"int main(void) { int x = ({ 1; }); return x; }", "1:27: unexpected token in C expression"},
+      {"int main(void) { int x = 1; return _Alignof(x); }", "1:45: expected C type in _Alignof before 'x'"},
+      {"int main(int c) { switch (c) { case 'a' + c: return 1; } return 0; }", "1:41: case label must be an integer constant expression"},
+      {"int main(void) { int x = ({ 1; }); return x; }", "1:26: C statement expressions '({ ... })' are not supported"},
       {"int main(void) { return _Generic(1, int: 2, default: 3); }", "1:25: C generic selection is not supported '_Generic'"},
       {"int main(void) { int x = 1; typeof(x) y = 2; return y; }", "1:29: C typeof is not supported 'typeof'"},
       {"int main(void) { int x = 1; __typeof__(x) y = 2; return y; }", "1:29: C typeof is not supported '__typeof__'"},
       {"__typeof(1) g;", "1:1: C typeof is not supported '__typeof'"},
-      {"int main(void) { void *p = &&done; goto *p; done: return 1; }", "1:28: unexpected token in C expression"},
+      {"int main(void) { void *p = &&done; goto *p; done: return 1; }", "1:28: expected an expression before '&&'"},
       {"f(x) int x; { return x; }", "1:1: expected C type specifier 'f'"},
       {"struct P { int a; };\nstruct Q { struct P p; };\nint main(void) { struct Q q = {.p.a = 1}; return 0; }",
-       "3:34: expected '=' after C struct designator"},
+       "3:34: expected '=' after C struct designator before '.'"},
       // A string in braces initialises only an array of characters of its
       // width.
       {"int main(void) { int n[4] = {\"abc\"}; return n[0]; }", "1:30: C array of this element type cannot be initialized from a string literal"},
@@ -807,7 +810,9 @@ TEST_F(CFrontend, UnsupportedFormsAreRefusedAtTheConstruct) {
       {"int main(void) { int g(int), x; return 0; }", "1:22: C function declaration inside a block is not supported 'g'"},
       {"struct s { int a, b; };\nint main(void) { struct s v[2] = { 1, 2, 3, 4 }; return v[1].a; }",
        "2:36: aggregate element initializer requires braces"},
-      {"int (*fp)(void) = &fprintf;", "1:20: unknown C identifier 'fprintf'"},
+      // The address of an undeclared library function is refused as a
+      // call of it is.
+      {"int (*fp)(void) = &fprintf;", "1:20: call of undeclared C function 'fprintf'"},
   });
 }
 
@@ -840,11 +845,11 @@ TEST_F(CFrontend, ConflictingDeclarationsAreRefused) {
       // Type specifiers that C does not combine.
       {"char int i;", "1:6: invalid combination of C type specifiers"},
       // A type word after a struct, union or enum body: its ';' is missing.
-      {"struct A {} int i;", "1:13: expected ';' after C struct definition 'A'"},
-      {"struct A { int a; }\nstatic int i;", "2:8: expected ';' after C struct definition 'A'"},
-      {"union U { int a; }\nlong x;", "2:1: expected ';' after C union definition 'U'"},
-      {"enum E { X }\nchar c;", "2:1: expected ';' after C enum definition 'E'"},
-      {"struct { int a; } int i;", "1:19: expected ';' after C struct definition"},
+      {"struct A {} int i;", "1:13: expected ';' after C struct definition 'A' before 'int'"},
+      {"struct A { int a; }\nstatic int i;", "1:20: expected ';' after C struct definition 'A' before 'static'"},
+      {"union U { int a; }\nlong x;", "1:19: expected ';' after C union definition 'U' before 'long'"},
+      {"enum E { X }\nchar c;", "1:13: expected ';' after C enum definition 'E' before 'char'"},
+      {"struct { int a; } int i;", "1:19: expected ';' after C struct definition before 'int'"},
       {"int main(void) { unsigned signed x = 0; return x; }", "1:27: invalid combination of C type specifiers"},
       {"long long long x;", "1:11: invalid combination of C type specifiers"},
       {"long long double d;", "1:11: invalid combination of C type specifiers"},
