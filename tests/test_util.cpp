@@ -142,4 +142,6 @@ bool llvm_mc_assemble(const std::string& source_text, const std::string& object_
   return r.exit_code == 0;
 }
 
+std::string pbmain(const std::string& body) { return "FUNCTION PBMAIN() AS LONG\n" + body + "END FUNCTION\n"; }
+
 }  // namespace korvex::test

@@ -37,6 +37,9 @@ std::string wine_binary();
 // MinGW import library for a DLL ("kernel32" -> .../libkernel32.a).
 std::string mingw_import_library(const std::string& dll_stem);
 
+// A BASIC program whose PBMAIN function holds `body` (lines ending in "\n").
+std::string pbmain(const std::string& body);
+
 // Assembles Intel-syntax assembly text with llvm-mc into a COFF object.
 bool llvm_mc_assemble(const std::string& source_text, const std::string& object_path, std::string* error);
 

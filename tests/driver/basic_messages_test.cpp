@@ -20,9 +20,6 @@ const std::string kTwice = "FUNCTION Twice(BYVAL n AS LONG) AS LONG\n  FUNCTION 
 const std::string kTwo = "FUNCTION Two(BYVAL a AS LONG, BYVAL b AS LONG) AS LONG\n  FUNCTION = a + b\nEND FUNCTION\n";
 const std::string kAdd2 = "SUB Add2(a AS LONG, b AS LONG)\n  a = a + b\nEND SUB\n";
 
-// PBMAIN with `body` as its lines.
-std::string pbmain(const std::string& body) { return "FUNCTION PBMAIN() AS LONG\n" + body + "END FUNCTION\n"; }
-
 void expect_messages(const message_case* cases, size_t count) {
   std::string dir = scratch_dir();
   for (size_t i = 0; i < count; ++i) {

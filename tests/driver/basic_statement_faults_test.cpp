@@ -17,9 +17,6 @@ struct fault_case {
   std::string error;  // the whole of standard error after the file name, but its final newline
 };
 
-// PBMAIN with `body` as its lines; its first line is line 2.
-std::string pbmain(const std::string& body) { return "FUNCTION PBMAIN() AS LONG\n" + body + "END FUNCTION\n"; }
-
 void expect_one_message_each(const fault_case* cases, size_t count) {
   std::string dir = scratch_dir();
   for (size_t i = 0; i < count; ++i) {

@@ -24,7 +24,7 @@
 namespace korvex {
 namespace {
 
-std::string str(string_view v) { return v.data ? std::string(v.data, v.length) : std::string(); }
+std::string view_text(string_view v) { return v.data ? std::string(v.data, v.length) : std::string(); }
 
 // A compiler record with its options parsed from `args`.
 struct fixture {
@@ -141,7 +141,7 @@ TEST(DriverPipeline, ArgumentChecks) {
   pipeline_dispose(nullptr);
   fixture f;
   EXPECT_EQ(pipeline_link_outputs(&s, f.p(), sv(""), sv(""), nullptr, sv(""), nullptr).code, 2u);
-  EXPECT_EQ(str(s.message), "pipeline_link_outputs");
+  EXPECT_EQ(view_text(s.message), "pipeline_link_outputs");
   EXPECT_EQ(pipeline_compile_high_level_input_to_object(&s, f.p(), sv(""), sv("a.obj")).code, 2u);
   EXPECT_EQ(pipeline_compile_high_level_input_to_object(&s, nullptr, sv("a.c"), sv("a.obj")).code, 2u);
   EXPECT_EQ(pipeline_assemble_file(&s, f.p(), sv("a.asm"), sv("")).code, 2u);
@@ -155,7 +155,7 @@ TEST(DriverPipeline, AssembleFileReportsMissingSource) {
   comp_status s{};
   s = pipeline_assemble_file(&s, f.p(), sv(path.c_str()), sv("none.obj"));
   EXPECT_EQ(s.code, 4u);
-  EXPECT_EQ(str(s.message), "error: cannot open '" + path + "': No such file or directory");
+  EXPECT_EQ(view_text(s.message), "error: cannot open '" + path + "': No such file or directory");
 }
 
 TEST(DriverPipeline, OptLevelArgument) {
@@ -192,7 +192,7 @@ TEST(DriverPipeline, NestedCompileInheritsLanguageOptions) {
   EXPECT_EQ(o.c.freestanding, 1);
   EXPECT_EQ(o.default_crt_imports, 0);
   EXPECT_EQ(o.c.include_paths.count, 2u);
-  EXPECT_EQ(str(*vector_get<string_view>(&o.c.include_paths, 1)), "-odd");
+  EXPECT_EQ(view_text(*vector_get<string_view>(&o.c.include_paths, 1)), "-odd");
   EXPECT_EQ(o.stop_stage, 6u);
   EXPECT_EQ(o.print_stats, 0);  // dump and statistics options stay behind
   EXPECT_EQ(o.emit_ir, 0);
@@ -208,7 +208,7 @@ TEST(DriverPipeline, NestedCompileFailureIsReportedByTheOuterRun) {
   comp_status s{};
   s = pipeline_compile_high_level_input_to_object(&s, outer.p(), sv(missing.c_str()), sv("gone.obj"));
   EXPECT_EQ(s.code, 4u);
-  EXPECT_EQ(str(s.message), "error: cannot open '" + missing + "': No such file or directory");
+  EXPECT_EQ(view_text(s.message), "error: cannot open '" + missing + "': No such file or directory");
 
   // A refusal with a source position inside the nested run.
   std::string basic = dir + "/b.bas";
@@ -252,14 +252,14 @@ TEST(DriverPipeline, DumpWriteFailureIsStatus4WithWriterName) {
     for (int i = 0; i < 10000; ++i) std::fputs("function main\n", f.stream);
     s = pipeline_dump_close(&s, &f, "pipeline_dump_ir_file");
     EXPECT_EQ(s.code, 4u);
-    EXPECT_EQ(str(s.message), "pipeline_dump_ir_file");
+    EXPECT_EQ(view_text(s.message), "pipeline_dump_ir_file");
   }
   {
     output_file f;
     s = pipeline_dump_open(&s, &f, sv("/nonexistent-dir/x.ir.txt"), "pipeline_dump_machine_file");
     EXPECT_EQ(f.stream, nullptr);
     EXPECT_EQ(s.code, 4u);
-    EXPECT_EQ(str(s.message), "pipeline_dump_machine_file");
+    EXPECT_EQ(view_text(s.message), "pipeline_dump_machine_file");
   }
   std::string dir = test::scratch_dir();
   std::string path = dir + "/ok.txt";
@@ -285,14 +285,14 @@ TEST(DriverPipeline, PreprocessedOutput) {
     fixture f({"-o", dir + "/no/such/dir/out.i"});
     s = pipeline_write_preprocessed(&s, &f.p()->options, sv("int x;\n"), nullptr);
     EXPECT_EQ(s.code, 4u);
-    EXPECT_EQ(str(s.message), "failed to open preprocess output");
+    EXPECT_EQ(view_text(s.message), "failed to open preprocess output");
   }
   {
     fixture f({"-o", "/dev/full"});
     std::string big(1 << 16, 'x');
     s = pipeline_write_preprocessed(&s, &f.p()->options, sv(big.c_str()), nullptr);
     EXPECT_EQ(s.code, 4u);
-    EXPECT_EQ(str(s.message), "failed to write preprocess output");
+    EXPECT_EQ(view_text(s.message), "failed to write preprocess output");
   }
   {
     fixture f;
@@ -489,11 +489,11 @@ TEST(DriverPipeline, TheReadmeListsTheCrtFunctionsThatLink) {
 
 TEST(DriverPipeline, StripIatPrefix) {
   u8 stripped = 9;
-  EXPECT_EQ(str(pipeline_import_strip_iat_prefix(sv("__imp_Sleep"), &stripped)), "Sleep");
+  EXPECT_EQ(view_text(pipeline_import_strip_iat_prefix(sv("__imp_Sleep"), &stripped)), "Sleep");
   EXPECT_EQ(stripped, 1);
-  EXPECT_EQ(str(pipeline_import_strip_iat_prefix(sv("__imp_"), &stripped)), "__imp_");
+  EXPECT_EQ(view_text(pipeline_import_strip_iat_prefix(sv("__imp_"), &stripped)), "__imp_");
   EXPECT_EQ(stripped, 0);
-  EXPECT_EQ(str(pipeline_import_strip_iat_prefix(sv("_imp_Sleep"), &stripped)), "_imp_Sleep");
+  EXPECT_EQ(view_text(pipeline_import_strip_iat_prefix(sv("_imp_Sleep"), &stripped)), "_imp_Sleep");
   EXPECT_EQ(stripped, 0);
 }
 
