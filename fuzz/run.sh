@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer targets of fuzz/.
 #
-#   fuzz/run.sh [-t SECONDS] [-j JOBS] [-b BUILD_DIR] [TARGET...]
+#   fuzz/run.sh [-t SECONDS] [-j JOBS] [-p TARGETS] [-b BUILD_DIR] [TARGET...]
 #
 # TARGET is one of: c basic b64 pilot asm object archive link (default: all,
-# one after another). Each target runs for SECONDS (default 60) with JOBS
-# parallel workers (default 1), starting from its corpus in
+# TARGETS of them at a time, default 1). Each target runs for SECONDS
+# (default 60) with JOBS parallel workers (default 1), starting from its corpus in
 # BUILD_DIR/corpus/TARGET (kept between runs) and seeds made from the
 # project's test programs. The build (default build-fuzz, configured with
 # clang++ and -DKORVEX_FUZZ=ON) is made when missing and brought up to date.
@@ -19,15 +19,23 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds=60
 jobs=1
+at_once=1
 build="$root/build-fuzz"
-while getopts "t:j:b:" option; do
+while getopts "t:j:p:b:" option; do
   case "$option" in
     t) seconds="$OPTARG" ;;
     j) jobs="$OPTARG" ;;
+    p) at_once="$OPTARG" ;;
     b) build="$(realpath -m "$OPTARG")" ;;
     *) sed -n '2,17p' "$0"; exit 2 ;;
   esac
 done
+# Workers of one target write their logs (fuzz-N.log) to the build folder,
+# so targets side by side run one worker each.
+if [ "$at_once" -gt 1 ] && [ "$jobs" -gt 1 ]; then
+  echo "-p and -j cannot both be above 1" >&2
+  exit 2
+fi
 shift $((OPTIND - 1))
 all=(c basic b64 pilot asm object archive link)
 targets=("$@")
@@ -89,39 +97,62 @@ work="$(mktemp -d "$shm/korvex-fuzz-run.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 export KORVEX_FUZZ_WORK="$work"
 
-failed=0
-for target in "${targets[@]}"; do
-  make_seeds "$target"
-  corpus="$build/corpus/$target"
-  artifacts="$build/artifacts/$target"
-  mkdir -p "$corpus" "$artifacts"
-  dictionary=()
+# Runs one target; what it prints goes to $build/fuzz_$target.summary and its
+# exit code says whether it found a failing input.
+fuzz_target() {
+  local target=$1 failed=0
+  local corpus="$build/corpus/$target" artifacts="$build/artifacts/$target"
+  mkdir -p "$corpus" "$artifacts" "$work/$target"
+  local dictionary=()
   [ -f "$root/fuzz/dict/$target.dict" ] && dictionary=(-dict="$root/fuzz/dict/$target.dict")
   echo "== fuzz_$target for ${seconds}s (${jobs} job(s))"
-  parallel=()
+  local parallel=()
   [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
   # An input that runs past the unit timeout is a failure like a crash, a
   # leak or a memory blow-up. The timeout is wall clock, so it leaves room
   # for a busy machine: the slowest seed (deep_nesting.c) takes about 6 s of
   # processor time under the sanitizers. Inputs slower than a sixth of it
   # are only noted (slow-unit-*), as a loaded machine makes them.
-  unit_timeout=${FUZZ_UNIT_TIMEOUT:-120}
-  failures() { ls "$artifacts" | grep -vE '^slow-unit-' || true; }
-  before=$(failures)
+  local unit_timeout=${FUZZ_UNIT_TIMEOUT:-120}
+  failures() { ls "$1" | grep -vE '^slow-unit-' || true; }
+  local before
+  before=$(failures "$artifacts")
   # Run inside the build folder: parallel jobs write their logs to the
   # current folder, and the C headers are found beside the fuzz targets.
-  (cd "$build" && ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  (cd "$build" && KORVEX_FUZZ_WORK="$work/$target" ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     "$build/fuzz/fuzz_$target" "$corpus" "$build/seeds/$target" "${dictionary[@]}" "${parallel[@]}" \
     -max_total_time="$seconds" -timeout="$unit_timeout" -report_slow_units=$((unit_timeout / 6)) -rss_limit_mb=3072 \
     -max_len="${FUZZ_MAX_LEN:-8192}" -seed="${FUZZ_SEED:-0}" -close_fd_mask=3 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" > "$build/fuzz_$target.log" 2>&1) || failed=1
   grep -E "stat::number_of_executed_units|stat::peak_rss_mb|ERROR|SUMMARY" "$build/fuzz_$target.log" | tail -6 || true
-  rm -rf "${work:?}"/*
-  found=$(comm -13 <(printf '%s\n' "$before" | sort) <(failures | sort) | grep -v '^$' || true)
+  rm -rf "${work:?}/$target"
+  local found
+  found=$(comm -13 <(printf '%s\n' "$before" | sort) <(failures "$artifacts" | sort) | grep -v '^$' || true)
   if [ -n "$found" ]; then
-    echo "fuzz_$target: found failing inputs in $artifacts:" >&2
-    printf '  %s\n' $found >&2
+    echo "fuzz_$target: found failing inputs in $artifacts:"
+    printf '  %s\n' $found
     failed=1
   fi
+  return "$failed"
+}
+
+# The seeds are made first, one target after another (object, archive and
+# link share the objects they are made from); then the targets run, at most
+# $at_once side by side, and each one's lines are printed in order.
+for target in "${targets[@]}"; do make_seeds "$target"; done
+# Each target's exit code goes to a file beside its summary: a target already
+# waited for by the throttle cannot be waited for again.
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$at_once" ]; do wait -n || true; done
+  rm -f "$build/fuzz_$target.status"
+  { rc=0; fuzz_target "$target" > "$build/fuzz_$target.summary" 2>&1 || rc=$?
+    echo "$rc" > "$build/fuzz_$target.status"; } &
+done
+wait
+failed=0
+for target in "${targets[@]}"; do
+  cat "$build/fuzz_$target.summary"
+  [ "$(cat "$build/fuzz_$target.status" 2>/dev/null || echo 1)" = 0 ] || failed=1
 done
 exit "$failed"
