@@ -271,13 +271,11 @@ comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* o
 // "xmmword ptr [...]": there is no size word for 128 bits, since an xmm
 // instruction takes its memory operand's size from its register. The
 // operand is refused showing what to write instead.
-comp_status refuse_xmmword(comp_status* status, asm_parser* parser, u32 line) {
+// The word has been taken and "ptr" or "[" follows it on the line.
+comp_status refuse_xmmword(comp_status* status, asm_parser* parser, const asm_token& word, u32 line) {
   constexpr const char* kMessage = "xmmword ptr is not accepted: the xmm register gives the memory operand its size, write";
-  asm_token word = parser_take(parser);
   asm_token p = parser_peek(parser);
-  if ((p.kind == ASM_TOKEN_IDENTIFIER || p.kind == ASM_TOKEN_DIRECTIVE) && word_is(p.text, "ptr") &&
-      parser_line_of(parser, p) == line)
-    parser_take(parser);
+  if (p.kind != ASM_TOKEN_LBRACKET) parser_take(parser);  // "ptr"
   asm_token open = parser_peek(parser);
   if (open.kind != ASM_TOKEN_LBRACKET || parser_line_of(parser, open) != line)
     return parser_error_named(status, parser, word, kMessage, sv("[...]"));
@@ -292,7 +290,18 @@ comp_status parse_operand(comp_status* status, asm_parser* parser, asm_operand* 
   *op = asm_operand{};
   asm_token first = parser_peek(parser);
   u32 line = parser_line_of(parser, first);
-  if (first.kind == ASM_TOKEN_IDENTIFIER && word_is(first.text, "xmmword")) return refuse_xmmword(status, parser, line);
+  if (first.kind == ASM_TOKEN_IDENTIFIER && word_is(first.text, "xmmword")) {
+    // A size word only before "ptr" or "[": alone it is a symbol's name.
+    parser_take(parser);
+    asm_token p = parser_peek(parser);
+    if (parser_line_of(parser, p) == line &&
+        (p.kind == ASM_TOKEN_LBRACKET ||
+         ((p.kind == ASM_TOKEN_IDENTIFIER || p.kind == ASM_TOKEN_DIRECTIVE) && word_is(p.text, "ptr"))))
+      return refuse_xmmword(status, parser, first, line);
+    op->kind = ASM_OPERAND_SYMBOL;
+    op->name = first.text;
+    return comp_status_ok(status);
+  }
   u32 size = size_word_bits(first);
   if (size != 0) {
     parser_take(parser);
