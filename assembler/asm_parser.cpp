@@ -268,10 +268,10 @@ comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* o
   }
 }
 
-// "xmmword ptr [...]": there is no size word for 128 bits, since an xmm
-// instruction takes its memory operand's size from its register. The
-// operand is refused showing what to write instead.
-// The word has been taken and "ptr" or "[" follows it on the line.
+// "xmmword ptr [...]", the word taken and "ptr" or "[" next on the line:
+// there is no size word for 128 bits, since an xmm instruction takes its
+// memory operand's size from its register. The operand is refused showing
+// what to write instead.
 comp_status refuse_xmmword(comp_status* status, asm_parser* parser, const asm_token& word, u32 line) {
   constexpr const char* kMessage = "xmmword ptr is not accepted: the xmm register gives the memory operand its size, write";
   asm_token p = parser_peek(parser);
@@ -476,6 +476,11 @@ comp_status parse_tail(comp_status* status, asm_parser* parser, asm_statement* s
   // A word with a leading dot in a mnemonic's place is a directive this
   // assembler does not have (.asciz, .quad), save the syntax switches.
   if (first.text.length > 1 && first.text.data[0] == '.') return parse_foreign_directive(status, parser, first, line);
+  // A prefix is no instruction of its own, and what follows it would be
+  // read as operands without their commas.
+  for (const char* prefix : {"lock", "rep", "repe", "repz", "repne", "repnz"})
+    if (word_is(first.text, prefix))
+      return parser_error_named(status, parser, first, "instruction prefixes are not supported", first.text);
   st->mnemonic = first.text;
   while (parser_next_on_line(parser, line)) {
     asm_operand op;

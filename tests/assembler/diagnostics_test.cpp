@@ -55,6 +55,8 @@ const message_case cases[] = {
     {"  mov eax 1\n  ret", "assembler.parser", 1, 11, "missing ',' before operand '1'"},
     {"mov eax, 1,\nret", "assembler.parser", 1, 11, "expected assembly operand after ','"},
     {"imul rax, rbx, 3,", "assembler.parser", 1, 17, "expected assembly operand after ','"},
+    {"  lock cmpxchg [rax], rcx", "assembler.parser", 1, 3, "instruction prefixes are not supported 'lock'"},
+    {"REP stosb", "assembler.parser", 1, 1, "instruction prefixes are not supported 'REP'"},
     {".balign 8", "assembler.parser", 1, 1,
      "unknown assembler directive (alignment to a byte boundary is written with .align) '.balign'"},
     // xmm instructions take their memory operand's size from the register
