@@ -28,6 +28,7 @@ asm_token parser_peek(asm_parser* parser) {
 asm_token parser_take(asm_parser* parser) {
   asm_token t = parser_peek(parser);
   parser->has_lookahead = 0;
+  parser->last_taken = t;
   return t;
 }
 
@@ -168,7 +169,8 @@ std::string written_text(const asm_parser* parser, const asm_token& from, const 
   return out;
 }
 
-comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* op) {
+// `close`, when given, receives the closing "]".
+comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* op, asm_token* close = nullptr) {
   asm_token open = parser_take(parser);  // "["
   op->kind = ASM_OPERAND_MEMORY;
   op->scale = 1;
@@ -256,6 +258,7 @@ comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* o
                                     string_view{written.data(), written.size()});
         }
         op->displacement = displacement;
+        if (close) *close = t;
         return comp_status_ok(status);
       case ASM_TOKEN_EOF:
         return parser_error(status, parser, open, "unterminated memory operand");
@@ -265,10 +268,40 @@ comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* o
   }
 }
 
+// "xmmword ptr [...]", the word taken and "ptr" or "[" next on the line:
+// there is no size word for 128 bits, since an xmm instruction takes its
+// memory operand's size from its register. The operand is refused showing
+// what to write instead.
+comp_status refuse_xmmword(comp_status* status, asm_parser* parser, const asm_token& word, u32 line) {
+  constexpr const char* kMessage = "xmmword ptr is not accepted: the xmm register gives the memory operand its size, write";
+  asm_token p = parser_peek(parser);
+  if (p.kind != ASM_TOKEN_LBRACKET) parser_take(parser);  // "ptr"
+  asm_token open = parser_peek(parser);
+  if (open.kind != ASM_TOKEN_LBRACKET || parser_line_of(parser, open) != line)
+    return parser_error_named(status, parser, word, kMessage, sv("[...]"));
+  asm_operand memory{};
+  asm_token close{};
+  KX_TRY(parse_memory(status, parser, &memory, &close));
+  const std::string written = written_text(parser, open, close);
+  return parser_error_named(status, parser, word, kMessage, string_view{written.data(), written.size()});
+}
+
 comp_status parse_operand(comp_status* status, asm_parser* parser, asm_operand* op) {
   *op = asm_operand{};
   asm_token first = parser_peek(parser);
   u32 line = parser_line_of(parser, first);
+  if (first.kind == ASM_TOKEN_IDENTIFIER && word_is(first.text, "xmmword")) {
+    // A size word only before "ptr" or "[": alone it is a symbol's name.
+    parser_take(parser);
+    asm_token p = parser_peek(parser);
+    if (parser_line_of(parser, p) == line &&
+        (p.kind == ASM_TOKEN_LBRACKET ||
+         ((p.kind == ASM_TOKEN_IDENTIFIER || p.kind == ASM_TOKEN_DIRECTIVE) && word_is(p.text, "ptr"))))
+      return refuse_xmmword(status, parser, first, line);
+    op->kind = ASM_OPERAND_SYMBOL;
+    op->name = first.text;
+    return comp_status_ok(status);
+  }
   u32 size = size_word_bits(first);
   if (size != 0) {
     parser_take(parser);
@@ -400,6 +433,7 @@ constexpr foreign_directive kForeignDirectives[] = {
     {".ascii", "unknown assembler directive (text is written with db \"text\")"},
     {".asciz", kZeroText},
     {".string", kZeroText},
+    {".balign", "unknown assembler directive (alignment to a byte boundary is written with .align)"},
     {".att_syntax", "AT&T syntax is not supported: this assembler reads Intel syntax only"},
 };
 
@@ -442,14 +476,26 @@ comp_status parse_tail(comp_status* status, asm_parser* parser, asm_statement* s
   // A word with a leading dot in a mnemonic's place is a directive this
   // assembler does not have (.asciz, .quad), save the syntax switches.
   if (first.text.length > 1 && first.text.data[0] == '.') return parse_foreign_directive(status, parser, first, line);
+  // A prefix is no instruction of its own, and what follows it would be
+  // read as operands without their commas.
+  for (const char* prefix : {"lock", "rep", "repe", "repz", "repne", "repnz"})
+    if (word_is(first.text, prefix))
+      return parser_error_named(status, parser, first, "instruction prefixes are not supported", first.text);
   st->mnemonic = first.text;
   while (parser_next_on_line(parser, line)) {
     asm_operand op;
     KX_TRY(parse_operand(status, parser, &op));
     KX_TRY(vector_push(status, &st->operands, &op));
+    if (!parser_next_on_line(parser, line)) break;
     asm_token c = parser_peek(parser);
-    if (c.kind != ASM_TOKEN_COMMA || parser_line_of(parser, c) != line) break;
+    // Operands are separated by commas: "mov eax 1" lacks one, and is not
+    // taken as "mov eax" followed by a statement "1".
+    if (c.kind == ASM_TOKEN_INVALID) return parser_error(status, parser, c, "missing ',' before operand");
+    if (c.kind != ASM_TOKEN_COMMA) return parser_error_named(status, parser, c, "missing ',' before operand", c.text);
     parser_take(parser);
+    // "mov eax, 1," is no instruction with an operand left out silently.
+    if (!parser_next_on_line(parser, line))
+      return parser_error_named(status, parser, c, "expected assembly operand after", c.text);
   }
   return comp_status_ok(status);
 }
@@ -558,7 +604,10 @@ comp_status asm_parser_parse(comp_status* status, asm_parser* parser, asm_progra
         return s;
       }
       any_statement_failed = true;
-      skip_rest_of_line(parser, line);
+      // A memory operand may run over several lines: the statement ends on
+      // the line of its last token read.
+      const u32 last_line = parser_line_of(parser, parser->last_taken);
+      skip_rest_of_line(parser, last_line > line ? last_line : line);
       continue;
     }
     s = vector_push(status, &program->statements, &st);

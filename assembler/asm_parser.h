@@ -69,6 +69,7 @@ struct asm_parser {
   korvex::arena* arena;
   asm_token lookahead;
   u8 has_lookahead;
+  asm_token last_taken;  // the token taken last: where a failed statement ends
 };
 
 comp_status asm_program_init(comp_status* status, asm_program* program, arena* a);

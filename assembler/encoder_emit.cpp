@@ -182,7 +182,9 @@ comp_status enc_build_rm(comp_status* status, const assembler_encoder* encoder, 
   if (has_index) {
     if (!(enc_is_gpr(operand->index) && enc_reg_index(operand->index, &index)))
       return enc_error(status, encoder, span, "invalid index register in memory operand");
-    if ((index & 7) == 4) return enc_error(status, encoder, span, "rsp/r12 cannot be used as an index register");
+    // The index field 100 without REX.X means "no index": rsp alone cannot
+    // index. r12 (100 with REX.X) is an index like any other.
+    if (index == 4) return enc_error(status, encoder, span, "rsp cannot be used as an index register");
   }
   bool scale_ok;
   u8 ss = scale_bits(operand->scale, &scale_ok);

@@ -532,7 +532,7 @@ std::string unresolved_reason(const pipeline* p, const zoz_linker& linker, strin
 // first source.
 void report_missing_entry(link_session* session, string_view entry) {
   pipeline* p = session->p;
-  std::string text;
+  std::string text, local_label;
   // An entry --entry names is the option's fault, not the source's.
   string_view place = p->options.entry_symbol.length ? string_view{"", 0} : session->primary_source;
   if (p->options.entry_symbol.length) {
@@ -550,7 +550,26 @@ void report_missing_entry(link_session* session, string_view entry) {
         break;
       case PIPELINE_INPUT_C: text = "no function main, where a C program starts"; break;
       case PIPELINE_INPUT_B64: text = "no fn main, where a B64 program starts"; break;
-      default: text = "the entry routine is not defined"; break;
+      default: {
+        // Assembly or objects: the entry is a label of one of them that no
+        // .global made visible to the link, said at that file; else at the
+        // first input. Either way --entry can name another routine.
+        const zoz_object_file* local = nullptr;
+        for (const zoz_object_file* object : session->objects)
+          if (const zoz_object_symbol* symbol = zoz_object_symbol_find(object, &entry))
+            if (symbol->section_number > 0) local = object;
+        if (local) {
+          local_label = session->label(local);
+          if (!local_label.empty()) place = string_view{local_label.data(), local_label.size()};
+          else if (p->options.inputs.count) place = *vector_get<string_view>(&p->options.inputs, 0);
+          text = "the entry routine's label is not global (write .global " + std::string(entry.data, entry.length) +
+                 ", or name another routine with --entry)";
+        } else {
+          text = "the entry routine is not defined (--entry names another routine)";
+          if (p->options.inputs.count) place = *vector_get<string_view>(&p->options.inputs, 0);
+        }
+        break;
+      }
     }
   }
   if (entry.length) text += " '" + std::string(entry.data, entry.length) + "'";

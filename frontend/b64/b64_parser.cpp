@@ -122,6 +122,12 @@ b64_var* b64_find_var(b64_parser* p, string_view name) {
   return index ? vector_get<b64_var>(&p->variables, index - 1) : nullptr;
 }
 
+bool b64_declared_by_misspelling(const b64_parser* p, string_view name) {
+  for (u64 i = 0; i < p->undeclared_by_misspelling.count; ++i)
+    if (sv_equal(*vector_get<string_view>(&p->undeclared_by_misspelling, i), name)) return true;
+  return false;
+}
+
 b64_struct* b64_find_struct(b64_parser* p, string_view name) {
   u64 index = hash_map_get(&p->struct_index, &name);
   return index ? vector_get<b64_struct>(&p->structs, index - 1) : nullptr;
@@ -165,6 +171,7 @@ comp_status b64_parser_init_tables(comp_status* status, b64_parser* p) {
   KX_TRY(vector_init(status, &p->typedefs, a, sizeof(b64_typedef), 4));
   KX_TRY(vector_init(status, &p->globals, a, sizeof(b64_global), 8));
   KX_TRY(vector_init(status, &p->early_calls, a, sizeof(b64_call_site), 8));
+  KX_TRY(vector_init(status, &p->undeclared_by_misspelling, a, sizeof(string_view), 4));
   hash_map* tables[] = {&p->global_index, &p->function_index, &p->defined_index, &p->variable_index,
                         &p->struct_index, &p->typedef_index};
   for (hash_map* table : tables)

@@ -94,6 +94,11 @@ struct b64_parser {
   hash_map struct_index;
   hash_map typedef_index;
   vector early_calls;  // b64_call_site
+  // Names that a statement with a misspelt keyword would have declared
+  // (`lett a: i64`), string_view, in the function being parsed: the
+  // misspelling is reported once, and a later use of the name is not
+  // reported again as undefined.
+  vector undeclared_by_misspelling;
   u32 expression_depth;
   u32 statement_depth;
 };
@@ -112,6 +117,9 @@ struct b64_expr {
   b64_struct* struct_type;
   ir_type storage_type;  // when is_lvalue: the type stored at the address
   const b64_global* constant;  // when is_lvalue: the `const` global holding the storage, else null
+  // A name already reported (undefined, or left undeclared by a misspelt
+  // keyword): its members, elements and assignments say nothing more.
+  u8 refused;
 };
 
 // ---- types ----------------------------------------------------------------
@@ -144,6 +152,9 @@ bool b64_terminated(ir_basic_block* block);
 // ---- names, blocks, slots, literals ---------------------------------------
 
 b64_var* b64_find_var(b64_parser* p, string_view name);
+// Whether a statement with a misspelt keyword in this function would have
+// declared `name` (its uses are then not reported again).
+bool b64_declared_by_misspelling(const b64_parser* p, string_view name);
 b64_struct* b64_find_struct(b64_parser* p, string_view name);
 b64_global* b64_find_global(b64_parser* p, string_view name);
 ir_function* b64_find_function(b64_parser* p, string_view name);

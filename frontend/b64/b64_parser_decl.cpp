@@ -322,6 +322,7 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
   KX_TRY(hash_map_put(status, &p->defined_index, &f->name, 1));
   ir_builder saved = p->builder;
   p->function = f;
+  p->undeclared_by_misspelling.count = 0;
   ir_builder_set_function(&p->builder, f);
   string_view entry_name = sv("entry");
   ir_basic_block* entry = ir_function_create_block(f, &entry_name);

@@ -264,8 +264,14 @@ b64_expr parse_name(b64_expr* out, b64_parser* p, const b64_token& name) {
     ir_value_make_global(&address, &f->name, &ptr);
     return *out = value_only(address);
   }
-  b64_error_named(p, name.span, "undefined identifier", name.text);
-  return *out = b64_expr{};
+  // A name a misspelt declaration would have made has had its message.
+  if (b64_declared_by_misspelling(p, name.text))
+    p->had_error = 1;
+  else
+    b64_error_named(p, name.span, "undefined identifier", name.text);
+  *out = b64_expr{};
+  out->refused = 1;
+  return *out;
 }
 
 b64_expr parse_primary(b64_expr* out, b64_parser* p) {
@@ -332,6 +338,7 @@ b64_expr parse_postfix(b64_expr* out, b64_parser* p) {
       b64_expr index;
       b64_parse_expression(&index, p);
       b64_expect(p, B64_TOK_RBRACKET);
+      if (e.refused) continue;
       ir_value offset;
       b64_scale_index_8(&offset, p, index.value, op.span);
       ir_value base = as_address(p, e.value, op.span);
@@ -350,6 +357,7 @@ b64_expr parse_postfix(b64_expr* out, b64_parser* p) {
         break;
       }
       b64_adv(p);
+      if (e.refused) continue;
       ir_value base;
       const b64_global* constant = nullptr;
       if (op.kind == B64_TOK_DOT) {
@@ -453,6 +461,8 @@ b64_expr b64_parse_unary(b64_expr* out, b64_parser* p) {
   if (!enter_nested(p)) return *out = b64_expr{};
   b64_parse_unary(&operand, p);
   --p->expression_depth;
+  // The place or address of a name already reported is reported no more.
+  if (operand.refused && (op.kind == B64_TOK_STAR || op.kind == B64_TOK_AMPERSAND)) return *out = operand;
   switch (op.kind) {
     case B64_TOK_MINUS: return *out = value_only(binary(p, IR_OP_SUB, const_i64(0), operand.value, op.span));
     case B64_TOK_BANG:
@@ -644,7 +654,7 @@ b64_expr b64_parse_assignment(b64_expr* out, b64_parser* p) {
     // refused again as a place.
     if (left.constant)
       b64_error_named(p, left_span, "cannot assign to constant", left.constant->global->name);
-    else if (!p->sink || p->sink->error_count == errors_before)
+    else if (!left.refused && (!p->sink || p->sink->error_count == errors_before))
       b64_error(p, op.span, "left side of assignment is not assignable");
     b64_parse_assignment(&right, p);
     --p->expression_depth;

@@ -95,6 +95,17 @@ comp_status dispatch_statement(comp_status* status, b64_parser* p) {
         b64_token word;
         b64_cur(&word, p);
         b64_error_named(p, word.span, "unknown B64 statement", word.text);
+        // `lett a: i64 = 5;` would have declared a: its uses are not
+        // reported as undefined besides.
+        b64_adv(p);
+        b64_token name;
+        b64_cur(&name, p);
+        b64_token after;
+        b64_lexer_peek(&after, p->lexer);
+        if (name.kind == B64_TOK_IDENTIFIER && (after.kind == B64_TOK_COLON || after.kind == B64_TOK_EQ)) {
+          comp_status kept;
+          b64_note_emit(p, vector_push(&kept, &p->undeclared_by_misspelling, &name.text));
+        }
         skip_statement(p);
         return comp_status_ok(status);
       }

@@ -359,6 +359,8 @@ comp_status pilot_emit_text_payload(comp_status* status, pilot_ctx* ctx, string_
       start = i + 1;
     }
   }
+  // A quote opened and never closed runs to the end of the line.
+  if (quoted) return comp_status_fail(status, STATUS_REPORTED, "PILOT T: text is missing its closing quote");
   ir_value text;
   if (count == 1) {
     KX_TRY(pilot_parse_text_value(status, ctx, parts[0], span, &text));

@@ -51,7 +51,23 @@ const message_case cases[] = {
      "AT&T syntax is not supported; write the operand in Intel syntax '(%rbx,%rcx,4)'"},
     // parser
     {"rax:", "assembler.parser", 1, 1, "expected label, directive, or instruction mnemonic"},
-    {"mov rax rbx", "assembler.parser", 1, 9, "expected label, directive, or instruction mnemonic"},
+    {"mov rax rbx", "assembler.parser", 1, 9, "missing ',' before operand 'rbx'"},
+    {"  mov eax 1\n  ret", "assembler.parser", 1, 11, "missing ',' before operand '1'"},
+    {"mov eax, 1,\nret", "assembler.parser", 1, 11, "expected assembly operand after ','"},
+    {"imul rax, rbx, 3,", "assembler.parser", 1, 17, "expected assembly operand after ','"},
+    {"  lock cmpxchg [rax], rcx", "assembler.parser", 1, 3, "instruction prefixes are not supported 'lock'"},
+    {"REP stosb", "assembler.parser", 1, 1, "instruction prefixes are not supported 'REP'"},
+    {".balign 8", "assembler.parser", 1, 1,
+     "unknown assembler directive (alignment to a byte boundary is written with .align) '.balign'"},
+    // xmm instructions take their memory operand's size from the register
+    {"addps xmm1, xmmword ptr [rax]", "assembler.parser", 1, 13,
+     "xmmword ptr is not accepted: the xmm register gives the memory operand its size, write '[rax]'"},
+    {"movaps XMMWORD PTR [rax+r12*4 + 16], xmm1", "assembler.parser", 1, 8,
+     "xmmword ptr is not accepted: the xmm register gives the memory operand its size, write '[rax+r12*4 + 16]'"},
+    {"movups xmm0, xmmword [rip +\n  table]", "assembler.parser", 1, 14,
+     "xmmword ptr is not accepted: the xmm register gives the memory operand its size, write '[rip + table]'"},
+    {"movups xmm0, xmmword ptr xmm1", "assembler.parser", 1, 14,
+     "xmmword ptr is not accepted: the xmm register gives the memory operand its size, write '[...]'"},
     {"data:", "assembler.parser", 1, 5, "expected assembly operand"},
     {"msg: .asciz \"hi\"", "assembler.parser", 1, 6,
      "unknown assembler directive (zero-terminated text is written with db \"text\", 0) '.asciz'"},
@@ -109,8 +125,9 @@ const message_case cases[] = {
     {"inc 5", "assembler.encoder", 1, 1, "expected register or memory operand"},
     {"mov rax, [xmm0]", "assembler.encoder", 1, 1, "invalid base register in memory operand"},
     {"mov rax, [rax + xmm1]", "assembler.encoder", 1, 1, "invalid index register in memory operand"},
-    {"mov rax, [rax + r12]", "assembler.encoder", 1, 1, "rsp/r12 cannot be used as an index register"},
-    {"mov rax, [rbx + rsp*2]", "assembler.encoder", 1, 1, "rsp/r12 cannot be used as an index register"},
+    {"mov rax, [rax + rsp]", "assembler.encoder", 1, 1, "rsp cannot be used as an index register"},
+    {"mov rax, [rbx + rsp*2]", "assembler.encoder", 1, 1, "rsp cannot be used as an index register"},
+    {"lea rax, [rsp*8 + 16]", "assembler.encoder", 1, 1, "rsp cannot be used as an index register"},
     {"mov rax, [rax + msg]", "assembler.encoder", 1, 1, "symbolic memory operands currently require rip-relative form"},
     {"mov [rax], xmm0", "assembler.encoder", 1, 1, "expected general-purpose register source"},
     {"mov xmm0, [rax]", "assembler.encoder", 1, 1, "expected general-purpose register destination"},
@@ -287,6 +304,20 @@ TEST(Diagnostics, OperandCountMessages) {
     EXPECT_EQ(m[0].column, 3u) << source;
     EXPECT_EQ(s.code, STATUS_ENCODING) << source;
   }
+}
+
+// A refused statement whose memory operand runs over a line end is dropped
+// up to the end of its last line: what follows its "]" is not taken for a
+// statement of its own.
+TEST(Diagnostics, RefusedStatementEndsOnTheLineOfItsLastToken) {
+  asm_fixture f("movaps xmmword ptr [rax +\n  r12*4], xmm0\nnop\nmov eax 1\nret\n");
+  comp_status s = f.parse();
+  EXPECT_EQ(s.code, STATUS_REPORTED);
+  std::vector<asm_message> m = f.messages();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].line, 1u);
+  EXPECT_EQ(m[1].line, 4u);
+  EXPECT_EQ(m[1].text, "missing ',' before operand '1'");
 }
 
 TEST(Diagnostics, ParserReportsEveryBadLineAndKeepsGoodOnes) {

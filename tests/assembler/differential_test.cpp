@@ -54,7 +54,7 @@ TEST(Differential, AcceptedRandomLinesAgreeWithLlvmMc) {
       "rax", "eax", "ax", "al", "ah", "bh", "sil", "dil", "r8", "r9d", "r10w", "r11b", "rsp", "rbp", "r12",
       "r13", "r15d", "cl", "dx", "xmm0", "xmm9", "xmm15", "0", "1", "-1", "127", "128", "255", "-129", "65535",
       "0x7fffffff", "0x80000000", "0xffffffff", "-2147483648", "[rax]", "[rbp]", "[r13]", "[rsp + 8]",
-      "[r12 + rax*8 - 4]", "[rip + sym]", "[rbx*2 + 4]", "[rsi + rdi]", "[r15 + r14*4 + 0x12345]",
+      "[r12 + rax*8 - 4]", "[rax + r12*4]", "[r13 + r12*2 + 8]", "[r12*8 + 16]", "[rip + sym]", "[rbx*2 + 4]", "[rsi + rdi]", "[r15 + r14*4 + 0x12345]",
       "byte ptr [rax]", "word ptr [rcx]", "dword ptr [rip + sym]", "qword ptr [r8 + r9]", "dword ptr [rsp]",
       "qword ptr [rip + sym + 8]", "byte ptr [rip + sym - 3]", "word ptr [rbp - 2]"};
   const size_t nm = sizeof mnemonics / sizeof mnemonics[0];

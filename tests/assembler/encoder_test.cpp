@@ -47,6 +47,39 @@ TEST(Encoder, ExactBytes) {
   }
 }
 
+// r12 indexes as any other register does (its index field is 100 with
+// REX.X, which only rsp's plain 100 is not), with every scale, with and
+// without a base, and beside the bases that need a SIB byte or a
+// displacement. The bytes are llvm-mc's.
+TEST(Encoder, R12AsIndexRegister) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"mov rax, qword ptr [rax + r12]", "4A 8B 04 20"},
+      {"mov rax, qword ptr [rax + r12*1]", "4A 8B 04 20"},
+      {"mov rax, qword ptr [rax + r12*2]", "4A 8B 04 60"},
+      {"mov rax, qword ptr [rax + r12*4]", "4A 8B 04 A0"},
+      {"mov rax, qword ptr [rax + r12*8]", "4A 8B 04 E0"},
+      {"mov rax, qword ptr [r12*1 + 0]", "4A 8B 04 25 00 00 00 00"},
+      {"mov rax, qword ptr [r12*2 + 0]", "4A 8B 04 65 00 00 00 00"},
+      {"mov rax, qword ptr [r12*4 + 16]", "4A 8B 04 A5 10 00 00 00"},
+      {"mov rax, qword ptr [r12*8 - 8]", "4A 8B 04 E5 F8 FF FF FF"},
+      {"mov rax, qword ptr [rbp + r12*4]", "4A 8B 44 A5 00"},
+      {"mov rax, qword ptr [r13 + r12*8]", "4B 8B 44 E5 00"},
+      {"mov rax, qword ptr [rbp + r12*2 + 0x100]", "4A 8B 84 65 00 01 00 00"},
+      {"mov rax, qword ptr [r13 + r12 - 8]", "4B 8B 44 25 F8"},
+      {"mov rax, qword ptr [r12 + r12*4]", "4B 8B 04 A4"},
+      {"mov rax, qword ptr [rsp + r12*8 + 8]", "4A 8B 44 E4 08"},
+      {"mov qword ptr [rax + r12*4], 7", "4A C7 04 A0 07 00 00 00"},
+      {"lea r12, [r12 + r12*2]", "4F 8D 24 64"},
+      {"movups xmm9, [r15 + r12*8 + 4]", "47 0F 10 4C E7 04"},
+      {"mov byte ptr [rbx + r12], sil", "42 88 34 23"},
+  };
+  for (const auto& [line, hex] : cases) {
+    encoded_instruction e = encode_line(line);
+    EXPECT_TRUE(e.ok) << line << ": " << e.error;
+    EXPECT_EQ(hex_bytes(e.bytes), hex) << line;
+  }
+}
+
 // The mnemonic is named, as written.
 TEST(Encoder, RefusedMnemonics) {
   const struct {

@@ -161,17 +161,18 @@ TEST(Parser, MemoryOperands) {
 }
 
 TEST(Parser, OperandSizesAndKinds) {
-  asm_fixture f("x qword ptr [rax], QWORD [rax], byte ptr rax, sil, esi, -5, short target, r9w, xmm1, ah\n");
+  // "xmmword" is a size word only before "ptr" or "[": alone it names a symbol.
+  asm_fixture f("x qword ptr [rax], QWORD [rax], byte ptr rax, sil, esi, -5, short target, r9w, xmm1, ah, xmmword\n");
   comp_status s = f.parse();
   ASSERT_TRUE(comp_status_is_ok(&s));
   const std::pair<u32, u32> expected[] = {
       {ASM_OPERAND_MEMORY, 64},  {ASM_OPERAND_MEMORY, 64},  {ASM_OPERAND_REGISTER, 8},
       {ASM_OPERAND_REGISTER, 8}, {ASM_OPERAND_REGISTER, 32}, {ASM_OPERAND_IMMEDIATE, 0},
       {ASM_OPERAND_SYMBOL, 16},  {ASM_OPERAND_REGISTER, 16}, {ASM_OPERAND_REGISTER, 128},
-      {ASM_OPERAND_REGISTER, 8},
+      {ASM_OPERAND_REGISTER, 8}, {ASM_OPERAND_SYMBOL, 0},
   };
-  ASSERT_EQ(f.statement(0)->operands.count, 10u);
-  for (u64 i = 0; i < 10; ++i) {
+  ASSERT_EQ(f.statement(0)->operands.count, 11u);
+  for (u64 i = 0; i < 11; ++i) {
     EXPECT_EQ(f.operand(0, i)->kind, expected[i].first) << i;
     EXPECT_EQ(f.operand(0, i)->size, expected[i].second) << i;
   }

@@ -217,6 +217,27 @@ TEST(BadInput, EachFaultIsOneMessageInTheWritersTerms) {
        {"lett.b64:2:3: error: unknown B64 statement 'lett'"}},
       {"retrun.b64", "fn main(): i64 {\n  let x: i64 = 1;\n  whille x > 0 { x -= 1; }\n  retrun x;\n}\n",
        {"retrun.b64:3:3: error: unknown B64 statement 'whille'", "retrun.b64:4:3: error: unknown B64 statement 'retrun'"}},
+      // ... and the name it would have declared is not reported again,
+      // however it is used, while a name nothing declares still is.
+      {"lett_use.b64", "fn main(): i64 {\n  lett a: i64 = 5;\n  return a;\n}\n",
+       {"lett_use.b64:2:3: error: unknown B64 statement 'lett'"}},
+      {"lett_uses.b64",
+       "struct P { x: i64; y: i64; }\nfn main(): i64 {\n  lett p: P;\n  vat n = 2;\n  p.x = n;\n  *n = p.y + n;\n"
+       "  n += &p;\n  return p[1] + m;\n}\n",
+       {"lett_uses.b64:3:3: error: unknown B64 statement 'lett'", "lett_uses.b64:4:3: error: unknown B64 statement 'vat'",
+        "lett_uses.b64:8:17: error: undefined identifier 'm'"}},
+      {"lett_scope.b64", "fn f(): i64 {\n  lett a: i64 = 5;\n  return 0;\n}\nfn main(): i64 {\n  return a;\n}\n",
+       {"lett_scope.b64:2:3: error: unknown B64 statement 'lett'", "lett_scope.b64:6:10: error: undefined identifier 'a'"}},
+      {"undefined_uses.b64", "fn main(): i64 {\n  q.x = 1;\n  *q = q[2];\n  return 0;\n}\n",
+       {"undefined_uses.b64:2:3: error: undefined identifier 'q'", "undefined_uses.b64:3:4: error: undefined identifier 'q'",
+        "undefined_uses.b64:3:8: error: undefined identifier 'q'"}},
+      {"retrun_name.b64", "fn main(): i64 {\n  retrun y;\n  return y;\n}\n",
+       {"retrun_name.b64:2:3: error: unknown B64 statement 'retrun'",
+        "retrun_name.b64:3:10: error: undefined identifier 'y'"}},
+      // PILOT: a text whose closing quote is missing says so.
+      {"unterminated.pil", "T:\"fine\"\nT:\"unterminated\n", {"unterminated.pil:2:1: error: PILOT T: text is missing its closing quote"}},
+      {"unterminated_parts.pil", "C:#n = 1\nY:T:\"a\", \"b, c\n",
+       {"unterminated_parts.pil:2:1: error: PILOT T: text is missing its closing quote"}},
       // B64: a const global is never assigned, by any operator or member.
       {"const.b64", "const K: i64 = 5;\nfn main(): i64 {\n  K = 6;\n  return K;\n}\n",
        {"const.b64:3:3: error: cannot assign to constant 'K'"}},
@@ -280,6 +301,20 @@ TEST(BadInput, EachFaultIsOneMessageInTheWritersTerms) {
        {"att_register.asm:3:7: " + att + "'%rbx'"}},
       {"huge.asm", "section .text\nmain:\n  mov rax, 99999999999999999999999999999999\n  ret\n",
        {"huge.asm:3:12: error: integer value does not fit 64 bits '99999999999999999999999999999999'"}},
+      // Assembly: a comma missing or left over, a directive of other
+      // assemblers, and a size word the xmm register makes needless.
+      {"no_comma.asm", "global main\nmain:\n  mov eax 1\n  ret\n",
+       {"no_comma.asm:3:11: error: missing ',' before operand '1'"}},
+      {"extra_comma.asm", "global main\nmain:\n  mov eax, 1,\n  ret\n",
+       {"extra_comma.asm:3:13: error: expected assembly operand after ','"}},
+      {"balign.asm", "global main\nmain:\n  .balign 8\n  ret\n",
+       {"balign.asm:3:3: error: unknown assembler directive (alignment to a byte boundary is written with .align) "
+        "'.balign'"}},
+      {"xmmword.asm", "global main\nmain:\n  addps xmm1, xmmword ptr [rax]\n  movaps xmmword ptr [rcx + 16], xmm1\n  ret\n",
+       {"xmmword.asm:3:15: error: xmmword ptr is not accepted: the xmm register gives the memory operand its size, "
+        "write '[rax]'",
+        "xmmword.asm:4:10: error: xmmword ptr is not accepted: the xmm register gives the memory operand its size, "
+        "write '[rcx + 16]'"}},
       // Assembly: a displacement beyond 32 signed bits is refused at its
       // operand, naming it as written, as a too-wide immediate is.
       {"displacement.asm", "main:\n  lea rax, [rax + 0x80000000]\n  mov ecx, [0x100000000]\n  ret\n",

@@ -161,6 +161,8 @@ TEST(Road, MissingEntryFailsTheLink) {
   write_file(dir + "/typo.bas", "FUNCTION PBMIAN() AS LONG\nEND FUNCTION\n");
   write_file(dir + "/typo.c", "int mian(void) { return 0; }\n");
   write_file(dir + "/routine.asm", "global helper\nhelper:\n  ret\n");
+  write_file(dir + "/local.asm", "main:\n  xor eax, eax\n  ret\n");
+  write_file(dir + "/first.asm", "global helper\nhelper:\n  ret\n");
   struct {
     std::vector<std::string> args;
     std::string err;
@@ -176,6 +178,14 @@ TEST(Road, MissingEntryFailsTheLink) {
       {{"routine.asm", "-o", "out.exe"},
        "routine.asm: error: no entry routine: a program starts at main, _start or start, or at the routine --entry "
        "names, and no input defines one\n"},
+      // An entry label without .global: at the file that has the label,
+      // which need not be the first, with the two ways out.
+      {{"local.asm", "-o", "out.exe"},
+       "local.asm: error: the entry routine's label is not global (write .global main, or name another routine "
+       "with --entry) 'main'\n"},
+      {{"first.asm", "local.asm", "-o", "out.exe"},
+       "local.asm: error: the entry routine's label is not global (write .global main, or name another routine "
+       "with --entry) 'main'\n"},
   };
   for (const auto& c : cases) {
     auto r = run_korvex(c.args, dir);
