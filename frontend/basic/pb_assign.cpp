@@ -6,6 +6,7 @@
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_pointer.h"
 
 namespace korvex {
 
@@ -249,24 +250,26 @@ bool holds_operator_or_blank(string_view t) {
 
 comp_status assign_pointer_target(comp_status* status, pb_lower_ctx* ctx, string_view t, const pb_value* value,
                                   text_span span) {
+  // A pointer known only as a constant target (VARPTR of an element of an
+  // array without storage) sets the element's known cell, an 8-byte
+  // integer.
   pb_var* p = pb_find_var(ctx, pb_trim(tail_from(t, 1)));
-  if (!p || p->type.kind != PB_TYPE_POINTER) return pb_report(status, ctx, span, "unknown pointer assignment target");
-  ir_value place{};
-  if (pb_pointer_place(ctx, p, &span, &place)) {
-    ir_value address = pb_load(ctx, place, pb_ir_i64(), span);
-    ir_value v{};
-    KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &v));
-    v = as_i64(ctx, v, span);
-    return ir_builder_emit_store(status, &ctx->builder, &address, &v, &span);
+  ir_value slot{};
+  pb_type target = p ? pb_pointer_target_type(p->type) : pb_type{};
+  if (p && p->type.kind == PB_TYPE_POINTER && !pb_pointer_place(ctx, p, &span, &slot) && p->has_const_pointer &&
+      pb_type_is_intlike(&target) && pb_type_byte_size(&target) == 8 && target.kind != PB_TYPE_CUR) {
+    if (!is_int_const(*value))
+      return pb_report(status, ctx, span, "pointer target assignment needs a constant integer here");
+    pb_const_cell* cell = pb_array_cell(pb_find_var(ctx, p->pointer_target), p->pointer_index);
+    if (!cell) return pb_report(status, ctx, span, "pointer assignment target out of range");
+    cell->known = 1;
+    cell->value = value->int_value;
+    return comp_status_ok(status);
   }
-  if (!p->has_const_pointer) return pb_report(status, ctx, span, "unknown pointer assignment target");
-  if (!is_int_const(*value))
-    return pb_report(status, ctx, span, "pointer target assignment needs a constant integer here");
-  pb_const_cell* cell = pb_array_cell(pb_find_var(ctx, p->pointer_target), p->pointer_index);
-  if (!cell) return pb_report(status, ctx, span, "pointer assignment target out of range");
-  cell->known = 1;
-  cell->value = value->int_value;
-  return comp_status_ok(status);
+  const pb_udt_field* place = nullptr;
+  ir_value address{};
+  KX_TRY(pb_find_pointer_place(status, ctx, t, span, &place, &address));
+  return pb_store_field(status, ctx, address, place, value, span);
 }
 
 }  // namespace
@@ -285,6 +288,7 @@ u64 pb_find_outer_bracket(string_view text, u64* close) {
 
 bool pb_names_field_or_element(string_view text) {
   text = pb_trim(text);
+  if (pb_is_pointer_place_text(text)) return true;  // @p and @p.f are places at an address, as a field is
   if (pb_find_char_top(text, '.') != PB_NPOS) return true;
   return text.length > 0 && text.data[text.length - 1] == ')' && pb_find_char_top(text, '(') != PB_NPOS;
 }
@@ -293,6 +297,10 @@ comp_status pb_find_field_place(comp_status* status, pb_lower_ctx* ctx, string_v
                                 pb_field_place* out) {
   *out = pb_field_place{};
   text = pb_trim(text);
+  if (pb_is_pointer_place_text(text)) {
+    out->named = true;
+    return pb_find_pointer_place(status, ctx, text, span, &out->field, &out->address);
+  }
   u64 dot = pb_find_char_top(text, '.');
   if (dot == PB_NPOS) return comp_status_ok(status);
   out->named = true;

@@ -4,6 +4,7 @@
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_pointer.h"
 #include "frontend/basic/pb_wstring.h"
 #include "support/internal_error.h"
 
@@ -490,7 +491,8 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
   pb_var* first = pb_find_var_as_written(ctx, first_name);
   pb_var* second = pb_find_var_as_written(ctx, second_name);
   auto element_or_field = [](string_view name) {
-    return pb_find_char_top(name, '(') != PB_NPOS || pb_find_char_top(name, '.') != PB_NPOS;
+    return pb_find_char_top(name, '(') != PB_NPOS || pb_find_char_top(name, '.') != PB_NPOS ||
+           pb_is_pointer_place_text(name);
   };
   if ((!first || !second) && (element_or_field(first_name) || element_or_field(second_name)))
     return swap_places(status, ctx, first_name, second_name, span);
