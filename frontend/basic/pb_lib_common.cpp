@@ -428,7 +428,7 @@ std::string type_words(const pb_type& type) {
   }
   const char* words = pb_type_facts(type.kind).words;
   std::string text(words, std::strcspn(words, " "));
-  if (type.fixed_length > 0) text += " * " + std::to_string(type.fixed_length);
+  if (type.fixed_length > 0 && !pb_type_is_pointed_text(type)) text += " * " + std::to_string(type.fixed_length);
   return text;
 }
 

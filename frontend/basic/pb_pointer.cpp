@@ -75,12 +75,11 @@ comp_status pb_pointer_reach(comp_status* status, pb_lower_ctx* ctx, pb_var* poi
                            "fields (@p.field)",
                            written);
   }
-  if (!holds_one_value(target))
+  if (target.kind == PB_TYPE_WSTRINGZ && !holds_one_value(target))
     return pb_report_named(status, ctx, span,
-                           "a " + type_word(target) +
-                               (target.kind == PB_TYPE_WSTRINGZ ? " without a length" : "") +
-                               " place through a pointer is not supported",
-                           written);
+                           "a WSTRINGZ PTR without a length is not supported: write WSTRINGZ * n PTR", written);
+  if (!holds_one_value(target))
+    return pb_report_named(status, ctx, span, "a " + type_word(target) + " through a pointer is not supported", written);
   KX_TRY(pb_ensure_open_block(status, ctx));
   auto* row = arena_new<pb_udt_field>(ctx->fe->module->arena);
   if (!row) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC pointer place");
@@ -99,6 +98,15 @@ comp_status pb_pointer_reach(comp_status* status, pb_lower_ctx* ctx, pb_var* poi
   *place = row;
   *address = at;
   return comp_status_ok(status);
+}
+
+comp_status pb_refuse_pointed_text(comp_status* status, pb_lower_ctx* ctx, const char* statement, string_view written,
+                                   text_span span) {
+  return pb_report_named(status, ctx, span,
+                         std::string(statement) +
+                             " needs the length of the text a STRINGZ PTR reaches, which it does not give: write "
+                             "STRINGZ * n PTR",
+                         written);
 }
 
 comp_status pb_refuse_pointer_subscript(comp_status* status, pb_lower_ctx* ctx, string_view written,

@@ -41,6 +41,12 @@ comp_status pb_find_pointer_place(comp_status* status, pb_lower_ctx* ctx, string
 // reports why).
 pb_type pb_pointer_place_type(pb_lower_ctx* ctx, string_view text);
 
+// The refusal of a statement that moves or pads a text in its place's
+// whole width (LSET, RSET, GET #, SWAP) on the text a `STRINGZ PTR`
+// reaches, which has no width: `statement` names it, `written` the place.
+comp_status pb_refuse_pointed_text(comp_status* status, pb_lower_ctx* ctx, const char* statement, string_view written,
+                                   text_span span);
+
 // The refusal of `@p[i]`, which is not built: a pointer is read at the
 // address it holds (add to the pointer to move it).
 comp_status pb_refuse_pointer_subscript(comp_status* status, pb_lower_ctx* ctx, string_view written,

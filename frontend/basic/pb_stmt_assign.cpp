@@ -442,6 +442,8 @@ comp_status swap_places(comp_status* status, pb_lower_ctx* ctx, string_view firs
                         const text_span* span) {
   swap_operand a{}, b{};
   if (!swap_place(status, ctx, first, span, &a) || !swap_place(status, ctx, second, span, &b)) return *status;
+  if (pb_type_is_pointed_text(a.type) || pb_type_is_pointed_text(b.type))
+    return pb_refuse_pointed_text(status, ctx, "SWAP", pb_type_is_pointed_text(a.type) ? first : second, *span);
   pb_type_kind ka = a.type.kind, kb = b.type.kind;
   ir_type slot_type = slot_ir_type(ka);
   // Two `STRINGZ * n` buffers of one size (a field and a variable, say)
@@ -767,6 +769,7 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
   if (place.found == pb_lib_place_found::not_text ||
       (place.type.kind != PB_TYPE_STRING && place.type.kind != PB_TYPE_WSTRING && !pb_lib_is_buffer_place(place)))
     return pb_lib_refuse_place(status, ctx, left ? "LSET" : "RSET", kTextPlaces, place.type, name, span);
+  if (pb_type_is_pointed_text(place.type)) return pb_refuse_pointed_text(status, ctx, left ? "LSET" : "RSET", name, *span);
   pb_value value{};
   ir_value text{};
   KX_TRY(pb_eval_expr(status, ctx, value_text, *span, &value));

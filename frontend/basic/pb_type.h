@@ -102,6 +102,11 @@ inline const pb_type* pb_type_pointee(const pb_type& type) {
 // runs up to its first zero byte, however long it is, so the place is read
 // and written as a buffer of this many bytes.
 inline constexpr i64 PB_POINTED_TEXT_LENGTH = i64{1} << 40;
+// Whether a place of the type is the text a `STRINGZ PTR` reaches, whose
+// length only its zero byte tells.
+inline bool pb_type_is_pointed_text(const pb_type& type) {
+  return type.kind == PB_TYPE_STRINGZ && type.fixed_length == PB_POINTED_TEXT_LENGTH;
+}
 // The type of the place @p reaches through a pointer of type `pointer`: its
 // pointee (a STRINGZ without a length given PB_POINTED_TEXT_LENGTH), or a
 // QUAD for a pointer written PTR alone, which points at 8 bytes read as an
