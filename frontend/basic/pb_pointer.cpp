@@ -75,6 +75,14 @@ comp_status pb_pointer_reach(comp_status* status, pb_lower_ctx* ctx, pb_var* poi
                            "fields (@p.field)",
                            written);
   }
+  // VARPTR of a STRING * n gives its n characters, not the place that
+  // holds its text, so a pointer of that type would read characters as a
+  // text's handle.
+  if (field.length == 0 && target.kind == PB_TYPE_STRING && target.fixed_length > 0)
+    return pb_report_named(status, ctx, span,
+                           "a STRING * n PTR is not supported: VARPTR of a STRING * n gives its characters, which a "
+                           "BYTE PTR or STRINGZ * n PTR reaches",
+                           written);
   if (target.kind == PB_TYPE_WSTRINGZ && !holds_one_value(target))
     return pb_report_named(status, ctx, span,
                            "a WSTRINGZ PTR without a length is not supported: write WSTRINGZ * n PTR", written);
