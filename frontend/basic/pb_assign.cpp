@@ -2,6 +2,7 @@
 // entry, subscript reads and subscript assignments.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_frontend.h"
@@ -119,27 +120,34 @@ comp_status store_buffer_field(comp_status* status, pb_lower_ctx* ctx, const ir_
 comp_status pb_store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, const pb_udt_field* f,
                            const pb_value* value, text_span span) {
   pb_type_kind kind = f->type.kind;
+  // A place reached through a pointer (@p) is named a place, not a field.
+  auto refuse = [&](const char* message) {
+    std::string text = message;
+    if (pb_is_pointer_place_text(f->name) && text.size() > 6 && text.compare(text.size() - 6, 6, " field") == 0)
+      text = text.substr(0, text.size() - 6) + " place";
+    return pb_report_named(status, ctx, span, text, f->name);
+  };
   bool text_value = value->kind == PB_VALUE_STRING || value->kind == PB_VALUE_WSTRING;
   if (kind == PB_TYPE_VARIANT)
     return pb_store_variant_at_address(status, ctx, &address, value, &span, "cannot assign this type to VARIANT field");
   if (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) {
-    if (!text_value) return pb_report_named(status, ctx, span, "cannot assign non-string to STRINGZ/WSTRINGZ field", f->name);
+    if (!text_value) return refuse("cannot assign non-string to STRINGZ/WSTRINGZ field");
     return store_buffer_field(status, ctx, address, f, value, span);
   }
   // A record, GUID or CUX field is no scalar: a number stored into it
   // would not be read back as one, or could reach past a short field.
   if (kind == PB_TYPE_UDT || kind == PB_TYPE_GUID || kind == PB_TYPE_CUX)
-    return pb_report_named(status, ctx, span, "a record, GUID or CUX field takes no single value", f->name);
+    return refuse("a record, GUID or CUX field takes no single value");
   // A text never lands in a number field and a number never in a text
   // field: the field would be read back as the other kind. A VARIANT gives
   // either its text or its number.
   if (pb_type_kind_is_text(kind)) {
     if (value->kind != PB_VALUE_STRING)
-      return pb_report_named(status, ctx, span, "cannot assign non-string to STRING/WSTRING field", f->name);
+      return refuse("cannot assign non-string to STRING/WSTRING field");
     return store_text_field(status, ctx, address, f, value, span);
   }
   if (value->kind == PB_VALUE_STRING && !value->is_variant)
-    return pb_report_named(status, ctx, span, "cannot assign a string to a numeric field", f->name);
+    return refuse("cannot assign a string to a numeric field");
   KX_TRY(store_number_field(status, ctx, address, f, value, span));
   return pb_release_used_text(status, ctx, value, &value->ir, span);  // a VARIANT made for the store
 }

@@ -87,7 +87,8 @@ comp_status pb_pointer_reach(comp_status* status, pb_lower_ctx* ctx, pb_var* poi
     return pb_report_named(status, ctx, span,
                            "a WSTRINGZ PTR without a length is not supported: write WSTRINGZ * n PTR", written);
   if (!holds_one_value(target))
-    return pb_report_named(status, ctx, span, "a " + type_word(target) + " through a pointer is not supported", written);
+    return pb_report_named(status, ctx, span, "a " + type_word(target) + " through a pointer is not supported",
+                           written);
   KX_TRY(pb_ensure_open_block(status, ctx));
   auto* row = arena_new<pb_udt_field>(ctx->fe->module->arena);
   if (!row) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC pointer place");
@@ -168,10 +169,11 @@ comp_status pb_find_pointer_place(comp_status* status, pb_lower_ctx* ctx, string
   while (n < rest.length && ident_byte(static_cast<u8>(rest.data[n]))) ++n;
   string_view name{rest.data, n};
   string_view after = pb_trim(string_view{rest.data + n, rest.length - n});
-  if (name.length == 0)
+  if (name.length == 0 && rest.length > 0 && rest.data[0] == '(')
     return pb_report_named(status, ctx, span,
                            "a store through @(address) is not supported: give the address to a typed pointer",
                            written);
+  if (name.length == 0) return pb_report_named(status, ctx, span, "expected pointer variable after @", written);
   string_view field{};
   if (after.length > 0 && after.data[0] == '[') return pb_refuse_pointer_subscript(status, ctx, written, span);
   if (after.length > 0 && after.data[0] == '.') {

@@ -29,6 +29,9 @@ struct pb_type {
   i64 fixed_length;     // n of STRING * n, STRINGZ * n, ...; 0 when none
 };
 
+// ---------------------------------------------------------------------------
+// Types and type text
+// ---------------------------------------------------------------------------
 
 ir_type pb_ir_void();
 ir_type pb_ir_i64();

@@ -69,6 +69,7 @@ TEST(BasicTypedPointers, RefusedFormsAreOneMessageNamingThePlace) {
       {"bit_double.bas", "  BIT SET @pd, 1\n", "8:3: error: BIT changes the bits of integer places, not DOUBLE '@pd'"},
       {"line_input_double.bas", "  OPEN \"f\" FOR INPUT AS #1\n  LINE INPUT #1, @pd\n",
        "9:3: error: LINE INPUT # reads into string places, not DOUBLE '@pd'"},
+      {"text_into_double.bas", "  @pd = \"x\"\n", "8:3: error: cannot assign a string to a numeric place '@pd'"},
       {"mid_long.bas", "  MID$(@pl, 1, 1) = \"a\"\n",
        "8:3: error: MID$ assignment changes string variables, elements and fields, not LONG '@pl'"},
       {"for_bool.bas", "  FOR @pt = 0 TO 1\n  NEXT\n",
