@@ -452,9 +452,9 @@ string_view pointer_counter_name(pb_lower_ctx* ctx, string_view written) {
 // where the FOR line stands, as a variable of the place's type that refers
 // to it as a BYREF parameter refers to its caller's place. Its name is the
 // place as written after a blank, which no line can write as a variable
-// (so no statement but NEXT @p finds it). A kind whose place is wider or narrower than what such a
-// reference writes (BOOL, one byte) is refused, as is any that counts no
-// numbers.
+// (so no statement but NEXT @p finds it). A kind whose place is narrower
+// than what such a reference writes (BOOL, one byte) is refused, as is any
+// that counts no numbers.
 comp_status pointer_counter(comp_status* status, pb_lower_ctx* ctx, string_view name, const text_span* span,
                             pb_var** out) {
   pb_field_place place{};
