@@ -1,7 +1,8 @@
 ' Every statement that takes a place takes @p, the place a typed pointer
 ' reaches, in the pointed-to type's width and kind: INCR and DECR, a FOR
-' counter, READ, SWAP, BIT, SHIFT, LSET, RSET, MID$, REPLACE, INPUT,
-' INPUT #, LINE INPUT #, GET # and PUT #, and a BYREF argument; @p.f
+' counter, READ, SWAP, BIT, SHIFT, ROTATE, LSET, RSET, MID$, REPLACE,
+' INPUT, LINE INPUT, INPUT #, LINE INPUT #, GET #, PUT #, ARRAY SCAN's
+' result, PARSE and a BYREF argument; @p.f
 ' reaches a field of the record a pointer to a TYPE points at.
 TYPE REC
   tag AS BYTE
@@ -77,6 +78,16 @@ FUNCTION PBMAIN() AS LONG
   INPUT "", @pd
   INPUT "", @pst
   PRINT "input"; d; " "; s
+  LINE INPUT "", @pz
+  PRINT "line input "; z
+
+  DIM a(4) AS LONG
+  a(3) = 7 : b2 = 77
+  ARRAY SCAN a(), 7, @pb
+  PRINT "scan"; b; b2
+  PARSE "1.5;258", ";", @pd, @pr.n
+  PRINT "parse"; d; r.n; r.tag
+  b = 129 : ROTATE LEFT @pb, 1 : PRINT "rotate"; b; b2
 
   OPEN "ptr_stmts.txt" FOR OUTPUT AS #1
   PRINT #1, "65539"
