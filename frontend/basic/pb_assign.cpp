@@ -2,10 +2,12 @@
 // entry, subscript reads and subscript assignments.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_pointer.h"
 
 namespace korvex {
 
@@ -118,27 +120,34 @@ comp_status store_buffer_field(comp_status* status, pb_lower_ctx* ctx, const ir_
 comp_status pb_store_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, const pb_udt_field* f,
                            const pb_value* value, text_span span) {
   pb_type_kind kind = f->type.kind;
+  // A place reached through a pointer (@p) is named a place, not a field.
+  auto refuse = [&](const char* message) {
+    std::string text = message;
+    if (pb_is_pointer_place_text(f->name) && text.size() > 6 && text.compare(text.size() - 6, 6, " field") == 0)
+      text = text.substr(0, text.size() - 6) + " place";
+    return pb_report_named(status, ctx, span, text, f->name);
+  };
   bool text_value = value->kind == PB_VALUE_STRING || value->kind == PB_VALUE_WSTRING;
   if (kind == PB_TYPE_VARIANT)
     return pb_store_variant_at_address(status, ctx, &address, value, &span, "cannot assign this type to VARIANT field");
   if (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) {
-    if (!text_value) return pb_report_named(status, ctx, span, "cannot assign non-string to STRINGZ/WSTRINGZ field", f->name);
+    if (!text_value) return refuse("cannot assign non-string to STRINGZ/WSTRINGZ field");
     return store_buffer_field(status, ctx, address, f, value, span);
   }
   // A record, GUID or CUX field is no scalar: a number stored into it
   // would not be read back as one, or could reach past a short field.
   if (kind == PB_TYPE_UDT || kind == PB_TYPE_GUID || kind == PB_TYPE_CUX)
-    return pb_report_named(status, ctx, span, "a record, GUID or CUX field takes no single value", f->name);
+    return refuse("a record, GUID or CUX field takes no single value");
   // A text never lands in a number field and a number never in a text
   // field: the field would be read back as the other kind. A VARIANT gives
   // either its text or its number.
   if (pb_type_kind_is_text(kind)) {
     if (value->kind != PB_VALUE_STRING)
-      return pb_report_named(status, ctx, span, "cannot assign non-string to STRING/WSTRING field", f->name);
+      return refuse("cannot assign non-string to STRING/WSTRING field");
     return store_text_field(status, ctx, address, f, value, span);
   }
   if (value->kind == PB_VALUE_STRING && !value->is_variant)
-    return pb_report_named(status, ctx, span, "cannot assign a string to a numeric field", f->name);
+    return refuse("cannot assign a string to a numeric field");
   KX_TRY(store_number_field(status, ctx, address, f, value, span));
   return pb_release_used_text(status, ctx, value, &value->ir, span);  // a VARIANT made for the store
 }
@@ -249,24 +258,26 @@ bool holds_operator_or_blank(string_view t) {
 
 comp_status assign_pointer_target(comp_status* status, pb_lower_ctx* ctx, string_view t, const pb_value* value,
                                   text_span span) {
+  // A pointer known only as a constant target (VARPTR of an element of an
+  // array without storage) sets the element's known cell, an 8-byte
+  // integer.
   pb_var* p = pb_find_var(ctx, pb_trim(tail_from(t, 1)));
-  if (!p || p->type.kind != PB_TYPE_POINTER) return pb_report(status, ctx, span, "unknown pointer assignment target");
-  ir_value place{};
-  if (pb_pointer_place(ctx, p, &span, &place)) {
-    ir_value address = pb_load(ctx, place, pb_ir_i64(), span);
-    ir_value v{};
-    KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &v));
-    v = as_i64(ctx, v, span);
-    return ir_builder_emit_store(status, &ctx->builder, &address, &v, &span);
+  ir_value slot{};
+  pb_type target = p ? pb_pointer_target_type(p->type) : pb_type{};
+  if (p && p->type.kind == PB_TYPE_POINTER && !pb_pointer_place(ctx, p, &span, &slot) && p->has_const_pointer &&
+      pb_type_is_intlike(&target) && pb_type_byte_size(&target) == 8 && target.kind != PB_TYPE_CUR) {
+    if (!is_int_const(*value))
+      return pb_report(status, ctx, span, "pointer target assignment needs a constant integer here");
+    pb_const_cell* cell = pb_array_cell(pb_find_var(ctx, p->pointer_target), p->pointer_index);
+    if (!cell) return pb_report(status, ctx, span, "pointer assignment target out of range");
+    cell->known = 1;
+    cell->value = value->int_value;
+    return comp_status_ok(status);
   }
-  if (!p->has_const_pointer) return pb_report(status, ctx, span, "unknown pointer assignment target");
-  if (!is_int_const(*value))
-    return pb_report(status, ctx, span, "pointer target assignment needs a constant integer here");
-  pb_const_cell* cell = pb_array_cell(pb_find_var(ctx, p->pointer_target), p->pointer_index);
-  if (!cell) return pb_report(status, ctx, span, "pointer assignment target out of range");
-  cell->known = 1;
-  cell->value = value->int_value;
-  return comp_status_ok(status);
+  const pb_udt_field* place = nullptr;
+  ir_value address{};
+  KX_TRY(pb_find_pointer_place(status, ctx, t, span, &place, &address));
+  return pb_store_field(status, ctx, address, place, value, span);
 }
 
 }  // namespace
@@ -285,6 +296,7 @@ u64 pb_find_outer_bracket(string_view text, u64* close) {
 
 bool pb_names_field_or_element(string_view text) {
   text = pb_trim(text);
+  if (pb_is_pointer_place_text(text)) return true;  // @p and @p.f are places at an address, as a field is
   if (pb_find_char_top(text, '.') != PB_NPOS) return true;
   return text.length > 0 && text.data[text.length - 1] == ')' && pb_find_char_top(text, '(') != PB_NPOS;
 }
@@ -293,6 +305,10 @@ comp_status pb_find_field_place(comp_status* status, pb_lower_ctx* ctx, string_v
                                 pb_field_place* out) {
   *out = pb_field_place{};
   text = pb_trim(text);
+  if (pb_is_pointer_place_text(text)) {
+    out->named = true;
+    return pb_find_pointer_place(status, ctx, text, span, &out->field, &out->address);
+  }
   u64 dot = pb_find_char_top(text, '.');
   if (dot == PB_NPOS) return comp_status_ok(status);
   out->named = true;

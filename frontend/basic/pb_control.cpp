@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <string>
 
+#include "frontend/basic/pb_call_abi.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_pointer.h"
 
 namespace korvex {
 
@@ -442,6 +444,41 @@ ir_value read_counter(pb_lower_ctx* ctx, const pb_var* var, const pb_for_frame& 
   return counted;
 }
 
+string_view pointer_counter_name(pb_lower_ctx* ctx, string_view written) {
+  return pb_join_sv(ctx->fe->module->arena, sv(" "), pb_trim(written));
+}
+
+// The counter of `FOR @p = ...` (or @p.f): the place the pointer holds
+// where the FOR line stands, as a variable of the place's type that refers
+// to it as a BYREF parameter refers to its caller's place. Its name is the
+// place as written after a blank, which no line can write as a variable
+// (so no statement but NEXT @p finds it). A kind whose place is narrower
+// than what such a reference writes (BOOL, one byte) is refused, as is any
+// that counts no numbers.
+comp_status pointer_counter(comp_status* status, pb_lower_ctx* ctx, string_view name, const text_span* span,
+                            pb_var** out) {
+  pb_field_place place{};
+  KX_TRY(pb_find_field_place(status, ctx, name, *span, &place));
+  pb_type type = place.field->type;
+  bool number = pb_type_is_intlike(&type) || pb_type_kind_is_float(type.kind);
+  if (!number || pb_abi_place_type(type.kind).bits > pb_type_byte_size(&type) * 8)
+    return pb_report_named(status, ctx, *span, "FOR counts in a number place; this pointer reaches none it can count in",
+                           name);
+  string_view counter = pointer_counter_name(ctx, name);
+  pb_var* var = pb_find_var(ctx, counter);
+  if (!var) {
+    var = pb_create_var(ctx, counter, &type, 0, span);
+    if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC FOR counter");
+    ir_type ptr = pb_ir_ptr();
+    var->storage = pb_emit_entry_alloca(ctx, &ptr, span);
+    var->by_reference = 1;
+    var->has_storage = 1;
+  }
+  KX_TRY(ir_builder_emit_store(status, builder_of(ctx), &var->storage, &place.address, span));
+  *out = var;
+  return comp_status_ok(status);
+}
+
 }  // namespace
 
 comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
@@ -479,13 +516,17 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
       return pb_diag_fn(status, ctx, *span, "FOR STEP must be a constant: a STEP known only at run time is not supported");
     }
   }
-  // The loop keeps its count in a variable of its own.
-  if (pb_names_field_or_element(name))
+  pb_var* var = nullptr;
+  if (pb_is_pointer_place_text(name)) {
+    // @p counts in the place the pointer holds when the loop starts.
+    KX_TRY(pointer_counter(status, ctx, name, span, &var));
+  } else if (pb_names_field_or_element(name)) {
+    // The loop keeps its count in a variable of its own.
     return pb_report_named(status, ctx, *span,
                            "FOR counts in a variable: a record field or an array element is not supported as its counter",
                            name);
-  pb_var* var = nullptr;
-  KX_TRY(pb_find_store_var(status, ctx, name, nullptr, span, &var));
+  }
+  if (!var) KX_TRY(pb_find_store_var(status, ctx, name, nullptr, span, &var));
   if (!var) {
     pb_type type = pb_implicit_type(name);
     var = pb_create_var(ctx, name, &type, 0, span);
@@ -566,7 +607,9 @@ comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_v
   string_view named = pb_after_keyword(*line, "NEXT");
   if (pb_find_char_top(named, ',') != PB_NPOS)
     return pb_report_named(status, ctx, *span, "NEXT closes one loop: write a NEXT for each counter", named);
-  if (named.length > 0 && pb_find_var_as_written(ctx, named) != var)
+  pb_var* named_var = pb_is_pointer_place_text(named) ? pb_find_var(ctx, pointer_counter_name(ctx, named))
+                                                      : pb_find_var_as_written(ctx, named);
+  if (named.length > 0 && named_var != var)
     return pb_report_named(status, ctx, *span, "NEXT does not name the counter of the innermost FOR", named);
   KX_TRY(branch_if_open(status, ctx, frame.step_block, span));
   ir_builder_set_block(builder_of(ctx), frame.step_block);

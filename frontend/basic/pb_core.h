@@ -21,7 +21,7 @@
 #include <string>
 
 #include "frontend/basic/pb_containers.h"
-#include "frontend/basic/pb_type_kind.h"
+#include "frontend/basic/pb_type.h"
 #include "frontend/basic/pb_scan.h"
 #include "ir/ir.h"
 #include "ir/ir_builder.h"
@@ -34,18 +34,6 @@
 #include "support/vector.h"
 
 namespace korvex {
-
-// ---------------------------------------------------------------------------
-// Types
-// ---------------------------------------------------------------------------
-
-struct pb_type {
-  pb_type_kind kind;
-  ir_type ir;           // i64, f64 or ptr
-  string_view name;     // UDT name (13) or container run-time stem (23)
-  pb_type* element;     // array element type (12), UDT element of a container (23)
-  i64 fixed_length;     // n of STRING * n, STRINGZ * n, ...; 0 when none
-};
 
 // ---------------------------------------------------------------------------
 // Source lines, macros, routines and module-level declarations
@@ -484,69 +472,6 @@ struct pb_lower_ctx {
   text_span asmdata_span;  // the line that opened the ASMDATA block
   void* extension;  // state of the statement and builtin layers
 };
-
-// ---------------------------------------------------------------------------
-// Types and type text
-// ---------------------------------------------------------------------------
-
-ir_type pb_ir_void();
-ir_type pb_ir_i64();
-ir_type pb_ir_f64();
-ir_type pb_ir_ptr();
-pb_type pb_type_int();
-pb_type pb_type_string();
-pb_type pb_type_pointer();
-pb_type pb_type_invalid();
-pb_type pb_type_from_kind(pb_type_kind kind);
-ir_type pb_ir_from_pb_kind(pb_type_kind kind);
-// The IR type a place of the kind holds its value in: a variable's slot, an
-// array element's cell (its first bytes), what a BYREF parameter points at.
-// The kind's values travel as pb_ir_from_pb_kind says; pb_load_slot and
-// pb_store_slot convert between the two (a SINGLE is an f32 there).
-ir_type pb_slot_ir_type(pb_type_kind kind);
-u64 pb_type_byte_size(const pb_type* type);
-// The IR type an integer-like value of this type has in memory outside a
-// variable's slot (a record field): its width from pb_type_byte_size,
-// narrow widths unsigned, 8 bytes a plain i64.
-ir_type pb_memory_int_type(const pb_type* type);
-// What SIZEOF gives for a type: a TYPE or UNION record's size, else the
-// storage size.
-u64 pb_sizeof_type(pb_frontend* fe, const pb_type* type);
-u64 pb_type_align(const pb_type* type);
-u32 pb_global_type_byte_size(const pb_type* type);
-// The integer kinds: BYTE, WORD, DWORD, INTEGER, LONG, QUAD and BOOL. Their
-// values are i64 in IR whatever their width in memory.
-bool pb_type_kind_is_integer(pb_type_kind kind);
-// An integer kind or CUR (whose slot holds the amount times 10000).
-bool pb_type_is_intlike(const pb_type* type);
-// The bits an unsigned narrow kind keeps (BYTE 8, WORD 16, DWORD 32); 0 for
-// every other kind. A variable of one holds its value modulo 2^bits, as a
-// record field of the kind does.
-u32 pb_unsigned_kind_bits(pb_type_kind kind);
-// The value a variable of `kind` holds for `value`: cut to the kind's bits
-// for an unsigned narrow kind, else `value` itself (in IR, or folded).
-i64 pb_wrap_to_kind(pb_type_kind kind, i64 value);
-ir_value pb_emit_wrap_to_kind(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& value, text_span span);
-// The name without its type suffix (a view into `name`) and the suffix's type
-// (kind 0 when there is none).
-string_view pb_strip_suffix(string_view name, pb_type* out_type);
-// The type of a variable that a statement creates without a declaration:
-// the one its suffix names (w$ a STRING, n% an INTEGER), else the default
-// integer type.
-pb_type pb_implicit_type(string_view name);
-comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view text, text_span span,
-                               pb_type* out);
-// pb_parse_type_text for the type of a declaration (LOCAL, STATIC, GLOBAL,
-// DIM, REDIM, a parameter, a FUNCTION's result, a TYPE or UNION field, a
-// TYPEDEF) on `line`: a text that names no type (a misspelt DOUBLE) is
-// refused at it, naming it, once per line. The type is then the default
-// integer all the same, and the status ok, as pb_diag leaves it.
-comp_status pb_parse_declared_type(comp_status* status, pb_frontend* fe, string_view text, text_span line,
-                                   pb_type* out);
-// Whether the text names a type (a type word, a fixed text, a pointer, a
-// container, a TYPEDEF or a TYPE), and which; pb_parse_type_text reads any
-// other text as the default integer.
-bool pb_type_text_names_type(pb_frontend* fe, string_view text, pb_type* out);
 
 // ---------------------------------------------------------------------------
 // Text scanning and keyword matching

@@ -14,6 +14,7 @@
 #include "frontend/basic/pb_call_abi.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lib.h"
+#include "frontend/basic/pb_pointer.h"
 #include "frontend/basic/pb_wstring.h"
 
 namespace korvex {
@@ -257,6 +258,8 @@ comp_status parse_array_element(comp_status* status, pb_expr_lexer* lx, pb_var* 
   return pb_array_read(status, ctx, var, &subscripts, lx->span, out);
 }
 
+pb_value read_field(pb_expr_lexer* lx, const ir_value& address, const pb_type& type);
+
 comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   pb_expr_next(lx);  // '@'
@@ -279,22 +282,50 @@ comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     return report(status, lx, "pointer expression cannot be dereferenced");
   }
   if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "expected pointer variable after @");
+  const char* at = lx->token.text.data;
+  while (at > lx->text.data && at[-1] != '@') --at;
+  if (at > lx->text.data) --at;
+  const char* end = lx->token.text.data + lx->token.text.length;
   pb_var* var = pb_find_var(ctx, lx->token.text);
   pb_expr_next(lx);
-  if (!var || var->type.kind != PB_TYPE_POINTER) return report(status, lx, "unsupported or unknown pointer dereference");
-  ir_value place{};
-  if (pb_pointer_place(ctx, var, &lx->span, &place)) {
-    ir_value address = emit_load(lx, place, pb_ir_i64());
-    *out = int_ir_value(emit_load(lx, address, pb_ir_i64()));
-    return comp_status_ok(status);
+  string_view field{};
+  if (lx->token.kind == PB_TOK_DOT) {
+    pb_expr_next(lx);
+    if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "expected field name after '.'");
+    field = lx->token.text;
+    end = field.data + field.length;
+    pb_expr_next(lx);
+    if (lx->token.kind == PB_TOK_DOT) return report(status, lx, "a record field has no fields");
   }
-  if (var->has_const_pointer) {
+  // The place as written, "@p" or "@p.f", for the messages that name it.
+  string_view written = pb_trim(string_view{at, static_cast<u64>(end - at)});
+  if (lx->token.kind == PB_TOK_LBRACKET) {
+    const char* close = end;
+    const char* stop = lx->text.data + lx->text.length;
+    while (close < stop && *close != ']') ++close;
+    if (close < stop) written = string_view{at, static_cast<u64>(close + 1 - at)};
+    return pb_refuse_pointer_subscript(status, ctx, written, lx->span);
+  }
+  ir_value place{};
+  // A pointer known only as a constant target (VARPTR of an element of an
+  // array without storage) reads the element's known cell, an 8-byte
+  // integer.
+  pb_type target = var ? pb_pointer_target_type(var->type) : pb_type{};
+  if (var && var->type.kind == PB_TYPE_POINTER && field.length == 0 && !pb_pointer_place(ctx, var, &lx->span, &place) &&
+      var->has_const_pointer && pb_type_is_intlike(&target) && pb_type_byte_size(&target) == 8 &&
+      target.kind != PB_TYPE_CUR) {
     pb_const_cell* cell = pb_array_cell(pb_find_var(ctx, var->pointer_target), var->pointer_index);
     if (!cell || !cell->known) return report(status, lx, "pointer target is not a known constant array element");
     *out = pb_value_int_const(cell->value);
     return comp_status_ok(status);
   }
-  return report(status, lx, "unsupported or unknown pointer dereference");
+  const pb_udt_field* row = nullptr;
+  ir_value address{};
+  KX_TRY(pb_pointer_reach(status, ctx, var, field, written, lx->span, &row, &address));
+  *out = read_field(lx, address, row->type);
+  out->from_field = row;
+  out->field_address = address;
+  return comp_status_ok(status);
 }
 
 // ---------------------------------------------------------------------------

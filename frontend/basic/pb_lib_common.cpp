@@ -6,6 +6,7 @@
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_pointer.h"
 
 namespace korvex {
 
@@ -340,6 +341,7 @@ comp_status pb_lib_close_text_place(comp_status* status, pb_lower_ctx* ctx, cons
 
 pb_type pb_lib_target_type(pb_lower_ctx* ctx, string_view text) {
   text = pb_trim(text);
+  if (pb_is_pointer_place_text(text)) return pb_pointer_place_type(ctx, text);
   u64 dot = pb_find_char_top(text, '.');
   if (dot != PB_NPOS) {
     string_view base = pb_trim(string_view{text.data, dot});
@@ -426,7 +428,7 @@ std::string type_words(const pb_type& type) {
   }
   const char* words = pb_type_facts(type.kind).words;
   std::string text(words, std::strcspn(words, " "));
-  if (type.fixed_length > 0) text += " * " + std::to_string(type.fixed_length);
+  if (type.fixed_length > 0 && !pb_type_is_pointed_text(type)) text += " * " + std::to_string(type.fixed_length);
   return text;
 }
 

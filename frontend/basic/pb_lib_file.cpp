@@ -14,6 +14,7 @@
 
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
+#include "frontend/basic/pb_pointer.h"
 
 namespace korvex {
 
@@ -145,8 +146,10 @@ const pb_type* element_type(pb_lower_ctx* ctx, string_view text) {
 
 // A `STRINGZ * n` or `WSTRINGZ * n` place: a buffer of n characters that
 // GET # and PUT # move whole, as it lies in memory.
+// The text a `STRINGZ PTR` reaches has no width: PUT # writes its text.
 bool is_text_buffer(const pb_type& type) {
-  return (type.kind == PB_TYPE_STRINGZ || type.kind == PB_TYPE_WSTRINGZ) && type.fixed_length > 0;
+  return (type.kind == PB_TYPE_STRINGZ || type.kind == PB_TYPE_WSTRINGZ) && type.fixed_length > 0 &&
+         !pb_type_is_pointed_text(type);
 }
 
 // The characters a STRING or WSTRING place moves in a file: n for a
@@ -678,6 +681,7 @@ comp_status get_into(comp_status* status, pb_lower_ctx* ctx, const ir_value& han
   if (field.place.named) {
     // A field takes what a variable of its kind takes.
     const pb_type& type = pb_lib_field_type(field);
+    if (pb_type_is_pointed_text(type)) return pb_refuse_pointed_text(status, ctx, "GET #", target, *span);
     if (!get_reads(type)) return pb_lib_refuse_place(status, ctx, "GET #", kGetPlaces, type, target, span);
     emit_get(ctx, handle, field.cell, type, nullptr, span);
     pb_lib_field_done(ctx, field, span);

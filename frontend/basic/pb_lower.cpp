@@ -163,6 +163,7 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
     ir_type arg_type = pb_abi_param_of(ctx->fe, param).ir;
     pb_type var_type = kind == PB_TYPE_CONTAINER ? param->type : pb_type_from_kind(kind);
     if (kind == PB_TYPE_UDT) var_type.name = param->type.name;
+    if (kind == PB_TYPE_POINTER) var_type.element = param->type.element;  // what @p reads and writes
     // A BYVAL ASCIIZ or WSTRINGZ without a length holds the whole text it
     // is given, as a text (a WSTRING) of its own.
     bool own_text = pb_abi_param_holds_text_copy(param);

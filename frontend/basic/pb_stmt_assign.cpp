@@ -4,6 +4,7 @@
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_pointer.h"
 #include "frontend/basic/pb_wstring.h"
 #include "support/internal_error.h"
 
@@ -441,6 +442,8 @@ comp_status swap_places(comp_status* status, pb_lower_ctx* ctx, string_view firs
                         const text_span* span) {
   swap_operand a{}, b{};
   if (!swap_place(status, ctx, first, span, &a) || !swap_place(status, ctx, second, span, &b)) return *status;
+  if (pb_type_is_pointed_text(a.type) || pb_type_is_pointed_text(b.type))
+    return pb_refuse_pointed_text(status, ctx, "SWAP", pb_type_is_pointed_text(a.type) ? first : second, *span);
   pb_type_kind ka = a.type.kind, kb = b.type.kind;
   ir_type slot_type = slot_ir_type(ka);
   // Two `STRINGZ * n` buffers of one size (a field and a variable, say)
@@ -490,7 +493,8 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
   pb_var* first = pb_find_var_as_written(ctx, first_name);
   pb_var* second = pb_find_var_as_written(ctx, second_name);
   auto element_or_field = [](string_view name) {
-    return pb_find_char_top(name, '(') != PB_NPOS || pb_find_char_top(name, '.') != PB_NPOS;
+    return pb_find_char_top(name, '(') != PB_NPOS || pb_find_char_top(name, '.') != PB_NPOS ||
+           pb_is_pointer_place_text(name);
   };
   if ((!first || !second) && (element_or_field(first_name) || element_or_field(second_name)))
     return swap_places(status, ctx, first_name, second_name, span);
@@ -765,6 +769,7 @@ comp_status pb_lower_lset_rset_statement(comp_status* status, pb_lower_ctx* ctx,
   if (place.found == pb_lib_place_found::not_text ||
       (place.type.kind != PB_TYPE_STRING && place.type.kind != PB_TYPE_WSTRING && !pb_lib_is_buffer_place(place)))
     return pb_lib_refuse_place(status, ctx, left ? "LSET" : "RSET", kTextPlaces, place.type, name, span);
+  if (pb_type_is_pointed_text(place.type)) return pb_refuse_pointed_text(status, ctx, left ? "LSET" : "RSET", name, *span);
   pb_value value{};
   ir_value text{};
   KX_TRY(pb_eval_expr(status, ctx, value_text, *span, &value));

@@ -205,13 +205,31 @@ i64 fixed_length_of(pb_frontend* fe, string_view written) {
   return ok && n > 0 ? n : 0;
 }
 
+// Whether the text ends in the word PTR: PTR alone, or PTR after a blank.
+// A name that merely ends in those letters (a TYPE named RECPTR) is a name.
+bool ends_in_ptr_word(string_view t) {
+  if (t.length < 3 || !pb_sv_ieq_cstr(string_view{t.data + t.length - 3, 3}, "PTR")) return false;
+  return t.length == 3 || pb_is_space(static_cast<u8>(t.data[t.length - 4]));
+}
+
 // The type the text names; false, with `out` untouched, when it names none
 // (no type word, fixed text, pointer, container, TYPEDEF or TYPE). A fixed
 // text whose length is no constant above 0 sets `bad_length` to the length
 // as written (the type is then the text without a length).
 bool parse_named_type(pb_frontend* fe, string_view t, pb_type* out, string_view* bad_length = nullptr) {
-  if (t.length >= 3 && pb_sv_ieq_cstr(string_view{t.data + t.length - 3, 3}, "PTR")) {
+  if (ends_in_ptr_word(t)) {
     *out = pb_type_pointer();
+    // The words before PTR name what it points at (LONG PTR, a TYPE's name,
+    // LONG PTR PTR); PTR alone points at no type of its own.
+    string_view pointee = pb_trim(string_view{t.data, t.length - 3});
+    pb_type target{};
+    if (pointee.length > 0 && fe && fe->module && parse_named_type(fe, pointee, &target)) {
+      pb_type* element = arena_new<pb_type>(fe->module->arena);
+      if (element) {
+        *element = target;
+        out->element = element;
+      }
+    }
     return true;
   }
   // Fixed-length strings: a string word followed by '*' anywhere in the text.
@@ -358,8 +376,7 @@ comp_status pb_parse_declared_type(comp_status* status, pb_frontend* fe, string_
   // "DUBLE PTR" points at no type: the words before a PTR of its own name
   // a type too ("PTR" alone points at anything).
   string_view target = t;
-  while (target.length > 4 && pb_sv_ieq_cstr(string_view{target.data + target.length - 3, 3}, "PTR") &&
-         pb_is_space(static_cast<u8>(target.data[target.length - 4])))
+  while (target.length > 4 && ends_in_ptr_word(target))
     target = pb_trim(string_view{target.data, target.length - 3});
   pb_type pointed{};
   if (target.length == t.length || parse_named_type(fe, target, &pointed)) return comp_status_ok(status);
@@ -372,6 +389,14 @@ bool pb_type_text_names_type(pb_frontend* fe, string_view text, pb_type* out) {
   if (t.length == 0 || !parse_named_type(fe, t, &type)) return false;
   if (out) *out = type;
   return true;
+}
+
+pb_type pb_pointer_target_type(const pb_type& pointer) {
+  const pb_type* pointee = pb_type_pointee(pointer);
+  if (!pointee) return pb_type_from_kind(PB_TYPE_QUAD);
+  pb_type target = *pointee;
+  if (target.kind == PB_TYPE_STRINGZ && target.fixed_length <= 0) target.fixed_length = PB_POINTED_TEXT_LENGTH;
+  return target;
 }
 
 }  // namespace korvex

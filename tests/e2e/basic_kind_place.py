@@ -11,8 +11,11 @@ LOCAL variable, an array element, a record field, a GLOBAL, a BYREF
 parameter, a FUNCTION's result inside the FUNCTION; the statements that
 read, change and store back a place also take an element whose subscript
 calls a FUNCTION, which must run once; the ARRAY statements take a LOCAL
-array, a GLOBAL array and an array parameter) with one value. Each cell runs the statement on its place
-and then the equivalent assignment or comparison on a LOCAL of the same
+array, a GLOBAL array and an array parameter; the statements that take a
+place through a typed pointer also take `@pp`, an `X PTR` pointing at a
+LOCAL, at a record field with a guard byte after it, at an array element
+and at a BYREF parameter; FOR takes only those) with one value. Each cell
+runs the statement on its place and then the equivalent assignment or comparison on a LOCAL of the same
 kind (`INCR p, 2.5` against `r = r + 2.5`, `READ p` of `DATA 300` against
 `r = 300`, `ARRAY SCAN` against a FOR loop of `=` tests, ...), and prints
 both results and both ERR values; they must be the same, at every level.
@@ -60,6 +63,17 @@ PLACES = ["var", "elem", "field", "global", "byref", "result"]
 # Pick counting its calls in gpick), which must be evaluated once.
 CHANGES_PLACE = ("INCR", "DECR", "SHIFT", "ROTATE", "BIT")
 ARRAY_PLACES = ["var", "global", "byref"]
+# A place reached through a typed pointer @pp: the pointer points at a
+# LOCAL, a record field (a guard field after it must keep its value), an
+# array element or a BYREF parameter; the statement writes through @pp and
+# the rest reads the place pointed at as written plainly. The statements
+# that take such a place, FOR among them (a counter through @pp only).
+POINTER_PLACES = ["ptrvar", "ptrfield", "ptrelem", "ptrparam"]
+POINTER_VIEW = {"ptrvar": "x", "ptrfield": "x.f", "ptrelem": "x(2)", "ptrparam": "x"}
+POINTER_STATEMENTS = ("ASSIGN", "INCR", "FOR", "READ", "SWAP", "INPUT#", "GET#", "BIT")
+# The end bounds of FOR 1 TO n: passes, and none.
+FOR_ENDS = ["3", "-1"]
+GUARD = "99"
 
 # The values a cell stores, by class of kind: small, negative, fractions
 # (rounding), past the narrow kinds, past the 64-bit integers.
@@ -130,6 +144,16 @@ def place_parts(c, is_array=False):
     whether it is a FUNCTION whose result is the place))."""
     n = c.index
     decl = KIND[c.kind][1]
+    if c.place in POINTER_PLACES:
+        point = ["LOCAL pp AS %s PTR" % decl]
+        if c.place == "ptrparam":
+            # The pointer points at the parameter, in the routine of its own.
+            return ["LOCAL x AS %s" % decl], [], "@pp", ("B%d" % n, "BYREF p AS %s" % decl, "x", False)
+        place = POINTER_VIEW[c.place]
+        first = {"ptrvar": "LOCAL x AS %s" % decl, "ptrfield": "LOCAL x AS G%s" % c.kind,
+                 "ptrelem": "DIM x(3) AS %s" % decl}[c.place]
+        guard = ["x.g = %s" % GUARD] if c.place == "ptrfield" else []
+        return [first] + point + ["pp = VARPTR(%s)" % place] + guard, [], "@pp", None
     if is_array:
         if c.place == "var":
             return ["DIM x(3) AS %s" % decl], [], "x", None
@@ -163,6 +187,12 @@ def build_cell(c, setup, stmt_lines, equiv, shown, ref_decls=(), is_array=False)
     # the rest reads the element as written plainly, and the count must be
     # 1.
     view = p if body is None else "x"
+    if c.place in POINTER_PLACES:
+        view = POINTER_VIEW[c.place]
+        if c.place == "ptrparam":
+            stmt_lines = ["LOCAL pp AS %s PTR" % KIND[c.kind][1], "pp = VARPTR(p)"] + list(stmt_lines)
+        if c.place == "ptrfield":
+            shown = list(shown) + [("x.g", GUARD, "int")]
     if c.place == "once":
         view = "x(2)"
         setup = ["gpick = 0"] + list(setup)
@@ -207,8 +237,15 @@ def scalar_cells(stmt):
     for kind, _, cls in KINDS:
         if stmt == "MEMORY COPY" and cls in ("text", "variant"):
             continue  # a copy of a handle's bytes would share the text
-        for place in PLACES + (["once"] if stmt in CHANGES_PLACE else []):
-            if stmt in ("INCR", "DECR"):
+        places = PLACES + (["once"] if stmt in CHANGES_PLACE else [])
+        if stmt == "FOR":
+            places = []
+        if stmt in POINTER_STATEMENTS:
+            places = places + POINTER_PLACES
+        for place in places:
+            if stmt == "FOR":
+                values = FOR_ENDS if cls in NUMERIC else ["3"]
+            elif stmt in ("INCR", "DECR"):
                 values = AMOUNTS if cls in NUMERIC or cls == "variant" else ["1"]
             elif stmt in ("SHIFT", "ROTATE", "BIT"):
                 values = INTEGER_CHANGES if cls == "int" else ["7"]
@@ -236,6 +273,8 @@ def applies(stmt, cls):
         return cls not in ("text", "fixed")
     if stmt in ("SHIFT", "ROTATE", "BIT"):
         return cls == "int"
+    if stmt == "FOR":
+        return cls in NUMERIC
     if stmt in ("MID", "LSET", "RSET"):
         return cls in ("text", "fixed")
     if stmt == "PEEK":
@@ -248,14 +287,16 @@ def applies(stmt, cls):
 
 
 # How a refusal names the statement (assignment has no word of its own).
-STATEMENT_WORD = {"ASSIGN": None, "INPUT#": "INPUT #", "GET#": "GET #", "PUT#": "PUT #", "MID": "MID$",
-                  "SELECT": "SELECT CASE"}
+STATEMENT_WORD = {"ASSIGN": None, "FOR": "FOR", "INPUT#": "INPUT #", "GET#": "GET #", "PUT#": "PUT #",
+                  "MID": "MID$", "SELECT": "SELECT CASE"}
 
 
 def names_statement_and_kind(c, message):
     """Whether a refusal names what it refuses: the statement's word and
     the kind (a refused declaration names the kind)."""
     up = message.upper()
+    if c.place in POINTER_PLACES and "'@PP'" in up:
+        return True  # a refusal of the place through the pointer names it
     word = STATEMENT_WORD.get(c.stmt, c.stmt)
     kind_word = KIND[c.kind][1]
     return kind_word in up and (word is None or word in up)
@@ -265,7 +306,7 @@ def elsewhere(c):
     """Whether the statement runs in a routine of its own (the one a BYREF
     parameter or a FUNCTION's result belongs to), where what it gives goes
     to a GLOBAL."""
-    return c.place in ("byref", "result")
+    return c.place in ("byref", "result", "ptrparam")
 
 
 def start_value(cls):
@@ -283,7 +324,7 @@ def make(c, ordinal, file_tag):
         # The statement must be refused on this kind, at its own line.
         c.must_refuse = True
         stmt = {"INCR": "INCR {P}", "DECR": "DECR {P}", "SHIFT": "SHIFT LEFT {P}, 2", "ROTATE": "ROTATE LEFT {P}, 1",
-                "BIT": "BIT SET {P}, 3", "MID": 'MID$({P}, 2, 2) = %s' % v,
+                "BIT": "BIT SET {P}, 3", "FOR": "FOR {P} = 1 TO 2 : NEXT", "MID": 'MID$({P}, 2, 2) = %s' % v,
                 "LSET": "LSET {P} = %s" % v, "RSET": "RSET {P} = %s" % v,
                 "POKE": "POKE %s, VARPTR({P}), %s" % (decl, v),
                 "PEEK": "PRINT PEEK(%s, VARPTR({P}))" % decl, "GET#": "GET #9, 1, {P}", "PUT#": "PUT #9, 1, {P}"}[s]
@@ -300,6 +341,8 @@ def make(c, ordinal, file_tag):
         stmt, eq = {"SHIFT": ("SHIFT LEFT {P}, 2", "r = r * 4"), "ROTATE": ("ROTATE LEFT {P}, 1", "r = r * 2"),
                     "BIT": ("BIT SET {P}, 3", "r = r OR 8")}[s]
         build_cell(c, ["{P} = %s : r = %s" % (v, v)], [stmt], [eq], one, R)
+    elif s == "FOR":
+        build_cell(c, [], ["FOR {P} = 1 TO %s" % v, "NEXT"], ["FOR r = 1 TO %s" % v, "NEXT"], one, R)
     elif s == "SWAP":
         # The other operand is a LOCAL; where the statement runs in a
         # routine of its own, a GLOBAL.
@@ -389,8 +432,9 @@ def make(c, ordinal, file_tag):
     return c
 
 
-STATEMENTS = ["ASSIGN", "INCR", "DECR", "SHIFT", "ROTATE", "BIT", "SWAP", "READ", "INPUT#", "GET#", "PUT#", "POKE",
-              "PEEK", "MEMORY COPY", "SELECT", "MID", "LSET", "RSET", "ARRAY SCAN", "ARRAY SORT", "ARRAY INSERT"]
+STATEMENTS = ["ASSIGN", "INCR", "DECR", "SHIFT", "ROTATE", "BIT", "FOR", "SWAP", "READ", "INPUT#", "GET#", "PUT#",
+              "POKE", "PEEK", "MEMORY COPY", "SELECT", "MID", "LSET", "RSET", "ARRAY SCAN", "ARRAY SORT",
+              "ARRAY INSERT"]
 
 
 def cells_of(stmt):
@@ -406,6 +450,7 @@ def program_text(cells):
     lines = ["' Generated: every cell of one statement over kinds and places."]
     for kind, decl, cls in KINDS:
         lines += ["TYPE T%s" % kind, "  f AS %s" % decl, "END TYPE"]
+        lines += ["TYPE G%s" % kind, "  f AS %s" % decl, "  g AS BYTE", "END TYPE"]
     lines.append("GLOBAL gk AS LONG, gn AS LONG, gbig AS DOUBLE, gpick AS LONG")
     lines += ["FUNCTION Pick() AS LONG", "  INCR gpick", "  FUNCTION = 2", "END FUNCTION"]
     spans = []
@@ -480,7 +525,9 @@ def run_statement(korvex, stmt, levels, work_root):
     left, problems = [], []
     groups = {}
     for c in cells:
-        groups.setdefault((c.kind, c.place), []).append(c)
+        # The cells through a pointer declare nothing outside their own
+        # routines: all of a statement's are probed as one program.
+        groups.setdefault(("pointer",) if c.place in POINTER_PLACES else (c.kind, c.place), []).append(c)
     for group in groups.values():
         kept, probs = refuse_until_built(korvex, group, work, tag + "_probe")
         left += kept

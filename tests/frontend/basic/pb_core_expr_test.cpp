@@ -213,7 +213,7 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
       {"nobody", "unknown variable 'nobody'"},
       {"s - s", "expression must be a number here, not a text or a record"},
       {"s + 1", "+ of a text joins texts: make a number a text with STR$ first"},
-      {"@q", "unsupported or unknown pointer dereference"},
+      {"@q", "@ reads and writes through a pointer variable, and this names none '@q'"},
       {"@5", "expected pointer variable after @"},
       {"VARPTR(1)", "VARPTR requires variable name"},
       {"VARPTR(zz)", "VARPTR: unknown variable"},
@@ -399,7 +399,7 @@ TEST_F(PbExpr, VariablesArraysAndPointers) {
   ASSERT_TRUE(comp_status_is_ok(eval("VARPTR(arr(2))", &out)));
   EXPECT_TRUE(out.has_ir);
   ASSERT_TRUE(comp_status_is_ok(eval("VARPTR(name.field) - VARPTR(name)", &out)));
-  expect_error("@p", "unsupported or unknown pointer dereference");
+  expect_error("@p", "the pointer is given no address before this line '@p'");
   ASSERT_TRUE(comp_status_is_ok(assign("p", "VARPTR(arr(3))")));
   ASSERT_TRUE(comp_status_is_ok(eval("@p", &out)));
   finish();

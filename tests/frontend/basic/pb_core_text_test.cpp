@@ -206,6 +206,47 @@ TEST_F(PbTypeText, ParsesTypeWordsFixedStringsAndNames) {
   EXPECT_EQ(pb_parse_type_text(&s, &fe_, v("LONG"), span(), nullptr).code, STATUS_INVALID_ARGUMENT);
 }
 
+// A pointer type keeps what it points at: the type written before the word
+// PTR (a pointer for PTR PTR), nothing for PTR alone. A name that merely
+// ends in the letters PTR is no pointer: a TYPE of that name is its record.
+TEST_F(PbTypeText, PointerTypesKeepWhatTheyPointAt) {
+  ASSERT_TRUE(comp_status_is_ok(load("TYPE RecPtr\na AS QUAD\nb AS DOUBLE\nEND TYPE\n")));
+  struct row {
+    const char* text;
+    pb_type_kind pointee;  // INVALID: no pointee
+    pb_type_kind target;   // what @p reads through it
+    i64 target_length;
+  };
+  const row rows[] = {
+      {"BYTE PTR", PB_TYPE_BYTE, PB_TYPE_BYTE, 0},       {"double  ptr", PB_TYPE_DOUBLE, PB_TYPE_DOUBLE, 0},
+      {"STRINGZ * 6 PTR", PB_TYPE_STRINGZ, PB_TYPE_STRINGZ, 6},
+      {"ASCIIZ PTR", PB_TYPE_STRINGZ, PB_TYPE_STRINGZ, PB_POINTED_TEXT_LENGTH},
+      {"RecPtr PTR", PB_TYPE_UDT, PB_TYPE_UDT, 0},       {"LONG PTR PTR", PB_TYPE_POINTER, PB_TYPE_POINTER, 0},
+      {"PTR", PB_TYPE_INVALID, PB_TYPE_QUAD, 0},
+  };
+  for (const row& r : rows) {
+    pb_type t{};
+    comp_status s;
+    ASSERT_OK(pb_parse_type_text(&s, &fe_, v(r.text), span(), &t));
+    EXPECT_EQ(t.kind, PB_TYPE_POINTER) << r.text;
+    const pb_type* pointee = pb_type_pointee(t);
+    EXPECT_EQ(pointee ? pointee->kind : PB_TYPE_INVALID, r.pointee) << r.text;
+    pb_type target = pb_pointer_target_type(t);
+    EXPECT_EQ(target.kind, r.target) << r.text;
+    EXPECT_EQ(target.fixed_length, r.target_length) << r.text;
+  }
+  pb_type pp{};
+  comp_status s;
+  ASSERT_OK(pb_parse_type_text(&s, &fe_, v("LONG PTR PTR"), span(), &pp));
+  ASSERT_NE(pb_type_pointee(pp), nullptr);
+  ASSERT_NE(pb_type_pointee(*pb_type_pointee(pp)), nullptr);
+  EXPECT_EQ(pb_type_pointee(*pb_type_pointee(pp))->kind, PB_TYPE_LONG);
+  pb_type record{};
+  ASSERT_OK(pb_parse_type_text(&s, &fe_, v("RECPTR"), span(), &record));
+  EXPECT_EQ(record.kind, PB_TYPE_UDT);
+  EXPECT_EQ(pb_sizeof_type(&fe_, &record), 16u);
+}
+
 // The AS-type words come from the kind table, which is searched in kind
 // order: each word must name its own row's kind, in any case, and belong to
 // no other row.

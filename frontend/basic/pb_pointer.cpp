@@ -1,0 +1,193 @@
+// Places reached through a typed pointer: @p and @p.f.
+#include <string>
+
+#include "frontend/basic/pb_frontend.h"
+#include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_pointer.h"
+
+namespace korvex {
+
+namespace {
+
+// Whether a whole place of the type takes and gives one value: a number,
+// BOOL, a text (dynamic, fixed or a buffer), a VARIANT or a pointer.
+bool holds_one_value(const pb_type& type) {
+  switch (type.kind) {
+    case PB_TYPE_UDT:
+    case PB_TYPE_GUID:
+    case PB_TYPE_CUX:
+    case PB_TYPE_OBJECT:
+    case PB_TYPE_CONTAINER:
+    case PB_TYPE_ARRAY:
+    case PB_TYPE_INVALID:
+      return false;
+    case PB_TYPE_WSTRINGZ:
+      // Its text is read into a buffer of the routine's frame, which needs
+      // the length.
+      return type.fixed_length > 0;
+    default:
+      return true;
+  }
+}
+
+// The type as a refusal names it: its first type word.
+std::string type_word(const pb_type& type) {
+  if (type.kind == PB_TYPE_UDT) return "a TYPE";
+  const char* words = pb_type_facts(type.kind).words;
+  std::string word;
+  for (const char* c = words; *c && *c != ' '; ++c) word += *c;
+  return word.empty() ? std::string("this type") : word;
+}
+
+bool ident_byte(u8 c) { return pb_is_ident_part(c) && c != '.'; }
+
+}  // namespace
+
+bool pb_is_pointer_place_text(string_view text) {
+  text = pb_trim(text);
+  return text.length > 0 && text.data[0] == '@';
+}
+
+comp_status pb_pointer_reach(comp_status* status, pb_lower_ctx* ctx, pb_var* pointer, string_view field,
+                             string_view written, text_span span, const pb_udt_field** place, ir_value* address) {
+  *place = nullptr;
+  *address = ir_value{};
+  if (!pointer || pointer->type.kind != PB_TYPE_POINTER)
+    return pb_report_named(status, ctx, span, "@ reads and writes through a pointer variable, and this names none",
+                           written);
+  ir_value slot{};
+  if (!pb_pointer_place(ctx, pointer, &span, &slot))
+    return pb_report_named(status, ctx, span, "the pointer is given no address before this line", written);
+  pb_type target = pb_pointer_target_type(pointer->type);
+  i64 offset = 0;
+  if (field.length > 0) {
+    if (target.kind != PB_TYPE_UDT)
+      return pb_report_named(status, ctx, span,
+                             "a field is reached through a pointer to a TYPE; this one points at " + type_word(target),
+                             written);
+    const pb_udt_field* f = pb_find_udt_field(pb_find_struct(ctx->fe, target.name), field);
+    if (!f) return pb_report_named(status, ctx, span, "no field of that name in the record's TYPE", field);
+    target = f->type;
+    offset = f->offset;
+  } else if (target.kind == PB_TYPE_UDT) {
+    return pb_report_named(status, ctx, span,
+                           "a whole record through a pointer is not supported: a pointer to a TYPE reaches its "
+                           "fields (@p.field)",
+                           written);
+  }
+  // VARPTR of a STRING * n gives its n characters, not the place that
+  // holds its text, so a pointer of that type would read characters as a
+  // text's handle.
+  if (field.length == 0 && target.kind == PB_TYPE_STRING && target.fixed_length > 0)
+    return pb_report_named(status, ctx, span,
+                           "a STRING * n PTR is not supported: VARPTR of a STRING * n gives its characters, which a "
+                           "BYTE PTR or STRINGZ * n PTR reaches",
+                           written);
+  if (target.kind == PB_TYPE_WSTRINGZ && !holds_one_value(target))
+    return pb_report_named(status, ctx, span,
+                           "a WSTRINGZ PTR without a length is not supported: write WSTRINGZ * n PTR", written);
+  if (!holds_one_value(target))
+    return pb_report_named(status, ctx, span, "a " + type_word(target) + " through a pointer is not supported",
+                           written);
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  auto* row = arena_new<pb_udt_field>(ctx->fe->module->arena);
+  if (!row) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC pointer place");
+  row->name = written;
+  row->type = target;
+  row->offset = 0;
+  row->size = static_cast<i64>(pb_type_byte_size(&target));
+  ir_value at = pb_load(ctx, slot, pb_ir_ptr(), span);
+  if (offset != 0) {
+    ir_value by{}, moved{};
+    ir_type i64t = pb_ir_i64(), ptr = pb_ir_ptr();
+    ir_value_make_const_int(&by, &i64t, offset);
+    ir_builder_emit_gep(&moved, &ctx->builder, &at, &by, &ptr, &span);
+    at = moved;
+  }
+  *place = row;
+  *address = at;
+  return comp_status_ok(status);
+}
+
+comp_status pb_refuse_pointed_text(comp_status* status, pb_lower_ctx* ctx, const char* statement, string_view written,
+                                   text_span span) {
+  return pb_report_named(status, ctx, span,
+                         std::string(statement) +
+                             " needs the length of the text a STRINGZ PTR reaches, which it does not give: write "
+                             "STRINGZ * n PTR",
+                         written);
+}
+
+comp_status pb_refuse_pointer_subscript(comp_status* status, pb_lower_ctx* ctx, string_view written,
+                                        text_span span) {
+  return pb_report_named(status, ctx, span,
+                         "@p[i] is not supported: a pointer is read at the address it holds (add to the pointer "
+                         "to move it)",
+                         written);
+}
+
+namespace {
+
+// The parts of "@p" or "@p.f": the pointer's name and the field's (empty
+// for none); false for any other form.
+bool split_place(string_view written, string_view* name, string_view* field) {
+  string_view rest = pb_trim(string_view{written.data + 1, written.length - 1});
+  u64 n = 0;
+  while (n < rest.length && ident_byte(static_cast<u8>(rest.data[n]))) ++n;
+  *name = string_view{rest.data, n};
+  *field = string_view{};
+  string_view after = pb_trim(string_view{rest.data + n, rest.length - n});
+  if (n == 0) return false;
+  if (after.length == 0) return true;
+  if (after.data[0] != '.') return false;
+  *field = pb_trim(string_view{after.data + 1, after.length - 1});
+  u64 m = 0;
+  while (m < field->length && ident_byte(static_cast<u8>(field->data[m]))) ++m;
+  return m > 0 && m == field->length;
+}
+
+}  // namespace
+
+pb_type pb_pointer_place_type(pb_lower_ctx* ctx, string_view text) {
+  string_view name{}, field{};
+  if (!pb_is_pointer_place_text(text) || !split_place(pb_trim(text), &name, &field)) return pb_type{};
+  pb_var* pointer = pb_find_var(ctx, name);
+  if (!pointer || pointer->type.kind != PB_TYPE_POINTER) return pb_type{};
+  pb_type target = pb_pointer_target_type(pointer->type);
+  if (field.length == 0) return target.kind == PB_TYPE_UDT || !holds_one_value(target) ? pb_type{} : target;
+  if (target.kind != PB_TYPE_UDT) return pb_type{};
+  const pb_udt_field* f = pb_find_udt_field(pb_find_struct(ctx->fe, target.name), field);
+  return f && holds_one_value(f->type) ? f->type : pb_type{};
+}
+
+comp_status pb_find_pointer_place(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
+                                  const pb_udt_field** place, ir_value* address) {
+  *place = nullptr;
+  string_view written = pb_trim(text);
+  string_view rest = pb_trim(string_view{written.data + 1, written.length - 1});
+  u64 n = 0;
+  while (n < rest.length && ident_byte(static_cast<u8>(rest.data[n]))) ++n;
+  string_view name{rest.data, n};
+  string_view after = pb_trim(string_view{rest.data + n, rest.length - n});
+  if (name.length == 0 && rest.length > 0 && rest.data[0] == '(')
+    return pb_report_named(status, ctx, span,
+                           "a store through @(address) is not supported: give the address to a typed pointer",
+                           written);
+  if (name.length == 0) return pb_report_named(status, ctx, span, "expected pointer variable after @", written);
+  string_view field{};
+  if (after.length > 0 && after.data[0] == '[') return pb_refuse_pointer_subscript(status, ctx, written, span);
+  if (after.length > 0 && after.data[0] == '.') {
+    field = pb_trim(string_view{after.data + 1, after.length - 1});
+    u64 m = 0;
+    while (m < field.length && ident_byte(static_cast<u8>(field.data[m]))) ++m;
+    if (m == 0 || m != field.length) {
+      if (pb_find_char_top(field, '.') != PB_NPOS) return pb_report(status, ctx, span, "a record field has no fields");
+      return pb_report_named(status, ctx, span, "unexpected text after the place", written);
+    }
+  } else if (after.length > 0) {
+    return pb_report_named(status, ctx, span, "unexpected text after the place", written);
+  }
+  return pb_pointer_reach(status, ctx, pb_find_var(ctx, name), field, written, span, place, address);
+}
+
+}  // namespace korvex
