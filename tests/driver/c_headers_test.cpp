@@ -69,7 +69,7 @@ struct allowed_name {
   const char* reason;
 };
 const char* const kAsMingwHeaders = "a type of <stddef.h> that mingw gcc's header of this name gives too";
-const allowed_name kAllowed[] = {
+const allowed_name kOwnNamesAllowed[] = {
     {"assert.h", "abort",
      "always reserved with external linkage, and called as (abort)(), which no function-like macro reaches"},
     {"stdio.h", "ptrdiff_t", kAsMingwHeaders},   {"stdio.h", "wchar_t", kAsMingwHeaders},
@@ -88,7 +88,7 @@ bool reserved(const std::string& name) { return !name.empty() && name[0] == '_';
 
 bool owned_by(const std::string& header, const std::string& name) {
   if (listed(kStandardNames.at(header), name)) return true;
-  for (const allowed_name& a : kAllowed)
+  for (const allowed_name& a : kOwnNamesAllowed)
     if (header == a.header && name == a.name) return true;
   static const std::regex stdint_forms(R"(u?int[A-Za-z0-9_]*_t|U?INT[A-Z0-9_]*_(MIN|MAX|C))");
   return header == "stdint.h" && std::regex_match(name, stdint_forms);
