@@ -2,6 +2,7 @@
 #include <string>
 
 #include "frontend/basic/pb_frontend.h"
+#include "frontend/basic/pb_names.h"
 
 namespace korvex {
 
@@ -123,6 +124,10 @@ comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64*
   while (j < count && !pb_is_keyword_line(vector_get<pb_line>(&fe->lines, j)->text, "END MACRO")) ++j;
   *end = j;  // the scan goes on after END MACRO
   if (name.length == 0) return comp_status_ok(status);
+  // "MACRO Print(t)": its uses would be read as the statement.
+  bool refused = false;
+  KX_TRY(pb_check_definition_name(status, fe, line->span, pb_definition::macro, name, &refused));
+  if (refused) return comp_status_ok(status);
   pb_macro macro{};
   macro.name = pb_arena_sv(a, name);
   KX_TRY(vector_init(status, &macro.params, a, sizeof(string_view), 4));
