@@ -838,6 +838,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       if (as == PB_NPOS) continue;
       pb_typedef td{};
       td.name = pb_arena_sv(a, pb_trim(sub_sv(rest, 0, as)));
+      KX_TRY(pb_check_definition_name(status, fe, line->span, pb_definition::typedef_, td.name, nullptr));
       KX_TRY(pb_parse_declared_type(status, fe, pb_trim(tail_from(rest, as + 2)), line->span, &td.type));
       KX_TRY(vector_push(status, &fe->typedefs, &td));
       continue;

@@ -29,6 +29,7 @@ constexpr reserved_words kReservedWords[] = {
     // A type text reads its type words before the program's records.
     {pb_is_type_word, pb_definition::type, "a type word cannot name a TYPE"},
     {pb_is_type_word, pb_definition::union_, "a type word cannot name a UNION"},
+    {pb_is_type_word, pb_definition::typedef_, "a type word cannot name a TYPEDEF"},
 };
 
 }  // namespace

@@ -14,13 +14,14 @@ enum class pb_definition : u8 {
   function,  // called in expressions
   type,      // named after AS
   union_,    // named after AS
+  typedef_,  // named after AS
 };
 
 // The message that refuses `name` for a definition of kind `what`, null
 // when the name is free for it. A macro may not be named like a statement
 // keyword (the statement is read first), a FUNCTION like an operator or a
 // word that expressions read before the program's routines (TRUE, SIZEOF),
-// a TYPE or UNION like a type word (AS LONG keeps its meaning).
+// a TYPE, UNION or TYPEDEF like a type word (AS LONG keeps its meaning).
 const char* pb_definition_name_clash(pb_definition what, string_view name);
 
 // Reports the clash of pb_definition_name_clash at `span`, naming `name`;
