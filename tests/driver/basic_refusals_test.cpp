@@ -645,8 +645,10 @@ TEST(BasicRefusals, DefinitionsNamedLikeTheLanguagesWords) {
            in_main("  PRINT " + name + "(5)\n");
   };
   const refusal_case cases[] = {
-      {"macro_print.bas", macro("Print"), "macro_print.bas:1:1: error: a statement keyword cannot name a macro 'Print'"},
-      {"macro_sleep.bas", macro("Sleep"), "macro_sleep.bas:1:1: error: a statement keyword cannot name a macro 'Sleep'"},
+      {"macro_print.bas", macro("Print"),
+       "macro_print.bas:1:1: error: a statement keyword cannot name a macro 'Print'"},
+      {"macro_sleep.bas", macro("Sleep"),
+       "macro_sleep.bas:1:1: error: a statement keyword cannot name a macro 'Sleep'"},
       {"macro_say.bas", macro("Say"), "macro_say.bas:1:1: error: a statement keyword cannot name a macro 'Say'"},
       {"macro_kill.bas", macro("Kill"), "macro_kill.bas:1:1: error: a statement keyword cannot name a macro 'Kill'"},
       {"macro_open.bas", macro("Open"), "macro_open.bas:1:1: error: a statement keyword cannot name a macro 'Open'"},
@@ -665,8 +667,7 @@ TEST(BasicRefusals, DefinitionsNamedLikeTheLanguagesWords) {
       {"fn_true.bas", "FUNCTION TRUE() AS LONG\n  FUNCTION = 7\nEND FUNCTION\n" + in_main("  PRINT TRUE\n"),
        "fn_true.bas:1:1: error: a builtin that expressions read before the program's routines cannot name a "
        "FUNCTION 'TRUE'"},
-      {"type_long.bas",
-       "%N = 1\nTYPE Long\n  a AS QUAD\n  b AS QUAD\nEND TYPE\n" + in_main("  PRINT SIZEOF(Long)\n"),
+      {"type_long.bas", "%N = 1\nTYPE Long\n  a AS QUAD\n  b AS QUAD\nEND TYPE\n" + in_main("  PRINT SIZEOF(Long)\n"),
        "type_long.bas:2:1: error: a type word cannot name a TYPE 'Long'"},
       {"union_quad.bas", "UNION quad\n  a AS LONG\n  d AS DOUBLE\nEND UNION\n" + in_main(""),
        "union_quad.bas:1:1: error: a type word cannot name a UNION 'quad'"},
@@ -688,8 +689,8 @@ TEST(BasicRefusals, DefinitionsNamedLikeTheLanguagesWords) {
 TEST(BasicRefusals, ASelfCallingMacroIsReportedOnce) {
   std::string dir = scratch_dir();
   std::string path = dir + "/twice.bas";
-  write_file(path, "MACRO Twice(n)\n  PRINT n\n  Twice(n)\n  Twice(n)\nEND MACRO\n" +
-                       in_main("  Twice(1)\n  Twice(2)\n"));
+  write_file(path,
+             "MACRO Twice(n)\n  PRINT n\n  Twice(n)\n  Twice(n)\nEND MACRO\n" + in_main("  Twice(1)\n  Twice(2)\n"));
   auto r = run_korvex({"-c", path, "-o", path + ".obj"});
   EXPECT_NE(r.exit_code, 0);
   EXPECT_EQ(r.err, path + ":8:3: error: macro expansion too deep\n");

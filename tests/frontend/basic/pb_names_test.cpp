@@ -2,21 +2,43 @@
 // for a macro, the operators and the words expressions read first for a
 // FUNCTION, every type word for a TYPE, UNION or TYPEDEF. The words come
 // from the tables the compiler reads, so a keyword added later is covered.
+#include "frontend/basic/pb_names.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
+#include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_lower.h"
 #include "test_status.h"
 
 namespace korvex {
 namespace {
 
+// The callees of the calls in the module's function `caller`.
+std::set<std::string> callees(ir_module* module, const char* caller) {
+  std::set<std::string> names;
+  string_view name = sv(caller);
+  const ir_function* function = ir_module_find_function(module, &name);
+  if (!function) return names;
+  for (u64 b = 0; b < function->blocks.count; ++b) {
+    const ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
+    for (u64 i = 0; i < block->instructions.count; ++i) {
+      const ir_instruction* ins = vector_get<ir_instruction>(&block->instructions, i);
+      if (ins->opcode != IR_OP_CALL) continue;
+      string_view callee = ir_instruction_operand_at(ins, 0)->symbol;
+      names.emplace(callee.data, callee.length);
+    }
+  }
+  return names;
+}
+
 // The messages ("line:col: text") of one compile of `text`, each compile
-// with a module and sink of its own.
-std::vector<std::string> messages_of(const std::string& text) {
+// with a module and sink of its own; `main_callees` (when given) receives
+// the callees of PBMAIN.
+std::vector<std::string> messages_of(const std::string& text, std::set<std::string>* main_callees = nullptr) {
   arena memory{};
   diagnostic_sink sink{};
   source_manager sources{};
@@ -43,6 +65,7 @@ std::vector<std::string> messages_of(const std::string& text) {
     messages.push_back(std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
                        std::string(d->message.data, d->message.length));
   }
+  if (main_callees) *main_callees = callees(&module, "PBMAIN");
   ir_module_dispose(&module);
   source_manager_dispose(&sources);
   diagnostic_dispose(&sink);
@@ -94,7 +117,8 @@ TEST(PbDefinitionNames, OtherMacroNamesAreThePrograms) {
 }
 
 TEST(PbDefinitionNames, FunctionsNamedLikeOperatorsOrWordsReadFirstAreRefused) {
-  const char* operators[] = {"And", "Or", "Not", "Xor", "Mod", "Shl", "Shr", "Eqv", "Imp", "Like", "Alike", "Is", "Rotate"};
+  const char* operators[] = {"And", "Or",  "Not",  "Xor",   "Mod", "Shl",   "Shr",
+                             "Eqv", "Imp", "Like", "Alike", "Is",  "Rotate"};
   const char* read_first[] = {"True", "False", "Nothing", "Empty", "Varptr", "Sizeof", "Codeptr", "Funcptr"};
   auto program = [](const std::string& header) {
     return header + "\nFUNCTION PBMAIN() AS LONG\n  PRINT 1\nEND FUNCTION\n";
@@ -103,18 +127,52 @@ TEST(PbDefinitionNames, FunctionsNamedLikeOperatorsOrWordsReadFirstAreRefused) {
     std::string expected = "1:1: an operator cannot name a FUNCTION '" + std::string(name) + "'";
     EXPECT_EQ(messages_of(program("FUNCTION " + std::string(name) + "(BYVAL x AS LONG) AS LONG\nEND FUNCTION")),
               std::vector<std::string>{expected});
-    EXPECT_EQ(messages_of(program("DECLARE FUNCTION " + std::string(name) + " LIB \"x.dll\" (BYVAL x AS LONG) AS LONG")),
-              std::vector<std::string>{expected});
+    EXPECT_EQ(
+        messages_of(program("DECLARE FUNCTION " + std::string(name) + " LIB \"x.dll\" (BYVAL x AS LONG) AS LONG")),
+        std::vector<std::string>{expected});
   }
   for (const char* name : read_first)
     EXPECT_EQ(messages_of(program("FUNCTION " + std::string(name) + "() AS LONG\nEND FUNCTION")),
               std::vector<std::string>{"1:1: a builtin that expressions read before the program's routines cannot "
-                                       "name a FUNCTION '" + std::string(name) + "'"});
-  // A builtin that the program's routine hides, and a SUB (never called in
-  // an expression), keep their names.
-  EXPECT_EQ(messages_of("FUNCTION Abs(BYVAL x AS LONG) AS LONG\n  FUNCTION = x\nEND FUNCTION\nSUB Mod(BYVAL x AS "
-                        "LONG)\nEND SUB\nFUNCTION PBMAIN() AS LONG\n  PRINT Abs(-2)\n  Mod 3\nEND FUNCTION\n"),
+                                       "name a FUNCTION '" +
+                                       std::string(name) + "'"});
+  // A SUB, never called in an expression, keeps such a name.
+  EXPECT_EQ(messages_of("SUB Mod(BYVAL x AS LONG)\nEND SUB\nFUNCTION PBMAIN() AS LONG\n  Mod 3\nEND FUNCTION\n"),
             std::vector<std::string>{});
+}
+
+// Every other builtin's name is the program's own: a FUNCTION of that name
+// is called where the name is written, with its arguments or alone.
+TEST(PbDefinitionNames, AFunctionNamedLikeAnyOtherBuiltinIsCalled) {
+  u64 tested = 0;
+  for (auto table :
+       {pb_builtin_string_table, pb_builtin_text_table, pb_builtin_number_table, pb_builtin_system_table}) {
+    u64 count = 0;
+    const pb_builtin_entry* entries = table(&count);
+    for (u64 i = 0; i < count; ++i) {
+      std::string name = entries[i].name;
+      if (pb_definition_name_clash(pb_definition::function, sv(entries[i].name))) continue;
+      std::set<std::string> called;
+      EXPECT_EQ(messages_of("FUNCTION " + name +
+                                "(BYVAL x AS LONG) AS LONG\n  FUNCTION = x + 1\nEND FUNCTION\n"
+                                "FUNCTION PBMAIN() AS LONG\n  FUNCTION = " +
+                                name + "(5)\nEND FUNCTION\n",
+                            &called),
+                std::vector<std::string>{})
+          << name;
+      EXPECT_EQ(called.count(name), 1u) << name;
+      EXPECT_EQ(messages_of("FUNCTION " + name +
+                                "() AS LONG\n  FUNCTION = 7\nEND FUNCTION\n"
+                                "FUNCTION PBMAIN() AS LONG\n  FUNCTION = " +
+                                name + "\nEND FUNCTION\n",
+                            &called),
+                std::vector<std::string>{})
+          << name;
+      EXPECT_EQ(called.count(name), 1u) << name;
+      ++tested;
+    }
+  }
+  EXPECT_GT(tested, 200u);  // the tables were read
 }
 
 // Every word that names a type after AS: the kind table's words and the
@@ -139,7 +197,8 @@ TEST(PbDefinitionNames, EveryTypeWordIsRefusedAsARecordName) {
   ASSERT_GT(words.size(), 25u);
   for (const std::string& word : words) {
     std::string name = capitalised(word);
-    EXPECT_EQ(messages_of("TYPE " + name + "\n  a AS QUAD\n  b AS QUAD\nEND TYPE\nFUNCTION PBMAIN() AS LONG\nEND "
+    EXPECT_EQ(messages_of("TYPE " + name +
+                          "\n  a AS QUAD\n  b AS QUAD\nEND TYPE\nFUNCTION PBMAIN() AS LONG\nEND "
                           "FUNCTION\n"),
               std::vector<std::string>{"1:1: a type word cannot name a TYPE '" + name + "'"});
     EXPECT_EQ(messages_of("UNION " + name + "\n  a AS QUAD\nEND UNION\nFUNCTION PBMAIN() AS LONG\nEND FUNCTION\n"),
