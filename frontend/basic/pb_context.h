@@ -27,8 +27,9 @@ text_span pb_line_span(u32 file_id, u64 start, u64 end, text_span elsewhere);
 // The MACRO block whose header is the line at `header`, read by the
 // declaration scan where it stands in a compiled branch: appended to the
 // macros (a one-line MACRO is refused); `end` is the END MACRO line (or
-// the last line).
-comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64* end);
+// the last line). `refused`: its name is refused (pb_check_definition_name)
+// and it is not recorded.
+comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64* end, bool* refused);
 comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe);
 // The message refusing "OPTION BASE `base`" (`base`: the text after the
 // keywords), inside a routine or outside; empty for a base of 0.

@@ -516,13 +516,14 @@ struct scan {
     for (u64 m = first; m <= end && m < count(); ++m) line(m)->skipped = 1;
   }
 
-  // Field layout of a TYPE or UNION block starting after line `header`.
-  comp_status record(u64 header, bool is_union, u64* resume) {
+  // Field layout of a TYPE or UNION block starting after line `header`;
+  // `refused`: its name is refused (pb_check_definition_name).
+  comp_status record(u64 header, bool is_union, u64* resume, bool* refused) {
     pb_udt udt{};
     udt.name = pb_arena_sv(a, pb_after_keyword(line(header)->text, is_union ? "UNION" : "TYPE"));
     // "TYPE Long": AS LONG keeps its meaning, the record could never be named.
     KX_TRY(pb_check_definition_name(status, fe, line(header)->span,
-                                    is_union ? pb_definition::union_ : pb_definition::type, udt.name, nullptr));
+                                    is_union ? pb_definition::union_ : pb_definition::type, udt.name, refused));
     KX_TRY(vector_init(status, &udt.fields, a, sizeof(pb_udt_field), 4));
     u64 offset = 0;
     u64 width = 0;
@@ -753,7 +754,12 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
     if (skip || pb_is_keyword_line(text, "END MACRO")) continue;
     if (pb_starts_with_keyword(text, "MACRO")) {
       u64 end = i;
-      KX_TRY(pb_scan_macro(status, fe, i, &end));
+      bool refused = false;
+      KX_TRY(pb_scan_macro(status, fe, i, &end, &refused));
+      // A definition whose name is refused ends the scan, as a header error
+      // does: its uses would be read as something else ("Sub(x)" as a
+      // routine's header) and reported again.
+      if (refused) return *status;
       i = end;
       continue;
     }
@@ -838,14 +844,18 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       if (as == PB_NPOS) continue;
       pb_typedef td{};
       td.name = pb_arena_sv(a, pb_trim(sub_sv(rest, 0, as)));
-      KX_TRY(pb_check_definition_name(status, fe, line->span, pb_definition::typedef_, td.name, nullptr));
+      bool refused = false;
+      KX_TRY(pb_check_definition_name(status, fe, line->span, pb_definition::typedef_, td.name, &refused));
+      if (refused) return *status;
       KX_TRY(pb_parse_declared_type(status, fe, pb_trim(tail_from(rest, as + 2)), line->span, &td.type));
       KX_TRY(vector_push(status, &fe->typedefs, &td));
       continue;
     }
     if (pb_starts_with_keyword(text, "TYPE")) {
       u64 resume = i;
-      KX_TRY(sc.record(i, false, &resume));
+      bool refused = false;
+      KX_TRY(sc.record(i, false, &resume, &refused));
+      if (refused) return *status;
       i = resume;
       continue;
     }
@@ -873,7 +883,9 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
     }
     if (pb_starts_with_keyword(text, "UNION")) {
       u64 resume = i;
-      KX_TRY(sc.record(i, true, &resume));
+      bool refused = false;
+      KX_TRY(sc.record(i, true, &resume, &refused));
+      if (refused) return *status;
       i = resume;
       continue;
     }

@@ -94,7 +94,7 @@ comp_status pb_split_lines(comp_status* status, pb_frontend* fe, string_view tex
   return comp_status_ok(status);
 }
 
-comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64* end) {
+comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64* end, bool* refused) {
   *end = header;
   arena* a = fe->module->arena;
   const pb_line* line = vector_get<pb_line>(&fe->lines, header);
@@ -125,9 +125,8 @@ comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64*
   *end = j;  // the scan goes on after END MACRO
   if (name.length == 0) return comp_status_ok(status);
   // "MACRO Print(t)": its uses would be read as the statement.
-  bool refused = false;
-  KX_TRY(pb_check_definition_name(status, fe, line->span, pb_definition::macro, name, &refused));
-  if (refused) return comp_status_ok(status);
+  KX_TRY(pb_check_definition_name(status, fe, line->span, pb_definition::macro, name, refused));
+  if (refused && *refused) return comp_status_ok(status);
   pb_macro macro{};
   macro.name = pb_arena_sv(a, name);
   KX_TRY(vector_init(status, &macro.params, a, sizeof(string_view), 4));

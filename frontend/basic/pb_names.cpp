@@ -20,7 +20,7 @@ struct reserved_words {
 constexpr reserved_words kReservedWords[] = {
     // A line "Name(arguments)" is read as the statement of that keyword
     // before any macro.
-    {pb_is_statement_word, pb_definition::macro, "a statement keyword cannot name a macro"},
+    {pb_is_statement_word, pb_definition::macro, "a statement or declaration keyword cannot name a macro"},
     // Expressions read these before the program's routines: a FUNCTION of
     // such a name would never be called.
     {pb_is_operator_word, pb_definition::function, "an operator cannot name a FUNCTION"},

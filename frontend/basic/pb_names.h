@@ -33,7 +33,8 @@ comp_status pb_check_definition_name(comp_status* status, pb_frontend* fe, text_
 // Whether `word` is a word operator of expressions (AND, MOD, NOT ...).
 bool pb_is_operator_word(string_view word);
 // Whether `word` is the first word of a statement keyword (PRINT, KILL,
-// INPUT, the GET of "GET #"), ASCII case ignored.
+// INPUT, the GET of "GET #") or a word that begins a declaration (SUB,
+// MACRO), ASCII case ignored.
 bool pb_is_statement_word(string_view word);
 // Whether `word` is read by expressions as a builtin's own form or a
 // constant before any routine of the program (TRUE, SIZEOF, VARPTR ...).

@@ -732,10 +732,12 @@ string_view pb_option_base_refusal(pb_frontend* fe, string_view base) {
 }
 
 bool pb_is_statement_word(string_view word) {
-  // The first words of every row's keyword, and those of the statements
-  // read before the table (LET, the MID$ assignment, ASMDATA).
+  // The first words of every row's keyword, those of the statements read
+  // before the table (LET, the MID$ assignment, ASMDATA) and those of the
+  // declarations that the scan reads (a line "Sub(x)" would end a routine).
   static const std::unordered_set<std::string> words = [] {
-    std::unordered_set<std::string> found{"LET", "MID$", "ASMDATA"};
+    std::unordered_set<std::string> found{"LET",   "MID$",    "ASMDATA", "FUNCTION", "SUB",      "DECLARE",
+                                          "UNION", "TYPEDEF", "ENUM",    "MACRO",    "MACROTEMP"};
     for (const pb_statement_row& row : kStatementRows)
       if (row.keyword) found.insert(upper_first_word(sv(row.keyword)));
     return found;

@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "test_util.h"
 
@@ -644,17 +645,20 @@ TEST(BasicRefusals, DefinitionsNamedLikeTheLanguagesWords) {
     return "FUNCTION " + name + "(BYVAL x AS LONG) AS LONG\n  FUNCTION = x + 1\nEND FUNCTION\n" +
            in_main("  PRINT " + name + "(5)\n");
   };
-  const refusal_case cases[] = {
-      {"macro_print.bas", macro("Print"),
-       "macro_print.bas:1:1: error: a statement keyword cannot name a macro 'Print'"},
-      {"macro_sleep.bas", macro("Sleep"),
-       "macro_sleep.bas:1:1: error: a statement keyword cannot name a macro 'Sleep'"},
-      {"macro_say.bas", macro("Say"), "macro_say.bas:1:1: error: a statement keyword cannot name a macro 'Say'"},
-      {"macro_kill.bas", macro("Kill"), "macro_kill.bas:1:1: error: a statement keyword cannot name a macro 'Kill'"},
-      {"macro_open.bas", macro("Open"), "macro_open.bas:1:1: error: a statement keyword cannot name a macro 'Open'"},
-      {"macro_beep.bas", macro("Beep"), "macro_beep.bas:1:1: error: a statement keyword cannot name a macro 'Beep'"},
-      {"macro_input.bas", macro("INPUT"),
-       "macro_input.bas:1:1: error: a statement keyword cannot name a macro 'INPUT'"},
+  std::vector<refusal_case> cases;
+  // Statements the macro's uses would run, or refuse with their own
+  // message, and a declaration word that would end the routine.
+  const struct {
+    const char* file;
+    const char* name;
+  } macros[] = {{"macro_print.bas", "Print"}, {"macro_sleep.bas", "Sleep"}, {"macro_say.bas", "Say"},
+                {"macro_kill.bas", "Kill"},   {"macro_open.bas", "Open"},   {"macro_beep.bas", "Beep"},
+                {"macro_input.bas", "INPUT"}, {"macro_sub.bas", "Sub"}};
+  for (const auto& m : macros)
+    cases.push_back({m.file, macro(m.name),
+                     std::string(m.file) + ":1:1: error: a statement or declaration keyword cannot name a macro '" +
+                         m.name + "'"});
+  const refusal_case others[] = {
       {"fn_not.bas", function("Not"), "fn_not.bas:1:1: error: an operator cannot name a FUNCTION 'Not'"},
       {"fn_and.bas", function("AND"), "fn_and.bas:1:1: error: an operator cannot name a FUNCTION 'AND'"},
       {"fn_mod.bas", function("Mod"), "fn_mod.bas:1:1: error: an operator cannot name a FUNCTION 'Mod'"},
@@ -671,10 +675,13 @@ TEST(BasicRefusals, DefinitionsNamedLikeTheLanguagesWords) {
        "type_long.bas:2:1: error: a type word cannot name a TYPE 'Long'"},
       {"union_quad.bas", "UNION quad\n  a AS LONG\n  d AS DOUBLE\nEND UNION\n" + in_main(""),
        "union_quad.bas:1:1: error: a type word cannot name a UNION 'quad'"},
+      {"typedef_dword.bas", "TYPEDEF Dword AS QUAD\n" + in_main("  LOCAL d AS Dword\n"),
+       "typedef_dword.bas:1:1: error: a type word cannot name a TYPEDEF 'Dword'"},
       // OPTION BASE outside the routines holds for none of them.
       {"option_base_outside.bas", "OPTION BASE 1\n" + in_main("  DIM a(3) AS LONG\n"),
        "option_base_outside.bas:1:1: error: OPTION BASE other than 0 is not supported: OPTION BASE 1"},
   };
+  cases.insert(cases.end(), std::begin(others), std::end(others));
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) {
     expect_refused(dir, c.file, c.source, c.diagnostic);

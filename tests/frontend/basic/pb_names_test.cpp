@@ -81,9 +81,10 @@ std::string capitalised(const std::string& word) {
   return out;
 }
 
-// The first word of every statement keyword that a name may be written as.
+// The first word of every statement keyword that a name may be written as,
+// and the words that begin a declaration.
 std::set<std::string> statement_words() {
-  std::set<std::string> words{"LET", "MID$"};
+  std::set<std::string> words{"LET", "MID$", "FUNCTION", "SUB", "DECLARE", "UNION", "TYPEDEF", "ENUM", "MACRO"};
   for (const pb_statement_row& row : pb_statement_rows()) {
     if (!row.keyword) continue;
     std::string word;
@@ -104,7 +105,7 @@ TEST(PbDefinitionNames, EveryStatementKeywordIsRefusedAsAMacroName) {
   for (const std::string& word : words) {
     std::string name = capitalised(word);
     EXPECT_EQ(messages_of(macro_program(name)),
-              std::vector<std::string>{"1:1: a statement keyword cannot name a macro '" + name + "'"})
+              std::vector<std::string>{"1:1: a statement or declaration keyword cannot name a macro '" + name + "'"})
         << name;
   }
 }
