@@ -3,8 +3,6 @@
 // and the message that refuses it at its line.
 #include "frontend/basic/pb_names.h"
 
-#include "frontend/basic/pb_lower.h"
-
 namespace korvex {
 
 namespace {
