@@ -27,9 +27,13 @@ text_span pb_line_span(u32 file_id, u64 start, u64 end, text_span elsewhere);
 // The MACRO block whose header is the line at `header`, read by the
 // declaration scan where it stands in a compiled branch: appended to the
 // macros (a one-line MACRO is refused); `end` is the END MACRO line (or
-// the last line).
-comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64* end);
+// the last line). `refused`: its name is refused (pb_check_definition_name)
+// and it is not recorded.
+comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64* end, bool* refused);
 comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe);
+// The message refusing "OPTION BASE `base`" (`base`: the text after the
+// keywords), inside a routine or outside; empty for a base of 0.
+string_view pb_option_base_refusal(pb_frontend* fe, string_view base);
 // Numeric equates whose value is written as an expression: the scan's last
 // step reads every one as a constant (pb_fold_equates); a name's lookup
 // reads one written later first (pb_fold_equate). A value that is no
@@ -41,8 +45,11 @@ comp_status pb_fold_equates(comp_status* status, pb_frontend* fe);
 // is to miss it).
 comp_status pb_add_equate(comp_status* status, pb_frontend* fe, string_view name, string_view value, u8 sigil,
                           text_span span, u64 defined_at);
-// An equate line of one name ("%NAME = value", "%EQUATE NAME = value",
-// "$NAME = text"): pb_add_equate of its equate. Any other line adds nothing.
+// An equate statement of one name ("%NAME = value", "%EQUATE NAME =
+// value", "$NAME = text"); a line that holds one or more of them among its
+// statements: pb_add_equate of each of its equates. Any other line adds
+// nothing.
+bool pb_is_equate_statement(string_view text);
 bool pb_is_equate_line(string_view text);
 comp_status pb_add_equate_line(comp_status* status, pb_frontend* fe, string_view text, text_span span,
                                u64 defined_at);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_names.h"
 
 namespace korvex {
 
@@ -415,30 +416,47 @@ struct scan {
       return pb_add_equate(status, fe, sub_sv(rest, 0, blank), pb_trim(tail_from(rest, blank)), 0, at->span,
                            defined_at);
     }
-    if (text.length >= 2 && (text.data[0] == '%' || text.data[0] == '$')) {
-      u64 eq = pb_find_char_top(text, '=');
-      if (recorded || eq == PB_NPOS) return comp_status_ok(status);
-      string_view name = pb_trim(sub_sv(text, 1, eq));
-      if (pb_starts_with_i(name, "EQUATE ")) name = pb_trim(tail_from(name, 7));
-      return pb_add_equate(status, fe, name, pb_trim(tail_from(text, eq + 1)), static_cast<u8>(text.data[0]),
-                           at->span, defined_at);
-    }
     if (pb_starts_with_keyword(text, "ENUM")) {
       if (!recorded) return enum_members(i, unconditional, last);
       *last = i + 1;
       while (*last < count() && !pb_is_keyword_line(line(*last)->text, "END ENUM")) ++*last;
       return comp_status_ok(status);
     }
-    if (pb_starts_with_keyword(text, "CONST")) {
-      string_view rest = pb_after_keyword(text, "CONST");
+    if (!defines_equate(text)) {
+      *defines = false;
+      if (unconditional) at->equates_read = 0;
+      return comp_status_ok(status);
+    }
+    // "%A = 5 : %B = 2": each statement of the line defines its own.
+    string_view rest = text;
+    while (!recorded && rest.length > 0) KX_TRY(equate_of(pb_take_statement(&rest), at->span, defined_at));
+    return comp_status_ok(status);
+  }
+
+  // Whether the statement is an equate ("%NAME = value", "$NAME = text")
+  // or a CONST line.
+  static bool defines_equate(string_view statement) {
+    return (statement.length >= 2 && (statement.data[0] == '%' || statement.data[0] == '$')) ||
+           pb_starts_with_keyword(statement, "CONST");
+  }
+
+  // Records the equate of one statement outside the routines; a statement
+  // of another kind, or without its '=', records nothing.
+  comp_status equate_of(string_view statement, text_span span, u64 defined_at) {
+    if (!defines_equate(statement)) return comp_status_ok(status);
+    if (pb_starts_with_keyword(statement, "CONST")) {
+      string_view rest = pb_after_keyword(statement, "CONST");
       u64 eq = pb_find_assignment_eq(rest);
-      if (recorded || eq == PB_NPOS) return comp_status_ok(status);
-      return pb_add_equate(status, fe, pb_trim(sub_sv(rest, 0, eq)), pb_trim(tail_from(rest, eq + 1)), 0, at->span,
+      if (eq == PB_NPOS) return comp_status_ok(status);
+      return pb_add_equate(status, fe, pb_trim(sub_sv(rest, 0, eq)), pb_trim(tail_from(rest, eq + 1)), 0, span,
                            defined_at);
     }
-    *defines = false;
-    if (unconditional) at->equates_read = 0;
-    return comp_status_ok(status);
+    u64 eq = pb_find_char_top(statement, '=');
+    if (eq == PB_NPOS) return comp_status_ok(status);
+    string_view name = pb_trim(sub_sv(statement, 1, eq));
+    if (pb_starts_with_i(name, "EQUATE ")) name = pb_trim(tail_from(name, 7));
+    return pb_add_equate(status, fe, name, pb_trim(tail_from(statement, eq + 1)), static_cast<u8>(statement.data[0]),
+                         span, defined_at);
   }
 
   // The last line of the MACRO, #ASM or #HOOK block whose first line is
@@ -498,10 +516,14 @@ struct scan {
     for (u64 m = first; m <= end && m < count(); ++m) line(m)->skipped = 1;
   }
 
-  // Field layout of a TYPE or UNION block starting after line `header`.
-  comp_status record(u64 header, bool is_union, u64* resume) {
+  // Field layout of a TYPE or UNION block starting after line `header`;
+  // `refused`: its name is refused (pb_check_definition_name).
+  comp_status record(u64 header, bool is_union, u64* resume, bool* refused) {
     pb_udt udt{};
     udt.name = pb_arena_sv(a, pb_after_keyword(line(header)->text, is_union ? "UNION" : "TYPE"));
+    // "TYPE Long": AS LONG keeps its meaning, the record could never be named.
+    KX_TRY(pb_check_definition_name(status, fe, line(header)->span,
+                                    is_union ? pb_definition::union_ : pb_definition::type, udt.name, refused));
     KX_TRY(vector_init(status, &udt.fields, a, sizeof(pb_udt_field), 4));
     u64 offset = 0;
     u64 width = 0;
@@ -603,9 +625,16 @@ string_view plain_equate_name(string_view text, u64* eq) {
 
 }  // namespace
 
-bool pb_is_equate_line(string_view text) {
+bool pb_is_equate_statement(string_view text) {
   u64 eq = 0;
   return plain_equate_name(pb_trim(text), &eq).length > 0;
+}
+
+bool pb_is_equate_line(string_view text) {
+  // Any statement of the line: "x = 1 : %B = 2" defines %B.
+  for (string_view rest = text; rest.length > 0;)
+    if (pb_is_equate_statement(pb_take_statement(&rest))) return true;
+  return false;
 }
 
 namespace {
@@ -643,12 +672,16 @@ comp_status pb_add_equate(comp_status* status, pb_frontend* fe, string_view name
 
 comp_status pb_add_equate_line(comp_status* status, pb_frontend* fe, string_view text, text_span span,
                                u64 defined_at) {
-  text = pb_trim(text);
-  u64 eq = 0;
-  string_view name = plain_equate_name(text, &eq);
-  if (name.length == 0) return comp_status_ok(status);
-  return pb_add_equate(status, fe, name, pb_trim(tail_from(text, eq + 1)), static_cast<u8>(text.data[0]), span,
-                       defined_at);
+  // "%A = 5 : %B = 2": each statement of the line defines its own.
+  for (string_view rest = text; rest.length > 0;) {
+    string_view statement = pb_take_statement(&rest);
+    u64 eq = 0;
+    string_view name = plain_equate_name(statement, &eq);
+    if (name.length == 0) continue;
+    KX_TRY(pb_add_equate(status, fe, name, pb_trim(tail_from(statement, eq + 1)), static_cast<u8>(statement.data[0]),
+                         span, defined_at));
+  }
+  return comp_status_ok(status);
 }
 
 comp_status pb_record_equate_line(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span) {
@@ -721,7 +754,12 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
     if (skip || pb_is_keyword_line(text, "END MACRO")) continue;
     if (pb_starts_with_keyword(text, "MACRO")) {
       u64 end = i;
-      KX_TRY(pb_scan_macro(status, fe, i, &end));
+      bool refused = false;
+      KX_TRY(pb_scan_macro(status, fe, i, &end, &refused));
+      // A definition whose name is refused ends the scan, as a header error
+      // does: its uses would be read as something else ("Sub(x)" as a
+      // routine's header) and reported again.
+      if (refused) return *status;
       i = end;
       continue;
     }
@@ -806,13 +844,18 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       if (as == PB_NPOS) continue;
       pb_typedef td{};
       td.name = pb_arena_sv(a, pb_trim(sub_sv(rest, 0, as)));
+      bool refused = false;
+      KX_TRY(pb_check_definition_name(status, fe, line->span, pb_definition::typedef_, td.name, &refused));
+      if (refused) return *status;
       KX_TRY(pb_parse_declared_type(status, fe, pb_trim(tail_from(rest, as + 2)), line->span, &td.type));
       KX_TRY(vector_push(status, &fe->typedefs, &td));
       continue;
     }
     if (pb_starts_with_keyword(text, "TYPE")) {
       u64 resume = i;
-      KX_TRY(sc.record(i, false, &resume));
+      bool refused = false;
+      KX_TRY(sc.record(i, false, &resume, &refused));
+      if (refused) return *status;
       i = resume;
       continue;
     }
@@ -820,6 +863,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       pb_routine r{};
       u64 errors_before = fe->diagnostics ? fe->diagnostics->error_count : 0;
       KX_TRY(pb_parse_function_signature(status, fe, line, &r));
+      if (!r.is_sub) KX_TRY(pb_check_definition_name(status, fe, line->span, pb_definition::function, r.name, nullptr));
       if (fe->diagnostics && fe->diagnostics->error_count > errors_before) return *status;
       r.header_line = i;
       r.first_body_line = kNone;
@@ -839,7 +883,9 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
     }
     if (pb_starts_with_keyword(text, "UNION")) {
       u64 resume = i;
-      KX_TRY(sc.record(i, true, &resume));
+      bool refused = false;
+      KX_TRY(sc.record(i, true, &resume, &refused));
+      if (refused) return *status;
       i = resume;
       continue;
     }
@@ -851,6 +897,8 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       pb_routine r{};
       u64 errors_before = fe->diagnostics ? fe->diagnostics->error_count : 0;
       KX_TRY(pb_parse_function_signature(status, fe, line, &r));
+      // "FUNCTION Not(x)": its calls would be read as the operator.
+      if (!r.is_sub) KX_TRY(pb_check_definition_name(status, fe, line->span, pb_definition::function, r.name, nullptr));
       // A reported header error ends the scan (its status is ok).
       if (fe->diagnostics && fe->diagnostics->error_count > errors_before) return *status;
       u64 k = sc.routine_close(i);

@@ -14,6 +14,7 @@
 #include "frontend/basic/pb_call_abi.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lib.h"
+#include "frontend/basic/pb_names.h"
 #include "frontend/basic/pb_pointer.h"
 #include "frontend/basic/pb_wstring.h"
 
@@ -2548,6 +2549,15 @@ comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value*
   ir_value zero = const_f64(0.0);
   ir_builder_emit_cmp(out, &ctx->builder, IR_OP_CMP_NE, &f, &zero, &span);
   return comp_status_ok(status);
+}
+
+// The words that parse_name and parse_call read as their own before any
+// routine of the program: the constants, and the builtins whose argument is
+// a place or a routine's name rather than a value.
+bool pb_is_expression_word(string_view word) {
+  for (const char* own : {"TRUE", "FALSE", "NOTHING", "EMPTY", "VARPTR", "SIZEOF", "CODEPTR", "FUNCPTR"})
+    if (pb_sv_ieq_cstr(word, own)) return true;
+  return false;
 }
 
 }  // namespace korvex

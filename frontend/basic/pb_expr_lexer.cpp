@@ -1,6 +1,7 @@
 // The on-demand expression tokenizer: one token of look-ahead, tokens are
 // views into the expression text.
 #include "frontend/basic/pb_frontend.h"
+#include "frontend/basic/pb_names.h"
 
 namespace korvex {
 
@@ -28,6 +29,12 @@ int hex_value(char c) {
 }
 
 }  // namespace
+
+bool pb_is_operator_word(string_view word) {
+  for (const word_operator& w : kWordOperators)
+    if (pb_sv_ieq_cstr(word, w.word)) return true;
+  return false;
+}
 
 void pb_expr_skip_space(pb_expr_lexer* lexer) {
   while (lexer->pos < lexer->text.length && pb_is_space(static_cast<u8>(lexer->text.data[lexer->pos])))

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "frontend/basic/pb_frontend.h"
+#include "frontend/basic/pb_names.h"
 
 namespace korvex {
 
@@ -93,7 +94,7 @@ comp_status pb_split_lines(comp_status* status, pb_frontend* fe, string_view tex
   return comp_status_ok(status);
 }
 
-comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64* end) {
+comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64* end, bool* refused) {
   *end = header;
   arena* a = fe->module->arena;
   const pb_line* line = vector_get<pb_line>(&fe->lines, header);
@@ -123,6 +124,9 @@ comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64*
   while (j < count && !pb_is_keyword_line(vector_get<pb_line>(&fe->lines, j)->text, "END MACRO")) ++j;
   *end = j;  // the scan goes on after END MACRO
   if (name.length == 0) return comp_status_ok(status);
+  // "MACRO Print(t)": its uses would be read as the statement.
+  KX_TRY(pb_check_definition_name(status, fe, line->span, pb_definition::macro, name, refused));
+  if (refused && *refused) return comp_status_ok(status);
   pb_macro macro{};
   macro.name = pb_arena_sv(a, name);
   KX_TRY(vector_init(status, &macro.params, a, sizeof(string_view), 4));

@@ -139,8 +139,10 @@ comp_status pb_expand_macro(comp_status* status, pb_lower_ctx* ctx, pb_macro* ma
                             const text_span* span) {
   pb_stmt_state* state = pb_stmt_state_of(ctx->fe);
   pb_routine_state* routine_state = pb_routine_state_of(ctx);
+  // The expansions open around this one stop with it: a macro that calls
+  // itself twice would otherwise report the depth again at every level.
   if (routine_state->macro_depth >= PB_MAX_MACRO_DEPTH)
-    return pb_diag_fn(status, ctx, *span, "macro expansion too deep");
+    return pb_report(status, ctx, *span, "macro expansion too deep");
   i64 number = 1;
   if (state->macro_counter.count > 0) {
     u64* next = vector_get<u64>(&state->macro_counter, 0);

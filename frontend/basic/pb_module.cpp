@@ -94,6 +94,10 @@ comp_status check_line(comp_status* status, pb_frontend* fe, const pb_line* line
   while (rest.length > 0) {
     string_view statement = pb_take_statement(&rest);
     if (pb_is_keyword_line(statement, "OPTION EXPLICIT")) fe->explicit_declarations = 1;
+    if (pb_starts_with_keyword(statement, "OPTION BASE")) {
+      string_view refused = pb_option_base_refusal(fe, pb_after_keyword(statement, "OPTION BASE"));
+      if (refused.length > 0) return pb_diag_text(status, fe, line->span, refused);
+    }
     string_view word = pb_default_type_refused(statement);
     if (word.length > 0) return pb_diag_text(status, fe, line->span, pb_default_type_message(fe, word));
     // A statement is named by its first word ("FUNCTON" of a header

@@ -5,6 +5,7 @@
 // one ("ELSEIF" before "IF", "PRINT #" before "PRINT").
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_names.h"
 #include "support/internal_error.h"
 
 #include <array>
@@ -98,15 +99,9 @@ comp_status refuse_inline_assembly(comp_status* status, pb_lower_ctx* ctx, const
   return refuse_statement(status, ctx, *line, span, " is not supported: there is no inline assembly in BASIC");
 }
 
-// OPTION BASE 0 is how arrays are made anyway; any other base would move
-// every array's first subscript, which this compiler does not do.
 comp_status option_base(comp_status* status, pb_lower_ctx* ctx, const string_view* rest, const text_span* span) {
-  bool is_number = false;
-  i64 base = pb_parse_i64_sv(*rest, &is_number);
-  if (is_number && base == 0) return comp_status_ok(status);
-  return pb_diag_fn_text(status, ctx, *span,
-                         pb_join_sv(ctx->fe->module->arena, sv("OPTION BASE other than 0 is not supported: OPTION BASE "),
-                                    *rest));
+  string_view message = pb_option_base_refusal(ctx->fe, *rest);
+  return message.length == 0 ? comp_status_ok(status) : pb_diag_fn_text(status, ctx, *span, message);
 }
 
 // Statements that no run time provides (objects, pages, speech): refused
@@ -727,6 +722,30 @@ comp_status dispatch_keywords(comp_status* status, const stmt_line& s, bool* tak
 
 }  // namespace
 
+// OPTION BASE 0 is how arrays are made anyway; any other base would move
+// every array's first subscript, which this compiler does not do.
+string_view pb_option_base_refusal(pb_frontend* fe, string_view base) {
+  bool is_number = false;
+  i64 value = pb_parse_i64_sv(base, &is_number);
+  if (is_number && value == 0) return string_view{};
+  return pb_join_sv(fe->module->arena, sv("OPTION BASE other than 0 is not supported: OPTION BASE "), base);
+}
+
+bool pb_is_statement_word(string_view word) {
+  // The first words of every row's keyword, those of the statements read
+  // before the table (LET, the MID$ assignment, ASMDATA) and those of the
+  // declarations that the scan reads (a line "Sub(x)" would end a routine).
+  static const std::unordered_set<std::string> words = [] {
+    std::unordered_set<std::string> found{"LET",   "MID$",    "ASMDATA", "FUNCTION", "SUB",      "DECLARE",
+                                          "UNION", "TYPEDEF", "ENUM",    "MACRO",    "MACROTEMP"};
+    for (const pb_statement_row& row : kStatementRows)
+      if (row.keyword) found.insert(upper_first_word(sv(row.keyword)));
+    return found;
+  }();
+  std::string upper = upper_first_word(word);
+  return upper.size() == word.length && words.count(upper) > 0;
+}
+
 bool pb_statement_keyword_matches(string_view statement) {
   for (const pb_statement_row& row : kStatementRows)
     if (row.keyword && pb_statement_row_matches(row, statement)) return true;
@@ -938,7 +957,7 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
   if (state && pb_pp_skipping(&state->pp_skip)) return comp_status_ok(status);
   // An equate in a body was recorded by the declaration scan; one read from
   // an included file is recorded as its line is reached.
-  if (pb_is_equate_line(s.text)) return pb_record_equate_line(status, ctx, s.text, *span);
+  if (pb_is_equate_statement(s.text)) return pb_record_equate_line(status, ctx, s.text, *span);
   KX_TRY(pb_with_rewrite(status, ctx, s.text, span, &s.text));
 
   if (assigns_declared_variable(s)) {

@@ -1,6 +1,7 @@
 // BASIC types: IR carriers, storage sizes, type suffixes of names and the
 // AS-type text of declarations.
 #include "frontend/basic/pb_frontend.h"
+#include "frontend/basic/pb_names.h"
 
 namespace korvex {
 
@@ -145,6 +146,12 @@ pb_type_kind kind_of_type_word(string_view text) {
 }
 
 }  // namespace
+
+bool pb_is_type_word(string_view word) {
+  if (kind_of_type_word(word) != PB_TYPE_INVALID) return true;
+  string_view stem{};
+  return pb_recognise_container_type(word, &stem) == PB_TYPE_CONTAINER;
+}
 
 string_view pb_strip_suffix(string_view name, pb_type* out_type) {
   pb_type t{};

@@ -4,11 +4,13 @@
 // that would cut its floats, a digit outside its base).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "test_util.h"
 
@@ -629,6 +631,76 @@ TEST(BasicRefusals, StatementsThatWouldDoNothing) {
                   "  Circle 5\nEND FUNCTION\n");
   auto r = run_korvex({"-c", own, "-o", own + ".obj"});
   EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
+}
+
+// A macro, FUNCTION, TYPE or UNION named like a word the language reads
+// first where the definition would be used is refused at its own line,
+// naming it: its uses would run the statement, the operator or the type
+// word in silence, or be refused with another form's message.
+TEST(BasicRefusals, DefinitionsNamedLikeTheLanguagesWords) {
+  auto macro = [](const std::string& name) {
+    return "MACRO " + name + "(t)\n  STDOUT t\nEND MACRO\n" + in_main("  " + name + "(\"x\")\n");
+  };
+  auto function = [](const std::string& name) {
+    return "FUNCTION " + name + "(BYVAL x AS LONG) AS LONG\n  FUNCTION = x + 1\nEND FUNCTION\n" +
+           in_main("  PRINT " + name + "(5)\n");
+  };
+  std::vector<refusal_case> cases;
+  // Statements the macro's uses would run, or refuse with their own
+  // message, and a declaration word that would end the routine.
+  const struct {
+    const char* file;
+    const char* name;
+  } macros[] = {{"macro_print.bas", "Print"}, {"macro_sleep.bas", "Sleep"}, {"macro_say.bas", "Say"},
+                {"macro_kill.bas", "Kill"},   {"macro_open.bas", "Open"},   {"macro_beep.bas", "Beep"},
+                {"macro_input.bas", "INPUT"}, {"macro_sub.bas", "Sub"}};
+  for (const auto& m : macros)
+    cases.push_back({m.file, macro(m.name),
+                     std::string(m.file) + ":1:1: error: a statement or declaration keyword cannot name a macro '" +
+                         m.name + "'"});
+  const refusal_case others[] = {
+      {"fn_not.bas", function("Not"), "fn_not.bas:1:1: error: an operator cannot name a FUNCTION 'Not'"},
+      {"fn_and.bas", function("AND"), "fn_and.bas:1:1: error: an operator cannot name a FUNCTION 'AND'"},
+      {"fn_mod.bas", function("Mod"), "fn_mod.bas:1:1: error: an operator cannot name a FUNCTION 'Mod'"},
+      {"fn_sizeof.bas", function("SIZEOF"),
+       "fn_sizeof.bas:1:1: error: a builtin that expressions read before the program's routines cannot name a "
+       "FUNCTION 'SIZEOF'"},
+      {"fn_varptr.bas", function("Varptr"),
+       "fn_varptr.bas:1:1: error: a builtin that expressions read before the program's routines cannot name a "
+       "FUNCTION 'Varptr'"},
+      {"fn_true.bas", "FUNCTION TRUE() AS LONG\n  FUNCTION = 7\nEND FUNCTION\n" + in_main("  PRINT TRUE\n"),
+       "fn_true.bas:1:1: error: a builtin that expressions read before the program's routines cannot name a "
+       "FUNCTION 'TRUE'"},
+      {"type_long.bas", "%N = 1\nTYPE Long\n  a AS QUAD\n  b AS QUAD\nEND TYPE\n" + in_main("  PRINT SIZEOF(Long)\n"),
+       "type_long.bas:2:1: error: a type word cannot name a TYPE 'Long'"},
+      {"union_quad.bas", "UNION quad\n  a AS LONG\n  d AS DOUBLE\nEND UNION\n" + in_main(""),
+       "union_quad.bas:1:1: error: a type word cannot name a UNION 'quad'"},
+      {"typedef_dword.bas", "TYPEDEF Dword AS QUAD\n" + in_main("  LOCAL d AS Dword\n"),
+       "typedef_dword.bas:1:1: error: a type word cannot name a TYPEDEF 'Dword'"},
+      // OPTION BASE outside the routines holds for none of them.
+      {"option_base_outside.bas", "OPTION BASE 1\n" + in_main("  DIM a(3) AS LONG\n"),
+       "option_base_outside.bas:1:1: error: OPTION BASE other than 0 is not supported: OPTION BASE 1"},
+  };
+  cases.insert(cases.end(), std::begin(others), std::end(others));
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) {
+    expect_refused(dir, c.file, c.source, c.diagnostic);
+    // The definition's line is the only message: no use is refused again.
+    auto r = run_korvex({"-c", dir + "/" + c.file, "-o", dir + "/" + c.file + ".obj"});
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+// A macro that calls itself twice in its body reaches the nesting limit
+// once: the one message ends the expansion, and the routine with it.
+TEST(BasicRefusals, ASelfCallingMacroIsReportedOnce) {
+  std::string dir = scratch_dir();
+  std::string path = dir + "/twice.bas";
+  write_file(path,
+             "MACRO Twice(n)\n  PRINT n\n  Twice(n)\n  Twice(n)\nEND MACRO\n" + in_main("  Twice(1)\n  Twice(2)\n"));
+  auto r = run_korvex({"-c", path, "-o", path + ".obj"});
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_EQ(r.err, path + ":8:3: error: macro expansion too deep\n");
 }
 
 // Forms that compiled into nothing, or into a call of nothing, are refused
