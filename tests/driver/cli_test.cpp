@@ -59,15 +59,22 @@ std::string define_name(const std::string& written) {
   return "error: invalid macro name after -D (a C identifier, as in -DNAME, -DNAME=VALUE or -DNAME(ARGS)=VALUE) '" +
          written + "'\n";
 }
-std::string dump_pass(const std::string& option, const std::string& value) {
-  return "error: unknown pass for " + option +
-         " (the passes are constant-fold, cfg-simplify, sccp-light, sroa-light, mem2reg, critical-edge-split, "
-         "gvn-conservative, licm-conservative, loop-strength-reduction, instcombine-light, local-cse, "
-         "strength-reduction, dead-store-elimination-light, dead-code-elimination, cfg-simplify-final, "
-         "critical-edge-split-final, or all) '" + value + "'\n";
+const std::string kStages = "(the stages are ir, opt, codegen, object and link)";
+std::string stage(const std::string& value) { return "error: unknown --stop-after stage " + kStages + " '" + value + "'\n"; }
+// An option whose value follows '=', given alone: its form, its values, its name.
+std::string needs_value(const std::string& option, const std::string& form, const std::string& values) {
+  return "error: option needs its value after '=', as in " + form + " " + values + " '" + option + "'\n";
 }
-std::string stage(const std::string& value) {
-  return "error: unknown --stop-after stage (the stages are ir, opt, codegen, object and link) '" + value + "'\n";
+const std::string kPasses =
+    "(the passes are constant-fold, cfg-simplify, sccp-light, sroa-light, mem2reg, critical-edge-split, "
+    "gvn-conservative, licm-conservative, loop-strength-reduction, instcombine-light, local-cse, strength-reduction, "
+    "dead-store-elimination-light, dead-code-elimination, cfg-simplify-final, critical-edge-split-final, or all)";
+std::string dump_pass(const std::string& option, const std::string& value) {
+  return "error: unknown pass for " + option + " " + kPasses + " '" + value + "'\n";
+}
+std::string no_search(const std::string& option) {
+  return "error: libraries are not searched for: an archive is named by its path among the inputs (dir/libname.a or "
+         "dir/name.lib) '" + option + "'\n";
 }
 
 TEST(DriverCli, UsageErrorsAndRefusals) {
@@ -99,11 +106,25 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       {{"x.c", "-DX-1"}, define_name("-DX-1"), 3},
       {{"x.c", "-U1X"}, "error: invalid macro name after -U (a C identifier, as in -UNAME) '-U1X'\n", 3},
       {{"x.c", "-UX=1"}, "error: invalid macro name after -U (a C identifier, as in -UNAME) '-UX=1'\n", 3},
-      // --crt takes its value after '='.
+      // An option whose value follows '=' says so when given without it
+      // (the next argument would be taken for an input).
       {{"x.c", "--crt"},
-       "error: --crt takes its value after '=' (--crt=auto, ucrt, ucrtbase, msvcrt, none or a DLL's file name, such "
-       "as --crt=name.dll) '--crt'\n",
+       needs_value("--crt", "--crt=VALUE",
+                   "(the values are auto, ucrt, ucrtbase, msvcrt, none and a DLL's file name, such as name.dll)"),
        3},
+      {{"x.c", "--stop-after"}, needs_value("--stop-after", "--stop-after=STAGE", kStages), 3},
+      {{"--stop-after", "ir", "x.c"}, needs_value("--stop-after", "--stop-after=STAGE", kStages), 3},
+      {{"x.c", "--dump-ir-after"}, needs_value("--dump-ir-after", "--dump-ir-after=PASS", kPasses), 3},
+      {{"x.c", "--dump-ir-before", "all"}, needs_value("--dump-ir-before", "--dump-ir-before=PASS", kPasses), 3},
+      {{"-std", "c99", "x.c"},
+       needs_value("-std", "-std=MODE",
+                   "(the supported modes are c89/c90, c99, c11, c17/c18 and gnu89/gnu90, gnu99, gnu11, gnu17/gnu18)"),
+       3},
+      // An archive is an input named by its path: nothing is searched for.
+      {{"x.c", "-lm"}, no_search("-lm"), 3},
+      {{"-L/usr/lib", "x.c"}, no_search("-L/usr/lib"), 3},
+      {{"x.c", "-L", "/usr/lib"}, no_search("-L"), 3},
+      {{"x.c", "-l"}, no_search("-l"), 3},
       // Values an option does not take are named with the ones it does.
       {{"x.c", "--crt=bogus"}, crt_value("bogus"), 3},
       {{"x.c", "--crt=MSVCRT"}, crt_value("MSVCRT"), 3},
@@ -127,7 +148,6 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       {{"-ofile", "x.c"}, unknown("-ofile"), 3},
       {{"--help=all"}, unknown("--help=all"), 3},
       {{"x.c", "--frobnicate"}, unknown("--frobnicate"), 3},
-      {{"x.c", "--stop-after"}, unknown("--stop-after"), 3},  // the value must be joined,
       {{"-o", "out", "x.c", "--bogus", "-h"}, unknown("--bogus"), 3},  // a parse error wins over help
       // Target description.
       {{"--target", "i686-w64-windows-gnu", "x.c"},
@@ -605,7 +625,8 @@ TEST(DriverCli, VersionAndHelpNeedNoInput) {
       "  --asm:<path>       Accepted, produces nothing (-S writes the assembly)\n"
       "  --target <triple>  Set target triple\n"
       "  --entry <symbol>   Set entry point symbol\n"
-      "  --crt=<auto|ucrt|msvcrt|none|name.dll>  C run-time DLL of C library calls (auto, ucrt: ucrtbase.dll)\n"
+      "  --crt=<auto|ucrt|ucrtbase|msvcrt|none|name.dll>  C run-time DLL of C library calls (auto, ucrt: "
+      "ucrtbase.dll)\n"
       "  --no-default-crt   Disable automatic CRT default imports\n"
       "  -O0, -O1, -O2, -O3 Optimization level\n"
       "  --NoOpt            Disable all optimizations\n"
