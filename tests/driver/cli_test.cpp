@@ -1,8 +1,13 @@
 // The compiler executable seen from outside: usage errors, refusals, input
 // classification, --help/--version and exit codes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -945,6 +950,56 @@ TEST(DriverCli, UnwritableOutputsNameTheFileAndTheReason) {
   command_result made = run_korvex({"m.c", "-o", "made/m.exe"}, dir);
   EXPECT_EQ(made.exit_code, 0) << made.err;
   EXPECT_TRUE(file_exists(dir + "/made/m.exe"));
+}
+
+// Names in a folder, hidden ones included.
+std::vector<std::string> folder_entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  return names;
+}
+
+// A compile stopped by SIGINT, SIGHUP or SIGTERM while its output is being
+// written leaves nothing beside the output: the temporary file it was
+// writing is removed, and the run ends by the signal (no exit code 0).
+TEST(DriverCli, InterruptedCompileRemovesItsTemporaryFile) {
+  const std::string dir = scratch_dir();
+  // Long enough to compile that the listing, written as each function is
+  // compiled, stays open for a good while.
+  std::string source = "int f0(int x) { return x + 1; }\n";
+  for (int i = 1; i < 30000; ++i)
+    source += "int f" + std::to_string(i) + "(int x) { int y = f" + std::to_string(i - 1) + "(x) * " +
+              std::to_string(i % 7 + 1) + "; if (y > " + std::to_string(i) + ") y -= " + std::to_string(i) +
+              "; return y; }\n";
+  write_file(dir + "/long.c", source);
+  for (int signal_number : {SIGINT, SIGHUP, SIGTERM}) {
+    const std::string out = dir + "/out" + std::to_string(signal_number);
+    std::filesystem::create_directory(out);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string output = out + "/long.asm";
+      execl(KORVEX_EXE, KORVEX_EXE, "-S", (dir + "/long.c").c_str(), "-o", output.c_str(), nullptr);
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Waits for the temporary file to appear beside the output.
+    int status = 0;
+    bool running = true;
+    for (int tries = 0; folder_entries(out).empty() && running && tries < 60000; ++tries) {
+      running = waitpid(pid, &status, WNOHANG) == 0;
+      if (running) usleep(500);
+    }
+    ASSERT_TRUE(running) << "the compile ended before it was interrupted";
+    ASSERT_EQ(folder_entries(out).size(), 1u);
+    EXPECT_EQ(folder_entries(out)[0].substr(0, 10), ".long.asm.");
+    kill(pid, signal_number);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << strsignal(signal_number);
+    EXPECT_EQ(folder_entries(out), std::vector<std::string>{}) << strsignal(signal_number);
+  }
 }
 
 }  // namespace
