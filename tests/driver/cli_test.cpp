@@ -396,6 +396,10 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
               0);
   }
   write_file(dir + "/runtime.c", "int bestof_console_write_cstr(int x) { return x; }\nint main(void) { return 0; }\n");
+  // 2.5 GB of zeros: code's 32-bit displacements cannot reach across them.
+  std::string arrays;
+  for (int i = 1; i <= 5; ++i) arrays += "char a" + std::to_string(i) + "[500000000];\n";
+  write_file(dir + "/huge.c", arrays + "int main(void) { a5[7] = 1; return a1[7]; }\n");
   ASSERT_EQ(run_korvex({"-c", "m.c"}, dir).exit_code, 0);
   ASSERT_EQ(run_command({"llvm-ar", "rc", dir + "/lib.a", dir + "/m.obj"}).exit_code, 0);
   ASSERT_EQ(run_korvex({"-c", "u.c", "-o", "given.obj"}, dir).exit_code, 0);
@@ -436,6 +440,13 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
        "__imp_counter: __declspec(dllimport) is dropped, so read *__imp_counter instead) 'counter'\n"},
       {{"plain.c", "half1.obj", "half2.obj"},
        "half2.obj: error: image would be 4 GiB or larger with this input's section '.bss'\n"},
+      // Past 2 GiB, once for the whole link, at the input that makes it large.
+      {{"huge.c"},
+       "huge.c: error: image would be 2 GiB or larger, past what 32-bit displacements reach, with this input's "
+       "section '.bss'\n"},
+      {{"plain.c", "half1.obj", "-o", "half.exe"},
+       "half1.obj: error: image would be 2 GiB or larger, past what 32-bit displacements reach, with this input's "
+       "section '.bss'\n"},
       // An image whose path cannot be a file says so once.
       {{"plain.c", "-o", "afile/ok1.exe"}, "error: cannot write executable 'afile/ok1.exe': Not a directory\n"},
   };
@@ -444,6 +455,7 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
     EXPECT_EQ(r.err, c.err) << c.args[0];
     EXPECT_EQ(r.exit_code, 1) << c.args[0];
   }
+  for (const char* image : {"huge.exe", "half.exe", "plain.exe"}) EXPECT_FALSE(file_exists(dir + "/" + image)) << image;
 }
 
 // An error in an included C file is reported at that file's own path, line
