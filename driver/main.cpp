@@ -5,5 +5,6 @@
 int main(int argc, char** argv) {
   korvex::platform_tune_allocator();
   korvex::platform_ignore_file_size_signal();
+  korvex::platform_remove_temporaries_on_interrupt();
   return korvex::compiler_main(argc, argv);
 }

@@ -103,6 +103,38 @@ constexpr crt_mode_row kCrtModes[] = {
     {"msvcrt", "msvcrt.dll"}, {"none", nullptr},
 };
 
+// "auto, ucrt, ucrtbase, msvcrt, none": the named values of --crt=, one
+// `separator` between each two.
+std::string crt_mode_list(const char* separator) {
+  std::string list;
+  for (const crt_mode_row& row : kCrtModes) {
+    if (!list.empty()) list += separator;
+    list += row.mode;
+  }
+  return list;
+}
+
+// The values --crt= takes, as the messages about it list them.
+std::string crt_values_text() {
+  return "(the values are " + crt_mode_list(", ") + " and a DLL's file name, such as name.dll)";
+}
+
+// The help line of --crt=: every value, and the DLL of each value that is
+// not the DLL's own name ("auto, ucrt: ucrtbase.dll").
+std::string crt_usage_line() {
+  std::string aliases;
+  const char* aliased_dll = nullptr;
+  for (const crt_mode_row& row : kCrtModes) {
+    if (!row.dll || std::string(row.mode) + ".dll" == row.dll) continue;
+    if (aliased_dll && std::strcmp(aliased_dll, row.dll) != 0) aliases += std::string(": ") + aliased_dll + "; ";
+    else if (aliased_dll) aliases += ", ";
+    aliases += row.mode;
+    aliased_dll = row.dll;
+  }
+  if (aliased_dll) aliases = " (" + aliases + ": " + aliased_dll + ")";
+  return "  --crt=<" + crt_mode_list("|") + "|name.dll>  C run-time DLL of C library calls" + aliases;
+}
+
 }  // namespace
 
 bool options_crt_dll(string_view mode, const char** dll) {
@@ -262,6 +294,41 @@ bool macro_value_well_formed(const char* value, u8 macro) {
   return *end == '\0' || (macro == 'D' && (*end == '=' || *end == '('));
 }
 
+// The values of the options that take one after '=', as their messages
+// list them.
+std::string stage_values_text() { return "(the stages are ir, opt, codegen, object and link)"; }
+std::string pass_values_text() { return std::string("(the passes are ") + optimizer_pass_names() + ", or all)"; }
+std::string standard_values_text() {
+  return "(the supported modes are c89/c90, c99, c11, c17/c18 and gnu89/gnu90, gnu99, gnu11, gnu17/gnu18)";
+}
+
+// Options whose value follows an '=' in the same argument. Given alone
+// (--stop-after ir would take ir for an input) each is refused with the
+// form to write and the values it takes.
+struct joined_value_rule {
+  const char* name;
+  const char* form;
+  std::string (*values)();
+};
+
+constexpr joined_value_rule kJoinedValueRules[] = {
+    {"--stop-after", "--stop-after=STAGE", stage_values_text},
+    {"--dump-ir-before", "--dump-ir-before=PASS", pass_values_text},
+    {"--dump-ir-after", "--dump-ir-after=PASS", pass_values_text},
+    {"--crt", "--crt=VALUE", crt_values_text},
+    {"-std", "-std=MODE", standard_values_text},
+};
+
+const joined_value_rule* joined_value_rule_named(const char* arg) {
+  for (const joined_value_rule& rule : kJoinedValueRules)
+    if (equals(arg, rule.name)) return &rule;
+  return nullptr;
+}
+
+// An archive is an input named by its path: there is no library search,
+// so -lNAME and -LDIR name nothing.
+bool names_library_search(const char* arg) { return arg[0] == '-' && (arg[1] == 'l' || arg[1] == 'L'); }
+
 // A pass named for the per-pass IR dumps: one of the optimizer's, or all
 // of them.
 bool dump_filter_known(const char* name) {
@@ -270,8 +337,7 @@ bool dump_filter_known(const char* name) {
 
 // --dump-ir-before= or --dump-ir-after= naming no pass.
 comp_status unknown_dump_pass(comp_status* status, diagnostic_sink* sink, const char* option, const char* name) {
-  const std::string text = std::string("unknown pass for ") + option + " (the passes are " + optimizer_pass_names() +
-                           ", or all)";
+  const std::string text = std::string("unknown pass for ") + option + " " + pass_values_text();
   return usage_error_naming(status, sink, text.c_str(), name, "unknown pass");
 }
 
@@ -322,10 +388,10 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
       opts->emit_obj = 0;
     } else if (starts_with(arg, "--stop-after=")) {
       const char* stage = arg + std::strlen("--stop-after=");
-      if (!apply_stop_after(opts, stage))
-        return usage_error_naming(status, sink,
-                                  "unknown --stop-after stage (the stages are ir, opt, codegen, object and link)", stage,
-                                  "unknown --stop-after stage");
+      if (!apply_stop_after(opts, stage)) {
+        const std::string text = "unknown --stop-after stage " + stage_values_text();
+        return usage_error_naming(status, sink, text.c_str(), stage, "unknown --stop-after stage");
+      }
     } else if (equals(arg, "--emit-ast") || equals(arg, "--dump-ast")) {
       // Every front end builds IR straight from the text: there is no AST
       // of any input to write.
@@ -368,20 +434,17 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
     } else if (equals(arg, "--no-default-crt")) {
       opts->default_crt_imports = 0;
       s = options_set_string(status, &opts->crt_mode, "none");
-    } else if (equals(arg, "--crt")) {
-      // The value follows an '=': --crt msvcrt would take msvcrt for an input.
-      return usage_error_naming(status, sink,
-                                "--crt takes its value after '=' (--crt=auto, ucrt, ucrtbase, msvcrt, none or a DLL's "
-                                "file name, such as --crt=name.dll)",
-                                arg, "missing --crt value");
+    } else if (const joined_value_rule* rule = joined_value_rule_named(arg)) {
+      const std::string text = std::string("option needs its value after '=', as in ") + rule->form + " " +
+                               rule->values();
+      return usage_error_naming(status, sink, text.c_str(), arg, "missing option value");
     } else if (starts_with(arg, "--crt=")) {
       const char* mode = arg + std::strlen("--crt=");
       const char* dll = nullptr;
-      if (!options_crt_dll(sv(mode), &dll))
-        return usage_error_naming(status, sink,
-                                  "unknown --crt value (the values are auto, ucrt, ucrtbase, msvcrt, none and a DLL's "
-                                  "file name, such as name.dll)",
-                                  mode, "unknown --crt value");
+      if (!options_crt_dll(sv(mode), &dll)) {
+        const std::string text = "unknown --crt value " + crt_values_text();
+        return usage_error_naming(status, sink, text.c_str(), mode, "unknown --crt value");
+      }
       opts->default_crt_imports = dll ? 1 : 0;
       s = options_set_string(status, &opts->crt_mode, mode);
     } else if (equals(arg, "--target")) {
@@ -430,6 +493,11 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
         if (rule.macro && comp_status_is_ok(&s)) s = vector_push(status, &opts->c.macro_order, &rule.macro);
       }
       if (!matched) {
+        if (names_library_search(arg))
+          return usage_error_naming(status, sink,
+                                    "libraries are not searched for: an archive is named by its path among the inputs "
+                                    "(dir/libname.a or dir/name.lib)",
+                                    arg, "library search option");
         if (arg[0] == '-' && arg[1] != '\0')
           return usage_error_naming(status, sink, "unknown command-line option", arg, "unknown option");
         s = options_push_input(status, opts, arg);
@@ -458,8 +526,7 @@ comp_status options_validate(comp_status* status, const options* opts, diagnosti
     const string_view mode = opts->c.c_standard;
     if (sink)
       KX_TRY(diagnostic_emit_error(status, sink, 0, text_span{0, 0, 0}, "driver/options",
-                                   "unsupported -std mode (the supported modes are c89/c90, c99, c11, c17/c18 and "
-                                   "gnu89/gnu90, gnu99, gnu11, gnu17/gnu18) '%.*s'",
+                                   "unsupported -std mode %s '%.*s'", standard_values_text().c_str(),
                                    static_cast<int>(mode.length), mode.data ? mode.data : ""));
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "unsupported C standard mode");
   }
@@ -492,7 +559,7 @@ void options_print_usage(std::FILE* out) {
       "  --asm:<path>       Accepted, produces nothing (-S writes the assembly)",
       "  --target <triple>  Set target triple",
       "  --entry <symbol>   Set entry point symbol",
-      "  --crt=<auto|ucrt|msvcrt|none|name.dll>  C run-time DLL of C library calls (auto, ucrt: ucrtbase.dll)",
+      nullptr,  // --crt=, from the table of its values
       "  --no-default-crt   Disable automatic CRT default imports",
       "  -O0, -O1, -O2, -O3 Optimization level",
       "  --NoOpt            Disable all optimizations",
@@ -521,7 +588,7 @@ void options_print_usage(std::FILE* out) {
       "  --stats            Print compact IR/MIR statistics",
       "  -h, --help         Print this help message",
   };
-  for (const char* line : kLines) std::fprintf(out, "%s\n", line);
+  for (const char* line : kLines) std::fprintf(out, "%s\n", line ? line : crt_usage_line().c_str());
 }
 
 }  // namespace korvex

@@ -612,6 +612,15 @@ void report_link_fault(void* context, const zoz_link_fault* fault) {
       emit_link_error(p, sv(place.c_str()), "image would be 4 GiB or larger with this input's section '" + name + "'");
       return;
     }
+    case ZOZ_FAULT_BEYOND_REACH: {
+      // Once, at the input whose section makes the image large: every
+      // displacement it put out of reach has that one cause.
+      static const std::string kText = "image would be 2 GiB or larger, past what 32-bit displacements reach";
+      if (!fault->object) return emit_link_error(p, string_view{"", 0}, kText);
+      const std::string place = session->label(fault->object);
+      emit_link_error(p, sv(place.c_str()), kText + ", with this input's section '" + name + "'");
+      return;
+    }
     case ZOZ_FAULT_WRITE:
       emit_link_error(p, string_view{"", 0},
                       std::string("cannot write ") + (pipeline_image_is_dll(p) ? "DLL" : "executable") + " '" +

@@ -124,6 +124,17 @@ u64 global_alignment(u64 size) {
   return alignment;
 }
 
+// Appends `count` zero bytes.
+comp_status append_zeros(comp_status* status, byte_buffer* buffer, u64 count) {
+  static constexpr u8 kZeros[4096] = {};
+  for (u64 left = count; left > 0;) {
+    const u64 piece = left < sizeof kZeros ? left : sizeof kZeros;
+    KX_TRY(byte_buffer_append(status, buffer, kZeros, piece));
+    left -= piece;
+  }
+  return comp_status_ok(status);
+}
+
 // Sets the section's alignment bits to at least `alignment` bytes.
 void raise_section_alignment(coff_section* section, u64 alignment) {
   u32 code = 1;  // the bits hold log2(alignment) + 1
@@ -267,9 +278,10 @@ static comp_status finish_object(comp_status* status, arena* a, x64_backend* bac
     const ir_global* global = ir_module_global_at(module, i);
     if (!global || global->is_external) continue;
     const u8* bytes = static_cast<const u8*>(global->initializer.data);
-    const u64 size = global->initializer.count;
+    const u64 written = global->initializer.count;
+    const u64 size = ir_global_size(global);
     const bool zero_filled = !global->is_constant && !global->is_string_literal && global->relocations.count == 0 &&
-                             std::all_of(bytes, bytes + size, [](u8 b) { return b == 0; });
+                             std::all_of(bytes, bytes + written, [](u8 b) { return b == 0; });
     const int kind = global->is_constant ? RDATA : zero_filled ? BSS : DATA;
     KX_TRY(data_section(kind));
     const i64 index = sections[kind];
@@ -290,9 +302,9 @@ static comp_status finish_object(comp_status* status, arena* a, x64_backend* bac
     if (kind == BSS) {
       section->zero_size = offset + size;
     } else {
-      static constexpr u8 kZeros[16] = {};
-      KX_TRY(byte_buffer_append(status, &section->data, kZeros, offset - section->data.size));
-      KX_TRY(byte_buffer_append(status, &section->data, bytes, size));
+      KX_TRY(append_zeros(status, &section->data, offset - section->data.size));
+      KX_TRY(byte_buffer_append(status, &section->data, bytes, written));
+      KX_TRY(append_zeros(status, &section->data, global->zero_fill));
     }
     KX_TRY(pipeline_add_defined_symbol_ex(status, out, global->name, static_cast<u32>(offset), number,
                                           global->is_internal == 1, nullptr, &names));

@@ -309,7 +309,8 @@ struct ir_global_relocation {
 struct ir_global {
   string_view name;  // not copied
   ir_type value_type;
-  vector initializer;  // u8, module arena, little-endian image
+  vector initializer;  // u8, module arena, little-endian image of the leading bytes
+  u64 zero_fill;       // zero bytes after `initializer`, kept as a count (a large zeroed array costs no memory)
   vector relocations;  // ir_global_relocation, module arena
   u8 is_constant;
   u8 is_string_literal;
@@ -523,6 +524,8 @@ u64 ir_module_function_count(const ir_module* module);
 ir_function* ir_module_function_at(const ir_module* module, u64 index);
 u64 ir_module_global_count(const ir_module* module);
 ir_global* ir_module_global_at(const ir_module* module, u64 index);
+// The global's size in bytes: its initializer's bytes and the zeros after them.
+inline u64 ir_global_size(const ir_global* global) { return global->initializer.count + global->zero_fill; }
 // The accessors every pass runs for each block, instruction and operand are
 // inline.
 inline u64 ir_function_block_count(const ir_function* function) { return function ? function->blocks.count : 0; }

@@ -596,6 +596,14 @@ static void zoz_linker_fault(const zoz_linker* linker, const zoz_link_fault& fau
       else
         zoz_linker_report("image would be 4 GiB or larger");
       return;
+    case ZOZ_FAULT_BEYOND_REACH:
+      if (fault.object)
+        zoz_linker_report("image would be 2 GiB or larger, past what 32-bit displacements reach, with section %.*s of "
+                          "'%s'",
+                          length, name, zoz_linker_object_label(fault.object));
+      else
+        zoz_linker_report("image would be 2 GiB or larger, past what 32-bit displacements reach");
+      return;
   }
 }
 
@@ -657,10 +665,11 @@ zoz_result zoz_linker_link_executable(zoz_linker* linker) {
   if (!linker) return ZOZ_INVALID_ARGUMENT;
   const zoz_result r = zoz_linker_link_image(linker);
   const zoz_pe_image& image = linker->image;
-  if (r == ZOZ_LINK_ERROR && image.oversized) {
+  if (r == ZOZ_LINK_ERROR && image.oversized_gib) {
     const zoz_object_section* section =
         image.oversized_object ? zoz_object_section_at(image.oversized_object, image.oversized_section - 1) : nullptr;
-    zoz_linker_fault(linker, zoz_link_fault{ZOZ_FAULT_TOO_LARGE, section ? section->name : string_view{"", 0},
+    const zoz_link_fault_kind kind = image.oversized_gib == 2 ? ZOZ_FAULT_BEYOND_REACH : ZOZ_FAULT_TOO_LARGE;
+    zoz_linker_fault(linker, zoz_link_fault{kind, section ? section->name : string_view{"", 0},
                                             section ? image.oversized_object : nullptr, nullptr, nullptr, nullptr});
   }
   return r;

@@ -23,6 +23,8 @@ enum zoz_link_fault_kind : u32 {
   ZOZ_FAULT_WRITE,       // the image cannot be written to `path`: `reason`, the system's words
   ZOZ_FAULT_TOO_LARGE,   // the image would reach 4 GiB: `object`'s section `symbol` reaches past it
                          // (`object` null: no input section does, the linker's own tables or alignment)
+  ZOZ_FAULT_BEYOND_REACH,  // the image passes 2 GiB, past what code's 32-bit displacements reach:
+                           // `object`'s section `symbol` is its largest input section (`object` may be null)
 };
 
 struct zoz_link_fault {

@@ -203,13 +203,13 @@ static bool zoz_linker_section_is_dropped(const zoz_object_section* section, u32
   return false;
 }
 
-// The image would reach 4 GiB: the link fails, and the image keeps the
-// input that makes it so for the linker's report: the largest input section
-// of the output section at `index` (of them all when `index` is past the
-// last), the one being placed (`object`'s section `number`, `length`
-// bytes) included.
-static zoz_result zoz_linker_image_too_large(zoz_pe_image* image, u64 index, const zoz_object_file* object,
-                                             u32 number, u64 length) {
+// The image is too large (`gib`: 4 or 2, as oversized_gib): the link
+// fails, and the image keeps the input that makes it so for the linker's
+// report: the largest input section of the output section at `index` (of
+// them all when `index` is past the last), the one being placed
+// (`object`'s section `number`, `length` bytes) included.
+static zoz_result zoz_linker_image_over_limit(zoz_pe_image* image, u8 gib, u64 index, const zoz_object_file* object,
+                                              u32 number, u64 length) {
   for (u64 i = 0; i < image->placements.count; ++i) {
     const auto* placement = zoz_vector_at<zoz_section_placement>(&image->placements, i);
     if (index < image->sections.count && placement->output_section_number - 1 != index) continue;
@@ -218,10 +218,19 @@ static zoz_result zoz_linker_image_too_large(zoz_pe_image* image, u64 index, con
     number = placement->input_section_number;
     length = placement->size;
   }
-  image->oversized = 1;
+  image->oversized_gib = gib;
   image->oversized_object = object;
   image->oversized_section = number;
   return ZOZ_LINK_ERROR;
+}
+
+static zoz_result zoz_linker_image_too_large(zoz_pe_image* image, u64 index, const zoz_object_file* object,
+                                             u32 number, u64 length) {
+  return zoz_linker_image_over_limit(image, 4, index, object, number, length);
+}
+
+void zoz_linker_image_beyond_displacement_reach(zoz_pe_image* image) {
+  zoz_linker_image_over_limit(image, 2, image->sections.count, nullptr, 0, 0);
 }
 
 // Appends input section `index` of the object to its output section and
@@ -267,7 +276,7 @@ static zoz_result zoz_linker_place_section(zoz_pe_image* image, zoz_object_file*
 zoz_result zoz_pe_layout_sections(zoz_pe_image* image, const zoz_vector* objects, u32 replace_flags) {
   if (!image || !objects) return ZOZ_INVALID_ARGUMENT;
   zoz_linker_pe_clear_sections(image);
-  image->oversized = 0;
+  image->oversized_gib = 0;
   image->oversized_object = nullptr;
   image->oversized_section = 0;
   image->placements.count = 0;

@@ -51,10 +51,11 @@ struct zoz_pe_image {
   zoz_vector placements;          // zoz_section_placement, in layout order
   zoz_vector placement_slots;     // u64 per input section: placement index + 1, or 0
   zoz_pointer_set placement_base;  // object -> index of its first slot
-  // Set when the image would reach 4 GiB: the input section that reaches
-  // past the limit, or a null object when no input section does (the
-  // linker's own tables, or the sum of alignments).
-  u8 oversized;
+  // Set when the image is too large: 4 when it would reach 4 GiB, 2 when it
+  // passes 2 GiB and code's 32-bit displacements cannot reach across it;
+  // then the input section that makes it so, or a null object when no input
+  // section does (the linker's own tables, or the sum of alignments).
+  u8 oversized_gib;  // 0: within both limits
   const zoz_object_file* oversized_object;
   u32 oversized_section;  // 1-based in that object
 };
@@ -86,6 +87,11 @@ u32 zoz_linker_image_next_section_rva(const zoz_pe_image* image);
 u8* zoz_linker_image_rva_to_ptr(zoz_pe_image* image, u32 rva, u32 width);
 zoz_result zoz_linker_image_set_directory(zoz_pe_image* image, u32 index, u32 rva, u32 size);
 u32 zoz_linker_pe_find_base_of_code(const zoz_pe_image* image);
+
+// The image passes 2 GiB and a 32-bit displacement cannot reach across it:
+// the link fails, and the image keeps its largest input section, the one
+// that makes it large, for the linker's report.
+void zoz_linker_image_beyond_displacement_reach(zoz_pe_image* image);
 
 // The placement of an input section, or null when it was not placed.
 const zoz_section_placement* zoz_linker_section_placement_find(const zoz_pe_image* image,

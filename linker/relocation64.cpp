@@ -185,10 +185,12 @@ static bool fits_i32(i64 value) { return value >= INT32_MIN && value <= INT32_MA
 static bool fits_u32(i64 value) { return value >= 0 && value <= static_cast<i64>(UINT32_MAX); }
 
 // Patches one site. `is_dir64` tells the caller to list the site for a base
-// relocation (a 64-bit address of something inside the image).
+// relocation (a 64-bit address of something inside the image);
+// `beyond_reach` that a displacement does not reach its target because the
+// image passes 2 GiB, which the caller reports once for the whole link.
 static zoz_result zoz_relocation_apply_record(const zoz_link_relocation* record, zoz_pe_image* image,
                                               const zoz_link_symbols* symbols, const zoz_import_table* imports,
-                                              bool* is_dir64) {
+                                              bool* is_dir64, bool* beyond_reach) {
   *is_dir64 = false;
   u32 type = record->relocation.type;
   if (type == ZOZ_REL_ABSOLUTE) return ZOZ_OK;
@@ -251,6 +253,10 @@ static zoz_result zoz_relocation_apply_record(const zoz_link_relocation* record,
       i64 extra = static_cast<i64>(type - ZOZ_REL_REL32);
       i64 place = static_cast<i64>(base + site_rva) + 4 + extra;
       i64 value = target_va + prior32 + addend - place;
+      if (!fits_i32(value) && zoz_linker_image_next_section_rva(image) > static_cast<u64>(INT32_MAX)) {
+        *beyond_reach = true;
+        return ZOZ_LINK_ERROR;
+      }
       if (!fits_i32(value)) return zoz_linker_relocation_fail(record, target, "is out of range for a 32-bit displacement");
       zoz_linker_internal_write_u32(site, static_cast<u32>(value));
       return ZOZ_OK;
@@ -265,10 +271,11 @@ zoz_result zoz_relocation_apply_all(zoz_relocation_context* context, zoz_pe_imag
   zoz_result r = zoz_linker_internal_vector_init(&sites, sizeof(u32), nullptr, 0);
   if (r != ZOZ_OK) return r;
   zoz_result failure = ZOZ_OK;
+  bool beyond_reach = false;
   for (u64 i = 0; i < context->relocations.count; ++i) {
     const auto* record = zoz_vector_at<zoz_link_relocation>(&context->relocations, i);
     bool dir64 = false;
-    r = zoz_relocation_apply_record(record, image, symbols, imports, &dir64);
+    r = zoz_relocation_apply_record(record, image, symbols, imports, &dir64, &beyond_reach);
     if (r == ZOZ_LINK_ERROR) {
       // Report every bad site before failing.
       failure = r;
@@ -282,6 +289,8 @@ zoz_result zoz_relocation_apply_all(zoz_relocation_context* context, zoz_pe_imag
     }
   }
   if (r == ZOZ_OK || r == ZOZ_LINK_ERROR) r = failure;
+  // One report for every site the image's size put out of reach.
+  if (r == ZOZ_LINK_ERROR && beyond_reach) zoz_linker_image_beyond_displacement_reach(image);
   if (r == ZOZ_OK) {
     u32* begin = static_cast<u32*>(sites.data);
     std::sort(begin, begin + sites.count);

@@ -94,6 +94,13 @@ bool file_system_can_make_folder(const char* path) {
 
 output_file::~output_file() { output_file_discard(this); }
 
+// The temporary file is gone (renamed onto the output, or removed): an
+// interrupt has nothing more to remove.
+static void forget_temporary(output_file* file) {
+  platform_keep_if_interrupted(&file->on_interrupt);
+  file->temporary.clear();
+}
+
 // Copies the whole of an output gathered in `stream` to standard output;
 // 0, or the errno value of the failed read or write.
 static int copy_to_standard_output(std::FILE* stream) {
@@ -129,7 +136,7 @@ comp_status output_file_open(comp_status* status, output_file* file, const strin
     file->stream = std::fopen(file->path.c_str(), "wb");
     if (!file->stream) error = errno;
   } else {
-    file->stream = platform_create_temporary_beside(file->path.c_str(), &file->temporary, &error);
+    file->stream = platform_create_temporary_beside(file->path.c_str(), &file->temporary, &error, &file->on_interrupt);
   }
   if (!file->stream) return open_failure(status, write_open_message, path, error);
   internal_error_add_cleanup(&file->on_internal_error, discard_on_internal_error, file);
@@ -159,7 +166,7 @@ comp_status output_file_commit(comp_status* status, output_file* file, const cha
     string_view message = sv(writer ? writer : "output_file_commit");
     return comp_status_make(status, STATUS_IO, static_cast<u32>(error), &message);
   }
-  file->temporary.clear();
+  forget_temporary(file);
   return comp_status_ok(status);
 }
 
@@ -170,7 +177,7 @@ void output_file_discard(output_file* file) {
   if (file->stream) std::fclose(file->stream);
   file->stream = nullptr;
   if (!file->temporary.empty()) std::remove(file->temporary.c_str());
-  file->temporary.clear();
+  forget_temporary(file);
   // Standard output is no file to remove: nothing reached it yet.
   if (!file->standard_output) platform_remove_output(file->path.c_str());
 }
@@ -180,7 +187,7 @@ void output_file_abandon(output_file* file) {
   if (file->stream) std::fclose(file->stream);
   file->stream = nullptr;
   if (!file->temporary.empty()) std::remove(file->temporary.c_str());
-  file->temporary.clear();
+  forget_temporary(file);
 }
 
 static comp_status write_whole(comp_status* status, const string_view* path, const file_piece* pieces, u64 count,

@@ -7,6 +7,7 @@
 
 #include "support/arena.h"
 #include "support/internal_error.h"
+#include "support/platform.h"
 
 namespace korvex {
 
@@ -49,6 +50,7 @@ struct output_file {
   bool executable = false;      // execute permission, as linkers give their images
   bool standard_output = false;  // the path is "-": `stream` is the unnamed temporary file
   internal_error_cleanup on_internal_error;  // discards the output while it is open
+  platform_interrupt_entry on_interrupt;     // removes the temporary file if the run is interrupted
 
   output_file() = default;
   output_file(const output_file&) = delete;

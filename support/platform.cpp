@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -129,23 +130,48 @@ bool platform_is_special_file(const char* path) {
   return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
-std::FILE* platform_create_temporary_beside(const char* path, std::string* temporary, int* error) {
+namespace {
+
+// The signals on which a run removes its temporary files.
+constexpr int kInterruptSignals[] = {SIGINT, SIGHUP, SIGTERM};
+
+// Holds the interrupt signals back while it lives; one that comes meanwhile
+// is taken when it ends.
+struct interrupts_held {
+  sigset_t previous;
+  interrupts_held() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal_number : kInterruptSignals) sigaddset(&held, signal_number);
+    sigprocmask(SIG_BLOCK, &held, &previous);
+  }
+  ~interrupts_held() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+};
+
+}  // namespace
+
+std::FILE* platform_create_temporary_beside(const char* path, std::string* temporary, int* error,
+                                           platform_interrupt_entry* entry) {
   // "dir/name" -> "dir/.name.XXXXXX": hidden, and in the same directory
   // (so on the same file system) as the output, so the rename is atomic.
   std::string name = path ? path : "";
   size_t slash = name.find_last_of('/');
   size_t leaf = slash == std::string::npos ? 0 : slash + 1;
   std::string pattern = name.substr(0, leaf) + "." + name.substr(leaf) + ".XXXXXX";
+  // The file is entered before an interrupt can find it unentered.
+  const interrupts_held held;
   int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
     *error = errno;
     return nullptr;
   }
+  platform_remove_if_interrupted(entry, pattern.c_str());
   std::FILE* file = fdopen(fd, "wb");
   if (!file) {
     *error = errno;
     close(fd);
     unlink(pattern.c_str());
+    platform_keep_if_interrupted(entry);
     return nullptr;
   }
   *temporary = pattern;
@@ -179,6 +205,61 @@ void platform_remove_output(const char* path) {
 }
 
 void platform_ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+namespace {
+
+// The newest entry of the files to remove on an interrupt. Every change is
+// one pointer store that the handler sees whole: an entry is linked in
+// complete and taken off the handler's chain before it is released.
+platform_interrupt_entry* volatile newest_interrupt_entry = nullptr;
+
+extern "C" void remove_entered_files(int signal_number) {
+  for (platform_interrupt_entry* entry = newest_interrupt_entry; entry; entry = entry->older)
+    if (entry->path) unlink(entry->path);
+  // The handler was reset to the default action when it was entered, and
+  // the signal stays blocked until it returns: raised again, it ends the
+  // process then, as it would have without the handler.
+  raise(signal_number);
+}
+
+}  // namespace
+
+void platform_remove_if_interrupted(platform_interrupt_entry* entry, const char* path) {
+  if (!entry || !path) return;
+  platform_keep_if_interrupted(entry);
+  const size_t length = std::strlen(path);
+  entry->path = static_cast<char*>(std::malloc(length + 1));
+  if (!entry->path) return;
+  std::memcpy(entry->path, path, length + 1);
+  entry->older = newest_interrupt_entry;
+  entry->newer = nullptr;
+  if (entry->older) entry->older->newer = entry;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  newest_interrupt_entry = entry;
+}
+
+void platform_keep_if_interrupted(platform_interrupt_entry* entry) {
+  if (!entry || !entry->path) return;
+  // Off the chain the handler walks (newest, then older links) first.
+  if (entry->newer) entry->newer->older = entry->older;
+  else newest_interrupt_entry = entry->older;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (entry->older) entry->older->newer = entry->newer;
+  std::free(entry->path);
+  *entry = platform_interrupt_entry{};
+}
+
+void platform_remove_temporaries_on_interrupt() {
+  for (int signal_number : kInterruptSignals) {
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = remove_entered_files;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(signal_number, &action, nullptr);
+  }
+}
 
 // Blocks below this size come from the heap rather than from mmap of their
 // own: the largest per-function tables of a big function stay under it, so

@@ -90,9 +90,6 @@ void platform_note_read(const char* path, const platform_file_id& id);
 // path (a device such as /dev/null): such an output is written in place.
 bool platform_is_special_file(const char* path);
 
-// Creates and opens, for binary writing, a fresh temporary file beside `path`
-// and gives its name. Null with *error (an errno value) on failure.
-std::FILE* platform_create_temporary_beside(const char* path, std::string* temporary, int* error);
 
 // Gives the temporary its final permissions (read and write for all, and
 // execute for an executable, less the umask), closes it and renames it onto
@@ -103,5 +100,32 @@ int platform_publish_temporary(std::FILE* stream, const char* temporary, const c
 // Removes a file (or a link) at the path; a directory, a device or nothing
 // there is left alone.
 void platform_remove_output(const char* path);
+
+// ---- Interrupted runs ----
+// A run ended by SIGINT, SIGHUP or SIGTERM removes the temporary files of
+// the outputs it was writing, as a failed run does, and then ends as the
+// signal ends a process. Each temporary is entered while it exists, newest
+// first; the handler only walks the entries and unlinks their paths, which
+// is safe wherever the signal stops the run.
+struct platform_interrupt_entry {
+  char* path = nullptr;                        // heap copy; null while not entered
+  platform_interrupt_entry* older = nullptr;   // entered before this one
+  platform_interrupt_entry* newer = nullptr;   // entered after this one
+};
+// Enters a file to remove should the run be interrupted; an entry already
+// entered is taken off first. Without memory for the path's copy the file
+// is not entered.
+void platform_remove_if_interrupted(platform_interrupt_entry* entry, const char* path);
+// Takes the entry off; nothing happens to one that is not entered.
+void platform_keep_if_interrupted(platform_interrupt_entry* entry);
+// Creates and opens, for binary writing, a fresh temporary file beside `path`
+// and gives its name; the file is entered in `entry` at once, so that an
+// interrupt at any point after it exists removes it. Null with *error (an
+// errno value) on failure.
+std::FILE* platform_create_temporary_beside(const char* path, std::string* temporary, int* error,
+                                           platform_interrupt_entry* entry);
+// Installs the handler for the three signals, each that the process does
+// not ignore (a run started with nohup keeps ignoring SIGHUP).
+void platform_remove_temporaries_on_interrupt();
 
 }  // namespace korvex

@@ -464,7 +464,7 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
     }
     g->initializer = vector{};
     g->relocations = vector{};
-    KX_TRY(vector_init(status, &g->initializer, a, 1, t.size ? t.size : 8));
+    KX_TRY(c_image_init(status, &g->initializer, a, t.size));
     c_type it = t;
     it.is_static = it.is_extern = 0;
     c_initializing_scope initializing(p, name);
@@ -474,7 +474,7 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
       KX_TRY(c_parse_global_init_scalar(status, p, &g->initializer, g, 0, &it));
     }
     u32 size = t.size ? t.size : c_type_size(&t);
-    KX_TRY(c_bytes_ensure_size(status, &g->initializer, size));
+    KX_TRY(c_global_finish_image(status, g, size));
   }
   if (t.is_function) return c_diag_named(status, p, name_span, c_function_typed_object, name);
   if (!t.is_extern && !(t.kind == C_TYPE_ARRAY && t.array_len < 1) && c_type_is_incomplete_object(&t) &&
@@ -516,7 +516,7 @@ static comp_status c_complete_tentative_definitions(comp_status* status, c_parse
   for (u64 i = 0; i < m->globals.count; ++i) {
     ir_global* g = *vector_get<ir_global*>(&m->globals, i);
     c_global_info* info = c_global_info_of(g);
-    if (!info || info->defined || g->is_external || g->initializer.count) continue;
+    if (!info || info->defined || g->is_external || ir_global_size(g)) continue;
     c_type& t = info->type;
     if (t.kind == C_TYPE_ARRAY && t.array_len < 1 && t.elem) c_apply_array_bound(&t, 1);
     if (c_type_is_incomplete_object(&t))
@@ -524,8 +524,7 @@ static comp_status c_complete_tentative_definitions(comp_status* status, c_parse
     g->value_type = c_global_value_type(t);
     u32 size = c_type_size(&t);
     if (size == 0) size = 8;
-    KX_TRY(vector_init(status, &g->initializer, m->arena, 1, size));
-    KX_TRY(c_bytes_ensure_size(status, &g->initializer, size));
+    KX_TRY(c_global_finish_image(status, g, size));
   }
   return comp_status_ok(status);
 }

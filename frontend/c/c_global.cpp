@@ -29,10 +29,29 @@ comp_status c_bytes_ensure_size(comp_status* status, vector* image, u64 size) {
   return comp_status_ok(status);
 }
 
-comp_status c_bytes_write_at(comp_status* status, vector* image, u64 position, const vector* source) {
+comp_status c_bytes_write_at(comp_status* status, vector* image, u64 position, const vector* source, u64 extent) {
   if (!image || !source) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_bytes_write_at");
   KX_TRY(c_bytes_ensure_size(status, image, position + source->count));
   if (source->count) std::memcpy(c_image_bytes(image) + position, source->data, source->count);
+  // Bytes an earlier initializer wrote in the rest of the element's place.
+  const u64 end = position + extent < image->count ? position + extent : image->count;
+  if (position + source->count < end)
+    std::memset(c_image_bytes(image) + position + source->count, 0, end - position - source->count);
+  return comp_status_ok(status);
+}
+
+comp_status c_image_init(comp_status* status, vector* image, arena* a, u64 size) {
+  // The bytes an initializer writes usually fill the object, but a large
+  // one may be mostly zeros that are never held: room for at most 64 KiB
+  // at first, more as bytes come.
+  constexpr u64 kFirstCapacity = 64 * 1024;
+  return vector_init(status, image, a, 1, size == 0 ? 8 : size < kFirstCapacity ? size : kFirstCapacity);
+}
+
+comp_status c_global_finish_image(comp_status* status, ir_global* global, u64 size) {
+  if (!global) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_global_finish_image");
+  if (size > IR_AGGREGATE_MAX_BYTES) return comp_status_fail(status, STATUS_NO_MEMORY, "C global image size");
+  global->zero_fill = global->initializer.count < size ? size - global->initializer.count : 0;
   return comp_status_ok(status);
 }
 
@@ -263,7 +282,8 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
     string_view bytes = c_take_string_literal(p, nullptr);
     u64 limit = type->size ? type->size : bytes.length + 1;
     u64 n = bytes.length < limit ? bytes.length : limit;
-    KX_TRY(c_bytes_ensure_size(status, image, local + limit));
+    // The rest of the array, the terminating zero included, is zeros.
+    KX_TRY(c_bytes_ensure_size(status, image, local + n));
     if (n) std::memcpy(c_image_bytes(image) + local, bytes.data, n);
     return comp_status_ok(status);
   }
@@ -451,16 +471,15 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
         if (at + esize > IR_AGGREGATE_MAX_BYTES)
           return c_diag(status, p, c_span(p), "too many elements in C global array initializer");
         vector element{};
-        KX_TRY(vector_init(status, &element, p->module->arena, 1, esize ? esize : 1));
+        KX_TRY(c_image_init(status, &element, p->module->arena, esize));
         c_type et = *type->elem;
         KX_TRY(c_parse_global_init_element(status, p, &element, global, static_cast<u32>(offset + at), &et));
-        KX_TRY(c_bytes_write_at(status, image, at, &element));
+        KX_TRY(c_bytes_write_at(status, image, at, &element, esize));
         if (index + 1 > next) next = index + 1;
         if (!c_tok_is(p, C_TOK_COMMA)) break;
         c_next(p);
       }
     }
-    if (type->size) KX_TRY(c_bytes_ensure_size(status, image, base + type->size));
   } else if (type->kind == C_TYPE_RECORD && type->record) {
     const vector* members = &type->record->members;
     u64 cursor = 0;
@@ -492,11 +511,11 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
           // Braces here fill the unnamed struct or union that begins at m.
           vector element{};
           u32 gsize = c_type_size(&m->group_type);
-          KX_TRY(vector_init(status, &element, p->module->arena, 1, gsize ? gsize : 1));
+          KX_TRY(c_image_init(status, &element, p->module->arena, gsize));
           c_type gt = m->group_type;
           KX_TRY(c_parse_global_init_element(status, p, &element, global,
                                              static_cast<u32>(offset + base + m->group_offset), &gt));
-          KX_TRY(c_bytes_write_at(status, image, base + m->group_offset, &element));
+          KX_TRY(c_bytes_write_at(status, image, base + m->group_offset, &element, gsize));
           cursor = m->group_next;
           m = nullptr;
         }
@@ -512,16 +531,15 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
       } else {
         vector element{};
         u32 msize = c_type_size(&m->type);
-        KX_TRY(vector_init(status, &element, p->module->arena, 1, msize ? msize : 1));
+        KX_TRY(c_image_init(status, &element, p->module->arena, msize));
         c_type mt = m->type;
         KX_TRY(c_parse_global_init_element(status, p, &element, global, static_cast<u32>(offset + base + m->offset),
                                            &mt));
-        KX_TRY(c_bytes_write_at(status, image, base + m->offset, &element));
+        KX_TRY(c_bytes_write_at(status, image, base + m->offset, &element, msize));
       }
       if (!c_tok_is(p, C_TOK_COMMA)) break;
       c_next(p);
     }
-    KX_TRY(c_bytes_ensure_size(status, image, base + c_type_size(type)));
   } else if (c_tok_is(p, C_TOK_LBRACE)) {
     // A scalar takes one pair of braces at most.
     return c_diag(status, p, c_span(p), "too many braces around scalar initializer");

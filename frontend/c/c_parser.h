@@ -1041,8 +1041,19 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* parser, vec
                                       u32 offset, c_type* type);
 comp_status c_parse_global_init_element(comp_status* status, c_parser* parser, vector* image, ir_global* global,
                                         u32 offset, c_type* type);
+// A static object's image holds its bytes up to the last one an
+// initializer writes; the zeros after that are the global's zero_fill, so a
+// large zeroed object costs no memory. An element is read into an image of
+// its own and written over its `extent` bytes at `position`: whatever it
+// leaves unwritten is zero there (a later designator replaces the whole
+// element).
 comp_status c_bytes_ensure_size(comp_status* status, vector* image, u64 size);
-comp_status c_bytes_write_at(comp_status* status, vector* image, u64 position, const vector* source);
+comp_status c_bytes_write_at(comp_status* status, vector* image, u64 position, const vector* source, u64 extent);
+// Starts an empty image for an object of `size` bytes.
+comp_status c_image_init(comp_status* status, vector* image, arena* a, u64 size);
+// The static object's image is complete: the bytes up to `size` that no
+// initializer wrote are its zero fill.
+comp_status c_global_finish_image(comp_status* status, ir_global* global, u64 size);
 comp_status c_bytes_write_bitfield_at(comp_status* status, c_parser* parser, vector* image, u64 position,
                                       const c_record_member* member, i64 value);
 comp_status c_global_add_relocation(comp_status* status, c_parser* parser, ir_global* global, u32 offset,

@@ -1025,7 +1025,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
       g->is_internal = 1;
       g->is_external = 0;
       if (!c_attach_global_type(p, g, &t)) return comp_status_fail(status, STATUS_NO_MEMORY, "C static local type");
-      KX_TRY(vector_init(status, &g->initializer, p->module->arena, 1, size));
+      KX_TRY(c_image_init(status, &g->initializer, p->module->arena, size));
       if (c_tok_is(p, C_TOK_ASSIGN)) {
         c_next(p);
         c_initializing_scope initializing(p, name);
@@ -1036,7 +1036,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
           KX_TRY(c_parse_global_init_scalar(status, p, &g->initializer, g, 0, &st));
         }
       }
-      KX_TRY(c_bytes_ensure_size(status, &g->initializer, size));
+      KX_TRY(c_global_finish_image(status, g, size));
       c_var var{};
       var.name = c_arena_sv(p->module->arena, &name);
       if (var.name.length != name.length) return comp_status_fail(status, STATUS_NO_MEMORY, "C static local binding");

@@ -1,8 +1,13 @@
 // The compiler executable seen from outside: usage errors, refusals, input
 // classification, --help/--version and exit codes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -59,15 +64,22 @@ std::string define_name(const std::string& written) {
   return "error: invalid macro name after -D (a C identifier, as in -DNAME, -DNAME=VALUE or -DNAME(ARGS)=VALUE) '" +
          written + "'\n";
 }
-std::string dump_pass(const std::string& option, const std::string& value) {
-  return "error: unknown pass for " + option +
-         " (the passes are constant-fold, cfg-simplify, sccp-light, sroa-light, mem2reg, critical-edge-split, "
-         "gvn-conservative, licm-conservative, loop-strength-reduction, instcombine-light, local-cse, "
-         "strength-reduction, dead-store-elimination-light, dead-code-elimination, cfg-simplify-final, "
-         "critical-edge-split-final, or all) '" + value + "'\n";
+const std::string kStages = "(the stages are ir, opt, codegen, object and link)";
+std::string stage(const std::string& value) { return "error: unknown --stop-after stage " + kStages + " '" + value + "'\n"; }
+// An option whose value follows '=', given alone: its form, its values, its name.
+std::string needs_value(const std::string& option, const std::string& form, const std::string& values) {
+  return "error: option needs its value after '=', as in " + form + " " + values + " '" + option + "'\n";
 }
-std::string stage(const std::string& value) {
-  return "error: unknown --stop-after stage (the stages are ir, opt, codegen, object and link) '" + value + "'\n";
+const std::string kPasses =
+    "(the passes are constant-fold, cfg-simplify, sccp-light, sroa-light, mem2reg, critical-edge-split, "
+    "gvn-conservative, licm-conservative, loop-strength-reduction, instcombine-light, local-cse, strength-reduction, "
+    "dead-store-elimination-light, dead-code-elimination, cfg-simplify-final, critical-edge-split-final, or all)";
+std::string dump_pass(const std::string& option, const std::string& value) {
+  return "error: unknown pass for " + option + " " + kPasses + " '" + value + "'\n";
+}
+std::string no_search(const std::string& option) {
+  return "error: libraries are not searched for: an archive is named by its path among the inputs (dir/libname.a or "
+         "dir/name.lib) '" + option + "'\n";
 }
 
 TEST(DriverCli, UsageErrorsAndRefusals) {
@@ -99,11 +111,25 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       {{"x.c", "-DX-1"}, define_name("-DX-1"), 3},
       {{"x.c", "-U1X"}, "error: invalid macro name after -U (a C identifier, as in -UNAME) '-U1X'\n", 3},
       {{"x.c", "-UX=1"}, "error: invalid macro name after -U (a C identifier, as in -UNAME) '-UX=1'\n", 3},
-      // --crt takes its value after '='.
+      // An option whose value follows '=' says so when given without it
+      // (the next argument would be taken for an input).
       {{"x.c", "--crt"},
-       "error: --crt takes its value after '=' (--crt=auto, ucrt, ucrtbase, msvcrt, none or a DLL's file name, such "
-       "as --crt=name.dll) '--crt'\n",
+       needs_value("--crt", "--crt=VALUE",
+                   "(the values are auto, ucrt, ucrtbase, msvcrt, none and a DLL's file name, such as name.dll)"),
        3},
+      {{"x.c", "--stop-after"}, needs_value("--stop-after", "--stop-after=STAGE", kStages), 3},
+      {{"--stop-after", "ir", "x.c"}, needs_value("--stop-after", "--stop-after=STAGE", kStages), 3},
+      {{"x.c", "--dump-ir-after"}, needs_value("--dump-ir-after", "--dump-ir-after=PASS", kPasses), 3},
+      {{"x.c", "--dump-ir-before", "all"}, needs_value("--dump-ir-before", "--dump-ir-before=PASS", kPasses), 3},
+      {{"-std", "c99", "x.c"},
+       needs_value("-std", "-std=MODE",
+                   "(the supported modes are c89/c90, c99, c11, c17/c18 and gnu89/gnu90, gnu99, gnu11, gnu17/gnu18)"),
+       3},
+      // An archive is an input named by its path: nothing is searched for.
+      {{"x.c", "-lm"}, no_search("-lm"), 3},
+      {{"-L/usr/lib", "x.c"}, no_search("-L/usr/lib"), 3},
+      {{"x.c", "-L", "/usr/lib"}, no_search("-L"), 3},
+      {{"x.c", "-l"}, no_search("-l"), 3},
       // Values an option does not take are named with the ones it does.
       {{"x.c", "--crt=bogus"}, crt_value("bogus"), 3},
       {{"x.c", "--crt=MSVCRT"}, crt_value("MSVCRT"), 3},
@@ -127,7 +153,6 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       {{"-ofile", "x.c"}, unknown("-ofile"), 3},
       {{"--help=all"}, unknown("--help=all"), 3},
       {{"x.c", "--frobnicate"}, unknown("--frobnicate"), 3},
-      {{"x.c", "--stop-after"}, unknown("--stop-after"), 3},  // the value must be joined,
       {{"-o", "out", "x.c", "--bogus", "-h"}, unknown("--bogus"), 3},  // a parse error wins over help
       // Target description.
       {{"--target", "i686-w64-windows-gnu", "x.c"},
@@ -371,6 +396,10 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
               0);
   }
   write_file(dir + "/runtime.c", "int bestof_console_write_cstr(int x) { return x; }\nint main(void) { return 0; }\n");
+  // 2.5 GB of zeros: code's 32-bit displacements cannot reach across them.
+  std::string arrays;
+  for (int i = 1; i <= 5; ++i) arrays += "char a" + std::to_string(i) + "[500000000];\n";
+  write_file(dir + "/huge.c", arrays + "int main(void) { a5[7] = 1; return a1[7]; }\n");
   ASSERT_EQ(run_korvex({"-c", "m.c"}, dir).exit_code, 0);
   ASSERT_EQ(run_command({"llvm-ar", "rc", dir + "/lib.a", dir + "/m.obj"}).exit_code, 0);
   ASSERT_EQ(run_korvex({"-c", "u.c", "-o", "given.obj"}, dir).exit_code, 0);
@@ -411,6 +440,13 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
        "__imp_counter: __declspec(dllimport) is dropped, so read *__imp_counter instead) 'counter'\n"},
       {{"plain.c", "half1.obj", "half2.obj"},
        "half2.obj: error: image would be 4 GiB or larger with this input's section '.bss'\n"},
+      // Past 2 GiB, once for the whole link, at the input that makes it large.
+      {{"huge.c"},
+       "huge.c: error: image would be 2 GiB or larger, past what 32-bit displacements reach, with this input's "
+       "section '.bss'\n"},
+      {{"plain.c", "half1.obj", "-o", "half.exe"},
+       "half1.obj: error: image would be 2 GiB or larger, past what 32-bit displacements reach, with this input's "
+       "section '.bss'\n"},
       // An image whose path cannot be a file says so once.
       {{"plain.c", "-o", "afile/ok1.exe"}, "error: cannot write executable 'afile/ok1.exe': Not a directory\n"},
   };
@@ -419,6 +455,7 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
     EXPECT_EQ(r.err, c.err) << c.args[0];
     EXPECT_EQ(r.exit_code, 1) << c.args[0];
   }
+  for (const char* image : {"huge.exe", "half.exe", "plain.exe"}) EXPECT_FALSE(file_exists(dir + "/" + image)) << image;
 }
 
 // An error in an included C file is reported at that file's own path, line
@@ -605,7 +642,8 @@ TEST(DriverCli, VersionAndHelpNeedNoInput) {
       "  --asm:<path>       Accepted, produces nothing (-S writes the assembly)\n"
       "  --target <triple>  Set target triple\n"
       "  --entry <symbol>   Set entry point symbol\n"
-      "  --crt=<auto|ucrt|msvcrt|none|name.dll>  C run-time DLL of C library calls (auto, ucrt: ucrtbase.dll)\n"
+      "  --crt=<auto|ucrt|ucrtbase|msvcrt|none|name.dll>  C run-time DLL of C library calls (auto, ucrt: "
+      "ucrtbase.dll)\n"
       "  --no-default-crt   Disable automatic CRT default imports\n"
       "  -O0, -O1, -O2, -O3 Optimization level\n"
       "  --NoOpt            Disable all optimizations\n"
@@ -924,6 +962,56 @@ TEST(DriverCli, UnwritableOutputsNameTheFileAndTheReason) {
   command_result made = run_korvex({"m.c", "-o", "made/m.exe"}, dir);
   EXPECT_EQ(made.exit_code, 0) << made.err;
   EXPECT_TRUE(file_exists(dir + "/made/m.exe"));
+}
+
+// Names in a folder, hidden ones included.
+std::vector<std::string> folder_entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  return names;
+}
+
+// A compile stopped by SIGINT, SIGHUP or SIGTERM while its output is being
+// written leaves nothing beside the output: the temporary file it was
+// writing is removed, and the run ends by the signal (no exit code 0).
+TEST(DriverCli, InterruptedCompileRemovesItsTemporaryFile) {
+  const std::string dir = scratch_dir();
+  // Long enough to compile that the listing, written as each function is
+  // compiled, stays open for a good while.
+  std::string source = "int f0(int x) { return x + 1; }\n";
+  for (int i = 1; i < 30000; ++i)
+    source += "int f" + std::to_string(i) + "(int x) { int y = f" + std::to_string(i - 1) + "(x) * " +
+              std::to_string(i % 7 + 1) + "; if (y > " + std::to_string(i) + ") y -= " + std::to_string(i) +
+              "; return y; }\n";
+  write_file(dir + "/long.c", source);
+  for (int signal_number : {SIGINT, SIGHUP, SIGTERM}) {
+    const std::string out = dir + "/out" + std::to_string(signal_number);
+    std::filesystem::create_directory(out);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string output = out + "/long.asm";
+      execl(KORVEX_EXE, KORVEX_EXE, "-S", (dir + "/long.c").c_str(), "-o", output.c_str(), nullptr);
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // Waits for the temporary file to appear beside the output.
+    int status = 0;
+    bool running = true;
+    for (int tries = 0; folder_entries(out).empty() && running && tries < 60000; ++tries) {
+      running = waitpid(pid, &status, WNOHANG) == 0;
+      if (running) usleep(500);
+    }
+    ASSERT_TRUE(running) << "the compile ended before it was interrupted";
+    ASSERT_EQ(folder_entries(out).size(), 1u);
+    EXPECT_EQ(folder_entries(out)[0].substr(0, 10), ".long.asm.");
+    kill(pid, signal_number);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << strsignal(signal_number);
+    EXPECT_EQ(folder_entries(out), std::vector<std::string>{}) << strsignal(signal_number);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "test_status.h"
@@ -127,6 +129,33 @@ TEST(DriverOptions, OptimisationAndCrtPolicy) {
     EXPECT_EQ(p.status.code, 2u) << value;
     EXPECT_EQ(str(p.status.message), "unknown --crt value") << value;
     EXPECT_EQ(str(p.opts.crt_mode), "auto") << value;
+  }
+}
+
+// The help's --crt line lists every named value the parser takes, and only
+// those: each value listed parses, and the default value is among them.
+TEST(DriverOptions, HelpListsEveryCrtValue) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  options_print_usage(out);
+  std::rewind(out);
+  std::string line;
+  for (char buffer[512]; std::fgets(buffer, sizeof buffer, out);)
+    if (std::string(buffer).starts_with("  --crt=<")) line = buffer;
+  std::fclose(out);
+  ASSERT_FALSE(line.empty());
+  const std::string values = line.substr(std::strlen("  --crt=<"), line.find('>') - std::strlen("  --crt=<"));
+  std::vector<std::string> listed;
+  for (size_t start = 0; start <= values.size();) {
+    size_t bar = values.find('|', start);
+    if (bar == std::string::npos) bar = values.size();
+    listed.push_back(values.substr(start, bar - start));
+    start = bar + 1;
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{"auto", "ucrt", "ucrtbase", "msvcrt", "none", "name.dll"}));
+  for (const std::string& value : listed) {
+    parsed p({"--crt=" + value});
+    EXPECT_TRUE(comp_status_is_ok(&p.status)) << value;
   }
 }
 

@@ -1,6 +1,8 @@
 // Object building from the IR module's globals and the emitted code.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "driver/pipeline_object.h"
@@ -165,6 +167,69 @@ TEST_F(ObjectBuild, EmptyModuleStillHasText) {
   ASSERT_EQ(object.sections.count, 1u);
   EXPECT_EQ(section_name(0), ".text");
   EXPECT_EQ(pipeline_build_object(&s, &a, nullptr, &module, nullptr, &object).code, 2u);
+}
+
+// The size of the section `name` as llvm-objdump -h gives it; -1 without one.
+long long section_size(const std::string& file, const std::string& name) {
+  const test::command_result r = test::run_command({"llvm-objdump", "-h", file});
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string index, section, size;
+    if (fields >> index >> section >> size && section == name) return std::stoll(size, nullptr, 16);
+  }
+  return -1;
+}
+
+// The size in memory of the image's section `name` (llvm-readobj's
+// VirtualSize); -1 without one.
+long long image_section_size(const std::string& file, const std::string& name) {
+  const test::command_result r = test::run_command({"llvm-readobj", "--sections", file});
+  std::istringstream lines(r.out);
+  bool in_section = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("Name: ") != std::string::npos) in_section = line.find("Name: " + name + " ") != std::string::npos;
+    const size_t at = line.find("VirtualSize: ");
+    if (in_section && at != std::string::npos) return std::stoll(line.substr(at + 13), nullptr, 16);
+  }
+  return -1;
+}
+
+// A zero-filled C object is kept as its size from the source to the image:
+// compiled and linked under a 64 MiB address-space limit, arrays of hundreds
+// of megabytes end in ".bss" and add no bytes to the object file.
+TEST(ZeroFilledObjects, CostNoMemoryInProportionToTheirSize) {
+  if (test::find_tool("llvm-objdump").empty() || test::find_tool("llvm-readobj").empty())
+    GTEST_SKIP() << "llvm-objdump or llvm-readobj missing";
+  const std::string dir = test::scratch_dir();
+  const struct {
+    const char* name;
+    const char* source;
+    long long bss;  // the object's .bss size
+  } cases[] = {
+      {"tentative", "char a[400000000];\n", 400000000},
+      {"brace_zero", "long long a[50000000] = {0};\nint b[2][50000000] = {{0}};\n", 800000000},
+      {"static_local", "int f(void) { static char a[400000000]; return a[1]; }\n", 400000000},
+      {"record", "struct r { int n; char rest[300000000]; } s = {0};\n", 300000004},
+      {"program", "char a[400000000];\nint main(void) { a[7] = 1; return a[7] - 1; }\n", 400000000},
+  };
+  for (const auto& c : cases) {
+    const std::string source = dir + "/" + c.name + ".c";
+    test::write_file(source, c.source);
+    const std::string object = dir + "/" + c.name + ".obj";
+    const test::command_result r =
+        test::run_command({"sh", "-c", "ulimit -v 65536 && exec \"$0\" -c \"$1\" -o \"$2\"", KORVEX_EXE, source, object});
+    ASSERT_EQ(r.exit_code, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(section_size(object, ".bss"), c.bss) << c.name;
+    EXPECT_LT(std::filesystem::file_size(object), 4096u) << c.name;
+  }
+  // The link keeps the zeros as the image section's size too.
+  const std::string image = dir + "/program.exe";
+  const test::command_result linked =
+      test::run_command({"sh", "-c", "ulimit -v 65536 && exec \"$0\" \"$1\" -o \"$2\"", KORVEX_EXE, dir + "/program.c", image});
+  ASSERT_EQ(linked.exit_code, 0) << linked.err;
+  EXPECT_GE(image_section_size(image, ".bss"), 400000000);
+  EXPECT_LT(std::filesystem::file_size(image), 4u * 1024 * 1024);
 }
 
 }  // namespace

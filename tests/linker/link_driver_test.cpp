@@ -307,6 +307,19 @@ TEST(LinkDriver, ZeroFilledSectionsUpToTheImageLimit) {
   // The message names the input section that makes it so.
   EXPECT_EQ(session.error_text, "linker: image would be 4 GiB or larger with section .bss of '" + four + "'\n");
   EXPECT_FALSE(file_exists(dir + "/four.exe"));
+  // Code that reaches 3 GiB away: one message for the link, naming the
+  // section that makes the image large, not one per displacement.
+  std::string far = assemble(dir, "far",
+                             ".text\n.globl main\nmain:\n  lea rax, [rip + after]\n  lea rcx, [rip + after]\n"
+                             "  mov edx, dword ptr [rip + after]\n  ret\n.bss\n.globl big\nbig:\n  .zero 3221225472\n"
+                             ".globl after\nafter:\n  .zero 8\n");
+  link_session beyond(dir + "/far.exe");
+  beyond.add_object(far);
+  EXPECT_EQ(beyond.link(), ZOZ_LINK_ERROR);
+  EXPECT_EQ(beyond.error_text,
+            "linker: image would be 2 GiB or larger, past what 32-bit displacements reach, with section .bss of '" + far +
+                "'\n");
+  EXPECT_FALSE(file_exists(dir + "/far.exe"));
 }
 
 TEST(LinkDriver, ArchiveMembersJoinOnlyWhenReferenced) {

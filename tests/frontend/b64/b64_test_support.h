@@ -102,6 +102,7 @@ class FrontendFixture : public ::testing::Test {
     string_view n = sv(name);
     return ir_module_find_global(&module_, &n);
   }
+  // The whole object: the initializer's bytes, then its zero fill.
   static std::string image_hex(const ir_global* g) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
@@ -110,7 +111,7 @@ class FrontendFixture : public ::testing::Test {
       out += digits[b >> 4];
       out += digits[b & 15];
     }
-    return out;
+    return out + std::string(2 * g->zero_fill, '0');
   }
 
   arena arena_{};

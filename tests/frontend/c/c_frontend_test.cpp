@@ -409,7 +409,7 @@ TEST_F(CFrontend, ConstantExpressionArrayBoundsAreFixedSizes) {
   const std::pair<const char*, u64> sizes[] = {{"a", 6}, {"b", 64}, {"c", 20}, {"d", 24}, {"s", 2}};
   for (const auto& [name, size] : sizes) {
     ASSERT_NE(global(name), nullptr) << name;
-    EXPECT_EQ(global(name)->initializer.count, size) << name;
+    EXPECT_EQ(ir_global_size(global(name)), size) << name;
   }
   EXPECT_EQ(first_error("int n = 3; char v[n];"), "1:19: C array size must be a positive constant expression");
 }
@@ -422,7 +422,7 @@ TEST_F(CFrontend, EnumeratorValuesAreSingleConstants) {
   const std::pair<const char*, u64> sizes[] = {{"a", 97}, {"b", 98}, {"c", 3}, {"d", 4}, {"e", 1}};
   for (const auto& [name, size] : sizes) {
     ASSERT_NE(global(name), nullptr) << name;
-    EXPECT_EQ(global(name)->initializer.count, size) << name;
+    EXPECT_EQ(ir_global_size(global(name)), size) << name;
   }
 }
 
