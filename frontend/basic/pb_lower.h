@@ -15,6 +15,7 @@
 #include "frontend/basic/pb_call_abi.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lib.h"
+#include "frontend/basic/pb_meta.h"
 
 namespace korvex {
 
@@ -308,7 +309,6 @@ comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_fro
 comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                const text_span* span);
 
-
 // ---------------------------------------------------------------------------
 // The statement table: one row per statement keyword, in the order the
 // dispatcher tests them (the first row that matches decides). The
@@ -404,29 +404,6 @@ string_view pb_class_statement_message(pb_frontend* fe, string_view statement);
 // routine would run) rather than a declaration, record, equate, macro or
 // metastatement; the branches of #IF that are not compiled are passed over.
 comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe);
-// The text of an #INCLUDE file, read whole: the name as written, then with
-// '/' for each backslash, each relative to the current directory and then
-// to the source's. A missing or unreadable file is reported on `span` with
-// `missing_message`; an empty file gives an empty text. With a source
-// manager the file is added to it under the path it was found by, `file_id`
-// receives its id and `span` is kept as the line that included it (the
-// text is then the manager's copy); without one `file_id` is 0.
-comp_status pb_read_include(comp_status* status, pb_frontend* fe, string_view name, text_span span,
-                            const char* missing_message, string_view* text, u32* file_id);
-// #INCLUDE ONCE: whether the file of that name was included before (body or
-// module level); the first question records it.
-bool pb_include_once_seen(comp_status* status, pb_frontend* fe, string_view name);
-// The file name of an #INCLUDE line's text, without its quotes.
-string_view pb_include_name(string_view text);
-// Whether a line is an #INCLUDE or #INCLUDE ONCE metastatement.
-bool pb_is_include_line(string_view text);
-// The #INCLUDE line at `index`, outside the routines, is replaced by the
-// logical lines of its file (none for an #INCLUDE ONCE of a file read
-// before), so the declaration scan and every later pass read them in its
-// place; their macros are recorded at once. A nesting deeper than
-// PB_MAX_INCLUDE_DEPTH, a missing file and too many included lines are
-// reported on the #INCLUDE line.
-comp_status pb_splice_module_include(comp_status* status, pb_frontend* fe, u64 index);
 // Lowers the statements of one line, split at its top-level ":" separators.
 // A single-line IF takes every statement after it on the line.
 comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span);
@@ -535,54 +512,6 @@ comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_v
 comp_status pb_lower_case_else(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 comp_status pb_lower_end_select(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 
-// Macros.
-comp_status pb_expand_macro(comp_status* status, pb_lower_ctx* ctx, pb_macro* macro, const string_view* arguments,
-                            const text_span* span);
-string_view pb_macro_substitute_line(arena* a, const pb_macro* macro, string_view line, u64 argument_count,
-                                     const string_view* arguments, i64 number);
-bool pb_match_word_at(string_view text, u64 position, string_view word);
-
-// Metastatements: #INCLUDE and conditional compilation.
-comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span);
-// Why a metastatement line is refused: the message (null when the line is
-// fine) and the text it concerns (may be empty).
-struct pb_pp_fault {
-  const char* message;
-  string_view named;
-};
-// Whether a metastatement line (`line`, from its '#') is one the compiler
-// knows, followed by what it takes: the fault names an unknown
-// metastatement ("#FROBNICATE") or the words one does not take ("#COMPILE
-// takes EXE, DLL, CONSOLE or GUI" 'DL'). One table holds every
-// metastatement and its words.
-pb_pp_fault pb_pp_check_metastatement(string_view line);
-// One open #IF level: whether its current branch is compiled (0) or not,
-// the #IF line that opened it, and whether its #ELSE was met (no branch
-// may follow that).
-struct pb_pp_level {
-  u32 flag;
-  text_span span;
-  u8 after_else;
-};
-// The truth of an #IF or #ELSEIF condition: a constant expression whose
-// operands AND, OR and NOT join as truths. A condition that does not read
-// (not constant, nested deeper than PB_MAX_EXPRESSION_DEPTH, missing) is
-// false and sets `fault`.
-bool pb_pp_eval(pb_frontend* fe, string_view text, pb_pp_fault* fault = nullptr);
-// Applies a #IF, #ELSEIF, #ELSE, #ENDIF or #ERROR line (`text`: what
-// follows the '#'; `span`: the line) to a stack of pb_pp_level; any other
-// text leaves the stack alone. A line to refuse (a condition that does not
-// read, #ELSE without #IF, #ERROR in a compiled branch) sets `fault`; the
-// caller that owns the lines reports it. `line`: the index of the line in
-// the program's lines, whose condition sees only the equates defined above
-// it; PB_NPOS sees them all.
-comp_status pb_pp_condition(comp_status* status, pb_frontend* fe, vector* stack, string_view text, text_span span,
-                            pb_pp_fault* fault, u64 line);
-// The innermost open level; null when none is open.
-const pb_pp_level* pb_pp_open_level(vector* stack);
-// True inside a branch that is not compiled.
-bool pb_pp_skipping(vector* stack);
-
 // Assignment, INCR, DECR and SWAP.
 comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                 const text_span* span);
@@ -602,20 +531,6 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
                                     const text_span* span, bool* taken);
 comp_status pb_lower_hook_meta(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                const text_span* span, bool* taken);
-
-// XPRINT, LPRINT, DISPLAY, FONT, MENU and ACCEL.
-comp_status pb_lower_xprint_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
-                                      const text_span* span);
-comp_status pb_lower_lprint_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
-                                      const text_span* span);
-comp_status pb_lower_display_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
-                                       const text_span* span);
-comp_status pb_lower_font_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
-                                    const text_span* span);
-comp_status pb_lower_menu_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
-                                    const text_span* span);
-comp_status pb_lower_accel_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
-                                     const text_span* span);
 
 // RANDOMIZE, ASSERT, SETATTR, END, MOUSEPTR and PROCESS.
 comp_status pb_lower_randomize_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_macro.h"
 
 namespace korvex {
 

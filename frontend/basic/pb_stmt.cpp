@@ -5,6 +5,8 @@
 // one ("ELSEIF" before "IF", "PRINT #" before "PRINT").
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_macro.h"
+#include "frontend/basic/pb_stmt_window.h"
 #include "frontend/basic/pb_names.h"
 #include "support/internal_error.h"
 

@@ -2,6 +2,7 @@
 // and ACCEL. Each becomes one run-time call, or a console PRINT for the
 // printer words.
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_stmt_window.h"
 
 namespace korvex {
 

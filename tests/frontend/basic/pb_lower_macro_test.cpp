@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_macro.h"
 #include "test_status.h"
 
 namespace korvex {
