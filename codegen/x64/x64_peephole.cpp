@@ -1007,13 +1007,13 @@ bool copy_branch_tail(machine_block* block, const block_index& index, tail_copie
   // it the block keeps its jump, which runs the same.
   comp_status s{};
   if (!comp_status_is_ok(vector_reserve(&s, &block->instructions, size(block) - 1 + size(target)))) return false;
-  // Instructions own no storage: the copy is of bytes, into the room
-  // reserved above, over the jump.
   try {
     copies->emplace_back(block, target->label);
   } catch (const std::bad_alloc&) {
     return false;
   }
+  // Instructions own no storage: the copy is of bytes, into the room
+  // reserved above, over the jump.
   peephole_remove_at(block, size(block) - 1);
   auto* end = static_cast<instr_t*>(block->instructions.data) + size(block);
   std::memcpy(end, target->instructions.data, size(target) * sizeof(instr_t));

@@ -520,6 +520,41 @@ TEST(Peephole, BranchesTakeTheLoopTailTheyRejoin) {
   EXPECT_EQ(r.rax, 3u) << text;
 }
 
+// A block made to carry an edge stands right behind its source, but the
+// code written after the source is what falls through from it: the edge
+// block (a constant for the join) is laid out apart.
+TEST(Peephole, AnEdgeBlockBehindItsSourceDoesNotFallThrough) {
+  module_fixture m;
+  machine_function* f = m.function("f");
+  const u32 rax = X64_REG_RAX, rcx = X64_REG_RCX;
+  machine_block* entry = block(f, "entry");
+  emit(entry, MACHINE_OP_CMP, {R(rcx), I(7)});
+  emit(entry, MACHINE_OP_JCC, {L("edge")}, X64_CC_E);
+  emit(entry, MACHINE_OP_JMP, {L("other")});
+  machine_block* edge = block(f, "edge");
+  edge->splits_edge = 1;
+  emit(edge, MACHINE_OP_MOV, {R(rax), I(1)});
+  emit(edge, MACHINE_OP_JMP, {L("join")});
+  machine_block* other = block(f, "other");
+  emit(other, MACHINE_OP_MOV, {R(rax), R(rcx)});
+  emit(other, MACHINE_OP_ADD, {R(rax), I(5)});
+  emit(other, MACHINE_OP_JMP, {L("join")});
+  machine_block* join = block(f, "join");
+  emit(join, MACHINE_OP_RET, {});
+  comp_status s;
+  ASSERT_OK(x64_peephole_optimize_function(&s, f));
+  EXPECT_EQ(function_text(f),
+            ".globl f\nf:\nentry:\n    cmp rcx, 7\n    je edge\nother:\n    lea rax, [rcx+5]\njoin:\n    ret\n"
+            "edge:\n    mov rax, 1\n    jmp join\n\n");
+  for (u64 input : {7u, 8u}) {
+    interp_state state;
+    state.regs[rcx] = input;
+    interp_result r = interpret(f, state);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.rax, input == 7 ? 1u : 13u) << function_text(f);
+  }
+}
+
 // Allocation, frame layout and the peephole passes together keep what the
 // function computes.
 TEST(Peephole, KeepsResultsOfAllocatedCode) {
