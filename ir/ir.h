@@ -257,6 +257,9 @@ struct ir_basic_block {
   vector predecessors;  // ir_basic_block*, in the function's body arena
   vector successors;    // ir_basic_block*, in the function's body arena
   u32 index;            // position in the function's block list
+  // 1 = made to carry one edge of the block standing right before it (a
+  // split critical edge); the code written after that block follows it.
+  u8 splits_edge;
   // The function's operand arena, which holds the operand lists of the
   // block's instructions; null: the block and all its lists are on the heap.
   korvex::arena* storage;

@@ -467,6 +467,7 @@ comp_status optimizer_split_critical_edges_function(comp_status* status, void*, 
       // The new block holds one branch and joins one edge on each side.
       ir_basic_block* n = ir_function_create_block_sized(function, &name, 1, 1);
       if (!n) return comp_status_fail(status, STATUS_NO_MEMORY, "optimizer_split_critical_edges_function");
+      n->splits_edge = 1;
       KX_TRY(optimizer_append_branch_only_block(status, n, s));
       KX_TRY(optimizer_rewrite_terminator_target(status, p, s, n));
       successors[k] = n;

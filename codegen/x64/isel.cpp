@@ -942,8 +942,9 @@ static comp_status select_function(comp_status* status, isel_context& c, isel_fu
   KX_TRY(vector_reserve(status, &out->blocks, out->blocks.count + n));
   for (u64 i = 0; i < n; ++i) {
     ir_basic_block* block = ir_function_block_at(function, i);
-    if (!machine_create_block(out, &block->name))
-      return comp_status_fail(status, STATUS_NO_MEMORY, "x64_isel_select_function");
+    machine_block* made = machine_create_block(out, &block->name);
+    if (!made) return comp_status_fail(status, STATUS_NO_MEMORY, "x64_isel_select_function");
+    made->splits_edge = block->splits_edge;
   }
   if (n == 0) return comp_status_ok(status);
   c.block = machine_function_block(out, 0);

@@ -436,6 +436,9 @@ struct machine_block {
   // place.
   vector instructions;
   u32 index;            // position among the function's blocks at creation
+  // 1 = stands for an IR block made to carry one edge of the block before
+  // it (ir_basic_block::splits_edge); the block layout passes over it.
+  u8 splits_edge;
 };
 
 struct machine_function {

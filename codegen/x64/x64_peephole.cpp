@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,10 @@ constexpr int kBlockRounds = 5;
 // where to go (a loop's condition) is replaced by a copy of that block:
 // one branch saved per loop turn for a few bytes of code.
 constexpr u64 kBranchBlockMaxSize = 6;
+// Copies of such blocks are made in at most this many rounds: a copy that
+// makes its block a small branch block gives the blocks jumping to it their
+// copies in the next round.
+constexpr int kBranchTailRounds = 4;
 // Jumps are threaded through at most this many blocks that only jump on,
 // so a cycle of such blocks cannot hold the walk.
 constexpr int kThreadMaxHops = 8;
@@ -971,31 +977,74 @@ bool is_small_branch_block(const machine_block* block) {
   return true;
 }
 
-// A block ending in `jmp H`, where H is a small branch block, gets a copy of
-// H's instructions instead of the jump: the same instructions run in the
-// same order, and a loop whose latch jumps back to its condition then takes
-// one branch per iteration instead of two.
-u32 duplicate_branch_tails(machine_function* f, const block_index& index) {
-  u32 count = 0;
-  for (u64 b = 0; b < f->blocks.count; ++b) {
-    machine_block* block = block_at(f, b);
-    if (!block || size(block) == 0) continue;
-    instr_t* last = at(block, size(block) - 1);
-    if (last->opcode != MACHINE_OP_JMP || is_frame(last)) continue;
-    machine_block* target = find_block(index, op(last, 0));
-    if (!target || target == block || !is_small_branch_block(target)) continue;
-    // The room comes first, so that the copy cannot stop half way; without
-    // it the block keeps its jump, which runs the same.
-    comp_status s{};
-    if (!comp_status_is_ok(vector_reserve(&s, &block->instructions, size(block) - 1 + size(target)))) return count;
-    // Instructions own no storage: the copy is of bytes, into the room
-    // reserved above, over the jump.
-    peephole_remove_at(block, size(block) - 1);
-    auto* end = static_cast<instr_t*>(block->instructions.data) + size(block);
-    std::memcpy(end, target->instructions.data, size(target) * sizeof(instr_t));
-    block->instructions.count += size(target);
-    ++count;
+// The blocks that took a copy of a small branch block in place of their
+// jump to it, each with the label of the block it jumped to: the block
+// layout still sees the two arms of an if whose join was copied into both
+// as going on to the same join. Sorted by block once the copies are made.
+using tail_copies = std::vector<std::pair<const machine_block*, string_view>>;
+
+// The label `block` jumped to before it took a copy of that block; empty
+// when it took none.
+string_view copied_jump_target(const tail_copies& copies, const machine_block* block) {
+  auto it = std::lower_bound(copies.begin(), copies.end(), block,
+                             [](const auto& entry, const machine_block* b) {
+                               return std::less<const machine_block*>{}(entry.first, b);
+                             });
+  return it != copies.end() && it->first == block ? it->second : string_view{nullptr, 0};
+}
+
+// Replaces `block`'s closing `jmp H`, where H is a small branch block, by a
+// copy of H's instructions: the same instructions run in the same order,
+// and a loop whose latch jumps back to its condition then takes one branch
+// per iteration instead of two. Returns whether it did.
+bool copy_branch_tail(machine_block* block, const block_index& index, tail_copies* copies) {
+  if (!block || size(block) == 0) return false;
+  instr_t* last = at(block, size(block) - 1);
+  if (last->opcode != MACHINE_OP_JMP || is_frame(last)) return false;
+  machine_block* target = find_block(index, op(last, 0));
+  if (!target || target == block || !is_small_branch_block(target)) return false;
+  // The room comes first, so that the copy cannot stop half way; without
+  // it the block keeps its jump, which runs the same.
+  comp_status s{};
+  if (!comp_status_is_ok(vector_reserve(&s, &block->instructions, size(block) - 1 + size(target)))) return false;
+  try {
+    copies->emplace_back(block, target->label);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
+  // Instructions own no storage: the copy is of bytes, into the room
+  // reserved above, over the jump.
+  peephole_remove_at(block, size(block) - 1);
+  auto* end = static_cast<instr_t*>(block->instructions.data) + size(block);
+  std::memcpy(end, target->instructions.data, size(target) * sizeof(instr_t));
+  block->instructions.count += size(target);
+  return true;
+}
+
+// Every block ending in `jmp H`, where H is a small branch block, gets a
+// copy of H (copy_branch_tail), at most one copy per block. Rounds over the
+// blocks in order repeat while one copies: a copy can make its block a
+// small branch block (a loop's tail that jumped back to the condition), and
+// a block before it that jumps there (an `if` branch rejoining that tail,
+// or the block carrying its phi copies) takes a copy of it in the next
+// round, staying in the loop without a jump back to the tail. After a few
+// rounds the rest keep their jumps, which run the same.
+u32 duplicate_branch_tails(machine_function* f, const block_index& index, tail_copies* copies) {
+  u32 count = 0;
+  std::vector<u8> copied(f->blocks.count, 0);
+  for (int round = 0; round < kBranchTailRounds; ++round) {
+    u32 this_round = 0;
+    for (u64 b = 0; b < f->blocks.count; ++b) {
+      if (copied[b] || !copy_branch_tail(block_at(f, b), index, copies)) continue;
+      copied[b] = 1;
+      ++this_round;
+    }
+    count += this_round;
+    if (this_round == 0) break;
+  }
+  std::sort(copies->begin(), copies->end(), [](const auto& a, const auto& b) {
+    return std::less<const machine_block*>{}(a.first, b.first);
+  });
   return count;
 }
 
@@ -1162,6 +1211,15 @@ machine_block* sole_successor(const block_index& index, const std::vector<machin
   if (last && last->opcode == MACHINE_OP_JMP) return find_block(index, op(last, 0));
   if (last && machine_op_ends_flow(last->opcode)) return nullptr;
   return block->index + 1 < original.size() ? original[block->index + 1] : nullptr;
+}
+
+// The label of the block `block` goes on to (sole_successor), or, for a
+// block that took a copy of one in place of its jump, of the block it
+// jumped to; empty when neither.
+string_view join_label(const block_index& index, const std::vector<machine_block*>& original,
+                       const tail_copies& copies, const machine_block* block) {
+  if (const machine_block* next = sole_successor(index, original, block)) return next->label;
+  return copied_jump_target(copies, block);
 }
 
 // The loops of a function, by block position: the innermost loop holding
@@ -1363,6 +1421,27 @@ void find_bottom_tests(const block_index& index, const std::vector<machine_block
   }
 }
 
+// Whether a jmp or jcc of `block` names `target`.
+bool jumps_name(const machine_block* block, const machine_block* target) {
+  const auto* data = static_cast<const instr_t*>(block->instructions.data);
+  for (u64 i = 0; i < size(block); ++i)
+    if (machine_op_is_jump(data[i].opcode) && names_label(op(&data[i], 0), target->label)) return true;
+  return false;
+}
+
+// The position of the block whose code was written after block b's: its
+// follower, past the blocks that stand right behind b only to carry b's
+// own edges (split edges, which stand next to their source to keep the
+// values they copy short-lived). The layout takes the written follower for
+// the way b falls through, as it would with those blocks placed apart, and
+// the edge blocks are laid out where the jumps to them lead.
+u64 written_after(const std::vector<machine_block*>& original, u64 b) {
+  u64 next = b + 1;
+  while (next < original.size() && original[next]->splits_edge && jumps_name(original[b], original[next]))
+    ++next;
+  return next;
+}
+
 // Appends `jmp target` to a block that fell through to it.
 comp_status append_jump(comp_status* status, machine_block* block, const machine_block* target) {
   machine_operand label = machine_operand_make_label(target->label, 64);
@@ -1399,7 +1478,8 @@ struct layout_lists {
 layout_lists kept_layout;
 constexpr u64 kKeptLayoutBlocks = u64{1} << 14;
 
-comp_status order_blocks(comp_status* status, machine_function* f, block_index* index_to_move) {
+comp_status order_blocks(comp_status* status, machine_function* f, block_index* index_to_move,
+                         const tail_copies& copies) {
   const block_index& index = *index_to_move;
   u64 n = f->blocks.count;
   if (n < 3) return comp_status_ok(status);
@@ -1465,18 +1545,23 @@ comp_status order_blocks(comp_status* status, machine_function* f, block_index* 
               !in_loop(loops, exit->index, loop) && sole_successor(index, original, back) == original[loop])
             next = back->index;
         }
+        const u64 written = written_after(original, b);
         for (u64 i = count >= 2 ? count - 2 : 0; i < count && next == n; ++i) {
           const instr_t* jump = at(block, i);
           if (!machine_op_is_jump(jump->opcode)) continue;
           machine_block* target = find_block(index, op(jump, 0));
-          if (target && target->index == b + 1 && !placed[b + 1]) next = b + 1;
+          if (target && target->index == written && !placed[written]) next = written;
         }
         if (next == n && last->opcode == MACHINE_OP_JMP && count >= 2 && at(block, count - 2)->opcode == MACHINE_OP_JCC) {
           machine_block* taken = find_block(index, op(at(block, count - 2), 0));
           machine_block* other = find_block(index, op(last, 0));
-          if (taken && other && taken != other && !placed[taken->index] && !placed[other->index]) {
-            machine_block* join = sole_successor(index, original, taken);
-            if (join && join != taken && join != other && join == sole_successor(index, original, other))
+          // A block carrying an edge is no arm of its own: an if without an
+          // else keeps the layout of the jumps below.
+          if (taken && other && taken != other && !placed[taken->index] && !placed[other->index] &&
+              !taken->splits_edge && !other->splits_edge) {
+            string_view join = join_label(index, original, copies, taken);
+            if (join.data && !sv_equal(join, taken->label) && !sv_equal(join, other->label) &&
+                sv_equal(join, join_label(index, original, copies, other)))
               next = taken->index;
           }
         }
@@ -1569,7 +1654,8 @@ comp_status x64_peephole_optimize_function(comp_status* status, machine_function
   // are no jump tables, no jump of a reached block names them, so the
   // threading reads the same, and where no jump was threaded that walk
   // finds exactly them.
-  u32 copied = duplicate_branch_tails(function, index);
+  tail_copies copies;
+  u32 copied = duplicate_branch_tails(function, index, &copies);
   lost_edges lost;
   for (u64 b = 0; b < function->blocks.count; ++b) {
     lost.position = static_cast<u32>(b);
@@ -1583,7 +1669,7 @@ comp_status x64_peephole_optimize_function(comp_status* status, machine_function
   u32 threaded = thread_jumps(function, index, &edges);
   if ((threaded || (copied && !copies_first)) && remove_unreachable_blocks(function, index, &edges))
     machine_index_labels(&index, function);
-  KX_TRY(order_blocks(status, function, &index));
+  KX_TRY(order_blocks(status, function, &index, copies));
   fall_through_to_next(function);
   peephole_conditional_moves(function, index);
   peephole_form_jump_tables_once(function);

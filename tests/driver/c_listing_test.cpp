@@ -335,7 +335,8 @@ TEST(CListing, ThirtyTwoBitArithmeticWorksOnTheLowHalves) {
 
 // The two arms of an if and else in a loop: the arm taken when the
 // condition holds (the halving one here) follows the test in line, and the
-// other is laid out apart, jumping back to the join.
+// other is laid out apart with its own copy of the join and the loop's test,
+// jumping back to the loop's top, not to the join.
 TEST(CListing, TheArmTakenWhenTheConditionHoldsFallsThrough) {
   const listing_case c{"halving arm", "-O2",
                        "long long f(long long n) {\n"
@@ -343,8 +344,8 @@ TEST(CListing, TheArmTakenWhenTheConditionHoldsFallsThrough) {
                        "  while (n != 1) { if (n % 2 == 0) n = n / 2; else n = 3 * n + 1; c++; }\n"
                        "  return c;\n"
                        "}\n",
-                       {"test cl, 1", "jne c_if_else_4", "jmp c_if_end_5"},
-                       {"je c_if_then"}};
+                       {"test cl, 1", "jne c_if_else_4"},
+                       {"je c_if_then", "jmp c_if_end_5"}};
   check(c);
   std::string text = listing_of(c);
   // The halving (a shift right by 1) comes between the test and the loop's
@@ -356,6 +357,7 @@ TEST(CListing, TheArmTakenWhenTheConditionHoldsFallsThrough) {
   EXPECT_LT(test, halve) << text;
   EXPECT_LT(halve, back) << text;
   EXPECT_LT(text.find("ret\n"), triple) << text;
+  EXPECT_NE(text.find("jne c_while_body_1", triple), std::string::npos) << text;
 }
 
 // At -O2 a row's address that does not change in the inner loop (a[i] in a

@@ -462,6 +462,99 @@ TEST(Peephole, BlockLayout) {
   EXPECT_EQ(r.rax, 45u) << function_text(f);
 }
 
+// A loop whose `if` branches rejoin a tail standing after them: the tail
+// takes a copy of the loop condition, and then each branch, wherever it
+// stands, takes a copy of the whole tail instead of jumping back to it (or
+// falls into it). The loop still counts the words of its input (rcx: bit i
+// set = letter at position i of 8, rax: words).
+TEST(Peephole, BranchesTakeTheLoopTailTheyRejoin) {
+  module_fixture m;
+  machine_function* f = m.function("f");
+  const u32 rax = X64_REG_RAX, rbx = X64_REG_RBX, rcx = X64_REG_RCX, rdx = X64_REG_RDX, rsi = X64_REG_RSI;
+  machine_block* entry = block(f, "entry");
+  emit(entry, MACHINE_OP_MOV, {R(rax), I(0)});
+  emit(entry, MACHINE_OP_MOV, {R(rbx), I(0)});  // position
+  emit(entry, MACHINE_OP_MOV, {R(rsi), I(0)});  // inside a word
+  emit(entry, MACHINE_OP_JMP, {L("cond")});
+  machine_block* cond = block(f, "cond");
+  emit(cond, MACHINE_OP_CMP, {R(rbx), I(8)});
+  emit(cond, MACHINE_OP_JCC, {L("body")}, X64_CC_L);
+  emit(cond, MACHINE_OP_JMP, {L("exit")});
+  machine_block* body = block(f, "body");
+  emit(body, MACHINE_OP_MOV, {R(rdx), R(rcx)});
+  emit(body, MACHINE_OP_AND, {R(rdx), I(1)});
+  emit(body, MACHINE_OP_CMP, {R(rdx), I(0)});
+  emit(body, MACHINE_OP_JCC, {L("space")}, X64_CC_E);
+  emit(body, MACHINE_OP_JMP, {L("letter")});
+  machine_block* space = block(f, "space");
+  emit(space, MACHINE_OP_MOV, {R(rsi), I(0)});
+  emit(space, MACHINE_OP_JMP, {L("tail")});
+  machine_block* letter = block(f, "letter");
+  emit(letter, MACHINE_OP_CMP, {R(rsi), I(0)});
+  emit(letter, MACHINE_OP_JCC, {L("first")}, X64_CC_E);
+  emit(letter, MACHINE_OP_JMP, {L("tail")});
+  machine_block* first = block(f, "first");
+  emit(first, MACHINE_OP_MOV, {R(rsi), I(1)});
+  emit(first, MACHINE_OP_ADD, {R(rax), I(1)});
+  emit(first, MACHINE_OP_JMP, {L("tail")});
+  machine_block* tail = block(f, "tail");
+  emit(tail, MACHINE_OP_SHR, {R(rcx), I(1)});
+  emit(tail, MACHINE_OP_ADD, {R(rbx), I(1)});
+  emit(tail, MACHINE_OP_JMP, {L("cond")});
+  machine_block* exit = block(f, "exit");
+  emit(exit, MACHINE_OP_RET, {});
+  interp_state input;
+  input.regs[rcx] = 0b01101101;  // letters at 0, 2, 3, 5, 6: three words
+  ASSERT_EQ(interpret(f, input).rax, 3u);
+  comp_status s;
+  ASSERT_OK(x64_peephole_optimize_function(&s, f));
+  const std::string text = function_text(f);
+  EXPECT_EQ(text.find("jmp tail"), std::string::npos) << text;
+  // Each of the three branches ends in its own copy of the tail and
+  // condition: the loop runs one jump back per turn, whichever way it went.
+  u64 copies = 0;
+  for (u64 at = text.find("add rbx, 1"); at != std::string::npos; at = text.find("add rbx, 1", at + 1)) ++copies;
+  EXPECT_EQ(copies, 3u) << text;
+  interp_result r = interpret(f, input);
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.rax, 3u) << text;
+}
+
+// A block made to carry an edge stands right behind its source, but the
+// code written after the source is what falls through from it: the edge
+// block (a constant for the join) is laid out apart.
+TEST(Peephole, AnEdgeBlockBehindItsSourceDoesNotFallThrough) {
+  module_fixture m;
+  machine_function* f = m.function("f");
+  const u32 rax = X64_REG_RAX, rcx = X64_REG_RCX;
+  machine_block* entry = block(f, "entry");
+  emit(entry, MACHINE_OP_CMP, {R(rcx), I(7)});
+  emit(entry, MACHINE_OP_JCC, {L("edge")}, X64_CC_E);
+  emit(entry, MACHINE_OP_JMP, {L("other")});
+  machine_block* edge = block(f, "edge");
+  edge->splits_edge = 1;
+  emit(edge, MACHINE_OP_MOV, {R(rax), I(1)});
+  emit(edge, MACHINE_OP_JMP, {L("join")});
+  machine_block* other = block(f, "other");
+  emit(other, MACHINE_OP_MOV, {R(rax), R(rcx)});
+  emit(other, MACHINE_OP_ADD, {R(rax), I(5)});
+  emit(other, MACHINE_OP_JMP, {L("join")});
+  machine_block* join = block(f, "join");
+  emit(join, MACHINE_OP_RET, {});
+  comp_status s;
+  ASSERT_OK(x64_peephole_optimize_function(&s, f));
+  EXPECT_EQ(function_text(f),
+            ".globl f\nf:\nentry:\n    cmp rcx, 7\n    je edge\nother:\n    lea rax, [rcx+5]\njoin:\n    ret\n"
+            "edge:\n    mov rax, 1\n    jmp join\n\n");
+  for (u64 input : {7u, 8u}) {
+    interp_state state;
+    state.regs[rcx] = input;
+    interp_result r = interpret(f, state);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.rax, input == 7 ? 1u : 13u) << function_text(f);
+  }
+}
+
 // Allocation, frame layout and the peephole passes together keep what the
 // function computes.
 TEST(Peephole, KeepsResultsOfAllocatedCode) {
