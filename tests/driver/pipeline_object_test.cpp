@@ -201,6 +201,13 @@ long long image_section_size(const std::string& file, const std::string& name) {
 TEST(ZeroFilledObjects, CostNoMemoryInProportionToTheirSize) {
   if (test::find_tool("llvm-objdump").empty() || test::find_tool("llvm-readobj").empty())
     GTEST_SKIP() << "llvm-objdump or llvm-readobj missing";
+  // The address sanitizer reserves terabytes of address space at start, so
+  // under it the limit is left out and only the sizes are checked.
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limited = "exec \"$0\" ";
+#else
+  const std::string limited = "ulimit -v 65536 && exec \"$0\" ";
+#endif
   const std::string dir = test::scratch_dir();
   const struct {
     const char* name;
@@ -218,7 +225,7 @@ TEST(ZeroFilledObjects, CostNoMemoryInProportionToTheirSize) {
     test::write_file(source, c.source);
     const std::string object = dir + "/" + c.name + ".obj";
     const test::command_result r =
-        test::run_command({"sh", "-c", "ulimit -v 65536 && exec \"$0\" -c \"$1\" -o \"$2\"", KORVEX_EXE, source, object});
+        test::run_command({"sh", "-c", limited + "-c \"$1\" -o \"$2\"", KORVEX_EXE, source, object});
     ASSERT_EQ(r.exit_code, 0) << c.name << ": " << r.err;
     EXPECT_EQ(section_size(object, ".bss"), c.bss) << c.name;
     EXPECT_LT(std::filesystem::file_size(object), 4096u) << c.name;
@@ -226,7 +233,7 @@ TEST(ZeroFilledObjects, CostNoMemoryInProportionToTheirSize) {
   // The link keeps the zeros as the image section's size too.
   const std::string image = dir + "/program.exe";
   const test::command_result linked =
-      test::run_command({"sh", "-c", "ulimit -v 65536 && exec \"$0\" \"$1\" -o \"$2\"", KORVEX_EXE, dir + "/program.c", image});
+      test::run_command({"sh", "-c", limited + "\"$1\" -o \"$2\"", KORVEX_EXE, dir + "/program.c", image});
   ASSERT_EQ(linked.exit_code, 0) << linked.err;
   EXPECT_GE(image_section_size(image, ".bss"), 400000000);
   EXPECT_LT(std::filesystem::file_size(image), 4u * 1024 * 1024);
