@@ -33,9 +33,7 @@ bool holds_one_value(const pb_type& type) {
 // The type as a refusal names it: its first type word.
 std::string type_word(const pb_type& type) {
   if (type.kind == PB_TYPE_UDT) return "a TYPE";
-  const char* words = pb_type_facts(type.kind).words;
-  std::string word;
-  for (const char* c = words; *c && *c != ' '; ++c) word += *c;
+  std::string word = pb_type_kind_word(type.kind);
   return word.empty() ? std::string("this type") : word;
 }
 
