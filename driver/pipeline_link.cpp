@@ -535,6 +535,11 @@ void report_missing_entry(link_session* session, string_view entry) {
   std::string text, local_label;
   // An entry --entry names is the option's fault, not the source's.
   string_view place = p->options.entry_symbol.length ? string_view{"", 0} : session->primary_source;
+  // Assembly and objects are named by their inputs: such a message stands
+  // at the first of them.
+  auto at_first_input = [&] {
+    if (p->options.inputs.count) place = *vector_get<string_view>(&p->options.inputs, 0);
+  };
   if (p->options.entry_symbol.length) {
     text = "the entry routine --entry names is not defined";
   } else if (entry.length == 0) {
@@ -542,7 +547,7 @@ void report_missing_entry(link_session* session, string_view entry) {
     // option that names another routine.
     text = "no entry routine: a program starts at main, _start or start, or at the routine --entry names, and no "
            "input defines one";
-    if (p->options.inputs.count) place = *vector_get<string_view>(&p->options.inputs, 0);
+    at_first_input();
   } else {
     switch (session->primary_source.length ? pipeline_classify_input(session->primary_source) : PIPELINE_INPUT_OBJECT) {
       case PIPELINE_INPUT_BASIC:
@@ -558,22 +563,28 @@ void report_missing_entry(link_session* session, string_view entry) {
         for (const zoz_object_file* object : session->objects)
           if (const zoz_object_symbol* symbol = zoz_object_symbol_find(object, &entry))
             if (symbol->section_number > 0) local = object;
-        if (local) {
-          local_label = session->label(local);
-          if (!local_label.empty()) place = string_view{local_label.data(), local_label.size()};
-          else if (p->options.inputs.count) place = *vector_get<string_view>(&p->options.inputs, 0);
-          text = "the entry routine's label is not global (write .global " + std::string(entry.data, entry.length) +
-                 ", or name another routine with --entry)";
-        } else {
-          text = "the entry routine is not defined (--entry names another routine)";
-          if (p->options.inputs.count) place = *vector_get<string_view>(&p->options.inputs, 0);
-        }
+        if (local) local_label = session->label(local);
+        if (!local_label.empty()) place = string_view{local_label.data(), local_label.size()};
+        else at_first_input();
+        text = local ? "the entry routine's label is not global (write .global " +
+                           std::string(entry.data, entry.length) + ", or name another routine with --entry)"
+                     : std::string("the entry routine is not defined (--entry names another routine)");
         break;
       }
     }
   }
   if (entry.length) text += " '" + std::string(entry.data, entry.length) + "'";
   emit_link_error(p, place, text);
+}
+
+// A fault of the image's size: at the input whose section makes the image
+// large, `text` then `joint` and the section's name; with no place when no
+// input is known.
+void report_image_size(link_session* session, const zoz_link_fault* fault, const char* text, const char* joint,
+                       const std::string& section) {
+  if (!fault->object) return emit_link_error(session->p, string_view{"", 0}, text);
+  const std::string place = session->label(fault->object);
+  emit_link_error(session->p, sv(place.c_str()), text + std::string(joint) + " this input's section '" + section + "'");
 }
 
 // The linker's faults, in the user's terms: each is one message naming the
@@ -607,19 +618,13 @@ void report_link_fault(void* context, const zoz_link_fault* fault) {
     case ZOZ_FAULT_NO_ENTRY: return report_missing_entry(session, fault->symbol);
     case ZOZ_FAULT_TOO_LARGE: {
       // At the input whose section reaches past the limit, naming it.
-      if (!fault->object) return emit_link_error(p, string_view{"", 0}, "image would be 4 GiB or larger");
-      const std::string place = session->label(fault->object);
-      emit_link_error(p, sv(place.c_str()), "image would be 4 GiB or larger with this input's section '" + name + "'");
-      return;
+      return report_image_size(session, fault, "image would be 4 GiB or larger", " with", name);
     }
     case ZOZ_FAULT_BEYOND_REACH: {
       // Once, at the input whose section makes the image large: every
       // displacement it put out of reach has that one cause.
-      static const std::string kText = "image would be 2 GiB or larger, past what 32-bit displacements reach";
-      if (!fault->object) return emit_link_error(p, string_view{"", 0}, kText);
-      const std::string place = session->label(fault->object);
-      emit_link_error(p, sv(place.c_str()), kText + ", with this input's section '" + name + "'");
-      return;
+      return report_image_size(session, fault,
+                               "image would be 2 GiB or larger, past what 32-bit displacements reach", ", with", name);
     }
     case ZOZ_FAULT_WRITE:
       emit_link_error(p, string_view{"", 0},

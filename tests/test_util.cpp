@@ -144,4 +144,13 @@ bool llvm_mc_assemble(const std::string& source_text, const std::string& object_
 
 std::string pbmain(const std::string& body) { return "FUNCTION PBMAIN() AS LONG\n" + body + "END FUNCTION\n"; }
 
+void expect_only_error(const std::string& dir, const std::string& file, const std::string& source,
+                       const std::string& error) {
+  SCOPED_TRACE(file);
+  write_file(dir + "/" + file, source);
+  command_result r = run_korvex({"-c", file}, dir);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, file + ":" + error + "\n");
+}
+
 }  // namespace korvex::test

@@ -40,6 +40,12 @@ std::string mingw_import_library(const std::string& dll_stem);
 // A BASIC program whose PBMAIN function holds `body` (lines ending in "\n").
 std::string pbmain(const std::string& body);
 
+// Writes `source` as dir/file and compiles it with -c in dir: the compile
+// fails with exit code 1, and its one message is the whole of standard
+// error, "file:" then `error` and a newline.
+void expect_only_error(const std::string& dir, const std::string& file, const std::string& source,
+                       const std::string& error);
+
 // Assembles Intel-syntax assembly text with llvm-mc into a COFF object.
 bool llvm_mc_assemble(const std::string& source_text, const std::string& object_path, std::string* error);
 

@@ -8,7 +8,6 @@
 // its block comes from the process heap, through the run time's
 // bestof_heapalloc and bestof_reallocate (zeroed; a block larger than the
 // memory the system can still commit is refused at once).
-#include <cstring>
 #include <string>
 
 #include "frontend/basic/pb_frontend.h"
@@ -180,8 +179,7 @@ comp_status pb_refuse_element_type(comp_status* status, pb_lower_ctx* ctx, text_
   if (element.kind == PB_TYPE_UDT) {
     type = "record " + std::string(element.name.data, element.name.length);
   } else {
-    const char* words = pb_type_facts(element.kind).words;
-    type.assign(words, std::strcspn(words, " "));
+    type = pb_type_kind_word(element.kind);
     if (element.fixed_length > 0) type += " * " + std::to_string(element.fixed_length);
   }
   return pb_report_named(status, ctx, span, "arrays of " + type + " are not supported", array);

@@ -49,8 +49,7 @@ std::string kind_word(const pb_type& type) {
       break;
     default: break;
   }
-  std::string words = pb_type_facts(type.kind).words;
-  std::string word = words.substr(0, words.find(' '));
+  std::string word = pb_type_kind_word(type.kind);
   if (type.fixed_length > 0) word += " * " + std::to_string(type.fixed_length);
   return word;
 }

@@ -851,10 +851,11 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       KX_TRY(vector_push(status, &fe->typedefs, &td));
       continue;
     }
-    if (pb_starts_with_keyword(text, "TYPE")) {
+    bool is_union = pb_starts_with_keyword(text, "UNION");
+    if (is_union || pb_starts_with_keyword(text, "TYPE")) {
       u64 resume = i;
       bool refused = false;
-      KX_TRY(sc.record(i, false, &resume, &refused));
+      KX_TRY(sc.record(i, is_union, &resume, &refused));
       if (refused) return *status;
       i = resume;
       continue;
@@ -879,14 +880,6 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
         row.by_ordinal = r.by_ordinal;
         KX_TRY(vector_push(status, &fe->imports, &row));
       }
-      continue;
-    }
-    if (pb_starts_with_keyword(text, "UNION")) {
-      u64 resume = i;
-      bool refused = false;
-      KX_TRY(sc.record(i, true, &resume, &refused));
-      if (refused) return *status;
-      i = resume;
       continue;
     }
     bool is_function = pb_starts_with_keyword(text, "FUNCTION");

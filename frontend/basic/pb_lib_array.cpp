@@ -141,11 +141,11 @@ comp_status refuse_variant_elements(comp_status* status, pb_lower_ctx* ctx, cons
 }
 
 // The array named at the start of a statement's operands, of an element
-// kind the member takes; an operand that names no array, and any other
-// element kind, is reported.
+// kind the member takes; an operand that names no array (or whose
+// parenthesis is not closed), and any other element kind, is reported.
 bool statement_array(comp_status* status, pb_lower_ctx* ctx, const array_form& member, string_view operands,
-                     bool need_close, const text_span* span, array_operand* out) {
-  if (!find_array(ctx, operands, out) || (need_close && !out->closed)) {
+                     const text_span* span, array_operand* out) {
+  if (!find_array(ctx, operands, out) || !out->closed) {
     (void)refuse_no_array(status, ctx, member, operands, span);  // the caller reads *status
     return false;
   }
@@ -163,6 +163,12 @@ bool statement_array(comp_status* status, pb_lower_ctx* ctx, const array_form& m
   (void)pb_report_named(status, ctx, *span, std::string(member.keyword) + " takes arrays of numbers and texts",
                         out->var->name);  // as above
   return false;
+}
+
+// The array a member's statement names first, after the member's keyword.
+bool keyword_array(comp_status* status, pb_lower_ctx* ctx, const array_form& member, const string_view* text,
+                   const text_span* span, array_operand* out) {
+  return statement_array(status, ctx, member, pb_after_keyword(*text, member.keyword), span, out);
 }
 
 // The elements a routine works on: the address of the first, their number
@@ -532,7 +538,7 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
   const array_form& row = *kForms[member];
   KX_TRY(pb_ensure_open_block(status, ctx));
   array_operand array{};
-  if (!statement_array(status, ctx, row, pb_after_keyword(*line, row.keyword), true, span, &array)) return *status;
+  if (!keyword_array(status, ctx, row, line, span, &array)) return *status;
   pb_var* var = array.var;
   element_form form = form_of(var);
   pair_operands operands{};
@@ -627,8 +633,7 @@ comp_status sought_value(comp_status* status, pb_lower_ctx* ctx, const pb_var* a
 // follow it.
 bool lone_array(comp_status* status, pb_lower_ctx* ctx, const array_form& member, const string_view* text,
                 const text_span* span, array_operand* array, range_operands* range) {
-  string_view operands = pb_after_keyword(*text, member.keyword);
-  if (!statement_array(status, ctx, member, operands, true, span, array)) return false;
+  if (!keyword_array(status, ctx, member, text, span, array)) return false;
   if (array->tail.length > 0) {
     (void)refuse_form(status, ctx, member, array->var->name, span);  // the caller reads *status
     return false;
@@ -642,8 +647,7 @@ comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx
                                           const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx));
   array_operand array{};
-  if (!statement_array(status, ctx, kSortForm, pb_after_keyword(*text, kSortForm.keyword), true, span, &array))
-    return *status;
+  if (!keyword_array(status, ctx, kSortForm, text, span, &array)) return *status;
   bool descend = false;
   KX_TRY(sort_direction(status, ctx, array.tail, span, &descend));
   range_operands range{};
@@ -668,8 +672,7 @@ comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx
                                           const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx));
   array_operand array{};
-  if (!statement_array(status, ctx, kScanForm, pb_after_keyword(*text, kScanForm.keyword), true, span, &array))
-    return *status;
+  if (!keyword_array(status, ctx, kScanForm, text, span, &array)) return *status;
   string_view x_text{};
   string_view target_name{};
   // "a(), = 3, TO n": the value is written without its "=".
@@ -710,8 +713,7 @@ comp_status pb_lower_array_delete_statement(comp_status* status, pb_lower_ctx* c
                                             const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx));
   array_operand array{};
-  if (!statement_array(status, ctx, kDeleteForm, pb_after_keyword(*text, kDeleteForm.keyword), true, span, &array))
-    return *status;
+  if (!keyword_array(status, ctx, kDeleteForm, text, span, &array)) return *status;
   // "a(i) [FOR n]" deletes at the run's start; "a() i" at i.
   bool at_start = array.inside.length > 0;
   string_view x_text = drop_leading_comma(array.tail);
@@ -742,10 +744,10 @@ comp_status pb_lower_array_assign_statement(comp_status* status, pb_lower_ctx* c
   const array_form& member = pb_starts_with_keyword(*text, "ARRAY ASSIGN") ? kAssignForm : kCopyForm;
   string_view operands = pb_after_keyword(*text, member.keyword);
   array_operand first{};
-  if (!statement_array(status, ctx, member, operands, true, span, &first)) return *status;
+  if (!statement_array(status, ctx, member, operands, span, &first)) return *status;
   if (first.tail.length == 0) return refuse_form(status, ctx, member, written_name(operands), span);
   array_operand second{};
-  if (!statement_array(status, ctx, member, drop_leading_comma(first.tail), true, span, &second)) return *status;
+  if (!statement_array(status, ctx, member, drop_leading_comma(first.tail), span, &second)) return *status;
   if (second.tail.length > 0) return refuse_form(status, ctx, member, written_name(operands), span);
   std::string keyword = member.keyword;
   if ((form_of(first.var) == ELEMENT_STRING) != (form_of(second.var) == ELEMENT_STRING))

@@ -1,6 +1,5 @@
 // Helpers that several library-statement modules share: run-time calls by
 // name, the simple-operand rule, comma splitting and stores into variables.
-#include <cstring>
 #include <string>
 
 #include "frontend/basic/pb_lib.h"
@@ -426,8 +425,7 @@ std::string type_words(const pb_type& type) {
     case PB_TYPE_CONTAINER: return "a container";
     default: break;
   }
-  const char* words = pb_type_facts(type.kind).words;
-  std::string text(words, std::strcspn(words, " "));
+  std::string text = pb_type_kind_word(type.kind);
   if (type.fixed_length > 0 && !pb_type_is_pointed_text(type)) text += " * " + std::to_string(type.fixed_length);
   return text;
 }

@@ -651,8 +651,7 @@ comp_status refuse_record(comp_status* status, pb_lower_ctx* ctx, const pb_type&
   const pb_udt_field* field = pb_record_field_kept_elsewhere(ctx->fe, &type);
   std::string message = std::string(statement) + ": a record is " + moved + " whole only when its fields lie in it";
   if (!field) return pb_diag_fn_text(status, ctx, *span, pb_arena_sv(ctx->fe->module->arena, sv(message.c_str())));
-  const char* words = pb_type_facts(field->type.kind).words;
-  std::string kind(words, std::strcspn(words, " "));
+  std::string kind = pb_type_kind_word(field->type.kind);
   if (kind.empty()) kind = field->type.kind == PB_TYPE_ARRAY ? "array" : "container";
   if (field->type.fixed_length > 0) kind += " * " + std::to_string(field->type.fixed_length);
   bool text = pb_type_kind_is_text(field->type.kind);

@@ -33,9 +33,7 @@ bool holds_one_value(const pb_type& type) {
 // The type as a refusal names it: its first type word.
 std::string type_word(const pb_type& type) {
   if (type.kind == PB_TYPE_UDT) return "a TYPE";
-  const char* words = pb_type_facts(type.kind).words;
-  std::string word;
-  for (const char* c = words; *c && *c != ' '; ++c) word += *c;
+  std::string word = pb_type_kind_word(type.kind);
   return word.empty() ? std::string("this type") : word;
 }
 
@@ -128,22 +126,34 @@ comp_status pb_refuse_pointer_subscript(comp_status* status, pb_lower_ctx* ctx, 
 
 namespace {
 
-// The parts of "@p" or "@p.f": the pointer's name and the field's (empty
-// for none); false for any other form.
-bool split_place(string_view written, string_view* name, string_view* field) {
+// The name after the '@' of `written` (empty when none starts there), and
+// in `after` the text that follows it, trimmed.
+string_view pointer_name(string_view written, string_view* after) {
   string_view rest = pb_trim(string_view{written.data + 1, written.length - 1});
   u64 n = 0;
   while (n < rest.length && ident_byte(static_cast<u8>(rest.data[n]))) ++n;
-  *name = string_view{rest.data, n};
+  *after = pb_trim(string_view{rest.data + n, rest.length - n});
+  return string_view{rest.data, n};
+}
+
+// Whether `text` is one name, without a '.'.
+bool one_name(string_view text) {
+  u64 m = 0;
+  while (m < text.length && ident_byte(static_cast<u8>(text.data[m]))) ++m;
+  return m > 0 && m == text.length;
+}
+
+// The parts of "@p" or "@p.f": the pointer's name and the field's (empty
+// for none); false for any other form.
+bool split_place(string_view written, string_view* name, string_view* field) {
+  string_view after{};
+  *name = pointer_name(written, &after);
   *field = string_view{};
-  string_view after = pb_trim(string_view{rest.data + n, rest.length - n});
-  if (n == 0) return false;
+  if (name->length == 0) return false;
   if (after.length == 0) return true;
   if (after.data[0] != '.') return false;
   *field = pb_trim(string_view{after.data + 1, after.length - 1});
-  u64 m = 0;
-  while (m < field->length && ident_byte(static_cast<u8>(field->data[m]))) ++m;
-  return m > 0 && m == field->length;
+  return one_name(*field);
 }
 
 }  // namespace
@@ -164,12 +174,9 @@ comp_status pb_find_pointer_place(comp_status* status, pb_lower_ctx* ctx, string
                                   const pb_udt_field** place, ir_value* address) {
   *place = nullptr;
   string_view written = pb_trim(text);
-  string_view rest = pb_trim(string_view{written.data + 1, written.length - 1});
-  u64 n = 0;
-  while (n < rest.length && ident_byte(static_cast<u8>(rest.data[n]))) ++n;
-  string_view name{rest.data, n};
-  string_view after = pb_trim(string_view{rest.data + n, rest.length - n});
-  if (name.length == 0 && rest.length > 0 && rest.data[0] == '(')
+  string_view after{};
+  string_view name = pointer_name(written, &after);
+  if (name.length == 0 && after.length > 0 && after.data[0] == '(')
     return pb_report_named(status, ctx, span,
                            "a store through @(address) is not supported: give the address to a typed pointer",
                            written);
@@ -178,9 +185,7 @@ comp_status pb_find_pointer_place(comp_status* status, pb_lower_ctx* ctx, string
   if (after.length > 0 && after.data[0] == '[') return pb_refuse_pointer_subscript(status, ctx, written, span);
   if (after.length > 0 && after.data[0] == '.') {
     field = pb_trim(string_view{after.data + 1, after.length - 1});
-    u64 m = 0;
-    while (m < field.length && ident_byte(static_cast<u8>(field.data[m]))) ++m;
-    if (m == 0 || m != field.length) {
+    if (!one_name(field)) {
       if (pb_find_char_top(field, '.') != PB_NPOS) return pb_report(status, ctx, span, "a record field has no fields");
       return pb_report_named(status, ctx, span, "unexpected text after the place", written);
     }

@@ -4,6 +4,9 @@
 // words, whether it is an integer) is answered from.
 #pragma once
 
+#include <cstring>
+#include <string>
+
 #include "ir/ir.h"
 #include "support/internal_error.h"
 #include "support/types.h"
@@ -113,6 +116,13 @@ inline constexpr pb_type_info kPbTypes[PB_TYPE_COUNT] = {
 inline const pb_type_info& pb_type_facts(pb_type_kind kind) {
   if (kind >= PB_TYPE_COUNT) internal_error("pb_type_facts", "BASIC type kind %u", static_cast<u32>(kind));
   return kPbTypes[kind];
+}
+
+// The first of a kind's type words, as messages name the kind (LONG, STRING);
+// empty for a kind that has none.
+inline std::string pb_type_kind_word(pb_type_kind kind) {
+  const char* words = pb_type_facts(kind).words;
+  return std::string(words, std::strcspn(words, " "));
 }
 
 // The type words an expression evaluates to a fixed integer code when no

@@ -24,12 +24,8 @@ void expect_messages(const message_case* cases, size_t count) {
   std::string dir = scratch_dir();
   for (size_t i = 0; i < count; ++i) {
     const message_case& c = cases[i];
-    SCOPED_TRACE(c.file);
-    write_file(dir + "/" + c.file, c.source);
-    command_result r = run_korvex({"-c", c.file}, dir);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, std::string(c.file) + ":" + c.error + "\n");
-    EXPECT_FALSE(file_exists(dir + "/" + std::string(c.file, std::string(c.file).rfind('.')) + ".obj"));
+    expect_only_error(dir, c.file, c.source, c.error);
+    EXPECT_FALSE(file_exists(dir + "/" + std::string(c.file, std::string(c.file).rfind('.')) + ".obj")) << c.file;
   }
 }
 

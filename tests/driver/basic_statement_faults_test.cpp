@@ -19,14 +19,7 @@ struct fault_case {
 
 void expect_one_message_each(const fault_case* cases, size_t count) {
   std::string dir = scratch_dir();
-  for (size_t i = 0; i < count; ++i) {
-    const fault_case& c = cases[i];
-    SCOPED_TRACE(c.file);
-    write_file(dir + "/" + c.file, c.source);
-    command_result r = run_korvex({"-c", c.file}, dir);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, std::string(c.file) + ":" + c.error + "\n");
-  }
+  for (size_t i = 0; i < count; ++i) expect_only_error(dir, cases[i].file, cases[i].source, cases[i].error);
 }
 
 // EXIT and ITERATE name the kind of block they leave or continue; with no

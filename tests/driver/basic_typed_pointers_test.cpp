@@ -83,13 +83,7 @@ TEST(BasicTypedPointers, RefusedFormsAreOneMessageNamingThePlace) {
       {"swap_stringz.bas", "  SWAP @pz, z\n", "8:3: error: SWAP" + no_length},
   };
   std::string dir = scratch_dir();
-  for (const pointer_case& c : cases) {
-    SCOPED_TRACE(c.file);
-    write_file(dir + "/" + c.file, program(c.body));
-    command_result r = run_korvex({"-c", c.file}, dir);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, std::string(c.file) + ":" + c.error + "\n");
-  }
+  for (const pointer_case& c : cases) expect_only_error(dir, c.file, program(c.body), c.error);
 }
 
 // The word PTR after a blank makes a pointer type; a TYPE whose name ends

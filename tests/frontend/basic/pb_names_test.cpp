@@ -153,23 +153,17 @@ TEST(PbDefinitionNames, AFunctionNamedLikeAnyOtherBuiltinIsCalled) {
     for (u64 i = 0; i < count; ++i) {
       std::string name = entries[i].name;
       if (pb_definition_name_clash(pb_definition::function, sv(entries[i].name))) continue;
-      std::set<std::string> called;
-      EXPECT_EQ(messages_of("FUNCTION " + name +
-                                "(BYVAL x AS LONG) AS LONG\n  FUNCTION = x + 1\nEND FUNCTION\n"
-                                "FUNCTION PBMAIN() AS LONG\n  FUNCTION = " +
-                                name + "(5)\nEND FUNCTION\n",
-                            &called),
-                std::vector<std::string>{})
-          << name;
-      EXPECT_EQ(called.count(name), 1u) << name;
-      EXPECT_EQ(messages_of("FUNCTION " + name +
-                                "() AS LONG\n  FUNCTION = 7\nEND FUNCTION\n"
-                                "FUNCTION PBMAIN() AS LONG\n  FUNCTION = " +
-                                name + "\nEND FUNCTION\n",
-                            &called),
-                std::vector<std::string>{})
-          << name;
-      EXPECT_EQ(called.count(name), 1u) << name;
+      const std::string programs[] = {
+          "FUNCTION " + name + "(BYVAL x AS LONG) AS LONG\n  FUNCTION = x + 1\nEND FUNCTION\n" +
+              "FUNCTION PBMAIN() AS LONG\n  FUNCTION = " + name + "(5)\nEND FUNCTION\n",
+          "FUNCTION " + name + "() AS LONG\n  FUNCTION = 7\nEND FUNCTION\n" +
+              "FUNCTION PBMAIN() AS LONG\n  FUNCTION = " + name + "\nEND FUNCTION\n",
+      };
+      for (const std::string& program : programs) {
+        std::set<std::string> called;
+        EXPECT_EQ(messages_of(program, &called), std::vector<std::string>{}) << name;
+        EXPECT_EQ(called.count(name), 1u) << name;
+      }
       ++tested;
     }
   }
