@@ -1021,6 +1021,50 @@ bool copy_branch_tail(machine_block* block, const block_index& index, tail_copie
   return true;
 }
 
+// A small branch block whose conditional jump goes back to a block written
+// before it, and which two or more blocks from there on reach (the arms of
+// an if rejoining at a loop's bottom test, a `continue`): the loop is laid
+// out rotated, the test right before the block it jumps back to
+// (find_rotated_loops), where each arm reaches the test with one taken jump
+// and the test falls through. Copies of the test into the arms would cost
+// every arm but one a second taken jump, so they keep their jumps. Gives,
+// by position, the position of that earlier block, or kNoBlock.
+void find_rotation_tests(const machine_function* f, const block_index& index, std::vector<u32>& back) {
+  constexpr u32 kNone = machine_label_index::kNoBlock;
+  u64 n = f->blocks.count;
+  back.assign(n, kNone);
+  bool any = false;
+  for (u64 t = 0; t < n; ++t) {
+    const machine_block* block = block_at(const_cast<machine_function*>(f), t);
+    if (!is_small_branch_block(block)) continue;
+    const machine_block* head = find_block(index, op(at(const_cast<machine_block*>(block), size(block) - 2), 0));
+    if (head && head->index < t) back[t] = head->index, any = true;
+  }
+  if (!any) return;
+  std::vector<u8> reached_from(n, 0);  // how many blocks from the head on reach it, up to 2
+  auto count = [&](u64 from, u32 t) {
+    if (t < n && back[t] != kNone && from >= back[t] && from != t && reached_from[t] < 2) ++reached_from[t];
+  };
+  for (u64 b = 0; b < n; ++b) {
+    machine_block* block = block_at(const_cast<machine_function*>(f), b);
+    u64 count_instrs = size(block);
+    for (u64 i = 0; i < count_instrs; ++i) {
+      const instr_t* instr = at(block, i);
+      if (!machine_op_is_jump(instr->opcode) && instr->opcode != MACHINE_OP_JTAB) continue;
+      u32 last = kNone;  // a jcc and a jmp to the same block count once
+      machine_for_each_jump_label(f, instr, [&](string_view label) {
+        u32 t = machine_find_label(index, label);
+        if (t != last) count(b, t);
+        last = t;
+      });
+    }
+    if ((count_instrs == 0 || !machine_op_ends_flow(at(block, count_instrs - 1)->opcode)) && b + 1 < n)
+      count(b, static_cast<u32>(b + 1));
+  }
+  for (u64 t = 0; t < n; ++t)
+    if (reached_from[t] < 2) back[t] = kNone;
+}
+
 // Every block ending in `jmp H`, where H is a small branch block, gets a
 // copy of H (copy_branch_tail), at most one copy per block. Rounds over the
 // blocks in order repeat while one copies: a copy can make its block a
@@ -1032,11 +1076,24 @@ bool copy_branch_tail(machine_block* block, const block_index& index, tail_copie
 u32 duplicate_branch_tails(machine_function* f, const block_index& index, tail_copies* copies) {
   u32 count = 0;
   std::vector<u8> copied(f->blocks.count, 0);
+  std::vector<u32> back;
+  const bool rotates = (f->flags & MACHINE_FUNCTION_ALIGN_LOOPS) != 0;
   for (int round = 0; round < kBranchTailRounds; ++round) {
     u32 this_round = 0;
+    if (rotates) find_rotation_tests(f, index, back);
     for (u64 b = 0; b < f->blocks.count; ++b) {
-      if (copied[b] || !copy_branch_tail(block_at(f, b), index, copies)) continue;
-      copied[b] = 1;
+      if (copied[b]) continue;
+      if (rotates) {
+        machine_block* block = block_at(f, b);
+        instr_t* last = size(block) ? at(block, size(block) - 1) : nullptr;
+        const machine_block* target = last && last->opcode == MACHINE_OP_JMP ? find_block(index, op(last, 0)) : nullptr;
+        if (target && back[target->index] != machine_label_index::kNoBlock && b >= back[target->index]) continue;
+        // A block that took its copy in this round waits for the next to
+        // give copies of itself: it may be such a test now.
+        if (target && copied[target->index] == round + 1) continue;
+      }
+      if (!copy_branch_tail(block_at(f, b), index, copies)) continue;
+      copied[b] = static_cast<u8>(round + 1);
       ++this_round;
     }
     count += this_round;
@@ -1421,6 +1478,105 @@ void find_bottom_tests(const block_index& index, const std::vector<machine_block
   }
 }
 
+// A loop whose bottom test is reached from two or more blocks of the loop
+// (the arms of an if rejoining before it, a `continue`), laid out rotated:
+// the test right before the loop's head, which it falls through into, and
+// right before the test an arm that a conditional jump reaches. Every way
+// round the loop then takes one taken jump: the arm before the test is
+// jumped to, the others jump to the test, and the test falls into the head;
+// laid out below the arms, the test would be jumped to by every arm but one
+// and then jump back. The test is the one block of the loop that goes back
+// to the head, by a conditional jump, its other way leaving the loop.
+struct rotated_loop {
+  static constexpr u32 kNone = UINT32_MAX;
+  u32 latch = kNone;  // by head: the test
+  u32 lead = kNone;   // by head: the arm laid out before the test, or kNone
+  u32 head = kNone;   // by test: the head it falls through into
+};
+
+// The loops to lay out rotated go to `rotated`, by position. Loops whose
+// head or test take part in a test above its loop (find_bottom_tests) keep
+// that layout.
+void find_rotated_loops(const machine_function* f, const block_index& index, const std::vector<machine_block*>& original,
+                        const loop_nest& loops, const std::vector<bottom_test>& tests,
+                        std::vector<rotated_loop>& rotated) {
+  u64 n = original.size();
+  rotated.assign(n, rotated_loop{});
+  if (!loops.natural) return;
+  constexpr u32 kNone = rotated_loop::kNone;
+  constexpr u32 kSeveral = kNone - 1;
+  // By head: the one block of its loop that goes back to it (kSeveral when
+  // more do). By block: how many blocks of its own loop lead to it (up to
+  // 2), and whether a conditional jump reaches it.
+  std::vector<u32> back(n, kNone);
+  std::vector<u8> reached_from(n, 0), branched_to(n, 0);
+  std::vector<u8> tested(n, 0);
+  for (u64 t = 0; t < n; ++t) {
+    const bottom_test& test = tests[t];
+    if (test.latch == bottom_test::kNone) continue;
+    tested[t] = 1;
+    tested[test.latch] = 1;
+    tested[test.top] = 1;
+    if (test.passage != bottom_test::kNone) tested[test.passage] = 1;
+  }
+  auto edge = [&](u64 from, u32 to, bool conditional) {
+    if (to >= n || to == from) return;
+    if (conditional) branched_to[to] = 1;
+    u32 loop = loops.innermost[to];
+    if (loop == loop_nest::kNone || !in_loop(loops, static_cast<u32>(from), loop)) return;
+    if (reached_from[to] < 2) ++reached_from[to];
+    if (loop == to && in_loop(loops, static_cast<u32>(from), to)) back[to] = back[to] == kNone ? static_cast<u32>(from) : kSeveral;
+  };
+  for (u64 b = 0; b < n; ++b) {
+    machine_block* block = original[b];
+    u64 count = size(block);
+    u32 last_target = kNone;  // a jcc and a jmp to the same block are one edge
+    for (u64 i = 0; i < count; ++i) {
+      const instr_t* instr = at(block, i);
+      if (!machine_op_is_jump(instr->opcode) && instr->opcode != MACHINE_OP_JTAB) continue;
+      machine_for_each_jump_label(f, instr, [&](string_view label) {
+        u32 t = machine_find_label(index, label);
+        if (t != last_target) edge(b, t, instr->opcode == MACHINE_OP_JCC);
+        last_target = t;
+      });
+    }
+    if ((count == 0 || !machine_op_ends_flow(at(block, count - 1)->opcode)) && b + 1 < n)
+      edge(b, static_cast<u32>(b + 1), false);
+  }
+  for (u64 h = 1; h < n; ++h) {
+    u32 l = back[h];
+    if (loops.innermost[h] != h || l == kNone || l == kSeveral || tested[h] || tested[l]) continue;
+    machine_block* latch = original[l];
+    u64 count = size(latch);
+    if (count < 2 || reached_from[l] < 2) continue;
+    instr_t* jcc = at(latch, count - 2);
+    instr_t* jmp = at(latch, count - 1);
+    if (jcc->opcode != MACHINE_OP_JCC || jmp->opcode != MACHINE_OP_JMP || is_frame(jmp)) continue;
+    machine_block* taken = find_block(index, op(jcc, 0));
+    machine_block* other = find_block(index, op(jmp, 0));
+    if (!taken || !other) continue;
+    // `jcc out; jmp head` becomes `j!cc head; jmp out`: the jcc goes back.
+    if (other->index == h && !in_loop(loops, taken->index, static_cast<u32>(h))) {
+      std::swap(*op(jmp, 0), *op(jcc, 0));
+      jcc->cond ^= 1;  // x86 condition codes come in complementary pairs
+      std::swap(taken, other);
+    }
+    if (taken->index != h || in_loop(loops, other->index, static_cast<u32>(h))) continue;
+    rotated[h].latch = l;
+    rotated[l].head = static_cast<u32>(h);
+  }
+  // The arm before each test: the first block of the loop that only goes
+  // on to the test and is reached by a conditional jump.
+  for (u64 b = 1; b < n; ++b) {
+    if (!branched_to[b] || tested[b]) continue;
+    machine_block* next = sole_successor(index, original, original[b]);
+    if (!next || next->index == b) continue;
+    u32 h = rotated[next->index].head;
+    if (h == kNone || rotated[h].lead != kNone || b == h || !in_loop(loops, static_cast<u32>(b), h)) continue;
+    rotated[h].lead = static_cast<u32>(b);
+  }
+}
+
 // Whether a jmp or jcc of `block` names `target`.
 bool jumps_name(const machine_block* block, const machine_block* target) {
   const auto* data = static_cast<const instr_t*>(block->instructions.data);
@@ -1471,6 +1627,7 @@ comp_status append_jump(comp_status* status, machine_block* block, const machine
 struct layout_lists {
   std::vector<machine_block*> original, order;
   std::vector<bottom_test> tests;
+  std::vector<rotated_loop> rotated;
   std::vector<u8> placed, waiting, several;
   std::vector<u32> moved_to;
   std::vector<string_view> labels;
@@ -1497,6 +1654,8 @@ comp_status order_blocks(comp_status* status, machine_function* f, block_index* 
   if (f->flags & MACHINE_FUNCTION_ALIGN_LOOPS) loops = find_loops(f, index, original);
   std::vector<bottom_test>& tests = lists.tests;
   find_bottom_tests(index, original, loops, tests, lists.several);
+  std::vector<rotated_loop>& rotated = lists.rotated;
+  find_rotated_loops(f, index, original, loops, tests, rotated);
   std::vector<u8>& placed = lists.placed;
   std::vector<u8>& waiting = lists.waiting;
   placed.assign(n, 0);
@@ -1520,6 +1679,17 @@ comp_status order_blocks(comp_status* status, machine_function* f, block_index* 
           b = test.top;
           continue;
         }
+        const rotated_loop& rotation = rotated[b];
+        if (rotation.latch != rotated_loop::kNone && rotation.latch != from && !placed[rotation.latch]) {
+          // The head of a rotated loop waits for its test; the chain goes
+          // on with the arm before the test, or the test itself.
+          if (from < n && (size(original[from]) == 0 ||
+                           !machine_op_ends_flow(at(original[from], size(original[from]) - 1)->opcode)))
+            KX_TRY(append_jump(status, original[from], original[b]));
+          from = n;
+          b = rotation.lead != rotated_loop::kNone && !placed[rotation.lead] ? rotation.lead : rotation.latch;
+          continue;
+        }
         placed[b] = 1;
         from = b;
         machine_block* block = original[b];
@@ -1533,7 +1703,8 @@ comp_status order_blocks(comp_status* status, machine_function* f, block_index* 
           continue;
         }
         u64 next = n;
-        if (test.passage != bottom_test::kNone && !placed[test.passage]) next = test.passage;
+        if (rotation.head != rotated_loop::kNone && !placed[rotation.head]) next = rotation.head;
+        if (next == n && test.passage != bottom_test::kNone && !placed[test.passage]) next = test.passage;
         // A test at the bottom of its loop whose way back passes through a
         // block of copies: that block follows, and the exit is the jump.
         if (next == n && loops.natural && last->opcode == MACHINE_OP_JMP && count >= 2 &&
@@ -1568,6 +1739,15 @@ comp_status order_blocks(comp_status* status, machine_function* f, block_index* 
         if (next == n && last->opcode == MACHINE_OP_JMP)
           if (machine_block* target = find_block(index, op(last, 0)); target && !placed[target->index])
             next = target->index;
+        // Within a loop, a block whose jmp goes to a block already laid out
+        // goes on with its conditional jump's target: `jcc A; jmp B` turns
+        // into `j!cc B` falling into A, one taken jump fewer on the way to A.
+        if (next == n && last->opcode == MACHINE_OP_JMP && count >= 2 &&
+            at(block, count - 2)->opcode == MACHINE_OP_JCC && loops.natural &&
+            loops.innermost[b] != loop_nest::kNone)
+          if (machine_block* taken = find_block(index, op(at(block, count - 2), 0));
+              taken && !placed[taken->index] && in_loop(loops, taken->index, loops.innermost[b]))
+            next = taken->index;
         b = next;
       }
     }
