@@ -1021,6 +1021,27 @@ bool copy_branch_tail(machine_block* block, const block_index& index, tail_copie
   return true;
 }
 
+// Calls visit(to, conditional) for each block the block at position b goes
+// on to, by position: the targets of its jumps (several jumps to one block
+// are one edge), then its follower when it falls through to it.
+template <class Visit>
+void for_each_successor(const machine_function* f, const block_index& index, const machine_block* block, u64 b,
+                        u64 n, Visit&& visit) {
+  const auto* data = static_cast<const instr_t*>(block->instructions.data);
+  u64 count = size(block);
+  u32 last = machine_label_index::kNoBlock;
+  auto go = [&](u32 to, bool conditional) {
+    if (to >= n || to == last) return;
+    last = to;
+    visit(to, conditional);
+  };
+  for (u64 i = 0; i < count; ++i)
+    machine_for_each_jump_label(f, &data[i], [&](string_view label) {
+      go(machine_find_label(index, label), data[i].opcode == MACHINE_OP_JCC);
+    });
+  if ((count == 0 || !machine_op_ends_flow(data[count - 1].opcode)) && b + 1 < n) go(static_cast<u32>(b + 1), false);
+}
+
 // A small branch block whose conditional jump goes back to a block written
 // before it, and which two or more blocks from there on reach (the arms of
 // an if rejoining at a loop's bottom test, a `continue`): the loop is laid
@@ -1029,38 +1050,23 @@ bool copy_branch_tail(machine_block* block, const block_index& index, tail_copie
 // and the test falls through. Copies of the test into the arms would cost
 // every arm but one a second taken jump, so they keep their jumps. Gives,
 // by position, the position of that earlier block, or kNoBlock.
-void find_rotation_tests(const machine_function* f, const block_index& index, std::vector<u32>& back) {
+void find_rotation_tests(machine_function* f, const block_index& index, std::vector<u32>& back) {
   constexpr u32 kNone = machine_label_index::kNoBlock;
   u64 n = f->blocks.count;
   back.assign(n, kNone);
   bool any = false;
   for (u64 t = 0; t < n; ++t) {
-    const machine_block* block = block_at(const_cast<machine_function*>(f), t);
+    machine_block* block = block_at(f, t);
     if (!is_small_branch_block(block)) continue;
-    const machine_block* head = find_block(index, op(at(const_cast<machine_block*>(block), size(block) - 2), 0));
+    const machine_block* head = find_block(index, op(at(block, size(block) - 2), 0));
     if (head && head->index < t) back[t] = head->index, any = true;
   }
   if (!any) return;
-  std::vector<u8> reached_from(n, 0);  // how many blocks from the head on reach it, up to 2
-  auto count = [&](u64 from, u32 t) {
-    if (t < n && back[t] != kNone && from >= back[t] && from != t && reached_from[t] < 2) ++reached_from[t];
-  };
-  for (u64 b = 0; b < n; ++b) {
-    machine_block* block = block_at(const_cast<machine_function*>(f), b);
-    u64 count_instrs = size(block);
-    for (u64 i = 0; i < count_instrs; ++i) {
-      const instr_t* instr = at(block, i);
-      if (!machine_op_is_jump(instr->opcode) && instr->opcode != MACHINE_OP_JTAB) continue;
-      u32 last = kNone;  // a jcc and a jmp to the same block count once
-      machine_for_each_jump_label(f, instr, [&](string_view label) {
-        u32 t = machine_find_label(index, label);
-        if (t != last) count(b, t);
-        last = t;
-      });
-    }
-    if ((count_instrs == 0 || !machine_op_ends_flow(at(block, count_instrs - 1)->opcode)) && b + 1 < n)
-      count(b, static_cast<u32>(b + 1));
-  }
+  std::vector<u8> reached_from(n, 0);  // by how many blocks from the head on, up to 2
+  for (u64 b = 0; b < n; ++b)
+    for_each_successor(f, index, block_at(f, b), b, n, [&](u32 t, bool) {
+      if (back[t] != kNone && b >= back[t] && b != t && reached_from[t] < 2) ++reached_from[t];
+    });
   for (u64 t = 0; t < n; ++t)
     if (reached_from[t] < 2) back[t] = kNone;
 }
@@ -1312,15 +1318,7 @@ loop_nest find_loops(const machine_function* f, const block_index& index, const 
   std::vector<u32> succ_first(n + 1, 0), succ, pred_first(n + 1, 0), pred;
   for (u32 b = 0; b < n; ++b) {
     succ_first[b] = static_cast<u32>(succ.size());
-    machine_block* block = original[b];
-    u64 count = size(block);
-    for (u64 i = 0; i < count; ++i) {
-      machine_for_each_jump_label(f, at(block, i), [&](string_view label) {
-        u32 target = machine_find_label(index, label);
-        if (target < n) succ.push_back(target);
-      });
-    }
-    if ((count == 0 || !machine_op_ends_flow(at(block, count - 1)->opcode)) && b + 1 < n) succ.push_back(b + 1);
+    for_each_successor(f, index, original[b], b, n, [&](u32 target, bool) { succ.push_back(target); });
   }
   succ_first[n] = static_cast<u32>(succ.size());
   for (u32 t : succ) ++pred_first[t + 1];
@@ -1519,30 +1517,15 @@ void find_rotated_loops(const machine_function* f, const block_index& index, con
     tested[test.top] = 1;
     if (test.passage != bottom_test::kNone) tested[test.passage] = 1;
   }
-  auto edge = [&](u64 from, u32 to, bool conditional) {
-    if (to >= n || to == from) return;
-    if (conditional) branched_to[to] = 1;
-    u32 loop = loops.innermost[to];
-    if (loop == loop_nest::kNone || !in_loop(loops, static_cast<u32>(from), loop)) return;
-    if (reached_from[to] < 2) ++reached_from[to];
-    if (loop == to && in_loop(loops, static_cast<u32>(from), to)) back[to] = back[to] == kNone ? static_cast<u32>(from) : kSeveral;
-  };
-  for (u64 b = 0; b < n; ++b) {
-    machine_block* block = original[b];
-    u64 count = size(block);
-    u32 last_target = kNone;  // a jcc and a jmp to the same block are one edge
-    for (u64 i = 0; i < count; ++i) {
-      const instr_t* instr = at(block, i);
-      if (!machine_op_is_jump(instr->opcode) && instr->opcode != MACHINE_OP_JTAB) continue;
-      machine_for_each_jump_label(f, instr, [&](string_view label) {
-        u32 t = machine_find_label(index, label);
-        if (t != last_target) edge(b, t, instr->opcode == MACHINE_OP_JCC);
-        last_target = t;
-      });
-    }
-    if ((count == 0 || !machine_op_ends_flow(at(block, count - 1)->opcode)) && b + 1 < n)
-      edge(b, static_cast<u32>(b + 1), false);
-  }
+  for (u64 b = 0; b < n; ++b)
+    for_each_successor(f, index, original[b], b, n, [&](u32 to, bool conditional) {
+      if (to == b) return;
+      if (conditional) branched_to[to] = 1;
+      u32 loop = loops.innermost[to];
+      if (loop == loop_nest::kNone || !in_loop(loops, static_cast<u32>(b), loop)) return;
+      if (reached_from[to] < 2) ++reached_from[to];
+      if (loop == to) back[to] = back[to] == kNone ? static_cast<u32>(b) : kSeveral;
+    });
   for (u64 h = 1; h < n; ++h) {
     u32 l = back[h];
     if (loops.innermost[h] != h || l == kNone || l == kSeveral || tested[h] || tested[l]) continue;
