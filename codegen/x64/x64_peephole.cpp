@@ -993,15 +993,11 @@ string_view copied_jump_target(const tail_copies& copies, const machine_block* b
   return it != copies.end() && it->first == block ? it->second : string_view{nullptr, 0};
 }
 
-// Replaces `block`'s closing `jmp H`, where H is a small branch block, by a
+// Replaces `block`'s closing `jmp H`, where H (`target`) is a small branch block, by a
 // copy of H's instructions: the same instructions run in the same order,
 // and a loop whose latch jumps back to its condition then takes one branch
 // per iteration instead of two. Returns whether it did.
-bool copy_branch_tail(machine_block* block, const block_index& index, tail_copies* copies) {
-  if (!block || size(block) == 0) return false;
-  instr_t* last = at(block, size(block) - 1);
-  if (last->opcode != MACHINE_OP_JMP || is_frame(last)) return false;
-  machine_block* target = find_block(index, op(last, 0));
+bool copy_branch_tail(machine_block* block, const machine_block* target, tail_copies* copies) {
   if (!target || target == block || !is_small_branch_block(target)) return false;
   // The room comes first, so that the copy cannot stop half way; without
   // it the block keeps its jump, which runs the same.
@@ -1042,33 +1038,54 @@ void for_each_successor(const machine_function* f, const block_index& index, con
   if ((count == 0 || !machine_op_ends_flow(data[count - 1].opcode)) && b + 1 < n) go(static_cast<u32>(b + 1), false);
 }
 
-// A small branch block whose conditional jump goes back to a block written
-// before it, and which two or more blocks from there on reach (the arms of
-// an if rejoining at a loop's bottom test, a `continue`): the loop is laid
-// out rotated, the test right before the block it jumps back to
-// (find_rotated_loops), where each arm reaches the test with one taken jump
-// and the test falls through. Copies of the test into the arms would cost
-// every arm but one a second taken jump, so they keep their jumps. Gives,
-// by position, the position of that earlier block, or kNoBlock.
-void find_rotation_tests(machine_function* f, const block_index& index, std::vector<u32>& back) {
-  constexpr u32 kNone = machine_label_index::kNoBlock;
+// The two latest positions, plus one, of the blocks that reach each block
+// by one of their last two instructions' jumps or by falling through to it
+// (0 where fewer do): enough to tell whether two blocks from a given
+// position on reach it. Read in one pass, with a lookup per closing jump.
+struct latest_sources {
+  u32 latest = 0;
+  u32 next = 0;
+};
+
+void find_latest_sources(machine_function* f, const block_index& index, std::vector<latest_sources>& sources) {
   u64 n = f->blocks.count;
-  back.assign(n, kNone);
-  bool any = false;
-  for (u64 t = 0; t < n; ++t) {
-    machine_block* block = block_at(f, t);
-    if (!is_small_branch_block(block)) continue;
-    const machine_block* head = find_block(index, op(at(block, size(block) - 2), 0));
-    if (head && head->index < t) back[t] = head->index, any = true;
+  sources.assign(n, latest_sources{});
+  // Positions come in increasing order: each source is the latest so far.
+  auto reach = [&](u64 t, u64 b) {
+    if (t >= n || t == b || sources[t].latest == b + 1) return;
+    sources[t].next = sources[t].latest;
+    sources[t].latest = static_cast<u32>(b + 1);
+  };
+  for (u64 b = 0; b < n; ++b) {
+    machine_block* block = block_at(f, b);
+    u64 count = size(block);
+    for (u64 i = count >= 2 ? count - 2 : 0; i < count; ++i) {
+      instr_t* instr = at(block, i);
+      if (instr->opcode != MACHINE_OP_JMP && instr->opcode != MACHINE_OP_JCC) continue;
+      if (const machine_block* target = find_block(index, op(instr, 0))) reach(target->index, b);
+    }
+    if (count == 0 || !machine_op_ends_flow(at(block, count - 1)->opcode)) reach(b + 1, b);
   }
-  if (!any) return;
-  std::vector<u8> reached_from(n, 0);  // by how many blocks from the head on, up to 2
-  for (u64 b = 0; b < n; ++b)
-    for_each_successor(f, index, block_at(f, b), b, n, [&](u32 t, bool) {
-      if (back[t] != kNone && b >= back[t] && b != t && reached_from[t] < 2) ++reached_from[t];
-    });
-  for (u64 t = 0; t < n; ++t)
-    if (reached_from[t] < 2) back[t] = kNone;
+}
+
+// Whether the block at position b keeps its jump to `target` rather than
+// take a copy of it: target is a small branch block whose conditional jump
+// goes back to a block H written before it, b stands from H on, and two or
+// more blocks from H on reach target (the arms of an if rejoining at a
+// loop's bottom test, a `continue`). Such a loop is laid out rotated, the
+// test right before H (find_rotated_loops), where each arm reaches the test
+// with one taken jump and the test falls through into H; copies of the test
+// into the arms would cost every arm but one a second taken jump.
+// `sources` is read (find_latest_sources) when first needed: the blocks
+// that reach a block do not change before it is a small branch block, as
+// none of them can copy it until then.
+bool keeps_its_jump(machine_function* f, const block_index& index, std::vector<latest_sources>& sources, u64 b,
+                    machine_block* target) {
+  if (!is_small_branch_block(target)) return false;
+  const machine_block* head = find_block(index, op(at(target, size(target) - 2), 0));
+  if (!head || head->index >= target->index || b < head->index) return false;
+  if (sources.empty()) find_latest_sources(f, index, sources);
+  return sources[target->index].next > head->index;
 }
 
 // Every block ending in `jmp H`, where H is a small branch block, gets a
@@ -1082,24 +1099,19 @@ void find_rotation_tests(machine_function* f, const block_index& index, std::vec
 u32 duplicate_branch_tails(machine_function* f, const block_index& index, tail_copies* copies) {
   u32 count = 0;
   std::vector<u8> copied(f->blocks.count, 0);
-  std::vector<u32> back;
+  std::vector<latest_sources> sources;
   const bool rotates = (f->flags & MACHINE_FUNCTION_ALIGN_LOOPS) != 0;
   for (int round = 0; round < kBranchTailRounds; ++round) {
     u32 this_round = 0;
-    if (rotates) find_rotation_tests(f, index, back);
     for (u64 b = 0; b < f->blocks.count; ++b) {
       if (copied[b]) continue;
-      if (rotates) {
-        machine_block* block = block_at(f, b);
-        instr_t* last = size(block) ? at(block, size(block) - 1) : nullptr;
-        const machine_block* target = last && last->opcode == MACHINE_OP_JMP ? find_block(index, op(last, 0)) : nullptr;
-        if (target && back[target->index] != machine_label_index::kNoBlock && b >= back[target->index]) continue;
-        // A block that took its copy in this round waits for the next to
-        // give copies of itself: it may be such a test now.
-        if (target && copied[target->index] == round + 1) continue;
-      }
-      if (!copy_branch_tail(block_at(f, b), index, copies)) continue;
-      copied[b] = static_cast<u8>(round + 1);
+      machine_block* block = block_at(f, b);
+      instr_t* last = size(block) ? at(block, size(block) - 1) : nullptr;
+      if (!last || last->opcode != MACHINE_OP_JMP || is_frame(last)) continue;
+      machine_block* target = find_block(index, op(last, 0));
+      if (rotates && target && keeps_its_jump(f, index, sources, b, target)) continue;
+      if (!copy_branch_tail(block, target, copies)) continue;
+      copied[b] = 1;
       ++this_round;
     }
     count += this_round;
