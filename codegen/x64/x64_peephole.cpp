@@ -1095,7 +1095,9 @@ bool keeps_its_jump(machine_function* f, const block_index& index, std::vector<l
 // a block before it that jumps there (an `if` branch rejoining that tail,
 // or the block carrying its phi copies) takes a copy of it in the next
 // round, staying in the loop without a jump back to the tail. After a few
-// rounds the rest keep their jumps, which run the same.
+// rounds the rest keep their jumps, which run the same. Where code is laid
+// out for speed, the arms of a loop whose layout is rotated keep their
+// jumps to its test (keeps_its_jump).
 u32 duplicate_branch_tails(machine_function* f, const block_index& index, tail_copies* copies) {
   u32 count = 0;
   std::vector<u8> copied(f->blocks.count, 0);
@@ -1611,7 +1613,10 @@ comp_status append_jump(comp_status* status, machine_block* block, const machine
 // holds, the first in the source, follows, and the other arm is laid out
 // apart. A loop's test above its body waits for the loop's latch and is
 // laid out after it (find_bottom_tests): what reaches the test first goes
-// on with the body's top, jumping to the test. A block that falls through
+// on with the body's top, jumping to the test. A loop whose bottom test is
+// reached from several of its blocks is laid out rotated (find_rotated_loops):
+// its head waits for the test, and the chain that reaches the head goes on
+// with an arm and the test instead. A block that falls through
 // keeps its follower, or gets an explicit jump when the follower was placed
 // elsewhere. A jump that cannot be made fails before any block moves.
 // The block layout's working lists, kept from function to function so
