@@ -993,15 +993,11 @@ string_view copied_jump_target(const tail_copies& copies, const machine_block* b
   return it != copies.end() && it->first == block ? it->second : string_view{nullptr, 0};
 }
 
-// Replaces `block`'s closing `jmp H`, where H is a small branch block, by a
+// Replaces `block`'s closing `jmp H`, where H (`target`) is a small branch block, by a
 // copy of H's instructions: the same instructions run in the same order,
 // and a loop whose latch jumps back to its condition then takes one branch
 // per iteration instead of two. Returns whether it did.
-bool copy_branch_tail(machine_block* block, const block_index& index, tail_copies* copies) {
-  if (!block || size(block) == 0) return false;
-  instr_t* last = at(block, size(block) - 1);
-  if (last->opcode != MACHINE_OP_JMP || is_frame(last)) return false;
-  machine_block* target = find_block(index, op(last, 0));
+bool copy_branch_tail(machine_block* block, const machine_block* target, tail_copies* copies) {
   if (!target || target == block || !is_small_branch_block(target)) return false;
   // The room comes first, so that the copy cannot stop half way; without
   // it the block keeps its jump, which runs the same.
@@ -1021,6 +1017,77 @@ bool copy_branch_tail(machine_block* block, const block_index& index, tail_copie
   return true;
 }
 
+// Calls visit(to, conditional) for each block the block at position b goes
+// on to, by position: the targets of its jumps (several jumps to one block
+// are one edge), then its follower when it falls through to it.
+template <class Visit>
+void for_each_successor(const machine_function* f, const block_index& index, const machine_block* block, u64 b,
+                        u64 n, Visit&& visit) {
+  const auto* data = static_cast<const instr_t*>(block->instructions.data);
+  u64 count = size(block);
+  u32 last = machine_label_index::kNoBlock;
+  auto go = [&](u32 to, bool conditional) {
+    if (to >= n || to == last) return;
+    last = to;
+    visit(to, conditional);
+  };
+  for (u64 i = 0; i < count; ++i)
+    machine_for_each_jump_label(f, &data[i], [&](string_view label) {
+      go(machine_find_label(index, label), data[i].opcode == MACHINE_OP_JCC);
+    });
+  if ((count == 0 || !machine_op_ends_flow(data[count - 1].opcode)) && b + 1 < n) go(static_cast<u32>(b + 1), false);
+}
+
+// The two latest positions, plus one, of the blocks that reach each block
+// by one of their last two instructions' jumps or by falling through to it
+// (0 where fewer do): enough to tell whether two blocks from a given
+// position on reach it. Read in one pass, with a lookup per closing jump.
+struct latest_sources {
+  u32 latest = 0;
+  u32 next = 0;
+};
+
+void find_latest_sources(machine_function* f, const block_index& index, std::vector<latest_sources>& sources) {
+  u64 n = f->blocks.count;
+  sources.assign(n, latest_sources{});
+  // Positions come in increasing order: each source is the latest so far.
+  auto reach = [&](u64 t, u64 b) {
+    if (t >= n || t == b || sources[t].latest == b + 1) return;
+    sources[t].next = sources[t].latest;
+    sources[t].latest = static_cast<u32>(b + 1);
+  };
+  for (u64 b = 0; b < n; ++b) {
+    machine_block* block = block_at(f, b);
+    u64 count = size(block);
+    for (u64 i = count >= 2 ? count - 2 : 0; i < count; ++i) {
+      instr_t* instr = at(block, i);
+      if (instr->opcode != MACHINE_OP_JMP && instr->opcode != MACHINE_OP_JCC) continue;
+      if (const machine_block* target = find_block(index, op(instr, 0))) reach(target->index, b);
+    }
+    if (count == 0 || !machine_op_ends_flow(at(block, count - 1)->opcode)) reach(b + 1, b);
+  }
+}
+
+// Whether the block at position b keeps its jump to `target` rather than
+// take a copy of it: target is a small branch block whose conditional jump
+// goes back to a block H written before it, b stands from H on, and two or
+// more blocks from H on reach target (the arms of an if rejoining at a
+// loop's bottom test, a `continue`). Such a loop is laid out rotated, the
+// test right before H (find_rotated_loops), where each arm reaches the test
+// with one taken jump and the test falls through into H; copies of the test
+// into the arms would cost every arm but one a second taken jump.
+// `sources` is read (find_latest_sources) when first needed: the blocks
+// that reach a block do not change before it is a small branch block, as
+// none of them can copy it until then.
+bool keeps_its_jump(machine_function* f, const block_index& index, std::vector<latest_sources>& sources, u64 b,
+                    machine_block* target) {
+  if (!is_small_branch_block(target)) return false;
+  const machine_block* head = find_block(index, op(at(target, size(target) - 2), 0));
+  if (!head || head->index >= target->index || b < head->index) return false;
+  if (sources.empty()) find_latest_sources(f, index, sources);
+  return sources[target->index].next > head->index;
+}
+
 // Every block ending in `jmp H`, where H is a small branch block, gets a
 // copy of H (copy_branch_tail), at most one copy per block. Rounds over the
 // blocks in order repeat while one copies: a copy can make its block a
@@ -1028,14 +1095,24 @@ bool copy_branch_tail(machine_block* block, const block_index& index, tail_copie
 // a block before it that jumps there (an `if` branch rejoining that tail,
 // or the block carrying its phi copies) takes a copy of it in the next
 // round, staying in the loop without a jump back to the tail. After a few
-// rounds the rest keep their jumps, which run the same.
+// rounds the rest keep their jumps, which run the same. Where code is laid
+// out for speed, the arms of a loop whose layout is rotated keep their
+// jumps to its test (keeps_its_jump).
 u32 duplicate_branch_tails(machine_function* f, const block_index& index, tail_copies* copies) {
   u32 count = 0;
   std::vector<u8> copied(f->blocks.count, 0);
+  std::vector<latest_sources> sources;
+  const bool rotates = (f->flags & MACHINE_FUNCTION_ALIGN_LOOPS) != 0;
   for (int round = 0; round < kBranchTailRounds; ++round) {
     u32 this_round = 0;
     for (u64 b = 0; b < f->blocks.count; ++b) {
-      if (copied[b] || !copy_branch_tail(block_at(f, b), index, copies)) continue;
+      if (copied[b]) continue;
+      machine_block* block = block_at(f, b);
+      instr_t* last = size(block) ? at(block, size(block) - 1) : nullptr;
+      if (!last || last->opcode != MACHINE_OP_JMP || is_frame(last)) continue;
+      machine_block* target = find_block(index, op(last, 0));
+      if (rotates && target && keeps_its_jump(f, index, sources, b, target)) continue;
+      if (!copy_branch_tail(block, target, copies)) continue;
       copied[b] = 1;
       ++this_round;
     }
@@ -1255,15 +1332,7 @@ loop_nest find_loops(const machine_function* f, const block_index& index, const 
   std::vector<u32> succ_first(n + 1, 0), succ, pred_first(n + 1, 0), pred;
   for (u32 b = 0; b < n; ++b) {
     succ_first[b] = static_cast<u32>(succ.size());
-    machine_block* block = original[b];
-    u64 count = size(block);
-    for (u64 i = 0; i < count; ++i) {
-      machine_for_each_jump_label(f, at(block, i), [&](string_view label) {
-        u32 target = machine_find_label(index, label);
-        if (target < n) succ.push_back(target);
-      });
-    }
-    if ((count == 0 || !machine_op_ends_flow(at(block, count - 1)->opcode)) && b + 1 < n) succ.push_back(b + 1);
+    for_each_successor(f, index, original[b], b, n, [&](u32 target, bool) { succ.push_back(target); });
   }
   succ_first[n] = static_cast<u32>(succ.size());
   for (u32 t : succ) ++pred_first[t + 1];
@@ -1421,6 +1490,90 @@ void find_bottom_tests(const block_index& index, const std::vector<machine_block
   }
 }
 
+// A loop whose bottom test is reached from two or more blocks of the loop
+// (the arms of an if rejoining before it, a `continue`), laid out rotated:
+// the test right before the loop's head, which it falls through into, and
+// right before the test an arm that a conditional jump reaches. Every way
+// round the loop then takes one taken jump: the arm before the test is
+// jumped to, the others jump to the test, and the test falls into the head;
+// laid out below the arms, the test would be jumped to by every arm but one
+// and then jump back. The test is the one block of the loop that goes back
+// to the head, by a conditional jump, its other way leaving the loop.
+struct rotated_loop {
+  static constexpr u32 kNone = UINT32_MAX;
+  u32 latch = kNone;  // by head: the test
+  u32 lead = kNone;   // by head: the arm laid out before the test, or kNone
+  u32 head = kNone;   // by test: the head it falls through into
+};
+
+// The loops to lay out rotated go to `rotated`, by position. Loops whose
+// head or test take part in a test above its loop (find_bottom_tests) keep
+// that layout.
+void find_rotated_loops(const machine_function* f, const block_index& index, const std::vector<machine_block*>& original,
+                        const loop_nest& loops, const std::vector<bottom_test>& tests,
+                        std::vector<rotated_loop>& rotated) {
+  u64 n = original.size();
+  rotated.assign(n, rotated_loop{});
+  if (!loops.natural) return;
+  constexpr u32 kNone = rotated_loop::kNone;
+  constexpr u32 kSeveral = kNone - 1;
+  // By head: the one block of its loop that goes back to it (kSeveral when
+  // more do). By block: how many blocks of its own loop lead to it (up to
+  // 2), and whether a conditional jump reaches it.
+  std::vector<u32> back(n, kNone);
+  std::vector<u8> reached_from(n, 0), branched_to(n, 0);
+  std::vector<u8> tested(n, 0);
+  for (u64 t = 0; t < n; ++t) {
+    const bottom_test& test = tests[t];
+    if (test.latch == bottom_test::kNone) continue;
+    tested[t] = 1;
+    tested[test.latch] = 1;
+    tested[test.top] = 1;
+    if (test.passage != bottom_test::kNone) tested[test.passage] = 1;
+  }
+  for (u64 b = 0; b < n; ++b)
+    for_each_successor(f, index, original[b], b, n, [&](u32 to, bool conditional) {
+      if (to == b) return;
+      if (conditional) branched_to[to] = 1;
+      u32 loop = loops.innermost[to];
+      if (loop == loop_nest::kNone || !in_loop(loops, static_cast<u32>(b), loop)) return;
+      if (reached_from[to] < 2) ++reached_from[to];
+      if (loop == to) back[to] = back[to] == kNone ? static_cast<u32>(b) : kSeveral;
+    });
+  for (u64 h = 1; h < n; ++h) {
+    u32 l = back[h];
+    if (loops.innermost[h] != h || l == kNone || l == kSeveral || tested[h] || tested[l]) continue;
+    machine_block* latch = original[l];
+    u64 count = size(latch);
+    if (count < 2 || reached_from[l] < 2) continue;
+    instr_t* jcc = at(latch, count - 2);
+    instr_t* jmp = at(latch, count - 1);
+    if (jcc->opcode != MACHINE_OP_JCC || jmp->opcode != MACHINE_OP_JMP || is_frame(jmp)) continue;
+    machine_block* taken = find_block(index, op(jcc, 0));
+    machine_block* other = find_block(index, op(jmp, 0));
+    if (!taken || !other) continue;
+    // `jcc out; jmp head` becomes `j!cc head; jmp out`: the jcc goes back.
+    if (other->index == h && !in_loop(loops, taken->index, static_cast<u32>(h))) {
+      std::swap(*op(jmp, 0), *op(jcc, 0));
+      jcc->cond ^= 1;  // x86 condition codes come in complementary pairs
+      std::swap(taken, other);
+    }
+    if (taken->index != h || in_loop(loops, other->index, static_cast<u32>(h))) continue;
+    rotated[h].latch = l;
+    rotated[l].head = static_cast<u32>(h);
+  }
+  // The arm before each test: the first block of the loop that only goes
+  // on to the test and is reached by a conditional jump.
+  for (u64 b = 1; b < n; ++b) {
+    if (!branched_to[b] || tested[b]) continue;
+    machine_block* next = sole_successor(index, original, original[b]);
+    if (!next || next->index == b) continue;
+    u32 h = rotated[next->index].head;
+    if (h == kNone || rotated[h].lead != kNone || b == h || !in_loop(loops, static_cast<u32>(b), h)) continue;
+    rotated[h].lead = static_cast<u32>(b);
+  }
+}
+
 // Whether a jmp or jcc of `block` names `target`.
 bool jumps_name(const machine_block* block, const machine_block* target) {
   const auto* data = static_cast<const instr_t*>(block->instructions.data);
@@ -1460,7 +1613,10 @@ comp_status append_jump(comp_status* status, machine_block* block, const machine
 // holds, the first in the source, follows, and the other arm is laid out
 // apart. A loop's test above its body waits for the loop's latch and is
 // laid out after it (find_bottom_tests): what reaches the test first goes
-// on with the body's top, jumping to the test. A block that falls through
+// on with the body's top, jumping to the test. A loop whose bottom test is
+// reached from several of its blocks is laid out rotated (find_rotated_loops):
+// its head waits for the test, and the chain that reaches the head goes on
+// with an arm and the test instead. A block that falls through
 // keeps its follower, or gets an explicit jump when the follower was placed
 // elsewhere. A jump that cannot be made fails before any block moves.
 // The block layout's working lists, kept from function to function so
@@ -1471,6 +1627,7 @@ comp_status append_jump(comp_status* status, machine_block* block, const machine
 struct layout_lists {
   std::vector<machine_block*> original, order;
   std::vector<bottom_test> tests;
+  std::vector<rotated_loop> rotated;
   std::vector<u8> placed, waiting, several;
   std::vector<u32> moved_to;
   std::vector<string_view> labels;
@@ -1497,6 +1654,8 @@ comp_status order_blocks(comp_status* status, machine_function* f, block_index* 
   if (f->flags & MACHINE_FUNCTION_ALIGN_LOOPS) loops = find_loops(f, index, original);
   std::vector<bottom_test>& tests = lists.tests;
   find_bottom_tests(index, original, loops, tests, lists.several);
+  std::vector<rotated_loop>& rotated = lists.rotated;
+  find_rotated_loops(f, index, original, loops, tests, rotated);
   std::vector<u8>& placed = lists.placed;
   std::vector<u8>& waiting = lists.waiting;
   placed.assign(n, 0);
@@ -1520,6 +1679,17 @@ comp_status order_blocks(comp_status* status, machine_function* f, block_index* 
           b = test.top;
           continue;
         }
+        const rotated_loop& rotation = rotated[b];
+        if (rotation.latch != rotated_loop::kNone && rotation.latch != from && !placed[rotation.latch]) {
+          // The head of a rotated loop waits for its test; the chain goes
+          // on with the arm before the test, or the test itself.
+          if (from < n && (size(original[from]) == 0 ||
+                           !machine_op_ends_flow(at(original[from], size(original[from]) - 1)->opcode)))
+            KX_TRY(append_jump(status, original[from], original[b]));
+          from = n;
+          b = rotation.lead != rotated_loop::kNone && !placed[rotation.lead] ? rotation.lead : rotation.latch;
+          continue;
+        }
         placed[b] = 1;
         from = b;
         machine_block* block = original[b];
@@ -1533,7 +1703,8 @@ comp_status order_blocks(comp_status* status, machine_function* f, block_index* 
           continue;
         }
         u64 next = n;
-        if (test.passage != bottom_test::kNone && !placed[test.passage]) next = test.passage;
+        if (rotation.head != rotated_loop::kNone && !placed[rotation.head]) next = rotation.head;
+        if (next == n && test.passage != bottom_test::kNone && !placed[test.passage]) next = test.passage;
         // A test at the bottom of its loop whose way back passes through a
         // block of copies: that block follows, and the exit is the jump.
         if (next == n && loops.natural && last->opcode == MACHINE_OP_JMP && count >= 2 &&
@@ -1568,6 +1739,15 @@ comp_status order_blocks(comp_status* status, machine_function* f, block_index* 
         if (next == n && last->opcode == MACHINE_OP_JMP)
           if (machine_block* target = find_block(index, op(last, 0)); target && !placed[target->index])
             next = target->index;
+        // Within a loop, a block whose jmp goes to a block already laid out
+        // goes on with its conditional jump's target: `jcc A; jmp B` turns
+        // into `j!cc B` falling into A, one taken jump fewer on the way to A.
+        if (next == n && last->opcode == MACHINE_OP_JMP && count >= 2 &&
+            at(block, count - 2)->opcode == MACHINE_OP_JCC && loops.natural &&
+            loops.innermost[b] != loop_nest::kNone)
+          if (machine_block* taken = find_block(index, op(at(block, count - 2), 0));
+              taken && !placed[taken->index] && in_loop(loops, taken->index, loops.innermost[b]))
+            next = taken->index;
         b = next;
       }
     }

@@ -333,31 +333,33 @@ TEST(CListing, ThirtyTwoBitArithmeticWorksOnTheLowHalves) {
   EXPECT_FALSE(std::regex_search(text, std::regex("    mov (e[a-z]+|r[0-9]+d), \\1\n"))) << text;
 }
 
-// The two arms of an if and else in a loop: the arm taken when the
-// condition holds (the halving one here) follows the test in line, and the
-// other is laid out apart with its own copy of the join and the loop's test,
-// jumping back to the loop's top, not to the join.
-TEST(CListing, TheArmTakenWhenTheConditionHoldsFallsThrough) {
+// A loop whose if and else rejoin before its test is laid out rotated: the
+// test stands right before the loop's head and falls into it, and the arm
+// taken when the condition holds (the halving one here) stands right before
+// the test. Every way round the loop takes one taken jump: the halving arm
+// is jumped to and runs on into the test and the head; the tripling arm,
+// in line after the head, jumps to the test; no jump goes back to the head.
+TEST(CListing, ALoopWhoseArmsRejoinBeforeItsTestIsRotated) {
   const listing_case c{"halving arm", "-O2",
                        "long long f(long long n) {\n"
                        "  long long c = 0;\n"
                        "  while (n != 1) { if (n % 2 == 0) n = n / 2; else n = 3 * n + 1; c++; }\n"
                        "  return c;\n"
                        "}\n",
-                       {"test cl, 1", "jne c_if_else_4"},
-                       {"je c_if_then", "jmp c_if_end_5"}};
+                       {"test cl, 1", "je c_if_then_3", "jmp c_if_end_5", "je c_while_end_2"},
+                       {"jne c_if_else_4"}};
   check(c);
   std::string text = listing_of(c);
-  // The halving (a shift right by 1) comes between the test and the loop's
-  // jump back; the tripling comes after the function's return.
-  size_t test = text.find("test cl, 1"), halve = text.find("sar "), back = text.find("jne c_while_body_1");
-  size_t triple = text.find("+rcx*2+1]");
-  ASSERT_NE(test, std::string::npos) << text;
+  size_t halve = text.find("sar "), join = text.find("c_if_end_5:"), head = text.find("c_while_body_1:");
+  size_t test = text.find("test cl, 1"), triple = text.find("+rcx*2+1]"), ret = text.find("ret\n");
+  ASSERT_NE(halve, std::string::npos) << text;
   ASSERT_NE(triple, std::string::npos) << text;
-  EXPECT_LT(test, halve) << text;
-  EXPECT_LT(halve, back) << text;
-  EXPECT_LT(text.find("ret\n"), triple) << text;
-  EXPECT_NE(text.find("jne c_while_body_1", triple), std::string::npos) << text;
+  EXPECT_LT(halve, join) << text;
+  EXPECT_LT(join, head) << text;
+  EXPECT_LT(head, test) << text;
+  EXPECT_LT(test, triple) << text;
+  EXPECT_LT(triple, ret) << text;
+  EXPECT_EQ(text.find(" c_while_body_1\n", head), std::string::npos) << text;
 }
 
 // At -O2 a row's address that does not change in the inner loop (a[i] in a
