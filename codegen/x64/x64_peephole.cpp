@@ -964,6 +964,27 @@ machine_block* find_block(const block_index& index, const machine_operand* label
   return machine_find_label_block(index, label->name);
 }
 
+// Whether control runs on from the end of `block` into the block after it.
+bool falls_through(const machine_block* block) {
+  u64 count = size(block);
+  return count == 0 || !machine_op_ends_flow(static_cast<const instr_t*>(block->instructions.data)[count - 1].opcode);
+}
+
+// The jcc of a block closing with the pair `jcc A; jmp B`, or null.
+instr_t* closing_jcc(machine_block* block) {
+  u64 count = size(block);
+  if (count < 2 || at(block, count - 1)->opcode != MACHINE_OP_JMP || at(block, count - 2)->opcode != MACHINE_OP_JCC)
+    return nullptr;
+  return at(block, count - 2);
+}
+
+// Turns a closing pair `jcc A; jmp B` into `j!cc B; jmp A`, which goes to
+// the same places.
+void turn_closing_pair(instr_t* jcc, instr_t* jmp) {
+  std::swap(*op(jmp, 0), *op(jcc, 0));
+  jcc->cond ^= 1;  // x86 condition codes come in complementary pairs
+}
+
 // A short block that only decides where to go: a few instructions ending in
 // jcc + jmp, with no call, return or frame code. A loop's condition block is
 // the usual case.
@@ -1035,13 +1056,12 @@ void for_each_successor(const machine_function* f, const block_index& index, con
     machine_for_each_jump_label(f, &data[i], [&](string_view label) {
       go(machine_find_label(index, label), data[i].opcode == MACHINE_OP_JCC);
     });
-  if ((count == 0 || !machine_op_ends_flow(data[count - 1].opcode)) && b + 1 < n) go(static_cast<u32>(b + 1), false);
+  if (falls_through(block) && b + 1 < n) go(static_cast<u32>(b + 1), false);
 }
 
 // The two latest positions, plus one, of the blocks that reach each block
-// by one of their last two instructions' jumps or by falling through to it
 // (0 where fewer do): enough to tell whether two blocks from a given
-// position on reach it. Read in one pass, with a lookup per closing jump.
+// position on reach it. Read in one pass.
 struct latest_sources {
   u32 latest = 0;
   u32 next = 0;
@@ -1050,22 +1070,14 @@ struct latest_sources {
 void find_latest_sources(machine_function* f, const block_index& index, std::vector<latest_sources>& sources) {
   u64 n = f->blocks.count;
   sources.assign(n, latest_sources{});
-  // Positions come in increasing order: each source is the latest so far.
-  auto reach = [&](u64 t, u64 b) {
-    if (t >= n || t == b || sources[t].latest == b + 1) return;
-    sources[t].next = sources[t].latest;
-    sources[t].latest = static_cast<u32>(b + 1);
-  };
-  for (u64 b = 0; b < n; ++b) {
-    machine_block* block = block_at(f, b);
-    u64 count = size(block);
-    for (u64 i = count >= 2 ? count - 2 : 0; i < count; ++i) {
-      instr_t* instr = at(block, i);
-      if (instr->opcode != MACHINE_OP_JMP && instr->opcode != MACHINE_OP_JCC) continue;
-      if (const machine_block* target = find_block(index, op(instr, 0))) reach(target->index, b);
-    }
-    if (count == 0 || !machine_op_ends_flow(at(block, count - 1)->opcode)) reach(b + 1, b);
-  }
+  // Positions come in increasing order, each block's edges once: each
+  // source is the latest so far.
+  for (u64 b = 0; b < n; ++b)
+    for_each_successor(f, index, block_at(f, b), b, n, [&](u32 t, bool) {
+      if (t == b) return;
+      sources[t].next = sources[t].latest;
+      sources[t].latest = static_cast<u32>(b + 1);
+    });
 }
 
 // Whether the block at position b keeps its jump to `target` rather than
@@ -1200,7 +1212,7 @@ bool remove_unreachable_blocks(machine_function* f, const block_index& index, co
         machine_for_each_jump_label(f, &data[i], [&](string_view label) { reach(machine_find_label(index, label)); });
       }
     }
-    if (count == 0 || !machine_op_ends_flow(data[count - 1].opcode)) reach(b + 1);
+    if (!block || falls_through(block)) reach(b + 1);
     for (u64 k = lost_first.empty() ? 0 : lost_first[b]; !lost_first.empty() && k < lost_first[b + 1]; ++k) {
       string_view label = lost->edges[k].label;
       reach(label.data ? machine_find_label(index, label) : b + 1);
@@ -1435,7 +1447,7 @@ void find_bottom_tests(const block_index& index, const std::vector<machine_block
   for (u64 b = 1; b < n; ++b) {
     machine_block* block = original[b];
     u64 count = size(block);
-    bool falls = count == 0 || !machine_op_ends_flow(at(block, count - 1)->opcode);
+    bool falls = falls_through(block);
     if (falls && b + 1 < n && loops.innermost[b + 1] != loop_nest::kNone &&
         in_loop(loops, static_cast<u32>(b), loops.innermost[b + 1]))
       several[b + 1] = 1;
@@ -1459,12 +1471,9 @@ void find_bottom_tests(const block_index& index, const std::vector<machine_block
     u32 loop = loops.innermost[t];
     auto inside = [&](const machine_block* target) { return target && in_loop(loops, target->index, loop); };
     // The closing pair `jcc out; jmp in` becomes `j!cc in; jmp out`.
-    if (count >= 2 && at(block, count - 1)->opcode == MACHINE_OP_JMP && at(block, count - 2)->opcode == MACHINE_OP_JCC &&
-        !is_frame(at(block, count - 1)) && inside(find_block(index, op(at(block, count - 1), 0))) &&
-        !inside(find_block(index, op(at(block, count - 2), 0)))) {
-      std::swap(*op(at(block, count - 1), 0), *op(at(block, count - 2), 0));
-      at(block, count - 2)->cond ^= 1;  // x86 condition codes come in complementary pairs
-    }
+    if (instr_t* jcc = closing_jcc(block); jcc && !is_frame(jcc + 1) && inside(find_block(index, op(jcc + 1, 0))) &&
+                                          !inside(find_block(index, op(jcc, 0))))
+      turn_closing_pair(jcc, jcc + 1);
     // Exactly one jump within the loop, a conditional one to another block.
     u32 top = bottom_test::kNone;
     bool fits = count > 0 && machine_op_ends_flow(at(block, count - 1)->opcode);
@@ -1543,19 +1552,14 @@ void find_rotated_loops(const machine_function* f, const block_index& index, con
   for (u64 h = 1; h < n; ++h) {
     u32 l = back[h];
     if (loops.innermost[h] != h || l == kNone || l == kSeveral || tested[h] || tested[l]) continue;
-    machine_block* latch = original[l];
-    u64 count = size(latch);
-    if (count < 2 || reached_from[l] < 2) continue;
-    instr_t* jcc = at(latch, count - 2);
-    instr_t* jmp = at(latch, count - 1);
-    if (jcc->opcode != MACHINE_OP_JCC || jmp->opcode != MACHINE_OP_JMP || is_frame(jmp)) continue;
+    instr_t* jcc = closing_jcc(original[l]);
+    if (reached_from[l] < 2 || !jcc || is_frame(jcc + 1)) continue;
     machine_block* taken = find_block(index, op(jcc, 0));
-    machine_block* other = find_block(index, op(jmp, 0));
+    machine_block* other = find_block(index, op(jcc + 1, 0));
     if (!taken || !other) continue;
     // `jcc out; jmp head` becomes `j!cc head; jmp out`: the jcc goes back.
     if (other->index == h && !in_loop(loops, taken->index, static_cast<u32>(h))) {
-      std::swap(*op(jmp, 0), *op(jcc, 0));
-      jcc->cond ^= 1;  // x86 condition codes come in complementary pairs
+      turn_closing_pair(jcc, jcc + 1);
       std::swap(taken, other);
     }
     if (taken->index != h || in_loop(loops, other->index, static_cast<u32>(h))) continue;
@@ -1666,28 +1670,26 @@ comp_status order_blocks(comp_status* status, machine_function* f, block_index* 
     for (u64 start = 0; start < n; ++start) {
       u64 b = start, from = n;  // from: the block placed just before b, which leads to it
       while (b < n && !placed[b]) {
+        // A block may wait, the chain going on elsewhere: a test above its
+        // loop waits for the loop's latch and goes on with the body's top
+        // (a test the chain goes on to waits only when that one does not);
+        // the head of a rotated loop waits for its test and goes on with
+        // the arm before the test, or the test itself.
         const bottom_test& test = tests[b];
+        const rotated_loop& rotation = rotated[b];
+        u64 instead = n;
         if (round == 0 && test.latch != bottom_test::kNone && test.latch != from && !placed[test.latch] &&
             !waiting[test.top]) {
-          // The test waits; a block falling through to it jumps instead. A
-          // test the chain goes on to waits only when that one does not.
           waiting[b] = 1;
-          if (from < n && (size(original[from]) == 0 ||
-                           !machine_op_ends_flow(at(original[from], size(original[from]) - 1)->opcode)))
-            KX_TRY(append_jump(status, original[from], original[b]));
-          from = n;
-          b = test.top;
-          continue;
+          instead = test.top;
+        } else if (rotation.latch != rotated_loop::kNone && rotation.latch != from && !placed[rotation.latch]) {
+          instead = rotation.lead != rotated_loop::kNone && !placed[rotation.lead] ? rotation.lead : rotation.latch;
         }
-        const rotated_loop& rotation = rotated[b];
-        if (rotation.latch != rotated_loop::kNone && rotation.latch != from && !placed[rotation.latch]) {
-          // The head of a rotated loop waits for its test; the chain goes
-          // on with the arm before the test, or the test itself.
-          if (from < n && (size(original[from]) == 0 ||
-                           !machine_op_ends_flow(at(original[from], size(original[from]) - 1)->opcode)))
-            KX_TRY(append_jump(status, original[from], original[b]));
+        if (instead != n) {
+          // A block falling through to the waiting one jumps instead.
+          if (from < n && falls_through(original[from])) KX_TRY(append_jump(status, original[from], original[b]));
           from = n;
-          b = rotation.lead != rotated_loop::kNone && !placed[rotation.lead] ? rotation.lead : rotation.latch;
+          b = instead;
           continue;
         }
         placed[b] = 1;
@@ -1696,8 +1698,7 @@ comp_status order_blocks(comp_status* status, machine_function* f, block_index* 
         order.push_back(block);
         u64 count = size(block);
         const instr_t* last = count ? at(block, count - 1) : nullptr;
-        bool ends = last && machine_op_ends_flow(last->opcode);
-        if (!ends) {
+        if (falls_through(block)) {
           if (b + 1 < n && placed[b + 1]) KX_TRY(append_jump(status, block, original[b + 1]));
           b = b + 1;
           continue;
@@ -1723,8 +1724,9 @@ comp_status order_blocks(comp_status* status, machine_function* f, block_index* 
           machine_block* target = find_block(index, op(jump, 0));
           if (target && target->index == written && !placed[written]) next = written;
         }
-        if (next == n && last->opcode == MACHINE_OP_JMP && count >= 2 && at(block, count - 2)->opcode == MACHINE_OP_JCC) {
-          machine_block* taken = find_block(index, op(at(block, count - 2), 0));
+        const instr_t* jcc = closing_jcc(block);
+        if (next == n && jcc) {
+          machine_block* taken = find_block(index, op(jcc, 0));
           machine_block* other = find_block(index, op(last, 0));
           // A block carrying an edge is no arm of its own: an if without an
           // else keeps the layout of the jumps below.
@@ -1742,10 +1744,8 @@ comp_status order_blocks(comp_status* status, machine_function* f, block_index* 
         // Within a loop, a block whose jmp goes to a block already laid out
         // goes on with its conditional jump's target: `jcc A; jmp B` turns
         // into `j!cc B` falling into A, one taken jump fewer on the way to A.
-        if (next == n && last->opcode == MACHINE_OP_JMP && count >= 2 &&
-            at(block, count - 2)->opcode == MACHINE_OP_JCC && loops.natural &&
-            loops.innermost[b] != loop_nest::kNone)
-          if (machine_block* taken = find_block(index, op(at(block, count - 2), 0));
+        if (next == n && jcc && loops.natural && loops.innermost[b] != loop_nest::kNone)
+          if (machine_block* taken = find_block(index, op(jcc, 0));
               taken && !placed[taken->index] && in_loop(loops, taken->index, loops.innermost[b]))
             next = taken->index;
         b = next;
