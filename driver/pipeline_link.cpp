@@ -480,11 +480,11 @@ void say_linked(const std::string& output, const link_session& session, string_v
 }
 
 // One link error, printed with the file it concerns (when there is one)
-// in the place of a position.
-void emit_link_error(pipeline* p, string_view place, const std::string& text) {
+// in the place of a position, or at `at` in a source when that is known.
+void emit_link_error(pipeline* p, string_view place, const std::string& text, text_span at = text_span{0, 0, 0}) {
   diagnostic d{};
   d.severity = DIAG_ERROR;
-  d.span = text_span{0, 0, 0};
+  d.span = at;
   d.category = sv("driver/link");
   const string_view message{text.data(), text.size()};
   if (const char* kept = arena_strdup(p->arena, &message)) d.message = string_view{kept, message.length};
@@ -603,9 +603,12 @@ void report_link_fault(void* context, const zoz_link_fault* fault) {
       // message says it needs the name instead of standing at it.
       const std::string place = session->label(fault->object);
       const bool own = place == kRunTimeLabel;
+      // An assembly source's use is said at its line.
+      const auto use = p->asm_first_uses.find({place, name});
       emit_link_error(p, own ? string_view{"", 0} : sv(place.c_str()),
                       "unresolved symbol (" + unresolved_reason(p, session->linker, fault->symbol) +
-                          (own ? std::string(", needed by ") + kRunTimeLabel : std::string()) + ") '" + name + "'");
+                          (own ? std::string(", needed by ") + kRunTimeLabel : std::string()) + ") '" + name + "'",
+                      use != p->asm_first_uses.end() ? use->second : text_span{0, 0, 0});
       return;
     }
     case ZOZ_FAULT_DUPLICATE: {
