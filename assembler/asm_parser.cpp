@@ -251,8 +251,10 @@ comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* o
         case ASM_TOKEN_REGISTER:
         case ASM_TOKEN_IDENTIFIER:
         case ASM_TOKEN_DIRECTIVE:
+          parser_take(parser);  // the statement ends on this token's line
           return parser_error_named(status, parser, t, "missing '+' or '-' before memory operand term", t.text);
         default:
+          parser_take(parser);
           return parser_error(status, parser, t, "invalid token inside memory operand");
       }
     }
@@ -293,20 +295,21 @@ comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* o
         expect_term = false;
         continue;
       case ASM_TOKEN_INVALID:
+        parser_take(parser);
         return parser_error(status, parser, t, "invalid token inside memory operand");  // the lexer has said why
       default: break;
     }
-    // No term where one must stand.
+    // No term where one must stand; the statement ends on this token's line.
+    const asm_token sign = parser->last_taken;
+    parser_take(parser);
     if (t.kind == ASM_TOKEN_RBRACKET && !any_term && !has_operator && !negated)
       return parser_error(status, parser, t, "memory operand has no base, index or displacement");
     if (has_operator)
       return parser_error_named(status, parser, op_token, "expected register, number or symbol in memory operand after",
                                 op_token.text);
-    if (negated) {
-      const asm_token sign = parser->last_taken;
+    if (negated)
       return parser_error_named(status, parser, sign, "expected register, number or symbol in memory operand after",
                                 sign.text);
-    }
     return parser_error_named(status, parser, t, "expected register, number or symbol in memory operand, got", t.text);
   }
 }
