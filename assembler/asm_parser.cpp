@@ -302,7 +302,7 @@ comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* o
     // No term where one must stand; the statement ends on this token's line.
     const asm_token sign = parser->last_taken;
     parser_take(parser);
-    if (t.kind == ASM_TOKEN_RBRACKET && !any_term && !has_operator && !negated)
+    if (t.kind == ASM_TOKEN_RBRACKET && !any_term && !negated)
       return parser_error(status, parser, t, "memory operand has no base, index or displacement");
     if (has_operator)
       return parser_error_named(status, parser, op_token, "expected register, number or symbol in memory operand after",

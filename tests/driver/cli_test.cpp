@@ -411,7 +411,7 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
   } cases[] = {
       {{"u.c"}, "u.c: error: " + nowhere + "foo'\n"},
       {{"u.b64"}, "u.b64: error: " + nowhere + "compute'\n"},
-      {{"u.asm"}, "u.asm: error: " + nowhere + "nowhere'\n"},
+      {{"u.asm"}, "u.asm:3:8: error: " + nowhere + "nowhere'\n"},  // an assembly source: at the first use
       {{"given.obj"}, "given.obj: error: " + nowhere + "foo'\n"},  // an object as given
       {{"a.c", "b.c"}, "b.c: error: symbol defined twice (also in a.c) 'main'\n"},
       {{"x1.c", "x2.c"}, "x2.c: error: symbol defined twice (also in x1.c) 'x'\n"},
