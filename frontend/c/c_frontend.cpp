@@ -640,6 +640,12 @@ static comp_status c_check_tokens(comp_status* status, c_parser* p) {
     if (c_skip_plain_tokens(&scan)) string_width = 0;
     c_next(&scan);
     if (scan.token.error || scan.token.kind == C_TOK_END) break;
+    if (const u32 escape = scan.token.unknown_escape) {
+      // One warning per literal, as the escape stands for its character.
+      const u32 at = escape - 1;
+      const text_span span{scan.token.span.file_id, at, at + 2};
+      KX_TRY(c_warn_named(status, p, &span, "unknown C escape sequence", string_view{p->text.data + at, 2}));
+    }
     if (scan.token.kind == C_TOK_STRING) {
       if (string_width && string_width != scan.token.string_width)
         return c_diag(status, p, &scan.token.span, "mixed-width C string literal concatenation is not supported");

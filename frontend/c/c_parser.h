@@ -117,6 +117,9 @@ struct c_token {
   u8 number_decimal;    // written in base 10
   u8 char_prefix_width;  // a character constant with L or u: 2, with U: 4, else 0
   c_keyword keyword;     // of an identifier; C_KW_NONE for any other token
+  // A literal's first escape that neither C nor gcc defines ('\q', which
+  // stands for the character): one more than its backslash's offset, else 0.
+  u32 unknown_escape;
 };
 
 // ---- records ----------------------------------------------------------------
