@@ -1,6 +1,7 @@
 // The C expression parser: primary, postfix, unary, binary, logical,
 // conditional and assignment levels, each emitting IR as it reads, plus the
 // printf intrinsic.
+#include <cctype>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -310,11 +311,13 @@ struct c_printf_conversion {
 };
 
 // The text of the conversion that starts at `at` (its '%'): flags, width,
-// precision and length up to the letter that ends it, or to the end.
+// precision and length up to the character that ends it, or to the end. A
+// white space or control byte there ends no conversion and is no part of
+// it ("%q\n" is '%q').
 std::string c_printf_conversion_text(const std::string& format, u64 at) {
   u64 end = at + 1;
   while (end < format.size() && std::strchr("-+ #0123456789.*hlLqjzt", format[end])) ++end;
-  if (end < format.size()) ++end;
+  if (end < format.size() && std::isgraph(static_cast<unsigned char>(format[end]))) ++end;
   return format.substr(at, end - at);
 }
 
@@ -1275,10 +1278,14 @@ static comp_status c_diag_text_built(comp_status* status, c_parser* p, const tex
 // member, the operand as written and its type.
 static comp_status c_refuse_member_request(comp_status* status, c_parser* p, const text_span* at, bool arrow,
                                            string_view member, const std::string& operand, const c_type& type) {
+  // '.' on a pointer to a record is most likely meant as '->'.
+  const bool record_pointer = !arrow && type.kind == C_TYPE_POINTER && type.elem && type.elem->kind == C_TYPE_RECORD;
   const std::string text = "request for member '" + std::string(member.data, member.length) + "' " +
                            (arrow ? "through '" : "in '") + operand + "', which is of type '" +
                            c_type_spelling(&type) +
-                           (arrow ? "', not a pointer to a struct or union" : "', not a struct or union");
+                           (record_pointer ? "', a pointer; did you mean to use '->'?"
+                            : arrow        ? "', not a pointer to a struct or union"
+                                           : "', not a struct or union");
   return c_diag_text_built(status, p, at, text);
 }
 

@@ -57,6 +57,19 @@ comp_status c_parse_function_type_suffix(comp_status* status, c_parser* p, c_typ
   return comp_status_ok(status);
 }
 
+// Whether the parameter list goes on with a bare name, as a K&R
+// definition's identifier list does (f(a, b) int a, b; { ... }): a name
+// that is no type, no keyword and no type of a header left out, followed by
+// ',' or ')'.
+static bool c_is_identifier_list_item(c_parser* p) {
+  if (!c_tok_is(p, C_TOK_IDENT) || p->token.keyword != C_KW_NONE || c_is_type_token(p, &p->token) ||
+      c_missing_header(p, p->token.text))
+    return false;
+  c_parser look = *p;
+  c_next(&look);
+  return c_tok_is(&look, C_TOK_COMMA) || c_tok_is(&look, C_TOK_RPAREN);
+}
+
 // Reads the parameters into `params`, a list of the caller's.
 static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* params, u8* prototyped,
                                      u8* variadic) {
@@ -84,6 +97,10 @@ static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* p
       if (variadic) *variadic = 1;
       break;
     }
+    if (c_is_identifier_list_item(p))
+      return c_diag_named(status, p, &p->token.span,
+                          "old-style (K&R) C parameter list is not supported: give each parameter its type in the list",
+                          p->token.text);
     c_param_decl param{};
     KX_TRY(c_parse_type(status, p, &param.type));
     param.type.is_static = param.type.is_extern = 0;

@@ -1092,8 +1092,11 @@ comp_status c_pp_define(comp_status* status, c_parser* parser, string_view rest,
   const char* end = p + (rest.data ? rest.length : 0);
   while (p < end && c_pp_is_space(*p)) ++p;
   const char* name_start = p;
-  if (p >= end || !c_pp_is_ident_start(*p))
+  if (p >= end || !c_pp_is_ident_start(*p)) {
+    const string_view met = c_pp_non_identifier_name(rest);
+    if (met.length) return fail_named(status, parser, "C macro name must be an identifier", met);
     return comp_status_fail(status, STATUS_REPORTED, "C #define without a macro name");
+  }
   while (p < end && c_pp_is_ident_part(*p)) ++p;
   string_view name{name_start, static_cast<u64>(p - name_start)};
   if (sv_is(name, "defined")) return comp_status_fail(status, STATUS_REPORTED, "\"defined\" cannot be a C macro name");

@@ -59,12 +59,19 @@ u64 c_find_top_level_char(string_view text, char wanted) {
   return ~0ull;
 }
 
+// The text of a `for` clause, up to `stop` (';' or ')') outside brackets. A
+// '{' outside parentheses and brackets, or a ';' where a ')' is wanted,
+// ends it too: no clause holds one, so the `stop` was left out there and is
+// reported there, not at the end of the text.
 string_view c_slice_until_top(c_parser* p, c_token_kind stop) {
   u64 start = p->token.span.start;
   int paren = 0, bracket = 0, brace = 0;
   for (;;) {
     if (c_tok_is(p, C_TOK_END)) break;
     if (paren == 0 && bracket == 0 && brace == 0 && c_tok_is(p, stop)) break;
+    if (paren == 0 && bracket == 0 &&
+        (c_tok_is(p, C_TOK_LBRACE) || (brace == 0 && stop == C_TOK_RPAREN && c_tok_is(p, C_TOK_SEMI))))
+      break;
     c_token_kind k = p->token.kind;
     if (k == C_TOK_LPAREN) paren++;
     if (k == C_TOK_RPAREN) {

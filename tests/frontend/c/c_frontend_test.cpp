@@ -665,7 +665,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { int x = 1; __typeof__(x) y = 2; return y; }", "1:29: C typeof is not supported '__typeof__'"},
       {"__typeof(1) g;", "1:1: C typeof is not supported '__typeof'"},
       {"int main(void) { void *p = &&done; goto *p; done: return 1; }", "1:28: expected an expression before '&&'"},
-      {"f(x) int x; { return x; }", "1:1: expected C type specifier 'f'"},
+      {"f(x) int x; { return x; }", "1:1: C declaration without a type (implicit int) is not supported 'f'"},
       {"struct P { int a; };\nstruct Q { struct P p; };\nint main(void) { struct Q q = {.p.a = 1}; return 0; }",
        "3:34: expected '=' after C struct designator before '.'"},
       // A string in braces initialises only an array of characters of its
