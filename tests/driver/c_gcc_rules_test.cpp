@@ -228,6 +228,32 @@ TEST(CGccRules, UsualNamesAreInTheHeaderTheyPointAt) {
   }
 }
 
+// A translation unit that defines nothing (an empty file, or types and
+// declarations only) compiles with -c to an object without symbols, which
+// llvm reads and mingw gcc links beside its own objects.
+TEST(CGccRules, AUnitThatDefinesNothingIsAnEmptyObject) {
+  const std::string dir = scratch_dir();
+  write_file(dir + "/empty.c", "");
+  write_file(dir + "/types.c", "struct point { int x, y; };\ntypedef struct point point_t;\nenum { RED };\n"
+                               "extern int shared;\nint area(point_t);\n;\n");
+  write_file(dir + "/main.c", "#include <stdio.h>\nint main(void) { puts(\"linked\"); return 0; }\n");
+  for (const std::string unit : {"empty", "types"}) {
+    SCOPED_TRACE(unit);
+    const command_result r = run_korvex({"-c", unit + ".c", "-o", unit + ".obj"}, dir);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const command_result read = run_command({find_tool("llvm-readobj"), "--file-headers", dir + "/" + unit + ".obj"});
+    ASSERT_EQ(read.exit_code, 0) << read.err;
+    EXPECT_NE(read.out.find("SymbolCount: 0\n"), std::string::npos) << read.out;
+  }
+  const command_result link = run_command(
+      {"x86_64-w64-mingw32-gcc", "main.c", "empty.obj", "types.obj", "-o", "linked.exe"}, "", dir);
+  ASSERT_EQ(link.exit_code, 0) << link.err;
+  const command_result run = run_wine(dir + "/linked.exe");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "linked\r\n");
+}
+
 // A -S listing declares global the functions of external linkage only.
 TEST(CGccRules, StaticFunctionsAreNotGlobalInTheListing) {
   const std::string dir = scratch_dir();
