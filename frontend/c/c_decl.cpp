@@ -35,9 +35,16 @@ const c_typedef_entry* c_visible_typedef(c_parser* parser, const string_view* na
   return c_lookup_name(parser->function_ctx, parser, name).type;
 }
 
+namespace {
+const char* c_gnu_qualifier_message(const c_token& token);
+}  // namespace
+
 bool c_is_type_token(c_parser* parser, const c_token* token) {
   if (!token || token->kind != C_TOK_IDENT) return false;
   if (c_is_builtin_type_keyword_token(token)) return true;
+  // A GNU qualifier begins a declaration, which refuses it.
+  if (token->keyword == C_KW_NONE && token->text.length > 2 && token->text.data[0] == '_' && c_gnu_qualifier_message(*token))
+    return true;
   return c_visible_typedef(parser, &token->text) != nullptr;
 }
 
@@ -56,6 +63,27 @@ constexpr c_unsupported_name kUnsupportedNames[] = {
     {c_word("_Generic"), "C generic selection is not supported"},
     {c_word("__builtin_types_compatible_p"), "C type comparison builtin is not supported"},
 };
+
+// A GNU spelling of a qualifier is no C17 word, and read as a name it would
+// leave the declaration's real words unexpected: it is refused naming it,
+// with the word C17 writes, wherever a qualifier may stand.
+const char* c_gnu_qualifier_message(const c_token& token) {
+  if (token.kind != C_TOK_IDENT) return nullptr;
+  static constexpr struct {
+    const char* gnu;
+    const char* message;
+  } kSpellings[] = {
+      {"__restrict", "GNU spelling of a C qualifier is not supported: write restrict"},
+      {"__restrict__", "GNU spelling of a C qualifier is not supported: write restrict"},
+      {"__const", "GNU spelling of a C qualifier is not supported: write const"},
+      {"__const__", "GNU spelling of a C qualifier is not supported: write const"},
+      {"__volatile", "GNU spelling of a C qualifier is not supported: write volatile"},
+      {"__volatile__", "GNU spelling of a C qualifier is not supported: write volatile"},
+  };
+  for (const auto& row : kSpellings)
+    if (sv_equal(token.text, sv(row.gnu))) return row.message;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -329,6 +357,27 @@ static comp_status c_parse_alignas(comp_status* status, c_parser* p, u32* reques
   return comp_status_ok(status);
 }
 
+// Where declaration specifiers name no type: a GNU qualifier, a type of a
+// header not included, a declaration that leaves its type to be int (C89's
+// implicit int: a name then '(', '=', ';', ',' or '['), or no type at all.
+static comp_status c_refuse_missing_type(comp_status* status, c_parser* p) {
+  const c_token& met = p->token;
+  if (const char* refused = c_gnu_qualifier_message(met)) return c_diag_named(status, p, &met.span, refused, met.text);
+  if (met.kind == C_TOK_IDENT && met.keyword == C_KW_NONE) {
+    if (const char* header = c_missing_header(p, met.text)) {
+      const std::string message = std::string("unknown C type name; did you forget to #include ") + header + "?";
+      return c_diag_named(status, p, &met.span, message.c_str(), met.text);
+    }
+    c_parser look = *p;
+    c_next(&look);
+    if (c_tok_is(&look, C_TOK_LPAREN) || c_tok_is(&look, C_TOK_ASSIGN) || c_tok_is(&look, C_TOK_SEMI) ||
+        c_tok_is(&look, C_TOK_COMMA) || c_tok_is(&look, C_TOK_LBRACKET))
+      return c_diag_named(status, p, &met.span, "C declaration without a type (implicit int) is not supported",
+                          met.text);
+  }
+  return c_diag_named(status, p, &met.span, "expected C type specifier", met.text);
+}
+
 comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* out) {
   if (!out || !p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_type");
   c_type t{};
@@ -444,7 +493,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
   if (const char* refusal = !v_spec && c_tok_is(p, C_TOK_IDENT) ? c_unsupported_construct(p->token.text) : nullptr)
     return c_diag_named(status, p, &p->token.span, refusal, p->token.text);
-  if (!v_spec) return c_diag_named(status, p, &p->token.span, "expected C type specifier", p->token.text);
+  if (!v_spec) return c_refuse_missing_type(status, p);
   quals |= c_consume_type_qualifiers(p);
   if (!complete) {
     if (v_void && !v_char && !v_short && !v_bool && !v_float && !v_double && !v_complex && !v_size && !v_intptr &&
@@ -609,31 +658,6 @@ static comp_status c_parse_inner_declarator(comp_status* status, c_parser* p, c_
   return comp_status_ok(status);
 }
 
-namespace {
-
-// After a declarator's '*': a GNU spelling of a qualifier is no C17 word,
-// and read as the declared name it would leave the real name unexpected.
-// Refused naming it, with the word C17 writes.
-const char* c_gnu_qualifier_message(const c_parser* p) {
-  if (!c_tok_is(p, C_TOK_IDENT)) return nullptr;
-  static constexpr struct {
-    const char* gnu;
-    const char* message;
-  } kSpellings[] = {
-      {"__restrict", "GNU spelling of a C qualifier is not supported: write restrict"},
-      {"__restrict__", "GNU spelling of a C qualifier is not supported: write restrict"},
-      {"__const", "GNU spelling of a C qualifier is not supported: write const"},
-      {"__const__", "GNU spelling of a C qualifier is not supported: write const"},
-      {"__volatile", "GNU spelling of a C qualifier is not supported: write volatile"},
-      {"__volatile__", "GNU spelling of a C qualifier is not supported: write volatile"},
-  };
-  for (const auto& row : kSpellings)
-    if (sv_equal(p->token.text, sv(row.gnu))) return row.message;
-  return nullptr;
-}
-
-}  // namespace
-
 comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* type, string_view* name,
                                     text_span* name_span) {
   c_type t = type ? *type : c_type_invalid();
@@ -643,7 +667,8 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
   string_view n{nullptr, 0};
   if (name_span) *name_span = p->token.span;
   c_parse_pointer_levels(p, &t);
-  if (const char* refused = c_gnu_qualifier_message(p)) return c_diag_named(status, p, &p->token.span, refused, p->token.text);
+  if (const char* refused = c_gnu_qualifier_message(p->token))
+    return c_diag_named(status, p, &p->token.span, refused, p->token.text);
   u32 name_parentheses = c_parenthesised_name_depth(p);
   if (c_abstract_function_ahead(p)) {
     // An abstract function declarator, int (int x) as a parameter: the

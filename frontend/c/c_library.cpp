@@ -50,6 +50,34 @@ constexpr c_standard_header kStandardHeaders[] = {
      true},
 };
 
+// Each shipped header with what it declares and defines (a test compiles
+// every name with its header). A name in two headers (NULL, size_t) is
+// listed under <stddef.h>, which gcc names too.
+constexpr c_header_names kUsualHeaderNames[] = {
+    {"<stddef.h>", "_KORVEX_STDDEF_H", " NULL size_t ptrdiff_t wchar_t offsetof "},
+    {"<stdbool.h>", "_KORVEX_STDBOOL_H", " bool true false "},
+    {"<stdio.h>", "_KORVEX_STDIO_H",
+     " FILE EOF BUFSIZ SEEK_SET SEEK_CUR SEEK_END stdin stdout stderr printf puts putchar getchar fopen fclose"
+     " fflush fgetc fputc fgets fputs fread fwrite fseek ftell feof ferror "},
+    {"<stdlib.h>", "_KORVEX_STDLIB_H",
+     " EXIT_SUCCESS EXIT_FAILURE malloc calloc realloc free exit _Exit abort atexit system abs atoi atol strtol"
+     " strtoul strtoll strtod qsort "},
+    {"<string.h>", "_KORVEX_STRING_H",
+     " memcpy memmove memset memcmp memchr strlen strcmp strncmp strcpy strncpy strchr strrchr strstr strtok"
+     " strerror _strdup _stricmp "},
+    {"<ctype.h>", "_KORVEX_CTYPE_H", " isalnum isalpha isdigit isspace isxdigit tolower toupper "},
+    {"<math.h>", "_KORVEX_MATH_H", " floor log exp pow "},
+    {"<assert.h>", "_KORVEX_ASSERT_H", " assert "},
+    {"<limits.h>", "_KORVEX_LIMITS_H",
+     " CHAR_BIT SCHAR_MIN SCHAR_MAX UCHAR_MAX CHAR_MIN CHAR_MAX SHRT_MIN SHRT_MAX USHRT_MAX INT_MIN INT_MAX"
+     " UINT_MAX LONG_MIN LONG_MAX ULONG_MAX LLONG_MIN LLONG_MAX ULLONG_MAX "},
+    {"<stdint.h>", "_KORVEX_STDINT_H",
+     " int8_t int16_t int32_t int64_t uint8_t uint16_t uint32_t uint64_t intptr_t uintptr_t intmax_t uintmax_t"
+     " INT8_MIN INT8_MAX UINT8_MAX INT16_MIN INT16_MAX UINT16_MAX INT32_MIN INT32_MAX UINT32_MAX INT64_MIN"
+     " INT64_MAX UINT64_MAX INTPTR_MIN INTPTR_MAX UINTPTR_MAX INTMAX_MIN INTMAX_MAX UINTMAX_MAX PTRDIFF_MIN"
+     " PTRDIFF_MAX SIZE_MAX INT64_C UINT64_C "},
+};
+
 // The library's declarations are the shipped headers' (printf as
 // <stdio.h> has it) and C17's for the rest; no header shipped declares
 // the complex parts.
@@ -112,6 +140,27 @@ bool declares(const c_standard_header& header, string_view name) {
 
 }  // namespace
 
+std::span<const c_header_names> c_usual_header_names() { return kUsualHeaderNames; }
+
+const char* c_missing_header(c_parser* p, string_view name) {
+  for (const c_header_names& row : kUsualHeaderNames) {
+    const string_view guard = sv(row.guard);
+    if (lists(row.names, name)) return c_find_macro(p, &guard) ? nullptr : row.header;
+  }
+  return nullptr;
+}
+
+// A refusal of `name` that says which #include it wants, when it is one of
+// the usual names and its header is not included.
+static comp_status c_refuse_without_header(comp_status* status, c_parser* p, const text_span* span,
+                                           const char* message, const char* header, string_view name) {
+  const std::string text = std::string(message) + "; did you forget to #include " + header + "?";
+  const string_view view{text.data(), text.size()};
+  const string_view kept = c_arena_sv(p->module->arena, &view);
+  if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C undeclared name");
+  return c_diag_named(status, p, span, kept.data, name);
+}
+
 // What a declaration of one's own would give a call of a standard function
 // the program does not declare: the link that provides it, if any does.
 static const char* c_library_link_advice(string_view name) {
@@ -121,6 +170,8 @@ static const char* c_library_link_advice(string_view name) {
 }
 
 comp_status c_refuse_undeclared_call(comp_status* status, c_parser* p, const text_span* span, string_view name) {
+  if (const char* header = c_missing_header(p, name))
+    return c_refuse_without_header(status, p, span, "call of undeclared C function", header, name);
   const char* advice = c_library_link_advice(name);
   std::string message;
   for (const c_standard_header& header : kStandardHeaders) {
@@ -140,6 +191,8 @@ comp_status c_refuse_undeclared_call(comp_status* status, c_parser* p, const tex
 }
 
 comp_status c_refuse_unknown_name(comp_status* status, c_parser* p, const text_span* span, string_view name) {
+  if (const char* header = c_missing_header(p, name))
+    return c_refuse_without_header(status, p, span, "unknown C identifier", header, name);
   if (c_is_standard_library_function(name)) return c_refuse_undeclared_call(status, p, span, name);
   return c_diag_named(status, p, span, "unknown C identifier", name);
 }

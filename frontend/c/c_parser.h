@@ -117,6 +117,9 @@ struct c_token {
   u8 number_decimal;    // written in base 10
   u8 char_prefix_width;  // a character constant with L or u: 2, with U: 4, else 0
   c_keyword keyword;     // of an identifier; C_KW_NONE for any other token
+  // A literal's first escape that neither C nor gcc defines ('\q', which
+  // stands for the character): one more than its backslash's offset, else 0.
+  u32 unknown_escape;
 };
 
 // ---- records ----------------------------------------------------------------
@@ -540,6 +543,10 @@ comp_status c_refuse_undeclared_call(comp_status* status, c_parser* parser, cons
 // A name that names nothing declared, refused at `span`: a function of the
 // C library (&fprintf) as a call of it is, anything else as unknown.
 comp_status c_refuse_unknown_name(comp_status* status, c_parser* parser, const text_span* span, string_view name);
+// The shipped header ("<stdlib.h>") that declares or defines `name`, one of
+// the usual names of c_usual_header_names, when that header is not
+// included; else null.
+const char* c_missing_header(c_parser* parser, string_view name);
 // The built-in of this name, or null.
 const c_builtin* c_find_builtin(string_view name);
 // Whether the function, as declared so far, is the C library's own function

@@ -420,6 +420,7 @@ struct expand_outcome {
   string_view error_macro;  // the macro of an incomplete call or one with the wrong arguments
   string_view layout_change;  // the first attribute word that changes a layout, with its offset
   u64 layout_offset;
+  const char* layout_refusal;  // the message that refuses layout_change
 };
 
 // Attributes are defined away, which is right for those that change no
@@ -441,13 +442,30 @@ constexpr layout_attribute_row kLayoutAttributes[] = {
     {"__attribute", "ms_struct"},
 };
 
-// The first argument token of a call of `macro` that is a layout word.
-const pp_token* layout_word(string_view macro, const std::vector<std::vector<pp_token>>& args) {
+// Attributes that change what a program does and that korvex does not
+// build: without its call a cleanup attribute would leave resources held
+// in silence, so it is refused too.
+constexpr layout_attribute_row kUnbuiltAttributes[] = {
+    {"__attribute__", "cleanup"}, {"__attribute__", "__cleanup__"},
+    {"__attribute", "cleanup"},   {"__attribute", "__cleanup__"},
+};
+
+// The first argument token of a call of `macro` that is a layout word or
+// an attribute korvex does not build; `message` receives the refusal.
+const pp_token* layout_word(string_view macro, const std::vector<std::vector<pp_token>>& args, const char** message) {
   for (const std::vector<pp_token>& arg : args)
     for (const pp_token& t : arg) {
       if (t.kind != PP_IDENT) continue;
       for (const layout_attribute_row& row : kLayoutAttributes)
-        if (sv_is(macro, row.macro) && sv_is(t.text, row.word)) return &t;
+        if (sv_is(macro, row.macro) && sv_is(t.text, row.word)) {
+          *message = "unsupported C layout attribute";
+          return &t;
+        }
+      for (const layout_attribute_row& row : kUnbuiltAttributes)
+        if (sv_is(macro, row.macro) && sv_is(t.text, row.word)) {
+          *message = "unsupported C attribute";
+          return &t;
+        }
     }
   return nullptr;
 }
@@ -582,6 +600,7 @@ void substitute(expander* x, const c_function_macro* macro, const std::vector<st
           if (inner.layout_change.length && !outcome->layout_change.length) {
             outcome->layout_change = inner.layout_change;
             outcome->layout_offset = inner.layout_offset;
+            outcome->layout_refusal = inner.layout_refusal;
           }
           if (inner.bad_arity && !outcome->bad_arity && !outcome->incomplete) {
             outcome->bad_arity = true;
@@ -744,9 +763,11 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
         emit(t);
         continue;
       }
-      if (const pp_token* word = layout_word(t.text, args); word && !outcome->layout_change.length) {
+      const char* refusal = nullptr;
+      if (const pp_token* word = layout_word(t.text, args, &refusal); word && !outcome->layout_change.length) {
         outcome->layout_change = word->text;
         outcome->layout_offset = t.offset;
+        outcome->layout_refusal = refusal;
       }
       // The call leaves the stack; its arguments are held until the
       // replacement is made.
@@ -985,7 +1006,7 @@ comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view 
   finish_output(&x);
   if (outcome.layout_change.length) {
     out->error_offset = outcome.layout_offset;
-    return c_layout_refusal(status, parser, std::string(outcome.layout_change.data, outcome.layout_change.length));
+    return fail_named(status, parser, outcome.layout_refusal, outcome.layout_change);
   }
   if (x.output.pragma_refusal) {
     const std::string name = "#pragma " + x.output.pragma_refused;
@@ -1071,8 +1092,11 @@ comp_status c_pp_define(comp_status* status, c_parser* parser, string_view rest,
   const char* end = p + (rest.data ? rest.length : 0);
   while (p < end && c_pp_is_space(*p)) ++p;
   const char* name_start = p;
-  if (p >= end || !c_pp_is_ident_start(*p))
+  if (p >= end || !c_pp_is_ident_start(*p)) {
+    const string_view met = c_pp_non_identifier_name(rest);
+    if (met.length) return fail_named(status, parser, "C macro name must be an identifier", met);
     return comp_status_fail(status, STATUS_REPORTED, "C #define without a macro name");
+  }
   while (p < end && c_pp_is_ident_part(*p)) ++p;
   string_view name{name_start, static_cast<u64>(p - name_start)};
   if (sv_is(name, "defined")) return comp_status_fail(status, STATUS_REPORTED, "\"defined\" cannot be a C macro name");

@@ -59,12 +59,19 @@ u64 c_find_top_level_char(string_view text, char wanted) {
   return ~0ull;
 }
 
+// The text of a `for` clause, up to `stop` (';' or ')') outside brackets. A
+// '{' outside parentheses and brackets, or a ';' where a ')' is wanted,
+// ends it too: no clause holds one, so the `stop` was left out there and is
+// reported there, not at the end of the text.
 string_view c_slice_until_top(c_parser* p, c_token_kind stop) {
   u64 start = p->token.span.start;
   int paren = 0, bracket = 0, brace = 0;
   for (;;) {
     if (c_tok_is(p, C_TOK_END)) break;
     if (paren == 0 && bracket == 0 && brace == 0 && c_tok_is(p, stop)) break;
+    if (paren == 0 && bracket == 0 &&
+        (c_tok_is(p, C_TOK_LBRACE) || (brace == 0 && stop == C_TOK_RPAREN && c_tok_is(p, C_TOK_SEMI))))
+      break;
     c_token_kind k = p->token.kind;
     if (k == C_TOK_LPAREN) paren++;
     if (k == C_TOK_RPAREN) {
@@ -568,6 +575,14 @@ static comp_status c_parse_for_statement(comp_status* status, c_function_ctx* ct
   return comp_status_ok(status);
 }
 
+// Whether a switch statement encloses the statement being read: the
+// targets of break and continue hold it as the one that continue passes by.
+static bool c_inside_switch(const c_function_ctx* ctx) {
+  for (u64 i = 0; i < ctx->loops.count; ++i)
+    if (!vector_get<c_loop_target>(&ctx->loops, i)->continue_block) return true;
+  return false;
+}
+
 comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   c_nesting_guard guard(p, C_NEST_STATEMENT);
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C statement nesting too deep");
@@ -653,7 +668,14 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     }
     case C_KW_CASE:
     case C_KW_DEFAULT:
+      if (!c_inside_switch(ctx))
+        return c_diag(status, p, c_span(p),
+                      keyword == C_KW_CASE ? "case label not within a switch statement"
+                                           : "'default' label not within a switch statement");
       return c_diag(status, p, c_span(p), c_case_label_not_top);
+    case C_KW_ELSE:
+      // An else that no if takes: its if ended, or there is none.
+      return c_diag(status, p, c_span(p), "'else' without a previous 'if'");
     default:
       break;
   }
@@ -806,12 +828,19 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
   c_switch_item cur{};
   std::unordered_set<i64> case_values;
   bool has_default = false;
+  // What stands before the first label (declarations, as a rule) is in the
+  // body's scope, and no jump of the switch reaches it.
+  u64 prelude_start = 0, prelude_end = 0;
+  bool in_prelude = false;
   for (;;) {
     if (c_tok_is(p, C_TOK_END) || (depth == 0 && c_tok_is(p, C_TOK_RBRACE))) break;
     if (depth == 0 && (c_tok_kw(p, C_KW_CASE) || c_tok_kw(p, C_KW_DEFAULT))) {
       if (open) {
         cur.text_end = p->token.span.start;
         KX_TRY(vector_push(status, &items, &cur));
+      } else if (in_prelude) {
+        prelude_end = p->token.span.start;
+        in_prelude = false;
       }
       cur = c_switch_item{};
       const text_span label_span = p->token.span;
@@ -833,18 +862,22 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
       open = true;
       continue;
     }
-    if (depth == 0 && !open)
-      return c_diag_expected(status, p, C_TOK_END, "expected case/default label in C switch body");
+    if (!open && !in_prelude) {
+      prelude_start = p->token.span.start;
+      in_prelude = true;
+    }
     if (c_tok_is(p, C_TOK_LBRACE)) depth++;
     if (c_tok_is(p, C_TOK_RBRACE) && depth >= 1) depth--;
     // The names and punctuators of a case are passed over without tokens;
     // the loop sees braces, labels and what needs the lexer.
-    if (open) c_skip_to_switch_mark(p);
+    c_skip_to_switch_mark(p);
     c_next(p);
   }
   if (open) {
     cur.text_end = p->token.span.start;
     KX_TRY(vector_push(status, &items, &cur));
+  } else if (in_prelude) {
+    prelude_end = p->token.span.start;
   }
   KX_TRY(c_expect(status, p, C_TOK_RBRACE, "expected '}' after switch body"));
   ir_basic_block* end_b = c_new_block(ctx, "c_switch_end");
@@ -879,6 +912,15 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
     c_function_ctx* ctx;
     ~break_target() { ctx->loops.count--; }
   } breaks{ctx};
+  if (prelude_end > prelude_start) {
+    ir_basic_block* prelude = c_new_block(ctx, "c_switch_prelude");
+    if (!prelude) return comp_status_fail(status, STATUS_NO_MEMORY, "C switch prelude block");
+    ir_builder_set_block(&ctx->builder, prelude);
+    string_view text{p->text.data + prelude_start, prelude_end - prelude_start};
+    KX_TRY(c_parse_switch_segment_text(status, ctx, text, items.count > 0));
+    ir_basic_block* next = items.count ? vector_get<c_switch_item>(&items, 0)->block : end_b;
+    KX_TRY(c_branch_if_open(status, ctx, next, c_span(p)));
+  }
   for (u64 i = 0; i < items.count; ++i) {
     c_switch_item* it = vector_get<c_switch_item>(&items, i);
     ir_builder_set_block(&ctx->builder, it->block);

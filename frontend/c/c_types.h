@@ -113,7 +113,9 @@ bool c_type_same(const c_type* a, const c_type* b);
 // Whether a pointer or array of type `from` converts to the pointer type
 // `to` without a cast: the objects pointed at have compatible types, or one
 // is void; differences of qualifiers and of signedness at the first level
-// pass, as with gcc's default warnings. Pointers to functions always pass.
+// pass, as with gcc's default warnings (for a pointer to an array, those of
+// its elements). Pointers to functions pass when their function types are
+// compatible, and to or from void *.
 bool c_pointer_converts(const c_type* to, const c_type* from);
 // Whether two record bodies lay out the same members: names, types,
 // offsets, bit-fields, size and alignment.

@@ -185,22 +185,23 @@ comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, 
   return comp_status_ok(status);
 }
 
-// The type a function designator converts to, as a message spells it:
-// a pointer to the function, with its parameters.
-static std::string c_designator_spelling(c_parser* p, const c_value& value) {
-  c_type returned = value.type;
-  c_function_proto proto{};
+// The pointer to the function a designator converts to, with its result
+// type and parameters; `returned` and `proto` hold what it points at.
+static c_type c_designator_pointer(c_parser* p, const c_value& value, c_type* returned, c_function_proto* proto) {
+  *returned = value.type;
+  *proto = c_function_proto{};
   if (const c_function_decl* fn = value.function_name.length ? c_find_function(p, &value.function_name) : nullptr) {
-    returned = fn->return_type;
-    proto = c_function_proto{fn->params, fn->prototyped, fn->variadic};
+    *returned = fn->return_type;
+    *proto = c_function_proto{fn->params, fn->prototyped, fn->variadic};
   } else if (value.type.proto) {
-    proto = *value.type.proto;
+    *proto = *value.type.proto;
   }
-  returned.is_function = 0;
-  returned.proto = nullptr;
-  c_type pointer = c_type_ptr(&returned);
-  pointer.proto = &proto;
-  return c_type_spelling(&pointer);
+  returned->is_function = 0;
+  returned->is_static = returned->is_extern = 0;
+  returned->proto = nullptr;
+  c_type pointer = c_type_ptr(returned);
+  pointer.proto = proto;
+  return pointer;
 }
 
 // A null pointer constant (C11 6.3.2.3): an integer constant expression of
@@ -213,8 +214,12 @@ comp_status c_check_conversion(comp_status* status, c_parser* p, const c_value* 
                                const text_span* span, bool cast) {
   if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_check_conversion");
   if (!value || !target || target->kind == C_TYPE_VOID) return comp_status_ok(status);
-  const bool designator = value->function_name.length || (value->type.proto && value->type.kind != C_TYPE_POINTER);
-  const c_type& from = value->type;
+  const bool designator = value->function_name.length || value->designates_function ||
+                          (value->type.proto && value->type.kind != C_TYPE_POINTER);
+  c_type returned{};
+  c_function_proto proto{};
+  const c_type function_pointer = designator ? c_designator_pointer(p, *value, &returned, &proto) : c_type{};
+  const c_type& from = designator ? function_pointer : value->type;
   if (from.kind == C_TYPE_INVALID || target->kind == C_TYPE_INVALID) return comp_status_ok(status);
   auto pointer = [](const c_type& t) { return t.kind == C_TYPE_POINTER || t.kind == C_TYPE_ARRAY; };
   auto floating = [](const c_type& t) { return t.kind == C_TYPE_FLOATING || c_type_is_complex(&t); };
@@ -222,17 +227,12 @@ comp_status c_check_conversion(comp_status* status, c_parser* p, const c_value* 
   // pointer constant an address, only through a cast (C11 6.5.16.1); any
   // scalar becomes a _Bool.
   const bool integer_target = target->kind == C_TYPE_INTEGER && !target->is_bool && !c_type_is_complex(target);
-  const bool address_to_integer = !cast && integer_target && (designator || pointer(from));
-  const bool integer_to_address = !cast && target->kind == C_TYPE_POINTER && !designator &&
-                                  from.kind == C_TYPE_INTEGER && !c_type_is_complex(&from) &&
-                                  !c_is_null_pointer_constant(*value);
+  const bool address_to_integer = !cast && integer_target && pointer(from);
+  const bool integer_to_address = !cast && target->kind == C_TYPE_POINTER && from.kind == C_TYPE_INTEGER &&
+                                  !c_type_is_complex(&from) && !c_is_null_pointer_constant(*value);
   bool fits = true;
   if (address_to_integer || integer_to_address) {
     fits = false;
-  } else if (designator) {
-    // A function converts to its address: never a number of floating type
-    // or a record.
-    fits = !floating(*target) && target->kind != C_TYPE_RECORD;
   } else if (from.kind == C_TYPE_RECORD || target->kind == C_TYPE_RECORD) {
     fits = from.kind == target->kind && from.record == target->record;
   } else if ((pointer(from) && floating(*target)) || (floating(from) && pointer(*target))) {
@@ -242,8 +242,7 @@ comp_status c_check_conversion(comp_status* status, c_parser* p, const c_value* 
     fits = c_pointer_converts(target, &from);
   }
   if (fits) return comp_status_ok(status);
-  const std::string from_text = designator ? c_designator_spelling(p, *value) : c_type_spelling(&from);
-  return c_refuse_conversion(status, p, span, from_text, target);
+  return c_refuse_conversion(status, p, span, c_type_spelling(&from), target);
 }
 
 comp_status c_refuse_conversion(comp_status* status, c_parser* parser, const text_span* span,

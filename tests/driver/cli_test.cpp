@@ -277,28 +277,34 @@ TEST(DriverCli, DashOutputIsStandardOutput) {
 }
 
 // Inputs are classified by suffix, in any case, as Windows names files:
-// shown by what each front end makes of an empty file at an IR stop (C and
-// BASIC refuse it in their own words, PILOT makes its main routine, B64 an
-// empty module), and a name of no other kind is read as B64.
+// shown by what each front end makes of `int x;` at an IR stop (C declares
+// a variable, BASIC misses its FUNCTION, PILOT and B64 refuse the word in
+// their own terms), and a name of no other kind is read as B64.
 TEST(DriverCli, InputsAreClassifiedBySuffixInAnyCase) {
-  std::string dir = make_inputs();
-  const std::string c = ":1:1: error: C source defines no function or object\n";
+  std::string dir = scratch_dir();
   const std::string basic = ":1:1: error: BASIC program contains no FUNCTION or SUB\n";
-  const std::string pilot = "function pilot_main\n";
+  const std::string pilot =
+      ":1:1: error: unsupported PILOT command (a command is one letter and ':'; a condition goes before it, as in "
+      "Y:T:) 'int'\n";
+  const std::string b64 =
+      ":1:1: error: expected a declaration (fn, extern fn, struct, var, const or typedef), got 'int'\n";
   const struct {
     const char* input;
-    std::string err;  // after the input's name
-    std::string out;  // the start of standard output
+    std::string err;  // after the input's name; empty for C
   } cases[] = {
-      {"x.c", c, ""},         {"X.C", c, ""},         {"v.h", c, ""},           {"u.bas", basic, ""},
-      {"PROG.BAS", basic, ""}, {"p.basic", basic, ""}, {"p.pbas", basic, ""},   {"p.pb", basic, ""},
-      {"p.pba", basic, ""},    {"t.pil", "", pilot},   {"T.PIL", "", pilot},     {"w.b64", "", ""},
-      {"q.xyz", "", ""},       {"lone", "", ""},
+      {"x.c", ""},         {"X.C", ""},         {"v.h", ""},         {"u.bas", basic}, {"PROG.BAS", basic},
+      {"p.basic", basic},  {"p.pbas", basic},   {"p.pb", basic},     {"p.pba", basic}, {"t.pil", pilot},
+      {"T.PIL", pilot},    {"w.b64", b64},      {"q.xyz", b64},      {"lone", b64},
   };
   for (const auto& k : cases) {
+    write_file(dir + "/" + k.input, "int x;\n");
     command_result r = run_korvex({"--emit-ir", k.input, "-o", "-"}, dir);
-    EXPECT_EQ(r.err, k.err.empty() ? "" : k.input + k.err) << k.input;
-    EXPECT_EQ(r.out.substr(0, k.out.size()), k.out) << k.input;
+    const std::string input = k.input;
+    // A name of no known kind says how it is read.
+    const std::string note = input == "q.xyz" || input == "lone"
+                                 ? input + ":1:1: note: read as B64: its suffix names no other input kind\n"
+                                 : "";
+    EXPECT_EQ(r.err, k.err.empty() ? "" : note + input + k.err) << k.input;
     EXPECT_EQ(r.exit_code, k.err.empty() ? 0 : 1) << k.input;
   }
 }

@@ -514,12 +514,8 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { const int k = 1; k = 2; }", "1:37: cannot assign to const-qualified C object 'k'"},
       {"typedef int A[2];\nint main(void) { const A a = {1, 2}; a[0] = 3; return 0; }",
        "2:43: cannot assign to const-qualified C object"},
-      {"int main(void) { printf(\"%d\", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,"
-       " 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33); }",
-       "1:150: too many printf arguments"},
       {"int main(void) { char *f = \"%d\"; printf(f, 1); }", "1:41: C printf format must be a string literal"},
       {"int main(void) { int a[2] = {1, 2, 3}; }", "1:36: too many elements in C local array initializer"},
-      {"int main(void) { switch (1) { x: ; } }", "1:31: expected case/default label in C switch body before 'x'"},
       {"int main(void) { int w[]; }", "1:25: C local array declarator requires an explicit size"},
       {"struct S { int a : 33; };", "1:16: bit-field width exceeds storage unit 'a'"},
       // Enumerator values are integer constant expressions; the message
@@ -546,7 +542,6 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct S { int a; }; int main(void) { struct S *p = 0; return p->b\n; }", "1:66: struct has no member with that name 'b'"},
       {"int main(void) { int a = 1; return a.b; }", "1:37: request for member 'b' in 'a', which is of type 'int', not a struct or union"},
       {"int main(void) { return 1 ? 2 3; }", "1:31: expected ':' in C ternary expression before '3'"},
-      {"typedef int T;", "1:1: C source defines no function or object"},
       {"int main(void) {\n  goto nowhere;\n}", "2:8: C goto to undefined label 'nowhere'"},
       {"int main(void) { a: a: return 0; }", "1:21: C label defined twice 'a'"},
       {"void f(void); int main(void) { return f(); }", "1:32: C expression has no value"},
@@ -670,7 +665,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { int x = 1; __typeof__(x) y = 2; return y; }", "1:29: C typeof is not supported '__typeof__'"},
       {"__typeof(1) g;", "1:1: C typeof is not supported '__typeof'"},
       {"int main(void) { void *p = &&done; goto *p; done: return 1; }", "1:28: expected an expression before '&&'"},
-      {"f(x) int x; { return x; }", "1:1: expected C type specifier 'f'"},
+      {"f(x) int x; { return x; }", "1:1: C declaration without a type (implicit int) is not supported 'f'"},
       {"struct P { int a; };\nstruct Q { struct P p; };\nint main(void) { struct Q q = {.p.a = 1}; return 0; }",
        "3:34: expected '=' after C struct designator before '.'"},
       // A string in braces initialises only an array of characters of its
