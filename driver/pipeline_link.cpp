@@ -168,6 +168,7 @@ struct link_session {
   zoz_object_file* c_start = nullptr;
   string_view primary_source{"", 0};  // the source of the main object, or empty
   std::unordered_map<const zoz_object_file*, std::string> labels;
+  std::string load_reason;  // the linker's own words for the last input that failed to load, or empty
 
   ~link_session() {
     zoz_linker_destroy(&linker);
@@ -224,6 +225,12 @@ static zoz_result pipeline_linker_load_input_path(pipeline* p, link_session* ses
   bool object = pipeline_is_object_path(path), library = pipeline_is_library_path(path);
   if (!object && !library) return ZOZ_OK;
   std::string copy(path.data, path.length);
+  // What the linker finds wrong with the file is said once, by the caller.
+  session->load_reason.clear();
+  struct capture_scope {
+    std::string* previous;
+    ~capture_scope() { zoz_linker_capture_reports(previous); }
+  } capture{zoz_linker_capture_reports(&session->load_reason)};
   zoz_result r;
   if (object) {
     auto* record = arena_new<zoz_object_file>(p->arena);
@@ -416,12 +423,17 @@ static comp_status pipeline_c_start_object(comp_status* status, pipeline* p, con
 }
 
 // A link input that the command line or this run named and that cannot be
-// linked ends the link; the diagnostic says which file and why.
-static void report_unloadable_input(pipeline* p, string_view path, zoz_result result) {
-  const char* why = unloadable_reason(result);
+// linked ends the link; the one diagnostic says which file and why, in the
+// linker's words when it gave them ("malformed object 'x.o': ...").
+static void report_unloadable_input(pipeline* p, const link_session& session, string_view path, zoz_result result) {
   comp_status ignored;  // the link fails either way; this only says why
+  if (!session.load_reason.empty() && result != ZOZ_NO_MEMORY) {
+    (void)diagnostic_emit_error(&ignored, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/pipeline", "%s",
+                                session.load_reason.c_str());
+    return;
+  }
   (void)diagnostic_emit_error(&ignored, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/pipeline", "link input '%.*s' %s",
-                        static_cast<int>(path.length), path.data, why);
+                              static_cast<int>(path.length), path.data, unloadable_reason(result));
 }
 
 namespace {
@@ -512,9 +524,11 @@ bool library_has_import_pointer(const zoz_linker& linker, string_view name) {
 // routine the run-time library lacks, a DLL's data.
 std::string unresolved_reason(const pipeline* p, const zoz_linker& linker, string_view name) {
   const char* crt = pipeline_default_crt_dll_for_mode(p);
-  // --no-default-crt is --crt=none under another name.
+  // --no-default-crt is --crt=none under another name: the message names
+  // the option the command line gave.
   if (!crt && (crt_dll_exports(CRT_UCRTBASE, name) || crt_dll_exports(CRT_MSVCRT, name)))
-    return "a C library function; --crt=none leaves the C library out";
+    return std::string("a C library function; ") +
+           (p->options.crt_by_no_default_crt ? "--no-default-crt" : "--crt=none") + " leaves the C library out";
   if (crt && std::strcmp(crt, "msvcrt.dll") != 0 && crt_dll_exports(CRT_MSVCRT, name))
     return std::string("a C library function that ") + crt + " does not export; --crt=msvcrt links it";
   if (crt && std::strcmp(crt, "msvcrt.dll") == 0 && crt_dll_exports(CRT_UCRTBASE, name))
@@ -736,7 +750,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
       u8 loaded = 0;
       zoz_result r = pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded, made.source_path.c_str());
       if (r != ZOZ_OK) {
-        report_unloadable_input(p, sv(path.c_str()), r);
+        report_unloadable_input(p, session, sv(path.c_str()), r);
         return link_failed(status, r, "pipeline_link_outputs: extra link input load failed");
       }
       session.counted += loaded;
@@ -753,7 +767,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     u8 loaded = 0;
     zoz_result r = pipeline_linker_load_input_path(p, &session, path, &loaded);
     if (r != ZOZ_OK) {
-      report_unloadable_input(p, path, r);
+      report_unloadable_input(p, session, path, r);
       return link_failed(status, r, "pipeline_link_outputs: link input load failed");
     }
     session.counted += loaded;

@@ -440,6 +440,18 @@ u64 zoz_linker_internal_characteristics_alignment(u32 characteristics) {
   return 1ull << (field - 1);
 }
 
+namespace {
+
+thread_local std::string* report_capture = nullptr;
+
+}  // namespace
+
+std::string* zoz_linker_capture_reports(std::string* capture) {
+  std::string* previous = report_capture;
+  report_capture = capture;
+  return previous;
+}
+
 void zoz_linker_report(const char* format, ...) {
   // Names met in objects may hold any byte; the line shows the ones that do
   // not print as \xNN (diagnostic_write_text).
@@ -456,8 +468,13 @@ void zoz_linker_report(const char* format, ...) {
     std::vsnprintf(longer.data(), longer.size(), format, args);
     va_end(args);
   }
+  const char* text = longer.empty() ? line : longer.data();
+  if (report_capture) {
+    if (report_capture->empty()) report_capture->assign(text, static_cast<size_t>(n));
+    return;
+  }
   std::fputs("linker: ", stderr);
-  diagnostic_write_text(stderr, string_view{longer.empty() ? line : longer.data(), static_cast<u64>(n)});
+  diagnostic_write_text(stderr, string_view{text, static_cast<u64>(n)});
   std::fputc('\n', stderr);
 }
 

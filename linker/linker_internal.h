@@ -5,6 +5,8 @@
 // integer results.
 #pragma once
 
+#include <string>
+
 #include "support/string_view.h"
 
 namespace korvex {
@@ -156,7 +158,13 @@ u64 zoz_linker_internal_characteristics_alignment(u32 characteristics);
 
 // ---- Messages ----
 
-// Prints "linker: " and the formatted text to standard error.
+// Prints "linker: " and the formatted text to standard error, or keeps the
+// text in the capture installed on the calling thread.
 void zoz_linker_report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// While a capture is installed, zoz_linker_report keeps the text of its
+// first line there (without "linker: ") instead of printing it, so that a
+// caller that reports the failure itself says it once, with the linker's
+// reason. Null installs none; returns the capture it replaces.
+std::string* zoz_linker_capture_reports(std::string* capture);
 
 }  // namespace korvex

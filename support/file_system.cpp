@@ -60,6 +60,18 @@ comp_status file_system_read_all(comp_status* status, const string_view* path, a
   return comp_status_ok(status);
 }
 
+bool file_system_holds_zero_byte(const char* path) {
+  int error = 0;
+  std::FILE* f = platform_open_regular_file(path, &error);
+  if (!f) return false;
+  char buffer[65536];
+  bool zero = false;
+  size_t n = 0;
+  while (!zero && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) zero = std::memchr(buffer, 0, n) != nullptr;
+  std::fclose(f);
+  return zero;
+}
+
 // Length of the folder part of a path ("out/a.exe": 3); 0 when the path
 // names no folder or only the root.
 static u64 folder_length(const char* path) {

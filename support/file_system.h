@@ -33,6 +33,10 @@ struct path_buffer {
 // The bytes are followed by a NUL that `size` does not count.
 comp_status file_system_read_all(comp_status* status, const string_view* path, arena* a, file_data* out);
 void file_data_dispose(file_data* data);
+// Whether the regular file at the path holds a zero byte, read as far as
+// the first one; false for a file that cannot be read, whose reading
+// reports why.
+bool file_system_holds_zero_byte(const char* path);
 
 // An output file being written. At a path that holds a regular file or
 // nothing, the bytes go to a temporary file beside the path, which
