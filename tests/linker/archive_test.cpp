@@ -85,7 +85,11 @@ TEST(Archive, OddMembersArePaddedAndForeignMembersSkipped) {
   owned_archive empty;
   ASSERT_EQ(load_archive_bytes(empty, "!<arch>\n"), 0);
   EXPECT_EQ(empty.archive.members.count, 0u);
-  EXPECT_EQ(zoz_linker_archive_parse_decimal("12 3", 4), 123u);
+  u64 size = 0;
+  EXPECT_TRUE(zoz_linker_archive_parse_decimal("123       ", 10, &size));
+  EXPECT_EQ(size, 123u);
+  EXPECT_TRUE(zoz_linker_archive_parse_decimal("   7", 4, &size));
+  EXPECT_EQ(size, 7u);
 }
 
 TEST(Archive, DamagedArchivesFailWithMessage) {
@@ -108,6 +112,12 @@ TEST(Archive, DamagedArchivesFailWithMessage) {
   auto with_field = [&](const std::string& field) {
     return "!<arch>\n" + long_names + member_header(field, object.size()) + object;
   };
+  // The object member with another text in its size field.
+  auto with_size = [&](const std::string& field) {
+    std::string bytes = good;
+    bytes.replace(8 + 48, 10, (field + std::string(10, ' ')).substr(0, 10));
+    return bytes;
+  };
   struct row {
     const char* what;
     std::string bytes;
@@ -127,6 +137,14 @@ TEST(Archive, DamagedArchivesFailWithMessage) {
       {"slash, digits and more", with_field("/0abc"), "('/0abc') has a malformed long-name reference"},
       {"index name with more", with_field("/SYM64/x"), "member at offset 76 ('/SYM64/x') has a malformed long-name"},
       {"a symbol index name in lower case", with_field("/sym64/"), "('/sym64/') has a malformed long-name reference"},
+      // The size is a decimal number and nothing else: a field that is not
+      // one is named, not read as a size that lands somewhere else.
+      {"size with a letter", with_size("12x"), "member at offset 8 has a size that is not a decimal number ('12x')"},
+      {"size with a blank between digits", with_size("1 2"),
+       "member at offset 8 has a size that is not a decimal number ('1 2')"},
+      {"negative size", with_size("-5"), "member at offset 8 has a size that is not a decimal number ('-5')"},
+      {"blank size", with_size(""), "member at offset 8 has a size that is not a decimal number ('')"},
+      {"size in hexadecimal", with_size("0x1c4"), "member at offset 8 has a size that is not a decimal number ('0x1c4')"},
   };
   for (const row& r : rows) {
     owned_archive loaded;
