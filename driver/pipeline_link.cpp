@@ -158,6 +158,16 @@ namespace {
 // file the user knows: the source it was compiled from, the object or
 // archive member as given, or the run-time library for the objects the
 // link step adds itself.
+// While it lives, the linker's report lines go to `reports` instead of
+// standard error.
+struct linker_reports_scope {
+  std::vector<std::string>* previous;
+  explicit linker_reports_scope(std::vector<std::string>* reports) : previous(zoz_linker_capture_reports(reports)) {}
+  ~linker_reports_scope() { zoz_linker_capture_reports(previous); }
+  linker_reports_scope(const linker_reports_scope&) = delete;
+  linker_reports_scope& operator=(const linker_reports_scope&) = delete;
+};
+
 struct link_session {
   pipeline* p;
   zoz_linker linker{};
@@ -168,7 +178,7 @@ struct link_session {
   zoz_object_file* c_start = nullptr;
   string_view primary_source{"", 0};  // the source of the main object, or empty
   std::unordered_map<const zoz_object_file*, std::string> labels;
-  std::string load_reason;  // the linker's own words for the last input that failed to load, or empty
+  std::vector<std::string> load_reports;  // the linker's own words for the last input that failed to load
 
   ~link_session() {
     zoz_linker_destroy(&linker);
@@ -226,11 +236,8 @@ static zoz_result pipeline_linker_load_input_path(pipeline* p, link_session* ses
   if (!object && !library) return ZOZ_OK;
   std::string copy(path.data, path.length);
   // What the linker finds wrong with the file is said once, by the caller.
-  session->load_reason.clear();
-  struct capture_scope {
-    std::string* previous;
-    ~capture_scope() { zoz_linker_capture_reports(previous); }
-  } capture{zoz_linker_capture_reports(&session->load_reason)};
+  session->load_reports.clear();
+  const linker_reports_scope capture(&session->load_reports);
   zoz_result r;
   if (object) {
     auto* record = arena_new<zoz_object_file>(p->arena);
@@ -427,9 +434,9 @@ static comp_status pipeline_c_start_object(comp_status* status, pipeline* p, con
 // linker's words when it gave them ("malformed object 'x.o': ...").
 static void report_unloadable_input(pipeline* p, const link_session& session, string_view path, zoz_result result) {
   comp_status ignored;  // the link fails either way; this only says why
-  if (!session.load_reason.empty() && result != ZOZ_NO_MEMORY) {
+  if (!session.load_reports.empty() && result != ZOZ_NO_MEMORY) {
     (void)diagnostic_emit_error(&ignored, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/pipeline", "%s",
-                                session.load_reason.c_str());
+                                session.load_reports.front().c_str());
     return;
   }
   (void)diagnostic_emit_error(&ignored, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/pipeline", "link input '%.*s' %s",
@@ -850,7 +857,19 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     session.linker.options.report_fault = report_link_fault;
     session.linker.options.report_context = &session;
     result = register_default_imports(p, &session.linker, &defaults);
-    if (result == ZOZ_OK) result = zoz_linker_link_executable(&session.linker);
+    // A fault the linker tells in its own words (a relocation it cannot
+    // patch, two exports of one ordinal) is an error of the run like any other.
+    std::vector<std::string> reports;
+    if (result == ZOZ_OK) {
+      const linker_reports_scope capture(&reports);
+      result = zoz_linker_link_executable(&session.linker);
+    }
+    if (result != ZOZ_OK && result != ZOZ_NO_MEMORY)
+      for (const std::string& report : reports) {
+        comp_status ignored;  // the link fails either way
+        (void)diagnostic_emit_error(&ignored, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/link", "%s",
+                                    report.c_str());
+      }
     if (opts.verbose && result == ZOZ_OK) say_linked(output, session, entry);
   }
   if (result != ZOZ_OK) return link_failed(status, result, "linker failed");

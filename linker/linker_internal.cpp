@@ -1,5 +1,7 @@
 #include "linker/linker_internal.h"
 
+#include <new>
+
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -442,12 +444,12 @@ u64 zoz_linker_internal_characteristics_alignment(u32 characteristics) {
 
 namespace {
 
-thread_local std::string* report_capture = nullptr;
+thread_local std::vector<std::string>* report_capture = nullptr;
 
 }  // namespace
 
-std::string* zoz_linker_capture_reports(std::string* capture) {
-  std::string* previous = report_capture;
+std::vector<std::string>* zoz_linker_capture_reports(std::vector<std::string>* capture) {
+  std::vector<std::string>* previous = report_capture;
   report_capture = capture;
   return previous;
 }
@@ -470,7 +472,11 @@ void zoz_linker_report(const char* format, ...) {
   }
   const char* text = longer.empty() ? line : longer.data();
   if (report_capture) {
-    if (report_capture->empty()) report_capture->assign(text, static_cast<size_t>(n));
+    try {
+      report_capture->emplace_back(text, static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+      // Without memory the line is lost; the failure it tells of still ends the link.
+    }
     return;
   }
   std::fputs("linker: ", stderr);

@@ -418,6 +418,13 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
   write_file(dir + "/text.o", "hello\n");
   write_file(dir + "/text.a", "hello\n");
   write_file(dir + "/prose.obj", "These lines are prose, not an object: a text file under an object's name.\n");
+  // A definition in a section marked for removal, and code that needs it.
+  std::string error;
+  ASSERT_TRUE(llvm_mc_assemble(".section .gone,\"dn\"\n.globl gone\ngone:\n  .quad 6\n", dir + "/gone.obj", &error))
+      << error;
+  ASSERT_TRUE(llvm_mc_assemble(".text\n.globl main\nmain:\n  mov rax, qword ptr [rip + gone]\n  ret\n",
+                               dir + "/needs.obj", &error))
+      << error;
   const std::string nowhere = "unresolved symbol (used here, defined in no input of the link) '";
   struct {
     std::vector<std::string> args;
@@ -449,6 +456,10 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
       {{"plain.c", "text.o"}, "error: malformed object 'text.o': file of 6 bytes is too short for a COFF header\n"},
       {{"plain.c", "text.a"}, "error: malformed archive 'text.a': missing \"!<arch>\" signature\n"},
       {{"plain.c", "prose.obj"}, "error: link input 'prose.obj' is not an x86-64 COFF object\n"},
+      // A fault of a relocation: one error, naming the object of the section left out.
+      {{"needs.obj", "gone.obj"},
+       "error: needs.obj: IMAGE_REL_AMD64_REL32 relocation in section '.text' at offset 0x3 against symbol 'gone' lies "
+       "in section '.gone' of 'gone.obj', which is marked for removal from the image (IMAGE_SCN_LNK_REMOVE)\n"},
       {{"crt.c"},
        "crt.c: error: unresolved symbol (a C library function that ucrtbase.dll does not export; --crt=msvcrt links "
        "it) 'sprintf'\n"
