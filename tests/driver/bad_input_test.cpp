@@ -494,14 +494,13 @@ bool could_not_start(const command_result& r) {
 }
 
 // A run under a memory limit either succeeds or ends with exit code 2 and
-// one line saying that memory ran out: no error that blames the program
-// before it. True when it ran out.
+// the one line saying that memory ran out: no error that blames the program
+// before it, and no name of the routine whose allocation failed. True when
+// it ran out.
 bool ran_out_alone(const command_result& r, std::uint64_t limit) {
   if (r.exit_code == 0) return false;
   EXPECT_EQ(r.exit_code, 2) << limit << " KiB: " << r.err.substr(0, 600);
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << limit << " KiB: " << r.err.substr(0, 600);
-  EXPECT_EQ(r.err.rfind("error: ", 0), 0u) << limit << " KiB: " << r.err.substr(0, 600);
-  EXPECT_NE(r.err.find("out of memory"), std::string::npos) << limit << " KiB: " << r.err.substr(0, 600);
+  EXPECT_EQ(r.err, "error: out of memory\n") << limit << " KiB";
   return true;
 }
 

@@ -150,7 +150,9 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       {{"-O02", "x.c"}, level("-O02"), 3},
       {{"-x", "x.c"}, unknown("-x"), 3},
       {{"--optimize", "x.c"}, unknown("--optimize"), 3},
-      {{"-ofile", "x.c"}, unknown("-ofile"), 3},
+      // The output path is never joined to -o.
+      {{"-ofile", "x.c"}, "error: the output path is the argument after -o, as in -o FILE '-ofile'\n", 3},
+      {{"x.c", "-o-"}, "error: the output path is the argument after -o, as in -o FILE '-o-'\n", 3},
       {{"--help=all"}, unknown("--help=all"), 3},
       {{"x.c", "--frobnicate"}, unknown("--frobnicate"), 3},
       {{"-o", "out", "x.c", "--bogus", "-h"}, unknown("--bogus"), 3},  // a parse error wins over help
@@ -342,17 +344,26 @@ TEST(DriverCli, InputsOfUnknownSuffix) {
   write_file(dir + "/notes.txt", "this is not B64\n");
   write_file(dir + "/main.cpp", "fn main(): i64 { return 3; }\n");
   write_file(dir + "/ok.b64", "fn main(): i64 { return 0; }\n");
+  ASSERT_EQ(run_korvex({"ok.b64", "-o", "prog.exe"}, dir).exit_code, 0);
+  // Whatever the output, also one that would be the program itself.
   const cli_case cases[] = {
       {{"tool.dll"}, "error: not a source file 'tool.dll'\n", 1},
       {{"-c", "tool.dll", "-o", "t.obj"}, "error: not a source file 'tool.dll'\n", 1},
       {{"-c", "ok.b64", "tool.dll"}, "error: not a source file 'tool.dll'\n", 1},
+      {{"prog.exe"}, "error: not a source file 'prog.exe'\n", 1},
+      {{"prog.exe", "-o", "prog.exe"}, "error: not a source file 'prog.exe'\n", 1},
+      {{"-S", "prog.exe"}, "error: not a source file 'prog.exe'\n", 1},
+      {{"prog.exe", "-o", "older.exe"}, "error: not a source file 'prog.exe'\n", 1},
   };
+  write_file(dir + "/older.exe", "the product of an earlier run");
   for (const cli_case& c : cases) {
     command_result r = run_korvex(c.args, dir);
-    EXPECT_EQ(r.err, c.err) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(r.err, c.err) << c.args[0] << " " << c.args[1 % c.args.size()];
     EXPECT_EQ(r.exit_code, c.exit_code) << c.args[0];
   }
   EXPECT_FALSE(file_exists(dir + "/t.obj"));
+  EXPECT_FALSE(file_exists(dir + "/older.exe"));  // a failed run leaves no product
+  EXPECT_EQ(read_file(dir + "/prog.exe").substr(0, 2), "MZ");
   command_result text = run_korvex({"-c", "notes.txt"}, dir);
   EXPECT_EQ(text.exit_code, 1);
   EXPECT_EQ(text.err.substr(0, text.err.find('\n')), "notes.txt:1:1: note: read as B64: its suffix names no other input kind")
@@ -410,6 +421,16 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
   ASSERT_EQ(run_command({"llvm-ar", "rc", dir + "/lib.a", dir + "/m.obj"}).exit_code, 0);
   ASSERT_EQ(run_korvex({"-c", "u.c", "-o", "given.obj"}, dir).exit_code, 0);
   write_file(dir + "/afile", "a regular file\n");
+  write_file(dir + "/text.o", "hello\n");
+  write_file(dir + "/text.a", "hello\n");
+  write_file(dir + "/prose.obj", "These lines are prose, not an object: a text file under an object's name.\n");
+  // A definition in a section marked for removal, and code that needs it.
+  std::string error;
+  ASSERT_TRUE(llvm_mc_assemble(".section .gone,\"dn\"\n.globl gone\ngone:\n  .quad 6\n", dir + "/gone.obj", &error))
+      << error;
+  ASSERT_TRUE(llvm_mc_assemble(".text\n.globl main\nmain:\n  mov rax, qword ptr [rip + gone]\n  ret\n",
+                               dir + "/needs.obj", &error))
+      << error;
   const std::string nowhere = "unresolved symbol (used here, defined in no input of the link) '";
   struct {
     std::vector<std::string> args;
@@ -434,6 +455,17 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
       // What the link step knows of a C library name says why it is missing.
       {{"shell.bas", "--crt=none"},
        "shell.bas: error: unresolved symbol (a C library function; --crt=none leaves the C library out) 'system'\n"},
+      {{"shell.bas", "--no-default-crt"},
+       "shell.bas: error: unresolved symbol (a C library function; --no-default-crt leaves the C library out) "
+       "'system'\n"},
+      // A link input that is no object or archive: one message, the linker's reason in it.
+      {{"plain.c", "text.o"}, "error: malformed object 'text.o': file of 6 bytes is too short for a COFF header\n"},
+      {{"plain.c", "text.a"}, "error: malformed archive 'text.a': missing \"!<arch>\" signature\n"},
+      {{"plain.c", "prose.obj"}, "error: link input 'prose.obj' is not an x86-64 COFF object\n"},
+      // A fault of a relocation: one error, naming the object of the section left out.
+      {{"needs.obj", "gone.obj"},
+       "error: needs.obj: IMAGE_REL_AMD64_REL32 relocation in section '.text' at offset 0x3 against symbol 'gone' lies "
+       "in section '.gone' of 'gone.obj', which is marked for removal from the image (IMAGE_SCN_LNK_REMOVE)\n"},
       {{"crt.c"},
        "crt.c: error: unresolved symbol (a C library function that ucrtbase.dll does not export; --crt=msvcrt links "
        "it) 'sprintf'\n"
