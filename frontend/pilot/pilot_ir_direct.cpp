@@ -284,7 +284,6 @@ comp_status refuse_text_after_quote(comp_status* status, pilot_ctx* ctx, string_
 comp_status pilot_parse_text_value(comp_status* status, pilot_ctx* ctx, string_view text, text_span span,
                                    ir_value* out) {
   text = pilot_trim_sv(text);
-  if (after_closing_quote(text).length) return refuse_text_after_quote(status, ctx, text);
   if (text.length == 0) {
     pilot_make_string_literal(out, ctx, sv(""));
     if (out->kind != IR_VALUE_GLOBAL) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot empty text");
@@ -389,6 +388,8 @@ comp_status pilot_emit_text_payload(comp_status* status, pilot_ctx* ctx, string_
   }
   // A quote opened and never closed runs to the end of the line.
   if (quoted) return comp_status_fail(status, STATUS_REPORTED, "PILOT T: text is missing its closing quote");
+  // T:"hi" extra is neither a quoted text nor a variable: said by what
+  // follows the quote, in any part.
   for (u32 i = 0; i < count; ++i)
     if (after_closing_quote(parts[i]).length) return refuse_text_after_quote(status, ctx, parts[i]);
   ir_value text;
