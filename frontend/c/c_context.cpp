@@ -2,6 +2,7 @@
 // constructors, lookups of variables, labels, functions, typedefs and tags,
 // and local variables with their entry-block slots.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -353,6 +354,12 @@ c_type c_integer_constant_type(const c_token* token) {
   }
   if (fits_ll) return c_type_int_sized(0, 8);
   return ull;  // beyond long long: unsigned long long
+}
+
+double c_float_constant_value(const c_token* token) {
+  const std::string text(token->text.data, token->text.length);
+  const double d = std::strtod(text.c_str(), nullptr);
+  return token->number_float32 ? static_cast<double>(c_double_to_float(d)) : d;
 }
 
 c_value c_value_const_float(double v, u8 is_float32) {

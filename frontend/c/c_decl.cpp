@@ -873,6 +873,10 @@ static comp_status c_add_member(comp_status* status, c_parser* p, c_record_info*
   return vector_push(status, &r->members, &m);
 }
 
+// The width of a bit-field: anything but an integer constant expression is
+// refused naming the field.
+constexpr const char* kBitFieldWidth = "C bit-field width must be an integer constant expression";
+
 comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info* r) {
   if (!p || !r) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_record_body");
   c_nesting_guard guard(p);
@@ -915,11 +919,12 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
       }
       if (is_bitfield) {
         c_next(p);
-        if (!c_tok_is(p, C_TOK_NUMBER)) return c_diag_expected(status, p, C_TOK_END, "expected bit-field width");
-        width = static_cast<u32>(p->token.int_value);
         // A bit-field's errors are reported at its name, an unnamed one's at its width.
         const text_span at = name.length ? name_span : p->token.span;
-        c_next(p);
+        i64 written = 0;
+        KX_TRY(c_parse_int_constant_expression(status, p, &written, nullptr, kBitFieldWidth, name));
+        if (written < 0) return c_diag_named(status, p, &at, "negative width in C bit-field", name);
+        width = written > 0xFFFF ? 0xFFFF : static_cast<u32>(written);
         if (mt.kind != C_TYPE_INTEGER) return c_diag_named(status, p, &at, "bit-field base type must be integral", name);
         u32 unit = mt.size;
         if (unit != 1 && unit != 2 && unit != 4 && unit != 8) unit = 4;
@@ -956,9 +961,16 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
           if (name.length) KX_TRY(c_add_member(status, p, r, m, &names, &name_span));
         } else {
           if (name.length) return c_diag_named(status, p, &at, "zero-width bit-field must be unnamed", name);
-          c_close_unit(&l, r);
-          if (!r->is_union) l.offset = c_align_up_u32(l.offset, align);
-          if (align > r->align) r->align = align;
+          // As mingw gcc lays it out (the Microsoft layout): a zero-width
+          // bit-field right after a bit-field closes its unit and aligns
+          // the next member to its type; anywhere else (first, after
+          // another member or another zero-width one, in a union) it
+          // changes nothing.
+          if (l.unit_open) {
+            c_close_unit(&l, r);
+            l.offset = c_align_up_u32(l.offset, align);
+            if (align > r->align) r->align = align;
+          }
         }
       } else {
         c_close_unit(&l, r);

@@ -1031,8 +1031,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
   switch (p->token.kind) {
     case C_TOK_NUMBER: {
       if (p->token.number_is_float) {
-        std::string text(p->token.text.data, p->token.text.length);
-        *result = c_value_const_float(std::strtod(text.c_str(), nullptr), p->token.number_float32);
+        *result = c_value_const_float(c_float_constant_value(&p->token), p->token.number_float32);
       } else {
         c_type t = c_integer_constant_type(&p->token);
         *result = c_value_const_typed(&t, p->token.int_value);
@@ -1102,11 +1101,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
           } else if (operand.is_int_const) {
             *result = c_value_const_typed(&t, operand.int_const);
           } else {
-            i64 x = 0;
-            if (t.is_bool) x = d != 0;
-            else if (d == d && d > -9.2233720368547758e18 && d < 9.2233720368547758e18) x = static_cast<i64>(d);
-            else if (d == d && d > 0 && d < 1.8446744073709552e19) x = static_cast<i64>(static_cast<u64>(d));
-            *result = c_value_const_typed(&t, x);
+            *result = c_value_const_typed(&t, t.is_bool ? d != 0 : c_float_to_integer(c_type_ir_value(&t), d));
           }
           return comp_status_ok(status);
         }

@@ -574,6 +574,9 @@ c_value c_value_const_typed(const c_type* type, i64 v);
 // The C type of an integer or character constant token: from its value,
 // base and suffix, with int and long 32-bit and long long 64-bit.
 c_type c_integer_constant_type(const c_token* token);
+// The value of a floating constant token, in its type (float for an f
+// suffix, else double).
+double c_float_constant_value(const c_token* token);
 c_value c_value_const_float(double v, u8 is_float32);
 c_value c_value_ir(const c_type* type, const ir_value* ir);
 // The same value written into *out in place, without a record built aside
@@ -813,6 +816,10 @@ comp_status c_value_to_converted_ir(comp_status* status, c_function_ctx* ctx, co
 ir_value c_emit_cast_value(c_function_ctx* ctx, const ir_value* value, const ir_type* target, const text_span* span);
 // The integer `v` cut to the width of `t` and extended by its signedness.
 i64 c_wrap_to(const ir_type& t, i64 v);
+// A floating value converted to the integer type `t` as gcc folds a
+// constant: truncated toward zero, held at the type's limits, a NaN 0 (C
+// leaves a value outside the type's range undefined); 0 or 1 for _Bool.
+i64 c_float_to_integer(const ir_type& t, double d);
 comp_status c_truthy_ir(comp_status* status, c_function_ctx* ctx, const c_value* value, const text_span* span,
                         ir_value* out);
 
@@ -988,6 +995,20 @@ string_view c_undeclared_name_in(c_parser* parser, string_view text);
 // and `type`, when given, holds the expression's C type. False (the parser
 // unmoved) when the text is no constant expression.
 bool c_read_constant_expression(c_parser* parser, i64* out, c_type* type = nullptr);
+// The value of an arithmetic constant expression in its C type: `integer`,
+// cut to the type, for an integer type; `real` for a floating one.
+struct c_constant {
+  i64 integer;
+  double real;
+  c_type type;
+};
+// An arithmetic constant expression (integer and floating constants,
+// casts between arithmetic types, the operators), read and placed as
+// c_read_constant_expression reads an integer one.
+bool c_read_arithmetic_constant(c_parser* parser, c_constant* out);
+// A constant converted to the arithmetic type `type`, as a cast converts
+// it (a floating value to an integer type as c_float_to_integer says).
+c_constant c_constant_converted(const c_constant& value, const c_type& type);
 // The index of an array designator `[index] =`: a constant expression, or
 // the single constant that is refused with its own message.
 comp_status c_parse_designator_index(comp_status* status, c_parser* p, i64* out);
