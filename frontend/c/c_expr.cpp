@@ -776,7 +776,7 @@ comp_status c_copy_record_argument(comp_status* status, c_function_ctx* ctx, c_p
     return c_diag(status, p, c_span(p), "C aggregate argument must be addressable for Win64 by-reference passing");
   }
   ir_type slot_t = c_ir_array_bytes(c_type_size(&type));
-  ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p));
+  ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p), c_type_align(&type));
   if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C aggregate argument copy");
   KX_TRY(c_emit_copy_aggregate(status, ctx, &slot, &source, c_type_size(&type), c_span(p)));
   *out = slot;
@@ -806,7 +806,7 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
     if (param && c_type_is_large_byref_param(param) &&
         c_has_top_level_token_before(p, C_TOK_QUESTION, C_TOK_RPAREN, true)) {
       ir_type slot_t = c_ir_array_bytes(c_type_size(param));
-      ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p));
+      ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p), c_type_align(param));
       if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C aggregate argument temporary");
       KX_TRY(c_emit_aggregate_conditional_to_target(status, ctx, p, &slot, param, c_span(p)));
       args[n++] = slot;
@@ -862,7 +862,7 @@ comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, c_parser* p, c
   if (c_type_requires_sret(&r)) {
     if (count > 31) return c_diag(status, p, span, "too many C call arguments after hidden sret pointer");
     ir_type slot_t = c_ir_array_bytes(c_type_size(&r));
-    ir_value slot = c_emit_entry_alloca(ctx, &slot_t, span);
+    ir_value slot = c_emit_entry_alloca(ctx, &slot_t, span, c_type_align(&r));
     if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C sret temp");
     for (u32 i = count; i > 0; --i) args[i] = args[i - 1];
     args[0] = slot;
@@ -1011,7 +1011,7 @@ comp_status c_parse_compound_literal(comp_status* status, c_function_ctx* ctx, c
     slot_t = c_ir_array_bytes(size);
   else
     slot_t = c_type_ir_value(type).kind == IR_TYPE_VOID ? c_ir_i64() : c_type_ir_value(type);
-  ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p));
+  ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p), c_type_align(type));
   if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C compound literal slot");
   c_var tmp{};
   tmp.type = *type;

@@ -717,7 +717,8 @@ bool c_eval_text(c_function_ctx* ctx, c_parser* parser, string_view text, i64* o
 }
 
 // Where the constant expression that starts at the parser's token ends: at
-// a ',', ';', '}', ']', ')' or ':' outside parentheses, brackets and '?:'.
+// a ',', ';', '}', ']', ')', ':' or attribute outside parentheses, brackets
+// and '?:'.
 // `look` stands on that token; false when the text ends first or the
 // expression is empty.
 bool c_constant_extent(const c_parser* parser, c_parser* look, string_view* text) {
@@ -730,7 +731,7 @@ bool c_constant_extent(const c_parser* parser, c_parser* look, string_view* text
     const c_token_kind k = look->token.kind;
     if (k == C_TOK_END) return false;
     if (depth == 0 && (k == C_TOK_COMMA || k == C_TOK_SEMI || k == C_TOK_RBRACE || k == C_TOK_RBRACKET ||
-                       k == C_TOK_RPAREN || (k == C_TOK_COLON && choices == 0)))
+                       k == C_TOK_RPAREN || (k == C_TOK_COLON && choices == 0) || c_at_attribute(look)))
       break;
     if (k == C_TOK_LPAREN || k == C_TOK_LBRACKET || k == C_TOK_LBRACE) depth++;
     if ((k == C_TOK_RPAREN || k == C_TOK_RBRACKET || k == C_TOK_RBRACE) && depth > 0) depth--;
@@ -955,11 +956,16 @@ c_var* c_create_vla_var(c_function_ctx* ctx, string_view name, const c_type* typ
   if (slot.id == 0) return nullptr;
   comp_status st{};
   if (!comp_status_is_ok(ir_builder_emit_store(&st, &ctx->builder, &slot, &s, span))) return nullptr;
+  // The stack gives 16-byte boundaries; an array aligned beyond them takes
+  // the alignment less 16 more bytes and starts at the first boundary of
+  // its own in them.
+  const u32 align = c_type_align(type);
+  const i64 extra = align > 16 ? align - 16 : 0;
   ir_value alloc{};
   if (s.kind == IR_VALUE_CONST_INT) {
     i64 v = ir_value_const_int(&s);
     if (v < 0) v = 0;
-    ir_value_make_const_int(&alloc, &i64t, (v + 15) & ~static_cast<i64>(15));
+    ir_value_make_const_int(&alloc, &i64t, ((v + 15) & ~static_cast<i64>(15)) + extra);
   } else {
     // A negative run-time size is treated as 0 so the allocation cannot wrap.
     ir_value zero{}, nonneg{}, wide{}, keep{}, clamped{}, fifteen{}, mask{}, sum{};
@@ -971,11 +977,16 @@ c_var* c_create_vla_var(c_function_ctx* ctx, string_view name, const c_type* typ
     ir_value_make_const_int(&fifteen, &i64t, 15);
     ir_builder_emit_binary(&sum, &ctx->builder, IR_OP_ADD, &i64t, &clamped, &fifteen, span);
     ir_value_make_const_int(&mask, &i64t, -16);
-    ir_builder_emit_binary(&alloc, &ctx->builder, IR_OP_AND, &i64t, &sum, &mask, span);
+    ir_value rounded{}, more{};
+    ir_builder_emit_binary(&rounded, &ctx->builder, IR_OP_AND, &i64t, &sum, &mask, span);
+    ir_value_make_const_int(&more, &i64t, extra);
+    if (extra) ir_builder_emit_binary(&alloc, &ctx->builder, IR_OP_ADD, &i64t, &rounded, &more, span);
+    else alloc = rounded;
     if (alloc.id == 0) return nullptr;
   }
   ir_value addr{};
   ir_builder_emit_dynamic_alloca(&addr, &ctx->builder, &alloc, span);
+  if (addr.id != 0 && extra) addr = c_emit_aligned_address(ctx, addr, align, span);
   if (addr.id == 0) return nullptr;
   c_var var{};
   var.name = c_arena_sv(ctx->parser->module->arena, &name);

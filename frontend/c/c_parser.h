@@ -314,6 +314,7 @@ struct c_parser {
   u32 depth;            // nesting of expressions, declarators and initializers being parsed
   u32 statement_depth;  // nesting of statements being parsed
   u8 in_parameters;  // reading a parameter list: array bounds may name parameters
+  u8 declaring_typedef;  // reading a typedef: an alignment asked for is the typedef name's
   // Reading an operand that is never evaluated (that of sizeof): its code
   // goes to a scratch function, and a string literal stays the array it
   // is without an object being made for it.
@@ -652,7 +653,12 @@ comp_status c_define_enum_constant(comp_status* status, c_parser* parser, const 
 comp_status c_check_enum_conflict(comp_status* status, c_parser* parser, const string_view* name,
                                   const text_span* span);
 c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* type, const text_span* span);
-ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span);
+// The first multiple of `align` (a power of two) at or after `address`, in
+// the block being built.
+ir_value c_emit_aligned_address(c_function_ctx* ctx, const ir_value& address, u32 align, const text_span* span);
+// A stack slot made in the entry block; the address it gives is a multiple
+// of `align` (a power of two; 0 or up to 8: the slot type's own).
+ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span, u32 align = 0);
 bool c_ir_valid(const ir_value* v);
 // The double rounded to float; values beyond float's range become infinite
 // (a plain conversion would be undefined there).
@@ -681,6 +687,19 @@ struct c_nesting_guard {
   bool too_deep() const { return *depth > limit; }
 };
 // Names the object whose static initializer is read while it lives.
+// Sets whether the declarators read are typedef names for a scope (the
+// members of a record are not).
+struct c_typedef_scope {
+  c_parser* parser;
+  u8 outer;
+  c_typedef_scope(c_parser* p, bool typedef_names) : parser(p), outer(p->declaring_typedef) {
+    p->declaring_typedef = typedef_names ? 1 : 0;
+  }
+  ~c_typedef_scope() { parser->declaring_typedef = outer; }
+  c_typedef_scope(const c_typedef_scope&) = delete;
+  c_typedef_scope& operator=(const c_typedef_scope&) = delete;
+};
+
 struct c_initializing_scope {
   c_parser* parser;
   string_view outer;
@@ -710,6 +729,17 @@ const char* c_unsupported_construct(string_view name);
 // At `[[`, which in C only opens an attribute: refuses it, naming what
 // stands between the brackets.
 bool c_at_attribute_brackets(const c_parser* parser);
+// The largest alignment C objects get here: a page (the linker keeps a
+// section's alignment up to it).
+inline constexpr i64 C_MAX_ALIGNMENT = 4096;
+// The parser stands on __attribute__ or __attribute.
+bool c_at_attribute(const c_parser* parser);
+// Reads the attributes that follow and raises *requested to the largest
+// alignment an aligned attribute among them asks for.
+comp_status c_parse_attributes(comp_status* status, c_parser* parser, u32* requested);
+// Gives the declared name's type the alignment asked for (`requested`, 0
+// for none): a typedef name exactly that, an object or member at least it.
+void c_apply_alignment(const c_parser* parser, c_type* type, u32 requested);
 comp_status c_refuse_attribute_brackets(comp_status* status, c_parser* parser);
 u32 c_type_qualifier_flag_token(const c_parser* parser);
 u32 c_consume_type_qualifiers(c_parser* parser);

@@ -432,21 +432,28 @@ struct layout_attribute_row {
   const char* word;
 };
 constexpr layout_attribute_row kLayoutAttributes[] = {
-    {"__attribute__", "packed"},      {"__attribute__", "__packed__"},     {"__attribute__", "aligned"},
-    {"__attribute__", "__aligned__"}, {"__attribute__", "vector_size"},    {"__attribute__", "__vector_size__"},
-    {"__attribute__", "mode"},        {"__attribute__", "__mode__"},       {"__attribute", "packed"},
-    {"__attribute", "__packed__"},    {"__attribute", "aligned"},          {"__attribute", "__aligned__"},
-    {"__declspec", "align"},          {"__attribute__", "gcc_struct"},     {"__attribute__", "__gcc_struct__"},
-    {"__attribute__", "ms_struct"},   {"__attribute__", "__ms_struct__"},  {"__attribute", "gcc_struct"},
-    {"__attribute", "ms_struct"},
+    {"__attribute__", "packed"},         {"__attribute__", "__packed__"},   {"__attribute__", "vector_size"},
+    {"__attribute__", "__vector_size__"}, {"__attribute__", "mode"},         {"__attribute__", "__mode__"},
+    {"__attribute", "packed"},           {"__attribute", "__packed__"},     {"__declspec", "align"},
+    {"__attribute__", "gcc_struct"},     {"__attribute__", "__gcc_struct__"}, {"__attribute__", "ms_struct"},
+    {"__attribute__", "__ms_struct__"},  {"__attribute", "gcc_struct"},     {"__attribute", "ms_struct"},
+};
+// The alignment attribute, which the parser builds: a call of one of these
+// macros whose arguments hold it is kept for the parser instead of being
+// defined away.
+constexpr layout_attribute_row kParsedAttributes[] = {
+    {"__attribute__", "aligned"}, {"__attribute__", "__aligned__"},
+    {"__attribute", "aligned"},   {"__attribute", "__aligned__"},
 };
 
-// The first argument token of a call of `macro` that is a layout word.
-const pp_token* layout_word(string_view macro, const std::vector<std::vector<pp_token>>& args) {
+// The first argument token of a call of `macro` that is a word of `rows`.
+template <u64 N>
+const pp_token* attribute_word(const layout_attribute_row (&rows)[N], string_view macro,
+                               const std::vector<std::vector<pp_token>>& args) {
   for (const std::vector<pp_token>& arg : args)
     for (const pp_token& t : arg) {
       if (t.kind != PP_IDENT) continue;
-      for (const layout_attribute_row& row : kLayoutAttributes)
+      for (const layout_attribute_row& row : rows)
         if (sv_is(macro, row.macro) && sv_is(t.text, row.word)) return &t;
     }
   return nullptr;
@@ -744,13 +751,36 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
         emit(t);
         continue;
       }
-      if (const pp_token* word = layout_word(t.text, args); word && !outcome->layout_change.length) {
+      if (const pp_token* word = attribute_word(kLayoutAttributes, t.text, args);
+          word && !outcome->layout_change.length) {
         outcome->layout_change = word->text;
         outcome->layout_offset = t.offset;
       }
       // The call leaves the stack; its arguments are held until the
       // replacement is made.
       release_tokens(x, before - stack.size());
+      if (attribute_word(kParsedAttributes, t.text, args)) {
+        // The call goes on as it was written, its name hidden from this
+        // macro and its arguments scanned again for macros.
+        replacement.clear();
+        pp_token name = t;
+        name.hide = hide_add(x, t.hide, fm->name);
+        pp_token open = rparen;
+        open.text = string_view{"(", 1};
+        open.space = string_view{"", 0};
+        pp_token comma = open;
+        comma.text = string_view{",", 1};
+        replacement.push_back(name);
+        replacement.push_back(open);
+        for (u64 i = 0; i < args.size(); ++i) {
+          if (i) replacement.push_back(comma);
+          replacement.insert(replacement.end(), args[i].begin(), args[i].end());
+        }
+        replacement.push_back(rparen);
+        if (!hold_tokens(x, replacement.size())) break;
+        push_back(&replacement);
+        continue;
+      }
       u64 arg_tokens = 0;
       for (const auto& a : args) arg_tokens += a.size();
       if (!hold_tokens(x, arg_tokens)) break;

@@ -294,8 +294,10 @@ static comp_status c_resolve_pending_gotos(comp_status* status, c_function_ctx* 
 // live as long as the call and get none.
 static comp_status c_begin_lifetime(comp_status* status, c_function_ctx* ctx, u64 var_index, const text_span* span) {
   c_var* var = vector_get<c_var>(&ctx->vars, var_index);
+  // An object aligned beyond the frame's 16 bytes has an address computed
+  // from its slot, not the slot itself: it keeps its space.
   if (ctx->scope_depth <= 1 || !var->has_storage || var->is_global || var->is_vla ||
-      var->address.kind != IR_VALUE_TEMP)
+      var->address.kind != IR_VALUE_TEMP || c_type_align(&var->type) > 16)
     return comp_status_ok(status);
   var->marks_lifetime = 1;
   return ir_builder_emit_lifetime(status, &ctx->builder, IR_OP_LIFETIME_START, &var->address, span);
