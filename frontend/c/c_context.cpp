@@ -781,8 +781,10 @@ ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, cons
   ir_type slot = *slot_type;
   constexpr u32 kFrameAlignment = 16;  // the frame's boundary for slots of 16 bytes or more
   if (align > 8) {
-    const u64 bytes = (static_cast<u64>(slot.bits) + 7) / 8;
-    slot = c_ir_array_bytes(std::max<u64>(bytes, kFrameAlignment) + (align > kFrameAlignment ? align - kFrameAlignment : 0));
+    const u64 bytes = std::max<u64>((static_cast<u64>(slot.bits) + 7) / 8, kFrameAlignment) +
+                      (align > kFrameAlignment ? align - kFrameAlignment : 0);
+    if (bytes > IR_AGGREGATE_MAX_BYTES) return out;  // the caller refuses a declaration this large
+    slot = c_ir_array_bytes(bytes);
   }
   ir_builder_emit_alloca(&out, &ctx->builder, &slot, span);
   if (align > kFrameAlignment && out.id != 0) out = c_emit_aligned_address(ctx, out, align, span);

@@ -1016,7 +1016,8 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
       }
       if (is_bitfield) {
         if (mt.align || spec.requested_align)
-          return c_diag_named(status, p, &name_span, "C bit-field cannot be given an alignment", name);
+          return c_diag_named(status, p, name.length ? &name_span : &p->token.span,
+                              "C bit-field cannot be given an alignment", name);
         c_next(p);
         // A bit-field's errors are reported at its name, an unnamed one's at its width.
         const text_span at = name.length ? name_span : p->token.span;

@@ -1055,6 +1055,10 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
         return comp_status_fail(status, STATUS_NO_MEMORY, "C VLA local var");
     } else {
       c_type vt = t.kind == C_TYPE_VOID ? c_type_int(0) : t;
+      // An object aligned beyond 16 bytes takes a slot larger by the
+      // alignment (c_emit_entry_alloca).
+      if (static_cast<u64>(c_type_size(&vt)) + c_type_align(&vt) > IR_AGGREGATE_MAX_BYTES)
+        return c_diag_named(status, p, &name_span, "C object is too large", name);
       c_var* var = c_create_var(ctx, &name, &vt, c_span(p));
       if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "C local var");
       u64 var_index = ctx->vars.count - 1;

@@ -54,6 +54,7 @@ TEST(CConstantPlaces, AlignmentRequestsThatCannotBeBuiltAreRefused) {
       {"struct s { char c; int b : 3 __attribute__((aligned(8))); };\n",
        "1:24: error: C bit-field cannot be given an alignment 'b'"},
       {"struct s { _Alignas(4) int b : 3; };\n", "1:28: error: C bit-field cannot be given an alignment 'b'"},
+      {"struct s { _Alignas(4) int : 3; };\n", "1:28: error: C bit-field cannot be given an alignment"},
       {"void f(void) __attribute__((aligned(16)));\n", "1:6: error: C function cannot be given an alignment 'f'"},
       {"typedef int T16 __attribute__((aligned(16)));\nT16 arr[3];\n",
        "2:11: error: alignment of C array elements is greater than their size"},

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #define ALIGN 16
+#define ALIGNED(n) __attribute__((__aligned__(n), unused))
 typedef unsigned long long u64;
 typedef int int16 __attribute__((aligned(16)));
 typedef int int1 __attribute__((aligned(1)));
@@ -20,6 +21,7 @@ struct member_attribute { char c; int x __attribute__((aligned(32))); };
 struct member_typedef { char c; int16 x; };
 struct member_lower { char c; int1 x; };
 struct member_default { char c; __attribute__((aligned)) char x; };
+struct member_macro { char c; short x ALIGNED(8); char d __attribute((aligned(4))); };
 struct record_after { int a; } __attribute__((aligned(16)));
 struct __attribute__((aligned(64))) record_before { int a; };
 struct holder { void *p; block buf; };
@@ -78,6 +80,7 @@ int main(void) {
   SHOW(struct member_typedef);
   SHOW(struct member_lower);
   SHOW(struct member_default);
+  SHOW(struct member_macro);
   SHOW(struct record_after);
   SHOW(struct record_before);
   SHOW(struct holder);
@@ -88,7 +91,8 @@ int main(void) {
          (int)offsetof(struct member_type, x), (int)offsetof(struct member_attribute, x),
          (int)offsetof(struct member_typedef, x), (int)offsetof(struct member_lower, x),
          (int)offsetof(struct member_default, x));
-  printf("holder.buf=%d lowered.x=%d\n", (int)offsetof(struct holder, buf), (int)offsetof(struct lowered, x));
+  printf("holder.buf=%d lowered.x=%d macro.x=%d macro.d=%d\n", (int)offsetof(struct holder, buf),
+         (int)offsetof(struct lowered, x), (int)offsetof(struct member_macro, x), (int)offsetof(struct member_macro, d));
   printf("globals global64=%d static16=%d attributed=%d cast_bound=%d later=%d record=%d\n", off(global64, 64),
          off(&static16, 16), off(&attributed, 32), off(cast_bound, 16), off(&later, 128), off(&global_record, 64));
   printf("values attributed=%d later=%d\n", attributed, later);
