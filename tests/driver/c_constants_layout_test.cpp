@@ -58,6 +58,9 @@ TEST(CConstantPlaces, AlignmentRequestsThatCannotBeBuiltAreRefused) {
       {"void f(void) __attribute__((aligned(16)));\n", "1:6: error: C function cannot be given an alignment 'f'"},
       {"typedef int T16 __attribute__((aligned(16)));\nT16 arr[3];\n",
        "2:11: error: alignment of C array elements is greater than their size"},
+      // A local aligned beyond 16 bytes takes a slot larger by its alignment.
+      {"int main(void) {\n  _Alignas(4096) char big[536870000];\n  return big[0];\n}\n",
+       "2:23: error: C object is too large 'big'"},
   });
 }
 
