@@ -781,7 +781,7 @@ comp_status c_copy_record_argument(comp_status* status, c_function_ctx* ctx, c_p
     return c_diag(status, p, c_span(p), "C aggregate argument must be addressable for Win64 by-reference passing");
   }
   ir_type slot_t = c_ir_array_bytes(c_type_size(&type));
-  ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p));
+  ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p), c_type_align(&type));
   if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C aggregate argument copy");
   KX_TRY(c_emit_copy_aggregate(status, ctx, &slot, &source, c_type_size(&type), c_span(p)));
   *out = slot;
@@ -810,7 +810,7 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
     if (param && c_type_is_large_byref_param(param) &&
         c_has_top_level_token_before(p, C_TOK_QUESTION, C_TOK_RPAREN, true)) {
       ir_type slot_t = c_ir_array_bytes(c_type_size(param));
-      ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p));
+      ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p), c_type_align(param));
       if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C aggregate argument temporary");
       KX_TRY(c_emit_aggregate_conditional_to_target(status, ctx, p, &slot, param, c_span(p)));
       args->push_back(slot);
@@ -867,7 +867,7 @@ comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, const c_type& 
   };
   if (c_type_requires_sret(&r)) {
     ir_type slot_t = c_ir_array_bytes(c_type_size(&r));
-    ir_value slot = c_emit_entry_alloca(ctx, &slot_t, span);
+    ir_value slot = c_emit_entry_alloca(ctx, &slot_t, span, c_type_align(&r));
     if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C sret temp");
     args->insert(args->begin(), slot);
     emit(c_ir_ptr());
@@ -1013,7 +1013,7 @@ comp_status c_parse_compound_literal(comp_status* status, c_function_ctx* ctx, c
     slot_t = c_ir_array_bytes(size);
   else
     slot_t = c_type_ir_value(type).kind == IR_TYPE_VOID ? c_ir_i64() : c_type_ir_value(type);
-  ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p));
+  ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p), c_type_align(type));
   if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C compound literal slot");
   c_var tmp{};
   tmp.type = *type;
@@ -1033,8 +1033,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
   switch (p->token.kind) {
     case C_TOK_NUMBER: {
       if (p->token.number_is_float) {
-        std::string text(p->token.text.data, p->token.text.length);
-        *result = c_value_const_float(std::strtod(text.c_str(), nullptr), p->token.number_float32);
+        *result = c_value_const_float(c_float_constant_value(&p->token), p->token.number_float32);
       } else {
         c_type t = c_integer_constant_type(&p->token);
         *result = c_value_const_typed(&t, p->token.int_value);
@@ -1104,11 +1103,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
           } else if (operand.is_int_const) {
             *result = c_value_const_typed(&t, operand.int_const);
           } else {
-            i64 x = 0;
-            if (t.is_bool) x = d != 0;
-            else if (d == d && d > -9.2233720368547758e18 && d < 9.2233720368547758e18) x = static_cast<i64>(d);
-            else if (d == d && d > 0 && d < 1.8446744073709552e19) x = static_cast<i64>(static_cast<u64>(d));
-            *result = c_value_const_typed(&t, x);
+            *result = c_value_const_typed(&t, t.is_bool ? d != 0 : c_float_to_integer(c_type_ir_value(&t), d));
           }
           return comp_status_ok(status);
         }

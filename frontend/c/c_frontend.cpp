@@ -82,6 +82,7 @@ static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* p
     ~parameters_scope() { parser->in_parameters = saved; }
   } scope{p, p->in_parameters};
   p->in_parameters = 1;
+  c_typedef_scope names(p, false);  // a typedef of a function type declares its parameters as objects
   if (c_tok_is(p, C_TOK_RPAREN)) return comp_status_ok(status);
   if (c_tok_kw(p, C_KW_VOID)) {
     c_parser look = *p;
@@ -335,6 +336,7 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
 
 comp_status c_parse_typedef(comp_status* status, c_parser* p) {
   c_next(p);
+  c_typedef_scope names(p, true);
   c_type t{};
   KX_TRY(c_parse_decl_specifiers(status, p, &t));
   t.is_static = t.is_extern = 0;
@@ -403,6 +405,12 @@ static comp_status c_refuse_several_declarators(comp_status* status, c_parser* p
 
 static comp_status c_finish_function(comp_status* status, c_parser* p, c_function_decl* fresh,
                                      const text_span* name_span, const char* message) {
+  // The code of a function keeps the alignment the object writer gives it.
+  if (c_at_attribute(p)) {
+    u32 requested = 0;
+    KX_TRY(c_parse_attributes(status, p, &requested));
+    if (requested) return c_diag_named(status, p, name_span, "C function cannot be given an alignment", fresh->name);
+  }
   c_function_decl* entry = nullptr;
   KX_TRY(c_register_function(status, p, fresh, name_span, &entry));
   KX_TRY(c_check_builtin_overridden(status, p, entry, c_tok_is(p, C_TOK_LBRACE), name_span));

@@ -433,13 +433,18 @@ struct layout_attribute_row {
   const char* word;
 };
 constexpr layout_attribute_row kLayoutAttributes[] = {
-    {"__attribute__", "packed"},      {"__attribute__", "__packed__"},     {"__attribute__", "aligned"},
-    {"__attribute__", "__aligned__"}, {"__attribute__", "vector_size"},    {"__attribute__", "__vector_size__"},
-    {"__attribute__", "mode"},        {"__attribute__", "__mode__"},       {"__attribute", "packed"},
-    {"__attribute", "__packed__"},    {"__attribute", "aligned"},          {"__attribute", "__aligned__"},
-    {"__declspec", "align"},          {"__attribute__", "gcc_struct"},     {"__attribute__", "__gcc_struct__"},
-    {"__attribute__", "ms_struct"},   {"__attribute__", "__ms_struct__"},  {"__attribute", "gcc_struct"},
-    {"__attribute", "ms_struct"},
+    {"__attribute__", "packed"},         {"__attribute__", "__packed__"},   {"__attribute__", "vector_size"},
+    {"__attribute__", "__vector_size__"}, {"__attribute__", "mode"},         {"__attribute__", "__mode__"},
+    {"__attribute", "packed"},           {"__attribute", "__packed__"},     {"__declspec", "align"},
+    {"__attribute__", "gcc_struct"},     {"__attribute__", "__gcc_struct__"}, {"__attribute__", "ms_struct"},
+    {"__attribute__", "__ms_struct__"},  {"__attribute", "gcc_struct"},     {"__attribute", "ms_struct"},
+};
+// The alignment attribute, which the parser builds: a call of one of these
+// macros whose arguments hold it is kept for the parser instead of being
+// defined away.
+constexpr layout_attribute_row kParsedAttributes[] = {
+    {"__attribute__", "aligned"}, {"__attribute__", "__aligned__"},
+    {"__attribute", "aligned"},   {"__attribute", "__aligned__"},
 };
 
 // Attributes that change what a program does and that korvex does not
@@ -450,23 +455,31 @@ constexpr layout_attribute_row kUnbuiltAttributes[] = {
     {"__attribute", "cleanup"},   {"__attribute", "__cleanup__"},
 };
 
-// The first argument token of a call of `macro` that is a layout word or
-// an attribute korvex does not build; `message` receives the refusal.
-const pp_token* layout_word(string_view macro, const std::vector<std::vector<pp_token>>& args, const char** message) {
+// The first argument token of a call of `macro` that is a word of `rows`.
+template <u64 N>
+const pp_token* attribute_word(const layout_attribute_row (&rows)[N], string_view macro,
+                               const std::vector<std::vector<pp_token>>& args) {
   for (const std::vector<pp_token>& arg : args)
     for (const pp_token& t : arg) {
       if (t.kind != PP_IDENT) continue;
-      for (const layout_attribute_row& row : kLayoutAttributes)
-        if (sv_is(macro, row.macro) && sv_is(t.text, row.word)) {
-          *message = "unsupported C layout attribute";
-          return &t;
-        }
-      for (const layout_attribute_row& row : kUnbuiltAttributes)
-        if (sv_is(macro, row.macro) && sv_is(t.text, row.word)) {
-          *message = "unsupported C attribute";
-          return &t;
-        }
+      for (const layout_attribute_row& row : rows)
+        if (sv_is(macro, row.macro) && sv_is(t.text, row.word)) return &t;
     }
+  return nullptr;
+}
+
+// The first argument token of a call of `macro` that is a layout word or
+// an attribute korvex does not build; `message` receives the refusal.
+const pp_token* refused_attribute_word(string_view macro, const std::vector<std::vector<pp_token>>& args,
+                                       const char** message) {
+  if (const pp_token* t = attribute_word(kLayoutAttributes, macro, args)) {
+    *message = "unsupported C layout attribute";
+    return t;
+  }
+  if (const pp_token* t = attribute_word(kUnbuiltAttributes, macro, args)) {
+    *message = "unsupported C attribute";
+    return t;
+  }
   return nullptr;
 }
 
@@ -764,7 +777,7 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
         continue;
       }
       const char* refusal = nullptr;
-      if (const pp_token* word = layout_word(t.text, args, &refusal); word && !outcome->layout_change.length) {
+      if (const pp_token* word = refused_attribute_word(t.text, args, &refusal); word && !outcome->layout_change.length) {
         outcome->layout_change = word->text;
         outcome->layout_offset = t.offset;
         outcome->layout_refusal = refusal;
@@ -772,6 +785,28 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
       // The call leaves the stack; its arguments are held until the
       // replacement is made.
       release_tokens(x, before - stack.size());
+      if (attribute_word(kParsedAttributes, t.text, args)) {
+        // The call goes on as it was written, its name hidden from this
+        // macro and its arguments scanned again for macros.
+        replacement.clear();
+        pp_token name = t;
+        name.hide = hide_add(x, t.hide, fm->name);
+        pp_token open = rparen;
+        open.text = string_view{"(", 1};
+        open.space = string_view{"", 0};
+        pp_token comma = open;
+        comma.text = string_view{",", 1};
+        replacement.push_back(name);
+        replacement.push_back(open);
+        for (u64 i = 0; i < args.size(); ++i) {
+          if (i) replacement.push_back(comma);
+          replacement.insert(replacement.end(), args[i].begin(), args[i].end());
+        }
+        replacement.push_back(rparen);
+        if (!hold_tokens(x, replacement.size())) break;
+        push_back(&replacement);
+        continue;
+      }
       u64 arg_tokens = 0;
       for (const auto& a : args) arg_tokens += a.size();
       if (!hold_tokens(x, arg_tokens)) break;

@@ -301,8 +301,10 @@ static comp_status c_resolve_pending_gotos(comp_status* status, c_function_ctx* 
 // live as long as the call and get none.
 static comp_status c_begin_lifetime(comp_status* status, c_function_ctx* ctx, u64 var_index, const text_span* span) {
   c_var* var = vector_get<c_var>(&ctx->vars, var_index);
+  // An object aligned beyond the frame's 16 bytes has an address computed
+  // from its slot, not the slot itself: it keeps its space.
   if (ctx->scope_depth <= 1 || !var->has_storage || var->is_global || var->is_vla ||
-      var->address.kind != IR_VALUE_TEMP)
+      var->address.kind != IR_VALUE_TEMP || c_type_align(&var->type) > 16)
     return comp_status_ok(status);
   var->marks_lifetime = 1;
   return ir_builder_emit_lifetime(status, &ctx->builder, IR_OP_LIFETIME_START, &var->address, span);
@@ -1095,6 +1097,10 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
         return comp_status_fail(status, STATUS_NO_MEMORY, "C VLA local var");
     } else {
       c_type vt = t.kind == C_TYPE_VOID ? c_type_int(0) : t;
+      // An object aligned beyond 16 bytes takes a slot larger by the
+      // alignment (c_emit_entry_alloca).
+      if (static_cast<u64>(c_type_size(&vt)) + c_type_align(&vt) > IR_AGGREGATE_MAX_BYTES)
+        return c_diag_named(status, p, &name_span, "C object is too large", name);
       c_var* var = c_create_var(ctx, &name, &vt, c_span(p));
       if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "C local var");
       u64 var_index = ctx->vars.count - 1;

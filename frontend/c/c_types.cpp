@@ -335,6 +335,7 @@ u32 c_type_size(const c_type* t) {
 // record's largest member alignment, a complex value's part.
 u32 c_type_align(const c_type* t) {
   if (!t) return 1;
+  if (t->align) return t->align;
   if (t->kind == C_TYPE_ARRAY && t->elem) return c_type_align(t->elem);
   if (t->kind == C_TYPE_POINTER) return 8;
   if (t->kind == C_TYPE_RECORD) return t->record ? (t->record->align ? t->record->align : 1) : 8;

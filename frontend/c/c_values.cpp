@@ -1,6 +1,8 @@
 // Values to IR (loads, array decay, conversions, truth values), complex
 // arithmetic on two parts in memory, bit-field loads and stores, and the
 // byte offsets of pointer arithmetic.
+#include <cmath>
+
 #include "frontend/c/c_parser.h"
 
 namespace korvex {
@@ -36,6 +38,21 @@ i64 c_wrap_to(const ir_type& t, i64 v) {
   return static_cast<i64>(x);
 }
 
+i64 c_float_to_integer(const ir_type& t, double d) {
+  if (t.kind == IR_TYPE_BOOL) return d != 0;
+  if (d != d) return 0;
+  const u32 bits = t.bits == 0 || t.bits > 64 ? 64 : t.bits;
+  if (t.is_signed) {
+    const double limit = std::ldexp(1.0, static_cast<int>(bits) - 1);  // 2^(bits-1)
+    if (d >= limit) return static_cast<i64>((1ull << (bits - 1)) - 1);
+    if (d <= -limit) return static_cast<i64>(0ull - (1ull << (bits - 1)));
+    return static_cast<i64>(d);
+  }
+  if (d <= -1.0) return 0;
+  if (d >= std::ldexp(1.0, static_cast<int>(bits))) return static_cast<i64>(bits == 64 ? ~0ull : (1ull << bits) - 1);
+  return static_cast<i64>(static_cast<u64>(d));
+}
+
 ir_value c_emit_cast_value(c_function_ctx* ctx, const ir_value* value, const ir_type* target, const text_span* span) {
   const ir_value& v = *value;
   const ir_type& t = *target;
@@ -55,7 +72,7 @@ ir_value c_emit_cast_value(c_function_ctx* ctx, const ir_value* value, const ir_
   if (v.kind == IR_VALUE_CONST_FLOAT && t.kind != IR_TYPE_VOID && t.kind != IR_TYPE_PTR) {
     double d = ir_value_const_float(&v);
     if (c_ir_is_float(&t)) return c_const_f(t, t.kind == IR_TYPE_F32 ? static_cast<double>(c_double_to_float(d)) : d);
-    if (d == d && d > -9.2e18 && d < 9.2e18) return c_const_i(t, c_wrap_to(t, static_cast<i64>(d)));
+    return c_const_i(t, c_float_to_integer(t, d));
   }
   ir_value out{};
   ir_builder_emit_cast(&out, &ctx->builder, &v, &t, span);
@@ -560,8 +577,11 @@ comp_status c_emit_store_bitfield(comp_status* status, c_function_ctx* ctx, cons
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_store_bitfield");
   ir_type s = c_bitfield_storage_ir(f);
   c_type ut = c_type_int_sized(1, c_bitfield_unit(f));
+  // A _Bool field holds the value's truth (C11 6.3.1.2), not its low bits.
+  ir_value truth{};
+  if (f->type.is_bool) KX_TRY(c_emit_convert_ir_to_type(status, ctx, new_value, &f->type, span, &truth));
   ir_value v{};
-  KX_TRY(c_emit_convert_ir_to_type(status, ctx, new_value, &ut, span, &v));
+  KX_TRY(c_emit_convert_ir_to_type(status, ctx, f->type.is_bool ? &truth : new_value, &ut, span, &v));
   ir_value u{};
   const bool is_volatile = c_type_is_volatile_object(&f->type);
   c_emit_object_load(&u, ctx, is_volatile, &f->address, &s, span);

@@ -185,8 +185,8 @@ TEST(CRealCode, LayoutAttributesInMacroArgumentsAreRefused) {
   const compile_case cases[] = {
       {"packed", {}, "#define ID(x) x\nID(struct __attribute__((packed)) A { char c; int i; };)\n", 1,
        "packed.c:2:11: error: unsupported C layout attribute 'packed'"},
-      {"nested", {}, "#define ID(x) x\n#define TWICE(x) ID(ID(x))\nTWICE(int v __attribute__((aligned(16)));)\n", 1,
-       "nested.c:3:13: error: unsupported C layout attribute 'aligned'"},
+      {"nested", {}, "#define ID(x) x\n#define TWICE(x) ID(ID(x))\nTWICE(struct __attribute__((packed)) A { int i; };)\n",
+       1, "nested.c:3:14: error: unsupported C layout attribute 'packed'"},
       {"offsetof", {},
        "#include <stddef.h>\nint off = offsetof(struct __attribute__((packed)) { char c; int i; }, i);\n", 1,
        "offsetof.c:2:27: error: unsupported C layout attribute 'packed'"},

@@ -768,8 +768,6 @@ TEST_F(CFrontend, LayoutChangingAttributesAreRefused) {
   expect_first_errors({
       {"struct __attribute__((packed)) r { char t; int v; };", "1:8: unsupported C layout attribute 'packed'"},
       {"struct r { char t; int v; } __attribute__((__packed__));", "1:29: unsupported C layout attribute '__packed__'"},
-      {"struct r { char t; int v __attribute__((aligned(16))); };", "1:26: unsupported C layout attribute 'aligned'"},
-      {"int x __attribute__((aligned));", "1:7: unsupported C layout attribute 'aligned'"},
       {"typedef int v4 __attribute__((vector_size(16)));", "1:16: unsupported C layout attribute 'vector_size'"},
       {"typedef int di __attribute__((mode(DI)));", "1:16: unsupported C layout attribute 'mode'"},
       {"__declspec(align(16)) struct s { int a; };", "1:1: unsupported C layout attribute 'align'"},
@@ -785,14 +783,9 @@ TEST_F(CFrontend, LayoutChangingAttributesAreRefused) {
       {"#define ID(x) x\n#define ID2(x) ID(x)\nID2(typedef int di __attribute__((mode(DI)));)",
        "3:20: unsupported C layout attribute 'mode'"},
       {"#define ID(x) x\nID(__declspec(align(16)) struct s { int a; };)", "2:4: unsupported C layout attribute 'align'"},
-      {"#define ID(x) x\nID(int y __attribute__((aligned(8)));)", "2:10: unsupported C layout attribute 'aligned'"},
       {"#define offsetof(t, m) __builtin_offsetof(t, m)\n"
        "int off = offsetof(struct __attribute__((packed)) { char c; int i; }, i);",
        "2:27: unsupported C layout attribute 'packed'"},
-      {"_Alignas(16) char buf[16];", "1:19: unsupported C layout attribute '_Alignas(16)'"},
-      {"struct s { char c; _Alignas(double) int i; };", "1:41: unsupported C layout attribute '_Alignas(8)'"},
-      {"int main(void) { _Alignas(32) double d = 0; return (int)d; }", "1:38: unsupported C layout attribute '_Alignas(32)'"},
-      {"int n;\nint main(void) { _Alignas(n) int x = 0; return x; }", "2:18: unsupported C layout attribute '_Alignas(n)'"},
   });
 }
 
