@@ -2,6 +2,7 @@
 // local declarations.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -59,29 +60,36 @@ u64 c_find_top_level_char(string_view text, char wanted) {
   return ~0ull;
 }
 
-// The text of a `for` clause, up to `stop` (';' or ')') outside brackets. A
-// '{' outside parentheses and brackets, or a ';' where a ')' is wanted,
-// ends it too: no clause holds one, so the `stop` was left out there and is
-// reported there, not at the end of the text.
+// The text of a `for` clause, up to `stop` (';' or ')') outside brackets.
+// No clause holds a ';' where a ')' is wanted, nor a '{' outside brackets
+// other than a compound literal's after its type's ')': the `stop` was left
+// out there, and the clause ends there so that it is reported there, not at
+// the end of the text. A '{' after a ')' that no `stop` follows is where the
+// clause ends, then.
 string_view c_slice_until_top(c_parser* p, c_token_kind stop) {
   u64 start = p->token.span.start;
   int paren = 0, bracket = 0, brace = 0;
+  c_token_kind previous = C_TOK_END;
+  std::optional<c_parser> first_brace;  // at the first '{' after a ')' outside brackets
   for (;;) {
-    if (c_tok_is(p, C_TOK_END)) break;
-    if (paren == 0 && bracket == 0 && brace == 0 && c_tok_is(p, stop)) break;
-    if (paren == 0 && bracket == 0 &&
-        (c_tok_is(p, C_TOK_LBRACE) || (brace == 0 && stop == C_TOK_RPAREN && c_tok_is(p, C_TOK_SEMI))))
+    const bool outside = paren == 0 && bracket == 0 && brace == 0;
+    if (outside && c_tok_is(p, stop)) break;
+    if (c_tok_is(p, C_TOK_RPAREN) && paren == 0 && stop == C_TOK_RPAREN) break;
+    const bool misplaced = c_tok_is(p, C_TOK_END) || (outside && stop == C_TOK_RPAREN && c_tok_is(p, C_TOK_SEMI)) ||
+                           (outside && c_tok_is(p, C_TOK_LBRACE) && previous != C_TOK_RPAREN);
+    if (misplaced) {
+      if (first_brace) *p = *first_brace;
       break;
+    }
+    if (outside && c_tok_is(p, C_TOK_LBRACE) && !first_brace) first_brace = *p;
     c_token_kind k = p->token.kind;
     if (k == C_TOK_LPAREN) paren++;
-    if (k == C_TOK_RPAREN) {
-      if (paren == 0 && stop == C_TOK_RPAREN) break;
-      if (paren > 0) paren--;
-    }
+    if (k == C_TOK_RPAREN && paren > 0) paren--;
     if (k == C_TOK_LBRACKET) bracket++;
     if (k == C_TOK_RBRACKET && bracket > 0) bracket--;
     if (k == C_TOK_LBRACE) brace++;
     if (k == C_TOK_RBRACE && brace > 0) brace--;
+    previous = k;
     c_next(p);
   }
   u64 end = p->token.span.start;

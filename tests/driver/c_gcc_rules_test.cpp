@@ -182,6 +182,8 @@ TEST(CGccRules, MessagesAsGccSaysThem) {
       {"unknown_type", "foo_t value;\n", 1, "unknown_type.c:1:1: error: expected C type specifier 'foo_t'"},
       {"for_paren", "int main(void) {\n  int s = 0;\n  for (int i = 0; i < 3; i++ {\n    s += i;\n  }\n  return s;\n}\n"
        "int later(void) { return 1; }\n", 1, "for_paren.c:3:30: error: expected ')' after for clause before '{'"},
+      {"for_call_paren", "int next(int i);\nint main(void) {\n  int s = 0;\n  for (int i = 0; i < 3; i = next(i) {\n"
+       "    s += i;\n  }\n  return s;\n}\n", 1, "for_call_paren.c:4:38: error: expected ')' after for clause before '{'"},
       {"for_semicolon", "int main(void) {\n  int s = 0;\n  for (int i = 0; i < 3; i++;)\n    s += i;\n  return s;\n}\n",
        1, "for_semicolon.c:3:29: error: expected ')' after for clause before ';'"},
       {"printf_newline", "int main(void) {\n  printf(\"%q\\n\", 1);\n  return 0;\n}\n", 1,
