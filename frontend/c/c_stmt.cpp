@@ -865,6 +865,7 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
       if (cur.is_default ? has_default : !case_values.insert(cur.value).second)
         return c_diag(status, p, &label_span, cur.is_default ? "duplicate C default label" : "duplicate C case value");
       if (cur.is_default) has_default = true;
+      cur.label = label_span;
       cur.text_start = p->token.span.start;
       cur.text_end = cur.text_start;
       open = true;
@@ -920,12 +921,22 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
     c_function_ctx* ctx;
     ~break_target() { ctx->loops.count--; }
   } breaks{ctx};
+  // A label after a variable-length array of the body would jump into its
+  // scope past its allocation (C11 6.8.4.2p2).
+  const u64 body_vlas = ctx->vla_cleanups.count;
+  auto check_next_label = [&](u64 next) {
+    if (next >= items.count || ctx->vla_cleanups.count == body_vlas) return comp_status_ok(status);
+    const c_vla_cleanup* live = vector_get<c_vla_cleanup>(&ctx->vla_cleanups, ctx->vla_cleanups.count - 1);
+    return c_diag_named(status, p, &vector_get<c_switch_item>(&items, next)->label,
+                        "C switch jumps into the scope of a variable-length array", live->name);
+  };
   if (prelude_end > prelude_start) {
     ir_basic_block* prelude = c_new_block(ctx, "c_switch_prelude");
     if (!prelude) return comp_status_fail(status, STATUS_NO_MEMORY, "C switch prelude block");
     ir_builder_set_block(&ctx->builder, prelude);
     string_view text{p->text.data + prelude_start, prelude_end - prelude_start};
     KX_TRY(c_parse_switch_segment_text(status, ctx, text, items.count > 0));
+    KX_TRY(check_next_label(0));
     ir_basic_block* next = items.count ? vector_get<c_switch_item>(&items, 0)->block : end_b;
     KX_TRY(c_branch_if_open(status, ctx, next, c_span(p)));
   }
@@ -935,6 +946,7 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
     KX_TRY(c_restart_lifetimes(status, ctx, c_span(p)));
     string_view text{p->text.data + it->text_start, it->text_end > it->text_start ? it->text_end - it->text_start : 0};
     KX_TRY(c_parse_switch_segment_text(status, ctx, text, i + 1 < items.count));
+    KX_TRY(check_next_label(i + 1));
     ir_basic_block* next = i + 1 < items.count ? vector_get<c_switch_item>(&items, i + 1)->block : end_b;
     KX_TRY(c_branch_if_open(status, ctx, next, c_span(p)));
   }

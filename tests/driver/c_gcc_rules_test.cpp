@@ -106,7 +106,8 @@ TEST(CGccRules, FunctionPointersOfIncompatibleTypesAreRefused) {
 }
 
 // An else that no if takes and a label outside every switch say so as gcc
-// does; a label nested inside a switch body keeps its own message.
+// does; a label nested inside a switch body keeps its own message, and one
+// that would jump past a variable-length array's allocation is refused.
 TEST(CGccRules, ElseAndLabelsOutOfPlace) {
   const rule_case cases[] = {
       {"lone_else", "int main(void) {\n  int x = 1;\n  else x = 2;\n  return x;\n}\n", 1,
@@ -120,6 +121,14 @@ TEST(CGccRules, ElseAndLabelsOutOfPlace) {
       {"case_in_loop_in_switch",
        "int main(int n) {\n  switch (n) {\n  case 0:\n    while (n) {\n    case 1: n--;\n    }\n  }\n  return n;\n}\n", 1,
        "case_in_loop_in_switch.c:5:5: error: C case/default label must be at the top level of the switch body"},
+      {"array_before_label", "int main(int n) {\n  switch (n) {\n    int a[n];\n  case 1:\n    a[0] = 3;\n"
+       "    return a[0];\n  }\n  return 0;\n}\n", 1,
+       "array_before_label.c:4:3: error: C switch jumps into the scope of a variable-length array 'a'"},
+      {"array_in_case", "int main(int n) {\n  switch (n) {\n  case 0:;\n    int a[n];\n    a[0] = 1;\n  default:\n"
+       "    return n;\n  }\n}\n", 1,
+       "array_in_case.c:6:3: error: C switch jumps into the scope of a variable-length array 'a'"},
+      {"array_in_block", "int main(int n) {\n  switch (n) {\n  case 0: {\n    int a[n];\n    a[0] = 1;\n    n = a[0];\n"
+       "  }\n  default:\n    return n;\n  }\n}\n", 0, ""},
   };
   for (const rule_case& c : cases) check_rule(c);
 }
