@@ -263,6 +263,7 @@ struct c_switch_item {
   u64 text_start;
   u64 text_end;
   ir_basic_block* block;
+  text_span label;  // the case or default keyword
 };
 
 // Where one line of the preprocessed text comes from: the start of its line

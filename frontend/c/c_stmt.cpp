@@ -2,6 +2,7 @@
 // local declarations.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -59,29 +60,36 @@ u64 c_find_top_level_char(string_view text, char wanted) {
   return ~0ull;
 }
 
-// The text of a `for` clause, up to `stop` (';' or ')') outside brackets. A
-// '{' outside parentheses and brackets, or a ';' where a ')' is wanted,
-// ends it too: no clause holds one, so the `stop` was left out there and is
-// reported there, not at the end of the text.
+// The text of a `for` clause, up to `stop` (';' or ')') outside brackets.
+// No clause holds a ';' where a ')' is wanted, nor a '{' outside brackets
+// other than a compound literal's after its type's ')': the `stop` was left
+// out there, and the clause ends there so that it is reported there, not at
+// the end of the text. A '{' after a ')' that no `stop` follows is where the
+// clause ends, then.
 string_view c_slice_until_top(c_parser* p, c_token_kind stop) {
   u64 start = p->token.span.start;
   int paren = 0, bracket = 0, brace = 0;
+  c_token_kind previous = C_TOK_END;
+  std::optional<c_parser> first_brace;  // at the first '{' after a ')' outside brackets
   for (;;) {
-    if (c_tok_is(p, C_TOK_END)) break;
-    if (paren == 0 && bracket == 0 && brace == 0 && c_tok_is(p, stop)) break;
-    if (paren == 0 && bracket == 0 &&
-        (c_tok_is(p, C_TOK_LBRACE) || (brace == 0 && stop == C_TOK_RPAREN && c_tok_is(p, C_TOK_SEMI))))
+    const bool outside = paren == 0 && bracket == 0 && brace == 0;
+    if (outside && c_tok_is(p, stop)) break;
+    if (c_tok_is(p, C_TOK_RPAREN) && paren == 0 && stop == C_TOK_RPAREN) break;
+    const bool misplaced = c_tok_is(p, C_TOK_END) || (outside && stop == C_TOK_RPAREN && c_tok_is(p, C_TOK_SEMI)) ||
+                           (outside && c_tok_is(p, C_TOK_LBRACE) && previous != C_TOK_RPAREN);
+    if (misplaced) {
+      if (first_brace) *p = *first_brace;
       break;
+    }
+    if (outside && c_tok_is(p, C_TOK_LBRACE) && !first_brace) first_brace = *p;
     c_token_kind k = p->token.kind;
     if (k == C_TOK_LPAREN) paren++;
-    if (k == C_TOK_RPAREN) {
-      if (paren == 0 && stop == C_TOK_RPAREN) break;
-      if (paren > 0) paren--;
-    }
+    if (k == C_TOK_RPAREN && paren > 0) paren--;
     if (k == C_TOK_LBRACKET) bracket++;
     if (k == C_TOK_RBRACKET && bracket > 0) bracket--;
     if (k == C_TOK_LBRACE) brace++;
     if (k == C_TOK_RBRACE && brace > 0) brace--;
+    previous = k;
     c_next(p);
   }
   u64 end = p->token.span.start;
@@ -859,6 +867,7 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
       if (cur.is_default ? has_default : !case_values.insert(cur.value).second)
         return c_diag(status, p, &label_span, cur.is_default ? "duplicate C default label" : "duplicate C case value");
       if (cur.is_default) has_default = true;
+      cur.label = label_span;
       cur.text_start = p->token.span.start;
       cur.text_end = cur.text_start;
       open = true;
@@ -914,12 +923,22 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
     c_function_ctx* ctx;
     ~break_target() { ctx->loops.count--; }
   } breaks{ctx};
+  // A label after a variable-length array of the body would jump into its
+  // scope past its allocation (C11 6.8.4.2p2).
+  const u64 body_vlas = ctx->vla_cleanups.count;
+  auto check_next_label = [&](u64 next) {
+    if (next >= items.count || ctx->vla_cleanups.count == body_vlas) return comp_status_ok(status);
+    const c_vla_cleanup* live = vector_get<c_vla_cleanup>(&ctx->vla_cleanups, ctx->vla_cleanups.count - 1);
+    return c_diag_named(status, p, &vector_get<c_switch_item>(&items, next)->label,
+                        "C switch jumps into the scope of a variable-length array", live->name);
+  };
   if (prelude_end > prelude_start) {
     ir_basic_block* prelude = c_new_block(ctx, "c_switch_prelude");
     if (!prelude) return comp_status_fail(status, STATUS_NO_MEMORY, "C switch prelude block");
     ir_builder_set_block(&ctx->builder, prelude);
     string_view text{p->text.data + prelude_start, prelude_end - prelude_start};
     KX_TRY(c_parse_switch_segment_text(status, ctx, text, items.count > 0));
+    KX_TRY(check_next_label(0));
     ir_basic_block* next = items.count ? vector_get<c_switch_item>(&items, 0)->block : end_b;
     KX_TRY(c_branch_if_open(status, ctx, next, c_span(p)));
   }
@@ -929,6 +948,7 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
     KX_TRY(c_restart_lifetimes(status, ctx, c_span(p)));
     string_view text{p->text.data + it->text_start, it->text_end > it->text_start ? it->text_end - it->text_start : 0};
     KX_TRY(c_parse_switch_segment_text(status, ctx, text, i + 1 < items.count));
+    KX_TRY(check_next_label(i + 1));
     ir_basic_block* next = i + 1 < items.count ? vector_get<c_switch_item>(&items, i + 1)->block : end_b;
     KX_TRY(c_branch_if_open(status, ctx, next, c_span(p)));
   }

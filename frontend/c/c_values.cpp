@@ -212,6 +212,8 @@ static c_type c_designator_pointer(c_parser* p, const c_value& value, c_type* re
     *proto = c_function_proto{fn->params, fn->prototyped, fn->variadic};
   } else if (value.type.proto) {
     *proto = *value.type.proto;
+  } else {
+    return c_type_ptr(nullptr);  // a function whose type is not known here (a built-in): any pointer takes it
   }
   returned->is_function = 0;
   returned->is_static = returned->is_extern = 0;

@@ -106,7 +106,8 @@ TEST(CGccRules, FunctionPointersOfIncompatibleTypesAreRefused) {
 }
 
 // An else that no if takes and a label outside every switch say so as gcc
-// does; a label nested inside a switch body keeps its own message.
+// does; a label nested inside a switch body keeps its own message, and one
+// that would jump past a variable-length array's allocation is refused.
 TEST(CGccRules, ElseAndLabelsOutOfPlace) {
   const rule_case cases[] = {
       {"lone_else", "int main(void) {\n  int x = 1;\n  else x = 2;\n  return x;\n}\n", 1,
@@ -120,6 +121,14 @@ TEST(CGccRules, ElseAndLabelsOutOfPlace) {
       {"case_in_loop_in_switch",
        "int main(int n) {\n  switch (n) {\n  case 0:\n    while (n) {\n    case 1: n--;\n    }\n  }\n  return n;\n}\n", 1,
        "case_in_loop_in_switch.c:5:5: error: C case/default label must be at the top level of the switch body"},
+      {"array_before_label", "int main(int n) {\n  switch (n) {\n    int a[n];\n  case 1:\n    a[0] = 3;\n"
+       "    return a[0];\n  }\n  return 0;\n}\n", 1,
+       "array_before_label.c:4:3: error: C switch jumps into the scope of a variable-length array 'a'"},
+      {"array_in_case", "int main(int n) {\n  switch (n) {\n  case 0:;\n    int a[n];\n    a[0] = 1;\n  default:\n"
+       "    return n;\n  }\n}\n", 1,
+       "array_in_case.c:6:3: error: C switch jumps into the scope of a variable-length array 'a'"},
+      {"array_in_block", "int main(int n) {\n  switch (n) {\n  case 0: {\n    int a[n];\n    a[0] = 1;\n    n = a[0];\n"
+       "  }\n  default:\n    return n;\n  }\n}\n", 0, ""},
   };
   for (const rule_case& c : cases) check_rule(c);
 }
@@ -182,6 +191,8 @@ TEST(CGccRules, MessagesAsGccSaysThem) {
       {"unknown_type", "foo_t value;\n", 1, "unknown_type.c:1:1: error: expected C type specifier 'foo_t'"},
       {"for_paren", "int main(void) {\n  int s = 0;\n  for (int i = 0; i < 3; i++ {\n    s += i;\n  }\n  return s;\n}\n"
        "int later(void) { return 1; }\n", 1, "for_paren.c:3:30: error: expected ')' after for clause before '{'"},
+      {"for_call_paren", "int next(int i);\nint main(void) {\n  int s = 0;\n  for (int i = 0; i < 3; i = next(i) {\n"
+       "    s += i;\n  }\n  return s;\n}\n", 1, "for_call_paren.c:4:38: error: expected ')' after for clause before '{'"},
       {"for_semicolon", "int main(void) {\n  int s = 0;\n  for (int i = 0; i < 3; i++;)\n    s += i;\n  return s;\n}\n",
        1, "for_semicolon.c:3:29: error: expected ')' after for clause before ';'"},
       {"printf_newline", "int main(void) {\n  printf(\"%q\\n\", 1);\n  return 0;\n}\n", 1,

@@ -3,8 +3,10 @@
    statements there are never reached), stray semicolons at file scope, a
    pointer to an array given where a pointer to an array of const elements
    is wanted, and the escape characters gcc reads (\e is 27; \( \{ \[ \%
-   are the character itself). */
+   are the character itself). Compound literals stand in a for's clauses. */
 #include <stdio.h>
+
+struct pt { int x, y; };
 
 ;
 static int scaled(int k, int factor) {
@@ -87,5 +89,9 @@ int main(void) {
   const char *escapes = "\e\E\(\{\[\%";
   for (int i = 0; escapes[i]; i++) printf("escape%d=%d\n", i, escapes[i]);
   printf("char=%d\n", '\e');
+  struct pt p;
+  int area = 0;
+  for (p = (struct pt){1, 2}; p.x < 4; p = (struct pt){p.x + 1, p.y + 1}) area += p.x * p.y;
+  printf("literals=%d\n", area);
   return 0;
 }
