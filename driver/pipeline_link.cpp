@@ -120,14 +120,19 @@ const char* pipeline_default_crt_dll_for_mode(const pipeline* p) {
   return dll;
 }
 
+bool pipeline_linked_crt_list(const pipeline* p, crt_dll* list) {
+  const char* crt = pipeline_default_crt_dll_for_mode(p);
+  if (!crt) return false;
+  *list = std::strcmp(crt, "msvcrt.dll") == 0 ? CRT_MSVCRT : CRT_UCRTBASE;
+  return true;
+}
+
 const char* pipeline_default_import_dll_for_symbol(const pipeline* p, string_view symbol) {
   string_view name = pipeline_import_strip_iat_prefix(symbol, nullptr);
   if (!name.data || name.length == 0) return nullptr;
-  if (const char* crt = pipeline_default_crt_dll_for_mode(p)) {
-    // The lists of the two known CRT DLLs hold only what each exports; a
-    // DLL named by its file name gets the ucrtbase list.
-    if (crt_dll_exports(std::strcmp(crt, "msvcrt.dll") == 0 ? CRT_MSVCRT : CRT_UCRTBASE, name)) return crt;
-  }
+  // The lists of the two known CRT DLLs hold only what each exports.
+  if (crt_dll list{}; pipeline_linked_crt_list(p, &list) && crt_dll_exports(list, name))
+    return pipeline_default_crt_dll_for_mode(p);
   if (in_list(name, kKernel32Symbols)) return "kernel32.dll";
   if (in_list(name, kUser32Symbols)) return "user32.dll";
   if (in_list(name, kAdvapi32Symbols)) return "advapi32.dll";

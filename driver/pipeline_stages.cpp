@@ -6,6 +6,7 @@
 #include "assembler/encoder.h"
 #include "assembler/object_builder.h"
 #include "driver/pipeline_dump.h"
+#include "driver/pipeline_link.h"
 #include "driver/pipeline_object.h"
 #include "driver/pipeline_outputs.h"
 #include "driver/pipeline_paths.h"
@@ -114,7 +115,12 @@ comp_status pipeline_stage_basic_frontend(comp_status* status, pipeline* p, cons
 }
 
 comp_status pipeline_stage_c_frontend(comp_status* status, pipeline* p, const source_file* source) {
-  return c_frontend_build_ir_with_options(status, source, &p->diagnostics, module_of(p), &p->options.c, &p->sources);
+  // The front end learns which C library the link binds, as --crt chose it.
+  c_options c = p->options.c;
+  crt_dll list{};
+  c.links_crt = pipeline_linked_crt_list(p, &list) ? 1 : 0;
+  c.crt = list;
+  return c_frontend_build_ir_with_options(status, source, &p->diagnostics, module_of(p), &c, &p->sources);
 }
 
 comp_status pipeline_stage_verify_ir(comp_status* status, pipeline* p) {

@@ -319,7 +319,7 @@ comp_status replace_line(comp_status* status, pb_frontend* fe, u64 index, const 
   vector* lines = &fe->lines;
   u64 count = lines->count;
   u64 total = count - 1 + added->count;
-  KX_TRY(vector_reserve(status, lines, total));
+  KX_TRY(vector_grow(status, lines, total));
   auto* base = static_cast<pb_line*>(lines->data);
   std::memmove(base + index + added->count, base + index + 1, (count - index - 1) * sizeof(pb_line));
   if (added->count > 0) std::memcpy(base + index, added->data, added->count * sizeof(pb_line));

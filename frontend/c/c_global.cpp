@@ -23,7 +23,9 @@ comp_status c_bytes_ensure_size(comp_status* status, vector* image, u64 size) {
   if (image->elem_size == 0) KX_TRY(vector_init(status, image, nullptr, 1, 8));
   if (size > IR_AGGREGATE_MAX_BYTES) return comp_status_fail(status, STATUS_NO_MEMORY, "C global image size");
   if (image->count >= size) return comp_status_ok(status);
-  KX_TRY(vector_reserve(status, image, size));
+  // Elements come one by one: the room doubles, so a long list is copied a
+  // few times in all, not once per element.
+  KX_TRY(vector_grow(status, image, size));
   std::memset(c_image_bytes(image) + image->count, 0, size - image->count);
   image->count = size;
   return comp_status_ok(status);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "frontend/c/c_frontend.h"
+#include "frontend/c/c_options.h"
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_pp_macros.h"
 #include "runtime_library/crt_exports.h"
@@ -161,6 +162,11 @@ static comp_status c_refuse_without_header(comp_status* status, c_parser* p, con
   return c_diag_named(status, p, span, kept.data, name);
 }
 
+// Whether the C library of this compile's link provides the function.
+static bool c_library_links(const c_parser* p, string_view name) {
+  return p->options && p->options->links_crt && crt_dll_exports(static_cast<crt_dll>(p->options->crt), name);
+}
+
 // What a declaration of one's own would give a call of a standard function
 // the program does not declare: the link that provides it, if any does.
 static const char* c_library_link_advice(string_view name) {
@@ -213,6 +219,11 @@ comp_status c_declares_builtin(comp_status* status, c_parser* p, const c_functio
   *out = 0;
   const c_builtin* builtin = c_find_builtin(decl->name);
   if (!builtin || decl->has_body || decl->return_type.is_static) return comp_status_ok(status);
+  // Declared where the linked C library has the function (printf under
+  // --crt=msvcrt), by a shipped header or by the program, it is the
+  // library's: its calls go there. The built-in answers where no library
+  // function could be called.
+  if (c_library_links(p, decl->name)) return comp_status_ok(status);
   c_type library{};
   KX_TRY(library_function_type(status, p, *builtin, &library));
   c_type returns = library;

@@ -9,8 +9,10 @@
 
 #include "../b64/b64_test_support.h"
 #include "frontend/c/c_frontend.h"
+#include "frontend/c/c_options.h"
 #include "ir/ir_canonical.h"
 #include "ir/ir_interpreter.h"
+#include "runtime_library/crt_exports.h"
 
 namespace korvex {
 namespace {
@@ -172,6 +174,45 @@ TEST_F(CFrontend, BuiltinsYieldToTheProgramsOwnFunctions) {
     test::frontend_result r = build(source);
     ASSERT_TRUE(comp_status_is_ok(&r.status)) << source;
     const bool called_by_name = r.ir.find("call -> 1 " + name + ",") != std::string::npos;
+    EXPECT_EQ(called_by_name, !c.builtin) << source << r.ir;
+  }
+}
+
+// A declaration of printf, as the C library declares it, is the library's
+// printf where the link binds a C library that exports it (msvcrt.dll):
+// its calls go there by name. Undeclared, or where no linked library has
+// it, printf is the built-in; the complex parts are in no list.
+TEST_F(CFrontend, DeclaredPrintfIsTheLibrarysWhereTheLinkHasIt) {
+  static c_options options;
+  struct link_case {
+    const char* declaration;
+    const char* call;
+    u8 links_crt;
+    crt_dll crt;
+    bool builtin;
+  } cases[] = {
+      {"int printf(const char *, ...);", "printf(\"%5.2f\", 2.5)", 1, CRT_MSVCRT, false},
+      {"extern int printf(const char *restrict format, ...);", "printf(\"x\")", 1, CRT_MSVCRT, false},
+      {"", "printf(\"x\")", 1, CRT_MSVCRT, true},
+      {"int printf(const char *, ...);", "printf(\"x\")", 1, CRT_UCRTBASE, true},
+      {"int printf(const char *, ...);", "printf(\"x\")", 0, CRT_MSVCRT, true},
+      {"double creal(double _Complex z);", "(int)creal(1.0)", 1, CRT_MSVCRT, true},
+  };
+  for (const link_case& c : cases) {
+    TearDown();
+    SetUp();
+    options = c_options{};
+    options.links_crt = c.links_crt;
+    options.crt = c.crt;
+    const std::string source = std::string(c.declaration) + "\nint main(void) { return " + c.call + "; }\n";
+    test::frontend_result r = compile(
+        [](comp_status* status, const source_file* file, diagnostic_sink* sink, ir_module* module) {
+          return c_frontend_build_ir_with_options(status, file, sink, module, &options);
+        },
+        source);
+    ASSERT_TRUE(comp_status_is_ok(&r.status)) << source << (r.messages.empty() ? "" : r.messages.front());
+    const std::string callee = std::string(c.call).find("creal") != std::string::npos ? "creal" : "printf";
+    const bool called_by_name = r.ir.find("call -> 1 " + callee + ",") != std::string::npos;
     EXPECT_EQ(called_by_name, !c.builtin) << source << r.ir;
   }
 }
