@@ -326,17 +326,25 @@ comp_status pb_lower_loop(comp_status* status, pb_lower_ctx* ctx, const string_v
 
 namespace {
 
-// The words after EXIT and ITERATE, the kind of block each names and what
-// that kind is called. LOOP names the DO loop, which LOOP closes.
+bool is_for_loop(pb_loop_kind kind) { return kind == pb_loop_kind::for_loop; }
+bool is_do_loop(pb_loop_kind kind) { return kind == pb_loop_kind::do_loop; }
+bool is_while_loop(pb_loop_kind kind) { return kind == pb_loop_kind::while_loop; }
+bool is_select_block(pb_loop_kind kind) { return kind == pb_loop_kind::select_block; }
+
+// The words after EXIT and ITERATE, the kinds of block each reaches and what
+// they are called. LOOP reaches the innermost loop that LOOP or WEND closes,
+// DO or WHILE; DO and WHILE reach their own kind only.
 struct loop_word {
   const char* word;
-  pb_loop_kind kind;
+  bool (*reaches)(pb_loop_kind);
   const char* opener;
 };
 constexpr loop_word kLoopWords[] = {
-    {"FOR", pb_loop_kind::for_loop, "FOR"},     {"DO", pb_loop_kind::do_loop, "DO"},
-    {"LOOP", pb_loop_kind::do_loop, "DO"},      {"WHILE", pb_loop_kind::while_loop, "WHILE"},
-    {"SELECT", pb_loop_kind::select_block, "SELECT"},
+    {"FOR", is_for_loop, "FOR"},
+    {"DO", is_do_loop, "DO"},
+    {"LOOP", is_condition_loop, "DO or WHILE"},
+    {"WHILE", is_while_loop, "WHILE"},
+    {"SELECT", is_select_block, "SELECT"},
 };
 
 // EXIT and ITERATE share one shape: find the innermost open block of the
@@ -350,10 +358,10 @@ comp_status jump_out_of_loop(comp_status* status, pb_lower_ctx* ctx, const strin
   const loop_word* named = nullptr;
   for (const loop_word& row : kLoopWords)
     if (pb_sv_ieq(target, sv(row.word))) named = &row;
-  if (!named || (iterate && named->kind == pb_loop_kind::select_block))
+  if (!named || (iterate && named->reaches == is_select_block))
     return pb_diag_named(status, ctx->fe, *span, iterate ? "unsupported ITERATE target" : "unsupported EXIT target",
                          target);
-  u64 at = innermost_loop(ctx, [&](pb_loop_kind kind) { return kind == named->kind; });
+  u64 at = innermost_loop(ctx, named->reaches);
   if (at == PB_NPOS) {
     std::string message = std::string(verb) + " " + named->word + " without " + named->opener;
     return pb_diag_fn_text(status, ctx, *span,
