@@ -355,6 +355,11 @@ comp_status jump_out_of_loop(comp_status* status, pb_lower_ctx* ctx, const strin
                              bool iterate) {
   const char* verb = iterate ? "ITERATE" : "EXIT";
   string_view target = pb_after_keyword(*line, verb);
+  if (target.length == 0)
+    return pb_report_named(status, ctx, *span,
+                           iterate ? "ITERATE names the loop it continues: FOR, DO, LOOP or WHILE"
+                                   : "EXIT names the block it leaves: FOR, DO, LOOP, WHILE, SELECT, SUB or FUNCTION",
+                           sv(verb));
   const loop_word* named = nullptr;
   for (const loop_word& row : kLoopWords)
     if (pb_sv_ieq(target, sv(row.word))) named = &row;
@@ -524,6 +529,12 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
       return pb_diag_fn(status, ctx, *span, "FOR STEP must be a constant: a STEP known only at run time is not supported");
     }
   }
+  // "FOR i AS LONG = 1 TO 3": the counter is a variable's name; its type
+  // is declared by LOCAL, never on the FOR line.
+  string_view after_name = name;
+  if (pb_scan_ident(&after_name).length > 0 && pb_starts_with_keyword(after_name, "AS"))
+    return pb_report_named(status, ctx, pb_span_of(ctx->fe, pb_trim(after_name), *span),
+                           "FOR takes no AS: declare its counter's type with LOCAL", pb_trim(after_name));
   pb_var* var = nullptr;
   if (pb_is_pointer_place_text(name)) {
     // @p counts in the place the pointer holds when the loop starts.
