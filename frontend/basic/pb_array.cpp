@@ -738,8 +738,22 @@ comp_status dimension_dynamic(comp_status* status, pb_lower_ctx* ctx, pb_var* va
 
 comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
                                text_span span) {
-  if (!var->is_dynamic_array || pb_array_rank(var) > 1 || var->subscript_shift != 0)
-    return pb_report(status, ctx, span, "REDIM requires a dynamic array");
+  if (pb_array_rank(var) > 1)
+    return pb_report_named(status, ctx, span, "an array of several dimensions keeps its constant bounds: REDIM takes "
+                           "arrays of one dimension", var->name);
+  if (var->subscript_shift != 0)
+    return pb_report_named(status, ctx, span, "an array with a lower bound below 0 keeps its constant bounds", var->name);
+  // "DIM a(5) AS LONG" fixes the bounds; "DIM a() AS LONG" makes the array
+  // that REDIM gives its bounds.
+  if (!var->is_dynamic_array) {
+    const pb_type element = var->type.element ? *var->type.element : pb_type_int();
+    std::string type = pb_type_kind_word(element.kind == PB_TYPE_INVALID ? PB_TYPE_QUAD : element.kind);
+    if (element.kind == PB_TYPE_UDT) type = std::string(element.name.data, element.name.length);
+    if (element.fixed_length > 0) type += " * " + std::to_string(element.fixed_length);
+    std::string message = "an array declared with constant bounds keeps them: declare it DIM " +
+                          std::string(var->name.data, var->name.length) + "() AS " + type + " to REDIM it";
+    return pb_report_named(status, ctx, span, message, var->name);
+  }
   if (pb_find_char_top(bounds, ',') != PB_NPOS)
     return pb_report(status, ctx, span, "an array of several dimensions needs constant bounds");
   return pb_array_when_resizable(

@@ -31,9 +31,15 @@ text_span pb_line_span(u32 file_id, u64 start, u64 end, text_span elsewhere);
 // and it is not recorded.
 comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64* end, bool* refused);
 comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe);
-// The message refusing "OPTION BASE `base`" (`base`: the text after the
-// keywords), inside a routine or outside; empty for a base of 0.
-string_view pb_option_base_refusal(pb_frontend* fe, string_view base);
+// An OPTION statement (`statement` from its keyword on), inside a routine
+// or outside: OPTION EXPLICIT alone sets `explicit_declarations`, OPTION
+// BASE 0 changes nothing. Any other form is refused: its message and the
+// text it names (no message when the statement is taken).
+struct pb_option_fault {
+  string_view message;
+  string_view named;
+};
+pb_option_fault pb_read_option(pb_frontend* fe, string_view statement, bool* explicit_declarations);
 // Numeric equates whose value is written as an expression: the scan's last
 // step reads every one as a constant (pb_fold_equates); a name's lookup
 // reads one written later first (pb_fold_equate). A value that is no

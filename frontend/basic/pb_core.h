@@ -60,6 +60,7 @@ struct pb_macro {
   vector params;      // string_view
   vector temps;       // string_view, the MACROTEMP names
   vector body_lines;  // string_view
+  vector body_spans;  // text_span: where each body line stands
 };
 
 struct pb_param {
@@ -555,6 +556,9 @@ comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u
 // (a module-arena text).
 comp_status pb_diag_text(comp_status* status, pb_frontend* fe, text_span span, string_view message);
 comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span span, string_view message);
+// After an error on a line of macro `name`'s body: a note naming the use
+// at `use` that expanded it ("expanded from macro Name at prog.bas:6").
+comp_status pb_note_macro_use(comp_status* status, pb_frontend* fe, string_view name, text_span use);
 // Where `text` stands in the source: its own span when it is a view into
 // the source's text, else `elsewhere` (a line joined from several, an
 // included file's line, a text made by the compiler).

@@ -1074,6 +1074,12 @@ comp_status parse_arguments(comp_status* status, pb_expr_lexer* lx, vector* out,
   pending_notes pending(lx->ctx, lx->span);
   while (true) {
     if (lx->token.kind == PB_TOK_END) return report(status, lx, "argument list without its closing ')'");
+    // "S 1, , 4": an argument left out, which no parameter takes.
+    if (lx->token.kind == PB_TOK_COMMA || (out->count > 0 && lx->token.kind == PB_TOK_RPAREN)) {
+      const char* message = "argument left out between commas in BASIC call";
+      if (!callee) return pb_expr_report_token(status, lx, message);
+      return pb_report_named(status, lx->ctx, pb_span_of(lx->ctx->fe, lx->token.text, lx->span), message, callee->name);
+    }
     const char* start = token_start(lx);
     // How an argument is passed is its parameter's: BYVAL or BYREF before
     // an argument would otherwise read as an unknown variable.
@@ -1649,8 +1655,16 @@ text_span token_span(const pb_expr_lexer* lx) { return pb_expr_span_of(lx, lx->t
 // named as written, so "PRINT SHL(1, 2)" or "n = 1 2" shows which word or
 // sign is out of place.
 comp_status pb_expr_report_token(comp_status* status, pb_expr_lexer* lx, const char* message) {
-  if (lx->token.text.length == 0) return pb_report(status, lx->ctx, lx->span, message);
-  return pb_report_named(status, lx->ctx, token_span(lx), message, lx->token.text);
+  string_view written = lx->token.text;
+  // A string literal is named with its quotes ("PRINT "a" "b"").
+  if (lx->token.kind == PB_TOK_STRING && lx->token.string_value.data) {
+    const char* first = lx->token.string_value.data - 1;
+    const char* end = lx->token.string_value.data + lx->token.string_value.length;
+    if (end < lx->text.data + lx->text.length) ++end;  // the closing quote
+    written = string_view{first, static_cast<u64>(end - first)};
+  }
+  if (written.length == 0) return pb_report(status, lx->ctx, lx->span, message);
+  return pb_report_named(status, lx->ctx, pb_expr_span_of(lx, written), message, written);
 }
 
 text_span pb_expr_span_of(const pb_expr_lexer* lx, string_view text) { return pb_span_of(lx->ctx->fe, text, lx->span); }
@@ -1785,6 +1799,12 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
     case PB_TOK_END:
       return report_missing_operand(status, lx);
     default:
+      // "x == 1": the first '=' compared, the second stands for no value.
+      if (lx->token.kind == PB_TOK_EQ && lx->token.text.data && lx->token.text.data > lx->text.data &&
+          lx->token.text.data[-1] == '=') {
+        string_view both{lx->token.text.data - 1, 2};
+        return pb_report_named(status, ctx, pb_expr_span_of(lx, both), "== is no operator: = compares", both);
+      }
       return pb_expr_report_token(status, lx, "unexpected text in the expression");
   }
 }

@@ -39,7 +39,8 @@ comp_status fill_build_info(comp_status* status, pb_frontend* fe, pb_build_info*
     if (!routine) continue;
     pb_build_export row{};
     row.name = routine->name;
-    row.symbol = routine->name;
+    // "FUNCTION Add1 ALIAS "add_one" (...) EXPORT": exported under its alias.
+    row.symbol = routine->alias.length > 0 ? routine->alias : routine->name;
     KX_TRY(vector_push(status, &info->exports, &row));
   }
   if (fe->asm_texts.count > 0) {

@@ -529,6 +529,7 @@ constexpr module_only_form kModuleOnlyForms[] = {
     {"ENUM", kModuleDeclaration, {"END ENUM", nullptr}, false},
     {"MACRO", kModuleDeclaration, {"END MACRO", nullptr}, true},
     {"TYPEDEF", kModuleDeclaration, {nullptr, nullptr}, false},
+    {"DECLARE", kModuleDeclaration, {nullptr, nullptr}, false},
 };
 
 // The form of the line when it is one of those, else null.
@@ -586,7 +587,6 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
   for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     string_view text = pb_trim(line->text);
-    if (pb_starts_with_keyword(text, "DECLARE")) continue;
     if (const module_only_form* form = module_only_form_of(text)) {
       KX_TRY(refuse_module_only_form(status, ctx, *form, i, end, &i));
       continue;

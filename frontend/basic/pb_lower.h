@@ -246,6 +246,7 @@ struct pb_routine_state {
   ir_basic_block* gosub_dispatch;
   u8 explicit_declarations;  // OPTION EXPLICIT or #DIM ALL met in the body
   u32 macro_depth;
+  text_span macro_use;  // the line whose macro began the expansions open now
   u32 include_depth;
   u32 statement_depth;  // statements open around the current one (single-line IF, macros, includes)
   // Index of the body line being lowered (an included or expanded line has
@@ -351,13 +352,16 @@ inline constexpr u8 PB_STMT_AFTER_CALLS = 8;      // tested after the routine, m
 inline constexpr u8 PB_STMT_DEFAULT_TYPE = 16;    // a DEFtype statement
 inline constexpr u8 PB_STMT_NEEDS_OPERAND = 32;   // refused when nothing follows its keyword
 inline constexpr u8 PB_STMT_STARTS_BLOCK = 64;    // opens a block that a later line closes (FOR, DO, IF ...)
+// Takes nothing after its keyword: text there ("WEND x", "BEEP 5") is
+// refused naming it.
+inline constexpr u16 PB_STMT_TAKES_NO_OPERAND = 256;
 
 struct pb_statement_row {
   const char* keyword;  // null for the label row
   pb_keyword_test test;
   pb_statement_text text;
   pb_statement_lowering lower;  // null: accepted without code
-  u8 flags = 0;
+  u16 flags = 0;
   pb_predeclared predeclared = pb_predeclared::no;
   bool (*applies)(string_view statement) = nullptr;  // null: every statement the test takes
 };

@@ -246,6 +246,12 @@ comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const st
   if (eq == PB_NPOS) {
     string_view word = words;
     string_view name = pb_scan_ident(&word);
+    // A byte no name holds (a control byte, one past ASCII) inside the
+    // word belongs to it: "PR\x01INT" is named whole.
+    u64 end = name.length;
+    auto in_word = [](u8 c) { return pb_is_ident_part(c) || (c < 0x20 && !pb_is_space(c)) || c >= 0x7f; };
+    while (end < words.length && in_word(static_cast<u8>(words.data[end]))) ++end;
+    name = string_view{words.data, end};
     if (pb_find_macro(ctx->fe, name)) return pb_diag_named(status, ctx->fe, *span, PB_MACRO_WITHOUT_PARENTHESES, name);
     return pb_diag_named(status, ctx->fe, *span, no_statement_message(name), name);
   }

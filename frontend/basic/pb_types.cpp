@@ -1,5 +1,7 @@
 // BASIC types: IR carriers, storage sizes, type suffixes of names and the
 // AS-type text of declarations.
+#include <string>
+
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_names.h"
 
@@ -113,8 +115,7 @@ struct keyword_kind {
   pb_type_kind kind;
 };
 
-// Tried in order at each position: a word before the shorter word it begins
-// with.
+// Tried in order: a word before the shorter word it begins with.
 constexpr keyword_kind kFixedStringWords[] = {
     {"STRINGZ", PB_TYPE_STRINGZ}, {"WSTRINGZ", PB_TYPE_WSTRINGZ}, {"ASCIIZ", PB_TYPE_STRINGZ},
     {"STRING", PB_TYPE_STRING},   {"WSTRING", PB_TYPE_WSTRING},
@@ -149,6 +150,8 @@ pb_type_kind kind_of_type_word(string_view text) {
 
 bool pb_is_type_word(string_view word) {
   if (kind_of_type_word(word) != PB_TYPE_INVALID) return true;
+  // "AS Ptr" is a pointer written PTR alone.
+  if (pb_sv_ieq_cstr(word, "PTR")) return true;
   string_view stem{};
   return pb_recognise_container_type(word, &stem) == PB_TYPE_CONTAINER;
 }
@@ -239,22 +242,20 @@ bool parse_named_type(pb_frontend* fe, string_view t, pb_type* out, string_view*
     }
     return true;
   }
-  // Fixed-length strings: a string word followed by '*' anywhere in the text.
-  for (u64 p = 0; p + 6 <= t.length; ++p) {
-    string_view from{t.data + p, t.length - p};
-    for (const keyword_kind& w : kFixedStringWords) {
-      if (!pb_starts_with_i(from, w.word)) continue;
-      u64 i = p + cstr_len(w.word);
-      while (i < t.length && pb_is_space(static_cast<u8>(t.data[i]))) ++i;
-      if (i >= t.length || t.data[i] != '*') continue;
-      ++i;
-      while (i < t.length && pb_is_space(static_cast<u8>(t.data[i]))) ++i;
-      *out = pb_type_from_kind(w.kind);
-      string_view written{t.data + i, t.length - i};
-      out->fixed_length = fixed_length_of(fe, written);
-      if (out->fixed_length == 0 && bad_length) *bad_length = written;
-      return true;
-    }
+  // Fixed-length strings: the text's first word is a string word, and a '*'
+  // follows it ("ZSTRING * 8" holds the letters STRING, but names no type).
+  for (const keyword_kind& w : kFixedStringWords) {
+    if (!pb_starts_with_i(t, w.word)) continue;
+    u64 i = cstr_len(w.word);
+    while (i < t.length && pb_is_space(static_cast<u8>(t.data[i]))) ++i;
+    if (i >= t.length || t.data[i] != '*') continue;
+    ++i;
+    while (i < t.length && pb_is_space(static_cast<u8>(t.data[i]))) ++i;
+    *out = pb_type_from_kind(w.kind);
+    string_view written{t.data + i, t.length - i};
+    out->fixed_length = fixed_length_of(fe, written);
+    if (out->fixed_length == 0 && bad_length) *bad_length = written;
+    return true;
   }
   if (pb_type_kind kind = kind_of_type_word(t); kind != PB_TYPE_INVALID) {
     *out = pb_type_from_kind(kind);
@@ -388,6 +389,20 @@ comp_status pb_parse_declared_type(comp_status* status, pb_frontend* fe, string_
   pb_type pointed{};
   if (target.length == t.length || parse_named_type(fe, target, &pointed)) return comp_status_ok(status);
   return refuse_unknown_type(status, fe, target, line);
+}
+
+bool pb_refuse_suffix_against_as(comp_status* status, pb_frontend* fe, string_view name, string_view as_text,
+                                 text_span line, pb_type* declared) {
+  pb_type suffix{};
+  pb_strip_suffix(name, &suffix);
+  if (suffix.kind == PB_TYPE_INVALID || suffix.kind == declared->kind) return false;
+  std::string message = "the name's suffix gives it " + pb_type_kind_word(suffix.kind) + " and AS gives it " +
+                        std::string(type_words(as_text).data, type_words(as_text).length);
+  *declared = suffix;
+  if (!fe || !fe->module) return true;
+  string_view kept = pb_arena_sv(fe->module->arena, string_view{message.data(), message.size()});
+  (void)refuse_type(status, fe, name, line, kept.data ? kept.data : "the name's suffix and AS give it two types");  // the caller reads *status
+  return true;
 }
 
 bool pb_type_text_names_type(pb_frontend* fe, string_view text, pb_type* out) {

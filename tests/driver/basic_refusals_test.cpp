@@ -613,7 +613,7 @@ TEST(BasicRefusals, StatementsThatWouldDoNothing) {
        "sizeof_sum.bas:3:14: error: SIZEOF takes a type, a variable, a field or an element 'n + 1'"},
       // An array declared from a negative lower bound keeps its bounds.
       {"negative_redim.bas", in_main("  DIM a(-2 TO 2) AS LONG\n  REDIM a(5)\n"),
-       "negative_redim.bas:4:3: error: REDIM requires a dynamic array"},
+       "negative_redim.bas:4:3: error: an array with a lower bound below 0 keeps its constant bounds 'a'"},
       {"negative_dynamic.bas", in_main("  DIM a() AS LONG\n  REDIM a(-2 TO 2)\n"),
        "negative_dynamic.bas:4:3: error: negative array lower bounds are not supported"},
   };

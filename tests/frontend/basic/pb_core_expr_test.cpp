@@ -632,7 +632,7 @@ TEST_F(PbDeclare, DeclarationStatements) {
   EXPECT_TRUE(var("huge")->is_dynamic_array);
   ASSERT_TRUE(comp_status_is_ok(declare("DIM h(2+3) AS LONG")));
   EXPECT_TRUE(var("h")->is_dynamic_array);
-  ASSERT_TRUE(comp_status_is_ok(declare("DIM s$ AS LONG")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM s& AS LONG")));
   EXPECT_EQ(var("s")->type.kind, PB_TYPE_LONG);
   ASSERT_TRUE(comp_status_is_ok(declare("CONST K = 5")));
   EXPECT_EQ(var("K")->int_value, 5);
