@@ -1296,6 +1296,15 @@ TEST(BasicRefusals, ArrayStatementsNameWhatTheyDoNotTake) {
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
 }
 
+// A CONST written in a routine is an equate of the whole program, as one
+// outside the routines is (#IF %DEF sees it): another routine's CONST of
+// that name with another value is a second definition.
+TEST(BasicRefusals, ConstInARoutineIsAnEquateOfTheProgram) {
+  expect_refused(scratch_dir(), "const_twice.bas",
+                 "SUB A()\n  CONST N = 1\nEND SUB\nSUB B()\n  CONST N = 2\nEND SUB\n" + in_main(""),
+                 "const_twice.bas:5:3: error: equate defined again with another value than at line 2 'N'");
+}
+
 // A number written with many characters is its value: where the value
 // does not fit (an integer place, the DOUBLEs' range, VALI of a constant
 // text), it is refused naming the number, never read as 0.
