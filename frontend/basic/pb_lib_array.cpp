@@ -582,10 +582,9 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
   ir_value made{};
   ir_value stored = form == ELEMENT_STRING ? text_to_store(ctx, var, y, span, &made) : y;
   if (member == PAIR_INSERT) {
+    const char* insert = by_form(form, "bestof_array_insert_i64", "bestof_array_insert_i64", "bestof_array_insert_str");
     KX_TRY(when_run_holds_elements(status, ctx, operands.range, elements, span, [&] {
-      ir_value result =
-          pb_lib_call(ctx, by_form(form, "bestof_array_insert_i64", "bestof_array_insert_i64", "bestof_array_insert_str"),
-                      pb_ir_i64(), {data, count, x, stored}, span);
+      ir_value result = pb_lib_call(ctx, insert, pb_ir_i64(), {data, count, x, stored}, span);
       store_count(ctx, var, &result, elements, span);
       return comp_status_ok(status);
     }));
@@ -747,10 +746,10 @@ comp_status pb_lower_array_delete_statement(comp_status* status, pb_lower_ctx* c
   range_test test{};
   KX_TRY(open_range(status, ctx, array.var, range, span, &elements, &test));
   if (!at_start) x = position_of(ctx, x, elements, span);
+  const char* erase =
+      by_form(form_of(array.var), "bestof_array_delete_i64", "bestof_array_delete_i64", "bestof_array_delete_str");
   KX_TRY(when_run_holds_elements(status, ctx, range, elements, span, [&] {
-    ir_value result = pb_lib_call(
-        ctx, by_form(form_of(array.var), "bestof_array_delete_i64", "bestof_array_delete_i64", "bestof_array_delete_str"),
-        pb_ir_i64(), {elements.data, elements.count, x}, span);
+    ir_value result = pb_lib_call(ctx, erase, pb_ir_i64(), {elements.data, elements.count, x}, span);
     store_count(ctx, array.var, &result, elements, span);
     return comp_status_ok(status);
   }));

@@ -101,6 +101,7 @@ comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_fro
   KX_TRY(vector_init(status, &state->gosub_returns, a, sizeof(ir_basic_block*), 8));
   KX_TRY(vector_init(status, &state->try_frames, a, sizeof(pb_try_frame), 4));
   KX_TRY(vector_init(status, &state->with_frames, a, sizeof(pb_with_frame), 4));
+  KX_TRY(vector_init(status, &state->null_buffer_stand_ins, a, sizeof(pb_buffer_stand_in), 0));
   KX_TRY(byte_buffer_init(status, &state->data_table, a, 0));
   KX_TRY(byte_buffer_init(status, &ctx->asmdata, a, 0));
   return ir_builder_init(status, &ctx->builder, fe->module);
@@ -397,7 +398,9 @@ comp_status pb_is_missing(comp_status* status, pb_lower_ctx* ctx, string_view na
                           pb_value* out) {
   *taken = false;
   const pb_routine* routine = ctx->routine;
-  ir_value mask = pb_routine_state_of(ctx)->missing_arguments;
+  const pb_routine_state* state = pb_routine_state_of(ctx);
+  if (!state) return comp_status_ok(status);
+  ir_value mask = state->missing_arguments;
   for (u64 i = 0; routine && mask.id != 0 && i < routine->params.count && i < 64; ++i) {
     const pb_param* p = vector_get<pb_param>(&routine->params, i);
     if (!p->optional || !pb_sv_ieq(pb_param_array_name(p), name)) continue;

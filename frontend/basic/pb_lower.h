@@ -211,9 +211,11 @@ struct pb_routine_state {
   // (pb_lib_number_cell), made at first use.
   ir_value field_cells[2];
   // The places `@p` reaches when p holds no address and no handler takes
-  // the error (pb_pointer_reach): 16 zeroed bytes for a number or a
-  // pointer, one for a text handle, one for a VARIANT, made at first use.
+  // the error (pb_pointer_checked_address): 16 zeroed bytes for a number
+  // or a pointer, one for a text handle, one for a VARIANT, and one block
+  // for each size of STRINGZ or WSTRINGZ buffer, made at first use.
   ir_value null_stand_ins[3];
+  vector null_buffer_stand_ins;  // pb_buffer_stand_in
   // i64 slot of a routine with OPTIONAL parameters: bit i set when its
   // caller left parameter i out (ISMISSING), taken at its entry.
   ir_value missing_arguments;
@@ -270,6 +272,12 @@ struct pb_routine_state {
   ir_value pending_slots;
   u32 pending_depth;
   vector lent_arrays;  // pb_lent_array: the descriptors the routine's arrays are lent to calls by
+};
+
+// The stand-in of a buffer of `bytes` bytes reached through a null pointer.
+struct pb_buffer_stand_in {
+  u64 bytes;
+  ir_value block;
 };
 
 // A dynamic array of the routine lent to a call through a descriptor.

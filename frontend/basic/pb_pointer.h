@@ -34,11 +34,11 @@ comp_status pb_pointer_reach(comp_status* status, pb_lower_ctx* ctx, pb_var* poi
 // The address `at` of a place of `type` reached through the pointer value
 // `pointer`, tested where the builder stands: a null pointer raises error
 // 94 ("Illegal use of NULL"), and when no handler takes it the place is a
-// stand-in of the routine, so the statement reads 0 or an empty text and
-// its store goes nowhere the program owns. A buffer (STRINGZ, WSTRINGZ)
-// stands in as the null address, which the run-time routines that read and
-// fill buffers take as an empty one (a buffer may be wider than any
-// stand-in: the text a STRINGZ PTR reaches has no width).
+// stand-in of the routine as wide as the place, so the statement reads 0
+// or an empty text and its store goes nowhere the program owns. The text a
+// STRINGZ PTR reaches, which has no width, stands in as the null address,
+// which the run-time routines that read and fill it take as an empty text
+// (the statements that would move it whole are refused).
 comp_status pb_pointer_checked_address(comp_status* status, pb_lower_ctx* ctx, const ir_value& pointer,
                                        const ir_value& at, const pb_type& type, text_span span, ir_value* out);
 

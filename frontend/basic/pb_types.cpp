@@ -412,7 +412,8 @@ comp_status pb_parse_declared_type(comp_status* status, pb_frontend* fe, string_
   // A record pointed at before its declaration, or from inside it (a
   // linked list's `nx AS Node PTR`): a pointer is 8 bytes whatever it
   // points at, so the name is read once every declaration is known.
-  if (fe && fe->module && fe->scanning_declarations && pb_is_variable_name(target)) return defer_pointee(status, fe, out, target, line);
+  if (fe && fe->module && fe->scanning_declarations && pb_is_variable_name(target))
+    return defer_pointee(status, fe, out, target, line);
   return refuse_unknown_type(status, fe, target, line);
 }
 

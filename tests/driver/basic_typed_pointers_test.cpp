@@ -80,7 +80,8 @@ TEST(BasicTypedPointers, RefusedFormsAreOneMessageNamingThePlace) {
       // ... nor a statement that stores a text it reads, however long.
       {"line_input_file_stringz.bas", "  OPEN \"f\" FOR INPUT AS #1\n  LINE INPUT #1, @pz\n",
        "9:3: error: LINE INPUT #" + no_length},
-      {"input_file_stringz.bas", "  OPEN \"f\" FOR INPUT AS #1\n  INPUT #1, x, @pz\n", "9:3: error: INPUT #" + no_length},
+      {"input_file_stringz.bas", "  OPEN \"f\" FOR INPUT AS #1\n  INPUT #1, x, @pz\n",
+       "9:3: error: INPUT #" + no_length},
       {"input_stringz.bas", "  INPUT @pz\n", "8:3: error: INPUT" + no_length},
       {"line_input_stringz.bas", "  LINE INPUT \"?\"; @pz\n", "8:3: error: LINE INPUT" + no_length},
       {"read_stringz.bas", "  READ @pz\n  DATA \"abc\"\n", "8:3: error: READ" + no_length},

@@ -90,6 +90,15 @@ Nulls:
   ERRCLEAR
   INCR @z
   PRINT "incr="; ERR
+  ' A buffer through a null pointer: a stand-in as wide as the buffer.
+  LOCAL zb AS STRINGZ * 8 PTR, z8 AS STRINGZ * 8, zt AS STRINGZ PTR
+  z8 = "kept"
+  ERRCLEAR
+  SWAP @zb, z8
+  PRINT "swap buffer=["; z8; "]"; ERR
+  ERRCLEAR
+  @zt = "nowhere"
+  PRINT "text=["; @zt; "]"; ERR
   EXIT FUNCTION
 Caught:
   PRINT "caught"; ERR
