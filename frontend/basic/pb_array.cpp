@@ -522,8 +522,6 @@ comp_status write_element(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
       // The element owns its text: a borrowed one is copied.
       if (!value->owned) stored = call(ctx, "bestof_strdup", pb_ir_ptr(), {stored}, span);
     }
-    // A STRING * n element holds n characters, as a variable of the type does.
-    if (var->type.element) stored = pb_fixed_text(ctx, stored, *var->type.element, span);
   } else {
     // A text is no number: the element would keep only whether it is empty.
     if ((value->kind == PB_VALUE_STRING || value->kind == PB_VALUE_WSTRING) && !value->is_variant)
@@ -543,11 +541,9 @@ comp_status write_element(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
     KX_TRY(ir_builder_emit_store(status, &ctx->builder, &access.address, &stored, &span));
     return pb_array_access_end(status, ctx, &access, nullptr, span, nullptr);
   }
-  // The element's old text is freed once the new one is in place, as a
-  // STRING variable's is.
-  ir_value old = pb_load(ctx, access.address, pb_ir_ptr(), span);
-  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &access.address, &stored, &span));
-  call(ctx, "bestof_str_free", pb_ir_void(), {old}, span);
+  // Stored as into a variable of the element's type: a STRING * n element
+  // copies n characters into its buffer.
+  pb_store_owned_text_at(ctx, access.address, var->type.element ? *var->type.element : pb_type_string(), stored, span);
   return pb_array_access_end(status, ctx, &access, nullptr, span, nullptr);
 }
 

@@ -421,6 +421,12 @@ struct pb_frontend {
   // line each stands on: a line read more than once (a GLOBAL line that
   // every routine declares) is reported once. Made on the first refusal.
   vector refused_types;  // pb_refused_type
+  // While the declarations are scanned, a pointer type may point at a
+  // TYPE, UNION or TYPEDEF declared further down or being declared (`nx AS
+  // Node PTR` inside TYPE Node): such pointees are noted here and read when
+  // the scan is done (pb_resolve_pending_pointees). Made on the first one.
+  u8 scanning_declarations;
+  vector pending_pointees;  // pb_pending_pointee
   // The names of the files #INCLUDE ONCE has read (made on first use).
   vector included_once;  // string_view
   // While a condition of #IF is read: index + 1 of its line. Equates
@@ -433,6 +439,14 @@ struct pb_frontend {
 struct pb_refused_type {
   text_span line;
   string_view text;
+};
+
+// A pointee named before its declaration: `element`, the pointer type's
+// own record of it, is filled in once the name is known.
+struct pb_pending_pointee {
+  pb_type* element;
+  string_view name;  // as written, in the line's text
+  text_span line;
 };
 
 // File numbers are literals #1 to #16 of a statement.

@@ -859,10 +859,30 @@ bool pb_is_equate_statement(string_view text) {
   return plain_equate_name(pb_trim(text), &eq).length > 0;
 }
 
+namespace {
+
+// "CONST name = value": the name and the value; false for any other
+// statement.
+bool const_statement(string_view statement, string_view* name, string_view* value) {
+  statement = pb_trim(statement);
+  if (!pb_starts_with_keyword(statement, "CONST")) return false;
+  string_view rest = pb_after_keyword(statement, "CONST");
+  u64 eq = pb_find_assignment_eq(rest);
+  if (eq == PB_NPOS) return false;
+  *name = pb_trim(sub_sv(rest, 0, eq));
+  *value = pb_trim(tail_from(rest, eq + 1));
+  return name->length > 0;
+}
+
+}  // namespace
+
 bool pb_is_equate_line(string_view text) {
   // Any statement of the line: "x = 1 : %B = 2" defines %B.
-  for (string_view rest = text; rest.length > 0;)
-    if (pb_is_equate_statement(pb_take_statement(&rest))) return true;
+  string_view name{}, value{};
+  for (string_view rest = text; rest.length > 0;) {
+    string_view statement = pb_take_statement(&rest);
+    if (pb_is_equate_statement(statement) || const_statement(statement, &name, &value)) return true;
+  }
   return false;
 }
 
@@ -904,6 +924,11 @@ comp_status pb_add_equate_line(comp_status* status, pb_frontend* fe, string_view
   // "%A = 5 : %B = 2": each statement of the line defines its own.
   for (string_view rest = text; rest.length > 0;) {
     string_view statement = pb_take_statement(&rest);
+    string_view const_name{}, const_value{};
+    if (const_statement(statement, &const_name, &const_value)) {
+      KX_TRY(pb_add_equate(status, fe, const_name, const_value, 0, span, defined_at));
+      continue;
+    }
     u64 eq = 0;
     string_view name = plain_equate_name(statement, &eq);
     if (name.length == 0) continue;

@@ -77,9 +77,13 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
   KX_TRY(vector_init(status, &fe.macros, a, sizeof(pb_macro), 8));
   KX_TRY(vector_init(status, &state->macro_counter, a, sizeof(u64), 16));
   u64 errors_before = sink ? sink->error_count : 0;
+  fe.scanning_declarations = 1;
   KX_TRY(pb_scan_declarations(status, &fe));
+  fe.scanning_declarations = 0;
   // A reported declaration error ends the compile here: the routines after
   // it were never scanned.
+  if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);
+  KX_TRY(pb_resolve_pending_pointees(status, &fe));
   if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);
 
   if (fe.routines.count == 0) {

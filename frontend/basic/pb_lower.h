@@ -210,6 +210,15 @@ struct pb_routine_state {
   // a BYREF parameter's place narrower than what it writes
   // (pb_lib_number_cell), made at first use.
   ir_value field_cells[2];
+  // The places `@p` reaches when p holds no address and no handler takes
+  // the error (pb_pointer_checked_address): 16 zeroed bytes for a number
+  // or a pointer, one for a text handle, one for a VARIANT, and one block
+  // for each size of STRINGZ or WSTRINGZ buffer, made at first use.
+  ir_value null_stand_ins[3];
+  vector null_buffer_stand_ins;  // pb_buffer_stand_in
+  // i64 slot of a routine with OPTIONAL parameters: bit i set when its
+  // caller left parameter i out (ISMISSING), taken at its entry.
+  ir_value missing_arguments;
   ir_basic_block* error_handler_block;
   // Error handling. A routine whose body holds TRY or ON ERROR pops its own
   // armed handlers at every way out. Once an ON ERROR statement is lowered,
@@ -264,6 +273,12 @@ struct pb_routine_state {
   ir_value pending_slots;
   u32 pending_depth;
   vector lent_arrays;  // pb_lent_array: the descriptors the routine's arrays are lent to calls by
+};
+
+// The stand-in of a buffer of `bytes` bytes reached through a null pointer.
+struct pb_buffer_stand_in {
+  u64 bytes;
+  ir_value block;
 };
 
 // A dynamic array of the routine lent to a call through a descriptor.
@@ -377,6 +392,14 @@ bool pb_statement_takes_line_rest(string_view statement);
 // What the predeclaration pass makes of the statement: in a routine's body
 // (`body`), or on a line above the routine, where only GLOBALs count.
 pb_predeclared pb_statement_predeclared(string_view statement, bool body);
+// Whether the routine has an OPTIONAL parameter: its calls say which they
+// leave out (bestof_arguments_missing), and it takes that at its entry.
+bool pb_routine_has_optional(const pb_routine* routine);
+// ISMISSING(name) where `name` is an OPTIONAL parameter of the routine
+// being lowered (`taken` set): 1 when its caller left it out, else 0. Any
+// other operand leaves `taken` clear.
+comp_status pb_is_missing(comp_status* status, pb_lower_ctx* ctx, string_view name, text_span span, bool* taken,
+                          pb_value* out);
 // The type of a FUNCTION's result variable: a variable of its result kind,
 // of its length for a fixed text (STRING * n, STRINGZ * n, ...).
 pb_type pb_routine_result_place(const pb_routine* routine);

@@ -212,13 +212,12 @@ u64 pb_parse_u64_sv(string_view text, bool* ok) {
 double pb_parse_double_sv(string_view text, bool* ok) {
   if (ok) *ok = false;
   string_view t = pb_trim(text);
-  if (t.length == 0 || t.length >= 128) return 0.0;
-  char buffer[128];
-  std::memcpy(buffer, t.data, t.length);
-  buffer[t.length] = 0;
+  if (t.length == 0) return 0.0;
+  // strtod reads a text of any length; the copy gives it its end.
+  const std::string buffer(t.data, t.length);
   char* end = nullptr;
-  double value = std::strtod(buffer, &end);
-  if (ok && end == buffer + t.length) *ok = true;
+  double value = std::strtod(buffer.c_str(), &end);
+  if (ok && end == buffer.c_str() + t.length) *ok = true;
   return value;
 }
 

@@ -1296,5 +1296,33 @@ TEST(BasicRefusals, ArrayStatementsNameWhatTheyDoNotTake) {
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
 }
 
+// A CONST written in a routine is an equate of the whole program, as one
+// outside the routines is (#IF %DEF sees it): another routine's CONST of
+// that name with another value is a second definition.
+TEST(BasicRefusals, ConstInARoutineIsAnEquateOfTheProgram) {
+  expect_refused(scratch_dir(), "const_twice.bas",
+                 "SUB A()\n  CONST N = 1\nEND SUB\nSUB B()\n  CONST N = 2\nEND SUB\n" + in_main(""),
+                 "const_twice.bas:5:3: error: equate defined again with another value than at line 2 'N'");
+}
+
+// A number written with many characters is its value: where the value
+// does not fit (an integer place, the DOUBLEs' range, VALI of a constant
+// text), it is refused naming the number, never read as 0.
+TEST(BasicRefusals, LongNumbersThatDoNotFit) {
+  const std::string digits200 = "1" + std::string(200, '0'), digits400 = "1" + std::string(400, '0');
+  const refusal_case cases[] = {
+      {"long_into_long.bas", in_main("  n = " + digits200 + "\n"),
+       "long_into_long.bas:3:3: error: value out of range '1E+200'"},
+      {"past_double.bas", in_main("  d = " + digits400 + "\n"),
+       "past_double.bas:3:7: error: number too large for a DOUBLE '" + digits400 + "'"},
+      {"past_double_exponent.bas", in_main("  d = 2.5E400\n"),
+       "past_double_exponent.bas:3:7: error: number too large for a DOUBLE '2.5E400'"},
+      {"long_vali.bas", in_main("  n = VALI(\"" + digits200 + ".5\")\n"),
+       "long_vali.bas:3:3: error: value out of range '" + digits200 + ".5'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
 }  // namespace
 }  // namespace korvex::test

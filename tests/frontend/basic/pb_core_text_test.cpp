@@ -122,9 +122,11 @@ TEST(PbCoreText, NumberReaders) {
   EXPECT_FALSE(ok);
   EXPECT_DOUBLE_EQ(pb_parse_double_sv(v(" 2.5e1 "), &ok), 25.0);
   EXPECT_TRUE(ok);
+  // However many characters a number is written with, it is its value.
   std::string long_number(130, '1');
-  EXPECT_EQ(pb_parse_double_sv(string_view{long_number.data(), long_number.size()}, &ok), 0.0);
-  EXPECT_FALSE(ok);
+  EXPECT_DOUBLE_EQ(pb_parse_double_sv(string_view{long_number.data(), long_number.size()}, &ok),
+                   1.1111111111111111e129);
+  EXPECT_TRUE(ok);
 
   i64 n = 7;
   EXPECT_EQ(pb_string_to_int(v(" 42 "), &n), NUMBER_RULE_WHOLE_READ);

@@ -400,7 +400,10 @@ TEST_F(PbStmt, AFunctionNamedAsAStatementIsCalledAndItsValueDropped) {
   auto r = body("Twice\nTwice 4\n", "FUNCTION Twice(OPTIONAL BYVAL n AS LONG) AS LONG\nEND FUNCTION\n");
   EXPECT_TRUE(r.messages.empty()) << r.messages[0];
   EXPECT_TRUE(comp_status_is_ok(&r.verify)) << text_of(r.verify);
-  EXPECT_TRUE(has(r.ir, "call -> 2 Twice,0\n    call -> 3 Twice,4\n")) << r.ir;
+  // Each call tells the routine which OPTIONAL parameters it leaves out.
+  EXPECT_TRUE(has(r.ir, "call bestof_arguments_missing,1\n    call -> 2 Twice,0\n"
+                        "    call bestof_arguments_missing,0\n    call -> 3 Twice,4\n"))
+      << r.ir;
 }
 
 TEST_F(PbStmt, ConditionalCompilationDropsSkippedLinesButSeesNestedLevels) {
