@@ -81,17 +81,6 @@ u8 c_peek_byte(const c_parser* p) {
   return at < p->text.length ? static_cast<u8>(p->text.data[at]) : 0;
 }
 
-u32 c_parse_escape_fixed_hex(c_parser* p, u32 max_digits) {
-  u32 v = 0;
-  for (u32 i = 0; i < max_digits; ++i) {
-    int h = c_hex_value(c_at(p, p->pos));
-    if (p->pos >= p->text.length || h < 0) break;
-    v = v * 16 + static_cast<u32>(h);
-    p->pos++;
-  }
-  return v;
-}
-
 const char* const c_lexer_out_of_memory = "C lexer out of memory";
 
 namespace {
@@ -161,71 +150,92 @@ namespace {
 constexpr const char* kBadEscape = "malformed C escape sequence";
 constexpr const char* kUnterminated = "unterminated C literal";
 
-// The escape after a backslash (the backslash already consumed). `ucn` tells
-// a \u or \U code point from a numeric escape, which names one unit of the
-// literal's width. An escape of a character that C gives no meaning stands
-// for that character, as in gcc, and the token notes where it is for a
-// warning. Returns an error text, else null.
-const char* c_lex_escape(c_parser* p, u32* value, bool* ucn) {
-  *ucn = false;
-  if (p->pos >= p->text.length) return kUnterminated;
-  u8 c = c_at(p, p->pos++);
+}  // namespace
+
+// The escape after a backslash (the backslash already consumed), read from
+// text[*pos] on; *pos ends past it. An escape of a character that C gives
+// no meaning stands for that character, as in gcc, marked `unknown` for a
+// warning. Literals and #if character constants both read escapes here.
+c_escape c_read_escape(const char* text, u64 length, u64* pos) {
+  c_escape e{};
+  if (*pos >= length) {
+    e.error = kUnterminated;
+    return e;
+  }
+  const u8 c = static_cast<u8>(text[(*pos)++]);
   switch (c) {
     case 'e':
-    case 'E': *value = 27; return nullptr;  // escape, a GNU extension every C compiler of Windows reads
+    case 'E': e.value = 27; return e;  // escape, a GNU extension every C compiler of Windows reads
     case '(':
     case '{':
     case '[':
-    case '%': *value = c; return nullptr;  // written to shield the text from editors and tools; gcc is silent
-    case '"': *value = 34; return nullptr;
-    case '\'': *value = 39; return nullptr;
-    case '?': *value = 63; return nullptr;
-    case '\\': *value = 92; return nullptr;
-    case 'a': *value = 7; return nullptr;
-    case 'b': *value = 8; return nullptr;
-    case 'f': *value = 12; return nullptr;
-    case 'n': *value = 10; return nullptr;
-    case 'r': *value = 13; return nullptr;
-    case 't': *value = 9; return nullptr;
-    case 'v': *value = 11; return nullptr;
+    case '%': e.value = c; return e;  // written to shield the text from editors and tools; gcc is silent
+    case '"': e.value = 34; return e;
+    case '\'': e.value = 39; return e;
+    case '?': e.value = 63; return e;
+    case '\\': e.value = 92; return e;
+    case 'a': e.value = 7; return e;
+    case 'b': e.value = 8; return e;
+    case 'f': e.value = 12; return e;
+    case 'n': e.value = 10; return e;
+    case 'r': e.value = 13; return e;
+    case 't': e.value = 9; return e;
+    case 'v': e.value = 11; return e;
     case 'x': {
-      u32 v = 0, digits = 0;
-      while (p->pos < p->text.length && c_hex_value(c_at(p, p->pos)) >= 0) {
-        v = v * 16 + static_cast<u32>(c_hex_value(c_at(p, p->pos)));
-        p->pos++;
+      u32 digits = 0;
+      while (*pos < length && c_hex_value(static_cast<u8>(text[*pos])) >= 0) {
+        e.value = e.value * 16 + static_cast<u32>(c_hex_value(static_cast<u8>(text[(*pos)++])));
         digits++;
       }
-      *value = v;
-      return digits ? nullptr : kBadEscape;
+      if (!digits) e.error = kBadEscape;
+      return e;
     }
     case 'u':
     case 'U': {
-      u32 want = c == 'u' ? 4 : 8;
-      u64 before = p->pos;
-      *value = c_parse_escape_fixed_hex(p, want);
-      *ucn = true;
-      return p->pos - before == want ? nullptr : kBadEscape;
+      const u32 want = c == 'u' ? 4 : 8;
+      u32 digits = 0;
+      while (digits < want && *pos < length && c_hex_value(static_cast<u8>(text[*pos])) >= 0) {
+        e.value = e.value * 16 + static_cast<u32>(c_hex_value(static_cast<u8>(text[(*pos)++])));
+        digits++;
+      }
+      e.ucn = true;
+      if (digits != want) e.error = kBadEscape;
+      return e;
     }
     case '\n':
     case '\r':
-      return kUnterminated;
+      e.error = kUnterminated;
+      return e;
     default:
       break;
   }
   if (c >= '0' && c <= '7') {
-    u32 v = c - '0';
-    for (int i = 0; i < 2 && p->pos < p->text.length; ++i) {
-      u8 d = c_at(p, p->pos);
+    e.value = c - '0';
+    for (int i = 0; i < 2 && *pos < length; ++i) {
+      const u8 d = static_cast<u8>(text[*pos]);
       if (d < '0' || d > '7') break;
-      v = v * 8 + (d - '0');
-      p->pos++;
+      e.value = e.value * 8 + (d - '0');
+      (*pos)++;
     }
-    *value = v;
-    return nullptr;
+    return e;
   }
-  if (!p->token.unknown_escape) p->token.unknown_escape = static_cast<u32>(p->pos - 2 + 1);
-  *value = c;
-  return nullptr;
+  e.value = c;
+  e.unknown = true;
+  return e;
+}
+
+namespace {
+
+// A literal's escape through c_read_escape; the token keeps where its first
+// unknown escape stands. `ucn` tells a \u or \U code point from a numeric
+// escape, which names one unit of the literal's width. Returns an error
+// text, else null.
+const char* c_lex_escape(c_parser* p, u32* value, bool* ucn) {
+  const c_escape e = c_read_escape(p->text.data, p->text.length, &p->pos);
+  *value = e.value;
+  *ucn = e.ucn;
+  if (e.unknown && !p->token.unknown_escape) p->token.unknown_escape = static_cast<u32>(p->pos - 2 + 1);
+  return e.error;
 }
 
 // One UTF-8 encoded character of the source starting at the current byte
@@ -252,12 +262,6 @@ u32 c_lex_utf8_char(c_parser* p) {
 
 }  // namespace
 
-u32 c_parse_escape_u32(c_parser* p) {
-  u32 v = 0;
-  bool ucn = false;
-  c_lex_escape(p, &v, &ucn);
-  return v;
-}
 
 bool c_try_parse_ucn_raw(const char* text, u64 length, u64* position, u32* code_point) {
   u64 i = *position;

@@ -495,8 +495,16 @@ bool c_is_ident_start(u8 c);
 bool c_is_ident_part(u8 c);
 bool c_is_digit(u8 c);
 int c_hex_value(u8 c);
-u32 c_parse_escape_u32(c_parser* parser);
-u32 c_parse_escape_fixed_hex(c_parser* parser, u32 max_digits);
+// One escape of a C literal after its backslash: its value, whether it is a
+// \u or \U code point, whether C gives the character no meaning, and an
+// error text for a malformed or unterminated one (else null).
+struct c_escape {
+  u32 value;
+  bool ucn;
+  bool unknown;
+  const char* error;
+};
+c_escape c_read_escape(const char* text, u64 length, u64* pos);
 bool c_try_parse_ucn_raw(const char* text, u64 length, u64* position, u32* code_point);
 bool c_peek_ucn_ident_start(const char* text, u64 length, u64 position);
 bool c_peek_ucn_ident_part(const char* text, u64 length, u64 position);

@@ -33,6 +33,7 @@ struct expr_scanner {
   u32 depth;
   u32 unevaluated;        // above 0 inside an operand that && || ?: do not evaluate
   bool divided_by_zero;   // an evaluated / or % had a zero right operand
+  const char* unknown_escape;  // the backslash of the first escape C gives no meaning, else null
 };
 
 // A value of the expression: intmax_t or uintmax_t (C11 6.10.1p4).
@@ -131,7 +132,7 @@ bool front_end_sizeof(c_parser* parser, string_view operand, i64* size) {
 // sizeof of a parenthesised builtin type name: a sequence of type keywords,
 // qualifiers and '*'. False when the operand is something else.
 bool builtin_sizeof(string_view operand, i64* out) {
-  expr_scanner s{nullptr, operand.data, operand.data + operand.length, true, 0, 0, false};
+  expr_scanner s{nullptr, operand.data, operand.data + operand.length, true, 0, 0, false, nullptr};
   int longs = 0;
   bool any = false, pointer = false, complex = false;
   i64 base = 0;
@@ -178,7 +179,7 @@ bool builtin_sizeof(string_view operand, i64* out) {
 // words alone ("unsigned long long", "intptr_t"): its width in bits and
 // signedness. False for anything else.
 bool cast_type(string_view words, u32* bits, bool* is_unsigned) {
-  expr_scanner s{nullptr, words.data, words.data + words.length, true, 0, 0, false};
+  expr_scanner s{nullptr, words.data, words.data + words.length, true, 0, 0, false, nullptr};
   int longs = 0;
   u32 base = 0;
   bool any = false, unsigned_word = false;
@@ -213,44 +214,15 @@ i64 read_char_constant(expr_scanner* s, bool wide) {
   int count = 0;
   while (s->p < s->end && *s->p != '\'') {
     u64 c = static_cast<u8>(*s->p++);
-    if (c == '\\' && s->p < s->end) {
-      char e = *s->p++;
-      switch (e) {
-        case 'n': c = 10; break;
-        case 't': c = 9; break;
-        case 'r': c = 13; break;
-        case 'a': c = 7; break;
-        case 'b': c = 8; break;
-        case 'f': c = 12; break;
-        case 'v': c = 11; break;
-        case 'e': c = 27; break;
-        case 'x': {
-          c = 0;
-          while (s->p < s->end && std::strchr("0123456789abcdefABCDEF", *s->p) && *s->p) {
-            char h = *s->p++;
-            c = c * 16 + static_cast<u64>(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
-          }
-          break;
-        }
-        case 'u':
-        case 'U': {
-          int digits = e == 'u' ? 4 : 8;
-          c = 0;
-          while (digits-- > 0 && s->p < s->end && std::strchr("0123456789abcdefABCDEF", *s->p) && *s->p) {
-            char h = *s->p++;
-            c = c * 16 + static_cast<u64>(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
-          }
-          break;
-        }
-        default:
-          if (e >= '0' && e <= '7') {
-            c = static_cast<u64>(e - '0');
-            for (int k = 0; k < 2 && s->p < s->end && *s->p >= '0' && *s->p <= '7'; ++k)
-              c = c * 8 + static_cast<u64>(*s->p++ - '0');
-          } else {
-            c = static_cast<u8>(e);
-          }
-      }
+    if (c == '\\') {
+      // The escape reader of C literals, so #if reads a constant as the
+      // program does.
+      u64 at = 0;
+      const c_escape e = c_read_escape(s->p, static_cast<u64>(s->end - s->p), &at);
+      if (e.error) s->ok = false;
+      if (e.unknown && !s->unknown_escape) s->unknown_escape = s->p - 1;
+      s->p += at;
+      c = e.value;
     }
     if (!wide) c &= 0xFF;
     value = count == 0 ? static_cast<i64>(c) : static_cast<i64>((static_cast<u64>(value) << 8) | c);
@@ -571,8 +543,9 @@ pp_value parse_conditional(expr_scanner* s) {
 
 }  // namespace
 
-i64 c_pp_eval_expr_checked(c_parser* parser, const string_view* text, bool* ok, bool* divided_by_zero) {
-  expr_scanner s{parser, text && text->data ? text->data : "", nullptr, true, 0, 0, false};
+i64 c_pp_eval_expr_checked(c_parser* parser, const string_view* text, bool* ok, bool* divided_by_zero,
+                           string_view* unknown_escape) {
+  expr_scanner s{parser, text && text->data ? text->data : "", nullptr, true, 0, 0, false, nullptr};
   s.end = s.p + (text && text->data ? text->length : 0);
   if (divided_by_zero) *divided_by_zero = false;
   skip_space(&s);
@@ -587,6 +560,7 @@ i64 c_pp_eval_expr_checked(c_parser* parser, const string_view* text, bool* ok, 
   if (divided_by_zero) *divided_by_zero = s.ok && s.divided_by_zero;
   if (s.divided_by_zero) s.ok = false;
   if (ok) *ok = s.ok;
+  if (unknown_escape) *unknown_escape = s.unknown_escape ? string_view{s.unknown_escape, 2} : string_view{nullptr, 0};
   return s.ok ? pp_as_signed(value) : 0;
 }
 

@@ -21,7 +21,10 @@ i64 c_pp_eval_expr(c_parser* parser, const string_view* text);
 // c_pp_eval_expr that also tells whether the whole text was a well-formed
 // expression (#if reports the ones that are not). A
 // division or remainder by 0 in an operand that is evaluated makes it not
-// well-formed, and sets `divided_by_zero` when given.
-i64 c_pp_eval_expr_checked(c_parser* parser, const string_view* text, bool* ok, bool* divided_by_zero = nullptr);
+// well-formed, and sets `divided_by_zero` when given. `unknown_escape`, when
+// given, gets the first escape of a character constant that C gives no
+// meaning (its backslash and character, within `text`), else an empty view.
+i64 c_pp_eval_expr_checked(c_parser* parser, const string_view* text, bool* ok, bool* divided_by_zero = nullptr,
+                           string_view* unknown_escape = nullptr);
 
 }  // namespace korvex

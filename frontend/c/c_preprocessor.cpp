@@ -483,7 +483,16 @@ comp_status eval_condition(comp_status* status, pp_context* ctx, const pp_file* 
   }
   string_view text{expanded.text.data(), expanded.text.size()};
   bool ok = true, divided_by_zero = false;
-  i64 result = c_pp_eval_expr_checked(ctx->parser, &text, &ok, &divided_by_zero);
+  string_view unknown_escape{nullptr, 0};
+  i64 result = c_pp_eval_expr_checked(ctx->parser, &text, &ok, &divided_by_zero, &unknown_escape);
+  if (unknown_escape.length) {
+    // Said where the escape stands in the line; one a macro brought in is
+    // said at the directive.
+    const std::string escape(unknown_escape.data, unknown_escape.length);
+    const size_t found = line.text.find(escape, rest_index);
+    const u32 at = found == std::string::npos ? directive_offset : offset_at(line, found);
+    emit_at(ctx, file, at, DIAG_WARNING, "unknown C escape sequence", escape.c_str());
+  }
   if (divided_by_zero) return report(status, ctx, file, directive_offset, "division by zero in preprocessor expression");
   if (!ok) return report(status, ctx, file, directive_offset, "invalid C #if expression");
   *value = result != 0;

@@ -148,6 +148,12 @@ TEST(CGccRules, SilentFormsAreNamed) {
       {"unknown_escape_string", "char *s = \"ab\\qc\";\n", 0,
        "unknown_escape_string.c:1:14: warning: unknown C escape sequence '\\q'"},
       {"known_escapes", "char *s = \"\\e\\E\\(\\{\\[\\%\\a\\b\\f\\n\\r\\t\\v\\\\\\'\\\"\\?\\0\\x41\";\n", 0, ""},
+      // #if reads a character constant as the program does.
+      {"if_escape", "#if '\\q' != 'q' || '\\e' != 27 || '\\E' != 27 || '\\%' != 37 || '\\x41' != 65\n"
+       "#error escapes\n#endif\n", 0, "if_escape.c:1:6: warning: unknown C escape sequence '\\q'"},
+      {"if_escape_from_macro", "#define Q '\\q'\n#if Q == 'q'\nint x;\n#endif\n", 0,
+       "if_escape_from_macro.c:2:1: warning: unknown C escape sequence '\\q'"},
+      {"if_bad_escape", "#if '\\x' == 0\n#endif\n", 1, "if_bad_escape.c:1:1: error: invalid C #if expression"},
   };
   for (const rule_case& c : cases) check_rule(c);
 }
