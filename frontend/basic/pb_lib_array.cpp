@@ -303,10 +303,18 @@ comp_status range_i64(comp_status* status, pb_lower_ctx* ctx, const pb_value* va
 
 // The test that keeps a statement inside its array: `outside` raises
 // error 9 and goes on at `join`, past what the statement does; both are
-// null when nothing is tested.
+// null when nothing is tested. A statement that moves the elements of a
+// STRING * n or WSTRING * n array works on a stand-in of their texts
+// (hold_places), which close_range copies back into the elements' own
+// buffers; from `kept` on the elements leave the array.
 struct range_test {
   ir_basic_block* outside;
   ir_basic_block* join;
+  const pb_var* held;
+  ir_value places;
+  ir_value stand_in;
+  ir_value count;
+  ir_value kept;
 };
 
 // Goes on where the builder is when 0 <= value < limit, else to `outside`:
@@ -383,8 +391,39 @@ comp_status when_run_holds_elements(comp_status* status, pb_lower_ctx* ctx, cons
   return pb_emit_either(status, ctx, holds, *span, emit, nullptr);
 }
 
-// Ends the statement's code over a run: both ways go on at the join.
+// The length n of a STRING * n or WSTRING * n array's elements; 0 for any
+// other array.
+i64 fixed_text_length(const pb_var* var) {
+  const pb_type* element = var->type.element;
+  return element && pb_is_fixed_text(*element) ? element->fixed_length : 0;
+}
+
+// For a statement that moves, drops or adds elements of the run: the
+// elements of a STRING * n or WSTRING * n array keep their buffers, where
+// an address VARPTR gave reaches them, so the statement works on a
+// stand-in of their texts (`elements.data` becomes it) that close_range
+// copies back. Any other array is worked on in place.
+void hold_places(pb_lower_ctx* ctx, const pb_var* var, element_span* elements, range_test* test,
+                 const text_span* span) {
+  if (fixed_text_length(var) == 0) return;
+  test->held = var;
+  test->places = elements->data;
+  test->count = elements->count;
+  test->kept = elements->count;
+  test->stand_in = pb_lib_call(ctx, "bestof_str_fixed_stand_in", pb_ir_ptr(), {elements->data, elements->count}, span);
+  elements->data = test->stand_in;
+}
+
+// Ends the statement's code over a run: the texts of a stand-in go back
+// into the elements' buffers, then both ways go on at the join.
 comp_status close_range(comp_status* status, pb_lower_ctx* ctx, const range_test& test, const text_span* span) {
+  if (test.held) {
+    const pb_type& element = *test.held->type.element;
+    pb_lib_call(ctx, "bestof_str_fixed_settle", pb_ir_void(),
+                {test.places, test.stand_in, test.count, test.kept, pb_lib_i64_const(element.fixed_length),
+                 pb_lib_i64_const(element.kind == PB_TYPE_WSTRING ? 1 : 0)},
+                span);
+  }
   if (!test.join) return comp_status_ok(status);
   KX_TRY(ir_builder_emit_branch(status, &ctx->builder, test.join, span));
   ir_builder_set_block(&ctx->builder, test.join);
@@ -418,13 +457,6 @@ comp_status element_value(comp_status* status, pb_lower_ctx* ctx, const pb_var* 
   ir_type cell{IR_TYPE_I64, 64, 0};  // unsigned: the upper bytes are zero
   ir_builder_emit_cast(out, &ctx->builder, &narrow, &cell, span);
   return comp_status_ok(status);
-}
-
-// The length n of a STRING * n or WSTRING * n array's elements; 0 for any
-// other array.
-i64 fixed_text_length(const pb_var* var) {
-  const pb_type* element = var->type.element;
-  return element && pb_is_fixed_text(*element) ? element->fixed_length : 0;
 }
 
 // The text a routine stores into elements of the array: a STRING * n or
@@ -569,6 +601,7 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
   element_span elements{};
   range_test test{};
   KX_TRY(open_range(status, ctx, var, operands.range, span, &elements, &test));
+  hold_places(ctx, var, &elements, &test, span);
   const ir_value& data = elements.data;
   const ir_value& count = elements.count;
   if (member != PAIR_SHIFT && !operands.at_start) x = position_of(ctx, x, elements, span);
@@ -670,6 +703,7 @@ comp_status pb_lower_array_sort_statement(comp_status* status, pb_lower_ctx* ctx
   element_span elements{};
   range_test test{};
   KX_TRY(open_range(status, ctx, array.var, range, span, &elements, &test));
+  hold_places(ctx, array.var, &elements, &test, span);
   // Each kind in its own order: texts by their bytes, floats by value (the
   // cells hold floats, whose bits do not order as integers do).
   i64 order = sort_order_of(pb_array_element_kind(array.var));
@@ -745,6 +779,7 @@ comp_status pb_lower_array_delete_statement(comp_status* status, pb_lower_ctx* c
   element_span elements{};
   range_test test{};
   KX_TRY(open_range(status, ctx, array.var, range, span, &elements, &test));
+  hold_places(ctx, array.var, &elements, &test, span);
   if (!at_start) x = position_of(ctx, x, elements, span);
   const char* erase =
       by_form(form_of(array.var), "bestof_array_delete_i64", "bestof_array_delete_i64", "bestof_array_delete_str");
@@ -817,6 +852,7 @@ comp_status pb_lower_array_reverse_statement(comp_status* status, pb_lower_ctx* 
   element_span elements{};
   range_test test{};
   KX_TRY(open_range(status, ctx, array.var, range, span, &elements, &test));
+  hold_places(ctx, array.var, &elements, &test, span);
   pb_lib_call(ctx, "bestof_array_reverse_i64", pb_ir_void(), {elements.data, elements.count}, span);
   forget_elements(array.var);
   return close_range(status, ctx, test, span);
@@ -841,12 +877,14 @@ comp_status pb_lower_array_unique_statement(comp_status* status, pb_lower_ctx* c
   element_span elements{};
   range_test test{};
   KX_TRY(open_range(status, ctx, array.var, range, span, &elements, &test));
+  hold_places(ctx, array.var, &elements, &test, span);
   const char* floats = single_elements(array.var) ? "bestof_array_unique_f32" : "bestof_array_unique_f64";
   ir_value result = pb_lib_call(ctx, by_form(form_of(array.var), "bestof_array_unique", floats, "bestof_array_unique_str"),
                                 pb_ir_i64(), {elements.data, elements.count}, span);
   // The places emptied at the run's end, which reaches UBOUND, leave a
   // dynamic array.
   store_count(ctx, array.var, &result, elements, span);
+  if (array.var->is_dynamic_array && test.held) test.kept = result;
   return close_range(status, ctx, test, span);
 }
 

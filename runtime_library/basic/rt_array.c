@@ -261,18 +261,23 @@ void bestof_array_copy_convert(const u64* source, i64 source_count, u64* target,
 }
 
 /* A `width` above 0 is the length n of a STRING * n target (`wide` 0) or
- * WSTRING * n target (1): each copy holds n characters (bestof_str_fixed).
- * Two runs of one array may overlap: the elements are copied from the end
- * when the target lies above the source, so each is read before it is
- * replaced. */
+ * WSTRING * n target (1): each text is copied into the element's own
+ * buffer of n characters (bestof_str_fixed_store), which stays where an
+ * address VARPTR gave reaches it. Two runs of one array may overlap: the
+ * elements are copied from the end when the target lies above the source,
+ * so each is read before it is replaced. */
 void bestof_array_copy_str(const u64* source, i64 source_count, u64* target, i64 target_count, i64 width, i64 wide) {
   i64 n = source_count < target_count ? source_count : target_count;
   i64 k;
   if (!source || !target || source == target) return;
   for (k = 0; k < n; k++) {
     i64 i = target > source ? n - 1 - k : k;
-    char* copy = bestof__rt_dup((const char*)source[i]);
-    if (width > 0) copy = bestof_str_fixed(copy, width, wide);
+    char* copy;
+    if (width > 0) {
+      bestof_str_fixed_store((char**)&target[i], (const char*)source[i], width, wide);
+      continue;
+    }
+    copy = bestof__rt_dup((const char*)source[i]);
     bestof__rt_free((void*)target[i]);
     target[i] = (u64)copy;
   }

@@ -117,6 +117,54 @@ void bestof_str_fixed_all(char** elements, i64 count, i64 n, i64 wide) {
   for (i = 0; elements && i < count; i++) elements[i] = bestof_str_fixed(elements[i], n, wide);
 }
 
+/* A stand-in for a run of STRING * n or WSTRING * n elements, for a
+ * statement that moves, drops or adds elements (SORT, INSERT, DELETE,
+ * SHIFT, SWAP, REVERSE, UNIQUE): a copy of each element's text, which the
+ * statement works on in the elements' stead, so that no element's buffer
+ * moves to another position or is freed while an address VARPTR gave may
+ * still reach it. bestof_str_fixed_settle copies the result back. Null for
+ * no elements, or when memory runs out (error 7; the statement then does
+ * nothing). */
+u64* bestof_str_fixed_stand_in(char** elements, i64 count) {
+  u64* stand_in;
+  i64 i;
+  if (!elements || count <= 0) return (u64*)RT_NULL;
+  stand_in = (u64*)bestof__rt_alloc_zero((u64)count * sizeof(u64));
+  if (!stand_in) {
+    bestof__rt_out_of_memory();
+    return (u64*)RT_NULL;
+  }
+  for (i = 0; i < count; i++) {
+    stand_in[i] = (u64)bestof__rt_dup(elements[i]);
+    if (!stand_in[i]) {
+      while (i > 0) bestof__rt_free((void*)stand_in[--i]);
+      bestof__rt_free(stand_in);
+      bestof__rt_out_of_memory();
+      return (u64*)RT_NULL;
+    }
+  }
+  return stand_in;
+}
+
+/* Copies the text at each position of the stand-in into the element's own
+ * buffer there (cut or padded to n characters) and frees the stand-in.
+ * The elements from `kept` on leave the array (a dynamic array UNIQUE
+ * shortened): their buffers are freed and their places emptied. */
+void bestof_str_fixed_settle(char** elements, u64* stand_in, i64 count, i64 kept, i64 n, i64 wide) {
+  i64 i;
+  if (!stand_in) return;
+  for (i = 0; i < count; i++) {
+    if (i < kept) {
+      bestof_str_fixed_store(&elements[i], (const char*)stand_in[i], n, wide);
+    } else {
+      bestof__rt_free(elements[i]);
+      elements[i] = (char*)RT_NULL;
+    }
+    bestof__rt_free((void*)stand_in[i]);
+  }
+  bestof__rt_free(stand_in);
+}
+
 /* The address of the n characters the STRING * n place at `place` holds
  * (VARPTR of the place), its text made to hold them first; 0 for no place
  * (an element outside its array). */
