@@ -13,6 +13,7 @@
 #include "support/file_system.h"
 #include "support/heap.h"
 #include "support/platform.h"
+#include "support/vector.h"
 
 namespace korvex {
 
@@ -116,14 +117,7 @@ zoz_result zoz_linker_internal_vector_init(zoz_vector* v, u64 element_size, void
 zoz_result zoz_linker_internal_vector_reserve(zoz_vector* v, u64 capacity) {
   if (!v || v->element_size == 0) return ZOZ_INVALID_ARGUMENT;
   if (capacity <= v->capacity) return ZOZ_OK;
-  u64 next = v->capacity ? v->capacity : 8;
-  while (next < capacity) {
-    if (next > (~0ull) / 2) {
-      next = capacity;
-      break;
-    }
-    next *= 2;
-  }
+  u64 next = vector_next_capacity(v->capacity ? v->capacity : 8, capacity);
   if (next > (~0ull) / v->element_size) return ZOZ_NO_MEMORY;
   void* grown = heap_realloc(v->data, next * v->element_size);
   if (!grown) return ZOZ_NO_MEMORY;

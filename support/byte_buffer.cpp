@@ -4,19 +4,11 @@
 #include <cstring>
 
 #include "support/heap.h"
+#include "support/vector.h"
 
 namespace korvex {
 
-static u64 next_capacity(u64 current, u64 needed, u64 start) {
-  u64 capacity = current ? current : start;
-  while (capacity < needed) {
-    if (capacity > UINT64_MAX / 2) return needed;
-    capacity *= 2;
-  }
-  return capacity;
-}
-
-u64 buffer_next_capacity(u64 current, u64 needed) { return next_capacity(current, needed, 64); }
+u64 buffer_next_capacity(u64 current, u64 needed) { return vector_next_capacity(current ? current : 64, needed); }
 
 comp_status byte_buffer_init(comp_status* status, byte_buffer* buffer, arena* a, u64 initial_capacity) {
   if (!buffer) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "byte_buffer_init");

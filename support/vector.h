@@ -49,7 +49,9 @@ comp_status vector_fit(comp_status* status, vector* v, u64 capacity);
 void vector_clear(vector* v);
 void vector_dispose(vector* v);
 
-// Capacity growth: double from `current` (4 when 0) until `needed` fits.
+// The growth rule of every buffer filled by appends: double from `current`
+// (4 when 0) until `needed` fits, so that filling it copies each element a
+// bounded number of times and leaves at most as much behind as it holds.
 u64 vector_next_capacity(u64 current, u64 needed);
 
 // Typed element access; null when out of range.

@@ -2,6 +2,7 @@
 
 #include "codegen/x64/x64_regalloc_internal.h"
 #include "support/heap.h"
+#include "support/vector.h"
 
 #include <algorithm>
 #include <bit>
@@ -507,7 +508,7 @@ comp_status regalloc_allocate_spill_slot_colored(comp_status* status, x64_regall
   u32 slot = 0;
   KX_TRY(regalloc_ensure_spill_slot(status, ra, function, interval->vreg, &slot));
   if (*count == *capacity) {
-    u64 grown = *capacity ? *capacity * 2 : 8;
+    u64 grown = vector_next_capacity(*capacity ? *capacity : 8, *count + 1);
     auto* bigger = static_cast<regalloc_free_slot*>(heap_realloc(*list, grown * sizeof(regalloc_free_slot)));
     if (!bigger) return comp_status_fail(status, STATUS_NO_MEMORY, "regalloc_allocate_spill_slot_colored");
     *list = bigger;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "support/heap.h"
+#include "support/vector.h"
 
 namespace korvex {
 
@@ -36,14 +37,7 @@ comp_status c_append_heap(comp_status* status, char** data, u64* length, u64* ca
   u64 needed = *length + count;
   if (needed < *length) return comp_status_fail(status, STATUS_NO_MEMORY, "C include expand");
   if (*capacity < needed) {
-    u64 grown = *capacity ? *capacity : 256;
-    while (grown < needed) {
-      if (grown > UINT64_MAX / 2) {
-        grown = needed;
-        break;
-      }
-      grown *= 2;
-    }
+    u64 grown = vector_next_capacity(*capacity ? *capacity : 256, needed);
     void* bigger = heap_realloc(*data, grown);
     if (!bigger) return comp_status_fail(status, STATUS_NO_MEMORY, "C include expand");
     *data = static_cast<char*>(bigger);

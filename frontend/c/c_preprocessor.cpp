@@ -24,6 +24,7 @@
 #include "frontend/c/c_pp_macros_internal.h"
 #include "support/heap.h"
 #include "support/platform.h"
+#include "support/vector.h"
 
 namespace korvex {
 
@@ -122,8 +123,7 @@ bool out_room(pp_context* ctx, u64 extra) {
   u64 needed = ctx->out_length + extra + 1;  // and the NUL that ends the text
   if (needed < extra) return false;
   if (needed <= ctx->out_capacity) return true;
-  u64 capacity = ctx->out_capacity ? ctx->out_capacity : ctx->main_text.length + 1024;
-  while (capacity < needed) capacity *= 2;
+  u64 capacity = vector_next_capacity(ctx->out_capacity ? ctx->out_capacity : ctx->main_text.length + 1024, needed);
   char* bigger = ctx->out_arena ? static_cast<char*>(arena_alloc(ctx->out_arena, capacity, 1))
                                 : static_cast<char*>(heap_realloc(ctx->out, capacity));
   if (!bigger) return false;
@@ -136,8 +136,10 @@ bool out_room(pp_context* ctx, u64 extra) {
 bool push_origin(pp_context* ctx, const c_line_origin& origin) {
   if (!ctx->out_arena) return true;
   if (ctx->origin_count == ctx->origin_capacity) {
-    u64 capacity = ctx->origin_capacity * 2;
-    if (!capacity) {  // one per line of the main source
+    u64 capacity = ctx->origin_capacity;
+    if (capacity) {
+      capacity = vector_next_capacity(capacity, ctx->origin_count + 1);
+    } else {  // one per line of the main source
       capacity = 16;
       // The C library's search passes over the bytes between line ends in
       // wide steps.
@@ -164,7 +166,7 @@ bool push_origin(pp_context* ctx, const c_line_origin& origin) {
 // error met while it grows can name the way to its file.
 bool push_site(pp_context* ctx, const c_include_site& site, u32* number) {
   if (ctx->site_count == ctx->site_capacity) {
-    u64 capacity = ctx->site_capacity ? ctx->site_capacity * 2 : 16;
+    u64 capacity = vector_next_capacity(ctx->site_capacity ? ctx->site_capacity : 16, ctx->site_count + 1);
     auto* bigger = static_cast<c_include_site*>(
         arena_alloc(ctx->out_arena, capacity * sizeof(c_include_site), alignof(c_include_site)));
     if (!bigger) return false;
