@@ -251,6 +251,11 @@ struct pb_routine_state {
   // Index of the body line being lowered (an included or expanded line has
   // its #INCLUDE's or call's): its conditions of #IF see the equates above it.
   u64 body_line;
+  // The names the routine defines (its own name, parameters, variables,
+  // labels): one definition each (pb_names.h); and the index of the line
+  // whose definitions are being recorded, which orders them.
+  pb_name_table* names;
+  u64 definition_line;
   // DATA items of the routine in lowering order, in the table form the
   // run-time's READ routines walk. The table and the routine's read position
   // are emitted at its end when a READ or RESTORE uses them.
@@ -345,7 +350,6 @@ enum class pb_predeclared : u8 {
 
 // Row flags.
 inline constexpr u8 PB_STMT_OPENS_BLOCK = 1;      // lowered into a live block: a block is opened after a jump
-inline constexpr u8 PB_STMT_GIVES_WAY = 2;        // accepted without code unless the line calls a routine of the program
 inline constexpr u8 PB_STMT_TAKES_LINE_REST = 4;  // a single-line IF: the statements after its THEN are its own
 inline constexpr u8 PB_STMT_AFTER_CALLS = 8;      // tested after the routine, macro and method calls and LET
 inline constexpr u8 PB_STMT_DEFAULT_TYPE = 16;    // a DEFtype statement

@@ -507,16 +507,22 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
   for (u64 g = 0; g < fe->global_lines.count; ++g) {
     const pb_global_line* row = vector_get<pb_global_line>(&fe->global_lines, g);
     if (row->index >= first) break;
-    pb_declaration_pass pass = row->module_level ? pb_declaration_pass::ahead_module_global : pb_declaration_pass::ahead;
+    pb_declaration_pass pass =
+        row->module_level ? pb_declaration_pass::ahead_module_global : pb_declaration_pass::ahead_other_routine;
     KX_TRY(predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, row->index), false, pass));
   }
+  pb_routine_state* state = pb_routine_state_of(ctx);
   for (u64 i = first; i < end; ++i) {
     u64 block_end = foreign_block_end(fe, i, end);
     if (block_end != i) {
       i = block_end;
       continue;
     }
-    KX_TRY(predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, i), true, pb_declaration_pass::ahead));
+    // A branch of #IF that is not compiled declares nothing.
+    const pb_line* line = vector_get<pb_line>(&fe->lines, i);
+    if (line->skipped) continue;
+    if (state) state->definition_line = i;
+    KX_TRY(predeclare_line(status, ctx, line, true, pb_declaration_pass::ahead));
   }
   return comp_status_ok(status);
 }
