@@ -300,10 +300,19 @@ struct scan {
     for (; k < count(); ++k) {
       const string_view text = line(k)->text;
       if (pb_is_keyword_line(text, "END SUB") || pb_is_keyword_line(text, "END FUNCTION")) break;
-      if (pb_starts_with_keyword(text, "SUB")) break;
-      if (pb_starts_with_keyword(text, "FUNCTION") && !first_char_is(pb_after_keyword(text, "FUNCTION"), '=')) break;
+      if (heads_routine(text)) break;
     }
     return k;
+  }
+
+  // Whether a line of a body is a routine's header: it starts with SUB or
+  // FUNCTION and is no label named like one ("Sub:") nor an assignment
+  // ("FUNCTION = value"; "sub = 5", whose variable is refused for its name).
+  static bool heads_routine(string_view text) {
+    for (const char* word : {"SUB", "FUNCTION"})
+      if (pb_starts_with_keyword(text, word))
+        return !pb_is_label_line(text) && !first_char_is(pb_after_keyword(text, word), '=');
+    return false;
   }
 
   // The body lines `first` .. `end` - 1 of a compiled routine: its own #IF

@@ -542,9 +542,11 @@ constexpr module_only_form kModuleOnlyForms[] = {
     {"TYPEDEF", kModuleDeclaration, {nullptr, nullptr}, false},
 };
 
-// The form of the line when it is one of those, else null.
+// The form of the line when it is one of those, else null. "Type:" is a
+// label (refused for its name), never a TYPE block.
 const module_only_form* module_only_form_of(string_view text) {
   if (pb_starts_with_keyword(text, "TYPE SET")) return nullptr;
+  if (pb_is_label_line(text)) return nullptr;
   for (const module_only_form& form : kModuleOnlyForms)
     if (pb_starts_with_keyword(text, form.opener)) return &form;
   return nullptr;
@@ -597,7 +599,7 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
   for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     string_view text = pb_trim(line->text);
-    if (pb_starts_with_keyword(text, "DECLARE")) continue;
+    if (pb_starts_with_keyword(text, "DECLARE") && !pb_is_label_line(text)) continue;
     if (const module_only_form* form = module_only_form_of(text)) {
       KX_TRY(refuse_module_only_form(status, ctx, *form, i, end, &i));
       continue;

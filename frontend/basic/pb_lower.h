@@ -367,6 +367,13 @@ struct pb_statement_row {
 };
 
 std::span<const pb_statement_row> pb_statement_rows();
+// "name = value" or "name(index) = value" where name is a variable of the
+// routine or a GLOBAL: an assignment, even when the name is also a statement
+// keyword (a variable called lock, field or local), for the dispatcher and
+// the predeclaration pass alike.
+bool pb_assigns_declared_variable(pb_lower_ctx* ctx, string_view statement);
+// "Name:" alone: a label's line (a name and its colon).
+bool pb_is_label_line(string_view text);
 // Whether a row of the table with a keyword takes the statement.
 bool pb_statement_keyword_matches(string_view statement);
 bool pb_statement_row_matches(const pb_statement_row& row, string_view statement);

@@ -14,8 +14,6 @@ namespace korvex {
 
 namespace {
 
-bool is_declare_word(string_view word) { return pb_sv_ieq_cstr(word, "DECLARE"); }
-
 // A kind of word of the language, the kinds of definition it would hide,
 // and the message that refuses the definition.
 struct reserved_words {
@@ -26,7 +24,7 @@ struct reserved_words {
 
 constexpr const char* kOperatorVariable = "an operator cannot name a variable";
 constexpr const char* kConstantVariable = "a constant of the language (TRUE, FALSE, EMPTY, NOTHING) cannot name a variable";
-constexpr const char* kDeclareVariable = "DECLARE begins a declaration and cannot name a variable";
+constexpr const char* kDeclarationVariable = "a declaration keyword cannot name a variable";
 
 constexpr reserved_words kReservedWords[] = {
     // A line "Name(arguments)" is read as the statement of that keyword
@@ -53,12 +51,12 @@ constexpr reserved_words kReservedWords[] = {
 };
 
 // A variable of these names could never be read or written: expressions
-// read the operator or the constant first, and a line that starts with
-// DECLARE is a declaration, never an assignment.
+// read the operator or the constant first, and a line that starts with a
+// declaration word is that declaration, never an assignment.
 constexpr reserved_words kReservedForVariables[] = {
     {pb_is_operator_word, pb_definition::local, kOperatorVariable},
     {pb_is_constant_word, pb_definition::local, kConstantVariable},
-    {is_declare_word, pb_definition::local, kDeclareVariable},
+    {pb_is_declaration_word, pb_definition::local, kDeclarationVariable},
 };
 
 bool names_variable(pb_definition what) {
@@ -314,13 +312,14 @@ void pb_for_each_declared_name(arena* a, string_view statement, const std::funct
   string_view rest = pb_trim(statement);
   for (const char* keyword : {"DIM", "LOCAL", "STATIC", "GLOBAL", "CONST"})
     if (pb_starts_with_keyword(rest, keyword)) rest = pb_after_keyword(rest, keyword);
-  // One declarator up to each top-level ',' ("a AS LONG = F(1, 2), b").
-  while (rest.length > 0) {
+  // One declarator up to each top-level ',' ("a AS LONG = F(1, 2), b"); a
+  // later one may repeat the keyword, as the declaration reads it.
+  for (bool later = false; rest.length > 0; later = true) {
     u64 comma = pb_find_char_top(rest, ',');
     string_view piece = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
     rest = comma == PB_NPOS ? string_view{} : pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
     for (const char* keyword : {"DIM", "LOCAL", "STATIC", "GLOBAL", "CONST"})
-      if (pb_starts_with_keyword(piece, keyword)) piece = pb_after_keyword(piece, keyword);
+      if (later && pb_starts_with_keyword(piece, keyword)) piece = pb_after_keyword(piece, keyword);
     string_view after = piece;
     string_view written = pb_scan_ident(&after);
     // "a.b AS LONG" names no variable: the declaration refuses it.

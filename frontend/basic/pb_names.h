@@ -39,8 +39,9 @@ enum class pb_definition : u8 {
 // operator or a word that expressions read before the program's routines
 // (TRUE, SIZEOF), a TYPE, UNION or TYPEDEF like a type word (AS LONG keeps
 // its meaning), a variable or parameter like an operator, TRUE, FALSE, EMPTY
-// or NOTHING (expressions read those first) or DECLARE (a line that starts
-// with it is a declaration), a SUB or FUNCTION like a word that gives the
+// or NOTHING (expressions read those first) or a declaration word (a line
+// that starts with it is a declaration: DECLARE, SUB, TYPE ...), a SUB or
+// FUNCTION like a word that gives the
 // program its structure or moves control (IF, FOR, GOTO, DATA, LET ...: the
 // line would be read as the statement), and a label like a statement or
 // declaration keyword.
@@ -52,6 +53,10 @@ bool pb_is_operator_word(string_view word);
 // INPUT, the GET of "GET #") or a word that begins a declaration (SUB,
 // MACRO), ASCII case ignored.
 bool pb_is_statement_word(string_view word);
+// Whether `word` begins a declaration or a block that a line starting with it
+// is always read as, before any statement or assignment (SUB, FUNCTION,
+// DECLARE, TYPE, UNION, TYPEDEF, ENUM, MACRO, MACROTEMP, ASMDATA).
+bool pb_is_declaration_word(string_view word);
 // Whether `word` is the first word of a statement that gives the program its
 // structure or moves control (IF, NEXT, GOTO, DATA, LET, LOCAL, SUB ...),
 // ASCII case ignored: a routine of that name could never be called by it.

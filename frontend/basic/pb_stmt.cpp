@@ -219,6 +219,14 @@ bool not_line_input(string_view line) { return !pb_starts_with_i(line, "LINE INP
 bool not_on_error(string_view line) { return !pb_starts_with_keyword(line, "ON ERROR"); }
 // "GLOBAL size AS LONG" declares a variable named like a sub-keyword.
 bool global_memory(string_view line) { return pb_is_global_memory_statement(line); }
+// "Global = 5" assigns a variable named like the keyword, "Local:" is a
+// label: no declaration.
+bool declares(string_view line) {
+  string_view rest = pb_trim(line);
+  pb_scan_ident(&rest);
+  rest = pb_trim(rest);
+  return rest.length == 0 || (rest.data[0] != '=' && rest.data[0] != ':');
+}
 // Neither "word = value" (a variable of that name) nor "word(...)" (a
 // builtin of that name called as a statement, "RESET()").
 bool statement_form(string_view line) {
@@ -421,11 +429,11 @@ constexpr pb_statement_row kStatementRows[] = {
     // Declarations.
     {"THREADED", K, REST, declaration, OPEN},
     {"REGISTER", K, REST, declaration, OPEN},
-    {"DIM", K, LINE, declaration, OPEN, pb_predeclared::declaration},
-    {"LOCAL", K, LINE, declaration, OPEN, pb_predeclared::declaration},
-    {"STATIC", K, LINE, declaration, OPEN, pb_predeclared::declaration},
-    {"GLOBAL", K, LINE, declaration, OPEN, pb_predeclared::global_declaration},
-    {"CONST", K, LINE, declaration, OPEN, pb_predeclared::declaration},
+    {"DIM", K, LINE, declaration, OPEN, pb_predeclared::declaration, declares},
+    {"LOCAL", K, LINE, declaration, OPEN, pb_predeclared::declaration, declares},
+    {"STATIC", K, LINE, declaration, OPEN, pb_predeclared::declaration, declares},
+    {"GLOBAL", K, LINE, declaration, OPEN, pb_predeclared::global_declaration, declares},
+    {"CONST", K, LINE, declaration, OPEN, pb_predeclared::declaration, declares},
     {"ASM", K, LINE, refuse_inline_assembly},
     {"MOUSEPTR", K, LINE, refuse_mouse_pointer},
     {"PROCESS", K, LINE, pb_lower_process_statement, OPERAND},
@@ -488,11 +496,14 @@ constexpr pb_statement_row kStatementRows[] = {
     {"END", K, LINE, refuse_end_form, LATE},
 };
 
-// The first words of the statements read before the table's rows (LET,
-// the MID$ assignment, ASMDATA) and of the declarations that the
-// declaration scan reads (a line "Sub(x)" would end a routine).
-constexpr const char* kWordsBeforeTheRows[] = {"LET",     "MID$", "ASMDATA", "FUNCTION", "SUB",       "DECLARE",
-                                               "INSTANCE", "UNION", "TYPEDEF", "ENUM",     "MACRO", "MACROTEMP"};
+// The first words of the statements read before the table's rows: LET,
+// the MID$ assignment, and the declarations and blocks that a line starting
+// with them is always read as, before any statement or assignment (the
+// declaration scan reads SUB, FUNCTION, TYPE ...; the routine passes
+// DECLARE lines over; ASMDATA opens a block of data).
+constexpr const char* kWordsBeforeTheRows[] = {"LET", "MID$", "INSTANCE"};
+constexpr const char* kDeclarationWords[] = {"FUNCTION", "SUB",   "DECLARE", "TYPE",      "UNION",
+                                             "TYPEDEF",  "ENUM",  "MACRO",   "MACROTEMP", "ASMDATA"};
 
 // The first words of the statements that give the program its structure or
 // move control: blocks and their ends, loops, jumps, error handling, the
@@ -520,6 +531,8 @@ constexpr bool begins_a_statement(const char* word) {
     if (row.keyword && first_word_is(row.keyword, word)) return true;
   for (const char* before : kWordsBeforeTheRows)
     if (first_word_is(before, word)) return true;
+  for (const char* declaration : kDeclarationWords)
+    if (first_word_is(declaration, word)) return true;
   return false;
 }
 
@@ -709,27 +722,7 @@ pb_routine* own_routine_called(const stmt_line& s) {
   return w.separated ? routine : nullptr;
 }
 
-// "name = value" or "name(index) = value" where name is a variable of the
-// routine or a GLOBAL: an assignment, even when the name is also a statement
-// keyword (a variable called lock or field).
-bool assigns_declared_variable(const stmt_line& s) {
-  first_word w = split_first_word(s.text);
-  if (w.word.length == 0) return false;
-  u64 eq = pb_find_assignment_eq(s.text);
-  if (eq == PB_NPOS || eq < w.word.length) return false;
-  string_view between = pb_trim(string_view{s.text.data + w.word.length, eq - w.word.length});
-  if (between.length > 0 &&
-      (between.data[0] != '(' || pb_find_closing_paren(between, 0) != between.length - 1))
-    return false;
-  return pb_find_var(s.ctx, w.word) != nullptr;
-}
-
-// "Name:" alone: the form of a label line.
-bool label_form(string_view text) {
-  if (text.length < 2 || text.data[text.length - 1] != ':') return false;
-  string_view name = pb_trim(string_view{text.data, text.length - 1});
-  return pb_scan_ident(&name).length > 0 && name.length == 0;
-}
+bool assigns_declared_variable(const stmt_line& s) { return pb_assigns_declared_variable(s.ctx, s.text); }
 
 // Lowers the statement by the row that matched it.
 comp_status lower_by_row(comp_status* status, const stmt_line& s, const pb_statement_row& row) {
@@ -797,6 +790,7 @@ bool pb_is_statement_word(string_view word) {
   // the rows.
   static const std::unordered_set<std::string> words = [] {
     std::unordered_set<std::string> found(std::begin(kWordsBeforeTheRows), std::end(kWordsBeforeTheRows));
+    found.insert(std::begin(kDeclarationWords), std::end(kDeclarationWords));
     for (const pb_statement_row& row : kStatementRows)
       if (row.keyword) found.insert(upper_first_word(sv(row.keyword)));
     return found;
@@ -805,10 +799,35 @@ bool pb_is_statement_word(string_view word) {
   return upper.size() == word.length && words.count(upper) > 0;
 }
 
+bool pb_is_declaration_word(string_view word) {
+  for (const char* declaration : kDeclarationWords)
+    if (pb_sv_ieq_cstr(word, declaration)) return true;
+  return false;
+}
+
 bool pb_is_structure_word(string_view word) {
   for (const char* structure : kStructureWords)
     if (pb_sv_ieq_cstr(word, structure)) return true;
   return false;
+}
+
+bool pb_assigns_declared_variable(pb_lower_ctx* ctx, string_view statement) {
+  first_word w = split_first_word(statement);
+  if (w.word.length == 0) return false;
+  u64 eq = pb_find_assignment_eq(statement);
+  if (eq == PB_NPOS || eq < w.word.length) return false;
+  string_view between = pb_trim(string_view{statement.data + w.word.length, eq - w.word.length});
+  if (between.length > 0 &&
+      (between.data[0] != '(' || pb_find_closing_paren(between, 0) != between.length - 1))
+    return false;
+  return pb_find_var_as_written(ctx, w.word) != nullptr;
+}
+
+bool pb_is_label_line(string_view text) {
+  text = pb_trim(text);
+  if (text.length < 2 || text.data[text.length - 1] != ':') return false;
+  string_view name = pb_trim(string_view{text.data, text.length - 1});
+  return pb_scan_ident(&name).length > 0 && name.length == 0;
 }
 
 bool pb_statement_keyword_matches(string_view statement) {
@@ -968,7 +987,8 @@ namespace {
 comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
   stmt_line s{ctx, pb_trim(*line), span};
   if (s.text.length == 0) return comp_status_ok(status);
-  if (ctx->in_asmdata || s.k("ASMDATA")) return pb_lower_asmdata_statement(status, ctx, &s.text, span);
+  if (ctx->in_asmdata || (s.k("ASMDATA") && !pb_is_label_line(s.text)))
+    return pb_lower_asmdata_statement(status, ctx, &s.text, span);
 
   bool taken = false;
   // A metastatement of a compiled branch is one the compiler knows, with
@@ -999,7 +1019,7 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
     KX_TRY(open_block(status, ctx));
     return pb_lower_assignment(status, ctx, &s.text, span);
   }
-  if (label_form(s.text)) return label(status, ctx, &s.text, span);
+  if (pb_is_label_line(s.text)) return label(status, ctx, &s.text, span);
   // A line that starts with the name of one of the program's routines calls
   // it, whatever statement its name is the keyword of ("SUB Rotate" and a
   // line "Rotate"): a routine named like a word that gives the program its

@@ -5,6 +5,7 @@
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_names.h"
 
 namespace korvex {
 
@@ -353,6 +354,10 @@ comp_status pb_create_used_var(comp_status* status, pb_lower_ctx* ctx, string_vi
                            "field",
                            name);
   if (pb_declarations_required(ctx)) return pb_report_named(status, ctx, span ? *span : text_span{}, PB_UNDECLARED_VARIABLE, name);
+  // "sub = 5": a variable made by its use is defined there, under the same
+  // rule for its name as a declared one.
+  if (const char* clash = pb_definition_name_clash(pb_definition::local, name))
+    return pb_report_named(status, ctx, span ? *span : text_span{}, clash, name);
   *out = pb_create_var(ctx, name, type, 0, span);
   if (!*out) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC variable");
   return comp_status_ok(status);
@@ -421,6 +426,7 @@ comp_status predeclare_line(comp_status* status, pb_lower_ctx* ctx, const pb_lin
   string_view rest = line->text;
   while (rest.length > 0) {
     string_view statement = pb_take_statement(&rest);
+    if (pb_assigns_declared_variable(ctx, statement)) continue;
     switch (pb_statement_predeclared(statement, body)) {
       case pb_predeclared::no: break;
       case pb_predeclared::declaration:
