@@ -523,10 +523,12 @@ struct scan {
   // Records the routine whose header is line `i` among the names outside
   // the routines, after its own name and parameters are each found once.
   comp_status routine_names(const pb_routine& r, u64 i, bool* refused) {
+    // The header's names need no table once they are checked.
     pb_name_table header{};
-    KX_TRY(pb_name_table_init(status, &header, a, r.params.count + 1));
-    KX_TRY(pb_define_routine_names(status, fe, &header, r, i, refused));
-    if (*refused) return *status;
+    KX_TRY(pb_name_table_init(status, &header, nullptr, r.params.count + 1));
+    comp_status checked = pb_define_routine_names(status, fe, &header, r, i, refused);
+    pb_name_table_dispose(&header);
+    if (!comp_status_is_ok(checked) || *refused) return *status;
     pb_named d{};
     d.name = r.name;
     d.what = !r.declare_only           ? (r.is_sub ? pb_definition::sub : pb_definition::function)

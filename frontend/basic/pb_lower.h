@@ -367,10 +367,10 @@ struct pb_statement_row {
 };
 
 std::span<const pb_statement_row> pb_statement_rows();
-// "name = value" or "name(index) = value" where name is a variable of the
-// routine or a GLOBAL: an assignment, even when the name is also a statement
-// keyword (a variable called lock, field or local), for the dispatcher and
-// the predeclaration pass alike.
+// "name = value", "name(index) = value" or "name.field = value" where name
+// is a variable of the routine or a GLOBAL: an assignment, even when the
+// name is also a statement keyword (a variable called lock, field, point or
+// local), for the dispatcher and the predeclaration pass alike.
 bool pb_assigns_declared_variable(pb_lower_ctx* ctx, string_view statement);
 // "Name:" alone: a label's line (a name and its colon).
 bool pb_is_label_line(string_view text);

@@ -192,6 +192,11 @@ comp_status pb_name_table_init(comp_status* status, pb_name_table* table, arena*
   return vector_init(status, &table->entries, a, sizeof(pb_named), expected + 1);
 }
 
+void pb_name_table_dispose(pb_name_table* table) {
+  hash_map_dispose(&table->index);
+  vector_dispose(&table->entries);
+}
+
 comp_status pb_define_name(comp_status* status, pb_frontend* fe, pb_name_table* table, const pb_named& d,
                            bool* refused) {
   *refused = false;
@@ -222,20 +227,19 @@ comp_status pb_define_name(comp_status* status, pb_frontend* fe, pb_name_table* 
     return pb_diag_named(status, fe, later.span, pb_arena_sv(fe->module->arena, string_view{message.data(), message.size()}).data,
                          later.name);
   }
-  pb_named copy = d;
-  copy.name = pb_arena_sv(fe->module->arena, d.name);
-  KX_TRY(vector_push(status, &table->entries, &copy));
+  KX_TRY(vector_push(status, &table->entries, &d));
   return hash_map_put(status, &table->index, &key_view, table->entries.count);
 }
 
 comp_status pb_define_routine_names(comp_status* status, pb_frontend* fe, pb_name_table* table,
                                     const pb_routine& routine, u64 order, bool* refused) {
   *refused = false;
-  // A FUNCTION's name is its result's variable inside it.
-  if (!routine.is_sub && !routine.declare_only) {
+  // Inside a routine its name is its own: a FUNCTION's result, a SUB's
+  // name that takes no value.
+  if (!routine.declare_only) {
     pb_named own{};
     own.name = routine.name;
-    own.what = pb_definition::function;
+    own.what = routine.is_sub ? pb_definition::sub : pb_definition::function;
     own.span = routine.span;
     own.order = order;
     KX_TRY(pb_define_name(status, fe, table, own, refused));

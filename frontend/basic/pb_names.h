@@ -77,7 +77,10 @@ bool pb_is_type_word(string_view word);
 
 // A definition as its reader finds it.
 struct pb_named {
-  string_view name;  // as written: a variable's or routine's type suffix counts for no name of its own
+  // As written (a variable's or routine's type suffix counts for no name of
+  // its own); the text lives as long as the module: the source's lines, a
+  // macro's expanded lines.
+  string_view name;
   pb_definition what;
   text_span span;    // its line
   // Which of two definitions stands first: the index of its logical line
@@ -101,8 +104,10 @@ struct pb_name_table {
   vector entries;  // pb_named, the first definition of each name
 };
 
-// `expected`: about how many names it will hold.
+// `expected`: about how many names it will hold. With a null arena the
+// table owns its memory, which pb_name_table_dispose frees.
 comp_status pb_name_table_init(comp_status* status, pb_name_table* table, arena* a, u64 expected);
+void pb_name_table_dispose(pb_name_table* table);
 
 // Records the definition `d` in the table: the one place every definition
 // of the program goes through. A name pb_definition_name_clash refuses for
@@ -117,8 +122,8 @@ comp_status pb_name_table_init(comp_status* status, pb_name_table* table, arena*
 comp_status pb_define_name(comp_status* status, pb_frontend* fe, pb_name_table* table, const pb_named& d,
                            bool* refused);
 
-// The names a routine's header defines in the routine: a FUNCTION's own
-// name (its result's variable, which no other variable of the routine may
+// The names a routine's header defines in the routine: its own name (a
+// FUNCTION's result, a SUB's name, which no variable of the routine may
 // take) and its parameters, at the header's line (`order`: its index).
 // The declaration scan refuses a clash among them; the routine's lowering
 // starts its table with them.

@@ -816,10 +816,24 @@ bool pb_assigns_declared_variable(pb_lower_ctx* ctx, string_view statement) {
   if (w.word.length == 0) return false;
   u64 eq = pb_find_assignment_eq(statement);
   if (eq == PB_NPOS || eq < w.word.length) return false;
+  // Between the name and the '=': subscripts and fields ("point.x",
+  // "a(2).n"), nothing else.
   string_view between = pb_trim(string_view{statement.data + w.word.length, eq - w.word.length});
-  if (between.length > 0 &&
-      (between.data[0] != '(' || pb_find_closing_paren(between, 0) != between.length - 1))
-    return false;
+  while (between.length > 0) {
+    u64 next = 0;
+    if (between.data[0] == '(') {
+      u64 close = pb_find_closing_paren(between, 0);
+      if (close == PB_NPOS) return false;
+      next = close + 1;
+    } else if (between.data[0] == '.') {
+      string_view field{between.data + 1, between.length - 1};
+      if (pb_scan_ident(&field).length == 0) return false;
+      next = between.length - field.length;
+    } else {
+      return false;
+    }
+    between = pb_trim(string_view{between.data + next, between.length - next});
+  }
   return pb_find_var_as_written(ctx, w.word) != nullptr;
 }
 

@@ -269,7 +269,9 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
   }
 
   if (!comp_status_is_ok(vector_push(&s, &ctx->vars, var))) return nullptr;
-  if (!comp_status_is_ok(hash_map_put(&s, &ctx->var_map, &var->name, reinterpret_cast<u64>(var)))) return nullptr;
+  // Keyed in lower case, as pb_find_var looks it up.
+  string_view key = pb_lower_sv(pb_scratch_arena(ctx), var->name);
+  if (!key.data || !comp_status_is_ok(hash_map_put(&s, &ctx->var_map, &key, reinterpret_cast<u64>(var)))) return nullptr;
   return var;
 }
 
@@ -367,7 +369,9 @@ void pb_hide_global_for_local(pb_lower_ctx* ctx, string_view name) {
   if (!ctx || name.length == 0) return;
   string_view full = pb_prefixed_name(nullptr, ctx, name);
   pb_var* existing = pb_find_var(ctx, full);
-  if (existing && existing->is_global) hash_map_remove(&ctx->var_map, &existing->name);
+  if (!existing || !existing->is_global) return;
+  string_view key = pb_lower_sv(pb_scratch_arena(ctx), existing->name);
+  if (key.data) hash_map_remove(&ctx->var_map, &key);
 }
 
 pb_var* pb_create_global_array_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,
