@@ -603,7 +603,8 @@ struct scan {
           pb_udt_field f{};
           if (!field_of(inner, k, true, &f)) continue;
           if (!comp_status_is_ok(*status)) return *status;
-          KX_TRY(pb_define_name(status, fe, &fields, pb_named{f.name, pb_definition::field, line(k)->span, k}, refused));
+          KX_TRY(pb_define_name(status, fe, &fields, pb_named{f.name, pb_definition::field, line(k)->span, k},
+                                refused));
           if (*refused) return *status;
           f.offset = static_cast<i64>(union_start);
           if (static_cast<u64>(f.size) > union_width) union_width = static_cast<u64>(f.size);

@@ -23,7 +23,8 @@ struct reserved_words {
 };
 
 constexpr const char* kOperatorVariable = "an operator cannot name a variable";
-constexpr const char* kConstantVariable = "a constant of the language (TRUE, FALSE, EMPTY, NOTHING) cannot name a variable";
+constexpr const char* kConstantVariable =
+    "a constant of the language (TRUE, FALSE, EMPTY, NOTHING) cannot name a variable";
 constexpr const char* kDeclarationVariable = "a declaration keyword cannot name a variable";
 
 constexpr reserved_words kReservedWords[] = {
@@ -53,10 +54,14 @@ constexpr reserved_words kReservedWords[] = {
 // A variable of these names could never be read or written: expressions
 // read the operator or the constant first, and a line that starts with a
 // declaration word is that declaration, never an assignment.
-constexpr reserved_words kReservedForVariables[] = {
-    {pb_is_operator_word, pb_definition::local, kOperatorVariable},
-    {pb_is_constant_word, pb_definition::local, kConstantVariable},
-    {pb_is_declaration_word, pb_definition::local, kDeclarationVariable},
+struct reserved_for_variables {
+  bool (*holds)(string_view word);
+  const char* message;
+};
+constexpr reserved_for_variables kReservedForVariables[] = {
+    {pb_is_operator_word, kOperatorVariable},
+    {pb_is_constant_word, kConstantVariable},
+    {pb_is_declaration_word, kDeclarationVariable},
 };
 
 bool names_variable(pb_definition what) {
@@ -78,7 +83,7 @@ bool names_variable(pb_definition what) {
 
 const char* pb_definition_name_clash(pb_definition what, string_view name) {
   if (names_variable(what)) {
-    for (const reserved_words& words : kReservedForVariables)
+    for (const reserved_for_variables& words : kReservedForVariables)
       if (words.holds(name)) return words.message;
     return nullptr;
   }
@@ -86,7 +91,6 @@ const char* pb_definition_name_clash(pb_definition what, string_view name) {
     if (words.hidden == what && words.holds(name)) return words.message;
   return nullptr;
 }
-
 
 // ---------------------------------------------------------------------------
 // One definition per name
@@ -136,7 +140,8 @@ const definition_row& row_of(pb_definition what) {
 std::string key_of(const pb_named& d) {
   std::string key(1, static_cast<char>(row_of(d.what).space));
   string_view name = pb_strip_suffix(d.name, nullptr);
-  for (u64 i = 0; i < name.length; ++i) key.push_back(static_cast<char>(pb_ascii_lower(static_cast<u8>(name.data[i]))));
+  for (u64 i = 0; i < name.length; ++i)
+    key.push_back(static_cast<char>(pb_ascii_lower(static_cast<u8>(name.data[i]))));
   return key;
 }
 
@@ -146,8 +151,9 @@ bool is_variable(pb_definition what) { return names_variable(what) && what != pb
 
 // Why the second definition `d` of a name may stand beside the first, `e`:
 // null when it may, else the message that refuses it.
+constexpr const char* kSecondDefinition = "the name is already defined by the ";
+
 const char* refusal(pb_named* e, const pb_named& d) {
-  constexpr const char* kSecond = "the name is already defined by the ";
   // DECLAREs announce a routine: of the program's own (the SUB or FUNCTION
   // it names, whose header the DECLARE must repeat: pb_abi_check_routines)
   // or of a DLL. A DLL's routine and one of the program under one name
@@ -167,7 +173,7 @@ const char* refusal(pb_named* e, const pb_named& d) {
     e->unsized_array = false;
     return nullptr;
   }
-  return kSecond;
+  return kSecondDefinition;
 }
 
 // "line 3", or "line 3 of part.inc" when the definition stands in another
@@ -223,9 +229,11 @@ comp_status pb_define_name(comp_status* status, pb_frontend* fe, pb_name_table* 
     bool second_later = d.order >= first->order;
     const pb_named& earlier = second_later ? *first : d;
     const pb_named& later = second_later ? d : *first;
-    std::string message = std::string(why) + row_of(earlier.what).word + " at " + line_text(fe, earlier.span, later.span);
-    return pb_diag_named(status, fe, later.span, pb_arena_sv(fe->module->arena, string_view{message.data(), message.size()}).data,
-                         later.name);
+    std::string message =
+        std::string(why) + row_of(earlier.what).word + " at " + line_text(fe, earlier.span, later.span);
+    // The sink keeps the message by reference: it lives in the module's arena.
+    string_view kept = pb_arena_sv(fe->module->arena, string_view{message.data(), message.size()});
+    return pb_diag_named(status, fe, later.span, kept.data ? kept.data : kSecondDefinition, later.name);
   }
   KX_TRY(vector_push(status, &table->entries, &d));
   return hash_map_put(status, &table->index, &key_view, table->entries.count);
@@ -298,8 +306,10 @@ namespace {
 // The text of a type as pb_named keeps it: capitals, no blanks.
 string_view type_key(arena* a, string_view prefix, string_view text) {
   std::string key(prefix.data, prefix.length);
-  for (u64 i = 0; i < text.length; ++i)
-    if (!pb_is_space(static_cast<u8>(text.data[i]))) key.push_back(static_cast<char>(pb_ascii_upper(static_cast<u8>(text.data[i]))));
+  for (u64 i = 0; i < text.length; ++i) {
+    u8 c = static_cast<u8>(text.data[i]);
+    if (!pb_is_space(c)) key.push_back(static_cast<char>(pb_ascii_upper(c)));
+  }
   return pb_arena_sv(a, string_view{key.data(), key.size()});
 }
 

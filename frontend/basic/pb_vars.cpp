@@ -271,7 +271,8 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
   if (!comp_status_is_ok(vector_push(&s, &ctx->vars, var))) return nullptr;
   // Keyed in lower case, as pb_find_var looks it up.
   string_view key = pb_lower_sv(pb_scratch_arena(ctx), var->name);
-  if (!key.data || !comp_status_is_ok(hash_map_put(&s, &ctx->var_map, &key, reinterpret_cast<u64>(var)))) return nullptr;
+  if (!key.data || !comp_status_is_ok(hash_map_put(&s, &ctx->var_map, &key, reinterpret_cast<u64>(var))))
+    return nullptr;
   return var;
 }
 

@@ -113,7 +113,8 @@ TEST(BasicMessages, OneDefinitionPerName) {
        "2:9: error: the name is already defined by the parameter at line 1 'x'"},
       {"two_parameters.bas", "SUB S(BYVAL x AS LONG, BYVAL x AS DOUBLE)\n  PRINT x\nEND SUB\n" + pbmain("  S 1, 2.5\n"),
        "1:1: error: the name is already defined by the parameter at line 1 'x'"},
-      {"local_own_function.bas", "FUNCTION Area() AS LONG\n  LOCAL area AS LONG\n  area = 4\nEND FUNCTION\n" + pbmain(""),
+      {"local_own_function.bas",
+       "FUNCTION Area() AS LONG\n  LOCAL area AS LONG\n  area = 4\nEND FUNCTION\n" + pbmain(""),
        "2:9: error: the name is already defined by the FUNCTION at line 1 'area'"},
       {"local_own_sub.bas", "SUB Show\n  LOCAL Show AS STRING\nEND SUB\n" + pbmain(""),
        "2:9: error: the name is already defined by the SUB at line 1 'Show'"},
@@ -198,9 +199,11 @@ TEST(BasicMessages, NamesTheLanguageReadsFirst) {
   for (const auto& v : variables)
     cases.push_back({"variable.bas", pbmain("  LOCAL " + std::string(v.word) + " AS LONG\n  " + v.word + " = 3\n"),
                      "2:9: error: " + std::string(v.message) + " '" + v.word + "'"});
-  cases.push_back({"parameter.bas", "SUB S(BYVAL true AS LONG)\nEND SUB\n" + pbmain(""),
-                   "1:1: error: a constant of the language (TRUE, FALSE, EMPTY, NOTHING) cannot name a variable 'true'"});
-  cases.push_back({"implicit.bas", pbmain("  sub = 5\n"), "2:3: error: a declaration keyword cannot name a variable 'sub'"});
+  cases.push_back(
+      {"parameter.bas", "SUB S(BYVAL true AS LONG)\nEND SUB\n" + pbmain(""),
+       "1:1: error: a constant of the language (TRUE, FALSE, EMPTY, NOTHING) cannot name a variable 'true'"});
+  cases.push_back(
+      {"implicit.bas", pbmain("  sub = 5\n"), "2:3: error: a declaration keyword cannot name a variable 'sub'"});
   expect_messages(cases.data(), cases.size());
 }
 
