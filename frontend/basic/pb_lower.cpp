@@ -335,8 +335,10 @@ comp_status set_up_routine(comp_status* status, pb_lower_ctx* ctx) {
   if (!routine->initializes_globals)
     KX_TRY(pb_define_routine_names(status, ctx->fe, state->names, *routine, routine->header_line, &refused));
   if (refused) return comp_status_fail(status, STATUS_REPORTED, "routine names");
+  // A FUNCTION's result variable; a SUB gives back no value, and a
+  // variable of the SUB may have its name (in any case).
   pb_type return_type = pb_routine_result_place(routine);
-  if (!pb_create_var(ctx, routine->name, &return_type, 0, &routine->span))
+  if (!routine->is_sub && !pb_create_var(ctx, routine->name, &return_type, 0, &routine->span))
     return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC return slot");
   KX_TRY(lower_params(status, ctx));
   KX_TRY(set_stack_check(status, ctx));

@@ -242,12 +242,12 @@ comp_status pb_define_name(comp_status* status, pb_frontend* fe, pb_name_table* 
 comp_status pb_define_routine_names(comp_status* status, pb_frontend* fe, pb_name_table* table,
                                     const pb_routine& routine, u64 order, bool* refused) {
   *refused = false;
-  // Inside a routine its name is its own: a FUNCTION's result, a SUB's
-  // name that takes no value.
-  if (!routine.declare_only) {
+  // A FUNCTION's name is its result's variable inside it. A SUB's name
+  // has no value there: a variable of the SUB may take it.
+  if (!routine.declare_only && !routine.is_sub) {
     pb_named own{};
     own.name = routine.name;
-    own.what = routine.is_sub ? pb_definition::sub : pb_definition::function;
+    own.what = pb_definition::function;
     own.span = routine.span;
     own.order = order;
     KX_TRY(pb_define_name(status, fe, table, own, refused));

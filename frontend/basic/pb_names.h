@@ -122,8 +122,8 @@ void pb_name_table_dispose(pb_name_table* table);
 comp_status pb_define_name(comp_status* status, pb_frontend* fe, pb_name_table* table, const pb_named& d,
                            bool* refused);
 
-// The names a routine's header defines in the routine: its own name (a
-// FUNCTION's result, a SUB's name, which no variable of the routine may
+// The names a routine's header defines in the routine: a FUNCTION's own
+// name (its result's variable, which no other variable of the routine may
 // take) and its parameters, at the header's line (`order`: its index).
 // The declaration scan refuses a clash among them; the routine's lowering
 // starts its table with them.

@@ -116,8 +116,6 @@ TEST(BasicMessages, OneDefinitionPerName) {
       {"local_own_function.bas",
        "FUNCTION Area() AS LONG\n  LOCAL area AS LONG\n  area = 4\nEND FUNCTION\n" + pbmain(""),
        "2:9: error: the name is already defined by the FUNCTION at line 1 'area'"},
-      {"local_own_sub.bas", "SUB Show\n  LOCAL Show AS STRING\nEND SUB\n" + pbmain(""),
-       "2:9: error: the name is already defined by the SUB at line 1 'Show'"},
       {"global_twice.bas", "GLOBAL g AS LONG\nGLOBAL g AS DOUBLE\n" + pbmain(""),
        "2:8: error: the name is already defined by the GLOBAL at line 1 'g'"},
       {"global_again_other_type.bas", "GLOBAL g AS LONG\nSUB T\n  GLOBAL g AS DOUBLE\nEND SUB\n" + pbmain(""),

@@ -1233,7 +1233,7 @@ TEST(BasicRefusals, ValuesThatCannotCrossACall) {
        "codeptr_wstringz_result.bas:7:7: error: CODEPTR: a WSTRINGZ result cannot cross to or from code another "
        "compiler built 'W'"},
       {"codeptr_variant.bas",
-       "SUB V(BYVAL n AS LONG, BYREF w AS VARIANT)\nEND SUB\n" + in_main("  LOCAL p AS QUAD\n  p = CODEPTR(V)\n"),
+       "SUB V(BYVAL n AS LONG, BYREF v AS VARIANT)\nEND SUB\n" + in_main("  LOCAL p AS QUAD\n  p = CODEPTR(V)\n"),
        "codeptr_variant.bas:6:7: error: CODEPTR: a BYREF VARIANT parameter cannot cross to or from code another "
        "compiler built 'V'"},
       {"funcptr_array.bas",
