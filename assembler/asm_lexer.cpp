@@ -33,15 +33,27 @@ void lexer_error_named(asm_lexer* lexer, u32 start, u32 end, const char* message
                               "%s '%.*s'", message, static_cast<int>(name.length), name.data);
 }
 
+// A carriage return that no line feed follows: lines end in LF or CR LF,
+// and a file whose lines end in CR alone would be read as one long line.
+bool lone_carriage_return(const char* text, u64 length, u64 at) {
+  return text[at] == '\r' && (at + 1 >= length || text[at + 1] != '\n');
+}
+
+// Stops at a lone carriage return, also inside a comment, which the next
+// token then reports.
 void skip_blanks_and_comments(asm_lexer* lexer) {
   const char* text = lexer->source->text.data;
   u64 length = lexer->source->text.length;
   while (lexer->position < length) {
     char c = text[lexer->position];
-    if (std::isspace(static_cast<unsigned char>(c))) {
+    if (lone_carriage_return(text, length, lexer->position)) {
+      break;
+    } else if (std::isspace(static_cast<unsigned char>(c))) {
       ++lexer->position;
     } else if (c == ';' || c == '#' || (c == '/' && lexer->position + 1 < length && text[lexer->position + 1] == '/')) {
-      while (lexer->position < length && text[lexer->position] != '\n') ++lexer->position;
+      while (lexer->position < length && text[lexer->position] != '\n' &&
+             !lone_carriage_return(text, length, lexer->position))
+        ++lexer->position;
     } else {
       break;
     }
@@ -142,6 +154,11 @@ asm_token asm_lexer_next(asm_lexer* lexer) {
   u32 start = lexer->position;
   if (start >= length) return make_token(lexer, ASM_TOKEN_EOF, start, start);
   char c = text[start];
+  if (lone_carriage_return(text, length, start)) {
+    lexer->position = start + 1;
+    lexer_error(lexer, start, start + 1, "lines end in LF or CR LF, not in a carriage return alone '\\r'");
+    return make_token(lexer, ASM_TOKEN_INVALID, start, start + 1);
+  }
   if (c == '"') return lex_quoted(lexer, '"', "unterminated string literal");
   if (c == '\'') return lex_quoted(lexer, '\'', "unterminated character literal");
   u32 single = ASM_TOKEN_INVALID;
@@ -201,6 +218,11 @@ asm_token asm_lexer_next(asm_lexer* lexer) {
     t.register_id = asm_lookup_register(t.text, &t.high_byte);
     if (t.register_id != 0) {
       t.kind = ASM_TOKEN_REGISTER;
+    } else if (asm_is_register_shaped(t.text)) {
+      // "r16" or "xmm16" is taken for a register by whoever writes it,
+      // never for a symbol of that name.
+      lexer_error_named(lexer, start, end, "no such register", t.text);
+      t.kind = ASM_TOKEN_INVALID;
     } else {
       t.kind = asm_is_known_directive(t.text) ? ASM_TOKEN_DIRECTIVE : ASM_TOKEN_IDENTIFIER;
       t.name = t.text;

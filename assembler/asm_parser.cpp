@@ -169,102 +169,148 @@ std::string written_text(const asm_parser* parser, const asm_token& from, const 
   return out;
 }
 
-// `close`, when given, receives the closing "]".
+// A register term of an address: the base, or the index with its scale
+// ("rbx*4"; an unscaled second register is the index).
+comp_status add_register_term(comp_status* status, asm_parser* parser, asm_operand* op, const asm_token& t) {
+  if (t.register_id == ASM_REG_RIP) {
+    if (op->base != 0 || op->index != 0)
+      return parser_error(status, parser, t, "rip-relative addressing cannot be combined with other base/index registers");
+    op->base = ASM_REG_RIP;
+    op->rip_relative = 1;
+    return comp_status_ok(status);
+  }
+  if (op->rip_relative)
+    return parser_error(status, parser, t, "rip-relative addressing cannot be combined with other base/index registers");
+  // Addresses are 64-bit: "[eax]" would otherwise silently address with rax.
+  if (t.register_id >= ASM_REG_RAX && t.register_id <= ASM_REG_R15 && register_name_size(t.text) != 64)
+    return parser_error(status, parser, t, "memory operand registers must be 64-bit");
+  if (parser_peek(parser).kind == ASM_TOKEN_STAR) {
+    asm_token star = parser_take(parser);
+    i64 scale = 0;
+    KX_TRY(parse_signed_integer(status, parser, star, &scale, false));
+    if (scale != 1 && scale != 2 && scale != 4 && scale != 8)
+      return parser_error(status, parser, star, "memory index scale must be 1, 2, 4, or 8");
+    if (op->index != 0) return parser_error(status, parser, t, "memory operand already has an index register");
+    op->index = t.register_id;
+    op->scale = static_cast<u8>(scale);
+  } else if (op->base == 0) {
+    op->base = t.register_id;
+  } else if (op->index == 0) {
+    op->index = t.register_id;
+    op->scale = 1;
+  } else {
+    return parser_error(status, parser, t, "memory operand has too many registers");
+  }
+  return comp_status_ok(status);
+}
+
+// address = "[" term { ("+" | "-") term } "]"
+// term    = [ "-" ] ( integer | register [ "*" scale ] | symbol )
+// Only a number may be negative. Every term but the first follows an
+// operator, and every operator a term: "[rax+]", "[+rax]" and "[rax rbx]"
+// are refused, never read as "[rax]" or "[rax + rbx]". The operand may run
+// over line ends: only "]" ends it. `close`, when given, receives the "]".
 comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* op, asm_token* close = nullptr) {
   asm_token open = parser_take(parser);  // "["
   op->kind = ASM_OPERAND_MEMORY;
   op->scale = 1;
-  int sign = 1;
-  bool any_term = false;
   // The sum of the integer terms as written; the machine holds it in 32
   // signed bits, and a sum beyond them (or beyond 64 bits on the way) is
   // refused at the "]", never cut.
   i64 displacement = 0;
   bool displacement_too_wide = false;
+  bool any_term = false;
+  bool expect_term = true;
+  asm_token op_token{};  // the operator before the term expected, when there is one
+  bool has_operator = false, subtract = false, negated = false;
   for (;;) {
     asm_token t = parser_peek(parser);
+    if (t.kind == ASM_TOKEN_EOF) return parser_error(status, parser, open, "unterminated memory operand");
+    if (!expect_term) {
+      switch (t.kind) {
+        case ASM_TOKEN_PLUS:
+        case ASM_TOKEN_MINUS:
+          op_token = parser_take(parser);
+          has_operator = true;
+          subtract = t.kind == ASM_TOKEN_MINUS;
+          negated = false;
+          expect_term = true;
+          continue;
+        case ASM_TOKEN_RBRACKET: {
+          parser_take(parser);
+          if (displacement_too_wide || displacement != static_cast<i32>(displacement)) {
+            const std::string written = written_text(parser, open, t);
+            return parser_error_named(status, parser, open, "memory displacement does not fit 32 signed bits",
+                                      string_view{written.data(), written.size()});
+          }
+          op->displacement = displacement;
+          if (close) *close = t;
+          return comp_status_ok(status);
+        }
+        case ASM_TOKEN_INTEGER:
+        case ASM_TOKEN_REGISTER:
+        case ASM_TOKEN_IDENTIFIER:
+        case ASM_TOKEN_DIRECTIVE:
+          parser_take(parser);  // the statement ends on this token's line
+          return parser_error_named(status, parser, t, "missing '+' or '-' before memory operand term", t.text);
+        default:
+          parser_take(parser);
+          return parser_error(status, parser, t, "invalid token inside memory operand");
+      }
+    }
+    const bool negative = subtract != negated;
     switch (t.kind) {
-      case ASM_TOKEN_PLUS:
-        parser_take(parser);
-        sign = 1;
-        break;
       case ASM_TOKEN_MINUS:
+        if (negated) break;  // one sign to a term: refused below
         parser_take(parser);
-        sign = -1;
-        break;
+        negated = true;
+        continue;
       case ASM_TOKEN_INTEGER: {
         parser_take(parser);
         const i64 term = static_cast<i64>(t.value);
         displacement_too_wide |= t.value > static_cast<u64>(INT64_MAX) ||
-                                 (sign < 0 ? __builtin_sub_overflow(displacement, term, &displacement)
+                                 (negative ? __builtin_sub_overflow(displacement, term, &displacement)
                                            : __builtin_add_overflow(displacement, term, &displacement));
-        sign = 1;
         any_term = true;
-        break;
+        expect_term = false;
+        continue;
       }
-      case ASM_TOKEN_REGISTER: {
+      case ASM_TOKEN_REGISTER:
         parser_take(parser);
-        if (sign < 0) return parser_error(status, parser, t, "negative register terms are not supported in memory operands");
-        if (t.register_id == ASM_REG_RIP) {
-          if (op->base != 0 || op->index != 0)
-            return parser_error(status, parser, t,
-                                "rip-relative addressing cannot be combined with other base/index registers");
-          op->base = ASM_REG_RIP;
-          op->rip_relative = 1;
-          any_term = true;
-          break;
-        }
-        if (op->rip_relative)
-          return parser_error(status, parser, t,
-                              "rip-relative addressing cannot be combined with other base/index registers");
-        // Addresses are 64-bit: "[eax]" would otherwise silently address with rax.
-        if (t.register_id >= ASM_REG_RAX && t.register_id <= ASM_REG_R15 && register_name_size(t.text) != 64)
-          return parser_error(status, parser, t, "memory operand registers must be 64-bit");
-        if (parser_peek(parser).kind == ASM_TOKEN_STAR) {
-          asm_token star = parser_take(parser);
-          i64 scale = 0;
-          KX_TRY(parse_signed_integer(status, parser, star, &scale, false));
-          if (scale != 1 && scale != 2 && scale != 4 && scale != 8)
-            return parser_error(status, parser, star, "memory index scale must be 1, 2, 4, or 8");
-          if (op->index != 0) return parser_error(status, parser, t, "memory operand already has an index register");
-          op->index = t.register_id;
-          op->scale = static_cast<u8>(scale);
-        } else if (op->base == 0) {
-          op->base = t.register_id;
-        } else if (op->index == 0) {
-          op->index = t.register_id;
-          op->scale = 1;
-        } else {
-          return parser_error(status, parser, t, "memory operand has too many registers");
-        }
+        if (negative)
+          return parser_error(status, parser, t, "negative register terms are not supported in memory operands");
+        KX_TRY(add_register_term(status, parser, op, t));
         any_term = true;
-        break;
-      }
+        expect_term = false;
+        continue;
       case ASM_TOKEN_IDENTIFIER:
       case ASM_TOKEN_DIRECTIVE:
         parser_take(parser);
-        if (sign < 0) return parser_error(status, parser, t, "negative symbol terms are not supported in memory operands");
+        if (negative)
+          return parser_error(status, parser, t, "negative symbol terms are not supported in memory operands");
         if (op->symbol.length != 0)
           return parser_error(status, parser, t, "memory operand already has a symbolic displacement");
         op->symbol = t.text;
         any_term = true;
-        break;
-      case ASM_TOKEN_RBRACKET:
+        expect_term = false;
+        continue;
+      case ASM_TOKEN_INVALID:
         parser_take(parser);
-        if (!any_term) return parser_error(status, parser, t, "memory operand has no base, index or displacement");
-        if (displacement_too_wide || displacement != static_cast<i32>(displacement)) {
-          const std::string written = written_text(parser, open, t);
-          return parser_error_named(status, parser, open, "memory displacement does not fit 32 signed bits",
-                                    string_view{written.data(), written.size()});
-        }
-        op->displacement = displacement;
-        if (close) *close = t;
-        return comp_status_ok(status);
-      case ASM_TOKEN_EOF:
-        return parser_error(status, parser, open, "unterminated memory operand");
-      default:
-        return parser_error(status, parser, t, "invalid token inside memory operand");
+        return parser_error(status, parser, t, "invalid token inside memory operand");  // the lexer has said why
+      default: break;
     }
+    // No term where one must stand; the statement ends on this token's line.
+    const asm_token sign = parser->last_taken;
+    parser_take(parser);
+    if (t.kind == ASM_TOKEN_RBRACKET && !any_term && !negated)
+      return parser_error(status, parser, t, "memory operand has no base, index or displacement");
+    if (has_operator)
+      return parser_error_named(status, parser, op_token, "expected register, number or symbol in memory operand after",
+                                op_token.text);
+    if (negated)
+      return parser_error_named(status, parser, sign, "expected register, number or symbol in memory operand after",
+                                sign.text);
+    return parser_error_named(status, parser, t, "expected register, number or symbol in memory operand, got", t.text);
   }
 }
 
@@ -286,7 +332,9 @@ comp_status refuse_xmmword(comp_status* status, asm_parser* parser, const asm_to
   return parser_error_named(status, parser, word, kMessage, string_view{written.data(), written.size()});
 }
 
-comp_status parse_operand(comp_status* status, asm_parser* parser, asm_operand* op) {
+// One operand: [size word ["ptr"]] then a register, an immediate, an
+// address or a name.
+comp_status parse_single_operand(comp_status* status, asm_parser* parser, asm_operand* op) {
   *op = asm_operand{};
   asm_token first = parser_peek(parser);
   u32 line = parser_line_of(parser, first);
@@ -341,6 +389,26 @@ comp_status parse_operand(comp_status* status, asm_parser* parser, asm_operand* 
     default:
       return parser_error(status, parser, t, "expected assembly operand");
   }
+}
+
+// An operand followed by an arithmetic operator on its line is an
+// expression, which no operand is ("mov eax, 1+2" would otherwise read as
+// two operands without a comma): refused naming the expression as written,
+// up to the next comma or the end of the line.
+comp_status parse_operand(comp_status* status, asm_parser* parser, asm_operand* op) {
+  const asm_token first = parser_peek(parser);
+  const u32 line = parser_line_of(parser, first);
+  KX_TRY(parse_single_operand(status, parser, op));
+  if (!parser_next_on_line(parser, line)) return comp_status_ok(status);
+  const u32 next = parser_peek(parser).kind;
+  if (next != ASM_TOKEN_PLUS && next != ASM_TOKEN_MINUS && next != ASM_TOKEN_STAR) return comp_status_ok(status);
+  asm_token last = parser->last_taken;
+  while (parser_next_on_line(parser, line) && parser_peek(parser).kind != ASM_TOKEN_COMMA) last = parser_take(parser);
+  const std::string written = written_text(parser, first, last);
+  return parser_error_named(status, parser, first,
+                            op->kind == ASM_OPERAND_IMMEDIATE ? "an immediate is one number, not an expression"
+                                                              : "an operand is one register, name or address, not an expression",
+                            string_view{written.data(), written.size()});
 }
 
 int hex_digit_value(char c) {
@@ -407,7 +475,9 @@ comp_status parse_directive_args(comp_status* status, asm_parser* parser, asm_st
 }
 
 // Directives of other assemblers that a program written for this one may
-// still hold, each refused saying what this assembler writes instead.
+// still hold (gcc -S writes several in every file), each refused saying
+// what this assembler writes instead, or that it has no such thing. A row
+// whose word ends in "_" stands for every directive that begins so.
 struct foreign_directive {
   const char* word;
   const char* message;
@@ -418,6 +488,19 @@ constexpr const char* kTwoBytes = "unknown assembler directive (2-byte data is w
 constexpr const char* kZeros =
     "unknown assembler directive (there is no fill directive: zero bytes are written with db 0, 0, ...)";
 constexpr const char* kZeroText = "unknown assembler directive (zero-terminated text is written with db \"text\", 0)";
+constexpr const char* kCommon =
+    "unknown assembler directive (common symbols are not supported: reserve the space under a label in section .bss "
+    "with db 0, 0, ...)";
+constexpr const char* kFloats =
+    "unknown assembler directive (floating-point data is written as its bits with dq for a double or dd for a float)";
+constexpr const char* kInformation =
+    "unknown assembler directive (symbol and file information is not supported and not needed: leave the line out)";
+constexpr const char* kUnwind =
+    "unknown assembler directive (unwind information is not supported: leave the line out)";
+constexpr const char* kConstants =
+    "unknown assembler directive (named constants are not supported: write the number itself)";
+constexpr const char* kMacros =
+    "unknown assembler directive (repetition and macros are not supported: write each line out)";
 constexpr foreign_directive kForeignDirectives[] = {
     {".quad", kEightBytes},
     {".8byte", kEightBytes},
@@ -426,6 +509,9 @@ constexpr foreign_directive kForeignDirectives[] = {
     {".2byte", kTwoBytes},
     {".hword", kTwoBytes},
     {".value", kTwoBytes},
+    {".octa", "unknown assembler directive (16-byte data is written as two dq values, the low half first)"},
+    {".double", kFloats},
+    {".float", kFloats},
     {".zero", kZeros},
     {".space", kZeros},
     {".skip", kZeros},
@@ -434,8 +520,53 @@ constexpr foreign_directive kForeignDirectives[] = {
     {".asciz", kZeroText},
     {".string", kZeroText},
     {".balign", "unknown assembler directive (alignment to a byte boundary is written with .align)"},
+    {".p2align", "unknown assembler directive (alignment is written with .align and a byte count: .p2align 4 is .align 16)"},
+    {".bss", "unknown assembler directive (the uninitialized data section is chosen with section .bss)"},
+    {".rodata", "unknown assembler directive (read-only data is placed in section .rdata)"},
+    {".comm", kCommon},
+    {".lcomm", kCommon},
+    {".type", kInformation},
+    {".size", kInformation},
+    {".file", kInformation},
+    {".ident", kInformation},
+    {".def", kInformation},
+    {".scl", kInformation},
+    {".endef", kInformation},
+    {".cfi_", kUnwind},
+    {".seh_", kUnwind},
+    {".equ", kConstants},
+    {".set", kConstants},
+    {"equ", kConstants},
+    {".rept", kMacros},
+    {".endr", kMacros},
+    {".macro", kMacros},
+    {".endm", kMacros},
+    {".include", "unknown assembler directive (files are not included: give each assembly file to korvex as an input)"},
+    {".code64", "unknown assembler directive (not needed: this assembler makes 64-bit code only)"},
     {".att_syntax", "AT&T syntax is not supported: this assembler reads Intel syntax only"},
 };
+
+// The row of a foreign directive word, or null.
+const foreign_directive* find_foreign_directive(string_view word) {
+  for (const foreign_directive& row : kForeignDirectives) {
+    const u64 length = std::strlen(row.word);
+    if (row.word[length - 1] == '_' ? word.length > length && word_is(string_view{word.data, length}, row.word)
+                                    : word_is(word, row.word))
+      return &row;
+  }
+  return nullptr;
+}
+
+// Refuses a foreign directive at `word` with its row's message.
+comp_status refuse_foreign_directive(comp_status* status, asm_parser* parser, const asm_token& word,
+                                     const foreign_directive& row) {
+  if (parser->sink) {
+    comp_status ignored;
+    (void)diagnostic_emit_error(&ignored, parser->sink, 1, word.span, "assembler.parser", "%s '%.*s'", row.message,
+                                static_cast<int>(word.text.length), word.text.data);  // the failure below stands for it
+  }
+  return comp_status_fail(status, STATUS_REPORTED, "unknown assembler directive");
+}
 
 // A dotted word that is no directive of this assembler. `.intel_syntax`,
 // with `noprefix` or nothing after it, names the syntax this assembler
@@ -452,16 +583,8 @@ comp_status parse_foreign_directive(comp_status* status, asm_parser* parser, con
                               "only noprefix",
                               mode.text);
   }
-  for (const foreign_directive& row : kForeignDirectives) {
-    if (!word_is(first.text, row.word)) continue;
-    if (parser->sink) {
-      comp_status ignored;
-      (void)diagnostic_emit_error(&ignored, parser->sink, 1, first.span, "assembler.parser",
-                                  "%s '%.*s'", row.message,
-                                  static_cast<int>(first.text.length), first.text.data);  // the failure below stands for it
-    }
-    return comp_status_fail(status, STATUS_REPORTED, "unknown assembler directive");
-  }
+  if (const foreign_directive* row = find_foreign_directive(first.text))
+    return refuse_foreign_directive(status, parser, first, *row);
   return parser_error_named(status, parser, first, "unknown assembler directive", first.text);
 }
 
@@ -481,6 +604,12 @@ comp_status parse_tail(comp_status* status, asm_parser* parser, asm_statement* s
   for (const char* prefix : {"lock", "rep", "repe", "repz", "repne", "repnz"})
     if (word_is(first.text, prefix))
       return parser_error_named(status, parser, first, "instruction prefixes are not supported", first.text);
+  // "N equ 5" defines a constant in other assemblers: refused at "equ".
+  if (parser_next_on_line(parser, line)) {
+    const asm_token second = parser_peek(parser);
+    if (second.kind == ASM_TOKEN_IDENTIFIER && word_is(second.text, "equ"))
+      return refuse_foreign_directive(status, parser, second, *find_foreign_directive(second.text));
+  }
   st->mnemonic = first.text;
   while (parser_next_on_line(parser, line)) {
     asm_operand op;

@@ -110,6 +110,23 @@ u32 asm_lookup_register(string_view name, u8* high_byte) {
   return 0;
 }
 
+bool asm_is_register_shaped(string_view name) {
+  if (!name.data) return false;
+  auto lower = [&](u64 i) { return std::tolower(static_cast<unsigned char>(name.data[i])); };
+  u64 digits = 0;
+  if (name.length >= 2 && lower(0) == 'r') digits = 1;
+  else if (name.length >= 3 && lower(0) == 'm' && lower(1) == 'm') digits = 2;
+  else if (name.length >= 4 && (lower(0) == 'x' || lower(0) == 'y') && lower(1) == 'm' && lower(2) == 'm') digits = 3;
+  else return false;
+  u64 end = name.length;
+  // Only r<n> takes a width suffix.
+  if (digits == 1 && (lower(end - 1) == 'd' || lower(end - 1) == 'w' || lower(end - 1) == 'b')) --end;
+  if (end == digits) return false;
+  for (u64 i = digits; i < end; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name.data[i]))) return false;
+  return true;
+}
+
 bool asm_is_known_directive(string_view name) {
   static const char* const words[] = {"text",  "data", "section", "global", "globl", "extern",
                                       "align", "byte", "word",    "dword",  "qword", "short",

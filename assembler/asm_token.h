@@ -62,6 +62,10 @@ const char* asm_register_name(u32 id);
 // 0 when the name is not a register; case is ignored. `high_byte` (may be null)
 // is set for ah, ch, dh and bh, which share the ids of rax..rbx.
 u32 asm_lookup_register(string_view name, u8* high_byte = nullptr);
+// True for a name written as a numbered register (r<n> with an optional d,
+// w or b, xmm<n>, ymm<n>, mm<n>), whether or not that register exists:
+// "r16" is such a name and no register.
+bool asm_is_register_shaped(string_view name);
 bool asm_is_known_directive(string_view name);
 
 }  // namespace korvex

@@ -72,16 +72,17 @@ void compiler_write_status(std::FILE* out, const comp_status* status) {
     return;
   // The line is a message like any other: its code is for the exit code
   // alone. A message that already says it is an error keeps its own word.
+  // Memory that ran out is said so and nothing more: which allocation met
+  // it says nothing the user can act on. Only memory that really ran out is
+  // said to: a status code alone may be a caller's choice for another failure.
+  if (status->code == STATUS_NO_MEMORY && memory_was_exhausted()) {
+    std::fputs("error: out of memory\n", out);
+    return;
+  }
   const std::string_view text(status->message.data, status->message.length);
   if (text.substr(0, 7) != "error: ") std::fputs("error: ", out);
-  // An allocation failure names the operation that met it; the line says
-  // what happened first. Only memory that really ran out is said to: a
-  // status code alone may be a caller's choice for another failure.
-  const bool no_memory = status->code == STATUS_NO_MEMORY && memory_was_exhausted() &&
-                         text.find("out of memory") == std::string_view::npos;
-  if (no_memory) std::fputs("out of memory (", out);
   diagnostic_write_text(out, status->message);
-  std::fputs(no_memory ? ")\n" : "\n", out);
+  std::fputc('\n', out);
 }
 
 void compiler_print_status(const comp_status* status) { compiler_write_status(stderr, status); }

@@ -376,6 +376,10 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
       if (!has_next || !*next) return usage_error(status, sink, "missing output path after -o", "missing -o argument");
       s = options_set_string(status, &opts->output_path, next);
       ++i;
+    } else if (starts_with(arg, "-o")) {
+      // "-oprog.exe" is no option of its own: the path is never joined.
+      return usage_error_naming(status, sink, "the output path is the argument after -o, as in -o FILE", arg,
+                                "joined -o value");
     } else if (equals(arg, "-c")) {
       opts->stop_stage = PIPELINE_STAGE_OBJECT;
       opts->emit_obj = 1;
@@ -433,6 +437,7 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
       ++i;
     } else if (equals(arg, "--no-default-crt")) {
       opts->default_crt_imports = 0;
+      opts->crt_by_no_default_crt = 1;
       s = options_set_string(status, &opts->crt_mode, "none");
     } else if (const joined_value_rule* rule = joined_value_rule_named(arg)) {
       const std::string text = std::string("option needs its value after '=', as in ") + rule->form + " " +
@@ -446,6 +451,7 @@ comp_status options_parse(comp_status* status, options* opts, int argc, char** a
         return usage_error_naming(status, sink, text.c_str(), mode, "unknown --crt value");
       }
       opts->default_crt_imports = dll ? 1 : 0;
+      opts->crt_by_no_default_crt = 0;
       s = options_set_string(status, &opts->crt_mode, mode);
     } else if (equals(arg, "--target")) {
       if (!has_next)

@@ -43,6 +43,7 @@ struct options {
   string_view entry_symbol;
   u8 default_crt_imports;
   string_view crt_mode;
+  u8 crt_by_no_default_crt;  // 1: the last CRT option given was --no-default-crt, which messages name
   u8 verbose;
   u8 show_version;
   u8 show_help;

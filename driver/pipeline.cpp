@@ -35,6 +35,7 @@ void pipeline_dispose(pipeline* p) {
   if (!p) return;
   pipeline_stage_dispose_outputs(p);  // object, machine, module
   p->inline_objects.clear();
+  p->asm_first_uses.clear();
   pipeline_stage_ast_dispose(p);      // types, unit, ast
   source_manager_dispose(&p->sources);
   options_dispose(&p->options);

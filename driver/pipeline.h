@@ -2,7 +2,9 @@
 // set up and released, and the driver's own error diagnostic.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/options.h"
@@ -34,6 +36,10 @@ struct pipeline {
   // COFF bytes of each inline-assembly block of a BASIC program, assembled
   // in memory; the link step adds them after the objects this run made.
   std::vector<std::string> inline_objects;
+  // Where each assembly source of the run first uses a name it does not
+  // define, by the source's path as given and the name: the link says
+  // there that no input defines it.
+  std::map<std::pair<std::string, std::string>, text_span> asm_first_uses;
   // Where the per-pass IR dumps go: the primary source's path and stem with
   // a dot ("sub/prog."), so they lie beside it as its other outputs do.
   std::string ir_dump_prefix;

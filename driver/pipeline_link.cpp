@@ -120,14 +120,19 @@ const char* pipeline_default_crt_dll_for_mode(const pipeline* p) {
   return dll;
 }
 
+bool pipeline_linked_crt_list(const pipeline* p, crt_dll* list) {
+  const char* crt = pipeline_default_crt_dll_for_mode(p);
+  if (!crt) return false;
+  *list = std::strcmp(crt, "msvcrt.dll") == 0 ? CRT_MSVCRT : CRT_UCRTBASE;
+  return true;
+}
+
 const char* pipeline_default_import_dll_for_symbol(const pipeline* p, string_view symbol) {
   string_view name = pipeline_import_strip_iat_prefix(symbol, nullptr);
   if (!name.data || name.length == 0) return nullptr;
-  if (const char* crt = pipeline_default_crt_dll_for_mode(p)) {
-    // The lists of the two known CRT DLLs hold only what each exports; a
-    // DLL named by its file name gets the ucrtbase list.
-    if (crt_dll_exports(std::strcmp(crt, "msvcrt.dll") == 0 ? CRT_MSVCRT : CRT_UCRTBASE, name)) return crt;
-  }
+  // The lists of the two known CRT DLLs hold only what each exports.
+  if (crt_dll list{}; pipeline_linked_crt_list(p, &list) && crt_dll_exports(list, name))
+    return pipeline_default_crt_dll_for_mode(p);
   if (in_list(name, kKernel32Symbols)) return "kernel32.dll";
   if (in_list(name, kUser32Symbols)) return "user32.dll";
   if (in_list(name, kAdvapi32Symbols)) return "advapi32.dll";
@@ -158,6 +163,16 @@ namespace {
 // file the user knows: the source it was compiled from, the object or
 // archive member as given, or the run-time library for the objects the
 // link step adds itself.
+// While it lives, the linker's report lines go to `reports` instead of
+// standard error.
+struct linker_reports_scope {
+  std::vector<std::string>* previous;
+  explicit linker_reports_scope(std::vector<std::string>* reports) : previous(zoz_linker_capture_reports(reports)) {}
+  ~linker_reports_scope() { zoz_linker_capture_reports(previous); }
+  linker_reports_scope(const linker_reports_scope&) = delete;
+  linker_reports_scope& operator=(const linker_reports_scope&) = delete;
+};
+
 struct link_session {
   pipeline* p;
   zoz_linker linker{};
@@ -168,6 +183,7 @@ struct link_session {
   zoz_object_file* c_start = nullptr;
   string_view primary_source{"", 0};  // the source of the main object, or empty
   std::unordered_map<const zoz_object_file*, std::string> labels;
+  std::vector<std::string> load_reports;  // the linker's own words for the last input that failed to load
 
   ~link_session() {
     zoz_linker_destroy(&linker);
@@ -224,6 +240,9 @@ static zoz_result pipeline_linker_load_input_path(pipeline* p, link_session* ses
   bool object = pipeline_is_object_path(path), library = pipeline_is_library_path(path);
   if (!object && !library) return ZOZ_OK;
   std::string copy(path.data, path.length);
+  // What the linker finds wrong with the file is said once, by the caller.
+  session->load_reports.clear();
+  const linker_reports_scope capture(&session->load_reports);
   zoz_result r;
   if (object) {
     auto* record = arena_new<zoz_object_file>(p->arena);
@@ -416,12 +435,17 @@ static comp_status pipeline_c_start_object(comp_status* status, pipeline* p, con
 }
 
 // A link input that the command line or this run named and that cannot be
-// linked ends the link; the diagnostic says which file and why.
-static void report_unloadable_input(pipeline* p, string_view path, zoz_result result) {
-  const char* why = unloadable_reason(result);
+// linked ends the link; the one diagnostic says which file and why, in the
+// linker's words when it gave them ("malformed object 'x.o': ...").
+static void report_unloadable_input(pipeline* p, const link_session& session, string_view path, zoz_result result) {
   comp_status ignored;  // the link fails either way; this only says why
+  if (!session.load_reports.empty() && result != ZOZ_NO_MEMORY) {
+    (void)diagnostic_emit_error(&ignored, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/pipeline", "%s",
+                                session.load_reports.front().c_str());
+    return;
+  }
   (void)diagnostic_emit_error(&ignored, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/pipeline", "link input '%.*s' %s",
-                        static_cast<int>(path.length), path.data, why);
+                              static_cast<int>(path.length), path.data, unloadable_reason(result));
 }
 
 namespace {
@@ -480,11 +504,11 @@ void say_linked(const std::string& output, const link_session& session, string_v
 }
 
 // One link error, printed with the file it concerns (when there is one)
-// in the place of a position.
-void emit_link_error(pipeline* p, string_view place, const std::string& text) {
+// in the place of a position, or at `at` in a source when that is known.
+void emit_link_error(pipeline* p, string_view place, const std::string& text, text_span at = text_span{0, 0, 0}) {
   diagnostic d{};
   d.severity = DIAG_ERROR;
-  d.span = text_span{0, 0, 0};
+  d.span = at;
   d.category = sv("driver/link");
   const string_view message{text.data(), text.size()};
   if (const char* kept = arena_strdup(p->arena, &message)) d.message = string_view{kept, message.length};
@@ -512,9 +536,11 @@ bool library_has_import_pointer(const zoz_linker& linker, string_view name) {
 // routine the run-time library lacks, a DLL's data.
 std::string unresolved_reason(const pipeline* p, const zoz_linker& linker, string_view name) {
   const char* crt = pipeline_default_crt_dll_for_mode(p);
-  // --no-default-crt is --crt=none under another name.
+  // --no-default-crt is --crt=none under another name: the message names
+  // the option the command line gave.
   if (!crt && (crt_dll_exports(CRT_UCRTBASE, name) || crt_dll_exports(CRT_MSVCRT, name)))
-    return "a C library function; --crt=none leaves the C library out";
+    return std::string("a C library function; ") +
+           (p->options.crt_by_no_default_crt ? "--no-default-crt" : "--crt=none") + " leaves the C library out";
   if (crt && std::strcmp(crt, "msvcrt.dll") != 0 && crt_dll_exports(CRT_MSVCRT, name))
     return std::string("a C library function that ") + crt + " does not export; --crt=msvcrt links it";
   if (crt && std::strcmp(crt, "msvcrt.dll") == 0 && crt_dll_exports(CRT_UCRTBASE, name))
@@ -603,9 +629,12 @@ void report_link_fault(void* context, const zoz_link_fault* fault) {
       // message says it needs the name instead of standing at it.
       const std::string place = session->label(fault->object);
       const bool own = place == kRunTimeLabel;
+      // An assembly source's use is said at its line.
+      const auto use = p->asm_first_uses.find({place, name});
       emit_link_error(p, own ? string_view{"", 0} : sv(place.c_str()),
                       "unresolved symbol (" + unresolved_reason(p, session->linker, fault->symbol) +
-                          (own ? std::string(", needed by ") + kRunTimeLabel : std::string()) + ") '" + name + "'");
+                          (own ? std::string(", needed by ") + kRunTimeLabel : std::string()) + ") '" + name + "'",
+                      use != p->asm_first_uses.end() ? use->second : text_span{0, 0, 0});
       return;
     }
     case ZOZ_FAULT_DUPLICATE: {
@@ -736,7 +765,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
       u8 loaded = 0;
       zoz_result r = pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded, made.source_path.c_str());
       if (r != ZOZ_OK) {
-        report_unloadable_input(p, sv(path.c_str()), r);
+        report_unloadable_input(p, session, sv(path.c_str()), r);
         return link_failed(status, r, "pipeline_link_outputs: extra link input load failed");
       }
       session.counted += loaded;
@@ -753,7 +782,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     u8 loaded = 0;
     zoz_result r = pipeline_linker_load_input_path(p, &session, path, &loaded);
     if (r != ZOZ_OK) {
-      report_unloadable_input(p, path, r);
+      report_unloadable_input(p, session, path, r);
       return link_failed(status, r, "pipeline_link_outputs: link input load failed");
     }
     session.counted += loaded;
@@ -836,7 +865,19 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     session.linker.options.report_fault = report_link_fault;
     session.linker.options.report_context = &session;
     result = register_default_imports(p, &session.linker, &defaults);
-    if (result == ZOZ_OK) result = zoz_linker_link_executable(&session.linker);
+    // A fault the linker tells in its own words (a relocation it cannot
+    // patch, two exports of one ordinal) is an error of the run like any other.
+    std::vector<std::string> reports;
+    if (result == ZOZ_OK) {
+      const linker_reports_scope capture(&reports);
+      result = zoz_linker_link_executable(&session.linker);
+    }
+    if (result != ZOZ_OK && result != ZOZ_NO_MEMORY)
+      for (const std::string& report : reports) {
+        comp_status ignored;  // the link fails either way
+        (void)diagnostic_emit_error(&ignored, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/link", "%s",
+                                    report.c_str());
+      }
     if (opts.verbose && result == ZOZ_OK) say_linked(output, session, entry);
   }
   if (result != ZOZ_OK) return link_failed(status, result, "linker failed");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/pipeline.h"
+#include "runtime_library/crt_exports.h"
 
 namespace korvex {
 
@@ -29,6 +30,10 @@ bool pipeline_image_is_dll(const pipeline* p);
 // Default imports: the DLL that a symbol referenced by the objects is bound
 // to, or null when no list holds it. The CRT list depends on --crt.
 const char* pipeline_default_crt_dll_for_mode(const pipeline* p);
+// The export list of the C run-time DLL that the link binds the C library's
+// calls to (a DLL named by its file name has the ucrtbase list); false when
+// no C library is linked (--crt=none).
+bool pipeline_linked_crt_list(const pipeline* p, crt_dll* list);
 const char* pipeline_default_import_dll_for_symbol(const pipeline* p, string_view symbol);
 string_view pipeline_import_strip_iat_prefix(string_view name, u8* stripped);
 bool pipeline_import_symbol_in_list(string_view name, const char* const* list, u64 count);

@@ -291,10 +291,10 @@ static comp_status finish_object(comp_status* status, arena* a, x64_backend* bac
       KX_TRY(pipeline_emit_string_literal(status, out, section, static_cast<u16>(number), global, nullptr, &names));
       continue;
     }
-    // Each global starts on its natural alignment: the IR keeps only sizes,
-    // and a type's alignment divides its size, so the largest power of two
-    // that divides the size (at most 16) is always enough.
-    const u64 alignment = global_alignment(size);
+    // Each global starts on its natural alignment: a type's alignment
+    // divides its size, so the largest power of two that divides the size
+    // (at most 16) is enough, unless the global asks for more.
+    const u64 alignment = std::max<u64>(global_alignment(size), global->align);
     const u64 offset = arena_align_up(coff_section_size(section), alignment);
     if (offset + size > UINT32_MAX)
       return comp_status_fail(status, STATUS_ENCODING, "pipeline_build_object: globals larger than 4 GiB");

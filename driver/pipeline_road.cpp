@@ -70,21 +70,27 @@ comp_status stop_with_diag(comp_status* status, pipeline* p, const char* message
   return comp_status_fail(status, code, status_text);
 }
 
-// A file whose suffix names no input kind is read as B64. One that holds a
+// A file whose suffix names no input kind is read as B64; one that holds a
 // zero byte is no source text of any language (an executable, an object
 // under another name): it is refused in one line, not read as B64 into a
-// flood of token errors. Any other gets a note saying how it is read, which
-// a failed run prints before the errors it leads to (a successful run
-// prints nothing).
-comp_status check_unknown_suffix(comp_status* status, road* r, const source_file* source) {
+// flood of token errors, whatever output the run would write (a program
+// named as the source has its own name as the default output).
+comp_status check_primary_is_text(comp_status* status, road* r) {
   if (r->primary_kind != PIPELINE_INPUT_B64 || pipeline_has_extension(r->primary_path, ".b64"))
     return comp_status_ok(status);
-  const int length = static_cast<int>(r->primary_path.length);
-  if (source->text.length && std::memchr(source->text.data, 0, source->text.length)) {
-    KX_TRY(diagnostic_emit_error(status, &r->p->diagnostics, 0, text_span{0, 0, 0}, "driver/pipeline",
-                                 "not a source file '%.*s'", length, r->primary_path.data));
-    return comp_status_fail(status, STATUS_REPORTED, "not a source file");
-  }
+  const std::string path(r->primary_path.data, r->primary_path.length);
+  if (!file_system_holds_zero_byte(path.c_str())) return comp_status_ok(status);
+  KX_TRY(diagnostic_emit_error(status, &r->p->diagnostics, 0, text_span{0, 0, 0}, "driver/pipeline",
+                               "not a source file '%s'", path.c_str()));
+  return comp_status_fail(status, STATUS_REPORTED, "not a source file");
+}
+
+// Any other file of such a suffix gets a note saying how it is read, which
+// a failed run prints before the errors it leads to (a successful run
+// prints nothing).
+comp_status note_unknown_suffix(comp_status* status, road* r, const source_file* source) {
+  if (r->primary_kind != PIPELINE_INPUT_B64 || pipeline_has_extension(r->primary_path, ".b64"))
+    return comp_status_ok(status);
   r->read_as_b64 = true;
   return diagnostic_emit_note(status, &r->p->diagnostics, text_span{source->id, 0, 0}, "driver/pipeline",
                               "read as B64: its suffix names no other input kind");
@@ -265,7 +271,16 @@ comp_status run_inputs(comp_status* status, road* r) {
                           "cannot use -o with -c when multiple source or assembly inputs produce separate object "
                           "files",
                           STATUS_INVALID_ARGUMENT, "invalid multi-input object output");
-  KX_TRY(pipeline_check_output_conflicts(status, p, r->object_to_output, &r->outputs));
+  // The outputs are planned (so that a failed run removes them) before a
+  // primary that is no source is refused; that refusal is the one message.
+  comp_status scratch{};
+  const comp_status not_text = r->high_level_count ? check_primary_is_text(&scratch, r) : comp_status_ok(&scratch);
+  const comp_status conflicts = pipeline_check_output_conflicts(status, p, r->object_to_output, &r->outputs);
+  if (!comp_status_is_ok(&not_text)) {
+    diagnostic_keep_first_error(&p->diagnostics);
+    return *status = not_text;
+  }
+  KX_TRY(conflicts);
   if (opts.stop_stage == PIPELINE_STAGE_CODEGEN && r->assembly_count > 0)
     return stop_with_diag(status, p, "assembly inputs are not compatible with code-generation-only output",
                           STATUS_OK, nullptr);
@@ -289,8 +304,7 @@ comp_status run_inputs(comp_status* status, road* r) {
     KX_TRY(source_manager_add_file(status, &p->sources, &r->primary_path, &id));
     const source_file* source = source_manager_get_const(&p->sources, id);
     if (!source) return comp_status_fail(status, STATUS_NOT_FOUND, "source file missing after load");
-    comp_status checked = check_unknown_suffix(status, r, source);
-    if (!comp_status_is_ok(&checked) || diagnostic_has_errors(&p->diagnostics)) return checked;
+    KX_TRY(note_unknown_suffix(status, r, source));
 
     if (opts.preprocess_only) {
       if (r->primary_kind != PIPELINE_INPUT_C) {

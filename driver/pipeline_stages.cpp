@@ -6,6 +6,7 @@
 #include "assembler/encoder.h"
 #include "assembler/object_builder.h"
 #include "driver/pipeline_dump.h"
+#include "driver/pipeline_link.h"
 #include "driver/pipeline_object.h"
 #include "driver/pipeline_outputs.h"
 #include "driver/pipeline_paths.h"
@@ -114,7 +115,12 @@ comp_status pipeline_stage_basic_frontend(comp_status* status, pipeline* p, cons
 }
 
 comp_status pipeline_stage_c_frontend(comp_status* status, pipeline* p, const source_file* source) {
-  return c_frontend_build_ir_with_options(status, source, &p->diagnostics, module_of(p), &p->options.c, &p->sources);
+  // The front end learns which C library the link binds, as --crt chose it.
+  c_options c = p->options.c;
+  crt_dll list{};
+  c.links_crt = pipeline_linked_crt_list(p, &list) ? 1 : 0;
+  c.crt = list;
+  return c_frontend_build_ir_with_options(status, source, &p->diagnostics, module_of(p), &c, &p->sources);
 }
 
 comp_status pipeline_stage_verify_ir(comp_status* status, pipeline* p) {
@@ -468,6 +474,28 @@ comp_status pipeline_stage_write_object(comp_status* status, pipeline* p, string
   return pipeline_report_write_failure(status, p, "object", path, s);
 }
 
+namespace {
+
+// Keeps where the source first uses each name it does not define. The
+// encoding pass leaves a fixup for every such use, in source order, and the
+// fixup's name is a view of the name as written in the source text: its
+// place there is the use's own.
+void record_first_uses(pipeline* p, const source_file* source, const fixup_table& fixups) {
+  const std::string path(source->path ? source->path : "", source->path ? source->path_length : 0);
+  const string_view text = source->text;
+  for (u64 i = 0; i < fixups.fixups.count; ++i) {
+    const asm_fixup* use = vector_get<asm_fixup>(&fixups.fixups, i);
+    text_span at = use->span;
+    if (use->symbol.data >= text.data && use->symbol.data + use->symbol.length <= text.data + text.length) {
+      at.start = static_cast<u32>(use->symbol.data - text.data);
+      at.end = static_cast<u32>(at.start + use->symbol.length);
+    }
+    p->asm_first_uses.emplace(std::make_pair(path, std::string(use->symbol.data, use->symbol.length)), at);
+  }
+}
+
+}  // namespace
+
 // Lexes, parses, encodes and builds the object of one assembly source.
 comp_status pipeline_assemble_to_object(comp_status* status, pipeline* p, const source_file* source,
                                       coff_object* object) {
@@ -493,6 +521,7 @@ comp_status pipeline_assemble_to_object(comp_status* status, pipeline* p, const 
   if (comp_status_is_ok(&s) && diagnostic_has_errors(&p->diagnostics))
     s = comp_status_fail(status, STATUS_ENCODING, "assembly encode failed");
   if (comp_status_is_ok(&s)) {
+    record_first_uses(p, source, encoded.fixups);
     object_builder builder{};
     s = object_builder_init(status, &builder, p->arena);
     if (comp_status_is_ok(&s)) s = object_builder_build_coff(status, &builder, &program, &encoded, object);

@@ -474,7 +474,7 @@ bool ir_block_reserve_more(ir_basic_block* block, u64 more) {
   const u64 needed = list.count + more;
   if (needed <= list.capacity) return true;
   comp_status s;
-  if (!list.arena) return comp_status_is_ok(vector_reserve(&s, &list, vector_next_capacity(list.capacity, needed)));
+  if (!list.arena) return comp_status_is_ok(vector_grow(&s, &list, needed));
   constexpr u64 kSize = sizeof(ir_instruction);
   if (list.data) {
     const u64 grow = needed - list.capacity > kListStep ? needed - list.capacity : kListStep;

@@ -323,6 +323,9 @@ struct ir_global {
   // the first byte after them); the prefix starts on a 32-byte boundary.
   string_view string_prefix;
   u32 is_internal;
+  // The alignment the object needs beyond the one its size gives (the
+  // largest power of two that divides the size, up to 16); 0 for none.
+  u32 align;
   void* frontend_data;
 };
 

@@ -20,17 +20,21 @@ zoz_result malformed_archive(const char* path, const char* what) {
 
 }  // namespace
 
-u64 zoz_linker_archive_parse_decimal(const char* field, u64 length) {
-  u64 value = 0;
-  int digits = 0;
-  for (u64 i = 0; i < length && digits < 31; ++i) {
-    if (field[i] < '0' || field[i] > '9') continue;
-    ++digits;
+bool zoz_linker_archive_parse_decimal(const char* field, u64 length, u64* value) {
+  u64 i = 0;
+  while (i < length && field[i] == ' ') ++i;
+  const u64 first_digit = i;
+  u64 number = 0;
+  for (; i < length && field[i] >= '0' && field[i] <= '9'; ++i) {
     // Saturate instead of wrapping: a huge size must not look small.
-    if (value > (~0ull - 9) / 10) value = ~0ull;
-    else value = value * 10 + static_cast<u64>(field[i] - '0');
+    if (number > (~0ull - 9) / 10) number = ~0ull;
+    else number = number * 10 + static_cast<u64>(field[i] - '0');
   }
-  return value;
+  if (i == first_digit) return false;
+  for (; i < length; ++i)
+    if (field[i] != ' ') return false;
+  *value = number;
+  return true;
 }
 
 static bool zoz_linker_archive_member_is_special(string_view name) {
@@ -279,7 +283,16 @@ static zoz_result zoz_linker_archive_parse(zoz_archive* archive, const u8* bytes
     }
     const u8* header = bytes + offset;
     if (header[58] != '`' || header[59] != '\n') return malformed_archive(path, "bad member header terminator");
-    u64 member_size = zoz_linker_archive_parse_decimal(reinterpret_cast<const char*>(header + 48), 10);
+    u64 member_size = 0;
+    if (!zoz_linker_archive_parse_decimal(reinterpret_cast<const char*>(header + 48), 10, &member_size)) {
+      int field_length = 10;  // the size field, without its blank padding
+      while (field_length > 0 && header[48 + field_length - 1] == ' ') --field_length;
+      char what[128];
+      std::snprintf(what, sizeof what, "member at offset %llu has a size that is not a decimal number ('%.*s')",
+                    static_cast<unsigned long long>(header - bytes), field_length,
+                    reinterpret_cast<const char*>(header + 48));
+      return malformed_archive(path, what);
+    }
     u64 data_offset = offset + kHeaderSize;
     if (member_size > size - data_offset) return malformed_archive(path, "member runs past the end of the file");
     const u8* data = bytes + data_offset;

@@ -46,6 +46,9 @@ zoz_archive_member* zoz_archive_member_find_symbol(const zoz_archive* archive, s
 const zoz_archive_import* zoz_archive_import_find(const zoz_archive* archive, string_view name);
 void zoz_archive_destroy(zoz_archive* archive);
 
-u64 zoz_linker_archive_parse_decimal(const char* field, u64 length);
+// Reads a header field that holds a decimal number: its digits, with blank
+// padding around them and nothing else. False when the field holds no such
+// number (a letter, a sign, a blank between digits, no digit at all).
+bool zoz_linker_archive_parse_decimal(const char* field, u64 length, u64* value);
 
 }  // namespace korvex

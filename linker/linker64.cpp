@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -450,54 +451,115 @@ static zoz_result zoz_linker_bind_default_import(zoz_linker* linker, string_view
   return r;
 }
 
-// Pulls archive members in until no unresolved name finds a new one; a
-// name that no member defines may then bind to an import.
-static zoz_result zoz_linker_resolve_archives(zoz_linker* linker) {
-  for (;;) {
-    zoz_result r = zoz_link_symbols_resolve(&linker->symbols, &linker->objects);
-    if (r != ZOZ_OK && r != ZOZ_LINK_ERROR) return r;
-    bool changed = false;
-    // Records created while members join are looked at in the next pass.
-    u64 record_count = linker->symbols.records.count;
-    for (u64 i = 0; i < record_count; ++i) {
-      zoz_link_symbol* record = zoz_link_symbols_record_at(&linker->symbols, i);
-      if (record->state != ZOZ_SYMBOL_UNRESOLVED) continue;
-      // Registered imports are bound by the import table, not by members.
-      if (zoz_linker_name_is_registered_import(linker, record->name)) continue;
-      bool handled = false;
-      for (u64 a = 0; a < linker->archives.count && !handled; ++a) {
-        const zoz_archive* archive = *zoz_vector_at<zoz_archive*>(&linker->archives, a);
-        zoz_archive_member* member = zoz_archive_member_find_symbol(archive, record->name);
-        if (!member) continue;
-        // A member already pulled in for another name defines this one from
-        // the next pass on: nothing else may bind it meanwhile.
-        handled = true;
-        if (zoz_linker_has_object(linker, &member->object)) continue;
-        r = zoz_linker_add_object(linker, &member->object);
-        if (r == ZOZ_OK) r = zoz_linker_register_long_import_member(linker, archive, &member->object);
-        if (r != ZOZ_OK) return r;
-        changed = true;
-      }
-      if (handled) continue;
-      r = zoz_linker_bind_short_import(linker, record->name, &handled);
-      if (r != ZOZ_OK) return r;
-      if (handled) {
-        changed = true;
-        continue;
-      }
-      // A registered by-name import that only a pulled-in member calls.
-      if (zoz_import_table_has_symbol(&linker->imports, record->name)) {
-        r = zoz_linker_import_thunk_add(linker, record->name);
-        if (r != ZOZ_OK) return r;
-        changed = true;
-        continue;
-      }
-      r = zoz_linker_bind_default_import(linker, record->name, &handled);
-      if (r != ZOZ_OK) return r;
-      changed |= handled;
-    }
-    if (!changed) return ZOZ_OK;
+// How far archive resolution has got: the objects whose symbols are in the
+// table, the symbols of the import-thunk object that are (it gains one for
+// each import bound), the records looked at, and the imported names there
+// were when the names found nowhere were last looked at.
+struct zoz_resolution_progress {
+  u64 objects;
+  u64 thunk_symbols;
+  u64 records;
+  u64 imports;
+  std::vector<zoz_link_symbol*> waiting;  // unresolved names that no member or import binds yet
+};
+
+// Enters the symbols that joined the link since the last call: those of
+// the objects added (archive members pulled in) and the thunks made.
+static zoz_result zoz_linker_enter_new_symbols(zoz_linker* linker, zoz_resolution_progress* progress) {
+  for (; progress->objects < linker->objects.count; ++progress->objects) {
+    zoz_object_file* object = zoz_linker_object_at(linker, progress->objects);
+    if (object == linker->thunk_object) continue;
+    zoz_result r = zoz_link_symbols_enter(&linker->symbols, object, 0);
+    if (r != ZOZ_OK) return r;
   }
+  zoz_object_file* thunks = linker->thunk_object;
+  if (!thunks || !zoz_linker_has_object(linker, thunks)) return ZOZ_OK;
+  zoz_result r = zoz_link_symbols_enter(&linker->symbols, thunks, progress->thunk_symbols);
+  progress->thunk_symbols = thunks->symbols.count;
+  return r;
+}
+
+// Looks for what binds one unresolved name: the first archive member that
+// defines it (pulled in), a short import record, an import registered by
+// a pulled-in member, the options' default imports. `found` is false when
+// nothing does, for now.
+static zoz_result zoz_linker_bind_unresolved(zoz_linker* linker, zoz_link_symbol* record, bool* changed, bool* found) {
+  *found = true;
+  // Registered imports are bound by the import table, not by members.
+  if (zoz_linker_name_is_registered_import(linker, record->name)) return ZOZ_OK;
+  for (u64 a = 0; a < linker->archives.count; ++a) {
+    const zoz_archive* archive = *zoz_vector_at<zoz_archive*>(&linker->archives, a);
+    zoz_archive_member* member = zoz_archive_member_find_symbol(archive, record->name);
+    if (!member) continue;
+    // A member already pulled in for another name defines this one once
+    // its symbols are entered: nothing else may bind it meanwhile.
+    if (zoz_linker_has_object(linker, &member->object)) return ZOZ_OK;
+    zoz_result r = zoz_linker_add_object(linker, &member->object);
+    if (r == ZOZ_OK) r = zoz_linker_register_long_import_member(linker, archive, &member->object);
+    *changed = true;
+    return r;
+  }
+  bool handled = false;
+  zoz_result r = zoz_linker_bind_short_import(linker, record->name, &handled);
+  if (r != ZOZ_OK || handled) {
+    *changed |= handled;
+    return r;
+  }
+  // A registered by-name import that only a pulled-in member calls.
+  if (zoz_import_table_has_symbol(&linker->imports, record->name)) {
+    *changed = true;
+    return zoz_linker_import_thunk_add(linker, record->name);
+  }
+  r = zoz_linker_bind_default_import(linker, record->name, &handled);
+  *changed |= handled;
+  *found = handled;
+  return r;
+}
+
+// Binds one name if it is still unresolved; one that nothing binds waits
+// for the import table to grow.
+static zoz_result zoz_linker_look_at(zoz_linker* linker, zoz_resolution_progress* progress, zoz_link_symbol* record,
+                                     bool* changed) {
+  if (record->state != ZOZ_SYMBOL_UNRESOLVED) return ZOZ_OK;
+  bool found = false;
+  zoz_result r = zoz_linker_bind_unresolved(linker, record, changed, &found);
+  if (r != ZOZ_OK || found) return r;
+  try {
+    progress->waiting.push_back(record);
+  } catch (const std::bad_alloc&) {
+    return ZOZ_NO_MEMORY;
+  }
+  return ZOZ_OK;
+}
+
+// Pulls archive members in until no unresolved name finds a new one; a
+// name that no member defines may then bind to an import. Each name is
+// looked at once when it appears, and again only when the names imported
+// grew since it found nothing, so a chain of members that each need the
+// next takes time in proportion to the chain.
+static zoz_result zoz_linker_resolve_archives(zoz_linker* linker) {
+  zoz_resolution_progress progress{};
+  zoz_result r = ZOZ_OK;
+  for (bool changed = true; r == ZOZ_OK && changed;) {
+    r = zoz_linker_enter_new_symbols(linker, &progress);
+    if (r != ZOZ_OK) break;
+    changed = false;
+    // The names that found nothing, once more imports are registered.
+    const u64 imports = linker->imports.symbol_map.count;
+    if (imports != progress.imports) {
+      std::vector<zoz_link_symbol*> waiting;
+      waiting.swap(progress.waiting);
+      for (u64 i = 0; i < waiting.size() && r == ZOZ_OK; ++i) r = zoz_linker_look_at(linker, &progress, waiting[i], &changed);
+    }
+    progress.imports = imports;
+    // The names that appeared since the last pass; records made meanwhile
+    // are looked at in the next.
+    const u64 records = linker->symbols.records.count;
+    for (; progress.records < records && r == ZOZ_OK; ++progress.records)
+      r = zoz_linker_look_at(linker, &progress, zoz_link_symbols_record_at(&linker->symbols, progress.records),
+                             &changed);
+  }
+  return r;
 }
 
 // A weak external that nothing defines takes its default definition, the

@@ -1,5 +1,7 @@
 #include "linker/linker_internal.h"
 
+#include <new>
+
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -440,6 +442,18 @@ u64 zoz_linker_internal_characteristics_alignment(u32 characteristics) {
   return 1ull << (field - 1);
 }
 
+namespace {
+
+thread_local std::vector<std::string>* report_capture = nullptr;
+
+}  // namespace
+
+std::vector<std::string>* zoz_linker_capture_reports(std::vector<std::string>* capture) {
+  std::vector<std::string>* previous = report_capture;
+  report_capture = capture;
+  return previous;
+}
+
 void zoz_linker_report(const char* format, ...) {
   // Names met in objects may hold any byte; the line shows the ones that do
   // not print as \xNN (diagnostic_write_text).
@@ -456,8 +470,17 @@ void zoz_linker_report(const char* format, ...) {
     std::vsnprintf(longer.data(), longer.size(), format, args);
     va_end(args);
   }
+  const char* text = longer.empty() ? line : longer.data();
+  if (report_capture) {
+    try {
+      report_capture->emplace_back(text, static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+      // Without memory the line is lost; the failure it tells of still ends the link.
+    }
+    return;
+  }
   std::fputs("linker: ", stderr);
-  diagnostic_write_text(stderr, string_view{longer.empty() ? line : longer.data(), static_cast<u64>(n)});
+  diagnostic_write_text(stderr, string_view{text, static_cast<u64>(n)});
   std::fputc('\n', stderr);
 }
 

@@ -5,6 +5,9 @@
 // integer results.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "support/string_view.h"
 
 namespace korvex {
@@ -156,7 +159,13 @@ u64 zoz_linker_internal_characteristics_alignment(u32 characteristics);
 
 // ---- Messages ----
 
-// Prints "linker: " and the formatted text to standard error.
+// Prints "linker: " and the formatted text to standard error, or keeps the
+// text in the capture installed on the calling thread.
 void zoz_linker_report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// While a capture is installed, zoz_linker_report adds the text of each
+// line to it (without "linker: ") instead of printing it, so that a caller
+// that reports a failure itself says it once, in the linker's words. Null
+// installs none; returns the capture it replaces.
+std::vector<std::string>* zoz_linker_capture_reports(std::vector<std::string>* capture);
 
 }  // namespace korvex

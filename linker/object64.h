@@ -49,6 +49,9 @@ struct zoz_object_relocation {
   i64 addend;  // always 0 from the loader: the addend sits in the site bytes
 };
 
+// IMAGE_SCN_LNK_REMOVE: a section that does not go into the image.
+inline constexpr u32 ZOZ_SCN_LNK_REMOVE = 0x800;
+
 struct zoz_object_section {
   string_view name;
   u32 kind;

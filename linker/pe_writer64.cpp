@@ -18,7 +18,6 @@ constexpr u64 kSectionHeaderSize = 40;
 // SizeOfImage and every RVA are 32 bits. A reference that cannot reach its
 // target fails the link where the relocation is applied.
 constexpr u64 kMaxImageSize = 0x100000000ull;
-constexpr u32 kScnLinkRemove = 0x800;
 
 }  // namespace
 
@@ -195,7 +194,7 @@ u32 zoz_linker_role_from_object_section(const zoz_object_section* section) {
 // relocations (the linker writes its own), and import or export data that a
 // builder replaces.
 static bool zoz_linker_section_is_dropped(const zoz_object_section* section, u32 replace_flags) {
-  if (section->kind == ZOZ_KIND_DISCARDED || (section->characteristics & kScnLinkRemove)) return true;
+  if (section->kind == ZOZ_KIND_DISCARDED || (section->characteristics & ZOZ_SCN_LNK_REMOVE)) return true;
   u32 role = zoz_linker_role_from_object_section(section);
   if (role == ZOZ_ROLE_DROPPED || role == ZOZ_ROLE_RELOC) return true;
   if (role == ZOZ_ROLE_IDATA && (replace_flags & ZOZ_LAYOUT_REPLACE_IDATA)) return true;

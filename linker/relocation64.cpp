@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "linker/linker64.h"
 
@@ -62,6 +63,8 @@ static zoz_relocation_target zoz_linker_relocation_defined_target(const zoz_pe_i
     target.absolute = true;
     target.value = symbol->value;
   } else if (symbol->section_number > 0) {
+    target.object = object;
+    target.section_number = symbol->section_number;
     const zoz_section_placement* placement =
         zoz_linker_section_placement_find(image, object, static_cast<u32>(symbol->section_number));
     if (placement) {
@@ -124,9 +127,10 @@ zoz_relocation_target zoz_linker_relocation_find_target(const zoz_link_relocatio
   // Static symbols, section symbols and labels bind only within their own
   // object, whatever other objects define under the same name.
   if (symbol->binding == ZOZ_BIND_LOCAL || symbol->name.length == 0) {
-    zoz_relocation_target target = zoz_linker_relocation_defined_target(image, record->object, symbol);
-    if (!target.found) target = zoz_linker_relocation_import_data_target(record->object, symbol, imports);
-    return target;
+    const zoz_relocation_target target = zoz_linker_relocation_defined_target(image, record->object, symbol);
+    if (target.found) return target;
+    const zoz_relocation_target slot = zoz_linker_relocation_import_data_target(record->object, symbol, imports);
+    return slot.found ? slot : target;
   }
 
   const zoz_link_symbol* link = zoz_link_symbols_lookup(symbols, symbol->name);
@@ -181,6 +185,19 @@ static zoz_result zoz_linker_relocation_fail(const zoz_link_relocation* record, 
   return ZOZ_LINK_ERROR;
 }
 
+// Why a target has no address: the section of its definition that the
+// image leaves out, named with its object, or no definition in a section.
+static std::string zoz_linker_relocation_unplaced(const zoz_relocation_target& target) {
+  const zoz_object_section* section =
+      target.object && target.section_number > 0 ? zoz_object_section_at(target.object, target.section_number - 1)
+                                                 : nullptr;
+  if (!section) return "has no address in the image";
+  std::string why = "lies in section '" + std::string(section->name.data, section->name.length) + "' of '" +
+                    std::string(target.object->name.data, target.object->name.length) + "', which ";
+  if (section->characteristics & ZOZ_SCN_LNK_REMOVE) return why + "is marked for removal from the image (IMAGE_SCN_LNK_REMOVE)";
+  return why + "does not go into the image";
+}
+
 static bool fits_i32(i64 value) { return value >= INT32_MIN && value <= INT32_MAX; }
 static bool fits_u32(i64 value) { return value >= 0 && value <= static_cast<i64>(UINT32_MAX); }
 
@@ -200,7 +217,7 @@ static zoz_result zoz_relocation_apply_record(const zoz_link_relocation* record,
   if (!target.found && zoz_linker_relocation_into_import_data(record->object, target.symbol))
     return zoz_linker_relocation_fail(record, target,
                                       "points into import data, which the linker rebuilds, at no imported name");
-  if (!target.found) return zoz_linker_relocation_fail(record, target, "has no address in the image");
+  if (!target.found) return zoz_linker_relocation_fail(record, target, zoz_linker_relocation_unplaced(target).c_str());
   u32 site_rva = static_cast<u32>(record->site);
   u8* site = zoz_linker_image_rva_to_ptr(image, site_rva, width);
   if (!site) return zoz_linker_relocation_fail(record, target, "patches bytes outside the image");

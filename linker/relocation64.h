@@ -31,6 +31,11 @@ struct zoz_relocation_target {
   bool absolute;
   u64 value;  // RVA, or the absolute value
   const zoz_object_symbol* symbol;
+  // The object and section (1-based) of the definition looked at, when it
+  // lies in a section: the one to name when that section has no place in
+  // the image. Null and 0 otherwise.
+  const zoz_object_file* object = nullptr;
+  i32 section_number = 0;
 };
 
 zoz_result zoz_relocation_context_init(zoz_relocation_context* context, arena* allocator,

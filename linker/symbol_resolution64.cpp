@@ -145,24 +145,30 @@ zoz_result zoz_link_symbols_define(zoz_link_symbols* table, string_view name, zo
   return ZOZ_LINK_ERROR;
 }
 
+zoz_result zoz_link_symbols_enter(zoz_link_symbols* table, zoz_object_file* object, u64 first) {
+  if (!table || !object) return ZOZ_INVALID_ARGUMENT;
+  for (u64 i = first; i < object->symbols.count; ++i) {
+    const zoz_object_symbol* symbol = zoz_object_symbol_at(object, i);
+    if (symbol->name.length == 0 || symbol->binding == ZOZ_BIND_LOCAL) continue;
+    zoz_result r;
+    if (symbol->section_number != 0) {
+      r = zoz_link_symbols_define(table, symbol->name, object, static_cast<u32>(i));
+      if (r == ZOZ_LINK_ERROR) r = ZOZ_OK;
+    } else {
+      zoz_link_symbol* record = nullptr;
+      r = zoz_linker_symbol_record_find_or_create(table, symbol->name, &record);
+      if (r == ZOZ_OK && !record->referrer) record->referrer = object;
+    }
+    if (r != ZOZ_OK) return r;
+  }
+  return ZOZ_OK;
+}
+
 zoz_result zoz_link_symbols_resolve(zoz_link_symbols* table, const zoz_vector* objects) {
   if (!table || !objects) return ZOZ_INVALID_ARGUMENT;
   for (u64 o = 0; o < objects->count; ++o) {
-    zoz_object_file* object = *zoz_vector_at<zoz_object_file*>(objects, o);
-    for (u64 i = 0; i < object->symbols.count; ++i) {
-      const zoz_object_symbol* symbol = zoz_object_symbol_at(object, i);
-      if (symbol->name.length == 0 || symbol->binding == ZOZ_BIND_LOCAL) continue;
-      zoz_result r;
-      if (symbol->section_number != 0) {
-        r = zoz_link_symbols_define(table, symbol->name, object, static_cast<u32>(i));
-        if (r == ZOZ_LINK_ERROR) r = ZOZ_OK;
-      } else {
-        zoz_link_symbol* record = nullptr;
-        r = zoz_linker_symbol_record_find_or_create(table, symbol->name, &record);
-        if (r == ZOZ_OK && !record->referrer) record->referrer = object;
-      }
-      if (r != ZOZ_OK) return r;
-    }
+    zoz_result r = zoz_link_symbols_enter(table, *zoz_vector_at<zoz_object_file*>(objects, o), 0);
+    if (r != ZOZ_OK) return r;
   }
   return ZOZ_OK;
 }

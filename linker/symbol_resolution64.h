@@ -37,6 +37,9 @@ void zoz_link_symbols_destroy(zoz_link_symbols* table);
 // referencing every named non-local symbol. Clashes mark their records and
 // do not stop the walk.
 zoz_result zoz_link_symbols_resolve(zoz_link_symbols* table, const zoz_vector* objects);
+// The same for one object's symbols from index `first` on (those it gained
+// since an earlier walk).
+zoz_result zoz_link_symbols_enter(zoz_link_symbols* table, zoz_object_file* object, u64 first);
 // Records the object's symbol as a definition of the name; 5 on a clash.
 zoz_result zoz_link_symbols_define(zoz_link_symbols* table, string_view name, zoz_object_file* object,
                                    u32 symbol_index);

@@ -60,6 +60,18 @@ comp_status file_system_read_all(comp_status* status, const string_view* path, a
   return comp_status_ok(status);
 }
 
+bool file_system_holds_zero_byte(const char* path) {
+  int error = 0;
+  std::FILE* f = platform_open_regular_file(path, &error);
+  if (!f) return false;
+  char buffer[65536];
+  bool zero = false;
+  size_t n = 0;
+  while (!zero && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) zero = std::memchr(buffer, 0, n) != nullptr;
+  std::fclose(f);
+  return zero;
+}
+
 // Length of the folder part of a path ("out/a.exe": 3); 0 when the path
 // names no folder or only the root.
 static u64 folder_length(const char* path) {
@@ -101,16 +113,29 @@ static void forget_temporary(output_file* file) {
   file->temporary.clear();
 }
 
-// Copies the whole of an output gathered in `stream` to standard output;
-// 0, or the errno value of the failed read or write.
-static int copy_to_standard_output(std::FILE* stream) {
+// Copies the whole of an output gathered in `stream` to `to` and flushes
+// it; 0, or the errno value of the failed read or write.
+static int copy_gathered(std::FILE* stream, std::FILE* to) {
   if (std::fseek(stream, 0, SEEK_SET) != 0) return errno ? errno : EIO;
   char buffer[65536];
   size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
-    if (std::fwrite(buffer, 1, n, stdout) != n) return errno ? errno : EIO;
+    if (std::fwrite(buffer, 1, n, to) != n) return errno ? errno : EIO;
   if (std::ferror(stream)) return EIO;
-  return std::fflush(stdout) != 0 ? (errno ? errno : EIO) : 0;
+  return std::fflush(to) != 0 ? (errno ? errno : EIO) : 0;
+}
+
+// Writes an output gathered in `stream` through to what its path leads
+// to (standard output for "-"); 0, or the errno value of the step that
+// failed.
+static int write_through(std::FILE* stream, const output_file* file) {
+  if (output_file_is_standard_output(sv(file->path.c_str()))) return copy_gathered(stream, stdout);
+  int error = 0;
+  std::FILE* target = platform_open_through(file->path.c_str(), file->executable, &error);
+  if (!target) return error;
+  error = copy_gathered(stream, target);
+  if (std::fclose(target) != 0 && error == 0) error = errno ? errno : EIO;
+  return error;
 }
 
 static void discard_on_internal_error(void* file) { output_file_discard(static_cast<output_file*>(file)); }
@@ -125,15 +150,14 @@ comp_status output_file_open(comp_status* status, output_file* file, const strin
   output_file_discard(file);
   file->path.assign(path->data, path->length);
   file->executable = executable;
-  file->standard_output = output_file_is_standard_output(*path);
+  const platform_output_way way =
+      output_file_is_standard_output(*path) ? PLATFORM_OUTPUT_WRITTEN_THROUGH : platform_output_way_of(file->path.c_str());
+  file->written_through = way == PLATFORM_OUTPUT_WRITTEN_THROUGH;
   int error = 0;
-  if (file->standard_output) {
-    file->stream = std::tmpfile();
-    if (!file->stream) error = errno;
-  } else if (platform_check_regular_file(file->path.c_str()) == EISDIR) {
+  if (way == PLATFORM_OUTPUT_DIRECTORY) {
     error = EISDIR;  // a directory is no place for an output
-  } else if (platform_is_special_file(file->path.c_str())) {
-    file->stream = std::fopen(file->path.c_str(), "wb");
+  } else if (file->written_through) {
+    file->stream = std::tmpfile();
     if (!file->stream) error = errno;
   } else {
     file->stream = platform_create_temporary_beside(file->path.c_str(), &file->temporary, &error, &file->on_interrupt);
@@ -151,11 +175,9 @@ comp_status output_file_commit(comp_status* status, output_file* file, const cha
   // What stops the bytes reaching the disk (a full disk, a file-size limit)
   // shows at the flush, or stays in the stream's error flag.
   int error = std::fflush(stream) != 0 ? errno : std::ferror(stream) ? EIO : 0;
-  if (file->standard_output) {
-    if (error == 0) error = copy_to_standard_output(stream);
+  if (file->written_through) {
+    if (error == 0) error = write_through(stream, file);
     std::fclose(stream);
-  } else if (file->temporary.empty()) {
-    if (std::fclose(stream) != 0 && error == 0) error = errno;
   } else if (error != 0) {
     std::fclose(stream);
   } else {
@@ -178,8 +200,8 @@ void output_file_discard(output_file* file) {
   file->stream = nullptr;
   if (!file->temporary.empty()) std::remove(file->temporary.c_str());
   forget_temporary(file);
-  // Standard output is no file to remove: nothing reached it yet.
-  if (!file->standard_output) platform_remove_output(file->path.c_str());
+  // What an output is written through got none of its bytes.
+  if (!file->written_through) platform_remove_output(file->path.c_str());
 }
 
 void output_file_abandon(output_file* file) {

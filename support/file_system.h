@@ -33,22 +33,29 @@ struct path_buffer {
 // The bytes are followed by a NUL that `size` does not count.
 comp_status file_system_read_all(comp_status* status, const string_view* path, arena* a, file_data* out);
 void file_data_dispose(file_data* data);
+// Whether the regular file at the path holds a zero byte, read as far as
+// the first one; false for a file that cannot be read, whose reading
+// reports why.
+bool file_system_holds_zero_byte(const char* path);
 
-// An output file being written. The bytes go to a temporary file beside the
-// output path, which output_file_commit renames onto the path once they are
-// all written; until then an older file at the path is untouched, and a
-// failed or abandoned write removes both, so the path never holds a partial
-// or stale output. A device at the path (/dev/null) is written in place.
-// The path "-" names standard output: the bytes are gathered in an unnamed
-// temporary file and copied there by the commit, so a failed run prints
-// none of them. Destroying an uncommitted record discards it, and so does a
-// compile stopped by internal_error while it is open.
+// An output file being written. At a path that holds a regular file or
+// nothing, the bytes go to a temporary file beside the path, which
+// output_file_commit renames onto the path once they are all written;
+// until then an older file at the path is untouched, and a failed or
+// abandoned write removes both, so the path never holds a partial or stale
+// output. Anything else at the path (a link, a device such as /dev/null, a
+// FIFO) is written through and never replaced: the bytes are gathered in an
+// unnamed temporary file and copied by the commit to what the path leads
+// to, so a failed run writes nothing there. The path "-" names standard
+// output, written through in the same way. Destroying an uncommitted record
+// discards it, and so does a compile stopped by internal_error while it is
+// open.
 struct output_file {
   std::FILE* stream = nullptr;  // where the writer writes; null when not open
   std::string path;
-  std::string temporary;        // empty: written in place
+  std::string temporary;        // the file renamed onto the path; empty when written through
   bool executable = false;      // execute permission, as linkers give their images
-  bool standard_output = false;  // the path is "-": `stream` is the unnamed temporary file
+  bool written_through = false;  // `stream` is the unnamed temporary file the commit copies to the path
   internal_error_cleanup on_internal_error;  // discards the output while it is open
   platform_interrupt_entry on_interrupt;     // removes the temporary file if the run is interrupted
 
@@ -75,8 +82,9 @@ comp_status output_file_open(comp_status* status, output_file* file, const strin
 // full disk, a file-size limit) or a failing rename discards it and gives
 // status 4 with `writer` as the message and the errno value as the detail.
 comp_status output_file_commit(comp_status* status, output_file* file, const char* writer);
-// Closes the output and removes the temporary file and whatever is at the
-// output path. Nothing happens to a record that is not open.
+// Closes the output and removes the temporary file and a regular file at
+// the output path (an output written through leaves its path as it was).
+// Nothing happens to a record that is not open.
 void output_file_discard(output_file* file);
 // Closes the output and removes its temporary file, leaving what is at the
 // output path as it was: for an output opened before the run knew whether

@@ -124,10 +124,14 @@ bool platform_file_identity(const char* path, platform_file_id* out) {
   return true;
 }
 
-bool platform_is_special_file(const char* path) {
+platform_output_way platform_output_way_of(const char* path) {
   struct stat st;
-  if (!path || stat(path, &st) != 0) return false;
-  return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  // Nothing there (or a path that cannot be looked at, which making the
+  // temporary file then reports) is written beside and renamed.
+  if (!path || lstat(path, &st) != 0 || S_ISREG(st.st_mode)) return PLATFORM_OUTPUT_RENAMED;
+  if (S_ISDIR(st.st_mode)) return PLATFORM_OUTPUT_DIRECTORY;
+  if (S_ISLNK(st.st_mode) && stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return PLATFORM_OUTPUT_DIRECTORY;
+  return PLATFORM_OUTPUT_WRITTEN_THROUGH;
 }
 
 namespace {
@@ -196,12 +200,32 @@ int platform_publish_temporary(std::FILE* stream, const char* temporary, const c
   return error;
 }
 
+std::FILE* platform_open_through(const char* path, bool executable, int* error) {
+  const mode_t created = executable ? 0777 : 0666;  // less the umask, for a file a link names that is not there yet
+  const int fd = path ? open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, created) : -1;
+  if (fd < 0) {
+    *error = path ? errno : EINVAL;
+    return nullptr;
+  }
+  struct stat st;
+  // An image reached through a link runs like one renamed into place; the
+  // bytes are the product, so a file whose mode the user cannot change
+  // keeps it.
+  if (executable && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    (void)fchmod(fd, (st.st_mode & 07777) | (0111 & ~current_umask()));
+  std::FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    *error = errno;
+    close(fd);
+    return nullptr;
+  }
+  *error = 0;
+  return file;
+}
+
 void platform_remove_output(const char* path) {
   struct stat st;
-  if (!path || lstat(path, &st) != 0) return;
-  // A link is removed unless it leads to a device or a directory.
-  if (S_ISLNK(st.st_mode) && stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return;
-  if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) unlink(path);
+  if (path && lstat(path, &st) == 0 && S_ISREG(st.st_mode)) unlink(path);
 }
 
 void platform_ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }

@@ -83,13 +83,26 @@ platform_read_log* platform_install_read_log(platform_read_log* log);
 void platform_note_read(const char* path, const platform_file_id& id);
 
 // ---- Output files ----
-// An output is written to a temporary file in the directory of its path and
-// renamed onto the path once complete, so no reader ever sees a partial one.
+// An output at a path that holds a regular file or nothing is written to a
+// temporary file in the directory of its path and renamed onto the path
+// once complete, so no reader ever sees a partial one. Anything else at the
+// path (a link, a device, a FIFO) is written through: the bytes go to the
+// file the path leads to, and the path itself stays what it was.
 
-// True when something other than a regular file or a directory exists at the
-// path (a device such as /dev/null): such an output is written in place.
-bool platform_is_special_file(const char* path);
+// How an output reaches its path.
+enum platform_output_way {
+  PLATFORM_OUTPUT_RENAMED,          // a regular file or nothing: replaced by a rename
+  PLATFORM_OUTPUT_WRITTEN_THROUGH,  // a link, a device, a FIFO: opened and written
+  PLATFORM_OUTPUT_DIRECTORY,        // a directory, or a link to one: no place for an output
+};
+platform_output_way platform_output_way_of(const char* path);
 
+// Opens what the path leads to for writing an output through it (created
+// when a link names a file that does not exist yet, cut to nothing when it
+// is a regular file). A regular file written with `executable` gets the
+// execute bits the umask allows. Null with *error (an errno value) on
+// failure.
+std::FILE* platform_open_through(const char* path, bool executable, int* error);
 
 // Gives the temporary its final permissions (read and write for all, and
 // execute for an executable, less the umask), closes it and renames it onto
@@ -97,8 +110,9 @@ bool platform_is_special_file(const char* path);
 // either way and the temporary is left for the caller to remove.
 int platform_publish_temporary(std::FILE* stream, const char* temporary, const char* path, bool executable);
 
-// Removes a file (or a link) at the path; a directory, a device or nothing
-// there is left alone.
+// Removes a regular file at the path. A link, a directory, a device, a
+// FIFO or nothing there is left alone: an output there is written through,
+// and a failed run writes nothing through it.
 void platform_remove_output(const char* path);
 
 // ---- Interrupted runs ----

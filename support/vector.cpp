@@ -41,11 +41,17 @@ comp_status vector_reserve(comp_status* status, vector* v, u64 capacity) {
   return comp_status_ok(status);
 }
 
+comp_status vector_grow(comp_status* status, vector* v, u64 count) {
+  if (!v) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "vector_grow");
+  if (count <= v->capacity) return comp_status_ok(status);
+  return vector_reserve(status, v, vector_next_capacity(v->capacity, count));
+}
+
 void* vector_push_uninitialized(vector* v) {
   if (!v || v->elem_size == 0) return nullptr;
   if (v->count + 1 > v->capacity) {
     comp_status s;
-    if (!comp_status_is_ok(vector_reserve(&s, v, vector_next_capacity(v->capacity, v->count + 1)))) return nullptr;
+    if (!comp_status_is_ok(vector_grow(&s, v, v->count + 1))) return nullptr;
   }
   ++v->count;
   return static_cast<char*>(v->data) + (v->count - 1) * v->elem_size;

@@ -16,7 +16,12 @@ struct vector {
 };
 
 comp_status vector_init(comp_status* status, vector* v, arena* a, u64 elem_size, u64 initial_capacity);
+// Room for exactly `capacity` elements: for a size known up front.
 comp_status vector_reserve(comp_status* status, vector* v, u64 capacity);
+// Room for at least `count` elements, the capacity doubled as often as
+// needed: a vector filled by steps is copied a logarithmic number of times,
+// and an arena-backed one leaves at most as much behind as it holds.
+comp_status vector_grow(comp_status* status, vector* v, u64 count);
 void* vector_push_uninitialized(vector* v);
 comp_status vector_push_slow(comp_status* status, vector* v, const void* element);
 // Appends a copy of elem_size bytes (zeros for a null element). Inline for

@@ -105,6 +105,16 @@ bool zeroing_idiom(const machine_instruction* instr) {
          a->kind == MACHINE_OPERAND_REG && b->kind == MACHINE_OPERAND_REG && a->value == b->value;
 }
 
+// The registers that name the place of a memory operand (a stack slot's
+// is rbp's).
+u64 address_registers(const machine_operand* op) {
+  u64 used = 0;
+  if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg) used |= machine_register_bit(op->base);
+  if (op->kind == MACHINE_OPERAND_STACK_SLOT) used |= machine_register_bit(X64_REG_RBP);
+  if (machine_operand_has_index(op) && !op->index_is_vreg) used |= machine_register_bit(op->index);
+  return used;
+}
+
 // The registers an instruction reads. A call's and a return's implicit
 // reads are the convention's (argument registers a call may not take, the
 // result register of a function that returns nothing in it), not values
@@ -117,11 +127,47 @@ u64 registers_read(const machine_instruction* instr) {
   for (u64 i = 0; i < instr->operand_count; ++i) {
     const machine_operand* op = &instr->operands[i];
     if (machine_instruction_reads(instr, i)) read |= register_bit(op);
-    if (op->kind == MACHINE_OPERAND_MEM_INDIRECT && !op->base_is_vreg) read |= machine_register_bit(op->base);
-    if (op->kind == MACHINE_OPERAND_STACK_SLOT) read |= machine_register_bit(X64_REG_RBP);
-    if (machine_operand_has_index(op) && !op->index_is_vreg) read |= machine_register_bit(op->index);
+    read |= address_registers(op);
   }
   return instr->cond & MACHINE_COND_FRAME ? read & ~kCalleeSaved : read;
+}
+
+const machine_instruction* instruction_at(const machine_block* block, u64 i) {
+  return vector_get<machine_instruction>(&block->instructions, i);
+}
+
+// A conditional move keeps its destination where its condition fails. When
+// a later move of the same run of conditional moves (nothing between them
+// sets the flags) writes that register under the opposite condition, and
+// no move of that condition reads it before, the kept value is never used:
+// the two write the register whichever way the condition goes, as the
+// conditional moves made of an if-else's copies do. The first move then
+// reads its destination in name only.
+bool kept_value_overwritten(const machine_block* block, u64 i) {
+  const machine_instruction* first = instruction_at(block, i);
+  if (first->opcode != MACHINE_OP_CMOV || first->operand_count != 2) return false;
+  const u64 kept = register_bit(&first->operands[0]);
+  const machine_operand* source = &first->operands[1];
+  if (!kept || ((register_bit(source) | address_registers(source)) & kept)) return false;
+  const u32 cond = first->cond & 15;
+  for (u64 j = i + 1; j < block->instructions.count; ++j) {
+    const machine_instruction* next = instruction_at(block, j);
+    if (next->opcode != MACHINE_OP_CMOV || next->operand_count != 2) return false;
+    if ((next->cond & 15) == cond) continue;  // runs only where the first moved
+    if ((next->cond & 15) != (cond ^ 1)) return false;
+    // Runs only where the first kept its destination.
+    const machine_operand* read = &next->operands[1];
+    if ((register_bit(read) | address_registers(read)) & kept) return false;
+    if (register_bit(&next->operands[0]) == kept) return true;
+  }
+  return false;
+}
+
+// The registers the instruction at `i` of the block reads for their values.
+u64 registers_read_at(const machine_block* block, u64 i) {
+  const machine_instruction* instr = instruction_at(block, i);
+  const u64 read = registers_read(instr);
+  return kept_value_overwritten(block, i) ? read & ~register_bit(&instr->operands[0]) : read;
 }
 
 u64 registers_written(const machine_instruction* instr) {
@@ -129,10 +175,6 @@ u64 registers_written(const machine_instruction* instr) {
   u64 written = info.implicit_writes;
   if (info.writes_dst && instr->operand_count) written |= register_bit(&instr->operands[0]);
   return written;
-}
-
-const machine_instruction* instruction_at(const machine_block* block, u64 i) {
-  return vector_get<machine_instruction>(&block->instructions, i);
 }
 
 // The blocks each block may go to next: its jumps' labels, then the next
@@ -207,7 +249,7 @@ comp_status machine_verify_defined_reads(comp_status* status, const machine_func
     u64 written = written_in[b];
     for (u64 i = 0; i < block->instructions.count; ++i) {
       const machine_instruction* instr = instruction_at(block, i);
-      if (const u64 unset = registers_read(instr) & ~written)
+      if (const u64 unset = registers_read_at(block, i) & ~written)
         return machine_verify_error(status, register_read_message(function, block, unset));
       written |= registers_written(instr);
     }

@@ -355,7 +355,8 @@ void x64_asm_print_function(FILE* out, const machine_function* function) {
   if (!out || !function) return;
   int name_length = static_cast<int>(function->name.length);
   const char* name = function->name.data ? function->name.data : "";
-  std::fprintf(out, ".globl %.*s\n", name_length, name);
+  // A function of internal linkage (C's static) is no global symbol.
+  if (!function->is_local) std::fprintf(out, ".globl %.*s\n", name_length, name);
   std::fprintf(out, "%.*s:\n", name_length, name);
   std::vector<u8> headers;
   if (function->flags & MACHINE_FUNCTION_ALIGN_LOOPS) {

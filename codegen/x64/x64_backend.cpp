@@ -77,7 +77,13 @@ enum backend_phase : u32 { PHASE_ALLOCATE, PHASE_PEEPHOLE, PHASE_UNWIND, PHASE_F
 
 comp_status run_phase(comp_status* status, x64_backend* backend, backend_phase phase, machine_function* f) {
   switch (phase) {
-    case PHASE_ALLOCATE: return allocate(status, backend, f);
+    case PHASE_ALLOCATE: {
+      KX_TRY(allocate(status, backend, f));
+      // Without the peephole passes the finished function is this one,
+      // verified when finished.
+      const x64_backend_options& options = backend->options;
+      return options.verify && !options.no_opt ? machine_verify_function(status, f) : comp_status_ok(status);
+    }
     case PHASE_PEEPHOLE:
       return backend->options.no_opt ? comp_status_ok(status) : x64_peephole_optimize_function(status, f);
     case PHASE_UNWIND: return check_unwind(status, backend, f);

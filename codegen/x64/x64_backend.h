@@ -24,7 +24,9 @@ struct x64_backend_options {
   // -O2 and above: loop headers start on 16-byte boundaries and selection
   // forms a loop's invariant address arithmetic before the loop.
   u8 align_loops = 0;
-  u8 verify = 0;       // each finished machine function is verified
+  // Each machine function is verified after register allocation and the
+  // frame, and again when finished (after the peephole passes).
+  u8 verify = 0;
   u8 encode = 0;       // each finished function is encoded into the emitter
   // Each IR function's body is released once it is selected: nothing after
   // selection reads it (names in the machine IR point at the module's own

@@ -1,5 +1,6 @@
 #include "codegen/x64/x64_frame.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -61,12 +62,16 @@ comp_status x64_frame_compute(comp_status* status, x64_frame* frame, machine_fun
   frame->saved_xmm = 0;
   frame->xmm_area = 0;
   vector_clear(&frame->saved_regs);
-  u64 total = 0;
+  // Slots lie below the saved registers, each at a multiple of its
+  // alignment below a 16-byte boundary (see the pad below), so its start is
+  // aligned as it asks.
+  u64 total = 0, largest_align = 8;
   for (u64 i = 0; i < function->stack_slots.count; ++i) {
     auto* slot = vector_get<machine_stack_slot>(&function->stack_slots, i);
     u64 size = slot->size ? slot->size : 8;
     u64 align = slot->align ? slot->align : 8;
-    total = (total + align - 1) / align * align + size;
+    largest_align = std::max(largest_align, align);
+    total = (total + size + align - 1) / align * align;
     if (total > kMaxFrameBytes) return comp_status_fail(status, STATUS_CODEGEN, "stack frame too large");
     slot->offset = -static_cast<i32>(total);
   }
@@ -99,10 +104,14 @@ comp_status x64_frame_compute(comp_status* status, x64_frame* frame, machine_fun
   u32 saved = static_cast<u32>(frame->saved_regs.count);
   if (frame->saved_xmm)
     frame->xmm_area = frame_align_up(8 * saved, 16) - 8 * saved + 16 * static_cast<u32>(__builtin_popcount(frame->saved_xmm));
-  total += frame->xmm_area;
+  // rbp is 16-byte aligned (the return address and the pushed rbp are 16
+  // bytes); the slots begin right below the saved registers and XMM saves,
+  // on the next 16-byte boundary when a slot asks for 16.
+  const u32 above_slots = frame_align_up(8 * saved + frame->xmm_area, largest_align >= 16 ? 16 : 8);
+  total += above_slots - 8 * saved;
   if (total > kMaxFrameBytes) return comp_status_fail(status, STATUS_CODEGEN, "stack frame too large");
   for (u64 i = 0; i < function->stack_slots.count; ++i)
-    vector_get<machine_stack_slot>(&function->stack_slots, i)->offset -= static_cast<i32>(8 * saved + frame->xmm_area);
+    vector_get<machine_stack_slot>(&function->stack_slots, i)->offset -= static_cast<i32>(above_slots);
   // Return address + saved rbp (16) + 8 * saved + frame_size is a multiple of 16.
   u32 pad = (saved % 2 == 1) ? 8 : 0;
   frame->frame_size = frame_align_up(static_cast<u32>(total) + pad, 16) - pad;

@@ -171,16 +171,25 @@ void b64_skip_whitespace_and_comments(b64_lexer* lx) {
       while (!at_end(lx, lx->position) && byte_at(lx, lx->position) != '\n' && byte_at(lx, lx->position) != '\r')
         ++lx->position;
     } else if (next == '*') {
+      const u64 start = lx->position;
       lx->position += 2;
-      // An unterminated comment stops on the last byte, which is then
-      // scanned as an ordinary byte.
+      bool closed = false;
       while (lx->position + 1 < lx->text.length) {
         if (byte_at(lx, lx->position) == '*' && byte_at(lx, lx->position + 1) == '/') {
           lx->position += 2;
+          closed = true;
           break;
         }
         if (byte_at(lx, lx->position) == '\n') note_newline(lx, lx->position);
         ++lx->position;
+      }
+      // A comment without its "*/" takes the rest of the text; it is said
+      // where it begins, since that is where the fault is.
+      if (!closed) {
+        lx->position = lx->text.length;
+        lx->ran_to_end = 1;
+        text_span span;
+        b64_emit_error(lx, b64_span(&span, lx, start, start + 2), "unterminated comment");
       }
     } else {
       return;
@@ -268,6 +277,7 @@ void scan_string(b64_lexer* lx, b64_token* tok, u64 start) {
     tok->decoded = string_view{copy, decoded.size()};
   }
   if (!closed) {
+    lx->ran_to_end = 1;
     text_span span;
     b64_emit_error(lx, b64_span(&span, lx, start, lx->position), "unterminated string literal");
   }

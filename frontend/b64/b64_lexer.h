@@ -104,6 +104,10 @@ struct b64_lexer {
   b64_token current;
   u8 has_peek;
   b64_token peeked;
+  // A string literal or a block comment without its end took the rest of
+  // the text (and was reported): the parser's faults at the end of the
+  // text are that one fault.
+  u8 ran_to_end;
   // Decoded string-literal bytes. Each literal is decoded into a growable
   // buffer and then copied here, so any length works; the parser copies the
   // bytes it keeps into the IR module's arena.

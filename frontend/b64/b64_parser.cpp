@@ -46,8 +46,11 @@ void b64_note_emit(b64_parser* p, const comp_status& emitted) {
 }
 
 // A fault the lexer or the parser has already reported at this token is
-// not reported again in other words: one message per fault.
+// not reported again in other words: one message per fault. The end of the
+// text that a string or comment without its end reached is that fault too
+// (the function or call it left open says nothing more).
 static bool b64_reported_here(const b64_parser* p, text_span span) {
+  if (p->lexer && p->lexer->ran_to_end && b64_cur_kind(p) == B64_TOK_EOF) return true;
   const vector& records = p->sink->records;
   if (records.count == 0) return false;
   const diagnostic* last = vector_get<diagnostic>(&records, records.count - 1);

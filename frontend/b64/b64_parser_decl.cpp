@@ -228,6 +228,18 @@ void expect_return_type_colon(b64_parser* p) {
              b64_token_spelling(t).c_str());
 }
 
+// After a parameter: a ',' goes on to the next one. A name where the ','
+// belongs begins the next parameter with its ',' left out: said once, and
+// the list keeps its length, so no call is then miscounted.
+bool next_parameter(b64_parser* p) {
+  if (b64_match(p, B64_TOK_COMMA)) return true;
+  b64_token t;
+  b64_cur(&t, p);
+  if (t.kind != B64_TOK_IDENTIFIER) return false;
+  b64_errorf(p, t.span, "expected ',' between parameters, got %s", b64_token_spelling(t).c_str());
+  return true;
+}
+
 }  // namespace
 
 comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p) {
@@ -277,7 +289,7 @@ comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p) {
         if (!copy_name(p, param.text, &stored)) return comp_status_fail(status, STATUS_NO_MEMORY, "extern fn");
         KX_TRY(ir_function_add_parameter(status, f, &stored, &t));
       }
-    } while (b64_match(p, B64_TOK_COMMA));
+    } while (next_parameter(p));
   }
   b64_expect(p, B64_TOK_RPAREN);
   expect_return_type_colon(p);
@@ -285,6 +297,13 @@ comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p) {
   ir_type ret;
   b64_parse_type(&ret, p);
   if (fresh) f->return_type = ret;
+  // A body says the function is defined here, which `extern` denies: one
+  // message, and the body is passed over.
+  if (b64_cur_kind(p) == B64_TOK_LBRACE) {
+    b64_error_named(p, b64_cur_span(p), "an extern fn has no body (write fn to define it in this file)", name.text);
+    skip_function(p);
+    return comp_status_ok(status);
+  }
   b64_expect(p, B64_TOK_SEMICOLON);
   return comp_status_ok(status);
 }
@@ -385,7 +404,7 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
         b64_note_emit(p, b64_store(&st, p, var->slot, var->type, incoming, span));
       }
       ++index;
-    } while (b64_match(p, B64_TOK_COMMA));
+    } while (next_parameter(p));
   }
   if (declared != 0 && index != declared) {
     b64_errorf(p, name.span, "definition of '%.*s' does not match its extern declaration",

@@ -443,9 +443,62 @@ b64_expr parse_sizeof(b64_expr* out, b64_parser* p) {
   return *out = value_only(const_i64(size));
 }
 
+// Whether a token can begin an operand.
+bool begins_operand(b64_token_kind kind) {
+  switch (kind) {
+    case B64_TOK_IDENTIFIER:
+    case B64_TOK_INT_LITERAL:
+    case B64_TOK_STRING_LITERAL:
+    case B64_TOK_CHAR_LITERAL:
+    case B64_TOK_TRUE:
+    case B64_TOK_FALSE:
+    case B64_TOK_LPAREN:
+    case B64_TOK_MINUS:
+    case B64_TOK_BANG:
+    case B64_TOK_TILDE:
+    case B64_TOK_STAR:
+    case B64_TOK_AMPERSAND:
+    case B64_TOK_CAST:
+    case B64_TOK_SIZEOF: return true;
+    default: return false;
+  }
+}
+
+// `++` and `--` are no B64 operators. Read as two '+' or '-' they fail at a
+// token that says nothing of them (`i++;` at the second '+', `i--;` at the
+// ';'), so the pair is refused by name, once, where an operand must begin:
+// a '+' next to another '+', or a '-' right after another '-' with no
+// operand after it (`a--b` and `--x` stay negations, as they read). True
+// when refused; the operand of a prefix `++x` is read on.
+bool refuse_step_operator(b64_expr* out, b64_parser* p, const b64_token& op) {
+  if (op.kind != B64_TOK_PLUS && op.kind != B64_TOK_MINUS) return false;
+  const string_view text = p->lexer->text;
+  const char sign = op.kind == B64_TOK_PLUS ? '+' : '-';
+  const bool after_sign = op.span.start > 0 && text.data[op.span.start - 1] == sign;
+  b64_token next;
+  b64_lexer_peek(&next, p->lexer);
+  const bool before_sign = next.kind == op.kind && next.span.start == op.span.end;
+  if (op.kind == B64_TOK_MINUS ? !after_sign || begins_operand(next.kind) : !after_sign && !before_sign) return false;
+  const u32 start = after_sign ? op.span.start - 1 : op.span.start;
+  const text_span pair{op.span.file_id, start, start + 2};
+  b64_error_named(p, pair,
+                  op.kind == B64_TOK_PLUS ? "B64 has no increment operator (write += 1)"
+                                          : "B64 has no decrement operator (write -= 1)",
+                  string_view{text.data + start, 2});
+  b64_adv(p);
+  *out = b64_expr{};
+  out->refused = 1;
+  if (after_sign) return true;
+  b64_adv(p);  // the second '+' of a prefix `++`
+  b64_expr operand;
+  b64_parse_unary(&operand, p);
+  return true;
+}
+
 b64_expr b64_parse_unary(b64_expr* out, b64_parser* p) {
   b64_token op;
   b64_cur(&op, p);
+  if (refuse_step_operator(out, p, op)) return *out;
   switch (op.kind) {
     case B64_TOK_MINUS:
     case B64_TOK_BANG:

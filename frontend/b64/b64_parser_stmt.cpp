@@ -90,6 +90,15 @@ comp_status dispatch_statement(comp_status* status, b64_parser* p) {
     case B64_TOK_BREAK: return b64_parse_break_continue(status, p, 1);
     case B64_TOK_CONTINUE: return b64_parse_break_continue(status, p, 0);
     case B64_TOK_RETURN: return b64_parse_return_stmt(status, p);
+    case B64_TOK_ELSE: {
+      // An else whose if has ended (a ';' or a second statement between
+      // them): said once, and its statement is read as any other.
+      b64_token word;
+      b64_cur(&word, p);
+      b64_error_named(p, word.span, "else without a matching if", word.text);
+      b64_adv(p);
+      return b64_parse_statement(status, p);
+    }
     default: {
       if (begins_unknown_statement(p)) {
         b64_token word;
@@ -295,9 +304,10 @@ comp_status b64_parse_break_continue(comp_status* status, b64_parser* p, u8 is_b
   return comp_status_ok(status);
 }
 
-// The returned value takes the function's return type; `return;` in a
-// function with a value returns 0, and a value given to a void function is
-// evaluated and dropped, so every ret matches its function.
+// The returned value takes the function's return type, and a value given
+// to a void function is evaluated and dropped, so every ret matches its
+// function. `return;` in a function with a value is refused: its caller
+// would read a value nobody wrote.
 comp_status b64_parse_return_stmt(comp_status* status, b64_parser* p) {
   text_span span = b64_cur_span(p);
   b64_adv(p);  // return
@@ -307,6 +317,8 @@ comp_status b64_parse_return_stmt(comp_status* status, b64_parser* p) {
   if (b64_cur_kind(p) == B64_TOK_SEMICOLON) {
     b64_adv(p);
     if (returns_value) {
+      b64_error_named(p, span, "return without a value in a function with a return type",
+                      p->function ? p->function->name : string_view{"", 0});
       ir_type zero_type = ir_type_is_integer_like(&ret_type) ? ret_type : ir_type{IR_TYPE_I64, 64, 1};
       ir_value_make_const_int(&v, &zero_type, 0);
     }

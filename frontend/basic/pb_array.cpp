@@ -522,8 +522,6 @@ comp_status write_element(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
       // The element owns its text: a borrowed one is copied.
       if (!value->owned) stored = call(ctx, "bestof_strdup", pb_ir_ptr(), {stored}, span);
     }
-    // A STRING * n element holds n characters, as a variable of the type does.
-    if (var->type.element) stored = pb_fixed_text(ctx, stored, *var->type.element, span);
   } else {
     // A text is no number: the element would keep only whether it is empty.
     if ((value->kind == PB_VALUE_STRING || value->kind == PB_VALUE_WSTRING) && !value->is_variant)
@@ -543,11 +541,9 @@ comp_status write_element(comp_status* status, pb_lower_ctx* ctx, pb_var* var, c
     KX_TRY(ir_builder_emit_store(status, &ctx->builder, &access.address, &stored, &span));
     return pb_array_access_end(status, ctx, &access, nullptr, span, nullptr);
   }
-  // The element's old text is freed once the new one is in place, as a
-  // STRING variable's is.
-  ir_value old = pb_load(ctx, access.address, pb_ir_ptr(), span);
-  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &access.address, &stored, &span));
-  call(ctx, "bestof_str_free", pb_ir_void(), {old}, span);
+  // Stored as into a variable of the element's type: a STRING * n element
+  // copies n characters into its buffer.
+  pb_store_owned_text_at(ctx, access.address, var->type.element ? *var->type.element : pb_type_string(), stored, span);
   return pb_array_access_end(status, ctx, &access, nullptr, span, nullptr);
 }
 
@@ -738,8 +734,22 @@ comp_status dimension_dynamic(comp_status* status, pb_lower_ctx* ctx, pb_var* va
 
 comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
                                text_span span) {
-  if (!var->is_dynamic_array || pb_array_rank(var) > 1 || var->subscript_shift != 0)
-    return pb_report(status, ctx, span, "REDIM requires a dynamic array");
+  if (pb_array_rank(var) > 1)
+    return pb_report_named(status, ctx, span, "an array of several dimensions keeps its constant bounds: REDIM takes "
+                           "arrays of one dimension", var->name);
+  if (var->subscript_shift != 0)
+    return pb_report_named(status, ctx, span, "an array with a lower bound below 0 keeps its constant bounds", var->name);
+  // "DIM a(5) AS LONG" fixes the bounds; "DIM a() AS LONG" makes the array
+  // that REDIM gives its bounds.
+  if (!var->is_dynamic_array) {
+    const pb_type element = var->type.element ? *var->type.element : pb_type_int();
+    std::string type = pb_type_kind_word(element.kind == PB_TYPE_INVALID ? PB_TYPE_QUAD : element.kind);
+    if (element.kind == PB_TYPE_UDT) type = std::string(element.name.data, element.name.length);
+    if (element.fixed_length > 0) type += " * " + std::to_string(element.fixed_length);
+    std::string message = "an array declared with constant bounds keeps them: declare it DIM " +
+                          std::string(var->name.data, var->name.length) + "() AS " + type + " to REDIM it";
+    return pb_report_named(status, ctx, span, message, var->name);
+  }
   if (pb_find_char_top(bounds, ',') != PB_NPOS)
     return pb_report(status, ctx, span, "an array of several dimensions needs constant bounds");
   return pb_array_when_resizable(

@@ -88,8 +88,8 @@ comp_status store_number_field(comp_status* status, pb_lower_ctx* ctx, const ir_
 }
 
 // A STRING or WSTRING field owns its text: it takes a text made for the
-// store, else a copy, n characters in a STRING * n or WSTRING * n field;
-// its old text is freed.
+// store, else a copy (pb_store_owned_text_at: a STRING * n or WSTRING * n
+// field copies n characters into its buffer).
 comp_status store_text_field(comp_status* status, pb_lower_ctx* ctx, const ir_value& address, const pb_udt_field* f,
                              const pb_value* value, text_span span) {
   ir_value source{};
@@ -99,10 +99,8 @@ comp_status store_text_field(comp_status* status, pb_lower_ctx* ctx, const ir_va
     fresh = call(ctx, sv("bestof_strdup"), pb_ir_ptr(), &source, 1, span);
     KX_TRY(pb_release_used_text(status, ctx, value, &source, span));  // a VARIANT made for the store
   }
-  ir_value old = pb_load(ctx, address, pb_ir_ptr(), span);
-  KX_TRY(pb_emit_string_free_value(status, ctx, &old, span));
-  fresh = pb_fixed_text(ctx, fresh, f->type, span);
-  return ir_builder_emit_store(status, &ctx->builder, &address, &fresh, &span);
+  pb_store_owned_text_at(ctx, address, f->type, fresh, span);
+  return comp_status_ok(status);
 }
 
 // A buffer field takes a text, copied into the field and cut to its size,

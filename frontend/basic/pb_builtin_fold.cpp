@@ -177,6 +177,20 @@ std::string pb_builtin_fold_digits(i64 value, u32 base) {
 
 namespace {
 
+// Every digit of the exact value of the finite `value`, the magnitude being
+// 0.d0d1... times 10^point: a double has at most 767 significant ones,
+// which "%.766e" prints as d.ddd...e+XX.
+bool exact_digits(double value, std::string* digits, i64* point) {
+  char exact[800];
+  int n = std::snprintf(exact, sizeof exact, "%.766e", std::fabs(value));
+  if (n <= 0 || static_cast<u64>(n) >= sizeof exact) return false;
+  const char* e = std::strchr(exact, 'e');
+  digits->assign(1, exact[0]);
+  digits->append(exact + 2, static_cast<u64>(e - exact - 2));
+  *point = value == 0.0 ? 1 : std::strtoll(e + 1, nullptr, 10) + 1;
+  return true;
+}
+
 // A number's fixed text laid out by a FORMAT$ mask.
 std::string laid_out(const std::string& number, std::string_view mask) {
   return built([&](tr::tr_u8* out) {
@@ -207,16 +221,18 @@ std::string pb_builtin_fold_format_mask(i64 value, std::string_view mask) {
 
 std::string pb_builtin_fold_format_mask_float(double value, std::string_view mask) {
   if (mask.empty() || !std::isfinite(value)) return pb_builtin_fold_format_float(value);
-  // Rounded to the mask's fraction places as the run time rounds: "%.*f",
-  // half to even on the exact value.
-  value = nr::number_rule_written(value);
+  // Rounded to the mask's fraction places as the run time rounds: half
+  // away from zero on the exact value.
+  double written = nr::number_rule_written(value);
   u64 places = tr::text_rule_mask_places(bytes(mask), mask.size());
-  int precision = places > 4096 ? 4096 : static_cast<int>(places);
-  int n = std::snprintf(nullptr, 0, "%.*f", precision, value);
-  if (n <= 0) return std::string();
-  std::string number(static_cast<u64>(n) + 1, '\0');
-  std::snprintf(number.data(), number.size(), "%.*f", precision, value);
-  number.resize(static_cast<u64>(n));
+  if (places > 4096) places = 4096;
+  std::string digits;
+  i64 point = 0;
+  if (!exact_digits(written, &digits, &point)) return pb_builtin_fold_format_float(written);
+  std::string number(
+      tr::text_rule_fixed_half_away(bytes(digits), digits.size(), point, std::signbit(written), places, nullptr), '\0');
+  tr::text_rule_fixed_half_away(bytes(digits), digits.size(), point, std::signbit(written), places,
+                                reinterpret_cast<tr::tr_u8*>(number.data()));
   return laid_out(number, mask);
 }
 
@@ -279,15 +295,9 @@ std::string pb_builtin_fold_using_float(std::string_view mask, double value) {
   return in_mask(mask, [&](std::string_view field) {
     if (!std::isfinite(value)) return pb_builtin_fold_float_text(value, false);
     double written = nr::number_rule_written(value);
-    // Every digit of the exact value: a double has at most 767 significant
-    // ones, which "%.766e" prints as d.ddd...e+XX.
-    char exact[800];
-    int n = std::snprintf(exact, sizeof exact, "%.766e", std::fabs(written));
-    if (n <= 0 || static_cast<u64>(n) >= sizeof exact) return pb_builtin_fold_float_text(written, false);
-    const char* e = std::strchr(exact, 'e');
-    std::string digits(1, exact[0]);
-    digits.append(exact + 2, static_cast<u64>(e - exact - 2));
-    i64 point = written == 0.0 ? 1 : std::strtoll(e + 1, nullptr, 10) + 1;
+    std::string digits;
+    i64 point = 0;
+    if (!exact_digits(written, &digits, &point)) return pb_builtin_fold_float_text(written, false);
     u8 out[TEXT_RULE_USING_LIMIT];
     u64 length = tr::text_rule_using_digits(bytes(field), field.size(), std::signbit(written), bytes(digits),
                                             digits.size(), point, out);

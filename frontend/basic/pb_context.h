@@ -31,9 +31,19 @@ text_span pb_line_span(u32 file_id, u64 start, u64 end, text_span elsewhere);
 // and it is not recorded.
 comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64* end, bool* refused);
 comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe);
-// The message refusing "OPTION BASE `base`" (`base`: the text after the
-// keywords), inside a routine or outside; empty for a base of 0.
-string_view pb_option_base_refusal(pb_frontend* fe, string_view base);
+// An OPTION statement (`statement` from its keyword on), inside a routine
+// or outside: OPTION EXPLICIT alone sets `explicit_declarations`, OPTION
+// BASE 0 changes nothing. Any other form is refused: its message and the
+// text it names (no message when the statement is taken).
+struct pb_option_fault {
+  string_view message;
+  string_view named;
+};
+pb_option_fault pb_read_option(pb_frontend* fe, string_view statement, bool* explicit_declarations);
+// Gives each pointer type of the declarations whose pointee was named
+// before its TYPE, UNION or TYPEDEF the type of that name; a name that
+// the whole source declares nowhere is refused ("unknown type").
+comp_status pb_resolve_pending_pointees(comp_status* status, pb_frontend* fe);
 // Numeric equates whose value is written as an expression: the scan's last
 // step reads every one as a constant (pb_fold_equates); a name's lookup
 // reads one written later first (pb_fold_equate). A value that is no
@@ -46,8 +56,10 @@ comp_status pb_fold_equates(comp_status* status, pb_frontend* fe);
 comp_status pb_add_equate(comp_status* status, pb_frontend* fe, string_view name, string_view value, u8 sigil,
                           text_span span, u64 defined_at);
 // An equate statement of one name ("%NAME = value", "%EQUATE NAME =
-// value", "$NAME = text"); a line that holds one or more of them among its
-// statements: pb_add_equate of each of its equates. Any other line adds
+// value", "$NAME = text"); a line of a routine's body that holds one or
+// more of them, or a CONST, among its statements: pb_add_equate of each of
+// its equates (a CONST in a body is an equate of the whole program, as
+// one outside the routines is, which #IF %DEF sees). Any other line adds
 // nothing.
 bool pb_is_equate_statement(string_view text);
 bool pb_is_equate_line(string_view text);
@@ -103,6 +115,7 @@ ir_basic_block* pb_new_block(pb_lower_ctx* ctx, const char* hint);
 inline constexpr i64 PB_ERROR_OVERFLOW = 6;           // "Overflow"
 inline constexpr i64 PB_ERROR_DIVISION_BY_ZERO = 11;  // "Division by zero"
 inline constexpr i64 PB_ERROR_SUBSCRIPT_OUT_OF_RANGE = 9;  // "Subscript out of range"
+inline constexpr i64 PB_ERROR_NULL_POINTER = 94;            // "Illegal use of NULL": @p through a null pointer
 // Raises run-time error `number` where `failed` (a bool) holds: the error
 // goes to the armed handler; without one the lowering's code goes on after
 // the test, in a fresh block, with the failure result its caller chose.
@@ -110,9 +123,11 @@ comp_status pb_emit_raise_if(comp_status* status, pb_lower_ctx* ctx, const ir_va
                              text_span span);
 // The same for a value computed before the test: `out` is `value` where
 // `failed` does not hold and `fallback` (of the same type) where it does,
-// once a missing handler lets the code go on.
+// once a missing handler lets the code go on. `before`, when given, is
+// emitted where the error is found, ahead of the raise.
 comp_status pb_emit_raise_giving(comp_status* status, pb_lower_ctx* ctx, const ir_value& failed, i64 number,
-                                 const ir_value& value, const ir_value& fallback, text_span span, ir_value* out);
+                                 const ir_value& value, const ir_value& fallback, text_span span, ir_value* out,
+                                 const std::function<comp_status()>& before = nullptr);
 string_view pb_make_label(string_view* out, pb_lower_ctx* ctx);
 // Emits `yes` so that it runs where the bool `holds` holds, and `no` (may
 // be empty) where it does not; the code goes on after them either way.
@@ -424,11 +439,19 @@ bool pb_is_fixed_text(const pb_type& type);
 // Whether a text place of the type has a width of its own: a STRING * n or
 // WSTRING * n, or a STRINGZ or WSTRINGZ buffer.
 bool pb_type_holds_fixed_text(const pb_type& type);
-// The text a place of `type` holds for `text`, a text made for it (which
-// this takes over): in a STRING * n or WSTRING * n place exactly n
-// characters, the text cut or padded with blanks; any other place holds
-// `text` itself. Every store into a text place goes through it.
+// The text a value of `type` is for `text`, a text made for it (which
+// this takes over): of a STRING * n or WSTRING * n exactly n characters,
+// the text cut or padded with blanks; of any other type `text` itself.
 ir_value pb_fixed_text(pb_lower_ctx* ctx, const ir_value& text, const pb_type& type, text_span span);
+// Stores `text`, a text made for the store (taken over), into the STRING
+// or WSTRING place of `type` whose handle is at `address`. Every store of
+// a whole text into such a place goes through it. A STRING * n or WSTRING
+// * n keeps one buffer for its life and takes a copy of n characters of
+// the text into it (cut or padded with blanks), so an address VARPTR or
+// STRPTR gave stays the place's; the text is released. Another place
+// frees its old text and holds this one.
+void pb_store_owned_text_at(pb_lower_ctx* ctx, const ir_value& address, const pb_type& type, const ir_value& text,
+                            text_span span);
 // Makes the text a STRING * n or WSTRING * n place at `address` holds
 // exactly n characters again, after a statement wrote the place (a fresh
 // place's null text becomes n blanks); any other place is left alone.

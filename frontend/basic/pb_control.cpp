@@ -8,6 +8,7 @@
 
 #include "frontend/basic/pb_call_abi.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_names.h"
 #include "frontend/basic/pb_pointer.h"
 
 namespace korvex {
@@ -326,17 +327,25 @@ comp_status pb_lower_loop(comp_status* status, pb_lower_ctx* ctx, const string_v
 
 namespace {
 
-// The words after EXIT and ITERATE, the kind of block each names and what
-// that kind is called. LOOP names the DO loop, which LOOP closes.
+bool is_for_loop(pb_loop_kind kind) { return kind == pb_loop_kind::for_loop; }
+bool is_do_loop(pb_loop_kind kind) { return kind == pb_loop_kind::do_loop; }
+bool is_while_loop(pb_loop_kind kind) { return kind == pb_loop_kind::while_loop; }
+bool is_select_block(pb_loop_kind kind) { return kind == pb_loop_kind::select_block; }
+
+// The words after EXIT and ITERATE, the kinds of block each reaches and what
+// they are called. LOOP reaches the innermost loop that LOOP or WEND closes,
+// DO or WHILE; DO and WHILE reach their own kind only.
 struct loop_word {
   const char* word;
-  pb_loop_kind kind;
+  bool (*reaches)(pb_loop_kind);
   const char* opener;
 };
 constexpr loop_word kLoopWords[] = {
-    {"FOR", pb_loop_kind::for_loop, "FOR"},     {"DO", pb_loop_kind::do_loop, "DO"},
-    {"LOOP", pb_loop_kind::do_loop, "DO"},      {"WHILE", pb_loop_kind::while_loop, "WHILE"},
-    {"SELECT", pb_loop_kind::select_block, "SELECT"},
+    {"FOR", is_for_loop, "FOR"},
+    {"DO", is_do_loop, "DO"},
+    {"LOOP", is_condition_loop, "DO or WHILE"},
+    {"WHILE", is_while_loop, "WHILE"},
+    {"SELECT", is_select_block, "SELECT"},
 };
 
 // EXIT and ITERATE share one shape: find the innermost open block of the
@@ -347,13 +356,18 @@ comp_status jump_out_of_loop(comp_status* status, pb_lower_ctx* ctx, const strin
                              bool iterate) {
   const char* verb = iterate ? "ITERATE" : "EXIT";
   string_view target = pb_after_keyword(*line, verb);
+  if (target.length == 0)
+    return pb_report_named(status, ctx, *span,
+                           iterate ? "ITERATE names the loop it continues: FOR, DO, LOOP or WHILE"
+                                   : "EXIT names the block it leaves: FOR, DO, LOOP, WHILE, SELECT, SUB or FUNCTION",
+                           sv(verb));
   const loop_word* named = nullptr;
   for (const loop_word& row : kLoopWords)
     if (pb_sv_ieq(target, sv(row.word))) named = &row;
-  if (!named || (iterate && named->kind == pb_loop_kind::select_block))
+  if (!named || (iterate && named->reaches == is_select_block))
     return pb_diag_named(status, ctx->fe, *span, iterate ? "unsupported ITERATE target" : "unsupported EXIT target",
                          target);
-  u64 at = innermost_loop(ctx, [&](pb_loop_kind kind) { return kind == named->kind; });
+  u64 at = innermost_loop(ctx, named->reaches);
   if (at == PB_NPOS) {
     std::string message = std::string(verb) + " " + named->word + " without " + named->opener;
     return pb_diag_fn_text(status, ctx, *span,
@@ -516,6 +530,12 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
       return pb_diag_fn(status, ctx, *span, "FOR STEP must be a constant: a STEP known only at run time is not supported");
     }
   }
+  // "FOR i AS LONG = 1 TO 3": the counter is a variable's name; its type
+  // is declared by LOCAL, never on the FOR line.
+  string_view after_name = name;
+  if (pb_scan_ident(&after_name).length > 0 && pb_starts_with_keyword(after_name, "AS"))
+    return pb_report_named(status, ctx, pb_span_of(ctx->fe, pb_trim(after_name), *span),
+                           "FOR takes no AS: declare its counter's type with LOCAL", pb_trim(after_name));
   pb_var* var = nullptr;
   if (pb_is_pointer_place_text(name)) {
     // @p counts in the place the pointer holds when the loop starts.
@@ -528,6 +548,10 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   }
   if (!var) KX_TRY(pb_find_store_var(status, ctx, name, nullptr, span, &var));
   if (!var) {
+    // The FOR declares its counter, under the rule every variable's name
+    // follows ("FOR True = 1 TO 2" would count in a variable no line reads).
+    if (const char* clash = pb_definition_name_clash(pb_definition::local, name))
+      return pb_report_named(status, ctx, *span, clash, name);
     pb_type type = pb_implicit_type(name);
     var = pb_create_var(ctx, name, &type, 0, span);
     if (!var) return pb_diag_fn(status, ctx, *span, "FOR variable type unknown");

@@ -279,6 +279,11 @@ comp_status return_from_gosub(comp_status* status, pb_lower_ctx* ctx, const text
 comp_status pb_lower_return(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
   string_view rest = pb_after_keyword(*line, "RETURN");
   if (rest.length == 0) return return_from_gosub(status, ctx, span);
+  // RETURN with a value leaves a FUNCTION with it; a SUB has no value to
+  // give, and the value would be dropped.
+  if (ctx->routine && ctx->routine->is_sub)
+    return pb_report_named(status, ctx, pb_span_of(ctx->fe, rest, *span),
+                           "a SUB returns no value: RETURN with a value leaves a FUNCTION", rest);
   pb_value value{};
   KX_TRY(pb_eval_expr(status, ctx, rest, *span, &value));
   ir_value result{};
@@ -389,6 +394,13 @@ comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, cons
   // has that name.
   u64 open = pb_find_char_top(rest, '(');
   string_view name = pb_trim(open == PB_NPOS ? rest : string_view{rest.data, open});
+  // "CALL Foo 1": the arguments of CALL stand in parentheses.
+  string_view after_name = rest;
+  string_view first = pb_scan_ident(&after_name);
+  after_name = pb_trim(after_name);
+  if (after_name.length > 0 && after_name.data[0] != '(' && pb_find_function(ctx->fe, first))
+    return pb_report_named(status, ctx, pb_span_of(ctx->fe, after_name, *span),
+                           "CALL takes the arguments in parentheses: CALL Name(arguments)", after_name);
   if (pb_routine* routine = pb_find_function(ctx->fe, name)) {
     bool whole = open == PB_NPOS || pb_find_closing_paren(rest, open) == rest.length - 1;
     if (whole) {

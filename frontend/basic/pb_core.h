@@ -60,6 +60,7 @@ struct pb_macro {
   vector params;      // string_view
   vector temps;       // string_view, the MACROTEMP names
   vector body_lines;  // string_view
+  vector body_spans;  // text_span: where each body line stands
 };
 
 struct pb_param {
@@ -422,6 +423,12 @@ struct pb_frontend {
   // line each stands on: a line read more than once (a GLOBAL line that
   // every routine declares) is reported once. Made on the first refusal.
   vector refused_types;  // pb_refused_type
+  // While the declarations are scanned, a pointer type may point at a
+  // TYPE, UNION or TYPEDEF declared further down or being declared (`nx AS
+  // Node PTR` inside TYPE Node): such pointees are noted here and read when
+  // the scan is done (pb_resolve_pending_pointees). Made on the first one.
+  u8 scanning_declarations;
+  vector pending_pointees;  // pb_pending_pointee
   // The names of the files #INCLUDE ONCE has read (made on first use).
   vector included_once;  // string_view
   // While a condition of #IF is read: index + 1 of its line. Equates
@@ -438,6 +445,14 @@ struct pb_frontend {
 struct pb_refused_type {
   text_span line;
   string_view text;
+};
+
+// A pointee named before its declaration: `element`, the pointer type's
+// own record of it, is filled in once the name is known.
+struct pb_pending_pointee {
+  pb_type* element;
+  string_view name;  // as written, in the line's text
+  text_span line;
 };
 
 // File numbers are literals #1 to #16 of a statement.
@@ -561,6 +576,9 @@ comp_status pb_diag_note(comp_status* status, pb_frontend* fe, text_span span, u
 // (a module-arena text).
 comp_status pb_diag_text(comp_status* status, pb_frontend* fe, text_span span, string_view message);
 comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span span, string_view message);
+// After an error on a line of macro `name`'s body: a note naming the use
+// at `use` that expanded it ("expanded from macro Name at prog.bas:6").
+comp_status pb_note_macro_use(comp_status* status, pb_frontend* fe, string_view name, text_span use);
 // Where `text` stands in the source: its own span when it is a view into
 // the source's text, else `elsewhere` (a line joined from several, an
 // included file's line, a text made by the compiler).

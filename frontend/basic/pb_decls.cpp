@@ -3,6 +3,7 @@
 // assembly, hooks and the routines' line ranges before any code is lowered.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frontend/basic/pb_lower.h"
 #include "frontend/basic/pb_names.h"
@@ -17,21 +18,6 @@ string_view sub_sv(string_view text, u64 from, u64 to) { return string_view{text
 
 string_view tail_from(string_view text, u64 from) {
   return from >= text.length ? string_view{text.data + text.length, 0} : sub_sv(text, from, text.length);
-}
-
-// The text of a string literal after a LIB or ALIAS keyword: from the byte
-// after the opening quote up to the next quote or the end. Empty when the
-// text is shorter than 3 bytes or does not start with a quote.
-string_view literal_after(string_view rest, const char* keyword, bool* found) {
-  *found = false;
-  u64 at = pb_find_keyword_top(rest, keyword);
-  if (at == PB_NPOS) return string_view{};
-  string_view after = pb_trim(tail_from(rest, at + std::strlen(keyword)));
-  if (after.length < 3 || after.data[0] != '"') return string_view{};
-  u64 end = 1;
-  while (end < after.length && after.data[end] != '"') ++end;
-  *found = true;
-  return sub_sv(after, 1, end);
 }
 
 // Splits at commas outside quotes and parentheses, calling `each` on every
@@ -57,6 +43,39 @@ string_view pb_param_array_name(const pb_param* p) {
   return pb_trim(open == PB_NPOS ? p->name : string_view{p->name.data, open});
 }
 
+namespace {
+
+// The word at the start of `text` (a name, or a run of other bytes up to a
+// blank), which a report names.
+string_view first_word_of(string_view text) {
+  string_view cursor = pb_trim(text);
+  string_view word = pb_scan_ident(&cursor);
+  if (word.length > 0) return word;
+  string_view t = pb_trim(text);
+  u64 end = 0;
+  while (end < t.length && !pb_is_space(static_cast<u8>(t.data[end]))) ++end;
+  return sub_sv(t, 0, end);
+}
+
+bool is_passing_word(string_view word) {
+  for (const char* k : {"BYVAL", "BYREF", "INOUT", "OUT"})
+    if (pb_sv_ieq_cstr(word, k)) return true;
+  return false;
+}
+
+// A parameter's name as written: a name, and "()" after it for an array.
+bool is_parameter_name(string_view name) {
+  string_view rest = name;
+  if (name.length == 0 || !pb_is_ident_start(static_cast<u8>(name.data[0])) || pb_scan_ident(&rest).length == 0)
+    return false;
+  rest = pb_trim(rest);
+  if (rest.length == 0) return true;
+  return rest.data[0] == '(' && rest.data[rest.length - 1] == ')' &&
+         pb_trim(sub_sv(rest, 1, rest.length - 1)).length == 0;
+}
+
+}  // namespace
+
 comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view text, vector* out,
                             const text_span* span) {
   if (!fe || !fe->module || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_params");
@@ -67,27 +86,32 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
     if (piece.length == 0) return pb_diag(status, fe, where, "parameter requires a name");
     pb_param p{};
     bool explicit_byval = false;
-    if (pb_starts_with_keyword(piece, "OPT")) {
-      p.optional = 1;
-      piece = pb_after_keyword(piece, "OPT");
-    }
-    if (pb_starts_with_keyword(piece, "OPTIONAL")) {
-      p.optional = 1;
-      piece = pb_after_keyword(piece, "OPTIONAL");
-    }
-    if (pb_starts_with_keyword(piece, "BYVAL")) {
-      p.by_reference = 0;
-      explicit_byval = true;
-      piece = pb_after_keyword(piece, "BYVAL");
-    }
-    for (const char* k : {"BYREF", "INOUT", "OUT"}) {
-      if (pb_starts_with_keyword(piece, k)) {
-        p.by_reference = 1;
-        piece = pb_after_keyword(piece, k);
+    // The words before the name, in any order: OPT or OPTIONAL, and how the
+    // argument is passed (BYVAL; BYREF, INOUT or OUT lend the place). A word
+    // followed by AS is the parameter's name ("out AS LONG").
+    string_view passing{};
+    for (;;) {
+      string_view cursor = piece;
+      string_view word = pb_scan_ident(&cursor);
+      string_view after = pb_trim(cursor);
+      if (after.length == 0 || pb_starts_with_keyword(after, "AS")) break;
+      if (pb_sv_ieq_cstr(word, "OPT") || pb_sv_ieq_cstr(word, "OPTIONAL")) {
+        p.optional = 1;
+      } else if (is_passing_word(word)) {
+        bool by_value = pb_sv_ieq_cstr(word, "BYVAL");
+        // "BYREF BYVAL x": one of the two would be dropped.
+        if (passing.length > 0 && by_value != explicit_byval)
+          return pb_diag_named(status, fe, pb_span_of(fe, passing, where),
+                               "BYVAL and BYREF (INOUT, OUT) contradict each other",
+                               string_view{passing.data, static_cast<u64>(word.data + word.length - passing.data)});
+        if (passing.length == 0) passing = word;
+        explicit_byval = by_value;
+        p.by_reference = by_value ? 0 : 1;
+      } else {
+        break;
       }
+      piece = after;
     }
-    for (const char* k : {"BYVAL", "BYREF", "INOUT", "OUT"})
-      if (pb_starts_with_keyword(piece, k)) piece = pb_after_keyword(piece, k);
     if (pb_sv_ieq_cstr(piece, "VARARG")) return comp_status_ok(status);
     // "name AS type [= default]", or a suffixed name without AS ("n% = 5",
     // "s$"), which takes the type its suffix names.
@@ -108,14 +132,99 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
     if (as == PB_NPOS && suffix.kind == PB_TYPE_INVALID)
       return pb_diag(status, fe, where, "parameter requires AS and its type");
     if (name.length == 0) return pb_diag(status, fe, where, "parameter requires a name");
+    // "a b AS LONG": a parameter is one name.
+    if (!is_parameter_name(name))
+      return pb_diag_named(status, fe, pb_span_of(fe, name, where), "a parameter is one name, then AS and its type",
+                           name);
     p.name = pb_arena_sv(fe->module->arena, name);
     if (as == PB_NPOS) p.type = suffix;
     else
       KX_TRY(pb_parse_declared_type(status, fe, type_text, where, &p.type));
+    if (as != PB_NPOS && pb_refuse_suffix_against_as(status, fe, name, type_text, where, &p.type)) return *status;
     if (pb_type_kind_is_text(p.type.kind) && !explicit_byval) p.by_reference = 1;
     return vector_push(status, out, &p);
   }, true);
 }
+
+namespace {
+
+// What a routine header says besides its name and parameters.
+struct header_words {
+  bool exported = false;
+  bool has_library = false;
+  string_view library;
+  bool has_alias = false;
+  string_view alias;
+  string_view alias_word;  // the word ALIAS as written
+  string_view result_as;   // from the word AS to the header's end; empty without AS
+};
+
+// The text of the string literal at the start of `text` and the text after
+// it; false when `text` starts with no literal that closes.
+bool take_literal(string_view text, string_view* literal, string_view* after) {
+  string_view t = pb_trim(text);
+  if (t.length < 2 || t.data[0] != '"') return false;
+  u64 end = 1;
+  while (end < t.length && t.data[end] != '"') ++end;
+  if (end >= t.length) return false;
+  *literal = sub_sv(t, 1, end);
+  *after = tail_from(t, end + 1);
+  return true;
+}
+
+// Reads the words of a routine header that stand around its parameter
+// list, to the end of `text`: EXPORT, ALIAS "name" (a DECLAREd routine's
+// name in its library, or the name an EXPORTed routine is exported under),
+// a DECLARE's LIB "file", and AS, after which the rest is the result type.
+// Any other word is refused at it, naming it: a word that changed nothing
+// would hide what the program meant ("SUB S() STATIC" keeps no local
+// between calls).
+comp_status read_header_words(comp_status* status, pb_frontend* fe, text_span where, string_view text,
+                              bool declare_only, header_words* w, bool* refused) {
+  string_view rest = pb_trim(text);
+  while (rest.length > 0) {
+    string_view cursor = rest;
+    string_view word = pb_scan_ident(&cursor);
+    const char* message = nullptr;
+    if (pb_sv_ieq_cstr(word, "AS") && w->result_as.length == 0) {
+      w->result_as = rest;
+      return comp_status_ok(status);
+    }
+    if (pb_sv_ieq_cstr(word, "EXPORT") && !declare_only) {
+      w->exported = true;
+      rest = pb_trim(cursor);
+      continue;
+    }
+    bool library = pb_sv_ieq_cstr(word, "LIB");
+    if (library || pb_sv_ieq_cstr(word, "ALIAS")) {
+      string_view literal{}, after{};
+      if (library && !declare_only) {
+        message = "LIB belongs to a DECLARE of a DLL's routine: a routine with a body is the program's own";
+      } else if (!take_literal(cursor, &literal, &after) || literal.length == 0) {
+        message = library ? "LIB takes the library's file name in quotes" : "ALIAS takes the routine's name in quotes";
+      } else {
+        (library ? w->has_library : w->has_alias) = true;
+        (library ? w->library : w->alias) = literal;
+        if (!library) w->alias_word = word;
+        rest = pb_trim(after);
+        continue;
+      }
+    } else if (pb_sv_ieq_cstr(word, "STATIC")) {
+      message = "STATIC after a routine's header is not supported: declare the values it keeps with STATIC";
+    } else if (pb_sv_ieq_cstr(word, "EXPORT")) {
+      message = "EXPORT marks a routine of the program for a DLL; a DECLAREd routine is another's";
+    } else {
+      message = "a routine header takes no such word: after its name come its parameters, EXPORT, and AS with a "
+                "FUNCTION's result type";
+    }
+    string_view named = first_word_of(rest);
+    *refused = true;
+    return pb_diag_named(status, fe, pb_span_of(fe, named, where), message, named);
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace
 
 comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe, string_view text,
                                             const text_span* span, const char* keyword, u8 declare_only,
@@ -127,73 +236,77 @@ comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe
   out->is_sub = std::strcmp(keyword, "SUB") == 0 ? 1 : 0;
   out->declare_only = declare_only;
   string_view rest = pb_after_keyword(text, keyword);
-  string_view name{};
+  // SUB name [words] [(parameters)] [words]: the words before the list
+  // (a DECLARE's LIB and ALIAS, EXPORT) and those after it are read alike.
+  string_view head = rest;
   string_view tail{};
   string_view params{};
   u64 open = pb_find_char_top(rest, '(');
-  // EXPORT marks the routine for a DLL's export table; it is never part of
-  // the name ("SUB Hello EXPORT" is the routine Hello).
-  u64 export_at = pb_find_keyword_top(rest, "EXPORT");
-  out->exported = export_at != PB_NPOS && !declare_only;
-  if (open == PB_NPOS) {
-    u64 cut = rest.length;
-    for (const char* k : {"LIB", "ALIAS", "AS", "EXPORT"}) {
-      u64 at = pb_find_keyword_top(rest, k);
-      if (at != PB_NPOS && at < cut) cut = at;
-    }
-    name = pb_trim(sub_sv(rest, 0, cut));
-    tail = pb_trim(tail_from(rest, cut));
-  } else {
+  if (open != PB_NPOS) {
     u64 close = pb_find_closing_paren(rest, open);
     if (close == PB_NPOS) return pb_diag(status, fe, where, "invalid SUB or FUNCTION declaration");
+    head = sub_sv(rest, 0, open);
     params = sub_sv(rest, open + 1, close);
-    tail = pb_trim(tail_from(rest, close + 1));
-    u64 cut = open;
-    for (const char* k : {"LIB", "ALIAS", "EXPORT"}) {
-      u64 at = pb_find_keyword_top(rest, k);
-      if (at != PB_NPOS && at < cut) cut = at;
-    }
-    name = pb_trim(sub_sv(rest, 0, cut));
+    tail = tail_from(rest, close + 1);
   }
-  if (name.length == 0) return pb_diag(status, fe, where, "SUB or FUNCTION name is missing");
-  // "FUNCTION = value" sets a function's result and belongs inside one.
-  if (name.data[0] == '=')
-    return pb_diag(status, fe, where, out->is_sub ? "SUB or FUNCTION name is missing" : "FUNCTION = outside a FUNCTION");
+  string_view after_name = pb_trim(head);
+  string_view name = pb_scan_ident(&after_name);
+  if (name.length == 0) {
+    string_view written = pb_trim(head);
+    if (written.length == 0) return pb_diag(status, fe, where, "SUB or FUNCTION name is missing");
+    // "FUNCTION = value" sets a function's result and belongs inside one.
+    if (written.data[0] == '=')
+      return pb_diag(status, fe, where, out->is_sub ? "SUB or FUNCTION name is missing" : "FUNCTION = outside a FUNCTION");
+    return pb_diag(status, fe, where, "invalid SUB or FUNCTION name");
+  }
   if (!pb_is_ident_start(static_cast<u8>(name.data[0]))) return pb_diag(status, fe, where, "invalid SUB or FUNCTION name");
   // The program's entry keeps the one spelling the link looks for, however
   // its FUNCTION line writes it ("function PbMain").
   out->name = pb_sv_ieq_cstr(name, "PBMAIN") ? sv("PBMAIN") : pb_arena_sv(fe->module->arena, name);
 
-  string_view return_text = sv("LONG");
-  u64 as = pb_find_keyword_top(tail, "AS");
+  header_words words{};
+  bool refused = false;
+  KX_TRY(read_header_words(status, fe, where, after_name, declare_only, &words, &refused));
+  // "FUNCTION F AS LONG (x AS LONG)": the result type ends the header.
+  if (!refused && words.result_as.length > 0 && open != PB_NPOS) {
+    string_view named = first_word_of(words.result_as);
+    return pb_diag_named(status, fe, pb_span_of(fe, named, where),
+                         "AS and the result type stand after the parameters", named);
+  }
+  if (!refused) KX_TRY(read_header_words(status, fe, where, tail, declare_only, &words, &refused));
+  if (refused) return comp_status_ok(status);
+  // A routine with a body is called by its name: ALIAS names its export.
+  if (words.has_alias && !declare_only && !words.exported)
+    return pb_diag_named(status, fe, pb_span_of(fe, words.alias_word, where),
+                         "ALIAS of a routine with a body names its export: the routine needs EXPORT", words.alias_word);
+  out->exported = words.exported;
   // A SUB gives back no value: a result type would be dropped in silence.
-  if (out->is_sub && as != PB_NPOS)
-    return pb_diag_named(status, fe, pb_span_of(fe, tail_from(tail, as), where),
-                         "a SUB returns no value: AS and a result type belong to a FUNCTION",
-                         pb_trim(tail_from(tail, as)));
-  if (as != PB_NPOS) return_text = pb_trim(tail_from(tail, as + 2));
-  bool found = false;
-  string_view lib = literal_after(rest, "LIB", &found);
-  if (found) out->library = pb_arena_sv(fe->module->arena, lib);
-  string_view alias = literal_after(rest, "ALIAS", &found);
-  if (found) {
+  if (out->is_sub && words.result_as.length > 0)
+    return pb_diag_named(status, fe, pb_span_of(fe, words.result_as, where),
+                         "a SUB returns no value: AS and a result type belong to a FUNCTION", words.result_as);
+  string_view return_text = words.result_as.length > 0 ? pb_trim(tail_from(words.result_as, 2)) : sv("LONG");
+  if (words.has_library) out->library = pb_arena_sv(fe->module->arena, words.library);
+  if (words.has_alias) {
     bool ok = false;
     i64 ordinal = 0;
-    if (alias.length > 1 && alias.data[0] == '#') ordinal = pb_parse_i64_sv(tail_from(alias, 1), &ok);
+    if (declare_only && words.alias.length > 1 && words.alias.data[0] == '#')
+      ordinal = pb_parse_i64_sv(tail_from(words.alias, 1), &ok);
     if (ok) {
       out->by_ordinal = 1;
       out->ordinal = ordinal;
     } else {
-      out->alias = pb_arena_sv(fe->module->arena, alias);
+      out->alias = pb_arena_sv(fe->module->arena, words.alias);
     }
   }
   KX_TRY(pb_parse_declared_type(status, fe, return_text, where, &out->return_type));
   // Without AS a FUNCTION returns the type its name's suffix names (F$ a
-  // STRING), as an undeclared variable of that name would hold.
+  // STRING), as an undeclared variable of that name would hold; with AS
+  // the two name one type.
   pb_type suffix{};
   pb_strip_suffix(out->name, &suffix);
-  if (!out->is_sub && pb_find_keyword_top(tail, "AS") == PB_NPOS && suffix.kind != PB_TYPE_INVALID)
-    out->return_type = suffix;
+  if (!out->is_sub && words.result_as.length == 0 && suffix.kind != PB_TYPE_INVALID) out->return_type = suffix;
+  if (words.result_as.length > 0 && pb_refuse_suffix_against_as(status, fe, name, return_text, where, &out->return_type))
+    return *status;
   KX_TRY(pb_parse_params(status, fe, params, &out->params, &where));
   // VARARG stands for no parameter of its own: the routine takes further
   // arguments of any number.
@@ -288,31 +401,54 @@ struct scan {
   u64 routine_end(u64 i, bool is_sub) {
     const char* end_word = is_sub ? "END SUB" : "END FUNCTION";
     u64 k = i + 1;
-    while (k < count() && !pb_is_keyword_line(line(k)->text, end_word)) ++k;
+    while (k < count() && !pb_starts_with_keyword(line(k)->text, end_word)) ++k;
     return k;
+  }
+
+  // Whether `text` begins a routine's header: SUB or FUNCTION, not the
+  // assignment "FUNCTION = value" nor a label named like one ("Sub:").
+  // Inside a routine's body (`in_body`) a name follows the keyword: "sub =
+  // 5" and "sub(2) = 5" store into a variable so named.
+  static bool heads_routine(string_view text, bool in_body = false) {
+    if (pb_is_label_line(text)) return false;
+    for (const char* keyword : {"SUB", "FUNCTION"}) {
+      if (!pb_starts_with_keyword(text, keyword)) continue;
+      string_view rest = pb_after_keyword(text, keyword);
+      if (!in_body) return !first_char_is(rest, '=');
+      return rest.length == 0 || pb_is_ident_start(static_cast<u8>(rest.data[0]));
+    }
+    return false;
   }
 
   // The line that closes the routine whose header is line `i`: the first
   // END SUB or END FUNCTION after it, whichever it is (the caller tells a
-  // wrong one), or the next routine's header, or the line count.
+  // wrong one and words after it), or the next routine's header, or the
+  // line count.
   u64 routine_close(u64 i) {
     u64 k = i + 1;
     for (; k < count(); ++k) {
       const string_view text = line(k)->text;
-      if (pb_is_keyword_line(text, "END SUB") || pb_is_keyword_line(text, "END FUNCTION")) break;
-      if (heads_routine(text)) break;
+      if (pb_starts_with_keyword(text, "END SUB") || pb_starts_with_keyword(text, "END FUNCTION")) break;
+      if (heads_routine(text, true)) break;
     }
     return k;
   }
 
-  // Whether a line of a body is a routine's header: it starts with SUB or
-  // FUNCTION and is no label named like one ("Sub:") nor an assignment
-  // ("FUNCTION = value"; "sub = 5", whose variable is refused for its name).
-  static bool heads_routine(string_view text) {
-    for (const char* word : {"SUB", "FUNCTION"})
-      if (pb_starts_with_keyword(text, word))
-        return !pb_is_label_line(text) && !first_char_is(pb_after_keyword(text, word), '=');
-    return false;
+  // In a routine that no END SUB or END FUNCTION closes, the last line of
+  // lines `first` .. `end` - 1 that begins with END and a word no END
+  // statement of a body takes ("END FUNCITON"): where the routine's END
+  // was meant to stand. `end` when there is none.
+  u64 misspelt_end(u64 first, u64 end) {
+    u64 found = end;
+    for (u64 k = first; k < end; ++k) {
+      string_view text = line(k)->text;
+      if (!pb_starts_with_keyword(text, "END") || pb_is_keyword_line(text, "END")) continue;
+      bool body_end = false;
+      for (const char* word : {"IF", "SELECT", "TRY", "WITH"})
+        body_end = body_end || pb_starts_with_keyword(pb_after_keyword(text, "END"), word);
+      if (!body_end) found = k;
+    }
+    return found;
   }
 
   // The body lines `first` .. `end` - 1 of a compiled routine: its own #IF
@@ -498,9 +634,8 @@ struct scan {
         i = block;
         continue;
       }
-      bool is_sub = pb_starts_with_keyword(text, "SUB");
-      if (is_sub || pb_starts_with_keyword(text, "FUNCTION")) {
-        u64 end = routine_end(i, is_sub);
+      if (heads_routine(text)) {
+        u64 end = routine_end(i, pb_starts_with_keyword(text, "SUB"));
         u64 body_depth = 0;
         for (u64 m = i + 1; m < end; ++m) {
           pb_line* at = line(m);
@@ -573,61 +708,110 @@ struct scan {
     for (u64 m = first; m <= end && m < count(); ++m) line(m)->skipped = 1;
   }
 
+  // Whether line `i` inside a TYPE or UNION block begins what no record
+  // holds (a routine, another record, a declaration; a UNION unless
+  // `union_allowed`): the block it stands in was never closed.
+  bool leaves_record(u64 i, bool union_allowed) {
+    string_view text = line(i)->text;
+    for (const char* word : {"SUB", "FUNCTION", "DECLARE", "TYPE", "MACRO", "GLOBAL", "END"})
+      if (pb_starts_with_keyword(text, word)) return true;
+    return !union_allowed && pb_starts_with_keyword(text, "UNION");
+  }
+
+  // Line `i` when it is the END line `end_word` of a record: true, after
+  // refusing any text after its words ("END TYPE x").
+  bool closes_record(u64 i, const char* end_word) {
+    string_view text = line(i)->text;
+    if (!pb_starts_with_keyword(text, end_word)) return false;
+    string_view after = pb_after_keyword(text, end_word);
+    if (after.length > 0) {
+      std::string message = std::string(end_word) + " takes nothing after it";
+      (void)pb_diag_named(status, fe, pb_span_of(fe, after, line(i)->span),
+                          pb_arena_sv(a, string_view{message.data(), message.size()}).data, after);  // the caller reads *status
+    }
+    return true;
+  }
+
   // Field layout of a TYPE or UNION block starting after line `header`;
-  // `refused`: its name is refused (pb_define_name).
+  // `refused`: its name or a field's is refused (pb_define_name), or the
+  // block is not read (no END line, words after its name).
   comp_status record(u64 header, bool is_union, u64* resume, bool* refused) {
     pb_udt udt{};
-    udt.name = pb_arena_sv(a, pb_after_keyword(line(header)->text, is_union ? "UNION" : "TYPE"));
+    const char* keyword = is_union ? "UNION" : "TYPE";
+    string_view written = pb_after_keyword(line(header)->text, keyword);
+    udt.name = pb_arena_sv(a, written);
     // "TYPE Long": AS LONG keeps its meaning, the record could never be named.
     pb_definition what = is_union ? pb_definition::union_ : pb_definition::type;
     KX_TRY(pb_define_name(status, fe, fe->module_names, pb_named{udt.name, what, line(header)->span, header}, refused));
     if (*refused) return *status;
+    string_view after_name = written;
+    pb_scan_ident(&after_name);
+    if (pb_trim(after_name).length > 0) {
+      *refused = true;
+      std::string message = std::string("a ") + keyword + " line takes the record's name alone";
+      string_view named = pb_trim(after_name);
+      return pb_diag_named(status, fe, pb_span_of(fe, named, line(header)->span),
+                           pb_arena_sv(a, string_view{message.data(), message.size()}).data, named);
+    }
     // Each field once: `r.a` reads one field.
-    pb_name_table fields{};
-    KX_TRY(pb_name_table_init(status, &fields, a, 8));
+    pb_name_table names{};
+    KX_TRY(pb_name_table_init(status, &names, a, 8));
     KX_TRY(vector_init(status, &udt.fields, a, sizeof(pb_udt_field), 4));
     u64 offset = 0;
     u64 width = 0;
     const char* end_word = is_union ? "END UNION" : "END TYPE";
+    std::vector<pb_udt_field> fields;
     u64 i = header + 1;
-    for (; i < count(); ++i) {
+    for (;; ++i) {
+      bool closes = i < count() && closes_record(i, end_word);
+      if (closes) break;
+      if (i >= count() || leaves_record(i, !is_union)) {
+        *refused = true;
+        std::string message = std::string(keyword) + " without " + end_word;
+        return pb_diag_named(status, fe, line(header)->span, pb_arena_sv(a, string_view{message.data(), message.size()}).data,
+                             udt.name);
+      }
       string_view text = line(i)->text;
-      if (pb_is_keyword_line(text, end_word)) break;
       if (!is_union && pb_starts_with_keyword(text, "UNION")) {
         u64 union_start = offset;
         u64 union_width = 0;
         u64 k = i + 1;
-        for (; k < count(); ++k) {
-          string_view inner = line(k)->text;
-          if (pb_is_keyword_line(inner, "END UNION")) break;
-          pb_udt_field f{};
-          if (!field_of(inner, k, true, &f)) continue;
-          if (!comp_status_is_ok(*status)) return *status;
-          KX_TRY(pb_define_name(status, fe, &fields, pb_named{f.name, pb_definition::field, line(k)->span, k},
-                                refused));
-          if (*refused) return *status;
-          f.offset = static_cast<i64>(union_start);
-          if (static_cast<u64>(f.size) > union_width) union_width = static_cast<u64>(f.size);
-          KX_TRY(vector_push(status, &udt.fields, &f));
+        for (;; ++k) {
+          bool closes = k < count() && closes_record(k, "END UNION");
+          if (closes) break;
+          if (k >= count() || leaves_record(k, false)) {
+            *refused = true;
+            return pb_diag(status, fe, line(i)->span, "UNION without END UNION");
+          }
+          fields.clear();
+          KX_TRY(fields_of(line(k)->text, k, true, &fields));
+          for (pb_udt_field& f : fields) {
+            KX_TRY(pb_define_name(status, fe, &names, pb_named{f.name, pb_definition::field, line(k)->span, k}, refused));
+            if (*refused) return *status;
+            f.offset = static_cast<i64>(union_start);
+            if (static_cast<u64>(f.size) > union_width) union_width = static_cast<u64>(f.size);
+            KX_TRY(vector_push(status, &udt.fields, &f));
+          }
         }
         offset = union_start + union_width;
         i = k;  // the END UNION line is passed over
         continue;
       }
-      pb_udt_field f{};
-      if (!field_of(text, i, is_union, &f)) continue;
-      if (!comp_status_is_ok(*status)) return *status;
-      KX_TRY(pb_define_name(status, fe, &fields, pb_named{f.name, pb_definition::field, line(i)->span, i}, refused));
-      if (*refused) return *status;
-      if (is_union) {
-        f.offset = 0;
-        if (static_cast<u64>(f.size) > width) width = static_cast<u64>(f.size);
-      } else {
-        offset = arena_align_up(offset, pb_type_align(&f.type));
-        f.offset = static_cast<i64>(offset);
-        offset += static_cast<u64>(f.size);
+      fields.clear();
+      KX_TRY(fields_of(text, i, is_union, &fields));
+      for (pb_udt_field& f : fields) {
+        KX_TRY(pb_define_name(status, fe, &names, pb_named{f.name, pb_definition::field, line(i)->span, i}, refused));
+        if (*refused) return *status;
+        if (is_union) {
+          f.offset = 0;
+          if (static_cast<u64>(f.size) > width) width = static_cast<u64>(f.size);
+        } else {
+          offset = arena_align_up(offset, pb_type_align(&f.type));
+          f.offset = static_cast<i64>(offset);
+          offset += static_cast<u64>(f.size);
+        }
+        KX_TRY(vector_push(status, &udt.fields, &f));
       }
-      KX_TRY(vector_push(status, &udt.fields, &f));
     }
     udt.size = arena_align_up(is_union ? width : offset, 8);
     *resume = i;
@@ -640,33 +824,68 @@ struct scan {
     return vector_push(status, &fe->udts, &udt);
   }
 
-  // A field line "name AS type"; false when the line has no top-level AS.
-  // A type that fails to parse leaves its status in *status. `in_union`:
-  // the field shares its bytes with the other fields of a UNION.
-  bool field_of(string_view text, u64 index, bool in_union, pb_udt_field* f) {
-    u64 as = pb_find_keyword_top(text, "AS");
-    if (as == PB_NPOS) return false;
-    f->name = pb_arena_sv(a, pb_trim(sub_sv(text, 0, as)));
+  // The fields of line `index` of a record, read as LOCAL reads its
+  // declarators: "a AS LONG, b AS DOUBLE" declares two fields, and names
+  // before an AS share its type ("x, y AS SINGLE"). A refused field is
+  // reported and left out. `in_union`: the fields share their bytes with
+  // the other fields of a UNION.
+  comp_status fields_of(string_view text, u64 index, bool in_union, std::vector<pb_udt_field>* out) {
+    std::vector<string_view> sharing;  // names written before the next AS
+    KX_TRY(for_each_top_piece(status, text, [&](string_view piece) -> comp_status {
+      u64 as = pb_find_keyword_top(piece, "AS");
+      if (as == PB_NPOS) {
+        sharing.push_back(piece);
+        return comp_status_ok(status);
+      }
+      sharing.push_back(pb_trim(sub_sv(piece, 0, as)));
+      string_view type_text = pb_trim(tail_from(piece, as + 2));
+      for (string_view name : sharing) {
+        pb_udt_field f{};
+        KX_TRY(field_of(name, type_text, index, in_union, &f));
+        if (f.name.length > 0) out->push_back(f);
+      }
+      sharing.clear();
+      return comp_status_ok(status);
+    }, true));
+    // "a AS LONG, b" or a line without AS: a field is given its type.
+    if (sharing.empty()) return comp_status_ok(status);
+    string_view named = pb_trim(sharing.front());
+    return pb_diag_named(status, fe, pb_span_of(fe, named, line(index)->span),
+                         "a TYPE or UNION field is written name AS type", named.length > 0 ? named : pb_trim(text));
+  }
+
+  // The field `written` AS `type_text` on line `index`; a refused field is
+  // reported and left without a name.
+  comp_status field_of(string_view written, string_view type_text, u64 index, bool in_union, pb_udt_field* f) {
+    text_span span = line(index)->span;
+    string_view name = pb_trim(written);
     // A field is one value: "name(3) AS LONG" would be read as one LONG
     // under the name "name(3)", so an array field is refused.
-    if (f->name.length && std::memchr(f->name.data, '(', f->name.length)) {
-      (void)named_diag(index, "a TYPE or UNION field cannot be an array", f->name);  // the caller reads *status
-      return true;
-    }
-    (void)pb_parse_declared_type(status, fe, pb_trim(tail_from(text, as + 2)), line(index)->span, &f->type);  // read below
+    if (name.length && std::memchr(name.data, '(', name.length))
+      return named_diag(index, "a TYPE or UNION field cannot be an array", name);
+    string_view rest = name;
+    if (name.length == 0 || !pb_is_ident_start(static_cast<u8>(name.data[0])) || pb_scan_ident(&rest).length == 0 ||
+        rest.length > 0)
+      return pb_diag_named(status, fe, pb_span_of(fe, name, span), "a TYPE or UNION field is one name, then AS and its type",
+                           name.length > 0 ? name : sv("AS"));
+    pb_type type{};
+    const u64 errors = fe->diagnostics ? fe->diagnostics->error_count : 0;
+    KX_TRY(pb_parse_declared_type(status, fe, type_text, span, &type));
+    if (pb_refuse_suffix_against_as(status, fe, name, type_text, span, &type)) KX_TRY(*status);
+    f->name = pb_arena_sv(a, name);
+    f->type = type;
     f->size = static_cast<i64>(pb_type_byte_size(&f->type));
-    if (!comp_status_is_ok(*status)) return true;
+    if (pb_errors_reported(fe, errors)) return comp_status_ok(status);
     // A field has 8 bytes for a record type: the record would not fit, and
     // its fields would read and write past the field.
-    if (f->type.kind == PB_TYPE_UDT)
-      (void)pb_diag(status, fe, line(index)->span, "a TYPE or UNION field cannot be a record");  // the caller reads *status
+    if (f->type.kind == PB_TYPE_UDT) return pb_diag(status, fe, span, "a TYPE or UNION field cannot be a record");
     // A text or VARIANT field holds a pointer to what the program owns: in
     // a UNION another field's bits would be freed, or read, as one.
     // STRINGZ and WSTRINGZ buffers are bytes of the record and stay.
     pb_type_kind kind = f->type.kind;
     if (in_union && (pb_type_kind_is_text(kind) || kind == PB_TYPE_VARIANT))
-      (void)named_diag(index, "a UNION field cannot be a STRING, WSTRING or VARIANT", f->name);  // as above
-    return true;
+      return named_diag(index, "a UNION field cannot be a STRING, WSTRING or VARIANT", f->name);
+    return comp_status_ok(status);
   }
 
   // Reports `message` and the name in quotes at line `index`.
@@ -696,10 +915,30 @@ bool pb_is_equate_statement(string_view text) {
   return plain_equate_name(pb_trim(text), &eq).length > 0;
 }
 
+namespace {
+
+// "CONST name = value": the name and the value; false for any other
+// statement.
+bool const_statement(string_view statement, string_view* name, string_view* value) {
+  statement = pb_trim(statement);
+  if (!pb_starts_with_keyword(statement, "CONST")) return false;
+  string_view rest = pb_after_keyword(statement, "CONST");
+  u64 eq = pb_find_assignment_eq(rest);
+  if (eq == PB_NPOS) return false;
+  *name = pb_trim(sub_sv(rest, 0, eq));
+  *value = pb_trim(tail_from(rest, eq + 1));
+  return name->length > 0;
+}
+
+}  // namespace
+
 bool pb_is_equate_line(string_view text) {
   // Any statement of the line: "x = 1 : %B = 2" defines %B.
-  for (string_view rest = text; rest.length > 0;)
-    if (pb_is_equate_statement(pb_take_statement(&rest))) return true;
+  string_view name{}, value{};
+  for (string_view rest = text; rest.length > 0;) {
+    string_view statement = pb_take_statement(&rest);
+    if (pb_is_equate_statement(statement) || const_statement(statement, &name, &value)) return true;
+  }
   return false;
 }
 
@@ -741,6 +980,11 @@ comp_status pb_add_equate_line(comp_status* status, pb_frontend* fe, string_view
   // "%A = 5 : %B = 2": each statement of the line defines its own.
   for (string_view rest = text; rest.length > 0;) {
     string_view statement = pb_take_statement(&rest);
+    string_view const_name{}, const_value{};
+    if (const_statement(statement, &const_name, &const_value)) {
+      KX_TRY(pb_add_equate(status, fe, const_name, const_value, 0, span, defined_at));
+      continue;
+    }
     u64 eq = 0;
     string_view name = plain_equate_name(statement, &eq);
     if (name.length == 0) continue;
@@ -809,9 +1053,8 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       // A routine of the branch is passed over whole, so that the #IF
       // lines of its body stay its own.
       line->skipped = 1;
-      bool is_sub = pb_starts_with_keyword(text, "SUB");
-      if (!skip && (is_sub || pb_starts_with_keyword(text, "FUNCTION"))) {
-        u64 end = sc.routine_end(i, is_sub);
+      if (!skip && scan::heads_routine(text)) {
+        u64 end = sc.routine_end(i, pb_starts_with_keyword(text, "SUB"));
         if (end < sc.count()) {
           sc.mark_skipped(i, end);
           i = end;
@@ -954,11 +1197,9 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       }
       continue;
     }
-    bool is_function = pb_starts_with_keyword(text, "FUNCTION");
     // "FUNCTION = value" outside every routine heads nothing: the lines
     // outside the routines are checked after the scan.
-    if (is_function && first_char_is(pb_after_keyword(text, "FUNCTION"), '=')) continue;
-    if (is_function || pb_starts_with_keyword(text, "SUB")) {
+    if (scan::heads_routine(text)) {
       pb_routine r{};
       u64 errors_before = fe->diagnostics ? fe->diagnostics->error_count : 0;
       KX_TRY(pb_parse_function_signature(status, fe, line, &r));
@@ -972,14 +1213,28 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       if (refused) return *status;
       u64 k = sc.routine_close(i);
       const char* own_end = r.is_sub ? "END SUB" : "END FUNCTION";
-      if (k >= sc.count() || !pb_starts_with_keyword(sc.line(k)->text, "END"))
+      if (k >= sc.count() || !pb_starts_with_keyword(sc.line(k)->text, "END")) {
+        // "END FUNCITON": said at that line, which was meant to close it.
+        u64 meant = sc.misspelt_end(i + 1, k);
+        if (meant < k)
+          return pb_diag_named(status, fe, sc.line(meant)->span,
+                               r.is_sub ? "a SUB ends with END SUB" : "a FUNCTION ends with END FUNCTION",
+                               sc.line(meant)->text);
         return pb_diag(status, fe, line->span, r.is_sub ? "SUB without END SUB" : "FUNCTION without END FUNCTION");
+      }
       // The other routine's END closes it: said at that line.
-      if (!pb_is_keyword_line(sc.line(k)->text, own_end))
+      if (!pb_starts_with_keyword(sc.line(k)->text, own_end))
         return pb_diag_named(status, fe, sc.line(k)->span,
                              r.is_sub ? "END FUNCTION closes a SUB, which ends with END SUB"
                                       : "END SUB closes a FUNCTION, which ends with END FUNCTION",
                              r.name);
+      // "END SUB x": the routine ends there all the same.
+      string_view after_end = pb_after_keyword(sc.line(k)->text, own_end);
+      if (after_end.length > 0) {
+        std::string message = std::string(own_end) + " takes nothing after it";
+        KX_TRY(pb_diag_named(status, fe, pb_span_of(fe, after_end, sc.line(k)->span),
+                             pb_arena_sv(a, string_view{message.data(), message.size()}).data, after_end));
+      }
       // Equates written in the body hold for the whole program, like
       // those outside the routines.
       KX_TRY(sc.body(i + 1, k));

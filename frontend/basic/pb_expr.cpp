@@ -14,6 +14,7 @@
 #include "frontend/basic/pb_call_abi.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lib.h"
+#include "frontend/basic/pb_lower.h"
 #include "frontend/basic/pb_names.h"
 #include "frontend/basic/pb_pointer.h"
 #include "frontend/basic/pb_wstring.h"
@@ -277,7 +278,10 @@ comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
       return comp_status_ok(status);
     }
     if (p.has_ir) {
-      *out = int_ir_value(emit_load(lx, p.ir, pb_ir_i64()));
+      ir_value address = p.ir.type.kind == IR_TYPE_PTR ? p.ir : pb_emit_cast_to(ctx, p.ir, pb_ir_ptr(), lx->span);
+      ir_value checked{};
+      KX_TRY(pb_pointer_checked_address(status, ctx, address, address, pb_type_int(), lx->span, &checked));
+      *out = int_ir_value(emit_load(lx, checked, pb_ir_i64()));
       return comp_status_ok(status);
     }
     return report(status, lx, "pointer expression cannot be dereferenced");
@@ -524,6 +528,16 @@ comp_status pass_number(comp_status* status, pb_expr_lexer* lx, pb_type_kind kin
 // An array element's cell, whatever the element's kind.
 constexpr u64 kElementCellBytes = 8;
 
+// Whether a text place (of `held` kind, `length` characters for a STRING
+// * n or WSTRING * n) is lent itself to the BYREF text parameter `p`: a
+// fixed text keeps its buffer for its life, which a parameter of another
+// length would replace, so it is lent only to a parameter of its own kind
+// and length, and otherwise goes as a temporary stored back.
+bool lends_text_place(const pb_param* p, pb_type_kind held, i64 length) {
+  if (!pb_type_kind_is_text(held)) return false;
+  return length <= 0 || (held == p->type.kind && length == p->type.fixed_length);
+}
+
 // Whether a BYREF parameter of `p`'s kind can take the address the value
 // was read from: a place whose slot holds that kind, or a fixed buffer at
 // least as large as the parameter's. An array element's cell is the place
@@ -534,8 +548,9 @@ bool place_fits_param(const pb_param* p, const pb_value& a) {
   bool buffer_fits = !buffer || (p->type.fixed_length > 0 && a.address_length >= p->type.fixed_length) ||
                      pb_abi_lends_whole_text(p);
   bool cell_fits = !a.from_element || !is_number_kind(kind) || pb_abi_place_holds(kind, kElementCellBytes);
+  bool text_fits = !pb_type_kind_is_text(kind) || lends_text_place(p, a.address_kind, a.address_length);
   return pb_value_has_address(&a) && !a.is_udt_address && slot_class(kind) == slot_class(a.address_kind) &&
-         buffer_fits && cell_fits;
+         buffer_fits && cell_fits && text_fits;
 }
 
 // An array element is lent to a routine of the program as a copy: the
@@ -608,7 +623,7 @@ ir_value take_lent(pb_expr_lexer* lx, const after_call& a) {
 bool field_fits_param(const pb_param* p, const pb_udt_field* field) {
   pb_type_kind kind = p->type.kind;
   pb_type_kind held = field->type.kind;
-  if (pb_type_kind_is_text(kind)) return pb_type_kind_is_text(held);
+  if (pb_type_kind_is_text(kind)) return lends_text_place(p, held, field->type.fixed_length);
   if (pb_abi_lends_whole_text(p)) return held == kind;
   if (kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ)
     return held == kind && p->type.fixed_length > 0 && field->type.fixed_length >= p->type.fixed_length;
@@ -932,6 +947,14 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
     }
     irs[i] = pb_abi_pass_argument(ctx, r, p, made, lx->span);
   }
+  // A routine of the program with OPTIONAL parameters is told which of
+  // them this call leaves out (ISMISSING), just before the call.
+  if (r && !r->declare_only && pb_routine_has_optional(r)) {
+    u64 missing = 0;
+    for (u64 i = written; i < count && i < 64; ++i) missing |= u64{1} << i;
+    ir_value mask = const_i64(static_cast<i64>(missing));
+    emit_call(lx, sv("bestof_arguments_missing"), pb_ir_void(), &mask, 1);
+  }
   // A routine known only by its name is taken to return an integer.
   string_view callee = r ? pb_routine_symbol(ctx->fe, r) : pb_arena_sv(lexer_arena(lx), name);
   ir_value result = emit_call(lx, callee, r ? pb_abi_result_type(r) : pb_ir_i64(), irs, count);
@@ -1074,6 +1097,12 @@ comp_status parse_arguments(comp_status* status, pb_expr_lexer* lx, vector* out,
   pending_notes pending(lx->ctx, lx->span);
   while (true) {
     if (lx->token.kind == PB_TOK_END) return report(status, lx, "argument list without its closing ')'");
+    // "S 1, , 4": an argument left out, which no parameter takes.
+    if (lx->token.kind == PB_TOK_COMMA || (out->count > 0 && lx->token.kind == PB_TOK_RPAREN)) {
+      const char* message = "argument left out between commas in BASIC call";
+      if (!callee) return pb_expr_report_token(status, lx, message);
+      return pb_report_named(status, lx->ctx, pb_span_of(lx->ctx->fe, lx->token.text, lx->span), message, callee->name);
+    }
     const char* start = token_start(lx);
     // How an argument is passed is its parameter's: BYVAL or BYREF before
     // an argument would otherwise read as an unknown variable.
@@ -1187,6 +1216,19 @@ comp_status parse_call(comp_status* status, pb_expr_lexer* lx, string_view name,
     KX_TRY(vector_init(status, &args, pb_scratch_arena(lx->ctx), sizeof(pb_value), 1));
     KX_TRY(vector_push(status, &args, &arg));
     return pb_builtin_call(status, lx, name, &args, out);
+  }
+  // ISMISSING(p) of an OPTIONAL parameter: whether the caller left it out.
+  if (pb_sv_ieq_cstr(name, "ISMISSING") && !pb_find_function(ctx->fe, name) && lx->token.kind == PB_TOK_NAME) {
+    pb_expr_lexer ahead = *lx;
+    string_view parameter = lx->token.text;
+    pb_expr_next(&ahead);
+    bool taken = false;
+    if (ahead.token.kind == PB_TOK_RPAREN) KX_TRY(pb_is_missing(status, ctx, parameter, lx->span, &taken, out));
+    if (taken) {
+      *lx = ahead;
+      pb_expr_next(lx);
+      return comp_status_ok(status);
+    }
   }
   // INPUT$(n, #f): the file number may be written with its '#', as the
   // file statements write it.
@@ -1649,8 +1691,16 @@ text_span token_span(const pb_expr_lexer* lx) { return pb_expr_span_of(lx, lx->t
 // named as written, so "PRINT SHL(1, 2)" or "n = 1 2" shows which word or
 // sign is out of place.
 comp_status pb_expr_report_token(comp_status* status, pb_expr_lexer* lx, const char* message) {
-  if (lx->token.text.length == 0) return pb_report(status, lx->ctx, lx->span, message);
-  return pb_report_named(status, lx->ctx, token_span(lx), message, lx->token.text);
+  string_view written = lx->token.text;
+  // A string literal is named with its quotes ("PRINT "a" "b"").
+  if (lx->token.kind == PB_TOK_STRING && lx->token.string_value.data) {
+    const char* first = lx->token.string_value.data - 1;
+    const char* end = lx->token.string_value.data + lx->token.string_value.length;
+    if (end < lx->text.data + lx->text.length) ++end;  // the closing quote
+    written = string_view{first, static_cast<u64>(end - first)};
+  }
+  if (written.length == 0) return pb_report(status, lx->ctx, lx->span, message);
+  return pb_report_named(status, lx->ctx, pb_expr_span_of(lx, written), message, written);
 }
 
 text_span pb_expr_span_of(const pb_expr_lexer* lx, string_view text) { return pb_span_of(lx->ctx->fe, text, lx->span); }
@@ -1691,6 +1741,10 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       if (lx->token.bad_digit) return report(status, lx, "digit too large for the base of an &O or &B number");
       if (lx->token.too_wide)
         return pb_report_named(status, lx->ctx, token_span(lx), "integer value does not fit 64 bits", lx->token.text);
+      // However many digits it is written with, a number is its value; one
+      // past the DOUBLEs' range has none.
+      if (lx->token.is_float && std::isinf(lx->token.float_value))
+        return pb_report_named(status, lx->ctx, token_span(lx), "number too large for a DOUBLE", lx->token.text);
       *out = lx->token.is_float ? pb_value_float_const(lx->token.float_value) : pb_value_int_const(lx->token.int_value);
       // A decimal of at most four places is also an exact amount.
       if (lx->token.is_float && pb_decimal_scaled(lx->token.text, &out->cur_scaled_value))
@@ -1785,6 +1839,12 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
     case PB_TOK_END:
       return report_missing_operand(status, lx);
     default:
+      // "x == 1": the first '=' compared, the second stands for no value.
+      if (lx->token.kind == PB_TOK_EQ && lx->token.text.data && lx->token.text.data > lx->text.data &&
+          lx->token.text.data[-1] == '=') {
+        string_view both{lx->token.text.data - 1, 2};
+        return pb_report_named(status, ctx, pb_expr_span_of(lx, both), "== is no operator: = compares", both);
+      }
       return pb_expr_report_token(status, lx, "unexpected text in the expression");
   }
 }

@@ -39,7 +39,8 @@ comp_status fill_build_info(comp_status* status, pb_frontend* fe, pb_build_info*
     if (!routine) continue;
     pb_build_export row{};
     row.name = routine->name;
-    row.symbol = routine->name;
+    // "FUNCTION Add1 ALIAS "add_one" (...) EXPORT": exported under its alias.
+    row.symbol = routine->alias.length > 0 ? routine->alias : routine->name;
     KX_TRY(vector_push(status, &info->exports, &row));
   }
   if (fe->asm_texts.count > 0) {
@@ -76,9 +77,13 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
   KX_TRY(vector_init(status, &fe.macros, a, sizeof(pb_macro), 8));
   KX_TRY(vector_init(status, &state->macro_counter, a, sizeof(u64), 16));
   u64 errors_before = sink ? sink->error_count : 0;
+  fe.scanning_declarations = 1;
   KX_TRY(pb_scan_declarations(status, &fe));
+  fe.scanning_declarations = 0;
   // A reported declaration error ends the compile here: the routines after
   // it were never scanned.
+  if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);
+  KX_TRY(pb_resolve_pending_pointees(status, &fe));
   if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);
 
   if (fe.routines.count == 0) {

@@ -370,6 +370,19 @@ comp_status open_range(comp_status* status, pb_lower_ctx* ctx, pb_var* var, cons
   return comp_status_ok(status);
 }
 
+// Emits `emit`, the work of INSERT or DELETE on a run, so that a run of no
+// elements written `FOR 0` does nothing, as SORT, REVERSE and SCAN of it
+// do; without a FOR count the run is the whole array, and one with no
+// elements (ERASEd) leaves the routine to raise error 9.
+comp_status when_run_holds_elements(comp_status* status, pb_lower_ctx* ctx, const range_operands& range,
+                                    const element_span& elements, const text_span* span,
+                                    const std::function<comp_status()>& emit) {
+  if (!range.has_count) return emit();
+  ir_value zero = pb_lib_i64_const(0), holds{};
+  ir_builder_emit_cmp(&holds, &ctx->builder, IR_OP_CMP_NE, &elements.count, &zero, span);
+  return pb_emit_either(status, ctx, holds, *span, emit, nullptr);
+}
+
 // Ends the statement's code over a run: both ways go on at the join.
 comp_status close_range(comp_status* status, pb_lower_ctx* ctx, const range_test& test, const text_span* span) {
   if (!test.join) return comp_status_ok(status);
@@ -569,10 +582,12 @@ comp_status lower_pair_member(comp_status* status, pb_lower_ctx* ctx, const stri
   ir_value made{};
   ir_value stored = form == ELEMENT_STRING ? text_to_store(ctx, var, y, span, &made) : y;
   if (member == PAIR_INSERT) {
-    ir_value result =
-        pb_lib_call(ctx, by_form(form, "bestof_array_insert_i64", "bestof_array_insert_i64", "bestof_array_insert_str"),
-                    pb_ir_i64(), {data, count, x, stored}, span);
-    store_count(ctx, var, &result, elements, span);
+    const char* insert = by_form(form, "bestof_array_insert_i64", "bestof_array_insert_i64", "bestof_array_insert_str");
+    KX_TRY(when_run_holds_elements(status, ctx, operands.range, elements, span, [&] {
+      ir_value result = pb_lib_call(ctx, insert, pb_ir_i64(), {data, count, x, stored}, span);
+      store_count(ctx, var, &result, elements, span);
+      return comp_status_ok(status);
+    }));
   } else {
     pb_lib_call(ctx, by_form(form, "bestof_array_shift", "bestof_array_shift", "bestof_array_shift_str"), pb_ir_void(),
                 {data, count, x, stored}, span);
@@ -731,10 +746,13 @@ comp_status pb_lower_array_delete_statement(comp_status* status, pb_lower_ctx* c
   range_test test{};
   KX_TRY(open_range(status, ctx, array.var, range, span, &elements, &test));
   if (!at_start) x = position_of(ctx, x, elements, span);
-  ir_value result = pb_lib_call(
-      ctx, by_form(form_of(array.var), "bestof_array_delete_i64", "bestof_array_delete_i64", "bestof_array_delete_str"),
-      pb_ir_i64(), {elements.data, elements.count, x}, span);
-  store_count(ctx, array.var, &result, elements, span);
+  const char* erase =
+      by_form(form_of(array.var), "bestof_array_delete_i64", "bestof_array_delete_i64", "bestof_array_delete_str");
+  KX_TRY(when_run_holds_elements(status, ctx, range, elements, span, [&] {
+    ir_value result = pb_lib_call(ctx, erase, pb_ir_i64(), {elements.data, elements.count, x}, span);
+    store_count(ctx, array.var, &result, elements, span);
+    return comp_status_ok(status);
+  }));
   return close_range(status, ctx, test, span);
 }
 

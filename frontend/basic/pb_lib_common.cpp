@@ -88,13 +88,8 @@ comp_status pb_lib_store_into_var(comp_status* status, pb_lower_ctx* ctx, pb_var
 comp_status pb_lib_store_text_into_var(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const ir_value* text,
                                        const text_span* span) {
   if (!var || !var->has_storage || !text) return comp_status_ok(status);
-  ir_value address = pb_lib_data_address(ctx, var, span);
-  ir_value old{};
-  ir_type ptr = pb_ir_ptr();
-  ir_builder_emit_load(&old, &ctx->builder, &address, &ptr, span);
-  ir_value fitted = pb_fixed_text(ctx, *text, var->type, *span);  // n characters in a STRING * n
-  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &address, &fitted, span));
-  return pb_emit_string_free_value(status, ctx, &old, *span);
+  pb_store_owned_text_at(ctx, pb_lib_data_address(ctx, var, span), var->type, *text, *span);
+  return comp_status_ok(status);
 }
 
 ir_value pb_lib_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
@@ -318,9 +313,8 @@ comp_status pb_lib_replace_place_text(comp_status* status, pb_lower_ctx* ctx, co
                   {place.address, result, pb_lib_i64_const(static_cast<i64>(pb_type_byte_size(&place.type)))}, span);
       pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {result}, span);
     } else {
-      pb_emit_store(ctx, place.address, result, *span);
-      // The place owned its old text.
-      pb_lib_call(ctx, "bestof_str_free", pb_ir_void(), {current}, span);
+      // The place owned its old text (a STRING * n keeps its buffer).
+      pb_store_owned_text_at(ctx, place.address, place.type, result, *span);
     }
     return comp_status_ok(status);
   }));
@@ -442,6 +436,9 @@ comp_status pb_lib_read_target(comp_status* status, pb_lower_ctx* ctx, string_vi
   }
   pb_type type = pb_lib_target_type(ctx, target);
   *kind = type.kind;
+  // What is read may be longer than the place the text a STRINGZ PTR
+  // reaches, which has no width to cut it to.
+  if (pb_type_is_pointed_text(type)) return pb_refuse_pointed_text(status, ctx, statement, pb_trim(target), *span);
   if (type.kind == PB_TYPE_INVALID || takes(type.kind)) return comp_status_ok(status);
   return pb_lib_refuse_place(status, ctx, statement, places, type, target, span);
 }

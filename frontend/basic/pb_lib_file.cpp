@@ -56,6 +56,20 @@ bool open_file_operand(comp_status* status, pb_lower_ctx* ctx, string_view text,
   return true;
 }
 
+// A statement whose one operand is a file number ("FLUSH #1"): the handle
+// of its file, or false after a report. Text after the number ("FLUSH #1
+// 5") is refused naming it.
+bool file_number_only(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span,
+                      const char* statement, ir_value* handle) {
+  string_view rest{};
+  if (!open_file_operand(status, ctx, text, span, statement, handle, &rest)) return false;
+  rest = pb_trim(rest);
+  if (rest.length == 0) return true;
+  std::string message = std::string(statement) + " takes the file number alone";
+  (void)pb_report_named(status, ctx, pb_span_of(ctx->fe, rest, *span), message, rest);  // the caller reads *status
+  return false;
+}
+
 // CLOSE #n: the file the number's cell holds, if any, is closed and the
 // cell left at 0, where the statement runs.
 void close_number(pb_lower_ctx* ctx, u64 number, const text_span* span) {
@@ -275,7 +289,20 @@ struct open_parts {
   string_view repeated{};     // a clause written a second time
   u64 number = 0;             // the file number after AS, 0 when there is none
   string_view after_number{}; // text of the AS clause after its number
+  string_view misplaced{};    // a file number written without AS ("#1"), or after AS without '#' ("1")
 };
+
+// The file number that `text` is when '#' is put before it ("1" for "AS 1");
+// 0 when it is none.
+u64 number_without_hash(string_view text) {
+  text = pb_trim(text);
+  if (text.length == 0 || text.length > 2 || !is_digit(text.data[0])) return 0;
+  std::string written = "#" + std::string(text.data, text.length);
+  u64 number = 0;
+  string_view rest{};
+  if (!pb_parse_file_number(string_view{written.data(), written.size()}, &number, &rest) || rest.length > 0) return 0;
+  return number;
+}
 
 bool ends_inside_quotes(string_view text) {
   pb_scan_state state;
@@ -337,6 +364,15 @@ open_parts read_open_line(string_view t) {
   }
   string_view as = parts.clauses[static_cast<u64>(open_clause::as)];
   if (as.data && !pb_parse_file_number(pb_lib_after(as, 2), &parts.number, &parts.after_number)) parts.number = 0;
+  // "FOR OUTPUT #1" and "AS 1": the number meant is known, and is this
+  // OPEN's, though the line is refused.
+  string_view rest{};
+  if (!as.data && pb_parse_file_number(parts.stray, &parts.number, &rest) && pb_trim(rest).length == 0) {
+    parts.misplaced = parts.stray;
+  } else if (as.data && parts.number == 0) {
+    parts.number = number_without_hash(pb_lib_after(as, 2));
+    if (parts.number != 0) parts.misplaced = pb_trim(pb_lib_after(as, 2));
+  }
   return parts;
 }
 
@@ -368,8 +404,13 @@ bool check_open_parts(comp_status* status, pb_lower_ctx* ctx, const text_span* s
     (void)pb_diag_fn(status, ctx, *span, "OPEN: file name required");
   } else if (parts.mode < 0) {
     (void)pb_diag_named(status, ctx->fe, *span, kModeRequired, parts.mode_word);
+  } else if (!as.data && parts.misplaced.data) {
+    (void)pb_diag_named(status, ctx->fe, *span, "OPEN needs AS before the file number", parts.misplaced);
   } else if (!as.data) {
     (void)pb_diag_fn(status, ctx, *span, "OPEN: AS #n clause required");
+  } else if (parts.misplaced.data) {
+    (void)pb_diag_named(status, ctx->fe, *span, "OPEN writes the file number after AS with its #: AS #n",
+                        parts.misplaced);
   } else if (parts.stray.length > 0) {
     (void)pb_diag_named(status, ctx->fe, *span, "OPEN: unknown clause", parts.stray);
   } else if (parts.repeated.length > 0) {
@@ -617,8 +658,7 @@ comp_status pb_lower_flush_statement(comp_status* status, pb_lower_ctx* ctx, con
     return comp_status_ok(status);
   }
   ir_value handle{};
-  string_view rest{};
-  if (!open_file_operand(status, ctx, *text, span, "FLUSH #", &handle, &rest)) return *status;
+  if (!file_number_only(status, ctx, *text, span, "FLUSH #", &handle)) return *status;
   pb_lib_call(ctx, "bestof_flush", pb_ir_i64(), {handle}, span);
   return comp_status_ok(status);
 }
@@ -626,8 +666,7 @@ comp_status pb_lower_flush_statement(comp_status* status, pb_lower_ctx* ctx, con
 comp_status pb_lower_seteof_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                       const text_span* span) {
   ir_value handle{};
-  string_view rest{};
-  if (!open_file_operand(status, ctx, *text, span, "SETEOF #", &handle, &rest)) return *status;
+  if (!file_number_only(status, ctx, *text, span, "SETEOF #", &handle)) return *status;
   pb_lib_call(ctx, "bestof_seteof", pb_ir_i64(), {handle}, span);
   return comp_status_ok(status);
 }

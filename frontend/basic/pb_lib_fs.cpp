@@ -54,10 +54,8 @@ comp_status pb_lower_dual_arg_statement(comp_status* status, pb_lower_ctx* ctx, 
   return lower_two_texts(status, ctx, first, second, routine, span);
 }
 
-comp_status pb_lower_dir_close_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
+comp_status pb_lower_dir_close_statement(comp_status* status, pb_lower_ctx* ctx, const string_view*,
                                          const text_span* span) {
-  if (pb_after_keyword(*text, "DIR$ CLOSE").length != 0)
-    return pb_diag_fn(status, ctx, *span, "DIR$ CLOSE: unexpected text after the statement");
   KX_TRY(pb_ensure_open_block(status, ctx));
   pb_lib_call(ctx, "bestof_dir_close", pb_ir_void(), {}, span);
   return comp_status_ok(status);

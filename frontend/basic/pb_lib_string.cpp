@@ -3,6 +3,7 @@
 // fields of a delimited text into a list of variables).
 #include "frontend/basic/pb_lib.h"
 #include "frontend/basic/pb_lib_internal.h"
+#include "frontend/basic/pb_pointer.h"
 #include "frontend/basic/pb_lower.h"
 #include "frontend/basic/pb_wstring.h"
 
@@ -78,6 +79,12 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
     u64 open = pb_find_char_top(array_name, '(');
     if (open != PB_NPOS) array_name = pb_trim(string_view{array_name.data, open});
   } else if (pb_find_keyword_top(r, "USING") == PB_NPOS) {
+    // SPLIT text, delimiter, array(): the delimiter as written; SPLIT
+    // text, array() splits at commas.
+    if (second_comma != PB_NPOS) {
+      delimiter_text = pb_trim(string_view{r.data, second_comma});
+      default_delimiter = false;
+    }
     array_name = second_comma != PB_NPOS ? pb_trim(pb_lib_after(r, second_comma + 1)) : r;
     // The array may be written name(); an element names no array to fill.
     string_view name{}, subscript{};
@@ -211,6 +218,7 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
   pb_lib_text_place place{};
   KX_TRY(pb_lib_find_text_place(status, ctx, name, span, &place));
   if (place.found == pb_lib_place_found::none) return pb_report_named(status, ctx, *span, "REPLACE: unknown variable", name);
+  if (pb_type_is_pointed_text(place.type)) return pb_refuse_pointed_text(status, ctx, "REPLACE", name, *span);
   // The run-time routine takes and returns a text pointer, which a dynamic
   // string's slot holds: it is rewritten in place. A STRINGZ, WSTRING or
   // WSTRINGZ place is read and stored as an expression and an assignment

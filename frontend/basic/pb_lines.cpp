@@ -121,8 +121,19 @@ comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64*
   }
   u64 count = fe->lines.count;
   u64 j = header + 1;
-  while (j < count && !pb_is_keyword_line(vector_get<pb_line>(&fe->lines, j)->text, "END MACRO")) ++j;
+  while (j < count && !pb_starts_with_keyword(vector_get<pb_line>(&fe->lines, j)->text, "END MACRO")) ++j;
   *end = j;  // the scan goes on after END MACRO
+  // Without its END MACRO the block would take every line after it, the
+  // program's routines among them.
+  if (j >= count) {
+    if (refused) *refused = true;
+    return pb_diag_named(status, fe, line->span, "MACRO without END MACRO", name);
+  }
+  // "END MACRO x" ends the block all the same.
+  string_view after_end = pb_after_keyword(vector_get<pb_line>(&fe->lines, j)->text, "END MACRO");
+  if (after_end.length > 0)
+    KX_TRY(pb_diag_named(status, fe, pb_span_of(fe, after_end, vector_get<pb_line>(&fe->lines, j)->span),
+                         "END MACRO takes nothing after it", after_end));
   if (name.length == 0) return comp_status_ok(status);
   // "MACRO Print(t)": its uses would be read as the statement; one macro
   // of a name, and no routine or GLOBAL of its name beside it.
@@ -138,15 +149,18 @@ comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64*
   KX_TRY(vector_init(status, &macro.params, a, sizeof(string_view), 4));
   KX_TRY(vector_init(status, &macro.temps, a, sizeof(string_view), 4));
   KX_TRY(vector_init(status, &macro.body_lines, a, sizeof(string_view), 8));
+  KX_TRY(vector_init(status, &macro.body_spans, a, sizeof(text_span), 8));
   KX_TRY(split_params(status, a, params, &macro.params));
   for (u64 k = header + 1; k < j; ++k) {
-    string_view body = vector_get<pb_line>(&fe->lines, k)->text;
+    const pb_line* body_line = vector_get<pb_line>(&fe->lines, k);
+    string_view body = body_line->text;
     if (pb_starts_with_keyword(body, "MACROTEMP")) {
       KX_TRY(split_params(status, a, pb_after_keyword(body, "MACROTEMP"), &macro.temps));
       continue;
     }
     string_view copy = pb_arena_sv(a, body);
     KX_TRY(vector_push(status, &macro.body_lines, &copy));
+    KX_TRY(vector_push(status, &macro.body_spans, &body_line->span));
   }
   return vector_push(status, &fe->macros, &macro);
 }

@@ -76,8 +76,8 @@ bool pb_var_data_address(pb_lower_ctx* ctx, pb_var* var, const text_span* span, 
 }
 
 bool pb_pointer_place(pb_lower_ctx* ctx, pb_var* var, const text_span* span, ir_value* out) {
-  if (!var || !var->has_storage || !(var->has_const_pointer || var->is_global || pb_var_is_param(ctx, var)))
-    return false;
+  // A declared pointer is a place from its declaration on, zero until the
+  // program gives it an address.
   return pb_var_data_address(ctx, var, span, out);
 }
 
@@ -102,6 +102,7 @@ comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_fro
   KX_TRY(vector_init(status, &state->gosub_returns, a, sizeof(ir_basic_block*), 8));
   KX_TRY(vector_init(status, &state->try_frames, a, sizeof(pb_try_frame), 4));
   KX_TRY(vector_init(status, &state->with_frames, a, sizeof(pb_with_frame), 4));
+  KX_TRY(vector_init(status, &state->null_buffer_stand_ins, a, sizeof(pb_buffer_stand_in), 0));
   KX_TRY(byte_buffer_init(status, &state->data_table, a, 0));
   KX_TRY(byte_buffer_init(status, &ctx->asmdata, a, 0));
   return ir_builder_init(status, &ctx->builder, fe->module);
@@ -301,6 +302,17 @@ comp_status set_stack_check(comp_status* status, pb_lower_ctx* ctx) {
   return comp_status_ok(status);
 }
 
+// A routine with OPTIONAL parameters takes, at its entry, the mask of those
+// its caller left out (bestof_arguments_missing), which ISMISSING reads.
+void take_missing_arguments(pb_lower_ctx* ctx) {
+  if (!pb_routine_has_optional(ctx->routine)) return;
+  ir_type i64t = pb_ir_i64();
+  ir_value& slot = pb_routine_state_of(ctx)->missing_arguments;
+  slot = pb_emit_entry_alloca(ctx, &i64t, &ctx->routine->span);
+  pb_emit_store(ctx, slot, pb_call_routine(ctx, "bestof_arguments_missing_take", i64t, {}, &ctx->routine->span),
+                ctx->routine->span);
+}
+
 // A routine the program can be entered at (PBMAIN, or an exported routine
 // another program calls) first runs the module-level GLOBAL initializers.
 comp_status enter_program(comp_status* status, pb_lower_ctx* ctx) {
@@ -342,6 +354,7 @@ comp_status set_up_routine(comp_status* status, pb_lower_ctx* ctx) {
     return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC return slot");
   KX_TRY(lower_params(status, ctx));
   KX_TRY(set_stack_check(status, ctx));
+  take_missing_arguments(ctx);
   KX_TRY(pb_predeclare_function_vars(status, ctx));
   KX_TRY(pb_emit_container_init(status, ctx, routine->span));
   // The statements start in a block of their own. The entry block keeps
@@ -387,6 +400,37 @@ comp_status variant_result(comp_status* status, pb_lower_ctx* ctx, const pb_valu
 }
 
 }  // namespace
+
+bool pb_routine_has_optional(const pb_routine* routine) {
+  for (u64 i = 0; routine && i < routine->params.count; ++i)
+    if (vector_get<pb_param>(&routine->params, i)->optional) return true;
+  return false;
+}
+
+comp_status pb_is_missing(comp_status* status, pb_lower_ctx* ctx, string_view name, text_span span, bool* taken,
+                          pb_value* out) {
+  *taken = false;
+  const pb_routine* routine = ctx->routine;
+  const pb_routine_state* state = pb_routine_state_of(ctx);
+  if (!state) return comp_status_ok(status);
+  ir_value mask = state->missing_arguments;
+  for (u64 i = 0; routine && mask.id != 0 && i < routine->params.count && i < 64; ++i) {
+    const pb_param* p = vector_get<pb_param>(&routine->params, i);
+    if (!p->optional || !pb_sv_ieq(pb_param_array_name(p), name)) continue;
+    *taken = true;
+    ir_type i64t = pb_ir_i64();
+    ir_value held = pb_load(ctx, mask, i64t, span), shifted{}, bit{};
+    ir_value by = pb_i64_const(static_cast<i64>(i)), one = pb_i64_const(1);
+    ir_builder_emit_binary(&shifted, &ctx->builder, IR_OP_SHR, &i64t, &held, &by, &span);
+    ir_builder_emit_binary(&bit, &ctx->builder, IR_OP_AND, &i64t, &shifted, &one, &span);
+    *out = pb_value{};
+    out->kind = PB_VALUE_INT;
+    out->has_ir = 1;
+    out->ir = bit;
+    return comp_status_ok(status);
+  }
+  return comp_status_ok(status);
+}
 
 pb_type pb_routine_result_place(const pb_routine* routine) {
   pb_type_kind kind = routine->return_type.kind;
@@ -542,6 +586,7 @@ constexpr module_only_form kModuleOnlyForms[] = {
     {"ENUM", kModuleDeclaration, {"END ENUM", nullptr}, false},
     {"MACRO", kModuleDeclaration, {"END MACRO", nullptr}, true},
     {"TYPEDEF", kModuleDeclaration, {nullptr, nullptr}, false},
+    {"DECLARE", kModuleDeclaration, {nullptr, nullptr}, false},
 };
 
 // The form of the line when it is one of those, else null. "Type:" is a
@@ -601,7 +646,6 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
   for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     string_view text = pb_trim(line->text);
-    if (pb_starts_with_keyword(text, "DECLARE") && !pb_is_label_line(text)) continue;
     if (const module_only_form* form = module_only_form_of(text)) {
       KX_TRY(refuse_module_only_form(status, ctx, *form, i, end, &i));
       continue;

@@ -210,6 +210,15 @@ struct pb_routine_state {
   // a BYREF parameter's place narrower than what it writes
   // (pb_lib_number_cell), made at first use.
   ir_value field_cells[2];
+  // The places `@p` reaches when p holds no address and no handler takes
+  // the error (pb_pointer_checked_address): 16 zeroed bytes for a number
+  // or a pointer, one for a text handle, one for a VARIANT, and one block
+  // for each size of STRINGZ or WSTRINGZ buffer, made at first use.
+  ir_value null_stand_ins[3];
+  vector null_buffer_stand_ins;  // pb_buffer_stand_in
+  // i64 slot of a routine with OPTIONAL parameters: bit i set when its
+  // caller left parameter i out (ISMISSING), taken at its entry.
+  ir_value missing_arguments;
   ir_basic_block* error_handler_block;
   // Error handling. A routine whose body holds TRY or ON ERROR pops its own
   // armed handlers at every way out. Once an ON ERROR statement is lowered,
@@ -246,6 +255,7 @@ struct pb_routine_state {
   ir_basic_block* gosub_dispatch;
   u8 explicit_declarations;  // OPTION EXPLICIT or #DIM ALL met in the body
   u32 macro_depth;
+  text_span macro_use;  // the line whose macro began the expansions open now
   u32 include_depth;
   u32 statement_depth;  // statements open around the current one (single-line IF, macros, includes)
   // Index of the body line being lowered (an included or expanded line has
@@ -268,6 +278,12 @@ struct pb_routine_state {
   ir_value pending_slots;
   u32 pending_depth;
   vector lent_arrays;  // pb_lent_array: the descriptors the routine's arrays are lent to calls by
+};
+
+// The stand-in of a buffer of `bytes` bytes reached through a null pointer.
+struct pb_buffer_stand_in {
+  u64 bytes;
+  ir_value block;
 };
 
 // A dynamic array of the routine lent to a call through a descriptor.
@@ -355,13 +371,16 @@ inline constexpr u8 PB_STMT_AFTER_CALLS = 8;      // tested after the routine, m
 inline constexpr u8 PB_STMT_DEFAULT_TYPE = 16;    // a DEFtype statement
 inline constexpr u8 PB_STMT_NEEDS_OPERAND = 32;   // refused when nothing follows its keyword
 inline constexpr u8 PB_STMT_STARTS_BLOCK = 64;    // opens a block that a later line closes (FOR, DO, IF ...)
+// Takes nothing after its keyword: text there ("WEND x", "BEEP 5") is
+// refused naming it.
+inline constexpr u16 PB_STMT_TAKES_NO_OPERAND = 256;
 
 struct pb_statement_row {
   const char* keyword;  // null for the label row
   pb_keyword_test test;
   pb_statement_text text;
   pb_statement_lowering lower;  // null: accepted without code
-  u8 flags = 0;
+  u16 flags = 0;
   pb_predeclared predeclared = pb_predeclared::no;
   bool (*applies)(string_view statement) = nullptr;  // null: every statement the test takes
 };
@@ -384,6 +403,14 @@ bool pb_statement_takes_line_rest(string_view statement);
 // What the predeclaration pass makes of the statement: in a routine's body
 // (`body`), or on a line above the routine, where only GLOBALs count.
 pb_predeclared pb_statement_predeclared(string_view statement, bool body);
+// Whether the routine has an OPTIONAL parameter: its calls say which they
+// leave out (bestof_arguments_missing), and it takes that at its entry.
+bool pb_routine_has_optional(const pb_routine* routine);
+// ISMISSING(name) where `name` is an OPTIONAL parameter of the routine
+// being lowered (`taken` set): 1 when its caller left it out, else 0. Any
+// other operand leaves `taken` clear.
+comp_status pb_is_missing(comp_status* status, pb_lower_ctx* ctx, string_view name, text_span span, bool* taken,
+                          pb_value* out);
 // The type of a FUNCTION's result variable: a variable of its result kind,
 // of its length for a fixed text (STRING * n, STRINGZ * n, ...).
 pb_type pb_routine_result_place(const pb_routine* routine);

@@ -115,6 +115,47 @@ std::string rename_locals(const pb_macro* macro, const std::string& text, i64 nu
   return out;
 }
 
+// Whether the last diagnostic, from `first` on, is an error reported on the
+// body line at `line`, with no note after it yet: the expansion whose line
+// it is notes its use; the expansions around it, and an error reported
+// elsewhere ("macro expansion too deep", at the first use), add nothing.
+bool ends_with_error_at(const pb_frontend* fe, u64 first, const text_span& line) {
+  const vector* records = &fe->diagnostics->records;
+  if (records->count <= first) return false;
+  const diagnostic* last = vector_get<diagnostic>(records, records->count - 1);
+  return last->severity == DIAG_ERROR && last->span.file_id == line.file_id && last->span.start >= line.start &&
+         last->span.start <= line.end;
+}
+
+// The messages of the diagnostics from `first` on name each MACROTEMP name
+// as the macro writes it: "tmp", not the "tmp_3" of expansion 3.
+comp_status name_temps_as_written(comp_status* status, pb_frontend* fe, const pb_macro* macro, i64 number,
+                                  u64 first) {
+  if (macro->temps.count == 0) return comp_status_ok(status);
+  vector* records = &fe->diagnostics->records;
+  const std::string suffix = "_" + std::to_string(number);
+  for (u64 d = first; d < records->count; ++d) {
+    diagnostic* record = vector_get<diagnostic>(records, d);
+    std::string text(record->message.data, record->message.length);
+    bool changed = false;
+    for (u64 t = 0; t < macro->temps.count; ++t) {
+      std::string renamed = std::string(view_at(&macro->temps, t).data, view_at(&macro->temps, t).length) + suffix;
+      string_view whole{text.data(), text.size()};
+      for (u64 at = text.find(renamed); at != std::string::npos; at = text.find(renamed, at + 1)) {
+        whole = string_view{text.data(), text.size()};
+        if (!pb_match_word_at(whole, at, string_view{renamed.data(), renamed.size()})) continue;
+        text.erase(at + renamed.size() - suffix.size(), suffix.size());
+        changed = true;
+      }
+    }
+    if (!changed) continue;
+    string_view kept = arena_copy(fe->module->arena, text);
+    if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC macro message");
+    record->message = kept;
+  }
+  return comp_status_ok(status);
+}
+
 }  // namespace
 
 bool pb_match_word_at(string_view text, u64 position, string_view word) {
@@ -142,8 +183,9 @@ comp_status pb_expand_macro(comp_status* status, pb_lower_ctx* ctx, pb_macro* ma
   pb_routine_state* routine_state = pb_routine_state_of(ctx);
   // The expansions open around this one stop with it: a macro that calls
   // itself twice would otherwise report the depth again at every level.
+  if (routine_state->macro_depth == 0) routine_state->macro_use = *span;
   if (routine_state->macro_depth >= PB_MAX_MACRO_DEPTH)
-    return pb_report(status, ctx, *span, "macro expansion too deep");
+    return pb_report(status, ctx, routine_state->macro_use, "macro expansion too deep");
   i64 number = 1;
   if (state->macro_counter.count > 0) {
     u64* next = vector_get<u64>(&state->macro_counter, 0);
@@ -184,8 +226,18 @@ comp_status pb_expand_macro(comp_status* status, pb_lower_ctx* ctx, pb_macro* ma
                    : comp_status_fail(status, STATUS_REPORTED, "macro expansion limit exceeded");
       break;
     }
-    // A body line may hold several statements separated by ':'.
-    result = pb_lower_statements(status, ctx, line, span);
+    // A body line may hold several statements separated by ':'. What it
+    // gets wrong is reported at its own line, with a note naming the use.
+    const text_span* where = i < macro->body_spans.count ? vector_get<text_span>(&macro->body_spans, i) : span;
+    const u64 records = ctx->fe->diagnostics->records.count;
+    const u64 errors = ctx->fe->diagnostics->error_count;
+    result = pb_lower_statements(status, ctx, line, where);
+    if (pb_errors_reported(ctx->fe, errors) && ends_with_error_at(ctx->fe, records, *where)) {
+      comp_status noted{};
+      if (!comp_status_is_ok(name_temps_as_written(&noted, ctx->fe, macro, number, records)) ||
+          !comp_status_is_ok(pb_note_macro_use(&noted, ctx->fe, macro->name, *span)))
+        result = noted;
+    }
     if (!comp_status_is_ok(result)) break;
   }
   --routine_state->macro_depth;

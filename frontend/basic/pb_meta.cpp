@@ -319,7 +319,7 @@ comp_status replace_line(comp_status* status, pb_frontend* fe, u64 index, const 
   vector* lines = &fe->lines;
   u64 count = lines->count;
   u64 total = count - 1 + added->count;
-  KX_TRY(vector_reserve(status, lines, total));
+  KX_TRY(vector_grow(status, lines, total));
   auto* base = static_cast<pb_line*>(lines->data);
   std::memmove(base + index + added->count, base + index + 1, (count - index - 1) * sizeof(pb_line));
   if (added->count > 0) std::memcpy(base + index, added->data, added->count * sizeof(pb_line));
@@ -380,7 +380,7 @@ comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_vi
   }
   if (pb_starts_with_i(t, "INCLUDE ")) return include_file(status, ctx, pb_include_name(pb_after_keyword(t, "INCLUDE")), span, "INCLUDE file not found");
   // #DIM ALL: the routine's variables from here on must be declared.
-  if (pb_is_keyword_line(t, "DIM ALL")) {
+  if (pb_pp_is_dim_all(t)) {
     if (!skipping) state->explicit_declarations = 1;
     return comp_status_ok(status);
   }
@@ -575,6 +575,12 @@ bool is_phrase(string_view operand, const char* phrase) {
 }
 
 }  // namespace
+
+bool pb_pp_is_dim_all(string_view meta) {
+  string_view operand = pb_trim(meta);
+  string_view name = pb_scan_ident(&operand);
+  return pb_sv_ieq_cstr(name, "DIM") && is_phrase(operand, "ALL");
+}
 
 pb_pp_fault pb_pp_check_metastatement(string_view line) {
   line = pb_trim(line);

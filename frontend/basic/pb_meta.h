@@ -45,6 +45,9 @@ struct pb_pp_fault {
 // takes EXE, DLL, CONSOLE or GUI" 'DL'). One table holds every
 // metastatement and its words.
 pb_pp_fault pb_pp_check_metastatement(string_view line);
+// Whether the metastatement (its text after the '#') is #DIM ALL, whatever
+// blanks stand between its words.
+bool pb_pp_is_dim_all(string_view meta);
 // One open #IF level: whether its current branch is compiled (0) or not,
 // the #IF line that opened it, and whether its #ELSE was met (no branch
 // may follow that).

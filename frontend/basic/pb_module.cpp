@@ -19,8 +19,8 @@ struct block_rule {
 constexpr block_rule kBlocks[] = {{"TYPE", "END TYPE"}, {"UNION", "END UNION"}, {"ENUM", "END ENUM"},
                                   {"#ASM", "#ENDASM"},  {"#HOOK", "#ENDHOOK"}};
 
-u64 block_end(const pb_frontend* fe, u64 i) {
-  string_view text = pb_trim(vector_get<pb_line>(&fe->lines, i)->text);
+u64 block_end(const pb_frontend* fe, u64 i, string_view text) {
+  text = pb_trim(text);
   for (const block_rule& rule : kBlocks) {
     if (!pb_starts_with_keyword(text, rule.opener) || pb_starts_with_keyword(text, "TYPEDEF")) continue;
     for (u64 k = i + 1; k < fe->lines.count; ++k)
@@ -30,7 +30,7 @@ u64 block_end(const pb_frontend* fe, u64 i) {
   // A MACRO block runs to its END MACRO; "MACRO name = text" is one line.
   if (pb_starts_with_keyword(text, "MACRO") && pb_find_char_top(text, '=') == PB_NPOS) {
     for (u64 k = i + 1; k < fe->lines.count; ++k)
-      if (pb_is_keyword_line(vector_get<pb_line>(&fe->lines, k)->text, "END MACRO")) return k;
+      if (pb_starts_with_keyword(vector_get<pb_line>(&fe->lines, k)->text, "END MACRO")) return k;
   }
   return i;
 }
@@ -63,7 +63,7 @@ u64 unopened_block_end(const pb_frontend* fe, u64 i, u64 next_routine) {
 }
 
 // Words that begin a declaration allowed outside the routines.
-constexpr const char* kDeclarationWords[] = {"DECLARE", "TYPEDEF", "MACRO", "OPTION EXPLICIT", "OPTION BASE"};
+constexpr const char* kDeclarationWords[] = {"DECLARE", "TYPEDEF", "MACRO", "OPTION"};
 
 constexpr const char* kOutside = "statement outside a SUB or FUNCTION: it would never run";
 
@@ -86,16 +86,37 @@ const char* refusal(string_view statement) {
   return kOutside;
 }
 
-// Reports the first statement of the line that may not stand there. An
-// OPTION EXPLICIT there holds for the whole program.
-comp_status check_line(comp_status* status, pb_frontend* fe, const pb_line* line) {
+// Declarations that the declaration scan reads at the start of a line
+// only; after another statement of the line they would be dropped. (An
+// equate, CONST, GLOBAL or OPTION is read wherever it stands.)
+constexpr const char* kLineStartWords[] = {"DECLARE", "TYPEDEF", "MACRO", "TYPE", "UNION", "ENUM"};
+
+bool stands_at_line_start(string_view statement) {
+  if (statement.length > 0 && statement.data[0] == '#') return true;
+  for (const char* word : kLineStartWords)
+    if (pb_starts_with_keyword(statement, word)) return true;
+  return false;
+}
+
+// Reports the first statement of the line that may not stand there
+// (`refused`: it). An OPTION EXPLICIT there holds for the whole program.
+comp_status check_line(comp_status* status, pb_frontend* fe, const pb_line* line, string_view* refused) {
   string_view rest = line->text;
-  while (rest.length > 0) {
+  for (bool line_start = true; rest.length > 0; line_start = false) {
     string_view statement = pb_take_statement(&rest);
-    if (pb_is_keyword_line(statement, "OPTION EXPLICIT")) fe->explicit_declarations = 1;
-    if (pb_starts_with_keyword(statement, "OPTION BASE")) {
-      string_view refused = pb_option_base_refusal(fe, pb_after_keyword(statement, "OPTION BASE"));
-      if (refused.length > 0) return pb_diag_text(status, fe, line->span, refused);
+    *refused = statement;
+    // "%A = 1 : DECLARE ...": the declaration scan reads a declaration,
+    // metastatement or block at the start of its line only; after another
+    // statement it would be dropped. Equates may share a line.
+    if (!line_start && stands_at_line_start(statement))
+      return pb_diag_named(status, fe, pb_span_of(fe, statement, line->span),
+                           "a declaration or metastatement stands at the start of its own line", statement);
+    if (pb_starts_with_keyword(statement, "OPTION")) {
+      bool explicit_declarations = false;
+      pb_option_fault fault = pb_read_option(fe, statement, &explicit_declarations);
+      if (fault.message.length > 0)
+        return pb_diag_named(status, fe, pb_span_of(fe, fault.named, line->span), fault.message.data, fault.named);
+      if (explicit_declarations) fe->explicit_declarations = 1;
     }
     string_view word = pb_default_type_refused(statement);
     if (word.length > 0) return pb_diag_text(status, fe, line->span, pb_default_type_message(fe, word));
@@ -105,6 +126,7 @@ comp_status check_line(comp_status* status, pb_frontend* fe, const pb_line* line
     const char* why = refusal(statement);
     if (why) return pb_diag_named(status, fe, line->span, why, why == kOutside ? pb_scan_ident(&first) : string_view{});
   }
+  *refused = string_view{};
   return comp_status_ok(status);
 }
 
@@ -136,7 +158,7 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
     }
     if (text.length > 0 && text.data[0] == '#' && !pb_starts_with_keyword(text, "#ASM") &&
         !pb_starts_with_keyword(text, "#HOOK")) {
-      if (pb_is_keyword_line(pb_trim(string_view{text.data + 1, text.length - 1}), "DIM ALL"))
+      if (pb_pp_is_dim_all(string_view{text.data + 1, text.length - 1}))
         fe->explicit_declarations = 1;
       continue;
     }
@@ -146,17 +168,25 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
       i = class_block_end(fe, i);
       continue;
     }
-    u64 end = block_end(fe, i);
+    u64 end = block_end(fe, i, text);
     if (end != i) {
       i = end;
       continue;
     }
     u64 errors = fe->diagnostics ? fe->diagnostics->error_count : 0;
-    KX_TRY(check_line(status, fe, line));
+    string_view refused{};
+    KX_TRY(check_line(status, fe, line, &refused));
+    if (!pb_errors_reported(fe, errors)) continue;
+    // A refused block ("%A = 1 : TYPE T") is one report: its lines up to
+    // its end are passed over.
+    if (u64 block = block_end(fe, i, refused); block != i) {
+      i = block;
+      continue;
+    }
     // A refused line followed by a body's lines and its END SUB or END
     // FUNCTION, before any routine, is a header written wrong ("FUNCTON
     // Foo()"): the one report names it, and its body is passed over.
-    if (pb_errors_reported(fe, errors)) i = unopened_block_end(fe, i, next_routine);
+    i = unopened_block_end(fe, i, next_routine);
   }
   return comp_status_ok(status);
 }

@@ -51,6 +51,12 @@ constexpr reserved_words kReservedWords[] = {
     {pb_is_statement_word, pb_definition::label, "a statement keyword cannot name a label"},
 };
 
+// Whether a line of a body that starts with `word` is read as its
+// declaration whatever follows: every declaration word but SUB, which heads
+// a routine only when a name follows it ("sub = 5" stores into a variable
+// so named; "FUNCTION = 5" is a FUNCTION's result).
+bool declares_whatever_follows(string_view word) { return pb_is_declaration_word(word) && !pb_sv_ieq_cstr(word, "SUB"); }
+
 // A variable of these names could never be read or written: expressions
 // read the operator or the constant first, and a line that starts with a
 // declaration word is that declaration, never an assignment.
@@ -61,7 +67,7 @@ struct reserved_for_variables {
 constexpr reserved_for_variables kReservedForVariables[] = {
     {pb_is_operator_word, kOperatorVariable},
     {pb_is_constant_word, kConstantVariable},
-    {pb_is_declaration_word, kDeclarationVariable},
+    {declares_whatever_follows, kDeclarationVariable},
 };
 
 bool names_variable(pb_definition what) {

@@ -4,6 +4,7 @@
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lower.h"
 #include "frontend/basic/pb_pointer.h"
+#include "support/internal_error.h"
 
 namespace korvex {
 
@@ -39,7 +40,75 @@ std::string type_word(const pb_type& type) {
 
 bool ident_byte(u8 c) { return pb_is_ident_part(c) && c != '.'; }
 
+// What the stand-in of a place of the type holds, which the next failure
+// releases: 0 nothing, 1 a text handle, 2 a VARIANT.
+u32 stand_in_class(const pb_type& type) {
+  if (type.kind == PB_TYPE_STRING || type.kind == PB_TYPE_WSTRING) return 1;
+  return type.kind == PB_TYPE_VARIANT ? 2 : 0;
+}
+
+// The bytes of the stand-in for a place of the type: a buffer's, else 16
+// (a number, a pointer, a text handle, a VARIANT, an EXT's 10, a CUX's 16).
+u64 stand_in_bytes(const pb_type& type) {
+  bool buffer = type.kind == PB_TYPE_STRINGZ || type.kind == PB_TYPE_WSTRINGZ;
+  return buffer ? pb_type_byte_size(&type) : 16;
+}
+
+// A block of `bytes` bytes in the routine's frame, cleared in the entry
+// block, so the release of the first failure finds nothing.
+ir_value cleared_block(pb_lower_ctx* ctx, u64 bytes, text_span span) {
+  ir_value block = pb_emit_entry_block(ctx, bytes, span);
+  ir_basic_block* saved = ctx->builder.block;
+  if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
+  pb_call_routine(ctx, "memset", pb_ir_ptr(), {block, pb_i64_const(0), pb_i64_const(static_cast<i64>(bytes))}, &span);
+  ir_builder_set_block(&ctx->builder, saved);
+  return block;
+}
+
+// The routine's stand-in for a place of the type, one for each class and
+// buffer size (a lowering without a routine's records makes one each time).
+ir_value stand_in_of(pb_lower_ctx* ctx, const pb_type& type, text_span span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  u64 bytes = stand_in_bytes(type);
+  if (!state) return cleared_block(ctx, bytes, span);
+  if (type.kind == PB_TYPE_STRINGZ || type.kind == PB_TYPE_WSTRINGZ) {
+    for (u64 i = 0; i < state->null_buffer_stand_ins.count; ++i) {
+      const pb_buffer_stand_in* row = vector_get<pb_buffer_stand_in>(&state->null_buffer_stand_ins, i);
+      if (row->bytes == bytes) return row->block;
+    }
+    pb_buffer_stand_in row{bytes, cleared_block(ctx, bytes, span)};
+    comp_status pushed;
+    pb_note_emit(ctx, vector_push(&pushed, &state->null_buffer_stand_ins, &row));
+    return row.block;
+  }
+  ir_value& cell = state->null_stand_ins[stand_in_class(type)];
+  if (cell.id == 0) cell = cleared_block(ctx, bytes, span);
+  return cell;
+}
+
 }  // namespace
+
+comp_status pb_pointer_checked_address(comp_status* status, pb_lower_ctx* ctx, const ir_value& pointer,
+                                       const ir_value& at, const pb_type& type, text_span span, ir_value* out) {
+  ir_value null_value = pb_null_ptr(), failed{};
+  ir_builder_emit_cmp(&failed, &ctx->builder, IR_OP_CMP_EQ, &pointer, &null_value, &span);
+  if (pb_type_is_pointed_text(type))
+    return pb_emit_raise_giving(status, ctx, failed, PB_ERROR_NULL_POINTER, at, null_value, span, out);
+  ir_value stand_in = stand_in_of(ctx, type, span);
+  u32 held = stand_in_class(type);
+  u64 bytes = stand_in_bytes(type);
+  auto clear = [&]() -> comp_status {
+    // What an earlier failure stored there is released before it is cleared.
+    if (held != 0) {
+      ir_value old = pb_load(ctx, stand_in, pb_ir_ptr(), span);
+      pb_call_routine(ctx, held == 1 ? "bestof_str_free" : "bestof_variant_clear", pb_ir_void(), {old}, &span);
+    }
+    pb_call_routine(ctx, "memset", pb_ir_ptr(), {stand_in, pb_i64_const(0), pb_i64_const(static_cast<i64>(bytes))},
+                    &span);
+    return comp_status_ok(status);
+  };
+  return pb_emit_raise_giving(status, ctx, failed, PB_ERROR_NULL_POINTER, at, stand_in, span, out, clear);
+}
 
 bool pb_is_pointer_place_text(string_view text) {
   text = pb_trim(text);
@@ -55,7 +124,7 @@ comp_status pb_pointer_reach(comp_status* status, pb_lower_ctx* ctx, pb_var* poi
                            written);
   ir_value slot{};
   if (!pb_pointer_place(ctx, pointer, &span, &slot))
-    return pb_report_named(status, ctx, span, "the pointer is given no address before this line", written);
+    internal_error("pb_pointer_reach", "a declared pointer has no place");
   pb_type target = pb_pointer_target_type(pointer->type);
   i64 offset = 0;
   if (field.length > 0) {
@@ -94,7 +163,8 @@ comp_status pb_pointer_reach(comp_status* status, pb_lower_ctx* ctx, pb_var* poi
   row->type = target;
   row->offset = 0;
   row->size = static_cast<i64>(pb_type_byte_size(&target));
-  ir_value at = pb_load(ctx, slot, pb_ir_ptr(), span);
+  ir_value pointed = pb_load(ctx, slot, pb_ir_ptr(), span);
+  ir_value at = pointed;
   if (offset != 0) {
     ir_value by{}, moved{};
     ir_type i64t = pb_ir_i64(), ptr = pb_ir_ptr();
@@ -103,8 +173,7 @@ comp_status pb_pointer_reach(comp_status* status, pb_lower_ctx* ctx, pb_var* poi
     at = moved;
   }
   *place = row;
-  *address = at;
-  return comp_status_ok(status);
+  return pb_pointer_checked_address(status, ctx, pointed, at, target, span, address);
 }
 
 comp_status pb_refuse_pointed_text(comp_status* status, pb_lower_ctx* ctx, const char* statement, string_view written,

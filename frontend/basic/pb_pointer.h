@@ -31,6 +31,17 @@ comp_status pb_pointer_reach(comp_status* status, pb_lower_ctx* ctx, pb_var* poi
                              string_view written, text_span span, const struct pb_udt_field** place,
                              ir_value* address);
 
+// The address `at` of a place of `type` reached through the pointer value
+// `pointer`, tested where the builder stands: a null pointer raises error
+// 94 ("Illegal use of NULL"), and when no handler takes it the place is a
+// stand-in of the routine as wide as the place, so the statement reads 0
+// or an empty text and its store goes nowhere the program owns. The text a
+// STRINGZ PTR reaches, which has no width, stands in as the null address,
+// which the run-time routines that read and fill it take as an empty text
+// (the statements that would move it whole are refused).
+comp_status pb_pointer_checked_address(comp_status* status, pb_lower_ctx* ctx, const ir_value& pointer,
+                                       const ir_value& at, const pb_type& type, text_span span, ir_value* out);
+
 // The same for a place written as text (a statement's target): "@p" or
 // "@p.f". Another form after '@' is refused naming it (@p[i], @(address)).
 comp_status pb_find_pointer_place(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,

@@ -101,9 +101,16 @@ comp_status refuse_inline_assembly(comp_status* status, pb_lower_ctx* ctx, const
   return refuse_statement(status, ctx, *line, span, " is not supported: there is no inline assembly in BASIC");
 }
 
-comp_status option_base(comp_status* status, pb_lower_ctx* ctx, const string_view* rest, const text_span* span) {
-  string_view message = pb_option_base_refusal(ctx->fe, *rest);
-  return message.length == 0 ? comp_status_ok(status) : pb_diag_fn_text(status, ctx, *span, message);
+// OPTION EXPLICIT in a body: the routine's variables from here on must be
+// declared (outside the routines it holds for the whole program).
+comp_status option_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  bool explicit_declarations = false;
+  pb_option_fault fault = pb_read_option(ctx->fe, *line, &explicit_declarations);
+  if (fault.message.length > 0)
+    return pb_diag_named(status, ctx->fe, pb_span_of(ctx->fe, fault.named, *span), fault.message.data, fault.named);
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (explicit_declarations && state) state->explicit_declarations = 1;
+  return comp_status_ok(status);
 }
 
 // Statements that no run time provides (objects, pages, speech): refused
@@ -125,6 +132,14 @@ comp_status refuse_class_word(comp_status* status, pb_lower_ctx* ctx, const stri
 comp_status refuse_not_built(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
   string_view text = pb_trim(*line);
   return pb_diag_named(status, ctx->fe, *span, "unsupported BASIC statement", pb_scan_ident(&text));
+}
+
+// A DECLARE after another statement of a body's line ("%A = 1 : DECLARE
+// ..."): DECLAREs stand outside the routines, where the declaration scan
+// reads them; one at a line's start is refused by the body's walk.
+comp_status refuse_declare(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  return pb_diag_named(status, ctx->fe, pb_span_of(ctx->fe, *line, *span),
+                       "DECLARE is declared outside the routines, not inside one", pb_trim(*line));
 }
 
 comp_status refuse_mouse_pointer(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
@@ -191,8 +206,8 @@ comp_status label(comp_status* status, pb_lower_ctx* ctx, const string_view* lin
 }
 
 // SELECT CASE [AS LONG | AS CONST$$ | AS CONST$ | AS CONST | AS] selector:
-// AS LONG converts the selector as a store into a LONG does; the other
-// typing words change nothing here.
+// AS LONG and AS CONST convert the selector as a store into a LONG does;
+// the other typing words change nothing here.
 comp_status select_case(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
   string_view rest = *text;
   bool as_long = false;
@@ -201,22 +216,23 @@ comp_status select_case(comp_status* status, pb_lower_ctx* ctx, const string_vie
     u64 cut = 0;
     while (prefix[cut]) ++cut;
     rest = pb_trim(string_view{rest.data + cut, rest.length - cut});
-    as_long = prefix[3] == 'L';
+    // AS CONST compares whole numbers, as AS LONG does.
+    as_long = std::strcmp(prefix, "AS LONG ") == 0 || std::strcmp(prefix, "AS CONST ") == 0;
     break;
   }
   return pb_lower_select_case(status, ctx, &rest, span, as_long);
 }
 
-// OPTION EXPLICIT in a body: the routine's variables from here on must be
-// declared (outside the routines it holds for the whole program).
-comp_status option_explicit(comp_status* status, pb_lower_ctx* ctx, const string_view*, const text_span*) {
-  if (pb_routine_state* state = pb_routine_state_of(ctx)) state->explicit_declarations = 1;
-  return comp_status_ok(status);
-}
-
 // Guards of rows that leave some lines of their keyword to later rows.
 bool not_line_input(string_view line) { return !pb_starts_with_i(line, "LINE INPUT"); }
 bool not_on_error(string_view line) { return !pb_starts_with_keyword(line, "ON ERROR"); }
+// "option = 5" assigns a variable named like the keyword.
+bool not_assignment(string_view line) {
+  string_view rest = pb_trim(line);
+  pb_scan_ident(&rest);
+  rest = pb_trim(rest);
+  return rest.length == 0 || rest.data[0] != '=';
+}
 // "GLOBAL size AS LONG" declares a variable named like a sub-keyword.
 bool global_memory(string_view line) { return pb_is_global_memory_statement(line); }
 // "Global = 5" assigns a variable named like the keyword, "Local:" is a
@@ -253,6 +269,7 @@ constexpr u8 DEFTYPE = PB_STMT_DEFAULT_TYPE;
 constexpr u8 OWNS_REST = PB_STMT_TAKES_LINE_REST;
 constexpr u8 OPERAND = PB_STMT_NEEDS_OPERAND;
 constexpr u8 STARTS = PB_STMT_STARTS_BLOCK;
+constexpr u16 NONE = PB_STMT_TAKES_NO_OPERAND;
 
 // A keyword test passes only on a statement that begins with the keyword's
 // first word, so rows of different first words may stand in any order among
@@ -261,13 +278,13 @@ constexpr pb_statement_row kStatementRows[] = {
     // Blocks and loops.
     {"ELSEIF", K, LINE, pb_lower_elseif, OWNS_REST},
     {"IF", K, LINE, pb_lower_if, OWNS_REST | OPEN | STARTS},
-    {"ELSE", L, LINE, pb_lower_else},
-    {"END IF", L, LINE, span_only<pb_lower_end_if>},
-    {"ENDIF", L, LINE, span_only<pb_lower_end_if>},
+    {"ELSE", K, LINE, pb_lower_else, NONE},
+    {"END IF", K, LINE, span_only<pb_lower_end_if>, NONE},
+    {"ENDIF", K, LINE, span_only<pb_lower_end_if>, NONE},
     {"FOR", K, LINE, pb_lower_for, OPEN | STARTS, pb_predeclared::for_counter},
     {"NEXT", K, LINE, pb_lower_next},
-    {"WHILE", K, LINE, pb_lower_while, OPEN | STARTS},
-    {"WEND", L, LINE, span_only<pb_lower_wend>},
+    {"WHILE", K, LINE, pb_lower_while, OPEN | STARTS | OPERAND},
+    {"WEND", K, LINE, span_only<pb_lower_wend>, NONE},
     {"DO", K, LINE, pb_lower_do, OPEN | STARTS},
     {"LOOP", K, LINE, pb_lower_loop},
     {"EXIT FOR", K, LINE, pb_lower_exit_loop},
@@ -278,6 +295,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"ITERATE DO", K, LINE, pb_lower_iterate_loop},
     {"ITERATE LOOP", K, LINE, pb_lower_iterate_loop},
     {"ITERATE WHILE", K, LINE, pb_lower_iterate_loop},
+    {"ITERATE", K, LINE, pb_lower_iterate_loop},
     {"CALL", K, LINE, pb_lower_call_statement, OPEN},
     // Console and file statements.
     {"LINE INPUT #", P, HASH, pb_lower_input_file_line_statement, OPEN},
@@ -295,8 +313,8 @@ constexpr pb_statement_row kStatementRows[] = {
     {"PLAY WAVE", K, REST, single_arg<kPlayWave>, OPERAND},
     {"CHDRIVE", K, REST, single_arg<kChdrive>, OPERAND},
     {"FILECOPY", K, REST, filecopy, OPERAND},
-    {"WAITKEY$", L, LINE, span_only<pb_lower_waitkey_statement>, OPEN},
-    {"WAITKEY", L, LINE, span_only<pb_lower_waitkey_statement>, OPEN},
+    {"WAITKEY$", K, LINE, span_only<pb_lower_waitkey_statement>, OPEN | NONE},
+    {"WAITKEY", K, LINE, span_only<pb_lower_waitkey_statement>, OPEN | NONE},
     {"OPENW", K, LINE, open_file<1>},
     {"OPEN", K, LINE, open_file<0>},
     {"CLOSE", L, LINE, pb_lower_close_statement, OPEN},
@@ -392,7 +410,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"PREFIX", K, LINE, refuse_prefix},
     {"END PREFIX", K, LINE, nullptr},
     {"WITH", K, LINE, pb_lower_with, STARTS},
-    {"END WITH", K, LINE, pb_lower_end_with},
+    {"END WITH", K, LINE, pb_lower_end_with, NONE},
     {"END CLASS", K, LINE, refuse_class_word},
     {"END INTERFACE", K, LINE, refuse_class_word},
     {"END METHOD", K, LINE, refuse_class_word},
@@ -424,7 +442,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"TYPE SET", K, LINE, pb_lower_type_set_statement},
     {"CHAIN", K, LINE, refuse_chain},
     {"END", L, LINE, pb_lower_end_statement, OPEN},
-    {"DIR$ CLOSE", K, LINE, pb_lower_dir_close_statement},
+    {"DIR$ CLOSE", K, LINE, pb_lower_dir_close_statement, NONE},
     {"SAY", K, LINE, refuse_without_run_time},
     // Declarations.
     {"THREADED", K, REST, declaration, OPEN},
@@ -435,6 +453,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"GLOBAL", K, LINE, declaration, OPEN, pb_predeclared::global_declaration, declares},
     {"CONST", K, LINE, declaration, OPEN, pb_predeclared::declaration, declares},
     {"ASM", K, LINE, refuse_inline_assembly},
+    {"DECLARE", K, LINE, refuse_declare},
     {"MOUSEPTR", K, LINE, refuse_mouse_pointer},
     {"PROCESS", K, LINE, pb_lower_process_statement, OPERAND},
     // Conditional compilation is written with "#".
@@ -445,17 +464,18 @@ constexpr pb_statement_row kStatementRows[] = {
     // After the calls of the program's routines and macros, the method calls
     // and LET: jumps, labels, SELECT, the integer and error statements.
     {"RETURN", K, LINE, pb_lower_return, OPEN_LATE},
-    {"EXIT FUNCTION", L, LINE, pb_lower_exit_function, OPEN_LATE},
-    {"EXIT SUB", L, LINE, pb_lower_exit_function, OPEN_LATE},
+    {"EXIT FUNCTION", K, LINE, pb_lower_exit_function, OPEN_LATE | NONE},
+    {"EXIT SUB", K, LINE, pb_lower_exit_function, OPEN_LATE | NONE},
     {"ON", K, REST, on_goto_or_gosub, OPEN_LATE, pb_predeclared::no, not_on_error},
-    {"GOTO", K, REST, pb_lower_goto, LATE},
-    {"GOSUB", K, REST, gosub, OPEN_LATE},
+    {"GOTO", K, REST, pb_lower_goto, LATE | OPERAND},
+    {"GOSUB", K, REST, gosub, OPEN_LATE | OPERAND},
     {nullptr, pb_keyword_test::label, LINE, label, LATE},
-    {"SELECT CASE", K, REST, select_case, OPEN_LATE | STARTS},
-    {"CASE ELSE", K, LINE, span_only<pb_lower_case_else>, LATE},
-    {"CASE", K, REST, pb_lower_case, LATE},
-    {"END SELECT", L, LINE, span_only<pb_lower_end_select>, LATE},
-    {"EXIT SELECT", L, LINE, pb_lower_exit_loop, LATE},
+    {"SELECT CASE", K, REST, select_case, OPEN_LATE | STARTS | OPERAND},
+    {"CASE ELSE", K, LINE, span_only<pb_lower_case_else>, LATE | NONE},
+    {"CASE", K, REST, pb_lower_case, LATE | OPERAND},
+    {"END SELECT", K, LINE, span_only<pb_lower_end_select>, LATE | NONE},
+    {"EXIT SELECT", K, LINE, pb_lower_exit_loop, LATE | NONE},
+    {"EXIT", K, LINE, pb_lower_exit_loop, LATE},
     {"INCR", K, LINE, pb_lower_incr_decr, OPEN_LATE},
     {"DECR", K, LINE, pb_lower_incr_decr, OPEN_LATE},
     {"SWAP", K, REST, pb_lower_swap, OPEN_LATE},
@@ -464,23 +484,22 @@ constexpr pb_statement_row kStatementRows[] = {
     {"LSET", K, LINE, pb_lower_lset_rset_statement, OPEN_LATE},
     {"RSET", K, LINE, pb_lower_lset_rset_statement, OPEN_LATE},
     {"ON ERROR", P, LINE, pb_lower_on_error_statement, OPEN_LATE},
-    {"RESUME", P, LINE, pb_lower_resume_statement, OPEN_LATE},
+    {"RESUME", K, LINE, pb_lower_resume_statement, OPEN_LATE},
     {"ERROR ", P, LINE, pb_lower_error_statement, OPEN_LATE},
-    {"BEEP", L, LINE, pb_lower_beep_statement, OPEN_LATE},
+    {"BEEP", K, LINE, pb_lower_beep_statement, OPEN_LATE | NONE},
     {"SHELL ", P, LINE, pb_lower_shell_statement, OPEN_LATE},
-    {"ERRCLEAR", L, LINE, pb_lower_errclear_statement, OPEN_LATE},
+    {"ERRCLEAR", K, LINE, pb_lower_errclear_statement, OPEN_LATE | NONE},
     {"MSGBOX ", P, LINE, pb_lower_msgbox_statement, OPEN_LATE},
-    {"OPTION BASE", K, REST, option_base, LATE},
-    {"OPTION EXPLICIT", L, LINE, option_explicit, LATE},
-    {"CLEAR", L, LINE, pb_lower_clear_statement, OPEN_LATE},
+    {"OPTION", K, LINE, option_statement, LATE, pb_predeclared::no, not_assignment},
+    {"CLEAR", K, LINE, pb_lower_clear_statement, OPEN_LATE | NONE},
     {"REPLACE", K, LINE, pb_lower_replace_statement, OPEN_LATE},
     {"LINE INPUT", P, LINE, pb_lower_line_input_statement, OPEN_LATE | OPERAND},
     {"INPUT ", P, LINE, pb_lower_input_statement, OPEN_LATE},
-    {"TRY", L, LINE, pb_lower_try_statement, LATE | STARTS},
+    {"TRY", K, LINE, pb_lower_try_statement, LATE | STARTS | NONE},
     {"CATCH", L, LINE, pb_lower_try_statement, LATE},
     {"CATCH ", P, LINE, pb_lower_try_statement, LATE},
-    {"FINALLY", L, LINE, pb_lower_try_statement, LATE},
-    {"END TRY", L, LINE, pb_lower_try_statement, LATE},
+    {"FINALLY", K, LINE, pb_lower_try_statement, LATE | NONE},
+    {"END TRY", K, LINE, pb_lower_try_statement, LATE | NONE},
     {"DATA ", P, LINE, pb_lower_data_statement, LATE},
     {"READ ", P, LINE, pb_lower_read_statement, OPEN_LATE},
     {"RESTORE", L, LINE, span_only<pb_lower_restore_statement>, OPEN_LATE},
@@ -499,8 +518,8 @@ constexpr pb_statement_row kStatementRows[] = {
 // The first words of the statements read before the table's rows: LET,
 // the MID$ assignment, and the declarations and blocks that a line starting
 // with them is always read as, before any statement or assignment (the
-// declaration scan reads SUB, FUNCTION, TYPE ...; the routine passes
-// DECLARE lines over; ASMDATA opens a block of data).
+// declaration scan reads SUB, FUNCTION, TYPE ...; a DECLARE in a routine
+// is refused; ASMDATA opens a block of data).
 constexpr const char* kWordsBeforeTheRows[] = {"LET", "MID$", "INSTANCE"};
 constexpr const char* kDeclarationWords[] = {"FUNCTION", "SUB",   "DECLARE", "TYPE",      "UNION",
                                              "TYPEDEF",  "ENUM",  "MACRO",   "MACROTEMP", "ASMDATA"};
@@ -724,10 +743,35 @@ pb_routine* own_routine_called(const stmt_line& s) {
 
 bool assigns_declared_variable(const stmt_line& s) { return pb_assigns_declared_variable(s.ctx, s.text); }
 
+// The words a statement that takes no operand was followed by, when they
+// show what was meant instead.
+struct misread_operand {
+  const char* keyword;
+  const char* first_word;
+  const char* hint;
+};
+constexpr misread_operand kMisreadOperands[] = {
+    {"ELSE", "IF", "ELSE takes nothing after it: ELSE IF is written ELSEIF"},
+};
+
+// Text after the keyword of a statement that takes none ("WEND x", "BEEP
+// 5", "CASE ELSE PRINT x"), reported at the text and naming it. The report
+// ends the routine's messages, as every refused statement does: the blocks
+// the statement would close or open are not reported again.
+comp_status refuse_operand(comp_status* status, const stmt_line& s, const pb_statement_row& row, string_view operand) {
+  std::string message = std::string(row.keyword) + " takes nothing after it";
+  for (const misread_operand& m : kMisreadOperands)
+    if (std::strcmp(m.keyword, row.keyword) == 0 && pb_starts_with_keyword(operand, m.first_word)) message = m.hint;
+  return pb_report_named(status, s.ctx, pb_span_of(s.ctx->fe, operand, *s.span), message, operand);
+}
+
 // Lowers the statement by the row that matched it.
 comp_status lower_by_row(comp_status* status, const stmt_line& s, const pb_statement_row& row) {
   if ((row.flags & PB_STMT_NEEDS_OPERAND) && pb_after_keyword(s.text, row.keyword).length == 0)
     return pb_report_named(status, s.ctx, *s.span, "statement needs an operand", sv(row.keyword));
+  if (row.flags & PB_STMT_TAKES_NO_OPERAND)
+    if (string_view operand = pb_after_keyword(s.text, row.keyword); operand.length > 0)
+      return refuse_operand(status, s, row, operand);
   if (row.flags & PB_STMT_OPENS_BLOCK) KX_TRY(open_block(status, s.ctx));
   if (!row.lower) return comp_status_ok(status);
   string_view text = pb_statement_row_text(row, s.text);
@@ -776,13 +820,25 @@ comp_status dispatch_keywords(comp_status* status, const stmt_line& s, bool* tak
 
 }  // namespace
 
-// OPTION BASE 0 is how arrays are made anyway; any other base would move
-// every array's first subscript, which this compiler does not do.
-string_view pb_option_base_refusal(pb_frontend* fe, string_view base) {
-  bool is_number = false;
-  i64 value = pb_parse_i64_sv(base, &is_number);
-  if (is_number && value == 0) return string_view{};
-  return pb_join_sv(fe->module->arena, sv("OPTION BASE other than 0 is not supported: OPTION BASE "), base);
+pb_option_fault pb_read_option(pb_frontend* fe, string_view statement, bool* explicit_declarations) {
+  *explicit_declarations = false;
+  string_view rest = pb_after_keyword(statement, "OPTION");
+  if (pb_starts_with_keyword(rest, "EXPLICIT")) {
+    string_view after = pb_after_keyword(rest, "EXPLICIT");
+    if (after.length > 0) return {sv("OPTION EXPLICIT takes nothing after it"), after};
+    *explicit_declarations = true;
+    return {};
+  }
+  // OPTION BASE 0 is how arrays are made anyway; any other base would move
+  // every array's first subscript, which this compiler does not do.
+  if (pb_starts_with_keyword(rest, "BASE")) {
+    string_view base = pb_after_keyword(rest, "BASE");
+    bool is_number = false;
+    i64 value = pb_parse_i64_sv(base, &is_number);
+    if (is_number && value == 0) return {};
+    return {pb_join_sv(fe->module->arena, sv("OPTION BASE other than 0 is not supported: OPTION BASE "), base), {}};
+  }
+  return {sv("OPTION takes EXPLICIT, or BASE and 0"), rest.length > 0 ? rest : pb_trim(statement)};
 }
 
 bool pb_is_statement_word(string_view word) {

@@ -243,6 +243,12 @@ comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const st
   if (eq == PB_NPOS) {
     string_view word = words;
     string_view name = pb_scan_ident(&word);
+    // A byte no name holds (a control byte, one past ASCII) inside the
+    // word belongs to it: "PR\x01INT" is named whole.
+    u64 end = name.length;
+    auto in_word = [](u8 c) { return pb_is_ident_part(c) || (c < 0x20 && !pb_is_space(c)) || c >= 0x7f; };
+    while (end < words.length && in_word(static_cast<u8>(words.data[end]))) ++end;
+    name = string_view{words.data, end};
     if (pb_find_macro(ctx->fe, name)) return pb_diag_named(status, ctx->fe, *span, PB_MACRO_WITHOUT_PARENTHESES, name);
     return pb_diag_named(status, ctx->fe, *span, no_statement_message(name), name);
   }
@@ -431,10 +437,24 @@ bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const 
   return true;
 }
 
+// Two text places of which one at least is a STRING * n or WSTRING * n,
+// which keeps its buffer: each takes a copy of the other's text by its own
+// rules (n characters into a fixed place's buffer).
+void swap_texts(pb_lower_ctx* ctx, const ir_value& a, const pb_type& type_a, const ir_value& b, const pb_type& type_b,
+                const text_span* span) {
+  ir_value text_a = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {pb_load(ctx, a, pb_ir_ptr(), *span)}, span);
+  ir_value text_b = pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {pb_load(ctx, b, pb_ir_ptr(), *span)}, span);
+  pb_store_owned_text_at(ctx, a, type_a, text_b, *span);
+  pb_store_owned_text_at(ctx, b, type_b, text_a, *span);
+}
+
+comp_status swap_slots(comp_status* status, pb_lower_ctx* ctx, const swap_operand& a, const swap_operand& b,
+                       const text_span* span);
+
 // SWAP where an operand is an array element or a record field: two places
 // of one kind exchange their values, each read and written in the width
-// its place holds it in (two texts exchange their pointers; nothing is
-// copied).
+// its place holds it in (two texts exchange their pointers, but a STRING *
+// n keeps its buffer and takes a copy).
 comp_status swap_places(comp_status* status, pb_lower_ctx* ctx, string_view first, string_view second,
                         const text_span* span) {
   swap_operand a{}, b{};
@@ -456,6 +476,19 @@ comp_status swap_places(comp_status* status, pb_lower_ctx* ctx, string_view firs
                ? pb_diag_fn(status, ctx, *span, "SWAP: an element is exchanged only with a place of its own kind")
                : pb_diag_named(status, ctx->fe, *span, "SWAP: a record field is exchanged only with a place of its own kind",
                                a.field ? first : second);
+  if (pb_is_fixed_text(a.type) || pb_is_fixed_text(b.type)) {
+    swap_texts(ctx, a.address, a.type, b.address, b.type, span);
+  } else {
+    KX_TRY(swap_slots(status, ctx, a, b, span));
+  }
+  KX_TRY(pb_lib_element_done(status, ctx, b.element, span));
+  return pb_lib_element_done(status, ctx, a.element, span);
+}
+
+// Two places of one kind exchange their values, each read and written in
+// the width its place holds it in (two texts exchange their pointers).
+comp_status swap_slots(comp_status* status, pb_lower_ctx* ctx, const swap_operand& a, const swap_operand& b,
+                       const text_span* span) {
   ir_builder* builder = &ctx->builder;
   ir_value va{}, vb{};
   ir_builder_emit_load(&va, builder, &a.address, &a.memory, span);
@@ -469,14 +502,7 @@ comp_status swap_places(comp_status* status, pb_lower_ctx* ctx, string_view firs
   };
   ir_value into_a = in_width(vb, a.memory), into_b = in_width(va, b.memory);
   KX_TRY(ir_builder_emit_store(status, builder, &a.address, &into_a, span));
-  KX_TRY(ir_builder_emit_store(status, builder, &b.address, &into_b, span));
-  // A STRING * n variable or field holds n characters of the text it took
-  // (an element is fitted by its access's end). A subscript outside its
-  // array skips the exchange.
-  if (!a.element.element) pb_fix_text_at(ctx, a.address, a.type, *span);
-  if (!b.element.element) pb_fix_text_at(ctx, b.address, b.type, *span);
-  KX_TRY(pb_lib_element_done(status, ctx, b.element, span));
-  return pb_lib_element_done(status, ctx, a.element, span);
+  return ir_builder_emit_store(status, builder, &b.address, &into_b, span);
 }
 
 }  // namespace
@@ -512,16 +538,16 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
                    (ka == kb || (is_number_kind(ka) && is_number_kind(kb) && ka != PB_TYPE_CUR && kb != PB_TYPE_CUR &&
                                  pb_type_kind_is_float(ka) == pb_type_kind_is_float(kb)) ||
                     (pb_type_kind_is_text(ka) && pb_type_kind_is_text(kb)));
+  if (same_slot && (pb_is_fixed_text(first->type) || pb_is_fixed_text(second->type))) {
+    swap_texts(ctx, at_a, first->type, at_b, second->type, span);
+    return comp_status_ok(status);
+  }
   if (same_slot) {
     ir_value va{}, vb{};
     ir_builder_emit_load(&va, b, &at_a, &slot_type, span);
     ir_builder_emit_load(&vb, b, &at_b, &slot_type, span);
     KX_TRY(ir_builder_emit_store(status, b, &at_a, &vb, span));
-    KX_TRY(ir_builder_emit_store(status, b, &at_b, &va, span));
-    // A STRING * n holds n characters of the text it took.
-    pb_fix_text_at(ctx, at_a, first->type, *span);
-    pb_fix_text_at(ctx, at_b, second->type, *span);
-    return comp_status_ok(status);
+    return ir_builder_emit_store(status, b, &at_b, &va, span);
   }
   u64 bytes = block_bytes(ctx, first);
   if (ka == kb && bytes > 0 && bytes == block_bytes(ctx, second) &&

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontend/basic/pb_lib_internal.h"
+#include "frontend/basic/pb_pointer.h"
 #include "frontend/basic/pb_lower.h"
 
 namespace korvex {
@@ -123,6 +124,8 @@ bool getter_for(pb_type_kind kind, data_getter* out) {
 // target keeps its value.
 comp_status read_item(comp_status* status, pb_lower_ctx* ctx, string_view target, const text_span* span) {
   KX_TRY(pb_check_store_target(status, ctx, target, span));
+  if (pb_type_is_pointed_text(pb_lib_target_type(ctx, target)))
+    return pb_refuse_pointed_text(status, ctx, "READ", pb_trim(target), *span);
   data_getter getter{};
   if (!getter_for(pb_lib_target_kind(ctx, target), &getter))
     return pb_diag_fn(status, ctx, *span, "READ: a DATA item cannot be read into this variable");

@@ -390,6 +390,8 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
     pb_type type{};
     KX_TRY(d.checks_types ? pb_parse_declared_type(status, ctx->fe, type_text, span, &type)
                           : pb_parse_type_text(status, ctx->fe, type_text, span, &type));
+    if (pb_refuse_suffix_against_as(status, d.checks_types ? ctx->fe : nullptr, name, type_text, span, &type))
+      KX_TRY(*status);
     pb_type ignored{};
     name = pb_strip_suffix(name, &ignored);
     if (refused_name(status, ctx, name, span)) return *status;
@@ -499,12 +501,21 @@ comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, 
   string_view name = pb_trim(string_view{item.data, open});
   string_view bounds = pb_trim(string_view{item.data + open + 1, close - open - 1});
   string_view after_bounds = pb_trim(string_view{item.data + close + 1, item.length - close - 1});
+  // "REDIM a(3) AS LONG PRESERVE": PRESERVE is REDIM's own word.
+  if (u64 at = pb_find_keyword_top(after_bounds, "PRESERVE"); at != PB_NPOS) {
+    string_view word{after_bounds.data + at, 8};
+    return pb_report_named(status, ctx, pb_span_of(ctx->fe, word, *span),
+                           "PRESERVE stands right after REDIM: REDIM PRESERVE name(bounds)", word);
+  }
   string_view type_text = redim_type_text(after_bounds);
   if (type_text.length == 0 && !writes_as(after_bounds)) type_text = shared_type;
   arena* a = ctx->fe->module->arena;
   pb_type element{};
+  const u64 errors = ctx->fe->diagnostics->error_count;
   if (type_text.length != 0 || writes_as(after_bounds))
     KX_TRY(pb_parse_declared_type(status, ctx->fe, type_text, *span, &element));
+  // A refused type is the line's only message.
+  if (pb_errors_reported(ctx->fe, errors)) return comp_status_ok(status);
 
   pb_var* var = pb_find_var_as_written(ctx, name);
   if (!var && !pb_is_variable_name(name))

@@ -415,9 +415,10 @@ comp_status pb_lower_on_error_statement(comp_status* status, pb_lower_ctx* ctx, 
 comp_status pb_lower_resume_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                       const text_span* span) {
   KX_TRY(pb_ensure_open_block(status, ctx));
-  string_view rest = pb_trim(string_view{line->data + 6, line->length - 6});
+  string_view rest = pb_after_keyword(*line, "RESUME");
   pb_routine_state* state = pb_routine_state_of(ctx);
-  bool next = pb_starts_with_i(rest, "NEXT");
+  // NEXT as a whole word: "RESUME NextStep" resumes at the label.
+  bool next = pb_is_keyword_line(rest, "NEXT");
   bool retry = rest.length == 0 || pb_sv_ieq_cstr(rest, "0");
   // Without an ON ERROR statement no error is ever handled here: there is
   // no failed statement to run again, and any other RESUME raises 20.

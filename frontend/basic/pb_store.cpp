@@ -157,6 +157,22 @@ ir_value pb_fixed_text(pb_lower_ctx* ctx, const ir_value& text, const pb_type& t
   return e.call("bestof_str_fixed", pb_ir_ptr(), args, 3);
 }
 
+void pb_store_owned_text_at(pb_lower_ctx* ctx, const ir_value& address, const pb_type& type, const ir_value& text,
+                            text_span span) {
+  emitter e{ctx, span};
+  if (pb_is_fixed_text(type)) {
+    ir_value args[4] = {address, text, emitter::i64c(type.fixed_length),
+                        emitter::i64c(type.kind == PB_TYPE_WSTRING ? 1 : 0)};
+    e.call("bestof_str_fixed_store", pb_ir_void(), args, 4);
+    e.call("bestof_str_free", pb_ir_void(), &text, 1);
+    return;
+  }
+  // The new text is in place before the old one goes.
+  ir_value old = e.load(address, pb_ir_ptr());
+  e.store(address, text);
+  e.call("bestof_str_free", pb_ir_void(), &old, 1);
+}
+
 void pb_fix_text_at(pb_lower_ctx* ctx, const ir_value& address, const pb_type& type, text_span span) {
   if (!pb_is_fixed_text(type)) return;
   emitter e{ctx, span};
@@ -178,8 +194,9 @@ void pb_copy_record(pb_lower_ctx* ctx, const pb_udt* udt, const ir_value& destin
   for (const pb_udt_field* f : owning) old_values.push_back(e.load(e.gep(destination, f->offset), pb_ir_ptr()));
   ir_value args[3] = {destination, source, emitter::i64c(static_cast<i64>(udt->size))};
   e.call("memcpy", pb_ir_ptr(), args, 3);
-  for (const pb_udt_field* f : owning) {
+  for (u64 i = 0; i < owning.size(); ++i) {
     // Each record owns its values: the copied pointer is replaced by a copy.
+    const pb_udt_field* f = owning[i];
     ir_value field = e.gep(destination, f->offset);
     ir_value held = e.load(field, pb_ir_ptr());
     if (f->type.kind == PB_TYPE_VARIANT) {
@@ -187,12 +204,19 @@ void pb_copy_record(pb_lower_ctx* ctx, const pb_udt* udt, const ir_value& destin
       e.store(field, e.call("bestof_variant_copy", pb_ir_ptr(), copy_args, 2));
       continue;
     }
-    ir_value copy = e.call("bestof_strdup", pb_ir_ptr(), &held, 1);
-    e.store(field, pb_fixed_text(ctx, copy, f->type, span));
+    if (pb_is_fixed_text(f->type)) {
+      // A STRING * n field keeps its buffer and takes a copy of the text.
+      e.store(field, old_values[i]);
+      pb_store_owned_text_at(ctx, field, f->type, e.call("bestof_strdup", pb_ir_ptr(), &held, 1), span);
+      old_values[i] = emitter::null_ptr();
+      continue;
+    }
+    e.store(field, e.call("bestof_strdup", pb_ir_ptr(), &held, 1));
   }
   for (u64 i = 0; i < owning.size(); ++i)
-    e.call(owning[i]->type.kind == PB_TYPE_VARIANT ? "bestof_variant_clear" : "bestof_str_free", pb_ir_void(),
-           &old_values[i], 1);
+    if (old_values[i].kind != IR_VALUE_CONST_INT)
+      e.call(owning[i]->type.kind == PB_TYPE_VARIANT ? "bestof_variant_clear" : "bestof_str_free", pb_ir_void(),
+             &old_values[i], 1);
 }
 
 bool pb_is_variant_element_type(const pb_type* type) {
@@ -262,20 +286,12 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       // A copy leaves the value's own text behind: a VARIANT made for the
       // store alone is done with.
       if (copy) KX_TRY(pb_release_used_text(status, ctx, value, &source, where));
-      if (pb_is_fixed_text(type)) {
-        fresh = pb_fixed_text(ctx, fresh, type, where);
-        if (fresh.id == 0) return fail7(status, "BASIC fixed text");
-      }
       // The new string exists before the old one goes: s$ = s$ reads no
       // freed memory. Through a reference the old text is the caller's
       // variable's, element's or field's, or the one its caller lent.
       if (stored) {
         ir_value slot = target->by_reference ? e.load(target->storage, pb_ir_ptr()) : target->storage;
-        ir_value old = e.load(slot, pb_ir_ptr());
-        if (old.id == 0) return fail7(status, "BASIC string old load");
-        KX_TRY(pb_emit_string_free_value(status, ctx, &old, where));
-        if (!e.store(slot, fresh))
-          return fail7(status, target->by_reference ? "BASIC store string byref" : "BASIC store string");
+        pb_store_owned_text_at(ctx, slot, type, fresh, where);
       }
       // What a fixed text holds is the value padded or cut, which no
       // constant of the store carries.

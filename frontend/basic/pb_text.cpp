@@ -96,13 +96,30 @@ string_view pb_after_keyword(string_view text, const char* keyword) {
 
 bool pb_is_keyword_line(string_view text, const char* keyword) { return pb_sv_ieq_cstr(pb_trim(text), keyword); }
 
+namespace {
+
+bool starts_with_rem(string_view text) {
+  return text.length >= 3 && pb_starts_with_i(text, "REM") && pb_keyword_boundary_after(text, 3);
+}
+
+}  // namespace
+
 string_view pb_strip_comment(string_view line) {
   u64 apostrophe = pb_find_char_unquoted(line, '\'');
   u64 end = apostrophe == PB_NPOS ? line.length : apostrophe;
   string_view kept = pb_trim(make_sv(line.data, end));
-  if (kept.length > 2 && pb_starts_with_i(kept, "REM") && pb_keyword_boundary_after(kept, 3))
-    return make_sv(kept.data, 0);
-  return kept;
+  if (starts_with_rem(kept)) return make_sv(kept.data, 0);
+  // A REM that begins a statement after a ':' is a comment to the line's
+  // end, as at the line's start ("PRINT x : REM total"). A label before it
+  // keeps its ':' ("Done: REM the end").
+  u64 colon = pb_scan_find(kept, [&](u64 i, const pb_scan_state& s) {
+    return kept.data[i] == ':' && s.parens == 0 && starts_with_rem(pb_trim(make_sv(kept.data + i + 1, kept.length - i - 1)));
+  });
+  if (colon == PB_NPOS) return kept;
+  string_view before = pb_trim(make_sv(kept.data, colon));
+  string_view word = before;
+  bool label = pb_scan_ident(&word).length > 0 && word.length == 0;
+  return label ? make_sv(kept.data, colon + 1) : before;
 }
 
 string_view pb_arena_sv(arena* a, string_view text) {
@@ -195,13 +212,12 @@ u64 pb_parse_u64_sv(string_view text, bool* ok) {
 double pb_parse_double_sv(string_view text, bool* ok) {
   if (ok) *ok = false;
   string_view t = pb_trim(text);
-  if (t.length == 0 || t.length >= 128) return 0.0;
-  char buffer[128];
-  std::memcpy(buffer, t.data, t.length);
-  buffer[t.length] = 0;
+  if (t.length == 0) return 0.0;
+  // strtod reads a text of any length; the copy gives it its end.
+  const std::string buffer(t.data, t.length);
   char* end = nullptr;
-  double value = std::strtod(buffer, &end);
-  if (ok && end == buffer + t.length) *ok = true;
+  double value = std::strtod(buffer.c_str(), &end);
+  if (ok && end == buffer.c_str() + t.length) *ok = true;
   return value;
 }
 
@@ -281,6 +297,19 @@ comp_status pb_diag_text(comp_status* status, pb_frontend* fe, text_span span, s
   d.category = sv(kCategory);
   KX_TRY(diagnostic_emit(status, fe->diagnostics, &d));
   return note_include_chain(status, fe, span);
+}
+
+comp_status pb_note_macro_use(comp_status* status, pb_frontend* fe, string_view name, text_span use) {
+  if (!fe || !diagnostic_last_error_kept(fe->diagnostics)) return comp_status_ok(status);
+  std::string text = "expanded from macro " + std::string(name.data, name.length);
+  if (const source_file* file = file_of(fe, use.file_id)) {
+    line_position at{};
+    line_map_get_position(&at, &file->line_map, use.start);
+    text += " at ";
+    text.append(file->path, file->path_length);
+    text += ":" + std::to_string(at.line);
+  }
+  return diagnostic_emit_note(status, fe->diagnostics, text_span{0, 0, 0}, kCategory, "%s", text.c_str());
 }
 
 comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span span, string_view message) {

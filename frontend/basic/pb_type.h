@@ -87,6 +87,14 @@ comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view
 // integer all the same, and the status ok, as pb_diag leaves it.
 comp_status pb_parse_declared_type(comp_status* status, pb_frontend* fe, string_view text, text_span line,
                                    pb_type* out);
+// A declared name whose type suffix names another kind than the type its
+// AS names (`t$` with AS LONG, also through `LOCAL t$, c AS LONG`): the
+// name would hold one kind under a name that says the other. Refused at
+// the name on `line`, naming both kinds, once per line; `declared` becomes
+// the suffix's type, so the name's later uses read as written. True when
+// refused.
+bool pb_refuse_suffix_against_as(comp_status* status, pb_frontend* fe, string_view name, string_view as_text,
+                                 text_span line, pb_type* declared);
 // Whether the text names a type (a type word, a fixed text, a pointer, a
 // container, a TYPEDEF or a TYPE), and which; pb_parse_type_text reads any
 // other text as the default integer.

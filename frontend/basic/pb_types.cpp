@@ -1,5 +1,7 @@
 // BASIC types: IR carriers, storage sizes, type suffixes of names and the
 // AS-type text of declarations.
+#include <string>
+
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_names.h"
 
@@ -113,8 +115,7 @@ struct keyword_kind {
   pb_type_kind kind;
 };
 
-// Tried in order at each position: a word before the shorter word it begins
-// with.
+// Tried in order: a word before the shorter word it begins with.
 constexpr keyword_kind kFixedStringWords[] = {
     {"STRINGZ", PB_TYPE_STRINGZ}, {"WSTRINGZ", PB_TYPE_WSTRINGZ}, {"ASCIIZ", PB_TYPE_STRINGZ},
     {"STRING", PB_TYPE_STRING},   {"WSTRING", PB_TYPE_WSTRING},
@@ -149,6 +150,8 @@ pb_type_kind kind_of_type_word(string_view text) {
 
 bool pb_is_type_word(string_view word) {
   if (kind_of_type_word(word) != PB_TYPE_INVALID) return true;
+  // "AS Ptr" is a pointer written PTR alone.
+  if (pb_sv_ieq_cstr(word, "PTR")) return true;
   string_view stem{};
   return pb_recognise_container_type(word, &stem) == PB_TYPE_CONTAINER;
 }
@@ -239,22 +242,20 @@ bool parse_named_type(pb_frontend* fe, string_view t, pb_type* out, string_view*
     }
     return true;
   }
-  // Fixed-length strings: a string word followed by '*' anywhere in the text.
-  for (u64 p = 0; p + 6 <= t.length; ++p) {
-    string_view from{t.data + p, t.length - p};
-    for (const keyword_kind& w : kFixedStringWords) {
-      if (!pb_starts_with_i(from, w.word)) continue;
-      u64 i = p + cstr_len(w.word);
-      while (i < t.length && pb_is_space(static_cast<u8>(t.data[i]))) ++i;
-      if (i >= t.length || t.data[i] != '*') continue;
-      ++i;
-      while (i < t.length && pb_is_space(static_cast<u8>(t.data[i]))) ++i;
-      *out = pb_type_from_kind(w.kind);
-      string_view written{t.data + i, t.length - i};
-      out->fixed_length = fixed_length_of(fe, written);
-      if (out->fixed_length == 0 && bad_length) *bad_length = written;
-      return true;
-    }
+  // Fixed-length strings: the text's first word is a string word, and a '*'
+  // follows it ("ZSTRING * 8" holds the letters STRING, but names no type).
+  for (const keyword_kind& w : kFixedStringWords) {
+    if (!pb_starts_with_i(t, w.word)) continue;
+    u64 i = cstr_len(w.word);
+    while (i < t.length && pb_is_space(static_cast<u8>(t.data[i]))) ++i;
+    if (i >= t.length || t.data[i] != '*') continue;
+    ++i;
+    while (i < t.length && pb_is_space(static_cast<u8>(t.data[i]))) ++i;
+    *out = pb_type_from_kind(w.kind);
+    string_view written{t.data + i, t.length - i};
+    out->fixed_length = fixed_length_of(fe, written);
+    if (out->fixed_length == 0 && bad_length) *bad_length = written;
+    return true;
   }
   if (pb_type_kind kind = kind_of_type_word(t); kind != PB_TYPE_INVALID) {
     *out = pb_type_from_kind(kind);
@@ -340,6 +341,22 @@ comp_status refuse_unknown_type(comp_status* status, pb_frontend* fe, string_vie
   return refuse_type(status, fe, words, line, "unknown type");
 }
 
+// Notes the pointee `name` of the pointer type `pointer` (LONG PTR PTR
+// nests: the innermost pointer gets it) to be read when the declarations
+// are scanned.
+comp_status defer_pointee(comp_status* status, pb_frontend* fe, pb_type* pointer, string_view name, text_span line) {
+  pb_type* holder = pointer;
+  while (holder->element && holder->element->kind == PB_TYPE_POINTER) holder = holder->element;
+  auto* element = arena_new<pb_type>(fe->module->arena);
+  if (!element) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC pointer type");
+  *element = pb_type_int();
+  holder->element = element;
+  vector* pending = &fe->pending_pointees;
+  if (!pending->data) KX_TRY(vector_init(status, pending, fe->module->arena, sizeof(pb_pending_pointee), 4));
+  const pb_pending_pointee row{element, name, line};
+  return vector_push(status, pending, &row);
+}
+
 }  // namespace
 
 comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view text, text_span, pb_type* out) {
@@ -380,6 +397,12 @@ comp_status pb_parse_declared_type(comp_status* status, pb_frontend* fe, string_
   if (bad_length.data)
     return refuse_type(status, fe, bad_length, line, "the length of a fixed text must be a constant above 0");
   if (out->kind != PB_TYPE_POINTER) return comp_status_ok(status);
+  // A BOOL is 1 byte in a record and 8 in a variable: one width read
+  // through the pointer would be wrong for the other place.
+  if (out->element && out->element->kind == PB_TYPE_BOOL)
+    return refuse_type(status, fe, t, line,
+                       "a BOOL PTR is not supported: a BOOL field is 1 byte and a BOOL variable 8, so write BYTE PTR "
+                       "for a BOOL field and QUAD PTR for a BOOL variable");
   // "DUBLE PTR" points at no type: the words before a PTR of its own name
   // a type too ("PTR" alone points at anything).
   string_view target = t;
@@ -387,7 +410,35 @@ comp_status pb_parse_declared_type(comp_status* status, pb_frontend* fe, string_
     target = pb_trim(string_view{target.data, target.length - 3});
   pb_type pointed{};
   if (target.length == t.length || parse_named_type(fe, target, &pointed)) return comp_status_ok(status);
+  // A record pointed at before its declaration, or from inside it (a
+  // linked list's `nx AS Node PTR`): a pointer is 8 bytes whatever it
+  // points at, so the name is read once every declaration is known.
+  if (fe && fe->module && fe->scanning_declarations && pb_is_variable_name(target))
+    return defer_pointee(status, fe, out, target, line);
   return refuse_unknown_type(status, fe, target, line);
+}
+
+bool pb_refuse_suffix_against_as(comp_status* status, pb_frontend* fe, string_view name, string_view as_text,
+                                 text_span line, pb_type* declared) {
+  pb_type suffix{};
+  pb_strip_suffix(name, &suffix);
+  if (suffix.kind == PB_TYPE_INVALID || suffix.kind == declared->kind) return false;
+  std::string message = "the name's suffix gives it " + pb_type_kind_word(suffix.kind) + " and AS gives it " +
+                        std::string(type_words(as_text).data, type_words(as_text).length);
+  *declared = suffix;
+  if (!fe || !fe->module) return true;
+  string_view kept = pb_arena_sv(fe->module->arena, string_view{message.data(), message.size()});
+  (void)refuse_type(status, fe, name, line, kept.data ? kept.data : "the name's suffix and AS give it two types");  // the caller reads *status
+  return true;
+}
+
+comp_status pb_resolve_pending_pointees(comp_status* status, pb_frontend* fe) {
+  for (u64 i = 0; i < fe->pending_pointees.count; ++i) {
+    const pb_pending_pointee* p = vector_get<pb_pending_pointee>(&fe->pending_pointees, i);
+    if (!parse_named_type(fe, p->name, p->element)) KX_TRY(refuse_unknown_type(status, fe, p->name, p->line));
+  }
+  fe->pending_pointees.count = 0;
+  return comp_status_ok(status);
 }
 
 bool pb_type_text_names_type(pb_frontend* fe, string_view text, pb_type* out) {

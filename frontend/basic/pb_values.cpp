@@ -166,14 +166,16 @@ ir_basic_block* pb_new_block(pb_lower_ctx* ctx, const char* hint) {
 
 namespace {
 
-// pb_emit_raise_if; `raise` receives the block that raises the error.
+// pb_emit_raise_if; `raise` receives the block that raises the error, where
+// `before` (when given) is emitted ahead of the raise.
 comp_status emit_raise(comp_status* status, pb_lower_ctx* ctx, const ir_value& failed, i64 number, text_span span,
-                       ir_basic_block** raise) {
+                       ir_basic_block** raise, const std::function<comp_status()>& before = nullptr) {
   *raise = pb_new_block(ctx, "pb_raise");
   ir_basic_block* next = pb_new_block(ctx, "pb_raised");
   if (!*raise || !next) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC error blocks");
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &failed, *raise, next, &span));
   ir_builder_set_block(&ctx->builder, *raise);
+  if (before) KX_TRY(before());
   ir_value code = pb_i64_const(number), ignored{};
   string_view callee = sv("bestof_throw");
   ir_type void_type = pb_ir_void();
@@ -192,10 +194,11 @@ comp_status pb_emit_raise_if(comp_status* status, pb_lower_ctx* ctx, const ir_va
 }
 
 comp_status pb_emit_raise_giving(comp_status* status, pb_lower_ctx* ctx, const ir_value& failed, i64 number,
-                                 const ir_value& value, const ir_value& fallback, text_span span, ir_value* out) {
+                                 const ir_value& value, const ir_value& fallback, text_span span, ir_value* out,
+                                 const std::function<comp_status()>& before) {
   ir_basic_block* tested = ctx->builder.block;
   ir_basic_block* raise = nullptr;
-  KX_TRY(emit_raise(status, ctx, failed, number, span, &raise));
+  KX_TRY(emit_raise(status, ctx, failed, number, span, &raise, before));
   ir_builder_emit_phi(out, &ctx->builder, &value.type, &span);
   KX_TRY(ir_builder_phi_add_incoming(status, &ctx->builder, out, &value, tested));
   return ir_builder_phi_add_incoming(status, &ctx->builder, out, &fallback, raise);

@@ -278,10 +278,9 @@ bool pb_var_owns_releasable(pb_lower_ctx* ctx, const pb_var* var);
 // too, since no caller takes it.
 comp_status pb_emit_unwind_var_cleanup(comp_status* status, pb_lower_ctx* ctx, text_span span);
 bool pb_var_is_param(pb_lower_ctx* ctx, const pb_var* var);
-// The place a pointer variable's pointer is held in, when it holds one the
-// program set or was given: its slot once a value was stored, a GLOBAL's, a
-// parameter's (a BYREF one's is the caller's place). False for a pointer
-// known only as a constant target.
+// The place a pointer variable's pointer is held in: its slot from its
+// declaration on, a GLOBAL's, a parameter's (a BYREF one's is the caller's
+// place). False for a variable without storage.
 bool pb_pointer_place(pb_lower_ctx* ctx, pb_var* var, const text_span* span, ir_value* out);
 // Whether the routine's end releases what the variable holds: one with
 // storage of the routine's own, not a reference, and of the parameters only

@@ -407,15 +407,16 @@ u64 foreign_block_end(const pb_frontend* fe, u64 i, u64 end) {
 
 // Creates a FOR statement's counter, of the type its suffix names or the
 // default integer type, when no variable of its name exists yet. A
-// builtin's name and the SUB's own are left to the FOR line, whose
-// store-target lookup refuses them.
+// builtin's name, the SUB's own and a name no variable may take are left
+// to the FOR line, which refuses them.
 comp_status predeclare_counter(comp_status* status, pb_lower_ctx* ctx, string_view statement, const text_span* span) {
   string_view rest = pb_after_keyword(statement, "FOR");
   u64 eq = pb_find_assignment_eq(rest);
   if (eq == PB_NPOS) return comp_status_ok(status);
   string_view counter = pb_trim(string_view{rest.data, eq});
   if (counter.length == 0 || pb_names_field_or_element(counter) || pb_find_var_as_written(ctx, counter) ||
-      pb_builtin_is_known(counter) || (ctx->routine && ctx->routine->is_sub && pb_sv_ieq(counter, ctx->routine->name)))
+      pb_builtin_is_known(counter) || (ctx->routine && ctx->routine->is_sub && pb_sv_ieq(counter, ctx->routine->name)) ||
+      pb_definition_name_clash(pb_definition::local, counter))
     return comp_status_ok(status);
   pb_type type = pb_implicit_type(counter);
   if (!pb_create_var(ctx, counter, &type, 0, span)) return comp_status_fail(status, STATUS_NO_MEMORY, "FOR var");

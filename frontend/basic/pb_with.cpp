@@ -53,11 +53,9 @@ comp_status pb_lower_with(comp_status* status, pb_lower_ctx* ctx, const string_v
   return vector_push(status, &pb_routine_state_of(ctx)->with_frames, &frame);
 }
 
-comp_status pb_lower_end_with(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+comp_status pb_lower_end_with(comp_status* status, pb_lower_ctx* ctx, const string_view*, const text_span* span) {
   vector* frames = &pb_routine_state_of(ctx)->with_frames;
   if (frames->count == 0) return pb_report(status, ctx, *span, "END WITH without WITH");
-  if (pb_after_keyword(*line, "END WITH").length > 0)
-    return pb_report(status, ctx, *span, "END WITH takes nothing after it");
   --frames->count;
   return comp_status_ok(status);
 }

@@ -1,7 +1,9 @@
 // Parser and function contexts: error reports, block naming, value
 // constructors, lookups of variables, labels, functions, typedefs and tags,
 // and local variables with their entry-block slots.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -355,6 +357,12 @@ c_type c_integer_constant_type(const c_token* token) {
   return ull;  // beyond long long: unsigned long long
 }
 
+double c_float_constant_value(const c_token* token) {
+  const std::string text(token->text.data, token->text.length);
+  const double d = std::strtod(text.c_str(), nullptr);
+  return token->number_float32 ? static_cast<double>(c_double_to_float(d)) : d;
+}
+
 c_value c_value_const_float(double v, u8 is_float32) {
   c_value out{};
   if (is_float32) v = static_cast<double>(c_double_to_float(v));
@@ -692,6 +700,9 @@ c_global_info* c_attach_global_type(c_parser* parser, ir_global* global, const c
   }
   info->type = *type;
   info->type.is_static = info->type.is_extern = 0;
+  // Every declaration's alignment holds (extern int x; then an aligned
+  // definition).
+  global->align = std::max(global->align, c_type_align(type));
   return info;
 }
 
@@ -738,22 +749,50 @@ comp_status c_define_enum_constant(comp_status* status, c_parser* parser, const 
   return hash_map_put(status, parser->enum_constants, &entry->name, reinterpret_cast<u64>(entry));
 }
 
+ir_value c_emit_aligned_address(c_function_ctx* ctx, const ir_value& address, u32 align, const text_span* span) {
+  // address + ((0 - address) & (align - 1)), from the address itself, so
+  // that it stays a place in its object.
+  const ir_type i64t = c_ir_i64(), ptr = c_ir_ptr();
+  ir_value at = c_emit_cast_value(ctx, &address, &i64t, span), zero{}, mask{}, negated{}, skip{}, aligned{};
+  ir_value_make_const_int(&zero, &i64t, 0);
+  ir_value_make_const_int(&mask, &i64t, static_cast<i64>(align - 1));
+  ir_builder_emit_binary(&negated, &ctx->builder, IR_OP_SUB, &i64t, &zero, &at, span);
+  ir_builder_emit_binary(&skip, &ctx->builder, IR_OP_AND, &i64t, &negated, &mask, span);
+  ir_builder_emit_gep(&aligned, &ctx->builder, &address, &skip, &ptr, span);
+  return at.id && negated.id && skip.id ? aligned : ir_value{};
+}
+
 // Every stack slot of a function is made in its entry block, before the
 // entry block's terminator when it already has one, so the slot exists on
 // every path: a goto into a block finds its locals' storage.
-ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span) {
+//
+// An object that asks for more than 8 bytes of alignment gets it from the
+// frame, which places every slot of 16 bytes or more on a 16-byte boundary:
+// up to 16 its slot is at least 16 bytes; above, the slot is larger by the
+// alignment less 16 and the object's address is the first boundary in it.
+ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span, u32 align) {
   ir_value out{};
   if (!ctx || !ctx->entry) return out;
   ir_basic_block* current = ctx->builder.block;
   const bool terminated = c_block_terminated(ctx->entry);
-  ir_builder_set_block(&ctx->builder, ctx->entry);
-  ir_builder_emit_alloca(&out, &ctx->builder, slot_type, span);
-  ir_builder_set_block(&ctx->builder, current);
   vector* code = &ctx->entry->instructions;
-  if (terminated && out.id != 0 && code->count >= 2) {
-    ir_instruction* last = vector_get<ir_instruction>(code, code->count - 1);
-    ir_instruction* terminator = vector_get<ir_instruction>(code, code->count - 2);
-    std::swap(*last, *terminator);
+  const u64 before = code->count;
+  ir_builder_set_block(&ctx->builder, ctx->entry);
+  ir_type slot = *slot_type;
+  constexpr u32 kFrameAlignment = 16;  // the frame's boundary for slots of 16 bytes or more
+  if (align > 8) {
+    const u64 bytes = std::max<u64>((static_cast<u64>(slot.bits) + 7) / 8, kFrameAlignment) +
+                      (align > kFrameAlignment ? align - kFrameAlignment : 0);
+    if (bytes > IR_AGGREGATE_MAX_BYTES) return out;  // the caller refuses a declaration this large
+    slot = c_ir_array_bytes(bytes);
+  }
+  ir_builder_emit_alloca(&out, &ctx->builder, &slot, span);
+  if (align > kFrameAlignment && out.id != 0) out = c_emit_aligned_address(ctx, out, align, span);
+  ir_builder_set_block(&ctx->builder, current);
+  if (terminated && out.id != 0 && before >= 1 && code->count > before) {
+    // The terminator goes back to the end, after what was just made.
+    auto* first = vector_get<ir_instruction>(code, 0);
+    std::rotate(first + before - 1, first + before, first + code->count);
   }
   return out;
 }
@@ -771,18 +810,19 @@ c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* 
   ir_builder* b = &ctx->builder;
   const c_type& t = var.type;
   ir_value addr{};
+  const u32 align = c_type_align(&t);
   if (t.kind == C_TYPE_ARRAY && t.array_len >= 1 && t.elem) {
     u64 n = static_cast<u64>(t.elem->size) * static_cast<u64>(t.array_len);
     if (n == 0) n = 8;
     ir_type slot = c_ir_array_bytes(n);
-    addr = c_emit_entry_alloca(ctx, &slot, span);
+    addr = c_emit_entry_alloca(ctx, &slot, span, align);
   } else if (t.kind == C_TYPE_RECORD && t.record && t.record->size) {
     ir_type slot = c_ir_array_bytes(t.record->size);
-    addr = c_emit_entry_alloca(ctx, &slot, span);
+    addr = c_emit_entry_alloca(ctx, &slot, span, align);
   } else if (c_type_is_complex(&t)) {
     u32 size = t.size ? t.size : (t.complex_float32 ? 8 : 16);
     ir_type slot = c_ir_array_bytes(size);
-    addr = c_emit_entry_alloca(ctx, &slot, span);
+    addr = c_emit_entry_alloca(ctx, &slot, span, align);
     if (c_ir_valid(&addr)) {
       ir_type part = t.complex_float32 ? c_ir_f32() : c_ir_f64();
       ir_value zero{};
@@ -800,7 +840,7 @@ c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* 
   } else {
     ir_type slot = t.ir.kind == IR_TYPE_VOID ? c_ir_i64() : t.ir;
     if (t.kind == C_TYPE_RECORD) slot = c_ir_array_bytes(c_type_size(&t) ? c_type_size(&t) : 8);
-    addr = c_emit_entry_alloca(ctx, &slot, span);
+    addr = c_emit_entry_alloca(ctx, &slot, span, align);
     if (c_ir_valid(&addr) && t.kind != C_TYPE_RECORD && t.kind != C_TYPE_ARRAY) {
       ir_type vt = c_type_ir_value(&t);
       if (vt.kind == IR_TYPE_VOID) vt = c_ir_i64();

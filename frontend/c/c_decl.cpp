@@ -35,9 +35,24 @@ const c_typedef_entry* c_visible_typedef(c_parser* parser, const string_view* na
   return c_lookup_name(parser->function_ctx, parser, name).type;
 }
 
+namespace {
+const char* c_gnu_qualifier_message(const c_token& token);
+}  // namespace
+
+// __attribute__ or __attribute: the preprocessor lets through the aligned
+// attribute only, which the parser reads.
+static bool c_is_attribute_word(const c_token* token) {
+  return token->kind == C_TOK_IDENT && token->keyword == C_KW_NONE &&
+         (sv_equal(token->text, sv("__attribute__")) || sv_equal(token->text, sv("__attribute")));
+}
+
 bool c_is_type_token(c_parser* parser, const c_token* token) {
   if (!token || token->kind != C_TOK_IDENT) return false;
-  if (c_is_builtin_type_keyword_token(token)) return true;
+  // An attribute begins a declaration as a type word does.
+  if (c_is_builtin_type_keyword_token(token) || c_is_attribute_word(token)) return true;
+  // A GNU qualifier begins a declaration, which refuses it.
+  if (token->keyword == C_KW_NONE && token->text.length > 2 && token->text.data[0] == '_' && c_gnu_qualifier_message(*token))
+    return true;
   return c_visible_typedef(parser, &token->text) != nullptr;
 }
 
@@ -56,6 +71,27 @@ constexpr c_unsupported_name kUnsupportedNames[] = {
     {c_word("_Generic"), "C generic selection is not supported"},
     {c_word("__builtin_types_compatible_p"), "C type comparison builtin is not supported"},
 };
+
+// A GNU spelling of a qualifier is no C17 word, and read as a name it would
+// leave the declaration's real words unexpected: it is refused naming it,
+// with the word C17 writes, wherever a qualifier may stand.
+const char* c_gnu_qualifier_message(const c_token& token) {
+  if (token.kind != C_TOK_IDENT) return nullptr;
+  static constexpr struct {
+    const char* gnu;
+    const char* message;
+  } kSpellings[] = {
+      {"__restrict", "GNU spelling of a C qualifier is not supported: write restrict"},
+      {"__restrict__", "GNU spelling of a C qualifier is not supported: write restrict"},
+      {"__const", "GNU spelling of a C qualifier is not supported: write const"},
+      {"__const__", "GNU spelling of a C qualifier is not supported: write const"},
+      {"__volatile", "GNU spelling of a C qualifier is not supported: write volatile"},
+      {"__volatile__", "GNU spelling of a C qualifier is not supported: write volatile"},
+  };
+  for (const auto& row : kSpellings)
+    if (sv_equal(token.text, sv(row.gnu))) return row.message;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -131,6 +167,10 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
   u8 is_union = c_tok_kw(p, C_KW_UNION) ? 1 : 0;
   c_next(p);
   if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
+  // An aligned attribute after the keyword or after the body aligns the
+  // record type itself: its alignment, and its size a multiple of it.
+  u32 record_align = 0;
+  KX_TRY(c_parse_attributes(status, p, &record_align));
   string_view tag{nullptr, 0};
   c_record_info* entry = nullptr;
   if (c_tok_is(p, C_TOK_IDENT)) {
@@ -163,6 +203,12 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
     fresh.body_at_file_scope = file_scope ? 1 : 0;
     KX_TRY(vector_init(status, &fresh.members, c_arena(p), sizeof(c_record_member), 8));
     KX_TRY(c_parse_record_body(status, p, &fresh));
+    KX_TRY(c_parse_attributes(status, p, &record_align));
+    if (record_align > fresh.align) {
+      fresh.align = record_align;
+      fresh.size = c_align_up_u32(fresh.size, record_align);
+      if (fresh.size > IR_AGGREGATE_MAX_BYTES) return c_diag(status, p, &body_span, "C record is too large");
+    }
     if (!entry) {
       entry = arena_new<c_record_info>(c_arena(p));
       if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "anonymous struct");
@@ -284,21 +330,88 @@ static comp_status c_qualify(comp_status* status, c_parser* p, c_type* t, u32 qu
   return c_qualify(status, p, elem, quals);
 }
 
-// The message that refuses a layout the compiler does not make, naming the
-// request ("_Alignas(16)"), in the arena so the diagnostic can keep it.
-static comp_status c_refuse_layout(comp_status* status, c_parser* p, const text_span* span, const std::string& name) {
-  std::string message = "unsupported C layout attribute '" + name + "'";
-  string_view view{message.data(), message.size()};
-  string_view kept = c_arena_sv(c_arena(p), &view);
-  if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C layout attribute");
-  return c_diag(status, p, span, kept.data);
+void c_apply_alignment(const c_parser* p, c_type* t, u32 requested) {
+  if (requested == 0) return;
+  // A typedef name's alignment is the one asked for, lower or higher than
+  // the type's own (gcc's aligned attribute); an object's or a member's is
+  // raised only.
+  if (p->declaring_typedef) {
+    if (requested != c_type_align(t)) t->align = requested;
+  } else if (requested > c_type_align(t)) {
+    t->align = requested;
+  }
+}
+
+// An alignment asked for by _Alignas or an aligned attribute: a power of two
+// (0, which asks for nothing, passes) up to C_MAX_ALIGNMENT, else refused at
+// `at` naming what was written.
+static comp_status c_check_alignment(comp_status* status, c_parser* p, const text_span* at, i64 align,
+                                     const std::string& written) {
+  string_view name{written.data(), written.size()};
+  if (align < 0 || (align & (align - 1)) != 0)
+    return c_diag_named(status, p, at, "requested C alignment is not a power of 2", c_arena_sv(c_arena(p), &name));
+  if (align > C_MAX_ALIGNMENT)
+    return c_diag_named(status, p, at, "requested C alignment is above the largest korvex makes, 4096",
+                        c_arena_sv(c_arena(p), &name));
+  return comp_status_ok(status);
+}
+
+bool c_at_attribute(const c_parser* p) { return p && c_is_attribute_word(&p->token); }
+
+// __attribute__ (( attribute, ... )), repeated: the largest alignment an
+// aligned attribute among them asks for, into *requested. `aligned` alone
+// asks for 16, the largest alignment a type has on this target. The other
+// attributes (the preprocessor lets through only the lists that hold
+// `aligned`) change nothing and are passed over with their arguments.
+comp_status c_parse_attributes(comp_status* status, c_parser* p, u32* requested) {
+  while (c_at_attribute(p)) {
+    c_next(p);
+    KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after __attribute__"));
+    KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '((' after __attribute__"));
+    while (!c_tok_is(p, C_TOK_RPAREN)) {
+      if (!c_tok_is(p, C_TOK_IDENT)) return c_diag_expected(status, p, C_TOK_RPAREN, "expected C attribute name");
+      const bool aligned = sv_equal(p->token.text, sv("aligned")) || sv_equal(p->token.text, sv("__aligned__"));
+      const text_span at = p->token.span;
+      c_next(p);
+      if (aligned && c_tok_is(p, C_TOK_LPAREN)) {
+        c_next(p);
+        const u64 start = p->token.span.start;
+        i64 align = 0;
+        if (!c_read_constant_expression(p, &align) || !c_tok_is(p, C_TOK_RPAREN))
+          return c_diag(status, p, &p->token.span, "C aligned attribute needs an integer constant expression");
+        const std::string written = "aligned(" + std::string(p->text.data + start, p->previous_end - start) + ")";
+        KX_TRY(c_check_alignment(status, p, &at, align, written));
+        c_next(p);
+        *requested = std::max(*requested, static_cast<u32>(align));
+      } else if (aligned) {
+        *requested = std::max(*requested, 16u);
+      } else if (c_tok_is(p, C_TOK_LPAREN)) {
+        for (u32 depth = 0;; c_next(p)) {
+          if (c_tok_is(p, C_TOK_END)) return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after C attribute");
+          if (c_tok_is(p, C_TOK_LPAREN)) depth++;
+          if (c_tok_is(p, C_TOK_RPAREN) && --depth == 0) break;
+        }
+        c_next(p);
+      }
+      if (!c_tok_is(p, C_TOK_COMMA)) break;
+      c_next(p);
+    }
+    KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C attribute list"));
+    KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected '))' after C attribute list"));
+  }
+  return comp_status_ok(status);
 }
 
 // _Alignas ( type-name ) or _Alignas ( constant-expression ): the alignment
 // asked for, the largest of several. One the compiler cannot read is
-// refused, as a larger one would be by the declarator.
+// refused naming it.
 static comp_status c_parse_alignas(comp_status* status, c_parser* p, u32* requested) {
   const text_span at = p->token.span;
+  // C11 6.7.5: an alignment specifier declares no typedef (gcc's aligned
+  // attribute does).
+  if (p->declaring_typedef)
+    return c_diag_named(status, p, &at, "C _Alignas cannot apply to a typedef; __attribute__((aligned(n))) can",
+                        p->token.text);
   c_next(p);
   if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag_expected(status, p, C_TOK_LPAREN, "expected '(' after _Alignas");
   c_next(p);
@@ -318,15 +431,38 @@ static comp_status c_parse_alignas(comp_status* status, c_parser* p, u32* reques
       end = p->token.span.end;
     }
     string_view operand{p->text.data + start, end - start};
-    if (!c_eval_constant_expression(p, operand, &align) || align < 0)
-      return c_refuse_layout(status, p, &at, "_Alignas(" + std::string(operand.data, operand.length) + ")");
+    const std::string written = "_Alignas(" + std::string(operand.data, operand.length) + ")";
+    if (!c_eval_constant_expression(p, operand, &align))
+      return c_diag_named(status, p, &at, "C _Alignas needs an integer constant expression or a type name",
+                          c_arena_sv(c_arena(p), &operand));
+    KX_TRY(c_check_alignment(status, p, &at, align, written));
   }
   if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after _Alignas");
   c_next(p);
   // _Alignas(0) asks for nothing.
-  if (align > 0x10000000) align = 0x10000000;
   *requested = std::max(*requested, static_cast<u32>(align));
   return comp_status_ok(status);
+}
+
+// Where declaration specifiers name no type: a GNU qualifier, a type of a
+// header not included, a declaration that leaves its type to be int (C89's
+// implicit int: a name then '(', '=', ';', ',' or '['), or no type at all.
+static comp_status c_refuse_missing_type(comp_status* status, c_parser* p) {
+  const c_token& met = p->token;
+  if (const char* refused = c_gnu_qualifier_message(met)) return c_diag_named(status, p, &met.span, refused, met.text);
+  if (met.kind == C_TOK_IDENT && met.keyword == C_KW_NONE) {
+    if (const char* header = c_missing_header(p, met.text)) {
+      const std::string message = std::string("unknown C type name; did you forget to #include ") + header + "?";
+      return c_diag_named(status, p, &met.span, message.c_str(), met.text);
+    }
+    c_parser look = *p;
+    c_next(&look);
+    if (c_tok_is(&look, C_TOK_LPAREN) || c_tok_is(&look, C_TOK_ASSIGN) || c_tok_is(&look, C_TOK_SEMI) ||
+        c_tok_is(&look, C_TOK_COMMA) || c_tok_is(&look, C_TOK_LBRACKET))
+      return c_diag_named(status, p, &met.span, "C declaration without a type (implicit int) is not supported",
+                          met.text);
+  }
+  return c_diag_named(status, p, &met.span, "expected C type specifier", met.text);
 }
 
 comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* out) {
@@ -370,6 +506,9 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
                w == C_KW_THREAD_LOCAL || w == C_KW_INLINE_ALT || w == C_KW_INLINE_ALT2) {
     } else if (w == C_KW_ALIGNAS) {
       KX_TRY(c_parse_alignas(status, p, &requested_align));
+      continue;
+    } else if (c_at_attribute(p)) {
+      KX_TRY(c_parse_attributes(status, p, &requested_align));
       continue;
     } else if (named) {
       // Anything after a typedef name but qualifiers, storage classes and
@@ -444,7 +583,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
   if (const char* refusal = !v_spec && c_tok_is(p, C_TOK_IDENT) ? c_unsupported_construct(p->token.text) : nullptr)
     return c_diag_named(status, p, &p->token.span, refusal, p->token.text);
-  if (!v_spec) return c_diag_named(status, p, &p->token.span, "expected C type specifier", p->token.text);
+  if (!v_spec) return c_refuse_missing_type(status, p);
   quals |= c_consume_type_qualifiers(p);
   if (!complete) {
     if (v_void && !v_char && !v_short && !v_bool && !v_float && !v_double && !v_complex && !v_size && !v_intptr &&
@@ -609,41 +748,16 @@ static comp_status c_parse_inner_declarator(comp_status* status, c_parser* p, c_
   return comp_status_ok(status);
 }
 
-namespace {
-
-// After a declarator's '*': a GNU spelling of a qualifier is no C17 word,
-// and read as the declared name it would leave the real name unexpected.
-// Refused naming it, with the word C17 writes.
-const char* c_gnu_qualifier_message(const c_parser* p) {
-  if (!c_tok_is(p, C_TOK_IDENT)) return nullptr;
-  static constexpr struct {
-    const char* gnu;
-    const char* message;
-  } kSpellings[] = {
-      {"__restrict", "GNU spelling of a C qualifier is not supported: write restrict"},
-      {"__restrict__", "GNU spelling of a C qualifier is not supported: write restrict"},
-      {"__const", "GNU spelling of a C qualifier is not supported: write const"},
-      {"__const__", "GNU spelling of a C qualifier is not supported: write const"},
-      {"__volatile", "GNU spelling of a C qualifier is not supported: write volatile"},
-      {"__volatile__", "GNU spelling of a C qualifier is not supported: write volatile"},
-  };
-  for (const auto& row : kSpellings)
-    if (sv_equal(p->token.text, sv(row.gnu))) return row.message;
-  return nullptr;
-}
-
-}  // namespace
-
 comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* type, string_view* name,
                                     text_span* name_span) {
   c_type t = type ? *type : c_type_invalid();
   const u32 requested_align = t.requested_align;
   t.requested_align = 0;
-  const text_span start = p->token.span;
   string_view n{nullptr, 0};
   if (name_span) *name_span = p->token.span;
   c_parse_pointer_levels(p, &t);
-  if (const char* refused = c_gnu_qualifier_message(p)) return c_diag_named(status, p, &p->token.span, refused, p->token.text);
+  if (const char* refused = c_gnu_qualifier_message(p->token))
+    return c_diag_named(status, p, &p->token.span, refused, p->token.text);
   u32 name_parentheses = c_parenthesised_name_depth(p);
   if (c_abstract_function_ahead(p)) {
     // An abstract function declarator, int (int x) as a parameter: the
@@ -683,10 +797,11 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
       }
     }
   }
-  // An alignment above the type's own would move the object and, in a
-  // record, the members after it.
-  if (requested_align > c_type_align(&t))
-    return c_refuse_layout(status, p, &start, "_Alignas(" + std::to_string(requested_align) + ")");
+  // Attributes after the declarator belong to the declared name, as those
+  // among the specifiers do.
+  u32 requested = requested_align;
+  KX_TRY(c_parse_attributes(status, p, &requested));
+  c_apply_alignment(p, &t, requested);
   if (type) *type = t;
   if (name) *name = n;
   return comp_status_ok(status);
@@ -763,6 +878,11 @@ comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* typ
     u32 depth = 0;
     for (const c_type* t = type; t && t->kind == C_TYPE_ARRAY; t = t->elem) depth++;
     if (depth + dims > 256) return c_diag(status, p, &p->token.span, "C array type nesting too deep");
+    // Elements follow each other at their size: each can keep an alignment
+    // only when the size is a multiple of it.
+    const u32 element_align = c_type_align(type);
+    if (type->size && type->size % element_align != 0)
+      return c_diag(status, p, &p->token.span, "alignment of C array elements is greater than their size");
   }
   for (u32 i = dims; i-- > 0;) {
     c_type a{};
@@ -873,12 +993,18 @@ static comp_status c_add_member(comp_status* status, c_parser* p, c_record_info*
   return vector_push(status, &r->members, &m);
 }
 
+// The width of a bit-field: anything but an integer constant expression is
+// refused naming the field.
+constexpr const char* kBitFieldWidth = "C bit-field width must be an integer constant expression";
+
 comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info* r) {
   if (!p || !r) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_record_body");
   c_nesting_guard guard(p);
   if (guard.too_deep()) return c_diag(status, p, &p->token.span, "C declaration nesting too deep");
   if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag_expected(status, p, C_TOK_END, "expected record body");
   c_next(p);
+  // The members of a record in a typedef are members, not typedef names.
+  c_typedef_scope members(p, false);
   c_layout l;
   std::unordered_set<std::string_view> names;
   while (!c_tok_is(p, C_TOK_END) && !c_tok_is(p, C_TOK_RBRACE)) {
@@ -914,12 +1040,21 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
         if (c_tok_is(p, C_TOK_COLON)) is_bitfield = true;
       }
       if (is_bitfield) {
+        if (mt.align || spec.requested_align)
+          return c_diag_named(status, p, name.length ? &name_span : &p->token.span,
+                              "C bit-field cannot be given an alignment", name);
         c_next(p);
-        if (!c_tok_is(p, C_TOK_NUMBER)) return c_diag_expected(status, p, C_TOK_END, "expected bit-field width");
-        width = static_cast<u32>(p->token.int_value);
         // A bit-field's errors are reported at its name, an unnamed one's at its width.
         const text_span at = name.length ? name_span : p->token.span;
-        c_next(p);
+        i64 written = 0;
+        KX_TRY(c_parse_int_constant_expression(status, p, &written, nullptr, kBitFieldWidth, name));
+        if (written < 0) return c_diag_named(status, p, &at, "negative width in C bit-field", name);
+        width = written > 0xFFFF ? 0xFFFF : static_cast<u32>(written);
+        if (c_at_attribute(p)) {
+          u32 requested = 0;
+          KX_TRY(c_parse_attributes(status, p, &requested));
+          if (requested) return c_diag_named(status, p, &at, "C bit-field cannot be given an alignment", name);
+        }
         if (mt.kind != C_TYPE_INTEGER) return c_diag_named(status, p, &at, "bit-field base type must be integral", name);
         u32 unit = mt.size;
         if (unit != 1 && unit != 2 && unit != 4 && unit != 8) unit = 4;
@@ -956,9 +1091,16 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
           if (name.length) KX_TRY(c_add_member(status, p, r, m, &names, &name_span));
         } else {
           if (name.length) return c_diag_named(status, p, &at, "zero-width bit-field must be unnamed", name);
-          c_close_unit(&l, r);
-          if (!r->is_union) l.offset = c_align_up_u32(l.offset, align);
-          if (align > r->align) r->align = align;
+          // As mingw gcc lays it out (the Microsoft layout): a zero-width
+          // bit-field right after a bit-field closes its unit and aligns
+          // the next member to its type; anywhere else (first, after
+          // another member or another zero-width one, in a union) it
+          // changes nothing.
+          if (l.unit_open) {
+            c_close_unit(&l, r);
+            l.offset = c_align_up_u32(l.offset, align);
+            if (align > r->align) r->align = align;
+          }
         }
       } else {
         c_close_unit(&l, r);

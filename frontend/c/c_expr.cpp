@@ -1,6 +1,7 @@
 // The C expression parser: primary, postfix, unary, binary, logical,
 // conditional and assignment levels, each emitting IR as it reads, plus the
 // printf intrinsic.
+#include <cctype>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -310,11 +311,13 @@ struct c_printf_conversion {
 };
 
 // The text of the conversion that starts at `at` (its '%'): flags, width,
-// precision and length up to the letter that ends it, or to the end.
+// precision and length up to the character that ends it, or to the end. A
+// white space or control byte there ends no conversion and is no part of
+// it ("%q\n" is '%q').
 std::string c_printf_conversion_text(const std::string& format, u64 at) {
   u64 end = at + 1;
   while (end < format.size() && std::strchr("-+ #0123456789.*hlLqjzt", format[end])) ++end;
-  if (end < format.size()) ++end;
+  if (end < format.size() && std::isgraph(static_cast<unsigned char>(format[end]))) ++end;
   return format.substr(at, end - at);
 }
 
@@ -399,27 +402,29 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
     return c_diag_named(status, p, &format_span, kPrintfRefusal, string_view{conversion.data(), conversion.size()});
   }
   // Every argument is evaluated, in order, before anything is printed.
-  ir_value args[32];
-  c_type arg_types[32];
-  text_span arg_spans[32];
-  u32 count = 0;
+  struct printf_argument {
+    ir_value value;
+    c_type type;
+    text_span span;
+  };
+  std::vector<printf_argument> args;
   while (c_tok_is(p, C_TOK_COMMA)) {
     c_next(p);
-    if (count == 32) return c_diag(status, p, c_span(p), "too many printf arguments");
-    arg_spans[count] = p->token.span;
+    printf_argument arg{};
+    arg.span = p->token.span;
     c_value a{};
     KX_TRY(c_parse_assignment(status, ctx, p, &a));
-    arg_types[count] = a.type;
-    KX_TRY(c_value_to_ir(status, ctx, &a, c_span(p), &args[count]));
-    count++;
+    arg.type = a.type;
+    KX_TRY(c_value_to_ir(status, ctx, &a, c_span(p), &arg.value));
+    args.push_back(arg);
   }
   if (!c_tok_is(p, C_TOK_RPAREN))
     return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after printf arguments");
   c_next(p);
-  u32 needed = 0;
+  u64 needed = 0;
   for (const c_printf_conversion& c : conversions) needed += c.letter != '%';
-  if (needed > count) return c_diag(status, p, &format_span, "printf format needs more arguments than are given");
-  u32 next_arg = 0;
+  if (needed > args.size()) return c_diag(status, p, &format_span, "printf format needs more arguments than are given");
+  u64 next_arg = 0;
   u64 text_from = 0;
   for (const c_printf_conversion& c : conversions) {
     KX_TRY(c_emit_printf_text(status, ctx, p, format, text_from, c.start, &call_span));
@@ -428,9 +433,9 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
       KX_TRY(c_emit_console_cstr(status, ctx, p, sv("%"), &call_span));
       continue;
     }
-    const u32 at = next_arg++;
-    KX_TRY(c_check_printf_argument(status, p, format, c, arg_types[at], &arg_spans[at]));
-    ir_value arg = args[at];
+    const printf_argument& given = args[next_arg++];
+    KX_TRY(c_check_printf_argument(status, p, format, c, given.type, &given.span));
+    ir_value arg = given.value;
     if (c.letter == 's') {
       if (arg.type.kind != IR_TYPE_PTR) arg = c_cast_to(ctx, arg, c_ir_ptr(), &call_span);
       KX_TRY(c_emit_console_text(status, ctx, p, arg, &call_span));
@@ -776,7 +781,7 @@ comp_status c_copy_record_argument(comp_status* status, c_function_ctx* ctx, c_p
     return c_diag(status, p, c_span(p), "C aggregate argument must be addressable for Win64 by-reference passing");
   }
   ir_type slot_t = c_ir_array_bytes(c_type_size(&type));
-  ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p));
+  ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p), c_type_align(&type));
   if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C aggregate argument copy");
   KX_TRY(c_emit_copy_aggregate(status, ctx, &slot, &source, c_type_size(&type), c_span(p)));
   *out = slot;
@@ -794,22 +799,22 @@ static comp_status c_diag_call(comp_status* status, c_parser* p, const c_call_ta
 // default promotions where no parameter is declared. A prototyped callee
 // must get exactly its parameters (at least them when variadic).
 comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_parser* p, const c_call_target& target,
-                                   ir_value* args, u32* count, text_span* close_span) {
-  u32 n = 0;
+                                   std::vector<ir_value>* args, text_span* close_span) {
+  u64 n = 0;
   const u64 declared = target.params ? target.params->count : 0;
   while (!c_tok_is(p, C_TOK_RPAREN)) {
     if (c_tok_is(p, C_TOK_END)) break;
-    if (n == 32) return c_diag_call(status, p, target, "too many C call arguments");
     if (target.prototyped && !target.variadic && n >= declared)
       return c_diag_call(status, p, target, "too many arguments in C call");
     const c_type* param = n < declared ? &vector_get<c_param_decl>(target.params, n)->type : nullptr;
     if (param && c_type_is_large_byref_param(param) &&
         c_has_top_level_token_before(p, C_TOK_QUESTION, C_TOK_RPAREN, true)) {
       ir_type slot_t = c_ir_array_bytes(c_type_size(param));
-      ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p));
+      ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p), c_type_align(param));
       if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C aggregate argument temporary");
       KX_TRY(c_emit_aggregate_conditional_to_target(status, ctx, p, &slot, param, c_span(p)));
-      args[n++] = slot;
+      args->push_back(slot);
+      n++;
     } else {
       c_value a{};
       const text_span arg_span = p->token.span;  // problems with the argument are reported at its start
@@ -820,14 +825,16 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
       if (passed.kind == C_TYPE_RECORD && c_type_is_large_byref_param(&passed)) {
         if (a.type.kind != C_TYPE_RECORD)
           return c_diag(status, p, c_span(p), "C aggregate argument must be addressable for Win64 by-reference passing");
-        KX_TRY(c_copy_record_argument(status, ctx, p, a, passed, &args[n]));
+        ir_value copy{};
+        KX_TRY(c_copy_record_argument(status, ctx, p, a, passed, &copy));
+        args->push_back(copy);
       } else {
         c_type to = param ? *param : c_default_promoted(a.type);
         ir_value v{};
         KX_TRY(c_value_to_ir(status, ctx, &a, c_span(p), &v));
         if (to.kind == C_TYPE_INTEGER || to.kind == C_TYPE_FLOATING || to.kind == C_TYPE_POINTER)
           KX_TRY(c_emit_convert_ir_to_type(status, ctx, &v, &to, c_span(p), &v));
-        args[n] = v;
+        args->push_back(v);
       }
       n++;
     }
@@ -839,38 +846,35 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
   if (target.prototyped && n < declared) return c_diag_call(status, p, target, "too few arguments in C call");
   *close_span = p->token.span;
   c_next(p);
-  *count = n;
   return comp_status_ok(status);
 }
 
 // Emits the call once its arguments are in `args`: by name, or through the
 // callee address `callee` when `indirect`. A record result that does not fit
 // a register comes back through a hidden first argument.
-comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, c_parser* p, const c_type& return_type,
-                        bool indirect, const ir_value& callee, string_view name, ir_value* args, u32 count,
+comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, const c_type& return_type,
+                        bool indirect, const ir_value& callee, string_view name, std::vector<ir_value>* args,
                         const text_span* span, c_value* result) {
   c_type r = return_type.kind == C_TYPE_INVALID ? c_type_int(0) : return_type;
   r.is_static = r.is_extern = 0;
   r.qualifiers = 0;
   ir_value res{};
-  auto emit = [&](const ir_type& rt, u32 n) {
+  auto emit = [&](const ir_type& rt) {
     if (indirect)
-      ir_builder_emit_call_value(&res, &ctx->builder, &callee, &rt, args, n, span);
+      ir_builder_emit_call_value(&res, &ctx->builder, &callee, &rt, args->data(), args->size(), span);
     else
-      ir_builder_emit_call(&res, &ctx->builder, &name, &rt, args, n, span);
+      ir_builder_emit_call(&res, &ctx->builder, &name, &rt, args->data(), args->size(), span);
   };
   if (c_type_requires_sret(&r)) {
-    if (count > 31) return c_diag(status, p, span, "too many C call arguments after hidden sret pointer");
     ir_type slot_t = c_ir_array_bytes(c_type_size(&r));
-    ir_value slot = c_emit_entry_alloca(ctx, &slot_t, span);
+    ir_value slot = c_emit_entry_alloca(ctx, &slot_t, span, c_type_align(&r));
     if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C sret temp");
-    for (u32 i = count; i > 0; --i) args[i] = args[i - 1];
-    args[0] = slot;
-    emit(c_ir_ptr(), count + 1);
+    args->insert(args->begin(), slot);
+    emit(c_ir_ptr());
     *result = c_lvalue(r, slot);
     return comp_status_ok(status);
   }
-  emit(c_type_abi_return_ir(&r), count);
+  emit(c_type_abi_return_ir(&r));
   if (r.kind == C_TYPE_VOID) {
     *result = c_value{};
     result->type = c_type_void();  // a void result has no value to use
@@ -923,10 +927,9 @@ static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx
     KX_TRY(c_warn_named(status, p, &name_span, "implicit declaration of C function", name));
   }
   c_next(p);  // '('
-  ir_value args[33];
-  u32 count = 0;
+  std::vector<ir_value> args;
   text_span close{};
-  KX_TRY(c_parse_call_arguments(status, ctx, p, target, args, &count, &close));
+  KX_TRY(c_parse_call_arguments(status, ctx, p, target, &args, &close));
   ir_value callee{};
   if (indirect) {
     ir_type pt = c_ir_ptr();
@@ -934,7 +937,7 @@ static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx
     if (callee.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C indirect call callee load");
   }
   string_view callee_name = c_arena_sv(c_arena(p), &name);
-  return c_emit_call(status, ctx, p, target.return_type, indirect, callee, callee_name, args, count, &close, result);
+  return c_emit_call(status, ctx, target.return_type, indirect, callee, callee_name, &args, &close, result);
 }
 
 comp_status c_parse_offsetof(comp_status* status, c_parser* p, i64* offset) {
@@ -973,16 +976,15 @@ static comp_status c_parse_builtin(comp_status* status, c_function_ctx* ctx, c_p
   }
   if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag_named(status, p, c_span(p), "C builtin is supported only as a call", name);
   c_next(p);
-  ir_value args[32];
-  u32 count = 0;
+  std::vector<ir_value> args;
   if (!c_tok_is(p, C_TOK_RPAREN)) {
     for (;;) {
       if (c_tok_is(p, C_TOK_END)) break;
-      if (count == 32) return c_diag_named(status, p, c_span(p), "too many C builtin arguments", name);
       c_value a{};
       KX_TRY(c_parse_assignment(status, ctx, p, &a));
-      KX_TRY(c_value_to_ir(status, ctx, &a, c_span(p), &args[count]));
-      count++;
+      ir_value v{};
+      KX_TRY(c_value_to_ir(status, ctx, &a, c_span(p), &v));
+      args.push_back(v);
       if (!c_tok_is(p, C_TOK_COMMA)) break;
       c_next(p);
     }
@@ -991,7 +993,7 @@ static comp_status c_parse_builtin(comp_status* status, c_function_ctx* ctx, c_p
   string_view callee = c_arena_sv(c_arena(p), &name);
   ir_type i64t = c_ir_i64();
   ir_value r{};
-  ir_builder_emit_call(&r, &ctx->builder, &callee, &i64t, args, count, c_span(p));
+  ir_builder_emit_call(&r, &ctx->builder, &callee, &i64t, args.data(), args.size(), c_span(p));
   if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C builtin call");
   c_type t = c_type_int_sized(0, 8);
   *result = c_value_ir(&t, &r);
@@ -1011,7 +1013,7 @@ comp_status c_parse_compound_literal(comp_status* status, c_function_ctx* ctx, c
     slot_t = c_ir_array_bytes(size);
   else
     slot_t = c_type_ir_value(type).kind == IR_TYPE_VOID ? c_ir_i64() : c_type_ir_value(type);
-  ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p));
+  ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p), c_type_align(type));
   if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C compound literal slot");
   c_var tmp{};
   tmp.type = *type;
@@ -1031,8 +1033,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
   switch (p->token.kind) {
     case C_TOK_NUMBER: {
       if (p->token.number_is_float) {
-        std::string text(p->token.text.data, p->token.text.length);
-        *result = c_value_const_float(std::strtod(text.c_str(), nullptr), p->token.number_float32);
+        *result = c_value_const_float(c_float_constant_value(&p->token), p->token.number_float32);
       } else {
         c_type t = c_integer_constant_type(&p->token);
         *result = c_value_const_typed(&t, p->token.int_value);
@@ -1102,11 +1103,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
           } else if (operand.is_int_const) {
             *result = c_value_const_typed(&t, operand.int_const);
           } else {
-            i64 x = 0;
-            if (t.is_bool) x = d != 0;
-            else if (d == d && d > -9.2233720368547758e18 && d < 9.2233720368547758e18) x = static_cast<i64>(d);
-            else if (d == d && d > 0 && d < 1.8446744073709552e19) x = static_cast<i64>(static_cast<u64>(d));
-            *result = c_value_const_typed(&t, x);
+            *result = c_value_const_typed(&t, t.is_bool ? d != 0 : c_float_to_integer(c_type_ir_value(&t), d));
           }
           return comp_status_ok(status);
         }
@@ -1276,10 +1273,14 @@ static comp_status c_diag_text_built(comp_status* status, c_parser* p, const tex
 // member, the operand as written and its type.
 static comp_status c_refuse_member_request(comp_status* status, c_parser* p, const text_span* at, bool arrow,
                                            string_view member, const std::string& operand, const c_type& type) {
+  // '.' on a pointer to a record is most likely meant as '->'.
+  const bool record_pointer = !arrow && type.kind == C_TYPE_POINTER && type.elem && type.elem->kind == C_TYPE_RECORD;
   const std::string text = "request for member '" + std::string(member.data, member.length) + "' " +
                            (arrow ? "through '" : "in '") + operand + "', which is of type '" +
                            c_type_spelling(&type) +
-                           (arrow ? "', not a pointer to a struct or union" : "', not a struct or union");
+                           (record_pointer ? "', a pointer; did you mean to use '->'?"
+                            : arrow        ? "', not a pointer to a struct or union"
+                                           : "', not a struct or union");
   return c_diag_text_built(status, p, at, text);
 }
 
@@ -1323,10 +1324,9 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       if (fn) target = c_call_target_of_decl(fn);
       c_value callee_value = *result;
       c_next(p);
-      ir_value args[33];
-      u32 count = 0;
+      std::vector<ir_value> args;
       text_span close{};
-      KX_TRY(c_parse_call_arguments(status, ctx, p, target, args, &count, &close));
+      KX_TRY(c_parse_call_arguments(status, ctx, p, target, &args, &close));
       ir_value callee{};
       if (designator) {
         callee = callee_value.address;
@@ -1336,10 +1336,9 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       if (callee.type.kind != IR_TYPE_PTR) callee = c_cast_to(ctx, callee, c_ir_ptr(), &close);
       if (fn) {
         // (f)(x), (*f)(x), (&f)(x): a call by name.
-        KX_TRY(c_emit_call(status, ctx, p, target.return_type, false, callee, fn->name, args, count, &close, result));
+        KX_TRY(c_emit_call(status, ctx, target.return_type, false, callee, fn->name, &args, &close, result));
       } else {
-        KX_TRY(c_emit_call(status, ctx, p, target.return_type, true, callee, string_view{}, args, count, &close,
-                           result));
+        KX_TRY(c_emit_call(status, ctx, target.return_type, true, callee, string_view{}, &args, &close, result));
       }
     } else if (c_tok_is(p, C_TOK_DOT) || c_tok_is(p, C_TOK_ARROW)) {
       bool arrow = c_tok_is(p, C_TOK_ARROW);
@@ -2046,7 +2045,9 @@ comp_status c_parse_logical_or(comp_status* status, c_function_ctx* ctx, c_parse
 static c_type c_conditional_type(const c_value& a, const c_value& b) {
   if (c_is_ptr_like(a.type) || c_is_ptr_like(b.type)) {
     const c_value& pv = c_is_ptr_like(a.type) ? a : b;
-    return c_type_ptr(pv.type.elem);
+    c_type pointer = c_type_ptr(pv.type.elem);
+    pointer.proto = pv.type.kind == C_TYPE_POINTER ? pv.type.proto : nullptr;  // a function pointer's parameters
+    return pointer;
   }
   if (a.type.kind == C_TYPE_RECORD) return a.type;
   if (a.type.kind == C_TYPE_VOID || b.type.kind == C_TYPE_VOID) return c_type_void();

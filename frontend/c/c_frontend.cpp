@@ -57,6 +57,19 @@ comp_status c_parse_function_type_suffix(comp_status* status, c_parser* p, c_typ
   return comp_status_ok(status);
 }
 
+// Whether the parameter list goes on with a bare name, as a K&R
+// definition's identifier list does (f(a, b) int a, b; { ... }): a name
+// that is no type, no keyword and no type of a header left out, followed by
+// ',' or ')'.
+static bool c_is_identifier_list_item(c_parser* p) {
+  if (!c_tok_is(p, C_TOK_IDENT) || p->token.keyword != C_KW_NONE || c_is_type_token(p, &p->token) ||
+      c_missing_header(p, p->token.text))
+    return false;
+  c_parser look = *p;
+  c_next(&look);
+  return c_tok_is(&look, C_TOK_COMMA) || c_tok_is(&look, C_TOK_RPAREN);
+}
+
 // Reads the parameters into `params`, a list of the caller's.
 static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* params, u8* prototyped,
                                      u8* variadic) {
@@ -69,6 +82,7 @@ static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* p
     ~parameters_scope() { parser->in_parameters = saved; }
   } scope{p, p->in_parameters};
   p->in_parameters = 1;
+  c_typedef_scope names(p, false);  // a typedef of a function type declares its parameters as objects
   if (c_tok_is(p, C_TOK_RPAREN)) return comp_status_ok(status);
   if (c_tok_kw(p, C_KW_VOID)) {
     c_parser look = *p;
@@ -84,6 +98,10 @@ static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* p
       if (variadic) *variadic = 1;
       break;
     }
+    if (c_is_identifier_list_item(p))
+      return c_diag_named(status, p, &p->token.span,
+                          "old-style (K&R) C parameter list is not supported: give each parameter its type in the list",
+                          p->token.text);
     c_param_decl param{};
     KX_TRY(c_parse_type(status, p, &param.type));
     param.type.is_static = param.type.is_extern = 0;
@@ -122,6 +140,16 @@ comp_status c_parse_parameter_list(comp_status* status, c_parser* p, vector* par
   return *status = result;
 }
 
+// Refuses a return that does not fit the function's result: the message,
+// then the result type named.
+static comp_status c_refuse_return(comp_status* status, c_parser* p, const text_span* at, const char* message,
+                                   const c_type& result) {
+  c_type named = result;
+  named.is_static = named.is_extern = 0;
+  const std::string spelled = c_type_spelling(&named);
+  return c_diag_named(status, p, at, message, string_view{spelled.data(), spelled.size()});
+}
+
 comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   const text_span span = p->token.span;
   c_next(p);
@@ -129,6 +157,8 @@ comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* p
   bool sret = ctx->has_sret && c_type_requires_sret(&rt);
   ir_type rir = c_type_ir_value(&rt);
   if (c_tok_is(p, C_TOK_SEMI)) {
+    // A function with a result gives one on every return (an error in gcc 14).
+    if (rt.kind != C_TYPE_VOID) return c_refuse_return(status, p, &span, "C 'return' with no value in a function returning", rt);
     c_next(p);
     KX_TRY(c_emit_vla_cleanup_all(status, ctx, &span));
     ir_value zero = sret ? ctx->sret : c_zero_of(rir);
@@ -151,6 +181,11 @@ comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* p
   }
   ir_value iv{}, conv{};
   if (rt.kind == C_TYPE_VOID) {
+    // Only an expression of type void may stand there (gcc 14 refuses others).
+    if (v.type.kind != C_TYPE_VOID) {
+      const std::string message = "C 'return' with a value of type '" + c_type_spelling(&v.type) + "' in a function returning";
+      return c_refuse_return(status, p, &value_span, message.c_str(), rt);
+    }
     KX_TRY(c_expect(status, p, C_TOK_SEMI, "expected ';' after return value"));
     KX_TRY(c_emit_vla_cleanup_all(status, ctx, &span));
     return ir_builder_emit_return(status, &ctx->builder, 0, &iv, &span);
@@ -301,6 +336,7 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
 
 comp_status c_parse_typedef(comp_status* status, c_parser* p) {
   c_next(p);
+  c_typedef_scope names(p, true);
   c_type t{};
   KX_TRY(c_parse_decl_specifiers(status, p, &t));
   t.is_static = t.is_extern = 0;
@@ -369,6 +405,12 @@ static comp_status c_refuse_several_declarators(comp_status* status, c_parser* p
 
 static comp_status c_finish_function(comp_status* status, c_parser* p, c_function_decl* fresh,
                                      const text_span* name_span, const char* message) {
+  // The code of a function keeps the alignment the object writer gives it.
+  if (c_at_attribute(p)) {
+    u32 requested = 0;
+    KX_TRY(c_parse_attributes(status, p, &requested));
+    if (requested) return c_diag_named(status, p, name_span, "C function cannot be given an alignment", fresh->name);
+  }
   c_function_decl* entry = nullptr;
   KX_TRY(c_register_function(status, p, fresh, name_span, &entry));
   KX_TRY(c_check_builtin_overridden(status, p, entry, c_tok_is(p, C_TOK_LBRACE), name_span));
@@ -530,6 +572,11 @@ static comp_status c_complete_tentative_definitions(comp_status* status, c_parse
 }
 
 comp_status c_parse_external(comp_status* status, c_parser* p) {
+  // An empty declaration, as after a function's body (int f(void) { ... };).
+  if (c_tok_is(p, C_TOK_SEMI)) {
+    c_next(p);
+    return comp_status_ok(status);
+  }
   if (c_tok_kw(p, C_KW_STATIC_ASSERT) || c_tok_kw(p, C_KW_STATIC_ASSERT_NAME)) return c_parse_static_assert(status, p);
   if (c_tok_kw(p, C_KW_TYPEDEF)) return c_parse_typedef(status, p);
   c_type spec{};
@@ -568,15 +615,15 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
             fresh.return_type = c_type_ptr(c_arena_copy_type(a, &base));
             fresh.return_type.is_static = was_static ? 1 : 0;
           } else if (c_tok_is(&copy, C_TOK_LPAREN)) {
-            int depth = 1;
+            // A function returning a function pointer: int (*f(void))(int)
+            // returns a pointer to a function taking this list.
             c_next(&copy);
-            while (depth > 0 && !c_tok_is(&copy, C_TOK_END)) {
-              if (c_tok_is(&copy, C_TOK_LPAREN)) depth++;
-              if (c_tok_is(&copy, C_TOK_RPAREN)) depth--;
-              c_next(&copy);
-            }
-            if (depth != 0)
-              return c_diag(status, &copy, c_span(&copy), "unterminated function-pointer return parameter list");
+            auto* returned = arena_new<c_function_proto>(a);
+            if (!returned) return comp_status_fail(status, STATUS_NO_MEMORY, "C function pointer");
+            KX_TRY(c_parse_parameter_list(status, &copy, &returned->params, &returned->prototyped,
+                                          &returned->variadic));
+            KX_TRY(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after C parameter list"));
+            fresh.return_type.proto = returned;
           }
           *p = copy;
           return c_finish_function(status, p, &fresh, &name_span,
@@ -618,6 +665,12 @@ static comp_status c_check_tokens(comp_status* status, c_parser* p) {
     if (c_skip_plain_tokens(&scan)) string_width = 0;
     c_next(&scan);
     if (scan.token.error || scan.token.kind == C_TOK_END) break;
+    if (const u32 escape = scan.token.unknown_escape) {
+      // One warning per literal, as the escape stands for its character.
+      const u32 at = escape - 1;
+      const text_span span{scan.token.span.file_id, at, at + 2};
+      KX_TRY(c_warn_named(status, p, &span, "unknown C escape sequence", string_view{p->text.data + at, 2}));
+    }
     if (scan.token.kind == C_TOK_STRING) {
       if (string_width && string_width != scan.token.string_width)
         return c_diag(status, p, &scan.token.span, "mixed-width C string literal concatenation is not supported");
@@ -713,16 +766,9 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
   // The lexer's end for want of memory is not the end of the text.
   if (c_tok_out_of_memory(p)) return comp_status_fail(status, STATUS_NO_MEMORY, c_lexer_out_of_memory);
   KX_TRY(c_complete_tentative_definitions(status, p));
-  bool has_body = false;
-  for (u64 i = 0; i < p->functions.count; ++i)
-    if (vector_get<c_function_decl>(&p->functions, i)->has_body) has_body = true;
-  KX_TRY(c_mark_program_object(status, p));
-  if (!has_body && ir_module_function_count(module) == 0 && ir_module_global_count(module) == 0) {
-    text_span span{};
-    text_span_make(&span, source->id, 0, 0);
-    return c_diag(status, p, &span, "C source defines no function or object");
-  }
-  return comp_status_ok(status);
+  // A unit that defines nothing (only types and declarations, or nothing at
+  // all) leaves the module empty, and its object holds nothing.
+  return c_mark_program_object(status, p);
 }
 
 comp_status c_frontend_build_ir_with_options(comp_status* status, const source_file* source, diagnostic_sink* sink,

@@ -2,6 +2,8 @@
 // straight into IR functions and globals of the given module.
 #pragma once
 
+#include <span>
+
 #include "ir/ir.h"
 #include "support/diagnostics.h"
 #include "support/source_manager.h"
@@ -19,6 +21,16 @@ inline constexpr const char* C_PROGRAM_MARKER_SYMBOL = "__korv_c_program";
 // compiler ships (stdio.h, stdlib.h, string.h, ctype.h, math.h), declared
 // there or not.
 bool c_is_standard_library_function(string_view name);
+
+// The names programs use most, each with the shipped header that declares
+// or defines it: a name of these used where its header is not included is
+// refused saying which #include it wants.
+struct c_header_names {
+  const char* header;  // as an #include names it: "<stdlib.h>"
+  const char* guard;   // the macro the shipped header defines
+  const char* names;   // each between blanks
+};
+std::span<const c_header_names> c_usual_header_names();
 
 // The driver's entry for a C input. `opts` may be null (defaults). Errors are
 // pushed into the sink (category "frontend/c_frontend") and the status is the

@@ -23,7 +23,9 @@ comp_status c_bytes_ensure_size(comp_status* status, vector* image, u64 size) {
   if (image->elem_size == 0) KX_TRY(vector_init(status, image, nullptr, 1, 8));
   if (size > IR_AGGREGATE_MAX_BYTES) return comp_status_fail(status, STATUS_NO_MEMORY, "C global image size");
   if (image->count >= size) return comp_status_ok(status);
-  KX_TRY(vector_reserve(status, image, size));
+  // Elements come one by one: the room doubles, so a long list is copied a
+  // few times in all, not once per element.
+  KX_TRY(vector_grow(status, image, size));
   std::memset(c_image_bytes(image) + image->count, 0, size - image->count);
   image->count = size;
   return comp_status_ok(status);
@@ -206,70 +208,17 @@ static bool c_global_cast_string(c_parser* p, c_type* outer) {
   return true;
 }
 
-// A floating or integer constant with optional signs, parentheses and
-// casts, read as a double. False (nothing consumed in the caller's parser)
-// for anything else.
-static bool c_global_float_constant(c_parser* p, double* out) {
-  c_nesting_guard guard(p);
-  if (guard.too_deep()) return false;
-  if (c_tok_is(p, C_TOK_MINUS) || c_tok_is(p, C_TOK_PLUS)) {
-    bool negative = c_tok_is(p, C_TOK_MINUS);
-    c_next(p);
-    if (!c_global_float_constant(p, out)) return false;
-    if (negative) *out = -*out;
-    return true;
-  }
-  if (c_tok_is(p, C_TOK_NUMBER)) {
-    if (p->token.number_is_float) {
-      std::string text(p->token.text.data, p->token.text.length);
-      *out = std::strtod(text.c_str(), nullptr);
-      if (p->token.number_float32) *out = static_cast<double>(c_double_to_float(*out));
-    } else {
-      c_type t = c_integer_constant_type(&p->token);
-      *out = t.is_unsigned ? static_cast<double>(static_cast<u64>(p->token.int_value))
-                           : static_cast<double>(p->token.int_value);
-    }
-    c_next(p);
-    return true;
-  }
-  if (!c_tok_is(p, C_TOK_LPAREN)) return false;
-  c_next(p);
-  c_type cast{};
-  if (c_is_type_token(p, &p->token)) {
-    comp_status s{};
-    if (!comp_status_is_ok(c_parse_type(&s, p, &cast)) || !c_tok_is(p, C_TOK_RPAREN)) return false;
-    c_next(p);
-    if (!c_global_float_constant(p, out)) return false;
-    if (cast.kind == C_TYPE_FLOATING && cast.is_float32) *out = static_cast<double>(c_double_to_float(*out));
-    else if (cast.kind == C_TYPE_INTEGER) *out = static_cast<double>(static_cast<i64>(*out));
-    else if (cast.kind != C_TYPE_FLOATING) return false;
-    return true;
-  }
-  if (!c_global_float_constant(p, out) || !c_tok_is(p, C_TOK_RPAREN)) return false;
-  c_next(p);
-  return true;
-}
-
-// A floating object gets the IEEE bytes of its initializer in its own type.
-static bool c_global_try_float(c_parser* p, const c_type* type, vector* image, u64 position, comp_status* status) {
-  if (type->kind != C_TYPE_FLOATING) return false;
-  c_parser look = *p;
-  double d = 0;
-  if (!c_global_float_constant(&look, &d)) return false;
-  if (!c_tok_is(&look, C_TOK_SEMI) && !c_tok_is(&look, C_TOK_COMMA) && !c_tok_is(&look, C_TOK_RBRACE)) return false;
-  *p = look;
-  u64 bits = 0;
+// The IEEE bytes of `d` in the floating type `type`.
+static u64 c_float_image(const c_type* type, double d) {
   if (type->is_float32) {
-    float f = c_double_to_float(d);
-    u32 b32 = 0;
-    std::memcpy(&b32, &f, 4);
-    bits = b32;
-    (void)c_bytes_write_value(status, image, position, bits, 4);  // the caller returns *status on true
-  } else {
-    std::memcpy(&bits, &d, 8);
-    (void)c_bytes_write_value(status, image, position, bits, 8);  // as above
+    const float f = c_double_to_float(d);
+    u32 bits = 0;
+    std::memcpy(&bits, &f, 4);
+    return bits;
   }
-  return true;
+  u64 bits = 0;
+  std::memcpy(&bits, &d, 8);
+  return bits;
 }
 
 static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, vector* image, ir_global* global,
@@ -355,41 +304,52 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
     if (global) KX_TRY(c_global_add_relocation(status, p, global, static_cast<u32>(position), name, 0, 1));
     return c_bytes_write_value(status, image, local, 0, 8);
   }
-  if (c_global_try_float(p, type, image, local, status)) return *status;
+  u32 size = type->size ? type->size : c_type_size(type);
+  if (size == 0) size = 8;
+  c_constant constant{};
+  const bool arithmetic_target =
+      (type->kind == C_TYPE_INTEGER || type->kind == C_TYPE_FLOATING) && !c_type_is_complex(type);
+  if ((arithmetic_target || type->kind == C_TYPE_POINTER) && c_read_arithmetic_constant(p, &constant)) {
+    // An arithmetic constant expression (2.5, 1 << 4, 1 / 3.0,
+    // -9223372036854775807LL - 1, (long long)1 << 40), read by the
+    // evaluator of every constant place, converted to the object's type as
+    // an assignment converts it.
+    const c_value value = constant.type.kind == C_TYPE_FLOATING ? c_value_const_float(constant.real, constant.type.is_float32)
+                                                                : c_value_const_typed(&constant.type, constant.integer);
+    KX_TRY(c_check_static_init(status, p, value, type, &start));
+    if (type->kind == C_TYPE_POINTER && constant.type.kind == C_TYPE_FLOATING) return c_refuse_static_init(status, p);
+    const c_constant converted = type->kind == C_TYPE_POINTER ? constant : c_constant_converted(constant, *type);
+    if (type->kind == C_TYPE_FLOATING) return c_bytes_write_value(status, image, local, c_float_image(type, converted.real), size);
+    return c_bytes_write_value(status, image, local, static_cast<u64>(converted.integer), size);
+  }
   i64 value = 0;
   c_type value_type = c_type_int(0);  // the C type `value` has
   c_type cast{};
-  if (c_read_constant_expression(p, &value, &value_type)) {
-    // An integer constant expression (1 << 4, -9223372036854775807LL - 1,
-    // (long long)1 << 40), casts inside it included, read by the evaluator
-    // of array bounds.
-  } else {
-    // What is left: a cast to a pointer type of one constant ((char *)0x10,
-    // which the operator after it, in (int *)0 + 1, makes no constant),
-    // sizeof quotients, and what is refused.
-    if (!c_global_has_cast_prefix(p, &cast) || cast.kind == C_TYPE_VOID) cast = c_type{};
-    if (c_tok_kw(p, C_KW_SIZEOF)) {
+  // What is left: a cast to a pointer type of one constant ((char *)0x10,
+  // which the operator after it, in (int *)0 + 1, makes no constant),
+  // sizeof quotients, and what is refused.
+  if (!c_global_has_cast_prefix(p, &cast) || cast.kind == C_TYPE_VOID) cast = c_type{};
+  if (c_tok_kw(p, C_KW_SIZEOF)) {
+    c_next(p);
+    c_value a{};
+    // Inside a function (a static local's initializer) sizeof sees the
+    // function's variables; its operand is never evaluated.
+    KX_TRY(c_parse_sizeof_operand(status, p->function_ctx, p, &a));
+    if (!a.is_int_const) return c_diag(status, p, c_span(p), "sizeof must be constant in global initializer");
+    value = a.int_const;
+    if (c_tok_is(p, C_TOK_SLASH)) {
       c_next(p);
-      c_value a{};
-      // Inside a function (a static local's initializer) sizeof sees the
-      // function's variables; its operand is never evaluated.
-      KX_TRY(c_parse_sizeof_operand(status, p->function_ctx, p, &a));
-      if (!a.is_int_const) return c_diag(status, p, c_span(p), "sizeof must be constant in global initializer");
-      value = a.int_const;
-      if (c_tok_is(p, C_TOK_SLASH)) {
-        c_next(p);
-        if (!c_tok_kw(p, C_KW_SIZEOF))
-          return c_diag_expected(status, p, C_TOK_END, "expected sizeof after '/' in global initializer");
-        c_next(p);
-        c_value b{};
-        KX_TRY(c_parse_sizeof_operand(status, p->function_ctx, p, &b));
-        if (!b.is_int_const || b.int_const == 0)
-          return c_diag(status, p, c_span(p), "sizeof divisor must be non-zero constant in global initializer");
-        value = value / b.int_const;
-      }
-    } else {
-      KX_TRY(c_parse_simple_int_constant(status, p, &value, nullptr, c_static_init_forms(p), p->initializing));
+      if (!c_tok_kw(p, C_KW_SIZEOF))
+        return c_diag_expected(status, p, C_TOK_END, "expected sizeof after '/' in global initializer");
+      c_next(p);
+      c_value b{};
+      KX_TRY(c_parse_sizeof_operand(status, p->function_ctx, p, &b));
+      if (!b.is_int_const || b.int_const == 0)
+        return c_diag(status, p, c_span(p), "sizeof divisor must be non-zero constant in global initializer");
+      value = value / b.int_const;
     }
+  } else {
+    KX_TRY(c_parse_simple_int_constant(status, p, &value, nullptr, c_static_init_forms(p), p->initializing));
   }
   if (cast.kind == C_TYPE_INTEGER) value = c_wrap_to(cast.ir, value);
   if (cast.kind == C_TYPE_INTEGER || cast.kind == C_TYPE_POINTER) value_type = cast;
@@ -399,20 +359,9 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
     KX_TRY(c_check_static_init(status, p, c_value_const_typed(&value_type, value), type, &start));
   }
   if (type->is_bool) value = value != 0;
-  u32 size = type->size ? type->size : c_type_size(type);
-  if (size == 0) size = 8;
   if (type->kind == C_TYPE_FLOATING) {
-    double d = value_type.is_unsigned ? static_cast<double>(static_cast<u64>(value)) : static_cast<double>(value);
-    u64 bits = 0;
-    if (type->is_float32) {
-      float f = c_double_to_float(d);
-      u32 b32 = 0;
-      std::memcpy(&b32, &f, 4);
-      bits = b32;
-    } else {
-      std::memcpy(&bits, &d, 8);
-    }
-    return c_bytes_write_value(status, image, local, bits, size);
+    const double d = value_type.is_unsigned ? static_cast<double>(static_cast<u64>(value)) : static_cast<double>(value);
+    return c_bytes_write_value(status, image, local, c_float_image(type, d), size);
   }
   return c_bytes_write_value(status, image, local, static_cast<u64>(value), size);
 }
@@ -525,8 +474,21 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
       if (!m) {
         // filled above
       } else if (m->bit_width) {
+        // An arithmetic constant converted to the field's type (2.5 stores
+        // 2; a floating value beyond the field's width is held at its
+        // limit, as gcc folds it); anything else is refused as an integer
+        // constant would be.
+        c_constant constant{};
         i64 v = 0;
-        KX_TRY(c_parse_int_constant_expression(status, p, &v, nullptr, c_static_init_forms(p), p->initializing));
+        if (c_read_arithmetic_constant(p, &constant)) {
+          ir_type field = c_type_ir_value(&m->type);
+          field.bits = m->bit_width;
+          v = constant.type.kind != C_TYPE_FLOATING || m->type.is_bool ? c_constant_converted(constant, m->type).integer
+                                                                      : c_float_to_integer(field, constant.real);
+        } else {
+          KX_TRY(c_parse_int_constant_expression(status, p, &v, nullptr, c_static_init_forms(p), p->initializing));
+          if (m->type.is_bool) v = v != 0;
+        }
         KX_TRY(c_bytes_write_bitfield_at(status, p, image, base + m->offset, m, v));
       } else {
         vector element{};

@@ -502,38 +502,63 @@ static bool c_eval_sizeof_operand(c_function_ctx* ctx, c_parser* p, i64* out) {
 
 namespace {
 
-// A value of an integer constant expression: the value cut to its type.
-struct c_const_value {
-  i64 v;
-  c_type t;
-};
-
-c_const_value c_const_of(const c_type& t, i64 v) {
-  c_const_value r{0, t};
-  r.t.qualifiers = 0;
-  r.t.is_static = r.t.is_extern = 0;
-  r.v = t.is_bool ? v != 0 : c_wrap_to(c_type_ir_value(&r.t), v);
+c_constant c_const_of(const c_type& t, i64 v) {
+  c_constant r{0, 0, t};
+  r.type.qualifiers = 0;
+  r.type.is_static = r.type.is_extern = 0;
+  r.type.align = 0;
+  r.integer = t.is_bool ? v != 0 : c_wrap_to(c_type_ir_value(&r.type), v);
   return r;
 }
 
-bool c_eval_conditional(c_function_ctx* ctx, c_parser* p, c_const_value* out);
+c_constant c_real_of(const c_type& t, double d) {
+  c_constant r{0, t.is_float32 ? static_cast<double>(c_double_to_float(d)) : d, c_type_float(t.is_float32)};
+  return r;
+}
 
-// Unary operators, casts to integer types and the primaries: integer and
-// character constants, enumeration constants, sizeof, _Alignof, offsetof
-// and parentheses.
-bool c_eval_unary(c_function_ctx* ctx, c_parser* p, c_const_value* out) {
+bool c_is_real(const c_constant& x) { return x.type.kind == C_TYPE_FLOATING; }
+
+double c_real_value(const c_constant& x) {
+  if (c_is_real(x)) return x.real;
+  return x.type.is_unsigned ? static_cast<double>(static_cast<u64>(x.integer)) : static_cast<double>(x.integer);
+}
+
+bool c_truth(const c_constant& x) { return c_is_real(x) ? x.real != 0 : x.integer != 0; }
+
+}  // namespace
+
+c_constant c_constant_converted(const c_constant& x, const c_type& t) {
+  if (t.kind == C_TYPE_FLOATING) return c_real_of(t, c_real_value(x));
+  if (!c_is_real(x)) return c_const_of(t, x.integer);
+  return c_const_of(t, t.is_bool ? x.real != 0 : c_float_to_integer(c_type_ir_value(&t), x.real));
+}
+
+namespace {
+
+bool c_eval_conditional(c_function_ctx* ctx, c_parser* p, c_constant* out);
+
+// Unary operators, casts to arithmetic types and the primaries: integer,
+// floating and character constants, enumeration constants, sizeof,
+// _Alignof, offsetof and parentheses.
+bool c_eval_unary(c_function_ctx* ctx, c_parser* p, c_constant* out) {
   c_nesting_guard guard(p);
   if (guard.too_deep()) return false;
   c_token_kind k = p->token.kind;
   if (k == C_TOK_PLUS || k == C_TOK_MINUS || k == C_TOK_TILDE || k == C_TOK_BANG) {
     c_next(p);
-    c_const_value x{};
+    c_constant x{};
     if (!c_eval_unary(ctx, p, &x)) return false;
-    c_type pt = c_integer_promote(&x.t);
-    if (k == C_TOK_BANG) *out = c_const_of(c_type_int(0), x.v == 0);
-    else if (k == C_TOK_MINUS) *out = c_const_of(pt, static_cast<i64>(0ull - static_cast<u64>(x.v)));
-    else if (k == C_TOK_TILDE) *out = c_const_of(pt, ~x.v);
-    else *out = c_const_of(pt, x.v);
+    if (k == C_TOK_BANG) {
+      *out = c_const_of(c_type_int(0), !c_truth(x));
+    } else if (c_is_real(x)) {
+      if (k == C_TOK_TILDE) return false;
+      *out = c_real_of(x.type, k == C_TOK_MINUS ? -x.real : x.real);
+    } else {
+      c_type pt = c_integer_promote(&x.type);
+      if (k == C_TOK_MINUS) *out = c_const_of(pt, static_cast<i64>(0ull - static_cast<u64>(x.integer)));
+      else if (k == C_TOK_TILDE) *out = c_const_of(pt, ~x.integer);
+      else *out = c_const_of(pt, x.integer);
+    }
     return true;
   }
   if (c_tok_kw(p, C_KW_SIZEOF) || c_tok_kw(p, C_KW_ALIGNOF) || c_tok_kw(p, C_KW_ALIGNOF_NAME)) {
@@ -563,8 +588,12 @@ bool c_eval_unary(c_function_ctx* ctx, c_parser* p, c_const_value* out) {
     *out = c_const_of(c_type_int_sized(1, 8), offset);
     return true;
   }
+  if (c_tok_is(p, C_TOK_NUMBER) && p->token.number_is_float) {
+    *out = c_real_of(c_type_float(p->token.number_float32), c_float_constant_value(&p->token));
+    c_next(p);
+    return true;
+  }
   if (c_tok_is(p, C_TOK_NUMBER) || c_tok_is(p, C_TOK_CHAR)) {
-    if (c_tok_is(p, C_TOK_NUMBER) && p->token.number_is_float) return false;
     *out = c_const_of(c_integer_constant_type(&p->token), p->token.int_value);
     c_next(p);
     return true;
@@ -581,12 +610,13 @@ bool c_eval_unary(c_function_ctx* ctx, c_parser* p, c_const_value* out) {
   if (c_is_type_token(p, &p->token)) {
     comp_status s{};
     c_type t{};
-    if (!comp_status_is_ok(c_parse_type(&s, p, &t)) || !c_tok_is(p, C_TOK_RPAREN) || t.kind != C_TYPE_INTEGER)
+    if (!comp_status_is_ok(c_parse_type(&s, p, &t)) || !c_tok_is(p, C_TOK_RPAREN) ||
+        (t.kind != C_TYPE_INTEGER && t.kind != C_TYPE_FLOATING) || c_type_is_complex(&t))
       return false;
     c_next(p);
-    c_const_value x{};
+    c_constant x{};
     if (!c_eval_unary(ctx, p, &x)) return false;
-    *out = c_const_of(t, x.v);
+    *out = c_constant_converted(x, t);
     return true;
   }
   if (!c_eval_conditional(ctx, p, out) || !c_tok_is(p, C_TOK_RPAREN)) return false;
@@ -594,29 +624,54 @@ bool c_eval_unary(c_function_ctx* ctx, c_parser* p, c_const_value* out) {
   return true;
 }
 
+// A binary operator with a floating operand, in the type the usual
+// arithmetic conversions give, IEEE as at run time (1.0 / 0.0 is an
+// infinity); false for an operator that takes integers only.
+bool c_fold_real(c_token_kind op, const c_constant& l, const c_constant& r, c_constant* out) {
+  const c_type ct = c_common_arithmetic_type(&l.type, &r.type);
+  const double a = c_real_of(ct, c_real_value(l)).real, b = c_real_of(ct, c_real_value(r)).real;
+  switch (op) {
+    case C_TOK_PLUS: *out = c_real_of(ct, a + b); return true;
+    case C_TOK_MINUS: *out = c_real_of(ct, a - b); return true;
+    case C_TOK_STAR: *out = c_real_of(ct, a * b); return true;
+    case C_TOK_SLASH: *out = c_real_of(ct, a / b); return true;
+    case C_TOK_EQ: *out = c_const_of(c_type_int(0), a == b); return true;
+    case C_TOK_NE: *out = c_const_of(c_type_int(0), a != b); return true;
+    case C_TOK_LT: *out = c_const_of(c_type_int(0), a < b); return true;
+    case C_TOK_LE: *out = c_const_of(c_type_int(0), a <= b); return true;
+    case C_TOK_GT: *out = c_const_of(c_type_int(0), a > b); return true;
+    case C_TOK_GE: *out = c_const_of(c_type_int(0), a >= b); return true;
+    default: return false;
+  }
+}
+
 // Binary operators of at least `min` strength, folded in the type the
-// usual arithmetic conversions give, as at run time; a division by 0 is not
-// constant.
-bool c_eval_binary(c_function_ctx* ctx, c_parser* p, int min, c_const_value* out) {
-  c_const_value l{};
+// usual arithmetic conversions give, as at run time; an integer division
+// by 0 is not constant.
+bool c_eval_binary(c_function_ctx* ctx, c_parser* p, int min, c_constant* out) {
+  c_constant l{};
   if (!c_eval_unary(ctx, p, &l)) return false;
   for (;;) {
     c_token_kind op = p->token.kind;
     int prec = c_binary_precedence(op);
     if (prec == 0 || prec < min) break;
     c_next(p);
-    c_const_value r{};
+    c_constant r{};
     if (!c_eval_binary(ctx, p, prec + 1, &r)) return false;
     if (op == C_TOK_ANDAND || op == C_TOK_OROR) {
-      bool v = op == C_TOK_ANDAND ? (l.v != 0 && r.v != 0) : (l.v != 0 || r.v != 0);
+      bool v = op == C_TOK_ANDAND ? (c_truth(l) && c_truth(r)) : (c_truth(l) || c_truth(r));
       l = c_const_of(c_type_int(0), v);
       continue;
     }
-    if ((op == C_TOK_SLASH || op == C_TOK_PERCENT) && r.v == 0) return false;
+    if (c_is_real(l) || c_is_real(r)) {
+      if (!c_fold_real(op, l, r, &l)) return false;
+      continue;
+    }
+    if ((op == C_TOK_SLASH || op == C_TOK_PERCENT) && r.integer == 0) return false;
     const bool shift = op == C_TOK_SHL || op == C_TOK_SHR;
-    c_type ct = shift ? c_integer_promote(&l.t) : c_usual_integer_conversion(&l.t, &r.t);
-    i64 a = c_wrap_to(c_type_ir_value(&ct), l.v);
-    i64 b = shift ? r.v : c_wrap_to(c_type_ir_value(&ct), r.v);
+    c_type ct = shift ? c_integer_promote(&l.type) : c_usual_integer_conversion(&l.type, &r.type);
+    i64 a = c_wrap_to(c_type_ir_value(&ct), l.integer);
+    i64 b = shift ? r.integer : c_wrap_to(c_type_ir_value(&ct), r.integer);
     i64 v = 0;
     if (!c_fold_integer(op, ct, a, b, &v)) return false;
     const bool compare = op >= C_TOK_EQ && op <= C_TOK_GE;
@@ -626,34 +681,66 @@ bool c_eval_binary(c_function_ctx* ctx, c_parser* p, int min, c_const_value* out
   return true;
 }
 
-bool c_eval_conditional(c_function_ctx* ctx, c_parser* p, c_const_value* out) {
-  c_const_value cond{};
+bool c_eval_conditional(c_function_ctx* ctx, c_parser* p, c_constant* out) {
+  c_constant cond{};
   if (!c_eval_binary(ctx, p, 1, &cond)) return false;
   if (!c_tok_is(p, C_TOK_QUESTION)) {
     *out = cond;
     return true;
   }
   c_next(p);
-  c_const_value a{}, b{};
+  c_constant a{}, b{};
   if (!c_eval_conditional(ctx, p, &a) || !c_tok_is(p, C_TOK_COLON)) return false;
   c_next(p);
   if (!c_eval_conditional(ctx, p, &b)) return false;
-  c_type ct = c_usual_integer_conversion(&a.t, &b.t);
-  *out = c_const_of(ct, cond.v ? a.v : b.v);
+  *out = c_constant_converted(c_truth(cond) ? a : b, c_common_arithmetic_type(&a.type, &b.type));
   return true;
 }
 
-// The whole text as one integer constant expression, with its C type when
-// `type` is given.
-bool c_eval_text(c_function_ctx* ctx, c_parser* parser, string_view text, i64* out, c_type* type = nullptr) {
+// The whole text as one arithmetic constant expression.
+bool c_eval_text_constant(c_function_ctx* ctx, c_parser* parser, string_view text, c_constant* out) {
   c_parser tmp;
   c_parser_make_slice(&tmp, parser, text);
   tmp.diags = nullptr;  // constant evaluation reports nothing
-  c_const_value v{};
-  if (!c_eval_conditional(ctx, &tmp, &v) || !c_tok_is(&tmp, C_TOK_END)) return false;
-  *out = v.v;
-  if (type) *type = v.t;
+  return c_eval_conditional(ctx, &tmp, out) && c_tok_is(&tmp, C_TOK_END);
+}
+
+// The whole text as one integer constant expression, with its C type when
+// `type` is given: an arithmetic one of integer type (a floating operand
+// only under a cast to an integer type or in a comparison, as gcc folds it).
+bool c_eval_text(c_function_ctx* ctx, c_parser* parser, string_view text, i64* out, c_type* type = nullptr) {
+  c_constant v{};
+  if (!c_eval_text_constant(ctx, parser, text, &v) || c_is_real(v)) return false;
+  *out = v.integer;
+  if (type) *type = v.type;
   return true;
+}
+
+// Where the constant expression that starts at the parser's token ends: at
+// a ',', ';', '}', ']', ')', ':' or attribute outside parentheses, brackets
+// and '?:'.
+// `look` stands on that token; false when the text ends first or the
+// expression is empty.
+bool c_constant_extent(const c_parser* parser, c_parser* look, string_view* text) {
+  *look = *parser;
+  const u64 start = look->token.span.start;
+  u64 end = start;
+  // A ':' that no '?' opened ends a case label; a ')' that no '(' opened
+  // ends a parenthesised one.
+  for (u32 depth = 0, choices = 0;; c_next(look)) {
+    const c_token_kind k = look->token.kind;
+    if (k == C_TOK_END) return false;
+    if (depth == 0 && (k == C_TOK_COMMA || k == C_TOK_SEMI || k == C_TOK_RBRACE || k == C_TOK_RBRACKET ||
+                       k == C_TOK_RPAREN || (k == C_TOK_COLON && choices == 0) || c_at_attribute(look)))
+      break;
+    if (k == C_TOK_LPAREN || k == C_TOK_LBRACKET || k == C_TOK_LBRACE) depth++;
+    if ((k == C_TOK_RPAREN || k == C_TOK_RBRACKET || k == C_TOK_RBRACE) && depth > 0) depth--;
+    if (depth == 0 && k == C_TOK_QUESTION) choices++;
+    if (depth == 0 && k == C_TOK_COLON) choices--;
+    end = look->token.span.end;
+  }
+  *text = string_view{parser->text.data + start, end - start};
+  return end != start;
 }
 
 }  // namespace
@@ -686,25 +773,18 @@ comp_status c_parse_designator_index(comp_status* status, c_parser* p, i64* out)
 
 bool c_read_constant_expression(c_parser* parser, i64* out, c_type* type) {
   if (!parser || !out) return false;
-  c_parser look = *parser;
-  const u64 start = look.token.span.start;
-  u64 end = start;
-  // A ':' that no '?' opened ends a case label; a ')' that no '(' opened
-  // ends a parenthesised one.
-  for (u32 depth = 0, choices = 0;; c_next(&look)) {
-    const c_token_kind k = look.token.kind;
-    if (k == C_TOK_END) return false;
-    if (depth == 0 && (k == C_TOK_COMMA || k == C_TOK_SEMI || k == C_TOK_RBRACE || k == C_TOK_RBRACKET ||
-                       k == C_TOK_RPAREN || (k == C_TOK_COLON && choices == 0)))
-      break;
-    if (k == C_TOK_LPAREN || k == C_TOK_LBRACKET || k == C_TOK_LBRACE) depth++;
-    if ((k == C_TOK_RPAREN || k == C_TOK_RBRACKET || k == C_TOK_RBRACE) && depth > 0) depth--;
-    if (depth == 0 && k == C_TOK_QUESTION) choices++;
-    if (depth == 0 && k == C_TOK_COLON) choices--;
-    end = look.token.span.end;
-  }
-  if (end == start ||
-      !c_eval_constant_expression(parser, string_view{parser->text.data + start, end - start}, out, type))
+  c_parser look;
+  string_view text{};
+  if (!c_constant_extent(parser, &look, &text) || !c_eval_constant_expression(parser, text, out, type)) return false;
+  *parser = look;
+  return true;
+}
+
+bool c_read_arithmetic_constant(c_parser* parser, c_constant* out) {
+  if (!parser || !out) return false;
+  c_parser look;
+  string_view text{};
+  if (!c_constant_extent(parser, &look, &text) || !c_eval_text_constant(parser->function_ctx, parser, text, out))
     return false;
   *parser = look;
   return true;
@@ -876,11 +956,16 @@ c_var* c_create_vla_var(c_function_ctx* ctx, string_view name, const c_type* typ
   if (slot.id == 0) return nullptr;
   comp_status st{};
   if (!comp_status_is_ok(ir_builder_emit_store(&st, &ctx->builder, &slot, &s, span))) return nullptr;
+  // The stack gives 16-byte boundaries; an array aligned beyond them takes
+  // the alignment less 16 more bytes and starts at the first boundary of
+  // its own in them.
+  const u32 align = c_type_align(type);
+  const i64 extra = align > 16 ? align - 16 : 0;
   ir_value alloc{};
   if (s.kind == IR_VALUE_CONST_INT) {
     i64 v = ir_value_const_int(&s);
     if (v < 0) v = 0;
-    ir_value_make_const_int(&alloc, &i64t, (v + 15) & ~static_cast<i64>(15));
+    ir_value_make_const_int(&alloc, &i64t, ((v + 15) & ~static_cast<i64>(15)) + extra);
   } else {
     // A negative run-time size is treated as 0 so the allocation cannot wrap.
     ir_value zero{}, nonneg{}, wide{}, keep{}, clamped{}, fifteen{}, mask{}, sum{};
@@ -892,11 +977,16 @@ c_var* c_create_vla_var(c_function_ctx* ctx, string_view name, const c_type* typ
     ir_value_make_const_int(&fifteen, &i64t, 15);
     ir_builder_emit_binary(&sum, &ctx->builder, IR_OP_ADD, &i64t, &clamped, &fifteen, span);
     ir_value_make_const_int(&mask, &i64t, -16);
-    ir_builder_emit_binary(&alloc, &ctx->builder, IR_OP_AND, &i64t, &sum, &mask, span);
+    ir_value rounded{}, more{};
+    ir_builder_emit_binary(&rounded, &ctx->builder, IR_OP_AND, &i64t, &sum, &mask, span);
+    ir_value_make_const_int(&more, &i64t, extra);
+    if (extra) ir_builder_emit_binary(&alloc, &ctx->builder, IR_OP_ADD, &i64t, &rounded, &more, span);
+    else alloc = rounded;
     if (alloc.id == 0) return nullptr;
   }
   ir_value addr{};
   ir_builder_emit_dynamic_alloca(&addr, &ctx->builder, &alloc, span);
+  if (addr.id != 0 && extra) addr = c_emit_aligned_address(ctx, addr, align, span);
   if (addr.id == 0) return nullptr;
   c_var var{};
   var.name = c_arena_sv(ctx->parser->module->arena, &name);

@@ -163,12 +163,20 @@ constexpr const char* kUnterminated = "unterminated C literal";
 
 // The escape after a backslash (the backslash already consumed). `ucn` tells
 // a \u or \U code point from a numeric escape, which names one unit of the
-// literal's width. Returns an error text, else null.
+// literal's width. An escape of a character that C gives no meaning stands
+// for that character, as in gcc, and the token notes where it is for a
+// warning. Returns an error text, else null.
 const char* c_lex_escape(c_parser* p, u32* value, bool* ucn) {
   *ucn = false;
   if (p->pos >= p->text.length) return kUnterminated;
   u8 c = c_at(p, p->pos++);
   switch (c) {
+    case 'e':
+    case 'E': *value = 27; return nullptr;  // escape, a GNU extension every C compiler of Windows reads
+    case '(':
+    case '{':
+    case '[':
+    case '%': *value = c; return nullptr;  // written to shield the text from editors and tools; gcc is silent
     case '"': *value = 34; return nullptr;
     case '\'': *value = 39; return nullptr;
     case '?': *value = 63; return nullptr;
@@ -215,6 +223,7 @@ const char* c_lex_escape(c_parser* p, u32* value, bool* ucn) {
     *value = v;
     return nullptr;
   }
+  if (!p->token.unknown_escape) p->token.unknown_escape = static_cast<u32>(p->pos - 2 + 1);
   *value = c;
   return nullptr;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "frontend/c/c_frontend.h"
+#include "frontend/c/c_options.h"
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_pp_macros.h"
 #include "runtime_library/crt_exports.h"
@@ -48,6 +49,34 @@ constexpr c_standard_header kStandardHeaders[] = {
      " nearbyint rint lrint llrint round lround llround trunc fmod remainder remquo copysign nan nextafter"
      " nexttoward fdim fmax fmin fma ",
      true},
+};
+
+// Each shipped header with what it declares and defines (a test compiles
+// every name with its header). A name in two headers (NULL, size_t) is
+// listed under <stddef.h>, which gcc names too.
+constexpr c_header_names kUsualHeaderNames[] = {
+    {"<stddef.h>", "_KORVEX_STDDEF_H", " NULL size_t ptrdiff_t wchar_t offsetof "},
+    {"<stdbool.h>", "_KORVEX_STDBOOL_H", " bool true false "},
+    {"<stdio.h>", "_KORVEX_STDIO_H",
+     " FILE EOF BUFSIZ SEEK_SET SEEK_CUR SEEK_END stdin stdout stderr printf puts putchar getchar fopen fclose"
+     " fflush fgetc fputc fgets fputs fread fwrite fseek ftell feof ferror "},
+    {"<stdlib.h>", "_KORVEX_STDLIB_H",
+     " EXIT_SUCCESS EXIT_FAILURE malloc calloc realloc free exit _Exit abort atexit system abs atoi atol strtol"
+     " strtoul strtoll strtod qsort "},
+    {"<string.h>", "_KORVEX_STRING_H",
+     " memcpy memmove memset memcmp memchr strlen strcmp strncmp strcpy strncpy strchr strrchr strstr strtok"
+     " strerror _strdup _stricmp "},
+    {"<ctype.h>", "_KORVEX_CTYPE_H", " isalnum isalpha isdigit isspace isxdigit tolower toupper "},
+    {"<math.h>", "_KORVEX_MATH_H", " floor log exp pow "},
+    {"<assert.h>", "_KORVEX_ASSERT_H", " assert "},
+    {"<limits.h>", "_KORVEX_LIMITS_H",
+     " CHAR_BIT SCHAR_MIN SCHAR_MAX UCHAR_MAX CHAR_MIN CHAR_MAX SHRT_MIN SHRT_MAX USHRT_MAX INT_MIN INT_MAX"
+     " UINT_MAX LONG_MIN LONG_MAX ULONG_MAX LLONG_MIN LLONG_MAX ULLONG_MAX "},
+    {"<stdint.h>", "_KORVEX_STDINT_H",
+     " int8_t int16_t int32_t int64_t uint8_t uint16_t uint32_t uint64_t intptr_t uintptr_t intmax_t uintmax_t"
+     " INT8_MIN INT8_MAX UINT8_MAX INT16_MIN INT16_MAX UINT16_MAX INT32_MIN INT32_MAX UINT32_MAX INT64_MIN"
+     " INT64_MAX UINT64_MAX INTPTR_MIN INTPTR_MAX UINTPTR_MAX INTMAX_MIN INTMAX_MAX UINTMAX_MAX PTRDIFF_MIN"
+     " PTRDIFF_MAX SIZE_MAX INT64_C UINT64_C "},
 };
 
 // The library's declarations are the shipped headers' (printf as
@@ -112,6 +141,32 @@ bool declares(const c_standard_header& header, string_view name) {
 
 }  // namespace
 
+std::span<const c_header_names> c_usual_header_names() { return kUsualHeaderNames; }
+
+const char* c_missing_header(c_parser* p, string_view name) {
+  for (const c_header_names& row : kUsualHeaderNames) {
+    const string_view guard = sv(row.guard);
+    if (lists(row.names, name)) return c_find_macro(p, &guard) ? nullptr : row.header;
+  }
+  return nullptr;
+}
+
+// A refusal of `name` that says which #include it wants, when it is one of
+// the usual names and its header is not included.
+static comp_status c_refuse_without_header(comp_status* status, c_parser* p, const text_span* span,
+                                           const char* message, const char* header, string_view name) {
+  const std::string text = std::string(message) + "; did you forget to #include " + header + "?";
+  const string_view view{text.data(), text.size()};
+  const string_view kept = c_arena_sv(p->module->arena, &view);
+  if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C undeclared name");
+  return c_diag_named(status, p, span, kept.data, name);
+}
+
+// Whether the C library of this compile's link provides the function.
+static bool c_library_links(const c_parser* p, string_view name) {
+  return p->options && p->options->links_crt && crt_dll_exports(static_cast<crt_dll>(p->options->crt), name);
+}
+
 // What a declaration of one's own would give a call of a standard function
 // the program does not declare: the link that provides it, if any does.
 static const char* c_library_link_advice(string_view name) {
@@ -121,6 +176,8 @@ static const char* c_library_link_advice(string_view name) {
 }
 
 comp_status c_refuse_undeclared_call(comp_status* status, c_parser* p, const text_span* span, string_view name) {
+  if (const char* header = c_missing_header(p, name))
+    return c_refuse_without_header(status, p, span, "call of undeclared C function", header, name);
   const char* advice = c_library_link_advice(name);
   std::string message;
   for (const c_standard_header& header : kStandardHeaders) {
@@ -140,6 +197,8 @@ comp_status c_refuse_undeclared_call(comp_status* status, c_parser* p, const tex
 }
 
 comp_status c_refuse_unknown_name(comp_status* status, c_parser* p, const text_span* span, string_view name) {
+  if (const char* header = c_missing_header(p, name))
+    return c_refuse_without_header(status, p, span, "unknown C identifier", header, name);
   if (c_is_standard_library_function(name)) return c_refuse_undeclared_call(status, p, span, name);
   return c_diag_named(status, p, span, "unknown C identifier", name);
 }
@@ -160,6 +219,11 @@ comp_status c_declares_builtin(comp_status* status, c_parser* p, const c_functio
   *out = 0;
   const c_builtin* builtin = c_find_builtin(decl->name);
   if (!builtin || decl->has_body || decl->return_type.is_static) return comp_status_ok(status);
+  // Declared where the linked C library has the function (printf under
+  // --crt=msvcrt), by a shipped header or by the program, it is the
+  // library's: its calls go there. The built-in answers where no library
+  // function could be called.
+  if (c_library_links(p, decl->name)) return comp_status_ok(status);
   c_type library{};
   KX_TRY(library_function_type(status, p, *builtin, &library));
   c_type returns = library;

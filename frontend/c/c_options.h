@@ -21,6 +21,12 @@ struct c_options {
   vector macro_order;  // u8 per -D ('D') and -U ('U'), in command-line order
   u8 freestanding;
   u8 hosted;
+  // The C library a link of this compile binds calls to (--crt): when
+  // links_crt, the run-time DLL whose export list is `crt` (a crt_dll). A
+  // function the compiler builds in (printf) that the program declares is
+  // that library's own where the list holds it.
+  u8 links_crt;
+  u8 crt;
 };
 
 // Whether the standard is C89 (-std=c89, c90, ansi, gnu89 or gnu90), whose

@@ -117,6 +117,9 @@ struct c_token {
   u8 number_decimal;    // written in base 10
   u8 char_prefix_width;  // a character constant with L or u: 2, with U: 4, else 0
   c_keyword keyword;     // of an identifier; C_KW_NONE for any other token
+  // A literal's first escape that neither C nor gcc defines ('\q', which
+  // stands for the character): one more than its backslash's offset, else 0.
+  u32 unknown_escape;
 };
 
 // ---- records ----------------------------------------------------------------
@@ -260,6 +263,7 @@ struct c_switch_item {
   u64 text_start;
   u64 text_end;
   ir_basic_block* block;
+  text_span label;  // the case or default keyword
 };
 
 // Where one line of the preprocessed text comes from: the start of its line
@@ -314,6 +318,7 @@ struct c_parser {
   u32 depth;            // nesting of expressions, declarators and initializers being parsed
   u32 statement_depth;  // nesting of statements being parsed
   u8 in_parameters;  // reading a parameter list: array bounds may name parameters
+  u8 declaring_typedef;  // reading a typedef: an alignment asked for is the typedef name's
   // Reading an operand that is never evaluated (that of sizeof): its code
   // goes to a scratch function, and a string literal stays the array it
   // is without an object being made for it.
@@ -540,6 +545,10 @@ comp_status c_refuse_undeclared_call(comp_status* status, c_parser* parser, cons
 // A name that names nothing declared, refused at `span`: a function of the
 // C library (&fprintf) as a call of it is, anything else as unknown.
 comp_status c_refuse_unknown_name(comp_status* status, c_parser* parser, const text_span* span, string_view name);
+// The shipped header ("<stdlib.h>") that declares or defines `name`, one of
+// the usual names of c_usual_header_names, when that header is not
+// included; else null.
+const char* c_missing_header(c_parser* parser, string_view name);
 // The built-in of this name, or null.
 const c_builtin* c_find_builtin(string_view name);
 // Whether the function, as declared so far, is the C library's own function
@@ -574,6 +583,9 @@ c_value c_value_const_typed(const c_type* type, i64 v);
 // The C type of an integer or character constant token: from its value,
 // base and suffix, with int and long 32-bit and long long 64-bit.
 c_type c_integer_constant_type(const c_token* token);
+// The value of a floating constant token, in its type (float for an f
+// suffix, else double).
+double c_float_constant_value(const c_token* token);
 c_value c_value_const_float(double v, u8 is_float32);
 c_value c_value_ir(const c_type* type, const ir_value* ir);
 // The same value written into *out in place, without a record built aside
@@ -649,7 +661,12 @@ comp_status c_define_enum_constant(comp_status* status, c_parser* parser, const 
 comp_status c_check_enum_conflict(comp_status* status, c_parser* parser, const string_view* name,
                                   const text_span* span);
 c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* type, const text_span* span);
-ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span);
+// The first multiple of `align` (a power of two) at or after `address`, in
+// the block being built.
+ir_value c_emit_aligned_address(c_function_ctx* ctx, const ir_value& address, u32 align, const text_span* span);
+// A stack slot made in the entry block; the address it gives is a multiple
+// of `align` (a power of two; 0 or up to 8: the slot type's own).
+ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span, u32 align = 0);
 bool c_ir_valid(const ir_value* v);
 // The double rounded to float; values beyond float's range become infinite
 // (a plain conversion would be undefined there).
@@ -678,6 +695,19 @@ struct c_nesting_guard {
   bool too_deep() const { return *depth > limit; }
 };
 // Names the object whose static initializer is read while it lives.
+// Sets whether the declarators read are typedef names for a scope (the
+// members of a record are not).
+struct c_typedef_scope {
+  c_parser* parser;
+  u8 outer;
+  c_typedef_scope(c_parser* p, bool typedef_names) : parser(p), outer(p->declaring_typedef) {
+    p->declaring_typedef = typedef_names ? 1 : 0;
+  }
+  ~c_typedef_scope() { parser->declaring_typedef = outer; }
+  c_typedef_scope(const c_typedef_scope&) = delete;
+  c_typedef_scope& operator=(const c_typedef_scope&) = delete;
+};
+
 struct c_initializing_scope {
   c_parser* parser;
   string_view outer;
@@ -707,6 +737,17 @@ const char* c_unsupported_construct(string_view name);
 // At `[[`, which in C only opens an attribute: refuses it, naming what
 // stands between the brackets.
 bool c_at_attribute_brackets(const c_parser* parser);
+// The largest alignment C objects get here: a page (the linker keeps a
+// section's alignment up to it).
+inline constexpr i64 C_MAX_ALIGNMENT = 4096;
+// The parser stands on __attribute__ or __attribute.
+bool c_at_attribute(const c_parser* parser);
+// Reads the attributes that follow and raises *requested to the largest
+// alignment an aligned attribute among them asks for.
+comp_status c_parse_attributes(comp_status* status, c_parser* parser, u32* requested);
+// Gives the declared name's type the alignment asked for (`requested`, 0
+// for none): a typedef name exactly that, an object or member at least it.
+void c_apply_alignment(const c_parser* parser, c_type* type, u32 requested);
 comp_status c_refuse_attribute_brackets(comp_status* status, c_parser* parser);
 u32 c_type_qualifier_flag_token(const c_parser* parser);
 u32 c_consume_type_qualifiers(c_parser* parser);
@@ -813,6 +854,10 @@ comp_status c_value_to_converted_ir(comp_status* status, c_function_ctx* ctx, co
 ir_value c_emit_cast_value(c_function_ctx* ctx, const ir_value* value, const ir_type* target, const text_span* span);
 // The integer `v` cut to the width of `t` and extended by its signedness.
 i64 c_wrap_to(const ir_type& t, i64 v);
+// A floating value converted to the integer type `t` as gcc folds a
+// constant: truncated toward zero, held at the type's limits, a NaN 0 (C
+// leaves a value outside the type's range undefined); 0 or 1 for _Bool.
+i64 c_float_to_integer(const ir_type& t, double d);
 comp_status c_truthy_ir(comp_status* status, c_function_ctx* ctx, const c_value* value, const text_span* span,
                         ir_value* out);
 
@@ -988,6 +1033,20 @@ string_view c_undeclared_name_in(c_parser* parser, string_view text);
 // and `type`, when given, holds the expression's C type. False (the parser
 // unmoved) when the text is no constant expression.
 bool c_read_constant_expression(c_parser* parser, i64* out, c_type* type = nullptr);
+// The value of an arithmetic constant expression in its C type: `integer`,
+// cut to the type, for an integer type; `real` for a floating one.
+struct c_constant {
+  i64 integer;
+  double real;
+  c_type type;
+};
+// An arithmetic constant expression (integer and floating constants,
+// casts between arithmetic types, the operators), read and placed as
+// c_read_constant_expression reads an integer one.
+bool c_read_arithmetic_constant(c_parser* parser, c_constant* out);
+// A constant converted to the arithmetic type `type`, as a cast converts
+// it (a floating value to an integer type as c_float_to_integer says).
+c_constant c_constant_converted(const c_constant& value, const c_type& type);
 // The index of an array designator `[index] =`: a constant expression, or
 // the single constant that is refused with its own message.
 comp_status c_parse_designator_index(comp_status* status, c_parser* p, i64* out);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -44,14 +45,22 @@ struct hide_node {
   mutable const hide_node* covers;
 };
 
+// A line's expansion may hold millions of these: they are kept small.
 struct pp_token {
-  pp_kind kind;
-  bool from_macro;  // produced by a replacement (output may need a separating space)
   string_view text;
-  string_view space;  // white space before the token
   const hide_node* hide;
   u64 offset;  // byte offset in the expanded line for tokens of the line itself
+  // Bytes of white space before the token. Only a token of the line itself
+  // is written with its own spacing (from_macro is 0), and that spacing is
+  // the `space` bytes just before its text (see token_space).
+  u32 space;
+  pp_kind kind;
+  bool from_macro;  // produced by a replacement (output may need a separating space)
 };
+static_assert(sizeof(pp_token) <= 40, "a token of an expansion stays five words");
+
+// The white space written before a token of the line itself.
+string_view token_space(const pp_token& t) { return string_view{t.text.data - t.space, t.space}; }
 
 bool sv_same(string_view a, string_view b) {
   return a.length == b.length && (a.length == 0 || std::memcmp(a.data, b.data, a.length) == 0);
@@ -126,8 +135,8 @@ struct expander {
   u64 focus_clock = 0;
   std::vector<const char*> entering;  // scratch of focus moves
   u32 depth = 0;           // nesting of argument pre-expansions
-  u64 made = 0;            // tokens made on this line so far (copied, substituted, pre-expanded), dropped ones included
-  u64 held = 0;            // bytes the expansion holds now: token lists, generated texts, hide-set nodes
+  u64 made = 0;            // text of the tokens made on this line so far (copied, substituted, pre-expanded), dropped ones included
+  u64 held = 0;            // text the expansion holds now: token lists, generated texts, hide-set nodes (as bytes)
   u64 output_bytes = 0;    // bytes of the line's expansion so far, a separating space counted per token
   bool too_large = false;  // a bound below was reached: expansion stopped
   std::unordered_map<const char*, std::vector<pp_token>> bodies;  // tokenized replacement texts
@@ -136,33 +145,58 @@ struct expander {
 
 // Bounds of one line's expansion: macros whose replacements multiply (or
 // arguments nested without end) stop with an error instead of exhausting
-// memory, time or the stack. The expansion itself may reach 16 MiB. While
-// it is made, the token lists in between (the rest of the line to rescan,
-// arguments, pre-expanded arguments, replacements) may hold four times
-// that: a macro that copies a large argument many times is refused before
-// the copies exist. Every token made counts against the work bound: 16 MiB
-// hold at most 8 Mi tokens, and each is made a few times on its way out
-// (a replacement, the rescan, an argument and its pre-expansion).
+// memory, time or the stack. Every bound is one of text, a token counting
+// its spelling and a separating space, so that an expansion of many short
+// tokens is not refused where one of fewer long ones of the same size is.
+// The expansion itself may reach 16 MiB. While it is made, the token lists
+// in between (the rest of the line to rescan, arguments, pre-expanded
+// arguments, replacements) may hold twice that: the rest of the line and
+// one copy of it, as when a long list passes through a function-like
+// macro as its argument; a macro that copies a large argument many times
+// is refused before the copies exist (the tokens of 32 MiB of one-byte
+// tokens take some 700 MB). The text of every token made counts against
+// the work bound: each token of the expansion is made a few times on its
+// way out (a replacement, the rescan, an argument and its pre-expansion),
+// through a few levels of macros.
 constexpr u64 kMaxExpansionBytes = u64{16} << 20;
-constexpr u64 kMaxHeldBytes = 4 * kMaxExpansionBytes;
-constexpr u64 kMaxMadeTokens = u64{64} << 20;
+constexpr u64 kMaxHeldBytes = 2 * kMaxExpansionBytes;
+constexpr u64 kMaxMadeBytes = 16 * kMaxExpansionBytes;
 constexpr u32 kMaxArgumentNesting = 100;
 // What a hide-set node costs with its entry in the table of extensions.
 constexpr u64 kHideNodeBytes = 64;
 
-// Takes `bytes` more for the expansion's lists and texts, and `tokens` made;
-// false (and the expansion stops) when that passes a bound. Called before
-// the memory is taken, so a refused copy is never made.
-bool hold(expander* x, u64 bytes, u64 tokens = 0) {
+// Takes `bytes` more for the expansion's lists and texts, of which `made`
+// are tokens made; false (and the expansion stops) when that passes a
+// bound. Called before the memory is taken, so a refused copy is never made.
+bool hold(expander* x, u64 bytes, u64 made = 0) {
   x->held += bytes;
-  x->made += tokens;
-  if (x->held > kMaxHeldBytes || x->made > kMaxMadeTokens) x->too_large = true;
+  x->made += made;
+  if (x->held > kMaxHeldBytes || x->made > kMaxMadeBytes) x->too_large = true;
   return !x->too_large;
 }
 
-bool hold_tokens(expander* x, u64 count) { return hold(x, count * sizeof(pp_token), count); }
+// What tokens count against the bounds: their spellings, and a space after
+// each, as the line's expansion counts them.
+u64 tokens_text(const pp_token* first, u64 count) {
+  u64 bytes = count;
+  for (u64 i = 0; i < count; ++i) bytes += first[i].text.length;
+  return bytes;
+}
 
-void release_tokens(expander* x, u64 count) { x->held -= std::min(x->held, count * sizeof(pp_token)); }
+bool hold_tokens(expander* x, const pp_token* first, u64 count) {
+  const u64 bytes = tokens_text(first, count);
+  return hold(x, bytes, bytes);
+}
+
+void release_text(expander* x, u64 bytes) { x->held -= std::min(x->held, bytes); }
+
+void release_tokens(expander* x, const pp_token* first, u64 count) { release_text(x, tokens_text(first, count)); }
+
+u64 args_text(const std::vector<std::vector<pp_token>>& args) {
+  u64 bytes = 0;
+  for (const auto& a : args) bytes += tokens_text(a.data(), a.size());
+  return bytes;
+}
 
 string_view keep_text(expander* x, std::string text) {
   hold(x, text.size());
@@ -318,7 +352,9 @@ void scan_tokens(string_view text, Take&& take) {
     while (p < end && c_pp_is_space(*p)) ++p;
     if (p >= end) break;
     pp_token t{};
-    t.space = string_view{space_start, static_cast<u64>(p - space_start)};
+    // A longer run of white space is written as its last 4 GiB.
+    const u64 space = static_cast<u64>(p - space_start);
+    t.space = space > UINT32_MAX ? UINT32_MAX : static_cast<u32>(space);
     t.offset = static_cast<u64>(p - base);
     const char* start = p;
     char c = *p;
@@ -401,7 +437,7 @@ std::string stringize(const std::vector<pp_token>& tokens) {
   for (u64 i = 0; i < tokens.size(); ++i) {
     const pp_token& t = tokens[i];
     if (t.kind == PP_PLACEMARKER) continue;
-    if (i > 0 && t.space.length > 0 && s.size() > 1) s += ' ';
+    if (i > 0 && t.space > 0 && s.size() > 1) s += ' ';
     for (u64 k = 0; k < t.text.length; ++k) {
       char c = t.text.data[k];
       if (t.kind == PP_LITERAL && (c == '"' || c == '\\')) s += '\\';
@@ -420,6 +456,7 @@ struct expand_outcome {
   string_view error_macro;  // the macro of an incomplete call or one with the wrong arguments
   string_view layout_change;  // the first attribute word that changes a layout, with its offset
   u64 layout_offset;
+  const char* layout_refusal;  // the message that refuses layout_change
 };
 
 // Attributes are defined away, which is right for those that change no
@@ -432,23 +469,53 @@ struct layout_attribute_row {
   const char* word;
 };
 constexpr layout_attribute_row kLayoutAttributes[] = {
-    {"__attribute__", "packed"},      {"__attribute__", "__packed__"},     {"__attribute__", "aligned"},
-    {"__attribute__", "__aligned__"}, {"__attribute__", "vector_size"},    {"__attribute__", "__vector_size__"},
-    {"__attribute__", "mode"},        {"__attribute__", "__mode__"},       {"__attribute", "packed"},
-    {"__attribute", "__packed__"},    {"__attribute", "aligned"},          {"__attribute", "__aligned__"},
-    {"__declspec", "align"},          {"__attribute__", "gcc_struct"},     {"__attribute__", "__gcc_struct__"},
-    {"__attribute__", "ms_struct"},   {"__attribute__", "__ms_struct__"},  {"__attribute", "gcc_struct"},
-    {"__attribute", "ms_struct"},
+    {"__attribute__", "packed"},         {"__attribute__", "__packed__"},   {"__attribute__", "vector_size"},
+    {"__attribute__", "__vector_size__"}, {"__attribute__", "mode"},         {"__attribute__", "__mode__"},
+    {"__attribute", "packed"},           {"__attribute", "__packed__"},     {"__declspec", "align"},
+    {"__attribute__", "gcc_struct"},     {"__attribute__", "__gcc_struct__"}, {"__attribute__", "ms_struct"},
+    {"__attribute__", "__ms_struct__"},  {"__attribute", "gcc_struct"},     {"__attribute", "ms_struct"},
+};
+// The alignment attribute, which the parser builds: a call of one of these
+// macros whose arguments hold it is kept for the parser instead of being
+// defined away.
+constexpr layout_attribute_row kParsedAttributes[] = {
+    {"__attribute__", "aligned"}, {"__attribute__", "__aligned__"},
+    {"__attribute", "aligned"},   {"__attribute", "__aligned__"},
 };
 
-// The first argument token of a call of `macro` that is a layout word.
-const pp_token* layout_word(string_view macro, const std::vector<std::vector<pp_token>>& args) {
+// Attributes that change what a program does and that korvex does not
+// build: without its call a cleanup attribute would leave resources held
+// in silence, so it is refused too.
+constexpr layout_attribute_row kUnbuiltAttributes[] = {
+    {"__attribute__", "cleanup"}, {"__attribute__", "__cleanup__"},
+    {"__attribute", "cleanup"},   {"__attribute", "__cleanup__"},
+};
+
+// The first argument token of a call of `macro` that is a word of `rows`.
+template <u64 N>
+const pp_token* attribute_word(const layout_attribute_row (&rows)[N], string_view macro,
+                               const std::vector<std::vector<pp_token>>& args) {
   for (const std::vector<pp_token>& arg : args)
     for (const pp_token& t : arg) {
       if (t.kind != PP_IDENT) continue;
-      for (const layout_attribute_row& row : kLayoutAttributes)
+      for (const layout_attribute_row& row : rows)
         if (sv_is(macro, row.macro) && sv_is(t.text, row.word)) return &t;
     }
+  return nullptr;
+}
+
+// The first argument token of a call of `macro` that is a layout word or
+// an attribute korvex does not build; `message` receives the refusal.
+const pp_token* refused_attribute_word(string_view macro, const std::vector<std::vector<pp_token>>& args,
+                                       const char** message) {
+  if (const pp_token* t = attribute_word(kLayoutAttributes, macro, args)) {
+    *message = "unsupported C layout attribute";
+    return t;
+  }
+  if (const pp_token* t = attribute_word(kUnbuiltAttributes, macro, args)) {
+    *message = "unsupported C attribute";
+    return t;
+  }
   return nullptr;
 }
 
@@ -479,6 +546,13 @@ void paste(expander* x, const pp_token& left, const pp_token& right, std::vector
     if (i == 0) pieces[i].space = left.space;
     result->push_back(pieces[i]);
   }
+}
+
+// Whether a replacement text may hold a ## operator (or one inside a
+// literal, which only sends it the longer way).
+bool has_paste(string_view text) {
+  const std::string_view body(text.data ? text.data : "", text.data ? text.length : 0);
+  return body.find("##") != std::string_view::npos || body.find("%:%:") != std::string_view::npos;
 }
 
 // Joins the operands of every ## of an object-like macro's replacement.
@@ -515,14 +589,14 @@ void substitute(expander* x, const c_function_macro* macro, const std::vector<st
     return index < args.size() ? index : UINT64_MAX;
   };
   auto append = [x, result](const pp_token* first, u64 count) {
-    if (!hold_tokens(x, count)) return false;
+    if (!hold_tokens(x, first, count)) return false;
     result->insert(result->end(), first, first + count);
     return true;
   };
   auto pop = [x, result]() {
     pp_token last = result->back();
     result->pop_back();
-    release_tokens(x, 1);
+    release_tokens(x, &last, 1);
     return last;
   };
   u64 variadic_index = macro->variadic && macro->parameters.count ? macro->parameters.count - 1 : UINT64_MAX;
@@ -562,7 +636,7 @@ void substitute(expander* x, const c_function_macro* macro, const std::vector<st
       } else {
         u64 before = result->size();
         paste(x, left, rhs[0], result);
-        hold_tokens(x, result->size() - before);
+        hold_tokens(x, result->data() + before, result->size() - before);
       }
       append(rhs + 1, rhs_count - 1);
       continue;
@@ -582,6 +656,7 @@ void substitute(expander* x, const c_function_macro* macro, const std::vector<st
           if (inner.layout_change.length && !outcome->layout_change.length) {
             outcome->layout_change = inner.layout_change;
             outcome->layout_offset = inner.layout_offset;
+            outcome->layout_refusal = inner.layout_refusal;
           }
           if (inner.bad_arity && !outcome->bad_arity && !outcome->incomplete) {
             outcome->bad_arity = true;
@@ -607,24 +682,28 @@ void substitute(expander* x, const c_function_macro* macro, const std::vector<st
     }
     append(&t, 1);
   }
-  for (const std::vector<pp_token>& e : expanded) release_tokens(x, e.size());
+  release_text(x, args_text(expanded));
   if (x->too_large) return;
-  u64 kept = 0;
+  u64 kept = 0, dropped = 0;
   for (pp_token& t : *result) {
-    if (t.kind == PP_PLACEMARKER) continue;
+    if (t.kind == PP_PLACEMARKER) {
+      dropped += tokens_text(&t, 1);
+      continue;
+    }
     t.hide = hide_union(x, t.hide, hide);
     t.from_macro = true;
     (*result)[kept++] = t;
   }
-  release_tokens(x, result->size() - kept);
+  release_text(x, dropped);
   result->resize(kept);
 }
 
 // Collects the arguments of a call; the "(" is at the back of `stack` (the
-// stack holds the rest of the line in reverse). False, with the stack
-// unchanged, when the text ends before the call's ")".
+// stack holds the rest of the line in reverse), and `taken` is set to the
+// text of the call's tokens taken off it. False, with the stack unchanged,
+// when the text ends before the call's ")".
 bool collect_args(std::vector<pp_token>* stack, const c_function_macro* macro,
-                  std::vector<std::vector<pp_token>>* args, pp_token* rparen) {
+                  std::vector<std::vector<pp_token>>* args, pp_token* rparen, u64* taken) {
   u64 close = UINT64_MAX;
   int depth = 0;
   for (u64 i = stack->size() - 1; i-- > 0;) {
@@ -656,9 +735,10 @@ bool collect_args(std::vector<pp_token>* stack, const c_function_macro* macro,
     args->back().push_back(t);
   }
   *rparen = (*stack)[close];
+  *taken = tokens_text(stack->data() + close, stack->size() - close);
   stack->resize(close);
   for (auto& a : *args)
-    if (!a.empty()) a[0].space = string_view{"", 0};
+    if (!a.empty()) a[0].space = 0;
   return true;
 }
 
@@ -681,7 +761,7 @@ void write_output(expander* x, const pp_token& t);
 void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial_ok, std::vector<pp_token>* out,
                    expand_outcome* outcome) {
   if (++x->depth > kMaxArgumentNesting) x->too_large = true;
-  if (x->too_large || !hold_tokens(x, input.size())) {  // the line fails anyway: no more work on it
+  if (x->too_large || !hold_tokens(x, input.data(), input.size())) {  // the line fails anyway: no more work on it
     --x->depth;
     return;
   }
@@ -689,7 +769,7 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
   // size is what the expansion bound counts.
   auto emit = [x, out](const pp_token& t) {
     if (out) {
-      if (hold_tokens(x, 1)) out->push_back(t);
+      if (hold_tokens(x, &t, 1)) out->push_back(t);
       return;
     }
     if ((x->output_bytes += t.text.length + 1) > kMaxExpansionBytes) x->too_large = true;
@@ -699,15 +779,15 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
   auto next = [x, &stack]() {
     pp_token t = stack.back();
     stack.pop_back();
-    release_tokens(x, 1);
+    release_tokens(x, &t, 1);
     return t;
   };
   // Pushes a replacement back in front of the rest; it is held twice while
   // both copies exist, then the replacement's own copy is released.
   auto push_back = [x, &stack](std::vector<pp_token>* replacement) {
-    if (hold_tokens(x, replacement->size()))
+    if (hold_tokens(x, replacement->data(), replacement->size()))
       for (u64 i = replacement->size(); i-- > 0;) stack.push_back((*replacement)[i]);
-    release_tokens(x, replacement->size());
+    release_tokens(x, replacement->data(), replacement->size());
     replacement->clear();
   };
   std::vector<pp_token> replacement;  // of the current macro; its storage is reused
@@ -734,8 +814,8 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
     if (fm && !stack.empty() && tok_is_punct(stack.back(), "(")) {
       std::vector<std::vector<pp_token>> args;
       pp_token rparen{};
-      u64 before = stack.size();
-      if (!collect_args(&stack, fm, &args, &rparen)) {
+      u64 call_text = 0;
+      if (!collect_args(&stack, fm, &args, &rparen, &call_text)) {
         if (!partial_ok && !outcome->incomplete) {
           outcome->incomplete = true;
           outcome->error_offset = t.offset;
@@ -744,33 +824,74 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
         emit(t);
         continue;
       }
-      if (const pp_token* word = layout_word(t.text, args); word && !outcome->layout_change.length) {
+      const char* refusal = nullptr;
+      if (const pp_token* word = refused_attribute_word(t.text, args, &refusal); word && !outcome->layout_change.length) {
         outcome->layout_change = word->text;
         outcome->layout_offset = t.offset;
+        outcome->layout_refusal = refusal;
       }
       // The call leaves the stack; its arguments are held until the
       // replacement is made.
-      release_tokens(x, before - stack.size());
-      u64 arg_tokens = 0;
-      for (const auto& a : args) arg_tokens += a.size();
-      if (!hold_tokens(x, arg_tokens)) break;
+      release_text(x, call_text);
+      if (attribute_word(kParsedAttributes, t.text, args)) {
+        // The call goes on as it was written, its name hidden from this
+        // macro and its arguments scanned again for macros.
+        replacement.clear();
+        pp_token name = t;
+        name.hide = hide_add(x, t.hide, fm->name);
+        pp_token open = rparen;
+        open.text = string_view{"(", 1};
+        open.space = 0;
+        pp_token comma = open;
+        comma.text = string_view{",", 1};
+        replacement.push_back(name);
+        replacement.push_back(open);
+        for (u64 i = 0; i < args.size(); ++i) {
+          if (i) replacement.push_back(comma);
+          replacement.insert(replacement.end(), args[i].begin(), args[i].end());
+        }
+        replacement.push_back(rparen);
+        if (!hold_tokens(x, replacement.data(), replacement.size())) break;
+        push_back(&replacement);
+        continue;
+      }
+      const u64 arg_text = args_text(args);
+      if (!hold(x, arg_text, arg_text)) break;
       if (!arity_ok(fm, &args)) {
         if (!outcome->bad_arity && !outcome->incomplete) {
           outcome->bad_arity = true;
           outcome->error_offset = t.offset;
           outcome->error_macro = t.text;
         }
-        release_tokens(x, arg_tokens);
+        release_text(x, arg_text);
         emit(t);
         continue;
       }
       const hide_node* hide = hide_add(x, hide_intersect(x, t.hide, rparen.hide), fm->name);
       replacement.clear();
       substitute(x, fm, args, hide, &replacement, outcome);
-      release_tokens(x, arg_tokens);
+      release_text(x, arg_text);
       if (!replacement.empty()) replacement[0].space = t.space;
       for (pp_token& r : replacement) r.offset = t.offset;
       push_back(&replacement);
+      continue;
+    }
+    if (om && !sv_is(t.text, "__LINE__") && !has_paste(om->text)) {
+      // The replacement goes onto the stack as it is read, then is turned
+      // round there: a long one is never held twice.
+      const hide_node* hide = hide_add(x, t.hide, om->name);
+      const u64 base = stack.size();
+      scan_tokens(om->text, [&](pp_token r) {
+        if (!hold_tokens(x, &r, 1)) return false;
+        r.hide = hide;
+        r.from_macro = true;
+        r.offset = t.offset;
+        stack.push_back(r);
+        return true;
+      });
+      if (x->too_large) break;
+      if (stack.size() > base) stack[base].space = t.space;
+      std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(base), stack.end());
       continue;
     }
     if (om) {
@@ -786,7 +907,7 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
         replacement = body_tokens(x, om->text);
         paste_object_body(x, &replacement);
       }
-      if (!hold_tokens(x, replacement.size())) break;
+      if (!hold_tokens(x, replacement.data(), replacement.size())) break;
       const hide_node* hide = hide_add(x, t.hide, om->name);
       for (pp_token& r : replacement) {
         r.hide = hide_union(x, r.hide, hide);
@@ -800,7 +921,7 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
     if (fm && stack.empty()) outcome->ends_with_func_name = true;
     emit(t);
   }
-  release_tokens(x, stack.size());
+  release_tokens(x, stack.data(), stack.size());
   --x->depth;
 }
 
@@ -835,9 +956,13 @@ bool would_merge(const pp_token& a, const pp_token& b) {
 // between two tokens that would otherwise read as one.
 void spell_token(output_text* o, const pp_token& t) {
   if (o->started) {
-    if (t.space.length > 0) {
-      if (t.from_macro) o->text += ' ';
-      else o->text.append(t.space.data, t.space.length);
+    if (t.space > 0) {
+      if (t.from_macro) {
+        o->text += ' ';
+      } else {
+        const string_view space = token_space(t);
+        o->text.append(space.data, space.length);
+      }
     } else if ((t.from_macro || o->last.from_macro) && would_merge(o->last, t)) {
       o->text += ' ';
     }
@@ -985,7 +1110,7 @@ comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view 
   finish_output(&x);
   if (outcome.layout_change.length) {
     out->error_offset = outcome.layout_offset;
-    return c_layout_refusal(status, parser, std::string(outcome.layout_change.data, outcome.layout_change.length));
+    return fail_named(status, parser, outcome.layout_refusal, outcome.layout_change);
   }
   if (x.output.pragma_refusal) {
     const std::string name = "#pragma " + x.output.pragma_refused;
@@ -1020,19 +1145,28 @@ comp_status c_expand_condition_line(comp_status* status, c_parser* parser, const
 // and in a macro with parameters each '#' must be followed by one of them.
 static const char* replacement_list_error(string_view body, const string_view* params, u64 param_count,
                                           bool function_like) {
-  std::vector<pp_token> tokens;
-  tokenize(body, &tokens);
+  // One pass over the tokens, none of them kept: a replacement list may be
+  // megabytes long.
   auto is_paste = [](const pp_token& t) { return tok_is_punct(t, "##") || tok_is_punct(t, "%:%:"); };
-  if (!tokens.empty() && (is_paste(tokens.front()) || is_paste(tokens.back())))
-    return "C macro '##' at the edge of a replacement list";
+  auto is_stringize = [](const pp_token& t) { return tok_is_punct(t, "#") || tok_is_punct(t, "%:"); };
+  auto names_param = [params, param_count](const pp_token& t) {
+    if (t.kind != PP_IDENT) return false;
+    for (u64 k = 0; k < param_count; ++k)
+      if (sv_same(t.text, params[k])) return true;
+    return false;
+  };
+  pp_token first{}, last{};
+  bool any = false, lone_stringize = false;
+  scan_tokens(body, [&](const pp_token& t) {
+    if (any && is_stringize(last) && !names_param(t)) lone_stringize = true;
+    if (!any) first = t;
+    last = t;
+    any = true;
+    return true;
+  });
+  if (any && (is_paste(first) || is_paste(last))) return "C macro '##' at the edge of a replacement list";
   if (!function_like) return nullptr;
-  for (u64 i = 0; i < tokens.size(); ++i) {
-    if (!tok_is_punct(tokens[i], "#") && !tok_is_punct(tokens[i], "%:")) continue;
-    bool names_param = false;
-    if (i + 1 < tokens.size() && tokens[i + 1].kind == PP_IDENT)
-      for (u64 k = 0; k < param_count && !names_param; ++k) names_param = sv_same(tokens[i + 1].text, params[k]);
-    if (!names_param) return "C macro '#' is not followed by a parameter";
-  }
+  if (lone_stringize || (any && is_stringize(last))) return "C macro '#' is not followed by a parameter";
   return nullptr;
 }
 
@@ -1045,7 +1179,7 @@ static bool same_replacement(string_view a, string_view b) {
   if (left.size() != right.size()) return false;
   for (u64 i = 0; i < left.size(); ++i) {
     if (!sv_same(left[i].text, right[i].text)) return false;
-    if (i > 0 && (left[i].space.length > 0) != (right[i].space.length > 0)) return false;
+    if (i > 0 && (left[i].space > 0) != (right[i].space > 0)) return false;
   }
   return true;
 }
@@ -1071,8 +1205,11 @@ comp_status c_pp_define(comp_status* status, c_parser* parser, string_view rest,
   const char* end = p + (rest.data ? rest.length : 0);
   while (p < end && c_pp_is_space(*p)) ++p;
   const char* name_start = p;
-  if (p >= end || !c_pp_is_ident_start(*p))
+  if (p >= end || !c_pp_is_ident_start(*p)) {
+    const string_view met = c_pp_non_identifier_name(rest);
+    if (met.length) return fail_named(status, parser, "C macro name must be an identifier", met);
     return comp_status_fail(status, STATUS_REPORTED, "C #define without a macro name");
+  }
   while (p < end && c_pp_is_ident_part(*p)) ++p;
   string_view name{name_start, static_cast<u64>(p - name_start)};
   if (sv_is(name, "defined")) return comp_status_fail(status, STATUS_REPORTED, "\"defined\" cannot be a C macro name");

@@ -73,4 +73,16 @@ comp_status c_arena_copy_heap(comp_status* status, arena* a, const char* data, u
   return comp_status_ok(status);
 }
 
+string_view c_pp_non_identifier_name(string_view operand) {
+  const string_view text = c_trim_sv(nullptr, &operand);
+  if (text.length == 0 || c_pp_is_ident_start(text.data[0])) return string_view{text.data, 0};
+  u64 n = 1;
+  if (c_pp_is_ident_part(text.data[0])) {
+    while (n < text.length && c_pp_is_ident_part(text.data[n])) ++n;
+  } else if (static_cast<u8>(text.data[0]) >= 0xC0) {
+    while (n < text.length && (static_cast<u8>(text.data[n]) & 0xC0) == 0x80) ++n;
+  }
+  return string_view{text.data, n};
+}
+
 }  // namespace korvex

@@ -38,6 +38,12 @@ inline bool c_pp_is_space(char c) { return c_char_has(c, C_CHAR_SPACE); }
 inline bool c_pp_is_ident_start(char c) { return c_char_has(c, C_CHAR_IDENT_START); }
 inline bool c_pp_is_ident_part(char c) { return c_char_has(c, C_CHAR_IDENT_START | C_CHAR_DIGIT); }
 
+// What a directive's operand begins with where a macro name is wanted and
+// none stands: the run of name characters ("3x") or the one character
+// ('$', a UTF-8 character whole) met; empty when the operand is blank or
+// begins with an identifier.
+string_view c_pp_non_identifier_name(string_view operand);
+
 // False when the view is shorter than the prefix; an empty prefix is true.
 bool c_sv_starts_with_cstr(const string_view* text, const char* prefix);
 // The view without leading and trailing white space; written to `out` when

@@ -234,6 +234,16 @@ comp_status report(comp_status* status, pp_context* ctx, const pp_file* file, u3
   return comp_status_fail(status, code, message);
 }
 
+// A directive whose operand holds no macro name: what stands there instead
+// is named, else the directive says it has none (`missing`).
+comp_status refuse_macro_name(comp_status* status, pp_context* ctx, const pp_file* file, u32 offset,
+                              string_view operand, const char* missing) {
+  const string_view met = c_pp_non_identifier_name(operand);
+  if (!met.length) return report(status, ctx, file, offset, missing);
+  const std::string name(met.data, met.length);
+  return report(status, ctx, file, offset, "C macro name must be an identifier", STATUS_REPORTED, name.c_str());
+}
+
 // Reads the next logical line; false at the end of the text. `unterminated`
 // is set when a block comment runs to the end of the file.
 bool read_line(pp_file* f, pp_line* l, bool* unterminated_comment, u32* comment_offset) {
@@ -813,7 +823,7 @@ comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file) {
       bool condition = false;
       if (active) {
         string_view name = leading_ident(rest);
-        if (!name.length) return report(status, ctx, file, directive_offset, "C #ifdef without a macro name");
+        if (!name.length) return refuse_macro_name(status, ctx, file, directive_offset, rest, "C #ifdef without a macro name");
         bool defined = c_find_macro(parser, &name) || c_find_func_macro(parser, &name);
         condition = word_is(word, "ifdef") ? defined : !defined;
       }
@@ -855,7 +865,7 @@ comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file) {
       if (!redefined.empty()) emit_at(ctx, file, directive_offset, DIAG_WARNING, "C macro redefined", redefined.c_str());
     } else if (word_is(word, "undef")) {
       string_view name = leading_ident(rest);
-      if (!name.length) return report(status, ctx, file, directive_offset, "C #undef without a macro name");
+      if (!name.length) return refuse_macro_name(status, ctx, file, directive_offset, rest, "C #undef without a macro name");
       c_undef_macro_value(parser, &name);
       c_undef_func_macro(parser, &name);
     } else if (word_is(word, "include")) {

@@ -2,6 +2,7 @@
 // local declarations.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -59,22 +60,36 @@ u64 c_find_top_level_char(string_view text, char wanted) {
   return ~0ull;
 }
 
+// The text of a `for` clause, up to `stop` (';' or ')') outside brackets.
+// No clause holds a ';' where a ')' is wanted, nor a '{' outside brackets
+// other than a compound literal's after its type's ')': the `stop` was left
+// out there, and the clause ends there so that it is reported there, not at
+// the end of the text. A '{' after a ')' that no `stop` follows is where the
+// clause ends, then.
 string_view c_slice_until_top(c_parser* p, c_token_kind stop) {
   u64 start = p->token.span.start;
   int paren = 0, bracket = 0, brace = 0;
+  c_token_kind previous = C_TOK_END;
+  std::optional<c_parser> first_brace;  // at the first '{' after a ')' outside brackets
   for (;;) {
-    if (c_tok_is(p, C_TOK_END)) break;
-    if (paren == 0 && bracket == 0 && brace == 0 && c_tok_is(p, stop)) break;
+    const bool outside = paren == 0 && bracket == 0 && brace == 0;
+    if (outside && c_tok_is(p, stop)) break;
+    if (c_tok_is(p, C_TOK_RPAREN) && paren == 0 && stop == C_TOK_RPAREN) break;
+    const bool misplaced = c_tok_is(p, C_TOK_END) || (outside && stop == C_TOK_RPAREN && c_tok_is(p, C_TOK_SEMI)) ||
+                           (outside && c_tok_is(p, C_TOK_LBRACE) && previous != C_TOK_RPAREN);
+    if (misplaced) {
+      if (first_brace) *p = *first_brace;
+      break;
+    }
+    if (outside && c_tok_is(p, C_TOK_LBRACE) && !first_brace) first_brace = *p;
     c_token_kind k = p->token.kind;
     if (k == C_TOK_LPAREN) paren++;
-    if (k == C_TOK_RPAREN) {
-      if (paren == 0 && stop == C_TOK_RPAREN) break;
-      if (paren > 0) paren--;
-    }
+    if (k == C_TOK_RPAREN && paren > 0) paren--;
     if (k == C_TOK_LBRACKET) bracket++;
     if (k == C_TOK_RBRACKET && bracket > 0) bracket--;
     if (k == C_TOK_LBRACE) brace++;
     if (k == C_TOK_RBRACE && brace > 0) brace--;
+    previous = k;
     c_next(p);
   }
   u64 end = p->token.span.start;
@@ -294,8 +309,10 @@ static comp_status c_resolve_pending_gotos(comp_status* status, c_function_ctx* 
 // live as long as the call and get none.
 static comp_status c_begin_lifetime(comp_status* status, c_function_ctx* ctx, u64 var_index, const text_span* span) {
   c_var* var = vector_get<c_var>(&ctx->vars, var_index);
+  // An object aligned beyond the frame's 16 bytes has an address computed
+  // from its slot, not the slot itself: it keeps its space.
   if (ctx->scope_depth <= 1 || !var->has_storage || var->is_global || var->is_vla ||
-      var->address.kind != IR_VALUE_TEMP)
+      var->address.kind != IR_VALUE_TEMP || c_type_align(&var->type) > 16)
     return comp_status_ok(status);
   var->marks_lifetime = 1;
   return ir_builder_emit_lifetime(status, &ctx->builder, IR_OP_LIFETIME_START, &var->address, span);
@@ -568,6 +585,14 @@ static comp_status c_parse_for_statement(comp_status* status, c_function_ctx* ct
   return comp_status_ok(status);
 }
 
+// Whether a switch statement encloses the statement being read: the
+// targets of break and continue hold it as the one that continue passes by.
+static bool c_inside_switch(const c_function_ctx* ctx) {
+  for (u64 i = 0; i < ctx->loops.count; ++i)
+    if (!vector_get<c_loop_target>(&ctx->loops, i)->continue_block) return true;
+  return false;
+}
+
 comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   c_nesting_guard guard(p, C_NEST_STATEMENT);
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C statement nesting too deep");
@@ -653,7 +678,14 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
     }
     case C_KW_CASE:
     case C_KW_DEFAULT:
+      if (!c_inside_switch(ctx))
+        return c_diag(status, p, c_span(p),
+                      keyword == C_KW_CASE ? "case label not within a switch statement"
+                                           : "'default' label not within a switch statement");
       return c_diag(status, p, c_span(p), c_case_label_not_top);
+    case C_KW_ELSE:
+      // An else that no if takes: its if ended, or there is none.
+      return c_diag(status, p, c_span(p), "'else' without a previous 'if'");
     default:
       break;
   }
@@ -806,12 +838,19 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
   c_switch_item cur{};
   std::unordered_set<i64> case_values;
   bool has_default = false;
+  // What stands before the first label (declarations, as a rule) is in the
+  // body's scope, and no jump of the switch reaches it.
+  u64 prelude_start = 0, prelude_end = 0;
+  bool in_prelude = false;
   for (;;) {
     if (c_tok_is(p, C_TOK_END) || (depth == 0 && c_tok_is(p, C_TOK_RBRACE))) break;
     if (depth == 0 && (c_tok_kw(p, C_KW_CASE) || c_tok_kw(p, C_KW_DEFAULT))) {
       if (open) {
         cur.text_end = p->token.span.start;
         KX_TRY(vector_push(status, &items, &cur));
+      } else if (in_prelude) {
+        prelude_end = p->token.span.start;
+        in_prelude = false;
       }
       cur = c_switch_item{};
       const text_span label_span = p->token.span;
@@ -828,23 +867,28 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
       if (cur.is_default ? has_default : !case_values.insert(cur.value).second)
         return c_diag(status, p, &label_span, cur.is_default ? "duplicate C default label" : "duplicate C case value");
       if (cur.is_default) has_default = true;
+      cur.label = label_span;
       cur.text_start = p->token.span.start;
       cur.text_end = cur.text_start;
       open = true;
       continue;
     }
-    if (depth == 0 && !open)
-      return c_diag_expected(status, p, C_TOK_END, "expected case/default label in C switch body");
+    if (!open && !in_prelude) {
+      prelude_start = p->token.span.start;
+      in_prelude = true;
+    }
     if (c_tok_is(p, C_TOK_LBRACE)) depth++;
     if (c_tok_is(p, C_TOK_RBRACE) && depth >= 1) depth--;
     // The names and punctuators of a case are passed over without tokens;
     // the loop sees braces, labels and what needs the lexer.
-    if (open) c_skip_to_switch_mark(p);
+    c_skip_to_switch_mark(p);
     c_next(p);
   }
   if (open) {
     cur.text_end = p->token.span.start;
     KX_TRY(vector_push(status, &items, &cur));
+  } else if (in_prelude) {
+    prelude_end = p->token.span.start;
   }
   KX_TRY(c_expect(status, p, C_TOK_RBRACE, "expected '}' after switch body"));
   ir_basic_block* end_b = c_new_block(ctx, "c_switch_end");
@@ -879,12 +923,32 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
     c_function_ctx* ctx;
     ~break_target() { ctx->loops.count--; }
   } breaks{ctx};
+  // A label after a variable-length array of the body would jump into its
+  // scope past its allocation (C11 6.8.4.2p2).
+  const u64 body_vlas = ctx->vla_cleanups.count;
+  auto check_next_label = [&](u64 next) {
+    if (next >= items.count || ctx->vla_cleanups.count == body_vlas) return comp_status_ok(status);
+    const c_vla_cleanup* live = vector_get<c_vla_cleanup>(&ctx->vla_cleanups, ctx->vla_cleanups.count - 1);
+    return c_diag_named(status, p, &vector_get<c_switch_item>(&items, next)->label,
+                        "C switch jumps into the scope of a variable-length array", live->name);
+  };
+  if (prelude_end > prelude_start) {
+    ir_basic_block* prelude = c_new_block(ctx, "c_switch_prelude");
+    if (!prelude) return comp_status_fail(status, STATUS_NO_MEMORY, "C switch prelude block");
+    ir_builder_set_block(&ctx->builder, prelude);
+    string_view text{p->text.data + prelude_start, prelude_end - prelude_start};
+    KX_TRY(c_parse_switch_segment_text(status, ctx, text, items.count > 0));
+    KX_TRY(check_next_label(0));
+    ir_basic_block* next = items.count ? vector_get<c_switch_item>(&items, 0)->block : end_b;
+    KX_TRY(c_branch_if_open(status, ctx, next, c_span(p)));
+  }
   for (u64 i = 0; i < items.count; ++i) {
     c_switch_item* it = vector_get<c_switch_item>(&items, i);
     ir_builder_set_block(&ctx->builder, it->block);
     KX_TRY(c_restart_lifetimes(status, ctx, c_span(p)));
     string_view text{p->text.data + it->text_start, it->text_end > it->text_start ? it->text_end - it->text_start : 0};
     KX_TRY(c_parse_switch_segment_text(status, ctx, text, i + 1 < items.count));
+    KX_TRY(check_next_label(i + 1));
     ir_basic_block* next = i + 1 < items.count ? vector_get<c_switch_item>(&items, i + 1)->block : end_b;
     KX_TRY(c_branch_if_open(status, ctx, next, c_span(p)));
   }
@@ -1053,6 +1117,10 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
         return comp_status_fail(status, STATUS_NO_MEMORY, "C VLA local var");
     } else {
       c_type vt = t.kind == C_TYPE_VOID ? c_type_int(0) : t;
+      // An object aligned beyond 16 bytes takes a slot larger by the
+      // alignment (c_emit_entry_alloca).
+      if (static_cast<u64>(c_type_size(&vt)) + c_type_align(&vt) > IR_AGGREGATE_MAX_BYTES)
+        return c_diag_named(status, p, &name_span, "C object is too large", name);
       c_var* var = c_create_var(ctx, &name, &vt, c_span(p));
       if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "C local var");
       u64 var_index = ctx->vars.count - 1;

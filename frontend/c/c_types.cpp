@@ -187,21 +187,34 @@ bool c_type_same(const c_type* a, const c_type* b) {
   internal_error("c_type_same", "type kind %u is not known", static_cast<unsigned>(a->kind));
 }
 
+static bool c_function_types_compatible(const c_type* result_a, const c_function_proto* a, const c_type* result_b,
+                                        const c_function_proto* b);
+
 // Whether the objects a pointer to `from` and a pointer to `to` point at have
 // compatible types, as a conversion without a cast asks (C11 6.5.16.1). At
 // the pointer's own level (`outermost`) the target may add or drop
 // qualifiers, `void` takes any object, and integers that differ only in
 // signedness pass (char * and unsigned char *): gcc warns of those only
 // when asked. Below it the types must agree, their qualifiers too (char **
-// is no const char **). Function types are not compared: a pointer to one
-// passes.
+// is no const char **). A pointer to an array is a pointer to its elements'
+// qualified type as far as qualifiers go (const int (*)[3] from int
+// (*)[3]), as gcc accepts it. Function pointers agree when their function
+// types do.
 static bool c_pointees_compatible(const c_type* to, const c_type* from, bool outermost) {
   if (!to || !from || to->kind == C_TYPE_INVALID || from->kind == C_TYPE_INVALID) return true;
-  if (to->proto || from->proto || to->is_function || from->is_function) return true;
+  if (to->is_function || from->is_function) {
+    if (!to->is_function || !from->is_function) return false;
+    c_type result_to = *to, result_from = *from;
+    result_to.is_function = result_from.is_function = 0;
+    result_to.proto = result_from.proto = nullptr;
+    return c_function_types_compatible(&result_to, to->proto, &result_from, from->proto);
+  }
   if (outermost && (to->kind == C_TYPE_VOID || from->kind == C_TYPE_VOID)) return true;
   const u32 kQualifiers = C_QUAL_CONST | C_QUAL_VOLATILE | C_QUAL_ATOMIC;
   if (!outermost && (to->qualifiers & kQualifiers) != (from->qualifiers & kQualifiers)) return false;
   if (to->kind != from->kind) return false;
+  if (!to->proto != !from->proto) return false;  // a function pointer and an object pointer
+  if (to->proto) return c_function_types_compatible(to->elem, to->proto, from->elem, from->proto);
   switch (to->kind) {  // every kind is listed: -Wswitch finds a new one
     case C_TYPE_INVALID:
     case C_TYPE_VOID:
@@ -219,15 +232,71 @@ static bool c_pointees_compatible(const c_type* to, const c_type* from, bool out
     case C_TYPE_ARRAY:
       // An array without a constant length is compatible with any length.
       if (to->array_len > 0 && from->array_len > 0 && to->array_len != from->array_len) return false;
-      return c_pointees_compatible(to->elem, from->elem, false);
+      // The elements' qualifiers are the pointed-at array's own.
+      return c_pointees_compatible(to->elem, from->elem, outermost);
     case C_TYPE_RECORD:
       return c_record_types_same(to, from);
   }
   internal_error("c_pointees_compatible", "type kind %u is not known", static_cast<unsigned>(to->kind));
 }
 
+// A parameter's type without its own qualifiers, which are no part of the
+// function's type (C11 6.7.6.3p15).
+static c_type c_parameter_type(const c_function_proto* proto, u64 i) {
+  c_type t = vector_get<c_param_decl>(&proto->params, i)->type;
+  t.qualifiers = 0;
+  return t;
+}
+
+// Whether a parameter of type `t` is passed as written by a call without a
+// prototype: the default argument promotions leave it alone.
+static bool c_survives_default_promotions(const c_type& t) {
+  if (t.kind == C_TYPE_FLOATING && !c_type_is_complex(&t)) return !t.is_float32;
+  if (t.kind != C_TYPE_INTEGER || c_type_is_complex(&t)) return true;
+  return !t.is_bool && t.size >= 4;
+}
+
+// Whether two function types, each its result type and its parameters, are
+// compatible (C11 6.7.6.3p15): the results agree (their qualifiers aside)
+// and so do the parameters, in number, in the ellipsis and in their types.
+// A type declared without parameters agrees with a list that has no
+// ellipsis and whose parameters the default argument promotions leave as
+// they are.
+static bool c_function_types_compatible(const c_type* result_a, const c_function_proto* a, const c_type* result_b,
+                                        const c_function_proto* b) {
+  if (result_a && result_b) {
+    c_type x = *result_a, y = *result_b;
+    x.qualifiers = y.qualifiers = 0;
+    x.is_static = y.is_static = x.is_extern = y.is_extern = 0;
+    if (!c_pointees_compatible(&x, &y, false)) return false;
+  }
+  if (!a || !b) return true;  // parameters not known: nothing to compare
+  if (!a->prototyped || !b->prototyped) {
+    const c_function_proto* listed = a->prototyped ? a : b->prototyped ? b : nullptr;
+    if (!listed) return true;
+    if (listed->variadic) return false;
+    for (u64 i = 0; i < listed->params.count; ++i)
+      if (!c_survives_default_promotions(c_parameter_type(listed, i))) return false;
+    return true;
+  }
+  if (a->variadic != b->variadic || a->params.count != b->params.count) return false;
+  for (u64 i = 0; i < a->params.count; ++i) {
+    const c_type x = c_parameter_type(a, i), y = c_parameter_type(b, i);
+    if (!c_pointees_compatible(&x, &y, false)) return false;
+  }
+  return true;
+}
+
 bool c_pointer_converts(const c_type* to, const c_type* from) {
-  if (!to || !from || to->proto || from->proto) return true;
+  if (!to || !from) return true;
+  // A function pointer converts to and from void * alone among the object
+  // pointers (gcc accepts it without -pedantic). A pointer whose pointee is
+  // not known (a ?: of two functions) passes.
+  if (!to->proto != !from->proto) {
+    const c_type* object = to->proto ? from->elem : to->elem;
+    return !object || object->kind == C_TYPE_VOID || object->kind == C_TYPE_INVALID;
+  }
+  if (to->proto) return c_function_types_compatible(to->elem, to->proto, from->elem, from->proto);
   return c_pointees_compatible(to->elem, from->elem, true);
 }
 
@@ -266,6 +335,7 @@ u32 c_type_size(const c_type* t) {
 // record's largest member alignment, a complex value's part.
 u32 c_type_align(const c_type* t) {
   if (!t) return 1;
+  if (t->align) return t->align;
   if (t->kind == C_TYPE_ARRAY && t->elem) return c_type_align(t->elem);
   if (t->kind == C_TYPE_POINTER) return 8;
   if (t->kind == C_TYPE_RECORD) return t->record ? (t->record->align ? t->record->align : 1) : 8;

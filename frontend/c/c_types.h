@@ -55,9 +55,14 @@ struct c_type {
   // its return type and `proto` its parameters. A pointer to it is a
   // function pointer with those parameters; no object has this type.
   u8 is_function;
-  // The alignment _Alignas asks of the object a declaration's specifiers
-  // begin (0: none); the declarator checks it against its type's own.
+  // The alignment _Alignas or __attribute__((aligned)) asks of the objects a
+  // declaration's specifiers begin (0: none); the declarator gives it to
+  // the declared object's type as `align`.
   u32 requested_align;
+  // The alignment of objects of this type when it is not the type's own
+  // (0): what an alignment specifier or attribute gave the declared
+  // object, member or typedef name. c_type_align answers it.
+  u32 align;
 };
 
 // IR types used by the front end.
@@ -113,7 +118,9 @@ bool c_type_same(const c_type* a, const c_type* b);
 // Whether a pointer or array of type `from` converts to the pointer type
 // `to` without a cast: the objects pointed at have compatible types, or one
 // is void; differences of qualifiers and of signedness at the first level
-// pass, as with gcc's default warnings. Pointers to functions always pass.
+// pass, as with gcc's default warnings (for a pointer to an array, those of
+// its elements). Pointers to functions pass when their function types are
+// compatible, and to or from void *.
 bool c_pointer_converts(const c_type* to, const c_type* from);
 // Whether two record bodies lay out the same members: names, types,
 // offsets, bit-fields, size and alignment.

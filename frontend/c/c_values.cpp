@@ -1,6 +1,8 @@
 // Values to IR (loads, array decay, conversions, truth values), complex
 // arithmetic on two parts in memory, bit-field loads and stores, and the
 // byte offsets of pointer arithmetic.
+#include <cmath>
+
 #include "frontend/c/c_parser.h"
 
 namespace korvex {
@@ -36,6 +38,21 @@ i64 c_wrap_to(const ir_type& t, i64 v) {
   return static_cast<i64>(x);
 }
 
+i64 c_float_to_integer(const ir_type& t, double d) {
+  if (t.kind == IR_TYPE_BOOL) return d != 0;
+  if (d != d) return 0;
+  const u32 bits = t.bits == 0 || t.bits > 64 ? 64 : t.bits;
+  if (t.is_signed) {
+    const double limit = std::ldexp(1.0, static_cast<int>(bits) - 1);  // 2^(bits-1)
+    if (d >= limit) return static_cast<i64>((1ull << (bits - 1)) - 1);
+    if (d <= -limit) return static_cast<i64>(0ull - (1ull << (bits - 1)));
+    return static_cast<i64>(d);
+  }
+  if (d <= -1.0) return 0;
+  if (d >= std::ldexp(1.0, static_cast<int>(bits))) return static_cast<i64>(bits == 64 ? ~0ull : (1ull << bits) - 1);
+  return static_cast<i64>(static_cast<u64>(d));
+}
+
 ir_value c_emit_cast_value(c_function_ctx* ctx, const ir_value* value, const ir_type* target, const text_span* span) {
   const ir_value& v = *value;
   const ir_type& t = *target;
@@ -55,7 +72,7 @@ ir_value c_emit_cast_value(c_function_ctx* ctx, const ir_value* value, const ir_
   if (v.kind == IR_VALUE_CONST_FLOAT && t.kind != IR_TYPE_VOID && t.kind != IR_TYPE_PTR) {
     double d = ir_value_const_float(&v);
     if (c_ir_is_float(&t)) return c_const_f(t, t.kind == IR_TYPE_F32 ? static_cast<double>(c_double_to_float(d)) : d);
-    if (d == d && d > -9.2e18 && d < 9.2e18) return c_const_i(t, c_wrap_to(t, static_cast<i64>(d)));
+    return c_const_i(t, c_float_to_integer(t, d));
   }
   ir_value out{};
   ir_builder_emit_cast(&out, &ctx->builder, &v, &t, span);
@@ -185,22 +202,25 @@ comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, 
   return comp_status_ok(status);
 }
 
-// The type a function designator converts to, as a message spells it:
-// a pointer to the function, with its parameters.
-static std::string c_designator_spelling(c_parser* p, const c_value& value) {
-  c_type returned = value.type;
-  c_function_proto proto{};
+// The pointer to the function a designator converts to, with its result
+// type and parameters; `returned` and `proto` hold what it points at.
+static c_type c_designator_pointer(c_parser* p, const c_value& value, c_type* returned, c_function_proto* proto) {
+  *returned = value.type;
+  *proto = c_function_proto{};
   if (const c_function_decl* fn = value.function_name.length ? c_find_function(p, &value.function_name) : nullptr) {
-    returned = fn->return_type;
-    proto = c_function_proto{fn->params, fn->prototyped, fn->variadic};
+    *returned = fn->return_type;
+    *proto = c_function_proto{fn->params, fn->prototyped, fn->variadic};
   } else if (value.type.proto) {
-    proto = *value.type.proto;
+    *proto = *value.type.proto;
+  } else {
+    return c_type_ptr(nullptr);  // a function whose type is not known here (a built-in): any pointer takes it
   }
-  returned.is_function = 0;
-  returned.proto = nullptr;
-  c_type pointer = c_type_ptr(&returned);
-  pointer.proto = &proto;
-  return c_type_spelling(&pointer);
+  returned->is_function = 0;
+  returned->is_static = returned->is_extern = 0;
+  returned->proto = nullptr;
+  c_type pointer = c_type_ptr(returned);
+  pointer.proto = proto;
+  return pointer;
 }
 
 // A null pointer constant (C11 6.3.2.3): an integer constant expression of
@@ -213,8 +233,12 @@ comp_status c_check_conversion(comp_status* status, c_parser* p, const c_value* 
                                const text_span* span, bool cast) {
   if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_check_conversion");
   if (!value || !target || target->kind == C_TYPE_VOID) return comp_status_ok(status);
-  const bool designator = value->function_name.length || (value->type.proto && value->type.kind != C_TYPE_POINTER);
-  const c_type& from = value->type;
+  const bool designator = value->function_name.length || value->designates_function ||
+                          (value->type.proto && value->type.kind != C_TYPE_POINTER);
+  c_type returned{};
+  c_function_proto proto{};
+  const c_type function_pointer = designator ? c_designator_pointer(p, *value, &returned, &proto) : c_type{};
+  const c_type& from = designator ? function_pointer : value->type;
   if (from.kind == C_TYPE_INVALID || target->kind == C_TYPE_INVALID) return comp_status_ok(status);
   auto pointer = [](const c_type& t) { return t.kind == C_TYPE_POINTER || t.kind == C_TYPE_ARRAY; };
   auto floating = [](const c_type& t) { return t.kind == C_TYPE_FLOATING || c_type_is_complex(&t); };
@@ -222,17 +246,12 @@ comp_status c_check_conversion(comp_status* status, c_parser* p, const c_value* 
   // pointer constant an address, only through a cast (C11 6.5.16.1); any
   // scalar becomes a _Bool.
   const bool integer_target = target->kind == C_TYPE_INTEGER && !target->is_bool && !c_type_is_complex(target);
-  const bool address_to_integer = !cast && integer_target && (designator || pointer(from));
-  const bool integer_to_address = !cast && target->kind == C_TYPE_POINTER && !designator &&
-                                  from.kind == C_TYPE_INTEGER && !c_type_is_complex(&from) &&
-                                  !c_is_null_pointer_constant(*value);
+  const bool address_to_integer = !cast && integer_target && pointer(from);
+  const bool integer_to_address = !cast && target->kind == C_TYPE_POINTER && from.kind == C_TYPE_INTEGER &&
+                                  !c_type_is_complex(&from) && !c_is_null_pointer_constant(*value);
   bool fits = true;
   if (address_to_integer || integer_to_address) {
     fits = false;
-  } else if (designator) {
-    // A function converts to its address: never a number of floating type
-    // or a record.
-    fits = !floating(*target) && target->kind != C_TYPE_RECORD;
   } else if (from.kind == C_TYPE_RECORD || target->kind == C_TYPE_RECORD) {
     fits = from.kind == target->kind && from.record == target->record;
   } else if ((pointer(from) && floating(*target)) || (floating(from) && pointer(*target))) {
@@ -242,8 +261,7 @@ comp_status c_check_conversion(comp_status* status, c_parser* p, const c_value* 
     fits = c_pointer_converts(target, &from);
   }
   if (fits) return comp_status_ok(status);
-  const std::string from_text = designator ? c_designator_spelling(p, *value) : c_type_spelling(&from);
-  return c_refuse_conversion(status, p, span, from_text, target);
+  return c_refuse_conversion(status, p, span, c_type_spelling(&from), target);
 }
 
 comp_status c_refuse_conversion(comp_status* status, c_parser* parser, const text_span* span,
@@ -561,8 +579,11 @@ comp_status c_emit_store_bitfield(comp_status* status, c_function_ctx* ctx, cons
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_store_bitfield");
   ir_type s = c_bitfield_storage_ir(f);
   c_type ut = c_type_int_sized(1, c_bitfield_unit(f));
+  // A _Bool field holds the value's truth (C11 6.3.1.2), not its low bits.
+  ir_value truth{};
+  if (f->type.is_bool) KX_TRY(c_emit_convert_ir_to_type(status, ctx, new_value, &f->type, span, &truth));
   ir_value v{};
-  KX_TRY(c_emit_convert_ir_to_type(status, ctx, new_value, &ut, span, &v));
+  KX_TRY(c_emit_convert_ir_to_type(status, ctx, f->type.is_bool ? &truth : new_value, &ut, span, &v));
   ir_value u{};
   const bool is_volatile = c_type_is_volatile_object(&f->type);
   c_emit_object_load(&u, ctx, is_volatile, &f->address, &s, span);

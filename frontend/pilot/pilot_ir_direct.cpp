@@ -20,6 +20,17 @@ bool is_quoted(string_view text) {
 
 string_view unquote(string_view text) { return sub(text, 1, text.length - 2); }
 
+// What follows the closing quote of a text that begins with a quote
+// ("\"hi\" extra" gives "extra"); empty when the text is one quoted text or
+// has no closing quote.
+string_view after_closing_quote(string_view text) {
+  if (text.length < 2 || text.data[0] != '"' || is_quoted(text)) return string_view{nullptr, 0};
+  const void* close = std::memchr(text.data + 1, '"', text.length - 1);
+  if (!close) return string_view{nullptr, 0};
+  const u64 end = static_cast<u64>(static_cast<const char*>(close) - text.data) + 1;
+  return pilot_trim_sv(sub(text, end, text.length - end));
+}
+
 // A variable name after its sigil: a word without blanks or operators.
 // Anything else ("#n + 1") is an expression the dialect does not compute,
 // never a variable of that odd name.
@@ -260,6 +271,16 @@ ir_value pilot_match_cond(ir_value* out, pilot_ctx* ctx, u8 want_set, text_span 
 
 // ---- values ---------------------------------------------------------------
 
+namespace {
+
+// A text that goes on after its closing quote is refused naming what
+// follows the quote, in T: and C: alike.
+comp_status refuse_text_after_quote(comp_status* status, pilot_ctx* ctx, string_view text) {
+  return fail_named(status, ctx, "PILOT text goes on after its closing quote", after_closing_quote(text));
+}
+
+}  // namespace
+
 comp_status pilot_parse_text_value(comp_status* status, pilot_ctx* ctx, string_view text, text_span span,
                                    ir_value* out) {
   text = pilot_trim_sv(text);
@@ -301,6 +322,12 @@ comp_status pilot_parse_string_value(comp_status* status, pilot_ctx* ctx, string
     *truth = 1;
     return comp_status_ok(status);
   }
+  if (after_closing_quote(text).length) return refuse_text_after_quote(status, ctx, text);
+  if (text.length && text.data[0] == '"')
+    return comp_status_fail(status, STATUS_REPORTED, "PILOT C: text is missing its closing quote");
+  // A bare word is a text written without its quotes.
+  if (text.length && text.data[0] != '$' && text.data[0] != '#')
+    return fail_named(status, ctx, "PILOT C: text must be in double quotes, or a $ variable", text);
   return fail_named(status, ctx, "unsupported string assignment expression", text);
 }
 
@@ -361,6 +388,10 @@ comp_status pilot_emit_text_payload(comp_status* status, pilot_ctx* ctx, string_
   }
   // A quote opened and never closed runs to the end of the line.
   if (quoted) return comp_status_fail(status, STATUS_REPORTED, "PILOT T: text is missing its closing quote");
+  // T:"hi" extra is neither a quoted text nor a variable: said by what
+  // follows the quote, in any part.
+  for (u32 i = 0; i < count; ++i)
+    if (after_closing_quote(parts[i]).length) return refuse_text_after_quote(status, ctx, parts[i]);
   ir_value text;
   if (count == 1) {
     KX_TRY(pilot_parse_text_value(status, ctx, parts[0], span, &text));
@@ -410,10 +441,17 @@ comp_status lower_accept(comp_status* status, pilot_ctx* ctx, string_view payloa
 
 comp_status lower_compute(comp_status* status, pilot_ctx* ctx, string_view payload, text_span span) {
   const char* eq = static_cast<const char*>(std::memchr(payload.data, '=', payload.length));
-  if (!eq) return comp_status_fail(status, STATUS_REPORTED, "invalid PILOT C: assignment");
+  if (!eq) return fail_named(status, ctx, "PILOT C: missing '=' in assignment", payload);
   u64 split = static_cast<u64>(eq - payload.data);
   string_view target = pilot_trim_sv(sub(payload, 0, split));
   string_view value_text = pilot_trim_sv(sub(payload, split + 1, payload.length - split - 1));
+  // A variable without its sigil: the sigil says what it holds.
+  if (target.length && target.data[0] != '$' && target.data[0] != '#' && is_plain_name(target) &&
+      target.length <= kQuotedBytes) {
+    const std::string name(target.data, target.length);
+    const std::string message = "PILOT C: a variable is written #" + name + " for a number or $" + name + " for a text";
+    return fail_named(status, ctx, message.c_str(), target);
+  }
   if (target.length < 2) return comp_status_fail(status, STATUS_REPORTED, "invalid PILOT assignment target");
   string_view name = sub(target, 1, target.length - 1);
   if ((target.data[0] == '$' || target.data[0] == '#') && !is_plain_name(name))
@@ -514,6 +552,8 @@ comp_status lower_end(comp_status* status, pilot_ctx* ctx, text_span span) {
 
 comp_status lower_label(comp_status* status, pilot_ctx* ctx, string_view line, text_span span) {
   string_view name = pilot_trim_sv(sub(line, 1, line.length - 1));
+  // A label line without a name: no jump could name it.
+  if (name.length == 0) return comp_status_fail(status, STATUS_REPORTED, "PILOT label line names no label");
   ctx->pending_guard = 0;
   pilot_label* label = pilot_get_label(ctx, name);
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot label");

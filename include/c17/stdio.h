@@ -1,6 +1,7 @@
 /* Console and file input and output. printf is compiled into calls of the
-   run-time console routines; the other functions, and the standard streams,
-   come from the C run-time DLL. Parameter names are reserved ones, so that
+   run-time console routines, except under --crt=msvcrt, whose DLL has it;
+   the other functions, and the standard streams, come from the C run-time
+   DLL. Parameter names are reserved ones, so that
    no macro of the program's can change them. */
 #ifndef _KORVEX_STDIO_H
 #define _KORVEX_STDIO_H

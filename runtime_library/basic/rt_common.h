@@ -89,6 +89,10 @@ int bestof__rt_can_commit(u64 bytes);
 void* bestof__rt_alloc(u64 bytes);      /* never null for 0 bytes; null when memory runs out */
 void* bestof__rt_alloc_zero(u64 bytes);
 void* bestof__rt_realloc(void* block, u64 bytes);  /* not for texts */
+/* The blocks of dynamic arrays (rt_memory.c): zeroed, and grown with every
+ * byte past the old block zero, whatever statement makes the array. */
+i64 bestof_heapalloc(i64 bytes);
+i64 bestof_reallocate(i64 address, i64 bytes);
 /* Frees a block or a heap text; null and constant texts are left alone. */
 void bestof__rt_free(void* block);
 void bestof__rt_copy(void* destination, const void* source, u64 bytes);   /* overlap-safe */
@@ -138,6 +142,9 @@ char* bestof__rt_utf16_to_new_utf8(const u16* source);
 /* The text a STRING * n (`wide` 0) or WSTRING * n place holds for `text`,
  * which it takes over: exactly n characters (rt_string.c). */
 char* bestof_str_fixed(char* text, i64 n, i64 wide);
+/* Stores a copy of `text` into the buffer a STRING * n or WSTRING * n place
+ * keeps for its life (rt_string.c). */
+void bestof_str_fixed_store(char** place, const char* text, i64 n, i64 wide);
 /* Decimal digits of v (a leading "-" when negative) into out, which holds
  * at least 21 bytes; returns the number of bytes, no NUL written. */
 u64 bestof__rt_decimal(i64 v, char* out);

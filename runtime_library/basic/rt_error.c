@@ -41,6 +41,7 @@ typedef struct {
   u64 frame_count;
   u64 frame_capacity;
   int unwinding; /* frames are being released: an error raised meanwhile goes nowhere */
+  u64 missing_arguments; /* bestof_arguments_missing: set by a call, taken by the routine it calls */
 } rt_error_state;
 
 typedef u32 (*rt_tls_alloc_fn)(void);
@@ -193,6 +194,26 @@ void bestof_pending_release(void** slots, i64 count) {
     slots[i] = RT_NULL;
     slots[count + i] = RT_NULL;
   }
+}
+
+/* The OPTIONAL parameters a call leaves out (ISMISSING): a call of a
+ * routine of the program that has OPTIONAL parameters sets the mask of
+ * those it leaves out (bit i: parameter i, counted from 0) just before it
+ * calls, and the routine takes the mask when it starts, which leaves 0 for
+ * the next call: a routine called from outside the program (an EXPORT, a
+ * CODEPTR callback, a THREAD) finds every parameter given. */
+void bestof_arguments_missing(i64 mask) {
+  rt_error_state* state = rt_error_state_of_thread();
+  if (state) state->missing_arguments = (u64)mask;
+}
+
+i64 bestof_arguments_missing_take(void) {
+  rt_error_state* state = rt_error_state_of_thread();
+  u64 mask;
+  if (!state) return 0;
+  mask = state->missing_arguments;
+  state->missing_arguments = 0;
+  return (i64)mask;
 }
 
 i64 bestof_err(void) {

@@ -585,19 +585,27 @@ static int rt_fits_record(rt_file* file, u64 count) {
   return 0;
 }
 
-/* GET: reads `count` bytes of a value; error 62 when the file ends first
- * (the bytes that were there are kept). Null when the handle names no
- * file or the value is wider than its record. */
-static rt_file* rt_get_bytes(i64 handle, void* data, u64 count) {
+/* GET: reads `count` bytes of a value into `data`, a buffer the caller
+ * holds apart from the place, so that a GET that meets the end of its file
+ * part-way changes no place. 1 when every byte came. 0 when the handle
+ * names no file or the value is wider than its record (raised here), or
+ * when the file ends first: the caller releases what it holds, then raises
+ * error 62 with rt_get_past_end. */
+static int rt_get_bytes(i64 handle, void* data, u64 count, int* past_end) {
   rt_file* file = rt_file_of(handle);
   i64 start;
   u64 read;
-  if (!file || !rt_fits_record(file, count)) return (rt_file*)RT_NULL;
+  *past_end = 0;
+  if (!file || !rt_fits_record(file, count)) return 0;
   start = rt_record_begin(file);
   read = rt_file_read(file, data, count);
   rt_record_end(file, start);
-  if (read < count) bestof__rt_raise(RT_ERR_PAST_END);
-  return file;
+  *past_end = read < count;
+  return !*past_end;
+}
+
+static void rt_get_past_end(int past_end) {
+  if (past_end) bestof__rt_raise(RT_ERR_PAST_END);
 }
 
 /* PUT: writes `count` bytes of a value. In a RANDOM file a narrower value
@@ -632,8 +640,13 @@ void bestof_get_int(i64 handle, i64* target, i64 width) {
   u64 value = 0;
   u64 n = rt_int_width(width);
   u64 i;
+  int past_end;
   for (i = 0; i < 8; i++) bytes[i] = 0;
-  if (!target || !rt_get_bytes(handle, bytes, n)) return;
+  if (!target) return;
+  if (!rt_get_bytes(handle, bytes, n, &past_end)) {
+    rt_get_past_end(past_end);
+    return;
+  }
   for (i = n; i > 0; i--) value = value << 8 | bytes[i - 1];
   *target = (i64)value;
 }
@@ -645,35 +658,54 @@ void bestof_get_float(i64 handle, void* target, i64 width) {
   u8 bytes[10];
   u64 n = rt_float_width(width);
   u64 i;
+  int past_end;
   for (i = 0; i < 10; i++) bytes[i] = 0;
-  if (!target || !rt_get_bytes(handle, bytes, n)) return;
+  if (!target) return;
+  if (!rt_get_bytes(handle, bytes, n, &past_end)) {
+    rt_get_past_end(past_end);
+    return;
+  }
   bestof__rt_copy(target, bytes, n == 4 ? 4 : 8);
 }
 
-/* Replaces the string a variable holds; null stores the empty string. */
-static void rt_store_string(char** target, char* text) {
+/* Stores a text GET # read into a STRING or WSTRING place, which takes it
+ * over: a STRING * n or WSTRING * n (`width` 0 or more; `wide` for a
+ * WSTRING) copies it into the buffer it keeps, another place frees its old
+ * text and holds this one. */
+static void rt_store_string(char** target, char* text, i64 width, i64 wide) {
   char* old = *target;
+  if (width >= 0) {
+    bestof_str_fixed_store(target, text, width, wide);
+    bestof__rt_free(text);
+    return;
+  }
   *target = text ? text : bestof__rt_empty();
   bestof__rt_free(old);
 }
 
-/* GET # into a string variable: `length` bytes. */
-static void rt_get_text(i64 handle, char** target, u64 length) {
+/* GET # into a string place: `length` bytes (`width` as for
+ * rt_store_string). */
+static void rt_get_text(i64 handle, char** target, u64 length, i64 width) {
+  int past_end;
   char* text = bestof__rt_text_alloc(length);
   if (!text) return; /* error 7 is raised */
   bestof__rt_fill(text, 0, length);
-  if (rt_get_bytes(handle, text, length)) rt_store_string(target, bestof__rt_text_seal(text, length));
-  else bestof__rt_free(text);
+  if (rt_get_bytes(handle, text, length, &past_end)) {
+    rt_store_string(target, bestof__rt_text_seal(text, length), width, 0);
+    return;
+  }
+  bestof__rt_free(text);
+  rt_get_past_end(past_end);
 }
 
 /* GET # into a dynamic string: as many bytes as the string holds. */
 void bestof_get_str(i64 handle, char** target) {
-  if (target) rt_get_text(handle, target, bestof__rt_len(*target));
+  if (target) rt_get_text(handle, target, bestof__rt_len(*target), -1);
 }
 
 /* GET # into a STRING * width: `width` bytes. */
 void bestof_get_str_n(i64 handle, char** target, i64 width) {
-  if (target) rt_get_text(handle, target, width > 0 ? (u64)width : 0);
+  if (target) rt_get_text(handle, target, width > 0 ? (u64)width : 0, width > 0 ? width : 0);
 }
 
 /* A WSTRING place in a file is its UTF-16 units: a WSTRING * n `width`
@@ -684,6 +716,7 @@ void bestof_get_wstr(i64 handle, char** target, i64 width) {
   u64 units = width >= 0 ? (u64)width : bestof__rt_utf8_to_utf16(target ? *target : (const char*)RT_NULL, (u16*)RT_NULL, 0);
   u16* wide;
   char* text;
+  int past_end;
   if (!target) return;
   wide = (u16*)bestof__rt_alloc((units + 1) * 2);
   if (!wide) {
@@ -691,8 +724,9 @@ void bestof_get_wstr(i64 handle, char** target, i64 width) {
     return;
   }
   bestof__rt_fill(wide, 0, (units + 1) * 2);
-  if (!rt_get_bytes(handle, wide, units * 2)) {
+  if (!rt_get_bytes(handle, wide, units * 2, &past_end)) {
     bestof__rt_free(wide);
+    rt_get_past_end(past_end);
     return;
   }
   text = bestof__rt_utf16_to_new_utf8(wide);
@@ -701,7 +735,7 @@ void bestof_get_wstr(i64 handle, char** target, i64 width) {
     bestof__rt_raise(7);
     return;
   }
-  rt_store_string(target, width >= 0 ? bestof_str_fixed(text, width, 1) : text);
+  rt_store_string(target, text, width, 1);
 }
 
 /* PUT # of a WSTRING place's text: its UTF-16 units, exactly `width` of
@@ -725,13 +759,33 @@ void bestof_put_wstr(i64 handle, const char* text, i64 width) {
   bestof__rt_free(fitted);
 }
 
+/* GET # of `count` bytes into the memory of a place (a buffer, a record):
+ * read apart first, then copied, so a file that ends part-way leaves the
+ * place as it was. 1 when the bytes were stored. */
+static int rt_get_block(i64 handle, void* place, u64 count) {
+  int past_end;
+  u8* bytes = (u8*)bestof__rt_alloc(count);
+  if (!bytes) {
+    bestof__rt_raise(7); /* Out of memory */
+    return 0;
+  }
+  if (!rt_get_bytes(handle, bytes, count, &past_end)) {
+    bestof__rt_free(bytes);
+    rt_get_past_end(past_end);
+    return 0;
+  }
+  bestof__rt_copy(place, bytes, count);
+  bestof__rt_free(bytes);
+  return 1;
+}
+
 /* GET # into a STRINGZ * n (`unit` 1) or WSTRINGZ * n (`unit` 2) buffer
  * of `size` bytes: that many bytes, as PUT # writes the buffer. Its last
  * character stays a terminator, so it holds at most n - 1 characters. */
 void bestof_get_strz(i64 handle, char* buffer, i64 size, i64 unit) {
   i64 i;
   if (!buffer || size <= 0 || unit < 1 || unit > size) return;
-  rt_get_bytes(handle, buffer, (u64)size);
+  if (!rt_get_block(handle, buffer, (u64)size)) return;
   for (i = size - unit; i < size; i++) buffer[i] = 0;
 }
 
@@ -759,7 +813,7 @@ void bestof_put_str(i64 handle, const char* text, i64 width) {
 /* GET # and PUT # of a record (a TYPE variable): its bytes as they lie in
  * memory. */
 void bestof_get_block(i64 handle, void* record, i64 size) {
-  if (record && size > 0) rt_get_bytes(handle, record, (u64)size);
+  if (record && size > 0) rt_get_block(handle, record, (u64)size);
 }
 
 void bestof_put_block(i64 handle, const void* record, i64 size) {

@@ -35,15 +35,15 @@ static i64 rt_f64_to_i64(double x) {
 
 static int rt_is_number_blank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
-/* VALD: the whole text, without the blanks around it and under 128 bytes,
- * read as a number as C's strtod reads it to its end (as the compiler folds
- * a constant text); else 0.0. */
+/* VALD: the whole text, without the blanks around it, of any length, read
+ * as a number as C's strtod reads it to its end (as the compiler folds a
+ * constant text); else 0.0. */
 static double rt_vald(const char* text) {
   u64 begin = 0, end = bestof__rt_len(text);
   double value = 0.0;
   while (begin < end && rt_is_number_blank(text[begin])) begin++;
   while (end > begin && rt_is_number_blank(text[end - 1])) end--;
-  if (begin == end || end - begin >= 128) return 0.0;
+  if (begin == end) return 0.0;
   if (bestof__rt_parse_double(text + begin, end - begin, &value) != end - begin) return 0.0;
   return value;
 }

@@ -643,18 +643,21 @@ static u64 rt_parse_decimal(const u8* p, u64 left, int negative, double* value) 
   }
   {
     /* value = D / 10^k: the quotient of D * 2^s by 10^k, s chosen so that
-     * it has at least 56 bits, and whether a remainder is left. */
+     * it has 56 or 57 bits, and whether a remainder is left. A D far
+     * larger than 10^k (many digits before the point) takes s below 0:
+     * the divisor is 10^k * 2^-s instead. */
     rt_bn m, r;
     u64 q = 0;
-    int s, b;
+    int s, lift, b;
     rt_bn_set(&m, 1);
     for (scale = 0; scale < -exponent; scale++) rt_bn_mul_add(&m, 10, 0);
     s = rt_bn_bit_length(&m) - rt_bn_bit_length(&n) + 56;
-    if (s < 0) s = 0;
+    if (s < 0) rt_bn_shift_left(&m, -s);
+    lift = s > 0 ? s : 0; /* the zero bits below D's own */
     r.n = 0;
-    for (b = rt_bn_bit_length(&n) - 1 + s; b >= 0; b--) {
+    for (b = rt_bn_bit_length(&n) - 1 + lift; b >= 0; b--) {
       rt_bn_shift_left(&r, 1);
-      if (b >= s && rt_bn_bit(&n, b - s)) {
+      if (b >= lift && rt_bn_bit(&n, b - lift)) {
         if (r.n == 0) r.n = 1, r.w[0] = 0;
         r.w[0] |= 1;
       }
@@ -759,9 +762,9 @@ static u64 rt_val_span(const char* text, const char** start) {
 
 /* VALI, and the whole number a text gives a store into an integer place
  * (INPUT, INPUT #, a VARIANT's text): the text, trimmed of white space, as
- * a decimal integer (an optional sign and digits only); else, for a trimmed
- * text under 128 bytes, as a number that C's strtod reads to its end,
- * truncated toward zero; else 0. A number past the 64-bit integers (or a
+ * a decimal integer (an optional sign and digits only); else, as a number
+ * that C's strtod reads to its end (of any length), truncated toward zero;
+ * else 0. A number past the 64-bit integers (or a
  * NaN) raises error 6 "Overflow" and gives 0, as the assignment of that
  * number does; the compiler folds a constant text by the same rules
  * (number_rules.h).
@@ -775,7 +778,7 @@ i64 bestof_val(const char* text) {
   if (length == 0) return 0;
   read = number_rule_val_integer(start, length, &v);
   if (read == NUMBER_RULE_WHOLE_NONE) {
-    if (length >= 128 || bestof__rt_parse_double(start, length, &d) != length) return 0;
+    if (bestof__rt_parse_double(start, length, &d) != length) return 0;
     read = number_rule_whole_of_double(d, &v);
   }
   if (read == NUMBER_RULE_WHOLE_PAST) {
@@ -792,10 +795,8 @@ i64 bestof_val(const char* text) {
 double bestof_val_number(const char* text) {
   const char* start;
   u64 length = rt_val_span(text, &start);
-  i64 whole = 0;
   double d;
   if (length == 0) return 0.0;
-  if (number_rule_val_integer(start, length, &whole) == NUMBER_RULE_WHOLE_NONE && length >= 128) return 0.0;
   if (bestof__rt_parse_double(start, length, &d) != length) return 0.0;
   return d;
 }

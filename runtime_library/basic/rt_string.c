@@ -22,29 +22,92 @@ char* bestof_str_copy_n(const char* text, i64 n) {
 
 char* bestof_strdup(const char* text) { return bestof__rt_dup(text); }
 
-/* The text a STRING * n place (`wide` 0) or a WSTRING * n place (`wide` 1:
- * n UTF-16 units of its UTF-8 text, cut between whole characters) holds
- * for `text`, which it takes over: exactly n characters, the text cut or
- * padded with blanks; a null text (a fresh place) gives n blanks. A heap
- * text that fits already is given back as it is. When memory runs out,
- * error 7 is raised and `text` is given back. */
-char* bestof_str_fixed(char* text, i64 n, i64 wide) {
-  u64 length = bestof__rt_len(text), width = n > 0 ? (u64)n : 0, keep, units, padding;
-  char* fitted;
+/* What a STRING * n place (`wide` 0) or a WSTRING * n place (`wide` 1: n
+ * UTF-16 units of its UTF-8 text, cut between whole characters) holds for
+ * `text`: its first `keep` bytes, then U+FFFD where a cut surrogate pair
+ * leaves one unit (`half`), then `padding` blanks; `bytes` in all. */
+typedef struct rt_fixed_layout {
+  u64 keep, half, padding, bytes;
+} rt_fixed_layout;
+
+static rt_fixed_layout rt_fixed_layout_of(const char* text, u64 width, i64 wide) {
+  rt_fixed_layout l;
+  u64 length = bestof__rt_len(text), units;
   if (wide) {
-    keep = bestof__rt_utf16_prefix(text, length, width, &units);
+    l.keep = bestof__rt_utf16_prefix(text, length, width, &units);
+    /* A text left over with a unit to fill: its next character is a pair,
+     * of which the place keeps the half that fits. */
+    l.half = l.keep < length && units < width ? 3 : 0;
+    if (l.half) units++;
   } else {
-    keep = length < width ? length : width;
-    units = keep;
+    l.keep = length < width ? length : width;
+    l.half = 0;
+    units = l.keep;
   }
-  padding = width - units;
-  if (text && keep == length && padding == 0 && bestof__rt_is_heap_text(text)) return text;
-  fitted = bestof__rt_text_alloc(keep + padding);
+  l.padding = width - units;
+  l.bytes = l.keep + l.half + l.padding;
+  return l;
+}
+
+/* Writes the layout of `text` at `out` (which may hold `text` itself: the
+ * kept bytes stay where they are or move down) and seals it. */
+static char* rt_fixed_write(char* out, const char* text, rt_fixed_layout l) {
+  bestof__rt_copy(out, text, l.keep);
+  if (l.half) {
+    out[l.keep] = (char)0xEF;
+    out[l.keep + 1] = (char)0xBF;
+    out[l.keep + 2] = (char)0xBD;
+  }
+  bestof__rt_fill(out + l.keep + l.half, ' ', l.padding);
+  return bestof__rt_text_seal(out, l.bytes);
+}
+
+/* The bytes a place of n characters is given, so that whatever is stored
+ * later fits: n, or for a WSTRING * n 3n (a UTF-16 unit takes at most 3
+ * UTF-8 bytes: a character of 4 takes two units). */
+static u64 rt_fixed_room(u64 width, i64 wide) { return wide ? width * 3 : width; }
+
+/* The text a STRING * n or WSTRING * n place holds for `text`, which it
+ * takes over: exactly n characters, the text cut or padded with blanks; a
+ * null text (a fresh place) gives n blanks. A heap text that fits already
+ * is given back as it is. When memory runs out, error 7 is raised and
+ * `text` is given back. */
+char* bestof_str_fixed(char* text, i64 n, i64 wide) {
+  u64 width = n > 0 ? (u64)n : 0;
+  rt_fixed_layout l = rt_fixed_layout_of(text, width, wide);
+  char* fitted;
+  if (text && l.keep == bestof__rt_len(text) && l.half == 0 && l.padding == 0 && bestof__rt_is_heap_text(text) &&
+      bestof__rt_capacity(text) >= rt_fixed_room(width, wide))
+    return text;
+  fitted = bestof__rt_text_alloc(rt_fixed_room(width, wide));
   if (!fitted) return text;
-  bestof__rt_copy(fitted, text, keep);
-  bestof__rt_fill(fitted + keep, ' ', padding);
+  rt_fixed_write(fitted, text, l);
   bestof__rt_free(text);
   return fitted;
+}
+
+/* Stores `text` (left as it is) into the STRING * n or WSTRING * n place
+ * at `place`: the place keeps its own buffer for its life and the text's
+ * characters are copied into it, cut or padded with blanks, so an address
+ * VARPTR or STRPTR gave stays the place's. A place without its buffer yet
+ * (fresh, or given a text of another size through a BYREF STRING) gets
+ * one. When memory runs out, error 7 is raised and the place is kept. */
+void bestof_str_fixed_store(char** place, const char* text, i64 n, i64 wide) {
+  u64 width = n > 0 ? (u64)n : 0;
+  rt_fixed_layout l = rt_fixed_layout_of(text, width, wide);
+  char* held;
+  char* fitted;
+  if (!place) return;
+  held = *place;
+  if (bestof__rt_is_heap_text(held) && bestof__rt_capacity(held) >= rt_fixed_room(width, wide)) {
+    rt_fixed_write(held, text, l);
+    return;
+  }
+  fitted = bestof__rt_text_alloc(rt_fixed_room(width, wide));
+  if (!fitted) return;
+  rt_fixed_write(fitted, text, l);
+  *place = fitted;
+  bestof__rt_free(held);
 }
 
 /* Every element of a STRING * n (or WSTRING * n) array made to hold its n

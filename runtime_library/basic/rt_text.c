@@ -56,7 +56,9 @@ i64 bestof_split_stmt(const char* text, const char* delimiter, char*** elements)
     end = text_rule_field_end((const u8*)text, length, (const u8*)delimiter, delimiter_length, start);
     if (count == room) {
       room = room ? room * 2 : 16;
-      grown = (char**)bestof__rt_realloc(array, room * sizeof(char*));
+      /* The array allocator REDIM uses: the cells past the count stay
+       * zero (empty texts), so REDIM PRESERVE grows the block as its own. */
+      grown = (char**)bestof_reallocate((i64)array, (i64)(room * sizeof(char*)));
       if (!grown) break;
       array = grown;
     }

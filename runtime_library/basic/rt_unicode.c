@@ -56,8 +56,10 @@ u64 bestof__rt_utf16_prefix(const char* text, u64 length, u64 units, u64* used) 
 
 /* UTF-8 to UTF-16 into `destination` (capacity in units, NUL included): a
  * character is written only while it fits with the NUL, and the first that
- * does not ends the conversion. Without a destination, the number of units
- * the whole text needs. An overlong NUL is dropped. */
+ * does not ends the conversion; a surrogate pair of which only the first
+ * unit fits leaves U+FFFD in that unit, as the text routines keep the half
+ * of a pair they cut. Without a destination, the number of units the whole
+ * text needs. An overlong NUL is dropped. */
 u64 bestof__rt_utf8_to_utf16(const char* source, u16* destination, u64 capacity) {
   const u8* p = (const u8*)source;
   u64 count = 0;
@@ -78,7 +80,10 @@ u64 bestof__rt_utf8_to_utf16(const char* source, u16* destination, u64 capacity)
       /* Lenient decoding can exceed U+10FFFF; such values keep their low 20
        * bits above the plane base. */
       if (destination) {
-        if (count + 2 >= capacity) break;
+        if (count + 2 >= capacity) {
+          if (count + 1 < capacity) destination[count++] = 0xFFFD;
+          break;
+        }
         destination[count] = (u16)(0xD800 + (((cp - 0x10000) >> 10) & 0x3FF));
         destination[count + 1] = (u16)(0xDC00 + (cp & 0x3FF));
       }

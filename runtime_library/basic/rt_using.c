@@ -135,22 +135,30 @@ char* bestof_format_mask_cur(i64 scaled, const char* mask) {
 }
 
 /* FORMAT$(value, mask) of a double: the value rounded to the mask's
- * fraction places (half to even on its exact value, as C's "%.*f"), then
- * laid out by the mask. An empty mask is FORMAT$ without one; an infinity
- * or a NaN is its plain text. */
+ * fraction places half away from zero on its exact value (as USING$ and
+ * CUR round), then laid out by the mask. An empty mask is FORMAT$ without
+ * one; an infinity or a NaN is its plain text. */
 char* bestof_format_mask_f64(double value, const char* mask) {
   u64 mask_length = bestof__rt_len(mask);
-  u64 places = text_rule_mask_places((const u8*)mask, mask_length);
-  bestof__rt_text fixed;
+  u64 places = text_rule_mask_places((const u8*)mask, mask_length), n;
+  char digits[800];
+  int exponent = 0, count, negative;
   char *number, *result;
   if (mask_length == 0) return bestof_format_double(value);
   if (!rt_format_mask_fits(mask)) return bestof__rt_empty();
   if (number_rule_exponent_field(value) == 0x7FF) return bestof_format_double(value);
-  bestof__rt_text_init(&fixed);
-  bestof__rt_format_double(&fixed, number_rule_written(value), 'f', places > 4096 ? 4096 : (int)places);
-  number = bestof__rt_text_finish(&fixed);
-  if (!number) return number;
-  result = rt_format_by_mask(number, bestof__rt_len(number), mask);
+  if (places > 4096) places = 4096;
+  value = number_rule_written(value);
+  negative = (number_rule_bits_of(value) & NUMBER_RULE_SIGN_BIT) != 0;
+  count = bestof__rt_decimal_digits(value, digits, &exponent);
+  n = text_rule_fixed_half_away((const u8*)digits, (u64)count, (i64)exponent + 1, negative, places, (u8*)RT_NULL);
+  number = (char*)bestof__rt_alloc(n + 1);
+  if (!number) {
+    bestof__rt_raise(7); /* Out of memory */
+    return bestof__rt_empty();
+  }
+  text_rule_fixed_half_away((const u8*)digits, (u64)count, (i64)exponent + 1, negative, places, (u8*)number);
+  result = rt_format_by_mask(number, n, mask);
   bestof__rt_free(number);
   return result;
 }

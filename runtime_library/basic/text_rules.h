@@ -404,6 +404,38 @@ static inline tr_u8 text_rule_digit_at(const tr_u8* digits, tr_u64 count, tr_i64
   return i >= 0 && (tr_u64)i < count ? digits[i] : (tr_u8)'0';
 }
 
+/* The fixed text ("[-]ddd[.fff]") of the number that is `negative` and of
+ * magnitude 0.d0d1d2... times 10^point (`count` digits, those past them
+ * zeros), with `places` digits after the point, rounded half away from
+ * zero on the exact value, as USING and CUR round: FORMAT$ of a floating
+ * value lays this out by its mask. A value that rounds to zero has no
+ * sign. Returns the length; writes `out` when not null. */
+static inline tr_u64 text_rule_fixed_half_away(const tr_u8* digits, tr_u64 count, tr_i64 point, int negative,
+                                               tr_u64 places, tr_u8* out) {
+  tr_u64 whole = point > 0 ? (tr_u64)point : 0, total = whole + places, carried = total, length = 0, i;
+  tr_i64 shift = point - (tr_i64)whole; /* kept digit i is digit i + shift */
+  int up = text_rule_digit_at(digits, count, point + (tr_i64)places) >= '5', nonzero = up, grown = 0;
+  tr_u8 d;
+  for (i = 0; i < total && !nonzero; i++) nonzero = text_rule_digit_at(digits, count, (tr_i64)i + shift) != '0';
+  /* Rounding up: the kept digit before the trailing nines grows by one and
+   * the nines become zeros; all nines give a new leading 1. */
+  if (up) {
+    while (carried > 0 && text_rule_digit_at(digits, count, (tr_i64)carried - 1 + shift) == '9') carried--;
+    grown = carried == 0;
+  }
+  if (negative && nonzero) text_rule_put_fill(out, length++, '-', 1);
+  if (grown) text_rule_put_fill(out, length++, '1', 1);
+  else if (whole == 0) text_rule_put_fill(out, length++, '0', 1);
+  for (i = 0; i < total; i++) {
+    if (i == whole) text_rule_put_fill(out, length++, '.', 1);
+    d = text_rule_digit_at(digits, count, (tr_i64)i + shift);
+    if (up && i + 1 == carried) d++;
+    else if (up && i + 1 > carried) d = '0';
+    text_rule_put_fill(out, length++, d, 1);
+  }
+  return length;
+}
+
 /* The number is `negative` and the magnitude 0.d0d1d2... times 10^point,
  * d0 the first of `count` digits (digits past them are zeros; point may
  * be 0 or below for a magnitude below 0.1): the value rounded half away

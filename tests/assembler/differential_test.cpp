@@ -56,7 +56,9 @@ TEST(Differential, AcceptedRandomLinesAgreeWithLlvmMc) {
       "0x7fffffff", "0x80000000", "0xffffffff", "-2147483648", "[rax]", "[rbp]", "[r13]", "[rsp + 8]",
       "[r12 + rax*8 - 4]", "[rax + r12*4]", "[r13 + r12*2 + 8]", "[r12*8 + 16]", "[rip + sym]", "[rbx*2 + 4]", "[rsi + rdi]", "[r15 + r14*4 + 0x12345]",
       "byte ptr [rax]", "word ptr [rcx]", "dword ptr [rip + sym]", "qword ptr [r8 + r9]", "dword ptr [rsp]",
-      "qword ptr [rip + sym + 8]", "byte ptr [rip + sym - 3]", "word ptr [rbp - 2]"};
+      "qword ptr [rip + sym + 8]", "byte ptr [rip + sym - 3]", "word ptr [rbp - 2]",
+      // a number term written with its own sign, first or after '+'
+      "[rax + -8]", "dword ptr [-8 + rbx]", "qword ptr [r12 + -0x80 + rax*2]"};
   const size_t nm = sizeof mnemonics / sizeof mnemonics[0];
   const size_t no = sizeof operands / sizeof operands[0];
   std::mt19937 random(4242);

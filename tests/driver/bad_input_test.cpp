@@ -102,7 +102,8 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
       {"plus.pil", "C:#n = 1\nC:#n = #n + 1\n", "plus.pil:2:1: error: unsupported numeric expression"},
       {"sign.pil", "C:#n = +5\n", "sign.pil:1:1: error: unsupported numeric expression"},
       {"paren.pil", "C:#n = (5\n", "paren.pil:1:1: error: unsupported numeric expression"},
-      {"text_number.pil", "C:$s = 5\n", "text_number.pil:1:1: error: unsupported string assignment expression"},
+      {"text_number.pil", "C:$s = 5\n",
+       "text_number.pil:1:1: error: PILOT C: text must be in double quotes, or a $ variable '5'"},
       {"number_text.pil", "C:#n = 5\nT:#n\n",
        "number_text.pil:2:1: error: PILOT T: text must be a quoted string or a $ variable"},
       {"parts.pil", "C:$b = \"x\"\nT:\"a\", $b\n",
@@ -493,14 +494,13 @@ bool could_not_start(const command_result& r) {
 }
 
 // A run under a memory limit either succeeds or ends with exit code 2 and
-// one line saying that memory ran out: no error that blames the program
-// before it. True when it ran out.
+// the one line saying that memory ran out: no error that blames the program
+// before it, and no name of the routine whose allocation failed. True when
+// it ran out.
 bool ran_out_alone(const command_result& r, std::uint64_t limit) {
   if (r.exit_code == 0) return false;
   EXPECT_EQ(r.exit_code, 2) << limit << " KiB: " << r.err.substr(0, 600);
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << limit << " KiB: " << r.err.substr(0, 600);
-  EXPECT_EQ(r.err.rfind("error: ", 0), 0u) << limit << " KiB: " << r.err.substr(0, 600);
-  EXPECT_NE(r.err.find("out of memory"), std::string::npos) << limit << " KiB: " << r.err.substr(0, 600);
+  EXPECT_EQ(r.err, "error: out of memory\n") << limit << " KiB";
   return true;
 }
 

@@ -150,7 +150,8 @@ TEST(BasicMessages, OneDefinitionPerName) {
       {"label_twice.bas", pbmain("  LOCAL i AS LONG\nagain:\n  i = i + 1\nagain:\n  IF i < 3 THEN GOTO again\n"),
        "5:1: error: the name is already defined by the label at line 3 'again'"},
       {"macro_locals.bas", "MACRO Decl\n  LOCAL t AS LONG\nEND MACRO\n" + pbmain("  Decl()\n  Decl()\n"),
-       "6:3: error: the name is already defined by the LOCAL at line 5 't'"},
+       "2:3: error: the name is already defined by the LOCAL at line 2 't'\nnote: expanded from macro Decl at "
+       "macro_locals.bas:6"},
   };
   expect_messages(cases, std::size(cases));
 }
@@ -191,7 +192,7 @@ TEST(BasicMessages, NamesTheLanguageReadsFirst) {
       {"Not", "an operator cannot name a variable"},
       {"Mod", "an operator cannot name a variable"},
       {"Declare", "a declaration keyword cannot name a variable"},
-      {"Sub", "a declaration keyword cannot name a variable"},
+      {"Function", "a declaration keyword cannot name a variable"},
       {"Type", "a declaration keyword cannot name a variable"},
   };
   for (const auto& v : variables)
@@ -201,7 +202,13 @@ TEST(BasicMessages, NamesTheLanguageReadsFirst) {
       {"parameter.bas", "SUB S(BYVAL true AS LONG)\nEND SUB\n" + pbmain(""),
        "1:1: error: a constant of the language (TRUE, FALSE, EMPTY, NOTHING) cannot name a variable 'true'"});
   cases.push_back(
-      {"implicit.bas", pbmain("  sub = 5\n"), "2:3: error: a declaration keyword cannot name a variable 'sub'"});
+      {"implicit.bas", pbmain("  empty = 5\n"),
+       "2:3: error: a constant of the language (TRUE, FALSE, EMPTY, NOTHING) cannot name a variable 'empty'"});
+  // A FOR declares its counter under the same rule.
+  cases.push_back({"for_counter.bas", pbmain("  FOR True = 1 TO 2\n  NEXT\n"),
+                   "2:3: error: a constant of the language (TRUE, FALSE, EMPTY, NOTHING) cannot name a variable 'True'"});
+  cases.push_back({"for_counter_word.bas", pbmain("  FOR type = 1 TO 2\n  NEXT\n"),
+                   "2:3: error: a declaration keyword cannot name a variable 'type'"});
   expect_messages(cases.data(), cases.size());
 }
 

@@ -613,7 +613,7 @@ TEST(BasicRefusals, StatementsThatWouldDoNothing) {
        "sizeof_sum.bas:3:14: error: SIZEOF takes a type, a variable, a field or an element 'n + 1'"},
       // An array declared from a negative lower bound keeps its bounds.
       {"negative_redim.bas", in_main("  DIM a(-2 TO 2) AS LONG\n  REDIM a(5)\n"),
-       "negative_redim.bas:4:3: error: REDIM requires a dynamic array"},
+       "negative_redim.bas:4:3: error: an array with a lower bound below 0 keeps its constant bounds 'a'"},
       {"negative_dynamic.bas", in_main("  DIM a() AS LONG\n  REDIM a(-2 TO 2)\n"),
        "negative_dynamic.bas:4:3: error: negative array lower bounds are not supported"},
   };
@@ -1289,6 +1289,34 @@ TEST(BasicRefusals, ArrayStatementsNameWhatTheyDoNotTake) {
       {"array_fill.bas", in_main(arrays + "  ARRAY FILL a(), 5\n"),
        "array_fill.bas:4:3: error: ARRAY takes SORT, SCAN, INSERT, DELETE, ASSIGN, COPY, REVERSE, SHIFT, SWAP or "
        "UNIQUE 'ARRAY FILL'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
+// A CONST written in a routine is an equate of the whole program, as one
+// outside the routines is (#IF %DEF sees it): another routine's CONST of
+// that name with another value is a second definition.
+TEST(BasicRefusals, ConstInARoutineIsAnEquateOfTheProgram) {
+  expect_refused(scratch_dir(), "const_twice.bas",
+                 "SUB A()\n  CONST N = 1\nEND SUB\nSUB B()\n  CONST N = 2\nEND SUB\n" + in_main(""),
+                 "const_twice.bas:5:3: error: equate defined again with another value than at line 2 'N'");
+}
+
+// A number written with many characters is its value: where the value
+// does not fit (an integer place, the DOUBLEs' range, VALI of a constant
+// text), it is refused naming the number, never read as 0.
+TEST(BasicRefusals, LongNumbersThatDoNotFit) {
+  const std::string digits200 = "1" + std::string(200, '0'), digits400 = "1" + std::string(400, '0');
+  const refusal_case cases[] = {
+      {"long_into_long.bas", in_main("  n = " + digits200 + "\n"),
+       "long_into_long.bas:3:3: error: value out of range '1E+200'"},
+      {"past_double.bas", in_main("  d = " + digits400 + "\n"),
+       "past_double.bas:3:7: error: number too large for a DOUBLE '" + digits400 + "'"},
+      {"past_double_exponent.bas", in_main("  d = 2.5E400\n"),
+       "past_double_exponent.bas:3:7: error: number too large for a DOUBLE '2.5E400'"},
+      {"long_vali.bas", in_main("  n = VALI(\"" + digits200 + ".5\")\n"),
+       "long_vali.bas:3:3: error: value out of range '" + digits200 + ".5'"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);

@@ -23,7 +23,8 @@ void expect_one_message_each(const fault_case* cases, size_t count) {
 }
 
 // EXIT and ITERATE name the kind of block they leave or continue; with no
-// open block of that kind (a WHILE is no DO) the line is refused, as is a
+// open block of that kind (a WHILE is no DO, a FOR or SELECT no DO or WHILE
+// for LOOP) the line is refused, as is a
 // target no block has, and EXIT SUB or EXIT FUNCTION in the other kind of
 // routine.
 TEST(BasicStatementFaults, ExitAndIterateNameTheirBlock) {
@@ -31,7 +32,10 @@ TEST(BasicStatementFaults, ExitAndIterateNameTheirBlock) {
   const fault_case cases[] = {
       {"exit_do_in_while.bas", pbmain("  WHILE 1\n    EXIT DO\n  WEND\n"), "3:5: error: EXIT DO without DO"},
       {"iterate_do_in_while.bas", pbmain("  WHILE 1\n    ITERATE DO\n  WEND\n"), "3:5: error: ITERATE DO without DO"},
-      {"exit_loop_in_while.bas", pbmain("  WHILE 1\n    EXIT LOOP\n  WEND\n"), "3:5: error: EXIT LOOP without DO"},
+      {"exit_loop_in_for.bas", pbmain("  LOCAL i AS LONG\n  FOR i = 1 TO 2\n    EXIT LOOP\n  NEXT\n"),
+       "4:5: error: EXIT LOOP without DO or WHILE"},
+      {"iterate_loop_in_select.bas", pbmain("  SELECT CASE 1\n    CASE 1\n      ITERATE LOOP\n  END SELECT\n"),
+       "4:7: error: ITERATE LOOP without DO or WHILE"},
       {"exit_while_in_do.bas", pbmain("  DO\n    EXIT WHILE\n  LOOP\n"), "3:5: error: EXIT WHILE without WHILE"},
       {"iterate_while_in_for.bas", pbmain("  LOCAL i AS LONG\n  FOR i = 1 TO 2\n    ITERATE WHILE\n  NEXT\n"),
        "4:5: error: ITERATE WHILE without WHILE"},

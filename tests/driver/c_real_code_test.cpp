@@ -126,10 +126,10 @@ TEST(CRealCode, UnsupportedFormsSayWhatIsNotSupported) {
        ("snprintf.c:2:36: error: the shipped <stdio.h> " + not_linked + " 'snprintf'")},
       {"isupper", {}, "#include <ctype.h>\nint main(void) { return isupper('A'); }\n", 1,
        ("isupper.c:2:25: error: the shipped <ctype.h> " + not_linked + " 'isupper'")},
-      // Without the header the call is of an undeclared function, as
-      // before; a library function no link provides says so.
+      // Without the header the call is of an undeclared function, which
+      // the header declares; a library function no link provides says so.
       {"no_header", {}, "int main(void) { return (int)strlen(\"a\"); }\n", 1,
-       "no_header.c:1:30: error: call of undeclared C function 'strlen'"},
+       "no_header.c:1:30: error: call of undeclared C function; did you forget to #include <string.h>? 'strlen'"},
       {"no_header_sqrt", {}, "int main(void) { return (int)sqrt(4.0); }\n", 1,
        "no_header_sqrt.c:1:30: error: call of an undeclared C library function that korvex does not link 'sqrt'"},
       // With a prototype of one's own the call compiles.
@@ -185,8 +185,8 @@ TEST(CRealCode, LayoutAttributesInMacroArgumentsAreRefused) {
   const compile_case cases[] = {
       {"packed", {}, "#define ID(x) x\nID(struct __attribute__((packed)) A { char c; int i; };)\n", 1,
        "packed.c:2:11: error: unsupported C layout attribute 'packed'"},
-      {"nested", {}, "#define ID(x) x\n#define TWICE(x) ID(ID(x))\nTWICE(int v __attribute__((aligned(16)));)\n", 1,
-       "nested.c:3:13: error: unsupported C layout attribute 'aligned'"},
+      {"nested", {}, "#define ID(x) x\n#define TWICE(x) ID(ID(x))\nTWICE(struct __attribute__((packed)) A { int i; };)\n",
+       1, "nested.c:3:14: error: unsupported C layout attribute 'packed'"},
       {"offsetof", {},
        "#include <stddef.h>\nint off = offsetof(struct __attribute__((packed)) { char c; int i; }, i);\n", 1,
        "offsetof.c:2:27: error: unsupported C layout attribute 'packed'"},

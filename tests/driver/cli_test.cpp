@@ -150,7 +150,9 @@ TEST(DriverCli, UsageErrorsAndRefusals) {
       {{"-O02", "x.c"}, level("-O02"), 3},
       {{"-x", "x.c"}, unknown("-x"), 3},
       {{"--optimize", "x.c"}, unknown("--optimize"), 3},
-      {{"-ofile", "x.c"}, unknown("-ofile"), 3},
+      // The output path is never joined to -o.
+      {{"-ofile", "x.c"}, "error: the output path is the argument after -o, as in -o FILE '-ofile'\n", 3},
+      {{"x.c", "-o-"}, "error: the output path is the argument after -o, as in -o FILE '-o-'\n", 3},
       {{"--help=all"}, unknown("--help=all"), 3},
       {{"x.c", "--frobnicate"}, unknown("--frobnicate"), 3},
       {{"-o", "out", "x.c", "--bogus", "-h"}, unknown("--bogus"), 3},  // a parse error wins over help
@@ -277,28 +279,34 @@ TEST(DriverCli, DashOutputIsStandardOutput) {
 }
 
 // Inputs are classified by suffix, in any case, as Windows names files:
-// shown by what each front end makes of an empty file at an IR stop (C and
-// BASIC refuse it in their own words, PILOT makes its main routine, B64 an
-// empty module), and a name of no other kind is read as B64.
+// shown by what each front end makes of `int x;` at an IR stop (C declares
+// a variable, BASIC misses its FUNCTION, PILOT and B64 refuse the word in
+// their own terms), and a name of no other kind is read as B64.
 TEST(DriverCli, InputsAreClassifiedBySuffixInAnyCase) {
-  std::string dir = make_inputs();
-  const std::string c = ":1:1: error: C source defines no function or object\n";
+  std::string dir = scratch_dir();
   const std::string basic = ":1:1: error: BASIC program contains no FUNCTION or SUB\n";
-  const std::string pilot = "function pilot_main\n";
+  const std::string pilot =
+      ":1:1: error: unsupported PILOT command (a command is one letter and ':'; a condition goes before it, as in "
+      "Y:T:) 'int'\n";
+  const std::string b64 =
+      ":1:1: error: expected a declaration (fn, extern fn, struct, var, const or typedef), got 'int'\n";
   const struct {
     const char* input;
-    std::string err;  // after the input's name
-    std::string out;  // the start of standard output
+    std::string err;  // after the input's name; empty for C
   } cases[] = {
-      {"x.c", c, ""},         {"X.C", c, ""},         {"v.h", c, ""},           {"u.bas", basic, ""},
-      {"PROG.BAS", basic, ""}, {"p.basic", basic, ""}, {"p.pbas", basic, ""},   {"p.pb", basic, ""},
-      {"p.pba", basic, ""},    {"t.pil", "", pilot},   {"T.PIL", "", pilot},     {"w.b64", "", ""},
-      {"q.xyz", "", ""},       {"lone", "", ""},
+      {"x.c", ""},         {"X.C", ""},         {"v.h", ""},         {"u.bas", basic}, {"PROG.BAS", basic},
+      {"p.basic", basic},  {"p.pbas", basic},   {"p.pb", basic},     {"p.pba", basic}, {"t.pil", pilot},
+      {"T.PIL", pilot},    {"w.b64", b64},      {"q.xyz", b64},      {"lone", b64},
   };
   for (const auto& k : cases) {
+    write_file(dir + "/" + k.input, "int x;\n");
     command_result r = run_korvex({"--emit-ir", k.input, "-o", "-"}, dir);
-    EXPECT_EQ(r.err, k.err.empty() ? "" : k.input + k.err) << k.input;
-    EXPECT_EQ(r.out.substr(0, k.out.size()), k.out) << k.input;
+    const std::string input = k.input;
+    // A name of no known kind says how it is read.
+    const std::string note = input == "q.xyz" || input == "lone"
+                                 ? input + ":1:1: note: read as B64: its suffix names no other input kind\n"
+                                 : "";
+    EXPECT_EQ(r.err, k.err.empty() ? "" : note + input + k.err) << k.input;
     EXPECT_EQ(r.exit_code, k.err.empty() ? 0 : 1) << k.input;
   }
 }
@@ -336,17 +344,26 @@ TEST(DriverCli, InputsOfUnknownSuffix) {
   write_file(dir + "/notes.txt", "this is not B64\n");
   write_file(dir + "/main.cpp", "fn main(): i64 { return 3; }\n");
   write_file(dir + "/ok.b64", "fn main(): i64 { return 0; }\n");
+  ASSERT_EQ(run_korvex({"ok.b64", "-o", "prog.exe"}, dir).exit_code, 0);
+  // Whatever the output, also one that would be the program itself.
   const cli_case cases[] = {
       {{"tool.dll"}, "error: not a source file 'tool.dll'\n", 1},
       {{"-c", "tool.dll", "-o", "t.obj"}, "error: not a source file 'tool.dll'\n", 1},
       {{"-c", "ok.b64", "tool.dll"}, "error: not a source file 'tool.dll'\n", 1},
+      {{"prog.exe"}, "error: not a source file 'prog.exe'\n", 1},
+      {{"prog.exe", "-o", "prog.exe"}, "error: not a source file 'prog.exe'\n", 1},
+      {{"-S", "prog.exe"}, "error: not a source file 'prog.exe'\n", 1},
+      {{"prog.exe", "-o", "older.exe"}, "error: not a source file 'prog.exe'\n", 1},
   };
+  write_file(dir + "/older.exe", "the product of an earlier run");
   for (const cli_case& c : cases) {
     command_result r = run_korvex(c.args, dir);
-    EXPECT_EQ(r.err, c.err) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(r.err, c.err) << c.args[0] << " " << c.args[1 % c.args.size()];
     EXPECT_EQ(r.exit_code, c.exit_code) << c.args[0];
   }
   EXPECT_FALSE(file_exists(dir + "/t.obj"));
+  EXPECT_FALSE(file_exists(dir + "/older.exe"));  // a failed run leaves no product
+  EXPECT_EQ(read_file(dir + "/prog.exe").substr(0, 2), "MZ");
   command_result text = run_korvex({"-c", "notes.txt"}, dir);
   EXPECT_EQ(text.exit_code, 1);
   EXPECT_EQ(text.err.substr(0, text.err.find('\n')), "notes.txt:1:1: note: read as B64: its suffix names no other input kind")
@@ -404,6 +421,16 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
   ASSERT_EQ(run_command({"llvm-ar", "rc", dir + "/lib.a", dir + "/m.obj"}).exit_code, 0);
   ASSERT_EQ(run_korvex({"-c", "u.c", "-o", "given.obj"}, dir).exit_code, 0);
   write_file(dir + "/afile", "a regular file\n");
+  write_file(dir + "/text.o", "hello\n");
+  write_file(dir + "/text.a", "hello\n");
+  write_file(dir + "/prose.obj", "These lines are prose, not an object: a text file under an object's name.\n");
+  // A definition in a section marked for removal, and code that needs it.
+  std::string error;
+  ASSERT_TRUE(llvm_mc_assemble(".section .gone,\"dn\"\n.globl gone\ngone:\n  .quad 6\n", dir + "/gone.obj", &error))
+      << error;
+  ASSERT_TRUE(llvm_mc_assemble(".text\n.globl main\nmain:\n  mov rax, qword ptr [rip + gone]\n  ret\n",
+                               dir + "/needs.obj", &error))
+      << error;
   const std::string nowhere = "unresolved symbol (used here, defined in no input of the link) '";
   struct {
     std::vector<std::string> args;
@@ -411,7 +438,7 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
   } cases[] = {
       {{"u.c"}, "u.c: error: " + nowhere + "foo'\n"},
       {{"u.b64"}, "u.b64: error: " + nowhere + "compute'\n"},
-      {{"u.asm"}, "u.asm: error: " + nowhere + "nowhere'\n"},
+      {{"u.asm"}, "u.asm:3:8: error: " + nowhere + "nowhere'\n"},  // an assembly source: at the first use
       {{"given.obj"}, "given.obj: error: " + nowhere + "foo'\n"},  // an object as given
       {{"a.c", "b.c"}, "b.c: error: symbol defined twice (also in a.c) 'main'\n"},
       {{"x1.c", "x2.c"}, "x2.c: error: symbol defined twice (also in x1.c) 'x'\n"},
@@ -428,6 +455,17 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
       // What the link step knows of a C library name says why it is missing.
       {{"shell.bas", "--crt=none"},
        "shell.bas: error: unresolved symbol (a C library function; --crt=none leaves the C library out) 'system'\n"},
+      {{"shell.bas", "--no-default-crt"},
+       "shell.bas: error: unresolved symbol (a C library function; --no-default-crt leaves the C library out) "
+       "'system'\n"},
+      // A link input that is no object or archive: one message, the linker's reason in it.
+      {{"plain.c", "text.o"}, "error: malformed object 'text.o': file of 6 bytes is too short for a COFF header\n"},
+      {{"plain.c", "text.a"}, "error: malformed archive 'text.a': missing \"!<arch>\" signature\n"},
+      {{"plain.c", "prose.obj"}, "error: link input 'prose.obj' is not an x86-64 COFF object\n"},
+      // A fault of a relocation: one error, naming the object of the section left out.
+      {{"needs.obj", "gone.obj"},
+       "error: needs.obj: IMAGE_REL_AMD64_REL32 relocation in section '.text' at offset 0x3 against symbol 'gone' lies "
+       "in section '.gone' of 'gone.obj', which is marked for removal from the image (IMAGE_SCN_LNK_REMOVE)\n"},
       {{"crt.c"},
        "crt.c: error: unresolved symbol (a C library function that ucrtbase.dll does not export; --crt=msvcrt links "
        "it) 'sprintf'\n"

@@ -161,16 +161,15 @@ TEST(DriverCompiler, StatusLine) {
   EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &failed); }), "error: linker failed\n");
   comp_status empty_message{4, 0, string_view{nullptr, 0}};
   EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &empty_message); }), "");
-  // An allocation failure says so before the operation that met it; the
-  // same code with no allocation failed says only the operation.
+  // An allocation failure says so and names no routine; the same code with
+  // no allocation failed says what its status says.
   comp_status memory{1, 0, sv("vector_push")};
   EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &memory); }), "error: vector_push\n");
   {
     memory_ran_out noted;
-    EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &memory); }),
-              "error: out of memory (vector_push)\n");
+    EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &memory); }), "error: out of memory\n");
     comp_status said{1, 0, sv("C preprocessor out of memory")};
-    EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &said); }), "error: C preprocessor out of memory\n");
+    EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &said); }), "error: out of memory\n");
   }
   comp_status raw{4, 2, sv("error: cannot open 'a\nb': No such file or directory")};
   EXPECT_EQ(capture([&](std::FILE* f) { compiler_write_status(f, &raw); }),

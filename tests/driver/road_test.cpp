@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <set>
 
 #include "test_util.h"
 #include "ir/ir_canonical.h"
@@ -89,7 +91,7 @@ TEST_F(DefaultImports, PutsComesFromTheCrtOfThePolicy) {
 TEST_F(DefaultImports, WithoutCrtImportsTheLinkFailsAndWritesNothing) {
   auto r = run_korvex({"t.obj", "--no-default-crt", "-o", "n.exe"}, dir);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "t.obj: error: unresolved symbol (a C library function; --crt=none leaves the C library out) 'puts'\n");
+  EXPECT_EQ(r.err, "t.obj: error: unresolved symbol (a C library function; --no-default-crt leaves the C library out) 'puts'\n");
   EXPECT_FALSE(test::file_exists(dir + "/n.exe"));
 }
 
@@ -222,6 +224,44 @@ TEST(Road, StopsAndListings) {
     auto r = run_korvex({level, "--verify-after-each-pass", "--verify-mir", "p.b64", "-o", "o.exe"}, dir);
     ASSERT_EQ(r.exit_code, 0) << level << r.err;
     EXPECT_EQ(run_wine(dir + "/o.exe").exit_code, 42) << level;
+  }
+}
+
+// Of the options that say where a run stops, the last one given decides;
+// what an earlier one asked for is still written when the run passes the
+// point where it is made. An IR stop writes only with --emit-ir or -o.
+TEST(Road, TheLastStopOptionDecides) {
+  const std::string dir = scratch_dir();
+  struct {
+    std::vector<std::string> options;
+    std::set<std::string> written;
+  } cases[] = {
+      {{"--stop-after=ir"}, {}},
+      {{"--stop-after=opt"}, {}},
+      {{"-fsyntax-only"}, {}},
+      {{"--stop-after=ir", "--emit-ir"}, {"p.ir.txt"}},
+      {{"--stop-after=opt", "-o", "o.txt"}, {"o.txt"}},
+      {{"--emit-ir", "--stop-after=opt"}, {"p.opt.ir.txt"}},
+      {{"-S", "-c"}, {"p.asm", "p.obj"}},
+      {{"-c", "-S"}, {"p.asm"}},
+      {{"--emit-ir", "-c"}, {"p.ir.txt", "p.obj"}},
+      {{"-c", "--emit-ir"}, {"p.ir.txt"}},
+      {{"-S", "--stop-after=ir"}, {}},
+      {{"-c", "-fsyntax-only"}, {}},
+      {{"-fsyntax-only", "-c"}, {"p.obj"}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    write_file(dir + "/p.b64", "fn main(): i64 { return 3; }\n");
+    std::vector<std::string> args = c.options;
+    args.push_back("p.b64");
+    auto r = run_korvex(args, dir);
+    ASSERT_EQ(r.exit_code, 0) << args[0] << " " << args[1] << r.err;
+    std::set<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      if (entry.path().filename() != "p.b64") written.insert(entry.path().filename().string());
+    EXPECT_EQ(written, c.written) << args[0] << " " << args[1];
   }
 }
 

@@ -237,6 +237,72 @@ TEST(UserFiles, AFailedRunLeavesNoOlderProduct) {
   EXPECT_TRUE(std::filesystem::exists(dir + "/good.obj"));
 }
 
+// An output path that holds no regular file is written through, never
+// replaced by a rename: a link keeps leading where it led and the file it
+// names gets the bytes (made when it is missing); a link to an open file
+// descriptor (what /dev/stdout is) reaches the file or pipe behind it; a
+// FIFO gets the bytes its reader reads. A failed run writes nothing through
+// any of them and leaves them as they were.
+TEST(UserFiles, OutputsThatAreNoRegularFileAreWrittenThrough) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/p.b64", kSmallProgram);
+  write_file(dir + "/bad.b64", "fn main(): i64 { return nope; }\n");
+  ASSERT_EQ(run_with("true", {"-S", "p.b64", "-o", "plain.asm"}, dir).exit_code, 0);
+  const std::string listing = read_file(dir + "/plain.asm");
+  ASSERT_FALSE(listing.empty());
+  ASSERT_EQ(symlink("named.asm", (dir + "/link.asm").c_str()), 0);
+  ASSERT_EQ(symlink("fresh.asm", (dir + "/dangling.asm").c_str()), 0);
+  ASSERT_EQ(symlink("/proc/self/fd/1", (dir + "/out").c_str()), 0);
+  ASSERT_EQ(symlink("image.exe", (dir + "/link.exe").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir + "/fifo.asm").c_str(), 0600), 0);
+  write_file(dir + "/named.asm", "older");
+  write_file(dir + "/image.exe", "older");
+  struct {
+    std::string prelude;
+    std::vector<std::string> args;
+    std::string written;  // the file that gets the bytes
+  } cases[] = {
+      {"true", {"-S", "p.b64", "-o", "link.asm"}, "named.asm"},
+      {"true", {"-S", "p.b64", "-o", "dangling.asm"}, "fresh.asm"},
+      {"exec >stdout.asm", {"-S", "p.b64", "-o", "out"}, "stdout.asm"},
+      {"exec 3>fd3.asm", {"-S", "p.b64", "-o", "/proc/self/fd/3"}, "fd3.asm"},
+      {"cat fifo.asm >from-fifo.asm &", {"-S", "p.b64", "-o", "fifo.asm"}, "from-fifo.asm"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{"bash", "-c", c.prelude + "\ntimeout 60 \"$0\" \"$@\"; status=$?; wait; exit $status",
+                                  KORVEX_EXE};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    command_result r = run_command(argv, "", dir);
+    EXPECT_EQ(r.exit_code, 0) << joined(c.args) << r.err;
+    EXPECT_EQ(read_file(dir + "/" + c.written), listing) << joined(c.args);
+  }
+  // Standard output a pipe, reached through its descriptor's link.
+  command_result piped = run_with("true", {"-S", "p.b64", "-o", "/proc/self/fd/1"}, dir);
+  EXPECT_EQ(piped.exit_code, 0) << piped.err;
+  EXPECT_EQ(piped.out, listing);
+  // An image written through a link is an image that runs.
+  command_result linked = run_with("umask 022", {"p.b64", "-o", "link.exe"}, dir);
+  EXPECT_EQ(linked.exit_code, 0) << linked.err;
+  EXPECT_EQ(read_file(dir + "/image.exe").substr(0, 2), "MZ");
+  struct stat st {};
+  ASSERT_EQ(stat((dir + "/image.exe").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  for (const char* link : {"link.asm", "dangling.asm", "out", "link.exe"})
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/" + link)) << link;
+  EXPECT_FALSE(std::filesystem::is_symlink(dir + "/fifo.asm"));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir + "/fifo.asm"));
+
+  // A failed run: nothing written through, nothing removed.
+  write_file(dir + "/named.asm", "older");
+  for (const std::string output : {"link.asm", "out", "/proc/self/fd/1"}) {
+    command_result r = run_with("true", {"-S", "bad.b64", "-o", output}, dir);
+    EXPECT_EQ(r.exit_code, 1) << output;
+    EXPECT_EQ(r.out, "") << output;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/" + (output[0] == '/' ? "out" : output))) << output;
+  }
+  EXPECT_EQ(read_file(dir + "/named.asm"), "older");
+}
+
 // Images get every execute bit the umask allows, as linkers give them;
 // objects and listings are read-write. A device named as the output is
 // written in place, never replaced.

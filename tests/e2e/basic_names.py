@@ -21,11 +21,11 @@ definition says.
 Words: every word of the front end's own tables (the statement rows and
 the words read before them, the builtins, the type and container words,
 the operators and the constants; read from the sources, not copied here)
-as the name of a SUB, a FUNCTION, a MACRO, a TYPE, a label and a variable,
-each used as its definition says (a SUB called at the start of a line, a
-FUNCTION in an expression and at the start of a line, a MACRO as a
-statement, a TYPE after AS, a label after GOTO, a variable assigned and
-read). Each must either build and run as its definition says, or be
+as the name of a SUB, a FUNCTION, a MACRO, a TYPE, a label, a variable and
+a FOR counter, each used as its definition says (a SUB called at the start
+of a line, a FUNCTION in an expression and at the start of a line, a MACRO
+as a statement, a TYPE after AS, a label after GOTO, a variable assigned
+and read, a counter counted by its FOR and read). Each must either build and run as its definition says, or be
 refused at its definition's line with one message.
 
 Every refusal is listed, with its message, in basic_names.refusals beside
@@ -34,8 +34,9 @@ made) fails the check, so a change of what the compiler refuses is seen and
 written down (--update writes the list anew). The forms of one kind make
 one program: compiled, its refused form found and taken out, and the rest
 compiled again until it builds; then it is built at every level and run
-under wine. WINEPREFIX defaults to the build tree's prefix. The last line
-gives the counts.
+under wine; the forms the list says are refused are each compiled alone
+first, so that the rest takes few compiles. WINEPREFIX defaults to the
+build tree's prefix. The last line gives the counts.
 """
 
 import os
@@ -197,6 +198,13 @@ def word_forms(words):
         f.defined_at = [("r", 0)]
         f.value = "t"
         forms.append(f)
+        # A FOR counter: the FOR makes the variable, which counts.
+        if not text:
+            f = Form("counter " + name, "counter")
+            f.runner = ["LOCAL t AS LONG", "FOR %s = 1 TO 3" % name, "t = t + %s" % name, "NEXT"]
+            f.defined_at = [("r", 1)]
+            f.value, f.expect, f.expect_value = "t", "6", "6"
+            forms.append(f)
     taken = {}
     for f in forms:
         f.name = f.key.split(" ", 1)[1]
@@ -439,7 +447,27 @@ def judge_refusal(f, places, line, message):
     return []
 
 
-def probe(korvex, forms, work, name):
+def listed_refused():
+    """The keys of the forms the list says are refused."""
+    if not os.path.exists(REFUSALS):
+        return set()
+    with open(REFUSALS) as f:
+        return {line.split(": ", 1)[0] for line in f.read().split("\n") if line.strip()}
+
+
+def probe(korvex, forms, work, name, expected):
+    """Finds each form's refusal. A compile stops at the first refused
+    definition, so the forms the list says are refused (`expected`) are
+    each compiled alone, and the others together; any of those that is
+    refused is found as below. Returns (problems)."""
+    problems = []
+    for f in forms:
+        if f.key in expected:
+            problems += probe_together(korvex, [f], work, name + "_alone")
+    return problems + probe_together(korvex, [f for f in forms if f.key not in expected], work, name)
+
+
+def probe_together(korvex, forms, work, name):
     """Compiles the forms' program, takes out the form refused and compiles
     the forms after it, until the rest builds: each refusal must be its
     form's one message. Returns (problems)."""
@@ -518,12 +546,12 @@ def run_built(korvex, forms, levels, work, name):
     return problems
 
 
-def check_group(korvex, group, forms, levels, work_root):
+def check_group(korvex, group, forms, levels, work_root, expected):
     work = os.path.join(work_root, group)
     os.makedirs(work, exist_ok=True)
     for i, f in enumerate(forms):
         f.index = i + 1
-    problems = probe(korvex, forms, work, group + "_probe")
+    problems = probe(korvex, forms, work, group + "_probe", expected)
     return problems + run_built(korvex, forms, levels, work, group)
 
 
@@ -542,8 +570,10 @@ def main():
     groups = {}
     for f in forms:
         groups.setdefault(f.group, []).append(f)
+    expected = listed_refused()
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        results = list(pool.map(lambda g: check_group(args.korvex, g, groups[g], args.levels, work), sorted(groups)))
+        results = list(pool.map(lambda g: check_group(args.korvex, g, groups[g], args.levels, work, expected),
+                                sorted(groups)))
     problems = [p for r in results for p in r]
     refusals = ["%s: %s" % (f.key, f.refusal) for f in forms if f.refusal]
     if args.update and args.only:

@@ -1,6 +1,9 @@
 // The archive reader on archives made by llvm-ar and on damaged ones.
 #include "linker_test_support.h"
 
+#include <algorithm>
+#include <ctime>
+
 namespace korvex::test {
 namespace {
 
@@ -82,7 +85,11 @@ TEST(Archive, OddMembersArePaddedAndForeignMembersSkipped) {
   owned_archive empty;
   ASSERT_EQ(load_archive_bytes(empty, "!<arch>\n"), 0);
   EXPECT_EQ(empty.archive.members.count, 0u);
-  EXPECT_EQ(zoz_linker_archive_parse_decimal("12 3", 4), 123u);
+  u64 size = 0;
+  EXPECT_TRUE(zoz_linker_archive_parse_decimal("123       ", 10, &size));
+  EXPECT_EQ(size, 123u);
+  EXPECT_TRUE(zoz_linker_archive_parse_decimal("   7", 4, &size));
+  EXPECT_EQ(size, 7u);
 }
 
 TEST(Archive, DamagedArchivesFailWithMessage) {
@@ -105,6 +112,12 @@ TEST(Archive, DamagedArchivesFailWithMessage) {
   auto with_field = [&](const std::string& field) {
     return "!<arch>\n" + long_names + member_header(field, object.size()) + object;
   };
+  // The object member with another text in its size field.
+  auto with_size = [&](const std::string& field) {
+    std::string bytes = good;
+    bytes.replace(8 + 48, 10, (field + std::string(10, ' ')).substr(0, 10));
+    return bytes;
+  };
   struct row {
     const char* what;
     std::string bytes;
@@ -124,6 +137,14 @@ TEST(Archive, DamagedArchivesFailWithMessage) {
       {"slash, digits and more", with_field("/0abc"), "('/0abc') has a malformed long-name reference"},
       {"index name with more", with_field("/SYM64/x"), "member at offset 76 ('/SYM64/x') has a malformed long-name"},
       {"a symbol index name in lower case", with_field("/sym64/"), "('/sym64/') has a malformed long-name reference"},
+      // The size is a decimal number and nothing else: a field that is not
+      // one is named, not read as a size that lands somewhere else.
+      {"size with a letter", with_size("12x"), "member at offset 8 has a size that is not a decimal number ('12x')"},
+      {"size with a blank between digits", with_size("1 2"),
+       "member at offset 8 has a size that is not a decimal number ('1 2')"},
+      {"negative size", with_size("-5"), "member at offset 8 has a size that is not a decimal number ('-5')"},
+      {"blank size", with_size(""), "member at offset 8 has a size that is not a decimal number ('')"},
+      {"size in hexadecimal", with_size("0x1c4"), "member at offset 8 has a size that is not a decimal number ('0x1c4')"},
   };
   for (const row& r : rows) {
     owned_archive loaded;
@@ -148,6 +169,62 @@ TEST(Archive, DamagedArchivesFailWithMessage) {
   ASSERT_NE(zoz_archive_member_find_symbol(&named.archive, sv("gamma")), nullptr);
   EXPECT_EQ(std::string(zoz_archive_member_find_symbol(&named.archive, sv("gamma"))->name.data), "a.obj");
   EXPECT_EQ(zoz_archive_load(&loaded.archive, (dir + "/missing.a").c_str(), nullptr), 3);
+}
+
+// An archive of `count` members, each defining fNNNNNNN (its number) and
+// calling the next number's function, from a template object that
+// defines fX000000 and calls fY000000.
+std::string chain_archive(const std::string& object, int count) {
+  std::string bytes = "!<arch>\n";
+  bytes.reserve(8 + static_cast<size_t>(count) * (62 + object.size()));
+  for (int i = 0; i < count; ++i) {
+    std::string member = object;
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%07d", i);
+    member.replace(member.find("X000000"), 7, digits);
+    std::snprintf(digits, sizeof digits, "%07d", i + 1);
+    member.replace(member.find("Y000000"), 7, digits);
+    std::snprintf(digits, sizeof digits, "m%07d.obj/", i);
+    bytes += member_header(digits, member.size()) + member;
+    if (member.size() & 1) bytes += "\n";
+  }
+  return bytes;
+}
+
+// Links main, which calls f0000000, with a chain archive; the processor
+// seconds the link takes.
+double link_chain(const std::string& dir, const std::string& object, int count) {
+  char last[32];
+  std::snprintf(last, sizeof last, "f%07d", count);
+  const std::string main_object = assemble(dir, "main" + std::to_string(count),
+                                           std::string(".text\n.globl main\nmain:\n  call f0000000\n  ret\n.globl ") +
+                                               last + "\n" + last + ":\n  ret\n");
+  const std::string archive = dir + "/chain" + std::to_string(count) + ".a";
+  write_file(archive, chain_archive(object, count));
+  link_session link(dir + "/chain.exe");
+  link.add_object(main_object);
+  link.add_archive(archive);
+  const std::clock_t start = std::clock();
+  EXPECT_EQ(link.link(), 0) << link.error_text;
+  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  EXPECT_EQ(link.linker.objects.count, static_cast<u64>(count) + 1) << "every member goes in";
+  const zoz_link_symbol* end = link.symbol(last);
+  EXPECT_TRUE(end && end->state == ZOZ_SYMBOL_DEFINED);
+  return seconds;
+}
+
+// Members that need each other in a chain (each pulled in only for the
+// name the one before needs) go in in time proportional to the chain: 16
+// times the members take about 16 times as long, not 256.
+TEST(Archive, AChainOfMembersLinksInTimeProportionalToIt) {
+  const std::string dir = scratch_dir();
+  const std::string object =
+      read_file(assemble(dir, "template", ".text\n.globl fX000000\nfX000000:\n  call fY000000\n  ret\n"));
+  ASSERT_NE(object.find("X000000"), std::string::npos);
+  double small = link_chain(dir, object, 1250);
+  for (int i = 0; i < 2; ++i) small = std::min(small, link_chain(dir, object, 1250));  // the least disturbed
+  const double large = link_chain(dir, object, 20000);
+  EXPECT_LT(large, 64 * small + 0.05) << "1,250 members: " << small << " s, 20,000: " << large << " s";
 }
 
 TEST(Archive, MingwImportLibraryLoads) {

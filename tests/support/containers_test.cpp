@@ -205,6 +205,35 @@ TEST(Vector, GrowthAccessAndArenaBacking) {
   arena_dispose(&a);
 }
 
+// A vector grown a few bytes at a time (as an initializer image is, one
+// element after another) doubles its room: in an arena, which keeps every
+// room it left, it then takes at most a few times its size in all, where
+// room for each step's size would take the square of it.
+TEST(Vector, GrowingByStepsTakesRoomInProportion) {
+  comp_status s;
+  arena a;
+  ASSERT_OK(arena_init(&s, &a, 0));
+  vector v;
+  ASSERT_OK(vector_init(&s, &v, &a, 1, 8));
+  const u64 steps = 100000;
+  for (u64 i = 0; i < steps; ++i) {
+    ASSERT_OK(vector_grow(&s, &v, v.count + 4));
+    v.count += 4;
+  }
+  EXPECT_GE(v.capacity, 4 * steps);
+  EXPECT_LT(v.capacity, 8 * steps);
+  EXPECT_LT(a.total_capacity, 4 * 4 * steps);
+  arena_dispose(&a);
+
+  vector h;
+  ASSERT_OK(vector_init(&s, &h, nullptr, sizeof(u64), 0));
+  ASSERT_OK(vector_grow(&s, &h, 5));
+  EXPECT_EQ(h.capacity, 8u);
+  ASSERT_OK(vector_grow(&s, &h, 3));  // already room: nothing changes
+  EXPECT_EQ(h.capacity, 8u);
+  vector_dispose(&h);
+}
+
 // Blocks keep their bytes when they grow or shrink across size classes and
 // into and out of the range served by the C library; a released block is
 // handed out again for the next request of its class.

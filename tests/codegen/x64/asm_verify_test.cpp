@@ -280,6 +280,7 @@ TEST(MirVerifier, RegisterReadBeforeAnyWrite) {
     const char* message;  // null: the function is sound
   };
   const instruction branch{MACHINE_OP_JCC, {L("b")}, X64_CC_E};
+  const instruction compare{MACHINE_OP_CMP, {R(X64_REG_RCX), R(X64_REG_RDX)}};
   const row rows[] = {
       {"callee-saved read in a body", {{MACHINE_OP_MOV, {R(X64_REG_RAX), R(X64_REG_RBX)}}}, {}, {},
        "MIR verifier: rbx is read in f block 'entry' before any path from the entry writes it"},
@@ -297,6 +298,33 @@ TEST(MirVerifier, RegisterReadBeforeAnyWrite) {
       {"a scratch register a call does not set", {{MACHINE_OP_CALL, {Sym("g")}}}, {},
        {{MACHINE_OP_MOV, {R(X64_REG_RAX), R(X64_REG_RDI)}}},
        "MIR verifier: rdi is read in f block 'b' before any path from the entry writes it"},
+      // A conditional move keeps its destination where its condition fails:
+      // alone, or where nothing overwrites the kept value under the opposite
+      // condition before it is read, it reads that register.
+      {"a conditional move alone", {compare, {MACHINE_OP_CMOV, {R(X64_REG_RAX), R(X64_REG_RCX)}, X64_CC_G}}, {}, {},
+       "MIR verifier: rax is read in f block 'entry' before any path from the entry writes it"},
+      {"the same condition twice",
+       {compare,
+        {MACHINE_OP_CMOV, {R(X64_REG_RAX), R(X64_REG_RCX)}, X64_CC_G},
+        {MACHINE_OP_CMOV, {R(X64_REG_RAX), R(X64_REG_RDX)}, X64_CC_G}},
+       {}, {}, "MIR verifier: rax is read in f block 'entry' before any path from the entry writes it"},
+      {"the kept value read under the opposite condition",
+       {compare,
+        {MACHINE_OP_CMOV, {R(X64_REG_RAX), R(X64_REG_RCX)}, X64_CC_G},
+        {MACHINE_OP_CMOV, {R(X64_REG_R8), R(X64_REG_RAX)}, X64_CC_LE},
+        {MACHINE_OP_CMOV, {R(X64_REG_RAX), R(X64_REG_RDX)}, X64_CC_LE}},
+       {}, {}, "MIR verifier: rax is read in f block 'entry' before any path from the entry writes it"},
+      {"the flags set again between",
+       {compare,
+        {MACHINE_OP_CMOV, {R(X64_REG_RAX), R(X64_REG_RCX)}, X64_CC_G},
+        compare,
+        {MACHINE_OP_CMOV, {R(X64_REG_RAX), R(X64_REG_RDX)}, X64_CC_LE}},
+       {}, {}, "MIR verifier: rax is read in f block 'entry' before any path from the entry writes it"},
+      {"a move from its own destination",
+       {compare,
+        {MACHINE_OP_CMOV, {R(X64_REG_RAX), M(X64_REG_RAX, 8)}, X64_CC_G},
+        {MACHINE_OP_CMOV, {R(X64_REG_RAX), R(X64_REG_RDX)}, X64_CC_LE}},
+       {}, {}, "MIR verifier: rax is read in f block 'entry' before any path from the entry writes it"},
       // Sound: arguments, rsp and rbp; a write on one path in; a call's
       // results and clobbers; zeroing idioms; the prolog's saves; the
       // destination of a three-operand imul.
@@ -313,6 +341,22 @@ TEST(MirVerifier, RegisterReadBeforeAnyWrite) {
        {}, {{MACHINE_OP_POP, {R(X64_REG_RBX)}, MACHINE_COND_FRAME}}, nullptr},
       {"three-operand imul", {{MACHINE_OP_IMUL, {R(X64_REG_RBX), R(X64_REG_RCX), I(100)}}}, {},
        {{MACHINE_OP_MOV, {R(X64_REG_RAX), R(X64_REG_RBX)}}}, nullptr},
+      // Opposite conditional moves into one register write it whichever way
+      // the condition goes, as the conditional moves made of an if-else's
+      // copies do (-O2 made `cmovg rdi, rsi; cmovg rcx, r9; cmovg r8, rbx;
+      // cmovle rdi, r9` of an if-else setting three values).
+      {"opposite conditional moves",
+       {compare,
+        {MACHINE_OP_CMOV, {R(X64_REG_RDI), R(X64_REG_RCX)}, X64_CC_G},
+        {MACHINE_OP_CMOV, {R(X64_REG_R8), R(X64_REG_R9)}, X64_CC_G},
+        {MACHINE_OP_CMOV, {R(X64_REG_R9), M(X64_REG_RDX, 8)}, X64_CC_G},
+        {MACHINE_OP_CMOV, {R(X64_REG_RDI), R(X64_REG_R9)}, X64_CC_LE}},
+       {}, {{MACHINE_OP_MOV, {R(X64_REG_RAX), R(X64_REG_RDI)}}}, nullptr},
+      {"opposite conditional moves, the kept one first",
+       {compare,
+        {MACHINE_OP_CMOV, {R(X64_REG_RSI), R(X64_REG_RDX)}, X64_CC_LE},
+        {MACHINE_OP_CMOV, {R(X64_REG_RSI), R(X64_REG_RCX)}, X64_CC_G}},
+       {}, {{MACHINE_OP_MOV, {R(X64_REG_RAX), R(X64_REG_RSI)}}}, nullptr},
   };
   for (const row& r : rows) {
     module_fixture m;

@@ -118,8 +118,13 @@ TEST(Frame, SizesAndOffsets) {
       {{X64_REG_RBX}, {{8, 8}}, 8, {-16}},
       {{X64_REG_RBX, X64_REG_RSI}, {{8, 8}, {8, 8}, {8, 8}}, 32, {-24, -32, -40}},
       {{X64_REG_RBX, X64_REG_RSI, X64_REG_RDI}, {}, 8, {}},
-      {{}, {{12, 8}, {8, 8}}, 32, {-12, -24}},
+      {{}, {{12, 8}, {8, 8}}, 32, {-16, -24}},
       {{}, {{0, 0}, {1, 1}, {4, 4}}, 16, {-8, -9, -16}},
+      // A slot that asks for 16 bytes starts on a 16-byte boundary below
+      // rbp, whatever the registers saved above it and the sizes before it.
+      {{X64_REG_RBX}, {{24, 16}}, 40, {-48}},
+      {{X64_REG_RBX}, {{8, 8}, {24, 16}}, 40, {-24, -48}},
+      {{}, {{8, 8}, {20, 16}, {16, 16}}, 48, {-8, -32, -48}},
   };
   for (const row& r : rows) {
     module_fixture m;

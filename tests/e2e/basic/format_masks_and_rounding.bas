@@ -1,7 +1,8 @@
 ' FORMAT$ masks lay a number out: "0" places always show a digit, "#"
 ' places a significant one, "," between integer places groups thousands,
 ' the point shows with a fraction digit, other characters stay as text; a
-' float is rounded to the mask's places (half to even). ROUND(x, n) rounds
+' float is rounded to the mask's places (a half away from zero, as USING$
+' and CUR round). ROUND(x, n) rounds
 ' to n places (tens and hundreds for a negative n), MIN and MAX compare
 ' floats and CUR amounts as numbers and take every argument. Each result is
 ' shown for a constant (folded) and a variable (run time).
@@ -13,7 +14,7 @@ FUNCTION PBMAIN() AS LONG
   PRINT "fraction="; FORMAT$(0.5, "#.##"); " "; FORMAT$(d / 1E5, "#.###"); " "; FORMAT$(d / 1E5, "0.000")
   PRINT "integer="; FORMAT$(q, "#,##0"); " "; FORMAT$(q, "0000000000"); " "; FORMAT$(42, "#,##0.000"); " "; FORMAT$(i, "#,##0.000")
   PRINT "cur="; FORMAT$(c, "#,##0.00"); " text mask="; FORMAT$(d, m); " "; FORMAT$(12345.678, "0.0 kg")
-  PRINT "half even="; FORMAT$(half, "0"); " "; FORMAT$(2.5, "0"); " "; FORMAT$(half + 1, "0"); " "; FORMAT$(3.5, "0")
+  PRINT "half away="; FORMAT$(half, "0"); " "; FORMAT$(2.5, "0"); " "; FORMAT$(half + 1, "0"); " "; FORMAT$(3.5, "0")
   PRINT "no mask="; FORMAT$(d); " "; FORMAT$(q); " empty="; FORMAT$(half, "")
   d = 3.14159
   PRINT "round="; FORMAT$(ROUND(d, 2)); " "; FORMAT$(ROUND(3.14159, 2)); " "; FORMAT$(ROUND(d, places)); " "; FORMAT$(ROUND(-2.675, 2))

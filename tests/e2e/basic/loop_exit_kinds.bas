@@ -1,7 +1,7 @@
 ' EXIT and ITERATE reach the innermost block of the kind they name, however
 ' the kinds nest: EXIT DO and ITERATE DO from inside a WHILE within a DO
 ' reach the DO, EXIT WHILE and ITERATE WHILE from inside a DO within a WHILE
-' reach the WHILE, EXIT LOOP names the DO, EXIT FOR and ITERATE FOR pass
+' reach the WHILE, EXIT LOOP reaches the innermost DO or WHILE, EXIT FOR and ITERATE FOR pass
 ' over DO, WHILE and SELECT blocks, EXIT SELECT passes over loops and a TRY
 ' (whose handler it pops), and a DO within a DO is left one at a time.
 FUNCTION PBMAIN() AS LONG
@@ -59,14 +59,15 @@ FUNCTION PBMAIN() AS LONG
   WEND
   PRINT "iterate while: i="; i; " s=["; s; "]"
 
-  ' 5. EXIT LOOP names the DO: from inside a WHILE it leaves the DO.
+  ' 5. EXIT LOOP reaches the innermost DO or WHILE: from inside a WHILE
+  '    within a DO it leaves the WHILE, and the DO goes on.
   i = 0
   DO
     i = i + 1
     WHILE 1
       EXIT LOOP
     WEND
-    i = 100
+    IF i = 2 THEN EXIT DO
   LOOP
   PRINT "exit loop: i="; i
 

@@ -3,7 +3,8 @@
 ' inside a routine in its own type is that GLOBAL; a DIM gives an array
 ' declared "name()" its bounds; a LOCAL hides a GLOBAL of its name in its
 ' routine, and a variable of one routine may be named like a SUB, FUNCTION
-' or MACRO defined elsewhere; a TYPE and a variable, or a label and a
+' or MACRO defined elsewhere, a variable or parameter of a SUB like the SUB
+' itself (whose name takes no value in it); a TYPE and a variable, or a label and a
 ' variable, of one name are of different kinds. A name is one name whatever
 ' the case it is written in (Total is total), and a variable may be named
 ' like a statement keyword (Local, Dim, Global, Lock). A branch of #IF that
@@ -46,6 +47,16 @@ SUB Elsewhere
   PRINT "variables="; twice; " "; count; " "; bump
 END SUB
 
+SUB Show
+  LOCAL show AS LONG
+  show = 7
+  PRINT "show="; show
+END SUB
+
+SUB Scale(BYVAL scale AS LONG)
+  PRINT "scale="; scale * 2
+END SUB
+
 FUNCTION PBMAIN() AS LONG
   LOCAL point AS Point
   LOCAL Total AS LONG, i AS LONG
@@ -65,6 +76,8 @@ FUNCTION PBMAIN() AS LONG
   Shadow
   PRINT "global counter="; counter
   Elsewhere
+  Show
+  Scale 4
   point.x = 3 : point.y = 4
   PRINT "point="; point.x; " "; point.y
   total = 5

@@ -1,6 +1,6 @@
 ' Numbers as text: FORMAT$ of doubles ("%g"), FORMAT$ with a digit mask,
 ' USING$ and PRINT USING, and VAL (a DOUBLE with the text's fraction and
-' exponent). Each line prints the folded result of
+' exponent, however long the text). Each line prints the folded result of
 ' constants, then the run-time result of the same values in variables.
 FUNCTION PBMAIN() AS LONG
   LOCAL x AS DOUBLE, y AS DOUBLE, i AS LONG, n AS QUAD, m AS STRING, s AS STRING, unset AS STRING

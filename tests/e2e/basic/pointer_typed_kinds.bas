@@ -1,5 +1,6 @@
 ' A typed pointer reads and writes the type it points at, in that type's
-' width and kind: each number kind, BOOL and the texts, reached through a
+' width and kind: each number kind, a BOOL variable (through a QUAD PTR:
+' it is 8 bytes) and the texts, reached through a
 ' pointer to a LOCAL between two guards, a record field, an array element
 ' and a BYVAL pointer parameter. The guards around each place must keep
 ' their values.
@@ -45,7 +46,7 @@ FUNCTION PBMAIN() AS LONG
   pq = VARPTR(q) : pl = VARPTR(l) : pn = VARPTR(n)
   @pq = -5000000000 : @pl = -7 : @pn = 12
   PRINT "quad long integer"; q; l; n; @pq + @pl + @pn
-  LOCAL t AS BOOL, t2 AS BYTE, pt AS BOOL PTR
+  LOCAL t AS BOOL, t2 AS BYTE, pt AS QUAD PTR
   t2 = 4 : pt = VARPTR(t)
   @pt = 1
   PRINT "bool"; t; t2; @pt

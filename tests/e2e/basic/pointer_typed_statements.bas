@@ -3,7 +3,9 @@
 ' counter, READ, SWAP, BIT, SHIFT, ROTATE, LSET, RSET, MID$, REPLACE,
 ' INPUT, LINE INPUT, INPUT #, LINE INPUT #, GET #, PUT #, ARRAY SCAN's
 ' result, PARSE and a BYREF argument; @p.f
-' reaches a field of the record a pointer to a TYPE points at.
+' reaches a field of the record a pointer to a TYPE points at. The statements
+' that store a text they read (REPLACE, LINE INPUT) take the text a
+' STRINGZ * n PTR reaches, which has a width.
 TYPE REC
   tag AS BYTE
   n AS WORD
@@ -25,10 +27,10 @@ FUNCTION PBMAIN() AS LONG
   LOCAL b AS BYTE, b2 AS BYTE, pb AS BYTE PTR
   LOCAL d AS DOUBLE, pd AS DOUBLE PTR, sg AS SINGLE, ps AS SINGLE PTR
   LOCAL w AS WORD, pw AS WORD PTR, c AS CUR, pc AS CUR PTR, other AS DOUBLE
-  LOCAL s AS STRING, pst AS STRING PTR, z AS STRINGZ * 12, pz AS STRINGZ PTR
+  LOCAL s AS STRING, pst AS STRING PTR, z AS STRINGZ * 12, pz AS STRINGZ PTR, pzn AS STRINGZ * 12 PTR
   LOCAL r AS REC, pr AS REC PTR
   pb = VARPTR(b) : pd = VARPTR(d) : ps = VARPTR(sg) : pw = VARPTR(w) : pc = VARPTR(c)
-  pst = VARPTR(s) : pz = VARPTR(z) : pr = VARPTR(r)
+  pst = VARPTR(s) : pz = VARPTR(z) : pzn = VARPTR(z) : pr = VARPTR(r)
   b2 = 77 : r.tag = 5 : r.after = 6
 
   b = 254 : INCR @pb : INCR @pb : PRINT "incr byte"; b; b2
@@ -67,7 +69,7 @@ FUNCTION PBMAIN() AS LONG
   REPLACE "c" WITH "xyz" IN @pst : PRINT "replace ["; s; "]"
   z = "zebra"
   MID$(@pz, 1, 1) = "Z" : PRINT "mid stringz "; z
-  REPLACE "e" WITH "EE" IN @pz : PRINT "replace stringz "; z; LEN(z)
+  REPLACE "e" WITH "EE" IN @pzn : PRINT "replace stringz "; z; LEN(z)
 
   d = 1.5 : Twice @pd : PRINT "byref"; d
   r.v = 4 : Twice @pr.v : PRINT "byref field"; r.v
@@ -78,7 +80,7 @@ FUNCTION PBMAIN() AS LONG
   INPUT "", @pd
   INPUT "", @pst
   PRINT "input"; d; " "; s
-  LINE INPUT "", @pz
+  LINE INPUT "", @pzn
   PRINT "line input "; z
 
   DIM a(4) AS LONG
@@ -96,7 +98,7 @@ FUNCTION PBMAIN() AS LONG
   CLOSE #1
   OPEN "ptr_stmts.txt" FOR INPUT AS #1
   INPUT #1, @pw
-  LINE INPUT #1, @pz
+  LINE INPUT #1, @pzn
   INPUT #1, @pr.v
   CLOSE #1
   PRINT "input #"; w; " "; z; r.v

@@ -30,7 +30,8 @@ FUNCTION PBMAIN() AS LONG
   PRINT "round trip [" + s + "]" + STR$(LEN(s)) + STR$(LEN(w))
   ' LIKE's "?" is one UTF-16 unit of a wide text: the pair takes two.
   PRINT "like units"; (w LIKE "é€??"); (w LIKE "é€?"); (w LIKE "é€????")
-  ' A buffer of four units holds three, with the NUL: the pair does not fit.
+  ' A buffer of four units holds three, with the NUL: the pair does not
+  ' fit, and U+FFFD stands for the half that does.
   short = "ab😀"
   PRINT "cut [" + short + "]"
 END FUNCTION

@@ -376,9 +376,11 @@ static void test_wide_conversions(void) {
   bestof_wstrcpy_n(buffer, "\xF0\x9F\x98\x80", 8);
   check_int("utf8 to surrogates", (i64)buffer[0] * 0x10000 + buffer[1], (i64)0xD83D * 0x10000 + 0xDE00);
   check_int("surrogates to utf8", bestof_wlike_pattern(smile, "\xF0\x9F\x98\x80"), 1);
-  /* A pair after one letter does not fit three units: the letter and a NUL. */
+  /* A pair after one letter does not fit three units: the letter, U+FFFD
+   * for the half that stays, and a NUL. */
   bestof_wstrcpy_n(buffer, "a\xF0\x9F\x98\x80", 3);
-  check_int("pair that does not fit", (i64)buffer[0] * 0x10000 + buffer[1], (i64)'a' * 0x10000);
+  check_int("pair that does not fit", (i64)buffer[0] * 0x10000 + buffer[1], (i64)'a' * 0x10000 + 0xFFFD);
+  check_int("pair that does not fit, end", buffer[2], 0);
   bestof_wstrcpy_n(buffer, "\x80\xBFx", 8);
   check_int("stray continuation bytes", (buffer[0] == 0xFFFD) + (buffer[1] == 0xFFFD) + (buffer[2] == 'x'), 3);
   buffer[0] = 7;

@@ -253,12 +253,14 @@ TEST_F(B64Lexer, CommentsAndWhitespaceAreSkipped) {
   EXPECT_EQ(kinds("a / b /= c"),
             (V{B64_TOK_IDENTIFIER, B64_TOK_SLASH, B64_TOK_IDENTIFIER, B64_TOK_SLASH_EQ, B64_TOK_IDENTIFIER,
                B64_TOK_EOF}));
-  // An unterminated block comment stops on the last byte, which is scanned.
-  lex_result res = lex("/* abc");
+  // A block comment without its end takes the rest of the text and is
+  // said once, where it begins.
+  lex_result res = lex("a\n  /* abc }");
   ASSERT_EQ(res.tokens.size(), 2u);
-  EXPECT_EQ(res.tokens[0].kind, static_cast<u32>(B64_TOK_IDENTIFIER));
-  EXPECT_EQ(res.tokens[0].text, "c");
-  EXPECT_TRUE(res.messages.empty());
+  EXPECT_EQ(res.tokens[1].kind, static_cast<u32>(B64_TOK_EOF));
+  ASSERT_EQ(res.messages.size(), 1u);
+  EXPECT_EQ(res.messages[0], "unterminated comment");
+  EXPECT_EQ(res.spans[0].start, 4u);
 }
 
 TEST_F(B64Lexer, EmptyTextGivesEofRepeatedly) {

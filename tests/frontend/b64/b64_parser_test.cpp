@@ -289,12 +289,10 @@ TEST_F(B64Parser, ValuesStoredAreConvertedToTheSlotType) {
 TEST_F(B64Parser, ReturnMatchesTheFunctionType) {
   test::frontend_result r = build_ok(
       "fn v(): void { return 5; }\n"
-      "fn w(): i64 { return; }\n"
       "fn x(): i64 { }\n"
       "fn y(): void { }\n");
   EXPECT_IR_EQ(r.ir,
             "function v\n  block entry\n    ret\n"
-            "function w\n  block entry\n    ret 0\n"
             "function x\n  block entry\n    ret 0\n"
             "function y\n  block entry\n    ret\n");
 }

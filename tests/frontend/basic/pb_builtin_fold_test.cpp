@@ -162,8 +162,12 @@ TEST(PbBuiltinFold, NumbersAsText) {
       {pb_builtin_fold_format_mask_float(0.5, "#.##"), ".5"},
       {pb_builtin_fold_format_mask_float(0.5, "0.00"), "0.50"},
       {pb_builtin_fold_format_mask_float(2.5, "0.###"), "2.5"},
-      {pb_builtin_fold_format_mask_float(2.5, "0"), "2"},   // half to even
+      {pb_builtin_fold_format_mask_float(2.5, "0"), "3"},   // half away from zero, as USING$ and CUR
+      {pb_builtin_fold_format_mask_float(-2.5, "0"), "-3"},
       {pb_builtin_fold_format_mask_float(3.5, "0"), "4"},
+      {pb_builtin_fold_format_mask_float(0.96, "0.0"), "1.0"},
+      {pb_builtin_fold_format_mask_float(999.5, "#,##0"), "1,000"},
+      {pb_builtin_fold_format_mask_float(-0.4, "0"), "0"},
       {pb_builtin_fold_format_mask_float(2.675, "0.00"), "2.67"},  // 2.67499999... exactly
       {pb_builtin_fold_format_mask_float(-0.001, "0.00"), "0.00"},
       {pb_builtin_fold_format_mask_float(12.5, ".00 kg"), "12.50 kg"},

@@ -399,7 +399,9 @@ TEST_F(PbExpr, VariablesArraysAndPointers) {
   ASSERT_TRUE(comp_status_is_ok(eval("VARPTR(arr(2))", &out)));
   EXPECT_TRUE(out.has_ir);
   ASSERT_TRUE(comp_status_is_ok(eval("VARPTR(name.field) - VARPTR(name)", &out)));
-  expect_error("@p", "the pointer is given no address before this line '@p'");
+  // A declared pointer is a place from its declaration on: @p reads
+  // through it before any assignment (a null pointer raises error 94).
+  ASSERT_TRUE(comp_status_is_ok(eval("@q", &out)));
   ASSERT_TRUE(comp_status_is_ok(assign("p", "VARPTR(arr(3))")));
   ASSERT_TRUE(comp_status_is_ok(eval("@p", &out)));
   finish();
@@ -459,10 +461,12 @@ TEST_F(PbExpr, UserCallsPassArgumentsByTheirParameters) {
   finish();
   EXPECT_TRUE(comp_status_is_ok(verify_)) << str(verify_.message) << "\n" << ir_;
   // The missing BYREF STRING gets a slot holding a copy of an empty text,
-  // freed after the call with whatever the routine left there.
+  // freed after the call with whatever the routine left there; F is told
+  // that parameters 1 and 2 are left out (ISMISSING).
   // (\1: the argument's slot, \2: what F left there)
   EXPECT_TRUE(std::regex_search(ir_, std::regex(R"(call bestof_strdup,@\.pb\.str\.0\n    store (v\d+),v\d+\n)"
-                                                R"(    call F,1,0,\1\n    load -> (\d+) \1\n    call bestof_str_free,v\2\n)")))
+                                                R"(    call bestof_arguments_missing,6\n    call F,1,0,\1\n)"
+                                                R"(    load -> (\d+) \1\n    call bestof_str_free,v\2\n)")))
       << ir_;
   EXPECT_EQ(count_of("call G,"), 2u) << ir_;
   EXPECT_EQ(count_of("call bestof_strdup"), 2u) << ir_;
@@ -632,7 +636,7 @@ TEST_F(PbDeclare, DeclarationStatements) {
   EXPECT_TRUE(var("huge")->is_dynamic_array);
   ASSERT_TRUE(comp_status_is_ok(declare("DIM h(2+3) AS LONG")));
   EXPECT_TRUE(var("h")->is_dynamic_array);
-  ASSERT_TRUE(comp_status_is_ok(declare("DIM s$ AS LONG")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM s& AS LONG")));
   EXPECT_EQ(var("s")->type.kind, PB_TYPE_LONG);
   ASSERT_TRUE(comp_status_is_ok(declare("CONST K = 5")));
   EXPECT_EQ(var("K")->int_value, 5);

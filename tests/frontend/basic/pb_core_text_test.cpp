@@ -122,9 +122,11 @@ TEST(PbCoreText, NumberReaders) {
   EXPECT_FALSE(ok);
   EXPECT_DOUBLE_EQ(pb_parse_double_sv(v(" 2.5e1 "), &ok), 25.0);
   EXPECT_TRUE(ok);
+  // However many characters a number is written with, it is its value.
   std::string long_number(130, '1');
-  EXPECT_EQ(pb_parse_double_sv(string_view{long_number.data(), long_number.size()}, &ok), 0.0);
-  EXPECT_FALSE(ok);
+  EXPECT_DOUBLE_EQ(pb_parse_double_sv(string_view{long_number.data(), long_number.size()}, &ok),
+                   1.1111111111111111e129);
+  EXPECT_TRUE(ok);
 
   i64 n = 7;
   EXPECT_EQ(pb_string_to_int(v(" 42 "), &n), NUMBER_RULE_WHOLE_READ);
@@ -181,7 +183,7 @@ TEST_F(PbTypeText, ParsesTypeWordsFixedStringsAndNames) {
   const row rows[] = {
       {"STRINGZ * 20", PB_TYPE_STRINGZ, 20, 8, 20}, {"ASCIIZ*3", PB_TYPE_STRINGZ, 3, 2, 3},
       {"WSTRINGZ * 8", PB_TYPE_WSTRINGZ, 16, 8, 8}, {"STRINGZ", PB_TYPE_STRINGZ, 8, 8, 0},
-      {"STRING * 10", PB_TYPE_STRING, 8, 8, 10},    {"MYSTRING * 4", PB_TYPE_STRING, 8, 8, 4},
+      {"STRING * 10", PB_TYPE_STRING, 8, 8, 10},    {"MYSTRING * 4", PB_TYPE_QUAD, 8, 8, 0},
       {"STRING * 4 junk", PB_TYPE_STRING, 8, 8, 0}, {"LONG, b AS DOUBLE", PB_TYPE_LONG, 8, 8, 0},
       {"DWORD PTR", PB_TYPE_POINTER, 8, 8, 0},      {"ptr", PB_TYPE_POINTER, 8, 8, 0},
       {"dword", PB_TYPE_DWORD, 4, 4, 0},            {"nosuchtype", PB_TYPE_QUAD, 8, 8, 0},
@@ -419,7 +421,7 @@ TEST_F(PbDeclarations, RoutineHeaders) {
            "DECLARE FUNCTION Beep LIB \"kernel32.dll\" ALIAS \"Beep\" (BYVAL f AS DWORD, BYVAL d AS DWORD) AS LONG\n"
            "DECLARE SUB Ord LIB \"x.dll\" ALIAS \"#12\"\n"
            "DECLARE SUB Hash LIB \"x.dll\" ALIAS \"#x\"\n"
-           "FUNCTION Fx ALIAS \"Ex\" (a AS LONG) AS LONG\nEND FUNCTION\n"
+           "FUNCTION Fx ALIAS \"Ex\" (a AS LONG) EXPORT AS LONG\nEND FUNCTION\n"
            "FUNCTION F()\nEND FUNCTION\nSUB S\nEND SUB\n")));
   EXPECT_TRUE(messages().empty());
   pb_routine* area = pb_find_function(&fe_, v("area"));
@@ -452,7 +454,7 @@ TEST_F(PbDeclarations, RoutineHeaders) {
   EXPECT_EQ(ord->ordinal, 12);
   EXPECT_EQ(ord->alias.length, 0u);
   EXPECT_EQ(str(pb_find_function(&fe_, v("Hash"))->alias), "#x");
-  EXPECT_NE(pb_find_function(&fe_, v("Fx")), nullptr);
+  EXPECT_EQ(str(pb_find_function(&fe_, v("Fx"))->alias), "Ex");
   EXPECT_EQ(pb_find_function(&fe_, v("F"))->return_type.kind, PB_TYPE_LONG);
   EXPECT_EQ(pb_find_function(&fe_, v("S"))->params.count, 0u);
 

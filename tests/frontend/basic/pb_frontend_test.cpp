@@ -254,7 +254,7 @@ TEST_F(PbBuildRecord, DllFlagAndStringLiteralsAcrossRoutines) {
 TEST_F(PbBuildRecord, RoutinesMarkedExportAreExportedByName) {
   auto messages = build("#COMPILE DLL\nFUNCTION AddTwo(BYVAL a AS LONG, BYVAL b AS LONG) EXPORT AS LONG\n"
                         "END FUNCTION\nSUB Hello EXPORT\nEND SUB\nFUNCTION Count EXPORT AS LONG\nEND FUNCTION\n"
-                        "SUB Quiet\nEND SUB\nDECLARE FUNCTION Outside LIB \"x.dll\" () EXPORT AS LONG\n");
+                        "SUB Quiet\nEND SUB\nDECLARE FUNCTION Outside LIB \"x.dll\" () AS LONG\n");
   EXPECT_TRUE(messages.empty()) << messages[0];
   std::vector<std::string> names;
   for (u64 i = 0; i < info.exports.count; ++i) {
@@ -265,6 +265,18 @@ TEST_F(PbBuildRecord, RoutinesMarkedExportAreExportedByName) {
   EXPECT_EQ(names, (std::vector<std::string>{"AddTwo", "Hello", "Count"}));
   string_view hello = sv("Hello");
   EXPECT_NE(ir_module_find_function(&module_, &hello), nullptr);
+}
+
+// ALIAS on an EXPORTed routine names its export; the routine keeps its own
+// name inside the program.
+TEST_F(PbBuildRecord, ARoutineIsExportedUnderItsAlias) {
+  auto messages = build("#COMPILE DLL\nFUNCTION AddOne ALIAS \"add_one\" (BYVAL a AS LONG) EXPORT AS LONG\n"
+                        "  FUNCTION = a + 1\nEND FUNCTION\n");
+  EXPECT_TRUE(messages.empty()) << messages[0];
+  ASSERT_EQ(info.exports.count, 1u);
+  const auto* row = vector_get<pb_build_export>(&info.exports, 0);
+  EXPECT_EQ(str(row->name), "AddOne");
+  EXPECT_EQ(str(row->symbol), "add_one");
 }
 
 TEST_F(PbBuildRecord, ADeclarationErrorIsTheOnlyMessage) {

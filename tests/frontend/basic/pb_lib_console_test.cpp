@@ -258,21 +258,20 @@ TEST_F(PbLibConsole, LineInputWritesItsPromptFirst) {
 TEST_F(PbLibConsole, LineInputFitsAFixedLengthString) {
   pb_lib_result r = run("DIM s AS STRING * 10\nLINE INPUT s");
   EXPECT_TRUE(r.messages.empty());
-  EXPECT_EQ(r.calls, (calls{"bestof_console_read_line", "bestof_str_fixed", "bestof_str_free"})) << r.ir;
-  // The line read is made the ten characters the variable holds (the
-  // routine takes the line over); the variable takes that text and its old
-  // text goes.
-  const u64 line = 0x5000, fitted = 0x6000;
+  EXPECT_EQ(r.calls, (calls{"bestof_console_read_line", "bestof_str_fixed_store", "bestof_str_free"})) << r.ir;
+  // The line read is copied, as ten characters, into the buffer the
+  // variable keeps for its life (at its slot), and then freed.
+  const u64 line = 0x5000;
   pb_lib_execution e = execute([&](ir_interpreter&, const pb_lib_call& call) -> u64 {
-    if (call.callee == "bestof_console_read_line") return line;
-    return call.callee == "bestof_str_fixed" ? fitted : 0;
+    return call.callee == "bestof_console_read_line" ? line : 0;
   });
   ASSERT_TRUE(e.ok) << e.error << r.ir;
-  EXPECT_EQ(pb_lib_calls_to(e, "bestof_str_fixed"), (made{{"bestof_str_fixed", {line, 10, 0}}})) << r.ir;
+  EXPECT_EQ(pb_lib_calls_to(e, "bestof_str_fixed_store"),
+            (made{{"bestof_str_fixed_store", {storage_of(e, "s"), line, 10, 0}}}))
+      << r.ir;
   std::vector<pb_lib_call> frees = pb_lib_calls_to(e, "bestof_str_free");
   ASSERT_EQ(frees.size(), 1u);
-  EXPECT_EQ(frees[0].args, std::vector<u64>{0});
-  EXPECT_EQ(e.machine->read(storage_of(e, "s"), ir_type_ptr()), fitted);
+  EXPECT_EQ(frees[0].args, std::vector<u64>{line});
 }
 
 TEST_F(PbLibConsole, LineInputAloneDoesNothingAndAnIntegerTargetIsRefused) {

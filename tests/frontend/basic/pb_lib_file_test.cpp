@@ -215,8 +215,8 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
   const std::vector<std::string> expected = {
       "2:1: OPEN: file name required",
       "3:1: OPEN: unterminated filename string",
-      "4:1: OPEN: AS #n clause required",
-      "5:1: OPEN: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '1'",
+      "4:1: OPEN needs AS before the file number '#1'",
+      "5:1: OPEN writes the file number after AS with its #: AS #n '1'",
       "6:1: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required",
       "7:3: CLOSE: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one 'x'",
       "8:1: PRINT #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#0'",

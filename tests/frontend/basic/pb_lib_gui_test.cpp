@@ -59,8 +59,9 @@ TEST_F(PbLibGui, ClipboardGetStoresIntoAStringVariable) {
   pb_lib_result r = run("DIM f AS STRING * 3\nCLIPBOARD GET c$\nCLIPBOARD GET f");
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
-  // Each text read replaces the variable's text, which is freed.
-  EXPECT_EQ(r.calls, (calls{"bestof_clipboard_get", "bestof_str_free", "bestof_clipboard_get", "bestof_str_fixed",
+  // Each text read replaces the variable's text, which is freed; a STRING *
+  // n copies it into the buffer it keeps, and the text read is freed.
+  EXPECT_EQ(r.calls, (calls{"bestof_clipboard_get", "bestof_str_free", "bestof_clipboard_get", "bestof_str_fixed_store",
                             "bestof_str_free"}));
   pb_var* c = var("c");
   ASSERT_NE(c, nullptr);

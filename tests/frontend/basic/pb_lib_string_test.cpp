@@ -62,9 +62,10 @@ TEST_F(PbLibString, ReplaceLiteralsInAStringVariable) {
   EXPECT_TRUE(r.messages.empty());
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // Each replacement frees the text it replaced; the fixed-length one reads
-  // its 4 characters (blanks while fresh) and holds 4 again after.
+  // its 4 characters (blanks while fresh), copies the result into its own
+  // buffer and frees the result.
   EXPECT_EQ(r.calls, (calls{"bestof_str_replace", "bestof_str_free", "bestof_str_fixed", "bestof_str_replace",
-                            "bestof_str_free", "bestof_str_fixed"}));
+                            "bestof_str_fixed_store", "bestof_str_free", "bestof_str_fixed"}));
   EXPECT_EQ(var("s")->has_const_text, 0);
   EXPECT_NE(r.ir.find("bestof_str_fixed,v"), std::string::npos);
   EXPECT_NE(r.ir.find(",4,0\n"), std::string::npos);

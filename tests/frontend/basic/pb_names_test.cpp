@@ -153,11 +153,19 @@ TEST(PbDefinitionNames, AFunctionNamedLikeAnyOtherBuiltinIsCalled) {
     for (u64 i = 0; i < count; ++i) {
       std::string name = entries[i].name;
       if (pb_definition_name_clash(pb_definition::function, sv(entries[i].name))) continue;
+      // A name's type suffix gives the FUNCTION its result type (LEFT$ a
+      // STRING, whose length PBMAIN gives back).
+      pb_type suffix{};
+      pb_strip_suffix(sv(entries[i].name), &suffix);
+      const bool text = pb_type_kind_is_text(suffix.kind);
+      const std::string result = suffix.kind == PB_TYPE_INVALID ? " AS LONG" : "";
+      const std::string value = text ? "STR$(x + 1)" : "x + 1";
+      auto used = [&](const std::string& call) { return text ? "LEN(" + call + ")" : call; };
       const std::string programs[] = {
-          "FUNCTION " + name + "(BYVAL x AS LONG) AS LONG\n  FUNCTION = x + 1\nEND FUNCTION\n" +
-              "FUNCTION PBMAIN() AS LONG\n  FUNCTION = " + name + "(5)\nEND FUNCTION\n",
-          "FUNCTION " + name + "() AS LONG\n  FUNCTION = 7\nEND FUNCTION\n" +
-              "FUNCTION PBMAIN() AS LONG\n  FUNCTION = " + name + "\nEND FUNCTION\n",
+          "FUNCTION " + name + "(BYVAL x AS LONG)" + result + "\n  FUNCTION = " + value + "\nEND FUNCTION\n" +
+              "FUNCTION PBMAIN() AS LONG\n  FUNCTION = " + used(name + "(5)") + "\nEND FUNCTION\n",
+          "FUNCTION " + name + "()" + result + "\n  FUNCTION = " + (text ? "\"7\"" : "7") + "\nEND FUNCTION\n" +
+              "FUNCTION PBMAIN() AS LONG\n  FUNCTION = " + used(name) + "\nEND FUNCTION\n",
       };
       for (const std::string& program : programs) {
         std::set<std::string> called;

@@ -124,13 +124,14 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"", "LOCAL n AS LONG\nDIM m(n, 3) AS LONG\n", "4:1: an array of several dimensions needs constant bounds"},
       {"", "DIM m(2, 3) AS LONG\nPRINT UBOUND(m, 3)\n", "4:1: the array has no such dimension"},
       {"", "DIM m(2, 3) AS LONG\nARRAY SORT m()\n", "4:1: ARRAY SORT takes arrays of one dimension 'm'"},
-      {"", "DIM a(5) AS LONG\nREDIM a(9)\n", "4:1: REDIM requires a dynamic array"},
+      {"", "DIM a(5) AS LONG\nREDIM a(9)\n",
+       "4:1: an array declared with constant bounds keeps them: declare it DIM a() AS LONG to REDIM it 'a'"},
       {"", "LOCAL x AS LONG\nDIM x(3) AS LONG\n", "4:5: the name is already defined by the LOCAL at line 3 'x'"},
       {"", "GLOBAL huge(3000000) AS LONG\n", "3:1: fixed GLOBAL array too large (use a dynamic array)"},
       {"", "DIM a(1099511627776) AS LONG\n", "3:1: array too large"},
       // A negative lower bound shifts a fixed array's subscripts; a bound
       // known only at run time cannot be below 0.
-      {"", "DIM a(-2 TO 5) AS LONG\nREDIM a(4)\n", "4:1: REDIM requires a dynamic array"},
+      {"", "DIM a(-2 TO 5) AS LONG\nREDIM a(4)\n", "4:1: an array with a lower bound below 0 keeps its constant bounds 'a'"},
       {"", "DIM a(-2 TO -5) AS LONG\n", "3:1: array lower bound above its upper bound"},
       {"", "LOCAL n AS LONG\nDIM a(-2 TO n) AS LONG\n", "4:1: negative array lower bounds are not supported"},
       {"", "REDIM a(-1 TO 5)\n", "3:1: negative array lower bounds are not supported"},
@@ -391,7 +392,10 @@ TEST_F(PbStmt, AFunctionNamedAsAStatementIsCalledAndItsValueDropped) {
   auto r = body("Twice\nTwice 4\n", "FUNCTION Twice(OPTIONAL BYVAL n AS LONG) AS LONG\nEND FUNCTION\n");
   EXPECT_TRUE(r.messages.empty()) << r.messages[0];
   EXPECT_TRUE(comp_status_is_ok(&r.verify)) << text_of(r.verify);
-  EXPECT_TRUE(has(r.ir, "call -> 2 Twice,0\n    call -> 3 Twice,4\n")) << r.ir;
+  // Each call tells the routine which OPTIONAL parameters it leaves out.
+  EXPECT_TRUE(has(r.ir, "call bestof_arguments_missing,1\n    call -> 2 Twice,0\n"
+                        "    call bestof_arguments_missing,0\n    call -> 3 Twice,4\n"))
+      << r.ir;
 }
 
 TEST_F(PbStmt, ConditionalCompilationDropsSkippedLinesButSeesNestedLevels) {

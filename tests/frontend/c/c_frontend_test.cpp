@@ -9,8 +9,10 @@
 
 #include "../b64/b64_test_support.h"
 #include "frontend/c/c_frontend.h"
+#include "frontend/c/c_options.h"
 #include "ir/ir_canonical.h"
 #include "ir/ir_interpreter.h"
+#include "runtime_library/crt_exports.h"
 
 namespace korvex {
 namespace {
@@ -172,6 +174,45 @@ TEST_F(CFrontend, BuiltinsYieldToTheProgramsOwnFunctions) {
     test::frontend_result r = build(source);
     ASSERT_TRUE(comp_status_is_ok(&r.status)) << source;
     const bool called_by_name = r.ir.find("call -> 1 " + name + ",") != std::string::npos;
+    EXPECT_EQ(called_by_name, !c.builtin) << source << r.ir;
+  }
+}
+
+// A declaration of printf, as the C library declares it, is the library's
+// printf where the link binds a C library that exports it (msvcrt.dll):
+// its calls go there by name. Undeclared, or where no linked library has
+// it, printf is the built-in; the complex parts are in no list.
+TEST_F(CFrontend, DeclaredPrintfIsTheLibrarysWhereTheLinkHasIt) {
+  static c_options options;
+  struct link_case {
+    const char* declaration;
+    const char* call;
+    u8 links_crt;
+    crt_dll crt;
+    bool builtin;
+  } cases[] = {
+      {"int printf(const char *, ...);", "printf(\"%5.2f\", 2.5)", 1, CRT_MSVCRT, false},
+      {"extern int printf(const char *restrict format, ...);", "printf(\"x\")", 1, CRT_MSVCRT, false},
+      {"", "printf(\"x\")", 1, CRT_MSVCRT, true},
+      {"int printf(const char *, ...);", "printf(\"x\")", 1, CRT_UCRTBASE, true},
+      {"int printf(const char *, ...);", "printf(\"x\")", 0, CRT_MSVCRT, true},
+      {"double creal(double _Complex z);", "(int)creal(1.0)", 1, CRT_MSVCRT, true},
+  };
+  for (const link_case& c : cases) {
+    TearDown();
+    SetUp();
+    options = c_options{};
+    options.links_crt = c.links_crt;
+    options.crt = c.crt;
+    const std::string source = std::string(c.declaration) + "\nint main(void) { return " + c.call + "; }\n";
+    test::frontend_result r = compile(
+        [](comp_status* status, const source_file* file, diagnostic_sink* sink, ir_module* module) {
+          return c_frontend_build_ir_with_options(status, file, sink, module, &options);
+        },
+        source);
+    ASSERT_TRUE(comp_status_is_ok(&r.status)) << source << (r.messages.empty() ? "" : r.messages.front());
+    const std::string callee = std::string(c.call).find("creal") != std::string::npos ? "creal" : "printf";
+    const bool called_by_name = r.ir.find("call -> 1 " + callee + ",") != std::string::npos;
     EXPECT_EQ(called_by_name, !c.builtin) << source << r.ir;
   }
 }
@@ -514,12 +555,8 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { const int k = 1; k = 2; }", "1:37: cannot assign to const-qualified C object 'k'"},
       {"typedef int A[2];\nint main(void) { const A a = {1, 2}; a[0] = 3; return 0; }",
        "2:43: cannot assign to const-qualified C object"},
-      {"int main(void) { printf(\"%d\", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,"
-       " 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33); }",
-       "1:150: too many printf arguments"},
       {"int main(void) { char *f = \"%d\"; printf(f, 1); }", "1:41: C printf format must be a string literal"},
       {"int main(void) { int a[2] = {1, 2, 3}; }", "1:36: too many elements in C local array initializer"},
-      {"int main(void) { switch (1) { x: ; } }", "1:31: expected case/default label in C switch body before 'x'"},
       {"int main(void) { int w[]; }", "1:25: C local array declarator requires an explicit size"},
       {"struct S { int a : 33; };", "1:16: bit-field width exceeds storage unit 'a'"},
       // Enumerator values are integer constant expressions; the message
@@ -546,7 +583,6 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct S { int a; }; int main(void) { struct S *p = 0; return p->b\n; }", "1:66: struct has no member with that name 'b'"},
       {"int main(void) { int a = 1; return a.b; }", "1:37: request for member 'b' in 'a', which is of type 'int', not a struct or union"},
       {"int main(void) { return 1 ? 2 3; }", "1:31: expected ':' in C ternary expression before '3'"},
-      {"typedef int T;", "1:1: C source defines no function or object"},
       {"int main(void) {\n  goto nowhere;\n}", "2:8: C goto to undefined label 'nowhere'"},
       {"int main(void) { a: a: return 0; }", "1:21: C label defined twice 'a'"},
       {"void f(void); int main(void) { return f(); }", "1:32: C expression has no value"},
@@ -670,7 +706,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { int x = 1; __typeof__(x) y = 2; return y; }", "1:29: C typeof is not supported '__typeof__'"},
       {"__typeof(1) g;", "1:1: C typeof is not supported '__typeof'"},
       {"int main(void) { void *p = &&done; goto *p; done: return 1; }", "1:28: expected an expression before '&&'"},
-      {"f(x) int x; { return x; }", "1:1: expected C type specifier 'f'"},
+      {"f(x) int x; { return x; }", "1:1: C declaration without a type (implicit int) is not supported 'f'"},
       {"struct P { int a; };\nstruct Q { struct P p; };\nint main(void) { struct Q q = {.p.a = 1}; return 0; }",
        "3:34: expected '=' after C struct designator before '.'"},
       // A string in braces initialises only an array of characters of its
@@ -773,8 +809,6 @@ TEST_F(CFrontend, LayoutChangingAttributesAreRefused) {
   expect_first_errors({
       {"struct __attribute__((packed)) r { char t; int v; };", "1:8: unsupported C layout attribute 'packed'"},
       {"struct r { char t; int v; } __attribute__((__packed__));", "1:29: unsupported C layout attribute '__packed__'"},
-      {"struct r { char t; int v __attribute__((aligned(16))); };", "1:26: unsupported C layout attribute 'aligned'"},
-      {"int x __attribute__((aligned));", "1:7: unsupported C layout attribute 'aligned'"},
       {"typedef int v4 __attribute__((vector_size(16)));", "1:16: unsupported C layout attribute 'vector_size'"},
       {"typedef int di __attribute__((mode(DI)));", "1:16: unsupported C layout attribute 'mode'"},
       {"__declspec(align(16)) struct s { int a; };", "1:1: unsupported C layout attribute 'align'"},
@@ -790,14 +824,9 @@ TEST_F(CFrontend, LayoutChangingAttributesAreRefused) {
       {"#define ID(x) x\n#define ID2(x) ID(x)\nID2(typedef int di __attribute__((mode(DI)));)",
        "3:20: unsupported C layout attribute 'mode'"},
       {"#define ID(x) x\nID(__declspec(align(16)) struct s { int a; };)", "2:4: unsupported C layout attribute 'align'"},
-      {"#define ID(x) x\nID(int y __attribute__((aligned(8)));)", "2:10: unsupported C layout attribute 'aligned'"},
       {"#define offsetof(t, m) __builtin_offsetof(t, m)\n"
        "int off = offsetof(struct __attribute__((packed)) { char c; int i; }, i);",
        "2:27: unsupported C layout attribute 'packed'"},
-      {"_Alignas(16) char buf[16];", "1:19: unsupported C layout attribute '_Alignas(16)'"},
-      {"struct s { char c; _Alignas(double) int i; };", "1:41: unsupported C layout attribute '_Alignas(8)'"},
-      {"int main(void) { _Alignas(32) double d = 0; return (int)d; }", "1:38: unsupported C layout attribute '_Alignas(32)'"},
-      {"int n;\nint main(void) { _Alignas(n) int x = 0; return x; }", "2:18: unsupported C layout attribute '_Alignas(n)'"},
   });
 }
 

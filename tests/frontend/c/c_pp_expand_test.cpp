@@ -168,6 +168,19 @@ TEST_F(CPpExpand, ExpansionOfOneLineIsBoundedBySize) {
   out = expand(many, &s);
   EXPECT_EQ(s.code, 0u);
   EXPECT_EQ(out.size(), 600u * 999 + 599);
+  // The same number of tokens in one replacement list (a table written as
+  // one macro), alone and passed on as a function-like macro's argument:
+  // the bound counts their text, not how many they are.
+  std::string table;
+  for (int i = 0; i < 300000; ++i) table += i ? ",7" : "7";
+  ASSERT_OK(define("#define TABLE " + table));
+  ASSERT_OK(define("#define BRACED(...) { __VA_ARGS__ }"));
+  out = expand("TABLE", &s);
+  EXPECT_EQ(s.code, 0u);
+  EXPECT_EQ(out, table);
+  out = expand("BRACED(TABLE)", &s);
+  EXPECT_EQ(s.code, 0u);
+  EXPECT_EQ(out, "{ " + table + " }");
 }
 
 // A macro that copies its argument many times, nested: the copies made on

@@ -248,7 +248,7 @@ TEST_F(CPpOutput, CommandLineMacros) {
   pp_result bad = preprocess("x");
   EXPECT_EQ(bad.status.code, 5u);
   ASSERT_EQ(bad.messages.size(), 1u);
-  EXPECT_EQ(bad.messages[0], "-D=3: C #define without a macro name");
+  EXPECT_EQ(bad.messages[0], "-D=3: C macro name must be an identifier '3'");
 }
 
 TEST_F(CPpOutput, NullArgumentsAndEmptyFile) {
@@ -300,7 +300,8 @@ TEST_F(CPpOutput, ErrorsCarryLineAndColumn) {
       {"\n#include \"surely_missing_header.h\"\n", 3, "2:1: C include path not found 'surely_missing_header.h'"},
       {"#include <no/such_header.h>\n", 3, "1:1: C include path not found 'no/such_header.h'"},
       {"#define\n", 5, "1:1: C #define without a macro name"},
-      {"#undef 3\n", 5, "1:1: C #undef without a macro name"},
+      {"#undef 3\n", 5, "1:1: C macro name must be an identifier '3'"},
+      {"#undef\n", 5, "1:1: C #undef without a macro name"},
       {"#line 0\n", 5, "1:1: invalid C #line number"},
       {"x /* open\n\n", 5, "1:3: unterminated C comment"},
       {"#define F(x) x\nF(1,\n /* open\n", 5, "3:2: unterminated C comment"},

@@ -141,7 +141,7 @@ TEST(CTokenizer, NumbersAndCharacterConstants) {
   // prefixed one keeps the zero-extended value.
   auto chars = lex("'\\n' '\\x41' '\\101' '\\e' '\\377' L'a' L'\\xff' u'\\xffff' U'\\U0001F600'");
   ASSERT_EQ(chars.size(), 9u);
-  const i64 values[] = {10, 65, 65, 101, -1, 97, 255, 0xFFFF, 0x1F600};
+  const i64 values[] = {10, 65, 65, 27, -1, 97, 255, 0xFFFF, 0x1F600};  // '\e' is the escape character, as in gcc
   for (u64 i = 0; i < 9; ++i) EXPECT_EQ(chars[i].value, values[i]) << i;
 }
 
