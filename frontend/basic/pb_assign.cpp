@@ -329,9 +329,8 @@ comp_status pb_find_store_var(comp_status* status, pb_lower_ctx* ctx, string_vie
   *out = nullptr;
   pb_routine* r = ctx->routine;
   // A SUB's name, like FUNCTION =, gives back no value in a SUB (a
-  // parameter of that name is a place of its own).
-  if (r && r->is_sub && pb_sv_ieq(name, r->name) &&
-      (!var || (sv_equal(var->name, r->name) && !pb_var_is_param(ctx, var))))
+  // parameter or variable of that name is a place of its own).
+  if (r && r->is_sub && pb_sv_ieq(name, r->name) && !var)
     return pb_report_named(status, ctx, where, "a SUB returns no value: its name cannot be assigned inside it", name);
   // A builtin's name: the store would make a variable that hides the
   // builtin from the lines after it (ERR would then never change). A

@@ -27,7 +27,7 @@ text_span pb_line_span(u32 file_id, u64 start, u64 end, text_span elsewhere);
 // The MACRO block whose header is the line at `header`, read by the
 // declaration scan where it stands in a compiled branch: appended to the
 // macros (a one-line MACRO is refused); `end` is the END MACRO line (or
-// the last line). `refused`: its name is refused (pb_check_definition_name)
+// the last line). `refused`: its name is refused (pb_define_name)
 // and it is not recorded.
 comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64* end, bool* refused);
 comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe);
@@ -520,8 +520,13 @@ comp_status pb_changed_place_store(comp_status* status, pb_lower_ctx* ctx, const
 // How a declaration statement is read: lowered where it stands, or read
 // ahead so that the body may name its variables before their line. A
 // GLOBAL line outside the routines is only ever read ahead (by each routine
-// after it): its type words are checked then, as on the lines lowered.
-enum class pb_declaration_pass : u8 { lower, ahead, ahead_module_global };
+// after it): its type words are checked then, as on the lines lowered. A
+// GLOBAL line in the body of a routine above is read ahead too
+// (ahead_other_routine); its own routine checked it. The names a routine
+// defines are recorded (pb_names.h) as its own body's lines are read ahead,
+// and as a declaration is lowered that was not read ahead (one a macro or
+// a single-line IF holds).
+enum class pb_declaration_pass : u8 { lower, ahead, ahead_module_global, ahead_other_routine };
 comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, string_view line, text_span span,
                                         pb_declaration_pass pass);
 

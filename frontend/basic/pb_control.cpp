@@ -8,6 +8,7 @@
 
 #include "frontend/basic/pb_call_abi.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_names.h"
 #include "frontend/basic/pb_pointer.h"
 
 namespace korvex {
@@ -547,6 +548,10 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   }
   if (!var) KX_TRY(pb_find_store_var(status, ctx, name, nullptr, span, &var));
   if (!var) {
+    // The FOR declares its counter, under the rule every variable's name
+    // follows ("FOR True = 1 TO 2" would count in a variable no line reads).
+    if (const char* clash = pb_definition_name_clash(pb_definition::local, name))
+      return pb_report_named(status, ctx, *span, clash, name);
     pb_type type = pb_implicit_type(name);
     var = pb_create_var(ctx, name, &type, 0, span);
     if (!var) return pb_diag_fn(status, ctx, *span, "FOR variable type unknown");

@@ -4,6 +4,7 @@
 // GOSUB keeps its return points on a stack at run time: a RETURN without a
 // value goes back behind the GOSUB on top of it.
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_names.h"
 
 namespace korvex {
 
@@ -227,6 +228,15 @@ comp_status pb_finish_gosub_dispatch(comp_status* status, pb_lower_ctx* ctx, con
 }
 
 comp_status pb_lower_label(comp_status* status, pb_lower_ctx* ctx, const string_view* name, const text_span* span) {
+  // A label named like a statement keyword, or defined twice, would leave
+  // its jumps going somewhere else than written (a doubled label's block
+  // jumps to itself).
+  if (pb_routine_state* state = pb_routine_state_of(ctx); state && state->names) {
+    bool refused = false;
+    KX_TRY(pb_define_name(status, ctx->fe, state->names,
+                          pb_named{*name, pb_definition::label, *span, state->definition_line}, &refused));
+    if (refused) return comp_status_fail(status, STATUS_REPORTED, "label refused");
+  }
   pb_label* label = pb_find_or_add_label(ctx, name);
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC label");
   label->defined = 1;

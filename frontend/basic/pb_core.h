@@ -366,6 +366,8 @@ struct pb_include_site {
   text_span included_at;
 };
 
+struct pb_name_table;  // pb_names.h
+
 // One BASIC source. Made zeroed and set up by the front end's entry, which
 // also initialises the vectors that the passes below do not initialise
 // themselves (lines, macros, globals, exports, asm texts, imports).
@@ -434,6 +436,10 @@ struct pb_frontend {
   // further down is undefined there, as the scan in source order saw it);
   // 0 while no condition is read.
   u64 equate_horizon;
+  // The names defined outside the routines (routines, macros, GLOBALs,
+  // records): one definition each (pb_names.h). Made by the declaration
+  // scan.
+  pb_name_table* module_names;
 };
 
 struct pb_refused_type {

@@ -406,10 +406,11 @@ struct scan {
   }
 
   // Whether `text` begins a routine's header: SUB or FUNCTION, not the
-  // assignment "FUNCTION = value". Inside a routine's body (`in_body`) a
-  // name follows the keyword: "sub = 5" and "sub(2) = 5" store into a
-  // variable so named.
+  // assignment "FUNCTION = value" nor a label named like one ("Sub:").
+  // Inside a routine's body (`in_body`) a name follows the keyword: "sub =
+  // 5" and "sub(2) = 5" store into a variable so named.
   static bool heads_routine(string_view text, bool in_body = false) {
+    if (pb_is_label_line(text)) return false;
     for (const char* keyword : {"SUB", "FUNCTION"}) {
       if (!pb_starts_with_keyword(text, keyword)) continue;
       string_view rest = pb_after_keyword(text, keyword);
@@ -654,6 +655,54 @@ struct scan {
     return comp_status_ok(status);
   }
 
+  // Records the routine whose header is line `i` among the names outside
+  // the routines, after its own name and parameters are each found once.
+  comp_status routine_names(const pb_routine& r, u64 i, bool* refused) {
+    // The header's names need no table once they are checked.
+    pb_name_table header{};
+    KX_TRY(pb_name_table_init(status, &header, nullptr, r.params.count + 1));
+    comp_status checked = pb_define_routine_names(status, fe, &header, r, i, refused);
+    pb_name_table_dispose(&header);
+    if (!comp_status_is_ok(checked) || *refused) return *status;
+    pb_named d{};
+    d.name = r.name;
+    d.what = !r.declare_only           ? (r.is_sub ? pb_definition::sub : pb_definition::function)
+             : r.library.length > 0 ? pb_definition::import
+                                      : pb_definition::declare;
+    d.announces_sub = r.is_sub;
+    d.span = line(i)->span;
+    d.order = i;
+    return pb_define_name(status, fe, fe->module_names, d, refused);
+  }
+
+  // Records the variables of every GLOBAL statement of the compiled lines
+  // among the names outside the routines: outside them, and inside them,
+  // where a GLOBAL declares the program's own again.
+  comp_status global_names(bool* refused) {
+    KX_TRY(pb_collect_global_lines(status, fe));
+    for (u64 g = 0; g < fe->global_lines.count && !*refused; ++g) {
+      const pb_global_line* row = vector_get<pb_global_line>(&fe->global_lines, g);
+      const pb_line* at = line(row->index);
+      for (string_view rest = at->text; rest.length > 0 && !*refused;) {
+        string_view statement = pb_take_statement(&rest);
+        if (pb_statement_predeclared(statement, false) != pb_predeclared::global_declaration ||
+            pb_is_global_memory_statement(statement))
+          continue;
+        pb_for_each_declared_name(a, statement, [&](const pb_named& declared) {
+          if (*refused || !comp_status_is_ok(*status)) return;
+          pb_named d = declared;
+          d.what = pb_definition::global;
+          d.span = pb_span_of(fe, declared.name, at->span);
+          d.order = row->index;
+          d.in_routine = !row->module_level;
+          (void)pb_define_name(status, fe, fe->module_names, d, refused);  // read below
+        });
+        if (!comp_status_is_ok(*status)) return *status;
+      }
+    }
+    return comp_status_ok(status);
+  }
+
   // Marks the lines `first` .. `end` as standing in a branch not compiled.
   void mark_skipped(u64 first, u64 end) {
     for (u64 m = first; m <= end && m < count(); ++m) line(m)->skipped = 1;
@@ -684,17 +733,17 @@ struct scan {
   }
 
   // Field layout of a TYPE or UNION block starting after line `header`;
-  // `refused`: its name is refused (pb_check_definition_name), or the block
-  // is not read (no END line, words after its name).
+  // `refused`: its name or a field's is refused (pb_define_name), or the
+  // block is not read (no END line, words after its name).
   comp_status record(u64 header, bool is_union, u64* resume, bool* refused) {
     pb_udt udt{};
     const char* keyword = is_union ? "UNION" : "TYPE";
     string_view written = pb_after_keyword(line(header)->text, keyword);
     udt.name = pb_arena_sv(a, written);
     // "TYPE Long": AS LONG keeps its meaning, the record could never be named.
-    KX_TRY(pb_check_definition_name(status, fe, line(header)->span,
-                                    is_union ? pb_definition::union_ : pb_definition::type, udt.name, refused));
-    if (*refused) return comp_status_ok(status);
+    pb_definition what = is_union ? pb_definition::union_ : pb_definition::type;
+    KX_TRY(pb_define_name(status, fe, fe->module_names, pb_named{udt.name, what, line(header)->span, header}, refused));
+    if (*refused) return *status;
     string_view after_name = written;
     pb_scan_ident(&after_name);
     if (pb_trim(after_name).length > 0) {
@@ -704,6 +753,9 @@ struct scan {
       return pb_diag_named(status, fe, pb_span_of(fe, named, line(header)->span),
                            pb_arena_sv(a, string_view{message.data(), message.size()}).data, named);
     }
+    // Each field once: `r.a` reads one field.
+    pb_name_table names{};
+    KX_TRY(pb_name_table_init(status, &names, a, 8));
     KX_TRY(vector_init(status, &udt.fields, a, sizeof(pb_udt_field), 4));
     u64 offset = 0;
     u64 width = 0;
@@ -734,6 +786,8 @@ struct scan {
           fields.clear();
           KX_TRY(fields_of(line(k)->text, k, true, &fields));
           for (pb_udt_field& f : fields) {
+            KX_TRY(pb_define_name(status, fe, &names, pb_named{f.name, pb_definition::field, line(k)->span, k}, refused));
+            if (*refused) return *status;
             f.offset = static_cast<i64>(union_start);
             if (static_cast<u64>(f.size) > union_width) union_width = static_cast<u64>(f.size);
             KX_TRY(vector_push(status, &udt.fields, &f));
@@ -746,6 +800,8 @@ struct scan {
       fields.clear();
       KX_TRY(fields_of(text, i, is_union, &fields));
       for (pb_udt_field& f : fields) {
+        KX_TRY(pb_define_name(status, fe, &names, pb_named{f.name, pb_definition::field, line(i)->span, i}, refused));
+        if (*refused) return *status;
         if (is_union) {
           f.offset = 0;
           if (static_cast<u64>(f.size) > width) width = static_cast<u64>(f.size);
@@ -966,6 +1022,9 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
   KX_TRY(vector_init(status, &fe->udts, a, sizeof(pb_udt), 4));
   KX_TRY(vector_init(status, &fe->equates, a, sizeof(pb_equate), 16));
   KX_TRY(vector_init(status, &fe->hooks, a, sizeof(pb_hook), 4));
+  fe->module_names = arena_new<pb_name_table>(a);
+  if (!fe->module_names) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC names");
+  KX_TRY(pb_name_table_init(status, fe->module_names, a, 64));
   scan sc{fe, a, status};
   for (const char* name : {"MELDAN_V21", "MELDAN_V22", "MELDAN_V29"}) {
     pb_equate e{};
@@ -1098,7 +1157,8 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       pb_typedef td{};
       td.name = pb_arena_sv(a, pb_trim(sub_sv(rest, 0, as)));
       bool refused = false;
-      KX_TRY(pb_check_definition_name(status, fe, line->span, pb_definition::typedef_, td.name, &refused));
+      KX_TRY(pb_define_name(status, fe, fe->module_names, pb_named{td.name, pb_definition::typedef_, line->span, i},
+                            &refused));
       if (refused) return *status;
       KX_TRY(pb_parse_declared_type(status, fe, pb_trim(tail_from(rest, as + 2)), line->span, &td.type));
       KX_TRY(vector_push(status, &fe->typedefs, &td));
@@ -1117,12 +1177,14 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       pb_routine r{};
       u64 errors_before = fe->diagnostics ? fe->diagnostics->error_count : 0;
       KX_TRY(pb_parse_function_signature(status, fe, line, &r));
-      if (!r.is_sub) KX_TRY(pb_check_definition_name(status, fe, line->span, pb_definition::function, r.name, nullptr));
       if (fe->diagnostics && fe->diagnostics->error_count > errors_before) return *status;
       r.header_line = i;
       r.first_body_line = kNone;
       r.end_line = kNone;
       r.declare_only = 1;
+      bool refused = false;
+      KX_TRY(sc.routine_names(r, i, &refused));
+      if (refused) return *status;
       KX_TRY(vector_push(status, &fe->routines, &r));
       if (r.library.length > 0) {
         pb_import_row row{};
@@ -1141,10 +1203,14 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       pb_routine r{};
       u64 errors_before = fe->diagnostics ? fe->diagnostics->error_count : 0;
       KX_TRY(pb_parse_function_signature(status, fe, line, &r));
-      // "FUNCTION Not(x)": its calls would be read as the operator.
-      if (!r.is_sub) KX_TRY(pb_check_definition_name(status, fe, line->span, pb_definition::function, r.name, nullptr));
       // A reported header error ends the scan (its status is ok).
       if (fe->diagnostics && fe->diagnostics->error_count > errors_before) return *status;
+      // "FUNCTION Not(x)": its calls would be read as the operator; "SUB
+      // Data": a DATA line would never call it; a second FUNCTION of one
+      // name.
+      bool refused = false;
+      KX_TRY(sc.routine_names(r, i, &refused));
+      if (refused) return *status;
       u64 k = sc.routine_close(i);
       const char* own_end = r.is_sub ? "END SUB" : "END FUNCTION";
       if (k >= sc.count() || !pb_starts_with_keyword(sc.line(k)->text, "END")) {
@@ -1188,6 +1254,9 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
     }
   }
   if (const pb_pp_level* open = pb_pp_open_level(&levels)) return pb_diag(status, fe, open->span, "#IF without #ENDIF");
+  bool refused = false;
+  KX_TRY(sc.global_names(&refused));
+  if (refused) return *status;
   KX_TRY(pb_fold_equates(status, fe));
   return pb_check_equates(status, fe);
 }

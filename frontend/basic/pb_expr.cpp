@@ -2611,11 +2611,19 @@ comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value*
   return comp_status_ok(status);
 }
 
+// The constants that parse_name reads before any variable of the program.
+bool pb_is_constant_word(string_view word) {
+  for (const char* own : {"TRUE", "FALSE", "NOTHING", "EMPTY"})
+    if (pb_sv_ieq_cstr(word, own)) return true;
+  return false;
+}
+
 // The words that parse_name and parse_call read as their own before any
 // routine of the program: the constants, and the builtins whose argument is
 // a place or a routine's name rather than a value.
 bool pb_is_expression_word(string_view word) {
-  for (const char* own : {"TRUE", "FALSE", "NOTHING", "EMPTY", "VARPTR", "SIZEOF", "CODEPTR", "FUNCPTR"})
+  if (pb_is_constant_word(word)) return true;
+  for (const char* own : {"VARPTR", "SIZEOF", "CODEPTR", "FUNCPTR"})
     if (pb_sv_ieq_cstr(word, own)) return true;
   return false;
 }

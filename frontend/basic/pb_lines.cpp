@@ -135,9 +135,15 @@ comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64*
     KX_TRY(pb_diag_named(status, fe, pb_span_of(fe, after_end, vector_get<pb_line>(&fe->lines, j)->span),
                          "END MACRO takes nothing after it", after_end));
   if (name.length == 0) return comp_status_ok(status);
-  // "MACRO Print(t)": its uses would be read as the statement.
-  KX_TRY(pb_check_definition_name(status, fe, line->span, pb_definition::macro, name, refused));
-  if (refused && *refused) return comp_status_ok(status);
+  // "MACRO Print(t)": its uses would be read as the statement; one macro
+  // of a name, and no routine or GLOBAL of its name beside it.
+  pb_named definition{};
+  definition.name = name;
+  definition.what = pb_definition::macro;
+  definition.span = line->span;
+  definition.order = header;
+  KX_TRY(pb_define_name(status, fe, fe->module_names, definition, refused));
+  if (*refused) return comp_status_ok(status);
   pb_macro macro{};
   macro.name = pb_arena_sv(a, name);
   KX_TRY(vector_init(status, &macro.params, a, sizeof(string_view), 4));

@@ -7,6 +7,7 @@
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_names.h"
 
 namespace korvex {
 
@@ -336,8 +337,20 @@ comp_status set_up_routine(comp_status* status, pb_lower_ctx* ctx) {
   ir_builder_set_function(&ctx->builder, ctx->function);
   ir_builder_set_block(&ctx->builder, ctx->entry_block);
 
+  // The routine's own name and parameters start the names it defines;
+  // the declaration scan found each of them once.
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  state->names = arena_new<pb_name_table>(pb_scratch_arena(ctx));
+  if (!state->names) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC function");
+  KX_TRY(pb_name_table_init(status, state->names, pb_scratch_arena(ctx), 16));
+  bool refused = false;
+  if (!routine->initializes_globals)
+    KX_TRY(pb_define_routine_names(status, ctx->fe, state->names, *routine, routine->header_line, &refused));
+  if (refused) return comp_status_fail(status, STATUS_REPORTED, "routine names");
+  // A FUNCTION's result variable; a SUB gives back no value, and a
+  // variable of the SUB may have its name (in any case).
   pb_type return_type = pb_routine_result_place(routine);
-  if (!pb_create_var(ctx, routine->name, &return_type, 0, &routine->span))
+  if (!routine->is_sub && !pb_create_var(ctx, routine->name, &return_type, 0, &routine->span))
     return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC return slot");
   KX_TRY(lower_params(status, ctx));
   KX_TRY(set_stack_check(status, ctx));
@@ -576,9 +589,11 @@ constexpr module_only_form kModuleOnlyForms[] = {
     {"DECLARE", kModuleDeclaration, {nullptr, nullptr}, false},
 };
 
-// The form of the line when it is one of those, else null.
+// The form of the line when it is one of those, else null. "Type:" is a
+// label (refused for its name), never a TYPE block.
 const module_only_form* module_only_form_of(string_view text) {
   if (pb_starts_with_keyword(text, "TYPE SET")) return nullptr;
+  if (pb_is_label_line(text)) return nullptr;
   for (const module_only_form& form : kModuleOnlyForms)
     if (pb_starts_with_keyword(text, form.opener)) return &form;
   return nullptr;
@@ -640,6 +655,7 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
     // string (the line is not dropped for a stub call).
     state->body_statements = 1;
     state->body_line = i;
+    state->definition_line = i;
     comp_status lowered = pb_lower_statements(status, ctx, text, &line->span);
     state->body_statements = 0;
     if (!comp_status_is_ok(lowered)) return *status;

@@ -261,6 +261,11 @@ struct pb_routine_state {
   // Index of the body line being lowered (an included or expanded line has
   // its #INCLUDE's or call's): its conditions of #IF see the equates above it.
   u64 body_line;
+  // The names the routine defines (its own name, parameters, variables,
+  // labels): one definition each (pb_names.h); and the index of the line
+  // whose definitions are being recorded, which orders them.
+  pb_name_table* names;
+  u64 definition_line;
   // DATA items of the routine in lowering order, in the table form the
   // run-time's READ routines walk. The table and the routine's read position
   // are emitted at its end when a READ or RESTORE uses them.
@@ -361,7 +366,6 @@ enum class pb_predeclared : u8 {
 
 // Row flags.
 inline constexpr u8 PB_STMT_OPENS_BLOCK = 1;      // lowered into a live block: a block is opened after a jump
-inline constexpr u8 PB_STMT_GIVES_WAY = 2;        // accepted without code unless the line calls a routine of the program
 inline constexpr u8 PB_STMT_TAKES_LINE_REST = 4;  // a single-line IF: the statements after its THEN are its own
 inline constexpr u8 PB_STMT_AFTER_CALLS = 8;      // tested after the routine, macro and method calls and LET
 inline constexpr u8 PB_STMT_DEFAULT_TYPE = 16;    // a DEFtype statement
@@ -382,6 +386,13 @@ struct pb_statement_row {
 };
 
 std::span<const pb_statement_row> pb_statement_rows();
+// "name = value", "name(index) = value" or "name.field = value" where name
+// is a variable of the routine or a GLOBAL: an assignment, even when the
+// name is also a statement keyword (a variable called lock, field, point or
+// local), for the dispatcher and the predeclaration pass alike.
+bool pb_assigns_declared_variable(pb_lower_ctx* ctx, string_view statement);
+// "Name:" alone: a label's line (a name and its colon).
+bool pb_is_label_line(string_view text);
 // Whether a row of the table with a keyword takes the statement.
 bool pb_statement_keyword_matches(string_view statement);
 bool pb_statement_row_matches(const pb_statement_row& row, string_view statement);

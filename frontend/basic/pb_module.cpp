@@ -3,7 +3,6 @@
 // there, which no routine would ever run.
 #include <cstdio>
 #include <string>
-#include <unordered_map>
 
 #include "frontend/basic/pb_lower.h"
 
@@ -133,49 +132,6 @@ comp_status check_line(comp_status* status, pb_frontend* fe, const pb_line* line
 
 }  // namespace
 
-namespace {
-
-// The routines defined in the compiled branches, by lower-cased name: a
-// second definition of one name is refused where it stands, not left to the
-// linker, whose message names no line.
-using routine_definitions = std::unordered_map<std::string, text_span>;
-
-std::string routine_key(string_view name) {
-  std::string key(name.data, name.length);
-  for (char& c : key) c = static_cast<char>(pb_ascii_lower(static_cast<u8>(c)));
-  return key;
-}
-
-// "routine Foo is already defined at line 3", at the second definition.
-comp_status report_second_definition(comp_status* status, pb_frontend* fe, const pb_line* line, string_view name,
-                                     text_span first) {
-  std::string text = "routine " + std::string(name.data, name.length) + " is already defined";
-  const source_file* source = fe->source;
-  if (source && first.file_id == source->id) {
-    line_position at{};
-    line_map_get_position(&at, &source->line_map, first.start);
-    text += " at line " + std::to_string(at.line);
-  }
-  // The sink keeps the message by reference: it lives in the module's arena.
-  string_view message = pb_arena_sv(fe->module->arena, string_view{text.data(), text.size()});
-  return pb_diag(status, fe, line->span, message.data ? message.data : "routine is already defined");
-}
-
-// Refuses the second definition of a routine among those compiled.
-comp_status check_defined_once(comp_status* status, pb_frontend* fe) {
-  routine_definitions defined;
-  for (u64 r = 0; r < fe->routines.count; ++r) {
-    const pb_routine* routine = vector_get<pb_routine>(&fe->routines, r);
-    if (routine->declare_only) continue;
-    const pb_line* line = vector_get<pb_line>(&fe->lines, routine->header_line);
-    auto [first, added] = defined.try_emplace(routine_key(routine->name), line->span);
-    if (!added) return report_second_definition(status, fe, line, routine->name, first->second);
-  }
-  return comp_status_ok(status);
-}
-
-}  // namespace
-
 comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
   u64 next_routine = 0;
   for (u64 i = 0; i < fe->lines.count; ++i) {
@@ -232,7 +188,7 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
     // Foo()"): the one report names it, and its body is passed over.
     i = unopened_block_end(fe, i, next_routine);
   }
-  return check_defined_once(status, fe);
+  return comp_status_ok(status);
 }
 
 }  // namespace korvex

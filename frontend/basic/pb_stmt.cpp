@@ -127,6 +127,13 @@ comp_status refuse_class_word(comp_status* status, pb_lower_ctx* ctx, const stri
   return pb_diag_fn_text(status, ctx, *span, pb_class_statement_message(ctx->fe, *line));
 }
 
+// Statements of the dialect that this compiler does not build (CLS,
+// COLOR, LOCATE, STOP ...): refused naming the word, never dropped.
+comp_status refuse_not_built(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  string_view text = pb_trim(*line);
+  return pb_diag_named(status, ctx->fe, *span, "unsupported BASIC statement", pb_scan_ident(&text));
+}
+
 // A DECLARE after another statement of a body's line ("%A = 1 : DECLARE
 // ..."): DECLAREs stand outside the routines, where the declaration scan
 // reads them; one at a line's start is refused by the body's walk.
@@ -191,18 +198,11 @@ comp_status gosub(comp_status* status, pb_lower_ctx* ctx, const string_view* res
   return comp_status_ok(status);
 }
 
+// "Name:" (pb_lower_label refuses a label named like a statement keyword
+// and a label defined twice).
 comp_status label(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
   string_view name = pb_trim(string_view{line->data, line->length - 1});
   return pb_lower_label(status, ctx, &name, span);
-}
-
-// "Flush:", a label named like a statement keyword: the line is read as
-// that statement. Refused naming the word; the label is made all the same,
-// so that the jumps to it say nothing more.
-comp_status refuse_keyword_label(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
-  string_view name = pb_trim(string_view{line->data, line->length - 1});
-  KX_TRY(pb_diag_named(status, ctx->fe, *span, "a statement keyword cannot name a label", name));
-  return label(status, ctx, line, span);
 }
 
 // SELECT CASE [AS LONG | AS CONST$$ | AS CONST$ | AS CONST | AS] selector:
@@ -235,6 +235,22 @@ bool not_assignment(string_view line) {
 }
 // "GLOBAL size AS LONG" declares a variable named like a sub-keyword.
 bool global_memory(string_view line) { return pb_is_global_memory_statement(line); }
+// "Global = 5" assigns a variable named like the keyword, "Local:" is a
+// label: no declaration.
+bool declares(string_view line) {
+  string_view rest = pb_trim(line);
+  pb_scan_ident(&rest);
+  rest = pb_trim(rest);
+  return rest.length == 0 || (rest.data[0] != '=' && rest.data[0] != ':');
+}
+// Neither "word = value" (a variable of that name) nor "word(...)" (a
+// builtin of that name called as a statement, "RESET()").
+bool statement_form(string_view line) {
+  string_view rest = pb_trim(line);
+  pb_scan_ident(&rest);
+  rest = pb_trim(rest);
+  return rest.length == 0 || (rest.data[0] != '=' && rest.data[0] != '(');
+}
 
 // ---------------------------------------------------------------------------
 // The table
@@ -247,10 +263,9 @@ constexpr pb_statement_text LINE = pb_statement_text::line;
 constexpr pb_statement_text REST = pb_statement_text::after_keyword;
 constexpr pb_statement_text HASH = pb_statement_text::from_hash;
 constexpr u8 OPEN = PB_STMT_OPENS_BLOCK;
-constexpr u8 GIVES_WAY = PB_STMT_GIVES_WAY;
 constexpr u8 LATE = PB_STMT_AFTER_CALLS;
 constexpr u8 OPEN_LATE = PB_STMT_OPENS_BLOCK | PB_STMT_AFTER_CALLS;
-constexpr u8 DEFTYPE = PB_STMT_GIVES_WAY | PB_STMT_DEFAULT_TYPE;
+constexpr u8 DEFTYPE = PB_STMT_DEFAULT_TYPE;
 constexpr u8 OWNS_REST = PB_STMT_TAKES_LINE_REST;
 constexpr u8 OPERAND = PB_STMT_NEEDS_OPERAND;
 constexpr u8 STARTS = PB_STMT_STARTS_BLOCK;
@@ -304,6 +319,19 @@ constexpr pb_statement_row kStatementRows[] = {
     {"OPEN", K, LINE, open_file<0>},
     {"CLOSE", L, LINE, pb_lower_close_statement, OPEN},
     {"CLOSE ", P, LINE, pb_lower_close_statement, OPEN},
+    // Statements of the dialect not built here; RESET and WIDTH are also
+    // builtins, called as "RESET()".
+    {"CLS", K, LINE, refuse_not_built, 0, pb_predeclared::no, statement_form},
+    {"COLOR", K, LINE, refuse_not_built, 0, pb_predeclared::no, statement_form},
+    {"LOCATE", K, LINE, refuse_not_built, 0, pb_predeclared::no, statement_form},
+    {"CURSOR", K, LINE, refuse_not_built, 0, pb_predeclared::no, statement_form},
+    {"CONSOLE", K, LINE, refuse_not_built, 0, pb_predeclared::no, statement_form},
+    {"STDERR", K, LINE, refuse_not_built, 0, pb_predeclared::no, statement_form},
+    {"SOUND", K, LINE, refuse_not_built, 0, pb_predeclared::no, statement_form},
+    {"TRACE", K, LINE, refuse_not_built, 0, pb_predeclared::no, statement_form},
+    {"RESET", K, LINE, refuse_not_built, 0, pb_predeclared::no, statement_form},
+    {"WIDTH", K, LINE, refuse_not_built, 0, pb_predeclared::no, statement_form},
+    {"STOP", K, LINE, refuse_not_built, 0, pb_predeclared::no, statement_form},
     // Library statements.
     {"ARRAY SORT", K, LINE, pb_lower_array_sort_statement, OPERAND},
     {"ARRAY SCAN", K, LINE, pb_lower_array_scan_statement, OPERAND},
@@ -329,7 +357,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"CLIPBOARD GET", K, LINE, pb_lower_clipboard_get_statement, OPERAND},
     {"CLIPBOARD SET", K, LINE, pb_lower_clipboard_set_statement, OPEN},
     {"NAME", K, LINE, pb_lower_name_statement, OPEN},
-    {"FILESCAN", K, LINE, refuse_filescan, GIVES_WAY},
+    {"FILESCAN", K, LINE, refuse_filescan},
     {"POKE$", K, LINE, pb_lower_poke_str_statement, OPERAND},
     {"POKE", K, LINE, pb_lower_poke_statement, OPEN},
     {"FIELD", K, LINE, pb_lower_field_statement, OPEN},
@@ -359,8 +387,8 @@ constexpr pb_statement_row kStatementRows[] = {
     {"SETEOF", K, REST, pb_lower_seteof_statement, OPEN},
     {"WRITE", K, REST, pb_lower_write_statement, OPEN},
     // Window, printer and process statements.
-    {"GUI", K, LINE, refuse_graphics, GIVES_WAY},
-    {"GRAPHIC", K, LINE, refuse_graphics, GIVES_WAY},
+    {"GUI", K, LINE, refuse_graphics},
+    {"GRAPHIC", K, LINE, refuse_graphics},
     {"XPRINT", K, LINE, pb_lower_xprint_statement, OPEN},
     {"LPRINT", K, LINE, pb_lower_lprint_statement, OPEN},
     {"DISPLAY", K, LINE, pb_lower_display_statement, OPEN},
@@ -369,28 +397,28 @@ constexpr pb_statement_row kStatementRows[] = {
     {"ACCEL", K, LINE, pb_lower_accel_statement, OPEN},
     {"ASSERT", K, LINE, pb_lower_assert_statement, OPEN},
     // Object-model words: refused, there are no classes or objects.
-    {"OBJECT", K, LINE, refuse_without_run_time, GIVES_WAY},
-    {"MODULE", K, LINE, refuse_class_word, GIVES_WAY},
-    {"END MODULE", K, LINE, refuse_class_word, GIVES_WAY},
-    {"INTERFACE", K, LINE, refuse_class_word, GIVES_WAY},
-    {"IMPLEMENTATION", K, LINE, refuse_class_word, GIVES_WAY},
-    {"IMPORT", K, LINE, refuse_class_word, GIVES_WAY},
-    {"CLASS", K, LINE, refuse_class_word, GIVES_WAY},
-    {"METHOD", K, LINE, refuse_class_word, GIVES_WAY},
-    {"PROPERTY", K, LINE, refuse_class_word, GIVES_WAY},
-    {"EVENT", K, LINE, refuse_class_word, GIVES_WAY},
-    {"PREFIX", K, LINE, refuse_prefix, GIVES_WAY},
-    {"END PREFIX", K, LINE, nullptr, GIVES_WAY},
-    {"WITH", K, LINE, pb_lower_with, GIVES_WAY | STARTS},
-    {"END WITH", K, LINE, pb_lower_end_with, GIVES_WAY | NONE},
-    {"END CLASS", K, LINE, refuse_class_word, GIVES_WAY},
-    {"END INTERFACE", K, LINE, refuse_class_word, GIVES_WAY},
-    {"END METHOD", K, LINE, refuse_class_word, GIVES_WAY},
-    {"END PROPERTY", K, LINE, refuse_class_word, GIVES_WAY},
-    {"END EVENT", K, LINE, refuse_class_word, GIVES_WAY},
-    {"RAISEEVENT", K, LINE, refuse_without_run_time, GIVES_WAY},
-    {"INHERIT", K, LINE, refuse_class_word, GIVES_WAY},
-    {"OVERRIDE", K, LINE, refuse_class_word, GIVES_WAY},
+    {"OBJECT", K, LINE, refuse_without_run_time},
+    {"MODULE", K, LINE, refuse_class_word},
+    {"END MODULE", K, LINE, refuse_class_word},
+    {"INTERFACE", K, LINE, refuse_class_word},
+    {"IMPLEMENTATION", K, LINE, refuse_class_word},
+    {"IMPORT", K, LINE, refuse_class_word},
+    {"CLASS", K, LINE, refuse_class_word},
+    {"METHOD", K, LINE, refuse_class_word},
+    {"PROPERTY", K, LINE, refuse_class_word},
+    {"EVENT", K, LINE, refuse_class_word},
+    {"PREFIX", K, LINE, refuse_prefix},
+    {"END PREFIX", K, LINE, nullptr},
+    {"WITH", K, LINE, pb_lower_with, STARTS},
+    {"END WITH", K, LINE, pb_lower_end_with, NONE},
+    {"END CLASS", K, LINE, refuse_class_word},
+    {"END INTERFACE", K, LINE, refuse_class_word},
+    {"END METHOD", K, LINE, refuse_class_word},
+    {"END PROPERTY", K, LINE, refuse_class_word},
+    {"END EVENT", K, LINE, refuse_class_word},
+    {"RAISEEVENT", K, LINE, refuse_without_run_time},
+    {"INHERIT", K, LINE, refuse_class_word},
+    {"OVERRIDE", K, LINE, refuse_class_word},
     // DEFtype: the integer ones change nothing, the others are refused.
     {"DEFINT", K, LINE, nullptr, DEFTYPE},
     {"DEFLNG", K, LINE, nullptr, DEFTYPE},
@@ -404,29 +432,29 @@ constexpr pb_statement_row kStatementRows[] = {
     {"DEFCUR", K, LINE, refuse_default_type, DEFTYPE},
     {"DEFEXT", K, LINE, refuse_default_type, DEFTYPE},
     // Graphics words: refused, there is no window.
-    {"LINE", K, LINE, refuse_graphics, GIVES_WAY, pb_predeclared::no, not_line_input},
-    {"CIRCLE", K, LINE, refuse_graphics, GIVES_WAY},
-    {"PAINT", K, LINE, refuse_graphics, GIVES_WAY},
-    {"POINT", K, LINE, refuse_graphics, GIVES_WAY},
-    {"SCREEN", K, LINE, refuse_graphics, GIVES_WAY},
+    {"LINE", K, LINE, refuse_graphics, 0, pb_predeclared::no, not_line_input},
+    {"CIRCLE", K, LINE, refuse_graphics},
+    {"PAINT", K, LINE, refuse_graphics},
+    {"POINT", K, LINE, refuse_graphics},
+    {"SCREEN", K, LINE, refuse_graphics},
     {"SETATTR", K, LINE, pb_lower_setattr_statement, OPERAND},
-    {"PAGE", K, LINE, refuse_without_run_time, GIVES_WAY},
-    {"TYPE SET", K, LINE, pb_lower_type_set_statement, GIVES_WAY},
-    {"CHAIN", K, LINE, refuse_chain, GIVES_WAY},
+    {"PAGE", K, LINE, refuse_without_run_time},
+    {"TYPE SET", K, LINE, pb_lower_type_set_statement},
+    {"CHAIN", K, LINE, refuse_chain},
     {"END", L, LINE, pb_lower_end_statement, OPEN},
     {"DIR$ CLOSE", K, LINE, pb_lower_dir_close_statement, NONE},
-    {"SAY", K, LINE, refuse_without_run_time, GIVES_WAY},
+    {"SAY", K, LINE, refuse_without_run_time},
     // Declarations.
     {"THREADED", K, REST, declaration, OPEN},
     {"REGISTER", K, REST, declaration, OPEN},
-    {"DIM", K, LINE, declaration, OPEN, pb_predeclared::declaration},
-    {"LOCAL", K, LINE, declaration, OPEN, pb_predeclared::declaration},
-    {"STATIC", K, LINE, declaration, OPEN, pb_predeclared::declaration},
-    {"GLOBAL", K, LINE, declaration, OPEN, pb_predeclared::global_declaration},
-    {"CONST", K, LINE, declaration, OPEN, pb_predeclared::declaration},
-    {"ASM", K, LINE, refuse_inline_assembly, GIVES_WAY},
+    {"DIM", K, LINE, declaration, OPEN, pb_predeclared::declaration, declares},
+    {"LOCAL", K, LINE, declaration, OPEN, pb_predeclared::declaration, declares},
+    {"STATIC", K, LINE, declaration, OPEN, pb_predeclared::declaration, declares},
+    {"GLOBAL", K, LINE, declaration, OPEN, pb_predeclared::global_declaration, declares},
+    {"CONST", K, LINE, declaration, OPEN, pb_predeclared::declaration, declares},
+    {"ASM", K, LINE, refuse_inline_assembly},
     {"DECLARE", K, LINE, refuse_declare},
-    {"MOUSEPTR", K, LINE, refuse_mouse_pointer, GIVES_WAY},
+    {"MOUSEPTR", K, LINE, refuse_mouse_pointer},
     {"PROCESS", K, LINE, pb_lower_process_statement, OPERAND},
     // Conditional compilation is written with "#".
     {"$IF", P, LINE, refuse_dollar_metastatement},
@@ -486,6 +514,53 @@ constexpr pb_statement_row kStatementRows[] = {
     {"BIT", K, LINE, pb_lower_bit_statement, OPEN_LATE},
     {"END", K, LINE, refuse_end_form, LATE},
 };
+
+// The first words of the statements read before the table's rows: LET,
+// the MID$ assignment, and the declarations and blocks that a line starting
+// with them is always read as, before any statement or assignment (the
+// declaration scan reads SUB, FUNCTION, TYPE ...; a DECLARE in a routine
+// is refused; ASMDATA opens a block of data).
+constexpr const char* kWordsBeforeTheRows[] = {"LET", "MID$", "INSTANCE"};
+constexpr const char* kDeclarationWords[] = {"FUNCTION", "SUB",   "DECLARE", "TYPE",      "UNION",
+                                             "TYPEDEF",  "ENUM",  "MACRO",   "MACROTEMP", "ASMDATA"};
+
+// The first words of the statements that give the program its structure or
+// move control: blocks and their ends, loops, jumps, error handling, the
+// routines and the declarations. A line that starts with one is always
+// that statement, so no SUB or FUNCTION may take its name; any other
+// statement keyword may name one, and is then a call of it.
+constexpr const char* kStructureWords[] = {
+    "IF",     "ELSE",    "ELSEIF",   "END",    "ENDIF",   "FOR",    "NEXT",   "DO",       "LOOP",      "WHILE",
+    "WEND",   "SELECT",  "CASE",     "EXIT",   "ITERATE", "GOTO",   "GOSUB",  "RETURN",   "RESUME",    "ON",
+    "ERROR",  "STOP",    "TRY",      "CATCH",  "FINALLY", "WITH",   "SUB",    "FUNCTION", "CALL",      "LET",
+    "DATA",   "DIM",     "REDIM",    "LOCAL",  "GLOBAL",  "STATIC", "THREADED", "REGISTER", "INSTANCE", "CONST",
+    "DECLARE", "TYPE",   "UNION",    "TYPEDEF", "MACRO",  "MACROTEMP", "ENUM", "ASMDATA"};
+
+// Whether `word` is the first word of `keyword` ("END" of "END IF", "DATA"
+// of the prefix "DATA ").
+constexpr bool first_word_is(const char* keyword, const char* word) {
+  u64 i = 0;
+  for (; word[i]; ++i)
+    if (keyword[i] != word[i]) return false;
+  return keyword[i] == 0 || keyword[i] == ' ';
+}
+
+constexpr bool begins_a_statement(const char* word) {
+  for (const pb_statement_row& row : kStatementRows)
+    if (row.keyword && first_word_is(row.keyword, word)) return true;
+  for (const char* before : kWordsBeforeTheRows)
+    if (first_word_is(before, word)) return true;
+  for (const char* declaration : kDeclarationWords)
+    if (first_word_is(declaration, word)) return true;
+  return false;
+}
+
+constexpr bool structure_words_begin_statements() {
+  for (const char* word : kStructureWords)
+    if (!begins_a_statement(word)) return false;
+  return true;
+}
+static_assert(structure_words_begin_statements(), "every structure word is the first word of a statement");
 
 // The rows tested before the calls form one run at the table's start.
 constexpr u64 first_late_row() {
@@ -666,27 +741,7 @@ pb_routine* own_routine_called(const stmt_line& s) {
   return w.separated ? routine : nullptr;
 }
 
-// "name = value" or "name(index) = value" where name is a variable of the
-// routine or a GLOBAL: an assignment, even when the name is also a statement
-// keyword (a variable called lock or field).
-bool assigns_declared_variable(const stmt_line& s) {
-  first_word w = split_first_word(s.text);
-  if (w.word.length == 0) return false;
-  u64 eq = pb_find_assignment_eq(s.text);
-  if (eq == PB_NPOS || eq < w.word.length) return false;
-  string_view between = pb_trim(string_view{s.text.data + w.word.length, eq - w.word.length});
-  if (between.length > 0 &&
-      (between.data[0] != '(' || pb_find_closing_paren(between, 0) != between.length - 1))
-    return false;
-  return pb_find_var(s.ctx, w.word) != nullptr;
-}
-
-// "Name:" alone: the form of a label line.
-bool label_form(string_view text) {
-  if (text.length < 2 || text.data[text.length - 1] != ':') return false;
-  string_view name = pb_trim(string_view{text.data, text.length - 1});
-  return pb_scan_ident(&name).length > 0 && name.length == 0;
-}
+bool assigns_declared_variable(const stmt_line& s) { return pb_assigns_declared_variable(s.ctx, s.text); }
 
 // The words a statement that takes no operand was followed by, when they
 // show what was meant instead.
@@ -712,7 +767,6 @@ comp_status refuse_operand(comp_status* status, const stmt_line& s, const pb_sta
 
 // Lowers the statement by the row that matched it.
 comp_status lower_by_row(comp_status* status, const stmt_line& s, const pb_statement_row& row) {
-  if (row.keyword && label_form(s.text)) return refuse_keyword_label(status, s.ctx, &s.text, s.span);
   if ((row.flags & PB_STMT_NEEDS_OPERAND) && pb_after_keyword(s.text, row.keyword).length == 0)
     return pb_report_named(status, s.ctx, *s.span, "statement needs an operand", sv(row.keyword));
   if (row.flags & PB_STMT_TAKES_NO_OPERAND)
@@ -731,13 +785,11 @@ comp_status lower_by_row(comp_status* status, const stmt_line& s, const pb_state
   return comp_status_ok(status);
 }
 
-// The rows before the calls; sets `taken`. A row accepted without code
-// gives the line way when it calls one of the program's routines.
+// The rows before the calls; sets `taken`.
 comp_status dispatch_keywords_in_order(comp_status* status, const stmt_line& s, bool* taken) {
   *taken = false;
   for (const pb_statement_row& row : early_rows()) {
     if (!pb_statement_row_matches(row, s.text)) continue;
-    if ((row.flags & PB_STMT_GIVES_WAY) && own_routine_called(s)) return comp_status_ok(status);
     *taken = true;
     return lower_by_row(status, s, row);
   }
@@ -790,18 +842,62 @@ pb_option_fault pb_read_option(pb_frontend* fe, string_view statement, bool* exp
 }
 
 bool pb_is_statement_word(string_view word) {
-  // The first words of every row's keyword, those of the statements read
-  // before the table (LET, the MID$ assignment, ASMDATA) and those of the
-  // declarations that the scan reads (a line "Sub(x)" would end a routine).
+  // The first words of every row's keyword and of the words read before
+  // the rows.
   static const std::unordered_set<std::string> words = [] {
-    std::unordered_set<std::string> found{"LET",   "MID$",    "ASMDATA", "FUNCTION", "SUB",      "DECLARE",
-                                          "UNION", "TYPEDEF", "ENUM",    "MACRO",    "MACROTEMP"};
+    std::unordered_set<std::string> found(std::begin(kWordsBeforeTheRows), std::end(kWordsBeforeTheRows));
+    found.insert(std::begin(kDeclarationWords), std::end(kDeclarationWords));
     for (const pb_statement_row& row : kStatementRows)
       if (row.keyword) found.insert(upper_first_word(sv(row.keyword)));
     return found;
   }();
   std::string upper = upper_first_word(word);
   return upper.size() == word.length && words.count(upper) > 0;
+}
+
+bool pb_is_declaration_word(string_view word) {
+  for (const char* declaration : kDeclarationWords)
+    if (pb_sv_ieq_cstr(word, declaration)) return true;
+  return false;
+}
+
+bool pb_is_structure_word(string_view word) {
+  for (const char* structure : kStructureWords)
+    if (pb_sv_ieq_cstr(word, structure)) return true;
+  return false;
+}
+
+bool pb_assigns_declared_variable(pb_lower_ctx* ctx, string_view statement) {
+  first_word w = split_first_word(statement);
+  if (w.word.length == 0) return false;
+  u64 eq = pb_find_assignment_eq(statement);
+  if (eq == PB_NPOS || eq < w.word.length) return false;
+  // Between the name and the '=': subscripts and fields ("point.x",
+  // "a(2).n"), nothing else.
+  string_view between = pb_trim(string_view{statement.data + w.word.length, eq - w.word.length});
+  while (between.length > 0) {
+    u64 next = 0;
+    if (between.data[0] == '(') {
+      u64 close = pb_find_closing_paren(between, 0);
+      if (close == PB_NPOS) return false;
+      next = close + 1;
+    } else if (between.data[0] == '.') {
+      string_view field{between.data + 1, between.length - 1};
+      if (pb_scan_ident(&field).length == 0) return false;
+      next = between.length - field.length;
+    } else {
+      return false;
+    }
+    between = pb_trim(string_view{between.data + next, between.length - next});
+  }
+  return pb_find_var_as_written(ctx, w.word) != nullptr;
+}
+
+bool pb_is_label_line(string_view text) {
+  text = pb_trim(text);
+  if (text.length < 2 || text.data[text.length - 1] != ':') return false;
+  string_view name = pb_trim(string_view{text.data, text.length - 1});
+  return pb_scan_ident(&name).length > 0 && name.length == 0;
 }
 
 bool pb_statement_keyword_matches(string_view statement) {
@@ -846,36 +942,6 @@ string_view pb_default_type_message(pb_frontend* fe, string_view word) {
 }
 
 namespace {
-
-// The keyword rows for a line. A line that reads as a call of one of the
-// program's routines ("Open x" with a SUB Open) but that a statement row
-// takes would silently not call the routine: it is reported instead, in
-// place of whatever the statement's own lowering said about it.
-comp_status dispatch_statement_rows(comp_status* status, const stmt_line& s, bool* taken) {
-  pb_routine* routine = own_routine_called(s);
-  if (!routine) return dispatch_keywords(status, s, taken);
-  pb_frontend* fe = s.ctx->fe;
-  diagnostic_sink* sink = fe->diagnostics;
-  diagnostic_sink scratch{};
-  KX_TRY(diagnostic_sink_init(status, &scratch, fe->module->arena));
-  fe->diagnostics = &scratch;
-  comp_status r = dispatch_keywords(status, s, taken);
-  fe->diagnostics = sink;
-  if (!*taken) {
-    comp_status replayed;
-    for (u64 i = 0; i < scratch.records.count; ++i)
-      (void)diagnostic_emit(&replayed, sink, vector_get<diagnostic>(&scratch.records, i));  // an error counts in the sink even when its record cannot be kept
-    diagnostic_dispose(&scratch);
-    return r;
-  }
-  diagnostic_dispose(&scratch);
-  arena* a = fe->module->arena;
-  string_view message = pb_join_sv(
-      a, pb_join_sv(a, pb_join_sv(a, routine->name, sv(" is a BASIC statement here, not a call of the routine ")),
-                    routine->name),
-      pb_join_sv(a, pb_join_sv(a, sv("; call the routine with CALL "), routine->name), sv(" or rename it")));
-  return pb_diag_fn_text(status, s.ctx, *s.span, message);
-}
 
 // A user routine or macro named at the start of the line. Sets `taken`
 // when the line was lowered; a call that fails to evaluate lets the line go
@@ -991,7 +1057,8 @@ namespace {
 comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
   stmt_line s{ctx, pb_trim(*line), span};
   if (s.text.length == 0) return comp_status_ok(status);
-  if (ctx->in_asmdata || s.k("ASMDATA")) return pb_lower_asmdata_statement(status, ctx, &s.text, span);
+  if (ctx->in_asmdata || (s.k("ASMDATA") && !pb_is_label_line(s.text)))
+    return pb_lower_asmdata_statement(status, ctx, &s.text, span);
 
   bool taken = false;
   // A metastatement of a compiled branch is one the compiler knows, with
@@ -1022,7 +1089,16 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
     KX_TRY(open_block(status, ctx));
     return pb_lower_assignment(status, ctx, &s.text, span);
   }
-  r = dispatch_statement_rows(status, s, &taken);
+  if (pb_is_label_line(s.text)) return label(status, ctx, &s.text, span);
+  // A line that starts with the name of one of the program's routines calls
+  // it, whatever statement its name is the keyword of ("SUB Rotate" and a
+  // line "Rotate"): a routine named like a word that gives the program its
+  // structure is refused where it is defined.
+  if (own_routine_called(s)) {
+    r = dispatch_call_form(status, s, &taken);
+    if (taken || !comp_status_is_ok(r)) return r;
+  }
+  r = dispatch_keywords(status, s, &taken);
   if (taken || !comp_status_is_ok(r)) return r;
   r = dispatch_call_form(status, s, &taken);
   if (taken || !comp_status_is_ok(r)) return r;

@@ -4,6 +4,7 @@
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_names.h"
 #include "frontend/basic/pb_pointer.h"
 #include "frontend/basic/pb_wstring.h"
 #include "support/internal_error.h"
@@ -218,17 +219,13 @@ comp_status lower_append(comp_status* status, pb_lower_ctx* ctx, string_view tar
   return pb_emit_hook_call(status, ctx, var->name, PB_HOOK_ASSIGN, *span);
 }
 
-// Console statements of BASIC that this compiler does not build; a word
-// that is neither these nor a builtin of the dialect names no statement.
-constexpr const char* kStatementsNotBuilt[] = {"CLS", "COLOR", "LOCATE", "CURSOR", "CONSOLE", "STDERR", "SOUND", "TRACE"};
-
 // A line that is no statement and no assignment: a word of the language
-// used where this compiler builds no statement of it is unsupported; any
-// other word (a misspelt keyword) is unknown.
+// (a statement keyword, a builtin) used where this compiler builds no
+// statement of it is unsupported; any other word (a misspelt keyword) is
+// unknown.
 const char* no_statement_message(string_view word) {
-  for (const char* known : kStatementsNotBuilt)
-    if (pb_sv_ieq_cstr(word, known)) return "unsupported BASIC statement";
-  return pb_builtin_is_known(word) ? "unsupported BASIC statement" : "unknown BASIC statement";
+  return pb_builtin_is_known(word) || pb_is_statement_word(word) ? "unsupported BASIC statement"
+                                                                 : "unknown BASIC statement";
 }
 
 }  // namespace

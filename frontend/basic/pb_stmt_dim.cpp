@@ -8,6 +8,7 @@
 
 #include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_names.h"
 
 namespace korvex {
 
@@ -328,11 +329,14 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
   if (!ctx || !ctx->fe || !ctx->fe->module)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_declaration_common");
   line = pb_trim(line);
+  bool refused = false;
+  KX_TRY(pb_define_declared_names(status, ctx, line, span, pass, &refused));
+  if (refused) return comp_status_fail(status, STATUS_REPORTED, "second definition");
   bool static_line = pb_starts_with_keyword(line, "STATIC");
   const u8 predeclare = pass != pb_declaration_pass::lower;
   declaration d{ctx,         span, pb_starts_with_keyword(line, "GLOBAL"), pb_starts_with_keyword(line, "CONST"),
                 predeclare,  static_line, static_line || pb_starts_with_keyword(line, "LOCAL"),
-                pass != pb_declaration_pass::ahead};
+                pass == pb_declaration_pass::lower || pass == pb_declaration_pass::ahead_module_global};
   string_view rest = line;
   for (bool first = true;; first = false) {
     if (!first) {

@@ -360,20 +360,6 @@ arena* pb_scratch_arena(const pb_lower_ctx* ctx) {
   return ctx->fe->scratch ? ctx->fe->scratch : ctx->fe->module->arena;
 }
 
-pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name) {
-  if (!ctx) return nullptr;
-  if (ctx->name_prefix.length > 0) {
-    string_view prefixed = pb_prefixed_name(nullptr, ctx, name);
-    if (u64 hit = hash_map_get(&ctx->var_map, &prefixed)) return reinterpret_cast<pb_var*>(hit);
-  }
-  return reinterpret_cast<pb_var*>(hash_map_get(&ctx->var_map, &name));
-}
-
-pb_var* pb_find_var_as_written(pb_lower_ctx* ctx, string_view name) {
-  if (pb_var* var = pb_find_var(ctx, name)) return var;
-  string_view stripped = pb_strip_suffix(name, nullptr);
-  return stripped.length > 0 && stripped.length < name.length ? pb_find_var(ctx, stripped) : nullptr;
-}
 
 namespace {
 
@@ -430,6 +416,24 @@ T* find_indexed(arena* a, vector* rows, hash_map* index, u64* indexed, string_vi
 }
 
 }  // namespace
+
+// The routine's variables are found by their names in lower case: "Total"
+// and "total" are one variable, as they are one name of the program.
+pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name) {
+  if (!ctx) return nullptr;
+  if (ctx->name_prefix.length > 0) {
+    name_key prefixed(pb_prefixed_name(nullptr, ctx, name));
+    if (u64 hit = hash_map_get(&ctx->var_map, prefixed.key())) return reinterpret_cast<pb_var*>(hit);
+  }
+  name_key key(name);
+  return reinterpret_cast<pb_var*>(hash_map_get(&ctx->var_map, key.key()));
+}
+
+pb_var* pb_find_var_as_written(pb_lower_ctx* ctx, string_view name) {
+  if (pb_var* var = pb_find_var(ctx, name)) return var;
+  string_view stripped = pb_strip_suffix(name, nullptr);
+  return stripped.length > 0 && stripped.length < name.length ? pb_find_var(ctx, stripped) : nullptr;
+}
 
 pb_routine* pb_find_function(pb_frontend* fe, string_view name) {
   // Every call and statement asks by name: a table keeps the lookup from

@@ -5,6 +5,7 @@
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_names.h"
 
 namespace korvex {
 
@@ -268,7 +269,10 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
   }
 
   if (!comp_status_is_ok(vector_push(&s, &ctx->vars, var))) return nullptr;
-  if (!comp_status_is_ok(hash_map_put(&s, &ctx->var_map, &var->name, reinterpret_cast<u64>(var)))) return nullptr;
+  // Keyed in lower case, as pb_find_var looks it up.
+  string_view key = pb_lower_sv(pb_scratch_arena(ctx), var->name);
+  if (!key.data || !comp_status_is_ok(hash_map_put(&s, &ctx->var_map, &key, reinterpret_cast<u64>(var))))
+    return nullptr;
   return var;
 }
 
@@ -353,6 +357,10 @@ comp_status pb_create_used_var(comp_status* status, pb_lower_ctx* ctx, string_vi
                            "field",
                            name);
   if (pb_declarations_required(ctx)) return pb_report_named(status, ctx, span ? *span : text_span{}, PB_UNDECLARED_VARIABLE, name);
+  // "sub = 5": a variable made by its use is defined there, under the same
+  // rule for its name as a declared one.
+  if (const char* clash = pb_definition_name_clash(pb_definition::local, name))
+    return pb_report_named(status, ctx, span ? *span : text_span{}, clash, name);
   *out = pb_create_var(ctx, name, type, 0, span);
   if (!*out) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC variable");
   return comp_status_ok(status);
@@ -362,7 +370,9 @@ void pb_hide_global_for_local(pb_lower_ctx* ctx, string_view name) {
   if (!ctx || name.length == 0) return;
   string_view full = pb_prefixed_name(nullptr, ctx, name);
   pb_var* existing = pb_find_var(ctx, full);
-  if (existing && existing->is_global) hash_map_remove(&ctx->var_map, &existing->name);
+  if (!existing || !existing->is_global) return;
+  string_view key = pb_lower_sv(pb_scratch_arena(ctx), existing->name);
+  if (key.data) hash_map_remove(&ctx->var_map, &key);
 }
 
 pb_var* pb_create_global_array_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,
@@ -397,15 +407,16 @@ u64 foreign_block_end(const pb_frontend* fe, u64 i, u64 end) {
 
 // Creates a FOR statement's counter, of the type its suffix names or the
 // default integer type, when no variable of its name exists yet. A
-// builtin's name is left to the FOR line, whose store-target lookup
-// refuses it.
+// builtin's name, the SUB's own and a name no variable may take are left
+// to the FOR line, which refuses them.
 comp_status predeclare_counter(comp_status* status, pb_lower_ctx* ctx, string_view statement, const text_span* span) {
   string_view rest = pb_after_keyword(statement, "FOR");
   u64 eq = pb_find_assignment_eq(rest);
   if (eq == PB_NPOS) return comp_status_ok(status);
   string_view counter = pb_trim(string_view{rest.data, eq});
   if (counter.length == 0 || pb_names_field_or_element(counter) || pb_find_var_as_written(ctx, counter) ||
-      pb_builtin_is_known(counter))
+      pb_builtin_is_known(counter) || (ctx->routine && ctx->routine->is_sub && pb_sv_ieq(counter, ctx->routine->name)) ||
+      pb_definition_name_clash(pb_definition::local, counter))
     return comp_status_ok(status);
   pb_type type = pb_implicit_type(counter);
   if (!pb_create_var(ctx, counter, &type, 0, span)) return comp_status_fail(status, STATUS_NO_MEMORY, "FOR var");
@@ -421,6 +432,7 @@ comp_status predeclare_line(comp_status* status, pb_lower_ctx* ctx, const pb_lin
   string_view rest = line->text;
   while (rest.length > 0) {
     string_view statement = pb_take_statement(&rest);
+    if (pb_assigns_declared_variable(ctx, statement)) continue;
     switch (pb_statement_predeclared(statement, body)) {
       case pb_predeclared::no: break;
       case pb_predeclared::declaration:
@@ -507,16 +519,22 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
   for (u64 g = 0; g < fe->global_lines.count; ++g) {
     const pb_global_line* row = vector_get<pb_global_line>(&fe->global_lines, g);
     if (row->index >= first) break;
-    pb_declaration_pass pass = row->module_level ? pb_declaration_pass::ahead_module_global : pb_declaration_pass::ahead;
+    pb_declaration_pass pass =
+        row->module_level ? pb_declaration_pass::ahead_module_global : pb_declaration_pass::ahead_other_routine;
     KX_TRY(predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, row->index), false, pass));
   }
+  pb_routine_state* state = pb_routine_state_of(ctx);
   for (u64 i = first; i < end; ++i) {
     u64 block_end = foreign_block_end(fe, i, end);
     if (block_end != i) {
       i = block_end;
       continue;
     }
-    KX_TRY(predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, i), true, pb_declaration_pass::ahead));
+    // A branch of #IF that is not compiled declares nothing.
+    const pb_line* line = vector_get<pb_line>(&fe->lines, i);
+    if (line->skipped) continue;
+    if (state) state->definition_line = i;
+    KX_TRY(predeclare_line(status, ctx, line, true, pb_declaration_pass::ahead));
   }
   return comp_status_ok(status);
 }

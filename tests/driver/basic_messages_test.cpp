@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "test_util.h"
 
@@ -83,6 +84,132 @@ TEST(BasicMessages, TypeWordsThatNameATypeAreTaken) {
   command_result r = run_korvex({"-c", "types.bas"}, dir);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
+}
+
+// One definition per name: within one scope a second definition of a name
+// is refused at it, naming the name and the kind and line of the first
+// (two in one line too), whichever kinds they are; the first would win in
+// silence (a doubled label made its block jump to itself, two parameters of
+// one name read a DOUBLE's bits, a MACRO beside a SUB was never used, a
+// GLOBAL beside a FUNCTION failed at the link with no line).
+TEST(BasicMessages, OneDefinitionPerName) {
+  const std::string sub = "SUB S(BYVAL n AS LONG)\nEND SUB\n";
+  const message_case cases[] = {
+      {"local_twice.bas", pbmain("  LOCAL x AS LONG\n  LOCAL x AS DOUBLE\n  x = 2.5\n"),
+       "3:9: error: the name is already defined by the LOCAL at line 2 'x'"},
+      {"local_one_line.bas", pbmain("  LOCAL x AS LONG, x AS DOUBLE\n"),
+       "2:20: error: the name is already defined by the LOCAL at line 2 'x'"},
+      {"local_case.bas", pbmain("  LOCAL total AS LONG\n  DIM Total AS DOUBLE\n"),
+       "3:7: error: the name is already defined by the LOCAL at line 2 'Total'"},
+      {"static_dim.bas", pbmain("  STATIC calls AS LONG\n  DIM calls(3) AS LONG\n"),
+       "3:7: error: the name is already defined by the STATIC at line 2 'calls'"},
+      {"suffix.bas", pbmain("  LOCAL n% = 3\n  LOCAL n AS DOUBLE\n"),
+       "3:9: error: the name is already defined by the LOCAL at line 2 'n'"},
+      {"dim_sized_twice.bas", pbmain("  LOCAL a() AS LONG\n  DIM a(5) AS LONG\n  DIM a(9) AS LONG\n"),
+       "4:7: error: the name is already defined by the LOCAL at line 2 'a'"},
+      {"dim_other_type.bas", pbmain("  LOCAL a() AS LONG\n  DIM a(5) AS DOUBLE\n"),
+       "3:7: error: the name is already defined by the LOCAL at line 2 'a'"},
+      {"local_parameter.bas", "SUB Scale(BYVAL x AS LONG)\n  LOCAL x AS DOUBLE\nEND SUB\n" + pbmain(""),
+       "2:9: error: the name is already defined by the parameter at line 1 'x'"},
+      {"two_parameters.bas", "SUB S(BYVAL x AS LONG, BYVAL x AS DOUBLE)\n  PRINT x\nEND SUB\n" + pbmain("  S 1, 2.5\n"),
+       "1:1: error: the name is already defined by the parameter at line 1 'x'"},
+      {"local_own_function.bas",
+       "FUNCTION Area() AS LONG\n  LOCAL area AS LONG\n  area = 4\nEND FUNCTION\n" + pbmain(""),
+       "2:9: error: the name is already defined by the FUNCTION at line 1 'area'"},
+      {"global_twice.bas", "GLOBAL g AS LONG\nGLOBAL g AS DOUBLE\n" + pbmain(""),
+       "2:8: error: the name is already defined by the GLOBAL at line 1 'g'"},
+      {"global_again_other_type.bas", "GLOBAL g AS LONG\nSUB T\n  GLOBAL g AS DOUBLE\nEND SUB\n" + pbmain(""),
+       "3:10: error: GLOBAL declared again with another type than the GLOBAL at line 1 'g'"},
+      {"global_function.bas", "GLOBAL Area AS LONG\nFUNCTION Area() AS LONG\nEND FUNCTION\n" + pbmain(""),
+       "2:1: error: the name is already defined by the GLOBAL at line 1 'Area'"},
+      {"global_in_body_function.bas", "SUB T\n  GLOBAL Area AS LONG\nEND SUB\nFUNCTION Area() AS LONG\nEND FUNCTION\n" +
+                                         pbmain(""),
+       "4:1: error: the name is already defined by the GLOBAL at line 2 'Area'"},
+      {"global_local_in_body.bas", pbmain("  LOCAL g AS LONG\n  GLOBAL g AS LONG\n"),
+       "3:10: error: the name is already defined by the LOCAL at line 2 'g'"},
+      {"two_fields.bas", "TYPE P\n  a AS LONG\n  A AS DOUBLE\nEND TYPE\n" + pbmain(""),
+       "3:3: error: the name is already defined by the field at line 2 'A'"},
+      {"union_field.bas", "TYPE P\n  a AS LONG\n  UNION\n    a AS DOUBLE\n  END UNION\nEND TYPE\n" + pbmain(""),
+       "4:5: error: the name is already defined by the field at line 2 'a'"},
+      {"type_union.bas", "TYPE P\n  a AS LONG\nEND TYPE\nUNION P\n  b AS LONG\nEND UNION\n" + pbmain(""),
+       "4:1: error: the name is already defined by the TYPE at line 1 'P'"},
+      {"typedef_type.bas", "TYPEDEF Money AS CUR\nTYPE money\n  a AS LONG\nEND TYPE\n" + pbmain(""),
+       "2:1: error: the name is already defined by the TYPEDEF at line 1 'money'"},
+      {"macro_twice.bas", "MACRO M(x)\n  PRINT x\nEND MACRO\nMACRO M(x)\n  PRINT x + 1\nEND MACRO\n" + pbmain(""),
+       "4:1: error: the name is already defined by the MACRO at line 1 'M'"},
+      {"macro_sub.bas", "MACRO S(x)\n  PRINT x\nEND MACRO\n" + sub + pbmain("  S(4)\n"),
+       "4:1: error: the name is already defined by the MACRO at line 1 'S'"},
+      {"sub_macro.bas", sub + "MACRO s(x)\n  PRINT x\nEND MACRO\n" + pbmain(""),
+       "3:1: error: the name is already defined by the SUB at line 1 's'"},
+      {"function_twice.bas", "FUNCTION F() AS LONG\nEND FUNCTION\nSUB f\nEND SUB\n" + pbmain(""),
+       "3:1: error: the name is already defined by the FUNCTION at line 1 'f'"},
+      {"import_function.bas",
+       "DECLARE FUNCTION Ticks LIB \"kernel32.dll\" ALIAS \"GetTickCount\" () AS DWORD\nFUNCTION Ticks() AS DWORD\n"
+       "END FUNCTION\n" + pbmain(""),
+       "2:1: error: the name is already defined by the DECLARE at line 1 'Ticks'"},
+      {"label_twice.bas", pbmain("  LOCAL i AS LONG\nagain:\n  i = i + 1\nagain:\n  IF i < 3 THEN GOTO again\n"),
+       "5:1: error: the name is already defined by the label at line 3 'again'"},
+      {"macro_locals.bas", "MACRO Decl\n  LOCAL t AS LONG\nEND MACRO\n" + pbmain("  Decl()\n  Decl()\n"),
+       "2:3: error: the name is already defined by the LOCAL at line 2 't'\nnote: expanded from macro Decl at "
+       "macro_locals.bas:6"},
+  };
+  expect_messages(cases, std::size(cases));
+}
+
+// A routine named like a word that gives the program its structure or
+// moves control is refused at its header, naming the word: a line of that
+// word is the statement (DATA lines would never call SUB Data, ERROR 9
+// would raise nothing). A MACRO named like any word that begins a
+// statement, a label named like a statement or declaration keyword and a
+// variable named like an operator, a constant of the language or a
+// declaration word are refused at their own line: their uses would be
+// something else.
+TEST(BasicMessages, NamesTheLanguageReadsFirst) {
+  const char* kStructure = "a keyword that gives the program its structure or moves control cannot name a ";
+  std::vector<message_case> cases;
+  for (const char* word : {"Data", "Error", "Let", "Goto", "Select", "Resume", "Return", "Local", "Stop", "Endif"})
+    cases.push_back({"sub.bas", "SUB " + std::string(word) + "(BYVAL n AS LONG)\nEND SUB\n" + pbmain(""),
+                     "1:1: error: " + std::string(kStructure) + "SUB '" + word + "'"});
+  for (const char* word : {"If", "Next", "Call", "Exit"})
+    cases.push_back({"function.bas", "FUNCTION " + std::string(word) + "() AS LONG\nEND FUNCTION\n" + pbmain(""),
+                     "1:1: error: " + std::string(kStructure) + "FUNCTION '" + word + "'"});
+  cases.push_back({"declare.bas", "DECLARE SUB Wend LIB \"x.dll\" ()\n" + pbmain(""),
+                   "1:1: error: " + std::string(kStructure) + "SUB 'Wend'"});
+  for (const char* word : {"Stop", "Reset", "Color", "Cls", "Locate", "Width", "Cursor", "Trace"})
+    cases.push_back({"macro.bas", "MACRO " + std::string(word) + "(t)\n  STDOUT t\nEND MACRO\n" + pbmain(""),
+                     "1:1: error: a statement or declaration keyword cannot name a macro '" + std::string(word) + "'"});
+  for (const char* word : {"Beep", "Data", "Else", "Print", "Type", "Local", "Declare", "Sub", "Asmdata"})
+    cases.push_back({"label.bas", pbmain("  GOTO " + std::string(word) + "\n" + word + ":\n  PRINT 1\n"),
+                     "3:1: error: a statement keyword cannot name a label '" + std::string(word) + "'"});
+  const struct {
+    const char* word;
+    const char* message;
+  } variables[] = {
+      {"True", "a constant of the language (TRUE, FALSE, EMPTY, NOTHING) cannot name a variable"},
+      {"FALSE", "a constant of the language (TRUE, FALSE, EMPTY, NOTHING) cannot name a variable"},
+      {"Empty", "a constant of the language (TRUE, FALSE, EMPTY, NOTHING) cannot name a variable"},
+      {"Nothing", "a constant of the language (TRUE, FALSE, EMPTY, NOTHING) cannot name a variable"},
+      {"Not", "an operator cannot name a variable"},
+      {"Mod", "an operator cannot name a variable"},
+      {"Declare", "a declaration keyword cannot name a variable"},
+      {"Function", "a declaration keyword cannot name a variable"},
+      {"Type", "a declaration keyword cannot name a variable"},
+  };
+  for (const auto& v : variables)
+    cases.push_back({"variable.bas", pbmain("  LOCAL " + std::string(v.word) + " AS LONG\n  " + v.word + " = 3\n"),
+                     "2:9: error: " + std::string(v.message) + " '" + v.word + "'"});
+  cases.push_back(
+      {"parameter.bas", "SUB S(BYVAL true AS LONG)\nEND SUB\n" + pbmain(""),
+       "1:1: error: a constant of the language (TRUE, FALSE, EMPTY, NOTHING) cannot name a variable 'true'"});
+  cases.push_back(
+      {"implicit.bas", pbmain("  empty = 5\n"),
+       "2:3: error: a constant of the language (TRUE, FALSE, EMPTY, NOTHING) cannot name a variable 'empty'"});
+  // A FOR declares its counter under the same rule.
+  cases.push_back({"for_counter.bas", pbmain("  FOR True = 1 TO 2\n  NEXT\n"),
+                   "2:3: error: a constant of the language (TRUE, FALSE, EMPTY, NOTHING) cannot name a variable 'True'"});
+  cases.push_back({"for_counter_word.bas", pbmain("  FOR type = 1 TO 2\n  NEXT\n"),
+                   "2:3: error: a declaration keyword cannot name a variable 'type'"});
+  expect_messages(cases.data(), cases.size());
 }
 
 // An equate is one value: a second definition with another value is

@@ -118,7 +118,7 @@ TEST(BasicRefusals, ReportedAtTheirLine) {
       // One routine defined twice (names compare without case); a DECLARE
       // before the definition is no definition.
       {"twice.bas", "DECLARE SUB Hello()\nSUB Hello()\n  PRINT 1\nEND SUB\n" + in_main("") + "sub hello\nEND SUB\n",
-       "twice.bas:8:1: error: routine hello is already defined at line 2"},
+       "twice.bas:8:1: error: the name is already defined by the SUB at line 2 'hello'"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
@@ -854,8 +854,6 @@ TEST(BasicRefusals, MessagesSpeakTheProgramsLanguage) {
       {"dollar_if.bas", in_main("  $IF 1\n"),
        "dollar_if.bas:3:3: error: metastatements are written with # (#IF, #ELSE, #ENDIF, #DIM), not $ '$IF'"},
       {"open_for.bas", in_main("  FOR n = 1 TO 2\n"), "open_for.bas:3:3: error: FOR without NEXT"},
-      {"own_routine.bas", "SUB Open(BYVAL n AS LONG)\nEND SUB\n" + in_main("  Open 4\n"),
-       "own_routine.bas:5:3: error: Open is a BASIC statement here, not a call of the routine Open"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);

@@ -775,8 +775,9 @@ TEST_F(PbRoutine, HooksOnReadsStoresAndExit) {
   EXPECT_EQ(count_of("call OnTotal,1,0,0"), 1u) << ir_;
   EXPECT_EQ(count_of("call OnTotal,2,0,0"), 1u) << ir_;
   EXPECT_EQ(count_of("call OnTotal,4,0,0"), 1u) << ir_;
-  // At exit the hooked name is looked up exactly: Count is not count.
-  EXPECT_EQ(count_of("call OnCount,4"), 0u) << ir_;
+  // At exit the hooked name finds its variable whatever its case: Count is
+  // count.
+  EXPECT_EQ(count_of("call OnCount,4"), 1u) << ir_;
   EXPECT_EQ(count_of("call OnCount,3"), 1u) << ir_;
 }
 
@@ -850,7 +851,7 @@ TEST_F(PbLookup, DiagnosticsLookupsAndNamePrefix) {
 
   EXPECT_NE(pb_find_function(&fe_, sv("FOO")), nullptr);
   ASSERT_TRUE(comp_status_is_ok(declare("DIM count AS LONG")));
-  EXPECT_EQ(var("COUNT"), nullptr);
+  EXPECT_EQ(var("COUNT"), var("count"));  // one variable, whatever the case it is written in
   EXPECT_EQ(pb_array_cell(var("count"), -1), nullptr);
   pb_type quad = pb_type_int();
   EXPECT_EQ(pb_create_var(&ctx_, sv("count"), &quad, 0, nullptr), var("count"));  // the first record

@@ -126,7 +126,7 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"", "DIM m(2, 3) AS LONG\nARRAY SORT m()\n", "4:1: ARRAY SORT takes arrays of one dimension 'm'"},
       {"", "DIM a(5) AS LONG\nREDIM a(9)\n",
        "4:1: an array declared with constant bounds keeps them: declare it DIM a() AS LONG to REDIM it 'a'"},
-      {"", "LOCAL x AS LONG\nDIM x(3) AS LONG\n", "4:1: array name is already a variable"},
+      {"", "LOCAL x AS LONG\nDIM x(3) AS LONG\n", "4:5: the name is already defined by the LOCAL at line 3 'x'"},
       {"", "GLOBAL huge(3000000) AS LONG\n", "3:1: fixed GLOBAL array too large (use a dynamic array)"},
       {"", "DIM a(1099511627776) AS LONG\n", "3:1: array too large"},
       // A negative lower bound shifts a fixed array's subscripts; a bound
@@ -178,11 +178,6 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
        "LOCAL a AS A\nTake a\n", "12:6: UDT parameter of Take requires a UDT variable of its TYPE 'b'"},
       {"TYPE A\n  x AS BYTE\nEND TYPE\nTYPE B\n  y AS QUAD\n  z AS QUAD\nEND TYPE\n",
        "LOCAL a AS A, b AS B\nb = a\n", "11:1: cannot assign a record of another TYPE"},
-      // A statement that would take a call of the program's routine of its
-      // name is reported once, in place of the statement's own messages.
-      {"SUB Process(BYVAL n AS LONG)\nEND SUB\n", "Process 4\n",
-       "5:1: Process is a BASIC statement here, not a call of the routine Process; call the routine with CALL "
-       "Process or rename it"},
       {"SUB Words(a AS STRING, BYVAL b AS STRING)\nEND SUB\n", "Words (1), \"b\"\n",
        "5:7: STRING parameter of Words requires a text argument 'a'"},
       {"SUB Words(a AS STRING, BYVAL b AS STRING)\nEND SUB\n", "CALL Words(\"a\", 2)\n",
@@ -221,9 +216,6 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"", "LOCAL c AS CUR\nc = -12345678901234567.5\n", "4:1: value out of range for CUR"},
       {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nREAD t\nDATA 1\n",
        "7:1: READ: a DATA item cannot be read into this variable"},
-      {"SUB Open\nEND SUB\n", "OPEN\n",
-       "5:1: Open is a BASIC statement here, not a call of the routine Open; call the routine with CALL Open or "
-       "rename it"},
   };
   for (const row& r : rows) {
     TearDown();
