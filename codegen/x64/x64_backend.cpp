@@ -33,15 +33,20 @@ comp_status select_function(comp_status* status, x64_backend* backend, machine_m
 }
 
 // Register allocation, the scheduler, the sharing of spill slots and frame
-// layout with the prolog and epilog. The allocator is shared by the
-// functions: it keeps its buffers.
+// layout with the prolog and epilog, in that order. The allocator is shared
+// by the functions: it keeps its buffers. With verification on, the machine
+// code is verified after each of them, so a fault is named by the step that
+// made it.
 comp_status allocate(comp_status* status, x64_backend* backend, machine_function* f) {
-  comp_status s = x64_regalloc_run(status, &backend->regalloc, f);
-  if (comp_status_is_ok(&s)) s = x64_scheduler_run(status, &backend->scheduler, f);
-  if (comp_status_is_ok(&s)) s = x64_slots_share(status, f, X64_SLOTS_SPILLS);
-  if (!comp_status_is_ok(&s)) return s;
+  const bool verify = backend->options.verify;
+  KX_TRY(x64_regalloc_run(status, &backend->regalloc, f));
+  if (verify) KX_TRY(machine_verify_function(status, f));
+  KX_TRY(x64_scheduler_run(status, &backend->scheduler, f));
+  if (verify) KX_TRY(machine_verify_function(status, f));
+  KX_TRY(x64_slots_share(status, f, X64_SLOTS_SPILLS));
+  if (verify) KX_TRY(machine_verify_function(status, f));
   x64_frame frame;
-  s = x64_frame_init(status, &frame, nullptr);
+  comp_status s = x64_frame_init(status, &frame, nullptr);
   if (comp_status_is_ok(&s)) s = x64_frame_compute(status, &frame, f);
   if (comp_status_is_ok(&s)) s = x64_frame_lower_prolog_epilog(status, &frame, f);
   x64_frame_dispose(&frame);

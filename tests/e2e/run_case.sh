@@ -4,7 +4,8 @@
 # argument is the optimisation level (default -O0); every program runs at
 # -O0 and -O2. Every compile checks the IR with the verifier after the front
 # end and after each optimizer pass, and the machine IR after register
-# allocation and after the peephole passes (--verify-after-each-pass), so a
+# allocation, the scheduler, the sharing of spill slots and the peephole
+# passes (--verify-after-each-pass), so a
 # pass that leaves broken code fails the program even when its output comes
 # out right. With --build-only first, the program is compiled and linked by
 # korvex and not run (no wine prefix is needed; a host program is not
