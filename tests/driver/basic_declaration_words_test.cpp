@@ -63,6 +63,10 @@ TEST(BasicDeclarationWords, RoutineHeadersReadEveryWord) {
        "1:7: error: the name's suffix gives it STRING and AS gives it LONG 'a$'"},
       {"result_suffix.bas", "FUNCTION F$() AS LONG\nEND FUNCTION\n" + kMain,
        "1:10: error: the name's suffix gives it STRING and AS gives it LONG 'F$'"},
+      {"param_comma.bas", "SUB S(BYVAL a AS LONG,)\nEND SUB\n" + kMain,
+       "1:7: error: parameter requires a name: a comma stands between two 'BYVAL a AS LONG,'"},
+      {"param_unclosed.bas", "DECLARE SUB T LIB \"t.dll\" (BYVAL a AS LONG\n" + kMain,
+       "1:27: error: the parameter list has no closing ')' '(BYVAL a AS LONG'"},
   };
   expect_each_alone(cases, std::size(cases));
 }
@@ -231,6 +235,10 @@ TEST(BasicDeclarationWords, OneMessagePerFault) {
       {"double_equals.bas", pbmain("  LOCAL x AS LONG\n  IF x == 1 THEN PRINT 1\n"),
        "3:8: error: == is no operator: = compares '=='"},
       {"two_texts.bas", pbmain("  PRINT \"a\" \"b\"\n"), "2:13: error: unexpected text after the expression '\"b\"'"},
+      // An expression with no value at all is named by the word before it.
+      {"for_no_limit.bas", pbmain("  LOCAL i AS LONG\n  FOR i = 1 TO\n  NEXT\n"),
+       "3:13: error: a value is missing after it 'TO'"},
+      {"assign_nothing.bas", pbmain("  LOCAL i AS LONG\n  i =\n"), "3:5: error: a value is missing after it '='"},
       {"control_byte.bas", pbmain("  PR\x01INT 1\n"), "2:3: error: unknown BASIC statement 'PR\\x01INT'"},
       // A macro's error is reported at its body's line, its MACROTEMP as
       // written, with the use that expanded it.
