@@ -506,6 +506,8 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   u64 eq = pb_find_assignment_eq(text);
   if (eq == PB_NPOS) return pb_diag_fn(status, ctx, *span, "FOR requires '='");
   string_view name = pb_trim(slice(text, 0, eq));
+  // "FOR = 1 TO 3": the counter's name is missing, not its type.
+  if (name.length == 0) return pb_report_named(status, ctx, *span, "FOR needs its counter's name before '='", sv("FOR"));
   u64 to = pb_find_keyword_top(text, "TO");
   if (to == PB_NPOS || to < eq) return pb_diag_fn(status, ctx, *span, "FOR requires TO");
   u64 step = pb_find_keyword_top(text, "STEP");

@@ -238,6 +238,7 @@ TEST(BasicDeclarationWords, OneMessagePerFault) {
       // An expression with no value at all is named by the word before it.
       {"for_no_limit.bas", pbmain("  LOCAL i AS LONG\n  FOR i = 1 TO\n  NEXT\n"),
        "3:13: error: a value is missing after it 'TO'"},
+      {"for_no_counter.bas", pbmain("  FOR = 1 TO 3\n  NEXT\n"), "2:3: error: FOR needs its counter's name before '=' 'FOR'"},
       {"assign_nothing.bas", pbmain("  LOCAL i AS LONG\n  i =\n"), "3:5: error: a value is missing after it '='"},
       {"control_byte.bas", pbmain("  PR\x01INT 1\n"), "2:3: error: unknown BASIC statement 'PR\\x01INT'"},
       // A macro's error is reported at its body's line, its MACROTEMP as
