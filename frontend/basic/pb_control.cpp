@@ -356,17 +356,20 @@ comp_status jump_out_of_loop(comp_status* status, pb_lower_ctx* ctx, const strin
                              bool iterate) {
   const char* verb = iterate ? "ITERATE" : "EXIT";
   string_view target = pb_after_keyword(*line, verb);
-  if (target.length == 0)
-    return pb_report_named(status, ctx, *span,
-                           iterate ? "ITERATE names the loop it continues: FOR, DO, LOOP or WHILE"
-                                   : "EXIT names the block it leaves: FOR, DO, LOOP, WHILE, SELECT, SUB or FUNCTION",
-                           sv(verb));
   const loop_word* named = nullptr;
   for (const loop_word& row : kLoopWords)
-    if (pb_sv_ieq(target, sv(row.word))) named = &row;
+    if (pb_starts_with_keyword(target, row.word)) named = &row;
+  // A word that names no block it reaches is refused as a missing one is,
+  // naming what was written; text after the block's word is refused at it.
   if (!named || (iterate && named->reaches == is_select_block))
-    return pb_diag_named(status, ctx->fe, *span, iterate ? "unsupported ITERATE target" : "unsupported EXIT target",
-                         target);
+    return pb_report_named(status, ctx, target.length > 0 ? pb_span_of(ctx->fe, target, *span) : *span,
+                           iterate ? "ITERATE names the loop it continues: FOR, DO, LOOP or WHILE"
+                                   : "EXIT names the block it leaves: FOR, DO, LOOP, WHILE, SELECT, SUB or FUNCTION",
+                           target.length > 0 ? target : sv(verb));
+  if (string_view after = pb_after_keyword(target, named->word); after.length > 0) {
+    std::string message = std::string(verb) + " " + named->word + " takes nothing after it";
+    return pb_report_named(status, ctx, pb_span_of(ctx->fe, after, *span), message, after);
+  }
   u64 at = innermost_loop(ctx, named->reaches);
   if (at == PB_NPOS) {
     std::string message = std::string(verb) + " " + named->word + " without " + named->opener;
@@ -504,6 +507,8 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   u64 eq = pb_find_assignment_eq(text);
   if (eq == PB_NPOS) return pb_diag_fn(status, ctx, *span, "FOR requires '='");
   string_view name = pb_trim(slice(text, 0, eq));
+  // "FOR = 1 TO 3": the counter's name is missing, not its type.
+  if (name.length == 0) return pb_report_named(status, ctx, *span, "FOR needs its counter's name before '='", sv("FOR"));
   u64 to = pb_find_keyword_top(text, "TO");
   if (to == PB_NPOS || to < eq) return pb_diag_fn(status, ctx, *span, "FOR requires TO");
   u64 step = pb_find_keyword_top(text, "STEP");

@@ -41,20 +41,34 @@ pb_label* pb_find_or_add_label(pb_lower_ctx* ctx, const string_view* name) {
 
 namespace {
 
-// The label of a jump, made when this is its first mention; the statement
-// that first names it is kept for the report of a label never defined.
-pb_label* jump_label(pb_lower_ctx* ctx, const string_view* label_text, const text_span* span) {
-  pb_label* label = pb_find_or_add_label(ctx, label_text);
-  if (label && label->first_use.file_id == 0 && !label->defined) label->first_use = *span;
-  return label;
-}
-
 }  // namespace
+
+// The label of a jump, made when this is its first mention; the statement
+// that first names it is kept for the report of a label never defined. A
+// label is one name: text after it ("GOTO Done junk") is refused at that
+// text, not reported as an undefined label of both words.
+comp_status pb_jump_label(comp_status* status, pb_lower_ctx* ctx, const string_view* label_text,
+                          const text_span* span, pb_label** out) {
+  *out = nullptr;
+  string_view text = pb_trim(*label_text);
+  u64 end = 0;
+  while (end < text.length && pb_is_ident_part(static_cast<u8>(text.data[end]))) ++end;
+  string_view after = pb_trim(string_view{text.data + end, text.length - end});
+  if (end > 0 && after.length > 0)
+    return pb_report_named(status, ctx, pb_span_of(ctx->fe, after, *span), "a label is one name: nothing follows it",
+                           after);
+  string_view name{text.data, end > 0 ? end : text.length};
+  pb_label* label = pb_find_or_add_label(ctx, &name);
+  if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC label");
+  if (label->first_use.file_id == 0 && !label->defined) label->first_use = *span;
+  *out = label;
+  return comp_status_ok(status);
+}
 
 comp_status pb_lower_goto(comp_status* status, pb_lower_ctx* ctx, const string_view* label_text,
                           const text_span* span) {
-  pb_label* label = jump_label(ctx, label_text, span);
-  if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC label");
+  pb_label* label = nullptr;
+  KX_TRY(pb_jump_label(status, ctx, label_text, span, &label));
   ir_basic_block* target = pb_jump_target(ctx, label);
   if (!target) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC GOTO");
   return branch_to(status, ctx, target, span);
@@ -150,8 +164,8 @@ comp_status pb_lower_gosub(comp_status* status, pb_lower_ctx* ctx, const string_
   state->uses_gosub = 1;
   ir_basic_block* return_block = pb_new_label_block(ctx);
   if (!return_block) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC GOSUB block");
-  pb_label* label = jump_label(ctx, label_text, span);
-  if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC label");
+  pb_label* label = nullptr;
+  KX_TRY(pb_jump_label(status, ctx, label_text, span, &label));
   KX_TRY(ensure_gosub_stack(status, ctx, span));
   KX_TRY(pb_ensure_open_block(status, ctx));
   // Push this GOSUB's number, then jump. The subroutine runs inside the TRY

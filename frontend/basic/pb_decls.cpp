@@ -83,7 +83,10 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
   text_span where = span ? *span : text_span{};
   if (pb_trim(text).length == 0) return comp_status_ok(status);
   return for_each_top_piece(status, text, [&](string_view piece) -> comp_status {
-    if (piece.length == 0) return pb_diag(status, fe, where, "parameter requires a name");
+    // "(a AS LONG,)", "(, a AS LONG)": a comma with no parameter beside it.
+    if (piece.length == 0)
+      return pb_diag_named(status, fe, pb_span_of(fe, text, where), "parameter requires a name: a comma stands between two",
+                           text);
     pb_param p{};
     bool explicit_byval = false;
     // The words before the name, in any order: OPT or OPTIONAL, and how the
@@ -244,7 +247,10 @@ comp_status pb_parse_routine_signature_text(comp_status* status, pb_frontend* fe
   u64 open = pb_find_char_top(rest, '(');
   if (open != PB_NPOS) {
     u64 close = pb_find_closing_paren(rest, open);
-    if (close == PB_NPOS) return pb_diag(status, fe, where, "invalid SUB or FUNCTION declaration");
+    if (close == PB_NPOS) {
+      string_view list = tail_from(rest, open);
+      return pb_diag_named(status, fe, pb_span_of(fe, list, where), "the parameter list has no closing ')'", list);
+    }
     head = sub_sv(rest, 0, open);
     params = sub_sv(rest, open + 1, close);
     tail = tail_from(rest, close + 1);

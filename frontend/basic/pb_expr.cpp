@@ -1729,7 +1729,26 @@ comp_status report_missing_operand(comp_status* status, pb_expr_lexer* lx) {
   while (start > 0 && pb_is_ident_part(static_cast<u8>(text.data[start - 1]))) --start;
   if (start == text.length && start > 0) --start;
   string_view last{text.data + start, text.length - start};
-  if (last.length == 0) return report(status, lx, "unexpected text in the expression");
+  if (last.length == 0) {
+    // No value at all ("FOR i = 1 TO", "x ="): named by the word or sign
+    // that stands before it on its source line.
+    text_span at = pb_span_of(lx->ctx->fe, lx->text, text_span{});
+    const char* end = lx->text.data;
+    u64 room = at.file_id != 0 ? at.start : 0;
+    u64 back = 0;
+    while (back < room && pb_is_space(static_cast<u8>(end[-1 - static_cast<i64>(back)])) &&
+           end[-1 - static_cast<i64>(back)] != '\n')
+      ++back;
+    u64 word = back;
+    while (word < room && pb_is_ident_part(static_cast<u8>(end[-1 - static_cast<i64>(word)]))) ++word;
+    if (word == back && word < room && end[-1 - static_cast<i64>(word)] != '\n' &&
+        !pb_is_space(static_cast<u8>(end[-1 - static_cast<i64>(word)])))
+      ++word;
+    if (word == back) return report(status, lx, "unexpected text in the expression");
+    string_view before{end - word, word - back};
+    return pb_report_named(status, lx->ctx, pb_span_of(lx->ctx->fe, before, lx->span),
+                           "a value is missing after it", before);
+  }
   return pb_report_named(status, lx->ctx, pb_expr_span_of(lx, last), "a value is missing at the end of the expression",
                          last);
 }

@@ -664,12 +664,14 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
 }
 
 // Reports labels that some jump names but no label line defines: their
-// blocks would stay empty and control would run off their end.
+// blocks would stay empty and control would run off their end. A jump that
+// emits no branch (a RESUME where no ON ERROR is set) still names one.
 comp_status check_labels(comp_status* status, pb_lower_ctx* ctx) {
   pb_routine_state* state = pb_routine_state_of(ctx);
   for (u64 i = 0; i < state->labels.count; ++i) {
     const pb_label* label = vector_get<pb_label>(&state->labels, i);
-    if (label->defined || !label->block || label->block->predecessors.count == 0) continue;
+    bool named = label->first_use.file_id != 0 || (label->block && label->block->predecessors.count > 0);
+    if (label->defined || !label->block || !named) continue;
     KX_TRY(pb_diag_named(status, ctx->fe, label->first_use, "label is not defined in this routine", label->name));
   }
   return comp_status_ok(status);

@@ -541,6 +541,8 @@ comp_status pb_keep_gosub_depth(comp_status* status, pb_lower_ctx* ctx, ir_basic
 pb_label* pb_find_label(pb_lower_ctx* ctx, string_view name);
 // The label row of a name, made (with a new block) on first mention.
 pb_label* pb_find_or_add_label(pb_lower_ctx* ctx, const string_view* name);
+comp_status pb_jump_label(comp_status* status, pb_lower_ctx* ctx, const string_view* label_text,
+                          const text_span* span, pb_label** out);
 
 // SELECT CASE; `as_long` (SELECT CASE AS LONG) converts the selector as a
 // store into a LONG does before the tests.

@@ -90,6 +90,13 @@ comp_status refuse_chain(comp_status* status, pb_lower_ctx* ctx, const string_vi
   return refuse_statement(status, ctx, *line, span, " is not supported: a program cannot hand over to another");
 }
 
+// SELECT opens its block as SELECT CASE; read as a statement of its own it
+// would leave every CASE and the END SELECT without their SELECT.
+comp_status refuse_select_without_case(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                       const text_span* span) {
+  return pb_report_named(status, ctx, *span, "SELECT is written SELECT CASE and the value it tests", *line);
+}
+
 // FILESCAN would count what a path or file holds and store the count
 // nowhere a program could read it.
 comp_status refuse_filescan(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
@@ -471,6 +478,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"GOSUB", K, REST, gosub, OPEN_LATE | OPERAND},
     {nullptr, pb_keyword_test::label, LINE, label, LATE},
     {"SELECT CASE", K, REST, select_case, OPEN_LATE | STARTS | OPERAND},
+    {"SELECT", K, LINE, refuse_select_without_case, LATE | STARTS},
     {"CASE ELSE", K, LINE, span_only<pb_lower_case_else>, LATE | NONE},
     {"CASE", K, REST, pb_lower_case, LATE | OPERAND},
     {"END SELECT", K, LINE, span_only<pb_lower_end_select>, LATE | NONE},
@@ -1103,7 +1111,14 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
   r = dispatch_call_form(status, s, &taken);
   if (taken || !comp_status_is_ok(r)) return r;
   if (dispatch_method_form(s)) return comp_status_ok(status);
-  if (s.k("LET")) s.text = s.rest("LET");
+  if (s.k("LET")) {
+    s.text = s.rest("LET");
+    // LET is an assignment and nothing else: a line without its "=" is
+    // named whole rather than as an unknown statement of its first word.
+    if (pb_find_assignment_eq(s.text) == PB_NPOS)
+      return pb_report_named(status, ctx, s.text.length > 0 ? pb_span_of(ctx->fe, s.text, *span) : *span,
+                             "LET assigns a value: LET name = value", s.text.length > 0 ? s.text : sv("LET"));
+  }
   return dispatch_tail(status, s);
 }
 

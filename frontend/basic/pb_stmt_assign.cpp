@@ -250,6 +250,10 @@ comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const st
     while (end < words.length && in_word(static_cast<u8>(words.data[end]))) ++end;
     name = string_view{words.data, end};
     if (pb_find_macro(ctx->fe, name)) return pb_diag_named(status, ctx->fe, *span, PB_MACRO_WITHOUT_PARENTHESES, name);
+    // A statement's keyword alone, whose statement reads its operand after
+    // a blank ("ERROR", "DATA", "READ"): the operand is what is missing.
+    if (name.length == words.length && pb_is_statement_word(name))
+      return pb_diag_named(status, ctx->fe, *span, "statement needs an operand", name);
     return pb_diag_named(status, ctx->fe, *span, no_statement_message(name), name);
   }
   string_view target = pb_trim(string_view{line->data, eq});

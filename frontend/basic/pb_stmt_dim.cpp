@@ -322,6 +322,21 @@ void next_declarator(string_view* rest, declaration& d, string_view name_part, u
   }
 }
 
+// The first top-level comma of a declaration line with no declarator
+// after it ("LOCAL a AS LONG," or "LOCAL a, , b AS LONG"); PB_NPOS when
+// every comma stands between two. Such a comma declared nothing, in silence.
+u64 comma_without_declarator(string_view line) {
+  for (u64 at = 0;;) {
+    string_view tail = pb_lib_after(line, at);
+    u64 comma = pb_find_char_top(tail, ',');
+    if (comma == PB_NPOS) return PB_NPOS;
+    string_view after = pb_lib_after(tail, comma + 1);
+    u64 next = pb_find_char_top(after, ',');
+    if (pb_trim(next == PB_NPOS ? after : pb_lib_slice(after, 0, next)).length == 0) return at + comma;
+    at += comma + 1;
+  }
+}
+
 }  // namespace
 
 comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, string_view line, text_span span,
@@ -337,6 +352,9 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
   declaration d{ctx,         span, pb_starts_with_keyword(line, "GLOBAL"), pb_starts_with_keyword(line, "CONST"),
                 predeclare,  static_line, static_line || pb_starts_with_keyword(line, "LOCAL"),
                 pass == pb_declaration_pass::lower || pass == pb_declaration_pass::ahead_module_global};
+  if (u64 comma = comma_without_declarator(line); comma != PB_NPOS && d.checks_types)
+    return pb_report_named(status, ctx, pb_span_of(ctx->fe, pb_lib_slice(line, comma, comma + 1), span),
+                           "a comma in a declaration stands before the next name", sv(","));
   string_view rest = line;
   for (bool first = true;; first = false) {
     if (!first) {

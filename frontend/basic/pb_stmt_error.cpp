@@ -417,9 +417,18 @@ comp_status pb_lower_resume_statement(comp_status* status, pb_lower_ctx* ctx, co
   KX_TRY(pb_ensure_open_block(status, ctx));
   string_view rest = pb_after_keyword(*line, "RESUME");
   pb_routine_state* state = pb_routine_state_of(ctx);
-  // NEXT as a whole word: "RESUME NextStep" resumes at the label.
-  bool next = pb_is_keyword_line(rest, "NEXT");
-  bool retry = rest.length == 0 || pb_sv_ieq_cstr(rest, "0");
+  // NEXT as a whole word: "RESUME NextStep" resumes at the label. RESUME
+  // NEXT and RESUME 0 take nothing more; any other operand is one label.
+  bool next = pb_starts_with_keyword(rest, "NEXT");
+  bool retry = rest.length == 0 || pb_starts_with_keyword(rest, "0");
+  if (next || retry) {
+    string_view after = pb_after_keyword(rest, next ? "NEXT" : "0");
+    if (after.length > 0)
+      return pb_report_named(status, ctx, pb_span_of(ctx->fe, after, *span),
+                             next ? "RESUME NEXT takes nothing after it" : "RESUME 0 takes nothing after it", after);
+  }
+  pb_label* label = nullptr;
+  if (!next && !retry) KX_TRY(pb_jump_label(status, ctx, &rest, span, &label));
   // Without an ON ERROR statement no error is ever handled here: there is
   // no failed statement to run again, and any other RESUME raises 20.
   if (!state->resume_points) {
@@ -439,8 +448,10 @@ comp_status pb_lower_resume_statement(comp_status* status, pb_lower_ctx* ctx, co
   KX_TRY(store_i64(status, ctx, &state->handling_error, zero, span));
   call(ctx, "bestof_err_clear", pb_ir_void(), nullptr, 0, span);
   KX_TRY(arm_on_error(status, ctx, span));
-  if (!retry && !next) {
-    KX_TRY(pb_lower_goto(status, ctx, &rest, span));
+  if (label) {
+    ir_basic_block* target = pb_jump_target(ctx, label);
+    if (!target) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC RESUME");
+    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, target, span));
   } else {
     ir_basic_block* target = dispatch_block(status, ctx, retry ? &state->retry_dispatch : &state->next_dispatch);
     if (!target) return *status;

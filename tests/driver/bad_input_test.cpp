@@ -75,7 +75,7 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
       {"param.bas", "FUNCTION f(AS LONG) AS LONG\nEND FUNCTION\n" + basic_main(""),
        "param.bas:1:1: error: parameter requires a name"},
       {"empty_param.bas", "FUNCTION f(, BYVAL y AS LONG) AS LONG\nEND FUNCTION\n" + basic_main(""),
-       "empty_param.bas:1:1: error: parameter requires a name"},
+       "empty_param.bas:1:12: error: parameter requires a name: a comma stands between two ', BYVAL y AS LONG'"},
       {"result.bas", "FUNCTION = 5\n" + basic_main(""), "result.bas:1:1: error: FUNCTION = outside a FUNCTION"},
       // A field has 8 bytes: a record inside a record is refused where it
       // is declared, not left to drop the stores into it.

@@ -63,6 +63,10 @@ TEST(BasicDeclarationWords, RoutineHeadersReadEveryWord) {
        "1:7: error: the name's suffix gives it STRING and AS gives it LONG 'a$'"},
       {"result_suffix.bas", "FUNCTION F$() AS LONG\nEND FUNCTION\n" + kMain,
        "1:10: error: the name's suffix gives it STRING and AS gives it LONG 'F$'"},
+      {"param_comma.bas", "SUB S(BYVAL a AS LONG,)\nEND SUB\n" + kMain,
+       "1:7: error: parameter requires a name: a comma stands between two 'BYVAL a AS LONG,'"},
+      {"param_unclosed.bas", "DECLARE SUB T LIB \"t.dll\" (BYVAL a AS LONG\n" + kMain,
+       "1:27: error: the parameter list has no closing ')' '(BYVAL a AS LONG'"},
   };
   expect_each_alone(cases, std::size(cases));
 }
@@ -107,6 +111,13 @@ TEST(BasicDeclarationWords, TypeTextsAndSuffixes) {
        "1:8: error: the name's suffix gives it DOUBLE and AS gives it LONG 'g#'"},
       {"dim_array_suffix.bas", pbmain("  DIM a&(3) AS STRING\n"),
        "2:7: error: the name's suffix gives it LONG and AS gives it STRING 'a&'"},
+      // A comma declares the name after it: with none it declared nothing.
+      {"trailing_comma.bas", pbmain("  LOCAL a AS LONG,\n  a = 1\n"),
+       "2:18: error: a comma in a declaration stands before the next name ','"},
+      {"empty_declarator.bas", pbmain("  LOCAL a, , b AS LONG\n"),
+       "2:10: error: a comma in a declaration stands before the next name ','"},
+      {"global_trailing_comma.bas", "GLOBAL g$,\n" + kMain,
+       "1:10: error: a comma in a declaration stands before the next name ','"},
   };
   expect_each_alone(cases, std::size(cases));
 }
@@ -176,6 +187,27 @@ TEST(BasicDeclarationWords, OperandsStatementsDoNotTake) {
       {"seteof.bas", pbmain(file + "  SETEOF #1, 5\n"), "3:14: error: SETEOF # takes the file number alone '5'"},
       {"return_value.bas", "SUB S\n  RETURN 5\nEND SUB\n" + kMain,
        "2:10: error: a SUB returns no value: RETURN with a value leaves a FUNCTION '5'"},
+      // A word after EXIT or ITERATE that names no block is refused as a
+      // missing one is.
+      {"exit_other.bas", pbmain("  DO\n    EXIT TRY\n  LOOP\n"),
+       "3:10: error: EXIT names the block it leaves: FOR, DO, LOOP, WHILE, SELECT, SUB or FUNCTION 'TRY'"},
+      {"iterate_select.bas", pbmain("  SELECT CASE 1\n  CASE 1\n    ITERATE SELECT\n  END SELECT\n"),
+       "4:13: error: ITERATE names the loop it continues: FOR, DO, LOOP or WHILE 'SELECT'"},
+      // RESUME takes NEXT, 0 or one label, and nothing after them; its
+      // label is defined in the routine also where no ON ERROR is set.
+      {"resume_next_word.bas", pbmain("  ON ERROR GOTO H\n  EXIT FUNCTION\nH:\n  RESUME NEXT junk\n"),
+       "5:15: error: RESUME NEXT takes nothing after it 'junk'"},
+      {"resume_zero_word.bas", pbmain("  ON ERROR GOTO H\n  EXIT FUNCTION\nH:\n  RESUME 0 1\n"),
+       "5:12: error: RESUME 0 takes nothing after it '1'"},
+      {"resume_label_words.bas", pbmain("  ON ERROR GOTO H\n  EXIT FUNCTION\nH:\n  RESUME H junk\n"),
+       "5:12: error: a label is one name: nothing follows it 'junk'"},
+      {"resume_undefined.bas", pbmain("  RESUME Nowhere\n"),
+       "2:3: error: label is not defined in this routine 'Nowhere'"},
+      {"goto_words.bas", pbmain("  GOTO Done junk\nDone:\n"), "2:13: error: a label is one name: nothing follows it 'junk'"},
+      {"gosub_words.bas", pbmain("  GOSUB Sub1 2\n  EXIT FUNCTION\nSub1:\n  RETURN\n"),
+       "2:14: error: a label is one name: nothing follows it '2'"},
+      {"on_goto_words.bas", pbmain("  LOCAL i AS LONG\n  ON i GOTO A1, A2 x\nA1:\nA2:\n"),
+       "3:20: error: a label is one name: nothing follows it 'x'"},
   };
   expect_each_alone(cases, std::size(cases));
 }
@@ -203,6 +235,11 @@ TEST(BasicDeclarationWords, OneMessagePerFault) {
       {"double_equals.bas", pbmain("  LOCAL x AS LONG\n  IF x == 1 THEN PRINT 1\n"),
        "3:8: error: == is no operator: = compares '=='"},
       {"two_texts.bas", pbmain("  PRINT \"a\" \"b\"\n"), "2:13: error: unexpected text after the expression '\"b\"'"},
+      // An expression with no value at all is named by the word before it.
+      {"for_no_limit.bas", pbmain("  LOCAL i AS LONG\n  FOR i = 1 TO\n  NEXT\n"),
+       "3:13: error: a value is missing after it 'TO'"},
+      {"for_no_counter.bas", pbmain("  FOR = 1 TO 3\n  NEXT\n"), "2:3: error: FOR needs its counter's name before '=' 'FOR'"},
+      {"assign_nothing.bas", pbmain("  LOCAL i AS LONG\n  i =\n"), "3:5: error: a value is missing after it '='"},
       {"control_byte.bas", pbmain("  PR\x01INT 1\n"), "2:3: error: unknown BASIC statement 'PR\\x01INT'"},
       // A macro's error is reported at its body's line, its MACROTEMP as
       // written, with the use that expanded it.
@@ -220,6 +257,18 @@ TEST(BasicDeclarationWords, OneMessagePerFault) {
       {"redim_fixed.bas", pbmain("  DIM a(5) AS DOUBLE\n  REDIM a(9)\n"),
        "3:3: error: an array declared with constant bounds keeps them: declare it DIM a() AS DOUBLE to REDIM it 'a'"},
       {"cls.bas", pbmain("  CLS 5\n"), "2:3: error: unsupported BASIC statement 'CLS'"},
+      // A statement's keyword alone, where its operand is missing, and LET
+      // without its "=": named as what they are, not as unknown statements.
+      {"error_alone.bas", pbmain("  ERROR\n"), "2:3: error: statement needs an operand 'ERROR'"},
+      {"data_alone.bas", pbmain("  DATA\n"), "2:3: error: statement needs an operand 'DATA'"},
+      {"redim_alone.bas", pbmain("  REDIM\n"), "2:3: error: statement needs an operand 'REDIM'"},
+      {"let_alone.bas", pbmain("  LET\n"), "2:3: error: LET assigns a value: LET name = value 'LET'"},
+      {"let_no_value.bas", pbmain("  LOCAL x AS LONG\n  LET x\n"),
+       "3:7: error: LET assigns a value: LET name = value 'x'"},
+      // SELECT alone is no block: its CASE and END SELECT lines are not
+      // reported again.
+      {"select_no_case.bas", pbmain("  LOCAL i AS LONG\n  SELECT i\n  CASE 1\n  END SELECT\n"),
+       "3:3: error: SELECT is written SELECT CASE and the value it tests 'SELECT i'"},
   };
   expect_each_alone(cases, std::size(cases));
 }

@@ -41,9 +41,9 @@ TEST(BasicStatementFaults, ExitAndIterateNameTheirBlock) {
        "4:5: error: ITERATE WHILE without WHILE"},
       {"exit_for_in_do.bas", pbmain("  DO\n    EXIT FOR\n  LOOP\n"), "3:5: error: EXIT FOR without FOR"},
       {"exit_select_in_loop.bas", pbmain("  DO\n    EXIT SELECT\n  LOOP\n"), "3:5: error: EXIT SELECT without SELECT"},
-      {"exit_target.bas", pbmain("  DO\n    EXIT DO 2\n  LOOP\n"), "3:5: error: unsupported EXIT target 'DO 2'"},
+      {"exit_target.bas", pbmain("  DO\n    EXIT DO 2\n  LOOP\n"), "3:13: error: EXIT DO takes nothing after it '2'"},
       {"iterate_target.bas", pbmain("  DO\n    ITERATE LOOP NOW\n  LOOP\n"),
-       "3:5: error: unsupported ITERATE target 'LOOP NOW'"},
+       "3:18: error: ITERATE LOOP takes nothing after it 'NOW'"},
       {"exit_sub_in_function.bas", pbmain("  EXIT SUB\n"), "2:3: error: EXIT SUB in a FUNCTION 'PBMAIN'"},
       {"exit_function_in_sub.bas", sub + pbmain("  Tally\n"), "2:3: error: EXIT FUNCTION in a SUB 'Tally'"},
   };

@@ -472,7 +472,7 @@ TEST_F(PbDeclarations, HeaderErrorsAreReported) {
     const char* message;
   };
   const row rows[] = {
-      {"SUB S(a AS LONG\nEND SUB\n", "invalid SUB or FUNCTION declaration"},
+      {"SUB S(a AS LONG\nEND SUB\n", "the parameter list has no closing ')' '(a AS LONG'"},
       {"SUB (a AS LONG)\nEND SUB\n", "SUB or FUNCTION name is missing"},
       {"SUB S(a)\nEND SUB\n", "parameter requires AS and its type"},
       {"DECLARE CALLBACK FUNCTION F\n", "expected FUNCTION or SUB declaration"},

@@ -283,9 +283,9 @@ TEST_F(PbBuildRecord, ADeclarationErrorIsTheOnlyMessage) {
   // The header error ends the scan; no second message claims that the
   // source has no routine, and no later routine is lowered.
   auto messages = build("SUB Broken(a AS LONG\nEND SUB\nFUNCTION PBMAIN() AS LONG\nEND FUNCTION\n");
-  EXPECT_EQ(messages, (std::vector<std::string>{"invalid SUB or FUNCTION declaration"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"the parameter list has no closing ')' '(a AS LONG'"}));
   messages = build("SUB First\n  ELSE\nEND SUB\nSUB Second\n  WEND\nEND SUB\n");
-  EXPECT_EQ(messages, (std::vector<std::string>{"invalid SUB or FUNCTION declaration", "ELSE without IF"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"the parameter list has no closing ')' '(a AS LONG'", "ELSE without IF"}));
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"EXIT FOR\n", "3:1: EXIT FOR without FOR"},
       {"EXIT DO\n", "3:1: EXIT DO without DO"},
       {"ITERATE DO\n", "3:1: ITERATE DO without DO"},
-      {"DO\nEXIT DO 2\nLOOP\n", "4:1: unsupported EXIT target 'DO 2'"},
+      {"DO\nEXIT DO 2\nLOOP\n", "4:9: EXIT DO takes nothing after it '2'", true},
       {"NEXT\n", "3:1: NEXT without FOR"},
       {"FOR i 1 TO 2\n", "3:1: FOR requires '='", true},
       {"FOR i = 1\n", "3:1: FOR requires TO", true},
