@@ -65,6 +65,7 @@ struct pb_macro {
 
 struct pb_param {
   string_view name;
+  text_span span;  // where the header writes the name (empty when unknown)
   pb_type type;
   u8 by_reference;
   u8 optional;

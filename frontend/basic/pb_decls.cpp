@@ -140,6 +140,7 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
       return pb_diag_named(status, fe, pb_span_of(fe, name, where), "a parameter is one name, then AS and its type",
                            name);
     p.name = pb_arena_sv(fe->module->arena, name);
+    p.span = pb_span_of(fe, name, where);
     if (as == PB_NPOS) p.type = suffix;
     else
       KX_TRY(pb_parse_declared_type(status, fe, type_text, where, &p.type));

@@ -263,7 +263,8 @@ comp_status pb_define_routine_names(comp_status* status, pb_frontend* fe, pb_nam
     pb_named d{};
     d.name = pb_param_array_name(param);
     d.what = pb_definition::parameter;
-    d.span = routine.span;
+    // At the parameter's own name where the header's text holds it.
+    d.span = param->span.end > param->span.start ? param->span : routine.span;
     d.order = order;
     KX_TRY(pb_define_name(status, fe, table, d, refused));
   }

@@ -112,7 +112,7 @@ TEST(BasicMessages, OneDefinitionPerName) {
       {"local_parameter.bas", "SUB Scale(BYVAL x AS LONG)\n  LOCAL x AS DOUBLE\nEND SUB\n" + pbmain(""),
        "2:9: error: the name is already defined by the parameter at line 1 'x'"},
       {"two_parameters.bas", "SUB S(BYVAL x AS LONG, BYVAL x AS DOUBLE)\n  PRINT x\nEND SUB\n" + pbmain("  S 1, 2.5\n"),
-       "1:1: error: the name is already defined by the parameter at line 1 'x'"},
+       "1:30: error: the name is already defined by the parameter at line 1 'x'"},
       {"local_own_function.bas",
        "FUNCTION Area() AS LONG\n  LOCAL area AS LONG\n  area = 4\nEND FUNCTION\n" + pbmain(""),
        "2:9: error: the name is already defined by the FUNCTION at line 1 'area'"},
@@ -200,7 +200,7 @@ TEST(BasicMessages, NamesTheLanguageReadsFirst) {
                      "2:9: error: " + std::string(v.message) + " '" + v.word + "'"});
   cases.push_back(
       {"parameter.bas", "SUB S(BYVAL true AS LONG)\nEND SUB\n" + pbmain(""),
-       "1:1: error: a constant of the language (TRUE, FALSE, EMPTY, NOTHING) cannot name a variable 'true'"});
+       "1:13: error: a constant of the language (TRUE, FALSE, EMPTY, NOTHING) cannot name a variable 'true'"});
   cases.push_back(
       {"implicit.bas", pbmain("  empty = 5\n"),
        "2:3: error: a constant of the language (TRUE, FALSE, EMPTY, NOTHING) cannot name a variable 'empty'"});
