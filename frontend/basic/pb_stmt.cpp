@@ -233,30 +233,29 @@ comp_status select_case(comp_status* status, pb_lower_ctx* ctx, const string_vie
 // Guards of rows that leave some lines of their keyword to later rows.
 bool not_line_input(string_view line) { return !pb_starts_with_i(line, "LINE INPUT"); }
 bool not_on_error(string_view line) { return !pb_starts_with_keyword(line, "ON ERROR"); }
-// "option = 5" assigns a variable named like the keyword.
-bool not_assignment(string_view line) {
+// The first character after the line's first word, 0 when nothing follows
+// it: what tells a statement from an assignment, label or call of that name.
+char after_first_word(string_view line) {
   string_view rest = pb_trim(line);
   pb_scan_ident(&rest);
   rest = pb_trim(rest);
-  return rest.length == 0 || rest.data[0] != '=';
+  return rest.length == 0 ? '\0' : rest.data[0];
 }
+// "option = 5" assigns a variable named like the keyword.
+bool not_assignment(string_view line) { return after_first_word(line) != '='; }
 // "GLOBAL size AS LONG" declares a variable named like a sub-keyword.
 bool global_memory(string_view line) { return pb_is_global_memory_statement(line); }
 // "Global = 5" assigns a variable named like the keyword, "Local:" is a
 // label: no declaration.
 bool declares(string_view line) {
-  string_view rest = pb_trim(line);
-  pb_scan_ident(&rest);
-  rest = pb_trim(rest);
-  return rest.length == 0 || (rest.data[0] != '=' && rest.data[0] != ':');
+  const char next = after_first_word(line);
+  return next != '=' && next != ':';
 }
 // Neither "word = value" (a variable of that name) nor "word(...)" (a
 // builtin of that name called as a statement, "RESET()").
 bool statement_form(string_view line) {
-  string_view rest = pb_trim(line);
-  pb_scan_ident(&rest);
-  rest = pb_trim(rest);
-  return rest.length == 0 || (rest.data[0] != '=' && rest.data[0] != '(');
+  const char next = after_first_word(line);
+  return next != '=' && next != '(';
 }
 
 // ---------------------------------------------------------------------------
