@@ -32,11 +32,14 @@ enum ir_type_kind : u32 {
   IR_TYPE_PTR = 8,
 };
 
+// Every byte is a field's (no padding), so a record holding types may be
+// compared and hashed by its bytes.
 struct ir_type {
   ir_type_kind kind;
   u32 bits;
-  u8 is_signed;
+  u32 is_signed;
 };
+static_assert(std::has_unique_object_representations_v<ir_type>, "ir_type has no padding bytes");
 
 // An aggregate (an array, a record, a block of bytes) is a pointer-kind type
 // whose `bits` hold its size in bits, so the largest one the IR can describe

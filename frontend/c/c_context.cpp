@@ -233,8 +233,8 @@ bool c_block_terminated(ir_basic_block* block) {
 // is copied once.
 struct c_unit_pools {
   struct block_key {
-    const char* prefix;
-    u32 number;
+    const char* prefix{};
+    u32 number{};
     bool operator==(const block_key& other) const { return prefix == other.prefix && number == other.number; }
   };
   struct block_key_hash {
@@ -245,9 +245,9 @@ struct c_unit_pools {
   struct type_key_hash {
     size_t operator()(const std::string_view& bytes) const { return std::hash<std::string_view>()(bytes); }
   };
-  arena* pool_arena;
-  std::unordered_map<block_key, string_view, block_key_hash> block_names;
-  std::unordered_map<std::string_view, c_type*, type_key_hash> types;  // key: the copy's own bytes
+  arena* pool_arena{};
+  std::unordered_map<block_key, string_view, block_key_hash> block_names{};
+  std::unordered_map<std::string_view, c_type*, type_key_hash> types{};  // key: the copy's own bytes
 };
 
 c_unit_pools* c_unit_pools_create(arena* a) { return new (std::nothrow) c_unit_pools{a, {}, {}}; }
@@ -400,12 +400,12 @@ void c_set_value_ir(c_value* out, const c_type& type, const ir_value& ir) {
 // entries have all ended keeps its slot with 0 (no entry), which a later
 // variable of that name takes again; growing leaves such slots behind.
 struct c_var_slot {
-  string_view name;  // empty: a free slot
-  u64 newest;
+  string_view name{};  // empty: a free slot
+  u64 newest{};
 };
 
 struct c_var_index {
-  std::vector<c_var_slot> slots;  // a power of two of them, or none
+  std::vector<c_var_slot> slots{};  // a power of two of them, or none
   u64 occupied = 0;
   c_var_slot unnamed{};  // the entries without a name, which no slot can mark
 };

@@ -59,8 +59,8 @@ bool c_is_type_token(c_parser* parser, const c_token* token) {
 namespace {
 
 struct c_unsupported_name {
-  string_view name;
-  const char* message;
+  string_view name{};
+  const char* message{};
 };
 
 // Constructs the front end does not compile that are written as a name.
@@ -668,9 +668,9 @@ static string_view c_parse_declared_name(c_parser* p, text_span* name_span) {
 // Where the parser stands in the token stream; reading a parenthesised
 // declarator after the suffixes that follow it goes back and forth.
 struct c_token_position {
-  u64 pos;
-  c_token token;
-  u32 line;
+  u64 pos{};
+  c_token token{};
+  u32 line{};
 };
 
 static c_token_position c_position_of(const c_parser* p) { return c_token_position{p->pos, p->token, p->line}; }

@@ -305,9 +305,9 @@ namespace {
 
 // One conversion of a printf format: its letter and length.
 struct c_printf_conversion {
-  u64 start, end;  // the bytes from '%' to the letter, in the format
-  char letter;     // d i u x X o c s
-  u8 wide;         // ll, z or t: a 64-bit argument
+  u64 start, end{};  // the bytes from '%' to the letter, in the format
+  char letter{};     // d i u x X o c s
+  u8 wide{};         // ll, z or t: a 64-bit argument
 };
 
 // The text of the conversion that starts at `at` (its '%'): flags, width,
@@ -403,9 +403,9 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
   }
   // Every argument is evaluated, in order, before anything is printed.
   struct printf_argument {
-    ir_value value;
-    c_type type;
-    text_span span;
+    ir_value value{};
+    c_type type{};
+    text_span span{};
   };
   std::vector<printf_argument> args;
   while (c_tok_is(p, C_TOK_COMMA)) {
@@ -509,7 +509,7 @@ namespace {
 // (file scope) the guard brings one of its own, in which names are the
 // file-scope objects.
 struct c_unevaluated_guard {
-  c_parser* parser;
+  c_parser* parser{};
   c_function_ctx* ctx = nullptr;  // the context the operand is read in
   c_function_ctx own{};
   ir_function scratch{};
@@ -730,11 +730,11 @@ namespace {
 
 // What a call checks and converts its arguments against.
 struct c_call_target {
-  c_type return_type;
+  c_type return_type{};
   const vector* params = nullptr;  // c_param_decl
   bool prototyped = false;
   bool variadic = false;
-  string_view name;  // the function, or the pointer called through, for messages; may be empty
+  string_view name{};  // the function, or the pointer called through, for messages; may be empty
 };
 
 c_call_target c_call_target_of_decl(const c_function_decl* fn) {

@@ -77,8 +77,8 @@ static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* p
   if (variadic) *variadic = 0;
   // Array bounds of parameters may name earlier parameters: int a[n].
   struct parameters_scope {
-    c_parser* parser;
-    u8 saved;
+    c_parser* parser{};
+    u8 saved{};
     ~parameters_scope() { parser->in_parameters = saved; }
   } scope{p, p->in_parameters};
   p->in_parameters = 1;
@@ -203,7 +203,7 @@ namespace {
 // The lists of one function body live on the heap and go when the body is
 // done, instead of staying in the compile's arena for the whole file.
 struct c_function_lists_guard {
-  c_function_ctx* ctx;
+  c_function_ctx* ctx{};
   ~c_function_lists_guard() {
     c_var_index_destroy(ctx->var_index);
     ctx->var_index = nullptr;
@@ -224,7 +224,7 @@ static comp_status c_lower_function_in(comp_status* status, c_function_ctx& ctx,
   ctx.decl = decl;
   // Declarations inside the body see the function's variables.
   struct current_function {
-    c_parser* parser;
+    c_parser* parser{};
     ~current_function() { parser->function_ctx = nullptr; }
   } current{p};
   p->function_ctx = &ctx;
@@ -736,7 +736,7 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
   p->function_index = &function_index;
   p->typedef_index = &typedef_index;
   struct pools_owner {
-    c_unit_pools* pools;
+    c_unit_pools* pools{};
     ~pools_owner() { c_unit_pools_destroy(pools); }
   } pools{c_unit_pools_create(a)};
   p->pools = pools.pools;

@@ -26,9 +26,9 @@ bool c_is_standard_library_function(string_view name);
 // or defines it: a name of these used where its header is not included is
 // refused saying which #include it wants.
 struct c_header_names {
-  const char* header;  // as an #include names it: "<stdlib.h>"
-  const char* guard;   // the macro the shipped header defines
-  const char* names;   // each between blanks
+  const char* header{};  // as an #include names it: "<stdlib.h>"
+  const char* guard{};   // the macro the shipped header defines
+  const char* names{};   // each between blanks
 };
 std::span<const c_header_names> c_usual_header_names();
 

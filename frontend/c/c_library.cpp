@@ -17,9 +17,9 @@ namespace korvex {
 namespace {
 
 struct c_standard_header {
-  const char* name;       // as an #include names it
-  string_view guard;      // the macro the shipped header defines
-  const char* functions;  // C17's functions of the header, each between blanks
+  const char* name{};       // as an #include names it
+  string_view guard{};      // the macro the shipped header defines
+  const char* functions{};  // C17's functions of the header, each between blanks
   bool float_variants;    // the f and l forms of each (sqrtf, sqrtl) belong too
 };
 

@@ -13,20 +13,20 @@ namespace korvex {
 // views a NUL-terminated heap copy, and the four path and macro lists hold
 // string_views of heap copies.
 struct c_options {
-  string_view c_standard;  // the text after "-std="
-  vector include_paths;         // "-I", searched first
-  vector system_include_paths;  // "-isystem"
-  vector defines;               // "-D" texts: NAME or NAME=VALUE
-  vector undefines;             // "-U" names
+  string_view c_standard{};  // the text after "-std="
+  vector include_paths{};         // "-I", searched first
+  vector system_include_paths{};  // "-isystem"
+  vector defines{};               // "-D" texts: NAME or NAME=VALUE
+  vector undefines{};             // "-U" names
   vector macro_order;  // u8 per -D ('D') and -U ('U'), in command-line order
-  u8 freestanding;
-  u8 hosted;
+  u8 freestanding{};
+  u8 hosted{};
   // The C library a link of this compile binds calls to (--crt): when
   // links_crt, the run-time DLL whose export list is `crt` (a crt_dll). A
   // function the compiler builds in (printf) that the program declares is
   // that library's own where the list holds it.
-  u8 links_crt;
-  u8 crt;
+  u8 links_crt{};
+  u8 crt{};
 };
 
 // Whether the standard is C89 (-std=c89, c90, ansi, gnu89 or gnu90), whose

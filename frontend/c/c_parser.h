@@ -100,83 +100,83 @@ enum c_keyword : u8 {
 c_keyword c_keyword_of(const char* text, u64 length);
 
 struct c_token {
-  c_token_kind kind;
-  string_view text;
-  text_span span;
-  i64 int_value;
-  string_view string_bytes;
-  u32 string_width;
+  c_token_kind kind{};
+  string_view text{};
+  text_span span{};
+  i64 int_value{};
+  string_view string_bytes{};
+  u32 string_width{};
   // A malformed token (a stray character, "0x", an escape without digits,
   // an unterminated literal, ...): the diagnostic text, else null.
-  const char* error;
+  const char* error{};
   // Numbers: the suffix and the base, which give a constant its C type.
-  u8 number_is_float;
-  u8 number_unsigned;   // 'u' or 'U'
-  u8 number_longs;      // count of 'l'/'L'
-  u8 number_float32;    // 'f' or 'F'
-  u8 number_decimal;    // written in base 10
-  u8 char_prefix_width;  // a character constant with L or u: 2, with U: 4, else 0
-  c_keyword keyword;     // of an identifier; C_KW_NONE for any other token
+  u8 number_is_float{};
+  u8 number_unsigned{};   // 'u' or 'U'
+  u8 number_longs{};      // count of 'l'/'L'
+  u8 number_float32{};    // 'f' or 'F'
+  u8 number_decimal{};    // written in base 10
+  u8 char_prefix_width{};  // a character constant with L or u: 2, with U: 4, else 0
+  c_keyword keyword{};     // of an identifier; C_KW_NONE for any other token
   // A literal's first escape that neither C nor gcc defines ('\q', which
   // stands for the character): one more than its backslash's offset, else 0.
-  u32 unknown_escape;
+  u32 unknown_escape{};
 };
 
 // ---- records ----------------------------------------------------------------
 
 struct c_record_member {
-  string_view name;
-  c_type type;
-  u32 offset;
-  u32 bit_width;
-  u32 bit_offset;
-  u32 unit_size;
-  u8 is_flexible;
+  string_view name{};
+  c_type type{};
+  u32 offset{};
+  u32 bit_width{};
+  u32 bit_offset{};
+  u32 unit_size{};
+  u8 is_flexible{};
   // The index of the member that a positional initializer fills after this
   // one: the next member of a struct, the end of a union (C_MEMBER_END).
   // Members lifted from an unnamed struct or union keep their own order and
   // continue after the whole unnamed member.
-  u32 positional_next;
+  u32 positional_next{};
   // Set on the first member lifted from an unnamed struct or union: the
   // unnamed member's type and offset, so that braces met at this point of a
   // positional initializer fill the unnamed member as a whole, and the
   // member a positional initializer fills after it. `group_type.kind` is 0
   // on every other member.
-  c_type group_type;
-  u32 group_offset;
-  u32 group_next;
+  c_type group_type{};
+  u32 group_offset{};
+  u32 group_next{};
 };
 inline constexpr u32 C_MEMBER_END = 0xFFFFFFFFu;
 
 struct c_record_info {
-  string_view tag;
-  u8 is_union;
-  u32 size;
-  u32 align;
-  vector members;  // c_record_member
+  string_view tag{};
+  u8 is_union{};
+  u32 size{};
+  u32 align{};
+  vector members{};  // c_record_member
   // A tag keeps its body to the end of the translation unit: another body
   // for it is refused, unless it is the same one read again in a block.
-  u8 has_body;
-  u8 body_at_file_scope;
+  u8 has_body{};
+  u8 body_at_file_scope{};
 };
 
 struct c_param_decl {
-  string_view name;
-  c_type type;
-  text_span span;  // of the name
+  string_view name{};
+  c_type type{};
+  text_span span{};  // of the name
 };
 
 struct c_function_decl {
-  string_view name;
-  c_type return_type;
-  vector params;  // c_param_decl
-  u8 has_body;
+  string_view name{};
+  c_type return_type{};
+  vector params{};  // c_param_decl
+  u8 has_body{};
   u8 prototyped;  // declared with a parameter list (f(void) included), not f()
-  u8 variadic;    // the list ends in "..."
+  u8 variadic{};    // the list ends in "..."
   // Declared as the C library declares its function of this name, which the
   // compiler builds in (c_builtin): without a body here, calls of it are the
   // built-in's.
-  u8 declares_builtin;
+  u8 declares_builtin{};
 };
 
 // The C library functions the compiler builds in: a call of one compiles to
@@ -186,84 +186,84 @@ struct c_function_decl {
 // (c_lookup_name).
 enum c_builtin_kind : u8 { C_BUILTIN_PRINTF, C_BUILTIN_REAL_PART, C_BUILTIN_IMAG_PART };
 struct c_builtin {
-  string_view name;
-  c_builtin_kind kind;
-  const char* declaration;  // the library's own, as its header has it
+  string_view name{};
+  c_builtin_kind kind{};
+  const char* declaration{};  // the library's own, as its header has it
 };
 inline constexpr u32 C_BUILTIN_COUNT = 7;
 
 // The parameter list of a function-pointer declarator.
 struct c_function_proto {
-  vector params;  // c_param_decl
-  u8 prototyped;
-  u8 variadic;
+  vector params{};  // c_param_decl
+  u8 prototyped{};
+  u8 variadic{};
 };
 
 struct c_typedef_entry {
-  string_view name;
-  c_type type;
+  string_view name{};
+  c_type type{};
 };
 
 // What the front end keeps with an IR global of a file-scope or static
 // object (its `frontend_data`).
 struct c_global_info {
-  c_type type;
-  u8 defined;      // an initializer has been given
-  text_span span;  // of the name in the latest declaration
+  c_type type{};
+  u8 defined{};      // an initializer has been given
+  text_span span{};  // of the name in the latest declaration
 };
 
 // An enumeration constant: an integer constant of type int. Constants stay
 // declared to the end of the translation unit.
 struct c_enum_constant {
-  string_view name;
-  i64 value;
-  u8 at_file_scope;  // defined outside every function
+  string_view name{};
+  i64 value{};
+  u8 at_file_scope{};  // defined outside every function
 };
 
 struct c_label_entry {
-  string_view name;
-  ir_basic_block* block;
-  u8 defined;  // the label has been placed in the body
-  text_span first_use;
+  string_view name{};
+  ir_basic_block* block{};
+  u8 defined{};  // the label has been placed in the body
+  text_span first_use{};
   // Where the label stands: the number of live variable-length arrays and
   // the serial of the newest of them (0 when none).
-  u64 vla_depth;
-  u64 vla_serial;
-  u64 pending;  // the newest goto to it while it is not placed: index + 1 into pending_gotos, else 0
-  u64 placed_at;  // the function's block count where the label is placed
+  u64 vla_depth{};
+  u64 vla_serial{};
+  u64 pending{};  // the newest goto to it while it is not placed: index + 1 into pending_gotos, else 0
+  u64 placed_at{};  // the function's block count where the label is placed
 };
 
 struct c_loop_target {
-  ir_basic_block* break_block;
-  ir_basic_block* continue_block;  // null for a switch
-  u64 vla_depth;
-  u64 var_depth;  // entries of `vars` outside the loop's or switch's body
+  ir_basic_block* break_block{};
+  ir_basic_block* continue_block{};  // null for a switch
+  u64 vla_depth{};
+  u64 var_depth{};  // entries of `vars` outside the loop's or switch's body
 };
 
 struct c_vla_cleanup {
-  ir_value size;
-  string_view name;
-  u64 serial;  // tells apart records that take the same place on the stack
+  ir_value size{};
+  string_view name{};
+  u64 serial{};  // tells apart records that take the same place on the stack
 };
 
 // A goto to a label not placed yet: the live variable-length arrays at the
 // goto, and the block that releases those the jump leaves (null when none
 // were live).
 struct c_pending_goto {
-  u64 label;  // index into the function's labels
-  u64 next;   // the previous pending goto to the same label: index + 1, else 0
-  ir_basic_block* block;
-  vector live;  // c_vla_cleanup
-  text_span span;
+  u64 label{};  // index into the function's labels
+  u64 next{};   // the previous pending goto to the same label: index + 1, else 0
+  ir_basic_block* block{};
+  vector live{};  // c_vla_cleanup
+  text_span span{};
 };
 
 struct c_switch_item {
-  u8 is_default;
-  i64 value;
-  u64 text_start;
-  u64 text_end;
-  ir_basic_block* block;
-  text_span label;  // the case or default keyword
+  u8 is_default{};
+  i64 value{};
+  u64 text_start{};
+  u64 text_end{};
+  ir_basic_block* block{};
+  text_span label{};  // the case or default keyword
 };
 
 // Where one line of the preprocessed text comes from: the start of its line
@@ -275,9 +275,9 @@ struct c_switch_item {
 // (C_ORIGIN_INCLUDE_LINE).
 inline constexpr u32 C_ORIGIN_INCLUDE_LINE = 0xFFFFFFFFu;
 struct c_line_origin {
-  u32 unit_start;    // offset of the line in the preprocessed text
-  u32 source_start;  // offset of the line start in its file's text
-  u32 include;
+  u32 unit_start{};    // offset of the line in the preprocessed text
+  u32 source_start{};  // offset of the line start in its file's text
+  u32 include{};
 };
 
 // One #include met while preprocessing: the file it brought in (its id in
@@ -285,10 +285,10 @@ struct c_line_origin {
 // id and offset); `parent` is the including file's own `include` number, 0
 // for the main file.
 struct c_include_site {
-  u32 file_id;
-  u32 parent;
-  u32 at_file_id;
-  u32 at_offset;
+  u32 file_id{};
+  u32 parent{};
+  u32 at_file_id{};
+  u32 at_offset{};
 };
 
 // One per translation unit; copied by value for look-ahead and re-parsing.
@@ -298,32 +298,32 @@ struct c_function_ctx;
 struct c_unit_pools;
 
 struct c_parser {
-  const source_file* source;
-  diagnostic_sink* diags;
-  ir_module* module;
-  string_view text;
-  u64 pos;
-  c_token token;
+  const source_file* source{};
+  diagnostic_sink* diags{};
+  ir_module* module{};
+  string_view text{};
+  u64 pos{};
+  c_token token{};
   // Where the token before `token` ends, as an offset in `text` (0 before
   // the first): a missing ';' is reported there.
-  u32 previous_end;
-  vector functions;        // c_function_decl
-  vector typedefs;         // c_typedef_entry
-  vector records;          // c_record_info*
+  u32 previous_end{};
+  vector functions{};        // c_function_decl
+  vector typedefs{};         // c_typedef_entry
+  vector records{};          // c_record_info*
   vector object_macros;    // c_object_macro (preprocessor)
   vector function_macros;  // c_function_macro (preprocessor)
-  const c_options* options;  // the command line's C settings, or null
-  u32 string_counter;
-  u32 line;
-  u32 depth;            // nesting of expressions, declarators and initializers being parsed
-  u32 statement_depth;  // nesting of statements being parsed
-  u8 in_parameters;  // reading a parameter list: array bounds may name parameters
+  const c_options* options{};  // the command line's C settings, or null
+  u32 string_counter{};
+  u32 line{};
+  u32 depth{};            // nesting of expressions, declarators and initializers being parsed
+  u32 statement_depth{};  // nesting of statements being parsed
+  u8 in_parameters{};  // reading a parameter list: array bounds may name parameters
   u8 declaring_typedef;  // reading a typedef: an alignment asked for is the typedef name's
   // Reading an operand that is never evaluated (that of sizeof): its code
   // goes to a scratch function, and a string literal stays the array it
   // is without an object being made for it.
-  u8 unevaluated;
-  u8 cut_at_case_label;  // the text is a switch item's, ended by the next case or default label
+  u8 unevaluated{};
+  u8 cut_at_case_label{};  // the text is a switch item's, ended by the next case or default label
   // The innermost '{' of a block being parsed, as its offset in unit_text
   // plus 1 (0 outside every block): a message about a block left open
   // names its line.
@@ -365,83 +365,83 @@ struct c_parser {
 struct c_var_index;
 
 struct c_function_ctx {
-  c_parser* parser;
-  c_function_decl* decl;
-  ir_builder builder;
-  ir_function* function;
-  ir_basic_block* entry;
-  vector vars;          // c_var
-  vector loops;         // c_loop_target
-  vector labels;        // c_label_entry
+  c_parser* parser{};
+  c_function_decl* decl{};
+  ir_builder builder{};
+  ir_function* function{};
+  ir_basic_block* entry{};
+  vector vars{};          // c_var
+  vector loops{};         // c_loop_target
+  vector labels{};        // c_label_entry
   hash_map label_index;  // label name -> position in `labels` + 1 (heap-owned, made by the first label)
-  vector vla_cleanups;  // c_vla_cleanup
-  vector pending_gotos;  // c_pending_goto
-  u64 vla_serials;       // serials given to variable-length arrays so far
-  u64 scope_start;       // first entry of `vars` declared in the innermost block scope
-  u32 scope_depth;       // block scopes open: 1 in the body's own scope, more inside its blocks
-  u64 inner_scope_start;  // first entry of `vars` declared inside a block of the body, while scope_depth > 1
-  u8 body_shares_parameter_scope;  // the next block is the body: its scope holds the parameters
-  u32 block_counter;
-  u8 has_sret;
+  vector vla_cleanups{};  // c_vla_cleanup
+  vector pending_gotos{};  // c_pending_goto
+  u64 vla_serials{};       // serials given to variable-length arrays so far
+  u64 scope_start{};       // first entry of `vars` declared in the innermost block scope
+  u32 scope_depth{};       // block scopes open: 1 in the body's own scope, more inside its blocks
+  u64 inner_scope_start{};  // first entry of `vars` declared inside a block of the body, while scope_depth > 1
+  u8 body_shares_parameter_scope{};  // the next block is the body: its scope holds the parameters
+  u32 block_counter{};
+  u8 has_sret{};
   // Above 0 while an initializer or an aggregate copy writes or reads a
   // volatile object: the loads and stores it makes at offsets are volatile
   // (c_volatile_scope).
-  u32 volatile_depth;
-  ir_value sret;
+  u32 volatile_depth{};
+  ir_value sret{};
   // The newest entry of `vars` for each name (null: `vars` is searched).
   // Entries come and go through c_push_var and c_truncate_vars only.
-  c_var_index* var_index;
+  c_var_index* var_index{};
 };
 
 // The wide fields come first and the flags last, packed together: the
 // expression parser zeroes and copies this record for every operand.
 struct c_value {
-  c_type type;
-  ir_value value;
-  ir_value address;
-  i64 int_const;
-  double float_const;
-  string_view function_name;
+  c_type type{};
+  ir_value value{};
+  ir_value address{};
+  i64 int_const{};
+  double float_const{};
+  string_view function_name{};
   // The variable or member an lvalue was read as, for messages; empty for
   // any other lvalue (an element, a dereference).
-  string_view name;
-  u32 bit_offset;
-  u32 bit_width;
-  u32 unit_size;
-  u8 has_value;
-  u8 is_lvalue;
-  u8 is_int_const;
-  u8 is_float_const;
-  u8 is_bitfield;
-  u8 bit_unsigned;
+  string_view name{};
+  u32 bit_offset{};
+  u32 bit_width{};
+  u32 unit_size{};
+  u8 has_value{};
+  u8 is_lvalue{};
+  u8 is_int_const{};
+  u8 is_float_const{};
+  u8 is_bitfield{};
+  u8 bit_unsigned{};
   // *fp of a function pointer fp: the lvalue designates the function at
   // `address`, whatever its return type is.
-  u8 designates_function;
+  u8 designates_function{};
 };
 
 
 struct c_var {
-  string_view name;
-  c_type type;
-  ir_value address;
-  u8 has_storage;
-  u8 is_global;
-  u8 is_vla;
-  ir_value vla_count;
-  ir_value vla_size;
-  ir_value vla_alloc_size;
-  ir_value vla_size_slot;
-  string_view function_target;
-  u8 undeclared;       // not declared by name here: a file-scope object met by a lookup, or an unnamed parameter
-  u8 is_block_extern;  // declared extern in the block
-  u64 shadowed;        // the entry of the same name that this one hides: its index + 1, else 0
+  string_view name{};
+  c_type type{};
+  ir_value address{};
+  u8 has_storage{};
+  u8 is_global{};
+  u8 is_vla{};
+  ir_value vla_count{};
+  ir_value vla_size{};
+  ir_value vla_alloc_size{};
+  ir_value vla_size_slot{};
+  string_view function_target{};
+  u8 undeclared{};       // not declared by name here: a file-scope object met by a lookup, or an unnamed parameter
+  u8 is_block_extern{};  // declared extern in the block
+  u64 shadowed{};        // the entry of the same name that this one hides: its index + 1, else 0
   // Not a variable: a typedef name declared in a block, which hides the
   // variables of that name outside the block until the block ends.
-  u8 names_type;
+  u8 names_type{};
   // An object of a block inside the body: lifetime markers bound it, from
   // its declaration (and every label in its scope) to where its block is
   // left, so objects of scopes that do not overlap share frame space.
-  u8 marks_lifetime;
+  u8 marks_lifetime{};
 };
 
 // ---- tokenizer ------------------------------------------------------------
@@ -499,10 +499,10 @@ int c_hex_value(u8 c);
 // \u or \U code point, whether C gives the character no meaning, and an
 // error text for a malformed or unterminated one (else null).
 struct c_escape {
-  u32 value;
-  bool ucn;
-  bool unknown;
-  const char* error;
+  u32 value{};
+  bool ucn{};
+  bool unknown{};
+  const char* error{};
 };
 c_escape c_read_escape(const char* text, u64 length, u64* pos);
 bool c_try_parse_ucn_raw(const char* text, u64 length, u64* position, u32* code_point);
@@ -606,15 +606,15 @@ void c_set_value_ir(c_value* out, const c_type& type, const ir_value& ir);
 // object, a function, a typedef name. Every reader of a name asks here.
 enum c_name_kind : u8 { C_NAME_NONE, C_NAME_OBJECT, C_NAME_FUNCTION, C_NAME_TYPE };
 struct c_name_ref {
-  c_name_kind kind;
-  c_var* var;                  // an object with an entry in the function's variables
-  ir_global* global;           // a file-scope object without one yet
-  c_function_decl* function;   // C_NAME_FUNCTION
-  c_typedef_entry* type;       // C_NAME_TYPE
+  c_name_kind kind{};
+  c_var* var{};                  // an object with an entry in the function's variables
+  ir_global* global{};           // a file-scope object without one yet
+  c_function_decl* function{};   // C_NAME_FUNCTION
+  c_typedef_entry* type{};       // C_NAME_TYPE
   // The compiler's built-in that a call of the name is: set when the name
   // is a built-in's and the program declares nothing of it but the library
   // function (C_NAME_NONE, or C_NAME_FUNCTION without a body).
-  const c_builtin* builtin;
+  const c_builtin* builtin{};
 };
 c_name_ref c_lookup_name(c_function_ctx* ctx, c_parser* parser, const string_view* name);
 // The object the name denotes (c_lookup_name), null when it denotes no
@@ -634,8 +634,8 @@ comp_status c_check_redeclaration(comp_status* status, c_function_ctx* ctx, cons
 // Opens a block scope for the guard's lifetime; declarations from `start`
 // on belong to it.
 struct c_block_scope {
-  c_function_ctx* ctx;
-  u64 saved;
+  c_function_ctx* ctx{};
+  u64 saved{};
   c_block_scope(c_function_ctx* c, u64 start) : ctx(c), saved(c ? c->scope_start : 0) {
     if (!ctx) return;
     ctx->scope_start = start;
@@ -690,8 +690,8 @@ inline constexpr u32 c_max_nesting_depth = 256;
 inline constexpr u32 c_max_statement_depth = 1024;
 enum c_nesting_kind : u8 { C_NEST_EXPRESSION, C_NEST_STATEMENT };
 struct c_nesting_guard {
-  u32* depth;
-  u32 limit;
+  u32* depth{};
+  u32 limit{};
   explicit c_nesting_guard(c_parser* p, c_nesting_kind kind = C_NEST_EXPRESSION)
       : depth(kind == C_NEST_STATEMENT ? &p->statement_depth : &p->depth),
         limit(kind == C_NEST_STATEMENT ? c_max_statement_depth : c_max_nesting_depth) {
@@ -706,8 +706,8 @@ struct c_nesting_guard {
 // Sets whether the declarators read are typedef names for a scope (the
 // members of a record are not).
 struct c_typedef_scope {
-  c_parser* parser;
-  u8 outer;
+  c_parser* parser{};
+  u8 outer{};
   c_typedef_scope(c_parser* p, bool typedef_names) : parser(p), outer(p->declaring_typedef) {
     p->declaring_typedef = typedef_names ? 1 : 0;
   }
@@ -717,8 +717,8 @@ struct c_typedef_scope {
 };
 
 struct c_initializing_scope {
-  c_parser* parser;
-  string_view outer;
+  c_parser* parser{};
+  string_view outer{};
   c_initializing_scope(c_parser* p, string_view name) : parser(p), outer(p->initializing) { p->initializing = name; }
   ~c_initializing_scope() { parser->initializing = outer; }
   c_initializing_scope(const c_initializing_scope&) = delete;
@@ -830,8 +830,8 @@ comp_status c_emit_object_store(comp_status* status, c_function_ctx* ctx, bool i
 // c_emit_store_at_offset: the bytes of the object an initializer or a copy
 // writes or reads) made while it lives as volatile, when that object is.
 struct c_volatile_scope {
-  c_function_ctx* ctx;
-  bool active;
+  c_function_ctx* ctx{};
+  bool active{};
   c_volatile_scope(c_function_ctx* c, bool is_volatile) : ctx(c), active(c && is_volatile) {
     if (active) ++ctx->volatile_depth;
   }
@@ -1044,9 +1044,9 @@ bool c_read_constant_expression(c_parser* parser, i64* out, c_type* type = nullp
 // The value of an arithmetic constant expression in its C type: `integer`,
 // cut to the type, for an integer type; `real` for a floating one.
 struct c_constant {
-  i64 integer;
-  double real;
-  c_type type;
+  i64 integer{};
+  double real{};
+  c_type type{};
 };
 // An arithmetic constant expression (integer and floating constants,
 // casts between arithmetic types, the operators), read and placed as

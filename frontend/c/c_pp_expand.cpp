@@ -33,28 +33,28 @@ enum pp_kind : u8 { PP_IDENT, PP_NUMBER, PP_LITERAL, PP_PUNCT, PP_OTHER, PP_PLAC
 // is that of a macro record, which stays put while a line expands, so its
 // address identifies it. A list never holds a name twice.
 struct hide_node {
-  const char* name;
-  u32 size;  // names in the set
-  const hide_node* next;
+  const char* name{};
+  u32 size{};  // names in the set
+  const hide_node* next{};
   // A node further down the list, so that the node of any size is reached
   // in steps logarithmic in the distance (skew-binary jumps).
-  const hide_node* jump;
+  const hide_node* jump{};
   // A set known to lie inside this one, apart from the nodes after it: the
   // last set joined into it. Chained macros pass a token on with the set of
   // each level one name larger than the set of the level before.
-  mutable const hide_node* covers;
+  mutable const hide_node* covers{};
 };
 
 // A line's expansion may hold millions of these: they are kept small.
 struct pp_token {
-  string_view text;
-  const hide_node* hide;
-  u64 offset;  // byte offset in the expanded line for tokens of the line itself
+  string_view text{};
+  const hide_node* hide{};
+  u64 offset{};  // byte offset in the expanded line for tokens of the line itself
   // Bytes of white space before the token. Only a token of the line itself
   // is written with its own spacing (from_macro is 0), and that spacing is
   // the `space` bytes just before its text (see token_space).
-  u32 space;
-  pp_kind kind;
+  u32 space{};
+  pp_kind kind{};
   bool from_macro;  // produced by a replacement (output may need a separating space)
 };
 static_assert(sizeof(pp_token) <= 40, "a token of an expansion stays five words");
@@ -80,8 +80,8 @@ constexpr const char* kPunctuators[] = {
 
 // A hide set extended by one macro name.
 struct hide_extension {
-  const hide_node* set;
-  const char* name;
+  const hide_node* set{};
+  const char* name{};
   bool operator==(const hide_extension& o) const { return set == o.set && name == o.name; }
 };
 struct hide_extension_hash {
@@ -93,7 +93,7 @@ struct hide_extension_hash {
 // The line's expansion, spelled as its tokens leave the outermost level:
 // _Pragma operators dropped, a space put where two tokens would merge.
 struct output_text {
-  std::string text;
+  std::string text{};
   pp_token last{};       // the last token written
   bool started = false;  // a token has been written
   pp_token pragma{};     // a _Pragma held back until the next token shows whether "(" follows
@@ -103,7 +103,7 @@ struct output_text {
   // The first dropped _Pragma operand that must be refused (unquoted), with
   // the refusal's message: one that would change a layout, or a macro push
   // or pop, which only the directive carries out.
-  std::string pragma_refused;
+  std::string pragma_refused{};
   const char* pragma_refusal = nullptr;
   u64 pragma_refused_offset = 0;
 };
@@ -113,7 +113,7 @@ struct output_text {
 // levels of a chain of macros), cost no walk of the whole set.
 struct hide_focus {
   const hide_node* set = nullptr;
-  std::unordered_set<const char*> marked;
+  std::unordered_set<const char*> marked{};
   u64 used = 0;  // when it last answered: of two as near, the later moves
 };
 // Tokens of one line carry sets of a few lineages at a time (the tokens of
@@ -123,24 +123,24 @@ constexpr u32 kHideFocuses = 4;
 // State of one expansion: the pools own generated texts and hide-set nodes
 // until the expansion's text has been built.
 struct expander {
-  c_parser* parser;
-  bool conditional;
-  std::deque<std::string> texts;
-  std::deque<hide_node> nodes;
+  c_parser* parser{};
+  bool conditional{};
+  std::deque<std::string> texts{};
+  std::deque<hide_node> nodes{};
   // Each extension is made once: the tokens of one replacement, and of the
   // replacements of equal tokens, share their hide set.
-  std::unordered_map<hide_extension, const hide_node*, hide_extension_hash> extensions;
+  std::unordered_map<hide_extension, const hide_node*, hide_extension_hash> extensions{};
   // Membership tests of larger sets go to the focus that is nearest.
-  hide_focus focuses[kHideFocuses];
+  hide_focus focuses[kHideFocuses]{};
   u64 focus_clock = 0;
-  std::vector<const char*> entering;  // scratch of focus moves
+  std::vector<const char*> entering{};  // scratch of focus moves
   u32 depth = 0;           // nesting of argument pre-expansions
   u64 made = 0;            // text of the tokens made on this line so far (copied, substituted, pre-expanded), dropped ones included
   u64 held = 0;            // text the expansion holds now: token lists, generated texts, hide-set nodes (as bytes)
   u64 output_bytes = 0;    // bytes of the line's expansion so far, a separating space counted per token
   bool too_large = false;  // a bound below was reached: expansion stopped
-  std::unordered_map<const char*, std::vector<pp_token>> bodies;  // tokenized replacement texts
-  output_text output;
+  std::unordered_map<const char*, std::vector<pp_token>> bodies{};  // tokenized replacement texts
+  output_text output{};
 };
 
 // Bounds of one line's expansion: macros whose replacements multiply (or
@@ -449,14 +449,14 @@ std::string stringize(const std::vector<pp_token>& tokens) {
 }
 
 struct expand_outcome {
-  bool incomplete;          // a call's ")" is missing
-  bool bad_arity;           // a call has the wrong number of arguments
-  bool ends_with_func_name;
-  u64 error_offset;
-  string_view error_macro;  // the macro of an incomplete call or one with the wrong arguments
-  string_view layout_change;  // the first attribute word that changes a layout, with its offset
-  u64 layout_offset;
-  const char* layout_refusal;  // the message that refuses layout_change
+  bool incomplete{};          // a call's ")" is missing
+  bool bad_arity{};           // a call has the wrong number of arguments
+  bool ends_with_func_name{};
+  u64 error_offset{};
+  string_view error_macro{};  // the macro of an incomplete call or one with the wrong arguments
+  string_view layout_change{};  // the first attribute word that changes a layout, with its offset
+  u64 layout_offset{};
+  const char* layout_refusal{};  // the message that refuses layout_change
 };
 
 // Attributes are defined away, which is right for those that change no
@@ -465,8 +465,8 @@ struct expand_outcome {
 // would read the wrong bytes, so they are refused. The words are checked
 // in the arguments of the macros named here, by their own names.
 struct layout_attribute_row {
-  const char* macro;
-  const char* word;
+  const char* macro{};
+  const char* word{};
 };
 constexpr layout_attribute_row kLayoutAttributes[] = {
     {"__attribute__", "packed"},         {"__attribute__", "__packed__"},   {"__attribute__", "vector_size"},

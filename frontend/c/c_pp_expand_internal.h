@@ -11,8 +11,8 @@ namespace korvex {
 struct c_pp_expand_result {
   std::string text;           // the expansion (valid when the status is ok)
   bool ends_with_func_name;   // the last token is a function-like macro name without "("
-  u64 error_offset;           // byte offset in the input of the macro name that failed
-  bool incomplete;            // the failure is a call whose ")" is not on the line
+  u64 error_offset{};           // byte offset in the input of the macro name that failed
+  bool incomplete{};            // the failure is a call whose ")" is not on the line
 };
 
 // The name of the layout change a pragma's text asks for ("pack(1)" after

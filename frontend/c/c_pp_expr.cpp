@@ -26,20 +26,20 @@ namespace {
 constexpr u32 kMaxDepth = 256;
 
 struct expr_scanner {
-  c_parser* parser;
-  const char* p;
-  const char* end;
-  bool ok;
-  u32 depth;
-  u32 unevaluated;        // above 0 inside an operand that && || ?: do not evaluate
-  bool divided_by_zero;   // an evaluated / or % had a zero right operand
-  const char* unknown_escape;  // the backslash of the first escape C gives no meaning, else null
+  c_parser* parser{};
+  const char* p{};
+  const char* end{};
+  bool ok{};
+  u32 depth{};
+  u32 unevaluated{};        // above 0 inside an operand that && || ?: do not evaluate
+  bool divided_by_zero{};   // an evaluated / or % had a zero right operand
+  const char* unknown_escape{};  // the backslash of the first escape C gives no meaning, else null
 };
 
 // A value of the expression: intmax_t or uintmax_t (C11 6.10.1p4).
 struct pp_value {
-  u64 bits;
-  bool is_unsigned;
+  u64 bits{};
+  bool is_unsigned{};
 };
 
 pp_value pp_signed(i64 v) { return pp_value{static_cast<u64>(v), false}; }
@@ -433,10 +433,10 @@ enum binary_kind : u8 { OP_OR, OP_AND, OP_BIT_OR, OP_XOR, OP_BIT_AND, OP_EQ, OP_
                         OP_GE, OP_LT, OP_GT, OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_REM };
 
 struct binary_op {
-  const char* text;
-  int level;
+  const char* text{};
+  int level{};
   const char* not_followed_by;  // a byte that makes this spelling a longer operator
-  binary_kind kind;
+  binary_kind kind{};
 };
 
 constexpr binary_op kBinaryOps[] = {

@@ -18,13 +18,13 @@ namespace korvex {
 // parser only and lives exactly as long as the scope that made it; every
 // change of the tables goes through this file and keeps it current.
 struct c_pp_macro_index {
-  c_parser* parser;
-  std::unordered_map<std::string_view, u64> objects;
-  std::unordered_map<std::string_view, u64> functions;
+  c_parser* parser{};
+  std::unordered_map<std::string_view, u64> objects{};
+  std::unordered_map<std::string_view, u64> functions{};
   // The first bytes that macro names of either table have begun with (a
   // removed name leaves its mark): most identifiers of a line are settled by
   // this alone. The predefined names all begin with '_'.
-  bool first_byte[256];
+  bool first_byte[256]{};
 };
 
 namespace {

@@ -12,16 +12,16 @@ namespace korvex {
 struct c_parser;
 
 struct c_object_macro {
-  string_view name;  // NUL-terminated arena copy
-  i64 value;         // computed once by the definer
-  string_view text;  // replacement text, NUL-terminated arena copy, may be empty
+  string_view name{};  // NUL-terminated arena copy
+  i64 value{};         // computed once by the definer
+  string_view text{};  // replacement text, NUL-terminated arena copy, may be empty
 };
 
 struct c_function_macro {
-  string_view name;
-  vector parameters;  // string_view names in declaration order; "..." is stored as "__VA_ARGS__"
-  string_view body;
-  u8 variadic;
+  string_view name{};
+  vector parameters{};  // string_view names in declaration order; "..." is stored as "__VA_ARGS__"
+  string_view body{};
+  u8 variadic{};
 };
 
 // First record of that exact name (oldest first), or null; null parser: null.

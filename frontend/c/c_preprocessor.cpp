@@ -42,26 +42,26 @@ constexpr const char* kBuiltinRoots[] = {"include/c17/", "./include/c17/", "core
                                          "./core/include/c17/", "../core/include/c17/"};
 
 struct pp_file {
-  string_view text;
-  std::string path;     // how the file was found; quoted includes search its directory first
-  bool is_main;
-  u32 file_id;          // in the source manager; 0 when it has no record there
-  u32 include;          // as c_line_origin::include: 0 for the main file
-  u64 pos;              // next unread byte
-  u32 line;             // physical line of `pos`, from 1
-  i64 line_delta;       // set by #line: the presumed line is the physical line plus this
+  string_view text{};
+  std::string path{};     // how the file was found; quoted includes search its directory first
+  bool is_main{};
+  u32 file_id{};          // in the source manager; 0 when it has no record there
+  u32 include{};          // as c_line_origin::include: 0 for the main file
+  u64 pos{};              // next unread byte
+  u32 line{};             // physical line of `pos`, from 1
+  i64 line_delta{};       // set by #line: the presumed line is the physical line plus this
 };
 
 struct pp_line {
-  std::string text;          // comments replaced by one space, splices removed
+  std::string text{};          // comments replaced by one space, splices removed
   // File offset of each byte of `text`, then the offset just past the line.
   // Empty while the line is one run of plain bytes (`plain`): byte k is then
   // at start_offset + k, and the line ends at `end_offset`.
-  std::vector<u32> offsets;
-  u32 first_line;  // physical line where it starts
-  u32 start_offset;
-  bool plain;
-  u32 end_offset;
+  std::vector<u32> offsets{};
+  u32 first_line{};  // physical line where it starts
+  u32 start_offset{};
+  bool plain{};
+  u32 end_offset{};
 };
 
 // Writes out the offsets of a plain line, before it is joined with another.
@@ -75,43 +75,43 @@ void spell_out_offsets(pp_line* l) {
 }
 
 struct pp_frame {
-  u8 parent_active;
-  u8 active;
-  u8 taken;
-  u8 else_seen;
-  u32 offset;  // of the opening directive, for the unterminated-conditional report
+  u8 parent_active{};
+  u8 active{};
+  u8 taken{};
+  u8 else_seen{};
+  u32 offset{};  // of the opening directive, for the unterminated-conditional report
 };
 
 // The definitions of one name as #pragma push_macro saved them; either
 // kind may be absent (the name was not defined as such).
 struct pp_saved_macro {
-  bool has_object;
-  c_object_macro object;
-  bool has_function;
-  c_function_macro function;
+  bool has_object{};
+  c_object_macro object{};
+  bool has_function{};
+  c_function_macro function{};
 };
 
 struct pp_context {
-  c_parser* parser;
-  arena* out_arena;  // where the text and the line origins grow; null: the text on the heap, no origins
-  char* out;
-  u64 out_length;
-  u64 out_capacity;
-  u32 depth;
-  u32 main_id;
-  u32 include_offset;  // the main file's outermost #include line being processed
-  string_view main_text;
-  std::vector<std::string> once_files;
-  c_line_origin* origins;  // one per emitted line
-  u64 origin_count;
-  u64 origin_capacity;
-  source_manager* sources;  // where included files are added; null: none are
-  std::unordered_map<std::string, u32> source_ids;  // an included file's path -> its id there
+  c_parser* parser{};
+  arena* out_arena{};  // where the text and the line origins grow; null: the text on the heap, no origins
+  char* out{};
+  u64 out_length{};
+  u64 out_capacity{};
+  u32 depth{};
+  u32 main_id{};
+  u32 include_offset{};  // the main file's outermost #include line being processed
+  string_view main_text{};
+  std::vector<std::string> once_files{};
+  c_line_origin* origins{};  // one per emitted line
+  u64 origin_count{};
+  u64 origin_capacity{};
+  source_manager* sources{};  // where included files are added; null: none are
+  std::unordered_map<std::string, u32> source_ids{};  // an included file's path -> its id there
   // What #pragma push_macro saved, by name, the latest last.
-  std::unordered_map<std::string, std::vector<pp_saved_macro>> pushed_macros;
-  c_include_site* sites;  // one per #include carried out, in the arena
-  u64 site_count;
-  u64 site_capacity;
+  std::unordered_map<std::string, std::vector<pp_saved_macro>> pushed_macros{};
+  c_include_site* sites{};  // one per #include carried out, in the arena
+  u64 site_count{};
+  u64 site_capacity{};
 };
 
 // The text and its line origins grow in place in the module's arena, in
@@ -1030,8 +1030,8 @@ comp_status c_predefine_c17_macros(comp_status* status, c_parser* parser) {
   }
   i64 hosted = opts && opts->freestanding && !opts->hosted ? 0 : 1;
   struct valued {
-    const char* name;
-    i64 value;
+    const char* name{};
+    i64 value{};
   };
   const valued values[] = {{"__STDC__", 1},           {"__STDC_VERSION__", version}, {"__STDC_HOSTED__", hosted},
                            {"__STDC_NO_ATOMICS__", 1}, {"__STDC_NO_THREADS__", 1},    {"__LINE__", 1}};

@@ -169,9 +169,9 @@ namespace {
 // while it reads; on every way out the context's parser comes back and
 // counts the string literals the slice made.
 struct c_slice_reader {
-  c_function_ctx* ctx;
-  c_parser* outer;
-  c_parser slice;
+  c_function_ctx* ctx{};
+  c_parser* outer{};
+  c_parser slice{};
   c_slice_reader(c_function_ctx* c, string_view text) : ctx(c), outer(c->parser) {
     c_parser_make_slice(&slice, outer, text);
     ctx->parser = &slice;
@@ -387,8 +387,8 @@ namespace {
 // its variable-length arrays, whose release was emitted where the block
 // ends.
 struct c_scope_end {
-  c_function_ctx* ctx;
-  u64 vars, vlas;
+  c_function_ctx* ctx{};
+  u64 vars, vlas{};
   ~c_scope_end() {
     if (!ctx) return;
     c_truncate_vars(ctx, vars);
@@ -407,8 +407,8 @@ comp_status c_parse_compound(comp_status* status, c_function_ctx* ctx, c_parser*
   c_block_scope scope(ctx, body ? ctx->scope_start : vars);
   // The block's '{' is the innermost open one until its '}'.
   struct open_brace_scope {
-    c_parser* parser;
-    u64 saved;
+    c_parser* parser{};
+    u64 saved{};
     ~open_brace_scope() { parser->open_brace = saved; }
   } brace{p, p->open_brace};
   if (p->unit_text.data && p->text.data >= p->unit_text.data)
@@ -819,8 +819,8 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
   KX_TRY(c_expect(status, p, C_TOK_LBRACE, "expected '{' after switch selector"));
   // The body is a block scope: its names end with the statement.
   struct body_names {
-    c_function_ctx* ctx;
-    u64 vars, vlas;
+    c_function_ctx* ctx{};
+    u64 vars, vlas{};
     ~body_names() {
       if (ctx->vla_cleanups.count == vlas) c_truncate_vars(ctx, vars);
     }
@@ -920,7 +920,7 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
   KX_TRY(vector_push(status, &ctx->loops, &target));
   // The switch is what break leaves until its body ends.
   struct break_target {
-    c_function_ctx* ctx;
+    c_function_ctx* ctx{};
     ~break_target() { ctx->loops.count--; }
   } breaks{ctx};
   // A label after a variable-length array of the body would jump into its

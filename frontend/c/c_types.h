@@ -33,37 +33,40 @@ enum c_qualifier_flags : u32 {
 // By value; the zeroed record is the invalid type. Pointees and elements are
 // arena copies reached through `elem`.
 struct c_type {
-  c_type_kind kind;
-  ir_type ir;
-  u32 size;
-  u8 is_unsigned;
-  u8 is_bool;
-  u8 is_float32;
-  u8 is_static;
-  u8 is_extern;
-  u8 is_complex;
-  u8 complex_float32;
-  u32 qualifiers;  // c_qualifier_flags
-  c_record_info* record;
-  c_type* elem;
-  i64 array_len;         // below 1: no constant length
-  string_view vla_bound;  // non-empty: a bound evaluated at run time
-  // A pointer to a function: the parameters of its declarator (null when
-  // unknown). The pointee is the function's return type.
-  const c_function_proto* proto;
+  c_type_kind kind{};
+  ir_type ir{};
+  u32 size{};
+  u8 is_unsigned{};
+  u8 is_bool{};
+  u8 is_float32{};
+  u8 is_static{};
+  u8 is_extern{};
+  u8 is_complex{};
+  u8 complex_float32{};
   // A function type (named by a function typedef): the rest of the record is
   // its return type and `proto` its parameters. A pointer to it is a
   // function pointer with those parameters; no object has this type.
-  u8 is_function;
+  u8 is_function{};
+  u32 qualifiers{};  // c_qualifier_flags
+  c_record_info* record{};
+  c_type* elem{};
+  i64 array_len{};         // below 1: no constant length
+  string_view vla_bound{};  // non-empty: a bound evaluated at run time
+  // A pointer to a function: the parameters of its declarator (null when
+  // unknown). The pointee is the function's return type.
+  const c_function_proto* proto{};
   // The alignment _Alignas or __attribute__((aligned)) asks of the objects a
   // declaration's specifiers begin (0: none); the declarator gives it to
   // the declared object's type as `align`.
-  u32 requested_align;
+  u32 requested_align{};
   // The alignment of objects of this type when it is not the type's own
   // (0): what an alignment specifier or attribute gave the declared
   // object, member or typedef name. c_type_align answers it.
-  u32 align;
+  u32 align{};
 };
+// Types are shared by their bytes (c_shared_type): a byte no field owns
+// would make two equal types look different, so the record has none.
+static_assert(std::has_unique_object_representations_v<c_type>, "c_type has no padding bytes");
 
 // IR types used by the front end.
 ir_type c_ir_void();
