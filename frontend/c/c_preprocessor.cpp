@@ -1013,7 +1013,7 @@ comp_status c_predefine_c17_macros(comp_status* status, c_parser* parser) {
   static constexpr const char* kLines[] = {
       "#define __declspec(x)",      "#define __cdecl",         "#define __stdcall",
       "#define __fastcall",         "#define __forceinline inline", "#define __attribute__(x)",
-      "#define __attribute(x)",     "#define __asm__(x)",      "#define __extension__",
+      "#define __attribute(x)",     "#define __extension__",
   };
   for (const char* text : kLines) {
     string_view line = sv(text);
