@@ -666,6 +666,10 @@ static void zoz_linker_fault(const zoz_linker* linker, const zoz_link_fault& fau
       else
         zoz_linker_report("image would be 2 GiB or larger, past what 32-bit displacements reach");
       return;
+    case ZOZ_FAULT_STARTUP_ROUTINES:
+      zoz_linker_report("'%s' lists routines to run before or after main in section %.*s, which nothing calls",
+                        zoz_linker_object_label(fault.object), length, name);
+      return;
   }
 }
 
@@ -723,6 +727,36 @@ static zoz_result zoz_linker_validate_final_symbols(const zoz_linker* linker) {
 
 static zoz_result zoz_linker_link_image(zoz_linker* linker);
 
+// Another compiler's object may list routines to run before or after main
+// (gcc's constructor and destructor attributes) in these sections, with a
+// priority after a '.' (.ctors.65435). The start code korvex links calls
+// none of them, so a linked object whose list holds entries is refused
+// instead of losing them.
+static bool zoz_linker_lists_startup_routines(const zoz_object_section& section) {
+  if (section.data.count == 0) return false;
+  for (const char* list : {".ctors", ".dtors", ".init_array", ".fini_array"}) {
+    const u64 length = std::strlen(list);
+    if (zoz_linker_internal_sv_starts_with(section.name, list) &&
+        (section.name.length == length || section.name.data[length] == '.'))
+      return true;
+  }
+  return false;
+}
+
+static zoz_result zoz_linker_refuse_startup_routines(const zoz_linker* linker) {
+  for (u64 i = 0; i < linker->objects.count; ++i) {
+    const zoz_object_file* object = zoz_linker_object_at(linker, i);
+    for (u64 k = 0; k < object->sections.count; ++k) {
+      const zoz_object_section& section = *zoz_object_section_at(object, k);
+      if (!zoz_linker_lists_startup_routines(section)) continue;
+      zoz_linker_fault(linker, zoz_link_fault{ZOZ_FAULT_STARTUP_ROUTINES, section.name, object, nullptr, nullptr,
+                                              nullptr});
+      return ZOZ_LINK_ERROR;
+    }
+  }
+  return ZOZ_OK;
+}
+
 zoz_result zoz_linker_link_executable(zoz_linker* linker) {
   if (!linker) return ZOZ_INVALID_ARGUMENT;
   const zoz_result r = zoz_linker_link_image(linker);
@@ -751,6 +785,7 @@ static zoz_result zoz_linker_link_image(zoz_linker* linker) {
   r = zoz_linker_add_import_thunk_object(linker);
   if (r == ZOZ_OK) r = zoz_linker_resolve_archives(linker);
   if (r == ZOZ_OK) r = zoz_linker_resolve_weak_defaults(linker);
+  if (r == ZOZ_OK) r = zoz_linker_refuse_startup_routines(linker);
   if (r != ZOZ_OK) return r;
   u32 replace = 0;
   if (linker->imports.dlls.count) replace |= ZOZ_LAYOUT_REPLACE_IDATA;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "frontend/c/c_attributes.h"
 #include "frontend/c/c_parser.h"
 
 namespace korvex {
@@ -19,7 +20,7 @@ constexpr u64 c_builtin_type_keywords = [] {
   for (c_keyword k : {C_KW_VOID, C_KW_CHAR, C_KW_SHORT, C_KW_INT, C_KW_FLOAT, C_KW_DOUBLE, C_KW_COMPLEX,
                       C_KW_COMPLEX_NAME, C_KW_LONG, C_KW_SIGNED, C_KW_UNSIGNED, C_KW_BOOL, C_KW_BOOL_NAME,
                       C_KW_SIZE_T, C_KW_INTPTR_T, C_KW_UINTPTR_T, C_KW_STRUCT, C_KW_UNION, C_KW_ENUM, C_KW_CONST,
-                      C_KW_VOLATILE, C_KW_RESTRICT, C_KW_ATOMIC, C_KW_THREAD_LOCAL, C_KW_ALIGNAS, C_KW_STATIC,
+                      C_KW_VOLATILE, C_KW_RESTRICT, C_KW_ATOMIC, C_KW_THREAD_LOCAL, C_KW_THREAD_GNU, C_KW_ALIGNAS, C_KW_STATIC,
                       C_KW_EXTERN})
     bits |= c_keyword_bit(k);
   return bits;
@@ -39,17 +40,25 @@ namespace {
 const char* c_gnu_qualifier_message(const c_token& token);
 }  // namespace
 
-// __attribute__ or __attribute: the preprocessor lets through the aligned
-// attribute only, which the parser reads.
+// __attribute__ or __attribute: the preprocessor lets through only the
+// lists that hold an attribute the parser reads.
 static bool c_is_attribute_word(const c_token* token) {
-  return token->kind == C_TOK_IDENT && token->keyword == C_KW_NONE &&
-         (sv_equal(token->text, sv("__attribute__")) || sv_equal(token->text, sv("__attribute")));
+  u32 name_depth = 0;
+  return token->kind == C_TOK_IDENT && token->keyword == C_KW_NONE && c_attribute_opener(token->text, &name_depth) &&
+         name_depth == 1;
+}
+
+// asm, __asm or __asm__: a statement, a file-scope asm or a declarator's
+// asm label, which korvex does not build.
+static bool c_is_asm_word(const c_token* token) {
+  return token->keyword == C_KW_ASM || token->keyword == C_KW_ASM_ALT || token->keyword == C_KW_ASM_ALT2;
 }
 
 bool c_is_type_token(c_parser* parser, const c_token* token) {
   if (!token || token->kind != C_TOK_IDENT) return false;
-  // An attribute begins a declaration as a type word does.
-  if (c_is_builtin_type_keyword_token(token) || c_is_attribute_word(token)) return true;
+  // An attribute begins a declaration as a type word does; so does asm, as
+  // a statement or at file scope, which the declaration's specifiers refuse.
+  if (c_is_builtin_type_keyword_token(token) || c_is_attribute_word(token) || c_is_asm_word(token)) return true;
   // A GNU qualifier begins a declaration, which refuses it.
   if (token->keyword == C_KW_NONE && token->text.length > 2 && token->text.data[0] == '_' && c_gnu_qualifier_message(*token))
     return true;
@@ -356,21 +365,28 @@ static comp_status c_check_alignment(comp_status* status, c_parser* p, const tex
   return comp_status_ok(status);
 }
 
-bool c_at_attribute(const c_parser* p) { return p && c_is_attribute_word(&p->token); }
+// An asm label stands where attributes do, after a declarator, and an asm
+// statement where a declaration's specifiers begin: both meet
+// c_parse_attributes, which refuses them.
+bool c_at_attribute(const c_parser* p) { return p && (c_is_attribute_word(&p->token) || c_is_asm_word(&p->token)); }
 
 // __attribute__ (( attribute, ... )), repeated: the largest alignment an
 // aligned attribute among them asks for, into *requested. `aligned` alone
-// asks for 16, the largest alignment a type has on this target. The other
-// attributes (the preprocessor lets through only the lists that hold
-// `aligned`) change nothing and are passed over with their arguments.
+// asks for 16, the largest alignment a type has on this target. The
+// preprocessor keeps only the lists that hold an attribute the parser reads
+// (c_attribute_of); the others among them change nothing and are passed
+// over with their arguments.
 comp_status c_parse_attributes(comp_status* status, c_parser* p, u32* requested) {
   while (c_at_attribute(p)) {
+    if (c_is_asm_word(&p->token)) return c_diag_named(status, p, &p->token.span, "C asm is not supported", p->token.text);
     c_next(p);
     KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after __attribute__"));
     KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '((' after __attribute__"));
     while (!c_tok_is(p, C_TOK_RPAREN)) {
       if (!c_tok_is(p, C_TOK_IDENT)) return c_diag_expected(status, p, C_TOK_RPAREN, "expected C attribute name");
-      const bool aligned = sv_equal(p->token.text, sv("aligned")) || sv_equal(p->token.text, sv("__aligned__"));
+      const c_attribute_fact fact = c_attribute_of(p->token.text);
+      if (fact.row == C_ATTRIBUTE_REFUSED) return c_diag_named(status, p, &p->token.span, fact.refusal, p->token.text);
+      const bool aligned = fact.parsed == C_PARSED_ALIGNED;
       const text_span at = p->token.span;
       c_next(p);
       if (aligned && c_tok_is(p, C_TOK_LPAREN)) {
@@ -385,7 +401,7 @@ comp_status c_parse_attributes(comp_status* status, c_parser* p, u32* requested)
         *requested = std::max(*requested, static_cast<u32>(align));
       } else if (aligned) {
         *requested = std::max(*requested, 16u);
-      } else if (c_tok_is(p, C_TOK_LPAREN)) {
+    } else if (c_tok_is(p, C_TOK_LPAREN)) {
         for (u32 depth = 0;; c_next(p)) {
           if (c_tok_is(p, C_TOK_END)) return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after C attribute");
           if (c_tok_is(p, C_TOK_LPAREN)) depth++;
@@ -503,7 +519,11 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
     } else if (q) {
       quals |= q;
     } else if (w == C_KW_REGISTER || w == C_KW_AUTO || w == C_KW_INLINE || w == C_KW_NORETURN ||
-               w == C_KW_THREAD_LOCAL || w == C_KW_INLINE_ALT || w == C_KW_INLINE_ALT2) {
+               w == C_KW_INLINE_ALT || w == C_KW_INLINE_ALT2) {
+    } else if (w == C_KW_THREAD_LOCAL || w == C_KW_THREAD_GNU) {
+      // An object of each thread's own would be one object that every
+      // thread shares.
+      return c_diag_named(status, p, &p->token.span, "C thread-local storage is not supported", p->token.text);
     } else if (w == C_KW_ALIGNAS) {
       KX_TRY(c_parse_alignas(status, p, &requested_align));
       continue;

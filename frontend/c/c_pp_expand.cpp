@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "frontend/c/c_attributes.h"
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_pp_expand_internal.h"
 #include "frontend/c/c_pp_macros_internal.h"
@@ -454,73 +455,51 @@ struct expand_outcome {
   bool ends_with_func_name{};
   u64 error_offset{};
   string_view error_macro{};  // the macro of an incomplete call or one with the wrong arguments
-  string_view layout_change{};  // the first attribute word that changes a layout, with its offset
-  u64 layout_offset{};
-  const char* layout_refusal{};  // the message that refuses layout_change
+  string_view refused_attribute{};  // the first attribute named that korvex refuses, with its offset
+  u64 refused_offset{};
+  const char* attribute_refusal{};  // the message that refuses refused_attribute
 };
-
-// Attributes are defined away, which is right for those that change no
-// layout (unused, noreturn, format, dllimport, ...). These change a size, an
-// alignment or an offset: a program whose records or objects they shape
-// would read the wrong bytes, so they are refused. The words are checked
-// in the arguments of the macros named here, by their own names.
-struct layout_attribute_row {
-  const char* macro{};
-  const char* word{};
-};
-constexpr layout_attribute_row kLayoutAttributes[] = {
-    {"__attribute__", "packed"},         {"__attribute__", "__packed__"},   {"__attribute__", "vector_size"},
-    {"__attribute__", "__vector_size__"}, {"__attribute__", "mode"},         {"__attribute__", "__mode__"},
-    {"__attribute", "packed"},           {"__attribute", "__packed__"},     {"__declspec", "align"},
-    {"__attribute__", "gcc_struct"},     {"__attribute__", "__gcc_struct__"}, {"__attribute__", "ms_struct"},
-    {"__attribute__", "__ms_struct__"},  {"__attribute", "gcc_struct"},     {"__attribute", "ms_struct"},
-};
-// The alignment attribute, which the parser builds: a call of one of these
-// macros whose arguments hold it is kept for the parser instead of being
-// defined away.
-constexpr layout_attribute_row kParsedAttributes[] = {
-    {"__attribute__", "aligned"}, {"__attribute__", "__aligned__"},
-    {"__attribute", "aligned"},   {"__attribute", "__aligned__"},
-};
-
-// Attributes that change what a program does and that korvex does not
-// build: without its call a cleanup attribute would leave resources held
-// in silence, so it is refused too.
-constexpr layout_attribute_row kUnbuiltAttributes[] = {
-    {"__attribute__", "cleanup"}, {"__attribute__", "__cleanup__"},
-    {"__attribute", "cleanup"},   {"__attribute", "__cleanup__"},
-};
-
-// The first argument token of a call of `macro` that is a word of `rows`.
-template <u64 N>
-const pp_token* attribute_word(const layout_attribute_row (&rows)[N], string_view macro,
-                               const std::vector<std::vector<pp_token>>& args) {
-  for (const std::vector<pp_token>& arg : args)
-    for (const pp_token& t : arg) {
-      if (t.kind != PP_IDENT) continue;
-      for (const layout_attribute_row& row : rows)
-        if (sv_is(macro, row.macro) && sv_is(t.text, row.word)) return &t;
-    }
-  return nullptr;
-}
-
-// The first argument token of a call of `macro` that is a layout word or
-// an attribute korvex does not build; `message` receives the refusal.
-const pp_token* refused_attribute_word(string_view macro, const std::vector<std::vector<pp_token>>& args,
-                                       const char** message) {
-  if (const pp_token* t = attribute_word(kLayoutAttributes, macro, args)) {
-    *message = "unsupported C layout attribute";
-    return t;
-  }
-  if (const pp_token* t = attribute_word(kUnbuiltAttributes, macro, args)) {
-    *message = "unsupported C attribute";
-    return t;
-  }
-  return nullptr;
-}
 
 void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial_ok, std::vector<pp_token>* out,
                    expand_outcome* outcome);
+
+// What a call of an attribute opener (__attribute__, __declspec) asks, by
+// the attribute table: the first attribute it names that korvex refuses,
+// and whether the parser reads one of them, when its list is kept in the
+// text for the parser. Every other list is taken out: its attributes are
+// built here by having no effect. The names are read after their
+// arguments are expanded, as a macro may spell them.
+struct attribute_verdict {
+  string_view refused{};  // the refused name as written, else empty
+  const char* refusal{};
+  bool kept{};
+};
+
+attribute_verdict judge_attributes(expander* x, u32 name_depth, const std::vector<std::vector<pp_token>>& args) {
+  attribute_verdict verdict{};
+  for (const std::vector<pp_token>& arg : args) {
+    std::vector<pp_token> expanded;
+    expand_outcome inner{};
+    expand_tokens(x, arg, true, &expanded, &inner);
+    u32 depth = 0;
+    for (const pp_token& t : expanded) {
+      if (tok_is_punct(t, "(")) {
+        ++depth;
+      } else if (tok_is_punct(t, ")")) {
+        depth -= depth > 0;
+      } else if (t.kind == PP_IDENT && depth == name_depth) {
+        const c_attribute_fact fact = c_attribute_of(t.text);
+        if (fact.row == C_ATTRIBUTE_REFUSED && !verdict.refusal) {
+          verdict.refused = t.text;
+          verdict.refusal = fact.refusal;
+        }
+        verdict.kept |= fact.parsed != C_PARSED_NONE;
+      }
+    }
+    release_tokens(x, expanded.data(), expanded.size());
+  }
+  return verdict;
+}
 
 void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial_ok, std::vector<pp_token>* out,
                    expand_outcome* outcome);
@@ -653,10 +632,10 @@ void substitute(expander* x, const c_function_macro* macro, const std::vector<st
           expand_outcome inner{};
           expand_tokens(x, args[index], true, &expanded[index], &inner);
           expanded_done[index] = true;
-          if (inner.layout_change.length && !outcome->layout_change.length) {
-            outcome->layout_change = inner.layout_change;
-            outcome->layout_offset = inner.layout_offset;
-            outcome->layout_refusal = inner.layout_refusal;
+          if (inner.refused_attribute.length && !outcome->refused_attribute.length) {
+            outcome->refused_attribute = inner.refused_attribute;
+            outcome->refused_offset = inner.refused_offset;
+            outcome->attribute_refusal = inner.attribute_refusal;
           }
           if (inner.bad_arity && !outcome->bad_arity && !outcome->incomplete) {
             outcome->bad_arity = true;
@@ -824,16 +803,19 @@ void expand_tokens(expander* x, const std::vector<pp_token>& input, bool partial
         emit(t);
         continue;
       }
-      const char* refusal = nullptr;
-      if (const pp_token* word = refused_attribute_word(t.text, args, &refusal); word && !outcome->layout_change.length) {
-        outcome->layout_change = word->text;
-        outcome->layout_offset = t.offset;
-        outcome->layout_refusal = refusal;
+      attribute_verdict attributes{};
+      if (u32 name_depth = 0; c_attribute_opener(t.text, &name_depth)) {
+        attributes = judge_attributes(x, name_depth, args);
+        if (attributes.refusal && !outcome->refused_attribute.length) {
+          outcome->refused_attribute = attributes.refused;
+          outcome->refused_offset = t.offset;
+          outcome->attribute_refusal = attributes.refusal;
+        }
       }
       // The call leaves the stack; its arguments are held until the
       // replacement is made.
       release_text(x, call_text);
-      if (attribute_word(kParsedAttributes, t.text, args)) {
+      if (attributes.kept) {
         // The call goes on as it was written, its name hidden from this
         // macro and its arguments scanned again for macros.
         replacement.clear();
@@ -1108,9 +1090,9 @@ comp_status c_pp_expand_text(comp_status* status, c_parser* parser, string_view 
   if (outcome.bad_arity)
     return fail_named(status, parser, "C macro call has the wrong number of arguments", outcome.error_macro);
   finish_output(&x);
-  if (outcome.layout_change.length) {
-    out->error_offset = outcome.layout_offset;
-    return fail_named(status, parser, outcome.layout_refusal, outcome.layout_change);
+  if (outcome.refused_attribute.length) {
+    out->error_offset = outcome.refused_offset;
+    return fail_named(status, parser, outcome.attribute_refusal, outcome.refused_attribute);
   }
   if (x.output.pragma_refusal) {
     const std::string name = "#pragma " + x.output.pragma_refused;

@@ -415,10 +415,34 @@ bool word_is(string_view w, const char* text) {
   return w.length == n && std::memcmp(w.data, text, n) == 0;
 }
 
+// The text of a #warning as gcc shows it: its tokens with one space between
+// them where white space stood, none at either end.
+std::string warning_text(string_view rest) {
+  std::string text;
+  char quote = 0;
+  bool space = false;
+  for (u64 i = 0; i < rest.length; ++i) {
+    const char c = rest.data[i];
+    if (!quote && c_pp_is_space(c)) {
+      space = !text.empty();
+      continue;
+    }
+    if (space) text += ' ';
+    space = false;
+    text += c;
+    if (quote && c == '\\' && i + 1 < rest.length) {
+      text += rest.data[++i];
+    } else if (quote ? c == quote : (c == '"' || c == '\'')) {
+      quote = quote ? 0 : c;
+    }
+  }
+  return text;
+}
+
 // Directives that other compilers know and that are dropped here without
 // effect; any other unknown directive in an active group is refused.
 bool is_dropped_directive(string_view word) {
-  for (const char* known : {"warning", "ident", "sccs", "include_next", "import", "assert", "unassert"})
+  for (const char* known : {"ident", "sccs", "include_next", "import", "assert", "unassert"})
     if (word_is(word, known)) return true;
   return false;
 }
@@ -885,6 +909,10 @@ comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file) {
       s = do_line(status, ctx, file, line, rest_index, directive_offset);
     } else if (word_is(word, "error")) {
       return report(status, ctx, file, directive_offset, "C preprocessor #error reached");
+    } else if (word_is(word, "warning")) {
+      // At the directive's word, as gcc reports it.
+      const std::string text = "#warning " + warning_text(rest);
+      emit_at(ctx, file, offset_at(line, word_index), DIAG_WARNING, text.c_str(), nullptr);
     } else if (word_is(word, "pragma")) {
       const string_view pragma = leading_ident(rest);
       if (word_is(pragma, "once")) ctx->once_files.push_back(canonical_path(file->path));
@@ -1013,7 +1041,7 @@ comp_status c_predefine_c17_macros(comp_status* status, c_parser* parser) {
   static constexpr const char* kLines[] = {
       "#define __declspec(x)",      "#define __cdecl",         "#define __stdcall",
       "#define __fastcall",         "#define __forceinline inline", "#define __attribute__(x)",
-      "#define __attribute(x)",     "#define __asm__(x)",      "#define __extension__",
+      "#define __attribute(x)",     "#define __extension__",
   };
   for (const char* text : kLines) {
     string_view line = sv(text);

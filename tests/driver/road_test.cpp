@@ -463,6 +463,51 @@ TEST(Road, GnuLdImportLibraryLinksAndRuns) {
   EXPECT_FALSE(test::file_exists(dir + "/partial.exe"));
 }
 
+// gcc's constructors and destructors are listed in sections that korvex's
+// start code never reads: a linked object whose list holds entries is
+// refused, naming it and the section, and nothing is written. An archive
+// member the program does not need is not linked, and does not count.
+TEST(Road, ObjectsWithConstructorsOrDestructorsAreRefusedAtTheLink) {
+  const std::string gcc = test::find_tool("x86_64-w64-mingw32-gcc");
+  if (gcc.empty()) GTEST_SKIP() << "no mingw gcc";
+  const std::string dir = scratch_dir();
+  const struct {
+    const char* name;
+    const char* source;
+    const char* section;
+  } cases[] = {
+      {"ctor", "__attribute__((constructor)) static void init(void) {}\nint value(void) { return 1; }\n", ".ctors"},
+      {"dtor", "__attribute__((destructor)) static void fini(void) {}\nint value(void) { return 1; }\n", ".dtors"},
+      {"prio", "__attribute__((constructor(101))) static void init(void) {}\nint value(void) { return 1; }\n",
+       ".ctors.65434"},
+      {"array",
+       "static void init(void) {}\n"
+       "__attribute__((section(\".init_array\"), used)) static void (*entry)(void) = init;\n"
+       "int value(void) { return 1; }\n",
+       ".init_array"},
+  };
+  write_file(dir + "/use.c", "int value(void);\nint main(void) { return value(); }\n");
+  for (const auto& c : cases) {
+    const std::string object = std::string(c.name) + ".o";
+    write_file(dir + "/" + c.name + ".c", c.source);
+    ASSERT_EQ(run_command({gcc, "-c", dir + "/" + c.name + ".c", "-o", dir + "/" + object}).exit_code, 0) << c.name;
+    auto r = run_korvex({"use.c", object, "-o", "use.exe"}, dir);
+    EXPECT_EQ(r.exit_code, 1) << c.name;
+    EXPECT_EQ(r.err, object + ": error: unsupported constructors or destructors (korvex's start code calls none) in "
+                                 "this input's section '" + c.section + "'\n");
+    EXPECT_FALSE(test::file_exists(dir + "/use.exe")) << c.name;
+  }
+  // In an archive: refused when its member is linked, not when it is not.
+  ASSERT_EQ(run_command({"llvm-ar", "rcs", "libctor.a", "ctor.o"}, "", dir).exit_code, 0);
+  auto linked = run_korvex({"use.c", "libctor.a", "-o", "use.exe"}, dir);
+  EXPECT_EQ(linked.err, "libctor.a(ctor.o): error: unsupported constructors or destructors (korvex's start code "
+                        "calls none) in this input's section '.ctors'\n");
+  write_file(dir + "/own.c", "int value(void) { return 5; }\nint main(void) { return value(); }\n");
+  auto unused = run_korvex({"own.c", "libctor.a", "-o", "own.exe"}, dir);
+  ASSERT_EQ(unused.exit_code, 0) << unused.err;
+  EXPECT_EQ(run_wine(dir + "/own.exe").exit_code, 5);
+}
+
 // An import library written by dlltool links whatever it is called: its
 // tail member names the DLL with "__<lib>_iname", which for imp_d.lib
 // begins with "__imp_" like an import slot and must still be taken for the

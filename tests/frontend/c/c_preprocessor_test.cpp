@@ -39,7 +39,7 @@ TEST_F(CPpOutput, ExactTextOfSmallSources) {
       {"#pragma pack(push, 8)\n#\n#ident \"x\"\nz\n", "z\n"},
       // Directives of other compilers are dropped; an unknown one in a
       // skipped group is not looked at.
-      {"#include_next <x.h>\n#warning w\n#assert machine(x86)\nz\n", "z\n"},
+      {"#include_next <x.h>\n#assert machine(x86)\nz\n", "z\n"},
       {"#if 0\n#frobnicate 1\n#endif\nz\n", "z\n"},
       // The same definition again, with other spacing inside white space,
       // is no redefinition.
