@@ -163,14 +163,14 @@ struct entry_scope {
 // pointer variable named (null when none is declared), the field after a
 // '.' (empty for none) and the place as written, "@p" or "@p.f", for the
 // messages that name it.
-struct pb_pointer_text {
+struct pointer_text {
   pb_var* pointer;
   string_view field;
   string_view written;
 };
 
 // pointer-place = name ["." field]   (after '@'; "@p[i]" is refused)
-comp_status read_pointer_place(comp_status* status, pb_expr_lexer* lx, pb_pointer_text* out) {
+comp_status read_pointer_place(comp_status* status, pb_expr_lexer* lx, pointer_text* out) {
   pb_lower_ctx* ctx = lx->ctx;
   if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "expected pointer variable after @");
   const char* at = lx->token.text.data;
@@ -217,7 +217,7 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
     // VARPTR(@p), VARPTR(@p.f): the address of the place the pointer
     // reaches, as VARPTR of a variable or field gives its own.
     pb_expr_next(lx);
-    pb_pointer_text place{};
+    pointer_text place{};
     KX_TRY(read_pointer_place(status, lx, &place));
     if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "VARPTR missing ')' ");
     pb_expr_next(lx);
@@ -340,7 +340,7 @@ comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     }
     return report(status, lx, "pointer expression cannot be dereferenced");
   }
-  pb_pointer_text place_text{};
+  pointer_text place_text{};
   KX_TRY(read_pointer_place(status, lx, &place_text));
   pb_var* var = place_text.pointer;
   string_view field = place_text.field, written = place_text.written;

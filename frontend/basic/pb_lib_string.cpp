@@ -84,7 +84,8 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
   // A fixed array's elements live in its own storage block: the split's
   // new element storage cannot go there.
   if (!var->is_dynamic_array || var->subscript_shift != 0)
-    return pb_diag_fn(status, ctx, *span, "SPLIT: target must be a dynamic array");
+    return pb_report_named(status, ctx, *span,
+                           "SPLIT fills a dynamic array: an array declared with constant bounds keeps them", var->name);
 
   ir_value source{};
   pb_value source_value{};
@@ -272,9 +273,6 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
     u64 next = pb_find_char_top(rest, ',');
     string_view item = pb_trim(next == PB_NPOS ? rest : string_view{rest.data, next});
     if (item.length > 0) {
-      // The field goes into a variable (made by its first use), an array
-      // element or a record field, as the number it reads for a number
-      // place, stored as an assignment stores it.
       // A whole array takes no one field: it is named with what it holds.
       string_view array{}, subscript{};
       if (pb_lib_subscript_form(item, &array, &subscript) && subscript.length == 0) {
@@ -285,6 +283,9 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
                                    (whole ? ": this is " + pb_lib_variable_words(whole->type) : std::string()),
                                whole ? whole->name : item);
       }
+      // The field goes into a variable (made by its first use), an array
+      // element or a record field, as the number it reads for a number
+      // place, stored as an assignment stores it.
       string_view after_name = item;
       pb_scan_ident(&after_name);
       if (!pb_names_field_or_element(item) && after_name.length > 0 && !pb_find_var_as_written(ctx, item))

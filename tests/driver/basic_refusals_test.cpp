@@ -1069,6 +1069,8 @@ TEST(BasicRefusals, TextArrayFillers) {
       {"split_text.bas", with_targets("  SPLIT \"1,2\", \",\" INTO t()\n"),
        "split_text.bas:7:3: " + split + "a STRING variable 't'"},
       {"split_record.bas", with_targets("  SPLIT \"1,2\", \",\" INTO r\n"), "split_record.bas:7:3: " + split + "a record 'r'"},
+      {"split_fixed.bas", with_targets("  DIM k(3) AS STRING\n  SPLIT \"1,2\", \",\" INTO k()\n"),
+       "split_fixed.bas:8:3: error: SPLIT fills a dynamic array: an array declared with constant bounds keeps them 'k'"},
       {"parse_array.bas", with_targets("  PARSE \"1,2\", \",\", x, n()\n"),
        "parse_array.bas:7:3: " + parse + ": this is an array of LONG 'n'"},
   };
