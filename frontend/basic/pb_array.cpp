@@ -762,7 +762,14 @@ comp_status pb_array_reset(comp_status* status, pb_lower_ctx* ctx, pb_var* var, 
   pb_array_bounds bounds{};
   if (!pb_array_bounds_of(ctx, var, span, &bounds)) return pb_report(status, ctx, span, "array has no storage");
   pb_type_kind kind = pb_array_element_kind(var);
-  if (pb_type_kind_is_text(kind)) {
+  if (var->type.element && pb_is_fixed_text(*var->type.element)) {
+    // Each element keeps its one buffer, blanked.
+    const pb_type& element = *var->type.element;
+    call(ctx, "bestof_str_fixed_blank_all", pb_ir_void(),
+         {bounds.data, bounds.count, pb_i64_const(element.fixed_length),
+          pb_i64_const(element.kind == PB_TYPE_WSTRING ? 1 : 0)},
+         span);
+  } else if (pb_type_kind_is_text(kind)) {
     call(ctx, "bestof_str_array_free", pb_ir_void(), {bounds.data, pb_i64_const(0), bounds.count}, span);
   } else if (kind == PB_TYPE_VARIANT) {
     call(ctx, "bestof_variant_array_clear", pb_ir_void(), {bounds.data, bounds.count}, span);

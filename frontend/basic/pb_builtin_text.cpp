@@ -8,6 +8,7 @@
 // kind 3 exactly; a wide string does not qualify.
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_builtin_fold.h"
+#include "frontend/basic/pb_wstring.h"
 
 namespace korvex {
 
@@ -239,7 +240,10 @@ comp_status text_chr_wide(comp_status* status, pb_builtin_args* call, pb_value* 
   if (call->argc < 1) return empty(status, call, out);
   ir_value code{};
   if (!pb_builtin_to_i64(status, call, call->arg1, &code)) return empty(status, call, out);
-  return pb_builtin_string_call(status, call, "bestof_str_chr", &code, 1, out);
+  // The character's UTF-8 form, a WSTRING's text counted in UTF-16 units.
+  KX_TRY(pb_builtin_string_call(status, call, "bestof_str_chr_wide", &code, 1, out));
+  pb_value_take_text_kind(out, PB_TYPE_WSTRING);
+  return comp_status_ok(status);
 }
 
 // ACODE$, CHRTOOEM$, CHRTOUTF8$, UTF8TOCHR$: one text to a new text.

@@ -496,6 +496,20 @@ comp_status pointer_counter(comp_status* status, pb_lower_ctx* ctx, string_view 
   return comp_status_ok(status);
 }
 
+// Through a null pointer the FOR line has raised 94 and its counter has
+// no place: the loop ends before its start is stored, whether no handler
+// took the error or RESUME NEXT comes back after the line.
+comp_status end_loop_without_place(comp_status* status, pb_lower_ctx* ctx, string_view name, ir_basic_block* end,
+                                   const text_span* span) {
+  ir_value pointed = pb_pointer_place_base(ctx, name, *span), null_value = pb_null_ptr(), missing{};
+  ir_builder_emit_cmp(&missing, builder_of(ctx), IR_OP_CMP_EQ, &pointed, &null_value, span);
+  ir_basic_block* start = pb_new_block(ctx, "pb_for_start");
+  if (!start) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC FOR blocks");
+  KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &missing, end, start, span));
+  ir_builder_set_block(builder_of(ctx), start);
+  return pb_resume_next_at(status, ctx, end);
+}
+
 }  // namespace
 
 comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
@@ -545,6 +559,9 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   if (pb_is_pointer_place_text(name)) {
     // @p counts in the place the pointer holds when the loop starts.
     KX_TRY(pointer_counter(status, ctx, name, span, &var));
+    frame.end_block = pb_new_block(ctx, "pb_for_end");
+    if (!frame.end_block) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC FOR blocks");
+    KX_TRY(end_loop_without_place(status, ctx, name, frame.end_block, span));
   } else if (pb_names_field_or_element(name)) {
     // The loop keeps its count in a variable of its own.
     return pb_report_named(status, ctx, *span,
@@ -604,7 +621,7 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   ir_basic_block* cond_block = pb_new_block(ctx, "pb_for_cond");
   ir_basic_block* body = pb_new_block(ctx, "pb_for_body");
   frame.step_block = pb_new_block(ctx, "pb_for_step");
-  frame.end_block = pb_new_block(ctx, "pb_for_end");
+  if (!frame.end_block) frame.end_block = pb_new_block(ctx, "pb_for_end");
   frame.cond_block = cond_block;
   if (!cond_block || !body || !frame.step_block || !frame.end_block)
     return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC FOR blocks");

@@ -159,6 +159,46 @@ struct entry_scope {
 // Primary helpers
 // ---------------------------------------------------------------------------
 
+// The place after '@' as the lexer reads it, the '@' behind it: the
+// pointer variable named (null when none is declared), the field after a
+// '.' (empty for none) and the place as written, "@p" or "@p.f", for the
+// messages that name it.
+struct pointer_text {
+  pb_var* pointer;
+  string_view field;
+  string_view written;
+};
+
+// pointer-place = name ["." field]   (after '@'; "@p[i]" is refused)
+comp_status read_pointer_place(comp_status* status, pb_expr_lexer* lx, pointer_text* out) {
+  pb_lower_ctx* ctx = lx->ctx;
+  if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "expected pointer variable after @");
+  const char* at = lx->token.text.data;
+  while (at > lx->text.data && at[-1] != '@') --at;
+  if (at > lx->text.data) --at;
+  const char* end = lx->token.text.data + lx->token.text.length;
+  out->pointer = pb_find_var(ctx, lx->token.text);
+  pb_expr_next(lx);
+  if (lx->token.kind == PB_TOK_DOT) {
+    pb_expr_next(lx);
+    if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "expected field name after '.'");
+    out->field = lx->token.text;
+    end = out->field.data + out->field.length;
+    pb_expr_next(lx);
+    if (lx->token.kind == PB_TOK_DOT) return report(status, lx, "a record field has no fields");
+  }
+  string_view written = pb_trim(string_view{at, static_cast<u64>(end - at)});
+  if (lx->token.kind == PB_TOK_LBRACKET) {
+    const char* close = end;
+    const char* stop = lx->text.data + lx->text.length;
+    while (close < stop && *close != ']') ++close;
+    if (close < stop) written = string_view{at, static_cast<u64>(close + 1 - at)};
+    return pb_refuse_pointer_subscript(status, ctx, written, lx->span);
+  }
+  out->written = written;
+  return comp_status_ok(status);
+}
+
 // VARPTR of a place of `type` whose slot is at `slot`: the slot, or for a
 // STRING * n the address of the n characters its slot's text holds (made
 // first when the place is fresh), the bytes SIZEOF counts: PEEK, POKE and
@@ -173,6 +213,20 @@ pb_value varptr_of(pb_expr_lexer* lx, const pb_type* type, const ir_value& slot)
 comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   pb_expr_next(lx);  // '('
+  if (lx->token.kind == PB_TOK_AT) {
+    // VARPTR(@p), VARPTR(@p.f): the address of the place the pointer
+    // reaches, as VARPTR of a variable or field gives its own.
+    pb_expr_next(lx);
+    pointer_text place{};
+    KX_TRY(read_pointer_place(status, lx, &place));
+    if (lx->token.kind != PB_TOK_RPAREN) return report(status, lx, "VARPTR missing ')' ");
+    pb_expr_next(lx);
+    pb_type type{};
+    ir_value address{};
+    KX_TRY(pb_pointer_place_address(status, ctx, place.pointer, place.field, place.written, lx->span, &type, &address));
+    *out = varptr_of(lx, &type, address);
+    return comp_status_ok(status);
+  }
   if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "VARPTR requires variable name");
   string_view name = lx->token.text;
   pb_expr_next(lx);
@@ -286,31 +340,10 @@ comp_status parse_deref(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     }
     return report(status, lx, "pointer expression cannot be dereferenced");
   }
-  if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "expected pointer variable after @");
-  const char* at = lx->token.text.data;
-  while (at > lx->text.data && at[-1] != '@') --at;
-  if (at > lx->text.data) --at;
-  const char* end = lx->token.text.data + lx->token.text.length;
-  pb_var* var = pb_find_var(ctx, lx->token.text);
-  pb_expr_next(lx);
-  string_view field{};
-  if (lx->token.kind == PB_TOK_DOT) {
-    pb_expr_next(lx);
-    if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "expected field name after '.'");
-    field = lx->token.text;
-    end = field.data + field.length;
-    pb_expr_next(lx);
-    if (lx->token.kind == PB_TOK_DOT) return report(status, lx, "a record field has no fields");
-  }
-  // The place as written, "@p" or "@p.f", for the messages that name it.
-  string_view written = pb_trim(string_view{at, static_cast<u64>(end - at)});
-  if (lx->token.kind == PB_TOK_LBRACKET) {
-    const char* close = end;
-    const char* stop = lx->text.data + lx->text.length;
-    while (close < stop && *close != ']') ++close;
-    if (close < stop) written = string_view{at, static_cast<u64>(close + 1 - at)};
-    return pb_refuse_pointer_subscript(status, ctx, written, lx->span);
-  }
+  pointer_text place_text{};
+  KX_TRY(read_pointer_place(status, lx, &place_text));
+  pb_var* var = place_text.pointer;
+  string_view field = place_text.field, written = place_text.written;
   ir_value place{};
   // A pointer known only as a constant target (VARPTR of an element of an
   // array without storage) reads the element's known cell, an 8-byte

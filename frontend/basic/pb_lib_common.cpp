@@ -448,6 +448,24 @@ comp_status pb_lib_refuse_place(comp_status* status, pb_lower_ctx* ctx, const ch
   return pb_report_named(status, ctx, *span, std::string(statement) + " " + takes + ", not " + type_words(type), target);
 }
 
+std::string pb_lib_variable_words(const pb_type& type) {
+  if (type.kind == PB_TYPE_ARRAY) return "an array of " + type_words(type.element ? *type.element : pb_type_int());
+  std::string words = type_words(type);
+  if (words.rfind("a ", 0) == 0 || words.rfind("an ", 0) == 0) return words;
+  bool vowel = std::string("AEIOU").find(words[0]) != std::string::npos;
+  return (vowel ? "an " : "a ") + words + " variable";
+}
+
+comp_status pb_lib_check_text_array(comp_status* status, pb_lower_ctx* ctx, const char* statement, const pb_var* var,
+                                    const text_span* span) {
+  pb_type_kind element = var->type.kind == PB_TYPE_ARRAY ? pb_array_element_kind(var) : PB_TYPE_INVALID;
+  if (element == PB_TYPE_STRING || element == PB_TYPE_WSTRING) return comp_status_ok(status);
+  return pb_report_named(status, ctx, *span,
+                         std::string(statement) + " fills an array of texts (STRING, WSTRING or STRING * n): this is " +
+                             pb_lib_variable_words(var->type),
+                         var->name);
+}
+
 comp_status pb_lib_when_read(comp_status* status, pb_lower_ctx* ctx, const ir_value& got, const text_span* span,
                              ir_basic_block** done) {
   if (got.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC read call");

@@ -1,6 +1,8 @@
 // Helpers private to the library-statement modules (frontend/basic/pb_lib_*.cpp).
 #pragma once
 
+#include <string>
+
 #include "frontend/basic/pb_lib.h"
 
 namespace korvex {
@@ -187,6 +189,15 @@ comp_status pb_lib_read_target(comp_status* status, pb_lower_ctx* ctx, string_vi
 // record), naming `target` (status 5).
 comp_status pb_lib_refuse_place(comp_status* status, pb_lower_ctx* ctx, const char* statement, const char* takes,
                                 const pb_type& type, string_view target, const text_span* span);
+// What a variable is, as a refusal names it: "an array of LONG", "a LONG
+// variable", "a record".
+std::string pb_lib_variable_words(const pb_type& type);
+// The one rule for a statement that fills an array with texts (SPLIT): the
+// array `var` holds STRING, WSTRING, `STRING * n` or `WSTRING * n`
+// elements; any other array, and a variable that is no array, is refused
+// naming it and what it is (status 5).
+comp_status pb_lib_check_text_array(comp_status* status, pb_lower_ctx* ctx, const char* statement, const pb_var* var,
+                                    const text_span* span);
 comp_status pb_lib_store_read_text(comp_status* status, pb_lower_ctx* ctx, string_view target, const ir_value& text,
                                    pb_type_kind kind, const text_span* span);
 // The part of a read statement that runs only when the read gave

@@ -25,35 +25,6 @@ pb_type string_array_type(pb_lower_ctx* ctx) {
   return array_type;
 }
 
-// Gives an existing variable that is not an array the three array slots
-// (no block, no elements, lower bound 0), in the routine's entry block.
-void make_array(pb_lower_ctx* ctx, pb_var* var, const text_span* span) {
-  ir_basic_block* current = ctx->builder.block;
-  if (ctx->entry_block) ir_builder_set_block(&ctx->builder, ctx->entry_block);
-  ir_type ptr = pb_ir_ptr();
-  ir_type i64t = pb_ir_i64();
-  ir_value data{};
-  ir_value count{};
-  ir_value lower{};
-  ir_builder_emit_alloca(&data, &ctx->builder, &ptr, span);
-  ir_builder_emit_alloca(&count, &ctx->builder, &i64t, span);
-  ir_builder_emit_alloca(&lower, &ctx->builder, &i64t, span);
-  ir_value null_pointer{};
-  ir_value_make_const_int(&null_pointer, &ptr, 0);
-  pb_emit_store(ctx, data, null_pointer, *span);
-  pb_emit_store(ctx, count, pb_lib_i64_const(0), *span);
-  pb_emit_store(ctx, lower, pb_lib_i64_const(0), *span);
-  ir_builder_set_block(&ctx->builder, current);
-  var->is_dynamic_array = 1;
-  var->element_size = 8;
-  var->lower_bound = 0;
-  var->array_data = data;
-  var->array_count = count;
-  var->array_lower = lower;
-  var->has_storage = 1;
-  var->type = string_array_type(ctx);
-}
-
 }  // namespace
 
 comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
@@ -108,14 +79,13 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
     // An array made by SPLIT starts at 0.
     pb_array_set_initial_lower(ctx, var, 0, *span);
   }
+  KX_TRY(pb_lib_check_text_array(status, ctx, "SPLIT", var, span));
   KX_TRY(pb_ensure_open_block(status, ctx));
-  if (!var->is_dynamic_array || var->subscript_shift != 0) {
-    // A fixed array's elements live in its own storage block: the split's
-    // new element storage cannot go there.
-    if (var->array_cells.count > 0 || var->subscript_shift != 0)
-      return pb_diag_fn(status, ctx, *span, "SPLIT: target must be a dynamic array");
-    make_array(ctx, var, span);
-  }
+  // A fixed array's elements live in its own storage block: the split's
+  // new element storage cannot go there.
+  if (!var->is_dynamic_array || var->subscript_shift != 0)
+    return pb_report_named(status, ctx, *span,
+                           "SPLIT fills a dynamic array: an array declared with constant bounds keeps them", var->name);
 
   ir_value source{};
   pb_value source_value{};
@@ -303,6 +273,16 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
     u64 next = pb_find_char_top(rest, ',');
     string_view item = pb_trim(next == PB_NPOS ? rest : string_view{rest.data, next});
     if (item.length > 0) {
+      // A whole array takes no one field: it is named with what it holds.
+      string_view array{}, subscript{};
+      if (pb_lib_subscript_form(item, &array, &subscript) && subscript.length == 0) {
+        const pb_var* whole = pb_find_var_as_written(ctx, array);
+        return pb_report_named(status, ctx, *span,
+                               std::string("PARSE fills variables, array elements and record fields, one field each "
+                                           "(SPLIT fills an array of texts)") +
+                                   (whole ? ": this is " + pb_lib_variable_words(whole->type) : std::string()),
+                               whole ? whole->name : item);
+      }
       // The field goes into a variable (made by its first use), an array
       // element or a record field, as the number it reads for a number
       // place, stored as an assignment stores it.

@@ -242,6 +242,7 @@ struct pb_routine_state {
   vector resume_starts;            // ir_basic_block*, the start of each statement; null where it had none
   ir_basic_block* retry_dispatch;  // RESUME: back to the failed statement
   ir_basic_block* next_dispatch;   // RESUME NEXT: on after it
+  vector resume_next_targets;      // pb_resume_target: where RESUME NEXT after a statement goes instead
   ir_basic_block* resume_next_handler;  // the handler of ON ERROR RESUME NEXT
   vector try_paths;                // pb_try_step, the TRY blocks open at labels and jumps
   vector try_exits;                // pb_try_exit
@@ -278,6 +279,13 @@ struct pb_routine_state {
   ir_value pending_slots;
   u32 pending_depth;
   vector lent_arrays;  // pb_lent_array: the descriptors the routine's arrays are lent to calls by
+};
+
+// RESUME NEXT after statement `statement` (its index among the resume
+// points) goes to `block` rather than to the statement after it.
+struct pb_resume_target {
+  u64 statement;
+  ir_basic_block* block;
 };
 
 // The stand-in of a buffer of `bytes` bytes reached through a null pointer.
@@ -510,6 +518,10 @@ comp_status pb_lower_exit_function(comp_status* status, pb_lower_ctx* ctx, const
 comp_status pb_begin_on_error_routine(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 // Before every body statement: its resume point.
 comp_status pb_begin_resume_point(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+// RESUME NEXT after the statement being lowered goes on in `block`, not in
+// the statement written after it (a FOR that could not start its loop goes
+// on after the loop). Nothing where the routine keeps no resume points.
+comp_status pb_resume_next_at(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* block);
 // After the body: the routine's end as the last resume point, and the RESUME
 // dispatch blocks.
 comp_status pb_finish_error_handling(comp_status* status, pb_lower_ctx* ctx, const text_span* span);

@@ -115,18 +115,18 @@ bool pb_is_pointer_place_text(string_view text) {
   return text.length > 0 && text.data[0] == '@';
 }
 
-comp_status pb_pointer_reach(comp_status* status, pb_lower_ctx* ctx, pb_var* pointer, string_view field,
-                             string_view written, text_span span, const pb_udt_field** place, ir_value* address) {
-  *place = nullptr;
-  *address = ir_value{};
+namespace {
+
+// What `written` (@p or @p.f) names through `pointer`, for every use of
+// the place: its type and its offset from the address the pointer holds.
+// Refused as pb_pointer_reach says, but for the kinds of a whole place.
+comp_status resolve_place(comp_status* status, pb_lower_ctx* ctx, pb_var* pointer, string_view field,
+                          string_view written, text_span span, pb_type* type, i64* offset) {
   if (!pointer || pointer->type.kind != PB_TYPE_POINTER)
     return pb_report_named(status, ctx, span, "@ reads and writes through a pointer variable, and this names none",
                            written);
-  ir_value slot{};
-  if (!pb_pointer_place(ctx, pointer, &span, &slot))
-    internal_error("pb_pointer_reach", "a declared pointer has no place");
   pb_type target = pb_pointer_target_type(pointer->type);
-  i64 offset = 0;
+  *offset = 0;
   if (field.length > 0) {
     if (target.kind != PB_TYPE_UDT)
       return pb_report_named(status, ctx, span,
@@ -135,12 +135,7 @@ comp_status pb_pointer_reach(comp_status* status, pb_lower_ctx* ctx, pb_var* poi
     const pb_udt_field* f = pb_find_udt_field(pb_find_struct(ctx->fe, target.name), field);
     if (!f) return pb_report_named(status, ctx, span, "no field of that name in the record's TYPE", field);
     target = f->type;
-    offset = f->offset;
-  } else if (target.kind == PB_TYPE_UDT) {
-    return pb_report_named(status, ctx, span,
-                           "a whole record through a pointer is not supported: a pointer to a TYPE reaches its "
-                           "fields (@p.field)",
-                           written);
+    *offset = f->offset;
   }
   // VARPTR of a STRING * n gives its n characters, not the place that
   // holds its text, so a pointer of that type would read characters as a
@@ -149,6 +144,39 @@ comp_status pb_pointer_reach(comp_status* status, pb_lower_ctx* ctx, pb_var* poi
     return pb_report_named(status, ctx, span,
                            "a STRING * n PTR is not supported: VARPTR of a STRING * n gives its characters, which a "
                            "BYTE PTR or STRINGZ * n PTR reaches",
+                           written);
+  *type = target;
+  return comp_status_ok(status);
+}
+
+// The address the pointer holds, loaded where the builder stands, and the
+// place's address `offset` bytes on.
+ir_value pointed_address(pb_lower_ctx* ctx, pb_var* pointer, i64 offset, text_span span, ir_value* pointed) {
+  ir_value slot{};
+  if (!pb_pointer_place(ctx, pointer, &span, &slot))
+    internal_error("pb_pointer_reach", "a declared pointer has no place");
+  *pointed = pb_load(ctx, slot, pb_ir_ptr(), span);
+  if (offset == 0) return *pointed;
+  ir_value by{}, moved{};
+  ir_type i64t = pb_ir_i64(), ptr = pb_ir_ptr();
+  ir_value_make_const_int(&by, &i64t, offset);
+  ir_builder_emit_gep(&moved, &ctx->builder, pointed, &by, &ptr, &span);
+  return moved;
+}
+
+}  // namespace
+
+comp_status pb_pointer_reach(comp_status* status, pb_lower_ctx* ctx, pb_var* pointer, string_view field,
+                             string_view written, text_span span, const pb_udt_field** place, ir_value* address) {
+  *place = nullptr;
+  *address = ir_value{};
+  pb_type target{};
+  i64 offset = 0;
+  KX_TRY(resolve_place(status, ctx, pointer, field, written, span, &target, &offset));
+  if (field.length == 0 && target.kind == PB_TYPE_UDT)
+    return pb_report_named(status, ctx, span,
+                           "a whole record through a pointer is not supported: a pointer to a TYPE reaches its "
+                           "fields (@p.field)",
                            written);
   if (target.kind == PB_TYPE_WSTRINGZ && !holds_one_value(target))
     return pb_report_named(status, ctx, span,
@@ -163,17 +191,23 @@ comp_status pb_pointer_reach(comp_status* status, pb_lower_ctx* ctx, pb_var* poi
   row->type = target;
   row->offset = 0;
   row->size = static_cast<i64>(pb_type_byte_size(&target));
-  ir_value pointed = pb_load(ctx, slot, pb_ir_ptr(), span);
-  ir_value at = pointed;
-  if (offset != 0) {
-    ir_value by{}, moved{};
-    ir_type i64t = pb_ir_i64(), ptr = pb_ir_ptr();
-    ir_value_make_const_int(&by, &i64t, offset);
-    ir_builder_emit_gep(&moved, &ctx->builder, &at, &by, &ptr, &span);
-    at = moved;
-  }
+  ir_value pointed{};
+  ir_value at = pointed_address(ctx, pointer, offset, span, &pointed);
   *place = row;
   return pb_pointer_checked_address(status, ctx, pointed, at, target, span, address);
+}
+
+comp_status pb_pointer_place_address(comp_status* status, pb_lower_ctx* ctx, pb_var* pointer, string_view field,
+                                     string_view written, text_span span, pb_type* type, ir_value* address) {
+  *address = ir_value{};
+  i64 offset = 0;
+  KX_TRY(resolve_place(status, ctx, pointer, field, written, span, type, &offset));
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  ir_value pointed{};
+  ir_value at = pointed_address(ctx, pointer, offset, span, &pointed);
+  ir_value null_value = pb_null_ptr(), failed{};
+  ir_builder_emit_cmp(&failed, &ctx->builder, IR_OP_CMP_EQ, &pointed, &null_value, &span);
+  return pb_emit_raise_giving(status, ctx, failed, PB_ERROR_NULL_POINTER, at, null_value, span, address);
 }
 
 comp_status pb_refuse_pointed_text(comp_status* status, pb_lower_ctx* ctx, const char* statement, string_view written,
@@ -262,6 +296,16 @@ comp_status pb_find_pointer_place(comp_status* status, pb_lower_ctx* ctx, string
     return pb_report_named(status, ctx, span, "unexpected text after the place", written);
   }
   return pb_pointer_reach(status, ctx, pb_find_var(ctx, name), field, written, span, place, address);
+}
+
+ir_value pb_pointer_place_base(pb_lower_ctx* ctx, string_view text, text_span span) {
+  string_view after{};
+  pb_var* pointer = pb_find_var(ctx, pointer_name(pb_trim(text), &after));
+  if (!pointer || pointer->type.kind != PB_TYPE_POINTER)
+    internal_error("pb_pointer_place_base", "a place the lookup took has no pointer");
+  ir_value pointed{};
+  pointed_address(ctx, pointer, 0, span, &pointed);
+  return pointed;
 }
 
 }  // namespace korvex

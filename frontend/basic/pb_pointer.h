@@ -31,6 +31,19 @@ comp_status pb_pointer_reach(comp_status* status, pb_lower_ctx* ctx, pb_var* poi
                              string_view written, text_span span, const struct pb_udt_field** place,
                              ir_value* address);
 
+// VARPTR(@p) and VARPTR(@p.f): the address of the place `written` names
+// (the address p holds, plus the field's offset) and in `type` the type
+// there. The place is not read, so a whole record or a place of any kind
+// has its address. A null pointer raises error 94, and the address is then
+// 0. Refused as pb_pointer_reach refuses a name, field or `STRING * n PTR`.
+comp_status pb_pointer_place_address(comp_status* status, pb_lower_ctx* ctx, pb_var* pointer, string_view field,
+                                     string_view written, text_span span, pb_type* type, ir_value* address);
+
+// The address the pointer of a place that pb_find_pointer_place took (its
+// text, "@p" or "@p.f") holds, loaded where the builder stands: null when
+// the place is not reached.
+ir_value pb_pointer_place_base(pb_lower_ctx* ctx, string_view text, text_span span);
+
 // The address `at` of a place of `type` reached through the pointer value
 // `pointer`, tested where the builder stands: a null pointer raises error
 // 94 ("Illegal use of NULL"), and when no handler takes it the place is a

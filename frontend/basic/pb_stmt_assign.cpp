@@ -455,6 +455,28 @@ void swap_texts(pb_lower_ctx* ctx, const ir_value& a, const pb_type& type_a, con
 comp_status swap_slots(comp_status* status, pb_lower_ctx* ctx, const swap_operand& a, const swap_operand& b,
                        const text_span* span);
 
+// Two records of one TYPE exchange their bytes, but a STRING * n or
+// WSTRING * n field keeps its buffer and takes a copy of the other's
+// characters, as a record copy does.
+void swap_records(pb_lower_ctx* ctx, const pb_udt* udt, const ir_value& at_a, const ir_value& at_b,
+                  const text_span* span) {
+  swap_blocks(ctx, at_a, at_b, udt->size, span);
+  ir_type ptr = pb_ir_ptr();
+  for (u64 i = 0; i < udt->fields.count; ++i) {
+    const pb_udt_field* f = vector_get<pb_udt_field>(&udt->fields, i);
+    if (!pb_is_fixed_text(f->type)) continue;
+    ir_value offset = pb_i64_const(f->offset), field_a{}, field_b{};
+    ir_builder_emit_gep(&field_a, &ctx->builder, &at_a, &offset, &ptr, span);
+    ir_builder_emit_gep(&field_b, &ctx->builder, &at_b, &offset, &ptr, span);
+    // The buffers go back to their own fields before the characters move.
+    ir_value held_a = pb_load(ctx, field_a, ptr, *span), held_b = pb_load(ctx, field_b, ptr, *span);
+    pb_emit_store(ctx, field_a, held_b, *span);
+    pb_emit_store(ctx, field_b, held_a, *span);
+    swap_texts(ctx, field_a, f->type, field_b, f->type, span);
+  }
+}
+
+
 // SWAP where an operand is an array element or a record field: two places
 // of one kind exchange their values, each read and written in the width
 // its place holds it in (two texts exchange their pointers, but a STRING *
@@ -556,7 +578,11 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
   u64 bytes = block_bytes(ctx, first);
   if (ka == kb && bytes > 0 && bytes == block_bytes(ctx, second) &&
       (ka != PB_TYPE_UDT || pb_sv_ieq(first->type.name, second->type.name))) {
-    swap_blocks(ctx, at_a, at_b, bytes, span);
+    if (ka == PB_TYPE_UDT) {
+      swap_records(ctx, pb_find_struct(ctx->fe, first->type.name), at_a, at_b, span);
+    } else {
+      swap_blocks(ctx, at_a, at_b, bytes, span);
+    }
     return comp_status_ok(status);
   }
   if ((is_number_kind(ka) && is_number_kind(kb)) || (is_text_kind(ka) && is_text_kind(kb)))

@@ -69,7 +69,8 @@ comp_status make_on_error_slots(comp_status* status, pb_lower_ctx* ctx, const te
   arena* a = ctx->fe->module->arena;
   if (state->resume_starts.elem_size == 0 &&
       (!comp_status_is_ok(vector_init(status, &state->resume_starts, a, sizeof(ir_basic_block*), 64)) ||
-       !comp_status_is_ok(vector_init(status, &state->handler_targets, a, sizeof(ir_basic_block*), 4))))
+       !comp_status_is_ok(vector_init(status, &state->handler_targets, a, sizeof(ir_basic_block*), 4)) ||
+       !comp_status_is_ok(vector_init(status, &state->resume_next_targets, a, sizeof(pb_resume_target), 4))))
     return *status;
   if (!state->handler_dispatch && !(state->handler_dispatch = pb_new_label_block(ctx)))
     return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC error handling blocks");
@@ -323,6 +324,13 @@ comp_status pb_begin_resume_point(comp_status* status, pb_lower_ctx* ctx, const 
   return vector_push(status, &state->resume_starts, &start);
 }
 
+comp_status pb_resume_next_at(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* block) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (!state || !state->resume_points || state->resume_starts.count == 0) return comp_status_ok(status);
+  pb_resume_target row{state->resume_starts.count - 1, block};
+  return vector_push(status, &state->resume_next_targets, &row);
+}
+
 comp_status pb_finish_error_handling(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   pb_routine_state* state = pb_routine_state_of(ctx);
   if (state->try_exits.count > 0) {
@@ -349,6 +357,10 @@ comp_status pb_finish_error_handling(comp_status* status, pb_lower_ctx* ctx, con
   for (u64 i = count; i > 0; --i) {
     afters[i - 1] = following;
     if (starts[i - 1]) following = starts[i - 1];
+  }
+  for (u64 i = 0; i < state->resume_next_targets.count; ++i) {
+    const pb_resume_target* row = vector_get<pb_resume_target>(&state->resume_next_targets, i);
+    afters[row->statement] = row->block;
   }
   std::vector<ir_basic_block*> handlers(state->handler_targets.count);
   for (u64 i = 0; i < handlers.size(); ++i) handlers[i] = *vector_get<ir_basic_block*>(&state->handler_targets, i);

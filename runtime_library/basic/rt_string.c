@@ -117,6 +117,14 @@ void bestof_str_fixed_all(char** elements, i64 count, i64 n, i64 wide) {
   for (i = 0; elements && i < count; i++) elements[i] = bestof_str_fixed(elements[i], n, wide);
 }
 
+/* ERASE of a STRING * n (or WSTRING * n) array: every element blanked in
+ * the buffer it keeps for its life, so an address VARPTR gave reaches the
+ * blanks. */
+void bestof_str_fixed_blank_all(char** elements, i64 count, i64 n, i64 wide) {
+  i64 i;
+  for (i = 0; elements && i < count; i++) bestof_str_fixed_store(&elements[i], (const char*)RT_NULL, n, wide);
+}
+
 /* A stand-in for a run of STRING * n or WSTRING * n elements, for a
  * statement that moves, drops or adds elements (SORT, INSERT, DELETE,
  * SHIFT, SWAP, REVERSE, UNIQUE): a copy of each element's text, which the

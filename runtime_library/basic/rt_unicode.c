@@ -130,6 +130,16 @@ static u64 rt_utf8_put(u32 cp, u8* out) {
   return size;
 }
 
+/* CHR$$: the character of a code point as the UTF-8 text a WSTRING holds,
+ * so one above U+FFFF counts as its two UTF-16 units (a surrogate pair). A
+ * number that names no character (a surrogate's code, a negative one, one
+ * above U+10FFFF) gives U+FFFD, as a broken pair does. */
+char* bestof_str_chr_wide(i64 code) {
+  u8 bytes[4];
+  u32 cp = code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ? 0xFFFD : (u32)code;
+  return bestof__rt_new_string((const char*)bytes, rt_utf8_put(cp, bytes));
+}
+
 /* Bytes of the UTF-8 form of a wide string, without the NUL; 0 for null. */
 u64 bestof__rt_utf16_to_utf8_size(const u16* source) {
   u64 n = 0;

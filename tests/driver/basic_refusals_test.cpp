@@ -1045,6 +1045,39 @@ TEST(BasicRefusals, PatternBuiltinsGivenAWstring) {
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
 }
 
+// SPLIT fills an array of texts: an array of another kind (whose cells
+// would read the texts' handles as numbers) and a variable that is no
+// array are refused at the statement, naming the target and what it is.
+// PARSE fills one field into each place, so a whole array is refused there.
+TEST(BasicRefusals, TextArrayFillers) {
+  auto with_targets = [](const std::string& body) {
+    return "TYPE Rec\n  n AS LONG\nEND TYPE\nFUNCTION PBMAIN() AS LONG\n"
+           "  DIM n() AS LONG, d() AS DOUBLE, v() AS VARIANT\n  LOCAL x AS LONG, t AS STRING, r AS Rec\n" +
+           body + "END FUNCTION\n";
+  };
+  const std::string split = "error: SPLIT fills an array of texts (STRING, WSTRING or STRING * n): this is ";
+  const std::string parse =
+      "error: PARSE fills variables, array elements and record fields, one field each (SPLIT fills an array of texts)";
+  const refusal_case cases[] = {
+      {"split_long.bas", with_targets("  SPLIT \"1,2\", \",\" INTO n()\n"),
+       "split_long.bas:7:3: " + split + "an array of LONG 'n'"},
+      {"split_double.bas", with_targets("  SPLIT \"1,2\", USING \",\" INTO d\n"),
+       "split_double.bas:7:3: " + split + "an array of DOUBLE 'd'"},
+      {"split_variant.bas", with_targets("  SPLIT \"1,2\", \";\", v()\n"),
+       "split_variant.bas:7:3: " + split + "an array of VARIANT 'v'"},
+      {"split_number.bas", with_targets("  SPLIT \"1,2\", x\n"), "split_number.bas:7:3: " + split + "a LONG variable 'x'"},
+      {"split_text.bas", with_targets("  SPLIT \"1,2\", \",\" INTO t()\n"),
+       "split_text.bas:7:3: " + split + "a STRING variable 't'"},
+      {"split_record.bas", with_targets("  SPLIT \"1,2\", \",\" INTO r\n"), "split_record.bas:7:3: " + split + "a record 'r'"},
+      {"split_fixed.bas", with_targets("  DIM k(3) AS STRING\n  SPLIT \"1,2\", \",\" INTO k()\n"),
+       "split_fixed.bas:8:3: error: SPLIT fills a dynamic array: an array declared with constant bounds keeps them 'k'"},
+      {"parse_array.bas", with_targets("  PARSE \"1,2\", \",\", x, n()\n"),
+       "parse_array.bas:7:3: " + parse + ": this is an array of LONG 'n'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
 // A statement that stores into a place it names takes a record field or an
 // array element where its text makes sense for one; where it does not, or
 // where the field or element cannot take what the statement stores, it is

@@ -34,14 +34,16 @@ TEST_F(PbLibString, SplitFormsFillADynamicArray) {
   }
 }
 
-TEST_F(PbLibString, SplitIntoAScalarMakesItAnArray) {
+// A variable that is no array stays what it is: SPLIT is refused there.
+TEST_F(PbLibString, SplitIntoAScalarIsReported) {
   pb_lib_result r = run("DIM k AS LONG\nSPLIT \"1,2\", k");
-  EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
+  const std::vector<std::string> expected = {
+      "2:1: SPLIT fills an array of texts (STRING, WSTRING or STRING * n): this is a LONG variable 'k'"};
+  EXPECT_EQ(r.messages, expected);
+  EXPECT_TRUE(r.calls.empty());
   pb_var* k = var("k");
   ASSERT_NE(k, nullptr);
-  EXPECT_TRUE(k->is_dynamic_array);
-  EXPECT_EQ(k->lower_bound, 0);
-  EXPECT_EQ(k->element_size, 8);
+  EXPECT_FALSE(k->is_dynamic_array);
 }
 
 TEST_F(PbLibString, SplitWithoutDelimiterOrArrayIsReported) {
