@@ -403,10 +403,12 @@ const char* c_printf_promoted_spelling(const c_type& promoted) {
 }
 
 // Where the byte `index` of a string literal's value stands in its source
-// text `quoted` (from its opening quote), or `fallback` when the index lies
-// past that literal (a later one of adjacent literals).
+// text `quoted` (the token, prefix and quotes included), or `fallback`
+// when the index lies past that literal (a later one of adjacent literals).
 text_span c_literal_byte_span(string_view quoted, const text_span& fallback, u64 index) {
-  u64 at = 1, byte = 0;
+  u64 at = 0, byte = 0;
+  while (at < quoted.length && quoted.data[at] != '"') ++at;  // a u8 prefix
+  ++at;
   while (at < quoted.length && quoted.data[at] != '"') {
     if (byte == index) return text_span{fallback.file_id, fallback.start + static_cast<u32>(at),
                                         fallback.start + static_cast<u32>(at) + 1};
