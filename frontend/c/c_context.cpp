@@ -205,6 +205,14 @@ comp_status c_diag_expected(comp_status* status, c_parser* parser, c_token_kind 
   return c_diag_missing_semicolon(status, parser, after, message, string_view{nullptr, 0}, nullptr);
 }
 
+comp_status c_warn(comp_status* status, c_parser* parser, const text_span* span, const std::string& message) {
+  if (!parser || !parser->diags) return comp_status_ok(status);
+  const string_view view{message.data(), message.size()};
+  char* kept = arena_strdup(parser->diags->arena, &view);
+  if (!kept) return comp_status_fail(status, STATUS_NO_MEMORY, "c_warn");
+  return c_diag_text(status, parser, span, string_view{kept, message.size()}, DIAG_WARNING);
+}
+
 comp_status c_warn_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
                          string_view name) {
   if (!parser || !parser->diags) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_warn_named");
@@ -720,7 +728,7 @@ comp_status c_check_enum_conflict(comp_status* status, c_parser* parser, const s
 }
 
 comp_status c_define_enum_constant(comp_status* status, c_parser* parser, const string_view* name, i64 value,
-                                   const text_span* span) {
+                                   const c_type* type, const text_span* span, c_enum_constant** out) {
   if (!parser || !name || !parser->enum_constants)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_define_enum_constant");
   const bool file_scope = !parser->function_ctx && !parser->in_parameters;
@@ -732,6 +740,7 @@ comp_status c_define_enum_constant(comp_status* status, c_parser* parser, const 
     if (file_scope && old->at_file_scope)
       return c_diag_named(status, parser, span, "C enumeration constant defined twice", *name);
     old->at_file_scope |= file_scope ? 1 : 0;
+    *out = old;
     return comp_status_ok(status);
   }
   bool visible = c_lookup_global(parser, name) || c_find_function(parser, name);
@@ -744,8 +753,10 @@ comp_status c_define_enum_constant(comp_status* status, c_parser* parser, const 
   if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "C enumeration constant");
   entry->name = c_arena_sv(parser->module->arena, name);
   entry->value = value;
+  entry->type = *type;
   entry->at_file_scope = file_scope ? 1 : 0;
   if (!entry->name.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C enumeration constant");
+  *out = entry;
   return hash_map_put(status, parser->enum_constants, &entry->name, reinterpret_cast<u64>(entry));
 }
 

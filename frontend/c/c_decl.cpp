@@ -1,11 +1,14 @@
 // Declaration specifiers, declarators, array suffixes, struct/union and enum
 // bodies, and the constant globals that hold string literals.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "frontend/c/c_attributes.h"
 #include "frontend/c/c_parser.h"
@@ -243,6 +246,36 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
   }
   t.ir = c_ir_array_bytes(t.size);
   *out = t;
+  return comp_status_ok(status);
+}
+
+// enum-specifier = "enum" ident? ("{" enumerator-list "}")?
+// The type is the one the tag's list gave it; a tag whose list has not
+// been read is an int. `defined` tells whether a list was read.
+static comp_status c_parse_enum_specifier(comp_status* status, c_parser* p, c_type* out, string_view* tag,
+                                          bool* defined) {
+  c_next(p);
+  *tag = string_view{nullptr, 0};
+  *defined = false;
+  c_enum_tag* entry = nullptr;
+  if (c_tok_is(p, C_TOK_IDENT)) {
+    if (p->enum_tags) entry = reinterpret_cast<c_enum_tag*>(hash_map_get(p->enum_tags, &p->token.text));
+    *tag = entry ? entry->tag : c_arena_sv(c_arena(p), &p->token.text);  // a new tag keeps its own copy
+    if (!tag->data) return comp_status_fail(status, STATUS_NO_MEMORY, "C enum tag");
+    c_next(p);
+  }
+  *out = entry ? entry->type : c_type_int(0);
+  if (!c_tok_is(p, C_TOK_LBRACE)) return comp_status_ok(status);
+  *defined = true;
+  KX_TRY(c_parse_enum_body_constants(status, p, out));
+  if (!tag->length || !p->enum_tags) return comp_status_ok(status);
+  if (!entry) {
+    entry = arena_new<c_enum_tag>(c_arena(p));
+    if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "C enum tag");
+    entry->tag = *tag;
+    KX_TRY(hash_map_put(status, p->enum_tags, &entry->tag, reinterpret_cast<u64>(entry)));
+  }
+  entry->type = *out;
   return comp_status_ok(status);
 }
 
@@ -580,17 +613,11 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
       v_spec = complete = true;
       continue;
     } else if (w == C_KW_ENUM) {
-      v_enum = v_spec = true;
-      c_next(p);
-      string_view tag{nullptr, 0};
-      if (c_tok_is(p, C_TOK_IDENT)) {
-        tag = p->token.text;
-        c_next(p);
-      }
-      if (c_tok_is(p, C_TOK_LBRACE)) {
-        KX_TRY(c_parse_enum_body_constants(status, p));
+      v_enum = v_spec = complete = true;
+      bool body = false;
+      KX_TRY(c_parse_enum_specifier(status, p, &t, &defined_tag, &body));
+      if (body) {
         defined = "expected ';' after C enum definition";
-        defined_tag = tag;
         defined_end = p->previous_end;
         after_body = p->token;
       }
@@ -1205,24 +1232,91 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
 // The values an enumerator takes: anything else is refused naming it.
 constexpr const char* kEnumeratorValue = "C enumerator value must be an integer constant expression";
 
-comp_status c_parse_enum_body_constants(comp_status* status, c_parser* p) {
+namespace {
+
+// An enumerator's value as a number, whatever type holds it: an unsigned
+// long long past INT64_MAX is not negative.
+struct c_enum_value {
+  i64 value{};
+  c_type type{};
+  bool negative() const { return !type.is_unsigned && value < 0; }
+  bool fits_int() const {
+    return negative() ? value >= INT32_MIN : static_cast<u64>(value) <= static_cast<u64>(INT32_MAX);
+  }
+  // Inside the list an enumerator is an int where its value fits one, else
+  // of its value's own type.
+  c_type body_type() const { return fits_int() ? c_type_int(0) : type; }
+  // The next enumerator's value, one more in that type; false when it
+  // does not hold it.
+  bool next(c_enum_value* out) const {
+    const c_type t = body_type();
+    const u64 limit = t.size >= 8 ? (t.is_unsigned ? UINT64_MAX : static_cast<u64>(INT64_MAX))
+                                  : (t.is_unsigned ? UINT32_MAX : static_cast<u64>(INT32_MAX));
+    if (!negative() && static_cast<u64>(value) == limit) return false;
+    *out = c_enum_value{static_cast<i64>(static_cast<u64>(value) + 1), t};
+    return true;
+  }
+};
+
+// The range of an enumeration's values so far.
+struct c_enum_range {
+  bool any_negative = false;
+  i64 least = 0;     // the most negative value, when any is
+  u64 greatest = 0;  // the greatest value that is not negative
+  void add(const c_enum_value& v) {
+    if (v.negative()) {
+      least = any_negative ? std::min(least, v.value) : v.value;
+      any_negative = true;
+    } else {
+      greatest = std::max(greatest, static_cast<u64>(v.value));
+    }
+  }
+  // Whether one integer type holds every value: a negative one and one
+  // past INT64_MAX need more than 64 bits.
+  bool representable() const { return !any_negative || greatest <= static_cast<u64>(INT64_MAX); }
+  // The enumeration's type: unsigned int when no value is negative, int
+  // when one is, and the 8-byte type of the same signedness when a value
+  // does not fit in 32 bits.
+  c_type type() const {
+    if (!any_negative) return c_type_int_sized(1, greatest <= UINT32_MAX ? 4 : 8);
+    const bool narrow = least >= INT32_MIN && greatest <= static_cast<u64>(INT32_MAX);
+    return c_type_int_sized(0, narrow ? 4 : 8);
+  }
+};
+
+}  // namespace
+
+// enumerator-list = "{" ident ("=" constant-expression)? ("," ident ...)* ","? "}"
+comp_status c_parse_enum_body_constants(comp_status* status, c_parser* p, c_type* type) {
   if (!c_tok_is(p, C_TOK_LBRACE)) return c_diag_expected(status, p, C_TOK_LBRACE, "expected '{' after enum tag");
   c_next(p);
-  i64 next = 0;
+  c_enum_value next{0, c_type_int(0)};
+  bool next_overflows = false;  // the enumerator before holds the greatest value of its type
+  c_enum_range range;
+  std::vector<c_enum_constant*> defined;
   while (!c_tok_is(p, C_TOK_END) && !c_tok_is(p, C_TOK_RBRACE)) {
     if (!c_tok_is(p, C_TOK_IDENT)) return c_diag_expected(status, p, C_TOK_END, "expected enum constant name");
     string_view name = c_arena_sv(c_arena(p), &p->token.text);
     const text_span name_span = p->token.span;
     c_next(p);
-    i64 value = next;
+    c_enum_value value = next;
     if (c_tok_is(p, C_TOK_ASSIGN)) {
       c_next(p);
-      KX_TRY(c_parse_int_constant_expression(status, p, &value, nullptr, kEnumeratorValue, name));
+      KX_TRY(c_parse_int_constant_expression(status, p, &value.value, &value.type, kEnumeratorValue, name));
+      if (value.type.kind != C_TYPE_INTEGER) value.type = c_type_int(0);
       if (!c_tok_is(p, C_TOK_COMMA) && !c_tok_is(p, C_TOK_RBRACE))
         return c_diag_named(status, p, &p->token.span, kEnumeratorValue, name);
+    } else if (next_overflows) {
+      return c_diag_named(status, p, &name_span, "overflow in C enumeration values", name);
     }
-    KX_TRY(c_define_enum_constant(status, p, &name, value, &name_span));
-    next = static_cast<i64>(static_cast<u64>(value) + 1);
+    range.add(value);
+    if (!range.representable())
+      return c_diag_named(status, p, &name_span, "C enumeration values exceed the range of every integer type", name);
+    const c_type body_type = value.body_type();
+    c_enum_constant* entry = nullptr;
+    KX_TRY(c_define_enum_constant(status, p, &name, value.value, &body_type, &name_span, &entry));
+    defined.push_back(entry);
+    next_overflows = !value.next(&next);
     if (c_tok_is(p, C_TOK_COMMA)) {
       c_next(p);
       continue;
@@ -1231,6 +1325,10 @@ comp_status c_parse_enum_body_constants(comp_status* status, c_parser* p) {
   }
   if (!c_tok_is(p, C_TOK_RBRACE)) return c_diag_expected(status, p, C_TOK_RBRACE, "expected '}' after enum constants");
   c_next(p);
+  *type = range.type();
+  // After the list, a constant that no int holds has the enumeration's type.
+  for (c_enum_constant* entry : defined)
+    if (!(c_enum_value{entry->value, entry->type}.fits_int())) entry->type = *type;
   return comp_status_ok(status);
 }
 

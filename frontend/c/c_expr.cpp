@@ -96,24 +96,11 @@ comp_status c_emit_console_cstr(comp_status* status, c_function_ctx* ctx, c_pars
   return comp_status_ok(status);
 }
 
-comp_status c_emit_console_i64(comp_status* status, c_function_ctx* ctx, const ir_value* value,
-                               const text_span* span) {
-  if (!ctx) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_console_i64");
-  // The routine reads all 64 bits of its argument: widen narrower integers
-  // by their own signedness first.
-  ir_value arg = *value;
-  if (arg.type.kind != IR_TYPE_I64) arg = c_cast_to(ctx, arg, c_ir_i64(), span);
-  if (!c_ir_valid(&arg)) return comp_status_fail(status, STATUS_FRONTEND, "C printf argument");
-  ir_value r{};
-  string_view callee = sv("bestof_console_write_i64");
-  ir_type v = c_ir_void();
-  ir_builder_emit_call(&r, &ctx->builder, &callee, &v, &arg, 1, span);
-  return comp_status_ok(status);
-}
-
-// The internal routine that prints an unsigned 64-bit value in base 8 or 16:
-// digits are written backwards into a 32-byte stack buffer, then printed with
-// the console routine. Made once per module, on the first %x, %X or %o.
+// The internal routine that prints a 64-bit value in base 8, 10 or 16 and
+// gives the number of characters it wrote: digits are written backwards
+// into a 32-byte stack buffer, then printed with the console routine. A
+// value read as signed (is_signed 1) and negative prints as '-' and its
+// magnitude. Made once per module, on the first integer conversion.
 static const char* const c_radix_helper_name = "__korv_c_print_radix";
 
 static comp_status c_ensure_radix_helper(comp_status* status, c_parser* p) {
@@ -121,13 +108,14 @@ static comp_status c_ensure_radix_helper(comp_status* status, c_parser* p) {
   // Code that is never run needs no routine.
   if (p->unevaluated || ir_module_find_function(p->module, &name)) return comp_status_ok(status);
   ir_type vt = c_ir_void(), u64t = c_ir_u64(), i64t = c_ir_i64(), u8t = c_ir_int_sized(1, 1), pt = c_ir_ptr();
-  ir_function* fn = ir_module_create_function(p->module, &name, &vt);
+  ir_function* fn = ir_module_create_function(p->module, &name, &i64t);
   if (!fn) return comp_status_fail(status, STATUS_NO_MEMORY, "C printf radix helper");
   fn->is_internal = 1;
-  string_view pv = sv("value"), pr = sv("radix"), pa = sv("letter_offset");
+  string_view pv = sv("value"), pr = sv("radix"), pa = sv("letter_offset"), ps = sv("is_signed");
   KX_TRY(ir_function_add_parameter(status, fn, &pv, &u64t));
   KX_TRY(ir_function_add_parameter(status, fn, &pr, &u64t));
   KX_TRY(ir_function_add_parameter(status, fn, &pa, &u64t));
+  KX_TRY(ir_function_add_parameter(status, fn, &ps, &u64t));
   string_view n_entry = sv("entry"), n_loop = sv("radix_loop"), n_done = sv("radix_done");
   ir_basic_block* entry = ir_function_create_block(fn, &n_entry);
   ir_basic_block* loop = ir_function_create_block(fn, &n_loop);
@@ -143,10 +131,11 @@ static comp_status c_ensure_radix_helper(comp_status* status, c_parser* p) {
     ir_value_make_const_int(&out, &t, v);
     return out;
   };
-  ir_value value{}, radix{}, letter{}, buf{}, pos_slot{}, v_slot{};
+  ir_value value{}, radix{}, letter{}, is_signed{}, buf{}, pos_slot{}, v_slot{};
   ir_builder_emit_arg(&value, &b, 0, &u64t, &span);
   ir_builder_emit_arg(&radix, &b, 1, &u64t, &span);
   ir_builder_emit_arg(&letter, &b, 2, &u64t, &span);
+  ir_builder_emit_arg(&is_signed, &b, 3, &u64t, &span);
   ir_type buf_t = c_ir_array_bytes(32);
   ir_builder_emit_alloca(&buf, &b, &buf_t, &span);
   ir_builder_emit_alloca(&pos_slot, &b, &i64t, &span);
@@ -155,13 +144,22 @@ static comp_status c_ensure_radix_helper(comp_status* status, c_parser* p) {
   KX_TRY(ir_builder_emit_store(status, &b, &pos_slot, &c31, &span));
   ir_builder_emit_gep(&end, &b, &buf, &c31, &pt, &span);
   KX_TRY(ir_builder_emit_store(status, &b, &end, &zero8, &span));
-  KX_TRY(ir_builder_emit_store(status, &b, &v_slot, &value, &span));
+  // negative = is_signed & (value >> 63); the magnitude is value negated
+  // when it is: (value ^ -negative) + negative.
+  ir_value sign{}, negative{}, flip{}, flipped{}, magnitude{};
+  ir_value c63 = k(u64t, 63), zero64 = k(u64t, 0);
+  ir_builder_emit_binary(&sign, &b, IR_OP_SHR, &u64t, &value, &c63, &span);
+  ir_builder_emit_binary(&negative, &b, IR_OP_AND, &u64t, &sign, &is_signed, &span);
+  ir_builder_emit_binary(&flip, &b, IR_OP_SUB, &u64t, &zero64, &negative, &span);
+  ir_builder_emit_binary(&flipped, &b, IR_OP_XOR, &u64t, &value, &flip, &span);
+  ir_builder_emit_binary(&magnitude, &b, IR_OP_ADD, &u64t, &flipped, &negative, &span);
+  KX_TRY(ir_builder_emit_store(status, &b, &v_slot, &magnitude, &span));
   KX_TRY(ir_builder_emit_branch(status, &b, loop, &span));
   ir_builder_set_block(&b, loop);
   ir_value v{}, r{}, ge{}, wide{}, adj{}, d0{}, digit{}, pos{}, pos1{}, at{}, byte{}, q{}, more{};
   ir_builder_emit_load(&v, &b, &v_slot, &u64t, &span);
   ir_builder_emit_binary(&r, &b, IR_OP_REM, &u64t, &v, &radix, &span);
-  ir_value ten = k(u64t, 10), forty8 = k(u64t, 48), one = k(i64t, 1), zero64 = k(u64t, 0);
+  ir_value ten = k(u64t, 10), forty8 = k(u64t, 48), one = k(i64t, 1);
   ir_builder_emit_cmp(&ge, &b, IR_OP_CMP_GE, &r, &ten, &span);
   ir_builder_emit_cast(&wide, &b, &ge, &u64t, &span);
   ir_builder_emit_binary(&adj, &b, IR_OP_MUL, &u64t, &wide, &letter, &span);
@@ -177,23 +175,32 @@ static comp_status c_ensure_radix_helper(comp_status* status, c_parser* p) {
   KX_TRY(ir_builder_emit_store(status, &b, &v_slot, &q, &span));
   ir_builder_emit_cmp(&more, &b, IR_OP_CMP_NE, &q, &zero64, &span);
   KX_TRY(ir_builder_emit_cond_branch(status, &b, &more, loop, done, &span));
+  // The '-' goes before the first digit either way (at most 22 of the 31
+  // places are used); the text starts there only for a negative value.
   ir_builder_set_block(&b, done);
-  ir_value last{}, start{}, none{};
+  ir_value last{}, minus_at{}, minus_byte = k(u8t, '-'), minus_place{}, negative_i{}, first{}, start{}, count{}, none{};
   ir_builder_emit_load(&last, &b, &pos_slot, &i64t, &span);
-  ir_builder_emit_gep(&start, &b, &buf, &last, &pt, &span);
+  ir_builder_emit_binary(&minus_at, &b, IR_OP_SUB, &i64t, &last, &one, &span);
+  ir_builder_emit_gep(&minus_place, &b, &buf, &minus_at, &pt, &span);
+  KX_TRY(ir_builder_emit_store(status, &b, &minus_place, &minus_byte, &span));
+  ir_builder_emit_cast(&negative_i, &b, &negative, &i64t, &span);
+  ir_builder_emit_binary(&first, &b, IR_OP_SUB, &i64t, &last, &negative_i, &span);
+  ir_builder_emit_gep(&start, &b, &buf, &first, &pt, &span);
   string_view callee = sv("bestof_console_write_cstr");
   ir_builder_emit_call(&none, &b, &callee, &vt, &start, 1, &span);
-  KX_TRY(ir_builder_emit_return(status, &b, 0, &none, &span));
+  ir_builder_emit_binary(&count, &b, IR_OP_SUB, &i64t, &c31, &first, &span);
+  KX_TRY(ir_builder_emit_return(status, &b, 1, &count, &span));
   ir_builder_dispose(&b);
   for (const ir_value& made :
-       {value, radix, letter, buf, pos_slot, v_slot, end, v, r, ge, wide, adj, d0, digit, pos, pos1, at, byte, q, more, last,
-        start})
+       {value, radix, letter, is_signed, buf, pos_slot, v_slot, end, sign, negative, flip, flipped, magnitude, v, r, ge,
+        wide, adj, d0, digit, pos, pos1, at, byte, q, more, last, minus_at, minus_place, negative_i, first, start, count})
     if (made.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C printf radix helper");
   return comp_status_ok(status);
 }
 
 // The internal routine that writes a NUL-terminated string the way a C
-// text stream does: every LF goes out as CR LF. Made once per module.
+// text stream does, every LF going out as CR LF, and gives the number of
+// characters it wrote as C counts them (a LF is one). Made once per module.
 static const char* const c_text_helper_name = "__korv_c_print_text";
 
 static comp_status c_ensure_text_helper(comp_status* status, c_parser* p) {
@@ -201,7 +208,7 @@ static comp_status c_ensure_text_helper(comp_status* status, c_parser* p) {
   // Code that is never run needs no routine.
   if (p->unevaluated || ir_module_find_function(p->module, &name)) return comp_status_ok(status);
   ir_type vt = c_ir_void(), i64t = c_ir_i64(), u8t = c_ir_int_sized(1, 1), pt = c_ir_ptr();
-  ir_function* fn = ir_module_create_function(p->module, &name, &vt);
+  ir_function* fn = ir_module_create_function(p->module, &name, &i64t);
   if (!fn) return comp_status_fail(status, STATUS_NO_MEMORY, "C printf text helper");
   fn->is_internal = 1;
   string_view ps = sv("text");
@@ -221,12 +228,15 @@ static comp_status c_ensure_text_helper(comp_status* status, c_parser* p) {
   KX_TRY(ir_builder_init(status, &b, p->module));
   ir_builder_set_function(&b, fn);
   text_span span{};
-  ir_value text{}, start_slot{}, at_slot{}, is_null{}, none{};
+  ir_value text{}, start_slot{}, at_slot{}, count_slot{}, is_null{}, none{};
   ir_value null_ptr = c_const_i(pt, 0), zero8 = c_const_i(u8t, 0), lf = c_const_i(u8t, 10), one = c_const_i(i64t, 1);
+  ir_value zero = c_const_i(i64t, 0);
   ir_builder_set_block(&b, entry);
   ir_builder_emit_arg(&text, &b, 0, &pt, &span);
   ir_builder_emit_alloca(&start_slot, &b, &pt, &span);
   ir_builder_emit_alloca(&at_slot, &b, &pt, &span);
+  ir_builder_emit_alloca(&count_slot, &b, &i64t, &span);
+  KX_TRY(ir_builder_emit_store(status, &b, &count_slot, &zero, &span));
   ir_builder_emit_cmp(&is_null, &b, IR_OP_CMP_EQ, &text, &null_ptr, &span);
   KX_TRY(ir_builder_emit_cond_branch(status, &b, &is_null, done, init, &span));
   ir_builder_set_block(&b, init);
@@ -255,6 +265,11 @@ static comp_status c_ensure_text_helper(comp_status* status, c_parser* p) {
   ir_builder_emit_cast(&start_i, &b, &start, &i64t, &span);
   ir_builder_emit_cast(&at_i, &b, &at, &i64t, &span);
   ir_builder_emit_binary(&length, &b, IR_OP_SUB, &i64t, &at_i, &start_i, &span);
+  // Everything from the text's start to the stop has been written.
+  ir_value text_i{}, written{};
+  ir_builder_emit_cast(&text_i, &b, &text, &i64t, &span);
+  ir_builder_emit_binary(&written, &b, IR_OP_SUB, &i64t, &at_i, &text_i, &span);
+  KX_TRY(ir_builder_emit_store(status, &b, &count_slot, &written, &span));
   ir_value write_args[2] = {start, length};
   string_view write = sv("bestof_console_write"), writeln = sv("bestof_console_writeln");
   ir_builder_emit_call(&none, &b, &write, &i64t, write_args, 2, &span);
@@ -267,37 +282,41 @@ static comp_status c_ensure_text_helper(comp_status* status, c_parser* p) {
   KX_TRY(ir_builder_emit_store(status, &b, &at_slot, &rest, &span));
   KX_TRY(ir_builder_emit_branch(status, &b, scan, &span));
   ir_builder_set_block(&b, done);
-  KX_TRY(ir_builder_emit_return(status, &b, 0, &none, &span));
+  ir_value count{};
+  ir_builder_emit_load(&count, &b, &count_slot, &i64t, &span);
+  KX_TRY(ir_builder_emit_return(status, &b, 1, &count, &span));
   ir_builder_dispose(&b);
-  for (const ir_value& made : {text, start_slot, at_slot, is_null, at, byte, is_end, is_lf, stop, after, start, start_i,
-                               at_i, length, rest})
+  for (const ir_value& made : {text, start_slot, at_slot, count_slot, is_null, at, byte, is_end, is_lf, stop, after,
+                               start, start_i, at_i, length, text_i, written, rest, count})
     if (made.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C printf text helper");
   return comp_status_ok(status);
 }
 
+// Writes a text through the text routine; `count` receives the number of
+// characters written.
 static comp_status c_emit_console_text(comp_status* status, c_function_ctx* ctx, c_parser* p, const ir_value& text,
-                                       const text_span* span) {
+                                       const text_span* span, ir_value* count) {
   KX_TRY(c_ensure_text_helper(status, p));
-  ir_value r{};
   string_view callee = sv(c_text_helper_name);
-  ir_type vt = c_ir_void();
-  ir_builder_emit_call(&r, &ctx->builder, &callee, &vt, &text, 1, span);
+  ir_type i64t = c_ir_i64();
+  ir_builder_emit_call(count, &ctx->builder, &callee, &i64t, &text, 1, span);
   return comp_status_ok(status);
 }
 
-// An unsigned 64-bit value in base 8, 10 or 16 through the radix routine.
+// A 64-bit value in base 8, 10 or 16 through the radix routine, read as
+// signed for d and i; `count` receives the number of characters written.
 static comp_status c_emit_console_radix(comp_status* status, c_function_ctx* ctx, c_parser* p, ir_value arg, char conv,
-                                        const text_span* span) {
+                                        const text_span* span, ir_value* count) {
   KX_TRY(c_ensure_radix_helper(status, p));
-  ir_type u64t = c_ir_u64();
+  ir_type u64t = c_ir_u64(), i64t = c_ir_i64();
   arg = c_cast_to(ctx, arg, u64t, span);
   if (!c_ir_valid(&arg)) return comp_status_fail(status, STATUS_FRONTEND, "C printf radix argument");
-  i64 radix = conv == 'o' ? 8 : conv == 'u' ? 10 : 16;
-  ir_value args[3] = {arg, c_const_i(u64t, radix), c_const_i(u64t, conv == 'X' ? 7 : 39)};
-  ir_value r{};
+  const bool is_signed = conv == 'd' || conv == 'i';
+  i64 radix = conv == 'o' ? 8 : conv == 'x' || conv == 'X' ? 16 : 10;
+  ir_value args[4] = {arg, c_const_i(u64t, radix), c_const_i(u64t, conv == 'X' ? 7 : 39),
+                      c_const_i(u64t, is_signed ? 1 : 0)};
   string_view callee = sv(c_radix_helper_name);
-  ir_type vt = c_ir_void();
-  ir_builder_emit_call(&r, &ctx->builder, &callee, &vt, args, 3, span);
+  ir_builder_emit_call(count, &ctx->builder, &callee, &i64t, args, 4, span);
   return comp_status_ok(status);
 }
 
@@ -305,9 +324,11 @@ namespace {
 
 // One conversion of a printf format: its letter and length.
 struct c_printf_conversion {
-  u64 start, end{};  // the bytes from '%' to the letter, in the format
+  u64 start{}, end{};  // the bytes from '%' to the letter, in the format
   char letter{};     // d i u x X o c s
-  u8 wide{};         // ll, z or t: a 64-bit argument
+  char length{};     // 0, 'l', 'L' for ll, 'z' or 't'
+  bool wide() const { return length == 'L' || length == 'z' || length == 't'; }
+  bool is_signed() const { return letter == 'd' || letter == 'i'; }
 };
 
 // The text of the conversion that starts at `at` (its '%'): flags, width,
@@ -340,14 +361,12 @@ bool c_printf_scan(const std::string& format, std::vector<c_printf_conversion>* 
       continue;
     }
     u64 j = i + 1;
-    u8 wide = 0;
+    char length = 0;
     if (format.compare(j, 2, "ll") == 0) {
-      wide = 1;
+      length = 'L';
       j += 2;
-    } else if (j < format.size() && (format[j] == 'z' || format[j] == 't')) {
-      wide = 1;
-      j++;
-    } else if (j < format.size() && format[j] == 'l') {
+    } else if (j < format.size() && (format[j] == 'z' || format[j] == 't' || format[j] == 'l')) {
+      length = format[j];
       j++;
     }
     const char* letters = j == i + 1 ? "diuxXocs" : "diuxXo";
@@ -355,10 +374,59 @@ bool c_printf_scan(const std::string& format, std::vector<c_printf_conversion>* 
       *bad = i;
       return false;
     }
-    out->push_back({i, j + 1, format[j], wide});
+    out->push_back({i, j + 1, format[j], length});
     i = j;
   }
   return true;
+}
+
+// The type an integer conversion reads, as gcc's format warnings name it.
+const char* c_printf_expected_type(const c_printf_conversion& c) {
+  const bool s = c.is_signed();
+  if (c.letter == 'c') return "int";
+  switch (c.length) {
+    case 0: return s ? "int" : "unsigned int";
+    case 'l': return s ? "long int" : "long unsigned int";
+    case 'L': return s ? "long long int" : "long long unsigned int";
+    case 'z': return s ? "signed size_t" : "size_t";
+    case 't': return s ? "ptrdiff_t" : "unsigned ptrdiff_t";
+    default: break;
+  }
+  internal_error("c_printf_expected_type", "length '%c' of a printf conversion", c.length);
+}
+
+// An integer argument after the default argument promotions, as gcc's
+// format warnings name it.
+const char* c_printf_promoted_spelling(const c_type& promoted) {
+  if (promoted.size >= 8) return promoted.is_unsigned ? "long long unsigned int" : "long long int";
+  return promoted.is_unsigned ? "unsigned int" : "int";
+}
+
+// Where the byte `index` of a string literal's value stands in its source
+// text `quoted` (the token, prefix and quotes included), or `fallback`
+// when the index lies past that literal (a later one of adjacent literals).
+text_span c_literal_byte_span(string_view quoted, const text_span& fallback, u64 index) {
+  u64 at = 0, byte = 0;
+  while (at < quoted.length && quoted.data[at] != '"') ++at;  // a u8 prefix
+  ++at;
+  while (at < quoted.length && quoted.data[at] != '"') {
+    if (byte == index) return text_span{fallback.file_id, fallback.start + static_cast<u32>(at),
+                                        fallback.start + static_cast<u32>(at) + 1};
+    if (quoted.data[at] == '\\' && at + 1 < quoted.length) {
+      ++at;
+      const char e = quoted.data[at++];
+      if (e == 'x') {
+        while (at < quoted.length && std::isxdigit(static_cast<unsigned char>(quoted.data[at]))) ++at;
+      } else if (e >= '0' && e <= '7') {
+        for (int more = 0; more < 2 && at < quoted.length && quoted.data[at] >= '0' && quoted.data[at] <= '7'; ++more)
+          ++at;
+      }
+    } else {
+      ++at;
+    }
+    ++byte;
+  }
+  return fallback;
 }
 
 }  // namespace
@@ -376,14 +444,69 @@ static comp_status c_check_printf_argument(comp_status* status, c_parser* p, con
 }
 
 // Literal format text, written as a C text stream writes it: LF as CR LF.
+// `count` grows by the characters C counts (a LF is one).
 static comp_status c_emit_printf_text(comp_status* status, c_function_ctx* ctx, c_parser* p, const std::string& format,
-                                      u64 from, u64 to, const text_span* span) {
+                                      u64 from, u64 to, const text_span* span, i64* count) {
   std::string text;
   for (u64 k = from; k < to; ++k) {
     if (format[k] == '\n') text += '\r';
     text += format[k];
   }
+  *count += static_cast<i64>(to - from);
   return c_emit_console_cstr(status, ctx, p, string_view{text.data(), text.size()}, span);
+}
+
+// The character's byte, a NUL byte too, or CR LF for a LF, written from a
+// stack slot with its length.
+static comp_status c_emit_printf_char(comp_status* status, c_function_ctx* ctx, ir_value v, const text_span* span) {
+  ir_type u16t = c_ir_int_sized(1, 2), i64t = c_ir_i64(), slot_t = c_ir_i64();
+  v = c_cast_to(ctx, v, u16t, span);
+  ir_value is_lf{}, lf_count{}, extra{}, bytes{}, length{}, none{};
+  ir_value lf = c_const_i(u16t, '\n'), crlf_step = c_const_i(u16t, 0x0A0D - '\n');
+  ir_builder_emit_cmp(&is_lf, &ctx->builder, IR_OP_CMP_EQ, &v, &lf, span);
+  lf_count = c_cast_to(ctx, is_lf, u16t, span);
+  ir_builder_emit_binary(&extra, &ctx->builder, IR_OP_MUL, &u16t, &lf_count, &crlf_step, span);
+  ir_builder_emit_binary(&bytes, &ctx->builder, IR_OP_ADD, &u16t, &v, &extra, span);
+  ir_value one = c_const_i(i64t, 1), lf_wide = c_cast_to(ctx, lf_count, i64t, span);
+  ir_builder_emit_binary(&length, &ctx->builder, IR_OP_ADD, &i64t, &lf_wide, &one, span);
+  ir_value slot = c_emit_entry_alloca(ctx, &slot_t, span);
+  if (slot.id == 0 || bytes.id == 0 || length.id == 0)
+    return comp_status_fail(status, STATUS_FRONTEND, "C printf character");
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &slot, &bytes, span));
+  ir_value write_args[2] = {slot, length};
+  string_view write = sv("bestof_console_write");
+  ir_builder_emit_call(&none, &ctx->builder, &write, &i64t, write_args, 2, span);
+  return comp_status_ok(status);
+}
+
+// The bits an integer argument passes as gcc's code passes them: promoted,
+// and a 4-byte value zero-extended to its 8-byte slot. The conversion then
+// reads as many of them as its length says (%lld of an int -5 prints
+// 4294967291, %d of a long long its low 32 bits).
+static comp_status c_printf_argument_bits(comp_status* status, c_function_ctx* ctx, const ir_value& arg,
+                                          const c_type& type, const text_span* span, ir_value* out) {
+  const c_type promoted = c_integer_promote(&type);
+  ir_value v{};
+  KX_TRY(c_emit_convert_ir_to_type(status, ctx, &arg, &promoted, span, &v));
+  if (promoted.size < 8) v = c_cast_to(ctx, v, c_ir_int_sized(1, 4), span);
+  *out = c_cast_to(ctx, v, c_ir_u64(), span);
+  if (!c_ir_valid(out)) return comp_status_fail(status, STATUS_FRONTEND, "C printf argument");
+  return comp_status_ok(status);
+}
+
+// gcc's -Wformat warning for an integer argument whose promoted size is not
+// the one its conversion reads, at the conversion's letter.
+static comp_status c_warn_printf_argument(comp_status* status, c_parser* p, const std::string& format,
+                                          const c_printf_conversion& c, const c_type& type, u64 position,
+                                          const text_span* letter) {
+  if (c.letter == 's') return comp_status_ok(status);
+  const c_type promoted = c_integer_promote(&type);
+  const u32 reads = c.wide() ? 8 : 4;
+  if ((promoted.size >= 8 ? 8u : 4u) == reads) return comp_status_ok(status);
+  const std::string message = "format '" + format.substr(c.start, c.end - c.start) + "' expects argument of type '" +
+                              c_printf_expected_type(c) + "', but argument " + std::to_string(position) +
+                              " has type '" + c_printf_promoted_spelling(promoted) + "'";
+  return c_warn(status, p, letter, message);
 }
 
 comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c_parser* p, c_value* out) {
@@ -393,6 +516,7 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
   if (!c_tok_is(p, C_TOK_STRING) || p->token.string_width > 1)
     return c_diag(status, p, c_span(p), "C printf format must be a string literal");
   const text_span format_span = p->token.span;
+  const string_view format_source = p->token.text;
   string_view format_bytes = c_take_string_literal(p, nullptr);
   std::string format(format_bytes.data, format_bytes.length);
   std::vector<c_printf_conversion> conversions;
@@ -424,56 +548,58 @@ comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c
   u64 needed = 0;
   for (const c_printf_conversion& c : conversions) needed += c.letter != '%';
   if (needed > args.size()) return c_diag(status, p, &format_span, "printf format needs more arguments than are given");
+  // The value is the number of characters written: the format's own text
+  // and %% counted here, each conversion's as its routine gives it.
+  i64 fixed = 0;
+  std::vector<ir_value> counted;
   u64 next_arg = 0;
   u64 text_from = 0;
   for (const c_printf_conversion& c : conversions) {
-    KX_TRY(c_emit_printf_text(status, ctx, p, format, text_from, c.start, &call_span));
+    KX_TRY(c_emit_printf_text(status, ctx, p, format, text_from, c.start, &call_span, &fixed));
     text_from = c.end;
     if (c.letter == '%') {
+      ++fixed;
       KX_TRY(c_emit_console_cstr(status, ctx, p, sv("%"), &call_span));
       continue;
     }
     const printf_argument& given = args[next_arg++];
     KX_TRY(c_check_printf_argument(status, p, format, c, given.type, &given.span));
-    ir_value arg = given.value;
+    const text_span letter = c_literal_byte_span(format_source, format_span, c.end - 1);
+    KX_TRY(c_warn_printf_argument(status, p, format, c, given.type, next_arg + 1, &letter));
+    ir_value arg = given.value, count{};
     if (c.letter == 's') {
       if (arg.type.kind != IR_TYPE_PTR) arg = c_cast_to(ctx, arg, c_ir_ptr(), &call_span);
-      KX_TRY(c_emit_console_text(status, ctx, p, arg, &call_span));
+      KX_TRY(c_emit_console_text(status, ctx, p, arg, &call_span, &count));
+      counted.push_back(count);
       continue;
     }
-    // The argument is first converted to the type the conversion names.
-    const bool is_signed = c.letter == 'd' || c.letter == 'i';
-    c_type as = c.letter == 'c' ? c_type_int_sized(1, 1) : c_type_int_sized(is_signed ? 0 : 1, c.wide ? 8 : 4);
-    ir_value v{};
-    KX_TRY(c_emit_convert_ir_to_type(status, ctx, &arg, &as, &call_span, &v));
+    ir_value bits{}, v{};
+    KX_TRY(c_printf_argument_bits(status, ctx, arg, given.type, &call_span, &bits));
+    // The conversion reads its own type out of the bits.
+    const c_type as =
+        c.letter == 'c' ? c_type_int_sized(1, 1) : c_type_int_sized(c.is_signed() ? 0 : 1, c.wide() ? 8 : 4);
+    v = c_cast_to(ctx, bits, c_type_ir_value(&as), &call_span);
     if (c.letter == 'c') {
-      // The character's byte, a NUL byte too, or CR LF for a LF, written
-      // from a stack slot with its length.
-      ir_type u16t = c_ir_int_sized(1, 2), i64t = c_ir_i64(), slot_t = c_ir_i64();
-      v = c_cast_to(ctx, v, u16t, &call_span);
-      ir_value is_lf{}, lf_count{}, extra{}, bytes{}, length{}, none{};
-      ir_value lf = c_const_i(u16t, '\n'), crlf_step = c_const_i(u16t, 0x0A0D - '\n');
-      ir_builder_emit_cmp(&is_lf, &ctx->builder, IR_OP_CMP_EQ, &v, &lf, &call_span);
-      lf_count = c_cast_to(ctx, is_lf, u16t, &call_span);
-      ir_builder_emit_binary(&extra, &ctx->builder, IR_OP_MUL, &u16t, &lf_count, &crlf_step, &call_span);
-      ir_builder_emit_binary(&bytes, &ctx->builder, IR_OP_ADD, &u16t, &v, &extra, &call_span);
-      ir_value one = c_const_i(i64t, 1), lf_wide = c_cast_to(ctx, lf_count, i64t, &call_span);
-      ir_builder_emit_binary(&length, &ctx->builder, IR_OP_ADD, &i64t, &lf_wide, &one, &call_span);
-      ir_value slot = c_emit_entry_alloca(ctx, &slot_t, &call_span);
-      if (slot.id == 0 || bytes.id == 0 || length.id == 0)
-        return comp_status_fail(status, STATUS_FRONTEND, "C printf character");
-      KX_TRY(ir_builder_emit_store(status, &ctx->builder, &slot, &bytes, &call_span));
-      ir_value write_args[2] = {slot, length};
-      string_view write = sv("bestof_console_write");
-      ir_builder_emit_call(&none, &ctx->builder, &write, &i64t, write_args, 2, &call_span);
-    } else if (is_signed) {
-      KX_TRY(c_emit_console_i64(status, ctx, &v, &call_span));
+      ++fixed;
+      KX_TRY(c_emit_printf_char(status, ctx, v, &call_span));
     } else {
-      KX_TRY(c_emit_console_radix(status, ctx, p, v, c.letter, &call_span));
+      KX_TRY(c_emit_console_radix(status, ctx, p, v, c.letter, &call_span, &count));
+      counted.push_back(count);
     }
   }
-  KX_TRY(c_emit_printf_text(status, ctx, p, format, text_from, format.size(), &call_span));
-  *out = c_value_const_int(0);
+  KX_TRY(c_emit_printf_text(status, ctx, p, format, text_from, format.size(), &call_span, &fixed));
+  if (next_arg < args.size()) KX_TRY(c_warn(status, p, &format_span, "too many arguments for format"));
+  const ir_type i64t = c_ir_i64();
+  ir_value total = c_const_i(i64t, fixed);
+  for (const ir_value& count : counted) {
+    ir_value sum{};
+    ir_builder_emit_binary(&sum, &ctx->builder, IR_OP_ADD, &i64t, &total, &count, &call_span);
+    total = sum;
+  }
+  const c_type int_type = c_int_type();
+  const ir_value result = c_cast_to(ctx, total, c_type_ir_value(&int_type), &call_span);
+  if (!c_ir_valid(&result)) return comp_status_fail(status, STATUS_FRONTEND, "C printf value");
+  *out = c_value_ir(&int_type, &result);
   return comp_status_ok(status);
 }
 
@@ -1153,7 +1279,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
   }
   if (!call) {
     if (c_enum_constant* e = c_find_enum_constant(p, &name)) {
-      *result = c_value_const_int(e->value);
+      *result = c_value_const_typed(&e->type, e->value);
       return comp_status_ok(status);
     }
   }

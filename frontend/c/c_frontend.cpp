@@ -726,9 +726,11 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
   KX_TRY(vector_init(status, &p->records, a, sizeof(c_record_info*), 512));
   KX_TRY(vector_init(status, &p->object_macros, a, sizeof(c_object_macro), 16));
   KX_TRY(vector_init(status, &p->function_macros, a, sizeof(c_function_macro), 8));
-  hash_map global_index{}, function_index{}, typedef_index{}, enum_constants{};
+  hash_map global_index{}, function_index{}, typedef_index{}, enum_constants{}, enum_tags{};
   KX_TRY(hash_map_init(status, &enum_constants, a, 16));
+  KX_TRY(hash_map_init(status, &enum_tags, a, 16));
   p->enum_constants = &enum_constants;
+  p->enum_tags = &enum_tags;
   KX_TRY(hash_map_init(status, &global_index, a, 64));
   KX_TRY(hash_map_init(status, &function_index, a, 64));
   KX_TRY(hash_map_init(status, &typedef_index, a, 16));

@@ -601,7 +601,7 @@ bool c_eval_unary(c_function_ctx* ctx, c_parser* p, c_constant* out) {
   if (c_tok_is(p, C_TOK_IDENT)) {
     c_enum_constant* e = c_find_enum_constant(p, &p->token.text);
     if (!e) return false;
-    *out = c_const_of(c_type_int(0), e->value);
+    *out = c_const_of(e->type, e->value);
     c_next(p);
     return true;
   }

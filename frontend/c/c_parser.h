@@ -214,12 +214,21 @@ struct c_global_info {
   text_span span{};  // of the name in the latest declaration
 };
 
-// An enumeration constant: an integer constant of type int. Constants stay
-// declared to the end of the translation unit.
+// An enumeration constant: an integer constant of type int where its value
+// fits one, else of its enumeration's type (inside the enumerator list, of
+// its value's own type). Constants stay declared to the end of the
+// translation unit.
 struct c_enum_constant {
   string_view name{};
-  i64 value{};
+  i64 value{};  // as `type` holds it: an unsigned long long one may read negative
+  c_type type{};
   u8 at_file_scope{};  // defined outside every function
+};
+
+// An enumeration tag and the integer type its enumerators gave it.
+struct c_enum_tag {
+  string_view tag{};
+  c_type type{};
 };
 
 struct c_label_entry {
@@ -350,6 +359,8 @@ struct c_parser {
   // Enumeration constants by name (value: c_enum_constant*), shared by
   // every copy of the parser.
   hash_map* enum_constants;
+  // Enumeration tags by name (value: c_enum_tag*), shared the same way.
+  hash_map* enum_tags;
   // The function being lowered, or null at file scope.
   c_function_ctx* function_ctx;
   // The object whose static initializer is being read (for messages), else empty.
@@ -539,6 +550,9 @@ comp_status c_diag_missing_semicolon(comp_status* status, c_parser* parser, u32 
 // stays ok and the compile goes on.
 comp_status c_warn_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
                          string_view name);
+// A warning whose text names what it concerns itself, as gcc's format
+// warnings do. A parse without a sink (a look-ahead) says nothing.
+comp_status c_warn(comp_status* status, c_parser* parser, const text_span* span, const std::string& message);
 // The source line of the innermost '{' still open (c_parser::open_brace),
 // 0 when there is none or it cannot be placed.
 u32 c_open_brace_line(const c_parser* parser);
@@ -661,11 +675,12 @@ c_function_decl* c_find_function(c_parser* parser, const string_view* name);
 c_typedef_entry* c_find_typedef(c_parser* parser, const string_view* name);
 c_record_info* c_find_record(c_parser* parser, const string_view* tag, u8 is_union);
 c_enum_constant* c_find_enum_constant(const c_parser* parser, const string_view* name);
-// Declares an enumeration constant. A name that is already a visible
-// variable or a function, or an enumeration constant with another value,
-// is refused with a diagnostic at `span`.
+// Declares an enumeration constant of the given type and gives its entry.
+// A name that is already a visible variable or a function, or an
+// enumeration constant with another value, is refused with a diagnostic at
+// `span`.
 comp_status c_define_enum_constant(comp_status* status, c_parser* parser, const string_view* name, i64 value,
-                                   const text_span* span);
+                                   const c_type* type, const text_span* span, c_enum_constant** out);
 // Refuses a variable, parameter or function that is named like an
 // enumeration constant.
 comp_status c_check_enum_conflict(comp_status* status, c_parser* parser, const string_view* name,
@@ -776,7 +791,8 @@ ir_value c_make_string_literal(c_parser* parser, string_view bytes);
 string_view c_take_string_literal(c_parser* parser, u32* width);
 comp_status c_skip_brace_body(comp_status* status, c_parser* parser);
 comp_status c_parse_record_body(comp_status* status, c_parser* parser, c_record_info* record);
-comp_status c_parse_enum_body_constants(comp_status* status, c_parser* parser);
+// Reads an enumerator list and gives the enumeration's type.
+comp_status c_parse_enum_body_constants(comp_status* status, c_parser* parser, c_type* type);
 
 // ---- sizeof ---------------------------------------------------------------
 
@@ -911,8 +927,6 @@ comp_status c_parse_offsetof(comp_status* status, c_parser* parser, i64* offset)
 comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
 comp_status c_emit_console_cstr(comp_status* status, c_function_ctx* ctx, c_parser* parser, string_view text,
                                 const text_span* span);
-comp_status c_emit_console_i64(comp_status* status, c_function_ctx* ctx, const ir_value* value,
-                               const text_span* span);
 
 comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* result);
 comp_status c_parse_compound_literal(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_type* type,

@@ -152,6 +152,7 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
   out->function_index = p->function_index;
   out->typedef_index = p->typedef_index;
   out->enum_constants = p->enum_constants;
+  out->enum_tags = p->enum_tags;
   out->function_ctx = p->function_ctx;
   out->unevaluated = p->unevaluated;
   out->pools = p->pools;
@@ -746,7 +747,7 @@ comp_status c_parse_simple_int_constant(comp_status* status, c_parser* p, i64* v
   if (c_tok_is(p, C_TOK_IDENT)) {
     if (c_enum_constant* e = c_find_enum_constant(p, &p->token.text)) {
       *value = e->value;
-      if (type) *type = t;
+      if (type) *type = e->type;
       c_next(p);
       return comp_status_ok(status);
     }

@@ -91,23 +91,32 @@ u64 run_function(test::ir_interpreter& in, ir_function* function, std::vector<u6
 }
 
 TEST_F(CFrontend, PrintfSplitsTheFormatIntoLiteralPiecesAndIntegerCalls) {
-  // Literal text is written as a text stream writes it: LF as CR LF.
-  test::frontend_result r = build_ok("int main(void) { int a = 1, b = 2; printf(\"a=%d, b=%ld\\n\" \"%%\", a, b); return 0; }");
-  // Run main against a stand-in console: each piece is one call, the
-  // integers written as their values.
+  // Literal text is written as a text stream writes it: LF as CR LF; the
+  // value is the number of characters C counts (the LF is one).
+  test::frontend_result r =
+      build_ok("int main(void) { int a = 1, b = -23; return printf(\"a=%d, b=%ld\\n\" \"%%\", a, b); }");
+  // Run main against a stand-in console and number routine: each piece is
+  // one call; a decimal integer goes to the routine as its 64 bits, marked
+  // signed, which gives back the characters it wrote.
   string_view main_name = sv("main");
   test::ir_interpreter in(&module_);
   std::vector<std::string> written;
   in.on_call = [&](string_view callee, const std::vector<u64>& args) -> u64 {
     std::string name(callee.data, callee.length);
-    if (name == "bestof_console_write_cstr") written.push_back("text " + in.c_string(args.at(0)));
-    else if (name == "bestof_console_write_i64") written.push_back("i64 " + std::to_string(static_cast<i64>(args.at(0))));
-    else ADD_FAILURE() << "unexpected call of " << name;
+    if (name == "bestof_console_write_cstr") {
+      written.push_back("text " + in.c_string(args.at(0)));
+    } else if (name == "__korv_c_print_radix" && args.at(1) == 10 && args.at(3) == 1) {
+      const std::string digits = std::to_string(static_cast<i64>(args.at(0)));
+      written.push_back("number " + digits);
+      return digits.size();
+    } else {
+      ADD_FAILURE() << "unexpected call of " << name;
+    }
     return 0;
   };
-  EXPECT_EQ(in.run(ir_module_find_function(&module_, &main_name)), 0u);
+  EXPECT_EQ(in.run(ir_module_find_function(&module_, &main_name)), 12u);
   ASSERT_TRUE(in.ok) << in.error << r.ir;
-  EXPECT_EQ(written, (std::vector<std::string>{"text a=", "i64 1", "text , b=", "i64 2", "text \r\n", "text %"}))
+  EXPECT_EQ(written, (std::vector<std::string>{"text a=", "number 1", "text , b=", "number -23", "text \r\n", "text %"}))
       << r.ir;
   ASSERT_NE(global(".c.str.0"), nullptr);
   EXPECT_EQ(std::string(global(".c.str.0")->string_bytes.data, global(".c.str.0")->string_bytes.length), "a=");
@@ -242,13 +251,16 @@ TEST_F(CFrontend, PrintfRefusesConversionsItCannotPrint) {
     std::string text = std::string("int main(void) { printf(\"") + c.format + "\", 1); return 0; }";
     EXPECT_EQ(first_error(text), c.error) << c.format;
   }
-  for (const char* format : {"%d%i%u%x%X%o%c%s", "%ld%lu%lld%llu%zu%zd%td%llx%%"}) {
+  // Each conversion given an argument of the size it reads builds without
+  // a word.
+  const std::pair<const char*, const char*> accepted[] = {
+      {"%d%i%u%x%X%o%c%s", "1, 2, 3u, 4, 5, 6, 'c', \"s\""},
+      {"%ld%lu%lld%llu%zu%zd%td%llx%%", "1, 2u, 3LL, 4ULL, sizeof(int), 6LL, 7LL, 8ULL"},
+  };
+  for (const auto& [format, arguments] : accepted) {
     TearDown();
     SetUp();
-    // The eighth conversion is the only one that takes a string.
-    const char* eighth = format[std::string(format).size() - 1] == 's' ? "\"s\"" : "8";
-    build_ok(std::string("int main(void) { printf(\"") + format + "\", 1, 2, 3, 4, 5, 6, 7, " + eighth +
-             ", 9, 10, 11, 12, 13, 14, 15, 16); return 0; }");
+    build_ok(std::string("int main(void) { printf(\"") + format + "\", " + arguments + "); return 0; }");
   }
 }
 
