@@ -598,6 +598,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
     } else {
       u32 size = v_char ? 1 : v_short ? 2 : longs >= 2 ? 8 : 4;
       t = c_type_int_sized(v_unsigned ? 1 : 0, size);
+      t.is_long = longs == 1 ? 1 : 0;
     }
   }
   if (v_complex) {
@@ -1012,6 +1013,11 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
       c_next(p);
       continue;
     }
+    // C11 allows a static assertion among the members.
+    if (c_tok_kw(p, C_KW_STATIC_ASSERT) || c_tok_kw(p, C_KW_STATIC_ASSERT_NAME)) {
+      KX_TRY(c_parse_static_assert(status, p));
+      continue;
+    }
     if (l.flexible_seen)
       return c_diag_named(status, p, &p->token.span, "flexible array member must be the last record member",
                           l.flexible_name);
@@ -1170,7 +1176,12 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
         c_next(p);
         continue;
       }
-      break;
+      // The last member may stand without its ';' before the '}', as gcc
+      // takes it; anywhere else the next declaration would be read as
+      // part of this one.
+      if (c_tok_is(p, C_TOK_RBRACE)) break;
+      return c_diag_missing_semicolon(status, p, p->previous_end, "expected ';' after C struct or union member", name,
+                                      nullptr);
     }
   }
   c_close_unit(&l, r);

@@ -481,10 +481,8 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
         c_constant constant{};
         i64 v = 0;
         if (c_read_arithmetic_constant(p, &constant)) {
-          ir_type field = c_type_ir_value(&m->type);
-          field.bits = m->bit_width;
-          v = constant.type.kind != C_TYPE_FLOATING || m->type.is_bool ? c_constant_converted(constant, m->type).integer
-                                                                      : c_float_to_integer(field, constant.real);
+          v = constant.type.kind != C_TYPE_FLOATING ? c_constant_converted(constant, m->type).integer
+                                                    : c_float_to_bitfield(m->type, m->bit_width, constant.real);
         } else {
           KX_TRY(c_parse_int_constant_expression(status, p, &v, nullptr, c_static_init_forms(p), p->initializing));
           if (m->type.is_bool) v = v != 0;

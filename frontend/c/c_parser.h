@@ -866,6 +866,10 @@ i64 c_wrap_to(const ir_type& t, i64 v);
 // constant: truncated toward zero, held at the type's limits, a NaN 0 (C
 // leaves a value outside the type's range undefined); 0 or 1 for _Bool.
 i64 c_float_to_integer(const ir_type& t, double d);
+// A floating constant stored in a bit-field of `width` bits declared with
+// `field_type`: truncated toward zero and held at the field's own limits
+// (-2.5 stores -2 in a signed field), 0 or 1 for _Bool.
+i64 c_float_to_bitfield(const c_type& field_type, u32 width, double d);
 comp_status c_truthy_ir(comp_status* status, c_function_ctx* ctx, const c_value* value, const text_span* span,
                         ir_value* out);
 

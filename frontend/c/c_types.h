@@ -43,6 +43,9 @@ struct c_type {
   u8 is_extern;
   u8 is_complex;
   u8 complex_float32;
+  // Written `long`: as wide as int on Windows x64, but a type of its own
+  // (a pointer to long is no pointer to int, and is printed as written).
+  u8 is_long;
   u32 qualifiers;  // c_qualifier_flags
   c_record_info* record;
   c_type* elem;
