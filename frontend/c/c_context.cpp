@@ -213,6 +213,14 @@ comp_status c_warn_named(comp_status* status, c_parser* parser, const text_span*
   return c_diag_text(status, parser, span, text, DIAG_WARNING);
 }
 
+comp_status c_warn(comp_status* status, c_parser* parser, const text_span* span, const std::string& message) {
+  if (!parser || !parser->diags) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_warn");
+  const string_view view{message.data(), message.size()};
+  char* kept = arena_strdup(parser->diags->arena, &view);
+  if (!kept) return comp_status_fail(status, STATUS_NO_MEMORY, "c_warn");
+  return c_diag_text(status, parser, span, string_view{kept, message.size()}, DIAG_WARNING);
+}
+
 comp_status c_diag_value(comp_status* status, c_parser* parser, const text_span* span, const char* message,
                          const c_value& value) {
   return c_diag_named(status, parser, span, message, value.name);

@@ -469,6 +469,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   if (!out || !p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_type");
   c_type t{};
   u32 longs = 0, quals = 0, words = 0, word_longs = 0, requested_align = 0;
+  bool alignas_written = false;
   // A struct, union or enum body read among the specifiers: a type word
   // after it is most likely the next declaration, its ';' forgotten.
   const char* defined = nullptr;
@@ -506,6 +507,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
                w == C_KW_THREAD_LOCAL || w == C_KW_INLINE_ALT || w == C_KW_INLINE_ALT2) {
     } else if (w == C_KW_ALIGNAS) {
       KX_TRY(c_parse_alignas(status, p, &requested_align));
+      alignas_written = true;
       continue;
     } else if (c_at_attribute(p)) {
       KX_TRY(c_parse_attributes(status, p, &requested_align));
@@ -606,6 +608,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   }
   KX_TRY(c_qualify(status, p, &t, quals));
   t.requested_align = requested_align;
+  t.alignas_written = alignas_written ? 1 : 0;
   t.is_static = is_static ? 1 : 0;
   t.is_extern = is_extern ? 1 : 0;
   *out = t;

@@ -228,7 +228,8 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
   const u64 position = local + offset;
   if (c_tok_is(p, C_TOK_STRING) && type->kind == C_TYPE_ARRAY && type->elem && type->elem->kind == C_TYPE_INTEGER &&
       type->elem->size == (p->token.string_width ? p->token.string_width : 1)) {
-    string_view bytes = c_take_string_literal(p, nullptr);
+    string_view bytes{};
+    KX_TRY(c_take_array_string(status, p, type, &bytes));
     u64 limit = type->size ? type->size : bytes.length + 1;
     u64 n = bytes.length < limit ? bytes.length : limit;
     // The rest of the array, the terminating zero included, is zeros.

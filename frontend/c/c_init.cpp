@@ -95,12 +95,22 @@ bool c_string_literal_misfits(const c_parser* p, const c_type* type) {
          !c_type_is_string_array_compatible(type, p->token.string_width);
 }
 
+comp_status c_take_array_string(comp_status* status, c_parser* p, const c_type* type, string_view* bytes) {
+  const text_span at = p->token.span;
+  *bytes = c_take_string_literal(p, nullptr);
+  if (type->size == 0 || bytes->length <= type->size || !type->elem) return comp_status_ok(status);
+  c_type element = *type->elem;
+  element.qualifiers = 0;
+  return c_warn(status, p, &at, "initializer-string for array of '" + c_type_spelling(&element) + "' is too long");
+}
+
 comp_status c_emit_local_string_initializer(comp_status* status, c_function_ctx* ctx, c_parser* p,
                                             const ir_value* base, const c_type* type, const text_span* span) {
   if (!c_tok_is(p, C_TOK_STRING)) return c_diag_expected(status, p, C_TOK_END, "expected string initializer");
   if (!c_type_is_string_array_compatible(type, p->token.string_width))
     return c_diag(status, p, c_span(p), c_string_array_misfit);
-  string_view bytes = c_take_string_literal(p, nullptr);
+  string_view bytes{};
+  KX_TRY(c_take_array_string(status, p, type, &bytes));
   u64 limit = type->size ? type->size : bytes.length + 1;
   u64 i = 0;
   for (; i < bytes.length && i < limit; ++i) {

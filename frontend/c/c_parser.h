@@ -537,6 +537,8 @@ comp_status c_diag_missing_semicolon(comp_status* status, c_parser* parser, u32 
 // stays ok and the compile goes on.
 comp_status c_warn_named(comp_status* status, c_parser* parser, const text_span* span, const char* message,
                          string_view name);
+// A warning in words of its own (gcc's, as a rule); the status stays ok.
+comp_status c_warn(comp_status* status, c_parser* parser, const text_span* span, const std::string& message);
 // The source line of the innermost '{' still open (c_parser::open_brace),
 // 0 when there is none or it cannot be placed.
 u32 c_open_brace_line(const c_parser* parser);
@@ -1020,6 +1022,10 @@ int c_count_brace_initializer_elements(const c_parser* parser, u64* count);
 int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser);
 bool c_type_is_string_array_compatible(const c_type* type, u32 width);
 bool c_type_is_char_array(const c_type* type);
+// Takes the string literal at the parser that initializes the array
+// `type`; one longer than an array of known length, its terminating zero
+// aside, gets gcc's warning (the array keeps what fits).
+comp_status c_take_array_string(comp_status* status, c_parser* parser, const c_type* type, string_view* bytes);
 // The parser stands on a string literal that initializes an array whose
 // elements are not characters of the literal's width (int a[] = L"ab";);
 // such an initializer is refused with c_string_array_misfit.

@@ -62,6 +62,7 @@ struct c_type {
   // declaration's specifiers begin (0: none); the declarator gives it to
   // the declared object's type as `align`.
   u32 requested_align;
+  u8 alignas_written;  // _Alignas stood among the specifiers (C11 allows it on no function)
   // The alignment of objects of this type when it is not the type's own
   // (0): what an alignment specifier or attribute gave the declared
   // object, member or typedef name. c_type_align answers it.
