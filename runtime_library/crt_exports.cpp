@@ -22,7 +22,7 @@ struct crt_export {
 // toolchains), so binding them there would give a program that fails to
 // load; msvcrt.dll lacks the C99 additions _Exit and strtoll.
 constexpr crt_export kCrtExports[] = {
-    {"abort", BOTH}, {"abs", BOTH}, {"atexit", MSVCRT}, {"atoi", BOTH}, {"atol", BOTH}, {"calloc", BOTH},
+    {"abort", BOTH}, {"_assert", BOTH}, {"abs", BOTH}, {"atexit", MSVCRT}, {"atoi", BOTH}, {"atol", BOTH}, {"calloc", BOTH},
     {"clock", BOTH}, {"_Exit", UCRT}, {"exit", BOTH}, {"exp", BOTH}, {"fclose", BOTH}, {"feof", BOTH},
     {"ferror", BOTH}, {"fflush", BOTH}, {"fgetc", BOTH}, {"fgets", BOTH}, {"floor", BOTH}, {"fopen", BOTH},
     {"fprintf", MSVCRT}, {"fputc", BOTH}, {"fputs", BOTH}, {"fread", BOTH}, {"free", BOTH}, {"fseek", BOTH},

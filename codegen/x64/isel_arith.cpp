@@ -1,5 +1,6 @@
 // Selection of constants, integer and float arithmetic, division and compares.
 #include <algorithm>
+#include <cmath>
 
 #include "codegen/x64/isel_internal.h"
 
@@ -387,6 +388,37 @@ static comp_status select_float_compare(comp_status* status, isel_context* c, co
   return comp_status_ok(status);
 }
 
+// -0.0 - x is how a front end writes -x. It is -x for every x but a NaN,
+// which subsd hands back with its sign unchanged; flipping the sign bit
+// (through a general register) negates a NaN too, as a fold of a constant
+// does.
+static bool is_negative_zero(const ir_value* v) {
+  return v && v->kind == IR_VALUE_CONST_FLOAT && ir_value_const_float(v) == 0.0 && std::signbit(ir_value_const_float(v));
+}
+
+static comp_status select_float_negate(comp_status* status, isel_context* c, const ir_instruction* instr,
+                                       const ir_value* operand) {
+  const u32 width = instr->result_type.kind == IR_TYPE_F64 ? 64 : 32;
+  machine_operand x;
+  if (const ir_instruction* folded = folded_load(c, operand)) {
+    // Planned as a memory operand of the subtraction: loaded here.
+    machine_operand memory;
+    KX_TRY(isel_folded_load_operand(status, c, folded, &memory));
+    x = isel_new_xmm_vreg(c, width);
+    KX_TRY(isel_emit(status, c, MACHINE_OP_FMOV, &x, &memory));
+  } else {
+    KX_TRY(isel_float_in_xmm(status, c, operand, &x));
+  }
+  machine_operand bits = isel_new_vreg(c), sign = isel_new_vreg(c), r = isel_new_xmm_vreg(c, width);
+  const machine_operand sign_bit = machine_operand_make_imm(width == 64 ? static_cast<i64>(u64{1} << 63) : 0x80000000ll, 64);
+  KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &bits, &x));
+  KX_TRY(isel_emit_mov(status, c, &sign, &sign_bit));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_XOR, &bits, &sign));
+  KX_TRY(isel_emit(status, c, MACHINE_OP_MOVQ, &r, &bits));
+  isel_bind_value(c->state, instr->result_id, &r);
+  return comp_status_ok(status);
+}
+
 // Float add, sub, mul and div: the left operand is copied into the result's
 // own register, which the operation then updates with the right one.
 static comp_status select_float_binary(comp_status* status, isel_context* c, const ir_instruction* instr) {
@@ -402,6 +434,7 @@ static comp_status select_float_binary(comp_status* status, isel_context* c, con
   }
   const ir_value* lhs = isel_value_operand(instr, 0);
   const ir_value* rhs = isel_value_operand(instr, 1);
+  if (instr->opcode == IR_OP_SUB && rhs && is_negative_zero(lhs)) return select_float_negate(status, c, instr, rhs);
   bool is_div = instr->opcode == IR_OP_DIV;
   if (!lhs || (!rhs && !is_div))
     return comp_status_fail(status, STATUS_CODEGEN, is_div ? "divide instruction missing operands" : "binary instruction missing operands");

@@ -518,6 +518,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   if (!out || !p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_type");
   c_type t{};
   u32 longs = 0, quals = 0, words = 0, word_longs = 0, requested_align = 0;
+  bool alignas_written = false;
   // A struct, union or enum body read among the specifiers: a type word
   // after it is most likely the next declaration, its ';' forgotten.
   const char* defined = nullptr;
@@ -559,6 +560,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
       return c_diag_named(status, p, &p->token.span, "C thread-local storage is not supported", p->token.text);
     } else if (w == C_KW_ALIGNAS) {
       KX_TRY(c_parse_alignas(status, p, &requested_align));
+      alignas_written = true;
       continue;
     } else if (c_at_attribute(p)) {
       KX_TRY(c_parse_attributes(status, p, &requested_align));
@@ -645,6 +647,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
     } else {
       u32 size = v_char ? 1 : v_short ? 2 : longs >= 2 ? 8 : 4;
       t = c_type_int_sized(v_unsigned ? 1 : 0, size);
+      t.is_long = longs == 1 ? 1 : 0;
     }
   }
   if (v_complex) {
@@ -652,6 +655,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   }
   KX_TRY(c_qualify(status, p, &t, quals));
   t.requested_align = requested_align;
+  t.alignas_written = alignas_written ? 1 : 0;
   t.is_static = is_static ? 1 : 0;
   t.is_extern = is_extern ? 1 : 0;
   *out = t;
@@ -1059,6 +1063,11 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
       c_next(p);
       continue;
     }
+    // C11 allows a static assertion among the members.
+    if (c_tok_kw(p, C_KW_STATIC_ASSERT) || c_tok_kw(p, C_KW_STATIC_ASSERT_NAME)) {
+      KX_TRY(c_parse_static_assert(status, p));
+      continue;
+    }
     if (l.flexible_seen)
       return c_diag_named(status, p, &p->token.span, "flexible array member must be the last record member",
                           l.flexible_name);
@@ -1217,7 +1226,12 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
         c_next(p);
         continue;
       }
-      break;
+      // The last member may stand without its ';' before the '}', as gcc
+      // takes it; anywhere else the next declaration would be read as
+      // part of this one.
+      if (c_tok_is(p, C_TOK_RBRACE)) break;
+      return c_diag_missing_semicolon(status, p, p->previous_end, "expected ';' after C struct or union member", name,
+                                      nullptr);
     }
   }
   c_close_unit(&l, r);

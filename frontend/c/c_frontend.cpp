@@ -406,6 +406,8 @@ static comp_status c_refuse_several_declarators(comp_status* status, c_parser* p
 static comp_status c_finish_function(comp_status* status, c_parser* p, c_function_decl* fresh,
                                      const text_span* name_span, const char* message) {
   // The code of a function keeps the alignment the object writer gives it.
+  if (fresh->return_type.alignas_written)
+    return c_diag_named(status, p, name_span, "alignment specified for function", fresh->name);
   if (c_at_attribute(p)) {
     u32 requested = 0;
     KX_TRY(c_parse_attributes(status, p, &requested));
@@ -625,6 +627,7 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
             KX_TRY(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after C parameter list"));
             fresh.return_type.proto = returned;
           }
+          fresh.return_type.alignas_written = spec.alignas_written;
           *p = copy;
           return c_finish_function(status, p, &fresh, &name_span,
                                    "expected ';' or function body after C function-pointer-return declaration");

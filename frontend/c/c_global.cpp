@@ -228,7 +228,8 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
   const u64 position = local + offset;
   if (c_tok_is(p, C_TOK_STRING) && type->kind == C_TYPE_ARRAY && type->elem && type->elem->kind == C_TYPE_INTEGER &&
       type->elem->size == (p->token.string_width ? p->token.string_width : 1)) {
-    string_view bytes = c_take_string_literal(p, nullptr);
+    string_view bytes{};
+    KX_TRY(c_take_array_string(status, p, type, &bytes));
     u64 limit = type->size ? type->size : bytes.length + 1;
     u64 n = bytes.length < limit ? bytes.length : limit;
     // The rest of the array, the terminating zero included, is zeros.
@@ -481,10 +482,8 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
         c_constant constant{};
         i64 v = 0;
         if (c_read_arithmetic_constant(p, &constant)) {
-          ir_type field = c_type_ir_value(&m->type);
-          field.bits = m->bit_width;
-          v = constant.type.kind != C_TYPE_FLOATING || m->type.is_bool ? c_constant_converted(constant, m->type).integer
-                                                                      : c_float_to_integer(field, constant.real);
+          v = constant.type.kind != C_TYPE_FLOATING ? c_constant_converted(constant, m->type).integer
+                                                    : c_float_to_bitfield(m->type, m->bit_width, constant.real);
         } else {
           KX_TRY(c_parse_int_constant_expression(status, p, &v, nullptr, c_static_init_forms(p), p->initializing));
           if (m->type.is_bool) v = v != 0;

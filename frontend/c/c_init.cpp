@@ -95,12 +95,22 @@ bool c_string_literal_misfits(const c_parser* p, const c_type* type) {
          !c_type_is_string_array_compatible(type, p->token.string_width);
 }
 
+comp_status c_take_array_string(comp_status* status, c_parser* p, const c_type* type, string_view* bytes) {
+  const text_span at = p->token.span;
+  *bytes = c_take_string_literal(p, nullptr);
+  if (type->size == 0 || bytes->length <= type->size || !type->elem) return comp_status_ok(status);
+  c_type element = *type->elem;
+  element.qualifiers = 0;
+  return c_warn(status, p, &at, "initializer-string for array of '" + c_type_spelling(&element) + "' is too long");
+}
+
 comp_status c_emit_local_string_initializer(comp_status* status, c_function_ctx* ctx, c_parser* p,
                                             const ir_value* base, const c_type* type, const text_span* span) {
   if (!c_tok_is(p, C_TOK_STRING)) return c_diag_expected(status, p, C_TOK_END, "expected string initializer");
   if (!c_type_is_string_array_compatible(type, p->token.string_width))
     return c_diag(status, p, c_span(p), c_string_array_misfit);
-  string_view bytes = c_take_string_literal(p, nullptr);
+  string_view bytes{};
+  KX_TRY(c_take_array_string(status, p, type, &bytes));
   u64 limit = type->size ? type->size : bytes.length + 1;
   u64 i = 0;
   for (; i < bytes.length && i < limit; ++i) {
@@ -535,19 +545,22 @@ c_constant c_constant_converted(const c_constant& x, const c_type& t) {
 
 namespace {
 
-bool c_eval_conditional(c_function_ctx* ctx, c_parser* p, c_constant* out);
+// `evaluated` is false in an operand that `?:`, `&&` or `||` does not
+// evaluate: there a division by zero is no fault (C11 6.6p3), as the
+// operand's value is never used.
+bool c_eval_conditional(c_function_ctx* ctx, c_parser* p, bool evaluated, c_constant* out);
 
 // Unary operators, casts to arithmetic types and the primaries: integer,
 // floating and character constants, enumeration constants, sizeof,
 // _Alignof, offsetof and parentheses.
-bool c_eval_unary(c_function_ctx* ctx, c_parser* p, c_constant* out) {
+bool c_eval_unary(c_function_ctx* ctx, c_parser* p, bool evaluated, c_constant* out) {
   c_nesting_guard guard(p);
   if (guard.too_deep()) return false;
   c_token_kind k = p->token.kind;
   if (k == C_TOK_PLUS || k == C_TOK_MINUS || k == C_TOK_TILDE || k == C_TOK_BANG) {
     c_next(p);
     c_constant x{};
-    if (!c_eval_unary(ctx, p, &x)) return false;
+    if (!c_eval_unary(ctx, p, evaluated, &x)) return false;
     if (k == C_TOK_BANG) {
       *out = c_const_of(c_type_int(0), !c_truth(x));
     } else if (c_is_real(x)) {
@@ -615,11 +628,11 @@ bool c_eval_unary(c_function_ctx* ctx, c_parser* p, c_constant* out) {
       return false;
     c_next(p);
     c_constant x{};
-    if (!c_eval_unary(ctx, p, &x)) return false;
+    if (!c_eval_unary(ctx, p, evaluated, &x)) return false;
     *out = c_constant_converted(x, t);
     return true;
   }
-  if (!c_eval_conditional(ctx, p, out) || !c_tok_is(p, C_TOK_RPAREN)) return false;
+  if (!c_eval_conditional(ctx, p, evaluated, out) || !c_tok_is(p, C_TOK_RPAREN)) return false;
   c_next(p);
   return true;
 }
@@ -647,17 +660,20 @@ bool c_fold_real(c_token_kind op, const c_constant& l, const c_constant& r, c_co
 
 // Binary operators of at least `min` strength, folded in the type the
 // usual arithmetic conversions give, as at run time; an integer division
-// by 0 is not constant.
-bool c_eval_binary(c_function_ctx* ctx, c_parser* p, int min, c_constant* out) {
+// by 0 that is evaluated is not constant.
+bool c_eval_binary(c_function_ctx* ctx, c_parser* p, int min, bool evaluated, c_constant* out) {
   c_constant l{};
-  if (!c_eval_unary(ctx, p, &l)) return false;
+  if (!c_eval_unary(ctx, p, evaluated, &l)) return false;
   for (;;) {
     c_token_kind op = p->token.kind;
     int prec = c_binary_precedence(op);
     if (prec == 0 || prec < min) break;
     c_next(p);
+    // The right operand of && and || is evaluated only when the left one
+    // does not decide the result.
+    const bool decided = (op == C_TOK_ANDAND && !c_truth(l)) || (op == C_TOK_OROR && c_truth(l));
     c_constant r{};
-    if (!c_eval_binary(ctx, p, prec + 1, &r)) return false;
+    if (!c_eval_binary(ctx, p, prec + 1, evaluated && !decided, &r)) return false;
     if (op == C_TOK_ANDAND || op == C_TOK_OROR) {
       bool v = op == C_TOK_ANDAND ? (c_truth(l) && c_truth(r)) : (c_truth(l) || c_truth(r));
       l = c_const_of(c_type_int(0), v);
@@ -667,7 +683,7 @@ bool c_eval_binary(c_function_ctx* ctx, c_parser* p, int min, c_constant* out) {
       if (!c_fold_real(op, l, r, &l)) return false;
       continue;
     }
-    if ((op == C_TOK_SLASH || op == C_TOK_PERCENT) && r.integer == 0) return false;
+    if ((op == C_TOK_SLASH || op == C_TOK_PERCENT) && r.integer == 0 && evaluated) return false;
     const bool shift = op == C_TOK_SHL || op == C_TOK_SHR;
     c_type ct = shift ? c_integer_promote(&l.type) : c_usual_integer_conversion(&l.type, &r.type);
     i64 a = c_wrap_to(c_type_ir_value(&ct), l.integer);
@@ -681,19 +697,20 @@ bool c_eval_binary(c_function_ctx* ctx, c_parser* p, int min, c_constant* out) {
   return true;
 }
 
-bool c_eval_conditional(c_function_ctx* ctx, c_parser* p, c_constant* out) {
+bool c_eval_conditional(c_function_ctx* ctx, c_parser* p, bool evaluated, c_constant* out) {
   c_constant cond{};
-  if (!c_eval_binary(ctx, p, 1, &cond)) return false;
+  if (!c_eval_binary(ctx, p, 1, evaluated, &cond)) return false;
   if (!c_tok_is(p, C_TOK_QUESTION)) {
     *out = cond;
     return true;
   }
   c_next(p);
   c_constant a{}, b{};
-  if (!c_eval_conditional(ctx, p, &a) || !c_tok_is(p, C_TOK_COLON)) return false;
+  const bool first = c_truth(cond);
+  if (!c_eval_conditional(ctx, p, evaluated && first, &a) || !c_tok_is(p, C_TOK_COLON)) return false;
   c_next(p);
-  if (!c_eval_conditional(ctx, p, &b)) return false;
-  *out = c_constant_converted(c_truth(cond) ? a : b, c_common_arithmetic_type(&a.type, &b.type));
+  if (!c_eval_conditional(ctx, p, evaluated && !first, &b)) return false;
+  *out = c_constant_converted(first ? a : b, c_common_arithmetic_type(&a.type, &b.type));
   return true;
 }
 
@@ -702,7 +719,7 @@ bool c_eval_text_constant(c_function_ctx* ctx, c_parser* parser, string_view tex
   c_parser tmp;
   c_parser_make_slice(&tmp, parser, text);
   tmp.diags = nullptr;  // constant evaluation reports nothing
-  return c_eval_conditional(ctx, &tmp, out) && c_tok_is(&tmp, C_TOK_END);
+  return c_eval_conditional(ctx, &tmp, true, out) && c_tok_is(&tmp, C_TOK_END);
 }
 
 // The whole text as one integer constant expression, with its C type when

@@ -884,6 +884,10 @@ i64 c_wrap_to(const ir_type& t, i64 v);
 // constant: truncated toward zero, held at the type's limits, a NaN 0 (C
 // leaves a value outside the type's range undefined); 0 or 1 for _Bool.
 i64 c_float_to_integer(const ir_type& t, double d);
+// A floating constant stored in a bit-field of `width` bits declared with
+// `field_type`: truncated toward zero and held at the field's own limits
+// (-2.5 stores -2 in a signed field), 0 or 1 for _Bool.
+i64 c_float_to_bitfield(const c_type& field_type, u32 width, double d);
 comp_status c_truthy_ir(comp_status* status, c_function_ctx* ctx, const c_value* value, const text_span* span,
                         ir_value* out);
 
@@ -1032,6 +1036,10 @@ int c_count_brace_initializer_elements(const c_parser* parser, u64* count);
 int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser);
 bool c_type_is_string_array_compatible(const c_type* type, u32 width);
 bool c_type_is_char_array(const c_type* type);
+// Takes the string literal at the parser that initializes the array
+// `type`; one longer than an array of known length, its terminating zero
+// aside, gets gcc's warning (the array keeps what fits).
+comp_status c_take_array_string(comp_status* status, c_parser* parser, const c_type* type, string_view* bytes);
 // The parser stands on a string literal that initializes an array whose
 // elements are not characters of the literal's width (int a[] = L"ab";);
 // such an initializer is refused with c_string_array_misfit.

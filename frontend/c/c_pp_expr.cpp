@@ -5,8 +5,6 @@
 // between them, and arithmetic wraps.
 #include "frontend/c/c_pp_expr.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -34,6 +32,7 @@ struct expr_scanner {
   u32 unevaluated{};        // above 0 inside an operand that && || ?: do not evaluate
   bool divided_by_zero{};   // an evaluated / or % had a zero right operand
   const char* unknown_escape{};  // the backslash of the first escape C gives no meaning, else null
+  string_view floating_constant{};  // the first floating constant met, else empty
 };
 
 // A value of the expression: intmax_t or uintmax_t (C11 6.10.1p4).
@@ -104,108 +103,6 @@ u64 eval_rem(u64 a, u64 b, bool is_unsigned) {
 pp_value parse_conditional(expr_scanner* s);
 pp_value parse_unary(expr_scanner* s);
 
-// sizeof of any other operand through the C front end's type model, on a
-// copy of the parser pointed at "( operand )". While the file is being
-// preprocessed the copy reports nothing (the #if reports a bad operand).
-bool front_end_sizeof(c_parser* parser, string_view operand, i64* size) {
-  std::string text(operand.data, operand.length);
-  c_parser copy = *parser;
-  copy.text = string_view{text.data(), text.size()};
-  copy.pos = 0;
-  copy.token = c_token{};
-  if (c_pp_macro_index_active(parser)) copy.diags = nullptr;
-  c_next(&copy);
-  // The size of a variable-length array, known only at run time, fails the
-  // atom.
-  const text_span span = copy.token.span;
-  c_type type{};
-  c_value value{};
-  comp_status status{};
-  if (!comp_status_is_ok(c_sizeof_operand_type(&status, parser->function_ctx, &copy, &type)) ||
-      !comp_status_is_ok(c_emit_sizeof_type_value(&status, nullptr, &copy, &type, &span, &value)) ||
-      !value.is_int_const)
-    return false;
-  *size = value.int_const;
-  return true;
-}
-
-// sizeof of a parenthesised builtin type name: a sequence of type keywords,
-// qualifiers and '*'. False when the operand is something else.
-bool builtin_sizeof(string_view operand, i64* out) {
-  expr_scanner s{nullptr, operand.data, operand.data + operand.length, true, 0, 0, false, nullptr};
-  int longs = 0;
-  bool any = false, pointer = false, complex = false;
-  i64 base = 0;
-  for (;;) {
-    skip_space(&s);
-    if (s.p >= s.end) break;
-    if (*s.p == '*') {
-      ++s.p;
-      pointer = true;
-      continue;
-    }
-    string_view word = read_ident(&s);
-    if (word.length == 0) return false;
-    if (pointer && !(ident_is(&word, "const") || ident_is(&word, "volatile") || ident_is(&word, "restrict")))
-      return false;
-    any = true;
-    if (ident_is(&word, "char") || ident_is(&word, "_Bool")) base = 1;
-    else if (ident_is(&word, "short")) base = 2;
-    else if (ident_is(&word, "int")) base = base ? base : 4;
-    else if (ident_is(&word, "long")) ++longs;
-    else if (ident_is(&word, "float")) base = 4;
-    else if (ident_is(&word, "double")) base = 8;
-    else if (ident_is(&word, "void")) base = 1;
-    else if (ident_is(&word, "_Complex")) complex = true;
-    else if (ident_is(&word, "signed") || ident_is(&word, "unsigned") || ident_is(&word, "const") ||
-             ident_is(&word, "volatile") || ident_is(&word, "restrict"))
-      ;
-    else
-      return false;
-  }
-  if (!any) return false;
-  if (pointer) {
-    *out = 8;
-    return true;
-  }
-  if (longs >= 2) base = 8;
-  else if (longs == 1 && base != 8) base = 4;  // long and long int are 4 bytes on Windows x64
-  if (base == 0) base = 4;                     // "signed", "unsigned" alone
-  *out = complex ? base * 2 : base;
-  return true;
-}
-
-// The integer type that "( words )" names when they are integer type
-// words alone ("unsigned long long", "intptr_t"): its width in bits and
-// signedness. False for anything else.
-bool cast_type(string_view words, u32* bits, bool* is_unsigned) {
-  expr_scanner s{nullptr, words.data, words.data + words.length, true, 0, 0, false, nullptr};
-  int longs = 0;
-  u32 base = 0;
-  bool any = false, unsigned_word = false;
-  for (;;) {
-    string_view word = read_ident(&s);
-    skip_space(&s);
-    if (word.length == 0) break;
-    any = true;
-    if (ident_is(&word, "char")) base = 8;
-    else if (ident_is(&word, "short")) base = 16;
-    else if (ident_is(&word, "_Bool")) base = 1;
-    else if (ident_is(&word, "long")) ++longs;
-    else if (ident_is(&word, "unsigned")) unsigned_word = true;
-    else if (ident_is(&word, "size_t") || ident_is(&word, "uintptr_t")) base = 64, unsigned_word = true;
-    else if (ident_is(&word, "intptr_t")) base = 64;
-    else if (!ident_is(&word, "int") && !ident_is(&word, "signed") && !ident_is(&word, "const") &&
-             !ident_is(&word, "volatile"))
-      return false;
-  }
-  if (!any || s.p != s.end) return false;
-  if (base == 0) base = longs >= 2 ? 64 : 32;  // long is 32 bits on Windows x64
-  *bits = base;
-  *is_unsigned = unsigned_word || base == 1;
-  return true;
-}
-
 // Decodes one character constant starting at the quote (prefix already
 // skipped); `wide` keeps the code unit unsigned, a plain char is signed.
 i64 read_char_constant(expr_scanner* s, bool wide) {
@@ -238,7 +135,7 @@ i64 read_char_constant(expr_scanner* s, bool wide) {
 }
 
 // A pp-number: integer constants in decimal, octal, hex or binary with any
-// u/U/l/L suffix; floating constants truncated toward zero.
+// u/U/l/L suffix; a floating constant is noted and is no value.
 pp_value read_number(expr_scanner* s) {
   const char* start = s->p;
   while (s->p < s->end) {
@@ -257,16 +154,11 @@ pp_value read_number(expr_scanner* s) {
                   (!hex && text.find_first_of("eE") != std::string::npos) ||
                   (hex && text.find_first_of("pP") != std::string::npos);
   if (is_float) {
-    char* stop = nullptr;
-    double d = std::strtod(text.c_str(), &stop);
-    while (*stop && std::strchr("fFlL", *stop)) ++stop;
-    if (*stop || std::isnan(d)) {
-      s->ok = false;
-      return pp_signed(0);
-    }
-    if (d >= 9.2233720368547758e18) return pp_signed(INT64_MAX);
-    if (d <= -9.2233720368547758e18) return pp_signed(INT64_MIN);
-    return pp_signed(static_cast<i64>(d));
+    // C11 6.10.1p4 allows integer constants only; gcc refuses a floating
+    // one wherever it stands, evaluated or not.
+    if (!s->floating_constant.data) s->floating_constant = string_view{start, text.size()};
+    s->ok = false;
+    return pp_signed(0);
   }
   u64 value = 0;
   bool wrapped = false;
@@ -315,29 +207,6 @@ pp_value parse_primary(expr_scanner* s) {
   }
   char c = *s->p;
   if (c == '(') {
-    // A cast to an integer type, as our limits.h and stdint.h write their
-    // minimums ((intptr_t)-9223372036854775808ULL): the operand converted
-    // to the type, then taken as intmax_t or uintmax_t by its signedness.
-    // Read as a parenthesised name, the type would be 0 and the cast a
-    // subtraction from it.
-    const char* close = static_cast<const char*>(std::memchr(s->p, ')', static_cast<u64>(s->end - s->p)));
-    u32 bits = 0;
-    bool is_unsigned = false;
-    if (close && cast_type(string_view{s->p + 1, static_cast<u64>(close - s->p - 1)}, &bits, &is_unsigned)) {
-      const char* operand = close + 1;
-      while (operand < s->end && c_pp_is_space(*operand)) ++operand;
-      if (operand < s->end && (c_pp_is_ident_part(*operand) || std::strchr("('!~-+.", *operand))) {
-        s->p = close + 1;
-        pp_value v = parse_unary(s);
-        if (bits < 64) {
-          const u64 mask = (u64{1} << bits) - 1;
-          v.bits = bits == 1 ? (v.bits != 0) : v.bits & mask;
-          if (!is_unsigned && (v.bits >> (bits - 1)) & 1) v.bits |= ~mask;  // sign-extended
-        }
-        v.is_unsigned = is_unsigned;
-        return v;
-      }
-    }
     ++s->p;
     pp_value v = parse_conditional(s);
     while (accept(s, ",")) v = parse_conditional(s);
@@ -362,34 +231,8 @@ pp_value parse_primary(expr_scanner* s) {
       }
       return pp_truth(c_find_macro(s->parser, &name) || c_find_func_macro(s->parser, &name));
     }
-    if (ident_is(&id, "sizeof")) {
-      skip_space(s);
-      if (s->p >= s->end || *s->p != '(') {
-        s->ok = false;
-        return pp_signed(0);
-      }
-      const char* open = s->p;
-      int depth = 0;
-      while (s->p < s->end) {
-        if (*s->p == '(') ++depth;
-        if (*s->p == ')' && --depth == 0) break;
-        ++s->p;
-      }
-      if (s->p >= s->end) {
-        s->ok = false;
-        return pp_signed(0);
-      }
-      ++s->p;
-      string_view operand{open + 1, static_cast<u64>(s->p - open - 2)};
-      i64 size = 0;
-      string_view whole{open, static_cast<u64>(s->p - open)};
-      // A size is a size_t.
-      if (builtin_sizeof(operand, &size) || (s->parser && front_end_sizeof(s->parser, whole, &size)))
-        return pp_value{static_cast<u64>(size), true};
-      s->ok = false;
-      return pp_signed(0);
-    }
-    // A name left after expansion is 0.
+    // A name left after expansion is 0, a keyword too: (unsigned)-1 reads
+    // (0)-1, and sizeof(int) is no operand.
     return pp_signed(0);
   }
   s->ok = false;
@@ -543,27 +386,24 @@ pp_value parse_conditional(expr_scanner* s) {
 
 }  // namespace
 
-i64 c_pp_eval_expr_checked(c_parser* parser, const string_view* text, bool* ok, bool* divided_by_zero,
-                           string_view* unknown_escape) {
-  expr_scanner s{parser, text && text->data ? text->data : "", nullptr, true, 0, 0, false, nullptr};
+c_pp_expr_result c_pp_eval_expr_checked(c_parser* parser, const string_view* text) {
+  expr_scanner s{parser, text && text->data ? text->data : "", nullptr, true, 0, 0, false, nullptr, {nullptr, 0}};
   s.end = s.p + (text && text->data ? text->length : 0);
-  if (divided_by_zero) *divided_by_zero = false;
+  c_pp_expr_result result{};
   skip_space(&s);
-  if (s.p >= s.end) {
-    if (ok) *ok = false;
-    return 0;
-  }
+  if (s.p >= s.end) return result;
   pp_value value = parse_conditional(&s);
   while (accept(&s, ",")) value = parse_conditional(&s);
   skip_space(&s);
   if (s.p < s.end) s.ok = false;
-  if (divided_by_zero) *divided_by_zero = s.ok && s.divided_by_zero;
-  if (s.divided_by_zero) s.ok = false;
-  if (ok) *ok = s.ok;
-  if (unknown_escape) *unknown_escape = s.unknown_escape ? string_view{s.unknown_escape, 2} : string_view{nullptr, 0};
-  return s.ok ? pp_as_signed(value) : 0;
+  result.floating_constant = s.floating_constant;
+  result.divided_by_zero = s.ok && s.divided_by_zero;
+  result.ok = s.ok && !s.divided_by_zero;
+  result.unknown_escape = s.unknown_escape ? string_view{s.unknown_escape, 2} : string_view{nullptr, 0};
+  result.value = result.ok ? pp_as_signed(value) : 0;
+  return result;
 }
 
-i64 c_pp_eval_expr(c_parser* parser, const string_view* text) { return c_pp_eval_expr_checked(parser, text, nullptr); }
+i64 c_pp_eval_expr(c_parser* parser, const string_view* text) { return c_pp_eval_expr_checked(parser, text).value; }
 
 }  // namespace korvex

@@ -378,6 +378,13 @@ u32 offset_at(const pp_line& l, u64 index) {
   return l.offsets[index < l.offsets.size() ? index : l.offsets.size() - 1];
 }
 
+// Where `piece` of a directive's operand stands in its line: its first
+// place at or after `from`; one a macro brought in is said at `otherwise`.
+u32 place_in_line(const pp_line& l, u64 from, const std::string& piece, u32 otherwise) {
+  const size_t found = l.text.find(piece, from);
+  return found == std::string::npos ? otherwise : offset_at(l, found);
+}
+
 // Appends one output line and remembers which main-file line it stems from.
 comp_status emit_text(comp_status* status, pp_context* ctx, const pp_file* file, const pp_line& line,
                       const std::string& text) {
@@ -508,20 +515,23 @@ comp_status eval_condition(comp_status* status, pp_context* ctx, const pp_file* 
     return report(status, ctx, file, offset_at(line, rest_index + expanded.error_offset), s.message.data);
   }
   string_view text{expanded.text.data(), expanded.text.size()};
-  bool ok = true, divided_by_zero = false;
-  string_view unknown_escape{nullptr, 0};
-  i64 result = c_pp_eval_expr_checked(ctx->parser, &text, &ok, &divided_by_zero, &unknown_escape);
-  if (unknown_escape.length) {
+  const c_pp_expr_result result = c_pp_eval_expr_checked(ctx->parser, &text);
+  if (result.unknown_escape.length) {
     // Said where the escape stands in the line; one a macro brought in is
     // said at the directive.
-    const std::string escape(unknown_escape.data, unknown_escape.length);
-    const size_t found = line.text.find(escape, rest_index);
-    const u32 at = found == std::string::npos ? directive_offset : offset_at(line, found);
-    emit_at(ctx, file, at, DIAG_WARNING, "unknown C escape sequence", escape.c_str());
+    const std::string escape(result.unknown_escape.data, result.unknown_escape.length);
+    emit_at(ctx, file, place_in_line(line, rest_index, escape, directive_offset), DIAG_WARNING,
+            "unknown C escape sequence", escape.c_str());
   }
-  if (divided_by_zero) return report(status, ctx, file, directive_offset, "division by zero in preprocessor expression");
-  if (!ok) return report(status, ctx, file, directive_offset, "invalid C #if expression");
-  *value = result != 0;
+  if (result.floating_constant.length) {
+    const std::string number(result.floating_constant.data, result.floating_constant.length);
+    return report(status, ctx, file, place_in_line(line, rest_index, number, directive_offset),
+                  "floating constant in preprocessor expression");
+  }
+  if (result.divided_by_zero)
+    return report(status, ctx, file, directive_offset, "division by zero in preprocessor expression");
+  if (!result.ok) return report(status, ctx, file, directive_offset, "invalid C #if expression");
+  *value = result.value != 0;
   return comp_status_ok(status);
 }
 

@@ -167,8 +167,10 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
 namespace {
 
 // A parser over a slice of the text that stands in for the context's parser
-// while it reads; on every way out the context's parser comes back and
-// counts the string literals the slice made.
+// while it reads; on every way out the context's parser comes back, counts
+// the string literals the slice made and keeps the typedef names, tags and
+// functions it declared (a switch body's declarations before its first
+// label are read in a slice of their own, and are seen after the label).
 struct c_slice_reader {
   c_function_ctx* ctx{};
   c_parser* outer{};
@@ -180,6 +182,9 @@ struct c_slice_reader {
   ~c_slice_reader() {
     ctx->parser = outer;
     outer->string_counter = slice.string_counter;
+    outer->typedefs = slice.typedefs;
+    outer->records = slice.records;
+    outer->functions = slice.functions;
   }
   c_slice_reader(const c_slice_reader&) = delete;
   c_slice_reader& operator=(const c_slice_reader&) = delete;

@@ -171,7 +171,7 @@ bool c_type_same(const c_type* a, const c_type* b) {
       return true;
     case C_TYPE_INTEGER:
       return a->size == b->size && a->is_unsigned == b->is_unsigned && a->is_bool == b->is_bool &&
-             a->is_complex == b->is_complex && a->complex_float32 == b->complex_float32;
+             a->is_long == b->is_long && a->is_complex == b->is_complex && a->complex_float32 == b->complex_float32;
     case C_TYPE_FLOATING:
       return a->is_float32 == b->is_float32 && a->is_complex == b->is_complex &&
              a->complex_float32 == b->complex_float32;
@@ -220,8 +220,8 @@ static bool c_pointees_compatible(const c_type* to, const c_type* from, bool out
     case C_TYPE_VOID:
       return true;
     case C_TYPE_INTEGER:
-      return to->size == from->size && to->is_bool == from->is_bool && to->is_complex == from->is_complex &&
-             (outermost || to->is_unsigned == from->is_unsigned);
+      return to->size == from->size && to->is_bool == from->is_bool && to->is_long == from->is_long &&
+             to->is_complex == from->is_complex && (outermost || to->is_unsigned == from->is_unsigned);
     case C_TYPE_FLOATING:
       return to->is_float32 == from->is_float32 && to->is_complex == from->is_complex &&
              to->complex_float32 == from->complex_float32;
@@ -434,55 +434,76 @@ ir_type c_type_abi_return_ir(const c_type* t) {
   return c_type_requires_sret(t) ? c_ir_ptr() : c_type_ir_value(t);
 }
 
-std::string c_type_spelling(const c_type* t) {
-  if (!t) return "void";
+namespace {
+
+std::string c_parameter_list_spelling(const c_function_proto& proto) {
+  std::string params;
+  for (u64 i = 0; i < proto.params.count; ++i)
+    params += (i ? ", " : "") + c_type_spelling(&vector_get<c_param_decl>(&proto.params, i)->type);
+  if (proto.variadic) params += proto.params.count ? ", ..." : "...";
+  if (params.empty() && proto.prototyped) params = "void";
+  return "(" + params + ")";
+}
+
+// The type `t` around the abstract declarator `inner` built so far, as C
+// writes it: the declarator grows inside out, a pointer to an array or to
+// a function taking parentheses (int (*(*)(int))(int) is a pointer to a
+// function that returns a pointer to a function).
+std::string c_declared_spelling(const c_type* t, const std::string& inner) {
+  if (!t) return inner.empty() ? "void" : "void " + inner;
+  if (t->is_function && t->proto) {
+    c_type result = *t;
+    result.is_function = 0;
+    result.proto = nullptr;
+    const std::string declarator = inner + c_parameter_list_spelling(*t->proto);
+    return inner.empty() ? c_type_spelling(&result) + declarator : c_declared_spelling(&result, declarator);
+  }
+  if (t->kind == C_TYPE_POINTER) {
+    // A function pointer's pointee is the function's return type.
+    if (t->proto) return c_declared_spelling(t->elem, "(*" + inner + ")" + c_parameter_list_spelling(*t->proto));
+    const bool wrap = t->elem && (t->elem->kind == C_TYPE_ARRAY || t->elem->is_function);
+    return c_declared_spelling(t->elem, wrap ? "(*" + inner + ")" : "*" + inner);
+  }
+  if (t->kind == C_TYPE_ARRAY)
+    return c_declared_spelling(t->elem, inner + "[" + (t->array_len > 0 ? std::to_string(t->array_len) : "") + "]");
   const std::string qualified = t->qualifiers & C_QUAL_CONST ? "const " : "";
+  std::string base;
   switch (t->kind) {
     case C_TYPE_INVALID: return "invalid type";
-    case C_TYPE_VOID: return qualified + "void";
+    case C_TYPE_VOID: base = "void"; break;
     case C_TYPE_INTEGER: {
-      if (t->is_bool) return qualified + "_Bool";
-      const char* base = t->size == 1 ? "char" : t->size == 2 ? "short" : t->size == 4 ? "int" : "long long";
-      return qualified + (t->is_unsigned ? "unsigned " : "") + base;
+      const char* word = t->is_bool                   ? "_Bool"
+                         : t->size == 1               ? "char"
+                         : t->size == 2               ? "short"
+                         : t->size == 4 && t->is_long ? "long"
+                         : t->size == 4               ? "int"
+                                                      : "long long";
+      base = std::string(t->is_unsigned && !t->is_bool ? "unsigned " : "") + word;
+      break;
     }
     case C_TYPE_FLOATING:
     case C_TYPE_COMPLEX:
-      if (c_type_is_complex(t)) return qualified + (t->complex_float32 ? "float _Complex" : "double _Complex");
-      return qualified + (t->is_float32 ? "float" : "double");
-    case C_TYPE_POINTER: {
-      // A function pointer's pointee is the function's return type.
-      if (t->proto) {
-        const c_function_proto& proto = *t->proto;
-        std::string params;
-        for (u64 i = 0; i < proto.params.count; ++i)
-          params += (i ? ", " : "") + c_type_spelling(&vector_get<c_param_decl>(&proto.params, i)->type);
-        if (proto.variadic) params += proto.params.count ? ", ..." : "...";
-        if (params.empty() && proto.prototyped) params = "void";
-        return c_type_spelling(t->elem) + " (*)(" + params + ")";
-      }
-      const std::string pointee = c_type_spelling(t->elem);
-      // A pointer to an array: int (*)[4].
-      if (t->elem && t->elem->kind == C_TYPE_ARRAY) {
-        const u64 bounds = pointee.find('[');
-        return pointee.substr(0, bounds) + " (*)" + pointee.substr(bounds);
-      }
-      return pointee + (pointee.back() == '*' ? "*" : " *");
-    }
-    case C_TYPE_ARRAY: {
-      // The bounds in written order: int[2][3] is an array of 2 arrays of 3.
-      std::string bounds;
-      const c_type* element = t;
-      for (; element && element->kind == C_TYPE_ARRAY; element = element->elem)
-        bounds += "[" + (element->array_len > 0 ? std::to_string(element->array_len) : "") + "]";
-      return c_type_spelling(element) + bounds;
-    }
+      base = c_type_is_complex(t) ? (t->complex_float32 ? "float _Complex" : "double _Complex")
+                                  : (t->is_float32 ? "float" : "double");
+      break;
     case C_TYPE_RECORD: {
       const char* keyword = t->record && t->record->is_union ? "union" : "struct";
-      if (!t->record || t->record->tag.length == 0) return qualified + keyword + " <anonymous>";
-      return qualified + keyword + " " + std::string(t->record->tag.data, t->record->tag.length);
+      base = !t->record || t->record->tag.length == 0
+                 ? std::string(keyword) + " <anonymous>"
+                 : std::string(keyword) + " " + std::string(t->record->tag.data, t->record->tag.length);
+      break;
     }
+    case C_TYPE_POINTER:
+    case C_TYPE_ARRAY:
+      internal_error("c_declared_spelling", "type kind %u is a declarator", static_cast<unsigned>(t->kind));
   }
-  internal_error("c_type_spelling", "type kind %u", static_cast<unsigned>(t->kind));
+  // An array type alone is written without a space: int[2][3].
+  if (inner.empty()) return qualified + base;
+  return qualified + base + (inner[0] == '[' ? "" : " ") + inner;
 }
+
+}  // namespace
+
+std::string c_type_spelling(const c_type* t) { return c_declared_spelling(t, ""); }
 
 }  // namespace korvex

@@ -47,6 +47,11 @@ struct c_type {
   // its return type and `proto` its parameters. A pointer to it is a
   // function pointer with those parameters; no object has this type.
   u8 is_function{};
+  // Written `long`: as wide as int on Windows x64, but a type of its own
+  // (a pointer to long is no pointer to int, and is printed as written).
+  u8 is_long{};
+  u8 alignas_written{};  // _Alignas stood among the specifiers (C11 allows it on no function)
+  u8 unused_[6]{};       // zero: keeps every byte of the record a field's
   u32 qualifiers{};  // c_qualifier_flags
   c_record_info* record{};
   c_type* elem{};

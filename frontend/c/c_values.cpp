@@ -53,6 +53,13 @@ i64 c_float_to_integer(const ir_type& t, double d) {
   return static_cast<i64>(static_cast<u64>(d));
 }
 
+i64 c_float_to_bitfield(const c_type& field_type, u32 width, double d) {
+  if (field_type.is_bool) return d != 0;
+  ir_type field = c_type_ir_value(&field_type);
+  field.bits = width;
+  return c_float_to_integer(field, d);
+}
+
 ir_value c_emit_cast_value(c_function_ctx* ctx, const ir_value* value, const ir_type* target, const text_span* span) {
   const ir_value& v = *value;
   const ir_type& t = *target;
@@ -208,16 +215,18 @@ static c_type c_designator_pointer(c_parser* p, const c_value& value, c_type* re
   *returned = value.type;
   *proto = c_function_proto{};
   if (const c_function_decl* fn = value.function_name.length ? c_find_function(p, &value.function_name) : nullptr) {
+    // The declared result keeps its own parameters when it is a function
+    // pointer (IntFn pick(int) gives int (*(*)(int))(int)).
     *returned = fn->return_type;
     *proto = c_function_proto{fn->params, fn->prototyped, fn->variadic};
   } else if (value.type.proto) {
     *proto = *value.type.proto;
+    returned->proto = nullptr;
   } else {
     return c_type_ptr(nullptr);  // a function whose type is not known here (a built-in): any pointer takes it
   }
   returned->is_function = 0;
   returned->is_static = returned->is_extern = 0;
-  returned->proto = nullptr;
   c_type pointer = c_type_ptr(returned);
   pointer.proto = proto;
   return pointer;
@@ -580,10 +589,19 @@ comp_status c_emit_store_bitfield(comp_status* status, c_function_ctx* ctx, cons
   ir_type s = c_bitfield_storage_ir(f);
   c_type ut = c_type_int_sized(1, c_bitfield_unit(f));
   // A _Bool field holds the value's truth (C11 6.3.1.2), not its low bits.
-  ir_value truth{};
-  if (f->type.is_bool) KX_TRY(c_emit_convert_ir_to_type(status, ctx, new_value, &f->type, span, &truth));
+  // A floating value reaches the field through its declared type, so a
+  // signed field truncates it toward zero; a constant one folds as the
+  // initializer of a static object folds it.
+  ir_value declared{};
+  if (new_value->kind == IR_VALUE_CONST_FLOAT)
+    declared = c_const_i(c_type_ir_value(&f->type),
+                         c_float_to_bitfield(f->type, f->bit_width, ir_value_const_float(new_value)));
+  else if (f->type.is_bool || c_ir_is_float(&new_value->type))
+    KX_TRY(c_emit_convert_ir_to_type(status, ctx, new_value, &f->type, span, &declared));
+  else
+    declared = *new_value;
   ir_value v{};
-  KX_TRY(c_emit_convert_ir_to_type(status, ctx, f->type.is_bool ? &truth : new_value, &ut, span, &v));
+  KX_TRY(c_emit_convert_ir_to_type(status, ctx, &declared, &ut, span, &v));
   ir_value u{};
   const bool is_volatile = c_type_is_volatile_object(&f->type);
   c_emit_object_load(&u, ctx, is_volatile, &f->address, &s, span);

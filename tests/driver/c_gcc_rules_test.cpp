@@ -105,6 +105,154 @@ TEST(CGccRules, FunctionPointersOfIncompatibleTypesAreRefused) {
   for (const rule_case& c : cases) check_rule(c);
 }
 
+// Object pointers convert only between compatible pointee types, in every
+// place that converts as if by assignment; long is a type of its own
+// though as wide as int, and each type is named as written.
+TEST(CGccRules, ObjectPointersOfIncompatibleTypesAreRefused) {
+  const std::string to_long = "error: incompatible types in C conversion from 'int *' to 'long *'";
+  const rule_case cases[] = {
+      {"initialised", "int main(void) {\n  int i = 0;\n  long *p = &i;\n  return p != 0;\n}\n", 1,
+       "initialised.c:3:13: " + to_long},
+      {"assigned", "int main(void) {\n  int i = 0;\n  long *p = 0;\n  p = &i;\n  return p != 0;\n}\n", 1,
+       "assigned.c:4:5: " + to_long},
+      {"argument", "static int first(long *p) { return p != 0; }\nint main(void) {\n  int i = 0;\n  return first(&i);\n}\n",
+       1, "argument.c:4:16: " + to_long},
+      {"returned", "long *get(int *q) {\n  return q;\n}\n", 1, "returned.c:2:10: " + to_long},
+      {"unsigned_long", "unsigned u;\nunsigned long *p = &u;\n", 1,
+       "unsigned_long.c:2:20: error: incompatible types in C conversion from 'unsigned int *' to 'unsigned long *'"},
+      {"long_long", "long long ll;\nlong *p = &ll;\n", 1,
+       "long_long.c:2:11: error: incompatible types in C conversion from 'long long *' to 'long *'"},
+      {"function_parameter", "int f(int x) { return x; }\nint (*p)(long) = f;\n", 1,
+       "function_parameter.c:2:18: error: incompatible types in C conversion from 'int (*)(int)' to 'int (*)(long)'"},
+      // What gcc accepts: the same type, a sign of its own, casts, void *,
+      // qualifiers added at the pointer's own level.
+      {"accepted",
+       "long ident(long x) { return x; }\nint main(void) {\n  int i = 0;\n  long l = 1;\n  long *p = &l;\n"
+       "  int *q = (int *)&l;\n  unsigned long *ul = (unsigned long *)&l;\n  long *v = (void *)&i;\n"
+       "  const long *c = &l;\n  long (*fp)(long) = ident;\n  unsigned long *s = p;\n"
+       "  return (int)(*p + *q + *ul + *v + *c + fp(1) + *s);\n}\n",
+       0, ""},
+  };
+  for (const rule_case& c : cases) check_rule(c);
+}
+
+// A type in a message is written as C writes it, the declarator growing
+// inside out: a pointer to a function returning a function pointer, to an
+// array of function pointers, to an array of pointers.
+TEST(CGccRules, TypesArePrintedAsCWritesThem) {
+  const struct {
+    const char* declarations;  // lines 1 and 2
+    const char* value;
+    const char* spelling;
+  } rows[] = {
+      {"typedef int (*IntFn)(int);\nIntFn pick(int);\n", "pick", "int (*(*)(int))(int)"},
+      {"char *cp(int);\nint k;\n", "cp", "char *(*)(int)"},
+      {"int (*arr[4])(int);\nint k;\n", "&arr", "int (*(*)[4])(int)"},
+      {"int *ap[4];\nint k;\n", "&ap", "int *(*)[4]"},
+      {"int (*pa)[4];\nint k;\n", "&pa", "int (**)[4]"},
+      {"int (**ppf)(int);\nint k;\n", "ppf", "int (**)(int)"},
+      {"const unsigned long *cul;\nint k;\n", "cul", "const unsigned long *"},
+  };
+  for (const auto& row : rows) {
+    const std::string source =
+        std::string(row.declarations) + "void use(void) {\n  double *d = " + row.value + ";\n}\n";
+    check_rule({"spelt", source, 1,
+                std::string("spelt.c:4:15: error: incompatible types in C conversion from '") + row.spelling +
+                    "' to 'double *'"});
+  }
+}
+
+// A member's declaration ends at its ';': one missing before the next
+// member is refused where the line lacking it ends (the last member may
+// go without it, as gcc takes it), and a static assertion may stand among
+// the members.
+TEST(CGccRules, StructMembersEndAtTheirSemicolon) {
+  const rule_case cases[] = {
+      {"one_line", "struct P { int x int y; };\n", 1,
+       "one_line.c:1:18: error: expected ';' after C struct or union member 'x' before 'int'"},
+      {"next_line", "union U {\n  char c\n  int i;\n};\n", 1,
+       "next_line.c:2:9: error: expected ';' after C struct or union member 'c' before 'int'"},
+      {"failed_assertion", "struct R {\n  int a;\n  _Static_assert(sizeof(int) == 8, \"eight\");\n};\n", 1,
+       "failed_assertion.c:3:43: error: C static assertion failed"},
+      {"accepted",
+       "struct Q { int x; int y };\nstruct R { int a; _Static_assert(sizeof(int) == 4, \"four\"); int b; };\n"
+       "int size_q = sizeof(struct Q);\nint size_r = sizeof(struct R);\n",
+       0, ""},
+  };
+  for (const rule_case& c : cases) check_rule(c);
+}
+
+// A string literal longer than the character array it initializes, its
+// terminating zero aside, is warned of as gcc warns, naming the element
+// type; the compile goes on.
+TEST(CGccRules, OverlongStringInitializersAreWarnedOf) {
+  const rule_case cases[] = {
+      {"file_scope", "char s[3] = \"abcd\";\n", 0,
+       "file_scope.c:1:13: warning: initializer-string for array of 'char' is too long"},
+      {"block_scope", "int main(void) {\n  char s[2] = \"abc\";\n  return s[0];\n}\n", 0,
+       "block_scope.c:2:15: warning: initializer-string for array of 'char' is too long"},
+      {"member", "struct N { char n[2]; int k; } rec = {\"xyz\", 1};\n", 0,
+       "member.c:1:39: warning: initializer-string for array of 'char' is too long"},
+      {"qualified", "const unsigned char u[1] = \"ab\";\n", 0,
+       "qualified.c:1:28: warning: initializer-string for array of 'unsigned char' is too long"},
+      // The zero may be left out; an array without a length takes it all.
+      {"fits", "char exact[3] = \"abc\";\nchar open[] = \"abcdef\";\nchar room[8] = \"abc\";\n", 0, ""},
+  };
+  for (const rule_case& c : cases) check_rule(c);
+}
+
+// _Alignas asks an alignment of an object, never of a function (C11
+// 6.7.5p2), however the function is declared.
+TEST(CGccRules, AlignasOnAFunctionIsRefused) {
+  const rule_case cases[] = {
+      {"declared", "_Alignas(16) int f(void);\n", 1, "declared.c:1:18: error: alignment specified for function 'f'"},
+      {"defined", "static _Alignas(16) int g(void) { return 1; }\n", 1,
+       "defined.c:1:25: error: alignment specified for function 'g'"},
+      {"through_typedef", "typedef int fn_type(int);\n_Alignas(8) fn_type h;\n", 1,
+       "through_typedef.c:2:21: error: alignment specified for function 'h'"},
+      {"returning_pointer", "_Alignas(16) int (*pick(void))(int);\n", 1,
+       "returning_pointer.c:1:20: error: alignment specified for function 'pick'"},
+      {"objects", "_Alignas(16) int object;\nstruct S { _Alignas(16) char c; };\n_Alignas(16) int (*fp)(int);\n", 0,
+       ""},
+  };
+  for (const rule_case& c : cases) check_rule(c);
+}
+
+// #if reads every name left after expansion as 0, keywords too, and
+// refuses a floating constant wherever it stands, as gcc does.
+TEST(CGccRules, PreprocessorConditionsReadAsGccReadsThem) {
+  const rule_case cases[] = {
+      {"floating", "#if 1.5 > 1\n#endif\n", 1, "floating.c:1:5: error: floating constant in preprocessor expression"},
+      {"not_evaluated", "#if 0 && 1e3\n#endif\n", 1,
+       "not_evaluated.c:1:10: error: floating constant in preprocessor expression"},
+      {"from_a_macro", "#define HALF 0.5\n#if HALF\n#endif\n", 1,
+       "from_a_macro.c:2:1: error: floating constant in preprocessor expression"},
+      {"sizeof", "int x;\n#if sizeof(int) == 4\n#endif\n", 1, "sizeof.c:2:1: error: invalid C #if expression"},
+      {"cast", "#if (unsigned)-1 > 0\n#error read as a cast\n#endif\nint x;\n", 0, ""},
+  };
+  for (const rule_case& c : cases) check_rule(c);
+}
+
+// A failing assert says what failed, where, on the error stream, and the
+// program ends with abort's exit code, with either C run-time DLL.
+TEST(CGccRules, FailingAssertNamesItsConditionFileAndLine) {
+  const std::string dir = scratch_dir();
+  write_file(dir + "/checks.c",
+             "#include <assert.h>\nint main(int argc, char **argv) {\n  (void)argv;\n  assert(argc == 1);\n"
+             "  assert(argc > 1 && \"an argument\");\n  return 0;\n}\n");
+  for (const char* crt : {"--crt=ucrt", "--crt=msvcrt"}) {
+    SCOPED_TRACE(crt);
+    const command_result build = run_korvex({crt, "checks.c", "-o", "checks.exe"}, dir);
+    ASSERT_EQ(build.exit_code, 0) << build.err;
+    const command_result run = run_wine(dir + "/checks.exe");
+    EXPECT_EQ(run.exit_code, 3);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("Assertion failed: argc > 1 && \"an argument\", file checks.c, line 5\r\n"),
+              std::string::npos)
+        << run.err;
+  }
+}
+
 // An else that no if takes and a label outside every switch say so as gcc
 // does; a label nested inside a switch body keeps its own message, and one
 // that would jump past a variable-length array's allocation is refused.

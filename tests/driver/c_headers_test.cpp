@@ -70,8 +70,6 @@ struct allowed_name {
 };
 const char* const kAsMingwHeaders = "a type of <stddef.h> that mingw gcc's header of this name gives too";
 const allowed_name kOwnNamesAllowed[] = {
-    {"assert.h", "abort",
-     "always reserved with external linkage, and called as (abort)(), which no function-like macro reaches"},
     {"stdio.h", "ptrdiff_t", kAsMingwHeaders},   {"stdio.h", "wchar_t", kAsMingwHeaders},
     {"stdlib.h", "ptrdiff_t", kAsMingwHeaders},  {"string.h", "ptrdiff_t", kAsMingwHeaders},
     {"string.h", "wchar_t", kAsMingwHeaders},

@@ -60,17 +60,14 @@ TEST_F(CPpExpr, Table) {
       {"(1 ? -1 : 0u) > 0", 1},  // the result of ?: has both arms' type
       {"(0 ? 1u : -1) > 0", 1},
       {"(1 < 2u) - 2 < 0", 1},  // a comparison gives a signed int
-      {"sizeof(int) - 5 > 0", 1},  // sizeof is a size_t
-      // A cast to an integer type converts; the header minimums use it.
-      {"((intptr_t)-9223372036854775808ULL) < 0", 1},
-      {"((int)-2147483648) < -2147483647", 1},
-      {"(unsigned)-1", 4294967295},
-      {"(unsigned char)300", 44},
-      {"(signed char)255", -1},
-      {"(unsigned long long)-1 > 0", 1},
-      {"(_Bool)7", 1},
-      {"(int)", 0},  // no operand: a parenthesised name
+      // Every name left is 0, keywords too: a cast reads as a
+      // parenthesised 0 and a subtraction or a sign after it.
+      {"(unsigned)-1 > 0", 0},
+      {"(long)-1", -1},
+      {"(int)", 0},
       {"(x) - 1", -1},
+      {"(_Bool)+7", 7},
+      {"sizeof", 0},
       {"0 && 1 / 0", 0},  // a division in an operand that is not evaluated
       {"1 || 1 % 0", 1},
       {"1 ? 2 : 1 / 0", 2},
@@ -96,12 +93,6 @@ TEST_F(CPpExpr, Table) {
       {"M", 0},
       {"Q", 0},
       {"F", 0},  // a function-like macro's name has no value
-      {"sizeof(int)", 4},
-      {"sizeof(long long)", 8},
-      {"sizeof(long)", 4},
-      {"sizeof(unsigned char)", 1},
-      {"sizeof(char *)", 8},
-      {"sizeof(double)", 8},
       {"'A'", 65},
       {"'\\n'", 10},
       {"'\\x41'", 65},
@@ -112,7 +103,6 @@ TEST_F(CPpExpr, Table) {
       {"010", 8},
       {"0b101", 5},
       {"42UL", 42},
-      {"1.9", 1},
       {"-7", -7},
       {"(1, 2)", 2},
       {"1 /* comment */ + 1", 2},
@@ -121,13 +111,34 @@ TEST_F(CPpExpr, Table) {
 }
 
 TEST_F(CPpExpr, MalformedTextGivesZero) {
-  for (const char* text : {"", "1 +", "(1", "1 2", "defined", "defined(1)", "sizeof int", "1 ? 2",
-                           "@", "'", "1.2.3x", "0x"}) {
+  // A cast to a type that is not followed by a sign, and sizeof of a type,
+  // leave an operand after a parenthesised 0.
+  for (const char* text : {"", "1 +", "(1", "1 2", "defined", "defined(1)", "sizeof int", "1 ? 2", "@", "'", "0x",
+                           "(unsigned char)300", "(unsigned long long)-1", "sizeof(int) == 4"}) {
     string_view v = sv(text);
-    bool ok = true;
-    EXPECT_EQ(c_pp_eval_expr_checked(&parser_, &v, &ok), 0) << text;
-    EXPECT_FALSE(ok) << text;
+    const c_pp_expr_result r = c_pp_eval_expr_checked(&parser_, &v);
+    EXPECT_EQ(r.value, 0) << text;
+    EXPECT_FALSE(r.ok) << text;
+    EXPECT_EQ(r.floating_constant.length, 0u) << text;
   }
+}
+
+// A floating constant is no value wherever it stands, evaluated or not;
+// the first one is named.
+TEST_F(CPpExpr, FloatingConstantsAreNamed) {
+  const struct {
+    const char* text;
+    const char* constant;
+  } rows[] = {{"1.9", "1.9"}, {"0 && 1e3", "1e3"}, {"1 ? 2 : .5f", ".5f"}, {"0x1p3 + 2.0", "0x1p3"},
+              {"1.2.3x", "1.2.3x"}};
+  for (const auto& row : rows) {
+    string_view v = sv(row.text);
+    const c_pp_expr_result r = c_pp_eval_expr_checked(&parser_, &v);
+    EXPECT_FALSE(r.ok) << row.text;
+    EXPECT_EQ(std::string(r.floating_constant.data, r.floating_constant.length), row.constant) << row.text;
+  }
+  string_view hex = sv("0x1e3 + 0x10");  // an e in a hex constant is a digit
+  EXPECT_TRUE(c_pp_eval_expr_checked(&parser_, &hex).ok);
 }
 
 // A division or remainder by zero in an evaluated operand makes the
@@ -135,27 +146,15 @@ TEST_F(CPpExpr, MalformedTextGivesZero) {
 TEST_F(CPpExpr, DivisionByZeroIsNoValue) {
   for (const char* text : {"7 / 0", "7 % 0", "1 + 8 / (2 - 2)", "0u / 0", "1 && 2 % 0", "0 ? 1 : 1 / 0"}) {
     string_view v = sv(text);
-    bool ok = true, divided_by_zero = false;
-    EXPECT_EQ(c_pp_eval_expr_checked(&parser_, &v, &ok, &divided_by_zero), 0) << text;
-    EXPECT_FALSE(ok) << text;
-    EXPECT_TRUE(divided_by_zero) << text;
+    const c_pp_expr_result r = c_pp_eval_expr_checked(&parser_, &v);
+    EXPECT_EQ(r.value, 0) << text;
+    EXPECT_FALSE(r.ok) << text;
+    EXPECT_TRUE(r.divided_by_zero) << text;
   }
   string_view malformed = sv("1 / 0 +");
-  bool ok = true, divided_by_zero = true;
-  c_pp_eval_expr_checked(&parser_, &malformed, &ok, &divided_by_zero);
-  EXPECT_FALSE(ok);
-  EXPECT_FALSE(divided_by_zero);  // malformed first: nothing to divide
-}
-
-TEST_F(CPpExpr, SizeofOfTypedefNamesThroughTheTypeModel) {
-  comp_status s;
-  c_typedef_entry entry{};
-  string_view name = sv("wide_t");
-  entry.name = string_view{arena_strdup(&arena_, &name), name.length};
-  entry.type = c_type_int_sized(1, 8);
-  ASSERT_OK(vector_push(&s, &parser_.typedefs, &entry));
-  EXPECT_EQ(eval("sizeof(wide_t) * 2"), 16);
-  EXPECT_EQ(eval("sizeof(wide_t *)"), 8);
+  const c_pp_expr_result r = c_pp_eval_expr_checked(&parser_, &malformed);
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.divided_by_zero);  // malformed first: nothing to divide
 }
 
 TEST_F(CPpExpr, DeepNestingIsBounded) {

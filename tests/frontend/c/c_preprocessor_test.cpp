@@ -151,7 +151,8 @@ TEST_F(CPpOutput, ConditionalNesting) {
       {"#define F(x) x\n#ifdef F\nf\n#endif\n", "f\n"},
       {"#if defined(A) || defined B\nno\n#elif !defined A\nyes\n#endif\n", "yes\n"},
       {"#if 0\n#error skipped\n#bogus directive\n#include <none.h>\nit's\n#endif\nok\n", "ok\n"},
-      {"#define V 3\n#if V == 3 && sizeof(int) == 4\nthree\n#endif\n", "three\n"},
+      {"#define V 3\n#if V == 3 && (int)+4 == 4\nthree\n#endif\n", "three\n"},
+      {"#if (unsigned)-1 > 0\nbig\n#else\nnegative\n#endif\n", "negative\n"},  // (0)-1
       {"#if 0 /* unterminated ' in comment */\n#endif\nz\n", "z\n"},
       {"#if __STDC_VERSION__ >= 201710 && __STDC__ && __STDC_HOSTED__\nc17\n#endif\n", "c17\n"},
   };
