@@ -159,6 +159,7 @@ comp_status output_file_open(comp_status* status, output_file* file, const strin
   if (place.way == PLATFORM_OUTPUT_DIRECTORY) {
     error = EISDIR;  // a directory is no place for an output
   } else if (place.way == PLATFORM_OUTPUT_REFUSED) {
+    if (place.error == ENOMEM) return comp_status_fail(status, STATUS_NO_MEMORY, "output_file_open");
     error = place.error;
   } else if (file->written_through) {
     file->stream = std::tmpfile();

@@ -164,7 +164,7 @@ constexpr int kMaxLinkHops = 40;
 
 }  // namespace
 
-void platform_note_caller_descriptors() {
+static void note_caller_descriptors() {
   std::vector<int> found;
   DIR* folder = opendir("/proc/self/fd");
   if (!folder) return;  // nothing to compare with: every descriptor counts
@@ -180,7 +180,15 @@ void platform_note_caller_descriptors() {
   caller_descriptors_noted = true;
 }
 
-platform_output_place platform_output_place_of(const char* path) {
+void platform_note_caller_descriptors() {
+  try {
+    note_caller_descriptors();
+  } catch (const std::bad_alloc&) {
+    // Not noted: every descriptor counts as the caller's.
+  }
+}
+
+static platform_output_place output_place_of(const char* path) {
   platform_output_place place;
   std::string current = path ? path : "";
   for (int hops = 0;; ++hops) {
@@ -233,6 +241,17 @@ platform_output_place platform_output_place_of(const char* path) {
   place.way = PLATFORM_OUTPUT_RENAMED;
   place.target = std::move(current);
   return place;
+}
+
+platform_output_place platform_output_place_of(const char* path) {
+  try {
+    return output_place_of(path);
+  } catch (const std::bad_alloc&) {
+    platform_output_place refused;
+    refused.way = PLATFORM_OUTPUT_REFUSED;
+    refused.error = ENOMEM;
+    return refused;
+  }
 }
 
 namespace {
