@@ -543,6 +543,15 @@ comp_status options_validate(comp_status* status, const options* opts, diagnosti
     return opts->stop_stage == PIPELINE_STAGE_OBJECT
                ? fail("cannot write an object file to standard output '-'", "object to standard output")
                : fail("cannot write an executable or DLL to standard output '-'", "image to standard output");
+  // A path ending in a separator names a folder: refused before any folder
+  // on it is made.
+  if (const string_view out = opts->output_path;
+      out.length > 0 && (out.data[out.length - 1] == '/' || out.data[out.length - 1] == '\\')) {
+    if (sink)
+      KX_TRY(diagnostic_emit_error(status, sink, 0, text_span{0, 0, 0}, "driver/options",
+                                   "-o names a folder, not a file '%.*s'", static_cast<int>(out.length), out.data));
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "output path names a folder");
+  }
   return comp_status_ok(status);
 }
 

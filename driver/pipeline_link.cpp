@@ -155,6 +155,17 @@ std::string pipeline_installation_path(const char* relative) {
 
 std::string pipeline_user_runtime_path() { return pipeline_installation_path("source/runtime/c_runtime_user.o"); }
 
+std::vector<std::string> pipeline_runtime_object_paths() {
+  std::vector<std::string> paths;
+  // Container-library objects, when present: none is shipped, so one that
+  // is not there is expected and not reported; then the BASIC run-time object.
+  for (i32 i = 0; i < pb_container_object_count(); ++i)
+    if (const char* relative = pb_container_object_path(i)) paths.push_back(pipeline_installation_path(relative));
+  paths.push_back(pipeline_user_runtime_path());
+  std::erase_if(paths, [](const std::string& path) { return platform_check_regular_file(path.c_str()) == ENOENT; });
+  return paths;
+}
+
 namespace {
 
 // One link: the linker, the records of every object and archive it was
@@ -826,21 +837,15 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     if (comp_status_is_ok(&s) && bytes.size > 0) last = session.add_bytes(":xthread:", bytes.data, bytes.size, nullptr, kRunTimeLabel);
     byte_buffer_dispose(&bytes);
   }
-  // Container-library objects of the installation, when present. None is
-  // shipped, so one that is not there is expected and not reported.
-  for (i32 i = 0; i < pb_container_object_count(); ++i) {
-    const char* relative = pb_container_object_path(i);
-    if (!relative) continue;
-    std::string path = pipeline_installation_path(relative);
-    if (platform_check_regular_file(path.c_str()) == ENOENT) continue;
+  // The installation's run-time objects; one that is there and cannot be
+  // loaded fails the link, named by its path.
+  for (const std::string& path : pipeline_runtime_object_paths()) {
     u8 loaded = 0;
-    pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded, kRunTimeLabel);
-    session.counted += loaded;
-  }
-  {
-    std::string path = pipeline_user_runtime_path();
-    u8 loaded = 0;
-    pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded, kRunTimeLabel);
+    zoz_result r = pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded, kRunTimeLabel);
+    if (r != ZOZ_OK) {
+      report_unloadable_input(p, session, sv(path.c_str()), r);
+      return link_failed(status, r, "pipeline_link_outputs: run-time object load failed");
+    }
     session.counted += loaded;
   }
 

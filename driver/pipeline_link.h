@@ -46,5 +46,8 @@ bool pipeline_import_symbol_equals_cstr(string_view name, const char* text);
 std::string pipeline_installation_path(const char* relative);
 // The BASIC run-time object "source/runtime/c_runtime_user.o" by that rule.
 std::string pipeline_user_runtime_path();
+// The installation's run-time objects that every link reads, in the order
+// it reads them: those of the files above that are there.
+std::vector<std::string> pipeline_runtime_object_paths();
 
 }  // namespace korvex

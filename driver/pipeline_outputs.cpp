@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "driver/pipeline_inputs.h"
+#include "driver/pipeline_link.h"
 #include "driver/pipeline_paths.h"
 #include "support/platform.h"
 
@@ -196,17 +197,22 @@ comp_status pipeline_check_output_conflicts(comp_status* status, pipeline* p, bo
   text_span none{0, 0, 0};
   std::vector<pipeline_output> outputs = pipeline_planned_outputs(&opts, object_to_output);
 
-  std::unordered_map<std::string, u64> inputs;  // file key -> input index
-  for (u64 i = 0; i < opts.inputs.count; ++i)
-    inputs.emplace(file_key(sv_string(*vector_get<string_view>(&opts.inputs, i))), i);
+  // Every file the run will read that is known before it starts: the
+  // inputs, and the run-time objects of a link.
+  std::unordered_map<std::string, std::string> inputs;  // file key -> path as given
+  for (u64 i = 0; i < opts.inputs.count; ++i) {
+    std::string path = sv_string(*vector_get<string_view>(&opts.inputs, i));
+    inputs.emplace(file_key(path), path);
+  }
+  if (opts.stop_stage == PIPELINE_STAGE_LINK && !opts.preprocess_only)
+    for (std::string& path : pipeline_runtime_object_paths()) inputs.emplace(file_key(path), std::move(path));
   std::unordered_map<std::string, u64> objects;  // file key -> input that writes it
   for (const pipeline_output& output : outputs) {
     std::string key = file_key(output.path);
     if (auto hit = inputs.find(key); hit != inputs.end()) {
-      string_view input = *vector_get<string_view>(&opts.inputs, hit->second);
       KX_TRY(diagnostic_emit_error(status, &p->diagnostics, 0, none, "driver/pipeline",
-                                   "output file '%s' would overwrite the input file '%.*s'", output.path.c_str(),
-                                   static_cast<int>(input.length), input.data));
+                                   "output file '%s' would overwrite the input file '%s'", output.path.c_str(),
+                                   hit->second.c_str()));
       return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "output overwrites input");
     }
     if (output.writer == kNoWriter) continue;

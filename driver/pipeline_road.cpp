@@ -207,6 +207,40 @@ void plan_image(road* r) {
                                   pipeline_replace_extension(r->primary_path, ".dll"));
 }
 
+// -E of the primary source: its text to -o or standard output.
+comp_status preprocess_primary(comp_status* status, road* r, const source_file* source) {
+  pipeline* p = r->p;
+  string_view text{nullptr, 0};
+  comp_status s = pipeline_stage_c_preprocess(status, p, source, &text);
+  if (!comp_status_is_ok(&s) || diagnostic_has_errors(&p->diagnostics)) return s;
+  KX_TRY(check_outputs_against_reads(status, r));
+  return pipeline_report_write_failure(status, p, "preprocessed output", p->options.output_path,
+                                       pipeline_write_preprocessed(status, &p->options, text, stdout));
+}
+
+// A run that checks or preprocesses its sources does so for every further
+// one after the primary (`primary` is how that went), even when one of
+// them failed; the run fails as the first failure did. Memory running out
+// ends it at once.
+comp_status check_further_sources(comp_status* status, road* r, comp_status primary) {
+  pipeline* p = r->p;
+  const options& opts = p->options;
+  if (r->high_level_count < 2 || !pipeline_checks_each_source(&opts) || primary.code == STATUS_NO_MEMORY)
+    return *status = primary;
+  comp_status result = primary;
+  if (comp_status_is_ok(&result) && diagnostic_has_errors(&p->diagnostics))
+    result = comp_status_fail(status, STATUS_INVALID_ARGUMENT, "high-level source failed");
+  for (u64 i = 0; i < opts.inputs.count; ++i) {
+    string_view input = *vector_get<string_view>(&opts.inputs, i);
+    if (i == r->primary_index || !pipeline_is_high_level_input_kind(pipeline_classify_input(input))) continue;
+    comp_status checked{};
+    checked = pipeline_check_high_level_input(&checked, p, input);
+    if (checked.code == STATUS_NO_MEMORY) return *status = checked;
+    if (comp_status_is_ok(&result) && !comp_status_is_ok(&checked)) result = checked;
+  }
+  return *status = result;
+}
+
 // Further high-level sources by nested compiles, then assembly inputs.
 comp_status make_secondary_objects(comp_status* status, road* r) {
   pipeline* p = r->p;
@@ -266,6 +300,13 @@ comp_status run_inputs(comp_status* status, road* r) {
                           "AST/IR/ASM dump and code-generation-only output support one high-level source input "
                           "at a time",
                           STATUS_INVALID_ARGUMENT, "multiple high-level dump request");
+  // -E, -fsyntax-only and --stop-after=ir|opt read every source named, each
+  // in turn; their one output file holds one source's text only.
+  if (r->high_level_count > 1 && pipeline_checks_each_source(&opts) && opts.output_path.length != 0)
+    return stop_with_diag(status, p,
+                          "cannot use -o with -E, -fsyntax-only or --stop-after=ir|opt when multiple source inputs "
+                          "are given",
+                          STATUS_INVALID_ARGUMENT, "invalid multi-input output");
   if (opts.stop_stage == PIPELINE_STAGE_OBJECT && opts.output_path.length != 0 && source_or_assembly > 1)
     return stop_with_diag(status, p,
                           "cannot use -o with -c when multiple source or assembly inputs produce separate object "
@@ -311,12 +352,7 @@ comp_status run_inputs(comp_status* status, road* r) {
         text_span at_start{source->id, 0, 0};
         return pipeline_emit_diag(status, p, &at_start, "-E preprocesses C inputs only");
       }
-      string_view text{nullptr, 0};
-      comp_status s = pipeline_stage_c_preprocess(status, p, source, &text);
-      if (!comp_status_is_ok(&s) || diagnostic_has_errors(&p->diagnostics)) return s;
-      KX_TRY(check_outputs_against_reads(status, r));
-      return pipeline_report_write_failure(status, p, "preprocessed output", opts.output_path,
-                                           pipeline_write_preprocessed(status, &opts, text, stdout));
+      return check_further_sources(status, r, preprocess_primary(status, r, source));
     }
 
     comp_status s = compile_primary(status, r, source);
@@ -324,9 +360,9 @@ comp_status run_inputs(comp_status* status, road* r) {
       // A file of another language read as B64 fails at its first token
       // that is no B64; every error after that one comes from the misreading.
       if (r->read_as_b64) diagnostic_keep_first_error(&p->diagnostics);
-      return s;
+      return opts.stop_stage < PIPELINE_STAGE_OBJECT ? check_further_sources(status, r, s) : s;
     }
-    if (opts.stop_stage < PIPELINE_STAGE_OBJECT) return s;
+    if (opts.stop_stage < PIPELINE_STAGE_OBJECT) return check_further_sources(status, r, s);
     plan_image(r);
   }
 

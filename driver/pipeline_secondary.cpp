@@ -100,11 +100,11 @@ comp_status pipeline_import_diagnostics(comp_status* status, pipeline* outer, co
   return comp_status_ok(status);
 }
 
-comp_status pipeline_compile_high_level_input_to_object(comp_status* status, pipeline* outer,
-                                                        string_view source_path, string_view object_path) {
-  if (!outer || source_path.length == 0 || object_path.length == 0)
-    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_compile_high_level_input_to_object");
-  std::vector<std::string> args = pipeline_nested_compile_arguments(&outer->options, source_path, object_path);
+namespace {
+
+// Runs one nested road on `args`; its diagnostics join the outer ones and
+// its failure is the outer run's.
+comp_status run_nested(comp_status* status, pipeline* outer, std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -133,6 +133,34 @@ comp_status pipeline_compile_high_level_input_to_object(comp_status* status, pip
   pipeline_dispose(&nested);
   arena_dispose(&nested_arena);
   return s;
+}
+
+}  // namespace
+
+comp_status pipeline_compile_high_level_input_to_object(comp_status* status, pipeline* outer,
+                                                        string_view source_path, string_view object_path) {
+  if (!outer || source_path.length == 0 || object_path.length == 0)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_compile_high_level_input_to_object");
+  std::vector<std::string> args = pipeline_nested_compile_arguments(&outer->options, source_path, object_path);
+  return run_nested(status, outer, args);
+}
+
+bool pipeline_checks_each_source(const options* opts) {
+  return opts && (opts->preprocess_only || opts->stop_stage <= PIPELINE_STAGE_OPTIMIZER);
+}
+
+comp_status pipeline_check_high_level_input(comp_status* status, pipeline* outer, string_view source_path) {
+  if (!outer || source_path.length == 0 || !pipeline_checks_each_source(&outer->options))
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_check_high_level_input");
+  const options& opts = outer->options;
+  // The compile's arguments with its stop instead of "-c" and no "-o": the
+  // outer run refuses "-o" with several such sources.
+  std::vector<std::string> args = pipeline_nested_compile_arguments(&opts, source_path, sv("-"));
+  args[1] = opts.preprocess_only                              ? "-E"
+            : opts.stop_stage == PIPELINE_STAGE_OPTIMIZER      ? "--stop-after=opt"
+                                                               : "--stop-after=ir";
+  args.erase(args.begin() + 3, args.begin() + 5);
+  return run_nested(status, outer, args);
 }
 
 comp_status pipeline_assemble_file(comp_status* status, pipeline* p, string_view asm_path,

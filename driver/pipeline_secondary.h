@@ -17,6 +17,13 @@ std::vector<std::string> pipeline_nested_compile_arguments(const options* outer,
 // road; the nested diagnostics are carried into the outer sink.
 comp_status pipeline_compile_high_level_input_to_object(comp_status* status, pipeline* outer,
                                                         string_view source_path, string_view object_path);
+// Whether a run of these options reads each of several high-level sources
+// in turn and writes no file of its own for them: -E (each preprocessed to
+// standard output), -fsyntax-only and --stop-after=ir|opt (each checked).
+bool pipeline_checks_each_source(const options* opts);
+// Checks (or, at -E, preprocesses) one further high-level source by a
+// nested road stopping where the outer one stops.
+comp_status pipeline_check_high_level_input(comp_status* status, pipeline* outer, string_view source_path);
 // Copies every diagnostic of `nested` into `outer`, with the sources they
 // point into, so the outer compile prints them with their positions.
 comp_status pipeline_import_diagnostics(comp_status* status, pipeline* outer, const pipeline* nested);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "linker/linker64.h"
 #include "support/heap.h"
@@ -23,6 +25,7 @@ zoz_result zoz_import_table_init(zoz_import_table* table, arena* allocator) {
   table->allocator = allocator;
   zoz_result r = zoz_linker_internal_vector_init(&table->dlls, sizeof(zoz_import_dll), allocator, 0);
   if (r == ZOZ_OK) r = zoz_linker_internal_vector_init(&table->address_keys, sizeof(char*), allocator, 0);
+  if (r == ZOZ_OK) r = zoz_linker_internal_vector_init(&table->entry_keys, sizeof(char*), allocator, 0);
   if (r != ZOZ_OK) zoz_import_table_destroy(table);
   return r;
 }
@@ -51,6 +54,9 @@ void zoz_import_table_destroy(zoz_import_table* table) {
   zoz_linker_import_addresses_reset(table);
   zoz_linker_internal_vector_destroy(&table->address_keys);
   zoz_linker_internal_hashmap_destroy(&table->symbol_map);
+  for (u64 i = 0; i < table->entry_keys.count; ++i) std::free(*zoz_vector_at<char*>(&table->entry_keys, i));
+  zoz_linker_internal_vector_destroy(&table->entry_keys);
+  zoz_linker_internal_hashmap_destroy(&table->entry_map);
   std::memset(table, 0, sizeof *table);
 }
 
@@ -103,13 +109,23 @@ zoz_result zoz_import_table_add_symbol_as(zoz_import_table* table, const string_
     }
     dll = zoz_vector_at<zoz_import_dll>(&table->dlls, table->dlls.count - 1);
   }
-  for (u64 e = 0; e < dll->entries.count; ++e) {
-    const auto* entry = zoz_vector_at<zoz_import_entry>(&dll->entries, e);
-    if (entry->by_ordinal == ordinal_flag && entry->hint_or_ordinal == hint_or_ordinal &&
-        zoz_linker_internal_sv_equals(owned_view(entry->symbol_name), name) &&
-        zoz_linker_internal_sv_equals(zoz_import_entry_local_name(entry), local))
-      return ZOZ_OK;
+  // The key of the entry: its DLL's place, the ordinal flag and hint, and
+  // the two names, the first preceded by its length so no two pairs meet.
+  const u64 dll_index = static_cast<u64>(dll - zoz_vector_at<zoz_import_dll>(&table->dlls, 0));
+  std::string identity;
+  try {
+    identity.reserve(19 + name.length + local.length);
+    identity.append(reinterpret_cast<const char*>(&dll_index), sizeof dll_index);
+    identity.push_back(static_cast<char>(ordinal_flag));
+    identity.append(reinterpret_cast<const char*>(&hint_or_ordinal), sizeof hint_or_ordinal);
+    identity.append(reinterpret_cast<const char*>(&name.length), sizeof name.length);
+    if (name.length) identity.append(name.data, name.length);
+    identity.append(local.data ? local.data : "", local.length);
+  } catch (const std::bad_alloc&) {
+    return ZOZ_NO_MEMORY;
   }
+  if (zoz_linker_internal_hashmap_find(&table->entry_map, zoz_linker_internal_sv_make(identity.data(), identity.size())))
+    return ZOZ_OK;
   zoz_import_entry entry;
   entry.dll_name = zoz_linker_internal_strdup_cstr(dll->name);
   entry.symbol_name = zoz_linker_internal_strdup_sv(name);
@@ -122,6 +138,17 @@ zoz_result zoz_import_table_add_symbol_as(zoz_import_table* table, const string_
   string_view key = zoz_import_entry_local_name(&entry);
   if (r == ZOZ_OK && key.length && !zoz_linker_internal_hashmap_find(&table->symbol_map, key))
     r = zoz_linker_internal_hashmap_insert(&table->symbol_map, key, 1);
+  char* identity_key = r == ZOZ_OK ? static_cast<char*>(std::malloc(identity.size())) : nullptr;
+  if (r == ZOZ_OK && !identity_key) r = ZOZ_NO_MEMORY;
+  if (r == ZOZ_OK) {
+    std::memcpy(identity_key, identity.data(), identity.size());
+    r = zoz_linker_internal_vector_push(&table->entry_keys, &identity_key);
+    if (r != ZOZ_OK) std::free(identity_key);
+  }
+  // The key stays owned by entry_keys even if the insert fails: it is freed
+  // with the table.
+  if (r == ZOZ_OK)
+    r = zoz_linker_internal_hashmap_insert(&table->entry_map, zoz_linker_internal_sv_make(identity_key, identity.size()), 1);
   if (r == ZOZ_OK) r = zoz_linker_internal_vector_push(&dll->entries, &entry);
   if (r != ZOZ_OK) {
     std::free(entry.dll_name);

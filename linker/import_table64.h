@@ -30,6 +30,10 @@ struct zoz_import_table {
   zoz_hash_map address_map;
   zoz_vector address_keys;  // char*, the owned keys of address_map
   zoz_hash_map symbol_map;  // every imported name (keys are the entries' own copies)
+  // Every entry registered, by its DLL, ordinal flag, hint, name and local
+  // name, so that registering one again is a look-up, not a walk of the DLL.
+  zoz_hash_map entry_map;
+  zoz_vector entry_keys;  // char*, the owned keys of entry_map
 };
 
 zoz_result zoz_import_table_init(zoz_import_table* table, arena* allocator);

@@ -84,7 +84,8 @@ static u64 folder_length(const char* path) {
 // Creates the parent directory (one level) of a path that has one.
 static void make_parent_directory(const char* path) {
   const u64 length = folder_length(path);
-  if (length == 0) return;
+  // A path ending in a separator names a folder, no file: nothing is made for it.
+  if (length == 0 || path[length + 1] == '\0') return;
   const std::string parent(path, length);
   platform_make_directory(parent.c_str());  // an existing directory is the common case
 }
@@ -131,7 +132,7 @@ static int copy_gathered(std::FILE* stream, std::FILE* to) {
 static int write_through(std::FILE* stream, const output_file* file) {
   if (output_file_is_standard_output(sv(file->path.c_str()))) return copy_gathered(stream, stdout);
   int error = 0;
-  std::FILE* target = platform_open_through(file->path.c_str(), file->executable, &error);
+  std::FILE* target = platform_open_through(file->path.c_str(), file->executable, stream, &error);
   if (!target) return error;
   error = copy_gathered(stream, target);
   if (std::fclose(target) != 0 && error == 0) error = errno ? errno : EIO;
@@ -150,17 +151,23 @@ comp_status output_file_open(comp_status* status, output_file* file, const strin
   output_file_discard(file);
   file->path.assign(path->data, path->length);
   file->executable = executable;
-  const platform_output_way way =
-      output_file_is_standard_output(*path) ? PLATFORM_OUTPUT_WRITTEN_THROUGH : platform_output_way_of(file->path.c_str());
-  file->written_through = way == PLATFORM_OUTPUT_WRITTEN_THROUGH;
+  platform_output_place place;
+  if (output_file_is_standard_output(*path)) place.way = PLATFORM_OUTPUT_WRITTEN_THROUGH;
+  else place = platform_output_place_of(file->path.c_str());
+  file->written_through = place.way == PLATFORM_OUTPUT_WRITTEN_THROUGH;
   int error = 0;
-  if (way == PLATFORM_OUTPUT_DIRECTORY) {
+  if (place.way == PLATFORM_OUTPUT_DIRECTORY) {
     error = EISDIR;  // a directory is no place for an output
+  } else if (place.way == PLATFORM_OUTPUT_REFUSED) {
+    if (place.error == ENOMEM) return comp_status_fail(status, STATUS_NO_MEMORY, "output_file_open");
+    error = place.error;
   } else if (file->written_through) {
     file->stream = std::tmpfile();
     if (!file->stream) error = errno;
   } else {
-    file->stream = platform_create_temporary_beside(file->path.c_str(), &file->temporary, &error, &file->on_interrupt);
+    file->target = std::move(place.target);
+    file->stream =
+        platform_create_temporary_beside(file->target.c_str(), &file->temporary, &error, &file->on_interrupt);
   }
   if (!file->stream) return open_failure(status, write_open_message, path, error);
   internal_error_add_cleanup(&file->on_internal_error, discard_on_internal_error, file);
@@ -181,7 +188,7 @@ comp_status output_file_commit(comp_status* status, output_file* file, const cha
   } else if (error != 0) {
     std::fclose(stream);
   } else {
-    error = platform_publish_temporary(stream, file->temporary.c_str(), file->path.c_str(), file->executable);
+    error = platform_publish_temporary(stream, file->temporary.c_str(), file->target.c_str(), file->executable);
   }
   if (error != 0) {
     output_file_discard(file);

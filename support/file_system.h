@@ -39,21 +39,25 @@ void file_data_dispose(file_data* data);
 bool file_system_holds_zero_byte(const char* path);
 
 // An output file being written. At a path that holds a regular file or
-// nothing, the bytes go to a temporary file beside the path, which
-// output_file_commit renames onto the path once they are all written;
-// until then an older file at the path is untouched, and a failed or
-// abandoned write removes both, so the path never holds a partial or stale
-// output. Anything else at the path (a link, a device such as /dev/null, a
-// FIFO) is written through and never replaced: the bytes are gathered in an
-// unnamed temporary file and copied by the commit to what the path leads
-// to, so a failed run writes nothing there. The path "-" names standard
+// nothing, or a link whose links end at one, the bytes go to a temporary
+// file beside that file, which output_file_commit renames onto it once
+// they are all written (the link stays as it was); until then an older
+// file there is untouched, and a failed or abandoned write removes the
+// temporary and a regular file at the path, so the path never holds a
+// partial or stale output. What is no regular file (a device such as
+// /dev/null, a FIFO, a link to an open descriptor such as /dev/stdout) is
+// written through and never replaced: the bytes are gathered in an unnamed
+// temporary file and copied by the commit to what the path leads to, so a
+// failed run writes nothing there; a descriptor the caller did not open,
+// the gathering file among them, is refused. The path "-" names standard
 // output, written through in the same way. Destroying an uncommitted record
 // discards it, and so does a compile stopped by internal_error while it is
 // open.
 struct output_file {
   std::FILE* stream = nullptr;  // where the writer writes; null when not open
   std::string path;
-  std::string temporary;        // the file renamed onto the path; empty when written through
+  std::string target;           // the file the temporary is renamed onto: the path, or the file its links name
+  std::string temporary;        // the file renamed onto `target`; empty when written through
   bool executable = false;      // execute permission, as linkers give their images
   bool written_through = false;  // `stream` is the unnamed temporary file the commit copies to the path
   internal_error_cleanup on_internal_error;  // discards the output while it is open

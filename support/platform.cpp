@@ -1,10 +1,15 @@
 #include "support/platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -108,9 +113,8 @@ platform_read_log* platform_install_read_log(platform_read_log* log) {
 void platform_note_read(const char* path, const platform_file_id& id) {
   platform_read_log* log = current_read_log;
   if (!log || !path) return;
-  for (const platform_read_file& known : log->files)
-    if (known.id == id) return;
   try {
+    if (!log->ids.insert(id).second) return;
     log->files.push_back(platform_read_file{id, path});
   } catch (const std::bad_alloc&) {
     // Without memory the run ends soon; the file is then only not noted.
@@ -124,14 +128,130 @@ bool platform_file_identity(const char* path, platform_file_id* out) {
   return true;
 }
 
-platform_output_way platform_output_way_of(const char* path) {
-  struct stat st;
-  // Nothing there (or a path that cannot be looked at, which making the
-  // temporary file then reports) is written beside and renamed.
-  if (!path || lstat(path, &st) != 0 || S_ISREG(st.st_mode)) return PLATFORM_OUTPUT_RENAMED;
-  if (S_ISDIR(st.st_mode)) return PLATFORM_OUTPUT_DIRECTORY;
-  if (S_ISLNK(st.st_mode) && stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return PLATFORM_OUTPUT_DIRECTORY;
-  return PLATFORM_OUTPUT_WRITTEN_THROUGH;
+namespace {
+
+// The descriptors the process was started with, in ascending order, once
+// noted.
+bool caller_descriptors_noted = false;
+std::vector<int> caller_descriptors;
+
+// Whether a link is one of procfs's links to an open file (the entries of
+// /proc/<pid>/fd): what it leads to is the open file, not the text it reads.
+bool is_descriptor_link(const std::string& link) {
+  const size_t slash = link.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : link.substr(0, slash);
+  struct statfs fs {};
+  return statfs(folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+// The descriptor number of a link of this process's own descriptor table
+// ("/proc/self/fd/3": 3), or -1 for any other link.
+int own_descriptor_of(const std::string& link) {
+  const size_t slash = link.find_last_of('/');
+  if (slash == std::string::npos || slash + 1 >= link.size()) return -1;
+  const std::string number = link.substr(slash + 1);
+  if (number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) return -1;
+  const std::string folder = slash == 0 ? "/" : link.substr(0, slash);
+  platform_file_id here{}, own{}, thread_own{};
+  if (!platform_file_identity(folder.c_str(), &here)) return -1;
+  const bool self = (platform_file_identity("/proc/self/fd", &own) && own == here) ||
+                    (platform_file_identity("/proc/thread-self/fd", &thread_own) && thread_own == here);
+  return self ? std::atoi(number.c_str()) : -1;
+}
+
+// Links followed before a chain is taken for a loop, as the system does.
+constexpr int kMaxLinkHops = 40;
+
+}  // namespace
+
+static void note_caller_descriptors() {
+  std::vector<int> found;
+  DIR* folder = opendir("/proc/self/fd");
+  if (!folder) return;  // nothing to compare with: every descriptor counts
+  const int own = dirfd(folder);
+  while (const dirent* entry = readdir(folder)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    const int fd = std::atoi(entry->d_name);
+    if (fd != own) found.push_back(fd);
+  }
+  closedir(folder);
+  std::sort(found.begin(), found.end());
+  caller_descriptors = std::move(found);
+  caller_descriptors_noted = true;
+}
+
+void platform_note_caller_descriptors() {
+  try {
+    note_caller_descriptors();
+  } catch (const std::bad_alloc&) {
+    // Not noted: every descriptor counts as the caller's.
+  }
+}
+
+static platform_output_place output_place_of(const char* path) {
+  platform_output_place place;
+  std::string current = path ? path : "";
+  for (int hops = 0;; ++hops) {
+    struct stat st;
+    // Nothing there (or a path that cannot be looked at, which making the
+    // temporary file then reports) is written beside and renamed.
+    if (lstat(current.c_str(), &st) != 0) {
+      // A descriptor of this process that is not open names no file at all.
+      if (errno == ENOENT && own_descriptor_of(current) >= 0) {
+        place.way = PLATFORM_OUTPUT_REFUSED;
+        place.error = EBADF;
+        return place;
+      }
+      break;
+    }
+    if (S_ISREG(st.st_mode)) break;
+    if (S_ISDIR(st.st_mode)) {
+      place.way = PLATFORM_OUTPUT_DIRECTORY;
+      return place;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      place.way = PLATFORM_OUTPUT_WRITTEN_THROUGH;  // a device, a FIFO, a socket
+      return place;
+    }
+    if (is_descriptor_link(current)) {
+      place.way = stat(current.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? PLATFORM_OUTPUT_DIRECTORY
+                                                                           : PLATFORM_OUTPUT_WRITTEN_THROUGH;
+      const int fd = own_descriptor_of(current);
+      if (fd >= 0 && caller_descriptors_noted &&
+          !std::binary_search(caller_descriptors.begin(), caller_descriptors.end(), fd)) {
+        place.way = PLATFORM_OUTPUT_REFUSED;
+        place.error = EBADF;
+      }
+      return place;
+    }
+    if (hops == kMaxLinkHops) {
+      place.way = PLATFORM_OUTPUT_REFUSED;
+      place.error = ELOOP;
+      return place;
+    }
+    std::string next(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
+    const ssize_t n = readlink(current.c_str(), next.data(), next.size());
+    if (n < 0 || static_cast<size_t>(n) >= next.size()) break;  // changed meanwhile: the temporary reports it
+    next.resize(static_cast<size_t>(n));
+    // A relative link is read from the folder that holds it.
+    const size_t slash = current.find_last_of('/');
+    if (!next.empty() && next[0] != '/' && slash != std::string::npos) next = current.substr(0, slash + 1) + next;
+    current = std::move(next);
+  }
+  place.way = PLATFORM_OUTPUT_RENAMED;
+  place.target = std::move(current);
+  return place;
+}
+
+platform_output_place platform_output_place_of(const char* path) {
+  try {
+    return output_place_of(path);
+  } catch (const std::bad_alloc&) {
+    platform_output_place refused;
+    refused.way = PLATFORM_OUTPUT_REFUSED;
+    refused.error = ENOMEM;
+    return refused;
+  }
 }
 
 namespace {
@@ -161,7 +281,11 @@ std::FILE* platform_create_temporary_beside(const char* path, std::string* tempo
   std::string name = path ? path : "";
   size_t slash = name.find_last_of('/');
   size_t leaf = slash == std::string::npos ? 0 : slash + 1;
-  std::string pattern = name.substr(0, leaf) + "." + name.substr(leaf) + ".XXXXXX";
+  // The temporary's name keeps within the system's limit on a name: a
+  // long output name gives it only its first bytes.
+  constexpr size_t kAdded = 8;  // "." before, ".XXXXXX" after
+  const size_t kept = std::min(name.size() - leaf, static_cast<size_t>(NAME_MAX) - kAdded);
+  std::string pattern = name.substr(0, leaf) + "." + name.substr(leaf, kept) + ".XXXXXX";
   // The file is entered before an interrupt can find it unentered.
   const interrupts_held held;
   int fd = mkostemp(pattern.data(), O_CLOEXEC);
@@ -200,22 +324,29 @@ int platform_publish_temporary(std::FILE* stream, const char* temporary, const c
   return error;
 }
 
-std::FILE* platform_open_through(const char* path, bool executable, int* error) {
-  const mode_t created = executable ? 0777 : 0666;  // less the umask, for a file a link names that is not there yet
-  const int fd = path ? open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, created) : -1;
+std::FILE* platform_open_through(const char* path, bool executable, std::FILE* gathered, int* error) {
+  const mode_t created = executable ? 0777 : 0666;  // less the umask, for a file that is not there yet
+  // Not cut on opening: the output's own gathered bytes may be what the
+  // path names, and they are looked at first.
+  const int fd = path ? open(path, O_WRONLY | O_CREAT | O_CLOEXEC, created) : -1;
   if (fd < 0) {
     *error = path ? errno : EINVAL;
     return nullptr;
   }
-  struct stat st;
-  // An image reached through a link runs like one renamed into place; the
-  // bytes are the product, so a file whose mode the user cannot change
-  // keeps it.
-  if (executable && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+  struct stat st, own;
+  int problem = fstat(fd, &st) != 0 ? errno : 0;
+  if (problem == 0 && gathered && fstat(fileno(gathered), &own) == 0 && own.st_dev == st.st_dev &&
+      own.st_ino == st.st_ino)
+    problem = EBADF;  // no file the caller gave: one this run opened itself
+  if (problem == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) problem = errno;
+  // An image reached through a descriptor runs like one renamed into
+  // place; the bytes are the product, so a file whose mode the user cannot
+  // change keeps it.
+  if (problem == 0 && executable && S_ISREG(st.st_mode))
     (void)fchmod(fd, (st.st_mode & 07777) | (0111 & ~current_umask()));
-  std::FILE* file = fdopen(fd, "wb");
+  std::FILE* file = problem == 0 ? fdopen(fd, "wb") : nullptr;
   if (!file) {
-    *error = errno;
+    *error = problem ? problem : errno;
     close(fd);
     return nullptr;
   }

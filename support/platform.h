@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "support/status.h"
@@ -73,8 +74,15 @@ struct platform_read_file {
   std::string path;  // as it was opened, the first time
 };
 
+struct platform_file_id_hash {
+  size_t operator()(const platform_file_id& id) const noexcept {
+    return static_cast<size_t>(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+  }
+};
+
 struct platform_read_log {
-  std::vector<platform_read_file> files;
+  std::vector<platform_read_file> files;                          // in the order first read
+  std::unordered_set<platform_file_id, platform_file_id_hash> ids;  // of `files`, to note each once
 };
 
 // Installs `log` (null: none) for the calling thread; returns the one it replaces.
@@ -83,26 +91,47 @@ platform_read_log* platform_install_read_log(platform_read_log* log);
 void platform_note_read(const char* path, const platform_file_id& id);
 
 // ---- Output files ----
-// An output at a path that holds a regular file or nothing is written to a
-// temporary file in the directory of its path and renamed onto the path
-// once complete, so no reader ever sees a partial one. Anything else at the
-// path (a link, a device, a FIFO) is written through: the bytes go to the
-// file the path leads to, and the path itself stays what it was.
+// An output whose path holds a regular file or nothing, or a link whose
+// chain of links ends at one, is written to a temporary file beside that
+// file and renamed onto it once complete, so no reader ever sees a partial
+// one and a link keeps leading where it led. Only what is no regular file
+// (a device, a FIFO, an open file descriptor's link) is written through:
+// the bytes go to what the path leads to, and the path itself stays what it
+// was.
 
 // How an output reaches its path.
 enum platform_output_way {
   PLATFORM_OUTPUT_RENAMED,          // a regular file or nothing: replaced by a rename
-  PLATFORM_OUTPUT_WRITTEN_THROUGH,  // a link, a device, a FIFO: opened and written
+  PLATFORM_OUTPUT_WRITTEN_THROUGH,  // a device, a FIFO, a descriptor: opened and written
   PLATFORM_OUTPUT_DIRECTORY,        // a directory, or a link to one: no place for an output
+  PLATFORM_OUTPUT_REFUSED,          // no place either: `error` says why
 };
-platform_output_way platform_output_way_of(const char* path);
+
+struct platform_output_place {
+  platform_output_way way = PLATFORM_OUTPUT_RENAMED;
+  // For PLATFORM_OUTPUT_RENAMED, the file the temporary is renamed onto:
+  // the path itself, or the file its links end at (made when missing).
+  std::string target;
+  int error = 0;  // PLATFORM_OUTPUT_REFUSED: ELOOP for a loop of links, EBADF
+                  // for a descriptor of this process that its caller did not open
+};
+
+// The one place that decides where an output at `path` goes.
+platform_output_place platform_output_place_of(const char* path);
+
+// Notes the file descriptors the process was started with, so that an
+// output naming a descriptor of its own ("/proc/self/fd/3") is taken only
+// when its caller opened that descriptor, never one the run opened itself.
+// Until it is called every descriptor counts as the caller's.
+void platform_note_caller_descriptors();
 
 // Opens what the path leads to for writing an output through it (created
-// when a link names a file that does not exist yet, cut to nothing when it
-// is a regular file). A regular file written with `executable` gets the
-// execute bits the umask allows. Null with *error (an errno value) on
-// failure.
-std::FILE* platform_open_through(const char* path, bool executable, int* error);
+// when it does not exist, cut to nothing when it is a regular file). A
+// regular file written with `executable` gets the execute bits the umask
+// allows. The file open as `gathered` (the output's own bytes) is refused
+// with EBADF before anything happens to it. Null with *error (an errno
+// value) on failure.
+std::FILE* platform_open_through(const char* path, bool executable, std::FILE* gathered, int* error);
 
 // Gives the temporary its final permissions (read and write for all, and
 // execute for an executable, less the umask), closes it and renames it onto

@@ -237,10 +237,9 @@ TEST(UserFiles, AFailedRunLeavesNoOlderProduct) {
   EXPECT_TRUE(std::filesystem::exists(dir + "/good.obj"));
 }
 
-// An output path that holds no regular file is written through, never
-// replaced by a rename: a link keeps leading where it led and the file it
-// names gets the bytes (made when it is missing); a link to an open file
-// descriptor (what /dev/stdout is) reaches the file or pipe behind it; a
+// A link keeps leading where it led and the file it names gets the bytes
+// (made when it is missing); a link to an open file descriptor (what
+// /dev/stdout is) reaches the file or pipe behind it, written through; a
 // FIFO gets the bytes its reader reads. A failed run writes nothing through
 // any of them and leaves them as they were.
 TEST(UserFiles, OutputsThatAreNoRegularFileAreWrittenThrough) {
@@ -332,6 +331,175 @@ TEST(UserFiles, PermissionsFollowTheUmask) {
   struct stat st {};
   ASSERT_EQ(stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// The temporary files an output is written to are hidden, named after the output.
+bool holds_temporary(const std::string& dir) {
+  for (const std::string& name : entries(dir))
+    if (name[0] == '.') return true;
+  return false;
+}
+
+// An output through a link to a regular file is written beside that file
+// and renamed onto it: a run stopped by a signal at any moment leaves the
+// older file or the whole image, never a part of one, and no temporary;
+// runs writing one linked output at once leave one of their images whole.
+TEST(UserFiles, AnOutputThroughALinkIsTheOldFileOrOneWholeImage) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/small.b64", kSmallProgram);
+  write_file(dir + "/big.b64", big_program());
+  for (const char* name : {"small", "big"})
+    ASSERT_EQ(run_with("true", {std::string(name) + ".b64", "-o", std::string(name) + ".exe"}, dir).exit_code, 0);
+  const std::string small = read_file(dir + "/small.exe"), big = read_file(dir + "/big.exe");
+  ASSERT_EQ(symlink("image.exe", (dir + "/link.exe").c_str()), 0);
+
+  for (const char* signal_name : {"INT", "TERM", "HUP"})
+    for (const char* delay : {"0.05", "0.2", "0.5"}) {
+      write_file(dir + "/image.exe", "older");
+      const std::string script = std::string("\"$0\" big.b64 -o link.exe & sleep ") + delay + "; kill -" + signal_name +
+                                 " $! 2>/dev/null; wait";
+      command_result r = run_command({"bash", "-c", script, KORVEX_EXE}, "", dir);
+      const std::string image = read_file(dir + "/image.exe");
+      EXPECT_TRUE(image == "older" || image == big) << signal_name << " " << delay << ": " << image.size() << " bytes";
+      EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.exe")) << signal_name << " " << delay;
+      EXPECT_FALSE(holds_temporary(dir)) << signal_name << " " << delay;
+    }
+
+  write_file(dir + "/image.exe", "older");
+  command_result r = run_command(
+      {"bash", "-c",
+       "for i in 1 2 3; do \"$0\" big.b64 -o link.exe & \"$0\" small.b64 -o link.exe & done; "
+       "s=0; for j in $(jobs -p); do wait $j || s=1; done; exit $s",
+       KORVEX_EXE},
+      "", dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string image = read_file(dir + "/image.exe");
+  EXPECT_TRUE(image == big || image == small) << image.size() << " bytes";
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.exe"));
+  EXPECT_FALSE(holds_temporary(dir));
+}
+
+// A descriptor of the compiler's own that its caller did not open names no
+// file the caller gave: writing through it is an error, never a success
+// that wrote the compiler's own files.
+TEST(UserFiles, ADescriptorTheCallerDidNotOpenIsRefused) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/p.b64", kSmallProgram);
+  for (const char* output : {"/proc/self/fd/3", "/dev/fd/7"}) {
+    command_result r = run_with("exec 3>&- 7>&-", {"-S", "p.b64", "-o", output}, dir);
+    EXPECT_EQ(r.exit_code, 1) << output;
+    EXPECT_EQ(r.err, std::string("error: cannot write assembly listing '") + output + "': Bad file descriptor\n");
+    EXPECT_EQ(r.out, "") << output;
+  }
+}
+
+// Output names are written up to the system's 255 bytes, whatever the
+// temporary's name; a longer one is the system's refusal. A path ending in
+// a separator names a folder and is refused before any folder is made.
+TEST(UserFiles, OutputNamesUpToTheSystemLimitAndNoFolders) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/p.b64", kSmallProgram);
+  for (size_t length : {240u, 248u, 251u, 255u}) {
+    const std::string name = std::string(length - 4, 'n') + ".asm";
+    command_result r = run_with("true", {"-S", "p.b64", "-o", name}, dir);
+    EXPECT_EQ(r.exit_code, 0) << length << r.err;
+    EXPECT_TRUE(file_exists(dir + "/" + name)) << length;
+  }
+  command_result too_long = run_with("true", {"-S", "p.b64", "-o", std::string(252, 'n') + ".asm"}, dir);
+  EXPECT_EQ(too_long.exit_code, 1);
+  EXPECT_NE(too_long.err.find("File name too long"), std::string::npos) << too_long.err;
+  EXPECT_FALSE(holds_temporary(dir));
+
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"p.b64", "-o", "out/"}, {"-c", "p.b64", "-o", "new/out/"}, {"-S", "p.b64", "-o", "out/"}}) {
+    command_result r = run_with("true", args, dir);
+    EXPECT_EQ(r.exit_code, 3) << joined(args);
+    EXPECT_EQ(r.err, "error: -o names a folder, not a file '" + args.back() + "'\n") << joined(args);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out")) << joined(args);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/new")) << joined(args);
+  }
+}
+
+// The run-time objects a link reads are its inputs like the ones named: an
+// output naming one is refused before anything is written, through a link
+// too; one that is no object fails the link, named by its path. A copy of
+// the compiler in a folder of its own finds the run-time objects there.
+TEST(UserFiles, TheRunTimeObjectIsAnInputOfTheLink) {
+  std::string dir = scratch_dir();
+  std::filesystem::create_directories(dir + "/bin/source/runtime");
+  std::filesystem::copy_file(KORVEX_EXE, dir + "/bin/korvex");
+  const std::string runtime = dir + "/bin/source/runtime/c_runtime_user.o";
+  std::filesystem::copy_file(std::filesystem::path(KORVEX_EXE).parent_path() / "source/runtime/c_runtime_user.o",
+                             runtime);
+  const std::string original = read_file(runtime);
+  ASSERT_EQ(symlink(runtime.c_str(), (dir + "/rt.o").c_str()), 0);
+  write_file(dir + "/p.b64", kSmallProgram);
+  for (const std::string& output : {runtime, std::string("rt.o")}) {
+    command_result r = run_command({dir + "/bin/korvex", "p.b64", "-o", output}, "", dir);
+    EXPECT_EQ(r.exit_code, 3) << output;
+    EXPECT_EQ(r.err, "error: output file '" + output + "' would overwrite the input file '" + runtime + "'\n");
+    EXPECT_EQ(read_file(runtime), original) << output;
+    EXPECT_FALSE(file_exists(dir + "/p.obj")) << output;
+  }
+  // The object alone reads no run-time object.
+  EXPECT_EQ(run_command({dir + "/bin/korvex", "-c", "p.b64", "-o", "rt.o"}, "", dir).exit_code, 0);
+  write_file(runtime, "no object at all, only text\n");
+  command_result r = run_command({dir + "/bin/korvex", "p.b64", "-o", "p.exe"}, "", dir);
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_NE(r.err.find("error: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(runtime), std::string::npos) << r.err;
+  EXPECT_FALSE(file_exists(dir + "/p.exe"));
+}
+
+// -E, -fsyntax-only and --stop-after=ir|opt read every source named: each is
+// checked (or preprocessed, in order), a failure in any fails the run after
+// all were read, and -o, which holds one source's text, is refused with
+// several.
+TEST(UserFiles, EverySourceNamedIsRead) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/good.b64", kSmallProgram);
+  write_file(dir + "/bad.b64", "fn main(): i64 { return nope; }\n");
+  write_file(dir + "/worse.b64", "fn main(): i64 { return never; }\n");
+  write_file(dir + "/a.c", "int a_is_here;\n");
+  write_file(dir + "/b.c", "int b_is_here;\n#error b fails\n");
+  for (const char* stop : {"-fsyntax-only", "--stop-after=ir", "--stop-after=opt"}) {
+    struct {
+      std::vector<std::string> sources;
+      int exit_code;
+      std::vector<std::string> named;  // every source whose error is told
+    } cases[] = {
+        {{"good.b64", "good.b64"}, 0, {}},
+        {{"good.b64", "bad.b64"}, 1, {"bad.b64:"}},
+        {{"bad.b64", "good.b64", "worse.b64"}, 1, {"bad.b64:", "worse.b64:"}},
+    };
+    for (const auto& c : cases) {
+      std::vector<std::string> args{stop};
+      args.insert(args.end(), c.sources.begin(), c.sources.end());
+      command_result r = run_with("true", args, dir);
+      EXPECT_EQ(r.exit_code, c.exit_code) << joined(args) << r.err;
+      for (const std::string& name : c.named) EXPECT_NE(r.err.find(name), std::string::npos) << joined(args) << r.err;
+      if (c.named.empty()) {
+        EXPECT_EQ(r.err, "") << joined(args);
+      }
+    }
+  }
+  command_result both = run_with("true", {"-E", "a.c", "b.c"}, dir);
+  EXPECT_EQ(both.exit_code, 1);
+  EXPECT_NE(both.out.find("a_is_here"), std::string::npos) << both.out;
+  EXPECT_NE(both.err.find("b.c:2"), std::string::npos) << both.err;
+  command_result ordered = run_with("true", {"-E", "b.c", "a.c"}, dir);
+  EXPECT_EQ(ordered.exit_code, 1);
+  EXPECT_NE(ordered.out.find("a_is_here"), std::string::npos) << ordered.out;
+
+  for (const char* stop : {"-E", "-fsyntax-only", "--stop-after=opt"}) {
+    command_result r = run_with("true", {stop, "a.c", "a.c", "-o", "out.txt"}, dir);
+    EXPECT_EQ(r.exit_code, 3) << stop;
+    EXPECT_EQ(r.err,
+              "error: cannot use -o with -E, -fsyntax-only or --stop-after=ir|opt when multiple source inputs are "
+              "given\n")
+        << stop;
+    EXPECT_FALSE(file_exists(dir + "/out.txt")) << stop;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // Whole links checked with llvm-readobj and run under wine.
+#include <ctime>
+
 #include "linker_test_support.h"
 
 namespace korvex::test {
@@ -106,6 +108,41 @@ TEST(LinkImage, RegisteredKernel32ImportsByNameAndThroughImp) {
   command_result run = run_wine(exe);
   EXPECT_EQ(run.exit_code, 3) << run.err;
   EXPECT_EQ(run.out, "hi\r\n");
+}
+
+// Registering an import looks it up, not walks its DLL: 32,000 names of one
+// DLL, each registered twice (the second time changes nothing), link in
+// processor time well under what a walk of the DLL per name takes, and the
+// image lists each once, in the order first registered.
+TEST(LinkImage, ThirtyTwoThousandImportsOfOneDllLinkInProportionalTime) {
+  std::string dir = scratch_dir();
+  std::string obj = assemble(dir, "hello", kHelloProgram);
+  std::string exe = dir + "/many.exe";
+  link_session session(exe);
+  session.add_object(obj);
+  constexpr int kCount = 32000;
+  const std::clock_t start = std::clock();
+  for (int round = 0; round < 2; ++round) {
+    session.add_import("kernel32.dll", "GetStdHandle");
+    session.add_import("KERNEL32.dll", "WriteFile");
+    session.add_import("kernel32.dll", "ExitProcess");
+    for (int i = 0; i < kCount; ++i) session.add_import("kernel32.dll", "Name" + std::to_string(i));
+  }
+  ASSERT_EQ(session.link(), 0) << session.error_text;
+  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  EXPECT_LT(seconds, 2.0);
+  ASSERT_EQ(session.linker.imports.dlls.count, 1u);
+  const auto* dll = zoz_vector_at<zoz_import_dll>(&session.linker.imports.dlls, 0);
+  ASSERT_EQ(dll->entries.count, static_cast<u64>(kCount + 3));
+  EXPECT_STREQ(zoz_vector_at<zoz_import_entry>(&dll->entries, 3)->symbol_name, "Name0");
+  EXPECT_STREQ(zoz_vector_at<zoz_import_entry>(&dll->entries, kCount + 2)->symbol_name, "Name31999");
+
+  command_result info = readobj({"--coff-imports", exe});
+  ASSERT_EQ(info.exit_code, 0) << info.err;
+  size_t listed = 0;
+  for (size_t at = info.out.find("Symbol: Name"); at != std::string::npos; at = info.out.find("Symbol: Name", at + 1))
+    ++listed;
+  EXPECT_EQ(listed, static_cast<size_t>(kCount));
 }
 
 TEST(LinkImage, MingwImportLibraryProvidesTheImports) {
