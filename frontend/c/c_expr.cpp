@@ -835,6 +835,7 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
       } else {
         c_type to = param ? *param : c_default_promoted(a.type);
         ir_value v{};
+        KX_TRY(c_value_complex_to_real(status, ctx, &to, c_span(p), &a));
         KX_TRY(c_value_to_ir(status, ctx, &a, c_span(p), &v));
         if (to.kind == C_TYPE_INTEGER || to.kind == C_TYPE_FLOATING || to.kind == C_TYPE_POINTER)
           KX_TRY(c_emit_convert_ir_to_type(status, ctx, &v, &to, c_span(p), &v));
@@ -1113,6 +1114,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
           }
           return comp_status_ok(status);
         }
+        KX_TRY(c_value_complex_to_real(status, ctx, &t, c_span(p), &operand));
         KX_TRY(c_value_to_ir(status, ctx, &operand, c_span(p), &v));
         if (c_type_is_complex(&t)) {
           c_value tmp{};
@@ -2270,6 +2272,7 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
     return comp_status_ok(status);
   }
   ir_value v{};
+  KX_TRY(c_value_complex_to_real(status, ctx, &lhs.type, span, &rhs));
   KX_TRY(c_value_to_ir(status, ctx, &rhs, span, &v));
   if (lhs.is_bitfield) {
     ir_value r{};

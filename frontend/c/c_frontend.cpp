@@ -201,6 +201,7 @@ comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* p
   if (c_type_is_register_complex(&rt)) {
     KX_TRY(c_emit_complex_to_call(status, ctx, &rt, &v, &span, &conv));
   } else {
+    KX_TRY(c_value_complex_to_real(status, ctx, &rt, &span, &v));
     KX_TRY(c_value_to_ir(status, ctx, &v, &span, &iv));
     KX_TRY(c_emit_convert_ir_to_type(status, ctx, &iv, &rt, &span, &conv));
   }

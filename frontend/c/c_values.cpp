@@ -425,6 +425,27 @@ comp_status c_emit_store_complex_from_value(comp_status* status, c_function_ctx*
   return comp_status_ok(status);
 }
 
+// A complex value converted to a real type keeps its real part, and to
+// _Bool is true when either part is non-zero (C11 6.3.1.7, 6.3.1.2): `v`
+// becomes that value, ready for the scalar conversion to `target`. Other
+// values and targets are left as they are.
+comp_status c_value_complex_to_real(comp_status* status, c_function_ctx* ctx, const c_type* target,
+                                    const text_span* span, c_value* v) {
+  if (!c_type_is_complex(&v->type) || c_type_is_complex(target)) return comp_status_ok(status);
+  if (target->kind != C_TYPE_INTEGER && target->kind != C_TYPE_FLOATING) return comp_status_ok(status);
+  if (target->is_bool) {
+    ir_value truth{};
+    KX_TRY(c_truthy_ir(status, ctx, v, span, &truth));
+    const c_type b = c_type_bool();
+    *v = c_value_ir(&b, &truth);
+    return comp_status_ok(status);
+  }
+  c_value real{};
+  KX_TRY(c_emit_complex_extract_part(status, ctx, v, 0, span, &real));
+  *v = real;
+  return comp_status_ok(status);
+}
+
 // A temporary holding `v` converted to `complex_type`: the value of an
 // expression that yields a copy (an arm of ?:).
 comp_status c_emit_complex_copy(comp_status* status, c_function_ctx* ctx, const c_type* complex_type,

@@ -60,6 +60,12 @@ long double _Complex k_ldswap(long double _Complex z) { return __builtin_complex
 /* A double _Complex result through the hidden pointer, recursively. */
 double _Complex k_power(double _Complex z, int n) { return n == 0 ? 1 : z * k_power(z, n - 1); }
 
+/* Complex values given where a real one is wanted: the real part, and
+   for _Bool whether either part is non-zero. */
+static double k_re(double x) { return x; }
+static double k_back(double _Complex z) { return z; }
+static _Bool k_nonzero(float _Complex z) { return z; }
+
 static float _Complex apply(float _Complex (*f)(float _Complex), float _Complex z) { return f(z); }
 static double _Complex apply_d(double _Complex (*f)(double _Complex), double _Complex z) { return f(z); }
 
@@ -104,6 +110,14 @@ int main(void) {
   showf("chain", chain);
   double back = __real__ k_pick(1, 6.5, 0) + __imag__ k_fturn(4);
   printf("parts=%d\n", (int)(back * 10));
+  /* Complex results and arguments converted to real types. */
+  double as_real = k_dmix(1, CF(0.5f, 9.0f), CD(1.0, 9.0), 0);
+  int as_int;
+  as_int = k_fturn(CF(1.0f, -7.0f));
+  _Bool as_bool = k_real(0), as_bool_imag = k_fturn(CF(0.0f, 0.0f)) + CF(0.0f, 1.0f);
+  printf("to_real=%d,%d,%d,%d,%d\n", (int)(as_real * 10), as_int, as_bool, as_bool_imag, (int)(double)k_real(7));
+  printf("to_real.calls=%d,%d,%d,%d\n", (int)(k_re(CD(1.5, 2.0)) * 10), (int)(k_back(CD(-2.5, 1.0)) * 10),
+         k_nonzero(CF(0.0f, 1.0f)), k_nonzero(0));
   /* Through function pointers. */
   showf("apply", apply(k_fturn, CF(3.0f, -2.0f)));
   float _Complex (*gcc_fn)(float _Complex, float _Complex) = g_fmul;
