@@ -807,15 +807,28 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     }
     session.counted += loaded;
   }
+  // Where a C program starts: at the start routine of the C run-time DLL
+  // the link binds, when one is bound. The run-time objects define none of
+  // the entry names, so the entry is known before they come in.
+  string_view entry = choose_entry(p, &session);
+  const char* c_start_crt = nullptr;
+  if (!opts.entry_symbol.length && link_options.image_kind == 0 && pipeline_import_symbol_equals_cstr(entry, "main") &&
+      (pipeline_primary_is_c(opts) || pipeline_linker_has_defined_symbol(&session.linker, sv(C_PROGRAM_MARKER_SYMBOL))))
+    c_start_crt = pipeline_default_crt_dll_for_mode(p);
   {
     // The generated run-time object; a failure only leaves it out, so its
-    // status stays here.
+    // status stays here. A C program that starts in a C run-time DLL takes
+    // that DLL's malloc, free, calloc, realloc and _strdup, so that its
+    // blocks and those of the DLL's own routines (and of other compilers'
+    // code bound to it) are one heap's.
     comp_status optional{};
     runtime_library library{};
     coff_object intrinsics{};
     byte_buffer bytes{};
     comp_status s = runtime_library_init(&optional, &library, p->arena);
-    if (comp_status_is_ok(&s)) s = runtime_build_intrinsics(&optional, &library, &intrinsics);
+    if (comp_status_is_ok(&s))
+      s = runtime_build_intrinsics(&optional, &library, &intrinsics,
+                                   c_start_crt ? RUNTIME_C_HEAP_FROM_CRT : RUNTIME_C_HEAP_OWN);
     if (comp_status_is_ok(&s)) s = byte_buffer_init(&optional, &bytes, nullptr, 0);
     if (comp_status_is_ok(&s)) {
       coff_writer writer{};
@@ -849,21 +862,17 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     session.counted += loaded;
   }
 
-  string_view entry = choose_entry(p, &session);
-  if (!opts.entry_symbol.length && link_options.image_kind == 0 && pipeline_import_symbol_equals_cstr(entry, "main") &&
-      (pipeline_primary_is_c(opts) || pipeline_linker_has_defined_symbol(&session.linker, sv(C_PROGRAM_MARKER_SYMBOL)))) {
-    if (const char* crt = pipeline_default_crt_dll_for_mode(p)) {
-      byte_buffer bytes{};
-      comp_status s = pipeline_c_start_object(status, p, crt, &bytes);
-      if (!comp_status_is_ok(&s)) {
-        byte_buffer_dispose(&bytes);
-        return s;
-      }
-      zoz_result r = session.add_bytes("C start routine", bytes.data, bytes.size, &session.c_start, kRunTimeLabel);
+  if (c_start_crt) {
+    byte_buffer bytes{};
+    comp_status s = pipeline_c_start_object(status, p, c_start_crt, &bytes);
+    if (!comp_status_is_ok(&s)) {
       byte_buffer_dispose(&bytes);
-      if (r != ZOZ_OK) return link_failed(status, r, "linker failed");
-      entry = sv(kCStartName);
+      return s;
     }
+    zoz_result r = session.add_bytes("C start routine", bytes.data, bytes.size, &session.c_start, kRunTimeLabel);
+    byte_buffer_dispose(&bytes);
+    if (r != ZOZ_OK) return link_failed(status, r, "linker failed");
+    entry = sv(kCStartName);
   }
 
   zoz_result result = last;

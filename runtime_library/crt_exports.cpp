@@ -28,7 +28,7 @@ constexpr crt_export kCrtExports[] = {
     {"fprintf", MSVCRT}, {"fputc", BOTH}, {"fputs", BOTH}, {"fread", BOTH}, {"free", BOTH}, {"fseek", BOTH},
     {"ftell", BOTH}, {"fwrite", BOTH}, {"getchar", BOTH}, {"isalnum", BOTH}, {"isalpha", BOTH}, {"isdigit", BOTH},
     {"isspace", BOTH}, {"iswctype", BOTH}, {"isxdigit", BOTH}, {"log", BOTH}, {"longjmp", BOTH}, {"malloc", BOTH},
-    {"memchr", BOTH}, {"memcmp", BOTH}, {"memcpy", BOTH}, {"memmove", BOTH}, {"memset", BOTH}, {"pow", BOTH},
+    {"memchr", BOTH}, {"memcmp", BOTH}, {"memcpy", BOTH}, {"memmove", BOTH}, {"memset", BOTH}, {"_msize", BOTH}, {"pow", BOTH},
     {"printf", MSVCRT}, {"putchar", BOTH}, {"puts", BOTH}, {"qsort", BOTH}, {"realloc", BOTH}, {"_setjmp", MSVCRT},
     {"setjmp", BOTH}, {"sprintf", MSVCRT}, {"sscanf", MSVCRT}, {"strchr", BOTH}, {"strcmp", BOTH}, {"strcpy", BOTH},
     {"_strdup", BOTH}, {"strerror", BOTH}, {"_stricmp", BOTH}, {"strlen", BOTH}, {"strncmp", BOTH},

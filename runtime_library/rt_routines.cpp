@@ -236,8 +236,15 @@ void emit_process_heap_alloc(rt_code* c, rt_reg size, i32 flags) {
   rt_emit_ret(c);
 }
 
-// malloc(n): HeapAlloc(GetProcessHeap(), 0, n); the block is not cleared.
-void emit_malloc(rt_code* c) { emit_process_heap_alloc(c, RT_RCX, 0); }
+// bestof_heap_alloc(n): HeapAlloc(GetProcessHeap(), 0, n); the block is not
+// cleared. The run time's own routines allocate here whichever malloc the
+// program links.
+void emit_heap_alloc_routine(rt_code* c) { emit_process_heap_alloc(c, RT_RCX, 0); }
+
+// malloc(n) and free(p) of a program that links no C run-time DLL: the
+// run time's process-heap routines.
+void emit_malloc(rt_code* c) { rt_emit_jmp_sym(c, "bestof_heap_alloc"); }
+void emit_c_free(rt_code* c) { rt_emit_jmp_sym(c, "bestof_heap_free"); }
 
 // calloc(count, size): a zero-filled block of count * size bytes from the
 // process heap (HEAP_ZERO_MEMORY), or null when the product overflows.
@@ -262,12 +269,12 @@ void emit_realloc(rt_code* c) {
   rt_emit_test(c, RT_RCX);
   rt_emit_jcc(c, RT_CC_NE, have_block);
   rt_emit_mov_rr(c, RT_RCX, RT_RDX);
-  rt_emit_jmp_sym(c, "malloc");
+  rt_emit_jmp_sym(c, "bestof_heap_alloc");
   rt_emit_bind(c, have_block);
   rt_emit_test(c, RT_RDX);
   rt_emit_jcc(c, RT_CC_NE, resize);
   rt_emit_sub_ri(c, RT_RSP, 40);
-  rt_emit_call_sym(c, "free");
+  rt_emit_call_sym(c, "bestof_heap_free");
   rt_emit_add_ri(c, RT_RSP, 40);
   rt_emit_zero(c, RT_RAX);
   rt_emit_ret(c);
@@ -314,7 +321,7 @@ void emit_c_strdup(rt_code* c) {
   rt_emit_ret(c);
 }
 
-// free(p) and bestof_str_free(p): null ignored, else HeapFree(GetProcessHeap(),
+// bestof_heap_free(p) and bestof_str_free(p): null ignored, else HeapFree(GetProcessHeap(),
 // 0, block). The block is p, or for a text of the BASIC run time (its header's
 // check word matches, text_rules.h) the block the text lies in, so free takes
 // those texts as bestof_str_free does. The header is read only where it lies
@@ -1334,7 +1341,7 @@ void emit_variant_init(rt_code* c) {
   rt_label done = rt_emit_new_label(c);
   rt_frame frame = enter(c, 0);
   rt_emit_mov_ri(c, RT_RCX, 16);
-  rt_emit_call_sym(c, "malloc");
+  rt_emit_call_sym(c, "bestof_heap_alloc");
   rt_emit_test(c, RT_RAX);
   rt_emit_jcc(c, RT_CC_E, done);
   rt_emit_store_imm(c, RT_W64, rt_m(RT_RAX), 0);
@@ -1345,7 +1352,7 @@ void emit_variant_init(rt_code* c) {
 }
 
 // bestof_variant_clear(v): frees the block itself (null ignored).
-void emit_variant_clear(rt_code* c) { rt_emit_jmp_sym(c, "free"); }
+void emit_variant_clear(rt_code* c) { rt_emit_jmp_sym(c, "bestof_heap_free"); }
 
 // bestof_variant_to_double(v): the value field read as a double; 0.0 for null.
 void emit_variant_to_double(rt_code* c) {
@@ -1518,7 +1525,7 @@ constexpr rt_routine INTRINSICS[] = {
     {"bestof_str_chr", emit_str_chr},
     {"bestof_str_repeat", emit_str_repeat},
     {"bestof_str_free", emit_free},
-    {"free", emit_free},
+    {"bestof_heap_free", emit_free},
     {"bestof_str_trim", emit_str_trim},
     {"bestof_str_ltrim", emit_str_trim},
     {"bestof_str_rtrim", emit_str_trim},
@@ -1536,7 +1543,7 @@ constexpr rt_routine INTRINSICS[] = {
     {"bestof_exp", emit_exp},
     {"bestof_log", emit_log},
     {"bestof_atn", emit_atn},
-    {"malloc", emit_malloc},
+    {"bestof_heap_alloc", emit_heap_alloc_routine},
     {"GetStdHandle", nullptr},
     {"WriteFile", nullptr},
     {"ReadFile", nullptr},
@@ -1615,6 +1622,14 @@ constexpr rt_routine INTRINSICS[] = {
     {"bestof__rt_try_push", emit_return_zero},
     {"bestof__rt_try_pop", emit_return_zero},
     {"bestof__rt_throw_find", emit_return_zero},
+};
+
+// The C library's heap routines: the run time's own where the link binds no
+// C run-time DLL; where it binds one, that DLL's (a block is then freed or
+// resized by the heap that made it, whichever code made it).
+constexpr rt_routine C_HEAP_ROUTINES[] = {
+    {"malloc", emit_malloc},
+    {"free", emit_c_free},
     {"calloc", emit_calloc},
     {"realloc", emit_realloc},
     {"_strdup", emit_c_strdup},
@@ -1625,6 +1640,11 @@ constexpr rt_routine INTRINSICS[] = {
 const rt_routine* rt_routines_intrinsics(u64* count) {
   *count = std::size(INTRINSICS);
   return INTRINSICS;
+}
+
+const rt_routine* rt_routines_c_heap(u64* count) {
+  *count = std::size(C_HEAP_ROUTINES);
+  return C_HEAP_ROUTINES;
 }
 
 void rt_routines_emit_thread_close_result(rt_code* c) {

@@ -18,6 +18,9 @@ struct rt_routine {
 
 // The entries of ":intrinsics:" in emission order.
 const rt_routine* rt_routines_intrinsics(u64* count);
+// The C library's malloc, free, calloc, realloc and _strdup on the process
+// heap, emitted after the intrinsics when the link binds no C run-time DLL.
+const rt_routine* rt_routines_c_heap(u64* count);
 
 // Waits for a thread, reads its exit code and closes its handle; a null
 // handle gives -1. Shared by ":intrinsics:" and ":xthread:".

@@ -359,17 +359,19 @@ comp_status build_intrinsics_data(comp_status* status, coff_object* object) {
 // Every routine is appended before any relocation is resolved, so routines
 // may call ones that come later in the table.
 comp_status build_intrinsics_code(comp_status* status, coff_object* object,
-                                  const u32 import_symbols[RUNTIME_KERNEL32_IMPORT_COUNT]) {
-  u64 count = 0;
-  const rt_routine* routines = rt_routines_intrinsics(&count);
+                                  const u32 import_symbols[RUNTIME_KERNEL32_IMPORT_COUNT], runtime_c_heap heap) {
+  u64 count = 0, heap_count = 0;
+  const rt_routine* intrinsics = rt_routines_intrinsics(&count);
+  const rt_routine* heap_routines = rt_routines_c_heap(&heap_count);
+  std::vector<rt_routine> routines(intrinsics, intrinsics + count);
+  if (heap == RUNTIME_C_HEAP_OWN) routines.insert(routines.end(), heap_routines, heap_routines + heap_count);
   struct pending {
     u32 start;
     rt_code code;
   };
   std::vector<pending> placed;
-  placed.reserve(count);
-  for (u64 i = 0; i < count; ++i) {
-    const rt_routine& routine = routines[i];
+  placed.reserve(routines.size());
+  for (const rt_routine& routine : routines) {
     if (!routine.emit) {
       u32 slot = NO_SYMBOL;
       for (u32 k = 0; k < RUNTIME_KERNEL32_IMPORT_COUNT; ++k) {
@@ -403,7 +405,8 @@ comp_status build_intrinsics_code(comp_status* status, coff_object* object,
 
 }  // namespace
 
-comp_status runtime_build_intrinsics(comp_status* status, runtime_library* library, coff_object* out) {
+comp_status runtime_build_intrinsics(comp_status* status, runtime_library* library, coff_object* out,
+                                     runtime_c_heap heap) {
   const char* fn = "runtime_build_intrinsics";
   if (!library || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, fn);
   *out = coff_object{};
@@ -426,7 +429,7 @@ comp_status runtime_build_intrinsics(comp_status* status, runtime_library* libra
   u32 import_symbols[RUNTIME_KERNEL32_IMPORT_COUNT];
   if (!comp_status_is_ok(runtime_build_kernel32_imports(status, out, 2, import_symbols))) return fail(*status);
   if (!comp_status_is_ok(build_intrinsics_data(status, out))) return fail(*status);
-  if (!comp_status_is_ok(build_intrinsics_code(status, out, import_symbols))) return fail(*status);
+  if (!comp_status_is_ok(build_intrinsics_code(status, out, import_symbols, heap))) return fail(*status);
   if (!comp_status_is_ok(runtime_record_object(status, library, sv("intrinsics"), 0))) return fail(*status);
   return comp_status_ok(status);
 }

@@ -82,8 +82,14 @@ comp_status runtime_build_kernel32_imports(comp_status* status, coff_object* obj
 
 // ---- Object builders ----
 
+// Whose malloc, free, calloc, realloc and _strdup a program calls: the run
+// time's own on the process heap, or those of the C run-time DLL the link
+// binds (the object then leaves them out, and the link imports them).
+enum runtime_c_heap : u8 { RUNTIME_C_HEAP_OWN, RUNTIME_C_HEAP_FROM_CRT };
+
 // The generated run-time object ":intrinsics:".
-comp_status runtime_build_intrinsics(comp_status* status, runtime_library* library, coff_object* out);
+comp_status runtime_build_intrinsics(comp_status* status, runtime_library* library, coff_object* out,
+                                     runtime_c_heap heap = RUNTIME_C_HEAP_OWN);
 // An object whose "mainCRTStartup" calls `symbol` with an aligned stack.
 comp_status runtime_build_startup_for_symbol(comp_status* status, runtime_library* library, string_view symbol,
                                              coff_object* out);

@@ -933,7 +933,7 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
     if (target.prototyped && !target.variadic && n >= declared)
       return c_diag_call(status, p, target, "too many arguments in C call");
     const c_type* param = n < declared ? &vector_get<c_param_decl>(target.params, n)->type : nullptr;
-    if (param && c_type_is_large_byref_param(param) &&
+    if (param && param->kind == C_TYPE_RECORD && c_type_is_large_byref_param(param) &&
         c_has_top_level_token_before(p, C_TOK_QUESTION, C_TOK_RPAREN, true)) {
       ir_type slot_t = c_ir_array_bytes(c_type_size(param));
       ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p), c_type_align(param));
@@ -948,7 +948,11 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
       if (a.type.kind == C_TYPE_VOID && !a.is_lvalue) return c_diag(status, p, &arg_span, "C expression has no value");
       if (param) KX_TRY(c_check_conversion(status, ctx->parser, &a, param, &arg_span));
       const c_type& passed = param ? *param : a.type;
-      if (passed.kind == C_TYPE_RECORD && c_type_is_large_byref_param(&passed)) {
+      if (c_type_is_complex(&passed)) {
+        ir_value v{};
+        KX_TRY(c_emit_complex_to_call(status, ctx, &passed, &a, c_span(p), &v));
+        args->push_back(v);
+      } else if (passed.kind == C_TYPE_RECORD && c_type_is_large_byref_param(&passed)) {
         if (a.type.kind != C_TYPE_RECORD)
           return c_diag(status, p, c_span(p), "C aggregate argument must be addressable for Win64 by-reference passing");
         ir_value copy{};
@@ -957,6 +961,7 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
       } else {
         c_type to = param ? *param : c_default_promoted(a.type);
         ir_value v{};
+        KX_TRY(c_value_complex_to_real(status, ctx, &to, c_span(p), &a));
         KX_TRY(c_value_to_ir(status, ctx, &a, c_span(p), &v));
         if (to.kind == C_TYPE_INTEGER || to.kind == C_TYPE_FLOATING || to.kind == C_TYPE_POINTER)
           KX_TRY(c_emit_convert_ir_to_type(status, ctx, &v, &to, c_span(p), &v));
@@ -997,7 +1002,8 @@ comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, const c_type& 
     if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C sret temp");
     args->insert(args->begin(), slot);
     emit(c_ir_ptr());
-    *result = c_lvalue(r, slot);
+    // A complex result is a value like any other complex temporary.
+    *result = c_type_is_complex(&r) ? c_value_ir(&r, &slot) : c_lvalue(r, slot);
     return comp_status_ok(status);
   }
   emit(c_type_abi_return_ir(&r));
@@ -1007,6 +1013,7 @@ comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, const c_type& 
     return comp_status_ok(status);
   }
   if (res.id == 0) return comp_status_fail(status, STATUS_FRONTEND, indirect ? "C indirect call" : "C call");
+  if (c_type_is_register_complex(&r)) return c_emit_complex_from_register(status, ctx, &r, &res, span, result);
   *result = c_value_ir(&r, &res);
   return comp_status_ok(status);
 }
@@ -1233,6 +1240,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
           }
           return comp_status_ok(status);
         }
+        KX_TRY(c_value_complex_to_real(status, ctx, &t, c_span(p), &operand));
         KX_TRY(c_value_to_ir(status, ctx, &operand, c_span(p), &v));
         if (c_type_is_complex(&t)) {
           c_value tmp{};
@@ -1569,7 +1577,8 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     c_value v{};
     KX_TRY(c_parse_unary(status, ctx, p, &v));
     if (c_type_is_complex(&v.type)) {
-      if (!v.is_lvalue) return c_diag(status, p, c_span(p), "C complex component requires addressable object");
+      // A computed value (a call's result, a sum) gives its part as a value.
+      if (!v.is_lvalue) return c_emit_complex_extract_part(status, ctx, &v, imag ? 1 : 0, c_span(p), result);
       ir_value addr = v.address;
       if (imag) {
         ir_value off = c_const_i(c_ir_i64(), v.type.complex_float32 ? 4 : 8);
@@ -2177,6 +2186,7 @@ static c_type c_conditional_type(const c_value& a, const c_value& b) {
   }
   if (a.type.kind == C_TYPE_RECORD) return a.type;
   if (a.type.kind == C_TYPE_VOID || b.type.kind == C_TYPE_VOID) return c_type_void();
+  if (c_type_is_complex(&a.type) || c_type_is_complex(&b.type)) return c_complex_common_type(&a.type, &b.type);
   if (a.type.kind == C_TYPE_FLOATING || b.type.kind == C_TYPE_FLOATING) {
     bool f32 = (a.type.kind != C_TYPE_FLOATING || a.type.is_float32) && (b.type.kind != C_TYPE_FLOATING || b.type.is_float32);
     return c_type_float(f32 ? 1 : 0);
@@ -2189,7 +2199,12 @@ static c_type c_conditional_type(const c_value& a, const c_value& b) {
 
 static comp_status c_store_arm(comp_status* status, c_function_ctx* ctx, c_parser* p, const c_value& arm,
                                const c_type& rt, const ir_value& slot, ir_basic_block* end_b) {
-  if (rt.kind != C_TYPE_VOID) {
+  if (c_type_is_complex(&rt)) {
+    // Each arm gives the address of its own copy in the common type.
+    c_value copy{};
+    KX_TRY(c_emit_complex_copy(status, ctx, &rt, &arm, c_span(p), &copy));
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &slot, &copy.value, c_span(p)));
+  } else if (rt.kind != C_TYPE_VOID) {
     ir_value v{};
     KX_TRY(c_value_to_ir(status, ctx, &arm, c_span(p), &v));
     ir_type st = c_type_ir_value(&rt);
@@ -2257,6 +2272,7 @@ comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_pars
         (chosen.type.kind == C_TYPE_INTEGER || chosen.type.kind == C_TYPE_FLOATING) &&
         !c_type_is_complex(&chosen.type))
       return c_value_convert(status, ctx, p, &chosen, &rt, result);
+    if (c_type_is_complex(&rt)) return c_emit_complex_copy(status, ctx, &rt, &chosen, c_span(p), result);
     *result = chosen;
     return comp_status_ok(status);
   }
@@ -2382,6 +2398,7 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
     return comp_status_ok(status);
   }
   ir_value v{};
+  KX_TRY(c_value_complex_to_real(status, ctx, &lhs.type, span, &rhs));
   KX_TRY(c_value_to_ir(status, ctx, &rhs, span, &v));
   if (lhs.is_bitfield) {
     ir_value r{};

@@ -155,7 +155,7 @@ comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* p
   c_next(p);
   c_type rt = ctx->decl->return_type;
   bool sret = ctx->has_sret && c_type_requires_sret(&rt);
-  ir_type rir = c_type_ir_value(&rt);
+  ir_type rir = c_type_abi_return_ir(&rt);
   if (c_tok_is(p, C_TOK_SEMI)) {
     // A function with a result gives one on every return (an error in gcc 14).
     if (rt.kind != C_TYPE_VOID) return c_refuse_return(status, p, &span, "C 'return' with no value in a function returning", rt);
@@ -164,7 +164,7 @@ comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* p
     ir_value zero = sret ? ctx->sret : c_zero_of(rir);
     return ir_builder_emit_return(status, &ctx->builder, rt.kind != C_TYPE_VOID, &zero, &span);
   }
-  if (sret && c_has_top_level_token_before(p, C_TOK_QUESTION, C_TOK_SEMI, false)) {
+  if (sret && rt.kind == C_TYPE_RECORD && c_has_top_level_token_before(p, C_TOK_QUESTION, C_TOK_SEMI, false)) {
     KX_TRY(c_emit_aggregate_conditional_to_target(status, ctx, p, &ctx->sret, &rt, &span));
     KX_TRY(c_expect(status, p, C_TOK_SEMI, "expected ';' after return value"));
     KX_TRY(c_emit_vla_cleanup_all(status, ctx, &span));
@@ -173,8 +173,15 @@ comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* p
   c_value v{};
   const text_span value_span = p->token.span;  // an unfit value is reported at its start
   KX_TRY(c_parse_expression(status, ctx, p, &v));
-  if (sret) {
+  if (sret && c_type_is_complex(&rt)) {
+    KX_TRY(c_check_conversion(status, ctx->parser, &v, &rt, &value_span));
+    c_type parts = rt;
+    parts.qualifiers = 0;
+    KX_TRY(c_emit_store_complex_from_value(status, ctx, &ctx->sret, &parts, &v, &span, nullptr));
+  } else if (sret) {
     KX_TRY(c_emit_aggregate_value_to_target(status, ctx, p, &ctx->sret, &rt, &v, &span));
+  }
+  if (sret) {
     KX_TRY(c_expect(status, p, C_TOK_SEMI, "expected ';' after return value"));
     KX_TRY(c_emit_vla_cleanup_all(status, ctx, &span));
     return ir_builder_emit_return(status, &ctx->builder, 1, &ctx->sret, &span);
@@ -191,8 +198,13 @@ comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* p
     return ir_builder_emit_return(status, &ctx->builder, 0, &iv, &span);
   }
   KX_TRY(c_check_conversion(status, ctx->parser, &v, &rt, &value_span));
-  KX_TRY(c_value_to_ir(status, ctx, &v, &span, &iv));
-  KX_TRY(c_emit_convert_ir_to_type(status, ctx, &iv, &rt, &span, &conv));
+  if (c_type_is_register_complex(&rt)) {
+    KX_TRY(c_emit_complex_to_call(status, ctx, &rt, &v, &span, &conv));
+  } else {
+    KX_TRY(c_value_complex_to_real(status, ctx, &rt, &span, &v));
+    KX_TRY(c_value_to_ir(status, ctx, &v, &span, &iv));
+    KX_TRY(c_emit_convert_ir_to_type(status, ctx, &iv, &rt, &span, &conv));
+  }
   KX_TRY(c_expect(status, p, C_TOK_SEMI, "expected ';' after return value"));
   KX_TRY(c_emit_vla_cleanup_all(status, ctx, &span));
   return ir_builder_emit_return(status, &ctx->builder, 1, &conv, &span);
@@ -295,7 +307,7 @@ static comp_status c_lower_function_in(comp_status* status, c_function_ctx& ctx,
   KX_TRY(c_parse_compound(status, &ctx, tokens));
   if (ctx.builder.block && !c_block_terminated(ctx.builder.block)) {
     KX_TRY(c_emit_vla_cleanup_all(status, &ctx, &span));
-    ir_type vt = c_type_ir_value(&rt);
+    ir_type vt = c_type_abi_return_ir(&rt);
     ir_value zero = ctx.has_sret ? ctx.sret : c_zero_of(vt);
     KX_TRY(ir_builder_emit_return(status, &ctx.builder, rt.kind != C_TYPE_VOID, &zero, &span));
   }

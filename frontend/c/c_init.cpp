@@ -237,6 +237,7 @@ comp_status c_emit_local_initializer_element(comp_status* status, c_function_ctx
   KX_TRY(c_parse_assignment(status, ctx, p, &v));
   KX_TRY(c_check_conversion(status, ctx->parser, &v, type, &value_span));
   ir_value iv{}, conv{};
+  KX_TRY(c_value_complex_to_real(status, ctx, type, &value_span, &v));
   KX_TRY(c_value_to_ir(status, ctx, &v, &value_span, &iv));
   KX_TRY(c_emit_convert_ir_to_type(status, ctx, &iv, type, span, &conv));
   return c_emit_store_at_offset(status, ctx, base, offset, &conv, span);

@@ -902,6 +902,14 @@ comp_status c_emit_complex_temp(comp_status* status, c_function_ctx* ctx, const 
 comp_status c_emit_store_complex_from_value(comp_status* status, c_function_ctx* ctx, const ir_value* address,
                                             const c_type* complex_type, const c_value* v, const text_span* span,
                                             ir_value* out);
+comp_status c_value_complex_to_real(comp_status* status, c_function_ctx* ctx, const c_type* target,
+                                    const text_span* span, c_value* v);
+comp_status c_emit_complex_copy(comp_status* status, c_function_ctx* ctx, const c_type* complex_type,
+                                const c_value* v, const text_span* span, c_value* out);
+comp_status c_emit_complex_to_call(comp_status* status, c_function_ctx* ctx, const c_type* complex_type,
+                                   const c_value* v, const text_span* span, ir_value* out);
+comp_status c_emit_complex_from_register(comp_status* status, c_function_ctx* ctx, const c_type* complex_type,
+                                        const ir_value* word, const text_span* span, c_value* out);
 comp_status c_emit_complex_extract_part(comp_status* status, c_function_ctx* ctx, const c_value* v, u8 want_imag,
                                         const text_span* span, c_value* out);
 comp_status c_emit_complex_from_parts(comp_status* status, c_function_ctx* ctx, const c_type* complex_type,

@@ -1150,6 +1150,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
           c_var* target = vector_get<c_var>(&ctx->vars, var_index);
           if (v.function_name.length) target->function_target = v.function_name;
           ir_value iv{}, conv{};
+          KX_TRY(c_value_complex_to_real(status, ctx, &vt, &init_span, &v));
           KX_TRY(c_value_to_ir(status, ctx, &v, &init_span, &iv));
           KX_TRY(c_emit_convert_ir_to_type(status, ctx, &iv, &vt, c_span(p), &conv));
           target = vector_get<c_var>(&ctx->vars, var_index);

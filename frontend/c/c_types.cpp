@@ -418,20 +418,27 @@ bool c_type_is_register_aggregate(const c_type* t) {
   return s == 1 || s == 2 || s == 4 || s == 8;
 }
 
+bool c_type_is_register_complex(const c_type* t) { return c_type_is_complex(t) && t->complex_float32; }
+
 bool c_type_requires_sret(const c_type* t) {
+  if (c_type_is_complex(t)) return !t->complex_float32;
   return t && t->kind == C_TYPE_RECORD && !c_type_is_register_aggregate(t);
 }
 
 bool c_type_is_large_byref_param(const c_type* t) { return c_type_requires_sret(t); }
 
+// Within the front end a complex value is the address of its parts; across
+// a call it travels as the Win64 convention passes an aggregate of its size.
 ir_type c_type_abi_param_ir(const c_type* t) {
-  return c_type_is_large_byref_param(t) ? c_ir_ptr() : c_type_ir_value(t);
+  if (c_type_is_large_byref_param(t)) return c_ir_ptr();
+  return c_type_is_register_complex(t) ? c_ir_i64() : c_type_ir_value(t);
 }
 
-// A record returned through a hidden pointer gives that pointer back, as
+// A result returned through a hidden pointer gives that pointer back, as
 // the Win64 convention asks of every callee.
 ir_type c_type_abi_return_ir(const c_type* t) {
-  return c_type_requires_sret(t) ? c_ir_ptr() : c_type_ir_value(t);
+  if (c_type_requires_sret(t)) return c_ir_ptr();
+  return c_type_is_register_complex(t) ? c_ir_i64() : c_type_ir_value(t);
 }
 
 namespace {

@@ -157,6 +157,12 @@ bool c_type_contains_variably_modified(const c_type* t);
 // IR and Win64 ABI.
 ir_type c_type_ir_value(const c_type* t);
 bool c_type_is_register_aggregate(const c_type* t);
+// A complex value that crosses a call in one integer register (float
+// _Complex, 8 bytes): the two parts as the i64 that holds them.
+bool c_type_is_register_complex(const c_type* t);
+// A result given through a hidden pointer, and a parameter passed as the
+// address of a copy the caller makes: a record that is no register
+// aggregate, and a complex value of 16 bytes (double _Complex).
 bool c_type_requires_sret(const c_type* t);
 bool c_type_is_large_byref_param(const c_type* t);
 ir_type c_type_abi_param_ir(const c_type* t);

@@ -434,6 +434,71 @@ comp_status c_emit_store_complex_from_value(comp_status* status, c_function_ctx*
   return comp_status_ok(status);
 }
 
+// A complex value converted to a real type keeps its real part, and to
+// _Bool is true when either part is non-zero (C11 6.3.1.7, 6.3.1.2): `v`
+// becomes that value, ready for the scalar conversion to `target`. Other
+// values and targets are left as they are.
+comp_status c_value_complex_to_real(comp_status* status, c_function_ctx* ctx, const c_type* target,
+                                    const text_span* span, c_value* v) {
+  if (!c_type_is_complex(&v->type) || c_type_is_complex(target)) return comp_status_ok(status);
+  if (target->kind != C_TYPE_INTEGER && target->kind != C_TYPE_FLOATING) return comp_status_ok(status);
+  if (target->is_bool) {
+    ir_value truth{};
+    KX_TRY(c_truthy_ir(status, ctx, v, span, &truth));
+    const c_type b = c_type_bool();
+    *v = c_value_ir(&b, &truth);
+    return comp_status_ok(status);
+  }
+  c_value real{};
+  KX_TRY(c_emit_complex_extract_part(status, ctx, v, 0, span, &real));
+  *v = real;
+  return comp_status_ok(status);
+}
+
+// A temporary holding `v` converted to `complex_type`: the value of an
+// expression that yields a copy (an arm of ?:).
+comp_status c_emit_complex_copy(comp_status* status, c_function_ctx* ctx, const c_type* complex_type,
+                                const c_value* v, const text_span* span, c_value* out) {
+  ir_value re{}, im{};
+  KX_TRY(c_complex_parts_from_value(status, ctx, v, complex_type, span, &re, &im));
+  return c_emit_complex_temp(status, ctx, complex_type, &re, &im, span, out);
+}
+
+// A complex value as it crosses a call (Win64): a copy of `v` in
+// `complex_type`, given as the i64 of its two parts when it fits a register
+// (float _Complex) and as the copy's address otherwise (double _Complex).
+// The copy is fresh, so the callee may change it without touching the
+// caller's object.
+comp_status c_emit_complex_to_call(comp_status* status, c_function_ctx* ctx, const c_type* complex_type,
+                                   const c_value* v, const text_span* span, ir_value* out) {
+  c_type t = *complex_type;
+  t.qualifiers = 0;
+  ir_type slot_t = c_ir_array_bytes(c_type_size(&t));
+  ir_value slot = c_emit_entry_alloca(ctx, &slot_t, span, c_type_align(&t));
+  if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C complex argument copy");
+  KX_TRY(c_emit_store_complex_from_value(status, ctx, &slot, &t, v, span, nullptr));
+  if (!c_type_is_register_complex(&t)) {
+    *out = slot;
+    return comp_status_ok(status);
+  }
+  ir_type word = c_ir_i64();
+  ir_builder_emit_load(out, &ctx->builder, &slot, &word, span);
+  if (out->id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C complex register load");
+  return comp_status_ok(status);
+}
+
+// The complex value a call gave in a register (float _Complex as an i64):
+// its parts stored in a temporary, whose address is the value.
+comp_status c_emit_complex_from_register(comp_status* status, c_function_ctx* ctx, const c_type* complex_type,
+                                        const ir_value* word, const text_span* span, c_value* out) {
+  ir_type slot_t = c_ir_array_bytes(c_type_size(complex_type));
+  ir_value slot = c_emit_entry_alloca(ctx, &slot_t, span, c_type_align(complex_type));
+  if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C complex result");
+  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &slot, word, span));
+  *out = c_value_ir(complex_type, &slot);
+  return comp_status_ok(status);
+}
+
 comp_status c_emit_complex_extract_part(comp_status* status, c_function_ctx* ctx, const c_value* v, u8 want_imag,
                                         const text_span* span, c_value* out) {
   if (!ctx || !v || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_complex_extract_part");

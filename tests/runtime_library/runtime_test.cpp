@@ -248,7 +248,7 @@ TEST_F(Intrinsics, SectionsDataAndSymbols) {
   EXPECT_EQ(section_at(&object, 2)->data.size, 658u);
   EXPECT_EQ(section_at(&object, 2)->relocations.count, 41u);
 
-  ASSERT_EQ(object.symbols.count, 175u);
+  ASSERT_EQ(object.symbols.count, 177u);
   const struct {
     u64 index;
     const char* name;
@@ -277,7 +277,7 @@ TEST_F(Intrinsics, SectionsDataAndSymbols) {
   // each inside the section.
   u32 previous = 0;
   u64 text_size = section_at(&object, 0)->data.size;
-  for (u64 i = 45; i < 175; ++i) {
+  for (u64 i = 45; i < 177; ++i) {
     const coff_symbol* s = symbol_at(&object, i);
     EXPECT_EQ(s->section_number, 1) << name_of(&object, i);
     EXPECT_EQ(s->storage_class, COFF_SYM_CLASS_EXTERNAL) << name_of(&object, i);
@@ -288,6 +288,23 @@ TEST_F(Intrinsics, SectionsDataAndSymbols) {
   }
   // The thunks are 6 bytes apart, back to back.
   for (u64 i = 94; i < 110; ++i) EXPECT_EQ(symbol_at(&object, i + 1)->value - symbol_at(&object, i)->value, 6u);
+}
+
+// The C library's heap routines are the run time's only where the link
+// binds no C run-time DLL; the run time's own allocations keep their
+// routines either way, and every call inside the object still resolves.
+TEST_F(Intrinsics, CHeapRoutinesOnlyWithoutACRuntimeDll) {
+  coff_object from_crt{};
+  comp_status status;
+  ASSERT_EQ(runtime_build_intrinsics(&status, &library, &from_crt, RUNTIME_C_HEAP_FROM_CRT).code, 0u)
+      << message(status);
+  for (const char* name : {"malloc", "free", "calloc", "realloc", "_strdup"}) {
+    EXPECT_NE(runtime_find_symbol_index(&object, name), 0xFFFFFFFFu) << name;
+    EXPECT_EQ(runtime_find_symbol_index(&from_crt, name), 0xFFFFFFFFu) << name;
+  }
+  for (const char* name : {"bestof_heap_alloc", "bestof_heap_free", "bestof_variant_init", "bestof_str_free"})
+    EXPECT_NE(runtime_find_symbol_index(&from_crt, name), 0xFFFFFFFFu) << name;
+  coff_object_dispose(&from_crt);
 }
 
 TEST_F(Intrinsics, EveryCodeRelocationIsARel32ToADefinedSymbol) {

@@ -182,7 +182,9 @@ TEST_F(CFrontend, BuiltinsYieldToTheProgramsOwnFunctions) {
         std::string(c.declaration) + "\nint main(void) { return (int)" + name + "(" + argument + "); }\n";
     test::frontend_result r = build(source);
     ASSERT_TRUE(comp_status_is_ok(&r.status)) << source;
-    const bool called_by_name = r.ir.find("call -> 1 " + name + ",") != std::string::npos;
+    // A complex argument is copied before the call, so the call's result
+    // need not be the first value.
+    const bool called_by_name = std::regex_search(r.ir, std::regex("call -> [0-9]+ " + name + ","));
     EXPECT_EQ(called_by_name, !c.builtin) << source << r.ir;
   }
 }

@@ -67,7 +67,14 @@ TEST(CTypeModel, SizesAlignmentsAndAggregateRules) {
   EXPECT_EQ(c_mask_bits_u64(3), 7u);
   c_type cf = c_type_complex(1);
   EXPECT_EQ(c_type_size(&cf), 8u);
-  EXPECT_EQ(c_type_abi_return_ir(&cf).kind, static_cast<u32>(IR_TYPE_PTR));
+  // Across a call float _Complex travels as the i64 of its parts, double
+  // _Complex through a hidden result pointer and as the address of a copy.
+  EXPECT_EQ(c_type_abi_return_ir(&cf).kind, static_cast<u32>(IR_TYPE_I64));
+  EXPECT_EQ(c_type_abi_param_ir(&cf).kind, static_cast<u32>(IR_TYPE_I64));
+  EXPECT_FALSE(c_type_requires_sret(&cf));
+  EXPECT_TRUE(c_type_requires_sret(&dc));
+  EXPECT_TRUE(c_type_is_large_byref_param(&dc));
+  EXPECT_EQ(c_type_abi_param_ir(&dc).kind, static_cast<u32>(IR_TYPE_PTR));
 }
 
 struct lexed {

@@ -1,0 +1,1 @@
+../crt_heap_msvcrt.inputs/blocks.gcc.c

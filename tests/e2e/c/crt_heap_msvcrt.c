@@ -1,0 +1,1 @@
+crt_heap.c
