@@ -74,6 +74,25 @@ bool is_parameter_name(string_view name) {
          pb_trim(sub_sv(rest, 1, rest.length - 1)).length == 0;
 }
 
+// The words of a parameter that its passing cannot keep: BYVAL (`byval`,
+// empty when not written) before an array, which is always the caller's
+// own; OPTIONAL (`optional`) before an array, which a call cannot leave
+// out; a default value without OPTIONAL, which no call would use (a call
+// must give every parameter that is not OPTIONAL).
+comp_status check_parameter_words(comp_status* status, pb_frontend* fe, const pb_param& p, string_view byval,
+                                  string_view optional, text_span where) {
+  if (pb_param_is_array(&p) && byval.length > 0)
+    return pb_diag_named(status, fe, pb_span_of(fe, byval, where),
+                         "an array parameter is the caller's array: BYVAL cannot copy it", p.name);
+  if (pb_param_is_array(&p) && optional.length > 0)
+    return pb_diag_named(status, fe, pb_span_of(fe, optional, where),
+                         "an array parameter cannot be OPTIONAL: a call always lends an array", p.name);
+  if (p.has_default && !p.optional)
+    return pb_diag_named(status, fe, pb_span_of(fe, p.default_text, where),
+                         "a default value belongs to an OPTIONAL parameter: write OPTIONAL before it", p.name);
+  return comp_status_ok(status);
+}
+
 }  // namespace
 
 comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view text, vector* out,
@@ -93,6 +112,7 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
     // argument is passed (BYVAL; BYREF, INOUT or OUT lend the place). A word
     // followed by AS is the parameter's name ("out AS LONG").
     string_view passing{};
+    string_view optional_word{};
     for (;;) {
       string_view cursor = piece;
       string_view word = pb_scan_ident(&cursor);
@@ -100,6 +120,7 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
       if (after.length == 0 || pb_starts_with_keyword(after, "AS")) break;
       if (pb_sv_ieq_cstr(word, "OPT") || pb_sv_ieq_cstr(word, "OPTIONAL")) {
         p.optional = 1;
+        optional_word = word;
       } else if (is_passing_word(word)) {
         bool by_value = pb_sv_ieq_cstr(word, "BYVAL");
         // "BYREF BYVAL x": one of the two would be dropped.
@@ -146,6 +167,7 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
       KX_TRY(pb_parse_declared_type(status, fe, type_text, where, &p.type));
     if (as != PB_NPOS && pb_refuse_suffix_against_as(status, fe, name, type_text, where, &p.type)) return *status;
     if (pb_type_kind_is_text(p.type.kind) && !explicit_byval) p.by_reference = 1;
+    KX_TRY(check_parameter_words(status, fe, p, explicit_byval ? passing : string_view{}, optional_word, where));
     return vector_push(status, out, &p);
   }, true);
 }

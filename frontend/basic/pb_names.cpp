@@ -99,6 +99,31 @@ const char* pb_definition_name_clash(pb_definition what, string_view name) {
 }
 
 // ---------------------------------------------------------------------------
+// One key for a name
+// ---------------------------------------------------------------------------
+
+pb_name_key::pb_name_key(string_view name) {
+  string_view bare = pb_strip_suffix(name, nullptr);
+  char* out = buffer_;
+  if (bare.length > sizeof buffer_) {
+    longer_.resize(bare.length);
+    out = longer_.data();
+  }
+  for (u64 i = 0; i < bare.length; ++i) out[i] = static_cast<char>(pb_ascii_lower(static_cast<u8>(bare.data[i])));
+  key_ = string_view{out, bare.length};
+}
+
+string_view pb_name_key_in(arena* a, string_view name) {
+  pb_name_key key(name);
+  return pb_arena_sv(a, *key.key());
+}
+
+bool pb_same_name(string_view a, string_view b) {
+  pb_name_key ka(a), kb(b);
+  return sv_equal(*ka.key(), *kb.key());
+}
+
+// ---------------------------------------------------------------------------
 // One definition per name
 // ---------------------------------------------------------------------------
 
@@ -141,13 +166,11 @@ const definition_row& row_of(pb_definition what) {
   internal_error("pb_names row_of", "definition kind %u has no row", static_cast<unsigned>(what));
 }
 
-// The space and the lower-cased name without its type suffix: "n%" and
-// "N" are one variable's names.
+// The space, then the name's key: "n%" and "N" are one variable's names.
 std::string key_of(const pb_named& d) {
+  pb_name_key name(d.name);
   std::string key(1, static_cast<char>(row_of(d.what).space));
-  string_view name = pb_strip_suffix(d.name, nullptr);
-  for (u64 i = 0; i < name.length; ++i)
-    key.push_back(static_cast<char>(pb_ascii_lower(static_cast<u8>(name.data[i]))));
+  key.append(name.key()->data, name.key()->length);
   return key;
 }
 

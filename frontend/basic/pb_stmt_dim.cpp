@@ -118,6 +118,7 @@ struct declaration {
       if (local_line) pb_hide_global_for_local(ctx, stripped);
       pb_var* var = pb_create_var(ctx, stripped, &suffix, 0, &span);
       if (!var) return no_variable(status, ctx, stripped, span, "BASIC suffix var");
+      var->is_constant = const_line;
       if (global_line) KX_TRY(add_global(status, var, false));
       if (static_line) KX_TRY(pb_emit_static_storage(status, ctx, var));
       if (static_line && !predeclare && eq != PB_NPOS) return initialize_static(status, var, init);
@@ -135,6 +136,7 @@ struct declaration {
       pb_type type = pb_type_int();
       pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
       if (!var) return no_variable(status, ctx, name, span, "BASIC CONST var");
+      var->is_constant = 1;
       if (!predeclare && init.length > 0) {
         pb_value v{};
         KX_TRY(pb_eval_expr(status, ctx, init, span, &v));
@@ -535,7 +537,7 @@ comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, 
   // A refused type is the line's only message.
   if (pb_errors_reported(ctx->fe, errors)) return comp_status_ok(status);
 
-  pb_var* var = pb_find_var_as_written(ctx, name);
+  pb_var* var = pb_find_var(ctx, name);
   if (!var && !pb_is_variable_name(name))
     return pb_report_named(status, ctx, *span, "REDIM needs an array's name; a record field or an expression is none", name);
   // The elements keep the array's type: an AS naming another would be read

@@ -269,8 +269,8 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
   }
 
   if (!comp_status_is_ok(vector_push(&s, &ctx->vars, var))) return nullptr;
-  // Keyed in lower case, as pb_find_var looks it up.
-  string_view key = pb_lower_sv(pb_scratch_arena(ctx), var->name);
+  // Keyed by the name's key, as pb_find_var looks it up.
+  string_view key = pb_name_key_in(pb_scratch_arena(ctx), var->name);
   if (!key.data || !comp_status_is_ok(hash_map_put(&s, &ctx->var_map, &key, reinterpret_cast<u64>(var))))
     return nullptr;
   return var;
@@ -371,7 +371,7 @@ void pb_hide_global_for_local(pb_lower_ctx* ctx, string_view name) {
   string_view full = pb_prefixed_name(nullptr, ctx, name);
   pb_var* existing = pb_find_var(ctx, full);
   if (!existing || !existing->is_global) return;
-  string_view key = pb_lower_sv(pb_scratch_arena(ctx), existing->name);
+  string_view key = pb_name_key_in(pb_scratch_arena(ctx), existing->name);
   if (key.data) hash_map_remove(&ctx->var_map, &key);
 }
 
@@ -414,9 +414,9 @@ comp_status predeclare_counter(comp_status* status, pb_lower_ctx* ctx, string_vi
   u64 eq = pb_find_assignment_eq(rest);
   if (eq == PB_NPOS) return comp_status_ok(status);
   string_view counter = pb_trim(string_view{rest.data, eq});
-  if (counter.length == 0 || pb_names_field_or_element(counter) || pb_find_var_as_written(ctx, counter) ||
-      pb_builtin_is_known(counter) || (ctx->routine && ctx->routine->is_sub && pb_sv_ieq(counter, ctx->routine->name)) ||
-      pb_definition_name_clash(pb_definition::local, counter))
+  if (counter.length == 0 || pb_names_field_or_element(counter) || pb_find_var(ctx, counter) ||
+      pb_builtin_is_known(counter) || (ctx->routine && ctx->routine->is_sub && pb_same_name(counter, ctx->routine->name)) ||
+      pb_definition_name_clash(pb_definition::local, counter) || pb_names_program_constant(ctx, counter))
     return comp_status_ok(status);
   pb_type type = pb_implicit_type(counter);
   if (!pb_create_var(ctx, counter, &type, 0, span)) return comp_status_fail(status, STATUS_NO_MEMORY, "FOR var");
