@@ -55,6 +55,13 @@ comp_status pb_fold_equates(comp_status* status, pb_frontend* fe);
 // is to miss it).
 comp_status pb_add_equate(comp_status* status, pb_frontend* fe, string_view name, string_view value, u8 sigil,
                           text_span span, u64 defined_at);
+// An equate's name as #DEFINE and #UNDEF write it, with or without its
+// sigil ("%LEVEL", "$TITLE", "LEVEL"): the name, and the sigil in `*sigil`
+// (0 when none is written).
+string_view pb_equate_name_of(string_view written, u8* sigil);
+// #UNDEF: removes the equate of that name that lookups reach; a later
+// definition of the name is the one they reach then.
+void pb_undefine_equate(pb_frontend* fe, string_view name);
 // An equate statement of one name ("%NAME = value", "%EQUATE NAME =
 // value", "$NAME = text"); a line of a routine's body that holds one or
 // more of them, or a CONST, among its statements: pb_add_equate of each of
@@ -234,8 +241,11 @@ pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, 
                       const text_span* span);
 // A LOCAL or STATIC declaration hides a GLOBAL of the same name in its
 // routine: the GLOBAL's record is dropped from the routine's name map, so
-// the declaration that follows makes a routine variable of its own.
-void pb_hide_global_for_local(pb_lower_ctx* ctx, string_view name);
+// the declaration that follows makes a routine variable of its own. A
+// line of the routine above the declaration (`span`) that uses the GLOBAL
+// is refused at the declaration, naming that line: the line would reach
+// the routine's variable.
+comp_status pb_hide_global_for_local(comp_status* status, pb_lower_ctx* ctx, string_view name, text_span span);
 // A GLOBAL array's record without storage of the routine: its storage is
 // the module's globals that pb_emit_global_storage gives it.
 pb_var* pb_create_global_array_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,

@@ -587,8 +587,9 @@ struct scan {
       u64 blank = 0;
       while (blank < rest.length && !pb_is_space(static_cast<u8>(rest.data[blank]))) ++blank;
       if (recorded || blank >= rest.length) return comp_status_ok(status);
-      return pb_add_equate(status, fe, sub_sv(rest, 0, blank), pb_trim(tail_from(rest, blank)), 0, at->span,
-                           defined_at);
+      u8 sigil = 0;
+      string_view name = pb_equate_name_of(sub_sv(rest, 0, blank), &sigil);
+      return pb_add_equate(status, fe, name, pb_trim(tail_from(rest, blank)), sigil, at->span, defined_at);
     }
     if (pb_starts_with_keyword(text, "ENUM")) {
       if (!recorded) return enum_members(i, unconditional, last);
@@ -1038,6 +1039,46 @@ comp_status pb_record_equate_line(comp_status* status, pb_lower_ctx* ctx, string
   return pb_check_equate(status, ctx, vector_get<pb_equate>(&fe->equates, fe->equates.count - 1), nullptr);
 }
 
+namespace {
+
+// Records the names of line `i`'s CONSTs outside the routines among the
+// module's names: each is a value of the program, which a SUB, FUNCTION,
+// MACRO or GLOBAL of its name would take from it or give it.
+comp_status define_constant_names(comp_status* status, pb_frontend* fe, u64 i, bool* refused) {
+  *refused = false;
+  const pb_line* at = vector_get<pb_line>(&fe->lines, i);
+  for (string_view rest = at->text; rest.length > 0 && !*refused;) {
+    string_view name{}, value{};
+    if (!const_statement(pb_take_statement(&rest), &name, &value)) continue;
+    pb_named d{};
+    d.name = name;
+    d.what = pb_definition::program_constant;
+    d.span = pb_span_of(fe, name, at->span);
+    d.order = i;
+    KX_TRY(pb_define_name(status, fe, fe->module_names, d, refused));
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+string_view pb_equate_name_of(string_view written, u8* sigil) {
+  written = pb_trim(written);
+  *sigil = 0;
+  if (written.length < 2 || (written.data[0] != '%' && written.data[0] != '$')) return written;
+  *sigil = static_cast<u8>(written.data[0]);
+  return tail_from(written, 1);
+}
+
+void pb_undefine_equate(pb_frontend* fe, string_view name) {
+  pb_equate* e = pb_find_equate(fe, name);
+  if (!e) return;
+  e->has_int = e->has_float = e->has_text = 0;
+  // The lookup now reaches a later definition of the name, if there is one.
+  fe->equates_indexed = 0;
+  if (fe->equate_index.entries) hash_map_clear(&fe->equate_index);
+}
+
 comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
   if (!fe || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_scan_declarations");
   arena* a = fe->module->arena;
@@ -1111,6 +1152,9 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
     bool defines = false;
     KX_TRY(sc.equates_of(i, &defines, &last));
     if (defines) {
+      bool refused = false;
+      KX_TRY(define_constant_names(status, fe, i, &refused));
+      if (refused) return *status;
       i = last;
       continue;
     }
@@ -1120,7 +1164,8 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
         continue;
       }
       if (pb_starts_with_keyword(text, "#UNDEF")) {
-        if (pb_equate* e = pb_find_equate(fe, pb_after_keyword(text, "#UNDEF"))) e->has_int = e->has_float = e->has_text = 0;
+        u8 sigil = 0;
+        pb_undefine_equate(fe, pb_equate_name_of(pb_after_keyword(text, "#UNDEF"), &sigil));
         continue;
       }
     }

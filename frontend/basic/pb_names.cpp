@@ -64,10 +64,17 @@ struct reserved_for_variables {
   bool (*holds)(string_view word);
   const char* message;
 };
+// A line that starts with REM is a comment; USING after PRINT or LPRINT
+// begins its mask.
+bool is_rem(string_view word) { return pb_sv_ieq_cstr(word, "REM"); }
+bool is_using(string_view word) { return pb_sv_ieq_cstr(word, "USING"); }
+
 constexpr reserved_for_variables kReservedForVariables[] = {
     {pb_is_operator_word, kOperatorVariable},
     {pb_is_constant_word, kConstantVariable},
     {declares_whatever_follows, kDeclarationVariable},
+    {is_rem, "REM begins a comment: it cannot name a variable"},
+    {is_using, "USING begins the mask of PRINT USING: it cannot name a variable"},
 };
 
 bool names_variable(pb_definition what) {
@@ -77,6 +84,7 @@ bool names_variable(pb_definition what) {
     case pb_definition::static_:
     case pb_definition::dim:
     case pb_definition::constant:
+    case pb_definition::program_constant:
     case pb_definition::declaration:
     case pb_definition::parameter:
       return true;
@@ -154,6 +162,7 @@ constexpr definition_row kDefinitions[] = {
     {pb_definition::static_, "STATIC", name_space::value},
     {pb_definition::dim, "DIM", name_space::value},
     {pb_definition::constant, "CONST", name_space::value},
+    {pb_definition::program_constant, "CONST", name_space::value},
     {pb_definition::declaration, "declaration", name_space::value},
     {pb_definition::parameter, "parameter", name_space::value},
     {pb_definition::field, "field", name_space::field},
@@ -191,6 +200,9 @@ const char* refusal(pb_named* e, const pb_named& d) {
   if ((e->what == pb_definition::declare && is_routine(d.what)) ||
       (d.what == pb_definition::declare && is_routine(e->what)))
     return nullptr;
+  // A CONST of the program written again is an equate written again:
+  // pb_check_equates refuses it when the values differ.
+  if (e->what == pb_definition::program_constant && d.what == pb_definition::program_constant) return nullptr;
   // A GLOBAL written again inside a routine is the same variable there, in
   // the type it was declared with.
   if (e->what == pb_definition::global && d.what == pb_definition::global && (e->in_routine || d.in_routine))
@@ -205,9 +217,9 @@ const char* refusal(pb_named* e, const pb_named& d) {
   return kSecondDefinition;
 }
 
-// "line 3", or "line 3 of part.inc" when the definition stands in another
-// file than `here`.
-std::string line_text(const pb_frontend* fe, text_span at, text_span here) {
+}  // namespace
+
+std::string pb_line_text(const pb_frontend* fe, text_span at, text_span here) {
   const source_file* file = nullptr;
   if (fe->source && fe->source->id == at.file_id) file = fe->source;
   else if (fe->sources) file = source_manager_get_const(fe->sources, at.file_id);
@@ -218,6 +230,8 @@ std::string line_text(const pb_frontend* fe, text_span at, text_span here) {
   if (at.file_id != here.file_id) text += " of " + std::string(file->base_name.data, file->base_name.length);
   return text;
 }
+
+namespace {
 
 }  // namespace
 
@@ -259,7 +273,7 @@ comp_status pb_define_name(comp_status* status, pb_frontend* fe, pb_name_table* 
     const pb_named& earlier = second_later ? *first : d;
     const pb_named& later = second_later ? d : *first;
     std::string message =
-        std::string(why) + row_of(earlier.what).word + " at " + line_text(fe, earlier.span, later.span);
+        std::string(why) + row_of(earlier.what).word + " at " + pb_line_text(fe, earlier.span, later.span);
     // The sink keeps the message by reference: it lives in the module's arena.
     string_view kept = pb_arena_sv(fe->module->arena, string_view{message.data(), message.size()});
     return pb_diag_named(status, fe, later.span, kept.data ? kept.data : kSecondDefinition, later.name);

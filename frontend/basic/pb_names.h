@@ -28,6 +28,7 @@ enum class pb_definition : u8 {
   static_,     // STATIC
   dim,         // DIM
   constant,    // CONST inside a routine (a variable)
+  program_constant,  // CONST outside the routines (an equate of the program)
   declaration, // THREADED, REGISTER: a variable
   parameter,   // a routine's parameter
   field,       // a field of a TYPE or UNION
@@ -149,6 +150,10 @@ void pb_name_table_dispose(pb_name_table* table);
 // with, and a DIM that gives an array declared "name()" its bounds, once.
 comp_status pb_define_name(comp_status* status, pb_frontend* fe, pb_name_table* table, const pb_named& d,
                            bool* refused);
+
+// Where a definition at `at` stands, as a message names it beside one at
+// `here`: "line 3", or "line 3 of part.inc" in another file.
+std::string pb_line_text(const pb_frontend* fe, text_span at, text_span here);
 
 // The names a routine's header defines in the routine: a FUNCTION's own
 // name (its result's variable, which no other variable of the routine may

@@ -115,7 +115,7 @@ struct declaration {
     if (suffix.kind != 0) {
       if (refused_name(status, ctx, stripped, span)) return *status;
       if (hidden_by_parameter(stripped)) return comp_status_ok(status);
-      if (local_line) pb_hide_global_for_local(ctx, stripped);
+      if (local_line) KX_TRY(pb_hide_global_for_local(status, ctx, stripped, span));
       pb_var* var = pb_create_var(ctx, stripped, &suffix, 0, &span);
       if (!var) return no_variable(status, ctx, stripped, span, "BASIC suffix var");
       var->is_constant = const_line;
@@ -261,7 +261,7 @@ struct declaration {
     if (!pb_array_element_supported(declared.kind)) return pb_refuse_element_type(status, ctx, span, declared, name);
     pb_type array = array_of(declared);
     if (hidden_by_parameter(name)) return comp_status_ok(status);
-    if (local_line) pb_hide_global_for_local(ctx, name);
+    if (local_line) KX_TRY(pb_hide_global_for_local(status, ctx, name, span));
     pb_var* existing = pb_find_var(ctx, name);
     if (existing && existing->type.kind != PB_TYPE_ARRAY)
       return pb_report(status, ctx, span, "array name is already a variable");
@@ -426,7 +426,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
       if (rest.length == 0) return comp_status_ok(status);
       continue;
     }
-    if (d.local_line) pb_hide_global_for_local(ctx, name);
+    if (d.local_line) KX_TRY(pb_hide_global_for_local(status, ctx, name, span));
     pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
     if (!var) return no_variable(status, ctx, name, span, "BASIC declaration var");
     if (ctx->fe->hooks_on && var->has_storage) KX_TRY(pb_emit_hook_call(status, ctx, var->name, PB_HOOK_DECLARE, span));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lower.h"
 #include "frontend/basic/pb_names.h"
@@ -444,10 +445,15 @@ pb_routine* pb_find_function(pb_frontend* fe, string_view name) {
   auto defined_over_declared = [](const pb_routine* first, const pb_routine* later) {
     return first->declare_only && !later->declare_only;
   };
-  return fe ? find_indexed<pb_routine, pb_name_key>(fe->module ? fe->module->arena : nullptr, &fe->routines,
-                                                    &fe->routine_index, &fe->routines_indexed, name,
-                                                    defined_over_declared)
-            : nullptr;
+  pb_routine* r = fe ? find_indexed<pb_routine, pb_name_key>(fe->module ? fe->module->arena : nullptr, &fe->routines,
+                                                            &fe->routine_index, &fe->routines_indexed, name,
+                                                            defined_over_declared)
+                     : nullptr;
+  // A builtin written as the language spells it ("PARSE$") stays the
+  // builtin beside a routine of the program named without that suffix
+  // ("FUNCTION Parse"): the suffix is part of the builtin's name.
+  if (r && !pb_sv_ieq(name, r->name) && pb_builtin_is_known(name)) return nullptr;
+  return r;
 }
 pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name) {
   return fe ? find_by_name<pb_typedef>(&fe->typedefs, name) : nullptr;
@@ -457,8 +463,13 @@ pb_udt* pb_find_struct(pb_frontend* fe, string_view name) {
 }
 pb_equate* pb_find_equate(pb_frontend* fe, string_view name) {
   // Every bare name of an expression is first looked up as an equate.
+  // Of the definitions of one name, the first that #UNDEF has not removed.
+  auto present_over_removed = [](const pb_equate* first, const pb_equate* later) {
+    auto present = [](const pb_equate* e) { return e->has_int || e->has_float || e->has_text; };
+    return !present(first) && present(later);
+  };
   pb_equate* e = fe ? find_indexed<pb_equate>(fe->module ? fe->module->arena : nullptr, &fe->equates, &fe->equate_index,
-                                              &fe->equates_indexed, name)
+                                              &fe->equates_indexed, name, present_over_removed)
                     : nullptr;
   // A condition of #IF does not see an equate defined below it.
   if (e && fe->equate_horizon != 0 && e->defined_at >= fe->equate_horizon) return nullptr;
