@@ -946,9 +946,11 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
       // change: a constant has none to lend.
       string_view written_arg = places && i < places->size() ? pb_trim((*places)[i]) : string_view{};
       const pb_var* named = pb_is_variable_name(written_arg) ? pb_find_var(ctx, written_arg) : nullptr;
-      if (p && p->by_reference && !pb_param_is_array(p) && pb_is_variable_name(written_arg) &&
-          ((named && named->is_constant) || pb_names_program_constant(ctx, written_arg)))
-        return pb_report_named(status, ctx, lx->span, PB_STORE_INTO_CONSTANT, written_arg);
+      if (p && p->by_reference && !pb_param_is_array(p) && pb_is_variable_name(written_arg)) {
+        const char* refused = named ? pb_store_refusal(named)
+                                    : pb_names_program_constant(ctx, written_arg) ? PB_STORE_INTO_CONSTANT : nullptr;
+        if (refused) return pb_report_named(status, ctx, lx->span, refused, written_arg);
+      }
       if (p && pb_param_is_array(p)) KX_TRY(pass_array_argument(status, lx, p, a, &made));
       else KX_TRY(pass_argument(status, lx, r, p, a, &made, &after));
     }
