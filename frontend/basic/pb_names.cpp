@@ -308,6 +308,29 @@ comp_status pb_define_routine_names(comp_status* status, pb_frontend* fe, pb_nam
   return comp_status_ok(status);
 }
 
+namespace {
+
+// The first definition of `d`'s name in `table`, or null.
+const pb_named* find_named(const pb_name_table* table, const pb_named& d) {
+  std::string key = key_of(d);
+  string_view key_view{key.data(), key.size()};
+  u64 found = table->index.entries ? hash_map_get(&table->index, &key_view) : 0;
+  return found ? vector_get<pb_named>(&table->entries, found - 1) : nullptr;
+}
+
+// The program's GLOBAL array declared "name()" that the DIM `d` of the
+// routine being lowered gives its bounds: a DIM with bounds of a name the
+// routine does not define itself.
+const pb_named* dimensioned_global(pb_lower_ctx* ctx, const pb_named& d) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (d.what != pb_definition::dim || !d.sized_array || !ctx->fe->module_names || find_named(state->names, d))
+    return nullptr;
+  const pb_named* global = find_named(ctx->fe->module_names, d);
+  return global && global->what == pb_definition::global && global->unsized_array ? global : nullptr;
+}
+
+}  // namespace
+
 comp_status pb_define_declared_names(comp_status* status, pb_lower_ctx* ctx, string_view statement, text_span span,
                                      pb_declaration_pass pass, bool* refused) {
   *refused = false;
@@ -328,6 +351,19 @@ comp_status pb_define_declared_names(comp_status* status, pb_lower_ctx* ctx, str
     d.what = what;
     d.span = pb_span_of(ctx->fe, declared.name, span);
     d.order = state->definition_line;
+    if (const pb_named* global = dimensioned_global(ctx, d)) {
+      // "GLOBAL g() AS LONG", then "DIM g(3) AS DOUBLE" in a routine: the
+      // DIM gives the program's array its bounds, in the type it was
+      // declared with, as it does for a LOCAL.
+      pb_named first = *global;
+      if (refusal(&first, d)) {
+        *refused = true;
+        std::string message = std::string(kSecondDefinition) + "GLOBAL at " + pb_line_text(ctx->fe, first.span, d.span);
+        string_view kept = pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()});
+        (void)pb_diag_named(status, ctx->fe, d.span, kept.data ? kept.data : kSecondDefinition, d.name);
+        return;
+      }
+    }
     (void)pb_define_name(status, ctx->fe, state->names, d, refused);  // read below
   });
   return *status;

@@ -135,6 +135,10 @@ TEST(BasicNamesPlaces, DefinitionsThatWouldShareAName) {
        "using_local.bas:2:9: error: USING begins the mask of PRINT USING: it cannot name a variable 'using'"},
       {"using_implicit.bas", in_main("  using = 4\n"),
        "using_implicit.bas:2:3: error: USING begins the mask of PRINT USING: it cannot name a variable 'using'"},
+      // A DIM gives a GLOBAL array its bounds in the type it was declared
+      // with, as it does for a LOCAL.
+      {"global_dim_type.bas", "GLOBAL g() AS LONG\n" + in_main("  DIM g(3) AS DOUBLE\n"),
+       "global_dim_type.bas:3:7: error: the name is already defined by the GLOBAL at line 1 'g'"},
       {"global_used_above.bas",
        "GLOBAL total AS LONG\n" + in_main("  total = 4\n  PRINT total\n  LOCAL total AS LONG\n"),
        "global_used_above.bas:5:9: error: the GLOBAL of this name is used above, at line 3: a LOCAL or STATIC of its "
