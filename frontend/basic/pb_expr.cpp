@@ -1594,10 +1594,11 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   if (lx->token.kind == PB_TOK_LPAREN) {
     if (pb_sv_ieq_cstr(name, "VARPTR")) return parse_varptr(status, lx, out);
     if (pb_sv_ieq_cstr(name, "SIZEOF")) return parse_sizeof(status, lx, out);
+    // "names$(i)" reads the array declared as names or names$; a builtin
+    // spelt with its suffix ("LEFT$(s, 2)") stays the builtin beside an
+    // array named without it.
     pb_var* var = pb_find_var(ctx, name);
-    // "names$(i)" reads the array declared as names$, unless a builtin of
-    // that name is meant.
-    if (!var && !pb_builtin_is_known(name)) var = pb_find_var(ctx, name);
+    if (var && !pb_sv_ieq(var->name, name) && pb_builtin_is_known(name)) var = nullptr;
     if (var && var->type.kind == PB_TYPE_ARRAY) return parse_array_element(status, lx, var, out);
     return parse_call(status, lx, name, out);
   }

@@ -3,7 +3,8 @@
 ' FUNCTION Twice&, n% = 7 is read back as n, a GLOBAL total& is total in
 ' every routine; #UNDEF removes an equate however it is written, #DEFINE
 ' %L defines %L, and a name #UNDEF removed is defined again by a later
-' #DEFINE.
+' #DEFINE. A builtin spelt with its suffix (MID$) stays the builtin beside
+' an array named mid.
 #DEFINE LEVEL 3
 #UNDEF LEVEL
 #DEFINE LEVEL 4
@@ -41,6 +42,8 @@ FUNCTION PBMAIN() AS LONG
   PRINT "after Count n: n="; n%
   PRINT "total="; total&
   s$ = "ab" : s = s & "c" : PRINT "s$="; s$
+  DIM mid(2) AS LONG : mid(1) = 5
+  PRINT "MID$="; MID$("abcdef", 2, 3); " mid(1)="; mid(1)
   PRINT "%LEVEL="; %LEVEL; " %L="; %L
   #IF %DEF(%E)
     PRINT "%E defined"
