@@ -7,6 +7,7 @@
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_names.h"
 #include "frontend/basic/pb_pointer.h"
 
 namespace korvex {
@@ -220,7 +221,7 @@ comp_status assign_element(comp_status* status, pb_lower_ctx* ctx, string_view t
                            text_span span) {
   string_view name = pb_trim(sub_sv(t, 0, open));
   string_view index_text = pb_trim(sub_sv(t, open + 1, t.length - 1));
-  pb_var* var = pb_find_var_as_written(ctx, name);
+  pb_var* var = pb_find_var(ctx, name);
   pb_subscripts subscripts{};
   KX_TRY(pb_eval_subscripts(status, ctx, index_text, span, &subscripts));
   if (!var || var->type.kind != PB_TYPE_ARRAY) {
@@ -321,16 +322,35 @@ comp_status pb_find_field_place(comp_status* status, pb_lower_ctx* ctx, string_v
   return comp_status_ok(status);
 }
 
+const char* pb_store_refusal(const pb_var* var) {
+  if (var->is_constant) return PB_STORE_INTO_CONSTANT;
+  if (var->type.kind == PB_TYPE_ARRAY) return PB_STORE_INTO_ARRAY;
+  return nullptr;
+}
+
+bool pb_names_program_constant(pb_lower_ctx* ctx, string_view name) {
+  if (pb_find_var(ctx, name)) return false;
+  const pb_equate* e = pb_find_equate(ctx->fe, name);
+  return e && e->sigil == 0 && (e->has_int || e->has_float || e->has_text);
+}
+
 comp_status pb_find_store_var(comp_status* status, pb_lower_ctx* ctx, string_view name, const pb_type* created,
-                              const text_span* span, pb_var** out) {
+                              const text_span* span, pb_var** out, pb_store_form form) {
   text_span where = span ? *span : text_span{};
   name = pb_trim(name);
-  pb_var* var = pb_find_var_as_written(ctx, name);
+  pb_var* var = pb_find_var(ctx, name);
   *out = nullptr;
+  if (var) {
+    const char* refused = pb_store_refusal(var);
+    if (refused == PB_STORE_INTO_ARRAY && form == pb_store_form::whole_array) refused = nullptr;
+    if (refused) return pb_report_named(status, ctx, where, refused, name);
+  } else if (pb_names_program_constant(ctx, name)) {
+    return pb_report_named(status, ctx, where, PB_STORE_INTO_CONSTANT, name);
+  }
   pb_routine* r = ctx->routine;
   // A SUB's name, like FUNCTION =, gives back no value in a SUB (a
   // parameter or variable of that name is a place of its own).
-  if (r && r->is_sub && pb_sv_ieq(name, r->name) && !var)
+  if (r && r->is_sub && pb_same_name(name, r->name) && !var)
     return pb_report_named(status, ctx, where, "a SUB returns no value: its name cannot be assigned inside it", name);
   // A builtin's name: the store would make a variable that hides the
   // builtin from the lines after it (ERR would then never change). A
@@ -359,7 +379,7 @@ comp_status pb_changed_place_open(comp_status* status, pb_lower_ctx* ctx, string
   u64 open = pb_find_char_top(t, '(');
   if (open == PB_NPOS || t.length == 0 || t.data[t.length - 1] != ')' || pb_find_char_top(t, '.') != PB_NPOS)
     return comp_status_ok(status);
-  pb_var* var = pb_find_var_as_written(ctx, pb_trim(sub_sv(t, 0, open)));
+  pb_var* var = pb_find_var(ctx, pb_trim(sub_sv(t, 0, open)));
   if (!var || var->type.kind != PB_TYPE_ARRAY || !var->has_storage) return comp_status_ok(status);
   out->array = var;
   return pb_eval_subscripts(status, ctx, pb_trim(sub_sv(t, open + 1, t.length - 1)), span, &out->index);
@@ -401,7 +421,7 @@ comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_v
   KX_TRY(pb_find_store_var(status, ctx, t, nullptr, &where, &var));
   pb_routine* r = ctx->routine;
   if (!var) {
-    if (r && sv_equal(t, r->name)) {
+    if (r && pb_same_name(t, r->name)) {
       pb_type type = pb_routine_result_place(r);
       var = pb_create_var(ctx, t, &type, 0, &where);
     } else if (r && !r->is_sub && pb_sv_ieq_cstr(t, "FUNCTION")) {

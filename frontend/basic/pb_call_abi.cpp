@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_names.h"
 #include "frontend/basic/pb_wstring.h"
 
 namespace korvex {
@@ -505,6 +506,13 @@ bool declare_agrees(const pb_routine* declared, const pb_routine* own) {
   return true;
 }
 
+// Whether two DECLAREs of one name announce one routine: the same DLL
+// (any case) and symbol or ordinal, and the same header.
+bool declares_agree(const pb_routine* first, const pb_routine* again) {
+  return pb_sv_ieq(first->library, again->library) && sv_equal(first->alias, again->alias) &&
+         first->by_ordinal == again->by_ordinal && first->ordinal == again->ordinal && declare_agrees(again, first);
+}
+
 }  // namespace
 
 std::string pb_abi_result_refusal(const pb_routine* routine) {
@@ -532,13 +540,21 @@ comp_status pb_abi_check_routines(comp_status* status, pb_frontend* fe) {
     if (!r->declare_only && !r->is_sub && r->return_type.kind == PB_TYPE_UDT) {
       std::string message = "a FUNCTION cannot give a record: " + a_kind(r->return_type) +
                             " result is not built (lend the record BYREF instead)";
-      KX_TRY(pb_diag_named(status, fe, r->span, message.c_str(), r->name));
+      // The sink keeps the message by reference: it lives in the module's arena.
+      string_view kept = pb_arena_sv(fe->module->arena, string_view{message.data(), message.size()});
+      KX_TRY(pb_diag_named(status, fe, r->span, kept.data ? kept.data : "DECLARE differs from the first DECLARE",
+                           r->name));
     }
     if (!r->declare_only) continue;
     const pb_routine* own = pb_find_function(fe, r->name);
     if (own && !own->declare_only && !declare_agrees(r, own))
       KX_TRY(pb_diag_named(status, fe, r->span, "DECLARE differs from the program's own routine of that name",
                            r->name));
+    // Of two DECLAREs of one name a call would reach the first alone.
+    if (own && own->declare_only && own != r && !declares_agree(own, r)) {
+      std::string message = "DECLARE differs from the DECLARE of that name at " + pb_line_text(fe, own->span, r->span);
+      KX_TRY(pb_diag_named(status, fe, r->span, message.c_str(), r->name));
+    }
   }
   return comp_status_ok(status);
 }

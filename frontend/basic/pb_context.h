@@ -55,6 +55,13 @@ comp_status pb_fold_equates(comp_status* status, pb_frontend* fe);
 // is to miss it).
 comp_status pb_add_equate(comp_status* status, pb_frontend* fe, string_view name, string_view value, u8 sigil,
                           text_span span, u64 defined_at);
+// An equate's name as #DEFINE and #UNDEF write it, with or without its
+// sigil ("%LEVEL", "$TITLE", "LEVEL"): the name, and the sigil in `*sigil`
+// (0 when none is written).
+string_view pb_equate_name_of(string_view written, u8* sigil);
+// #UNDEF: removes the equate of that name that lookups reach; a later
+// definition of the name is the one they reach then.
+void pb_undefine_equate(pb_frontend* fe, string_view name);
 // An equate statement of one name ("%NAME = value", "%EQUATE NAME =
 // value", "$NAME = text"); a line of a routine's body that holds one or
 // more of them, or a CONST, among its statements: pb_add_equate of each of
@@ -185,11 +192,10 @@ ir_value pb_round_to_slot(pb_lower_ctx* ctx, pb_type_kind kind, const ir_value& 
 string_view pb_prefixed_name(string_view* out, pb_lower_ctx* ctx, string_view name);
 // The arena of records that live only while the current routine is lowered.
 arena* pb_scratch_arena(const pb_lower_ctx* ctx);
+// The variable a name written in a statement or expression refers to,
+// found by the name's key (pb_name_key): "t$$", "w@" and "n%" name the
+// variables t, w and n.
 pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name);
-// The variable a name written in a statement or expression refers to: the
-// name as written, else the name without its type suffix ("t$$", "w@",
-// "e?#"), as declarations store it.
-pb_var* pb_find_var_as_written(pb_lower_ctx* ctx, string_view name);
 // DATACOUNT: loads the number of DATA items of the routine being lowered
 // (written at its end, when every DATA line has been met).
 ir_value pb_data_count(pb_lower_ctx* ctx, const text_span* span);
@@ -235,8 +241,11 @@ pb_var* pb_create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, 
                       const text_span* span);
 // A LOCAL or STATIC declaration hides a GLOBAL of the same name in its
 // routine: the GLOBAL's record is dropped from the routine's name map, so
-// the declaration that follows makes a routine variable of its own.
-void pb_hide_global_for_local(pb_lower_ctx* ctx, string_view name);
+// the declaration that follows makes a routine variable of its own. A
+// line of the routine above the declaration (`span`) that uses the GLOBAL
+// is refused at the declaration, naming that line: the line would reach
+// the routine's variable.
+comp_status pb_hide_global_for_local(comp_status* status, pb_lower_ctx* ctx, string_view name, text_span span);
 // A GLOBAL array's record without storage of the routine: its storage is
 // the module's globals that pb_emit_global_storage gives it.
 pb_var* pb_create_global_array_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,
@@ -488,10 +497,26 @@ comp_status pb_find_field_place(comp_status* status, pb_lower_ctx* ctx, string_v
 // variable of that name as written. Refused (status 5), naming it: a
 // builtin's name that no variable of the program takes (a variable made
 // there would hide the builtin) and, inside a SUB, the SUB's own name (a
-// SUB gives back no value). A missing variable is made of the type
-// `created` (pb_create_used_var); without one, *out is null.
+// SUB gives back no value). A place that cannot take the value is refused
+// there, naming it and what it is: a constant (a CONST of the routine or
+// of the program, an ENUM member), and an array written without a
+// subscript, unless the statement fills the whole array (`whole_array`:
+// SPLIT). A missing variable is made of the type `created`
+// (pb_create_used_var); without one, *out is null.
+enum class pb_store_form : u8 { value, whole_array };
 comp_status pb_find_store_var(comp_status* status, pb_lower_ctx* ctx, string_view name, const pb_type* created,
-                              const text_span* span, pb_var** out);
+                              const text_span* span, pb_var** out, pb_store_form form = pb_store_form::value);
+// The message that refuses a store of a value into the variable `var`
+// written without a subscript (an array, a constant), null when it takes
+// one; and whether `name` is a constant of the program (CONST, ENUM, #DEFINE
+// outside the routines) that no variable of the routine hides.
+const char* pb_store_refusal(const pb_var* var);
+bool pb_names_program_constant(pb_lower_ctx* ctx, string_view name);
+inline constexpr const char* PB_STORE_INTO_CONSTANT = "a constant: its value cannot be changed";
+inline constexpr const char* PB_STORE_INTO_ARRAY =
+    "an array: write a subscript, or ARRAY COPY / ARRAY ASSIGN for the whole array";
+inline constexpr const char* PB_STORE_INTO_RECORD =
+    "a record: it takes a record of its TYPE, a value goes into one of its fields";
 // The refusals of pb_find_store_var for a target of any form, before a
 // statement emits anything (a field or an element is checked where it is
 // stored); nothing is made.

@@ -654,7 +654,7 @@ comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_v
   if (pb_find_char_top(named, ',') != PB_NPOS)
     return pb_report_named(status, ctx, *span, "NEXT closes one loop: write a NEXT for each counter", named);
   pb_var* named_var = pb_is_pointer_place_text(named) ? pb_find_var(ctx, pointer_counter_name(ctx, named))
-                                                      : pb_find_var_as_written(ctx, named);
+                                                      : pb_find_var(ctx, named);
   if (named.length > 0 && named_var != var)
     return pb_report_named(status, ctx, *span, "NEXT does not name the counter of the innermost FOR", named);
   KX_TRY(branch_if_open(status, ctx, frame.step_block, span));

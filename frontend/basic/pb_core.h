@@ -297,6 +297,7 @@ struct pb_var {
   i64 element_size;
   u8 by_reference;
   u8 is_global;
+  u8 is_constant;  // a CONST of the routine: no statement stores into it
   // Arrays (kind 12). A dynamic array keeps its lower bound at run time in
   // the slot (or GLOBAL's global) `array_lower` beside `array_data` and
   // `array_count`; a fixed array has `element_count` elements in its

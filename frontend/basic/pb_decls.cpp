@@ -74,6 +74,25 @@ bool is_parameter_name(string_view name) {
          pb_trim(sub_sv(rest, 1, rest.length - 1)).length == 0;
 }
 
+// The words of a parameter that its passing cannot keep: BYVAL (`byval`,
+// empty when not written) before an array, which is always the caller's
+// own; OPTIONAL (`optional`) before an array, which a call cannot leave
+// out; a default value without OPTIONAL, which no call would use (a call
+// must give every parameter that is not OPTIONAL).
+comp_status check_parameter_words(comp_status* status, pb_frontend* fe, const pb_param& p, string_view byval,
+                                  string_view optional, text_span where) {
+  if (pb_param_is_array(&p) && byval.length > 0)
+    return pb_diag_named(status, fe, pb_span_of(fe, byval, where),
+                         "an array parameter is the caller's array: BYVAL cannot copy it", p.name);
+  if (pb_param_is_array(&p) && optional.length > 0)
+    return pb_diag_named(status, fe, pb_span_of(fe, optional, where),
+                         "an array parameter cannot be OPTIONAL: a call always lends an array", p.name);
+  if (p.has_default && !p.optional)
+    return pb_diag_named(status, fe, pb_span_of(fe, p.default_text, where),
+                         "a default value belongs to an OPTIONAL parameter: write OPTIONAL before it", p.name);
+  return comp_status_ok(status);
+}
+
 }  // namespace
 
 comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view text, vector* out,
@@ -93,6 +112,7 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
     // argument is passed (BYVAL; BYREF, INOUT or OUT lend the place). A word
     // followed by AS is the parameter's name ("out AS LONG").
     string_view passing{};
+    string_view optional_word{};
     for (;;) {
       string_view cursor = piece;
       string_view word = pb_scan_ident(&cursor);
@@ -100,6 +120,7 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
       if (after.length == 0 || pb_starts_with_keyword(after, "AS")) break;
       if (pb_sv_ieq_cstr(word, "OPT") || pb_sv_ieq_cstr(word, "OPTIONAL")) {
         p.optional = 1;
+        optional_word = word;
       } else if (is_passing_word(word)) {
         bool by_value = pb_sv_ieq_cstr(word, "BYVAL");
         // "BYREF BYVAL x": one of the two would be dropped.
@@ -146,6 +167,7 @@ comp_status pb_parse_params(comp_status* status, pb_frontend* fe, string_view te
       KX_TRY(pb_parse_declared_type(status, fe, type_text, where, &p.type));
     if (as != PB_NPOS && pb_refuse_suffix_against_as(status, fe, name, type_text, where, &p.type)) return *status;
     if (pb_type_kind_is_text(p.type.kind) && !explicit_byval) p.by_reference = 1;
+    KX_TRY(check_parameter_words(status, fe, p, explicit_byval ? passing : string_view{}, optional_word, where));
     return vector_push(status, out, &p);
   }, true);
 }
@@ -565,8 +587,9 @@ struct scan {
       u64 blank = 0;
       while (blank < rest.length && !pb_is_space(static_cast<u8>(rest.data[blank]))) ++blank;
       if (recorded || blank >= rest.length) return comp_status_ok(status);
-      return pb_add_equate(status, fe, sub_sv(rest, 0, blank), pb_trim(tail_from(rest, blank)), 0, at->span,
-                           defined_at);
+      u8 sigil = 0;
+      string_view name = pb_equate_name_of(sub_sv(rest, 0, blank), &sigil);
+      return pb_add_equate(status, fe, name, pb_trim(tail_from(rest, blank)), sigil, at->span, defined_at);
     }
     if (pb_starts_with_keyword(text, "ENUM")) {
       if (!recorded) return enum_members(i, unconditional, last);
@@ -1016,6 +1039,46 @@ comp_status pb_record_equate_line(comp_status* status, pb_lower_ctx* ctx, string
   return pb_check_equate(status, ctx, vector_get<pb_equate>(&fe->equates, fe->equates.count - 1), nullptr);
 }
 
+namespace {
+
+// Records the names of line `i`'s CONSTs outside the routines among the
+// module's names: each is a value of the program, which a SUB, FUNCTION,
+// MACRO or GLOBAL of its name would take from it or give it.
+comp_status define_constant_names(comp_status* status, pb_frontend* fe, u64 i, bool* refused) {
+  *refused = false;
+  const pb_line* at = vector_get<pb_line>(&fe->lines, i);
+  for (string_view rest = at->text; rest.length > 0 && !*refused;) {
+    string_view name{}, value{};
+    if (!const_statement(pb_take_statement(&rest), &name, &value)) continue;
+    pb_named d{};
+    d.name = name;
+    d.what = pb_definition::program_constant;
+    d.span = pb_span_of(fe, name, at->span);
+    d.order = i;
+    KX_TRY(pb_define_name(status, fe, fe->module_names, d, refused));
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace
+
+string_view pb_equate_name_of(string_view written, u8* sigil) {
+  written = pb_trim(written);
+  *sigil = 0;
+  if (written.length < 2 || (written.data[0] != '%' && written.data[0] != '$')) return written;
+  *sigil = static_cast<u8>(written.data[0]);
+  return tail_from(written, 1);
+}
+
+void pb_undefine_equate(pb_frontend* fe, string_view name) {
+  pb_equate* e = pb_find_equate(fe, name);
+  if (!e) return;
+  e->has_int = e->has_float = e->has_text = 0;
+  // The lookup now reaches a later definition of the name, if there is one.
+  fe->equates_indexed = 0;
+  if (fe->equate_index.entries) hash_map_clear(&fe->equate_index);
+}
+
 comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
   if (!fe || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_scan_declarations");
   arena* a = fe->module->arena;
@@ -1089,6 +1152,9 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
     bool defines = false;
     KX_TRY(sc.equates_of(i, &defines, &last));
     if (defines) {
+      bool refused = false;
+      KX_TRY(define_constant_names(status, fe, i, &refused));
+      if (refused) return *status;
       i = last;
       continue;
     }
@@ -1098,7 +1164,8 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
         continue;
       }
       if (pb_starts_with_keyword(text, "#UNDEF")) {
-        if (pb_equate* e = pb_find_equate(fe, pb_after_keyword(text, "#UNDEF"))) e->has_int = e->has_float = e->has_text = 0;
+        u8 sigil = 0;
+        pb_undefine_equate(fe, pb_equate_name_of(pb_after_keyword(text, "#UNDEF"), &sigil));
         continue;
       }
     }

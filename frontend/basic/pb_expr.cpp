@@ -975,6 +975,15 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
         return pb_report_named(status, ctx, lx->span,
                                "a BYREF record parameter takes the record itself, not a copy in parentheses",
                                places && i < places->size() ? (*places)[i] : name);
+      // A BYREF parameter lends the callee the caller's place, which it may
+      // change: a constant has none to lend.
+      string_view written_arg = places && i < places->size() ? pb_trim((*places)[i]) : string_view{};
+      const pb_var* named = pb_is_variable_name(written_arg) ? pb_find_var(ctx, written_arg) : nullptr;
+      if (p && p->by_reference && !pb_param_is_array(p) && pb_is_variable_name(written_arg)) {
+        const char* refused = named ? pb_store_refusal(named)
+                                    : pb_names_program_constant(ctx, written_arg) ? PB_STORE_INTO_CONSTANT : nullptr;
+        if (refused) return pb_report_named(status, ctx, lx->span, refused, written_arg);
+      }
       if (p && pb_param_is_array(p)) KX_TRY(pass_array_argument(status, lx, p, a, &made));
       else KX_TRY(pass_argument(status, lx, r, p, a, &made, &after));
     }
@@ -1507,7 +1516,7 @@ bool variable_storage_size(pb_lower_ctx* ctx, string_view inner, u64* size) {
   string_view rest = inner;
   string_view name = pb_scan_ident(&rest);
   rest = pb_trim(rest);
-  pb_var* var = name.length > 0 ? pb_find_var_as_written(ctx, name) : nullptr;
+  pb_var* var = name.length > 0 ? pb_find_var(ctx, name) : nullptr;
   if (!var) return false;
   if (var->type.kind == PB_TYPE_ARRAY) {
     if (rest.length < 2 || rest.data[0] != '(' || pb_find_closing_paren(rest, 0) != rest.length - 1) return false;
@@ -1618,10 +1627,11 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   if (lx->token.kind == PB_TOK_LPAREN) {
     if (pb_sv_ieq_cstr(name, "VARPTR")) return parse_varptr(status, lx, out);
     if (pb_sv_ieq_cstr(name, "SIZEOF")) return parse_sizeof(status, lx, out);
+    // "names$(i)" reads the array declared as names or names$; a builtin
+    // spelt with its suffix ("LEFT$(s, 2)") stays the builtin beside an
+    // array named without it.
     pb_var* var = pb_find_var(ctx, name);
-    // "names$(i)" reads the array declared as names$, unless a builtin of
-    // that name is meant.
-    if (!var && !pb_builtin_is_known(name)) var = pb_find_var_as_written(ctx, name);
+    if (var && !pb_sv_ieq(var->name, name) && pb_builtin_is_known(name)) var = nullptr;
     if (var && var->type.kind == PB_TYPE_ARRAY) return parse_array_element(status, lx, var, out);
     return parse_call(status, lx, name, out);
   }
@@ -1647,7 +1657,7 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   }
   // A name written without % or $ reads a variable of that name before an
   // equate of that name: a LOCAL `a` beside %A = 3 reads what was stored.
-  if (pb_var* var = pb_find_var_as_written(ctx, name)) {
+  if (pb_var* var = pb_find_var(ctx, name)) {
     pb_value v = pb_var_value(ctx, var, lx->span);
     if (v.kind == PB_VALUE_INVALID) return report(status, lx, "this variable has no value to use here");
     KX_TRY(pb_emit_hook_call(status, ctx, var->name, PB_HOOK_READ, lx->span));

@@ -156,7 +156,7 @@ comp_status pb_lib_element_target(comp_status* status, pb_lower_ctx* ctx, string
   if (!pb_lib_subscript_form(text, &name, &index_text)) return comp_status_ok(status);
   out->element = true;
   out->failed = true;
-  pb_var* var = pb_find_var_as_written(ctx, name);
+  pb_var* var = pb_find_var(ctx, name);
   if (!var || var->type.kind != PB_TYPE_ARRAY || !var->has_storage) return pb_diag_fn(status, ctx, *span, no_array);
   pb_subscripts index{};
   KX_TRY(pb_eval_subscripts(status, ctx, index_text, *span, &index));
@@ -253,7 +253,7 @@ comp_status pb_lib_find_text_place(comp_status* status, pb_lower_ctx* ctx, strin
   };
   string_view name{};
   if (pb_lib_subscript_form(text, &name, &out->subscript)) {
-    pb_var* array = pb_find_var_as_written(ctx, name);
+    pb_var* array = pb_find_var(ctx, name);
     if (array && array->type.kind == PB_TYPE_ARRAY && array->has_storage) {
       out->var = array;
       out->element = true;
@@ -344,11 +344,11 @@ pb_type pb_lib_target_type(pb_lower_ctx* ctx, string_view text) {
   }
   string_view name{}, subscript{};
   if (pb_lib_subscript_form(text, &name, &subscript)) {
-    pb_var* array = pb_find_var_as_written(ctx, name);
+    pb_var* array = pb_find_var(ctx, name);
     if (!array || array->type.kind != PB_TYPE_ARRAY) return pb_type{};
     return array->type.element ? *array->type.element : pb_type{};
   }
-  if (pb_var* var = pb_find_var_as_written(ctx, text)) return var->type;
+  if (pb_var* var = pb_find_var(ctx, text)) return var->type;
   return pb_implicit_type(text);
 }
 

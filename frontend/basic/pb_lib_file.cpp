@@ -154,7 +154,7 @@ const pb_type* element_type(pb_lower_ctx* ctx, string_view text) {
   string_view name{};
   string_view subscript{};
   if (!pb_lib_subscript_form(text, &name, &subscript)) return nullptr;
-  pb_var* var = pb_find_var_as_written(ctx, name);
+  pb_var* var = pb_find_var(ctx, name);
   return var && var->type.kind == PB_TYPE_ARRAY ? var->type.element : nullptr;
 }
 
@@ -762,7 +762,7 @@ constexpr const char* kPutPlaces = "writes numbers, strings and records";
 comp_status put_from(comp_status* status, pb_lower_ctx* ctx, const ir_value& handle, string_view operand,
                      const text_span* span) {
   // A record variable is written whole, as its bytes lie in memory.
-  pb_var* var = pb_find_var_as_written(ctx, operand);
+  pb_var* var = pb_find_var(ctx, operand);
   if (var && var->type.kind == PB_TYPE_UDT && var->has_storage) {
     const pb_udt* record = pb_plain_record(ctx->fe, &var->type);
     if (!record) return refuse_record(status, ctx, var->type, "PUT #", "written", span);

@@ -72,7 +72,7 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
                            array_name);
 
   pb_var* var = nullptr;
-  KX_TRY(pb_find_store_var(status, ctx, array_name, nullptr, span, &var));
+  KX_TRY(pb_find_store_var(status, ctx, array_name, nullptr, span, &var, pb_store_form::whole_array));
   if (!var) {
     pb_type array_type = string_array_type(ctx);
     KX_TRY(pb_create_used_var(status, ctx, array_name, &array_type, span, &var));
@@ -288,7 +288,7 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
       // place, stored as an assignment stores it.
       string_view after_name = item;
       pb_scan_ident(&after_name);
-      if (!pb_names_field_or_element(item) && after_name.length > 0 && !pb_find_var_as_written(ctx, item))
+      if (!pb_names_field_or_element(item) && after_name.length > 0 && !pb_find_var(ctx, item))
         return pb_report_named(status, ctx, *span, "PARSE fills variables, array elements and record fields", item);
       pb_type_kind kind = PB_TYPE_INVALID;
       KX_TRY(pb_lib_read_target(status, ctx, item, pb_implicit_type(item), takes_parse_field,

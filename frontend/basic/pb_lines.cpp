@@ -1,5 +1,6 @@
 // Logical lines of a BASIC source and the MACRO pre-scan.
 #include <string>
+#include <unordered_set>
 
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_names.h"
@@ -36,6 +37,22 @@ comp_status split_params(comp_status* status, arena* a, string_view text, vector
     start = end + 1;
   }
   return comp_status_ok(status);
+}
+
+// The first parameter in the MACRO header's list `text` whose name (any
+// ASCII case) an earlier one has: its argument could reach only the first.
+// Empty when each is named once.
+string_view repeated_parameter(string_view text) {
+  std::unordered_set<std::string> seen;
+  for (string_view rest = text; rest.length > 0;) {
+    u64 comma = pb_find_char_top(rest, ',');
+    string_view piece = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
+    rest = comma == PB_NPOS ? string_view{} : string_view{rest.data + comma + 1, rest.length - comma - 1};
+    std::string key(piece.data, piece.length);
+    for (char& c : key) c = static_cast<char>(pb_ascii_lower(static_cast<u8>(c)));
+    if (piece.length > 0 && !seen.insert(key).second) return piece;
+  }
+  return string_view{};
 }
 
 }  // namespace
@@ -150,6 +167,11 @@ comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64*
   KX_TRY(vector_init(status, &macro.temps, a, sizeof(string_view), 4));
   KX_TRY(vector_init(status, &macro.body_lines, a, sizeof(string_view), 8));
   KX_TRY(vector_init(status, &macro.body_spans, a, sizeof(text_span), 8));
+  if (string_view twice = repeated_parameter(params); twice.length > 0) {
+    *refused = true;
+    return pb_diag_named(status, fe, pb_span_of(fe, twice, line->span), "two parameters of the MACRO have one name",
+                         twice);
+  }
   KX_TRY(split_params(status, a, params, &macro.params));
   for (u64 k = header + 1; k < j; ++k) {
     const pb_line* body_line = vector_get<pb_line>(&fe->lines, k);

@@ -64,10 +64,17 @@ struct reserved_for_variables {
   bool (*holds)(string_view word);
   const char* message;
 };
+// A line that starts with REM is a comment; USING after PRINT or LPRINT
+// begins its mask.
+bool is_rem(string_view word) { return pb_sv_ieq_cstr(word, "REM"); }
+bool is_using(string_view word) { return pb_sv_ieq_cstr(word, "USING"); }
+
 constexpr reserved_for_variables kReservedForVariables[] = {
     {pb_is_operator_word, kOperatorVariable},
     {pb_is_constant_word, kConstantVariable},
     {declares_whatever_follows, kDeclarationVariable},
+    {is_rem, "REM begins a comment: it cannot name a variable"},
+    {is_using, "USING begins the mask of PRINT USING: it cannot name a variable"},
 };
 
 bool names_variable(pb_definition what) {
@@ -77,6 +84,7 @@ bool names_variable(pb_definition what) {
     case pb_definition::static_:
     case pb_definition::dim:
     case pb_definition::constant:
+    case pb_definition::program_constant:
     case pb_definition::declaration:
     case pb_definition::parameter:
       return true;
@@ -96,6 +104,31 @@ const char* pb_definition_name_clash(pb_definition what, string_view name) {
   for (const reserved_words& words : kReservedWords)
     if (words.hidden == what && words.holds(name)) return words.message;
   return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// One key for a name
+// ---------------------------------------------------------------------------
+
+pb_name_key::pb_name_key(string_view name) {
+  string_view bare = pb_strip_suffix(name, nullptr);
+  char* out = buffer_;
+  if (bare.length > sizeof buffer_) {
+    longer_.resize(bare.length);
+    out = longer_.data();
+  }
+  for (u64 i = 0; i < bare.length; ++i) out[i] = static_cast<char>(pb_ascii_lower(static_cast<u8>(bare.data[i])));
+  key_ = string_view{out, bare.length};
+}
+
+string_view pb_name_key_in(arena* a, string_view name) {
+  pb_name_key key(name);
+  return pb_arena_sv(a, *key.key());
+}
+
+bool pb_same_name(string_view a, string_view b) {
+  pb_name_key ka(a), kb(b);
+  return sv_equal(*ka.key(), *kb.key());
 }
 
 // ---------------------------------------------------------------------------
@@ -129,6 +162,7 @@ constexpr definition_row kDefinitions[] = {
     {pb_definition::static_, "STATIC", name_space::value},
     {pb_definition::dim, "DIM", name_space::value},
     {pb_definition::constant, "CONST", name_space::value},
+    {pb_definition::program_constant, "CONST", name_space::value},
     {pb_definition::declaration, "declaration", name_space::value},
     {pb_definition::parameter, "parameter", name_space::value},
     {pb_definition::field, "field", name_space::field},
@@ -141,13 +175,11 @@ const definition_row& row_of(pb_definition what) {
   internal_error("pb_names row_of", "definition kind %u has no row", static_cast<unsigned>(what));
 }
 
-// The space and the lower-cased name without its type suffix: "n%" and
-// "N" are one variable's names.
+// The space, then the name's key: "n%" and "N" are one variable's names.
 std::string key_of(const pb_named& d) {
+  pb_name_key name(d.name);
   std::string key(1, static_cast<char>(row_of(d.what).space));
-  string_view name = pb_strip_suffix(d.name, nullptr);
-  for (u64 i = 0; i < name.length; ++i)
-    key.push_back(static_cast<char>(pb_ascii_lower(static_cast<u8>(name.data[i]))));
+  key.append(name.key()->data, name.key()->length);
   return key;
 }
 
@@ -168,6 +200,9 @@ const char* refusal(pb_named* e, const pb_named& d) {
   if ((e->what == pb_definition::declare && is_routine(d.what)) ||
       (d.what == pb_definition::declare && is_routine(e->what)))
     return nullptr;
+  // A CONST of the program written again is an equate written again:
+  // pb_check_equates refuses it when the values differ.
+  if (e->what == pb_definition::program_constant && d.what == pb_definition::program_constant) return nullptr;
   // A GLOBAL written again inside a routine is the same variable there, in
   // the type it was declared with.
   if (e->what == pb_definition::global && d.what == pb_definition::global && (e->in_routine || d.in_routine))
@@ -182,9 +217,9 @@ const char* refusal(pb_named* e, const pb_named& d) {
   return kSecondDefinition;
 }
 
-// "line 3", or "line 3 of part.inc" when the definition stands in another
-// file than `here`.
-std::string line_text(const pb_frontend* fe, text_span at, text_span here) {
+}  // namespace
+
+std::string pb_line_text(const pb_frontend* fe, text_span at, text_span here) {
   const source_file* file = nullptr;
   if (fe->source && fe->source->id == at.file_id) file = fe->source;
   else if (fe->sources) file = source_manager_get_const(fe->sources, at.file_id);
@@ -195,6 +230,8 @@ std::string line_text(const pb_frontend* fe, text_span at, text_span here) {
   if (at.file_id != here.file_id) text += " of " + std::string(file->base_name.data, file->base_name.length);
   return text;
 }
+
+namespace {
 
 }  // namespace
 
@@ -236,7 +273,7 @@ comp_status pb_define_name(comp_status* status, pb_frontend* fe, pb_name_table* 
     const pb_named& earlier = second_later ? *first : d;
     const pb_named& later = second_later ? d : *first;
     std::string message =
-        std::string(why) + row_of(earlier.what).word + " at " + line_text(fe, earlier.span, later.span);
+        std::string(why) + row_of(earlier.what).word + " at " + pb_line_text(fe, earlier.span, later.span);
     // The sink keeps the message by reference: it lives in the module's arena.
     string_view kept = pb_arena_sv(fe->module->arena, string_view{message.data(), message.size()});
     return pb_diag_named(status, fe, later.span, kept.data ? kept.data : kSecondDefinition, later.name);
@@ -271,6 +308,29 @@ comp_status pb_define_routine_names(comp_status* status, pb_frontend* fe, pb_nam
   return comp_status_ok(status);
 }
 
+namespace {
+
+// The first definition of `d`'s name in `table`, or null.
+const pb_named* find_named(const pb_name_table* table, const pb_named& d) {
+  std::string key = key_of(d);
+  string_view key_view{key.data(), key.size()};
+  u64 found = table->index.entries ? hash_map_get(&table->index, &key_view) : 0;
+  return found ? vector_get<pb_named>(&table->entries, found - 1) : nullptr;
+}
+
+// The program's GLOBAL array declared "name()" that the DIM `d` of the
+// routine being lowered gives its bounds: a DIM with bounds of a name the
+// routine does not define itself.
+const pb_named* dimensioned_global(pb_lower_ctx* ctx, const pb_named& d) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (d.what != pb_definition::dim || !d.sized_array || !ctx->fe->module_names || find_named(state->names, d))
+    return nullptr;
+  const pb_named* global = find_named(ctx->fe->module_names, d);
+  return global && global->what == pb_definition::global && global->unsized_array ? global : nullptr;
+}
+
+}  // namespace
+
 comp_status pb_define_declared_names(comp_status* status, pb_lower_ctx* ctx, string_view statement, text_span span,
                                      pb_declaration_pass pass, bool* refused) {
   *refused = false;
@@ -291,6 +351,19 @@ comp_status pb_define_declared_names(comp_status* status, pb_lower_ctx* ctx, str
     d.what = what;
     d.span = pb_span_of(ctx->fe, declared.name, span);
     d.order = state->definition_line;
+    if (const pb_named* global = dimensioned_global(ctx, d)) {
+      // "GLOBAL g() AS LONG", then "DIM g(3) AS DOUBLE" in a routine: the
+      // DIM gives the program's array its bounds, in the type it was
+      // declared with, as it does for a LOCAL.
+      pb_named first = *global;
+      if (refusal(&first, d)) {
+        *refused = true;
+        std::string message = std::string(kSecondDefinition) + "GLOBAL at " + pb_line_text(ctx->fe, first.span, d.span);
+        string_view kept = pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()});
+        (void)pb_diag_named(status, ctx->fe, d.span, kept.data ? kept.data : kSecondDefinition, d.name);
+        return;
+      }
+    }
     (void)pb_define_name(status, ctx->fe, state->names, d, refused);  // read below
   });
   return *status;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "frontend/basic/pb_context.h"
 #include "frontend/basic/pb_core.h"
@@ -27,6 +28,7 @@ enum class pb_definition : u8 {
   static_,     // STATIC
   dim,         // DIM
   constant,    // CONST inside a routine (a variable)
+  program_constant,  // CONST outside the routines (an equate of the program)
   declaration, // THREADED, REGISTER: a variable
   parameter,   // a routine's parameter
   field,       // a field of a TYPE or UNION
@@ -70,6 +72,33 @@ bool pb_is_constant_word(string_view word);
 // Whether `word` is a type word of AS (LONG, QUAD, STRINGZ, a container's
 // word), ASCII case ignored.
 bool pb_is_type_word(string_view word);
+
+// ---------------------------------------------------------------------------
+// One key for a name
+// ---------------------------------------------------------------------------
+
+// The key of a name of the program: ASCII case folded and the type suffix
+// dropped, so "n%", "N" and "n" are one name. The table of definitions, the
+// routine's variables, the implicit variable a first store makes and the
+// lookup of a routine by a call are all keyed by it. Held in a buffer of its
+// own while it is used.
+class pb_name_key {
+ public:
+  explicit pb_name_key(string_view name);
+  pb_name_key(const pb_name_key&) = delete;
+  pb_name_key& operator=(const pb_name_key&) = delete;
+  const string_view* key() const { return &key_; }
+
+ private:
+  char buffer_[256];
+  std::string longer_;
+  string_view key_;
+};
+
+// The key of `name` made in arena `a`, for a table that keeps it.
+string_view pb_name_key_in(arena* a, string_view name);
+// Whether two names are one name of the program.
+bool pb_same_name(string_view a, string_view b);
 
 // ---------------------------------------------------------------------------
 // One definition per name
@@ -121,6 +150,10 @@ void pb_name_table_dispose(pb_name_table* table);
 // with, and a DIM that gives an array declared "name()" its bounds, once.
 comp_status pb_define_name(comp_status* status, pb_frontend* fe, pb_name_table* table, const pb_named& d,
                            bool* refused);
+
+// Where a definition at `at` stands, as a message names it beside one at
+// `here`: "line 3", or "line 3 of part.inc" in another file.
+std::string pb_line_text(const pb_frontend* fe, text_span at, text_span here);
 
 // The names a routine's header defines in the routine: a FUNCTION's own
 // name (its result's variable, which no other variable of the routine may

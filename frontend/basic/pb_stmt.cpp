@@ -897,7 +897,7 @@ bool pb_assigns_declared_variable(pb_lower_ctx* ctx, string_view statement) {
     }
     between = pb_trim(string_view{between.data + next, between.length - next});
   }
-  return pb_find_var_as_written(ctx, w.word) != nullptr;
+  return pb_find_var(ctx, w.word) != nullptr;
 }
 
 bool pb_is_label_line(string_view text) {

@@ -166,7 +166,7 @@ string_view append_tail(pb_lower_ctx* ctx, const pb_var* var, string_view source
   static constexpr const char* kWords[] = {"TRUE", "FALSE", "NOTHING", "EMPTY"};
   for (const char* word : kWords)
     if (pb_sv_ieq_cstr(name, word)) return {};
-  if (pb_find_var_as_written(ctx, name) != var) return {};
+  if (pb_find_var(ctx, name) != var) return {};
   pb_expr_next(&lx);
   if (lx.token.kind != PB_TOK_AMP && lx.token.kind != PB_TOK_PLUS) return {};
   string_view tail = pb_trim(string_view{source.data + lx.pos, source.length - lx.pos});
@@ -193,7 +193,7 @@ string_view append_tail(pb_lower_ctx* ctx, const pb_var* var, string_view source
 comp_status lower_append(comp_status* status, pb_lower_ctx* ctx, string_view target, string_view source,
                          const text_span* span, bool* taken) {
   *taken = false;
-  pb_var* var = pb_find_var_as_written(ctx, target);
+  pb_var* var = pb_find_var(ctx, target);
   if (!var || var->type.kind != PB_TYPE_STRING || var->type.fixed_length > 0 || !var->has_storage)
     return comp_status_ok(status);
   string_view tail_text = append_tail(ctx, var, source);
@@ -426,7 +426,7 @@ bool swap_place(comp_status* status, pb_lower_ctx* ctx, string_view text, const 
     out->memory = slot_ir_type(out->type.kind).kind == IR_TYPE_VOID ? pb_ir_void() : pb_lib_field_memory_type(out->type);
     return true;
   }
-  pb_var* var = pb_find_var_as_written(ctx, text);
+  pb_var* var = pb_find_var(ctx, text);
   if (!var) {
     (void)pb_diag_named(status, ctx->fe, *span, "SWAP: variable not found", text);  // the caller reads *status on false
     return false;
@@ -539,8 +539,8 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
   if (!split_pair(*operands, &first_name, &second_name)) return pb_diag_fn(status, ctx, *span, "SWAP: expected a, b");
   KX_TRY(pb_check_store_target(status, ctx, first_name, span));
   KX_TRY(pb_check_store_target(status, ctx, second_name, span));
-  pb_var* first = pb_find_var_as_written(ctx, first_name);
-  pb_var* second = pb_find_var_as_written(ctx, second_name);
+  pb_var* first = pb_find_var(ctx, first_name);
+  pb_var* second = pb_find_var(ctx, second_name);
   auto element_or_field = [](string_view name) {
     return pb_find_char_top(name, '(') != PB_NPOS || pb_find_char_top(name, '.') != PB_NPOS ||
            pb_is_pointer_place_text(name);

@@ -115,9 +115,10 @@ struct declaration {
     if (suffix.kind != 0) {
       if (refused_name(status, ctx, stripped, span)) return *status;
       if (hidden_by_parameter(stripped)) return comp_status_ok(status);
-      if (local_line) pb_hide_global_for_local(ctx, stripped);
+      if (local_line) KX_TRY(pb_hide_global_for_local(status, ctx, stripped, span));
       pb_var* var = pb_create_var(ctx, stripped, &suffix, 0, &span);
       if (!var) return no_variable(status, ctx, stripped, span, "BASIC suffix var");
+      var->is_constant = const_line;
       if (global_line) KX_TRY(add_global(status, var, false));
       if (static_line) KX_TRY(pb_emit_static_storage(status, ctx, var));
       if (static_line && !predeclare && eq != PB_NPOS) return initialize_static(status, var, init);
@@ -135,6 +136,7 @@ struct declaration {
       pb_type type = pb_type_int();
       pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
       if (!var) return no_variable(status, ctx, name, span, "BASIC CONST var");
+      var->is_constant = 1;
       if (!predeclare && init.length > 0) {
         pb_value v{};
         KX_TRY(pb_eval_expr(status, ctx, init, span, &v));
@@ -259,7 +261,7 @@ struct declaration {
     if (!pb_array_element_supported(declared.kind)) return pb_refuse_element_type(status, ctx, span, declared, name);
     pb_type array = array_of(declared);
     if (hidden_by_parameter(name)) return comp_status_ok(status);
-    if (local_line) pb_hide_global_for_local(ctx, name);
+    if (local_line) KX_TRY(pb_hide_global_for_local(status, ctx, name, span));
     pb_var* existing = pb_find_var(ctx, name);
     if (existing && existing->type.kind != PB_TYPE_ARRAY)
       return pb_report(status, ctx, span, "array name is already a variable");
@@ -424,7 +426,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
       if (rest.length == 0) return comp_status_ok(status);
       continue;
     }
-    if (d.local_line) pb_hide_global_for_local(ctx, name);
+    if (d.local_line) KX_TRY(pb_hide_global_for_local(status, ctx, name, span));
     pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
     if (!var) return no_variable(status, ctx, name, span, "BASIC declaration var");
     if (ctx->fe->hooks_on && var->has_storage) KX_TRY(pb_emit_hook_call(status, ctx, var->name, PB_HOOK_DECLARE, span));
@@ -535,7 +537,7 @@ comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, 
   // A refused type is the line's only message.
   if (pb_errors_reported(ctx->fe, errors)) return comp_status_ok(status);
 
-  pb_var* var = pb_find_var_as_written(ctx, name);
+  pb_var* var = pb_find_var(ctx, name);
   if (!var && !pb_is_variable_name(name))
     return pb_report_named(status, ctx, *span, "REDIM needs an array's name; a record field or an expression is none", name);
   // The elements keep the array's type: an AS naming another would be read

@@ -456,6 +456,10 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
     }
     case PB_TYPE_UDT:
     case PB_TYPE_ARRAY: {
+      // A number or a text has no place in a record as a whole: it would
+      // be dropped.
+      if (type.kind == PB_TYPE_UDT && !value->is_udt_address)
+        return pb_report_named(status, ctx, where, PB_STORE_INTO_RECORD, target->name);
       pb_udt* udt = type.kind == PB_TYPE_UDT ? pb_find_struct(ctx->fe, type.name) : nullptr;
       if (udt && target->has_storage && value->is_udt_address && pb_value_has_address(value)) {
         // Only a record of the same TYPE fits: another one's bytes would be

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_names.h"
 #include "runtime_library/basic/text_rules.h"
 
 namespace korvex {
@@ -56,13 +58,17 @@ struct keep_first {
   }
 };
 
-// The row of the name that `prefer` keeps of all those of the name.
-template <typename T, typename Prefer>
+// The row of the name that `prefer` keeps of all those whose key (`Key`) is
+// the name's.
+template <typename T, typename Key, typename Prefer>
 T* find_preferred(vector* v, string_view name, Prefer prefer) {
   T* found = nullptr;
+  Key wanted(name);
   for (u64 i = 0; i < v->count; ++i) {
     T* row = vector_get<T>(v, i);
-    if (row && pb_sv_ieq(row->name, name) && (!found || prefer(found, row))) found = row;
+    if (!row) continue;
+    Key key(row->name);
+    if (sv_equal(*key.key(), *wanted.key()) && (!found || prefer(found, row))) found = row;
   }
   return found;
 }
@@ -391,15 +397,17 @@ class name_key {
 // table of lower-cased names, made in arena `a` at the first lookup, that
 // takes in the rows added since the last lookup (`indexed` counts those it
 // holds). A table that cannot be made leaves the rows to a walk.
-template <typename T, typename Prefer = keep_first>
+// `Key`: the key a row's name is indexed by (name_key, or pb_name_key for
+// the names a type suffix may end).
+template <typename T, typename Key = name_key, typename Prefer = keep_first>
 T* find_indexed(arena* a, vector* rows, hash_map* index, u64* indexed, string_view name, Prefer prefer = {}) {
   if (!index->entries) {
     comp_status ignored;
-    if (!comp_status_is_ok(hash_map_init(&ignored, index, a, 64))) return find_preferred<T>(rows, name, prefer);
+    if (!comp_status_is_ok(hash_map_init(&ignored, index, a, 64))) return find_preferred<T, Key>(rows, name, prefer);
     *indexed = 0;
   }
   for (; *indexed < rows->count; ++*indexed) {
-    name_key row_key(vector_get<T>(rows, *indexed)->name);
+    Key row_key(vector_get<T>(rows, *indexed)->name);
     if (u64 held = hash_map_get(index, row_key.key())) {
       if (!prefer(vector_get<T>(rows, held - 1), vector_get<T>(rows, *indexed))) continue;
     }
@@ -407,32 +415,26 @@ T* find_indexed(arena* a, vector* rows, hash_map* index, u64* indexed, string_vi
     if (!comp_status_is_ok(hash_map_put(&ignored, index, row_key.key(), *indexed + 1))) {
       hash_map_clear(index);
       *indexed = 0;
-      return find_preferred<T>(rows, name, prefer);
+      return find_preferred<T, Key>(rows, name, prefer);
     }
   }
-  name_key wanted(name);
+  Key wanted(name);
   u64 found = hash_map_get(index, wanted.key());
   return found ? vector_get<T>(rows, found - 1) : nullptr;
 }
 
 }  // namespace
 
-// The routine's variables are found by their names in lower case: "Total"
-// and "total" are one variable, as they are one name of the program.
+// The routine's variables are found by their names' keys: "Total", "total"
+// and "total&" are one variable, as they are one name of the program.
 pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name) {
   if (!ctx) return nullptr;
   if (ctx->name_prefix.length > 0) {
-    name_key prefixed(pb_prefixed_name(nullptr, ctx, name));
+    pb_name_key prefixed(pb_prefixed_name(nullptr, ctx, name));
     if (u64 hit = hash_map_get(&ctx->var_map, prefixed.key())) return reinterpret_cast<pb_var*>(hit);
   }
-  name_key key(name);
+  pb_name_key key(name);
   return reinterpret_cast<pb_var*>(hash_map_get(&ctx->var_map, key.key()));
-}
-
-pb_var* pb_find_var_as_written(pb_lower_ctx* ctx, string_view name) {
-  if (pb_var* var = pb_find_var(ctx, name)) return var;
-  string_view stripped = pb_strip_suffix(name, nullptr);
-  return stripped.length > 0 && stripped.length < name.length ? pb_find_var(ctx, stripped) : nullptr;
 }
 
 pb_routine* pb_find_function(pb_frontend* fe, string_view name) {
@@ -443,9 +445,15 @@ pb_routine* pb_find_function(pb_frontend* fe, string_view name) {
   auto defined_over_declared = [](const pb_routine* first, const pb_routine* later) {
     return first->declare_only && !later->declare_only;
   };
-  return fe ? find_indexed<pb_routine>(fe->module ? fe->module->arena : nullptr, &fe->routines, &fe->routine_index,
-                                       &fe->routines_indexed, name, defined_over_declared)
-            : nullptr;
+  pb_routine* r = fe ? find_indexed<pb_routine, pb_name_key>(fe->module ? fe->module->arena : nullptr, &fe->routines,
+                                                            &fe->routine_index, &fe->routines_indexed, name,
+                                                            defined_over_declared)
+                     : nullptr;
+  // A builtin written as the language spells it ("PARSE$") stays the
+  // builtin beside a routine of the program named without that suffix
+  // ("FUNCTION Parse"): the suffix is part of the builtin's name.
+  if (r && !pb_sv_ieq(name, r->name) && pb_builtin_is_known(name)) return nullptr;
+  return r;
 }
 pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name) {
   return fe ? find_by_name<pb_typedef>(&fe->typedefs, name) : nullptr;
@@ -455,8 +463,13 @@ pb_udt* pb_find_struct(pb_frontend* fe, string_view name) {
 }
 pb_equate* pb_find_equate(pb_frontend* fe, string_view name) {
   // Every bare name of an expression is first looked up as an equate.
+  // Of the definitions of one name, the first that #UNDEF has not removed.
+  auto present_over_removed = [](const pb_equate* first, const pb_equate* later) {
+    auto present = [](const pb_equate* e) { return e->has_int || e->has_float || e->has_text; };
+    return !present(first) && present(later);
+  };
   pb_equate* e = fe ? find_indexed<pb_equate>(fe->module ? fe->module->arena : nullptr, &fe->equates, &fe->equate_index,
-                                              &fe->equates_indexed, name)
+                                              &fe->equates_indexed, name, present_over_removed)
                     : nullptr;
   // A condition of #IF does not see an equate defined below it.
   if (e && fe->equate_horizon != 0 && e->defined_at >= fe->equate_horizon) return nullptr;

@@ -1,6 +1,7 @@
 // Variables: creation with storage and initial value in the routine's entry
 // block, the predeclaration of a routine's variables, and GLOBAL storage.
 #include <cstring>
+#include <string>
 
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_frontend.h"
@@ -269,8 +270,8 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
   }
 
   if (!comp_status_is_ok(vector_push(&s, &ctx->vars, var))) return nullptr;
-  // Keyed in lower case, as pb_find_var looks it up.
-  string_view key = pb_lower_sv(pb_scratch_arena(ctx), var->name);
+  // Keyed by the name's key, as pb_find_var looks it up.
+  string_view key = pb_name_key_in(pb_scratch_arena(ctx), var->name);
   if (!key.data || !comp_status_is_ok(hash_map_put(&s, &ctx->var_map, &key, reinterpret_cast<u64>(var))))
     return nullptr;
   return var;
@@ -366,13 +367,49 @@ comp_status pb_create_used_var(comp_status* status, pb_lower_ctx* ctx, string_vi
   return comp_status_ok(status);
 }
 
-void pb_hide_global_for_local(pb_lower_ctx* ctx, string_view name) {
-  if (!ctx || name.length == 0) return;
+namespace {
+
+// Whether `text` names `name` (by its key) as a word of its own outside its
+// string literals: not a field after '.', nor an equate's or a number's
+// letters after '%', '$' or '&'.
+bool uses_name(string_view text, string_view name) {
+  pb_name_key wanted(name);
+  return pb_scan_find(text, [&](u64 i, const pb_scan_state&) {
+           u8 before = i > 0 ? static_cast<u8>(text.data[i - 1]) : ' ';
+           if (!pb_is_ident_start(static_cast<u8>(text.data[i])) || pb_is_ident_part(before) || before == '.' ||
+               before == '%' || before == '$' || before == '&')
+             return false;
+           string_view rest{text.data + i, text.length - i};
+           pb_name_key word(pb_scan_ident(&rest));
+           return sv_equal(*word.key(), *wanted.key());
+         }) != PB_NPOS;
+}
+
+}  // namespace
+
+comp_status pb_hide_global_for_local(comp_status* status, pb_lower_ctx* ctx, string_view name, text_span span) {
+  if (!ctx || name.length == 0) return comp_status_ok(status);
   string_view full = pb_prefixed_name(nullptr, ctx, name);
   pb_var* existing = pb_find_var(ctx, full);
-  if (!existing || !existing->is_global) return;
-  string_view key = pb_lower_sv(pb_scratch_arena(ctx), existing->name);
+  if (!existing || !existing->is_global) return comp_status_ok(status);
+  // The LOCAL or STATIC holds for the whole routine: a line above it that
+  // uses the GLOBAL would reach the routine's own variable instead.
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (state && ctx->routine) {
+    u64 end = state->definition_line < ctx->fe->lines.count ? state->definition_line : ctx->fe->lines.count;
+    for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
+      const pb_line* line = vector_get<pb_line>(&ctx->fe->lines, i);
+      if (line->skipped || !uses_name(line->text, name)) continue;
+      std::string message = "the GLOBAL of this name is used above, at " + pb_line_text(ctx->fe, line->span, span) +
+                            ": a LOCAL or STATIC of its name holds for the whole routine";
+      string_view kept = pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()});
+      return pb_report_named(status, ctx, pb_span_of(ctx->fe, name, span),
+                             kept.data ? kept.data : "the GLOBAL of this name is used above", name);
+    }
+  }
+  string_view key = pb_name_key_in(pb_scratch_arena(ctx), existing->name);
   if (key.data) hash_map_remove(&ctx->var_map, &key);
+  return comp_status_ok(status);
 }
 
 pb_var* pb_create_global_array_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64 element_count,
@@ -414,9 +451,9 @@ comp_status predeclare_counter(comp_status* status, pb_lower_ctx* ctx, string_vi
   u64 eq = pb_find_assignment_eq(rest);
   if (eq == PB_NPOS) return comp_status_ok(status);
   string_view counter = pb_trim(string_view{rest.data, eq});
-  if (counter.length == 0 || pb_names_field_or_element(counter) || pb_find_var_as_written(ctx, counter) ||
-      pb_builtin_is_known(counter) || (ctx->routine && ctx->routine->is_sub && pb_sv_ieq(counter, ctx->routine->name)) ||
-      pb_definition_name_clash(pb_definition::local, counter))
+  if (counter.length == 0 || pb_names_field_or_element(counter) || pb_find_var(ctx, counter) ||
+      pb_builtin_is_known(counter) || (ctx->routine && ctx->routine->is_sub && pb_same_name(counter, ctx->routine->name)) ||
+      pb_definition_name_clash(pb_definition::local, counter) || pb_names_program_constant(ctx, counter))
     return comp_status_ok(status);
   pb_type type = pb_implicit_type(counter);
   if (!pb_create_var(ctx, counter, &type, 0, span)) return comp_status_fail(status, STATUS_NO_MEMORY, "FOR var");

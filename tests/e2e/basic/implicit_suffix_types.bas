@@ -1,6 +1,6 @@
 ' Variables used without a declaration take the type their suffix names:
 ' w$ a STRING, n% an INTEGER, q&& and k& LONGs, d# a DOUBLE, s! a SINGLE,
-' m## a CUR; names that differ only in the suffix are different variables.
+' m## a CUR; a name with or without its suffix is one variable (a$ is a).
 ' A FUNCTION named with a suffix and no AS returns that type, parameters
 ' written with a suffix and no AS take theirs, a FOR counter d# steps by a
 ' fraction, and INPUT into an undeclared who$ reads a line of text.
@@ -27,8 +27,8 @@ FUNCTION PBMAIN() AS LONG
   PRINT "d#*2="; FORMAT$(d# * 2); " s!+d#="; FORMAT$(s! + d#); " m##*3="; FORMAT$(m## * 3)
   w$ = w$ & "s" : n% = n% \ 2
   PRINT "w$="; w$; " n%="; n%
-  a$ = "text" : a% = 5
-  PRINT "a$="; a$; " a%="; a%
+  a$ = "text" : a$ = a & "s"
+  PRINT "a$="; a$; " a="; a
   PRINT Greet$("bob"); " half="; FORMAT$(Half#(5)); " scaled="; Scaled&(4); " "; Scaled&(4, 1)
   FOR t# = 0 TO 1 STEP 0.25
     PRINT FORMAT$(t#); " ";

@@ -514,8 +514,10 @@ TEST_F(PbDeclarations, EquatesEnumsAndSwitches) {
   EXPECT_EQ(str(pb_find_equate(&fe_, v("NAME"))->text_value), "abc");
   EXPECT_EQ(pb_find_equate(&fe_, v("LIMIT"))->int_value, 5);
   EXPECT_EQ(pb_find_equate(&fe_, v("DEBUG")), nullptr);
+  // #UNDEF removed the first LEVEL; the #DEFINE after it defines it again.
   pb_equate* level = pb_find_equate(&fe_, v("LEVEL"));
-  EXPECT_FALSE(level->has_int || level->has_text);
+  ASSERT_TRUE(level->has_int);
+  EXPECT_EQ(level->int_value, 4);
   EXPECT_EQ(pb_find_equate(&fe_, v("Red"))->int_value, 0);
   EXPECT_EQ(pb_find_equate(&fe_, v("Green"))->int_value, 10);
   EXPECT_EQ(pb_find_equate(&fe_, v("Blue"))->int_value, 11);

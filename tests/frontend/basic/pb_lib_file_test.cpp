@@ -390,8 +390,10 @@ TEST_F(PbLibFile, ReadsTakeTheirReaderByKindAndRefuseOtherKinds) {
 TEST_F(PbLibFile, ReadsFindTheVariableWithoutItsSuffix) {
   pb_lib_result r = run("DIM s AS STRING\nDIM n AS LONG\nLINE INPUT #1, s$\nINPUT #1, n&");
   EXPECT_TRUE(r.messages.empty()) << r.messages[0];
-  EXPECT_EQ(var("s$"), nullptr);
-  EXPECT_EQ(var("n&"), nullptr);
+  ASSERT_NE(var("s"), nullptr);
+  EXPECT_EQ(var("s$"), var("s"));
+  EXPECT_EQ(var("n&"), var("n"));
+  EXPECT_EQ(var("s")->type.kind, PB_TYPE_STRING);
   pb_lib_execution e = execute_files();
   ASSERT_TRUE(e.ok) << e.error << r.ir;
   EXPECT_EQ(e.machine->read(storage_of(e, "s"), ir_type_ptr()), kFirstText) << r.ir;

@@ -155,7 +155,10 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"SUB Need(BYVAL a AS LONG, BYVAL b AS LONG)\nEND SUB\n", "Need(1)\n", "5:1: missing argument in BASIC call 'Need'"},
       {"FUNCTION Two(BYVAL a AS LONG, BYVAL b AS LONG) AS LONG\nEND FUNCTION\n", "LOCAL n AS LONG\nn = 1 + Two(3)\n",
        "6:9: missing argument in BASIC call 'Two'"},
-      {"SUB Rev(OPTIONAL a() AS LONG)\nEND SUB\n", "CALL Rev()\n", "5:1: missing array argument in BASIC call 'Rev'"},
+      // A call always lends an array: OPTIONAL before one is refused at
+      // the header.
+      {"SUB Rev(OPTIONAL a() AS LONG)\nEND SUB\n", "CALL Rev()\n",
+       "2:9: an array parameter cannot be OPTIONAL: a call always lends an array 'a()'"},
       {"SUB Need(BYVAL a AS LONG)\nEND SUB\n", "CALL Need\n", "5:1: missing argument in BASIC call 'Need'"},
       {"FUNCTION Need(BYVAL a AS DOUBLE) AS LONG\nEND FUNCTION\n", "PRINT Need()\n",
        "5:7: missing argument in BASIC call 'Need'"},

@@ -1,0 +1,170 @@
+// BASIC names and the places a statement stores into, seen from outside:
+// a name means one thing whatever its case or type suffix, a second
+// definition of it is refused naming the first, and a store into a place
+// that cannot take the value (a constant, an array without its subscript,
+// a record given a number) is refused at the store, naming the place.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_util.h"
+
+namespace korvex::test {
+// Named: the driver's tests are compiled as one unit, whose other files
+// have helpers of these names.
+namespace names_places {
+
+struct refusal_case {
+  const char* file;
+  std::string source;
+  std::string diagnostic;  // a line of standard error, position included
+};
+
+std::string in_main(const std::string& body) { return "FUNCTION PBMAIN() AS LONG\n" + body + "END FUNCTION\n"; }
+
+// The compile fails (not by a signal) with `diagnostic` and leaves no
+// object behind.
+void expect_refused(const std::string& dir, const refusal_case& c) {
+  SCOPED_TRACE(c.file);
+  std::string path = dir + "/" + c.file;
+  write_file(path, c.source);
+  std::string object = path + ".obj";
+  auto r = run_korvex({"-c", path, "-o", object});
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_NE(r.exit_code, -1);
+  EXPECT_NE(r.err.find(c.diagnostic), std::string::npos) << r.err.substr(0, 600);
+  EXPECT_FALSE(file_exists(object));
+}
+
+void expect_all_refused(const refusal_case* begin, const refusal_case* end) {
+  std::string dir = scratch_dir();
+  for (const refusal_case* c = begin; c != end; ++c) expect_refused(dir, *c);
+}
+
+const std::string kRecord = "TYPE Pt\n  x AS LONG\nEND TYPE\n";
+
+// Every statement that stores into a named place refuses a constant (of
+// the routine or of the program), an array written without a subscript
+// and a record given a value, at the store, naming it; #DIM ALL changes
+// nothing of that.
+TEST(BasicNamesPlaces, StoresIntoPlacesThatCannotTakeThem) {
+  const std::string constant = "a constant: its value cannot be changed";
+  const std::string array = "an array: write a subscript, or ARRAY COPY / ARRAY ASSIGN for the whole array";
+  const std::string record = "a record: it takes a record of its TYPE, a value goes into one of its fields";
+  const refusal_case cases[] = {
+      {"const_assign.bas", "CONST K = 3\n" + in_main("  K = 5\n"), "const_assign.bas:3:3: error: " + constant + " 'K'"},
+      {"const_local.bas", in_main("  CONST K = 3\n  K = K + 1\n"), "const_local.bas:3:3: error: " + constant + " 'K'"},
+      {"const_incr.bas", in_main("  CONST K = 3\n  INCR K\n"), "const_incr.bas:3:3: error: " + constant + " 'K'"},
+      {"const_decr.bas", "CONST K = 3\n" + in_main("  DECR K, 2\n"), "const_decr.bas:3:3: error: " + constant + " 'K'"},
+      {"const_swap.bas", "#DIM ALL\nCONST K = 3\n" + in_main("  LOCAL y AS LONG\n  SWAP y, K\n"),
+       "const_swap.bas:5:3: error: " + constant + " 'K'"},
+      {"const_input.bas", in_main("  CONST K = 3\n  INPUT K\n"), "const_input.bas:3:3: error: " + constant + " 'K'"},
+      {"const_read.bas", "CONST K = 3\n" + in_main("  READ K\n  DATA 4\n"),
+       "const_read.bas:3:3: error: " + constant + " 'K'"},
+      {"const_line_input.bas", "CONST T = \"a\"\n" + in_main("  LINE INPUT T\n"),
+       "const_line_input.bas:3:3: error: " + constant + " 'T'"},
+      {"const_for.bas", "CONST K = 3\n" + in_main("  FOR K = 1 TO 2\n  NEXT\n"),
+       "const_for.bas:3:3: error: " + constant + " 'K'"},
+      {"const_byref.bas", "SUB Bump(BYREF x AS LONG)\n  x = x + 1\nEND SUB\nCONST K = 3\n" + in_main("  Bump K\n"),
+       "const_byref.bas:6:8: error: " + constant + " 'K'"},
+      {"const_byref_local.bas",
+       "SUB Bump(BYREF x AS LONG)\n  x = x + 1\nEND SUB\n" + in_main("  CONST J = 2\n  CALL Bump(J)\n"),
+       "const_byref_local.bas:6:13: error: " + constant + " 'J'"},
+      {"array_store.bas", in_main("  DIM a(3) AS LONG\n  a = 5\n"), "array_store.bas:3:3: error: " + array + " 'a'"},
+      {"array_plus.bas", "#DIM ALL\n" + in_main("  DIM a(3) AS LONG\n  a = a + 1\n"),
+       "array_plus.bas:4:3: error: " + array + " 'a'"},
+      {"array_copy.bas", in_main("  DIM a(3) AS LONG, b(3) AS LONG\n  a = b\n"),
+       "array_copy.bas:3:3: error: " + array + " 'a'"},
+      {"array_incr.bas", in_main("  DIM a(3) AS LONG\n  INCR a\n"), "array_incr.bas:3:3: error: " + array + " 'a'"},
+      {"record_number.bas", kRecord + in_main("  LOCAL r AS Pt\n  r = 5\n"),
+       "record_number.bas:6:3: error: " + record + " 'r'"},
+      {"record_input.bas", kRecord + in_main("  LOCAL r AS Pt\n  INPUT r\n"),
+       "record_input.bas:6:3: error: INPUT reads into number and string places, not a record 'r'"},
+  };
+  expect_all_refused(std::begin(cases), std::end(cases));
+}
+
+// One name, one key: a suffix does not make a second variable, so a name
+// first stored a text cannot then be given a number (as the reverse order
+// already was refused).
+TEST(BasicNamesPlaces, ASuffixNamesTheSameVariable) {
+  const refusal_case cases[] = {
+      {"text_then_number.bas", in_main("  x$ = \"abc\"\n  x = 5\n"),
+       "text_then_number.bas:3:3: error: cannot assign non-string to STRING/WSTRING variable 'x$'"},
+      {"number_then_text.bas", in_main("  x = 5\n  x$ = \"abc\"\n"),
+       "number_then_text.bas:3:3: error: cannot assign a string to a numeric variable 'x'"},
+  };
+  expect_all_refused(std::begin(cases), std::end(cases));
+}
+
+// A definition that would take a name from another one in its scope, or
+// that a line of the language reads as its own word, is refused at its line.
+TEST(BasicNamesPlaces, DefinitionsThatWouldShareAName) {
+  const refusal_case cases[] = {
+      {"const_function.bas",
+       "CONST Work = 3\nFUNCTION Work() AS LONG\n  Work = 9\nEND FUNCTION\n" + in_main("  PRINT Work\n"),
+       "const_function.bas:2:1: error: the name is already defined by the CONST at line 1 'Work'"},
+      {"sub_const.bas", "SUB Tick()\nEND SUB\nCONST Tick = 1\n" + in_main(""),
+       "sub_const.bas:3:7: error: the name is already defined by the SUB at line 1 'Tick'"},
+      {"global_const.bas", "GLOBAL Level AS LONG\nCONST Level = 2\n" + in_main(""),
+       "global_const.bas:2:7: error: the name is already defined by the GLOBAL at line 1 'Level'"},
+      // A FUNCTION's suffix is part of no name of its own.
+      {"suffix_twice.bas", "FUNCTION F&()\nEND FUNCTION\nFUNCTION F$()\nEND FUNCTION\n" + in_main(""),
+       "suffix_twice.bas:3:1: error: the name is already defined by the FUNCTION at line 1 'F$'"},
+      {"declare_lib.bas",
+       "DECLARE FUNCTION Ticks LIB \"kernel32.dll\" ALIAS \"GetTickCount\" () AS DWORD\n"
+       "DECLARE FUNCTION Ticks LIB \"user32.dll\" ALIAS \"GetTickCount\" () AS DWORD\n" + in_main(""),
+       "declare_lib.bas:2:1: error: DECLARE differs from the DECLARE of that name at line 1 'Ticks'"},
+      {"declare_alias.bas",
+       "DECLARE FUNCTION Ticks LIB \"kernel32.dll\" ALIAS \"GetTickCount\" () AS DWORD\n"
+       "DECLARE FUNCTION Ticks LIB \"kernel32.dll\" ALIAS \"GetTickCount64\" () AS DWORD\n" + in_main(""),
+       "declare_alias.bas:2:1: error: DECLARE differs from the DECLARE of that name at line 1 'Ticks'"},
+      {"declare_params.bas",
+       "DECLARE SUB Tone LIB \"kernel32.dll\" ALIAS \"Beep\" (BYVAL a AS DWORD, BYVAL b AS DWORD)\n"
+       "DECLARE SUB Tone LIB \"kernel32.dll\" ALIAS \"Beep\" (BYVAL a AS DWORD)\n" + in_main(""),
+       "declare_params.bas:2:1: error: DECLARE differs from the DECLARE of that name at line 1 'Tone'"},
+      {"declare_result.bas",
+       "DECLARE FUNCTION Ticks LIB \"kernel32.dll\" ALIAS \"GetTickCount\" () AS DWORD\n"
+       "DECLARE FUNCTION Ticks LIB \"kernel32.dll\" ALIAS \"GetTickCount\" () AS QUAD\n" + in_main(""),
+       "declare_result.bas:2:1: error: DECLARE differs from the DECLARE of that name at line 1 'Ticks'"},
+      {"macro_params.bas", "MACRO Twice(a, b, A)\n  PRINT a\nEND MACRO\n" + in_main(""),
+       "macro_params.bas:1:19: error: two parameters of the MACRO have one name 'A'"},
+      {"rem_local.bas", in_main("  LOCAL rem AS LONG\n"),
+       "rem_local.bas:2:9: error: REM begins a comment: it cannot name a variable 'rem'"},
+      {"using_local.bas", in_main("  LOCAL using AS LONG\n"),
+       "using_local.bas:2:9: error: USING begins the mask of PRINT USING: it cannot name a variable 'using'"},
+      {"using_implicit.bas", in_main("  using = 4\n"),
+       "using_implicit.bas:2:3: error: USING begins the mask of PRINT USING: it cannot name a variable 'using'"},
+      // A DIM gives a GLOBAL array its bounds in the type it was declared
+      // with, as it does for a LOCAL.
+      {"global_dim_type.bas", "GLOBAL g() AS LONG\n" + in_main("  DIM g(3) AS DOUBLE\n"),
+       "global_dim_type.bas:3:7: error: the name is already defined by the GLOBAL at line 1 'g'"},
+      {"global_used_above.bas",
+       "GLOBAL total AS LONG\n" + in_main("  total = 4\n  PRINT total\n  LOCAL total AS LONG\n"),
+       "global_used_above.bas:5:9: error: the GLOBAL of this name is used above, at line 3: a LOCAL or STATIC of its "
+       "name holds for the whole routine 'total'"},
+      {"global_static_above.bas", "GLOBAL n AS LONG\nSUB S()\n  INCR n\n  STATIC n AS LONG\nEND SUB\n" + in_main(""),
+       "global_static_above.bas:4:10: error: the GLOBAL of this name is used above, at line 3: a LOCAL or STATIC of "
+       "its name holds for the whole routine 'n'"},
+  };
+  expect_all_refused(std::begin(cases), std::end(cases));
+}
+
+// What a parameter's header says must be what its calls can do: BYVAL and
+// OPTIONAL before an array, and a default value without OPTIONAL, are
+// refused at the word.
+TEST(BasicNamesPlaces, ParameterWordsThatCannotHold) {
+  const refusal_case cases[] = {
+      {"byval_array.bas", "SUB S(BYVAL a() AS LONG)\nEND SUB\n" + in_main(""),
+       "byval_array.bas:1:7: error: an array parameter is the caller's array: BYVAL cannot copy it 'a()'"},
+      {"optional_array.bas", "SUB S(OPTIONAL a() AS LONG)\nEND SUB\n" + in_main(""),
+       "optional_array.bas:1:7: error: an array parameter cannot be OPTIONAL: a call always lends an array 'a()'"},
+      {"default_value.bas", "SUB S(BYVAL x AS LONG = 4)\nEND SUB\n" + in_main(""),
+       "default_value.bas:1:25: error: a default value belongs to an OPTIONAL parameter: write OPTIONAL before it "
+       "'x'"},
+  };
+  expect_all_refused(std::begin(cases), std::end(cases));
+}
+
+}  // namespace names_places
+}  // namespace korvex::test
