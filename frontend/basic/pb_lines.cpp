@@ -130,10 +130,10 @@ comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64*
     return pb_diag_named(status, fe, line->span, "MACRO without END MACRO", name);
   }
   // "END MACRO x" ends the block all the same.
-  string_view after_end = pb_after_keyword(vector_get<pb_line>(&fe->lines, j)->text, "END MACRO");
-  if (after_end.length > 0)
-    KX_TRY(pb_diag_named(status, fe, pb_span_of(fe, after_end, vector_get<pb_line>(&fe->lines, j)->span),
-                         "END MACRO takes nothing after it", after_end));
+  const pb_line* end_line = vector_get<pb_line>(&fe->lines, j);
+  pb_statement_left_text(status, fe, end_line->span, pb_after_keyword(end_line->text, "END MACRO"),
+                         "END MACRO takes nothing after it");
+  KX_TRY(*status);
   if (name.length == 0) return comp_status_ok(status);
   // "MACRO Print(t)": its uses would be read as the statement; one macro
   // of a name, and no routine or GLOBAL of its name beside it.

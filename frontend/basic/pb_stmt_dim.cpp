@@ -345,6 +345,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_declaration_common");
   line = pb_trim(line);
   bool refused = false;
+  if (pb_starts_with_keyword(line, "CONST")) KX_TRY(pb_check_const_statement(status, ctx->fe, line, span));
   KX_TRY(pb_define_declared_names(status, ctx, line, span, pass, &refused));
   if (refused) return comp_status_fail(status, STATUS_REPORTED, "second definition");
   bool static_line = pb_starts_with_keyword(line, "STATIC");
