@@ -574,6 +574,7 @@ comp_status pb_report_named(comp_status* status, pb_lower_ctx* ctx, text_span sp
 // hands what it left here.
 comp_status pb_check_statement_end(comp_status* status, pb_frontend* fe, text_span statement, string_view left,
                                    const char* message = nullptr);
+extern const char PB_TEXT_AFTER_STATEMENT[];
 comp_status pb_check_statement_end(comp_status* status, pb_frontend* fe, text_span statement, string_view left,
                                    const std::string& message);
 // The same for a scan that goes on past the refused line (the declaration

@@ -192,7 +192,13 @@ comp_status read_header_words(comp_status* status, pb_frontend* fe, text_span wh
     const char* message = nullptr;
     if (pb_sv_ieq_cstr(word, "AS") && w->result_as.length == 0) {
       w->result_as = rest;
-      return comp_status_ok(status);
+      // "AS LONG EXPORT": the header's words stand before its result.
+      u64 export_at = pb_find_keyword_top(cursor, "EXPORT");
+      if (export_at == PB_NPOS || declare_only) return comp_status_ok(status);
+      string_view named{cursor.data + export_at, 6};
+      *refused = true;
+      return pb_diag_named(status, fe, pb_span_of(fe, named, where),
+                           "EXPORT stands before AS: FUNCTION name(parameters) EXPORT AS type", named);
     }
     if (pb_sv_ieq_cstr(word, "EXPORT") && !declare_only) {
       w->exported = true;
@@ -204,6 +210,9 @@ comp_status read_header_words(comp_status* status, pb_frontend* fe, text_span wh
       string_view literal{}, after{};
       if (library && !declare_only) {
         message = "LIB belongs to a DECLARE of a DLL's routine: a routine with a body is the program's own";
+      } else if (library ? w->has_library : w->has_alias) {
+        message = library ? "LIB is written once: a routine comes from one library"
+                          : "ALIAS is written once: a routine has one name in its library";
       } else if (!take_literal(cursor, &literal, &after) || literal.length == 0) {
         message = library ? "LIB takes the library's file name in quotes" : "ALIAS takes the routine's name in quotes";
       } else {

@@ -526,6 +526,10 @@ comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, 
     return pb_report_named(status, ctx, pb_span_of(ctx->fe, word, *span),
                            "PRESERVE stands right after REDIM: REDIM PRESERVE name(bounds)", word);
   }
+  // Between the ")" and AS stands nothing: a second item needs its comma.
+  u64 as_at = pb_find_keyword_top(after_bounds, "AS");
+  KX_TRY(pb_check_statement_end(status, ctx->fe, *span,
+                                as_at == PB_NPOS ? after_bounds : string_view{after_bounds.data, as_at}));
   string_view type_text = redim_type_text(after_bounds);
   if (type_text.length == 0 && !writes_as(after_bounds)) type_text = shared_type;
   arena* a = ctx->fe->module->arena;

@@ -378,11 +378,13 @@ comp_status pb_report_named(comp_status* status, pb_lower_ctx* ctx, text_span sp
   return comp_status_fail(status, STATUS_REPORTED, message);
 }
 
+const char PB_TEXT_AFTER_STATEMENT[] = "unexpected text after the statement";
+
 comp_status pb_check_statement_end(comp_status* status, pb_frontend* fe, text_span statement, string_view left,
                                    const char* message) {
   left = pb_trim(left);
   if (left.length == 0) return comp_status_ok(status);
-  const char* said = message ? message : "unexpected text after the statement";
+  const char* said = message ? message : PB_TEXT_AFTER_STATEMENT;
   KX_TRY(pb_diag_named(status, fe, pb_span_of(fe, left, statement), said, left));
   return comp_status_fail(status, STATUS_REPORTED, said);
 }
