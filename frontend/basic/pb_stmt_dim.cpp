@@ -541,6 +541,9 @@ comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, 
   if (pb_errors_reported(ctx->fe, errors)) return comp_status_ok(status);
 
   pb_var* var = pb_find_var_as_written(ctx, name);
+  if (var && var->type.kind != PB_TYPE_ARRAY)
+    return pb_report_named(status, ctx, pb_span_of(ctx->fe, name, *span),
+                           "REDIM gives an array new bounds: this variable is no array", name);
   if (!var && !pb_is_variable_name(name))
     return pb_report_named(status, ctx, *span, "REDIM needs an array's name; a record field or an expression is none", name);
   // The elements keep the array's type: an AS naming another would be read

@@ -78,6 +78,10 @@ TEST(BasicStatementEnds, HeadersAndStatementsReadToTheirEnd) {
       {"macro_function.bas", "MACRO FUNCTION M(a)\n  PRINT a\nEND MACRO\n" + kPlainMain,
        "1:7: error: MACRO FUNCTION is not supported: a MACRO is a block of lines, MACRO name(parameters) "
        "'FUNCTION'"},
+      {"swap_three.bas", pbmain("  LOCAL a, b, c AS LONG\n  SWAP a, b, c\n"),
+       "3:14: error: SWAP exchanges two places: a third operand has no partner 'c'"},
+      {"redim_scalar.bas", pbmain("  LOCAL v AS LONG\n  REDIM v(3)\n"),
+       "3:9: error: REDIM gives an array new bounds: this variable is no array 'v'"},
       // The words that take nothing after them keep their own message.
       {"end_type.bas", "TYPE T\n  a AS LONG\nEND TYPE JUNK\n" + kPlainMain,
        "3:10: error: END TYPE takes nothing after it 'JUNK'"},
