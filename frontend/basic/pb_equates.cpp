@@ -176,9 +176,9 @@ namespace {
 
 // An equate whose value did not read as a constant is read again with the
 // diagnostics on, at its own line: a value is one whole expression, so text
-// left after it ("%A = 5 junk", "$B = \"x\" \"y\""), an expression cut
-// short ("$D = \"t\" +") or a name no constant has is refused at its column
-// where it is defined, used or not.
+// left after it ("%A = 5 junk", "$B = \"x\" \"y\"") or an expression cut
+// short ("$D = \"t\" +") is refused at its column where it is defined, used
+// or not.
 comp_status read_value_aloud(comp_status* status, pb_lower_ctx* ctx, const pb_equate* e) {
   bool settled = e->fold == PB_EQUATE_SETTLED && (e->sigil != '$' || e->text_folded || !e->has_text);
   if (settled || e->fold == PB_EQUATE_FOLDING || e->text_value.length == 0) return comp_status_ok(status);
@@ -188,6 +188,17 @@ comp_status read_value_aloud(comp_status* status, pb_lower_ctx* ctx, const pb_eq
 }  // namespace
 
 comp_status pb_check_constant_reads(comp_status* status, pb_frontend* fe, string_view text, text_span line) {
+  // Only a value that does not read as one whole expression is refused
+  // here; a name no constant has is reported where the value is used.
+  {
+    comp_status quiet{};
+    constant_context c(&quiet, fe);
+    pb_value ignored{};
+    string_view why{};
+    if (!c.ready || read_quietly(&c.ctx, text, &ignored, &why)) return comp_status_ok(status);
+    if (!pb_starts_with_i(why, "unexpected text") && !pb_starts_with_i(why, "a value is missing"))
+      return comp_status_ok(status);
+  }
   const u64 errors = fe->diagnostics->error_count;
   comp_status read{};
   {

@@ -123,7 +123,8 @@ bool names_list_refused(comp_status* status, pb_frontend* fe, text_span where, s
 bool macro_header_refused(comp_status* status, pb_frontend* fe, const pb_line* line, string_view text) {
   string_view after = pb_trim(text);
   string_view name = pb_scan_ident(&after);
-  if (pb_sv_ieq_cstr(name, "FUNCTION") && pb_trim(after).length > 0)
+  string_view next = pb_trim(after);
+  if (pb_sv_ieq_cstr(name, "FUNCTION") && next.length > 0 && pb_is_ident_start(static_cast<u8>(next.data[0])))
     return pb_statement_left_text(status, fe, line->span, name,
                                   "MACRO FUNCTION is not supported: a MACRO is a block of lines, MACRO "
                                   "name(parameters)");
