@@ -2,6 +2,18 @@
 // outside tools (wine64, llvm-mc, lld-link, llvm-objdump, mingw gcc).
 #pragma once
 
+// Defined when the tests are built with the address sanitizer, which g++
+// and clang++ announce in different ways: under it a process reserves
+// terabytes of address space, so a test that limits a run's address space
+// leaves the limit out.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVEX_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVEX_TEST_ASAN 1
+#endif
+#endif
+
 #include <string>
 #include <vector>
 

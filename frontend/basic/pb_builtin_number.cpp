@@ -232,18 +232,34 @@ comp_status number_vald(comp_status* status, pb_builtin_args* call, pb_value* ou
 // 0 - flag and all ORed together, so no branch is needed. Numbers of both
 // kinds give a float; strings give a new copy of the chosen text, and the
 // owned temporaries among the choices are released.
+// The kinds of the choices `first`, `first` + `step` ... of the call: all
+// numbers or all texts, refused otherwise. Asked whether the choice is made
+// while compiling or at run time, so a constant condition or index does not
+// hide a choice of the other kind.
+bool choices_are_texts(const pb_value* v) { return v->kind == PB_VALUE_STRING && !v->is_variant; }
+bool choices_are_numbers(const pb_value* v) {
+  return (v->kind == PB_VALUE_INT || v->kind == PB_VALUE_FLOAT) && !v->is_variant;
+}
+
+comp_status check_choices(comp_status* status, pb_builtin_args* call, u64 first, u64 step) {
+  bool strings = true, numbers = true;
+  for (u64 k = first; k < call->argc; k += step) {
+    strings = strings && choices_are_texts(pb_builtin_arg(call, k));
+    numbers = numbers && choices_are_numbers(pb_builtin_arg(call, k));
+  }
+  if (!strings && !numbers) return pb_builtin_refuse(status, call, "choices must be all numbers or all strings");
+  return comp_status_ok(status);
+}
+
 comp_status select_value(comp_status* status, pb_builtin_args* call, const ir_value* flags,
                          pb_value* const* values, u64 count, pb_value* out) {
   bool strings = true, numbers = true, any_float = false;
   for (u64 k = 0; k < count; ++k) {
-    const pb_value* v = values[k];
-    bool string = v->kind == PB_VALUE_STRING && !v->is_variant;
-    bool number = (v->kind == PB_VALUE_INT || v->kind == PB_VALUE_FLOAT) && !v->is_variant;
-    strings = strings && string;
-    numbers = numbers && number;
-    any_float = any_float || v->kind == PB_VALUE_FLOAT;
+    strings = strings && choices_are_texts(values[k]);
+    numbers = numbers && choices_are_numbers(values[k]);
+    any_float = any_float || values[k]->kind == PB_VALUE_FLOAT;
   }
-  if (!strings && !numbers) return pb_diag_fn(status, call->ctx, call->span, "choices must be all numbers or all strings");
+  if (!strings && !numbers) internal_error("select_value", "choices of two kinds passed check_choices");
   ir_type i64_type = pb_ir_i64();
   ir_value chosen = pb_builtin_i64_const(0), any = pb_builtin_i64_const(0);
   for (u64 k = 0; k < count; ++k) {
@@ -291,6 +307,7 @@ comp_status select_value(comp_status* status, pb_builtin_args* call, const ir_va
 comp_status number_choose(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc < 2) return zero(status, out);
   u64 count = call->argc - 1;
+  KX_TRY(check_choices(status, call, 1, 1));
   if (int_const(call->arg1)) {
     i64 index = call->arg1->int_value;
     if (index <= 0 || static_cast<u64>(index) > count) return zero(status, out);
@@ -324,6 +341,7 @@ bool known_truth(const pb_value* v) {
 // time a float choice keeps its value and a text choice gives a copy.
 comp_status number_iif(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc != 3) return zero(status, out);
+  KX_TRY(check_choices(status, call, 1, 1));
   if (truth_known(call->arg1)) {
     *out = *pb_builtin_arg(call, known_truth(call->arg1) ? 1 : 2);
     return comp_status_ok(status);
@@ -346,6 +364,7 @@ comp_status number_switch(comp_status* status, pb_builtin_args* call, pb_value* 
   if (call->argc % 2 != 0)
     return pb_builtin_refuse(status, call, "SWITCH takes pairs of a condition and a value: the last argument has no partner");
   u64 pairs = call->argc / 2;
+  KX_TRY(check_choices(status, call, 1, 2));
   bool constant = true;
   for (u64 k = 0; k < pairs && constant; ++k) {
     const pb_value* condition = pb_builtin_arg(call, 2 * k);

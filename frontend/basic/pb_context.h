@@ -69,6 +69,9 @@ void pb_undefine_equate(pb_frontend* fe, string_view name);
 // one outside the routines is, which #IF %DEF sees). Any other line adds
 // nothing.
 bool pb_is_equate_statement(string_view text);
+// "CONST name = value": one name without AS, one value; any other form is
+// refused at its column (STATUS_REPORTED).
+comp_status pb_check_const_statement(comp_status* status, pb_frontend* fe, string_view statement, text_span span);
 bool pb_is_equate_line(string_view text);
 comp_status pb_add_equate_line(comp_status* status, pb_frontend* fe, string_view text, text_span span,
                                u64 defined_at);
@@ -83,6 +86,10 @@ comp_status pb_check_equate(comp_status* status, pb_lower_ctx* ctx, pb_equate* e
 // pb_check_equate for every equate after the scan, each against the first
 // of its name.
 comp_status pb_check_equates(comp_status* status, pb_frontend* fe);
+// Reads `text`, a constant's value written on the line of span `line`,
+// with the diagnostics on: whatever keeps it from reading as one whole
+// expression is reported at its column (STATUS_REPORTED).
+comp_status pb_check_constant_reads(comp_status* status, pb_frontend* fe, string_view text, text_span line);
 void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e);
 // `text` read as a constant integer expression outside any routine: true
 // with its value when it folds to one.

@@ -366,10 +366,8 @@ comp_status jump_out_of_loop(comp_status* status, pb_lower_ctx* ctx, const strin
                            iterate ? "ITERATE names the loop it continues: FOR, DO, LOOP or WHILE"
                                    : "EXIT names the block it leaves: FOR, DO, LOOP, WHILE, SELECT, SUB or FUNCTION",
                            target.length > 0 ? target : sv(verb));
-  if (string_view after = pb_after_keyword(target, named->word); after.length > 0) {
-    std::string message = std::string(verb) + " " + named->word + " takes nothing after it";
-    return pb_report_named(status, ctx, pb_span_of(ctx->fe, after, *span), message, after);
-  }
+  KX_TRY(pb_check_statement_end(status, ctx->fe, *span, pb_after_keyword(target, named->word),
+                                std::string(verb) + " " + named->word + " takes nothing after it"));
   u64 at = innermost_loop(ctx, named->reaches);
   if (at == PB_NPOS) {
     std::string message = std::string(verb) + " " + named->word + " without " + named->opener;

@@ -346,18 +346,19 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
   };
 
   if (selector.is_int_const) {
-    string_view rest = list, item{};
+    // Every item is read as the run-time form reads it, the ones the
+    // selector passes over too: each names a label of the routine.
+    string_view rest = list, item{}, chosen_item{};
     i64 number = 1;
     bool more = list.length > 0;
     while (more) {
       more = next_item(&rest, &item);
-      if (number == selector.int_value) {
-        if (item.length == 0) break;  // an empty item names no label
-        return jump(item);
-      }
-      ++number;
+      pb_label* named = nullptr;
+      if (item.length > 0) KX_TRY(pb_jump_label(status, ctx, &item, span, &named));
+      if (number++ == selector.int_value) chosen_item = item;
     }
-    return comp_status_ok(status);
+    // An empty item names no label.
+    return chosen_item.length > 0 ? jump(chosen_item) : comp_status_ok(status);
   }
 
   ir_value chosen{};

@@ -567,6 +567,23 @@ comp_status pb_report_named(comp_status* status, pb_lower_ctx* ctx, text_span sp
 // status keep the text, so it is copied into the module's arena first.
 comp_status pb_report_named(comp_status* status, pb_lower_ctx* ctx, text_span span, const std::string& message,
                             string_view name);
+// The end of a statement: `left` is the text of the statement (a view into
+// its line) that its reader did not take. Nothing may stand there: text
+// left is refused at its column, naming it, with `message` ("END TYPE takes
+// nothing after it") or the general one; the status is then
+// STATUS_REPORTED. Every reader that stops before its statement's end
+// hands what it left here.
+comp_status pb_check_statement_end(comp_status* status, pb_frontend* fe, text_span statement, string_view left,
+                                   const char* message = nullptr);
+extern const char PB_TEXT_AFTER_STATEMENT[];
+comp_status pb_check_statement_end(comp_status* status, pb_frontend* fe, text_span statement, string_view left,
+                                   const std::string& message);
+// The same for a scan that goes on past the refused line (the declaration
+// scan, the MACRO blocks): true when text was left and refused; *status
+// stays ok after the report and fails only when the report could not be
+// made.
+bool pb_statement_left_text(comp_status* status, pb_frontend* fe, text_span statement, string_view left,
+                            const std::string& message);
 // True when the sink holds more errors than `before`.
 inline bool pb_errors_reported(const pb_frontend* fe, u64 before) {
   return fe && fe->diagnostics && fe->diagnostics->error_count > before;

@@ -214,7 +214,13 @@ comp_status read_header_words(comp_status* status, pb_frontend* fe, text_span wh
     const char* message = nullptr;
     if (pb_sv_ieq_cstr(word, "AS") && w->result_as.length == 0) {
       w->result_as = rest;
-      return comp_status_ok(status);
+      // "AS LONG EXPORT": the header's words stand before its result.
+      u64 export_at = pb_find_keyword_top(cursor, "EXPORT");
+      if (export_at == PB_NPOS || declare_only) return comp_status_ok(status);
+      string_view named{cursor.data + export_at, 6};
+      *refused = true;
+      return pb_diag_named(status, fe, pb_span_of(fe, named, where),
+                           "EXPORT stands before AS: FUNCTION name(parameters) EXPORT AS type", named);
     }
     if (pb_sv_ieq_cstr(word, "EXPORT") && !declare_only) {
       w->exported = true;
@@ -226,6 +232,9 @@ comp_status read_header_words(comp_status* status, pb_frontend* fe, text_span wh
       string_view literal{}, after{};
       if (library && !declare_only) {
         message = "LIB belongs to a DECLARE of a DLL's routine: a routine with a body is the program's own";
+      } else if (library ? w->has_library : w->has_alias) {
+        message = library ? "LIB is written once: a routine comes from one library"
+                          : "ALIAS is written once: a routine has one name in its library";
       } else if (!take_literal(cursor, &literal, &after) || literal.length == 0) {
         message = library ? "LIB takes the library's file name in quotes" : "ALIAS takes the routine's name in quotes";
       } else {
@@ -530,6 +539,10 @@ struct scan {
   // The members of the ENUM block whose header is line `i`, each an
   // equate; `last` is its END ENUM line.
   comp_status enum_members(u64 i, bool unconditional, u64* last) {
+    // The header is ENUM and the block's name.
+    string_view after_name = pb_after_keyword(line(i)->text, "ENUM");
+    pb_scan_ident(&after_name);
+    KX_TRY(pb_check_statement_end(status, fe, line(i)->span, after_name));
     i64 value = 0;
     // A member value that is no constant leaves it and the members
     // counted on from it without a number: using one is reported.
@@ -547,6 +560,8 @@ struct scan {
         i64 v = pb_parse_i64_sv(written, &ok);
         if (!ok) ok = pb_fold_constant_text(status, fe, written, &v);
         if (!comp_status_is_ok(*status)) return *status;
+        // A value that does not read is refused at its column.
+        if (!ok) KX_TRY(pb_check_constant_reads(status, fe, written, line(k)->span));
         if (ok) value = v;
         unknown = ok ? string_view{} : written;
       }
@@ -623,6 +638,7 @@ struct scan {
       string_view rest = pb_after_keyword(statement, "CONST");
       u64 eq = pb_find_assignment_eq(rest);
       if (eq == PB_NPOS) return comp_status_ok(status);
+      KX_TRY(pb_check_const_statement(status, fe, statement, span));
       return pb_add_equate(status, fe, pb_trim(sub_sv(rest, 0, eq)), pb_trim(tail_from(rest, eq + 1)), 0, span,
                            defined_at);
     }
@@ -753,12 +769,9 @@ struct scan {
   bool closes_record(u64 i, const char* end_word) {
     string_view text = line(i)->text;
     if (!pb_starts_with_keyword(text, end_word)) return false;
-    string_view after = pb_after_keyword(text, end_word);
-    if (after.length > 0) {
-      std::string message = std::string(end_word) + " takes nothing after it";
-      (void)pb_diag_named(status, fe, pb_span_of(fe, after, line(i)->span),
-                          pb_arena_sv(a, string_view{message.data(), message.size()}).data, after);  // the caller reads *status
-    }
+    // The caller reads *status.
+    pb_statement_left_text(status, fe, line(i)->span, pb_after_keyword(text, end_word),
+                           std::string(end_word) + " takes nothing after it");
     return true;
   }
 
@@ -776,12 +789,10 @@ struct scan {
     if (*refused) return *status;
     string_view after_name = written;
     pb_scan_ident(&after_name);
-    if (pb_trim(after_name).length > 0) {
+    if (pb_statement_left_text(status, fe, line(header)->span, after_name,
+                               std::string("a ") + keyword + " line takes the record's name alone")) {
       *refused = true;
-      std::string message = std::string("a ") + keyword + " line takes the record's name alone";
-      string_view named = pb_trim(after_name);
-      return pb_diag_named(status, fe, pb_span_of(fe, named, line(header)->span),
-                           pb_arena_sv(a, string_view{message.data(), message.size()}).data, named);
+      return *status;
     }
     // Each field once: `r.a` reads one field.
     pb_name_table names{};
@@ -940,6 +951,24 @@ string_view plain_equate_name(string_view text, u64* eq) {
 
 }  // namespace
 
+comp_status pb_check_const_statement(comp_status* status, pb_frontend* fe, string_view statement, text_span span) {
+  string_view rest = pb_after_keyword(pb_trim(statement), "CONST");
+  u64 eq = pb_find_assignment_eq(rest);
+  if (eq == PB_NPOS) return comp_status_ok(status);
+  string_view after_name = pb_trim(sub_sv(rest, 0, eq));
+  pb_scan_ident(&after_name);
+  after_name = pb_trim(after_name);
+  KX_TRY(pb_check_statement_end(status, fe, span, after_name,
+                                pb_starts_with_keyword(after_name, "AS")
+                                    ? "a CONST takes no AS: its value gives its type, CONST name = value"
+                                    : "CONST takes one name, then = and its value"));
+  string_view value = tail_from(rest, eq + 1);
+  u64 comma = pb_find_char_top(value, ',');
+  if (comma == PB_NPOS) return comp_status_ok(status);
+  return pb_check_statement_end(status, fe, span, tail_from(value, comma),
+                                "CONST defines one name: write each constant on its own CONST line");
+}
+
 bool pb_is_equate_statement(string_view text) {
   u64 eq = 0;
   return plain_equate_name(pb_trim(text), &eq).length > 0;
@@ -1012,6 +1041,7 @@ comp_status pb_add_equate_line(comp_status* status, pb_frontend* fe, string_view
     string_view statement = pb_take_statement(&rest);
     string_view const_name{}, const_value{};
     if (const_statement(statement, &const_name, &const_value)) {
+      KX_TRY(pb_check_const_statement(status, fe, statement, span));
       KX_TRY(pb_add_equate(status, fe, const_name, const_value, 0, span, defined_at));
       continue;
     }
@@ -1303,12 +1333,9 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
                                       : "END SUB closes a FUNCTION, which ends with END FUNCTION",
                              r.name);
       // "END SUB x": the routine ends there all the same.
-      string_view after_end = pb_after_keyword(sc.line(k)->text, own_end);
-      if (after_end.length > 0) {
-        std::string message = std::string(own_end) + " takes nothing after it";
-        KX_TRY(pb_diag_named(status, fe, pb_span_of(fe, after_end, sc.line(k)->span),
-                             pb_arena_sv(a, string_view{message.data(), message.size()}).data, after_end));
-      }
+      pb_statement_left_text(status, fe, sc.line(k)->span, pb_after_keyword(sc.line(k)->text, own_end),
+                             std::string(own_end) + " takes nothing after it");
+      KX_TRY(*status);
       // Equates written in the body hold for the whole program, like
       // those outside the routines.
       KX_TRY(sc.body(i + 1, k));

@@ -172,10 +172,49 @@ u32 line_of(const pb_frontend* fe, text_span span) {
 
 }  // namespace
 
+namespace {
+
+// An equate whose value did not read as a constant is read again with the
+// diagnostics on, at its own line: a value is one whole expression, so text
+// left after it ("%A = 5 junk", "$B = \"x\" \"y\"") or an expression cut
+// short ("$D = \"t\" +") is refused at its column where it is defined, used
+// or not.
+comp_status read_value_aloud(comp_status* status, pb_lower_ctx* ctx, const pb_equate* e) {
+  bool settled = e->fold == PB_EQUATE_SETTLED && (e->sigil != '$' || e->text_folded || !e->has_text);
+  if (settled || e->fold == PB_EQUATE_FOLDING || e->text_value.length == 0) return comp_status_ok(status);
+  return pb_check_constant_reads(status, ctx->fe, e->text_value, e->span);
+}
+
+}  // namespace
+
+comp_status pb_check_constant_reads(comp_status* status, pb_frontend* fe, string_view text, text_span line) {
+  // Only a value that does not read as one whole expression is refused
+  // here; a name no constant has is reported where the value is used.
+  {
+    comp_status quiet{};
+    constant_context c(&quiet, fe);
+    pb_value ignored{};
+    string_view why{};
+    if (!c.ready || read_quietly(&c.ctx, text, &ignored, &why)) return comp_status_ok(status);
+    if (!pb_starts_with_i(why, "unexpected text") && !pb_starts_with_i(why, "a value is missing"))
+      return comp_status_ok(status);
+  }
+  const u64 errors = fe->diagnostics->error_count;
+  comp_status read{};
+  {
+    constant_context c(&read, fe);
+    pb_value ignored{};
+    if (c.ready) (void)pb_eval_expr(&read, &c.ctx, text, line, &ignored);
+  }
+  if (pb_errors_reported(fe, errors)) return comp_status_fail(status, STATUS_REPORTED, "constant value");
+  return comp_status_ok(status);
+}
+
 comp_status pb_check_equate(comp_status* status, pb_lower_ctx* ctx, pb_equate* e, pb_equate* first) {
   pb_frontend* fe = ctx->fe;
   pb_fold_equate(ctx, e);
   if (e->divides_by_zero) return report_equate_at(status, fe, e, "division by zero in the value of equate");
+  KX_TRY(read_value_aloud(status, ctx, e));
   if (!first || first == e || !equate_present(first) || !equate_present(e)) return comp_status_ok(status);
   pb_fold_equate(ctx, first);
   if (first->fold == PB_EQUATE_FOLDING || e->fold == PB_EQUATE_FOLDING || same_value(first, e))

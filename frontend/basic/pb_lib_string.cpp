@@ -276,7 +276,7 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
       // A whole array takes no one field: it is named with what it holds.
       string_view array{}, subscript{};
       if (pb_lib_subscript_form(item, &array, &subscript) && subscript.length == 0) {
-        const pb_var* whole = pb_find_var_as_written(ctx, array);
+        const pb_var* whole = pb_find_var(ctx, array);
         return pb_report_named(status, ctx, *span,
                                std::string("PARSE fills variables, array elements and record fields, one field each "
                                            "(SPLIT fills an array of texts)") +

@@ -111,6 +111,53 @@ comp_status pb_split_lines(comp_status* status, pb_frontend* fe, string_view tex
   return comp_status_ok(status);
 }
 
+namespace {
+
+// A list of names "a, b, c" (a MACRO's parameters, its MACROTEMP names) on
+// the line of span `where`: each item is one name; true when one is not and
+// was refused.
+bool names_list_refused(comp_status* status, pb_frontend* fe, text_span where, string_view list) {
+  for (string_view rest = pb_trim(list); rest.length > 0;) {
+    u64 comma = pb_find_char_top(rest, ',');
+    string_view item = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
+    string_view after = item;
+    string_view name = pb_scan_ident(&after);
+    if (name.length == 0)
+      return pb_statement_left_text(status, fe, where, comma == PB_NPOS ? rest : string_view{rest.data + comma, 1},
+                                    "a name is missing: a comma stands between two names");
+    if (pb_statement_left_text(status, fe, where, after, PB_TEXT_AFTER_STATEMENT)) return true;
+    if (comma == PB_NPOS) break;
+    rest = pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
+    if (rest.length == 0)
+      return pb_statement_left_text(status, fe, where, string_view{rest.data - 1, 1},
+                                    "a name is missing: a comma stands between two names");
+  }
+  return false;
+}
+
+// The header "MACRO name" or "MACRO name(parameters)" and nothing else;
+// true when it was refused.
+bool macro_header_refused(comp_status* status, pb_frontend* fe, const pb_line* line, string_view text) {
+  string_view after = pb_trim(text);
+  string_view name = pb_scan_ident(&after);
+  string_view next = pb_trim(after);
+  if (pb_sv_ieq_cstr(name, "FUNCTION") && next.length > 0 && pb_is_ident_start(static_cast<u8>(next.data[0])))
+    return pb_statement_left_text(status, fe, line->span, name,
+                                  "MACRO FUNCTION is not supported: a MACRO is a block of lines, MACRO "
+                                  "name(parameters)");
+  after = pb_trim(after);
+  if (after.length == 0) return false;
+  if (after.data[0] != '(') return pb_statement_left_text(status, fe, line->span, after, PB_TEXT_AFTER_STATEMENT);
+  u64 close = pb_find_closing_paren(after, 0);
+  if (close == PB_NPOS)
+    return pb_statement_left_text(status, fe, line->span, after, "the parameter list has no closing ')'");
+  if (names_list_refused(status, fe, line->span, string_view{after.data + 1, close - 1})) return true;
+  return pb_statement_left_text(status, fe, line->span, string_view{after.data + close + 1, after.length - close - 1},
+                                PB_TEXT_AFTER_STATEMENT);
+}
+
+}  // namespace
+
 comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64* end, bool* refused) {
   *end = header;
   arena* a = fe->module->arena;
@@ -147,10 +194,20 @@ comp_status pb_scan_macro(comp_status* status, pb_frontend* fe, u64 header, u64*
     return pb_diag_named(status, fe, line->span, "MACRO without END MACRO", name);
   }
   // "END MACRO x" ends the block all the same.
-  string_view after_end = pb_after_keyword(vector_get<pb_line>(&fe->lines, j)->text, "END MACRO");
-  if (after_end.length > 0)
-    KX_TRY(pb_diag_named(status, fe, pb_span_of(fe, after_end, vector_get<pb_line>(&fe->lines, j)->span),
-                         "END MACRO takes nothing after it", after_end));
+  const pb_line* end_line = vector_get<pb_line>(&fe->lines, j);
+  pb_statement_left_text(status, fe, end_line->span, pb_after_keyword(end_line->text, "END MACRO"),
+                         "END MACRO takes nothing after it");
+  KX_TRY(*status);
+  bool header_refused = macro_header_refused(status, fe, line, text);
+  for (u64 k = header + 1; k < j && !header_refused; ++k) {
+    const pb_line* body_line = vector_get<pb_line>(&fe->lines, k);
+    if (pb_starts_with_keyword(body_line->text, "MACROTEMP"))
+      header_refused = names_list_refused(status, fe, body_line->span, pb_after_keyword(body_line->text, "MACROTEMP"));
+  }
+  if (header_refused) {
+    if (refused) *refused = true;
+    return *status;
+  }
   if (name.length == 0) return comp_status_ok(status);
   // "MACRO Print(t)": its uses would be read as the statement; one macro
   // of a name, and no routine or GLOBAL of its name beside it.

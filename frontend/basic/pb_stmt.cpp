@@ -769,7 +769,7 @@ comp_status refuse_operand(comp_status* status, const stmt_line& s, const pb_sta
   std::string message = std::string(row.keyword) + " takes nothing after it";
   for (const misread_operand& m : kMisreadOperands)
     if (std::strcmp(m.keyword, row.keyword) == 0 && pb_starts_with_keyword(operand, m.first_word)) message = m.hint;
-  return pb_report_named(status, s.ctx, pb_span_of(s.ctx->fe, operand, *s.span), message, operand);
+  return pb_check_statement_end(status, s.ctx->fe, *s.span, operand, message);
 }
 
 // Lowers the statement by the row that matched it.

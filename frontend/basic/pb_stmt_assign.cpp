@@ -537,6 +537,10 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
                           const text_span* span) {
   string_view first_name{}, second_name{};
   if (!split_pair(*operands, &first_name, &second_name)) return pb_diag_fn(status, ctx, *span, "SWAP: expected a, b");
+  // SWAP exchanges two places: a third operand is refused at it.
+  if (u64 comma = pb_find_char_top(second_name, ','); comma != PB_NPOS)
+    return pb_check_statement_end(status, ctx->fe, *span, string_view{second_name.data + comma + 1, second_name.length - comma - 1},
+                                  "SWAP exchanges two places: a third operand has no partner");
   KX_TRY(pb_check_store_target(status, ctx, first_name, span));
   KX_TRY(pb_check_store_target(status, ctx, second_name, span));
   pb_var* first = pb_find_var(ctx, first_name);

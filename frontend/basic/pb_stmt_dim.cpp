@@ -347,6 +347,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_declaration_common");
   line = pb_trim(line);
   bool refused = false;
+  if (pb_starts_with_keyword(line, "CONST")) KX_TRY(pb_check_const_statement(status, ctx->fe, line, span));
   KX_TRY(pb_define_declared_names(status, ctx, line, span, pass, &refused));
   if (refused) return comp_status_fail(status, STATUS_REPORTED, "second definition");
   bool static_line = pb_starts_with_keyword(line, "STATIC");
@@ -527,6 +528,10 @@ comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, 
     return pb_report_named(status, ctx, pb_span_of(ctx->fe, word, *span),
                            "PRESERVE stands right after REDIM: REDIM PRESERVE name(bounds)", word);
   }
+  // Between the ")" and AS stands nothing: a second item needs its comma.
+  u64 as_at = pb_find_keyword_top(after_bounds, "AS");
+  KX_TRY(pb_check_statement_end(status, ctx->fe, *span,
+                                as_at == PB_NPOS ? after_bounds : string_view{after_bounds.data, as_at}));
   string_view type_text = redim_type_text(after_bounds);
   if (type_text.length == 0 && !writes_as(after_bounds)) type_text = shared_type;
   arena* a = ctx->fe->module->arena;
@@ -538,6 +543,9 @@ comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, 
   if (pb_errors_reported(ctx->fe, errors)) return comp_status_ok(status);
 
   pb_var* var = pb_find_var(ctx, name);
+  if (var && var->type.kind != PB_TYPE_ARRAY)
+    return pb_report_named(status, ctx, pb_span_of(ctx->fe, name, *span),
+                           "REDIM gives an array new bounds: this variable is no array", name);
   if (!var && !pb_is_variable_name(name))
     return pb_report_named(status, ctx, *span, "REDIM needs an array's name; a record field or an expression is none", name);
   // The elements keep the array's type: an AS naming another would be read

@@ -434,10 +434,8 @@ comp_status pb_lower_resume_statement(comp_status* status, pb_lower_ctx* ctx, co
   bool next = pb_starts_with_keyword(rest, "NEXT");
   bool retry = rest.length == 0 || pb_starts_with_keyword(rest, "0");
   if (next || retry) {
-    string_view after = pb_after_keyword(rest, next ? "NEXT" : "0");
-    if (after.length > 0)
-      return pb_report_named(status, ctx, pb_span_of(ctx->fe, after, *span),
-                             next ? "RESUME NEXT takes nothing after it" : "RESUME 0 takes nothing after it", after);
+    KX_TRY(pb_check_statement_end(status, ctx->fe, *span, pb_after_keyword(rest, next ? "NEXT" : "0"),
+                                  next ? "RESUME NEXT takes nothing after it" : "RESUME 0 takes nothing after it"));
   }
   pb_label* label = nullptr;
   if (!next && !retry) KX_TRY(pb_jump_label(status, ctx, &rest, span, &label));

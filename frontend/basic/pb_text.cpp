@@ -378,6 +378,33 @@ comp_status pb_report_named(comp_status* status, pb_lower_ctx* ctx, text_span sp
   return comp_status_fail(status, STATUS_REPORTED, message);
 }
 
+const char PB_TEXT_AFTER_STATEMENT[] = "unexpected text after the statement";
+
+comp_status pb_check_statement_end(comp_status* status, pb_frontend* fe, text_span statement, string_view left,
+                                   const char* message) {
+  left = pb_trim(left);
+  if (left.length == 0) return comp_status_ok(status);
+  const char* said = message ? message : PB_TEXT_AFTER_STATEMENT;
+  KX_TRY(pb_diag_named(status, fe, pb_span_of(fe, left, statement), said, left));
+  return comp_status_fail(status, STATUS_REPORTED, said);
+}
+
+comp_status pb_check_statement_end(comp_status* status, pb_frontend* fe, text_span statement, string_view left,
+                                   const std::string& message) {
+  if (pb_trim(left).length == 0) return comp_status_ok(status);
+  string_view kept = pb_arena_sv(fe->module->arena, string_view{message.data(), message.size()});
+  if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC diagnostic text");
+  return pb_check_statement_end(status, fe, statement, left, kept.data);
+}
+
+bool pb_statement_left_text(comp_status* status, pb_frontend* fe, text_span statement, string_view left,
+                            const std::string& message) {
+  comp_status read{};
+  if (comp_status_is_ok(pb_check_statement_end(&read, fe, statement, left, message))) return false;
+  if (read.code != STATUS_REPORTED) *status = read;
+  return true;
+}
+
 comp_status pb_stmt_stub(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* statement) {
   char buffer[128];
   int n = std::snprintf(buffer, sizeof buffer, "%s not yet implemented", statement ? statement : "");

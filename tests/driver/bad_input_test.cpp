@@ -509,7 +509,7 @@ bool ran_out_alone(const command_result& r, std::uint64_t limit) {
 // says so, never as a compile error or a link error, and never with a crash.
 // Each command runs under limits just below the least it needs.
 TEST(BadInput, AllocationFailuresExitTwoAndSaySo) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KORVEX_TEST_ASAN)
   GTEST_SKIP() << "the address sanitizer needs more address space than any limit here leaves";
 #endif
   std::string c, basic, b64;
@@ -563,7 +563,7 @@ TEST(BadInput, AllocationFailuresExitTwoAndSaySo) {
 // program: 5,000 PILOT subroutine calls, 5,000 nested FOR loops and 1,000
 // nested SELECT CASE blocks, at the limits where they did.
 TEST(BadInput, MemoryRunningOutIsTheOnlyErrorSaid) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KORVEX_TEST_ASAN)
   GTEST_SKIP() << "the address sanitizer needs more address space than any limit here leaves";
 #endif
   std::string dir = scratch_dir();

@@ -203,7 +203,7 @@ TEST(ZeroFilledObjects, CostNoMemoryInProportionToTheirSize) {
     GTEST_SKIP() << "llvm-objdump or llvm-readobj missing";
   // The address sanitizer reserves terabytes of address space at start, so
   // under it the limit is left out and only the sizes are checked.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KORVEX_TEST_ASAN)
   const std::string limited = "exec \"$0\" ";
 #else
   const std::string limited = "ulimit -v 65536 && exec \"$0\" ";

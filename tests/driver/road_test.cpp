@@ -323,7 +323,7 @@ TEST(Road, ShowingTheCompileKeepsTheFunctionByFunctionRoad) {
 // functions compiles with every output shown in 64 MiB of address space,
 // where keeping the whole module's machine code takes several times that.
 TEST(Road, ShowingTheCompileKeepsMemoryPerFunction) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KORVEX_TEST_ASAN)
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit here leaves";
 #endif
   std::string dir = scratch_dir();

@@ -29,14 +29,12 @@ build tree's prefix.
 import os
 import random
 import sys
-import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "fuzz"))
-from differential import run  # noqa: E402
+from c_cross_link import run_table  # noqa: E402
 from basic_checks import parse_options  # noqa: E402
 
-GCC = "x86_64-w64-mingw32-gcc"
 INT_MIN, INT_MAX, UINT_MAX = -2 ** 31, 2 ** 31 - 1, 2 ** 32 - 1
 LLONG_MIN, LLONG_MAX, ULLONG_MAX = -2 ** 63, 2 ** 63 - 1, 2 ** 64 - 1
 EDGES = [0, 1, -1, INT_MAX - 1, INT_MAX, INT_MAX + 1, UINT_MAX - 1, UINT_MAX, UINT_MAX + 1, INT_MIN, INT_MIN + 1,
@@ -235,41 +233,10 @@ int main(void) {
 """ % (counts, sizes, most, most)
 
 
-def check(args, work):
+def files_of(args):
     enums = table(args.count, args.seed)
-    header = "".join(e["text"] for e in enums)
-    files = {"enums.h": header, "side.c": side_source(enums, '#include "enums.h"'),
-             "main.c": main_source(enums, '#include "enums.h"\n')}
-    for name, content in files.items():
-        with open(os.path.join(work, name), "w") as f:
-            f.write(content)
-    problems = []
-
-    def step(what, cmd):
-        code, out, err = run(cmd, work, timeout=600)
-        if code != 0:
-            problems.append("%s failed (exit %d): %s%s" % (what, code, out[-2000:], err[-2000:]))
-        return code == 0
-
-    def execute(what, exe):
-        code, out, err = run(["wine", exe], work, timeout=600)
-        lines = out.replace("\r", "").splitlines()
-        for line in lines:
-            print("%s: %s" % (what, line), flush=True)
-        if code != 0 or not lines or not lines[-1].endswith("differ=0"):
-            problems.append("%s: exit %d%s" % (what, code, " " + err[-500:] if err.strip() else ""))
-
-    if not step("gcc side", [GCC, "-O1", "-w", "-c", "side.c", "-o", "gside.o"]):
-        return problems
-    for level in args.levels:
-        exe = "korvex_O%s.exe" % level
-        if step("korvex -O%s" % level, [args.korvex, "-O" + level, "-DKORVEX_SIDE", "main.c", "side.c", "gside.o",
-                                         "-o", exe]):
-            execute("korvex main, -O%s" % level, exe)
-    if step("korvex object", [args.korvex, "-O2", "-DKORVEX_SIDE", "-c", "side.c", "-o", "kside.obj"]) and \
-            step("gcc main", [GCC, "-O1", "-w", "main.c", "side.c", "kside.obj", "-o", "gcc_main.exe"]):
-        execute("gcc main", "gcc_main.exe")
-    return problems
+    return {"enums.h": "".join(e["text"] for e in enums), "side.c": side_source(enums, '#include "enums.h"'),
+            "main.c": main_source(enums, '#include "enums.h"\n')}
 
 
 def own_options(ap):
@@ -278,17 +245,8 @@ def own_options(ap):
 
 
 def main():
-    args = parse_options(__doc__, own_options)
-    if args.work:
-        os.makedirs(args.work, exist_ok=True)
-        problems = check(args, args.work)
-    else:
-        with tempfile.TemporaryDirectory() as work:
-            problems = check(args, work)
-    for p in problems:
-        print(p)
-    print("enum table: %d problems" % len(problems) if problems else "enum table agrees")
-    return 1 if problems else 0
+    return run_table(parse_options(__doc__, own_options), files_of, "enum table")
+
 
 
 if __name__ == "__main__":

@@ -30,14 +30,12 @@ WINEPREFIX defaults to the build tree's prefix.
 import os
 import random
 import sys
-import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "fuzz"))
-from differential import run  # noqa: E402
+from c_cross_link import run_table  # noqa: E402
 from basic_checks import parse_options  # noqa: E402
 
-GCC = "x86_64-w64-mingw32-gcc"
 
 # Bit-field types: (spelling, bits). The enumeration has a negative
 # enumerator, so both compilers give it the type int.
@@ -258,41 +256,10 @@ def header_source(records_text):
     return "enum signs { SIGN_NEGATIVE = -1, SIGN_POSITIVE = 1 };\n" + records_text
 
 
-def check(args, work):
+def files_of(args):
     records, text = table(args.count, args.seed)
-    header = header_source(text)
-    files = {"layout.h": header, "side.c": side_source(records, '#include "layout.h"'),
-             "main.c": main_source(records, '#include "layout.h"\n')}
-    for name, content in files.items():
-        with open(os.path.join(work, name), "w") as f:
-            f.write(content)
-    problems = []
-
-    def step(what, cmd):
-        code, out, err = run(cmd, work, timeout=600)
-        if code != 0:
-            problems.append("%s failed (exit %d): %s%s" % (what, code, out[-2000:], err[-2000:]))
-        return code == 0
-
-    def execute(what, exe):
-        code, out, err = run(["wine", exe], work, timeout=600)
-        lines = out.replace("\r", "").splitlines()
-        for line in lines:
-            print("%s: %s" % (what, line), flush=True)
-        if code != 0 or not lines or not lines[-1].endswith("differ=0"):
-            problems.append("%s: exit %d%s" % (what, code, " " + err[-500:] if err.strip() else ""))
-
-    if not step("gcc side", [GCC, "-O1", "-w", "-c", "side.c", "-o", "gside.o"]):
-        return problems
-    for level in args.levels:
-        exe = "korvex_O%s.exe" % level
-        if step("korvex -O%s" % level, [args.korvex, "-O" + level, "-DKORVEX_SIDE", "main.c", "side.c", "gside.o",
-                                         "-o", exe]):
-            execute("korvex main, -O%s" % level, exe)
-    if step("korvex object", [args.korvex, "-O2", "-DKORVEX_SIDE", "-c", "side.c", "-o", "kside.obj"]) and \
-            step("gcc main", [GCC, "-O1", "-w", "main.c", "side.c", "kside.obj", "-o", "gcc_main.exe"]):
-        execute("gcc main", "gcc_main.exe")
-    return problems
+    return {"layout.h": header_source(text), "side.c": side_source(records, '#include "layout.h"'),
+            "main.c": main_source(records, '#include "layout.h"\n')}
 
 
 def own_options(ap):
@@ -301,17 +268,8 @@ def own_options(ap):
 
 
 def main():
-    args = parse_options(__doc__, own_options)
-    if args.work:
-        os.makedirs(args.work, exist_ok=True)
-        problems = check(args, args.work)
-    else:
-        with tempfile.TemporaryDirectory() as work:
-            problems = check(args, work)
-    for p in problems:
-        print(p)
-    print("%s" % ("layout table: %d problems" % len(problems) if problems else "layout table agrees"))
-    return 1 if problems else 0
+    return run_table(parse_options(__doc__, own_options), files_of, "layout table")
+
 
 
 if __name__ == "__main__":

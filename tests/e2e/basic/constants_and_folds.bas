@@ -1,10 +1,10 @@
 ' Constants and folds: SIZEOF reads the text up to its own ")" as a type,
 ' also inside a longer expression, and gives a TYPE's record size; a text
-' equate written as a literal yields its text without the quotes; REPEAT$
+' equate yields its text without the quotes, a joined one its joined text; REPEAT$
 ' of constants folds; a SPACE$ too long to fold is built at run time; deep
 ' but bounded parentheses fold.
 $NAME = "Zed"
-$PLAIN = Plain text
+$PLAIN = "Plain" + " text"
 %COUNT = 3
 TYPE Rec
   a AS LONG

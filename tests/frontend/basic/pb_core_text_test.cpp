@@ -382,9 +382,9 @@ TEST_F(PbLines, EmptySourceHasNoLines) {
 TEST_F(PbLines, MacroDefinitions) {
   ASSERT_TRUE(
       comp_status_is_ok(load("MACRO Twice(a)\nPRINT a * 2\nEND MACRO\n"
-                             "MACRO Pick(a, (b, c), \"x,y\")\nMACROTEMP t1, t2\nx = t1\nMACRO inner\nEND MACRO\n"
-                             "MACRO M(a,,b)\nEND MACRO\n"
-                             "MACRO N(a\nEND  MACRO\nline\nEND MACRO\n"
+                             "MACRO Pick(a, b, c)\nMACROTEMP t1, t2\nx = t1\nMACRO inner\nEND MACRO\n"
+                             "MACRO M(a, b)\nEND MACRO\n"
+                             "MACRO N\nEND  MACRO\nline\nEND MACRO\n"
                              "MACRO\nMACROTEMP z\n")));
   ASSERT_EQ(fe_.macros.count, 4u);
   const pb_macro* twice = vector_get<pb_macro>(&fe_.macros, 0);
@@ -396,8 +396,8 @@ TEST_F(PbLines, MacroDefinitions) {
 
   const pb_macro* pick = vector_get<pb_macro>(&fe_.macros, 1);
   ASSERT_EQ(pick->params.count, 3u);
-  EXPECT_EQ(str(*vector_get<string_view>(&pick->params, 1)), "(b, c)");
-  EXPECT_EQ(str(*vector_get<string_view>(&pick->params, 2)), "\"x,y\"");
+  EXPECT_EQ(str(*vector_get<string_view>(&pick->params, 1)), "b");
+  EXPECT_EQ(str(*vector_get<string_view>(&pick->params, 2)), "c");
   ASSERT_EQ(pick->temps.count, 2u);
   EXPECT_EQ(str(*vector_get<string_view>(&pick->temps, 1)), "t2");
   EXPECT_EQ(pick->body_lines.count, 2u);  // "x = t1" and the inner MACRO header
