@@ -321,7 +321,7 @@ TEST(BadInput, EachFaultIsOneMessageInTheWritersTerms) {
       {"displacement.asm", "main:\n  lea rax, [rax + 0x80000000]\n  mov ecx, [0x100000000]\n  ret\n",
        {"displacement.asm:2:12: error: memory displacement does not fit 32 signed bits '[rax + 0x80000000]'",
         "displacement.asm:3:12: error: memory displacement does not fit 32 signed bits '[0x100000000]'"}},
-      {"scaled.asm", "main:\n  mov rax, qword ptr [rbx + rcx*8 +\n    0xffffffff]\n  ret\n",
+      {"scaled.asm", "main:\n  mov rax, qword ptr [rbx + rcx*8 + 0xffffffff]\n  ret\n",
        {"scaled.asm:2:22: error: memory displacement does not fit 32 signed bits '[rbx + rcx*8 + 0xffffffff]'"}},
       // C: the word that is no type, and a character that begins no token.
       {"lnog.c", "int f(lnog x) {\n  return 0;\n}\n", {"lnog.c:1:7: error: expected C type specifier 'lnog'"}},
