@@ -8,6 +8,8 @@
 
 #include <bit>
 #include <iterator>
+#include <string_view>
+#include <unordered_set>
 
 namespace korvex {
 
@@ -1625,6 +1627,15 @@ constexpr rt_routine INTRINSICS[] = {
 const rt_routine* rt_routines_intrinsics(u64* count) {
   *count = std::size(INTRINSICS);
   return INTRINSICS;
+}
+
+bool rt_routines_defines(string_view name) {
+  static const std::unordered_set<std::string_view> names = [] {
+    std::unordered_set<std::string_view> set;
+    for (const rt_routine& routine : INTRINSICS) set.insert(routine.name);
+    return set;
+  }();
+  return names.count(std::string_view{name.data, static_cast<size_t>(name.length)}) != 0;
 }
 
 void rt_routines_emit_thread_close_result(rt_code* c) {

@@ -19,6 +19,9 @@ struct rt_routine {
 // The entries of ":intrinsics:" in emission order.
 const rt_routine* rt_routines_intrinsics(u64* count);
 
+// Whether ":intrinsics:" defines a routine of that name.
+bool rt_routines_defines(string_view name);
+
 // Waits for a thread, reads its exit code and closes its handle; a null
 // handle gives -1. Shared by ":intrinsics:" and ":xthread:".
 void rt_routines_emit_thread_close_result(rt_code* code);
