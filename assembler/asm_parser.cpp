@@ -505,6 +505,9 @@ constexpr const char* kUnwind =
     "unknown assembler directive (unwind information is not supported: leave the line out)";
 constexpr const char* kConstants =
     "unknown assembler directive (named constants are not supported: write the number itself)";
+constexpr const char* kBinding =
+    "unknown assembler directive (a symbol is local, or made visible with global or extern: no other binding is "
+    "supported)";
 constexpr const char* kMacros =
     "unknown assembler directive (repetition and macros are not supported: write each line out)";
 constexpr foreign_directive kForeignDirectives[] = {
@@ -548,6 +551,12 @@ constexpr foreign_directive kForeignDirectives[] = {
     {".macro", kMacros},
     {".endm", kMacros},
     {".include", "unknown assembler directive (files are not included: give each assembly file to korvex as an input)"},
+    {".weak", kBinding},
+    {".local", kBinding},
+    {".hidden", kBinding},
+    {".org", "unknown assembler directive (a set origin is not supported: code and data follow one another)"},
+    {".incbin", "unknown assembler directive (files are not included: write the bytes with db)"},
+    {".loc", kInformation},
     {".code64", "unknown assembler directive (not needed: this assembler makes 64-bit code only)"},
     {".att_syntax", "AT&T syntax is not supported: this assembler reads Intel syntax only"},
 };

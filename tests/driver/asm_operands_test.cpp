@@ -50,6 +50,25 @@ TEST(AsmOperands, WrongCodeIsRefusedInstead) {
   expect_refusals(std::begin(cases), std::end(cases));
 }
 
+TEST(AsmOperands, DirectivesOfOtherAssemblersSayWhatIsNotSupported) {
+  const std::string binding =
+      "unknown assembler directive (a symbol is local, or made visible with global or extern: no other binding is "
+      "supported)";
+  const refusal cases[] = {
+      {"weak.asm", "main:\n  .weak main\n  ret\n", "2:3: error: " + binding + " '.weak'"},
+      {"hidden.asm", ".hidden main\nmain:\n  ret\n", "1:1: error: " + binding + " '.hidden'"},
+      {"org.asm", ".org 0x100\nmain:\n  ret\n",
+       "1:1: error: unknown assembler directive (a set origin is not supported: code and data follow one another) "
+       "'.org'"},
+      {"incbin.asm", "section .data\n  .incbin \"x.bin\"\n",
+       "2:3: error: unknown assembler directive (files are not included: write the bytes with db) '.incbin'"},
+      {"loc.asm", "main:\n  .loc 1 2 0\n  ret\n",
+       "2:3: error: unknown assembler directive (symbol and file information is not supported and not needed: leave "
+       "the line out) '.loc'"},
+  };
+  expect_refusals(std::begin(cases), std::end(cases));
+}
+
 // The line after an unclosed "[" is read as its own statement, and a
 // correct program with the forms nearby still assembles.
 TEST(AsmOperands, TheLineAfterAnUnclosedBracketStandsAlone) {
