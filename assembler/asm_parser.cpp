@@ -124,11 +124,9 @@ u32 register_name_size(string_view name) {
   return 64;
 }
 
-// A signed integer: optional sign, then an integer token.
 // A signed integer: optional sign, then an integer token on the same line
-// as the sign (inside a memory operand, which may span lines, any line).
-comp_status parse_signed_integer(comp_status* status, asm_parser* parser, const asm_token& first, i64* value,
-                                 bool same_line = true) {
+// as the sign.
+comp_status parse_signed_integer(comp_status* status, asm_parser* parser, const asm_token& first, i64* value) {
   asm_token t = parser_peek(parser);
   bool negative = false;
   u32 line = parser_line_of(parser, first);
@@ -138,7 +136,7 @@ comp_status parse_signed_integer(comp_status* status, asm_parser* parser, const 
     t = parser_peek(parser);
   }
   if (t.kind == ASM_TOKEN_INVALID) return parser_error(status, parser, t, "expected integer literal");
-  if (t.kind != ASM_TOKEN_INTEGER || (same_line && parser_line_of(parser, t) != line))
+  if (t.kind != ASM_TOKEN_INTEGER || parser_line_of(parser, t) != line)
     return parser_error(status, parser, first, "expected integer literal");
   parser_take(parser);
   u64 v = negative ? 0 - t.value : t.value;
@@ -187,7 +185,7 @@ comp_status add_register_term(comp_status* status, asm_parser* parser, asm_opera
   if (parser_peek(parser).kind == ASM_TOKEN_STAR) {
     asm_token star = parser_take(parser);
     i64 scale = 0;
-    KX_TRY(parse_signed_integer(status, parser, star, &scale, false));
+    KX_TRY(parse_signed_integer(status, parser, star, &scale));
     if (scale != 1 && scale != 2 && scale != 4 && scale != 8)
       return parser_error(status, parser, star, "memory index scale must be 1, 2, 4, or 8");
     if (op->index != 0) return parser_error(status, parser, t, "memory operand already has an index register");
@@ -208,10 +206,12 @@ comp_status add_register_term(comp_status* status, asm_parser* parser, asm_opera
 // term    = [ "-" ] ( integer | register [ "*" scale ] | symbol )
 // Only a number may be negative. Every term but the first follows an
 // operator, and every operator a term: "[rax+]", "[+rax]" and "[rax rbx]"
-// are refused, never read as "[rax]" or "[rax + rbx]". The operand may run
-// over line ends: only "]" ends it. `close`, when given, receives the "]".
+// are refused, never read as "[rax]" or "[rax + rbx]". The operand ends
+// on its own line: a "[" whose "]" is missing there is refused, never
+// closed by a later line. `close`, when given, receives the "]".
 comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* op, asm_token* close = nullptr) {
   asm_token open = parser_take(parser);  // "["
+  const u32 line = parser_line_of(parser, open);
   op->kind = ASM_OPERAND_MEMORY;
   op->scale = 1;
   // The sum of the integer terms as written; the machine holds it in 32
@@ -225,7 +225,11 @@ comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* o
   bool has_operator = false, subtract = false, negated = false;
   for (;;) {
     asm_token t = parser_peek(parser);
-    if (t.kind == ASM_TOKEN_EOF) return parser_error(status, parser, open, "unterminated memory operand");
+    if (t.kind == ASM_TOKEN_EOF || parser_line_of(parser, t) != line) {
+      const std::string written = written_text(parser, open, parser->last_taken);
+      return parser_error_named(status, parser, open, "missing ']' at the end of the memory operand",
+                                string_view{written.data(), written.size()});
+    }
     if (!expect_term) {
       switch (t.kind) {
         case ASM_TOKEN_PLUS:
@@ -366,10 +370,12 @@ comp_status parse_single_operand(comp_status* status, asm_parser* parser, asm_op
     case ASM_TOKEN_LBRACKET:
       return parse_memory(status, parser, op);
     case ASM_TOKEN_REGISTER:
-      // ah..bh exist only as bytes: "word ptr ah" would otherwise name sp.
-      if (t.high_byte && size != 0 && size != 8)
-        return parser_error(status, parser, t, "high-byte register must be byte-sized");
+      // A register has its own size: "byte ptr rcx" would otherwise be
+      // taken as cl, and "dword ptr rax" as eax.
       parser_take(parser);
+      if (size != 0)
+        return parser_error_named(status, parser, first, "a size word sizes a memory operand only, not the register",
+                                  t.text);
       op->kind = ASM_OPERAND_REGISTER;
       op->register_id = t.register_id;
       op->high_byte = t.high_byte;
@@ -499,6 +505,9 @@ constexpr const char* kUnwind =
     "unknown assembler directive (unwind information is not supported: leave the line out)";
 constexpr const char* kConstants =
     "unknown assembler directive (named constants are not supported: write the number itself)";
+constexpr const char* kBinding =
+    "unknown assembler directive (a symbol is local, or made visible with global or extern: no other binding is "
+    "supported)";
 constexpr const char* kMacros =
     "unknown assembler directive (repetition and macros are not supported: write each line out)";
 constexpr foreign_directive kForeignDirectives[] = {
@@ -542,6 +551,12 @@ constexpr foreign_directive kForeignDirectives[] = {
     {".macro", kMacros},
     {".endm", kMacros},
     {".include", "unknown assembler directive (files are not included: give each assembly file to korvex as an input)"},
+    {".weak", kBinding},
+    {".local", kBinding},
+    {".hidden", kBinding},
+    {".org", "unknown assembler directive (a set origin is not supported: code and data follow one another)"},
+    {".incbin", "unknown assembler directive (files are not included: write the bytes with db)"},
+    {".loc", kInformation},
     {".code64", "unknown assembler directive (not needed: this assembler makes 64-bit code only)"},
     {".att_syntax", "AT&T syntax is not supported: this assembler reads Intel syntax only"},
 };
@@ -733,10 +748,7 @@ comp_status asm_parser_parse(comp_status* status, asm_parser* parser, asm_progra
         return s;
       }
       any_statement_failed = true;
-      // A memory operand may run over several lines: the statement ends on
-      // the line of its last token read.
-      const u32 last_line = parser_line_of(parser, parser->last_taken);
-      skip_rest_of_line(parser, last_line > line ? last_line : line);
+      skip_rest_of_line(parser, line);
       continue;
     }
     s = vector_push(status, &program->statements, &st);

@@ -29,6 +29,7 @@ comp_status check_directive(comp_status* status, const assembler_encoder* encode
       break;
     case ASM_DIRECTIVE_GLOBAL:
     case ASM_DIRECTIVE_EXTERN:
+      if (!first) return enc_error(status, encoder, st->span, ".global/.extern requires a symbol name");
       for (u64 i = 0; i < st->directive_args.count; ++i) {
         if (vector_get<asm_operand>(&st->directive_args, i)->kind != ASM_OPERAND_SYMBOL)
           return enc_error(status, encoder, st->span, ".global/.extern arguments must be symbol names");

@@ -6,7 +6,6 @@ namespace {
 
 // How a mnemonic is encoded; the constants of each row live in insn_row.
 enum insn_form : u8 {
-  FORM_FIXED,       // fixed bytes, operands not read
   FORM_NO_OPERANDS, // fixed bytes, operands refused
   FORM_RET,
   FORM_PUSH,
@@ -62,7 +61,7 @@ struct insn_row {
 // Unary: bytes[0] opcode, byte_opcode the 8-bit one, digit. SSE: bytes[0]
 // mandatory prefix (0 none), bytes[1] load opcode, bytes[2] store opcode.
 constexpr insn_row rows[] = {
-    {"nop", FORM_FIXED, NEED_NONE, nullptr, {0x90}, 1, 0, 0},
+    {"nop", FORM_NO_OPERANDS, NEED_NO_AB, "nop takes no operands", {0x90}, 1, 0, 0},
     {"ret", FORM_RET, NEED_NONE, nullptr, {0xC3}, 1, 0, 0},
     {"cqo", FORM_NO_OPERANDS, NEED_NO_AB, "cqo takes no operands", {0x48, 0x99}, 2, 0, 0},
     {"cdq", FORM_NO_OPERANDS, NEED_NO_AB, "cdq takes no operands", {0x99}, 1, 0, 0},
@@ -96,11 +95,11 @@ constexpr insn_row rows[] = {
     {"divsd", FORM_XMM_LOAD, NEED_AB, "divsd requires two operands", {0xF2, 0x5E}, 2, 0, 0},
     {"cvtsi2sd", FORM_CVTSI2SD, NEED_AB, "cvtsi2sd requires two operands", {}, 0, 0, 0},
     // The setcc names are tried here (see enc_setcc_opcode).
-    {"leave", FORM_FIXED, NEED_NONE, nullptr, {0xC9}, 1, 0, 0},
-    {"cbw", FORM_FIXED, NEED_NONE, nullptr, {0x66, 0x98}, 2, 0, 0},
-    {"cbtw", FORM_FIXED, NEED_NONE, nullptr, {0x66, 0x98}, 2, 0, 0},
-    {"cwde", FORM_FIXED, NEED_NONE, nullptr, {0x98}, 1, 0, 0},
-    {"cdqe", FORM_FIXED, NEED_NONE, nullptr, {0x48, 0x98}, 2, 0, 0},
+    {"leave", FORM_NO_OPERANDS, NEED_NO_AB, "leave takes no operands", {0xC9}, 1, 0, 0},
+    {"cbw", FORM_NO_OPERANDS, NEED_NO_AB, "cbw takes no operands", {0x66, 0x98}, 2, 0, 0},
+    {"cbtw", FORM_NO_OPERANDS, NEED_NO_AB, "cbtw takes no operands", {0x66, 0x98}, 2, 0, 0},
+    {"cwde", FORM_NO_OPERANDS, NEED_NO_AB, "cwde takes no operands", {0x98}, 1, 0, 0},
+    {"cdqe", FORM_NO_OPERANDS, NEED_NO_AB, "cdqe takes no operands", {0x48, 0x98}, 2, 0, 0},
     {"bswap", FORM_BSWAP, NEED_NONE, nullptr, {}, 0, 0, 0},
     {"xchg", FORM_XCHG, NEED_AB, "xchg requires two operands", {}, 0, 0, 0},
     {"cmpxchg", FORM_CMPXCHG, NEED_AB, "cmpxchg requires two operands", {}, 0, 0, 0},
@@ -144,14 +143,14 @@ constexpr insn_row rows[] = {
     {"pandn", FORM_XMM_LOAD, NEED_AB, "pandn requires two operands", {0x66, 0xDF}, 2, 0, 0},
     {"movd", FORM_MOVD, NEED_AB, "movd/movq requires two operands", {}, 0, 0, 0},
     {"movq", FORM_MOVQ, NEED_AB, "movd/movq requires two operands", {}, 0, 0, 0},
-    {"mfence", FORM_FIXED, NEED_NONE, nullptr, {0x0F, 0xAE, 0xF0}, 3, 0, 0},
-    {"lfence", FORM_FIXED, NEED_NONE, nullptr, {0x0F, 0xAE, 0xE8}, 3, 0, 0},
-    {"sfence", FORM_FIXED, NEED_NONE, nullptr, {0x0F, 0xAE, 0xF8}, 3, 0, 0},
-    {"cpuid", FORM_FIXED, NEED_NONE, nullptr, {0x0F, 0xA2}, 2, 0, 0},
-    {"rdtsc", FORM_FIXED, NEED_NONE, nullptr, {0x0F, 0x31}, 2, 0, 0},
-    {"int3", FORM_FIXED, NEED_NONE, nullptr, {0xCC}, 1, 0, 0},
-    {"pause", FORM_FIXED, NEED_NONE, nullptr, {0xF3, 0x90}, 2, 0, 0},
-    {"ud2", FORM_FIXED, NEED_NONE, nullptr, {0x0F, 0x0B}, 2, 0, 0},
+    {"mfence", FORM_NO_OPERANDS, NEED_NO_AB, "mfence takes no operands", {0x0F, 0xAE, 0xF0}, 3, 0, 0},
+    {"lfence", FORM_NO_OPERANDS, NEED_NO_AB, "lfence takes no operands", {0x0F, 0xAE, 0xE8}, 3, 0, 0},
+    {"sfence", FORM_NO_OPERANDS, NEED_NO_AB, "sfence takes no operands", {0x0F, 0xAE, 0xF8}, 3, 0, 0},
+    {"cpuid", FORM_NO_OPERANDS, NEED_NO_AB, "cpuid takes no operands", {0x0F, 0xA2}, 2, 0, 0},
+    {"rdtsc", FORM_NO_OPERANDS, NEED_NO_AB, "rdtsc takes no operands", {0x0F, 0x31}, 2, 0, 0},
+    {"int3", FORM_NO_OPERANDS, NEED_NO_AB, "int3 takes no operands", {0xCC}, 1, 0, 0},
+    {"pause", FORM_NO_OPERANDS, NEED_NO_AB, "pause takes no operands", {0xF3, 0x90}, 2, 0, 0},
+    {"ud2", FORM_NO_OPERANDS, NEED_NO_AB, "ud2 takes no operands", {0x0F, 0x0B}, 2, 0, 0},
 };
 
 constexpr insn_row jcc_row = {"", FORM_JCC, NEED_A, "conditional jump requires a target operand", {}, 0, 0, 0};
@@ -634,7 +633,6 @@ comp_status encode_movq(const insn_context& x) {
 
 u64 max_operands(insn_form form) {
   switch (form) {
-    case FORM_FIXED: return ~static_cast<u64>(0);  // operands are not read at all
     case FORM_NO_OPERANDS: return 0;
     case FORM_RET:
     case FORM_PUSH:
@@ -733,7 +731,6 @@ comp_status assembler_encode_instruction(comp_status* status, const assembler_en
     if (is_ymm(x.a) || is_ymm(x.b) || is_ymm(x.c)) return fail(x, "ymm registers are not supported");
   }
   switch (x.row->form) {
-    case FORM_FIXED:
     case FORM_NO_OPERANDS: return encode_fixed(x);
     case FORM_RET: return encode_ret(x);
     case FORM_PUSH: return encode_push_pop(x, true);

@@ -195,6 +195,8 @@ comp_status place_align(ob_state& st, const asm_statement* stmt) {
 }
 
 comp_status mark_symbols(ob_state& st, const asm_statement* stmt) {
+  // Without a name the line would do nothing at all.
+  if (stmt->directive_args.count == 0) return fail(st, STATUS_REPORTED, ".global/.extern requires a symbol name");
   for (u64 i = 0; i < stmt->directive_args.count; ++i) {
     const asm_operand* arg = vector_get<asm_operand>(&stmt->directive_args, i);
     if (arg->kind != ASM_OPERAND_SYMBOL) return fail(st, STATUS_REPORTED, ".global/.extern arguments must be symbol names");

@@ -8,6 +8,8 @@
 
 #include <bit>
 #include <iterator>
+#include <string_view>
+#include <unordered_set>
 
 namespace korvex {
 
@@ -1645,6 +1647,15 @@ const rt_routine* rt_routines_intrinsics(u64* count) {
 const rt_routine* rt_routines_c_heap(u64* count) {
   *count = std::size(C_HEAP_ROUTINES);
   return C_HEAP_ROUTINES;
+}
+
+bool rt_routines_defines(string_view name) {
+  static const std::unordered_set<std::string_view> names = [] {
+    std::unordered_set<std::string_view> set;
+    for (const rt_routine& routine : INTRINSICS) set.insert(routine.name);
+    return set;
+  }();
+  return names.count(std::string_view{name.data, static_cast<size_t>(name.length)}) != 0;
 }
 
 void rt_routines_emit_thread_close_result(rt_code* c) {

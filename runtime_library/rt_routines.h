@@ -22,6 +22,9 @@ const rt_routine* rt_routines_intrinsics(u64* count);
 // heap, emitted after the intrinsics when the link binds no C run-time DLL.
 const rt_routine* rt_routines_c_heap(u64* count);
 
+// Whether ":intrinsics:" defines a routine of that name.
+bool rt_routines_defines(string_view name);
+
 // Waits for a thread, reads its exit code and closes its handle; a null
 // handle gives -1. Shared by ":intrinsics:" and ":xthread:".
 void rt_routines_emit_thread_close_result(rt_code* code);

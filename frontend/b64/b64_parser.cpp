@@ -1,5 +1,8 @@
 #include "frontend/b64/b64_parser.h"
 
+#include "runtime_library/crt_exports.h"
+#include "runtime_library/rt_routines.h"
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -235,7 +238,14 @@ void b64_check_early_calls(b64_parser* p) {
   for (u64 i = 0; i < p->early_calls.count; ++i) {
     const b64_call_site* site = vector_get<b64_call_site>(&p->early_calls, i);
     ir_function* f = b64_unit_function(p, site->name);
-    if (!f) continue;
+    if (!f) {
+      // A name no declaration of the program gives and no run-time routine
+      // or C library function has would only fail the link, without a line.
+      if (!ir_module_find_function(p->module, &site->name) && !rt_routines_defines(site->name) &&
+          !crt_dll_exports(CRT_UCRTBASE, site->name) && !crt_dll_exports(CRT_MSVCRT, site->name))
+        b64_error_named(p, site->span, "call of a function declared nowhere (declare it with extern fn)", site->name);
+      continue;
+    }
     b64_report_argument_count(p, f, site->name, site->argument_count, site->span);
     // A function of this unit makes its own bool parameters and result 0
     // or 1; one defined elsewhere (in C) relies on the caller, which could

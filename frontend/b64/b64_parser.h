@@ -30,6 +30,7 @@ struct b64_field {
 
 struct b64_struct {
   string_view name;
+  text_span span;  // the name where the struct is defined
   vector fields;  // b64_field, module arena
   u32 size;       // 8 x number of fields
 };

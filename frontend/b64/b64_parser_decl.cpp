@@ -463,8 +463,18 @@ comp_status b64_parse_struct_decl(comp_status* status, b64_parser* p) {
     return comp_status_fail(status, STATUS_REPORTED, "struct name");
   }
   b64_adv(p);
+  // A second definition of a name would be ignored by every lookup, which
+  // finds the first: it is refused, naming where the first is.
+  const b64_struct* first = b64_find_struct(p, name.text);
+  if (first) {
+    line_position at{};
+    if (p->lexer && p->lexer->source) line_map_get_position(&at, &p->lexer->source->line_map, first->span.start);
+    b64_errorf(p, name.span, "redefinition of struct '%.*s' (first defined at line %u, column %u)",
+               static_cast<int>(name.text.length), name.text.data, at.line, at.column);
+  }
   b64_struct record{};
   record.name = name.text;
+  record.span = name.span;
   KX_TRY(vector_init(status, &record.fields, p->module->arena, sizeof(b64_field), 4));
   if (!b64_expect(p, B64_TOK_LBRACE)) {
     b64_sync(p);

@@ -483,6 +483,8 @@ comp_status lower_jump(comp_status* status, pilot_ctx* ctx, string_view payload,
   string_view name = payload;
   if (name.length && name.data[0] == '*') name = sub(name, 1, name.length - 1);
   name = pilot_trim_sv(name);
+  if (name.length == 0)
+    return comp_status_fail(status, STATUS_REPORTED, is_match ? "PILOT M: needs a word to match" : "PILOT J: needs a label");
   pilot_label* label = pilot_get_label(ctx, name);
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "pilot jump label");
   if (!label->referenced) {
@@ -623,6 +625,7 @@ comp_status pilot_lower_line(comp_status* status, pilot_ctx* ctx, string_view li
   if (letter == 'Y' || letter == 'N') {
     if (payload.length == 0) {
       ctx->pending_guard = letter == 'Y' ? 1 : -1;
+      ctx->pending_guard_line = span;
       return comp_status_ok(status);
     }
     return pilot_guarded(status, ctx, letter == 'Y' ? 1 : 0, payload, span);
@@ -666,12 +669,7 @@ comp_status check_labels(comp_status* status, pilot_ctx* ctx) {
     if (!label->defined) {
       if (ctx->sink) {
         comp_status ignored;  // the failure below stands for a message lost for want of memory
-        // "J:*" or "M:" names no label: a quoted empty name would not say so.
-        if (label->name.length == 0)
-          (void)diagnostic_emit_error(&ignored, ctx->sink, 0, label->first_use, kPilotCategory,
-                                      "PILOT jump names no label");
-        else
-          (void)pilot_diag_named(&ignored, ctx, label->first_use, "undefined PILOT label", label->name);
+        (void)pilot_diag_named(&ignored, ctx, label->first_use, "undefined PILOT label", label->name);
       }
       pilot_ctx_dispose(ctx);
       return comp_status_fail(status, STATUS_REPORTED, "undefined PILOT label");
@@ -812,6 +810,13 @@ comp_status pilot_frontend_build_ir(comp_status* status, const source_file* sour
     if (!comp_status_is_ok(&s)) return fail_at(status, &ctx, s, span);
     pos = end;
     while (pos < text.length && (text.data[pos] == '\n' || text.data[pos] == '\r')) ++pos;
+  }
+  // An empty Y: or N: guards the next command: with none after it, it
+  // would guard nothing.
+  if (ctx.pending_guard != 0) {
+    const char* message = ctx.pending_guard > 0 ? "PILOT Y: needs a command after it to guard"
+                                                : "PILOT N: needs a command after it to guard";
+    return fail_at(status, &ctx, comp_status_fail(status, STATUS_REPORTED, message), ctx.pending_guard_line);
   }
   KX_TRY(check_labels(status, &ctx));
   if (!comp_status_is_ok(&(s = finish_subroutines(status, &ctx, start)))) {

@@ -45,6 +45,7 @@ struct pilot_ctx {
   u32 block_counter;
   u32 string_counter;
   i32 pending_guard;  // 0 none, 1 after an empty Y:, -1 after an empty N:
+  text_span pending_guard_line;  // the empty Y: or N: line while a guard is pending
   // Lookup by name: "$x"/"#x" -> var index + 1, label name -> label index + 1.
   hash_map var_index;
   hash_map label_index;

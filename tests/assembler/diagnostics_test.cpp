@@ -64,7 +64,7 @@ const message_case cases[] = {
      "xmmword ptr is not accepted: the xmm register gives the memory operand its size, write '[rax]'"},
     {"movaps XMMWORD PTR [rax+r12*4 + 16], xmm1", "assembler.parser", 1, 8,
      "xmmword ptr is not accepted: the xmm register gives the memory operand its size, write '[rax+r12*4 + 16]'"},
-    {"movups xmm0, xmmword [rip +\n  table]", "assembler.parser", 1, 14,
+    {"movups xmm0, xmmword [rip +  table]", "assembler.parser", 1, 14,
      "xmmword ptr is not accepted: the xmm register gives the memory operand its size, write '[rip + table]'"},
     {"movups xmm0, xmmword ptr xmm1", "assembler.parser", 1, 14,
      "xmmword ptr is not accepted: the xmm register gives the memory operand its size, write '[...]'"},
@@ -148,13 +148,14 @@ const message_case cases[] = {
     {"mov rax, [rax + rbx + rcx]", "assembler.parser", 1, 23, "memory operand has too many registers"},
     {"mov rax, [-msg]", "assembler.parser", 1, 12, "negative symbol terms are not supported in memory operands"},
     {"mov rax, [a + b]", "assembler.parser", 1, 15, "memory operand already has a symbolic displacement"},
-    {"mov rax, [rax", "assembler.parser", 1, 10, "unterminated memory operand"},
+    {"mov rax, [rax", "assembler.parser", 1, 10, "missing ']' at the end of the memory operand '[rax'"},
     {"mov rax, [rax, 8]", "assembler.parser", 1, 14, "invalid token inside memory operand"},
     {"mov rax, []", "assembler.parser", 1, 11, "memory operand has no base, index or displacement"},
     // an address is terms joined by one operator each, a number alone signed
     {"mov eax, [rax+]", "assembler.parser", 1, 14, "expected register, number or symbol in memory operand after '+'"},
-    {"mov eax, [rax - 8 -\n]", "assembler.parser", 1, 19,
+    {"mov eax, [rax - 8 -]", "assembler.parser", 1, 19,
      "expected register, number or symbol in memory operand after '-'"},
+    {"mov eax, [rax - 8 -\n]", "assembler.parser", 1, 10, "missing ']' at the end of the memory operand '[rax - 8 -'"},
     {"mov eax, [rax + + 8]", "assembler.parser", 1, 15,
      "expected register, number or symbol in memory operand after '+'"},
     {"mov eax, [rax - - -8]", "assembler.parser", 1, 15,
@@ -166,7 +167,7 @@ const message_case cases[] = {
     {"mov eax, [rax rbx]", "assembler.parser", 1, 15, "missing '+' or '-' before memory operand term 'rbx'"},
     {"mov eax, [rax 8]", "assembler.parser", 1, 15, "missing '+' or '-' before memory operand term '8'"},
     {"mov eax, [rbx*4 msg]", "assembler.parser", 1, 17, "missing '+' or '-' before memory operand term 'msg'"},
-    {"lea rax, [rip + msg\n  8]", "assembler.parser", 2, 3, "missing '+' or '-' before memory operand term '8'"},
+    {"lea rax, [rip + msg 8]", "assembler.parser", 1, 21, "missing '+' or '-' before memory operand term '8'"},
     // an operand is one value, never an expression
     {"mov eax, 1+2", "assembler.parser", 1, 10, "an immediate is one number, not an expression '1+2'"},
     {"  add rax, -1 - 2, rbx", "assembler.parser", 1, 12, "an immediate is one number, not an expression '-1 - 2'"},
@@ -198,7 +199,7 @@ const message_case cases[] = {
      "memory displacement does not fit 32 signed bits '[rip + msg + 0x80000000]'"},
     {"mov rax, [rax + 0xffffffffffffffff + 1]", "assembler.parser", 1, 10,
      "memory displacement does not fit 32 signed bits '[rax + 0xffffffffffffffff + 1]'"},
-    {"  mov rax, [rax +\n    0x7fffffff +\n    1]", "assembler.parser", 1, 12,
+    {"  mov rax, [rax + 0x7fffffff + 1]", "assembler.parser", 1, 12,
      "memory displacement does not fit 32 signed bits '[rax + 0x7fffffff + 1]'"},
     {"mov rax, [rax + 0x10000000 + 0x10000000 + 0x10000000 + 0x10000000 + 0x10000000 + 0x10000000 + 0x10000000 "
      "+ 0x10000000]",
@@ -206,7 +207,8 @@ const message_case cases[] = {
      "memory displacement does not fit 32 signed bits '[rax + 0x10000000 + 0x10000000 + 0x10000000 + 0x10000000 + "
      "0...'"},
     {".word \"ab\"", "assembler.parser", 1, 7, "expected assembly operand"},
-    {"add word ptr ah, 1", "assembler.parser", 1, 14, "high-byte register must be byte-sized"},
+    {"add word ptr ah, 1", "assembler.parser", 1, 5, "a size word sizes a memory operand only, not the register 'ah'"},
+    {"cmp byte ptr rcx, 0", "assembler.parser", 1, 5, "a size word sizes a memory operand only, not the register 'rcx'"},
     // encoder: operand forms
     {"nop\n  syscall", "assembler.encoder", 2, 3, "unsupported instruction mnemonic 'syscall'"},
     {"lbl: sal rax, 1", "assembler.encoder", 1, 1, "unsupported instruction mnemonic 'sal'"},
@@ -303,6 +305,11 @@ const message_case cases[] = {
     {"movd xmm0, ax", "assembler.encoder", 1, 1, "movd requires a 32-bit or 64-bit general-purpose register"},
     {"movq xmm0, eax", "assembler.encoder", 1, 1, "movq requires a 64-bit general-purpose register"},
     {"mul rax, rbx", "assembler.encoder", 1, 1, "too many operands for instruction"},
+    // fixed bytes take no operand, whatever is written after them
+    {"nop rax, 5", "assembler.encoder", 1, 1, "nop takes no operands"},
+    {"nop dword ptr [rax + rax*1]", "assembler.encoder", 1, 1, "nop takes no operands"},
+    {"leave rax, [rbx]", "assembler.encoder", 1, 1, "leave takes no operands"},
+    {"ud2 1", "assembler.encoder", 1, 1, "ud2 takes no operands"},
     {"inc rax, 1", "assembler.encoder", 1, 1, "too many operands for instruction"},
     {"add rax, rbx, rcx", "assembler.encoder", 1, 1, "too many operands for instruction"},
     {"imul rax, rbx, 1, 2", "assembler.encoder", 1, 1, "too many operands for instruction"},
@@ -331,6 +338,8 @@ const message_case cases[] = {
     {".align sym", "assembler.encoder", 1, 1, ".align requires a positive integer"},
     {"nop\n.align 0x10000000000", "assembler.encoder", 2, 1, ".align value must not exceed 8192"},
     {".global 5", "assembler.encoder", 1, 1, ".global/.extern arguments must be symbol names"},
+    {".global", "assembler.encoder", 1, 1, ".global/.extern requires a symbol name"},
+    {"lbl: extern", "assembler.encoder", 1, 1, ".global/.extern requires a symbol name"},
     {".section", "assembler.encoder", 1, 1, ".section requires a section name"},
     {".section \"\"", "assembler.encoder", 1, 1, ".section requires a section name"},
     {".section 5", "assembler.encoder", 1, 1, ".section requires an identifier or string name"},
@@ -394,18 +403,24 @@ TEST(Diagnostics, OperandCountMessages) {
   }
 }
 
-// A refused statement whose memory operand runs over a line end is dropped
-// up to the end of its last line: what follows its "]" is not taken for a
-// statement of its own.
-TEST(Diagnostics, RefusedStatementEndsOnTheLineOfItsLastToken) {
-  asm_fixture f("movaps xmmword ptr [rax +\n  r12*4], xmm0\nnop\nmov eax 1\nret\n");
+// A memory operand ends on its own line: a "[" whose "]" is missing there
+// is refused at the "[", and the next line is read as a statement of its
+// own, never joined to it.
+TEST(Diagnostics, UnclosedBracketIsRefusedOnItsOwnLine) {
+  asm_fixture f("mov rax, [rax +\n  8]\nnop\nmov eax 1\nlea rcx, [rbx + rcx*\n4]\n");
   comp_status s = f.parse();
   EXPECT_EQ(s.code, STATUS_REPORTED);
   std::vector<asm_message> m = f.messages();
-  ASSERT_EQ(m.size(), 2u);
+  ASSERT_EQ(m.size(), 5u);
   EXPECT_EQ(m[0].line, 1u);
-  EXPECT_EQ(m[1].line, 4u);
-  EXPECT_EQ(m[1].text, "missing ',' before operand '1'");
+  EXPECT_EQ(m[0].column, 10u);
+  EXPECT_EQ(m[0].text, "missing ']' at the end of the memory operand '[rax +'");
+  EXPECT_EQ(m[1].line, 2u);
+  EXPECT_EQ(m[2].line, 4u);
+  EXPECT_EQ(m[2].text, "missing ',' before operand '1'");
+  EXPECT_EQ(m[3].line, 5u);
+  EXPECT_EQ(m[3].text, "expected integer literal");
+  EXPECT_EQ(m[4].line, 6u);
 }
 
 TEST(Diagnostics, ParserReportsEveryBadLineAndKeepsGoodOnes) {

@@ -35,7 +35,7 @@ TEST(Encoder, ExactBytes) {
       {"movsd xmm0, [rax]", "F2 0F 10 00"}, {"movsd [rax], xmm1", "F2 0F 11 08"},
       {"addsd xmm8, xmm1", "F2 44 0F 58 C1"}, {"cvtsi2sd xmm0, rax", "F2 48 0F 2A C0"},
       {"cvtsi2sd xmm0, eax", "F2 0F 2A C0"}, {"pxor xmm0, xmm0", "66 0F EF C0"}, {"movd eax, xmm0", "66 0F 7E C0"},
-      {"mfence", "0F AE F0"}, {"pause", "F3 90"}, {"ud2", "0F 0B"}, {"nop rax, 5", "90"},
+      {"mfence", "0F AE F0"}, {"pause", "F3 90"}, {"ud2", "0F 0B"}, {"nop", "90"}, {"leave", "C9"},
       {"movzx eax, bx", "0F B7 C3"}, {"movsx rax, word [rbx]", "48 0F BF 03"}, {"movzx eax, byte [rbx]", "0F B6 03"},
       {"movzx eax, [rbx]", "0F B6 03"}, {"movsxd rax, [rbx]", "48 63 03"},
       {"call rax", "FF D0"}, {"call r11", "41 FF D3"}, {"jmp [rax]", "FF 20"},

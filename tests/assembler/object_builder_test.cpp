@@ -149,6 +149,7 @@ TEST(ObjectBuilder, Failures) {
       {".align x\n", STATUS_REPORTED, ".align requires a positive integer"},
       {"nop\n.align 16384\n", STATUS_REPORTED, ".align value must not exceed 8192"},
       {".global 5\n", STATUS_REPORTED, ".global/.extern arguments must be symbol names"},
+      {".global\nnop\n", STATUS_REPORTED, ".global/.extern requires a symbol name"},
       {".section\n", STATUS_REPORTED, ".section requires a section name"},
       {".section 5\n", STATUS_REPORTED, ".section requires an identifier or string name"},
       {".dq rax\n", STATUS_ENCODING, "unsupported operand in data directive"},

@@ -68,7 +68,7 @@ TEST(Robustness, RandomOperandsForEveryMnemonic) {
       EXPECT_FALSE(e.error.empty()) << line;
     }
   }
-  EXPECT_GT(encoded, 500);
+  EXPECT_GT(encoded, 400);
 }
 
 }  // namespace

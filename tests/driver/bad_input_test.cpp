@@ -235,6 +235,22 @@ TEST(BadInput, EachFaultIsOneMessageInTheWritersTerms) {
       {"retrun_name.b64", "fn main(): i64 {\n  retrun y;\n  return y;\n}\n",
        {"retrun_name.b64:2:3: error: unknown B64 statement 'retrun'",
         "retrun_name.b64:3:10: error: undefined identifier 'y'"}},
+      // B64: a call of a name that no declaration gives and no run-time
+      // routine has is refused at the call, not left to fail the link.
+      {"print.b64", "fn main(): i64 {\n  print(1);\n  return 0;\n}\n",
+       {"print.b64:2:3: error: call of a function declared nowhere (declare it with extern fn) 'print'"}},
+      {"runtime_typo.b64", "fn main(): i64 {\n  bestof_console_writeline();\n  bestof_console_writeln();\n  return 0;\n}\n",
+       {"runtime_typo.b64:2:3: error: call of a function declared nowhere (declare it with extern fn) "
+        "'bestof_console_writeline'"}},
+      {"local_call.b64", "fn main(): i64 {\n  let step: i64 = 2;\n  return step(1) + later(1);\n}\nfn later(x: i64): i64 { return x; }\n",
+       {"local_call.b64:3:10: error: call of a function declared nowhere (declare it with extern fn) 'step'"}},
+      // B64: a struct defined twice, which every use would take as the first.
+      {"struct_twice.b64",
+       "struct P { x: i64; }\nfn main(): i64 {\n  return 0;\n}\nstruct P { y: i64; z: i64; }\n",
+       {"struct_twice.b64:5:8: error: redefinition of struct 'P' (first defined at line 1, column 8)"}},
+      // PILOT: a guard with no command after it, a jump with no label.
+      {"guard.pil", "T:\"a\"\nN:\n", {"guard.pil:2:1: error: PILOT N: needs a command after it to guard"}},
+      {"match.pil", "C:#n = 1\nM:\n", {"match.pil:2:1: error: PILOT M: needs a word to match"}},
       // PILOT: a text whose closing quote is missing says so.
       {"unterminated.pil", "T:\"fine\"\nT:\"unterminated\n", {"unterminated.pil:2:1: error: PILOT T: text is missing its closing quote"}},
       {"unterminated_parts.pil", "C:#n = 1\nY:T:\"a\", \"b, c\n",
@@ -321,7 +337,7 @@ TEST(BadInput, EachFaultIsOneMessageInTheWritersTerms) {
       {"displacement.asm", "main:\n  lea rax, [rax + 0x80000000]\n  mov ecx, [0x100000000]\n  ret\n",
        {"displacement.asm:2:12: error: memory displacement does not fit 32 signed bits '[rax + 0x80000000]'",
         "displacement.asm:3:12: error: memory displacement does not fit 32 signed bits '[0x100000000]'"}},
-      {"scaled.asm", "main:\n  mov rax, qword ptr [rbx + rcx*8 +\n    0xffffffff]\n  ret\n",
+      {"scaled.asm", "main:\n  mov rax, qword ptr [rbx + rcx*8 + 0xffffffff]\n  ret\n",
        {"scaled.asm:2:22: error: memory displacement does not fit 32 signed bits '[rbx + rcx*8 + 0xffffffff]'"}},
       // C: the word that is no type, and a character that begins no token.
       {"lnog.c", "int f(lnog x) {\n  return 0;\n}\n", {"lnog.c:1:7: error: expected C type specifier 'lnog'"}},

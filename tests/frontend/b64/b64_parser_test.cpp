@@ -362,8 +362,13 @@ TEST_F(B64Parser, AddressOfVariablesAndGlobalsIsAPointer) {
 
 TEST_F(B64Parser, CallsPassWordsAndAtMost64Arguments) {
   std::string args;
-  for (int i = 0; i < 65; ++i) args += (i ? "," : "") + std::to_string(i);
-  test::frontend_result r = build_ok("fn f(a: i64): i64 { g(a < 2); return h(" + args + "); }");
+  std::string params;
+  for (int i = 0; i < 65; ++i) {
+    args += (i ? "," : "") + std::to_string(i);
+    params += (i ? ", p" : "p") + std::to_string(i) + ": i64";
+  }
+  test::frontend_result r = build_ok("extern fn g(x: i64): i64;\nextern fn h(" + params +
+                                     "): i64;\nfn f(a: i64): i64 { g(a < 2); return h(" + args + "); }");
   std::string expected_call = "call -> 7 h";
   for (int i = 0; i < 64; ++i) expected_call += "," + std::to_string(i);
   EXPECT_TRUE(test::ir_contains(r.ir, "    cmp_lt -> 4 v3,2\n    cast -> 5 v4\n    call -> 6 g,v5\n")) << r.ir;

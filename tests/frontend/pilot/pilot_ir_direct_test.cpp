@@ -253,8 +253,11 @@ TEST_F(Pilot, FirstFailingLineIsReported) {
       {"C:#m + 1 = 2", "1:1: invalid PILOT assignment target", STATUS_REPORTED},
       {"A:#n m", "1:1: invalid PILOT A: target", STATUS_REPORTED},
       {"J:nowhere\nE:", "1:1: undefined PILOT label 'nowhere'", STATUS_REPORTED},
-      {"J:*\nE:", "1:1: PILOT jump names no label", STATUS_REPORTED},
-      {"M: \nE:", "1:1: PILOT jump names no label", STATUS_REPORTED},
+      {"J:*\nE:", "1:1: PILOT J: needs a label", STATUS_REPORTED},
+      {"M: \nE:", "1:1: PILOT M: needs a word to match", STATUS_REPORTED},
+      // An empty guard with no command left after it guards nothing.
+      {"T:\"a\"\nY:\n", "2:1: PILOT Y: needs a command after it to guard", STATUS_REPORTED},
+      {"n:\nR: a remark is no command\n\n", "1:1: PILOT N: needs a command after it to guard", STATUS_REPORTED},
       {"*a\n*a", "2:1: duplicate PILOT label 'a'", STATUS_REPORTED},
       {"Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:"
        "Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:Y:N:T:\"deep\"",
