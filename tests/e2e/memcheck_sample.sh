@@ -4,8 +4,8 @@
 # run_case.sh, and fails on any report: a read of memory the compiler never
 # wrote depends on what happened to be there before, so it may pass a
 # hundred runs and fail the next. The sample is every STRIDE-th program of
-# each language folder in name order, alternating -O0 and -O2, so the same
-# programs are checked on every run.
+# each language folder in name order (at least three of a small folder),
+# alternating -O0 and -O2, so the same programs are checked on every run.
 #   memcheck_sample.sh KORVEX WORK_ROOT [STRIDE] [JOBS]
 set -u
 korvex=$(realpath "$1") work_root=$(realpath -m "$2") stride=${3:-40} jobs=${4:-2}
@@ -22,19 +22,22 @@ exec valgrind -q --error-exitcode=99 --num-callers=30 "$korvex" "\$@"
 WRAP
 chmod +x "$wrapper"
 
-# One line per build: the program and its level.
+# One line per build: the program and its level. A small folder gives at
+# least three programs (or all it has).
 sample() {
-  local language program n
+  local language program programs step n
   shopt -s nocaseglob
   for language in c basic b64 pilot asm; do
-    n=0
+    programs=()
     for program in "$here/$language"/*.b64 "$here/$language"/*.pil "$here/$language"/*.bas \
                    "$here/$language"/*.c "$here/$language"/*.asm "$here/$language"/*.s; do
-      [ -f "$program" ] || continue
-      if [ $(( n % stride )) = 0 ]; then
-        [ $(( n / stride % 2 )) = 0 ] && echo "$program -O0" || echo "$program -O2"
-      fi
-      n=$(( n + 1 ))
+      [ -f "$program" ] && programs+=("$program")
+    done
+    step=$(( ${#programs[@]} / 3 ))
+    [ "$step" -gt "$stride" ] && step=$stride
+    [ "$step" -lt 1 ] && step=1
+    for (( n = 0; n < ${#programs[@]}; n += step )); do
+      [ $(( n / step % 2 )) = 0 ] && echo "${programs[n]} -O0" || echo "${programs[n]} -O2"
     done
   done
 }
