@@ -481,6 +481,7 @@ comp_status b64_parse_struct_decl(comp_status* status, b64_parser* p) {
     return comp_status_fail(status, STATUS_REPORTED, "");
   }
   u64 size = 0;
+  p->struct_being_defined = name.text;
   for (;;) {
     b64_token field;
     b64_cur(&field, p);
@@ -497,6 +498,7 @@ comp_status b64_parse_struct_decl(comp_status* status, b64_parser* p) {
     size += 8;
     if (!b64_expect(p, B64_TOK_SEMICOLON)) break;
   }
+  p->struct_being_defined = string_view{};
   b64_expect(p, B64_TOK_RBRACE);
   if (size > IR_AGGREGATE_MAX_BYTES) {
     b64_errorf(p, name.span, "struct '%.*s' is too large (512 MiB or more)", static_cast<int>(name.text.length),

@@ -155,6 +155,18 @@ TEST(ReadAsWritten, B64FaultsAreOneMessageEach) {
        "4:3: error: else without a matching if 'else'"},
       {"comment.b64", "fn main(): i64 {\n  let x: i64 = 1;\n  /* the rest\n  return x;\n}\n",
        "3:3: error: unterminated comment"},
+      // A ';' left off is missed where its line ends, a comment after it
+      // and blank lines before the next statement notwithstanding.
+      {"semicolon.b64", "fn main(): i64 {\n  let x: i64 = 1 // one\n\n  x = x + 1;\n  return x;\n}\n",
+       "2:17: error: expected ';' at the end of the line before 'x'"},
+      {"semicolon_end.b64", "fn main(): i64 {\n  return 0;\n}\nvar g: i64 = 1\n",
+       "4:15: error: expected ';' at the end of the line"},
+      {"semicolon_same_line.b64", "fn main(): i64 {\n  let x: i64 = 1 return x;\n}\n",
+       "2:18: error: expected ';', got 'return'"},
+      // A struct is a type from its closing brace on.
+      {"self.b64", "struct Node {\n  value: i64;\n  next: *Node;\n}\nfn main(): i64 {\n  return 0;\n}\n",
+       "3:10: error: a struct's fields cannot name the struct itself, which is declared only at its closing '}' "
+       "'Node'"},
   };
   expect_each_alone(cases, std::size(cases));
 }
