@@ -195,8 +195,10 @@ asm_token asm_lexer_next(asm_lexer* lexer) {
     const bool real = end + 1 < length && text[end] == '.' && is_digit(text[end + 1]);
     if (real) {
       ++end;
-      while (end < length && (is_alpha(text[end]) || is_digit(text[end]) || text[end] == '_' ||
-                              ((text[end] == '+' || text[end] == '-') && (text[end - 1] == 'e' || text[end - 1] == 'E'))))
+      auto exponent_sign = [&](u32 at) {
+        return (text[at] == '+' || text[at] == '-') && (text[at - 1] == 'e' || text[at - 1] == 'E');
+      };
+      while (end < length && (is_alpha(text[end]) || is_digit(text[end]) || text[end] == '_' || exponent_sign(end)))
         ++end;
     }
     lexer->position = end;
