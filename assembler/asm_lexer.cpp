@@ -33,6 +33,16 @@ void lexer_error_named(asm_lexer* lexer, u32 start, u32 end, const char* message
                               "%s '%.*s'", message, static_cast<int>(name.length), name.data);
 }
 
+// "1b" or "2f": a reference to a numbered label, backward or forward.
+bool numeric_label_reference(string_view lexeme) {
+  if (lexeme.length < 2) return false;
+  const char last = lexeme.data[lexeme.length - 1];
+  if (last != 'b' && last != 'f' && last != 'B' && last != 'F') return false;
+  for (u64 i = 0; i + 1 < lexeme.length; ++i)
+    if (!is_digit(lexeme.data[i])) return false;
+  return true;
+}
+
 // A carriage return that no line feed follows: lines end in LF or CR LF,
 // and a file whose lines end in CR alone would be read as one long line.
 bool lone_carriage_return(const char* text, u64 length, u64 at) {
@@ -170,6 +180,7 @@ asm_token asm_lexer_next(asm_lexer* lexer) {
     case ':': single = ASM_TOKEN_COLON; break;
     case '[': single = ASM_TOKEN_LBRACKET; break;
     case ']': single = ASM_TOKEN_RBRACKET; break;
+    case '=': single = ASM_TOKEN_EQUALS; break;
     default: break;
   }
   if (single != ASM_TOKEN_INVALID) {
@@ -179,13 +190,27 @@ asm_token asm_lexer_next(asm_lexer* lexer) {
   if (is_digit(c)) {
     u32 end = start;
     while (end < length && (is_alpha(text[end]) || is_digit(text[end]) || text[end] == '_')) ++end;
+    // "1.5" or "2.5e-3" is one number, which the parser refuses whole:
+    // read as 1 and ".5" it would be told as a directive.
+    const bool real = end + 1 < length && text[end] == '.' && is_digit(text[end + 1]);
+    if (real) {
+      ++end;
+      auto exponent_sign = [&](u32 at) {
+        return (text[at] == '+' || text[at] == '-') && (text[at - 1] == 'e' || text[at - 1] == 'E');
+      };
+      while (end < length && (is_alpha(text[end]) || is_digit(text[end]) || text[end] == '_' || exponent_sign(end)))
+        ++end;
+    }
     lexer->position = end;
+    if (real) return make_token(lexer, ASM_TOKEN_REAL, start, end);
     asm_token t = make_token(lexer, ASM_TOKEN_INTEGER, start, end);
     bool too_large = false;
     if (!asm_parse_integer_value(t.text, &t.value, &too_large)) {
       // A value above 64 bits fits no operand and no data directive.
       if (too_large)
         lexer_error_named(lexer, start, end, "integer value does not fit 64 bits", t.text);
+      else if (numeric_label_reference(t.text))
+        lexer_error_named(lexer, start, end, "numeric labels are not supported: give the label a name", t.text);
       else
         lexer_error(lexer, start, end, "invalid integer literal");
       t.kind = ASM_TOKEN_INVALID;
@@ -230,7 +255,8 @@ asm_token asm_lexer_next(asm_lexer* lexer) {
     return t;
   }
   lexer->position = start + 1;
-  lexer_error(lexer, start, start + 1, "unexpected character in assembly input");
+  // The message writer shows a control byte as \xNN.
+  lexer_error_named(lexer, start, start + 1, "unexpected character in assembly input", string_view{text + start, 1});
   return make_token(lexer, ASM_TOKEN_INVALID, start, start + 1);
 }
 

@@ -167,6 +167,57 @@ std::string written_text(const asm_parser* parser, const asm_token& from, const 
   return out;
 }
 
+// The rest of the line from `from` taken, as written, for a message about
+// a construct that ends there.
+std::string rest_of_line_text(asm_parser* parser, const asm_token& from, u32 line) {
+  asm_token last = from;
+  while (parser_next_on_line(parser, line)) last = parser_take(parser);
+  return written_text(parser, from, last);
+}
+
+bool is_word_token(const asm_token& t) { return t.kind == ASM_TOKEN_IDENTIFIER || t.kind == ASM_TOKEN_DIRECTIVE; }
+
+// Words of other assemblers' operands, each refused by name when it stands
+// where this assembler would read a name: "fs:" (a segment override),
+// "ptr [..]" with no size word, "offset x" and "[rel x]". `t` is the word,
+// peeked and left so; what follows it on the line decides. Ok when `t` is
+// none of them and is to be read as a name.
+comp_status refuse_foreign_operand_word(comp_status* status, asm_parser* parser, const asm_token& t, u32 line,
+                                        bool in_address) {
+  if (!is_word_token(t) || parser_line_of(parser, t) != line) return comp_status_ok(status);
+  // The token after the word, read by a silent copy of the lexer: the
+  // parser's own reading is left as it was.
+  asm_lexer ahead = *parser->lexer;
+  ahead.sink = nullptr;
+  ahead.position = t.span.end;
+  const asm_token next = asm_lexer_next(&ahead);
+  if (next.kind == ASM_TOKEN_EOF || parser_line_of(parser, next) != line) return comp_status_ok(status);
+  for (const char* segment : {"cs", "ds", "es", "fs", "gs", "ss"}) {
+    if (word_is(t.text, segment) && next.kind == ASM_TOKEN_COLON) {
+      const std::string written = written_text(parser, t, next);
+      return parser_error_named(status, parser, t,
+                                "segment overrides are not supported: addresses are flat in 64-bit code",
+                                string_view{written.data(), written.size()});
+    }
+  }
+  if (!in_address && word_is(t.text, "ptr") && next.kind != ASM_TOKEN_COMMA)
+    return parser_error_named(status, parser, t,
+                              "ptr without a size word is not supported: write byte, word, dword or qword ptr",
+                              t.text);
+  if (!in_address && word_is(t.text, "offset") && is_word_token(next)) {
+    const std::string written = written_text(parser, t, next);
+    return parser_error_named(status, parser, t, "offset is not supported: a name alone stands for its address",
+                              string_view{written.data(), written.size()});
+  }
+  if (in_address && word_is(t.text, "rel") && is_word_token(next)) {
+    const std::string written = written_text(parser, t, next);
+    return parser_error_named(status, parser, t,
+                              "rel is not supported: an address by name is relative to rip already, write [name]",
+                              string_view{written.data(), written.size()});
+  }
+  return comp_status_ok(status);
+}
+
 // A register term of an address: the base, or the index with its scale
 // ("rbx*4"; an unscaled second register is the index).
 comp_status add_register_term(comp_status* status, asm_parser* parser, asm_operand* op, const asm_token& t) {
@@ -289,6 +340,7 @@ comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* o
         continue;
       case ASM_TOKEN_IDENTIFIER:
       case ASM_TOKEN_DIRECTIVE:
+        KX_TRY(refuse_foreign_operand_word(status, parser, t, line, true));
         parser_take(parser);
         if (negative)
           return parser_error(status, parser, t, "negative symbol terms are not supported in memory operands");
@@ -388,10 +440,15 @@ comp_status parse_single_operand(comp_status* status, asm_parser* parser, asm_op
       return parse_signed_integer(status, parser, t, &op->value);
     case ASM_TOKEN_IDENTIFIER:
     case ASM_TOKEN_DIRECTIVE:
+      KX_TRY(refuse_foreign_operand_word(status, parser, t, line, false));
       parser_take(parser);
       op->kind = ASM_OPERAND_SYMBOL;
       op->name = t.text;
       return comp_status_ok(status);
+    case ASM_TOKEN_REAL:
+      return parser_error_named(status, parser, t,
+                                "floating-point numbers are not supported: write the value's bits as an integer",
+                                t.text);
     default:
       return parser_error(status, parser, t, "expected assembly operand");
   }
@@ -405,6 +462,9 @@ comp_status parse_operand(comp_status* status, asm_parser* parser, asm_operand* 
   const asm_token first = parser_peek(parser);
   const u32 line = parser_line_of(parser, first);
   KX_TRY(parse_single_operand(status, parser, op));
+  const asm_token& end = parser->last_taken;
+  op->span = text_span{first.span.file_id, first.span.start, end.span.end};
+  op->written = string_view{first.text.data, static_cast<u64>(end.span.end - first.span.start)};
   if (!parser_next_on_line(parser, line)) return comp_status_ok(status);
   const u32 next = parser_peek(parser).kind;
   if (next != ASM_TOKEN_PLUS && next != ASM_TOKEN_MINUS && next != ASM_TOKEN_STAR) return comp_status_ok(status);
@@ -609,6 +669,11 @@ comp_status parse_tail(comp_status* status, asm_parser* parser, asm_statement* s
     if (st->directive_kind == ASM_DIRECTIVE_NONE) return parser_error(status, parser, first, "unknown assembler directive");
     return parse_directive_args(status, parser, st, line);
   }
+  // "1:" is a numbered label of other assemblers, which "jmp 1b" names.
+  if (first.kind == ASM_TOKEN_INTEGER && parser_next_on_line(parser, line) &&
+      parser_peek(parser).kind == ASM_TOKEN_COLON)
+    return parser_error_named(status, parser, first, "numeric labels are not supported: give the label a name",
+                              first.text);
   if (first.kind != ASM_TOKEN_IDENTIFIER)
     return parser_error(status, parser, first, "expected label, directive, or instruction mnemonic");
   // A word with a leading dot in a mnemonic's place is a directive this
@@ -624,6 +689,12 @@ comp_status parse_tail(comp_status* status, asm_parser* parser, asm_statement* s
     const asm_token second = parser_peek(parser);
     if (second.kind == ASM_TOKEN_IDENTIFIER && word_is(second.text, "equ"))
       return refuse_foreign_directive(status, parser, second, *find_foreign_directive(second.text));
+    // "N = 5" the same, refused at "=".
+    if (second.kind == ASM_TOKEN_EQUALS) {
+      const std::string written = rest_of_line_text(parser, first, line);
+      return parser_error_named(status, parser, second, "named constants are not supported: write the number itself",
+                                string_view{written.data(), written.size()});
+    }
   }
   st->mnemonic = first.text;
   while (parser_next_on_line(parser, line)) {

@@ -46,6 +46,9 @@ struct asm_operand {
   u8 rip_relative;
   // symbol
   string_view name;
+  // The operand as written and where; empty for one the parser did not read.
+  string_view written;
+  text_span span;
 };
 
 struct asm_statement {

@@ -61,7 +61,8 @@ bool asm_sv_equal_ci(string_view text, const char* word) {
 const char* asm_token_kind_name(u32 kind) {
   static const char* const names[] = {"invalid", "eof",      "identifier", "integer",  "string",
                                       "register", "directive", "colon",      "comma",    "lbracket",
-                                      "rbracket", "plus",      "minus",      "star"};
+                                      "rbracket", "plus",      "minus",      "star",
+                                      "equals",  "real"};
   return kind < sizeof names / sizeof names[0] ? names[kind] : "unknown";
 }
 

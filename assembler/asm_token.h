@@ -21,6 +21,8 @@ enum asm_token_kind : u32 {
   ASM_TOKEN_PLUS = 11,
   ASM_TOKEN_MINUS = 12,
   ASM_TOKEN_STAR = 13,
+  ASM_TOKEN_EQUALS = 14,  // read only to refuse "N = 5" by name
+  ASM_TOKEN_REAL = 15,    // "1.5": read only to refuse it whole, where an operand stands
 };
 
 // Register ids: 1..16 general registers (every width shares the id of its

@@ -32,6 +32,13 @@ comp_status enc_error_named(comp_status* status, const assembler_encoder* encode
   return enc_error(status, encoder, span, kept);
 }
 
+comp_status enc_immediate_too_wide(comp_status* status, const assembler_encoder* encoder, text_span span,
+                                   i64 value) {
+  const std::string written = std::to_string(value);
+  return enc_error_named(status, encoder, span, "immediate value does not fit the operand size",
+                         string_view{written.data(), written.size()});
+}
+
 bool enc_is_xmm_reg(u32 id) { return id >= ASM_REG_XMM0 && id <= ASM_REG_YMM15; }
 bool enc_is_simd_reg(u32 id) { return enc_is_xmm_reg(id) || (id >= ASM_REG_MM0 && id <= ASM_REG_MM7); }
 bool enc_is_gpr(u32 id) { return id >= ASM_REG_RAX && id <= ASM_REG_R15; }
@@ -324,6 +331,8 @@ std::string enc_operand_text(const asm_operand* op) {
     case ASM_OPERAND_REGISTER: {
       if (!enc_is_gpr(op->register_id)) return asm_register_name(op->register_id);
       const u32 index = op->register_id - ASM_REG_RAX;
+      static const char* const kHigh[4] = {"ah", "ch", "dh", "bh"};
+      if (op->high_byte && index < 4) return kHigh[index];
       if (index < 8) return kLegacy[index][width];
       static const char* const kSuffix[4] = {"", "d", "w", "b"};
       return "r" + std::to_string(index) + kSuffix[width];
@@ -411,8 +420,7 @@ comp_status enc_encode_r_rm(comp_status* status, const assembler_encoder* encode
 comp_status enc_encode_group_imm(comp_status* status, const assembler_encoder* encoder, const asm_operand* rm_operand,
                                  u32 size, u8 digit, i64 immediate, byte_buffer* buffer, fixup_table* fixups,
                                  text_span span) {
-  if (!enc_imm_fits(immediate, size))
-    return enc_error(status, encoder, span, "immediate value does not fit the operand size");
+  if (!enc_imm_fits(immediate, size)) return enc_immediate_too_wide(status, encoder, span, immediate);
   enc_rm rm;
   KX_TRY(enc_build_rm_gpr(status, encoder, rm_operand, &rm, span));
   enc_rm_form form{};
@@ -440,8 +448,7 @@ comp_status enc_encode_mov_rm_imm(comp_status* status, const assembler_encoder* 
                                   u32 size, i64 immediate, byte_buffer* buffer, fixup_table* fixups, text_span span) {
   if (size == 64 && !enc_int32(immediate))
     return enc_error(status, encoder, span, "mov r/m64, imm requires a sign-extendable imm32");
-  if (!enc_imm_fits(immediate, size))
-    return enc_error(status, encoder, span, "immediate value does not fit the operand size");
+  if (!enc_imm_fits(immediate, size)) return enc_immediate_too_wide(status, encoder, span, immediate);
   enc_rm rm;
   KX_TRY(enc_build_rm_gpr(status, encoder, rm_operand, &rm, span));
   enc_rm_form form{};
@@ -466,7 +473,7 @@ comp_status enc_encode_mov(comp_status* status, const assembler_encoder* encoder
                        is_immediate ? "mov immediate requires general-purpose register destination"
                                     : "mov label requires general-purpose register destination");
     if (is_immediate && size != 64 && !enc_imm_fits(source->value, size))
-      return enc_error(status, encoder, span, "immediate value does not fit the operand size");
+      return enc_immediate_too_wide(status, encoder, span, source->value);
     if (!is_immediate && size != 32 && size != 64)
       return enc_error(status, encoder, span, "mov label only supports 32-bit or 64-bit destinations");
     KX_TRY(enc_emit_prefix_for_size(status, buffer, size));

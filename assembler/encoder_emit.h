@@ -43,6 +43,9 @@ comp_status enc_error(comp_status* status, const assembler_encoder* encoder, tex
 // quoted ("unsupported instruction mnemonic 'movx'").
 comp_status enc_error_named(comp_status* status, const assembler_encoder* encoder, text_span span, const char* message,
                             string_view name);
+// An immediate its operand cannot hold, named by its value ("... '256'").
+comp_status enc_immediate_too_wide(comp_status* status, const assembler_encoder* encoder, text_span span,
+                                   i64 value);
 
 bool enc_is_xmm_reg(u32 id);
 bool enc_is_simd_reg(u32 id);

@@ -209,7 +209,8 @@ comp_status encode_fixed(const insn_context& x) { return append_bytes(x, x.row->
 comp_status encode_ret(const insn_context& x) {
   if (!x.a) return byte_buffer_append_u8(x.status, x.code, 0xC3);
   if (!is_kind(x.a, ASM_OPERAND_IMMEDIATE) || x.b) return fail(x, "ret takes at most one immediate operand");
-  if (x.a->value < 0 || x.a->value > 0xFFFF) return fail(x, "immediate value does not fit the operand size");
+  if (x.a->value < 0 || x.a->value > 0xFFFF)
+    return enc_immediate_too_wide(x.status, x.encoder, x.span, x.a->value);
   KX_TRY(byte_buffer_append_u8(x.status, x.code, 0xC2));
   return byte_buffer_append_u16(x.status, x.code, static_cast<u16>(x.a->value));
 }
@@ -223,7 +224,7 @@ comp_status encode_push_pop(const insn_context& x, bool push) {
     // immediate pushes eight.
     u32 size = a->size == 16 ? 16 : 64;
     if (a->size != 0 && a->size != 16 && a->size != 64) return fail(x, "push/pop requires a 64-bit or 16-bit operand");
-    if (!enc_imm_fits(a->value, size)) return fail(x, "immediate value does not fit the operand size");
+    if (!enc_imm_fits(a->value, size)) return enc_immediate_too_wide(x.status, x.encoder, x.span, a->value);
     KX_TRY(enc_emit_prefix_for_size(x.status, x.code, size));
     bool short_form = enc_int8(enc_sign_extend_imm(a->value, size));
     KX_TRY(byte_buffer_append_u8(x.status, x.code, short_form ? 0x6A : 0x68));
@@ -269,7 +270,7 @@ comp_status encode_binop(const insn_context& x) {
 comp_status encode_test(const insn_context& x) {
   u32 size = enc_infer_size(x.a, x.b, 64);
   if (is_reg_or_mem(x.a) && is_kind(x.b, ASM_OPERAND_IMMEDIATE)) {
-    if (!enc_imm_fits(x.b->value, size)) return fail(x, "immediate value does not fit the operand size");
+    if (!enc_imm_fits(x.b->value, size)) return enc_immediate_too_wide(x.status, x.encoder, x.span, x.b->value);
     enc_rm rm;
     KX_TRY(enc_build_rm_gpr(x.status, x.encoder, x.a, &rm, x.span));
     enc_rm_form form{};
@@ -310,7 +311,7 @@ comp_status encode_shift(const insn_context& x) {
   u32 size = enc_infer_size(x.a, nullptr, 64);
   bool immediate = is_kind(x.b, ASM_OPERAND_IMMEDIATE);
   if (immediate) {
-    if (!enc_imm_fits(x.b->value, 8)) return fail(x, "immediate value does not fit the operand size");
+    if (!enc_imm_fits(x.b->value, 8)) return enc_immediate_too_wide(x.status, x.encoder, x.span, x.b->value);
   } else if (is_kind(x.b, ASM_OPERAND_REGISTER)) {
     if (x.b->register_id != ASM_REG_RCX || x.b->size != 8 || x.b->high_byte)
       return fail(x, "shift count must be an immediate or cl");
@@ -369,7 +370,8 @@ comp_status encode_imul(const insn_context& x) {
     form.opcode_length = 2;
     return enc_emit_rm_form(x.status, x.encoder, &form, &rm, x.code, x.fixups, x.span);
   }
-  if (!enc_imm_fits(immediate->value, size)) return fail(x, "immediate value does not fit the operand size");
+  if (!enc_imm_fits(immediate->value, size))
+    return enc_immediate_too_wide(x.status, x.encoder, x.span, immediate->value);
   bool short_form = enc_int8(enc_sign_extend_imm(immediate->value, size));
   form.opcode[0] = short_form ? 0x6B : 0x69;
   form.imm_length = short_form ? 1 : imm_length_for(size);
@@ -665,6 +667,19 @@ comp_status check_operand_count(const insn_context& x) {
   return comp_status_ok(x.status);
 }
 
+// Refused for every instruction alike: an immediate in the first place of
+// two or more operands, and a second operand in memory beside a first.
+comp_status check_operand_places(const insn_context& x) {
+  auto refuse = [&x](const asm_operand* op, const char* message) {
+    if (op->written.length == 0) return fail(x, message);
+    return enc_error_named(x.status, x.encoder, op->span, message, op->written);
+  };
+  if (x.b && is_kind(x.a, ASM_OPERAND_IMMEDIATE)) return refuse(x.a, "an immediate cannot be the first operand");
+  if (is_kind(x.a, ASM_OPERAND_MEMORY) && is_kind(x.b, ASM_OPERAND_MEMORY))
+    return refuse(x.b, "only one operand can be in memory");
+  return comp_status_ok(x.status);
+}
+
 bool is_ymm(const asm_operand* op) {
   return is_kind(op, ASM_OPERAND_REGISTER) && op->register_id >= ASM_REG_YMM0 && op->register_id <= ASM_REG_YMM15;
 }
@@ -727,6 +742,7 @@ comp_status assembler_encode_instruction(comp_status* status, const assembler_en
   x.row = find_row(statement->mnemonic);
   if (!x.row) return enc_error_named(status, encoder, x.span, "unsupported instruction mnemonic", x.mnemonic);
   KX_TRY(check_operand_count(x));
+  KX_TRY(check_operand_places(x));
   if (x.row->rule != NEED_NONE || x.row->form == FORM_RET || x.row->form == FORM_BSWAP) {
     if (is_ymm(x.a) || is_ymm(x.b) || is_ymm(x.c)) return fail(x, "ymm registers are not supported");
   }

@@ -434,6 +434,7 @@ void b64_lexer_dispose(b64_lexer* lexer) {
 
 void b64_lexer_next(b64_lexer* lexer) {
   if (!lexer) return;
+  lexer->previous = lexer->current.span;
   if (lexer->has_peek) {
     lexer->current = lexer->peeked;
     lexer->has_peek = 0;

@@ -102,6 +102,7 @@ struct b64_lexer {
   u64 line;        // 1-based
   u64 line_start;  // offset of the current line's first byte
   b64_token current;
+  text_span previous;  // the token before `current`: a missing ';' is told where it ends
   u8 has_peek;
   b64_token peeked;
   // A string literal or a block comment without its end took the rest of

@@ -101,6 +101,15 @@ bool b64_expect(b64_parser* p, b64_token_kind kind) {
   if (b64_match(p, kind)) return true;
   b64_token t;
   b64_cur(&t, p);
+  // A ';' left off at the end of a line is missed there, not at the first
+  // token of the next line.
+  const text_span before = p->lexer->previous;
+  if (kind == B64_TOK_SEMICOLON && before.end != 0 && before.end <= t.span.start &&
+      std::memchr(p->lexer->text.data + before.end, '\n', t.span.start - before.end))
+    return t.kind == B64_TOK_EOF
+               ? b64_error(p, text_span{before.file_id, before.end, before.end}, "expected ';' at the end of the line")
+               : b64_error_named(p, text_span{before.file_id, before.end, before.end},
+                                 "expected ';' at the end of the line before", t.text);
   return b64_errorf(p, t.span, "%s", b64_expected_message(kind, t).c_str());
 }
 
@@ -451,7 +460,12 @@ ir_type b64_parse_type_ex(ir_type* out, b64_parser* p, b64_struct** reported) {
         if (reported) *reported = td->struct_type;
         return *out = td->type;
       }
-      b64_error_named(p, t.span, "unknown type name", t.text);
+      if (sv_equal(t.text, p->struct_being_defined))
+        b64_error_named(p, t.span,
+                        "a struct's fields cannot name the struct itself, which is declared only at its closing '}'",
+                        t.text);
+      else
+        b64_error_named(p, t.span, "unknown type name", t.text);
       return b64_t_i64(out);
     }
     default:

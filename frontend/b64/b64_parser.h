@@ -100,6 +100,9 @@ struct b64_parser {
   // misspelling is reported once, and a later use of the name is not
   // reported again as undefined.
   vector undeclared_by_misspelling;
+  // The struct whose fields are being read: its name is no type until its
+  // closing brace, and a field naming it is told so. Empty outside.
+  string_view struct_being_defined;
   u32 expression_depth;
   u32 statement_depth;
 };

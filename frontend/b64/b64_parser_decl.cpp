@@ -242,6 +242,26 @@ bool next_parameter(b64_parser* p) {
 
 }  // namespace
 
+namespace {
+
+// The ": type" after a parameter's name. A name with no type before the
+// next ',' or ')' is told once and taken as an i64, so that the list and
+// every call's count are read as written; false when the list cannot go on.
+bool parse_parameter_type(b64_parser* p, const b64_token& param, ir_type* type, b64_struct** reported) {
+  if (reported) *reported = nullptr;
+  const b64_token_kind next = b64_cur_kind(p);
+  if (next == B64_TOK_COMMA || next == B64_TOK_RPAREN) {
+    b64_error_named(p, param.span, "a parameter is written with its type (name: i64)", param.text);
+    b64_t_i64(type);
+    return true;
+  }
+  if (!b64_expect(p, B64_TOK_COLON)) return false;
+  b64_parse_value_type(type, p, reported);
+  return true;
+}
+
+}  // namespace
+
 comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p) {
   b64_adv(p);  // extern
   if (!b64_expect(p, B64_TOK_FN)) {
@@ -281,9 +301,8 @@ comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p) {
         break;
       }
       b64_adv(p);
-      if (!b64_expect(p, B64_TOK_COLON)) break;
       ir_type t;
-      b64_parse_value_type(&t, p, nullptr);
+      if (!parse_parameter_type(p, param, &t, nullptr)) break;
       if (fresh) {
         string_view stored;
         if (!copy_name(p, param.text, &stored)) return comp_status_fail(status, STATUS_NO_MEMORY, "extern fn");
@@ -371,10 +390,9 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
         break;
       }
       b64_adv(p);
-      if (!b64_expect(p, B64_TOK_COLON)) break;
       b64_struct* s = nullptr;
       ir_type t;
-      b64_parse_value_type(&t, p, &s);
+      if (!parse_parameter_type(p, param, &t, &s)) break;
       string_view stored;
       if (!copy_name(p, param.text, &stored)) {
         leave();
@@ -481,6 +499,7 @@ comp_status b64_parse_struct_decl(comp_status* status, b64_parser* p) {
     return comp_status_fail(status, STATUS_REPORTED, "");
   }
   u64 size = 0;
+  p->struct_being_defined = name.text;
   for (;;) {
     b64_token field;
     b64_cur(&field, p);
@@ -497,6 +516,7 @@ comp_status b64_parse_struct_decl(comp_status* status, b64_parser* p) {
     size += 8;
     if (!b64_expect(p, B64_TOK_SEMICOLON)) break;
   }
+  p->struct_being_defined = string_view{};
   b64_expect(p, B64_TOK_RBRACE);
   if (size > IR_AGGREGATE_MAX_BYTES) {
     b64_errorf(p, name.span, "struct '%.*s' is too large (512 MiB or more)", static_cast<int>(name.text.length),

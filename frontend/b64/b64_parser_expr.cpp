@@ -264,6 +264,21 @@ b64_expr parse_name(b64_expr* out, b64_parser* p, const b64_token& name) {
     ir_value_make_global(&address, &f->name, &ptr);
     return *out = value_only(address);
   }
+  // `P { x: 1 }` builds no struct value: said once, the braces passed over.
+  if (b64_find_struct(p, name.text) && b64_cur_kind(p) == B64_TOK_LBRACE) {
+    b64_error_named(p, name.span, "struct literals are not supported (set each member of a variable)", name.text);
+    u32 depth = 0;
+    do {
+      const b64_token_kind kind = b64_cur_kind(p);
+      if (kind == B64_TOK_EOF) break;
+      depth += kind == B64_TOK_LBRACE;
+      depth -= kind == B64_TOK_RBRACE;
+      b64_adv(p);
+    } while (depth != 0);
+    *out = b64_expr{};
+    out->refused = 1;
+    return *out;
+  }
   // A name a misspelt declaration would have made has had its message.
   if (b64_declared_by_misspelling(p, name.text))
     p->had_error = 1;

@@ -1,4 +1,5 @@
 // B64 statements, each lowered to IR the moment it is recognised.
+#include <cctype>
 #include <vector>
 
 #include "frontend/b64/b64_parser.h"
@@ -49,8 +50,47 @@ void skip_statement(b64_parser* p) {
   }
 }
 
+// From the "(" at `at` in `text`: whether a "{" follows its matching ")".
+// Strings, characters and comments inside are stepped over whole.
+bool parenthesised_then_brace(string_view text, u64 at) {
+  u32 depth = 0;
+  auto skip_blank = [&text](u64 i) {
+    for (;;) {
+      while (i < text.length && std::isspace(static_cast<unsigned char>(text.data[i]))) ++i;
+      if (i + 1 < text.length && text.data[i] == '/' && text.data[i + 1] == '/') {
+        while (i < text.length && text.data[i] != '\n') ++i;
+      } else if (i + 1 < text.length && text.data[i] == '/' && text.data[i + 1] == '*') {
+        i += 2;
+        while (i + 1 < text.length && !(text.data[i] == '*' && text.data[i + 1] == '/')) ++i;
+        i += 2;
+      } else {
+        return i;
+      }
+    }
+  };
+  for (u64 i = at; i < text.length; ++i) {
+    const char c = text.data[i];
+    if (c == '"' || c == '\'') {
+      for (++i; i < text.length && text.data[i] != c && text.data[i] != '\n'; ++i)
+        if (text.data[i] == '\\') ++i;
+    } else if (c == '/' && i + 1 < text.length && (text.data[i + 1] == '/' || text.data[i + 1] == '*')) {
+      i = skip_blank(i) - 1;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')' && --depth == 0) {
+      const u64 next = skip_blank(i + 1);
+      return next < text.length && text.data[next] == '{';
+    } else if (c == ';' || c == '{' || c == '}') {
+      return false;
+    }
+  }
+  return false;
+}
+
 // A name that nothing declares, followed by a name or a literal (`lett a`,
-// `retrun 0`), begins no expression: it is a misspelt keyword, said once.
+// `retrun 0`), by a "{" (`loop {`) or by a parenthesised group and a "{"
+// (`elif (x) {`, `until (x) {`), begins no expression: it is a word this
+// language does not have, said once.
 bool begins_unknown_statement(b64_parser* p) {
   b64_token word;
   b64_cur(&word, p);
@@ -65,7 +105,9 @@ bool begins_unknown_statement(b64_parser* p) {
     case B64_TOK_STRING_LITERAL:
     case B64_TOK_CHAR_LITERAL:
     case B64_TOK_TRUE:
-    case B64_TOK_FALSE: return true;
+    case B64_TOK_FALSE:
+    case B64_TOK_LBRACE: return true;
+    case B64_TOK_LPAREN: return parenthesised_then_brace(p->lexer->text, next.span.start);
     default: return false;
   }
 }
@@ -116,6 +158,11 @@ comp_status dispatch_statement(comp_status* status, b64_parser* p) {
           b64_note_emit(p, vector_push(&kept, &p->undeclared_by_misspelling, &name.text));
         }
         skip_statement(p);
+        // The else of an `elif` chain belongs to the word just refused.
+        while (b64_cur_kind(p) == B64_TOK_ELSE) {
+          b64_adv(p);
+          skip_statement(p);
+        }
         return comp_status_ok(status);
       }
       b64_expr e;
@@ -160,9 +207,16 @@ comp_status b64_parse_variable_decl(comp_status* status, b64_parser* p, b64_toke
   b64_token name;
   b64_struct* s = nullptr;
   ir_type type;
+  const u64 reported = p->sink ? p->sink->records.count : 0;
   KX_TRY(b64_parse_var_head(status, p, "var name", &name, &type, &s));
   b64_var* var = b64_get_var_ex(p, name.text, type, keyword != B64_TOK_CONST, 0, s);
   if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "var alloc");
+  // A type refused (`f64`) has had its message: the value written for it
+  // (`1.5`) is not reported again in other words.
+  if (p->sink && p->sink->records.count != reported && b64_cur_kind(p) == B64_TOK_EQ) {
+    b64_sync(p);
+    return comp_status_ok(status);
+  }
   if (b64_match(p, B64_TOK_EQ)) {
     b64_expr init;
     b64_parse_expression(&init, p);

@@ -64,10 +64,9 @@ TEST(Lexer, IntegerLiterals) {
   }
   asm_fixture f("1.5");
   std::vector<asm_token> t = lex_all(f);
-  ASSERT_EQ(t.size(), 3u);
-  EXPECT_EQ(t[0].kind, ASM_TOKEN_INTEGER);
-  EXPECT_EQ(t[1].kind, ASM_TOKEN_IDENTIFIER);
-  EXPECT_EQ(text_of(t[1].text), ".5");
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0].kind, ASM_TOKEN_REAL);
+  EXPECT_EQ(text_of(t[0].text), "1.5");
 }
 
 TEST(Lexer, RegistersAndDirectives) {
@@ -86,7 +85,8 @@ TEST(Lexer, RegistersAndDirectives) {
   EXPECT_STREQ(asm_register_name(50), "st(0)");
   EXPECT_STREQ(asm_register_name(66), "unknown");
   EXPECT_STREQ(asm_token_kind_name(13), "star");
-  EXPECT_STREQ(asm_token_kind_name(14), "unknown");
+  EXPECT_STREQ(asm_token_kind_name(15), "real");
+  EXPECT_STREQ(asm_token_kind_name(16), "unknown");
 }
 
 TEST(Lexer, WithoutSourceGivesZeroToken) {

@@ -1,7 +1,8 @@
 // Assembly operands mean what they say: a size word before a register, an
 // operand given to an instruction that takes none, a "[" whose "]" is not on
-// its line and a directive missing its name are each refused at their place
-// with one message, never assembled into other code.
+// its line, a directive missing its name and the operand forms of other
+// assemblers are each refused at their place with one message, never
+// assembled into other code.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,6 +68,56 @@ TEST(AsmOperands, DirectivesOfOtherAssemblersSayWhatIsNotSupported) {
        "the line out) '.loc'"},
   };
   expect_refusals(std::begin(cases), std::end(cases));
+}
+
+// Forms of other assemblers get one message each naming what is not
+// supported, and a fault in an operand names that operand.
+TEST(AsmOperands, ForeignFormsAndFaultyOperandsAreNamed) {
+  const std::string real = "floating-point numbers are not supported: write the value's bits as an integer '1.5'";
+  const std::string numbered = "numeric labels are not supported: give the label a name";
+  const refusal cases[] = {
+      {"dd_real.asm", "section .data\nx: dd 1.5\n", "2:7: error: " + real},
+      {"imm_real.asm", "main:\n  mov eax, 1.5\n  ret\n", "2:12: error: " + real},
+      {"fs.asm", "main:\n  mov rax, fs:[0]\n  ret\n",
+       "2:12: error: segment overrides are not supported: addresses are flat in 64-bit code 'fs:'"},
+      {"gs_sized.asm", "main:\n  mov rax, qword ptr gs:[0x30]\n  ret\n",
+       "2:22: error: segment overrides are not supported: addresses are flat in 64-bit code 'gs:'"},
+      {"gs_inside.asm", "main:\n  mov rax, [gs:0x30]\n  ret\n",
+       "2:13: error: segment overrides are not supported: addresses are flat in 64-bit code 'gs:'"},
+      {"bare_ptr.asm", "main:\n  mov rax, ptr [rbx]\n  ret\n",
+       "2:12: error: ptr without a size word is not supported: write byte, word, dword or qword ptr 'ptr'"},
+      {"offset.asm", "main:\n  mov rax, offset x\n  ret\nx: ret\n",
+       "2:12: error: offset is not supported: a name alone stands for its address 'offset x'"},
+      {"rel.asm", "main:\n  lea rax, [rel x]\n  ret\nx: ret\n",
+       "2:13: error: rel is not supported: an address by name is relative to rip already, write [name] 'rel x'"},
+      {"numbered.asm", "main:\n1:\n  ret\n", "2:1: error: " + numbered + " '1'"},
+      {"numbered_ref.asm", "main:\n  jmp 1f\n  ret\n", "2:7: error: " + numbered + " '1f'"},
+      {"equals.asm", "N = 5\nmain:\n  ret\n",
+       "1:3: error: named constants are not supported: write the number itself 'N = 5'"},
+      // A register as written, a control byte readable, the value at fault.
+      {"high_byte.asm", "main:\n  imul ax, ah\n  ret\n",
+       "2:3: error: operand size mismatch: a 16-bit and a 8-bit operand 'ax, ah'"},
+      {"control.asm", "main:\n  mov rax,\x01 rbx\n  ret\n",
+       "2:11: error: unexpected character in assembly input '\\x01'"},
+      {"wide_al.asm", "main:\n  mov al, 256\n  ret\n",
+       "2:3: error: immediate value does not fit the operand size '256'"},
+      {"wide_add.asm", "main:\n  add byte ptr [rax], -129\n  ret\n",
+       "2:3: error: immediate value does not fit the operand size '-129'"},
+      {"imm_first.asm", "main:\n  mov 1, eax\n  ret\n", "2:7: error: an immediate cannot be the first operand '1'"},
+      {"imm_cmp.asm", "main:\n  cmp 0x10, rax\n  ret\n",
+       "2:7: error: an immediate cannot be the first operand '0x10'"},
+      {"two_memory.asm", "main:\n  mov [rax], [rbx + 8]\n  ret\n",
+       "2:14: error: only one operand can be in memory '[rbx + 8]'"},
+  };
+  expect_refusals(std::begin(cases), std::end(cases));
+
+  // The words refused above are still names where a name is meant.
+  const std::string dir = scratch_dir();
+  write_file(dir + "/names.asm",
+             "global main\nmain:\n  mov rax, ptr\n  lea rax, [rel]\n  mov rax, offset\n  mov rax, fs\n  ret\n"
+             "ptr: ret\nrel: ret\noffset: ret\nfs: ret\n");
+  command_result r = run_korvex({"-c", "names.asm", "-o", "names.obj"}, dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 
 // The line after an unclosed "[" is read as its own statement, and a

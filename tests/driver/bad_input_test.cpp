@@ -124,7 +124,7 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
       {"unknown.bas", "FUNCTION PBMAIN() AS LONG\n  PRINT y\nEND FUNCTION\n", "unknown.bas:2:9: error: "},
       {"text.bas", "FUNCTION PBMAIN() AS LONG\n  LOCAL s AS STRING\n  s = 5\nEND FUNCTION\n", "text.bas:3:3: error: "},
       {"name.b64", "fn main(): i64 {\n  return nothing;\n}\n", "name.b64:2:10: error: "},
-      {"semicolon.b64", "fn main(): i64 {\n  let x: i64 = 1\n  return x;\n}\n", "semicolon.b64:3:3: error: "},
+      {"semicolon.b64", "fn main(): i64 {\n  let x: i64 = 1\n  return x;\n}\n", "semicolon.b64:2:17: error: "},
       {"operand.asm", "section .text\nmain:\n  mov rax, [rbx+\n  ret\n", "operand.asm:3:12: error: "},
       // A whole number past 64 bits never stands for its low bits. In BASIC
       // it is a floating value, out of range for an integer.
@@ -198,7 +198,7 @@ TEST(BadInput, EachFaultIsOneMessageInTheWritersTerms) {
        {"func.b64:1:1: " + declaration + "'func'"}},
       {"brace.b64", "fn main(): i64 {\n  return 0;\n}\n}\n", {"brace.b64:4:1: " + declaration + "'}'"}},
       {"semicolon.b64", "fn main(): i64 {\n  let x: i64 = 1\n  return x;\n}\n",
-       {"semicolon.b64:3:3: error: expected ';', got 'return'"}},
+       {"semicolon.b64:2:17: error: expected ';' at the end of the line before 'return'"}},
       {"colon.b64", "fn main(): i64 {\n  let x = 1;\n  return x;\n}\n",
        {"colon.b64:2:9: error: expected ':', got '='"}},
       // B64: a call passes as many arguments as the function it calls

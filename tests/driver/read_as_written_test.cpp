@@ -155,6 +155,34 @@ TEST(ReadAsWritten, B64FaultsAreOneMessageEach) {
        "4:3: error: else without a matching if 'else'"},
       {"comment.b64", "fn main(): i64 {\n  let x: i64 = 1;\n  /* the rest\n  return x;\n}\n",
        "3:3: error: unterminated comment"},
+      // A ';' left off is missed where its line ends, a comment after it
+      // and blank lines before the next statement notwithstanding.
+      {"semicolon.b64", "fn main(): i64 {\n  let x: i64 = 1 // one\n\n  x = x + 1;\n  return x;\n}\n",
+       "2:17: error: expected ';' at the end of the line before 'x'"},
+      {"semicolon_end.b64", "fn main(): i64 {\n  return 0;\n}\nvar g: i64 = 1\n",
+       "4:15: error: expected ';' at the end of the line"},
+      {"semicolon_same_line.b64", "fn main(): i64 {\n  let x: i64 = 1 return x;\n}\n",
+       "2:18: error: expected ';', got 'return'"},
+      // A word the language lacks is one message, whatever follows it.
+      {"f64.b64", "fn main(): i64 {\n  let x: f64 = 1.5;\n  x = 2;\n  return x;\n}\n",
+       "2:10: error: unknown type name 'f64'"},
+      {"loop.b64", "fn main(): i64 {\n  loop {\n    break;\n  }\n  return 0;\n}\n",
+       "2:3: error: unknown B64 statement 'loop'"},
+      {"elif.b64",
+       "fn main(): i64 {\n  let x: i64 = 1;\n  if (x == 1) { x = 2; } elif (f(x) == \")\") { x = 3; } else { x = 4; }\n"
+       "  return x;\n}\n",
+       "3:26: error: unknown B64 statement 'elif'"},
+      {"struct_literal.b64",
+       "struct P { x: i64; y: i64; }\nfn main(): i64 {\n  let p: P = P { x: 1, y: 2 };\n  return 0;\n}\n",
+       "3:14: error: struct literals are not supported (set each member of a variable) 'P'"},
+      {"untyped.b64", "fn f(a, b: i64): i64 {\n  return a + b;\n}\nfn main(): i64 {\n  return f(1, 2);\n}\n",
+       "1:6: error: a parameter is written with its type (name: i64) 'a'"},
+      {"untyped_extern.b64", "extern fn g(a): i64;\nfn main(): i64 {\n  return g(1);\n}\n",
+       "1:13: error: a parameter is written with its type (name: i64) 'a'"},
+      // A struct is a type from its closing brace on.
+      {"self.b64", "struct Node {\n  value: i64;\n  next: *Node;\n}\nfn main(): i64 {\n  return 0;\n}\n",
+       "3:10: error: a struct's fields cannot name the struct itself, which is declared only at its closing '}' "
+       "'Node'"},
   };
   expect_each_alone(cases, std::size(cases));
 }
