@@ -82,6 +82,27 @@ TEST(BasicStatementFaults, ARefusedOpenIsOneMessage) {
   expect_one_message_each(cases, std::size(cases));
 }
 
+// A file number outside #1 to #16, or a variable after AS, is one message
+// at the OPEN naming the number; the statements after it on that number
+// are not refused again.
+TEST(BasicStatementFaults, ARefusedFileNumberIsOneMessage) {
+  auto with_uses = [](const std::string& number) {
+    return pbmain("  LOCAL f AS LONG, s AS STRING\n  OPEN \"a.txt\" FOR INPUT AS " + number + "\n  LINE INPUT " +
+                  number + ", s\n  PRINT " + number + ", 5\n  CLOSE " + number + "\n");
+  };
+  const std::string variable =
+      "OPEN: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand "
+      "for one";
+  const fault_case cases[] = {
+      {"above.bas", with_uses("#17"), "3:3: error: OPEN: file numbers are #1 to #16 '#17'"},
+      {"zero.bas", with_uses("#0"), "3:3: error: OPEN: file numbers are #1 to #16 '#0'"},
+      {"variable.bas", with_uses("#f"), "3:3: error: " + variable + " '#f'"},
+      {"variable_case.bas", pbmain("  LOCAL f AS LONG\n  OPEN \"a.txt\" FOR OUTPUT AS # f\n  PRINT #F, 1\n  CLOSE #F\n"),
+       "3:3: error: " + variable + " '# f'"},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
 // A constant FORMAT$ mask that asks for a part its layout does not build
 // is refused at its line, naming the mask: ";" sections, an exponent, a
 // second digit field, for every kind of value and also where the value is
