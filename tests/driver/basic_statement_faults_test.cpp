@@ -157,5 +157,21 @@ TEST(BasicStatementFaults, ARefusedStatementIsOneMessage) {
   expect_one_message_each(cases, std::size(cases));
 }
 
+// An array named without a subscript where a value is read says the
+// subscript is missing, wherever the name stands in the expression; named
+// alone as a whole argument (UBOUND(a)) it is still the array.
+TEST(BasicStatementFaults, ArrayReadWithoutSubscript) {
+  const std::string decl = "  DIM a(3) AS LONG\n  LOCAL y AS LONG\n";
+  const std::string missing = "a subscript is missing: an array is read one element at a time, name(i) 'a'";
+  const fault_case cases[] = {
+      {"assign.bas", pbmain(decl + "  y = a\n"), "4:7: error: " + missing},
+      {"operand.bas", pbmain(decl + "  y = 2 * a + 1\n"), "4:11: error: " + missing},
+      {"negated.bas", pbmain(decl + "  y = -a\n"), "4:8: error: " + missing},
+      {"printed.bas", pbmain(decl + "  PRINT y, a\n"), "4:12: error: " + missing},
+      {"bounds_kept.bas", pbmain(decl + "  y = UBOUND(a) + a\n"), "4:19: error: " + missing},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
 }  // namespace
 }  // namespace korvex::test
