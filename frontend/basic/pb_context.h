@@ -528,6 +528,10 @@ inline constexpr const char* PB_STORE_INTO_RECORD =
 // statement emits anything (a field or an element is checked where it is
 // stored); nothing is made.
 comp_status pb_check_store_target(comp_status* status, pb_lower_ctx* ctx, string_view target, const text_span* span);
+// Refuses `a()`, a whole array written where one place is stored, naming
+// the array; any other target passes.
+comp_status pb_refuse_whole_array_store(comp_status* status, pb_lower_ctx* ctx, string_view target,
+                                        const text_span* span);
 comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_view* target,
                           const pb_value* value, const text_span* span);
 u64 pb_find_outer_bracket(string_view text, u64* close);
