@@ -187,5 +187,21 @@ TEST(BasicStatementFaults, ReadIntoAWholeArray) {
   expect_one_message_each(cases, std::size(cases));
 }
 
+// The names before AS share its type; one whose suffix disagrees is
+// refused alone, and the line's other names are still declared, so their
+// uses under #DIM ALL raise nothing more.
+TEST(BasicStatementFaults, ASuffixAgainstAsIsRefusedAlone) {
+  const std::string uses = "  b = 1\n  c = 2\n  a$ = \"x\"\n  PRINT b, c, a$\n";
+  const fault_case cases[] = {
+      {"first.bas", "#DIM ALL\n" + pbmain("  LOCAL a$, b AS CUR, c&\n" + uses),
+       "3:9: error: the name's suffix gives it STRING and AS gives it CUR 'a$'"},
+      {"static.bas", "#DIM ALL\n" + pbmain("  STATIC b, a$ AS CUR, c&\n" + uses),
+       "3:3: error: the name's suffix gives it STRING and AS gives it CUR 'a$'"},
+      {"after.bas", "#DIM ALL\n" + pbmain("  DIM b AS CUR, c&, a$ AS LONG\n" + uses),
+       "3:3: error: the name's suffix gives it STRING and AS gives it LONG 'a$'"},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
 }  // namespace
 }  // namespace korvex::test
