@@ -174,6 +174,7 @@ comp_status find_field(comp_status* status, pb_lower_ctx* ctx, string_view text,
   }
   if (!var) {
     const char* message = pb_declarations_required(ctx) ? PB_UNDECLARED_VARIABLE : "record variable is not declared";
+    if (base.length > 0 && (base.data[0] == '%' || base.data[0] == '$')) message = PB_EQUATE_HAS_NO_FIELDS;
     return pb_report_named(status, ctx, span, message, base);
   }
   pb_field_value* row = pb_find_struct_field_value(var, field);

@@ -519,6 +519,8 @@ comp_status pb_find_store_var(comp_status* status, pb_lower_ctx* ctx, string_vie
 // outside the routines) that no variable of the routine hides.
 const char* pb_store_refusal(const pb_var* var);
 bool pb_names_program_constant(pb_lower_ctx* ctx, string_view name);
+// `%Colour.Green`: an equate is one value, so no name after it is a field.
+inline constexpr const char* PB_EQUATE_HAS_NO_FIELDS = "an equate has no fields: it is one value";
 inline constexpr const char* PB_STORE_INTO_CONSTANT = "a constant: its value cannot be changed";
 inline constexpr const char* PB_STORE_INTO_ARRAY =
     "an array: write a subscript, or ARRAY COPY / ARRAY ASSIGN for the whole array";

@@ -1566,6 +1566,7 @@ comp_status member_access(comp_status* status, pb_expr_lexer* lx, string_view na
   // no value: refused, never read as 0.
   if (!var) {
     const char* message = pb_declarations_required(ctx) ? PB_UNDECLARED_VARIABLE : "record variable is not declared";
+    if (name.length > 0 && (name.data[0] == '%' || name.data[0] == '$')) message = PB_EQUATE_HAS_NO_FIELDS;
     return pb_report_named(status, ctx, pb_expr_span_of(lx, name), message, name);
   }
   if (var->field_values.count == 0 && !pb_record_of(ctx, var))

@@ -203,5 +203,17 @@ TEST(BasicStatementFaults, ASuffixAgainstAsIsRefusedAlone) {
   expect_one_message_each(cases, std::size(cases));
 }
 
+// An equate is one value: a field written after it says so, where it is
+// read and where it is stored, also under #DIM ALL.
+TEST(BasicStatementFaults, AnEquateHasNoFields) {
+  const std::string none = "an equate has no fields: it is one value";
+  const fault_case cases[] = {
+      {"read.bas", "%Colour = 3\n" + pbmain("  PRINT %Colour.Green\n"), "3:9: error: " + none + " '%Colour'"},
+      {"stored.bas", "%Colour = 3\n" + pbmain("  %Colour.Green = 2\n"), "3:3: error: " + none + " '%Colour'"},
+      {"text.bas", "#DIM ALL\n$T = \"a\"\n" + pbmain("  PRINT 1 + LEN($T.Size)\n"), "4:17: error: " + none + " '$T'"},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
 }  // namespace
 }  // namespace korvex::test
