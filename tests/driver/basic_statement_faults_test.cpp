@@ -215,5 +215,16 @@ TEST(BasicStatementFaults, AnEquateHasNoFields) {
   expect_one_message_each(cases, std::size(cases));
 }
 
+// INCR and DECR change numbers: a pointer is refused naming it (p = p + 1
+// moves it by whole elements instead).
+TEST(BasicStatementFaults, IncrAndDecrOfAPointer) {
+  const std::string decl = "  LOCAL x AS LONG, p AS LONG PTR\n  p = VARPTR(x)\n";
+  const fault_case cases[] = {
+      {"incr.bas", pbmain(decl + "  INCR p\n"), "4:3: error: INCR changes number and VARIANT places, not a pointer 'p'"},
+      {"decr.bas", pbmain(decl + "  DECR p, 2\n"), "4:3: error: DECR changes number and VARIANT places, not a pointer 'p'"},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
 }  // namespace
 }  // namespace korvex::test
