@@ -1666,7 +1666,7 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
         lx->depth > 1 && (lx->token.kind == PB_TOK_RPAREN || lx->token.kind == PB_TOK_COMMA);
     if (var->type.kind == PB_TYPE_ARRAY && !whole_argument)
       return pb_report_named(status, ctx, pb_expr_span_of(lx, name),
-                             "a subscript is missing: an array is read one element at a time, name(i)", name);
+                             "an array is read one element at a time: a subscript is missing, name(i)", name);
     pb_value v = pb_var_value(ctx, var, lx->span);
     if (v.kind == PB_VALUE_INVALID) return report(status, lx, "this variable has no value to use here");
     KX_TRY(pb_emit_hook_call(status, ctx, var->name, PB_HOOK_READ, lx->span));

@@ -162,7 +162,7 @@ TEST(BasicStatementFaults, ARefusedStatementIsOneMessage) {
 // alone as a whole argument (UBOUND(a)) it is still the array.
 TEST(BasicStatementFaults, ArrayReadWithoutSubscript) {
   const std::string decl = "  DIM a(3) AS LONG\n  LOCAL y AS LONG\n";
-  const std::string missing = "a subscript is missing: an array is read one element at a time, name(i) 'a'";
+  const std::string missing = "an array is read one element at a time: a subscript is missing, name(i) 'a'";
   const fault_case cases[] = {
       {"assign.bas", pbmain(decl + "  y = a\n"), "4:7: error: " + missing},
       {"operand.bas", pbmain(decl + "  y = 2 * a + 1\n"), "4:11: error: " + missing},
