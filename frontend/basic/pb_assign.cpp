@@ -174,6 +174,7 @@ comp_status find_field(comp_status* status, pb_lower_ctx* ctx, string_view text,
   }
   if (!var) {
     const char* message = pb_declarations_required(ctx) ? PB_UNDECLARED_VARIABLE : "record variable is not declared";
+    if (base.length > 0 && (base.data[0] == '%' || base.data[0] == '$')) message = PB_EQUATE_HAS_NO_FIELDS;
     return pb_report_named(status, ctx, span, message, base);
   }
   pb_field_value* row = pb_find_struct_field_value(var, field);
@@ -365,8 +366,23 @@ comp_status pb_find_store_var(comp_status* status, pb_lower_ctx* ctx, string_vie
   return comp_status_ok(status);
 }
 
+comp_status pb_refuse_whole_array_store(comp_status* status, pb_lower_ctx* ctx, string_view target,
+                                        const text_span* span) {
+  target = pb_trim(target);
+  u64 open = pb_find_char_top(target, '(');
+  if (open != PB_NPOS && target.length >= 2 && target.data[target.length - 1] == ')' &&
+      pb_trim(sub_sv(target, open + 1, target.length - 1)).length == 0) {
+    string_view name = pb_trim(sub_sv(target, 0, open));
+    pb_var* var = pb_find_var(ctx, name);
+    if (var && var->type.kind == PB_TYPE_ARRAY)
+      return pb_report_named(status, ctx, span ? *span : text_span{}, PB_STORE_INTO_ARRAY, name);
+  }
+  return comp_status_ok(status);
+}
+
 comp_status pb_check_store_target(comp_status* status, pb_lower_ctx* ctx, string_view target, const text_span* span) {
   pb_var* ignored = nullptr;
+  KX_TRY(pb_refuse_whole_array_store(status, ctx, target, span));
   if (pb_names_field_or_element(target)) return comp_status_ok(status);
   return pb_find_store_var(status, ctx, target, nullptr, span, &ignored);
 }

@@ -519,6 +519,8 @@ comp_status pb_find_store_var(comp_status* status, pb_lower_ctx* ctx, string_vie
 // outside the routines) that no variable of the routine hides.
 const char* pb_store_refusal(const pb_var* var);
 bool pb_names_program_constant(pb_lower_ctx* ctx, string_view name);
+// `%Colour.Green`: an equate is one value, so no name after it is a field.
+inline constexpr const char* PB_EQUATE_HAS_NO_FIELDS = "an equate has no fields: it is one value";
 inline constexpr const char* PB_STORE_INTO_CONSTANT = "a constant: its value cannot be changed";
 inline constexpr const char* PB_STORE_INTO_ARRAY =
     "an array: write a subscript, or ARRAY COPY / ARRAY ASSIGN for the whole array";
@@ -528,6 +530,10 @@ inline constexpr const char* PB_STORE_INTO_RECORD =
 // statement emits anything (a field or an element is checked where it is
 // stored); nothing is made.
 comp_status pb_check_store_target(comp_status* status, pb_lower_ctx* ctx, string_view target, const text_span* span);
+// Refuses `a()`, a whole array written where one place is stored, naming
+// the array; any other target passes.
+comp_status pb_refuse_whole_array_store(comp_status* status, pb_lower_ctx* ctx, string_view target,
+                                        const text_span* span);
 comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_view* target,
                           const pb_value* value, const text_span* span);
 u64 pb_find_outer_bracket(string_view text, u64* close);

@@ -19,6 +19,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "frontend/basic/pb_containers.h"
 #include "frontend/basic/pb_type.h"
@@ -489,6 +490,10 @@ struct pb_lower_ctx {
   // a fact of the run, which every statement of the routine reads there.
   ir_value file_cells;
   pb_file_number file_numbers[PB_MAX_FILE_NUMBER + 1];  // index 0 unused
+  // File numbers as written ("#17", "#F", folded) that a refused OPEN of
+  // the routine named: its message is the only one about them, so later
+  // statements on them fail without another.
+  std::vector<std::string> refused_file_numbers;
   u8 in_asmdata;
   byte_buffer asmdata;
   string_view asmdata_block;

@@ -1566,6 +1566,7 @@ comp_status member_access(comp_status* status, pb_expr_lexer* lx, string_view na
   // no value: refused, never read as 0.
   if (!var) {
     const char* message = pb_declarations_required(ctx) ? PB_UNDECLARED_VARIABLE : "record variable is not declared";
+    if (name.length > 0 && (name.data[0] == '%' || name.data[0] == '$')) message = PB_EQUATE_HAS_NO_FIELDS;
     return pb_report_named(status, ctx, pb_expr_span_of(lx, name), message, name);
   }
   if (var->field_values.count == 0 && !pb_record_of(ctx, var))
@@ -1658,6 +1659,14 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   // A name written without % or $ reads a variable of that name before an
   // equate of that name: a LOCAL `a` beside %A = 3 reads what was stored.
   if (pb_var* var = pb_find_var(ctx, name)) {
+    // An array has no one value: its elements are read through a subscript.
+    // Named alone as a whole argument (UBOUND(a), ARRAYATTR(a, 1)) it is the
+    // array itself, which the call takes.
+    const bool whole_argument =
+        lx->depth > 1 && (lx->token.kind == PB_TOK_RPAREN || lx->token.kind == PB_TOK_COMMA);
+    if (var->type.kind == PB_TYPE_ARRAY && !whole_argument)
+      return pb_report_named(status, ctx, pb_expr_span_of(lx, name),
+                             "an array is read one element at a time: a subscript is missing, name(i)", name);
     pb_value v = pb_var_value(ctx, var, lx->span);
     if (v.kind == PB_VALUE_INVALID) return report(status, lx, "this variable has no value to use here");
     KX_TRY(pb_emit_hook_call(status, ctx, var->name, PB_HOOK_READ, lx->span));

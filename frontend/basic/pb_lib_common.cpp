@@ -430,6 +430,7 @@ comp_status pb_lib_read_target(comp_status* status, pb_lower_ctx* ctx, string_vi
                                bool (*takes)(pb_type_kind), const char* statement, const char* places,
                                const text_span* span, pb_type_kind* kind) {
   KX_TRY(pb_ensure_open_block(status, ctx));
+  KX_TRY(pb_refuse_whole_array_store(status, ctx, target, span));
   if (!pb_names_field_or_element(target)) {
     pb_var* var = nullptr;
     KX_TRY(pb_find_store_var(status, ctx, target, &created, span, &var));

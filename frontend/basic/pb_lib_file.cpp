@@ -22,10 +22,12 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// "PRINT #: file numbers are literals, #1 to #16, ... '#f'": the file
-// number as written, up to its comma or the word after it. A number is a
-// literal of the statement, so FREEFILE's value can be printed but not
-// written as one.
+// "OPEN: file numbers are #1 to #16 '#17'" or "PRINT #: file numbers are
+// literals, ... '#f'": the file number as written, up to its comma or the
+// word after it. A number is a literal of the statement, so FREEFILE's
+// value can be printed but not written as one. A refused OPEN is the one
+// message about its number: statements of the routine that name that
+// number again fail without another.
 comp_status report_file_number(comp_status* status, pb_lower_ctx* ctx, const text_span* span, const char* statement,
                                string_view text) {
   string_view number = pb_trim(text);
@@ -35,10 +37,27 @@ comp_status report_file_number(comp_status* status, pb_lower_ctx* ctx, const tex
   while (start < number.length && pb_is_space(static_cast<u8>(number.data[start]))) ++start;
   u64 end = start;
   while (end < number.length && !pb_is_space(static_cast<u8>(number.data[end]))) ++end;
+  string_view written{number.data, end};
+  std::string key;
+  for (u64 i = 0; i < written.length; ++i) {
+    char c = written.data[i];
+    if (pb_is_space(static_cast<u8>(c))) continue;
+    key += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  std::vector<std::string>& refused = ctx->refused_file_numbers;
+  const bool is_open = std::strcmp(statement, "OPEN") == 0;
+  if (!is_open) {
+    for (const std::string& seen : refused)
+      if (seen == key) return comp_status_fail(status, STATUS_REPORTED, "file number refused at its OPEN");
+  } else {
+    refused.push_back(key);
+  }
+  const bool digits = start < end && is_digit(number.data[start]);
   std::string message = std::string(statement) +
-                        ": file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, "
-                        "cannot stand for one";
-  return pb_diag_named(status, ctx->fe, *span, message.c_str(), string_view{number.data, end});
+                        (digits ? ": file numbers are #1 to #16"
+                                : ": file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value "
+                                  "included, cannot stand for one");
+  return pb_diag_named(status, ctx->fe, *span, message.c_str(), written);
 }
 
 // Reads the file number and loads its handle; reports it, naming the

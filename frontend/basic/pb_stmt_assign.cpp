@@ -261,6 +261,10 @@ comp_status pb_lower_assignment(comp_status* status, pb_lower_ctx* ctx, const st
   bool appended = false;
   KX_TRY(lower_append(status, ctx, target, source, span, &appended));
   if (appended) return comp_status_ok(status);
+  // A whole array cannot take a value: that is the fault of the line, not
+  // an array read without a subscript on its right (`a = a + 1`).
+  if (pb_var* whole = pb_find_var(ctx, target); whole && whole->type.kind == PB_TYPE_ARRAY)
+    KX_TRY(pb_check_store_target(status, ctx, target, span));
   pb_value value{};
   KX_TRY(pb_eval_expr(status, ctx, source, *span, &value));
   if (is_typed_variant_target(target)) return lower_typed_variant(status, ctx, target, &value, span);

@@ -316,12 +316,17 @@ struct declaration {
 void next_declarator(string_view* rest, declaration& d, string_view name_part, u64 name_comma, string_view type_part,
                      u64 type_comma, string_view type_text) {
   *rest = string_view{};
-  if (type_comma != PB_NPOS) {
-    *rest = pb_trim(pb_lib_after(type_part, type_comma + 1));
-  } else if (name_comma != PB_NPOS) {
-    string_view names = pb_trim(pb_lib_after(name_part, name_comma + 1));
-    *rest = pb_join_sv(d.a(), pb_join_sv(d.a(), names, sv(" AS ")), type_text);
+  string_view later = type_comma != PB_NPOS ? pb_trim(pb_lib_after(type_part, type_comma + 1)) : string_view{};
+  if (name_comma == PB_NPOS) {
+    *rest = later;
+    return;
   }
+  // "a, b AS CUR, c&": b takes the type too, then c& is read.
+  string_view names = pb_trim(pb_lib_after(name_part, name_comma + 1));
+  // The type ends at the comma before the later declarators.
+  if (type_comma != PB_NPOS && type_comma < type_text.length) type_text = pb_trim(pb_lib_slice(type_text, 0, type_comma));
+  *rest = pb_join_sv(d.a(), pb_join_sv(d.a(), names, sv(" AS ")), type_text);
+  if (later.length > 0) *rest = pb_join_sv(d.a(), pb_join_sv(d.a(), *rest, sv(", ")), later);
 }
 
 // The first top-level comma of a declaration line with no declarator
@@ -411,8 +416,11 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
     pb_type type{};
     KX_TRY(d.checks_types ? pb_parse_declared_type(status, ctx->fe, type_text, span, &type)
                           : pb_parse_type_text(status, ctx->fe, type_text, span, &type));
+    // A suffix that disagrees with AS is refused for its name alone, which
+    // is then made with its suffix's type: the line's other names are still
+    // declared, so their uses raise nothing more.
     if (pb_refuse_suffix_against_as(status, d.checks_types ? ctx->fe : nullptr, name, type_text, span, &type))
-      KX_TRY(*status);
+      (void)comp_status_ok(status);
     pb_type ignored{};
     name = pb_strip_suffix(name, &ignored);
     if (refused_name(status, ctx, name, span)) return *status;

@@ -82,6 +82,27 @@ TEST(BasicStatementFaults, ARefusedOpenIsOneMessage) {
   expect_one_message_each(cases, std::size(cases));
 }
 
+// A file number outside #1 to #16, or a variable after AS, is one message
+// at the OPEN naming the number; the statements after it on that number
+// are not refused again.
+TEST(BasicStatementFaults, ARefusedFileNumberIsOneMessage) {
+  auto with_uses = [](const std::string& number) {
+    return pbmain("  LOCAL f AS LONG, s AS STRING\n  OPEN \"a.txt\" FOR INPUT AS " + number + "\n  LINE INPUT " +
+                  number + ", s\n  PRINT " + number + ", 5\n  CLOSE " + number + "\n");
+  };
+  const std::string variable =
+      "OPEN: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand "
+      "for one";
+  const fault_case cases[] = {
+      {"above.bas", with_uses("#17"), "3:3: error: OPEN: file numbers are #1 to #16 '#17'"},
+      {"zero.bas", with_uses("#0"), "3:3: error: OPEN: file numbers are #1 to #16 '#0'"},
+      {"variable.bas", with_uses("#f"), "3:3: error: " + variable + " '#f'"},
+      {"variable_case.bas", pbmain("  LOCAL f AS LONG\n  OPEN \"a.txt\" FOR OUTPUT AS # f\n  PRINT #F, 1\n  CLOSE #F\n"),
+       "3:3: error: " + variable + " '# f'"},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
 // A constant FORMAT$ mask that asks for a part its layout does not build
 // is refused at its line, naming the mask: ";" sections, an exponent, a
 // second digit field, for every kind of value and also where the value is
@@ -132,6 +153,75 @@ TEST(BasicStatementFaults, ARefusedStatementIsOneMessage) {
        "4:8: error: numeric parameter of Show requires a numeric argument 'n'"},
       {"text_parameter.bas", show + pbmain("  CALL Show(1, 2)\n"),
        "4:16: error: STRING parameter of Show requires a text argument 't'"},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
+// An array named without a subscript where a value is read says the
+// subscript is missing, wherever the name stands in the expression; named
+// alone as a whole argument (UBOUND(a)) it is still the array.
+TEST(BasicStatementFaults, ArrayReadWithoutSubscript) {
+  const std::string decl = "  DIM a(3) AS LONG\n  LOCAL y AS LONG\n";
+  const std::string missing = "an array is read one element at a time: a subscript is missing, name(i) 'a'";
+  const fault_case cases[] = {
+      {"assign.bas", pbmain(decl + "  y = a\n"), "4:7: error: " + missing},
+      {"operand.bas", pbmain(decl + "  y = 2 * a + 1\n"), "4:11: error: " + missing},
+      {"negated.bas", pbmain(decl + "  y = -a\n"), "4:8: error: " + missing},
+      {"printed.bas", pbmain(decl + "  PRINT y, a\n"), "4:12: error: " + missing},
+      {"bounds_kept.bas", pbmain(decl + "  y = UBOUND(a) + a\n"), "4:19: error: " + missing},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
+// A statement that reads into one place refuses a whole array, `a()`,
+// naming the array, whichever reader it is.
+TEST(BasicStatementFaults, ReadIntoAWholeArray) {
+  const std::string open = "  DIM a(3) AS STRING\n  OPEN \"a.txt\" FOR INPUT AS #1\n";
+  const std::string array = "an array: write a subscript, or ARRAY COPY / ARRAY ASSIGN for the whole array 'a'";
+  const fault_case cases[] = {
+      {"line_input_file.bas", pbmain(open + "  LINE INPUT #1, a()\n"), "4:3: error: " + array},
+      {"input_file.bas", pbmain(open + "  INPUT #1, a( )\n"), "4:3: error: " + array},
+      {"line_input.bas", pbmain(open + "  LINE INPUT \"? \", a()\n"), "4:3: error: " + array},
+      {"read.bas", pbmain(open + "  READ a()\n  DATA x\n"), "4:3: error: " + array},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
+// The names before AS share its type; one whose suffix disagrees is
+// refused alone, and the line's other names are still declared, so their
+// uses under #DIM ALL raise nothing more.
+TEST(BasicStatementFaults, ASuffixAgainstAsIsRefusedAlone) {
+  const std::string uses = "  b = 1\n  c = 2\n  a$ = \"x\"\n  PRINT b, c, a$\n";
+  const fault_case cases[] = {
+      {"first.bas", "#DIM ALL\n" + pbmain("  LOCAL a$, b AS CUR, c&\n" + uses),
+       "3:9: error: the name's suffix gives it STRING and AS gives it CUR 'a$'"},
+      {"static.bas", "#DIM ALL\n" + pbmain("  STATIC b, a$ AS CUR, c&\n" + uses),
+       "3:3: error: the name's suffix gives it STRING and AS gives it CUR 'a$'"},
+      {"after.bas", "#DIM ALL\n" + pbmain("  DIM b AS CUR, c&, a$ AS LONG\n" + uses),
+       "3:3: error: the name's suffix gives it STRING and AS gives it LONG 'a$'"},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
+// An equate is one value: a field written after it says so, where it is
+// read and where it is stored, also under #DIM ALL.
+TEST(BasicStatementFaults, AnEquateHasNoFields) {
+  const std::string none = "an equate has no fields: it is one value";
+  const fault_case cases[] = {
+      {"read.bas", "%Colour = 3\n" + pbmain("  PRINT %Colour.Green\n"), "3:9: error: " + none + " '%Colour'"},
+      {"stored.bas", "%Colour = 3\n" + pbmain("  %Colour.Green = 2\n"), "3:3: error: " + none + " '%Colour'"},
+      {"text.bas", "#DIM ALL\n$T = \"a\"\n" + pbmain("  PRINT 1 + LEN($T.Size)\n"), "4:17: error: " + none + " '$T'"},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
+// INCR and DECR change numbers: a pointer is refused naming it (p = p + 1
+// moves it by whole elements instead).
+TEST(BasicStatementFaults, IncrAndDecrOfAPointer) {
+  const std::string decl = "  LOCAL x AS LONG, p AS LONG PTR\n  p = VARPTR(x)\n";
+  const fault_case cases[] = {
+      {"incr.bas", pbmain(decl + "  INCR p\n"), "4:3: error: INCR changes number and VARIANT places, not a pointer 'p'"},
+      {"decr.bas", pbmain(decl + "  DECR p, 2\n"), "4:3: error: DECR changes number and VARIANT places, not a pointer 'p'"},
   };
   expect_one_message_each(cases, std::size(cases));
 }

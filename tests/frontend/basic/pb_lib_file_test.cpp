@@ -219,8 +219,8 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "5:1: OPEN writes the file number after AS with its #: AS #n '1'",
       "6:1: OPEN: FOR INPUT|OUTPUT|APPEND|BINARY|RANDOM required",
       "7:3: CLOSE: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one 'x'",
-      "8:1: PRINT #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#0'",
-      "9:1: INPUT #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#17'",
+      "8:1: PRINT #: file numbers are #1 to #16 '#0'",
+      "9:1: INPUT #: file numbers are #1 to #16 '#17'",
       "10:1: INPUT #: expected variable list",
       "11:1: LINE INPUT #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#x'",
       "12:1: LINE INPUT #: expected variable name",
@@ -229,10 +229,10 @@ TEST_F(PbLibFile, MalformedStatementsAreReportedWithLineAndColumn) {
       "16:1: PUT #: expected expression",
       "17:1: FIELD is not supported: declare the record as a TYPE and GET or PUT it whole (OPEN ... LEN = n gives the record width)",
       "18:1: FIELD is not supported: declare the record as a TYPE and GET or PUT it whole (OPEN ... LEN = n gives the record width)",
-      "19:1: LOCK #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#0'",
-      "20:1: UNLOCK #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#20'",
+      "19:1: LOCK #: file numbers are #1 to #16 '#0'",
+      "20:1: UNLOCK #: file numbers are #1 to #16 '#20'",
       "21:1: READ$ #: expected bytes, variable",
-      "22:1: WRITE$ #: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's value included, cannot stand for one '#99'",
+      "22:1: WRITE$ #: file numbers are #1 to #16 '#99'",
   };
   EXPECT_EQ(r.messages, expected);
   for (u64 i = 0; i < r.codes.size(); ++i) {
