@@ -110,8 +110,8 @@ const char* pb_definition_name_clash(pb_definition what, string_view name) {
 // One key for a name
 // ---------------------------------------------------------------------------
 
-pb_name_key::pb_name_key(string_view name) {
-  string_view bare = pb_strip_suffix(name, nullptr);
+pb_name_key::pb_name_key(string_view name, pb_key_suffix suffix) {
+  string_view bare = suffix == pb_key_suffix::kept ? name : pb_strip_suffix(name, nullptr);
   char* out = buffer_;
   if (bare.length > sizeof buffer_) {
     longer_.resize(bare.length);

@@ -81,10 +81,12 @@ bool pb_is_type_word(string_view word);
 // dropped, so "n%", "N" and "n" are one name. The table of definitions, the
 // routine's variables, the implicit variable a first store makes and the
 // lookup of a routine by a call are all keyed by it. Held in a buffer of its
-// own while it is used.
+// own while it is used. Tables of words whose suffix is part of the word
+// (a builtin's "PARSE$", a TYPE's name) keep the suffix and fold case only.
+enum class pb_key_suffix : u8 { dropped, kept };
 class pb_name_key {
  public:
-  explicit pb_name_key(string_view name);
+  explicit pb_name_key(string_view name, pb_key_suffix suffix = pb_key_suffix::dropped);
   pb_name_key(const pb_name_key&) = delete;
   pb_name_key& operator=(const pb_name_key&) = delete;
   const string_view* key() const { return &key_; }

@@ -369,27 +369,10 @@ arena* pb_scratch_arena(const pb_lower_ctx* ctx) {
 
 namespace {
 
-// The lower-cased key of a name: in `buffer` when it fits there (the names
-// of a program mostly do), else in `longer`.
-class name_key {
- public:
-  explicit name_key(string_view name) {
-    char* out = buffer_;
-    if (name.length > sizeof buffer_) {
-      longer_.resize(name.length);
-      out = longer_.data();
-    }
-    for (u64 i = 0; i < name.length; ++i) out[i] = static_cast<char>(pb_ascii_lower(static_cast<u8>(name.data[i])));
-    key_ = string_view{out, name.length};
-  }
-  name_key(const name_key&) = delete;
-  name_key& operator=(const name_key&) = delete;
-  const string_view* key() const { return &key_; }
-
- private:
-  char buffer_[256];
-  std::string longer_;
-  string_view key_;
+// The key of a row whose name is looked up as written: ASCII case folded,
+// a type suffix kept as part of the name.
+struct name_key : pb_name_key {
+  explicit name_key(string_view name) : pb_name_key(name, pb_key_suffix::kept) {}
 };
 
 // The first row of `rows` with the name (ASCII case ignored), or a later
