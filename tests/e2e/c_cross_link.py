@@ -47,6 +47,77 @@ def cross_link(args, work, files):
     return problems
 
 
+def comparison_main(header, facts, counts, sizes, room, tag, counted):
+    """The main of a table's comparison. For each record (its member count
+    and size in the lists `counts` and `sizes`) it compares the facts the
+    two sides' `<facts>` functions give (k_ for korvex, g_ for gcc, at most
+    `room`), then reads every member from buffers of random bytes and writes
+    it into two buffers through both sides, which must then hold the same
+    bytes. A difference prints a line starting with `tag` and the record's
+    number; the last line counts records (named `counted`), facts, members
+    and differences."""
+    return header + r"""#include <stdio.h>
+#include <string.h>
+int k_%(facts)s(int r, long long *out);
+long long k_get(int r, int f, const void *p);
+void k_set(int r, int f, void *p, long long v);
+int g_%(facts)s(int r, long long *out);
+long long g_get(int r, int f, const void *p);
+void g_set(int r, int f, void *p, long long v);
+static const int member_count[] = {%(counts)s};
+static const unsigned long long record_size[] = {%(sizes)s};
+static unsigned long long state = 88172645463325252ULL;
+static unsigned long long next(void) {
+  state ^= state << 13;
+  state ^= state >> 7;
+  state ^= state << 17;
+  return state;
+}
+/* Room for the largest record and guard bytes after it, aligned for any. */
+typedef union { unsigned char bytes[4096]; long long l; double d; } buffer;
+static _Alignas(64) buffer a;
+static _Alignas(64) buffer b;
+static long long kf[%(room)d];
+static long long gf[%(room)d];
+int main(void) {
+  int records = (int)(sizeof member_count / sizeof member_count[0]), facts = 0, members = 0, differ = 0;
+  for (int r = 0; r < records; r++) {
+    int kn = k_%(facts)s(r, kf), gn = g_%(facts)s(r, gf);
+    facts += gn;
+    if (kn != gn) {
+      printf("%(tag)s%%d facts: korvex=%%d gcc=%%d\n", r, kn, gn);
+      differ++;
+    }
+    for (int i = 0; i < kn && i < gn; i++)
+      if (kf[i] != gf[i]) {
+        printf("%(tag)s%%d fact %%d: korvex=%%lld gcc=%%lld\n", r, i, kf[i], gf[i]);
+        differ++;
+      }
+    for (int f = 0; f < member_count[r]; f++) {
+      members++;
+      for (int round = 0; round < 4; round++) {
+        for (int i = 0; i < (int)sizeof a.bytes; i++) a.bytes[i] = b.bytes[i] = (unsigned char)next();
+        long long kv = k_get(r, f, a.bytes), gv = g_get(r, f, a.bytes);
+        if (kv != gv) {
+          printf("%(tag)s%%d member %%d read: korvex=%%lld gcc=%%lld\n", r, f, kv, gv);
+          differ++;
+        }
+        long long v = (long long)next();
+        k_set(r, f, a.bytes, v);
+        g_set(r, f, b.bytes, v);
+        if (memcmp(a.bytes, b.bytes, (size_t)record_size[r] + 16) != 0) {
+          printf("%(tag)s%%d member %%d write: bytes differ\n", r, f);
+          differ++;
+        }
+      }
+    }
+  }
+  printf("%(counted)s=%%d facts=%%d members=%%d differ=%%d\n", records, facts, members, differ);
+  return differ != 0;
+}
+""" % {"facts": facts, "counts": counts, "sizes": sizes, "room": room, "tag": tag, "counted": counted}
+
+
 def run_table(args, files_of, what):
     """Runs the cross-link of `files_of(args)` in args.work (or a temporary
     folder) and prints the verdict on `what`; gives the exit code."""

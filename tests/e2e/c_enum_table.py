@@ -32,7 +32,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "fuzz"))
-from c_cross_link import run_table  # noqa: E402
+from c_cross_link import comparison_main, run_table  # noqa: E402
 from basic_checks import parse_options  # noqa: E402
 
 INT_MIN, INT_MAX, UINT_MAX = -2 ** 31, 2 ** 31 - 1, 2 ** 32 - 1
@@ -173,64 +173,7 @@ def main_source(enums, header):
     counts = ", ".join(str(len(e["members"])) for e in enums)
     sizes = ", ".join("sizeof(struct s%d)" % e["index"] for e in enums)
     most = max(len(facts(e)) for e in enums)
-    return header + r"""#include <stdio.h>
-#include <string.h>
-int k_facts(int r, long long *out);
-long long k_get(int r, int f, const void *p);
-void k_set(int r, int f, void *p, long long v);
-int g_facts(int r, long long *out);
-long long g_get(int r, int f, const void *p);
-void g_set(int r, int f, void *p, long long v);
-static const int member_count[] = {%s};
-static const unsigned long long record_size[] = {%s};
-static unsigned long long state = 88172645463325252ULL;
-static unsigned long long next(void) {
-  state ^= state << 13;
-  state ^= state >> 7;
-  state ^= state << 17;
-  return state;
-}
-static _Alignas(64) unsigned char a[1024];
-static _Alignas(64) unsigned char b[1024];
-static long long kf[%d];
-static long long gf[%d];
-int main(void) {
-  int enums = (int)(sizeof member_count / sizeof member_count[0]), facts = 0, members = 0, differ = 0;
-  for (int r = 0; r < enums; r++) {
-    int kn = k_facts(r, kf), gn = g_facts(r, gf);
-    facts += gn;
-    if (kn != gn) {
-      printf("e%%d facts: korvex=%%d gcc=%%d\n", r, kn, gn);
-      differ++;
-    }
-    for (int i = 0; i < kn && i < gn; i++)
-      if (kf[i] != gf[i]) {
-        printf("e%%d fact %%d: korvex=%%lld gcc=%%lld\n", r, i, kf[i], gf[i]);
-        differ++;
-      }
-    for (int f = 0; f < member_count[r]; f++) {
-      members++;
-      for (int round = 0; round < 4; round++) {
-        for (int i = 0; i < (int)sizeof a; i++) a[i] = b[i] = (unsigned char)next();
-        long long kv = k_get(r, f, a), gv = g_get(r, f, a);
-        if (kv != gv) {
-          printf("e%%d member %%d read: korvex=%%lld gcc=%%lld\n", r, f, kv, gv);
-          differ++;
-        }
-        long long v = (long long)next();
-        k_set(r, f, a, v);
-        g_set(r, f, b, v);
-        if (memcmp(a, b, (size_t)record_size[r] + 16) != 0) {
-          printf("e%%d member %%d write: bytes differ\n", r, f);
-          differ++;
-        }
-      }
-    }
-  }
-  printf("enums=%%d facts=%%d members=%%d differ=%%d\n", enums, facts, members, differ);
-  return differ != 0;
-}
-""" % (counts, sizes, most, most)
+    return comparison_main(header, "facts", counts, sizes, most, "e", "enums")
 
 
 def files_of(args):

@@ -33,7 +33,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "fuzz"))
-from c_cross_link import run_table  # noqa: E402
+from c_cross_link import comparison_main, run_table  # noqa: E402
 from basic_checks import parse_options  # noqa: E402
 
 
@@ -193,63 +193,7 @@ def main_source(records, header):
     written into buffers of random bytes, through both sides."""
     counts = ", ".join(str(len(m)) for _, m in records)
     sizes = ", ".join("sizeof(%s_t)" % n for n, _ in records)
-    return header + r"""#include <stdio.h>
-#include <string.h>
-int k_layout(int r, long long *out);
-long long k_get(int r, int f, const void *p);
-void k_set(int r, int f, void *p, long long v);
-int g_layout(int r, long long *out);
-long long g_get(int r, int f, const void *p);
-void g_set(int r, int f, void *p, long long v);
-static const int member_count[] = {%s};
-static const unsigned long long record_size[] = {%s};
-static unsigned long long state = 88172645463325252ULL;
-static unsigned long long next(void) {
-  state ^= state << 13;
-  state ^= state >> 7;
-  state ^= state << 17;
-  return state;
-}
-/* Room for the largest record and guard bytes after it, aligned for any. */
-typedef union { unsigned char bytes[4096]; long long l; double d; } buffer;
-static _Alignas(64) buffer a;
-static _Alignas(64) buffer b;
-static void fill(void) {
-  for (int i = 0; i < (int)sizeof a.bytes; i++) a.bytes[i] = b.bytes[i] = (unsigned char)next();
-}
-int main(void) {
-  int records = (int)(sizeof member_count / sizeof member_count[0]), members = 0, differ = 0;
-  long long kl[%d], gl[%d];
-  for (int r = 0; r < records; r++) {
-    int kn = k_layout(r, kl), gn = g_layout(r, gl);
-    for (int i = 0; i < kn; i++)
-      if (kl[i] != gl[i]) {
-        printf("r%%d layout item %%d: korvex=%%lld gcc=%%lld\n", r, i, kl[i], gl[i]);
-        differ++;
-      }
-    for (int f = 0; f < member_count[r]; f++) {
-      members++;
-      for (int round = 0; round < 4; round++) {
-        fill();
-        long long kv = k_get(r, f, a.bytes), gv = g_get(r, f, a.bytes);
-        if (kv != gv) {
-          printf("r%%d member %%d read: korvex=%%lld gcc=%%lld\n", r, f, kv, gv);
-          differ++;
-        }
-        long long v = (long long)next();
-        k_set(r, f, a.bytes, v);
-        g_set(r, f, b.bytes, v);
-        if (memcmp(a.bytes, b.bytes, (size_t)record_size[r] + 16) != 0) {
-          printf("r%%d member %%d write: bytes differ\n", r, f);
-          differ++;
-        }
-      }
-    }
-  }
-  printf("records=%%d members=%%d differ=%%d\n", records, members, differ);
-  return differ != 0;
-}
-""" % (counts, sizes, 2 + MAX_FIELDS, 2 + MAX_FIELDS)
+    return comparison_main(header, "layout", counts, sizes, 2 + MAX_FIELDS, "r", "records")
 
 
 def header_source(records_text):
