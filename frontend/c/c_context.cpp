@@ -664,6 +664,13 @@ c_function_decl* c_find_function(c_parser* parser, const string_view* name) {
   return nullptr;
 }
 
+c_type c_typedef_type(const c_typedef_entry* entry) {
+  if (!entry->enum_tag || !entry->enum_tag->has_list) return entry->type;
+  c_type t = entry->enum_tag->type;
+  t.qualifiers = entry->type.qualifiers;
+  return t;
+}
+
 c_typedef_entry* c_find_typedef(c_parser* parser, const string_view* name) {
   if (!parser || !name) return nullptr;
   if (parser->typedef_index) {

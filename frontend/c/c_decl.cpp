@@ -251,31 +251,46 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
 
 // enum-specifier = "enum" ident? ("{" enumerator-list "}")?
 // The type is the one the tag's list gave it; a tag whose list has not
-// been read is an int. `defined` tells whether a list was read.
+// been read is an int. `defined` tells whether a list was read;
+// `without_list` is the tag named whose list has not been read yet.
 static comp_status c_parse_enum_specifier(comp_status* status, c_parser* p, c_type* out, string_view* tag,
-                                          bool* defined) {
+                                          bool* defined, c_enum_tag** without_list) {
   c_next(p);
   *tag = string_view{nullptr, 0};
   *defined = false;
+  *without_list = nullptr;
   c_enum_tag* entry = nullptr;
+  text_span tag_span{};
   if (c_tok_is(p, C_TOK_IDENT)) {
     if (p->enum_tags) entry = reinterpret_cast<c_enum_tag*>(hash_map_get(p->enum_tags, &p->token.text));
     *tag = entry ? entry->tag : c_arena_sv(c_arena(p), &p->token.text);  // a new tag keeps its own copy
     if (!tag->data) return comp_status_fail(status, STATUS_NO_MEMORY, "C enum tag");
+    tag_span = p->token.span;
     c_next(p);
+    if (!entry && p->enum_tags) {
+      // The tag is known from here on, so that a typedef of it made before
+      // its list takes the type the list gives.
+      entry = arena_new<c_enum_tag>(c_arena(p));
+      if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "C enum tag");
+      entry->tag = *tag;
+      entry->type = c_type_int(0);
+      KX_TRY(hash_map_put(status, p->enum_tags, &entry->tag, reinterpret_cast<u64>(entry)));
+    }
   }
   *out = entry ? entry->type : c_type_int(0);
-  if (!c_tok_is(p, C_TOK_LBRACE)) return comp_status_ok(status);
-  *defined = true;
-  KX_TRY(c_parse_enum_body_constants(status, p, out));
-  if (!tag->length || !p->enum_tags) return comp_status_ok(status);
-  if (!entry) {
-    entry = arena_new<c_enum_tag>(c_arena(p));
-    if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "C enum tag");
-    entry->tag = *tag;
-    KX_TRY(hash_map_put(status, p->enum_tags, &entry->tag, reinterpret_cast<u64>(entry)));
+  if (!c_tok_is(p, C_TOK_LBRACE)) {
+    if (entry && !entry->has_list) *without_list = entry;
+    return comp_status_ok(status);
   }
+  *defined = true;
+  const bool file_scope = !p->function_ctx && !p->in_parameters;
+  if (entry && entry->has_list && file_scope && entry->list_at_file_scope)
+    return c_diag_named(status, p, &tag_span, "C enum tag defined twice", entry->tag);
+  KX_TRY(c_parse_enum_body_constants(status, p, out));
+  if (!entry) return comp_status_ok(status);
   entry->type = *out;
+  entry->has_list = 1;
+  entry->list_at_file_scope |= file_scope ? 1 : 0;
   return comp_status_ok(status);
 }
 
@@ -514,8 +529,10 @@ static comp_status c_refuse_missing_type(comp_status* status, c_parser* p) {
   return c_diag_named(status, p, &met.span, "expected C type specifier", met.text);
 }
 
-comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* out) {
+comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* out, c_enum_tag** named_enum) {
   if (!out || !p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_type");
+  c_enum_tag* enum_without_list = nullptr;
+  if (named_enum) *named_enum = nullptr;
   c_type t{};
   u32 longs = 0, quals = 0, words = 0, word_longs = 0, requested_align = 0;
   bool alignas_written = false;
@@ -569,7 +586,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
       // Anything after a typedef name but qualifiers, storage classes and
       // another type word belongs to the declarator (T T; declares T).
       if (!word(SPEC_NAMED)) return *status;
-      t = c_type_with_record_size(named->type);
+      t = c_type_with_record_size(c_typedef_type(named));
       t.is_static = 0;
       t.is_extern = 0;
       v_spec = true;
@@ -617,7 +634,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
     } else if (w == C_KW_ENUM) {
       v_enum = v_spec = complete = true;
       bool body = false;
-      KX_TRY(c_parse_enum_specifier(status, p, &t, &defined_tag, &body));
+      KX_TRY(c_parse_enum_specifier(status, p, &t, &defined_tag, &body, &enum_without_list));
       if (body) {
         defined = "expected ';' after C enum definition";
         defined_end = p->previous_end;
@@ -659,6 +676,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   t.is_static = is_static ? 1 : 0;
   t.is_extern = is_extern ? 1 : 0;
   *out = t;
+  if (named_enum) *named_enum = enum_without_list;
   return comp_status_ok(status);
 }
 

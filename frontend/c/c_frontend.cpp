@@ -350,7 +350,8 @@ comp_status c_parse_typedef(comp_status* status, c_parser* p) {
   c_next(p);
   c_typedef_scope names(p, true);
   c_type t{};
-  KX_TRY(c_parse_decl_specifiers(status, p, &t));
+  c_enum_tag* enum_without_list = nullptr;
+  KX_TRY(c_parse_decl_specifiers(status, p, &t, &enum_without_list));
   t.is_static = t.is_extern = 0;
   // Every declarator names a type of its own: typedef int I, *IP;
   while (!c_tok_is(p, C_TOK_SEMI) && !c_tok_is(p, C_TOK_END)) {
@@ -359,10 +360,14 @@ comp_status c_parse_typedef(comp_status* status, c_parser* p) {
     text_span name_span{};
     KX_TRY(c_parse_declarator_name(status, p, &entry.type, &entry.name, &name_span));
     if (c_tok_is(p, C_TOK_LPAREN)) KX_TRY(c_parse_function_type_suffix(status, p, &entry.type));
+    // The enumeration itself, not a pointer to it or an array of it.
+    if (enum_without_list && c_type_same(&entry.type, &t)) entry.enum_tag = enum_without_list;
     // A typedef name stays declared to the end of the unit: declaring it
     // again is allowed only with the same type.
     const c_typedef_entry* old = entry.name.length ? c_find_typedef(p, &entry.name) : nullptr;
-    if (old && !c_type_same(&old->type, &entry.type))
+    const c_type old_type = old ? c_typedef_type(old) : c_type{};
+    const c_type new_type = c_typedef_type(&entry);
+    if (old && !c_type_same(&old_type, &new_type))
       return c_diag_named(status, p, &name_span, "C typedef redefined with a different type", entry.name);
     if (entry.name.length && !old) {
       KX_TRY(vector_push(status, &p->typedefs, &entry));

@@ -201,10 +201,18 @@ struct c_function_proto {
   u8 variadic{};
 };
 
+struct c_enum_tag;
+
 struct c_typedef_entry {
   string_view name{};
   c_type type{};
+  // A typedef of an enumeration whose list had not been read yet names the
+  // tag: once the list is read the name stands for the type it gave.
+  const c_enum_tag* enum_tag{};
 };
+
+// The type a typedef name stands for where it is used.
+c_type c_typedef_type(const c_typedef_entry* entry);
 
 // What the front end keeps with an IR global of a file-scope or static
 // object (its `frontend_data`).
@@ -225,10 +233,13 @@ struct c_enum_constant {
   u8 at_file_scope{};  // defined outside every function
 };
 
-// An enumeration tag and the integer type its enumerators gave it.
+// An enumeration tag and the integer type its enumerators gave it (int
+// until its list has been read).
 struct c_enum_tag {
   string_view tag{};
   c_type type{};
+  u8 has_list{};
+  u8 list_at_file_scope{};
 };
 
 struct c_label_entry {
@@ -780,7 +791,10 @@ u32 c_consume_type_qualifiers(c_parser* parser);
 comp_status c_parse_type(comp_status* status, c_parser* parser, c_type* out);
 // The declaration specifiers alone: each declarator then brings its own
 // pointer levels (`int *p, n;` makes n an int).
-comp_status c_parse_decl_specifiers(comp_status* status, c_parser* parser, c_type* out);
+// `enum_without_list`, when given, is set to the enumeration tag the
+// specifiers name whose list has not been read yet (else null).
+comp_status c_parse_decl_specifiers(comp_status* status, c_parser* parser, c_type* out,
+                                    c_enum_tag** enum_without_list = nullptr);
 // `name_span`, when given, receives the span of the declared name.
 comp_status c_parse_declarator_name(comp_status* status, c_parser* parser, c_type* type, string_view* name,
                                     text_span* name_span = nullptr);

@@ -875,6 +875,8 @@ TEST_F(CFrontend, ConflictingDeclarationsAreRefused) {
       {"int f(void) { struct S { int a; } s; { struct S { long long a; } t; } return 0; }",
        "1:49: C struct or union tag defined again with other members 'S'"},
       {"struct A { int a; };\nstruct A { int a; };", "2:10: C struct or union tag defined twice 'A'"},
+      {"enum E { A };\nenum E { B };", "2:6: C enum tag defined twice 'E'"},
+      {"typedef enum E E;\nenum E { A };\nenum E { B };", "3:6: C enum tag defined twice 'E'"},
       {"typedef int real;\nint main(void) {\n  typedef double real;\n  return 0;\n}",
        "3:18: C typedef redefined with a different type 'real'"},
       {"int f(void) { typedef double real; return 0; }\ntypedef int real;", "2:13: C typedef redefined with a different type 'real'"},
