@@ -794,11 +794,23 @@ static bool c_abstract_function_ahead(const c_parser* p) {
   return c_tok_is(&look, C_TOK_RPAREN) || c_is_type_token(&look, &look.token);
 }
 
+// Whether the parenthesised declarator the parser stands on holds
+// parentheses of its own, as int (*(*f)(int))(int) does.
+static bool c_parentheses_inside(const c_parser* p) {
+  c_parser look = *p;
+  c_next(&look);  // '('
+  for (u32 open = 1; open > 0 && !c_tok_is(&look, C_TOK_END); c_next(&look)) {
+    if (c_tok_is(&look, C_TOK_LPAREN)) return true;
+    if (c_tok_is(&look, C_TOK_RPAREN)) --open;
+  }
+  return false;
+}
+
 // The declarator inside "(" ... ")" applied to `t`. Before a parameter list
-// it is only pointer levels, a name and array suffixes: a function pointer
-// is a pointer to its return type that carries the parameters, which a
-// pointer or array wrapped around it would lose, so nested parentheses
-// there stay refused.
+// (`before_parameters`) it is only pointer levels, a name and array
+// suffixes: a function pointer is a pointer to its return type that
+// carries the parameters. A declarator with parentheses of its own there
+// is read inside out by c_parse_declarator_name instead.
 static comp_status c_parse_inner_declarator(comp_status* status, c_parser* p, c_type* t, string_view* n,
                                             text_span* name_span, bool before_parameters) {
   c_nesting_guard guard(p);
@@ -843,9 +855,19 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
     // char (x[3])[4] is an array of 3 arrays of 4 char, int (*a[3])[4] an
     // array of 3 pointers to arrays of 4 int.
     const c_token_position inner = c_position_of(p);
+    const bool nested = c_parentheses_inside(p);
     const bool closed = c_skip_parenthesised(p);
     if (closed && !c_tok_is(p, C_TOK_LPAREN)) {
       KX_TRY(c_parse_array_suffixes(status, p, &t));
+      const c_token_position after = c_position_of(p);
+      c_move_to(p, inner);
+      KX_TRY(c_parse_inner_declarator(status, p, &t, &n, name_span, false));
+      c_move_to(p, after);
+    } else if (closed && nested) {
+      // int (*(*f)(int))(int): the parameter list after the parentheses
+      // makes a function type first, and the declarator inside wraps it
+      // (a pointer to that function, itself declared by a declarator).
+      KX_TRY(c_parse_function_type_suffix(status, p, &t));
       const c_token_position after = c_position_of(p);
       c_move_to(p, inner);
       KX_TRY(c_parse_inner_declarator(status, p, &t, &n, name_span, false));

@@ -642,9 +642,6 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct F { int n; int a[]; } f = {1, {2, 3}};", "1:38: flexible array member cannot be initialized 'a'"},
       {"int main(void) { double _Complex z = 1; z++; return 0; }", "1:42: unsupported C complex operator"},
       {"_Static_assert(1);", "1:17: expected ',' in _Static_assert before ')'"},
-      // A pointer to an array of function pointers cannot carry the
-      // parameters in its element pointers: refused, not typed otherwise.
-      {"int (*(*pf)[2])(int);", "1:7: expected ')' after C function-pointer declarator before '('"},
       // A condition that cannot be read is refused, not taken for a false one.
       {"_Static_assert(1 +, \"m\");", "1:16: C _Static_assert condition is not a constant expression"},
       {"int main(void) { int y = (void)0; return y; }", "1:26: C expression has no value"},
