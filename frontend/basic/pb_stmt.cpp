@@ -757,8 +757,9 @@ comp_status refuse_statement_form_of_call(comp_status* status, const stmt_line& 
   first_word w = split_first_word(s.text);
   if (!pb_is_statement_word(w.word) || pb_reads_as_argument_list(w.rest)) return comp_status_ok(status);
   const char* kind = routine.is_sub ? "SUB" : "FUNCTION";
-  std::string message = std::string("the word calls the program's ") + kind + " here; rename the " + kind +
-                        " to write this form of its statement";
+  std::string message = std::string("the word calls the program's ") + kind +
+                        " here and the rest of the line is not its arguments: rename the " + kind +
+                        " to write the statement";
   return pb_report_named(status, s.ctx, pb_span_of(s.ctx->fe, w.word, *s.span), message, w.word);
 }
 

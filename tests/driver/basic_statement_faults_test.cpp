@@ -235,8 +235,9 @@ TEST(BasicStatementFaults, OtherFormsOfAStatementNamingARoutine) {
   auto sub = [](const std::string& header, const std::string& body) {
     return header + "\nEND " + header.substr(0, header.find(' ')) + "\n" + pbmain(body);
   };
-  const std::string calls_sub = "error: the word calls the program's SUB here; rename the SUB to write this form of "
-                                "its statement ";
+  const std::string calls_sub =
+      "error: the word calls the program's SUB here and the rest of the line is not its arguments: rename the SUB to "
+      "write the statement ";
   const fault_case cases[] = {
       {"print_file.bas", sub("SUB Print(BYVAL v AS LONG)", "  PRINT #1, 5\n"), "4:3: " + calls_sub + "'PRINT'"},
       {"print_using.bas", sub("SUB Print(BYVAL v AS LONG)", "  Print USING \"##\"; 5\n"),
@@ -250,8 +251,8 @@ TEST(BasicStatementFaults, OtherFormsOfAStatementNamingARoutine) {
       {"rotate_left.bas", sub("SUB Rotate", "  LOCAL x AS LONG\n  x = 1 : ROTATE LEFT x, 3\n"),
        "5:11: " + calls_sub + "'ROTATE'"},
       {"input_function.bas", sub("FUNCTION Input() AS LONG", "  LOCAL s AS STRING\n  INPUT \"? \"; s\n"),
-       "5:3: error: the word calls the program's FUNCTION here; rename the FUNCTION to write this form of its "
-       "statement 'INPUT'"},
+       "5:3: error: the word calls the program's FUNCTION here and the rest of the line is not its arguments: "
+       "rename the FUNCTION to write the statement 'INPUT'"},
   };
   expect_one_message_each(cases, std::size(cases));
 }
