@@ -242,10 +242,17 @@ comp_status pb_finish_gosub_dispatch(comp_status* status, pb_lower_ctx* ctx, con
 }
 
 comp_status pb_lower_label(comp_status* status, pb_lower_ctx* ctx, const string_view* name, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  // A macro's label is defined in the routine that uses the macro, under
+  // its own name, so the routine's jumps reach it. A second use in the
+  // routine would define it again: MACROTEMP gives each use its own.
+  const bool in_macro = state && state->macro_depth > 0;
+  if (const pb_label* earlier = pb_find_label(ctx, *name); in_macro && earlier && earlier->defined_by_macro)
+    return pb_report_named(status, ctx, *span, "a label in a MACRO used twice in one routine needs MACROTEMP", *name);
   // A label named like a statement keyword, or defined twice, would leave
   // its jumps going somewhere else than written (a doubled label's block
   // jumps to itself).
-  if (pb_routine_state* state = pb_routine_state_of(ctx); state && state->names) {
+  if (state && state->names) {
     bool refused = false;
     KX_TRY(pb_define_name(status, ctx->fe, state->names,
                           pb_named{*name, pb_definition::label, *span, state->definition_line}, &refused));
@@ -254,6 +261,7 @@ comp_status pb_lower_label(comp_status* status, pb_lower_ctx* ctx, const string_
   pb_label* label = pb_find_or_add_label(ctx, name);
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC label");
   label->defined = 1;
+  label->defined_by_macro = in_macro ? 1 : 0;
   pb_note_label(ctx, label);
   ir_basic_block* block = label->block;
   if (ctx->builder.block && !pb_block_terminated(ctx->builder.block))

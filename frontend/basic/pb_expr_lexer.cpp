@@ -205,4 +205,25 @@ void pb_expr_next(pb_expr_lexer* lexer) {
   t.text = string_view{text.data + start, lexer->pos - start};
 }
 
+bool pb_reads_as_argument_list(string_view text) {
+  pb_expr_lexer lexer{};
+  lexer.text = text;
+  bool operand_ended = false;  // a name, number, text or closing bracket stands last
+  for (pb_expr_next(&lexer); lexer.token.kind != PB_TOK_END; pb_expr_next(&lexer)) {
+    switch (lexer.token.kind) {
+      case PB_TOK_NAME:
+      case PB_TOK_NUMBER:
+      case PB_TOK_STRING:
+        if (operand_ended) return false;
+        operand_ended = true;
+        break;
+      case PB_TOK_RPAREN:
+      case PB_TOK_RBRACKET: operand_ended = true; break;
+      case PB_TOK_INVALID: return false;
+      default: operand_ended = false; break;  // an operator, a comma, an opening bracket or a field's dot
+    }
+  }
+  return true;
+}
+
 }  // namespace korvex

@@ -136,6 +136,7 @@ struct pb_label {
   string_view name;
   ir_basic_block* block;
   u8 defined;           // a label line made it current
+  u8 defined_by_macro;  // that line was a line of a macro's expansion
   text_span first_use;  // the statement that first named it
   u64 try_path_start;   // where it is defined: the TRY blocks open there, in try_paths
   u64 try_path_count;

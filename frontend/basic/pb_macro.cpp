@@ -12,10 +12,6 @@ namespace {
 
 string_view view_at(const vector* v, u64 i) { return *vector_get<string_view>(v, i); }
 
-bool ident_part(const std::string& text, u64 i) {
-  return i < text.size() && pb_is_ident_part(static_cast<u8>(text[i]));
-}
-
 string_view arena_copy(arena* a, const std::string& text) {
   return pb_arena_sv(a, string_view{text.data(), text.size()});
 }
@@ -72,16 +68,9 @@ std::string substitute_words(const pb_macro* macro, const std::string& text, u64
   return out;
 }
 
-// Whether position `i` begins a statement of the line: its start, or the
-// first byte after a ':' and the blanks that follow it. A label is defined
-// there, never by a name that ends a statement ("PRINT a: PRINT b").
-bool at_statement_start(const std::string& text, u64 i) {
-  u64 k = i;
-  while (k > 0 && text[k - 1] == ' ') --k;
-  return k == 0 || text[k - 1] == ':';
-}
-
-// Pass 3: MACROTEMP names and label definitions get the expansion number.
+// Pass 3: MACROTEMP names get the expansion number. A label the body
+// defines keeps its name: it is defined in the routine that uses the macro,
+// where the routine's own jumps reach it too.
 std::string rename_locals(const pb_macro* macro, const std::string& text, i64 number) {
   std::string out;
   out.reserve(text.size() + 64);
@@ -98,19 +87,7 @@ std::string rename_locals(const pb_macro* macro, const std::string& text, i64 nu
       renamed = true;
       break;
     }
-    if (renamed) continue;
-    if (at_statement_start(text, i) && pb_is_ident_start(static_cast<u8>(text[i]))) {
-      u64 end = i;
-      while (ident_part(text, end)) ++end;
-      if (end < text.size() && text[end] == ':') {
-        out.append(text, i, end - i);
-        out += suffix;
-        out += ':';
-        i = end + 1;
-        continue;
-      }
-    }
-    out += text[i++];
+    if (!renamed) out += text[i++];
   }
   return out;
 }

@@ -748,6 +748,21 @@ pb_routine* own_routine_called(const stmt_line& s) {
   return w.separated ? routine : nullptr;
 }
 
+// Once a statement keyword names one of the program's routines, every line
+// that starts with the word calls the routine. A line written in another
+// form of that statement ("PRINT #1, x", "LINE INPUT s", "ARRAY SORT a()",
+// "NAME a AS b") cannot be read as the call's arguments: it is refused at
+// the word, naming it, rather than with what its words mean to the call.
+comp_status refuse_statement_form_of_call(comp_status* status, const stmt_line& s, const pb_routine& routine) {
+  first_word w = split_first_word(s.text);
+  if (!pb_is_statement_word(w.word) || pb_reads_as_argument_list(w.rest)) return comp_status_ok(status);
+  const char* kind = routine.is_sub ? "SUB" : "FUNCTION";
+  std::string message = std::string("the word calls the program's ") + kind +
+                        " here and the rest of the line is not its arguments: rename the " + kind +
+                        " to write the statement";
+  return pb_report_named(status, s.ctx, pb_span_of(s.ctx->fe, w.word, *s.span), message, w.word);
+}
+
 bool assigns_declared_variable(const stmt_line& s) { return pb_assigns_declared_variable(s.ctx, s.text); }
 
 // The words a statement that takes no operand was followed by, when they
@@ -1101,7 +1116,8 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
   // it, whatever statement its name is the keyword of ("SUB Rotate" and a
   // line "Rotate"): a routine named like a word that gives the program its
   // structure is refused where it is defined.
-  if (own_routine_called(s)) {
+  if (const pb_routine* own = own_routine_called(s)) {
+    KX_TRY(refuse_statement_form_of_call(status, s, *own));
     r = dispatch_call_form(status, s, &taken);
     if (taken || !comp_status_is_ok(r)) return r;
   }

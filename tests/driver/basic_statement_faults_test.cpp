@@ -226,5 +226,54 @@ TEST(BasicStatementFaults, IncrAndDecrOfAPointer) {
   expect_one_message_each(cases, std::size(cases));
 }
 
+// Once a statement keyword names one of the program's routines, every line
+// that starts with the word calls it: a line written in another form of the
+// statement (a file number, a second keyword, a mask, a separator no
+// argument list holds) is refused at the word, naming it, not with what its
+// words would mean as arguments.
+TEST(BasicStatementFaults, OtherFormsOfAStatementNamingARoutine) {
+  auto sub = [](const std::string& header, const std::string& body) {
+    return header + "\nEND " + header.substr(0, header.find(' ')) + "\n" + pbmain(body);
+  };
+  const std::string calls_sub =
+      "error: the word calls the program's SUB here and the rest of the line is not its arguments: rename the SUB to "
+      "write the statement ";
+  const fault_case cases[] = {
+      {"print_file.bas", sub("SUB Print(BYVAL v AS LONG)", "  PRINT #1, 5\n"), "4:3: " + calls_sub + "'PRINT'"},
+      {"print_using.bas", sub("SUB Print(BYVAL v AS LONG)", "  Print USING \"##\"; 5\n"),
+       "4:3: " + calls_sub + "'Print'"},
+      {"print_zones.bas", sub("SUB Print(BYVAL v AS LONG)", "  PRINT 1; 2\n"), "4:3: " + calls_sub + "'PRINT'"},
+      {"line_input.bas", sub("SUB Line", "  LOCAL s AS STRING\n  LINE INPUT s\n"), "5:3: " + calls_sub + "'LINE'"},
+      {"get_file.bas", sub("SUB Get(BYVAL n AS LONG)", "  LOCAL s AS STRING\n  GET #1, , s\n"),
+       "5:3: " + calls_sub + "'GET'"},
+      {"array_sort.bas", sub("SUB Array", "  DIM a(3) AS LONG\n  ARRAY SORT a()\n"), "5:3: " + calls_sub + "'ARRAY'"},
+      {"name_as.bas", sub("SUB Name(BYVAL t AS STRING)", "  NAME \"a\" AS \"b\"\n"), "4:3: " + calls_sub + "'NAME'"},
+      {"rotate_left.bas", sub("SUB Rotate", "  LOCAL x AS LONG\n  x = 1 : ROTATE LEFT x, 3\n"),
+       "5:11: " + calls_sub + "'ROTATE'"},
+      {"input_function.bas", sub("FUNCTION Input() AS LONG", "  LOCAL s AS STRING\n  INPUT \"? \"; s\n"),
+       "5:3: error: the word calls the program's FUNCTION here and the rest of the line is not its arguments: "
+       "rename the FUNCTION to write the statement 'INPUT'"},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
+// A label in a MACRO body is defined in the routine that uses the macro; a
+// second use in that routine would define it again, and is refused at the
+// label's line with a note naming the use. A label of the routine's own is
+// one definition of the name as well.
+TEST(BasicStatementFaults, ALabelInAMacroIsOneLabelOfTheRoutine) {
+  const std::string loop = "MACRO Loop3()\n  i = 0\nAgain:\n  i = i + 1\n  IF i < 3 THEN GOTO Again\nEND MACRO\n";
+  const std::string mark = "MACRO Mark()\nAgain:\nEND MACRO\n";
+  const fault_case cases[] = {
+      {"twice.bas", loop + pbmain("  LOCAL i AS LONG\n  Loop3()\n  Loop3()\n"),
+       "3:1: error: a label in a MACRO used twice in one routine needs MACROTEMP 'Again'\n"
+       "note: expanded from macro Loop3 at twice.bas:10"},
+      {"routine_label.bas", mark + pbmain("Again:\n  Mark()\n"),
+       "2:1: error: the name is already defined by the label at line 5 'Again'\n"
+       "note: expanded from macro Mark at routine_label.bas:6"},
+  };
+  expect_one_message_each(cases, std::size(cases));
+}
+
 }  // namespace
 }  // namespace korvex::test

@@ -141,8 +141,11 @@ TEST_F(PbLowerText, MacroLineRewriting) {
       {"PRINT %b; %PARAMCOUNT", 1, one, 1, "PRINT %b; 1"},
       {"%a = a + ab", 2, two, 3, "p = p + ab"},
       {"t = b", 2, two, 4, "t_4 = q(1, 2)"},
-      {"top: t = 1", 2, two, 7, "top_7: t_7 = 1"},
+      // A label keeps its name, as the jumps to it do: it is the routine's
+      // label; a MACROTEMP label gets the number with its jumps.
+      {"top: t = 1", 2, two, 7, "top: t_7 = 1"},
       {"GOTO top", 2, two, 7, "GOTO top"},
+      {"t: GOTO t", 2, two, 7, "t_7: GOTO t_7"},
   };
   for (const row& r : rows) {
     string_view out = pb_macro_substitute_line(&memory, &m, sv(r.line), r.argc, r.argv, r.number);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,8 +38,9 @@ std::set<std::string> callees(ir_module* module, const char* caller) {
 
 // The messages ("line:col: text") of one compile of `text`, each compile
 // with a module and sink of its own; `main_callees` (when given) receives
-// the callees of PBMAIN.
-std::vector<std::string> messages_of(const std::string& text, std::set<std::string>* main_callees = nullptr) {
+// the callees of PBMAIN. The compile fails when `refused` says so.
+std::vector<std::string> messages_of(const std::string& text, std::set<std::string>* main_callees = nullptr,
+                                     bool refused = false) {
   arena memory{};
   diagnostic_sink sink{};
   source_manager sources{};
@@ -56,7 +58,7 @@ std::vector<std::string> messages_of(const std::string& text, std::set<std::stri
   const source_file* file = source_manager_get(&sources, id);
   comp_status built{};
   built = pb_frontend_build_ir_ex(&built, file, &sink, &module, nullptr);
-  EXPECT_TRUE(comp_status_is_ok(&built)) << std::string(built.message.data, built.message.length);
+  EXPECT_EQ(comp_status_is_ok(&built), !refused) << std::string(built.message.data, built.message.length);
   std::vector<std::string> messages;
   for (u64 i = 0; i < sink.records.count; ++i) {
     const diagnostic* d = vector_get<diagnostic>(&sink.records, i);
@@ -176,6 +178,31 @@ TEST(PbDefinitionNames, AFunctionNamedLikeAnyOtherBuiltinIsCalled) {
     }
   }
   EXPECT_GT(tested, 200u);  // the tables were read
+}
+
+// Every statement keyword a SUB may take is then the SUB wherever a line
+// starts with it: the call forms call it, and a line written in another
+// form of the statement is refused at the word, naming it, whatever the
+// keyword is.
+TEST(PbDefinitionNames, AStatementKeywordNamingASubIsTheSubOnEveryLine) {
+  u64 tested = 0;
+  for (const std::string& word : statement_words()) {
+    // The words written with "$" before them are refused metastatements.
+    if (!std::isalpha(static_cast<unsigned char>(word[0]))) continue;
+    if (pb_definition_name_clash(pb_definition::sub, sv(word.c_str()))) continue;
+    std::string name = capitalised(word);
+    std::set<std::string> called;
+    EXPECT_EQ(messages_of("SUB " + name + "(BYVAL v AS LONG)\nEND SUB\nFUNCTION PBMAIN() AS LONG\n  " + name +
+                              " 1\n  " + name + "(2)\n  CALL " + name + "(3)\n  " + name + " #1, 4\nEND FUNCTION\n",
+                          &called, true),
+              std::vector<std::string>{"7:3: the word calls the program's SUB here and the rest of the line is not "
+                                       "its arguments: rename the SUB to write the statement '" +
+                                       name + "'"})
+        << name;
+    EXPECT_EQ(called.count(name), 1u) << name;
+    ++tested;
+  }
+  EXPECT_GT(tested, 100u);  // the table was read
 }
 
 // Every word that names a type after AS: the kind table's words and the
