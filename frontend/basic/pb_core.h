@@ -499,6 +499,10 @@ struct pb_lower_ctx {
   string_view asmdata_block;
   text_span asmdata_span;  // the line that opened the ASMDATA block
   void* extension;  // state of the statement and builtin layers
+  // The statement being lowered, a view into its line: a place written at
+  // its end ends it, and text after such a place is the statement's
+  // leftover.
+  string_view statement;
 };
 
 // ---------------------------------------------------------------------------

@@ -1051,11 +1051,16 @@ comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const str
                                const text_span* span) {
   if (!ctx || !line || !span) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_lower_statement");
   pb_routine_state* state = pb_routine_state_of(ctx);
-  if (!state) return lower_statement(status, ctx, line, span);
-  if (state->statement_depth >= PB_MAX_STATEMENT_DEPTH) return pb_report(status, ctx, *span, "statement nested too deeply");
-  ++state->statement_depth;
+  if (state && state->statement_depth >= PB_MAX_STATEMENT_DEPTH)
+    return pb_report(status, ctx, *span, "statement nested too deeply");
+  if (state) ++state->statement_depth;
+  // The statement's text is known to its readers while it is lowered (a
+  // statement inside it, an IF's THEN part, has its own).
+  const string_view outer = ctx->statement;
+  ctx->statement = *line;
   comp_status result = lower_statement(status, ctx, line, span);
-  --state->statement_depth;
+  ctx->statement = outer;
+  if (state) --state->statement_depth;
   return result;
 }
 
