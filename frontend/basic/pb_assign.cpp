@@ -328,9 +328,15 @@ comp_status pb_check_place_end(comp_status* status, pb_lower_ctx* ctx, string_vi
   if (!pb_is_ident_start(first) && !(first >= '0' && first <= '9') && first != '"') return comp_status_ok(status);
   // And only at the statement's end: text after a place inside the
   // statement is refused by what reads that part.
-  string_view statement = pb_trim(ctx->statement);
-  if (!statement.data || left.data + left.length != statement.data + statement.length) return comp_status_ok(status);
+  if (!pb_ends_statement(ctx, left)) return comp_status_ok(status);
   return pb_check_statement_end(status, ctx->fe, *span, left);
+}
+
+bool pb_ends_statement(const pb_lower_ctx* ctx, string_view text) {
+  string_view statement = pb_trim(ctx->statement);
+  text = pb_trim(text);
+  return statement.data && text.data && text.data >= statement.data &&
+         text.data + text.length == statement.data + statement.length;
 }
 
 bool pb_names_field_or_element(string_view text) {

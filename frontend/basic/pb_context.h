@@ -484,6 +484,9 @@ bool pb_names_field_or_element(string_view text);
 // '@' for a pointer's target), then its subscripts and '.field's. What
 // follows is no part of the place.
 u64 pb_place_length(string_view text);
+// Whether `text` (a view into the statement being lowered) reaches the
+// statement's end: nothing of the statement stands after it.
+bool pb_ends_statement(const pb_lower_ctx* ctx, string_view text);
 // A statement's target place written last in its statement and followed by
 // a word, a number or a text ("INCR top junk"): what follows the place is
 // the statement's leftover, refused by the check of the statement's end at

@@ -225,16 +225,16 @@ TEST(BasicRefusals, SilentFormsAreRefused) {
        "on_local_error.bas:3:3: error: ON LOCAL ERROR is not supported: use ON ERROR 'LOCAL ERROR GOTO h'"},
       // DO and LOOP take nothing, or WHILE or UNTIL and a condition.
       {"do_whilst.bas", in_main("  DO WHILST n < 3\n    n = n + 1\n  LOOP\n"),
-       "do_whilst.bas:3:3: error: DO takes WHILE or UNTIL and a condition 'WHILST n < 3'"},
+       "do_whilst.bas:3:6: error: DO takes WHILE or UNTIL and a condition 'WHILST n < 3'"},
       {"loop_untill.bas", in_main("  DO\n    n = n + 1\n  LOOP UNTILL n > 3\n"),
-       "loop_untill.bas:5:3: error: LOOP takes WHILE or UNTIL and a condition 'UNTILL n > 3'"},
+       "loop_untill.bas:5:8: error: LOOP takes WHILE or UNTIL and a condition 'UNTILL n > 3'"},
       {"do_while_empty.bas", in_main("  DO WHILE\n  LOOP\n"),
-       "do_while_empty.bas:3:3: error: DO takes WHILE or UNTIL and a condition 'WHILE'"},
+       "do_while_empty.bas:3:6: error: DO takes WHILE or UNTIL and a condition 'WHILE'"},
       {"loop_second_test.bas", in_main("  DO WHILE n < 3\n    n = n + 1\n  LOOP UNTIL n = 2\n"),
        "loop_second_test.bas:5:3: error: LOOP cannot test a loop that tests at its DO or WHILE line 'UNTIL n = 2'"},
       // NEXT closes the innermost loop, and only that one.
       {"next_outer.bas", in_main("  LOCAL i AS LONG, j AS LONG\n  FOR i = 1 TO 2\n    FOR j = 1 TO 2\n    NEXT i\n  NEXT j\n"),
-       "next_outer.bas:6:5: error: NEXT does not name the counter of the innermost FOR 'i'"},
+       "next_outer.bas:6:10: error: NEXT does not name the counter of the innermost FOR 'i'"},
       {"next_two.bas", in_main("  LOCAL i AS LONG, j AS LONG\n  FOR i = 1 TO 2\n    FOR j = 1 TO 2\n  NEXT j, i\n"),
        "next_two.bas:6:3: error: NEXT closes one loop: write a NEXT for each counter 'j, i'"},
       // Statements and functions that no run time provides.
