@@ -324,8 +324,7 @@ comp_status pb_check_place_end(comp_status* status, pb_lower_ctx* ctx, string_vi
   if (left.length == 0 || !span) return comp_status_ok(status);
   // Only a word, number or text after the place: an operator after it
   // makes the whole an expression, which names no place.
-  const u8 first = static_cast<u8>(left.data[0]);
-  if (!pb_is_ident_start(first) && !(first >= '0' && first <= '9') && first != '"') return comp_status_ok(status);
+  if (!pb_begins_word(left)) return comp_status_ok(status);
   // And only at the statement's end: text after a place inside the
   // statement is refused by what reads that part.
   if (!pb_ends_statement(ctx, left)) return comp_status_ok(status);

@@ -184,9 +184,10 @@ comp_status refuse_end_form(comp_status* status, pb_lower_ctx* ctx, const string
 // would go to the DATA after a label, is not built and would do the other.
 comp_status refuse_restore_label(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                  const text_span* span) {
-  return pb_report_named(status, ctx, *span,
+  string_view label = pb_after_keyword(*line, "RESTORE");
+  return pb_report_named(status, ctx, pb_span_of(ctx->fe, label, *span),
                          "RESTORE to a label is not supported: RESTORE alone goes back to the routine's first DATA item",
-                         pb_trim(*line));
+                         label);
 }
 
 comp_status on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, const string_view* rest,
@@ -962,6 +963,13 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
   u64 paren = pb_find_char_top(line, '(');
   string_view name = pb_trim(paren == PB_NPOS ? line : string_view{line.data, paren});
   bool call_form = paren != PB_NPOS && line.data[line.length - 1] == ')';
+  // "Name(arguments) junk": the call ends at its closing parenthesis, and
+  // a word after it is what the statement left.
+  if (!call_form && paren != PB_NPOS && pb_find_function(ctx->fe, name)) {
+    const u64 close = pb_find_closing_paren(line, paren);
+    string_view left = close == PB_NPOS ? string_view{} : pb_trim(string_view{line.data + close + 1, line.length - close - 1});
+    if (pb_begins_word(left)) return pb_check_statement_end(status, ctx->fe, *s.span, left);
+  }
   pb_routine* routine = call_form ? pb_find_function(ctx->fe, name) : nullptr;
   string_view arguments{};
   bool whole = routine && whole_call_arguments(line, paren, &arguments);
@@ -993,6 +1001,10 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
   first_word w = split_first_word(line);
   pb_routine* sub = w.separated ? pb_find_function(ctx->fe, w.word) : nullptr;
   if (sub && !assigns_to_name(w.rest)) {
+    // A routine without parameters is called whole by its name: a word
+    // after it is what the statement left.
+    if (sub->params.count == 0 && !sub->takes_more && pb_begins_word(w.rest))
+      return pb_check_statement_end(status, ctx->fe, *s.span, w.rest);
     KX_TRY(open_block(status, ctx));
     *taken = true;
     KX_TRY(pb_emit_routine_call(status, ctx, sub->name, w.rest, *s.span));

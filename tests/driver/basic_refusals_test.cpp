@@ -1306,7 +1306,7 @@ TEST(BasicRefusals, ArrayStatementsNameWhatTheyDoNotTake) {
       {"reverse_for.bas", in_main(arrays + "  ARRAY REVERSE a(1) FOR\n"),
        "reverse_for.bas:4:3: error: ARRAY REVERSE requires a count after FOR: a([first]) [FOR count] 'a'"},
       {"reverse_tail.bas", in_main(arrays + "  ARRAY REVERSE a() 3\n"),
-       "reverse_tail.bas:4:3: error: ARRAY REVERSE requires a([first]) [FOR count] 'a'"},
+       "reverse_tail.bas:4:21: error: unexpected text after the statement '3'"},
       {"unique_tail.bas", in_main(arrays + "  ARRAY UNIQUE a(), 3\n"),
        "unique_tail.bas:4:3: error: ARRAY UNIQUE requires a([first]) 'a'"},
       {"sort_two_dims.bas", in_main(arrays + "  ARRAY SORT m()\n"),
