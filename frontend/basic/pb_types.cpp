@@ -522,8 +522,12 @@ bool pb_refuse_suffix_against_as(comp_status* status, pb_frontend* fe, string_vi
   pb_type suffix{};
   pb_strip_suffix(name, &suffix);
   if (suffix.kind == PB_TYPE_INVALID || suffix.kind == declared->kind) return false;
+  // The type as read; text after it was the line's one message.
+  string_view words = type_words(as_text);
+  const u64 read = type_text_length(words);
+  if (pb_trim(string_view{words.data + read, words.length - read}).length > 0) return false;
   std::string message = "the name's suffix gives it " + pb_type_kind_word(suffix.kind) + " and AS gives it " +
-                        std::string(type_words(as_text).data, type_words(as_text).length);
+                        std::string(words.data, read);
   *declared = suffix;
   if (!fe || !fe->module) return true;
   string_view kept = pb_arena_sv(fe->module->arena, string_view{message.data(), message.size()});

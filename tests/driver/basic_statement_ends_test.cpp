@@ -111,6 +111,7 @@ TEST(BasicStatementEnds, ReadersStopWhereTheirFormEnds) {
        "1:22: error: " + after + " 'qqTail'"},
       {"parameter.bas", "SUB S(BYVAL a AS LONG qqTail)\nEND SUB\n" + kPlainMain, "1:23: error: " + after + " 'qqTail'"},
       {"unknown_word.bas", pbmain("  LOCAL a AS LONGG qqTail\n"), "2:14: error: unknown type 'LONGG'"},
+      {"suffix_and_tail.bas", pbmain("  LOCAL t$ AS LONG qqTail\n"), "2:20: error: " + after + " 'qqTail'"},
       // The place reader: a name, its subscripts and fields, then the end.
       {"incr.bas", pbmain(vars + "  INCR n qqTail\n"), "4:10: error: " + after + " 'qqTail'"},
       {"input.bas", pbmain(vars + "  INPUT \"x\"; a(2) qqTail\n"), "4:19: error: " + after + " 'qqTail'"},
