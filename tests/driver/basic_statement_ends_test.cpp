@@ -133,6 +133,8 @@ TEST(BasicStatementEnds, ReadersStopWhereTheirFormEnds) {
       {"bare_call.bas", subs + pbmain("  Show 1 qqTail\n"), "6:10: error: " + after + " 'qqTail'"},
       {"paren_call.bas", subs + pbmain("  Show(1) qqTail\n"), "6:11: error: " + after + " 'qqTail'"},
       {"no_parameters.bas", subs + pbmain("  Ping qqTail\n"), "6:8: error: " + after + " 'qqTail'"},
+      {"macro_use.bas", "MACRO M(a)\n  PRINT a\nEND MACRO\n" + pbmain("  M(1) qqTail\n"),
+       "5:8: error: " + after + " 'qqTail'"},
       // Text that is no whole form followed by a word keeps its message.
       {"expression.bas", pbmain(vars + "  GET #1, 1, n + 1\n"),
        "4:3: error: not a variable's name: a statement stores into a variable, an array element or a record "
