@@ -1178,9 +1178,10 @@ comp_status parse_arguments(comp_status* status, pb_expr_lexer* lx, vector* out,
     if (written.data && pb_begins_word(lx->token.text)) {
       const char* at = token_start(lx);
       const u64 offset = at && at >= lx->text.data ? static_cast<u64>(at - lx->text.data) : written.length;
-      string_view left = offset < written.length ? string_view{written.data + offset, written.length - offset} : written;
-      if (offset < written.length && pb_ends_statement(lx->ctx, left))
-        return pb_check_statement_end(status, lx->ctx->fe, lx->span, left);
+      if (offset < written.length) {
+        string_view left{written.data + offset, written.length - offset};
+        if (pb_ends_statement(lx->ctx, left)) return pb_check_statement_end(status, lx->ctx->fe, lx->span, left);
+      }
     }
     return report(status, lx, "expected ',' or ')' in the argument list");
   }

@@ -967,7 +967,8 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
   // closing parenthesis, and a word after it is what the statement left.
   if (!call_form && paren != PB_NPOS && (pb_find_function(ctx->fe, name) || pb_find_macro(ctx->fe, name))) {
     const u64 close = pb_find_closing_paren(line, paren);
-    string_view left = close == PB_NPOS ? string_view{} : pb_trim(string_view{line.data + close + 1, line.length - close - 1});
+    string_view left =
+        close == PB_NPOS ? string_view{} : pb_trim(string_view{line.data + close + 1, line.length - close - 1});
     if (pb_begins_word(left)) return pb_check_statement_end(status, ctx->fe, *s.span, left);
   }
   pb_routine* routine = call_form ? pb_find_function(ctx->fe, name) : nullptr;

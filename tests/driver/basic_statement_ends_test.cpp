@@ -123,7 +123,8 @@ TEST(BasicStatementEnds, ReadersStopWhereTheirFormEnds) {
        "6:11: error: " + after + " 'qqTail'"},
       // Whole statements and calls.
       {"loop.bas", pbmain("  DO\n  LOOP qqTail\n"), "3:8: error: LOOP takes WHILE or UNTIL and a condition 'qqTail'"},
-      {"on_error.bas", pbmain("  ON ERROR GOTO h qqTail\n  EXIT FUNCTION\nh:\n"), "2:19: error: " + after + " 'qqTail'"},
+      {"on_error.bas", pbmain("  ON ERROR GOTO h qqTail\n  EXIT FUNCTION\nh:\n"),
+       "2:19: error: " + after + " 'qqTail'"},
       {"open.bas", pbmain("  OPEN \"f.txt\" FOR INPUT AS #1 qqTail\n"), "2:32: error: " + after + " 'qqTail'"},
       {"close.bas", pbmain("  CLOSE #1 qqTail\n"), "2:12: error: " + after + " 'qqTail'"},
       {"array_sort.bas", pbmain(vars + "  ARRAY SORT a(), DESCEND qqTail\n"), "4:27: error: " + after + " 'qqTail'"},
