@@ -294,6 +294,50 @@ u64 pb_find_outer_bracket(string_view text, u64* close) {
   return end == PB_NPOS ? PB_NPOS : open;
 }
 
+u64 pb_place_length(string_view text) {
+  u64 i = text.length > 0 && text.data[0] == '@' ? 1 : 0;
+  const u64 name = i;
+  while (i < text.length && pb_is_ident_part(static_cast<u8>(text.data[i]))) ++i;
+  if (i == name) return text.length;
+  while (i < text.length) {
+    const char c = text.data[i];
+    if (c == '(' || c == '[') {
+      string_view rest = tail_from(text, i);
+      u64 close = c == '(' ? pb_find_closing_paren(rest, 0) : PB_NPOS;
+      if (c == '[') pb_find_outer_bracket(rest, &close);
+      if (close == PB_NPOS) return text.length;
+      i += close + 1;
+    } else if (c == '.' && i + 1 < text.length && pb_is_ident_start(static_cast<u8>(text.data[i + 1]))) {
+      ++i;
+      while (i < text.length && pb_is_ident_part(static_cast<u8>(text.data[i]))) ++i;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+comp_status pb_check_place_end(comp_status* status, pb_lower_ctx* ctx, string_view target, const text_span* span) {
+  target = pb_trim(target);
+  const u64 read = pb_place_length(target);
+  string_view left = pb_trim(tail_from(target, read));
+  if (left.length == 0 || !span) return comp_status_ok(status);
+  // Only a word, number or text after the place: an operator after it
+  // makes the whole an expression, which names no place.
+  if (!pb_begins_word(left)) return comp_status_ok(status);
+  // And only at the statement's end: text after a place inside the
+  // statement is refused by what reads that part.
+  if (!pb_ends_statement(ctx, left)) return comp_status_ok(status);
+  return pb_check_statement_end(status, ctx->fe, *span, left);
+}
+
+bool pb_ends_statement(const pb_lower_ctx* ctx, string_view text) {
+  string_view statement = pb_trim(ctx->statement);
+  text = pb_trim(text);
+  return statement.data && text.data && text.data >= statement.data &&
+         text.data + text.length == statement.data + statement.length;
+}
+
 bool pb_names_field_or_element(string_view text) {
   text = pb_trim(text);
   if (pb_is_pointer_place_text(text)) return true;  // @p and @p.f are places at an address, as a field is
@@ -305,6 +349,7 @@ comp_status pb_find_field_place(comp_status* status, pb_lower_ctx* ctx, string_v
                                 pb_field_place* out) {
   *out = pb_field_place{};
   text = pb_trim(text);
+  KX_TRY(pb_check_place_end(status, ctx, text, &span));
   if (pb_is_pointer_place_text(text)) {
     out->named = true;
     return pb_find_pointer_place(status, ctx, text, span, &out->field, &out->address);
@@ -339,8 +384,9 @@ comp_status pb_find_store_var(comp_status* status, pb_lower_ctx* ctx, string_vie
                               const text_span* span, pb_var** out, pb_store_form form) {
   text_span where = span ? *span : text_span{};
   name = pb_trim(name);
-  pb_var* var = pb_find_var(ctx, name);
   *out = nullptr;
+  KX_TRY(pb_check_place_end(status, ctx, name, span));
+  pb_var* var = pb_find_var(ctx, name);
   if (var) {
     const char* refused = pb_store_refusal(var);
     if (refused == PB_STORE_INTO_ARRAY && form == pb_store_form::whole_array) refused = nullptr;
@@ -419,6 +465,7 @@ comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_v
   text_span where = span ? *span : text_span{};
   string_view t = pb_trim(*target);
   if (t.length == 0) return pb_report(status, ctx, where, "empty assignment target");
+  KX_TRY(pb_check_place_end(status, ctx, t, span));
   if (t.data[0] == '@') return assign_pointer_target(status, ctx, t, value, where);
 
   u64 close = PB_NPOS;

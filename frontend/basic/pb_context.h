@@ -480,6 +480,19 @@ void pb_copy_record(pb_lower_ctx* ctx, const pb_udt* udt, const ir_value& destin
 // True when `text` is written name.field or name(subscript): a record field
 // or an array element, never a variable's name.
 bool pb_names_field_or_element(string_view text);
+// The length of the place written at the start of `text`: a name (after
+// '@' for a pointer's target), then its subscripts and '.field's. What
+// follows is no part of the place.
+u64 pb_place_length(string_view text);
+// Whether `text` (a view into the statement being lowered) reaches the
+// statement's end: nothing of the statement stands after it.
+bool pb_ends_statement(const pb_lower_ctx* ctx, string_view text);
+// A statement's target place written last in its statement and followed by
+// a word, a number or a text ("INCR top junk"): what follows the place is
+// the statement's leftover, refused by the check of the statement's end at
+// its column (status 5). Any other target passes, for the lookup's own
+// message ("n + 1" is no place at all).
+comp_status pb_check_place_end(comp_status* status, pb_lower_ctx* ctx, string_view target, const text_span* span);
 // True when a variable can be made under `text`: a letter, '_', '%' or '$',
 // then name characters (a type suffix among them). A record field, an
 // array element or an expression is no variable's name.

@@ -257,9 +257,10 @@ comp_status loop_test_words(comp_status* status, pb_lower_ctx* ctx, string_view 
   *is_until = !*is_while && pb_starts_with_keyword(rest, "UNTIL");
   bool condition = (*is_while || *is_until) && pb_after_keyword(rest, *is_until ? "UNTIL" : "WHILE").length > 0;
   if (rest.length == 0 || condition) return comp_status_ok(status);
-  return pb_report_named(status, ctx, *span,
-                         on_do ? "DO takes WHILE or UNTIL and a condition" : "LOOP takes WHILE or UNTIL and a condition",
-                         rest);
+  // DO and LOOP alone are whole statements: the text is what they left.
+  return pb_check_statement_end(status, ctx->fe, *span, rest,
+                                on_do ? "DO takes WHILE or UNTIL and a condition"
+                                      : "LOOP takes WHILE or UNTIL and a condition");
 }
 
 }  // namespace
@@ -653,8 +654,11 @@ comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_v
     return pb_report_named(status, ctx, *span, "NEXT closes one loop: write a NEXT for each counter", named);
   pb_var* named_var = pb_is_pointer_place_text(named) ? pb_find_var(ctx, pointer_counter_name(ctx, named))
                                                       : pb_find_var(ctx, named);
-  if (named.length > 0 && named_var != var)
-    return pb_report_named(status, ctx, *span, "NEXT does not name the counter of the innermost FOR", named);
+  if (named.length > 0 && named_var != var) {
+    KX_TRY(pb_check_place_end(status, ctx, named, span));
+    return pb_report_named(status, ctx, pb_span_of(ctx->fe, named, *span),
+                           "NEXT does not name the counter of the innermost FOR", named);
+  }
   KX_TRY(branch_if_open(status, ctx, frame.step_block, span));
   ir_builder_set_block(builder_of(ctx), frame.step_block);
   ir_value address{};

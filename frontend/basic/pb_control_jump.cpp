@@ -425,6 +425,13 @@ comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, cons
     return pb_report_named(status, ctx, pb_span_of(ctx->fe, after_name, *span),
                            "CALL takes the arguments in parentheses: CALL Name(arguments)", after_name);
   if (pb_routine* routine = pb_find_function(ctx->fe, name)) {
+    const u64 close = open == PB_NPOS ? PB_NPOS : pb_find_closing_paren(rest, open);
+    // The call ends at its closing parenthesis: a word after it is what
+    // the statement left.
+    if (close != PB_NPOS && close + 1 < rest.length) {
+      string_view left = pb_trim(string_view{rest.data + close + 1, rest.length - close - 1});
+      if (pb_begins_word(left)) return pb_check_statement_end(status, ctx->fe, *span, left);
+    }
     bool whole = open == PB_NPOS || pb_find_closing_paren(rest, open) == rest.length - 1;
     if (whole) {
       // Only a call whose closing parenthesis ends the line has an argument

@@ -499,6 +499,10 @@ struct pb_lower_ctx {
   string_view asmdata_block;
   text_span asmdata_span;  // the line that opened the ASMDATA block
   void* extension;  // state of the statement and builtin layers
+  // The statement being lowered, a view into its line: a place written at
+  // its end ends it, and text after such a place is the statement's
+  // leftover.
+  string_view statement;
 };
 
 // ---------------------------------------------------------------------------
@@ -581,6 +585,10 @@ comp_status pb_report_named(comp_status* status, pb_lower_ctx* ctx, text_span sp
 comp_status pb_check_statement_end(comp_status* status, pb_frontend* fe, text_span statement, string_view left,
                                    const char* message = nullptr);
 extern const char PB_TEXT_AFTER_STATEMENT[];
+// Whether text a reader stopped before begins as a further word would (a
+// name, a number, a quoted text), not as an operator or separator that
+// continues what was read.
+bool pb_begins_word(string_view left);
 comp_status pb_check_statement_end(comp_status* status, pb_frontend* fe, text_span statement, string_view left,
                                    const std::string& message);
 // The same for a scan that goes on past the refused line (the declaration

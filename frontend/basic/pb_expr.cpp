@@ -1126,9 +1126,10 @@ bool argument_holds_text(const pb_routine* callee, u64 index) {
 
 // The argument list after '(' (see pb_parse_argument_list); `places`, when
 // given, receives the text of each argument; `callee` is the routine of the
-// program called, null for a builtin.
+// program called, null for a builtin. `written` is the list's text in the
+// line when the lexer reads a copy of it.
 comp_status parse_arguments(comp_status* status, pb_expr_lexer* lx, vector* out, std::vector<string_view>* places,
-                            const pb_routine* callee) {
+                            const pb_routine* callee, string_view written = {}) {
   if (!lx || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_argument_list");
   KX_TRY(vector_init(status, out, pb_scratch_arena(lx->ctx), sizeof(pb_value), 4));
   if (lx->token.kind == PB_TOK_RPAREN) {
@@ -1172,6 +1173,16 @@ comp_status parse_arguments(comp_status* status, pb_expr_lexer* lx, vector* out,
       pb_expr_next(lx);
       return comp_status_ok(status);
     }
+    // A list written without parentheses to the statement's end ("Show 3
+    // junk"): the word after an argument is what the statement left.
+    if (written.data && pb_begins_word(lx->token.text)) {
+      const char* at = token_start(lx);
+      const u64 offset = at && at >= lx->text.data ? static_cast<u64>(at - lx->text.data) : written.length;
+      if (offset < written.length) {
+        string_view left{written.data + offset, written.length - offset};
+        if (pb_ends_statement(lx->ctx, left)) return pb_check_statement_end(status, lx->ctx->fe, lx->span, left);
+      }
+    }
     return report(status, lx, "expected ',' or ')' in the argument list");
   }
 }
@@ -1206,7 +1217,7 @@ comp_status pb_emit_routine_call(comp_status* status, pb_lower_ctx* ctx, string_
   pb_expr_next(&lx);
   vector args{};
   std::vector<string_view> places;
-  KX_TRY(parse_arguments(status, &lx, &args, &places, pb_find_function(ctx->fe, name)));
+  KX_TRY(parse_arguments(status, &lx, &args, &places, pb_find_function(ctx->fe, name), arguments));
   if (lx.token.kind != PB_TOK_END) return pb_expr_report_token(status, &lx, "unexpected text after the expression");
   // The arguments were read from a copy of the line's text: each is named
   // by its place in the line.

@@ -205,25 +205,26 @@ void pb_expr_next(pb_expr_lexer* lexer) {
   t.text = string_view{text.data + start, lexer->pos - start};
 }
 
-bool pb_reads_as_argument_list(string_view text) {
+u64 pb_argument_list_stop(string_view text) {
   pb_expr_lexer lexer{};
   lexer.text = text;
   bool operand_ended = false;  // a name, number, text or closing bracket stands last
   for (pb_expr_next(&lexer); lexer.token.kind != PB_TOK_END; pb_expr_next(&lexer)) {
+    const u64 at = static_cast<u64>(lexer.token.text.data - text.data);
     switch (lexer.token.kind) {
       case PB_TOK_NAME:
       case PB_TOK_NUMBER:
       case PB_TOK_STRING:
-        if (operand_ended) return false;
+        if (operand_ended) return at;
         operand_ended = true;
         break;
       case PB_TOK_RPAREN:
       case PB_TOK_RBRACKET: operand_ended = true; break;
-      case PB_TOK_INVALID: return false;
+      case PB_TOK_INVALID: return at;
       default: operand_ended = false; break;  // an operator, a comma, an opening bracket or a field's dot
     }
   }
-  return true;
+  return PB_NPOS;
 }
 
 }  // namespace korvex

@@ -118,6 +118,18 @@ comp_status refuse_form(comp_status* status, pb_lower_ctx* ctx, const array_form
   return pb_report_named(status, ctx, *span, std::string(member.keyword) + " requires " + member.form, name);
 }
 
+// Text after a member's whole form ("ARRAY REVERSE a() junk"): written at
+// the statement's end and not begun by a comma, it is what the statement
+// left, refused by the check of the statement's end; any other text is a
+// form that does not fit.
+comp_status refuse_after_form(comp_status* status, pb_lower_ctx* ctx, const array_form& member, string_view tail,
+                              string_view name, const text_span* span) {
+  tail = pb_trim(tail);
+  if (tail.length > 0 && tail.data[0] != ',' && pb_ends_statement(ctx, tail))
+    return pb_check_statement_end(status, ctx->fe, *span, tail);
+  return refuse_form(status, ctx, member, name, span);
+}
+
 // The name written before the operand's parenthesis, or before its first
 // comma.
 string_view written_name(string_view operand) {
@@ -529,10 +541,11 @@ comp_status sort_direction(comp_status* status, pb_lower_ctx* ctx, string_view t
   u64 comma = pb_find_char_top(options, ',');
   string_view head = pb_trim(pb_lib_slice(options, 0, comma));
   string_view rest = comma == PB_NPOS ? string_view{} : pb_trim(pb_lib_after(options, comma + 1));
-  bool direction = pb_is_keyword_line(head, "ASCEND") || pb_is_keyword_line(head, "DESCEND");
+  bool direction = pb_starts_with_keyword(head, "ASCEND") || pb_starts_with_keyword(head, "DESCEND");
   if (direction && rest.length == 0) {
-    *descend = pb_is_keyword_line(head, "DESCEND");
-    return comp_status_ok(status);
+    *descend = pb_starts_with_keyword(head, "DESCEND");
+    // The direction ends the statement: a word after it is what it left.
+    return pb_check_statement_end(status, ctx->fe, *span, pb_after_keyword(head, *descend ? "DESCEND" : "ASCEND"));
   }
   return pb_report_named(status, ctx, *span, "ARRAY SORT: option not supported (it takes ASCEND or DESCEND)",
                          option_word(direction ? rest : head));
@@ -683,7 +696,7 @@ bool lone_array(comp_status* status, pb_lower_ctx* ctx, const array_form& member
                 const text_span* span, array_operand* array, range_operands* range) {
   if (!keyword_array(status, ctx, member, text, span, array)) return false;
   if (array->tail.length > 0) {
-    (void)refuse_form(status, ctx, member, array->var->name, span);  // the caller reads *status
+    (void)refuse_after_form(status, ctx, member, array->tail, array->var->name, span);  // the caller reads *status
     return false;
   }
   return comp_status_is_ok(eval_range(status, ctx, member, *array, span, range));
@@ -766,6 +779,7 @@ comp_status pb_lower_array_delete_statement(comp_status* status, pb_lower_ctx* c
   // "a(i) [FOR n]" deletes at the run's start; "a() i" at i.
   bool at_start = array.inside.length > 0;
   string_view x_text = drop_leading_comma(array.tail);
+  // A position after a(i) mixes the two forms: the form says which is which.
   if (at_start ? x_text.length > 0 : x_text.length == 0 || pb_find_char_top(x_text, ',') != PB_NPOS)
     return refuse_form(status, ctx, kDeleteForm, array.var->name, span);
   range_operands range{};
@@ -801,7 +815,7 @@ comp_status pb_lower_array_assign_statement(comp_status* status, pb_lower_ctx* c
   if (first.tail.length == 0) return refuse_form(status, ctx, member, written_name(operands), span);
   array_operand second{};
   if (!statement_array(status, ctx, member, drop_leading_comma(first.tail), span, &second)) return *status;
-  if (second.tail.length > 0) return refuse_form(status, ctx, member, written_name(operands), span);
+  if (second.tail.length > 0) return refuse_after_form(status, ctx, member, second.tail, written_name(operands), span);
   std::string keyword = member.keyword;
   if ((form_of(first.var) == ELEMENT_STRING) != (form_of(second.var) == ELEMENT_STRING))
     return pb_report_named(status, ctx, *span, keyword + ": both arrays must hold texts, or neither", second.var->name);

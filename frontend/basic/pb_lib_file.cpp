@@ -436,8 +436,11 @@ bool check_open_parts(comp_status* status, pb_lower_ctx* ctx, const text_span* s
     (void)pb_diag_named(status, ctx->fe, *span, "OPEN: a clause written twice", parts.repeated);
   } else if (parts.number == 0) {
     (void)report_file_number(status, ctx, span, "OPEN", pb_lib_after(as, 2));
-  } else if (pb_trim(parts.after_number).length > 0) {
-    (void)pb_diag_named(status, ctx->fe, *span, "OPEN: unknown clause", pb_trim(parts.after_number));
+  } else if (string_view left = pb_trim(parts.after_number); left.length > 0) {
+    // "AS #1" ends a whole OPEN: text after it at the line's end is what
+    // the statement left.
+    if (pb_ends_statement(ctx, left)) (void)pb_check_statement_end(status, ctx->fe, *span, left);
+    else (void)pb_diag_named(status, ctx->fe, pb_span_of(ctx->fe, left, *span), "OPEN: unknown clause", left);
   } else {
     const u64 errors = ctx->fe->diagnostics->error_count;
     (void)refuse_open_clauses(status, ctx, span, parts);
@@ -591,6 +594,11 @@ comp_status pb_lower_close_statement(comp_status* status, pb_lower_ctx* ctx, con
     close_number(ctx, number, span);
     rest = pb_trim(after);
     if (rest.length == 0) return comp_status_ok(status);
+    // The numbers are separated by commas: text after a number without one
+    // is what the statement left.
+    const char* before = rest.data;
+    while (before > text->data && pb_is_space(static_cast<u8>(before[-1]))) --before;
+    if (before == text->data || before[-1] != ',') return pb_check_statement_end(status, ctx->fe, *span, rest);
   }
 }
 

@@ -273,6 +273,7 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
     u64 next = pb_find_char_top(rest, ',');
     string_view item = pb_trim(next == PB_NPOS ? rest : string_view{rest.data, next});
     if (item.length > 0) {
+      KX_TRY(pb_check_place_end(status, ctx, item, span));
       // A whole array takes no one field: it is named with what it holds.
       string_view array{}, subscript{};
       if (pb_lib_subscript_form(item, &array, &subscript) && subscript.length == 0) {

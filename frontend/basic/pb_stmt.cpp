@@ -184,9 +184,10 @@ comp_status refuse_end_form(comp_status* status, pb_lower_ctx* ctx, const string
 // would go to the DATA after a label, is not built and would do the other.
 comp_status refuse_restore_label(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                  const text_span* span) {
-  return pb_report_named(status, ctx, *span,
+  string_view label = pb_after_keyword(*line, "RESTORE");
+  return pb_report_named(status, ctx, pb_span_of(ctx->fe, label, *span),
                          "RESTORE to a label is not supported: RESTORE alone goes back to the routine's first DATA item",
-                         pb_trim(*line));
+                         label);
 }
 
 comp_status on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, const string_view* rest,
@@ -748,6 +749,34 @@ pb_routine* own_routine_called(const stmt_line& s) {
   return w.separated ? routine : nullptr;
 }
 
+// Whether the line is written as a form of a statement whose keyword has
+// more words than the first ("LINE INPUT s", "ARRAY SORT a()", "GET #1").
+bool written_as_longer_statement(string_view line, string_view first) {
+  for (const pb_statement_row& row : pb_statement_rows()) {
+    u64 length = row.keyword ? std::strlen(row.keyword) : 0;
+    while (length > 0 && row.keyword[length - 1] == ' ') --length;  // "CLOSE " is the word alone
+    if (length <= first.length || length > line.length || !pb_sv_ieq(string_view{line.data, length}, sv(row.keyword)))
+      continue;
+    const bool word_ends = length == line.length || !pb_is_ident_part(static_cast<u8>(line.data[length])) ||
+                           !pb_is_ident_part(static_cast<u8>(row.keyword[length - 1]));
+    if (word_ends) return true;
+  }
+  return false;
+}
+
+// Whether what stops the call's arguments is one word written after them,
+// to the end of the statement ("Trace \"x\" word"): a word left over, which
+// the end-of-statement check names, rather than another form of the
+// statement. AS and USING belong to statement forms ("NAME a AS b",
+// "PRINT USING").
+bool only_a_word_after_arguments(string_view rest, u64 stop) {
+  if (stop == 0 || stop == PB_NPOS) return false;
+  string_view tail = pb_trim(string_view{rest.data + stop, rest.length - stop});
+  string_view word = pb_scan_ident(&tail);
+  if (word.length == 0 || pb_trim(tail).length > 0) return false;
+  return !pb_sv_ieq_cstr(word, "AS") && !pb_sv_ieq_cstr(word, "USING") && !pb_is_statement_word(word);
+}
+
 // Once a statement keyword names one of the program's routines, every line
 // that starts with the word calls the routine. A line written in another
 // form of that statement ("PRINT #1, x", "LINE INPUT s", "ARRAY SORT a()",
@@ -755,7 +784,11 @@ pb_routine* own_routine_called(const stmt_line& s) {
 // the word, naming it, rather than with what its words mean to the call.
 comp_status refuse_statement_form_of_call(comp_status* status, const stmt_line& s, const pb_routine& routine) {
   first_word w = split_first_word(s.text);
-  if (!pb_is_statement_word(w.word) || pb_reads_as_argument_list(w.rest)) return comp_status_ok(status);
+  if (!pb_is_statement_word(w.word)) return comp_status_ok(status);
+  if (!written_as_longer_statement(s.text, w.word)) {
+    const u64 stop = pb_argument_list_stop(w.rest);
+    if (stop == PB_NPOS || only_a_word_after_arguments(w.rest, stop)) return comp_status_ok(status);
+  }
   const char* kind = routine.is_sub ? "SUB" : "FUNCTION";
   std::string message = std::string("the word calls the program's ") + kind +
                         " here and the rest of the line is not its arguments: rename the " + kind +
@@ -977,6 +1010,14 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
   u64 paren = pb_find_char_top(line, '(');
   string_view name = pb_trim(paren == PB_NPOS ? line : string_view{line.data, paren});
   bool call_form = paren != PB_NPOS && line.data[line.length - 1] == ')';
+  // "Name(arguments) junk": the call of a routine or macro ends at its
+  // closing parenthesis, and a word after it is what the statement left.
+  if (!call_form && paren != PB_NPOS && (pb_find_function(ctx->fe, name) || pb_find_macro(ctx->fe, name))) {
+    const u64 close = pb_find_closing_paren(line, paren);
+    string_view left =
+        close == PB_NPOS ? string_view{} : pb_trim(string_view{line.data + close + 1, line.length - close - 1});
+    if (pb_begins_word(left)) return pb_check_statement_end(status, ctx->fe, *s.span, left);
+  }
   pb_routine* routine = call_form ? pb_find_function(ctx->fe, name) : nullptr;
   string_view arguments{};
   bool whole = routine && whole_call_arguments(line, paren, &arguments);
@@ -1008,6 +1049,10 @@ comp_status dispatch_call_form(comp_status* status, const stmt_line& s, bool* ta
   first_word w = split_first_word(line);
   pb_routine* sub = w.separated ? pb_find_function(ctx->fe, w.word) : nullptr;
   if (sub && !assigns_to_name(w.rest)) {
+    // A routine without parameters is called whole by its name: a word
+    // after it is what the statement left.
+    if (sub->params.count == 0 && !sub->takes_more && pb_begins_word(w.rest))
+      return pb_check_statement_end(status, ctx->fe, *s.span, w.rest);
     KX_TRY(open_block(status, ctx));
     *taken = true;
     KX_TRY(pb_emit_routine_call(status, ctx, sub->name, w.rest, *s.span));
@@ -1066,11 +1111,16 @@ comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const str
                                const text_span* span) {
   if (!ctx || !line || !span) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_lower_statement");
   pb_routine_state* state = pb_routine_state_of(ctx);
-  if (!state) return lower_statement(status, ctx, line, span);
-  if (state->statement_depth >= PB_MAX_STATEMENT_DEPTH) return pb_report(status, ctx, *span, "statement nested too deeply");
-  ++state->statement_depth;
+  if (state && state->statement_depth >= PB_MAX_STATEMENT_DEPTH)
+    return pb_report(status, ctx, *span, "statement nested too deeply");
+  if (state) ++state->statement_depth;
+  // The statement's text is known to its readers while it is lowered (a
+  // statement inside it, an IF's THEN part, has its own).
+  const string_view outer = ctx->statement;
+  ctx->statement = *line;
   comp_status result = lower_statement(status, ctx, line, span);
-  --state->statement_depth;
+  ctx->statement = outer;
+  if (state) --state->statement_depth;
   return result;
 }
 

@@ -477,6 +477,7 @@ comp_status pb_lower_erase(comp_status* status, pb_lower_ctx* ctx, const string_
     u64 comma = pb_find_char_top(rest, ',');
     string_view item = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
     rest = comma == PB_NPOS ? string_view{} : pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
+    KX_TRY(pb_check_place_end(status, ctx, item, span));
     u64 open = pb_find_char_top(item, '(');
     if (open != PB_NPOS) {
       if (pb_trim(string_view{item.data + open, item.length - open}).length != 2 || item.data[item.length - 1] != ')')

@@ -392,14 +392,16 @@ comp_status pb_emit_error_unwind(comp_status* status, pb_lower_ctx* ctx, const t
 comp_status pb_lower_on_error_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                         const text_span* span) {
   string_view rest = pb_trim(string_view{line->data + 8, line->length - 8});
-  bool resume_next = pb_is_keyword_line(rest, "RESUME NEXT");
+  bool resume_next = pb_starts_with_keyword(rest, "RESUME NEXT");
   // ON ERROR GOTO takes one label (or 0); any other form would install no
   // handler and let the program's errors pass unseen.
   string_view label_name = pb_after_keyword(rest, "GOTO");
-  bool go_to = pb_starts_with_keyword(rest, "GOTO") && label_name.length > 0 &&
-               pb_find_char_top(label_name, ' ') == PB_NPOS;
+  string_view left = label_name;
+  label_name = pb_scan_ident(&left);
+  bool go_to = pb_starts_with_keyword(rest, "GOTO") && label_name.length > 0;
   if (!resume_next && !go_to)
     return pb_report_named(status, ctx, *span, "ON ERROR takes GOTO label, GOTO 0 or RESUME NEXT", *line);
+  KX_TRY(pb_check_statement_end(status, ctx->fe, *span, resume_next ? pb_after_keyword(rest, "RESUME NEXT") : left));
   KX_TRY(pb_ensure_open_block(status, ctx));
   KX_TRY(make_on_error_slots(status, ctx, span));
   pb_routine_state* state = pb_routine_state_of(ctx);

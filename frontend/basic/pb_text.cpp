@@ -389,6 +389,13 @@ comp_status pb_check_statement_end(comp_status* status, pb_frontend* fe, text_sp
   return comp_status_fail(status, STATUS_REPORTED, said);
 }
 
+bool pb_begins_word(string_view left) {
+  left = pb_trim(left);
+  if (left.length == 0) return false;
+  const u8 c = static_cast<u8>(left.data[0]);
+  return pb_is_ident_start(c) || (c >= '0' && c <= '9') || c == '"';
+}
+
 comp_status pb_check_statement_end(comp_status* status, pb_frontend* fe, text_span statement, string_view left,
                                    const std::string& message) {
   if (pb_trim(left).length == 0) return comp_status_ok(status);

@@ -1,5 +1,6 @@
 // BASIC types: IR carriers, storage sizes, type suffixes of names and the
 // AS-type text of declarations.
+#include <cstring>
 #include <string>
 
 #include "frontend/basic/pb_frontend.h"
@@ -302,6 +303,82 @@ bool parse_named_type(pb_frontend* fe, string_view t, pb_type* out, string_view*
   return false;
 }
 
+// Where the name-like word starting at `i` ends (letters, digits, '_' and
+// the suffix bytes a name may carry).
+u64 word_end(string_view t, u64 i) {
+  while (i < t.length && pb_is_ident_part(static_cast<u8>(t.data[i]))) ++i;
+  return i;
+}
+
+u64 skip_blanks(string_view t, u64 i) {
+  while (i < t.length && pb_is_space(static_cast<u8>(t.data[i]))) ++i;
+  return i;
+}
+
+// Where the constant length written after a fixed text's '*' ends: operands
+// (a number, an equate, a parenthesised group, each after any signs) joined
+// by operators. What follows the last operand is no part of the length.
+u64 length_text_end(string_view t, u64 i) {
+  u64 end = i;
+  for (;;) {
+    i = skip_blanks(t, i);
+    while (i < t.length && (t.data[i] == '+' || t.data[i] == '-')) i = skip_blanks(t, i + 1);
+    if (i >= t.length) return end;
+    if (t.data[i] == '(') {
+      string_view rest{t.data + i, t.length - i};
+      u64 close = pb_find_closing_paren(rest, 0);
+      if (close == PB_NPOS) return t.length;
+      i += close + 1;
+    } else if (t.data[i] == '%' || t.data[i] == '&' || pb_is_ident_part(static_cast<u8>(t.data[i]))) {
+      i = word_end(t, i + 1);
+    } else {
+      return end;
+    }
+    end = i;
+    u64 op = skip_blanks(t, i);
+    if (op < t.length && t.data[op] != 0 && std::strchr("+-*/\\^", t.data[op]) != nullptr) {
+      i = op + 1;
+      continue;
+    }
+    u64 op_end = word_end(t, op);
+    if (op_end > op && is_one_of(string_view{t.data + op, op_end - op}, "MOD AND OR XOR SHL SHR")) {
+      i = op_end;
+      continue;
+    }
+    return end;
+  }
+}
+
+// The length of the type text at the start of `t`: one type word with the
+// PTR words after it, a container word with OF and its record's name, or a
+// word, '*' and a fixed text's length. The rest of `t` is no part of the
+// type ("LONG qqTail" reads "LONG").
+u64 type_text_length(string_view t) {
+  // The first word runs to a blank or a '*': a byte no name holds is read
+  // as part of it, for the message that names the word.
+  u64 end = 0;
+  while (end < t.length && !pb_is_space(static_cast<u8>(t.data[end])) && t.data[end] != '*') ++end;
+  if (end == 0) return t.length;
+  u64 next = skip_blanks(t, end);
+  string_view stem{};
+  if (next < t.length && t.data[next] == '*') {
+    end = length_text_end(t, next + 1);
+  } else if (pb_recognise_container_type(string_view{t.data, end}, &stem) == PB_TYPE_CONTAINER) {
+    u64 of_end = word_end(t, next);
+    if (of_end > next && pb_sv_ieq_cstr(string_view{t.data + next, of_end - next}, "OF")) {
+      u64 name = skip_blanks(t, of_end);
+      u64 name_end = word_end(t, name);
+      if (name_end > name) end = name_end;
+    }
+  }
+  for (;;) {
+    u64 word = skip_blanks(t, end);
+    u64 after = word_end(t, word);
+    if (after == word || !pb_sv_ieq_cstr(string_view{t.data + word, after - word}, "PTR")) return end;
+    end = after;
+  }
+}
+
 // The words of an AS-type text that name the type: the text trimmed, up to
 // a top-level comma ("LONG, b AS DOUBLE" is "LONG").
 string_view type_words(string_view text) {
@@ -368,6 +445,10 @@ comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view
   return comp_status_ok(status);
 }
 
+namespace {
+comp_status read_declared_type(comp_status* status, pb_frontend* fe, string_view t, text_span line, pb_type* out);
+}  // namespace
+
 comp_status pb_parse_declared_type(comp_status* status, pb_frontend* fe, string_view text, text_span line,
                                    pb_type* out) {
   if (!out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_parse_declared_type");
@@ -387,6 +468,22 @@ comp_status pb_parse_declared_type(comp_status* status, pb_frontend* fe, string_
     return refuse_type(status, fe, pb_trim(string_view{t.data + at, t.length - at}), line,
                        "DIM ... AT is not supported: a variable or array is not laid over memory at an address");
   }
+  // The type is read to its end; what stands after it is left to the
+  // check of the statement's end, once the type itself is known.
+  const u64 read = type_text_length(t);
+  string_view left = pb_trim(string_view{t.data + read, t.length - read});
+  t = pb_trim(string_view{t.data, read});
+  const u64 errors = fe && fe->diagnostics ? fe->diagnostics->error_count : 0;
+  KX_TRY(read_declared_type(status, fe, t, line, out));
+  if (left.length == 0 || !fe || !fe->module || pb_errors_reported(fe, errors)) return comp_status_ok(status);
+  pb_statement_left_text(status, fe, line, left, PB_TEXT_AFTER_STATEMENT);
+  return *status;
+}
+
+namespace {
+
+// The declared type `t` names, reported at `line` when it names none.
+comp_status read_declared_type(comp_status* status, pb_frontend* fe, string_view t, text_span line, pb_type* out) {
   string_view bad_length{};
   if (!parse_named_type(fe, t, out, &bad_length)) {
     *out = pb_type_int();
@@ -418,13 +515,19 @@ comp_status pb_parse_declared_type(comp_status* status, pb_frontend* fe, string_
   return refuse_unknown_type(status, fe, target, line);
 }
 
+}  // namespace
+
 bool pb_refuse_suffix_against_as(comp_status* status, pb_frontend* fe, string_view name, string_view as_text,
                                  text_span line, pb_type* declared) {
   pb_type suffix{};
   pb_strip_suffix(name, &suffix);
   if (suffix.kind == PB_TYPE_INVALID || suffix.kind == declared->kind) return false;
+  // The type as read; text after it was the line's one message.
+  string_view words = type_words(as_text);
+  const u64 read = type_text_length(words);
+  if (pb_trim(string_view{words.data + read, words.length - read}).length > 0) return false;
   std::string message = "the name's suffix gives it " + pb_type_kind_word(suffix.kind) + " and AS gives it " +
-                        std::string(type_words(as_text).data, type_words(as_text).length);
+                        std::string(words.data, read);
   *declared = suffix;
   if (!fe || !fe->module) return true;
   string_view kept = pb_arena_sv(fe->module->arena, string_view{message.data(), message.size()});

@@ -91,11 +91,12 @@ inline constexpr u32 PB_MAX_EQUATE_FOLD_DEPTH = 256;
 
 void pb_expr_next(pb_expr_lexer* lexer);
 void pb_expr_skip_space(pb_expr_lexer* lexer);
-// Whether `text` can be read as the arguments of a call written without
-// parentheses: no two operands stand side by side ("SORT a()", "\"a\" AS
-// \"b\"") and no byte begins no token ("#1", "a; b"). Only the shape is
-// read: the names, values and brackets are left to the call.
-bool pb_reads_as_argument_list(string_view text);
+// Where `text` stops reading as the arguments of a call written without
+// parentheses: the offset of an operand standing right after another
+// ("SORT a()", "\"a\" AS \"b\"") or of a byte that begins no token ("#1",
+// "a; b"); PB_NPOS when it reads to its end. Only the shape is read: the
+// names, values and brackets are left to the call.
+u64 pb_argument_list_stop(string_view text);
 bool pb_token_is_ident(const pb_expr_token* token, const char* word);
 // The place in the source of `text`, a part of the expression being parsed,
 // when its bytes lie in the source (a logical line joined from continued

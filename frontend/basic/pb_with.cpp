@@ -47,6 +47,7 @@ const pb_with_frame* frame_with_field(pb_lower_ctx* ctx, string_view field) {
 
 comp_status pb_lower_with(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
   string_view name = pb_after_keyword(*line, "WITH");
+  KX_TRY(pb_check_place_end(status, ctx, name, span));
   if (!pb_record_of(ctx, pb_find_var(ctx, name)))
     return pb_report_named(status, ctx, *span, "WITH requires a record variable", name);
   pb_with_frame frame{name, *span};

@@ -574,8 +574,8 @@ TEST(BasicMessages, OneMessageNamesWhatIsWritten) {
       {"typedef_inside.bas", pbmain("  TYPEDEF Count AS LONG\n"),
        "2:3: error: TYPEDEF is declared outside the routines, not inside one 'TYPEDEF Count AS LONG'"},
       {"restore_label.bas", pbmain("  RESTORE Prices\nPrices:\n  DATA 1, 2\n"),
-       "2:3: error: RESTORE to a label is not supported: RESTORE alone goes back to the routine's first DATA "
-       "item 'RESTORE Prices'"},
+       "2:11: error: RESTORE to a label is not supported: RESTORE alone goes back to the routine's first DATA "
+       "item 'Prices'"},
       {"open_len_binary.bas", pbmain("  OPEN \"o.bin\" FOR BINARY AS #1 LEN = 2\n"),
        "2:3: error: OPEN takes LEN = n for a RANDOM file only 'LEN = 2'"},
       {"open_len_output.bas", pbmain("  OPEN \"o.txt\" FOR OUTPUT AS #1 LEN = 128\n"),

@@ -91,6 +91,63 @@ TEST(BasicStatementEnds, HeadersAndStatementsReadToTheirEnd) {
   expect_each_end_alone(cases, std::size(cases));
 }
 
+// Each reader stops where its form ends: a type after AS, a place a
+// statement stores into, a statement or call that is whole. A word after
+// it is the statement's leftover, refused at its column and named; text
+// that is no whole form keeps the message of what it is.
+TEST(BasicStatementEnds, ReadersStopWhereTheirFormEnds) {
+  const std::string after = "unexpected text after the statement";
+  const std::string subs = "SUB Show(BYVAL n AS LONG)\nEND SUB\nSUB Ping\nEND SUB\n";
+  const std::string vars = "  LOCAL n AS LONG, s AS STRING, d AS DOUBLE\n  DIM a(3) AS LONG\n";
+  const end_case cases[] = {
+      // The type reader: one type word, its PTRs, or a fixed text's length.
+      {"dim_type.bas", pbmain("  DIM a(3) AS LONG qqTail\n"), "2:20: error: " + after + " 'qqTail'"},
+      {"fixed_text.bas", pbmain("  LOCAL t AS STRING * 8 qqTail\n"), "2:25: error: " + after + " 'qqTail'"},
+      {"fixed_equate.bas", "%N = 4\n" + pbmain("  LOCAL t AS STRING * %N + 1 qqTail\n"),
+       "3:30: error: " + after + " 'qqTail'"},
+      {"pointer.bas", pbmain("  LOCAL p AS LONG PTR qqTail\n"), "2:23: error: " + after + " 'qqTail'"},
+      {"global.bas", "GLOBAL g AS DOUBLE qqTail\n" + kPlainMain, "1:20: error: " + after + " 'qqTail'"},
+      {"result.bas", "FUNCTION F() AS QUAD qqTail\n  F = 1\nEND FUNCTION\n" + kPlainMain,
+       "1:22: error: " + after + " 'qqTail'"},
+      {"parameter.bas", "SUB S(BYVAL a AS LONG qqTail)\nEND SUB\n" + kPlainMain, "1:23: error: " + after + " 'qqTail'"},
+      {"unknown_word.bas", pbmain("  LOCAL a AS LONGG qqTail\n"), "2:14: error: unknown type 'LONGG'"},
+      {"suffix_and_tail.bas", pbmain("  LOCAL t$ AS LONG qqTail\n"), "2:20: error: " + after + " 'qqTail'"},
+      // The place reader: a name, its subscripts and fields, then the end.
+      {"incr.bas", pbmain(vars + "  INCR n qqTail\n"), "4:10: error: " + after + " 'qqTail'"},
+      {"input.bas", pbmain(vars + "  INPUT \"x\"; a(2) qqTail\n"), "4:19: error: " + after + " 'qqTail'"},
+      {"read.bas", pbmain(vars + "  READ d qqTail\n  DATA 1\n"), "4:10: error: " + after + " 'qqTail'"},
+      {"then_part.bas", pbmain(vars + "  IF n = 0 THEN DECR n qqTail\n"), "4:24: error: " + after + " 'qqTail'"},
+      {"swap.bas", pbmain(vars + "  SWAP n, a(1) qqTail\n"), "4:16: error: " + after + " 'qqTail'"},
+      {"erase.bas", pbmain(vars + "  ERASE a qqTail\n"), "4:11: error: " + after + " 'qqTail'"},
+      {"catch.bas", pbmain(vars + "  TRY\n    ERROR 5\n  CATCH n qqTail\n  END TRY\n"),
+       "6:11: error: " + after + " 'qqTail'"},
+      // Whole statements and calls.
+      {"loop.bas", pbmain("  DO\n  LOOP qqTail\n"), "3:8: error: LOOP takes WHILE or UNTIL and a condition 'qqTail'"},
+      {"on_error.bas", pbmain("  ON ERROR GOTO h qqTail\n  EXIT FUNCTION\nh:\n"),
+       "2:19: error: " + after + " 'qqTail'"},
+      {"open.bas", pbmain("  OPEN \"f.txt\" FOR INPUT AS #1 qqTail\n"), "2:32: error: " + after + " 'qqTail'"},
+      {"close.bas", pbmain("  CLOSE #1 qqTail\n"), "2:12: error: " + after + " 'qqTail'"},
+      {"array_sort.bas", pbmain(vars + "  ARRAY SORT a(), DESCEND qqTail\n"), "4:27: error: " + after + " 'qqTail'"},
+      {"array_copy.bas", pbmain(vars + "  DIM b(3) AS LONG\n  ARRAY COPY a(), b() qqTail\n"),
+       "5:23: error: " + after + " 'qqTail'"},
+      {"call.bas", subs + pbmain("  CALL Show(1) qqTail\n"), "6:16: error: " + after + " 'qqTail'"},
+      {"bare_call.bas", subs + pbmain("  Show 1 qqTail\n"), "6:10: error: " + after + " 'qqTail'"},
+      {"paren_call.bas", subs + pbmain("  Show(1) qqTail\n"), "6:11: error: " + after + " 'qqTail'"},
+      {"no_parameters.bas", subs + pbmain("  Ping qqTail\n"), "6:8: error: " + after + " 'qqTail'"},
+      {"macro_use.bas", "MACRO M(a)\n  PRINT a\nEND MACRO\n" + pbmain("  M(1) qqTail\n"),
+       "5:8: error: " + after + " 'qqTail'"},
+      // Text that is no whole form followed by a word keeps its message.
+      {"expression.bas", pbmain(vars + "  GET #1, 1, n + 1\n"),
+       "4:3: error: not a variable's name: a statement stores into a variable, an array element or a record "
+       "field 'n + 1'"},
+      {"two_words.bas", pbmain(vars + "  n d = 3\n"), "4:3: error: unknown assignment target"},
+      {"inner_word.bas", pbmain(vars + "  INCR n qqTail, 2\n"), "4:3: error: INCR/DECR: variable not found 'n qqTail'"},
+      {"delete_forms.bas", pbmain(vars + "  ARRAY DELETE a(1) 2\n"),
+       "4:3: error: ARRAY DELETE requires a(i) [FOR count] or a() i 'a'"},
+  };
+  expect_each_end_alone(cases, std::size(cases));
+}
+
 // A selector or condition known while compiling picks one branch, but every
 // branch is checked as the run-time form checks it.
 TEST(BasicStatementEnds, FoldsCheckWhatTheyDrop) {
