@@ -79,7 +79,7 @@ TEST(BasicNamesPlaces, StoresIntoPlacesThatCannotTakeThem) {
       {"record_number.bas", kRecord + in_main("  LOCAL r AS Pt\n  r = 5\n"),
        "record_number.bas:6:3: error: " + record + " 'r'"},
       {"record_input.bas", kRecord + in_main("  LOCAL r AS Pt\n  INPUT r\n"),
-       "record_input.bas:6:3: error: INPUT reads into number and string places, not a record 'r'"},
+       "record_input.bas:6:9: error: INPUT reads into number and string places, not a record 'r'"},
   };
   expect_all_refused(std::begin(cases), std::end(cases));
 }

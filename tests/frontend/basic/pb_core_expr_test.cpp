@@ -185,10 +185,10 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
       {"", "unexpected text in the expression"},
       {"SHL(1, 2)", "unexpected text in the expression 'SHL'"},
       {"1 * * 2", "unexpected text in the expression '*'"},
-      {"+s", "unsupported unary plus operand"},
+      {"+s", "expression must be a number here, not a text 's'"},
       {"1 +", "a value is missing at the end of the expression '+'"},
       {"(1 + 2", "expected ')' in the expression"},
-      {"-s", "unsupported unary minus operand"},
+      {"-s", "expression must be a number here, not a text 's'"},
       {"1 & 2", "& joins texts: make a number a text with STR$ first"},
       {"s & 2.5", "& joins texts: make a number a text with STR$ first"},
       {"d MOD 2", "MOD of a floating value is not supported: both sides must be integers"},
@@ -211,7 +211,7 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
       {"%WORD", "undefined or non-constant equate '%WORD'"},
       {"$UNKNOWN", "undefined text equate '$UNKNOWN'"},
       {"nobody", "unknown variable 'nobody'"},
-      {"s - s", "expression must be a number here, not a text or a record"},
+      {"s - s", "expression must be a number here, not a text 's'"},
       {"s + 1", "+ of a text joins texts: make a number a text with STR$ first"},
       {"@q", "@ reads and writes through a pointer variable, and this names none '@q'"},
       {"@5", "expected pointer variable after @"},
@@ -823,7 +823,7 @@ TEST_F(PbRoutine, ContainerSubscriptsAndMethods) {
   std::vector<std::string> m = messages();
   EXPECT_NE(std::find(m.begin(), m.end(), "container type does not support [] subscript"), m.end());
   EXPECT_NE(std::find(m.begin(), m.end(), "expected ')' after container method arguments"), m.end());
-  EXPECT_NE(std::find(m.begin(), m.end(), "expression must be a number here, not a text or a record"), m.end());
+  EXPECT_NE(std::find(m.begin(), m.end(), "expression must be a number here, not a record 'r'"), m.end());
   EXPECT_NE(std::find(m.begin(), m.end(), "OBJECT assignment requires pointer value"), m.end());
 }
 
