@@ -195,18 +195,6 @@ text_span operand_span(pb_lower_ctx* ctx, const pb_value* value, text_span span)
   return pb_span_of(ctx->fe, value->written, span);
 }
 
-// `message`, at the operand and naming it as written (a long one by its
-// first bytes and "..."); at `span` alone when the value was not parsed
-// from the source.
-comp_status report_operand(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
-                           const char* message) {
-  string_view written = pb_trim(value->written);
-  if (written.length == 0) return pb_report(status, ctx, span, message);
-  std::string name(written.data, written.length > kQuotedOperand ? kQuotedOperand : written.length);
-  if (written.length > kQuotedOperand) name += "...";
-  return pb_report_named(status, ctx, operand_span(ctx, value, span), message, string_view{name.data(), name.size()});
-}
-
 // A text is no number, a constant one ("9", "0") as little as any other:
 // read as its truth it would compare, count or index as 1 or 0. Refused
 // at the operand, naming the text it holds.
@@ -218,16 +206,25 @@ comp_status refuse_text_constant(comp_status* status, pb_lower_ctx* ctx, const p
 
 }  // namespace
 
+comp_status pb_report_operand(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                              const char* message) {
+  string_view written = pb_trim(value->written);
+  if (written.length == 0) return pb_report(status, ctx, span, message);
+  std::string name(written.data, written.length > kQuotedOperand ? kQuotedOperand : written.length);
+  if (written.length > kQuotedOperand) name += "...";
+  return pb_report_named(status, ctx, operand_span(ctx, value, span), message, string_view{name.data(), name.size()});
+}
+
 comp_status pb_report_not_a_number(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span) {
   if (pb_value_is_text(value) && value->is_string_const) return refuse_text_constant(status, ctx, value, span);
   const char* message = "expression must be a number here, not a text or a record";
   if (value->is_udt_address) message = "expression must be a number here, not a record";
   else if (pb_value_is_text(value)) message = "expression must be a number here, not a text";
-  return report_operand(status, ctx, value, span, message);
+  return pb_report_operand(status, ctx, value, span, message);
 }
 
 comp_status pb_report_not_a_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span) {
-  return report_operand(status, ctx, value, span, "expression must be a text here (STR$ makes a number a text)");
+  return pb_report_operand(status, ctx, value, span, "expression must be a text here (STR$ makes a number a text)");
 }
 
 comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,

@@ -162,9 +162,13 @@ comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, co
 // text: borrowed), as a store of it into a STRING does.
 comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                     ir_value* out);
-// The refusals of a value of the wrong kind, at the operand as written
-// (pb_value::written, or `span` when the value has none) and naming it:
-// "expression must be a number here, not a record 'r'".
+// `message` at the operand as written and naming it (pb_value::written, a
+// long one by its first characters), or at `span` alone when the value was
+// not parsed from the source.
+comp_status pb_report_operand(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                              const char* message);
+// The refusals of a value of the wrong kind, at the operand as written and
+// naming it: "expression must be a number here, not a record 'r'".
 comp_status pb_report_not_a_number(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span);
 comp_status pb_report_not_a_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span);
 // True when the text that pb_value_require_ptr_ir gives for the value is a

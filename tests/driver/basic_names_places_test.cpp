@@ -167,8 +167,9 @@ TEST(BasicNamesPlaces, ParameterWordsThatCannotHold) {
 }
 
 // A value or a place of the wrong kind is one message, at the operand or
-// place as written and naming it: the record, the text, the pair SWAP
-// cannot exchange, a long expression by its first characters.
+// place as written and naming it: the record, the text, a builtin's
+// argument, the pair SWAP cannot exchange, a long expression by its first
+// characters.
 TEST(BasicNamesPlaces, AKindFaultNamesItsOperandAtItsColumn) {
   const std::string fixture = kRecord + "SUB Bump(BYREF v AS LONG)\n  v = v + 1\nEND SUB\n";
   const auto at_line_9 = [&](const std::string& statement) {
@@ -192,6 +193,7 @@ TEST(BasicNamesPlaces, AKindFaultNamesItsOperandAtItsColumn) {
       {"text_operand.bas", "n = 2 * (s + \"a\") - 1", "9:11: error: " + number + "a text '(s + \"a\")'"},
       {"long_operand.bas", "n = 1 - (s + \"abcdefghijklmnopqrstuvwxyz0123456789\")",
        "9:11: error: " + number + "a text '(s + \"abcdefghijklmnopqrstuvwxyz...'"},
+      {"builtin_argument.bas", "n = ASC(r)", "9:11: error: ASC takes a text as argument 1, not a record 'r'"},
       {"text_wanted.bas", "POKE$ n, 65", "9:12: error: expression must be a text here (STR$ makes a number a text) '65'"},
       {"for_counter.bas", "FOR r = 1 TO 3 : NEXT", "9:7: error: FOR counts in number places, not a record 'r'"},
       {"swap_pair.bas", "SWAP r, n",
