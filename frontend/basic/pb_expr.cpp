@@ -2340,7 +2340,7 @@ comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind 
 // becomes an integer here.
 comp_status whole_number(comp_status* status, pb_expr_lexer* lx, const pb_value& v, pb_value* out) {
   if (v.kind == PB_VALUE_STRING || v.kind == PB_VALUE_WSTRING || v.kind == PB_VALUE_POINTER)
-    return report(status, lx, "integer division \\ needs numbers");
+    return pb_report_operand(status, lx->ctx, &v, lx->span, "integer division \\ needs numbers");
   if (is_int_const(v) && !v.is_variant) {
     *out = pb_value_int_const(v.int_value);
   } else if (is_float_const(v)) {
@@ -2470,8 +2470,9 @@ comp_status numeric_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
     return report(status, lx, "pointer arithmetic is a pointer plus or minus a constant number of elements");
   }
   if (l.is_variant || r.is_variant) return variant_case(status, lx, op, l, r, out);
+  // Refused at the number that would be joined, naming it.
   if (joins_a_number(op, l, r))
-    return report(status, lx, pb_number_join_message(op));
+    return pb_report_operand(status, lx->ctx, is_text_value(l) ? &r : &l, lx->span, pb_number_join_message(op));
   // A float operand, known or not, takes the float operators: an operator
   // the float fold lacks (^, MOD) is refused for constants as for values.
   if (l.kind == PB_VALUE_FLOAT || r.kind == PB_VALUE_FLOAT || (op == PB_TOK_SLASH && is_plain_whole(l) && is_plain_whole(r)))

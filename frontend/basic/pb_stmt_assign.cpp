@@ -208,7 +208,7 @@ comp_status lower_append(comp_status* status, pb_lower_ctx* ctx, string_view tar
     // The join's operator stands before the tail, after the blanks.
     const char* op = tail_text.data;
     while (op > source.data && pb_is_space(static_cast<u8>(op[-1]))) --op;
-    return pb_report(status, ctx, *span, pb_number_join_message(op[-1] == '&' ? PB_TOK_AMP : PB_TOK_PLUS));
+    return pb_report_operand(status, ctx, &tail, *span, pb_number_join_message(op[-1] == '&' ? PB_TOK_AMP : PB_TOK_PLUS));
   }
   KX_TRY(pb_value_wide_to_text(status, ctx, &tail, *span, &narrowed));
   KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, *span, &text));

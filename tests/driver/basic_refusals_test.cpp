@@ -806,11 +806,11 @@ TEST(BasicRefusals, MessagesSpeakTheProgramsLanguage) {
        "freefile.bas:4:3: error: OPEN: file numbers are literals in this BASIC, #1 to #16; a variable, FREEFILE's "
        "value included, cannot stand for one '#n'"},
       {"join_number.bas", in_main("  LOCAL s AS STRING\n  s = \"a\" & 5\n"),
-       "join_number.bas:4:3: error: & joins texts: make a number a text with STR$ first"},
+       "join_number.bas:4:13: error: & joins texts: make a number a text with STR$ first '5'"},
       {"append_number.bas", in_main("  LOCAL s AS STRING\n  s = s & n\n"),
-       "append_number.bas:4:3: error: & joins texts: make a number a text with STR$ first"},
+       "append_number.bas:4:11: error: & joins texts: make a number a text with STR$ first 'n'"},
       {"plus_number.bas", in_main("  LOCAL s AS STRING\n  s = \"a\" + n\n"),
-       "plus_number.bas:4:3: error: + of a text joins texts: make a number a text with STR$ first"},
+       "plus_number.bas:4:13: error: + of a text joins texts: make a number a text with STR$ first 'n'"},
       {"equate.bas", in_main("  n = %NOSUCH + 1\n"), "equate.bas:3:3: error: undefined or non-constant equate '%NOSUCH'"},
       {"if_divide.bas", in_main("  #IF 5 \\ 0\n  #ENDIF\n"), "if_divide.bas:3:3: error: #IF condition divides by zero '5 \\ 0'"},
       // Messages that named the compiler's internals before.
