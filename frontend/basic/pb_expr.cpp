@@ -2650,6 +2650,7 @@ comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view
     pb_var* var = pb_find_var(ctx, t);
     if (var) {
       *out = pb_var_value(ctx, var, span);
+      out->written = t;
       KX_TRY(pb_emit_hook_call(status, ctx, var->name, PB_HOOK_READ, span));
     }
     return comp_status_ok(status);

@@ -193,6 +193,7 @@ TEST(BasicNamesPlaces, AKindFaultNamesItsOperandAtItsColumn) {
       {"text_operand.bas", "n = 2 * (s + \"a\") - 1", "9:11: error: " + number + "a text '(s + \"a\")'"},
       {"long_operand.bas", "n = 1 - (s + \"abcdefghijklmnopqrstuvwxyz0123456789\")",
        "9:11: error: " + number + "a text '(s + \"abcdefghijklmnopqrstuvwxyz...'"},
+      {"statement_operand.bas", "THREAD STATUS r TO n", "9:17: error: " + number + "a record 'r'"},
       {"builtin_argument.bas", "n = ASC(r)", "9:11: error: ASC takes a text as argument 1, not a record 'r'"},
       {"text_wanted.bas", "POKE$ n, 65", "9:12: error: expression must be a text here (STR$ makes a number a text) '65'"},
       {"for_counter.bas", "FOR r = 1 TO 3 : NEXT", "9:7: error: FOR counts in number places, not a record 'r'"},
