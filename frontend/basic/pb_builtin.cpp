@@ -207,26 +207,37 @@ char kind_wanted(const char* kinds, u64 argc, u64 index) {
   return index < chosen.size() ? chosen[index] : chosen.back();
 }
 
-// A text given where the builtin takes a number, or a number where it takes
-// a text, is refused at the builtin's name: "HEX$ takes a number as
-// argument 1, not a text". A VARIANT's kind is known at run time only.
+// What an argument is, as a refusal of its kind says: "a number", "a
+// text", "a record"; null for a kind no builtin's list speaks of.
+const char* argument_words(const pb_value* v) {
+  if (v->is_udt_address) return "a record";
+  if (pb_value_is_text(v)) return "a text";
+  if (v->kind == PB_VALUE_INT || v->kind == PB_VALUE_FLOAT) return "a number";
+  return nullptr;
+}
+
+// A text or a record given where the builtin takes a number, or a number
+// or a record where it takes a text, is refused at the argument, naming
+// it: "HEX$ takes a number as argument 1, not a text 's'". A VARIANT's
+// kind is known at run time only.
 comp_status check_argument_kinds(comp_status* status, const pb_builtin_args* call, const pb_builtin_entry& entry) {
   if (!entry.kinds) return comp_status_ok(status);
   for (u64 i = 0; i < call->argc; ++i) {
     const pb_value* v = pb_builtin_arg(call, i);
     if (!v || v->is_variant) continue;
     char wanted = kind_wanted(entry.kinds, call->argc, i);
-    bool number = v->kind == PB_VALUE_INT || v->kind == PB_VALUE_FLOAT;
-    const char* wrong = wanted == 'n' && pb_value_is_text(v) ? "a number" : wanted == 't' && number ? "a text" : nullptr;
-    if (!wrong) continue;
+    const char* given = argument_words(v);
+    const char* takes = wanted == 'n' ? "a number" : wanted == 't' ? "a text" : nullptr;
+    if (!given || !takes || std::strcmp(given, takes) == 0) continue;
     char text[128];
-    std::snprintf(text, sizeof text, "%s takes %s as argument %u, not %s", entry.name, wrong,
-                  static_cast<unsigned>(i + 1), wanted == 'n' ? "a text" : "a number");
+    std::snprintf(text, sizeof text, "%s takes %s as argument %u, not %s", entry.name, takes,
+                  static_cast<unsigned>(i + 1), given);
     // The sink keeps the message by reference: it lives in the module's arena.
     arena* a = call->ctx->fe->module ? call->ctx->fe->module->arena : nullptr;
     string_view message = a ? pb_arena_sv(a, sv(text)) : string_view{};
-    text_span span = pb_expr_span_of(call->lexer, call->name);
-    return pb_report(status, call->ctx, span, message.data ? message.data : "builtin argument of the wrong kind");
+    text_span at_name = pb_expr_span_of(call->lexer, call->name);
+    return pb_report_operand(status, call->ctx, v, at_name,
+                             message.data ? message.data : "builtin argument of the wrong kind");
   }
   return comp_status_ok(status);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontend/basic/pb_call_abi.h"
+#include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
 #include "frontend/basic/pb_names.h"
 #include "frontend/basic/pb_pointer.h"
@@ -577,6 +578,10 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
     var = pb_create_var(ctx, name, &type, 0, span);
     if (!var) return pb_diag_fn(status, ctx, *span, "FOR variable type unknown");
   }
+  // The counter is a number place: an integer or CUR one counts in whole
+  // steps, a floating one in the STEP written.
+  if (!pb_type_is_intlike(&var->type) && !pb_type_kind_is_float(var->type.kind))
+    return pb_lib_refuse_place(status, ctx, "FOR", "counts in number places", var->type, name, span);
   pb_value start{};
   KX_TRY(pb_eval_expr(status, ctx, start_text, *span, &start));
   // A CUR counter counts in its stored form: every bound and the step
@@ -597,8 +602,6 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   // would take the fraction and count in whole steps.
   if (frame.is_float && !pb_type_kind_is_float(var->type.kind))
     return pb_diag_named(status, ctx->fe, *span, "FOR with an integer counter takes an integer STEP", step_text);
-  if (!frame.is_float && !pb_type_is_intlike(&var->type))
-    return pb_diag_fn(status, ctx, *span, "FOR variable must be integer");
   // The limit is evaluated once, before the counter takes its start, as
   // the start is: a body that changes what the limit reads does not change
   // the number of passes.

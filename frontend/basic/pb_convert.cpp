@@ -186,16 +186,46 @@ pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
 
 namespace {
 
+// What a message quotes of an operand at most: an expression may run to
+// the length of its line, and its start shows which one it is.
+constexpr u64 kQuotedOperand = 32;
+
+// Where the operand stands: its own text in the source, else `span`.
+text_span operand_span(pb_lower_ctx* ctx, const pb_value* value, text_span span) {
+  return pb_span_of(ctx->fe, value->written, span);
+}
+
 // A text is no number, a constant one ("9", "0") as little as any other:
 // read as its truth it would compare, count or index as 1 or 0. Refused
-// naming the text as written.
+// at the operand, naming the text it holds.
 comp_status refuse_text_constant(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span) {
   std::string written = "\"" + std::string(value->text.data, value->text.length) + "\"";
-  return pb_report_named(status, ctx, span, "a number is needed here, not a text",
+  return pb_report_named(status, ctx, operand_span(ctx, value, span), "a number is needed here, not a text",
                          string_view{written.data(), written.size()});
 }
 
 }  // namespace
+
+comp_status pb_report_operand(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                              const char* message) {
+  string_view written = pb_trim(value->written);
+  if (written.length == 0) return pb_report(status, ctx, span, message);
+  std::string name(written.data, written.length > kQuotedOperand ? kQuotedOperand : written.length);
+  if (written.length > kQuotedOperand) name += "...";
+  return pb_report_named(status, ctx, operand_span(ctx, value, span), message, string_view{name.data(), name.size()});
+}
+
+comp_status pb_report_not_a_number(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span) {
+  if (pb_value_is_text(value) && value->is_string_const) return refuse_text_constant(status, ctx, value, span);
+  const char* message = "expression must be a number here, not a text or a record";
+  if (value->is_udt_address) message = "expression must be a number here, not a record";
+  else if (pb_value_is_text(value)) message = "expression must be a number here, not a text";
+  return pb_report_operand(status, ctx, value, span, message);
+}
+
+comp_status pb_report_not_a_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span) {
+  return pb_report_operand(status, ctx, value, span, "expression must be a text here (STR$ makes a number a text)");
+}
 
 comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                     ir_value* out) {
@@ -236,14 +266,13 @@ comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, cons
     *out = pb_i64_const(pb_double_to_i64(value->float_value));
     return comp_status_ok(status);
   }
-  if (pb_value_is_text(value) && value->is_string_const) return refuse_text_constant(status, ctx, value, span);
   if (value->is_variant && usable_ir(value)) {
     ir_value result = call(ctx, "bestof_variant_to_i64", pb_ir_i64(), &value->ir, 1, span);
     if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant to i64");
     *out = result;
     return comp_status_ok(status);
   }
-  return pb_report(status, ctx, span, "expression must be a number here, not a text or a record");
+  return pb_report_not_a_number(status, ctx, value, span);
 }
 
 comp_status pb_emit_fits_i64(comp_status* status, pb_lower_ctx* ctx, const ir_value& real, text_span span,
@@ -301,8 +330,7 @@ comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, co
     *out = result;
     return comp_status_ok(status);
   }
-  if (pb_value_is_text(value) && value->is_string_const) return refuse_text_constant(status, ctx, value, span);
-  return pb_report(status, ctx, span, "expression is not a float value");
+  return pb_report_not_a_number(status, ctx, value, span);
 }
 
 comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
@@ -333,7 +361,7 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
     *out = value->ir;
     return comp_status_ok(status);
   }
-  return pb_report(status, ctx, span, "expression must be a text here (STR$ makes a number a text)");
+  return pb_report_not_a_text(status, ctx, value, span);
 }
 
 bool pb_value_owns_text(const pb_value* value) { return value && value->owned && !value->is_variant; }

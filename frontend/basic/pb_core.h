@@ -251,6 +251,10 @@ struct pb_value {
   // A record written in its own parentheses, `(r)`: an expression, which a
   // BYREF record parameter does not take.
   u8 in_parentheses;
+  // The operand as written in the source (a name, a call, `(r)`, `s + t`)
+  // when the expression parser made the value; empty otherwise. A value of
+  // the wrong kind is refused at it, naming it.
+  string_view written;
 };
 
 struct pb_const_cell {

@@ -1748,6 +1748,14 @@ namespace {
 comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out);
 
 text_span token_span(const pb_expr_lexer* lx) { return pb_expr_span_of(lx, lx->token.text); }
+
+// The text the parser took from `from` up to `to` (token starts), as a
+// value's operand is written.
+string_view taken_text(const pb_expr_lexer* lx, u64 from, u64 to) {
+  if (to > lx->text.length) to = lx->text.length;
+  if (from >= to) return string_view{};
+  return pb_trim(string_view{lx->text.data + from, to - from});
+}
 }  // namespace
 
 // A token that does not belong where it stands: reported at the token and
@@ -1776,9 +1784,11 @@ comp_status pb_parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* o
   // The diagnostic names the token where the limit is reached.
   if (lx->depth >= PB_MAX_EXPRESSION_DEPTH)
     return pb_report(status, lx->ctx, token_span(lx), "expression nested too deeply");
+  u64 from = lx->token_start;
   ++lx->depth;
   comp_status result = parse_primary(status, lx, out);
   --lx->depth;
+  if (comp_status_is_ok(result)) out->written = taken_text(lx, from, lx->token_start);
   return result;
 }
 
@@ -1865,6 +1875,7 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       // -0.0 - x flips the sign of every float, zeros included.
       else if (v.kind == PB_VALUE_FLOAT && v.has_ir)
         *out = float_ir_value(emit_binary(lx, IR_OP_SUB, pb_ir_f64(), const_f64(-0.0), v.ir));
+      else if (pb_value_is_text(&v) || v.is_udt_address) return pb_report_not_a_number(status, ctx, &v, lx->span);
       else return report(status, lx, "unsupported unary minus operand");
       if (out->kind == PB_VALUE_FLOAT) out->is_single = v.is_single;
       return comp_status_ok(status);
@@ -1877,6 +1888,8 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       KX_TRY(pb_parse_primary(status, lx, &v));
       bool number = is_int_const(v) || is_float_const(v) || (v.kind == PB_VALUE_FLOAT && v.has_ir) ||
                     (v.kind == PB_VALUE_INT && v.has_ir && !v.is_variant && !v.is_udt_address);
+      if (!number && (pb_value_is_text(&v) || v.is_udt_address))
+        return pb_report_not_a_number(status, ctx, &v, lx->span);
       if (!number) return report(status, lx, "unsupported unary plus operand");
       *out = v;
       out->has_address = 0;
@@ -2338,7 +2351,7 @@ comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind 
 // becomes an integer here.
 comp_status whole_number(comp_status* status, pb_expr_lexer* lx, const pb_value& v, pb_value* out) {
   if (v.kind == PB_VALUE_STRING || v.kind == PB_VALUE_WSTRING || v.kind == PB_VALUE_POINTER)
-    return report(status, lx, "integer division \\ needs numbers");
+    return pb_report_operand(status, lx->ctx, &v, lx->span, "integer division \\ needs numbers");
   if (is_int_const(v) && !v.is_variant) {
     *out = pb_value_int_const(v.int_value);
   } else if (is_float_const(v)) {
@@ -2468,8 +2481,9 @@ comp_status numeric_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
     return report(status, lx, "pointer arithmetic is a pointer plus or minus a constant number of elements");
   }
   if (l.is_variant || r.is_variant) return variant_case(status, lx, op, l, r, out);
+  // Refused at the number that would be joined, naming it.
   if (joins_a_number(op, l, r))
-    return report(status, lx, pb_number_join_message(op));
+    return pb_report_operand(status, lx->ctx, is_text_value(l) ? &r : &l, lx->span, pb_number_join_message(op));
   // A float operand, known or not, takes the float operators: an operator
   // the float fold lacks (^, MOD) is refused for constants as for values.
   if (l.kind == PB_VALUE_FLOAT || r.kind == PB_VALUE_FLOAT || (op == PB_TOK_SLASH && is_plain_whole(l) && is_plain_whole(r)))
@@ -2537,16 +2551,19 @@ bool is_constant_text(const pb_value& v) {
 template <size_t N>
 comp_status parse_level(comp_status* status, pb_expr_lexer* lx, pb_value* out, level_fn next, const pb_token_kind (&ops)[N],
                         bool single) {
+  u64 from = lx->token_start;
   KX_TRY(next(status, lx, out));
   // A run of constant texts joined by + or & is gathered here and made one
   // literal at its end, rather than one literal per step of the run.
   std::string joined;
   bool joining = false;
+  u64 joined_to = from;  // where the run's last text ends
   auto end_join = [&]() {
     if (!joining) return;
     joining = false;
     *out = pb_value_string_const(
         lx->ctx, pb_join_sv(lexer_arena(lx), string_view{joined.data(), joined.size()}, string_view{nullptr, 0}));
+    out->written = taken_text(lx, from, joined_to);
   };
   while (is_one_of(lx->token.kind, ops)) {
     pb_token_kind op = lx->token.kind;
@@ -2566,12 +2583,15 @@ comp_status parse_level(comp_status* status, pb_expr_lexer* lx, pb_value* out, l
       if (!joining) joined.assign(out->text.data ? out->text.data : "", out->text.length);
       joining = true;
       joined.append(right.text.data ? right.text.data : "", right.text.length);
+      joined_to = lx->token_start;
       continue;
     }
     end_join();
     pb_value result{};
     KX_TRY(pb_binary_numeric(status, lx, op, *out, right, &result));
     *out = result;
+    // The result is the operand of what follows, written from the level's start.
+    out->written = taken_text(lx, from, lx->token_start);
     if (single) break;
   }
   end_join();
@@ -2641,6 +2661,7 @@ comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view
     pb_var* var = pb_find_var(ctx, t);
     if (var) {
       *out = pb_var_value(ctx, var, span);
+      out->written = t;
       KX_TRY(pb_emit_hook_call(status, ctx, var->name, PB_HOOK_READ, span));
     }
     return comp_status_ok(status);
@@ -2673,23 +2694,15 @@ comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value*
     ir_builder_emit_cmp(out, &ctx->builder, IR_OP_CMP_NE, &f, &zero, &span);
     return comp_status_ok(status);
   }
+  // A text or a record has no truth: refused once, as a number is needed.
   ir_value i{};
-  // A text has no truth: refused once, as a number is needed.
-  if (pb_value_is_text(value)) return pb_value_require_int_ir(status, ctx, value, span, &i);
-  comp_status int_status;
-  if (comp_status_is_ok(pb_value_require_int_ir(&int_status, ctx, value, span, &i))) {
-    if (i.type.kind == IR_TYPE_BOOL) {
-      *out = i;
-    } else {
-      ir_value zero = const_i64(0);
-      ir_builder_emit_cmp(out, &ctx->builder, IR_OP_CMP_NE, &i, &zero, &span);
-    }
-    return comp_status_ok(status);
+  KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &i));
+  if (i.type.kind == IR_TYPE_BOOL) {
+    *out = i;
+  } else {
+    ir_value zero = const_i64(0);
+    ir_builder_emit_cmp(out, &ctx->builder, IR_OP_CMP_NE, &i, &zero, &span);
   }
-  ir_value f{};
-  KX_TRY(pb_value_require_float_ir(status, ctx, value, span, &f));
-  ir_value zero = const_f64(0.0);
-  ir_builder_emit_cmp(out, &ctx->builder, IR_OP_CMP_NE, &f, &zero, &span);
   return comp_status_ok(status);
 }
 

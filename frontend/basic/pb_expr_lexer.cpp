@@ -49,6 +49,7 @@ void pb_expr_next(pb_expr_lexer* lexer) {
   pb_expr_token& t = lexer->token;
   t = pb_expr_token{};
   pb_expr_skip_space(lexer);
+  lexer->token_start = lexer->pos;
   const string_view text = lexer->text;
   if (lexer->pos >= text.length) return;
   u64 start = lexer->pos;

@@ -748,8 +748,8 @@ comp_status pb_lower_array_scan_statement(comp_status* status, pb_lower_ctx* ctx
   ir_value x{};
   const char* routine = nullptr;
   KX_TRY(sought_value(status, ctx, array.var, &xv, span, &routine, &x));
-  KX_TRY(pb_lib_check_target(status, ctx, target_name, pb_lib_takes_integer,
-                             "ARRAY SCAN: result variable must be an integer variable", span));
+  KX_TRY(pb_lib_check_target(status, ctx, target_name, pb_lib_takes_integer, "ARRAY SCAN",
+                             "gives the subscript found to integer places", span));
   element_span elements{};
   range_test test{};
   KX_TRY(open_range(status, ctx, array.var, range, span, &elements, &test));

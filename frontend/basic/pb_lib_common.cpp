@@ -355,10 +355,12 @@ pb_type pb_lib_target_type(pb_lower_ctx* ctx, string_view text) {
 pb_type_kind pb_lib_target_kind(pb_lower_ctx* ctx, string_view text) { return pb_lib_target_type(ctx, text).kind; }
 
 comp_status pb_lib_check_target(comp_status* status, pb_lower_ctx* ctx, string_view target,
-                                bool (*takes)(pb_type_kind), const char* refused, const text_span* span) {
+                                bool (*takes)(pb_type_kind), const char* statement, const char* places,
+                                const text_span* span) {
   KX_TRY(pb_check_store_target(status, ctx, target, span));
-  pb_type_kind kind = pb_lib_target_kind(ctx, target);
-  if (kind != PB_TYPE_INVALID && !takes(kind)) return pb_report_named(status, ctx, *span, refused, target);
+  pb_type type = pb_lib_target_type(ctx, target);
+  if (type.kind != PB_TYPE_INVALID && !takes(type.kind))
+    return pb_lib_refuse_place(status, ctx, statement, places, type, target, span);
   return comp_status_ok(status);
 }
 
@@ -446,7 +448,9 @@ comp_status pb_lib_read_target(comp_status* status, pb_lower_ctx* ctx, string_vi
 
 comp_status pb_lib_refuse_place(comp_status* status, pb_lower_ctx* ctx, const char* statement, const char* takes,
                                 const pb_type& type, string_view target, const text_span* span) {
-  return pb_report_named(status, ctx, *span, std::string(statement) + " " + takes + ", not " + type_words(type), target);
+  target = pb_trim(target);
+  return pb_report_named(status, ctx, pb_span_of(ctx->fe, target, *span),
+                         std::string(statement) + " " + takes + ", not " + type_words(type), target);
 }
 
 std::string pb_lib_variable_words(const pb_type& type) {

@@ -940,8 +940,7 @@ comp_status pb_lower_read_str_statement(comp_status* status, pb_lower_ctx* ctx, 
   KX_TRY(pb_lib_eval_i64(status, ctx, count_text, span, &count));
   if (pb_names_field_or_element(name)) {
     // The bytes read are a new text, stored as an assignment stores it.
-    KX_TRY(pb_lib_check_target(status, ctx, name, pb_lib_takes_string,
-                               "READ$ #: an element or field must be a STRING", span));
+    KX_TRY(pb_lib_check_target(status, ctx, name, pb_lib_takes_string, "READ$ #", "reads into STRING places", span));
     KX_TRY(pb_ensure_open_block(status, ctx));
     pb_value text = pb_lib_text_result(pb_lib_call(ctx, "bestof_read_str", pb_ir_ptr(), {handle, count}, span));
     return pb_assign_lhs(status, ctx, &name, &text, span);
@@ -951,7 +950,8 @@ comp_status pb_lower_read_str_statement(comp_status* status, pb_lower_ctx* ctx, 
   pb_var* var = nullptr;
   KX_TRY(pb_find_store_var(status, ctx, name, &string_type, span, &var));
   // The result is a new text pointer: only a dynamic string's slot holds it.
-  if (var->type.kind != PB_TYPE_STRING) return pb_diag_fn(status, ctx, *span, "READ$ #: variable must be a STRING variable");
+  if (!pb_lib_takes_string(var->type.kind))
+    return pb_lib_refuse_place(status, ctx, "READ$ #", "reads into STRING places", var->type, name, span);
   KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value result = pb_lib_call(ctx, "bestof_read_str", pb_ir_ptr(), {handle, count}, span);
   if (result.id != 0) KX_TRY(pb_lib_store_text_into_var(status, ctx, var, &result, span));

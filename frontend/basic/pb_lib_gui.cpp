@@ -122,13 +122,15 @@ comp_status pb_lower_control_statement(comp_status* status, pb_lower_ctx* ctx, c
   return comp_status_ok(status);
 }
 
+// What CLIPBOARD GET stores into, as its refusal of another place says.
+constexpr const char kClipboardPlaces[] = "reads into STRING places";
+
 comp_status pb_lower_clipboard_get_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                              const text_span* span) {
   string_view name = pb_after_keyword(*text, "CLIPBOARD GET");
   if (pb_names_field_or_element(name)) {
     // The clipboard's text is new, stored as an assignment stores it.
-    KX_TRY(pb_lib_check_target(status, ctx, name, pb_lib_takes_string,
-                               "CLIPBOARD GET: an element or field must be a STRING", span));
+    KX_TRY(pb_lib_check_target(status, ctx, name, pb_lib_takes_string, "CLIPBOARD GET", kClipboardPlaces, span));
     KX_TRY(pb_ensure_open_block(status, ctx));
     pb_value clip = pb_lib_text_result(pb_lib_call(ctx, "bestof_clipboard_get", pb_ir_ptr(), {}, span));
     return pb_assign_lhs(status, ctx, &name, &clip, span);
@@ -139,8 +141,8 @@ comp_status pb_lower_clipboard_get_statement(comp_status* status, pb_lower_ctx* 
   KX_TRY(pb_find_store_var(status, ctx, name, &string_type, span, &var));
   // The clipboard text is a new text pointer: only a dynamic string's slot
   // holds one.
-  if (var->type.kind != PB_TYPE_STRING)
-    return pb_diag_fn(status, ctx, *span, "CLIPBOARD GET: target must be a STRING variable");
+  if (!pb_lib_takes_string(var->type.kind))
+    return pb_lib_refuse_place(status, ctx, "CLIPBOARD GET", kClipboardPlaces, var->type, name, span);
   KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value clip = pb_lib_call(ctx, "bestof_clipboard_get", pb_ir_ptr(), {}, span);
   if (clip.id != 0 && var->has_storage) {

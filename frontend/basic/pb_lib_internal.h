@@ -149,9 +149,11 @@ pb_type pb_lib_target_type(pb_lower_ctx* ctx, string_view text);
 // variable, made by its first use when there is none, an array element or
 // a record field. Before anything is emitted the target is checked: the
 // refusals of the store-target lookup (pb_check_store_target), then one
-// whose kind `takes` refuses is refused with `refused`, naming it.
+// whose kind `takes` refuses is refused by pb_lib_refuse_place as
+// "`statement` `places`, not" its type, naming it.
 comp_status pb_lib_check_target(comp_status* status, pb_lower_ctx* ctx, string_view target,
-                                bool (*takes)(pb_type_kind), const char* refused, const text_span* span);
+                                bool (*takes)(pb_type_kind), const char* statement, const char* places,
+                                const text_span* span);
 // An i64 result as a value to store, and the kinds that take one.
 pb_value pb_lib_int_result(const ir_value& result);
 bool pb_lib_takes_integer(pb_type_kind kind);
@@ -186,7 +188,7 @@ comp_status pb_lib_read_target(comp_status* status, pb_lower_ctx* ctx, string_vi
                                const text_span* span, pb_type_kind* kind);
 // The refusal of a place of `type` that a statement does not take:
 // "`statement` `takes`, not" the type as declared (STRING * 4, VARIANT, a
-// record), naming `target` (status 5).
+// record), at `target` and naming it (status 5).
 comp_status pb_lib_refuse_place(comp_status* status, pb_lower_ctx* ctx, const char* statement, const char* takes,
                                 const pb_type& type, string_view target, const text_span* span);
 // What a variable is, as a refusal names it: "an array of LONG", "a LONG

@@ -110,9 +110,10 @@ comp_status store_result(comp_status* status, pb_lower_ctx* ctx, string_view tar
 }
 
 // Refuses a result target that holds no integer, before the call is made.
-comp_status check_result_target(comp_status* status, pb_lower_ctx* ctx, string_view target, const text_span* span) {
+comp_status check_result_target(comp_status* status, pb_lower_ctx* ctx, const char* statement, string_view target,
+                                const text_span* span) {
   if (target.length == 0) return comp_status_ok(status);
-  return pb_lib_check_target(status, ctx, target, pb_lib_takes_integer, "result variable must be an integer variable",
+  return pb_lib_check_target(status, ctx, target, pb_lib_takes_integer, statement, "gives its result to integer places",
                              span);
 }
 
@@ -165,7 +166,7 @@ comp_status pb_lower_register_statement(comp_status* status, pb_lower_ctx* ctx, 
   KX_TRY(pb_ensure_open_block(status, ctx));
   string_view pieces[2];
   if (!pb_lib_split_operands(pb_after_keyword(*text, "REGISTER KEY"), 2, pieces)) return comp_status_ok(status);
-  KX_TRY(check_result_target(status, ctx, pieces[0], span));
+  KX_TRY(check_result_target(status, ctx, "REGISTER KEY", pieces[0], span));
   pb_value path = pb_lib_try_operand(ctx, pieces[1], span);
   ir_value key = pb_lib_call(ctx, "bestof_reg_open_key", pb_ir_i64(), {pb_lib_operand_str(ctx, &path, span)}, span);
   return store_result(status, ctx, pieces[0], &key, span);
@@ -198,7 +199,7 @@ comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, co
     // A routine address needs a name; an empty one would reach the linker
     // as a nameless symbol.
     if (routine.length == 0) return pb_report_named(status, ctx, *span, "THREAD CREATE needs a routine", line);
-    KX_TRY(check_result_target(status, ctx, target, span));
+    KX_TRY(check_result_target(status, ctx, "THREAD CREATE", target, span));
     ir_value entry{}, argument = pb_lib_i64_const(0);
     if (pb_routine* started = pb_find_function(ctx->fe, routine)) {
       // The routine is handed the value as its parameter's kind crosses.
@@ -216,13 +217,13 @@ comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, co
   } else if (pb_starts_with_keyword(line, "THREAD STATUS")) {
     if (!split_to(pb_after_keyword(line, "THREAD STATUS"), &head, &target))
       return pb_report_named(status, ctx, *span, "THREAD STATUS needs TO and a variable", line);
-    KX_TRY(check_result_target(status, ctx, target, span));
+    KX_TRY(check_result_target(status, ctx, "THREAD STATUS", target, span));
     ir_value result = pb_lib_call(ctx, "bestof_thread_status", pb_ir_i64(), {simple_int(ctx, head, span)}, span);
     KX_TRY(store_result(status, ctx, target, &result, span));
   } else if (pb_starts_with_keyword(line, "THREAD CLOSE")) {
     string_view operands = pb_after_keyword(line, "THREAD CLOSE");
     if (!split_to(operands, &head, &target)) head = operands;
-    KX_TRY(check_result_target(status, ctx, target, span));
+    KX_TRY(check_result_target(status, ctx, "THREAD CLOSE", target, span));
     ir_value handle = simple_int(ctx, head, span);
     if (target.length > 0) {
       ir_value result = pb_lib_call(ctx, "bestof_thread_close_result", pb_ir_i64(), {handle}, span);
@@ -269,7 +270,7 @@ comp_status pb_lower_xthread_statement(comp_status* status, pb_lower_ctx* ctx, c
   u64 to = pb_find_keyword_top(after, "TO");
   if (to == PB_NPOS) return comp_status_ok(status);
   string_view target = pb_trim(pb_lib_after(after, to + 2));
-  KX_TRY(check_result_target(status, ctx, target, span));
+  KX_TRY(check_result_target(status, ctx, "XTHREAD CREATE", target, span));
   KX_TRY(pb_ensure_open_block(status, ctx));
 
   i64 tags[kMaxArguments] = {};

@@ -195,7 +195,7 @@ comp_status pb_lower_replace_statement(comp_status* status, pb_lower_ctx* ctx, c
   // read and store it.
   bool in_place = place.type.kind == PB_TYPE_STRING;
   if (!in_place && !rewritten_by_assignment(place.type.kind))
-    return pb_report_named(status, ctx, *span, "REPLACE: target must be a text variable, element or field", name);
+    return pb_lib_refuse_place(status, ctx, "REPLACE", "changes text places", place.type, name, span);
   KX_TRY(pb_ensure_open_block(status, ctx));
   pb_value search_value{};
   pb_value replacement_value{};

@@ -70,7 +70,8 @@ comp_status lower_typed_variant(comp_status* status, pb_lower_ctx* ctx, string_v
   if (field.named) return typed_variant_field(status, ctx, mark, field, inner, value, span);
   pb_var* var = pb_find_var(ctx, inner);
   if (!var || var->type.kind != PB_TYPE_VARIANT || !var->has_storage)
-    return pb_diag_fn(status, ctx, *span, "VARIANT typed target must be a VARIANT variable");
+    return pb_diag_named(status, ctx->fe, pb_span_of(ctx->fe, inner, *span),
+                         "VARIANT typed target must be a VARIANT variable", inner);
   KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value slot_address{};
   pb_var_data_address(ctx, var, span, &slot_address);
@@ -207,7 +208,7 @@ comp_status lower_append(comp_status* status, pb_lower_ctx* ctx, string_view tar
     // The join's operator stands before the tail, after the blanks.
     const char* op = tail_text.data;
     while (op > source.data && pb_is_space(static_cast<u8>(op[-1]))) --op;
-    return pb_report(status, ctx, *span, pb_number_join_message(op[-1] == '&' ? PB_TOK_AMP : PB_TOK_PLUS));
+    return pb_report_operand(status, ctx, &tail, *span, pb_number_join_message(op[-1] == '&' ? PB_TOK_AMP : PB_TOK_PLUS));
   }
   KX_TRY(pb_value_wide_to_text(status, ctx, &tail, *span, &narrowed));
   KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, *span, &text));
@@ -595,7 +596,12 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
   }
   if ((is_number_kind(ka) && is_number_kind(kb)) || (is_text_kind(ka) && is_text_kind(kb)))
     return swap_by_stores(status, ctx, first, second, span);
-  return pb_diag_fn(status, ctx, *span, "SWAP: variables of these types cannot be exchanged");
+  // Refused at the pair, naming both places as written.
+  string_view pair = pb_trim(*operands);
+  return pb_report_named(status, ctx, pb_span_of(ctx->fe, pair, *span),
+                         "SWAP exchanges two numbers, two texts or two records of one TYPE, not " +
+                             pb_lib_variable_words(first->type) + " and " + pb_lib_variable_words(second->type),
+                         pair);
 }
 
 namespace {
@@ -658,7 +664,9 @@ comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const 
   pb_type_kind kind = current.address_kind;
   bool integer_place = current.kind == PB_VALUE_INT && !current.is_variant && !current.is_pointer_const &&
                        !current.is_udt_address && (kind == PB_TYPE_INVALID || pb_type_kind_is_integer(kind));
-  if (!integer_place) return pb_diag_fn(status, ctx, *span, rotate ? "ROTATE needs an integer variable" : "SHIFT needs an integer variable");
+  if (!integer_place)
+    return pb_report_named(status, ctx, pb_span_of(ctx->fe, pb_trim(place), *span),
+                           rotate ? "ROTATE needs an integer variable" : "SHIFT needs an integer variable", pb_trim(place));
   KX_TRY(pb_eval_expr(status, ctx, count_text, *span, &count));
   ir_value x{}, n{};
   KX_TRY(pb_value_require_int_ir(status, ctx, &current, *span, &x));

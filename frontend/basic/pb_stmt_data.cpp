@@ -128,7 +128,8 @@ comp_status read_item(comp_status* status, pb_lower_ctx* ctx, string_view target
     return pb_refuse_pointed_text(status, ctx, "READ", pb_trim(target), *span);
   data_getter getter{};
   if (!getter_for(pb_lib_target_kind(ctx, target), &getter))
-    return pb_diag_fn(status, ctx, *span, "READ: a DATA item cannot be read into this variable");
+    return pb_lib_refuse_place(status, ctx, "READ", "reads DATA items into number and text places",
+                               pb_lib_target_type(ctx, target), target, span);
   KX_TRY(pb_ensure_open_block(status, ctx));
   ir_value item = pb_call_routine(ctx, getter.next, pb_ir_ptr(),
                                   {data_global(ctx, "", pb_ir_ptr()), data_global(ctx, ".pos", pb_ir_i64())}, span);

@@ -533,8 +533,8 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
     // stores it.
     string_view name = pb_after_keyword(*line, "CATCH");
     if (name.length == 0) return comp_status_ok(status);
-    KX_TRY(pb_lib_check_target(status, ctx, name, pb_lib_takes_integer, "CATCH: the error number needs an integer variable",
-                               span));
+    KX_TRY(pb_lib_check_target(status, ctx, name, pb_lib_takes_integer, "CATCH",
+                               "keeps the error number in integer places", span));
     pb_value code = pb_lib_int_result(call(ctx, "bestof_exception_code", pb_ir_i64(), nullptr, 0, span));
     return pb_assign_lhs(status, ctx, &name, &code, span);
   }

@@ -91,8 +91,8 @@ comp_status pb_lower_process_statement(comp_status* status, pb_lower_ctx* ctx, c
     // field, as an assignment stores it.
     if (name.length == 0)
       return pb_report_named(status, ctx, *span, "PROCESS GET PRIORITY needs TO and an integer variable", rest);
-    KX_TRY(pb_lib_check_target(status, ctx, name, pb_lib_takes_integer,
-                               "PROCESS GET PRIORITY needs TO and an integer variable", span));
+    KX_TRY(pb_lib_check_target(status, ctx, name, pb_lib_takes_integer, "PROCESS GET PRIORITY",
+                               "gives the priority to integer places", span));
     pb_value priority = pb_lib_int_result(pb_call_routine(ctx, "bestof_process_get_priority", pb_ir_i64(), {}, span));
     return pb_assign_lhs(status, ctx, &name, &priority, span);
   }

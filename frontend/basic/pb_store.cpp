@@ -387,31 +387,17 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
     case PB_TYPE_DOUBLE:
     case PB_TYPE_EXT: {
       ir_value f{};
-      comp_status conversion;
-      if (comp_status_is_ok(pb_value_require_float_ir(&conversion, ctx, value, where, &f))) {
-        f = pb_slot_value(ctx, type.kind, f, where);
-        if (stored) KX_TRY(store_value(status, e, target, f, "BASIC store float byref", "BASIC store float"));
-        KX_TRY(pb_release_used_text(status, ctx, value, &value->ir, where));
-        target->has_const_float = value->is_float_const;
-        target->float_value = value->is_float_const ? value->float_value : 0.0;
-        return comp_status_ok(status);
-      }
-      double constant = 0.0;
-      if (pb_as_const_float(value, &constant)) {
-        target->has_const_float = 1;
-        target->float_value = constant;
-        return comp_status_ok(status);
-      }
-      return pb_report(status, ctx, where, "cannot assign a string to a numeric variable");
+      KX_TRY(pb_value_require_float_ir(status, ctx, value, where, &f));
+      f = pb_slot_value(ctx, type.kind, f, where);
+      if (stored) KX_TRY(store_value(status, e, target, f, "BASIC store float byref", "BASIC store float"));
+      KX_TRY(pb_release_used_text(status, ctx, value, &value->ir, where));
+      target->has_const_float = value->is_float_const;
+      target->float_value = value->is_float_const ? value->float_value : 0.0;
+      return comp_status_ok(status);
     }
     case PB_TYPE_CUX: {
       ir_value v{};
-      comp_status conversion;
-      if (!comp_status_is_ok(pb_value_require_int_ir(&conversion, ctx, value, where, &v))) {
-        ir_value f{};
-        KX_TRY(pb_value_require_float_ir(status, ctx, value, where, &f));
-        v = e.cast(f, pb_ir_i64());
-      }
+      KX_TRY(pb_value_require_int_ir(status, ctx, value, where, &v));
       v = e.to_i64(v);
       if (target->is_global) {
         ir_value global{};

@@ -70,6 +70,7 @@ struct pb_expr_lexer {
   string_view text;
   u64 pos;
   pb_expr_token token;
+  u64 token_start;  // where `token` begins in `text` (its length at the end)
   text_span span;
   u32 depth;  // primaries open around the current one
 };
@@ -167,6 +168,15 @@ comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, co
 // text: borrowed), as a store of it into a STRING does.
 comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                     ir_value* out);
+// `message` at the operand as written and naming it (pb_value::written, a
+// long one by its first characters), or at `span` alone when the value was
+// not parsed from the source.
+comp_status pb_report_operand(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                              const char* message);
+// The refusals of a value of the wrong kind, at the operand as written and
+// naming it: "expression must be a number here, not a record 'r'".
+comp_status pb_report_not_a_number(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span);
+comp_status pb_report_not_a_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span);
 // True when the text that pb_value_require_ptr_ir gives for the value is a
 // fresh string its consumer takes over or frees: an owned string, but not
 // a VARIANT, whose text stays inside it.

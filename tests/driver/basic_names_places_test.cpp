@@ -79,7 +79,7 @@ TEST(BasicNamesPlaces, StoresIntoPlacesThatCannotTakeThem) {
       {"record_number.bas", kRecord + in_main("  LOCAL r AS Pt\n  r = 5\n"),
        "record_number.bas:6:3: error: " + record + " 'r'"},
       {"record_input.bas", kRecord + in_main("  LOCAL r AS Pt\n  INPUT r\n"),
-       "record_input.bas:6:3: error: INPUT reads into number and string places, not a record 'r'"},
+       "record_input.bas:6:9: error: INPUT reads into number and string places, not a record 'r'"},
   };
   expect_all_refused(std::begin(cases), std::end(cases));
 }
@@ -164,6 +164,50 @@ TEST(BasicNamesPlaces, ParameterWordsThatCannotHold) {
        "'x'"},
   };
   expect_all_refused(std::begin(cases), std::end(cases));
+}
+
+// A value or a place of the wrong kind is one message, at the operand or
+// place as written and naming it: the record, the text, a builtin's
+// argument, the pair SWAP cannot exchange, a long expression by its first
+// characters.
+TEST(BasicNamesPlaces, AKindFaultNamesItsOperandAtItsColumn) {
+  const std::string fixture = kRecord + "SUB Bump(BYREF v AS LONG)\n  v = v + 1\nEND SUB\n";
+  const auto at_line_9 = [&](const std::string& statement) {
+    return fixture + in_main("  LOCAL r AS Pt, n AS LONG, s AS STRING\n  " + statement + "\n");
+  };
+  const std::string number = "expression must be a number here, not ";
+  struct kind_case {
+    const char* file;
+    const char* statement;
+    std::string error;  // line 9, column and message
+  };
+  const kind_case cases[] = {
+      {"byref_call.bas", "Bump r", "9:8: error: " + number + "a record 'r'"},
+      {"call_byref.bas", "CALL Bump(r)", "9:13: error: " + number + "a record 'r'"},
+      {"self_plus.bas", "r = r + 1", "9:7: error: " + number + "a record 'r'"},
+      {"store.bas", "n = r", "9:7: error: " + number + "a record 'r'"},
+      {"print_sum.bas", "PRINT r + 1", "9:9: error: " + number + "a record 'r'"},
+      {"inner.bas", "n = 1 + r * 2", "9:11: error: " + number + "a record 'r'"},
+      {"negated.bas", "n = -r", "9:8: error: " + number + "a record 'r'"},
+      {"condition.bas", "IF r THEN n = 1", "9:6: error: " + number + "a record 'r'"},
+      {"text_operand.bas", "n = 2 * (s + \"a\") - 1", "9:11: error: " + number + "a text '(s + \"a\")'"},
+      {"long_operand.bas", "n = 1 - (s + \"abcdefghijklmnopqrstuvwxyz0123456789\")",
+       "9:11: error: " + number + "a text '(s + \"abcdefghijklmnopqrstuvwxyz...'"},
+      {"statement_operand.bas", "THREAD STATUS r TO n", "9:17: error: " + number + "a record 'r'"},
+      {"builtin_argument.bas", "n = ASC(r)", "9:11: error: ASC takes a text as argument 1, not a record 'r'"},
+      {"text_wanted.bas", "POKE$ n, 65", "9:12: error: expression must be a text here (STR$ makes a number a text) '65'"},
+      {"for_counter.bas", "FOR r = 1 TO 3 : NEXT", "9:7: error: FOR counts in number places, not a record 'r'"},
+      {"swap_pair.bas", "SWAP r, n",
+       "9:8: error: SWAP exchanges two numbers, two texts or two records of one TYPE, not a record and a LONG "
+       "variable 'r, n'"},
+      {"clipboard.bas", "CLIPBOARD GET r", "9:17: error: CLIPBOARD GET reads into STRING places, not a record 'r'"},
+      {"read_record.bas", "READ r : DATA 1",
+       "9:8: error: READ reads DATA items into number and text places, not a record 'r'"},
+      {"replace_number.bas", "REPLACE \"a\" WITH \"b\" IN n",
+       "9:27: error: REPLACE changes text places, not LONG 'n'"},
+  };
+  const std::string dir = scratch_dir();
+  for (const kind_case& c : cases) expect_only_error(dir, c.file, at_line_9(c.statement), c.error);
 }
 
 }  // namespace names_places

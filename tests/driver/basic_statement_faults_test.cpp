@@ -141,7 +141,7 @@ TEST(BasicStatementFaults, ARefusedStatementIsOneMessage) {
       {"do_word.bas", pbmain(counter + "  DO WHLE i < 3\n    EXIT DO\n  LOOP\n"),
        "3:6: error: DO takes WHILE or UNTIL and a condition 'WHLE i < 3'"},
       {"while_text.bas", pbmain(counter + "  WHILE s\n  WEND\n"),
-       "3:3: error: expression must be a number here, not a text or a record"},
+       "3:9: error: expression must be a number here, not a text 's'"},
       {"select.bas", pbmain(counter + "  SELECT CASE nothere\n  CASE 1\n    EXIT SELECT\n  END SELECT\n"),
        "3:15: error: unknown variable 'nothere'"},
       {"dim_at.bas", pbmain(counter + "  DIM a(3) AS LONG AT VARPTR(x)\n  a(1) = 5\n  PRINT a(1)\n"),
@@ -220,8 +220,8 @@ TEST(BasicStatementFaults, AnEquateHasNoFields) {
 TEST(BasicStatementFaults, IncrAndDecrOfAPointer) {
   const std::string decl = "  LOCAL x AS LONG, p AS LONG PTR\n  p = VARPTR(x)\n";
   const fault_case cases[] = {
-      {"incr.bas", pbmain(decl + "  INCR p\n"), "4:3: error: INCR changes number and VARIANT places, not a pointer 'p'"},
-      {"decr.bas", pbmain(decl + "  DECR p, 2\n"), "4:3: error: DECR changes number and VARIANT places, not a pointer 'p'"},
+      {"incr.bas", pbmain(decl + "  INCR p\n"), "4:8: error: INCR changes number and VARIANT places, not a pointer 'p'"},
+      {"decr.bas", pbmain(decl + "  DECR p, 2\n"), "4:8: error: DECR changes number and VARIANT places, not a pointer 'p'"},
   };
   expect_one_message_each(cases, std::size(cases));
 }

@@ -63,13 +63,13 @@ TEST(BasicTypedPointers, RefusedFormsAreOneMessageNamingThePlace) {
       {"not_a_pointer_for.bas", "  FOR @x = 1 TO 2\n  NEXT\n", "8:3: " + no_pointer + "'@x'"},
       {"swap_unknown.bas", "  SWAP @pl, @q\n", "8:3: " + no_pointer + "'@q'"},
       // A statement refuses the pointed-to type as it refuses a variable of it.
-      {"decr_string.bas", "  DECR @ps\n", "8:3: error: DECR changes number and VARIANT places, not STRING '@ps'"},
-      {"bit_double.bas", "  BIT SET @pd, 1\n", "8:3: error: BIT changes the bits of integer places, not DOUBLE '@pd'"},
+      {"decr_string.bas", "  DECR @ps\n", "8:8: error: DECR changes number and VARIANT places, not STRING '@ps'"},
+      {"bit_double.bas", "  BIT SET @pd, 1\n", "8:11: error: BIT changes the bits of integer places, not DOUBLE '@pd'"},
       {"line_input_double.bas", "  OPEN \"f\" FOR INPUT AS #1\n  LINE INPUT #1, @pd\n",
-       "9:3: error: LINE INPUT # reads into string places, not DOUBLE '@pd'"},
+       "9:18: error: LINE INPUT # reads into string places, not DOUBLE '@pd'"},
       {"text_into_double.bas", "  @pd = \"x\"\n", "8:3: error: cannot assign a string to a numeric place '@pd'"},
       {"mid_long.bas", "  MID$(@pl, 1, 1) = \"a\"\n",
-       "8:3: error: MID$ assignment changes string variables, elements and fields, not LONG '@pl'"},
+       "8:8: error: MID$ assignment changes string variables, elements and fields, not LONG '@pl'"},
       {"for_string.bas", "  FOR @ps = 0 TO 1\n  NEXT\n",
        "8:3: error: FOR counts in a number place; this pointer reaches none it can count in '@ps'"},
       // The text a STRINGZ PTR reaches has no width to pad or move whole.

@@ -17,9 +17,11 @@ front end's statement table (the rows whose lowering reaches the
 store-target lookup), and each is given an array written without its
 subscript, a record and a CONST (of the routine and of the program). Each
 form is compiled alone, compile-only: it must be refused at its own line,
-naming the place (an array and a CONST always; a record wherever the
-statement does not take a whole record). A statement row that reaches the
-lookup and has no form here fails the check, so a new statement is seen.
+naming the place and saying what it is (an array, a record, a constant),
+whichever check refuses it: the store-target lookup, the statement's own
+check of its place's kind, or the conversion of the value read from it. A
+statement row that reaches the lookup and has no form here fails the check,
+so a new statement is seen.
 
 The refusals are listed in basic_keys_places.refusals beside this script;
 one not listed there (or listed and no longer made) fails the check
@@ -166,13 +168,16 @@ OTHER_FORMS = {"assignment": ["{x} = 1", "{x} = {x} + 1"], "BYREF argument": ["z
 # The statements that take a whole record: a record is their place.
 TAKES_RECORD = {"GET #"}
 
-# The places: (name, declaration lines in the routine, module lines, what
-# a refusal must say it is, or None for any refusal naming it).
+# The places: (name, declaration lines in the routine, module lines, the
+# name, what a refusal must say it is and whether it says so first). The
+# store-target lookup begins with what an array or a constant is; a record
+# is refused by the check of the statement's kind or of the value, which
+# says it is a record where it names the kind.
 PLACES = [
-    ("array", ["DIM zzArr(3) AS LONG"], [], "zzArr", "an array"),
-    ("record", ["LOCAL zzRec AS zzT"], [], "zzRec", None),
-    ("routine CONST", ["CONST zzC = 3"], [], "zzC", "a constant"),
-    ("program CONST", [], ["CONST zzG = 4"], "zzG", "a constant"),
+    ("array", ["DIM zzArr(3) AS LONG"], [], "zzArr", "an array", True),
+    ("record", ["LOCAL zzRec AS zzT"], [], "zzRec", "a record", False),
+    ("routine CONST", ["CONST zzC = 3"], [], "zzC", "a constant", True),
+    ("program CONST", [], ["CONST zzG = 4"], "zzG", "a constant", True),
 ]
 
 
@@ -220,7 +225,7 @@ def place_forms():
 
 
 def form_program(form, place):
-    _, decls, module, name, _ = place
+    _, decls, module, name, _, _ = place
     lines = ["TYPE zzT", "  a AS LONG", "END TYPE", "SUB zzBump(BYREF v AS LONG)", "  v = v + 1", "END SUB"] + module
     lines += ["FUNCTION PBMAIN() AS LONG", "  LOCAL zzN AS LONG", "  DIM zzA(3) AS LONG"] + ["  " + d for d in decls]
     at = len(lines) + 1
@@ -241,12 +246,13 @@ def check_form(korvex, work, index, statement, form, place):
     problems = []
     if line != at:
         problems.append("%s: refused at line %d, not at the store (line %d): %s" % (key, line, at, message))
-    # A record given a value is refused where the value is read or stored;
-    # an array and a constant at the store-target lookup, which names them.
-    if place[4] and not message.endswith("'%s'" % place[3]) and ("'%s" % place[3]) not in message:
-        problems.append("%s: the refusal does not name %s: %s" % (key, place[3], message))
-    if place[4] and not message.startswith(place[4]):
-        problems.append("%s: the refusal does not say it is %s: %s" % (key, place[4], message))
+    # Every refusal names the place: alone ('X'), or first of the operands
+    # it names ('X, zzN' for a pair SWAP cannot exchange).
+    _, _, _, name, says, first = place
+    if not re.search(r"'%s(?:'|, )" % re.escape(name), message):
+        problems.append("%s: the refusal does not name %s: %s" % (key, name, message))
+    if not (message.startswith(says) if first else says in message):
+        problems.append("%s: the refusal does not say it is %s: %s" % (key, says, message))
     return problems, "%s: %s" % (key, message.replace(place[3], "X"))
 
 

@@ -373,7 +373,7 @@ TEST_F(PbBuiltin, CvOfANumberIsRefused) {
     EXPECT_FALSE(comp_status_is_ok(&status_)) << name;
     ASSERT_FALSE(messages().empty()) << name;
     EXPECT_EQ(messages().back(),
-              "10001 frontend/pb_frontend: " + std::string(name) + " takes a text as argument 1, not a number");
+              "10001 frontend/pb_frontend: " + std::string(name) + " takes a text as argument 1, not a number '300'");
   }
 }
 
@@ -767,36 +767,36 @@ TEST_F(PbBuiltinLowering, ArgumentsOfTheWrongKindAreRefused) {
     const char* expression;
     const char* message;
   } rows[] = {
-      {"UCASE$(5)", "UCASE$ takes a text as argument 1, not a number"},
-      {"INSTR(s$, 5)", "INSTR takes a text as argument 2, not a number"},
-      {"INSTR(\"abc\", 2, \"b\")", "INSTR takes a number as argument 1, not a text"},
-      {"TALLY(n, s$)", "TALLY takes a text as argument 1, not a number"},
-      {"ASCW(5)", "ASCW takes a text as argument 1, not a number"},
-      {"LEFT$(5, 1)", "LEFT$ takes a text as argument 1, not a number"},
-      {"LEFT$(s$, t$)", "LEFT$ takes a number as argument 2, not a text"},
-      {"TRIM$(7)", "TRIM$ takes a text as argument 1, not a number"},
-      {"REGEXPR(s$, 5)", "REGEXPR takes a text as argument 2, not a number"},
-      {"ACODE$(5)", "ACODE$ takes a text as argument 1, not a number"},
-      {"SPLIT(5, 1, s$)", "SPLIT takes a text as argument 1, not a number"},
-      {"CSET(s$, 5)", "CSET takes a text as argument 2, not a number"},
-      {"KILL(5)", "KILL takes a text as argument 1, not a number"},
-      {"DIR$(3)", "DIR$ takes a text as argument 1, not a number"},
-      {"FILENAME$(2, s$)", "FILENAME$ takes a text as argument 1, not a number"},
-      {"SHELL(n)", "SHELL takes a text as argument 1, not a number"},
-      {"DATEADD(1, 2, 3)", "DATEADD takes a text as argument 1, not a number"},
-      {"HEX$(\"x\")", "HEX$ takes a number as argument 1, not a text"},
-      {"DAYNAME$(\"x\")", "DAYNAME$ takes a number as argument 1, not a text"},
-      {"ABS(s$)", "ABS takes a number as argument 1, not a text"},
-      {"CHR$(65, s$)", "CHR$ takes a number as argument 2, not a text"},
-      {"DIV(s$, 2)", "DIV takes a number as argument 1, not a text"},
+      {"UCASE$(5)", "UCASE$ takes a text as argument 1, not a number '5'"},
+      {"INSTR(s$, 5)", "INSTR takes a text as argument 2, not a number '5'"},
+      {"INSTR(\"abc\", 2, \"b\")", "INSTR takes a number as argument 1, not a text '\"abc\"'"},
+      {"TALLY(n, s$)", "TALLY takes a text as argument 1, not a number 'n'"},
+      {"ASCW(5)", "ASCW takes a text as argument 1, not a number '5'"},
+      {"LEFT$(5, 1)", "LEFT$ takes a text as argument 1, not a number '5'"},
+      {"LEFT$(s$, t$)", "LEFT$ takes a number as argument 2, not a text 't$'"},
+      {"TRIM$(7)", "TRIM$ takes a text as argument 1, not a number '7'"},
+      {"REGEXPR(s$, 5)", "REGEXPR takes a text as argument 2, not a number '5'"},
+      {"ACODE$(5)", "ACODE$ takes a text as argument 1, not a number '5'"},
+      {"SPLIT(5, 1, s$)", "SPLIT takes a text as argument 1, not a number '5'"},
+      {"CSET(s$, 5)", "CSET takes a text as argument 2, not a number '5'"},
+      {"KILL(5)", "KILL takes a text as argument 1, not a number '5'"},
+      {"DIR$(3)", "DIR$ takes a text as argument 1, not a number '3'"},
+      {"FILENAME$(2, s$)", "FILENAME$ takes a text as argument 1, not a number '2'"},
+      {"SHELL(n)", "SHELL takes a text as argument 1, not a number 'n'"},
+      {"DATEADD(1, 2, 3)", "DATEADD takes a text as argument 1, not a number '1'"},
+      {"HEX$(\"x\")", "HEX$ takes a number as argument 1, not a text '\"x\"'"},
+      {"DAYNAME$(\"x\")", "DAYNAME$ takes a number as argument 1, not a text '\"x\"'"},
+      {"ABS(s$)", "ABS takes a number as argument 1, not a text 's$'"},
+      {"CHR$(65, s$)", "CHR$ takes a number as argument 2, not a text 's$'"},
+      {"DIV(s$, 2)", "DIV takes a number as argument 1, not a text 's$'"},
       {"DIV(7, 0)", "division by zero 'DIV'"},
       {"DIV(-7, 2 - 2)", "division by zero 'DIV'"},
-      {"IIF(\"x\", 1, 2)", "IIF takes a number as argument 1, not a text"},
+      {"IIF(\"x\", 1, 2)", "IIF takes a number as argument 1, not a text '\"x\"'"},
       {"CHOOSE(2, \"a\", \"b\")", nullptr},  // the choices may be texts
-      {"CVBYT(300)", "CVBYT takes a text as argument 1, not a number"},
-      {"CVS(5)", "CVS takes a text as argument 1, not a number"},
-      {"STRPTR(5)", "STRPTR takes a text as argument 1, not a number"},
-      {"REPEAT$(s$, 3)", "REPEAT$ takes a number as argument 1, not a text"},
+      {"CVBYT(300)", "CVBYT takes a text as argument 1, not a number '300'"},
+      {"CVS(5)", "CVS takes a text as argument 1, not a number '5'"},
+      {"STRPTR(5)", "STRPTR takes a text as argument 1, not a number '5'"},
+      {"REPEAT$(s$, 3)", "REPEAT$ takes a number as argument 1, not a text 's$'"},
       {"VARIANTVT(s$)", "VARIANTVT takes a VARIANT: its argument is no VARIANT 'VARIANTVT'"},
       {"VARIANTVT(n * 2)", "VARIANTVT takes a VARIANT: its argument is no VARIANT 'VARIANTVT'"},
   };

@@ -181,16 +181,16 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
       {"1 ! 2", "unexpected text after the expression '!'"},
       {"2.5# * 4", "unexpected text after the expression '#'"},
       {"&B12", "digit too large for the base of an &O or &B number"},
-      {"s \\ 2", "integer division \\ needs numbers"},
+      {"s \\ 2", "integer division \\ needs numbers 's'"},
       {"", "unexpected text in the expression"},
       {"SHL(1, 2)", "unexpected text in the expression 'SHL'"},
       {"1 * * 2", "unexpected text in the expression '*'"},
-      {"+s", "unsupported unary plus operand"},
+      {"+s", "expression must be a number here, not a text 's'"},
       {"1 +", "a value is missing at the end of the expression '+'"},
       {"(1 + 2", "expected ')' in the expression"},
-      {"-s", "unsupported unary minus operand"},
-      {"1 & 2", "& joins texts: make a number a text with STR$ first"},
-      {"s & 2.5", "& joins texts: make a number a text with STR$ first"},
+      {"-s", "expression must be a number here, not a text 's'"},
+      {"1 & 2", "& joins texts: make a number a text with STR$ first '1'"},
+      {"s & 2.5", "& joins texts: make a number a text with STR$ first '2.5'"},
       {"d MOD 2", "MOD of a floating value is not supported: both sides must be integers"},
       {"2.5 ^ 2", "^ of a floating value is not supported: both sides must be integers"},
       {"7.5 MOD 2", "MOD of a floating value is not supported: both sides must be integers"},
@@ -211,8 +211,8 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
       {"%WORD", "undefined or non-constant equate '%WORD'"},
       {"$UNKNOWN", "undefined text equate '$UNKNOWN'"},
       {"nobody", "unknown variable 'nobody'"},
-      {"s - s", "expression must be a number here, not a text or a record"},
-      {"s + 1", "+ of a text joins texts: make a number a text with STR$ first"},
+      {"s - s", "expression must be a number here, not a text 's'"},
+      {"s + 1", "+ of a text joins texts: make a number a text with STR$ first '1'"},
       {"@q", "@ reads and writes through a pointer variable, and this names none '@q'"},
       {"@5", "expected pointer variable after @"},
       {"VARPTR(1)", "VARPTR requires variable name"},
@@ -823,7 +823,7 @@ TEST_F(PbRoutine, ContainerSubscriptsAndMethods) {
   std::vector<std::string> m = messages();
   EXPECT_NE(std::find(m.begin(), m.end(), "container type does not support [] subscript"), m.end());
   EXPECT_NE(std::find(m.begin(), m.end(), "expected ')' after container method arguments"), m.end());
-  EXPECT_NE(std::find(m.begin(), m.end(), "expression must be a number here, not a text or a record"), m.end());
+  EXPECT_NE(std::find(m.begin(), m.end(), "expression must be a number here, not a record 'r'"), m.end());
   EXPECT_NE(std::find(m.begin(), m.end(), "OBJECT assignment requires pointer value"), m.end());
 }
 

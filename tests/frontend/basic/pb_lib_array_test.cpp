@@ -310,7 +310,7 @@ TEST_F(PbLibArray, EachElementKindHasItsRoutines) {
 TEST_F(PbLibArray, ScanResultGoesOnlyIntoAnIntegerVariable) {
   pb_lib_result r = run("DIM a() AS LONG\nDIM s AS STRING\nARRAY SCAN a() 5, s");
   ASSERT_EQ(r.messages.size(), 1u);
-  EXPECT_EQ(r.messages[0], "3:1: ARRAY SCAN: result variable must be an integer variable 's'");
+  EXPECT_EQ(r.messages[0], "3:1: ARRAY SCAN gives the subscript found to integer places, not STRING 's'");
   EXPECT_TRUE(r.calls.empty());
 }
 

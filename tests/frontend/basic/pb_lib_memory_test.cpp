@@ -117,7 +117,7 @@ TEST_F(PbLibMemory, PokeStoresTheIntegerThroughACastAddress) {
 TEST_F(PbLibMemory, PokeStringOfAnIntegerIsReported) {
   pb_lib_result r = run("POKE$ 4096, 65");
   ASSERT_EQ(r.messages.size(), 1u);
-  EXPECT_EQ(r.messages[0], "1:1: expression must be a text here (STR$ makes a number a text)");
+  EXPECT_EQ(r.messages[0], "1:1: expression must be a text here (STR$ makes a number a text) '65'");
   EXPECT_TRUE(r.calls.empty());
 }
 

@@ -94,8 +94,8 @@ TEST_F(PbLibNet, RegisterKeyStoresTheHandleAndForgetsTheConstant) {
 TEST_F(PbLibNet, HandlesGoOnlyIntoIntegerVariables) {
   pb_lib_result r = run("DIM s AS STRING\nREGISTER KEY s, \"k\"\nTHREAD CREATE worker TO s");
   const std::vector<std::string> expected = {
-      "2:1: result variable must be an integer variable 's'",
-      "3:1: result variable must be an integer variable 's'",
+      "2:1: REGISTER KEY gives its result to integer places, not STRING 's'",
+      "3:1: THREAD CREATE gives its result to integer places, not STRING 's'",
   };
   EXPECT_EQ(r.messages, expected);
   // Refused before their calls: no key is opened, no thread started, and s

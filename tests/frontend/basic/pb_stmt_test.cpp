@@ -88,10 +88,10 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"TRY\nFINALLY\nFINALLY\nEND TRY\n", "5:1: FINALLY written twice"},
       {"LOCAL s AS ASCIIZ * 536870912\n", "3:1: variable is too large (512 MiB or more)"},
       {"LOCAL w AS WSTRINGZ * 268435456\n", "3:1: variable is too large (512 MiB or more)"},
-      {"LOCAL d AS DOUBLE\nSHIFT LEFT d, 1\n", "4:1: SHIFT changes the bits of integer places, not DOUBLE 'd'", true},
-      {"LOCAL s AS STRING\nROTATE RIGHT s, 1\n", "4:1: ROTATE changes the bits of integer places, not STRING 's'",
+      {"LOCAL d AS DOUBLE\nSHIFT LEFT d, 1\n", "4:12: SHIFT changes the bits of integer places, not DOUBLE 'd'", true},
+      {"LOCAL s AS STRING\nROTATE RIGHT s, 1\n", "4:14: ROTATE changes the bits of integer places, not STRING 's'",
        true},
-      {"LOCAL c AS CUR\nROTATE LEFT c, 1\n", "4:1: ROTATE changes the bits of integer places, not CUR 'c'", true},
+      {"LOCAL c AS CUR\nROTATE LEFT c, 1\n", "4:13: ROTATE changes the bits of integer places, not CUR 'c'", true},
   };
   for (const row& r : rows) {
     TearDown();
@@ -143,11 +143,11 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"", "x y = 3\n", "3:1: unknown assignment target"},
       {"", "DIM s(2) AS STRING\ns(1) = 5\n", "4:1: cannot assign non-string to STRING array element 's'"},
       // A text rewrite of a place that holds no text.
-      {"", "LOCAL n AS LONG\nRSET n = \"x\"\n", "4:1: RSET changes string variables, elements and fields, not LONG 'n'"},
+      {"", "LOCAL n AS LONG\nRSET n = \"x\"\n", "4:6: RSET changes string variables, elements and fields, not LONG 'n'"},
       {"", "DIM a(3) AS LONG\nLSET a(1) = \"x\"\n",
-       "4:1: LSET changes string variables, elements and fields, not LONG 'a(1)'"},
+       "4:6: LSET changes string variables, elements and fields, not LONG 'a(1)'"},
       {"", "DIM a(3) AS DOUBLE\nMID$(a(1), 1, 1) = \"x\"\n",
-       "4:1: MID$ assignment changes string variables, elements and fields, not DOUBLE 'a(1)'"},
+       "4:6: MID$ assignment changes string variables, elements and fields, not DOUBLE 'a(1)'"},
       {"", "DIM n(2) AS LONG\nPRINT JOIN$(n(), \",\")\n", "4:1: JOIN$ requires a STRING array"},
       {"SUB Need(BYVAL a AS LONG, BYVAL b AS LONG)\nEND SUB\n", "Need 1\n", "5:1: missing argument in BASIC call 'Need'"},
       // A missing argument names the routine, at the call; a call written
@@ -162,7 +162,7 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"SUB Need(BYVAL a AS LONG)\nEND SUB\n", "CALL Need\n", "5:1: missing argument in BASIC call 'Need'"},
       {"FUNCTION Need(BYVAL a AS DOUBLE) AS LONG\nEND FUNCTION\n", "PRINT Need()\n",
        "5:7: missing argument in BASIC call 'Need'"},
-      {"", "LOCAL s AS STRING, t AS GUID\nSWAP s, t\n", "4:1: SWAP: variables of these types cannot be exchanged"},
+      {"", "LOCAL s AS STRING, t AS GUID\nSWAP s, t\n", "4:6: SWAP exchanges two numbers, two texts or two records of one TYPE, not a STRING variable and a GUID variable 's, t'"},
       {"TYPE T\n  n AS QUAD\n  z AS STRINGZ * 2\nEND TYPE\n", "LOCAL t AS T\nt.z = 5\n",
        "8:1: cannot assign non-string to STRINGZ/WSTRINGZ field 'z'"},
       {"TYPE T\n  g AS GUID\nEND TYPE\n", "LOCAL t AS T\nt.g = 5\n", "7:1: a record, GUID or CUX field takes no single value 'g'"},
@@ -218,7 +218,7 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"", "LOCAL c AS CUR\nc = 1000000000000000\n", "4:1: value out of range for CUR"},
       {"", "LOCAL c AS CUR\nc = -12345678901234567.5\n", "4:1: value out of range for CUR"},
       {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nREAD t\nDATA 1\n",
-       "7:1: READ: a DATA item cannot be read into this variable"},
+       "7:6: READ reads DATA items into number and text places, not a record 't'"},
   };
   for (const row& r : rows) {
     TearDown();
@@ -519,7 +519,7 @@ TEST_F(PbStmt, IncrOfAGlobalAndTypedVariantAssignment) {
   auto r = body("LOCAL v AS VARIANT\nINCR g, 2\nVARIANT%(v) = 5\nVARIANT#(v) = 1.5\nVARIANT%(nope) = 1\n",
                 "GLOBAL g AS LONG\n");
   ASSERT_EQ(r.messages.size(), 1u);
-  EXPECT_EQ(r.messages[0], "8:1: VARIANT typed target must be a VARIANT variable");
+  EXPECT_EQ(r.messages[0], "8:10: VARIANT typed target must be a VARIANT variable 'nope'");
   EXPECT_TRUE(comp_status_is_ok(&r.verify)) << text_of(r.verify) << r.ir;
   EXPECT_TRUE(has(r.ir, "add")) << r.ir;
   EXPECT_TRUE(has(r.ir, "store @g,")) << r.ir;
