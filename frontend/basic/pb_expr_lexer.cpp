@@ -210,8 +210,12 @@ u64 pb_argument_list_stop(string_view text) {
   pb_expr_lexer lexer{};
   lexer.text = text;
   bool operand_ended = false;  // a name, number, text or closing bracket stands last
-  for (pb_expr_next(&lexer); lexer.token.kind != PB_TOK_END; pb_expr_next(&lexer)) {
-    const u64 at = static_cast<u64>(lexer.token.text.data - text.data);
+  for (;;) {
+    // Where the token starts: a number's or a text's token keeps no text.
+    pb_expr_skip_space(&lexer);
+    const u64 at = lexer.pos;
+    pb_expr_next(&lexer);
+    if (lexer.token.kind == PB_TOK_END) break;
     switch (lexer.token.kind) {
       case PB_TOK_NAME:
       case PB_TOK_NUMBER:
