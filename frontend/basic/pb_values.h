@@ -73,6 +73,9 @@ struct pb_expr_lexer {
   u64 token_start;  // where `token` begins in `text` (its length at the end)
   text_span span;
   u32 depth;  // primaries open around the current one
+  // The binary operator being applied, as written (empty when the
+  // operation was not read from the source: INCR's +).
+  string_view op_written;
 };
 
 // ---------------------------------------------------------------------------
