@@ -29,11 +29,16 @@ comp_status report(comp_status* status, pb_expr_lexer* lx, const char* message) 
   return pb_report(status, lx->ctx, lx->span, message);
 }
 
-// `message` at the operator being applied, naming it as written. The one
-// operation not read from the source is INCR's + or DECR's -.
-comp_status report_operator(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, const char* message) {
+// The operator being applied, as written. The one operation not read from
+// the source is INCR's + or DECR's -.
+string_view operator_written(const pb_expr_lexer* lx, pb_token_kind op) {
   string_view written = pb_trim(lx->op_written);
-  if (written.length == 0) written = sv(op == PB_TOK_MINUS ? "-" : "+");
+  return written.length ? written : sv(op == PB_TOK_MINUS ? "-" : "+");
+}
+
+// `message` at the operator being applied, naming it as written.
+comp_status report_operator(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, const char* message) {
+  string_view written = operator_written(lx, op);
   return pb_report_named(status, lx->ctx, pb_expr_span_of(lx, written), message, written);
 }
 
@@ -2539,7 +2544,7 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, pb_token_k
     *out = pb_value_pointer_const(r.pointer_target, r.pointer_index + l.int_value);
     return comp_status_ok(status);
   }
-  if (pb_cur_binary(status, lx->ctx, lx->span, op, l, r, out)) return *status;
+  if (pb_cur_binary(status, lx->ctx, lx->span, op, operator_written(lx, op), l, r, out)) return *status;
   KX_TRY(numeric_case(status, lx, op, l, r, out));
   // SINGLE values, alone or with integers, give a SINGLE value.
   if (out->kind == PB_VALUE_FLOAT && (l.is_single || r.is_single) && (l.is_single || l.kind == PB_VALUE_INT) &&
