@@ -503,8 +503,11 @@ comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_v
       KX_TRY(pb_create_used_var(status, ctx, t, &type, &where, &var));
     }
   }
+  // A value the variable cannot take is refused at the variable as
+  // written, which the message names.
   pb_value copy = *value;
-  KX_TRY(pb_store_scalar(status, ctx, var, &copy, &where));
+  text_span at = pb_span_of(ctx->fe, t, where);
+  KX_TRY(pb_store_scalar(status, ctx, var, &copy, &at));
   return pb_emit_hook_call(status, ctx, var->name, PB_HOOK_ASSIGN, where);
 }
 

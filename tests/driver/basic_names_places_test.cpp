@@ -221,6 +221,11 @@ TEST(BasicNamesPlaces, AKindFaultNamesItsOperandAtItsColumn) {
       {"line_input_array.bas", "LINE INPUT a()", "9:14: error: " + array + " 'a'"},
       {"assign_array.bas", "n = 1 : a = n", "9:11: error: " + array + " 'a'"},
       {"incr_builtin.bas", "INCR ERR", "9:8: error: a builtin cannot be assigned (ERRCLEAR clears ERR) 'ERR'"},
+      {"let_record.bas", "LET r = 5", "9:7: error: a record: it takes a record of its TYPE, a value goes into one of "
+                                      "its fields 'r'"},
+      {"then_record.bas", "IF n THEN r = n", "9:13: error: a record: it takes a record of its TYPE, a value goes into "
+                                            "one of its fields 'r'"},
+      {"after_colon.bas", "n = 1 : n = \"x\"", "9:11: error: cannot assign a string to a numeric variable 'n'"},
       // Operators and the sides they do not take.
       {"float_mod.bas", "n = 7 MOD d", "9:13: error: MOD of a floating value is not supported: both sides must be "
                                         "integers 'd'"},
