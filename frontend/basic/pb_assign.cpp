@@ -386,24 +386,27 @@ comp_status pb_find_store_var(comp_status* status, pb_lower_ctx* ctx, string_vie
   name = pb_trim(name);
   *out = nullptr;
   KX_TRY(pb_check_place_end(status, ctx, name, span));
+  // A place that cannot take the value is refused at the name as written,
+  // whichever statement stores into it.
+  text_span at = pb_span_of(ctx->fe, name, where);
   pb_var* var = pb_find_var(ctx, name);
   if (var) {
     const char* refused = pb_store_refusal(var);
     if (refused == PB_STORE_INTO_ARRAY && form == pb_store_form::whole_array) refused = nullptr;
-    if (refused) return pb_report_named(status, ctx, where, refused, name);
+    if (refused) return pb_report_named(status, ctx, at, refused, name);
   } else if (pb_names_program_constant(ctx, name)) {
-    return pb_report_named(status, ctx, where, PB_STORE_INTO_CONSTANT, name);
+    return pb_report_named(status, ctx, at, PB_STORE_INTO_CONSTANT, name);
   }
   pb_routine* r = ctx->routine;
   // A SUB's name, like FUNCTION =, gives back no value in a SUB (a
   // parameter or variable of that name is a place of its own).
   if (r && r->is_sub && pb_same_name(name, r->name) && !var)
-    return pb_report_named(status, ctx, where, "a SUB returns no value: its name cannot be assigned inside it", name);
+    return pb_report_named(status, ctx, at, "a SUB returns no value: its name cannot be assigned inside it", name);
   // A builtin's name: the store would make a variable that hides the
   // builtin from the lines after it (ERR would then never change). A
   // variable the program declared under that name is its own.
   if (!var && pb_builtin_is_known(name))
-    return pb_report_named(status, ctx, where,
+    return pb_report_named(status, ctx, at,
                            pb_sv_ieq_cstr(name, "ERR") ? "a builtin cannot be assigned (ERRCLEAR clears ERR)"
                                                        : "a builtin cannot be assigned",
                            name);
@@ -421,7 +424,8 @@ comp_status pb_refuse_whole_array_store(comp_status* status, pb_lower_ctx* ctx, 
     string_view name = pb_trim(sub_sv(target, 0, open));
     pb_var* var = pb_find_var(ctx, name);
     if (var && var->type.kind == PB_TYPE_ARRAY)
-      return pb_report_named(status, ctx, span ? *span : text_span{}, PB_STORE_INTO_ARRAY, name);
+      return pb_report_named(status, ctx, pb_span_of(ctx->fe, target, span ? *span : text_span{}),
+                             PB_STORE_INTO_ARRAY, name);
   }
   return comp_status_ok(status);
 }
@@ -499,8 +503,11 @@ comp_status pb_assign_lhs(comp_status* status, pb_lower_ctx* ctx, const string_v
       KX_TRY(pb_create_used_var(status, ctx, t, &type, &where, &var));
     }
   }
+  // A value the variable cannot take is refused at the variable as
+  // written, which the message names.
   pb_value copy = *value;
-  KX_TRY(pb_store_scalar(status, ctx, var, &copy, &where));
+  text_span at = pb_span_of(ctx->fe, t, where);
+  KX_TRY(pb_store_scalar(status, ctx, var, &copy, &at));
   return pb_emit_hook_call(status, ctx, var->name, PB_HOOK_ASSIGN, where);
 }
 

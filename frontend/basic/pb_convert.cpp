@@ -337,7 +337,7 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
                                     ir_value* out) {
   if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_value_require_ptr_ir");
   if (value->is_variant) {
-    if (!usable_ir(value)) return pb_report(status, ctx, span, "this VARIANT has no value to use here");
+    if (!usable_ir(value)) return pb_report_operand(status, ctx, value, span, "this VARIANT has no value to use here");
     ir_value text = call(ctx, "bestof_variant_to_string", pb_ir_ptr(), &value->ir, 1, span);
     if (text.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant to string");
     *out = text;
@@ -555,7 +555,7 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
     if (value->is_int_const) {
       constexpr i64 kLargest = INT64_MAX / PB_CUR_FACTOR;
       if (value->int_value > kLargest || value->int_value < -kLargest)
-        return pb_report(status, ctx, span, "value out of range for CUR");
+        return pb_report_operand(status, ctx, value, span, "value out of range for CUR");
       *out = pb_i64_const(value->int_value * PB_CUR_FACTOR);
       return comp_status_ok(status);
     }
@@ -589,7 +589,7 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
   i64 scaled = 0;
   if (value->kind == PB_VALUE_FLOAT && value->is_float_const) {
     if (!pb_cur_scale_const(value->float_value, &scaled))
-      return pb_report(status, ctx, span, "value out of range for CUR");
+      return pb_report_operand(status, ctx, value, span, "value out of range for CUR");
     *out = pb_i64_const(scaled);
     return comp_status_ok(status);
   }

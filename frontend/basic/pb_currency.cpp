@@ -254,8 +254,8 @@ ir_value emit_against_whole(emitter& e, const ir_value& scaled, const ir_value& 
 
 }  // namespace
 
-bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_token_kind op, const pb_value& l,
-                   const pb_value& r, pb_value* out) {
+bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_token_kind op, string_view op_written,
+                   const pb_value& l, const pb_value& r, pb_value* out) {
   bool l_cur = is_cur_amount(l), r_cur = is_cur_amount(r);
   if (!ctx || !out || (!l_cur && !r_cur)) return false;
   emitter e{ctx, span};
@@ -302,8 +302,8 @@ bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_to
     i64 result = 0;
     bool by_zero = false;
     if (!fold_scaled(op, by_whole, a.value, b.value, &result, &by_zero)) {
-      if (by_zero) (void)pb_report_named(status, ctx, span, "division by zero", sv("/"));
-      else (void)pb_report(status, ctx, span, "value out of range for CUR");
+      text_span at = pb_span_of(ctx->fe, op_written, span);
+      (void)pb_report_named(status, ctx, at, by_zero ? "division by zero" : "value out of range for CUR", op_written);
       return true;
     }
     *out = pb_cur_const(result);
@@ -329,7 +329,7 @@ bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_to
 comp_status pb_cur_negate(comp_status* status, pb_lower_ctx* ctx, const pb_value& v, text_span span, pb_value* out) {
   emitter e{ctx, span};
   if (v.has_cur_scaled_value) {
-    if (v.cur_scaled_value == INT64_MIN) return pb_report(status, ctx, span, "value out of range for CUR");
+    if (v.cur_scaled_value == INT64_MIN) return pb_report_operand(status, ctx, &v, span, "value out of range for CUR");
     *out = v;
     out->float_value = -v.float_value;
     out->cur_scaled_value = -v.cur_scaled_value;

@@ -29,6 +29,19 @@ comp_status report(comp_status* status, pb_expr_lexer* lx, const char* message) 
   return pb_report(status, lx->ctx, lx->span, message);
 }
 
+// The operator being applied, as written. The one operation not read from
+// the source is INCR's + or DECR's -.
+string_view operator_written(const pb_expr_lexer* lx, pb_token_kind op) {
+  string_view written = pb_trim(lx->op_written);
+  return written.length ? written : sv(op == PB_TOK_MINUS ? "-" : "+");
+}
+
+// `message` at the operator being applied, naming it as written.
+comp_status report_operator(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, const char* message) {
+  string_view written = operator_written(lx, op);
+  return pb_report_named(status, lx->ctx, pb_expr_span_of(lx, written), message, written);
+}
+
 // An argument of the wrong kind for its parameter: "numeric parameter of
 // Show requires a numeric argument 'n'", naming the routine and the
 // parameter (`kind_words` says which kind of parameter it is).
@@ -982,7 +995,7 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
       if (p && p->by_reference && !pb_param_is_array(p) && pb_is_variable_name(written_arg)) {
         const char* refused = named ? pb_store_refusal(named)
                                     : pb_names_program_constant(ctx, written_arg) ? PB_STORE_INTO_CONSTANT : nullptr;
-        if (refused) return pb_report_named(status, ctx, lx->span, refused, written_arg);
+        if (refused) return pb_report_named(status, ctx, pb_span_of(ctx->fe, written_arg, lx->span), refused, written_arg);
       }
       if (p && pb_param_is_array(p)) KX_TRY(pass_array_argument(status, lx, p, a, &made));
       else KX_TRY(pass_argument(status, lx, r, p, a, &made, &after));
@@ -1876,7 +1889,7 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       else if (v.kind == PB_VALUE_FLOAT && v.has_ir)
         *out = float_ir_value(emit_binary(lx, IR_OP_SUB, pb_ir_f64(), const_f64(-0.0), v.ir));
       else if (pb_value_is_text(&v) || v.is_udt_address) return pb_report_not_a_number(status, ctx, &v, lx->span);
-      else return report(status, lx, "unsupported unary minus operand");
+      else return pb_report_operand(status, ctx, &v, lx->span, "unsupported unary minus operand");
       if (out->kind == PB_VALUE_FLOAT) out->is_single = v.is_single;
       return comp_status_ok(status);
     }
@@ -1890,7 +1903,7 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
                     (v.kind == PB_VALUE_INT && v.has_ir && !v.is_variant && !v.is_udt_address);
       if (!number && (pb_value_is_text(&v) || v.is_udt_address))
         return pb_report_not_a_number(status, ctx, &v, lx->span);
-      if (!number) return report(status, lx, "unsupported unary plus operand");
+      if (!number) return pb_report_operand(status, ctx, &v, lx->span, "unsupported unary plus operand");
       *out = v;
       out->has_address = 0;
       out->address = ir_value{};
@@ -2116,7 +2129,7 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
       KX_TRY(pb_value_require_ptr_ir(status, ctx, &other, lx->span, &arg));
       routine = "bestof_variant_cmp_string";
     } else {
-      return report(status, lx, "unsupported comparison between VARIANT and this type");
+      return pb_report_operand(status, ctx, &other, lx->span, "unsupported comparison between VARIANT and this type");
     }
     ir_value args[2] = {both ? l.ir : var.ir, arg};
     ir_value result = emit_call(lx, sv(routine), pb_ir_i64(), args, 2);
@@ -2132,7 +2145,7 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
   }
   bool arithmetic = op == PB_TOK_PLUS || op == PB_TOK_MINUS || op == PB_TOK_STAR || op == PB_TOK_SLASH ||
                     op == PB_TOK_AMP || op == PB_TOK_CARET || op == PB_TOK_MOD;
-  if (!arithmetic) return report(status, lx, "unsupported operator for VARIANT");
+  if (!arithmetic) return report_operator(status, lx, op, "unsupported operator for VARIANT");
   if (op == PB_TOK_PLUS) return variant_plus(status, lx, l, r, out);
   const char* routine = nullptr;
   ir_value arg{};
@@ -2146,34 +2159,37 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
       // taken), joined as `&` of a VARIANT and a text joins it.
       arg = emit_call(lx, sv("bestof_variant_to_string"), pb_ir_ptr(), &arg, 1);
       routine = "bestof_variant_add_string";
-    } else return report(status, lx, "unsupported arithmetic operator for two VARIANTs");
+    } else return report_operator(status, lx, op, "unsupported arithmetic operator for two VARIANTs");
   } else if (other.kind == PB_VALUE_INT) {
     KX_TRY(pb_value_require_int_ir(status, ctx, &other, lx->span, &arg));
     arg = as_i64(lx, arg);
     if (op == PB_TOK_STAR) routine = "bestof_variant_mul_i64";
-    else if (!left_variant) return report(status, lx, "non-commutative VARIANT arithmetic requires VARIANT on left");
+    else if (!left_variant)
+      return pb_report_operand(status, ctx, &r, lx->span, "non-commutative VARIANT arithmetic requires VARIANT on left");
     else if (op == PB_TOK_MINUS) routine = "bestof_variant_sub_i64";
     else if (op == PB_TOK_SLASH) routine = "bestof_variant_div_i64";
-    else if (op == PB_TOK_CARET) return report(status, lx, "VARIANT exponentiation with integer not supported");
-    else if (op == PB_TOK_MOD) return report(status, lx, "VARIANT MOD integer not supported");
-    else return report(status, lx, "unsupported VARIANT integer arithmetic operator");
+    else if (op == PB_TOK_CARET) return report_operator(status, lx, op, "VARIANT exponentiation with integer not supported");
+    else if (op == PB_TOK_MOD) return report_operator(status, lx, op, "VARIANT MOD integer not supported");
+    else return report_operator(status, lx, op, "unsupported VARIANT integer arithmetic operator");
   } else if (other.kind == PB_VALUE_FLOAT) {
     ir_value f{};
     KX_TRY(pb_value_require_float_ir(status, ctx, &other, lx->span, &f));
     ir_type i64t = pb_ir_i64();
     ir_builder_emit_bitcast(&arg, builder(lx), &f, &i64t, &lx->span);
     if (op == PB_TOK_STAR) routine = "bestof_variant_mul_double";
-    else if (!left_variant) return report(status, lx, "non-commutative VARIANT arithmetic requires VARIANT on left");
+    else if (!left_variant)
+      return pb_report_operand(status, ctx, &r, lx->span, "non-commutative VARIANT arithmetic requires VARIANT on left");
     else if (op == PB_TOK_MINUS) routine = "bestof_variant_sub_double";
     else if (op == PB_TOK_SLASH) routine = "bestof_variant_div_double";
-    else return report(status, lx, "unsupported VARIANT double arithmetic operator");
+    else return report_operator(status, lx, op, "unsupported VARIANT double arithmetic operator");
   } else if (other.kind == PB_VALUE_STRING && op == PB_TOK_AMP) {
     KX_TRY(pb_value_require_ptr_ir(status, ctx, &other, lx->span, &arg));
     if (!left_variant) return join_text_and_variant(status, lx, l, r, arg, out);
     routine = "bestof_variant_add_string";
   } else {
-    return report(status, lx, left_variant ? "unsupported arithmetic between VARIANT and this type"
-                                           : "unsupported arithmetic between this type and VARIANT");
+    return pb_report_operand(status, ctx, &other, lx->span,
+                             left_variant ? "unsupported arithmetic between VARIANT and this type"
+                                          : "unsupported arithmetic between this type and VARIANT");
   }
   ir_value args[2] = {var.ir, arg};
   if (both) args[0] = l.ir;
@@ -2337,14 +2353,18 @@ comp_status float_ir_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind 
   }
   // No routine computes these for doubles or CUR amounts; the integer forms
   // would cut the operands silently. The message names the kind written.
+  // The message is at the side that is not an integer, naming it.
   bool cur = l.is_cur || r.is_cur;
+  const pb_value& at = cur ? (l.is_cur ? l : r) : (l.kind == PB_VALUE_FLOAT ? l : r);
   if (op == PB_TOK_CARET)
-    return report(status, lx, cur ? "^ of a CUR value is not supported: both sides must be integers"
-                                  : "^ of a floating value is not supported: both sides must be integers");
+    return pb_report_operand(status, ctx, &at, lx->span,
+                             cur ? "^ of a CUR value is not supported: both sides must be integers"
+                                 : "^ of a floating value is not supported: both sides must be integers");
   if (op == PB_TOK_MOD)
-    return report(status, lx, cur ? "MOD of a CUR value is not supported: both sides must be integers"
-                                  : "MOD of a floating value is not supported: both sides must be integers");
-  return report(status, lx, "unsupported float operator");
+    return pb_report_operand(status, ctx, &at, lx->span,
+                             cur ? "MOD of a CUR value is not supported: both sides must be integers"
+                                 : "MOD of a floating value is not supported: both sides must be integers");
+  return report_operator(status, lx, op, "unsupported float operator");
 }
 
 // A side of "\" as an integer: a float cut toward zero, as every float
@@ -2435,7 +2455,7 @@ comp_status int_ir_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op
     *out = int_ir_value(emit_call(lx, sv(routine), pb_ir_i64(), args, 2));
     return comp_status_ok(status);
   }
-  return report(status, lx, "operator not supported for these values");
+  return report_operator(status, lx, op, "operator not supported for these values");
 }
 
 // "a" & 5, 1 & 2 and "a" + 5: a join with a number, which no conversion
@@ -2461,7 +2481,7 @@ comp_status numeric_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
   double lf = l.kind == PB_VALUE_FLOAT ? l.float_value : static_cast<double>(l.int_value);
   double rf = r.kind == PB_VALUE_FLOAT ? r.float_value : static_cast<double>(r.int_value);
   if (op == PB_TOK_SLASH && l_num && r_num) {
-    if (rf == 0.0) return pb_report_named(status, lx->ctx, lx->span, "division by zero", sv("/"));
+    if (rf == 0.0) return report_operator(status, lx, op, "division by zero");
     *out = pb_value_float_const(lf / rf);
     return comp_status_ok(status);
   }
@@ -2469,7 +2489,7 @@ comp_status numeric_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
     return comp_status_ok(status);
   if (l.is_int_const && r.is_int_const && l.kind != PB_VALUE_POINTER && r.kind != PB_VALUE_POINTER) {
     if ((op == PB_TOK_BACKSLASH || op == PB_TOK_MOD) && r.int_value == 0)
-      return pb_report_named(status, lx->ctx, lx->span, "division by zero", sv(op == PB_TOK_MOD ? "MOD" : "\\"));
+      return report_operator(status, lx, op, "division by zero");
     if (fold_int(op, l.int_value, r.int_value, out)) return comp_status_ok(status);
   }
   if (l.kind == PB_VALUE_POINTER || r.kind == PB_VALUE_POINTER) {
@@ -2478,7 +2498,7 @@ comp_status numeric_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
       *out = pb_value_int_const(l.pointer_index - r.pointer_index);
       return comp_status_ok(status);
     }
-    return report(status, lx, "pointer arithmetic is a pointer plus or minus a constant number of elements");
+    return report_operator(status, lx, op, "pointer arithmetic is a pointer plus or minus a constant number of elements");
   }
   if (l.is_variant || r.is_variant) return variant_case(status, lx, op, l, r, out);
   // Refused at the number that would be joined, naming it.
@@ -2524,7 +2544,7 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, pb_token_k
     *out = pb_value_pointer_const(r.pointer_target, r.pointer_index + l.int_value);
     return comp_status_ok(status);
   }
-  if (pb_cur_binary(status, lx->ctx, lx->span, op, l, r, out)) return *status;
+  if (pb_cur_binary(status, lx->ctx, lx->span, op, operator_written(lx, op), l, r, out)) return *status;
   KX_TRY(numeric_case(status, lx, op, l, r, out));
   // SINGLE values, alone or with integers, give a SINGLE value.
   if (out->kind == PB_VALUE_FLOAT && (l.is_single || r.is_single) && (l.is_single || l.kind == PB_VALUE_INT) &&
@@ -2567,6 +2587,7 @@ comp_status parse_level(comp_status* status, pb_expr_lexer* lx, pb_value* out, l
   };
   while (is_one_of(lx->token.kind, ops)) {
     pb_token_kind op = lx->token.kind;
+    string_view op_written = taken_text(lx, lx->token_start, lx->pos);
     pb_expr_next(lx);
     pb_value right{};
     {
@@ -2588,7 +2609,10 @@ comp_status parse_level(comp_status* status, pb_expr_lexer* lx, pb_value* out, l
     }
     end_join();
     pb_value result{};
-    KX_TRY(pb_binary_numeric(status, lx, op, *out, right, &result));
+    lx->op_written = op_written;
+    comp_status applied = pb_binary_numeric(status, lx, op, *out, right, &result);
+    lx->op_written = string_view{};
+    KX_TRY(applied);
     *out = result;
     // The result is the operand of what follows, written from the level's start.
     out->written = taken_text(lx, from, lx->token_start);

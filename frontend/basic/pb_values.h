@@ -73,6 +73,9 @@ struct pb_expr_lexer {
   u64 token_start;  // where `token` begins in `text` (its length at the end)
   text_span span;
   u32 depth;  // primaries open around the current one
+  // The binary operator being applied, as written (empty when the
+  // operation was not read from the source: INCR's +).
+  string_view op_written;
 };
 
 // ---------------------------------------------------------------------------
@@ -251,9 +254,10 @@ bool pb_decimal_scaled(string_view literal, i64* scaled);
 // zero). A result outside the CUR range raises error 6, a divisor 0 error
 // 11 (both give 0), and either is refused where it folds. True when it
 // decided the operation (the status then says how); false leaves it to the
-// float operators.
-bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_token_kind op, const pb_value& l,
-                   const pb_value& r, pb_value* out);
+// float operators. A refused fold names the operator as written
+// (`op_written`), at its place when it lies in the source.
+bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_token_kind op, string_view op_written,
+                   const pb_value& l, const pb_value& r, pb_value* out);
 // -v of a CUR amount that has its scaled form, by the same rule.
 comp_status pb_cur_negate(comp_status* status, pb_lower_ctx* ctx, const pb_value& v, text_span span, pb_value* out);
 // x + y (or x - y when `add` is false) of two scaled amounts (i64), by the

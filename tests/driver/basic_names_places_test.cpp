@@ -54,17 +54,17 @@ TEST(BasicNamesPlaces, StoresIntoPlacesThatCannotTakeThem) {
   const refusal_case cases[] = {
       {"const_assign.bas", "CONST K = 3\n" + in_main("  K = 5\n"), "const_assign.bas:3:3: error: " + constant + " 'K'"},
       {"const_local.bas", in_main("  CONST K = 3\n  K = K + 1\n"), "const_local.bas:3:3: error: " + constant + " 'K'"},
-      {"const_incr.bas", in_main("  CONST K = 3\n  INCR K\n"), "const_incr.bas:3:3: error: " + constant + " 'K'"},
-      {"const_decr.bas", "CONST K = 3\n" + in_main("  DECR K, 2\n"), "const_decr.bas:3:3: error: " + constant + " 'K'"},
+      {"const_incr.bas", in_main("  CONST K = 3\n  INCR K\n"), "const_incr.bas:3:8: error: " + constant + " 'K'"},
+      {"const_decr.bas", "CONST K = 3\n" + in_main("  DECR K, 2\n"), "const_decr.bas:3:8: error: " + constant + " 'K'"},
       {"const_swap.bas", "#DIM ALL\nCONST K = 3\n" + in_main("  LOCAL y AS LONG\n  SWAP y, K\n"),
-       "const_swap.bas:5:3: error: " + constant + " 'K'"},
-      {"const_input.bas", in_main("  CONST K = 3\n  INPUT K\n"), "const_input.bas:3:3: error: " + constant + " 'K'"},
+       "const_swap.bas:5:11: error: " + constant + " 'K'"},
+      {"const_input.bas", in_main("  CONST K = 3\n  INPUT K\n"), "const_input.bas:3:9: error: " + constant + " 'K'"},
       {"const_read.bas", "CONST K = 3\n" + in_main("  READ K\n  DATA 4\n"),
-       "const_read.bas:3:3: error: " + constant + " 'K'"},
+       "const_read.bas:3:8: error: " + constant + " 'K'"},
       {"const_line_input.bas", "CONST T = \"a\"\n" + in_main("  LINE INPUT T\n"),
-       "const_line_input.bas:3:3: error: " + constant + " 'T'"},
+       "const_line_input.bas:3:14: error: " + constant + " 'T'"},
       {"const_for.bas", "CONST K = 3\n" + in_main("  FOR K = 1 TO 2\n  NEXT\n"),
-       "const_for.bas:3:3: error: " + constant + " 'K'"},
+       "const_for.bas:3:7: error: " + constant + " 'K'"},
       {"const_byref.bas", "SUB Bump(BYREF x AS LONG)\n  x = x + 1\nEND SUB\nCONST K = 3\n" + in_main("  Bump K\n"),
        "const_byref.bas:6:8: error: " + constant + " 'K'"},
       {"const_byref_local.bas",
@@ -75,7 +75,7 @@ TEST(BasicNamesPlaces, StoresIntoPlacesThatCannotTakeThem) {
        "array_plus.bas:4:3: error: " + array + " 'a'"},
       {"array_copy.bas", in_main("  DIM a(3) AS LONG, b(3) AS LONG\n  a = b\n"),
        "array_copy.bas:3:3: error: " + array + " 'a'"},
-      {"array_incr.bas", in_main("  DIM a(3) AS LONG\n  INCR a\n"), "array_incr.bas:3:3: error: " + array + " 'a'"},
+      {"array_incr.bas", in_main("  DIM a(3) AS LONG\n  INCR a\n"), "array_incr.bas:3:8: error: " + array + " 'a'"},
       {"record_number.bas", kRecord + in_main("  LOCAL r AS Pt\n  r = 5\n"),
        "record_number.bas:6:3: error: " + record + " 'r'"},
       {"record_input.bas", kRecord + in_main("  LOCAL r AS Pt\n  INPUT r\n"),
@@ -169,13 +169,19 @@ TEST(BasicNamesPlaces, ParameterWordsThatCannotHold) {
 // A value or a place of the wrong kind is one message, at the operand or
 // place as written and naming it: the record, the text, a builtin's
 // argument, the pair SWAP cannot exchange, a long expression by its first
-// characters.
+// characters; a place no store may change (a constant, an array without
+// its subscript, a builtin), whichever statement stores into it; the side
+// of an operator that it does not take, or the operator itself.
 TEST(BasicNamesPlaces, AKindFaultNamesItsOperandAtItsColumn) {
   const std::string fixture = kRecord + "SUB Bump(BYREF v AS LONG)\n  v = v + 1\nEND SUB\n";
   const auto at_line_9 = [&](const std::string& statement) {
-    return fixture + in_main("  LOCAL r AS Pt, n AS LONG, s AS STRING\n  " + statement + "\n");
+    return fixture + in_main("  LOCAL r AS Pt, n AS LONG, s AS STRING, d AS DOUBLE, c AS CUR, v AS VARIANT : "
+                             "DIM a(3) AS LONG : CONST K = 3\n  " +
+                             statement + "\n");
   };
   const std::string number = "expression must be a number here, not ";
+  const std::string constant = "a constant: its value cannot be changed";
+  const std::string array = "an array: write a subscript, or ARRAY COPY / ARRAY ASSIGN for the whole array";
   struct kind_case {
     const char* file;
     const char* statement;
@@ -205,6 +211,34 @@ TEST(BasicNamesPlaces, AKindFaultNamesItsOperandAtItsColumn) {
        "9:8: error: READ reads DATA items into number and text places, not a record 'r'"},
       {"replace_number.bas", "REPLACE \"a\" WITH \"b\" IN n",
        "9:27: error: REPLACE changes text places, not LONG 'n'"},
+      // Places that cannot take a value.
+      {"incr_constant.bas", "INCR K", "9:8: error: " + constant + " 'K'"},
+      {"input_constant.bas", "INPUT n, K", "9:12: error: " + constant + " 'K'"},
+      {"for_constant.bas", "FOR K = 1 TO 2 : NEXT", "9:7: error: " + constant + " 'K'"},
+      {"byref_constant.bas", "CALL Bump(K)", "9:13: error: " + constant + " 'K'"},
+      {"swap_array.bas", "SWAP n, a", "9:11: error: " + array + " 'a'"},
+      {"decr_array.bas", "DECR a, 2", "9:8: error: " + array + " 'a'"},
+      {"line_input_array.bas", "LINE INPUT a()", "9:14: error: " + array + " 'a'"},
+      {"assign_array.bas", "n = 1 : a = n", "9:11: error: " + array + " 'a'"},
+      {"incr_builtin.bas", "INCR ERR", "9:8: error: a builtin cannot be assigned (ERRCLEAR clears ERR) 'ERR'"},
+      {"let_record.bas", "LET r = 5", "9:7: error: a record: it takes a record of its TYPE, a value goes into one of "
+                                      "its fields 'r'"},
+      {"then_record.bas", "IF n THEN r = n", "9:13: error: a record: it takes a record of its TYPE, a value goes into "
+                                            "one of its fields 'r'"},
+      {"after_colon.bas", "n = 1 : n = \"x\"", "9:11: error: cannot assign a string to a numeric variable 'n'"},
+      // Operators and the sides they do not take.
+      {"float_mod.bas", "n = 7 MOD d", "9:13: error: MOD of a floating value is not supported: both sides must be "
+                                        "integers 'd'"},
+      {"float_pow.bas", "n = (d + 1) ^ 2", "9:7: error: ^ of a floating value is not supported: both sides must be "
+                                            "integers '(d + 1)'"},
+      {"cur_mod.bas", "n = c MOD 3", "9:7: error: MOD of a CUR value is not supported: both sides must be "
+                                      "integers 'c'"},
+      {"float_and.bas", "n = d   and 1", "9:11: error: unsupported float operator 'and'"},
+      {"variant_left.bas", "v = 2 - v", "9:11: error: non-commutative VARIANT arithmetic requires VARIANT on left 'v'"},
+      {"variant_mod.bas", "v = v MOD 2", "9:9: error: VARIANT MOD integer not supported 'MOD'"},
+      {"variant_shift.bas", "v = v SHL 1", "9:9: error: unsupported operator for VARIANT 'SHL'"},
+      {"divide_zero.bas", "n = 1 + 6 \\ 0", "9:13: error: division by zero '\\'"},
+      {"cur_range.bas", "c = 1E30", "9:7: error: value out of range for CUR '1E30'"},
   };
   const std::string dir = scratch_dir();
   for (const kind_case& c : cases) expect_only_error(dir, c.file, at_line_9(c.statement), c.error);

@@ -73,39 +73,39 @@ TEST(BasicRefusals, ReportedAtTheirLine) {
        "defstr.bas:3:3: error: DEFSTR is not supported: declare those variables with AS or a type suffix"},
       // Operators and literals.
       {"float_mod.bas", in_main("  d = 7.5\n  n = d MOD 2\n"),
-       "float_mod.bas:4:3: error: MOD of a floating value is not supported: both sides must be integers"},
+       "float_mod.bas:4:7: error: MOD of a floating value is not supported: both sides must be integers 'd'"},
       {"float_pow.bas", in_main("  d = 2 ^ 0.5\n"),
-       "float_pow.bas:3:3: error: ^ of a floating value is not supported: both sides must be integers"},
+       "float_pow.bas:3:11: error: ^ of a floating value is not supported: both sides must be integers '0.5'"},
       // A CUR amount is named as what it is, not as a floating value.
       {"cur_pow.bas", in_main("  LOCAL c AS CUR\n  c = 1.5\n  PRINT c ^ 2\n"),
-       "cur_pow.bas:5:3: error: ^ of a CUR value is not supported: both sides must be integers"},
+       "cur_pow.bas:5:9: error: ^ of a CUR value is not supported: both sides must be integers 'c'"},
       {"cur_mod.bas", in_main("  LOCAL c AS CUR\n  c = 1.5\n  n = 7 MOD c\n"),
-       "cur_mod.bas:5:3: error: MOD of a CUR value is not supported: both sides must be integers"},
+       "cur_mod.bas:5:13: error: MOD of a CUR value is not supported: both sides must be integers 'c'"},
       // Arithmetic that folds to a run-time error: the error is refused
       // where it stands instead of becoming 0.
-      {"divide_zero.bas", in_main("  n = 7\n  PRINT n + 5 \\ 0\n"), "divide_zero.bas:4:3: error: division by zero '\\'"},
-      {"mod_zero.bas", in_main("  n = 12 MOD (3 - 3)\n"), "mod_zero.bas:3:3: error: division by zero 'MOD'"},
-      {"slash_zero.bas", in_main("  n = 12 / 0\n"), "slash_zero.bas:3:3: error: division by zero '/'"},
+      {"divide_zero.bas", in_main("  n = 7\n  PRINT n + 5 \\ 0\n"), "divide_zero.bas:4:15: error: division by zero '\\'"},
+      {"mod_zero.bas", in_main("  n = 12 MOD (3 - 3)\n"), "mod_zero.bas:3:10: error: division by zero 'MOD'"},
+      {"slash_zero.bas", in_main("  n = 12 / 0\n"), "slash_zero.bas:3:10: error: division by zero '/'"},
       {"slash_float_zero.bas", in_main("  n = 1\n  d = 2 + 1.5 / (3 - 3)\n"),
-       "slash_float_zero.bas:4:3: error: division by zero '/'"},
+       "slash_float_zero.bas:4:15: error: division by zero '/'"},
       {"slash_in_call.bas", "FUNCTION Half(BYVAL x AS DOUBLE) AS DOUBLE\n  FUNCTION = x / 2\nEND FUNCTION\n" +
                                 in_main("  d = Half(5 / 0.0)\n"),
-       "slash_in_call.bas:6:3: error: division by zero '/'"},
+       "slash_in_call.bas:6:14: error: division by zero '/'"},
       {"div_zero.bas", in_main("  n = DIV(7, 0)\n"), "div_zero.bas:3:3: error: division by zero 'DIV'"},
       // CUR arithmetic of known amounts whose result the CUR range cannot
       // hold, instead of a wrapped amount.
       {"cur_product.bas", in_main("  LOCAL c AS CUR\n  c = CCUR(900000000000000) * 2\n"),
-       "cur_product.bas:4:3: error: value out of range for CUR"},
+       "cur_product.bas:4:29: error: value out of range for CUR '*'"},
       {"cur_negation.bas", in_main("  LOCAL c AS CUR\n  c = -(CCUR(-922337203685477) - 0.5808)\n"),
-       "cur_negation.bas:4:3: error: value out of range for CUR"},
+       "cur_negation.bas:4:8: error: value out of range for CUR '(CCUR(-922337203685477) - 0.5808...'"},
       {"cur_by_zero.bas", in_main("  LOCAL c AS CUR\n  c = CCUR(5) / (2 - 2)\n"),
-       "cur_by_zero.bas:4:3: error: division by zero '/'"},
+       "cur_by_zero.bas:4:15: error: division by zero '/'"},
       {"cur_times_cur.bas", in_main("  LOCAL c AS CUR\n  c = CCUR(922337203685477) * CCUR(2)\n"),
-       "cur_times_cur.bas:4:3: error: value out of range for CUR"},
+       "cur_times_cur.bas:4:29: error: value out of range for CUR '*'"},
       {"cur_over_small_cur.bas", in_main("  LOCAL c AS CUR\n  c = CCUR(922337203685477) / CCUR(0.5)\n"),
-       "cur_over_small_cur.bas:4:3: error: value out of range for CUR"},
+       "cur_over_small_cur.bas:4:29: error: value out of range for CUR '/'"},
       {"cur_over_zero_cur.bas", in_main("  LOCAL c AS CUR\n  c = CCUR(5) / CCUR(0)\n"),
-       "cur_over_zero_cur.bas:4:3: error: division by zero '/'"},
+       "cur_over_zero_cur.bas:4:15: error: division by zero '/'"},
       {"float_too_big.bas", in_main("  n = 1E19\n"), "float_too_big.bas:3:3: error: value out of range '1E+19'"},
       {"int_of_nan.bas", in_main("  n = INT(-1E300)\n"), "int_of_nan.bas:3:3: error: value out of range '-1E+300'"},
       {"binary_digit.bas", in_main("  n = &B102\n"),
@@ -994,7 +994,7 @@ TEST(BasicRefusals, ValuesThatAreNoVariantOrNoNumber) {
       {"select_as_long_text.bas", in_main("  LOCAL s AS STRING\n  SELECT CASE AS LONG s\n    CASE 1\n  END SELECT\n"),
        "select_as_long_text.bas:4:3: error: SELECT CASE AS LONG takes a number, not a text 's'"},
       {"variant_right_of_minus.bas", in_main("  LOCAL v AS VARIANT\n  v = 2\n  d = 5 - v\n"),
-       "variant_right_of_minus.bas:5:3: error: non-commutative VARIANT arithmetic requires VARIANT on left"},
+       "variant_right_of_minus.bas:5:11: error: non-commutative VARIANT arithmetic requires VARIANT on left 'v'"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);

@@ -179,10 +179,10 @@ TEST(BasicStatementFaults, ReadIntoAWholeArray) {
   const std::string open = "  DIM a(3) AS STRING\n  OPEN \"a.txt\" FOR INPUT AS #1\n";
   const std::string array = "an array: write a subscript, or ARRAY COPY / ARRAY ASSIGN for the whole array 'a'";
   const fault_case cases[] = {
-      {"line_input_file.bas", pbmain(open + "  LINE INPUT #1, a()\n"), "4:3: error: " + array},
-      {"input_file.bas", pbmain(open + "  INPUT #1, a( )\n"), "4:3: error: " + array},
-      {"line_input.bas", pbmain(open + "  LINE INPUT \"? \", a()\n"), "4:3: error: " + array},
-      {"read.bas", pbmain(open + "  READ a()\n  DATA x\n"), "4:3: error: " + array},
+      {"line_input_file.bas", pbmain(open + "  LINE INPUT #1, a()\n"), "4:18: error: " + array},
+      {"input_file.bas", pbmain(open + "  INPUT #1, a( )\n"), "4:13: error: " + array},
+      {"line_input.bas", pbmain(open + "  LINE INPUT \"? \", a()\n"), "4:20: error: " + array},
+      {"read.bas", pbmain(open + "  READ a()\n  DATA x\n"), "4:8: error: " + array},
   };
   expect_one_message_each(cases, std::size(cases));
 }

@@ -191,10 +191,10 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
       {"-s", "expression must be a number here, not a text 's'"},
       {"1 & 2", "& joins texts: make a number a text with STR$ first '1'"},
       {"s & 2.5", "& joins texts: make a number a text with STR$ first '2.5'"},
-      {"d MOD 2", "MOD of a floating value is not supported: both sides must be integers"},
-      {"2.5 ^ 2", "^ of a floating value is not supported: both sides must be integers"},
-      {"7.5 MOD 2", "MOD of a floating value is not supported: both sides must be integers"},
-      {"2 ^ 0.5", "^ of a floating value is not supported: both sides must be integers"},
+      {"d MOD 2", "MOD of a floating value is not supported: both sides must be integers 'd'"},
+      {"2.5 ^ 2", "^ of a floating value is not supported: both sides must be integers '2.5'"},
+      {"7.5 MOD 2", "MOD of a floating value is not supported: both sides must be integers '7.5'"},
+      {"2 ^ 0.5", "^ of a floating value is not supported: both sides must be integers '0.5'"},
       // A division by zero and a float with no integer value are refused
       // where they fold, as the run time would raise errors 11 and 6.
       {"5 / 0", "division by zero '/'"},
@@ -204,7 +204,7 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
       {"7 \\ 0.5", "division by zero '\\'"},
       {"1E19 \\ 2", "value out of range '1E+19'"},
       {"k(1E300)", "value out of range '1E+300'"},
-      {"d AND 1", "unsupported float operator"},
+      {"d AND 1", "unsupported float operator 'AND'"},
       {"%UNKNOWN", "undefined or non-constant equate '%UNKNOWN'"},
       // A numeric equate whose value is no constant expression.
       {"%SELF + 1", "undefined or non-constant equate '%SELF'"},
@@ -353,10 +353,10 @@ TEST_F(PbExpr, StringsAndVariants) {
   ASSERT_TRUE(comp_status_is_ok(eval("v = 0", &out)));
   ASSERT_TRUE(comp_status_is_ok(eval("0 < v", &out)));
   expect_error("\"x\" = 1", "a number is needed here, not a text '\"x\"'");
-  expect_error("1 - v", "non-commutative VARIANT arithmetic requires VARIANT on left");
-  expect_error("v MOD 2", "VARIANT MOD integer not supported");
-  expect_error("v ^ 2", "VARIANT exponentiation with integer not supported");
-  expect_error("v AND 1", "unsupported operator for VARIANT");
+  expect_error("1 - v", "non-commutative VARIANT arithmetic requires VARIANT on left 'v'");
+  expect_error("v MOD 2", "VARIANT MOD integer not supported 'MOD'");
+  expect_error("v ^ 2", "VARIANT exponentiation with integer not supported '^'");
+  expect_error("v AND 1", "unsupported operator for VARIANT 'AND'");
   // A text joined with & on the left of a VARIANT takes the VARIANT's text
   // after it; under + the text is made a VARIANT and the run time decides
   // by what the VARIANT holds.
@@ -429,7 +429,7 @@ TEST_F(PbExpr, ConstantArraysThroughPointerConstants) {
   EXPECT_EQ(p.kind, PB_VALUE_POINTER);
   EXPECT_EQ(p.pointer_index, 3);
   expect_int("VARPTR(a(3)) - VARPTR(A(1))", 2);
-  expect_error("2 - VARPTR(a(1))", "pointer arithmetic is a pointer plus or minus a constant number of elements");
+  expect_error("2 - VARPTR(a(1))", "pointer arithmetic is a pointer plus or minus a constant number of elements '-'");
   finish();
 }
 

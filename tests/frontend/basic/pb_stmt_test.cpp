@@ -215,8 +215,8 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"", "LOCAL n AS LONG\nERASE n\n", "4:1: ERASE expects array names"},
       {"", "LOCAL n AS LONG\nDATA 1, (n + 1)\n", "4:1: DATA item must be a constant"},
       // A constant the stored form of a CUR (amount x 10000) cannot hold.
-      {"", "LOCAL c AS CUR\nc = 1000000000000000\n", "4:1: value out of range for CUR"},
-      {"", "LOCAL c AS CUR\nc = -12345678901234567.5\n", "4:1: value out of range for CUR"},
+      {"", "LOCAL c AS CUR\nc = 1000000000000000\n", "4:5: value out of range for CUR '1000000000000000'"},
+      {"", "LOCAL c AS CUR\nc = -12345678901234567.5\n", "4:5: value out of range for CUR '-12345678901234567.5'"},
       {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nREAD t\nDATA 1\n",
        "7:6: READ reads DATA items into number and text places, not a record 't'"},
   };
