@@ -223,6 +223,18 @@ bool ends_in_ptr_word(string_view t) {
   return t.length == 3 || pb_is_space(static_cast<u8>(t.data[t.length - 4]));
 }
 
+// Where the name-like word starting at `i` ends (letters, digits, '_' and
+// the suffix bytes a name may carry).
+u64 word_end(string_view t, u64 i) {
+  while (i < t.length && pb_is_ident_part(static_cast<u8>(t.data[i]))) ++i;
+  return i;
+}
+
+u64 skip_blanks(string_view t, u64 i) {
+  while (i < t.length && pb_is_space(static_cast<u8>(t.data[i]))) ++i;
+  return i;
+}
+
 // The type the text names; false, with `out` untouched, when it names none
 // (no type word, fixed text, pointer, container, TYPEDEF or TYPE). A fixed
 // text whose length is no constant above 0 sets `bad_length` to the length
@@ -247,11 +259,9 @@ bool parse_named_type(pb_frontend* fe, string_view t, pb_type* out, string_view*
   // follows it ("ZSTRING * 8" holds the letters STRING, but names no type).
   for (const keyword_kind& w : kFixedStringWords) {
     if (!pb_starts_with_i(t, w.word)) continue;
-    u64 i = cstr_len(w.word);
-    while (i < t.length && pb_is_space(static_cast<u8>(t.data[i]))) ++i;
+    u64 i = skip_blanks(t, cstr_len(w.word));
     if (i >= t.length || t.data[i] != '*') continue;
-    ++i;
-    while (i < t.length && pb_is_space(static_cast<u8>(t.data[i]))) ++i;
+    i = skip_blanks(t, i + 1);
     *out = pb_type_from_kind(w.kind);
     string_view written{t.data + i, t.length - i};
     out->fixed_length = fixed_length_of(fe, written);
@@ -301,18 +311,6 @@ bool parse_named_type(pb_frontend* fe, string_view t, pb_type* out, string_view*
     }
   }
   return false;
-}
-
-// Where the name-like word starting at `i` ends (letters, digits, '_' and
-// the suffix bytes a name may carry).
-u64 word_end(string_view t, u64 i) {
-  while (i < t.length && pb_is_ident_part(static_cast<u8>(t.data[i]))) ++i;
-  return i;
-}
-
-u64 skip_blanks(string_view t, u64 i) {
-  while (i < t.length && pb_is_space(static_cast<u8>(t.data[i]))) ++i;
-  return i;
 }
 
 // Where the constant length written after a fixed text's '*' ends: operands
