@@ -1650,10 +1650,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
       *result = c_value_const_float(-v.float_const, v.type.is_float32);
       return comp_status_ok(status);
     }
-    if (c_type_is_complex(&v.type)) {
-      c_value zero = c_value_const_int(0);
-      return c_emit_complex_binary(status, ctx, p, C_TOK_MINUS, &zero, &v, result);
-    }
+    if (c_type_is_complex(&v.type)) return c_emit_complex_negate(status, ctx, &v, c_span(p), result);
     ir_value x{};
     KX_TRY(c_value_to_ir(status, ctx, &v, c_span(p), &x));
     ir_value r{};

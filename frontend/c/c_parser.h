@@ -931,6 +931,8 @@ comp_status c_emit_complex_from_parts(comp_status* status, c_function_ctx* ctx, 
                                       c_value* out);
 comp_status c_emit_complex_binary(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_token_kind op,
                                   const c_value* lhs, const c_value* rhs, c_value* out);
+comp_status c_emit_complex_negate(comp_status* status, c_function_ctx* ctx, const c_value* v, const text_span* span,
+                                  c_value* out);
 
 ir_type c_bitfield_storage_ir(const c_value* v);
 comp_status c_emit_bitfield_load(comp_status* status, c_function_ctx* ctx, const c_value* field,
