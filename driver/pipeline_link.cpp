@@ -672,8 +672,8 @@ void report_link_fault(void* context, const zoz_link_fault* fault) {
       // objects.
       const std::string place = session->label(fault->object);
       emit_link_error(p, sv(place.c_str()),
-                      std::string("unsupported ") + (fault->reason ? fault->reason : "") + " in this input's section '" +
-                          name + "'");
+                      std::string("unsupported ") + (fault->reason ? fault->reason : "") +
+                          " in this input's section '" + name + "'");
       return;
     }
     case ZOZ_FAULT_WRITE:

@@ -271,13 +271,10 @@ comp_status c_ensure_complex_routine(comp_status* status, c_parser* p, const c_c
   ir_type i64t = c_ir_i64();
   ir_value_make_const_int(&offset, &i64t, part.bits / 8);
   k.made(ir_builder_emit_gep(&imag_at, &b, &out, &offset, &pointer, &span));
-  comp_status emitted = comp_status_ok(status);
-  if (!k.failed) emitted = ir_builder_emit_store(status, &b, &out, &x, &span);
-  if (!k.failed && comp_status_is_ok(emitted)) emitted = ir_builder_emit_store(status, &b, &imag_at, &y, &span);
-  if (!k.failed && comp_status_is_ok(emitted)) emitted = ir_builder_emit_return(status, &b, 0, nullptr, &span);
-  ir_builder_dispose(&b);
   if (k.failed) return comp_status_fail(status, STATUS_FRONTEND, "C complex routine");
-  return emitted;
+  KX_TRY(ir_builder_emit_store(status, &b, &out, &x, &span));
+  KX_TRY(ir_builder_emit_store(status, &b, &imag_at, &y, &span));
+  return ir_builder_emit_return(status, &b, 0, nullptr, &span);
 }
 
 // A call of the routine on the four parts (of its own type), storing the

@@ -248,10 +248,6 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
   return comp_status_ok(status);
 }
 
-// enum-specifier = "enum" ident? ("{" enumerator-list "}")?
-// The type is the one the tag's list gave it; a tag whose list has not
-// been read is an int. `defined` tells whether a list was read;
-// `without_list` is the tag named whose list has not been read yet.
 // gcc lays an enumeration out as its integer type whatever alignment an
 // attribute on the enumeration asks for, after `enum` or after its list
 // (enum __attribute__((aligned(8))) E is 4 bytes aligned at 4, and so is an
@@ -261,6 +257,10 @@ static comp_status c_parse_enum_attributes(comp_status* status, c_parser* p) {
   return c_parse_attributes(status, p, &layout_unchanged);
 }
 
+// enum-specifier = "enum" attributes? ident? ("{" enumerator-list "}" attributes?)?
+// The type is the one the tag's list gave it; a tag whose list has not
+// been read is an int. `defined` tells whether a list was read;
+// `without_list` is the tag named whose list has not been read yet.
 static comp_status c_parse_enum_specifier(comp_status* status, c_parser* p, c_type* out, string_view* tag,
                                           bool* defined, c_enum_tag** without_list) {
   c_next(p);
@@ -450,7 +450,8 @@ comp_status c_parse_attributes(comp_status* status, c_parser* p, u32* requested)
     c_attribute_opener(p->token.text, &name_depth);
     const bool declspec = name_depth == 0;
     c_next(p);
-    KX_TRY(c_expect(status, p, C_TOK_LPAREN, declspec ? "expected '(' after __declspec" : "expected '(' after __attribute__"));
+    const char* opened = declspec ? "expected '(' after __declspec" : "expected '(' after __attribute__";
+    KX_TRY(c_expect(status, p, C_TOK_LPAREN, opened));
     if (!declspec) KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '((' after __attribute__"));
     while (!c_tok_is(p, C_TOK_RPAREN)) {
       if (!c_tok_is(p, C_TOK_IDENT)) return c_diag_expected(status, p, C_TOK_RPAREN, "expected C attribute name");
