@@ -667,12 +667,13 @@ void report_link_fault(void* context, const zoz_link_fault* fault) {
                                "image would be 2 GiB or larger, past what 32-bit displacements reach", ", with", name);
     }
     case ZOZ_FAULT_STARTUP_ROUTINES: {
-      // At the object, naming the section: korvex's start code calls no
-      // constructor or destructor of another compiler's objects.
+      // At the object, naming the section: nothing in a korvex image calls
+      // the constructors, destructors or callbacks of another compiler's
+      // objects.
       const std::string place = session->label(fault->object);
       emit_link_error(p, sv(place.c_str()),
-                      "unsupported constructors or destructors (korvex's start code calls none) in this input's "
-                      "section '" + name + "'");
+                      std::string("unsupported ") + (fault->reason ? fault->reason : "") +
+                          " in this input's section '" + name + "'");
       return;
     }
     case ZOZ_FAULT_WRITE:

@@ -727,20 +727,45 @@ static zoz_result zoz_linker_validate_final_symbols(const zoz_linker* linker) {
 
 static zoz_result zoz_linker_link_image(zoz_linker* linker);
 
-// Another compiler's object may list routines to run before or after main
-// (gcc's constructor and destructor attributes) in these sections, with a
-// priority after a '.' (.ctors.65435). The start code korvex links calls
-// none of them, so a linked object whose list holds entries is refused
+// The sections in which compilers for this platform list routines for a
+// program's start and end to call: gcc's .ctors and .dtors, with a priority
+// after a '.' (.ctors.65435), and .init_array and .fini_array; and the
+// grouped sections of the Windows C run time, with any group letters after
+// the name (.CRT$XCU): C initializers (XI), constructors (XC), thread-local
+// callbacks (XL), pre-terminators (XP) and terminators (XT), where clang's
+// constructor attribute and gcc's section attribute put them. Nothing in
+// an image korvex links calls them (its start code none, and it has no TLS
+// directory), so a linked object whose list holds entries is refused
 // instead of losing them.
-static bool zoz_linker_lists_startup_routines(const zoz_object_section& section) {
-  if (section.data.count == 0) return false;
-  for (const char* list : {".ctors", ".dtors", ".init_array", ".fini_array"}) {
-    const u64 length = std::strlen(list);
-    if (zoz_linker_internal_sv_starts_with(section.name, list) &&
-        (section.name.length == length || section.name.data[length] == '.'))
-      return true;
+struct zoz_startup_list {
+  const char* name;
+  bool grouped;      // any letters may follow the name; else only ".priority"
+  const char* what;  // what the list holds, in a refusal
+};
+
+constexpr const char* kConstructors = "constructors or destructors (korvex's start code calls none)";
+constexpr zoz_startup_list kStartupLists[] = {
+    {".ctors", false, kConstructors},
+    {".dtors", false, kConstructors},
+    {".init_array", false, kConstructors},
+    {".fini_array", false, kConstructors},
+    {".CRT$XI", true, kConstructors},
+    {".CRT$XC", true, kConstructors},
+    {".CRT$XL", true, "thread-local callbacks (a korvex image has no TLS directory to call them)"},
+    {".CRT$XP", true, kConstructors},
+    {".CRT$XT", true, kConstructors},
+};
+
+// The list `section` is when it holds entries, else null.
+static const zoz_startup_list* zoz_linker_startup_list_of(const zoz_object_section& section) {
+  if (section.data.count == 0) return nullptr;
+  for (const zoz_startup_list& list : kStartupLists) {
+    const u64 length = std::strlen(list.name);
+    if (zoz_linker_internal_sv_starts_with(section.name, list.name) &&
+        (list.grouped || section.name.length == length || section.name.data[length] == '.'))
+      return &list;
   }
-  return false;
+  return nullptr;
 }
 
 static zoz_result zoz_linker_refuse_startup_routines(const zoz_linker* linker) {
@@ -748,9 +773,10 @@ static zoz_result zoz_linker_refuse_startup_routines(const zoz_linker* linker) {
     const zoz_object_file* object = zoz_linker_object_at(linker, i);
     for (u64 k = 0; k < object->sections.count; ++k) {
       const zoz_object_section& section = *zoz_object_section_at(object, k);
-      if (!zoz_linker_lists_startup_routines(section)) continue;
+      const zoz_startup_list* list = zoz_linker_startup_list_of(section);
+      if (!list) continue;
       zoz_linker_fault(linker, zoz_link_fault{ZOZ_FAULT_STARTUP_ROUTINES, section.name, object, nullptr, nullptr,
-                                              nullptr});
+                                              list->what});
       return ZOZ_LINK_ERROR;
     }
   }

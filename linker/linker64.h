@@ -26,7 +26,8 @@ enum zoz_link_fault_kind : u32 {
   ZOZ_FAULT_BEYOND_REACH,  // the image passes 2 GiB, past what code's 32-bit displacements reach:
                            // `object`'s section `symbol` is its largest input section (`object` may be null)
   ZOZ_FAULT_STARTUP_ROUTINES,  // `object`'s section `symbol` lists routines to run before or after the
-                               // program's main (constructors, destructors), which no start code here calls
+                               // program's main (constructors, destructors, thread-local callbacks), which
+                               // nothing here calls; `reason` says what they are and why
 };
 
 struct zoz_link_fault {

@@ -43,12 +43,11 @@ namespace {
 const char* c_gnu_qualifier_message(const c_token& token);
 }  // namespace
 
-// __attribute__ or __attribute: the preprocessor lets through only the
-// lists that hold an attribute the parser reads.
+// __attribute__, __attribute or __declspec: the preprocessor lets through
+// only the lists that hold an attribute the parser reads.
 static bool c_is_attribute_word(const c_token* token) {
   u32 name_depth = 0;
-  return token->kind == C_TOK_IDENT && token->keyword == C_KW_NONE && c_attribute_opener(token->text, &name_depth) &&
-         name_depth == 1;
+  return token->kind == C_TOK_IDENT && token->keyword == C_KW_NONE && c_attribute_opener(token->text, &name_depth);
 }
 
 // asm, __asm or __asm__: a statement, a file-scope asm or a declarator's
@@ -249,13 +248,23 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
   return comp_status_ok(status);
 }
 
-// enum-specifier = "enum" ident? ("{" enumerator-list "}")?
+// gcc lays an enumeration out as its integer type whatever alignment an
+// attribute on the enumeration asks for, after `enum` or after its list
+// (enum __attribute__((aligned(8))) E is 4 bytes aligned at 4, and so is an
+// object declared with it): such an attribute is read and changes nothing.
+static comp_status c_parse_enum_attributes(comp_status* status, c_parser* p) {
+  u32 layout_unchanged = 0;
+  return c_parse_attributes(status, p, &layout_unchanged);
+}
+
+// enum-specifier = "enum" attributes? ident? ("{" enumerator-list "}" attributes?)?
 // The type is the one the tag's list gave it; a tag whose list has not
 // been read is an int. `defined` tells whether a list was read;
 // `without_list` is the tag named whose list has not been read yet.
 static comp_status c_parse_enum_specifier(comp_status* status, c_parser* p, c_type* out, string_view* tag,
                                           bool* defined, c_enum_tag** without_list) {
   c_next(p);
+  KX_TRY(c_parse_enum_attributes(status, p));
   *tag = string_view{nullptr, 0};
   *defined = false;
   *without_list = nullptr;
@@ -287,6 +296,7 @@ static comp_status c_parse_enum_specifier(comp_status* status, c_parser* p, c_ty
   if (entry && entry->has_list && file_scope && entry->list_at_file_scope)
     return c_diag_named(status, p, &tag_span, "C enum tag defined twice", entry->tag);
   KX_TRY(c_parse_enum_body_constants(status, p, out));
+  KX_TRY(c_parse_enum_attributes(status, p));
   if (!entry) return comp_status_ok(status);
   entry->type = *out;
   entry->has_list = 1;
@@ -294,17 +304,26 @@ static comp_status c_parse_enum_specifier(comp_status* status, c_parser* p, c_ty
   return comp_status_ok(status);
 }
 
+static comp_status c_parse_pointer_levels(comp_status* status, c_parser* p, c_type* t);
+
 comp_status c_parse_type(comp_status* status, c_parser* p, c_type* out) {
   KX_TRY(c_parse_decl_specifiers(status, p, out));
-  u8 is_static = out->is_static, is_extern = out->is_extern;
-  while (c_tok_is(p, C_TOK_STAR)) {
-    c_next(p);
-    *out = c_wrap_pointer(p, out);
-    out->qualifiers |= c_consume_type_qualifiers(p);
-  }
-  out->is_static = is_static;
-  out->is_extern = is_extern;
+  // The storage class and the alignment asked for belong to the
+  // declaration: they stay with the declared type, not with a pointee.
+  const c_type specified = *out;
+  out->requested_align = 0;
+  out->alignas_written = 0;
+  KX_TRY(c_parse_pointer_levels(status, p, out));
+  out->is_static = specified.is_static;
+  out->is_extern = specified.is_extern;
+  out->requested_align = specified.requested_align;
+  out->alignas_written = specified.alignas_written;
   return comp_status_ok(status);
+}
+
+comp_status c_parse_type_name(comp_status* status, c_parser* p, c_type* out) {
+  KX_TRY(c_parse_type(status, p, out));
+  return c_parse_declarator_name(status, p, out, nullptr);
 }
 
 namespace {
@@ -387,12 +406,12 @@ static comp_status c_qualify(comp_status* status, c_parser* p, c_type* t, u32 qu
   return c_qualify(status, p, elem, quals);
 }
 
-void c_apply_alignment(const c_parser* p, c_type* t, u32 requested) {
+void c_apply_alignment(const c_parser* p, c_type* t, u32 requested, bool named) {
   if (requested == 0) return;
-  // A typedef name's alignment is the one asked for, lower or higher than
-  // the type's own (gcc's aligned attribute); an object's or a member's is
-  // raised only.
-  if (p->declaring_typedef) {
+  // A typedef name's or a type name's alignment is the one asked for, lower
+  // or higher than the type's own (gcc's aligned attribute); an object's or
+  // a member's is raised only.
+  if (p->declaring_typedef || !named) {
     if (requested != c_type_align(t)) t->align = requested;
   } else if (requested > c_type_align(t)) {
     t->align = requested;
@@ -418,18 +437,22 @@ static comp_status c_check_alignment(comp_status* status, c_parser* p, const tex
 // c_parse_attributes, which refuses them.
 bool c_at_attribute(const c_parser* p) { return p && (c_is_attribute_word(&p->token) || c_is_asm_word(&p->token)); }
 
-// __attribute__ (( attribute, ... )), repeated: the largest alignment an
-// aligned attribute among them asks for, into *requested. `aligned` alone
-// asks for 16, the largest alignment a type has on this target. The
-// preprocessor keeps only the lists that hold an attribute the parser reads
-// (c_attribute_of); the others among them change nothing and are passed
-// over with their arguments.
+// __attribute__ (( attribute, ... )) or __declspec ( attribute, ... ),
+// repeated: the largest alignment an aligned attribute among them asks
+// for, into *requested. `aligned` alone asks for 16, the largest alignment
+// a type has on this target. The preprocessor keeps only the lists that
+// hold an attribute the parser reads (c_attribute_of); the others among
+// them change nothing and are passed over with their arguments.
 comp_status c_parse_attributes(comp_status* status, c_parser* p, u32* requested) {
   while (c_at_attribute(p)) {
     if (c_is_asm_word(&p->token)) return c_diag_named(status, p, &p->token.span, "C asm is not supported", p->token.text);
+    u32 name_depth = 0;
+    c_attribute_opener(p->token.text, &name_depth);
+    const bool declspec = name_depth == 0;
     c_next(p);
-    KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after __attribute__"));
-    KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '((' after __attribute__"));
+    const char* opened = declspec ? "expected '(' after __declspec" : "expected '(' after __attribute__";
+    KX_TRY(c_expect(status, p, C_TOK_LPAREN, opened));
+    if (!declspec) KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '((' after __attribute__"));
     while (!c_tok_is(p, C_TOK_RPAREN)) {
       if (!c_tok_is(p, C_TOK_IDENT)) return c_diag_expected(status, p, C_TOK_RPAREN, "expected C attribute name");
       const c_attribute_fact fact = c_attribute_of(p->token.text);
@@ -449,7 +472,7 @@ comp_status c_parse_attributes(comp_status* status, c_parser* p, u32* requested)
         *requested = std::max(*requested, static_cast<u32>(align));
       } else if (aligned) {
         *requested = std::max(*requested, 16u);
-    } else if (c_tok_is(p, C_TOK_LPAREN)) {
+      } else if (c_tok_is(p, C_TOK_LPAREN)) {
         for (u32 depth = 0;; c_next(p)) {
           if (c_tok_is(p, C_TOK_END)) return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after C attribute");
           if (c_tok_is(p, C_TOK_LPAREN)) depth++;
@@ -461,7 +484,7 @@ comp_status c_parse_attributes(comp_status* status, c_parser* p, u32* requested)
       c_next(p);
     }
     KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C attribute list"));
-    KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected '))' after C attribute list"));
+    if (!declspec) KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected '))' after C attribute list"));
   }
   return comp_status_ok(status);
 }
@@ -484,8 +507,7 @@ static comp_status c_parse_alignas(comp_status* status, c_parser* p, u32* reques
   i64 align = -1;
   if (c_is_type_token(p, &p->token)) {
     c_type named{};
-    KX_TRY(c_parse_type(status, p, &named));
-    if (!c_tok_is(p, C_TOK_RPAREN)) KX_TRY(c_parse_declarator_name(status, p, &named, nullptr));
+    KX_TRY(c_parse_type_name(status, p, &named));
     align = c_type_align(&named);
   } else {
     for (u32 depth = 0; !(depth == 0 && c_tok_is(p, C_TOK_RPAREN)); c_next(p)) {
@@ -717,12 +739,23 @@ static comp_status c_attach_function_proto(comp_status* status, c_parser* p, c_t
 }
 
 // Pointer levels with their qualifiers: `* const *` and the like.
-static void c_parse_pointer_levels(c_parser* p, c_type* t) {
+// pointer = ("*" (type-qualifier | attribute)*)*
+// An aligned attribute among a pointer's qualifiers is one of that pointer
+// type: it gets the alignment asked for, lower or higher than its own, as
+// gcc gives it (int * __attribute__((aligned(16))) p aligns p).
+static comp_status c_parse_pointer_levels(comp_status* status, c_parser* p, c_type* t) {
   while (c_tok_is(p, C_TOK_STAR)) {
     c_next(p);
     *t = c_wrap_pointer(p, t);
-    t->qualifiers |= c_consume_type_qualifiers(p);
+    for (;;) {
+      t->qualifiers |= c_consume_type_qualifiers(p);
+      if (!c_at_attribute(p)) break;
+      u32 requested = 0;
+      KX_TRY(c_parse_attributes(status, p, &requested));
+      if (requested) t->align = requested;
+    }
   }
+  return comp_status_ok(status);
 }
 
 // The declared name, when the current token is one (else empty).
@@ -817,7 +850,7 @@ static comp_status c_parse_inner_declarator(comp_status* status, c_parser* p, c_
   if (guard.too_deep()) return c_diag(status, p, &p->token.span, "C declaration nesting too deep");
   c_next(p);  // '('
   if (before_parameters) {
-    c_parse_pointer_levels(p, t);
+    KX_TRY(c_parse_pointer_levels(status, p, t));
     *n = c_parse_declared_name(p, name_span);
     KX_TRY(c_parse_array_suffixes(status, p, t));
   } else {
@@ -836,7 +869,7 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
   t.requested_align = 0;
   string_view n{nullptr, 0};
   if (name_span) *name_span = p->token.span;
-  c_parse_pointer_levels(p, &t);
+  KX_TRY(c_parse_pointer_levels(status, p, &t));
   if (const char* refused = c_gnu_qualifier_message(p->token))
     return c_diag_named(status, p, &p->token.span, refused, p->token.text);
   u32 name_parentheses = c_parenthesised_name_depth(p);
@@ -892,7 +925,7 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
   // among the specifiers do.
   u32 requested = requested_align;
   KX_TRY(c_parse_attributes(status, p, &requested));
-  c_apply_alignment(p, &t, requested);
+  c_apply_alignment(p, &t, requested, n.length != 0);
   if (type) *type = t;
   if (name) *name = n;
   return comp_status_ok(status);

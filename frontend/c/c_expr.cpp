@@ -730,9 +730,7 @@ comp_status c_sizeof_operand_type(comp_status* status, c_function_ctx* ctx, c_pa
     if (c_is_type_token(&copy, &copy.token)) {
       comp_status s{};
       c_type t{};
-      const bool typed =
-          comp_status_is_ok(c_parse_type(&s, &copy, &t)) &&
-          (c_tok_is(&copy, C_TOK_RPAREN) || comp_status_is_ok(c_parse_declarator_name(&s, &copy, &t, nullptr)));
+      const bool typed = comp_status_is_ok(c_parse_type_name(&s, &copy, &t));
       // A type name that is wrong was reported; it is not read again as an
       // expression, which would report it twice.
       if (!comp_status_is_ok(s)) return *status = s;
@@ -1197,8 +1195,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
         return c_diag(status, p, &cast_span, "C statement expressions '({ ... })' are not supported");
       if (c_is_type_token(&copy, &copy.token)) {
         c_type t{};
-        KX_TRY(c_parse_type(status, &copy, &t));
-        if (!c_tok_is(&copy, C_TOK_RPAREN)) KX_TRY(c_parse_declarator_name(status, &copy, &t, nullptr));
+        KX_TRY(c_parse_type_name(status, &copy, &t));
         if (!c_tok_is(&copy, C_TOK_RPAREN))
           return c_diag_expected(status, &copy, C_TOK_RPAREN, "expected ')' after C cast type");
         *p = copy;
@@ -1650,10 +1647,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
       *result = c_value_const_float(-v.float_const, v.type.is_float32);
       return comp_status_ok(status);
     }
-    if (c_type_is_complex(&v.type)) {
-      c_value zero = c_value_const_int(0);
-      return c_emit_complex_binary(status, ctx, p, C_TOK_MINUS, &zero, &v, result);
-    }
+    if (c_type_is_complex(&v.type)) return c_emit_complex_negate(status, ctx, &v, c_span(p), result);
     ir_value x{};
     KX_TRY(c_value_to_ir(status, ctx, &v, c_span(p), &x));
     ir_value r{};
@@ -1775,9 +1769,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after _Alignof"));
     if (!c_is_type_token(p, &p->token)) return c_diag_expected(status, p, C_TOK_END, "expected C type in _Alignof");
     c_type t{};
-    KX_TRY(c_parse_type(status, p, &t));
-    // A type name may have an abstract declarator: _Alignof(int[3]).
-    if (!c_tok_is(p, C_TOK_RPAREN)) KX_TRY(c_parse_declarator_name(status, p, &t, nullptr));
+    KX_TRY(c_parse_type_name(status, p, &t));
     KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after _Alignof type"));
     c_type size_type = c_type_int_sized(1, 8);
     *result = c_value_const_typed(&size_type, c_type_align(&t));

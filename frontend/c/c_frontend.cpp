@@ -425,11 +425,12 @@ static comp_status c_finish_function(comp_status* status, c_parser* p, c_functio
   // The code of a function keeps the alignment the object writer gives it.
   if (fresh->return_type.alignas_written)
     return c_diag_named(status, p, name_span, "alignment specified for function", fresh->name);
-  if (c_at_attribute(p)) {
-    u32 requested = 0;
-    KX_TRY(c_parse_attributes(status, p, &requested));
-    if (requested) return c_diag_named(status, p, name_span, "C function cannot be given an alignment", fresh->name);
-  }
+  // An aligned attribute among the specifiers (requested_align) or after
+  // the declarator asks the function for one.
+  u32 requested = fresh->return_type.requested_align;
+  fresh->return_type.requested_align = 0;
+  KX_TRY(c_parse_attributes(status, p, &requested));
+  if (requested) return c_diag_named(status, p, name_span, "C function cannot be given an alignment", fresh->name);
   c_function_decl* entry = nullptr;
   KX_TRY(c_register_function(status, p, fresh, name_span, &entry));
   KX_TRY(c_check_builtin_overridden(status, p, entry, c_tok_is(p, C_TOK_LBRACE), name_span));
@@ -559,6 +560,7 @@ static comp_status c_declare_typed_function(comp_status* status, c_parser* p, co
   fresh.return_type.proto = nullptr;
   fresh.return_type.is_static = spec.is_static;
   fresh.return_type.is_extern = spec.is_extern;
+  fresh.return_type.requested_align = spec.requested_align;
   fresh.prototyped = type.proto->prototyped;
   fresh.variadic = type.proto->variadic;
   KX_TRY(vector_init(status, &fresh.params, p->module->arena, sizeof(c_param_decl), type.proto->params.count + 1));
@@ -645,6 +647,7 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
             fresh.return_type.proto = returned;
           }
           fresh.return_type.alignas_written = spec.alignas_written;
+          fresh.return_type.requested_align = spec.requested_align;
           *p = copy;
           return c_finish_function(status, p, &fresh, &name_span,
                                    "expected ';' or function body after C function-pointer-return declaration");
@@ -662,6 +665,7 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
     fresh.return_type = t;
     fresh.return_type.is_static = spec.is_static;
     fresh.return_type.is_extern = spec.is_extern;
+    fresh.return_type.requested_align = spec.requested_align;
     c_next(p);
     KX_TRY(c_parse_parameter_list(status, p, &fresh.params, &fresh.prototyped, &fresh.variadic));
     KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));

@@ -584,7 +584,8 @@ bool c_eval_unary(c_function_ctx* ctx, c_parser* p, bool evaluated, c_constant* 
       c_type t{};
       if (!c_tok_is(p, C_TOK_LPAREN)) return false;
       c_next(p);
-      if (!c_is_type_token(p, &p->token) || !comp_status_is_ok(c_parse_type(&s, p, &t)) || !c_tok_is(p, C_TOK_RPAREN))
+      if (!c_is_type_token(p, &p->token) || !comp_status_is_ok(c_parse_type_name(&s, p, &t)) ||
+          !c_tok_is(p, C_TOK_RPAREN))
         return false;
       c_next(p);
       size = c_type_align(&t);

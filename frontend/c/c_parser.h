@@ -781,14 +781,20 @@ bool c_at_attribute(const c_parser* parser);
 // Reads the attributes that follow and raises *requested to the largest
 // alignment an aligned attribute among them asks for.
 comp_status c_parse_attributes(comp_status* status, c_parser* parser, u32* requested);
-// Gives the declared name's type the alignment asked for (`requested`, 0
-// for none): a typedef name exactly that, an object or member at least it.
-void c_apply_alignment(const c_parser* parser, c_type* type, u32 requested);
+// Gives a declarator's type the alignment asked for (`requested`, 0 for
+// none): a typedef name and a type name (`named` false, as in
+// _Alignof(int __attribute__((aligned(16))))) exactly that, as gcc's
+// aligned attribute on a type; an object or member at least it.
+void c_apply_alignment(const c_parser* parser, c_type* type, u32 requested, bool named);
 comp_status c_refuse_attribute_brackets(comp_status* status, c_parser* parser);
 u32 c_type_qualifier_flag_token(const c_parser* parser);
 u32 c_consume_type_qualifiers(c_parser* parser);
 // A type name's specifiers and the pointer levels after them.
 comp_status c_parse_type(comp_status* status, c_parser* parser, c_type* out);
+// A whole type name: the specifiers and an abstract declarator, with the
+// alignment an attribute among them asks for (every reader of a type name
+// in an expression, sizeof, _Alignof, _Alignas and casts, reads it here).
+comp_status c_parse_type_name(comp_status* status, c_parser* parser, c_type* out);
 // The declaration specifiers alone: each declarator then brings its own
 // pointer levels (`int *p, n;` makes n an int).
 // `enum_without_list`, when given, is set to the enumeration tag the
@@ -931,6 +937,8 @@ comp_status c_emit_complex_from_parts(comp_status* status, c_function_ctx* ctx, 
                                       c_value* out);
 comp_status c_emit_complex_binary(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_token_kind op,
                                   const c_value* lhs, const c_value* rhs, c_value* out);
+comp_status c_emit_complex_negate(comp_status* status, c_function_ctx* ctx, const c_value* v, const text_span* span,
+                                  c_value* out);
 
 ir_type c_bitfield_storage_ir(const c_value* v);
 comp_status c_emit_bitfield_load(comp_status* status, c_function_ctx* ctx, const c_value* field,

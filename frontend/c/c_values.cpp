@@ -1,6 +1,6 @@
 // Values to IR (loads, array decay, conversions, truth values), complex
-// arithmetic on two parts in memory, bit-field loads and stores, and the
-// byte offsets of pointer arithmetic.
+// values as two parts in memory, bit-field loads and stores, and the byte
+// offsets of pointer arithmetic.
 #include <cmath>
 
 #include "frontend/c/c_parser.h"
@@ -519,73 +519,6 @@ comp_status c_emit_complex_from_parts(comp_status* status, c_function_ctx* ctx, 
   KX_TRY(c_complex_parts_from_value(status, ctx, imag_value, complex_type, span, &r2, &i2));
   ir_value imag = c_type_is_complex(&imag_value->type) ? i2 : r2;
   return c_emit_complex_temp(status, ctx, complex_type, &r1, &imag, span, out);
-}
-
-comp_status c_emit_complex_binary(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_token_kind op,
-                                  const c_value* lhs, const c_value* rhs, c_value* out) {
-  if (!ctx || !out || !parser) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_emit_complex_binary");
-  const text_span* span = &parser->token.span;
-  c_type t = c_complex_common_type(&lhs->type, &rhs->type);
-  ir_type e = c_complex_elem_ir(&t);
-  ir_value a{}, b{}, c{}, d{};
-  KX_TRY(c_complex_parts_from_value(status, ctx, lhs, &t, span, &a, &b));
-  KX_TRY(c_complex_parts_from_value(status, ctx, rhs, &t, span, &c, &d));
-  ir_builder* bl = &ctx->builder;
-  auto bin = [&](ir_opcode opc, const ir_value& x, const ir_value& y) {
-    ir_value r{};
-    ir_builder_emit_binary(&r, bl, opc, &e, &x, &y, span);
-    return r;
-  };
-  ir_value re{}, im{};
-  switch (op) {
-    case C_TOK_PLUS:
-      re = bin(IR_OP_ADD, a, c);
-      im = bin(IR_OP_ADD, b, d);
-      break;
-    case C_TOK_MINUS:
-      re = bin(IR_OP_SUB, a, c);
-      im = bin(IR_OP_SUB, b, d);
-      break;
-    case C_TOK_STAR: {
-      ir_value t1 = bin(IR_OP_MUL, a, c), t2 = bin(IR_OP_MUL, b, d), t3 = bin(IR_OP_MUL, a, d),
-               t4 = bin(IR_OP_MUL, b, c);
-      re = bin(IR_OP_SUB, t1, t2);
-      im = bin(IR_OP_ADD, t3, t4);
-      break;
-    }
-    case C_TOK_SLASH: {
-      ir_value t1 = bin(IR_OP_MUL, c, c), t2 = bin(IR_OP_MUL, d, d);
-      ir_value den = bin(IR_OP_ADD, t1, t2);
-      ir_value t3 = bin(IR_OP_MUL, a, c), t4 = bin(IR_OP_MUL, b, d), t5 = bin(IR_OP_MUL, b, c),
-               t6 = bin(IR_OP_MUL, a, d);
-      ir_value nr = bin(IR_OP_ADD, t3, t4);
-      re = bin(IR_OP_DIV, nr, den);
-      ir_value ni = bin(IR_OP_SUB, t5, t6);
-      im = bin(IR_OP_DIV, ni, den);
-      break;
-    }
-    case C_TOK_EQ:
-    case C_TOK_NE: {
-      ir_value e1{}, e2{}, r{};
-      ir_builder_emit_cmp(&e1, bl, IR_OP_CMP_EQ, &a, &c, span);
-      ir_builder_emit_cmp(&e2, bl, IR_OP_CMP_EQ, &b, &d, span);
-      ir_type bt = c_ir_bool();
-      ir_builder_emit_binary(&r, bl, IR_OP_AND, &bt, &e1, &e2, span);
-      if (op == C_TOK_NE && r.id) {
-        ir_value zero = c_const_i(bt, 0), n{};
-        ir_builder_emit_cmp(&n, bl, IR_OP_CMP_EQ, &r, &zero, span);
-        r = n;
-      }
-      if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C complex compare");
-      c_type it = c_type_int(0);
-      *out = c_value_ir(&it, &r);
-      return comp_status_ok(status);
-    }
-    default:
-      return c_diag(status, parser, span, "unsupported C complex operator");
-  }
-  if (re.id == 0 || im.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C complex binary");
-  return c_emit_complex_temp(status, ctx, &t, &re, &im, span, out);
 }
 
 // ---- bit-fields --------------------------------------------------------------

@@ -56,6 +56,22 @@ TEST(CConstantPlaces, AlignmentRequestsThatCannotBeBuiltAreRefused) {
       {"struct s { _Alignas(4) int b : 3; };\n", "1:28: error: C bit-field cannot be given an alignment 'b'"},
       {"struct s { _Alignas(4) int : 3; };\n", "1:28: error: C bit-field cannot be given an alignment"},
       {"void f(void) __attribute__((aligned(16)));\n", "1:6: error: C function cannot be given an alignment 'f'"},
+      // Before the declarator as after it, whatever declares the function.
+      {"__attribute__((aligned(256))) static int f(int);\n",
+       "1:42: error: C function cannot be given an alignment 'f'"},
+      {"static __attribute__((aligned(16))) int h(int x) { return x; }\n",
+       "1:41: error: C function cannot be given an alignment 'h'"},
+      {"__attribute__((aligned(16))) int (*fp(void))(int);\n",
+       "1:36: error: C function cannot be given an alignment 'fp'"},
+      {"typedef int fn(int);\n__declspec(aligned(16)) fn k;\n",
+       "2:28: error: C function cannot be given an alignment 'k'"},
+      // __declspec(aligned(n)) and an attribute of a pointer level are read
+      // as the other places are.
+      {"struct s { __declspec(aligned(8)) int b : 3; };\n",
+       "1:39: error: C bit-field cannot be given an alignment 'b'"},
+      {"__declspec(aligned(3)) int v;\n", "1:12: error: requested C alignment is not a power of 2 'aligned(3)'"},
+      {"int * __attribute__((aligned(3))) p;\n",
+       "1:22: error: requested C alignment is not a power of 2 'aligned(3)'"},
       {"typedef int T16 __attribute__((aligned(16)));\nT16 arr[3];\n",
        "2:11: error: alignment of C array elements is greater than their size"},
       // A local aligned beyond 16 bytes takes a slot larger by its alignment.

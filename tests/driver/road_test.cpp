@@ -463,38 +463,59 @@ TEST(Road, GnuLdImportLibraryLinksAndRuns) {
   EXPECT_FALSE(test::file_exists(dir + "/partial.exe"));
 }
 
-// gcc's constructors and destructors are listed in sections that korvex's
-// start code never reads: a linked object whose list holds entries is
+// Constructors, destructors and thread-local callbacks are listed in
+// sections that nothing in a korvex image reads: gcc's .ctors, .dtors,
+// .init_array and .fini_array, and the Windows run time's .CRT$X? groups,
+// where gcc's section attribute and clang's constructor attribute for the
+// msvc target put them. A linked object whose list holds entries is
 // refused, naming it and the section, and nothing is written. An archive
 // member the program does not need is not linked, and does not count.
 TEST(Road, ObjectsWithConstructorsOrDestructorsAreRefusedAtTheLink) {
   const std::string gcc = test::find_tool("x86_64-w64-mingw32-gcc");
   if (gcc.empty()) GTEST_SKIP() << "no mingw gcc";
+  const std::string clang = test::find_tool("clang");
   const std::string dir = scratch_dir();
+  const std::string constructors = "constructors or destructors (korvex's start code calls none)";
+  const std::string callbacks = "thread-local callbacks (a korvex image has no TLS directory to call them)";
+  auto listed_in = [](const char* section) {
+    return std::string("static void init(void) {}\n__attribute__((section(\"") + section +
+           "\"), used)) static void (*entry)(void) = init;\nint value(void) { return 1; }\n";
+  };
   const struct {
     const char* name;
-    const char* source;
+    std::string source;
     const char* section;
+    const std::string& what;
+    bool by_clang;  // built by clang for the msvc target, else by gcc
   } cases[] = {
-      {"ctor", "__attribute__((constructor)) static void init(void) {}\nint value(void) { return 1; }\n", ".ctors"},
-      {"dtor", "__attribute__((destructor)) static void fini(void) {}\nint value(void) { return 1; }\n", ".dtors"},
+      {"ctor", "__attribute__((constructor)) static void init(void) {}\nint value(void) { return 1; }\n", ".ctors",
+       constructors, false},
+      {"dtor", "__attribute__((destructor)) static void fini(void) {}\nint value(void) { return 1; }\n", ".dtors",
+       constructors, false},
       {"prio", "__attribute__((constructor(101))) static void init(void) {}\nint value(void) { return 1; }\n",
-       ".ctors.65434"},
-      {"array",
-       "static void init(void) {}\n"
-       "__attribute__((section(\".init_array\"), used)) static void (*entry)(void) = init;\n"
-       "int value(void) { return 1; }\n",
-       ".init_array"},
+       ".ctors.65434", constructors, false},
+      {"array", listed_in(".init_array"), ".init_array", constructors, false},
+      {"crt_xcu", listed_in(".CRT$XCU"), ".CRT$XCU", constructors, false},
+      {"crt_xiu", listed_in(".CRT$XIU"), ".CRT$XIU", constructors, false},
+      {"crt_xtu", listed_in(".CRT$XTU"), ".CRT$XTU", constructors, false},
+      {"crt_xlb", listed_in(".CRT$XLB"), ".CRT$XLB", callbacks, false},
+      {"msvc_ctor", "__attribute__((constructor)) static void init(void) {}\nint value(void) { return 1; }\n",
+       ".CRT$XCU", constructors, true},
   };
   write_file(dir + "/use.c", "int value(void);\nint main(void) { return value(); }\n");
   for (const auto& c : cases) {
+    if (c.by_clang && clang.empty()) continue;
     const std::string object = std::string(c.name) + ".o";
     write_file(dir + "/" + c.name + ".c", c.source);
-    ASSERT_EQ(run_command({gcc, "-c", dir + "/" + c.name + ".c", "-o", dir + "/" + object}).exit_code, 0) << c.name;
+    const std::vector<std::string> build =
+        c.by_clang ? std::vector<std::string>{clang, "--target=x86_64-pc-windows-msvc", "-c"}
+                   : std::vector<std::string>{gcc, "-c"};
+    std::vector<std::string> command = build;
+    command.insert(command.end(), {dir + "/" + c.name + ".c", "-o", dir + "/" + object});
+    ASSERT_EQ(run_command(command).exit_code, 0) << c.name;
     auto r = run_korvex({"use.c", object, "-o", "use.exe"}, dir);
     EXPECT_EQ(r.exit_code, 1) << c.name;
-    EXPECT_EQ(r.err, object + ": error: unsupported constructors or destructors (korvex's start code calls none) in "
-                                 "this input's section '" + c.section + "'\n");
+    EXPECT_EQ(r.err, object + ": error: unsupported " + c.what + " in this input's section '" + c.section + "'\n");
     EXPECT_FALSE(test::file_exists(dir + "/use.exe")) << c.name;
   }
   // In an archive: refused when its member is linked, not when it is not.

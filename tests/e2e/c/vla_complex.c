@@ -31,7 +31,7 @@ int loop_vla(int times) {
 int main(void) {
   printf("vla=%d grid=%d loop=%d\n", fill_and_sum(5), grid(3, 4), loop_vla(1000));
   double _Complex z = 1.0 + 2.0 * __builtin_complex(0.0, 1.0);
-  double _Complex w = __builtin_complex(3.0, -1.0);
+  double _Complex w = __builtin_complex(1.0, -1.0);
   double _Complex p = z * w;
   double _Complex q = p / w;
   printf("p=%d %d q=%d %d\n", (int)creal(p), (int)cimag(p), (int)creal(q), (int)cimag(q));
