@@ -67,8 +67,9 @@ TEST(UserFiles, InputsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
       {{"-E", "p.c"}, "error: cannot open 'p.c': not a regular file\n"},
       {{"inc.c"}, "inc.c:1:1: error: C include path not found 'p.h'\n"},
       {{"inc.bas"}, "inc.bas:2:3: error: INCLUDE file not found 'p.inc'\n"},
-      {{"m.b64", "p.obj"}, "error: link input 'p.obj' cannot be read\n"},
-      {{"m.b64", "p.a"}, "error: link input 'p.a' cannot be read\n"},
+      {{"m.b64", "p.obj"}, "error: cannot open 'p.obj': not a regular file\n"},
+      {{"m.b64", "p.a"}, "error: cannot open 'p.a': not a regular file\n"},
+      {{"-c", "m.b64", "p.obj"}, "error: cannot open 'p.obj': not a regular file\n"},
   };
   for (const auto& c : cases) {
     command_result r = run_with("true", c.args, dir);
