@@ -779,25 +779,18 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
   // The compiled main object, serialised to memory.
   auto* main = static_cast<coff_object*>(main_object);
   if (main && main->sections.count > 0) {
-    byte_buffer bytes{};
-    coff_writer writer{};
-    comp_status s = byte_buffer_init(status, &bytes, nullptr, 0);
-    if (comp_status_is_ok(&s)) s = coff_writer_init(status, &writer, p->arena);
-    if (comp_status_is_ok(&s)) s = coff_writer_write_object_to_buffer(status, &writer, main, &bytes);
-    coff_writer_dispose(&writer);
+    std::string bytes;
+    comp_status s = pipeline_stage_object_bytes(status, p, main, &bytes);
     // A main object that cannot be serialised or loaded fails the link:
     // linking without it would write a program without the user's code.
-    if (!comp_status_is_ok(&s) || bytes.size == 0) {
-      byte_buffer_dispose(&bytes);
+    if (!comp_status_is_ok(&s) || bytes.empty())
       return comp_status_is_ok(&s) ? comp_status_fail(status, STATUS_LINK, "linker failed") : s;
-    }
     // It comes in memory, under the name of the object file written beside
     // its source, which the link's messages show.
     std::string name = primary_object_path.length ? std::string(primary_object_path.data, primary_object_path.length)
                                                   : std::string(":user_object:");
-    last = session.add_bytes(name.c_str(), bytes.data, bytes.size, &session.user_object,
+    last = session.add_bytes(name.c_str(), bytes, &session.user_object,
                              std::string(primary_source.data, primary_source.length));
-    byte_buffer_dispose(&bytes);
     if (last != ZOZ_OK) return link_failed(status, last, "linker failed");
   }
   if (made_objects) {
