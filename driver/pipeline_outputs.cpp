@@ -201,7 +201,7 @@ std::vector<pipeline_output> planned_paths(const options* opts, bool object_to_o
 
 // Notes the regular file at the output's path now, if any.
 void note_older_file(pipeline_output* output) {
-  output->had_older = platform_output_identity(output->path.c_str(), &output->older);
+  output->had_older = platform_output_stamp_of(output->path.c_str(), &output->older);
 }
 
 }  // namespace
@@ -285,8 +285,8 @@ comp_status pipeline_check_outputs_against_reads(comp_status* status, pipeline* 
 
 void pipeline_remove_products(const std::vector<pipeline_output>& outputs, const platform_file_log* log) {
   for (const pipeline_output& output : outputs) {
-    platform_file_id found{};
-    if (!output.product || !platform_output_identity(output.path.c_str(), &found)) continue;
+    platform_output_stamp found{};
+    if (!output.product || !platform_output_stamp_of(output.path.c_str(), &found)) continue;
     const bool written = log && log->written.count(found);
     if (written || (output.had_older && output.older == found)) platform_remove_output(output.path.c_str(), found);
   }

@@ -22,7 +22,7 @@ struct pipeline_output {
   u64 writer;    // index of the input whose object file this is; ~0 for other outputs
   bool product;
   bool had_older = false;     // a regular file was at the path when the run planned it:
-  platform_file_id older{};   // this one, a stale product that a failed run removes
+  platform_output_stamp older{};  // this one, a stale product that a failed run removes
 };
 
 // Every file the run will write, by the options alone (the per-pass IR

@@ -431,7 +431,7 @@ comp_status run_road(comp_status* status, pipeline* p, u32 argc, char** argv) {
       platform_install_file_log(outer);
       if (!outer) return;
       for (const platform_read_file& file : log.files) platform_note_read(file.path.c_str(), file.id);
-      for (const platform_file_id& id : log.written) platform_note_written(id);
+      for (const platform_output_stamp& stamp : log.written) platform_note_written(stamp);
     }
   } files;
   road r{};

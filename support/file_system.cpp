@@ -151,7 +151,7 @@ comp_status output_file_open(comp_status* status, output_file* file, const strin
   output_file_discard(file);
   file->path.assign(path->data, path->length);
   file->executable = executable;
-  file->had_older = platform_output_identity(file->path.c_str(), &file->older);
+  file->had_older = platform_output_stamp_of(file->path.c_str(), &file->older);
   platform_output_place place;
   if (output_file_is_standard_output(*path)) place.way = PLATFORM_OUTPUT_WRITTEN_THROUGH;
   else place = platform_output_place_of(file->path.c_str());

@@ -65,7 +65,7 @@ struct output_file {
   bool executable = false;      // execute permission, as linkers give their images
   bool written_through = false;  // `stream` is the unnamed temporary file the commit copies to the path
   bool had_older = false;        // a regular file was at the path when the output was opened:
-  platform_file_id older{};      // this one, which a failed write removes
+  platform_output_stamp older{};  // this one, which a failed write removes
   internal_error_cleanup on_internal_error;  // discards the output while it is open
   platform_interrupt_entry on_interrupt;     // removes the temporary file if the run is interrupted
 

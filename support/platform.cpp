@@ -117,11 +117,11 @@ platform_file_log* platform_install_file_log(platform_file_log* log) {
   return previous;
 }
 
-void platform_note_written(const platform_file_id& id) {
+void platform_note_written(const platform_output_stamp& stamp) {
   platform_file_log* log = current_file_log;
   if (!log) return;
   try {
-    log->written.insert(id);
+    log->written.insert(stamp);
   } catch (const std::bad_alloc&) {
     // Without memory the run ends soon; a failed run then leaves this file.
   }
@@ -145,10 +145,14 @@ bool platform_file_identity(const char* path, platform_file_id* out) {
   return true;
 }
 
-bool platform_output_identity(const char* path, platform_file_id* out) {
+static platform_output_stamp stamp_of(const struct stat& st) {
+  return platform_output_stamp{identity_of(st), static_cast<i64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool platform_output_stamp_of(const char* path, platform_output_stamp* out) {
   struct stat st;
   if (!path || lstat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (out) *out = identity_of(st);
+  if (out) *out = stamp_of(st);
   return true;
 }
 
@@ -358,11 +362,11 @@ int platform_publish_temporary(std::FILE* stream, const char* temporary, const c
   if (std::fflush(stream) != 0 || std::ferror(stream)) error = errno ? errno : EIO;
   mode_t mode = (executable ? 0777 : 0666) & ~current_umask();
   if (error == 0 && fchmod(fileno(stream), mode) != 0) error = errno;
-  struct stat st;
+  struct stat st;  // after the last write: what the output's stamp holds
   if (error == 0 && fstat(fileno(stream), &st) != 0) error = errno;
   if (std::fclose(stream) != 0 && error == 0) error = errno ? errno : EIO;
   if (error == 0 && std::rename(temporary, path) != 0) error = errno;
-  if (error == 0) platform_note_written(identity_of(st));
+  if (error == 0) platform_note_written(stamp_of(st));
   return error;
 }
 
@@ -396,9 +400,9 @@ std::FILE* platform_open_through(const char* path, bool executable, std::FILE* g
   return file;
 }
 
-void platform_remove_output(const char* path, const platform_file_id& expected) {
-  platform_file_id found{};
-  if (platform_output_identity(path, &found) && found == expected) unlink(path);
+void platform_remove_output(const char* path, const platform_output_stamp& expected) {
+  platform_output_stamp found{};
+  if (platform_output_stamp_of(path, &found) && found == expected) unlink(path);
 }
 
 void platform_ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }

@@ -67,9 +67,18 @@ struct platform_file_id {
 
 // False when nothing exists at the path.
 bool platform_file_identity(const char* path, platform_file_id* out);
-// The identity of a regular file at the path itself (a link there is not
+
+// What tells one output file from every other, whatever was at its path
+// before or after: its identity and the time of its last write, which a
+// file made later under a freed and reused inode number does not share.
+struct platform_output_stamp {
+  platform_file_id id;
+  i64 modified_ns;
+  bool operator==(const platform_output_stamp&) const = default;
+};
+// The stamp of a regular file at the path itself (a link there is not
 // followed); false for anything else or nothing.
-bool platform_output_identity(const char* path, platform_file_id* out);
+bool platform_output_stamp_of(const char* path, platform_output_stamp* out);
 
 // ---- Files read and written ----
 // A run keeps a log of every file it reads (sources, included files,
@@ -90,10 +99,16 @@ struct platform_file_id_hash {
   }
 };
 
+struct platform_output_stamp_hash {
+  size_t operator()(const platform_output_stamp& stamp) const noexcept {
+    return platform_file_id_hash{}(stamp.id) ^ static_cast<size_t>(stamp.modified_ns);
+  }
+};
+
 struct platform_file_log {
   std::vector<platform_read_file> files;                          // read, in the order first read
   std::unordered_set<platform_file_id, platform_file_id_hash> ids;  // of `files`, to note each once
-  std::unordered_set<platform_file_id, platform_file_id_hash> written;  // the outputs put in place
+  std::unordered_set<platform_output_stamp, platform_output_stamp_hash> written;  // the outputs put in place
 };
 
 // Installs `log` (null: none) for the calling thread; returns the one it replaces.
@@ -101,7 +116,7 @@ platform_file_log* platform_install_file_log(platform_file_log* log);
 // Notes one file read, when a log is installed.
 void platform_note_read(const char* path, const platform_file_id& id);
 // Notes one output put in place, when a log is installed.
-void platform_note_written(const platform_file_id& id);
+void platform_note_written(const platform_output_stamp& stamp);
 
 // ---- Output files ----
 // An output whose path holds a regular file or nothing, or a link whose
@@ -159,11 +174,11 @@ std::FILE* platform_open_through(const char* path, bool executable, std::FILE* g
 int platform_publish_temporary(std::FILE* stream, const char* temporary, const char* path, bool executable);
 
 // Removes the regular file at the path when it is the file `expected`
-// names. A link, a directory, a device, a FIFO or nothing there is left
+// stamps. A link, a directory, a device, a FIFO or nothing there is left
 // alone (an output there is written through, and a failed run writes
 // nothing through it), and so is another file put there meanwhile, by
 // another run writing the same output.
-void platform_remove_output(const char* path, const platform_file_id& expected);
+void platform_remove_output(const char* path, const platform_output_stamp& expected);
 
 // ---- Interrupted runs ----
 // A run ended by SIGINT, SIGHUP or SIGTERM removes the temporary files of

@@ -367,7 +367,7 @@ TEST(DriverPipelineDeathTest, InternalErrorRemovesTheProducts) {
   test::write_file(listing, "older");
   auto stop_during_run = [&] {
     std::vector<pipeline_output> outputs{{exe, ~u64{0}, true}};
-    outputs[0].had_older = platform_output_identity(exe.c_str(), &outputs[0].older);
+    outputs[0].had_older = platform_output_stamp_of(exe.c_str(), &outputs[0].older);
     const pipeline_products_guard guard(&outputs, nullptr);
     outputs.push_back({listing, ~u64{0}, false});  // read when the run stops, not when guarded
     internal_error("test", "stopped during the run");
