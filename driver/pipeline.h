@@ -40,8 +40,7 @@ struct pipeline {
   // define, by the source's path as given and the name: the link says
   // there that no input defines it.
   std::map<std::pair<std::string, std::string>, text_span> asm_first_uses;
-  // Where the per-pass IR dumps go: the primary source's path and stem with
-  // a dot ("sub/prog."), so they lie beside it as its other outputs do.
+  // What the per-pass IR dumps' names start with (pipeline_ir_dump_prefix).
   std::string ir_dump_prefix;
 };
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <unordered_map>
@@ -140,20 +141,31 @@ const char* pipeline_default_import_dll_for_symbol(const pipeline* p, string_vie
   return nullptr;
 }
 
-std::string pipeline_installation_path(const char* relative) {
+std::vector<std::string> pipeline_installation_places(const char* relative) {
   std::string leaf = relative ? relative : "";
   char directory[4096];
-  if (!platform_executable_directory(directory, sizeof directory)) return "../" + leaf;
+  if (!platform_executable_directory(directory, sizeof directory)) return {"../" + leaf};
   std::string result(directory);
   if (result.empty() || result.back() != '/') result += '/';
   // A build tree keeps its run-time objects beside the compiler
   // (build/source/runtime/...); an installation one level up.
-  std::string beside = result + leaf;
-  if (platform_check_regular_file(beside.c_str()) == 0) return beside;
-  return result + "../" + leaf;
+  return {result + leaf, result + "../" + leaf};
 }
 
-std::string pipeline_user_runtime_path() { return pipeline_installation_path("source/runtime/c_runtime_user.o"); }
+std::string pipeline_installation_path(const char* relative) {
+  std::vector<std::string> places = pipeline_installation_places(relative);
+  for (std::string& place : places)
+    if (platform_check_regular_file(place.c_str()) == 0) return std::move(place);
+  return std::move(places.back());
+}
+
+namespace {
+
+constexpr const char* kUserRuntime = "source/runtime/c_runtime_user.o";
+
+}  // namespace
+
+std::string pipeline_user_runtime_path() { return pipeline_installation_path(kUserRuntime); }
 
 std::vector<std::string> pipeline_runtime_object_paths() {
   std::vector<std::string> paths;
@@ -217,6 +229,9 @@ struct link_session {
       if (out) *out = object;
     }
     return r;
+  }
+  zoz_result add_bytes(const char* name, const std::string& bytes, zoz_object_file** out, std::string label) {
+    return add_bytes(name, reinterpret_cast<const u8*>(bytes.data()), bytes.size(), out, std::move(label));
   }
 
   // The file a message names for an object: an archive member or an
@@ -427,22 +442,12 @@ static bool pipeline_primary_is_c(const options& opts) {
 }
 
 // The start routine of a C program, assembled in memory, as COFF bytes.
-static comp_status pipeline_c_start_object(comp_status* status, pipeline* p, const char* crt, byte_buffer* bytes) {
+static comp_status pipeline_c_start_object(comp_status* status, pipeline* p, const char* crt, std::string* bytes) {
   string_view name = sv("C start routine");
   string_view text = sv(std::strcmp(crt, "msvcrt.dll") == 0 ? kCStartMsvcrt : kCStartUcrt);
   u32 id = 0;
   KX_TRY(source_manager_add_virtual(status, &p->sources, &name, &text, &id));
-  coff_object object{};
-  comp_status s = pipeline_assemble_to_object(status, p, source_manager_get_const(&p->sources, id), &object);
-  if (comp_status_is_ok(&s)) s = byte_buffer_init(status, bytes, nullptr, 0);
-  if (comp_status_is_ok(&s)) {
-    coff_writer writer{};
-    s = coff_writer_init(status, &writer, p->arena);
-    if (comp_status_is_ok(&s)) s = coff_writer_write_object_to_buffer(status, &writer, &object, bytes);
-    coff_writer_dispose(&writer);
-  }
-  coff_object_dispose(&object);
-  return s;
+  return pipeline_assemble_to_bytes(status, p, source_manager_get_const(&p->sources, id), bytes);
 }
 
 // A link input that the command line or this run named and that cannot be
@@ -686,6 +691,23 @@ void report_link_fault(void* context, const zoz_link_fault* fault) {
 
 }  // namespace
 
+// A BASIC program's statements call the BASIC run-time object's routines:
+// a link of one without that object fails, saying where the object was
+// looked for rather than which routines are missing.
+static comp_status check_basic_runtime(comp_status* status, pipeline* p) {
+  bool basic = false;
+  for (u64 i = 0; i < p->options.inputs.count && !basic; ++i)
+    basic = pipeline_classify_input(*vector_get<string_view>(&p->options.inputs, i)) == PIPELINE_INPUT_BASIC;
+  if (!basic || platform_check_regular_file(pipeline_user_runtime_path().c_str()) != ENOENT) return comp_status_ok(status);
+  std::string places;
+  for (const std::string& place : pipeline_installation_places(kUserRuntime))
+    places += (places.empty() ? "'" : " nor '") + std::filesystem::path(place).lexically_normal().string() + "'";
+  KX_TRY(diagnostic_emit_error(status, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/link",
+                               "cannot link a BASIC program: its run-time object is missing; there is neither %s",
+                               places.c_str()));
+  return comp_status_fail(status, STATUS_LINK, "BASIC run-time object missing");
+}
+
 bool pipeline_image_is_dll(const pipeline* p) {
   const auto* info = p ? static_cast<const pb_build_info*>(p->pb_info) : nullptr;
   return info && info->is_dll;
@@ -758,43 +780,28 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
   // The compiled main object, serialised to memory.
   auto* main = static_cast<coff_object*>(main_object);
   if (main && main->sections.count > 0) {
-    byte_buffer bytes{};
-    coff_writer writer{};
-    comp_status s = byte_buffer_init(status, &bytes, nullptr, 0);
-    if (comp_status_is_ok(&s)) s = coff_writer_init(status, &writer, p->arena);
-    if (comp_status_is_ok(&s)) s = coff_writer_write_object_to_buffer(status, &writer, main, &bytes);
-    coff_writer_dispose(&writer);
+    std::string bytes;
+    comp_status s = pipeline_stage_object_bytes(status, p, main, &bytes);
     // A main object that cannot be serialised or loaded fails the link:
     // linking without it would write a program without the user's code.
-    if (!comp_status_is_ok(&s) || bytes.size == 0) {
-      byte_buffer_dispose(&bytes);
+    if (!comp_status_is_ok(&s) || bytes.empty())
       return comp_status_is_ok(&s) ? comp_status_fail(status, STATUS_LINK, "linker failed") : s;
-    }
     // It comes in memory, under the name of the object file written beside
     // its source, which the link's messages show.
     std::string name = primary_object_path.length ? std::string(primary_object_path.data, primary_object_path.length)
                                                   : std::string(":user_object:");
-    last = session.add_bytes(name.c_str(), bytes.data, bytes.size, &session.user_object,
+    last = session.add_bytes(name.c_str(), bytes, &session.user_object,
                              std::string(primary_source.data, primary_source.length));
-    byte_buffer_dispose(&bytes);
     if (last != ZOZ_OK) return link_failed(status, last, "linker failed");
   }
   if (made_objects) {
     for (const pipeline_made_object& made : *made_objects) {
-      const std::string& path = made.object_path;
-      if (path.empty()) continue;
-      u8 loaded = 0;
-      zoz_result r = pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded, made.source_path.c_str());
-      if (r != ZOZ_OK) {
-        report_unloadable_input(p, session, sv(path.c_str()), r);
-        return link_failed(status, r, "pipeline_link_outputs: extra link input load failed");
-      }
-      session.counted += loaded;
+      zoz_result r = session.add_bytes(made.object_path.c_str(), made.bytes, nullptr, made.source_path);
+      if (r != ZOZ_OK) return link_failed(status, r, "pipeline_link_outputs: extra link input load failed");
     }
   }
   for (u64 i = 0; i < p->inline_objects.size(); ++i) {
-    const std::string& bytes = p->inline_objects[i];
-    zoz_result r = session.add_bytes(":inline_asm:", reinterpret_cast<const u8*>(bytes.data()), bytes.size(), nullptr,
+    zoz_result r = session.add_bytes(":inline_asm:", p->inline_objects[i], nullptr,
                                      std::string(primary_source.data, primary_source.length));
     if (r != ZOZ_OK) return link_failed(status, r, "pipeline_link_outputs: extra link input load failed");
   }
@@ -852,7 +859,9 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     byte_buffer_dispose(&bytes);
   }
   // The installation's run-time objects; one that is there and cannot be
-  // loaded fails the link, named by its path.
+  // loaded fails the link, named by its path, and so does a missing BASIC
+  // run-time object when a BASIC program is linked.
+  KX_TRY(check_basic_runtime(status, p));
   for (const std::string& path : pipeline_runtime_object_paths()) {
     u8 loaded = 0;
     zoz_result r = pipeline_linker_load_input_path(p, &session, sv(path.c_str()), &loaded, kRunTimeLabel);
@@ -864,14 +873,9 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
   }
 
   if (c_start_crt) {
-    byte_buffer bytes{};
-    comp_status s = pipeline_c_start_object(status, p, c_start_crt, &bytes);
-    if (!comp_status_is_ok(&s)) {
-      byte_buffer_dispose(&bytes);
-      return s;
-    }
-    zoz_result r = session.add_bytes("C start routine", bytes.data, bytes.size, &session.c_start, kRunTimeLabel);
-    byte_buffer_dispose(&bytes);
+    std::string bytes;
+    KX_TRY(pipeline_c_start_object(status, p, c_start_crt, &bytes));
+    zoz_result r = session.add_bytes("C start routine", bytes, &session.c_start, kRunTimeLabel);
     if (r != ZOZ_OK) return link_failed(status, r, "linker failed");
     entry = sv(kCStartName);
   }

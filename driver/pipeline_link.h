@@ -12,10 +12,13 @@
 namespace korvex {
 
 // An object this run made from a further source or an assembly input: the
-// link's messages name the source.
+// link takes its bytes as the run made them (never the file read back,
+// which another run may have replaced meanwhile); its messages name the
+// source.
 struct pipeline_made_object {
-  std::string object_path;
+  std::string object_path;  // the file written, the object's name in the link
   std::string source_path;
+  std::string bytes;        // COFF
 };
 
 // Links the main object (compiled from `primary_source`), the objects this
@@ -44,6 +47,8 @@ bool pipeline_import_symbol_equals_cstr(string_view name, const char* text);
 // "../<relative>" when the compiler's directory is unknown. Never relative to the current directory
 // alone, so nothing planted in a work directory enters a program.
 std::string pipeline_installation_path(const char* relative);
+// The places that rule looks at, in its order.
+std::vector<std::string> pipeline_installation_places(const char* relative);
 // The BASIC run-time object "source/runtime/c_runtime_user.o" by that rule.
 std::string pipeline_user_runtime_path();
 // The installation's run-time objects that every link reads, in the order

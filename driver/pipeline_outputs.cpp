@@ -9,6 +9,7 @@
 #include "driver/pipeline_inputs.h"
 #include "driver/pipeline_link.h"
 #include "driver/pipeline_paths.h"
+#include "driver/pipeline_stages.h"
 #include "support/platform.h"
 
 namespace korvex {
@@ -135,35 +136,11 @@ std::string sv_string(string_view text) { return std::string(text.data ? text.da
 
 }  // namespace
 
-std::vector<pipeline_output> pipeline_planned_outputs(const options* opts, bool object_to_output) {
-  std::vector<pipeline_output> outputs;
-  if (!opts) return outputs;
-  const bool has_output = opts->output_path.length != 0;
-  const pipeline_stage stage = opts->stop_stage;
-  // The -o file holds the run's product, whatever the run writes there;
-  // "-o -" writes standard output, no file.
-  if (has_output && !output_file_is_standard_output(opts->output_path))
-    outputs.push_back({sv_string(opts->output_path), kNoWriter, true});
-  if (opts->preprocess_only) return outputs;
+namespace {
 
-  string_view primary{nullptr, 0};
-  string_view first_input{nullptr, 0};
-  for (u64 i = 0; i < opts->inputs.count; ++i) {
-    string_view input = *vector_get<string_view>(&opts->inputs, i);
-    if (i == 0) first_input = input;
-    if (!primary.data && pipeline_is_high_level_input_kind(pipeline_classify_input(input))) primary = input;
-  }
-  // Files beside the primary source: the IR at an IR stop or with
-  // --dump-ir, the listing at stage 5 or with --emit-asm.
-  if (primary.data) {
-    if (opts->emit_ir && !(has_output && stage <= PIPELINE_STAGE_OPTIMIZER))
-      outputs.push_back({pipeline_replace_extension(primary, stage == PIPELINE_STAGE_OPTIMIZER ? ".opt.ir.txt" : ".ir.txt"),
-                         kNoWriter, stage <= PIPELINE_STAGE_OPTIMIZER});
-    if ((opts->emit_asm || stage == PIPELINE_STAGE_CODEGEN) && !(has_output && stage == PIPELINE_STAGE_CODEGEN))
-      outputs.push_back({pipeline_replace_extension(primary, ".asm"), kNoWriter, stage == PIPELINE_STAGE_CODEGEN});
-  }
-  if (stage < PIPELINE_STAGE_OBJECT) return outputs;
-
+// The object files of a run that goes on to them, and the image of a link.
+void plan_objects_and_image(const options* opts, bool object_to_output, string_view primary, string_view first_input,
+                            std::vector<pipeline_output>* outputs) {
   // Object files: one per high-level or assembly input; only the primary
   // source may write to -o, further sources write beside themselves.
   bool primary_seen = false;
@@ -180,13 +157,59 @@ std::vector<pipeline_output> pipeline_planned_outputs(const options* opts, bool 
     // An object made on the way to the executable goes with a failed run
     // as the one -c asked for does.
     std::string object_path = pipeline_choose_output_path(opts, input, ".obj", to_output);
-    outputs.push_back({object_path, i, true});
+    outputs->push_back({object_path, i, true});
   }
   // The executable, when -o does not name it.
-  if (stage == PIPELINE_STAGE_LINK && !has_output) {
+  if (opts->stop_stage == PIPELINE_STAGE_LINK && opts->output_path.length == 0) {
     string_view base = primary.data ? primary : first_input;
-    if (base.data) outputs.push_back({pipeline_replace_extension(base, ".exe"), kNoWriter, true});
+    if (base.data) outputs->push_back({pipeline_replace_extension(base, ".exe"), kNoWriter, true});
   }
+}
+
+// The paths of every file the run will write.
+std::vector<pipeline_output> planned_paths(const options* opts, bool object_to_output) {
+  std::vector<pipeline_output> outputs;
+  const bool has_output = opts->output_path.length != 0;
+  const pipeline_stage stage = opts->stop_stage;
+  // The -o file holds the run's product, whatever the run writes there;
+  // "-o -" writes standard output, no file.
+  if (has_output && !output_file_is_standard_output(opts->output_path))
+    outputs.push_back({sv_string(opts->output_path), kNoWriter, true});
+  if (opts->preprocess_only) return outputs;
+
+  string_view primary{nullptr, 0};
+  string_view first_input{nullptr, 0};
+  for (u64 i = 0; i < opts->inputs.count; ++i) {
+    string_view input = *vector_get<string_view>(&opts->inputs, i);
+    if (i == 0) first_input = input;
+    if (!primary.data && pipeline_is_high_level_input_kind(pipeline_classify_input(input))) primary = input;
+  }
+  // Files beside the primary source: the IR at an IR stop or with
+  // --dump-ir, the listing at stage 5 or with --emit-asm, the per-pass dumps.
+  if (primary.data) {
+    if (opts->emit_ir && !(has_output && stage <= PIPELINE_STAGE_OPTIMIZER))
+      outputs.push_back({pipeline_replace_extension(primary, stage == PIPELINE_STAGE_OPTIMIZER ? ".opt.ir.txt" : ".ir.txt"),
+                         kNoWriter, stage <= PIPELINE_STAGE_OPTIMIZER});
+    if ((opts->emit_asm || stage == PIPELINE_STAGE_CODEGEN) && !(has_output && stage == PIPELINE_STAGE_CODEGEN))
+      outputs.push_back({pipeline_replace_extension(primary, ".asm"), kNoWriter, stage == PIPELINE_STAGE_CODEGEN});
+    for (std::string& dump : pipeline_stage_ir_dump_paths(opts, pipeline_ir_dump_prefix(primary)))
+      outputs.push_back({std::move(dump), kNoWriter, false});
+  }
+  if (stage >= PIPELINE_STAGE_OBJECT) plan_objects_and_image(opts, object_to_output, primary, first_input, &outputs);
+  return outputs;
+}
+
+// Notes the regular file at the output's path now, if any.
+void note_older_file(pipeline_output* output) {
+  output->had_older = platform_output_stamp_of(output->path.c_str(), &output->older);
+}
+
+}  // namespace
+
+std::vector<pipeline_output> pipeline_planned_outputs(const options* opts, bool object_to_output) {
+  if (!opts) return {};
+  std::vector<pipeline_output> outputs = planned_paths(opts, object_to_output);
+  for (pipeline_output& output : outputs) note_older_file(&output);
   return outputs;
 }
 
@@ -233,11 +256,14 @@ comp_status pipeline_check_output_conflicts(comp_status* status, pipeline* p, bo
 void pipeline_replace_planned_output(std::vector<pipeline_output>* outputs, const std::string& from,
                                      const std::string& to) {
   for (pipeline_output& output : *outputs)
-    if (output.path == from) output.path = to;
+    if (output.path == from) {
+      output.path = to;
+      note_older_file(&output);
+    }
 }
 
 comp_status pipeline_check_outputs_against_reads(comp_status* status, pipeline* p,
-                                                 std::vector<pipeline_output>* outputs, const platform_read_log* log) {
+                                                 std::vector<pipeline_output>* outputs, const platform_file_log* log) {
   if (!p || !outputs) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_check_outputs_against_reads");
   if (!log || log->files.empty()) return comp_status_ok(status);
   std::unordered_map<std::string, const std::string*> read;  // file key -> path it was read by
@@ -257,17 +283,23 @@ comp_status pipeline_check_outputs_against_reads(comp_status* status, pipeline* 
   return comp_status_ok(status);
 }
 
-void pipeline_remove_products(const std::vector<pipeline_output>& outputs) {
-  for (const pipeline_output& output : outputs)
-    if (output.product) platform_remove_output(output.path.c_str());
+void pipeline_remove_products(const std::vector<pipeline_output>& outputs, const platform_file_log* log) {
+  for (const pipeline_output& output : outputs) {
+    platform_output_stamp found{};
+    if (!output.product || !platform_output_stamp_of(output.path.c_str(), &found)) continue;
+    const bool written = log && log->written.count(found);
+    if (written || (output.had_older && output.older == found)) platform_remove_output(output.path.c_str(), found);
+  }
 }
 
-static void remove_products_on_internal_error(void* outputs) {
-  pipeline_remove_products(*static_cast<const std::vector<pipeline_output>*>(outputs));
+static void remove_products_on_internal_error(void* guard) {
+  const auto* products = static_cast<const pipeline_products_guard*>(guard);
+  pipeline_remove_products(*products->outputs, products->log);
 }
 
-pipeline_products_guard::pipeline_products_guard(std::vector<pipeline_output>* outputs) {
-  internal_error_add_cleanup(&cleanup, remove_products_on_internal_error, outputs);
+pipeline_products_guard::pipeline_products_guard(std::vector<pipeline_output>* outputs, const platform_file_log* log)
+    : outputs(outputs), log(log) {
+  internal_error_add_cleanup(&cleanup, remove_products_on_internal_error, this);
 }
 
 pipeline_products_guard::~pipeline_products_guard() { internal_error_remove_cleanup(&cleanup); }

@@ -21,9 +21,13 @@ struct pipeline_output {
   std::string path;
   u64 writer;    // index of the input whose object file this is; ~0 for other outputs
   bool product;
+  bool had_older = false;     // a regular file was at the path when the run planned it:
+  platform_output_stamp older{};  // this one, a stale product that a failed run removes
 };
 
-// Every file the run will write, by the options alone.
+// Every file the run will write, by the options alone (the per-pass IR
+// dumps by the pass list of the level), each with the file at its path now.
+// Throws std::bad_alloc when memory runs out.
 std::vector<pipeline_output> pipeline_planned_outputs(const options* opts, bool object_to_output);
 
 // Refuses, as a usage error, a run that would write one of its own inputs
@@ -44,21 +48,25 @@ void pipeline_replace_planned_output(std::vector<pipeline_output>* outputs, cons
 // were checked before). A refused output is taken off the plan, so that the
 // failed run does not remove the file it read.
 comp_status pipeline_check_outputs_against_reads(comp_status* status, pipeline* p,
-                                                 std::vector<pipeline_output>* outputs, const platform_read_log* log);
+                                                 std::vector<pipeline_output>* outputs, const platform_file_log* log);
 
-// After a failed run: removes every product, an older file of a previous
-// run included, so that no stale or partial product is taken for this run's.
-void pipeline_remove_products(const std::vector<pipeline_output>& outputs);
+// After a failed run: removes every product that this run wrote (noted in
+// `log` as written) or that was there when it planned it (a previous run's,
+// so that no stale product is taken for this run's). A file that another
+// run put at the path meanwhile is that run's, and stays.
+void pipeline_remove_products(const std::vector<pipeline_output>& outputs, const platform_file_log* log);
 
 // While it lives, a compile stopped by internal_error removes the products
 // in `outputs` (read when it stops) as a failed run does.
 struct pipeline_products_guard {
-  explicit pipeline_products_guard(std::vector<pipeline_output>* outputs);
+  pipeline_products_guard(std::vector<pipeline_output>* outputs, const platform_file_log* log);
   ~pipeline_products_guard();
   pipeline_products_guard(const pipeline_products_guard&) = delete;
   pipeline_products_guard& operator=(const pipeline_products_guard&) = delete;
 
   internal_error_cleanup cleanup;
+  std::vector<pipeline_output>* outputs;
+  const platform_file_log* log;
 };
 
 // Writes the preprocessed text to `output_path`, or to standard output when

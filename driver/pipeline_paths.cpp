@@ -27,4 +27,6 @@ std::string pipeline_choose_output_path(const options* opts, string_view base_pa
   return std::string();
 }
 
+std::string pipeline_ir_dump_prefix(string_view primary_path) { return pipeline_replace_extension(primary_path, "."); }
+
 }  // namespace korvex

@@ -15,5 +15,9 @@ std::string pipeline_replace_extension(string_view path, const char* suffix);
 // path with the suffix replaced; else empty.
 std::string pipeline_choose_output_path(const options* opts, string_view base_path, const char* suffix,
                                         bool use_output);
+// What the names of the per-pass IR dumps of a primary source start with:
+// its path and stem with a dot ("sub/prog."), so they lie beside it as its
+// other outputs do.
+std::string pipeline_ir_dump_prefix(string_view primary_path);
 
 }  // namespace korvex

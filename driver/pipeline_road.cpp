@@ -53,13 +53,13 @@ struct road {
   std::string primary_object_path;
   std::vector<pipeline_made_object> extra_objects;
   std::vector<pipeline_output> outputs;  // known once the conflict check passed
-  const platform_read_log* reads;         // every file the run has read so far
+  const platform_file_log* files;         // every file the run has read and written so far
 };
 
 // An output may not replace a file the compile read through an #include
 // or #INCLUDE either; they are known once the source has been read.
 comp_status check_outputs_against_reads(comp_status* status, road* r) {
-  return pipeline_check_outputs_against_reads(status, r->p, &r->outputs, r->reads);
+  return pipeline_check_outputs_against_reads(status, r->p, &r->outputs, r->files);
 }
 
 comp_status stop_with_diag(comp_status* status, pipeline* p, const char* message, u32 code,
@@ -163,7 +163,7 @@ comp_status compile_primary(comp_status* status, road* r, const source_file* sou
 
   const frontend_entry* frontend = frontend_for_kind(r->primary_kind);
   if (!frontend) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_run");
-  p->ir_dump_prefix = pipeline_replace_extension(r->primary_path, ".");
+  p->ir_dump_prefix = pipeline_ir_dump_prefix(r->primary_path);
   KX_TRY(pipeline_stage_check_ir_dumps(status, p));
   // Unless the run stops at the IR, each function is optimized, compiled
   // and released as soon as the front end finishes it.
@@ -219,22 +219,27 @@ comp_status preprocess_primary(comp_status* status, road* r, const source_file* 
 }
 
 // A run that checks or preprocesses its sources does so for every further
-// one after the primary (`primary` is how that went), even when one of
-// them failed; the run fails as the first failure did. Memory running out
-// ends it at once.
-comp_status check_further_sources(comp_status* status, road* r, comp_status primary) {
+// source and assembly input after the primary (`primary` is how that went;
+// there may be no primary at all), even when one of them failed; the run
+// fails as the first failure did. Memory running out ends it at once.
+comp_status check_further_inputs(comp_status* status, road* r, comp_status primary) {
   pipeline* p = r->p;
   const options& opts = p->options;
-  if (r->high_level_count < 2 || !pipeline_checks_each_source(&opts) || primary.code == STATUS_NO_MEMORY)
+  const u64 further = r->high_level_count + r->assembly_count - (r->high_level_count ? 1 : 0);
+  if (further == 0 || !pipeline_checks_each_source(&opts) || primary.code == STATUS_NO_MEMORY)
     return *status = primary;
   comp_status result = primary;
   if (comp_status_is_ok(&result) && diagnostic_has_errors(&p->diagnostics))
     result = comp_status_fail(status, STATUS_INVALID_ARGUMENT, "high-level source failed");
   for (u64 i = 0; i < opts.inputs.count; ++i) {
     string_view input = *vector_get<string_view>(&opts.inputs, i);
-    if (i == r->primary_index || !pipeline_is_high_level_input_kind(pipeline_classify_input(input))) continue;
+    const pipeline_input_kind kind = pipeline_classify_input(input);
+    if ((r->high_level_count && i == r->primary_index) ||
+        (!pipeline_is_high_level_input_kind(kind) && kind != PIPELINE_INPUT_ASSEMBLY))
+      continue;
     comp_status checked{};
-    checked = pipeline_check_high_level_input(&checked, p, input);
+    checked = kind == PIPELINE_INPUT_ASSEMBLY ? pipeline_check_assembly_input(&checked, p, input)
+                                              : pipeline_check_high_level_input(&checked, p, input);
     if (checked.code == STATUS_NO_MEMORY) return *status = checked;
     if (comp_status_is_ok(&result) && !comp_status_is_ok(&checked)) result = checked;
   }
@@ -251,8 +256,9 @@ comp_status make_secondary_objects(comp_status* status, road* r) {
       if (i == r->primary_index || !pipeline_is_high_level_input_kind(pipeline_classify_input(input))) continue;
       std::string object_path = pipeline_replace_extension(input, ".obj");
       if (object_path.empty()) return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive secondary object path");
-      KX_TRY(pipeline_compile_high_level_input_to_object(status, p, input, sv(object_path.c_str())));
-      r->extra_objects.push_back({std::move(object_path), std::string(input.data, input.length)});
+      std::string bytes;
+      KX_TRY(pipeline_compile_high_level_input_to_object(status, p, input, sv(object_path.c_str()), &bytes));
+      r->extra_objects.push_back({std::move(object_path), std::string(input.data, input.length), std::move(bytes)});
     }
   }
   for (u64 i = 0; i < opts.inputs.count; ++i) {
@@ -261,9 +267,10 @@ comp_status make_secondary_objects(comp_status* status, road* r) {
     if (opts.verbose) std::fprintf(stderr, "assembling %.*s\n", static_cast<int>(input.length), input.data);
     std::string object_path = pipeline_choose_output_path(&opts, input, ".obj", r->object_to_output);
     if (object_path.empty()) return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive assembly object path");
-    KX_TRY(pipeline_assemble_file(status, p, input, sv(object_path.c_str())));
+    std::string bytes;
+    KX_TRY(pipeline_assemble_file(status, p, input, sv(object_path.c_str()), &bytes));
     if (diagnostic_has_errors(&p->diagnostics)) return comp_status_fail(status, STATUS_ENCODING, "assembly failed");
-    r->extra_objects.push_back({std::move(object_path), std::string(input.data, input.length)});
+    r->extra_objects.push_back({std::move(object_path), std::string(input.data, input.length), std::move(bytes)});
   }
   return comp_status_ok(status);
 }
@@ -325,21 +332,27 @@ comp_status run_inputs(comp_status* status, road* r) {
   if (opts.stop_stage == PIPELINE_STAGE_CODEGEN && r->assembly_count > 0)
     return stop_with_diag(status, p, "assembly inputs are not compatible with code-generation-only output",
                           STATUS_OK, nullptr);
+  if (source_or_assembly == 0 && (opts.stop_stage != PIPELINE_STAGE_LINK || opts.preprocess_only))
+    return stop_with_diag(status, p, "no source file available for requested compilation stage", STATUS_OK, nullptr);
+  // IR and assembly text come only from a high-level source; stopping
+  // before the object would leave an assembly input nothing to do.
+  if (r->high_level_count == 0 && !opts.preprocess_only && (opts.emit_ir || opts.stop_stage < PIPELINE_STAGE_OBJECT))
+    return stop_with_diag(status, p, "AST, IR, and code-generation-only output require a high-level source file",
+                          STATUS_OK, nullptr);
+  // Every input named is read, whatever the run does with it: one that
+  // cannot be is refused before anything is written.
+  for (u64 i = 0; i < opts.inputs.count; ++i)
+    KX_TRY(file_system_check_input(status, vector_get<string_view>(&opts.inputs, i)));
+
   if (source_or_assembly == 0) {
-    if (opts.stop_stage != PIPELINE_STAGE_LINK)
-      return stop_with_diag(status, p, "no source file available for requested compilation stage", STATUS_OK,
-                            nullptr);
     std::string exe_path = pipeline_choose_output_path(&opts, r->first_input, ".exe", true);
     if (exe_path.empty()) return comp_status_fail(status, STATUS_NO_MEMORY, "failed to derive exe path");
     return pipeline_link_outputs(status, p, string_view{"", 0}, string_view{"", 0}, nullptr, sv(exe_path.c_str()),
                                  nullptr);
   }
   if (r->high_level_count == 0) {
-    // IR and assembly text come only from a high-level source; stopping
-    // before the object would leave an assembly input nothing to do.
-    if (opts.emit_ir || opts.stop_stage < PIPELINE_STAGE_OBJECT)
-      return stop_with_diag(status, p, "AST, IR, and code-generation-only output require a high-level source file",
-                            STATUS_OK, nullptr);
+    // -E refuses every assembly input as no C source.
+    if (opts.preprocess_only) return check_further_inputs(status, r, comp_status_ok(status));
   } else {
     u32 id = 0;
     KX_TRY(source_manager_add_file(status, &p->sources, &r->primary_path, &id));
@@ -348,11 +361,8 @@ comp_status run_inputs(comp_status* status, road* r) {
     KX_TRY(note_unknown_suffix(status, r, source));
 
     if (opts.preprocess_only) {
-      if (r->primary_kind != PIPELINE_INPUT_C) {
-        text_span at_start{source->id, 0, 0};
-        return pipeline_emit_diag(status, p, &at_start, "-E preprocesses C inputs only");
-      }
-      return check_further_sources(status, r, preprocess_primary(status, r, source));
+      if (r->primary_kind != PIPELINE_INPUT_C) return pipeline_refuse_preprocess(status, p, source);
+      return check_further_inputs(status, r, preprocess_primary(status, r, source));
     }
 
     comp_status s = compile_primary(status, r, source);
@@ -360,9 +370,9 @@ comp_status run_inputs(comp_status* status, road* r) {
       // A file of another language read as B64 fails at its first token
       // that is no B64; every error after that one comes from the misreading.
       if (r->read_as_b64) diagnostic_keep_first_error(&p->diagnostics);
-      return opts.stop_stage < PIPELINE_STAGE_OBJECT ? check_further_sources(status, r, s) : s;
+      return opts.stop_stage < PIPELINE_STAGE_OBJECT ? check_further_inputs(status, r, s) : s;
     }
-    if (opts.stop_stage < PIPELINE_STAGE_OBJECT) return check_further_sources(status, r, s);
+    if (opts.stop_stage < PIPELINE_STAGE_OBJECT) return check_further_inputs(status, r, s);
     plan_image(r);
   }
 
@@ -412,28 +422,29 @@ comp_status run_road(comp_status* status, pipeline* p, u32 argc, char** argv) {
 
   KX_TRY(pipeline_stage_target_init(status, p));
 
-  // Every file this run reads is noted; a nested run's reads join those of
-  // the run that started it.
-  struct read_log_scope {
-    platform_read_log log;
-    platform_read_log* outer = platform_install_read_log(&log);
-    ~read_log_scope() {
-      platform_install_read_log(outer);
-      if (outer)
-        for (const platform_read_file& file : log.files) platform_note_read(file.path.c_str(), file.id);
+  // Every file this run reads or writes is noted; a nested run's files join
+  // those of the run that started it.
+  struct file_log_scope {
+    platform_file_log log;
+    platform_file_log* outer = platform_install_file_log(&log);
+    ~file_log_scope() {
+      platform_install_file_log(outer);
+      if (!outer) return;
+      for (const platform_read_file& file : log.files) platform_note_read(file.path.c_str(), file.id);
+      for (const platform_output_stamp& stamp : log.written) platform_note_written(stamp);
     }
-  } reads;
+  } files;
   road r{};
   r.p = p;
-  r.reads = &reads.log;
-  const pipeline_products_guard products_guard(&r.outputs);
+  r.files = &files.log;
+  const pipeline_products_guard products_guard(&r.outputs, &files.log);
   try {
     s = run_inputs(status, &r);
   } catch (const std::bad_alloc&) {
     s = comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_run");
   }
   const bool failed = !comp_status_is_ok(&s) || diagnostic_has_errors(&p->diagnostics);
-  if (failed) pipeline_remove_products(r.outputs);
+  if (failed) pipeline_remove_products(r.outputs, &files.log);
   // A run that failed, through its status or through its diagnostics, has no time to report.
   if (!failed && opts.time_stages) {
     double milliseconds = static_cast<double>(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC;

@@ -103,8 +103,10 @@ comp_status pipeline_import_diagnostics(comp_status* status, pipeline* outer, co
 namespace {
 
 // Runs one nested road on `args`; its diagnostics join the outer ones and
-// its failure is the outer run's.
-comp_status run_nested(comp_status* status, pipeline* outer, std::vector<std::string>& args) {
+// its failure is the outer run's. With `object_bytes`, a successful run's
+// object is kept there as the COFF bytes it wrote.
+comp_status run_nested(comp_status* status, pipeline* outer, std::vector<std::string>& args,
+                       std::string* object_bytes = nullptr) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -128,6 +130,10 @@ comp_status run_nested(comp_status* status, pipeline* outer, std::vector<std::st
       s = comp_status_make(status, nested_status.code, nested_status.detail, &message);
     } else if (diagnostic_has_errors(&nested.diagnostics)) {
       s = comp_status_fail(status, STATUS_INVALID_ARGUMENT, "secondary high-level source failed");
+    } else if (object_bytes) {
+      s = nested.object ? pipeline_stage_object_bytes(status, &nested, static_cast<const coff_object*>(nested.object),
+                                                      object_bytes)
+                        : comp_status_fail(status, STATUS_INVALID_ARGUMENT, "secondary object missing");
     }
   }
   pipeline_dispose(&nested);
@@ -138,11 +144,12 @@ comp_status run_nested(comp_status* status, pipeline* outer, std::vector<std::st
 }  // namespace
 
 comp_status pipeline_compile_high_level_input_to_object(comp_status* status, pipeline* outer,
-                                                        string_view source_path, string_view object_path) {
-  if (!outer || source_path.length == 0 || object_path.length == 0)
+                                                        string_view source_path, string_view object_path,
+                                                        std::string* object_bytes) {
+  if (!outer || source_path.length == 0 || object_path.length == 0 || !object_bytes)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_compile_high_level_input_to_object");
   std::vector<std::string> args = pipeline_nested_compile_arguments(&outer->options, source_path, object_path);
-  return run_nested(status, outer, args);
+  return run_nested(status, outer, args, object_bytes);
 }
 
 bool pipeline_checks_each_source(const options* opts) {
@@ -163,15 +170,40 @@ comp_status pipeline_check_high_level_input(comp_status* status, pipeline* outer
   return run_nested(status, outer, args);
 }
 
-comp_status pipeline_assemble_file(comp_status* status, pipeline* p, string_view asm_path,
-                                   string_view object_path) {
-  if (!p || asm_path.length == 0 || object_path.length == 0)
-    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_assemble_file");
+namespace {
+
+// Loads one assembly input into the run's sources.
+const source_file* load_assembly(comp_status* status, pipeline* p, string_view asm_path) {
   u32 id = 0;
-  KX_TRY(source_manager_add_file(status, &p->sources, &asm_path, &id));
+  if (!comp_status_is_ok(source_manager_add_file(status, &p->sources, &asm_path, &id))) return nullptr;
   const source_file* source = source_manager_get_const(&p->sources, id);
-  if (!source) return comp_status_fail(status, STATUS_NOT_FOUND, "assembler source file missing after load");
-  return pipeline_stage_assemble(status, p, source, object_path);
+  if (!source) (void)comp_status_fail(status, STATUS_NOT_FOUND, "assembler source file missing after load");
+  return source;
+}
+
+}  // namespace
+
+comp_status pipeline_refuse_preprocess(comp_status* status, pipeline* p, const source_file* source) {
+  const text_span at_start{source->id, 0, 0};
+  return pipeline_emit_diag(status, p, &at_start, "-E preprocesses C inputs only");
+}
+
+comp_status pipeline_assemble_file(comp_status* status, pipeline* p, string_view asm_path, string_view object_path,
+                                   std::string* bytes) {
+  if (!p || asm_path.length == 0 || object_path.length == 0 || !bytes)
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_assemble_file");
+  const source_file* source = load_assembly(status, p, asm_path);
+  if (!source) return *status;
+  return pipeline_stage_assemble(status, p, source, object_path, bytes);
+}
+
+comp_status pipeline_check_assembly_input(comp_status* status, pipeline* p, string_view asm_path) {
+  if (!p || asm_path.length == 0) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_check_assembly_input");
+  const source_file* source = load_assembly(status, p, asm_path);
+  if (!source) return *status;
+  if (p->options.preprocess_only) return pipeline_refuse_preprocess(status, p, source);
+  std::string bytes;
+  return pipeline_assemble_to_bytes(status, p, source, &bytes);
 }
 
 }  // namespace korvex

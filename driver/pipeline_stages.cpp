@@ -158,36 +158,33 @@ comp_status pipeline_stage_inline_asm(comp_status* status, pipeline* p) {
     string_view view = sv(name.c_str());
     u32 id = 0;
     KX_TRY(source_manager_add_virtual(status, &p->sources, &view, &block->text, &id));
-    coff_object object{};
-    comp_status s = pipeline_assemble_to_object(status, p, source_manager_get_const(&p->sources, id), &object);
-    byte_buffer bytes{};
-    if (comp_status_is_ok(&s)) s = byte_buffer_init(status, &bytes, nullptr, 0);
-    if (comp_status_is_ok(&s)) {
-      coff_writer writer{};
-      s = coff_writer_init(status, &writer, p->arena);
-      if (comp_status_is_ok(&s)) s = coff_writer_write_object_to_buffer(status, &writer, &object, &bytes);
-      coff_writer_dispose(&writer);
-    }
-    if (comp_status_is_ok(&s)) p->inline_objects.emplace_back(reinterpret_cast<const char*>(bytes.data), bytes.size);
-    byte_buffer_dispose(&bytes);
-    coff_object_dispose(&object);
-    if (!comp_status_is_ok(&s)) return s;
+    std::string bytes;
+    KX_TRY(pipeline_assemble_to_bytes(status, p, source_manager_get_const(&p->sources, id), &bytes));
+    p->inline_objects.push_back(std::move(bytes));
   }
   return comp_status_ok(status);
 }
 
+// The pass list of the run's level on `manager`, set as the options ask:
+// verification after each pass, tracing, and the per-pass dumps' filters
+// and names, which start with `dump_prefix` (kept alive by the caller). The
+// caller disposes both records whatever the result.
+static comp_status level_passes_init(comp_status* status, arena* a, const options& opts, const std::string& dump_prefix,
+                                     pass_manager* manager, optimizer* opt) {
+  KX_TRY(pass_manager_init(status, manager, a));
+  pass_manager_set_verify_ir_after_each_pass(manager, opts.verify_after_each_pass);
+  pass_manager_set_trace(manager, opts.trace_passes || opts.verbose);
+  pass_manager_set_ir_dump_filters(manager, &opts.dump_ir_before, &opts.dump_ir_after);
+  pass_manager_set_ir_dump_prefix(manager, sv(dump_prefix.c_str()));
+  KX_TRY(optimizer_init(status, opt, manager, opts.opt_level));
+  return optimizer_build_default(status, opt);
+}
+
 comp_status pipeline_stage_optimize(comp_status* status, pipeline* p) {
   if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_stage_optimize");
-  const options& opts = p->options;
-  pass_manager manager;
-  KX_TRY(pass_manager_init(status, &manager, p->arena));
-  pass_manager_set_verify_ir_after_each_pass(&manager, opts.verify_after_each_pass);
-  pass_manager_set_trace(&manager, opts.trace_passes || opts.verbose);
-  pass_manager_set_ir_dump_filters(&manager, &opts.dump_ir_before, &opts.dump_ir_after);
-  pass_manager_set_ir_dump_prefix(&manager, sv(p->ir_dump_prefix.c_str()));
-  optimizer opt;
-  comp_status s = optimizer_init(status, &opt, &manager, opts.opt_level);
-  if (comp_status_is_ok(&s)) s = optimizer_build_default(status, &opt);
+  pass_manager manager{};
+  optimizer opt{};
+  comp_status s = level_passes_init(status, p->arena, p->options, p->ir_dump_prefix, &manager, &opt);
   if (comp_status_is_ok(&s)) s = optimizer_run(status, &opt, module_of(p));
   optimizer_dispose(&opt);
   pass_manager_dispose(&manager);
@@ -204,10 +201,8 @@ static const char* unwritten_dump_reason(comp_status* status, const pipeline* p,
   if (opts.no_opt) return "--NoOpt runs no optimizer pass";
   if (opts.stop_stage == PIPELINE_STAGE_FRONTEND) return "the run stops before the optimizer";
   pass_manager manager{};
-  if (!comp_status_is_ok(pass_manager_init(status, &manager, p->arena))) return nullptr;
   optimizer opt{};
-  comp_status s = optimizer_init(status, &opt, &manager, opts.opt_level);
-  if (comp_status_is_ok(&s)) s = optimizer_build_default(status, &opt);
+  comp_status s = level_passes_init(status, p->arena, opts, p->ir_dump_prefix, &manager, &opt);
   const bool selects = !comp_status_is_ok(&s) || pass_manager_dump_filter_selects(&manager, &filter);
   const bool none = manager.passes.count == 0;
   optimizer_dispose(&opt);
@@ -238,6 +233,25 @@ comp_status pipeline_stage_check_ir_dumps(comp_status* status, pipeline* p) {
                                    static_cast<int>(dump.filter.length), dump.filter.data));
   }
   return comp_status_ok(status);
+}
+
+std::vector<std::string> pipeline_stage_ir_dump_paths(const options* opts, const std::string& dump_prefix) {
+  if (!opts || opts->no_opt || opts->stop_stage == PIPELINE_STAGE_FRONTEND ||
+      (opts->dump_ir_before.length == 0 && opts->dump_ir_after.length == 0))
+    return {};
+  arena scratch{};
+  comp_status status{};
+  if (!comp_status_is_ok(arena_init(&status, &scratch, 4096))) throw std::bad_alloc();
+  pass_manager manager{};
+  optimizer opt{};
+  comp_status s = level_passes_init(&status, &scratch, *opts, dump_prefix, &manager, &opt);
+  std::vector<std::string> paths;
+  if (comp_status_is_ok(&s)) paths = pass_manager_dump_file_names(&manager);
+  optimizer_dispose(&opt);
+  pass_manager_dispose(&manager);
+  arena_dispose(&scratch);
+  if (!comp_status_is_ok(&s)) throw std::bad_alloc();  // only memory can fail the list
+  return paths;
 }
 
 comp_status pipeline_stage_codegen(comp_status* status, pipeline* p) {
@@ -366,13 +380,8 @@ pipeline_streamed_codegen* pipeline_stage_stream_begin(comp_status* status, pipe
   if (!opts.no_opt) {
     streamed->has_passes = true;
     streamed->trace = opts.trace_passes || opts.verbose;
-    s = pass_manager_init(status, &streamed->manager, p->arena);
-    pass_manager_set_verify_ir_after_each_pass(&streamed->manager, opts.verify_after_each_pass);
-    pass_manager_set_trace(&streamed->manager, streamed->trace);  // names the dumps; the passes are traced at the finish
-    pass_manager_set_ir_dump_filters(&streamed->manager, &opts.dump_ir_before, &opts.dump_ir_after);
-    pass_manager_set_ir_dump_prefix(&streamed->manager, sv(p->ir_dump_prefix.c_str()));
-    if (comp_status_is_ok(&s)) s = optimizer_init(status, &streamed->opt, &streamed->manager, opts.opt_level);
-    if (comp_status_is_ok(&s)) s = optimizer_build_default(status, &streamed->opt);
+    // The trace names the dumps; the passes are traced at the finish.
+    s = level_passes_init(status, p->arena, opts, p->ir_dump_prefix, &streamed->manager, &streamed->opt);
     if (comp_status_is_ok(&s) && (opts.dump_ir_before.length || opts.dump_ir_after.length))
       s = pass_manager_open_function_dumps(status, &streamed->manager);
   }
@@ -533,20 +542,35 @@ comp_status pipeline_assemble_to_object(comp_status* status, pipeline* p, const 
   return s;
 }
 
-comp_status pipeline_stage_assemble(comp_status* status, pipeline* p, const source_file* source,
-                                    string_view object_path) {
-  if (!p || !source) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_assemble_file");
+comp_status pipeline_stage_object_bytes(comp_status* status, pipeline* p, const coff_object* object,
+                                        std::string* bytes) {
+  if (!p || !object || !bytes) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_stage_object_bytes");
+  byte_buffer buffer{};
+  coff_writer writer{};
+  comp_status s = byte_buffer_init(status, &buffer, nullptr, 0);
+  if (comp_status_is_ok(&s)) s = coff_writer_init(status, &writer, p->arena);
+  if (comp_status_is_ok(&s)) s = coff_writer_write_object_to_buffer(status, &writer, object, &buffer);
+  coff_writer_dispose(&writer);
+  if (comp_status_is_ok(&s)) bytes->assign(reinterpret_cast<const char*>(buffer.data), buffer.size);
+  byte_buffer_dispose(&buffer);
+  return s;
+}
+
+comp_status pipeline_assemble_to_bytes(comp_status* status, pipeline* p, const source_file* source,
+                                       std::string* bytes) {
   coff_object object{};
   comp_status s = pipeline_assemble_to_object(status, p, source, &object);
-  if (comp_status_is_ok(&s)) {
-    coff_writer writer{};
-    s = coff_writer_init(status, &writer, p->arena);
-    if (comp_status_is_ok(&s)) s = coff_writer_write_object(status, &writer, &object, &object_path);
-    coff_writer_dispose(&writer);
-    s = pipeline_report_write_failure(status, p, "object", object_path, s);
-  }
+  if (comp_status_is_ok(&s)) s = pipeline_stage_object_bytes(status, p, &object, bytes);
   coff_object_dispose(&object);
   return s;
+}
+
+comp_status pipeline_stage_assemble(comp_status* status, pipeline* p, const source_file* source,
+                                    string_view object_path, std::string* bytes) {
+  if (!p || !source || !bytes) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_assemble_file");
+  KX_TRY(pipeline_assemble_to_bytes(status, p, source, bytes));
+  return pipeline_report_write_failure(status, p, "object", object_path,
+                                       file_system_write_all(status, &object_path, bytes->data(), bytes->size()));
 }
 
 

@@ -8,6 +8,9 @@
 // returns the status the road reports when that stage fails.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "driver/pipeline.h"
 #include "driver/pipeline_stats.h"
 
@@ -59,6 +62,11 @@ comp_status pipeline_stage_optimize(comp_status* status, pipeline* p);
 // A per-pass IR dump asked for that no pass of the run would write (no pass
 // runs at the level, or not the one named) gets a warning saying so.
 comp_status pipeline_stage_check_ir_dumps(comp_status* status, pipeline* p);
+// Every file the per-pass IR dumps of a run of these options write, their
+// names starting with `dump_prefix` (pipeline_ir_dump_prefix): the passes
+// of the level that the filters select. Throws std::bad_alloc when memory
+// runs out.
+std::vector<std::string> pipeline_stage_ir_dump_paths(const options* opts, const std::string& dump_prefix);
 
 // Machine IR and, unless stopping at assembly text, the COFF object.
 comp_status pipeline_stage_codegen(comp_status* status, pipeline* p);
@@ -94,14 +102,23 @@ pipeline_ir_counts pipeline_stage_stream_ir_counts(const pipeline* p, const pipe
 pipeline_machine_counts pipeline_stage_stream_machine_counts(const pipeline_streamed_codegen* streamed);
 comp_status pipeline_stage_write_object(comp_status* status, pipeline* p, string_view path);
 
+// The COFF bytes of an object, as its file holds them.
+comp_status pipeline_stage_object_bytes(comp_status* status, pipeline* p, const struct coff_object* object,
+                                        std::string* bytes);
+
 // Lexes, parses, encodes and builds the in-memory object of one assembly
 // source (`object` is a coff_object).
 comp_status pipeline_assemble_to_object(comp_status* status, pipeline* p, const source_file* source,
                                         struct coff_object* object);
+// The same, as the object's COFF bytes.
+comp_status pipeline_assemble_to_bytes(comp_status* status, pipeline* p, const source_file* source,
+                                       std::string* bytes);
 
-// Assembles one loaded assembly source into an object file.
+// Assembles one loaded assembly source into an object file, whose bytes
+// are also kept in `bytes` (for the link: a file at a path may be another
+// run's by the time it is read).
 comp_status pipeline_stage_assemble(comp_status* status, pipeline* p, const source_file* source,
-                                    string_view object_path);
+                                    string_view object_path, std::string* bytes);
 
 
 // Releases the COFF object, machine module and IR module, in this order.

@@ -140,15 +140,32 @@ static comp_status pass_manager_dump_failure(comp_status* status, const char* fi
   return comp_status_make(status, STATUS_IO, failed.detail, &text);
 }
 
-// Opens the dump of one stage of one pass and writes its header line.
-static comp_status pass_manager_open_dump(comp_status* status, const pass_manager* manager, output_file* dump,
-                                          const char* stage, const ir_pass* pass, u64 run_number) {
+// The file of the dump of one stage of one pass:
+// "<prefix><stage>-<run number>-<pass>.ir.txt".
+static std::string pass_manager_dump_file_name(const pass_manager* manager, const char* stage, const ir_pass* pass,
+                                               u64 run_number) {
   char safe[96];
   pass_manager_sanitize_name(&pass->name, safe, sizeof safe);
   const string_view prefix = manager->dump_prefix.length ? manager->dump_prefix : sv("korvex-ir-");
   char name[192];
   std::snprintf(name, sizeof name, "%s-%02zu-%s.ir.txt", stage, static_cast<size_t>(run_number), safe);
-  const std::string file_name = std::string(prefix.data, prefix.length) + name;
+  return std::string(prefix.data, prefix.length) + name;
+}
+
+std::vector<std::string> pass_manager_dump_file_names(const pass_manager* manager) {
+  std::vector<std::string> names;
+  for (u64 i = 0; manager && i < manager->passes.count; ++i) {
+    const ir_pass* pass = vector_get<ir_pass>(&manager->passes, i);
+    for (const char* stage : {"before", "after"})
+      if (pass_manager_dumps_at(manager, stage, pass)) names.push_back(pass_manager_dump_file_name(manager, stage, pass, i + 1));
+  }
+  return names;
+}
+
+// Opens the dump of one stage of one pass and writes its header line.
+static comp_status pass_manager_open_dump(comp_status* status, const pass_manager* manager, output_file* dump,
+                                          const char* stage, const ir_pass* pass, u64 run_number) {
+  const std::string file_name = pass_manager_dump_file_name(manager, stage, pass, run_number);
   string_view path{file_name.data(), file_name.size()};
   comp_status opened = output_file_open(status, dump, &path, false);
   if (!comp_status_is_ok(&opened)) return pass_manager_dump_failure(status, file_name.c_str(), opened);

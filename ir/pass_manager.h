@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "ir/ir.h"
 
@@ -57,6 +59,9 @@ void pass_manager_set_ir_dump_filters(pass_manager* manager, const string_view* 
 void pass_manager_set_ir_dump_prefix(pass_manager* manager, string_view prefix);
 // Whether a pass registered so far matches the dump filter (before or after).
 bool pass_manager_dump_filter_selects(const pass_manager* manager, const string_view* filter);
+// Every file the per-pass dumps of a run write, in the order of the passes
+// ("before" ahead of "after"), as the filters and the prefix set them.
+std::vector<std::string> pass_manager_dump_file_names(const pass_manager* manager);
 comp_status pass_manager_register(comp_status* status, pass_manager* manager, const ir_pass* pass);
 comp_status pass_manager_run_module(comp_status* status, pass_manager* manager, ir_module* module);
 // Every function pass on one function, with verification after each when

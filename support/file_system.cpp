@@ -151,6 +151,7 @@ comp_status output_file_open(comp_status* status, output_file* file, const strin
   output_file_discard(file);
   file->path.assign(path->data, path->length);
   file->executable = executable;
+  file->had_older = platform_output_stamp_of(file->path.c_str(), &file->older);
   platform_output_place place;
   if (output_file_is_standard_output(*path)) place.way = PLATFORM_OUTPUT_WRITTEN_THROUGH;
   else place = platform_output_place_of(file->path.c_str());
@@ -208,7 +209,7 @@ void output_file_discard(output_file* file) {
   if (!file->temporary.empty()) std::remove(file->temporary.c_str());
   forget_temporary(file);
   // What an output is written through got none of its bytes.
-  if (!file->written_through) platform_remove_output(file->path.c_str());
+  if (!file->written_through && file->had_older) platform_remove_output(file->path.c_str(), file->older);
 }
 
 void output_file_abandon(output_file* file) {
@@ -253,6 +254,15 @@ comp_status file_system_write_pieces(comp_status* status, const string_view* pat
 comp_status file_system_write_executable(comp_status* status, const string_view* path, const void* data, u64 size) {
   const file_piece piece{data, size};
   return write_whole(status, path, &piece, 1, true);
+}
+
+comp_status file_system_check_input(comp_status* status, const string_view* path) {
+  if (!path) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "file_system_check_input");
+  int error = ENOENT;
+  std::FILE* f = path->data ? platform_open_regular_file(path->data, &error) : nullptr;
+  if (!f) return open_failure(status, read_open_message, path, error);
+  std::fclose(f);
+  return comp_status_ok(status);
 }
 
 void file_data_dispose(file_data* data) {

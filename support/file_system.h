@@ -33,6 +33,9 @@ struct path_buffer {
 // The bytes are followed by a NUL that `size` does not count.
 comp_status file_system_read_all(comp_status* status, const string_view* path, arena* a, file_data* out);
 void file_data_dispose(file_data* data);
+// Whether the path can be read as an input, with the refusal reading it
+// would give (the same status and message) when it cannot; nothing is read.
+comp_status file_system_check_input(comp_status* status, const string_view* path);
 // Whether the regular file at the path holds a zero byte, read as far as
 // the first one; false for a file that cannot be read, whose reading
 // reports why.
@@ -43,8 +46,9 @@ bool file_system_holds_zero_byte(const char* path);
 // file beside that file, which output_file_commit renames onto it once
 // they are all written (the link stays as it was); until then an older
 // file there is untouched, and a failed or abandoned write removes the
-// temporary and a regular file at the path, so the path never holds a
-// partial or stale output. What is no regular file (a device such as
+// temporary and the regular file that was at the path when the output was
+// opened, so the path never holds a partial or stale output (a file
+// another run put there meanwhile is its own, and stays). What is no regular file (a device such as
 // /dev/null, a FIFO, a link to an open descriptor such as /dev/stdout) is
 // written through and never replaced: the bytes are gathered in an unnamed
 // temporary file and copied by the commit to what the path leads to, so a
@@ -60,6 +64,8 @@ struct output_file {
   std::string temporary;        // the file renamed onto `target`; empty when written through
   bool executable = false;      // execute permission, as linkers give their images
   bool written_through = false;  // `stream` is the unnamed temporary file the commit copies to the path
+  bool had_older = false;        // a regular file was at the path when the output was opened:
+  platform_output_stamp older{};  // this one, which a failed write removes
   internal_error_cleanup on_internal_error;  // discards the output while it is open
   platform_interrupt_entry on_interrupt;     // removes the temporary file if the run is interrupted
 
@@ -86,8 +92,9 @@ comp_status output_file_open(comp_status* status, output_file* file, const strin
 // full disk, a file-size limit) or a failing rename discards it and gives
 // status 4 with `writer` as the message and the errno value as the detail.
 comp_status output_file_commit(comp_status* status, output_file* file, const char* writer);
-// Closes the output and removes the temporary file and a regular file at
-// the output path (an output written through leaves its path as it was).
+// Closes the output and removes the temporary file and the older regular
+// file at the output path (an output written through leaves its path as it
+// was).
 // Nothing happens to a record that is not open.
 void output_file_discard(output_file* file);
 // Closes the output and removes its temporary file, leaving what is at the

@@ -52,6 +52,9 @@ int platform_make_directory(const char* path) {
 
 const char* platform_error_text(int error) {
   if (error == PLATFORM_NOT_REGULAR_FILE) return "not a regular file";
+  if (error == PLATFORM_PROTECTED_LINK)
+    return "a link in a sticky folder that everyone may write to, owned by neither this user nor the folder's owner, "
+           "is not followed";
   return std::strerror(error);
 }
 
@@ -59,6 +62,10 @@ static int regular_file_error(const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return EISDIR;
   if (!S_ISREG(st.st_mode)) return PLATFORM_NOT_REGULAR_FILE;
   return 0;
+}
+
+static platform_file_id identity_of(const struct stat& st) {
+  return platform_file_id{static_cast<u64>(st.st_dev), static_cast<u64>(st.st_ino)};
 }
 
 int platform_check_regular_file(const char* path) {
@@ -93,25 +100,35 @@ std::FILE* platform_open_regular_file(const char* path, int* error) {
     return nullptr;
   }
   *error = 0;
-  platform_note_read(path, platform_file_id{static_cast<u64>(st.st_dev), static_cast<u64>(st.st_ino)});
+  platform_note_read(path, identity_of(st));
   return file;
 }
 
 namespace {
 
 // The log of the run on this thread, or null.
-thread_local platform_read_log* current_read_log = nullptr;
+thread_local platform_file_log* current_file_log = nullptr;
 
 }  // namespace
 
-platform_read_log* platform_install_read_log(platform_read_log* log) {
-  platform_read_log* previous = current_read_log;
-  current_read_log = log;
+platform_file_log* platform_install_file_log(platform_file_log* log) {
+  platform_file_log* previous = current_file_log;
+  current_file_log = log;
   return previous;
 }
 
+void platform_note_written(const platform_output_stamp& stamp) {
+  platform_file_log* log = current_file_log;
+  if (!log) return;
+  try {
+    log->written.insert(stamp);
+  } catch (const std::bad_alloc&) {
+    // Without memory the run ends soon; a failed run then leaves this file.
+  }
+}
+
 void platform_note_read(const char* path, const platform_file_id& id) {
-  platform_read_log* log = current_read_log;
+  platform_file_log* log = current_file_log;
   if (!log || !path) return;
   try {
     if (!log->ids.insert(id).second) return;
@@ -124,7 +141,18 @@ void platform_note_read(const char* path, const platform_file_id& id) {
 bool platform_file_identity(const char* path, platform_file_id* out) {
   struct stat st;
   if (!path || stat(path, &st) != 0) return false;
-  if (out) *out = platform_file_id{static_cast<u64>(st.st_dev), static_cast<u64>(st.st_ino)};
+  if (out) *out = identity_of(st);
+  return true;
+}
+
+static platform_output_stamp stamp_of(const struct stat& st) {
+  return platform_output_stamp{identity_of(st), static_cast<i64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool platform_output_stamp_of(const char* path, platform_output_stamp* out) {
+  struct stat st;
+  if (!path || lstat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (out) *out = stamp_of(st);
   return true;
 }
 
@@ -135,13 +163,17 @@ namespace {
 bool caller_descriptors_noted = false;
 std::vector<int> caller_descriptors;
 
+// The folder that holds the entry at `path` ("." for a bare name).
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // Whether a link is one of procfs's links to an open file (the entries of
 // /proc/<pid>/fd): what it leads to is the open file, not the text it reads.
 bool is_descriptor_link(const std::string& link) {
-  const size_t slash = link.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : link.substr(0, slash);
   struct statfs fs {};
-  return statfs(folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+  return statfs(folder_of(link).c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
 // The descriptor number of a link of this process's own descriptor table
@@ -161,6 +193,17 @@ int own_descriptor_of(const std::string& link) {
 
 // Links followed before a chain is taken for a loop, as the system does.
 constexpr int kMaxLinkHops = 40;
+
+// Whether the system would follow the link `link` (lstat'ed as `st`) when it
+// protects links: always, unless the folder holding it is sticky and
+// everyone may write to it (where anyone can plant a link for another
+// user to follow); there only when the user or the folder's owner owns it.
+bool link_may_be_followed(const std::string& link, const struct stat& st) {
+  struct stat folder;
+  if (stat(folder_of(link).c_str(), &folder) != 0) return true;  // the write then fails on its own
+  const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+  return !shared || st.st_uid == geteuid() || st.st_uid == folder.st_uid;
+}
 
 }  // namespace
 
@@ -224,9 +267,9 @@ static platform_output_place output_place_of(const char* path) {
       }
       return place;
     }
-    if (hops == kMaxLinkHops) {
+    if (hops == kMaxLinkHops || !link_may_be_followed(current, st)) {
       place.way = PLATFORM_OUTPUT_REFUSED;
-      place.error = ELOOP;
+      place.error = hops == kMaxLinkHops ? ELOOP : PLATFORM_PROTECTED_LINK;
       return place;
     }
     std::string next(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
@@ -319,8 +362,11 @@ int platform_publish_temporary(std::FILE* stream, const char* temporary, const c
   if (std::fflush(stream) != 0 || std::ferror(stream)) error = errno ? errno : EIO;
   mode_t mode = (executable ? 0777 : 0666) & ~current_umask();
   if (error == 0 && fchmod(fileno(stream), mode) != 0) error = errno;
+  struct stat st;  // after the last write: what the output's stamp holds
+  if (error == 0 && fstat(fileno(stream), &st) != 0) error = errno;
   if (std::fclose(stream) != 0 && error == 0) error = errno ? errno : EIO;
   if (error == 0 && std::rename(temporary, path) != 0) error = errno;
+  if (error == 0) platform_note_written(stamp_of(st));
   return error;
 }
 
@@ -354,9 +400,9 @@ std::FILE* platform_open_through(const char* path, bool executable, std::FILE* g
   return file;
 }
 
-void platform_remove_output(const char* path) {
-  struct stat st;
-  if (path && lstat(path, &st) == 0 && S_ISREG(st.st_mode)) unlink(path);
+void platform_remove_output(const char* path, const platform_output_stamp& expected) {
+  platform_output_stamp found{};
+  if (platform_output_stamp_of(path, &found) && found == expected) unlink(path);
 }
 
 void platform_ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }

@@ -38,9 +38,14 @@ int platform_make_directory(const char* path);
 // Why a path cannot be read as an input: an errno value, or this code for a
 // FIFO, socket or device, whose reading could block or never end.
 inline constexpr int PLATFORM_NOT_REGULAR_FILE = -1;
+// Why an output is not written through a link: the link lies in a sticky
+// folder that everyone may write to (such as /tmp) and is owned by neither
+// the user nor the folder's owner, so following it could write where the
+// link's planter wants. Above every errno value, so it travels as one.
+inline constexpr int PLATFORM_PROTECTED_LINK = 0x10000;
 
-// The text for one of the codes above ("not a regular file", or the C
-// library's text for an errno value).
+// The text for one of the codes above ("not a regular file", the refused
+// link, or the C library's text for an errno value).
 const char* platform_error_text(int error);
 
 // 0 when `path` names a regular file (after following links); otherwise why
@@ -63,11 +68,25 @@ struct platform_file_id {
 // False when nothing exists at the path.
 bool platform_file_identity(const char* path, platform_file_id* out);
 
-// ---- Files read ----
+// What tells one output file from every other, whatever was at its path
+// before or after: its identity and the time of its last write, which a
+// file made later under a freed and reused inode number does not share.
+struct platform_output_stamp {
+  platform_file_id id;
+  i64 modified_ns;
+  bool operator==(const platform_output_stamp&) const = default;
+};
+// The stamp of a regular file at the path itself (a link there is not
+// followed); false for anything else or nothing.
+bool platform_output_stamp_of(const char* path, platform_output_stamp* out);
+
+// ---- Files read and written ----
 // A run keeps a log of every file it reads (sources, included files,
-// objects), so that none of them is ever replaced by one of its outputs.
-// Every file that platform_open_regular_file opens is noted in the log
-// installed on the calling thread, once per file.
+// objects), so that none of them is ever replaced by one of its outputs,
+// and of every output it put in place, so that a failed run removes only
+// what it wrote. Every file that platform_open_regular_file opens is noted
+// in the log installed on the calling thread, once per file, and so is
+// every output platform_publish_temporary renames into place.
 
 struct platform_read_file {
   platform_file_id id;
@@ -80,15 +99,24 @@ struct platform_file_id_hash {
   }
 };
 
-struct platform_read_log {
-  std::vector<platform_read_file> files;                          // in the order first read
+struct platform_output_stamp_hash {
+  size_t operator()(const platform_output_stamp& stamp) const noexcept {
+    return platform_file_id_hash{}(stamp.id) ^ static_cast<size_t>(stamp.modified_ns);
+  }
+};
+
+struct platform_file_log {
+  std::vector<platform_read_file> files;                          // read, in the order first read
   std::unordered_set<platform_file_id, platform_file_id_hash> ids;  // of `files`, to note each once
+  std::unordered_set<platform_output_stamp, platform_output_stamp_hash> written;  // the outputs put in place
 };
 
 // Installs `log` (null: none) for the calling thread; returns the one it replaces.
-platform_read_log* platform_install_read_log(platform_read_log* log);
+platform_file_log* platform_install_file_log(platform_file_log* log);
 // Notes one file read, when a log is installed.
 void platform_note_read(const char* path, const platform_file_id& id);
+// Notes one output put in place, when a log is installed.
+void platform_note_written(const platform_output_stamp& stamp);
 
 // ---- Output files ----
 // An output whose path holds a regular file or nothing, or a link whose
@@ -113,10 +141,15 @@ struct platform_output_place {
   // the path itself, or the file its links end at (made when missing).
   std::string target;
   int error = 0;  // PLATFORM_OUTPUT_REFUSED: ELOOP for a loop of links, EBADF
-                  // for a descriptor of this process that its caller did not open
+                  // for a descriptor of this process that its caller did not open,
+                  // PLATFORM_PROTECTED_LINK for a link not followed
 };
 
-// The one place that decides where an output at `path` goes.
+// The one place that decides where an output at `path` goes. A link is
+// followed only as the system follows links that are protected (Linux's
+// fs.protected_symlinks): one in a sticky folder that everyone may write
+// to is followed only when the user or the folder's owner owns it; any
+// other is refused with PLATFORM_PROTECTED_LINK.
 platform_output_place platform_output_place_of(const char* path);
 
 // Notes the file descriptors the process was started with, so that an
@@ -135,14 +168,17 @@ std::FILE* platform_open_through(const char* path, bool executable, std::FILE* g
 
 // Gives the temporary its final permissions (read and write for all, and
 // execute for an executable, less the umask), closes it and renames it onto
-// `path`. 0, or the errno value of the step that failed; the stream is closed
-// either way and the temporary is left for the caller to remove.
+// `path`, noting it in the file log as written. 0, or the errno value of the
+// step that failed; the stream is closed either way and the temporary is
+// left for the caller to remove.
 int platform_publish_temporary(std::FILE* stream, const char* temporary, const char* path, bool executable);
 
-// Removes a regular file at the path. A link, a directory, a device, a
-// FIFO or nothing there is left alone: an output there is written through,
-// and a failed run writes nothing through it.
-void platform_remove_output(const char* path);
+// Removes the regular file at the path when it is the file `expected`
+// stamps. A link, a directory, a device, a FIFO or nothing there is left
+// alone (an output there is written through, and a failed run writes
+// nothing through it), and so is another file put there meanwhile, by
+// another run writing the same output.
+void platform_remove_output(const char* path, const platform_output_stamp& expected);
 
 // ---- Interrupted runs ----
 // A run ended by SIGINT, SIGHUP or SIGTERM removes the temporary files of

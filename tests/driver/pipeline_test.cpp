@@ -142,10 +142,11 @@ TEST(DriverPipeline, ArgumentChecks) {
   fixture f;
   EXPECT_EQ(pipeline_link_outputs(&s, f.p(), sv(""), sv(""), nullptr, sv(""), nullptr).code, 2u);
   EXPECT_EQ(view_text(s.message), "pipeline_link_outputs");
-  EXPECT_EQ(pipeline_compile_high_level_input_to_object(&s, f.p(), sv(""), sv("a.obj")).code, 2u);
-  EXPECT_EQ(pipeline_compile_high_level_input_to_object(&s, nullptr, sv("a.c"), sv("a.obj")).code, 2u);
-  EXPECT_EQ(pipeline_assemble_file(&s, f.p(), sv("a.asm"), sv("")).code, 2u);
-  EXPECT_EQ(pipeline_assemble_file(&s, nullptr, sv("a.asm"), sv("a.obj")).code, 2u);
+  std::string bytes;
+  EXPECT_EQ(pipeline_compile_high_level_input_to_object(&s, f.p(), sv(""), sv("a.obj"), &bytes).code, 2u);
+  EXPECT_EQ(pipeline_compile_high_level_input_to_object(&s, nullptr, sv("a.c"), sv("a.obj"), &bytes).code, 2u);
+  EXPECT_EQ(pipeline_assemble_file(&s, f.p(), sv("a.asm"), sv(""), &bytes).code, 2u);
+  EXPECT_EQ(pipeline_assemble_file(&s, nullptr, sv("a.asm"), sv("a.obj"), &bytes).code, 2u);
 }
 
 TEST(DriverPipeline, AssembleFileReportsMissingSource) {
@@ -153,7 +154,8 @@ TEST(DriverPipeline, AssembleFileReportsMissingSource) {
   std::string dir = test::scratch_dir();
   std::string path = dir + "/none.asm";
   comp_status s{};
-  s = pipeline_assemble_file(&s, f.p(), sv(path.c_str()), sv("none.obj"));
+  std::string bytes;
+  s = pipeline_assemble_file(&s, f.p(), sv(path.c_str()), sv("none.obj"), &bytes);
   EXPECT_EQ(s.code, 4u);
   EXPECT_EQ(view_text(s.message), "error: cannot open '" + path + "': No such file or directory");
 }
@@ -206,7 +208,8 @@ TEST(DriverPipeline, NestedCompileFailureIsReportedByTheOuterRun) {
   std::string missing = dir + "/gone.c";
   fixture outer({"a.c"});
   comp_status s{};
-  s = pipeline_compile_high_level_input_to_object(&s, outer.p(), sv(missing.c_str()), sv("gone.obj"));
+  std::string bytes;
+  s = pipeline_compile_high_level_input_to_object(&s, outer.p(), sv(missing.c_str()), sv("gone.obj"), &bytes);
   EXPECT_EQ(s.code, 4u);
   EXPECT_EQ(view_text(s.message), "error: cannot open '" + missing + "': No such file or directory");
 
@@ -236,7 +239,9 @@ TEST(DriverPipeline, NestedCompileDiagnosticsAreCarriedOver) {
   test::write_file(source, "this is not C {\n");
   fixture outer({"a.c"});
   comp_status s{};
-  s = pipeline_compile_high_level_input_to_object(&s, outer.p(), sv(source.c_str()), sv((dir + "/second.obj").c_str()));
+  std::string bytes;
+  s = pipeline_compile_high_level_input_to_object(&s, outer.p(), sv(source.c_str()), sv((dir + "/second.obj").c_str()),
+                                                  &bytes);
   EXPECT_FALSE(comp_status_is_ok(&s));
   // The errors of the nested run are now the outer run's, printed with it.
   EXPECT_TRUE(diagnostic_has_errors(&outer.p()->diagnostics));
@@ -362,13 +367,53 @@ TEST(DriverPipelineDeathTest, InternalErrorRemovesTheProducts) {
   test::write_file(listing, "older");
   auto stop_during_run = [&] {
     std::vector<pipeline_output> outputs{{exe, ~u64{0}, true}};
-    const pipeline_products_guard guard(&outputs);
+    outputs[0].had_older = platform_output_stamp_of(exe.c_str(), &outputs[0].older);
+    const pipeline_products_guard guard(&outputs, nullptr);
     outputs.push_back({listing, ~u64{0}, false});  // read when the run stops, not when guarded
     internal_error("test", "stopped during the run");
   };
   EXPECT_EXIT(stop_during_run(), ::testing::ExitedWithCode(KORVEX_EXIT_INTERNAL_ERROR), "stopped during the run");
   EXPECT_FALSE(std::filesystem::exists(exe));
   EXPECT_EQ(test::read_file(listing), "older");
+}
+
+// A failed run removes the products it wrote and the older ones found at
+// their paths when it planned them; a file another run put there meanwhile
+// (a rename gives it an identity of its own) is that run's, and stays, as
+// does a file of the run's own that another run replaced.
+TEST(DriverPipeline, AFailedRunRemovesOnlyWhatItWroteOrFoundThere) {
+  const std::string dir = test::scratch_dir();
+  auto obj = [&](const char* stem) { return dir + "/" + stem + ".obj"; };
+  for (const char* stem : {"stale", "theirs", "mine", "replaced"}) test::write_file(dir + "/" + stem + ".b64", "");
+  test::write_file(obj("stale"), "older");
+  test::write_file(obj("theirs"), "older");
+  fixture f({"-c", dir + "/stale.b64", dir + "/theirs.b64", dir + "/mine.b64", dir + "/replaced.b64"});
+  std::vector<pipeline_output> outputs = pipeline_planned_outputs(&f.p()->options, false);
+  ASSERT_EQ(outputs.size(), 4u);
+
+  // Another run's file renamed over the path, as every output is put in place.
+  auto put_by_another_run = [&](const std::string& path) {
+    test::write_file(path + ".other", "another run's");
+    std::filesystem::rename(path + ".other", path);
+  };
+  put_by_another_run(obj("theirs"));
+  platform_file_log log;
+  platform_file_log* outer = platform_install_file_log(&log);
+  comp_status s{};
+  for (const char* stem : {"mine", "replaced"}) {
+    const std::string path = obj(stem);
+    const string_view view = sv(path.c_str());
+    EXPECT_OK(file_system_write_all(&s, &view, "this run's", 10));
+  }
+  platform_install_file_log(outer);
+  EXPECT_EQ(log.written.size(), 2u);
+  put_by_another_run(obj("replaced"));
+
+  pipeline_remove_products(outputs, &log);
+  EXPECT_FALSE(test::file_exists(obj("stale")));
+  EXPECT_FALSE(test::file_exists(obj("mine")));
+  EXPECT_EQ(test::read_file(obj("theirs")), "another run's");
+  EXPECT_EQ(test::read_file(obj("replaced")), "another run's");
 }
 
 TEST(DriverPipeline, CrtDllForMode) {

@@ -67,8 +67,9 @@ TEST(UserFiles, InputsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
       {{"-E", "p.c"}, "error: cannot open 'p.c': not a regular file\n"},
       {{"inc.c"}, "inc.c:1:1: error: C include path not found 'p.h'\n"},
       {{"inc.bas"}, "inc.bas:2:3: error: INCLUDE file not found 'p.inc'\n"},
-      {{"m.b64", "p.obj"}, "error: link input 'p.obj' cannot be read\n"},
-      {{"m.b64", "p.a"}, "error: link input 'p.a' cannot be read\n"},
+      {{"m.b64", "p.obj"}, "error: cannot open 'p.obj': not a regular file\n"},
+      {{"m.b64", "p.a"}, "error: cannot open 'p.a': not a regular file\n"},
+      {{"-c", "m.b64", "p.obj"}, "error: cannot open 'p.obj': not a regular file\n"},
   };
   for (const auto& c : cases) {
     command_result r = run_with("true", c.args, dir);
@@ -500,6 +501,196 @@ TEST(UserFiles, EverySourceNamedIsRead) {
         << stop;
     EXPECT_FALSE(file_exists(dir + "/out.txt")) << stop;
   }
+}
+
+// Builds of one source tree with different options run at once, each into
+// its own image, while a build that fails runs beside them: every image
+// holds its own variant of both sources (the objects beside the sources
+// are written by every build and read back by none), and every build that
+// should succeed does. Several rounds, as the builds interleave differently
+// each time.
+TEST(UserFiles, ParallelVariantBuildsLinkTheirOwnObjects) {
+  std::string dir = scratch_dir();
+  const std::string text = "#define TEXT2(x) #x\n#define TEXT(x) TEXT2(x)\n";
+  write_file(dir + "/main.c", text + "const char *util_tag(void);\nconst char *main_tag(void) { return \"main-variant-\" "
+                                     "TEXT(V) \".\"; }\nint main(void) { return main_tag()[0] + util_tag()[0]; }\n");
+  write_file(dir + "/util.c", text + "#ifdef BROKEN\n#error this build fails\n#endif\n"
+                                     "const char *util_tag(void) { return \"util-variant-\" TEXT(V) \".\"; }\n");
+  constexpr int kBuilds = 8;
+  const std::string script =
+      "good=(); for i in $(seq 1 " + std::to_string(kBuilds) + "); do \"$0\" -DV=$i main.c util.c -o out$i.exe & "
+      "good+=($!); \"$0\" -DV=0 -DBROKEN main.c util.c -o broken$i.exe 2>/dev/null & done; "
+      "s=0; for pid in \"${good[@]}\"; do wait $pid || s=1; done; wait; exit $s";
+  for (int round = 0; round < 3; ++round) {
+    command_result r = run_command({"bash", "-c", script, KORVEX_EXE}, "", dir);
+    ASSERT_EQ(r.exit_code, 0) << "round " << round << ": " << r.err;
+    for (int i = 1; i <= kBuilds; ++i) {
+      const std::string image = read_file(dir + "/out" + std::to_string(i) + ".exe");
+      for (const char* source : {"main", "util"})
+        for (int j = 0; j <= kBuilds; ++j) {
+          const std::string tag = std::string(source) + "-variant-" + std::to_string(j) + ".";
+          EXPECT_EQ(image.find(tag) != std::string::npos, i == j) << "round " << round << ": out" << i << ".exe " << tag;
+        }
+      EXPECT_FALSE(file_exists(dir + "/broken" + std::to_string(i) + ".exe"));
+    }
+  }
+}
+
+// Every file a run writes is planned before anything is written, the
+// per-pass IR dumps among them: a dump name that leads to a source or to a
+// file the source includes is refused like any other output, and the file
+// keeps its bytes.
+TEST(UserFiles, PerPassDumpsAreCheckedAsEveryOutputIs) {
+  std::string dir = scratch_dir();
+  const std::string source = "#include \"inc.h\"\nint main(void) { return helper(); }\n";
+  const std::string header = "static int helper(void) { return 1; }\n";
+  write_file(dir + "/a.c", source);
+  write_file(dir + "/inc.h", header);
+  ASSERT_EQ(symlink("a.c", (dir + "/a.after-05-mem2reg.ir.txt").c_str()), 0);
+  ASSERT_EQ(symlink("inc.h", (dir + "/a.before-01-constant-fold.ir.txt").c_str()), 0);
+  const std::string over_source = "error: output file 'a.after-05-mem2reg.ir.txt' would overwrite the input file 'a.c'\n";
+  const std::string over_header =
+      "error: output file 'a.before-01-constant-fold.ir.txt' would overwrite the input file 'inc.h'\n";
+  struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-O2", "--dump-ir-after=mem2reg", "-c", "a.c"}, over_source},
+      {{"-O2", "--dump-ir-after=all", "a.c"}, over_source},
+      {{"-O2", "--dump-ir-after=mem2reg", "--stop-after=opt", "a.c"}, over_source},
+      {{"-O1", "--dump-ir-before=constant-fold", "-c", "a.c"}, over_header},
+      {{"-O2", "--dump-ir-before=*", "-S", "a.c"}, over_header},
+  };
+  for (const auto& c : cases) {
+    command_result r = run_with("true", c.args, dir);
+    EXPECT_EQ(r.exit_code, 3) << joined(c.args);
+    EXPECT_EQ(r.err, c.err) << joined(c.args);
+    EXPECT_EQ(read_file(dir + "/a.c"), source) << joined(c.args);
+    EXPECT_EQ(read_file(dir + "/inc.h"), header) << joined(c.args);
+  }
+  EXPECT_EQ(entries(dir), (std::set<std::string>{"a.c", "inc.h", "a.after-05-mem2reg.ir.txt",
+                                                 "a.before-01-constant-fold.ir.txt"}));
+  // The dumps of passes the level does not run are no outputs of the run.
+  command_result r = run_with("true", {"-O1", "--dump-ir-after=sccp-light", "-c", "a.c"}, dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(file_exists(dir + "/a.after-03-sccp-light.ir.txt"));
+}
+
+// Each stop option given an assembly source reads it: the checks assemble
+// it (and write nothing), -E refuses it as a source that is not C, also
+// when it is the only one; -E with objects alone has no source. A named
+// input that does not exist fails every run, -c too, before anything is
+// written.
+TEST(UserFiles, EveryInputIsReadOrRefused) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/good.c", "int main(void) { return 0; }\n");
+  write_file(dir + "/good.asm", ".global start\n.text\nstart:\n  mov eax, 7\n  ret\n");
+  write_file(dir + "/bad.asm", ".text\n  mov rax,\n");
+  write_file(dir + "/lib.obj", "");
+  const std::set<std::string> inputs{"good.c", "good.asm", "bad.asm", "lib.obj"};
+  const std::string bad = "bad.asm:2:10: error: expected assembly operand after ','\n";
+  const std::string not_c = ":1:1: error: -E preprocesses C inputs only\n";
+  struct {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;
+  } cases[] = {
+      {{"-fsyntax-only", "good.c", "good.asm"}, 0, ""},
+      {{"-fsyntax-only", "good.c", "bad.asm"}, 1, bad},
+      {{"--stop-after=ir", "good.c", "bad.asm"}, 1, bad},
+      {{"--stop-after=opt", "-O2", "bad.asm", "good.c"}, 1, bad},
+      {{"--stop-after=opt", "good.c", "good.asm", "-o", "out.txt"}, 0, ""},
+      {{"-E", "good.c", "good.asm"}, 1, "good.asm" + not_c},
+      {{"-E", "good.asm", "-o", "x.i"}, 1, "good.asm" + not_c},
+      {{"-E", "bad.asm", "good.asm"}, 1, "bad.asm" + not_c + "good.asm" + not_c},
+      {{"-E", "lib.obj", "-o", "x.i"}, 1, "error: no source file available for requested compilation stage\n"},
+      {{"-c", "good.c", "nothere.obj"}, 1, "error: cannot open 'nothere.obj': No such file or directory\n"},
+      {{"-c", "good.asm", "nothere.a"}, 1, "error: cannot open 'nothere.a': No such file or directory\n"},
+      {{"-fsyntax-only", "good.c", "nothere.asm"}, 1, "error: cannot open 'nothere.asm': No such file or directory\n"},
+      {{"good.c", "nothere.c"}, 1, "error: cannot open 'nothere.c': No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    command_result r = run_with("true", c.args, dir);
+    EXPECT_EQ(r.exit_code, c.exit_code) << joined(c.args);
+    EXPECT_EQ(r.err, c.err) << joined(c.args);
+    std::set<std::string> left = entries(dir);
+    left.erase("out.txt");  // the IR text -o asks for
+    EXPECT_EQ(left, inputs) << joined(c.args);
+    EXPECT_EQ(r.out.find("MZ"), std::string::npos) << joined(c.args);
+  }
+}
+
+// A BASIC program links with the BASIC run-time object: a compiler whose
+// installation lacks it says where it looked, once, instead of naming the
+// routines the link then misses. Other languages link without it.
+TEST(UserFiles, ABasicLinkWithoutItsRunTimeObjectSaysWhereItLooked) {
+  std::string dir = scratch_dir();
+  std::filesystem::create_directories(dir + "/tools/bin");
+  std::filesystem::copy_file(KORVEX_EXE, dir + "/tools/bin/korvex");
+  write_file(dir + "/p.bas", "FUNCTION PBMAIN() AS LONG\n  PRINT \"hi\"\nEND FUNCTION\n");
+  write_file(dir + "/p.b64", kSmallProgram);
+  command_result r = run_command({dir + "/tools/bin/korvex", "p.bas"}, "", dir);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "error: cannot link a BASIC program: its run-time object is missing; there is neither '" + dir +
+                       "/tools/bin/source/runtime/c_runtime_user.o' nor '" + dir +
+                       "/tools/source/runtime/c_runtime_user.o'\n");
+  EXPECT_FALSE(file_exists(dir + "/p.exe"));
+  EXPECT_EQ(run_command({dir + "/tools/bin/korvex", "-c", "p.bas"}, "", dir).exit_code, 0);
+  command_result b64 = run_command({dir + "/tools/bin/korvex", "p.b64"}, "", dir);
+  EXPECT_EQ(b64.exit_code, 0) << b64.err;
+}
+
+// An output through a link in a sticky folder that everyone may write to
+// (as /tmp is) follows the rule the system keeps for such links: a link
+// another user planted there is not followed, whatever writes through it,
+// and what it leads to keeps its bytes; one owned by the user or by the
+// folder's owner is followed, and so is any link in a folder that is not
+// sticky. Making files of other owners takes root.
+TEST(UserFiles, LinksInAStickyFolderAreFollowedAsTheSystemWouldFollowThem) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a link another owner takes root";
+  std::string dir = scratch_dir();
+  write_file(dir + "/p.b64", kSmallProgram);
+  write_file(dir + "/victim.exe", "the victim's");
+  for (const char* folder : {"sticky", "open"}) {
+    ASSERT_EQ(mkdir((dir + "/" + folder).c_str(), 0777), 0);
+    ASSERT_EQ(chmod((dir + "/" + folder).c_str(), std::string(folder) == "sticky" ? 01777 : 0777), 0);
+    ASSERT_EQ(symlink("../victim.exe", (dir + "/" + folder + "/x.exe").c_str()), 0);
+  }
+  const std::string planted = dir + "/sticky/x.exe";
+  constexpr uid_t kOther = 4242, kFolderOwner = 4343;
+  ASSERT_EQ(lchown(planted.c_str(), kOther, kOther), 0);
+  const std::string reason =
+      "': a link in a sticky folder that everyone may write to, owned by neither this user nor the folder's owner, is "
+      "not followed\n";
+  struct {
+    std::vector<std::string> args;
+    std::string what;
+  } refused[] = {
+      {{"p.b64", "-o", "sticky/x.exe"}, "executable"},
+      {{"-c", "p.b64", "-o", "sticky/x.exe"}, "object"},
+      {{"-S", "p.b64", "-o", "sticky/x.exe"}, "assembly listing"},
+  };
+  for (const auto& c : refused) {
+    command_result r = run_with("true", c.args, dir);
+    EXPECT_EQ(r.exit_code, 1) << joined(c.args);
+    EXPECT_EQ(r.err, "error: cannot write " + c.what + " 'sticky/x.exe" + reason) << joined(c.args);
+    EXPECT_EQ(read_file(dir + "/victim.exe"), "the victim's") << joined(c.args);
+    EXPECT_TRUE(std::filesystem::is_symlink(planted)) << joined(c.args);
+  }
+  // Followed: a link in a folder that is not sticky, one the user owns, one the folder's owner owns.
+  ASSERT_EQ(lchown((dir + "/open/x.exe").c_str(), kOther, kOther), 0);
+  auto followed = [&](const std::string& output, const char* who) {
+    write_file(dir + "/victim.exe", "the victim's");
+    command_result r = run_with("true", {"p.b64", "-o", output}, dir);
+    EXPECT_EQ(r.exit_code, 0) << who << ": " << r.err;
+    EXPECT_EQ(read_file(dir + "/victim.exe").substr(0, 2), "MZ") << who;
+  };
+  followed("open/x.exe", "a folder that is not sticky");
+  ASSERT_EQ(lchown(planted.c_str(), 0, 0), 0);
+  followed("sticky/x.exe", "the user's link");
+  ASSERT_EQ(chown((dir + "/sticky").c_str(), kFolderOwner, kFolderOwner), 0);
+  ASSERT_EQ(lchown(planted.c_str(), kFolderOwner, kFolderOwner), 0);
+  followed("sticky/x.exe", "the folder owner's link");
 }
 
 }  // namespace

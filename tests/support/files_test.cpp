@@ -190,18 +190,18 @@ TEST_F(SourceManager, IdsBaseNamesAndText) {
   EXPECT_STREQ(sm_basename(nullptr), "");
 }
 
-// The read log notes each file once, in the order first read, and looks a
+// The file log notes each file read once, in the order first read, and looks a
 // file up rather than walking the log: 64,000 files noted twice each take
 // well under the time a walk per note takes.
 TEST(Platform, ReadLogNotesEachFileOnceInProportionalTime) {
-  platform_read_log log;
-  platform_read_log* outer = platform_install_read_log(&log);
+  platform_file_log log;
+  platform_file_log* outer = platform_install_file_log(&log);
   constexpr u64 kFiles = 64000;
   const std::clock_t start = std::clock();
   for (int round = 0; round < 2; ++round)
     for (u64 i = 0; i < kFiles; ++i) platform_note_read(round == 0 ? "first" : "again", platform_file_id{i % 3, i});
   const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-  platform_install_read_log(outer);
+  platform_install_file_log(outer);
   EXPECT_LT(seconds, 1.0);
   ASSERT_EQ(log.files.size(), kFiles);
   EXPECT_EQ(log.files[0].path, "first");
