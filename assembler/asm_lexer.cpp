@@ -33,6 +33,13 @@ void lexer_error_named(asm_lexer* lexer, u32 start, u32 end, const char* message
                               "%s '%.*s'", message, static_cast<int>(name.length), name.data);
 }
 
+// A decimal number written with a leading 0 ("010") whose value those
+// assemblers would read otherwise: as octal digits, or refused for an 8 or
+// a 9. A value below 8 reads the same either way.
+bool octal_elsewhere(string_view lexeme, u64 value) {
+  return lexeme.length >= 2 && lexeme.data[0] == '0' && is_digit(lexeme.data[1]) && value >= 8;
+}
+
 // "1b" or "2f": a reference to a numbered label, backward or forward.
 bool numeric_label_reference(string_view lexeme) {
   if (lexeme.length < 2) return false;
@@ -215,6 +222,12 @@ asm_token asm_lexer_next(asm_lexer* lexer) {
         lexer_error(lexer, start, end, "invalid integer literal");
       t.kind = ASM_TOKEN_INVALID;
       t.value = 0;
+    } else if (octal_elsewhere(t.text, t.value) && lexer->sink) {
+      comp_status ignored;  // a warning lost for want of memory fails nothing
+      (void)diagnostic_emit_warning(&ignored, lexer->sink, 1, t.span, "assembler.lexer",
+                                    "a number with a leading 0 is decimal here; GNU as and llvm-mc read it as octal "
+                                    "'%.*s'",
+                                    static_cast<int>(t.text.length), t.text.data);
     }
     return t;
   }

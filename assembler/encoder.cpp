@@ -21,12 +21,13 @@ comp_status pad_to_alignment(comp_status* status, byte_buffer* code, u64 alignme
 comp_status check_directive(comp_status* status, const assembler_encoder* encoder, const asm_statement* st) {
   const asm_operand* first = vector_get<asm_operand>(&st->directive_args, 0);
   switch (st->directive_kind) {
-    case ASM_DIRECTIVE_ALIGN:
-      if (first && (first->kind != ASM_OPERAND_IMMEDIATE || first->value < 1))
-        return enc_error(status, encoder, st->span, ".align requires a positive integer");
-      if (first && first->value > assembler_max_alignment)
-        return enc_error(status, encoder, st->span, ".align value must not exceed 8192");
+    case ASM_DIRECTIVE_ALIGN: {
+      bool names_count = false;
+      const char* fault = first ? assembler_alignment_fault(first, &names_count) : nullptr;
+      if (fault && names_count) return enc_error_named(status, encoder, first->span, fault, first->written);
+      if (fault) return enc_error(status, encoder, st->span, fault);
       break;
+    }
     case ASM_DIRECTIVE_GLOBAL:
     case ASM_DIRECTIVE_EXTERN:
       if (!first) return enc_error(status, encoder, st->span, ".global/.extern requires a symbol name");
@@ -171,6 +172,16 @@ bool assembler_data_value_fits(i64 value, u32 width) {
   i64 low = -(static_cast<i64>(1) << (width - 1));
   i64 high = (static_cast<i64>(1) << width) - 1;
   return value >= low && value <= high;
+}
+
+const char* assembler_alignment_fault(const asm_operand* count, bool* names_count) {
+  *names_count = false;
+  if (count->kind != ASM_OPERAND_IMMEDIATE || count->value < 1) return ".align requires a positive integer";
+  if (count->value > assembler_max_alignment) return ".align value must not exceed 8192";
+  // A count of bytes that is no power of two is no boundary (GNU as refuses
+  // it as well).
+  *names_count = (count->value & (count->value - 1)) != 0;
+  return *names_count ? ".align requires a power of two" : nullptr;
 }
 
 bool assembler_section_is_code(string_view name) {

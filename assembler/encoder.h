@@ -27,6 +27,12 @@ void assembler_encoder_dispose(assembler_encoder* encoder);
 // The largest alignment a section can ask of the linker.
 inline constexpr i64 assembler_max_alignment = 8192;
 
+// What is wrong with the count of an .align directive, or null: the count
+// is a power of two from 1 to assembler_max_alignment. A fault of the
+// count's value itself (no power of two) says so with `names_count` set,
+// and its message then goes with the count as written.
+const char* assembler_alignment_fault(const asm_operand* count, bool* names_count);
+
 // Width in bits of a data directive kind (byte 8, word 16, dword 32, qword 64).
 u32 assembler_data_width(u32 directive_kind);
 // The value can be stored in `width` bits (signed or unsigned reading).

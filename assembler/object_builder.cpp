@@ -25,6 +25,7 @@ struct ob_symbol_def {
   u8 defined;
   u8 global;
   u8 is_extern;
+  u8 referenced;  // some instruction or data directive refers to it
 };
 
 struct ob_pending_relocation {
@@ -112,8 +113,9 @@ comp_status find_or_add_definition(ob_state& st, string_view name, ob_symbol_def
 }
 
 comp_status add_pending(ob_state& st, const asm_fixup& fixup) {
-  ob_symbol_def* def;
+  ob_symbol_def* def = nullptr;
   KX_TRY(find_or_add_definition(st, fixup.symbol, &def));
+  def->referenced = 1;
   ob_pending_relocation pending{st.current_index, fixup};
   return vector_push(st.status, &st.relocations, &pending);
 }
@@ -180,9 +182,9 @@ comp_status place_align(ob_state& st, const asm_statement* stmt) {
   KX_TRY(get_current_section(st, &section));
   const asm_operand* first = vector_get<asm_operand>(&stmt->directive_args, 0);
   if (!first) return comp_status_ok(st.status);
-  if (first->kind != ASM_OPERAND_IMMEDIATE || first->value < 1)
-    return fail(st, STATUS_REPORTED, ".align requires a positive integer");
-  if (first->value > assembler_max_alignment) return fail(st, STATUS_REPORTED, ".align value must not exceed 8192");
+  bool names_count = false;
+  if (const char* fault = assembler_alignment_fault(first, &names_count))
+    return names_count ? fail_named(st, STATUS_REPORTED, fault, first->written) : fail(st, STATUS_REPORTED, fault);
   u64 alignment = static_cast<u64>(first->value);
   ob_section_ref* ref = find_section_ref(st, st.current_name);
   if (ref && alignment > ref->max_alignment) ref->max_alignment = alignment;
@@ -288,6 +290,9 @@ comp_status emit_symbols_and_relocations(ob_state& st) {
     bool names_section = find_section_ref(st, def->name) != nullptr;
     // A plain reference to a section's name is a reference to that section.
     if (!def->defined && names_section && !def->global && !def->is_extern) continue;
+    // A name only declared extern and never used is no reference: as GNU as
+    // does, the object does not name it, so the link does not look for it.
+    if (!def->defined && !def->referenced && !def->global) continue;
     u8 storage = (!def->defined || def->global || def->is_extern) ? COFF_SYM_CLASS_EXTERNAL : COFF_SYM_CLASS_STATIC;
     i16 number = def->defined ? static_cast<i16>(def->section_index + 1) : COFF_SYM_UNDEFINED;
     u32 index = 0;

@@ -152,6 +152,17 @@ def basic_labels(n):
     return ".bas", gen.basic_labels(n), ["-O2"], 0
 
 
+def basic_tangled_labels(n):
+    # Labels joined by GOTOs both ways: every loop is entered in its middle,
+    # so the loops are no nest and each holds most labels before its head.
+    lines = ["FUNCTION PBMAIN() AS LONG", "  LOCAL r AS LONG, x AS LONG", "  x = 5"]
+    for i in range(n):
+        lines += [f"L{i}:", f"  r = r + {i % 7}", f"  IF r > x + {i % 97} THEN GOTO L{max(i - 3, 0)}",
+                  f"  IF r < x - {i % 89} THEN GOTO L{min(i + 2, n - 1)}"]
+    lines += ["  FUNCTION = r", "END FUNCTION", ""]
+    return ".bas", "\n".join(lines), ["-O0"], 0
+
+
 def link_symbols(n):
     # Linked, not only compiled: the linker's symbol lookup.
     suffix, text, _, code = b64_functions(n)
@@ -181,6 +192,7 @@ KINDS = {
     "pilot-subroutine-calls": (pilot_subroutine_calls, 2500),
     "c-labels": (c_labels, 5000),
     "basic-labels": (basic_labels, 5000),
+    "basic-tangled-labels": (basic_tangled_labels, 4000),
 }
 
 # Four times the input may execute at most this many times the instructions.

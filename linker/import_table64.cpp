@@ -359,7 +359,7 @@ static zoz_result zoz_linker_import_thunk_add_symbol(zoz_object_file* object, st
   symbol.value = value;
   symbol.type = 0x20;
   symbol.storage_class = 2;
-  zoz_result r = zoz_linker_internal_vector_push(&object->symbols, &symbol);
+  zoz_result r = zoz_object_symbol_append(object, &symbol);
   if (r != ZOZ_OK) {
     std::free(copy);
     return r;

@@ -103,6 +103,7 @@ void zoz_object_file_destroy(zoz_object_file* object) {
   }
   zoz_linker_internal_vector_destroy(&object->sections);
   zoz_linker_internal_vector_destroy(&object->symbols);
+  zoz_linker_internal_hashmap_destroy(&object->symbol_index);
   std::memset(object, 0, sizeof *object);
 }
 
@@ -271,7 +272,7 @@ static zoz_result zoz_linker_object_load_symbols(zoz_object_file* object, const 
     if (r == ZOZ_OK) {
       symbol.binding =
           zoz_linker_object_binding_from_storage_class(symbol.name, symbol.section_number, symbol.storage_class);
-      r = zoz_linker_internal_vector_push(&object->symbols, &symbol);
+      r = zoz_object_symbol_append(object, &symbol);
     }
     if (r != ZOZ_OK) {
       std::free(name);
@@ -294,7 +295,7 @@ static zoz_result zoz_linker_object_load_symbols(zoz_object_file* object, const 
         placeholder.value = zoz_linker_internal_read_u32(rec + kSymbolSize);
         if (placeholder.value >= symbol_count) return malformed(in, "weak external names a missing default symbol");
       }
-      r = zoz_linker_internal_vector_push(&object->symbols, &placeholder);
+      r = zoz_object_symbol_append(object, &placeholder);
       if (r != ZOZ_OK) return r;
     }
     index += aux_count + 1;
@@ -396,13 +397,23 @@ zoz_result zoz_object_file_load(zoz_object_file* object, const char* path, arena
   return r;
 }
 
+zoz_result zoz_object_symbol_append(zoz_object_file* object, const zoz_object_symbol* symbol) {
+  if (!object || !symbol) return ZOZ_INVALID_ARGUMENT;
+  const u64 index = object->symbols.count;
+  zoz_result r = zoz_linker_internal_vector_push(&object->symbols, symbol);
+  // The first symbol of a name keeps it: a later one (a second static of
+  // that name) is found only by its index.
+  if (r == ZOZ_OK && symbol->name.data && symbol->name.length &&
+      !zoz_linker_internal_hashmap_find(&object->symbol_index, symbol->name))
+    r = zoz_linker_internal_hashmap_insert(&object->symbol_index, symbol->name, index + 1);
+  if (r != ZOZ_OK && object->symbols.count > index) object->symbols.count = index;
+  return r;
+}
+
 const zoz_object_symbol* zoz_object_symbol_find(const zoz_object_file* object, const string_view* name) {
   if (!object || !name || !name->data || name->length == 0) return nullptr;
-  for (u64 i = 0; i < object->symbols.count; ++i) {
-    const zoz_object_symbol* symbol = zoz_object_symbol_at(object, i);
-    if (symbol->name.data && zoz_linker_internal_sv_equals(symbol->name, *name)) return symbol;
-  }
-  return nullptr;
+  const u64 place = zoz_linker_internal_hashmap_find(&object->symbol_index, *name);
+  return place ? zoz_object_symbol_at(object, place - 1) : nullptr;
 }
 
 const zoz_object_section* zoz_object_section_find(const zoz_object_file* object, const string_view* name) {

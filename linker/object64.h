@@ -76,7 +76,10 @@ struct zoz_object_symbol {
 struct zoz_object_file {
   string_view name;
   zoz_vector sections;  // zoz_object_section
-  zoz_vector symbols;   // zoz_object_symbol
+  zoz_vector symbols;   // zoz_object_symbol; append with zoz_object_symbol_append
+  // By name: 1 + the index of the first symbol of that name (keys are the
+  // symbols' own names), so a look-up by name is no walk of the table.
+  zoz_hash_map symbol_index;
   u32 machine;
   u32 time_date_stamp;
   arena* allocator;
@@ -94,6 +97,10 @@ zoz_result zoz_linker_object_load_from_memory(zoz_object_file* object, const cha
 // Reads the file and parses it under its path; 3 when it cannot be read.
 zoz_result zoz_object_file_load(zoz_object_file* object, const char* path, arena* allocator);
 
+// Appends a symbol (an auxiliary placeholder has no name) and indexes its
+// name; 1 when memory runs out.
+zoz_result zoz_object_symbol_append(zoz_object_file* object, const zoz_object_symbol* symbol);
+// The first symbol of that name, or null.
 const zoz_object_symbol* zoz_object_symbol_find(const zoz_object_file* object, const string_view* name);
 const zoz_object_section* zoz_object_section_find(const zoz_object_file* object, const string_view* name);
 

@@ -273,6 +273,11 @@ struct isel_function_state {
     // depth and its number in the loop nest.
     bool loop_forest = false;
     korvex::loop_forest loops;
+    // Set when the loops are neither few enough to walk one by one nor a
+    // forest: loop_depth is then an estimate from the selection order
+    // (loop_depth_change is its working room) and no loop nest is made.
+    bool loops_estimated = false;
+    std::vector<i32> loop_depth_change;
     std::vector<u32> loop_head_depth, loop_id_of_head;
     std::vector<std::pair<u64, u64>> loop_heads;
     std::vector<u8> seen, claimed, in_chain;
@@ -419,7 +424,8 @@ comp_status isel_select_mem_op(comp_status* status, isel_context* c, const ir_in
 // loop_depth), from the successors and selection order already found.
 void isel_mark_loop_blocks(ir_function* function, const std::vector<u64>& order, isel_function_state* state);
 // The loops of the function, nested, with their preheaders (the loops'
-// blocks, predecessors, back edges and dominators must be known).
+// blocks, predecessors, back edges and dominators must be known); none when
+// isel_mark_loop_blocks only estimated them.
 void isel_find_loop_nest(ir_function* function, isel_function_state* state);
 // Numbers the dominator tree of the function being selected, once, for
 // isel_block_dominates: whether IR block a dominates IR block b (a block

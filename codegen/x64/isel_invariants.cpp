@@ -84,7 +84,10 @@ void isel_find_loop_nest(ir_function* function, isel_function_state* state) {
   nest.loops.clear();
   nest.innermost.assign(n, kNone);
   const std::vector<std::pair<u64, u64>>& back_edges = state->scratch.back_edges;  // sorted by head
-  if (back_edges.empty()) return;
+  // Loops only estimated (no forest, too many to walk one by one) get no
+  // nest: walking each here would cost the square of the function, and
+  // nothing moves out of them.
+  if (back_edges.empty() || state->scratch.loops_estimated) return;
   const std::vector<u64>& rank = state->scratch.rank;
   const std::vector<u64>& pred_start = state->scratch.predecessor_start;
   const std::vector<u64>& preds = state->scratch.predecessor_list;

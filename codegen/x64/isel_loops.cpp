@@ -140,6 +140,42 @@ bool count_loops_by_walks(const block_predecessors& predecessors, u64 n, u64 bud
   return true;
 }
 
+// The loops' depths estimated in one step per block and jump, for a graph
+// whose loops are too many to walk one by one and are no forest: a loop
+// entered in its middle may hold most blocks before its head as well, so
+// that the walks cost the square of the function. Here a loop spans the
+// blocks from its head to its last latch in the selection order. The depth
+// only weighs costs (spill weights, where a value is extended, which
+// addresses fold), so an estimate keeps the code right; blocks never
+// reached stay outside every loop.
+void count_loops_by_spans(const std::vector<u64>& order, isel_function_state* state) {
+  auto& s = state->scratch;
+  const std::vector<std::pair<u64, u64>>& back_edges = s.back_edges;  // sorted by head
+  const std::vector<u64>& rank = s.rank;
+  auto reached = [&](u64 b) { return rank[b] < order.size() && order[rank[b]] == b; };
+  std::vector<i32>& change = s.loop_depth_change;
+  change.assign(order.size() + 1, 0);
+  for (u64 e = 0; e < back_edges.size();) {
+    const u64 head = back_edges[e].first;
+    u64 last = rank[head];
+    bool counted = false;
+    for (; e < back_edges.size() && back_edges[e].first == head; ++e) {
+      const u64 latch = back_edges[e].second;
+      if (!reached(head) || !reached(latch)) continue;
+      last = std::max(last, rank[latch]);
+      counted = true;
+    }
+    if (!counted) continue;
+    ++change[rank[head]];
+    --change[last + 1];
+  }
+  i32 depth = 0;
+  for (u64 r = 0; r < order.size(); ++r) {
+    depth += change[r];
+    state->loop_depth[order[r]] = static_cast<u32>(depth);
+  }
+}
+
 // The heads latest in the selection order first: a loop inside another
 // has its head after that one's.
 struct selection_loops {
@@ -228,11 +264,13 @@ void isel_mark_loop_blocks(ir_function* function, const std::vector<u64>& order,
   // starts from. Deep nests are found as a forest instead.
   std::sort(back_edges.begin(), back_edges.end());
   state->scratch.loop_forest = false;
+  state->scratch.loops_estimated = false;
   const u64 budget = state->loops_as_forest ? 0 : kLoopWalkStepsPerEdge * (n + successors.size());
   if (!count_loops_by_walks(predecessors, n, budget, state)) {
     state->loop_depth.assign(n, 0);
     state->scratch.loop_forest = find_loop_forest(predecessors, n, state);
-    if (!state->scratch.loop_forest) count_loops_by_walks(predecessors, n, UINT64_MAX, state);
+    state->scratch.loops_estimated = !state->scratch.loop_forest;
+    if (state->scratch.loops_estimated) count_loops_by_spans(order, state);
   }
   for (u64 b = 0; b < n; ++b) state->block_in_loop[b] = state->loop_depth[b] > 0;
   // The entry block is entered from outside as well: it never has a sole

@@ -388,6 +388,11 @@ std::vector<u8> machine_function_loop_headers(const machine_function* function) 
     u64 n = block ? block->instructions.count : 0;
     return n == 0 || !machine_op_ends_flow(vector_get<machine_instruction>(&block->instructions, n - 1)->opcode);
   };
+  // By block: the first of the blocks that run on one into the next up to
+  // it, found once (a walk back from each loop's last block would cost the
+  // square of a function made of such blocks).
+  std::vector<u64> run_start(block_count, 0);
+  for (u64 b = 1; b < block_count; ++b) run_start[b] = falls_through(b - 1) ? run_start[b - 1] : b;
   std::vector<std::pair<u64, u64>> path;  // block, next successor to visit
   if (block_count) {
     state[0] = kOnPath;
@@ -403,11 +408,7 @@ std::vector<u8> machine_function_loop_headers(const machine_function* function) 
     u64 s = successors[b][next++];
     if (state[s] == kOnPath) {
       header[s] = 1;
-      if (s == b + 1 && falls_through(b)) {
-        u64 first = b;
-        while (first > 0 && first - 1 != s && falls_through(first - 1)) --first;
-        first_inside[s] = first;
-      }
+      if (s == b + 1 && falls_through(b)) first_inside[s] = run_start[b];
     }
     if (state[s] != kUnseen) continue;
     state[s] = kOnPath;

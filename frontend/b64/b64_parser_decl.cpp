@@ -2,6 +2,8 @@
 // variables and constants, type aliases, the constant-expression evaluator
 // for global initialisers, and the translation-unit loop.
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "frontend/b64/b64_parser.h"
@@ -260,6 +262,15 @@ bool parse_parameter_type(b64_parser* p, const b64_token& param, ir_type* type, 
   return true;
 }
 
+// The names of one parameter list, each taken once: a second parameter of
+// a name is refused at it (a body could read only one of the two). True
+// when the name is new.
+bool parameter_name_is_new(b64_parser* p, std::unordered_set<std::string_view>* names, const b64_token& param) {
+  if (names->insert(std::string_view(param.text.data, param.text.length)).second) return true;
+  b64_error_named(p, param.span, "redefinition of parameter", param.text);
+  return false;
+}
+
 }  // namespace
 
 comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p) {
@@ -292,6 +303,7 @@ comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p) {
       return comp_status_fail(status, STATUS_NO_MEMORY, "extern fn");
     KX_TRY(b64_register_function(status, p, f));
   }
+  std::unordered_set<std::string_view> names;
   if (b64_cur_kind(p) != B64_TOK_RPAREN) {
     do {
       b64_token param;
@@ -303,6 +315,7 @@ comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p) {
       b64_adv(p);
       ir_type t;
       if (!parse_parameter_type(p, param, &t, nullptr)) break;
+      parameter_name_is_new(p, &names, param);
       if (fresh) {
         string_view stored;
         if (!copy_name(p, param.text, &stored)) return comp_status_fail(status, STATUS_NO_MEMORY, "extern fn");
@@ -381,6 +394,7 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
 
   b64_expect(p, B64_TOK_LPAREN);
   u32 index = 0;
+  std::unordered_set<std::string_view> names;
   if (b64_cur_kind(p) != B64_TOK_RPAREN) {
     do {
       b64_token param;
@@ -409,7 +423,9 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
           return st;
         }
       }
-      b64_var* var = b64_get_var_ex(p, param.text, t, 1, 1, s);
+      // A second parameter of a name keeps its place among the arguments
+      // and binds nothing.
+      b64_var* var = parameter_name_is_new(p, &names, param) ? b64_get_var_ex(p, param.text, t, 1, 1, s) : nullptr;
       if (var) {
         text_span span = param.span;
         // A bool arrives as the whole word its caller passed (a caller

@@ -14,8 +14,12 @@ bool is_trim_byte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\
 
 string_view sub(string_view text, u64 start, u64 length) { return string_view{text.data + start, length}; }
 
+// One quoted text: a quote, then the text up to the next quote, which
+// closes it. In T:"a" "b" the text is "a", and "b" is more than the text.
 bool is_quoted(string_view text) {
-  return text.length >= 2 && text.data[0] == '"' && text.data[text.length - 1] == '"';
+  if (text.length < 2 || text.data[0] != '"') return false;
+  const void* close = std::memchr(text.data + 1, '"', text.length - 1);
+  return close == text.data + text.length - 1;
 }
 
 string_view unquote(string_view text) { return sub(text, 1, text.length - 2); }

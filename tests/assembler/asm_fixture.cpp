@@ -42,7 +42,7 @@ std::vector<asm_message> asm_fixture::messages() const {
     line_position p;
     line_map_get_position(&p, &file->line_map, d->span.start);
     out.push_back({std::string(d->category.data, d->category.length), d->code, p.line, p.column,
-                   std::string(d->message.data, d->message.length)});
+                   std::string(d->message.data, d->message.length), d->severity});
   }
   return out;
 }

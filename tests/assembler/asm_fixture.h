@@ -17,6 +17,7 @@ struct asm_message {
   unsigned line;
   unsigned column;
   std::string text;
+  unsigned severity;  // DIAG_WARNING or DIAG_ERROR
 };
 
 // One assembly source with its own arena, sink and source manager.

@@ -1,6 +1,10 @@
 // Every error message of the lexer, parser and encoder, produced by a small
-// source, with its category, code 1, line and column.
+// source, with its category, code 1, line and column; and the lexer's one
+// warning.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
 
 #include "assembler/asm_fixture.h"
 #include "test_status.h"
@@ -337,6 +341,8 @@ const message_case cases[] = {
     {".align 0", "assembler.encoder", 1, 1, ".align requires a positive integer"},
     {".align sym", "assembler.encoder", 1, 1, ".align requires a positive integer"},
     {"nop\n.align 0x10000000000", "assembler.encoder", 2, 1, ".align value must not exceed 8192"},
+    {"nop\n  .align 3", "assembler.encoder", 2, 10, ".align requires a power of two '3'"},
+    {".data\n.align 24", "assembler.encoder", 2, 8, ".align requires a power of two '24'"},
     {".global 5", "assembler.encoder", 1, 1, ".global/.extern arguments must be symbol names"},
     {".global", "assembler.encoder", 1, 1, ".global/.extern requires a symbol name"},
     {"lbl: extern", "assembler.encoder", 1, 1, ".global/.extern requires a symbol name"},
@@ -359,6 +365,40 @@ TEST(Diagnostics, EveryMessageWithPosition) {
     EXPECT_FALSE(comp_status_is_ok(&s)) << c.source;
     u32 expected_code = std::string(c.category) == "assembler.encoder" ? STATUS_ENCODING : STATUS_REPORTED;
     EXPECT_EQ(s.code, expected_code) << c.source;
+  }
+}
+
+// A number with a leading 0 stays decimal, and where GNU as and llvm-mc
+// would read another value (octal, or no number for an 8 or a 9) a warning
+// says so at the number; the program assembles as written.
+TEST(Diagnostics, LeadingZeroIsDecimalWithAWarning) {
+  const std::string warning = "a number with a leading 0 is decimal here; GNU as and llvm-mc read it as octal ";
+  const std::tuple<const char*, i64, const char*> cases[] = {
+      {"mov eax, 010", 10, "'010'"},
+      {"mov eax, 08", 8, "'08'"},
+      {"mov eax, -0755", -755, "'0755'"},
+      {"mov eax, 007", 7, nullptr},  // the same value either way
+      {"mov eax, 0", 0, nullptr},
+      {"mov eax, 0x10", 16, nullptr},
+      {"mov eax, 0b11", 3, nullptr},
+      {"mov eax, 100", 100, nullptr},
+  };
+  for (const auto& [source, value, named] : cases) {
+    asm_fixture f(source);
+    EXPECT_OK(f.parse());
+    ASSERT_NE(f.operand(0, 1), nullptr) << source;
+    EXPECT_EQ(f.operand(0, 1)->value, value) << source;
+    std::vector<asm_message> m = f.messages();
+    if (!named) {
+      EXPECT_TRUE(m.empty()) << source;
+      continue;
+    }
+    ASSERT_EQ(m.size(), 1u) << source;
+    EXPECT_EQ(m[0].severity, static_cast<unsigned>(DIAG_WARNING)) << source;
+    EXPECT_EQ(m[0].category, "assembler.lexer") << source;
+    EXPECT_EQ(m[0].text, warning + named) << source;
+    EXPECT_EQ(m[0].line, 1u) << source;
+    EXPECT_EQ(m[0].column, std::string(source).find('0') + 1) << source;
   }
 }
 

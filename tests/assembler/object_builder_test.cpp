@@ -134,6 +134,15 @@ TEST(ObjectBuilder, LabelNamedLikeASectionIsItsOwnSymbol) {
   EXPECT_EQ(other->storage_class, 3);
 }
 
+// A name declared extern and used nowhere is left out, as GNU as leaves it:
+// an object that named it would send the link looking for it. A used
+// extern, and a global name, stay.
+TEST(ObjectBuilder, AnExternUsedNowhereIsNoSymbol) {
+  built_object b(".extern printf, unused\n.global exported\n.text\nmain: call printf\nret\n.extern main\n");
+  ASSERT_TRUE(b.made) << b.message();
+  EXPECT_EQ(b.symbols(), (strings{".text 0 1 3", "printf 0 0 2", "exported 0 0 2", "main 0 1 2"}));
+}
+
 TEST(ObjectBuilder, LongNamesGoToTheStringTable) {
   built_object b(".global a_rather_long_function_name\na_rather_long_function_name: ret\n");
   ASSERT_TRUE(b.made) << b.message();
@@ -148,6 +157,7 @@ TEST(ObjectBuilder, Failures) {
       {".align -4\n", STATUS_REPORTED, ".align requires a positive integer"},
       {".align x\n", STATUS_REPORTED, ".align requires a positive integer"},
       {"nop\n.align 16384\n", STATUS_REPORTED, ".align value must not exceed 8192"},
+      {"nop\n.align 12\n", STATUS_REPORTED, ".align requires a power of two '12'"},
       {".global 5\n", STATUS_REPORTED, ".global/.extern arguments must be symbol names"},
       {".global\nnop\n", STATUS_REPORTED, ".global/.extern requires a symbol name"},
       {".section\n", STATUS_REPORTED, ".section requires a section name"},

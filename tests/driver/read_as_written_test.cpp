@@ -179,6 +179,11 @@ TEST(ReadAsWritten, B64FaultsAreOneMessageEach) {
        "1:6: error: a parameter is written with its type (name: i64) 'a'"},
       {"untyped_extern.b64", "extern fn g(a): i64;\nfn main(): i64 {\n  return g(1);\n}\n",
        "1:13: error: a parameter is written with its type (name: i64) 'a'"},
+      // Two parameters of one name: the body could read only one of them.
+      {"twice.b64", "fn add(a: i64, a: i64): i64 {\n  return a;\n}\nfn main(): i64 {\n  return add(1, 2);\n}\n",
+       "1:16: error: redefinition of parameter 'a'"},
+      {"twice_extern.b64", "extern fn g(x: i64, y: i64, x: bool): i64;\nfn main(): i64 {\n  return 0;\n}\n",
+       "1:29: error: redefinition of parameter 'x'"},
       // A struct is a type from its closing brace on.
       {"self.b64", "struct Node {\n  value: i64;\n  next: *Node;\n}\nfn main(): i64 {\n  return 0;\n}\n",
        "3:10: error: a struct's fields cannot name the struct itself, which is declared only at its closing '}' "
@@ -198,6 +203,9 @@ TEST(ReadAsWritten, PilotLinesNameWhatIsWrong) {
       {"no_equals.pil", "C:#x 5\n", "1:1: error: PILOT C: missing '=' in assignment '#x 5'"},
       {"after_quote.pil", "T:\"hi\" extra\n", "1:1: error: PILOT text goes on after its closing quote 'extra'"},
       {"after_quote_c.pil", "C:$s = \"hi\" there\n", "1:1: error: PILOT text goes on after its closing quote 'there'"},
+      // A quote ends the text: a second quoted text after it is more than
+      // the text, never part of it.
+      {"two_texts.pil", "T:\"a\" \"b\"\n", "1:1: error: PILOT text goes on after its closing quote '\"b\"'"},
   };
   expect_each_alone(cases, std::size(cases));
 }

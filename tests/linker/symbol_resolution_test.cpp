@@ -24,7 +24,7 @@ struct memory_object {
       symbol.binding = spec.binding;
       symbol.section_number = spec.section_number;
       symbol.storage_class = spec.binding == ZOZ_BIND_LOCAL ? 3 : 2;
-      zoz_linker_internal_vector_push(&object.symbols, &symbol);
+      zoz_object_symbol_append(&object, &symbol);
     }
   }
   ~memory_object() { zoz_object_file_destroy(&object); }

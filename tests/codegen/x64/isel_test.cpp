@@ -1,7 +1,11 @@
 // Instruction selection on IR built through the builder: the machine IR
 // shapes that matter for correctness.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -428,6 +432,7 @@ struct loop_analysis {
   std::vector<u32> depth, innermost;
   std::vector<std::vector<u32>> loops;
   bool as_forest;
+  bool estimated;  // neither walked nor a forest: depths from the selection order
   bool operator==(const loop_analysis& o) const {
     return depth == o.depth && innermost == o.innermost && loops == o.loops;
   }
@@ -450,6 +455,7 @@ loop_analysis analyse_loops(ir_module* module, ir_function* function, bool loops
   for (const isel_loop& l : state.loops.loops)
     a.loops.push_back({l.head, l.parent, l.preheader, l.enter, l.leave, l.natural});
   a.as_forest = state.scratch.loop_forest;
+  a.estimated = state.scratch.loops_estimated;
   x64_isel_dispose(&isel);
   machine_module_dispose(&mm);
   return a;
@@ -565,33 +571,107 @@ ir_function* random_nest(ir_module* m, u32 seed) {
 
 // Deep nests are found as a forest of loops, in one step per block, other
 // functions by a walk of each loop: both ways must see the same loops, on
-// the test programs and on random jumps, where the forest gives way to the
-// walks when the loops do not nest.
+// the test programs and on random jumps. Where the loops do not nest the
+// forest gives way to an estimate of each block's depth, with no loop nest
+// (nothing moves out of such loops).
 TEST(Isel, LoopsFoundAsAForestMatchLoopsWalkedOneByOne) {
-  int forests = 0, compared = 0;
+  int forests = 0, estimates = 0, compared = 0;
+  auto compare = [&](ir_module* module, ir_function* f, const std::string& name) {
+    loop_analysis walked = analyse_loops(module, f, false), forest = analyse_loops(module, f, true);
+    ++compared;
+    if (forest.estimated) {
+      ++estimates;
+      EXPECT_TRUE(forest.loops.empty()) << name;
+      EXPECT_EQ(forest.depth.size(), walked.depth.size()) << name;
+      return;
+    }
+    EXPECT_TRUE(walked == forest) << name;
+    forests += forest.as_forest && !forest.loops.empty();
+  };
   for (const auto& program : test::ir_programs()) {
     test::owned_module ir{"loops"};
     program.build(&ir.module);
     for (u64 i = 0; i < ir_module_function_count(&ir.module); ++i) {
       ir_function* f = ir_module_function_at(&ir.module, i);
-      if (ir_function_block_count(f) == 0) continue;
-      loop_analysis walked = analyse_loops(&ir.module, f, false), forest = analyse_loops(&ir.module, f, true);
-      EXPECT_TRUE(walked == forest) << program.name;
-      forests += forest.as_forest && !forest.loops.empty();
-      ++compared;
+      if (ir_function_block_count(f) != 0) compare(&ir.module, f, program.name);
     }
   }
   for (u32 seed = 0; seed < 600; ++seed) {
     test::owned_module ir{"jumps"};
     ir_function* f = seed % 2 ? random_jumps(&ir.module, seed, 2 + seed % 40) : random_nest(&ir.module, seed);
-    loop_analysis walked = analyse_loops(&ir.module, f, false), forest = analyse_loops(&ir.module, f, true);
-    EXPECT_TRUE(walked == forest) << "seed " << seed;
-    forests += forest.as_forest && !forest.loops.empty();
-    ++compared;
+    compare(&ir.module, f, "seed " + std::to_string(seed));
   }
-  // Both ways were taken often.
-  EXPECT_GT(forests, 150);
-  EXPECT_LT(forests, compared - 150);
+  // Each way was taken often.
+  EXPECT_GT(forests, 150) << compared;
+  EXPECT_GT(estimates, 50) << compared;
+}
+
+// Labels joined by jumps both ways, as a program of GOTOs is: label k
+// jumps back three labels or on to its second test, which jumps two labels
+// on or goes to the next. Every loop is entered in its middle and holds
+// most of the labels before its head.
+ir_function* tangled_labels(ir_module* m, u32 count) {
+  jump_builder j(m, 1);
+  std::vector<ir_basic_block*> label, test;
+  for (u32 k = 0; k < count; ++k) {
+    label.push_back(j.block());
+    test.push_back(j.block());
+  }
+  ir_basic_block* end = j.block();
+  for (u32 k = 0; k < count; ++k) {
+    j.at(label[k]);
+    j.branch(label[k >= 3 ? k - 3 : 0], test[k]);
+    j.at(test[k]);
+    j.branch(k + 2 < count ? label[k + 2] : end, k + 1 < count ? label[k + 1] : end);
+  }
+  j.at(end);
+  j.ret();
+  return j.f;
+}
+
+// Builds tangled_labels(count) and selects it in a child process: each run
+// a fresh process that pays alike for the memory it takes (a process that
+// ran a larger one before reuses its memory and runs several times faster).
+// The child's processor seconds.
+double select_tangled_labels(u32 count) {
+  rusage before{}, after{};
+  getrusage(RUSAGE_CHILDREN, &before);
+  const pid_t child = fork();
+  if (child == 0) {
+    test::owned_module ir{"labels"};
+    ir_function* f = tangled_labels(&ir.module, count);
+    comp_status st;
+    target_info target = target_get_default_x64_windows();
+    machine_module mm{};
+    x64_isel isel;
+    bool ok = comp_status_is_ok(machine_module_init(&st, &mm, ir.module.arena, &target)) &&
+              comp_status_is_ok(x64_isel_init(&st, &isel, ir.module.arena, &target)) &&
+              comp_status_is_ok(x64_isel_select_function(&st, &isel, f, machine_create_function(&mm, &f->name)));
+    _exit(ok ? 0 : 1);
+  }
+  int wait_status = 0;
+  EXPECT_EQ(waitpid(child, &wait_status, 0), child);
+  getrusage(RUSAGE_CHILDREN, &after);
+  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) << "selecting " << count << " labels";
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
+}
+
+// Loops that are neither a forest nor few cost one step per block and jump
+// to count, not one per block of each loop: four times the labels take
+// about four times as long, not sixteen.
+TEST(Isel, TangledLabelsSelectInTimeProportionalToThem) {
+  {
+    test::owned_module ir{"labels"};
+    ir_function* f = tangled_labels(&ir.module, 500);
+    EXPECT_TRUE(analyse_loops(&ir.module, f, false).estimated) << "too many loops to walk, and no forest";
+  }
+  double small = select_tangled_labels(4000), large = select_tangled_labels(16000);
+  for (int i = 0; i < 2; ++i) {  // the least disturbed of three
+    small = std::min(small, select_tangled_labels(4000));
+    large = std::min(large, select_tangled_labels(16000));
+  }
+  EXPECT_LT(large, 5 * small + 0.05) << "4,000 labels: " << small << " s, 16,000: " << large << " s";
 }
 
 // What malformed IR or a selector fault would otherwise turn into some

@@ -242,6 +242,9 @@ TEST_F(Pilot, FirstFailingLineIsReported) {
       {"C:$s = \"abc\" d", "1:1: PILOT text goes on after its closing quote 'd'", STATUS_REPORTED},
       {"T:\"a\" b", "1:1: PILOT text goes on after its closing quote 'b'", STATUS_REPORTED},
       {"T:\"a\", \"b\"c, \"d\"", "1:1: PILOT text goes on after its closing quote 'c'", STATUS_REPORTED},
+      {"T:\"a\" \"b\"", "1:1: PILOT text goes on after its closing quote '\"b\"'", STATUS_REPORTED},
+      {"T:\"a\", \"b\" \"c\"", "1:1: PILOT text goes on after its closing quote '\"c\"'", STATUS_REPORTED},
+      {"C:$s = \"say \"hi\"\"", "1:1: PILOT text goes on after its closing quote 'hi\"\"'", STATUS_REPORTED},
       {"T:\"a\"\n*\nE:", "2:1: PILOT label line names no label", STATUS_REPORTED},
       // A variable name holds no blanks or operators: these are expressions
       // the dialect does not compute, never variables named "n + 1".
