@@ -432,6 +432,10 @@ struct c_value {
   u32 bit_offset{};
   u32 bit_width{};
   u32 unit_size{};
+  // An lvalue of type void, *p or p[i] of a void *: one more than the
+  // offset of its '*' or '[' in the text, where reading its value is
+  // refused; else 0.
+  u32 void_object_at{};
   u8 has_value{};
   u8 is_lvalue{};
   u8 is_int_const{};
@@ -947,8 +951,8 @@ u32 c_pointer_step(const c_type* t);
 
 // ---- expressions ----------------------------------------------------------
 
-// __builtin_offsetof (the name consumed): "(" type "," member ")", the
-// member's byte offset.
+// __builtin_offsetof (the name consumed): "(" type "," member path ")",
+// the byte offset of the member the path (a.b[2].c) names.
 comp_status c_parse_offsetof(comp_status* status, c_parser* parser, i64* offset);
 comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
 comp_status c_emit_console_cstr(comp_status* status, c_function_ctx* ctx, c_parser* parser, string_view text,

@@ -143,6 +143,12 @@ comp_status c_value_to_ir_slow(comp_status* status, c_function_ctx* ctx, const c
       *out = a;
       return comp_status_ok(status);
     }
+    if (v->void_object_at) {
+      // GNU C reads *p of a void * as an object of no value: only its
+      // address may be taken, or the expression discarded.
+      const text_span at{span ? span->file_id : 0, v->void_object_at - 1, v->void_object_at};
+      return c_diag(status, ctx->parser, &at, "dereferencing 'void *' pointer");
+    }
     const bool is_volatile = c_type_is_volatile_object(&v->type);
     if (v->type.kind != C_TYPE_RECORD) {
       ir_value r{};
