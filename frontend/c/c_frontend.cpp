@@ -103,11 +103,17 @@ static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* p
                           "old-style (K&R) C parameter list is not supported: give each parameter its type in the list",
                           p->token.text);
     c_param_decl param{};
-    KX_TRY(c_parse_type(status, p, &param.type));
+    KX_TRY(c_parse_decl_specifiers(status, p, &param.type));
+    const c_type spec = param.type;
     param.type.is_static = param.type.is_extern = 0;
     param.span = p->token.span;
     if (!c_tok_is(p, C_TOK_RPAREN) && !c_tok_is(p, C_TOK_COMMA))
       KX_TRY(c_parse_declarator_name(status, p, &param.type, &param.name, &param.span));
+    // A parameter is an object of the call's own (C11 6.7.1p6, 6.7.5p2).
+    if (spec.is_static || spec.is_extern)
+      return c_diag_named(status, p, &param.span, "storage class specified for C parameter", param.name);
+    if (spec.alignas_written)
+      return c_diag_named(status, p, &param.span, "alignment specified for C parameter", param.name);
     // A parameter of function type, double g(double), is a pointer to it.
     if (c_tok_is(p, C_TOK_LPAREN)) KX_TRY(c_parse_function_type_suffix(status, p, &param.type));
     if (param.type.is_function) param.type = c_wrap_pointer(p, &param.type);
@@ -611,7 +617,7 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
     if (c_tok_is(&copy, C_TOK_STAR)) {
       c_next(&copy);
       c_consume_type_qualifiers(&copy);
-      if (c_tok_is(&copy, C_TOK_IDENT)) {
+      if (c_tok_is(&copy, C_TOK_IDENT) && !c_keyword_is_reserved(copy.token.keyword)) {
         string_view name = c_arena_sv(a, &copy.token.text);
         const text_span name_span = copy.token.span;
         c_next(&copy);

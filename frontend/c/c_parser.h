@@ -80,8 +80,7 @@ enum c_keyword : u8 {
   C_KW_NONE = 0,
   // type specifiers
   C_KW_VOID, C_KW_CHAR, C_KW_SHORT, C_KW_INT, C_KW_LONG, C_KW_FLOAT, C_KW_DOUBLE, C_KW_SIGNED, C_KW_UNSIGNED,
-  C_KW_BOOL, C_KW_BOOL_NAME, C_KW_COMPLEX, C_KW_COMPLEX_NAME, C_KW_SIZE_T, C_KW_INTPTR_T, C_KW_UINTPTR_T,
-  C_KW_STRUCT, C_KW_UNION, C_KW_ENUM,
+  C_KW_BOOL, C_KW_COMPLEX, C_KW_COMPLEX_NAME, C_KW_STRUCT, C_KW_UNION, C_KW_ENUM,
   // qualifiers
   C_KW_CONST, C_KW_VOLATILE, C_KW_RESTRICT, C_KW_ATOMIC,
   // storage classes, function specifiers, alignment
@@ -100,6 +99,9 @@ enum c_keyword : u8 {
 
 // The keyword the name `text[0, length)` spells, else C_KW_NONE.
 c_keyword c_keyword_of(const char* text, u64 length);
+// Whether GNU C17 reserves the keyword, so that no declaration may name
+// anything by it.
+bool c_keyword_is_reserved(c_keyword keyword);
 
 struct c_token {
   c_token_kind kind{};
@@ -767,6 +769,9 @@ comp_status c_index_typedef(comp_status* status, c_parser* parser, u64 position)
 // ---- declarations ---------------------------------------------------------
 
 bool c_is_builtin_type_keyword_token(const c_token* token);
+// Refuses the keyword the parser stands on where a declaration names
+// something (a declarator, a tag, an enumeration constant).
+comp_status c_refuse_keyword_name(comp_status* status, c_parser* parser);
 bool c_is_type_token(c_parser* parser, const c_token* token);
 // The typedef a name denotes where it is used (c_lookup_name), else null.
 const c_typedef_entry* c_visible_typedef(c_parser* parser, const string_view* name);

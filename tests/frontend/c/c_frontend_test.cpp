@@ -926,10 +926,10 @@ TEST_F(CFrontend, RepeatedDeclarationsThatAgreeCompile) {
       "struct S;\nstruct S { int a; };\nstruct S s;",
       "unsigned long long int a; long unsigned b; short unsigned int c; signed char d; long double e;\n"
       "double long f; _Complex double g; float _Complex h; long long i; unsigned j; signed k; long int l;\n"
-      "unsigned size_t m; long double _Complex n; const unsigned const char o;",
-      // A header may declare the names this compiler also knows as words.
+      "unsigned m; long double _Complex n; const unsigned const char o;",
+      // The names a header declares are declared as any typedef name.
       "typedef unsigned long long size_t;\ntypedef long long intptr_t;\ntypedef unsigned int uintptr_t;\n"
-      "size_t n = 3; unsigned intptr_t u; int f(void) { return sizeof(size_t) + (uintptr_t)1; }",
+      "size_t n = 3; intptr_t u; int f(void) { return sizeof(size_t) + (uintptr_t)1; }",
   };
   for (const char* source : sources) {
     TearDown();
