@@ -254,16 +254,26 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
   return comp_status_ok(status);
 }
 
+// A new enumeration (of `tag`, or without one when it is empty): int until
+// its list is read.
+static c_enum_tag* c_new_enumeration(c_parser* p, string_view tag) {
+  c_enum_tag* entry = arena_new<c_enum_tag>(c_arena(p));
+  if (!entry) return nullptr;
+  entry->tag = tag;
+  entry->type = c_type_int(0);
+  entry->type.enumeration = entry;
+  return entry;
+}
+
 // enum-specifier = "enum" ident? ("{" enumerator-list "}")?
-// The type is the one the tag's list gave it; a tag whose list has not
-// been read is an int. `defined` tells whether a list was read;
-// `without_list` is the tag named whose list has not been read yet.
+// The type is the enumeration's (C11 6.7.2.3): a tag names one from its
+// first mention on, which its list completes. `defined` tells whether a
+// list was read.
 static comp_status c_parse_enum_specifier(comp_status* status, c_parser* p, c_type* out, string_view* tag,
-                                          bool* defined, c_enum_tag** without_list) {
+                                          bool* defined) {
   c_next(p);
   *tag = string_view{nullptr, 0};
   *defined = false;
-  *without_list = nullptr;
   c_enum_tag* entry = nullptr;
   text_span tag_span{};
   if (c_keyword_is_reserved(p->token.keyword)) return c_refuse_keyword_name(status, p);
@@ -273,31 +283,95 @@ static comp_status c_parse_enum_specifier(comp_status* status, c_parser* p, c_ty
     if (!tag->data) return comp_status_fail(status, STATUS_NO_MEMORY, "C enum tag");
     tag_span = p->token.span;
     c_next(p);
-    if (!entry && p->enum_tags) {
-      // The tag is known from here on, so that a typedef of it made before
-      // its list takes the type the list gives.
-      entry = arena_new<c_enum_tag>(c_arena(p));
-      if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "C enum tag");
-      entry->tag = *tag;
-      entry->type = c_type_int(0);
-      KX_TRY(hash_map_put(status, p->enum_tags, &entry->tag, reinterpret_cast<u64>(entry)));
-    }
   }
-  *out = entry ? entry->type : c_type_int(0);
-  if (!c_tok_is(p, C_TOK_LBRACE)) {
-    if (entry && !entry->has_list) *without_list = entry;
+  const bool list = c_tok_is(p, C_TOK_LBRACE);
+  const bool file_scope = !p->function_ctx && !p->in_parameters;
+  if (list && entry && entry->has_list) {
+    if (file_scope && entry->list_at_file_scope)
+      return c_diag_named(status, p, &tag_span, "C enum tag defined twice", entry->tag);
+    entry = nullptr;  // a list in a block declares an enumeration of its own
+  }
+  if (!entry) {
+    entry = c_new_enumeration(p, tag->data ? *tag : string_view{nullptr, 0});
+    if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "C enum tag");
+    // The tag is known from here on: a declaration may name it before its
+    // list, which gives all of them its type.
+    if (tag->length && p->enum_tags)
+      KX_TRY(hash_map_put(status, p->enum_tags, &entry->tag, reinterpret_cast<u64>(entry)));
+  }
+  if (!list) {
+    *out = entry->type;
     return comp_status_ok(status);
   }
   *defined = true;
-  const bool file_scope = !p->function_ctx && !p->in_parameters;
-  if (entry && entry->has_list && file_scope && entry->list_at_file_scope)
-    return c_diag_named(status, p, &tag_span, "C enum tag defined twice", entry->tag);
   KX_TRY(c_parse_enum_body_constants(status, p, out));
-  if (!entry) return comp_status_ok(status);
+  out->enumeration = entry;
   entry->type = *out;
   entry->has_list = 1;
   entry->list_at_file_scope |= file_scope ? 1 : 0;
   return comp_status_ok(status);
+}
+
+namespace {
+
+bool c_enum_fields_stale(const c_type& t) {
+  const c_enum_tag* e = t.enumeration;
+  return e && e->has_list && (t.size != e->type.size || t.is_unsigned != e->type.is_unsigned);
+}
+
+bool c_params_need_reread(const vector& params);
+
+bool c_type_needs_reread(const c_type* t) {
+  for (; t; t = t->elem)
+    if (c_enum_fields_stale(*t) || (t->proto && c_params_need_reread(t->proto->params))) return true;
+  return false;
+}
+
+bool c_params_need_reread(const vector& params) {
+  for (u64 i = 0; i < params.count; ++i)
+    if (c_type_needs_reread(&vector_get<c_param_decl>(&params, i)->type)) return true;
+  return false;
+}
+
+}  // namespace
+
+c_type c_type_reread(c_parser* p, const c_type& t) {
+  if (!c_type_needs_reread(&t)) return t;
+  c_type out = t;
+  if (c_enum_fields_stale(out)) {
+    const c_type& own = out.enumeration->type;
+    out.ir = own.ir;
+    out.size = own.size;
+    out.is_unsigned = own.is_unsigned;
+  }
+  // What cannot be copied for want of memory stays as it was.
+  if (out.elem && c_type_needs_reread(out.elem)) {
+    const c_type elem = c_type_reread(p, *out.elem);
+    if (c_type* shared = c_shared_type(p, &elem)) out.elem = shared;
+    if (out.kind == C_TYPE_ARRAY && out.array_len > 0) out.size = static_cast<u32>(elem.size * out.array_len);
+  }
+  if (out.proto && c_params_need_reread(out.proto->params)) {
+    auto* proto = arena_new<c_function_proto>(c_arena(p));
+    if (proto) {
+      *proto = *out.proto;
+      c_reread_params(p, &proto->params);
+      out.proto = proto;
+    }
+  }
+  return out;
+}
+
+void c_reread_params(c_parser* p, vector* params) {
+  if (!c_params_need_reread(*params)) return;
+  vector own{};
+  comp_status s{};
+  if (!comp_status_is_ok(vector_init(&s, &own, c_arena(p), sizeof(c_param_decl), params->count))) return;
+  for (u64 i = 0; i < params->count; ++i) {
+    c_param_decl param = *vector_get<c_param_decl>(params, i);
+    param.type = c_type_reread(p, param.type);
+    if (!comp_status_is_ok(vector_push(&s, &own, &param))) return;
+  }
+  *params = own;
 }
 
 comp_status c_parse_type(comp_status* status, c_parser* p, c_type* out) {
@@ -546,10 +620,8 @@ static comp_status c_refuse_missing_type(comp_status* status, c_parser* p) {
   return c_diag_named(status, p, &met.span, "expected C type specifier", met.text);
 }
 
-comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* out, c_enum_tag** named_enum) {
+comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* out) {
   if (!out || !p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_type");
-  c_enum_tag* enum_without_list = nullptr;
-  if (named_enum) *named_enum = nullptr;
   c_type t{};
   u32 longs = 0, quals = 0, words = 0, word_longs = 0, requested_align = 0;
   bool alignas_written = false;
@@ -608,7 +680,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
       // Anything after a typedef name but qualifiers, storage classes and
       // another type word belongs to the declarator (T T; declares T).
       if (!word(SPEC_NAMED)) return *status;
-      t = c_type_with_record_size(c_typedef_type(named));
+      t = c_type_with_record_size(named->type);
       t.is_static = 0;
       t.is_extern = 0;
       v_spec = true;
@@ -650,7 +722,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
     } else if (w == C_KW_ENUM) {
       v_enum = v_spec = complete = true;
       bool body = false;
-      KX_TRY(c_parse_enum_specifier(status, p, &t, &defined_tag, &body, &enum_without_list));
+      KX_TRY(c_parse_enum_specifier(status, p, &t, &defined_tag, &body));
       if (body) {
         defined = "expected ';' after C enum definition";
         defined_end = p->previous_end;
@@ -678,6 +750,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
       u32 size = v_char ? 1 : v_short ? 2 : longs >= 2 ? 8 : 4;
       t = c_type_int_sized(v_unsigned ? 1 : 0, size);
       t.is_long = longs == 1 ? 1 : 0;
+      t.is_char = v_char && !(words & kSpecSigns) ? 1 : 0;
     }
   }
   if (v_complex) {
@@ -689,7 +762,6 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   t.is_static = is_static ? 1 : 0;
   t.is_extern = is_extern ? 1 : 0;
   *out = t;
-  if (named_enum) *named_enum = enum_without_list;
   return comp_status_ok(status);
 }
 

@@ -832,7 +832,7 @@ static comp_status c_string_literal_value(comp_status* status, c_parser* p, stri
                                           c_value* out) {
   ir_value g = c_make_string_literal(p, bytes);
   if (!c_ir_valid(&g)) return comp_status_fail(status, STATUS_NO_MEMORY, "C string literal");
-  c_type el = width > 1 ? c_type_int_sized(1, width) : c_type_int_sized(0, 1);
+  c_type el = width > 1 ? c_type_int_sized(1, width) : c_type_char();
   c_type* elem = c_arena_copy_type(c_arena(p), &el);
   if (p->unevaluated) {
     // The literal is the array it is in C (sizeof "abc" is 4); a use of it
@@ -989,6 +989,7 @@ comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, const c_type& 
   c_type r = return_type.kind == C_TYPE_INVALID ? c_type_int(0) : return_type;
   r.is_static = r.is_extern = 0;
   r.qualifiers = 0;
+  if (c_type_is_undefined_enum(&r)) return c_refuse_undefined_enum(status, ctx->parser, span, r);
   ir_value res{};
   auto emit = [&](const ir_type& rt) {
     if (indirect)
@@ -1550,7 +1551,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
         ir_builder_emit_gep(&addr, &ctx->builder, &base, &off, &pt, c_span(p));
         if (addr.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "struct member access");
       }
-      c_type mt = m->type;
+      c_type mt = c_type_reread(p, m->type);
       // The record's qualifiers reach its members.
       mt.qualifiers |= rt.qualifiers & (C_QUAL_CONST | C_QUAL_VOLATILE);
       c_set_lvalue(result, mt, addr);

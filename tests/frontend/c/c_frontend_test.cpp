@@ -881,9 +881,9 @@ TEST_F(CFrontend, ConflictingDeclarationsAreRefused) {
        "2:35: C typedef redefined with a different type 'text'"},
       {"enum { A };\nenum { A };", "2:8: C enumeration constant defined twice 'A'"},
       {"enum E { A };\nenum F { B, A };", "2:13: C declaration conflicts with an enumeration constant 'A'"},
-      {"int x[2];\nint x[3];", "2:5: C file-scope name declared again with another type 'x'"},
-      {"int x;\ndouble x;", "2:8: C file-scope name declared again with another type 'x'"},
-      {"char *s;\nconst char *s;", "2:13: C file-scope name declared again with another type 's'"},
+      {"int x[2];\nint x[3];", "2:5: conflicting types for 'x'; have 'int[3]'"},
+      {"int x;\ndouble x;", "2:8: conflicting types for 'x'; have 'double'"},
+      {"char *s;\nconst char *s;", "2:13: conflicting types for 's'; have 'const char *'"},
       // Type specifiers that C does not combine.
       {"char int i;", "1:6: invalid combination of C type specifiers"},
       // A type word after a struct, union or enum body: its ';' is missing.
