@@ -744,6 +744,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
       t = c_type_void();
     } else if (v_float || v_double) {
       t = c_type_float(v_float && !v_double ? 1 : 0);
+      t.is_long = v_double && longs == 1 ? 1 : 0;
     } else if (v_bool) {
       t = c_type_bool();
     } else {

@@ -186,7 +186,7 @@ bool c_type_same(const c_type* a, const c_type* b) {
              a->is_long == b->is_long && a->is_char == b->is_char && a->is_complex == b->is_complex &&
              a->complex_float32 == b->complex_float32;
     case C_TYPE_FLOATING:
-      return a->is_float32 == b->is_float32 && a->is_complex == b->is_complex &&
+      return a->is_float32 == b->is_float32 && a->is_long == b->is_long && a->is_complex == b->is_complex &&
              a->complex_float32 == b->complex_float32;
     case C_TYPE_COMPLEX:
       return a->complex_float32 == b->complex_float32;
@@ -253,8 +253,8 @@ static bool c_pointees_compatible(const c_type* to, const c_type* from, bool out
              to->is_complex == from->is_complex &&
              (outermost || (to->is_unsigned == from->is_unsigned && to->is_char == from->is_char));
     case C_TYPE_FLOATING:
-      return to->is_float32 == from->is_float32 && to->is_complex == from->is_complex &&
-             to->complex_float32 == from->complex_float32;
+      return to->is_float32 == from->is_float32 && to->is_long == from->is_long &&
+             to->is_complex == from->is_complex && to->complex_float32 == from->complex_float32;
     case C_TYPE_COMPLEX:
       return to->complex_float32 == from->complex_float32;
     case C_TYPE_POINTER:
@@ -535,7 +535,7 @@ std::string c_declared_spelling(const c_type* t, const std::string& inner) {
     case C_TYPE_FLOATING:
     case C_TYPE_COMPLEX:
       base = c_type_is_complex(t) ? (t->complex_float32 ? "float _Complex" : "double _Complex")
-                                  : (t->is_float32 ? "float" : "double");
+                                  : (t->is_float32 ? "float" : t->is_long ? "long double" : "double");
       break;
     case C_TYPE_RECORD: {
       const char* keyword = t->record && t->record->is_union ? "union" : "struct";

@@ -49,7 +49,8 @@ struct c_type {
   // function pointer with those parameters; no object has this type.
   u8 is_function{};
   // Written `long`: as wide as int on Windows x64, but a type of its own
-  // (a pointer to long is no pointer to int, and is printed as written).
+  // (a pointer to long is no pointer to int, and is printed as written);
+  // `long double` likewise, which is double here.
   u8 is_long{};
   u8 alignas_written{};  // _Alignas stood among the specifiers (C11 allows it on no function)
   // Written `char` without a sign: signed here, yet a type of its own (a
