@@ -221,7 +221,8 @@ comp_status c_warn_named(comp_status* status, c_parser* parser, const text_span*
   return c_diag_text(status, parser, span, text, DIAG_WARNING);
 }
 
-comp_status c_note(comp_status* status, const c_parser* parser, const text_span* unit_span, const std::string& message) {
+comp_status c_note(comp_status* status, const c_parser* parser, const text_span* unit_span,
+                   const std::string& message) {
   if (!parser || !parser->diags || unit_span->file_id == 0) return comp_status_ok(status);
   if (!diagnostic_last_error_kept(parser->diags)) return comp_status_ok(status);  // nor is a note on it
   c_parser whole = *parser;

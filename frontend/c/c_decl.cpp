@@ -254,15 +254,18 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
   return comp_status_ok(status);
 }
 
-// A new enumeration (of `tag`, or without one when it is empty): int until
-// its list is read.
-static c_enum_tag* c_new_enumeration(c_parser* p, string_view tag) {
+// A new enumeration, int until its list is read, which its tag (if any)
+// names from here on.
+static comp_status c_declare_enumeration(comp_status* status, c_parser* p, string_view tag, c_enum_tag** out) {
   c_enum_tag* entry = arena_new<c_enum_tag>(c_arena(p));
-  if (!entry) return nullptr;
-  entry->tag = tag;
+  if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "C enum tag");
+  entry->tag = tag.data ? tag : string_view{nullptr, 0};
   entry->type = c_type_int(0);
   entry->type.enumeration = entry;
-  return entry;
+  if (entry->tag.length && p->enum_tags)
+    KX_TRY(hash_map_put(status, p->enum_tags, &entry->tag, reinterpret_cast<u64>(entry)));
+  *out = entry;
+  return comp_status_ok(status);
 }
 
 // enum-specifier = "enum" ident? ("{" enumerator-list "}")?
@@ -286,25 +289,21 @@ static comp_status c_parse_enum_specifier(comp_status* status, c_parser* p, c_ty
   }
   const bool list = c_tok_is(p, C_TOK_LBRACE);
   const bool file_scope = !p->function_ctx && !p->in_parameters;
-  if (list && entry && entry->has_list) {
-    if (file_scope && entry->list_at_file_scope)
-      return c_diag_named(status, p, &tag_span, "C enum tag defined twice", entry->tag);
-    entry = nullptr;  // a list in a block declares an enumeration of its own
-  }
-  if (!entry) {
-    entry = c_new_enumeration(p, tag->data ? *tag : string_view{nullptr, 0});
-    if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "C enum tag");
-    // The tag is known from here on: a declaration may name it before its
-    // list, which gives all of them its type.
-    if (tag->length && p->enum_tags)
-      KX_TRY(hash_map_put(status, p->enum_tags, &entry->tag, reinterpret_cast<u64>(entry)));
-  }
+  if (list && entry && entry->has_list && file_scope && entry->list_at_file_scope)
+    return c_diag_named(status, p, &tag_span, "C enum tag defined twice", entry->tag);
+  // The tag is known from its first mention: a declaration may name it
+  // before its list, which gives all of them its type.
+  if (!entry) KX_TRY(c_declare_enumeration(status, p, *tag, &entry));
   if (!list) {
     *out = entry->type;
     return comp_status_ok(status);
   }
   *defined = true;
   KX_TRY(c_parse_enum_body_constants(status, p, out));
+  // A list in a block that gives its tag another type declares an
+  // enumeration of its own.
+  if (entry->has_list && (out->size != entry->type.size || out->is_unsigned != entry->type.is_unsigned))
+    KX_TRY(c_declare_enumeration(status, p, *tag, &entry));
   out->enumeration = entry;
   entry->type = *out;
   entry->has_list = 1;

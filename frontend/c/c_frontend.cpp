@@ -291,7 +291,8 @@ static comp_status c_lower_function_in(comp_status* status, c_function_ctx& ctx,
     KX_TRY(c_check_enum_conflict(status, p, &name, &param.span));
     if (param.name.length) KX_TRY(c_check_redeclaration(status, &ctx, &name, &param.span, false));
     c_type t = param.type.kind == C_TYPE_VOID ? c_type_int(0) : param.type;
-    if (c_type_is_incomplete_object(&t)) return c_diag_named(status, p, &param.span, "C parameter has incomplete type", name);
+    if (c_type_is_incomplete_object(&t))
+      return c_diag_named(status, p, &param.span, "C parameter has incomplete type", name);
     if (c_type_contains_variably_modified(&t)) {
       u32 index = 0;
       c_type* own = c_arena_copy_type(a, &t);
@@ -517,7 +518,8 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
   c_global_info* info = c_global_info_of(g);
   if (g && info) {
     if (has_init && info->defined) return c_diag_named(status, p, name_span, c_defined_twice, name);
-    KX_TRY(c_check_declaration_agrees(status, p, name, name_span, t, c_declared_before{info->type, info->span, info->defined != 0}));
+    KX_TRY(c_check_declaration_agrees(status, p, name, name_span, t,
+                                      c_declared_before{info->type, info->span, info->defined != 0}));
     // An array declared without a size takes the size of the other declaration.
     const c_type& old = info->type;
     if (t.kind == C_TYPE_ARRAY && t.array_len < 1 && old.kind == C_TYPE_ARRAY && old.array_len >= 1) {

@@ -285,7 +285,8 @@ comp_status c_refuse_undefined_enum(comp_status* status, c_parser* parser, const
   c_type named = t;
   named.qualifiers = 0;
   const std::string spelled = c_type_spelling(&named);
-  return c_diag_named(status, parser, span, "invalid use of undefined C type", string_view{spelled.data(), spelled.size()});
+  return c_diag_named(status, parser, span, "invalid use of undefined C type",
+                      string_view{spelled.data(), spelled.size()});
 }
 
 comp_status c_refuse_conversion(comp_status* status, c_parser* parser, const text_span* span,

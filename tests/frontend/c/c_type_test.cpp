@@ -233,7 +233,8 @@ TEST(CTokenizer, KeywordsAreKnownWhenLexed) {
   const std::pair<const char*, c_keyword> cases[] = {
       {"void", C_KW_VOID}, {"char", C_KW_CHAR}, {"short", C_KW_SHORT}, {"int", C_KW_INT}, {"long", C_KW_LONG},
       {"float", C_KW_FLOAT}, {"double", C_KW_DOUBLE}, {"signed", C_KW_SIGNED}, {"unsigned", C_KW_UNSIGNED},
-      {"_Bool", C_KW_BOOL}, {"_Complex", C_KW_COMPLEX}, {"complex", C_KW_COMPLEX_NAME}, {"struct", C_KW_STRUCT}, {"union", C_KW_UNION}, {"enum", C_KW_ENUM}, {"const", C_KW_CONST},
+      {"_Bool", C_KW_BOOL}, {"_Complex", C_KW_COMPLEX}, {"complex", C_KW_COMPLEX_NAME}, {"struct", C_KW_STRUCT},
+      {"union", C_KW_UNION}, {"enum", C_KW_ENUM}, {"const", C_KW_CONST},
       {"volatile", C_KW_VOLATILE}, {"restrict", C_KW_RESTRICT}, {"_Atomic", C_KW_ATOMIC},
       {"static", C_KW_STATIC}, {"extern", C_KW_EXTERN}, {"register", C_KW_REGISTER}, {"auto", C_KW_AUTO},
       {"typedef", C_KW_TYPEDEF}, {"inline", C_KW_INLINE}, {"__inline", C_KW_INLINE_ALT},
