@@ -221,6 +221,17 @@ comp_status c_warn_named(comp_status* status, c_parser* parser, const text_span*
   return c_diag_text(status, parser, span, text, DIAG_WARNING);
 }
 
+comp_status c_note(comp_status* status, const c_parser* parser, const text_span* unit_span,
+                   const std::string& message) {
+  if (!parser || !parser->diags || unit_span->file_id == 0) return comp_status_ok(status);
+  if (!diagnostic_last_error_kept(parser->diags)) return comp_status_ok(status);  // nor is a note on it
+  c_parser whole = *parser;
+  whole.text = parser->unit_text.data ? parser->unit_text : parser->text;
+  u32 include = 0;
+  const text_span placed = c_diag_source_span(&whole, unit_span, &include);
+  return diagnostic_emit_note(status, parser->diags, placed, "frontend/c_frontend", "%s", message.c_str());
+}
+
 comp_status c_diag_value(comp_status* status, c_parser* parser, const text_span* span, const char* message,
                          const c_value& value) {
   return c_diag_named(status, parser, span, message, value.name);
@@ -510,6 +521,7 @@ c_name_ref c_lookup_name(c_function_ctx* ctx, c_parser* parser, const string_vie
       if (!v->names_type) {
         ref.kind = C_NAME_OBJECT;
         ref.var = v;
+        v->type = c_type_reread(parser, v->type);
         return ref;
       }
       // A block typedef name: its entry in the unit's table.
@@ -523,6 +535,7 @@ c_name_ref c_lookup_name(c_function_ctx* ctx, c_parser* parser, const string_vie
   // declared in a block that has ended.
   if ((ref.global = c_lookup_global(parser, name))) {
     ref.kind = C_NAME_OBJECT;
+    if (c_global_info* info = c_global_info_of(ref.global)) info->type = c_type_reread(parser, info->type);
   } else if ((ref.function = c_find_function(parser, name))) {
     ref.kind = C_NAME_FUNCTION;
   } else if ((ref.type = c_find_typedef(parser, name))) {
@@ -647,6 +660,13 @@ comp_status c_index_typedef(comp_status* status, c_parser* parser, u64 position)
   return t ? c_index_entry(status, parser->typedef_index, &t->name, position) : comp_status_ok(status);
 }
 
+// A declaration found by its name, its type reread (c_type_reread).
+static c_function_decl* c_reread_function(c_parser* parser, c_function_decl* f) {
+  f->return_type = c_type_reread(parser, f->return_type);
+  c_reread_params(parser, &f->params);
+  return f;
+}
+
 c_function_decl* c_find_function(c_parser* parser, const string_view* name) {
   if (!parser || !name) return nullptr;
   if (parser->function_index) {
@@ -655,19 +675,17 @@ c_function_decl* c_find_function(c_parser* parser, const string_view* name) {
     u64 found = hash_map_get(parser->function_index, name);
     if (found == 0) return nullptr;
     c_function_decl* f = vector_get<c_function_decl>(&parser->functions, found - 1);
-    if (f && sv_equal(f->name, *name)) return f;
+    if (f && sv_equal(f->name, *name)) return c_reread_function(parser, f);
   }
   for (u64 i = 0; i < parser->functions.count; ++i) {
     c_function_decl* f = vector_get<c_function_decl>(&parser->functions, i);
-    if (sv_equal(f->name, *name)) return f;
+    if (sv_equal(f->name, *name)) return c_reread_function(parser, f);
   }
   return nullptr;
 }
 
-c_type c_typedef_type(const c_typedef_entry* entry) {
-  if (!entry->enum_tag || !entry->enum_tag->has_list) return entry->type;
-  c_type t = entry->enum_tag->type;
-  t.qualifiers = entry->type.qualifiers;
+static c_typedef_entry* c_reread_typedef(c_parser* parser, c_typedef_entry* t) {
+  t->type = c_type_reread(parser, t->type);
   return t;
 }
 
@@ -679,11 +697,11 @@ c_typedef_entry* c_find_typedef(c_parser* parser, const string_view* name) {
     u64 found = hash_map_get(parser->typedef_index, name);
     if (found == 0) return nullptr;
     c_typedef_entry* t = vector_get<c_typedef_entry>(&parser->typedefs, found - 1);
-    if (t && sv_equal(t->name, *name)) return t;
+    if (t && sv_equal(t->name, *name)) return c_reread_typedef(parser, t);
   }
   for (u64 i = 0; i < parser->typedefs.count; ++i) {
     c_typedef_entry* t = vector_get<c_typedef_entry>(&parser->typedefs, i);
-    if (sv_equal(t->name, *name)) return t;
+    if (sv_equal(t->name, *name)) return c_reread_typedef(parser, t);
   }
   return nullptr;
 }

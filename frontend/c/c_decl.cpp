@@ -21,8 +21,8 @@ constexpr u64 c_keyword_bit(c_keyword k) { return 1ull << k; }
 constexpr u64 c_builtin_type_keywords = [] {
   u64 bits = 0;
   for (c_keyword k : {C_KW_VOID, C_KW_CHAR, C_KW_SHORT, C_KW_INT, C_KW_FLOAT, C_KW_DOUBLE, C_KW_COMPLEX,
-                      C_KW_COMPLEX_NAME, C_KW_LONG, C_KW_SIGNED, C_KW_UNSIGNED, C_KW_BOOL, C_KW_BOOL_NAME,
-                      C_KW_SIZE_T, C_KW_INTPTR_T, C_KW_UINTPTR_T, C_KW_STRUCT, C_KW_UNION, C_KW_ENUM, C_KW_CONST,
+                      C_KW_COMPLEX_NAME, C_KW_LONG, C_KW_SIGNED, C_KW_UNSIGNED, C_KW_BOOL, C_KW_STRUCT, C_KW_UNION,
+                      C_KW_ENUM, C_KW_CONST,
                       C_KW_VOLATILE, C_KW_RESTRICT, C_KW_ATOMIC, C_KW_THREAD_LOCAL, C_KW_THREAD_GNU, C_KW_ALIGNAS, C_KW_STATIC,
                       C_KW_EXTERN})
     bits |= c_keyword_bit(k);
@@ -171,6 +171,10 @@ c_type c_wrap_pointer(c_parser* p, const c_type* t) {
   return c_type_ptr(c_shared_type(p, t));
 }
 
+comp_status c_refuse_keyword_name(comp_status* status, c_parser* p) {
+  return c_diag_named(status, p, &p->token.span, "C keyword used as a name", p->token.text);
+}
+
 // struct-or-union-specifier = ("struct" | "union") ident? ("{" members "}")?
 // `defined` tells whether a body was read.
 static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_type* out, bool* defined) {
@@ -184,6 +188,7 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
   KX_TRY(c_parse_attributes(status, p, &record_align));
   string_view tag{nullptr, 0};
   c_record_info* entry = nullptr;
+  if (c_keyword_is_reserved(p->token.keyword)) return c_refuse_keyword_name(status, p);
   if (c_tok_is(p, C_TOK_IDENT)) {
     tag = p->token.text;
     entry = c_find_record(p, &tag, is_union);
@@ -257,47 +262,59 @@ static comp_status c_parse_enum_attributes(comp_status* status, c_parser* p) {
   return c_parse_attributes(status, p, &layout_unchanged);
 }
 
+// A new enumeration, int until its list is read, which its tag (if any)
+// names from here on.
+static comp_status c_declare_enumeration(comp_status* status, c_parser* p, string_view tag, c_enum_tag** out) {
+  c_enum_tag* entry = arena_new<c_enum_tag>(c_arena(p));
+  if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "C enum tag");
+  entry->tag = tag.data ? tag : string_view{nullptr, 0};
+  entry->type = c_type_int(0);
+  entry->type.enumeration = entry;
+  if (entry->tag.length && p->enum_tags)
+    KX_TRY(hash_map_put(status, p->enum_tags, &entry->tag, reinterpret_cast<u64>(entry)));
+  *out = entry;
+  return comp_status_ok(status);
+}
+
 // enum-specifier = "enum" attributes? ident? ("{" enumerator-list "}" attributes?)?
-// The type is the one the tag's list gave it; a tag whose list has not
-// been read is an int. `defined` tells whether a list was read;
-// `without_list` is the tag named whose list has not been read yet.
+// The type is the enumeration's (C11 6.7.2.3): a tag names one from its
+// first mention on, which its list completes. `defined` tells whether a
+// list was read.
 static comp_status c_parse_enum_specifier(comp_status* status, c_parser* p, c_type* out, string_view* tag,
-                                          bool* defined, c_enum_tag** without_list) {
+                                          bool* defined) {
   c_next(p);
   KX_TRY(c_parse_enum_attributes(status, p));
   *tag = string_view{nullptr, 0};
   *defined = false;
-  *without_list = nullptr;
   c_enum_tag* entry = nullptr;
   text_span tag_span{};
+  if (c_keyword_is_reserved(p->token.keyword)) return c_refuse_keyword_name(status, p);
   if (c_tok_is(p, C_TOK_IDENT)) {
     if (p->enum_tags) entry = reinterpret_cast<c_enum_tag*>(hash_map_get(p->enum_tags, &p->token.text));
     *tag = entry ? entry->tag : c_arena_sv(c_arena(p), &p->token.text);  // a new tag keeps its own copy
     if (!tag->data) return comp_status_fail(status, STATUS_NO_MEMORY, "C enum tag");
     tag_span = p->token.span;
     c_next(p);
-    if (!entry && p->enum_tags) {
-      // The tag is known from here on, so that a typedef of it made before
-      // its list takes the type the list gives.
-      entry = arena_new<c_enum_tag>(c_arena(p));
-      if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "C enum tag");
-      entry->tag = *tag;
-      entry->type = c_type_int(0);
-      KX_TRY(hash_map_put(status, p->enum_tags, &entry->tag, reinterpret_cast<u64>(entry)));
-    }
   }
-  *out = entry ? entry->type : c_type_int(0);
-  if (!c_tok_is(p, C_TOK_LBRACE)) {
-    if (entry && !entry->has_list) *without_list = entry;
+  const bool list = c_tok_is(p, C_TOK_LBRACE);
+  const bool file_scope = !p->function_ctx && !p->in_parameters;
+  if (list && entry && entry->has_list && file_scope && entry->list_at_file_scope)
+    return c_diag_named(status, p, &tag_span, "C enum tag defined twice", entry->tag);
+  // The tag is known from its first mention: a declaration may name it
+  // before its list, which gives all of them its type.
+  if (!entry) KX_TRY(c_declare_enumeration(status, p, *tag, &entry));
+  if (!list) {
+    *out = entry->type;
     return comp_status_ok(status);
   }
   *defined = true;
-  const bool file_scope = !p->function_ctx && !p->in_parameters;
-  if (entry && entry->has_list && file_scope && entry->list_at_file_scope)
-    return c_diag_named(status, p, &tag_span, "C enum tag defined twice", entry->tag);
   KX_TRY(c_parse_enum_body_constants(status, p, out));
   KX_TRY(c_parse_enum_attributes(status, p));
-  if (!entry) return comp_status_ok(status);
+  // A list in a block that gives its tag another type declares an
+  // enumeration of its own.
+  if (entry->has_list && (out->size != entry->type.size || out->is_unsigned != entry->type.is_unsigned))
+    KX_TRY(c_declare_enumeration(status, p, *tag, &entry));
+  out->enumeration = entry;
   entry->type = *out;
   entry->has_list = 1;
   entry->list_at_file_scope |= file_scope ? 1 : 0;
@@ -305,6 +322,68 @@ static comp_status c_parse_enum_specifier(comp_status* status, c_parser* p, c_ty
 }
 
 static comp_status c_parse_pointer_levels(comp_status* status, c_parser* p, c_type* t);
+
+namespace {
+
+bool c_enum_fields_stale(const c_type& t) {
+  const c_enum_tag* e = t.enumeration;
+  return e && e->has_list && (t.size != e->type.size || t.is_unsigned != e->type.is_unsigned);
+}
+
+bool c_params_need_reread(const vector& params);
+
+bool c_type_needs_reread(const c_type* t) {
+  for (; t; t = t->elem)
+    if (c_enum_fields_stale(*t) || (t->proto && c_params_need_reread(t->proto->params))) return true;
+  return false;
+}
+
+bool c_params_need_reread(const vector& params) {
+  for (u64 i = 0; i < params.count; ++i)
+    if (c_type_needs_reread(&vector_get<c_param_decl>(&params, i)->type)) return true;
+  return false;
+}
+
+}  // namespace
+
+c_type c_type_reread(c_parser* p, const c_type& t) {
+  if (!c_type_needs_reread(&t)) return t;
+  c_type out = t;
+  if (c_enum_fields_stale(out)) {
+    const c_type& own = out.enumeration->type;
+    out.ir = own.ir;
+    out.size = own.size;
+    out.is_unsigned = own.is_unsigned;
+  }
+  // What cannot be copied for want of memory stays as it was.
+  if (out.elem && c_type_needs_reread(out.elem)) {
+    const c_type elem = c_type_reread(p, *out.elem);
+    if (c_type* shared = c_shared_type(p, &elem)) out.elem = shared;
+    if (out.kind == C_TYPE_ARRAY && out.array_len > 0) out.size = static_cast<u32>(elem.size * out.array_len);
+  }
+  if (out.proto && c_params_need_reread(out.proto->params)) {
+    auto* proto = arena_new<c_function_proto>(c_arena(p));
+    if (proto) {
+      *proto = *out.proto;
+      c_reread_params(p, &proto->params);
+      out.proto = proto;
+    }
+  }
+  return out;
+}
+
+void c_reread_params(c_parser* p, vector* params) {
+  if (!c_params_need_reread(*params)) return;
+  vector own{};
+  comp_status s{};
+  if (!comp_status_is_ok(vector_init(&s, &own, c_arena(p), sizeof(c_param_decl), params->count))) return;
+  for (u64 i = 0; i < params->count; ++i) {
+    c_param_decl param = *vector_get<c_param_decl>(params, i);
+    param.type = c_type_reread(p, param.type);
+    if (!comp_status_is_ok(vector_push(&s, &own, &param))) return;
+  }
+  *params = own;
+}
 
 comp_status c_parse_type(comp_status* status, c_parser* p, c_type* out) {
   KX_TRY(c_parse_decl_specifiers(status, p, out));
@@ -330,18 +409,15 @@ namespace {
 
 // The type specifier words of declaration specifiers, and the words each
 // may stand with (C11 6.7.2): "long" twice, a sign with the integer words,
-// "long double", "_Complex" with a floating word. size_t, intptr_t and
-// uintptr_t are words here and take a sign (after any other type word they
-// are the declarator's name). A struct, union or enum specifier and a
-// typedef name stand alone.
+// "long double", "_Complex" with a floating word. A struct, union or enum
+// specifier and a typedef name stand alone.
 enum c_spec_word : u8 {
   SPEC_VOID, SPEC_CHAR, SPEC_SHORT, SPEC_INT, SPEC_LONG, SPEC_FLOAT, SPEC_DOUBLE,
-  SPEC_SIGNED, SPEC_UNSIGNED, SPEC_BOOL, SPEC_COMPLEX, SPEC_SIZE, SPEC_NAMED, SPEC_WORD_COUNT,
+  SPEC_SIGNED, SPEC_UNSIGNED, SPEC_BOOL, SPEC_COMPLEX, SPEC_NAMED, SPEC_WORD_COUNT,
 };
 constexpr u32 spec_bit(c_spec_word w) { return 1u << w; }
 constexpr u32 kSpecSigns = spec_bit(SPEC_SIGNED) | spec_bit(SPEC_UNSIGNED);
-constexpr u32 kSpecSigned = spec_bit(SPEC_CHAR) | spec_bit(SPEC_SHORT) | spec_bit(SPEC_INT) | spec_bit(SPEC_LONG) |
-                            spec_bit(SPEC_SIZE);
+constexpr u32 kSpecSigned = spec_bit(SPEC_CHAR) | spec_bit(SPEC_SHORT) | spec_bit(SPEC_INT) | spec_bit(SPEC_LONG);
 constexpr u32 kSpecPartners[SPEC_WORD_COUNT] = {
     /* void */ 0,
     /* char */ kSpecSigns,
@@ -354,7 +430,6 @@ constexpr u32 kSpecPartners[SPEC_WORD_COUNT] = {
     /* unsigned */ kSpecSigned,
     /* bool */ 0,
     /* _Complex */ spec_bit(SPEC_FLOAT) | spec_bit(SPEC_DOUBLE) | spec_bit(SPEC_LONG),
-    /* size_t, intptr_t, uintptr_t */ kSpecSigns,
     /* struct, union, enum, typedef name */ 0,
 };
 
@@ -371,9 +446,8 @@ constexpr std::array<u8, C_KW_COUNT> kSpecWordOf = [] {
   words[C_KW_DOUBLE] = SPEC_DOUBLE;
   words[C_KW_SIGNED] = SPEC_SIGNED;
   words[C_KW_UNSIGNED] = SPEC_UNSIGNED;
-  words[C_KW_BOOL] = words[C_KW_BOOL_NAME] = SPEC_BOOL;
+  words[C_KW_BOOL] = SPEC_BOOL;
   words[C_KW_COMPLEX] = words[C_KW_COMPLEX_NAME] = SPEC_COMPLEX;
-  words[C_KW_SIZE_T] = words[C_KW_INTPTR_T] = words[C_KW_UINTPTR_T] = SPEC_SIZE;
   words[C_KW_STRUCT] = words[C_KW_UNION] = words[C_KW_ENUM] = SPEC_NAMED;
   return words;
 }();
@@ -530,6 +604,22 @@ static comp_status c_parse_alignas(comp_status* status, c_parser* p, u32* reques
   return comp_status_ok(status);
 }
 
+static bool c_is_storage_class(c_keyword w) {
+  return w == C_KW_STATIC || w == C_KW_EXTERN || w == C_KW_REGISTER || w == C_KW_AUTO || w == C_KW_TYPEDEF;
+}
+
+// Takes the storage class the parser stands on into `seen`, the one the
+// specifiers have so far (C_KW_NONE: none); a second one is refused there.
+static comp_status c_add_storage_class(comp_status* status, c_parser* p, c_keyword* seen) {
+  if (*seen == p->token.keyword)
+    return c_diag_named(status, p, &p->token.span, "duplicate C storage class", p->token.text);
+  if (*seen != C_KW_NONE)
+    return c_diag_named(status, p, &p->token.span, "multiple C storage classes in declaration specifiers",
+                        p->token.text);
+  *seen = p->token.keyword;
+  return comp_status_ok(status);
+}
+
 // Where declaration specifiers name no type: a GNU qualifier, a type of a
 // header not included, a declaration that leaves its type to be int (C89's
 // implicit int: a name then '(', '=', ';', ',' or '['), or no type at all.
@@ -551,10 +641,8 @@ static comp_status c_refuse_missing_type(comp_status* status, c_parser* p) {
   return c_diag_named(status, p, &met.span, "expected C type specifier", met.text);
 }
 
-comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* out, c_enum_tag** named_enum) {
+comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* out) {
   if (!out || !p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_type");
-  c_enum_tag* enum_without_list = nullptr;
-  if (named_enum) *named_enum = nullptr;
   c_type t{};
   u32 longs = 0, quals = 0, words = 0, word_longs = 0, requested_align = 0;
   bool alignas_written = false;
@@ -573,24 +661,29 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
     return false;
   };
   bool is_static = false, is_extern = false, v_void = false, v_char = false, v_short = false, v_spec = false,
-       v_float = false, v_double = false, v_complex = false, v_bool = false, v_size = false, v_intptr = false,
-       v_uintptr = false, v_enum = false, v_unsigned = false, complete = false;
+       v_float = false, v_double = false, v_complex = false, v_bool = false, v_enum = false, v_unsigned = false,
+       complete = false;
+  // The storage class written, one at most (C11 6.7.1p2): a typedef's
+  // specifiers follow its own keyword.
+  c_keyword storage = p->declaring_typedef ? C_KW_TYPEDEF : C_KW_NONE;
   while (c_tok_is(p, C_TOK_IDENT)) {
     const c_keyword w = p->token.keyword;
     u32 q = c_type_qualifier_flag_token(p);
     const c_typedef_entry* named = !v_spec && !complete ? c_visible_typedef(p, &p->token.text) : nullptr;
     if (const u8 spec = kSpecWordOf[w]; !named && spec != SPEC_WORD_COUNT) {
-      // After another type word size_t and its kin are what the
-      // declaration declares, as in a header's typedef unsigned long long size_t;
-      if (spec == SPEC_SIZE && (words & ~kSpecSigns)) break;
       if (!word(static_cast<c_spec_word>(spec))) return *status;
     }
+    if (c_is_storage_class(w)) KX_TRY(c_add_storage_class(status, p, &storage));
     if (w == C_KW_STATIC) {
       is_static = true;
     } else if (w == C_KW_EXTERN) {
       is_extern = true;
     } else if (q) {
       quals |= q;
+    } else if (w == C_KW_TYPEDEF) {
+      return c_diag_named(status, p, &p->token.span,
+                          "C typedef after other declaration specifiers is not supported: write it first",
+                          p->token.text);
     } else if (w == C_KW_REGISTER || w == C_KW_AUTO || w == C_KW_INLINE || w == C_KW_NORETURN ||
                w == C_KW_INLINE_ALT || w == C_KW_INLINE_ALT2) {
     } else if (w == C_KW_THREAD_LOCAL || w == C_KW_THREAD_GNU) {
@@ -608,7 +701,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
       // Anything after a typedef name but qualifiers, storage classes and
       // another type word belongs to the declarator (T T; declares T).
       if (!word(SPEC_NAMED)) return *status;
-      t = c_type_with_record_size(c_typedef_type(named));
+      t = c_type_with_record_size(named->type);
       t.is_static = 0;
       t.is_extern = 0;
       v_spec = true;
@@ -631,17 +724,11 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
       v_double = v_spec = true;
     } else if (w == C_KW_COMPLEX || w == C_KW_COMPLEX_NAME) {
       v_complex = v_spec = true;
-    } else if (w == C_KW_BOOL || w == C_KW_BOOL_NAME) {
+    } else if (w == C_KW_BOOL) {
       v_bool = v_spec = true;
     } else if (w == C_KW_LONG) {
       longs++;
       v_spec = true;
-    } else if (w == C_KW_SIZE_T) {
-      v_size = v_unsigned = v_spec = true;
-    } else if (w == C_KW_UINTPTR_T) {
-      v_uintptr = v_unsigned = v_spec = true;
-    } else if (w == C_KW_INTPTR_T) {
-      v_intptr = v_spec = true;
     } else if (w == C_KW_STRUCT || w == C_KW_UNION) {
       bool body = false;
       KX_TRY(c_parse_record_specifier(status, p, &t, &body));
@@ -656,7 +743,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
     } else if (w == C_KW_ENUM) {
       v_enum = v_spec = complete = true;
       bool body = false;
-      KX_TRY(c_parse_enum_specifier(status, p, &t, &defined_tag, &body, &enum_without_list));
+      KX_TRY(c_parse_enum_specifier(status, p, &t, &defined_tag, &body));
       if (body) {
         defined = "expected ';' after C enum definition";
         defined_end = p->previous_end;
@@ -674,19 +761,18 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   if (!v_spec) return c_refuse_missing_type(status, p);
   quals |= c_consume_type_qualifiers(p);
   if (!complete) {
-    if (v_void && !v_char && !v_short && !v_bool && !v_float && !v_double && !v_complex && !v_size && !v_intptr &&
-        !v_uintptr && !v_enum && longs == 0) {
+    if (v_void && !v_char && !v_short && !v_bool && !v_float && !v_double && !v_complex && !v_enum && longs == 0) {
       t = c_type_void();
     } else if (v_float || v_double) {
       t = c_type_float(v_float && !v_double ? 1 : 0);
-    } else if (v_size || v_intptr || v_uintptr) {
-      t = c_type_int_sized(v_unsigned ? 1 : 0, 8);
+      t.is_long = v_double && longs == 1 ? 1 : 0;
     } else if (v_bool) {
       t = c_type_bool();
     } else {
       u32 size = v_char ? 1 : v_short ? 2 : longs >= 2 ? 8 : 4;
       t = c_type_int_sized(v_unsigned ? 1 : 0, size);
       t.is_long = longs == 1 ? 1 : 0;
+      t.is_char = v_char && !(words & kSpecSigns) ? 1 : 0;
     }
   }
   if (v_complex) {
@@ -698,7 +784,6 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   t.is_static = is_static ? 1 : 0;
   t.is_extern = is_extern ? 1 : 0;
   *out = t;
-  if (named_enum) *named_enum = enum_without_list;
   return comp_status_ok(status);
 }
 
@@ -758,13 +843,17 @@ static comp_status c_parse_pointer_levels(comp_status* status, c_parser* p, c_ty
   return comp_status_ok(status);
 }
 
-// The declared name, when the current token is one (else empty).
-static string_view c_parse_declared_name(c_parser* p, text_span* name_span) {
-  if (!c_tok_is(p, C_TOK_IDENT)) return string_view{nullptr, 0};
-  string_view n = c_arena_sv(c_arena(p), &p->token.text);
+// The declared name into *n, when the current token is one (else empty).
+// A keyword names nothing: it is refused there.
+static comp_status c_parse_declared_name(comp_status* status, c_parser* p, string_view* n, text_span* name_span) {
+  *n = string_view{nullptr, 0};
+  if (!c_tok_is(p, C_TOK_IDENT)) return comp_status_ok(status);
+  if (c_keyword_is_reserved(p->token.keyword)) return c_refuse_keyword_name(status, p);
+  *n = c_arena_sv(c_arena(p), &p->token.text);
+  if (!n->data) return comp_status_fail(status, STATUS_NO_MEMORY, "C declared name");
   if (name_span) *name_span = p->token.span;
   c_next(p);
-  return n;
+  return comp_status_ok(status);
 }
 
 // Where the parser stands in the token stream; reading a parenthesised
@@ -851,7 +940,7 @@ static comp_status c_parse_inner_declarator(comp_status* status, c_parser* p, c_
   c_next(p);  // '('
   if (before_parameters) {
     KX_TRY(c_parse_pointer_levels(status, p, t));
-    *n = c_parse_declared_name(p, name_span);
+    KX_TRY(c_parse_declared_name(status, p, n, name_span));
     KX_TRY(c_parse_array_suffixes(status, p, t));
   } else {
     KX_TRY(c_parse_declarator_name(status, p, t, n, name_span));
@@ -866,6 +955,7 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
                                     text_span* name_span) {
   c_type t = type ? *type : c_type_invalid();
   const u32 requested_align = t.requested_align;
+  const bool alignas_written = t.alignas_written;
   t.requested_align = 0;
   string_view n{nullptr, 0};
   if (name_span) *name_span = p->token.span;
@@ -879,7 +969,7 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
     KX_TRY(c_parse_function_type_suffix(status, p, &t));
   } else if (!c_tok_is(p, C_TOK_LPAREN) || name_parentheses) {
     for (u32 k = 0; k < name_parentheses; ++k) c_next(p);  // '('
-    n = c_parse_declared_name(p, name_span);
+    KX_TRY(c_parse_declared_name(status, p, &n, name_span));
     for (u32 k = 0; k < name_parentheses; ++k) c_next(p);  // ')'
     KX_TRY(c_parse_array_suffixes(status, p, &t));
   } else {
@@ -925,6 +1015,12 @@ comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* ty
   // among the specifiers do.
   u32 requested = requested_align;
   KX_TRY(c_parse_attributes(status, p, &requested));
+  // C11 6.7.5p4: the alignments written may raise an object's, never lower
+  // it (an aligned attribute alone lowers nothing, as in gcc). A
+  // parameter's alignment is refused by the parameter list.
+  if (alignas_written && requested && requested < c_type_align(&t) && !p->in_parameters)
+    return c_diag_named(status, p, name_span && n.length ? name_span : &p->token.span,
+                        "C _Alignas cannot lower the alignment of", n);
   c_apply_alignment(p, &t, requested, n.length != 0);
   if (type) *type = t;
   if (name) *name = n;
@@ -1147,9 +1243,11 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
     const text_span declaration_span = p->token.span;  // an unnamed member's members are reported here
     c_type spec{};
     KX_TRY(c_parse_decl_specifiers(status, p, &spec));
+    // A member lives in its record's object (C11 6.7.2.1p1).
+    if (spec.is_static || spec.is_extern)
+      return c_diag(status, p, &declaration_span, "storage class specified for C struct or union member");
     for (;;) {
       c_type mt = spec;
-      mt.is_static = mt.is_extern = 0;
       string_view name{nullptr, 0};
       bool is_bitfield = false;
       u32 width = 0;
@@ -1383,6 +1481,7 @@ comp_status c_parse_enum_body_constants(comp_status* status, c_parser* p, c_type
   std::vector<c_enum_constant*> defined;
   while (!c_tok_is(p, C_TOK_END) && !c_tok_is(p, C_TOK_RBRACE)) {
     if (!c_tok_is(p, C_TOK_IDENT)) return c_diag_expected(status, p, C_TOK_END, "expected enum constant name");
+    if (c_keyword_is_reserved(p->token.keyword)) return c_refuse_keyword_name(status, p);
     string_view name = c_arena_sv(c_arena(p), &p->token.text);
     const text_span name_span = p->token.span;
     c_next(p);

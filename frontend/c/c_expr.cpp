@@ -830,7 +830,7 @@ static comp_status c_string_literal_value(comp_status* status, c_parser* p, stri
                                           c_value* out) {
   ir_value g = c_make_string_literal(p, bytes);
   if (!c_ir_valid(&g)) return comp_status_fail(status, STATUS_NO_MEMORY, "C string literal");
-  c_type el = width > 1 ? c_type_int_sized(1, width) : c_type_int_sized(0, 1);
+  c_type el = width > 1 ? c_type_int_sized(1, width) : c_type_char();
   c_type* elem = c_arena_copy_type(c_arena(p), &el);
   if (p->unevaluated) {
     // The literal is the array it is in C (sizeof "abc" is 4); a use of it
@@ -987,6 +987,7 @@ comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, const c_type& 
   c_type r = return_type.kind == C_TYPE_INVALID ? c_type_int(0) : return_type;
   r.is_static = r.is_extern = 0;
   r.qualifiers = 0;
+  if (c_type_is_undefined_enum(&r)) return c_refuse_undefined_enum(status, ctx->parser, span, r);
   ir_value res{};
   auto emit = [&](const ir_type& rt) {
     if (indirect)
@@ -1071,18 +1072,49 @@ static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx
   return c_emit_call(status, ctx, target.return_type, indirect, callee, callee_name, &args, &close, result);
 }
 
+// offsetof = "(" type-name "," ident ("." ident | "[" constant-expression "]")* ")"
+// (C17 7.19): the byte offset of the member the path names, an element's
+// included. Anything the path cannot name is refused naming the path as
+// far as it was read.
 comp_status c_parse_offsetof(comp_status* status, c_parser* p, i64* offset) {
-  KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after __builtin_offsetof"));
+  KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after offsetof"));
   c_type t{};
   KX_TRY(c_parse_type(status, p, &t));
-  KX_TRY(c_expect(status, p, C_TOK_COMMA, "expected ',' after type in __builtin_offsetof"));
-  if (!c_tok_is(p, C_TOK_IDENT))
-    return c_diag_expected(status, p, C_TOK_END, "expected member name in __builtin_offsetof");
-  const c_record_member* m = t.kind == C_TYPE_RECORD ? c_find_member(t.record, &p->token.text) : nullptr;
-  if (!m) return c_diag_named(status, p, c_span(p), "struct has no member with that name", p->token.text);
-  c_next(p);
-  KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' in __builtin_offsetof"));
-  *offset = m->offset;
+  KX_TRY(c_expect(status, p, C_TOK_COMMA, "expected ',' after the type in offsetof"));
+  const u64 path_start = p->token.span.start;
+  const auto path = [&] { return string_view{p->text.data + path_start, p->previous_end - path_start}; };
+  u64 at = 0;
+  for (bool first = true;; first = false) {
+    if (first || c_tok_is(p, C_TOK_DOT)) {
+      if (!first) c_next(p);
+      if (!c_tok_is(p, C_TOK_IDENT)) return c_diag_expected(status, p, C_TOK_END, "expected member name in offsetof");
+      const string_view name = p->token.text;
+      const text_span name_span = p->token.span;
+      const c_record_member* m = t.kind == C_TYPE_RECORD ? c_find_member(t.record, &name) : nullptr;
+      c_next(p);
+      if (!m) return c_diag_named(status, p, &name_span, "C offsetof names no member of a struct or union", path());
+      if (m->bit_width) return c_diag_named(status, p, &name_span, "C offsetof of a bit-field", path());
+      at += m->offset;
+      t = m->type;
+    } else if (c_tok_is(p, C_TOK_LBRACKET)) {
+      const text_span bracket = p->token.span;
+      const string_view subscripted = path();
+      c_next(p);
+      i64 index = 0;
+      if (t.kind != C_TYPE_ARRAY || !t.elem)
+        return c_diag_named(status, p, &bracket, "C offsetof subscript of a member that is no array", subscripted);
+      if (!c_read_constant_expression(p, &index) || !c_tok_is(p, C_TOK_RBRACKET))
+        return c_diag_named(status, p, &bracket, "C offsetof subscript must be an integer constant expression",
+                            subscripted);
+      c_next(p);
+      t = *t.elem;
+      at += static_cast<u64>(index) * c_type_size(&t);
+    } else {
+      break;
+    }
+  }
+  KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after offsetof member path"));
+  *offset = static_cast<i64>(at);
   return comp_status_ok(status);
 }
 
@@ -1516,7 +1548,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
         ir_builder_emit_gep(&addr, &ctx->builder, &base, &off, &pt, c_span(p));
         if (addr.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "struct member access");
       }
-      c_type mt = m->type;
+      c_type mt = c_type_reread(p, m->type);
       // The record's qualifiers reach its members.
       mt.qualifiers |= rt.qualifiers & (C_QUAL_CONST | C_QUAL_VOLATILE);
       c_set_lvalue(result, mt, addr);
@@ -1557,6 +1589,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       ir_builder_emit_gep(&addr, &ctx->builder, &base, &off, &pt, c_span(p));
       if (addr.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C array index");
       c_set_lvalue(result, et, addr);
+      if (et.kind == C_TYPE_VOID) result->void_object_at = bracket.start + 1;
     } else {
       return comp_status_ok(status);
     }
@@ -1758,6 +1791,7 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     if (function) t.proto = v.type.proto;
     *result = c_lvalue(t, x);
     result->designates_function = function ? 1 : 0;
+    if (t.kind == C_TYPE_VOID && !function) result->void_object_at = star.start + 1;
     return comp_status_ok(status);
   }
   if (c_tok_kw(p, C_KW_SIZEOF)) {

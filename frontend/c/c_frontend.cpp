@@ -103,11 +103,17 @@ static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* p
                           "old-style (K&R) C parameter list is not supported: give each parameter its type in the list",
                           p->token.text);
     c_param_decl param{};
-    KX_TRY(c_parse_type(status, p, &param.type));
+    KX_TRY(c_parse_decl_specifiers(status, p, &param.type));
+    const c_type spec = param.type;
     param.type.is_static = param.type.is_extern = 0;
     param.span = p->token.span;
     if (!c_tok_is(p, C_TOK_RPAREN) && !c_tok_is(p, C_TOK_COMMA))
       KX_TRY(c_parse_declarator_name(status, p, &param.type, &param.name, &param.span));
+    // A parameter is an object of the call's own (C11 6.7.1p6, 6.7.5p2).
+    if (spec.is_static || spec.is_extern)
+      return c_diag_named(status, p, &param.span, "storage class specified for C parameter", param.name);
+    if (spec.alignas_written)
+      return c_diag_named(status, p, &param.span, "alignment specified for C parameter", param.name);
     // A parameter of function type, double g(double), is a pointer to it.
     if (c_tok_is(p, C_TOK_LPAREN)) KX_TRY(c_parse_function_type_suffix(status, p, &param.type));
     if (param.type.is_function) param.type = c_wrap_pointer(p, &param.type);
@@ -253,6 +259,10 @@ static comp_status c_lower_function_in(comp_status* status, c_function_ctx& ctx,
   KX_TRY(vector_init(status, &ctx.pending_gotos, nullptr, sizeof(c_pending_goto), 0));
   KX_TRY(ir_builder_init(status, &ctx.builder, p->module));
   c_type rt = decl->return_type;
+  // A definition gives back and takes objects: their types are complete
+  // (C11 6.9.1p3, p7).
+  if (c_type_is_incomplete_object(&rt) && rt.kind != C_TYPE_VOID)
+    return c_diag_named(status, p, &decl->span, "C function returns an incomplete type", decl->name);
   ctx.has_sret = c_type_requires_sret(&rt) ? 1 : 0;
   ir_type rir = c_type_abi_return_ir(&rt);
   ir_function* fn = ir_module_create_function(p->module, &decl->name, &rir);
@@ -281,6 +291,8 @@ static comp_status c_lower_function_in(comp_status* status, c_function_ctx& ctx,
     KX_TRY(c_check_enum_conflict(status, p, &name, &param.span));
     if (param.name.length) KX_TRY(c_check_redeclaration(status, &ctx, &name, &param.span, false));
     c_type t = param.type.kind == C_TYPE_VOID ? c_type_int(0) : param.type;
+    if (c_type_is_incomplete_object(&t))
+      return c_diag_named(status, p, &param.span, "C parameter has incomplete type", name);
     if (c_type_contains_variably_modified(&t)) {
       u32 index = 0;
       c_type* own = c_arena_copy_type(a, &t);
@@ -350,8 +362,7 @@ comp_status c_parse_typedef(comp_status* status, c_parser* p) {
   c_next(p);
   c_typedef_scope names(p, true);
   c_type t{};
-  c_enum_tag* enum_without_list = nullptr;
-  KX_TRY(c_parse_decl_specifiers(status, p, &t, &enum_without_list));
+  KX_TRY(c_parse_decl_specifiers(status, p, &t));
   t.is_static = t.is_extern = 0;
   // Every declarator names a type of its own: typedef int I, *IP;
   while (!c_tok_is(p, C_TOK_SEMI) && !c_tok_is(p, C_TOK_END)) {
@@ -360,14 +371,10 @@ comp_status c_parse_typedef(comp_status* status, c_parser* p) {
     text_span name_span{};
     KX_TRY(c_parse_declarator_name(status, p, &entry.type, &entry.name, &name_span));
     if (c_tok_is(p, C_TOK_LPAREN)) KX_TRY(c_parse_function_type_suffix(status, p, &entry.type));
-    // The enumeration itself, not a pointer to it or an array of it.
-    if (enum_without_list && c_type_same(&entry.type, &t)) entry.enum_tag = enum_without_list;
     // A typedef name stays declared to the end of the unit: declaring it
     // again is allowed only with the same type.
     const c_typedef_entry* old = entry.name.length ? c_find_typedef(p, &entry.name) : nullptr;
-    const c_type old_type = old ? c_typedef_type(old) : c_type{};
-    const c_type new_type = c_typedef_type(&entry);
-    if (old && !c_type_same(&old_type, &new_type))
+    if (old && !c_type_same(&old->type, &entry.type))
       return c_diag_named(status, p, &name_span, "C typedef redefined with a different type", entry.name);
     if (entry.name.length && !old) {
       KX_TRY(vector_push(status, &p->typedefs, &entry));
@@ -383,19 +390,59 @@ comp_status c_parse_typedef(comp_status* status, c_parser* p) {
 
 static const char* const c_defined_twice = "C file-scope name defined twice";
 
+comp_status c_check_declaration_agrees(comp_status* status, c_parser* p, string_view name, const text_span* at,
+                                       const c_type& later, const c_declared_before& earlier) {
+  if (c_types_compatible(&earlier.type, &later)) return comp_status_ok(status);
+  const std::string quoted = "'" + std::string(name.data, name.length) + "'";
+  const std::string message = "conflicting types for " + quoted + "; have '" + c_type_spelling(&later) + "'";
+  const string_view text{message.data(), message.size()};
+  const string_view kept = c_arena_sv(p->module->arena, &text);
+  if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C declaration message");
+  const comp_status refused = c_diag(status, p, at, kept.data);
+  comp_status noted{};
+  const std::string note = std::string(earlier.defined ? "previous definition of " : "previous declaration of ") +
+                           quoted + " with type '" + c_type_spelling(&earlier.type) + "'";
+  if (!comp_status_is_ok(c_note(&noted, p, &earlier.span, note))) return *status = noted;
+  return *status = refused;
+}
+
+// The type a declaration gives a function's name (`defines`: the one of its
+// definition): its result with its parameters, `proto` holding them.
+static c_type c_declared_function_type(const c_function_decl& decl, bool defines, c_function_proto* proto) {
+  *proto = c_function_proto{decl.params, decl.prototyped, decl.variadic,
+                            defines && !decl.prototyped ? u8{1} : u8{0}};
+  c_type t = decl.return_type;
+  t.is_static = t.is_extern = 0;
+  t.is_function = 1;
+  t.proto = proto;
+  return t;
+}
+
 static comp_status c_register_function(comp_status* status, c_parser* p, c_function_decl* fresh,
-                                       const text_span* name_span, c_function_decl** out) {
+                                       const text_span* name_span, bool defining, c_function_decl** out) {
   KX_TRY(c_check_enum_conflict(status, p, &fresh->name, name_span));
   if (c_lookup_global(p, &fresh->name)) return c_diag_named(status, p, name_span, c_defined_twice, fresh->name);
+  fresh->span = *name_span;
   c_function_decl* existing = c_find_function(p, &fresh->name);
   if (existing) {
+    c_function_proto was{}, now{};
+    const bool defined = existing->has_body;
+    const c_declared_before earlier{c_declared_function_type(*existing, defined, &was),
+                                    existing->span, defined};
+    KX_TRY(c_check_declaration_agrees(status, p, fresh->name, name_span,
+                                      c_declared_function_type(*fresh, defining, &now), earlier));
     // A function declared static keeps its internal linkage.
     u8 was_static = existing->return_type.is_static;
     existing->return_type = fresh->return_type;
     existing->return_type.is_static |= was_static;
-    existing->params = fresh->params;
-    existing->prototyped = fresh->prototyped;
-    existing->variadic = fresh->variadic;
+    existing->span = fresh->span;
+    // The composite type (C11 6.2.7p3) keeps the parameters a declaration
+    // without them does not give.
+    if (fresh->prototyped || !existing->prototyped) {
+      existing->params = fresh->params;
+      existing->prototyped = fresh->prototyped;
+      existing->variadic = fresh->variadic;
+    }
     KX_TRY(c_declares_builtin(status, p, existing, &existing->declares_builtin));
     *out = existing;
     return comp_status_ok(status);
@@ -432,7 +479,7 @@ static comp_status c_finish_function(comp_status* status, c_parser* p, c_functio
   KX_TRY(c_parse_attributes(status, p, &requested));
   if (requested) return c_diag_named(status, p, name_span, "C function cannot be given an alignment", fresh->name);
   c_function_decl* entry = nullptr;
-  KX_TRY(c_register_function(status, p, fresh, name_span, &entry));
+  KX_TRY(c_register_function(status, p, fresh, name_span, c_tok_is(p, C_TOK_LBRACE), &entry));
   KX_TRY(c_check_builtin_overridden(status, p, entry, c_tok_is(p, C_TOK_LBRACE), name_span));
   if (c_tok_is(p, C_TOK_SEMI)) {
     c_next(p);
@@ -457,16 +504,6 @@ static ir_type c_global_value_type(const c_type& t) {
   return t.ir;
 }
 
-// Whether a repeated declaration of a file-scope object keeps its type; an
-// array without a size agrees with one of any size.
-static bool c_global_types_agree(const c_type& old, const c_type& fresh) {
-  const bool unsized = old.array_len < 1 || fresh.array_len < 1;
-  if (old.kind == C_TYPE_ARRAY && fresh.kind == C_TYPE_ARRAY && unsized && !old.vla_bound.length &&
-      !fresh.vla_bound.length)
-    return old.qualifiers == fresh.qualifiers && c_type_same(old.elem, fresh.elem);
-  return c_type_same(&old, &fresh);
-}
-
 // A file-scope variable. Repeated declarations of one name are one object
 // (extern and tentative declarations are completed by a later definition);
 // a second initializer is an error.
@@ -482,8 +519,8 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
   c_global_info* info = c_global_info_of(g);
   if (g && info) {
     if (has_init && info->defined) return c_diag_named(status, p, name_span, c_defined_twice, name);
-    if (!c_global_types_agree(info->type, t))
-      return c_diag_named(status, p, name_span, "C file-scope name declared again with another type", name);
+    KX_TRY(c_check_declaration_agrees(status, p, name, name_span, t,
+                                      c_declared_before{info->type, info->span, info->defined != 0}));
     // An array declared without a size takes the size of the other declaration.
     const c_type& old = info->type;
     if (t.kind == C_TYPE_ARRAY && t.array_len < 1 && old.kind == C_TYPE_ARRAY && old.array_len >= 1) {
@@ -581,6 +618,7 @@ static comp_status c_complete_tentative_definitions(comp_status* status, c_parse
     c_global_info* info = c_global_info_of(g);
     if (!info || info->defined || g->is_external || ir_global_size(g)) continue;
     c_type& t = info->type;
+    t = c_type_reread(p, t);
     if (t.kind == C_TYPE_ARRAY && t.array_len < 1 && t.elem) c_apply_array_bound(&t, 1);
     if (c_type_is_incomplete_object(&t))
       return c_diag_named(status, p, &info->span, "C object has incomplete type", g->name);
@@ -613,7 +651,7 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
     if (c_tok_is(&copy, C_TOK_STAR)) {
       c_next(&copy);
       c_consume_type_qualifiers(&copy);
-      if (c_tok_is(&copy, C_TOK_IDENT)) {
+      if (c_tok_is(&copy, C_TOK_IDENT) && !c_keyword_is_reserved(copy.token.keyword)) {
         string_view name = c_arena_sv(a, &copy.token.text);
         const text_span name_span = copy.token.span;
         c_next(&copy);

@@ -247,7 +247,7 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
     KX_TRY(c_check_conversion(status, p, &literal, type, &start));
   } else if (c_tok_is(p, C_TOK_STRING)) {
     const u32 width = p->token.string_width ? p->token.string_width : 1;
-    c_type element = width > 1 ? c_type_int_sized(1, width) : c_type_int_sized(0, 1);
+    c_type element = width > 1 ? c_type_int_sized(1, width) : c_type_char();
     c_value literal{};
     literal.type = c_type_ptr(&element);
     KX_TRY(c_check_conversion(status, p, &literal, type, &start));

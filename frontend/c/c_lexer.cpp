@@ -85,27 +85,42 @@ const char* const c_lexer_out_of_memory = "C lexer out of memory";
 
 namespace {
 
-// The spelling of each keyword, by its value.
-constexpr string_view c_keyword_words[C_KW_COUNT] = {
-    string_view{nullptr, 0},
-    c_word("void"), c_word("char"), c_word("short"), c_word("int"), c_word("long"), c_word("float"),
-    c_word("double"), c_word("signed"), c_word("unsigned"), c_word("_Bool"), c_word("bool"), c_word("_Complex"),
-    c_word("complex"), c_word("size_t"), c_word("intptr_t"), c_word("uintptr_t"), c_word("struct"),
-    c_word("union"), c_word("enum"),
-    c_word("const"), c_word("volatile"), c_word("restrict"), c_word("_Atomic"),
-    c_word("static"), c_word("extern"), c_word("register"), c_word("auto"), c_word("typedef"), c_word("inline"),
-    c_word("__inline"), c_word("__inline__"), c_word("_Noreturn"), c_word("_Thread_local"), c_word("__thread"), c_word("_Alignas"),
-    c_word("asm"), c_word("__asm"), c_word("__asm__"),
-    c_word("if"), c_word("else"), c_word("while"), c_word("do"), c_word("for"), c_word("switch"), c_word("case"),
-    c_word("default"), c_word("break"), c_word("continue"), c_word("return"), c_word("goto"),
-    c_word("_Static_assert"), c_word("static_assert"),
-    c_word("sizeof"), c_word("_Alignof"), c_word("alignof"), c_word("__real__"), c_word("__imag__"),
-    c_word("__builtin_offsetof"), c_word("__builtin_complex"), c_word("__func__"),
+// Each keyword by its value: its spelling, and whether GNU C17 reserves it
+// (complex, static_assert and alignof are a header's macros there, which
+// korvex reads as the words they stand for, and a program may use as
+// names).
+struct c_keyword_row {
+  string_view word{};
+  bool reserved{};
+};
+template <u64 N>
+constexpr c_keyword_row reserved(const char (&word)[N]) {
+  return c_keyword_row{c_word(word), true};
+}
+template <u64 N>
+constexpr c_keyword_row header_word(const char (&word)[N]) {
+  return c_keyword_row{c_word(word), false};
+}
+constexpr c_keyword_row c_keyword_rows[C_KW_COUNT] = {
+    c_keyword_row{},
+    reserved("void"), reserved("char"), reserved("short"), reserved("int"), reserved("long"), reserved("float"),
+    reserved("double"), reserved("signed"), reserved("unsigned"), reserved("_Bool"), reserved("_Complex"),
+    header_word("complex"), reserved("struct"), reserved("union"), reserved("enum"),
+    reserved("const"), reserved("volatile"), reserved("restrict"), reserved("_Atomic"),
+    reserved("static"), reserved("extern"), reserved("register"), reserved("auto"), reserved("typedef"),
+    reserved("inline"), reserved("__inline"), reserved("__inline__"), reserved("_Noreturn"),
+    reserved("_Thread_local"), reserved("__thread"), reserved("_Alignas"),
+    reserved("asm"), reserved("__asm"), reserved("__asm__"),
+    reserved("if"), reserved("else"), reserved("while"), reserved("do"), reserved("for"), reserved("switch"),
+    reserved("case"), reserved("default"), reserved("break"), reserved("continue"), reserved("return"),
+    reserved("goto"), reserved("_Static_assert"), header_word("static_assert"),
+    reserved("sizeof"), reserved("_Alignof"), header_word("alignof"), reserved("__real__"), reserved("__imag__"),
+    reserved("__builtin_offsetof"), reserved("__builtin_complex"), reserved("__func__"),
 };
 
 constexpr u64 kKeywordMaxLength = [] {
   u64 longest = 0;
-  for (string_view w : c_keyword_words) longest = w.length > longest ? w.length : longest;
+  for (const c_keyword_row& row : c_keyword_rows) longest = row.word.length > longest ? row.word.length : longest;
   return longest;
 }();
 
@@ -122,7 +137,7 @@ constexpr u32 c_keyword_hash(const char* text, u64 length) {
 constexpr std::array<u8, kKeywordSlots> c_keyword_slots = [] {
   std::array<u8, kKeywordSlots> slots{};
   for (u32 k = 1; k < C_KW_COUNT; ++k) {
-    u32 h = c_keyword_hash(c_keyword_words[k].data, c_keyword_words[k].length);
+    u32 h = c_keyword_hash(c_keyword_rows[k].word.data, c_keyword_rows[k].word.length);
     while (slots[h]) h = (h + 1) & (kKeywordSlots - 1);
     slots[h] = static_cast<u8>(k);
   }
@@ -131,6 +146,8 @@ constexpr std::array<u8, kKeywordSlots> c_keyword_slots = [] {
 
 }  // namespace
 
+bool c_keyword_is_reserved(c_keyword keyword) { return c_keyword_rows[keyword].reserved; }
+
 c_keyword c_keyword_of(const char* text, u64 length) {
   // Every keyword has two bytes or more: one-letter names (i, p, s) are
   // none of them.
@@ -138,7 +155,7 @@ c_keyword c_keyword_of(const char* text, u64 length) {
   for (u32 h = c_keyword_hash(text, length);; h = (h + 1) & (kKeywordSlots - 1)) {
     const u8 k = c_keyword_slots[h];
     if (!k) return C_KW_NONE;
-    const string_view w = c_keyword_words[k];
+    const string_view w = c_keyword_rows[k].word;
     if (w.length != length) continue;
     u64 i = 0;
     while (i < length && w.data[i] == text[i]) i++;

@@ -80,8 +80,7 @@ enum c_keyword : u8 {
   C_KW_NONE = 0,
   // type specifiers
   C_KW_VOID, C_KW_CHAR, C_KW_SHORT, C_KW_INT, C_KW_LONG, C_KW_FLOAT, C_KW_DOUBLE, C_KW_SIGNED, C_KW_UNSIGNED,
-  C_KW_BOOL, C_KW_BOOL_NAME, C_KW_COMPLEX, C_KW_COMPLEX_NAME, C_KW_SIZE_T, C_KW_INTPTR_T, C_KW_UINTPTR_T,
-  C_KW_STRUCT, C_KW_UNION, C_KW_ENUM,
+  C_KW_BOOL, C_KW_COMPLEX, C_KW_COMPLEX_NAME, C_KW_STRUCT, C_KW_UNION, C_KW_ENUM,
   // qualifiers
   C_KW_CONST, C_KW_VOLATILE, C_KW_RESTRICT, C_KW_ATOMIC,
   // storage classes, function specifiers, alignment
@@ -100,6 +99,9 @@ enum c_keyword : u8 {
 
 // The keyword the name `text[0, length)` spells, else C_KW_NONE.
 c_keyword c_keyword_of(const char* text, u64 length);
+// Whether GNU C17 reserves the keyword, so that no declaration may name
+// anything by it.
+bool c_keyword_is_reserved(c_keyword keyword);
 
 struct c_token {
   c_token_kind kind{};
@@ -172,6 +174,7 @@ struct c_function_decl {
   string_view name{};
   c_type return_type{};
   vector params{};  // c_param_decl
+  text_span span{};  // of the name in the latest declaration
   u8 has_body{};
   u8 prototyped;  // declared with a parameter list (f(void) included), not f()
   u8 variadic{};    // the list ends in "..."
@@ -199,20 +202,15 @@ struct c_function_proto {
   vector params{};  // c_param_decl
   u8 prototyped{};
   u8 variadic{};
+  // Of a definition without parameters, f() { ... }: no prototype, yet it
+  // takes none, which a later declaration must agree with (C11 6.7.6.3p15).
+  u8 defined_without_parameters{};
 };
-
-struct c_enum_tag;
 
 struct c_typedef_entry {
   string_view name{};
   c_type type{};
-  // A typedef of an enumeration whose list had not been read yet names the
-  // tag: once the list is read the name stands for the type it gave.
-  const c_enum_tag* enum_tag{};
 };
-
-// The type a typedef name stands for where it is used.
-c_type c_typedef_type(const c_typedef_entry* entry);
 
 // What the front end keeps with an IR global of a file-scope or static
 // object (its `frontend_data`).
@@ -233,10 +231,11 @@ struct c_enum_constant {
   u8 at_file_scope{};  // defined outside every function
 };
 
-// An enumeration tag and the integer type its enumerators gave it (int
-// until its list has been read).
+// An enumeration and the integer type its enumerators gave it (int until
+// its list has been read), the one record every type of it points at. An
+// enumeration without a tag has one of its own.
 struct c_enum_tag {
-  string_view tag{};
+  string_view tag{};  // empty without one
   c_type type{};
   u8 has_list{};
   u8 list_at_file_scope{};
@@ -432,6 +431,10 @@ struct c_value {
   u32 bit_offset{};
   u32 bit_width{};
   u32 unit_size{};
+  // An lvalue of type void, *p or p[i] of a void *: one more than the
+  // offset of its '*' or '[' in the text, where reading its value is
+  // refused; else 0.
+  u32 void_object_at{};
   u8 has_value{};
   u8 is_lvalue{};
   u8 is_int_const{};
@@ -598,6 +601,10 @@ void c_note_builtin_call(c_parser* parser, const c_builtin* builtin);
 comp_status c_check_builtin_overridden(comp_status* status, c_parser* parser, const c_function_decl* decl,
                                        bool defining, const text_span* span);
 comp_status c_diag_include_note(comp_status* status, const c_parser* parser, u32 include);
+// A note on the error just reported, at `unit_span`: a span of a token read
+// from the whole translation unit (a file-scope declaration's); nothing when
+// the span names no file. The status stays as it is.
+comp_status c_note(comp_status* status, const c_parser* parser, const text_span* unit_span, const std::string& message);
 comp_status c_diag_fn(comp_status* status, c_function_ctx* ctx, const text_span* span, const char* message);
 bool c_block_terminated(ir_basic_block* block);
 ir_basic_block* c_new_block(c_function_ctx* ctx, const char* prefix);
@@ -763,6 +770,9 @@ comp_status c_index_typedef(comp_status* status, c_parser* parser, u64 position)
 // ---- declarations ---------------------------------------------------------
 
 bool c_is_builtin_type_keyword_token(const c_token* token);
+// Refuses the keyword the parser stands on where a declaration names
+// something (a declarator, a tag, an enumeration constant).
+comp_status c_refuse_keyword_name(comp_status* status, c_parser* parser);
 bool c_is_type_token(c_parser* parser, const c_token* token);
 // The typedef a name denotes where it is used (c_lookup_name), else null.
 const c_typedef_entry* c_visible_typedef(c_parser* parser, const string_view* name);
@@ -797,10 +807,7 @@ comp_status c_parse_type(comp_status* status, c_parser* parser, c_type* out);
 comp_status c_parse_type_name(comp_status* status, c_parser* parser, c_type* out);
 // The declaration specifiers alone: each declarator then brings its own
 // pointer levels (`int *p, n;` makes n an int).
-// `enum_without_list`, when given, is set to the enumeration tag the
-// specifiers name whose list has not been read yet (else null).
-comp_status c_parse_decl_specifiers(comp_status* status, c_parser* parser, c_type* out,
-                                    c_enum_tag** enum_without_list = nullptr);
+comp_status c_parse_decl_specifiers(comp_status* status, c_parser* parser, c_type* out);
 // `name_span`, when given, receives the span of the declared name.
 comp_status c_parse_declarator_name(comp_status* status, c_parser* parser, c_type* type, string_view* name,
                                     text_span* name_span = nullptr);
@@ -813,6 +820,16 @@ comp_status c_skip_brace_body(comp_status* status, c_parser* parser);
 comp_status c_parse_record_body(comp_status* status, c_parser* parser, c_record_info* record);
 // Reads an enumerator list and gives the enumeration's type.
 comp_status c_parse_enum_body_constants(comp_status* status, c_parser* parser, c_type* type);
+// The type as the enumeration lists read so far give it: one made before
+// an enumeration's list was read holds int's fields, and takes the list's
+// here, in its pointees, elements and parameters too. Every declaration
+// read back by its name (c_lookup_name, c_find_function, c_find_typedef)
+// and every member read is reread so; a type that needs nothing comes back
+// as it is.
+c_type c_type_reread(c_parser* parser, const c_type& type);
+// Rereads the types of a parameter list, into a list of its own when any
+// changes (a list may be shared by the declarations made from one typedef).
+void c_reread_params(c_parser* parser, vector* params);
 
 // ---- sizeof ---------------------------------------------------------------
 
@@ -889,6 +906,9 @@ struct c_volatile_scope {
 // Conversions to void always pass.
 comp_status c_check_conversion(comp_status* status, c_parser* parser, const c_value* value, const c_type* target,
                                const text_span* span, bool cast = false);
+// Refuses a value of an enumeration whose list has not been read yet (read,
+// stored, passed or given back), naming the enumeration.
+comp_status c_refuse_undefined_enum(comp_status* status, c_parser* parser, const text_span* span, const c_type& t);
 // Reports a conversion C does not have, naming the source type as spelled
 // and the target type.
 comp_status c_refuse_conversion(comp_status* status, c_parser* parser, const text_span* span,
@@ -955,8 +975,8 @@ u32 c_pointer_step(const c_type* t);
 
 // ---- expressions ----------------------------------------------------------
 
-// __builtin_offsetof (the name consumed): "(" type "," member ")", the
-// member's byte offset.
+// __builtin_offsetof (the name consumed): "(" type "," member path ")",
+// the byte offset of the member the path (a.b[2].c) names.
 comp_status c_parse_offsetof(comp_status* status, c_parser* parser, i64* offset);
 comp_status c_parse_printf_intrinsic(comp_status* status, c_function_ctx* ctx, c_parser* parser, c_value* out);
 comp_status c_emit_console_cstr(comp_status* status, c_function_ctx* ctx, c_parser* parser, string_view text,
@@ -1143,6 +1163,20 @@ comp_status c_parse_parameter_list(comp_status* status, c_parser* parser, vector
 comp_status c_lower_function(comp_status* status, c_parser* parser, c_function_decl* decl, c_parser* tokens);
 comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* parser);
 comp_status c_parse_external(comp_status* status, c_parser* parser);
+// What an earlier declaration of a name gave it: its type, where its name
+// stands (a span of the whole unit; none when file_id is 0), and whether
+// it defined the name.
+struct c_declared_before {
+  c_type type{};
+  text_span span{};
+  bool defined{};
+};
+// Every declaration of a name that one before it declared, function or
+// object, agrees with it: their types are compatible (C11 6.7p4, 6.2.7),
+// else the later one is refused at `at` naming both types, with a note at
+// the earlier one.
+comp_status c_check_declaration_agrees(comp_status* status, c_parser* parser, string_view name, const text_span* at,
+                                       const c_type& later, const c_declared_before& earlier);
 comp_status c_parse_typedef(comp_status* status, c_parser* parser);
 // Binding strength of a binary operator token (higher binds tighter); 0 for
 // a token that is no binary operator.

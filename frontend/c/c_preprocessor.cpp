@@ -422,9 +422,9 @@ bool word_is(string_view w, const char* text) {
   return w.length == n && std::memcmp(w.data, text, n) == 0;
 }
 
-// The text of a #warning as gcc shows it: its tokens with one space between
-// them where white space stood, none at either end.
-std::string warning_text(string_view rest) {
+// The text of a #error or #warning as gcc shows it: its tokens with one
+// space between them where white space stood, none at either end.
+std::string directive_text(string_view rest) {
   std::string text;
   char quote = 0;
   bool space = false;
@@ -917,12 +917,13 @@ comp_status process_file(comp_status* status, pp_context* ctx, pp_file* file) {
       s = do_include(status, ctx, file, line, rest_index, directive_offset);
     } else if (word_is(word, "line")) {
       s = do_line(status, ctx, file, line, rest_index, directive_offset);
-    } else if (word_is(word, "error")) {
-      return report(status, ctx, file, directive_offset, "C preprocessor #error reached");
-    } else if (word_is(word, "warning")) {
-      // At the directive's word, as gcc reports it.
-      const std::string text = "#warning " + warning_text(rest);
-      emit_at(ctx, file, offset_at(line, word_index), DIAG_WARNING, text.c_str(), nullptr);
+    } else if (word_is(word, "error") || word_is(word, "warning")) {
+      // Its text at the directive's word, as gcc reports it; #error ends
+      // the compile there.
+      const bool error = word_is(word, "error");
+      const std::string text = (error ? "#error " : "#warning ") + directive_text(rest);
+      emit_at(ctx, file, offset_at(line, word_index), error ? DIAG_ERROR : DIAG_WARNING, text.c_str(), nullptr);
+      if (error) return comp_status_fail(status, STATUS_REPORTED, "C preprocessor #error reached");
     } else if (word_is(word, "pragma")) {
       const string_view pragma = leading_ident(rest);
       if (word_is(pragma, "once")) ctx->once_files.push_back(canonical_path(file->path));

@@ -1049,6 +1049,9 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
       if (c_tok_is(p, C_TOK_ASSIGN))
         return c_diag(status, p, c_span(p), "C block-scope extern declaration cannot have an initializer");
       ir_global* g = c_lookup_global(p, &name);
+      if (const c_global_info* info = c_global_info_of(g))
+        KX_TRY(c_check_declaration_agrees(status, p, name, &name_span, t,
+                                          c_declared_before{info->type, info->span, info->defined != 0}));
       if (!g) {
         ir_type gt = t.kind == C_TYPE_ARRAY || t.kind == C_TYPE_RECORD || c_type_is_complex(&t)
                          ? c_ir_array_bytes(c_type_size(&t) ? c_type_size(&t) : 8)

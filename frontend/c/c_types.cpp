@@ -59,6 +59,12 @@ c_type c_type_bool() {
   return t;
 }
 
+c_type c_type_char() {
+  c_type t = c_type_int_sized(0, 1);
+  t.is_char = 1;
+  return t;
+}
+
 c_type c_type_ptr(c_type* pointee) {
   c_type t{};
   t.kind = C_TYPE_POINTER;
@@ -115,7 +121,11 @@ i32 c_integer_rank(const c_type* t) {
 
 c_type c_integer_promote(const c_type* t) {
   if (t && t->kind == C_TYPE_INTEGER && (t->is_bool || t->size < 4)) return c_type_int(0);
-  return t ? *t : c_type_invalid();
+  if (!t) return c_type_invalid();
+  // An enumeration's value promotes to the integer type it has.
+  c_type out = *t;
+  out.enumeration = nullptr;
+  return out;
 }
 
 c_type c_usual_integer_conversion(const c_type* a, const c_type* b) {
@@ -170,10 +180,13 @@ bool c_type_same(const c_type* a, const c_type* b) {
     case C_TYPE_VOID:
       return true;
     case C_TYPE_INTEGER:
+      // One made before the enumeration's list holds other fields.
+      if (a->enumeration || b->enumeration) return a->enumeration == b->enumeration;
       return a->size == b->size && a->is_unsigned == b->is_unsigned && a->is_bool == b->is_bool &&
-             a->is_long == b->is_long && a->is_complex == b->is_complex && a->complex_float32 == b->complex_float32;
+             a->is_long == b->is_long && a->is_char == b->is_char && a->is_complex == b->is_complex &&
+             a->complex_float32 == b->complex_float32;
     case C_TYPE_FLOATING:
-      return a->is_float32 == b->is_float32 && a->is_complex == b->is_complex &&
+      return a->is_float32 == b->is_float32 && a->is_long == b->is_long && a->is_complex == b->is_complex &&
              a->complex_float32 == b->complex_float32;
     case C_TYPE_COMPLEX:
       return a->complex_float32 == b->complex_float32;
@@ -189,6 +202,21 @@ bool c_type_same(const c_type* a, const c_type* b) {
 
 static bool c_function_types_compatible(const c_type* result_a, const c_function_proto* a, const c_type* result_b,
                                         const c_function_proto* b);
+
+// An enumeration agrees with itself and with the integer type its list
+// gave it, nothing else (an enumeration whose list is not read yet only
+// with itself); gcc warns of no other difference between integers of one
+// size only at the pointer's own level, and not of this one.
+static bool c_enumerations_compatible(const c_type* a, const c_type* b) {
+  if (a->enumeration == b->enumeration) return true;
+  if (a->enumeration && b->enumeration) return false;
+  const c_type* e = a->enumeration ? a : b;
+  const c_type* other = a->enumeration ? b : a;
+  if (!e->enumeration->has_list) return false;
+  const c_type& own = e->enumeration->type;
+  return other->size == own.size && other->is_unsigned == own.is_unsigned && !other->is_bool && !other->is_long &&
+         !other->is_char && !other->is_complex;
+}
 
 // Whether the objects a pointer to `from` and a pointer to `to` point at have
 // compatible types, as a conversion without a cast asks (C11 6.5.16.1). At
@@ -220,11 +248,13 @@ static bool c_pointees_compatible(const c_type* to, const c_type* from, bool out
     case C_TYPE_VOID:
       return true;
     case C_TYPE_INTEGER:
+      if (to->enumeration || from->enumeration) return c_enumerations_compatible(to, from);
       return to->size == from->size && to->is_bool == from->is_bool && to->is_long == from->is_long &&
-             to->is_complex == from->is_complex && (outermost || to->is_unsigned == from->is_unsigned);
+             to->is_complex == from->is_complex &&
+             (outermost || (to->is_unsigned == from->is_unsigned && to->is_char == from->is_char));
     case C_TYPE_FLOATING:
-      return to->is_float32 == from->is_float32 && to->is_complex == from->is_complex &&
-             to->complex_float32 == from->complex_float32;
+      return to->is_float32 == from->is_float32 && to->is_long == from->is_long &&
+             to->is_complex == from->is_complex && to->complex_float32 == from->complex_float32;
     case C_TYPE_COMPLEX:
       return to->complex_float32 == from->complex_float32;
     case C_TYPE_POINTER:
@@ -261,7 +291,7 @@ static bool c_survives_default_promotions(const c_type& t) {
 // and so do the parameters, in number, in the ellipsis and in their types.
 // A type declared without parameters agrees with a list that has no
 // ellipsis and whose parameters the default argument promotions leave as
-// they are.
+// they are; one defined without them, with an empty list.
 static bool c_function_types_compatible(const c_type* result_a, const c_function_proto* a, const c_type* result_b,
                                         const c_function_proto* b) {
   if (result_a && result_b) {
@@ -274,7 +304,8 @@ static bool c_function_types_compatible(const c_type* result_a, const c_function
   if (!a->prototyped || !b->prototyped) {
     const c_function_proto* listed = a->prototyped ? a : b->prototyped ? b : nullptr;
     if (!listed) return true;
-    if (listed->variadic) return false;
+    const c_function_proto* unlisted = listed == a ? b : a;
+    if (listed->variadic || (unlisted->defined_without_parameters && listed->params.count)) return false;
     for (u64 i = 0; i < listed->params.count; ++i)
       if (!c_survives_default_promotions(c_parameter_type(listed, i))) return false;
     return true;
@@ -299,6 +330,8 @@ bool c_pointer_converts(const c_type* to, const c_type* from) {
   if (to->proto) return c_function_types_compatible(to->elem, to->proto, from->elem, from->proto);
   return c_pointees_compatible(to->elem, from->elem, true);
 }
+
+bool c_types_compatible(const c_type* a, const c_type* b) { return c_pointees_compatible(a, b, false); }
 
 bool c_record_same_members(const c_record_info* a, const c_record_info* b) {
   if (a == b) return true;
@@ -346,11 +379,13 @@ u32 c_type_align(const c_type* t) {
   return 1;
 }
 
+bool c_type_is_undefined_enum(const c_type* t) { return t && t->enumeration && !t->enumeration->has_list; }
+
 bool c_type_is_incomplete_object(const c_type* t) {
   if (!t || t->kind == C_TYPE_VOID) return true;
   if (t->kind == C_TYPE_RECORD) return t->record && t->record->size == 0;
   if (t->kind == C_TYPE_ARRAY) return t->elem && c_type_is_incomplete_object(t->elem);
-  return false;
+  return c_type_is_undefined_enum(t);
 }
 
 u32 c_type_element_size(const c_type* t) {
@@ -479,6 +514,15 @@ std::string c_declared_spelling(const c_type* t, const std::string& inner) {
     case C_TYPE_INVALID: return "invalid type";
     case C_TYPE_VOID: base = "void"; break;
     case C_TYPE_INTEGER: {
+      if (t->enumeration) {
+        const string_view tag = t->enumeration->tag;
+        base = tag.length ? "enum " + std::string(tag.data, tag.length) : "enum <anonymous>";
+        break;
+      }
+      if (t->size == 1 && !t->is_bool && !t->is_char) {
+        base = t->is_unsigned ? "unsigned char" : "signed char";
+        break;
+      }
       const char* word = t->is_bool                   ? "_Bool"
                          : t->size == 1               ? "char"
                          : t->size == 2               ? "short"
@@ -491,7 +535,7 @@ std::string c_declared_spelling(const c_type* t, const std::string& inner) {
     case C_TYPE_FLOATING:
     case C_TYPE_COMPLEX:
       base = c_type_is_complex(t) ? (t->complex_float32 ? "float _Complex" : "double _Complex")
-                                  : (t->is_float32 ? "float" : "double");
+                                  : (t->is_float32 ? "float" : t->is_long ? "long double" : "double");
       break;
     case C_TYPE_RECORD: {
       const char* keyword = t->record && t->record->is_union ? "union" : "struct";

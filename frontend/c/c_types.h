@@ -11,6 +11,7 @@ namespace korvex {
 
 struct c_record_info;
 struct c_function_proto;
+struct c_enum_tag;
 
 enum c_type_kind : u32 {
   C_TYPE_INVALID = 0,
@@ -48,12 +49,20 @@ struct c_type {
   // function pointer with those parameters; no object has this type.
   u8 is_function{};
   // Written `long`: as wide as int on Windows x64, but a type of its own
-  // (a pointer to long is no pointer to int, and is printed as written).
+  // (a pointer to long is no pointer to int, and is printed as written);
+  // `long double` likewise, which is double here.
   u8 is_long{};
   u8 alignas_written{};  // _Alignas stood among the specifiers (C11 allows it on no function)
-  u8 unused_[6]{};       // zero: keeps every byte of the record a field's
+  // Written `char` without a sign: signed here, yet a type of its own (a
+  // pointer to char is no pointer to signed char below its own level).
+  u8 is_char{};
+  u8 unused_[5]{};       // zero: keeps every byte of the record a field's
   u32 qualifiers{};  // c_qualifier_flags
   c_record_info* record{};
+  // The enumeration this integer type is; null for any other type. One
+  // made before the enumeration's list was read holds int's fields until
+  // c_type_reread gives it the list's.
+  const c_enum_tag* enumeration{};
   c_type* elem{};
   i64 array_len{};         // below 1: no constant length
   string_view vla_bound{};  // non-empty: a bound evaluated at run time
@@ -99,6 +108,8 @@ c_type c_type_void();
 c_type c_type_int_sized(u8 is_unsigned, u32 size);
 c_type c_type_int(u8 is_unsigned);
 c_type c_type_bool();
+// Plain char, the element of a string literal.
+c_type c_type_char();
 c_type c_type_ptr(c_type* pointee);
 c_type c_type_float(u8 is_float32);
 c_type c_type_complex(u8 is_float32);
@@ -121,8 +132,14 @@ c_type c_common_arithmetic_type(const c_type* a, const c_type* b);
 
 // Sameness, storage classes aside: the one type that a name declared again
 // must keep. Records are one record, or two records without a tag whose
-// members are the same.
+// members are the same; an enumeration is itself alone.
 bool c_type_same(const c_type* a, const c_type* b);
+// Compatibility (C11 6.2.7): what every declaration of one name must agree
+// on. Qualifiers agree at every level, an array without a length agrees
+// with any length, an enumeration with its own integer type (unsigned int
+// or int, as gcc gives it), and function types as c_pointer_converts
+// compares them.
+bool c_types_compatible(const c_type* a, const c_type* b);
 // Whether a pointer or array of type `from` converts to the pointer type
 // `to` without a cast: the objects pointed at have compatible types, or one
 // is void; differences of qualifiers and of signedness at the first level
@@ -147,8 +164,12 @@ u32 c_type_size(const c_type* t);
 u32 c_type_align(const c_type* t);
 u32 c_type_element_size(const c_type* t);
 // An object cannot have this type: void, a struct or union declared but not
-// yet defined, or an array of such elements.
+// yet defined, an enumeration whose list has not been read yet, or an array
+// of such elements.
 bool c_type_is_incomplete_object(const c_type* t);
+// An enumeration whose list has not been read yet: its values cannot be
+// read, stored or given back yet (C11 6.7.2.3p4).
+bool c_type_is_undefined_enum(const c_type* t);
 u32 c_align_up_u32(u32 value, u32 align);
 u64 c_mask_bits_u64(u32 n);
 bool c_type_has_variably_modified_size(const c_type* t);

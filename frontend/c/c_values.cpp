@@ -143,6 +143,13 @@ comp_status c_value_to_ir_slow(comp_status* status, c_function_ctx* ctx, const c
       *out = a;
       return comp_status_ok(status);
     }
+    if (c_type_is_undefined_enum(&v->type)) return c_refuse_undefined_enum(status, ctx->parser, span, v->type);
+    if (v->void_object_at) {
+      // GNU C reads *p of a void * as an object of no value: only its
+      // address may be taken, or the expression discarded.
+      const text_span at{span ? span->file_id : 0, v->void_object_at - 1, v->void_object_at};
+      return c_diag(status, ctx->parser, &at, "dereferencing 'void *' pointer");
+    }
     const bool is_volatile = c_type_is_volatile_object(&v->type);
     if (v->type.kind != C_TYPE_RECORD) {
       ir_value r{};
@@ -242,6 +249,7 @@ comp_status c_check_conversion(comp_status* status, c_parser* p, const c_value* 
                                const text_span* span, bool cast) {
   if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_check_conversion");
   if (!value || !target || target->kind == C_TYPE_VOID) return comp_status_ok(status);
+  if (c_type_is_undefined_enum(target)) return c_refuse_undefined_enum(status, p, span, *target);
   const bool designator = value->function_name.length || value->designates_function ||
                           (value->type.proto && value->type.kind != C_TYPE_POINTER);
   c_type returned{};
@@ -271,6 +279,14 @@ comp_status c_check_conversion(comp_status* status, c_parser* p, const c_value* 
   }
   if (fits) return comp_status_ok(status);
   return c_refuse_conversion(status, p, span, c_type_spelling(&from), target);
+}
+
+comp_status c_refuse_undefined_enum(comp_status* status, c_parser* parser, const text_span* span, const c_type& t) {
+  c_type named = t;
+  named.qualifiers = 0;
+  const std::string spelled = c_type_spelling(&named);
+  return c_diag_named(status, parser, span, "invalid use of undefined C type",
+                      string_view{spelled.data(), spelled.size()});
 }
 
 comp_status c_refuse_conversion(comp_status* status, c_parser* parser, const text_span* span,

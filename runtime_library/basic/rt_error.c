@@ -180,7 +180,6 @@ void* bestof__rt_throw_find(i64 number, u64 sp) {
 }
 
 void bestof_str_free(char* text);
-void bestof_variant_clear(void* handle);
 
 /* The texts and VARIANTs an expression of a routine holds while it
  * evaluates more of itself: `count` text slots, then `count` VARIANT slots.
@@ -190,7 +189,7 @@ void bestof_pending_release(void** slots, i64 count) {
   i64 i;
   for (i = 0; i < count; i++) {
     if (slots[i]) bestof_str_free((char*)slots[i]);
-    if (slots[count + i]) bestof_variant_clear(slots[count + i]);
+    if (slots[count + i]) bestof_variant_clear((bestof_variant*)slots[count + i]);
     slots[i] = RT_NULL;
     slots[count + i] = RT_NULL;
   }

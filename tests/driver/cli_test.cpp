@@ -519,8 +519,8 @@ TEST(DriverCli, ErrorsInIncludedFilesNameTheirOwnPlace) {
   } cases[] = {
       {{"n.c"}, deep + "note: included from inc/mid.h:2, from n.c:2\n"},
       {{"-c", "n.c"}, deep + "note: included from inc/mid.h:2, from n.c:2\n"},
-      {{"e.c"}, "inc/stop.h:2:1: error: C preprocessor #error reached\nnote: included from e.c:3\n"},
-      {{"-E", "e.c"}, "inc/stop.h:2:1: error: C preprocessor #error reached\nnote: included from e.c:3\n"},
+      {{"e.c"}, "inc/stop.h:2:2: error: #error not configured\nnote: included from e.c:3\n"},
+      {{"-E", "e.c"}, "inc/stop.h:2:2: error: #error not configured\nnote: included from e.c:3\n"},
       {{"l.c"}, "inc/lost.h:2:3: error: C include path not found 'nowhere.h'\nnote: included from l.c:1\n"},
       // Found through -I: the header's path is the one it was found by.
       {{"-Iinc", "i.c"}, "inc/deep.h:3:27: error: unknown C identifier 'missing_name'\n"

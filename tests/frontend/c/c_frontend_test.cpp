@@ -881,9 +881,9 @@ TEST_F(CFrontend, ConflictingDeclarationsAreRefused) {
        "2:35: C typedef redefined with a different type 'text'"},
       {"enum { A };\nenum { A };", "2:8: C enumeration constant defined twice 'A'"},
       {"enum E { A };\nenum F { B, A };", "2:13: C declaration conflicts with an enumeration constant 'A'"},
-      {"int x[2];\nint x[3];", "2:5: C file-scope name declared again with another type 'x'"},
-      {"int x;\ndouble x;", "2:8: C file-scope name declared again with another type 'x'"},
-      {"char *s;\nconst char *s;", "2:13: C file-scope name declared again with another type 's'"},
+      {"int x[2];\nint x[3];", "2:5: conflicting types for 'x'; have 'int[3]'"},
+      {"int x;\ndouble x;", "2:8: conflicting types for 'x'; have 'double'"},
+      {"char *s;\nconst char *s;", "2:13: conflicting types for 's'; have 'const char *'"},
       // Type specifiers that C does not combine.
       {"char int i;", "1:6: invalid combination of C type specifiers"},
       // A type word after a struct, union or enum body: its ';' is missing.
@@ -926,10 +926,10 @@ TEST_F(CFrontend, RepeatedDeclarationsThatAgreeCompile) {
       "struct S;\nstruct S { int a; };\nstruct S s;",
       "unsigned long long int a; long unsigned b; short unsigned int c; signed char d; long double e;\n"
       "double long f; _Complex double g; float _Complex h; long long i; unsigned j; signed k; long int l;\n"
-      "unsigned size_t m; long double _Complex n; const unsigned const char o;",
-      // A header may declare the names this compiler also knows as words.
+      "unsigned m; long double _Complex n; const unsigned const char o;",
+      // The names a header declares are declared as any typedef name.
       "typedef unsigned long long size_t;\ntypedef long long intptr_t;\ntypedef unsigned int uintptr_t;\n"
-      "size_t n = 3; unsigned intptr_t u; int f(void) { return sizeof(size_t) + (uintptr_t)1; }",
+      "size_t n = 3; intptr_t u; int f(void) { return sizeof(size_t) + (uintptr_t)1; }",
   };
   for (const char* source : sources) {
     TearDown();

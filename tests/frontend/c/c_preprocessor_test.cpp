@@ -269,7 +269,7 @@ TEST_F(CPpOutput, ErrorsCarryLineAndColumn) {
     u32 code;
     const char* message;
   } rows[] = {
-      {"a\nb\n  #error stop here\n", 5, "3:3: C preprocessor #error reached"},
+      {"a\nb\n  #error stop   here\n", 5, "3:4: #error stop here"},
       {"#if 1\nx\n", 5, "1:1: C preprocessor #if without #endif"},
       {"x\n#else\n", 5, "2:1: C preprocessor #elif, #else or #endif without #if"},
       {"#endif\n", 5, "1:1: C preprocessor #elif, #else or #endif without #if"},

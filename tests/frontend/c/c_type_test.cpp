@@ -233,9 +233,8 @@ TEST(CTokenizer, KeywordsAreKnownWhenLexed) {
   const std::pair<const char*, c_keyword> cases[] = {
       {"void", C_KW_VOID}, {"char", C_KW_CHAR}, {"short", C_KW_SHORT}, {"int", C_KW_INT}, {"long", C_KW_LONG},
       {"float", C_KW_FLOAT}, {"double", C_KW_DOUBLE}, {"signed", C_KW_SIGNED}, {"unsigned", C_KW_UNSIGNED},
-      {"_Bool", C_KW_BOOL}, {"bool", C_KW_BOOL_NAME}, {"_Complex", C_KW_COMPLEX}, {"complex", C_KW_COMPLEX_NAME},
-      {"size_t", C_KW_SIZE_T}, {"intptr_t", C_KW_INTPTR_T}, {"uintptr_t", C_KW_UINTPTR_T},
-      {"struct", C_KW_STRUCT}, {"union", C_KW_UNION}, {"enum", C_KW_ENUM}, {"const", C_KW_CONST},
+      {"_Bool", C_KW_BOOL}, {"_Complex", C_KW_COMPLEX}, {"complex", C_KW_COMPLEX_NAME}, {"struct", C_KW_STRUCT},
+      {"union", C_KW_UNION}, {"enum", C_KW_ENUM}, {"const", C_KW_CONST},
       {"volatile", C_KW_VOLATILE}, {"restrict", C_KW_RESTRICT}, {"_Atomic", C_KW_ATOMIC},
       {"static", C_KW_STATIC}, {"extern", C_KW_EXTERN}, {"register", C_KW_REGISTER}, {"auto", C_KW_AUTO},
       {"typedef", C_KW_TYPEDEF}, {"inline", C_KW_INLINE}, {"__inline", C_KW_INLINE_ALT},
@@ -253,6 +252,8 @@ TEST(CTokenizer, KeywordsAreKnownWhenLexed) {
       // Near misses: a letter more, fewer, in another case; one-letter names.
       {"ints", C_KW_NONE}, {"in", C_KW_NONE}, {"Int", C_KW_NONE}, {"i", C_KW_NONE}, {"__inline_", C_KW_NONE},
       {"__builtin_offsetofx", C_KW_NONE}, {"sizeof_", C_KW_NONE}, {"whilst", C_KW_NONE}, {"fi", C_KW_NONE},
+      // The names a header defines are names until it is included.
+      {"bool", C_KW_NONE}, {"size_t", C_KW_NONE}, {"intptr_t", C_KW_NONE}, {"uintptr_t", C_KW_NONE},
       // Tokens that are no names carry no keyword, after a keyword too.
       {"(", C_KW_NONE}, {"5", C_KW_NONE}, {"\"s\"", C_KW_NONE}, {"'c'", C_KW_NONE}, {"L\"w\"", C_KW_NONE},
   };
