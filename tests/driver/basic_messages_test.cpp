@@ -538,8 +538,9 @@ TEST(BasicMessages, OpenBlocksAtTheLineThatOpenedThem) {
       {"open_select.bas", head + "  SELECT CASE i\n  CASE 1\n" + tail, "6:3: error: SELECT CASE without END SELECT"},
       {"open_try.bas", head + "  TRY\n    i = 1\n  CATCH\n" + tail, "6:3: error: TRY without END TRY"},
       {"open_with.bas", head + "  WITH p\n    .x = 1\n" + tail, "6:3: error: WITH without END WITH"},
-      // A FOR left open inside an IF that is closed.
-      {"open_inner.bas", head + "  IF i = 0 THEN\n    FOR i = 1 TO 2\n  END IF\n" + tail, "7:5: error: FOR without NEXT"},
+      // A FOR left open inside an IF: the IF's END IF would cross it.
+      {"open_inner.bas", head + "  IF i = 0 THEN\n    FOR i = 1 TO 2\n  END IF\n" + tail,
+       "8:3: error: END IF closes an IF, but the innermost open block is the FOR at line 7 'END IF'"},
       {"open_nested.bas", head + "  WHILE i < 3\n    DO\n      IF i THEN\n" + tail,
        "6:3: error: WHILE without WEND\nopen_nested.bas:7:5: error: DO without LOOP\n"
        "open_nested.bas:8:7: error: IF without END IF"},
