@@ -36,6 +36,8 @@ string_view written(pb_lower_ctx* ctx, const char* word) {
   return statement.length > 0 ? statement : sv(word);
 }
 
+bool after_a_fault(pb_lower_ctx* ctx) { return pb_errors_reported(ctx->fe, pb_routine_state_of(ctx)->errors_at_start); }
+
 // Whether the innermost open block is of `kind`; if not, the statement
 // (`word`, which `relation` ties to such a block: "closes", "belongs to")
 // is refused naming the innermost block ("NEXT closes a FOR, but the
@@ -45,6 +47,9 @@ comp_status check_innermost(comp_status* status, pb_lower_ctx* ctx, pb_block_kin
                             const char* relation, const text_span* span) {
   const pb_open_block* open = innermost(ctx);
   if (open && open->kind == kind) return comp_status_ok(status);
+  // After an earlier fault of the routine (a misspelt END IF) the blocks
+  // are not as written: the fault's message is the only one.
+  if (after_a_fault(ctx)) return comp_status_fail(status, STATUS_REPORTED, "block after an earlier fault");
   const char* opener = pb_block_row_of(kind).opener;
   if (!open) return pb_report_named(status, ctx, *span, std::string(word) + " without " + opener, string_view{});
   return pb_report_named(status, ctx, *span,
@@ -132,6 +137,7 @@ const pb_open_block* pb_blocks_innermost(pb_lower_ctx* ctx, bool (*takes)(pb_blo
 comp_status pb_blocks_report_open(comp_status* status, pb_lower_ctx* ctx, bool* any) {
   vector* blocks = stack_of(ctx);
   *any = blocks->count > 0;
+  if (after_a_fault(ctx)) return comp_status_ok(status);
   for (u64 i = 0; i < blocks->count; ++i) {
     const pb_open_block* block = vector_get<pb_open_block>(blocks, i);
     const pb_block_row& row = pb_block_row_of(block->kind);

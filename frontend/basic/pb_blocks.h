@@ -87,7 +87,8 @@ comp_status pb_blocks_open(comp_status* status, pb_lower_ctx* ctx, pb_block_kind
 // A statement that closes a block of `kind`: the innermost open block must
 // be one, and is taken off the stack into `closed` (may be null).
 // Otherwise the statement is refused at its line, naming the innermost
-// open block and its line, or saying that no block is open.
+// open block and its line, or saying that no block is open; after an
+// earlier fault of the routine it fails without a message of its own.
 comp_status pb_blocks_close(comp_status* status, pb_lower_ctx* ctx, pb_block_kind kind, const text_span* span,
                             pb_open_block* closed = nullptr);
 // A middle word of a block of `kind` (ELSE, CASE, CATCH ...): the
@@ -102,7 +103,9 @@ comp_status pb_blocks_close_line(comp_status* status, pb_lower_ctx* ctx, const t
 // The innermost open block whose kind `takes` accepts; null when none is.
 const pb_open_block* pb_blocks_innermost(pb_lower_ctx* ctx, bool (*takes)(pb_block_kind));
 // At the routine's end: each block still open is reported at the line that
-// opened it, in the order they were opened; `any` tells whether one was.
+// opened it, in the order they were opened, unless the routine has
+// reported a fault before (a misspelt closer); `any` tells whether one was
+// open.
 comp_status pb_blocks_report_open(comp_status* status, pb_lower_ctx* ctx, bool* any);
 
 struct pb_if_frame {

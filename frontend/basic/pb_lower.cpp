@@ -90,6 +90,7 @@ comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_fro
   if (!state) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC function");
   ctx->extension = state;
   state->body_line = PB_NPOS;  // no line yet: a condition sees every equate
+  state->errors_at_start = fe->diagnostics ? fe->diagnostics->error_count : 0;
   KX_TRY(vector_init(status, &ctx->vars, a, sizeof(pb_var), 16));
   KX_TRY(hash_map_init(status, &ctx->var_map, a, 64));
   KX_TRY(vector_init(status, &state->open_blocks, a, sizeof(pb_open_block), 16));

@@ -121,6 +121,7 @@ struct pb_try_exit {
 // Per routine, in `pb_lower_ctx::extension`.
 struct pb_routine_state {
   vector open_blocks;    // pb_open_block: every block open, innermost last (pb_blocks.h)
+  u64 errors_at_start;   // the sink's errors when the routine's lowering began
   vector if_frames;      // pb_if_frame
   vector for_frames;     // pb_for_frame
   vector pp_skip;        // pb_pp_level, one per open #IF level
