@@ -105,9 +105,14 @@ comp_status pb_blocks_enter_part(comp_status* status, pb_lower_ctx* ctx, pb_bloc
                              std::string(word) + " after the " + row.parts[last].word + " at " + where + ": " +
                                  row.parts[last].word + " is the last part of " + with_article(row.opener),
                              written(ctx, word));
-    if (index < last || (index == last && !row.parts[index].repeats))
+    if (index == last && !row.parts[index].repeats)
       return pb_report_named(status, ctx, *span,
                              std::string(word) + " written twice in one " + row.opener + ": the first is at " + where,
+                             written(ctx, word));
+    if (index < last)
+      return pb_report_named(status, ctx, *span,
+                             std::string(word) + " after the " + row.parts[last].word + " at " + where + ": " + word +
+                                 " comes before " + row.parts[last].word + " in " + with_article(row.opener),
                              written(ctx, word));
   }
   open->part = static_cast<u8>(index + 1);
