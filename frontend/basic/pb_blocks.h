@@ -1,10 +1,112 @@
 // BASIC front end: the blocks a routine has open while it is lowered (block
-// IF, FOR, DO, WHILE, SELECT CASE, TRY, WITH), one record per open block.
+// IF, FOR, DO, WHILE, SELECT CASE, TRY, WITH): the table of their words, the
+// one stack of open blocks that every opening, middle and closing word goes
+// through, and the records each kind keeps of its own.
 #pragma once
+
+#include <iterator>
 
 #include "frontend/basic/pb_core.h"
 
 namespace korvex {
+
+// The kinds of block, in the order of kBlockRows.
+enum class pb_block_kind : u8 {
+  if_block,
+  line_if,  // the statements of a single-line IF (or ELSEIF), open while its line is lowered
+  for_loop,
+  do_loop,
+  while_loop,
+  select_block,
+  try_block,
+  with_block,
+};
+
+// A word that stands inside a block, between its opener and its closer.
+struct pb_block_part {
+  const char* word;
+  bool repeats;  // may follow itself (ELSEIF, CASE)
+};
+
+// One row per kind: its opener as messages name it, the statements that
+// close it and its middle words in the order they may come. The last
+// middle word is the block's last part: after ELSE only END IF.
+struct pb_block_row {
+  pb_block_kind kind;
+  const char* opener;
+  const char* closers[2];
+  pb_block_part parts[2];
+};
+
+inline constexpr pb_block_row kBlockRows[] = {
+    {pb_block_kind::if_block, "IF", {"END IF", "ENDIF"}, {{"ELSEIF", true}, {"ELSE", false}}},
+    {pb_block_kind::line_if, "single-line IF", {}, {}},
+    {pb_block_kind::for_loop, "FOR", {"NEXT"}, {}},
+    {pb_block_kind::do_loop, "DO", {"LOOP"}, {}},
+    {pb_block_kind::while_loop, "WHILE", {"WEND"}, {}},
+    {pb_block_kind::select_block, "SELECT CASE", {"END SELECT"}, {{"CASE", true}, {"CASE ELSE", false}}},
+    {pb_block_kind::try_block, "TRY", {"END TRY"}, {{"CATCH", false}, {"FINALLY", false}}},
+    {pb_block_kind::with_block, "WITH", {"END WITH"}, {}},
+};
+
+constexpr bool block_rows_in_kind_order() {
+  for (u64 i = 0; i < std::size(kBlockRows); ++i)
+    if (static_cast<u64>(kBlockRows[i].kind) != i) return false;
+  return true;
+}
+static_assert(block_rows_in_kind_order(), "kBlockRows stands in the order of pb_block_kind");
+
+inline const pb_block_row& pb_block_row_of(pb_block_kind kind) { return kBlockRows[static_cast<u8>(kind)]; }
+
+// Where EXIT and ITERATE go from a loop or a SELECT; none for the other
+// kinds.
+struct pb_block_exits {
+  ir_basic_block* body_block;      // DO and WHILE: where a pass begins
+  ir_basic_block* continue_block;  // where ITERATE goes: the test, or FOR's step; none for SELECT
+  ir_basic_block* end_block;       // where EXIT goes
+};
+
+// One block open in the routine: the routine's stack of them, innermost
+// last, decides what every closing and middle word belongs to and which
+// block EXIT and ITERATE reach. The kinds keep the rest of their state in
+// frames of their own (an IF's blocks, a FOR's counter ...), whose order
+// is the stack's.
+struct pb_open_block {
+  pb_block_kind kind;
+  u8 part;              // 0: no middle word yet; else 1 + the index in the row's parts of the last one
+  text_span span;       // the line that opened it
+  text_span part_span;  // the line of the last middle word
+  pb_block_exits exits;
+  u64 try_depth;  // TRY blocks open where the block starts
+};
+
+// Pushes the block that the statement at `span` opens; a loop or a SELECT
+// gives where EXIT and ITERATE go.
+comp_status pb_blocks_open(comp_status* status, pb_lower_ctx* ctx, pb_block_kind kind, const text_span* span,
+                           pb_block_exits exits = {});
+// A statement that closes a block of `kind`: the innermost open block must
+// be one, and is taken off the stack into `closed` (may be null).
+// Otherwise the statement is refused at its line, naming the innermost
+// open block and its line, or saying that no block is open; after an
+// earlier fault of the routine it fails without a message of its own.
+comp_status pb_blocks_close(comp_status* status, pb_lower_ctx* ctx, pb_block_kind kind, const text_span* span,
+                            pb_open_block* closed = nullptr);
+// A middle word of a block of `kind` (ELSE, CASE, CATCH ...): the
+// innermost open block must be one, and take the word after the middle
+// words it has had (refused: a second ELSE, ELSEIF after ELSE, CASE after
+// CASE ELSE, CATCH after FINALLY).
+comp_status pb_blocks_enter_part(comp_status* status, pb_lower_ctx* ctx, pb_block_kind kind, const char* word,
+                                 const text_span* span);
+// The end of a single-line IF's part: a block its statements opened and
+// did not close is refused; otherwise the part's entry is taken off.
+comp_status pb_blocks_close_line(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+// The innermost open block whose kind `takes` accepts; null when none is.
+const pb_open_block* pb_blocks_innermost(pb_lower_ctx* ctx, bool (*takes)(pb_block_kind));
+// At the routine's end: each block still open is reported at the line that
+// opened it, in the order they were opened, unless the routine has
+// reported a fault before (a misspelt closer); `any` tells whether one was
+// open.
+comp_status pb_blocks_report_open(comp_status* status, pb_lower_ctx* ctx, bool* any);
 
 struct pb_if_frame {
   ir_basic_block* else_block;
@@ -13,23 +115,6 @@ struct pb_if_frame {
   // which every condition so far was false, so the next ELSEIF or ELSE goes
   // on from the current block instead of the else block.
   u8 on_false_path;
-  text_span span;  // the IF line
-};
-
-// The blocks an EXIT or ITERATE names by their kind.
-enum class pb_loop_kind : u8 { for_loop, do_loop, while_loop, select_block };
-
-// One per open FOR, DO, WHILE and SELECT CASE, in one list, innermost last:
-// EXIT and ITERATE reach the innermost block of the kind they name however
-// the kinds nest. FOR and SELECT keep the rest of their state in their own
-// frames; WEND and LOOP close the innermost DO or WHILE.
-struct pb_loop_frame {
-  pb_loop_kind kind;
-  ir_basic_block* body_block;      // DO and WHILE: where a pass begins
-  ir_basic_block* continue_block;  // where ITERATE goes: the test, or FOR's step; none for SELECT
-  ir_basic_block* end_block;       // where EXIT goes
-  u64 try_depth;                   // TRY blocks open where the block starts
-  text_span span;                  // the line that opened it
 };
 
 struct pb_for_frame {
@@ -43,8 +128,6 @@ struct pb_for_frame {
   i64 step_int;
   double step_float;
   u8 is_float;
-  u64 try_depth;  // TRY blocks open where the loop starts
-  text_span span;  // the FOR line
 };
 
 // What a SELECT's slot holds and how CASE compares with it.
@@ -61,9 +144,7 @@ struct pb_select_frame {
   ir_basic_block* end_block;
   ir_basic_block* next_test_block;
   u8 seen_case;
-  u8 seen_else;  // 1: CASE ELSE was written, it is the last clause; 2: a clause after it was refused
   pb_selector_kind kind;
-  text_span span;  // the SELECT CASE line
 };
 
 enum pb_try_part : u8 { PB_TRY_PROTECTED = 0, PB_TRY_CATCH = 1, PB_TRY_FINALLY = 2 };
@@ -73,14 +154,12 @@ struct pb_try_frame {
   ir_basic_block* finally_block;
   ir_basic_block* end_block;
   pb_try_part part;  // where lowering stands
-  text_span span;    // the TRY line
 };
 
 // A WITH block open in the routine: the record variable it names, as
-// written, and the WITH line.
+// written.
 struct pb_with_frame {
   string_view record;
-  text_span span;
 };
 
 }  // namespace korvex

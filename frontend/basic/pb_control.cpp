@@ -1,7 +1,8 @@
 // Block statements and loops: IF/ELSEIF/ELSE/END IF, WHILE/WEND, DO/LOOP,
-// EXIT and ITERATE, FOR/NEXT. Each open construct is a frame on a stack in
-// the routine state; a statement that closes or continues a block adds its
-// branch only when the current block has no terminator yet.
+// EXIT and ITERATE, FOR/NEXT. Each open block is an entry of the routine's
+// stack of blocks (pb_blocks.h), and IF and FOR keep a frame of their own; a
+// statement that closes or continues a block adds its branch only when the
+// current block has no terminator yet.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -23,28 +24,6 @@ T* top(vector* frames) {
 
 void pop(vector* frames) {
   if (frames->count) --frames->count;
-}
-
-// Index of the innermost open block whose kind `takes` accepts; PB_NPOS
-// when there is none.
-template <typename Takes>
-u64 innermost_loop(pb_lower_ctx* ctx, Takes takes) {
-  vector* frames = &pb_routine_state_of(ctx)->loop_frames;
-  for (u64 i = frames->count; i-- > 0;)
-    if (takes(vector_get<pb_loop_frame>(frames, i)->kind)) return i;
-  return PB_NPOS;
-}
-
-bool is_condition_loop(pb_loop_kind kind) { return kind == pb_loop_kind::do_loop || kind == pb_loop_kind::while_loop; }
-
-// Removes the frame at `index`; the frames inside it (of blocks whose
-// nesting crosses it) keep their order.
-void remove_loop_frame(pb_lower_ctx* ctx, u64 index) {
-  vector* frames = &pb_routine_state_of(ctx)->loop_frames;
-  if (index >= frames->count) return;
-  for (u64 i = index; i + 1 < frames->count; ++i)
-    *vector_get<pb_loop_frame>(frames, i) = *vector_get<pb_loop_frame>(frames, i + 1);
-  --frames->count;
 }
 
 ir_builder* builder_of(pb_lower_ctx* ctx) { return &ctx->builder; }
@@ -87,18 +66,16 @@ string_view tail_after(string_view text, u64 from) {
                              : string_view{text.data + from, text.length - from};
 }
 
+// The statements of a single-line IF's THEN or ELSE part, or of a
+// single-line ELSEIF: the line holds them as a block of their own, so a
+// block they open is closed on the line and they close none opened before.
+comp_status lower_line_part(comp_status* status, pb_lower_ctx* ctx, string_view part, const text_span* span) {
+  KX_TRY(pb_blocks_open(status, ctx, pb_block_kind::line_if, span));
+  KX_TRY(pb_lower_statements(status, ctx, part, span));
+  return pb_blocks_close_line(status, ctx, span);
+}
+
 }  // namespace
-
-comp_status pb_push_loop_frame(comp_status* status, pb_lower_ctx* ctx, pb_loop_kind kind, ir_basic_block* body,
-                               ir_basic_block* next, ir_basic_block* end, const text_span* span) {
-  pb_routine_state* state = pb_routine_state_of(ctx);
-  pb_loop_frame frame{kind, body, next, end, state->try_frames.count, *span};
-  return vector_push(status, &state->loop_frames, &frame);
-}
-
-void pb_pop_loop_frame(pb_lower_ctx* ctx, pb_loop_kind kind) {
-  remove_loop_frame(ctx, innermost_loop(ctx, [&](pb_loop_kind k) { return k == kind; }));
-}
 
 // ---------------------------------------------------------------------------
 // IF
@@ -131,17 +108,18 @@ comp_status pb_lower_if(comp_status* status, pb_lower_ctx* ctx, const string_vie
   KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, then_block, else_block, span));
   ir_builder_set_block(builder_of(ctx), then_block);
   if (!has_else && then_part.length == 0) {
-    pb_if_frame frame{else_block, end_block, 0, *span};
-    return vector_push(status, &state->if_frames, &frame);
+    pb_if_frame frame{else_block, end_block, 0};
+    KX_TRY(vector_push(status, &state->if_frames, &frame));
+    return pb_blocks_open(status, ctx, pb_block_kind::if_block, span);
   }
-  if (then_part.length > 0) KX_TRY(pb_lower_statements(status, ctx, then_part, span));
+  if (then_part.length > 0) KX_TRY(lower_line_part(status, ctx, then_part, span));
   KX_TRY(branch_if_open(status, ctx, end_block, span));
   if (single_without_else) {
     ir_builder_set_block(builder_of(ctx), end_block);
     return comp_status_ok(status);
   }
   ir_builder_set_block(builder_of(ctx), else_block);
-  if (has_else && else_part.length > 0) KX_TRY(pb_lower_statements(status, ctx, else_part, span));
+  if (has_else && else_part.length > 0) KX_TRY(lower_line_part(status, ctx, else_part, span));
   KX_TRY(branch_if_open(status, ctx, end_block, span));
   ir_builder_set_block(builder_of(ctx), end_block);
   return comp_status_ok(status);
@@ -165,16 +143,15 @@ comp_status enter_false_path(comp_status* status, pb_lower_ctx* ctx, pb_if_frame
 }  // namespace
 
 comp_status pb_lower_else(comp_status* status, pb_lower_ctx* ctx, const string_view*, const text_span* span) {
-  pb_if_frame* frame = top<pb_if_frame>(&pb_routine_state_of(ctx)->if_frames);
-  if (!frame) return pb_diag_fn(status, ctx, *span, "ELSE without IF");
-  return enter_false_path(status, ctx, frame, span);
+  KX_TRY(pb_blocks_enter_part(status, ctx, pb_block_kind::if_block, "ELSE", span));
+  return enter_false_path(status, ctx, top<pb_if_frame>(&pb_routine_state_of(ctx)->if_frames), span);
 }
 
 comp_status pb_lower_elseif(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
   string_view text = pb_after_keyword(*line, "ELSEIF");
   u64 then = pb_find_keyword_top(text, "THEN");
+  KX_TRY(pb_blocks_enter_part(status, ctx, pb_block_kind::if_block, "ELSEIF", span));
   pb_if_frame* frame = top<pb_if_frame>(&pb_routine_state_of(ctx)->if_frames);
-  if (!frame) return pb_diag_fn(status, ctx, *span, "ELSEIF without IF");
   if (then == PB_NPOS) return pb_diag_fn(status, ctx, *span, "ELSEIF requires THEN");
   KX_TRY(enter_false_path(status, ctx, frame, span));
   string_view condition = pb_trim(slice(text, 0, then));
@@ -193,7 +170,7 @@ comp_status pb_lower_elseif(comp_status* status, pb_lower_ctx* ctx, const string
     ir_basic_block* end_block = frame->end_block;
     vector* frames = &pb_routine_state_of(ctx)->if_frames;
     u64 index = frames->count - 1;
-    KX_TRY(pb_lower_statements(status, ctx, tail, span));
+    KX_TRY(lower_line_part(status, ctx, tail, span));
     KX_TRY(branch_if_open(status, ctx, end_block, span));
     ir_builder_set_block(builder_of(ctx), else_block);
     // The tail may have grown the frame vector: find the frame by its place.
@@ -203,10 +180,9 @@ comp_status pb_lower_elseif(comp_status* status, pb_lower_ctx* ctx, const string
 }
 
 comp_status pb_lower_end_if(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  KX_TRY(pb_blocks_close(status, ctx, pb_block_kind::if_block, span));
   vector* frames = &pb_routine_state_of(ctx)->if_frames;
-  pb_if_frame* frame = top<pb_if_frame>(frames);
-  if (!frame) return pb_diag_fn(status, ctx, *span, "END IF without IF");
-  pb_if_frame f = *frame;
+  pb_if_frame f = *top<pb_if_frame>(frames);
   KX_TRY(branch_if_open(status, ctx, f.end_block, span));
   if (!pb_block_terminated(f.else_block)) {
     ir_builder_set_block(builder_of(ctx), f.else_block);
@@ -232,18 +208,16 @@ comp_status pb_lower_while(comp_status* status, pb_lower_ctx* ctx, const string_
   ir_value cond{};
   KX_TRY(eval_condition(status, ctx, condition, span, &cond));
   KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, body, end, span));
-  KX_TRY(pb_push_loop_frame(status, ctx, pb_loop_kind::while_loop, body, cond_block, end, span));
+  KX_TRY(pb_blocks_open(status, ctx, pb_block_kind::while_loop, span, {body, cond_block, end}));
   ir_builder_set_block(builder_of(ctx), body);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_wend(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
-  u64 at = innermost_loop(ctx, is_condition_loop);
-  if (at == PB_NPOS) return pb_diag_fn(status, ctx, *span, "WEND without WHILE");
-  pb_loop_frame f = *vector_get<pb_loop_frame>(&pb_routine_state_of(ctx)->loop_frames, at);
-  KX_TRY(branch_if_open(status, ctx, f.continue_block, span));
-  ir_builder_set_block(builder_of(ctx), f.end_block);
-  remove_loop_frame(ctx, at);
+  pb_open_block loop{};
+  KX_TRY(pb_blocks_close(status, ctx, pb_block_kind::while_loop, span, &loop));
+  KX_TRY(branch_if_open(status, ctx, loop.exits.continue_block, span));
+  ir_builder_set_block(builder_of(ctx), loop.exits.end_block);
   return comp_status_ok(status);
 }
 
@@ -291,17 +265,16 @@ comp_status pb_lower_do(comp_status* status, pb_lower_ctx* ctx, const string_vie
     if (!end || !body || !next) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC DO blocks");
     KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), body, span));
   }
-  KX_TRY(pb_push_loop_frame(status, ctx, pb_loop_kind::do_loop, body, next, end, span));
+  KX_TRY(pb_blocks_open(status, ctx, pb_block_kind::do_loop, span, {body, next, end}));
   ir_builder_set_block(builder_of(ctx), body);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_loop(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
-  string_view rest = pb_after_keyword(*line, "LOOP");
-  u64 at = innermost_loop(ctx, is_condition_loop);
-  if (at == PB_NPOS) return pb_diag_fn(status, ctx, *span, "LOOP without DO");
-  pb_loop_frame f = *vector_get<pb_loop_frame>(&pb_routine_state_of(ctx)->loop_frames, at);
-  rest = pb_trim(rest);
+  string_view rest = pb_trim(pb_after_keyword(*line, "LOOP"));
+  pb_open_block loop{};
+  KX_TRY(pb_blocks_close(status, ctx, pb_block_kind::do_loop, span, &loop));
+  const pb_block_exits f = loop.exits;
   bool is_while = false, is_until = false;
   KX_TRY(loop_test_words(status, ctx, rest, false, span, &is_while, &is_until));
   // A loop that tests at its DO WHILE, DO UNTIL or WHILE line has no place
@@ -323,23 +296,23 @@ comp_status pb_lower_loop(comp_status* status, pb_lower_ctx* ctx, const string_v
     }
   }
   ir_builder_set_block(builder_of(ctx), f.end_block);
-  remove_loop_frame(ctx, at);
   return comp_status_ok(status);
 }
 
 namespace {
 
-bool is_for_loop(pb_loop_kind kind) { return kind == pb_loop_kind::for_loop; }
-bool is_do_loop(pb_loop_kind kind) { return kind == pb_loop_kind::do_loop; }
-bool is_while_loop(pb_loop_kind kind) { return kind == pb_loop_kind::while_loop; }
-bool is_select_block(pb_loop_kind kind) { return kind == pb_loop_kind::select_block; }
+bool is_for_loop(pb_block_kind kind) { return kind == pb_block_kind::for_loop; }
+bool is_do_loop(pb_block_kind kind) { return kind == pb_block_kind::do_loop; }
+bool is_while_loop(pb_block_kind kind) { return kind == pb_block_kind::while_loop; }
+bool is_condition_loop(pb_block_kind kind) { return is_do_loop(kind) || is_while_loop(kind); }
+bool is_select_block(pb_block_kind kind) { return kind == pb_block_kind::select_block; }
 
 // The words after EXIT and ITERATE, the kinds of block each reaches and what
-// they are called. LOOP reaches the innermost loop that LOOP or WEND closes,
-// DO or WHILE; DO and WHILE reach their own kind only.
+// they are called. LOOP reaches the innermost DO or WHILE; DO and WHILE
+// reach their own kind only.
 struct loop_word {
   const char* word;
-  bool (*reaches)(pb_loop_kind);
+  bool (*reaches)(pb_block_kind);
   const char* opener;
 };
 constexpr loop_word kLoopWords[] = {
@@ -370,16 +343,16 @@ comp_status jump_out_of_loop(comp_status* status, pb_lower_ctx* ctx, const strin
                            target.length > 0 ? target : sv(verb));
   KX_TRY(pb_check_statement_end(status, ctx->fe, *span, pb_after_keyword(target, named->word),
                                 std::string(verb) + " " + named->word + " takes nothing after it"));
-  u64 at = innermost_loop(ctx, named->reaches);
-  if (at == PB_NPOS) {
+  const pb_open_block* block = pb_blocks_innermost(ctx, named->reaches);
+  if (!block) {
     std::string message = std::string(verb) + " " + named->word + " without " + named->opener;
     return pb_diag_fn_text(status, ctx, *span,
                            pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()}));
   }
-  pb_loop_frame frame = *vector_get<pb_loop_frame>(&pb_routine_state_of(ctx)->loop_frames, at);
+  const pb_block_exits exits = block->exits;
   // Leaving TRY blocks that started inside the block pops their handlers.
-  if (ctx->builder.block && !pb_block_terminated(ctx->builder.block)) pb_emit_try_exits(ctx, frame.try_depth, span);
-  KX_TRY(branch_if_open(status, ctx, iterate ? frame.continue_block : frame.end_block, span));
+  if (ctx->builder.block && !pb_block_terminated(ctx->builder.block)) pb_emit_try_exits(ctx, block->try_depth, span);
+  KX_TRY(branch_if_open(status, ctx, iterate ? exits.continue_block : exits.end_block, span));
   return pb_ensure_open_block(status, ctx);
 }
 
@@ -515,7 +488,6 @@ comp_status end_loop_without_place(comp_status* status, pb_lower_ctx* ctx, strin
 comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
   string_view text = pb_after_keyword(*line, "FOR");
   pb_for_frame frame{};
-  frame.span = *span;
   frame.step_int = 1;
   frame.step_float = 1.0;
   u64 eq = pb_find_assignment_eq(text);
@@ -638,16 +610,14 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   ir_builder_emit_cmp(&test, builder_of(ctx), down ? IR_OP_CMP_GE : IR_OP_CMP_LE, &current, &limit, span);
   KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &test, body, frame.end_block, span));
   ir_builder_set_block(builder_of(ctx), body);
-  frame.try_depth = pb_routine_state_of(ctx)->try_frames.count;
-  KX_TRY(pb_push_loop_frame(status, ctx, pb_loop_kind::for_loop, body, frame.step_block, frame.end_block, span));
-  return vector_push(status, &pb_routine_state_of(ctx)->for_frames, &frame);
+  KX_TRY(vector_push(status, &pb_routine_state_of(ctx)->for_frames, &frame));
+  return pb_blocks_open(status, ctx, pb_block_kind::for_loop, span, {body, frame.step_block, frame.end_block});
 }
 
 comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  KX_TRY(pb_blocks_close(status, ctx, pb_block_kind::for_loop, span));
   vector* frames = &pb_routine_state_of(ctx)->for_frames;
-  pb_for_frame* top_frame = top<pb_for_frame>(frames);
-  if (!top_frame) return pb_diag_fn(status, ctx, *span, "NEXT without FOR");
-  pb_for_frame frame = *top_frame;
+  pb_for_frame frame = *top<pb_for_frame>(frames);
   pb_var* var = pb_find_var(ctx, frame.var_name);
   if (!var) return pb_diag_fn(status, ctx, *span, "FOR variable disappeared");
   // NEXT closes the innermost loop only; a counter written after it must
@@ -691,7 +661,6 @@ comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_v
   KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), frame.cond_block, span));
   ir_builder_set_block(builder_of(ctx), frame.end_block);
   pop(frames);
-  pb_pop_loop_frame(ctx, pb_loop_kind::for_loop);
   return comp_status_ok(status);
 }
 

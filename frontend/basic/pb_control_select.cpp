@@ -275,7 +275,6 @@ comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const s
   KX_TRY(pb_eval_expr(status, ctx, *selector_text, *span, &selector));
   if (as_long) KX_TRY(selector_as_long(status, ctx, *selector_text, span, &selector));
   pb_select_frame frame{};
-  frame.span = *span;
   frame.end_block = pb_new_label_block(ctx);
   frame.next_test_block = pb_new_label_block(ctx);
   if (!frame.end_block || !frame.next_test_block) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC SELECT blocks");
@@ -300,21 +299,15 @@ comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const s
   if (frame.kind != pb_selector_kind::variant)
     KX_TRY(ir_builder_emit_store(status, &ctx->builder, &frame.selector_slot, &value, span));
   KX_TRY(vector_push(status, &pb_routine_state_of(ctx)->select_frames, &frame));
-  KX_TRY(pb_push_loop_frame(status, ctx, pb_loop_kind::select_block, nullptr, nullptr, frame.end_block, span));
+  KX_TRY(pb_blocks_open(status, ctx, pb_block_kind::select_block, span, {nullptr, nullptr, frame.end_block}));
   KX_TRY(branch_if_open(status, ctx, frame.next_test_block, span));
   ir_builder_set_block(&ctx->builder, frame.next_test_block);
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
+  KX_TRY(pb_blocks_enter_part(status, ctx, pb_block_kind::select_block, "CASE", span));
   pb_select_frame* frame = top_frame(ctx);
-  if (!frame) return pb_diag_fn(status, ctx, *span, "CASE without SELECT");
-  if (frame->seen_else) {
-    // Said once for the SELECT: the clauses after it are the same fault.
-    if (frame->seen_else == 2) return comp_status_ok(status);
-    frame->seen_else = 2;
-    return pb_diag_fn(status, ctx, *span, "CASE after CASE ELSE: CASE ELSE is the last clause of a SELECT");
-  }
   ir_basic_block* body = pb_new_label_block(ctx);
   if (!body) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC CASE blocks");
   KX_TRY(tests_after_leading_statements(status, ctx, frame, span));
@@ -354,13 +347,8 @@ comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_v
 }
 
 comp_status pb_lower_case_else(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  KX_TRY(pb_blocks_enter_part(status, ctx, pb_block_kind::select_block, "CASE ELSE", span));
   pb_select_frame* frame = top_frame(ctx);
-  if (!frame) return pb_diag_fn(status, ctx, *span, "CASE ELSE without SELECT");
-  if (frame->seen_else) {
-    if (frame->seen_else == 2) return comp_status_ok(status);
-    frame->seen_else = 2;
-    return pb_diag_fn(status, ctx, *span, "CASE ELSE written twice in one SELECT");
-  }
   KX_TRY(tests_after_leading_statements(status, ctx, frame, span));
   if (ctx->builder.block != frame->next_test_block) KX_TRY(branch_if_open(status, ctx, frame->end_block, span));
   ir_builder_set_block(&ctx->builder, frame->next_test_block);
@@ -369,14 +357,12 @@ comp_status pb_lower_case_else(comp_status* status, pb_lower_ctx* ctx, const tex
   KX_TRY(branch_if_open(status, ctx, body, span));
   ir_builder_set_block(&ctx->builder, body);
   frame->seen_case = 1;
-  frame->seen_else = 1;
   return comp_status_ok(status);
 }
 
 comp_status pb_lower_end_select(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
-  pb_select_frame* frame = top_frame(ctx);
-  if (!frame) return pb_diag_fn(status, ctx, *span, "END SELECT without SELECT");
-  pb_select_frame f = *frame;
+  KX_TRY(pb_blocks_close(status, ctx, pb_block_kind::select_block, span));
+  pb_select_frame f = *top_frame(ctx);
   KX_TRY(branch_if_open(status, ctx, f.end_block, span));
   if (!pb_block_terminated(f.next_test_block)) {
     ir_builder_set_block(&ctx->builder, f.next_test_block);
@@ -385,7 +371,6 @@ comp_status pb_lower_end_select(comp_status* status, pb_lower_ctx* ctx, const te
   ir_builder_set_block(&ctx->builder, f.end_block);
   KX_TRY(release_selector_text(status, ctx, &f, span));
   --pb_routine_state_of(ctx)->select_frames.count;
-  pb_pop_loop_frame(ctx, pb_loop_kind::select_block);
   return comp_status_ok(status);
 }
 

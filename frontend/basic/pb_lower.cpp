@@ -1,7 +1,6 @@
 // Lowering of one SUB or FUNCTION into one IR function: the context, the
 // parameters, the walk over the body lines (split at their ":" separators)
 // and the routine's end.
-#include <algorithm>
 #include <vector>
 
 #include "frontend/basic/pb_builtin.h"
@@ -91,11 +90,12 @@ comp_status pb_init_lower_context(comp_status* status, pb_lower_ctx* ctx, pb_fro
   if (!state) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC function");
   ctx->extension = state;
   state->body_line = PB_NPOS;  // no line yet: a condition sees every equate
+  state->errors_at_start = fe->diagnostics ? fe->diagnostics->error_count : 0;
   KX_TRY(vector_init(status, &ctx->vars, a, sizeof(pb_var), 16));
   KX_TRY(hash_map_init(status, &ctx->var_map, a, 64));
+  KX_TRY(vector_init(status, &state->open_blocks, a, sizeof(pb_open_block), 16));
   KX_TRY(vector_init(status, &state->if_frames, a, sizeof(pb_if_frame), 8));
   KX_TRY(vector_init(status, &state->for_frames, a, sizeof(pb_for_frame), 8));
-  KX_TRY(vector_init(status, &state->loop_frames, a, sizeof(pb_loop_frame), 8));
   KX_TRY(vector_init(status, &state->pp_skip, a, sizeof(pb_pp_level), 8));
   KX_TRY(vector_init(status, &state->labels, a, sizeof(pb_label), 8));
   KX_TRY(vector_init(status, &state->select_frames, a, sizeof(pb_select_frame), 4));
@@ -677,39 +677,6 @@ comp_status check_labels(comp_status* status, pb_lower_ctx* ctx) {
   return comp_status_ok(status);
 }
 
-// A block still open at the routine's end would have swallowed the rest of
-// it. Each one is reported at the line that opened it, naming the block, in
-// the order of those lines; `any` tells whether there was one.
-comp_status report_open_blocks(comp_status* status, pb_lower_ctx* ctx, bool* any) {
-  struct open_block {
-    text_span span;
-    const char* message;
-  };
-  std::vector<open_block> open;
-  pb_routine_state* state = pb_routine_state_of(ctx);
-  for (u64 i = 0; i < state->if_frames.count; ++i)
-    open.push_back({vector_get<pb_if_frame>(&state->if_frames, i)->span, "IF without END IF"});
-  for (u64 i = 0; i < state->for_frames.count; ++i)
-    open.push_back({vector_get<pb_for_frame>(&state->for_frames, i)->span, "FOR without NEXT"});
-  for (u64 i = 0; i < state->loop_frames.count; ++i) {
-    // FOR and SELECT are reported from their own frames.
-    const pb_loop_frame* loop = vector_get<pb_loop_frame>(&state->loop_frames, i);
-    if (loop->kind == pb_loop_kind::while_loop) open.push_back({loop->span, "WHILE without WEND"});
-    if (loop->kind == pb_loop_kind::do_loop) open.push_back({loop->span, "DO without LOOP"});
-  }
-  for (u64 i = 0; i < state->select_frames.count; ++i)
-    open.push_back({vector_get<pb_select_frame>(&state->select_frames, i)->span, "SELECT CASE without END SELECT"});
-  for (u64 i = 0; i < state->try_frames.count; ++i)
-    open.push_back({vector_get<pb_try_frame>(&state->try_frames, i)->span, "TRY without END TRY"});
-  for (u64 i = 0; i < state->with_frames.count; ++i)
-    open.push_back({vector_get<pb_with_frame>(&state->with_frames, i)->span, "WITH without END WITH"});
-  std::stable_sort(open.begin(), open.end(),
-                   [](const open_block& a, const open_block& b) { return a.span.start < b.span.start; });
-  *any = !open.empty();
-  for (const open_block& block : open) KX_TRY(pb_diag(status, ctx->fe, block.span, block.message));
-  return comp_status_ok(status);
-}
-
 comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
   pb_routine* routine = ctx->routine;
   const text_span* span = &routine->span;
@@ -719,7 +686,7 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
   // A block that never ends would have swallowed the rest of the routine.
   if (ctx->in_asmdata) return pb_diag(status, ctx->fe, ctx->asmdata_span, "ASMDATA block without END ASMDATA");
   bool open_blocks = false;
-  KX_TRY(report_open_blocks(status, ctx, &open_blocks));
+  KX_TRY(pb_blocks_report_open(status, ctx, &open_blocks));
   if (open_blocks) return comp_status_ok(status);
   if (const pb_pp_level* open = pb_pp_open_level(&state->pp_skip))
     return pb_diag(status, ctx->fe, open->span, "#IF without #ENDIF");

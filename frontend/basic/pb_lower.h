@@ -120,9 +120,10 @@ struct pb_try_exit {
 
 // Per routine, in `pb_lower_ctx::extension`.
 struct pb_routine_state {
+  vector open_blocks;    // pb_open_block: every block open, innermost last (pb_blocks.h)
+  u64 errors_at_start;   // the sink's errors when the routine's lowering began
   vector if_frames;      // pb_if_frame
   vector for_frames;     // pb_for_frame
-  vector loop_frames;    // pb_loop_frame: every open FOR, DO, WHILE and SELECT
   vector pp_skip;        // pb_pp_level, one per open #IF level
   vector labels;         // pb_label
   hash_map label_index;  // lower-cased name -> index + 1 in labels, as pb_find_label takes them in
@@ -415,13 +416,6 @@ comp_status pb_lower_exit_loop(comp_status* status, pb_lower_ctx* ctx, const str
                                const text_span* span);
 comp_status pb_lower_iterate_loop(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                   const text_span* span);
-// Opens the frame of a FOR, DO, WHILE or SELECT block (`next`: where
-// ITERATE goes, none for SELECT; `end`: where EXIT goes) and closes the
-// innermost one of a kind.
-comp_status pb_push_loop_frame(comp_status* status, pb_lower_ctx* ctx, pb_loop_kind kind, ir_basic_block* body,
-                               ir_basic_block* next, ir_basic_block* end, const text_span* span);
-void pb_pop_loop_frame(pb_lower_ctx* ctx, pb_loop_kind kind);
-
 // FOR and NEXT.
 comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);
 comp_status pb_lower_next(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span);

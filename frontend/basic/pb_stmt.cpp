@@ -570,6 +570,47 @@ constexpr bool structure_words_begin_statements() {
 }
 static_assert(structure_words_begin_statements(), "every structure word is the first word of a statement");
 
+// The block table (pb_blocks.h) and the statement table agree: every
+// statement that starts a block opens a kind of the block table, and every
+// opener, closer and middle word of that table is a statement of this one.
+constexpr bool same_text(const char* a, const char* b) {
+  u64 i = 0;
+  for (; a[i] && a[i] == b[i]; ++i) {
+  }
+  return a[i] == b[i];
+}
+
+constexpr const pb_statement_row* row_of_keyword(const char* keyword) {
+  for (const pb_statement_row& row : kStatementRows)
+    if (row.keyword && same_text(row.keyword, keyword)) return &row;
+  return nullptr;
+}
+
+constexpr bool starters_open_blocks() {
+  for (const pb_statement_row& row : kStatementRows) {
+    if (!(row.flags & PB_STMT_STARTS_BLOCK)) continue;
+    bool found = false;
+    for (const pb_block_row& block : kBlockRows) found = found || first_word_is(block.opener, row.keyword);
+    if (!found) return false;
+  }
+  return true;
+}
+static_assert(starters_open_blocks(), "every statement that starts a block opens a kind of kBlockRows");
+
+constexpr bool block_words_are_statements() {
+  for (const pb_block_row& block : kBlockRows) {
+    if (!block.closers[0]) continue;  // a single-line IF's line ends it
+    const pb_statement_row* opener = row_of_keyword(block.opener);
+    if (!opener || !(opener->flags & PB_STMT_STARTS_BLOCK)) return false;
+    for (const char* closer : block.closers)
+      if (closer && !row_of_keyword(closer)) return false;
+    for (const pb_block_part& part : block.parts)
+      if (part.word && !row_of_keyword(part.word)) return false;
+  }
+  return true;
+}
+static_assert(block_words_are_statements(), "the words of kBlockRows are rows of the statement table");
+
 // The rows tested before the calls form one run at the table's start.
 constexpr u64 first_late_row() {
   u64 i = 0;

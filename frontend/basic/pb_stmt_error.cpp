@@ -506,16 +506,22 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
   vector* frames = &pb_routine_state_of(ctx)->try_frames;
   if (pb_is_keyword_line(*line, "TRY")) {
     pb_try_frame frame{pb_new_label_block(ctx), pb_new_label_block(ctx), pb_new_label_block(ctx),
-                       pb_new_label_block(ctx), PB_TRY_PROTECTED, *span};
+                       pb_new_label_block(ctx), PB_TRY_PROTECTED};
     if (!frame.try_block || !frame.catch_block || !frame.finally_block || !frame.end_block)
       return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC TRY blocks");
     ir_value entered{};
     KX_TRY(pb_keep_gosub_depth(status, ctx, frame.catch_block, span));
     KX_TRY(pb_emit_pending_release(status, ctx, frame.catch_block, span));
     KX_TRY(armed_test(status, ctx, frame.try_block, frame.catch_block, span, &entered));
-    return vector_push(status, frames, &frame);
+    KX_TRY(vector_push(status, frames, &frame));
+    return pb_blocks_open(status, ctx, pb_block_kind::try_block, span);
   }
-  if (frames->count == 0) return pb_diag_fn(status, ctx, *span, "CATCH/FINALLY/END TRY without TRY");
+  const bool catch_part = pb_is_keyword_line(*line, "CATCH") || pb_starts_with_i(*line, "CATCH ");
+  const bool finally_part = pb_is_keyword_line(*line, "FINALLY");
+  if (catch_part || finally_part)
+    KX_TRY(pb_blocks_enter_part(status, ctx, pb_block_kind::try_block, catch_part ? "CATCH" : "FINALLY", span));
+  else
+    KX_TRY(pb_blocks_close(status, ctx, pb_block_kind::try_block, span));
   pb_try_frame* frame = vector_get<pb_try_frame>(frames, frames->count - 1);
   ir_builder* b = &ctx->builder;
   // The part that ends here goes on in FINALLY; only the protected code
@@ -523,8 +529,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
   auto end_part = [&](ir_basic_block* target) {
     return leave_to(status, ctx, target, frame->part == PB_TRY_PROTECTED, span);
   };
-  if (pb_is_keyword_line(*line, "CATCH") || pb_starts_with_i(*line, "CATCH ")) {
-    if (frame->part != PB_TRY_PROTECTED) return pb_diag_fn(status, ctx, *span, "CATCH must come before FINALLY");
+  if (catch_part) {
     KX_TRY(end_part(frame->finally_block));
     frame->part = PB_TRY_CATCH;
     ir_builder_set_block(b, frame->catch_block);
@@ -538,8 +543,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
     pb_value code = pb_lib_int_result(call(ctx, "bestof_exception_code", pb_ir_i64(), nullptr, 0, span));
     return pb_assign_lhs(status, ctx, &name, &code, span);
   }
-  if (pb_is_keyword_line(*line, "FINALLY")) {
-    if (frame->part == PB_TRY_FINALLY) return pb_diag_fn(status, ctx, *span, "FINALLY written twice");
+  if (finally_part) {
     bool had_catch = frame->part == PB_TRY_CATCH;
     KX_TRY(end_part(frame->finally_block));
     if (!had_catch) {

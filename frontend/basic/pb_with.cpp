@@ -50,14 +50,14 @@ comp_status pb_lower_with(comp_status* status, pb_lower_ctx* ctx, const string_v
   KX_TRY(pb_check_place_end(status, ctx, name, span));
   if (!pb_record_of(ctx, pb_find_var(ctx, name)))
     return pb_report_named(status, ctx, *span, "WITH requires a record variable", name);
-  pb_with_frame frame{name, *span};
-  return vector_push(status, &pb_routine_state_of(ctx)->with_frames, &frame);
+  pb_with_frame frame{name};
+  KX_TRY(vector_push(status, &pb_routine_state_of(ctx)->with_frames, &frame));
+  return pb_blocks_open(status, ctx, pb_block_kind::with_block, span);
 }
 
 comp_status pb_lower_end_with(comp_status* status, pb_lower_ctx* ctx, const string_view*, const text_span* span) {
-  vector* frames = &pb_routine_state_of(ctx)->with_frames;
-  if (frames->count == 0) return pb_report(status, ctx, *span, "END WITH without WITH");
-  --frames->count;
+  KX_TRY(pb_blocks_close(status, ctx, pb_block_kind::with_block, span));
+  --pb_routine_state_of(ctx)->with_frames.count;
   return comp_status_ok(status);
 }
 

@@ -538,8 +538,9 @@ TEST(BasicMessages, OpenBlocksAtTheLineThatOpenedThem) {
       {"open_select.bas", head + "  SELECT CASE i\n  CASE 1\n" + tail, "6:3: error: SELECT CASE without END SELECT"},
       {"open_try.bas", head + "  TRY\n    i = 1\n  CATCH\n" + tail, "6:3: error: TRY without END TRY"},
       {"open_with.bas", head + "  WITH p\n    .x = 1\n" + tail, "6:3: error: WITH without END WITH"},
-      // A FOR left open inside an IF that is closed.
-      {"open_inner.bas", head + "  IF i = 0 THEN\n    FOR i = 1 TO 2\n  END IF\n" + tail, "7:5: error: FOR without NEXT"},
+      // A FOR left open inside an IF: the IF's END IF would cross it.
+      {"open_inner.bas", head + "  IF i = 0 THEN\n    FOR i = 1 TO 2\n  END IF\n" + tail,
+       "8:3: error: END IF closes an IF, but the innermost open block is the FOR at line 7 'END IF'"},
       {"open_nested.bas", head + "  WHILE i < 3\n    DO\n      IF i THEN\n" + tail,
        "6:3: error: WHILE without WEND\nopen_nested.bas:7:5: error: DO without LOOP\n"
        "open_nested.bas:8:7: error: IF without END IF"},
@@ -548,6 +549,93 @@ TEST(BasicMessages, OpenBlocksAtTheLineThatOpenedThem) {
        "3:3: error: FOR without NEXT"},
   };
   expect_messages(cases, std::size(cases));
+}
+
+// Blocks close innermost first: a closing word whose block is not the
+// innermost open one, and a middle word (ELSE, CASE, CATCH ...) that is not
+// the innermost block's or stands after its last part, is refused at its
+// line, naming the innermost block and its line and the statement as
+// written. A single-line IF holds its statements: a block they open closes
+// on its line, and they close none opened before it. A misspelt closer is
+// its fault's only message.
+TEST(BasicMessages, BlocksCloseInnermostFirst) {
+  const std::string head = "TYPE Pt\n  x AS LONG\nEND TYPE\nFUNCTION PBMAIN() AS LONG\n  LOCAL i AS LONG, j AS LONG, p AS Pt\n";
+  const std::string tail = "END FUNCTION\n";
+  const message_case cases[] = {
+      {"for_if.bas", head + "  FOR i = 1 TO 3\n    IF i >= 2 THEN\n      PRINT i\n  NEXT\n    END IF\n" + tail,
+       "9:3: error: NEXT closes a FOR, but the innermost open block is the IF at line 7 'NEXT'"},
+      {"for_do.bas", head + "  FOR i = 1 TO 3\n    DO\n  NEXT\n    LOOP\n" + tail,
+       "8:3: error: NEXT closes a FOR, but the innermost open block is the DO at line 7 'NEXT'"},
+      {"do_wend.bas", head + "  DO\n    i = i + 1\n  WEND\n" + tail,
+       "8:3: error: WEND closes a WHILE, but the innermost open block is the DO at line 6 'WEND'"},
+      {"while_loop.bas", head + "  WHILE i < 3\n    i = i + 1\n  LOOP UNTIL i > 5\n" + tail,
+       "8:3: error: LOOP closes a DO, but the innermost open block is the WHILE at line 6 'LOOP UNTIL i > 5'"},
+      {"select_do.bas", head + "  SELECT CASE i\n    CASE 1\n      DO\n  END SELECT\n      LOOP\n" + tail,
+       "9:3: error: END SELECT closes a SELECT CASE, but the innermost open block is the DO at line 8 'END SELECT'"},
+      {"try_for.bas", head + "  TRY\n    FOR i = 1 TO 2\n  END TRY\n    NEXT\n" + tail,
+       "8:3: error: END TRY closes a TRY, but the innermost open block is the FOR at line 7 'END TRY'"},
+      {"with_if.bas", head + "  WITH p\n    IF i THEN\n  END WITH\n    END IF\n" + tail,
+       "8:3: error: END WITH closes a WITH, but the innermost open block is the IF at line 7 'END WITH'"},
+      {"endif_while.bas", head + "  IF i THEN\n    WHILE i\n  ENDIF\n    WEND\n" + tail,
+       "8:3: error: END IF closes an IF, but the innermost open block is the WHILE at line 7 'ENDIF'"},
+      {"next_two.bas", head + "  FOR i = 1 TO 2\n    FOR j = 1 TO 2\n      IF i THEN\n  NEXT j, i\n" + tail,
+       "9:3: error: NEXT closes a FOR, but the innermost open block is the IF at line 8 'NEXT j, i'"},
+      // Middle words.
+      {"else_in_for.bas", head + "  IF i THEN\n    FOR j = 1 TO 2\n  ELSE\n    NEXT\n  END IF\n" + tail,
+       "8:3: error: ELSE belongs to an IF, but the innermost open block is the FOR at line 7 'ELSE'"},
+      {"case_in_if.bas", head + "  SELECT CASE i\n    CASE 1\n      IF j THEN\n    CASE 2\n" + tail,
+       "9:5: error: CASE belongs to a SELECT CASE, but the innermost open block is the IF at line 8 'CASE 2'"},
+      {"catch_in_do.bas", head + "  TRY\n    DO\n  CATCH\n" + tail,
+       "8:3: error: CATCH belongs to a TRY, but the innermost open block is the DO at line 7 'CATCH'"},
+      {"second_else.bas", head + "  IF i THEN\n    PRINT 1\n  ELSE\n    PRINT 2\n  ELSE\n    PRINT 3\n  END IF\n" + tail,
+       "10:3: error: ELSE after the ELSE at line 8: ELSE is the last part of an IF 'ELSE'"},
+      {"elseif_after_else.bas", head + "  IF i THEN\n  ELSE\n  ELSEIF j THEN\n  END IF\n" + tail,
+       "8:3: error: ELSEIF after the ELSE at line 7: ELSE is the last part of an IF 'ELSEIF j THEN'"},
+      {"catch_after_finally.bas", head + "  TRY\n  FINALLY\n  CATCH\n  END TRY\n" + tail,
+       "8:3: error: CATCH after the FINALLY at line 7: FINALLY is the last part of a TRY 'CATCH'"},
+      {"catch_twice.bas", head + "  TRY\n  CATCH\n  CATCH i\n  END TRY\n" + tail,
+       "8:3: error: CATCH written twice in one TRY: the first is at line 7 'CATCH i'"},
+      {"case_after_else.bas", head + "  SELECT CASE i\n    CASE ELSE\n    CASE 1\n  END SELECT\n" + tail,
+       "8:5: error: CASE after the CASE ELSE at line 7: CASE ELSE is the last part of a SELECT CASE 'CASE 1'"},
+      // A single-line IF.
+      {"line_if_next.bas", head + "  FOR i = 1 TO 2\n    IF i > 1 THEN NEXT\n  NEXT\n" + tail,
+       "7:5: error: NEXT closes a FOR, but the innermost open block is the single-line IF at line 7 'NEXT'"},
+      {"line_if_else.bas", head + "  IF i THEN\n    IF j THEN PRINT 1 ELSE END IF\n  END IF\n" + tail,
+       "7:5: error: END IF closes an IF, but the innermost open block is the single-line IF at line 7 'END IF'"},
+      {"line_if_open.bas", head + "  IF i THEN FOR j = 1 TO 2\n  NEXT\n" + tail,
+       "6:3: error: a block opened in a single-line IF is closed on that line 'FOR'"},
+      {"line_if_block_if.bas", head + "  IF i THEN IF j THEN\n  END IF\n" + tail,
+       "6:3: error: a block opened in a single-line IF is closed on that line 'IF'"},
+      // One message for a misspelt closer.
+      {"typo_endif.bas", head + "  FOR i = 1 TO 2\n    IF i THEN\n    ENDIFF\n  NEXT\n" + tail,
+       "8:5: error: unknown BASIC statement 'ENDIFF'"},
+      {"typo_loop.bas", head + "  DO\n    i = i + 1\n  LOOPP\n" + tail, "8:3: error: unknown BASIC statement 'LOOPP'"},
+      {"typo_end.bas", head + "  WHILE i < 2\n    SELECT CASE i\n    END SELEC\n  WEND\n" + tail,
+       "8:5: error: END takes nothing after it, or the block it ends: IF, SELECT, TRY or WITH 'END SELEC'"},
+  };
+  expect_messages(cases, std::size(cases));
+}
+
+// Blocks opened and closed in a macro's lines or an included file's follow
+// the one rule; a refusal there stands at the macro's or the file's line
+// and names the block where it was opened.
+TEST(BasicMessages, BlocksCrossedInMacrosAndIncludedFiles) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/close.inc", "  NEXT\n");
+  write_file(dir + "/include.bas", pbmain("  LOCAL i AS LONG\n  FOR i = 1 TO 2\n    IF i THEN\n  #INCLUDE \"close.inc\"\n"));
+  write_file(dir + "/macro.bas", "MACRO Finish()\n  NEXT\nEND MACRO\n" +
+                                      pbmain("  LOCAL i AS LONG\n  FOR i = 1 TO 2\n    IF i THEN\n  Finish()\n"));
+  const std::pair<const char*, std::string> cases[] = {
+      {"include.bas", "close.inc:1:1: error: NEXT closes a FOR, but the innermost open block is the IF at line 4 of "
+                      "include.bas 'NEXT'\nnote: included from include.bas:5\n"},
+      {"macro.bas", "macro.bas:2:3: error: NEXT closes a FOR, but the innermost open block is the IF at line 7 'NEXT'\n"
+                    "note: expanded from macro Finish at macro.bas:8\n"},
+  };
+  for (const auto& [file, err] : cases) {
+    command_result r = run_korvex({"-c", file}, dir);
+    EXPECT_EQ(r.err, err) << file;
+    EXPECT_EQ(r.exit_code, 1) << file;
+  }
 }
 
 // A form that is no statement gets one message naming what is written: END

@@ -838,9 +838,11 @@ TEST(BasicRefusals, MessagesSpeakTheProgramsLanguage) {
       {"paren.bas", in_main("  n = (1 + 2\n"), "paren.bas:3:3: error: expected ')' in the expression"},
       {"unknown_var.bas", in_main("  n = nobody + 1\n"), "unknown_var.bas:3:7: error: unknown variable 'nobody'"},
       {"case_after_else.bas", in_main("  SELECT CASE n\n    CASE ELSE\n    CASE 1\n  END SELECT\n"),
-       "case_after_else.bas:5:5: error: CASE after CASE ELSE: CASE ELSE is the last clause of a SELECT"},
+       "case_after_else.bas:5:5: error: CASE after the CASE ELSE at line 4: CASE ELSE is the last part of a SELECT CASE "
+       "'CASE 1'"},
       {"else_twice.bas", in_main("  SELECT CASE n\n    CASE ELSE\n    CASE ELSE\n  END SELECT\n"),
-       "else_twice.bas:5:5: error: CASE ELSE written twice in one SELECT"},
+       "else_twice.bas:5:5: error: CASE ELSE after the CASE ELSE at line 4: CASE ELSE is the last part of a SELECT CASE "
+       "'CASE ELSE'"},
       {"byval_argument.bas", in_main("  n = LEN(BYVAL n)\n"),
        "byval_argument.bas:3:11: error: BYVAL and BYREF are written in the routine's header, not before an argument "
        "'BYVAL'"},

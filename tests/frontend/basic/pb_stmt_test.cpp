@@ -40,33 +40,34 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
     const char* lines;
     const char* message;  // "line:column: text", the header being line 2
     // The routine's lowering stops (status 5): a place of a kind the
-    // statement does not change, or a block statement that opened no block.
+    // statement does not change, a block statement that opened no block, or
+    // a word that closes or continues no block open there.
     bool stops = false;
   } rows[] = {
       {"IF 1 THEN\n", "3:1: IF without END IF"},
-      {"ELSE\n", "3:1: ELSE without IF"},
-      {"END IF\n", "3:1: END IF without IF"},
-      {"ELSEIF 1 THEN\n", "3:1: ELSEIF without IF"},
+      {"ELSE\n", "3:1: ELSE without IF", true},
+      {"END IF\n", "3:1: END IF without IF", true},
+      {"ELSEIF 1 THEN\n", "3:1: ELSEIF without IF", true},
       {"IF 1\n", "3:1: IF requires THEN", true},
-      {"WEND\n", "3:1: WEND without WHILE"},
-      {"LOOP\n", "3:1: LOOP without DO"},
+      {"WEND\n", "3:1: WEND without WHILE", true},
+      {"LOOP\n", "3:1: LOOP without DO", true},
       {"EXIT FOR\n", "3:1: EXIT FOR without FOR"},
       {"EXIT DO\n", "3:1: EXIT DO without DO"},
       {"ITERATE DO\n", "3:1: ITERATE DO without DO"},
       {"DO\nEXIT DO 2\nLOOP\n", "4:9: EXIT DO takes nothing after it '2'", true},
-      {"NEXT\n", "3:1: NEXT without FOR"},
+      {"NEXT\n", "3:1: NEXT without FOR", true},
       {"FOR i 1 TO 2\n", "3:1: FOR requires '='", true},
       {"FOR i = 1\n", "3:1: FOR requires TO", true},
       {"LOCAL n AS LONG\nFOR i = 1 TO 3 STEP n\nNEXT\n",
        "4:1: FOR STEP must be a constant: a STEP known only at run time is not supported", true},
       {"LOCAL i AS LONG\nFOR i = 1 TO 3 STEP 0.5\nNEXT\n",
        "4:1: FOR with an integer counter takes an integer STEP '0.5'", true},
-      {"CASE 1\n", "3:1: CASE without SELECT"},
-      {"END SELECT\n", "3:1: END SELECT without SELECT"},
+      {"CASE 1\n", "3:1: CASE without SELECT CASE", true},
+      {"END SELECT\n", "3:1: END SELECT without SELECT CASE", true},
       {"CALL\n", "3:1: CALL requires routine name"},
       {"ON 1 X, Y\n", "3:1: ON requires GOTO or GOSUB"},
       {"$IF 1\n", "3:1: metastatements are written with # (#IF, #ELSE, #ENDIF, #DIM), not $ '$IF'"},
-      {"CATCH\n", "3:1: CATCH/FINALLY/END TRY without TRY"},
+      {"CATCH\n", "3:1: CATCH without TRY", true},
       {"INCR nothere\n", "3:1: INCR/DECR: variable not found 'nothere'"},
       {"LOCAL b AS BYTE\nSHIFT SIGNED LEFT b, 1\n", "4:1: SHIFT needs LEFT or RIGHT"},
       {"LOCAL b AS BYTE\nROTATE b, 1\n", "4:1: ROTATE needs LEFT or RIGHT"},
@@ -84,8 +85,10 @@ TEST_F(PbStmt, UserErrorsAreReportedAtTheirLineAndLoweringGoesOn) {
       {"#INCLUDE \"/tmp\"\n", "3:1: INCLUDE file not found '/tmp'"},  // a directory is no file
       {"#INCLUDE ONCE \"/nonexistent/once.inc\"\n", "3:1: INCLUDE ONCE file not found '/nonexistent/once.inc'"},
       {"RESUME\n", "3:1: RESUME without ON ERROR GOTO"},
-      {"TRY\nFINALLY\nCATCH\nEND TRY\n", "5:1: CATCH must come before FINALLY"},
-      {"TRY\nFINALLY\nFINALLY\nEND TRY\n", "5:1: FINALLY written twice"},
+      {"TRY\nFINALLY\nCATCH\nEND TRY\n", "5:1: CATCH after the FINALLY at line 4: FINALLY is the last part of a TRY 'CATCH'",
+       true},
+      {"TRY\nFINALLY\nFINALLY\nEND TRY\n",
+       "5:1: FINALLY after the FINALLY at line 4: FINALLY is the last part of a TRY 'FINALLY'", true},
       {"LOCAL s AS ASCIIZ * 536870912\n", "3:1: variable is too large (512 MiB or more)"},
       {"LOCAL w AS WSTRINGZ * 268435456\n", "3:1: variable is too large (512 MiB or more)"},
       {"LOCAL d AS DOUBLE\nSHIFT LEFT d, 1\n", "4:12: SHIFT changes the bits of integer places, not DOUBLE 'd'", true},

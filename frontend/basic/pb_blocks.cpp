@@ -1,0 +1,158 @@
+// The routine's one stack of open blocks: every block statement pushes its
+// block, and every closing or middle word must belong to the innermost one,
+// so blocks nest as they are written or the line that crosses them is
+// refused, naming the block it would cross.
+#include <cstring>
+#include <string>
+
+#include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_names.h"
+#include "support/internal_error.h"
+
+namespace korvex {
+
+namespace {
+
+vector* stack_of(pb_lower_ctx* ctx) { return &pb_routine_state_of(ctx)->open_blocks; }
+
+pb_open_block* innermost(pb_lower_ctx* ctx) {
+  vector* blocks = stack_of(ctx);
+  return blocks->count ? vector_get<pb_open_block>(blocks, blocks->count - 1) : nullptr;
+}
+
+// "an IF", "a FOR".
+std::string with_article(const char* opener) {
+  return (std::strchr("AEIOU", opener[0]) ? "an " : "a ") + std::string(opener);
+}
+
+// "the IF at line 3" (of an included file: "line 3 of name.inc").
+std::string named_block(pb_lower_ctx* ctx, const pb_open_block& block, const text_span* here) {
+  return std::string("the ") + pb_block_row_of(block.kind).opener + " at " + pb_line_text(ctx->fe, block.span, *here);
+}
+
+// The statement being lowered as it is written, which a refusal names.
+string_view written(pb_lower_ctx* ctx, const char* word) {
+  string_view statement = pb_trim(ctx->statement);
+  return statement.length > 0 ? statement : sv(word);
+}
+
+bool after_a_fault(pb_lower_ctx* ctx) { return pb_errors_reported(ctx->fe, pb_routine_state_of(ctx)->errors_at_start); }
+
+// Whether the innermost open block is of `kind`; if not, the statement
+// (`word`, which `relation` ties to such a block: "closes", "belongs to")
+// is refused naming the innermost block ("NEXT closes a FOR, but the
+// innermost open block is the IF at line 3 'NEXT'"), or saying that none
+// is open ("NEXT without FOR").
+comp_status check_innermost(comp_status* status, pb_lower_ctx* ctx, pb_block_kind kind, const char* word,
+                            const char* relation, const text_span* span) {
+  const pb_open_block* open = innermost(ctx);
+  if (open && open->kind == kind) return comp_status_ok(status);
+  // After an earlier fault of the routine (a misspelt END IF) the blocks
+  // are not as written: the fault's message is the only one.
+  if (after_a_fault(ctx)) return comp_status_fail(status, STATUS_REPORTED, "block after an earlier fault");
+  const char* opener = pb_block_row_of(kind).opener;
+  if (!open) return pb_report_named(status, ctx, *span, std::string(word) + " without " + opener, string_view{});
+  return pb_report_named(status, ctx, *span,
+                         std::string(word) + " " + relation + " " + with_article(opener) +
+                             ", but the innermost open block is " + named_block(ctx, *open, span),
+                         written(ctx, word));
+}
+
+u8 part_count(const pb_block_row& row) {
+  u8 n = 0;
+  while (n < std::size(row.parts) && row.parts[n].word) ++n;
+  return n;
+}
+
+// Index of `word` among the middle words of the kind's row.
+u8 part_index(const pb_block_row& row, const char* word) {
+  for (u8 i = 0; i < std::size(row.parts); ++i)
+    if (row.parts[i].word && std::strcmp(row.parts[i].word, word) == 0) return i;
+  internal_error("pb_blocks_enter_part", "%s is no middle word of %s", word, row.opener);
+}
+
+}  // namespace
+
+comp_status pb_blocks_open(comp_status* status, pb_lower_ctx* ctx, pb_block_kind kind, const text_span* span,
+                           pb_block_exits exits) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  pb_open_block block{kind, 0, *span, {}, exits, state->try_frames.count};
+  return vector_push(status, &state->open_blocks, &block);
+}
+
+comp_status pb_blocks_close(comp_status* status, pb_lower_ctx* ctx, pb_block_kind kind, const text_span* span,
+                            pb_open_block* closed) {
+  KX_TRY(check_innermost(status, ctx, kind, pb_block_row_of(kind).closers[0], "closes", span));
+  if (closed) *closed = *innermost(ctx);
+  --stack_of(ctx)->count;
+  return comp_status_ok(status);
+}
+
+comp_status pb_blocks_enter_part(comp_status* status, pb_lower_ctx* ctx, pb_block_kind kind, const char* word,
+                                 const text_span* span) {
+  KX_TRY(check_innermost(status, ctx, kind, word, "belongs to", span));
+  pb_open_block* open = innermost(ctx);
+  const pb_block_row& row = pb_block_row_of(kind);
+  const u8 index = part_index(row, word);
+  if (open->part > 0) {
+    const u8 last = open->part - 1;
+    const std::string where = pb_line_text(ctx->fe, open->part_span, *span);
+    // The row's last middle word ends the parts: nothing but the closer
+    // follows it. The others come in the row's order, each once unless it
+    // repeats.
+    if (last + 1 == part_count(row))
+      return pb_report_named(status, ctx, *span,
+                             std::string(word) + " after the " + row.parts[last].word + " at " + where + ": " +
+                                 row.parts[last].word + " is the last part of " + with_article(row.opener),
+                             written(ctx, word));
+    if (index == last && !row.parts[index].repeats)
+      return pb_report_named(status, ctx, *span,
+                             std::string(word) + " written twice in one " + row.opener + ": the first is at " + where,
+                             written(ctx, word));
+    if (index < last)
+      return pb_report_named(status, ctx, *span,
+                             std::string(word) + " after the " + row.parts[last].word + " at " + where + ": " + word +
+                                 " comes before " + row.parts[last].word + " in " + with_article(row.opener),
+                             written(ctx, word));
+  }
+  open->part = static_cast<u8>(index + 1);
+  open->part_span = *span;
+  return comp_status_ok(status);
+}
+
+comp_status pb_blocks_close_line(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  const pb_open_block* open = innermost(ctx);
+  if (!open) internal_error("pb_blocks_close_line", "no single-line IF is open");
+  if (open->kind != pb_block_kind::line_if)
+    return pb_report_named(status, ctx, *span, "a block opened in a single-line IF is closed on that line",
+                           sv(pb_block_row_of(open->kind).opener));
+  --stack_of(ctx)->count;
+  return comp_status_ok(status);
+}
+
+const pb_open_block* pb_blocks_innermost(pb_lower_ctx* ctx, bool (*takes)(pb_block_kind)) {
+  vector* blocks = stack_of(ctx);
+  for (u64 i = blocks->count; i-- > 0;) {
+    const pb_open_block* block = vector_get<pb_open_block>(blocks, i);
+    if (takes(block->kind)) return block;
+  }
+  return nullptr;
+}
+
+comp_status pb_blocks_report_open(comp_status* status, pb_lower_ctx* ctx, bool* any) {
+  vector* blocks = stack_of(ctx);
+  *any = blocks->count > 0;
+  if (after_a_fault(ctx)) return comp_status_ok(status);
+  for (u64 i = 0; i < blocks->count; ++i) {
+    const pb_open_block* block = vector_get<pb_open_block>(blocks, i);
+    const pb_block_row& row = pb_block_row_of(block->kind);
+    if (!row.closers[0]) internal_error("pb_blocks_report_open", "a %s is open at the routine's end", row.opener);
+    std::string message = std::string(row.opener) + " without " + row.closers[0];
+    string_view kept = pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()});
+    if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC diagnostic text");
+    KX_TRY(pb_diag_text(status, ctx->fe, block->span, kept));
+  }
+  return comp_status_ok(status);
+}
+
+}  // namespace korvex
