@@ -501,13 +501,11 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
 comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                   const text_span* span);
 
-// Statements the dispatcher lowers inline. Each takes the whole trimmed line.
-// The MID$ assignment form and the hook metastatements set `taken` when the
-// line has their shape; otherwise the dispatcher goes on.
+// A statement the dispatcher lowers inline, which takes the whole trimmed
+// line: the MID$ assignment form sets `taken` when the line has its shape;
+// otherwise the dispatcher goes on.
 comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span, bool* taken);
-comp_status pb_lower_hook_meta(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
-                               const text_span* span, bool* taken);
 
 // RANDOMIZE, ASSERT, SETATTR, END, MOUSEPTR and PROCESS.
 comp_status pb_lower_randomize_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,

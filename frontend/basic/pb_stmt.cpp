@@ -1132,24 +1132,11 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
   if (ctx->in_asmdata || (s.k("ASMDATA") && !pb_is_label_line(s.text)))
     return pb_lower_asmdata_statement(status, ctx, &s.text, span);
 
+  // A metastatement is read alike in a compiled branch and a skipped one.
+  if (s.text.data[0] == '#') return pb_lower_metastatement(status, ctx, &s.text, span);
   bool taken = false;
-  // A metastatement of a compiled branch is one the compiler knows, with
-  // words it takes.
-  pb_routine_state* meta_state = pb_routine_state_of(ctx);
-  if (s.text.data[0] == '#' && !(meta_state && pb_pp_skipping(&meta_state->pp_skip))) {
-    pb_pp_fault fault = pb_pp_check_metastatement(s.text);
-    if (fault.message) return pb_report_named(status, ctx, *span, fault.message, fault.named);
-  }
-  if (s.text.length > 1 && s.text.data[0] == '#') {
-    comp_status r = pb_lower_hook_meta(status, ctx, &s.text, span, &taken);
-    if (taken || !comp_status_is_ok(r)) return r;
-  }
   comp_status r = pb_lower_mid_assignment(status, ctx, &s.text, span, &taken);
   if (taken || !comp_status_is_ok(r)) return r;
-  if (s.text.data[0] == '#') {
-    string_view text = pb_trim(string_view{s.text.data + 1, s.text.length - 1});
-    return pb_pp_handle(status, ctx, &text, span);
-  }
   pb_routine_state* state = pb_routine_state_of(ctx);
   if (state && pb_pp_skipping(&state->pp_skip)) return comp_status_ok(status);
   // An equate in a body was recorded by the declaration scan; one read from
