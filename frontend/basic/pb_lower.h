@@ -368,6 +368,9 @@ string_view pb_take_statement(string_view* rest);
 bool pb_is_default_type_statement(string_view statement);
 string_view pb_default_type_refused(string_view statement);
 string_view pb_default_type_message(pb_frontend* fe, string_view word);
+// The letters and ranges of letters of DEFINT, DEFLNG or DEFQUD read to the
+// statement's end: text left is refused at its column (STATUS_REPORTED).
+comp_status pb_read_default_type(comp_status* status, pb_frontend* fe, string_view statement, text_span span);
 // The refusal of a class or interface statement (CLASS, METHOD, END CLASS,
 // ...) naming its words; empty for any other statement.
 string_view pb_class_statement_message(pb_frontend* fe, string_view statement);

@@ -120,6 +120,11 @@ comp_status check_line(comp_status* status, pb_frontend* fe, const pb_line* line
     }
     string_view word = pb_default_type_refused(statement);
     if (word.length > 0) return pb_diag_text(status, fe, line->span, pb_default_type_message(fe, word));
+    if (pb_is_default_type_statement(statement)) {
+      comp_status read{};
+      if (!comp_status_is_ok(pb_read_default_type(&read, fe, statement, line->span)))
+        return read.code == STATUS_REPORTED ? comp_status_ok(status) : (*status = read);
+    }
     // A statement is named by its first word ("FUNCTON" of a header
     // written wrong); the other refusals say what they concern.
     string_view first = statement;

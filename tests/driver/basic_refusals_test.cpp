@@ -1106,9 +1106,9 @@ TEST(BasicRefusals, FieldsAndElementsAsStatementTargets) {
        "its counter 'a(1)'"},
       // SPLIT fills a whole array.
       {"split_field.bas", with_record("  SPLIT \"a,b\", r.s\n"),
-       "split_field.bas:13:3: error: SPLIT fills a whole array: a record field is not supported as its target 'r.s'"},
+       "split_field.bas:13:16: error: SPLIT fills a whole array: a record field is not supported as its target 'r.s'"},
       {"split_element.bas", with_record("  SPLIT \"a,b\", a(1)\n"),
-       "split_element.bas:13:3: error: SPLIT fills a whole array: an array element is not supported as its target "
+       "split_element.bas:13:16: error: SPLIT fills a whole array: an array element is not supported as its target "
        "'a(1)'"},
       // A field of a kind the statement cannot fill.
       {"get_variant_field.bas", with_record("  GET #1, 1, r.v\n"),
