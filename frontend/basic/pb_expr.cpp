@@ -52,10 +52,10 @@ comp_status report_parameter(comp_status* status, pb_expr_lexer* lx, const pb_ro
   return pb_report_named(status, lx->ctx, lx->span, message, p->name);
 }
 
-// An equate that has no value here, named as written.
+// An equate that has no value here, named as written at its place.
 comp_status report_equate(comp_status* status, pb_expr_lexer* lx, bool text, string_view name) {
-  return pb_report_named(status, lx->ctx, lx->span, text ? "undefined text equate" : "undefined or non-constant equate",
-                         name);
+  return pb_report_named(status, lx->ctx, pb_expr_span_of(lx, name),
+                         text ? "undefined text equate" : "undefined or non-constant equate", name);
 }
 
 ir_value const_i64(i64 v) {

@@ -817,7 +817,7 @@ TEST(BasicRefusals, MessagesSpeakTheProgramsLanguage) {
        "append_number.bas:4:11: error: & joins texts: make a number a text with STR$ first 'n'"},
       {"plus_number.bas", in_main("  LOCAL s AS STRING\n  s = \"a\" + n\n"),
        "plus_number.bas:4:13: error: + of a text joins texts: make a number a text with STR$ first 'n'"},
-      {"equate.bas", in_main("  n = %NOSUCH + 1\n"), "equate.bas:3:3: error: undefined or non-constant equate '%NOSUCH'"},
+      {"equate.bas", in_main("  n = %NOSUCH + 1\n"), "equate.bas:3:7: error: undefined or non-constant equate '%NOSUCH'"},
       {"if_divide.bas", in_main("  #IF 5 \\ 0\n  #ENDIF\n"), "if_divide.bas:3:3: error: #IF condition divides by zero '5 \\ 0'"},
       // Messages that named the compiler's internals before.
       {"no_routine.bas", "%A = 1\n", "no_routine.bas:1:1: error: BASIC program contains no FUNCTION or SUB"},
