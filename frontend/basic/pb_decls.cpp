@@ -603,13 +603,12 @@ struct scan {
       u64 eq = pb_find_char_top(member, '=');
       string_view name = eq == PB_NPOS ? member : pb_trim(sub_sv(member, 0, eq));
       // A member is one name, then = and its value if any.
-      string_view after_name_of_member = name;
-      pb_scan_ident(&after_name_of_member);
+      string_view after_member_name = name;
+      pb_scan_ident(&after_member_name);
       bool named = name.length > 0 && pb_is_ident_start(static_cast<u8>(name.data[0]));
-      KX_TRY(pb_check_statement_end(status, fe, line(k)->span, named ? after_name_of_member : member,
+      KX_TRY(pb_check_statement_end(status, fe, line(k)->span, named ? after_member_name : member,
                                     "an ENUM member is one name, then = and its value"));
       if (eq != PB_NPOS) {
-        name = pb_trim(sub_sv(member, 0, eq));
         string_view written = pb_trim(tail_from(member, eq + 1));
         bool ok = false;
         i64 v = pb_parse_i64_sv(written, &ok);

@@ -183,24 +183,21 @@ bool eval_and(pp_eval* e, string_view t) { return eval_chain<eval_not>(e, t, "AN
 // truths (a number is true when not 0), so NOT 1 is false and 1 AND 2 true.
 bool eval_or(pp_eval* e, string_view t) { return eval_chain<eval_and>(e, t, "OR", false); }
 
-// Lowers the lines of an included text, split at CR, LF and CR LF, each at
-// its place in the file `file_id` (with 0, at the #INCLUDE line `span`).
+// Lowers the logical lines of an included text, read as the program's own
+// are (comments taken off, continued lines joined, statements split at
+// ':'), each at its place in the file `file_id` (with 0, at the #INCLUDE
+// line `span`).
 comp_status lower_included_text(comp_status* status, pb_lower_ctx* ctx, string_view text, u32 file_id,
                                 const text_span* span) {
-  u64 start = 0;
-  for (u64 i = 0; i <= text.length; ++i) {
-    bool at_end = i == text.length || text.data[i] == 0;
-    if (!at_end && text.data[i] != '\r' && text.data[i] != '\n') continue;
-    if (i > start) {
-      string_view line{text.data + start, i - start};
-      pb_stmt_state* counts = pb_stmt_state_of(ctx->fe);
-      if (counts && ++counts->expanded_lines > PB_MAX_EXPANDED_LINES)
-        return pb_diag_fn(status, ctx, *span, "macro expansion limit exceeded");
-      text_span at = pb_line_span(file_id, start, i, *span);
-      KX_TRY(pb_lower_statement(status, ctx, &line, &at));
-    }
-    if (at_end) break;
-    start = i + 1;
+  vector lines{};
+  KX_TRY(vector_init(status, &lines, pb_scratch_arena(ctx), sizeof(pb_line), 16));
+  KX_TRY(pb_split_lines(status, ctx->fe, text, file_id, span, 0, &lines));
+  pb_stmt_state* counts = pb_stmt_state_of(ctx->fe);
+  for (u64 i = 0; i < lines.count; ++i) {
+    if (counts && ++counts->expanded_lines > PB_MAX_EXPANDED_LINES)
+      return pb_diag_fn(status, ctx, *span, "macro expansion limit exceeded");
+    const pb_line* line = vector_get<pb_line>(&lines, i);
+    KX_TRY(pb_lower_statements(status, ctx, line->text, &line->span));
   }
   return comp_status_ok(status);
 }

@@ -14,17 +14,6 @@
 namespace korvex::test {
 namespace {
 
-struct meta_case {
-  const char* file;
-  std::string source;
-  std::string error;  // the whole of standard error after the file name, but its final newline
-};
-
-void expect_each_meta_alone(const meta_case* cases, size_t count) {
-  std::string dir = scratch_dir();
-  for (size_t i = 0; i < count; ++i) expect_only_error(dir, cases[i].file, cases[i].source, cases[i].error);
-}
-
 const std::string kMetaMain = pbmain("  PRINT 1\n");
 const std::string kMetaNothingAfter = " takes nothing after it 'junk'";
 
@@ -32,7 +21,7 @@ const std::string kMetaNothingAfter = " takes nothing after it 'junk'";
 // after #ELSE or #ENDIF is refused at it, not taken for another line (which
 // would drop the #ELSE branch or leave the #IF open).
 TEST(BasicMetastatements, BranchWordsReadToTheirEnd) {
-  const meta_case cases[] = {
+  const only_error_case cases[] = {
       {"else_after_false.bas", "#IF 0\n%A = 1\n#ELSE junk\n" + kMetaMain + "#ENDIF\n", "3:7: error: #ELSE" + kMetaNothingAfter},
       {"else_after_true.bas", "#IF 1\n" + kMetaMain + "#ELSE junk\n#ENDIF\n", "5:7: error: #ELSE" + kMetaNothingAfter},
       {"endif_after_false.bas", "#IF 0\n%A = 1\n#ENDIF junk\n" + kMetaMain, "3:8: error: #ENDIF" + kMetaNothingAfter},
@@ -59,14 +48,14 @@ TEST(BasicMetastatements, BranchWordsReadToTheirEnd) {
       // Text after a metastatement is its own: a ':' does not end it.
       {"endif_colon.bas", pbmain("  #IF 1\n  #ENDIF : PRINT 2\n"), "3:10: error: #ENDIF takes nothing after it ': PRINT 2'"},
   };
-  expect_each_meta_alone(cases, std::size(cases));
+  expect_each_only_error(cases, std::size(cases));
 }
 
 // #UNDEF names one equate; a read where no definition of the name is in
 // force is refused naming it, in a routine above its definition as below
 // its #UNDEF.
 TEST(BasicMetastatements, UndefTakesOneName) {
-  const meta_case cases[] = {
+  const only_error_case cases[] = {
       {"undef_word.bas", "#DEFINE QA 1\n#UNDEF QA junk\n" + kMetaMain, "2:11: error: #UNDEF takes one name 'junk'"},
       {"undef_two.bas", "#DEFINE QA 1\n#DEFINE QB 2\n#UNDEF QA, QB\n" + kMetaMain, "3:10: error: #UNDEF takes one name ', QB'"},
       {"undef_alone.bas", "#UNDEF\n" + kMetaMain, "1:1: error: #UNDEF takes one name '#UNDEF'"},
@@ -77,20 +66,20 @@ TEST(BasicMetastatements, UndefTakesOneName) {
       {"read_above_definition.bas", pbmain("  PRINT %QA\n") + "#DEFINE QA 1\n#UNDEF QA\n",
        "2:9: error: undefined or non-constant equate '%QA'"},
   };
-  expect_each_meta_alone(cases, std::size(cases));
+  expect_each_only_error(cases, std::size(cases));
 }
 
 // A block that no end closes would swallow the rest of the program; its
 // end is read as any metastatement.
 TEST(BasicMetastatements, BlocksNeedTheirEnds) {
-  const meta_case cases[] = {
+  const only_error_case cases[] = {
       {"hook_open.bas", "#HOOK total OnTotal\n" + kMetaMain, "1:1: error: #HOOK without #ENDHOOK"},
       {"asm_open.bas", "#ASM\nret\n" + kMetaMain, "1:1: error: #ASM without #ENDASM"},
       {"endhook_word.bas", "#HOOK total OnTotal\n#ENDHOOK junk\n" + kMetaMain, "2:10: error: #ENDHOOK" + kMetaNothingAfter},
       {"enum_end_word.bas", "ENUM Colors\n  cRed\nEND ENUM junk\n" + kMetaMain, "3:10: error: END ENUM" + kMetaNothingAfter},
       {"enum_open.bas", "ENUM Colors\n  cRed\n" + kMetaMain, "1:1: error: ENUM without END ENUM"},
   };
-  expect_each_meta_alone(cases, std::size(cases));
+  expect_each_only_error(cases, std::size(cases));
 }
 
 // Declaration lines read to their end: an ENUM member is one name (then =
@@ -98,7 +87,7 @@ TEST(BasicMetastatements, BlocksNeedTheirEnds) {
 TEST(BasicMetastatements, DeclarationLinesReadToTheirEnd) {
   const std::string kMember = "error: an ENUM member is one name, then = and its value ";
   const std::string kLetters = "error: DEFINT, DEFLNG and DEFQUD take letters and ranges of letters, as A-Z or A-C, X ";
-  const meta_case cases[] = {
+  const only_error_case cases[] = {
       {"member_word.bas", "ENUM Colors\n  cRed junk\nEND ENUM\n" + kMetaMain, "2:8: " + kMember + "'junk'"},
       {"member_two.bas", "ENUM Colors\n  cRed, cGreen\nEND ENUM\n" + kMetaMain, "2:7: " + kMember + "', cGreen'"},
       {"member_digit.bas", "ENUM Colors\n  1abc\nEND ENUM\n" + kMetaMain, "2:3: " + kMember + "'1abc'"},
@@ -112,7 +101,7 @@ TEST(BasicMetastatements, DeclarationLinesReadToTheirEnd) {
       {"split_element.bas", pbmain("  DIM sa() AS STRING\n  SPLIT \"a,b,c\", \",\" INTO sa(4)\n"),
        "3:27: error: SPLIT fills a whole array: an array element is not supported as its target 'sa(4)'"},
   };
-  expect_each_meta_alone(cases, std::size(cases));
+  expect_each_only_error(cases, std::size(cases));
 }
 
 // What the reader takes builds: a comment after a metastatement's words,
