@@ -742,13 +742,11 @@ struct scan {
   // line `i`; `i` for any other line (a one-line MACRO among them).
   u64 foreign_block_end(u64 i) {
     string_view text = pb_trim(line(i)->text);
-    const char* closer = nullptr;
-    if (pb_starts_with_keyword(text, "MACRO") && pb_find_char_top(text, '=') == PB_NPOS) closer = "END MACRO";
-    else if (pb_starts_with_keyword(text, "#ASM")) closer = "#ENDASM";
-    else if (pb_starts_with_keyword(text, "#HOOK")) closer = "#ENDHOOK";
-    if (!closer) return i;
+    pb_meta_kind meta = pb_meta_read(text).kind;
+    if (meta == pb_meta_kind::asm_block || meta == pb_meta_kind::hook) return block_end(i, meta);
+    if (!pb_starts_with_keyword(text, "MACRO") || pb_find_char_top(text, '=') != PB_NPOS) return i;
     u64 k = i + 1;
-    while (k < count() && !pb_starts_with_keyword(line(k)->text, closer)) ++k;
+    while (k < count() && !pb_starts_with_keyword(line(k)->text, "END MACRO")) ++k;
     return k;
   }
 

@@ -641,6 +641,13 @@ string_view read_condition(pb_frontend* fe, const pb_meta_line& meta, pb_pp_faul
   return pb_trim(string_view{text.data, stop});
 }
 
+// The innermost open level of the lines read; null outside every #IF of
+// theirs (a level standing for a skipped branch around them is not theirs).
+pb_pp_level* innermost_level(vector* stack) {
+  pb_pp_level* top = stack->count > 0 ? vector_get<pb_pp_level>(stack, stack->count - 1) : nullptr;
+  return top && !top->outside ? top : nullptr;
+}
+
 }  // namespace
 
 bool pb_pp_eval(pb_frontend* fe, string_view text, pb_pp_fault* fault) {
@@ -657,10 +664,7 @@ bool pb_pp_skipping(vector* stack) {
   return stack->count > 0 && vector_get<pb_pp_level>(stack, stack->count - 1)->flag != 0;
 }
 
-const pb_pp_level* pb_pp_open_level(vector* stack) {
-  const pb_pp_level* top = stack->count > 0 ? vector_get<pb_pp_level>(stack, stack->count - 1) : nullptr;
-  return top && !top->outside ? top : nullptr;
-}
+const pb_pp_level* pb_pp_open_level(vector* stack) { return innermost_level(stack); }
 
 // Level flags: 0 the current branch is compiled, 1 no branch compiled yet,
 // 2 the level lies inside a skipped region, 3 a branch was compiled.
@@ -676,9 +680,7 @@ comp_status pb_pp_line(comp_status* status, pb_frontend* fe, vector* stack, stri
   } guard{fe, fe->equate_horizon};
   fe->equate_horizon = index == PB_NPOS ? 0 : index + 1;
   const bool skipping = pb_pp_skipping(stack);
-  // The level a branch word belongs to: none outside every #IF of the lines
-  // read (a level standing for a skipped branch around them is not theirs).
-  pb_pp_level* top = const_cast<pb_pp_level*>(pb_pp_open_level(stack));
+  pb_pp_level* top = innermost_level(stack);  // the level a branch word belongs to
   switch (out->kind) {
     case pb_meta_kind::if_: {
       string_view condition = read_condition(fe, *out, fault);
