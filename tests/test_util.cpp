@@ -153,4 +153,9 @@ void expect_only_error(const std::string& dir, const std::string& file, const st
   EXPECT_EQ(r.err, file + ":" + error + "\n");
 }
 
+void expect_each_only_error(const only_error_case* cases, size_t count) {
+  std::string dir = scratch_dir();
+  for (size_t i = 0; i < count; ++i) expect_only_error(dir, cases[i].file, cases[i].source, cases[i].error);
+}
+
 }  // namespace korvex::test

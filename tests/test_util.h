@@ -57,6 +57,14 @@ std::string pbmain(const std::string& body);
 // error, "file:" then `error` and a newline.
 void expect_only_error(const std::string& dir, const std::string& file, const std::string& source,
                        const std::string& error);
+// One program of a table for expect_only_error.
+struct only_error_case {
+  const char* file;
+  std::string source;
+  std::string error;  // the whole of standard error after the file name, but its final newline
+};
+// expect_only_error for each case, each in the test's scratch directory.
+void expect_each_only_error(const only_error_case* cases, size_t count);
 
 // Assembles Intel-syntax assembly text with llvm-mc into a COFF object.
 bool llvm_mc_assemble(const std::string& source_text, const std::string& object_path, std::string* error);

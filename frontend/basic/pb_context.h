@@ -53,17 +53,18 @@ comp_status pb_resolve_pending_pointees(comp_status* status, pb_frontend* fe);
 comp_status pb_fold_equates(comp_status* status, pb_frontend* fe);
 // Appends the equate `name` = `value` that the line `span` defines:
 // `sigil` is the '%' or '$' it is written with (0 for CONST, ENUM and
-// #DEFINE), `defined_at` the line's index + 1 (0 where no condition of #IF
-// is to miss it).
+// #DEFINE), `defined_at` the line's index + 1, `everywhere` whether every
+// condition of #IF knows it (pb_equate::everywhere).
 comp_status pb_add_equate(comp_status* status, pb_frontend* fe, string_view name, string_view value, u8 sigil,
-                          text_span span, u64 defined_at);
+                          text_span span, u64 defined_at, u8 everywhere = 0);
 // An equate's name as #DEFINE and #UNDEF write it, with or without its
 // sigil ("%LEVEL", "$TITLE", "LEVEL"): the name, and the sigil in `*sigil`
 // (0 when none is written).
 string_view pb_equate_name_of(string_view written, u8* sigil);
-// #UNDEF: removes the equate of that name that lookups reach; a later
-// definition of the name is the one they reach then.
-void pb_undefine_equate(pb_frontend* fe, string_view name);
+// #UNDEF at the line `span` (index + 1 `defined_at`): from that line on
+// the name has no value, until a later definition (pb_equate_in_force).
+comp_status pb_undefine_equate(comp_status* status, pb_frontend* fe, string_view name, text_span span,
+                               u64 defined_at);
 // An equate statement of one name ("%NAME = value", "%EQUATE NAME =
 // value", "$NAME = text"); a line of a routine's body that holds one or
 // more of them, or a CONST, among its statements: pb_add_equate of each of
@@ -76,17 +77,22 @@ bool pb_is_equate_statement(string_view text);
 comp_status pb_check_const_statement(comp_status* status, pb_frontend* fe, string_view statement, text_span span);
 bool pb_is_equate_line(string_view text);
 comp_status pb_add_equate_line(comp_status* status, pb_frontend* fe, string_view text, text_span span,
-                               u64 defined_at);
+                               u64 defined_at, u8 everywhere = 0);
 // An equate line met while a routine is lowered (an included file's, a
 // macro's, or a body line the scan recorded): added unless an equate of
 // that name is there, which must hold the same value; checked as
 // pb_check_equate does.
 comp_status pb_record_equate_line(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span);
+// The same for the equate `name` = `value` of a #DEFINE line of a file
+// included inside a routine.
+comp_status pb_record_equate(comp_status* status, pb_lower_ctx* ctx, string_view name, string_view value, u8 sigil,
+                             text_span span);
 // Reads `e` and reports, at its line, a value that divides by zero or one
-// other than that of `first`, the first equate of its name (may be null).
+// other than that of `first`, the definition it meets (pb_equate_met_by;
+// may be null).
 comp_status pb_check_equate(comp_status* status, pb_lower_ctx* ctx, pb_equate* e, pb_equate* first);
-// pb_check_equate for every equate after the scan, each against the first
-// of its name.
+// pb_check_equate for every equate after the scan, each against the
+// definition it meets.
 comp_status pb_check_equates(comp_status* status, pb_frontend* fe);
 // Reads `text`, a constant's value written on the line of span `line`,
 // with the diagnostics on: whatever keeps it from reading as one whole
@@ -101,6 +107,10 @@ bool pb_fold_constant_text(comp_status* status, pb_frontend* fe, string_view tex
 // holds the value, which is a constant only where the reader folded it;
 // otherwise `why` (when given) receives the reader's first message.
 bool pb_read_constant(pb_frontend* fe, string_view text, pb_value* out, string_view* why = nullptr);
+// Where one constant expression read from the start of `text` ends: the
+// offset of the text after it; PB_NPOS when it reaches the end, or when it
+// does not read (its faults are left to the read of its value).
+u64 pb_constant_end(pb_frontend* fe, string_view text);
 // The same inside a routine: `text` is read in a context of its own, so the
 // routine gets no code from it.
 bool pb_fold_constant_int(pb_lower_ctx* ctx, string_view text, i64* value);
@@ -224,7 +234,21 @@ comp_status pb_create_used_var(comp_status* status, pb_lower_ctx* ctx, string_vi
 pb_routine* pb_find_function(pb_frontend* fe, string_view name);
 pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name);
 pb_udt* pb_find_struct(pb_frontend* fe, string_view name);
+// The equate `name` reads where the front end reads (the line of a
+// condition of #IF, else pb_frontend::read_line): pb_equate_in_force.
 pb_equate* pb_find_equate(pb_frontend* fe, string_view name);
+// The equate of `name` in force at line `line` (index + 1; 0: no line, as
+// at the program's end), for a condition of #IF when `condition`. A name
+// no #UNDEF names has one value for the whole program: its first
+// definition, which a condition above a branch that defines it does not
+// see. A name an #UNDEF names is read in source order: the definition that
+// stands last at or above the line, none after an #UNDEF. Null: none.
+pb_equate* pb_equate_in_force(pb_frontend* fe, string_view name, u64 line, bool condition);
+// The definition that the definition `e` meets where it stands, which must
+// hold the same value: for a name an #UNDEF names, the one in force at its
+// line (none after an #UNDEF); for any other, the name's first definition
+// (none when that is `e`).
+pb_equate* pb_equate_met_by(pb_frontend* fe, const pb_equate* e);
 pb_macro* pb_find_macro(pb_frontend* fe, string_view name);
 pb_field_value* pb_find_struct_field_value(pb_var* var, string_view field);
 // The TYPE of a record variable that has storage; null for any other.

@@ -90,7 +90,8 @@ struct pb_frontend {
   // since; made on first use in the module's arena.
   hash_map routine_index;
   u64 routines_indexed;
-  // The same for equates: lower-cased name -> index + 1 of its first record.
+  // The same for equates: lower-cased name -> index + 1 of its last record
+  // (each record leads to the one of its name before it).
   hash_map equate_index;
   u64 equates_indexed;
   // The GLOBAL lines outside blocks of another language, in order; made
@@ -122,6 +123,10 @@ struct pb_frontend {
   // further down is undefined there, as the scan in source order saw it);
   // 0 while no condition is read.
   u64 equate_horizon;
+  // Index + 1 of the line being read (declared, lowered, or an equate's own
+  // line while its value is read); 0 when no line is: an equate that an
+  // #UNDEF changes is read as its line finds it (pb_equate_in_force).
+  u64 read_line;
   // The names defined outside the routines (routines, macros, GLOBALs,
   // records): one definition each (pb_names.h). Made by the declaration
   // scan.

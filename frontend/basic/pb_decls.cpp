@@ -384,17 +384,13 @@ bool first_char_is(string_view text, char c) { return text.length > 0 && text.da
 // Counts the #IF levels a metastatement line opens or closes into
 // `depth`: true for an #IF, #ELSEIF, #ELSE or #ENDIF line.
 bool nests_condition(string_view text, u64* depth) {
-  if (text.length < 2 || text.data[0] != '#') return false;
-  string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
-  if (pb_starts_with_keyword(meta, "IF")) {
-    ++*depth;
-    return true;
+  switch (pb_meta_read(text).kind) {
+    case pb_meta_kind::if_: ++*depth; return true;
+    case pb_meta_kind::endif: *depth -= *depth > 0; return true;
+    case pb_meta_kind::elseif:
+    case pb_meta_kind::else_: return true;
+    default: return false;
   }
-  if (pb_is_keyword_line(meta, "ENDIF")) {
-    *depth -= *depth > 0;
-    return true;
-  }
-  return pb_starts_with_keyword(meta, "ELSEIF") || pb_is_keyword_line(meta, "ELSE");
 }
 
 struct scan {
@@ -404,6 +400,62 @@ struct scan {
 
   pb_line* line(u64 i) { return vector_get<pb_line>(&fe->lines, i); }
   u64 count() const { return fe->lines.count; }
+
+  // Reports the fault of the metastatement line `i`; the scan stops there,
+  // its status ok once the report is made.
+  comp_status refuse_meta(u64 i, const pb_pp_fault& fault) {
+    comp_status reported{};
+    if (pb_pp_report(&reported, fe, line(i)->span, fault).code != STATUS_REPORTED) *status = reported;
+    return *status;
+  }
+
+  // The metastatement lines of the body `first` .. `end` - 1 of a routine
+  // in a branch of #IF that is not compiled, read as those of a compiled
+  // one are: the first the reader refuses is reported (`stop`). Its #IF
+  // levels are its own, inside one that stands for the skipped branch.
+  comp_status skipped_body(u64 first, u64 end, bool* stop) {
+    vector levels{};
+    KX_TRY(vector_init(status, &levels, a, sizeof(pb_pp_level), 4));
+    pb_pp_level around{2, line(first - 1)->span, 0, 1};
+    KX_TRY(vector_push(status, &levels, &around));
+    for (u64 m = first; m < end && !*stop; ++m) {
+      string_view text = pb_trim(line(m)->text);
+      if (!first_char_is(text, '#')) continue;
+      pb_meta_line meta{};
+      KX_TRY(pb_pp_line(status, fe, &levels, text, line(m)->span, m, &meta));
+      *stop = meta.fault.message != nullptr;
+      if (*stop) return refuse_meta(m, meta.fault);
+    }
+    if (const pb_pp_level* open = pb_pp_open_level(&levels)) {
+      *stop = true;
+      return pb_diag(status, fe, open->span, "#IF without #ENDIF");
+    }
+    return comp_status_ok(status);
+  }
+
+  // The equate a #DEFINE line defines, or the removal an #UNDEF line
+  // makes (line `i`, read into `meta`); a line the reader refuses, and a
+  // #DEFINE without its value, record nothing.
+  comp_status meta_equate(u64 i, const pb_meta_line& meta, bool everywhere) {
+    u8 sigil = 0;
+    if (meta.fault.message) return comp_status_ok(status);
+    if (meta.kind == pb_meta_kind::undef)
+      return pb_undefine_equate(status, fe, pb_equate_name_of(meta.operand, &sigil), line(i)->span, i + 1);
+    string_view name{}, value{};
+    if (!pb_define_parts(meta.operand, &name, &value)) return comp_status_ok(status);
+    name = pb_equate_name_of(name, &sigil);
+    return pb_add_equate(status, fe, name, value, sigil, line(i)->span, i + 1, everywhere);
+  }
+
+  // The equates line `m` of a routine's body defines (read into `meta`
+  // when it is a metastatement): its equate statements and CONSTs, a
+  // #DEFINE, an #UNDEF.
+  comp_status body_equates(u64 m, const pb_meta_line& meta, bool everywhere) {
+    if (meta.kind == pb_meta_kind::define || meta.kind == pb_meta_kind::undef) return meta_equate(m, meta, everywhere);
+    pb_line* at = line(m);
+    if (!pb_is_equate_line(at->text)) return comp_status_ok(status);
+    return pb_add_equate_line(status, fe, at->text, at->span, m + 1, everywhere);
+  }
 
   // Applies the metastatement lines at `i` to `levels`: an #INCLUDE of a
   // compiled branch puts the lines of its file in its place (as long as
@@ -415,16 +467,14 @@ struct scan {
     u64 errors_before = fe->diagnostics ? fe->diagnostics->error_count : 0;
     while (i < count()) {
       string_view text = pb_trim(line(i)->text);
-      if (text.length < 2 || text.data[0] != '#') break;
-      string_view meta = pb_trim(string_view{text.data + 1, text.length - 1});
-      if (!pb_is_include_line(text)) {
-        pb_pp_fault fault{};
-        KX_TRY(pb_pp_condition(status, fe, levels, meta, line(i)->span, &fault, i));
-        if (!fault.message) return comp_status_ok(status);
+      if (!first_char_is(text, '#')) break;
+      pb_meta_line meta{};
+      KX_TRY(pb_pp_line(status, fe, levels, text, line(i)->span, i, &meta));
+      if (meta.fault.message) {
         *stop = true;
-        return pb_diag_named(status, fe, line(i)->span, fault.message, fault.named);
+        return refuse_meta(i, meta.fault);
       }
-      if (pb_pp_skipping(levels)) break;
+      if (meta.kind != pb_meta_kind::include || pb_pp_skipping(levels)) break;
       KX_TRY(pb_splice_module_include(status, fe, i));
       if (fe->diagnostics && fe->diagnostics->error_count > errors_before) {
         *stop = true;
@@ -500,14 +550,10 @@ struct scan {
     for (u64 m = first; m < end; ++m) {
       pb_line* at = line(m);
       string_view text = pb_trim(at->text);
-      if (text.length > 1 && text.data[0] == '#' && !pb_is_include_line(text)) {
-        pb_pp_fault ignored{};
-        KX_TRY(pb_pp_condition(status, fe, &levels, pb_trim(string_view{text.data + 1, text.length - 1}), at->span,
-                               &ignored, m));
-      }
+      pb_meta_line meta{};
+      if (first_char_is(text, '#')) KX_TRY(pb_pp_line(status, fe, &levels, text, at->span, m, &meta));
       at->skipped = pb_pp_skipping(&levels) ? 1 : 0;
-      if (!at->skipped && !at->equates_read && pb_is_equate_line(text))
-        KX_TRY(pb_add_equate_line(status, fe, text, at->span, m + 1));
+      if (!at->skipped && !at->equates_read) KX_TRY(body_equates(m, meta, false));
     }
     return comp_status_ok(status);
   }
@@ -543,18 +589,26 @@ struct scan {
     string_view after_name = pb_after_keyword(line(i)->text, "ENUM");
     pb_scan_ident(&after_name);
     KX_TRY(pb_check_statement_end(status, fe, line(i)->span, after_name));
+    *last = enum_end(i);
+    if (*last >= count()) return refuse_line(i, "ENUM without END ENUM");
+    KX_TRY(pb_check_statement_end(status, fe, line(*last)->span, pb_after_keyword(line(*last)->text, "END ENUM"),
+                                  "END ENUM takes nothing after it"));
     i64 value = 0;
     // A member value that is no constant leaves it and the members
     // counted on from it without a number: using one is reported.
     string_view unknown{};
-    u64 k = i + 1;
-    for (; k < count(); ++k) {
+    for (u64 k = i + 1; k < *last; ++k) {
+      fe->read_line = k + 1;
       string_view member = pb_trim(line(k)->text);
-      if (pb_is_keyword_line(member, "END ENUM")) break;
       u64 eq = pb_find_char_top(member, '=');
-      string_view name = member;
+      string_view name = eq == PB_NPOS ? member : pb_trim(sub_sv(member, 0, eq));
+      // A member is one name, then = and its value if any.
+      string_view after_member_name = name;
+      pb_scan_ident(&after_member_name);
+      bool named = name.length > 0 && pb_is_ident_start(static_cast<u8>(name.data[0]));
+      KX_TRY(pb_check_statement_end(status, fe, line(k)->span, named ? after_member_name : member,
+                                    "an ENUM member is one name, then = and its value"));
       if (eq != PB_NPOS) {
-        name = pb_trim(sub_sv(member, 0, eq));
         string_view written = pb_trim(tail_from(member, eq + 1));
         bool ok = false;
         i64 v = pb_parse_i64_sv(written, &ok);
@@ -565,22 +619,64 @@ struct scan {
         if (ok) value = v;
         unknown = ok ? string_view{} : written;
       }
-      if (name.length > 0) {
-        pb_equate e{};
-        e.name = pb_arena_sv(a, name);
-        e.span = line(k)->span;
-        e.defined_at = unconditional ? 0 : k + 1;
-        e.int_value = value;
-        e.has_int = unknown.length == 0;
-        e.has_text = unknown.length > 0;
-        e.text_value = unknown;
-        e.fold = unknown.length > 0 ? PB_EQUATE_NOT_CONSTANT : PB_EQUATE_SETTLED;
-        KX_TRY(vector_push(status, &fe->equates, &e));
-      }
+      pb_equate e{};
+      e.name = pb_arena_sv(a, name);
+      e.span = line(k)->span;
+      e.defined_at = k + 1;
+      e.everywhere = unconditional;
+      e.int_value = value;
+      e.has_int = unknown.length == 0;
+      e.has_text = unknown.length > 0;
+      e.text_value = unknown;
+      e.fold = unknown.length > 0 ? PB_EQUATE_NOT_CONSTANT : PB_EQUATE_SETTLED;
+      KX_TRY(vector_push(status, &fe->equates, &e));
       value = static_cast<i64>(static_cast<u64>(value) + 1u);
     }
-    *last = k;
     return comp_status_ok(status);
+  }
+
+  // Reports `message` at line `i`; the scan ends there (STATUS_REPORTED).
+  comp_status refuse_line(u64 i, const char* message) {
+    KX_TRY(pb_diag(status, fe, line(i)->span, message));
+    return comp_status_fail(status, STATUS_REPORTED, message);
+  }
+
+  // The line that closes the block a metastatement of `kind` opens at line
+  // `i`; the line count when none does.
+  u64 block_end(u64 i, pb_meta_kind kind) {
+    const char* closer = pb_meta_closer(kind);
+    u64 k = i + 1;
+    while (k < count() && !pb_starts_with_keyword(line(k)->text, closer)) ++k;
+    return k;
+  }
+
+  // The lines of the #ASM block between lines `i` and `end`, each followed
+  // by CR LF, as one text for the assembler; an empty block gives none.
+  comp_status asm_text(u64 i, u64 end) {
+    if (end <= i + 1) return comp_status_ok(status);
+    u64 size = 1;
+    for (u64 m = i + 1; m < end; ++m) size += line(m)->text.length + 2;
+    char* buffer = static_cast<char*>(arena_alloc(a, size, 1));
+    if (!buffer) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC inline assembly");
+    u64 at = 0;
+    for (u64 m = i + 1; m < end; ++m) {
+      string_view t = line(m)->text;
+      std::memcpy(buffer + at, t.data, t.length);
+      at += t.length;
+      buffer[at++] = '\r';
+      buffer[at++] = '\n';
+    }
+    buffer[at] = 0;
+    pb_asm_text row{string_view{buffer, at}, i + 1};
+    return vector_push(status, &fe->asm_texts, &row);
+  }
+
+  // The END ENUM line of the ENUM block whose header is line `i`; the
+  // line count when none follows.
+  u64 enum_end(u64 i) {
+    u64 k = i + 1;
+    while (k < count() && !pb_starts_with_keyword(line(k)->text, "END ENUM")) ++k;
+    return k;
   }
 
   // Records the equates that line `i` outside the routines defines: an
@@ -594,22 +690,14 @@ struct scan {
     string_view text = at->text;
     *last = i;
     *defines = true;
-    u64 defined_at = unconditional ? 0 : i + 1;
     bool recorded = at->equates_read;
     if (unconditional) at->equates_read = 1;
-    if (pb_starts_with_keyword(text, "#DEFINE")) {
-      string_view rest = pb_after_keyword(text, "#DEFINE");
-      u64 blank = 0;
-      while (blank < rest.length && !pb_is_space(static_cast<u8>(rest.data[blank]))) ++blank;
-      if (recorded || blank >= rest.length) return comp_status_ok(status);
-      u8 sigil = 0;
-      string_view name = pb_equate_name_of(sub_sv(rest, 0, blank), &sigil);
-      return pb_add_equate(status, fe, name, pb_trim(tail_from(rest, blank)), sigil, at->span, defined_at);
-    }
+    pb_meta_line meta = pb_meta_read(text);
+    if (meta.kind == pb_meta_kind::define || meta.kind == pb_meta_kind::undef)
+      return recorded ? comp_status_ok(status) : meta_equate(i, meta, unconditional);
     if (pb_starts_with_keyword(text, "ENUM")) {
       if (!recorded) return enum_members(i, unconditional, last);
-      *last = i + 1;
-      while (*last < count() && !pb_is_keyword_line(line(*last)->text, "END ENUM")) ++*last;
+      *last = enum_end(i);
       return comp_status_ok(status);
     }
     if (!defines_equate(text)) {
@@ -619,7 +707,7 @@ struct scan {
     }
     // "%A = 5 : %B = 2": each statement of the line defines its own.
     string_view rest = text;
-    while (!recorded && rest.length > 0) KX_TRY(equate_of(pb_take_statement(&rest), at->span, defined_at));
+    while (!recorded && rest.length > 0) KX_TRY(equate_of(pb_take_statement(&rest), at->span, i + 1, unconditional));
     return comp_status_ok(status);
   }
 
@@ -632,7 +720,7 @@ struct scan {
 
   // Records the equate of one statement outside the routines; a statement
   // of another kind, or without its '=', records nothing.
-  comp_status equate_of(string_view statement, text_span span, u64 defined_at) {
+  comp_status equate_of(string_view statement, text_span span, u64 defined_at, u8 everywhere) {
     if (!defines_equate(statement)) return comp_status_ok(status);
     if (pb_starts_with_keyword(statement, "CONST")) {
       string_view rest = pb_after_keyword(statement, "CONST");
@@ -640,27 +728,25 @@ struct scan {
       if (eq == PB_NPOS) return comp_status_ok(status);
       KX_TRY(pb_check_const_statement(status, fe, statement, span));
       return pb_add_equate(status, fe, pb_trim(sub_sv(rest, 0, eq)), pb_trim(tail_from(rest, eq + 1)), 0, span,
-                           defined_at);
+                           defined_at, everywhere);
     }
     u64 eq = pb_find_char_top(statement, '=');
     if (eq == PB_NPOS) return comp_status_ok(status);
     string_view name = pb_trim(sub_sv(statement, 1, eq));
     if (pb_starts_with_i(name, "EQUATE ")) name = pb_trim(tail_from(name, 7));
     return pb_add_equate(status, fe, name, pb_trim(tail_from(statement, eq + 1)), static_cast<u8>(statement.data[0]),
-                         span, defined_at);
+                         span, defined_at, everywhere);
   }
 
   // The last line of the MACRO, #ASM or #HOOK block whose first line is
   // line `i`; `i` for any other line (a one-line MACRO among them).
   u64 foreign_block_end(u64 i) {
     string_view text = pb_trim(line(i)->text);
-    const char* closer = nullptr;
-    if (pb_starts_with_keyword(text, "MACRO") && pb_find_char_top(text, '=') == PB_NPOS) closer = "END MACRO";
-    else if (pb_starts_with_keyword(text, "#ASM")) closer = "#ENDASM";
-    else if (pb_starts_with_keyword(text, "#HOOK")) closer = "#ENDHOOK";
-    if (!closer) return i;
+    pb_meta_kind meta = pb_meta_read(text).kind;
+    if (meta == pb_meta_kind::asm_block || meta == pb_meta_kind::hook) return block_end(i, meta);
+    if (!pb_starts_with_keyword(text, "MACRO") || pb_find_char_top(text, '=') != PB_NPOS) return i;
     u64 k = i + 1;
-    while (k < count() && !pb_starts_with_keyword(line(k)->text, closer)) ++k;
+    while (k < count() && !pb_starts_with_keyword(line(k)->text, "END MACRO")) ++k;
     return k;
   }
 
@@ -685,10 +771,11 @@ struct scan {
         u64 body_depth = 0;
         for (u64 m = i + 1; m < end; ++m) {
           pb_line* at = line(m);
-          if (nests_condition(pb_trim(at->text), &body_depth) || body_depth > 0 || !pb_is_equate_line(at->text))
-            continue;
-          KX_TRY(pb_add_equate_line(status, fe, at->text, at->span, 0));
-          at->equates_read = 1;
+          string_view body_text = pb_trim(at->text);
+          if (nests_condition(body_text, &body_depth) || body_depth > 0) continue;
+          u64 before = fe->equates.count;
+          KX_TRY(body_equates(m, pb_meta_read(body_text), true));
+          at->equates_read = fe->equates.count > before;
         }
         i = end;
         continue;
@@ -1007,12 +1094,14 @@ namespace {
 // '$' as written, 0 for CONST and #DEFINE); a number written another way
 // (&HFF, %BASE * 2), and a text written as an expression ($T = $APP +
 // " v2"), are read later (pb_fold_equate).
-pb_equate make_equate(arena* a, string_view name, string_view value, u8 sigil, text_span span, u64 defined_at) {
+pb_equate make_equate(arena* a, string_view name, string_view value, u8 sigil, text_span span, u64 defined_at,
+                      u8 everywhere) {
   pb_equate e{};
   e.name = pb_arena_sv(a, name);
   e.sigil = sigil;
   e.span = span;
   e.defined_at = defined_at;
+  e.everywhere = everywhere;
   bool ok = false;
   i64 v = sigil == '$' ? 0 : pb_parse_i64_sv(value, &ok);
   if (ok) {
@@ -1029,39 +1118,45 @@ pb_equate make_equate(arena* a, string_view name, string_view value, u8 sigil, t
 }  // namespace
 
 comp_status pb_add_equate(comp_status* status, pb_frontend* fe, string_view name, string_view value, u8 sigil,
-                          text_span span, u64 defined_at) {
-  pb_equate e = make_equate(fe->module->arena, name, value, sigil, span, defined_at);
+                          text_span span, u64 defined_at, u8 everywhere) {
+  pb_equate e = make_equate(fe->module->arena, name, value, sigil, span, defined_at, everywhere);
   return vector_push(status, &fe->equates, &e);
 }
 
 comp_status pb_add_equate_line(comp_status* status, pb_frontend* fe, string_view text, text_span span,
-                               u64 defined_at) {
+                               u64 defined_at, u8 everywhere) {
   // "%A = 5 : %B = 2": each statement of the line defines its own.
   for (string_view rest = text; rest.length > 0;) {
     string_view statement = pb_take_statement(&rest);
     string_view const_name{}, const_value{};
     if (const_statement(statement, &const_name, &const_value)) {
       KX_TRY(pb_check_const_statement(status, fe, statement, span));
-      KX_TRY(pb_add_equate(status, fe, const_name, const_value, 0, span, defined_at));
+      KX_TRY(pb_add_equate(status, fe, const_name, const_value, 0, span, defined_at, everywhere));
       continue;
     }
     u64 eq = 0;
     string_view name = plain_equate_name(statement, &eq);
     if (name.length == 0) continue;
     KX_TRY(pb_add_equate(status, fe, name, pb_trim(tail_from(statement, eq + 1)), static_cast<u8>(statement.data[0]),
-                         span, defined_at));
+                         span, defined_at, everywhere));
   }
   return comp_status_ok(status);
 }
 
 comp_status pb_record_equate_line(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span) {
-  pb_frontend* fe = ctx->fe;
   text = pb_trim(text);
   u64 eq = 0;
   string_view name = plain_equate_name(text, &eq);
   if (name.length == 0) return comp_status_ok(status);
-  pb_equate line_equate = make_equate(fe->module->arena, name, pb_trim(tail_from(text, eq + 1)),
-                                      static_cast<u8>(text.data[0]), span, 0);
+  return pb_record_equate(status, ctx, name, pb_trim(tail_from(text, eq + 1)), static_cast<u8>(text.data[0]), span);
+}
+
+comp_status pb_record_equate(comp_status* status, pb_lower_ctx* ctx, string_view name, string_view value, u8 sigil,
+                             text_span span) {
+  pb_frontend* fe = ctx->fe;
+  // A file included in a routine defines its equates at its #INCLUDE line,
+  // for every condition after it.
+  pb_equate line_equate = make_equate(fe->module->arena, name, value, sigil, span, fe->read_line, 1);
   pb_equate* first = pb_find_equate(fe, name);
   if (first && (first->has_int || first->has_float || first->has_text))
     return pb_check_equate(status, ctx, &line_equate, first);  // this line's own, or another's of that name
@@ -1100,13 +1195,14 @@ string_view pb_equate_name_of(string_view written, u8* sigil) {
   return tail_from(written, 1);
 }
 
-void pb_undefine_equate(pb_frontend* fe, string_view name) {
-  pb_equate* e = pb_find_equate(fe, name);
-  if (!e) return;
-  e->has_int = e->has_float = e->has_text = 0;
-  // The lookup now reaches a later definition of the name, if there is one.
-  fe->equates_indexed = 0;
-  if (fe->equate_index.entries) hash_map_clear(&fe->equate_index);
+comp_status pb_undefine_equate(comp_status* status, pb_frontend* fe, string_view name, text_span span,
+                               u64 defined_at) {
+  pb_equate e{};
+  e.name = pb_arena_sv(fe->module->arena, name);
+  e.span = span;
+  e.defined_at = defined_at;
+  e.removes = 1;
+  return vector_push(status, &fe->equates, &e);
 }
 
 comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
@@ -1143,6 +1239,7 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
   vector levels{};
   KX_TRY(vector_init(status, &levels, a, sizeof(pb_pp_level), 4));
   for (u64 i = 0; i < sc.count(); ++i) {
+    fe->read_line = i + 1;
     bool stop = false;
     if (!comp_status_is_ok(sc.read_includes(i, &levels, &stop)) || stop) return *status;
     if (i >= sc.count()) break;
@@ -1151,12 +1248,14 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
     string_view text = sc.without_modifiers(line, &skip);
     if (pb_pp_skipping(&levels)) {
       // A routine of the branch is passed over whole, so that the #IF
-      // lines of its body stay its own.
+      // lines of its body stay its own; its metastatements are read all
+      // the same.
       line->skipped = 1;
       if (!skip && scan::heads_routine(text)) {
         u64 end = sc.routine_end(i, pb_starts_with_keyword(text, "SUB"));
         if (end < sc.count()) {
           sc.mark_skipped(i, end);
+          if (!comp_status_is_ok(sc.skipped_body(i + 1, end, &stop)) || stop) return *status;
           i = end;
         }
       }
@@ -1189,70 +1288,24 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       continue;
     }
     if (first_char_is(text, '#')) {
-      if (pb_starts_with_keyword(text, "#COMPILE")) {
-        if (pb_sv_ieq_cstr(pb_after_keyword(text, "#COMPILE"), "DLL")) fe->is_dll = 1;
-        continue;
+      // Read by read_includes, which stops the scan at a line it refuses.
+      pb_meta_line meta = pb_meta_read(text);
+      if (meta.kind == pb_meta_kind::compile && pb_sv_ieq_cstr(meta.operand, "DLL")) fe->is_dll = 1;
+      if (meta.kind == pb_meta_kind::debug) pb_set_debug_hooks(fe, meta.operand);
+      if (meta.kind != pb_meta_kind::asm_block && meta.kind != pb_meta_kind::hook) continue;
+      // A block that no end closes would swallow the rest of the program.
+      u64 k = sc.block_end(i, meta.kind);
+      if (k >= sc.count())
+        return sc.refuse_line(i, meta.kind == pb_meta_kind::hook ? "#HOOK without #ENDHOOK" : "#ASM without #ENDASM");
+      pb_meta_line closer = pb_meta_read(sc.line(k)->text);
+      if (closer.fault.message) return sc.refuse_meta(k, closer.fault);
+      if (meta.kind == pb_meta_kind::hook) {
+        KX_TRY(pb_record_hook(status, fe, meta.operand));
+      } else {
+        KX_TRY(sc.asm_text(i, k));
       }
-      if (pb_starts_with_keyword(text, "#UNDEF")) {
-        u8 sigil = 0;
-        pb_undefine_equate(fe, pb_equate_name_of(pb_after_keyword(text, "#UNDEF"), &sigil));
-        continue;
-      }
-    }
-    if (text.length >= 2 && text.data[0] == '#') {
-      bool passed_over = false;
-      for (const char* k : {"#ALIGN", "#BLOAT", "#COM", "#PBFORMS", "#REGISTER", "#STACK", "#RESOURCE", "#OPTION",
-                            "#ERROR", "#TOOLS", "#DIM"})
-        if (pb_starts_with_keyword(text, k)) passed_over = true;
-      if (passed_over) continue;
-      if (pb_starts_with_keyword(text, "#ASM")) {
-        u64 k = i + 1;
-        while (k < sc.count() && !pb_starts_with_keyword(sc.line(k)->text, "#ENDASM")) ++k;
-        if (k < sc.count() && k > i + 1) {
-          u64 size = 1;
-          for (u64 m = i + 1; m < k; ++m) size += sc.line(m)->text.length + 2;
-          char* buffer = static_cast<char*>(arena_alloc(a, size, 1));
-          if (buffer) {
-            u64 at = 0;
-            for (u64 m = i + 1; m < k; ++m) {
-              string_view t = sc.line(m)->text;
-              std::memcpy(buffer + at, t.data, t.length);
-              at += t.length;
-              buffer[at++] = '\r';
-              buffer[at++] = '\n';
-            }
-            buffer[at] = 0;
-            pb_asm_text row{string_view{buffer, at}, i + 1};
-            KX_TRY(vector_push(status, &fe->asm_texts, &row));
-          }
-        }
-        i = k;
-        continue;
-      }
-      if (pb_starts_with_keyword(text, "#ENDASM")) continue;
-      if (pb_starts_with_keyword(text, "#DEBUG")) {
-        string_view rest = pb_after_keyword(text, "#DEBUG");
-        if (pb_starts_with_keyword(rest, "HOOKS"))
-          fe->hooks_on = pb_sv_ieq_cstr(pb_after_keyword(rest, "HOOKS"), "ON") ? 1 : 0;
-        continue;
-      }
-      if (pb_starts_with_keyword(text, "#HOOK")) {
-        string_view rest = pb_after_keyword(text, "#HOOK");
-        u64 space = pb_find_char_top(rest, ' ');
-        pb_hook hook{};
-        hook.hooked_name = pb_trim(space == PB_NPOS ? rest : sub_sv(rest, 0, space));
-        hook.handler = space == PB_NPOS ? string_view{} : pb_trim(tail_from(rest, space + 1));
-        u64 k = i + 1;
-        while (k < sc.count() && !pb_starts_with_keyword(sc.line(k)->text, "#ENDHOOK")) ++k;
-        i = k;
-        if (hook.hooked_name.length > 0 && hook.handler.length > 0) {
-          hook.hooked_name = pb_arena_sv(a, hook.hooked_name);
-          hook.handler = pb_arena_sv(a, hook.handler);
-          KX_TRY(vector_push(status, &fe->hooks, &hook));
-        }
-        continue;
-      }
-      if (pb_starts_with_keyword(text, "#ENDHOOK")) continue;
+      i = k;
+      continue;
     }
     if (pb_starts_with_keyword(text, "TYPEDEF")) {
       string_view rest = pb_after_keyword(text, "TYPEDEF");

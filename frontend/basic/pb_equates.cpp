@@ -2,7 +2,6 @@
 // their values are read once, after the declaration scan, by the expression
 // reader, in a context outside any routine where only constants fold.
 #include <string>
-#include <unordered_map>
 
 #include "frontend/basic/pb_lower.h"
 
@@ -14,7 +13,10 @@ namespace {
 // true when it reads without error; otherwise `why` (when given) receives
 // the first of them. The context has no IR function, so a value that needs
 // code (a variable, a call) keeps none and is no constant.
-bool read_quietly(pb_lower_ctx* ctx, string_view text, pb_value* out, string_view* why = nullptr) {
+// With `stop`, the expression may end before the text does: `*stop`
+// receives where (pb_eval_expr_prefix).
+bool read_quietly(pb_lower_ctx* ctx, string_view text, pb_value* out, string_view* why = nullptr,
+                  u64* stop = nullptr) {
   pb_frontend* fe = ctx->fe;
   diagnostic_sink quiet{};
   comp_status s{};
@@ -22,7 +24,9 @@ bool read_quietly(pb_lower_ctx* ctx, string_view text, pb_value* out, string_vie
   diagnostic_sink* saved = fe->diagnostics;
   fe->diagnostics = &quiet;
   *out = pb_value{};
-  bool ok = comp_status_is_ok(pb_eval_expr(&s, ctx, text, text_span{}, out)) && quiet.error_count == 0;
+  comp_status read = stop ? pb_eval_expr_prefix(&s, ctx, text, text_span{}, out, stop)
+                          : pb_eval_expr(&s, ctx, text, text_span{}, out);
+  bool ok = comp_status_is_ok(read) && quiet.error_count == 0;
   fe->diagnostics = saved;
   if (!ok && why && quiet.records.count > 0) *why = vector_get<diagnostic>(&quiet.records, 0)->message;
   return ok;
@@ -80,13 +84,15 @@ void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e) {
   e->fold = PB_EQUATE_FOLDING;
   ++fe->equate_folds_open;
   // The value is read with every equate in sight, also where a condition
-  // of #IF asks for it.
-  u64 horizon = fe->equate_horizon;
+  // of #IF asks for it, each as the equate's own line finds it.
+  u64 horizon = fe->equate_horizon, line = fe->read_line;
   fe->equate_horizon = 0;
+  fe->read_line = e->defined_at;
   pb_value v{};
   string_view why{};
   bool read = read_outside_routines(ctx, e->text_value, &v, &why);
   fe->equate_horizon = horizon;
+  fe->read_line = line;
   --fe->equate_folds_open;
   if (!read && pb_starts_with_i(why, "division by zero")) e->divides_by_zero = 1;
   if (read && is_text_constant(v)) {
@@ -125,6 +131,14 @@ bool pb_read_constant(pb_frontend* fe, string_view text, pb_value* out, string_v
   comp_status s{};
   constant_context c(&s, fe);
   return c.ready && read_quietly(&c.ctx, text, out, why);
+}
+
+u64 pb_constant_end(pb_frontend* fe, string_view text) {
+  comp_status s{};
+  constant_context c(&s, fe);
+  pb_value ignored{};
+  u64 stop = PB_NPOS;
+  return c.ready && read_quietly(&c.ctx, text, &ignored, nullptr, &stop) ? stop : PB_NPOS;
 }
 
 bool pb_fold_constant_int(pb_lower_ctx* ctx, string_view text, i64* value) {
@@ -227,15 +241,9 @@ comp_status pb_check_equate(comp_status* status, pb_lower_ctx* ctx, pb_equate* e
 comp_status pb_check_equates(comp_status* status, pb_frontend* fe) {
   constant_context c(status, fe);
   if (!c.ready) return *status;
-  // Lower-cased name -> the first equate of that name that is there.
-  std::unordered_map<std::string, pb_equate*> first_of;
   for (u64 i = 0; i < fe->equates.count; ++i) {
     pb_equate* e = vector_get<pb_equate>(&fe->equates, i);
-    std::string key(e->name.data, e->name.length);
-    for (char& ch : key) ch = static_cast<char>(pb_ascii_lower(static_cast<u8>(ch)));
-    pb_equate*& first = first_of[key];
-    if (!first && equate_present(e)) first = e;
-    KX_TRY(pb_check_equate(status, &c.ctx, e, first));
+    if (!e->removes) KX_TRY(pb_check_equate(status, &c.ctx, e, pb_equate_met_by(fe, e)));
   }
   return comp_status_ok(status);
 }

@@ -52,10 +52,10 @@ comp_status report_parameter(comp_status* status, pb_expr_lexer* lx, const pb_ro
   return pb_report_named(status, lx->ctx, lx->span, message, p->name);
 }
 
-// An equate that has no value here, named as written.
+// An equate that has no value here, named as written at its place.
 comp_status report_equate(comp_status* status, pb_expr_lexer* lx, bool text, string_view name) {
-  return pb_report_named(status, lx->ctx, lx->span, text ? "undefined text equate" : "undefined or non-constant equate",
-                         name);
+  return pb_report_named(status, lx->ctx, pb_expr_span_of(lx, name),
+                         text ? "undefined text equate" : "undefined or non-constant equate", name);
 }
 
 ir_value const_i64(i64 v) {
@@ -2660,7 +2660,13 @@ comp_status pb_parse_expression(comp_status* status, pb_expr_lexer* lx, pb_value
 // Entry points
 // ---------------------------------------------------------------------------
 
-comp_status pb_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span, pb_value* out) {
+namespace {
+
+// Reads one expression from the start of `text`. Text after it is refused
+// at its first token; with `stop`, it is left, and `*stop` receives its
+// offset (PB_NPOS when the expression reaches the end).
+comp_status eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span, pb_value* out,
+                      u64* stop) {
   if (!ctx || !ctx->fe || !ctx->fe->module || !out)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_eval_expr");
   *out = pb_value{};
@@ -2670,8 +2676,21 @@ comp_status pb_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view tex
   lx.span = span;
   pb_expr_next(&lx);
   KX_TRY(pb_parse_expression(status, &lx, out));
-  if (lx.token.kind != PB_TOK_END) return pb_expr_report_token(status, &lx, "unexpected text after the expression");
+  if (stop) *stop = lx.token.kind == PB_TOK_END ? PB_NPOS : lx.token_start;
+  if (!stop && lx.token.kind != PB_TOK_END)
+    return pb_expr_report_token(status, &lx, "unexpected text after the expression");
   return comp_status_ok(status);
+}
+
+}  // namespace
+
+comp_status pb_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span, pb_value* out) {
+  return eval_expr(status, ctx, text, span, out, nullptr);
+}
+
+comp_status pb_eval_expr_prefix(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
+                                pb_value* out, u64* stop) {
+  return eval_expr(status, ctx, text, span, out, stop);
 }
 
 comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,

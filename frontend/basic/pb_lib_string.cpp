@@ -25,6 +25,35 @@ pb_type string_array_type(pb_lower_ctx* ctx) {
   return array_type;
 }
 
+// The array SPLIT fills, written `name()` or `name` (`*written`, which
+// becomes the name), read to the statement's end: an element (`a(4)`) and
+// a record field are refused, as SPLIT fills a whole array, and so is text
+// after the array.
+comp_status read_split_array(comp_status* status, pb_lower_ctx* ctx, const text_span* span, string_view* written) {
+  string_view rest = *written;
+  u64 open = pb_find_char_top(rest, '(');
+  string_view name = pb_trim(open == PB_NPOS ? rest : string_view{rest.data, open});
+  if (pb_find_char_top(name, '.') != PB_NPOS)
+    return pb_report_named(status, ctx, pb_span_of(ctx->fe, name, *span),
+                           "SPLIT fills a whole array: a record field is not supported as its target", name);
+  rest = name;
+  pb_scan_ident(&rest);
+  if (pb_trim(rest).length == 0 && open != PB_NPOS) {
+    rest = pb_lib_after(*written, open);
+    u64 close = pb_find_closing_paren(rest, 0);
+    string_view inside = close == PB_NPOS ? string_view{} : pb_trim(pb_lib_slice(rest, 1, close));
+    if (inside.length > 0) {
+      string_view element{written->data, static_cast<u64>(rest.data + close + 1 - written->data)};
+      return pb_report_named(status, ctx, pb_span_of(ctx->fe, element, *span),
+                             "SPLIT fills a whole array: an array element is not supported as its target",
+                             element);
+    }
+    if (close != PB_NPOS) rest = pb_lib_after(rest, close + 1);
+  }
+  *written = name;
+  return pb_check_statement_end(status, ctx->fe, *span, rest);
+}
+
 }  // namespace
 
 comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
@@ -47,8 +76,6 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
     delimiter_text = using_at != PB_NPOS ? pb_trim(pb_lib_after(before, using_at + 5)) : before;
     default_delimiter = false;
     array_name = pb_trim(pb_lib_after(r, into + 4));
-    u64 open = pb_find_char_top(array_name, '(');
-    if (open != PB_NPOS) array_name = pb_trim(string_view{array_name.data, open});
   } else if (pb_find_keyword_top(r, "USING") == PB_NPOS) {
     // SPLIT text, delimiter, array(): the delimiter as written; SPLIT
     // text, array() splits at commas.
@@ -57,19 +84,9 @@ comp_status pb_lower_split_statement(comp_status* status, pb_lower_ctx* ctx, con
       default_delimiter = false;
     }
     array_name = second_comma != PB_NPOS ? pb_trim(pb_lib_after(r, second_comma + 1)) : r;
-    // The array may be written name(); an element names no array to fill.
-    string_view name{}, subscript{};
-    if (pb_lib_subscript_form(array_name, &name, &subscript)) {
-      if (subscript.length > 0)
-        return pb_report_named(status, ctx, *span, "SPLIT fills a whole array: an array element is not supported as its target",
-                               array_name);
-      array_name = name;
-    }
   }
   if (array_name.length == 0) return pb_diag_fn(status, ctx, *span, "SPLIT: expected source, delimiter INTO array");
-  if (pb_find_char_top(array_name, '.') != PB_NPOS)
-    return pb_report_named(status, ctx, *span, "SPLIT fills a whole array: a record field is not supported as its target",
-                           array_name);
+  KX_TRY(read_split_array(status, ctx, span, &array_name));
 
   pb_var* var = nullptr;
   KX_TRY(pb_find_store_var(status, ctx, array_name, nullptr, span, &var, pb_store_form::whole_array));

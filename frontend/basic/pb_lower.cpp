@@ -528,6 +528,7 @@ comp_status lower_global_statements(comp_status* status, pb_lower_ctx* ctx) {
     const pb_global_line* row = vector_get<pb_global_line>(&fe->global_lines, g);
     if (!row->module_level || !row->has_initializer) continue;
     const pb_line* line = vector_get<pb_line>(&fe->lines, row->index);
+    ctx->fe->read_line = row->index + 1;
     string_view rest = line->text;
     while (rest.length > 0) {
       string_view statement = pb_take_statement(&rest);
@@ -656,6 +657,7 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
     state->body_statements = 1;
     state->body_line = i;
     state->definition_line = i;
+    ctx->fe->read_line = i + 1;
     comp_status lowered = pb_lower_statements(status, ctx, text, &line->span);
     state->body_statements = 0;
     if (!comp_status_is_ok(lowered)) return *status;
@@ -749,6 +751,8 @@ bool label_before_statements(pb_lower_ctx* ctx, string_view part, string_view re
 }  // namespace
 
 comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span) {
+  // A metastatement is its whole line: what follows it is its own to read.
+  if (text.length > 0 && text.data[0] == '#') return pb_lower_statement(status, ctx, &text, span);
   do {
     string_view part = pb_take_statement(&text);
     if (label_before_statements(ctx, part, text)) {
@@ -798,6 +802,8 @@ comp_status pb_lower_global_initializers(comp_status* status, pb_frontend* fe, i
 comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* routine, ir_function** lowered) {
   if (!fe || !routine || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_lower_function");
   pb_lower_ctx ctx;
+  // The header's own values (defaults, the result's type) are read at its line.
+  fe->read_line = routine->header_line + 1;
   comp_status s = pb_init_lower_context(status, &ctx, fe, routine);
   if (comp_status_is_ok(s)) s = set_up_routine(status, &ctx);
   if (comp_status_is_ok(s)) s = lower_body(status, &ctx);

@@ -369,6 +369,9 @@ string_view pb_take_statement(string_view* rest);
 bool pb_is_default_type_statement(string_view statement);
 string_view pb_default_type_refused(string_view statement);
 string_view pb_default_type_message(pb_frontend* fe, string_view word);
+// The letters and ranges of letters of DEFINT, DEFLNG or DEFQUD read to the
+// statement's end: text left is refused at its column (STATUS_REPORTED).
+comp_status pb_read_default_type(comp_status* status, pb_frontend* fe, string_view statement, text_span span);
 // The refusal of a class or interface statement (CLASS, METHOD, END CLASS,
 // ...) naming its words; empty for any other statement.
 string_view pb_class_statement_message(pb_frontend* fe, string_view statement);
@@ -495,13 +498,11 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
 comp_status pb_lower_shift_rotate(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                   const text_span* span);
 
-// Statements the dispatcher lowers inline. Each takes the whole trimmed line.
-// The MID$ assignment form and the hook metastatements set `taken` when the
-// line has their shape; otherwise the dispatcher goes on.
+// A statement the dispatcher lowers inline, which takes the whole trimmed
+// line: the MID$ assignment form sets `taken` when the line has its shape;
+// otherwise the dispatcher goes on.
 comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span, bool* taken);
-comp_status pb_lower_hook_meta(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
-                               const text_span* span, bool* taken);
 
 // RANDOMIZE, ASSERT, SETATTR, END, MOUSEPTR and PROCESS.
 comp_status pb_lower_randomize_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,

@@ -1,8 +1,9 @@
-// Metastatements: #INCLUDE and #INCLUDE ONCE (the reading of the file for
-// routine bodies and for the lines outside them) and the
-// conditional-compilation stack #IF / #ELSEIF / #ELSE / #ENDIF with its
-// small condition language over equates and decimal numbers; the hook
-// metastatements #DEBUG HOOKS, #HOOK and #ENDHOOK.
+// Metastatements: the one reader of a metastatement line and its table;
+// #INCLUDE and #INCLUDE ONCE (the reading of the file for routine bodies
+// and for the lines outside them); the conditional-compilation stack #IF /
+// #ELSEIF / #ELSE / #ENDIF with its small condition language over equates
+// and decimal numbers; #DEBUG HOOKS and #HOOK; the metastatements of a
+// routine's body.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,7 +31,7 @@ struct pp_eval {
 };
 
 bool refuse(pp_eval* e, const char* message, string_view named) {
-  if (!e->fault->message) *e->fault = pb_pp_fault{message, named};
+  if (!e->fault->message) *e->fault = pb_pp_fault{message, named, 0};
   return false;
 }
 
@@ -60,9 +61,18 @@ bool def_of(pb_frontend* fe, string_view inside) {
   return equate_present(pb_find_equate(fe, name));
 }
 
+// Appends `value` and blanks up to `width` characters in all.
+void append_in_width(std::string* out, const char* value, u64 width) {
+  u64 length = std::strlen(value);
+  out->append(value);
+  if (width > length) out->append(width - length, ' ');
+}
+
 // The text of a piece for the expression reader: every %DEF(NAME) becomes
 // -1 or 0, and every "%NAME" that names no equate (or one #UNDEF removed)
-// 0, as an undefined equate is false in a condition.
+// 0, as an undefined equate is false in a condition. Each stands in the
+// characters of what it replaces, so a place in the text is the same
+// place in the piece.
 std::string with_equates_resolved(pb_frontend* fe, string_view t) {
   std::string out;
   pb_scan_state state;
@@ -78,7 +88,7 @@ std::string with_equates_resolved(pb_frontend* fe, string_view t) {
     if (pb_starts_with_i(here, "%DEF(")) {
       u64 close = pb_find_closing_paren(here, 4);
       if (close != PB_NPOS) {
-        out += def_of(fe, string_view{here.data + 5, close - 5}) ? "(-1)" : "0";
+        append_in_width(&out, def_of(fe, string_view{here.data + 5, close - 5}) ? "(-1)" : "0", close + 1);
         i += close;
         continue;
       }
@@ -86,7 +96,7 @@ std::string with_equates_resolved(pb_frontend* fe, string_view t) {
     u64 end = 1;
     while (end < here.length && pb_is_ident_part(static_cast<u8>(here.data[end]))) ++end;
     if (end > 1 && !equate_present(pb_find_equate(fe, string_view{here.data + 1, end - 1}))) {
-      out += "0";
+      append_in_width(&out, "0", end);
       i += end - 1;
       continue;
     }
@@ -173,24 +183,21 @@ bool eval_and(pp_eval* e, string_view t) { return eval_chain<eval_not>(e, t, "AN
 // truths (a number is true when not 0), so NOT 1 is false and 1 AND 2 true.
 bool eval_or(pp_eval* e, string_view t) { return eval_chain<eval_and>(e, t, "OR", false); }
 
-// Lowers the lines of an included text, split at CR, LF and CR LF, each at
-// its place in the file `file_id` (with 0, at the #INCLUDE line `span`).
+// Lowers the logical lines of an included text, read as the program's own
+// are (comments taken off, continued lines joined, statements split at
+// ':'), each at its place in the file `file_id` (with 0, at the #INCLUDE
+// line `span`).
 comp_status lower_included_text(comp_status* status, pb_lower_ctx* ctx, string_view text, u32 file_id,
                                 const text_span* span) {
-  u64 start = 0;
-  for (u64 i = 0; i <= text.length; ++i) {
-    bool at_end = i == text.length || text.data[i] == 0;
-    if (!at_end && text.data[i] != '\r' && text.data[i] != '\n') continue;
-    if (i > start) {
-      string_view line{text.data + start, i - start};
-      pb_stmt_state* counts = pb_stmt_state_of(ctx->fe);
-      if (counts && ++counts->expanded_lines > PB_MAX_EXPANDED_LINES)
-        return pb_diag_fn(status, ctx, *span, "macro expansion limit exceeded");
-      text_span at = pb_line_span(file_id, start, i, *span);
-      KX_TRY(pb_lower_statement(status, ctx, &line, &at));
-    }
-    if (at_end) break;
-    start = i + 1;
+  vector lines{};
+  KX_TRY(vector_init(status, &lines, pb_scratch_arena(ctx), sizeof(pb_line), 16));
+  KX_TRY(pb_split_lines(status, ctx->fe, text, file_id, span, 0, &lines));
+  pb_stmt_state* counts = pb_stmt_state_of(ctx->fe);
+  for (u64 i = 0; i < lines.count; ++i) {
+    if (counts && ++counts->expanded_lines > PB_MAX_EXPANDED_LINES)
+      return pb_diag_fn(status, ctx, *span, "macro expansion limit exceeded");
+    const pb_line* line = vector_get<pb_line>(&lines, i);
+    KX_TRY(pb_lower_statements(status, ctx, line->text, &line->span));
   }
   return comp_status_ok(status);
 }
@@ -305,13 +312,6 @@ string_view pb_include_name(string_view text) {
   return text;
 }
 
-bool pb_is_include_line(string_view text) {
-  text = pb_trim(text);
-  if (text.length < 2 || text.data[0] != '#') return false;
-  text = pb_trim(string_view{text.data + 1, text.length - 1});
-  return pb_starts_with_keyword(text, "INCLUDE ONCE") || pb_starts_with_i(text, "INCLUDE ");
-}
-
 namespace {
 
 // Puts `added` in the place of the line at `index` of the program's lines.
@@ -331,10 +331,9 @@ comp_status replace_line(comp_status* status, pb_frontend* fe, u64 index, const 
 
 comp_status pb_splice_module_include(comp_status* status, pb_frontend* fe, u64 index) {
   const pb_line at = *vector_get<pb_line>(&fe->lines, index);
-  string_view t = pb_trim(at.text);
-  t = pb_trim(string_view{t.data + 1, t.length - 1});
-  bool once = pb_starts_with_keyword(t, "INCLUDE ONCE");
-  string_view name = pb_include_name(pb_after_keyword(t, once ? "INCLUDE ONCE" : "INCLUDE"));
+  string_view operand = pb_meta_read(at.text).operand;
+  bool once = pb_starts_with_keyword(operand, "ONCE");
+  string_view name = pb_include_name(once ? pb_after_keyword(operand, "ONCE") : operand);
   if (at.include_depth >= PB_MAX_INCLUDE_DEPTH) return pb_diag(status, fe, at.span, "INCLUDE nesting too deep");
   vector added{};
   KX_TRY(vector_init(status, &added, fe->module->arena, sizeof(pb_line), 16));
@@ -352,103 +351,13 @@ comp_status pb_splice_module_include(comp_status* status, pb_frontend* fe, u64 i
   pb_stmt_state* counts = pb_stmt_state_of(fe);
   if (counts && (counts->expanded_lines += added.count) > PB_MAX_EXPANDED_LINES)
     return pb_diag(status, fe, at.span, "macro expansion limit exceeded");
-  return replace_line(status, fe, index, &added);
-}
-
-bool pb_pp_eval(pb_frontend* fe, string_view text, pb_pp_fault* fault) {
-  pb_pp_fault ignored{};
-  pp_eval e{fe, 0, fault ? fault : &ignored};
-  *e.fault = pb_pp_fault{};
-  text = pb_trim(text);
-  if (text.length == 0) return refuse(&e, "#IF condition is missing", text);
-  bool value = eval_or(&e, text);
-  return value && !e.fault->message;
-}
-
-comp_status pb_pp_handle(comp_status* status, pb_lower_ctx* ctx, const string_view* text, const text_span* span) {
-  pb_routine_state* state = pb_routine_state_of(ctx);
-  vector* stack = &state->pp_skip;
-  string_view t = *text;
-  // An #INCLUDE inside a skipped region is skipped with it.
-  bool skipping = pb_pp_skipping(stack);
-  bool is_include = pb_starts_with_keyword(t, "INCLUDE ONCE") || pb_starts_with_i(t, "INCLUDE ");
-  if (is_include && skipping) return comp_status_ok(status);
-  if (pb_starts_with_keyword(t, "INCLUDE ONCE")) {
-    string_view name = pb_include_name(pb_after_keyword(t, "INCLUDE ONCE"));
-    if (pb_include_once_seen(status, ctx->fe, name) || !comp_status_is_ok(*status)) return *status;
-    return include_file(status, ctx, name, span, "INCLUDE ONCE file not found");
+  KX_TRY(replace_line(status, fe, index, &added));
+  // The equates recorded before the scan keep their lines, which now stand
+  // after the included ones.
+  for (u64 i = 0; i < fe->equates.count; ++i) {
+    pb_equate* e = vector_get<pb_equate>(&fe->equates, i);
+    if (e->defined_at > index + 1) e->defined_at = e->defined_at + added.count - 1;
   }
-  if (pb_starts_with_i(t, "INCLUDE ")) return include_file(status, ctx, pb_include_name(pb_after_keyword(t, "INCLUDE")), span, "INCLUDE file not found");
-  // #DIM ALL: the routine's variables from here on must be declared.
-  if (pb_pp_is_dim_all(t)) {
-    if (!skipping) state->explicit_declarations = 1;
-    return comp_status_ok(status);
-  }
-  // A condition may fold string literals: they take the routine's numbers.
-  ctx->fe->string_counter = ctx->string_counter;
-  pb_pp_fault fault{};
-  comp_status r = pb_pp_condition(status, ctx->fe, stack, t, *span, &fault, state->body_line);
-  ctx->string_counter = ctx->fe->string_counter;
-  KX_TRY(r);
-  if (fault.message) return pb_report_named(status, ctx, *span, fault.message, fault.named);
-  return comp_status_ok(status);
-}
-
-bool pb_pp_skipping(vector* stack) {
-  return stack->count > 0 && vector_get<pb_pp_level>(stack, stack->count - 1)->flag != 0;
-}
-
-const pb_pp_level* pb_pp_open_level(vector* stack) {
-  return stack->count > 0 ? vector_get<pb_pp_level>(stack, stack->count - 1) : nullptr;
-}
-
-// Level flags: 0 the current branch is compiled, 1 no branch compiled yet,
-// 2 the level lies inside a skipped region, 3 a branch was compiled.
-comp_status pb_pp_condition(comp_status* status, pb_frontend* fe, vector* stack, string_view t, text_span span,
-                            pb_pp_fault* fault, u64 line) {
-  *fault = pb_pp_fault{};
-  // The condition sees the equates defined above its line only.
-  struct horizon_guard {
-    pb_frontend* fe;
-    u64 saved;
-    ~horizon_guard() { fe->equate_horizon = saved; }
-  } guard{fe, fe->equate_horizon};
-  fe->equate_horizon = line == PB_NPOS ? 0 : line + 1;
-  pb_pp_level* top = stack->count ? vector_get<pb_pp_level>(stack, stack->count - 1) : nullptr;
-  if (pb_starts_with_keyword(t, "IF")) {
-    // A level opened inside a skipped region stays skipped whatever its
-    // condition says, and its condition is not read.
-    pb_pp_level level{2, span, 0};
-    if (!pb_pp_skipping(stack)) level.flag = pb_pp_eval(fe, pb_after_keyword(t, "IF"), fault) ? 0 : 1;
-    return vector_push(status, stack, &level);
-  }
-  if (pb_starts_with_keyword(t, "ELSEIF")) {
-    if (!top) *fault = pb_pp_fault{"#ELSEIF without #IF", string_view{}};
-    else if (top->after_else) *fault = pb_pp_fault{"#ELSEIF after #ELSE", string_view{}};
-    else if (top->flag == 0) top->flag = 3;  // a branch of this level was compiled: every later one is skipped
-    else if (top->flag == 1 && pb_pp_eval(fe, pb_after_keyword(t, "ELSEIF"), fault)) top->flag = 0;
-    return comp_status_ok(status);
-  }
-  if (pb_is_keyword_line(t, "ELSE")) {
-    if (!top) {
-      *fault = pb_pp_fault{"#ELSE without #IF", string_view{}};
-    } else if (top->after_else) {
-      *fault = pb_pp_fault{"#ELSE after #ELSE", string_view{}};
-    } else {
-      top->after_else = 1;
-      if (top->flag != 2) top->flag = top->flag == 1 ? 0 : 3;
-    }
-    return comp_status_ok(status);
-  }
-  if (pb_is_keyword_line(t, "ENDIF")) {
-    if (!top) *fault = pb_pp_fault{"#ENDIF without #IF", string_view{}};
-    else --stack->count;
-    return comp_status_ok(status);
-  }
-  // #ERROR text stops the compile with its text, where its branch is
-  // compiled.
-  if (pb_starts_with_keyword(t, "ERROR") && !pb_pp_skipping(stack))
-    *fault = pb_pp_fault{"#ERROR", pb_include_name(pb_after_keyword(t, "ERROR"))};
   return comp_status_ok(status);
 }
 
@@ -460,21 +369,29 @@ namespace {
 
 // What may follow a metastatement's name.
 enum class meta_operand : u8 {
-  none,     // nothing
-  words,    // one of its phrases, word for word
-  number,   // one whole number (decimal, or &H, &O or &B digits)
-  keyword,  // one of its phrases as the first word, then any text
-  text,     // text it reads itself (a condition, a file name, a definition), or
-            // that nothing reads
+  none,       // nothing
+  words,      // one of its phrases, word for word
+  number,     // one whole number (decimal, or &H, &O or &B digits)
+  keyword,    // one of its phrases as the first word, then any text
+  condition,  // one constant expression, read by pb_pp_line
+  name,       // one equate's name, with or without its '%' or '$'
+  file,       // a file name, in quotes or to the line's end; ONCE may stand before it
+  text,       // text it reads itself to the line's end (a message, a definition, a
+              // handler), or that nothing reads
 };
 
 constexpr u64 kMaxPhrases = 6;
 
 struct meta_row {
   const char* name;  // the word after the '#'
+  pb_meta_kind kind;
   meta_operand operand;
-  const char* phrases[kMaxPhrases];  // the phrases of a `words` row
+  const char* closer;  // the line that ends the block it opens; null: none
+  const char* phrases[kMaxPhrases];  // the phrases of a `words` or `keyword` row
 };
+
+using K = pb_meta_kind;
+using O = meta_operand;
 
 // Every metastatement, once, with the words it takes. #ALIGN, #BLOAT, #COM,
 // #PBFORMS, #REGISTER, #STACK, #RESOURCE, #OPTION and #TOOLS are accepted
@@ -482,38 +399,44 @@ struct meta_row {
 // misspelt one is seen. #PBFORMS and #RESOURCE lines are a designer's and
 // a resource compiler's: their text is theirs.
 constexpr meta_row kMetastatements[] = {
-    {"COMPILE", meta_operand::words, {"EXE", "DLL", "CONSOLE", "GUI"}},
-    {"DIM", meta_operand::words, {"ALL"}},
-    {"DEBUG", meta_operand::words, {"HOOKS ON", "HOOKS OFF"}},
-    {"INCLUDE", meta_operand::text, {}},
-    {"IF", meta_operand::text, {}},
-    {"ELSEIF", meta_operand::text, {}},
-    {"ELSE", meta_operand::none, {}},
-    {"ENDIF", meta_operand::none, {}},
-    {"ERROR", meta_operand::text, {}},
-    {"DEFINE", meta_operand::text, {}},
-    {"UNDEF", meta_operand::text, {}},
-    {"HOOK", meta_operand::text, {}},
-    {"ENDHOOK", meta_operand::none, {}},
-    {"ASM", meta_operand::text, {}},
-    {"ENDASM", meta_operand::none, {}},
-    {"CCODE", meta_operand::text, {}},
-    {"CEND", meta_operand::none, {}},
-    {"ACODE", meta_operand::text, {}},
-    {"AEND", meta_operand::none, {}},
-    {"PCODE", meta_operand::text, {}},
-    {"PEND", meta_operand::none, {}},
-    {"ENDPCODE", meta_operand::none, {}},
-    {"ALIGN", meta_operand::number, {}},
-    {"BLOAT", meta_operand::number, {}},
-    {"COM", meta_operand::keyword, {"DOC", "HELP", "NAME", "GUID", "TLIB"}},
-    {"PBFORMS", meta_operand::text, {}},
-    {"REGISTER", meta_operand::words, {"NONE", "ALL", "DEFAULT"}},
-    {"STACK", meta_operand::number, {}},
-    {"RESOURCE", meta_operand::text, {}},
-    {"OPTION", meta_operand::words, {"VERSION3", "VERSION4", "VERSION5", "WIN95", "ANSIAPI", "LARGEMEM32"}},
-    {"TOOLS", meta_operand::words, {"ON", "OFF"}},
+    {"COMPILE", K::compile, O::words, nullptr, {"EXE", "DLL", "CONSOLE", "GUI"}},
+    {"DIM", K::dim, O::words, nullptr, {"ALL"}},
+    {"DEBUG", K::debug, O::words, nullptr, {"HOOKS ON", "HOOKS OFF"}},
+    {"INCLUDE", K::include, O::file, nullptr, {}},
+    {"IF", K::if_, O::condition, nullptr, {}},
+    {"ELSEIF", K::elseif, O::condition, nullptr, {}},
+    {"ELSE", K::else_, O::none, nullptr, {}},
+    {"ENDIF", K::endif, O::none, nullptr, {}},
+    {"ERROR", K::error, O::text, nullptr, {}},
+    {"DEFINE", K::define, O::text, nullptr, {}},
+    {"UNDEF", K::undef, O::name, nullptr, {}},
+    {"HOOK", K::hook, O::text, "#ENDHOOK", {}},
+    {"ENDHOOK", K::endhook, O::none, nullptr, {}},
+    {"ASM", K::asm_block, O::text, "#ENDASM", {}},
+    {"ENDASM", K::endasm, O::none, nullptr, {}},
+    {"CCODE", K::accepted, O::text, "#CEND", {}},
+    {"CEND", K::accepted, O::none, nullptr, {}},
+    {"ACODE", K::accepted, O::text, "#AEND", {}},
+    {"AEND", K::accepted, O::none, nullptr, {}},
+    {"PCODE", K::accepted, O::text, "#PEND", {}},
+    {"PEND", K::accepted, O::none, nullptr, {}},
+    {"ENDPCODE", K::accepted, O::none, nullptr, {}},
+    {"ALIGN", K::accepted, O::number, nullptr, {}},
+    {"BLOAT", K::accepted, O::number, nullptr, {}},
+    {"COM", K::accepted, O::keyword, nullptr, {"DOC", "HELP", "NAME", "GUID", "TLIB"}},
+    {"PBFORMS", K::accepted, O::text, nullptr, {}},
+    {"REGISTER", K::accepted, O::words, nullptr, {"NONE", "ALL", "DEFAULT"}},
+    {"STACK", K::accepted, O::number, nullptr, {}},
+    {"RESOURCE", K::accepted, O::text, nullptr, {}},
+    {"OPTION", K::accepted, O::words, nullptr, {"VERSION3", "VERSION4", "VERSION5", "WIN95", "ANSIAPI", "LARGEMEM32"}},
+    {"TOOLS", K::accepted, O::words, nullptr, {"ON", "OFF"}},
 };
+
+u64 phrase_count(const meta_row& row) {
+  u64 count = 0;
+  while (count < kMaxPhrases && row.phrases[count]) ++count;
+  return count;
+}
 
 // The refusal of a row's operand: "#COMPILE takes EXE, DLL, CONSOLE or GUI",
 // "#ENDIF takes nothing after it", "#STACK takes a whole number"; kept for
@@ -523,17 +446,31 @@ const char* operand_message(const meta_row& row) {
     std::vector<std::string> out;
     for (const meta_row& r : kMetastatements) {
       std::string text = std::string("#") + r.name + " takes ";
-      u64 count = 0;
-      while (count < kMaxPhrases && r.phrases[count]) ++count;
-      if (r.operand == meta_operand::number) text += "a whole number";
-      else if (count == 0) text += "nothing after it";
-      for (u64 i = 0; i < count; ++i) text += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + r.phrases[i];
-      if (r.operand == meta_operand::keyword) text += ", then its text";
+      switch (r.operand) {
+        case O::none: text += "nothing after it"; break;
+        case O::number: text += "a whole number"; break;
+        case O::condition: text += "a condition and nothing after it"; break;
+        case O::name: text += "one name"; break;
+        case O::file: text += "one file name"; break;
+        case O::text: text += "its text"; break;
+        case O::words:
+        case O::keyword:
+          for (u64 i = 0, count = phrase_count(r); i < count; ++i)
+            text += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + r.phrases[i];
+          if (r.operand == O::keyword) text += ", then its text";
+          break;
+      }
       out.push_back(text);
     }
     return out;
   }();
   return messages[static_cast<u64>(&row - kMetastatements)].c_str();
+}
+
+const meta_row* row_of(pb_meta_kind kind) {
+  for (const meta_row& row : kMetastatements)
+    if (row.kind == kind) return &row;
+  return nullptr;
 }
 
 // The next blank-separated word of `text`, which moves past it.
@@ -564,82 +501,310 @@ bool is_whole_number(string_view operand) {
   return true;
 }
 
-// Whether `operand` is `phrase` word for word, letter case aside.
-bool is_phrase(string_view operand, const char* phrase) {
+// Whether `operand` begins with `phrase` word for word, letter case aside;
+// `rest` receives what follows it.
+bool begins_with_phrase(string_view operand, const char* phrase, string_view* rest) {
   string_view want = sv(phrase);
   while (true) {
-    string_view a = next_word(&operand), b = next_word(&want);
-    if (a.length == 0 || b.length == 0) return a.length == b.length;
-    if (!pb_sv_ieq(a, b)) return false;
+    string_view word = next_word(&want);
+    if (word.length == 0) {
+      *rest = pb_trim(operand);
+      return true;
+    }
+    if (!pb_sv_ieq(next_word(&operand), word)) return false;
   }
 }
 
-}  // namespace
-
-bool pb_pp_is_dim_all(string_view meta) {
-  string_view operand = pb_trim(meta);
-  string_view name = pb_scan_ident(&operand);
-  return pb_sv_ieq_cstr(name, "DIM") && is_phrase(operand, "ALL");
+// What a row takes of `operand`: `taken`, and `left` after it. False when
+// the operand does not begin with what the row takes.
+bool take_operand(const meta_row& row, string_view operand, string_view* taken, string_view* left) {
+  auto split = [&](string_view rest) {
+    *taken = pb_trim(string_view{operand.data, static_cast<u64>(rest.data - operand.data)});
+    *left = pb_trim(rest);
+  };
+  string_view rest = operand;
+  switch (row.operand) {
+    case O::none:
+      split(operand);
+      return true;
+    case O::condition:
+    case O::text:
+      split(string_view{operand.data + operand.length, 0});
+      return true;
+    case O::number: {
+      string_view word = next_word(&rest);
+      split(rest);
+      return is_whole_number(word);
+    }
+    case O::words:
+      for (u64 i = 0; i < phrase_count(row); ++i)
+        if (begins_with_phrase(operand, row.phrases[i], &rest)) {
+          split(rest);
+          return true;
+        }
+      return false;
+    case O::keyword: {
+      string_view first = next_word(&rest);
+      split(string_view{operand.data + operand.length, 0});
+      for (u64 i = 0; i < phrase_count(row); ++i)
+        if (pb_sv_ieq_cstr(first, row.phrases[i])) return true;
+      return false;
+    }
+    case O::name: {
+      if (rest.length > 0 && (rest.data[0] == '%' || rest.data[0] == '$')) rest = string_view{rest.data + 1, rest.length - 1};
+      bool starts = rest.length > 0 && pb_is_ident_start(static_cast<u8>(rest.data[0]));
+      pb_scan_ident(&rest);
+      split(rest);
+      return starts;
+    }
+    case O::file: {
+      if (pb_starts_with_keyword(rest, "ONCE")) rest = pb_after_keyword(rest, "ONCE");
+      if (rest.length == 0) return false;
+      // A name in quotes ends at its closing quote; one without quotes is
+      // the rest of the line.
+      const void* close = rest.data[0] == '"' ? std::memchr(rest.data + 1, '"', rest.length - 1) : nullptr;
+      u64 end = close ? static_cast<u64>(static_cast<const char*>(close) - rest.data) + 1 : rest.length;
+      split(string_view{rest.data + end, rest.length - end});
+      return true;
+    }
+  }
+  internal_error("take_operand", "metastatement operand %u", static_cast<unsigned>(row.operand));
 }
 
-pb_pp_fault pb_pp_check_metastatement(string_view line) {
+// Text a line leaves after what it takes: a comment (REM ...) is none.
+bool is_left_text(string_view left) { return left.length > 0 && !pb_starts_with_keyword(left, "REM"); }
+
+}  // namespace
+
+pb_meta_line pb_meta_read(string_view line) {
+  pb_meta_line out{};
   line = pb_trim(line);
-  if (line.length == 0 || line.data[0] != '#') return pb_pp_fault{};
-  string_view rest = pb_trim(string_view{line.data + 1, line.length - 1});
-  string_view cursor = rest;
+  if (line.length == 0 || line.data[0] != '#') return out;
+  string_view cursor = pb_trim(string_view{line.data + 1, line.length - 1});
   string_view name = pb_scan_ident(&cursor);
   string_view operand = pb_trim(cursor);
   for (const meta_row& row : kMetastatements) {
     if (!pb_sv_ieq_cstr(name, row.name)) continue;
-    if (row.operand == meta_operand::text) return pb_pp_fault{};
-    if (row.operand == meta_operand::none && operand.length == 0) return pb_pp_fault{};
-    if (row.operand == meta_operand::number && is_whole_number(operand)) return pb_pp_fault{};
-    string_view first = operand;
-    first = next_word(&first);
-    for (u64 i = 0; i < kMaxPhrases && row.phrases[i]; ++i) {
-      if (row.operand == meta_operand::words && is_phrase(operand, row.phrases[i])) return pb_pp_fault{};
-      if (row.operand == meta_operand::keyword && pb_sv_ieq_cstr(first, row.phrases[i])) return pb_pp_fault{};
+    out.kind = row.kind;
+    string_view left{};
+    if (!take_operand(row, operand, &out.operand, &left)) {
+      // Nothing it takes: named by what stands there, or by the line.
+      out.fault = pb_pp_fault{operand_message(row), operand.length > 0 ? operand : line, 0};
+    } else if (is_left_text(left)) {
+      out.fault = pb_pp_fault{operand_message(row), left, 1};
     }
-    return pb_pp_fault{operand_message(row), operand};
+    return out;
   }
   // The '#' and the word ("#FROBNICATE"), or the line when no word follows.
   u64 end = name.length > 0 ? static_cast<u64>(name.data + name.length - line.data) : line.length;
-  return pb_pp_fault{"unknown metastatement", string_view{line.data, end}};
+  out.fault = pb_pp_fault{"unknown metastatement", string_view{line.data, end}, 0};
+  return out;
+}
+
+const char* pb_meta_closer(pb_meta_kind kind) {
+  const meta_row* row = row_of(kind);
+  return row ? row->closer : nullptr;
+}
+
+comp_status pb_pp_report(comp_status* status, pb_frontend* fe, text_span span, const pb_pp_fault& fault) {
+  if (fault.tail) return pb_check_statement_end(status, fe, span, fault.named, fault.message);
+  KX_TRY(pb_diag_named(status, fe, span, fault.message, fault.named));
+  return comp_status_fail(status, STATUS_REPORTED, fault.message);
+}
+
+
+namespace {
+
+// Sets `fault` unless the line has one already: a line is refused once, at
+// its first fault.
+void set_fault(pb_pp_fault* fault, const char* message) {
+  if (!fault->message) *fault = pb_pp_fault{message, string_view{}, 0};
+}
+
+// The condition of an #IF or #ELSEIF line (`meta`) read to its end, in a
+// branch that is compiled and in one that is not alike: the text of the
+// constant expression, a comment after it (REM ...) left out. A missing
+// condition, or text after it, sets `fault`.
+string_view read_condition(pb_frontend* fe, const pb_meta_line& meta, pb_pp_fault* fault) {
+  string_view text = meta.operand;
+  if (text.length == 0) {
+    set_fault(fault, "#IF condition is missing");
+    return text;
+  }
+  // The expression reader reads %DEF and an undefined equate once each is
+  // written as the value it stands for, in as many characters.
+  std::string resolved = with_equates_resolved(fe, text);
+  u64 stop = pb_constant_end(fe, string_view{resolved.data(), resolved.size()});
+  if (stop == PB_NPOS) return text;
+  string_view left = pb_trim(string_view{text.data + stop, text.length - stop});
+  if (is_left_text(left) && !fault->message) *fault = pb_pp_fault{operand_message(*row_of(meta.kind)), left, 1};
+  return pb_trim(string_view{text.data, stop});
+}
+
+// The innermost open level of the lines read; null outside every #IF of
+// theirs (a level standing for a skipped branch around them is not theirs).
+pb_pp_level* innermost_level(vector* stack) {
+  pb_pp_level* top = stack->count > 0 ? vector_get<pb_pp_level>(stack, stack->count - 1) : nullptr;
+  return top && !top->outside ? top : nullptr;
+}
+
+}  // namespace
+
+bool pb_pp_eval(pb_frontend* fe, string_view text, pb_pp_fault* fault) {
+  pb_pp_fault ignored{};
+  pp_eval e{fe, 0, fault ? fault : &ignored};
+  *e.fault = pb_pp_fault{};
+  text = pb_trim(text);
+  if (text.length == 0) return refuse(&e, "#IF condition is missing", text);
+  bool value = eval_or(&e, text);
+  return value && !e.fault->message;
+}
+
+bool pb_pp_skipping(vector* stack) {
+  return stack->count > 0 && vector_get<pb_pp_level>(stack, stack->count - 1)->flag != 0;
+}
+
+const pb_pp_level* pb_pp_open_level(vector* stack) { return innermost_level(stack); }
+
+// Level flags: 0 the current branch is compiled, 1 no branch compiled yet,
+// 2 the level lies inside a skipped region, 3 a branch was compiled.
+comp_status pb_pp_line(comp_status* status, pb_frontend* fe, vector* stack, string_view line, text_span span,
+                       u64 index, pb_meta_line* out) {
+  *out = pb_meta_read(line);
+  pb_pp_fault* fault = &out->fault;
+  // The condition sees the equates as its line finds them.
+  struct horizon_guard {
+    pb_frontend* fe;
+    u64 saved;
+    ~horizon_guard() { fe->equate_horizon = saved; }
+  } guard{fe, fe->equate_horizon};
+  fe->equate_horizon = index == PB_NPOS ? 0 : index + 1;
+  const bool skipping = pb_pp_skipping(stack);
+  pb_pp_level* top = innermost_level(stack);  // the level a branch word belongs to
+  switch (out->kind) {
+    case pb_meta_kind::if_: {
+      string_view condition = read_condition(fe, *out, fault);
+      // A level opened inside a skipped region stays skipped whatever its
+      // condition says, and its condition's value is not taken.
+      pb_pp_level level{2, span, 0, 0};
+      if (!skipping) level.flag = !fault->message && pb_pp_eval(fe, condition, fault) ? 0 : 1;
+      return vector_push(status, stack, &level);
+    }
+    case pb_meta_kind::elseif: {
+      string_view condition = read_condition(fe, *out, fault);
+      if (!top) set_fault(fault, "#ELSEIF without #IF");
+      else if (top->after_else) set_fault(fault, "#ELSEIF after #ELSE");
+      else if (top->flag == 0) top->flag = 3;  // a branch of this level was compiled: every later one is skipped
+      else if (top->flag == 1 && !fault->message && pb_pp_eval(fe, condition, fault)) top->flag = 0;
+      return comp_status_ok(status);
+    }
+    case pb_meta_kind::else_:
+      if (!top) {
+        set_fault(fault, "#ELSE without #IF");
+      } else if (top->after_else) {
+        set_fault(fault, "#ELSE after #ELSE");
+      } else {
+        top->after_else = 1;
+        if (top->flag != 2) top->flag = top->flag == 1 ? 0 : 3;
+      }
+      return comp_status_ok(status);
+    case pb_meta_kind::endif:
+      if (!top) set_fault(fault, "#ENDIF without #IF");
+      else --stack->count;
+      return comp_status_ok(status);
+    case pb_meta_kind::error:
+      // #ERROR text stops the compile with its text, where its branch is
+      // compiled.
+      if (!skipping && !fault->message) *fault = pb_pp_fault{"#ERROR", pb_include_name(out->operand), 0};
+      return comp_status_ok(status);
+    default:
+      return comp_status_ok(status);
+  }
+}
+
+bool pb_define_parts(string_view operand, string_view* name, string_view* value) {
+  u64 blank = 0;
+  while (blank < operand.length && !pb_is_space(static_cast<u8>(operand.data[blank]))) ++blank;
+  if (blank >= operand.length) return false;
+  *name = string_view{operand.data, blank};
+  *value = pb_trim(string_view{operand.data + blank, operand.length - blank});
+  return true;
 }
 
 // ---------------------------------------------------------------------------
-// #DEBUG HOOKS, #HOOK and #ENDHOOK
+// #DEBUG HOOKS and #HOOK
 // ---------------------------------------------------------------------------
 
-comp_status pb_lower_hook_meta(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
-                               const text_span* span, bool* taken) {
-  (void)span;
-  *taken = false;
+void pb_set_debug_hooks(pb_frontend* fe, string_view operand) {
+  fe->hooks_on = pb_sv_ieq_cstr(pb_after_keyword(operand, "HOOKS"), "ON") ? 1 : 0;
+}
+
+comp_status pb_record_hook(comp_status* status, pb_frontend* fe, string_view operand) {
+  u64 blank = pb_find_char_top(operand, ' ');
+  pb_hook hook{};
+  hook.hooked_name = pb_trim(blank == PB_NPOS ? operand : string_view{operand.data, blank});
+  hook.handler = blank == PB_NPOS ? string_view{} : pb_trim(string_view{operand.data + blank + 1, operand.length - blank - 1});
+  if (hook.hooked_name.length == 0 || hook.handler.length == 0) return comp_status_ok(status);
+  hook.hooked_name = pb_arena_sv(fe->module->arena, hook.hooked_name);
+  hook.handler = pb_arena_sv(fe->module->arena, hook.handler);
+  return vector_push(status, &fe->hooks, &hook);
+}
+
+// ---------------------------------------------------------------------------
+// Metastatements in a routine's body
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// #INCLUDE [ONCE] "file" of a compiled branch: its lines are lowered here.
+comp_status include_meta(comp_status* status, pb_lower_ctx* ctx, string_view operand, const text_span* span) {
+  if (!pb_starts_with_keyword(operand, "ONCE"))
+    return include_file(status, ctx, pb_include_name(operand), span, "INCLUDE file not found");
+  string_view name = pb_include_name(pb_after_keyword(operand, "ONCE"));
+  if (pb_include_once_seen(status, ctx->fe, name) || !comp_status_is_ok(*status)) return *status;
+  return include_file(status, ctx, name, span, "INCLUDE ONCE file not found");
+}
+
+// A #DEFINE or #UNDEF of a file included in the routine, whose lines the
+// declaration scan did not read: it holds from the #INCLUDE line on.
+comp_status included_equate(comp_status* status, pb_lower_ctx* ctx, const pb_meta_line& meta,
+                            const text_span* span) {
+  u8 sigil = 0;
+  if (meta.kind == pb_meta_kind::undef)
+    return pb_undefine_equate(status, ctx->fe, pb_equate_name_of(meta.operand, &sigil), *span, ctx->fe->read_line);
+  string_view name{}, value{};
+  if (!pb_define_parts(meta.operand, &name, &value)) return comp_status_ok(status);
+  name = pb_equate_name_of(name, &sigil);
+  return pb_record_equate(status, ctx, name, value, sigil, *span);
+}
+
+}  // namespace
+
+comp_status pb_lower_metastatement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                                   const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
   pb_frontend* fe = ctx->fe;
-  if (pb_starts_with_keyword(*line, "#DEBUG")) {
-    *taken = true;
-    string_view rest = pb_after_keyword(*line, "#DEBUG");
-    if (fe && pb_starts_with_keyword(rest, "HOOKS"))
-      fe->hooks_on = pb_sv_ieq_cstr(pb_after_keyword(rest, "HOOKS"), "ON") ? 1 : 0;
-    return comp_status_ok(status);
+  // A condition may fold string literals: they take the routine's numbers.
+  fe->string_counter = ctx->string_counter;
+  pb_meta_line meta{};
+  comp_status read = pb_pp_line(status, fe, &state->pp_skip, *line, *span, state->body_line, &meta);
+  ctx->string_counter = fe->string_counter;
+  KX_TRY(read);
+  if (meta.fault.message) return pb_pp_report(status, fe, *span, meta.fault);
+  if (pb_pp_skipping(&state->pp_skip)) return comp_status_ok(status);
+  switch (meta.kind) {
+    case pb_meta_kind::include: return include_meta(status, ctx, meta.operand, span);
+    // #DIM ALL: the routine's variables from here on must be declared.
+    case pb_meta_kind::dim: state->explicit_declarations = 1; break;
+    case pb_meta_kind::debug: pb_set_debug_hooks(fe, meta.operand); break;
+    case pb_meta_kind::hook: return pb_record_hook(status, fe, meta.operand);
+    // The body's own were recorded by the declaration scan.
+    case pb_meta_kind::define:
+    case pb_meta_kind::undef: return state->include_depth > 0 ? included_equate(status, ctx, meta, span) : comp_status_ok(status);
+    default: break;
   }
-  if (pb_starts_with_keyword(*line, "#HOOK")) {
-    *taken = true;
-    string_view rest = pb_after_keyword(*line, "#HOOK");
-    u64 blank = pb_find_char_top(rest, ' ');
-    string_view name = blank == PB_NPOS ? rest : pb_trim(string_view{rest.data, blank});
-    string_view handler =
-        blank == PB_NPOS ? string_view{} : pb_trim(string_view{rest.data + blank + 1, rest.length - blank - 1});
-    if (fe && name.length > 0 && handler.length > 0) {
-      pb_hook hook{};
-      hook.hooked_name = pb_arena_sv(fe->module->arena, name);
-      hook.handler = pb_arena_sv(fe->module->arena, handler);
-      KX_TRY(vector_push(status, &fe->hooks, &hook));
-    }
-    return comp_status_ok(status);
-  }
-  if (pb_starts_with_keyword(*line, "#ENDHOOK")) *taken = true;
   return comp_status_ok(status);
 }
+
 
 }  // namespace korvex

@@ -120,6 +120,11 @@ comp_status check_line(comp_status* status, pb_frontend* fe, const pb_line* line
     }
     string_view word = pb_default_type_refused(statement);
     if (word.length > 0) return pb_diag_text(status, fe, line->span, pb_default_type_message(fe, word));
+    if (pb_is_default_type_statement(statement)) {
+      comp_status read{};
+      if (!comp_status_is_ok(pb_read_default_type(&read, fe, statement, line->span)))
+        return read.code == STATUS_REPORTED ? comp_status_ok(status) : (*status = read);
+    }
     // A statement is named by its first word ("FUNCTON" of a header
     // written wrong); the other refusals say what they concern.
     string_view first = statement;
@@ -151,17 +156,9 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe) {
     // scan read the metastatements.
     if (line->skipped) continue;
     string_view text = pb_trim(line->text);
-    pb_pp_fault fault = pb_pp_check_metastatement(text);
-    if (fault.message) {
-      KX_TRY(pb_diag_named(status, fe, line->span, fault.message, fault.named));
-      continue;
-    }
-    if (text.length > 0 && text.data[0] == '#' && !pb_starts_with_keyword(text, "#ASM") &&
-        !pb_starts_with_keyword(text, "#HOOK")) {
-      if (pb_pp_is_dim_all(string_view{text.data + 1, text.length - 1}))
-        fe->explicit_declarations = 1;
-      continue;
-    }
+    pb_meta_kind meta = pb_meta_read(text).kind;
+    if (meta == pb_meta_kind::dim) fe->explicit_declarations = 1;
+    if (text.data[0] == '#' && meta != pb_meta_kind::asm_block && meta != pb_meta_kind::hook) continue;
     string_view class_refusal = pb_class_statement_message(fe, text);
     if (class_refusal.length > 0) {
       KX_TRY(pb_diag_text(status, fe, line->span, class_refusal));

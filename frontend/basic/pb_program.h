@@ -100,10 +100,20 @@ struct pb_equate {
   u8 text_folded;  // text_value is the value read from the text as written
   u8 sigil;        // '%' or '$' as the definition writes it; 0 for CONST, ENUM and #DEFINE
   u8 divides_by_zero;  // the value read as written divides by zero
-  // Index + 1 of the line that defines it, 0 for the predefined equates and
-  // those met while a routine is lowered: a condition of #IF sees only the
-  // equates defined above it (pb_frontend::equate_horizon).
+  // Index + 1 of the line that defines it (for a removal, of its #UNDEF
+  // line); 0 for the predefined equates. A file included inside a routine
+  // defines its equates at its #INCLUDE line.
   u64 defined_at;
+  // It stands outside every #IF among the source's own lines (or in a file
+  // included inside a routine): every condition of #IF knows it, also one
+  // above its line, unless an #UNDEF names it (pb_equate_in_force).
+  u8 everywhere;
+  // An #UNDEF of the name: from its line on the name has no value, until a
+  // later definition. It holds no value itself.
+  u8 removes;
+  // Index + 1 of the record of the same name recorded before this one; 0
+  // for the first. Set by the name index (pb_frontend::equate_index).
+  u64 earlier_of_name;
   text_span span;  // the defining line
 };
 

@@ -73,6 +73,13 @@ comp_status refuse_default_type(comp_status* status, pb_lower_ctx* ctx, const st
   return pb_diag_fn_text(status, ctx, *span, pb_default_type_message(ctx->fe, word));
 }
 
+// DEFINT, DEFLNG and DEFQUD leave undeclared variables the 64-bit integers
+// they are; their letter ranges are read to the statement's end.
+comp_status read_default_type(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
+                              const text_span* span) {
+  return pb_read_default_type(status, ctx->fe, *line, *span);
+}
+
 // Statements no run time carries out: refused at their line, naming the
 // statement, instead of being accepted with nothing done.
 comp_status refuse_statement(comp_status* status, pb_lower_ctx* ctx, string_view line, const text_span* span,
@@ -427,9 +434,9 @@ constexpr pb_statement_row kStatementRows[] = {
     {"INHERIT", K, LINE, refuse_class_word},
     {"OVERRIDE", K, LINE, refuse_class_word},
     // DEFtype: the integer ones change nothing, the others are refused.
-    {"DEFINT", K, LINE, nullptr, DEFTYPE},
-    {"DEFLNG", K, LINE, nullptr, DEFTYPE},
-    {"DEFQUD", K, LINE, nullptr, DEFTYPE},
+    {"DEFINT", K, LINE, read_default_type, DEFTYPE},
+    {"DEFLNG", K, LINE, read_default_type, DEFTYPE},
+    {"DEFQUD", K, LINE, read_default_type, DEFTYPE},
     {"DEFBYT", K, LINE, refuse_default_type, DEFTYPE},
     {"DEFWRD", K, LINE, refuse_default_type, DEFTYPE},
     {"DEFDWD", K, LINE, refuse_default_type, DEFTYPE},
@@ -1004,7 +1011,7 @@ bool pb_statement_keyword_matches(string_view statement) {
 
 string_view pb_default_type_refused(string_view statement) {
   for (const pb_statement_row& row : early_rows())
-    if ((row.flags & PB_STMT_DEFAULT_TYPE) && row.lower && pb_statement_row_matches(row, statement)) {
+    if (row.lower == refuse_default_type && pb_statement_row_matches(row, statement)) {
       string_view text = pb_trim(statement);
       return pb_scan_ident(&text);
     }
@@ -1029,6 +1036,38 @@ string_view pb_class_statement_message(pb_frontend* fe, string_view statement) {
     return pb_join_sv(a, pb_upper_sv(a, words), sv(" is not supported: there are no classes or objects in this BASIC"));
   }
   return string_view{};
+}
+
+namespace {
+
+bool is_letter(u8 c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The text a DEFtype statement leaves after its letters and ranges of
+// letters ("A-Z", "A-C, X"): its first word alone when it has none.
+string_view default_type_left(string_view statement) {
+  string_view rest = pb_trim(statement);
+  string_view keyword = pb_scan_ident(&rest);
+  for (bool first = true;; first = false) {
+    rest = pb_trim(rest);
+    if (rest.length == 0 || !is_letter(static_cast<u8>(rest.data[0]))) return first && rest.length == 0 ? keyword : rest;
+    string_view after = pb_trim(string_view{rest.data + 1, rest.length - 1});
+    if (after.length > 0 && after.data[0] == '-') {
+      string_view to = pb_trim(string_view{after.data + 1, after.length - 1});
+      if (to.length == 0 || !is_letter(static_cast<u8>(to.data[0]))) return after;
+      after = pb_trim(string_view{to.data + 1, to.length - 1});
+    }
+    // A comma stands between two ranges.
+    if (after.length == 0 || after.data[0] != ',' || pb_trim(string_view{after.data + 1, after.length - 1}).length == 0)
+      return after;
+    rest = string_view{after.data + 1, after.length - 1};
+  }
+}
+
+}  // namespace
+
+comp_status pb_read_default_type(comp_status* status, pb_frontend* fe, string_view statement, text_span span) {
+  return pb_check_statement_end(status, fe, span, default_type_left(statement),
+                                "DEFINT, DEFLNG and DEFQUD take letters and ranges of letters, as A-Z or A-C, X");
 }
 
 string_view pb_default_type_message(pb_frontend* fe, string_view word) {
@@ -1173,24 +1212,11 @@ comp_status lower_statement(comp_status* status, pb_lower_ctx* ctx, const string
   if (ctx->in_asmdata || (s.k("ASMDATA") && !pb_is_label_line(s.text)))
     return pb_lower_asmdata_statement(status, ctx, &s.text, span);
 
+  // A metastatement is read alike in a compiled branch and a skipped one.
+  if (s.text.data[0] == '#') return pb_lower_metastatement(status, ctx, &s.text, span);
   bool taken = false;
-  // A metastatement of a compiled branch is one the compiler knows, with
-  // words it takes.
-  pb_routine_state* meta_state = pb_routine_state_of(ctx);
-  if (s.text.data[0] == '#' && !(meta_state && pb_pp_skipping(&meta_state->pp_skip))) {
-    pb_pp_fault fault = pb_pp_check_metastatement(s.text);
-    if (fault.message) return pb_report_named(status, ctx, *span, fault.message, fault.named);
-  }
-  if (s.text.length > 1 && s.text.data[0] == '#') {
-    comp_status r = pb_lower_hook_meta(status, ctx, &s.text, span, &taken);
-    if (taken || !comp_status_is_ok(r)) return r;
-  }
   comp_status r = pb_lower_mid_assignment(status, ctx, &s.text, span, &taken);
   if (taken || !comp_status_is_ok(r)) return r;
-  if (s.text.data[0] == '#') {
-    string_view text = pb_trim(string_view{s.text.data + 1, s.text.length - 1});
-    return pb_pp_handle(status, ctx, &text, span);
-  }
   pb_routine_state* state = pb_routine_state_of(ctx);
   if (state && pb_pp_skipping(&state->pp_skip)) return comp_status_ok(status);
   // An equate in a body was recorded by the declaration scan; one read from

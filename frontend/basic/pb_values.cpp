@@ -444,19 +444,92 @@ pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name) {
 pb_udt* pb_find_struct(pb_frontend* fe, string_view name) {
   return fe ? find_by_name<pb_udt>(&fe->udts, name) : nullptr;
 }
+namespace {
+
+// The last record of the name, whose `earlier_of_name` leads to the others,
+// through a table of lower-cased names made at the first lookup that takes
+// in the records added since the last one. Every read of an equate asks.
+pb_equate* last_equate_of(pb_frontend* fe, string_view name) {
+  if (!fe || !fe->module) return nullptr;
+  hash_map* index = &fe->equate_index;
+  comp_status ignored;
+  if (!index->entries) {
+    if (!comp_status_is_ok(hash_map_init(&ignored, index, fe->module->arena, 64))) return nullptr;
+    fe->equates_indexed = 0;
+  }
+  for (; fe->equates_indexed < fe->equates.count; ++fe->equates_indexed) {
+    pb_equate* e = vector_get<pb_equate>(&fe->equates, fe->equates_indexed);
+    name_key key(e->name);
+    e->earlier_of_name = hash_map_get(index, key.key());
+    if (!comp_status_is_ok(hash_map_put(&ignored, index, key.key(), fe->equates_indexed + 1))) {
+      hash_map_clear(index);
+      fe->equates_indexed = 0;
+      return nullptr;
+    }
+  }
+  name_key wanted(name);
+  u64 found = hash_map_get(index, wanted.key());
+  return found ? vector_get<pb_equate>(&fe->equates, found - 1) : nullptr;
+}
+
+pb_equate* earlier_of_name(pb_frontend* fe, const pb_equate* e) {
+  return e->earlier_of_name ? vector_get<pb_equate>(&fe->equates, e->earlier_of_name - 1) : nullptr;
+}
+
+// The first record of the name, and whether an #UNDEF names it.
+pb_equate* first_equate_of(pb_frontend* fe, pb_equate* last, bool* removed) {
+  *removed = false;
+  pb_equate* first = nullptr;
+  for (pb_equate* e = last; e; e = earlier_of_name(fe, e)) {
+    *removed = *removed || e->removes;
+    first = e;
+  }
+  return first;
+}
+
+// Of the records from `last` back, the one that stands last in source
+// order at or above line `line` (0: every line), among those that
+// `counts` takes; of two on one line the one recorded later.
+template <typename Counts>
+pb_equate* last_in_source_order(pb_frontend* fe, pb_equate* last, u64 line, Counts counts) {
+  pb_equate* found = nullptr;
+  for (pb_equate* e = last; e; e = earlier_of_name(fe, e))
+    if ((line == 0 || e->defined_at <= line) && counts(e) && (!found || e->defined_at > found->defined_at)) found = e;
+  return found;
+}
+
+}  // namespace
+
+pb_equate* pb_equate_in_force(pb_frontend* fe, string_view name, u64 line, bool condition) {
+  pb_equate* last = last_equate_of(fe, name);
+  bool removed = false;
+  pb_equate* first = first_equate_of(fe, last, &removed);
+  if (!removed) {
+    // One value for the whole program, known above its line too; only a
+    // condition of #IF does not see an equate a branch defines below it.
+    if (first && condition && !first->everywhere && first->defined_at >= line) return nullptr;
+    return first;
+  }
+  pb_equate* in_force = last_in_source_order(fe, last, line, [](const pb_equate*) { return true; });
+  return in_force && !in_force->removes ? in_force : nullptr;
+}
+
+pb_equate* pb_equate_met_by(pb_frontend* fe, const pb_equate* e) {
+  pb_equate* last = last_equate_of(fe, e->name);
+  bool removed = false;
+  pb_equate* first = first_equate_of(fe, last, &removed);
+  if (!removed) return first != e ? first : nullptr;
+  // Above its line, or on it and recorded before it.
+  pb_equate* met = last_in_source_order(fe, last, e->defined_at,
+                                        [e](const pb_equate* other) { return other != e && (other->defined_at < e->defined_at || other < e); });
+  return met && !met->removes ? met : nullptr;
+}
+
 pb_equate* pb_find_equate(pb_frontend* fe, string_view name) {
   // Every bare name of an expression is first looked up as an equate.
-  // Of the definitions of one name, the first that #UNDEF has not removed.
-  auto present_over_removed = [](const pb_equate* first, const pb_equate* later) {
-    auto present = [](const pb_equate* e) { return e->has_int || e->has_float || e->has_text; };
-    return !present(first) && present(later);
-  };
-  pb_equate* e = fe ? find_indexed<pb_equate>(fe->module ? fe->module->arena : nullptr, &fe->equates, &fe->equate_index,
-                                              &fe->equates_indexed, name, present_over_removed)
-                    : nullptr;
-  // A condition of #IF does not see an equate defined below it.
-  if (e && fe->equate_horizon != 0 && e->defined_at >= fe->equate_horizon) return nullptr;
-  return e;
+  if (!fe) return nullptr;
+  u64 horizon = fe->equate_horizon;
+  return pb_equate_in_force(fe, name, horizon ? horizon : fe->read_line, horizon != 0);
 }
 pb_label* pb_find_label(pb_lower_ctx* ctx, string_view name) {
   // Every label line and every jump asks by name.

@@ -143,6 +143,11 @@ comp_status pb_emit_routine_call(comp_status* status, pb_lower_ctx* ctx, string_
 // diagnostic and status 5 (see pb_report); the out value is then not to be
 // used. Internal failures of an IR step are status 7.
 comp_status pb_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span, pb_value* out);
+// The same for an expression that text may follow: `*stop` receives the
+// offset in `text` of the first token after the expression (PB_NPOS when
+// it reaches the end), which is left to the caller.
+comp_status pb_eval_expr_prefix(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
+                                pb_value* out, u64* stop);
 comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
                              pb_value* out);
 comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,

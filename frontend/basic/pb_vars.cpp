@@ -558,6 +558,7 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
     if (row->index >= first) break;
     pb_declaration_pass pass =
         row->module_level ? pb_declaration_pass::ahead_module_global : pb_declaration_pass::ahead_other_routine;
+    fe->read_line = row->index + 1;
     KX_TRY(predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, row->index), false, pass));
   }
   pb_routine_state* state = pb_routine_state_of(ctx);
@@ -571,6 +572,7 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     if (line->skipped) continue;
     if (state) state->definition_line = i;
+    fe->read_line = i + 1;
     KX_TRY(predeclare_line(status, ctx, line, true, pb_declaration_pass::ahead));
   }
   return comp_status_ok(status);

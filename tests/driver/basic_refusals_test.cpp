@@ -412,8 +412,8 @@ TEST(BasicRefusals, ConditionalCompilation) {
 
 // Metastatements come from one table with the words each takes: an unknown
 // one, and a word one does not take, are refused at their line naming it,
-// outside the routines and in a body; in a branch that is not compiled
-// only the #IF structure is read.
+// outside the routines and in a body, in a branch that is compiled and in
+// one that is not; text after the words it takes is refused at its column.
 TEST(BasicRefusals, MetastatementsAndTheirWords) {
   const refusal_case cases[] = {
       {"compile_dl.bas", "#COMPILE DL\n" + in_main(""),
@@ -421,9 +421,9 @@ TEST(BasicRefusals, MetastatementsAndTheirWords) {
       {"compile_banana.bas", "#COMPILE BANANA\n" + in_main(""),
        "compile_banana.bas:1:1: error: #COMPILE takes EXE, DLL, CONSOLE or GUI 'BANANA'"},
       {"compile_name.bas", "#COMPILE EXE \"x.exe\"\n" + in_main(""),
-       "compile_name.bas:1:1: error: #COMPILE takes EXE, DLL, CONSOLE or GUI 'EXE \"x.exe\"'"},
+       "compile_name.bas:1:14: error: #COMPILE takes EXE, DLL, CONSOLE or GUI '\"x.exe\"'"},
       {"compile_alone.bas", "#COMPILE\n" + in_main(""),
-       "compile_alone.bas:1:1: error: #COMPILE takes EXE, DLL, CONSOLE or GUI\n"},
+       "compile_alone.bas:1:1: error: #COMPILE takes EXE, DLL, CONSOLE or GUI '#COMPILE'\n"},
       {"frobnicate.bas", "#FROBNICATE ON\n" + in_main(""),
        "frobnicate.bas:1:1: error: unknown metastatement '#FROBNICATE'"},
       {"frobnicate_body.bas", in_main("  #FROBNICATE ON\n"),
@@ -434,17 +434,23 @@ TEST(BasicRefusals, MetastatementsAndTheirWords) {
       {"debug_word.bas", "#DEBUG ERROR ON\n" + in_main(""),
        "debug_word.bas:1:1: error: #DEBUG takes HOOKS ON or HOOKS OFF 'ERROR ON'"},
       {"endif_word.bas", in_main("  #IF 1\n  #ENDIF DEBUG\n"),
-       "endif_word.bas:4:3: error: #ENDIF takes nothing after it 'DEBUG'"},
+       "endif_word.bas:4:10: error: #ENDIF takes nothing after it 'DEBUG'"},
       {"unknown_in_branch.bas", "#IF 1\n#BOGUS\n#ENDIF\n" + in_main(""),
        "unknown_in_branch.bas:2:1: error: unknown metastatement '#BOGUS'"},
+      {"unknown_in_skipped.bas", "#IF 0\n#BOGUS\n#ENDIF\n" + in_main(""),
+       "unknown_in_skipped.bas:2:1: error: unknown metastatement '#BOGUS'"},
+      {"word_in_skipped_body.bas", in_main("  #IF 0\n  #COMPILE DL\n  #ENDIF\n"),
+       "word_in_skipped_body.bas:4:3: error: #COMPILE takes EXE, DLL, CONSOLE or GUI 'DL'"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
-  // The words of the table, in any letter case and spacing, and any
-  // metastatement in a branch that is not compiled.
+  // The words of the table, in any letter case and spacing, a comment
+  // after them, and the table's metastatements in a branch that is not
+  // compiled.
   std::string known = dir + "/known_words.bas";
-  write_file(known, "#compile   exe\n#DIM ALL\n#DEBUG HOOKS OFF\n#REGISTER NONE\n#IF 0\n#BOGUS\n#COMPILE DL\n#ENDIF\n" +
-                        in_main("  #IF 0\n  #FROBNICATE\n  #ENDIF\n  n = 1\n"));
+  write_file(known, "#compile   exe REM the program\n#DIM ALL\n#DEBUG HOOKS OFF\n#REGISTER NONE\n#IF 0\n#STACK 4096\n"
+                    "#COMPILE DLL\n#ENDIF\n" +
+                        in_main("  #IF 0\n  #TOOLS OFF\n  #ENDIF\n  n = 1\n"));
   auto r = run_korvex({"-c", known, "-o", known + ".obj"});
   EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 600);
 }
@@ -811,7 +817,7 @@ TEST(BasicRefusals, MessagesSpeakTheProgramsLanguage) {
        "append_number.bas:4:11: error: & joins texts: make a number a text with STR$ first 'n'"},
       {"plus_number.bas", in_main("  LOCAL s AS STRING\n  s = \"a\" + n\n"),
        "plus_number.bas:4:13: error: + of a text joins texts: make a number a text with STR$ first 'n'"},
-      {"equate.bas", in_main("  n = %NOSUCH + 1\n"), "equate.bas:3:3: error: undefined or non-constant equate '%NOSUCH'"},
+      {"equate.bas", in_main("  n = %NOSUCH + 1\n"), "equate.bas:3:7: error: undefined or non-constant equate '%NOSUCH'"},
       {"if_divide.bas", in_main("  #IF 5 \\ 0\n  #ENDIF\n"), "if_divide.bas:3:3: error: #IF condition divides by zero '5 \\ 0'"},
       // Messages that named the compiler's internals before.
       {"no_routine.bas", "%A = 1\n", "no_routine.bas:1:1: error: BASIC program contains no FUNCTION or SUB"},
@@ -1102,9 +1108,9 @@ TEST(BasicRefusals, FieldsAndElementsAsStatementTargets) {
        "its counter 'a(1)'"},
       // SPLIT fills a whole array.
       {"split_field.bas", with_record("  SPLIT \"a,b\", r.s\n"),
-       "split_field.bas:13:3: error: SPLIT fills a whole array: a record field is not supported as its target 'r.s'"},
+       "split_field.bas:13:16: error: SPLIT fills a whole array: a record field is not supported as its target 'r.s'"},
       {"split_element.bas", with_record("  SPLIT \"a,b\", a(1)\n"),
-       "split_element.bas:13:3: error: SPLIT fills a whole array: an array element is not supported as its target "
+       "split_element.bas:13:16: error: SPLIT fills a whole array: an array element is not supported as its target "
        "'a(1)'"},
       // A field of a kind the statement cannot fill.
       {"get_variant_field.bas", with_record("  GET #1, 1, r.v\n"),

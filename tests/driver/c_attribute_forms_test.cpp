@@ -12,13 +12,13 @@
 namespace korvex::test {
 namespace {
 
-struct refusal_case {
+struct attribute_refusal {
   const char* name;
   std::string source;
   std::string diagnostic;  // the whole of standard error, after "<name>.c:"
 };
 
-void check_refused(const refusal_case& c) {
+void check_refused(const attribute_refusal& c) {
   SCOPED_TRACE(c.name);
   const std::string dir = scratch_dir();
   const std::string file = std::string(c.name) + ".c";
@@ -30,7 +30,7 @@ void check_refused(const refusal_case& c) {
 }
 
 TEST(CAttributeForms, RefusedAttributesAreNamedInEverySpellingAndPlace) {
-  const refusal_case cases[] = {
+  const attribute_refusal cases[] = {
       // Before the declaration, after the declarator, after a parameter list.
       {"constructor", "__attribute__((constructor)) static void init(void) {}\n",
        "1:1: error: unsupported C attribute 'constructor'"},
@@ -62,11 +62,11 @@ TEST(CAttributeForms, RefusedAttributesAreNamedInEverySpellingAndPlace) {
       {"packed", "struct __attribute__((__packed__)) p { char c; int i; };\n",
        "1:8: error: unsupported C layout attribute '__packed__'"},
   };
-  for (const refusal_case& c : cases) check_refused(c);
+  for (const attribute_refusal& c : cases) check_refused(c);
 }
 
 TEST(CAttributeForms, AsmAndThreadLocalStorageAreRefusedNamingTheWord) {
-  const refusal_case cases[] = {
+  const attribute_refusal cases[] = {
       {"asm_statement", "int main(void) {\n  asm(\"nop\");\n  return 0;\n}\n", "2:3: error: C asm is not supported 'asm'"},
       {"volatile_asm", "void f(void) { __asm__ __volatile__(\"int3\"); }\n",
        "1:16: error: C asm is not supported '__asm__'"},
@@ -82,7 +82,7 @@ TEST(CAttributeForms, AsmAndThreadLocalStorageAreRefusedNamingTheWord) {
       {"gnu_thread", "int main(void) {\n  static __thread int calls;\n  return calls;\n}\n",
        "2:10: error: C thread-local storage is not supported '__thread'"},
   };
-  for (const refusal_case& c : cases) check_refused(c);
+  for (const attribute_refusal& c : cases) check_refused(c);
 }
 
 // gcc's form: at the directive's word, the text with its white space

@@ -498,7 +498,7 @@ TEST_F(PbDeclarations, EquatesEnumsAndSwitches) {
   ASSERT_TRUE(
       comp_status_is_ok(load("%MAX = 100\n$TITLE = \"Hi\"\n%NAME = abc\n%EQUATE LIMIT = 5\n"
                              "#DEFINE DEBUG\n#DEFINE LEVEL 3\n#UNDEF LEVEL\n#DEFINE LEVEL 4\n"
-                             "ENUM Colors\nRed\nGreen = 10\nBlue\nRed, Green\nEND ENUM\n"
+                             "ENUM Colors\nRed\nGreen = 10\nBlue\nEND ENUM\n"
                              "CONST K = 7\n#COMPILE DLL\n#DEBUG HOOKS ON\n#HOOK Total\n#ENDHOOK\n"
                              "#HOOK Count OnCount\nx\n#ENDHOOK\n"
                              "#ASM\nmov rax, 1\nret\n#ENDASM\n"
@@ -521,7 +521,6 @@ TEST_F(PbDeclarations, EquatesEnumsAndSwitches) {
   EXPECT_EQ(pb_find_equate(&fe_, v("Red"))->int_value, 0);
   EXPECT_EQ(pb_find_equate(&fe_, v("Green"))->int_value, 10);
   EXPECT_EQ(pb_find_equate(&fe_, v("Blue"))->int_value, 11);
-  EXPECT_NE(pb_find_equate(&fe_, v("Red, Green")), nullptr);
   EXPECT_EQ(pb_find_equate(&fe_, v("K"))->int_value, 7);
   EXPECT_EQ(fe_.is_dll, 1);
   EXPECT_EQ(fe_.hooks_on, 1);
