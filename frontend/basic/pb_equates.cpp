@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_names.h"
 
 namespace korvex {
 
@@ -127,9 +128,13 @@ bool pb_read_constant(pb_frontend* fe, string_view text, pb_value* out, string_v
   return c.ready && read_quietly(&c.ctx, text, out, why);
 }
 
+bool pb_read_routine_constant(pb_lower_ctx* ctx, string_view text, pb_value* out) {
+  return read_outside_routines(ctx, text, out);
+}
+
 bool pb_fold_constant_int(pb_lower_ctx* ctx, string_view text, i64* value) {
   pb_value v{};
-  if (!read_outside_routines(ctx, text, &v) || !is_int_constant(v)) return false;
+  if (!pb_read_routine_constant(ctx, text, &v) || !is_int_constant(v)) return false;
   *value = v.int_value;
   return true;
 }
@@ -227,13 +232,13 @@ comp_status pb_check_equate(comp_status* status, pb_lower_ctx* ctx, pb_equate* e
 comp_status pb_check_equates(comp_status* status, pb_frontend* fe) {
   constant_context c(status, fe);
   if (!c.ready) return *status;
-  // Lower-cased name -> the first equate of that name that is there.
+  // The name's key -> the first equate of that name that is there: `CONST
+  // Work` and `CONST work&` are one name.
   std::unordered_map<std::string, pb_equate*> first_of;
   for (u64 i = 0; i < fe->equates.count; ++i) {
     pb_equate* e = vector_get<pb_equate>(&fe->equates, i);
-    std::string key(e->name.data, e->name.length);
-    for (char& ch : key) ch = static_cast<char>(pb_ascii_lower(static_cast<u8>(ch)));
-    pb_equate*& first = first_of[key];
+    pb_name_key key(e->name);
+    pb_equate*& first = first_of[std::string(key.key()->data, key.key()->length)];
     if (!first && equate_present(e)) first = e;
     KX_TRY(pb_check_equate(status, &c.ctx, e, first));
   }

@@ -85,14 +85,14 @@ TEST(BasicNamesPlaces, StoresIntoPlacesThatCannotTakeThem) {
 }
 
 // One name, one key: a suffix does not make a second variable, so a name
-// first stored a text cannot then be given a number (as the reverse order
-// already was refused).
+// first stored a text cannot then be given a number, and a name first
+// stored a number cannot be written with the suffix of a text.
 TEST(BasicNamesPlaces, ASuffixNamesTheSameVariable) {
   const refusal_case cases[] = {
       {"text_then_number.bas", in_main("  x$ = \"abc\"\n  x = 5\n"),
        "text_then_number.bas:3:3: error: cannot assign non-string to STRING/WSTRING variable 'x$'"},
       {"number_then_text.bas", in_main("  x = 5\n  x$ = \"abc\"\n"),
-       "number_then_text.bas:3:3: error: cannot assign a string to a numeric variable 'x'"},
+       "number_then_text.bas:3:3: error: the name's suffix gives it STRING and the variable is QUAD 'x$'"},
   };
   expect_all_refused(std::begin(cases), std::end(cases));
 }
