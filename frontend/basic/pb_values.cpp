@@ -449,7 +449,8 @@ pb_var* find_used_var(pb_lower_ctx* ctx, string_view name, text_span line, bool*
   if (pb_builtin_is_known(name)) return nullptr;
   if (ctx->statement.data) {
     comp_status reported{};
-    *refused = pb_refuse_suffix_of_use(&reported, ctx->fe, name, var->type, "the variable is", line);
+    *refused = pb_refuse_suffix_of_use(&reported, ctx->fe, name, var->type,
+                                       var->is_constant ? "the constant is" : "the variable is", line);
   }
   return var;
 }
