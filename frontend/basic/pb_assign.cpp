@@ -375,7 +375,9 @@ const char* pb_store_refusal(const pb_var* var) {
 }
 
 bool pb_names_program_constant(pb_lower_ctx* ctx, string_view name) {
-  if (pb_find_var(ctx, name)) return false;
+  // "%N" and "$T" are written as equates: constants, whether defined or not.
+  if (name.length > 0 && (name.data[0] == '%' || name.data[0] == '$')) return true;
+  if (pb_var_of_key(ctx, name)) return false;
   const pb_equate* e = pb_find_equate(ctx->fe, name);
   return e && e->sigil == 0 && (e->has_int || e->has_float || e->has_text);
 }
@@ -389,7 +391,8 @@ comp_status pb_find_store_var(comp_status* status, pb_lower_ctx* ctx, string_vie
   // A place that cannot take the value is refused at the name as written,
   // whichever statement stores into it.
   text_span at = pb_span_of(ctx->fe, name, where);
-  pb_var* var = pb_find_var(ctx, name);
+  pb_var* var = nullptr;
+  KX_TRY(pb_find_used_var(status, ctx, name, where, &var));
   if (var) {
     const char* refused = pb_store_refusal(var);
     if (refused == PB_STORE_INTO_ARRAY && form == pb_store_form::whole_array) refused = nullptr;
@@ -402,14 +405,16 @@ comp_status pb_find_store_var(comp_status* status, pb_lower_ctx* ctx, string_vie
   // parameter or variable of that name is a place of its own).
   if (r && r->is_sub && pb_same_name(name, r->name) && !var)
     return pb_report_named(status, ctx, at, "a SUB returns no value: its name cannot be assigned inside it", name);
-  // A builtin's name: the store would make a variable that hides the
-  // builtin from the lines after it (ERR would then never change). A
-  // variable the program declared under that name is its own.
-  if (!var && pb_builtin_is_known(name))
-    return pb_report_named(status, ctx, at,
-                           pb_sv_ieq_cstr(name, "ERR") ? "a builtin cannot be assigned (ERRCLEAR clears ERR)"
-                                                       : "a builtin cannot be assigned",
-                           name);
+  // A builtin's name, also with another suffix (`err%`, `timer!`): the
+  // store would make a variable that hides the builtin from the lines after
+  // it (ERR would then never change). A variable the program declared
+  // under that name is its own.
+  if (!var && pb_builtin_owns_name(name)) {
+    const char* refused = !pb_builtin_is_known(name)       ? "a builtin of this name cannot be assigned"
+                          : pb_sv_ieq_cstr(name, "ERR") ? "a builtin cannot be assigned (ERRCLEAR clears ERR)"
+                                                          : "a builtin cannot be assigned";
+    return pb_report_named(status, ctx, at, refused, name);
+  }
   if (!var && created) KX_TRY(pb_create_used_var(status, ctx, name, created, &where, &var));
   *out = var;
   return comp_status_ok(status);

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "frontend/basic/pb_names.h"
 #include "frontend/basic/pb_wstring.h"
 #include "support/internal_error.h"
 
@@ -130,6 +132,22 @@ const pb_builtin_entry* pb_builtin_lookup(string_view name) {
 }
 
 bool pb_builtin_is_known(string_view name) { return pb_builtin_lookup(name) != nullptr; }
+
+bool pb_builtin_owns_name(string_view name) {
+  if (pb_builtin_is_known(name)) return true;
+  // The keys of the builtins a name alone reads (ERR, TIMER, TIME$ ...).
+  static const std::unordered_set<std::string> read_alone = [] {
+    std::unordered_set<std::string> keys;
+    for (const pb_builtin_entry& row : joined_table()) {
+      if (row.min_args != 0) continue;
+      pb_name_key key(sv(row.name));
+      keys.emplace(key.key()->data, key.key()->length);
+    }
+    return keys;
+  }();
+  pb_name_key key(name);
+  return read_alone.count(std::string(key.key()->data, key.key()->length)) > 0;
+}
 
 namespace {
 

@@ -84,6 +84,11 @@ const pb_builtin_entry* pb_builtin_system_table(u64* count);
 const pb_builtin_entry* pb_builtin_lookup(string_view name);
 // True when `name` (ASCII case ignored) is a builtin of any stage.
 bool pb_builtin_is_known(string_view name);
+// True when a variable made under `name` would take a builtin's name: the
+// name is a builtin's as written, or has the key (pb_name_key) of a builtin
+// that a name alone reads, with or without arguments (ERR, TIMER, TIME$:
+// `err%` and `timer!` are ERR and TIMER with a suffix).
+bool pb_builtin_owns_name(string_view name);
 
 // The two fast paths: they clear `handled`, and set it when they take the
 // call.

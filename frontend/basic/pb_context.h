@@ -112,7 +112,10 @@ bool pb_read_constant(pb_frontend* fe, string_view text, pb_value* out, string_v
 // does not read (its faults are left to the read of its value).
 u64 pb_constant_end(pb_frontend* fe, string_view text);
 // The same inside a routine: `text` is read in a context of its own, so the
-// routine gets no code from it.
+// routine gets no code from it (and its texts keep their own numbers).
+bool pb_read_routine_constant(pb_lower_ctx* ctx, string_view text, pb_value* out);
+// pb_read_routine_constant of a constant integer: true with its value when
+// `text` folds to one.
 bool pb_fold_constant_int(pb_lower_ctx* ctx, string_view text, i64* value);
 
 comp_status pb_parse_function_signature(comp_status* status, pb_frontend* fe, const pb_line* line,
@@ -132,6 +135,10 @@ pb_value pb_value_int_const(i64 value);
 pb_value pb_value_float_const(double value);
 pb_value pb_value_string_const(pb_lower_ctx* ctx, string_view text);
 pb_value pb_value_pointer_const(string_view target, i64 index);
+// The type a constant's value gives it, inside a routine as outside: an
+// integer the default integer, a float DOUBLE, a text STRING (WSTRING for
+// a wide one); kind 0 for a value that is no number or text.
+pb_type pb_constant_type(const pb_value& value);
 
 ir_value pb_make_string_literal(ir_value* out, pb_lower_ctx* ctx, string_view text);
 
@@ -213,8 +220,20 @@ string_view pb_prefixed_name(string_view* out, pb_lower_ctx* ctx, string_view na
 arena* pb_scratch_arena(const pb_lower_ctx* ctx);
 // The variable a name written in a statement or expression refers to,
 // found by the name's key (pb_name_key): "t$$", "w@" and "n%" name the
-// variables t, w and n.
+// variables t, w and n. A suffix is a type: a name whose suffix gives it
+// another type than the variable's (pb_suffix_fits_type) is a builtin
+// spelt so ("TIME$" beside a LONG `time`: no variable), or is refused at
+// the name, once per line, while a statement is lowered; the variable is
+// then still given back, so the statement reads on in its own type.
 pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name);
+// The same for a caller that stops at that refusal: status 5 after it.
+// `line`: where the name stands when it is no view into the source.
+comp_status pb_find_used_var(comp_status* status, pb_lower_ctx* ctx, string_view name, text_span line,
+                             pb_var** out);
+// The variable of the name's key whatever its suffix says: for a
+// declaration, which defines the name rather than uses it, and for a
+// variable's own records.
+pb_var* pb_var_of_key(pb_lower_ctx* ctx, string_view name);
 // DATACOUNT: loads the number of DATA items of the routine being lowered
 // (written at its end, when every DATA line has been met).
 ir_value pb_data_count(pb_lower_ctx* ctx, const text_span* span);

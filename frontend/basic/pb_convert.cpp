@@ -869,7 +869,7 @@ comp_status pb_emit_exit_hooks(comp_status* status, pb_lower_ctx* ctx, text_span
   if (!ctx || !ctx->fe || !ctx->fe->hooks_on) return comp_status_ok(status);
   for (u64 i = 0; i < ctx->fe->hooks.count; ++i) {
     pb_hook* h = vector_get<pb_hook>(&ctx->fe->hooks, i);
-    pb_var* var = pb_find_var(ctx, h->hooked_name);
+    pb_var* var = pb_var_of_key(ctx, h->hooked_name);
     if (!var || var->is_global) continue;
     KX_TRY(pb_emit_hook_call(status, ctx, h->hooked_name, PB_HOOK_EXIT, span));
   }

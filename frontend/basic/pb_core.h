@@ -189,8 +189,10 @@ struct pb_lower_ctx {
   void* extension;  // state of the statement and builtin layers
   // The statement being lowered, a view into its line: a place written at
   // its end ends it, and text after such a place is the statement's
-  // leftover.
+  // leftover. Its line: where a name of it that is no view into the source
+  // is reported. Both empty while no statement is lowered.
   string_view statement;
+  text_span statement_line;
 };
 
 // True when the sink holds more errors than `before`.

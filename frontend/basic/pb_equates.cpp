@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_names.h"
 
 namespace korvex {
 
@@ -141,9 +142,13 @@ u64 pb_constant_end(pb_frontend* fe, string_view text) {
   return c.ready && read_quietly(&c.ctx, text, &ignored, nullptr, &stop) ? stop : PB_NPOS;
 }
 
+bool pb_read_routine_constant(pb_lower_ctx* ctx, string_view text, pb_value* out) {
+  return read_outside_routines(ctx, text, out);
+}
+
 bool pb_fold_constant_int(pb_lower_ctx* ctx, string_view text, i64* value) {
   pb_value v{};
-  if (!read_outside_routines(ctx, text, &v) || !is_int_constant(v)) return false;
+  if (!pb_read_routine_constant(ctx, text, &v) || !is_int_constant(v)) return false;
   *value = v.int_value;
   return true;
 }

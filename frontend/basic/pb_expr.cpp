@@ -970,6 +970,10 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
                       const std::vector<string_view>* places, pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
   pb_routine* r = pb_find_function(ctx->fe, name);
+  // `Twice#(3)` of `FUNCTION Twice&`: the suffix names the result's type.
+  if (r && !r->is_sub && pb_refuse_suffix_of_use(status, ctx->fe, name, pb_routine_result_place(r),
+                                                 "the FUNCTION gives", lx->span))
+    return comp_status_fail(status, STATUS_REPORTED, "suffix of another type");
   u64 written = args ? args->count : 0;
   u64 count = 0;
   KX_TRY(count_arguments(status, lx, name, r, written, places, &count));
@@ -1655,7 +1659,8 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     // "names$(i)" reads the array declared as names or names$; a builtin
     // spelt with its suffix ("LEFT$(s, 2)") stays the builtin beside an
     // array named without it.
-    pb_var* var = pb_find_var(ctx, name);
+    pb_var* var = nullptr;
+    KX_TRY(pb_find_used_var(status, ctx, name, lx->span, &var));
     if (var && !pb_sv_ieq(var->name, name) && pb_builtin_is_known(name)) var = nullptr;
     if (var && var->type.kind == PB_TYPE_ARRAY) return parse_array_element(status, lx, var, out);
     return parse_call(status, lx, name, out);
@@ -1682,7 +1687,9 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   }
   // A name written without % or $ reads a variable of that name before an
   // equate of that name: a LOCAL `a` beside %A = 3 reads what was stored.
-  if (pb_var* var = pb_find_var(ctx, name)) {
+  pb_var* var = nullptr;
+  KX_TRY(pb_find_used_var(status, ctx, name, lx->span, &var));
+  if (var) {
     // An array has no one value: its elements are read through a subscript.
     // Named alone as a whole argument (UBOUND(a), ARRAYATTR(a, 1)) it is the
     // array itself, which the call takes.
@@ -1700,16 +1707,13 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   if (pb_equate* e = pb_find_equate(ctx->fe, name)) {
     pb_fold_equate(ctx, e);
     if (e->fold != PB_EQUATE_SETTLED) return report_equate(status, lx, false, name);
-    if (e->has_int) {
-      *out = pb_value_int_const(e->int_value);
-      return comp_status_ok(status);
-    }
-    if (e->has_float) {
-      *out = pb_value_float_const(e->float_value);
-      return comp_status_ok(status);
-    }
-    if (e->has_text) {
-      *out = pb_value_string_const(ctx, equate_text(e));
+    if (e->has_int || e->has_float || e->has_text) {
+      *out = e->has_int     ? pb_value_int_const(e->int_value)
+             : e->has_float ? pb_value_float_const(e->float_value)
+                            : pb_value_string_const(ctx, equate_text(e));
+      // `Limit$` of `CONST Limit = 3`: the suffix names the constant's type.
+      if (pb_refuse_suffix_of_use(status, ctx->fe, name, pb_constant_type(*out), "the constant is", lx->span))
+        return comp_status_fail(status, STATUS_REPORTED, "suffix of another type");
       return comp_status_ok(status);
     }
   }

@@ -409,25 +409,6 @@ pb_value pb_lib_text_for_store(pb_lower_ctx* ctx, const ir_value& text, pb_type_
   return number;
 }
 
-namespace {
-
-// The type of a place as a refusal names it: its type word with a fixed
-// length (STRING * 4), or what it is.
-std::string type_words(const pb_type& type) {
-  switch (type.kind) {
-    case PB_TYPE_UDT: return "a record";
-    case PB_TYPE_ARRAY: return "an array";
-    case PB_TYPE_POINTER: return "a pointer";
-    case PB_TYPE_CONTAINER: return "a container";
-    default: break;
-  }
-  std::string text = pb_type_kind_word(type.kind);
-  if (type.fixed_length > 0 && !pb_type_is_pointed_text(type)) text += " * " + std::to_string(type.fixed_length);
-  return text;
-}
-
-}  // namespace
-
 comp_status pb_lib_read_target(comp_status* status, pb_lower_ctx* ctx, string_view target, const pb_type& created,
                                bool (*takes)(pb_type_kind), const char* statement, const char* places,
                                const text_span* span, pb_type_kind* kind) {
@@ -450,15 +431,7 @@ comp_status pb_lib_refuse_place(comp_status* status, pb_lower_ctx* ctx, const ch
                                 const pb_type& type, string_view target, const text_span* span) {
   target = pb_trim(target);
   return pb_report_named(status, ctx, pb_span_of(ctx->fe, target, *span),
-                         std::string(statement) + " " + takes + ", not " + type_words(type), target);
-}
-
-std::string pb_lib_variable_words(const pb_type& type) {
-  if (type.kind == PB_TYPE_ARRAY) return "an array of " + type_words(type.element ? *type.element : pb_type_int());
-  std::string words = type_words(type);
-  if (words.rfind("a ", 0) == 0 || words.rfind("an ", 0) == 0) return words;
-  bool vowel = std::string("AEIOU").find(words[0]) != std::string::npos;
-  return (vowel ? "an " : "a ") + words + " variable";
+                         std::string(statement) + " " + takes + ", not " + pb_type_words(type), target);
 }
 
 comp_status pb_lib_check_text_array(comp_status* status, pb_lower_ctx* ctx, const char* statement, const pb_var* var,
@@ -467,7 +440,7 @@ comp_status pb_lib_check_text_array(comp_status* status, pb_lower_ctx* ctx, cons
   if (element == PB_TYPE_STRING || element == PB_TYPE_WSTRING) return comp_status_ok(status);
   return pb_report_named(status, ctx, *span,
                          std::string(statement) + " fills an array of texts (STRING, WSTRING or STRING * n): this is " +
-                             pb_lib_variable_words(var->type),
+                             pb_variable_words(var->type),
                          var->name);
 }
 

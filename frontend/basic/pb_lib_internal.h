@@ -191,9 +191,6 @@ comp_status pb_lib_read_target(comp_status* status, pb_lower_ctx* ctx, string_vi
 // record), at `target` and naming it (status 5).
 comp_status pb_lib_refuse_place(comp_status* status, pb_lower_ctx* ctx, const char* statement, const char* takes,
                                 const pb_type& type, string_view target, const text_span* span);
-// What a variable is, as a refusal names it: "an array of LONG", "a LONG
-// variable", "a record".
-std::string pb_lib_variable_words(const pb_type& type);
 // The one rule for a statement that fills an array with texts (SPLIT): the
 // array `var` holds STRING, WSTRING, `STRING * n` or `WSTRING * n`
 // elements; any other array, and a variable that is no array, is refused

@@ -298,7 +298,7 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
         return pb_report_named(status, ctx, *span,
                                std::string("PARSE fills variables, array elements and record fields, one field each "
                                            "(SPLIT fills an array of texts)") +
-                                   (whole ? ": this is " + pb_lib_variable_words(whole->type) : std::string()),
+                                   (whole ? ": this is " + pb_variable_words(whole->type) : std::string()),
                                whole ? whole->name : item);
       }
       // The field goes into a variable (made by its first use), an array

@@ -1197,9 +1197,12 @@ comp_status pb_lower_statement(comp_status* status, pb_lower_ctx* ctx, const str
   // The statement's text is known to its readers while it is lowered (a
   // statement inside it, an IF's THEN part, has its own).
   const string_view outer = ctx->statement;
+  const text_span outer_line = ctx->statement_line;
   ctx->statement = *line;
+  ctx->statement_line = *span;
   comp_status result = lower_statement(status, ctx, line, span);
   ctx->statement = outer;
+  ctx->statement_line = outer_line;
   if (state) --state->statement_depth;
   return result;
 }

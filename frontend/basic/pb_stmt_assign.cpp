@@ -600,7 +600,7 @@ comp_status pb_lower_swap(comp_status* status, pb_lower_ctx* ctx, const string_v
   string_view pair = pb_trim(*operands);
   return pb_report_named(status, ctx, pb_span_of(ctx->fe, pair, *span),
                          "SWAP exchanges two numbers, two texts or two records of one TYPE, not " +
-                             pb_lib_variable_words(first->type) + " and " + pb_lib_variable_words(second->type),
+                             pb_variable_words(first->type) + " and " + pb_variable_words(second->type),
                          pair);
 }
 

@@ -51,7 +51,7 @@ struct declaration {
   // leaves it a parameter.
   bool hidden_by_parameter(string_view name) {
     if (!global_line) return false;
-    pb_var* existing = pb_find_var(ctx, name);
+    pb_var* existing = pb_var_of_key(ctx, name);
     return existing && pb_var_is_param(ctx, existing);
   }
 
@@ -104,6 +104,17 @@ struct declaration {
     return comp_status_ok(status);
   }
 
+  // The type of a CONST of the routine: its value's, read as the value of
+  // a CONST outside the routines is read (`CONST Half = 3.5` is a DOUBLE,
+  // `CONST Greeting = "hi"` a STRING); a value no constant gives (one that
+  // reads a variable) leaves it the default integer.
+  pb_type constant_type(string_view init) {
+    pb_value value{};
+    pb_type type{};
+    if (pb_read_routine_constant(ctx, init, &value)) type = pb_constant_type(value);
+    return type.kind != PB_TYPE_INVALID ? type : pb_type_int();
+  }
+
   // One declarator without AS: a suffixed name ("n% = 3", "t$$"), a CONST
   // with its value, or a dynamic array given new bounds.
   comp_status declare_without_as(comp_status* status, string_view declarator) {
@@ -133,7 +144,7 @@ struct declaration {
     }
     if (const_line && eq != PB_NPOS) {
       if (refused_name(status, ctx, name, span)) return *status;
-      pb_type type = pb_type_int();
+      pb_type type = constant_type(init);
       pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
       if (!var) return no_variable(status, ctx, name, span, "BASIC CONST var");
       var->is_constant = 1;
@@ -147,7 +158,7 @@ struct declaration {
     u64 open = pb_find_char_top(name, '(');
     if (open != PB_NPOS) {
       u64 close = pb_find_closing_paren(name, open);
-      pb_var* var = close == PB_NPOS ? nullptr : pb_find_var(ctx, pb_trim(pb_lib_slice(name, 0, open)));
+      pb_var* var = close == PB_NPOS ? nullptr : pb_var_of_key(ctx, pb_trim(pb_lib_slice(name, 0, open)));
       if (var && var->is_dynamic_array) {
         // Re-dimensioning: new elements where the statement stands.
         if (predeclare) return comp_status_ok(status);
@@ -262,7 +273,7 @@ struct declaration {
     pb_type array = array_of(declared);
     if (hidden_by_parameter(name)) return comp_status_ok(status);
     if (local_line) KX_TRY(pb_hide_global_for_local(status, ctx, name, span));
-    pb_var* existing = pb_find_var(ctx, name);
+    pb_var* existing = pb_var_of_key(ctx, name);
     if (existing && existing->type.kind != PB_TYPE_ARRAY)
       return pb_report(status, ctx, span, "array name is already a variable");
     if (existing && existing->is_dynamic_array && existing->rank <= 1 && bounds.length > 0) {

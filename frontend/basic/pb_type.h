@@ -8,6 +8,8 @@
 // that type's width and kind.
 #pragma once
 
+#include <string>
+
 #include "frontend/basic/pb_type_kind.h"
 #include "ir/ir.h"
 #include "support/source_manager.h"
@@ -87,6 +89,26 @@ comp_status pb_parse_type_text(comp_status* status, pb_frontend* fe, string_view
 // integer all the same, and the status ok, as pb_diag leaves it.
 comp_status pb_parse_declared_type(comp_status* status, pb_frontend* fe, string_view text, text_span line,
                                    pb_type* out);
+// The type of a place as a message names it: its type word with a fixed
+// length (STRING * 4), or what it is (a record, an array, a pointer).
+std::string pb_type_words(const pb_type& type);
+// What a variable of the type is, as a message names it: "an array of
+// LONG", "a LONG variable", "a record".
+std::string pb_variable_words(const pb_type& type);
+// Whether a name whose type suffix names `suffix` may stand for a place,
+// a value or a result of `type` (an array: of its elements). A suffix is a
+// type: it fits its own kind, and a kind that holds the same values in the
+// same place (INTEGER, LONG and QUAD are each a signed 64-bit integer
+// here, so %, & and && fit all three). No suffix (kind 0) fits every type,
+// and every suffix fits a type not yet known.
+bool pb_suffix_fits_type(pb_type_kind suffix, const pb_type& type);
+// A name written where it is used whose type suffix does not fit `type`,
+// the type of what it names (`what`: "the variable is", "the FUNCTION
+// gives" ...): refused at the name on `line`, naming the name, the type its
+// suffix gives and `type`, once per line and name. True when refused (now
+// or before); false, with nothing reported, when the suffix fits.
+bool pb_refuse_suffix_of_use(comp_status* status, pb_frontend* fe, string_view name, const pb_type& type,
+                             const char* what, text_span line);
 // A declared name whose type suffix names another kind than the type its
 // AS names (`t$` with AS LONG, also through `LOCAL t$, c AS LONG`): the
 // name would hold one kind under a name that says the other. Refused at

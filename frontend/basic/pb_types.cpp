@@ -396,7 +396,8 @@ string_view written_as(string_view t) {
 }
 
 // Reports `message` naming `words`, the type text of a declaration or a
-// part of it, unless this line's text was reported already.
+// part of it or a name written with a suffix, unless this line's text was
+// reported already.
 comp_status refuse_type(comp_status* status, pb_frontend* fe, string_view words, text_span line,
                         const char* message) {
   if (!fe || !fe->module) return comp_status_ok(status);
@@ -515,11 +516,63 @@ comp_status read_declared_type(comp_status* status, pb_frontend* fe, string_view
 
 }  // namespace
 
+std::string pb_type_words(const pb_type& type) {
+  switch (type.kind) {
+    case PB_TYPE_UDT: return "a record";
+    case PB_TYPE_ARRAY: return "an array";
+    case PB_TYPE_POINTER: return "a pointer";
+    case PB_TYPE_CONTAINER: return "a container";
+    default: break;
+  }
+  std::string text = pb_type_kind_word(type.kind);
+  if (type.fixed_length > 0 && !pb_type_is_pointed_text(type)) text += " * " + std::to_string(type.fixed_length);
+  return text;
+}
+
+std::string pb_variable_words(const pb_type& type) {
+  if (type.kind == PB_TYPE_ARRAY) return "an array of " + pb_type_words(type.element ? *type.element : pb_type_int());
+  std::string words = pb_type_words(type);
+  if (words.rfind("a ", 0) == 0 || words.rfind("an ", 0) == 0) return words;
+  bool vowel = std::string("AEIOU").find(words[0]) != std::string::npos;
+  return (vowel ? "an " : "a ") + words + " variable";
+}
+
+namespace {
+
+// INTEGER, LONG and QUAD: the kinds whose values are every signed 64-bit
+// integer, each held in an i64 slot of its own width.
+bool holds_whole_i64(pb_type_kind kind) {
+  const pb_type_info& facts = pb_type_facts(kind);
+  return facts.type_class == PB_CLASS_INTEGER && facts.size == 8 && facts.unsigned_bits == 0;
+}
+
+}  // namespace
+
+bool pb_suffix_fits_type(pb_type_kind suffix, const pb_type& type) {
+  const pb_type* held = &type;
+  if (type.kind == PB_TYPE_ARRAY) held = type.element;
+  if (suffix == PB_TYPE_INVALID || !held || held->kind == PB_TYPE_INVALID || suffix == held->kind) return true;
+  return holds_whole_i64(suffix) && holds_whole_i64(held->kind);
+}
+
+bool pb_refuse_suffix_of_use(comp_status* status, pb_frontend* fe, string_view name, const pb_type& type,
+                             const char* what, text_span line) {
+  pb_type suffix{};
+  pb_strip_suffix(name, &suffix);
+  if (pb_suffix_fits_type(suffix.kind, type)) return false;
+  std::string message = "the name's suffix gives it " + pb_type_kind_word(suffix.kind) + " and " + what + " " +
+                        (type.kind == PB_TYPE_ARRAY ? pb_variable_words(type) : pb_type_words(type));
+  if (!fe || !fe->module) return true;
+  string_view kept = pb_arena_sv(fe->module->arena, string_view{message.data(), message.size()});
+  (void)refuse_type(status, fe, name, line, kept.data ? kept.data : "the name's suffix gives it another type");  // the caller reads *status
+  return true;
+}
+
 bool pb_refuse_suffix_against_as(comp_status* status, pb_frontend* fe, string_view name, string_view as_text,
                                  text_span line, pb_type* declared) {
   pb_type suffix{};
   pb_strip_suffix(name, &suffix);
-  if (suffix.kind == PB_TYPE_INVALID || suffix.kind == declared->kind) return false;
+  if (pb_suffix_fits_type(suffix.kind, *declared)) return false;
   // The type as read; text after it was the line's one message.
   string_view words = type_words(as_text);
   const u64 read = type_text_length(words);

@@ -106,6 +106,17 @@ pb_value pb_value_float_const(double value) {
   return v;
 }
 
+pb_type pb_constant_type(const pb_value& value) {
+  if (value.is_variant || value.is_udt_address || value.is_pointer_const) return pb_type_invalid();
+  switch (value.kind) {
+    case PB_VALUE_INT: return pb_type_int();
+    case PB_VALUE_FLOAT: return pb_type_from_kind(PB_TYPE_DOUBLE);
+    case PB_VALUE_STRING: return pb_type_from_kind(value.is_wstring ? PB_TYPE_WSTRING : PB_TYPE_STRING);
+    case PB_VALUE_WSTRING: return pb_type_from_kind(PB_TYPE_WSTRING);
+    default: return pb_type_invalid();
+  }
+}
+
 pb_value pb_value_string_const(pb_lower_ctx* ctx, string_view text) {
   pb_value v{};
   v.kind = PB_VALUE_STRING;
@@ -410,7 +421,7 @@ T* find_indexed(arena* a, vector* rows, hash_map* index, u64* indexed, string_vi
 
 // The routine's variables are found by their names' keys: "Total", "total"
 // and "total&" are one variable, as they are one name of the program.
-pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name) {
+pb_var* pb_var_of_key(pb_lower_ctx* ctx, string_view name) {
   if (!ctx) return nullptr;
   if (ctx->name_prefix.length > 0) {
     pb_name_key prefixed(pb_prefixed_name(nullptr, ctx, name));
@@ -418,6 +429,45 @@ pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name) {
   }
   pb_name_key key(name);
   return reinterpret_cast<pb_var*>(hash_map_get(&ctx->var_map, key.key()));
+}
+
+namespace {
+
+// The one lookup of a name used by a statement: the variable of its key
+// whose type the name's suffix fits. A builtin spelt as the language
+// spells it whose suffix does not fit ("TIME$" beside a LONG `time`) is
+// the builtin; any other name whose suffix does not fit is refused at the
+// name on `line` (`*refused`), while a statement is lowered: a lookup made
+// ahead of the lines reports nothing.
+pb_var* find_used_var(pb_lower_ctx* ctx, string_view name, text_span line, bool* refused) {
+  *refused = false;
+  pb_var* var = pb_var_of_key(ctx, name);
+  if (!var) return nullptr;
+  pb_type suffix{};
+  pb_strip_suffix(name, &suffix);
+  if (pb_suffix_fits_type(suffix.kind, var->type)) return var;
+  if (pb_builtin_is_known(name)) return nullptr;
+  if (ctx->statement.data) {
+    comp_status reported{};
+    *refused = pb_refuse_suffix_of_use(&reported, ctx->fe, name, var->type,
+                                       var->is_constant ? "the constant is" : "the variable is", line);
+  }
+  return var;
+}
+
+}  // namespace
+
+pb_var* pb_find_var(pb_lower_ctx* ctx, string_view name) {
+  bool refused = false;
+  return find_used_var(ctx, name, ctx ? ctx->statement_line : text_span{}, &refused);
+}
+
+comp_status pb_find_used_var(comp_status* status, pb_lower_ctx* ctx, string_view name, text_span line,
+                             pb_var** out) {
+  bool refused = false;
+  *out = find_used_var(ctx, name, line, &refused);
+  if (refused) return comp_status_fail(status, STATUS_REPORTED, "suffix of another type");
+  return comp_status_ok(status);
 }
 
 pb_routine* pb_find_function(pb_frontend* fe, string_view name) {
@@ -459,7 +509,7 @@ pb_equate* last_equate_of(pb_frontend* fe, string_view name) {
   }
   for (; fe->equates_indexed < fe->equates.count; ++fe->equates_indexed) {
     pb_equate* e = vector_get<pb_equate>(&fe->equates, fe->equates_indexed);
-    name_key key(e->name);
+    pb_name_key key(e->name);  // a CONST is one name with and without its suffix
     e->earlier_of_name = hash_map_get(index, key.key());
     if (!comp_status_is_ok(hash_map_put(&ignored, index, key.key(), fe->equates_indexed + 1))) {
       hash_map_clear(index);
@@ -467,7 +517,7 @@ pb_equate* last_equate_of(pb_frontend* fe, string_view name) {
       return nullptr;
     }
   }
-  name_key wanted(name);
+  pb_name_key wanted(name);
   u64 found = hash_map_get(index, wanted.key());
   return found ? vector_get<pb_equate>(&fe->equates, found - 1) : nullptr;
 }

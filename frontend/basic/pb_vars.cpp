@@ -176,7 +176,7 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
                    const text_span* span, bool with_storage) {
   if (!ctx || name.length == 0 || !type || !ctx->fe || !ctx->fe->module) return nullptr;
   string_view full = pb_prefixed_name(nullptr, ctx, name);
-  if (pb_var* existing = pb_find_var(ctx, full)) return existing;
+  if (pb_var* existing = pb_var_of_key(ctx, full)) return existing;
 
   // The record lives while the routine is lowered; its name may become a
   // global's symbol, so it goes with the module.
@@ -390,7 +390,7 @@ bool uses_name(string_view text, string_view name) {
 comp_status pb_hide_global_for_local(comp_status* status, pb_lower_ctx* ctx, string_view name, text_span span) {
   if (!ctx || name.length == 0) return comp_status_ok(status);
   string_view full = pb_prefixed_name(nullptr, ctx, name);
-  pb_var* existing = pb_find_var(ctx, full);
+  pb_var* existing = pb_var_of_key(ctx, full);
   if (!existing || !existing->is_global) return comp_status_ok(status);
   // The LOCAL or STATIC holds for the whole routine: a line above it that
   // uses the GLOBAL would reach the routine's own variable instead.
@@ -451,8 +451,8 @@ comp_status predeclare_counter(comp_status* status, pb_lower_ctx* ctx, string_vi
   u64 eq = pb_find_assignment_eq(rest);
   if (eq == PB_NPOS) return comp_status_ok(status);
   string_view counter = pb_trim(string_view{rest.data, eq});
-  if (counter.length == 0 || pb_names_field_or_element(counter) || pb_find_var(ctx, counter) ||
-      pb_builtin_is_known(counter) || (ctx->routine && ctx->routine->is_sub && pb_same_name(counter, ctx->routine->name)) ||
+  if (counter.length == 0 || pb_names_field_or_element(counter) || pb_var_of_key(ctx, counter) ||
+      pb_builtin_owns_name(counter) || (ctx->routine && ctx->routine->is_sub && pb_same_name(counter, ctx->routine->name)) ||
       pb_definition_name_clash(pb_definition::local, counter) || pb_names_program_constant(ctx, counter))
     return comp_status_ok(status);
   pb_type type = pb_implicit_type(counter);

@@ -626,7 +626,7 @@ TEST(BasicMessages, BlocksCrossedInMacrosAndIncludedFiles) {
   write_file(dir + "/macro.bas", "MACRO Finish()\n  NEXT\nEND MACRO\n" +
                                       pbmain("  LOCAL i AS LONG\n  FOR i = 1 TO 2\n    IF i THEN\n  Finish()\n"));
   const std::pair<const char*, std::string> cases[] = {
-      {"include.bas", "close.inc:1:1: error: NEXT closes a FOR, but the innermost open block is the IF at line 4 of "
+      {"include.bas", "close.inc:1:3: error: NEXT closes a FOR, but the innermost open block is the IF at line 4 of "
                       "include.bas 'NEXT'\nnote: included from include.bas:5\n"},
       {"macro.bas", "macro.bas:2:3: error: NEXT closes a FOR, but the innermost open block is the IF at line 7 'NEXT'\n"
                     "note: expanded from macro Finish at macro.bas:8\n"},

@@ -85,14 +85,87 @@ TEST(BasicNamesPlaces, StoresIntoPlacesThatCannotTakeThem) {
 }
 
 // One name, one key: a suffix does not make a second variable, so a name
-// first stored a text cannot then be given a number (as the reverse order
-// already was refused).
+// first stored a text cannot then be given a number, and a name first
+// stored a number cannot be written with the suffix of a text.
 TEST(BasicNamesPlaces, ASuffixNamesTheSameVariable) {
   const refusal_case cases[] = {
       {"text_then_number.bas", in_main("  x$ = \"abc\"\n  x = 5\n"),
        "text_then_number.bas:3:3: error: cannot assign non-string to STRING/WSTRING variable 'x$'"},
       {"number_then_text.bas", in_main("  x = 5\n  x$ = \"abc\"\n"),
-       "number_then_text.bas:3:3: error: cannot assign a string to a numeric variable 'x'"},
+       "number_then_text.bas:3:3: error: the name's suffix gives it STRING and the variable is QUAD 'x$'"},
+  };
+  expect_all_refused(std::begin(cases), std::end(cases));
+}
+
+// A type suffix at a use is a type: a name whose suffix gives it another
+// type than its own (declared, or made by its first store) is refused at
+// the name, naming it, wherever it stands; a CONST and a FUNCTION have the
+// type of their value. A variable made under a builtin's name with another
+// suffix (err%, timer!) is refused as the builtin's own name is.
+TEST(BasicNamesPlaces, ASuffixOfAnotherTypeIsRefusedAtTheName) {
+  const std::string gives = "error: the name's suffix gives it ";
+  const refusal_case cases[] = {
+      {"local_store.bas", in_main("  LOCAL d AS LONG\n  d# = 2.5\n"),
+       "local_store.bas:3:3: " + gives + "DOUBLE and the variable is LONG 'd#'"},
+      {"first_store.bas", in_main("  n% = 1\n  n# = 2.5\n"),
+       "first_store.bas:3:3: " + gives + "DOUBLE and the variable is INTEGER 'n#'"},
+      {"print_text.bas", in_main("  LOCAL v AS LONG\n  PRINT \"v=\"; v$\n"),
+       "print_text.bas:3:15: " + gives + "STRING and the variable is LONG 'v$'"},
+      {"array_element.bas", in_main("  DIM a(3) AS LONG\n  a(1) = 4\n  PRINT a#(1)\n"),
+       "array_element.bas:4:9: " + gives + "DOUBLE and the variable is an array of LONG 'a#'"},
+      {"for_counter.bas", in_main("  LOCAL i AS LONG\n  FOR i# = 0.5 TO 2\n  NEXT\n"),
+       "for_counter.bas:3:7: " + gives + "DOUBLE and the variable is LONG 'i#'"},
+      {"read_item.bas", in_main("  LOCAL i AS LONG\n  READ i#\n  DATA 1.5\n"),
+       "read_item.bas:3:8: " + gives + "DOUBLE and the variable is LONG 'i#'"},
+      {"incr_amount.bas", in_main("  LOCAL i AS LONG\n  INCR i#, 0.5\n"),
+       "incr_amount.bas:3:8: " + gives + "DOUBLE and the variable is LONG 'i#'"},
+      {"parameter.bas", "SUB S(BYVAL k AS LONG)\n  k! = 2\nEND SUB\n" + in_main("  S 1\n"),
+       "parameter.bas:2:3: " + gives + "SINGLE and the variable is LONG 'k!'"},
+      {"global.bas", "GLOBAL g AS STRING\n" + in_main("  g& = 3\n"),
+       "global.bas:3:3: " + gives + "LONG and the variable is STRING 'g&'"},
+      {"result.bas", "FUNCTION F&()\n  F# = 2.5\nEND FUNCTION\n" + in_main("  PRINT F()\n"),
+       "result.bas:2:3: " + gives + "DOUBLE and the variable is LONG 'F#'"},
+      {"call.bas", "FUNCTION Twice&(BYVAL k AS LONG)\n  Twice = k * 2\nEND FUNCTION\n" + in_main("  PRINT Twice#(3)\n"),
+       "call.bas:5:9: " + gives + "DOUBLE and the FUNCTION gives LONG 'Twice#'"},
+      {"program_const.bas", "CONST Limit = 3\n" + in_main("  PRINT Limit$\n"),
+       "program_const.bas:3:9: " + gives + "STRING and the constant is QUAD 'Limit$'"},
+      {"routine_const.bas", in_main("  CONST Half = 3.5\n  PRINT Half!\n"),
+       "routine_const.bas:3:9: " + gives + "SINGLE and the constant is DOUBLE 'Half!'"},
+      {"err_suffix.bas", in_main("  err% = 7\n  PRINT ERR\n"),
+       "err_suffix.bas:2:3: error: a builtin of this name cannot be assigned 'err%'"},
+      {"timer_suffix.bas", in_main("  timer! = 3\n"),
+       "timer_suffix.bas:2:3: error: a builtin of this name cannot be assigned 'timer!'"},
+      {"time_counter.bas", in_main("  FOR time = 1 TO 2\n  NEXT\n"),
+       "time_counter.bas:2:7: error: a builtin of this name cannot be assigned 'time'"},
+      {"curdir_input.bas", in_main("  INPUT curdir\n"),
+       "curdir_input.bas:2:9: error: a builtin of this name cannot be assigned 'curdir'"},
+  };
+  expect_all_refused(std::begin(cases), std::end(cases));
+}
+
+// An equate is a constant: every statement that stores into a place refuses
+// %N and $T at the name, as it refuses a CONST. A CONST is one name with
+// and without its suffix.
+TEST(BasicNamesPlaces, EquatesAndConstantsAreNoPlaces) {
+  const std::string constant = "error: a constant: its value cannot be changed";
+  const std::string equates = "%N = 5\n$T = \"t\"\n";
+  const refusal_case cases[] = {
+      {"for_equate.bas", equates + in_main("  FOR %N = 1 TO 3\n    PRINT %N\n  NEXT\n"),
+       "for_equate.bas:4:7: " + constant + " '%N'"},
+      {"let_equate.bas", equates + in_main("  LET %N = 9\n"), "let_equate.bas:4:7: " + constant + " '%N'"},
+      {"line_input.bas", equates + in_main("  LINE INPUT $T\n"), "line_input.bas:4:14: " + constant + " '$T'"},
+      {"read_list.bas", equates + in_main("  LOCAL x AS LONG\n  READ x, $T\n  DATA 1, \"a\"\n"),
+       "read_list.bas:5:11: " + constant + " '$T'"},
+      {"lset.bas", equates + in_main("  LSET $T = \"ab\"\n"), "lset.bas:4:8: " + constant + " '$T'"},
+      {"mid.bas", equates + in_main("  MID$($T, 1, 1) = \"x\"\n"), "mid.bas:4:8: " + constant + " '$T'"},
+      {"split.bas", equates + in_main("  SPLIT \"a,b\", \",\", $T\n"), "split.bas:4:21: " + constant + " '$T'"},
+      {"bit.bas", equates + in_main("  BIT SET %N, 1\n"), "bit.bas:4:11: " + constant + " '%N'"},
+      {"byref.bas", "SUB Bump(BYREF v AS LONG)\n  v = v + 1\nEND SUB\n" + equates + in_main("  Bump %N\n"),
+       "byref.bas:7:8: " + constant + " '%N'"},
+      {"const_suffix.bas", "CONST Limit = 3\n" + in_main("  Limit& = 9\n"),
+       "const_suffix.bas:3:3: " + constant + " 'Limit&'"},
+      {"const_twice.bas", "CONST Work = 3\nCONST work& = 4\n" + in_main(""),
+       "const_twice.bas:2:1: error: equate defined again with another value than at line 1 'work&'"},
   };
   expect_all_refused(std::begin(cases), std::end(cases));
 }

@@ -15,13 +15,17 @@ under wine, and each pair's report must be what its definition says.
 Places: every statement that stores into a named place is read from the
 front end's statement table (the rows whose lowering reaches the
 store-target lookup), and each is given an array written without its
-subscript, a record and a CONST (of the routine and of the program). Each
-form is compiled alone, compile-only: it must be refused at its own line,
-naming the place and saying what it is (an array, a record, a constant),
-whichever check refuses it: the store-target lookup, the statement's own
-check of its place's kind, or the conversion of the value read from it. A
-statement row that reaches the lookup and has no form here fails the check,
-so a new statement is seen.
+subscript, a record, a CONST (of the routine and of the program) and an
+equate (%N and $T). Each form is compiled alone, compile-only: it must be
+refused at its own line, naming the place and saying what it is (an array,
+a record, a constant), whichever check refuses it: the store-target lookup,
+the statement's own check of its place's kind, or the conversion of the
+value read from it. The statements that fill a whole array or store
+through a place of their own (SPLIT, PARSE, READ$, CATCH, PROCESS) are
+given the constants alone. A statement row that reaches the lookup and has
+no form here fails the check, so a new statement is seen; the forms of
+statements the scan of the table does not find (MID$, LSET, RSET, REPLACE,
+GET #: they reach the lookup through helpers) are tried as well.
 
 The refusals are listed in basic_keys_places.refusals beside this script;
 one not listed there (or listed and no longer made) fails the check
@@ -152,16 +156,25 @@ STORE_FORMS = {
     "ROTATE": ["ROTATE LEFT {x}, 1"],
     "LSET": ['LSET {x} = "a"'],
     "RSET": ['RSET {x} = "a"'],
-    "MID$": ['MID$({x}, 1) = "a"'],
+    "MID$": ['MID$({x}, 1, 1) = "a"'],
     "REPLACE": ['REPLACE "a" WITH "b" IN {x}'],
     "ARRAY SCAN": ["ARRAY SCAN zzA(), 1, {x}"],
     "LET": ["LET {x} = 1"],
     "CLIPBOARD GET": ["CLIPBOARD GET {x}"],
 }
 # Rows that reach the lookup for a place of another form: a whole array
-# (SPLIT, PARSE), the text READ$ # reads, the blocks of TRY (CATCH's
-# variable), a PROCESS's result.
-WITHOUT_NAMED_PLACE = {"SPLIT", "PARSE", "READ$", "TRY", "CATCH", "END TRY", "FINALLY", "PROCESS"}
+# (SPLIT, PARSE), the text READ$ # reads, CATCH's variable, a PROCESS's
+# result. They are given the constants alone: an array is their place, or
+# a record is refused as the statement reads it.
+CONSTANT_FORMS = {
+    "SPLIT": ['SPLIT "a,b", ",", {x}'],
+    "PARSE": ['PARSE "a,b", ",", {x}'],
+    "READ$": ['READ$ #1, 3, {x}'],
+    "CATCH": ["TRY : zzN = 1 : CATCH {x} : END TRY"],
+    "PROCESS": ["PROCESS GET PRIORITY TO {x}"],
+}
+# The other rows of TRY's lowering: its blocks, whose place is CATCH's.
+WITHOUT_NAMED_PLACE = {"TRY", "END TRY", "FINALLY"}
 # Stores that are no statement row of their own: the assignment, and a
 # BYREF argument the routine called may change.
 OTHER_FORMS = {"assignment": ["{x} = 1", "{x} = {x} + 1"], "BYREF argument": ["zzBump {x}", "CALL zzBump({x})"]}
@@ -178,7 +191,10 @@ PLACES = [
     ("record", ["LOCAL zzRec AS zzT"], [], "zzRec", "a record", False),
     ("routine CONST", ["CONST zzC = 3"], [], "zzC", "a constant", True),
     ("program CONST", [], ["CONST zzG = 4"], "zzG", "a constant", True),
+    ("equate", [], ["%N = 5"], "%N", "a constant", True),
+    ("text equate", [], ['$T = "t"'], "$T", "a constant", True),
 ]
+CONSTANT_PLACES = [p for p in PLACES if p[4] == "a constant"]
 
 
 def table_text(name, start):
@@ -211,14 +227,17 @@ def place_forms():
     """Every (statement, form, place) to try, and the rows without a form."""
     rows = store_rows()
     missing = sorted(r for r in rows if r.strip() not in WITHOUT_NAMED_PLACE and
-                     not any(r.strip() == k or r.startswith(k + " ") for k in STORE_FORMS))
+                     not any(r.strip() == k or r.startswith(k + " ") for k in list(STORE_FORMS) + list(CONSTANT_FORMS)))
     forms = []
-    statements = {k: v for k, v in STORE_FORMS.items() if any(r.strip() == k or r.startswith(k + " ") for r in rows)}
-    statements.update(OTHER_FORMS)
-    for statement, written in sorted(statements.items()):
+    statements = [(s, w, PLACES) for s, w in list(STORE_FORMS.items()) + list(OTHER_FORMS.items())]
+    statements += [(s, w, CONSTANT_PLACES) for s, w in CONSTANT_FORMS.items()]
+    for statement, written, places in sorted(statements):
         for form in written:
-            for place in PLACES:
+            for place in places:
                 if place[0] == "record" and statement in TAKES_RECORD:
+                    continue
+                # "%N = 1" defines the equate (again): LET is its store.
+                if place[3][0] in "%$" and statement == "assignment":
                     continue
                 forms.append((statement, form, place))
     return forms, missing, len(rows)
