@@ -207,6 +207,7 @@ struct link_session {
   string_view primary_source{"", 0};  // the source of the main object, or empty
   std::unordered_map<const zoz_object_file*, std::string> labels;
   std::vector<std::string> load_reports;  // the linker's own words for the last input that failed to load
+  bool unresolved = false;  // a name of the link stayed unresolved
 
   ~link_session() {
     zoz_linker_destroy(&linker);
@@ -637,6 +638,7 @@ void report_link_fault(void* context, const zoz_link_fault* fault) {
   const std::string name(fault->symbol.data ? fault->symbol.data : "", fault->symbol.length);
   switch (fault->kind) {
     case ZOZ_FAULT_UNRESOLVED: {
+      session->unresolved = true;
       // The start routine of a C program calls main: a missing main is a
       // missing entry, not a fault of the run-time library.
       if (fault->object && fault->object == session->c_start && name == "main")
@@ -691,6 +693,16 @@ void report_link_fault(void* context, const zoz_link_fault* fault) {
 
 }  // namespace
 
+// Where the BASIC run-time object was looked for, when it is in none of
+// those places ('a' nor 'b'); empty when it is there.
+static std::string missing_basic_runtime_places() {
+  if (platform_check_regular_file(pipeline_user_runtime_path().c_str()) != ENOENT) return {};
+  std::string places;
+  for (const std::string& place : pipeline_installation_places(kUserRuntime))
+    places += (places.empty() ? "'" : " nor '") + std::filesystem::path(place).lexically_normal().string() + "'";
+  return places;
+}
+
 // A BASIC program's statements call the BASIC run-time object's routines:
 // a link of one without that object fails, saying where the object was
 // looked for rather than which routines are missing.
@@ -698,14 +710,26 @@ static comp_status check_basic_runtime(comp_status* status, pipeline* p) {
   bool basic = false;
   for (u64 i = 0; i < p->options.inputs.count && !basic; ++i)
     basic = pipeline_classify_input(*vector_get<string_view>(&p->options.inputs, i)) == PIPELINE_INPUT_BASIC;
-  if (!basic || platform_check_regular_file(pipeline_user_runtime_path().c_str()) != ENOENT) return comp_status_ok(status);
-  std::string places;
-  for (const std::string& place : pipeline_installation_places(kUserRuntime))
-    places += (places.empty() ? "'" : " nor '") + std::filesystem::path(place).lexically_normal().string() + "'";
+  if (!basic) return comp_status_ok(status);
+  const std::string places = missing_basic_runtime_places();
+  if (places.empty()) return comp_status_ok(status);
   KX_TRY(diagnostic_emit_error(status, &p->diagnostics, 0, text_span{0, 0, 0}, "driver/link",
                                "cannot link a BASIC program: its run-time object is missing; there is neither %s",
                                places.c_str()));
   return comp_status_fail(status, STATUS_LINK, "BASIC run-time object missing");
+}
+
+// A link of objects alone does not know that one of them is a BASIC
+// program's: when names stayed unresolved and the BASIC run-time object,
+// which defines routines such objects call, was not there to be read, the
+// run says where it was looked for.
+static void note_missing_basic_runtime(pipeline* p) {
+  const std::string places = missing_basic_runtime_places();
+  if (places.empty()) return;
+  comp_status ignored;  // the link fails either way
+  (void)diagnostic_emit_note(&ignored, &p->diagnostics, text_span{0, 0, 0}, "driver/link",
+                             "the BASIC run-time object was not linked: it is missing; there is neither %s",
+                             places.c_str());
 }
 
 bool pipeline_image_is_dll(const pipeline* p) {
@@ -908,7 +932,10 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
       }
     if (opts.verbose && result == ZOZ_OK) say_linked(output, session, entry);
   }
-  if (result != ZOZ_OK) return link_failed(status, result, "linker failed");
+  if (result != ZOZ_OK) {
+    if (session.unresolved) note_missing_basic_runtime(p);
+    return link_failed(status, result, "linker failed");
+  }
   p->link_succeeded = 1;
   return comp_status_ok(status);
 }

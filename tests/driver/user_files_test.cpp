@@ -627,7 +627,8 @@ TEST(UserFiles, ABasicLinkWithoutItsRunTimeObjectSaysWhereItLooked) {
   std::string dir = scratch_dir();
   std::filesystem::create_directories(dir + "/tools/bin");
   std::filesystem::copy_file(KORVEX_EXE, dir + "/tools/bin/korvex");
-  write_file(dir + "/p.bas", "FUNCTION PBMAIN() AS LONG\n  PRINT \"hi\"\nEND FUNCTION\n");
+  write_file(dir + "/p.bas", "FUNCTION PBMAIN() AS LONG\n  LOCAL s AS STRING\n  s = FORMAT$(3.5, \"0.00\")\n"
+                             "  PRINT s\nEND FUNCTION\n");
   write_file(dir + "/p.b64", kSmallProgram);
   command_result r = run_command({dir + "/tools/bin/korvex", "p.bas"}, "", dir);
   EXPECT_EQ(r.exit_code, 1);
@@ -635,9 +636,21 @@ TEST(UserFiles, ABasicLinkWithoutItsRunTimeObjectSaysWhereItLooked) {
                        "/tools/bin/source/runtime/c_runtime_user.o' nor '" + dir +
                        "/tools/source/runtime/c_runtime_user.o'\n");
   EXPECT_FALSE(file_exists(dir + "/p.exe"));
-  EXPECT_EQ(run_command({dir + "/tools/bin/korvex", "-c", "p.bas"}, "", dir).exit_code, 0);
+  EXPECT_EQ(run_command({dir + "/tools/bin/korvex", "-c", "p.bas", "-o", "basic.obj"}, "", dir).exit_code, 0);
   command_result b64 = run_command({dir + "/tools/bin/korvex", "p.b64"}, "", dir);
   EXPECT_EQ(b64.exit_code, 0) << b64.err;
+  // The BASIC program's object linked alone: the routines it calls stay
+  // unresolved, and the run says where the object that defines them was
+  // looked for.
+  command_result alone = run_command({dir + "/tools/bin/korvex", "basic.obj", "-o", "alone.exe"}, "", dir);
+  EXPECT_EQ(alone.exit_code, 1);
+  EXPECT_NE(alone.err.find("unresolved symbol"), std::string::npos) << alone.err;
+  EXPECT_NE(alone.err.find("note: the BASIC run-time object was not linked: it is missing; there is neither '" + dir +
+                           "/tools/bin/source/runtime/c_runtime_user.o' nor '" + dir +
+                           "/tools/source/runtime/c_runtime_user.o'\n"),
+            std::string::npos)
+      << alone.err;
+  EXPECT_FALSE(file_exists(dir + "/alone.exe"));
 }
 
 // An output through a link in a sticky folder that everyone may write to
