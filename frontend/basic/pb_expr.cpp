@@ -2709,6 +2709,7 @@ comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view
 comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                          ir_value* out) {
   if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_truthy_ir");
+  KX_TRY(pb_check_truth_kind(status, ctx, value, span));
   if (value->kind == PB_VALUE_FLOAT && !value->is_variant) {
     // A floating value is true when it is not zero (0.5 too): it is not
     // cut to an integer first.
@@ -2718,7 +2719,6 @@ comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value*
     ir_builder_emit_cmp(out, &ctx->builder, IR_OP_CMP_NE, &f, &zero, &span);
     return comp_status_ok(status);
   }
-  // A text or a record has no truth: refused once, as a number is needed.
   ir_value i{};
   KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &i));
   if (i.type.kind == IR_TYPE_BOOL) {
@@ -2728,6 +2728,13 @@ comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value*
     ir_builder_emit_cmp(out, &ctx->builder, IR_OP_CMP_NE, &i, &zero, &span);
   }
   return comp_status_ok(status);
+}
+
+comp_status pb_check_truth_kind(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span) {
+  bool number = (value->kind == PB_VALUE_INT || value->kind == PB_VALUE_FLOAT) && !value->is_udt_address;
+  if (value->is_variant || number) return comp_status_ok(status);
+  // A text or a record has no truth: refused once, as a number is needed.
+  return pb_report_not_a_number(status, ctx, value, span);
 }
 
 // The constants that parse_name reads before any variable of the program.

@@ -147,6 +147,12 @@ comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view
                              pb_value* out);
 comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                          ir_value* out);
+// Whether a value has a truth, as a condition reads it: a number or a
+// VARIANT. A text, a record or an array has none: refused at it (status
+// 5). pb_truthy_ir asks it first, and so does every fold of a condition
+// known while compiling, so a constant condition is refused as a variable
+// one is.
+comp_status pb_check_truth_kind(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span);
 
 // The builtin functions of the dialect (written by the builtin layer). Status
 // 3 "not a constant builtin" when no builtin takes the name.

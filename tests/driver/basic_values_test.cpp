@@ -1,0 +1,54 @@
+// BASIC values that fold as their run-time forms compute them, and messages
+// at the word they concern: each refusal is the only error of its compile,
+// at its line and column, naming what it concerns.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_util.h"
+
+namespace korvex::test {
+namespace {
+
+struct value_case {
+  const char* file;
+  std::string source;
+  std::string error;  // the whole of standard error but its final newline
+};
+
+void expect_refusals(const value_case* cases, size_t count) {
+  std::string dir = scratch_dir();
+  for (size_t i = 0; i < count; ++i) expect_only_error(dir, cases[i].file, cases[i].source, cases[i].error);
+}
+
+// A condition of SWITCH is read as the run-time form reads it, also when
+// an earlier one is a constant that decides the pick: a text has no truth.
+// An ON list with an empty item is refused at its comma (the item's number
+// would jump nowhere), whether the selector is constant or not.
+TEST(BasicValues, ChoicesCheckedBeforeTheyFold) {
+  const std::string labels = "  EXIT FUNCTION\nA1:\n  RETURN\nA2:\n  RETURN\n";
+  const value_case cases[] = {
+      {"switch_text_condition.bas", pbmain("  PRINT SWITCH(0, 5, \"a\", 6)\n"),
+       "2:22: error: a number is needed here, not a text '\"a\"'"},
+      {"switch_text_after_true.bas", pbmain("  PRINT SWITCH(1, 5, \"a\", 6)\n"),
+       "2:22: error: a number is needed here, not a text '\"a\"'"},
+      {"switch_text_variable.bas", pbmain("  LOCAL s AS STRING\n  PRINT SWITCH(1, 5, s, 6)\n"),
+       "3:22: error: expression must be a number here, not a text 's'"},
+      {"choose_kinds.bas", pbmain("  PRINT CHOOSE(1, 5, \"a\")\n"),
+       "2:9: error: choices must be all numbers or all strings 'CHOOSE'"},
+      {"on_gosub_empty.bas", pbmain("  LOCAL k AS LONG\n  ON k GOSUB A1,,A2\n" + labels),
+       "3:17: error: ON GOSUB: a label is missing at this comma of the list ','"},
+      {"on_goto_constant_empty.bas", pbmain("  ON 1 GOTO A1, , A2\n" + labels),
+       "2:17: error: ON GOTO: a label is missing at this comma of the list ','"},
+      {"on_goto_leading.bas", pbmain("  LOCAL k AS LONG\n  ON k GOTO , A1\n" + labels),
+       "3:13: error: ON GOTO: a label is missing at this comma of the list ','"},
+      {"on_goto_trailing.bas", pbmain("  LOCAL k AS LONG\n  ON k GOTO A1,\n" + labels),
+       "3:15: error: ON GOTO: a label is missing at this comma of the list ','"},
+      {"on_goto_no_list.bas", pbmain("  LOCAL k AS LONG\n  ON k GOTO\n" + labels),
+       "3:3: error: ON takes the list of labels to jump to after 'GOTO'"},
+  };
+  expect_refusals(cases, std::size(cases));
+}
+
+}  // namespace
+}  // namespace korvex::test
