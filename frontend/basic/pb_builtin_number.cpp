@@ -503,6 +503,10 @@ comp_status round_to_places(comp_status* status, pb_builtin_args* call, pb_value
 // before the routine sees it. INT rounds down (INT(-1.5) is -2), FIX toward
 // zero. ROUND with a count of places rounds to them instead.
 comp_status number_rounding(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  // A CUR amount rounds the exact decimal it holds.
+  if (pb_sv_ieq_cstr(call->name, "ROUND") && call->argc >= 1 &&
+      pb_cur_round(status, call->ctx, call->span, *call->arg1, call->argc >= 2 ? call->arg2 : nullptr, out))
+    return *status;
   if (call->argc >= 2 && pb_sv_ieq_cstr(call->name, "ROUND")) return round_to_places(status, call, out);
   const char* routine = pb_sv_ieq_cstr(call->name, "CEIL")    ? "bestof_ceil"
                         : pb_sv_ieq_cstr(call->name, "FLOOR") ? "bestof_floor"

@@ -264,6 +264,15 @@ bool pb_decimal_scaled(string_view literal, i64* scaled);
 // (`op_written`), at its place when it lies in the source.
 bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_token_kind op, string_view op_written,
                    const pb_value& l, const pb_value& r, pb_value* out);
+// ROUND of a CUR amount to `places` decimal places (null: to a whole
+// number, given as an integer): the exact amount rounded half away from
+// zero, as CUR arithmetic rounds, folded when both are known and at run
+// time on the scaled form, never through a double. A result outside the
+// CUR range raises error 6, and is refused where it folds. True when it
+// decided the call (the status then says how); false for a value that is
+// no CUR amount.
+bool pb_cur_round(comp_status* status, pb_lower_ctx* ctx, text_span span, const pb_value& amount,
+                  const pb_value* places, pb_value* out);
 // -v of a CUR amount that has its scaled form, by the same rule.
 comp_status pb_cur_negate(comp_status* status, pb_lower_ctx* ctx, const pb_value& v, text_span span, pb_value* out);
 // x + y (or x - y when `add` is false) of two scaled amounts (i64), by the
