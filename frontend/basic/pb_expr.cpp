@@ -213,14 +213,15 @@ comp_status read_pointer_place(comp_status* status, pb_expr_lexer* lx, pointer_t
 }
 
 // VARPTR of a place of `type` whose slot is at `slot`: the slot, or for a
-// STRING * n the address of the n characters its slot's text holds (made
-// first when the place is fresh), the bytes SIZEOF counts: PEEK, POKE and
-// MEMORY COPY of SIZEOF bytes see the text, never the handle that owns it.
-// An element outside its array has no slot (null): 0.
+// STRING * n or WSTRING * n the address of the n characters its slot's
+// text holds (made first when the place is fresh), the bytes SIZEOF counts:
+// PEEK, POKE and MEMORY COPY of SIZEOF bytes see the text, never the
+// handle that owns it. An element outside its array has no slot (null): 0.
 pb_value varptr_of(pb_expr_lexer* lx, const pb_type* type, const ir_value& slot) {
-  if (!type || type->kind != PB_TYPE_STRING || type->fixed_length <= 0) return int_ir_value(slot);
-  ir_value args[2] = {slot, const_i64(type->fixed_length)};
-  return int_ir_value(emit_call(lx, sv("bestof_str_fixed_at"), pb_ir_ptr(), args, 2));
+  bool wide = type && type->kind == PB_TYPE_WSTRING;
+  if (!type || (type->kind != PB_TYPE_STRING && !wide) || type->fixed_length <= 0) return int_ir_value(slot);
+  ir_value args[3] = {slot, const_i64(type->fixed_length), const_i64(wide ? 1 : 0)};
+  return int_ir_value(emit_call(lx, sv("bestof_str_fixed_at"), pb_ir_ptr(), args, 3));
 }
 
 comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
