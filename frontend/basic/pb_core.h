@@ -21,6 +21,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "frontend/basic/pb_containers.h"
@@ -97,6 +98,10 @@ struct pb_frontend {
   // when the first routine is lowered.
   vector global_lines;  // pb_global_line
   u8 global_lines_made;
+  // The shapes of the GLOBAL arrays of several dimensions, by the array's
+  // name key (pb_names.h); found with global_lines.
+  std::unordered_map<std::string, pb_global_shape> global_shapes;
+  u8 global_shapes_made;
   // Name of the routine that runs the module-level GLOBAL initializers,
   // called first by every routine the program can be entered at; empty
   // when there are none.

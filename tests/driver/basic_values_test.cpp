@@ -50,5 +50,25 @@ TEST(BasicValues, ChoicesCheckedBeforeTheyFold) {
   expect_refusals(cases, std::size(cases));
 }
 
+// A GLOBAL array that a DIM in a routine gives several dimensions keeps
+// that shape everywhere: a DIM of other bounds, of one dimension, a
+// subscript count of the other shape and REDIM are refused where written.
+TEST(BasicValues, GlobalArrayShapeKeptEverywhere) {
+  const std::string global = "GLOBAL w() AS LONG\nSUB Build()\n  DIM w(1 TO 3, 1 TO 3) AS LONG\nEND SUB\n";
+  const value_case cases[] = {
+      {"other_bounds.bas", global + "SUB Again()\n  DIM w(1 TO 3, 1 TO 4) AS LONG\nEND SUB\n" + pbmain(""),
+       "6:3: error: a GLOBAL array keeps the dimensions its first DIM gives it, at line 3 'w'"},
+      {"one_dimension.bas", global + pbmain("  DIM w(5)\n"),
+       "6:3: error: a GLOBAL array keeps the dimensions its first DIM gives it, at line 3 'w'"},
+      {"subscripts_above.bas", "GLOBAL w() AS LONG\n" + pbmain("  PRINT w(1)\n") +
+                                   "SUB Build()\n  DIM w(1 TO 3, 1 TO 3) AS LONG\nEND SUB\n",
+       "3:3: error: wrong number of array subscripts 'w'"},
+      {"redim.bas", global + pbmain("  REDIM w(4)\n"),
+       "6:3: error: an array of several dimensions keeps its constant bounds: REDIM takes arrays of one dimension "
+       "'w'"},
+  };
+  expect_refusals(cases, std::size(cases));
+}
+
 }  // namespace
 }  // namespace korvex::test
