@@ -517,7 +517,7 @@ comp_status number_rounding(comp_status* status, pb_builtin_args* call, pb_value
   // The result is an integer: a NaN or a value outside the i64 range is
   // refused when constant and raises error 6 (giving 0) at run time.
   if (float_const(call->arg1) && !pb_double_fits_i64(call->arg1->float_value))
-    return pb_report_out_of_range(status, call->ctx, call->arg1->float_value, call->span);
+    return pb_report_out_of_range(status, call->ctx, call->arg1, call->span);
   ir_value real{};
   if (!pb_builtin_to_float(status, call, call->arg1, &real)) return zero(status, out);
   ir_value fits{};

@@ -249,8 +249,17 @@ comp_status pb_lower_label(comp_status* status, pb_lower_ctx* ctx, const string_
   // its own name, so the routine's jumps reach it. A second use in the
   // routine would define it again: MACROTEMP gives each use its own.
   const bool in_macro = state && state->macro_depth > 0;
-  if (const pb_label* earlier = pb_find_label(ctx, *name); in_macro && earlier && earlier->defined_by_macro)
+  if (const pb_label* earlier = pb_find_label(ctx, *name); in_macro && earlier && earlier->defined_by_macro) {
+    if (!pb_sv_ieq(earlier->macro, state->macro_name)) {
+      // Two macros that define one label: each use would jump to the first.
+      std::string both = std::string(earlier->macro.data, earlier->macro.length) + " and " +
+                         std::string(state->macro_name.data, state->macro_name.length);
+      return pb_report_named(status, ctx, *span,
+                             "the label is defined by two macros, " + both + ": a label names one place of a routine",
+                             *name);
+    }
     return pb_report_named(status, ctx, *span, "a label in a MACRO used twice in one routine needs MACROTEMP", *name);
+  }
   // A label named like a statement keyword, or defined twice, would leave
   // its jumps going somewhere else than written (a doubled label's block
   // jumps to itself).
@@ -264,6 +273,7 @@ comp_status pb_lower_label(comp_status* status, pb_lower_ctx* ctx, const string_
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC label");
   label->defined = 1;
   label->defined_by_macro = in_macro ? 1 : 0;
+  label->macro = in_macro ? state->macro_name : string_view{};
   pb_note_label(ctx, label);
   ir_basic_block* block = label->block;
   if (ctx->builder.block && !pb_block_terminated(ctx->builder.block))

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -58,6 +59,13 @@ struct pb_name_table;  // pb_names.h
 // One BASIC source. Made zeroed and set up by the front end's entry, which
 // also initialises the vectors that the passes below do not initialise
 // themselves (lines, macros, globals, exports, asm texts, imports).
+// A text pb_join_mapped made: its length, and where each piece of it came
+// from (the piece's offset in the copy, the piece's own first byte).
+struct pb_joined_text {
+  u64 length;
+  std::vector<std::pair<u64, const char*>> pieces;
+};
+
 struct pb_frontend {
   const source_file* source;
   // Where the files #INCLUDE reads are kept, each under its own id, so that
@@ -131,6 +139,8 @@ struct pb_frontend {
   // records): one definition each (pb_names.h). Made by the declaration
   // scan.
   pb_name_table* module_names;
+  // The texts pb_join_mapped made, by their first byte.
+  std::map<const char*, pb_joined_text> joined_texts;
 };
 
 struct pb_refused_type {

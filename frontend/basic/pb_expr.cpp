@@ -2376,7 +2376,7 @@ comp_status whole_number(comp_status* status, pb_expr_lexer* lx, const pb_value&
   if (is_int_const(v) && !v.is_variant) {
     *out = pb_value_int_const(v.int_value);
   } else if (is_float_const(v)) {
-    if (!pb_double_fits_i64(v.float_value)) return pb_report_out_of_range(status, lx->ctx, v.float_value, lx->span);
+    if (!pb_double_fits_i64(v.float_value)) return pb_report_out_of_range(status, lx->ctx, &v, lx->span);
     *out = pb_value_int_const(pb_double_to_i64(v.float_value));
   } else {
     ir_value i{};

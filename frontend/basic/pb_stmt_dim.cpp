@@ -25,7 +25,8 @@ comp_status no_variable(comp_status* status, pb_lower_ctx* ctx, string_view name
 // make a variable no statement could reach, since "a.b" reads field b of a.
 bool refused_name(comp_status* status, pb_lower_ctx* ctx, string_view name, text_span span) {
   if (name.length == 0 || pb_is_variable_name(name)) return false;
-  (void)pb_report_named(status, ctx, span, "not a name a variable can be declared under", name);  // *status read by the caller
+  (void)pb_report_named(status, ctx, pb_span_of(ctx->fe, name, span), "not a name a variable can be declared under",
+                        name);  // *status read by the caller
   return true;
 }
 
@@ -342,12 +343,13 @@ void next_declarator(string_view* rest, declaration& d, string_view name_part, u
     *rest = later;
     return;
   }
-  // "a, b AS CUR, c&": b takes the type too, then c& is read.
+  // "a, b AS CUR, c&": b takes the type too, then c& is read. The text read
+  // next keeps the place of each word, where a message names it.
   string_view names = pb_trim(pb_lib_after(name_part, name_comma + 1));
   // The type ends at the comma before the later declarators.
   if (type_comma != PB_NPOS && type_comma < type_text.length) type_text = pb_trim(pb_lib_slice(type_text, 0, type_comma));
-  *rest = pb_join_sv(d.a(), pb_join_sv(d.a(), names, sv(" AS ")), type_text);
-  if (later.length > 0) *rest = pb_join_sv(d.a(), pb_join_sv(d.a(), *rest, sv(", ")), later);
+  *rest = later.length > 0 ? pb_join_mapped(d.ctx->fe, {names, sv(" AS "), type_text, sv(", "), later})
+                           : pb_join_mapped(d.ctx->fe, {names, sv(" AS "), type_text});
 }
 
 // The first top-level comma of a declaration line with no declarator

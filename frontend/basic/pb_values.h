@@ -239,8 +239,9 @@ comp_status pb_value_for_int_place(comp_status* status, pb_lower_ctx* ctx, const
 comp_status pb_emit_fits_i64(comp_status* status, pb_lower_ctx* ctx, const ir_value& real, text_span span,
                              ir_value* fits);
 // A float constant with no i64 value is refused at its position: "value
-// out of range" and the value.
-comp_status pb_report_out_of_range(comp_status* status, pb_lower_ctx* ctx, double value, text_span span);
+// out of range" and the value as written (`written`), else as BASIC
+// writes the float.
+comp_status pb_report_out_of_range(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span);
 // The scaled form of a constant amount; false when it has none (NaN, or
 // beyond the 64-bit range).
 bool pb_cur_scale_const(double amount, i64* out);

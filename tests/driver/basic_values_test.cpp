@@ -70,5 +70,45 @@ TEST(BasicValues, GlobalArrayShapeKeptEverywhere) {
   expect_refusals(cases, std::size(cases));
 }
 
+// ROUND of a CUR amount known while compiling rounds its exact decimal; a
+// result past the CUR range is refused at the amount.
+TEST(BasicValues, RoundOfACurAmountPastItsRange) {
+  const value_case cases[] = {
+      {"round_cur_range.bas", pbmain("  PRINT ROUND(CCUR(922337203685477), -15)\n"),
+       "2:15: error: value out of range for CUR 'CCUR(922337203685477)'"},
+  };
+  expect_refusals(cases, std::size(cases));
+}
+
+// Each message stands at the word it concerns, on its own physical line:
+// a name after the first group of a declaration list, a word of a line
+// continued with `_`, a number written past the 64-bit integers (named as
+// written); two macros that define one label are both named, and DEF FN
+// is named as the form this BASIC does not have.
+TEST(BasicValues, MessagesAtTheWord) {
+  const std::string macros = "MACRO M1()\n  Again:\nEND MACRO\nMACRO M2()\n  Again:\nEND MACRO\n";
+  const value_case cases[] = {
+      {"local_second_group.bas", pbmain("  LOCAL a AS LONG, b.c AS LONG\n"),
+       "2:20: error: not a name a variable can be declared under 'b.c'"},
+      {"local_shared_type.bas", pbmain("  LOCAL d, e, f.g AS LONG\n"),
+       "2:15: error: not a name a variable can be declared under 'f.g'"},
+      {"local_shared_suffix.bas", pbmain("  LOCAL p, q$ AS LONG\n"),
+       "2:12: error: the name's suffix gives it STRING and AS gives it LONG 'q$'"},
+      {"joined_tail.bas", pbmain("  PRINT 1 + _\n     2 junk\n"), "3:8: error: unexpected text after the expression 'junk'"},
+      {"joined_declaration.bas", pbmain("  DIM a AS _\n  LONG, _\n  b.c AS LONG\n"),
+       "4:3: error: not a name a variable can be declared under 'b.c'"},
+      {"two_macros_label.bas", macros + pbmain("  M1()\n  M2()\n"),
+       "5:3: error: the label is defined by two macros, M1 and M2: a label names one place of a routine 'Again'\n"
+       "note: expanded from macro M2 at two_macros_label.bas:9"},
+      {"def_fn.bas", pbmain("  DEF FNsq(x) = x * x\n"),
+       "2:3: error: DEF FN is not part of this BASIC: write a FUNCTION 'DEF FNsq'"},
+      {"def_fn_outside.bas", "DEF FNsq(x) = x * x\n" + pbmain(""),
+       "1:1: error: DEF FN is not part of this BASIC: write a FUNCTION 'DEF FNsq'"},
+      {"literal_past_integers.bas", pbmain("  q = 99999999999999999999\n"),
+       "2:7: error: value out of range '99999999999999999999'"},
+  };
+  expect_refusals(cases, std::size(cases));
+}
+
 }  // namespace
 }  // namespace korvex::test
