@@ -83,14 +83,13 @@ comp_status pb_split_lines(comp_status* status, pb_frontend* fe, string_view tex
     // piece keeps its place, so a word of the joined line is reported on
     // its own physical line.
     std::vector<string_view> pieces;
-    u64 joined_length = current.length;
     auto last_byte = [&] {
       for (u64 k = pieces.size(); k-- > 0;)
         if (pieces[k].length > 0) return pieces[k].data[pieces[k].length - 1];
       return '\0';
     };
     if (current.length > 0) pieces.push_back(current);
-    while (joined_length > 0 && last_byte() == '_') {
+    while (last_byte() == '_') {
       u64 next = skip_breaks(text, end);
       if (next >= text.length) break;
       u64 next_end = physical_end(text, next);
@@ -102,7 +101,6 @@ comp_status pb_split_lines(comp_status* status, pb_frontend* fe, string_view tex
           break;
         }
       pieces.push_back(part);
-      joined_length = joined_length - 1 + part.length;
       end = next_end;
     }
     if (pieces.size() > 1) {

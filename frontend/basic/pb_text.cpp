@@ -9,6 +9,7 @@
 #include <string>
 
 #include "frontend/basic/pb_frontend.h"
+#include "support/internal_error.h"
 
 namespace korvex {
 
@@ -335,12 +336,12 @@ text_span pb_span_of(const pb_frontend* fe, string_view text, text_span elsewher
   auto joined = fe->joined_texts.upper_bound(text.data);
   if (joined == fe->joined_texts.begin()) return elsewhere;
   --joined;
+  if (!std::less<const char*>{}(text.data, joined->first + joined->second.length)) return elsewhere;
   const u64 offset = static_cast<u64>(text.data - joined->first);
-  if (offset >= joined->second.length) return elsewhere;
   const auto& pieces = joined->second.pieces;
   auto piece = std::upper_bound(pieces.begin(), pieces.end(), std::pair<u64, const char*>{offset, nullptr},
                                 [](const auto& a, const auto& b) { return a.first < b.first; });
-  if (piece == pieces.begin()) return elsewhere;  // cannot happen: the first piece starts at 0
+  if (piece == pieces.begin()) internal_error("pb_span_of", "a joined text whose first piece is not at 0");
   --piece;
   return pb_span_of(fe, string_view{piece->second + (offset - piece->first), text.length}, elsewhere);
 }

@@ -553,7 +553,9 @@ struct shape_finder {
   void read_statement(const pb_routine* routine, string_view statement, text_span line) {
     bool dim = pb_starts_with_keyword(statement, "DIM");
     if (!dim && !pb_starts_with_keyword(statement, "LOCAL") && !pb_starts_with_keyword(statement, "STATIC")) return;
-    pb_for_each_declared_name(fe->module->arena, statement, [&](const pb_named& d) {
+    // The names are views into the line; the walk's own texts go with the
+    // routine's records.
+    pb_for_each_declared_name(fe->scratch ? fe->scratch : fe->module->arena, statement, [&](const pb_named& d) {
       if (!dim) {
         own_names.insert(own_key(routine, d.name));
         return;
