@@ -249,7 +249,6 @@ char after_first_word(string_view line) {
 }
 // "option = 5" assigns a variable named like the keyword.
 bool not_assignment(string_view line) { return after_first_word(line) != '='; }
-bool def_fn(string_view line) { return pb_def_fn_form(line).length > 0; }
 // "GLOBAL size AS LONG" declares a variable named like a sub-keyword.
 bool global_memory(string_view line) { return pb_is_global_memory_statement(line); }
 // "Global = 5" assigns a variable named like the keyword, "Local:" is a
@@ -454,7 +453,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"PAGE", K, LINE, refuse_without_run_time},
     {"TYPE SET", K, LINE, pb_lower_type_set_statement},
     {"CHAIN", K, LINE, refuse_chain},
-    {"DEF", K, LINE, refuse_def_fn, 0, pb_predeclared::no, def_fn},
+    {"DEF FN", P, LINE, refuse_def_fn},
     {"END", L, LINE, pb_lower_end_statement, OPEN},
     {"DIR$ CLOSE", K, LINE, pb_lower_dir_close_statement, NONE},
     {"SAY", K, LINE, refuse_without_run_time},
