@@ -595,6 +595,10 @@ comp_status pb_array_refuse_new_bounds(comp_status* status, pb_lower_ctx* ctx, t
 
 namespace {
 
+comp_status allocate_elements(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const redim_blocks& blocks,
+                              const ir_value& count, const ir_value& within, const ir_value& lower_value,
+                              u8 preserve, text_span span);
+
 // REDIM of a dynamic array, where it stands.
 comp_status dimension_dynamic(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
                               text_span span) {
@@ -627,17 +631,12 @@ comp_status dimension_dynamic(comp_status* status, pb_lower_ctx* ctx, pb_var* va
     n = binary(ctx, IR_OP_MUL, n, compare01(ctx, IR_OP_CMP_GT, n, pb_i64_const(0), span), span);
   }
   ir_value count = binary(ctx, IR_OP_MUL, n, within, span);
-  ir_value bytes = binary(ctx, IR_OP_MUL, count, pb_i64_const(8), span);
-  ir_type ptr = pb_ir_ptr();
   // LBOUND is 0 without "lo TO"; a lower bound below 0 or above the count
   // (lo > hi + 1) raises error 9 and leaves the array as it was, so every
   // array keeps 0 <= LBOUND <= count, which the subscript check relies on.
   ir_value lower_value = lower_text.length > 0 ? cast(ctx, lower_ir, pb_ir_i64(), span) : pb_i64_const(0);
-  ir_value old = pb_load(ctx, var->array_data, ptr, span);
-  ir_value old_count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
   redim_blocks blocks{};
-  ir_basic_block* allocate = pb_new_block(ctx, "pb_redim_allocate");
-  if (!allocate || !make_redim_blocks(ctx, &blocks)) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array blocks");
+  if (!make_redim_blocks(ctx, &blocks)) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array blocks");
   if (lower_text.length > 0) {
     ir_basic_block* sized = pb_new_block(ctx, "pb_redim_sized");
     ir_basic_block* reversed = pb_new_block(ctx, "pb_redim_reversed");
@@ -657,6 +656,21 @@ comp_status dimension_dynamic(comp_status* status, pb_lower_ctx* ctx, pb_var* va
     KX_TRY(ir_builder_emit_branch(status, &ctx->builder, blocks.join, &span));
     ir_builder_set_block(&ctx->builder, sized);
   }
+  return allocate_elements(status, ctx, var, blocks, count, within, lower_value, preserve, span);
+}
+
+// The new block of `count` elements (`within`: 1 when the count is one the
+// heap is asked for, else 0: error 7), its lower bound `lower`; the old
+// elements kept with `preserve`, else released.
+comp_status allocate_elements(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const redim_blocks& blocks,
+                              const ir_value& count, const ir_value& within, const ir_value& lower_value,
+                              u8 preserve, text_span span) {
+  ir_value bytes = binary(ctx, IR_OP_MUL, count, pb_i64_const(8), span);
+  ir_type ptr = pb_ir_ptr();
+  ir_value old = pb_load(ctx, var->array_data, ptr, span);
+  ir_value old_count = pb_load(ctx, var->array_count, pb_ir_i64(), span);
+  ir_basic_block* allocate = pb_new_block(ctx, "pb_redim_allocate");
+  if (!allocate) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array blocks");
   KX_TRY(branch_on(status, ctx, within, allocate, blocks.failed, span));
   ir_builder_set_block(&ctx->builder, allocate);
   // Each way below ends in `made` with the new block (the old one released
@@ -755,6 +769,16 @@ comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* v
   return pb_array_when_resizable(
       status, ctx, var, span, [&] { return dimension_dynamic(status, ctx, var, bounds, preserve, span); },
       [&] { return pb_array_refuse_new_bounds(status, ctx, span); });
+}
+
+comp_status pb_array_dimension_shaped(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span) {
+  u64 count = 1;
+  for (u32 d = 0; d < var->rank; ++d) count *= static_cast<u64>(var->dims[d].extent);  // bounded by its DIM's reader
+  KX_TRY(pb_ensure_open_block(status, ctx));
+  redim_blocks blocks{};
+  if (!make_redim_blocks(ctx, &blocks)) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array blocks");
+  return allocate_elements(status, ctx, var, blocks, pb_i64_const(static_cast<i64>(count)), pb_i64_const(1),
+                           pb_i64_const(var->dims[0].lower), 0, span);
 }
 
 comp_status pb_array_reset(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span) {

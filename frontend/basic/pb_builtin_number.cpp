@@ -226,49 +226,71 @@ comp_status number_vald(comp_status* status, pb_builtin_args* call, pb_value* ou
   return pb_builtin_float_call(status, call, "bestof_vald", &text, 1, out);
 }
 
-// Run-time choice among evaluated values: value k is taken when flag k (an
-// i64 0 or 1) is 1. At most one flag is 1; none gives 0, 0.0 or the empty
-// string. The values meet through their 64-bit patterns, each ANDed with
-// 0 - flag and all ORed together, so no branch is needed. Numbers of both
-// kinds give a float; strings give a new copy of the chosen text, and the
-// owned temporaries among the choices are released.
-// The kinds of the choices `first`, `first` + `step` ... of the call: all
-// numbers or all texts, refused otherwise. Asked whether the choice is made
-// while compiling or at run time, so a constant condition or index does not
-// hide a choice of the other kind.
-bool choices_are_texts(const pb_value* v) { return v->kind == PB_VALUE_STRING && !v->is_variant; }
-bool choices_are_numbers(const pb_value* v) {
+// IIF, CHOOSE and SWITCH give one of their values, picked while compiling
+// when the index or the conditions are constants, else at run time. What
+// kind of value they give is decided once, here, for both forms: all the
+// choices must be numbers or all texts; numbers give a float when any
+// choice is a float, else an integer; texts give a text. A pick of none
+// gives that kind's empty value: 0, 0.0 or the empty text.
+enum class choice_kind { integers, floats, texts };
+
+bool choice_is_text(const pb_value* v) { return v->kind == PB_VALUE_STRING && !v->is_variant; }
+bool choice_is_number(const pb_value* v) {
   return (v->kind == PB_VALUE_INT || v->kind == PB_VALUE_FLOAT) && !v->is_variant;
 }
 
-comp_status check_choices(comp_status* status, pb_builtin_args* call, u64 first, u64 step) {
-  bool strings = true, numbers = true;
+// The kind the choices `first`, `first` + `step` ... of the call give;
+// refused when they are of both kinds.
+comp_status choices_kind(comp_status* status, pb_builtin_args* call, u64 first, u64 step, choice_kind* kind) {
+  bool texts = true, numbers = true, any_float = false;
   for (u64 k = first; k < call->argc; k += step) {
-    strings = strings && choices_are_texts(pb_builtin_arg(call, k));
-    numbers = numbers && choices_are_numbers(pb_builtin_arg(call, k));
+    const pb_value* v = pb_builtin_arg(call, k);
+    texts = texts && choice_is_text(v);
+    numbers = numbers && choice_is_number(v);
+    any_float = any_float || v->kind == PB_VALUE_FLOAT;
   }
-  if (!strings && !numbers) return pb_builtin_refuse(status, call, "choices must be all numbers or all strings");
+  if (!texts && !numbers) return pb_builtin_refuse(status, call, "choices must be all numbers or all strings");
+  *kind = texts ? choice_kind::texts : any_float ? choice_kind::floats : choice_kind::integers;
   return comp_status_ok(status);
 }
 
-comp_status select_value(comp_status* status, pb_builtin_args* call, const ir_value* flags,
-                         pb_value* const* values, u64 count, pb_value* out) {
-  bool strings = true, numbers = true, any_float = false;
-  for (u64 k = 0; k < count; ++k) {
-    strings = strings && choices_are_texts(values[k]);
-    numbers = numbers && choices_are_numbers(values[k]);
-    any_float = any_float || values[k]->kind == PB_VALUE_FLOAT;
+// The pick made while compiling: `chosen`, as a value of the choices'
+// kind, or that kind's empty value when `chosen` is null.
+comp_status picked(comp_status* status, pb_builtin_args* call, choice_kind kind, const pb_value* chosen,
+                   pb_value* out) {
+  if (!chosen) {
+    if (kind == choice_kind::texts) {
+      *out = pb_value_string_const(call->ctx, sv(""));
+      return comp_status_ok(status);
+    }
+    return kind == choice_kind::floats ? pb_builtin_float(status, out, 0.0) : zero(status, out);
   }
-  if (!strings && !numbers) internal_error("select_value", "choices of two kinds passed check_choices");
+  if (kind != choice_kind::floats || chosen->kind == PB_VALUE_FLOAT) {
+    *out = *chosen;
+    return comp_status_ok(status);
+  }
+  if (int_const(chosen)) return pb_builtin_float(status, out, static_cast<double>(chosen->int_value));
+  ir_value real{};
+  if (!pb_builtin_to_float(status, call, chosen, &real)) return *status;
+  return pb_builtin_ir_result(status, out, PB_VALUE_FLOAT, &real);
+}
+
+// The pick made at run time: value k is taken when flag k (an i64 0 or 1)
+// is 1; at most one flag is. The values meet through their 64-bit
+// patterns, each ANDed with 0 - flag and all ORed together, so no branch
+// is needed. A text pick is a new copy of the chosen text, and the owned
+// temporaries among the choices are released.
+comp_status select_value(comp_status* status, pb_builtin_args* call, choice_kind kind, const ir_value* flags,
+                         pb_value* const* values, u64 count, pb_value* out) {
   ir_type i64_type = pb_ir_i64();
   ir_value chosen = pb_builtin_i64_const(0), any = pb_builtin_i64_const(0);
   for (u64 k = 0; k < count; ++k) {
     ir_value bits{};
-    if (strings) {
+    if (kind == choice_kind::texts) {
       ir_value text{};
       if (!pb_builtin_to_ptr(status, call, values[k], &text)) return *status;
       bits = pb_builtin_cast(call, &text, i64_type);
-    } else if (any_float) {
+    } else if (kind == choice_kind::floats) {
       ir_value real{};
       if (!pb_builtin_to_float(status, call, values[k], &real)) return *status;
       ir_builder_emit_bitcast(&bits, &call->ctx->builder, &real, &i64_type, &call->span);
@@ -279,8 +301,8 @@ comp_status select_value(comp_status* status, pb_builtin_args* call, const ir_va
     chosen = binary(call, IR_OP_OR, chosen, binary(call, IR_OP_AND, bits, mask));
     any = binary(call, IR_OP_OR, any, flags[k]);
   }
-  if (numbers) {
-    if (!any_float) return pb_builtin_ir_result(status, out, PB_VALUE_INT, &chosen);
+  if (kind == choice_kind::integers) return pb_builtin_ir_result(status, out, PB_VALUE_INT, &chosen);
+  if (kind == choice_kind::floats) {
     ir_value real{};
     ir_type f64_type = pb_ir_f64();
     ir_builder_emit_bitcast(&real, &call->ctx->builder, &chosen, &f64_type, &call->span);
@@ -307,12 +329,12 @@ comp_status select_value(comp_status* status, pb_builtin_args* call, const ir_va
 comp_status number_choose(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc < 2) return zero(status, out);
   u64 count = call->argc - 1;
-  KX_TRY(check_choices(status, call, 1, 1));
+  choice_kind kind{};
+  KX_TRY(choices_kind(status, call, 1, 1, &kind));
   if (int_const(call->arg1)) {
     i64 index = call->arg1->int_value;
-    if (index <= 0 || static_cast<u64>(index) > count) return zero(status, out);
-    *out = *pb_builtin_arg(call, static_cast<u64>(index));
-    return comp_status_ok(status);
+    bool inside = index > 0 && static_cast<u64>(index) <= count;
+    return picked(status, call, kind, inside ? pb_builtin_arg(call, static_cast<u64>(index)) : nullptr, out);
   }
   ir_value index{};
   if (!pb_builtin_to_i64(status, call, call->arg1, &index)) return zero(status, out);
@@ -323,17 +345,19 @@ comp_status number_choose(comp_status* status, pb_builtin_args* call, pb_value* 
     flags[k] = pb_builtin_cast(call, &equal, pb_ir_i64());
     values[k] = pb_builtin_arg(call, k + 1);
   }
-  return select_value(status, call, flags.data(), values.data(), count, out);
+  return select_value(status, call, kind, flags.data(), values.data(), count, out);
 }
 
-bool truth_known(const pb_value* v) {
-  return v->is_int_const || v->is_float_const || pb_builtin_is_string_const(v);
-}
-
-bool known_truth(const pb_value* v) {
-  if (v->is_int_const) return v->int_value != 0;
-  if (v->is_float_const) return v->float_value != 0.0;
-  return v->text.length > 0;
+// A condition's truth while compiling: *known is set for a number constant
+// (a float is true when it is not zero), and the truth is returned. A
+// condition of no truth (a text, a record) is refused, known or not, as
+// the run-time form refuses it.
+comp_status condition_truth(comp_status* status, pb_builtin_args* call, const pb_value* v, bool* known,
+                            bool* truth) {
+  KX_TRY(pb_check_truth_kind(status, call->ctx, v, call->span));
+  *known = int_const(v) || float_const(v);
+  *truth = int_const(v) ? v->int_value != 0 : float_const(v) && v->float_value != 0.0;
+  return comp_status_ok(status);
 }
 
 // IIF(condition, a, b): a when the condition is true (a float when it is
@@ -341,22 +365,24 @@ bool known_truth(const pb_value* v) {
 // time a float choice keeps its value and a text choice gives a copy.
 comp_status number_iif(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc != 3) return zero(status, out);
-  KX_TRY(check_choices(status, call, 1, 1));
-  if (truth_known(call->arg1)) {
-    *out = *pb_builtin_arg(call, known_truth(call->arg1) ? 1 : 2);
-    return comp_status_ok(status);
-  }
-  ir_value truth{};
-  KX_TRY(pb_truthy_ir(status, call->ctx, call->arg1, call->span, &truth));
-  ir_value holds = pb_builtin_cast(call, &truth, pb_ir_i64());
+  choice_kind kind{};
+  KX_TRY(choices_kind(status, call, 1, 1, &kind));
+  bool known = false, truth = false;
+  KX_TRY(condition_truth(status, call, call->arg1, &known, &truth));
+  if (known) return picked(status, call, kind, pb_builtin_arg(call, truth ? 1 : 2), out);
+  ir_value holds_bool{};
+  KX_TRY(pb_truthy_ir(status, call->ctx, call->arg1, call->span, &holds_bool));
+  ir_value holds = pb_builtin_cast(call, &holds_bool, pb_ir_i64());
   ir_value flags[2] = {holds, binary(call, IR_OP_XOR, holds, pb_builtin_i64_const(1))};
   pb_value* values[2] = {pb_builtin_arg(call, 1), pb_builtin_arg(call, 2)};
-  return select_value(status, call, flags, values, 2, out);
+  return select_value(status, call, kind, flags, values, 2, out);
 }
 
 // SWITCH(c1, v1, c2, v2, ...): the value of the first pair whose condition
-// is true; 0 when none is. While every condition up to the first true one
-// is a constant, the choice is made while compiling; otherwise at run time.
+// is true; the empty value of the choices' kind when none is. Every
+// condition is checked first, then, while every condition up to the first
+// true one is a constant, the choice is made while compiling; otherwise at
+// run time.
 comp_status number_switch(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc < 2) return zero(status, out);
   // A last argument without its partner would be no pair: neither a
@@ -364,30 +390,32 @@ comp_status number_switch(comp_status* status, pb_builtin_args* call, pb_value* 
   if (call->argc % 2 != 0)
     return pb_builtin_refuse(status, call, "SWITCH takes pairs of a condition and a value: the last argument has no partner");
   u64 pairs = call->argc / 2;
-  KX_TRY(check_choices(status, call, 1, 2));
-  bool constant = true;
-  for (u64 k = 0; k < pairs && constant; ++k) {
-    const pb_value* condition = pb_builtin_arg(call, 2 * k);
-    if (!truth_known(condition)) constant = false;
-    else if (known_truth(condition)) {
-      *out = *pb_builtin_arg(call, 2 * k + 1);
-      return comp_status_ok(status);
-    }
+  choice_kind kind{};
+  KX_TRY(choices_kind(status, call, 1, 2, &kind));
+  std::vector<bool> known(pairs), truth(pairs);
+  for (u64 k = 0; k < pairs; ++k) {
+    bool is_known = false, is_true = false;
+    KX_TRY(condition_truth(status, call, pb_builtin_arg(call, 2 * k), &is_known, &is_true));
+    known[k] = is_known;
+    truth[k] = is_true;
   }
-  if (constant) return zero(status, out);
+  u64 first_open = 0;
+  while (first_open < pairs && known[first_open] && !truth[first_open]) ++first_open;
+  if (first_open == pairs) return picked(status, call, kind, nullptr, out);
+  if (known[first_open]) return picked(status, call, kind, pb_builtin_arg(call, 2 * first_open + 1), out);
   // The flag of pair k: its condition holds and no earlier one did.
   std::vector<ir_value> flags(pairs);
   std::vector<pb_value*> values(pairs);
   ir_value taken = pb_builtin_i64_const(0);
   for (u64 k = 0; k < pairs; ++k) {
-    ir_value truth{};
-    KX_TRY(pb_truthy_ir(status, call->ctx, pb_builtin_arg(call, 2 * k), call->span, &truth));
-    ir_value holds = pb_builtin_cast(call, &truth, pb_ir_i64());
+    ir_value holds_bool{};
+    KX_TRY(pb_truthy_ir(status, call->ctx, pb_builtin_arg(call, 2 * k), call->span, &holds_bool));
+    ir_value holds = pb_builtin_cast(call, &holds_bool, pb_ir_i64());
     flags[k] = binary(call, IR_OP_AND, holds, binary(call, IR_OP_XOR, taken, pb_builtin_i64_const(1)));
     taken = binary(call, IR_OP_OR, taken, holds);
     values[k] = pb_builtin_arg(call, 2 * k + 1);
   }
-  return select_value(status, call, flags.data(), values.data(), pairs, out);
+  return select_value(status, call, kind, flags.data(), values.data(), pairs, out);
 }
 
 comp_status number_int_cast(comp_status* status, pb_builtin_args* call, pb_value* out) {
@@ -475,6 +503,10 @@ comp_status round_to_places(comp_status* status, pb_builtin_args* call, pb_value
 // before the routine sees it. INT rounds down (INT(-1.5) is -2), FIX toward
 // zero. ROUND with a count of places rounds to them instead.
 comp_status number_rounding(comp_status* status, pb_builtin_args* call, pb_value* out) {
+  // A CUR amount rounds the exact decimal it holds.
+  if (pb_sv_ieq_cstr(call->name, "ROUND") && call->argc >= 1 &&
+      pb_cur_round(status, call->ctx, call->span, *call->arg1, call->argc >= 2 ? call->arg2 : nullptr, out))
+    return *status;
   if (call->argc >= 2 && pb_sv_ieq_cstr(call->name, "ROUND")) return round_to_places(status, call, out);
   const char* routine = pb_sv_ieq_cstr(call->name, "CEIL")    ? "bestof_ceil"
                         : pb_sv_ieq_cstr(call->name, "FLOOR") ? "bestof_floor"
@@ -485,7 +517,7 @@ comp_status number_rounding(comp_status* status, pb_builtin_args* call, pb_value
   // The result is an integer: a NaN or a value outside the i64 range is
   // refused when constant and raises error 6 (giving 0) at run time.
   if (float_const(call->arg1) && !pb_double_fits_i64(call->arg1->float_value))
-    return pb_report_out_of_range(status, call->ctx, call->arg1->float_value, call->span);
+    return pb_report_out_of_range(status, call->ctx, call->arg1, call->span);
   ir_value real{};
   if (!pb_builtin_to_float(status, call, call->arg1, &real)) return zero(status, out);
   ir_value fits{};
@@ -529,7 +561,9 @@ comp_status number_truth(comp_status* status, pb_builtin_args* call, pb_value* o
     return pb_builtin_ir_result(status, out, PB_VALUE_INT, &result);
   }
   // Truth as a condition has it: a float is true when it is not zero.
-  if (truth_known(call->arg1)) return pb_builtin_int(status, out, known_truth(call->arg1) != is_false);
+  bool known = false, known_true = false;
+  KX_TRY(condition_truth(status, call, call->arg1, &known, &known_true));
+  if (known) return pb_builtin_int(status, out, known_true != is_false);
   ir_value truth{};
   KX_TRY(pb_truthy_ir(status, call->ctx, call->arg1, call->span, &truth));
   ir_value result = is_false ? compare(call, IR_OP_CMP_EQ, pb_builtin_cast(call, &truth, pb_ir_i64()),

@@ -306,6 +306,16 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx);
 // Finds the lines holding GLOBAL statements once per compile (pb_frontend's
 // global_lines).
 comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe);
+// The shape of the GLOBAL array `name`, null when no DIM gives it several
+// dimensions (found once per compile, when the first routine is lowered).
+const pb_global_shape* pb_global_shape_of(const pb_frontend* fe, string_view name);
+// The dimensions of the bounds text of an array of several dimensions,
+// "hi" or "lo TO hi" each, split at the top-level commas, each bound read
+// by `bound` (false: not a constant): at most PB_ARRAY_MAX_DIMENSIONS in
+// `dims`, their count in *rank and their elements in *count. The message
+// of the first fault, or null.
+const char* pb_constant_dimensions(string_view bounds, const std::function<bool(string_view, i64*)>& bound,
+                                   pb_array_dim* dims, u32* rank, u64* count);
 comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* initial);
 // Gives a STATIC variable of a routine a cell of its own that keeps its value
 // from one call of the routine to the next.
@@ -443,6 +453,10 @@ u32 pb_array_rank(const pb_var* var);
 // it was.
 comp_status pb_array_dimension(comp_status* status, pb_lower_ctx* ctx, pb_var* var, string_view bounds, u8 preserve,
                                text_span span);
+// Gives a GLOBAL array of several dimensions (pb_global_shape) its
+// elements where a DIM of it stands, the old ones released; a block the
+// heap cannot give raises error 7 and leaves the array as it was.
+comp_status pb_array_dimension_shaped(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span);
 // Gives an array new bounds: `resize` emits that for a dynamic array.
 // Through an array parameter the bounds of the caller's array are what
 // change, and when that array has fixed bounds (a fact of the run) `fixed`

@@ -6,6 +6,8 @@
 #include "frontend/basic/pb_lower.h"
 #include "frontend/basic/pb_names.h"
 
+#include <vector>
+
 namespace korvex {
 
 namespace {
@@ -247,8 +249,17 @@ comp_status pb_lower_label(comp_status* status, pb_lower_ctx* ctx, const string_
   // its own name, so the routine's jumps reach it. A second use in the
   // routine would define it again: MACROTEMP gives each use its own.
   const bool in_macro = state && state->macro_depth > 0;
-  if (const pb_label* earlier = pb_find_label(ctx, *name); in_macro && earlier && earlier->defined_by_macro)
+  if (const pb_label* earlier = pb_find_label(ctx, *name); in_macro && earlier && earlier->defined_by_macro) {
+    if (!pb_sv_ieq(earlier->macro, state->macro_name)) {
+      // Two macros that define one label: each use would jump to the first.
+      std::string both = std::string(earlier->macro.data, earlier->macro.length) + " and " +
+                         std::string(state->macro_name.data, state->macro_name.length);
+      return pb_report_named(status, ctx, *span,
+                             "the label is defined by two macros, " + both + ": a label names one place of a routine",
+                             *name);
+    }
     return pb_report_named(status, ctx, *span, "a label in a MACRO used twice in one routine needs MACROTEMP", *name);
+  }
   // A label named like a statement keyword, or defined twice, would leave
   // its jumps going somewhere else than written (a doubled label's block
   // jumps to itself).
@@ -262,6 +273,7 @@ comp_status pb_lower_label(comp_status* status, pb_lower_ctx* ctx, const string_
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC label");
   label->defined = 1;
   label->defined_by_macro = in_macro ? 1 : 0;
+  label->macro = in_macro ? state->macro_name : string_view{};
   pb_note_label(ctx, label);
   ir_basic_block* block = label->block;
   if (ctx->builder.block && !pb_block_terminated(ctx->builder.block))
@@ -339,16 +351,27 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
   KX_TRY(pb_eval_expr(status, ctx, selector_text, *span, &selector));
 
   // The items of the list, numbered from 1: ON 1 GOTO A, B goes to A.
-  auto next_item = [](string_view* rest, string_view* item) {
-    u64 comma = pb_find_char_top(*rest, ',');
-    *item = pb_trim(comma == PB_NPOS ? *rest : string_view{rest->data, comma});
-    if (comma == PB_NPOS) {
-      *rest = string_view{rest->data + rest->length, 0};
-      return false;
+  // Each names a label: an empty one (a comma with no label before or
+  // after it) would be a number that jumps nowhere, and is refused at its
+  // comma.
+  if (list.length == 0)
+    return pb_report_named(status, ctx, *span, "ON takes the list of labels to jump to after", sv(keyword));
+  std::vector<string_view> items;
+  for (string_view rest = list;;) {
+    u64 comma = pb_find_char_top(rest, ',');
+    string_view item = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
+    if (item.length == 0) {
+      // The comma after the empty item, or for the last one the comma before it.
+      string_view at = comma != PB_NPOS ? string_view{rest.data + comma, 1} : string_view{rest.data - 1, 1};
+      return pb_report_named(status, ctx, pb_span_of(ctx->fe, at, *span),
+                             is_gosub ? "ON GOSUB: a label is missing at this comma of the list"
+                                      : "ON GOTO: a label is missing at this comma of the list",
+                             at);
     }
-    *rest = string_view{rest->data + comma + 1, rest->length - comma - 1};
-    return true;
-  };
+    items.push_back(item);
+    if (comma == PB_NPOS) break;
+    rest = string_view{rest.data + comma + 1, rest.length - comma - 1};
+  }
   auto jump = [&](string_view item) {
     return is_gosub ? pb_lower_gosub(status, ctx, &item, span) : pb_lower_goto(status, ctx, &item, span);
   };
@@ -356,17 +379,13 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
   if (selector.is_int_const) {
     // Every item is read as the run-time form reads it, the ones the
     // selector passes over too: each names a label of the routine.
-    string_view rest = list, item{}, chosen_item{};
-    i64 number = 1;
-    bool more = list.length > 0;
-    while (more) {
-      more = next_item(&rest, &item);
+    for (string_view& item : items) {
       pb_label* named = nullptr;
-      if (item.length > 0) KX_TRY(pb_jump_label(status, ctx, &item, span, &named));
-      if (number++ == selector.int_value) chosen_item = item;
+      KX_TRY(pb_jump_label(status, ctx, &item, span, &named));
     }
-    // An empty item names no label.
-    return chosen_item.length > 0 ? jump(chosen_item) : comp_status_ok(status);
+    i64 number = selector.int_value;
+    return number >= 1 && static_cast<u64>(number) <= items.size() ? jump(items[static_cast<u64>(number) - 1])
+                                                                    : comp_status_ok(status);
   }
 
   ir_value chosen{};
@@ -380,15 +399,9 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
   }
   ir_basic_block* end = pb_new_label_block(ctx);
   if (!end) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC ON blocks");
-  string_view rest = list, item{};
-  i64 number = 1;
-  bool more = list.length > 0;
-  while (more) {
-    more = next_item(&rest, &item);
-    // Every item has its number, an empty one too: the selector picks the
-    // same item whether it is known while compiling or only at run time.
-    i64 item_number = number++;
-    if (item.length == 0) continue;
+  for (u64 k = 0; k < items.size(); ++k) {
+    string_view item = items[k];
+    i64 item_number = static_cast<i64>(k) + 1;
     ir_value constant{}, equal{};
     ir_value_make_const_int(&constant, &int64, item_number);
     KX_TRY(pb_ensure_open_block(status, ctx));

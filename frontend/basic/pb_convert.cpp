@@ -262,7 +262,7 @@ comp_status pb_value_require_int_ir(comp_status* status, pb_lower_ctx* ctx, cons
     return comp_status_ok(status);
   }
   if (value->kind == PB_VALUE_FLOAT && value->is_float_const) {
-    if (!pb_double_fits_i64(value->float_value)) return pb_report_out_of_range(status, ctx, value->float_value, span);
+    if (!pb_double_fits_i64(value->float_value)) return pb_report_out_of_range(status, ctx, value, span);
     *out = pb_i64_const(pb_double_to_i64(value->float_value));
     return comp_status_ok(status);
   }
@@ -292,8 +292,9 @@ comp_status pb_emit_fits_i64(comp_status* status, pb_lower_ctx* ctx, const ir_va
   return pb_emit_raise_if(status, ctx, outside, PB_ERROR_OVERFLOW, span);
 }
 
-comp_status pb_report_out_of_range(comp_status* status, pb_lower_ctx* ctx, double value, text_span span) {
-  std::string text = pb_builtin_fold_float_text(value, false);
+comp_status pb_report_out_of_range(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span) {
+  if (pb_trim(value->written).length > 0) return pb_report_operand(status, ctx, value, span, "value out of range");
+  std::string text = pb_builtin_fold_float_text(value->float_value, false);
   return pb_report_named(status, ctx, span, "value out of range", string_view{text.data(), text.size()});
 }
 

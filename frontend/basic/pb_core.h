@@ -20,7 +20,9 @@
 #pragma once
 
 #include <initializer_list>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "frontend/basic/pb_containers.h"
@@ -57,6 +59,13 @@ struct pb_name_table;  // pb_names.h
 // One BASIC source. Made zeroed and set up by the front end's entry, which
 // also initialises the vectors that the passes below do not initialise
 // themselves (lines, macros, globals, exports, asm texts, imports).
+// A text pb_join_mapped made: its length, and where each piece of it came
+// from (the piece's offset in the copy, the piece's own first byte).
+struct pb_joined_text {
+  u64 length;
+  std::vector<std::pair<u64, const char*>> pieces;
+};
+
 struct pb_frontend {
   const source_file* source;
   // Where the files #INCLUDE reads are kept, each under its own id, so that
@@ -98,6 +107,10 @@ struct pb_frontend {
   // when the first routine is lowered.
   vector global_lines;  // pb_global_line
   u8 global_lines_made;
+  // The shapes of the GLOBAL arrays of several dimensions, by the array's
+  // name key (pb_names.h); found with global_lines.
+  std::unordered_map<std::string, pb_global_shape> global_shapes;
+  u8 global_shapes_made;
   // Name of the routine that runs the module-level GLOBAL initializers,
   // called first by every routine the program can be entered at; empty
   // when there are none.
@@ -131,6 +144,8 @@ struct pb_frontend {
   // records): one definition each (pb_names.h). Made by the declaration
   // scan.
   pb_name_table* module_names;
+  // The texts pb_join_mapped made, by their first byte.
+  std::map<const char*, pb_joined_text> joined_texts;
 };
 
 struct pb_refused_type {

@@ -326,6 +326,47 @@ bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_to
   return true;
 }
 
+bool pb_cur_round(comp_status* status, pb_lower_ctx* ctx, text_span span, const pb_value& amount,
+                  const pb_value* places, pb_value* out) {
+  if (!ctx || !out || !is_cur_amount(amount)) return false;
+  emitter e{ctx, span};
+  side scaled;
+  if (!comp_status_is_ok(scaled_side(status, e, amount, &scaled))) return true;
+  if (!places) {
+    // To a whole number: the scaled form divided by the factor, rounded
+    // half away from zero; always an integer.
+    if (scaled.known) *out = pb_value_int_const(rounded_quotient(scaled.value, PB_CUR_FACTOR));
+    else {
+      ir_value whole{};
+      if (!comp_status_is_ok(emit_rounded_quotient(status, e, scaled.ir, pb_i64_const(PB_CUR_FACTOR), &whole)))
+        return true;
+      *out = pb_value{};
+      out->kind = PB_VALUE_INT;
+      out->has_ir = 1;
+      out->ir = whole;
+    }
+    (void)comp_status_ok(status);  // the caller reads it on true
+    return true;
+  }
+  side count;
+  count.known = places->is_int_const;
+  if (count.known) count.value = places->int_value;
+  else if (!comp_status_is_ok(pb_value_require_int_ir(status, ctx, places, span, &count.ir))) return true;
+  else count.ir = e.to_i64(count.ir);
+  if (scaled.known && count.known) {
+    number_rules::nr_i64 rounded = 0;
+    if (!number_rules::number_rule_cur_round(scaled.value, count.value, &rounded)) {
+      (void)pb_report_operand(status, ctx, &amount, span, "value out of range for CUR");
+      return true;
+    }
+    *out = pb_cur_const(rounded);
+  } else {
+    *out = pb_cur_value(ctx, emit_routine(e, "bestof_cur_round", as_ir(scaled), as_ir(count)), span);
+  }
+  (void)comp_status_ok(status);  // the caller reads it on true
+  return true;
+}
+
 comp_status pb_cur_negate(comp_status* status, pb_lower_ctx* ctx, const pb_value& v, text_span span, pb_value* out) {
   emitter e{ctx, span};
   if (v.has_cur_scaled_value) {

@@ -213,14 +213,15 @@ comp_status read_pointer_place(comp_status* status, pb_expr_lexer* lx, pointer_t
 }
 
 // VARPTR of a place of `type` whose slot is at `slot`: the slot, or for a
-// STRING * n the address of the n characters its slot's text holds (made
-// first when the place is fresh), the bytes SIZEOF counts: PEEK, POKE and
-// MEMORY COPY of SIZEOF bytes see the text, never the handle that owns it.
-// An element outside its array has no slot (null): 0.
+// STRING * n or WSTRING * n the address of the n characters its slot's
+// text holds (made first when the place is fresh), the bytes SIZEOF counts:
+// PEEK, POKE and MEMORY COPY of SIZEOF bytes see the text, never the
+// handle that owns it. An element outside its array has no slot (null): 0.
 pb_value varptr_of(pb_expr_lexer* lx, const pb_type* type, const ir_value& slot) {
-  if (!type || type->kind != PB_TYPE_STRING || type->fixed_length <= 0) return int_ir_value(slot);
-  ir_value args[2] = {slot, const_i64(type->fixed_length)};
-  return int_ir_value(emit_call(lx, sv("bestof_str_fixed_at"), pb_ir_ptr(), args, 2));
+  bool wide = type && type->kind == PB_TYPE_WSTRING;
+  if (!type || (type->kind != PB_TYPE_STRING && !wide) || type->fixed_length <= 0) return int_ir_value(slot);
+  ir_value args[3] = {slot, const_i64(type->fixed_length), const_i64(wide ? 1 : 0)};
+  return int_ir_value(emit_call(lx, sv("bestof_str_fixed_at"), pb_ir_ptr(), args, 3));
 }
 
 comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
@@ -2379,7 +2380,7 @@ comp_status whole_number(comp_status* status, pb_expr_lexer* lx, const pb_value&
   if (is_int_const(v) && !v.is_variant) {
     *out = pb_value_int_const(v.int_value);
   } else if (is_float_const(v)) {
-    if (!pb_double_fits_i64(v.float_value)) return pb_report_out_of_range(status, lx->ctx, v.float_value, lx->span);
+    if (!pb_double_fits_i64(v.float_value)) return pb_report_out_of_range(status, lx->ctx, &v, lx->span);
     *out = pb_value_int_const(pb_double_to_i64(v.float_value));
   } else {
     ir_value i{};
@@ -2732,6 +2733,7 @@ comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view
 comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                          ir_value* out) {
   if (!ctx || !value || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_truthy_ir");
+  KX_TRY(pb_check_truth_kind(status, ctx, value, span));
   if (value->kind == PB_VALUE_FLOAT && !value->is_variant) {
     // A floating value is true when it is not zero (0.5 too): it is not
     // cut to an integer first.
@@ -2741,7 +2743,6 @@ comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value*
     ir_builder_emit_cmp(out, &ctx->builder, IR_OP_CMP_NE, &f, &zero, &span);
     return comp_status_ok(status);
   }
-  // A text or a record has no truth: refused once, as a number is needed.
   ir_value i{};
   KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &i));
   if (i.type.kind == IR_TYPE_BOOL) {
@@ -2751,6 +2752,13 @@ comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value*
     ir_builder_emit_cmp(out, &ctx->builder, IR_OP_CMP_NE, &i, &zero, &span);
   }
   return comp_status_ok(status);
+}
+
+comp_status pb_check_truth_kind(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span) {
+  bool number = (value->kind == PB_VALUE_INT || value->kind == PB_VALUE_FLOAT) && !value->is_udt_address;
+  if (value->is_variant || number) return comp_status_ok(status);
+  // A text or a record has no truth: refused once, as a number is needed.
+  return pb_report_not_a_number(status, ctx, value, span);
 }
 
 // The constants that parse_name reads before any variable of the program.

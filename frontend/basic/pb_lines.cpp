@@ -1,6 +1,7 @@
 // Logical lines of a BASIC source and the MACRO pre-scan.
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_names.h"
@@ -72,30 +73,38 @@ text_span pb_line_span(u32 file_id, u64 start, u64 end, text_span elsewhere) {
 
 comp_status pb_split_lines(comp_status* status, pb_frontend* fe, string_view text, u32 file_id,
                            const text_span* included_at, u32 include_depth, vector* out) {
-  arena* a = fe->module->arena;
   u64 pos = 0;
   while (pos < text.length) {
     u64 end = physical_end(text, pos);
     string_view current = pb_strip_comment(string_view{text.data + pos, end - pos});
     u64 start_offset = current.data ? static_cast<u64>(current.data - text.data) : pos;
-    // Continued lines are joined in one buffer and copied once, so a long
-    // chain of continuations costs time and memory in proportion to its text.
-    std::string joined;
-    bool continued = false;
-    while (current.length > 0 && current.data[current.length - 1] == '_') {
+    // Continued lines are joined in one copy made once, so a long chain of
+    // continuations costs time and memory in proportion to its text; each
+    // piece keeps its place, so a word of the joined line is reported on
+    // its own physical line.
+    std::vector<string_view> pieces;
+    auto last_byte = [&] {
+      for (u64 k = pieces.size(); k-- > 0;)
+        if (pieces[k].length > 0) return pieces[k].data[pieces[k].length - 1];
+      return '\0';
+    };
+    if (current.length > 0) pieces.push_back(current);
+    while (last_byte() == '_') {
       u64 next = skip_breaks(text, end);
       if (next >= text.length) break;
       u64 next_end = physical_end(text, next);
       string_view part = pb_strip_comment(string_view{text.data + next, next_end - next});
-      if (!continued) joined.assign(current.data, current.length);
-      continued = true;
-      joined.pop_back();
-      joined.append(part.data ? part.data : "", part.length);
-      current = string_view{joined.data(), joined.size()};
+      // The '_' goes: the last byte of the pieces so far.
+      for (u64 k = pieces.size(); k-- > 0;)
+        if (pieces[k].length > 0) {
+          --pieces[k].length;
+          break;
+        }
+      pieces.push_back(part);
       end = next_end;
     }
-    if (continued) {
-      current = pb_join_sv(a, current, string_view{nullptr, 0});
+    if (pieces.size() > 1) {
+      current = pb_join_mapped(fe, pieces.data(), pieces.size());
       if (!current.data) return comp_status_fail(status, STATUS_NO_MEMORY, "pb_collect_lines");
     }
     if (current.length > 0) {

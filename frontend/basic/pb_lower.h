@@ -97,6 +97,7 @@ struct pb_label {
   ir_basic_block* block;
   u8 defined;           // a label line made it current
   u8 defined_by_macro;  // that line was a line of a macro's expansion
+  string_view macro;    // that macro's name
   text_span first_use;  // the statement that first named it
   u64 try_path_start;   // where it is defined: the TRY blocks open there, in try_paths
   u64 try_path_count;
@@ -183,6 +184,7 @@ struct pb_routine_state {
   u8 explicit_declarations;  // OPTION EXPLICIT or #DIM ALL met in the body
   u32 macro_depth;
   text_span macro_use;  // the line whose macro began the expansions open now
+  string_view macro_name;  // the innermost macro being expanded, as its MACRO line names it
   u32 include_depth;
   u32 statement_depth;  // statements open around the current one (single-line IF, macros, includes)
   // Index of the body line being lowered (an included or expanded line has
@@ -320,6 +322,12 @@ struct pb_statement_row {
 };
 
 std::span<const pb_statement_row> pb_statement_rows();
+// "DEF FNname(x) = ...": the DEF FN form, which this BASIC does not have
+// (a FUNCTION takes its place). The form as written ("DEF FNsq"), empty
+// for any other statement; refused with PB_DEF_FN_MESSAGE inside a routine
+// and outside one alike.
+string_view pb_def_fn_form(string_view statement);
+extern const char PB_DEF_FN_MESSAGE[];
 // "name = value", "name(index) = value" or "name.field = value" where name
 // is a variable of the routine or a GLOBAL: an assignment, even when the
 // name is also a statement keyword (a variable called lock, field, point or

@@ -188,6 +188,8 @@ comp_status pb_expand_macro(comp_status* status, pb_lower_ctx* ctx, pb_macro* ma
 
   const string_view* args = argv.count ? vector_get<string_view>(&argv, 0) : nullptr;
   ++routine_state->macro_depth;
+  const string_view outer_macro = routine_state->macro_name;
+  routine_state->macro_name = macro->name;
   comp_status result = comp_status_ok(status);
   for (u64 i = 0; i < macro->body_lines.count; ++i) {
     string_view body = view_at(&macro->body_lines, i);
@@ -218,6 +220,7 @@ comp_status pb_expand_macro(comp_status* status, pb_lower_ctx* ctx, pb_macro* ma
     if (!comp_status_is_ok(result)) break;
   }
   --routine_state->macro_depth;
+  routine_state->macro_name = outer_macro;
   return result;
 }
 

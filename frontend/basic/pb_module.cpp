@@ -82,6 +82,7 @@ const char* refusal(string_view statement) {
   if (pb_starts_with_keyword(statement, "THREADED"))
     return "THREADED variables are not supported outside a routine; declare them with GLOBAL";
   if (pb_is_default_type_statement(statement)) return nullptr;  // refused with its own message below
+  if (pb_def_fn_form(statement).length > 0) return PB_DEF_FN_MESSAGE;
   if (pb_starts_with_keyword(statement, "FUNCTION")) return "FUNCTION = outside a FUNCTION";
   return kOutside;
 }
@@ -129,6 +130,10 @@ comp_status check_line(comp_status* status, pb_frontend* fe, const pb_line* line
     // written wrong); the other refusals say what they concern.
     string_view first = statement;
     const char* why = refusal(statement);
+    if (why == PB_DEF_FN_MESSAGE) {
+      string_view form = pb_def_fn_form(statement);
+      return pb_diag_named(status, fe, pb_span_of(fe, form, line->span), why, form);
+    }
     if (why) return pb_diag_named(status, fe, line->span, why, why == kOutside ? pb_scan_ident(&first) : string_view{});
   }
   *refused = string_view{};

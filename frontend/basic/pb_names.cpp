@@ -318,18 +318,29 @@ const pb_named* find_named(const pb_name_table* table, const pb_named& d) {
   return found ? vector_get<pb_named>(&table->entries, found - 1) : nullptr;
 }
 
+// The program's GLOBAL array of the name of `d`, declared "name()".
+const pb_named* unsized_global(const pb_frontend* fe, const pb_named& d) {
+  const pb_named* global = fe->module_names ? find_named(fe->module_names, d) : nullptr;
+  return global && global->what == pb_definition::global && global->unsized_array ? global : nullptr;
+}
+
 // The program's GLOBAL array declared "name()" that the DIM `d` of the
 // routine being lowered gives its bounds: a DIM with bounds of a name the
 // routine does not define itself.
 const pb_named* dimensioned_global(pb_lower_ctx* ctx, const pb_named& d) {
   pb_routine_state* state = pb_routine_state_of(ctx);
-  if (d.what != pb_definition::dim || !d.sized_array || !ctx->fe->module_names || find_named(state->names, d))
-    return nullptr;
-  const pb_named* global = find_named(ctx->fe->module_names, d);
-  return global && global->what == pb_definition::global && global->unsized_array ? global : nullptr;
+  if (d.what != pb_definition::dim || !d.sized_array || find_named(state->names, d)) return nullptr;
+  return unsized_global(ctx->fe, d);
 }
 
 }  // namespace
+
+bool pb_names_unsized_global(const pb_frontend* fe, string_view name) {
+  pb_named d{};
+  d.name = name;
+  d.what = pb_definition::dim;
+  return unsized_global(fe, d) != nullptr;
+}
 
 comp_status pb_define_declared_names(comp_status* status, pb_lower_ctx* ctx, string_view statement, text_span span,
                                      pb_declaration_pass pass, bool* refused) {

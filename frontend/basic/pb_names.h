@@ -181,6 +181,10 @@ void pb_for_each_declared_name(arena* a, string_view statement, const std::funct
 comp_status pb_define_declared_names(comp_status* status, pb_lower_ctx* ctx, string_view statement, text_span span,
                                      pb_declaration_pass pass, bool* refused);
 
+// Whether the program declares a GLOBAL array `name` as "name()", whose
+// bounds a DIM in a routine gives.
+bool pb_names_unsized_global(const pb_frontend* fe, string_view name);
+
 // The definition kind of the declaration statement's keyword: DIM, LOCAL,
 // STATIC, GLOBAL, CONST, or `declaration` for any other text.
 pb_definition pb_declaration_kind(string_view statement);

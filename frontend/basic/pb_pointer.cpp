@@ -137,13 +137,18 @@ comp_status resolve_place(comp_status* status, pb_lower_ctx* ctx, pb_var* pointe
     target = f->type;
     *offset = f->offset;
   }
-  // VARPTR of a STRING * n gives its n characters, not the place that
-  // holds its text, so a pointer of that type would read characters as a
-  // text's handle.
+  // VARPTR of a STRING * n or WSTRING * n gives its n characters, not the
+  // place that holds its text, so a pointer of that type would read
+  // characters as a text's handle.
   if (field.length == 0 && target.kind == PB_TYPE_STRING && target.fixed_length > 0)
     return pb_report_named(status, ctx, span,
                            "a STRING * n PTR is not supported: VARPTR of a STRING * n gives its characters, which a "
                            "BYTE PTR or STRINGZ * n PTR reaches",
+                           written);
+  if (field.length == 0 && target.kind == PB_TYPE_WSTRING && target.fixed_length > 0)
+    return pb_report_named(status, ctx, span,
+                           "a WSTRING * n PTR is not supported: VARPTR of a WSTRING * n gives its characters, held as "
+                           "UTF-8, which a BYTE PTR reaches",
                            written);
   *type = target;
   return comp_status_ok(status);

@@ -197,6 +197,11 @@ comp_status refuse_restore_label(comp_status* status, pb_lower_ctx* ctx, const s
                          label);
 }
 
+comp_status refuse_def_fn(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
+  string_view form = pb_def_fn_form(*line);
+  return pb_report_named(status, ctx, pb_span_of(ctx->fe, form, *span), PB_DEF_FN_MESSAGE, form);
+}
+
 comp_status on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, const string_view* rest,
                              const text_span* span) {
   if (pb_starts_with_keyword(*rest, "LOCAL ERROR"))
@@ -455,6 +460,7 @@ constexpr pb_statement_row kStatementRows[] = {
     {"PAGE", K, LINE, refuse_without_run_time},
     {"TYPE SET", K, LINE, pb_lower_type_set_statement},
     {"CHAIN", K, LINE, refuse_chain},
+    {"DEF FN", P, LINE, refuse_def_fn},
     {"END", L, LINE, pb_lower_end_statement, OPEN},
     {"DIR$ CLOSE", K, LINE, pb_lower_dir_close_statement, NONE},
     {"SAY", K, LINE, refuse_without_run_time},
@@ -681,6 +687,17 @@ u64 words_before_hash(const char* keyword) {
 }  // namespace
 
 std::span<const pb_statement_row> pb_statement_rows() { return kStatementRows; }
+
+const char PB_DEF_FN_MESSAGE[] = "DEF FN is not part of this BASIC: write a FUNCTION";
+
+string_view pb_def_fn_form(string_view statement) {
+  statement = pb_trim(statement);
+  if (!pb_starts_with_keyword(statement, "DEF")) return string_view{};
+  string_view rest = pb_trim(pb_after_keyword(statement, "DEF"));
+  string_view name = pb_scan_ident(&rest);
+  if (!pb_starts_with_i(name, "FN")) return string_view{};
+  return string_view{statement.data, static_cast<u64>(name.data + name.length - statement.data)};
+}
 
 bool pb_statement_row_matches(const pb_statement_row& row, string_view statement) {
   bool matched = false;

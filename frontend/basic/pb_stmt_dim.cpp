@@ -25,8 +25,24 @@ comp_status no_variable(comp_status* status, pb_lower_ctx* ctx, string_view name
 // make a variable no statement could reach, since "a.b" reads field b of a.
 bool refused_name(comp_status* status, pb_lower_ctx* ctx, string_view name, text_span span) {
   if (name.length == 0 || pb_is_variable_name(name)) return false;
-  (void)pb_report_named(status, ctx, span, "not a name a variable can be declared under", name);  // *status read by the caller
+  (void)pb_report_named(status, ctx, pb_span_of(ctx->fe, name, span), "not a name a variable can be declared under",
+                        name);  // *status read by the caller
   return true;
+}
+
+// The bounds lo TO hi of a negative lo as the array keeps them, from 0
+// (0 TO hi - lo); returns the shift, -lo, that subscripts take. A range
+// too large to shift is left too large, for the size check to refuse.
+i64 shifted_bounds(i64* lo, i64* hi) {
+  if (*lo < -PB_ARRAY_MAX_ELEMENTS) {
+    *lo = 0;
+    *hi = PB_ARRAY_MAX_ELEMENTS;
+    return 0;
+  }
+  i64 shift = -*lo;
+  *hi = *hi > PB_ARRAY_MAX_ELEMENTS - shift ? PB_ARRAY_MAX_ELEMENTS : *hi + shift;
+  *lo = 0;
+  return shift;
 }
 
 // Fixed GLOBAL arrays above this many elements are refused: their image
@@ -159,11 +175,9 @@ struct declaration {
     if (open != PB_NPOS) {
       u64 close = pb_find_closing_paren(name, open);
       pb_var* var = close == PB_NPOS ? nullptr : pb_var_of_key(ctx, pb_trim(pb_lib_slice(name, 0, open)));
-      if (var && var->is_dynamic_array) {
-        // Re-dimensioning: new elements where the statement stands.
-        if (predeclare) return comp_status_ok(status);
-        return pb_array_dimension(status, ctx, var, pb_trim(pb_lib_slice(name, open + 1, close)), 0, span);
-      }
+      // Re-dimensioning: new elements where the statement stands.
+      if (var && var->is_dynamic_array)
+        return give_bounds(status, var, pb_trim(pb_lib_slice(name, 0, open)), pb_trim(pb_lib_slice(name, open + 1, close)));
     }
     return pb_report(status, ctx, span, "declaration requires AS and a type");
   }
@@ -190,55 +204,22 @@ struct declaration {
     return ok || (text.length > 0 && pb_fold_constant_int(ctx, text, value));
   }
 
-  // The bounds lo TO hi of a negative lo as the array keeps them, from 0
-  // (0 TO hi - lo); returns the shift, -lo, that subscripts take. A range
-  // too large to shift is left too large, for the size check to refuse.
-  static i64 shifted_bounds(i64* lo, i64* hi) {
-    if (*lo < -PB_ARRAY_MAX_ELEMENTS) {
-      *lo = 0;
-      *hi = PB_ARRAY_MAX_ELEMENTS;
-      return 0;
-    }
-    i64 shift = -*lo;
-    *hi = *hi > PB_ARRAY_MAX_ELEMENTS - shift ? PB_ARRAY_MAX_ELEMENTS : *hi + shift;
-    *lo = 0;
-    return shift;
-  }
-
   // Declares the array `name` with the bound text (empty: a dynamic array
   // without elements). A plain "hi" or "lo TO hi" makes a fixed array of
   // hi + 1 elements; any other bound a dynamic array whose elements are
   // allocated where the statement stands (not while predeclaring). A
   // declaration of an existing dynamic array re-dimensions it.
   // A fixed array of several dimensions, "hi" or "lo TO hi" each, all
-  // plain numbers: its elements are one block, the last subscript moving
+  // constants: its elements are one block, the last subscript moving
   // fastest.
   comp_status declare_dimensions(comp_status* status, string_view name, const pb_type& array, string_view bounds) {
     auto* dims = arena_new<pb_array_dim>(a(), PB_ARRAY_MAX_DIMENSIONS);
     if (!dims) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array dimensions");
     u32 rank = 0;
     u64 count = 1;
-    for (string_view rest = bounds;;) {
-      u64 comma = pb_find_char_top(rest, ',');
-      string_view one = pb_trim(comma == PB_NPOS ? rest : pb_lib_slice(rest, 0, comma));
-      if (rank == PB_ARRAY_MAX_DIMENSIONS) return pb_report(status, ctx, span, "too many array dimensions");
-      u64 to = pb_find_keyword_top(one, "TO");
-      i64 hi = 0, lo = 0;
-      bool upper_ok = constant_bound(pb_trim(to == PB_NPOS ? one : pb_lib_after(one, to + 2)), &hi);
-      bool lower_ok = to == PB_NPOS || constant_bound(pb_trim(pb_lib_slice(one, 0, to)), &lo);
-      if (!upper_ok || !lower_ok)
-        return pb_report(status, ctx, span, "an array of several dimensions needs constant bounds");
-      if (lo > hi) return pb_report(status, ctx, span, "array lower bound above its upper bound");
-      // A negative lower bound shifts the dimension's subscripts to 0.
-      i64 shift = lo < 0 ? shifted_bounds(&lo, &hi) : 0;
-      if (hi >= PB_ARRAY_MAX_ELEMENTS) return pb_report(status, ctx, span, "array too large");
-      u64 extent = static_cast<u64>(hi) + 1;
-      if (count > static_cast<u64>(PB_ARRAY_MAX_ELEMENTS) / extent) return pb_report(status, ctx, span, "array too large");
-      count *= extent;
-      dims[rank++] = pb_array_dim{lo, static_cast<i64>(extent), shift};
-      if (comma == PB_NPOS) break;
-      rest = pb_lib_after(rest, comma + 1);
-    }
+    auto bound = [&](string_view text, i64* value) { return constant_bound(text, value); };
+    if (const char* fault = pb_constant_dimensions(bounds, bound, dims, &rank, &count))
+      return pb_report(status, ctx, span, fault);
     pb_var* var = nullptr;
     KX_TRY(create_array(status, name, array, count, &var));
     var->rank = rank;
@@ -246,6 +227,40 @@ struct declaration {
     var->subscript_shift = dims[0].shift;
     pb_array_set_initial_lower(ctx, var, dims[0].lower, span);
     return keep_array(status, var);
+  }
+
+  // A GLOBAL array whose shape a DIM gives (pb_global_shape).
+  static bool shaped_global(const pb_var* var) { return var->is_global && var->rank > 1 && var->element_count == 0; }
+
+  // DIM of an existing dynamic array gives it its elements where the
+  // statement stands.
+  comp_status give_bounds(comp_status* status, pb_var* var, string_view name, string_view bounds) {
+    if (shaped_global(var)) return dimension_shaped_global(status, var, name, bounds);
+    if (predeclare) return comp_status_ok(status);
+    return pb_array_dimension(status, ctx, var, bounds, 0, span);
+  }
+
+  // DIM of a GLOBAL array whose shape DIM gives: the bounds must be the
+  // shape's.
+  comp_status dimension_shaped_global(comp_status* status, pb_var* var, string_view name, string_view bounds) {
+    const pb_global_shape* shape = pb_global_shape_of(ctx->fe, name);
+    pb_array_dim dims[PB_ARRAY_MAX_DIMENSIONS];
+    u32 rank = 0;
+    u64 count = 1;
+    auto bound = [&](string_view text, i64* value) { return constant_bound(text, value); };
+    if (const char* fault = pb_constant_dimensions(bounds, bound, dims, &rank, &count))
+      return pb_report(status, ctx, span, fault);
+    bool same = shape && rank == shape->rank;
+    for (u32 d = 0; same && d < rank; ++d)
+      same = dims[d].lower == shape->dims[d].lower && dims[d].extent == shape->dims[d].extent &&
+             dims[d].shift == shape->dims[d].shift;
+    if (!same) {
+      std::string message = "a GLOBAL array keeps the dimensions its first DIM gives it";
+      if (shape) message += ", at " + pb_line_text(ctx->fe, shape->line, span);
+      return pb_report_named(status, ctx, span, message, name);
+    }
+    if (predeclare) return comp_status_ok(status);
+    return pb_array_dimension_shaped(status, ctx, var, span);
   }
 
   // The array variable of `count` elements (0: a dynamic array), in cells
@@ -276,10 +291,8 @@ struct declaration {
     pb_var* existing = pb_var_of_key(ctx, name);
     if (existing && existing->type.kind != PB_TYPE_ARRAY)
       return pb_report(status, ctx, span, "array name is already a variable");
-    if (existing && existing->is_dynamic_array && existing->rank <= 1 && bounds.length > 0) {
-      if (predeclare) return comp_status_ok(status);
-      return pb_array_dimension(status, ctx, existing, bounds, 0, span);
-    }
+    if (existing && existing->is_dynamic_array && (existing->rank <= 1 || shaped_global(existing)) && bounds.length > 0)
+      return give_bounds(status, existing, name, bounds);
     if (existing) return comp_status_ok(status);
     if (pb_find_char_top(bounds, ',') != PB_NPOS) return declare_dimensions(status, name, array, bounds);
 
@@ -315,6 +328,15 @@ struct declaration {
     KX_TRY(create_array(status, name, array, count, &var));
     var->subscript_shift = shift;
     if (fixed) pb_array_set_initial_lower(ctx, var, lo, span);
+    // "GLOBAL w() AS LONG" that a DIM gives several dimensions has their
+    // shape in every routine.
+    const pb_global_shape* shape = global_line && bounds.length == 0 ? pb_global_shape_of(ctx->fe, name) : nullptr;
+    if (shape) {
+      var->rank = shape->rank;
+      var->dims = shape->dims;
+      var->subscript_shift = shape->dims[0].shift;
+      var->lower_bound = shape->dims[0].lower;
+    }
     KX_TRY(keep_array(status, var));
     if (fixed || bounds.length == 0 || predeclare) return comp_status_ok(status);
     return pb_array_dimension(status, ctx, var, bounds, 0, span);
@@ -332,12 +354,13 @@ void next_declarator(string_view* rest, declaration& d, string_view name_part, u
     *rest = later;
     return;
   }
-  // "a, b AS CUR, c&": b takes the type too, then c& is read.
+  // "a, b AS CUR, c&": b takes the type too, then c& is read. The text read
+  // next keeps the place of each word, where a message names it.
   string_view names = pb_trim(pb_lib_after(name_part, name_comma + 1));
   // The type ends at the comma before the later declarators.
   if (type_comma != PB_NPOS && type_comma < type_text.length) type_text = pb_trim(pb_lib_slice(type_text, 0, type_comma));
-  *rest = pb_join_sv(d.a(), pb_join_sv(d.a(), names, sv(" AS ")), type_text);
-  if (later.length > 0) *rest = pb_join_sv(d.a(), pb_join_sv(d.a(), *rest, sv(", ")), later);
+  *rest = later.length > 0 ? pb_join_mapped(d.ctx->fe, {names, sv(" AS "), type_text, sv(", "), later})
+                           : pb_join_mapped(d.ctx->fe, {names, sv(" AS "), type_text});
 }
 
 // The first top-level comma of a declaration line with no declarator
@@ -356,6 +379,32 @@ u64 comma_without_declarator(string_view line) {
 }
 
 }  // namespace
+
+const char* pb_constant_dimensions(string_view bounds, const std::function<bool(string_view, i64*)>& bound,
+                                   pb_array_dim* dims, u32* rank, u64* count) {
+  *rank = 0;
+  *count = 1;
+  for (string_view rest = bounds;;) {
+    u64 comma = pb_find_char_top(rest, ',');
+    string_view one = pb_trim(comma == PB_NPOS ? rest : pb_lib_slice(rest, 0, comma));
+    if (*rank == PB_ARRAY_MAX_DIMENSIONS) return "too many array dimensions";
+    u64 to = pb_find_keyword_top(one, "TO");
+    i64 hi = 0, lo = 0;
+    bool upper_ok = bound(pb_trim(to == PB_NPOS ? one : pb_lib_after(one, to + 2)), &hi);
+    bool lower_ok = to == PB_NPOS || bound(pb_trim(pb_lib_slice(one, 0, to)), &lo);
+    if (!upper_ok || !lower_ok) return "an array of several dimensions needs constant bounds";
+    if (lo > hi) return "array lower bound above its upper bound";
+    // A negative lower bound shifts the dimension's subscripts to 0.
+    i64 shift = lo < 0 ? shifted_bounds(&lo, &hi) : 0;
+    if (hi >= PB_ARRAY_MAX_ELEMENTS) return "array too large";
+    u64 extent = static_cast<u64>(hi) + 1;
+    if (*count > static_cast<u64>(PB_ARRAY_MAX_ELEMENTS) / extent) return "array too large";
+    *count *= extent;
+    dims[(*rank)++] = pb_array_dim{lo, static_cast<i64>(extent), shift};
+    if (comma == PB_NPOS) return nullptr;
+    rest = pb_lib_after(rest, comma + 1);
+  }
+}
 
 comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, string_view line, text_span span,
                                         pb_declaration_pass pass) {

@@ -1,6 +1,7 @@
 // Text scanning, keyword matching, number reading and diagnostics of the
 // BASIC front end. Statements are recognised on their text, so these small
 // operations are what every layer of the front end is built from.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "frontend/basic/pb_frontend.h"
+#include "support/internal_error.h"
 
 namespace korvex {
 
@@ -329,7 +331,38 @@ text_span pb_span_of(const pb_frontend* fe, string_view text, text_span elsewher
     u32 start = static_cast<u32>(text.data - file->text.data);
     return text_span{file->id, start, start + static_cast<u32>(text.length)};
   }
-  return elsewhere;
+  // A joined text: where the piece that holds the view's first byte came
+  // from.
+  auto joined = fe->joined_texts.upper_bound(text.data);
+  if (joined == fe->joined_texts.begin()) return elsewhere;
+  --joined;
+  if (!std::less<const char*>{}(text.data, joined->first + joined->second.length)) return elsewhere;
+  const u64 offset = static_cast<u64>(text.data - joined->first);
+  const auto& pieces = joined->second.pieces;
+  auto piece = std::upper_bound(pieces.begin(), pieces.end(), std::pair<u64, const char*>{offset, nullptr},
+                                [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (piece == pieces.begin()) internal_error("pb_span_of", "a joined text whose first piece is not at 0");
+  --piece;
+  return pb_span_of(fe, string_view{piece->second + (offset - piece->first), text.length}, elsewhere);
+}
+
+string_view pb_join_mapped(pb_frontend* fe, std::initializer_list<string_view> pieces) {
+  return pb_join_mapped(fe, pieces.begin(), pieces.size());
+}
+
+string_view pb_join_mapped(pb_frontend* fe, const string_view* pieces, u64 count) {
+  pb_joined_text joined{};
+  std::string text;
+  for (u64 k = 0; k < count; ++k) {
+    if (pieces[k].length == 0) continue;
+    joined.pieces.emplace_back(text.size(), pieces[k].data);
+    text.append(pieces[k].data, pieces[k].length);
+  }
+  string_view copy = pb_arena_sv(fe->module->arena, string_view{text.data(), text.size()});
+  if (!copy.data || text.empty()) return copy;
+  joined.length = copy.length;
+  fe->joined_texts.emplace(copy.data, std::move(joined));
+  return copy;
 }
 
 comp_status pb_diag_ex(comp_status* status, pb_frontend* fe, text_span span, u32 code, const char* message) {

@@ -3,6 +3,8 @@
 // operations are what every layer of the front end is built from.
 #pragma once
 
+#include <initializer_list>
+
 #include "support/arena.h"
 #include "support/diagnostics.h"
 #include "support/status.h"
@@ -116,8 +118,16 @@ comp_status pb_diag_fn_text(comp_status* status, pb_lower_ctx* ctx, text_span sp
 // at `use` that expanded it ("expanded from macro Name at prog.bas:6").
 comp_status pb_note_macro_use(comp_status* status, pb_frontend* fe, string_view name, text_span use);
 // Where `text` stands in the source: its own span when it is a view into
-// the source's text, else `elsewhere` (a line joined from several, an
-// included file's line, a text made by the compiler).
+// the source's text or an included file's, or into a text pb_join_mapped
+// made from pieces of them (where the piece it lies in stands); else
+// `elsewhere` (a text made by the compiler).
 text_span pb_span_of(const pb_frontend* fe, string_view text, text_span elsewhere);
+// One copy of `pieces` joined in the module's arena (a line continued with
+// `_`, a declaration list read again with its shared type after each
+// name), remembering where each piece came from, so that pb_span_of finds
+// a word of the copy where it is written. A piece the compiler adds (" AS
+// ") stands nowhere. Null data when memory runs out.
+string_view pb_join_mapped(pb_frontend* fe, std::initializer_list<string_view> pieces);
+string_view pb_join_mapped(pb_frontend* fe, const string_view* pieces, u64 count);
 
 }  // namespace korvex

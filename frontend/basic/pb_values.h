@@ -152,6 +152,12 @@ comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view
                              pb_value* out);
 comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                          ir_value* out);
+// Whether a value has a truth, as a condition reads it: a number or a
+// VARIANT. A text, a record or an array has none: refused at it (status
+// 5). pb_truthy_ir asks it first, and so does every fold of a condition
+// known while compiling, so a constant condition is refused as a variable
+// one is.
+comp_status pb_check_truth_kind(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span);
 
 // The builtin functions of the dialect (written by the builtin layer). Status
 // 3 "not a constant builtin" when no builtin takes the name.
@@ -238,8 +244,9 @@ comp_status pb_value_for_int_place(comp_status* status, pb_lower_ctx* ctx, const
 comp_status pb_emit_fits_i64(comp_status* status, pb_lower_ctx* ctx, const ir_value& real, text_span span,
                              ir_value* fits);
 // A float constant with no i64 value is refused at its position: "value
-// out of range" and the value.
-comp_status pb_report_out_of_range(comp_status* status, pb_lower_ctx* ctx, double value, text_span span);
+// out of range" and the value as written (`written`), else as BASIC
+// writes the float.
+comp_status pb_report_out_of_range(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span);
 // The scaled form of a constant amount; false when it has none (NaN, or
 // beyond the 64-bit range).
 bool pb_cur_scale_const(double amount, i64* out);
@@ -263,6 +270,15 @@ bool pb_decimal_scaled(string_view literal, i64* scaled);
 // (`op_written`), at its place when it lies in the source.
 bool pb_cur_binary(comp_status* status, pb_lower_ctx* ctx, text_span span, pb_token_kind op, string_view op_written,
                    const pb_value& l, const pb_value& r, pb_value* out);
+// ROUND of a CUR amount to `places` decimal places (null: to a whole
+// number, given as an integer): the exact amount rounded half away from
+// zero, as CUR arithmetic rounds, folded when both are known and at run
+// time on the scaled form, never through a double. A result outside the
+// CUR range raises error 6, and is refused where it folds. True when it
+// decided the call (the status then says how); false for a value that is
+// no CUR amount.
+bool pb_cur_round(comp_status* status, pb_lower_ctx* ctx, text_span span, const pb_value& amount,
+                  const pb_value* places, pb_value* out);
 // -v of a CUR amount that has its scaled form, by the same rule.
 comp_status pb_cur_negate(comp_status* status, pb_lower_ctx* ctx, const pb_value& v, text_span span, pb_value* out);
 // x + y (or x - y when `add` is false) of two scaled amounts (i64), by the

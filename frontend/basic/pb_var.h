@@ -107,6 +107,16 @@ struct pb_array_dim {
 };
 inline constexpr u32 PB_ARRAY_MAX_DIMENSIONS = 8;
 
+// The dimensions DIM gives a GLOBAL array declared "name()" when it writes
+// several of them with constant bounds: every routine's record of the
+// array has this shape, whichever routine's DIM gives it its elements, so
+// its subscripts are checked and placed alike everywhere.
+struct pb_global_shape {
+  u32 rank;
+  const pb_array_dim* dims;  // rank of them, in the module's arena
+  text_span line;            // the first DIM that writes them
+};
+
 struct pb_var {
   string_view name;
   pb_type type;

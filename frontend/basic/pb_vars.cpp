@@ -2,6 +2,8 @@
 // block, the predeclaration of a routine's variables, and GLOBAL storage.
 #include <cstring>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_frontend.h"
@@ -517,11 +519,91 @@ struct routine_walk {
   }
 };
 
-}  // namespace
+// The shapes DIM gives the program's GLOBAL arrays of several dimensions,
+// found in one walk of the routines' lines before any routine is lowered,
+// so every routine's record of such an array has them, above or below the
+// DIM. A DIM gives its own routine's array its bounds where the routine
+// declares the name itself (LOCAL, STATIC, a parameter).
+struct shape_finder {
+  pb_frontend* fe;
+  // A DIM of several dimensions, as written.
+  struct dim_line {
+    const pb_routine* routine;
+    string_view name;
+    string_view bounds;
+    text_span line;
+  };
+  std::vector<dim_line> dims;
+  std::unordered_set<std::string> own_names;  // routine index, ':', name key
 
-comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe) {
-  if (fe->global_lines_made) return comp_status_ok(status);
-  KX_TRY(vector_init(status, &fe->global_lines, fe->module->arena, sizeof(pb_global_line), 8));
+  std::string own_key(const pb_routine* routine, string_view name) {
+    pb_name_key key(name);
+    return std::to_string(routine - vector_get<pb_routine>(&fe->routines, 0)) + ":" +
+           std::string(key.key()->data, key.key()->length);
+  }
+
+  void read_header(const pb_routine* routine) {
+    for (u64 k = 0; k < routine->params.count; ++k) {
+      string_view name = vector_get<pb_param>(&routine->params, k)->name;
+      u64 open = pb_find_char_top(name, '(');
+      own_names.insert(own_key(routine, pb_trim(open == PB_NPOS ? name : string_view{name.data, open})));
+    }
+  }
+
+  void read_statement(const pb_routine* routine, string_view statement, text_span line) {
+    bool dim = pb_starts_with_keyword(statement, "DIM");
+    if (!dim && !pb_starts_with_keyword(statement, "LOCAL") && !pb_starts_with_keyword(statement, "STATIC")) return;
+    // The names are views into the line; the walk's own texts go with the
+    // routine's records.
+    pb_for_each_declared_name(fe->scratch ? fe->scratch : fe->module->arena, statement, [&](const pb_named& d) {
+      if (!dim) {
+        own_names.insert(own_key(routine, d.name));
+        return;
+      }
+      if (!d.sized_array) return;
+      string_view after{d.name.data + d.name.length, statement.length - (d.name.data + d.name.length - statement.data)};
+      after = pb_trim(after);
+      u64 close = pb_find_closing_paren(after, 0);
+      if (close == PB_NPOS) return;
+      string_view bounds = pb_trim(string_view{after.data + 1, close - 1});
+      if (pb_find_char_top(bounds, ',') != PB_NPOS) dims.push_back(dim_line{routine, d.name, bounds, line});
+    });
+  }
+
+  // A bound read as the DIM reads it outside the routine: a number or an
+  // expression of equates.
+  bool bound(string_view text, i64* value) {
+    bool ok = false;
+    *value = pb_parse_i64_sv(text, &ok);
+    comp_status quiet{};
+    return ok || (text.length > 0 && pb_fold_constant_text(&quiet, fe, text, value));
+  }
+
+  // The first DIM of each GLOBAL gives its shape; one whose bounds do not
+  // read, or that differ, is refused where it is lowered.
+  comp_status record(comp_status* status) {
+    for (const dim_line& d : dims) {
+      if (own_names.count(own_key(d.routine, d.name)) || !pb_names_unsized_global(fe, d.name)) continue;
+      pb_name_key key(d.name);
+      std::string name(key.key()->data, key.key()->length);
+      if (fe->global_shapes.count(name)) continue;
+      auto* shape_dims = arena_new<pb_array_dim>(fe->module->arena, PB_ARRAY_MAX_DIMENSIONS);
+      if (!shape_dims) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array dimensions");
+      u32 rank = 0;
+      u64 count = 0;
+      auto read = [&](string_view text, i64* value) { return bound(text, value); };
+      if (pb_constant_dimensions(d.bounds, read, shape_dims, &rank, &count)) continue;
+      fe->global_shapes[name] = pb_global_shape{rank, shape_dims, d.line};
+    }
+    return comp_status_ok(status);
+  }
+};
+
+// Walks the program's lines once, outside the blocks of another language
+// and the branches of #IF that are not compiled: `each` is given the line's
+// index, the line and the routine it stands in (null outside them).
+template <typename Each>
+comp_status walk_compiled_lines(comp_status* status, pb_frontend* fe, Each each) {
   routine_walk routines{fe};
   for (u64 i = 0; i < fe->lines.count; ++i) {
     bool module_level = !routines.inside(i);
@@ -531,15 +613,49 @@ comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe) {
       continue;
     }
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
-    // A GLOBAL in a branch of #IF that is not compiled is not declared.
     if (line->skipped) continue;
-    string_view text = pb_trim(line->text);
-    pb_global_line row{i, module_level, 0};
-    if (!holds_global(text, &row.has_initializer)) continue;
-    KX_TRY(vector_push(status, &fe->global_lines, &row));
+    KX_TRY(each(i, line, module_level ? nullptr : routines.open));
   }
+  return comp_status_ok(status);
+}
+
+// The shapes of the GLOBAL arrays DIM gives several dimensions, once per
+// compile, after the declaration scan has recorded the GLOBALs.
+comp_status collect_global_shapes(comp_status* status, pb_frontend* fe) {
+  if (fe->global_shapes_made) return comp_status_ok(status);
+  fe->global_shapes_made = 1;
+  shape_finder shapes{fe, {}, {}};
+  const pb_routine* header_read = nullptr;
+  KX_TRY(walk_compiled_lines(status, fe, [&](u64, const pb_line* line, const pb_routine* routine) {
+    if (!routine) return comp_status_ok(status);
+    if (routine != header_read) shapes.read_header(header_read = routine);
+    for (string_view rest = pb_trim(line->text); rest.length > 0;)
+      shapes.read_statement(routine, pb_take_statement(&rest), line->span);
+    return comp_status_ok(status);
+  }));
+  return shapes.record(status);
+}
+
+}  // namespace
+
+comp_status pb_collect_global_lines(comp_status* status, pb_frontend* fe) {
+  if (fe->global_lines_made) return comp_status_ok(status);
+  KX_TRY(vector_init(status, &fe->global_lines, fe->module->arena, sizeof(pb_global_line), 8));
+  // A GLOBAL in a branch of #IF that is not compiled is not declared.
+  KX_TRY(walk_compiled_lines(status, fe, [&](u64 i, const pb_line* line, const pb_routine* routine) {
+    pb_global_line row{i, routine == nullptr, 0};
+    if (!holds_global(pb_trim(line->text), &row.has_initializer)) return comp_status_ok(status);
+    return vector_push(status, &fe->global_lines, &row);
+  }));
   fe->global_lines_made = 1;
   return comp_status_ok(status);
+}
+
+const pb_global_shape* pb_global_shape_of(const pb_frontend* fe, string_view name) {
+  if (fe->global_shapes.empty()) return nullptr;
+  pb_name_key key(name);
+  auto found = fe->global_shapes.find(std::string(key.key()->data, key.key()->length));
+  return found == fe->global_shapes.end() ? nullptr : &found->second;
 }
 
 comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) {
@@ -553,6 +669,7 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
   // The lines with a GLOBAL statement are found once for the whole file, so
   // that each routine does not read all the lines before it again.
   KX_TRY(pb_collect_global_lines(status, fe));
+  KX_TRY(collect_global_shapes(status, fe));
   for (u64 g = 0; g < fe->global_lines.count; ++g) {
     const pb_global_line* row = vector_get<pb_global_line>(&fe->global_lines, g);
     if (row->index >= first) break;

@@ -250,6 +250,36 @@ static inline int number_rule_cur_quotient(nr_i64 x, nr_i64 y, nr_i64* out) {
                                       (x < 0) != (y < 0), out);
 }
 
+/* ROUND of a CUR amount to `places` decimal places, from and to scaled
+ * forms: the exact amount rounded half away from zero, as CUR arithmetic
+ * rounds (2.335 to 2 places is 2.34, -2.335 is -2.34, 1.005 is 1.01).
+ * Four places or more keep the amount; a negative count rounds to tens,
+ * hundreds and so on. Returns 0 when the result lies outside the CUR range
+ * (the largest amounts rounded up to the next power of ten). */
+static inline int number_rule_cur_round(nr_i64 scaled, nr_i64 places, nr_i64* out) {
+  nr_u64 magnitude = number_rule_magnitude(scaled), step = 1, rest, limit;
+  nr_i64 k;
+  if (places >= (nr_i64)NUMBER_RULE_CURRENCY_PLACES) {
+    *out = scaled;
+    return 1;
+  }
+  /* a step of 10^20 is more than twice every magnitude: it rounds to 0 */
+  if (places <= (nr_i64)NUMBER_RULE_CURRENCY_PLACES - 20) {
+    *out = 0;
+    return 1;
+  }
+  for (k = places; k < (nr_i64)NUMBER_RULE_CURRENCY_PLACES; k++) step *= 10u;
+  rest = magnitude % step;
+  magnitude -= rest;
+  limit = scaled < 0 ? (nr_u64)1 << 63 : ((nr_u64)1 << 63) - 1;
+  if (rest >= step - rest) {
+    if (step > limit || magnitude > limit - step) return 0;
+    magnitude += step;
+  }
+  *out = (nr_i64)(scaled < 0 ? 0 - magnitude : magnitude);
+  return 1;
+}
+
 /* MK*$: the n (1 to 8) low bytes of the value, little-endian. */
 static inline void number_rule_pack(nr_i64 value, nr_u64 bytes, char* out) {
   nr_u64 i;

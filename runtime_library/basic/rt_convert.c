@@ -70,6 +70,15 @@ i64 bestof_cur_div_cur(i64 x, i64 y) {
   return quotient;
 }
 
+/* ROUND of a CUR amount to decimal places, from and to scaled forms
+ * (number_rules.h); a result outside the CUR range raises error 6 and
+ * gives 0. */
+i64 bestof_cur_round(i64 scaled, i64 places) {
+  i64 rounded = 0;
+  if (!number_rule_cur_round(scaled, places, &rounded)) bestof__rt_raise(RT_ERROR_OVERFLOW);
+  return rounded;
+}
+
 /* DIV: a divisor of 0 raises error 11 and gives 0. */
 i64 bestof_div(i64 dividend, i64 divisor) {
   if (divisor == 0) bestof__rt_raise(RT_ERROR_DIVISION_BY_ZERO);

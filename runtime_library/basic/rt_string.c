@@ -173,12 +173,12 @@ void bestof_str_fixed_settle(char** elements, u64* stand_in, i64 count, i64 kept
   bestof__rt_free(stand_in);
 }
 
-/* The address of the n characters the STRING * n place at `place` holds
- * (VARPTR of the place), its text made to hold them first; 0 for no place
- * (an element outside its array). */
-char* bestof_str_fixed_at(char** place, i64 n) {
+/* The address of the n characters the STRING * n (or WSTRING * n, `wide`)
+ * place at `place` holds (VARPTR of the place), its text made to hold them
+ * first; 0 for no place (an element outside its array). */
+char* bestof_str_fixed_at(char** place, i64 n, i64 wide) {
   if (!place) return 0;
-  *place = bestof_str_fixed(*place, n, 0);
+  *place = bestof_str_fixed(*place, n, wide);
   return *place;
 }
 

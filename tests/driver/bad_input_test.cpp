@@ -127,18 +127,19 @@ TEST(BadInput, RefusedWithAPositionedDiagnostic) {
       {"semicolon.b64", "fn main(): i64 {\n  let x: i64 = 1\n  return x;\n}\n", "semicolon.b64:2:17: error: "},
       {"operand.asm", "section .text\nmain:\n  mov rax, [rbx+\n  ret\n", "operand.asm:3:12: error: "},
       // A whole number past 64 bits never stands for its low bits. In BASIC
-      // it is a floating value, out of range for an integer.
+      // it is a floating value, out of range for an integer, named as written.
       {"wide.pil", "C:#n = 9223372036854775808\n",
        "wide.pil:1:1: error: integer value does not fit 64 bits '9223372036854775808'"},
       {"wide.b64", "fn main(): i64 {\n  return 18446744073709551616;\n}\n",
        "wide.b64:2:10: error: integer value does not fit 64 bits '18446744073709551616'"},
       {"wide_hex.b64", "fn main(): i64 {\n  return 0x10000000000000000;\n}\n",
        "wide_hex.b64:2:10: error: integer value does not fit 64 bits '0x10000000000000000'"},
-      {"wide.bas", basic_main("  x = 99999999999999999999\n"), "wide.bas:3:3: error: value out of range '1E+20'"},
+      {"wide.bas", basic_main("  x = 99999999999999999999\n"),
+       "wide.bas:3:7: error: value out of range '99999999999999999999'"},
       {"wide_hex.bas", basic_main("  x = &H10000000000000000\n"),
        "wide_hex.bas:3:7: error: integer value does not fit 64 bits '&H10000000000000000'"},
       {"wide_bound.bas", basic_main("  DIM a(18446744073709551617) AS BYTE\n"),
-       "wide_bound.bas:3:3: error: value out of range '1.84467440737096E+19'"},
+       "wide_bound.bas:3:9: error: value out of range '18446744073709551617'"},
   };
   std::string dir = scratch_dir();
   for (const bad_case& c : cases) {

@@ -106,8 +106,8 @@ TEST(BasicRefusals, ReportedAtTheirLine) {
        "cur_over_small_cur.bas:4:29: error: value out of range for CUR '/'"},
       {"cur_over_zero_cur.bas", in_main("  LOCAL c AS CUR\n  c = CCUR(5) / CCUR(0)\n"),
        "cur_over_zero_cur.bas:4:15: error: division by zero '/'"},
-      {"float_too_big.bas", in_main("  n = 1E19\n"), "float_too_big.bas:3:3: error: value out of range '1E+19'"},
-      {"int_of_nan.bas", in_main("  n = INT(-1E300)\n"), "int_of_nan.bas:3:3: error: value out of range '-1E+300'"},
+      {"float_too_big.bas", in_main("  n = 1E19\n"), "float_too_big.bas:3:7: error: value out of range '1E19'"},
+      {"int_of_nan.bas", in_main("  n = INT(-1E300)\n"), "int_of_nan.bas:3:11: error: value out of range '-1E300'"},
       {"binary_digit.bas", in_main("  n = &B102\n"),
        "binary_digit.bas:3:3: error: digit too large for the base of an &O or &B number"},
       {"octal_digit.bas", in_main("  n = &O78\n"),
@@ -1160,9 +1160,9 @@ TEST(BasicRefusals, FieldsAndElementsAsStatementTargets) {
        "swap_undeclared_record.bas:13:3: error: record variable is not declared 'q'"},
       // A '.' reads a field: no variable is declared under such a name.
       {"declare_dotted.bas", with_record("  LOCAL a.b AS LONG\n"),
-       "declare_dotted.bas:13:3: error: not a name a variable can be declared under 'a.b'"},
+       "declare_dotted.bas:13:9: error: not a name a variable can be declared under 'a.b'"},
       {"dim_dotted_array.bas", with_record("  DIM q.r(3) AS LONG\n"),
-       "dim_dotted_array.bas:13:3: error: not a name a variable can be declared under 'q.r'"},
+       "dim_dotted_array.bas:13:7: error: not a name a variable can be declared under 'q.r'"},
       // A text that names no place at all.
       {"get_expression.bas", with_record("  GET #1, 1, n + 1\n"),
        "get_expression.bas:13:3: error: not a variable's name: a statement stores into a variable, an array element or "
@@ -1351,7 +1351,7 @@ TEST(BasicRefusals, LongNumbersThatDoNotFit) {
   const std::string digits200 = "1" + std::string(200, '0'), digits400 = "1" + std::string(400, '0');
   const refusal_case cases[] = {
       {"long_into_long.bas", in_main("  n = " + digits200 + "\n"),
-       "long_into_long.bas:3:3: error: value out of range '1E+200'"},
+       "long_into_long.bas:3:7: error: value out of range '" + digits200.substr(0, 32) + "...'"},
       {"past_double.bas", in_main("  d = " + digits400 + "\n"),
        "past_double.bas:3:7: error: number too large for a DOUBLE '" + digits400 + "'"},
       {"past_double_exponent.bas", in_main("  d = 2.5E400\n"),

@@ -196,9 +196,9 @@ TEST(BasicStatementFaults, ASuffixAgainstAsIsRefusedAlone) {
       {"first.bas", "#DIM ALL\n" + pbmain("  LOCAL a$, b AS CUR, c&\n" + uses),
        "3:9: error: the name's suffix gives it STRING and AS gives it CUR 'a$'"},
       {"static.bas", "#DIM ALL\n" + pbmain("  STATIC b, a$ AS CUR, c&\n" + uses),
-       "3:3: error: the name's suffix gives it STRING and AS gives it CUR 'a$'"},
+       "3:13: error: the name's suffix gives it STRING and AS gives it CUR 'a$'"},
       {"after.bas", "#DIM ALL\n" + pbmain("  DIM b AS CUR, c&, a$ AS LONG\n" + uses),
-       "3:3: error: the name's suffix gives it STRING and AS gives it LONG 'a$'"},
+       "3:21: error: the name's suffix gives it STRING and AS gives it LONG 'a$'"},
   };
   expect_one_message_each(cases, std::size(cases));
 }

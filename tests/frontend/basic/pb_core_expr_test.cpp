@@ -196,14 +196,15 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
       {"7.5 MOD 2", "MOD of a floating value is not supported: both sides must be integers '7.5'"},
       {"2 ^ 0.5", "^ of a floating value is not supported: both sides must be integers '0.5'"},
       // A division by zero and a float with no integer value are refused
-      // where they fold, as the run time would raise errors 11 and 6.
+      // where they fold, as the run time would raise errors 11 and 6; the
+      // float is named as written.
       {"5 / 0", "division by zero '/'"},
       {"1.5 / 0", "division by zero '/'"},
       {"5 / -0.0", "division by zero '/'"},
       {"5 MOD (2 - 2)", "division by zero 'MOD'"},
       {"7 \\ 0.5", "division by zero '\\'"},
-      {"1E19 \\ 2", "value out of range '1E+19'"},
-      {"k(1E300)", "value out of range '1E+300'"},
+      {"1E19 \\ 2", "value out of range '1E19'"},
+      {"k(1E300)", "value out of range '1E300'"},
       {"d AND 1", "unsupported float operator 'AND'"},
       {"%UNKNOWN", "undefined or non-constant equate '%UNKNOWN'"},
       // A numeric equate whose value is no constant expression.
