@@ -684,6 +684,10 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
       return c_diag_named(status, p, &p->token.span,
                           "C typedef after other declaration specifiers is not supported: write it first",
                           p->token.text);
+    } else if ((w == C_KW_REGISTER || w == C_KW_AUTO) && !p->function_ctx && !p->in_parameters) {
+      // Outside every function an object lives for the whole run: it has
+      // no automatic storage and no register to be kept in.
+      return c_diag_named(status, p, &p->token.span, "C storage class not allowed at file scope", p->token.text);
     } else if (w == C_KW_REGISTER || w == C_KW_AUTO || w == C_KW_INLINE || w == C_KW_NORETURN ||
                w == C_KW_INLINE_ALT || w == C_KW_INLINE_ALT2) {
     } else if (w == C_KW_THREAD_LOCAL || w == C_KW_THREAD_GNU) {

@@ -84,7 +84,8 @@ TEST(CDeclarations, ConflictingTypesAreNamedAtTheLaterDeclaration) {
   });
 }
 
-// Words C reserves name nothing; a declaration has one storage class; an
+// Words C reserves name nothing; a declaration has one storage class, and
+// none that asks for automatic storage outside every function; an
 // alignment specifier never lowers an alignment nor stands on a parameter;
 // the typedef names of the standard headers want their header.
 TEST(CDeclarations, KeywordsStorageClassesAndAlignmentsWhereCAllowsThem) {
@@ -99,6 +100,10 @@ TEST(CDeclarations, KeywordsStorageClassesAndAlignmentsWhereCAllowsThem) {
       {"extern_twice", "extern extern int y;\n", "extern_twice.c:1:8: error: duplicate C storage class 'extern'\n"},
       {"typedef_static", "typedef static int t;\n",
        "typedef_static.c:1:9: error: multiple C storage classes in declaration specifiers 'static'\n"},
+      {"register_file_scope", "register int x;\n",
+       "register_file_scope.c:1:1: error: C storage class not allowed at file scope 'register'\n"},
+      {"auto_file_scope", "auto int x;\n", "auto_file_scope.c:1:1: error: C storage class not allowed at file scope 'auto'\n"},
+      {"register_inside", "int f(register int a) {\n  register int b = a;\n  auto int c = b;\n  return c;\n}\n", ""},
       {"static_parameter", "int f(static int a);\n",
        "static_parameter.c:1:18: error: storage class specified for C parameter 'a'\n"},
       {"alignas_lower", "int _Alignas(1) i;\n",
