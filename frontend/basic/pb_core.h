@@ -103,6 +103,10 @@ struct pb_frontend {
   // (each record leads to the one of its name before it).
   hash_map equate_index;
   u64 equates_indexed;
+  // The names an #UNDEF line names anywhere in the source's own lines, in
+  // a branch of #IF compiled or not (key: pb_name_key): they are read in
+  // source order from the first condition on (pb_equate_in_force).
+  hash_map undefined_names;
   // The GLOBAL lines outside blocks of another language, in order; made
   // when the first routine is lowered.
   vector global_lines;  // pb_global_line

@@ -750,10 +750,30 @@ struct scan {
     return k;
   }
 
+  // The names the #UNDEF lines name, in every branch of #IF: whether a
+  // branch is compiled may depend on a condition below the one being read,
+  // so a name any #UNDEF names is read in source order everywhere.
+  comp_status undefined_names() {
+    hash_map* names = &fe->undefined_names;
+    if (names->entries) hash_map_clear(names);
+    for (u64 i = 0; i < count(); ++i) {
+      string_view text = pb_trim(line(i)->text);
+      if (text.length == 0 || text.data[0] != '#') continue;
+      pb_meta_line meta = pb_meta_read(text);
+      if (meta.kind != pb_meta_kind::undef || meta.fault.message) continue;
+      if (!names->entries) KX_TRY(hash_map_init(status, names, a, 8));
+      u8 sigil = 0;
+      pb_name_key key(pb_equate_name_of(meta.operand, &sigil));
+      KX_TRY(hash_map_put(status, names, key.key(), 1));
+    }
+    return comp_status_ok(status);
+  }
+
   // The equates of the source's own lines that stand outside every #IF,
   // recorded before the scan so that a condition may name one written
   // further down; a routine's body counts its own #IF levels.
   comp_status unconditional_equates() {
+    KX_TRY(undefined_names());
     u64 depth = 0;
     for (u64 i = 0; i < count(); ++i) {
       bool passed_over = false;

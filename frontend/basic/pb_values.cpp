@@ -537,6 +537,13 @@ pb_equate* first_equate_of(pb_frontend* fe, pb_equate* last, bool* removed) {
   return first;
 }
 
+// Whether an #UNDEF line names `name`, in a branch compiled or not.
+bool undefined_somewhere(const pb_frontend* fe, string_view name) {
+  if (!fe->undefined_names.entries) return false;
+  pb_name_key key(name);
+  return hash_map_get(&fe->undefined_names, key.key()) != 0;
+}
+
 // Of the records from `last` back, the one that stands last in source
 // order at or above line `line` (0: every line), among those that
 // `counts` takes; of two on one line the one recorded later.
@@ -554,6 +561,7 @@ pb_equate* pb_equate_in_force(pb_frontend* fe, string_view name, u64 line, bool 
   pb_equate* last = last_equate_of(fe, name);
   bool removed = false;
   pb_equate* first = first_equate_of(fe, last, &removed);
+  removed = removed || undefined_somewhere(fe, name);
   if (!removed) {
     // One value for the whole program, known above its line too; only a
     // condition of #IF does not see an equate a branch defines below it.
@@ -568,6 +576,7 @@ pb_equate* pb_equate_met_by(pb_frontend* fe, const pb_equate* e) {
   pb_equate* last = last_equate_of(fe, e->name);
   bool removed = false;
   pb_equate* first = first_equate_of(fe, last, &removed);
+  removed = removed || undefined_somewhere(fe, e->name);
   if (!removed) return first != e ? first : nullptr;
   // Above its line, or on it and recorded before it.
   pb_equate* met = last_in_source_order(fe, last, e->defined_at,
