@@ -6,6 +6,7 @@
 #include "frontend/basic/pb_builtin.h"
 #include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_meta.h"
 #include "frontend/basic/pb_names.h"
 
 namespace korvex {
@@ -651,6 +652,20 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
       KX_TRY(refuse_module_only_form(status, ctx, *form, i, end, &i));
       continue;
     }
+    // A #HOOK block is read as outside the routines: the lines up to its
+    // #ENDHOOK are passed over, and one that no #ENDHOOK closes is refused
+    // rather than taking the rest of the routine.
+    u64 hook_end = i;
+    if (pb_meta_read(text).kind == pb_meta_kind::hook && !pb_pp_skipping(&state->pp_skip)) {
+      const char* closer = pb_meta_closer(pb_meta_kind::hook);
+      hook_end = i + 1;
+      while (hook_end < end && !pb_starts_with_keyword(vector_get<pb_line>(&fe->lines, hook_end)->text, closer))
+        ++hook_end;
+      if (hook_end >= end) {
+        KX_TRY(pb_diag(status, ctx->fe, line->span, "#HOOK without #ENDHOOK"));
+        continue;
+      }
+    }
     // A line that begins with "MID$(...) =" is lowered like every other
     // line: the dispatcher's MID$ assignment form replaces the part of the
     // string (the line is not dropped for a stub call).
@@ -661,6 +676,8 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
     comp_status lowered = pb_lower_statements(status, ctx, text, &line->span);
     state->body_statements = 0;
     if (!comp_status_is_ok(lowered)) return *status;
+    // The #ENDHOOK line itself is read as the metastatement it is.
+    if (hook_end != i) i = hook_end - 1;
   }
   return pb_finish_error_handling(status, ctx, &ctx->routine->span);
 }

@@ -76,6 +76,10 @@ TEST(BasicMetastatements, BlocksNeedTheirEnds) {
       {"hook_open.bas", "#HOOK total OnTotal\n" + kMetaMain, "1:1: error: #HOOK without #ENDHOOK"},
       {"asm_open.bas", "#ASM\nret\n" + kMetaMain, "1:1: error: #ASM without #ENDASM"},
       {"endhook_word.bas", "#HOOK total OnTotal\n#ENDHOOK junk\n" + kMetaMain, "2:10: error: #ENDHOOK" + kMetaNothingAfter},
+      // Inside a routine as outside, where the branch is compiled.
+      {"hook_open_body.bas", pbmain("  #HOOK total OnTotal\n  PRINT 1\n"), "2:3: error: #HOOK without #ENDHOOK"},
+      {"endhook_word_body.bas", pbmain("  #HOOK total OnTotal\n  #ENDHOOK junk\n"),
+       "3:12: error: #ENDHOOK" + kMetaNothingAfter},
       {"enum_end_word.bas", "ENUM Colors\n  cRed\nEND ENUM junk\n" + kMetaMain, "3:10: error: END ENUM" + kMetaNothingAfter},
       {"enum_open.bas", "ENUM Colors\n  cRed\n" + kMetaMain, "1:1: error: ENUM without END ENUM"},
   };

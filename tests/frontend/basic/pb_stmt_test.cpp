@@ -482,13 +482,14 @@ TEST_F(PbStmt, BodyLinesSplitAtTopLevelColonsOnly) {
 }
 
 TEST_F(PbStmt, HooksRecordedByMetastatementsAreCalledAtTheRoutineExit) {
-  auto r = body("#DEBUG HOOKS ON\n#HOOK PBMAIN\n#HOOK PBMAIN OnExit\n#ENDHOOK\n",
+  // A #HOOK without a handler records nothing; its block ends at #ENDHOOK.
+  auto r = body("#DEBUG HOOKS ON\n#HOOK PBMAIN\n#ENDHOOK\n#HOOK PBMAIN OnExit\n#ENDHOOK\n",
                 "SUB OnExit(BYVAL e AS LONG, BYVAL a AS LONG, BYVAL b AS LONG)\nEND SUB\n");
   EXPECT_TRUE(r.messages.empty()) << r.messages[0];
   EXPECT_TRUE(has(r.ir, "call OnExit,4,0,0\n    ret")) << r.ir;
   TearDown();
   SetUp();
-  r = body("#DEBUG HOOKS OFF\n#HOOK PBMAIN OnExit\n", "SUB OnExit(BYVAL e AS LONG)\nEND SUB\n");
+  r = body("#DEBUG HOOKS OFF\n#HOOK PBMAIN OnExit\n#ENDHOOK\n", "SUB OnExit(BYVAL e AS LONG)\nEND SUB\n");
   EXPECT_FALSE(has(r.ir, "call OnExit")) << r.ir;
 }
 
