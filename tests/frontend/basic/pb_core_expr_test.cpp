@@ -223,6 +223,8 @@ TEST_F(PbExpr, ReportsErrorsOnce) {
       {"f(", "argument list without its closing ')'"},
       {"f(1,", "argument list without its closing ')'"},
       {"f(1", "expected ',' or ')' in the argument list"},
+      {"f(1 2)", "expected ',' or ')' in the argument list '2'"},
+      {"ROUND(2.5@, 2)", "expected ',' or ')' in the argument list '@'"},
   };
   for (const row& r : rows) expect_error(r.text, r.message);
   finish();
