@@ -36,6 +36,12 @@ string_view written(pb_lower_ctx* ctx, const char* word) {
   return statement.length > 0 ? statement : sv(word);
 }
 
+// Where the statement being lowered stands: a closing or middle word after
+// a ':' is reported at its own column.
+text_span where_written(pb_lower_ctx* ctx, const char* word, const text_span* span) {
+  return pb_span_of(ctx->fe, written(ctx, word), *span);
+}
+
 bool after_a_fault(pb_lower_ctx* ctx) { return pb_errors_reported(ctx->fe, pb_routine_state_of(ctx)->errors_at_start); }
 
 // Whether the innermost open block is of `kind`; if not, the statement
@@ -51,8 +57,10 @@ comp_status check_innermost(comp_status* status, pb_lower_ctx* ctx, pb_block_kin
   // are not as written: the fault's message is the only one.
   if (after_a_fault(ctx)) return comp_status_fail(status, STATUS_REPORTED, "block after an earlier fault");
   const char* opener = pb_block_row_of(kind).opener;
-  if (!open) return pb_report_named(status, ctx, *span, std::string(word) + " without " + opener, string_view{});
-  return pb_report_named(status, ctx, *span,
+  if (!open)
+    return pb_report_named(status, ctx, where_written(ctx, word, span), std::string(word) + " without " + opener,
+                           string_view{});
+  return pb_report_named(status, ctx, where_written(ctx, word, span),
                          std::string(word) + " " + relation + " " + with_article(opener) +
                              ", but the innermost open block is " + named_block(ctx, *open, span),
                          written(ctx, word));
@@ -76,7 +84,8 @@ u8 part_index(const pb_block_row& row, const char* word) {
 comp_status pb_blocks_open(comp_status* status, pb_lower_ctx* ctx, pb_block_kind kind, const text_span* span,
                            pb_block_exits exits) {
   pb_routine_state* state = pb_routine_state_of(ctx);
-  pb_open_block block{kind, 0, *span, {}, exits, state->try_frames.count};
+  pb_open_block block{kind, 0, where_written(ctx, pb_block_row_of(kind).opener, span), {}, exits,
+                      state->try_frames.count};
   return vector_push(status, &state->open_blocks, &block);
 }
 
@@ -101,22 +110,22 @@ comp_status pb_blocks_enter_part(comp_status* status, pb_lower_ctx* ctx, pb_bloc
     // follows it. The others come in the row's order, each once unless it
     // repeats.
     if (last + 1 == part_count(row))
-      return pb_report_named(status, ctx, *span,
+      return pb_report_named(status, ctx, where_written(ctx, word, span),
                              std::string(word) + " after the " + row.parts[last].word + " at " + where + ": " +
                                  row.parts[last].word + " is the last part of " + with_article(row.opener),
                              written(ctx, word));
     if (index == last && !row.parts[index].repeats)
-      return pb_report_named(status, ctx, *span,
+      return pb_report_named(status, ctx, where_written(ctx, word, span),
                              std::string(word) + " written twice in one " + row.opener + ": the first is at " + where,
                              written(ctx, word));
     if (index < last)
-      return pb_report_named(status, ctx, *span,
+      return pb_report_named(status, ctx, where_written(ctx, word, span),
                              std::string(word) + " after the " + row.parts[last].word + " at " + where + ": " + word +
                                  " comes before " + row.parts[last].word + " in " + with_article(row.opener),
                              written(ctx, word));
   }
   open->part = static_cast<u8>(index + 1);
-  open->part_span = *span;
+  open->part_span = where_written(ctx, word, span);
   return comp_status_ok(status);
 }
 
@@ -124,7 +133,9 @@ comp_status pb_blocks_close_line(comp_status* status, pb_lower_ctx* ctx, const t
   const pb_open_block* open = innermost(ctx);
   if (!open) internal_error("pb_blocks_close_line", "no single-line IF is open");
   if (open->kind != pb_block_kind::line_if)
-    return pb_report_named(status, ctx, *span, "a block opened in a single-line IF is closed on that line",
+    // At the block's own word, where it stands in the line.
+    return pb_report_named(status, ctx, open->span.file_id ? open->span : *span,
+                           "a block opened in a single-line IF is closed on that line",
                            sv(pb_block_row_of(open->kind).opener));
   --stack_of(ctx)->count;
   return comp_status_ok(status);

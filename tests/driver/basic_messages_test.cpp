@@ -599,13 +599,13 @@ TEST(BasicMessages, BlocksCloseInnermostFirst) {
        "8:5: error: CASE after the CASE ELSE at line 7: CASE ELSE is the last part of a SELECT CASE 'CASE 1'"},
       // A single-line IF.
       {"line_if_next.bas", head + "  FOR i = 1 TO 2\n    IF i > 1 THEN NEXT\n  NEXT\n" + tail,
-       "7:5: error: NEXT closes a FOR, but the innermost open block is the single-line IF at line 7 'NEXT'"},
+       "7:19: error: NEXT closes a FOR, but the innermost open block is the single-line IF at line 7 'NEXT'"},
       {"line_if_else.bas", head + "  IF i THEN\n    IF j THEN PRINT 1 ELSE END IF\n  END IF\n" + tail,
-       "7:5: error: END IF closes an IF, but the innermost open block is the single-line IF at line 7 'END IF'"},
+       "7:28: error: END IF closes an IF, but the innermost open block is the single-line IF at line 7 'END IF'"},
       {"line_if_open.bas", head + "  IF i THEN FOR j = 1 TO 2\n  NEXT\n" + tail,
-       "6:3: error: a block opened in a single-line IF is closed on that line 'FOR'"},
+       "6:13: error: a block opened in a single-line IF is closed on that line 'FOR'"},
       {"line_if_block_if.bas", head + "  IF i THEN IF j THEN\n  END IF\n" + tail,
-       "6:3: error: a block opened in a single-line IF is closed on that line 'IF'"},
+       "6:13: error: a block opened in a single-line IF is closed on that line 'IF'"},
       // One message for a misspelt closer.
       {"typo_endif.bas", head + "  FOR i = 1 TO 2\n    IF i THEN\n    ENDIFF\n  NEXT\n" + tail,
        "8:5: error: unknown BASIC statement 'ENDIFF'"},
