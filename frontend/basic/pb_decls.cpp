@@ -643,12 +643,7 @@ struct scan {
 
   // The line that closes the block a metastatement of `kind` opens at line
   // `i`; the line count when none does.
-  u64 block_end(u64 i, pb_meta_kind kind) {
-    const char* closer = pb_meta_closer(kind);
-    u64 k = i + 1;
-    while (k < count() && !pb_starts_with_keyword(line(k)->text, closer)) ++k;
-    return k;
-  }
+  u64 block_end(u64 i, pb_meta_kind kind) { return pb_meta_block_end(fe, i + 1, count(), kind); }
 
   // The lines of the #ASM block between lines `i` and `end`, each followed
   // by CR LF, as one text for the assembler; an empty block gives none.

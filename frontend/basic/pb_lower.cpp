@@ -657,10 +657,7 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
     // rather than taking the rest of the routine.
     u64 hook_end = i;
     if (pb_meta_read(text).kind == pb_meta_kind::hook && !pb_pp_skipping(&state->pp_skip)) {
-      const char* closer = pb_meta_closer(pb_meta_kind::hook);
-      hook_end = i + 1;
-      while (hook_end < end && !pb_starts_with_keyword(vector_get<pb_line>(&fe->lines, hook_end)->text, closer))
-        ++hook_end;
+      hook_end = pb_meta_block_end(fe, i + 1, end, pb_meta_kind::hook);
       if (hook_end >= end) {
         KX_TRY(pb_diag(status, ctx->fe, line->span, "#HOOK without #ENDHOOK"));
         continue;

@@ -606,6 +606,13 @@ const char* pb_meta_closer(pb_meta_kind kind) {
   return row ? row->closer : nullptr;
 }
 
+u64 pb_meta_block_end(const pb_frontend* fe, u64 from, u64 end, pb_meta_kind kind) {
+  const char* closer = pb_meta_closer(kind);
+  u64 k = from;
+  while (k < end && !pb_starts_with_keyword(vector_get<pb_line>(&fe->lines, k)->text, closer)) ++k;
+  return k;
+}
+
 comp_status pb_pp_report(comp_status* status, pb_frontend* fe, text_span span, const pb_pp_fault& fault) {
   if (fault.tail) return pb_check_statement_end(status, fe, span, fault.named, fault.message);
   KX_TRY(pb_diag_named(status, fe, span, fault.message, fault.named));

@@ -84,6 +84,9 @@ pb_meta_line pb_meta_read(string_view line);
 // The line that closes the block a metastatement of `kind` opens
 // ("#ENDASM" for #ASM, "#ENDHOOK" for #HOOK); null for one that opens none.
 const char* pb_meta_closer(pb_meta_kind kind);
+// The first of the program's lines `from` to `end` (not included) that
+// closes the block a metastatement of `kind` opens; `end` when none does.
+u64 pb_meta_block_end(const pb_frontend* fe, u64 from, u64 end, pb_meta_kind kind);
 // Reports the fault of the metastatement line at `span`: text left after
 // what it takes through the one end check (pb_check_statement_end), at the
 // text's column; any other at the line. The status is then STATUS_REPORTED.
