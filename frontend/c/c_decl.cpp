@@ -604,6 +604,46 @@ static comp_status c_parse_alignas(comp_status* status, c_parser* p, u32* reques
   return comp_status_ok(status);
 }
 
+bool c_typedef_among_specifiers(const c_parser* parser) {
+  if (!parser->typedef_after_words) return false;
+  c_parser look = *parser;
+  bool typed = false;
+  // The specifiers of a declaration are a few words; a struct's body ends
+  // the look (`struct s { ... } typedef t;` stays refused below).
+  for (u32 words = 0; words < 64 && c_tok_is(&look, C_TOK_IDENT); ++words) {
+    const c_keyword w = look.token.keyword;
+    if (w == C_KW_TYPEDEF) return words > 0;
+    if (w == C_KW_STRUCT || w == C_KW_UNION || w == C_KW_ENUM) {
+      c_next(&look);
+      if (c_at_attribute(&look) || !c_tok_is(&look, C_TOK_IDENT)) return false;
+      c_next(&look);
+      typed = true;
+      continue;
+    }
+    if (w == C_KW_ALIGNAS || c_at_attribute(&look)) {
+      // The word and its parenthesised operand.
+      c_next(&look);
+      if (!c_tok_is(&look, C_TOK_LPAREN)) return false;
+      for (u32 depth = 0; !c_tok_is(&look, C_TOK_END);) {
+        if (c_tok_is(&look, C_TOK_LPAREN)) ++depth;
+        if (c_tok_is(&look, C_TOK_RPAREN) && --depth == 0) break;
+        c_next(&look);
+      }
+      c_next(&look);
+      continue;
+    }
+    if (w >= C_KW_VOID && w <= C_KW_ALIGNAS) {
+      typed = typed || w <= C_KW_ENUM;
+      c_next(&look);
+      continue;
+    }
+    if (w != C_KW_NONE || typed || !c_visible_typedef(&look, &look.token.text)) return false;
+    typed = true;
+    c_next(&look);
+  }
+  return false;
+}
+
 static bool c_is_storage_class(c_keyword w) {
   return w == C_KW_STATIC || w == C_KW_EXTERN || w == C_KW_REGISTER || w == C_KW_AUTO || w == C_KW_TYPEDEF;
 }
@@ -664,8 +704,8 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
        v_float = false, v_double = false, v_complex = false, v_bool = false, v_enum = false, v_unsigned = false,
        complete = false;
   // The storage class written, one at most (C11 6.7.1p2): a typedef's
-  // specifiers follow its own keyword.
-  c_keyword storage = p->declaring_typedef ? C_KW_TYPEDEF : C_KW_NONE;
+  // specifiers follow its own keyword, unless it stands among them.
+  c_keyword storage = p->declaring_typedef && !p->typedef_to_come ? C_KW_TYPEDEF : C_KW_NONE;
   while (c_tok_is(p, C_TOK_IDENT)) {
     const c_keyword w = p->token.keyword;
     u32 q = c_type_qualifier_flag_token(p);
@@ -681,9 +721,15 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
     } else if (q) {
       quals |= q;
     } else if (w == C_KW_TYPEDEF) {
-      return c_diag_named(status, p, &p->token.span,
-                          "C typedef after other declaration specifiers is not supported: write it first",
-                          p->token.text);
+      // Taken as a storage class above where c_typedef_among_specifiers
+      // told the declaration apart before its first word (`int typedef
+      // t;`); elsewhere (after a struct's body, in a parameter or a
+      // member) it is refused.
+      if (!p->declaring_typedef || !p->typedef_to_come)
+        return c_diag_named(status, p, &p->token.span,
+                            "C typedef after other declaration specifiers is not supported here: write it first",
+                            p->token.text);
+      p->typedef_to_come = 0;
     } else if ((w == C_KW_REGISTER || w == C_KW_AUTO) && !p->function_ctx && !p->in_parameters) {
       // Outside every function an object lives for the whole run: it has
       // no automatic storage and no register to be kept in.

@@ -3,8 +3,11 @@
 // return statements, and file-scope variables with initializer images.
 #include "frontend/c/c_frontend.h"
 
+#include <cctype>
+#include <functional>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "frontend/c/c_parser.h"
@@ -358,11 +361,37 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
 
 // ---- file scope -------------------------------------------------------------
 
+// Whether some `typedef` of the text follows a word or a ')' (an attribute)
+// rather than standing first in its declaration: one pass over the text,
+// so that no declaration pays for a look ahead the unit never needs.
+static bool c_writes_typedef_after_words(string_view text) {
+  const std::string_view all(text.data, text.length);
+  constexpr std::string_view word = "typedef";
+  const std::boyer_moore_horspool_searcher find(word.begin(), word.end());
+  for (auto found = find(all.begin(), all.end()).first; found != all.end();
+       found = find(found + word.size(), all.end()).first) {
+    const u64 at = static_cast<u64>(found - all.begin());
+    const u64 end = at + word.size();
+    const auto ident = [](char c) { return c == '_' || std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    if ((at > 0 && ident(all[at - 1])) || (end < all.size() && ident(all[end]))) continue;  // part of a longer name
+    u64 k = at;
+    while (k > 0 && std::isspace(static_cast<unsigned char>(all[k - 1]))) --k;
+    if (k > 0 && (ident(all[k - 1]) || all[k - 1] == ')')) return true;
+  }
+  return false;
+}
+
 comp_status c_parse_typedef(comp_status* status, c_parser* p) {
-  c_next(p);
+  // `typedef` first, or among the specifiers (`int typedef t;`), where the
+  // specifier reader takes it.
+  const bool first = c_tok_kw(p, C_KW_TYPEDEF);
+  if (first) c_next(p);
   c_typedef_scope names(p, true);
+  p->typedef_to_come = first ? 0 : 1;
   c_type t{};
-  KX_TRY(c_parse_decl_specifiers(status, p, &t));
+  const comp_status read = c_parse_decl_specifiers(status, p, &t);
+  p->typedef_to_come = 0;
+  KX_TRY(read);
   t.is_static = t.is_extern = 0;
   // Every declarator names a type of its own: typedef int I, *IP;
   while (!c_tok_is(p, C_TOK_SEMI) && !c_tok_is(p, C_TOK_END)) {
@@ -637,7 +666,7 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
     return comp_status_ok(status);
   }
   if (c_tok_kw(p, C_KW_STATIC_ASSERT) || c_tok_kw(p, C_KW_STATIC_ASSERT_NAME)) return c_parse_static_assert(status, p);
-  if (c_tok_kw(p, C_KW_TYPEDEF)) return c_parse_typedef(status, p);
+  if (c_tok_kw(p, C_KW_TYPEDEF) || c_typedef_among_specifiers(p)) return c_parse_typedef(status, p);
   c_type spec{};
   KX_TRY(c_parse_type(status, p, &spec));
   if (c_tok_is(p, C_TOK_SEMI)) {
@@ -813,6 +842,7 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
   KX_TRY(c_preprocess_c17(status, p, &source_text, &text));
   p->text = text;
   p->unit_text = text;
+  p->typedef_after_words = c_writes_typedef_after_words(text) ? 1 : 0;
   // Room for a function declaration per 256 bytes of text up front: the
   // table lives in the arena, where each doubling would leave the old copy
   // behind, and the room it does not fill is never touched.

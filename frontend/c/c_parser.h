@@ -340,6 +340,10 @@ struct c_parser {
   u32 statement_depth{};  // nesting of statements being parsed
   u8 in_parameters{};  // reading a parameter list: array bounds may name parameters
   u8 declaring_typedef;  // reading a typedef: an alignment asked for is the typedef name's
+  u8 typedef_to_come{};  // the typedef being read writes its `typedef` among its specifiers, not first
+  // The unit writes `typedef` after a word somewhere (`int typedef t;`):
+  // only then is a declaration's start looked ahead of for it.
+  u8 typedef_after_words{};
   // Reading an operand that is never evaluated (that of sizeof): its code
   // goes to a scratch function, and a string literal stays the array it
   // is without an object being made for it.
@@ -808,6 +812,10 @@ comp_status c_parse_type_name(comp_status* status, c_parser* parser, c_type* out
 // The declaration specifiers alone: each declarator then brings its own
 // pointer levels (`int *p, n;` makes n an int).
 comp_status c_parse_decl_specifiers(comp_status* status, c_parser* parser, c_type* out);
+// Whether the declaration the parser stands on writes `typedef` after
+// other declaration specifiers (`int typedef t;`, `const typedef int c;`),
+// read on a copy of the parser: its declarators then name types.
+bool c_typedef_among_specifiers(const c_parser* parser);
 // `name_span`, when given, receives the span of the declared name.
 comp_status c_parse_declarator_name(comp_status* status, c_parser* parser, c_type* type, string_view* name,
                                     text_span* name_span = nullptr);

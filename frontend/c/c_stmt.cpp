@@ -143,6 +143,7 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
   out->depth = p->depth;
   out->statement_depth = p->statement_depth;
   out->unit_text = p->unit_text;
+  out->typedef_after_words = p->typedef_after_words;
   out->line_origins = p->line_origins;
   out->line_origin_count = p->line_origin_count;
   out->sources = p->sources;
@@ -611,7 +612,8 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
   if (c_tok_is(p, C_TOK_END) && p->cut_at_case_label) return c_diag(status, p, c_span(p), c_case_label_not_top);
   const c_keyword keyword = p->token.keyword;
   if (keyword == C_KW_STATIC_ASSERT || keyword == C_KW_STATIC_ASSERT_NAME) return c_parse_static_assert(status, p);
-  if (keyword == C_KW_TYPEDEF) return c_parse_typedef(status, p);
+  if (keyword == C_KW_TYPEDEF || (keyword != C_KW_NONE && c_typedef_among_specifiers(p)))
+    return c_parse_typedef(status, p);
   // A name followed by ':' is a label; ':' begins no longer token.
   if (c_tok_is(p, C_TOK_IDENT) && c_peek_byte(p) == ':') {
     if (keyword != C_KW_DEFAULT) {

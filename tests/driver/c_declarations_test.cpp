@@ -104,6 +104,14 @@ TEST(CDeclarations, KeywordsStorageClassesAndAlignmentsWhereCAllowsThem) {
        "register_file_scope.c:1:1: error: C storage class not allowed at file scope 'register'\n"},
       {"auto_file_scope", "auto int x;\n", "auto_file_scope.c:1:1: error: C storage class not allowed at file scope 'auto'\n"},
       {"register_inside", "int f(register int a) {\n  register int b = a;\n  auto int c = b;\n  return c;\n}\n", ""},
+      {"typedef_after_body", "struct s { int a; } typedef t;\n",
+       "typedef_after_body.c:1:21: error: C typedef after other declaration specifiers is not supported here: write it "
+       "first 'typedef'\n"},
+      {"typedef_parameter", "int f(int typedef x);\n",
+       "typedef_parameter.c:1:11: error: C typedef after other declaration specifiers is not supported here: write it "
+       "first 'typedef'\n"},
+      {"typedef_static_late", "static int typedef t;\n",
+       "typedef_static_late.c:1:12: error: multiple C storage classes in declaration specifiers 'typedef'\n"},
       {"static_parameter", "int f(static int a);\n",
        "static_parameter.c:1:18: error: storage class specified for C parameter 'a'\n"},
       {"alignas_lower", "int _Alignas(1) i;\n",
