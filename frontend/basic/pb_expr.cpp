@@ -1255,7 +1255,8 @@ comp_status parse_input_chars(comp_status* status, pb_expr_lexer* lx, string_vie
   KX_TRY(vector_init(status, &args, pb_scratch_arena(lx->ctx), sizeof(pb_value), 2));
   while (lx->token.kind != PB_TOK_RPAREN) {
     if (args.count > 0) {
-      if (lx->token.kind != PB_TOK_COMMA) return pb_expr_report_token(status, lx, "expected ',' or ')' in the argument list");
+      if (lx->token.kind != PB_TOK_COMMA)
+        return pb_expr_report_token(status, lx, "expected ',' or ')' in the argument list");
       pb_expr_next(lx);
       if (lx->token.kind == PB_TOK_INVALID && lx->token.text.length == 1 && lx->token.text.data[0] == '#')
         pb_expr_next(lx);
