@@ -499,7 +499,7 @@ namespace {
 // The last record of the name, whose `earlier_of_name` leads to the others,
 // through a table of lower-cased names made at the first lookup that takes
 // in the records added since the last one. Every read of an equate asks.
-pb_equate* last_equate_of(pb_frontend* fe, string_view name) {
+pb_equate* last_equate_of(pb_frontend* fe, const pb_name_key& wanted) {
   if (!fe || !fe->module) return nullptr;
   hash_map* index = &fe->equate_index;
   comp_status ignored;
@@ -517,7 +517,6 @@ pb_equate* last_equate_of(pb_frontend* fe, string_view name) {
       return nullptr;
     }
   }
-  pb_name_key wanted(name);
   u64 found = hash_map_get(index, wanted.key());
   return found ? vector_get<pb_equate>(&fe->equates, found - 1) : nullptr;
 }
@@ -526,22 +525,25 @@ pb_equate* earlier_of_name(pb_frontend* fe, const pb_equate* e) {
   return e->earlier_of_name ? vector_get<pb_equate>(&fe->equates, e->earlier_of_name - 1) : nullptr;
 }
 
-// The first record of the name, and whether an #UNDEF names it.
-pb_equate* first_equate_of(pb_frontend* fe, pb_equate* last, bool* removed) {
-  *removed = false;
-  pb_equate* first = nullptr;
-  for (pb_equate* e = last; e; e = earlier_of_name(fe, e)) {
-    *removed = *removed || e->removes;
-    first = e;
-  }
-  return first;
-}
+// The records of a name: the last one (its `earlier_of_name` leads to the
+// others), the first, and whether the name is read in source order: an
+// #UNDEF record of it, or an #UNDEF line naming it in any branch of #IF.
+struct equate_records {
+  pb_equate* last{};
+  pb_equate* first{};
+  bool in_source_order{};
+};
 
-// Whether an #UNDEF line names `name`, in a branch compiled or not.
-bool undefined_somewhere(const pb_frontend* fe, string_view name) {
-  if (!fe->undefined_names.entries) return false;
-  pb_name_key key(name);
-  return hash_map_get(&fe->undefined_names, key.key()) != 0;
+equate_records records_of(pb_frontend* fe, string_view name) {
+  const pb_name_key key(name);
+  equate_records r{last_equate_of(fe, key)};
+  for (pb_equate* e = r.last; e; e = earlier_of_name(fe, e)) {
+    r.in_source_order = r.in_source_order || e->removes;
+    r.first = e;
+  }
+  if (!r.in_source_order && fe->undefined_names.entries)
+    r.in_source_order = hash_map_get(&fe->undefined_names, key.key()) != 0;
+  return r;
 }
 
 // Of the records from `last` back, the one that stands last in source
@@ -558,28 +560,22 @@ pb_equate* last_in_source_order(pb_frontend* fe, pb_equate* last, u64 line, Coun
 }  // namespace
 
 pb_equate* pb_equate_in_force(pb_frontend* fe, string_view name, u64 line, bool condition) {
-  pb_equate* last = last_equate_of(fe, name);
-  bool removed = false;
-  pb_equate* first = first_equate_of(fe, last, &removed);
-  removed = removed || undefined_somewhere(fe, name);
-  if (!removed) {
+  const equate_records r = records_of(fe, name);
+  if (!r.in_source_order) {
     // One value for the whole program, known above its line too; only a
     // condition of #IF does not see an equate a branch defines below it.
-    if (first && condition && !first->everywhere && first->defined_at >= line) return nullptr;
-    return first;
+    if (r.first && condition && !r.first->everywhere && r.first->defined_at >= line) return nullptr;
+    return r.first;
   }
-  pb_equate* in_force = last_in_source_order(fe, last, line, [](const pb_equate*) { return true; });
+  pb_equate* in_force = last_in_source_order(fe, r.last, line, [](const pb_equate*) { return true; });
   return in_force && !in_force->removes ? in_force : nullptr;
 }
 
 pb_equate* pb_equate_met_by(pb_frontend* fe, const pb_equate* e) {
-  pb_equate* last = last_equate_of(fe, e->name);
-  bool removed = false;
-  pb_equate* first = first_equate_of(fe, last, &removed);
-  removed = removed || undefined_somewhere(fe, e->name);
-  if (!removed) return first != e ? first : nullptr;
+  const equate_records r = records_of(fe, e->name);
+  if (!r.in_source_order) return r.first != e ? r.first : nullptr;
   // Above its line, or on it and recorded before it.
-  pb_equate* met = last_in_source_order(fe, last, e->defined_at,
+  pb_equate* met = last_in_source_order(fe, r.last, e->defined_at,
                                         [e](const pb_equate* other) { return other != e && (other->defined_at < e->defined_at || other < e); });
   return met && !met->removes ? met : nullptr;
 }
