@@ -392,17 +392,20 @@ comp_status number_switch(comp_status* status, pb_builtin_args* call, pb_value* 
   u64 pairs = call->argc / 2;
   choice_kind kind{};
   KX_TRY(choices_kind(status, call, 1, 2, &kind));
-  std::vector<bool> known(pairs), truth(pairs);
+  // The first pair whose condition is not a known false, and whether its
+  // condition is known.
+  u64 first_open = pairs;
+  bool open_known = false;
   for (u64 k = 0; k < pairs; ++k) {
     bool is_known = false, is_true = false;
     KX_TRY(condition_truth(status, call, pb_builtin_arg(call, 2 * k), &is_known, &is_true));
-    known[k] = is_known;
-    truth[k] = is_true;
+    if (first_open == pairs && !(is_known && !is_true)) {
+      first_open = k;
+      open_known = is_known;
+    }
   }
-  u64 first_open = 0;
-  while (first_open < pairs && known[first_open] && !truth[first_open]) ++first_open;
   if (first_open == pairs) return picked(status, call, kind, nullptr, out);
-  if (known[first_open]) return picked(status, call, kind, pb_builtin_arg(call, 2 * first_open + 1), out);
+  if (open_known) return picked(status, call, kind, pb_builtin_arg(call, 2 * first_open + 1), out);
   // The flag of pair k: its condition holds and no earlier one did.
   std::vector<ir_value> flags(pairs);
   std::vector<pb_value*> values(pairs);

@@ -25,8 +25,7 @@ bool read_quietly(pb_lower_ctx* ctx, string_view text, pb_value* out, string_vie
   diagnostic_sink* saved = fe->diagnostics;
   fe->diagnostics = &quiet;
   *out = pb_value{};
-  comp_status read = stop ? pb_eval_expr_prefix(&s, ctx, text, text_span{}, out, stop)
-                          : pb_eval_expr(&s, ctx, text, text_span{}, out);
+  comp_status read = pb_eval_expr_prefix(&s, ctx, text, text_span{}, out, stop);
   bool ok = comp_status_is_ok(read) && quiet.error_count == 0;
   fe->diagnostics = saved;
   if (!ok && why && quiet.records.count > 0) *why = vector_get<diagnostic>(&quiet.records, 0)->message;

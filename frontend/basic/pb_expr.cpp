@@ -2666,13 +2666,8 @@ comp_status pb_parse_expression(comp_status* status, pb_expr_lexer* lx, pb_value
 // Entry points
 // ---------------------------------------------------------------------------
 
-namespace {
-
-// Reads one expression from the start of `text`. Text after it is refused
-// at its first token; with `stop`, it is left, and `*stop` receives its
-// offset (PB_NPOS when the expression reaches the end).
-comp_status eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span, pb_value* out,
-                      u64* stop) {
+comp_status pb_eval_expr_prefix(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
+                                pb_value* out, u64* stop) {
   if (!ctx || !ctx->fe || !ctx->fe->module || !out)
     return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_eval_expr");
   *out = pb_value{};
@@ -2688,15 +2683,8 @@ comp_status eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view text, 
   return comp_status_ok(status);
 }
 
-}  // namespace
-
 comp_status pb_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span, pb_value* out) {
-  return eval_expr(status, ctx, text, span, out, nullptr);
-}
-
-comp_status pb_eval_expr_prefix(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
-                                pb_value* out, u64* stop) {
-  return eval_expr(status, ctx, text, span, out, stop);
+  return pb_eval_expr_prefix(status, ctx, text, span, out, nullptr);
 }
 
 comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,

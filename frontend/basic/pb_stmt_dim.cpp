@@ -217,9 +217,7 @@ struct declaration {
     if (!dims) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC array dimensions");
     u32 rank = 0;
     u64 count = 1;
-    auto bound = [&](string_view text, i64* value) { return constant_bound(text, value); };
-    if (const char* fault = pb_constant_dimensions(bounds, bound, dims, &rank, &count))
-      return pb_report(status, ctx, span, fault);
+    KX_TRY(read_dimensions(status, bounds, dims, &rank, &count));
     pb_var* var = nullptr;
     KX_TRY(create_array(status, name, array, count, &var));
     var->rank = rank;
@@ -227,6 +225,15 @@ struct declaration {
     var->subscript_shift = dims[0].shift;
     pb_array_set_initial_lower(ctx, var, dims[0].lower, span);
     return keep_array(status, var);
+  }
+
+  // The constant dimensions the bound text gives; a fault is reported at
+  // the statement.
+  comp_status read_dimensions(comp_status* status, string_view bounds, pb_array_dim* dims, u32* rank, u64* count) {
+    auto bound = [&](string_view text, i64* value) { return constant_bound(text, value); };
+    if (const char* fault = pb_constant_dimensions(bounds, bound, dims, rank, count))
+      return pb_report(status, ctx, span, fault);
+    return comp_status_ok(status);
   }
 
   // A GLOBAL array whose shape a DIM gives (pb_global_shape).
@@ -247,9 +254,7 @@ struct declaration {
     pb_array_dim dims[PB_ARRAY_MAX_DIMENSIONS];
     u32 rank = 0;
     u64 count = 1;
-    auto bound = [&](string_view text, i64* value) { return constant_bound(text, value); };
-    if (const char* fault = pb_constant_dimensions(bounds, bound, dims, &rank, &count))
-      return pb_report(status, ctx, span, fault);
+    KX_TRY(read_dimensions(status, bounds, dims, &rank, &count));
     bool same = shape && rank == shape->rank;
     for (u32 d = 0; same && d < rank; ++d)
       same = dims[d].lower == shape->dims[d].lower && dims[d].extent == shape->dims[d].extent &&

@@ -145,7 +145,8 @@ comp_status pb_emit_routine_call(comp_status* status, pb_lower_ctx* ctx, string_
 comp_status pb_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span, pb_value* out);
 // The same for an expression that text may follow: `*stop` receives the
 // offset in `text` of the first token after the expression (PB_NPOS when
-// it reaches the end), which is left to the caller.
+// it reaches the end), which is left to the caller; with `stop` null, text
+// after the expression is refused, as pb_eval_expr refuses it.
 comp_status pb_eval_expr_prefix(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
                                 pb_value* out, u64* stop);
 comp_status pb_try_eval_expr(comp_status* status, pb_lower_ctx* ctx, string_view text, text_span span,
