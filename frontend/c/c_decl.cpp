@@ -700,7 +700,7 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
       (void)c_diag(status, p, &p->token.span, "invalid combination of C type specifiers");
     return false;
   };
-  bool is_static = false, is_extern = false, v_void = false, v_char = false, v_short = false, v_spec = false,
+  bool v_void = false, v_char = false, v_short = false, v_spec = false,
        v_float = false, v_double = false, v_complex = false, v_bool = false, v_enum = false, v_unsigned = false,
        complete = false;
   // The storage class written, one at most (C11 6.7.1p2): a typedef's
@@ -714,10 +714,8 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
       if (!word(static_cast<c_spec_word>(spec))) return *status;
     }
     if (c_is_storage_class(w)) KX_TRY(c_add_storage_class(status, p, &storage));
-    if (w == C_KW_STATIC) {
-      is_static = true;
-    } else if (w == C_KW_EXTERN) {
-      is_extern = true;
+    if (w == C_KW_STATIC || w == C_KW_EXTERN) {
+      // Kept in `storage`.
     } else if (q) {
       quals |= q;
     } else if (w == C_KW_TYPEDEF) {
@@ -831,8 +829,8 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   KX_TRY(c_qualify(status, p, &t, quals));
   t.requested_align = requested_align;
   t.alignas_written = alignas_written ? 1 : 0;
-  t.is_static = is_static ? 1 : 0;
-  t.is_extern = is_extern ? 1 : 0;
+  t.is_static = storage == C_KW_STATIC ? 1 : 0;
+  t.is_extern = storage == C_KW_EXTERN ? 1 : 0;
   *out = t;
   return comp_status_ok(status);
 }

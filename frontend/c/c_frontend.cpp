@@ -3,14 +3,14 @@
 // return statements, and file-scope variables with initializer images.
 #include "frontend/c/c_frontend.h"
 
-#include <cctype>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string_view>
 #include <vector>
 
 #include "frontend/c/c_parser.h"
+#include "frontend/c/c_pp_text.h"
 #include "frontend/c/c_preprocessor.h"
 
 namespace korvex {
@@ -367,16 +367,18 @@ comp_status c_lower_function(comp_status* status, c_parser* p, c_function_decl* 
 static bool c_writes_typedef_after_words(string_view text) {
   const std::string_view all(text.data, text.length);
   constexpr std::string_view word = "typedef";
+  // Horspool's search skips most of the text: about half the instructions
+  // a plain find executes over a unit's text.
   const std::boyer_moore_horspool_searcher find(word.begin(), word.end());
   for (auto found = find(all.begin(), all.end()).first; found != all.end();
        found = find(found + word.size(), all.end()).first) {
     const u64 at = static_cast<u64>(found - all.begin());
     const u64 end = at + word.size();
-    const auto ident = [](char c) { return c == '_' || std::isalnum(static_cast<unsigned char>(c)) != 0; };
-    if ((at > 0 && ident(all[at - 1])) || (end < all.size() && ident(all[end]))) continue;  // part of a longer name
+    if ((at > 0 && c_pp_is_ident_part(all[at - 1])) || (end < all.size() && c_pp_is_ident_part(all[end])))
+      continue;  // part of a longer name
     u64 k = at;
-    while (k > 0 && std::isspace(static_cast<unsigned char>(all[k - 1]))) --k;
-    if (k > 0 && (ident(all[k - 1]) || all[k - 1] == ')')) return true;
+    while (k > 0 && c_pp_is_space(all[k - 1])) --k;
+    if (k > 0 && (c_pp_is_ident_part(all[k - 1]) || all[k - 1] == ')')) return true;
   }
   return false;
 }
