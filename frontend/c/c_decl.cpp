@@ -314,6 +314,9 @@ static comp_status c_parse_enum_specifier(comp_status* status, c_parser* p, c_ty
   // enumeration of its own.
   if (entry->has_list && (out->size != entry->type.size || out->is_unsigned != entry->type.is_unsigned))
     KX_TRY(c_declare_enumeration(status, p, *tag, &entry));
+  // Mentions before the list took the int an enumeration starts as.
+  if (p->enum_retyped && (out->size != entry->type.size || out->is_unsigned != entry->type.is_unsigned))
+    *p->enum_retyped = 1;
   out->enumeration = entry;
   entry->type = *out;
   entry->has_list = 1;
@@ -347,7 +350,7 @@ bool c_params_need_reread(const vector& params) {
 }  // namespace
 
 c_type c_type_reread(c_parser* p, const c_type& t) {
-  if (!c_type_needs_reread(&t)) return t;
+  if ((p->enum_retyped && !*p->enum_retyped) || !c_type_needs_reread(&t)) return t;
   c_type out = t;
   if (c_enum_fields_stale(out)) {
     const c_type& own = out.enumeration->type;
@@ -373,7 +376,7 @@ c_type c_type_reread(c_parser* p, const c_type& t) {
 }
 
 void c_reread_params(c_parser* p, vector* params) {
-  if (!c_params_need_reread(*params)) return;
+  if ((p->enum_retyped && !*p->enum_retyped) || !c_params_need_reread(*params)) return;
   vector own{};
   comp_status s{};
   if (!comp_status_is_ok(vector_init(&s, &own, c_arena(p), sizeof(c_param_decl), params->count))) return;

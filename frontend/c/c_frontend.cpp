@@ -837,6 +837,8 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
   p->pools = pools.pools;
   p->builtins_called = arena_new<u8>(a, C_BUILTIN_COUNT);
   if (!p->builtins_called) return comp_status_fail(status, STATUS_NO_MEMORY, "C built-in calls");
+  p->enum_retyped = arena_new<u8>(a, 1);
+  if (!p->enum_retyped) return comp_status_fail(status, STATUS_NO_MEMORY, "C enumerations");
   KX_TRY(c_predefine_c17_macros(status, p));
   KX_TRY(c_apply_command_line_macros(status, p));
   string_view text{};

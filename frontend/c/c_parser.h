@@ -387,6 +387,10 @@ struct c_parser {
   // (C_BUILTIN_COUNT flags in the arena, shared by every copy; null: none
   // is recorded).
   u8* builtins_called;
+  // Set once an enumeration's list gives it another type than the int its
+  // earlier mentions took (shared by every copy of the parser): until then
+  // no type needs reading again (c_type_reread). Null: always looked at.
+  u8* enum_retyped{};
 };
 
 struct c_var_index;

@@ -159,6 +159,7 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
   out->pools = p->pools;
   out->open_brace = p->open_brace;
   out->builtins_called = p->builtins_called;
+  out->enum_retyped = p->enum_retyped;
   out->text = text;
   out->pos = 0;
   out->line = 0;
