@@ -8,6 +8,7 @@
 #include "driver/pipeline_inputs.h"
 #include "driver/pipeline_road.h"
 #include "driver/pipeline_stages.h"
+#include "object/coff_object.h"
 
 namespace korvex {
 
@@ -202,8 +203,11 @@ comp_status pipeline_check_assembly_input(comp_status* status, pipeline* p, stri
   const source_file* source = load_assembly(status, p, asm_path);
   if (!source) return *status;
   if (p->options.preprocess_only) return pipeline_refuse_preprocess(status, p, source);
-  std::string bytes;
-  return pipeline_assemble_to_bytes(status, p, source, &bytes);
+  // The check is the assembly itself: the object is not written.
+  coff_object object{};
+  comp_status s = pipeline_assemble_to_object(status, p, source, &object);
+  coff_object_dispose(&object);
+  return s;
 }
 
 }  // namespace korvex

@@ -24,12 +24,19 @@ static comp_status open_failure(comp_status* status, char* buffer, const string_
   return comp_status_make(status, STATUS_IO, detail, &message);
 }
 
+// Opens the regular file `path` names for reading, or says why it cannot.
+static comp_status open_input(comp_status* status, const string_view* path, std::FILE** out) {
+  int error = ENOENT;
+  *out = path->data ? platform_open_regular_file(path->data, &error) : nullptr;
+  if (!*out) return open_failure(status, read_open_message, path, error);
+  return comp_status_ok(status);
+}
+
 comp_status file_system_read_all(comp_status* status, const string_view* path, arena* a, file_data* out) {
   if (!out || !path) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "file_system_read_all");
   *out = file_data{};
-  int error = ENOENT;
-  std::FILE* f = path->data ? platform_open_regular_file(path->data, &error) : nullptr;
-  if (!f) return open_failure(status, read_open_message, path, error);
+  std::FILE* f = nullptr;
+  KX_TRY(open_input(status, path, &f));
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
   if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
@@ -258,9 +265,8 @@ comp_status file_system_write_executable(comp_status* status, const string_view*
 
 comp_status file_system_check_input(comp_status* status, const string_view* path) {
   if (!path) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "file_system_check_input");
-  int error = ENOENT;
-  std::FILE* f = path->data ? platform_open_regular_file(path->data, &error) : nullptr;
-  if (!f) return open_failure(status, read_open_message, path, error);
+  std::FILE* f = nullptr;
+  KX_TRY(open_input(status, path, &f));
   std::fclose(f);
   return comp_status_ok(status);
 }
