@@ -1402,14 +1402,18 @@ void emit_object_nullcheck(rt_code* c) {
 
 // ---- Error handlers (TRY / ON ERROR) ----
 //
-// bestof_try_enter works like setjmp: it records its caller's stack pointer,
-// return address and nonvolatile registers in a jump record and returns 0;
+// bestof_try_enter(tag) works like setjmp: it records its caller's stack
+// pointer, return address and nonvolatile registers in a jump record (tag
+// 0: the frame's ON ERROR handler, else a TRY's, which the tag names) and
+// returns 0;
 // bestof_throw(n) makes that bestof_try_enter return a second time, with n.
-// The records themselves (one stack of them per thread) and the error state
-// belong to the BASIC run-time object, which defines the three helpers
-// bestof__rt_try_push, bestof__rt_try_pop and bestof__rt_throw_find; the
-// fallbacks below stand in for them when that object is not linked, so that
-// no handler is ever armed.
+// The records themselves (two stacks of them per thread) and the error
+// state belong to the BASIC run-time object, which defines the helpers
+// bestof__rt_try_push, bestof__rt_try_depth, bestof__rt_try_restore,
+// bestof__rt_try_leave, bestof__rt_on_error_off and bestof__rt_throw_find;
+// the fallbacks below
+// stand in for them when that object is not linked, so that no handler is
+// ever armed.
 //
 // Jump record layout (240 bytes):
 //   0 stack pointer of the caller after the return   8 return address
@@ -1421,11 +1425,12 @@ constexpr i32 JUMP_GPR = 16;
 constexpr i32 JUMP_XMM = 80;
 constexpr rt_reg JUMP_SAVED_GPRS[] = {RT_RBX, RT_RBP, RT_RSI, RT_RDI, RT_R12, RT_R13, RT_R14, RT_R15};
 
-// bestof_try_enter(): rax = bestof__rt_try_push(caller's sp); a null record
-// (no memory, or no run-time object) arms nothing. Returns 0.
+// bestof_try_enter(tag): rax = bestof__rt_try_push(caller's sp, tag); a
+// null record (no memory, or no run-time object) arms nothing. Returns 0.
 void emit_try_enter(rt_code* c) {
   rt_label done = rt_emit_new_label(c);
   rt_emit_sub_ri(c, RT_RSP, 40);                     // home area; rsp 16-byte aligned
+  rt_emit_mov_rr(c, RT_RDX, RT_RCX);                 // the tag
   rt_emit_lea(c, RT_RCX, rt_m(RT_RSP, 48));          // the caller's rsp once we return
   rt_emit_call_sym(c, "bestof__rt_try_push");        // keeps the nonvolatile registers
   rt_emit_test(c, RT_RAX);
@@ -1444,12 +1449,28 @@ void emit_try_enter(rt_code* c) {
   rt_emit_ret(c);
 }
 
-// bestof_try_leave(): bestof__rt_try_pop(caller's sp), a tail call that
-// returns straight to the caller with its result (1 when a record of the
-// caller's frame was popped, else 0).
-void emit_try_leave(rt_code* c) {
+// bestof_try_depth(), bestof_on_error_off(): a tail call of their helper
+// with the caller's stack pointer as its first argument.
+void emit_try_depth(rt_code* c) {
   rt_emit_lea(c, RT_RCX, rt_m(RT_RSP, 8));
-  rt_emit_jmp_sym(c, "bestof__rt_try_pop");
+  rt_emit_jmp_sym(c, "bestof__rt_try_depth");
+}
+
+void emit_on_error_off(rt_code* c) {
+  rt_emit_lea(c, RT_RCX, rt_m(RT_RSP, 8));
+  rt_emit_jmp_sym(c, "bestof__rt_on_error_off");
+}
+
+// bestof_try_restore(depth) and bestof_try_leave(tag): a tail call of
+// their helper with the caller's stack pointer as its second argument.
+void emit_try_restore(rt_code* c) {
+  rt_emit_lea(c, RT_RDX, rt_m(RT_RSP, 8));
+  rt_emit_jmp_sym(c, "bestof__rt_try_restore");
+}
+
+void emit_try_leave(rt_code* c) {
+  rt_emit_lea(c, RT_RDX, rt_m(RT_RSP, 8));
+  rt_emit_jmp_sym(c, "bestof__rt_try_leave");
 }
 
 // bestof_throw(n): sets the error state and finds the innermost armed
@@ -1618,11 +1639,17 @@ constexpr rt_routine INTRINSICS[] = {
     {"bestof_guid_from_string", emit_return_zero},
     {"bestof_guid_to_string", emit_return_zero},
     {"bestof_try_enter", emit_try_enter},
+    {"bestof_try_depth", emit_try_depth},
+    {"bestof_try_restore", emit_try_restore},
     {"bestof_try_leave", emit_try_leave},
+    {"bestof_on_error_off", emit_on_error_off},
     {"bestof_throw", emit_throw},
     {"bestof_stack_overflow", emit_stack_overflow},
     {"bestof__rt_try_push", emit_return_zero},
-    {"bestof__rt_try_pop", emit_return_zero},
+    {"bestof__rt_try_depth", emit_return_zero},
+    {"bestof__rt_try_restore", emit_return_zero},
+    {"bestof__rt_try_leave", emit_return_zero},
+    {"bestof__rt_on_error_off", emit_return_zero},
     {"bestof__rt_throw_find", emit_return_zero},
 };
 

@@ -4,6 +4,7 @@
 // refused, naming the block it would cross.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frontend/basic/pb_lower.h"
 #include "frontend/basic/pb_names.h"
@@ -85,7 +86,7 @@ comp_status pb_blocks_open(comp_status* status, pb_lower_ctx* ctx, pb_block_kind
                            pb_block_exits exits) {
   pb_routine_state* state = pb_routine_state_of(ctx);
   pb_open_block block{kind, 0, where_written(ctx, pb_block_row_of(kind).opener, span), {}, exits,
-                      state->try_frames.count};
+                      state->try_frames.count, state->blocks_opened++};
   return vector_push(status, &state->open_blocks, &block);
 }
 
@@ -147,6 +148,104 @@ const pb_open_block* pb_blocks_innermost(pb_lower_ctx* ctx, bool (*takes)(pb_blo
     const pb_open_block* block = vector_get<pb_open_block>(blocks, i);
     if (takes(block->kind)) return block;
   }
+  return nullptr;
+}
+
+namespace {
+
+bool guards_its_inside(pb_block_kind kind) { return kind == pb_block_kind::try_block || kind == pb_block_kind::for_loop; }
+
+const pb_guarded_step* step_at(pb_lower_ctx* ctx, u64 index) {
+  return vector_get<pb_guarded_step>(&pb_routine_state_of(ctx)->block_paths, index);
+}
+
+bool same_step(const pb_guarded_step& a, const pb_guarded_step& b) { return a.serial == b.serial && a.part == b.part; }
+
+// The steps of a path that bind a jump of `kind`: a RESUME comes back from
+// an error raised inside the FOR bodies it may enter, so only the TRY
+// parts bind it.
+std::vector<const pb_guarded_step*> binding_steps(pb_lower_ctx* ctx, u64 start, u64 count, pb_jump_kind kind) {
+  std::vector<const pb_guarded_step*> steps;
+  for (u64 i = start; i < start + count; ++i) {
+    const pb_guarded_step* step = step_at(ctx, i);
+    if (kind != pb_jump_kind::resume || step->kind == pb_block_kind::try_block) steps.push_back(step);
+  }
+  return steps;
+}
+
+// How many steps, from the outermost, the jump shares with its label.
+u64 shared_steps(const std::vector<const pb_guarded_step*>& jump, const std::vector<const pb_guarded_step*>& label) {
+  u64 shared = 0;
+  while (shared < jump.size() && shared < label.size() && same_step(*jump[shared], *label[shared])) ++shared;
+  return shared;
+}
+
+// "the CATCH of the TRY at line 3", "the FOR at line 7".
+std::string named_step(pb_lower_ctx* ctx, const pb_guarded_step& step, const text_span* here) {
+  static const char* const kTryParts[] = {"", "the CATCH of ", "the FINALLY of "};
+  std::string block = std::string("the ") + pb_block_row_of(step.kind).opener + " at " +
+                      pb_line_text(ctx->fe, step.span, *here);
+  return step.kind == pb_block_kind::try_block && step.part > 0 ? kTryParts[step.part] + block : block;
+}
+
+}  // namespace
+
+comp_status pb_blocks_note_path(comp_status* status, pb_lower_ctx* ctx, u64* start, u64* count) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  vector* paths = &state->block_paths;
+  if (paths->elem_size == 0) KX_TRY(vector_init(status, paths, ctx->fe->module->arena, sizeof(pb_guarded_step), 16));
+  *start = paths->count;
+  u64 tries = 0;
+  for (u64 i = 0; i < state->open_blocks.count; ++i) {
+    const pb_open_block* block = vector_get<pb_open_block>(&state->open_blocks, i);
+    if (!guards_its_inside(block->kind)) continue;
+    pb_guarded_step step{block->serial, 0, block->kind, block->span, 0};
+    if (block->kind == pb_block_kind::try_block) {
+      step.part = block->part;
+      // The TRY blocks of the stack stand in the order of the TRY frames.
+      if (tries < state->try_frames.count) step.try_tag = vector_get<pb_try_frame>(&state->try_frames, tries)->tag;
+      ++tries;
+    }
+    KX_TRY(vector_push(status, paths, &step));
+  }
+  *count = paths->count - *start;
+  return comp_status_ok(status);
+}
+
+comp_status pb_blocks_check_jumps(comp_status* status, pb_lower_ctx* ctx) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (after_a_fault(ctx)) return comp_status_ok(status);
+  for (u64 i = 0; i < state->jumps.count; ++i) {
+    const pb_jump_row* jump = vector_get<pb_jump_row>(&state->jumps, i);
+    const pb_label* label = vector_get<pb_label>(&state->labels, jump->label);
+    if (!label->defined) continue;  // reported as a label not defined
+    std::vector<const pb_guarded_step*> from = binding_steps(ctx, jump->path_start, jump->path_count, jump->kind);
+    std::vector<const pb_guarded_step*> to = binding_steps(ctx, label->path_start, label->path_count, jump->kind);
+    u64 shared = shared_steps(from, to);
+    if (shared == to.size()) continue;
+    const pb_guarded_step& entered = *to[shared];
+    const bool is_for = entered.kind == pb_block_kind::for_loop;
+    std::string message = "a jump into " + named_step(ctx, entered, &jump->span) + " from outside it: " +
+                          (is_for ? "a FOR body is entered only through its FOR line, which computes the limit"
+                                  : "a TRY, CATCH or FINALLY part is entered only through its own line");
+    KX_TRY(pb_diag_named(status, ctx->fe, jump->span, message.c_str(), label->name));
+  }
+  return comp_status_ok(status);
+}
+
+const pb_guarded_step* pb_blocks_try_left(pb_lower_ctx* ctx, const pb_jump_row& jump) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  const pb_label* label = vector_get<pb_label>(&state->labels, jump.label);
+  std::vector<const pb_guarded_step*> from, to;
+  for (const pb_guarded_step* step : binding_steps(ctx, jump.path_start, jump.path_count, jump.kind))
+    if (step->kind == pb_block_kind::try_block) from.push_back(step);
+  if (label->defined)
+    for (const pb_guarded_step* step : binding_steps(ctx, label->path_start, label->path_count, jump.kind))
+      if (step->kind == pb_block_kind::try_block) to.push_back(step);
+  // The parts left past the shared ones: CATCH and FINALLY run with their
+  // TRY's handler gone already.
+  for (u64 i = shared_steps(from, to); i < from.size(); ++i)
+    if (from[i]->part == 0) return from[i];
   return nullptr;
 }
 

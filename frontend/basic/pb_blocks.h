@@ -78,6 +78,7 @@ struct pb_open_block {
   text_span part_span;  // the line of the last middle word
   pb_block_exits exits;
   u64 try_depth;  // TRY blocks open where the block starts
+  u64 serial;     // the block's number among those the routine opened
 };
 
 // Pushes the block that the statement at `span` opens; a loop or a SELECT
@@ -102,6 +103,51 @@ comp_status pb_blocks_enter_part(comp_status* status, pb_lower_ctx* ctx, pb_bloc
 comp_status pb_blocks_close_line(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 // The innermost open block whose kind `takes` accepts; null when none is.
 const pb_open_block* pb_blocks_innermost(pb_lower_ctx* ctx, bool (*takes)(pb_block_kind));
+// The one label check. A TRY's parts (its protected part, CATCH and
+// FINALLY) and a FOR's body may be entered only through their own lines:
+// a jump into a TRY part would run without the handler the TRY line arms
+// (its END TRY would put back a depth never noted), one into a FOR body
+// against a limit never computed. Every label line and every jump notes
+// the parts and bodies of that kind it stands in, outermost first; a jump
+// whose label stands in one that the jump is outside of is refused at the
+// routine's end. Jumps within one part or body, and outward, are kept.
+struct pb_guarded_step {
+  u64 serial;          // the open block's serial
+  u8 part;             // TRY: 0 the protected part, 1 CATCH, 2 FINALLY; FOR: 0
+  pb_block_kind kind;  // try_block or for_loop
+  text_span span;      // the line that opened the block
+  i64 try_tag;         // TRY: the tag of the handler it arms
+};
+
+// How a jump goes to its label.
+enum class pb_jump_kind : u8 {
+  go_to,   // GOTO and ON ... GOTO
+  go_sub,  // GOSUB and ON ... GOSUB: the subroutine runs inside the TRY blocks open at the GOSUB
+  resume,  // RESUME label: back from an error, which may have come from inside a FOR body
+};
+
+struct pb_jump_row {
+  u64 label;  // index into the routine's labels
+  u64 path_start;
+  u64 path_count;
+  text_span span;  // the label as the jump writes it
+  pb_jump_kind kind;
+  // A GOTO out of TRY blocks goes through this block, which leaves the
+  // outermost protected part it leaves (filled at the routine's end, when
+  // the label's place is known); null for the other jumps.
+  ir_basic_block* trampoline;
+};
+
+// The parts and bodies a label or jump stands in now: appended to the
+// routine's paths, giving where they start and how many there are.
+comp_status pb_blocks_note_path(comp_status* status, pb_lower_ctx* ctx, u64* start, u64* count);
+// At the routine's end: refuses every jump into a part or body it stands
+// outside of, at the jump, naming its label and the block's line.
+comp_status pb_blocks_check_jumps(comp_status* status, pb_lower_ctx* ctx);
+// The outermost protected part of a TRY the jump leaves on its way to its
+// label (leaving it leaves those inside it); null when it leaves none.
+const pb_guarded_step* pb_blocks_try_left(pb_lower_ctx* ctx, const pb_jump_row& jump);
+
 // At the routine's end: each block still open is reported at the line that
 // opened it, in the order they were opened, unless the routine has
 // reported a fault before (a misspelt closer); `any` tells whether one was
@@ -154,6 +200,10 @@ struct pb_try_frame {
   ir_basic_block* finally_block;
   ir_basic_block* end_block;
   pb_try_part part;  // where lowering stands
+  // Names the handler the TRY arms: every way out of its protected part
+  // puts back the depth of the thread's handlers where that handler stands
+  // (its block's serial plus one; 0 names the routine's ON ERROR handler).
+  i64 tag;
 };
 
 // A WITH block open in the routine: the record variable it names, as

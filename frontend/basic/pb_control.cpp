@@ -96,8 +96,6 @@ comp_status pb_lower_if(comp_status* status, pb_lower_ctx* ctx, const string_vie
     then_part = pb_trim(slice(tail, 0, else_at));
     else_part = pb_trim(tail_after(tail, else_at + 4));
   }
-  ir_value cond{};
-  KX_TRY(eval_condition(status, ctx, condition, span, &cond));
   ir_basic_block* then_block = pb_new_block(ctx, "pb_if_then");
   ir_basic_block* else_block = pb_new_block(ctx, "pb_if_else");
   // A single-line IF without ELSE ends in its false edge's block; the others
@@ -105,6 +103,9 @@ comp_status pb_lower_if(comp_status* status, pb_lower_ctx* ctx, const string_vie
   const bool single_without_else = !has_else && then_part.length > 0;
   ir_basic_block* end_block = single_without_else ? else_block : pb_new_block(ctx, "pb_if_end");
   if (!then_block || !else_block || !end_block) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC IF blocks");
+  ir_value cond{};
+  KX_TRY(pb_control_test(status, ctx, span, else_block,
+                         [&] { return eval_condition(status, ctx, condition, span, &cond); }));
   KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, then_block, else_block, span));
   ir_builder_set_block(builder_of(ctx), then_block);
   if (!has_else && then_part.length == 0) {
@@ -156,11 +157,12 @@ comp_status pb_lower_elseif(comp_status* status, pb_lower_ctx* ctx, const string
   KX_TRY(enter_false_path(status, ctx, frame, span));
   string_view condition = pb_trim(slice(text, 0, then));
   string_view tail = pb_trim(tail_after(text, then + 4));
-  ir_value cond{};
-  KX_TRY(eval_condition(status, ctx, condition, span, &cond));
   ir_basic_block* then_block = pb_new_block(ctx, "pb_elseif_then");
   ir_basic_block* else_block = pb_new_block(ctx, "pb_elseif_else");
   if (!then_block || !else_block) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC ELSEIF blocks");
+  ir_value cond{};
+  KX_TRY(pb_control_test(status, ctx, span, else_block,
+                         [&] { return eval_condition(status, ctx, condition, span, &cond); }));
   KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, then_block, else_block, span));
   // The evaluation may have grown the frame vector's storage: find it again.
   frame = top<pb_if_frame>(&pb_routine_state_of(ctx)->if_frames);
@@ -206,7 +208,7 @@ comp_status pb_lower_while(comp_status* status, pb_lower_ctx* ctx, const string_
   KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), cond_block, span));
   ir_builder_set_block(builder_of(ctx), cond_block);
   ir_value cond{};
-  KX_TRY(eval_condition(status, ctx, condition, span, &cond));
+  KX_TRY(pb_control_test(status, ctx, span, end, [&] { return eval_condition(status, ctx, condition, span, &cond); }));
   KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, body, end, span));
   KX_TRY(pb_blocks_open(status, ctx, pb_block_kind::while_loop, span, {body, cond_block, end}));
   ir_builder_set_block(builder_of(ctx), body);
@@ -255,7 +257,7 @@ comp_status pb_lower_do(comp_status* status, pb_lower_ctx* ctx, const string_vie
     KX_TRY(ir_builder_emit_branch(status, builder_of(ctx), next, span));
     ir_builder_set_block(builder_of(ctx), next);
     ir_value cond{};
-    KX_TRY(eval_condition(status, ctx, condition, span, &cond));
+    KX_TRY(pb_control_test(status, ctx, span, end, [&] { return eval_condition(status, ctx, condition, span, &cond); }));
     ir_basic_block* on_true = is_until ? end : body;
     ir_basic_block* on_false = is_until ? body : end;
     KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, on_true, on_false, span));
@@ -287,7 +289,8 @@ comp_status pb_lower_loop(comp_status* status, pb_lower_ctx* ctx, const string_v
     if (is_while || is_until) {
       ir_value cond{};
       string_view condition = pb_after_keyword(rest, is_until ? "UNTIL" : "WHILE");
-      KX_TRY(eval_condition(status, ctx, condition, span, &cond));
+      KX_TRY(pb_control_test(status, ctx, span, f.end_block,
+                             [&] { return eval_condition(status, ctx, condition, span, &cond); }));
       ir_basic_block* on_true = is_until ? f.end_block : f.body_block;
       ir_basic_block* on_false = is_until ? f.body_block : f.end_block;
       KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &cond, on_true, on_false, span));
@@ -470,8 +473,9 @@ comp_status pointer_counter(comp_status* status, pb_lower_ctx* ctx, string_view 
 }
 
 // Through a null pointer the FOR line has raised 94 and its counter has
-// no place: the loop ends before its start is stored, whether no handler
-// took the error or RESUME NEXT comes back after the line.
+// no place: the loop ends before its start is stored when no handler took
+// the error (RESUME NEXT comes back after the line's test, at the loop's
+// end, as for every failing bound).
 comp_status end_loop_without_place(comp_status* status, pb_lower_ctx* ctx, string_view name, ir_basic_block* end,
                                    const text_span* span) {
   ir_value pointed = pb_pointer_place_base(ctx, name, *span), null_value = pb_null_ptr(), missing{};
@@ -480,7 +484,7 @@ comp_status end_loop_without_place(comp_status* status, pb_lower_ctx* ctx, strin
   if (!start) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC FOR blocks");
   KX_TRY(ir_builder_emit_cond_branch(status, builder_of(ctx), &missing, end, start, span));
   ir_builder_set_block(builder_of(ctx), start);
-  return pb_resume_next_at(status, ctx, end);
+  return comp_status_ok(status);
 }
 
 }  // namespace
@@ -527,12 +531,15 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   if (pb_scan_ident(&after_name).length > 0 && pb_starts_with_keyword(after_name, "AS"))
     return pb_report_named(status, ctx, pb_span_of(ctx->fe, pb_trim(after_name), *span),
                            "FOR takes no AS: declare its counter's type with LOCAL", pb_trim(after_name));
+  // The line's test is its bounds: RESUME NEXT after an error in them (or
+  // in the counter's place) goes on at the loop's end without a pass.
+  frame.end_block = pb_new_block(ctx, "pb_for_end");
+  if (!frame.end_block) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC FOR blocks");
+  KX_TRY(pb_begin_control_test(status, ctx, span));
   pb_var* var = nullptr;
   if (pb_is_pointer_place_text(name)) {
     // @p counts in the place the pointer holds when the loop starts.
     KX_TRY(pointer_counter(status, ctx, name, span, &var));
-    frame.end_block = pb_new_block(ctx, "pb_for_end");
-    if (!frame.end_block) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC FOR blocks");
     KX_TRY(end_loop_without_place(status, ctx, name, frame.end_block, span));
   } else if (pb_names_field_or_element(name)) {
     // The loop keeps its count in a variable of its own.
@@ -590,14 +597,14 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
     ir_value held = pb_load_var_place(ctx, var, at, *span);
     KX_TRY(ir_builder_emit_store(status, builder_of(ctx), &frame.count_slot, &held, span));
   }
+  KX_TRY(pb_end_control_test(status, ctx, frame.end_block, span));
   frame.var_name = var->name;
 
   ir_basic_block* cond_block = pb_new_block(ctx, "pb_for_cond");
   ir_basic_block* body = pb_new_block(ctx, "pb_for_body");
   frame.step_block = pb_new_block(ctx, "pb_for_step");
-  if (!frame.end_block) frame.end_block = pb_new_block(ctx, "pb_for_end");
   frame.cond_block = cond_block;
-  if (!cond_block || !body || !frame.step_block || !frame.end_block)
+  if (!cond_block || !body || !frame.step_block)
     return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC FOR blocks");
   KX_TRY(branch_if_open(status, ctx, cond_block, span));
   ir_builder_set_block(builder_of(ctx), cond_block);

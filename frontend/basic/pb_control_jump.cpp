@@ -23,7 +23,6 @@ comp_status emit_exit(comp_status* status, pb_lower_ctx* ctx, const ir_value* re
   KX_TRY(pb_emit_string_var_cleanup(status, ctx, *span));
   KX_TRY(pb_emit_exit_hooks(status, ctx, *span));
   KX_TRY(pb_emit_gosub_release(status, ctx, span));
-  KX_TRY(pb_emit_error_unwind(status, ctx, span));
   return ir_builder_emit_return(status, &ctx->builder, 1, result, span);
 }
 
@@ -48,9 +47,12 @@ namespace {
 // The label of a jump, made when this is its first mention; the statement
 // that first names it is kept for the report of a label never defined. A
 // label is one name: text after it ("GOTO Done junk") is refused at that
-// text, not reported as an undefined label of both words.
+// text, not reported as an undefined label of both words. The jump is
+// noted for the label check with the TRY parts and FOR bodies it stands
+// in; a GOTO inside TRY blocks goes through a block of its own, filled at
+// the routine's end, which leaves the TRY blocks the label is not in.
 comp_status pb_jump_label(comp_status* status, pb_lower_ctx* ctx, const string_view* label_text,
-                          const text_span* span, pb_label** out) {
+                          const text_span* span, pb_jump_kind kind, pb_label** out, ir_basic_block** target) {
   *out = nullptr;
   string_view text = pb_trim(*label_text);
   u64 end = 0;
@@ -63,6 +65,16 @@ comp_status pb_jump_label(comp_status* status, pb_lower_ctx* ctx, const string_v
   pb_label* label = pb_find_or_add_label(ctx, &name);
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC label");
   if (label->first_use.file_id == 0 && !label->defined) label->first_use = *span;
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  vector* jumps = &state->jumps;
+  if (jumps->elem_size == 0) KX_TRY(vector_init(status, jumps, ctx->fe->module->arena, sizeof(pb_jump_row), 8));
+  pb_jump_row jump{static_cast<u64>(label - vector_get<pb_label>(&state->labels, 0)), 0, 0,
+                   name.length > 0 ? pb_span_of(ctx->fe, name, *span) : *span, kind, nullptr};
+  KX_TRY(pb_blocks_note_path(status, ctx, &jump.path_start, &jump.path_count));
+  if (kind == pb_jump_kind::go_to && state->try_frames.count > 0 && !(jump.trampoline = pb_new_label_block(ctx)))
+    return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC GOTO");
+  KX_TRY(vector_push(status, jumps, &jump));
+  if (target) *target = jump.trampoline ? jump.trampoline : label->block;
   *out = label;
   return comp_status_ok(status);
 }
@@ -70,9 +82,8 @@ comp_status pb_jump_label(comp_status* status, pb_lower_ctx* ctx, const string_v
 comp_status pb_lower_goto(comp_status* status, pb_lower_ctx* ctx, const string_view* label_text,
                           const text_span* span) {
   pb_label* label = nullptr;
-  KX_TRY(pb_jump_label(status, ctx, label_text, span, &label));
-  ir_basic_block* target = pb_jump_target(ctx, label);
-  if (!target) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC GOTO");
+  ir_basic_block* target = nullptr;
+  KX_TRY(pb_jump_label(status, ctx, label_text, span, pb_jump_kind::go_to, &label, &target));
   return branch_to(status, ctx, target, span);
 }
 
@@ -118,6 +129,11 @@ comp_status ensure_gosub_stack(comp_status* status, pb_lower_ctx* ctx, const tex
   ir_builder_set_block(&ctx->builder, saved);
   return s;
 }
+
+// The cells one GOSUB takes: its number, and in a routine that handles
+// errors the depth of the thread's TRY handlers where it was made. The
+// frame's cells and every grown stack hold a whole number of GOSUBs.
+i64 gosub_cells(const pb_routine_state* state) { return state->uses_error_handling ? 2 : 1; }
 
 // Address of the stack cell for a depth value: cells + depth * 8.
 ir_value gosub_cell(pb_lower_ctx* ctx, const ir_value* depth, const text_span* span) {
@@ -167,19 +183,29 @@ comp_status pb_lower_gosub(comp_status* status, pb_lower_ctx* ctx, const string_
   ir_basic_block* return_block = pb_new_label_block(ctx);
   if (!return_block) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC GOSUB block");
   pb_label* label = nullptr;
-  KX_TRY(pb_jump_label(status, ctx, label_text, span, &label));
+  KX_TRY(pb_jump_label(status, ctx, label_text, span, pb_jump_kind::go_sub, &label));
   KX_TRY(ensure_gosub_stack(status, ctx, span));
   KX_TRY(pb_ensure_open_block(status, ctx));
   // Push this GOSUB's number, then jump. The subroutine runs inside the TRY
-  // blocks open here, so the jump keeps their handlers armed.
+  // blocks open here, so the jump keeps their handlers armed. In a routine
+  // that handles errors the depth of the thread's TRY handlers goes in the
+  // next cell, for the RETURN to put back: a TRY the subroutine leaves by
+  // its RETURN is left.
   ir_type i64 = pb_ir_i64();
-  ir_value depth{}, next_depth{}, one = pb_i64_const(1);
+  const auto cells = gosub_cells(state);
+  ir_value depth{}, next_depth{}, step = pb_i64_const(cells);
   ir_builder_emit_load(&depth, &ctx->builder, &state->gosub_depth, &i64, span);
   KX_TRY(ensure_gosub_room(status, ctx, &depth, return_block, span));
   ir_value cell = gosub_cell(ctx, &depth, span);
   ir_value number = pb_i64_const(static_cast<long long>(state->gosub_returns.count));
   KX_TRY(ir_builder_emit_store(status, &ctx->builder, &cell, &number, span));
-  ir_builder_emit_binary(&next_depth, &ctx->builder, IR_OP_ADD, &i64, &depth, &one, span);
+  if (cells > 1) {
+    ir_value mark = pb_call_routine(ctx, "bestof_try_depth", i64, {}, span), mark_cell{}, eight = pb_i64_const(8);
+    ir_type ptr = pb_ir_ptr();
+    ir_builder_emit_gep(&mark_cell, &ctx->builder, &cell, &eight, &ptr, span);
+    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &mark_cell, &mark, span));
+  }
+  ir_builder_emit_binary(&next_depth, &ctx->builder, IR_OP_ADD, &i64, &depth, &step, span);
   KX_TRY(ir_builder_emit_store(status, &ctx->builder, &state->gosub_depth, &next_depth, span));
   KX_TRY(vector_push(status, &state->gosub_returns, &return_block));
   KX_TRY(branch_to(status, ctx, label->block, span));
@@ -221,12 +247,22 @@ comp_status pb_finish_gosub_dispatch(comp_status* status, pb_lower_ctx* ctx, con
   ir_builder* b = &ctx->builder;
   ir_builder_set_block(b, dispatch);
   ir_type i64 = pb_ir_i64();
-  ir_value depth{}, one = pb_i64_const(1), popped{}, number{};
+  const auto cells = gosub_cells(state);
+  ir_value depth{}, step = pb_i64_const(cells), popped{}, number{};
   ir_builder_emit_load(&depth, b, &state->gosub_depth, &i64, span);
-  ir_builder_emit_binary(&popped, b, IR_OP_SUB, &i64, &depth, &one, span);
+  ir_builder_emit_binary(&popped, b, IR_OP_SUB, &i64, &depth, &step, span);
   KX_TRY(ir_builder_emit_store(status, b, &state->gosub_depth, &popped, span));
   ir_value cell = gosub_cell(ctx, &popped, span);
   ir_builder_emit_load(&number, b, &cell, &i64, span);
+  if (cells > 1) {
+    // The TRY handlers armed since the GOSUB go: TRY blocks the RETURN
+    // leaves are left.
+    ir_value mark_cell{}, mark{}, eight = pb_i64_const(8);
+    ir_type ptr = pb_ir_ptr();
+    ir_builder_emit_gep(&mark_cell, b, &cell, &eight, &ptr, span);
+    ir_builder_emit_load(&mark, b, &mark_cell, &i64, span);
+    pb_call_routine(ctx, "bestof_try_restore", pb_ir_void(), {mark}, span);
+  }
   u64 count = state->gosub_returns.count;
   for (u64 i = 0; i + 1 < count; ++i) {
     ir_basic_block* target = *vector_get<ir_basic_block*>(&state->gosub_returns, i);
@@ -274,7 +310,7 @@ comp_status pb_lower_label(comp_status* status, pb_lower_ctx* ctx, const string_
   label->defined = 1;
   label->defined_by_macro = in_macro ? 1 : 0;
   label->macro = in_macro ? state->macro_name : string_view{};
-  pb_note_label(ctx, label);
+  KX_TRY(pb_note_label(status, ctx, label));
   ir_basic_block* block = label->block;
   if (ctx->builder.block && !pb_block_terminated(ctx->builder.block))
     KX_TRY(ir_builder_emit_branch(status, &ctx->builder, block, span));
@@ -378,14 +414,17 @@ comp_status pb_lower_on_goto_or_gosub(comp_status* status, pb_lower_ctx* ctx, co
 
   if (selector.is_int_const) {
     // Every item is read as the run-time form reads it, the ones the
-    // selector passes over too: each names a label of the routine.
-    for (string_view& item : items) {
-      pb_label* named = nullptr;
-      KX_TRY(pb_jump_label(status, ctx, &item, span, &named));
-    }
+    // selector passes over too: each names a label of the routine that the
+    // jump may reach.
     i64 number = selector.int_value;
-    return number >= 1 && static_cast<u64>(number) <= items.size() ? jump(items[static_cast<u64>(number) - 1])
-                                                                    : comp_status_ok(status);
+    const u64 picked = number >= 1 && static_cast<u64>(number) <= items.size() ? static_cast<u64>(number) : 0;
+    for (u64 k = 0; k < items.size(); ++k) {
+      pb_label* named = nullptr;
+      if (k + 1 != picked)
+        KX_TRY(pb_jump_label(status, ctx, &items[k], span, is_gosub ? pb_jump_kind::go_sub : pb_jump_kind::go_to,
+                             &named));
+    }
+    return picked ? jump(items[picked - 1]) : comp_status_ok(status);
   }
 
   ir_value chosen{};

@@ -329,16 +329,19 @@ comp_status pb_lower_case(comp_status* status, pb_lower_ctx* ctx, const string_v
         (item.length > 0 && (item.data[0] == '<' || item.data[0] == '>' || item.data[0] == '=')))
       return pb_report_named(status, ctx, *span, "only the last item of a CASE list may take a range, IS or a comparison",
                              item);
-    ir_value test{};
-    KX_TRY(case_test(status, ctx, &f, item, true, span, &test));
     ir_basic_block* next_item = pb_new_label_block(ctx);
     if (!next_item) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC CASE blocks");
+    ir_value test{};
+    KX_TRY(pb_control_test(status, ctx, span, next_item,
+                           [&] { return case_test(status, ctx, &f, item, true, span, &test); }));
     KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &test, body, next_item, span));
     ir_builder_set_block(&ctx->builder, next_item);
     rest = pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
   }
+  // An item whose test fails goes on as if it were false: RESUME NEXT
+  // tries the next item, or the next CASE.
   ir_value test{};
-  KX_TRY(case_test(status, ctx, &f, rest, false, span, &test));
+  KX_TRY(pb_control_test(status, ctx, span, failed, [&] { return case_test(status, ctx, &f, rest, false, span, &test); }));
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &test, body, failed, span));
   ir_builder_set_block(&ctx->builder, body);
   frame = top_frame(ctx);

@@ -627,17 +627,21 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
   u64 end = ctx->routine->end_line;
   if (end > fe->lines.count) end = fe->lines.count;
   // A routine with a GOSUB anywhere in its body returns from GOSUBs at run
-  // time, also at a RETURN written above the first GOSUB. One with TRY or
-  // ON ERROR pops its error handlers at every way out, also at an EXIT
-  // written above them; one with ON ERROR has resume points from its first
-  // statement on.
+  // time, also at a RETURN written above the first GOSUB. One that may arm
+  // a handler (its lines hold TRY or ON ERROR, or lines a macro or an
+  // #INCLUDE brings) keeps with each GOSUB the depth of the handlers for
+  // its RETURN, also for a GOSUB written above them; one with ON ERROR has
+  // resume points from its first statement on.
   pb_routine_state* state = pb_routine_state_of(ctx);
   bool on_error = false;
   for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
     string_view text = pb_trim(vector_get<pb_line>(&fe->lines, i)->text);
     if (pb_find_keyword_top(text, "GOSUB") != PB_NPOS) state->uses_gosub = 1;
     on_error = on_error || pb_find_keyword_top(text, "ON ERROR") != PB_NPOS;
-    if (on_error || pb_find_keyword_top(text, "TRY") != PB_NPOS) state->uses_error_handling = 1;
+    string_view first = text;
+    first = pb_scan_ident(&first);
+    bool brings_lines = pb_starts_with_i(text, "#INCLUDE") || (first.length > 0 && pb_find_macro(ctx->fe, first));
+    if (on_error || brings_lines || pb_find_keyword_top(text, "TRY") != PB_NPOS) state->uses_error_handling = 1;
     if (text.length > 1 && text.data[text.length - 1] == ':') {
       bool digits = true;
       for (u64 k = 0; k + 1 < text.length; ++k) digits = digits && text.data[k] >= '0' && text.data[k] <= '9';
@@ -707,6 +711,7 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
   if (const pb_pp_level* open = pb_pp_open_level(&state->pp_skip))
     return pb_diag(status, ctx->fe, open->span, "#IF without #ENDIF");
   KX_TRY(check_labels(status, ctx));
+  KX_TRY(pb_blocks_check_jumps(status, ctx));
   KX_TRY(pb_finish_gosub_dispatch(status, ctx, span));
   KX_TRY(pb_emit_data_table(status, ctx));
 
@@ -717,9 +722,9 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
     KX_TRY(pb_emit_string_var_cleanup(status, ctx, *span));
     KX_TRY(pb_emit_exit_hooks(status, ctx, *span));
     KX_TRY(pb_emit_gosub_release(status, ctx, span));
-    KX_TRY(pb_emit_error_unwind(status, ctx, span));
     KX_TRY(ir_builder_emit_return(status, b, 1, &result, span));
   }
+  KX_TRY(pb_finish_handlers(status, ctx, span));
   // Every way out of the routine closes the files it left open.
   if (ctx->file_cells.id != 0)
     KX_TRY(pb_call_before_returns(status, ctx, "bestof_close_files",

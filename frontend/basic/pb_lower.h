@@ -10,6 +10,7 @@
 // state in `pb_lower_ctx::extension` (a `pb_routine_state`).
 #pragma once
 
+#include <functional>
 #include <span>
 
 #include "frontend/basic/pb_blocks.h"
@@ -99,24 +100,8 @@ struct pb_label {
   u8 defined_by_macro;  // that line was a line of a macro's expansion
   string_view macro;    // that macro's name
   text_span first_use;  // the statement that first named it
-  u64 try_path_start;   // where it is defined: the TRY blocks open there, in try_paths
-  u64 try_path_count;
-};
-
-// One TRY block open where a jump or a label stands: the block's identity
-// (its protected block) and whether its handler is still armed there.
-struct pb_try_step {
-  ir_basic_block* frame;
-  u8 armed;
-};
-
-// A GOTO out of TRY blocks: the block it jumps through, which pops the
-// handlers the jump leaves behind and goes on to the label.
-struct pb_try_exit {
-  ir_basic_block* trampoline;
-  u64 label;  // index into labels
-  u64 try_path_start;
-  u64 try_path_count;
+  u64 path_start;       // where it is defined: the TRY parts and FOR bodies open there, in block_paths
+  u64 path_count;
 };
 
 // Per routine, in `pb_lower_ctx::extension`.
@@ -147,18 +132,19 @@ struct pb_routine_state {
   // caller left parameter i out (ISMISSING), taken at its entry.
   ir_value missing_arguments;
   ir_basic_block* error_handler_block;
-  // Error handling. A routine whose body holds TRY or ON ERROR pops its own
-  // armed handlers at every way out. Once an ON ERROR statement is lowered,
+  // Error handling. A routine whose body may arm a handler keeps with each
+  // GOSUB the depth of the handlers for its RETURN. Once an ON ERROR statement is lowered,
   // every statement records its index where it starts (its resume point),
   // so RESUME and RESUME NEXT can go back to the statement that failed or
   // to the one after it; a statement under a numeric label records that
   // number for ERL too.
   u8 uses_error_handling;
+  u8 arms_handlers;  // a TRY or ON ERROR statement was lowered: every way out puts back the entry's handlers
   u8 has_line_numbers;
   u8 resume_points;
   u8 body_statements;              // lowering the body's own statements (not those inside one)
   i64 line_number;                 // the last numeric label lowered
-  ir_value handler_armed;          // i64 slot: 1 while the ON ERROR handler is armed
+  ir_value entry_mark;             // i64 slot: the depth of the thread's TRY handlers when the routine started
   ir_value statement_index;        // i64 slot: the statement that runs
   ir_value statement_line;         // i64 slot: its line number
   ir_value failed_index;           // i64 slot: the statement that raised the error being handled
@@ -166,13 +152,14 @@ struct pb_routine_state {
   ir_value handling_error;         // i64 slot: 1 from a handler's entry until RESUME ends the handling
   vector handler_targets;          // ir_basic_block*, the handlers ON ERROR statements name
   ir_basic_block* handler_dispatch;  // goes to the handler that handler_number names
-  vector resume_starts;            // ir_basic_block*, the start of each statement; null where it had none
+  vector resume_rows;              // pb_resume_row, one per resume point
   ir_basic_block* retry_dispatch;  // RESUME: back to the failed statement
   ir_basic_block* next_dispatch;   // RESUME NEXT: on after it
   vector resume_next_targets;      // pb_resume_target: where RESUME NEXT after a statement goes instead
   ir_basic_block* resume_next_handler;  // the handler of ON ERROR RESUME NEXT
-  vector try_paths;                // pb_try_step, the TRY blocks open at labels and jumps
-  vector try_exits;                // pb_try_exit
+  vector block_paths;              // pb_guarded_step: the TRY parts and FOR bodies open at labels and jumps
+  vector jumps;                    // pb_jump_row, every jump to a label
+  u64 blocks_opened;               // the serial of the next block opened
   ir_basic_block* body_block;  // first block of the statements; the entry block branches to it
   // GOSUB keeps its return point at run time: a stack of GOSUB numbers.
   // RETURN pops a number and goes to the dispatch block, which is filled at
@@ -209,6 +196,15 @@ struct pb_routine_state {
   vector lent_arrays;  // pb_lent_array: the descriptors the routine's arrays are lent to calls by
 };
 
+// A resume point: a statement of the body, or a control line's test and
+// the rest of that line after it.
+struct pb_resume_row {
+  ir_basic_block* start;  // where RESUME runs it again; null where it had none
+  // Made inside a statement (a control line's test, or what follows it):
+  // RESUME NEXT after a body statement goes to the next body statement.
+  u8 inner;
+};
+
 // RESUME NEXT after statement `statement` (its index among the resume
 // points) goes to `block` rather than to the statement after it.
 struct pb_resume_target {
@@ -235,8 +231,11 @@ inline constexpr u32 PB_PENDING_SLOTS = 8;
 // start of `handler` (a TRY's CATCH part, an ON ERROR entry).
 comp_status pb_emit_pending_release(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* handler,
                                     const text_span* span);
-// Puts a call of `routine` with `args` before the return that ends each
-// block of the routine's function: its ways out.
+// Lowers `emit` before the return that ends each block of the routine's
+// function (its ways out), in that block.
+comp_status pb_emit_before_returns(comp_status* status, pb_lower_ctx* ctx,
+                                   const std::function<comp_status(comp_status*)>& emit);
+// Puts a call of `routine` with `args` before each of its ways out.
 comp_status pb_call_before_returns(comp_status* status, pb_lower_ctx* ctx, const char* routine,
                                    std::initializer_list<ir_value> args, const text_span* span);
 // At the routine's end: when it owns texts, VARIANTs, arrays, a GOSUB stack,
@@ -448,25 +447,39 @@ comp_status pb_lower_exit_function(comp_status* status, pb_lower_ctx* ctx, const
 comp_status pb_begin_on_error_routine(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 // Before every body statement: its resume point.
 comp_status pb_begin_resume_point(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
-// RESUME NEXT after the statement being lowered goes on in `block`, not in
-// the statement written after it (a FOR that could not start its loop goes
-// on after the loop). Nothing where the routine keeps no resume points.
-comp_status pb_resume_next_at(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* block);
-// After the body: the routine's end as the last resume point, and the RESUME
-// dispatch blocks.
+// A control line's test: the condition of IF, ELSEIF, WHILE, DO or LOOP,
+// one item of a CASE, the bounds of FOR. It is a resume point of its own:
+// RESUME NEXT after an error in it goes on at `otherwise` as if the test
+// were false (the next ELSEIF, ELSE or CASE is tried; a loop ends without
+// running its body again), and after an error in the rest of the line
+// (the statements of a single-line IF) at the next statement of the body.
+// `test` lowers the test and leaves its result for the branch the caller
+// makes afterwards; `otherwise` is where the false test goes.
+comp_status pb_begin_control_test(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+comp_status pb_end_control_test(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* otherwise,
+                                const text_span* span);
+template <typename Test>
+comp_status pb_control_test(comp_status* status, pb_lower_ctx* ctx, const text_span* span, ir_basic_block* otherwise,
+                            Test&& test) {
+  KX_TRY(pb_begin_control_test(status, ctx, span));
+  KX_TRY(test());
+  return pb_end_control_test(status, ctx, otherwise, span);
+}
+// After the body: the routine's end as the last resume point, the RESUME
+// dispatch blocks and the blocks GOTOs out of TRY blocks go through.
 comp_status pb_finish_error_handling(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
-// At every way out of the routine: pops the handlers the routine armed.
-comp_status pb_emit_error_unwind(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
+// When the routine is done, if it armed a handler: its entry notes the
+// depth of the thread's TRY handlers, and every way out of it puts that
+// depth back and drops its ON ERROR handler.
+comp_status pb_finish_handlers(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
 // A jump out of the TRY blocks opened after the first `depth` of them (EXIT
-// or ITERATE of a loop): pops the handlers those blocks still have armed.
+// or ITERATE of a loop): puts back the handler depth the outermost of them
+// noted.
 void pb_emit_try_exits(pb_lower_ctx* ctx, u64 depth, const text_span* span);
 // A label line: a numeric label becomes the line number that ERL reports,
-// and the TRY blocks open there are kept for jumps to it.
-void pb_note_label(pb_lower_ctx* ctx, pb_label* label);
-// The block a GOTO to `label` jumps to: the label's own block, or, when the
-// jump stands inside TRY blocks with armed handlers, a block that pops the
-// handlers of those the label is not in (filled when the routine is done).
-ir_basic_block* pb_jump_target(pb_lower_ctx* ctx, pb_label* label);
+// and the TRY parts and FOR bodies open there are noted for the label
+// check.
+comp_status pb_note_label(comp_status* status, pb_lower_ctx* ctx, pb_label* label);
 comp_status pb_lower_call_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span);
 // Fills the GOSUB dispatch block at the routine's end (nothing without one).
@@ -483,8 +496,12 @@ comp_status pb_keep_gosub_depth(comp_status* status, pb_lower_ctx* ctx, ir_basic
 pb_label* pb_find_label(pb_lower_ctx* ctx, string_view name);
 // The label row of a name, made (with a new block) on first mention.
 pb_label* pb_find_or_add_label(pb_lower_ctx* ctx, const string_view* name);
+// The label a jump names (made on its first mention), the jump noted for
+// the label check. `target` (may be null) receives the block the jump goes
+// to: the label's own, or for a GOTO inside TRY blocks one that puts back
+// the handler depth of those it leaves on its way there.
 comp_status pb_jump_label(comp_status* status, pb_lower_ctx* ctx, const string_view* label_text,
-                          const text_span* span, pb_label** out);
+                          const text_span* span, pb_jump_kind kind, pb_label** out, ir_basic_block** target = nullptr);
 
 // SELECT CASE; `as_long` (SELECT CASE AS LONG) converts the selector as a
 // store into a LONG does before the tests.

@@ -5,17 +5,26 @@
 // handler and returns 0; when an error is raised while it is armed, the
 // same call returns a second time with the error number, and the code goes
 // to the handler. Raising an error disarms the handler it goes to, so an
-// error inside a handler goes on to the next handler out. Every way out of
-// a routine pops the handlers the routine still has armed.
+// error inside a handler goes on to the next handler out.
 //
-// ON ERROR GOTO keeps one handler armed per routine (a slot says whether it
-// is). In a routine that holds an ON ERROR statement each statement stores
+// Which handler takes an error is decided by depth, not by counting pops:
+// the run time keeps the TRY handlers of a thread on one stack, and every
+// TRY notes that stack's depth where it starts and puts it back on every
+// way out of its protected part (END TRY, CATCH and FINALLY lines, EXIT,
+// ITERATE, GOTO, RESUME, the RETURN of a GOSUB, the routine's ends); a
+// GOSUB notes it for its RETURN and a routine for its ends. The ON ERROR
+// handler is the routine's, kept apart: ON ERROR GOTO sets it and ON ERROR
+// GOTO 0 takes it away for the rest of the routine wherever they stand,
+// while an error inside a TRY's protected part still goes to its CATCH.
+//
+// In a routine that holds an ON ERROR statement each statement stores
 // its index where it starts; the handler's entry keeps the index of the
 // statement that failed, so RESUME can run that statement again and RESUME
 // NEXT can go on after it, through two dispatch blocks filled when the
-// routine is done. From the handler's entry until a RESUME the routine is
-// handling an error (another slot says so): a RESUME reached at any other
-// time raises error 20.
+// routine is done. A control line's test is a resume point of its own, so
+// RESUME NEXT after it goes on as if the test were false. From the
+// handler's entry until a RESUME the routine is handling an error (a slot
+// says so): a RESUME reached at any other time raises error 20.
 #include <vector>
 
 #include "frontend/basic/pb_lib_internal.h"
@@ -60,18 +69,18 @@ comp_status zeroed_slot(comp_status* status, pb_lower_ctx* ctx, ir_value* slot, 
 
 comp_status make_on_error_slots(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   pb_routine_state* state = pb_routine_state_of(ctx);
-  KX_TRY(zeroed_slot(status, ctx, &state->handler_armed, span));
   KX_TRY(zeroed_slot(status, ctx, &state->statement_index, span));
   KX_TRY(zeroed_slot(status, ctx, &state->statement_line, span));
   KX_TRY(zeroed_slot(status, ctx, &state->failed_index, span));
   KX_TRY(zeroed_slot(status, ctx, &state->handler_number, span));
   KX_TRY(zeroed_slot(status, ctx, &state->handling_error, span));
   arena* a = ctx->fe->module->arena;
-  if (state->resume_starts.elem_size == 0 &&
-      (!comp_status_is_ok(vector_init(status, &state->resume_starts, a, sizeof(ir_basic_block*), 64)) ||
+  if (state->resume_rows.elem_size == 0 &&
+      (!comp_status_is_ok(vector_init(status, &state->resume_rows, a, sizeof(pb_resume_row), 64)) ||
        !comp_status_is_ok(vector_init(status, &state->handler_targets, a, sizeof(ir_basic_block*), 4)) ||
        !comp_status_is_ok(vector_init(status, &state->resume_next_targets, a, sizeof(pb_resume_target), 4))))
     return *status;
+  state->arms_handlers = 1;
   if (!state->handler_dispatch && !(state->handler_dispatch = pb_new_label_block(ctx)))
     return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC error handling blocks");
   state->resume_points = 1;
@@ -84,11 +93,17 @@ ir_basic_block* new_block(comp_status* status, pb_lower_ctx* ctx) {
   return block;
 }
 
-// t = bestof_try_enter(); if t == 0 go on in `next`, else in `handler`.
+// The tag of the routine's ON ERROR handler; a TRY's is its own.
+constexpr i64 kRoutineHandler = 0;
+// The handler number after ON ERROR GOTO 0: none is chosen.
+constexpr i64 kNoHandler = -1;
+
+// t = bestof_try_enter(tag); if t == 0 go on in `next`, else in `handler`.
 // `next` becomes the current block; `entered` receives t.
-comp_status armed_test(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* next, ir_basic_block* handler,
-                       const text_span* span, ir_value* entered) {
-  *entered = call(ctx, "bestof_try_enter", pb_ir_i64(), nullptr, 0, span);
+comp_status armed_test(comp_status* status, pb_lower_ctx* ctx, i64 tag, ir_basic_block* next,
+                       ir_basic_block* handler, const text_span* span, ir_value* entered) {
+  ir_value tag_value = pb_i64_const(tag);
+  *entered = call(ctx, "bestof_try_enter", pb_ir_i64(), &tag_value, 1, span);
   ir_value zero = pb_i64_const(0), ok{};
   ir_builder_emit_cmp(&ok, &ctx->builder, IR_OP_CMP_EQ, entered, &zero, span);
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &ok, next, handler, span));
@@ -102,25 +117,39 @@ void raise_resume_without_error(pb_lower_ctx* ctx, const text_span* span) {
   call(ctx, "bestof_throw", pb_ir_void(), &number, 1, span);
 }
 
-void try_leave(pb_lower_ctx* ctx, const text_span* span) { call(ctx, "bestof_try_leave", pb_ir_void(), nullptr, 0, span); }
+// Puts back the depth of the thread's TRY handlers that `mark` holds.
+void restore_depth(pb_lower_ctx* ctx, const ir_value& mark, const text_span* span) {
+  ir_value depth = load_i64(ctx, &mark, span);
+  call(ctx, "bestof_try_restore", pb_ir_void(), &depth, 1, span);
+}
 
-// Pops the routine's ON ERROR handler when it is armed.
-comp_status disarm(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+// Leaves the protected part of the TRY whose handler `tag` names: the
+// handlers armed since it started go, its own with them.
+void leave_try(pb_lower_ctx* ctx, i64 tag, const text_span* span) {
+  ir_value tag_value = pb_i64_const(tag);
+  call(ctx, "bestof_try_leave", pb_ir_void(), &tag_value, 1, span);
+}
+
+// Notes the depth of the thread's TRY handlers in `mark`.
+comp_status note_depth(comp_status* status, pb_lower_ctx* ctx, const ir_value& mark, const text_span* span) {
+  return store_i64(status, ctx, &mark, call(ctx, "bestof_try_depth", pb_ir_i64(), nullptr, 0, span), span);
+}
+
+// The slot holding the depth of the TRY handlers where the routine
+// started, made at its first use (its entry fills it: pb_finish_handlers).
+comp_status entry_mark(comp_status* status, pb_lower_ctx* ctx, const text_span* span, ir_value* out) {
   pb_routine_state* state = pb_routine_state_of(ctx);
-  ir_basic_block* pop = new_block(status, ctx);
-  ir_basic_block* done = new_block(status, ctx);
-  if (!pop || !done) return *status;
-  ir_value armed = load_i64(ctx, &state->handler_armed, span);
-  ir_value zero = pb_i64_const(0), is_armed{};
-  ir_builder_emit_cmp(&is_armed, &ctx->builder, IR_OP_CMP_NE, &armed, &zero, span);
-  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &is_armed, pop, done, span));
-  ir_builder_set_block(&ctx->builder, pop);
-  try_leave(ctx, span);
-  KX_TRY(store_i64(status, ctx, &state->handler_armed, pb_i64_const(0), span));
-  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, done, span));
-  ir_builder_set_block(&ctx->builder, done);
+  if (state->entry_mark.id == 0) {
+    ir_type i64 = pb_ir_i64();
+    state->entry_mark = pb_emit_entry_alloca(ctx, &i64, span);
+    if (state->entry_mark.id == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC handler depth");
+  }
+  *out = state->entry_mark;
   return comp_status_ok(status);
 }
+
+// The routine has no ON ERROR handler any more.
+void disarm(pb_lower_ctx* ctx, const text_span* span) { call(ctx, "bestof_on_error_off", pb_ir_void(), nullptr, 0, span); }
 
 // Makes `handler` the one the routine's handler dispatch goes to.
 comp_status select_handler(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* handler, const text_span* span) {
@@ -133,30 +162,43 @@ comp_status select_handler(comp_status* status, pb_lower_ctx* ctx, ir_basic_bloc
   return store_i64(status, ctx, &state->handler_number, pb_i64_const(static_cast<i64>(number)), span);
 }
 
-// Arms the routine's ON ERROR handler again (popping it first when it is
-// still armed). When an error comes, the entry of this arming marks the
-// handler disarmed, keeps the failed statement's index and gives ERL its
-// line, then goes to the handler the last ON ERROR statement selected.
-// Lowering goes on in the armed path.
+// Arms the routine's ON ERROR handler (the one it had is replaced). When
+// an error comes, the entry of this arming keeps the failed statement's
+// index and gives ERL its line, then goes to the handler the last ON ERROR
+// statement selected. Lowering goes on in the armed path.
 comp_status arm_on_error(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   pb_routine_state* state = pb_routine_state_of(ctx);
-  KX_TRY(disarm(status, ctx, span));
   ir_basic_block* armed = new_block(status, ctx);
   ir_basic_block* entry = new_block(status, ctx);
   if (!armed || !entry) return *status;
   ir_value number{};
-  KX_TRY(armed_test(status, ctx, armed, entry, span, &number));
-  KX_TRY(store_i64(status, ctx, &state->handler_armed, pb_i64_const(1), span));
+  KX_TRY(armed_test(status, ctx, kRoutineHandler, armed, entry, span, &number));
 
   KX_TRY(pb_emit_pending_release(status, ctx, entry, span));
   ir_builder_set_block(&ctx->builder, entry);
-  KX_TRY(store_i64(status, ctx, &state->handler_armed, pb_i64_const(0), span));
   KX_TRY(store_i64(status, ctx, &state->handling_error, pb_i64_const(1), span));
   KX_TRY(store_i64(status, ctx, &state->failed_index, load_i64(ctx, &state->statement_index, span), span));
   ir_value args[2] = {number, load_i64(ctx, &state->statement_line, span)};
   call(ctx, "bestof_err_set", pb_ir_void(), args, 2, span);
   KX_TRY(ir_builder_emit_branch(status, &ctx->builder, state->handler_dispatch, span));
   ir_builder_set_block(&ctx->builder, armed);
+  return comp_status_ok(status);
+}
+
+// After a RESUME: the handler the routine's last ON ERROR statement chose
+// is armed again; after ON ERROR GOTO 0 none is.
+comp_status rearm_on_error(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  ir_basic_block* arm = new_block(status, ctx);
+  ir_basic_block* done = new_block(status, ctx);
+  if (!arm || !done) return *status;
+  ir_value chosen = load_i64(ctx, &state->handler_number, span), none = pb_i64_const(kNoHandler), is_chosen{};
+  ir_builder_emit_cmp(&is_chosen, &ctx->builder, IR_OP_CMP_NE, &chosen, &none, span);
+  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &is_chosen, arm, done, span));
+  ir_builder_set_block(&ctx->builder, arm);
+  KX_TRY(arm_on_error(status, ctx, span));
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, done, span));
+  ir_builder_set_block(&ctx->builder, done);
   return comp_status_ok(status);
 }
 
@@ -213,88 +255,77 @@ bool is_number(string_view text) {
   return true;
 }
 
-comp_status leave_to(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* target, bool leave,
+// Ends a part of a TRY: on in `target`; the protected part puts back the
+// handler depth its TRY noted (CATCH and FINALLY run after the error or
+// the protected part took it off).
+comp_status leave_to(comp_status* status, pb_lower_ctx* ctx, const pb_try_frame* frame, ir_basic_block* target,
                      const text_span* span) {
   if (pb_block_terminated(ctx->builder.block)) return comp_status_ok(status);
-  if (leave) try_leave(ctx, span);
+  if (frame && frame->part == PB_TRY_PROTECTED) leave_try(ctx, frame->tag, span);
   return ir_builder_emit_branch(status, &ctx->builder, target, span);
+}
+
+// Fills the block each GOTO out of TRY blocks goes through: it leaves the
+// outermost protected part it leaves, then goes to the label.
+comp_status fill_jump_trampolines(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  for (u64 i = 0; i < state->jumps.count; ++i) {
+    const pb_jump_row* jump = vector_get<pb_jump_row>(&state->jumps, i);
+    if (!jump->trampoline) continue;
+    ir_builder_set_block(&ctx->builder, jump->trampoline);
+    if (const pb_guarded_step* left = pb_blocks_try_left(ctx, *jump)) leave_try(ctx, left->try_tag, span);
+    const pb_label* label = vector_get<pb_label>(&state->labels, jump->label);
+    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, label->block, span));
+  }
+  return comp_status_ok(status);
+}
+
+// A resume point starting where lowering stands: its index is stored
+// there, and its start is that place, in a block of its own so that RESUME
+// can jump right to it; with no open block it has no start.
+comp_status begin_row(comp_status* status, pb_lower_ctx* ctx, bool inner, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  pb_resume_row row{nullptr, static_cast<u8>(inner)};
+  ir_basic_block* current = ctx->builder.block;
+  if (current && !pb_block_terminated(current)) {
+    if (current->instructions.count > 0) {
+      row.start = new_block(status, ctx);
+      if (!row.start || !comp_status_is_ok(ir_builder_emit_branch(status, &ctx->builder, row.start, span)))
+        return *status;
+      ir_builder_set_block(&ctx->builder, row.start);
+    } else {
+      row.start = current;
+    }
+    ir_value index = pb_i64_const(static_cast<i64>(state->resume_rows.count));
+    KX_TRY(store_i64(status, ctx, &state->statement_index, index, span));
+    if (state->has_line_numbers)
+      KX_TRY(store_i64(status, ctx, &state->statement_line, pb_i64_const(state->line_number), span));
+  }
+  return vector_push(status, &state->resume_rows, &row);
 }
 
 }  // namespace
 
 void pb_emit_try_exits(pb_lower_ctx* ctx, u64 depth, const text_span* span) {
   vector* frames = &pb_routine_state_of(ctx)->try_frames;
-  // Only the protected part still has its handler: CATCH runs after the
-  // error popped it, FINALLY after the protected part or CATCH did.
-  for (u64 i = depth; i < frames->count; ++i)
-    if (vector_get<pb_try_frame>(frames, i)->part == PB_TRY_PROTECTED) try_leave(ctx, span);
-}
-
-namespace {
-
-// Appends the TRY blocks open now to try_paths; gives where they start.
-bool record_try_path(pb_lower_ctx* ctx, u64* start, u64* count) {
-  pb_routine_state* state = pb_routine_state_of(ctx);
-  comp_status s{};
-  if (state->try_paths.elem_size == 0 &&
-      !comp_status_is_ok(vector_init(&s, &state->try_paths, ctx->fe->module->arena, sizeof(pb_try_step), 16)))
-    return false;
-  *start = state->try_paths.count;
-  *count = state->try_frames.count;
-  for (u64 i = 0; i < state->try_frames.count; ++i) {
-    const pb_try_frame* frame = vector_get<pb_try_frame>(&state->try_frames, i);
-    pb_try_step step{frame->try_block, static_cast<u8>(frame->part == PB_TRY_PROTECTED)};
-    if (!comp_status_is_ok(vector_push(&s, &state->try_paths, &step))) return false;
+  // Leaving the outermost protected part leaves every one inside it too;
+  // CATCH and FINALLY run with their TRY's handler gone already.
+  for (u64 i = depth; i < frames->count; ++i) {
+    const pb_try_frame* frame = vector_get<pb_try_frame>(frames, i);
+    if (frame->part != PB_TRY_PROTECTED) continue;
+    leave_try(ctx, frame->tag, span);
+    return;
   }
-  return true;
 }
 
-// Pops, in each GOTO's block, the handlers of the TRY blocks it leaves: the
-// armed ones past the part of its path that it shares with its label's.
-comp_status fill_try_exits(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
-  pb_routine_state* state = pb_routine_state_of(ctx);
-  for (u64 i = 0; i < state->try_exits.count; ++i) {
-    const pb_try_exit* exit = vector_get<pb_try_exit>(&state->try_exits, i);
-    const pb_label* label = vector_get<pb_label>(&state->labels, exit->label);
-    u64 shared = 0;
-    while (label->defined && shared < exit->try_path_count && shared < label->try_path_count &&
-           vector_get<pb_try_step>(&state->try_paths, exit->try_path_start + shared)->frame ==
-               vector_get<pb_try_step>(&state->try_paths, label->try_path_start + shared)->frame)
-      ++shared;
-    ir_builder_set_block(&ctx->builder, exit->trampoline);
-    for (u64 k = exit->try_path_count; k > shared; --k)
-      if (vector_get<pb_try_step>(&state->try_paths, exit->try_path_start + k - 1)->armed) try_leave(ctx, span);
-    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, label->block, span));
-  }
-  return comp_status_ok(status);
-}
-
-}  // namespace
-
-void pb_note_label(pb_lower_ctx* ctx, pb_label* label) {
-  record_try_path(ctx, &label->try_path_start, &label->try_path_count);
+comp_status pb_note_label(comp_status* status, pb_lower_ctx* ctx, pb_label* label) {
+  KX_TRY(pb_blocks_note_path(status, ctx, &label->path_start, &label->path_count));
   string_view name = label->name;
-  if (!is_number(name)) return;
+  if (!is_number(name)) return comp_status_ok(status);
   i64 number = 0;
   for (u64 i = 0; i < name.length; ++i) number = number * 10 + (name.data[i] - '0');
   pb_routine_state_of(ctx)->line_number = number;
-}
-
-ir_basic_block* pb_jump_target(pb_lower_ctx* ctx, pb_label* label) {
-  pb_routine_state* state = pb_routine_state_of(ctx);
-  bool armed = false;
-  for (u64 i = 0; i < state->try_frames.count; ++i)
-    armed = armed || vector_get<pb_try_frame>(&state->try_frames, i)->part == PB_TRY_PROTECTED;
-  if (!armed) return label->block;
-  comp_status s{};
-  if (state->try_exits.elem_size == 0 &&
-      !comp_status_is_ok(vector_init(&s, &state->try_exits, ctx->fe->module->arena, sizeof(pb_try_exit), 4)))
-    return nullptr;
-  pb_try_exit exit{pb_new_label_block(ctx), static_cast<u64>(label - vector_get<pb_label>(&state->labels, 0)), 0, 0};
-  if (!exit.trampoline || !record_try_path(ctx, &exit.try_path_start, &exit.try_path_count) ||
-      !comp_status_is_ok(vector_push(&s, &state->try_exits, &exit)))
-    return nullptr;
-  return exit.trampoline;
+  return comp_status_ok(status);
 }
 
 comp_status pb_begin_on_error_routine(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
@@ -302,40 +333,44 @@ comp_status pb_begin_on_error_routine(comp_status* status, pb_lower_ctx* ctx, co
 }
 
 comp_status pb_begin_resume_point(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
-  pb_routine_state* state = pb_routine_state_of(ctx);
-  if (!state->resume_points) return comp_status_ok(status);
-  ir_basic_block* start = nullptr;
-  ir_basic_block* current = ctx->builder.block;
-  if (current && !pb_block_terminated(current)) {
-    // The statement starts a block of its own, so that RESUME can jump
-    // right to it.
-    if (current->instructions.count > 0) {
-      start = new_block(status, ctx);
-      if (!start || !comp_status_is_ok(ir_builder_emit_branch(status, &ctx->builder, start, span))) return *status;
-      ir_builder_set_block(&ctx->builder, start);
-    } else {
-      start = current;
-    }
-    ir_value index = pb_i64_const(static_cast<i64>(state->resume_starts.count));
-    KX_TRY(store_i64(status, ctx, &state->statement_index, index, span));
-    if (state->has_line_numbers)
-      KX_TRY(store_i64(status, ctx, &state->statement_line, pb_i64_const(state->line_number), span));
-  }
-  return vector_push(status, &state->resume_starts, &start);
+  if (!pb_routine_state_of(ctx)->resume_points) return comp_status_ok(status);
+  return begin_row(status, ctx, false, span);
 }
 
-comp_status pb_resume_next_at(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* block) {
+comp_status pb_begin_control_test(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  if (!pb_routine_state_of(ctx)->resume_points) return comp_status_ok(status);
+  return begin_row(status, ctx, true, span);
+}
+
+comp_status pb_end_control_test(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* otherwise,
+                                const text_span* span) {
   pb_routine_state* state = pb_routine_state_of(ctx);
-  if (!state || !state->resume_points || state->resume_starts.count == 0) return comp_status_ok(status);
-  pb_resume_target row{state->resume_starts.count - 1, block};
-  return vector_push(status, &state->resume_next_targets, &row);
+  if (!state->resume_points || state->resume_rows.count == 0) return comp_status_ok(status);
+  // The test's row is the last one; the rest of the line gets the next,
+  // which RESUME runs again from the test and RESUME NEXT leaves for the
+  // next statement of the body.
+  const u64 test = state->resume_rows.count - 1;
+  const pb_resume_row rest{vector_get<pb_resume_row>(&state->resume_rows, test)->start, 1};
+  const ir_value rest_index = pb_i64_const(static_cast<i64>(test + 1));
+  ir_basic_block* resumed = new_block(status, ctx);
+  if (!resumed) return *status;
+  ir_basic_block* current = ctx->builder.block;
+  ir_builder_set_block(&ctx->builder, resumed);
+  KX_TRY(store_i64(status, ctx, &state->statement_index, rest_index, span));
+  KX_TRY(ir_builder_emit_branch(status, &ctx->builder, otherwise, span));
+  ir_builder_set_block(&ctx->builder, current);
+  pb_resume_target target{test, resumed};
+  KX_TRY(vector_push(status, &state->resume_next_targets, &target));
+  KX_TRY(vector_push(status, &state->resume_rows, &rest));
+  if (current && !pb_block_terminated(current)) KX_TRY(store_i64(status, ctx, &state->statement_index, rest_index, span));
+  return comp_status_ok(status);
 }
 
 comp_status pb_finish_error_handling(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
   pb_routine_state* state = pb_routine_state_of(ctx);
-  if (state->try_exits.count > 0) {
+  if (state->jumps.count > 0) {
     ir_basic_block* current = ctx->builder.block;
-    KX_TRY(fill_try_exits(status, ctx, span));
+    KX_TRY(fill_jump_trampolines(status, ctx, span));
     ir_builder_set_block(&ctx->builder, current);
   }
   if (!state->resume_points) return comp_status_ok(status);
@@ -350,13 +385,15 @@ comp_status pb_finish_error_handling(comp_status* status, pb_lower_ctx* ctx, con
     ir_builder_set_block(&ctx->builder, end);
   }
   ir_basic_block* end = ctx->builder.block;
-  u64 count = state->resume_starts.count;
+  u64 count = state->resume_rows.count;
   std::vector<ir_basic_block*> starts(count), afters(count);
-  for (u64 i = 0; i < count; ++i) starts[i] = *vector_get<ir_basic_block*>(&state->resume_starts, i);
+  for (u64 i = 0; i < count; ++i) starts[i] = vector_get<pb_resume_row>(&state->resume_rows, i)->start;
+  // RESUME NEXT goes on at the next statement of the body: the rows made
+  // inside a statement are passed over.
   ir_basic_block* following = end;
   for (u64 i = count; i > 0; --i) {
     afters[i - 1] = following;
-    if (starts[i - 1]) following = starts[i - 1];
+    if (starts[i - 1] && !vector_get<pb_resume_row>(&state->resume_rows, i - 1)->inner) following = starts[i - 1];
   }
   for (u64 i = 0; i < state->resume_next_targets.count; ++i) {
     const pb_resume_target* row = vector_get<pb_resume_target>(&state->resume_next_targets, i);
@@ -373,20 +410,23 @@ comp_status pb_finish_error_handling(comp_status* status, pb_lower_ctx* ctx, con
   return comp_status_ok(status);
 }
 
-comp_status pb_emit_error_unwind(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
-  if (!pb_routine_state_of(ctx)->uses_error_handling) return comp_status_ok(status);
-  // while (bestof_try_leave() != 0) {}: each call pops one handler of this
-  // routine's frame and says whether it found one.
-  ir_basic_block* loop = new_block(status, ctx);
-  ir_basic_block* done = new_block(status, ctx);
-  if (!loop || !done || !comp_status_is_ok(ir_builder_emit_branch(status, &ctx->builder, loop, span))) return *status;
-  ir_builder_set_block(&ctx->builder, loop);
-  ir_value popped = call(ctx, "bestof_try_leave", pb_ir_i64(), nullptr, 0, span);
-  ir_value zero = pb_i64_const(0), again{};
-  ir_builder_emit_cmp(&again, &ctx->builder, IR_OP_CMP_NE, &popped, &zero, span);
-  KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &again, loop, done, span));
-  ir_builder_set_block(&ctx->builder, done);
-  return comp_status_ok(status);
+comp_status pb_finish_handlers(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
+  pb_routine_state* state = pb_routine_state_of(ctx);
+  if (!state->arms_handlers || !ctx->entry_block) return comp_status_ok(status);
+  ir_value mark{};
+  KX_TRY(entry_mark(status, ctx, span, &mark));
+  ir_basic_block* current = ctx->builder.block;
+  ir_builder_set_block(&ctx->builder, ctx->entry_block);
+  comp_status noted = note_depth(status, ctx, mark, span);
+  ir_builder_set_block(&ctx->builder, current);
+  KX_TRY(noted);
+  // Every way out: the TRY handlers armed since the entry go, and the
+  // routine's ON ERROR handler with them.
+  return pb_emit_before_returns(status, ctx, [&](comp_status* s) {
+    restore_depth(ctx, mark, span);
+    disarm(ctx, span);
+    return comp_status_ok(s);
+  });
 }
 
 comp_status pb_lower_on_error_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
@@ -416,7 +456,8 @@ comp_status pb_lower_on_error_statement(comp_status* status, pb_lower_ctx* ctx, 
   // label that no line defines.
   if (pb_sv_ieq_cstr(label_name, "0")) {
     state->error_handler_block = nullptr;
-    return disarm(status, ctx, span);
+    disarm(ctx, span);
+    return store_i64(status, ctx, &state->handler_number, pb_i64_const(kNoHandler), span);
   }
   pb_label* label = pb_find_or_add_label(ctx, &label_name);
   if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC label");
@@ -440,7 +481,7 @@ comp_status pb_lower_resume_statement(comp_status* status, pb_lower_ctx* ctx, co
                                   next ? "RESUME NEXT takes nothing after it" : "RESUME 0 takes nothing after it"));
   }
   pb_label* label = nullptr;
-  if (!next && !retry) KX_TRY(pb_jump_label(status, ctx, &rest, span, &label));
+  if (!next && !retry) KX_TRY(pb_jump_label(status, ctx, &rest, span, pb_jump_kind::resume, &label));
   // Without an ON ERROR statement no error is ever handled here: there is
   // no failed statement to run again, and any other RESUME raises 20.
   if (!state->resume_points) {
@@ -459,11 +500,14 @@ comp_status pb_lower_resume_statement(comp_status* status, pb_lower_ctx* ctx, co
   ir_builder_set_block(&ctx->builder, resume);
   KX_TRY(store_i64(status, ctx, &state->handling_error, zero, span));
   call(ctx, "bestof_err_clear", pb_ir_void(), nullptr, 0, span);
-  KX_TRY(arm_on_error(status, ctx, span));
+  // The handler runs with no TRY of the routine armed, as the failed
+  // statement did; RESUME leaves the TRY blocks the handler opened.
+  ir_value mark{};
+  KX_TRY(entry_mark(status, ctx, span, &mark));
+  restore_depth(ctx, mark, span);
+  KX_TRY(rearm_on_error(status, ctx, span));
   if (label) {
-    ir_basic_block* target = pb_jump_target(ctx, label);
-    if (!target) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC RESUME");
-    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, target, span));
+    KX_TRY(ir_builder_emit_branch(status, &ctx->builder, label->block, span));
   } else {
     ir_basic_block* target = dispatch_block(status, ctx, retry ? &state->retry_dispatch : &state->next_dispatch);
     if (!target) return *status;
@@ -505,14 +549,17 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
   KX_TRY(pb_ensure_open_block(status, ctx));
   vector* frames = &pb_routine_state_of(ctx)->try_frames;
   if (pb_is_keyword_line(*line, "TRY")) {
+    pb_routine_state* state = pb_routine_state_of(ctx);
+    // The TRY's block takes the next serial when it is opened below.
     pb_try_frame frame{pb_new_label_block(ctx), pb_new_label_block(ctx), pb_new_label_block(ctx),
-                       pb_new_label_block(ctx), PB_TRY_PROTECTED};
+                       pb_new_label_block(ctx), PB_TRY_PROTECTED, static_cast<i64>(state->blocks_opened) + 1};
     if (!frame.try_block || !frame.catch_block || !frame.finally_block || !frame.end_block)
       return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC TRY blocks");
+    state->arms_handlers = 1;
     ir_value entered{};
     KX_TRY(pb_keep_gosub_depth(status, ctx, frame.catch_block, span));
     KX_TRY(pb_emit_pending_release(status, ctx, frame.catch_block, span));
-    KX_TRY(armed_test(status, ctx, frame.try_block, frame.catch_block, span, &entered));
+    KX_TRY(armed_test(status, ctx, frame.tag, frame.try_block, frame.catch_block, span, &entered));
     KX_TRY(vector_push(status, frames, &frame));
     return pb_blocks_open(status, ctx, pb_block_kind::try_block, span);
   }
@@ -526,9 +573,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
   ir_builder* b = &ctx->builder;
   // The part that ends here goes on in FINALLY; only the protected code
   // still has its handler armed.
-  auto end_part = [&](ir_basic_block* target) {
-    return leave_to(status, ctx, target, frame->part == PB_TRY_PROTECTED, span);
-  };
+  auto end_part = [&](ir_basic_block* target) { return leave_to(status, ctx, frame, target, span); };
   if (catch_part) {
     KX_TRY(end_part(frame->finally_block));
     frame->part = PB_TRY_CATCH;
@@ -548,7 +593,7 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
     KX_TRY(end_part(frame->finally_block));
     if (!had_catch) {
       ir_builder_set_block(b, frame->catch_block);
-      KX_TRY(leave_to(status, ctx, frame->finally_block, false, span));
+      KX_TRY(leave_to(status, ctx, nullptr, frame->finally_block, span));
     }
     frame->part = PB_TRY_FINALLY;
     ir_builder_set_block(b, frame->finally_block);
@@ -559,11 +604,11 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
   KX_TRY(end_part(part == PB_TRY_FINALLY ? frame->end_block : frame->finally_block));
   if (part == PB_TRY_PROTECTED) {
     ir_builder_set_block(b, frame->catch_block);
-    KX_TRY(leave_to(status, ctx, frame->finally_block, false, span));
+    KX_TRY(leave_to(status, ctx, nullptr, frame->finally_block, span));
   }
   if (part != PB_TRY_FINALLY) {
     ir_builder_set_block(b, frame->finally_block);
-    KX_TRY(leave_to(status, ctx, frame->end_block, false, span));
+    KX_TRY(leave_to(status, ctx, nullptr, frame->end_block, span));
   }
   ir_builder_set_block(b, frame->end_block);
   --frames->count;

@@ -15,6 +15,7 @@
 // argument while the next one does) are noted in pending slots: the release
 // routine frees them when the error leaves the routine, and a handler of the
 // routine itself frees them when it catches the error.
+#include <functional>
 #include <vector>
 
 #include "frontend/basic/pb_lower.h"
@@ -286,8 +287,8 @@ comp_status emit_release_routine(comp_status* status, pb_lower_ctx* ctx, ir_func
 
 }  // namespace
 
-comp_status pb_call_before_returns(comp_status* status, pb_lower_ctx* ctx, const char* routine,
-                                   std::initializer_list<ir_value> args, const text_span* span) {
+comp_status pb_emit_before_returns(comp_status* status, pb_lower_ctx* ctx,
+                                   const std::function<comp_status(comp_status*)>& emit) {
   ir_function* function = ctx->function;
   for (u64 b = 0; b < function->blocks.count; ++b) {
     ir_basic_block* block = *vector_get<ir_basic_block*>(&function->blocks, b);
@@ -297,10 +298,18 @@ comp_status pb_call_before_returns(comp_status* status, pb_lower_ctx* ctx, const
     if (last.opcode != IR_OP_RET) continue;
     --code->count;
     ir_builder_set_block(&ctx->builder, block);
-    pb_call_routine(ctx, routine, pb_ir_void(), args, span);
+    KX_TRY(emit(status));
     KX_TRY(vector_push(status, code, &last));
   }
   return comp_status_ok(status);
+}
+
+comp_status pb_call_before_returns(comp_status* status, pb_lower_ctx* ctx, const char* routine,
+                                   std::initializer_list<ir_value> args, const text_span* span) {
+  return pb_emit_before_returns(status, ctx, [&](comp_status* s) {
+    pb_call_routine(ctx, routine, pb_ir_void(), args, span);
+    return comp_status_ok(s);
+  });
 }
 
 comp_status pb_finish_unwind(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {

@@ -1,10 +1,21 @@
-/* Run-time errors: the ERR and ERL state of each thread, the stacks of
- * armed handlers that TRY and ON ERROR GOTO work on, and ASSERT.
+/* Run-time errors: the ERR and ERL state of each thread, the armed handlers
+ * that TRY and ON ERROR GOTO work on, and ASSERT.
  *
- * bestof_try_enter, bestof_try_leave and bestof_throw are machine code of
- * the generated run-time object (they save and restore registers, which C
- * cannot say); they keep their jump records here, through the three
- * bestof__rt_ helpers below.
+ * bestof_try_enter, bestof_throw and the thunks that pass their caller's
+ * stack pointer (bestof_try_depth, bestof_try_restore, bestof_on_error_off)
+ * are machine code of the generated run-time object (they save and restore
+ * registers, which C cannot say); they keep their jump records here,
+ * through the bestof__rt_ helpers below.
+ *
+ * Each thread keeps two stacks of jump records. The TRY records: one per
+ * TRY whose protected part runs, innermost last. Every way out of a
+ * protected part puts back the stack's depth where its TRY started (where
+ * its record stands); a GOSUB notes the depth for its RETURN and a routine
+ * for its ends. The routine records: at most one per frame, the handler that the
+ * frame's last ON ERROR GOTO chose, which ON ERROR GOTO 0 takes away. An
+ * error goes to the innermost frame that has a record, and there to its
+ * innermost TRY, else to its ON ERROR handler: a TRY's protected part
+ * keeps its errors whatever ON ERROR statements run inside it.
  *
  * A jump record belongs to the frame whose stack pointer it saved. Stacks
  * grow down, so a record whose stack pointer lies below the stack pointer
@@ -25,18 +36,25 @@ typedef struct {
   u64 ip;  /* its return address */
   u64 gprs[8];
   u8 xmm[160];
+  i64 tag; /* a TRY record's: which TRY of the routine armed it */
 } rt_jump_record;
 
 typedef struct rt_unwind_frame {
   void (*release)(struct rt_unwind_frame* frame);
 } rt_unwind_frame;
 
+/* One stack of jump records. */
 typedef struct {
-  i64 err;
-  i64 erl;
   rt_jump_record* records;
   u64 count;
   u64 capacity;
+} rt_record_stack;
+
+typedef struct {
+  i64 err;
+  i64 erl;
+  rt_record_stack tries;    /* the TRY records */
+  rt_record_stack routines; /* the ON ERROR records, one per frame at most */
   rt_unwind_frame** frames; /* registered unwind frames, innermost last */
   u64 frame_count;
   u64 frame_capacity;
@@ -88,39 +106,95 @@ static rt_error_state* rt_error_state_of_thread(void) {
   return state;
 }
 
-static void rt_drop_returned_frames(rt_error_state* state, u64 sp) {
-  while (state->count > 0 && state->records[state->count - 1].sp < sp) state->count--;
+static void rt_drop_returned(rt_record_stack* stack, u64 sp) {
+  while (stack->count > 0 && stack->records[stack->count - 1].sp < sp) stack->count--;
 }
 
-/* A fresh record on the thread's stack for bestof_try_enter to fill; null
- * when no memory is left (no handler is armed then). */
-void* bestof__rt_try_push(u64 sp) {
-  rt_error_state* state = rt_error_state_of_thread();
+static void rt_drop_returned_frames(rt_error_state* state, u64 sp) {
+  rt_drop_returned(&state->tries, sp);
+  rt_drop_returned(&state->routines, sp);
+}
+
+/* A fresh record on top of `stack`; null when no memory is left. */
+static rt_jump_record* rt_record_push(rt_record_stack* stack, u64 sp) {
   rt_jump_record* record;
-  if (!state) return RT_NULL;
-  rt_drop_returned_frames(state, sp);
-  if (state->count == state->capacity) {
-    u64 capacity = state->capacity ? state->capacity * 2 : 8;
-    rt_jump_record* grown =
-        (rt_jump_record*)bestof__rt_realloc(state->records, capacity * sizeof(rt_jump_record));
-    if (!grown) return RT_NULL;
-    state->records = grown;
-    state->capacity = capacity;
+  if (stack->count == stack->capacity) {
+    u64 capacity = stack->capacity ? stack->capacity * 2 : 8;
+    rt_jump_record* grown = (rt_jump_record*)bestof__rt_realloc(stack->records, capacity * sizeof(rt_jump_record));
+    if (!grown) return (rt_jump_record*)RT_NULL;
+    stack->records = grown;
+    stack->capacity = capacity;
   }
-  record = &state->records[state->count++];
+  record = &stack->records[stack->count++];
   record->sp = sp;
   return record;
 }
 
-/* Pops the innermost record when it belongs to the frame whose stack
- * pointer is `sp`: 1 when one was popped, else 0. */
-i64 bestof__rt_try_pop(u64 sp) {
+/* The record bestof_try_enter fills for the frame whose stack pointer is
+ * `sp`: the frame's ON ERROR record for `tag` 0, the one it had being
+ * replaced; else a new TRY record of that tag. Null when no memory is left
+ * (no handler is armed then). */
+void* bestof__rt_try_push(u64 sp, i64 tag) {
+  rt_error_state* state = rt_error_state_of_thread();
+  rt_jump_record* record;
+  if (!state) return RT_NULL;
+  rt_drop_returned_frames(state, sp);
+  if (tag) {
+    record = rt_record_push(&state->tries, sp);
+    if (record) record->tag = tag;
+    return record;
+  }
+  if (state->routines.count > 0 && state->routines.records[state->routines.count - 1].sp == sp)
+    return &state->routines.records[state->routines.count - 1];
+  return rt_record_push(&state->routines, sp);
+}
+
+/* The depth of the TRY records armed now, which a GOSUB or a routine notes
+ * where it starts. */
+i64 bestof__rt_try_depth(u64 sp) {
   rt_error_state* state = rt_error_state_of_thread();
   if (!state) return 0;
-  rt_drop_returned_frames(state, sp);
-  if (state->count == 0 || state->records[state->count - 1].sp != sp) return 0;
-  state->count--;
-  return 1;
+  rt_drop_returned(&state->tries, sp);
+  return (i64)state->tries.count;
+}
+
+/* Puts back the depth a GOSUB or routine of the frame whose stack pointer
+ * is `sp` noted: the TRY records armed since then are dropped. It never
+ * drops a record of a frame further out. */
+void bestof__rt_try_restore(i64 depth, u64 sp) {
+  rt_error_state* state = rt_error_state_of_thread();
+  if (!state) return;
+  rt_drop_returned(&state->tries, sp);
+  while (state->tries.count > (u64)depth && state->tries.records[state->tries.count - 1].sp <= sp)
+    state->tries.count--;
+}
+
+/* Leaves the protected part of the TRY `tag` of the frame whose stack
+ * pointer is `sp`: puts back the depth where that TRY started, which is
+ * where its record stands. Its innermost record is its running one: a
+ * GOSUB that ran the same TRY again has put back its own depth when it
+ * returned. Nothing when the frame has no record of it. */
+void bestof__rt_try_leave(i64 tag, u64 sp) {
+  rt_error_state* state = rt_error_state_of_thread();
+  u64 i;
+  if (!state) return;
+  rt_drop_returned(&state->tries, sp);
+  for (i = state->tries.count; i > 0 && state->tries.records[i - 1].sp <= sp; i--) {
+    if (state->tries.records[i - 1].tag == tag) {
+      state->tries.count = i - 1;
+      return;
+    }
+  }
+}
+
+/* ON ERROR GOTO 0, and every way out of the routine: the frame whose stack
+ * pointer is `sp` has no ON ERROR record any more. */
+void bestof__rt_on_error_off(u64 sp) {
+  rt_error_state* state = rt_error_state_of_thread();
+  if (!state) return;
+  rt_drop_returned(&state->routines, sp);
+  if (state->routines.count > 0 && state->routines.records[state->routines.count - 1].sp == sp)
+    state->routines.count--;
 }
 
 /* Registers a routine's unwind frame. Frames lying below it belong to
@@ -160,21 +234,35 @@ static void rt_unwind_below(rt_error_state* state, u64 sp) {
   state->unwinding = 0;
 }
 
-/* Sets ERR to `number` and pops the innermost armed record, which the
- * caller jumps to, after releasing the routines the jump leaves; null when
- * none is armed or the number is 0 (no error). The record stays readable
- * until the next push. */
+/* Sets ERR to `number` and takes off the record the caller jumps to, after
+ * releasing the routines the jump leaves; null when none is armed or the
+ * number is 0 (no error). That record is the innermost frame's: its
+ * innermost TRY record, else its ON ERROR record. Records of the frames
+ * the jump leaves go with it. The record stays readable until the next
+ * push. */
 void* bestof__rt_throw_find(i64 number, u64 sp) {
   rt_error_state* state = rt_error_state_of_thread();
   rt_jump_record* record;
+  rt_jump_record* try_record;
+  rt_jump_record* routine_record;
   if (!state || state->unwinding) return RT_NULL;
   state->err = number;
   state->erl = 0;
   if (number == 0) return RT_NULL;
   rt_drop_returned_frames(state, sp);
-  if (state->count == 0) return RT_NULL;
-  state->count--;
-  record = &state->records[state->count];
+  try_record = state->tries.count ? &state->tries.records[state->tries.count - 1] : (rt_jump_record*)RT_NULL;
+  routine_record =
+      state->routines.count ? &state->routines.records[state->routines.count - 1] : (rt_jump_record*)RT_NULL;
+  if (routine_record && (!try_record || routine_record->sp < try_record->sp)) {
+    record = routine_record;
+    state->routines.count--;
+  } else if (try_record) {
+    record = try_record;
+    state->tries.count--;
+    rt_drop_returned(&state->routines, record->sp);
+  } else {
+    return RT_NULL;
+  }
   rt_unwind_below(state, record->sp);
   return record;
 }

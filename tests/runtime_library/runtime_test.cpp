@@ -248,7 +248,7 @@ TEST_F(Intrinsics, SectionsDataAndSymbols) {
   EXPECT_EQ(section_at(&object, 2)->data.size, 658u);
   EXPECT_EQ(section_at(&object, 2)->relocations.count, 41u);
 
-  ASSERT_EQ(object.symbols.count, 177u);
+  ASSERT_EQ(object.symbols.count, 183u);
   const struct {
     u64 index;
     const char* name;

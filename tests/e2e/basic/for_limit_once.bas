@@ -3,7 +3,8 @@
 ' a variable, a global, a text's length) does not change the number of
 ' passes. Every kind of counter, STEP up and down, EXIT FOR and ITERATE
 ' FOR, nested loops whose inner limit the body moves, a limit that needs a
-' routine call, and a jump into a loop that never started.
+' routine call, and a jump within the body, which keeps the limit computed
+' at the FOR line (a jump into the body from outside is refused).
 GLOBAL g AS LONG
 GLOBAL calls AS LONG
 
@@ -80,11 +81,11 @@ FUNCTION PBMAIN() AS LONG
   PRINT "nested, inner limit moved: passes="; c; " m="; m
 
   c = 0
-  GOTO Inside
-  FOR i = 1 TO 3
+  FOR i = 10 TO 5 STEP -1
+    GOTO Inside
+    c = c + 100
 Inside:
     c = c + 1
-    IF c > 10 THEN EXIT FOR
   NEXT
-  PRINT "jump into a loop that never started: passes="; c
+  PRINT "jump within the loop's body: passes="; c
 END FUNCTION

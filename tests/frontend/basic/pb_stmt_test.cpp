@@ -309,10 +309,13 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
   } rows[] = {
       {"LOCAL a AS LONG\na = 1 : a = a + 1\n", "store"},
       {"TRY\nERROR 5\nCATCH\nFINALLY\nEND TRY\n", "call bestof_throw"},
-      {"ON ERROR GOTO handler\nERROR 7\nhandler:\nRESUME NEXT\n", "bestof_try_enter\n"},
+      {"ON ERROR GOTO handler\nERROR 7\nhandler:\nRESUME NEXT\n", "bestof_try_enter,0\n"},
       {"ON ERROR GOTO 0\nON ERROR RESUME NEXT\n", "ret"},
-      // A routine with a handler pops it on its way out.
-      {"ON ERROR GOTO h\nEXIT FUNCTION\nh:\nRESUME NEXT\n", "call bestof_try_leave\n"},
+      // A routine with a handler drops it on its way out, and the TRY
+      // handlers armed since its entry with it.
+      {"ON ERROR GOTO h\nEXIT FUNCTION\nh:\nRESUME NEXT\n", "call bestof_on_error_off\n"},
+      {"TRY\nEXIT FUNCTION\nEND TRY\n", "call bestof_try_restore,"},
+      {"TRY\nERROR 5\nEND TRY\n", "call bestof_try_leave,1\n"},
       {"OPEN \"x.txt\" FOR OUTPUT AS #3\n", "bestof_close_files"},  // closed at the routine's end
       {"RETURN 5\nPRINT 1\n", "ret 5"},
       {"RANDOMIZE 5\n", "bestof_randomize_seed,5\n"},
