@@ -1402,10 +1402,10 @@ void emit_object_nullcheck(rt_code* c) {
 
 // ---- Error handlers (TRY / ON ERROR) ----
 //
-// bestof_try_enter(tag) works like setjmp: it records its caller's stack
-// pointer, return address and nonvolatile registers in a jump record (tag
-// 0: the frame's ON ERROR handler, else a TRY's, which the tag names) and
-// returns 0;
+// bestof_try_enter(tag, kept) works like setjmp: it records its caller's
+// stack pointer, return address and nonvolatile registers in a jump record
+// (tag 0: the frame's ON ERROR handler, else a TRY's, which the tag names,
+// with a word it keeps for its CATCH) and returns 0;
 // bestof_throw(n) makes that bestof_try_enter return a second time, with n.
 // The records themselves (two stacks of them per thread) and the error
 // state belong to the BASIC run-time object, which defines the helpers
@@ -1425,11 +1425,13 @@ constexpr i32 JUMP_GPR = 16;
 constexpr i32 JUMP_XMM = 80;
 constexpr rt_reg JUMP_SAVED_GPRS[] = {RT_RBX, RT_RBP, RT_RSI, RT_RDI, RT_R12, RT_R13, RT_R14, RT_R15};
 
-// bestof_try_enter(tag): rax = bestof__rt_try_push(caller's sp, tag); a
-// null record (no memory, or no run-time object) arms nothing. Returns 0.
+// bestof_try_enter(tag, kept): rax = bestof__rt_try_push(caller's sp, tag,
+// kept); a null record (no memory, or no run-time object) arms nothing.
+// Returns 0.
 void emit_try_enter(rt_code* c) {
   rt_label done = rt_emit_new_label(c);
   rt_emit_sub_ri(c, RT_RSP, 40);                     // home area; rsp 16-byte aligned
+  rt_emit_mov_rr(c, RT_R8, RT_RDX);                  // the kept word
   rt_emit_mov_rr(c, RT_RDX, RT_RCX);                 // the tag
   rt_emit_lea(c, RT_RCX, rt_m(RT_RSP, 48));          // the caller's rsp once we return
   rt_emit_call_sym(c, "bestof__rt_try_push");        // keeps the nonvolatile registers

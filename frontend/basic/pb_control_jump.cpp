@@ -222,18 +222,18 @@ comp_status pb_emit_gosub_release(comp_status* status, pb_lower_ctx* ctx, const 
 }
 
 comp_status pb_keep_gosub_depth(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* handler,
-                                const text_span* span) {
+                                const text_span* span, ir_value* kept) {
   pb_routine_state* state = pb_routine_state_of(ctx);
+  *kept = pb_i64_const(0);
   if (!state->uses_gosub) return comp_status_ok(status);
   KX_TRY(ensure_gosub_stack(status, ctx, span));
   ir_type i64 = pb_ir_i64();
-  ir_value kept = pb_emit_entry_alloca(ctx, &i64, span), depth{};
-  if (kept.id == 0) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC GOSUB depth");
-  ir_builder_emit_load(&depth, &ctx->builder, &state->gosub_depth, &i64, span);
-  KX_TRY(ir_builder_emit_store(status, &ctx->builder, &kept, &depth, span));
+  ir_builder_emit_load(kept, &ctx->builder, &state->gosub_depth, &i64, span);
+  // The handler's record kept it: the depth of this activation, also when
+  // a GOSUB made from inside the TRY ran the same TRY again meanwhile.
   ir_basic_block* saved = ctx->builder.block;
   ir_builder_set_block(&ctx->builder, handler);
-  ir_builder_emit_load(&depth, &ctx->builder, &kept, &i64, span);
+  ir_value depth = pb_call_routine(ctx, "bestof_try_kept", i64, {}, span);
   comp_status s = ir_builder_emit_store(status, &ctx->builder, &state->gosub_depth, &depth, span);
   ir_builder_set_block(&ctx->builder, saved);
   return s;

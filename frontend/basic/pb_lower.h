@@ -487,11 +487,12 @@ comp_status pb_finish_gosub_dispatch(comp_status* status, pb_lower_ctx* ctx, con
 // At each way out of a routine that uses GOSUB: frees its stack of return
 // points when that moved to the heap.
 comp_status pb_emit_gosub_release(comp_status* status, pb_lower_ctx* ctx, const text_span* span);
-// Keeps the GOSUB depth of this point for `handler`, which starts by
-// putting it back: an error that reaches the handler leaves the GOSUBs
-// made since. Nothing when the routine uses no GOSUB.
+// The GOSUB depth of this point, in `kept`, for the TRY's record to keep:
+// `handler` starts by putting back the depth the record it comes from
+// kept, so an error that reaches the handler leaves the GOSUBs made since.
+// 0 and nothing in the handler when the routine uses no GOSUB.
 comp_status pb_keep_gosub_depth(comp_status* status, pb_lower_ctx* ctx, ir_basic_block* handler,
-                                const text_span* span);
+                                const text_span* span, ir_value* kept);
 // The routine's label of the name (case ignored), or null.
 pb_label* pb_find_label(pb_lower_ctx* ctx, string_view name);
 // The label row of a name, made (with a new block) on first mention.

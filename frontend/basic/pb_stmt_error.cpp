@@ -98,12 +98,12 @@ constexpr i64 kRoutineHandler = 0;
 // The handler number after ON ERROR GOTO 0: none is chosen.
 constexpr i64 kNoHandler = -1;
 
-// t = bestof_try_enter(tag); if t == 0 go on in `next`, else in `handler`.
-// `next` becomes the current block; `entered` receives t.
-comp_status armed_test(comp_status* status, pb_lower_ctx* ctx, i64 tag, ir_basic_block* next,
+// t = bestof_try_enter(tag, kept); if t == 0 go on in `next`, else in
+// `handler`. `next` becomes the current block; `entered` receives t.
+comp_status armed_test(comp_status* status, pb_lower_ctx* ctx, i64 tag, const ir_value& kept, ir_basic_block* next,
                        ir_basic_block* handler, const text_span* span, ir_value* entered) {
-  ir_value tag_value = pb_i64_const(tag);
-  *entered = call(ctx, "bestof_try_enter", pb_ir_i64(), &tag_value, 1, span);
+  ir_value args[2] = {pb_i64_const(tag), kept};
+  *entered = call(ctx, "bestof_try_enter", pb_ir_i64(), args, 2, span);
   ir_value zero = pb_i64_const(0), ok{};
   ir_builder_emit_cmp(&ok, &ctx->builder, IR_OP_CMP_EQ, entered, &zero, span);
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &ok, next, handler, span));
@@ -172,7 +172,7 @@ comp_status arm_on_error(comp_status* status, pb_lower_ctx* ctx, const text_span
   ir_basic_block* entry = new_block(status, ctx);
   if (!armed || !entry) return *status;
   ir_value number{};
-  KX_TRY(armed_test(status, ctx, kRoutineHandler, armed, entry, span, &number));
+  KX_TRY(armed_test(status, ctx, kRoutineHandler, pb_i64_const(0), armed, entry, span, &number));
 
   KX_TRY(pb_emit_pending_release(status, ctx, entry, span));
   ir_builder_set_block(&ctx->builder, entry);
@@ -556,10 +556,10 @@ comp_status pb_lower_try_statement(comp_status* status, pb_lower_ctx* ctx, const
     if (!frame.try_block || !frame.catch_block || !frame.finally_block || !frame.end_block)
       return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC TRY blocks");
     state->arms_handlers = 1;
-    ir_value entered{};
-    KX_TRY(pb_keep_gosub_depth(status, ctx, frame.catch_block, span));
+    ir_value entered{}, gosub_depth{};
+    KX_TRY(pb_keep_gosub_depth(status, ctx, frame.catch_block, span, &gosub_depth));
     KX_TRY(pb_emit_pending_release(status, ctx, frame.catch_block, span));
-    KX_TRY(armed_test(status, ctx, frame.tag, frame.try_block, frame.catch_block, span, &entered));
+    KX_TRY(armed_test(status, ctx, frame.tag, gosub_depth, frame.try_block, frame.catch_block, span, &entered));
     KX_TRY(vector_push(status, frames, &frame));
     return pb_blocks_open(status, ctx, pb_block_kind::try_block, span);
   }

@@ -36,7 +36,8 @@ typedef struct {
   u64 ip;  /* its return address */
   u64 gprs[8];
   u8 xmm[160];
-  i64 tag; /* a TRY record's: which TRY of the routine armed it */
+  i64 tag;  /* a TRY record's: which TRY of the routine armed it */
+  i64 kept; /* a word the TRY keeps for its CATCH (its routine's GOSUB depth) */
 } rt_jump_record;
 
 typedef struct rt_unwind_frame {
@@ -59,6 +60,7 @@ typedef struct {
   u64 frame_count;
   u64 frame_capacity;
   int unwinding; /* frames are being released: an error raised meanwhile goes nowhere */
+  i64 caught_kept; /* the kept word of the TRY record the last error went to */
   u64 missing_arguments; /* bestof_arguments_missing: set by a call, taken by the routine it calls */
 } rt_error_state;
 
@@ -132,16 +134,19 @@ static rt_jump_record* rt_record_push(rt_record_stack* stack, u64 sp) {
 
 /* The record bestof_try_enter fills for the frame whose stack pointer is
  * `sp`: the frame's ON ERROR record for `tag` 0, the one it had being
- * replaced; else a new TRY record of that tag. Null when no memory is left
- * (no handler is armed then). */
-void* bestof__rt_try_push(u64 sp, i64 tag) {
+ * replaced; else a new TRY record of that tag, keeping `kept` for its
+ * CATCH. Null when no memory is left (no handler is armed then). */
+void* bestof__rt_try_push(u64 sp, i64 tag, i64 kept) {
   rt_error_state* state = rt_error_state_of_thread();
   rt_jump_record* record;
   if (!state) return RT_NULL;
   rt_drop_returned_frames(state, sp);
   if (tag) {
     record = rt_record_push(&state->tries, sp);
-    if (record) record->tag = tag;
+    if (record) {
+      record->tag = tag;
+      record->kept = kept;
+    }
     return record;
   }
   if (state->routines.count > 0 && state->routines.records[state->routines.count - 1].sp == sp)
@@ -259,6 +264,7 @@ void* bestof__rt_throw_find(i64 number, u64 sp) {
   } else if (try_record) {
     record = try_record;
     state->tries.count--;
+    state->caught_kept = record->kept;
     rt_drop_returned(&state->routines, record->sp);
   } else {
     return RT_NULL;
@@ -268,6 +274,13 @@ void* bestof__rt_throw_find(i64 number, u64 sp) {
 }
 
 void bestof_str_free(char* text);
+
+/* What the TRY whose CATCH runs kept when it was entered: its own
+ * activation's, also when a GOSUB ran the same TRY again meanwhile. */
+i64 bestof_try_kept(void) {
+  rt_error_state* state = rt_error_state_of_thread();
+  return state ? state->caught_kept : 0;
+}
 
 /* The texts and VARIANTs an expression of a routine holds while it
  * evaluates more of itself: `count` text slots, then `count` VARIANT slots.

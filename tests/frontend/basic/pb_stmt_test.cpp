@@ -309,7 +309,7 @@ TEST_F(PbStmt, ValidStatementsLowerToVerifiedIr) {
   } rows[] = {
       {"LOCAL a AS LONG\na = 1 : a = a + 1\n", "store"},
       {"TRY\nERROR 5\nCATCH\nFINALLY\nEND TRY\n", "call bestof_throw"},
-      {"ON ERROR GOTO handler\nERROR 7\nhandler:\nRESUME NEXT\n", "bestof_try_enter,0\n"},
+      {"ON ERROR GOTO handler\nERROR 7\nhandler:\nRESUME NEXT\n", "bestof_try_enter,0,0\n"},
       {"ON ERROR GOTO 0\nON ERROR RESUME NEXT\n", "ret"},
       // A routine with a handler drops it on its way out, and the TRY
       // handlers armed since its entry with it.
