@@ -130,10 +130,10 @@ comp_status ensure_gosub_stack(comp_status* status, pb_lower_ctx* ctx, const tex
   return s;
 }
 
-// The cells one GOSUB takes: its number, and in a routine that handles
-// errors the depth of the thread's TRY handlers where it was made. The
+// The cells one GOSUB takes: its number, and in a routine whose RETURN may
+// leave a TRY the depth of the thread's TRY handlers where it was made. The
 // frame's cells and every grown stack hold a whole number of GOSUBs.
-i64 gosub_cells(const pb_routine_state* state) { return state->uses_error_handling ? 2 : 1; }
+i64 gosub_cells(const pb_routine_state* state) { return state->returns_leave_tries ? 2 : 1; }
 
 // Address of the stack cell for a depth value: cells + depth * 8.
 ir_value gosub_cell(pb_lower_ctx* ctx, const ir_value* depth, const text_span* span) {
@@ -187,10 +187,10 @@ comp_status pb_lower_gosub(comp_status* status, pb_lower_ctx* ctx, const string_
   KX_TRY(ensure_gosub_stack(status, ctx, span));
   KX_TRY(pb_ensure_open_block(status, ctx));
   // Push this GOSUB's number, then jump. The subroutine runs inside the TRY
-  // blocks open here, so the jump keeps their handlers armed. In a routine
-  // that handles errors the depth of the thread's TRY handlers goes in the
-  // next cell, for the RETURN to put back: a TRY the subroutine leaves by
-  // its RETURN is left.
+  // blocks open here, so the jump keeps their handlers armed. Where a
+  // RETURN may leave a TRY the depth of the thread's TRY handlers goes in
+  // the next cell, for the RETURN to put back: a TRY the subroutine leaves
+  // by its RETURN is left.
   ir_type i64 = pb_ir_i64();
   const auto cells = gosub_cells(state);
   ir_value depth{}, next_depth{}, step = pb_i64_const(cells);

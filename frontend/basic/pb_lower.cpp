@@ -621,27 +621,52 @@ comp_status refuse_module_only_form(comp_status* status, pb_lower_ctx* ctx, cons
   return pb_diag_named(status, ctx->fe, line->span, message.c_str(), text);
 }
 
+// Whether a RETURN of the line may leave a TRY: one written in a TRY's
+// protected part (`tries` follows the TRY blocks line by line), or one
+// that a TRY written on a line of other statements, a macro or an
+// #INCLUDE may bring.
+bool returns_may_leave_try(pb_lower_ctx* ctx, string_view text, std::vector<u8>* tries) {
+  auto holds = [](string_view line, const char* word) { return pb_find_keyword_top(line, word) != PB_NPOS; };
+  if (pb_is_keyword_line(text, "TRY")) {
+    tries->push_back(1);
+  } else if (pb_starts_with_keyword(text, "CATCH") || pb_is_keyword_line(text, "FINALLY")) {
+    if (!tries->empty()) tries->back() = 0;
+  } else if (pb_is_keyword_line(text, "END TRY")) {
+    if (!tries->empty()) tries->pop_back();
+  } else if (holds(text, "TRY") || pb_starts_with_i(text, "#INCLUDE")) {
+    return true;
+  } else {
+    string_view first = text;
+    first = pb_scan_ident(&first);
+    if (const pb_macro* macro = first.length > 0 ? pb_find_macro(ctx->fe, first) : nullptr)
+      for (u64 k = 0; k < macro->body_lines.count; ++k) {
+        string_view line = *vector_get<string_view>(&macro->body_lines, k);
+        if (holds(line, "TRY") || holds(line, "RETURN")) return true;
+      }
+  }
+  bool in_protected = false;
+  for (u8 part : *tries) in_protected = in_protected || part;
+  return in_protected && holds(text, "RETURN");
+}
+
 comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
   if (ctx->routine->initializes_globals) return lower_global_initializers(status, ctx);
   const pb_frontend* fe = ctx->fe;
   u64 end = ctx->routine->end_line;
   if (end > fe->lines.count) end = fe->lines.count;
   // A routine with a GOSUB anywhere in its body returns from GOSUBs at run
-  // time, also at a RETURN written above the first GOSUB. One that may arm
-  // a handler (its lines hold TRY or ON ERROR, or lines a macro or an
-  // #INCLUDE brings) keeps with each GOSUB the depth of the handlers for
-  // its RETURN, also for a GOSUB written above them; one with ON ERROR has
-  // resume points from its first statement on.
+  // time, also at a RETURN written above the first GOSUB. One whose RETURN
+  // may leave a TRY keeps with each GOSUB the depth of the handlers for its
+  // RETURN, also for a GOSUB written above it; one with ON ERROR has resume
+  // points from its first statement on.
   pb_routine_state* state = pb_routine_state_of(ctx);
   bool on_error = false;
+  std::vector<u8> tries;  // the TRY blocks open at the line: 1 while in the protected part
   for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
     string_view text = pb_trim(vector_get<pb_line>(&fe->lines, i)->text);
     if (pb_find_keyword_top(text, "GOSUB") != PB_NPOS) state->uses_gosub = 1;
     on_error = on_error || pb_find_keyword_top(text, "ON ERROR") != PB_NPOS;
-    string_view first = text;
-    first = pb_scan_ident(&first);
-    bool brings_lines = pb_starts_with_i(text, "#INCLUDE") || (first.length > 0 && pb_find_macro(ctx->fe, first));
-    if (on_error || brings_lines || pb_find_keyword_top(text, "TRY") != PB_NPOS) state->uses_error_handling = 1;
+    if (returns_may_leave_try(ctx, text, &tries)) state->returns_leave_tries = 1;
     if (text.length > 1 && text.data[text.length - 1] == ':') {
       bool digits = true;
       for (u64 k = 0; k + 1 < text.length; ++k) digits = digits && text.data[k] >= '0' && text.data[k] <= '9';

@@ -132,13 +132,12 @@ struct pb_routine_state {
   // caller left parameter i out (ISMISSING), taken at its entry.
   ir_value missing_arguments;
   ir_basic_block* error_handler_block;
-  // Error handling. A routine whose body may arm a handler keeps with each
-  // GOSUB the depth of the handlers for its RETURN. Once an ON ERROR statement is lowered,
+  // Error handling. Once an ON ERROR statement is lowered,
   // every statement records its index where it starts (its resume point),
   // so RESUME and RESUME NEXT can go back to the statement that failed or
   // to the one after it; a statement under a numeric label records that
   // number for ERL too.
-  u8 uses_error_handling;
+  u8 returns_leave_tries;  // a RETURN may leave a TRY: each GOSUB keeps the depth of the handlers for it
   u8 arms_handlers;  // a TRY or ON ERROR statement was lowered: every way out puts back the entry's handlers
   u8 has_line_numbers;
   u8 resume_points;

@@ -9,13 +9,15 @@
 //
 // Which handler takes an error is decided by depth, not by counting pops:
 // the run time keeps the TRY handlers of a thread on one stack, and every
-// TRY notes that stack's depth where it starts and puts it back on every
-// way out of its protected part (END TRY, CATCH and FINALLY lines, EXIT,
-// ITERATE, GOTO, RESUME, the RETURN of a GOSUB, the routine's ends); a
-// GOSUB notes it for its RETURN and a routine for its ends. The ON ERROR
-// handler is the routine's, kept apart: ON ERROR GOTO sets it and ON ERROR
-// GOTO 0 takes it away for the rest of the routine wherever they stand,
-// while an error inside a TRY's protected part still goes to its CATCH.
+// way out of a TRY's protected part (the CATCH or FINALLY line, END TRY,
+// EXIT, ITERATE, GOTO) puts back the depth where that TRY started: the
+// place of its own record, which its tag finds (a GOSUB from inside it may
+// have run the same TRY again meanwhile). A GOSUB notes the depth for its
+// RETURN, and a routine at its entry for RESUME and its ways out. The ON
+// ERROR handler is the routine's, kept apart: ON ERROR GOTO sets it and ON
+// ERROR GOTO 0 takes it away for the rest of the routine wherever they
+// stand, while an error inside a TRY's protected part still goes to its
+// CATCH.
 //
 // In a routine that holds an ON ERROR statement each statement stores
 // its index where it starts; the handler's entry keeps the index of the
