@@ -619,6 +619,10 @@ bool c_sizeof_measurable(const c_type* type) {
 
 const c_record_member* c_find_member(const c_record_info* record, const string_view* name) {
   if (!record) return nullptr;
+  if (record->member_index) {
+    const u64 found = hash_map_get(record->member_index, name);
+    return found ? vector_get<c_record_member>(&record->members, found - 1) : nullptr;
+  }
   for (u64 i = 0; i < record->members.count; ++i) {
     const c_record_member* m = vector_get<c_record_member>(&record->members, i);
     if (sv_equal(m->name, *name)) return m;

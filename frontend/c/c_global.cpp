@@ -443,14 +443,8 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
         const text_span name_span = p->token.span;
         c_next(p);
         KX_TRY(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C global struct designator"));
-        for (u64 i = 0; i < members->count; ++i) {
-          const c_record_member* cand = vector_get<c_record_member>(members, i);
-          if (sv_equal(cand->name, name)) {
-            m = cand;
-            cursor = cand->positional_next;
-            break;
-          }
-        }
+        m = c_find_member(type->record, &name);
+        if (m) cursor = m->positional_next;
         if (!m) return c_diag_named(status, p, &name_span, "unknown field in C global struct designator", name);
       } else {
         if (cursor >= members->count) return c_diag(status, p, c_span(p), "too many elements in C global struct initializer");
