@@ -192,13 +192,13 @@ struct c_function_decl {
 // of the library. A function of such a name that the program defines, or
 // declares otherwise than the library does, is the program's own and wins
 // (c_lookup_name).
-enum c_builtin_kind : u8 { C_BUILTIN_PRINTF, C_BUILTIN_REAL_PART, C_BUILTIN_IMAG_PART };
+enum c_builtin_kind : u8 { C_BUILTIN_PRINTF, C_BUILTIN_REAL_PART, C_BUILTIN_IMAG_PART, C_BUILTIN_CONJUGATE };
 struct c_builtin {
   string_view name{};
   c_builtin_kind kind{};
   const char* declaration{};  // the library's own, as its header has it
 };
-inline constexpr u32 C_BUILTIN_COUNT = 7;
+inline constexpr u32 C_BUILTIN_COUNT = 10;
 
 // The parameter list of a function-pointer declarator.
 struct c_function_proto {
@@ -603,6 +603,9 @@ comp_status c_refuse_unknown_name(comp_status* status, c_parser* parser, const t
 const char* c_missing_header(c_parser* parser, string_view name);
 // The built-in of this name, or null.
 const c_builtin* c_find_builtin(string_view name);
+// The built-in's type as the library declares it: its result, with its
+// parameters in `proto`.
+comp_status c_builtin_function_type(comp_status* status, c_parser* parser, const c_builtin& builtin, c_type* out);
 // Whether the function, as declared so far, is the C library's own function
 // that the compiler builds in under its name: not static, no body, and a
 // type the library's declaration agrees with (f() without parameters too).
