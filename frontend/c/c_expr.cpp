@@ -1159,7 +1159,7 @@ static comp_status c_parse_complex_builtin(comp_status* status, c_function_ctx* 
 }
 
 static comp_status c_parse_builtin(comp_status* status, c_function_ctx* ctx, c_parser* p, string_view name,
-                                   c_value* result) {
+                                   const text_span* name_span, c_value* result) {
   if (c_sv_eq_cstr(&name, "__builtin_complex")) {
     KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after __builtin_complex"));
     c_value re{}, im{};
@@ -1177,30 +1177,9 @@ static comp_status c_parse_builtin(comp_status* status, c_function_ctx* ctx, c_p
     *result = c_value_const_typed(&size_type, offset);
     return comp_status_ok(status);
   }
-  if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag_named(status, p, c_span(p), "C builtin is supported only as a call", name);
-  c_next(p);
-  std::vector<ir_value> args;
-  if (!c_tok_is(p, C_TOK_RPAREN)) {
-    for (;;) {
-      if (c_tok_is(p, C_TOK_END)) break;
-      c_value a{};
-      KX_TRY(c_parse_assignment(status, ctx, p, &a));
-      ir_value v{};
-      KX_TRY(c_value_to_ir(status, ctx, &a, c_span(p), &v));
-      args.push_back(v);
-      if (!c_tok_is(p, C_TOK_COMMA)) break;
-      c_next(p);
-    }
-  }
-  KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C builtin arguments"));
-  string_view callee = c_arena_sv(c_arena(p), &name);
-  ir_type i64t = c_ir_i64();
-  ir_value r{};
-  ir_builder_emit_call(&r, &ctx->builder, &callee, &i64t, args.data(), args.size(), c_span(p));
-  if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C builtin call");
-  c_type t = c_type_int_sized(0, 8);
-  *result = c_value_ir(&t, &r);
-  return comp_status_ok(status);
+  // Any other would be a call of a function of its name that no link
+  // provides: refused where it stands.
+  return c_diag_named(status, p, name_span, "C builtin is not supported", name);
 }
 
 comp_status c_parse_compound_literal(comp_status* status, c_function_ctx* ctx, c_parser* p, c_type* type,
@@ -1393,7 +1372,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     *result = c_value{};
     if (const char* refusal = c_unsupported_construct(name)) return c_diag_named(status, p, &name_span, refusal, name);
     if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
-    return c_parse_builtin(status, ctx, p, name, result);
+    return c_parse_builtin(status, ctx, p, name, &name_span, result);
   }
   if (!call) {
     if (ref.kind == C_NAME_FUNCTION) {

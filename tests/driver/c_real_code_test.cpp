@@ -109,6 +109,12 @@ TEST(CRealCode, UnsupportedFormsSayWhatIsNotSupported) {
        "generic.c:3:10: error: C generic selection is not supported '_Generic'"},
       {"types_compatible", {}, "int main(void) {\n  return __builtin_types_compatible_p(int, long);\n}\n", 1,
        "types_compatible.c:2:10: error: C type comparison builtin is not supported '__builtin_types_compatible_p'"},
+      // Any other builtin would call a function no link provides: refused
+      // at its line, called or not.
+      {"builtin_call", {}, "int main(int n) {\n  if (__builtin_expect(n, 0)) return 1;\n  return 0;\n}\n", 1,
+       "builtin_call.c:2:7: error: C builtin is not supported '__builtin_expect'"},
+      {"builtin_name", {}, "int main(void) {\n  void (*stop)(void) = __builtin_trap;\n  return stop != 0;\n}\n", 1,
+       "builtin_name.c:2:24: error: C builtin is not supported '__builtin_trap'"},
       // Standard functions the shipped headers leave out: the header says
       // so, and whether a declaration of one's own would link.
       {"sprintf", {}, "#include <stdio.h>\nint main(void) {\n  char b[8];\n  sprintf(b, \"%d\", 1);\n  return 0;\n}\n", 1,
