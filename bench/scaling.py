@@ -163,6 +163,36 @@ def basic_tangled_labels(n):
     return ".bas", "\n".join(lines), ["-O0"], 0
 
 
+def c_struct_tags(n):
+    # Each use of a tag looks it up among all declared before it.
+    tags = "".join(f"struct T{i} {{ int a; int b; }};\n" for i in range(n))
+    uses = "".join(f"  {{ struct T{i} v; v.a = {i}; s += v.a; }}\n" for i in range(n))
+    return ".c", tags + "int main(void) {\n  int s = 0;\n" + uses + "  return s & 1;\n}\n", ["-O0"], 0
+
+
+def c_struct_members(n):
+    # One struct of n members, each stored by name and named by a designator.
+    members = "".join(f"  int m{i};\n" for i in range(n))
+    stores = "".join(f"  s.m{i} = {i};\n" for i in range(n))
+    designators = "".join(f" .m{n - 1 - i} = 1," for i in range(n))
+    return ".c", (f"struct S {{\n{members}}};\nstruct S s;\nstruct S d = {{{designators} }};\n"
+                  f"int main(void) {{\n{stores}  return s.m1 + d.m0;\n}}\n"), ["-O0"], 0
+
+
+def c_switch_nest(n):
+    # Switches nested n deep, each with statements of its own before the
+    # next: each switch looks through its body for its labels.
+    body = "".join(f"  x += {i % 5};\n" for i in range(20))
+    opens = "".join(f"switch (x + {i}) {{\ncase {i}:\n{body}default:\n" for i in range(n))
+    return ".c", f"int main(void) {{\n  int x = 1;\n{opens}  x++;\n" + "}\n" * n + "  return x;\n}\n", ["-O0"], 0
+
+
+def c_switch_nest_too_deep(n):
+    # A nest of switches far deeper than the statement limit, refused.
+    return ".c", "int main(void) {\n  int x = 1;\n" + "switch (x) {\n" * n + "x++;\n" + "}\n" * n + "  return x;\n}\n", \
+        ["-O0"], 1
+
+
 def link_symbols(n):
     # Linked, not only compiled: the linker's symbol lookup.
     suffix, text, _, code = b64_functions(n)
@@ -191,6 +221,10 @@ KINDS = {
     "basic-for-nested": (basic_for_nested, 1000),
     "pilot-subroutine-calls": (pilot_subroutine_calls, 2500),
     "c-labels": (c_labels, 5000),
+    "c-struct-tags": (c_struct_tags, 8000),
+    "c-struct-members": (c_struct_members, 8000),
+    "c-switch-nest": (c_switch_nest, 200),
+    "c-switch-nest-too-deep": (c_switch_nest_too_deep, 100000),
     "basic-labels": (basic_labels, 5000),
     "basic-tangled-labels": (basic_tangled_labels, 4000),
 }

@@ -431,6 +431,14 @@ __acrt_iob_func:
     add rsp, 32
     pop rbx
     ret
+
+; The import pointer through which code of other compilers, built for a
+; CRT that exports __acrt_iob_func, calls it (gcc's stdout and stderr).
+.data
+.global __imp___acrt_iob_func
+.align 8
+__imp___acrt_iob_func:
+    .qword __acrt_iob_func
 )";
 
 // Whether the first source of the command line is C.
@@ -551,8 +559,12 @@ bool library_has_import_pointer(const zoz_linker& linker, string_view name) {
 // Why a name the program uses is defined nowhere, as far as the link step
 // knows more than that: a C library function left out or not linked, a
 // routine the run-time library lacks, a DLL's data.
-std::string unresolved_reason(const pipeline* p, const zoz_linker& linker, string_view name) {
+std::string unresolved_reason(const pipeline* p, const zoz_linker& linker, string_view symbol) {
   const char* crt = pipeline_default_crt_dll_for_mode(p);
+  // Code of other compilers reaches a DLL's function or data through its
+  // import pointer (__imp__errno): the C library's names are known by the
+  // name behind it.
+  const string_view name = pipeline_import_strip_iat_prefix(symbol, nullptr);
   // --no-default-crt is --crt=none under another name: the message names
   // the option the command line gave.
   if (!crt && (crt_dll_exports(CRT_UCRTBASE, name) || crt_dll_exports(CRT_MSVCRT, name)))
@@ -562,9 +574,10 @@ std::string unresolved_reason(const pipeline* p, const zoz_linker& linker, strin
     return std::string("a C library function that ") + crt + " does not export; --crt=msvcrt links it";
   if (crt && std::strcmp(crt, "msvcrt.dll") == 0 && crt_dll_exports(CRT_UCRTBASE, name))
     return "a C library function that msvcrt.dll does not export; --crt=ucrt links it";
-  if (c_is_standard_library_function(name)) return "a C library function that korvex does not link";
+  if (c_is_standard_library_function(name) || crt_unbound_runtime_name(name))
+    return "a C library function that korvex does not link";
   if (name.length > 7 && std::memcmp(name.data, "bestof_", 7) == 0) return "a routine the run-time library does not have";
-  if (library_has_import_pointer(linker, name))
+  if (name.length == symbol.length && library_has_import_pointer(linker, name))
     return "data of a DLL, which a program reaches through the import library's pointer __imp_" +
            std::string(name.data, name.length) + ": __declspec(dllimport) is dropped, so read *__imp_" +
            std::string(name.data, name.length) + " instead";

@@ -736,7 +736,7 @@ static zoz_result zoz_linker_link_image(zoz_linker* linker);
 // constructor attribute and gcc's section attribute put them. Nothing in
 // an image korvex links calls them (its start code none, and it has no TLS
 // directory), so a linked object whose list holds entries is refused
-// instead of losing them.
+// instead of losing them; one of null pointers alone lists nothing.
 struct zoz_startup_list {
   const char* name;
   bool grouped;      // any letters may follow the name; else only ".priority"
@@ -756,9 +756,21 @@ constexpr zoz_startup_list kStartupLists[] = {
     {".CRT$XT", true, kConstructors},
 };
 
+// Whether the section holds a non-null pointer: a byte that is not zero,
+// or an address a relocation puts there. The first and last entries of a
+// table that start-up code walks are null sentinels (mingw's own start-up
+// objects carry them), and a section of them alone lists nothing to call.
+static bool zoz_linker_section_holds_entries(const zoz_object_section& section) {
+  if (section.relocations.count) return true;
+  const auto* bytes = static_cast<const u8*>(section.data.data);
+  for (u64 i = 0; i < section.data.count; ++i)
+    if (bytes[i]) return true;
+  return false;
+}
+
 // The list `section` is when it holds entries, else null.
 static const zoz_startup_list* zoz_linker_startup_list_of(const zoz_object_section& section) {
-  if (section.data.count == 0) return nullptr;
+  if (!zoz_linker_section_holds_entries(section)) return nullptr;
   for (const zoz_startup_list& list : kStartupLists) {
     const u64 length = std::strlen(list.name);
     if (zoz_linker_internal_sv_starts_with(section.name, list.name) &&

@@ -41,16 +41,36 @@ constexpr crt_export kCrtExports[] = {
     {"__p___argc", UCRT}, {"__p___argv", UCRT}, {"setvbuf", BOTH},
 };
 
+// What mingw's headers reach in a C run-time DLL behind errno, the stream
+// table of old headers, the ctype tables, the locale's multibyte limits,
+// the environment and the time zone, by function or by data.
+constexpr const char* kUnboundRuntimeNames[] = {
+    "_errno", "__doserrno", "_doserrno", "_iob", "_environ", "__p__environ", "_wenviron",
+    "__p__wenviron", "_pctype", "__pctype_func", "__p__pctype", "_wctype", "__mb_cur_max", "___mb_cur_max_func",
+    "__p___mb_cur_max", "___lc_codepage_func", "_fmode", "__p__fmode", "_commode", "__p__commode", "_timezone",
+    "__p__timezone", "_daylight", "__p__daylight", "_tzname", "__p__tzname", "_sys_errlist", "_sys_nerr",
+    "__sys_errlist", "__sys_nerr",
+};
+
+bool same_name(const char* entry, string_view name) {
+  return std::strlen(entry) == name.length && std::memcmp(entry, name.data, name.length) == 0;
+}
+
 }  // namespace
+
+bool crt_unbound_runtime_name(string_view name) {
+  if (!name.data) return false;
+  for (const char* entry : kUnboundRuntimeNames)
+    if (same_name(entry, name)) return true;
+  return false;
+}
 
 bool crt_dll_exports(crt_dll dll, string_view name) {
   if (dll != CRT_UCRTBASE && dll != CRT_MSVCRT)
     internal_error("crt_dll_exports", "C run-time DLL %u is not known", static_cast<unsigned>(dll));
   if (!name.data) return false;
   for (const crt_export& entry : kCrtExports)
-    if ((entry.dlls & (1u << dll)) && std::strlen(entry.name) == name.length &&
-        std::memcmp(entry.name, name.data, name.length) == 0)
-      return true;
+    if ((entry.dlls & (1u << dll)) && same_name(entry.name, name)) return true;
   return false;
 }
 

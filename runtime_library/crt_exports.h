@@ -14,5 +14,9 @@ enum crt_dll : u8 {
 };
 
 bool crt_dll_exports(crt_dll dll, string_view name);
+// Whether the name is one of the C run-time DLLs' own that other compilers'
+// headers make code reach (errno's _errno, the stream table, the ctype
+// tables, the environment) and that no korvex link binds.
+bool crt_unbound_runtime_name(string_view name);
 
 }  // namespace korvex

@@ -267,6 +267,9 @@ struct c_unit_pools {
   arena* pool_arena{};
   std::unordered_map<block_key, string_view, block_key_hash> block_names{};
   std::unordered_map<std::string_view, c_type*, type_key_hash> types{};  // key: the copy's own bytes
+  // The '}' that closes a '{' of a switch body, both by their place in the
+  // unit's text, once a look for labels has passed the pair.
+  std::unordered_map<const char*, const char*> brace_ends{};
 };
 
 c_unit_pools* c_unit_pools_create(arena* a) { return new (std::nothrow) c_unit_pools{a, {}, {}}; }
@@ -286,6 +289,21 @@ c_type* c_shared_type(c_parser* parser, const c_type* type) {
     return copy;
   } catch (const std::bad_alloc&) {
     return nullptr;
+  }
+}
+
+const char* c_known_brace_end(const c_parser* parser, const char* open) {
+  if (!parser || !parser->pools) return nullptr;
+  const auto found = parser->pools->brace_ends.find(open);
+  return found == parser->pools->brace_ends.end() ? nullptr : found->second;
+}
+
+void c_note_brace_end(c_parser* parser, const char* open, const char* close) {
+  if (!parser || !parser->pools) return;
+  try {
+    parser->pools->brace_ends.emplace(open, close);
+  } catch (const std::bad_alloc&) {
+    // Not kept: a later look passes the pair again.
   }
 }
 
@@ -708,11 +726,28 @@ c_typedef_entry* c_find_typedef(c_parser* parser, const string_view* name) {
 
 c_record_info* c_find_record(c_parser* parser, const string_view* tag, u8 is_union) {
   if (!parser || !tag || tag->length == 0) return nullptr;
+  if (parser->record_tags) {
+    // The index is shared with re-parsing copies, whose own additions this
+    // parser cannot see: an entry is used only when it names this position.
+    const u64 found = hash_map_get(&parser->record_tags[is_union ? 1 : 0], tag);
+    if (found == 0) return nullptr;
+    if (found - 1 < parser->records.count) {
+      c_record_info* r = *vector_get<c_record_info*>(&parser->records, found - 1);
+      if (r->is_union == is_union && sv_equal(r->tag, *tag)) return r;
+    }
+  }
   for (u64 i = 0; i < parser->records.count; ++i) {
     c_record_info* r = *vector_get<c_record_info*>(&parser->records, i);
     if (r->is_union == is_union && sv_equal(r->tag, *tag)) return r;
   }
   return nullptr;
+}
+
+comp_status c_add_record(comp_status* status, c_parser* parser, c_record_info* record) {
+  const u64 position = parser->records.count;
+  KX_TRY(vector_push(status, &parser->records, &record));
+  if (!parser->record_tags) return comp_status_ok(status);
+  return c_index_entry(status, &parser->record_tags[record->is_union ? 1 : 0], &record->tag, position);
 }
 
 c_global_info* c_global_info_of(const ir_global* global) {

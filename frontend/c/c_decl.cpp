@@ -204,7 +204,7 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
       entry->is_union = is_union;
       entry->align = 1;
       KX_TRY(vector_init(status, &entry->members, c_arena(p), sizeof(c_record_member), 0));
-      KX_TRY(vector_push(status, &p->records, &entry));
+      KX_TRY(c_add_record(status, p, entry));
     }
   }
   if (c_tok_is(p, C_TOK_LBRACE)) {
@@ -1264,6 +1264,23 @@ static comp_status c_add_member(comp_status* status, c_parser* p, c_record_info*
   return vector_push(status, &r->members, &m);
 }
 
+// A record of many members finds them by name through an index; a few are
+// found faster by a walk.
+static comp_status c_index_members(comp_status* status, c_parser* p, c_record_info* r) {
+  constexpr u64 kWalkedMembers = 16;
+  r->member_index = nullptr;
+  if (r->members.count <= kWalkedMembers) return comp_status_ok(status);
+  hash_map* index = arena_new<hash_map>(c_arena(p));
+  if (!index) return comp_status_fail(status, STATUS_NO_MEMORY, "C record members");
+  KX_TRY(hash_map_init(status, index, c_arena(p), r->members.count * 2));
+  for (u64 i = 0; i < r->members.count; ++i) {
+    const c_record_member* m = vector_get<c_record_member>(&r->members, i);
+    if (m->name.length) KX_TRY(hash_map_put(status, index, &m->name, i + 1));
+  }
+  r->member_index = index;
+  return comp_status_ok(status);
+}
+
 // The width of a bit-field: anything but an integer constant expression is
 // refused naming the field.
 constexpr const char* kBitFieldWidth = "C bit-field width must be an integer constant expression";
@@ -1462,7 +1479,7 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
   u32 a = r->align ? r->align : 1;
   r->size = r->size ? c_align_up_u32(r->size, a) : c_align_up_u32(1, a);
   if (r->size > IR_AGGREGATE_MAX_BYTES) return c_diag(status, p, &p->token.span, "C record is too large");
-  return comp_status_ok(status);
+  return c_index_members(status, p, r);
 }
 
 // The values an enumerator takes: anything else is refused naming it.

@@ -619,6 +619,10 @@ bool c_sizeof_measurable(const c_type* type) {
 
 const c_record_member* c_find_member(const c_record_info* record, const string_view* name) {
   if (!record) return nullptr;
+  if (record->member_index) {
+    const u64 found = hash_map_get(record->member_index, name);
+    return found ? vector_get<c_record_member>(&record->members, found - 1) : nullptr;
+  }
   for (u64 i = 0; i < record->members.count; ++i) {
     const c_record_member* m = vector_get<c_record_member>(&record->members, i);
     if (sv_equal(m->name, *name)) return m;
@@ -1118,8 +1122,44 @@ comp_status c_parse_offsetof(comp_status* status, c_parser* p, i64* offset) {
   return comp_status_ok(status);
 }
 
+// A call of a complex built-in (creal, cimag, conj and their f and l
+// forms), the '(' next: its argument is converted to the parameter's
+// complex type and the value has the declared result's type (cimag of a
+// float _Complex is a double, crealf of a double _Complex a float), as
+// for a call of the library's function.
+static comp_status c_parse_complex_builtin(comp_status* status, c_function_ctx* ctx, c_parser* p,
+                                           const c_builtin& builtin, string_view name, c_value* result) {
+  c_type function{};
+  KX_TRY(c_builtin_function_type(status, p, builtin, &function));
+  const c_type param = vector_get<c_param_decl>(&function.proto->params, 0)->type;
+  c_type returns = function;
+  returns.is_function = 0;
+  returns.proto = nullptr;
+  c_next(p);
+  if (c_tok_is(p, C_TOK_RPAREN)) return c_diag_named(status, p, c_span(p), "too few arguments in C call", name);
+  c_value v{};
+  const text_span arg_span = p->token.span;
+  KX_TRY(c_parse_assignment(status, ctx, p, &v));
+  if (c_tok_is(p, C_TOK_COMMA)) return c_diag_named(status, p, c_span(p), "too many arguments in C call", name);
+  KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after complex extraction argument"));
+  KX_TRY(c_check_conversion(status, ctx->parser, &v, &param, &arg_span));
+  ir_value re{}, im{};
+  KX_TRY(c_complex_parts_from_value(status, ctx, &v, &param, &arg_span, &re, &im));
+  if (builtin.kind == C_BUILTIN_REAL_PART || builtin.kind == C_BUILTIN_IMAG_PART) {
+    *result = c_value_ir(&returns, builtin.kind == C_BUILTIN_IMAG_PART ? &im : &re);
+    return comp_status_ok(status);
+  }
+  // The conjugate: the imaginary part's sign flipped, zeros included.
+  const c_type part = c_type_float(param.complex_float32 ? 1 : 0);
+  ir_value zero = c_const_f(part.ir, -0.0), flipped{};
+  ir_builder_emit_binary(&flipped, &ctx->builder, IR_OP_SUB, &part.ir, &zero, &im, &arg_span);
+  if (flipped.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C conjugate");
+  const c_value real_value = c_value_ir(&part, &re), imag_value = c_value_ir(&part, &flipped);
+  return c_emit_complex_from_parts(status, ctx, &returns, &real_value, &imag_value, &arg_span, result);
+}
+
 static comp_status c_parse_builtin(comp_status* status, c_function_ctx* ctx, c_parser* p, string_view name,
-                                   c_value* result) {
+                                   const text_span* name_span, c_value* result) {
   if (c_sv_eq_cstr(&name, "__builtin_complex")) {
     KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after __builtin_complex"));
     c_value re{}, im{};
@@ -1137,30 +1177,9 @@ static comp_status c_parse_builtin(comp_status* status, c_function_ctx* ctx, c_p
     *result = c_value_const_typed(&size_type, offset);
     return comp_status_ok(status);
   }
-  if (!c_tok_is(p, C_TOK_LPAREN)) return c_diag_named(status, p, c_span(p), "C builtin is supported only as a call", name);
-  c_next(p);
-  std::vector<ir_value> args;
-  if (!c_tok_is(p, C_TOK_RPAREN)) {
-    for (;;) {
-      if (c_tok_is(p, C_TOK_END)) break;
-      c_value a{};
-      KX_TRY(c_parse_assignment(status, ctx, p, &a));
-      ir_value v{};
-      KX_TRY(c_value_to_ir(status, ctx, &a, c_span(p), &v));
-      args.push_back(v);
-      if (!c_tok_is(p, C_TOK_COMMA)) break;
-      c_next(p);
-    }
-  }
-  KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C builtin arguments"));
-  string_view callee = c_arena_sv(c_arena(p), &name);
-  ir_type i64t = c_ir_i64();
-  ir_value r{};
-  ir_builder_emit_call(&r, &ctx->builder, &callee, &i64t, args.data(), args.size(), c_span(p));
-  if (r.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C builtin call");
-  c_type t = c_type_int_sized(0, 8);
-  *result = c_value_ir(&t, &r);
-  return comp_status_ok(status);
+  // Any other would be a call of a function of its name that no link
+  // provides: refused where it stands.
+  return c_diag_named(status, p, name_span, "C builtin is not supported", name);
 }
 
 comp_status c_parse_compound_literal(comp_status* status, c_function_ctx* ctx, c_parser* p, c_type* type,
@@ -1343,14 +1362,9 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       case C_BUILTIN_PRINTF:
         return c_parse_printf_intrinsic(status, ctx, p, result);
       case C_BUILTIN_REAL_PART:
-      case C_BUILTIN_IMAG_PART: {
-        c_next(p);
-        c_value v{};
-        KX_TRY(c_parse_expression(status, ctx, p, &v));
-        KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after complex extraction argument"));
-        return c_emit_complex_extract_part(status, ctx, &v, ref.builtin->kind == C_BUILTIN_IMAG_PART, c_span(p),
-                                           result);
-      }
+      case C_BUILTIN_IMAG_PART:
+      case C_BUILTIN_CONJUGATE:
+        return c_parse_complex_builtin(status, ctx, p, *ref.builtin, name, result);
     }
     internal_error("c_parse_primary", "built-in kind %u is not known", static_cast<unsigned>(ref.builtin->kind));
   }
@@ -1358,7 +1372,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
     *result = c_value{};
     if (const char* refusal = c_unsupported_construct(name)) return c_diag_named(status, p, &name_span, refusal, name);
     if (!own_name()) return comp_status_fail(status, STATUS_NO_MEMORY, "C identifier");
-    return c_parse_builtin(status, ctx, p, name, result);
+    return c_parse_builtin(status, ctx, p, name, &name_span, result);
   }
   if (!call) {
     if (ref.kind == C_NAME_FUNCTION) {

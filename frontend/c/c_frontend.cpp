@@ -824,6 +824,10 @@ comp_status c_frontend_build_ir_internal(comp_status* status, const source_file*
   KX_TRY(hash_map_init(status, &enum_tags, a, 16));
   p->enum_constants = &enum_constants;
   p->enum_tags = &enum_tags;
+  hash_map record_tags[2]{};
+  KX_TRY(hash_map_init(status, &record_tags[0], a, 16));
+  KX_TRY(hash_map_init(status, &record_tags[1], a, 16));
+  p->record_tags = record_tags;
   KX_TRY(hash_map_init(status, &global_index, a, 64));
   KX_TRY(hash_map_init(status, &function_index, a, 64));
   KX_TRY(hash_map_init(status, &typedef_index, a, 16));

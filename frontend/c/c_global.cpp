@@ -175,6 +175,8 @@ static c_value c_static_address_of(c_parser* p, const c_value& object) {
   return address;
 }
 
+// A cast's parenthesised type name, (char *) or (int (*)(int)), read when
+// one stands next: the parser passes it and `out` holds its type.
 static bool c_global_has_cast_prefix(c_parser* p, c_type* out) {
   if (!c_tok_is(p, C_TOK_LPAREN)) return false;
   c_parser look = *p;
@@ -182,7 +184,7 @@ static bool c_global_has_cast_prefix(c_parser* p, c_type* out) {
   if (!c_is_type_token(&look, &look.token)) return false;
   comp_status s{};
   c_type t{};
-  if (!comp_status_is_ok(c_parse_type(&s, &look, &t))) return false;
+  if (!comp_status_is_ok(c_parse_type_name(&s, &look, &t))) return false;
   if (!c_tok_is(&look, C_TOK_RPAREN)) return false;
   c_next(&look);
   *p = look;
@@ -204,6 +206,32 @@ static bool c_global_cast_string(c_parser* p, c_type* outer) {
     cast_read = true;
   }
   if (!cast_read || !c_tok_is(&look, C_TOK_STRING)) return false;
+  *p = look;
+  return true;
+}
+
+// Casts to pointer types before an address constant, (void *)f or
+// (char *)&table[2]: the casts are read, the parser stands on the address
+// and `outer` holds the outermost cast's type. False (nothing consumed)
+// when no such cast stands there or what follows is no address: a cast of
+// a number is read with the number.
+static bool c_global_address_casts(c_parser* p, c_type* outer) {
+  c_parser look = *p;
+  c_type cast{};
+  bool cast_read = false;
+  while (c_global_has_cast_prefix(&look, &cast)) {
+    if (cast.kind != C_TYPE_POINTER) return false;
+    if (!cast_read) *outer = cast;
+    cast_read = true;
+  }
+  if (!cast_read) return false;
+  if (!c_tok_is(&look, C_TOK_AMP)) {
+    string_view symbol{};
+    c_value object{};
+    if (!c_tok_is(&look, C_TOK_IDENT) || c_find_enum_constant(&look, &look.token.text) ||
+        !c_static_address_symbol(&look, look.token.text, &symbol, &object))
+      return false;
+  }
   *p = look;
   return true;
 }
@@ -252,6 +280,18 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
     literal.type = c_type_ptr(&element);
     KX_TRY(c_check_conversion(status, p, &literal, type, &start));
   }
+  // An address constant may stand under casts to pointer types; the value
+  // converted to the object's type is the outermost cast's.
+  c_type address_cast{};
+  const bool address_cast_read = type->kind == C_TYPE_POINTER && c_global_address_casts(p, &address_cast);
+  const auto cast_address = [&](const c_value& address, c_value* out) {
+    *out = address;
+    if (!address_cast_read) return comp_status_ok(status);
+    KX_TRY(c_check_conversion(status, p, &address, &address_cast, &start, true));
+    *out = c_value{};
+    out->type = address_cast;
+    return comp_status_ok(status);
+  };
   if (type->kind == C_TYPE_POINTER && c_tok_is(p, C_TOK_STRING)) {
     string_view bytes = c_take_string_literal(p, nullptr);
     ir_value g = c_make_string_literal(p, bytes);
@@ -288,7 +328,9 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
       // &name[k] points at an element.
       if (object.type.elem) object.type = *object.type.elem;
     }
-    KX_TRY(c_check_static_init(status, p, c_static_address_of(p, object), type, &start));
+    c_value address{};
+    KX_TRY(cast_address(c_static_address_of(p, object), &address));
+    KX_TRY(c_check_static_init(status, p, address, type, &start));
     if (global) KX_TRY(c_global_add_relocation(status, p, global, static_cast<u32>(position), name, addend, 1));
     return c_bytes_write_value(status, image, local, static_cast<u64>(addend), 8);
   }
@@ -301,7 +343,9 @@ static comp_status c_parse_global_init_value(comp_status* status, c_parser* p, v
     if (!object.function_name.length && object.type.kind != C_TYPE_ARRAY)
       return c_diag_named(status, p, c_span(p), "C initializer element is not a constant", p->token.text);
     c_next(p);
-    KX_TRY(c_check_static_init(status, p, object, type, &start));
+    c_value address{};
+    KX_TRY(cast_address(object, &address));
+    KX_TRY(c_check_static_init(status, p, address, type, &start));
     if (global) KX_TRY(c_global_add_relocation(status, p, global, static_cast<u32>(position), name, 0, 1));
     return c_bytes_write_value(status, image, local, 0, 8);
   }
@@ -443,14 +487,8 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
         const text_span name_span = p->token.span;
         c_next(p);
         KX_TRY(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C global struct designator"));
-        for (u64 i = 0; i < members->count; ++i) {
-          const c_record_member* cand = vector_get<c_record_member>(members, i);
-          if (sv_equal(cand->name, name)) {
-            m = cand;
-            cursor = cand->positional_next;
-            break;
-          }
-        }
+        m = c_find_member(type->record, &name);
+        if (m) cursor = m->positional_next;
         if (!m) return c_diag_named(status, p, &name_span, "unknown field in C global struct designator", name);
       } else {
         if (cursor >= members->count) return c_diag(status, p, c_span(p), "too many elements in C global struct initializer");

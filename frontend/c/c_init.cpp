@@ -317,14 +317,8 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
         const text_span name_span = p->token.span;
         c_next(p);
         KX_TRY(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C struct designator"));
-        for (u64 i = 0; i < members->count; ++i) {
-          const c_record_member* cand = vector_get<c_record_member>(members, i);
-          if (sv_equal(cand->name, name)) {
-            m = cand;
-            next = cand->positional_next;
-            break;
-          }
-        }
+        m = c_find_member(type->record, &name);
+        if (m) next = m->positional_next;
         if (!m) return c_diag_named(status, p, &name_span, "unknown member in C local struct designator", name);
       } else {
         if (next >= members->count) return c_diag(status, p, c_span(p), "too many elements in C local struct initializer");

@@ -43,6 +43,11 @@ constexpr c_standard_header kStandardHeaders[] = {
      " isalnum isalpha isblank iscntrl isdigit isgraph islower isprint ispunct isspace isupper isxdigit tolower"
      " toupper ",
      false},
+    // Not shipped: its functions are declared by the program.
+    {"<complex.h>", c_word("_KORVEX_COMPLEX_H"),
+     " cacos casin catan ccos csin ctan cacosh casinh catanh ccosh csinh ctanh cexp clog cabs cpow csqrt carg"
+     " cimag conj cproj creal ",
+     true},
     {"<math.h>", c_word("_KORVEX_MATH_H"),
      " acos asin atan atan2 cos sin tan acosh asinh atanh cosh sinh tanh exp exp2 expm1 frexp ilogb ldexp log"
      " log10 log1p log2 logb modf scalbn scalbln cbrt fabs hypot pow sqrt erf erfc lgamma tgamma ceil floor"
@@ -90,11 +95,16 @@ constexpr c_builtin kBuiltins[C_BUILTIN_COUNT] = {
     {c_word("cimag"), C_BUILTIN_IMAG_PART, "double cimag(double _Complex)"},
     {c_word("cimagf"), C_BUILTIN_IMAG_PART, "float cimagf(float _Complex)"},
     {c_word("cimagl"), C_BUILTIN_IMAG_PART, "long double cimagl(long double _Complex)"},
+    {c_word("conj"), C_BUILTIN_CONJUGATE, "double _Complex conj(double _Complex)"},
+    {c_word("conjf"), C_BUILTIN_CONJUGATE, "float _Complex conjf(float _Complex)"},
+    {c_word("conjl"), C_BUILTIN_CONJUGATE, "long double _Complex conjl(long double _Complex)"},
 };
+
+}  // namespace
 
 // The function type of a built-in's declaration, read by the parser that
 // reads the program's: its return type with the parameters in `proto`.
-comp_status library_function_type(comp_status* status, c_parser* p, const c_builtin& builtin, c_type* out) {
+comp_status c_builtin_function_type(comp_status* status, c_parser* p, const c_builtin& builtin, c_type* out) {
   c_parser look{};
   c_parser_make_slice(&look, p, sv(builtin.declaration));
   look.function_ctx = nullptr;
@@ -106,8 +116,10 @@ comp_status library_function_type(comp_status* status, c_parser* p, const c_buil
       comp_status_is_ok(c_parse_function_type_suffix(&s, &look, out)) && c_tok_is(&look, C_TOK_END))
     return comp_status_ok(status);
   if (s.code == STATUS_NO_MEMORY) return *status = s;
-  internal_error("library_function_type", "the declaration of %s does not parse", builtin.declaration);
+  internal_error("c_builtin_function_type", "the declaration of %s does not parse", builtin.declaration);
 }
+
+namespace {
 
 // A parameter's type without its own qualifiers, which do not take part in
 // the function's type (C11 6.7.6.3p15).
@@ -225,7 +237,7 @@ comp_status c_declares_builtin(comp_status* status, c_parser* p, const c_functio
   // function could be called.
   if (c_library_links(p, decl->name)) return comp_status_ok(status);
   c_type library{};
-  KX_TRY(library_function_type(status, p, *builtin, &library));
+  KX_TRY(c_builtin_function_type(status, p, *builtin, &library));
   c_type returns = library;
   returns.is_function = 0;
   returns.proto = nullptr;

@@ -158,6 +158,9 @@ struct c_record_info {
   u32 size{};
   u32 align{};
   vector members{};  // c_record_member
+  // Member name -> position in `members` + 1, made once the body is read
+  // when it has many members (null: they are searched in order).
+  hash_map* member_index{};
   // A tag keeps its body to the end of the translation unit: another body
   // for it is refused, unless it is the same one read again in a block.
   u8 has_body{};
@@ -189,13 +192,13 @@ struct c_function_decl {
 // of the library. A function of such a name that the program defines, or
 // declares otherwise than the library does, is the program's own and wins
 // (c_lookup_name).
-enum c_builtin_kind : u8 { C_BUILTIN_PRINTF, C_BUILTIN_REAL_PART, C_BUILTIN_IMAG_PART };
+enum c_builtin_kind : u8 { C_BUILTIN_PRINTF, C_BUILTIN_REAL_PART, C_BUILTIN_IMAG_PART, C_BUILTIN_CONJUGATE };
 struct c_builtin {
   string_view name{};
   c_builtin_kind kind{};
   const char* declaration{};  // the library's own, as its header has it
 };
-inline constexpr u32 C_BUILTIN_COUNT = 7;
+inline constexpr u32 C_BUILTIN_COUNT = 10;
 
 // The parameter list of a function-pointer declarator.
 struct c_function_proto {
@@ -375,6 +378,9 @@ struct c_parser {
   hash_map* enum_constants;
   // Enumeration tags by name (value: c_enum_tag*), shared the same way.
   hash_map* enum_tags;
+  // Struct tags ([0]) and union tags ([1]) by name -> position in
+  // `records` + 1, shared the same way (null: linear search).
+  hash_map* record_tags;
   // The function being lowered, or null at file scope.
   c_function_ctx* function_ctx;
   // The object whose static initializer is being read (for messages), else empty.
@@ -597,6 +603,9 @@ comp_status c_refuse_unknown_name(comp_status* status, c_parser* parser, const t
 const char* c_missing_header(c_parser* parser, string_view name);
 // The built-in of this name, or null.
 const c_builtin* c_find_builtin(string_view name);
+// The built-in's type as the library declares it: its result, with its
+// parameters in `proto`.
+comp_status c_builtin_function_type(comp_status* status, c_parser* parser, const c_builtin& builtin, c_type* out);
 // Whether the function, as declared so far, is the C library's own function
 // that the compiler builds in under its name: not static, no body, and a
 // type the library's declaration agrees with (f() without parameters too).
@@ -624,6 +633,10 @@ void c_unit_pools_destroy(c_unit_pools* pools);
 // types are never changed in place (a type that needs a changed element
 // takes a copy of its own first), so equal ones can be shared.
 c_type* c_shared_type(c_parser* parser, const c_type* type);
+// The '}' that closes the '{' at `open` (both in the unit's text), when a
+// look for switch labels has passed the pair before; else null.
+const char* c_known_brace_end(const c_parser* parser, const char* open);
+void c_note_brace_end(c_parser* parser, const char* open, const char* close);
 comp_status c_ensure_open_block(comp_status* status, c_function_ctx* ctx, const text_span* span);
 c_value c_value_invalid();
 c_value c_value_const_int(i64 v);
@@ -700,6 +713,8 @@ c_label_entry* c_get_label(c_function_ctx* ctx, const string_view* name);
 c_function_decl* c_find_function(c_parser* parser, const string_view* name);
 c_typedef_entry* c_find_typedef(c_parser* parser, const string_view* name);
 c_record_info* c_find_record(c_parser* parser, const string_view* tag, u8 is_union);
+// Appends a tagged record to the unit's records and indexes its tag.
+comp_status c_add_record(comp_status* status, c_parser* parser, c_record_info* record);
 c_enum_constant* c_find_enum_constant(const c_parser* parser, const string_view* name);
 // Declares an enumeration constant of the given type and gives its entry.
 // A name that is already a visible variable or a function, or an

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "frontend/c/c_parser.h"
 #include "frontend/c/c_preprocessor.h"
@@ -154,6 +155,7 @@ void c_parser_make_slice(c_parser* out, const c_parser* p, string_view text) {
   out->typedef_index = p->typedef_index;
   out->enum_constants = p->enum_constants;
   out->enum_tags = p->enum_tags;
+  out->record_tags = p->record_tags;
   out->function_ctx = p->function_ctx;
   out->unevaluated = p->unevaluated;
   out->pools = p->pools;
@@ -851,6 +853,17 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
   // body's scope, and no jump of the switch reaches it.
   u64 prelude_start = 0, prelude_end = 0;
   bool in_prelude = false;
+  // Every '{' of the body opens a statement one deeper than the one around
+  // it, or an initializer or a record body, which nest as expressions do:
+  // braces deeper than both limits leave can never be read, and the look
+  // for the labels stops there instead of reading on through a nest of
+  // switches each of which would read its own body again.
+  const u32 statements_left = p->statement_depth < c_max_statement_depth ? c_max_statement_depth - p->statement_depth : 0;
+  const int deepest_brace = static_cast<int>(statements_left + c_max_nesting_depth);
+  // A block of the body holds no label of this switch: a pair of braces an
+  // enclosing switch's look has passed is stepped over whole, so that each
+  // brace of a nest of switches is read by one look only.
+  std::vector<const char*> open_braces;
   for (;;) {
     if (c_tok_is(p, C_TOK_END) || (depth == 0 && c_tok_is(p, C_TOK_RBRACE))) break;
     if (depth == 0 && (c_tok_kw(p, C_KW_CASE) || c_tok_kw(p, C_KW_DEFAULT))) {
@@ -886,8 +899,22 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
       prelude_start = p->token.span.start;
       in_prelude = true;
     }
-    if (c_tok_is(p, C_TOK_LBRACE)) depth++;
-    if (c_tok_is(p, C_TOK_RBRACE) && depth >= 1) depth--;
+    if (c_tok_is(p, C_TOK_LBRACE)) {
+      if (++depth > deepest_brace) return c_diag(status, p, c_span(p), "C statement nesting too deep");
+      const char* open_at = p->text.data + p->token.span.start;
+      open_braces.push_back(open_at);
+      const char* close_at = c_known_brace_end(p, open_at);
+      if (close_at && close_at > open_at && close_at < p->text.data + p->text.length) {
+        p->pos = static_cast<u64>(close_at - p->text.data);
+        c_next(p);
+        continue;
+      }
+    }
+    if (c_tok_is(p, C_TOK_RBRACE) && depth >= 1) {
+      depth--;
+      c_note_brace_end(p, open_braces.back(), p->text.data + p->token.span.start);
+      open_braces.pop_back();
+    }
     // The names and punctuators of a case are passed over without tokens;
     // the loop sees braces, labels and what needs the lexer.
     c_skip_to_switch_mark(p);

@@ -109,6 +109,12 @@ TEST(CRealCode, UnsupportedFormsSayWhatIsNotSupported) {
        "generic.c:3:10: error: C generic selection is not supported '_Generic'"},
       {"types_compatible", {}, "int main(void) {\n  return __builtin_types_compatible_p(int, long);\n}\n", 1,
        "types_compatible.c:2:10: error: C type comparison builtin is not supported '__builtin_types_compatible_p'"},
+      // Any other builtin would call a function no link provides: refused
+      // at its line, called or not.
+      {"builtin_call", {}, "int main(int n) {\n  if (__builtin_expect(n, 0)) return 1;\n  return 0;\n}\n", 1,
+       "builtin_call.c:2:7: error: C builtin is not supported '__builtin_expect'"},
+      {"builtin_name", {}, "int main(void) {\n  void (*stop)(void) = __builtin_trap;\n  return stop != 0;\n}\n", 1,
+       "builtin_name.c:2:24: error: C builtin is not supported '__builtin_trap'"},
       // Standard functions the shipped headers leave out: the header says
       // so, and whether a declaration of one's own would link.
       {"sprintf", {}, "#include <stdio.h>\nint main(void) {\n  char b[8];\n  sprintf(b, \"%d\", 1);\n  return 0;\n}\n", 1,
@@ -207,6 +213,9 @@ TEST(CRealCode, ConstraintViolationsAreRefusedWhereTheyStand) {
   auto in_switch = [](const std::string& body) {
     return "int main(int n) {\n  int r = 0;\n  switch (n) {\n  case 0:\n" + body + "  }\n  return r;\n}\n";
   };
+  std::string many_members = "struct big {";
+  for (int i = 0; i < 20; ++i) many_members += " int m" + std::to_string(i) + ";";
+  many_members += " };\n";
   const compile_case cases[] = {
       // A label under a statement without braces.
       {"case_under_if", {}, in_switch("    if (n > 5)\n  case 1:\n      r = 1;\n    break;\n"), 1,
@@ -231,6 +240,25 @@ TEST(CRealCode, ConstraintViolationsAreRefusedWhereTheyStand) {
        "union_members_twice.c:3:10: error: C struct or union member declared twice 'x'"},
       {"lifted_twice", {}, "struct s {\n  int x;\n  struct { int y; int x; };\n};\n", 1,
        "lifted_twice.c:3:3: error: C struct or union member declared twice 'x'"},
+      // Duff's device: labels inside a loop of the switch body.
+      {"duffs_device", {},
+       "int main(int n) {\n  int c = 0;\n  switch (n % 4) {\n  case 0: do { c++;\n  case 3: c++;\n"
+       "  case 2: c++;\n  case 1: c++;\n  } while ((n -= 4) > 0);\n  }\n  return c;\n}\n",
+       1, "duffs_device.c:5:3: " + label_inside},
+      // The complex parts and the conjugate take one argument that converts
+      // to their parameter's type, as a call of the library's would.
+      {"creal_of_pointer", {}, "double creal(double _Complex);\nint main(void) {\n  int *q = 0;\n  return creal(q);\n}\n",
+       1, "creal_of_pointer.c:4:16: error: incompatible types in C conversion from 'int *' to 'double _Complex'"},
+      {"cimag_of_two", {}, "double cimag(double _Complex);\nint main(void) { return cimag(1.0, 2.0); }\n", 1,
+       "cimag_of_two.c:2:34: error: too many arguments in C call 'cimag'"},
+      {"conjf_of_none", {}, "float _Complex conjf(float _Complex);\nint main(void) { conjf(); return 0; }\n", 1,
+       "conjf_of_none.c:2:24: error: too few arguments in C call 'conjf'"},
+      // A record of many members finds them through its index: a name it
+      // lacks is said so, in an expression and in a designator.
+      {"many_members_missing", {}, many_members + "int main(void) {\n  struct big b;\n  return b.m20;\n}\n", 1,
+       "many_members_missing.c:4:12: error: struct has no member with that name 'm20'"},
+      {"many_members_designated", {}, many_members + "struct big b = { .m19 = 1, .m21 = 2 };\n", 1,
+       "many_members_designated.c:2:29: error: unknown field in C global struct designator 'm21'"},
       // A local named like a function is the local: calling it is calling
       // an int.
       {"local_called", {}, "int count(void) { return 1; }\nint main(void) {\n  int count = 2;\n  return count();\n}\n", 1,

@@ -397,6 +397,13 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
   write_file(dir + "/crt.c", "char *strcat(char *to, const char *from);\nint sprintf(char *to, const char *format, ...);\n"
                              "int main(void) {\n  char b[16] = \"a\";\n  sprintf(b, \"%d\", 1);\n  return *strcat(b, \"c\");\n}\n");
   write_file(dir + "/plain.c", "int main(void) { return 0; }\n");
+  // C11's complex functions the program declares itself: creal, cimag and
+  // conj are built in, and only called where a call can stand.
+  write_file(dir + "/complex.c", "double cabs(double _Complex);\ndouble _Complex csqrt(double _Complex);\n"
+                                 "double cimag(double _Complex);\nint main(void) {\n"
+                                 "  double (*part)(double _Complex) = cimag;\n  double _Complex z = csqrt(-4.0);\n"
+                                 "  return (int)cabs(z) + (int)part(z);\n}\n");
+  write_file(dir + "/peer.c", "void peer(void);\nint main(void) { peer(); return 0; }\n");
   write_file(dir + "/atexit.c", "#include <stdlib.h>\nstatic void done(void) {}\nint main(void) { return atexit(done); }\n");
   // Data of a DLL through an import library, as a mingw user declares it.
   write_file(dir + "/counter.def", "LIBRARY counter.dll\nEXPORTS\n  counter DATA\n");
@@ -430,6 +437,13 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
       << error;
   ASSERT_TRUE(llvm_mc_assemble(".text\n.globl main\nmain:\n  mov rax, qword ptr [rip + gone]\n  ret\n",
                                dir + "/needs.obj", &error))
+      << error;
+  // What another compiler's code imports from a C run-time DLL: errno's
+  // function, msvcrt's stream table and printf, each through its pointer.
+  ASSERT_TRUE(llvm_mc_assemble(".text\n.globl peer\npeer:\n  mov rax, qword ptr [rip + __imp__errno]\n"
+                               "  mov rax, qword ptr [rip + __imp___iob_func]\n"
+                               "  mov rax, qword ptr [rip + __imp_printf]\n  ret\n",
+                               dir + "/imports.obj", &error))
       << error;
   const std::string nowhere = "unresolved symbol (used here, defined in no input of the link) '";
   struct {
@@ -470,6 +484,24 @@ TEST(DriverCli, LinkErrorsNameTheSourcesAndTheSymbol) {
        "crt.c: error: unresolved symbol (a C library function that ucrtbase.dll does not export; --crt=msvcrt links "
        "it) 'sprintf'\n"
        "crt.c: error: unresolved symbol (a C library function that korvex does not link) 'strcat'\n"},
+      {{"complex.c"},
+       "complex.c: error: unresolved symbol (a C library function that korvex does not link) 'cimag'\n"
+       "complex.c: error: unresolved symbol (a C library function that korvex does not link) 'csqrt'\n"
+       "complex.c: error: unresolved symbol (a C library function that korvex does not link) 'cabs'\n"},
+      {{"peer.c", "imports.obj"},
+       "imports.obj: error: unresolved symbol (a C library function that korvex does not link) '__imp__errno'\n"
+       "imports.obj: error: unresolved symbol (a C library function that ucrtbase.dll does not export; "
+       "--crt=msvcrt links it) '__imp___iob_func'\n"
+       "imports.obj: error: unresolved symbol (a C library function that ucrtbase.dll does not export; "
+       "--crt=msvcrt links it) '__imp_printf'\n"},
+      {{"peer.c", "imports.obj", "--crt=msvcrt"},
+       "imports.obj: error: unresolved symbol (a C library function that korvex does not link) '__imp__errno'\n"},
+      {{"peer.c", "imports.obj", "--crt=none"},
+       "imports.obj: error: unresolved symbol (a C library function that korvex does not link) '__imp__errno'\n"
+       "imports.obj: error: unresolved symbol (a C library function; --crt=none leaves the C library out) "
+       "'__imp___iob_func'\n"
+       "imports.obj: error: unresolved symbol (a C library function; --crt=none leaves the C library out) "
+       "'__imp_printf'\n"},
       {{"atexit.c"},
        "atexit.c: error: unresolved symbol (a C library function that ucrtbase.dll does not export; --crt=msvcrt "
        "links it) 'atexit'\n"},

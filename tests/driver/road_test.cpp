@@ -529,6 +529,73 @@ TEST(Road, ObjectsWithConstructorsOrDestructorsAreRefusedAtTheLink) {
   EXPECT_EQ(run_wine(dir + "/own.exe").exit_code, 5);
 }
 
+// A table of null pointers lists nothing to call: the sentinels that open
+// and close the tables of mingw's own start-up objects (cinitexe.o holds
+// only them) link, in any of the sections, and the program runs. A table
+// with one entry that is not null is refused as any other, whether the
+// entry is an address or a number other than 0.
+TEST(Road, ConstructorTablesOfNullSentinelsOnlyLink) {
+  const std::string gcc = test::find_tool("x86_64-w64-mingw32-gcc");
+  if (gcc.empty()) GTEST_SKIP() << "no mingw gcc";
+  const std::string dir = scratch_dir();
+  // Each object holds a null pointer in one table and a function the
+  // program calls; all of them link into one program.
+  const char* sections[] = {".ctors",   ".dtors",   ".init_array", ".fini_array",
+                            ".CRT$XCA", ".CRT$XIZ", ".CRT$XLA",    ".CRT$XTZ"};
+  std::vector<std::string> link{"use.c"};
+  std::string declarations, calls;
+  for (int i = 0; i < 8; ++i) {
+    const std::string n = std::to_string(i);
+    write_file(dir + "/sentinel" + n + ".c", std::string("__attribute__((section(\"") + sections[i] +
+                                                   "\"), used)) static void (*sentinel)(void) = 0;\nint value" + n +
+                                                   "(void) { return " + std::to_string(1 << i) + "; }\n");
+    ASSERT_EQ(run_command({gcc, "-c", dir + "/sentinel" + n + ".c", "-o", dir + "/sentinel" + n + ".o"}).exit_code, 0)
+        << sections[i];
+    link.push_back("sentinel" + n + ".o");
+    declarations += "int value" + n + "(void);\n";
+    calls += " + value" + n + "()";
+  }
+  write_file(dir + "/use.c", "int printf(const char *, ...);\n" + declarations +
+                                 "int main(void) {\n  printf(\"%d\\n\", 0" + calls + ");\n  return 0;\n}\n");
+  // mingw's own object of the sentinels, as its library holds it.
+  const std::string mingw32 = "/usr/x86_64-w64-mingw32/lib/libmingw32.a";
+  if (test::file_exists(mingw32)) {
+    const auto members = run_command({"llvm-ar", "t", mingw32});
+    const std::string::size_type at = members.out.find("cinitexe.o");
+    ASSERT_NE(at, std::string::npos) << members.out;
+    const std::string::size_type line = members.out.rfind('\n', at);
+    const std::string::size_type first = line == std::string::npos ? 0 : line + 1;
+    const std::string member = members.out.substr(first, at + 10 - first);
+    ASSERT_EQ(run_command({"llvm-ar", "x", mingw32, member}, "", dir).exit_code, 0) << member;
+    link.push_back(member);
+  }
+  link.insert(link.end(), {"-o", "sentinels.exe"});
+  auto r = run_korvex(link, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(run_wine(dir + "/sentinels.exe").out, "255\r\n");
+  // Made by hand: a null sentinel beside an entry is a table with an entry.
+  write_file(dir + "/own.c", "int main(void) { return 5; }\n");
+  const struct {
+    const char* name;
+    const char* text;
+    const char* section;
+  } refused[] = {
+      {"address", ".section .CRT$XCU,\"dr\"\n  .quad 0\n  .quad main\n", ".CRT$XCU"},
+      {"minus_one", ".section .ctors,\"dw\"\n  .quad -1\n  .quad 0\n", ".ctors"},
+      {"nulls_then_one", ".section .fini_array,\"dw\"\n  .quad 0\n  .quad 0\n  .byte 1\n", ".fini_array"},
+  };
+  for (const auto& c : refused) {
+    std::string error;
+    const std::string object = std::string(c.name) + ".obj";
+    ASSERT_TRUE(test::llvm_mc_assemble(c.text, dir + "/" + object, &error)) << error;
+    auto refusal = run_korvex({"own.c", object, "-o", "refused.exe"}, dir);
+    EXPECT_EQ(refusal.exit_code, 1) << c.name;
+    EXPECT_EQ(refusal.err, object + ": error: unsupported constructors or destructors (korvex's start code calls "
+                                    "none) in this input's section '" + c.section + "'\n");
+  }
+  EXPECT_FALSE(test::file_exists(dir + "/refused.exe"));
+}
+
 // An import library written by dlltool links whatever it is called: its
 // tail member names the DLL with "__<lib>_iname", which for imp_d.lib
 // begins with "__imp_" like an import slot and must still be taken for the
