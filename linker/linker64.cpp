@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -619,6 +620,19 @@ static bool zoz_linker_entry_defined(const zoz_linker* linker, string_view name,
   return true;
 }
 
+// Why a defined entry name is no routine of the program, or null when it
+// is one: a name that has an import slot ("__imp_" + name, which the thunk
+// of a DLL's routine jumps through) is the DLL's routine.
+static const char* zoz_linker_entry_outside_program(const zoz_linker* linker, string_view name) {
+  std::string slot = "__imp_" + std::string(name.data, name.length);
+  const zoz_link_symbol* imported = zoz_link_symbols_lookup(&linker->symbols, string_view{slot.data(), slot.size()});
+  if (imported && (imported->state == ZOZ_SYMBOL_DEFINED || imported->state == ZOZ_SYMBOL_IMPORTED))
+    return "it is imported from a DLL";
+  const zoz_link_symbol* record = zoz_link_symbols_lookup(&linker->symbols, name);
+  const auto outside = linker->options.entry_outside_program;
+  return record && outside ? outside(linker->options.report_context, record->object) : nullptr;
+}
+
 // The name of an object in a message.
 static const char* zoz_linker_object_label(const zoz_object_file* object) {
   return object && object->name.data && object->name.length ? object->name.data : "an unnamed object";
@@ -643,7 +657,9 @@ static void zoz_linker_fault(const zoz_linker* linker, const zoz_link_fault& fau
                         zoz_linker_object_label(fault.object), zoz_linker_object_label(fault.other));
       return;
     case ZOZ_FAULT_NO_ENTRY:
-      if (length)
+      if (length && fault.reason)
+        zoz_linker_report("entry symbol %.*s is no routine of the program: %s", length, name, fault.reason);
+      else if (length)
         zoz_linker_report("entry symbol %.*s is not defined", length, name);
       else
         zoz_linker_report("no entry symbol: none of main, _start and start is defined");
@@ -683,6 +699,14 @@ static zoz_result zoz_linker_select_entry(zoz_linker* linker) {
   const bool dll = options_image_is_dll(linker);
   u32 address = 0;
   if (zoz_linker_entry_defined(linker, named, &address)) {
+    // A routine reached through an import slot (the thunk of a DLL's
+    // routine) or one of the link step's own is no routine of the program:
+    // the image would run it in place of the program.
+    const char* foreign = zoz_linker_entry_outside_program(linker, named);
+    if (foreign) {
+      zoz_linker_fault(linker, zoz_link_fault{ZOZ_FAULT_NO_ENTRY, named, nullptr, nullptr, nullptr, foreign});
+      return ZOZ_LINK_ERROR;
+    }
     linker->image.entry_point = address;
     return ZOZ_OK;
   }
