@@ -105,10 +105,11 @@ TEST(ObjectBuilder, LabelBeforeSectionSwitchStaysInPreviousSection) {
 }
 
 TEST(ObjectBuilder, DataRelocationsAndAlignment) {
-  built_object b(".data\n.byte 7\n.align 8\ntab: .dq tab, f\n.dd g\n.text\nf: ret\n.align 4\ng: ret\n.extern f\n");
+  built_object b(".data\n.byte 7\n.align 8\ntab: .dq tab, f\n.dq g\n.text\nf: ret\n.align 4\ng: ret\n.extern f\n");
   ASSERT_TRUE(b.made) << b.message();
-  EXPECT_EQ(hex_bytes(b.data(0)), "07 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
-  EXPECT_EQ(b.relocations(0), (strings{"8 1 tab", "16 1 f", "24 2 g"}));
+  EXPECT_EQ(hex_bytes(b.data(0)),
+            "07 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+  EXPECT_EQ(b.relocations(0), (strings{"8 1 tab", "16 1 f", "24 1 g"}));
   EXPECT_EQ(hex_bytes(b.data(1)), "C3 90 90 90 C3");  // code padding is NOP
   EXPECT_EQ(b.symbols(), (strings{".data 0 1 3", ".text 0 2 3", "tab 8 1 3", "f 0 2 2", "g 4 2 3"}));
 }
@@ -163,9 +164,15 @@ TEST(ObjectBuilder, Failures) {
       {".section\n", STATUS_REPORTED, ".section requires a section name"},
       {".section 5\n", STATUS_REPORTED, ".section requires an identifier or string name"},
       {".dq rax\n", STATUS_ENCODING, "unsupported operand in data directive"},
-      {".byte x\n", STATUS_ENCODING, "label data references require dword or qword size"},
-      {".word x\n", STATUS_ENCODING, "label data references require dword or qword size"},
-      {".byte 300\n", STATUS_ENCODING, "data value does not fit the directive's size"},
+      {".byte x\n", STATUS_ENCODING, "a label's address takes 64 bits, as the image lies above 4 GiB: write it with dq 'x'"},
+      {".word x\n", STATUS_ENCODING, "a label's address takes 64 bits, as the image lies above 4 GiB: write it with dq 'x'"},
+      {".dd x\n", STATUS_ENCODING, "a label's address takes 64 bits, as the image lies above 4 GiB: write it with dq 'x'"},
+      {".byte 300\n", STATUS_ENCODING, "data value does not fit the directive's size (db takes -128 to 255) '300'"},
+      {".section .a, \"x\"\nnop\n.section .a, \"w\"\n", STATUS_REPORTED,
+       "section flags differ from those the section was first given 'w'"},
+      {".section .a, \"xs\"\n", STATUS_REPORTED,
+       "section flags other than x (code), d (data), b (uninitialized data), r (read-only) and w (writable) are not "
+       "supported 'xs'"},
       {".section \"\"\nnop\n", STATUS_INVALID_ARGUMENT, "ob_get_or_create_section"},
       {"syscall\n", STATUS_ENCODING, "unsupported instruction mnemonic 'syscall'"},
       {".section .bss\n.byte 0, 2\n", STATUS_ENCODING, "uninitialized section can only hold zeros"},
