@@ -100,21 +100,40 @@ comp_status encode_one_instruction(comp_status* status, const assembler_encoder*
 comp_status encode_statements(comp_status* status, const assembler_encoder* encoder, const asm_program* program,
                               asm_encoded_program* out, hash_map* labels, byte_buffer* scratch_code,
                               fixup_table* scratch_fixups) {
-  bool in_code = true;  // statements before any section directive go to ".text"
-  bool in_bss = false;
-  // Each section keeps the characteristics of its first mention.
-  std::unordered_map<std::string, u32> sections{{".text", COFF_SECTION_TEXT}};
+  // Each section keeps the characteristics of its first mention; it is in
+  // the object once something is placed in it (a label, data, alignment,
+  // an instruction), and an object holds at most COFF_MAX_SECTIONS.
+  struct section_state {
+    u32 characteristics;
+    bool placed;
+  };
+  std::unordered_map<std::string, section_state> sections;
+  u64 placed_sections = 0;
+  // Statements before any section directive go to ".text".
+  auto current = sections.emplace(".text", section_state{COFF_SECTION_TEXT, false}).first;
   auto enter = [&](string_view name, u32 characteristics, bool has_flags, const asm_operand* flags) {
-    auto [known, fresh] = sections.emplace(std::string(name.data, name.length), characteristics);
-    if (!fresh && has_flags && known->second != characteristics)
+    auto [known, fresh] = sections.emplace(std::string(name.data, name.length), section_state{characteristics, false});
+    if (!fresh && has_flags && known->second.characteristics != characteristics)
       return enc_error_named(status, encoder, flags->span, assembler_section_flags_changed,
                              assembler_argument_text(flags));
-    in_code = assembler_section_is_code(known->second);
-    in_bss = assembler_section_is_uninitialized(known->second);
+    current = known;
     return comp_status_ok(status);
+  };
+  auto place = [&](const asm_statement* st) {
+    if (current->second.placed) return comp_status_ok(status);
+    current->second.placed = true;
+    if (++placed_sections <= COFF_MAX_SECTIONS) return comp_status_ok(status);
+    return enc_error_named(status, encoder, st->span,
+                           "more than 32767 sections in one object, the most a symbol's section number reaches",
+                           string_view{current->first.data(), current->first.size()});
   };
   for (u64 i = 0; i < program->statements.count; ++i) {
     const asm_statement* st = vector_get<asm_statement>(&program->statements, i);
+    const bool in_code = assembler_section_is_code(current->second.characteristics);
+    const bool in_bss = assembler_section_is_uninitialized(current->second.characteristics);
+    const u32 kind = st->directive_kind;
+    if (st->has_label || (kind >= ASM_DIRECTIVE_ALIGN && kind <= ASM_DIRECTIVE_QWORD) || st->mnemonic.length)
+      KX_TRY(place(st));
     if (st->has_label) {
       if (hash_map_get(labels, &st->label) != 0)
         return enc_error_named(status, encoder, st->span, "duplicate symbol definition", st->label);

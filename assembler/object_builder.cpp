@@ -73,8 +73,10 @@ comp_status get_current_section(ob_state& st, coff_section** out) {
       st.current_index = ref->section_index;
     } else {
       if (st.current_name.length == 0) return fail(st, STATUS_INVALID_ARGUMENT, "ob_get_or_create_section");
-      // Symbols number their section in 16 signed bits.
-      if (st.object->sections.count >= static_cast<u64>(INT16_MAX)) return fail(st, STATUS_ENCODING, "too many sections");
+      if (st.object->sections.count >= COFF_MAX_SECTIONS)
+        return fail_named(st, STATUS_ENCODING,
+                          "more than 32767 sections in one object, the most a symbol's section number reaches",
+                          st.current_name);
       char* name = arena_strdup(st.a, &st.current_name);
       if (!name) return fail(st, STATUS_NO_MEMORY, "ob_get_or_create_section");
       if (!coff_object_add_section(st.object, name, st.current_characteristics))

@@ -511,6 +511,24 @@ TEST(Diagnostics, ForeignStringEscapesWarn) {
   }
 }
 
+// The section past the most an object holds is refused at the statement
+// that puts something in it, naming it and the limit; sections named but
+// left empty are no sections of the object and count for nothing.
+TEST(Diagnostics, TheSectionPastTheLimitIsNamedWhereItIsFilled) {
+  std::string text = "main: ret\n.section empty_one\n.section empty_two\n";
+  for (int i = 1; i < 32767; ++i) text += ".section s" + std::to_string(i) + "\n.byte 1\n";
+  comp_status s;
+  EXPECT_TRUE(diagnose(text, &s).empty());
+  EXPECT_OK(s);
+  text += ".section s32767\n  x: .byte 1\n";
+  std::vector<asm_message> m = diagnose(text, &s);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].text, "more than 32767 sections in one object, the most a symbol's section number reaches 's32767'");
+  EXPECT_EQ(m[0].line, 3u + 2 * 32766 + 2);
+  EXPECT_EQ(m[0].column, 3u);
+  EXPECT_EQ(s.code, STATUS_ENCODING);
+}
+
 // The operand-count refusals, one per mnemonic, each with its own text.
 TEST(Diagnostics, OperandCountMessages) {
   const std::pair<const char*, const char*> counts[] = {

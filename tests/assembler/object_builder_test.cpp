@@ -220,12 +220,20 @@ TEST(ObjectBuilder, ReadByLlvmReadobj) {
 namespace korvex::test {
 namespace {
 
+// An object holds as many sections as a symbol's 16 signed bits number;
+// the next one is refused naming it and the limit.
 TEST(ObjectBuilder, SectionCountIsBounded) {
   std::string text;
-  for (int i = 0; i < 32800; ++i) text += ".section s" + std::to_string(i) + "\n.byte 1\n";
+  for (int i = 0; i < 32767; ++i) text += ".section s" + std::to_string(i) + "\n.byte 1\n";
+  {
+    built_object b(text);
+    ASSERT_TRUE(b.made) << b.message();
+    EXPECT_EQ(b.section_count(), 32767u);
+  }
+  text += ".section s32767\n.byte 1\n.section s32768\n.byte 1\n";
   built_object b(text);
   EXPECT_FALSE(b.made);
-  EXPECT_EQ(b.message(), "too many sections");
+  EXPECT_EQ(b.message(), "more than 32767 sections in one object, the most a symbol's section number reaches 's32767'");
 }
 
 TEST(ObjectBuilder, LargeProgramAssemblesQuickly) {
