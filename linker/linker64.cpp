@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "linker/export_directives64.h"
 #include "support/file_system.h"
 
 namespace korvex {
@@ -108,6 +109,7 @@ zoz_result zoz_linker_add_export(zoz_linker* linker, const string_view* symbol, 
   record.export_name = record.symbol ? zoz_linker_internal_strdup_sv(*export_name) : nullptr;
   record.ordinal = ordinal;
   record.has_ordinal = has_ordinal;
+  record.from_directive = 0;
   zoz_result r = record.export_name ? zoz_linker_internal_vector_push(&linker->exports, &record) : ZOZ_NO_MEMORY;
   if (r != ZOZ_OK) {
     std::free(record.symbol);
@@ -836,6 +838,7 @@ static zoz_result zoz_linker_link_image(zoz_linker* linker) {
   if (r == ZOZ_OK) r = zoz_linker_resolve_archives(linker);
   if (r == ZOZ_OK) r = zoz_linker_resolve_weak_defaults(linker);
   if (r == ZOZ_OK) r = zoz_linker_refuse_startup_routines(linker);
+  if (r == ZOZ_OK) r = zoz_linker_take_export_directives(linker);
   if (r != ZOZ_OK) return r;
   u32 replace = 0;
   if (linker->imports.dlls.count) replace |= ZOZ_LAYOUT_REPLACE_IDATA;

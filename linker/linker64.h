@@ -71,6 +71,7 @@ struct zoz_export {
   char* export_name;  // the name it is exported under
   u32 ordinal;
   u8 has_ordinal;
+  u8 from_directive;  // taken from an object's export directive by the last link
 };
 
 struct zoz_linker {
