@@ -106,16 +106,23 @@ comp_status encode_statements(comp_status* status, const assembler_encoder* enco
   struct section_state {
     u32 characteristics;
     bool placed;
+    bool named;  // by a directive: ".text" is there before any is
   };
   std::unordered_map<std::string, section_state> sections;
   u64 placed_sections = 0;
   // Statements before any section directive go to ".text".
-  auto current = sections.emplace(".text", section_state{COFF_SECTION_TEXT, false}).first;
+  auto current = sections.emplace(".text", section_state{COFF_SECTION_TEXT, false, false}).first;
   auto enter = [&](string_view name, u32 characteristics, bool has_flags, const asm_operand* flags) {
-    auto [known, fresh] = sections.emplace(std::string(name.data, name.length), section_state{characteristics, false});
-    if (!fresh && has_flags && known->second.characteristics != characteristics)
-      return enc_error_named(status, encoder, flags->span, assembler_section_flags_changed,
-                             assembler_argument_text(flags));
+    auto [known, fresh] =
+        sections.emplace(std::string(name.data, name.length), section_state{characteristics, false, true});
+    section_state& section = known->second;
+    if (!fresh && has_flags && section.characteristics != characteristics) {
+      if (section.named || section.placed)
+        return enc_error_named(status, encoder, flags->span, assembler_section_flags_changed,
+                               assembler_argument_text(flags));
+      section.characteristics = characteristics;
+    }
+    section.named = true;
     current = known;
     return comp_status_ok(status);
   };

@@ -623,16 +623,20 @@ static bool zoz_linker_entry_defined(const zoz_linker* linker, string_view name,
 }
 
 // Why a defined entry name is no routine of the program, or null when it
-// is one: a name that has an import slot ("__imp_" + name, which the thunk
-// of a DLL's routine jumps through) is the DLL's routine.
+// is one. A DLL's routine is reached through a thunk that jumps through
+// its import slot ("__imp_" + name): the linker's own thunk, or one that
+// an object defines beside the slot (an import library's member, the run
+// time's thunks to KERNEL32).
 static const char* zoz_linker_entry_outside_program(const zoz_linker* linker, string_view name) {
-  std::string slot = "__imp_" + std::string(name.data, name.length);
-  const zoz_link_symbol* imported = zoz_link_symbols_lookup(&linker->symbols, string_view{slot.data(), slot.size()});
-  if (imported && (imported->state == ZOZ_SYMBOL_DEFINED || imported->state == ZOZ_SYMBOL_IMPORTED))
-    return "it is imported from a DLL";
   const zoz_link_symbol* record = zoz_link_symbols_lookup(&linker->symbols, name);
+  if (!record) return nullptr;
+  const std::string slot = "__imp_" + std::string(name.data, name.length);
+  const string_view slot_name{slot.data(), slot.size()};
+  const zoz_object_symbol* beside = record->object ? zoz_object_symbol_find(record->object, &slot_name) : nullptr;
+  if (record->object == linker->thunk_object || (beside && beside->section_number > 0))
+    return "it is imported from a DLL";
   const auto outside = linker->options.entry_outside_program;
-  return record && outside ? outside(linker->options.report_context, record->object) : nullptr;
+  return outside ? outside(linker->options.report_context, record->object) : nullptr;
 }
 
 // The name of an object in a message.

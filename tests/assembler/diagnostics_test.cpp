@@ -405,6 +405,8 @@ const message_case cases[] = {
      "section flags differ from those the section was first given 'dw'"},
     {".text\nnop\n.section .text, \"d\"", "assembler.encoder", 3, 17,
      "section flags differ from those the section was first given 'd'"},
+    {"nop\n.section .text, \"xw\"", "assembler.encoder", 2, 17,
+     "section flags differ from those the section was first given 'xw'"},
     {".section .bss\n.dq 0\n.byte 1", "assembler.encoder", 3, 1, "uninitialized section can only hold zeros"},
     {".section BSS\nx: .dq x", "assembler.encoder", 2, 1, "uninitialized section can only hold zeros"},
     {".section .bss\n  nop", "assembler.encoder", 2, 3, "uninitialized section can only hold zeros"},

@@ -114,6 +114,26 @@ TEST(ObjectBuilder, DataRelocationsAndAlignment) {
   EXPECT_EQ(b.symbols(), (strings{".data 0 1 3", ".text 0 2 3", "tab 8 1 3", "f 0 2 2", "g 4 2 3"}));
 }
 
+// A section takes the flags of the directive that first names it, as GNU
+// as reads them; without flags its name decides. ".text" too, when the
+// program names it with flags before putting anything in it.
+TEST(ObjectBuilder, SectionFlagsGiveTheCharacteristics) {
+  built_object b(".section .text, \"xw\"\nnop\n.section .a, \"xr\"\nnop\n.section .b, \"dr\"\n.byte 1\n"
+                 ".section .c, \"w\"\n.byte 1\n.section .d, \"b\"\n.byte 0\n.section .e, \"\"\n.byte 1\n"
+                 ".section .f, \"r\"\n.byte 1\n.section .a\nnop\n.section .rdata\n.byte 2\n.section .g\n.byte 3\n");
+  ASSERT_TRUE(b.made) << b.message();
+  const std::pair<const char*, u32> expected[] = {
+      {".text", 0xE0000020u}, {".a", 0x60000020u}, {".b", 0x40000040u}, {".c", 0xC0000040u}, {".d", 0xC0000080u},
+      {".e", 0xC0000040u},    {".f", 0x40000040u}, {".rdata", 0x40000040u}, {".g", 0xC0000040u},
+  };
+  ASSERT_EQ(b.section_count(), std::size(expected));
+  for (u64 i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(b.section_name(i), expected[i].first);
+    EXPECT_EQ(b.section(i)->header.characteristics & ~0x00F00000u, expected[i].second) << expected[i].first;
+  }
+  EXPECT_EQ(b.data(1), (std::vector<u8>{0x90, 0x90}));  // .a again without flags: the same section
+}
+
 TEST(ObjectBuilder, LargeAlignmentIsRecordedOnTheSection) {
   built_object b(".data\n.byte 1\n.align 64\nv: .byte 2\n.section .rdata\n.align 8192\n.byte 3\n");
   ASSERT_TRUE(b.made) << b.message();

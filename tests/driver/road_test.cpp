@@ -214,10 +214,15 @@ TEST(Road, MissingEntryFailsTheLink) {
   auto ok = run_korvex({"ok.b64", "-o", "out.exe"}, dir);
   ASSERT_EQ(ok.exit_code, 0) << ok.err;
   EXPECT_EQ(run_wine(dir + "/out.exe").exit_code, 0);
-  // A routine of the program is taken: main never runs.
+  // A routine of the program is taken: main never runs. So is the
+  // program's own routine of a name a DLL has too, which it replaces.
   auto named = run_korvex({"calls.c", "--entry", "start_here", "-o", "named.exe"}, dir);
   ASSERT_EQ(named.exit_code, 0) << named.err;
   EXPECT_EQ(run_wine(dir + "/named.exe").out, "");
+  write_file(dir + "/own.c", "unsigned GetTickCount(void) { return 7; }\nint main(void) { return 1; }\n");
+  auto own = run_korvex({"own.c", "--entry", "GetTickCount", "-o", "own.exe"}, dir);
+  ASSERT_EQ(own.exit_code, 0) << own.err;
+  EXPECT_EQ(run_wine(dir + "/own.exe").exit_code, 7);
 }
 
 TEST(Road, StopsAndListings) {
