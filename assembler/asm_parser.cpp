@@ -219,8 +219,12 @@ comp_status refuse_foreign_operand_word(comp_status* status, asm_parser* parser,
 }
 
 // A register term of an address: the base, or the index with its scale
-// ("rbx*4"; an unscaled second register is the index).
-comp_status add_register_term(comp_status* status, asm_parser* parser, asm_operand* op, const asm_token& t) {
+// ("rbx*4", or "4*rbx" with the scale written first and given here as
+// `scale_first`; an unscaled second register is the index).
+comp_status add_register_term(comp_status* status, asm_parser* parser, asm_operand* op, const asm_token& t,
+                              const asm_token* scale_first = nullptr) {
+  if (t.register_id == ASM_REG_RIP && scale_first)
+    return parser_error(status, parser, t, "rip cannot be used as an index register");
   if (t.register_id == ASM_REG_RIP) {
     if (op->base != 0 || op->index != 0)
       return parser_error(status, parser, t, "rip-relative addressing cannot be combined with other base/index registers");
@@ -233,10 +237,11 @@ comp_status add_register_term(comp_status* status, asm_parser* parser, asm_opera
   // Addresses are 64-bit: "[eax]" would otherwise silently address with rax.
   if (t.register_id >= ASM_REG_RAX && t.register_id <= ASM_REG_R15 && register_name_size(t.text) != 64)
     return parser_error(status, parser, t, "memory operand registers must be 64-bit");
-  if (parser_peek(parser).kind == ASM_TOKEN_STAR) {
-    asm_token star = parser_take(parser);
+  if (scale_first || parser_peek(parser).kind == ASM_TOKEN_STAR) {
+    asm_token star = scale_first ? *scale_first : parser_take(parser);
     i64 scale = 0;
-    KX_TRY(parse_signed_integer(status, parser, star, &scale));
+    if (scale_first) scale = static_cast<i64>(scale_first->value);
+    else KX_TRY(parse_signed_integer(status, parser, star, &scale));
     if (scale != 1 && scale != 2 && scale != 4 && scale != 8)
       return parser_error(status, parser, star, "memory index scale must be 1, 2, 4, or 8");
     if (op->index != 0) return parser_error(status, parser, t, "memory operand already has an index register");
@@ -322,6 +327,21 @@ comp_status parse_memory(comp_status* status, asm_parser* parser, asm_operand* o
         continue;
       case ASM_TOKEN_INTEGER: {
         parser_take(parser);
+        // "8*rbx": the scale written before its index register, as
+        // disassemblers print it.
+        if (parser_next_on_line(parser, line) && parser_peek(parser).kind == ASM_TOKEN_STAR) {
+          const asm_token star = parser_take(parser);
+          const asm_token index = parser_peek(parser);
+          if (index.kind != ASM_TOKEN_REGISTER || parser_line_of(parser, index) != line)
+            return parser_error_named(status, parser, star, "expected an index register after the scale", star.text);
+          parser_take(parser);
+          if (negative)
+            return parser_error(status, parser, index, "negative register terms are not supported in memory operands");
+          KX_TRY(add_register_term(status, parser, op, index, &t));
+          any_term = true;
+          expect_term = false;
+          continue;
+        }
         const i64 term = static_cast<i64>(t.value);
         displacement_too_wide |= t.value > static_cast<u64>(INT64_MAX) ||
                                  (negative ? __builtin_sub_overflow(displacement, term, &displacement)
@@ -449,6 +469,17 @@ comp_status parse_single_operand(comp_status* status, asm_parser* parser, asm_op
       return parser_error_named(status, parser, t,
                                 "floating-point numbers are not supported: write the value's bits as an integer",
                                 t.text);
+    case ASM_TOKEN_STRING:
+      // 'A' is a number in other assemblers; here it is refused, saying
+      // which number to write.
+      if (t.text.length && t.text.data[0] == '\'') {
+        parser_take(parser);
+        std::string message = "a character constant is not taken: write the character's code as a number";
+        if (t.name.length == 1)
+          message += ", " + std::to_string(static_cast<unsigned char>(t.name.data[0])) + " for";
+        return parser_error_named(status, parser, t, message.c_str(), t.name);
+      }
+      return parser_error(status, parser, t, "expected assembly operand");
     default:
       return parser_error(status, parser, t, "expected assembly operand");
   }
@@ -484,11 +515,40 @@ int hex_digit_value(char c) {
   return -1;
 }
 
+// An escape that GNU as and llvm-mc read otherwise than this assembler
+// does, which gives the character after the backslash itself: one of
+// digits (octal there: "\101" is "A") or a letter outside n, r, t and x
+// ("\b" and "\f" are control characters there, others refused). A
+// warning names it as written; the bytes stay as read here.
+void warn_foreign_escape(asm_parser* parser, const asm_token& string, u64 at) {
+  const string_view text = string.name;
+  const char e = text.data[at + 1];
+  const bool digit = e >= '0' && e <= '9';
+  if (digit ? e == '0' && !(at + 2 < text.length && text.data[at + 2] >= '0' && text.data[at + 2] <= '7')
+            : !std::isalpha(static_cast<unsigned char>(e)) || e == 'n' || e == 'r' || e == 't' || e == 'x')
+    return;
+  u64 end = at + 2;
+  while (digit && end < text.length && end < at + 4 && text.data[end] >= '0' && text.data[end] <= '7') ++end;
+  if (!parser->sink) return;
+  const u32 start = string.span.start + 1 + static_cast<u32>(at);
+  comp_status ignored;  // a warning lost for want of memory fails nothing
+  (void)diagnostic_emit_warning(
+      &ignored, parser->sink, 1, text_span{string.span.file_id, start, start + static_cast<u32>(end - at)},
+      "assembler.parser", "%s '%.*s'",
+      digit ? "a backslash before a digit gives that digit here (\\0 alone is byte 0); GNU as and llvm-mc read "
+              "octal digits"
+            : "a backslash before a letter other than n, r, t and x gives that letter here; GNU as and llvm-mc read "
+              "it otherwise or refuse it",
+      static_cast<int>(end - at), text.data + at);
+}
+
 // One size-8 immediate per byte of a string argument, escapes processed.
-comp_status append_string_bytes(comp_status* status, asm_statement* st, string_view text) {
+comp_status append_string_bytes(comp_status* status, asm_parser* parser, asm_statement* st, const asm_token& string) {
+  const string_view text = string.name;
   for (u64 i = 0; i < text.length; ++i) {
     u8 byte = static_cast<u8>(text.data[i]);
     if (text.data[i] == '\\' && i + 1 < text.length) {
+      warn_foreign_escape(parser, string, i);
       char e = text.data[++i];
       switch (e) {
         case '0': byte = 0; break;
@@ -519,7 +579,7 @@ comp_status parse_directive_args(comp_status* status, asm_parser* parser, asm_st
     asm_token t = parser_peek(parser);
     if (t.kind == ASM_TOKEN_STRING && st->directive_kind == ASM_DIRECTIVE_BYTE) {
       parser_take(parser);
-      KX_TRY(append_string_bytes(status, st, t.name));
+      KX_TRY(append_string_bytes(status, parser, st, t));
     } else if (t.kind == ASM_TOKEN_STRING &&
                (st->directive_kind == ASM_DIRECTIVE_SECTION || st->directive_kind == ASM_DIRECTIVE_GLOBAL ||
                 st->directive_kind == ASM_DIRECTIVE_EXTERN)) {
@@ -527,6 +587,8 @@ comp_status parse_directive_args(comp_status* status, asm_parser* parser, asm_st
       asm_operand op{};
       op.kind = ASM_OPERAND_SYMBOL;
       op.name = t.name;
+      op.written = t.text;  // with its quotes, which section flags need
+      op.span = t.span;
       KX_TRY(vector_push(status, &st->directive_args, &op));
     } else {
       asm_operand op;

@@ -37,12 +37,33 @@ const char* assembler_alignment_fault(const asm_operand* count, bool* names_coun
 u32 assembler_data_width(u32 directive_kind);
 // The value can be stored in `width` bits (signed or unsigned reading).
 bool assembler_data_value_fits(i64 value, u32 width);
+// The refusal of a value that does not fit a data directive of `width`
+// bits, saying which values it takes.
+const char* assembler_data_value_fault(u32 width);
 
-// True when a section of this name holds code (".text" or "text", case ignored);
-// alignment padding there is NOP bytes instead of zeros.
-bool assembler_section_is_code(string_view name);
-// True for ".bss" or "bss" (case ignored): an uninitialised section, which
-// can hold only zeros (the linker keeps its size, not its bytes).
-bool assembler_section_is_uninitialized(string_view name);
+// The characteristics of the section a section directive names (its
+// arguments: the name, then its flags in quotes, if any). The flags are
+// read as GNU as reads them: x code that executes, d data, b uninitialized
+// data, r read-only, w writable (code and a section marked r are
+// read-only unless marked w, any other section is writable). Without
+// flags the name decides (".text" or "text" code, ".rdata" read-only data,
+// ".bss" uninitialized data, any other name writable data). `fault` gets
+// the refusal of flags that are none of those letters, or of a further
+// argument, with `faulty` the argument it concerns; null when none.
+u32 assembler_section_characteristics(const vector* directive_args, const char** fault, const asm_operand** faulty);
+// The refusal of a section named again with flags that give it other
+// characteristics than its first mention did.
+inline constexpr const char* assembler_section_flags_changed =
+    "section flags differ from those the section was first given";
+// A directive argument as a message names it: a name or a quoted text by
+// its characters, anything else as written.
+inline string_view assembler_argument_text(const asm_operand* argument) {
+  return argument->kind == ASM_OPERAND_SYMBOL ? argument->name : argument->written;
+}
+// Code sections pad alignment with NOP bytes instead of zeros; an
+// uninitialized section can hold only zeros (the linker keeps its size,
+// not its bytes).
+bool assembler_section_is_code(u32 characteristics);
+bool assembler_section_is_uninitialized(u32 characteristics);
 
 }  // namespace korvex

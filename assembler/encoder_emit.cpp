@@ -320,6 +320,31 @@ u32 enc_infer_size(const asm_operand* first, const asm_operand* second, u32 fall
   return fallback;
 }
 
+comp_status enc_refuse_narrow_address(comp_status* status, const assembler_encoder* encoder, const asm_operand* label,
+                                      text_span span, bool in_data) {
+  const std::string name(label->name.data, label->name.length);
+  const std::string message =
+      in_data ? "a label's address takes 64 bits, as the image lies above 4 GiB: write it with dq"
+              : "a label's address takes 64 bits, as the image lies above 4 GiB: write mov rax, " + name +
+                    " or lea rax, [" + name + "]";
+  return enc_error_named(status, encoder, label->written.length ? label->span : span, message.c_str(), label->name);
+}
+
+comp_status enc_operation_size(comp_status* status, const assembler_encoder* encoder, string_view mnemonic,
+                               const asm_operand* first, const asm_operand* second, text_span span, u32* size) {
+  *size = enc_infer_size(first, second, 0);
+  if (*size != 0) return comp_status_ok(status);
+  *size = 64;
+  for (const asm_operand* op : {first, second}) {
+    if (!op || op->kind != ASM_OPERAND_MEMORY) continue;
+    return enc_error_named(status, encoder, op->written.length ? op->span : span,
+                           "ambiguous operand size for instruction (give the memory operand a size: byte, word, "
+                           "dword or qword ptr)",
+                           mnemonic);
+  }
+  return comp_status_ok(status);
+}
+
 std::string enc_operand_text(const asm_operand* op) {
   if (!op) return "";
   static const char* const kLegacy[8][4] = {
@@ -463,7 +488,8 @@ comp_status enc_encode_mov_rm_imm(comp_status* status, const assembler_encoder* 
 
 comp_status enc_encode_mov(comp_status* status, const assembler_encoder* encoder, const asm_operand* destination,
                            const asm_operand* source, byte_buffer* buffer, fixup_table* fixups, text_span span) {
-  u32 size = enc_infer_size(destination, source, 64);
+  u32 size = 0;
+  KX_TRY(enc_operation_size(status, encoder, sv("mov"), destination, source, span, &size));
   if (destination->kind == ASM_OPERAND_REGISTER &&
       (source->kind == ASM_OPERAND_IMMEDIATE || source->kind == ASM_OPERAND_SYMBOL)) {
     bool is_immediate = source->kind == ASM_OPERAND_IMMEDIATE;
@@ -474,8 +500,7 @@ comp_status enc_encode_mov(comp_status* status, const assembler_encoder* encoder
                                     : "mov label requires general-purpose register destination");
     if (is_immediate && size != 64 && !enc_imm_fits(source->value, size))
       return enc_immediate_too_wide(status, encoder, span, source->value);
-    if (!is_immediate && size != 32 && size != 64)
-      return enc_error(status, encoder, span, "mov label only supports 32-bit or 64-bit destinations");
+    if (!is_immediate && size != 64) return enc_refuse_narrow_address(status, encoder, source, span, false);
     KX_TRY(enc_emit_prefix_for_size(status, buffer, size));
     KX_TRY(enc_emit_rex_checked(status, encoder, buffer, size == 64, false, false, (reg.index >> 3) & 1, reg.needs_rex,
                                 reg.high_byte, span));
@@ -485,8 +510,7 @@ comp_status enc_encode_mov(comp_status* status, const assembler_encoder* encoder
     if (is_immediate) return enc_emit_imm(status, buffer, source->value, length);
     u64 offset = buffer->size;
     KX_TRY(enc_emit_imm(status, buffer, 0, length));
-    return enc_add_fixup(status, fixups, size == 32 ? ASM_FIXUP_ABS32 : ASM_FIXUP_ABS64, offset, source->name, 0,
-                         span);
+    return enc_add_fixup(status, fixups, ASM_FIXUP_ABS64, offset, source->name, 0, span);
   }
   if (destination->kind == ASM_OPERAND_MEMORY && source->kind == ASM_OPERAND_IMMEDIATE)
     return enc_encode_mov_rm_imm(status, encoder, destination, size, source->value, buffer, fixups, span);

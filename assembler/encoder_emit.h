@@ -96,6 +96,19 @@ comp_status enc_emit_modrm_rm_with_fixup_imm(comp_status* status, byte_buffer* b
                                              fixup_table* fixups, text_span span, u32 imm_length);
 
 u32 enc_infer_size(const asm_operand* first, const asm_operand* second, u32 fallback);
+// A label's address in fewer than 64 bits ("mov eax, msg", "dd msg"): an
+// image lies above 4 GiB, so the address never fits and the link would
+// fail at a relocation; refused here at the operand, naming the label and
+// saying what to write instead (`in_data`: a data directive's value).
+comp_status enc_refuse_narrow_address(comp_status* status, const assembler_encoder* encoder, const asm_operand* label,
+                                      text_span span, bool in_data);
+// The size of an operation on `first` (and `second`): a register operand's,
+// else a size word's. A memory operand that neither sizes is refused at
+// that operand, naming the instruction ("inc [rax]", "mov [rax], 1"), as
+// GNU as and llvm-mc refuse it; no size is guessed. Without a memory
+// operand (or any operand) the size is 64.
+comp_status enc_operation_size(comp_status* status, const assembler_encoder* encoder, string_view mnemonic,
+                               const asm_operand* first, const asm_operand* second, text_span span, u32* size);
 // How an operand is written, for messages: a general register by its name
 // at its size (eax), memory by its size word (dword ptr [...]).
 std::string enc_operand_text(const asm_operand* op);

@@ -184,6 +184,11 @@ struct insn_context {
 
 comp_status fail(const insn_context& x, const char* message) { return enc_error(x.status, x.encoder, x.span, message); }
 
+// The size the instruction operates at (see enc_operation_size).
+comp_status operation_size(const insn_context& x, const asm_operand* first, const asm_operand* second, u32* size) {
+  return enc_operation_size(x.status, x.encoder, x.mnemonic, first, second, x.span, size);
+}
+
 bool is_kind(const asm_operand* op, u32 kind) { return op && op->kind == kind; }
 bool is_reg_or_mem(const asm_operand* op) { return is_kind(op, ASM_OPERAND_REGISTER) || is_kind(op, ASM_OPERAND_MEMORY); }
 
@@ -251,7 +256,8 @@ comp_status encode_push_pop(const insn_context& x, bool push) {
 }
 
 comp_status encode_binop(const insn_context& x) {
-  u32 size = enc_infer_size(x.a, x.b, 64);
+  u32 size = 0;
+  KX_TRY(operation_size(x, x.a, x.b, &size));
   u8 opcode = x.row->bytes[0];
   if (size == 8) opcode = static_cast<u8>(opcode - 1);
   if (is_reg_or_mem(x.a) && is_kind(x.b, ASM_OPERAND_IMMEDIATE))
@@ -268,7 +274,8 @@ comp_status encode_binop(const insn_context& x) {
 }
 
 comp_status encode_test(const insn_context& x) {
-  u32 size = enc_infer_size(x.a, x.b, 64);
+  u32 size = 0;
+  KX_TRY(operation_size(x, x.a, x.b, &size));
   if (is_reg_or_mem(x.a) && is_kind(x.b, ASM_OPERAND_IMMEDIATE)) {
     if (!enc_imm_fits(x.b->value, size)) return enc_immediate_too_wide(x.status, x.encoder, x.span, x.b->value);
     enc_rm rm;
@@ -295,7 +302,8 @@ comp_status encode_test(const insn_context& x) {
 }
 
 comp_status encode_unary(const insn_context& x) {
-  u32 size = enc_infer_size(x.a, nullptr, 64);
+  u32 size = 0;
+  KX_TRY(operation_size(x, x.a, nullptr, &size));
   enc_rm rm;
   KX_TRY(enc_build_rm_gpr(x.status, x.encoder, x.a, &rm, x.span));
   enc_rm_form form{};
@@ -308,7 +316,8 @@ comp_status encode_unary(const insn_context& x) {
 }
 
 comp_status encode_shift(const insn_context& x) {
-  u32 size = enc_infer_size(x.a, nullptr, 64);
+  u32 size = 0;
+  KX_TRY(operation_size(x, x.a, nullptr, &size));
   bool immediate = is_kind(x.b, ASM_OPERAND_IMMEDIATE);
   if (immediate) {
     if (!enc_imm_fits(x.b->value, 8)) return enc_immediate_too_wide(x.status, x.encoder, x.span, x.b->value);
@@ -508,7 +517,7 @@ comp_status encode_reg_from_rm(const insn_context& x) {
       form.opcode_length = 2;
       break;
     case FORM_MOVZX: {
-      if (source_size == 0) source_size = 8;
+      KX_TRY(operation_size(x, x.b, nullptr, &source_size));
       if (source_size != 8 && source_size != 16) return fail(x, "movsx/movzx requires an 8-bit or 16-bit source");
       if (size <= source_size) return fail(x, "movsx/movzx destination must be wider than the source");
       s = enc_build_rm_gpr(x.status, x.encoder, x.b, &rm, x.span);
@@ -575,7 +584,8 @@ comp_status encode_cvtsi2sd(const insn_context& x) {
   if (!enc_operand_is_xmm(x.a)) return fail(x, "cvtsi2sd requires an xmm destination register");
   if (!(enc_operand_is_gpr(x.b) || is_kind(x.b, ASM_OPERAND_MEMORY)))
     return fail(x, "cvtsi2sd requires a register or memory integer source");
-  u32 size = x.b->size == 0 ? 64 : x.b->size;
+  u32 size = 0;
+  KX_TRY(operation_size(x, x.b, nullptr, &size));
   if (size != 32 && size != 64) return fail(x, "cvtsi2sd requires a register or memory integer source");
   enc_rm rm;
   KX_TRY(enc_build_rm(x.status, x.encoder, x.b, &rm, x.span));
@@ -716,6 +726,14 @@ bool lookup_alias(const alias (&table)[N], string_view mnemonic, u8* opcode) {
 }
 
 }  // namespace
+
+std::vector<string_view> assembler_mnemonics() {
+  std::vector<string_view> names;
+  for (const insn_row& row : rows) names.push_back(sv(row.name));
+  for (const alias& a : jcc_aliases) names.push_back(sv(a.name));
+  for (const alias& a : setcc_aliases) names.push_back(sv(a.name));
+  return names;
+}
 
 bool enc_jcc_opcode(string_view mnemonic, u8* opcode) { return lookup_alias(jcc_aliases, mnemonic, opcode); }
 bool enc_setcc_opcode(string_view mnemonic, u8* opcode) { return lookup_alias(setcc_aliases, mnemonic, opcode); }

@@ -2,6 +2,8 @@
 // the fixups of its symbolic operands.
 #pragma once
 
+#include <vector>
+
 #include "assembler/encoder_emit.h"
 
 namespace korvex {
@@ -14,5 +16,9 @@ comp_status assembler_encode_instruction(comp_status* status, const assembler_en
 // Second opcode byte (after 0F) of a conditional jump or setcc name.
 bool enc_jcc_opcode(string_view mnemonic, u8* opcode);
 bool enc_setcc_opcode(string_view mnemonic, u8* opcode);
+
+// Every mnemonic the instruction set takes, in the order of its table,
+// the conditional jumps and setcc names after it.
+std::vector<string_view> assembler_mnemonics();
 
 }  // namespace korvex

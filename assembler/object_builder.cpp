@@ -39,6 +39,7 @@ struct ob_state {
   coff_object* object;
   assembler_encoder encoder;
   string_view current_name;
+  u32 current_characteristics;  // what the current section is made with, when it is new
   u64 current_index;
   vector sections;     // ob_section_ref
   hash_map section_by_name;  // name -> position in sections + 1
@@ -60,14 +61,6 @@ comp_status fail_named(const ob_state& st, u32 code, const char* message, string
   return comp_status_fail(st.status, code, kept);
 }
 
-u32 section_characteristics(string_view name) {
-  if (enc_sv_equal_ci(name, ".text") || enc_sv_equal_ci(name, "text")) return COFF_SECTION_TEXT;
-  if (enc_sv_equal_ci(name, ".data") || enc_sv_equal_ci(name, "data")) return COFF_SECTION_DATA;
-  if (enc_sv_equal_ci(name, ".rdata") || enc_sv_equal_ci(name, "rdata")) return COFF_SECTION_RDATA;
-  if (enc_sv_equal_ci(name, ".bss") || enc_sv_equal_ci(name, "bss")) return COFF_SECTION_BSS;
-  return COFF_SECTION_DATA;
-}
-
 ob_section_ref* find_section_ref(ob_state& st, string_view name) {
   u64 found = hash_map_get(&st.section_by_name, &name);
   return found ? vector_get<ob_section_ref>(&st.sections, found - 1) : nullptr;
@@ -80,11 +73,13 @@ comp_status get_current_section(ob_state& st, coff_section** out) {
       st.current_index = ref->section_index;
     } else {
       if (st.current_name.length == 0) return fail(st, STATUS_INVALID_ARGUMENT, "ob_get_or_create_section");
-      // Symbols number their section in 16 signed bits.
-      if (st.object->sections.count >= static_cast<u64>(INT16_MAX)) return fail(st, STATUS_ENCODING, "too many sections");
+      if (st.object->sections.count >= COFF_MAX_SECTIONS)
+        return fail_named(st, STATUS_ENCODING,
+                          "more than 32767 sections in one object, the most a symbol's section number reaches",
+                          st.current_name);
       char* name = arena_strdup(st.a, &st.current_name);
       if (!name) return fail(st, STATUS_NO_MEMORY, "ob_get_or_create_section");
-      if (!coff_object_add_section(st.object, name, section_characteristics(st.current_name)))
+      if (!coff_object_add_section(st.object, name, st.current_characteristics))
         return fail(st, STATUS_NO_MEMORY, "ob_get_or_create_section");
       ob_section_ref fresh{};
       fresh.name = string_view{name, st.current_name.length};
@@ -158,12 +153,13 @@ comp_status place_data(ob_state& st, const asm_statement* stmt) {
     if (zeros_only && !(arg->kind == ASM_OPERAND_IMMEDIATE && arg->value == 0))
       return fail(st, STATUS_ENCODING, "uninitialized section can only hold zeros");
     if (arg->kind == ASM_OPERAND_IMMEDIATE) {
-      if (!assembler_data_value_fits(arg->value, width)) return fail(st, STATUS_ENCODING, "data value does not fit the directive's size");
+      if (!assembler_data_value_fits(arg->value, width))
+        return fail_named(st, STATUS_ENCODING, assembler_data_value_fault(width), arg->written);
       s = enc_emit_imm(st.status, &section->data, arg->value, width / 8);
     } else if (arg->kind == ASM_OPERAND_SYMBOL) {
-      if (width < 32) return fail(st, STATUS_ENCODING, "label data references require dword or qword size");
+      if (width < 64) return enc_refuse_narrow_address(st.status, &st.encoder, arg, stmt->span, true);
       asm_fixup f{};
-      f.kind = width == 32 ? ASM_FIXUP_ABS32 : ASM_FIXUP_ABS64;
+      f.kind = ASM_FIXUP_ABS64;
       f.offset = section->data.size;
       f.symbol = arg->name;
       f.span = stmt->span;
@@ -211,18 +207,31 @@ comp_status mark_symbols(ob_state& st, const asm_statement* stmt) {
 }
 
 comp_status switch_section(ob_state& st, const asm_statement* stmt) {
+  bool has_flags = false;
   if (stmt->directive_kind == ASM_DIRECTIVE_TEXT) {
     st.current_name = sv(".text");
+    st.current_characteristics = COFF_SECTION_TEXT;
   } else if (stmt->directive_kind == ASM_DIRECTIVE_DATA) {
     st.current_name = sv(".data");
+    st.current_characteristics = COFF_SECTION_DATA;
   } else {
     const asm_operand* first = vector_get<asm_operand>(&stmt->directive_args, 0);
     if (!first) return fail(st, STATUS_REPORTED, ".section requires a section name");
     if (first->kind != ASM_OPERAND_SYMBOL) return fail(st, STATUS_REPORTED, ".section requires an identifier or string name");
+    const char* fault = nullptr;
+    const asm_operand* faulty = nullptr;
     st.current_name = first->name;
+    st.current_characteristics = assembler_section_characteristics(&stmt->directive_args, &fault, &faulty);
+    if (fault) return fail_named(st, STATUS_REPORTED, fault, assembler_argument_text(faulty));
+    has_flags = stmt->directive_args.count > 1;
   }
   ob_section_ref* ref = find_section_ref(st, st.current_name);
   st.current_index = ref ? ref->section_index : no_section;
+  if (ref && has_flags &&
+      (coff_object_section(st.object, ref->section_index)->header.characteristics & ~COFF_SCN_ALIGN_MASK) !=
+          st.current_characteristics)
+    return fail_named(st, STATUS_REPORTED, assembler_section_flags_changed,
+                      assembler_argument_text(vector_get<asm_operand>(&stmt->directive_args, 1)));
   return comp_status_ok(st.status);
 }
 
@@ -367,6 +376,7 @@ comp_status object_builder_build_coff(comp_status* status, object_builder* build
   st.a = builder->arena;
   st.object = out;
   st.current_name = sv(".text");
+  st.current_characteristics = COFF_SECTION_TEXT;
   st.current_index = no_section;
   comp_status s = vector_init(status, &st.sections, st.a, sizeof(ob_section_ref), 4);
   if (comp_status_is_ok(&s)) s = hash_map_init(status, &st.section_by_name, st.a, 16);

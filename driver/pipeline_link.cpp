@@ -586,7 +586,7 @@ std::string unresolved_reason(const pipeline* p, const zoz_linker& linker, strin
 
 // The program has no entry routine: said in its language's terms, at its
 // first source.
-void report_missing_entry(link_session* session, string_view entry) {
+void report_missing_entry(link_session* session, string_view entry, const char* outside_program = nullptr) {
   pipeline* p = session->p;
   std::string text, local_label;
   // An entry --entry names is the option's fault, not the source's.
@@ -596,7 +596,11 @@ void report_missing_entry(link_session* session, string_view entry) {
   auto at_first_input = [&] {
     if (p->options.inputs.count) place = *vector_get<string_view>(&p->options.inputs, 0);
   };
-  if (p->options.entry_symbol.length) {
+  if (p->options.entry_symbol.length && outside_program) {
+    // A DLL's routine or one of the run time's: defined, but no routine of
+    // the program, which would then never run.
+    text = std::string("the entry routine --entry names is no routine of the program: ") + outside_program;
+  } else if (p->options.entry_symbol.length) {
     text = "the entry routine --entry names is not defined";
   } else if (entry.length == 0) {
     // Assembly or objects alone: said at the first of them, with the
@@ -631,6 +635,14 @@ void report_missing_entry(link_session* session, string_view entry) {
   }
   if (entry.length) text += " '" + std::string(entry.data, entry.length) + "'";
   emit_link_error(p, place, text);
+}
+
+// The entry --entry names is a routine of the program, never one of the
+// run time the link step adds (its start routine, its C library routines).
+const char* entry_outside_program(void* context, const zoz_object_file* object) {
+  const auto* session = static_cast<const link_session*>(context);
+  if (!session->p->options.entry_symbol.length || session->label(object) != kRunTimeLabel) return nullptr;
+  return "it belongs to the run-time library";
 }
 
 // A fault of the image's size: at the input whose section makes the image
@@ -675,7 +687,8 @@ void report_link_fault(void* context, const zoz_link_fault* fault) {
       emit_link_error(p, sv(place.c_str()), "symbol defined twice (also in " + first + ") '" + name + "'");
       return;
     }
-    case ZOZ_FAULT_NO_ENTRY: return report_missing_entry(session, fault->symbol);
+    case ZOZ_FAULT_NO_ENTRY:
+      return report_missing_entry(session, fault->symbol, fault->reason);
     case ZOZ_FAULT_TOO_LARGE: {
       // At the input whose section reaches past the limit, naming it.
       return report_image_size(session, fault, "image would be 4 GiB or larger", " with", name);
@@ -929,6 +942,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     session.primary_source = primary_source;
     session.linker.options.report_fault = report_link_fault;
     session.linker.options.report_context = &session;
+    session.linker.options.entry_outside_program = entry_outside_program;
     result = register_default_imports(p, &session.linker, &defaults);
     // A fault the linker tells in its own words (a relocation it cannot
     // patch, two exports of one ordinal) is an error of the run like any other.

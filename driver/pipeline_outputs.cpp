@@ -138,6 +138,9 @@ std::string sv_string(string_view text) { return std::string(text.data ? text.da
 
 namespace {
 
+constexpr const char* kObjectFile = "object file";
+constexpr const char* kExecutable = "executable";
+
 // The object files of a run that goes on to them, and the image of a link.
 void plan_objects_and_image(const options* opts, bool object_to_output, string_view primary, string_view first_input,
                             std::vector<pipeline_output>* outputs) {
@@ -157,24 +160,39 @@ void plan_objects_and_image(const options* opts, bool object_to_output, string_v
     // An object made on the way to the executable goes with a failed run
     // as the one -c asked for does.
     std::string object_path = pipeline_choose_output_path(opts, input, ".obj", to_output);
-    outputs->push_back({object_path, i, true});
+    outputs->push_back({object_path, i, true, kObjectFile});
   }
   // The executable, when -o does not name it.
   if (opts->stop_stage == PIPELINE_STAGE_LINK && opts->output_path.length == 0) {
     string_view base = primary.data ? primary : first_input;
-    if (base.data) outputs->push_back({pipeline_replace_extension(base, ".exe"), kNoWriter, true});
+    if (base.data) outputs->push_back({pipeline_replace_extension(base, ".exe"), kNoWriter, true, kExecutable});
   }
 }
 
-// The paths of every file the run will write.
+// What the run writes to -o, by where it stops; null when the object
+// files planned by input cover it (at -c).
+const char* output_file_content(const options* opts) {
+  if (opts->preprocess_only) return "preprocessed text";
+  switch (opts->stop_stage) {
+    case PIPELINE_STAGE_FRONTEND:
+    case PIPELINE_STAGE_OPTIMIZER: return "IR text";
+    case PIPELINE_STAGE_CODEGEN: return opts->emit_mir ? "machine IR dump" : "assembly listing";
+    case PIPELINE_STAGE_OBJECT: return nullptr;
+    default: return kExecutable;
+  }
+}
+
+// Every file the run will write, each once, with what it holds.
 std::vector<pipeline_output> planned_paths(const options* opts, bool object_to_output) {
   std::vector<pipeline_output> outputs;
   const bool has_output = opts->output_path.length != 0;
   const pipeline_stage stage = opts->stop_stage;
-  // The -o file holds the run's product, whatever the run writes there;
-  // "-o -" writes standard output, no file.
-  if (has_output && !output_file_is_standard_output(opts->output_path))
-    outputs.push_back({sv_string(opts->output_path), kNoWriter, true});
+  // The -o file holds the run's product; "-o -" writes standard output, no
+  // file. At -c it is the one object, planned with the others below (an
+  // -o that no single object goes to is refused before anything is written).
+  const char* to_output = output_file_content(opts);
+  if (has_output && !output_file_is_standard_output(opts->output_path) && (to_output || !object_to_output))
+    outputs.push_back({sv_string(opts->output_path), kNoWriter, true, to_output ? to_output : kObjectFile});
   if (opts->preprocess_only) return outputs;
 
   string_view primary{nullptr, 0};
@@ -187,13 +205,15 @@ std::vector<pipeline_output> planned_paths(const options* opts, bool object_to_o
   // Files beside the primary source: the IR at an IR stop or with
   // --dump-ir, the listing at stage 5 or with --emit-asm, the per-pass dumps.
   if (primary.data) {
-    if (opts->emit_ir && !(has_output && stage <= PIPELINE_STAGE_OPTIMIZER))
+    const bool ir_stop = stage <= PIPELINE_STAGE_OPTIMIZER;
+    if (opts->emit_ir && !(has_output && ir_stop))
       outputs.push_back({pipeline_replace_extension(primary, stage == PIPELINE_STAGE_OPTIMIZER ? ".opt.ir.txt" : ".ir.txt"),
-                         kNoWriter, stage <= PIPELINE_STAGE_OPTIMIZER});
+                         kNoWriter, ir_stop, ir_stop ? "IR text" : "IR dump"});
     if ((opts->emit_asm || stage == PIPELINE_STAGE_CODEGEN) && !(has_output && stage == PIPELINE_STAGE_CODEGEN))
-      outputs.push_back({pipeline_replace_extension(primary, ".asm"), kNoWriter, stage == PIPELINE_STAGE_CODEGEN});
+      outputs.push_back({pipeline_replace_extension(primary, ".asm"), kNoWriter, stage == PIPELINE_STAGE_CODEGEN,
+                         opts->emit_mir ? "machine IR dump" : "assembly listing"});
     for (std::string& dump : pipeline_stage_ir_dump_paths(opts, pipeline_ir_dump_prefix(primary)))
-      outputs.push_back({std::move(dump), kNoWriter, false});
+      outputs.push_back({std::move(dump), kNoWriter, false, "per-pass IR dump"});
   }
   if (stage >= PIPELINE_STAGE_OBJECT) plan_objects_and_image(opts, object_to_output, primary, first_input, &outputs);
   return outputs;
@@ -213,6 +233,33 @@ std::vector<pipeline_output> pipeline_planned_outputs(const options* opts, bool 
   return outputs;
 }
 
+namespace {
+
+// Two outputs of the run planned at one file: two inputs' objects, or any
+// other two products, each named with its path.
+comp_status report_two_outputs_at_one_path(comp_status* status, pipeline* p, const pipeline_output& first,
+                                           const pipeline_output& second) {
+  const text_span none{0, 0, 0};
+  const vector& inputs = p->options.inputs;
+  auto input_of = [&inputs](const pipeline_output& output) {
+    return output.writer == kNoWriter ? std::string() : sv_string(*vector_get<string_view>(&inputs, output.writer));
+  };
+  if (first.writer != kNoWriter && second.writer != kNoWriter)
+    return diagnostic_emit_error(status, &p->diagnostics, 0, none, "driver/pipeline",
+                                 "inputs '%s' and '%s' would both write the object file '%s'",
+                                 input_of(first).c_str(), input_of(second).c_str(), second.path.c_str());
+  auto named = [&input_of](const pipeline_output& output) {
+    std::string text = std::string(output.what) + " '" + output.path + "'";
+    if (output.writer != kNoWriter) text += " of '" + input_of(output) + "'";
+    return text;
+  };
+  return diagnostic_emit_error(status, &p->diagnostics, 0, none, "driver/pipeline",
+                               "the %s and the %s would be written to one file", named(first).c_str(),
+                               named(second).c_str());
+}
+
+}  // namespace
+
 comp_status pipeline_check_output_conflicts(comp_status* status, pipeline* p, bool object_to_output,
                                             std::vector<pipeline_output>* planned) {
   if (!p) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_check_output_conflicts");
@@ -229,8 +276,9 @@ comp_status pipeline_check_output_conflicts(comp_status* status, pipeline* p, bo
   }
   if (opts.stop_stage == PIPELINE_STAGE_LINK && !opts.preprocess_only)
     for (std::string& path : pipeline_runtime_object_paths()) inputs.emplace(file_key(path), std::move(path));
-  std::unordered_map<std::string, u64> objects;  // file key -> input that writes it
-  for (const pipeline_output& output : outputs) {
+  std::unordered_map<std::string, u64> planned_at;  // file key -> the output planned there first
+  for (u64 i = 0; i < outputs.size(); ++i) {
+    const pipeline_output& output = outputs[i];
     std::string key = file_key(output.path);
     if (auto hit = inputs.find(key); hit != inputs.end()) {
       KX_TRY(diagnostic_emit_error(status, &p->diagnostics, 0, none, "driver/pipeline",
@@ -238,16 +286,10 @@ comp_status pipeline_check_output_conflicts(comp_status* status, pipeline* p, bo
                                    hit->second.c_str()));
       return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "output overwrites input");
     }
-    if (output.writer == kNoWriter) continue;
-    auto [existing, inserted] = objects.emplace(key, output.writer);
+    auto [existing, inserted] = planned_at.emplace(std::move(key), i);
     if (inserted) continue;
-    string_view first = *vector_get<string_view>(&opts.inputs, existing->second);
-    string_view second = *vector_get<string_view>(&opts.inputs, output.writer);
-    KX_TRY(diagnostic_emit_error(status, &p->diagnostics, 0, none, "driver/pipeline",
-                                 "inputs '%.*s' and '%.*s' would both write the object file '%s'",
-                                 static_cast<int>(first.length), first.data, static_cast<int>(second.length),
-                                 second.data, output.path.c_str()));
-    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "conflicting object outputs");
+    KX_TRY(report_two_outputs_at_one_path(status, p, outputs[existing->second], output));
+    return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "two outputs at one path");
   }
   if (planned) *planned = std::move(outputs);
   return comp_status_ok(status);

@@ -21,6 +21,7 @@ struct pipeline_output {
   std::string path;
   u64 writer;    // index of the input whose object file this is; ~0 for other outputs
   bool product;
+  const char* what = "output";  // what the run writes there, for messages ("assembly listing")
   bool had_older = false;     // a regular file was at the path when the run planned it:
   platform_output_stamp older{};  // this one, a stale product that a failed run removes
 };
@@ -32,8 +33,9 @@ std::vector<pipeline_output> pipeline_planned_outputs(const options* opts, bool 
 
 // Refuses, as a usage error, a run that would write one of its own inputs
 // (the -o file, a dump or listing beside the source, an object file, the
-// executable), compared by file identity so that links and other spellings
-// of an input count, or two inputs that would write the same object file.
+// executable), or two of its outputs to one file (the listing and the
+// object, the executable and a further source's object, two inputs' objects),
+// comparing paths by file identity so that links and other spellings count.
 // On success the planned outputs are stored through `planned` (optional).
 comp_status pipeline_check_output_conflicts(comp_status* status, pipeline* p, bool object_to_output,
                                             std::vector<pipeline_output>* planned = nullptr);

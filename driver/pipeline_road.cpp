@@ -361,7 +361,10 @@ comp_status run_inputs(comp_status* status, road* r) {
     KX_TRY(note_unknown_suffix(status, r, source));
 
     if (opts.preprocess_only) {
-      if (r->primary_kind != PIPELINE_INPUT_C) return pipeline_refuse_preprocess(status, p, source);
+      // A source that is not C is refused, and every other source named is
+      // still preprocessed or refused in turn.
+      if (r->primary_kind != PIPELINE_INPUT_C)
+        return check_further_inputs(status, r, pipeline_refuse_preprocess(status, p, source));
       return check_further_inputs(status, r, preprocess_primary(status, r, source));
     }
 

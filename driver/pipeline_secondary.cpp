@@ -186,7 +186,8 @@ const source_file* load_assembly(comp_status* status, pipeline* p, string_view a
 
 comp_status pipeline_refuse_preprocess(comp_status* status, pipeline* p, const source_file* source) {
   const text_span at_start{source->id, 0, 0};
-  return pipeline_emit_diag(status, p, &at_start, "-E preprocesses C inputs only");
+  KX_TRY(pipeline_emit_diag(status, p, &at_start, "-E preprocesses C inputs only"));
+  return comp_status_fail(status, STATUS_REPORTED, "-E of a source that is not C");
 }
 
 comp_status pipeline_assemble_file(comp_status* status, pipeline* p, string_view asm_path, string_view object_path,

@@ -38,7 +38,8 @@ comp_status pipeline_assemble_file(comp_status* status, pipeline* p, string_view
 // the check (errors in the diagnostics, nothing written), or under -E
 // refuses it as no C source.
 comp_status pipeline_check_assembly_input(comp_status* status, pipeline* p, string_view asm_path);
-// -E given a source that is not C: one error at the source's start.
+// -E given a source that is not C: one error at the source's start, and
+// status 5 (the run fails with exit code 1 whatever else it preprocesses).
 comp_status pipeline_refuse_preprocess(comp_status* status, pipeline* p, const source_file* source);
 const char* pipeline_opt_level_arg(u32 level);
 

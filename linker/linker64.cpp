@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "linker/export_directives64.h"
 #include "support/file_system.h"
 
 namespace korvex {
@@ -107,6 +109,7 @@ zoz_result zoz_linker_add_export(zoz_linker* linker, const string_view* symbol, 
   record.export_name = record.symbol ? zoz_linker_internal_strdup_sv(*export_name) : nullptr;
   record.ordinal = ordinal;
   record.has_ordinal = has_ordinal;
+  record.from_directive = 0;
   zoz_result r = record.export_name ? zoz_linker_internal_vector_push(&linker->exports, &record) : ZOZ_NO_MEMORY;
   if (r != ZOZ_OK) {
     std::free(record.symbol);
@@ -619,6 +622,23 @@ static bool zoz_linker_entry_defined(const zoz_linker* linker, string_view name,
   return true;
 }
 
+// Why a defined entry name is no routine of the program, or null when it
+// is one. A DLL's routine is reached through a thunk that jumps through
+// its import slot ("__imp_" + name): the linker's own thunk, or one that
+// an object defines beside the slot (an import library's member, the run
+// time's thunks to KERNEL32).
+static const char* zoz_linker_entry_outside_program(const zoz_linker* linker, string_view name) {
+  const zoz_link_symbol* record = zoz_link_symbols_lookup(&linker->symbols, name);
+  if (!record) return nullptr;
+  const std::string slot = "__imp_" + std::string(name.data, name.length);
+  const string_view slot_name{slot.data(), slot.size()};
+  const zoz_object_symbol* beside = record->object ? zoz_object_symbol_find(record->object, &slot_name) : nullptr;
+  if (record->object == linker->thunk_object || (beside && beside->section_number > 0))
+    return "it is imported from a DLL";
+  const auto outside = linker->options.entry_outside_program;
+  return outside ? outside(linker->options.report_context, record->object) : nullptr;
+}
+
 // The name of an object in a message.
 static const char* zoz_linker_object_label(const zoz_object_file* object) {
   return object && object->name.data && object->name.length ? object->name.data : "an unnamed object";
@@ -643,7 +663,9 @@ static void zoz_linker_fault(const zoz_linker* linker, const zoz_link_fault& fau
                         zoz_linker_object_label(fault.object), zoz_linker_object_label(fault.other));
       return;
     case ZOZ_FAULT_NO_ENTRY:
-      if (length)
+      if (length && fault.reason)
+        zoz_linker_report("entry symbol %.*s is no routine of the program: %s", length, name, fault.reason);
+      else if (length)
         zoz_linker_report("entry symbol %.*s is not defined", length, name);
       else
         zoz_linker_report("no entry symbol: none of main, _start and start is defined");
@@ -683,6 +705,14 @@ static zoz_result zoz_linker_select_entry(zoz_linker* linker) {
   const bool dll = options_image_is_dll(linker);
   u32 address = 0;
   if (zoz_linker_entry_defined(linker, named, &address)) {
+    // A routine reached through an import slot (the thunk of a DLL's
+    // routine) or one of the link step's own is no routine of the program:
+    // the image would run it in place of the program.
+    const char* foreign = zoz_linker_entry_outside_program(linker, named);
+    if (foreign) {
+      zoz_linker_fault(linker, zoz_link_fault{ZOZ_FAULT_NO_ENTRY, named, nullptr, nullptr, nullptr, foreign});
+      return ZOZ_LINK_ERROR;
+    }
     linker->image.entry_point = address;
     return ZOZ_OK;
   }
@@ -824,6 +854,7 @@ static zoz_result zoz_linker_link_image(zoz_linker* linker) {
   if (r == ZOZ_OK) r = zoz_linker_resolve_archives(linker);
   if (r == ZOZ_OK) r = zoz_linker_resolve_weak_defaults(linker);
   if (r == ZOZ_OK) r = zoz_linker_refuse_startup_routines(linker);
+  if (r == ZOZ_OK) r = zoz_linker_take_export_directives(linker);
   if (r != ZOZ_OK) return r;
   u32 replace = 0;
   if (linker->imports.dlls.count) replace |= ZOZ_LAYOUT_REPLACE_IDATA;

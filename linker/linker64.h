@@ -60,6 +60,10 @@ struct zoz_linker_options {
   // Null: the linker prints the fault on standard error.
   void (*report_fault)(void* context, const zoz_link_fault* fault);
   void* report_context;
+  // Why a routine of `object` may not be the entry the options name (an
+  // object the link step adds of its own, when the user named the entry),
+  // or null when it may; asked with report_context. Null: any object's may.
+  const char* (*entry_outside_program)(void* context, const zoz_object_file* object);
 };
 
 struct zoz_export {
@@ -67,6 +71,7 @@ struct zoz_export {
   char* export_name;  // the name it is exported under
   u32 ordinal;
   u8 has_ordinal;
+  u8 from_directive;  // taken from an object's export directive by the last link
 };
 
 struct zoz_linker {

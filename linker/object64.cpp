@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "object/coff_object.h"
+
 namespace korvex {
 
 namespace {
@@ -333,6 +335,13 @@ static zoz_result zoz_linker_object_parse(zoz_object_file* object, coff_input& i
   u64 symbol_count = zoz_linker_internal_read_u32(in.bytes + 12);
   u64 optional_size = zoz_linker_internal_read_u16(in.bytes + 16);
   if (machine != 0x8664) return ZOZ_LINK_ERROR;
+  // A symbol numbers its section in 16 signed bits: sections past them
+  // could hold nothing a symbol names.
+  if (section_count > COFF_MAX_SECTIONS) {
+    zoz_linker_report("object '%s' has %llu sections, more than the 32767 a symbol's section number reaches", in.name,
+                      static_cast<unsigned long long>(section_count));
+    return ZOZ_MALFORMED;
+  }
   u64 headers = kFileHeaderSize + optional_size;
   if (!range_inside(headers, kSectionHeaderSize * section_count, in.size))
     return malformed(in, "section headers run past the end of the file");

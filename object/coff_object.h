@@ -50,6 +50,10 @@ inline constexpr u32 COFF_SECTION_DATA =
 inline constexpr u32 COFF_SECTION_BSS =
     COFF_SCN_CNT_UNINITIALIZED_DATA | COFF_SCN_MEM_READ | COFF_SCN_MEM_WRITE;  // 0xC0000080
 
+// The most sections an object holds: a symbol numbers its section in 16
+// signed bits.
+inline constexpr u64 COFF_MAX_SECTIONS = 32767;
+
 // Special section numbers of a symbol.
 inline constexpr i16 COFF_SYM_UNDEFINED = 0;
 inline constexpr i16 COFF_SYM_ABSOLUTE = -1;

@@ -150,7 +150,7 @@ static comp_status cw_build(comp_status* status, coff_writer* writer, const coff
   if (!object || !out) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "coff_writer_build_object_bytes");
   const u64 section_count = object->sections.count;
   const u64 symbol_count = object->symbols.count;
-  if (section_count > 0xFFFF || symbol_count > UINT32_MAX) {
+  if (section_count > COFF_MAX_SECTIONS || symbol_count > UINT32_MAX) {
     return comp_status_fail(status, STATUS_ENCODING, "coff_writer: too many sections or symbols");
   }
 

@@ -5,6 +5,8 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "assembler/asm_fixture.h"
 #include "test_status.h"
@@ -32,8 +34,11 @@ struct message_case {
   const char* category;
   unsigned line;
   unsigned column;
-  const char* message;
+  std::string message;
 };
+
+const std::string kAmbiguous =
+    "ambiguous operand size for instruction (give the memory operand a size: byte, word, dword or qword ptr) ";
 
 const message_case cases[] = {
     // lexer
@@ -55,6 +60,18 @@ const message_case cases[] = {
      "AT&T syntax is not supported; write the operand in Intel syntax '(%rbx,%rcx,4)'"},
     // parser
     {"rax:", "assembler.parser", 1, 1, "expected label, directive, or instruction mnemonic"},
+    // A character constant is a number elsewhere; here it says which.
+    {"mov al, 'A'", "assembler.parser", 1, 9,
+     "a character constant is not taken: write the character's code as a number, 65 for 'A'"},
+    {"cmp byte ptr [rax], '0'", "assembler.parser", 1, 21,
+     "a character constant is not taken: write the character's code as a number, 48 for '0'"},
+    {"dw 'AB'", "assembler.parser", 1, 4, "a character constant is not taken: write the character's code as a number 'AB'"},
+    // A scale written first multiplies an index register, never a negative one.
+    {"mov rax, [rax - 8*rbx]", "assembler.parser", 1, 19, "negative register terms are not supported in memory operands"},
+    {"lea rax, [rax + 3*rbx]", "assembler.parser", 1, 17, "memory index scale must be 1, 2, 4, or 8"},
+    {"mov rax, [rax + 8*msg]", "assembler.parser", 1, 18, "expected an index register after the scale '*'"},
+    {"mov rax, [4*rip]", "assembler.parser", 1, 13, "rip cannot be used as an index register"},
+    {"mov rax, [4*rbx + 2*rcx]", "assembler.parser", 1, 21, "memory operand already has an index register"},
     {"mov rax rbx", "assembler.parser", 1, 9, "missing ',' before operand 'rbx'"},
     {"  mov eax 1\n  ret", "assembler.parser", 1, 11, "missing ',' before operand '1'"},
     {"mov eax, 1,\nret", "assembler.parser", 1, 11, "expected assembly operand after ','"},
@@ -228,7 +245,33 @@ const message_case cases[] = {
     {"mov qword [rax], 2147483648", "assembler.encoder", 1, 1, "mov r/m64, imm requires a sign-extendable imm32"},
     {"mov xmm0, 1", "assembler.encoder", 1, 1, "mov immediate requires general-purpose register destination"},
     {"mov xmm0, msg", "assembler.encoder", 1, 1, "mov label requires general-purpose register destination"},
-    {"mov ax, msg", "assembler.encoder", 1, 1, "mov label only supports 32-bit or 64-bit destinations"},
+    // A label's address takes 64 bits: an image lies above 4 GiB.
+    {"mov ax, msg", "assembler.encoder", 1, 9,
+     "a label's address takes 64 bits, as the image lies above 4 GiB: write mov rax, msg or lea rax, [msg] 'msg'"},
+    {"main:\n  mov eax, msg", "assembler.encoder", 2, 12,
+     "a label's address takes 64 bits, as the image lies above 4 GiB: write mov rax, msg or lea rax, [msg] 'msg'"},
+    {"mov r9d, ExitProcess", "assembler.encoder", 1, 10,
+     "a label's address takes 64 bits, as the image lies above 4 GiB: write mov rax, ExitProcess or lea rax, "
+     "[ExitProcess] 'ExitProcess'"},
+    // A memory operand that no register operand and no size word sizes.
+    {"inc [rax]", "assembler.encoder", 1, 5, kAmbiguous + "'inc'"},
+    {"  dec [rax + rbx*8]", "assembler.encoder", 1, 7, kAmbiguous + "'dec'"},
+    {"not [rbx]", "assembler.encoder", 1, 5, kAmbiguous + "'not'"},
+    {"neg [rcx]", "assembler.encoder", 1, 5, kAmbiguous + "'neg'"},
+    {"mul [rax]", "assembler.encoder", 1, 5, kAmbiguous + "'mul'"},
+    {"div [rax]", "assembler.encoder", 1, 5, kAmbiguous + "'div'"},
+    {"idiv [rax]", "assembler.encoder", 1, 6, kAmbiguous + "'idiv'"},
+    {"shl [rax], 1", "assembler.encoder", 1, 5, kAmbiguous + "'shl'"},
+    {"sar [rax], cl", "assembler.encoder", 1, 5, kAmbiguous + "'sar'"},
+    {"rol [count], 3", "assembler.encoder", 1, 5, kAmbiguous + "'rol'"},
+    {"rcr [rax], 1", "assembler.encoder", 1, 5, kAmbiguous + "'rcr'"},
+    {"cvtsi2sd xmm0, [rax]", "assembler.encoder", 1, 16, kAmbiguous + "'cvtsi2sd'"},
+    {"mov [rax], 1", "assembler.encoder", 1, 5, kAmbiguous + "'mov'"},
+    {"add [count], 1", "assembler.encoder", 1, 5, kAmbiguous + "'add'"},
+    {"cmp [rax + 8], -1", "assembler.encoder", 1, 5, kAmbiguous + "'cmp'"},
+    {"test [rax], 1", "assembler.encoder", 1, 6, kAmbiguous + "'test'"},
+    {"movzx eax, [rbx]", "assembler.encoder", 1, 12, kAmbiguous + "'movzx'"},
+    {"movsx rcx, [rbx]", "assembler.encoder", 1, 12, kAmbiguous + "'movsx'"},
     {"mov [rax], [rbx]", "assembler.encoder", 1, 12, "only one operand can be in memory '[rbx]'"},
     {"mov 5, rax", "assembler.encoder", 1, 5, "an immediate cannot be the first operand '5'"},
     {"lea eax, [rbx]", "assembler.encoder", 1, 1, "lea requires a 64-bit general-purpose destination register"},
@@ -329,12 +372,41 @@ const message_case cases[] = {
     {"cvttsd2si eax, dword ptr [rax]", "assembler.encoder", 1, 1,
      "operand size mismatch: cvttsd2si accesses 64 bits of memory 'dword ptr [...]'"},
     // encoder: directives of the whole-program pass
-    {"nop\n.byte msg", "assembler.encoder", 2, 1, "label data references require dword or qword size"},
-    {".word msg", "assembler.encoder", 1, 1, "label data references require dword or qword size"},
+    {"nop\n.byte msg", "assembler.encoder", 2, 7,
+     "a label's address takes 64 bits, as the image lies above 4 GiB: write it with dq 'msg'"},
+    {".word msg", "assembler.encoder", 1, 7,
+     "a label's address takes 64 bits, as the image lies above 4 GiB: write it with dq 'msg'"},
+    {"v: dd 1, v", "assembler.encoder", 1, 10,
+     "a label's address takes 64 bits, as the image lies above 4 GiB: write it with dq 'v'"},
     {".dq rax", "assembler.encoder", 1, 1, "unsupported operand in data directive"},
     {".dd [rax]", "assembler.encoder", 1, 1, "unsupported operand in data directive"},
-    {".byte 256", "assembler.encoder", 1, 1, "data value does not fit the directive's size"},
-    {".word -32769", "assembler.encoder", 1, 1, "data value does not fit the directive's size"},
+    // A value that does not fit is named where it stands.
+    {".byte 256", "assembler.encoder", 1, 7, "data value does not fit the directive's size (db takes -128 to 255) '256'"},
+    {"v: db 1, 2, 0x100", "assembler.encoder", 1, 13,
+     "data value does not fit the directive's size (db takes -128 to 255) '0x100'"},
+    {".word -32769", "assembler.encoder", 1, 7,
+     "data value does not fit the directive's size (dw takes -32768 to 65535) '-32769'"},
+    {"dd 4294967296", "assembler.encoder", 1, 4,
+     "data value does not fit the directive's size (dd takes -2147483648 to 4294967295) '4294967296'"},
+    // Section flags as GNU as reads them, or refused naming them.
+    {".section .a, \"xq\"", "assembler.encoder", 1, 14,
+     "section flags other than x (code), d (data), b (uninitialized data), r (read-only) and w (writable) are not "
+     "supported 'xq'"},
+    {".section .a, \"s\"", "assembler.encoder", 1, 14,
+     "section flags other than x (code), d (data), b (uninitialized data), r (read-only) and w (writable) are not "
+     "supported 's'"},
+    {".section .a, xr", "assembler.encoder", 1, 14,
+     "section flags are written in double quotes (x code, d data, b uninitialized data, r read-only, w writable) 'xr'"},
+    {".section .a, \"xd\"", "assembler.encoder", 1, 14,
+     "section flags name one kind of contents: x (code), d (data) or b (uninitialized data) 'xd'"},
+    {".section .a, \"x\", \"w\"", "assembler.encoder", 1, 19,
+     "a section directive takes a name and its flags in quotes, nothing more 'w'"},
+    {".section .a, \"x\"\nnop\n.section .a, \"dw\"", "assembler.encoder", 3, 14,
+     "section flags differ from those the section was first given 'dw'"},
+    {".text\nnop\n.section .text, \"d\"", "assembler.encoder", 3, 17,
+     "section flags differ from those the section was first given 'd'"},
+    {"nop\n.section .text, \"xw\"", "assembler.encoder", 2, 17,
+     "section flags differ from those the section was first given 'xw'"},
     {".section .bss\n.dq 0\n.byte 1", "assembler.encoder", 3, 1, "uninitialized section can only hold zeros"},
     {".section BSS\nx: .dq x", "assembler.encoder", 2, 1, "uninitialized section can only hold zeros"},
     {".section .bss\n  nop", "assembler.encoder", 2, 3, "uninitialized section can only hold zeros"},
@@ -400,6 +472,63 @@ TEST(Diagnostics, LeadingZeroIsDecimalWithAWarning) {
     EXPECT_EQ(m[0].line, 1u) << source;
     EXPECT_EQ(m[0].column, std::string(source).find('0') + 1) << source;
   }
+}
+
+// An escape in a string that GNU as and llvm-mc read otherwise (octal
+// digits, a letter outside n, r, t and x) gives the character after the
+// backslash here, with a warning at it naming it as written; the escapes
+// this assembler lists and other characters say nothing.
+TEST(Diagnostics, ForeignStringEscapesWarn) {
+  const std::string digits =
+      "a backslash before a digit gives that digit here (\\0 alone is byte 0); GNU as and llvm-mc read octal digits ";
+  const std::string letter =
+      "a backslash before a letter other than n, r, t and x gives that letter here; GNU as and llvm-mc read it "
+      "otherwise or refuse it ";
+  struct {
+    const char* source;
+    std::vector<i64> bytes;
+    std::vector<std::pair<unsigned, std::string>> warnings;  // column, text
+  } cases[] = {
+      {"db \"[\\101\\102]\"", {'[', '1', '0', '1', '1', '0', '2', ']'}, {{6, digits + "'\\101'"}, {10, digits + "'\\102'"}}},
+      {"db \"\\b\\f\"", {'b', 'f'}, {{5, letter + "'\\b'"}, {7, letter + "'\\f'"}}},
+      {"db \"\\012\\9\"", {0, '1', '2', '9'}, {{5, digits + "'\\012'"}, {9, digits + "'\\9'"}}},
+      {"db 'a\\e'", {'a', 'e'}, {{6, letter + "'\\e'"}}},
+      {"db \"\\n\\r\\t\\x41\\0\\08\\\\\\\"\\?\"", {10, 13, 9, 0x41, 0, 0, '8', '\\', '"', '?'}, {}},
+  };
+  for (const auto& c : cases) {
+    asm_fixture f(c.source);
+    EXPECT_OK(f.parse());
+    const asm_statement* st = f.statement(0);
+    ASSERT_NE(st, nullptr) << c.source;
+    std::vector<i64> bytes;
+    for (u64 i = 0; i < st->directive_args.count; ++i) bytes.push_back(vector_get<asm_operand>(&st->directive_args, i)->value);
+    EXPECT_EQ(bytes, c.bytes) << c.source;
+    std::vector<std::pair<unsigned, std::string>> warnings;
+    for (const asm_message& m : f.messages()) {
+      EXPECT_EQ(m.severity, static_cast<unsigned>(DIAG_WARNING)) << c.source;
+      EXPECT_EQ(m.line, 1u) << c.source;
+      warnings.emplace_back(m.column, m.text);
+    }
+    EXPECT_EQ(warnings, c.warnings) << c.source;
+  }
+}
+
+// The section past the most an object holds is refused at the statement
+// that puts something in it, naming it and the limit; sections named but
+// left empty are no sections of the object and count for nothing.
+TEST(Diagnostics, TheSectionPastTheLimitIsNamedWhereItIsFilled) {
+  std::string text = "main: ret\n.section empty_one\n.section empty_two\n";
+  for (int i = 1; i < 32767; ++i) text += ".section s" + std::to_string(i) + "\n.byte 1\n";
+  comp_status s;
+  EXPECT_TRUE(diagnose(text, &s).empty());
+  EXPECT_OK(s);
+  text += ".section s32767\n  x: .byte 1\n";
+  std::vector<asm_message> m = diagnose(text, &s);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].text, "more than 32767 sections in one object, the most a symbol's section number reaches 's32767'");
+  EXPECT_EQ(m[0].line, 3u + 2 * 32766 + 2);
+  EXPECT_EQ(m[0].column, 3u);
+  EXPECT_EQ(s.code, STATUS_ENCODING);
 }
 
 // The operand-count refusals, one per mnemonic, each with its own text.

@@ -15,14 +15,14 @@ TEST(Encoder, ExactBytes) {
       {"push [rax]", "FF 30"}, {"push word 5", "66 6A 05"}, {"push word 1000", "66 68 E8 03"},
       {"push qword 0x7fffffff", "68 FF FF FF 7F"}, {"pop word ptr [rax]", "66 8F 00"},
       {"mov rax, 1", "48 B8 01 00 00 00 00 00 00 00"}, {"mov eax, 1", "B8 01 00 00 00"},
-      {"mov byte [rax], 1", "C6 00 01"}, {"mov [rax], 1", "48 C7 00 01 00 00 00"},
+      {"mov byte [rax], 1", "C6 00 01"}, {"mov qword [rax], 1", "48 C7 00 01 00 00 00"},
       {"mov ah, 1", "B4 01"}, {"mov sil, 1", "40 B6 01"}, {"mov al, sil", "40 88 F0"},
       {"mov rax, [rbp]", "48 8B 45 00"}, {"mov rax, [r13]", "49 8B 45 00"}, {"mov rax, [rsp]", "48 8B 04 24"},
       {"mov rax, [r12]", "49 8B 04 24"}, {"mov rax, [rsp + rbx*2]", "48 8B 04 5C"},
       {"mov rax, [rax + 127]", "48 8B 40 7F"}, {"mov rax, [rax + 128]", "48 8B 80 80 00 00 00"},
       {"mov rax, [rax - 129]", "48 8B 80 7F FF FF FF"}, {"mov eax, [0x1000]", "8B 04 25 00 10 00 00"},
       {"mov rax, [rbx*8 + 16]", "48 8B 04 DD 10 00 00 00"}, {"mov rax, [rip + 16]", "48 8B 05 10 00 00 00"},
-      {"inc [rax]", "48 FF 00"}, {"add rax, 1", "48 83 C0 01"}, {"add eax, 1000", "81 C0 E8 03 00 00"},
+      {"inc qword [rax]", "48 FF 00"}, {"pop [rax]", "8F 00"}, {"add rax, 1", "48 83 C0 01"}, {"add eax, 1000", "81 C0 E8 03 00 00"},
       {"add al, 1", "80 C0 01"}, {"add rax, rbx", "48 01 D8"}, {"add rax, [rbx]", "48 03 03"},
       {"add al, 255", "80 C0 FF"}, {"and eax, 0xFFFFFFFF", "83 E0 FF"}, {"or ax, 0xFFFF", "66 83 C8 FF"},
       {"imul eax, ecx, 0xFFFFFFFE", "6B C1 FE"},
@@ -37,7 +37,11 @@ TEST(Encoder, ExactBytes) {
       {"cvtsi2sd xmm0, eax", "F2 0F 2A C0"}, {"pxor xmm0, xmm0", "66 0F EF C0"}, {"movd eax, xmm0", "66 0F 7E C0"},
       {"mfence", "0F AE F0"}, {"pause", "F3 90"}, {"ud2", "0F 0B"}, {"nop", "90"}, {"leave", "C9"},
       {"movzx eax, bx", "0F B7 C3"}, {"movsx rax, word [rbx]", "48 0F BF 03"}, {"movzx eax, byte [rbx]", "0F B6 03"},
-      {"movzx eax, [rbx]", "0F B6 03"}, {"movsxd rax, [rbx]", "48 63 03"},
+      {"movsx eax, byte [rbx]", "0F BE 03"}, {"movsxd rax, [rbx]", "48 63 03"},
+      {"cvtsi2sd xmm0, dword [rax]", "F2 0F 2A 00"}, {"cvtsi2sd xmm0, qword [rax]", "F2 48 0F 2A 00"},
+      // The scale may come before its index register, as disassemblers print it.
+      {"mov rax, [rax + 8*rbx]", "48 8B 04 D8"}, {"mov rax, [8*rbx + rax + 4]", "48 8B 44 D8 04"},
+      {"lea rcx, [2*r12 - 8]", "4A 8D 0C 65 F8 FF FF FF"}, {"mov eax, [rsi + 4*rdi + 0x10]", "8B 44 BE 10"},
       {"call rax", "FF D0"}, {"call r11", "41 FF D3"}, {"jmp [rax]", "FF 20"},
   };
   for (const auto& [line, hex] : cases) {
@@ -121,7 +125,6 @@ TEST(Encoder, FixupsOfSymbolicOperands) {
       {"shl dword [msg], 3", ASM_FIXUP_REL32, 2, -1, "msg"},
       {"test dword [msg], 7", ASM_FIXUP_REL32, 2, -4, "msg"},
       {"imul eax, [msg], 1000", ASM_FIXUP_REL32, 2, -4, "msg"},
-      {"mov eax, msg", ASM_FIXUP_ABS32, 1, 0, "msg"},
       {"mov rax, msg", ASM_FIXUP_ABS64, 2, 0, "msg"},
       {"movsd xmm0, [rip + k]", ASM_FIXUP_REL32, 4, 0, "k"},
   };

@@ -136,10 +136,10 @@ TEST(EncodingPass, LabelsDataAndAlignment) {
   EXPECT_EQ(hex_bytes(r.code), "90 E9 FB FF FF FF E8 00 00 00 00");
   EXPECT_EQ(r.kept, std::vector<std::string>{"elsewhere@7"});
 
-  r = run_pass(".data\nv: .byte 1, 2\n.dq v\n.dd v\n.dq outside\n.dw -1\n");
+  r = run_pass(".data\nv: .byte 1, 2\n.dq v\n.dq outside\n.dw -1\n");
   ASSERT_TRUE(comp_status_is_ok(&r.status));
-  EXPECT_EQ(hex_bytes(r.code), "01 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 FF FF");
-  EXPECT_EQ(r.kept, std::vector<std::string>{"outside@14"});
+  EXPECT_EQ(hex_bytes(r.code), "01 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 FF FF");
+  EXPECT_EQ(r.kept, std::vector<std::string>{"outside@10"});
 
   // Padding in code is NOP bytes; in data zeros; a label on the align
   // statement gets the offset before the padding.

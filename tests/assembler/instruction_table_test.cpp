@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "assembler/asm_fixture.h"
+#include "assembler/encoder_encode.h"
 #include "object/coff_reader.h"
 #include "test_util.h"
 #include "test_status.h"
@@ -32,6 +34,9 @@ const char* const instruction_cases[] = {
     "mov rax, qword ptr [rbx*8 + 16]", "mov rdx, qword ptr [rsp + rbx*2]", "mov rax, qword ptr [rbp]",
     "mov rax, qword ptr [rax + 127]", "mov rax, qword ptr [rax + 128]", "mov rax, qword ptr [rax - 129]",
     "mov qword ptr [r12 + r13*4 - 8], r14", "mov dh, byte ptr [rax]",
+    // the scale before its index register, as llvm-objdump prints it
+    "mov rax, qword ptr [rax + 8*rbx]", "lea rcx, [4*rsi + rdi + 16]", "mov eax, dword ptr [2*r12 - 8]",
+    "add qword ptr [8*rcx + rdx + 8], 1",
     // lea
     "lea rax, [rip + ext_data]", "lea rcx, [rsp + 40]", "lea r8, [rax + rbx*2 - 8]", "lea r15, [rip + ext_data + 16]",
     // the widest displacements, and sums that come back into 32 signed bits
@@ -229,6 +234,24 @@ TEST(InstructionTable, AgreesWithLlvmMc) {
   // immediate, the C1 form of a shift by one, and the accumulator short forms
   // of add/test with an immediate that llvm-mc prefers (12 cases above).
   EXPECT_LE(differing, 12u) << differing_cases;
+}
+
+// The README lists the mnemonics of the assembler's own table, all of
+// them and no other, and each has a case above that llvm-mc agrees with.
+TEST(InstructionTable, TheReadmeListsEveryMnemonic) {
+  const std::string readme = read_file(std::string(KORVEX_SOURCE_DIR) + "/README.md");
+  const size_t start = readme.find("The assembler's mnemonics, in any case:");
+  const size_t end = readme.find("Any other mnemonic is refused", start);
+  ASSERT_NE(end, std::string::npos);
+  std::set<std::string> listed;
+  for (size_t open = readme.find('`', start); open < end; open = readme.find('`', readme.find('`', open + 1) + 1))
+    listed.insert(readme.substr(open + 1, readme.find('`', open + 1) - open - 1));
+  std::set<std::string> table, with_case;
+  for (string_view name : assembler_mnemonics()) table.emplace(name.data, name.length);
+  for (const char* line : instruction_cases) with_case.insert(std::string(line).substr(0, std::string(line).find(' ')));
+  EXPECT_EQ(listed, table);
+  // cbtw is AT&T's name of cbw, which llvm-mc's Intel syntax does not take.
+  for (const std::string& name : table) EXPECT_TRUE(with_case.count(name) || name == "cbtw") << name;
 }
 
 }  // namespace

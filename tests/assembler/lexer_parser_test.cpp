@@ -142,6 +142,12 @@ TEST(Parser, MemoryOperands) {
       {"[-8 + rax]", 1, 0, 1, -8, "", 0},
       {"[rax - 8 + rbx*4]", 1, 4, 4, -8, "", 0},
       {"[r12 + r13*8 + 0x10]", 13, 14, 8, 16, "", 0},
+      // the scale before its index, as disassemblers print it
+      {"[rax + 8*rbx]", 1, 4, 8, 0, "", 0},
+      {"[8*rbx + rax + 4]", 1, 4, 8, 4, "", 0},
+      {"[2*r12 - 8]", 0, 13, 2, -8, "", 0},
+      {"[msg + 4*rcx]", 0, 2, 4, 0, "msg", 0},
+      {"[1*rsi + rdi]", 8, 7, 1, 0, "", 0},
   };
   for (const memory_case& c : cases) {
     asm_fixture f(std::string("mov rax, ") + c.text + "\n");

@@ -105,12 +105,33 @@ TEST(ObjectBuilder, LabelBeforeSectionSwitchStaysInPreviousSection) {
 }
 
 TEST(ObjectBuilder, DataRelocationsAndAlignment) {
-  built_object b(".data\n.byte 7\n.align 8\ntab: .dq tab, f\n.dd g\n.text\nf: ret\n.align 4\ng: ret\n.extern f\n");
+  built_object b(".data\n.byte 7\n.align 8\ntab: .dq tab, f\n.dq g\n.text\nf: ret\n.align 4\ng: ret\n.extern f\n");
   ASSERT_TRUE(b.made) << b.message();
-  EXPECT_EQ(hex_bytes(b.data(0)), "07 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
-  EXPECT_EQ(b.relocations(0), (strings{"8 1 tab", "16 1 f", "24 2 g"}));
+  EXPECT_EQ(hex_bytes(b.data(0)),
+            "07 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+  EXPECT_EQ(b.relocations(0), (strings{"8 1 tab", "16 1 f", "24 1 g"}));
   EXPECT_EQ(hex_bytes(b.data(1)), "C3 90 90 90 C3");  // code padding is NOP
   EXPECT_EQ(b.symbols(), (strings{".data 0 1 3", ".text 0 2 3", "tab 8 1 3", "f 0 2 2", "g 4 2 3"}));
+}
+
+// A section takes the flags of the directive that first names it, as GNU
+// as reads them; without flags its name decides. ".text" too, when the
+// program names it with flags before putting anything in it.
+TEST(ObjectBuilder, SectionFlagsGiveTheCharacteristics) {
+  built_object b(".section .text, \"xw\"\nnop\n.section .a, \"xr\"\nnop\n.section .b, \"dr\"\n.byte 1\n"
+                 ".section .c, \"w\"\n.byte 1\n.section .d, \"b\"\n.byte 0\n.section .e, \"\"\n.byte 1\n"
+                 ".section .f, \"r\"\n.byte 1\n.section .a\nnop\n.section .rdata\n.byte 2\n.section .g\n.byte 3\n");
+  ASSERT_TRUE(b.made) << b.message();
+  const std::pair<const char*, u32> expected[] = {
+      {".text", 0xE0000020u}, {".a", 0x60000020u}, {".b", 0x40000040u}, {".c", 0xC0000040u}, {".d", 0xC0000080u},
+      {".e", 0xC0000040u},    {".f", 0x40000040u}, {".rdata", 0x40000040u}, {".g", 0xC0000040u},
+  };
+  ASSERT_EQ(b.section_count(), std::size(expected));
+  for (u64 i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(b.section_name(i), expected[i].first);
+    EXPECT_EQ(b.section(i)->header.characteristics & ~0x00F00000u, expected[i].second) << expected[i].first;
+  }
+  EXPECT_EQ(b.data(1), (std::vector<u8>{0x90, 0x90}));  // .a again without flags: the same section
 }
 
 TEST(ObjectBuilder, LargeAlignmentIsRecordedOnTheSection) {
@@ -163,9 +184,15 @@ TEST(ObjectBuilder, Failures) {
       {".section\n", STATUS_REPORTED, ".section requires a section name"},
       {".section 5\n", STATUS_REPORTED, ".section requires an identifier or string name"},
       {".dq rax\n", STATUS_ENCODING, "unsupported operand in data directive"},
-      {".byte x\n", STATUS_ENCODING, "label data references require dword or qword size"},
-      {".word x\n", STATUS_ENCODING, "label data references require dword or qword size"},
-      {".byte 300\n", STATUS_ENCODING, "data value does not fit the directive's size"},
+      {".byte x\n", STATUS_ENCODING, "a label's address takes 64 bits, as the image lies above 4 GiB: write it with dq 'x'"},
+      {".word x\n", STATUS_ENCODING, "a label's address takes 64 bits, as the image lies above 4 GiB: write it with dq 'x'"},
+      {".dd x\n", STATUS_ENCODING, "a label's address takes 64 bits, as the image lies above 4 GiB: write it with dq 'x'"},
+      {".byte 300\n", STATUS_ENCODING, "data value does not fit the directive's size (db takes -128 to 255) '300'"},
+      {".section .a, \"x\"\nnop\n.section .a, \"w\"\n", STATUS_REPORTED,
+       "section flags differ from those the section was first given 'w'"},
+      {".section .a, \"xs\"\n", STATUS_REPORTED,
+       "section flags other than x (code), d (data), b (uninitialized data), r (read-only) and w (writable) are not "
+       "supported 'xs'"},
       {".section \"\"\nnop\n", STATUS_INVALID_ARGUMENT, "ob_get_or_create_section"},
       {"syscall\n", STATUS_ENCODING, "unsupported instruction mnemonic 'syscall'"},
       {".section .bss\n.byte 0, 2\n", STATUS_ENCODING, "uninitialized section can only hold zeros"},
@@ -213,12 +240,20 @@ TEST(ObjectBuilder, ReadByLlvmReadobj) {
 namespace korvex::test {
 namespace {
 
+// An object holds as many sections as a symbol's 16 signed bits number;
+// the next one is refused naming it and the limit.
 TEST(ObjectBuilder, SectionCountIsBounded) {
   std::string text;
-  for (int i = 0; i < 32800; ++i) text += ".section s" + std::to_string(i) + "\n.byte 1\n";
+  for (int i = 0; i < 32767; ++i) text += ".section s" + std::to_string(i) + "\n.byte 1\n";
+  {
+    built_object b(text);
+    ASSERT_TRUE(b.made) << b.message();
+    EXPECT_EQ(b.section_count(), 32767u);
+  }
+  text += ".section s32767\n.byte 1\n.section s32768\n.byte 1\n";
   built_object b(text);
   EXPECT_FALSE(b.made);
-  EXPECT_EQ(b.message(), "too many sections");
+  EXPECT_EQ(b.message(), "more than 32767 sections in one object, the most a symbol's section number reaches 's32767'");
 }
 
 TEST(ObjectBuilder, LargeProgramAssemblesQuickly) {

@@ -120,6 +120,60 @@ TEST(AsmOperands, ForeignFormsAndFaultyOperandsAreNamed) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 
+// Operands read as they are written: a memory operand that nothing sizes,
+// a label's address in 32 bits, a data value that does not fit, a
+// character constant and section flags of another kind are refused at
+// their place, naming what they concern; nothing is taken in silence.
+TEST(AsmOperands, WhatNothingSizesOrFitsIsRefusedAtItsPlace) {
+  const std::string ambiguous =
+      "error: ambiguous operand size for instruction (give the memory operand a size: byte, word, dword or qword "
+      "ptr) ";
+  const std::string narrow = "error: a label's address takes 64 bits, as the image lies above 4 GiB: write ";
+  const refusal cases[] = {
+      {"inc.asm", "main:\n  inc [rax]\n  ret\n", "2:7: " + ambiguous + "'inc'"},
+      {"count.asm", ".data\ncount: dd 0, 0\n.text\nmain:\n  inc [count]\n  ret\n", "5:7: " + ambiguous + "'inc'"},
+      {"neg.asm", "main:\n  neg [rcx]\n  ret\n", "2:7: " + ambiguous + "'neg'"},
+      {"shr.asm", "main:\n  shr [rax + 8], 3\n  ret\n", "2:7: " + ambiguous + "'shr'"},
+      {"store.asm", "main:\n  mov [rax], 1\n  ret\n", "2:7: " + ambiguous + "'mov'"},
+      {"convert.asm", "main:\n  cvtsi2sd xmm0, [rax]\n  ret\n", "2:18: " + ambiguous + "'cvtsi2sd'"},
+      {"label32.asm", "main:\n  mov eax, msg\n  ret\nmsg: db 0\n",
+       "2:12: " + narrow + "mov rax, msg or lea rax, [msg] 'msg'"},
+      {"table32.asm", "main:\n  ret\n.data\ntable: dd main\n", "4:11: " + narrow + "it with dq 'main'"},
+      {"byte.asm", ".data\nv: db 1, 256\n",
+       "2:10: error: data value does not fit the directive's size (db takes -128 to 255) '256'"},
+      {"char.asm", "main:\n  mov al, 'A'\n  ret\n",
+       "2:11: error: a character constant is not taken: write the character's code as a number, 65 for 'A'"},
+      {"flags.asm", ".section .mycode, \"xs\"\nmain:\n  ret\n",
+       "1:19: error: section flags other than x (code), d (data), b (uninitialized data), r (read-only) and w "
+       "(writable) are not supported 'xs'"},
+  };
+  expect_refusals(std::begin(cases), std::end(cases));
+
+  // What sizes the operand is taken, and code in a section marked "xr" runs.
+  const std::string dir = scratch_dir();
+  write_file(dir + "/sized.asm",
+             ".global main\n.section .mycode, \"xr\"\nmain:\n  lea rax, [rip + v]\n  inc dword ptr [rax]\n"
+             "  push [rax]\n  pop rcx\n  and ecx, 255\n  mov eax, dword ptr [rax + 4*rcx - 4]\n  ret\n"
+             ".data\nv: dd 1, 7\n");
+  command_result r = run_korvex({"sized.asm", "-o", "sized.exe"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(run_wine(dir + "/sized.exe").exit_code, 7);
+}
+
+// An escape GNU as and llvm-mc read otherwise is a warning at it, shown
+// whether the run succeeds or fails; the bytes are this assembler's.
+TEST(AsmOperands, ForeignStringEscapesWarnAtTheirPlace) {
+  const std::string dir = scratch_dir();
+  write_file(dir + "/text.asm", ".global main\nmain:\n  xor eax, eax\n  ret\n.data\ns: db \"[\\101\\b]\", 0\n");
+  command_result r = run_korvex({"-c", "text.asm", "-o", "text.obj"}, dir);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "text.asm:6:9: warning: a backslash before a digit gives that digit here (\\0 alone is byte 0); GNU as "
+            "and llvm-mc read octal digits '\\101'\n"
+            "text.asm:6:13: warning: a backslash before a letter other than n, r, t and x gives that letter here; GNU "
+            "as and llvm-mc read it otherwise or refuse it '\\b'\n");
+}
+
 // The line after an unclosed "[" is read as its own statement, and a
 // correct program with the forms nearby still assembles.
 TEST(AsmOperands, TheLineAfterAnUnclosedBracketStandsAlone) {

@@ -957,6 +957,43 @@ TEST(DriverCli, ADllIsNamedAsOne) {
   EXPECT_FALSE(file_exists(dir + "/mydll.EXE"));
 }
 
+// A gcc object whose routines and data are marked __declspec(dllexport)
+// (export directives in its .drectve section) linked into a BASIC DLL:
+// the DLL exports them beside the BASIC program's own EXPORT routines, and
+// a host built by gcc finds and calls each by name.
+TEST(DriverCli, ADllExportsWhatItsObjectsMarkForExport) {
+  const std::string gcc = find_tool("x86_64-w64-mingw32-gcc");
+  if (gcc.empty()) GTEST_SKIP() << "no x86_64-w64-mingw32-gcc";
+  std::string dir = scratch_dir();
+  write_file(dir + "/lib.bas",
+             "#COMPILE DLL\nFUNCTION AddOne(BYVAL a AS LONG) EXPORT AS LONG\n  FUNCTION = a + 1\nEND FUNCTION\n");
+  write_file(dir + "/marked.c",
+             "__declspec(dllexport) int add_two(int a, int b) { return a + b; }\n"
+             "__declspec(dllexport) int counter = 5;\n"
+             "__declspec(dllexport) int times3(int a) { return a * 3; }\n"
+             "int hidden(int a) { return a; }\n");
+  ASSERT_EQ(run_command({gcc, "-c", "marked.c", "-o", "marked.o"}, "", dir).exit_code, 0);
+  auto r = run_korvex({"lib.bas", "marked.o", "-o", "lib.dll"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string exports = run_command({"llvm-readobj", "--coff-exports", dir + "/lib.dll"}).out;
+  for (const char* name : {"AddOne", "add_two", "counter", "times3"})
+    EXPECT_NE(exports.find(std::string("Name: ") + name + "\n"), std::string::npos) << name << "\n" << exports;
+  EXPECT_EQ(exports.find("Name: hidden"), std::string::npos) << exports;
+
+  write_file(dir + "/host.c",
+             "#include <stdio.h>\n#include <windows.h>\n"
+             "int main(void) {\n  HMODULE m = LoadLibraryA(\"lib.dll\");\n  if (!m) return 1;\n"
+             "  int (*add_two)(int, int) = (int (*)(int, int))GetProcAddress(m, \"add_two\");\n"
+             "  int (*times3)(int) = (int (*)(int))GetProcAddress(m, \"times3\");\n"
+             "  long long (*add_one)(long long) = (long long (*)(long long))GetProcAddress(m, \"AddOne\");\n"
+             "  int *counter = (int *)GetProcAddress(m, \"counter\");\n"
+             "  printf(\"%d %d %lld %d\\n\", add_two(2, 3), times3(7), add_one(41), *counter);\n  return 0;\n}\n");
+  ASSERT_EQ(run_command({gcc, "host.c", "-o", "host.exe"}, "", dir).exit_code, 0);
+  const command_result run = run_wine(dir + "/host.exe");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "5 21 42 5\r\n");
+}
+
 // The per-pass IR dumps go beside the source, named after it, the stage
 // and the pass, as its other outputs do; -v names each. A dump that no
 // pass of the run writes says so instead of writing nothing in silence.

@@ -224,7 +224,7 @@ TEST(DriverPipeline, NestedCompileFailureIsReportedByTheOuterRun) {
   std::string a0 = "KORVEX", a1 = "-E", a2 = basic;
   char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
   s = pipeline_run(&s, &nested, 3, argv);
-  ASSERT_TRUE(comp_status_is_ok(&s));
+  ASSERT_EQ(s.code, 5u);  // the refusal fails the run, exit code 1
   ASSERT_EQ(nested.diagnostics.records.count, 1u);
   s = pipeline_import_diagnostics(&s, with_diag.p(), &nested);
   pipeline_dispose(&nested);

@@ -165,6 +165,8 @@ TEST(Road, MissingEntryFailsTheLink) {
   write_file(dir + "/routine.asm", "global helper\nhelper:\n  ret\n");
   write_file(dir + "/local.asm", "main:\n  xor eax, eax\n  ret\n");
   write_file(dir + "/first.asm", "global helper\nhelper:\n  ret\n");
+  write_file(dir + "/calls.c", "#include <stdio.h>\n#include <string.h>\nint start_here(void) { return 0; }\n"
+                               "int main(void) { puts(\"main\"); return (int)strlen(\"ab\"); }\n");
   struct {
     std::vector<std::string> args;
     std::string err;
@@ -176,6 +178,20 @@ TEST(Road, MissingEntryFailsTheLink) {
        "'PBMAIN'\n"},
       {{"ok.b64", "--entry", "nosuch", "-o", "out.exe"},
        "error: the entry routine --entry names is not defined 'nosuch'\n"},
+      // A name the link defines but the program does not: a DLL's routine
+      // (through the run time's own import or one the program makes) or
+      // one of the run time's; the image would run it in place of main.
+      {{"calls.c", "--entry", "GetTickCount", "-o", "out.exe"},
+       "error: the entry routine --entry names is no routine of the program: it is imported from a DLL "
+       "'GetTickCount'\n"},
+      {{"calls.c", "--entry", "puts", "-o", "out.exe"},
+       "error: the entry routine --entry names is no routine of the program: it is imported from a DLL 'puts'\n"},
+      {{"calls.c", "--entry", "strlen", "-o", "out.exe"},
+       "error: the entry routine --entry names is no routine of the program: it belongs to the run-time library "
+       "'strlen'\n"},
+      {{"ok.b64", "--entry", "bestof_console_write_cstr", "-o", "out.exe"},
+       "error: the entry routine --entry names is no routine of the program: it belongs to the run-time library "
+       "'bestof_console_write_cstr'\n"},
       // Assembly alone: at its file, with the option that names another.
       {{"routine.asm", "-o", "out.exe"},
        "routine.asm: error: no entry routine: a program starts at main, _start or start, or at the routine --entry "
@@ -198,6 +214,15 @@ TEST(Road, MissingEntryFailsTheLink) {
   auto ok = run_korvex({"ok.b64", "-o", "out.exe"}, dir);
   ASSERT_EQ(ok.exit_code, 0) << ok.err;
   EXPECT_EQ(run_wine(dir + "/out.exe").exit_code, 0);
+  // A routine of the program is taken: main never runs. So is the
+  // program's own routine of a name a DLL has too, which it replaces.
+  auto named = run_korvex({"calls.c", "--entry", "start_here", "-o", "named.exe"}, dir);
+  ASSERT_EQ(named.exit_code, 0) << named.err;
+  EXPECT_EQ(run_wine(dir + "/named.exe").out, "");
+  write_file(dir + "/own.c", "unsigned GetTickCount(void) { return 7; }\nint main(void) { return 1; }\n");
+  auto own = run_korvex({"own.c", "--entry", "GetTickCount", "-o", "own.exe"}, dir);
+  ASSERT_EQ(own.exit_code, 0) << own.err;
+  EXPECT_EQ(run_wine(dir + "/own.exe").exit_code, 7);
 }
 
 TEST(Road, StopsAndListings) {

@@ -491,6 +491,21 @@ TEST(UserFiles, EverySourceNamedIsRead) {
   command_result ordered = run_with("true", {"-E", "b.c", "a.c"}, dir);
   EXPECT_EQ(ordered.exit_code, 1);
   EXPECT_NE(ordered.out.find("a_is_here"), std::string::npos) << ordered.out;
+  // A source that is not C is refused at its start in any order, and every
+  // C source is still preprocessed.
+  write_file(dir + "/u.bas", "PRINT 1\n");
+  for (const auto& sources : {std::vector<std::string>{"a.c", "u.bas"}, std::vector<std::string>{"u.bas", "a.c"},
+                              std::vector<std::string>{"u.bas", "good.b64", "a.c"}}) {
+    std::vector<std::string> args{"-E"};
+    args.insert(args.end(), sources.begin(), sources.end());
+    command_result r = run_with("true", args, dir);
+    EXPECT_EQ(r.exit_code, 1) << joined(args);
+    EXPECT_EQ(r.out, "int a_is_here;\n") << joined(args);
+    std::string refusals;
+    for (const std::string& source : sources)
+      if (source != "a.c") refusals += source + ":1:1: error: -E preprocesses C inputs only\n";
+    EXPECT_EQ(r.err, refusals) << joined(args);
+  }
 
   for (const char* stop : {"-E", "-fsyntax-only", "--stop-after=opt"}) {
     command_result r = run_with("true", {stop, "a.c", "a.c", "-o", "out.txt"}, dir);
@@ -501,6 +516,75 @@ TEST(UserFiles, EverySourceNamedIsRead) {
         << stop;
     EXPECT_FALSE(file_exists(dir + "/out.txt")) << stop;
   }
+}
+
+// Two products of one run at one file are refused before anything is
+// written, naming both with their paths, whatever the spelling or link that
+// makes them one file: the listing and the object, a dump and the object,
+// the executable and a further source's object. Each file at those paths
+// keeps its bytes.
+TEST(UserFiles, TwoProductsOfARunAtOnePathAreRefused) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/a.c", "int main(void) { return 3; }\n");
+  write_file(dir + "/m.c", "int f(void);\nint main(void) { return f(); }\n");
+  write_file(dir + "/u.c", "int f(void) { return 1; }\n");
+  const std::set<std::string> inputs{"a.c", "m.c", "u.c", "b.asm", "shown.asm"};
+  struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-S", "-c", "a.c", "-o", "a.asm"},
+       "error: the assembly listing 'a.asm' and the object file 'a.asm' of 'a.c' would be written to one file\n"},
+      {{"--dump-ir", "-c", "a.c", "-o", "a.ir.txt"},
+       "error: the IR dump 'a.ir.txt' and the object file 'a.ir.txt' of 'a.c' would be written to one file\n"},
+      {{"-O2", "-v", "--dump-ir-after=mem2reg", "-c", "a.c", "-o", "a.after-05-mem2reg.ir.txt"},
+       "error: the per-pass IR dump 'a.after-05-mem2reg.ir.txt' and the object file 'a.after-05-mem2reg.ir.txt' of "
+       "'a.c' would be written to one file\n"},
+      {{"m.c", "u.c", "-o", "u.obj"},
+       "error: the executable 'u.obj' and the object file 'u.obj' of 'u.c' would be written to one file\n"},
+      {{"a.c", "-o", "a.obj"},
+       "error: the executable 'a.obj' and the object file 'a.obj' of 'a.c' would be written to one file\n"},
+      {{"-S", "--emit-mir", "-c", "a.c", "-o", "./a.asm"},
+       "error: the machine IR dump 'a.asm' and the object file './a.asm' of 'a.c' would be written to one file\n"},
+      // A link to the listing is the listing's file.
+      {{"--emit-asm", "-c", "a.c", "-o", "shown.asm"},
+       "error: the assembly listing 'a.asm' and the object file 'shown.asm' of 'a.c' would be written to one file\n"},
+  };
+  for (const auto& c : cases) {
+    for (const char* name : {"a.asm", "a.ir.txt", "a.after-05-mem2reg.ir.txt", "u.obj", "a.obj"})
+      write_file(dir + "/" + name, std::string("older ") + name);
+    std::filesystem::remove(dir + "/shown.asm");
+    ASSERT_EQ(symlink("a.asm", (dir + "/shown.asm").c_str()), 0);
+    write_file(dir + "/b.asm", "");
+    command_result r = run_with("true", c.args, dir);
+    EXPECT_EQ(r.exit_code, 3) << joined(c.args);
+    EXPECT_EQ(r.err, c.err) << joined(c.args);
+    EXPECT_EQ(r.out, "") << joined(c.args);
+    for (const char* name : {"a.asm", "a.ir.txt", "a.after-05-mem2reg.ir.txt", "u.obj", "a.obj"})
+      EXPECT_EQ(read_file(dir + "/" + name), std::string("older ") + name) << joined(c.args);
+    std::set<std::string> left = entries(dir);
+    for (const char* name : {"a.asm", "a.ir.txt", "a.after-05-mem2reg.ir.txt", "u.obj", "a.obj"}) left.erase(name);
+    EXPECT_EQ(left, inputs) << joined(c.args);
+  }
+  // Apart, the same products are all written.
+  command_result r = run_with("true", {"-S", "-c", "a.c", "-o", "out.obj"}, dir);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(read_file(dir + "/a.asm").find("main"), std::string::npos);
+  EXPECT_EQ(read_file(dir + "/out.obj").substr(0, 2), std::string("\x64\x86", 2));
+}
+
+// The IR dumps of a run that fails at its link stay, as they show what
+// was linked; the object and the image, its products, are not left.
+TEST(UserFiles, DumpsOfARunThatFailsAtTheLinkStay) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/p.c", "int missing(void);\nint main(void) { return missing(); }\n");
+  command_result r = run_with("true", {"-O2", "--dump-ir", "--dump-ir-after=mem2reg", "p.c"}, dir);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("unresolved symbol"), std::string::npos) << r.err;
+  EXPECT_NE(read_file(dir + "/p.ir.txt").find("call"), std::string::npos);
+  EXPECT_NE(read_file(dir + "/p.after-05-mem2reg.ir.txt").find("missing"), std::string::npos);
+  EXPECT_FALSE(file_exists(dir + "/p.obj"));
+  EXPECT_FALSE(file_exists(dir + "/p.exe"));
 }
 
 // Builds of one source tree with different options run at once, each into

@@ -1,5 +1,7 @@
 // Whole links checked with llvm-readobj and run under wine.
+#include <cstdio>
 #include <ctime>
+#include <sstream>
 
 #include "linker_test_support.h"
 
@@ -241,6 +243,83 @@ TEST(LinkImage, DllExportsAreSortedAndCallableFromAnotherLinker) {
   session.add_archive(dir + "/mylib.lib");
   ASSERT_EQ(session.link(), 0) << session.error_text;
   EXPECT_EQ(run_wine(exe).exit_code, 42);
+}
+
+// The named exports of a DLL, "name@ordinal" in the order llvm-readobj
+// lists them (by ordinal).
+std::vector<std::string> exported(const std::string& dll) {
+  command_result info = readobj({"--coff-exports", dll});
+  EXPECT_EQ(info.exit_code, 0) << info.err;
+  std::vector<std::string> out;
+  std::istringstream lines(info.out);
+  std::string line, ordinal;
+  while (std::getline(lines, line)) {
+    const size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos) continue;
+    if (line.compare(at, 9, "Ordinal: ") == 0) ordinal = line.substr(at + 9);
+    // Ordinals in the span that no export has are listed without a name.
+    if (line.compare(at, 6, "Name: ") == 0 && line.size() > at + 6) out.push_back(line.substr(at + 6) + "@" + ordinal);
+  }
+  return out;
+}
+
+// The export directives that compilers write into an object's .drectve
+// section (gcc's -export:"name" and -export:"name",data, clang's
+// /EXPORT:name) give a DLL its exports beside those the caller adds,
+// once each, also when the linker links again; an executable has no
+// export table; an option the linker does not take is refused naming the
+// export, the option and the object.
+TEST(LinkImage, ExportDirectivesOfTheObjectsGoIntoADll) {
+  std::string dir = scratch_dir();
+  const std::string directives = std::string(kLibrarySource) + R"(
+.globl counter
+.data
+counter:
+  .long 5
+.section .drectve,"yn"
+  .ascii " -export:\"get_value\" -export:\"counter\",data /EXPORT:plus=add_two,@7 -aligncomm:x,4 -export:add_two"
+)";
+  std::string lib_obj = assemble(dir, "directives", directives);
+  std::string dll = dir + "/directives.dll";
+  {
+    link_session session(dll, 1);
+    session.add_object(lib_obj);
+    session.add_export("get_value", "get_value");  // also asked for by the caller: listed once
+    ASSERT_EQ(session.link(), 0) << session.error_text;
+    ASSERT_EQ(session.link(), 0) << session.error_text;  // again: the directives are taken once
+  }
+  EXPECT_EQ(exported(dll), (std::vector<std::string>{"get_value@1", "counter@2", "add_two@4", "plus@7"}));
+
+  // An executable takes no exports.
+  std::string exe = dir + "/directives.exe";
+  {
+    link_session session(exe);
+    session.add_object(lib_obj);
+    session.add_object(assemble(dir, "user", kLibraryUser));
+    ASSERT_EQ(session.link(), 0) << session.error_text;
+    EXPECT_EQ(zoz_pe_directory_at(&session.linker.image, 0)->size, 0u);
+  }
+
+  struct {
+    const char* directive;
+    const char* error;
+  } refused[] = {
+      {"-export:add_two,NONAME",
+       "the export directive of 'add_two' in '%s' has an option the linker does not take 'NONAME'"},
+      {"/EXPORT:get_value=add_two",
+       "the export directive in '%s' exports 'add_two' as 'get_value', which already names 'get_value'"},
+  };
+  for (const auto& c : refused) {
+    std::string object = assemble(dir, "refused", std::string(kLibrarySource) + ".section .drectve,\"yn\"\n.ascii \" " +
+                                                      c.directive + "\"\n");
+    link_session session(dir + "/refused.dll", 1);
+    session.add_object(object);
+    session.add_export("get_value", "get_value");
+    EXPECT_EQ(session.link(), 5) << c.directive;
+    char expected[512];
+    std::snprintf(expected, sizeof expected, c.error, object.c_str());
+    EXPECT_NE(session.error_text.find(expected), std::string::npos) << c.directive << ": " << session.error_text;
+  }
 }
 
 TEST(LinkImage, ObjectsFromClangAndMingwGccLinkAndRun) {

@@ -156,7 +156,8 @@ std::string coff_header(u16 machine, u16 sections = 0) {
   std::string bytes(20, '\0');
   bytes[0] = static_cast<char>(machine & 0xFF);
   bytes[1] = static_cast<char>(machine >> 8);
-  bytes[2] = static_cast<char>(sections);
+  bytes[2] = static_cast<char>(sections & 0xFF);
+  bytes[3] = static_cast<char>(sections >> 8);
   return bytes;
 }
 
@@ -179,6 +180,8 @@ TEST(ObjectLoader, HeaderEdgeCases) {
       {coff_header(0x8664).substr(0, 19), 2},        // too short for a header
       {coff_header(0x14C), 5},                       // i386
       {coff_header(0x8664, 1), 4},                   // a section header past the end
+      // as many sections as a symbol's 16 signed bits number, empty ones
+      {coff_header(0x8664, 32767) + std::string(32767 * 40, '\0'), 0},
   };
   for (const row& r : rows) {
     owned_object loaded;
@@ -232,6 +235,10 @@ main:
       {"section data outside the file", data_outside, "section data lies outside"},
       {"symbol table outside the file", symbols_outside, "symbol table lies outside"},
       {"truncated object", truncated, "symbol table lies outside"},
+      // More sections than a symbol numbers: said with the count and the
+      // limit, not as a symbol naming a section that does not exist.
+      {"more sections than a symbol numbers", coff_header(0x8664, 32768) + std::string(32768 * 40, '\0'),
+       "object 'crafted.obj' has 32768 sections, more than the 32767 a symbol's section number reaches"},
   };
   for (const row& r : rows) {
     owned_object loaded;

@@ -1,8 +1,8 @@
 ; Addresses and sizes as written: a number term may carry its own sign
 ; ([rbx - -8] is rbx + 8, [rbx + -8] and [-8 + rbx] are rbx - 8); a memory
-; operand with no size beside an immediate is a qword (mov [rax], 1 stores
-; 8 bytes); movzx from an unsized memory operand reads a byte; lea writes
-; a 64-bit register. Each result is printed in decimal.
+; operand beside an immediate takes the size its size word gives (mov
+; dword ptr [rax], 1 stores 4 bytes); movzx reads the size its size word
+; gives; lea writes a 64-bit register. Each result is printed in decimal.
 .global main
 .extern GetStdHandle, WriteFile, ExitProcess
 
@@ -21,12 +21,12 @@ main:
 
     lea rax, [rip + filled]
     mov qword ptr [rax], -1
-    mov [rax], 1                    ; all eight bytes: the qword reads 1
+    mov dword ptr [rax], 1          ; the low four bytes: the qword reads 0xFFFFFFFF00000001
     mov rcx, qword ptr [rax]
     call print_u64
 
     lea rax, [rip + bytes]
-    movzx ecx, [rax]                ; one byte, 0xFF, not the word 0x01FF
+    movzx ecx, byte ptr [rax]       ; one byte, 0xFF, not the word 0x01FF
     call print_u64
 
     mov rax, -1
