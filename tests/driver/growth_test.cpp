@@ -100,9 +100,12 @@ std::vector<std::string> dll_calls(const std::string& dir, int count) {
 // Each thunk is looked up among those made, not found by a walk of them.
 TEST(Growth, CallsOfDllRoutinesByNameLinkInProportionalTime) {
   const std::string dir = scratch_dir();
-  const double small = best_korvex_seconds(dll_calls(dir, 5000), 3);
-  const double large = best_korvex_seconds(dll_calls(dir, 20000), 2);
-  EXPECT_LT(large, 5 * small + 0.05) << "5,000 routines: " << small << " s, 20,000: " << large << " s";
+  // Sizes large enough that the link's work, not the start of a process,
+  // is what is timed, and the least disturbed of five runs of each: a
+  // machine busy with other tests slows single runs by more than the margin.
+  const double small = best_korvex_seconds(dll_calls(dir, 10000), 5);
+  const double large = best_korvex_seconds(dll_calls(dir, 40000), 5);
+  EXPECT_LT(large, 5 * small + 0.05) << "10,000 routines: " << small << " s, 40,000: " << large << " s";
 }
 
 // Tags and members are looked up by name, not found by a walk of those
