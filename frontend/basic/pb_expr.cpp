@@ -2137,6 +2137,7 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
     // comparison with a VARIANT; the operator takes the bits it holds true.
     const char* routine = "bestof_variant_relation";
     ir_value arg{};
+    pb_value narrowed{};
     if (both) {
       arg = r.ir;
     } else if (other.kind == PB_VALUE_INT) {
@@ -2155,13 +2156,19 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
     } else if (other.kind == PB_VALUE_STRING) {
       KX_TRY(pb_value_require_ptr_ir(status, ctx, &other, lx->span, &arg));
       routine = "bestof_variant_relation_string";
+    } else if (other.kind == PB_VALUE_WSTRING) {
+      // A WSTRING's text in its UTF-8 form, made for the comparison.
+      KX_TRY(pb_value_wide_to_text(status, ctx, &other, lx->span, &narrowed));
+      KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, lx->span, &arg));
+      routine = "bestof_variant_relation_string";
     } else {
       return pb_report_operand(status, ctx, &other, lx->span, "unsupported comparison between VARIANT and this type");
     }
     ir_value args[2] = {both ? l.ir : var.ir, arg};
     ir_value relation = emit_call(lx, sv(routine), pb_ir_i64(), args, 2);
     if (relation.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant mixed compare");
-    KX_TRY(release_variant_operands(status, lx, l, r, arg));
+    if (narrowed.has_ir) KX_TRY(pb_release_used_text(status, ctx, &narrowed, &arg, lx->span));
+    KX_TRY(release_variant_operands(status, lx, l, r, narrowed.has_ir ? ir_value{} : arg));
     // With the VARIANT on the right the relation is the right side's to
     // the left: the operator's below and above trade places.
     i64 holds = variant_relations(op, !both && !left_variant);
