@@ -46,8 +46,8 @@ comp_status pb_emit_console_value(comp_status* status, pb_lower_ctx* ctx, const 
 // Index of the first ',' or ';' outside quotes and parentheses, PB_NPOS when
 // there is none; the separator (or 0) goes to `separator_out` when not null.
 u64 pb_find_console_separator(string_view text, char* separator_out);
-// What PRINT and PRINT # write for a ',' between items: the gap to the next
-// print zone.
+// What PRINT and PRINT # write for a ',' between items: eight blanks,
+// wherever the line stands (no column is kept to reach a zone's start).
 inline constexpr const char* PB_PRINT_ZONE_GAP = "        ";
 // Recognises "NAME(argument)" (no blank before the parenthesis, something
 // between the parentheses); the argument is everything up to the last ')'.
