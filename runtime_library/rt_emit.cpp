@@ -379,6 +379,8 @@ void rt_emit_cvttsd2si(rt_code* code, rt_reg dst, rt_xmm src) { sse_rr(code, 0xF
 
 void rt_emit_fld_m64(rt_code* code, rt_mem mem) { op_rm(code, false, 0xDD, 0, mem); }
 void rt_emit_fstp_m64(rt_code* code, rt_mem mem) { op_rm(code, false, 0xDD, 3, mem); }
+void rt_emit_fnstcw(rt_code* code, rt_mem mem) { op_rm(code, false, 0xD9, 7, mem); }
+void rt_emit_fldcw(rt_code* code, rt_mem mem) { op_rm(code, false, 0xD9, 5, mem); }
 
 void rt_emit_x87(rt_code* code, rt_x87 op) {
   put8(code, static_cast<u8>(op >> 8));

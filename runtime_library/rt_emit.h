@@ -184,6 +184,8 @@ void rt_emit_cvttsd2si(rt_code* code, rt_reg dst, rt_xmm src);  // cvttsd2si r64
 
 void rt_emit_fld_m64(rt_code* code, rt_mem mem);   // fld qword [mem]
 void rt_emit_fstp_m64(rt_code* code, rt_mem mem);  // fstp qword [mem]
+void rt_emit_fnstcw(rt_code* code, rt_mem mem);    // fnstcw word [mem]: store the control word
+void rt_emit_fldcw(rt_code* code, rt_mem mem);     // fldcw word [mem]: load the control word
 // Operand-less x87 instructions, named by their mnemonic.
 enum rt_x87 : u16 {
   RT_FSIN = 0xD9FE, RT_FCOS = 0xD9FF, RT_FSQRT = 0xD9FA, RT_FPTAN = 0xD9F2, RT_FPATAN = 0xD9F3,

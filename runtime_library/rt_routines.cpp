@@ -1084,6 +1084,11 @@ void emit_atn(rt_code* c) {
 // bestof_exp(x): t = x*log2(e); n = round(t); 2^(t-n) by f2xm1 plus 1, scaled
 // exactly by 2^n. Arguments beyond +-100000 are clamped first (the result is
 // already infinity or 0 there), so infinite inputs give +inf and 0, not NaN.
+// The unit computes with its 64-bit significand for this (the process
+// starts it rounding every result to 53 bits, which would cut t's fraction
+// short by its ten integer bits: e^700 would be 256 units of the last
+// place off); the caller's control word is put back before the result is
+// rounded once, to a double, as it is stored.
 void emit_exp(rt_code* c) {
   rt_label below_max = rt_emit_new_label(c);
   rt_label above_min = rt_emit_new_label(c);
@@ -1100,6 +1105,11 @@ void emit_exp(rt_code* c) {
   rt_emit_movq_xr(c, RT_XMM0, RT_RAX);
   rt_emit_bind(c, above_min);
   emit_x87_load_arg(c);                          // st0 = x
+  rt_emit_fnstcw(c, rt_m(RT_RSP, 16));           // the caller's control word
+  rt_emit_load(c, RT_W32, RT_RAX, rt_m(RT_RSP, 16));
+  rt_emit_alu_ri(c, RT_OR, RT_W32, RT_RAX, 0x300);  // precision control: 64 bits
+  rt_emit_store(c, RT_W32, rt_m(RT_RSP, 24), RT_RAX);
+  rt_emit_fldcw(c, rt_m(RT_RSP, 24));
   rt_emit_x87(c, RT_FLDL2E);
   rt_emit_x87(c, RT_FMULP);                      // st0 = t
   rt_emit_x87(c, RT_FLD_ST0);
@@ -1111,6 +1121,7 @@ void emit_exp(rt_code* c) {
   rt_emit_x87(c, RT_FADDP);                      // st0 = 2^f
   rt_emit_x87(c, RT_FSCALE);                     // st0 = 2^f * 2^n
   rt_emit_x87(c, RT_FSTP_ST1);                   // drop n
+  rt_emit_fldcw(c, rt_m(RT_RSP, 16));            // the caller's control word again
   emit_x87_return(c);
 }
 

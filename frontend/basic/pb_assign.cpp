@@ -133,10 +133,11 @@ comp_status pb_store_field(comp_status* status, pb_lower_ctx* ctx, const ir_valu
     if (!text_value) return refuse("cannot assign non-string to STRINGZ/WSTRINGZ field");
     return store_buffer_field(status, ctx, address, f, value, span);
   }
-  // A record, GUID or CUX field is no scalar: a number stored into it
-  // would not be read back as one, or could reach past a short field.
-  if (kind == PB_TYPE_UDT || kind == PB_TYPE_GUID || kind == PB_TYPE_CUX)
-    return refuse("a record, GUID or CUX field takes no single value");
+  // A GUID field takes a GUID as a GUID variable does.
+  if (kind == PB_TYPE_GUID) return pb_store_guid_at(status, ctx, address, value, span);
+  // A record field is no scalar: a number stored into it would not be read
+  // back as one, or could reach past a short field.
+  if (kind == PB_TYPE_UDT) return refuse("a record field takes no single value");
   // A text never lands in a number field and a number never in a text
   // field: the field would be read back as the other kind. A VARIANT gives
   // either its text or its number.

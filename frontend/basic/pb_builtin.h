@@ -129,6 +129,10 @@ comp_status pb_builtin_float(comp_status* status, pb_value* out, double value);
 comp_status pb_builtin_text_result(comp_status* status, pb_builtin_args* call, std::string_view text,
                                    const char* fail_message, pb_value* out);
 comp_status pb_builtin_empty_string(comp_status* status, pb_builtin_args* call, pb_value* out);
+// A number's text as STR$ writes it (an integer in decimal, a floating
+// value in 15 significant digits or a SINGLE in 7, a CUR amount exactly, a
+// VARIANT's value): STR$, and FORMAT$ without a mask.
+comp_status pb_builtin_number_text(comp_status* status, pb_builtin_args* call, const pb_value* value, pb_value* out);
 // A value of `kind` with `has_ir` and the IR value, all else clear.
 comp_status pb_builtin_ir_result(comp_status* status, pb_value* out, pb_value_kind kind, const ir_value* value);
 

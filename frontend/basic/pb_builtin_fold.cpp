@@ -219,8 +219,8 @@ std::string pb_builtin_fold_format_mask(i64 value, std::string_view mask) {
   return laid_out(pb_builtin_fold_decimal(value), mask);
 }
 
-std::string pb_builtin_fold_format_mask_float(double value, std::string_view mask) {
-  if (mask.empty() || !std::isfinite(value)) return pb_builtin_fold_format_float(value);
+std::string pb_builtin_fold_format_mask_float(double value, std::string_view mask, bool single) {
+  if (mask.empty() || !std::isfinite(value)) return pb_builtin_fold_float_text(value, single);
   // Rounded to the mask's fraction places as the run time rounds: half
   // away from zero on the exact value.
   double written = nr::number_rule_written(value);
@@ -228,7 +228,7 @@ std::string pb_builtin_fold_format_mask_float(double value, std::string_view mas
   if (places > 4096) places = 4096;
   std::string digits;
   i64 point = 0;
-  if (!exact_digits(written, &digits, &point)) return pb_builtin_fold_format_float(written);
+  if (!exact_digits(written, &digits, &point)) return pb_builtin_fold_float_text(written, single);
   std::string number(
       tr::text_rule_fixed_half_away(bytes(digits), digits.size(), point, std::signbit(written), places, nullptr), '\0');
   tr::text_rule_fixed_half_away(bytes(digits), digits.size(), point, std::signbit(written), places,
@@ -237,7 +237,7 @@ std::string pb_builtin_fold_format_mask_float(double value, std::string_view mas
 }
 
 std::string pb_builtin_fold_format_mask_currency(i64 scaled, std::string_view mask) {
-  if (mask.empty()) return pb_builtin_fold_format_float(static_cast<double>(scaled) / NUMBER_RULE_CURRENCY_FACTOR);
+  if (mask.empty()) return pb_builtin_fold_currency_text(scaled);
   u64 places = tr::text_rule_mask_places(bytes(mask), mask.size());
   std::string number(NUMBER_RULE_CURRENCY_TEXT_BOUND(places), '\0');
   number.resize(nr::number_rule_currency_text(scaled, places, number.data()));
@@ -325,12 +325,6 @@ std::string pb_builtin_fold_float_text(double value, bool single) {
 std::string pb_builtin_fold_currency_text(i64 scaled) {
   char buffer[NUMBER_RULE_CURRENCY_TEXT_BOUND(NUMBER_RULE_CURRENCY_PLACES)];
   return std::string(buffer, nr::number_rule_currency_shortest(scaled, buffer));
-}
-
-std::string pb_builtin_fold_format_float(double value) {
-  char buffer[64];
-  int n = std::snprintf(buffer, sizeof buffer, "%g", nr::number_rule_written(value));
-  return n > 0 ? std::string(buffer, std::min<u64>(static_cast<u64>(n), sizeof buffer - 1)) : std::string();
 }
 
 // MKI$(258) is the bytes 02 01.

@@ -71,11 +71,13 @@ std::string pb_builtin_fold_digits(i64 value, u32 base);
 // FORMAT$ with a mask: "0" and "#" digit places, "." the point, "," between
 // integer places for thousands groups, any other byte text where it stands
 // (text_rule_format_number). A float is first rounded to the mask's
-// fraction places; an empty mask, an infinity or a NaN give the "%g" text.
+// fraction places; an empty mask, an infinity or a NaN give the text STR$
+// gives (pb_builtin_fold_float_text, 7 digits for a SINGLE).
 std::string pb_builtin_fold_format_mask(i64 value, std::string_view mask);
-std::string pb_builtin_fold_format_mask_float(double value, std::string_view mask);
+std::string pb_builtin_fold_format_mask_float(double value, std::string_view mask, bool single = false);
 // A CUR amount from its scaled form (the amount times 10000), exact,
-// rounded half away from zero to the mask's fraction places.
+// rounded half away from zero to the mask's fraction places; an empty mask
+// gives the amount's STR$ text.
 std::string pb_builtin_fold_format_mask_currency(i64 scaled, std::string_view mask);
 // Why a FORMAT$ mask cannot be laid out (";" sections, an exponent, a
 // second digit field), as the run time reads it; null when it can. The
@@ -105,8 +107,6 @@ std::string pb_builtin_fold_float_text(double value, bool single);
 // A CUR amount from its scaled form: exact, up to four decimal places,
 // no trailing zeros (bestof_currency_text).
 std::string pb_builtin_fold_currency_text(i64 scaled);
-// FORMAT$ of a float constant: the "%g" text.
-std::string pb_builtin_fold_format_float(double value);
 // MK$ family: the n low bytes of value, little-endian.
 std::string pb_builtin_fold_pack(i64 value, u32 bytes);
 // The IEEE image of MKS$ (4 bytes), MKD$ (8) or MKE$ (10).

@@ -49,11 +49,15 @@ comp_status math_abs_sgn(comp_status* status, pb_builtin_args* call, pb_value* o
   if (v->kind == PB_VALUE_FLOAT && v->is_float_const) {
     *handled = 1;
     double x = v->float_value;
-    if (abs) return pb_builtin_float(status, out, pb_builtin_fold_abs_float(x));
+    if (abs) {
+      KX_TRY(pb_builtin_float(status, out, pb_builtin_fold_abs_float(x)));
+      out->is_single = v->is_single;
+      return *status;
+    }
     return pb_builtin_int(status, out, pb_builtin_fold_sgn_float(x));
   }
   bool integer = v->kind == PB_VALUE_INT && v->has_ir && !v->is_variant;
-  bool real = (v->kind == PB_VALUE_FLOAT && v->has_ir) || v->is_variant;
+  bool real = pb_value_is_floating(v) && v->has_ir;
   if (!integer && !real) return comp_status_ok(status);
   *handled = 1;
   ir_value x{};
@@ -62,8 +66,10 @@ comp_status math_abs_sgn(comp_status* status, pb_builtin_args* call, pb_value* o
     return pb_builtin_int_call(status, call, abs ? "bestof_abs" : "bestof_sgn", &x, 1, out);
   }
   if (!pb_builtin_to_float(status, call, v, &x)) return *status;
-  if (abs) return pb_builtin_float_call(status, call, "bestof_abs_double", &x, 1, out);
-  return pb_builtin_int_call(status, call, "bestof_sgn_double", &x, 1, out);
+  if (!abs) return pb_builtin_int_call(status, call, "bestof_sgn_double", &x, 1, out);
+  KX_TRY(pb_builtin_float_call(status, call, "bestof_abs_double", &x, 1, out));
+  out->is_single = pb_values_make_single(&v, 1);  // ABS of a SINGLE is a SINGLE
+  return *status;
 }
 
 comp_status math_elementary(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
@@ -126,18 +132,22 @@ ir_value pick_double(pb_builtin_args* call, bool min, const ir_value& a, const i
 }
 
 // MIN and MAX of every argument. Integers compare as integers (the run-time
-// routines of two); when any argument is a float (a CUR amount included) all
-// compare as doubles and the result is one. Constants fold.
+// routines of two); when any argument is a float (a CUR amount or a VARIANT
+// included) all compare as doubles and the result is one, a SINGLE when the
+// arguments are SINGLEs and integers. Constants fold.
 comp_status math_min_max(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   *handled = 1;
   if (call->argc < 2) return zero(status, out);
   bool min = pb_sv_ieq_cstr(call->name, "MIN");
   bool any_float = false, all_const = true;
+  std::vector<const pb_value*> arguments;
   for (u64 i = 0; i < call->argc; ++i) {
     const pb_value* v = pb_builtin_arg(call, i);
-    any_float = any_float || v->kind == PB_VALUE_FLOAT;
+    any_float = any_float || pb_value_is_floating(v);
     all_const = all_const && (int_const(v) || float_const(v));
+    arguments.push_back(v);
   }
+  bool single = pb_values_make_single(arguments.data(), arguments.size());
   if (all_const && !any_float) {
     i64 best = call->arg1->int_value;
     for (u64 i = 1; i < call->argc; ++i) {
@@ -153,7 +163,9 @@ comp_status math_min_max(comp_status* status, pb_builtin_args* call, pb_value* o
       double x = value_of(pb_builtin_arg(call, i));
       if (min ? x < best : x > best) best = x;
     }
-    return pb_builtin_float(status, out, best);
+    KX_TRY(pb_builtin_float(status, out, best));
+    out->is_single = single;
+    return *status;
   }
   ir_value best{};
   if (!(any_float ? pb_builtin_to_float(status, call, call->arg1, &best) : pb_builtin_to_i64(status, call, call->arg1, &best)))
@@ -169,7 +181,9 @@ comp_status math_min_max(comp_status* status, pb_builtin_args* call, pb_value* o
       best = pb_builtin_emit_call(call, min ? "bestof_min" : "bestof_max", pb_ir_i64(), args, 2);
     }
   }
-  return pb_builtin_ir_result(status, out, any_float ? PB_VALUE_FLOAT : PB_VALUE_INT, &best);
+  KX_TRY(pb_builtin_ir_result(status, out, any_float ? PB_VALUE_FLOAT : PB_VALUE_INT, &best));
+  out->is_single = any_float && single;
+  return *status;
 }
 
 // BIN$, OCT$, HEX$, DEC$: a constant folds, any other integer goes to the
@@ -473,7 +487,7 @@ comp_status number_float_cast_value(comp_status* status, pb_builtin_args* call, 
     double x = int_const(call->arg1) ? static_cast<double>(call->arg1->int_value) : call->arg1->float_value;
     return pb_builtin_float(status, out, single ? pb_builtin_fold_single(x) : x);
   }
-  if (call->arg1->kind == PB_VALUE_FLOAT && call->arg1->has_ir) {
+  if (pb_value_is_floating(call->arg1) && call->arg1->has_ir) {
     ir_value real{};
     if (!pb_builtin_to_float(status, call, call->arg1, &real)) return pb_builtin_float(status, out, 0.0);
     if (single) {

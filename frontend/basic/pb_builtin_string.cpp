@@ -281,17 +281,7 @@ comp_status string_val(comp_status* status, pb_builtin_args* call, pb_value* out
 comp_status string_str(comp_status* status, pb_builtin_args* call, pb_value* out, u8* handled) {
   take(handled);
   if (call->argc != 1) return decline(status, call, out, handled, kEmpty);
-  if (pb_builtin_is_int_const(call->arg1))
-    return pb_builtin_text_result(status, call, pb_builtin_fold_decimal(call->arg1->int_value), "string alloc", out);
-  // A floating value or CUR amount keeps its fraction.
-  if (call->arg1->kind == PB_VALUE_FLOAT && !call->arg1->is_variant)
-    return pb_value_number_text(status, call->ctx, call->arg1, call->span, out);
-  if (call->arg1->is_variant && call->arg1->has_ir)
-    return pb_builtin_string_call(status, call, "bestof_variant_str", &call->arg1->ir, 1, out);
-  // A bool-typed compare result is widened: the routine reads all 64 bits.
-  ir_value value{};
-  if (!pb_builtin_to_i64(status, call, call->arg1, &value)) return pb_builtin_empty_string(status, call, out);
-  return pb_builtin_string_call(status, call, "bestof_str_i64", &value, 1, out);
+  return pb_builtin_number_text(status, call, call->arg1, out);
 }
 
 // INSTR([start,] haystack, needle): folded when all are constants, else the
@@ -554,6 +544,20 @@ constexpr pb_builtin_entry kEntries[] = {
 const pb_builtin_entry* pb_builtin_string_table(u64* count) {
   *count = sizeof kEntries / sizeof kEntries[0];
   return kEntries;
+}
+
+comp_status pb_builtin_number_text(comp_status* status, pb_builtin_args* call, const pb_value* value, pb_value* out) {
+  if (pb_builtin_is_int_const(value))
+    return pb_builtin_text_result(status, call, pb_builtin_fold_decimal(value->int_value), "string alloc", out);
+  // A floating value or CUR amount keeps its fraction.
+  if (value->kind == PB_VALUE_FLOAT && !value->is_variant)
+    return pb_value_number_text(status, call->ctx, value, call->span, out);
+  if (value->is_variant && value->has_ir)
+    return pb_builtin_string_call(status, call, "bestof_variant_str", &value->ir, 1, out);
+  // A bool-typed compare result is widened: the routine reads all 64 bits.
+  ir_value whole{};
+  if (!pb_builtin_to_i64(status, call, value, &whole)) return pb_builtin_empty_string(status, call, out);
+  return pb_builtin_string_call(status, call, "bestof_str_i64", &whole, 1, out);
 }
 
 }  // namespace korvex

@@ -364,16 +364,23 @@ comp_status memory_peek_text(comp_status* status, pb_builtin_args* call, pb_valu
   return pb_builtin_string_call(status, call, "bestof_peek_str", args, 2, out);
 }
 
-// The memory code an argument names (PEEK(LONG, p) or PEEK(5, p)); null
-// for any other argument.
-const pb_memory_code* memory_code(const pb_value* v) {
-  return int_const(v) ? pb_memory_code_row(v->int_value) : nullptr;
-}
-
-// PEEK(code, address) reads a value of the code's kind in its width;
-// PEEK(address) reads 8 bytes.
+// PEEK(code, address) reads a value of the code's kind in its width; a
+// code known only at run time gives a VARIANT holding the value of the
+// kind it names. PEEK(address) reads 8 bytes.
 comp_status memory_peek(comp_status* status, pb_builtin_args* call, pb_value* out) {
-  if (const pb_memory_code* code = call->argc >= 2 ? memory_code(call->arg1) : nullptr) {
+  const pb_memory_code* code = nullptr;
+  if (call->argc >= 2) KX_TRY(pb_memory_code_given(status, call->ctx, "PEEK", call->arg1, call->span, &code));
+  if (call->argc >= 2 && !code) {
+    ir_value args[2];
+    if (!pb_builtin_to_i64(status, call, call->arg2, &args[0]) || !pb_builtin_to_i64(status, call, call->arg1, &args[1]))
+      return *status;
+    ir_value handle = pb_builtin_emit_call(call, "bestof_peek_variant", pb_ir_ptr(), args, 2);
+    KX_TRY(pb_builtin_ir_result(status, out, PB_VALUE_STRING, &handle));
+    out->is_variant = 1;
+    out->owned = 1;
+    return *status;
+  }
+  if (code) {
     ir_value args[2];
     if (!pb_builtin_to_i64(status, call, call->arg2, &args[0])) return zero(status, out);
     args[1] = pb_builtin_i64_const(code->code);
@@ -401,13 +408,10 @@ comp_status memory_peek(comp_status* status, pb_builtin_args* call, pb_value* ou
 // POKE(code, address, value) writes a value of the code's kind as the POKE
 // statement does; POKE(address, value) writes 8 bytes.
 comp_status memory_poke(comp_status* status, pb_builtin_args* call, pb_value* out) {
-  if (const pb_memory_code* code = call->argc >= 3 ? memory_code(call->arg1) : nullptr) {
+  if (call->argc >= 3) {
     ir_value address{};
     if (!pb_builtin_to_i64(status, call, call->arg2, &address)) return zero(status, out);
-    comp_status poked;
-    if (!comp_status_is_ok(pb_emit_poke(&poked, call->ctx, *code, address, call->arg3, &call->span)) &&
-        poked.code != STATUS_REPORTED)
-      return *status = poked;
+    KX_TRY(pb_emit_poke_by_code(status, call->ctx, call->arg1, address, call->arg3, &call->span));
     return zero(status, out);
   }
   if (call->argc == 2) {
@@ -598,11 +602,9 @@ comp_status object_handle(comp_status* status, pb_builtin_args* call, pb_value* 
   return pb_builtin_ir_result(status, out, PB_VALUE_INT, &result);
 }
 
-comp_status guid_text(comp_status* status, pb_builtin_args* call, pb_value* out, const ir_value* storage) {
-  ir_value text = pb_builtin_emit_call(call, "bestof_guid_to_string", pb_ir_ptr(), storage, 1);
-  return pb_builtin_ir_result(status, out, PB_VALUE_STRING, &text);
-}
-
+// GUID$(text) makes the GUID a text writes (a block the consumer frees;
+// null for a text that is no GUID); GUID$(g) of a GUID gives its
+// 38-character text.
 comp_status object_guid(comp_status* status, pb_builtin_args* call, pb_value* out) {
   const pb_value* v = call->arg1;
   if (call->argc < 1) return empty(status, call, out);
@@ -616,16 +618,16 @@ comp_status object_guid(comp_status* status, pb_builtin_args* call, pb_value* ou
       return pb_builtin_ir_result(status, out, PB_VALUE_POINTER, &null_pointer);
     }
     ir_value storage = pb_builtin_emit_call(call, "bestof_guid_from_string", pb_ir_ptr(), &text, 1);
-    return pb_builtin_ir_result(status, out, PB_VALUE_POINTER, &storage);
+    KX_TRY(pb_builtin_ir_result(status, out, PB_VALUE_POINTER, &storage));
+    out->owned = 1;
+    return *status;
   }
-  if (v->kind == PB_VALUE_POINTER && v->has_ir) return guid_text(status, call, out, &v->ir);
-  if (v->kind == PB_VALUE_INT && v->has_address && v->address.id != 0) {
-    ir_value zero_offset = pb_builtin_i64_const(0), address{};
-    ir_type ptr = pb_ir_ptr();
-    ir_builder_emit_gep(&address, &call->ctx->builder, &v->address, &zero_offset, &ptr, &call->span);
-    return guid_text(status, call, out, &address);
-  }
-  return empty(status, call, out);
+  ir_value guid{};
+  bool made = false;
+  KX_TRY(pb_guid_address(status, call->ctx, v, call->span, &guid, &made));
+  KX_TRY(pb_builtin_string_call(status, call, "bestof_guid_to_string", &guid, 1, out));
+  if (made) pb_builtin_emit_call(call, "bestof_str_free", pb_ir_void(), &guid, 1);
+  return *status;
 }
 
 // ---------------------------------------------------------------------------

@@ -275,25 +275,28 @@ comp_status text_ucodepage(comp_status* status, pb_builtin_args* call, pb_value*
 // Number formatting and paths
 // ---------------------------------------------------------------------------
 
-// FORMAT$(value [, mask]). Without a mask an integer gives its decimal
-// text and a double its "%g" text; a mask lays the value out with its digit
-// places, point, thousands groups and text (pb_builtin_fold_format_mask),
-// a double rounded to the mask's fraction places first. Constants fold;
-// otherwise the run time computes the same text.
+// FORMAT$(value [, mask]). Without a mask (or with an empty one) the value
+// is written as STR$ writes it; a mask lays the value out with its digit
+// places, point, thousands groups and text (pb_builtin_fold_format_mask), a
+// double rounded to the mask's fraction places first, an infinity or a NaN
+// written as STR$ writes it. Constants fold; otherwise the run time
+// computes the same text.
 comp_status text_format(comp_status* status, pb_builtin_args* call, pb_value* out) {
   if (call->argc < 1) return empty(status, call, out);
   const pb_value* mask = call->argc >= 2 && str(call->arg2) ? call->arg2 : nullptr;
+  if (mask && str_const(mask) && mask->text.length == 0) mask = nullptr;
+  if (!mask) return pb_builtin_number_text(status, call, call->arg1, out);
   // A constant mask that asks for what the layout does not build is refused
   // here; one made while the program runs raises error 5 there.
-  const char* fault = mask && str_const(mask) ? pb_builtin_format_mask_fault(pb_builtin_text(mask)) : nullptr;
+  const char* fault = str_const(mask) ? pb_builtin_format_mask_fault(pb_builtin_text(mask)) : nullptr;
   if (fault) {
     KX_TRY(pb_diag_named(status, call->ctx->fe, call->span, fault, mask->text));
     return empty(status, call, out);
   }
-  bool is_float = call->arg1->kind == PB_VALUE_FLOAT;
-  ir_value args[2];
+  bool is_float = pb_value_is_floating(call->arg1);
+  ir_value args[3];
   // A CUR amount is laid out from its exact form.
-  if (mask && is_float && call->arg1->is_cur && !call->arg1->is_variant) {
+  if (is_float && call->arg1->is_cur && !call->arg1->is_variant) {
     if (!comp_status_is_ok(pb_value_require_cur_ir(status, call->ctx, call->arg1, call->span, &args[0])))
       return empty(status, call, out);
     if (args[0].kind == IR_VALUE_CONST_INT && str_const(mask))
@@ -302,26 +305,20 @@ comp_status text_format(comp_status* status, pb_builtin_args* call, pb_value* ou
     if (!pb_builtin_to_ptr(status, call, mask, &args[1])) return empty(status, call, out);
     return pb_builtin_string_call(status, call, "bestof_format_mask_cur", args, 2, out);
   }
-  if (int_const(call->arg1) && (!mask || str_const(mask))) {
-    i64 value = call->arg1->int_value;
-    std::string text =
-        mask ? pb_builtin_fold_format_mask(value, pb_builtin_text(mask)) : pb_builtin_fold_decimal(value);
-    return folded_or_empty(status, call, text, out);
-  }
-  if (is_float && call->arg1->is_float_const && (!mask || str_const(mask))) {
-    double value = call->arg1->float_value;
-    std::string text = mask ? pb_builtin_fold_format_mask_float(value, pb_builtin_text(mask))
-                            : pb_builtin_fold_format_float(value);
-    return folded_or_empty(status, call, text, out);
-  }
+  if (int_const(call->arg1) && str_const(mask))
+    return folded_or_empty(status, call, pb_builtin_fold_format_mask(call->arg1->int_value, pb_builtin_text(mask)), out);
+  bool single = call->arg1->is_single && !call->arg1->is_variant;
+  if (is_float && call->arg1->is_float_const && !call->arg1->is_variant && str_const(mask))
+    return folded_or_empty(
+        status, call, pb_builtin_fold_format_mask_float(call->arg1->float_value, pb_builtin_text(mask), single), out);
   if (is_float) {
     if (!pb_builtin_to_float(status, call, call->arg1, &args[0])) return empty(status, call, out);
-    if (!mask) return pb_builtin_string_call(status, call, "bestof_format_double", args, 1, out);
     if (!pb_builtin_to_ptr(status, call, mask, &args[1])) return empty(status, call, out);
-    return pb_builtin_string_call(status, call, "bestof_format_mask_f64", args, 2, out);
+    // The digits of the text an empty mask made at run time asks for.
+    args[2] = pb_builtin_i64_const(single ? 7 : 15);
+    return pb_builtin_string_call(status, call, "bestof_format_mask_f64", args, 3, out);
   }
   if (!pb_builtin_to_i64(status, call, call->arg1, &args[0])) return empty(status, call, out);
-  if (!mask) return pb_builtin_string_call(status, call, "bestof_str_i64", args, 1, out);
   if (!pb_builtin_to_ptr(status, call, mask, &args[1])) return empty(status, call, out);
   return pb_builtin_string_call(status, call, "bestof_format_mask", args, 2, out);
 }

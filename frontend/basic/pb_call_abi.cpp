@@ -63,8 +63,8 @@ std::string a_kind(const pb_type& type) {
 }
 
 // Whether a value of `type` can cross to or from code another compiler
-// built: VARIANTs, OBJECTs, CUX amounts and containers are the run time's
-// own objects and a WSTRING holds UTF-8, so none of them does; a record, a
+// built: VARIANTs, OBJECTs and containers are the run time's own objects
+// and a WSTRING holds UTF-8, so none of them does; a record, a
 // GUID and a WSTRINGZ cross as parameters only, a GUID by reference (a
 // routine of the program gives a WSTRINGZ result as the UTF-8 text every
 // text result is, where code another compiler built reads UTF-16).
@@ -72,7 +72,6 @@ bool crosses_to_foreign(const pb_type& type, bool by_reference, bool result) {
   switch (type.kind) {
     case PB_TYPE_VARIANT:
     case PB_TYPE_OBJECT:
-    case PB_TYPE_CUX:
     case PB_TYPE_CONTAINER:
     case PB_TYPE_WSTRING:
       return false;
@@ -434,13 +433,19 @@ comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routi
   if (params > most)
     return pb_report_named(status, ctx, span, "THREAD CREATE hands its routine one value: XTHREAD CREATE hands more",
                            routine->name);
+  u64 needed = 0;
+  for (u64 i = 0; i < params; ++i) needed += vector_get<pb_param>(&routine->params, i)->optional ? 0 : 1;
+  if (count < needed || count > params) {
+    std::string message = std::string(count < needed ? "too few" : "too many") + " values for the routine: it takes " +
+                          std::to_string(params) + (params == 1 ? " parameter" : " parameters") +
+                          (needed < params ? " (" + std::to_string(needed) + " not OPTIONAL)" : std::string()) +
+                          ", the statement hands it " + std::to_string(count);
+    return pb_report_named(status, ctx, span, message, routine->name);
+  }
   for (u64 i = 0; i < params; ++i) {
     const pb_param* param = vector_get<pb_param>(&routine->params, i);
     KX_TRY(thread_word(status, ctx, param, i < count ? &values[i] : nullptr, span, &words[i]));
   }
-  // A value the routine has no parameter for is not handed over (its
-  // registers were never read): a text made for it is released.
-  for (u64 i = params; i < count; ++i) KX_TRY(pb_release_used_text(status, ctx, &values[i], &values[i].ir, span));
   string_view target = routine->name;
   if (!starts_itself(fe, routine)) {
     // A local symbol named after the routine, which no BASIC name can take.

@@ -92,8 +92,10 @@ inline constexpr u64 PB_THREAD_MAX_VALUES = 6;
 // a float, a text of its own) and gives the result's whole part as the
 // thread's exit code. A THREAD routine that takes what no thread can be
 // handed was refused at its line; any other is refused at the statement,
-// as is one of more parameters than `most`. A value given beyond the
-// routine's parameters is not handed over.
+// as is one of more parameters than `most`, and a statement that hands the
+// routine fewer values than its parameters that are not OPTIONAL, or more
+// values than it has parameters (an OPTIONAL one left out gets 0 or an
+// empty text).
 comp_status pb_abi_thread_start(comp_status* status, pb_lower_ctx* ctx, pb_routine* routine, const pb_value* values,
                                 u64 count, u64 most, text_span span, ir_value* entry, ir_value* words);
 

@@ -160,17 +160,6 @@ pb_value read_var(pb_lower_ctx* ctx, pb_var* var, text_span span) {
       // An array named alone stands for the array itself: builtins such as
       // UBOUND and JOIN$ find it by its name.
       return pb_value_pointer_const(var->name, 0);
-    case PB_TYPE_CUX:
-      v.kind = PB_VALUE_INT;
-      v.has_ir = 1;
-      if (var->has_storage) {
-        v.address = value_address(ctx, var, span);
-        v.address_kind = var->type.kind;
-        v.ir = pb_load(ctx, v.address, pb_ir_ptr(), span);
-      } else {
-        v.ir = pb_i64_const(0);
-      }
-      return v;
     default:
       return v;
   }
@@ -365,6 +354,18 @@ comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, cons
   return pb_report_not_a_text(status, ctx, value, span);
 }
 
+bool pb_values_make_single(const pb_value* const* values, u64 count) {
+  bool any = false;
+  for (u64 i = 0; i < count; ++i) {
+    const pb_value* v = values[i];
+    if (v->kind == PB_VALUE_FLOAT && v->is_single && !v->is_variant) any = true;
+    else if (v->kind != PB_VALUE_INT || v->is_variant) return false;
+  }
+  return any;
+}
+
+bool pb_value_is_floating(const pb_value* value) { return value->kind == PB_VALUE_FLOAT || value->is_variant; }
+
 bool pb_value_owns_text(const pb_value* value) { return value && value->owned && !value->is_variant; }
 
 comp_status pb_release_used_text(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, const ir_value* text,
@@ -528,7 +529,7 @@ comp_status emit_cur_round(comp_status* status, pb_lower_ctx* ctx, const ir_valu
 
 bool pb_cur_scale_const(double amount, i64* out) {
   double product = amount * PB_CUR_SCALE;
-  if (!(product > -9223372036854775808.0 && product < 9223372036854775808.0)) return false;
+  if (!(product >= -9223372036854775808.0 && product < 9223372036854775808.0)) return false;
   i64 whole = static_cast<i64>(product);
   double cut = product - static_cast<double>(whole);
   *out = whole + (cut >= 0.5 ? 1 : 0) - (cut <= -0.5 ? 1 : 0);
@@ -585,6 +586,13 @@ comp_status pb_value_require_cur_ir(comp_status* status, pb_lower_ctx* ctx, cons
   }
   if (value->is_cur && value->has_cur_scaled && !value->is_variant) {
     *out = value->cur_scaled;
+    return comp_status_ok(status);
+  }
+  // A VARIANT gives the amount its value makes, as a CUR place stores it:
+  // a currency amount exactly.
+  if (value->is_variant && usable_ir(value)) {
+    *out = call(ctx, "bestof_variant_to_currency", pb_ir_i64(), &value->ir, 1, span);
+    if (out->id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant to currency");
     return comp_status_ok(status);
   }
   i64 scaled = 0;

@@ -414,7 +414,7 @@ struct after_call {
 
 // A number parameter: a text given to one would reach it as an address.
 bool is_number_kind(pb_type_kind kind) {
-  return pb_type_kind_is_integer(kind) || pb_type_kind_is_float(kind) || kind == PB_TYPE_CUR || kind == PB_TYPE_CUX;
+  return pb_type_kind_is_integer(kind) || pb_type_kind_is_float(kind) || kind == PB_TYPE_CUR;
 }
 
 bool is_text_value(const pb_value& a) { return pb_value_is_text(&a); }
@@ -611,7 +611,7 @@ bool element_lent_as_copy(const pb_routine* r, const pb_value& a) {
 
 // The parameter kinds a temporary can be lent for and stored back from.
 bool stores_back(pb_type_kind kind) {
-  return (is_number_kind(kind) && kind != PB_TYPE_CUX) || kind == PB_TYPE_POINTER || pb_type_kind_is_text(kind) ||
+  return is_number_kind(kind) || kind == PB_TYPE_POINTER || pb_type_kind_is_text(kind) ||
          kind == PB_TYPE_VARIANT || kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ;
 }
 
@@ -1925,14 +1925,12 @@ comp_status parse_primary(comp_status* status, pb_expr_lexer* lx, pb_value* out)
       } else if (is_float_const(v)) {
         // A float is true when it is not zero, as in a condition.
         *out = pb_value_int_const(v.float_value == 0.0 ? 1 : 0);
-      } else if (v.kind == PB_VALUE_FLOAT && !v.is_variant) {
-        ir_value f{};
-        KX_TRY(pb_value_require_float_ir(status, ctx, &v, lx->span, &f));
-        *out = int_ir_value(emit_cmp(lx, IR_OP_CMP_EQ, f, const_f64(0.0)));
       } else {
-        ir_value i{};
-        KX_TRY(pb_value_require_int_ir(status, ctx, &v, lx->span, &i));
-        *out = int_ir_value(emit_cmp(lx, IR_OP_CMP_EQ, as_i64(lx, i), const_i64(0)));
+        // The opposite of the value's truth, as a condition reads it.
+        ir_value truth{};
+        KX_TRY(pb_truthy_ir(status, ctx, &v, lx->span, &truth));
+        *out = int_ir_value(emit_cmp(lx, IR_OP_CMP_EQ, as_i64(lx, truth), const_i64(0)));
+        KX_TRY(pb_release_used_text(status, ctx, &v, &v.ir, lx->span));  // a VARIANT made for the test
       }
       return comp_status_ok(status);
     }
@@ -2109,6 +2107,23 @@ comp_status variant_plus(comp_status* status, pb_expr_lexer* lx, const pb_value&
   return comp_status_ok(status);
 }
 
+// The relations of a comparison with a VARIANT under which the operator
+// holds, as the run time's bits: 1 below, 2 equal, 4 above, 8 unordered (a
+// NaN), which only <> takes. `mirrored`: the relation is the right
+// operand's to the left one.
+i64 variant_relations(pb_token_kind op, bool mirrored) {
+  constexpr i64 kBelow = 1, kEqual = 2, kAbove = 4, kUnordered = 8;
+  i64 below = mirrored ? kAbove : kBelow, above = mirrored ? kBelow : kAbove;
+  switch (op) {
+    case PB_TOK_EQ: return kEqual;
+    case PB_TOK_NE: return kBelow | kAbove | kUnordered;
+    case PB_TOK_LT: return below;
+    case PB_TOK_LE: return below | kEqual;
+    case PB_TOK_GT: return above;
+    default: return above | kEqual;  // PB_TOK_GE
+  }
+}
+
 comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind op, const pb_value& l, const pb_value& r,
                          pb_value* out) {
   pb_lower_ctx* ctx = lx->ctx;
@@ -2117,42 +2132,58 @@ comp_status variant_case(comp_status* status, pb_expr_lexer* lx, pb_token_kind o
   const pb_value& other = left_variant ? r : l;
   bool both = l.is_variant && r.is_variant;
   if (is_compare(op)) {
-    const char* routine = "bestof_variant_cmp";
+    // The run time gives the relation of the VARIANT to the other operand
+    // (one bit: below, equal, above, unordered) by the one rule for every
+    // comparison with a VARIANT; the operator takes the bits it holds true.
+    const char* routine = "bestof_variant_relation";
     ir_value arg{};
+    pb_value narrowed{};
     if (both) {
       arg = r.ir;
     } else if (other.kind == PB_VALUE_INT) {
       KX_TRY(pb_value_require_int_ir(status, ctx, &other, lx->span, &arg));
       arg = as_i64(lx, arg);
-      routine = "bestof_variant_cmp_i64";
+      routine = "bestof_variant_relation_i64";
+    } else if (other.kind == PB_VALUE_FLOAT && other.is_cur) {
+      KX_TRY(pb_value_require_cur_ir(status, ctx, &other, lx->span, &arg));
+      routine = "bestof_variant_relation_currency";
     } else if (other.kind == PB_VALUE_FLOAT) {
       ir_value f{};
       KX_TRY(pb_value_require_float_ir(status, ctx, &other, lx->span, &f));
       ir_type i64t = pb_ir_i64();
       ir_builder_emit_bitcast(&arg, builder(lx), &f, &i64t, &lx->span);
-      routine = "bestof_variant_cmp_double";
+      routine = "bestof_variant_relation_double";
     } else if (other.kind == PB_VALUE_STRING) {
       KX_TRY(pb_value_require_ptr_ir(status, ctx, &other, lx->span, &arg));
-      routine = "bestof_variant_cmp_string";
+      routine = "bestof_variant_relation_string";
+    } else if (other.kind == PB_VALUE_WSTRING) {
+      // A WSTRING's text in its UTF-8 form, made for the comparison.
+      KX_TRY(pb_value_wide_to_text(status, ctx, &other, lx->span, &narrowed));
+      KX_TRY(pb_value_require_ptr_ir(status, ctx, &narrowed, lx->span, &arg));
+      routine = "bestof_variant_relation_string";
     } else {
       return pb_report_operand(status, ctx, &other, lx->span, "unsupported comparison between VARIANT and this type");
     }
     ir_value args[2] = {both ? l.ir : var.ir, arg};
-    ir_value result = emit_call(lx, sv(routine), pb_ir_i64(), args, 2);
-    if (result.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant mixed compare");
-    // The routine compares the VARIANT against the other operand; with the
-    // VARIANT on the right the predicate is mirrored so that the result
-    // still means left against right.
-    KX_TRY(release_variant_operands(status, lx, l, r, arg));
-    ir_opcode opcode = pb_compare_opcode(op);
-    if (!both && !left_variant) opcode = ir_compare_swapped(opcode);
-    *out = int_ir_value(emit_cmp(lx, opcode, result, const_i64(0)));
+    ir_value relation = emit_call(lx, sv(routine), pb_ir_i64(), args, 2);
+    if (relation.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "BASIC variant mixed compare");
+    if (narrowed.has_ir) KX_TRY(pb_release_used_text(status, ctx, &narrowed, &arg, lx->span));
+    KX_TRY(release_variant_operands(status, lx, l, r, narrowed.has_ir ? ir_value{} : arg));
+    // With the VARIANT on the right the relation is the right side's to
+    // the left: the operator's below and above trade places.
+    i64 holds = variant_relations(op, !both && !left_variant);
+    ir_value taken = emit_binary(lx, IR_OP_AND, pb_ir_i64(), relation, const_i64(holds));
+    *out = int_ir_value(emit_cmp(lx, IR_OP_CMP_NE, taken, const_i64(0)));
     return comp_status_ok(status);
   }
   bool arithmetic = op == PB_TOK_PLUS || op == PB_TOK_MINUS || op == PB_TOK_STAR || op == PB_TOK_SLASH ||
                     op == PB_TOK_AMP || op == PB_TOK_CARET || op == PB_TOK_MOD;
   if (!arithmetic) return report_operator(status, lx, op, "unsupported operator for VARIANT");
   if (op == PB_TOK_PLUS) return variant_plus(status, lx, l, r, out);
+  // & joins the VARIANT's text with a text or another VARIANT's, never
+  // with a number, as it joins no number elsewhere.
+  if (op == PB_TOK_AMP && !both && other.kind != PB_VALUE_STRING && other.kind != PB_VALUE_WSTRING)
+    return pb_report_operand(status, ctx, &other, lx->span, pb_number_join_message(op));
   const char* routine = nullptr;
   ir_value arg{};
   if (both) {
@@ -2552,10 +2583,8 @@ comp_status pb_binary_numeric(comp_status* status, pb_expr_lexer* lx, pb_token_k
   }
   if (pb_cur_binary(status, lx->ctx, lx->span, op, operator_written(lx, op), l, r, out)) return *status;
   KX_TRY(numeric_case(status, lx, op, l, r, out));
-  // SINGLE values, alone or with integers, give a SINGLE value.
-  if (out->kind == PB_VALUE_FLOAT && (l.is_single || r.is_single) && (l.is_single || l.kind == PB_VALUE_INT) &&
-      (r.is_single || r.kind == PB_VALUE_INT))
-    out->is_single = 1;
+  const pb_value* operands[2] = {&l, &r};
+  if (out->kind == PB_VALUE_FLOAT && pb_values_make_single(operands, 2)) out->is_single = 1;
   return comp_status_ok(status);
 }
 
@@ -2733,7 +2762,16 @@ comp_status pb_truthy_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value*
     return comp_status_ok(status);
   }
   ir_value i{};
-  KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &i));
+  if (value->is_variant) {
+    // A VARIANT is true as the value it holds is: 0.5 too, and a text by
+    // the number VAL reads from it.
+    if (!value->has_ir) return pb_report_operand(status, ctx, value, span, "this VARIANT has no value to use here");
+    string_view routine = sv("bestof_variant_to_bool");
+    ir_type i64t = pb_ir_i64();
+    ir_builder_emit_call(&i, &ctx->builder, &routine, &i64t, &value->ir, 1, &span);
+  } else {
+    KX_TRY(pb_value_require_int_ir(status, ctx, value, span, &i));
+  }
   if (i.type.kind == IR_TYPE_BOOL) {
     *out = i;
   } else {

@@ -46,8 +46,8 @@ comp_status pb_emit_console_value(comp_status* status, pb_lower_ctx* ctx, const 
 // Index of the first ',' or ';' outside quotes and parentheses, PB_NPOS when
 // there is none; the separator (or 0) goes to `separator_out` when not null.
 u64 pb_find_console_separator(string_view text, char* separator_out);
-// What PRINT and PRINT # write for a ',' between items: the gap to the next
-// print zone.
+// What PRINT and PRINT # write for a ',' between items: eight blanks,
+// wherever the line stands (no column is kept to reach a zone's start).
 inline constexpr const char* PB_PRINT_ZONE_GAP = "        ";
 // Recognises "NAME(argument)" (no blank before the parenthesis, something
 // between the parentheses); the argument is everything up to the last ')'.
@@ -198,6 +198,18 @@ comp_status pb_lower_poke_str_statement(comp_status* status, pb_lower_ctx* ctx, 
 // converts it: what POKE and POKE() of a type word or code do.
 comp_status pb_emit_poke(comp_status* status, pb_lower_ctx* ctx, const pb_memory_code& code, const ir_value& address,
                          const pb_value* value, const text_span* span);
+// The memory code a PEEK or POKE (`word`) is given as its first operand: the
+// row of a constant code (a type word is one); null for a code known only
+// at run time, which the run time checks (error 5 for a number that names
+// no kind). A constant that names no code is refused at it, naming it.
+comp_status pb_memory_code_given(comp_status* status, pb_lower_ctx* ctx, const char* word, const pb_value* code,
+                                 text_span span, const pb_memory_code** row);
+// POKE of `value` at `address` by the type code `code`: a constant code
+// writes as pb_emit_poke does; one known only at run time hands the value
+// to the run time in a VARIANT, which converts it as a store into a place
+// of the code's kind does. A text value is refused (POKE$ writes texts).
+comp_status pb_emit_poke_by_code(comp_status* status, pb_lower_ctx* ctx, const pb_value* code, const ir_value& address,
+                                 const pb_value* value, const text_span* span);
 comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                     const text_span* span);
 // The first operand of PEEK or POKE (`word`), as written: a type that no

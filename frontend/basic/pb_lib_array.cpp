@@ -674,9 +674,10 @@ comp_status sought_value(comp_status* status, pb_lower_ctx* ctx, const pb_var* a
   element_form form = form_of(array);
   bool single = single_elements(array);  // the elements' floats are SINGLEs
   if (value->is_variant && form != ELEMENT_STRING) {
-    *routine = form != ELEMENT_FLOAT ? "bestof_array_scan_variant_i64"
-               : single              ? "bestof_array_scan_variant_f32"
-                                     : "bestof_array_scan_variant_f64";
+    *routine = form == ELEMENT_CUR     ? "bestof_array_scan_variant_cur"
+               : form != ELEMENT_FLOAT ? "bestof_array_scan_variant_i64"
+               : single                ? "bestof_array_scan_variant_f32"
+                                       : "bestof_array_scan_variant_f64";
     if (!value->has_ir) return pb_report(status, ctx, *span, "this VARIANT has no value to use here");
     *out = value->ir;  // the VARIANT's handle
     return comp_status_ok(status);

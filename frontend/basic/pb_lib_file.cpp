@@ -133,7 +133,7 @@ void write_literal(pb_lower_ctx* ctx, const ir_value* handle, const char* text, 
 }
 
 // The items of PRINT # (`write_form` false: one after the other, a ','
-// writing the gap to the next print zone as PRINT does) or WRITE # (true:
+// writing eight blanks as PRINT does) or WRITE # (true:
 // separated by commas, strings quoted). Items are split as PRINT splits
 // them: not at a ',' or ';' inside a string literal or parentheses.
 // `ends_with_separator` tells whether a ',' or ';' ends the list.

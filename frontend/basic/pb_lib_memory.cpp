@@ -224,6 +224,34 @@ comp_status pb_emit_poke(comp_status* status, pb_lower_ctx* ctx, const pb_memory
   return pb_release_used_text(status, ctx, value, &value->ir, *span);  // a VARIANT made for the value
 }
 
+comp_status pb_memory_code_given(comp_status* status, pb_lower_ctx* ctx, const char* word, const pb_value* code,
+                                 text_span span, const pb_memory_code** row) {
+  *row = nullptr;
+  bool known = code->is_int_const || (code->kind == PB_VALUE_FLOAT && code->is_float_const);
+  if (!known || code->is_variant) return comp_status_ok(status);
+  double number = code->is_int_const ? static_cast<double>(code->int_value) : code->float_value;
+  if (number >= 1 && number <= 11 && number == static_cast<double>(static_cast<i64>(number)))
+    *row = pb_memory_code_row(static_cast<i64>(number));
+  if (*row) return comp_status_ok(status);
+  return pb_report_operand(status, ctx, code, span,
+                           (std::string(word) + " takes a type code from 1 (BYTE) to 11 (STRING), not").c_str());
+}
+
+comp_status pb_emit_poke_by_code(comp_status* status, pb_lower_ctx* ctx, const pb_value* code, const ir_value& address,
+                                 const pb_value* value, const text_span* span) {
+  const pb_memory_code* row = nullptr;
+  KX_TRY(pb_memory_code_given(status, ctx, "POKE", code, *span, &row));
+  if (pb_value_is_text(value))
+    return pb_report_operand(status, ctx, value, *span, "POKE writes a number (POKE$ writes a text), not a text");
+  if (row) return pb_emit_poke(status, ctx, *row, address, value, span);
+  ir_value code_ir{}, handle{};
+  KX_TRY(pb_lib_to_i64(status, ctx, code, span, &code_ir));
+  KX_TRY(pb_make_variant(status, ctx, value, span, &handle));
+  pb_lib_call(ctx, "bestof_poke_variant", pb_ir_void(), {address, code_ir, handle}, span);
+  pb_lib_call(ctx, "bestof_variant_clear", pb_ir_void(), {handle}, span);
+  return comp_status_ok(status);
+}
+
 comp_status pb_refuse_memory_type(comp_status* status, pb_lower_ctx* ctx, const char* word, string_view operand,
                                   text_span span) {
   string_view t = pb_trim(operand);
@@ -260,9 +288,10 @@ comp_status pb_refuse_memory_type(comp_status* status, pb_lower_ctx* ctx, const 
                       t);
 }
 
-// POKE [type,] address, value. The type word (one of PEEK's) gives the kind
-// written, in its width, as POKE(code, address, value) writes it. Without
-// a type word the value is written as 8 bytes.
+// POKE [type,] address, value, or POKE code, address, value. The type word
+// or code (PEEK's) gives the kind written, in its width, as POKE(code,
+// address, value) writes it. Without either the value is written as 8
+// bytes.
 comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                     const text_span* span) {
   string_view t = pb_after_keyword(*text, "POKE");
@@ -282,13 +311,23 @@ comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, cons
     code = &row;
     break;
   }
+  // Without a type word, three operands give the code first.
+  string_view operands[3] = {};
+  string_view code_text{};
+  bool three = !code && pb_lib_split_operands(t, 3, operands);
+  if (three) {
+    code_text = operands[0];
+    t = pb_trim(pb_lib_after(t, static_cast<u64>(operands[1].data - t.data)));
+  }
   u64 comma = pb_find_char_top(t, ',');
   string_view address_text = comma == PB_NPOS ? t : pb_trim(string_view{t.data, comma});
   string_view value_text = comma == PB_NPOS ? string_view{} : pb_trim(pb_lib_after(t, comma + 1));
-  if (address_text.length == 0 || value_text.length == 0)
+  if (address_text.length == 0 || value_text.length == 0 || (three && code_text.length == 0))
     return pb_report_named(status, ctx, *span, "POKE takes an address and a value", pb_after_keyword(*text, "POKE"));
+  pb_value code_value{};
   pb_value address_value{};
   pb_value value_value{};
+  if (three) KX_TRY(pb_eval_expr(status, ctx, code_text, *span, &code_value));
   KX_TRY(pb_eval_expr(status, ctx, address_text, *span, &address_value));
   KX_TRY(pb_eval_expr(status, ctx, value_text, *span, &value_value));
   if (code && value_value.kind == PB_VALUE_STRING) {
@@ -300,6 +339,7 @@ comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, cons
   ir_value address{};
   KX_TRY(pb_lib_to_i64(status, ctx, &address_value, span, &address));
   if (code) return pb_emit_poke(status, ctx, *code, address, &value_value, span);
+  if (three) return pb_emit_poke_by_code(status, ctx, &code_value, address, &value_value, span);
   ir_value pointer = as_pointer(ctx, &address, span);
   ir_value value{};
   KX_TRY(pb_lib_to_i64(status, ctx, &value_value, span, &value));

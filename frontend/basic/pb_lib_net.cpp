@@ -131,15 +131,15 @@ ir_value simple_int(pb_lower_ctx* ctx, string_view text, const text_span* span) 
   return pb_lib_operand_int(ctx, &v, span);
 }
 
-// The routine's symbol: BASIC names are case-insensitive, so a routine of
-// the program is named as its SUB or FUNCTION line spells it (that is its
-// IR function's name); any other name is taken as written.
-ir_value routine_address(pb_lower_ctx* ctx, string_view name) {
-  if (pb_routine* routine = pb_find_function(ctx->fe, name)) name = routine->name;
-  ir_value address{};
-  ir_type ptr = pb_ir_ptr();
-  ir_value_make_global(&address, &name, &ptr);
-  return address;
+// The SUB or FUNCTION (of the program, or DECLAREd) that THREAD CREATE or
+// XTHREAD CREATE (`word`) starts on a thread: a name that is none is
+// refused at it, as the thread could start nowhere.
+comp_status thread_routine(comp_status* status, pb_lower_ctx* ctx, const char* word, string_view name,
+                           const text_span* span, pb_routine** routine) {
+  *routine = pb_find_function(ctx->fe, name);
+  if (*routine) return comp_status_ok(status);
+  return pb_report_named(status, ctx, pb_span_of(ctx->fe, name, *span),
+                         std::string(word) + " takes the name of a SUB or FUNCTION of the program", name);
 }
 
 }  // namespace
@@ -201,16 +201,13 @@ comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, co
     if (routine.length == 0) return pb_report_named(status, ctx, *span, "THREAD CREATE needs a routine", line);
     KX_TRY(check_result_target(status, ctx, "THREAD CREATE", target, span));
     ir_value entry{}, argument = pb_lib_i64_const(0);
-    if (pb_routine* started = pb_find_function(ctx->fe, routine)) {
-      // The routine is handed the value as its parameter's kind crosses.
-      pb_value value{};
-      if (parameter.length > 0) KX_TRY(pb_eval_expr(status, ctx, parameter, *span, &value));
-      KX_TRY(pb_abi_thread_start(status, ctx, started, &value, parameter.length > 0 ? 1 : 0, 1, *span, &entry,
-                                 &argument));
-    } else {
-      entry = routine_address(ctx, routine);
-      argument = parameter.length > 0 ? simple_int(ctx, parameter, span) : pb_lib_i64_const(0);
-    }
+    pb_routine* started = nullptr;
+    KX_TRY(thread_routine(status, ctx, "THREAD CREATE", routine, span, &started));
+    // The routine is handed the value as its parameter's kind crosses.
+    pb_value value{};
+    if (parameter.length > 0) KX_TRY(pb_eval_expr(status, ctx, parameter, *span, &value));
+    KX_TRY(pb_abi_thread_start(status, ctx, started, &value, parameter.length > 0 ? 1 : 0, 1,
+                               pb_span_of(ctx->fe, routine, *span), &entry, &argument));
     ir_value handle = pb_lib_call(ctx, "bestof_thread_create", pb_ir_i64(), {entry, argument}, span);
     if (target.length == 0) pb_lib_call(ctx, "bestof_thread_close", pb_ir_i64(), {handle}, span);
     KX_TRY(store_result(status, ctx, target, &handle, span));
@@ -276,28 +273,24 @@ comp_status pb_lower_xthread_statement(comp_status* status, pb_lower_ctx* ctx, c
   i64 tags[kMaxArguments] = {};
   pb_value given[kMaxArguments] = {};
   ir_value values[kMaxArguments] = {};
-  u64 n = 0;
+  u64 n = 0;  // the values written, evaluated up to the most a thread takes
+  pb_routine* started = nullptr;
+  KX_TRY(thread_routine(status, ctx, "XTHREAD CREATE", routine, span, &started));
   string_view rest = argument_text;
-  while (rest.length > 0 && n < kMaxArguments) {
+  while (rest.length > 0) {
     u64 comma = pb_find_char_top(rest, ',');
     string_view item = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
-    if (item.length > 0) given[n++] = pb_lib_try_operand(ctx, item, span);
+    if (item.length > 0 && n < kMaxArguments) given[n] = pb_lib_try_operand(ctx, item, span);
+    if (item.length > 0) ++n;
     if (comma == PB_NPOS) break;
     rest = pb_lib_after(rest, comma + 1);
   }
   ir_value entry{};
-  if (pb_routine* started = pb_find_function(ctx->fe, routine)) {
-    // The routine is handed each value as its parameter's kind crosses.
-    KX_TRY(pb_abi_thread_start(status, ctx, started, given, n, kMaxArguments, *span, &entry, values));
-    n = started->params.count;
-    for (u64 i = 0; i < n; ++i) tags[i] = vector_get<pb_param>(&started->params, i)->type.kind == PB_TYPE_STRING;
-  } else {
-    entry = routine_address(ctx, routine);
-    for (u64 i = 0; i < n; ++i) {
-      tags[i] = given[i].kind == PB_VALUE_STRING;
-      values[i] = tags[i] ? pb_lib_operand_str(ctx, &given[i], span) : pb_lib_operand_int(ctx, &given[i], span);
-    }
-  }
+  // The routine is handed each value as its parameter's kind crosses.
+  KX_TRY(pb_abi_thread_start(status, ctx, started, given, n, kMaxArguments, pb_span_of(ctx->fe, routine, *span), &entry,
+                             values));
+  n = started->params.count;
+  for (u64 i = 0; i < n; ++i) tags[i] = vector_get<pb_param>(&started->params, i)->type.kind == PB_TYPE_STRING;
 
   ir_value size = pb_lib_i64_const(static_cast<i64>(n * 8));
   ir_value tag_block{};

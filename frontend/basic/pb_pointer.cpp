@@ -16,7 +16,6 @@ bool holds_one_value(const pb_type& type) {
   switch (type.kind) {
     case PB_TYPE_UDT:
     case PB_TYPE_GUID:
-    case PB_TYPE_CUX:
     case PB_TYPE_OBJECT:
     case PB_TYPE_CONTAINER:
     case PB_TYPE_ARRAY:
@@ -48,7 +47,7 @@ u32 stand_in_class(const pb_type& type) {
 }
 
 // The bytes of the stand-in for a place of the type: a buffer's, else 16
-// (a number, a pointer, a text handle, a VARIANT, an EXT's 10, a CUX's 16).
+// (a number, a pointer, a text handle, a VARIANT, an EXT's 10).
 u64 stand_in_bytes(const pb_type& type) {
   bool buffer = type.kind == PB_TYPE_STRINGZ || type.kind == PB_TYPE_WSTRINGZ;
   return buffer ? pb_type_byte_size(&type) : 16;

@@ -26,7 +26,7 @@ bool pb_is_pointer_place_text(string_view text);
 // name that is no pointer variable, a pointer given no address before the
 // line, a field through a pointer at no TYPE or one the TYPE lacks, and a
 // whole place of a kind no single value is read from or stored into
-// (a record, GUID, CUX, OBJECT, a container, a WSTRINGZ without a length).
+// (a record, GUID, OBJECT, a container, a WSTRINGZ without a length).
 comp_status pb_pointer_reach(comp_status* status, pb_lower_ctx* ctx, pb_var* pointer, string_view field,
                              string_view written, text_span span, const struct pb_udt_field** place,
                              ir_value* address);

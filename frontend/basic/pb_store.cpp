@@ -115,7 +115,8 @@ comp_status variant_from(comp_status* status, emitter& e, const ir_value& curren
     ir_value f{};
     KX_TRY(pb_value_require_float_ir(status, ctx, value, e.span, &f));
     args[1] = e.bitcast(f, pb_ir_i64());  // the setter takes the double's bit pattern
-    routine = "bestof_variant_set_double";
+    // A SINGLE keeps its kind: the VARIANT writes it in 7 digits.
+    routine = value->is_single ? "bestof_variant_set_single" : "bestof_variant_set_double";
     failure = double_text;
   } else {
     return pb_report(status, ctx, e.span, other_text);
@@ -374,14 +375,13 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       return comp_status_ok(status);
     }
     case PB_TYPE_GUID: {
-      ir_value source{};
-      KX_TRY(pb_value_require_ptr_ir(status, ctx, value, where, &source));
-      if (stored) {
-        ir_value destination = target->by_reference ? e.load(target->storage, pb_ir_ptr()) : target->storage;
-        ir_value args[3] = {destination, source, emitter::i64c(static_cast<i64>(pb_type_byte_size(&type)))};
-        e.call("memcpy", pb_ir_ptr(), args, 3);
+      if (!stored) {
+        ir_value source{};
+        bool made = false;
+        return pb_guid_address(status, ctx, value, where, &source, &made);
       }
-      return comp_status_ok(status);
+      ir_value destination = target->by_reference ? e.load(target->storage, pb_ir_ptr()) : target->storage;
+      return pb_store_guid_at(status, ctx, destination, value, where);
     }
     case PB_TYPE_SINGLE:
     case PB_TYPE_DOUBLE:
@@ -393,21 +393,6 @@ comp_status pb_store_scalar(comp_status* status, pb_lower_ctx* ctx, pb_var* targ
       KX_TRY(pb_release_used_text(status, ctx, value, &value->ir, where));
       target->has_const_float = value->is_float_const;
       target->float_value = value->is_float_const ? value->float_value : 0.0;
-      return comp_status_ok(status);
-    }
-    case PB_TYPE_CUX: {
-      ir_value v{};
-      KX_TRY(pb_value_require_int_ir(status, ctx, value, where, &v));
-      v = e.to_i64(v);
-      if (target->is_global) {
-        ir_value global{};
-        ir_type i64t = pb_ir_i64();
-        ir_value_make_global(&global, &target->name, &i64t);
-        if (!e.store(global, v)) return fail7(status, "BASIC store CURRENCYX global");
-      } else if (stored && !comp_status_is_ok(
-                               store_value(status, e, target, v, "BASIC store CURRENCYX byref", "BASIC store CURRENCYX"))) {
-        return *status;
-      }
       return comp_status_ok(status);
     }
     case PB_TYPE_POINTER: {
@@ -474,6 +459,38 @@ comp_status pb_make_variant(comp_status* status, pb_lower_ctx* ctx, const pb_val
   emitter e{ctx, span ? *span : text_span{}};
   return variant_from(status, e, emitter::null_ptr(), value, "BASIC variant copy", "BASIC variant set", "BASIC variant set",
                       "BASIC variant set", "cannot pass this value as a VARIANT", handle);
+}
+
+comp_status pb_guid_address(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                            ir_value* address, bool* made) {
+  if (!ctx || !value || !address || !made) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_guid_address");
+  *made = false;
+  if (value->from_field && value->from_field->type.kind == PB_TYPE_GUID) {
+    *address = value->field_address;
+    return comp_status_ok(status);
+  }
+  if (value->is_udt_address && value->address_kind == PB_TYPE_GUID && pb_value_has_address(value)) {
+    *address = value->address;
+    return comp_status_ok(status);
+  }
+  if (value->kind == PB_VALUE_POINTER && value->has_ir && value->owned) {
+    *address = value->ir;
+    *made = true;
+    return comp_status_ok(status);
+  }
+  return pb_report_operand(status, ctx, value, span, "a GUID takes a GUID or GUID$ of its text, not this value");
+}
+
+comp_status pb_store_guid_at(comp_status* status, pb_lower_ctx* ctx, const ir_value& destination,
+                             const pb_value* value, text_span span) {
+  ir_value source{};
+  bool made = false;
+  KX_TRY(pb_guid_address(status, ctx, value, span, &source, &made));
+  emitter e{ctx, span};
+  ir_value args[2] = {destination, source};
+  e.call("bestof_guid_copy", pb_ir_void(), args, 2);
+  if (made) e.call("bestof_str_free", pb_ir_void(), &source, 1);
+  return comp_status_ok(status);
 }
 
 comp_status pb_store_variant_at_address(comp_status* status, pb_lower_ctx* ctx, const ir_value* address,

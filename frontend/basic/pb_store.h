@@ -21,6 +21,16 @@ comp_status pb_store_variant_at_address(comp_status* status, pb_lower_ctx* ctx, 
                                         const pb_value* value, const text_span* span,
                                         const char* refused = "cannot assign this type to VARIANT array element");
 bool pb_is_variant_element_type(const pb_type* type);
+// The address of the 16 bytes a GUID value stands for: a GUID variable's
+// or field's own, or the block GUID$(text) made, which `*made` marks (the
+// consumer frees it once read; it is null for a text that is no GUID).
+// Anything else is refused at the operand, naming it.
+comp_status pb_guid_address(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
+                            ir_value* address, bool* made);
+// Copies the GUID value into the 16 bytes at `destination` (zeros for a
+// text that was no GUID), releasing a block GUID$ made for it.
+comp_status pb_store_guid_at(comp_status* status, pb_lower_ctx* ctx, const ir_value& destination,
+                             const pb_value* value, text_span span);
 // A new VARIANT holding the value, as a store into an empty VARIANT makes
 // it; an owned VARIANT (one an operation made) is given back as it is. The
 // consumer owns the handle.

@@ -38,6 +38,8 @@ enum pb_type_class : u8 {
 //   words   the whole AS-type texts that name the kind, ASCII case ignored,
 //           separated by blanks, the first the kind's own name; "" for the
 //           kinds made otherwise (unknown, pointer, array, TYPE, container)
+//           and for CUX, which no text names any more: CUX and CURRENCYX
+//           (and the suffix ?#) name CUR, an amount to four places
 //   ir      the IR type its values travel in (kPbIr...)
 //   slot    the IR type a variable's slot, an array element's cell and the
 //           place a BYREF parameter points at hold its value in: what
@@ -68,8 +70,8 @@ enum pb_type_class : u8 {
   X(ARRAY,     "",                            Ptr, Ptr, 8,   0,   8,    OTHER,   0)      \
   X(UDT,       "",                            Ptr, Ptr, 8,   0,   8,    OTHER,   0)      \
   X(BOOL,      "BOOL BOOLEAN",                I64, I64, 1,   0,   1,    INTEGER, 0)      \
-  X(CUR,       "CUR CURRENCY",                I64, I64, 8,   0,   8,    CUR,     0)      \
-  X(CUX,       "CUX CURRENCYX",               Ptr, Ptr, 16,  0,   16,   OTHER,   0)      \
+  X(CUR,       "CUR CURRENCY CUX CURRENCYX",  I64, I64, 8,   0,   8,    CUR,     0)      \
+  X(CUX,       "",                            Ptr, Ptr, 16,  0,   16,   OTHER,   0)      \
   X(EXT,       "EXT EXTENDED",                F64, F64, 10,  0,   10,   FLOAT,   0)      \
   X(VARIANT,   "VARIANT",                     Ptr, Ptr, 8,   0,   8,    OTHER,   0)      \
   X(OBJECT,    "OBJECT",                      Ptr, Ptr, 8,   0,   8,    OTHER,   0)      \

@@ -107,7 +107,7 @@ constexpr suffix_rule kSuffixRules[] = {
     {'#', '#', PB_TYPE_CUR},    {'@', '#', PB_TYPE_DOUBLE}, {'!', '#', PB_TYPE_SINGLE},
     {'&', '&', PB_TYPE_LONG},   {'@', '@', PB_TYPE_DOUBLE}, {0, '@', PB_TYPE_DOUBLE},
     {'%', '%', PB_TYPE_INTEGER}, {0, '%', PB_TYPE_INTEGER}, {'!', '!', PB_TYPE_SINGLE},
-    {0, '!', PB_TYPE_SINGLE},   {'?', '#', PB_TYPE_CUX},    {0, '#', PB_TYPE_DOUBLE},
+    {0, '!', PB_TYPE_SINGLE},   {'?', '#', PB_TYPE_CUR},    {0, '#', PB_TYPE_DOUBLE},
     {0, '&', PB_TYPE_LONG},
 };
 

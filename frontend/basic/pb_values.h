@@ -183,6 +183,14 @@ comp_status pb_value_require_float_ir(comp_status* status, pb_lower_ctx* ctx, co
 // text: borrowed), as a store of it into a STRING does.
 comp_status pb_value_require_ptr_ir(comp_status* status, pb_lower_ctx* ctx, const pb_value* value, text_span span,
                                     ir_value* out);
+// The kind of a floating value made from `count` values (an operator's
+// operands, MIN's and MAX's arguments): a SINGLE when one of them is a
+// SINGLE and every other a SINGLE or an integer, else a DOUBLE.
+bool pb_values_make_single(const pb_value* const* values, u64 count);
+// Whether a value taken as a number where an integer or a float may stand
+// is a float: a floating value, or a VARIANT, whose number is its value as a
+// DOUBLE (a fraction it holds is kept; a text's number as VAL reads it).
+bool pb_value_is_floating(const pb_value* value);
 // `message` at the operand as written and naming it (pb_value::written, a
 // long one by its first characters), or at `span` alone when the value was
 // not parsed from the source.

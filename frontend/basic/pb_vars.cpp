@@ -228,7 +228,6 @@ pb_var* create_var(pb_lower_ctx* ctx, string_view name, const pb_type* type, u64
         var->has_const_text = !pb_is_fixed_text(*type);
         var->text = string_view{"", 0};
         break;
-      case PB_TYPE_CUX:
       case PB_TYPE_VARIANT:
       case PB_TYPE_OBJECT:
         if (!make_zeroed_storage(ctx, var, pb_ir_ptr(), &where)) return nullptr;

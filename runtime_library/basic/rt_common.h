@@ -194,6 +194,10 @@ int bestof__rt_decimal_digits(double v, char* digits, int* exponent);
 /* Reads a number as strtod does into `value`; returns the bytes read, 0
  * when the text holds no number. */
 u64 bestof__rt_parse_double(const char* text, u64 length, double* value);
+/* STR$ of a floating value (7 or 15 significant digits) and of a CUR
+ * amount from its scaled form, as new texts. */
+char* bestof_float_text(double v, i64 digits);
+char* bestof_currency_text(i64 scaled);
 /* A text as an integer (VALI), and as a double (VAL). */
 i64 bestof_val(const char* text);
 double bestof_val_number(const char* text);

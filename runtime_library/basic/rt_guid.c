@@ -78,18 +78,13 @@ static char* rt_guid_append_hex(char* out, u64 value, int digits) {
   return out;
 }
 
-/* The text of the last call; the caller borrows it and must not free it. */
-static char rt_guid_text[39];
-
-/* The 38-character upper-case text with braces; empty for null. The result
- * is a buffer this routine keeps and overwrites on the next call. */
+/* The 38-character upper-case text with braces, as a new text; empty for
+ * null. */
 char* bestof_guid_to_string(const u8* guid) {
-  char* c = rt_guid_text;
+  char text[39];
+  char* c = text;
   int i;
-  if (!guid) {
-    rt_guid_text[0] = 0;
-    return rt_guid_text;
-  }
+  if (!guid) return bestof__rt_empty();
   *c++ = '{';
   c = rt_guid_append_hex(c, (u64)guid[0] | (u64)guid[1] << 8 | (u64)guid[2] << 16 | (u64)guid[3] << 24, 8);
   *c++ = '-';
@@ -102,6 +97,18 @@ char* bestof_guid_to_string(const u8* guid) {
   *c++ = '-';
   for (i = 10; i < 16; i++) c = rt_guid_append_hex(c, guid[i], 2);
   *c++ = '}';
-  *c = 0;
-  return rt_guid_text;
+  return bestof__rt_new_string(text, (u64)(c - text));
+}
+
+/* A GUID store: the 16 bytes of the source (the same place too), or zeros
+ * for a null source, GUID$ of a text that is no GUID. */
+void bestof_guid_copy(u8* destination, const u8* source) {
+  u8 bytes[16];
+  if (!destination) return;
+  if (!source) {
+    bestof__rt_fill(destination, 0, 16);
+    return;
+  }
+  bestof__rt_copy(bytes, source, 16);
+  bestof__rt_copy(destination, bytes, 16);
 }

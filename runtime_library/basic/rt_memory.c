@@ -22,8 +22,12 @@ enum {
   RT_PEEK_DWORD = 3,
   RT_PEEK_SINGLE = 7,
   RT_PEEK_DOUBLE = 8,
-  RT_PEEK_EXT = 9
+  RT_PEEK_EXT = 9,
+  RT_PEEK_CUR = 10,
+  RT_PEEK_STRING = 11
 };
+
+#define RT_ILLEGAL_FUNCTION_CALL_CODE 5
 
 /* The integer stored at the address with the width of the type code:
  * BYTE, WORD and DWORD unsigned, every other code 8 bytes. */
@@ -68,6 +72,43 @@ void bestof_poke_typed(i64 address, i64 value, i64 code) {
       break;
     default: *(i64*)p = value; break;
   }
+}
+
+/* PEEK(code, address) with a code known only at run time: a new VARIANT
+ * holding the value of the code's kind read in its width (an integer kind
+ * and STRING's handle a whole number, SINGLE a single, DOUBLE and EXT a
+ * double, CUR a currency amount). A code that names no kind raises error 5
+ * (Illegal function call) and gives an empty VARIANT. */
+bestof_variant* bestof_peek_variant(i64 address, i64 code) {
+  const u8* p = (const u8*)address;
+  if (code < RT_PEEK_BYTE || code > RT_PEEK_STRING) {
+    bestof__rt_raise(RT_ILLEGAL_FUNCTION_CALL_CODE);
+    return bestof_variant_init();
+  }
+  if (code == RT_PEEK_SINGLE) return bestof_variant_set_single(0, number_rule_bits_of(bestof_peek_float(address, code)));
+  if (code == RT_PEEK_DOUBLE || code == RT_PEEK_EXT)
+    return bestof_variant_set_double(0, number_rule_bits_of(bestof_peek_float(address, code)));
+  if (code == RT_PEEK_CUR) return bestof_variant_set_currency(0, p ? *(const i64*)p : 0);
+  return bestof_variant_set_i64(0, p ? rt_peek_integer(p, code) : 0);
+}
+
+/* POKE with a code known only at run time: the VARIANT's value converted
+ * as a store into a place of the code's kind converts it, written in that
+ * kind's width. A code that names no kind raises error 5 and writes
+ * nothing. */
+void bestof_poke_variant(i64 address, i64 code, const bestof_variant* value) {
+  i64 written;
+  if (code < RT_PEEK_BYTE || code > RT_PEEK_STRING) {
+    bestof__rt_raise(RT_ILLEGAL_FUNCTION_CALL_CODE);
+    return;
+  }
+  if (code == RT_PEEK_SINGLE || code == RT_PEEK_DOUBLE || code == RT_PEEK_EXT)
+    written = (i64)number_rule_bits_of(bestof_variant_to_double(value));
+  else if (code == RT_PEEK_CUR)
+    written = bestof_variant_to_currency(value);
+  else
+    written = bestof_variant_to_i64(value);
+  bestof_poke_typed(address, written, code);
 }
 
 /* PEEK$: a new string of the count bytes at the address. */

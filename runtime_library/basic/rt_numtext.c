@@ -497,14 +497,6 @@ char* bestof_currency_text(i64 scaled) {
   return bestof__rt_new_string(text, number_rule_currency_shortest(scaled, text));
 }
 
-/* FORMAT$ of a double: the text of "%g" (six significant digits); a zero
- * is 0, never -0. */
-char* bestof_format_double(double v) {
-  bestof__rt_text out;
-  bestof__rt_text_init(&out);
-  bestof__rt_format_double(&out, number_rule_written(v), 'g', 6);
-  return bestof__rt_text_finish(&out);
-}
 
 /* ---- text to double ---- */
 

@@ -400,8 +400,9 @@ static void rt_re_add_thread(const rt_re* re, rt_re_space* space, rt_re_thread* 
 
 /* The leftmost-longest match that starts at `from` or, unless `anchored`,
  * later: 1 with its bounds, or 0. One pass over the text: a new thread
- * starts at each position until a match is found, and a thread that
- * started after the best match so far is dropped. */
+ * starts at each position until a match is found, the end of the text
+ * included (where "$" matches), also after a position where no thread
+ * lived on; a thread that started after the best match so far is dropped. */
 static int rt_re_search(const rt_re* re, rt_re_space* space, const u8* text, u64 length, u64 from, int anchored,
                         u64* match_start, u64* match_end) {
   rt_re_thread* current = space->lists;
@@ -432,7 +433,7 @@ static int rt_re_search(const rt_re* re, rt_re_space* space, const u8* text, u64
       if (takes) rt_re_add_thread(re, space, next, &next_count, current[i].pc + 1, current[i].start, at + 1, length);
     }
     if (!found && !anchored && at < length) rt_re_add_thread(re, space, next, &next_count, 0, at + 1, at + 1, length);
-    if (next_count == 0) return found;
+    if (next_count == 0 && (found || anchored || at >= length)) return found;
     swap = current;
     current = next;
     next = swap;

@@ -13,28 +13,50 @@ static u64 rt_wide_length(const u16* s) {
   return n;
 }
 
-/* The next code point of lenient UTF-8; advances the pointer. A byte that
- * cannot start a character gives U+FFFD; after a lead byte every following
- * continuation byte is taken, however many there are. */
+/* The next code point of UTF-8; advances the pointer. A well-formed
+ * character gives its code point. Bytes that are not give U+FFFD for each
+ * maximal subpart, as the Unicode standard recommends: a byte that cannot
+ * start a character is one, and a start followed by fewer continuation
+ * bytes than it needs (or by one outside the range its start allows, as
+ * for an overlong form, an encoded surrogate or a value past U+10FFFF) is
+ * one with the continuation bytes that were in range; the byte that broke
+ * the character is read again as the start of the next. */
 static u32 bestof__rt_utf8_decode(const u8** cursor) {
   const u8* p = *cursor;
   u8 lead = *p++;
-  u32 cp;
+  u32 cp, need;
+  u8 low = 0x80, high = 0xBF; /* the range of the first continuation byte */
   if (lead < 0x80) {
     *cursor = p;
     return lead;
   }
-  if ((lead & 0xE0) == 0xC0)
+  if (lead >= 0xC2 && lead <= 0xDF) {
     cp = lead & 0x1F;
-  else if ((lead & 0xF0) == 0xE0)
+    need = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
     cp = lead & 0x0F;
-  else if ((lead & 0xF8) == 0xF0)
+    need = 2;
+    if (lead == 0xE0) low = 0xA0;      /* no overlong form */
+    else if (lead == 0xED) high = 0x9F; /* no surrogate */
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
     cp = lead & 0x07;
-  else {
+    need = 3;
+    if (lead == 0xF0) low = 0x90;      /* no overlong form */
+    else if (lead == 0xF4) high = 0x8F; /* nothing past U+10FFFF */
+  } else {
     *cursor = p;
     return 0xFFFD;
   }
-  while (*p >= 0x80 && *p <= 0xBF) cp = cp * 64 + (*p++ & 0x3F);
+  while (need > 0) {
+    if (*p < low || *p > high) {
+      *cursor = p;
+      return 0xFFFD;
+    }
+    cp = cp * 64 + (*p++ & 0x3F);
+    low = 0x80;
+    high = 0xBF;
+    need--;
+  }
   *cursor = p;
   return cp;
 }
@@ -59,7 +81,7 @@ u64 bestof__rt_utf16_prefix(const char* text, u64 length, u64 units, u64* used) 
  * does not ends the conversion; a surrogate pair of which only the first
  * unit fits leaves U+FFFD in that unit, as the text routines keep the half
  * of a pair they cut. Without a destination, the number of units the whole
- * text needs. An overlong NUL is dropped. */
+ * text needs. */
 u64 bestof__rt_utf8_to_utf16(const char* source, u16* destination, u64 capacity) {
   const u8* p = (const u8*)source;
   u64 count = 0;
@@ -69,7 +91,6 @@ u64 bestof__rt_utf8_to_utf16(const char* source, u16* destination, u64 capacity)
   }
   while (*p) {
     u32 cp = bestof__rt_utf8_decode(&p);
-    if (cp == 0) continue;
     if (cp < 0x10000) {
       if (destination) {
         if (count + 1 >= capacity) break;
@@ -77,8 +98,6 @@ u64 bestof__rt_utf8_to_utf16(const char* source, u16* destination, u64 capacity)
       }
       count += 1;
     } else {
-      /* Lenient decoding can exceed U+10FFFF; such values keep their low 20
-       * bits above the plane base. */
       if (destination) {
         if (count + 2 >= capacity) {
           if (count + 1 < capacity) destination[count++] = 0xFFFD;

@@ -5,7 +5,6 @@
 #include "rt_common.h"
 #include "text_rules.h"
 
-char* bestof_format_double(double v);
 
 #define RT_ILLEGAL_FUNCTION_CALL 5
 
@@ -118,13 +117,13 @@ char* bestof_format_mask(i64 value, const char* mask) {
 
 /* FORMAT$(value, mask) of a CUR amount, from its scaled form (the amount
  * times 10000): exact over the whole range, rounded half away from zero to
- * the mask's fraction places. An empty mask is FORMAT$ of the amount as a
- * double. */
+ * the mask's fraction places. An empty mask is FORMAT$ without one: the
+ * amount as STR$ writes it. */
 char* bestof_format_mask_cur(i64 scaled, const char* mask) {
   u64 mask_length = bestof__rt_len(mask);
   u64 places = text_rule_mask_places((const u8*)mask, mask_length), n;
   char *number, *result;
-  if (mask_length == 0) return bestof_format_double((double)scaled / NUMBER_RULE_CURRENCY_FACTOR);
+  if (mask_length == 0) return bestof_currency_text(scaled);
   if (!rt_format_mask_fits(mask)) return bestof__rt_empty();
   number = (char*)bestof__rt_alloc(NUMBER_RULE_CURRENCY_TEXT_BOUND(places));
   if (!number) return number;
@@ -137,16 +136,17 @@ char* bestof_format_mask_cur(i64 scaled, const char* mask) {
 /* FORMAT$(value, mask) of a double: the value rounded to the mask's
  * fraction places half away from zero on its exact value (as USING$ and
  * CUR round), then laid out by the mask. An empty mask is FORMAT$ without
- * one; an infinity or a NaN is its plain text. */
-char* bestof_format_mask_f64(double value, const char* mask) {
+ * one, and an infinity or a NaN is written, as STR$ writes the value, in
+ * `significant` digits (7 for a SINGLE, else 15). */
+char* bestof_format_mask_f64(double value, const char* mask, i64 significant) {
   u64 mask_length = bestof__rt_len(mask);
   u64 places = text_rule_mask_places((const u8*)mask, mask_length), n;
   char digits[800];
   int exponent = 0, count, negative;
   char *number, *result;
-  if (mask_length == 0) return bestof_format_double(value);
+  if (mask_length == 0) return bestof_float_text(value, significant);
   if (!rt_format_mask_fits(mask)) return bestof__rt_empty();
-  if (number_rule_exponent_field(value) == 0x7FF) return bestof_format_double(value);
+  if (number_rule_exponent_field(value) == 0x7FF) return bestof_float_text(value, significant);
   if (places > 4096) places = 4096;
   value = number_rule_written(value);
   negative = (number_rule_bits_of(value) & NUMBER_RULE_SIGN_BIT) != 0;

@@ -1,14 +1,18 @@
 /* VARIANT values of compiled BASIC programs: 16-byte tagged blocks on the
- * process heap holding nothing, a double, a currency amount, a string, a
- * boolean or a 64-bit integer; conversions, comparisons, arithmetic in
- * double precision, concatenation and VARIANT arrays.
+ * process heap holding nothing, a double, a single, a currency amount, a
+ * string, a boolean or a 64-bit integer; conversions, comparisons,
+ * arithmetic in double precision, concatenation and VARIANT arrays.
  *
- * A null handle is an empty VARIANT everywhere. A currency VARIANT holds the
- * amount times 10000 (as BASIC keeps CUR values): it converts to an integer
- * unchanged and to a double as the amount. A string VARIANT converts to an
- * integer as VAL reads its text, to a double as VALD does. A number taken
+ * A VARIANT is the value it holds: it converts, compares and is true as
+ * that value would. A null handle is an empty VARIANT everywhere. A
+ * currency VARIANT holds the amount times 10000 (as BASIC keeps CUR
+ * values) and converts as a CUR does: to an integer its whole units cut
+ * toward zero, to a double the amount. A string VARIANT's number is the
+ * one VAL reads from its text. A boolean is the number 1 or 0. A single is
+ * kept as the double of its value and written in 7 digits. A number taken
  * as text reads as STR$ writes it: an integer or a boolean in decimal, a
- * double in 15 significant digits, a currency amount exactly.
+ * double in 15 significant digits, a single in 7, a currency amount
+ * exactly.
  *
  * The block is the 16 bytes of tag and value that every VARIANT routine
  * shares, followed by the text of a number once it has been asked for: the
@@ -24,6 +28,7 @@ typedef struct {
 } bestof_variant;
 
 #define RT_VT_EMPTY 0
+#define RT_VT_SINGLE 4
 #define RT_VT_DOUBLE 5
 #define RT_VT_CURRENCY 6
 #define RT_VT_STRING 8
@@ -86,6 +91,12 @@ bestof_variant* bestof_variant_set_double(bestof_variant* v, u64 double_bits) {
   return rt_variant_set(v, RT_VT_DOUBLE, double_bits);
 }
 
+/* A SINGLE's value (already rounded to single precision), as a double's
+ * bits: it keeps its kind, so its text has 7 digits. */
+bestof_variant* bestof_variant_set_single(bestof_variant* v, u64 double_bits) {
+  return rt_variant_set(v, RT_VT_SINGLE, double_bits);
+}
+
 bestof_variant* bestof_variant_set_bool(bestof_variant* v, i64 flag) {
   return rt_variant_set(v, RT_VT_BOOL, flag ? 0xFFFFu : 0u);
 }
@@ -122,45 +133,89 @@ double bestof_variant_to_double(const bestof_variant* v) {
   if (!v) return 0.0;
   switch (v->vt) {
     case RT_VT_EMPTY: return 0.0;
+    case RT_VT_SINGLE:
     case RT_VT_DOUBLE: return number_rule_double_of(v->value);
     case RT_VT_CURRENCY: return (double)(i64)v->value / RT_CURRENCY_SCALE;
     case RT_VT_I64: return (double)(i64)v->value;
     case RT_VT_BOOL: return rt_variant_bool_field(v) ? 1.0 : 0.0;
-    case RT_VT_STRING: return rt_vald(rt_variant_text(v));
+    case RT_VT_STRING: return bestof_val_number(rt_variant_text(v));
     default: return number_rule_double_of(v->value);
   }
 }
 
+/* As a store into an integer converts the value held: a floating value and
+ * a text's number are cut toward zero (error 6 past the 64-bit integers),
+ * a currency amount gives its whole units, as a CUR does. */
 i64 bestof_variant_to_i64(const bestof_variant* v) {
   if (!v) return 0;
   switch (v->vt) {
     case RT_VT_EMPTY: return 0;
+    case RT_VT_SINGLE:
     case RT_VT_DOUBLE: return rt_f64_to_i64(number_rule_double_of(v->value));
+    case RT_VT_CURRENCY: return (i64)v->value / RT_CURRENCY_SCALE;
     case RT_VT_BOOL: return rt_variant_bool_field(v);
     case RT_VT_STRING: return bestof_val(rt_variant_text(v));
-    default: return (i64)v->value; /* integer and currency: the stored integer */
+    default: return (i64)v->value;
   }
 }
 
-/* True when the value is non-zero; a boolean by its flag. */
+/* A double as a CUR place stores it: times 10000, rounded half away from
+ * zero; error 6 (giving 0) outside the 64-bit range or for a NaN. */
+static i64 rt_variant_scaled_of_double(double d) {
+  double product = d * RT_CURRENCY_SCALE, cut;
+  i64 whole;
+  if (!(product >= -9223372036854775808.0 && product < 9223372036854775808.0)) {
+    bestof__rt_raise(RT_ERROR_OVERFLOW);
+    return 0;
+  }
+  whole = (i64)product;
+  cut = product - (double)whole;
+  return whole + (cut >= 0.5) - (cut <= -0.5);
+}
+
+/* As a store into a CUR place converts the value held, the amount times
+ * 10000: a currency amount exactly, a whole number scaled (error 6, giving
+ * 0, past the CUR range), a floating value and a text's number rounded. */
+i64 bestof_variant_to_currency(const bestof_variant* v) {
+  i64 whole;
+  if (!v) return 0;
+  switch (v->vt) {
+    case RT_VT_EMPTY: return 0;
+    case RT_VT_CURRENCY: return (i64)v->value;
+    case RT_VT_BOOL:
+    case RT_VT_I64:
+      whole = v->vt == RT_VT_BOOL ? rt_variant_bool_field(v) : (i64)v->value;
+      if (whole > 9223372036854775807LL / RT_CURRENCY_SCALE || whole < -(9223372036854775807LL / RT_CURRENCY_SCALE)) {
+        bestof__rt_raise(RT_ERROR_OVERFLOW);
+        return 0;
+      }
+      return whole * RT_CURRENCY_SCALE;
+    default: return rt_variant_scaled_of_double(bestof_variant_to_double(v));
+  }
+}
+
+/* True when the value held is not zero (0.5 too; a NaN is not zero); a
+ * text by the number VAL reads from it. */
 i64 bestof_variant_to_bool(const bestof_variant* v) {
   if (!v) return 0;
   switch (v->vt) {
     case RT_VT_BOOL: return rt_variant_bool_field(v);
     case RT_VT_CURRENCY:
     case RT_VT_I64: return v->value != 0;
+    case RT_VT_EMPTY: return 0;
     default: return bestof_variant_to_double(v) != 0.0;
   }
 }
 
 /* The text of a number VARIANT's value as STR$ writes it: a whole kind in
- * decimal, a double in 15 significant digits, a currency amount exactly. */
+ * decimal, a double in 15 significant digits, a single in 7, a currency
+ * amount exactly. */
 static char* rt_variant_number_text(const bestof_variant* v) {
   char digits[NUMBER_RULE_CURRENCY_TEXT_BOUND(NUMBER_RULE_CURRENCY_PLACES)];
   if (v->vt == RT_VT_CURRENCY) return bestof_currency_text((i64)v->value);
   if (v->vt == RT_VT_I64 || v->vt == RT_VT_BOOL)
     return bestof__rt_new_string(digits, bestof__rt_decimal(bestof_variant_to_i64(v), digits));
-  return bestof_float_text(bestof_variant_to_double(v), 15);
+  return bestof_float_text(bestof_variant_to_double(v), v->vt == RT_VT_SINGLE ? 7 : 15);
 }
 
 /* The VARIANT's own text (not a copy; the caller never frees it): a string
@@ -175,110 +230,154 @@ const char* bestof_variant_to_string(const bestof_variant* v) {
 }
 
 /* STR$ of a VARIANT, as a new text: a number's text as STR$ writes it; for
- * a string VARIANT the text of the integer VAL reads from it, for an empty
- * one 0. */
+ * a string VARIANT the number VAL reads from it, written as STR$ writes a
+ * DOUBLE; for an empty one 0. */
 char* bestof_variant_str(const bestof_variant* v) {
-  char digits[24];
-  if (!v || v->vt == RT_VT_STRING || v->vt == RT_VT_EMPTY) return bestof__rt_new_string(digits, bestof__rt_decimal(bestof_variant_to_i64(v), digits));
+  if (!v || v->vt == RT_VT_EMPTY) return bestof__rt_dup("0");
+  if (v->vt == RT_VT_STRING) return bestof_float_text(bestof_variant_to_double(v), 15);
   return bestof__rt_dup(bestof_variant_to_string(v));
 }
 
-static i64 rt_sign_of_doubles(double a, double b) {
-  if (b > a) return -1;
-  if (a > b) return 1;
-  return 0;
+/* ---- comparisons ----
+ *
+ * Every comparison with a VARIANT, whichever side holds it and whatever
+ * the other side is, is one relation of two operands: what each holds,
+ * seen as a text or a number. Two texts compare by their bytes; a text met
+ * by a number stands for the number VAL reads from it; an empty VARIANT is
+ * 0 against a number and the empty text against a text. Numbers compare by
+ * value: two whole numbers or two currency amounts exactly, a whole number
+ * with an amount exactly, anything with a floating value as doubles, where
+ * a NaN stands in no order, not even to itself. The relation is a bit: */
+#define RT_BELOW 1
+#define RT_EQUAL 2
+#define RT_ABOVE 4
+#define RT_UNORDERED 8
+
+typedef enum { RT_HELD_NOTHING, RT_HELD_TEXT, RT_HELD_NUMBER } rt_variant_held;
+typedef enum { RT_FORM_WHOLE, RT_FORM_AMOUNT, RT_FORM_REAL } rt_number_form;
+
+/* One side of a comparison. */
+typedef struct {
+  rt_variant_held held;
+  rt_number_form form;
+  i64 whole;  /* RT_FORM_WHOLE: the number; RT_FORM_AMOUNT: the amount times 10000 */
+  double real;
+  const char* text;
+} rt_operand;
+
+static rt_operand rt_operand_whole(i64 whole) {
+  rt_operand o;
+  o.held = RT_HELD_NUMBER;
+  o.form = RT_FORM_WHOLE;
+  o.whole = whole;
+  o.real = 0.0;
+  o.text = rt_variant_no_text;
+  return o;
 }
 
-static i64 rt_sign_of_integers(i64 a, i64 b) { return a < b ? -1 : (a > b ? 1 : 0); }
-
-/* The byte comparison of two texts (bestof__rt_order). */
-static i64 rt_text_compare(const char* a, const char* b) { return bestof__rt_order(a, b); }
-
-/* A currency amount (scaled by 10000) against a whole number. */
-static i64 rt_compare_currency(i64 scaled, i64 whole) {
-  i64 units = scaled / RT_CURRENCY_SCALE;
-  i64 fraction = scaled % RT_CURRENCY_SCALE;
-  if (units != whole) return rt_sign_of_integers(units, whole);
-  return rt_sign_of_integers(fraction, 0);
+static rt_operand rt_operand_real(double real) {
+  rt_operand o = rt_operand_whole(0);
+  o.form = RT_FORM_REAL;
+  o.real = real;
+  return o;
 }
 
-i64 bestof_variant_cmp(const bestof_variant* a, const bestof_variant* b) {
-  if (!a || !b) return (!a && !b) ? 0 : 1;
-  if (a->vt != b->vt) return rt_sign_of_doubles(bestof_variant_to_double(a), bestof_variant_to_double(b));
-  switch (a->vt) {
-    case RT_VT_EMPTY: return 0;
-    case RT_VT_DOUBLE: return rt_sign_of_doubles(number_rule_double_of(a->value), number_rule_double_of(b->value));
-    case RT_VT_CURRENCY:
-    case RT_VT_I64: return rt_sign_of_integers((i64)a->value, (i64)b->value);
-    case RT_VT_STRING: return rt_text_compare(rt_variant_text(a), rt_variant_text(b));
-    case RT_VT_BOOL: return (i64)rt_variant_bool_field(a) - (i64)rt_variant_bool_field(b);
-    default: return 1;
+static rt_operand rt_operand_amount(i64 scaled) {
+  rt_operand o = rt_operand_whole(scaled);
+  o.form = RT_FORM_AMOUNT;
+  return o;
+}
+
+static rt_operand rt_operand_text(const char* text) {
+  rt_operand o = rt_operand_whole(0);
+  o.held = RT_HELD_TEXT;
+  o.text = text ? text : rt_variant_no_text;
+  return o;
+}
+
+static rt_operand rt_operand_of(const bestof_variant* v) {
+  rt_operand o;
+  if (!v || v->vt == RT_VT_EMPTY) {
+    o = rt_operand_whole(0);
+    o.held = RT_HELD_NOTHING;
+    return o;
   }
-}
-
-i64 bestof_variant_cmp_i64(const bestof_variant* v, i64 i) {
-  char text[24];
-  if (!v || v->vt == RT_VT_EMPTY) return -1;
   switch (v->vt) {
-    case RT_VT_DOUBLE: return rt_sign_of_doubles(number_rule_double_of(v->value), (double)i);
-    case RT_VT_CURRENCY: return rt_compare_currency((i64)v->value, i);
-    case RT_VT_I64: return rt_sign_of_integers((i64)v->value, i);
-    case RT_VT_STRING:
-      text[bestof__rt_decimal(i, text)] = 0;
-      return rt_text_compare(rt_variant_text(v), text);
-    case RT_VT_BOOL: return (i64)rt_variant_bool_field(v) - (i64)(i != 0);
-    default: return rt_sign_of_doubles(bestof_variant_to_double(v), (double)i);
+    case RT_VT_STRING: return rt_operand_text(rt_variant_text(v));
+    case RT_VT_CURRENCY: return rt_operand_amount((i64)v->value);
+    case RT_VT_I64: return rt_operand_whole((i64)v->value);
+    case RT_VT_BOOL: return rt_operand_whole(rt_variant_bool_field(v));
+    default: return rt_operand_real(bestof_variant_to_double(v));
   }
 }
 
-/* The text a double is compared as: the integer text when it is a whole
- * number that fits an i64, else the integer part and exactly 12 fraction
- * digits, each the next digit of the fraction cut off (2.5 gives
- * 2.500000000000); a new heap text. */
-static char* rt_variant_double_text(double d) {
-  bestof__rt_text out;
-  double magnitude, whole, fraction;
-  char digits[24];
-  int i;
-  bestof__rt_text_init(&out);
-  if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && (double)(i64)d == d) {
-    bestof__rt_text_append(&out, digits, bestof__rt_decimal((i64)d, digits));
-    return bestof__rt_text_finish(&out);
-  }
-  magnitude = d < 0 ? -d : d;
-  if (d < 0) bestof__rt_text_append_byte(&out, '-');
-  if (number_rule_is_nan(d) || number_rule_exponent_field(d) == 0x7FF) {
-    bestof__rt_text_append_cstr(&out, number_rule_is_nan(d) ? "nan" : "inf");
-    return bestof__rt_text_finish(&out);
-  }
-  whole = number_rule_trunc(magnitude);
-  bestof__rt_format_double(&out, whole, 'f', 0);
-  bestof__rt_text_append_byte(&out, '.');
-  fraction = magnitude - whole;
-  for (i = 0; i < 12; i++) {
-    double digit;
-    fraction *= 10;
-    digit = number_rule_trunc(fraction);
-    bestof__rt_text_append_byte(&out, '0' + (int)digit % 10);
-    fraction -= digit;
-  }
-  return bestof__rt_text_finish(&out);
+static double rt_operand_double(const rt_operand* o) {
+  if (o->form == RT_FORM_REAL) return o->real;
+  if (o->form == RT_FORM_AMOUNT) return (double)o->whole / RT_CURRENCY_SCALE;
+  return (double)o->whole;
 }
 
-i64 bestof_variant_cmp_double(const bestof_variant* v, u64 double_bits) {
-  double d = number_rule_double_of(double_bits);
-  if (!v) return -1;
-  if (v->vt == RT_VT_STRING) {
-    char* text = rt_variant_double_text(d);
-    i64 order = rt_text_compare(rt_variant_text(v), text);
-    bestof__rt_free(text);
-    return order;
-  }
-  return rt_sign_of_doubles(bestof_variant_to_double(v), d);
+static i64 rt_order_of_integers(i64 a, i64 b) { return a < b ? RT_BELOW : a > b ? RT_ABOVE : RT_EQUAL; }
+
+static i64 rt_order_of_doubles(double a, double b) {
+  if (a < b) return RT_BELOW;
+  if (a > b) return RT_ABOVE;
+  return a == b ? RT_EQUAL : RT_UNORDERED;
 }
 
-i64 bestof_variant_cmp_string(const bestof_variant* v, const char* s) {
-  return rt_text_compare(bestof_variant_to_string(v), s);
+/* A currency amount (scaled by 10000) against a whole number, exactly. */
+static i64 rt_order_of_amount(i64 scaled, i64 whole) {
+  i64 units = scaled / RT_CURRENCY_SCALE;
+  if (units != whole) return rt_order_of_integers(units, whole);
+  return rt_order_of_integers(scaled % RT_CURRENCY_SCALE, 0);
+}
+
+static i64 rt_mirrored(i64 order) { return order == RT_BELOW ? RT_ABOVE : order == RT_ABOVE ? RT_BELOW : order; }
+
+static i64 rt_order_of_numbers(const rt_operand* a, const rt_operand* b) {
+  if (a->form == RT_FORM_REAL || b->form == RT_FORM_REAL)
+    return rt_order_of_doubles(rt_operand_double(a), rt_operand_double(b));
+  if (a->form == b->form) return rt_order_of_integers(a->whole, b->whole);
+  if (a->form == RT_FORM_AMOUNT) return rt_order_of_amount(a->whole, b->whole);
+  return rt_mirrored(rt_order_of_amount(b->whole, a->whole));
+}
+
+/* The relation of a to b: one of RT_BELOW, RT_EQUAL, RT_ABOVE,
+ * RT_UNORDERED. */
+static i64 rt_relation(rt_operand a, rt_operand b) {
+  if (a.held == RT_HELD_NOTHING && b.held == RT_HELD_NOTHING) return RT_EQUAL;
+  if (a.held == RT_HELD_NOTHING) a = b.held == RT_HELD_TEXT ? rt_operand_text(rt_variant_no_text) : rt_operand_whole(0);
+  if (b.held == RT_HELD_NOTHING) b = a.held == RT_HELD_TEXT ? rt_operand_text(rt_variant_no_text) : rt_operand_whole(0);
+  if (a.held == RT_HELD_TEXT && b.held == RT_HELD_TEXT) {
+    i64 order = bestof__rt_order(a.text, b.text);
+    return order < 0 ? RT_BELOW : order > 0 ? RT_ABOVE : RT_EQUAL;
+  }
+  if (a.held == RT_HELD_TEXT) a = rt_operand_real(bestof_val_number(a.text));
+  if (b.held == RT_HELD_TEXT) b = rt_operand_real(bestof_val_number(b.text));
+  return rt_order_of_numbers(&a, &b);
+}
+
+/* The comparisons the compiled code makes: the VARIANT v against the other
+ * operand, as an RT_ relation bit, which the code tests against the bits
+ * its operator takes (= takes RT_EQUAL, <> the three others). */
+i64 bestof_variant_relation(const bestof_variant* a, const bestof_variant* b) {
+  return rt_relation(rt_operand_of(a), rt_operand_of(b));
+}
+
+i64 bestof_variant_relation_i64(const bestof_variant* v, i64 whole) {
+  return rt_relation(rt_operand_of(v), rt_operand_whole(whole));
+}
+
+i64 bestof_variant_relation_double(const bestof_variant* v, u64 double_bits) {
+  return rt_relation(rt_operand_of(v), rt_operand_real(number_rule_double_of(double_bits)));
+}
+
+i64 bestof_variant_relation_currency(const bestof_variant* v, i64 scaled) {
+  return rt_relation(rt_operand_of(v), rt_operand_amount(scaled));
+}
+
+i64 bestof_variant_relation_string(const bestof_variant* v, const char* s) {
+  return rt_relation(rt_operand_of(v), rt_operand_text(s));
 }
 
 static bestof_variant* rt_variant_new_double(double d) { return bestof_variant_set_double(0, number_rule_bits_of(d)); }
@@ -291,14 +390,8 @@ static double rt_variant_quotient(double a, double b) {
   return 0.0;
 }
 
-/* What a VARIANT holds as `+` and SELECT CASE see it: nothing, a text or a
- * number (a double, a currency amount, a boolean, an integer). */
-typedef enum { RT_HELD_NOTHING, RT_HELD_TEXT, RT_HELD_NUMBER } rt_variant_held;
-
-static rt_variant_held rt_variant_holds(const bestof_variant* v) {
-  if (!v || v->vt == RT_VT_EMPTY) return RT_HELD_NOTHING;
-  return v->vt == RT_VT_STRING ? RT_HELD_TEXT : RT_HELD_NUMBER;
-}
+/* What a VARIANT holds, as `+` and SELECT CASE see it. */
+static rt_variant_held rt_variant_holds(const bestof_variant* v) { return rt_operand_of(v).held; }
 
 /* The two texts joined, in a new string VARIANT; null when memory runs out
  * (error 7 raised). */
@@ -335,24 +428,17 @@ bestof_variant* bestof_variant_add(const bestof_variant* a, const bestof_variant
 }
 
 /* SELECT CASE on a VARIANT: 1 when the selector stands to the label in one
- * of `relations` (1 below it, 2 equal, 4 above it), else 0. A number is
- * compared with a number, a text with a text (byte order); an empty
- * VARIANT is 0 against a number and the empty text against a text. A text
- * against a number raises error 13 (Type mismatch) and the test fails. */
+ * of `relations` (RT_BELOW, RT_EQUAL, RT_ABOVE), else 0, by the relation
+ * every comparison with a VARIANT makes. A text against a number raises
+ * error 13 (Type mismatch) and the test fails: a CASE compares a number
+ * with a number and a text with a text. */
 i64 bestof_variant_case(const bestof_variant* selector, const bestof_variant* label, i64 relations) {
   rt_variant_held hs = rt_variant_holds(selector), hl = rt_variant_holds(label);
-  i64 order;
   if ((hs == RT_HELD_TEXT && hl == RT_HELD_NUMBER) || (hs == RT_HELD_NUMBER && hl == RT_HELD_TEXT)) {
     bestof__rt_raise(RT_ERROR_TYPE_MISMATCH);
     return 0;
   }
-  if (hs == RT_HELD_TEXT || hl == RT_HELD_TEXT)
-    order = rt_text_compare(bestof_variant_to_string(selector), bestof_variant_to_string(label));
-  else if (hs == RT_HELD_NUMBER && hl == RT_HELD_NUMBER && selector->vt == label->vt)
-    order = bestof_variant_cmp(selector, label);
-  else
-    order = rt_sign_of_doubles(bestof_variant_to_double(selector), bestof_variant_to_double(label));
-  return (relations & (order < 0 ? 1 : order == 0 ? 2 : 4)) != 0;
+  return (relations & bestof_variant_relation(selector, label)) != 0;
 }
 bestof_variant* bestof_variant_sub(const bestof_variant* a, const bestof_variant* b) {
   return rt_variant_new_double(bestof_variant_to_double(a) - bestof_variant_to_double(b));
@@ -401,14 +487,22 @@ bestof_variant* bestof_variant_add_string(const bestof_variant* a, const char* s
 i64 bestof_array_scan_variant_i64(const i64* data, i64 count, const bestof_variant* v) {
   i64 i;
   for (i = 0; data && i < count; i++)
-    if (bestof_variant_cmp_i64(v, data[i]) == 0) return i;
+    if (bestof_variant_relation_i64(v, data[i]) == RT_EQUAL) return i;
   return -1;
 }
 
 i64 bestof_array_scan_variant_f64(const double* data, i64 count, const bestof_variant* v) {
   i64 i;
   for (i = 0; data && i < count; i++)
-    if (bestof_variant_cmp_double(v, number_rule_bits_of(data[i])) == 0) return i;
+    if (bestof_variant_relation_double(v, number_rule_bits_of(data[i])) == RT_EQUAL) return i;
+  return -1;
+}
+
+/* A CUR array: each element the amount times 10000. */
+i64 bestof_array_scan_variant_cur(const i64* data, i64 count, const bestof_variant* v) {
+  i64 i;
+  for (i = 0; data && i < count; i++)
+    if (bestof_variant_relation_currency(v, data[i]) == RT_EQUAL) return i;
   return -1;
 }
 
@@ -419,7 +513,7 @@ i64 bestof_array_scan_variant_f32(const u64* data, i64 count, const bestof_varia
   for (i = 0; data && i < count; i++) {
     u32 bits = (u32)data[i];
     double element = (double)*(const float*)&bits;
-    if (bestof_variant_cmp_double(v, number_rule_bits_of(element)) == 0) return i;
+    if (bestof_variant_relation_double(v, number_rule_bits_of(element)) == RT_EQUAL) return i;
   }
   return -1;
 }

@@ -1243,8 +1243,9 @@ TEST(BasicRefusals, ValuesThatCannotCrossACall) {
        "lib_guid.bas:1:1: error: a BYVAL GUID parameter cannot cross to or from code another compiler built 'g'"},
       {"lib_record_result.bas", record + "DECLARE FUNCTION G LIB \"g.dll\" () AS R\n" + in_main(""),
        "lib_record_result.bas:4:1: error: a TYPE R result cannot cross to or from code another compiler built 'G'"},
-      {"export_cux.bas", "#COMPILE DLL\nFUNCTION E(BYVAL c AS CUX) EXPORT AS LONG\nEND FUNCTION\n",
-       "export_cux.bas:2:1: error: a BYVAL CUX parameter cannot cross to or from code another compiler built 'c'"},
+      {"export_object.bas", "#COMPILE DLL\nFUNCTION E(BYVAL o AS OBJECT) EXPORT AS LONG\nEND FUNCTION\n",
+       "export_object.bas:2:1: error: a BYVAL OBJECT parameter cannot cross to or from code another compiler built "
+       "'o'"},
       {"export_variant_result.bas", "#COMPILE DLL\nFUNCTION E() EXPORT AS VARIANT\nEND FUNCTION\n",
        "export_variant_result.bas:2:1: error: a VARIANT result cannot cross to or from code another compiler built "
        "'E'"},
@@ -1286,12 +1287,31 @@ TEST(BasicRefusals, ValuesThatCannotCrossACall) {
        "thread_seven.bas:1:1: error: a routine started on a thread takes at most six parameters 'T'"},
       {"thread_create_record.bas",
        record + "SUB W(BYVAL r AS R)\nEND SUB\n" + in_main("  LOCAL h AS QUAD\n  THREAD CREATE W(1) TO h\n"),
-       "thread_create_record.bas:9:3: error: a routine started on a thread takes numbers and texts, not a TYPE R "
+       "thread_create_record.bas:9:17: error: a routine started on a thread takes numbers and texts, not a TYPE R "
        "parameter 'W'"},
       {"thread_create_two.bas",
        "SUB W(BYVAL a AS LONG, BYVAL b AS DOUBLE)\nEND SUB\n" +
            in_main("  LOCAL h AS QUAD\n  THREAD CREATE W(1) TO h\n"),
-       "thread_create_two.bas:6:3: error: THREAD CREATE hands its routine one value: XTHREAD CREATE hands more 'W'"},
+       "thread_create_two.bas:6:17: error: THREAD CREATE hands its routine one value: XTHREAD CREATE hands more 'W'"},
+      // A thread's routine is handed a value for each of its parameters (an
+      // OPTIONAL one may be left out), and is a routine the program has.
+      {"xthread_few.bas",
+       "SUB W2(BYVAL a AS LONG, BYVAL b AS LONG)\nEND SUB\n" + in_main("  LOCAL h AS QUAD\n  XTHREAD CREATE W2(5) TO h\n"),
+       "xthread_few.bas:6:18: error: too few values for the routine: it takes 2 parameters, the statement hands it 1 "
+       "'W2'"},
+      {"xthread_many.bas",
+       "SUB W2(BYVAL a AS LONG, OPTIONAL BYVAL b AS LONG)\nEND SUB\n" +
+           in_main("  LOCAL h AS QUAD\n  XTHREAD CREATE W2(5, 6, 7) TO h\n"),
+       "xthread_many.bas:6:18: error: too many values for the routine: it takes 2 parameters (1 not OPTIONAL), the "
+       "statement hands it 3 'W2'"},
+      {"thread_none.bas",
+       "SUB W1(BYVAL a AS LONG)\nEND SUB\n" + in_main("  LOCAL h AS QUAD\n  THREAD CREATE W1 TO h\n"),
+       "thread_none.bas:6:17: error: too few values for the routine: it takes 1 parameter, the statement hands it 0 "
+       "'W1'"},
+      {"thread_unknown.bas", in_main("  LOCAL h AS QUAD\n  THREAD CREATE Nope(1) TO h\n"),
+       "thread_unknown.bas:4:17: error: THREAD CREATE takes the name of a SUB or FUNCTION of the program 'Nope'"},
+      {"xthread_unknown.bas", in_main("  LOCAL h AS QUAD\n  XTHREAD CREATE Nope(1, 2) TO h\n"),
+       "xthread_unknown.bas:4:18: error: XTHREAD CREATE takes the name of a SUB or FUNCTION of the program 'Nope'"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
@@ -1358,6 +1378,30 @@ TEST(BasicRefusals, LongNumbersThatDoNotFit) {
        "past_double_exponent.bas:3:7: error: number too large for a DOUBLE '2.5E400'"},
       {"long_vali.bas", in_main("  n = VALI(\"" + digits200 + ".5\")\n"),
        "long_vali.bas:3:3: error: value out of range '" + digits200 + ".5'"},
+  };
+  std::string dir = scratch_dir();
+  for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);
+}
+
+// PEEK and POKE take the type codes 1 (BYTE) to 11 (STRING): a constant
+// code outside them is refused at it (one known only at run time raises
+// error 5 there); & joins a VARIANT's text with a text only.
+TEST(BasicRefusals, MemoryCodesAndVariantJoins) {
+  const refusal_case cases[] = {
+      {"peek_code.bas", in_main("  n = PEEK(12, VARPTR(n))\n"),
+       "peek_code.bas:3:12: error: PEEK takes a type code from 1 (BYTE) to 11 (STRING), not '12'"},
+      {"peek_zero.bas", in_main("  d = PEEK(0, VARPTR(d))\n"),
+       "peek_zero.bas:3:12: error: PEEK takes a type code from 1 (BYTE) to 11 (STRING), not '0'"},
+      {"poke_code.bas", in_main("  POKE 12, VARPTR(n), 5\n"),
+       "poke_code.bas:3:8: error: POKE takes a type code from 1 (BYTE) to 11 (STRING), not '12'"},
+      {"poke_call_code.bas", in_main("  n = POKE(-3, VARPTR(n), 5)\n"),
+       "poke_call_code.bas:3:12: error: POKE takes a type code from 1 (BYTE) to 11 (STRING), not '-3'"},
+      {"poke_code_text.bas", in_main("  POKE n, VARPTR(n), \"x\"\n"),
+       "poke_code_text.bas:3:22: error: POKE writes a number (POKE$ writes a text), not a text '\"x\"'"},
+      {"variant_join.bas", in_main("  LOCAL v AS VARIANT, q AS QUAD\n  PRINT v & q\n"),
+       "variant_join.bas:4:13: error: & joins texts: make a number a text with STR$ first 'q'"},
+      {"variant_join_left.bas", in_main("  LOCAL v AS VARIANT\n  v = d & v\n"),
+       "variant_join_left.bas:4:7: error: & joins texts: make a number a text with STR$ first 'd'"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "rt_test_image.h"
 #include "runtime_library/rt_emit.h"
@@ -649,6 +650,23 @@ TEST_F(RoutinesExec, MathOnTheX87) {
   EXPECT_EQ(exp_fn(-1000.0), 0.0);
   EXPECT_EQ(exp_fn(-INFINITY), 0.0);
   EXPECT_TRUE(std::isnan(exp_fn(NAN)));
+  {
+    // Under the control word a Windows process starts with (every result
+    // rounded to 53 bits), EXP still works with the unit's 64-bit
+    // significand: within one unit of the last place of the true value at
+    // any size of x, and the caller's control word is left as it was.
+    unsigned short windows_word = 0x27F, saved = 0, after = 0;
+    asm volatile("fnstcw %0" : "=m"(saved));
+    asm volatile("fldcw %0" : : "m"(windows_word));
+    std::vector<std::pair<double, double>> got;
+    for (double x : {700.0, -700.0, 709.7, -708.3, 355.25, 100.5, 1.0, -0.5, 1e-10, 50.125})
+      got.emplace_back(x, exp_fn(x));
+    asm volatile("fnstcw %0" : "=m"(after));
+    asm volatile("fldcw %0" : : "m"(saved));
+    EXPECT_EQ(after, windows_word);
+    for (const auto& [x, y] : got) EXPECT_LE(std::llabs(bits(y) - bits(std::exp(x))), 1) << "EXP(" << x << ")";
+    EXPECT_EQ(bits(got[0].second), 0x7F0D945DF4F8EC8E);  // e^700, correctly rounded
+  }
   auto log_fn = fn<dfn1>("bestof_log");
   EXPECT_EQ(log_fn(1.0), 0.0);
   EXPECT_NEAR(log_fn(10.0), std::log(10.0), 1e-15);

@@ -1,4 +1,4 @@
-' Numbers as text: FORMAT$ of doubles ("%g"), FORMAT$ with a digit mask,
+' Numbers as text: FORMAT$ of doubles (as STR$ writes them), FORMAT$ with a digit mask,
 ' USING$ and PRINT USING, and VAL (a DOUBLE with the text's fraction and
 ' exponent, however long the text). Each line prints the folded result of
 ' constants, then the run-time result of the same values in variables.

@@ -1,7 +1,8 @@
 ' THREAD CREATE and XTHREAD CREATE hand text parameters to the routine they
 ' start: an ASCIIZ or WSTRINGZ gets the whole text, a STRINGZ * n or
 ' WSTRINGZ * n at most n - 1 characters, a STRING * n n characters (padded
-' or cut), a WSTRING its text; a parameter given no value an empty text.
+' or cut), a WSTRING its text; an OPTIONAL parameter given no value an
+' empty text.
 THREAD FUNCTION TA(BYVAL z AS ASCIIZ) AS LONG
   PRINT "ta=["; z; "]"; LEN(z)
   FUNCTION = LEN(z)
@@ -22,7 +23,7 @@ THREAD FUNCTION TX(BYVAL a AS LONG, BYVAL b AS STRINGZ * 4, BYVAL c AS WSTRINGZ,
   PRINT "tx="; a; "["; b; "]["; c; "]["; d; "]"
   FUNCTION = a
 END FUNCTION
-THREAD FUNCTION TF(BYVAL a AS STRING * 5, BYVAL w AS WSTRING) AS LONG
+THREAD FUNCTION TF(BYVAL a AS STRING * 5, OPTIONAL BYVAL w AS WSTRING) AS LONG
   PRINT "tf=["; a; "]["; w; "] len="; LEN(a); ","; LEN(w)
 END FUNCTION
 SUB WaitDone(BYVAL h AS QUAD)

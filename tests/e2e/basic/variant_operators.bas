@@ -1,8 +1,9 @@
 ' VARIANT arithmetic and comparison. Arithmetic gives a double VARIANT;
 ' division by zero raises error 11 (without a handler the quotient is 0, a
 ' double VARIANT). Two VARIANTs of one kind compare by that kind,
-' of different kinds by their numbers; a string VARIANT compares with a
-' number as text, and a number VARIANT with a text as its decimal text.
+' of different kinds by their numbers; a string VARIANT compared with a
+' number is the number VAL reads from it, whichever side holds the number,
+' and an empty VARIANT is 0 against a number.
 FUNCTION PBMAIN() AS LONG
   LOCAL v AS VARIANT, w AS VARIANT, r AS VARIANT, z AS VARIANT
   LOCAL n AS QUAD, d AS DOUBLE, s AS STRING, c AS CUR

@@ -18,8 +18,8 @@ FUNCTION PBMAIN() AS LONG
   v = 0.5
   PRINT "double constant "; VARIANTVT(v); " "; ROUND(VARIANT#(v) * 100)
 
-  ' A currency VARIANT keeps the amount times 10000: as an integer that
-  ' scaled value, as a double the amount.
+  ' A currency VARIANT holds the amount: as an integer its whole units, as
+  ' the CUR itself gives them, as a double the amount.
   c = 1.25 : v = c
   PRINT "currency "; VARIANTVT(v); " "; VARIANT%(v); " "; ROUND(VARIANT#(v) * 100)
 

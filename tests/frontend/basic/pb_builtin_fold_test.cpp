@@ -173,6 +173,13 @@ TEST(PbBuiltinFold, NumbersAsText) {
       {pb_builtin_fold_format_mask_float(12.5, ".00 kg"), "12.50 kg"},
       {pb_builtin_fold_format_mask_float(1e20, "#,##0"), "100,000,000,000,000,000,000"},
       {pb_builtin_fold_format_mask_float(2.5, ""), "2.5"},
+      // An empty mask, an infinity and a NaN give what STR$ gives.
+      {pb_builtin_fold_format_mask_float(1.0 / 3, ""), "0.333333333333333"},
+      {pb_builtin_fold_format_mask_float(123456789.0, ""), "123456789"},
+      {pb_builtin_fold_format_mask_float(0.1f, "", true), "0.1"},
+      {pb_builtin_fold_format_mask_float(std::numeric_limits<double>::infinity(), "0.00"), "INF"},
+      {pb_builtin_fold_format_mask_float(-std::numeric_limits<double>::infinity(), "#"), "-INF"},
+      {pb_builtin_fold_format_mask_float(-std::numeric_limits<double>::quiet_NaN(), "0.00"), "NAN"},
       // A CUR amount from its scaled form: exact over the whole range,
       // rounded half away from zero to the mask's places.
       {pb_builtin_fold_format_mask_currency(9000000000000000001, "0.0000"), "900000000000000.0001"},
@@ -187,8 +194,7 @@ TEST(PbBuiltinFold, NumbersAsText) {
       {pb_builtin_fold_format_mask_currency(-40, "0.00"), "0.00"},
       {pb_builtin_fold_format_mask_currency(99995, "#,##0.00"), "10.00"},
       {pb_builtin_fold_format_mask_currency(25000, ""), "2.5"},
-      {pb_builtin_fold_format_float(2.5), "2.5"},
-      {pb_builtin_fold_format_float(0.1), "0.1"},
+      {pb_builtin_fold_format_mask_currency(std::numeric_limits<i64>::min(), ""), "-922337203685477.5808"},
       {std::to_string(pb_builtin_fold_round_places(3.14159, 2)), std::to_string(3.14)},
       {std::to_string(pb_builtin_fold_round_places(1250, -2)), std::to_string(1200.0)},
       {std::to_string(pb_builtin_fold_round_places(1350, -2)), std::to_string(1400.0)},

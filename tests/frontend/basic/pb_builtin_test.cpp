@@ -298,7 +298,6 @@ TEST_F(PbBuiltin, ConstantCallsFoldToIntegers) {
       {"TIMEBASE", 1},
       {"ISNOTNULL(5)", 1},
       {"ISNULL(5)", 0},
-      {"PEEK(12, 5)", 0},
   };
   for (const row& r : rows) {
     pb_value v = eval(r.expression);
@@ -374,6 +373,21 @@ TEST_F(PbBuiltin, CvOfANumberIsRefused) {
     ASSERT_FALSE(messages().empty()) << name;
     EXPECT_EQ(messages().back(),
               "10001 frontend/pb_frontend: " + std::string(name) + " takes a text as argument 1, not a number '300'");
+  }
+}
+
+// A constant type code of PEEK or POKE names one of the kinds 1 to 11 or is
+// refused at it (a code known only at run time raises error 5 there).
+TEST_F(PbBuiltin, ConstantMemoryCodeOutsideTheKindsIsRefused) {
+  for (const char* call : {"PEEK(12, 5)", "PEEK(0, 5)", "POKE(-1, 5, 7)", "PEEK(5.5, 5)"}) {
+    std::string written(call);
+    std::string code = written.substr(5, written.find(',') - 5);
+    eval(call);
+    EXPECT_FALSE(comp_status_is_ok(&status_)) << call;
+    ASSERT_FALSE(messages().empty()) << call;
+    EXPECT_EQ(messages().back(), "10001 frontend/pb_frontend: " + written.substr(0, 4) +
+                                     " takes a type code from 1 (BYTE) to 11 (STRING), not '" + code + "'")
+        << call;
   }
 }
 
@@ -534,7 +548,7 @@ LOWERING_CASES(NumberRoutines,
                {"MKL$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_mkl,v5\n"},
                {"CVE(s$)", PB_VALUE_FLOAT, 0, "    load -> 5 v1\n    call -> 6 bestof_cvd,v5\n"},
                {"FORMAT$(n)", PB_VALUE_STRING, 1, "    load -> 5 v3\n    call -> 6 bestof_str_i64,v5\n"},
-               {"FORMAT$(d)", PB_VALUE_STRING, 1, "    load -> 5 v4\n    call -> 6 bestof_format_double,v5\n"},
+               {"FORMAT$(d)", PB_VALUE_STRING, 1, "    load -> 5 v4\n    call -> 6 bestof_float_text,v5,15\n"},
                {"FORMAT$(n, \"000\")", PB_VALUE_STRING, 1,
                 "    load -> 5 v3\n    call -> 6 bestof_format_mask,v5,@.pb.str.0\n"},
                {"FORMAT$(42, s$)", PB_VALUE_STRING, 1, "    load -> 5 v1\n    call -> 6 bestof_format_mask,42,v5\n"},
@@ -578,7 +592,7 @@ LOWERING_CASES(SystemRoutines,
                {"ISNOTNULL(s$)", PB_VALUE_INT, 0,
                 "    load -> 5 v1\n    call -> 6 bestof_variant_is_null,v5\n    xor -> 7 v6,1\n"},
                {"ISNOTHING(n)", PB_VALUE_INT, 0, "    load -> 5 v3\n    cmp_eq -> 6 v5,0\n"},
-               {"GUID$(\"{x}\")", PB_VALUE_POINTER, 0, "    call -> 5 bestof_guid_from_string,@.pb.str.0\n"})
+               {"GUID$(\"{x}\")", PB_VALUE_POINTER, 1, "    call -> 5 bestof_guid_from_string,@.pb.str.0\n"})
 
 TEST_F(PbBuiltinLowering, ErrclearAndInputboxEmitCallsAndYieldConstants) {
   pb_value v = eval("ERRCLEAR");

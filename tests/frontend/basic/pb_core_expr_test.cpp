@@ -360,6 +360,8 @@ TEST_F(PbExpr, StringsAndVariants) {
   expect_error("v MOD 2", "VARIANT MOD integer not supported 'MOD'");
   expect_error("v ^ 2", "VARIANT exponentiation with integer not supported '^'");
   expect_error("v AND 1", "unsupported operator for VARIANT 'AND'");
+  expect_error("v & 1", "& joins texts: make a number a text with STR$ first '1'");
+  expect_error("2.5 & v", "& joins texts: make a number a text with STR$ first '2.5'");
   // A text joined with & on the left of a VARIANT takes the VARIANT's text
   // after it; under + the text is made a VARIANT and the run time decides
   // by what the VARIANT holds.
@@ -379,10 +381,13 @@ TEST_F(PbExpr, StringsAndVariants) {
   EXPECT_EQ(count_of("bestof_variant_set_i64"), 1u) << ir_;
   EXPECT_EQ(count_of("bestof_variant_set_string"), 1u) << ir_;
   EXPECT_EQ(count_of("call bestof_variant_mul_double"), 1u) << ir_;
-  EXPECT_EQ(count_of("call bestof_variant_cmp_i64"), 2u) << ir_;
+  // The run time gives the VARIANT's relation to the other operand as a
+  // bit (1 below, 2 equal, 4 above, 8 unordered) and the operator takes
+  // its bits: v = 0 takes 2; 0 < v is v above 0, 4.
+  EXPECT_EQ(count_of("call bestof_variant_relation_i64"), 2u) << ir_;
   EXPECT_EQ(count_of("bitcast"), 1u) << ir_;
-  // 0 < v is compared as v > 0.
-  EXPECT_NE(ir_.find("cmp_gt"), std::string::npos) << ir_;
+  EXPECT_NE(ir_.find("and -> 36 v35,2\n"), std::string::npos) << ir_;
+  EXPECT_NE(ir_.find("and -> 40 v39,4\n"), std::string::npos) << ir_;
 }
 
 TEST_F(PbExpr, VariablesArraysAndPointers) {

@@ -157,7 +157,7 @@ TEST(PbTypes, SuffixesOfNames) {
       {"$", "", PB_TYPE_STRING},    {"n%%", "n", PB_TYPE_INTEGER},  {"n%", "n", PB_TYPE_INTEGER},
       {"e??", "e", PB_TYPE_EXT},    {"c##", "c", PB_TYPE_CUR},      {"d@#", "d", PB_TYPE_DOUBLE},
       {"s!#", "s", PB_TYPE_SINGLE}, {"l&&", "l", PB_TYPE_LONG},     {"l&", "l", PB_TYPE_LONG},
-      {"x?#", "x", PB_TYPE_CUX},    {"d#", "d", PB_TYPE_DOUBLE},    {"s!", "s", PB_TYPE_SINGLE},
+      {"x?#", "x", PB_TYPE_CUR},    {"d#", "d", PB_TYPE_DOUBLE},    {"s!", "s", PB_TYPE_SINGLE},
       {"plain", "plain", PB_TYPE_INVALID},
   };
   for (const row& r : rows) {
@@ -188,7 +188,7 @@ TEST_F(PbTypeText, ParsesTypeWordsFixedStringsAndNames) {
       {"DWORD PTR", PB_TYPE_POINTER, 8, 8, 0},      {"ptr", PB_TYPE_POINTER, 8, 8, 0},
       {"dword", PB_TYPE_DWORD, 4, 4, 0},            {"nosuchtype", PB_TYPE_QUAD, 8, 8, 0},
       {"", PB_TYPE_QUAD, 8, 8, 0},                  {"EXT", PB_TYPE_EXT, 10, 8, 0},
-      {"CURRENCYX", PB_TYPE_CUX, 16, 8, 0},         {"byte", PB_TYPE_BYTE, 1, 1, 0},
+      {"CURRENCYX", PB_TYPE_CUR, 8, 8, 0},         {"byte", PB_TYPE_BYTE, 1, 1, 0},
       {"pt", PB_TYPE_UDT, 8, 8, 0},                 {"HANDLE", PB_TYPE_DWORD, 4, 4, 0},
       {"GUID", PB_TYPE_GUID, 16, 8, 0},             {"boolean", PB_TYPE_BOOL, 1, 1, 0},
   };

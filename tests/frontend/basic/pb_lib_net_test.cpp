@@ -41,14 +41,14 @@ TEST_F(PbLibNet, TcpUdpAndHostForms) {
 // operand that has none or has the wrong kind is reported instead of
 // passing 0.
 TEST_F(PbLibNet, OperandsAreEvaluatedOrReported) {
-  check("DIM n AS QUAD\nDIM h AS QUAD\n@let n = 6\n",
+  check("DIM n AS QUAD\nDIM h AS QUAD\n@let n = 6\n@routine worker q\n",
         {
             {"THREAD CREATE worker(n * 2 + 1) TO h", {"bestof_thread_create"}, "bestof_thread_create(@worker, 13)"},
             {"THREAD SET PRIORITY n + 1, LEN(\"ab\")", {"bestof_thread_priority"}, "bestof_thread_priority(7, 2)"},
             {"TCP CLOSE n - 1", {"bestof_tcp_close"}, "bestof_tcp_close(5)"},
             {"UDP CLOSE #4", {"bestof_udp_close"}, "bestof_udp_close(4)"},
         });
-  check_reported("DIM n AS QUAD\nDIM h AS QUAD\n",
+  check_reported("DIM n AS QUAD\nDIM h AS QUAD\n@routine worker q\n",
                  {
                      {"THREAD CREATE worker(nosuch + 1) TO h", "unknown variable"},
                      {"TCP CLOSE 1 2", "unexpected text after the expression"},
@@ -107,10 +107,11 @@ TEST_F(PbLibNet, HandlesGoOnlyIntoIntegerVariables) {
 }
 
 TEST_F(PbLibNet, ThreadForms) {
-  check("DIM h AS QUAD\nDIM r AS QUAD\nDIM x AS QUAD\n@let x = 6\n",
+  check("DIM h AS QUAD\nDIM r AS QUAD\nDIM x AS QUAD\n@let x = 6\n@routine worker q\n@routine idle\n",
         {
             {"THREAD CREATE worker(5) TO h", {"bestof_thread_create"}, "bestof_thread_create(@worker, 5)"},
-            {"THREAD CREATE Worker TO h", {"bestof_thread_create"}, "bestof_thread_create(@Worker, 0)"},
+            // A routine without parameters is handed no value.
+            {"THREAD CREATE Idle TO h", {"bestof_thread_create"}, "bestof_thread_create(@idle, 0)"},
             {"THREAD CREATE worker, 7 TO h", {"bestof_thread_create"}, "bestof_thread_create(@worker, 7)"},
             {"THREAD CREATE worker(x + 1) TO h", {"bestof_thread_create"}, "bestof_thread_create(@worker, 7)"},
             // Without TO the thread runs and its handle is closed at once.
@@ -128,9 +129,17 @@ TEST_F(PbLibNet, ThreadForms) {
         });
   // A form missing what it needs, or one THREAD does not have, is refused
   // instead of doing nothing.
-  check_reported("DIM h AS QUAD\n",
+  check_reported("DIM h AS QUAD\n@routine worker q\n@routine idle\n",
                  {
                      {"THREAD CREATE TO h", "THREAD CREATE needs a routine 'THREAD CREATE TO h'"},
+                     // The routine is one of the program's, handed a value
+                     // for each of its parameters.
+                     {"THREAD CREATE nosuch(1) TO h",
+                      "THREAD CREATE takes the name of a SUB or FUNCTION of the program 'nosuch'"},
+                     {"THREAD CREATE worker TO h",
+                      "too few values for the routine: it takes 1 parameter, the statement hands it 0 'worker'"},
+                     {"THREAD CREATE idle(3) TO h",
+                      "too many values for the routine: it takes 0 parameters, the statement hands it 1 'idle'"},
                      {"THREAD STATUS 3", "THREAD STATUS needs TO and a variable"},
                      {"THREAD SET PRIORITY 3", "THREAD SET PRIORITY needs a handle and a priority"},
                      {"THREAD ID x", "THREAD takes CREATE, STATUS, CLOSE, SUSPEND, RESUME, SET PRIORITY or ID"},
@@ -161,7 +170,7 @@ TEST_F(PbLibNet, ThreadRoutineOfTheProgramIsNamedAsDeclared) {
 }
 
 TEST_F(PbLibNet, ThreadCreateStoresTheHandle) {
-  pb_lib_result r = run("DIM h AS QUAD\nTHREAD CREATE worker(5) TO h");
+  pb_lib_result r = run("DIM h AS QUAD\n@routine worker q\nTHREAD CREATE worker(5) TO h");
   pb_var* h = var("h");
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->has_const_int, 0);
@@ -172,23 +181,40 @@ TEST_F(PbLibNet, ThreadCreateStoresTheHandle) {
 }
 
 TEST_F(PbLibNet, XthreadCreatePassesTaggedArgumentBlocks) {
-  check("DIM h AS QUAD\nDIM s AS STRING\nDIM d AS DOUBLE\n@let s = \"S\"\n@let d = 2.5\n",
+  const char* routines = "@routine f0\n@routine f2 qq\n@routine f6 qqqqqq\n@routine t2 sq\n@routine o3 qQQ\n";
+  check((std::string("DIM h AS QUAD\nDIM s AS STRING\nDIM d AS DOUBLE\n@let s = \"S\"\n@let d = 2.5\n") + routines).c_str(),
         {
-            {"XTHREAD CREATE f(1, \"t\", s) TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@f, 3, ?, ?)"},
-            {"XTHREAD CREATE f() TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@f, 0, ..."},
-            {"XTHREAD CREATE f(1, 2, 3, 4, 5, 6, 7, 8) TO h", {"bestof_xthread_create"},
-             "bestof_xthread_create(@f, 6, ?, ?)"},
-            {"XTHREAD CREATE f(1,, 2) TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@f, 2, ?, ?)"},
-            {"XTHREAD CREATE f(\")\", d) TO h", {"bestof_throw", "bestof_xthread_create"},
-             "bestof_xthread_create(@f, 2, ?, ?)"},
-            {"XTHREAD CREATE f(1)", {}, nullptr},
+            {"XTHREAD CREATE f6(1, 2, 3, 4, 5, 6) TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@f6, 6, ?, ?)"},
+            {"XTHREAD CREATE f0() TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@f0, 0, ..."},
+            {"XTHREAD CREATE f2(1,, 2) TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@f2, 2, ?, ?)"},
+            {"XTHREAD CREATE f2(d, 2) TO h", {"bestof_throw", "bestof_xthread_create"},
+             "bestof_xthread_create(@f2, 2, ?, ?)"},
+            // OPTIONAL parameters may be left out; they get 0.
+            {"XTHREAD CREATE o3(1) TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@o3, 3, ?, ?)"},
+            {"XTHREAD CREATE f2(1)", {}, nullptr},
             {"XTHREAD CREATE (1) TO h", {}, nullptr},
-            {"XTHREAD CREATE f(1 TO h", {}, nullptr},
+            {"XTHREAD CREATE f2(1 TO h", {}, nullptr},
         });
+  // The count of values against the routine's parameters, and the routine
+  // itself, are checked at the statement, naming the routine.
+  check_reported((std::string("DIM h AS QUAD\n") + routines).c_str(),
+                 {
+                     {"XTHREAD CREATE f2(5) TO h",
+                      "too few values for the routine: it takes 2 parameters, the statement hands it 1 'f2'"},
+                     {"XTHREAD CREATE f2(1, 2, 3) TO h",
+                      "too many values for the routine: it takes 2 parameters, the statement hands it 3 'f2'"},
+                     {"XTHREAD CREATE f6(1, 2, 3, 4, 5, 6, 7, 8) TO h",
+                      "too many values for the routine: it takes 6 parameters, the statement hands it 8 'f6'"},
+                     {"XTHREAD CREATE o3() TO h",
+                      "too few values for the routine: it takes 3 parameters (1 not OPTIONAL), the statement hands "
+                      "it 0 'o3'"},
+                     {"XTHREAD CREATE nosuch(1) TO h",
+                      "XTHREAD CREATE takes the name of a SUB or FUNCTION of the program 'nosuch'"},
+                 });
 }
 
 TEST_F(PbLibNet, XthreadBlocksHoldTagsAndValues) {
-  pb_lib_result r = run("DIM h AS QUAD\nXTHREAD CREATE f(1, \"t\", 9) TO h");
+  pb_lib_result r = run("DIM h AS QUAD\n@routine f qsq\nXTHREAD CREATE f(1, \"t\", 9) TO h");
   EXPECT_TRUE(comp_status_is_ok(r.verify)) << r.ir;
   // Both blocks live on the stack: nothing to free after the call.
   EXPECT_EQ(count_instructions(IR_OP_ALLOCA_DYNAMIC), 2u) << r.ir;
@@ -197,6 +223,7 @@ TEST_F(PbLibNet, XthreadBlocksHoldTagsAndValues) {
   std::vector<u64> tags, values;
   std::string text;
   pb_lib_execution e = execute([&](ir_interpreter& m, const pb_lib_call& call) -> u64 {
+    if (call.callee == "bestof_strdup") return call.args.at(0);  // the thread's own copy of the text
     if (call.callee != "bestof_xthread_create") return 0;
     for (u64 i = 0; i < call.args.at(1); ++i) {
       tags.push_back(m.read(call.args.at(2) + 8 * i, pb_ir_i64()));
@@ -206,8 +233,9 @@ TEST_F(PbLibNet, XthreadBlocksHoldTagsAndValues) {
     return kHandle;
   });
   ASSERT_TRUE(e.ok) << e.error << r.ir;
-  ASSERT_EQ(e.calls.size(), 1u);
-  EXPECT_EQ(pb_lib_call_texts(e)[0].substr(0, 28), "bestof_xthread_create(@f, 3,");
+  // The routine takes a text: the thread starts at a starter made for it.
+  ASSERT_EQ(e.calls.size(), 2u);
+  EXPECT_EQ(pb_lib_call_texts(e)[1].substr(0, 39), "bestof_xthread_create(@.pb.thread.f, 3,");
   EXPECT_EQ(tags, (std::vector<u64>{0, 1, 0}));
   ASSERT_EQ(values.size(), 3u);
   EXPECT_EQ(values[0], 1u);

@@ -56,6 +56,31 @@ comp_status PbLibFixture::route(const string_view& line, const text_span& span) 
     if (pb_var* v = pb_find_var(&ctx_, name)) v->by_reference = 1;
     return s;
   }
+  // "@routine name kinds" declares a SUB of the program with a BYVAL
+  // parameter for each letter of `kinds`: q a QUAD, d a DOUBLE, s a STRING,
+  // and a capital letter the same kind OPTIONAL.
+  if (!ctx_.in_asmdata && pb_starts_with_i(line, "@routine ")) {
+    string_view rest = pb_trim(string_view{line.data + 9, line.length - 9});
+    u64 blank = 0;
+    while (blank < rest.length && rest.data[blank] != ' ') ++blank;
+    pb_routine routine{};
+    routine.name = string_view{rest.data, blank};
+    routine.is_sub = 1;
+    routine.span = span;
+    EXPECT_OK(vector_init(&s, &routine.params, module_.arena, sizeof(pb_param), 1));
+    string_view kinds = pb_trim(string_view{rest.data + blank, rest.length - blank});
+    for (u64 i = 0; i < kinds.length; ++i) {
+      char letter = kinds.data[i];
+      pb_param p{};
+      p.name = sv("p");
+      p.optional = letter >= 'A' && letter <= 'Z';
+      char lower = static_cast<char>(p.optional ? letter - 'A' + 'a' : letter);
+      p.type = pb_type_from_kind(lower == 'd' ? PB_TYPE_DOUBLE : lower == 's' ? PB_TYPE_STRING : PB_TYPE_QUAD);
+      EXPECT_OK(vector_push(&s, &routine.params, &p));
+    }
+    EXPECT_OK(vector_push(&s, &fe_.routines, &routine));
+    return s;
+  }
   // "@let name = value" gives a variable a value the calls then pass on: a
   // number as the assignment statement does, a quoted text by storing the
   // literal's address, so no run-time call joins the statement's own.

@@ -62,7 +62,8 @@ class PbLibFixture : public FrontendFixture {
 
   // The handler call of one statement line, as the dispatcher makes it. The
   // line "@ret" emits a return, ending the current block; "@byref name"
-  // makes a declared variable a BYREF parameter.
+  // makes a declared variable a BYREF parameter; "@routine name kinds"
+  // declares a SUB of the program (its BYVAL parameters' kinds as letters).
   comp_status route(const string_view& line, const text_span& span);
 
   pb_var* var(const char* name) { return pb_find_var(&ctx_, sv(name)); }

@@ -168,7 +168,7 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
       {"", "LOCAL s AS STRING, t AS GUID\nSWAP s, t\n", "4:6: SWAP exchanges two numbers, two texts or two records of one TYPE, not a STRING variable and a GUID variable 's, t'"},
       {"TYPE T\n  n AS QUAD\n  z AS STRINGZ * 2\nEND TYPE\n", "LOCAL t AS T\nt.z = 5\n",
        "8:1: cannot assign non-string to STRINGZ/WSTRINGZ field 'z'"},
-      {"TYPE T\n  g AS GUID\nEND TYPE\n", "LOCAL t AS T\nt.g = 5\n", "7:1: a record, GUID or CUX field takes no single value 'g'"},
+      {"TYPE T\n  g AS GUID\nEND TYPE\n", "LOCAL t AS T\nt.g = 5\n", "7:7: a GUID takes a GUID or GUID$ of its text, not this value '5'"},
       // A field the record lacks is refused, never read as 0 or dropped;
       // records hold no records, so a field has no fields.
       {"TYPE T\n  n AS QUAD\nEND TYPE\n", "LOCAL t AS T\nt.m = 5\n", "7:1: no field of that name in the record's TYPE 'm'"},
