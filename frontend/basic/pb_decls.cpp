@@ -565,8 +565,7 @@ struct scan {
   string_view without_modifiers(pb_line* at, bool* passed_over) {
     string_view text = at->text;
     *passed_over = false;
-    if ((pb_starts_with_i(text, "THREAD FUNCTION") && pb_keyword_boundary_after(text, 15)) ||
-        (pb_starts_with_i(text, "THREAD SUB") && pb_keyword_boundary_after(text, 10))) {
+    if (pb_starts_with_keyword(text, "THREAD FUNCTION") || pb_starts_with_keyword(text, "THREAD SUB")) {
       text = at->text = pb_trim(tail_from(text, 6));
       at->thread_header = 1;
     }

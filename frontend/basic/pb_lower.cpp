@@ -729,11 +729,24 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
 
 }  // namespace
 
+namespace {
+
+// "IF c THEN : ..." (an ELSEIF too): nothing stands between THEN and the
+// ':', so the line splits there first and the IF is a block IF.
+bool then_before_separator(string_view text) {
+  const u64 then = pb_find_keyword_top(text, "THEN");
+  if (then == PB_NPOS) return false;
+  string_view after = pb_trim(string_view{text.data + then + 4, text.length - then - 4});
+  return after.length > 0 && after.data[0] == ':';
+}
+
+}  // namespace
+
 string_view pb_take_statement(string_view* rest) {
   string_view text = pb_trim(*rest);
   // A single-line IF (or ELSEIF) owns every statement after its THEN:
   // "IF x THEN a : b" runs b only when x holds.
-  bool takes_rest = pb_statement_takes_line_rest(text);
+  bool takes_rest = pb_statement_takes_line_rest(text) && !then_before_separator(text);
   u64 sep = takes_rest ? PB_NPOS : pb_find_statement_separator(text);
   if (sep == PB_NPOS) {
     *rest = string_view{text.data + text.length, 0};

@@ -337,6 +337,10 @@ bool pb_assigns_declared_variable(pb_lower_ctx* ctx, string_view statement);
 bool pb_is_label_line(string_view text);
 // Whether a row of the table with a keyword takes the statement.
 bool pb_statement_keyword_matches(string_view statement);
+// Whether `words` is, token for token, the whole keyword of a statement of
+// more than one word ("CASE ELSE", "END  IF"): its last word belongs to
+// that keyword.
+bool pb_is_many_word_keyword(string_view words);
 bool pb_statement_row_matches(const pb_statement_row& row, string_view statement);
 // The text the row's lowering receives for the (trimmed) statement.
 string_view pb_statement_row_text(const pb_statement_row& row, string_view statement);
