@@ -453,7 +453,7 @@ bool check_open_parts(comp_status* status, pb_lower_ctx* ctx, const text_span* s
 
 bool pb_parse_file_number(string_view text, u64* number_out, string_view* rest_out) {
   u64 i = 0;
-  while (i < text.length && text.data[i] == ' ') ++i;
+  while (i < text.length && pb_is_space(static_cast<u8>(text.data[i]))) ++i;
   if (i >= text.length || text.data[i] != '#') return false;
   ++i;
   u64 number = 0;
@@ -466,7 +466,7 @@ bool pb_parse_file_number(string_view text, u64* number_out, string_view* rest_o
     ++i;
   }
   if (digits == 0 || number == 0 || number > PB_MAX_FILE_NUMBER) return false;
-  while (i < text.length && text.data[i] == ' ') ++i;
+  while (i < text.length && pb_is_space(static_cast<u8>(text.data[i]))) ++i;
   if (i < text.length && text.data[i] == ',') ++i;
   if (number_out) *number_out = number;
   if (rest_out) *rest_out = pb_lib_after(text, i);

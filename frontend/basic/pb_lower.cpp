@@ -513,7 +513,7 @@ u64 pb_find_statement_separator(string_view text) {
     // it ends a label.
     if (i + 1 >= text.length || text.data[i + 1] == ':') return false;
     u64 k = i + 1;
-    while (k < text.length && text.data[k] == ' ') ++k;
+    while (k < text.length && pb_is_space(static_cast<u8>(text.data[k]))) ++k;
     return k < text.length;
   });
 }
@@ -754,7 +754,7 @@ string_view pb_take_statement(string_view* rest) {
     // DOUBLE:" declares a DOUBLE. A label ("name:") is one word.
     if (takes_rest || text.length == 0 || text.data[text.length - 1] != ':') return text;
     string_view before = pb_trim(string_view{text.data, text.length - 1});
-    return pb_find_char_top(before, ' ') == PB_NPOS ? text : before;
+    return pb_find_blank_top(before) == PB_NPOS ? text : before;
   }
   *rest = string_view{text.data + sep + 1, text.length - sep - 1};
   return pb_trim(string_view{text.data, sep});

@@ -747,7 +747,7 @@ void pb_set_debug_hooks(pb_frontend* fe, string_view operand) {
 }
 
 comp_status pb_record_hook(comp_status* status, pb_frontend* fe, string_view operand) {
-  u64 blank = pb_find_char_top(operand, ' ');
+  u64 blank = pb_find_blank_top(operand);
   pb_hook hook{};
   hook.hooked_name = pb_trim(blank == PB_NPOS ? operand : string_view{operand.data, blank});
   hook.handler = blank == PB_NPOS ? string_view{} : pb_trim(string_view{operand.data + blank + 1, operand.length - blank - 1});

@@ -36,6 +36,12 @@ u64 pb_find_char_top(string_view text, u8 c) {
   });
 }
 
+u64 pb_find_blank_top(string_view text) {
+  return pb_scan_find(text, [&](u64 i, const pb_scan_state& s) {
+    return s.parens == 0 && (text.data[i] == ' ' || text.data[i] == '\t');
+  });
+}
+
 u64 pb_find_char_unquoted(string_view text, u8 c) {
   return pb_scan_find(text, [&](u64 i, const pb_scan_state&) { return static_cast<u8>(text.data[i]) == c; });
 }

@@ -1055,9 +1055,8 @@ string_view pb_class_statement_message(pb_frontend* fe, string_view statement) {
   if (text.length == 0 || !kClassWordInitials[static_cast<u8>(text.data[0])]) return string_view{};
   for (const pb_statement_row* row : kClassWordRows) {
     if (!pb_statement_row_matches(*row, statement)) continue;
-    arena* a = fe->module->arena;
-    string_view words{text.data, pb_keyword_length(text, row->keyword)};
-    return pb_join_sv(a, pb_upper_sv(a, words), sv(" is not supported: there are no classes or objects in this BASIC"));
+    return pb_join_sv(fe->module->arena, sv(row->keyword),
+                      sv(" is not supported: there are no classes or objects in this BASIC"));
   }
   return string_view{};
 }
