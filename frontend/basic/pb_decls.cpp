@@ -581,6 +581,57 @@ struct scan {
     return text;
   }
 
+  // Line `k` of a TYPE, UNION or ENUM body as its #IF levels (`levels`,
+  // the body's own) take it: a metastatement is read by the one reader and
+  // moves them (`done`); a field or member line of a branch that is not
+  // compiled is marked and passed over (`done`). A metastatement other than
+  // #IF, #ELSEIF, #ELSE and #ENDIF, and one the reader refuses, are
+  // reported (`stop`).
+  comp_status conditional_body_line(vector* levels, u64 k, const char* block, bool* done, bool* stop) {
+    pb_line* at = line(k);
+    string_view text = pb_trim(at->text);
+    *done = *stop = false;
+    if (first_char_is(text, '#')) {
+      *done = true;
+      fe->read_line = k + 1;
+      pb_meta_line meta{};
+      KX_TRY(pb_pp_line(status, fe, levels, text, at->span, k, &meta));
+      if (meta.fault.message) {
+        *stop = true;
+        return refuse_meta(k, meta.fault);
+      }
+      if (meta.kind == pb_meta_kind::if_ || meta.kind == pb_meta_kind::elseif || meta.kind == pb_meta_kind::else_ ||
+          meta.kind == pb_meta_kind::endif)
+        return comp_status_ok(status);
+      *stop = true;
+      string_view after_hash = tail_from(text, 1);
+      string_view word{text.data, 1 + pb_scan_ident(&after_hash).length};
+      std::string message = std::string("a ") + block + " body holds its " +
+                            (std::strcmp(block, "ENUM") == 0 ? "members" : "fields") +
+                            " and #IF, #ELSEIF, #ELSE and #ENDIF";
+      return named_diag(k, message.c_str(), word);
+    }
+    at->skipped = pb_pp_skipping(levels) ? 1 : 0;
+    *done = at->skipped != 0;
+    return comp_status_ok(status);
+  }
+
+  // At the END line of a TYPE, UNION or ENUM body: an #IF of the body that
+  // is still open is refused at its line (`stop`).
+  comp_status close_body_levels(vector* levels, bool* stop) {
+    const pb_pp_level* open = pb_pp_open_level(levels);
+    *stop = open != nullptr;
+    return open ? pb_diag(status, fe, open->span, "#IF without #ENDIF") : comp_status_ok(status);
+  }
+
+  // Whether the body of the block from line `i` to `last` holds a
+  // metastatement.
+  bool body_has_metastatement(u64 i, u64 last) {
+    for (u64 k = i + 1; k < last && k < count(); ++k)
+      if (first_char_is(pb_trim(line(k)->text), '#')) return true;
+    return false;
+  }
+
   // The members of the ENUM block whose header is line `i`, each an
   // equate; `last` is its END ENUM line.
   comp_status enum_members(u64 i, bool unconditional, u64* last) {
@@ -596,7 +647,13 @@ struct scan {
     // A member value that is no constant leaves it and the members
     // counted on from it without a number: using one is reported.
     string_view unknown{};
+    vector levels{};
+    KX_TRY(vector_init(status, &levels, a, sizeof(pb_pp_level), 4));
     for (u64 k = i + 1; k < *last; ++k) {
+      bool done = false, stop = false;
+      KX_TRY(conditional_body_line(&levels, k, "ENUM", &done, &stop));
+      if (stop) return comp_status_fail(status, STATUS_REPORTED, "ENUM body");
+      if (done) continue;
       fe->read_line = k + 1;
       string_view member = pb_trim(line(k)->text);
       u64 eq = pb_find_char_top(member, '=');
@@ -631,7 +688,9 @@ struct scan {
       KX_TRY(vector_push(status, &fe->equates, &e));
       value = static_cast<i64>(static_cast<u64>(value) + 1u);
     }
-    return comp_status_ok(status);
+    bool stop = false;
+    KX_TRY(close_body_levels(&levels, &stop));
+    return stop ? comp_status_fail(status, STATUS_REPORTED, "ENUM body") : comp_status_ok(status);
   }
 
   // Reports `message` at line `i`; the scan ends there (STATUS_REPORTED).
@@ -690,9 +749,14 @@ struct scan {
     if (meta.kind == pb_meta_kind::define || meta.kind == pb_meta_kind::undef)
       return recorded ? comp_status_ok(status) : meta_equate(i, meta, unconditional);
     if (pb_starts_with_keyword(text, "ENUM")) {
-      if (!recorded) return enum_members(i, unconditional, last);
       *last = enum_end(i);
-      return comp_status_ok(status);
+      // Members under an #IF of the body are known below their line only,
+      // as every equate of a branch: the scan in source order reads them.
+      if (unconditional && body_has_metastatement(i, *last)) {
+        at->equates_read = 0;
+        return comp_status_ok(status);
+      }
+      return recorded ? comp_status_ok(status) : enum_members(i, unconditional, last);
     }
     if (!defines_equate(text)) {
       *defines = false;
@@ -903,6 +967,8 @@ struct scan {
     u64 width = 0;
     const char* end_word = is_union ? "END UNION" : "END TYPE";
     std::vector<pb_udt_field> fields;
+    vector levels{};
+    KX_TRY(vector_init(status, &levels, a, sizeof(pb_pp_level), 4));
     u64 i = header + 1;
     for (;; ++i) {
       bool closes = i < count() && closes_record(i, end_word);
@@ -913,6 +979,10 @@ struct scan {
         return pb_diag_named(status, fe, line(header)->span, pb_arena_sv(a, string_view{message.data(), message.size()}).data,
                              udt.name);
       }
+      bool done = false;
+      KX_TRY(conditional_body_line(&levels, i, keyword, &done, refused));
+      if (*refused) return *status;
+      if (done) continue;
       string_view text = line(i)->text;
       if (!is_union && pb_starts_with_keyword(text, "UNION")) {
         u64 union_start = offset;
@@ -925,6 +995,10 @@ struct scan {
             *refused = true;
             return pb_diag(status, fe, line(i)->span, "UNION without END UNION");
           }
+          bool done = false;
+          KX_TRY(conditional_body_line(&levels, k, "UNION", &done, refused));
+          if (*refused) return *status;
+          if (done) continue;
           fields.clear();
           KX_TRY(fields_of(line(k)->text, k, true, &fields));
           for (pb_udt_field& f : fields) {
@@ -955,6 +1029,8 @@ struct scan {
         KX_TRY(vector_push(status, &udt.fields, &f));
       }
     }
+    KX_TRY(close_body_levels(&levels, refused));
+    if (*refused) return *status;
     udt.size = arena_align_up(is_union ? width : offset, 8);
     *resume = i;
     if (udt.size > IR_AGGREGATE_MAX_BYTES) {
