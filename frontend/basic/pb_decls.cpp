@@ -1380,7 +1380,14 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
     if (first_char_is(text, '#')) {
       // Read by read_includes, which stops the scan at a line it refuses.
       pb_meta_line meta = pb_meta_read(text);
-      if (meta.kind == pb_meta_kind::compile && pb_sv_ieq_cstr(meta.operand, "DLL")) fe->is_dll = 1;
+      if (meta.kind == pb_meta_kind::compile) {
+        if (pb_starts_with_keyword(meta.operand, "DLL")) fe->is_dll = 1;
+        // The output is named by -o, else after the source.
+        string_view name = pb_compile_output_name(meta.operand);
+        if (name.length > 0)
+          KX_TRY(pb_warn_named(status, fe, pb_span_of(fe, name, line->span),
+                               "the name after #COMPILE is not used: -o or the source's name names the output", name));
+      }
       if (meta.kind == pb_meta_kind::debug) pb_set_debug_hooks(fe, meta.operand);
       if (meta.kind != pb_meta_kind::asm_block && meta.kind != pb_meta_kind::hook) continue;
       // A block that no end closes would swallow the rest of the program.

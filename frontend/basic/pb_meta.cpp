@@ -399,7 +399,7 @@ using O = meta_operand;
 // misspelt one is seen. #PBFORMS and #RESOURCE lines are a designer's and
 // a resource compiler's: their text is theirs.
 constexpr meta_row kMetastatements[] = {
-    {"COMPILE", K::compile, O::words, nullptr, {"EXE", "DLL", "CONSOLE", "GUI"}},
+    {"COMPILE", K::compile, O::words, nullptr, {"EXE [\"name\"]", "DLL [\"name\"]", "CONSOLE", "GUI"}},
     {"DIM", K::dim, O::words, nullptr, {"ALL"}},
     {"DEBUG", K::debug, O::words, nullptr, {"HOOKS ON", "HOOKS OFF"}},
     {"INCLUDE", K::include, O::file, nullptr, {}},
@@ -501,6 +501,18 @@ bool is_whole_number(string_view operand) {
   return true;
 }
 
+// The word of a phrase that stands for a name in quotes that may follow
+// ("#COMPILE EXE \"prog.exe\"").
+constexpr const char* kQuotedName = "[\"name\"]";
+
+// A text in quotes at the start of `text`: its length with the quotes, 0
+// when the text begins with none or it is not closed.
+u64 quoted_length(string_view text) {
+  if (text.length == 0 || text.data[0] != '"') return 0;
+  const void* close = std::memchr(text.data + 1, '"', text.length - 1);
+  return close ? static_cast<u64>(static_cast<const char*>(close) - text.data) + 1 : 0;
+}
+
 // Whether `operand` begins with `phrase` word for word, letter case aside;
 // `rest` receives what follows it.
 bool begins_with_phrase(string_view operand, const char* phrase, string_view* rest) {
@@ -510,6 +522,12 @@ bool begins_with_phrase(string_view operand, const char* phrase, string_view* re
     if (word.length == 0) {
       *rest = pb_trim(operand);
       return true;
+    }
+    if (pb_sv_ieq_cstr(word, kQuotedName)) {
+      operand = pb_trim(operand);
+      const u64 length = quoted_length(operand);
+      operand = string_view{operand.data + length, operand.length - length};
+      continue;
     }
     if (!pb_sv_ieq(next_word(&operand), word)) return false;
   }
@@ -727,6 +745,12 @@ comp_status pb_pp_line(comp_status* status, pb_frontend* fe, vector* stack, stri
     default:
       return comp_status_ok(status);
   }
+}
+
+string_view pb_compile_output_name(string_view operand) {
+  next_word(&operand);
+  operand = pb_trim(operand);
+  return string_view{operand.data, quoted_length(operand)};
 }
 
 bool pb_define_parts(string_view operand, string_view* name, string_view* value) {

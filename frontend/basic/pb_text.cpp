@@ -327,6 +327,20 @@ comp_status pb_diag_text(comp_status* status, pb_frontend* fe, text_span span, s
   return note_include_chain(status, fe, span);
 }
 
+comp_status pb_warn_named(comp_status* status, pb_frontend* fe, text_span span, const char* message,
+                          string_view name) {
+  if (!fe || !fe->diagnostics || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_warn_named");
+  std::string text = std::string(message) + " '" + std::string(name.data, name.length) + "'";
+  diagnostic d{};
+  d.severity = DIAG_WARNING;
+  d.code = PB_DIAG_CODE;
+  d.span = span;
+  d.message = pb_arena_sv(fe->module->arena, string_view{text.data(), text.size()});
+  d.category = sv(kCategory);
+  if (!d.message.data) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC diagnostic text");
+  return diagnostic_emit(status, fe->diagnostics, &d);
+}
+
 comp_status pb_note_macro_use(comp_status* status, pb_frontend* fe, string_view name, text_span use) {
   if (!fe || !diagnostic_last_error_kept(fe->diagnostics)) return comp_status_ok(status);
   std::string text = "expanded from macro " + std::string(name.data, name.length);
