@@ -513,6 +513,12 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   string_view start_text = pb_trim(slice(text, eq + 1, to));
   string_view end_text = pb_trim(step == PB_NPOS ? tail_after(text, to + 2) : slice(text, to + 2, step));
   string_view step_text = step == PB_NPOS ? string_view{} : pb_trim(tail_after(text, step + 4));
+  // "FOR i = 1 TO 3 STEP": the word without its value would count by 1.
+  if (step != PB_NPOS && step_text.length == 0) {
+    string_view word = slice(text, step, step + 4);
+    return pb_report_named(status, ctx, pb_span_of(ctx->fe, word, *span), "STEP takes the value the counter steps by",
+                           word);
+  }
 
   bool step_is_float = false;
   if (step_text.length > 0) {

@@ -522,6 +522,32 @@ struct scan {
     return k;
   }
 
+  // A routine's header chosen by #IF: line `i` is an #IF whose branches
+  // (#ELSEIF, #ELSE) each hold one SUB or FUNCTION header and nothing else,
+  // and the routine's body follows its #ENDIF. The #ENDIF's line (`is_sub`:
+  // its first header is a SUB's); PB_NPOS for any other line.
+  u64 header_group_end(u64 i, bool* is_sub) {
+    if (pb_meta_read(pb_trim(line(i)->text)).kind != pb_meta_kind::if_) return PB_NPOS;
+    bool header = false;  // the branch being read holds its header
+    for (u64 k = i + 1; k < count(); ++k) {
+      switch (pb_meta_read(pb_trim(line(k)->text)).kind) {
+        case pb_meta_kind::elseif:
+        case pb_meta_kind::else_:
+          if (!header) return PB_NPOS;
+          header = false;
+          continue;
+        case pb_meta_kind::endif: return header ? k : PB_NPOS;
+        default: break;
+      }
+      bool passed_over = false;
+      string_view text = without_modifiers(line(k), &passed_over);
+      if (header || passed_over || !heads_routine(text)) return PB_NPOS;
+      if (k == i + 1) *is_sub = pb_starts_with_keyword(text, "SUB");
+      header = true;
+    }
+    return PB_NPOS;
+  }
+
   // In a routine that no END SUB or END FUNCTION closes, the last line of
   // lines `first` .. `end` - 1 that begins with END and a word no END
   // statement of a body takes ("END FUNCITON"): where the routine's END
@@ -844,10 +870,14 @@ struct scan {
         i = block;
         continue;
       }
-      if (heads_routine(text)) {
-        u64 end = routine_end(i, pb_starts_with_keyword(text, "SUB"));
+      // A header chosen by #IF: its body follows the #ENDIF.
+      bool group_is_sub = false;
+      const u64 group = depth == 0 ? header_group_end(i, &group_is_sub) : PB_NPOS;
+      if (group != PB_NPOS || heads_routine(text)) {
+        const u64 header_end = group != PB_NPOS ? group : i;
+        u64 end = routine_end(header_end, group != PB_NPOS ? group_is_sub : pb_starts_with_keyword(text, "SUB"));
         u64 body_depth = 0;
-        for (u64 m = i + 1; m < end; ++m) {
+        for (u64 m = header_end + 1; m < end; ++m) {
           pb_line* at = line(m);
           string_view body_text = pb_trim(at->text);
           if (nests_condition(body_text, &body_depth) || body_depth > 0) continue;
@@ -1328,6 +1358,10 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
   // defines nothing and reads no #INCLUDE file.
   vector levels{};
   KX_TRY(vector_init(status, &levels, a, sizeof(pb_pp_level), 4));
+  // A routine's header chosen by #IF: the #ENDIF of the group being read.
+  // The header compiled reads the group to its end; at the #ENDIF none was.
+  u64 group_end = kNone;
+  bool group_is_sub = false;
   for (u64 i = 0; i < sc.count(); ++i) {
     fe->read_line = i + 1;
     bool stop = false;
@@ -1336,12 +1370,24 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
     pb_line* line = sc.line(i);
     bool skip = false;
     string_view text = sc.without_modifiers(line, &skip);
+    if (group_end == kNone) group_end = sc.header_group_end(i, &group_is_sub);
+    if (i == group_end) {
+      // No header of the group is compiled: nor is its body.
+      group_end = kNone;
+      u64 end = sc.routine_end(i, group_is_sub);
+      if (end < sc.count()) {
+        sc.mark_skipped(i + 1, end);
+        if (!comp_status_is_ok(sc.skipped_body(i + 1, end, &stop)) || stop) return *status;
+        i = end;
+      }
+      continue;
+    }
     if (pb_pp_skipping(&levels)) {
       // A routine of the branch is passed over whole, so that the #IF
       // lines of its body stay its own; its metastatements are read all
       // the same.
       line->skipped = 1;
-      if (!skip && scan::heads_routine(text)) {
+      if (!skip && scan::heads_routine(text) && group_end == kNone) {
         u64 end = sc.routine_end(i, pb_starts_with_keyword(text, "SUB"));
         if (end < sc.count()) {
           sc.mark_skipped(i, end);
@@ -1465,11 +1511,24 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       bool refused = false;
       KX_TRY(sc.routine_names(r, i, &refused));
       if (refused) return *status;
-      u64 k = sc.routine_close(i);
+      // The header chosen by #IF: the group's branch words move the levels,
+      // its other headers are not compiled, and the body follows it.
+      u64 body_first = i + 1;
+      if (group_end != kNone) {
+        for (u64 m = i + 1; m <= group_end; ++m) {
+          sc.line(m)->skipped = first_char_is(pb_trim(sc.line(m)->text), '#') ? 0 : 1;
+          if (sc.line(m)->skipped) continue;
+          bool stop = false;
+          if (!comp_status_is_ok(sc.read_includes(m, &levels, &stop)) || stop) return *status;
+        }
+        body_first = group_end + 1;
+        group_end = kNone;
+      }
+      u64 k = sc.routine_close(body_first - 1);
       const char* own_end = r.is_sub ? "END SUB" : "END FUNCTION";
       if (k >= sc.count() || !pb_starts_with_keyword(sc.line(k)->text, "END")) {
         // "END FUNCITON": said at that line, which was meant to close it.
-        u64 meant = sc.misspelt_end(i + 1, k);
+        u64 meant = sc.misspelt_end(body_first, k);
         if (meant < k)
           return pb_diag_named(status, fe, sc.line(meant)->span,
                                r.is_sub ? "a SUB ends with END SUB" : "a FUNCTION ends with END FUNCTION",
@@ -1488,9 +1547,9 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       KX_TRY(*status);
       // Equates written in the body hold for the whole program, like
       // those outside the routines.
-      KX_TRY(sc.body(i + 1, k));
+      KX_TRY(sc.body(body_first, k));
       r.header_line = i;
-      r.first_body_line = i + 1;
+      r.first_body_line = body_first;
       r.end_line = k;
       KX_TRY(vector_push(status, &fe->routines, &r));
       if (r.exported) {
