@@ -523,20 +523,23 @@ struct scan {
   }
 
   // A routine's header chosen by #IF: line `i` is an #IF whose branches
-  // (#ELSEIF, #ELSE) each hold one SUB or FUNCTION header and nothing else,
-  // and the routine's body follows its #ENDIF. The #ENDIF's line (`is_sub`:
-  // its first header is a SUB's); PB_NPOS for any other line.
+  // (#ELSEIF, #ELSE; one at least) each hold one SUB or FUNCTION header and
+  // nothing else, and the routine's body follows its #ENDIF. The #ENDIF's
+  // line (`is_sub`: its first header is a SUB's); PB_NPOS for any other
+  // line.
   u64 header_group_end(u64 i, bool* is_sub) {
     if (pb_meta_read(pb_trim(line(i)->text)).kind != pb_meta_kind::if_) return PB_NPOS;
     bool header = false;  // the branch being read holds its header
+    bool branches = false;
     for (u64 k = i + 1; k < count(); ++k) {
       switch (pb_meta_read(pb_trim(line(k)->text)).kind) {
         case pb_meta_kind::elseif:
         case pb_meta_kind::else_:
           if (!header) return PB_NPOS;
           header = false;
+          branches = true;
           continue;
-        case pb_meta_kind::endif: return header ? k : PB_NPOS;
+        case pb_meta_kind::endif: return header && branches ? k : PB_NPOS;
         default: break;
       }
       bool passed_over = false;

@@ -432,6 +432,10 @@ constexpr meta_row kMetastatements[] = {
     {"TOOLS", K::accepted, O::words, nullptr, {"ON", "OFF"}},
 };
 
+// The word of a phrase that stands for a name in quotes that may follow
+// ("#COMPILE EXE \"prog.exe\"").
+constexpr const char* kQuotedName = "[\"name\"]";
+
 u64 phrase_count(const meta_row& row) {
   u64 count = 0;
   while (count < kMaxPhrases && row.phrases[count]) ++count;
@@ -455,8 +459,13 @@ const char* operand_message(const meta_row& row) {
         case O::text: text += "its text"; break;
         case O::words:
         case O::keyword:
-          for (u64 i = 0, count = phrase_count(r); i < count; ++i)
-            text += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + r.phrases[i];
+          for (u64 i = 0, count = phrase_count(r); i < count; ++i) {
+            // The phrase's words; a name in quotes that may follow is not named.
+            std::string phrase = r.phrases[i];
+            if (const u64 name = phrase.find(std::string(" ") + kQuotedName); name != std::string::npos)
+              phrase.resize(name);
+            text += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + phrase;
+          }
           if (r.operand == O::keyword) text += ", then its text";
           break;
       }
@@ -500,10 +509,6 @@ bool is_whole_number(string_view operand) {
   }
   return true;
 }
-
-// The word of a phrase that stands for a name in quotes that may follow
-// ("#COMPILE EXE \"prog.exe\"").
-constexpr const char* kQuotedName = "[\"name\"]";
 
 // A text in quotes at the start of `text`: its length with the quotes, 0
 // when the text begins with none or it is not closed.

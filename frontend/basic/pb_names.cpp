@@ -69,7 +69,9 @@ struct reserved_for_variables {
 bool is_rem(string_view word) { return pb_sv_ieq_cstr(word, "REM"); }
 bool is_data(string_view word) { return pb_sv_ieq_cstr(word, "DATA"); }
 // "%N" and "$T" are read as the equates of those names wherever they stand.
-bool is_equate_name(string_view word) { return word.length > 0 && (word.data[0] == '%' || word.data[0] == '$'); }
+bool is_equate_name(string_view word) {
+  return word.length > 1 && (word.data[0] == '%' || word.data[0] == '$') && pb_is_ident_start(static_cast<u8>(word.data[1]));
+}
 bool is_using(string_view word) { return pb_sv_ieq_cstr(word, "USING"); }
 
 constexpr reserved_for_variables kReservedForVariables[] = {
