@@ -399,7 +399,7 @@ using O = meta_operand;
 // misspelt one is seen. #PBFORMS and #RESOURCE lines are a designer's and
 // a resource compiler's: their text is theirs.
 constexpr meta_row kMetastatements[] = {
-    {"COMPILE", K::compile, O::words, nullptr, {"EXE [\"name\"]", "DLL [\"name\"]", "CONSOLE", "GUI"}},
+    {"COMPILE", K::compile, O::words, nullptr, {"EXE [name]", "DLL [name]", "CONSOLE", "GUI"}},
     {"DIM", K::dim, O::words, nullptr, {"ALL"}},
     {"DEBUG", K::debug, O::words, nullptr, {"HOOKS ON", "HOOKS OFF"}},
     {"INCLUDE", K::include, O::file, nullptr, {}},
@@ -434,7 +434,7 @@ constexpr meta_row kMetastatements[] = {
 
 // The word of a phrase that stands for a name in quotes that may follow
 // ("#COMPILE EXE \"prog.exe\"").
-constexpr const char* kQuotedName = "[\"name\"]";
+constexpr const char* kQuotedName = "[name]";
 
 u64 phrase_count(const meta_row& row) {
   u64 count = 0;
