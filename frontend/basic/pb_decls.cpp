@@ -381,6 +381,52 @@ namespace {
 
 bool first_char_is(string_view text, char c) { return text.length > 0 && text.data[0] == c; }
 
+// The letters of a line of at most two words, in capitals, blanks left out;
+// empty for any other line.
+std::string squeezed_words(string_view text) {
+  std::string out;
+  u64 words = 0;
+  bool in_word = false;
+  for (u64 i = 0; i < text.length; ++i) {
+    const u8 c = static_cast<u8>(text.data[i]);
+    if (pb_is_space(c)) {
+      in_word = false;
+      continue;
+    }
+    if (!(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z')) return std::string();
+    if (!in_word && ++words > 2) return std::string();
+    in_word = true;
+    out.push_back(static_cast<char>(pb_ascii_upper(c)));
+  }
+  return out;
+}
+
+// Whether `a` becomes `b` by at most one edit: a letter changed, added or
+// left out, or two letters next to each other swapped.
+bool one_edit_apart(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  const u64 n = a.size(), m = b.size();
+  if (n + 1 < m || m + 1 < n) return false;
+  u64 i = 0;
+  while (i < n && i < m && a[i] == b[i]) ++i;
+  if (n == m)
+    return a.compare(i + 1, std::string::npos, b, i + 1, std::string::npos) == 0 ||
+           (i + 1 < n && a[i] == b[i + 1] && a[i + 1] == b[i] &&
+            a.compare(i + 2, std::string::npos, b, i + 2, std::string::npos) == 0);
+  return n > m ? a.compare(i + 1, std::string::npos, b, i, std::string::npos) == 0
+               : a.compare(i, std::string::npos, b, i + 1, std::string::npos) == 0;
+}
+
+// A line meant as END SUB or END FUNCTION and written otherwise: with its
+// blank left out, or one letter wrong ("EDN FUNCTION", "ENDFUNCTION", "END
+// SUBB"), and no statement a body takes ("EXIT SUB" is one).
+bool near_routine_end(string_view text) {
+  if (pb_is_keyword_line(text, "END SUB") || pb_is_keyword_line(text, "END FUNCTION")) return false;
+  if (pb_statement_keyword_matches(pb_trim(text))) return false;
+  const std::string letters = squeezed_words(text);
+  return !letters.empty() && (one_edit_apart(letters, "ENDSUB") || one_edit_apart(letters, "ENDFUNCTION"));
+}
+
 // Counts the #IF levels a metastatement line opens or closes into
 // `depth`: true for an #IF, #ELSEIF, #ELSE or #ENDIF line.
 bool nests_condition(string_view text, u64* depth) {
@@ -553,12 +599,15 @@ struct scan {
 
   // In a routine that no END SUB or END FUNCTION closes, the last line of
   // lines `first` .. `end` - 1 that begins with END and a word no END
-  // statement of a body takes ("END FUNCITON"): where the routine's END
-  // was meant to stand. `end` when there is none.
+  // statement of a body takes ("END FUNCITON"), or that is END SUB or END
+  // FUNCTION with one letter wrong, missing, added or two swapped ("EDN
+  // FUNCTION", "ENDFUNCTION"): where the routine's END was meant to stand.
+  // `end` when there is none.
   u64 misspelt_end(u64 first, u64 end) {
     u64 found = end;
     for (u64 k = first; k < end; ++k) {
       string_view text = line(k)->text;
+      if (near_routine_end(text)) found = k;
       if (!pb_starts_with_keyword(text, "END") || pb_is_keyword_line(text, "END")) continue;
       bool body_end = false;
       for (const char* word : {"IF", "SELECT", "TRY", "WITH"})
@@ -1536,6 +1585,17 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
           return pb_diag_named(status, fe, sc.line(meant)->span,
                                r.is_sub ? "a SUB ends with END SUB" : "a FUNCTION ends with END FUNCTION",
                                sc.line(meant)->text);
+        // A routine begun before this one's END: said at its header.
+        if (k < sc.count()) {
+          const char* kind = r.is_sub ? "SUB" : "FUNCTION";
+          bool passed_over = false;
+          std::string message = std::string(pb_starts_with_keyword(sc.without_modifiers(sc.line(k), &passed_over), "SUB")
+                                                ? "a SUB"
+                                                : "a FUNCTION") +
+                                " begins inside the " + kind + ", which ends with END " + kind + " before it";
+          return pb_diag_named(status, fe, sc.line(k)->span, pb_arena_sv(a, string_view{message.data(), message.size()}).data,
+                               r.name);
+        }
         return pb_diag(status, fe, line->span, r.is_sub ? "SUB without END SUB" : "FUNCTION without END FUNCTION");
       }
       // The other routine's END closes it: said at that line.

@@ -591,6 +591,10 @@ constexpr module_only_form kModuleOnlyForms[] = {
     {"DECLARE", kModuleDeclaration, {nullptr, nullptr}, false},
 };
 
+}  // namespace
+
+namespace {
+
 // The form of the line when it is one of those, else null. "Type:" is a
 // label (refused for its name), never a TYPE block.
 const module_only_form* module_only_form_of(string_view text) {
@@ -601,25 +605,29 @@ const module_only_form* module_only_form_of(string_view text) {
   return nullptr;
 }
 
-// Refuses the form at line `i` ("TYPE is declared outside the routines,
-// not inside one 'TYPE P'") and gives the last line of its block.
-comp_status refuse_module_only_form(comp_status* status, pb_lower_ctx* ctx, const module_only_form& form, u64 i,
-                                    u64 end, u64* last) {
-  const pb_line* line = vector_get<pb_line>(&ctx->fe->lines, i);
-  string_view text = pb_trim(line->text);
-  *last = i;
-  bool block = form.closers[0] && !(form.one_line_with_equals && pb_find_char_top(text, '=') != PB_NPOS);
+}  // namespace
+
+bool pb_refuse_module_only_form(comp_status* status, pb_frontend* fe, u64 first, u64 end,
+                                const std::function<string_view(u64)>& line_text, text_span span, u64* last) {
+  string_view text = pb_trim(line_text(first));
+  const module_only_form* form = module_only_form_of(text);
+  if (!form) return false;
+  *last = first;
+  bool block = form->closers[0] && !(form->one_line_with_equals && pb_find_char_top(text, '=') != PB_NPOS);
   if (block) {
     *last = end;
-    for (u64 k = i + 1; k < end && *last == end; ++k) {
-      string_view closing = vector_get<pb_line>(&ctx->fe->lines, k)->text;
-      for (const char* closer : form.closers)
+    for (u64 k = first + 1; k < end && *last == end; ++k) {
+      string_view closing = line_text(k);
+      for (const char* closer : form->closers)
         if (closer && pb_starts_with_keyword(closing, closer)) *last = k;
     }
   }
-  std::string message = std::string(form.opener) + " " + form.message;
-  return pb_diag_named(status, ctx->fe, line->span, message.c_str(), text);
+  std::string message = std::string(form->opener) + " " + form->message;
+  (void)pb_diag_named(status, fe, span, message.c_str(), text);  // the caller reads *status
+  return true;
 }
+
+namespace {
 
 comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
   if (ctx->routine->initializes_globals) return lower_global_initializers(status, ctx);
@@ -648,8 +656,9 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
   for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     string_view text = pb_trim(line->text);
-    if (const module_only_form* form = module_only_form_of(text)) {
-      KX_TRY(refuse_module_only_form(status, ctx, *form, i, end, &i));
+    auto line_text = [&](u64 k) { return vector_get<pb_line>(&fe->lines, k)->text; };
+    if (pb_refuse_module_only_form(status, ctx->fe, i, end, line_text, line->span, &i)) {
+      KX_TRY(*status);
       continue;
     }
     // A #HOOK block is read as outside the routines: the lines up to its
