@@ -488,7 +488,8 @@ TEST_F(PbDeclarations, HeaderErrorsAreReported) {
       {"DECLARE CALLBACK FUNCTION F\n", "expected FUNCTION or SUB declaration"},
       {"SUB S\nEND FUNCTION\n", "END FUNCTION closes a SUB, which ends with END SUB 'S'"},
       {"FUNCTION F\nEND SUB\n", "END SUB closes a FUNCTION, which ends with END FUNCTION 'F'"},
-      {"SUB S\nFUNCTION F\nEND FUNCTION\n", "SUB without END SUB"},
+      // Said at the FUNCTION's header, which begins before the SUB's END.
+      {"SUB S\nFUNCTION F\nEND FUNCTION\n", "a FUNCTION begins inside the SUB, which ends with END SUB before it 'S'"},
       {"FUNCTION F\n", "FUNCTION without END FUNCTION"},
   };
   for (const row& r : rows) {
