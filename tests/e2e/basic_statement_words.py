@@ -208,7 +208,7 @@ def same_refusal(a, b):
     """Whether two refusals stand at one line and place, with one message."""
     if not a or a[0] != b[0] or a[2] != b[2]:
         return False
-    column = lambda r: re.match(r"(\S+) \((\S+)", r[1]).groups()
+    column = lambda r: (re.match(r"(\S+) \((\S+)", r[1]) or re.match(r"(.*)()", r[1])).groups()
     return column(a)[0] == column(b)[0] or column(a)[1] == column(b)[1]
 
 
