@@ -1067,6 +1067,12 @@ struct scan {
       if (done) continue;
       string_view text = line(i)->text;
       if (!is_union && pb_starts_with_keyword(text, "UNION")) {
+        // The UNION of a TYPE has no name: its fields are the TYPE's.
+        if (pb_statement_left_text(status, fe, line(i)->span, pb_after_keyword(text, "UNION"),
+                                   "a UNION inside a TYPE takes nothing after its word")) {
+          *refused = true;
+          return *status;
+        }
         u64 union_start = offset;
         u64 union_width = 0;
         u64 k = i + 1;

@@ -105,6 +105,8 @@ TEST(BasicWordsReaders, MetastatementsInRecordBodies) {
       {"enum_else_alone.bas", "ENUM E\n  A\n#ELSE\nEND ENUM\n" + pbmain(""), "3:1: error: #ELSE without #IF"},
       {"type_if_tail.bas", "TYPE T\n  a AS LONG\n#IF 1 junk\n#ENDIF\nEND TYPE\n" + pbmain(""),
        "3:7: error: #IF takes a condition and nothing after it 'junk'"},
+      {"inner_union_name.bas", "TYPE T\n  a AS LONG\n  UNION Parts\n    b AS BYTE\n  END UNION\nEND TYPE\n" + pbmain(""),
+       "3:9: error: a UNION inside a TYPE takes nothing after its word 'Parts'"},
       {"type_field_skipped_bad.bas",
        "TYPE T\n#IF 1\n  a AS LONG\n#ELSE\n  a AS LONG\n#ENDIF\n  a AS QUAD\nEND TYPE\n" + pbmain(""),
        "7:3: error: the name is already defined by the field at line 3 'a'"},
