@@ -55,8 +55,8 @@ u64 find_single_line_else(string_view tail) {
     if (s.parens > 0) return false;
     if (tail.data[i] == ':') statement = i + 1;
     if (i > 0 && pb_is_ident_part(static_cast<u8>(tail.data[i - 1]))) return false;
-    const u64 length = pb_keyword_length(string_view{tail.data + i, tail.length - i}, "ELSE ");
-    return length != PB_NPOS && !pb_is_many_word_keyword(slice(tail, statement, i + 4));
+    return pb_starts_with_i(string_view{tail.data + i, tail.length - i}, "ELSE ") &&
+           !pb_is_many_word_keyword(slice(tail, statement, i + 4));
   });
 }
 

@@ -914,17 +914,17 @@ struct scan {
     for (u64 i = 0; i < count(); ++i) {
       bool passed_over = false;
       string_view text = without_modifiers(line(i), &passed_over);
-      if (nests_condition(text, &depth) || depth > 0 || passed_over) continue;
+      // A header chosen by #IF: its body follows the #ENDIF.
+      bool group_is_sub = false;
+      const u64 group = depth == 0 ? header_group_end(i, &group_is_sub) : PB_NPOS;
+      if (group == PB_NPOS && (nests_condition(text, &depth) || depth > 0 || passed_over)) continue;
       // The lines of a macro, an #ASM or a #HOOK block are none of the
       // program's declarations.
-      u64 block = foreign_block_end(i);
+      u64 block = group == PB_NPOS ? foreign_block_end(i) : i;
       if (block != i) {
         i = block;
         continue;
       }
-      // A header chosen by #IF: its body follows the #ENDIF.
-      bool group_is_sub = false;
-      const u64 group = depth == 0 ? header_group_end(i, &group_is_sub) : PB_NPOS;
       if (group != PB_NPOS || heads_routine(text)) {
         const u64 header_end = group != PB_NPOS ? group : i;
         u64 end = routine_end(header_end, group != PB_NPOS ? group_is_sub : pb_starts_with_keyword(text, "SUB"));

@@ -591,10 +591,6 @@ constexpr module_only_form kModuleOnlyForms[] = {
     {"DECLARE", kModuleDeclaration, {nullptr, nullptr}, false},
 };
 
-}  // namespace
-
-namespace {
-
 // The form of the line when it is one of those, else null. "Type:" is a
 // label (refused for its name), never a TYPE block.
 const module_only_form* module_only_form_of(string_view text) {

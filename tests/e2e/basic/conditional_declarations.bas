@@ -52,7 +52,12 @@ FUNCTION Scale(BYVAL x AS DOUBLE, BYVAL y AS DOUBLE) AS DOUBLE
 #ELSE
 FUNCTION Scale() AS DOUBLE
 #ENDIF
-  FUNCTION = x * 2.5
+  %FACTOR_TENTHS = 25
+  #IF %WIDE
+  FUNCTION = x * %FACTOR_TENTHS / 10
+  #ELSE
+  FUNCTION = 0
+  #ENDIF
 END FUNCTION
 
 #IF %DEF(%QUIET)
@@ -70,7 +75,7 @@ FUNCTION PBMAIN() AS LONG
   PRINT "value"; r.value; " lo"; r.lo; " size"; SIZEOF(r)
   PRINT "bits size"; SIZEOF(u)
   PRINT "levels"; %Low; %Middle; %High
-  PRINT "scale"; Scale(3)
+  PRINT "scale"; Scale(3); %FACTOR_TENTHS
   Say "hello"
   OPEN "tab.txt" FOR OUTPUT AS #1
   PRINT #1, TAB(2) "a"; TAB(1)"b"
