@@ -85,8 +85,16 @@ u8 part_index(const pb_block_row& row, const char* word) {
 comp_status pb_blocks_open(comp_status* status, pb_lower_ctx* ctx, pb_block_kind kind, const text_span* span,
                            pb_block_exits exits) {
   pb_routine_state* state = pb_routine_state_of(ctx);
-  pb_open_block block{kind, 0, where_written(ctx, pb_block_row_of(kind).opener, span), {}, exits,
-                      state->try_frames.count, state->blocks_opened++};
+  const bool from_macro = state->macro_depth > 0;
+  pb_open_block block{kind,
+                      0,
+                      where_written(ctx, pb_block_row_of(kind).opener, span),
+                      {},
+                      exits,
+                      state->try_frames.count,
+                      state->blocks_opened++,
+                      from_macro ? state->macro_name : string_view{},
+                      from_macro ? state->macro_line : text_span{}};
   return vector_push(status, &state->open_blocks, &block);
 }
 
@@ -261,6 +269,7 @@ comp_status pb_blocks_report_open(comp_status* status, pb_lower_ctx* ctx, bool* 
     string_view kept = pb_arena_sv(ctx->fe->module->arena, string_view{message.data(), message.size()});
     if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC diagnostic text");
     KX_TRY(pb_diag_text(status, ctx->fe, block->span, kept));
+    if (block->macro.length > 0) KX_TRY(pb_note_macro_use(status, ctx->fe, block->macro, block->macro_use));
   }
   return comp_status_ok(status);
 }

@@ -79,6 +79,9 @@ struct pb_open_block {
   pb_block_exits exits;
   u64 try_depth;  // TRY blocks open where the block starts
   u64 serial;     // the block's number among those the routine opened
+  // Opened by a line of a macro's body: the macro and the line that used it.
+  string_view macro;
+  text_span macro_use;
 };
 
 // Pushes the block that the statement at `span` opens; a loop or a SELECT

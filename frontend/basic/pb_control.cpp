@@ -43,16 +43,25 @@ comp_status eval_condition(comp_status* status, pb_lower_ctx* ctx, string_view t
   return pb_release_used_text(status, ctx, &value, &value.ir, *span);  // a VARIANT made for the test
 }
 
+string_view slice(string_view text, u64 from, u64 to) { return string_view{text.data + from, to - from}; }
+
 // Position of a top-level "ELSE " in the tail of a single-line IF. ELSE
-// must start a word: "myelse = 5" holds no ELSE.
+// must start a word ("myelse = 5" holds no ELSE), and the ELSE of a
+// statement's own keyword ("CASE ELSE" of a SELECT on the line) is not
+// the IF's.
 u64 find_single_line_else(string_view tail) {
+  u64 statement = 0;  // where the statement holding the byte begins
   return pb_scan_find(tail, [&](u64 i, const pb_scan_state& s) {
-    if (s.parens > 0 || (i > 0 && pb_is_ident_part(static_cast<u8>(tail.data[i - 1])))) return false;
-    return pb_starts_with_i(string_view{tail.data + i, tail.length - i}, "ELSE ");
+    if (s.parens > 0) return false;
+    if (tail.data[i] == ':') statement = i + 1;
+    if (i > 0 && pb_is_ident_part(static_cast<u8>(tail.data[i - 1]))) return false;
+    return pb_starts_with_i(string_view{tail.data + i, tail.length - i}, "ELSE ") &&
+           !pb_is_many_word_keyword(slice(tail, statement, i + 4));
   });
 }
 
-string_view slice(string_view text, u64 from, u64 to) { return string_view{text.data + from, to - from}; }
+// A THEN or ELSE part that begins with REM is a comment to the line's end.
+bool is_comment(string_view part) { return pb_starts_with_keyword(part, "REM"); }
 
 // True when one of the statements of `text` is a single-line IF: an ELSE
 // after it belongs to that inner IF.
@@ -71,7 +80,7 @@ string_view tail_after(string_view text, u64 from) {
 // block they open is closed on the line and they close none opened before.
 comp_status lower_line_part(comp_status* status, pb_lower_ctx* ctx, string_view part, const text_span* span) {
   KX_TRY(pb_blocks_open(status, ctx, pb_block_kind::line_if, span));
-  KX_TRY(pb_lower_statements(status, ctx, part, span));
+  if (!is_comment(part)) KX_TRY(pb_lower_statements(status, ctx, part, span));
   return pb_blocks_close_line(status, ctx, span);
 }
 
@@ -88,7 +97,7 @@ comp_status pb_lower_if(comp_status* status, pb_lower_ctx* ctx, const string_vie
   if (then == PB_NPOS) return pb_diag_fn(status, ctx, *span, "IF requires THEN");
   string_view condition = pb_trim(slice(text, 0, then));
   string_view tail = pb_trim(tail_after(text, then + 4));
-  u64 else_at = find_single_line_else(tail);
+  u64 else_at = is_comment(tail) ? PB_NPOS : find_single_line_else(tail);
   string_view then_part = tail;
   string_view else_part{};
   bool has_else = else_at != PB_NPOS && !holds_single_line_if(slice(tail, 0, else_at));
@@ -508,6 +517,12 @@ comp_status pb_lower_for(comp_status* status, pb_lower_ctx* ctx, const string_vi
   string_view start_text = pb_trim(slice(text, eq + 1, to));
   string_view end_text = pb_trim(step == PB_NPOS ? tail_after(text, to + 2) : slice(text, to + 2, step));
   string_view step_text = step == PB_NPOS ? string_view{} : pb_trim(tail_after(text, step + 4));
+  // "FOR i = 1 TO 3 STEP": the word without its value would count by 1.
+  if (step != PB_NPOS && step_text.length == 0) {
+    string_view word = slice(text, step, step + 4);
+    return pb_report_named(status, ctx, pb_span_of(ctx->fe, word, *span), "STEP takes the value the counter steps by",
+                           word);
+  }
 
   bool step_is_float = false;
   if (step_text.length > 0) {

@@ -381,6 +381,52 @@ namespace {
 
 bool first_char_is(string_view text, char c) { return text.length > 0 && text.data[0] == c; }
 
+// The letters of a line of at most two words, in capitals, blanks left out;
+// empty for any other line.
+std::string squeezed_words(string_view text) {
+  std::string out;
+  u64 words = 0;
+  bool in_word = false;
+  for (u64 i = 0; i < text.length; ++i) {
+    const u8 c = static_cast<u8>(text.data[i]);
+    if (pb_is_space(c)) {
+      in_word = false;
+      continue;
+    }
+    if (!(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z')) return std::string();
+    if (!in_word && ++words > 2) return std::string();
+    in_word = true;
+    out.push_back(static_cast<char>(pb_ascii_upper(c)));
+  }
+  return out;
+}
+
+// Whether `a` becomes `b` by at most one edit: a letter changed, added or
+// left out, or two letters next to each other swapped.
+bool one_edit_apart(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  const u64 n = a.size(), m = b.size();
+  if (n + 1 < m || m + 1 < n) return false;
+  u64 i = 0;
+  while (i < n && i < m && a[i] == b[i]) ++i;
+  if (n == m)
+    return a.compare(i + 1, std::string::npos, b, i + 1, std::string::npos) == 0 ||
+           (i + 1 < n && a[i] == b[i + 1] && a[i + 1] == b[i] &&
+            a.compare(i + 2, std::string::npos, b, i + 2, std::string::npos) == 0);
+  return n > m ? a.compare(i + 1, std::string::npos, b, i, std::string::npos) == 0
+               : a.compare(i, std::string::npos, b, i + 1, std::string::npos) == 0;
+}
+
+// A line meant as END SUB or END FUNCTION and written otherwise: with its
+// blank left out, or one letter wrong ("EDN FUNCTION", "ENDFUNCTION", "END
+// SUBB"), and no statement a body takes ("EXIT SUB" is one).
+bool near_routine_end(string_view text) {
+  if (pb_is_keyword_line(text, "END SUB") || pb_is_keyword_line(text, "END FUNCTION")) return false;
+  if (pb_statement_keyword_matches(pb_trim(text))) return false;
+  const std::string letters = squeezed_words(text);
+  return !letters.empty() && (one_edit_apart(letters, "ENDSUB") || one_edit_apart(letters, "ENDFUNCTION"));
+}
+
 // Counts the #IF levels a metastatement line opens or closes into
 // `depth`: true for an #IF, #ELSEIF, #ELSE or #ENDIF line.
 bool nests_condition(string_view text, u64* depth) {
@@ -522,14 +568,46 @@ struct scan {
     return k;
   }
 
+  // A routine's header chosen by #IF: line `i` is an #IF whose branches
+  // (#ELSEIF, #ELSE; one at least) each hold one SUB or FUNCTION header and
+  // nothing else, and the routine's body follows its #ENDIF. The #ENDIF's
+  // line (`is_sub`: its first header is a SUB's); PB_NPOS for any other
+  // line.
+  u64 header_group_end(u64 i, bool* is_sub) {
+    if (pb_meta_read(pb_trim(line(i)->text)).kind != pb_meta_kind::if_) return PB_NPOS;
+    bool header = false;  // the branch being read holds its header
+    bool branches = false;
+    for (u64 k = i + 1; k < count(); ++k) {
+      switch (pb_meta_read(pb_trim(line(k)->text)).kind) {
+        case pb_meta_kind::elseif:
+        case pb_meta_kind::else_:
+          if (!header) return PB_NPOS;
+          header = false;
+          branches = true;
+          continue;
+        case pb_meta_kind::endif: return header && branches ? k : PB_NPOS;
+        default: break;
+      }
+      bool passed_over = false;
+      string_view text = without_modifiers(line(k), &passed_over);
+      if (header || passed_over || !heads_routine(text)) return PB_NPOS;
+      if (k == i + 1) *is_sub = pb_starts_with_keyword(text, "SUB");
+      header = true;
+    }
+    return PB_NPOS;
+  }
+
   // In a routine that no END SUB or END FUNCTION closes, the last line of
   // lines `first` .. `end` - 1 that begins with END and a word no END
-  // statement of a body takes ("END FUNCITON"): where the routine's END
-  // was meant to stand. `end` when there is none.
+  // statement of a body takes ("END FUNCITON"), or that is END SUB or END
+  // FUNCTION with one letter wrong, missing, added or two swapped ("EDN
+  // FUNCTION", "ENDFUNCTION"): where the routine's END was meant to stand.
+  // `end` when there is none.
   u64 misspelt_end(u64 first, u64 end) {
     u64 found = end;
     for (u64 k = first; k < end; ++k) {
       string_view text = line(k)->text;
+      if (near_routine_end(text)) found = k;
       if (!pb_starts_with_keyword(text, "END") || pb_is_keyword_line(text, "END")) continue;
       bool body_end = false;
       for (const char* word : {"IF", "SELECT", "TRY", "WITH"})
@@ -565,8 +643,7 @@ struct scan {
   string_view without_modifiers(pb_line* at, bool* passed_over) {
     string_view text = at->text;
     *passed_over = false;
-    if ((pb_starts_with_i(text, "THREAD FUNCTION") && pb_keyword_boundary_after(text, 15)) ||
-        (pb_starts_with_i(text, "THREAD SUB") && pb_keyword_boundary_after(text, 10))) {
+    if (pb_starts_with_keyword(text, "THREAD FUNCTION") || pb_starts_with_keyword(text, "THREAD SUB")) {
       text = at->text = pb_trim(tail_from(text, 6));
       at->thread_header = 1;
     }
@@ -580,6 +657,57 @@ struct scan {
       text = at->text = rest;
     }
     return text;
+  }
+
+  // Line `k` of a TYPE, UNION or ENUM body as its #IF levels (`levels`,
+  // the body's own) take it: a metastatement is read by the one reader and
+  // moves them (`done`); a field or member line of a branch that is not
+  // compiled is marked and passed over (`done`). A metastatement other than
+  // #IF, #ELSEIF, #ELSE and #ENDIF, and one the reader refuses, are
+  // reported (`stop`).
+  comp_status conditional_body_line(vector* levels, u64 k, const char* block, bool* done, bool* stop) {
+    pb_line* at = line(k);
+    string_view text = pb_trim(at->text);
+    *done = *stop = false;
+    if (first_char_is(text, '#')) {
+      *done = true;
+      fe->read_line = k + 1;
+      pb_meta_line meta{};
+      KX_TRY(pb_pp_line(status, fe, levels, text, at->span, k, &meta));
+      if (meta.fault.message) {
+        *stop = true;
+        return refuse_meta(k, meta.fault);
+      }
+      if (meta.kind == pb_meta_kind::if_ || meta.kind == pb_meta_kind::elseif || meta.kind == pb_meta_kind::else_ ||
+          meta.kind == pb_meta_kind::endif)
+        return comp_status_ok(status);
+      *stop = true;
+      string_view after_hash = tail_from(text, 1);
+      string_view word{text.data, 1 + pb_scan_ident(&after_hash).length};
+      std::string message = std::string("a ") + block + " body holds its " +
+                            (std::strcmp(block, "ENUM") == 0 ? "members" : "fields") +
+                            " and #IF, #ELSEIF, #ELSE and #ENDIF";
+      return named_diag(k, message.c_str(), word);
+    }
+    at->skipped = pb_pp_skipping(levels) ? 1 : 0;
+    *done = at->skipped != 0;
+    return comp_status_ok(status);
+  }
+
+  // At the END line of a TYPE, UNION or ENUM body: an #IF of the body that
+  // is still open is refused at its line (`stop`).
+  comp_status close_body_levels(vector* levels, bool* stop) {
+    const pb_pp_level* open = pb_pp_open_level(levels);
+    *stop = open != nullptr;
+    return open ? pb_diag(status, fe, open->span, "#IF without #ENDIF") : comp_status_ok(status);
+  }
+
+  // Whether the body of the block from line `i` to `last` holds a
+  // metastatement.
+  bool body_has_metastatement(u64 i, u64 last) {
+    for (u64 k = i + 1; k < last && k < count(); ++k)
+      if (first_char_is(pb_trim(line(k)->text), '#')) return true;
+    return false;
   }
 
   // The members of the ENUM block whose header is line `i`, each an
@@ -597,7 +725,13 @@ struct scan {
     // A member value that is no constant leaves it and the members
     // counted on from it without a number: using one is reported.
     string_view unknown{};
+    vector levels{};
+    KX_TRY(vector_init(status, &levels, a, sizeof(pb_pp_level), 4));
     for (u64 k = i + 1; k < *last; ++k) {
+      bool done = false, stop = false;
+      KX_TRY(conditional_body_line(&levels, k, "ENUM", &done, &stop));
+      if (stop) return comp_status_fail(status, STATUS_REPORTED, "ENUM body");
+      if (done) continue;
       fe->read_line = k + 1;
       string_view member = pb_trim(line(k)->text);
       u64 eq = pb_find_char_top(member, '=');
@@ -632,7 +766,9 @@ struct scan {
       KX_TRY(vector_push(status, &fe->equates, &e));
       value = static_cast<i64>(static_cast<u64>(value) + 1u);
     }
-    return comp_status_ok(status);
+    bool stop = false;
+    KX_TRY(close_body_levels(&levels, &stop));
+    return stop ? comp_status_fail(status, STATUS_REPORTED, "ENUM body") : comp_status_ok(status);
   }
 
   // Reports `message` at line `i`; the scan ends there (STATUS_REPORTED).
@@ -691,9 +827,14 @@ struct scan {
     if (meta.kind == pb_meta_kind::define || meta.kind == pb_meta_kind::undef)
       return recorded ? comp_status_ok(status) : meta_equate(i, meta, unconditional);
     if (pb_starts_with_keyword(text, "ENUM")) {
-      if (!recorded) return enum_members(i, unconditional, last);
       *last = enum_end(i);
-      return comp_status_ok(status);
+      // Members under an #IF of the body are known below their line only,
+      // as every equate of a branch: the scan in source order reads them.
+      if (unconditional && body_has_metastatement(i, *last)) {
+        at->equates_read = 0;
+        return comp_status_ok(status);
+      }
+      return recorded ? comp_status_ok(status) : enum_members(i, unconditional, last);
     }
     if (!defines_equate(text)) {
       *defines = false;
@@ -773,18 +914,22 @@ struct scan {
     for (u64 i = 0; i < count(); ++i) {
       bool passed_over = false;
       string_view text = without_modifiers(line(i), &passed_over);
-      if (nests_condition(text, &depth) || depth > 0 || passed_over) continue;
+      // A header chosen by #IF: its body follows the #ENDIF.
+      bool group_is_sub = false;
+      const u64 group = depth == 0 ? header_group_end(i, &group_is_sub) : PB_NPOS;
+      if (group == PB_NPOS && (nests_condition(text, &depth) || depth > 0 || passed_over)) continue;
       // The lines of a macro, an #ASM or a #HOOK block are none of the
       // program's declarations.
-      u64 block = foreign_block_end(i);
+      u64 block = group == PB_NPOS ? foreign_block_end(i) : i;
       if (block != i) {
         i = block;
         continue;
       }
-      if (heads_routine(text)) {
-        u64 end = routine_end(i, pb_starts_with_keyword(text, "SUB"));
+      if (group != PB_NPOS || heads_routine(text)) {
+        const u64 header_end = group != PB_NPOS ? group : i;
+        u64 end = routine_end(header_end, group != PB_NPOS ? group_is_sub : pb_starts_with_keyword(text, "SUB"));
         u64 body_depth = 0;
-        for (u64 m = i + 1; m < end; ++m) {
+        for (u64 m = header_end + 1; m < end; ++m) {
           pb_line* at = line(m);
           string_view body_text = pb_trim(at->text);
           if (nests_condition(body_text, &body_depth) || body_depth > 0) continue;
@@ -904,6 +1049,8 @@ struct scan {
     u64 width = 0;
     const char* end_word = is_union ? "END UNION" : "END TYPE";
     std::vector<pb_udt_field> fields;
+    vector levels{};
+    KX_TRY(vector_init(status, &levels, a, sizeof(pb_pp_level), 4));
     u64 i = header + 1;
     for (;; ++i) {
       bool closes = i < count() && closes_record(i, end_word);
@@ -914,8 +1061,18 @@ struct scan {
         return pb_diag_named(status, fe, line(header)->span, pb_arena_sv(a, string_view{message.data(), message.size()}).data,
                              udt.name);
       }
+      bool done = false;
+      KX_TRY(conditional_body_line(&levels, i, keyword, &done, refused));
+      if (*refused) return *status;
+      if (done) continue;
       string_view text = line(i)->text;
       if (!is_union && pb_starts_with_keyword(text, "UNION")) {
+        // The UNION of a TYPE has no name: its fields are the TYPE's.
+        if (pb_statement_left_text(status, fe, line(i)->span, pb_after_keyword(text, "UNION"),
+                                   "a UNION inside a TYPE takes nothing after its word")) {
+          *refused = true;
+          return *status;
+        }
         u64 union_start = offset;
         u64 union_width = 0;
         u64 k = i + 1;
@@ -926,6 +1083,10 @@ struct scan {
             *refused = true;
             return pb_diag(status, fe, line(i)->span, "UNION without END UNION");
           }
+          bool done = false;
+          KX_TRY(conditional_body_line(&levels, k, "UNION", &done, refused));
+          if (*refused) return *status;
+          if (done) continue;
           fields.clear();
           KX_TRY(fields_of(line(k)->text, k, true, &fields));
           for (pb_udt_field& f : fields) {
@@ -956,6 +1117,8 @@ struct scan {
         KX_TRY(vector_push(status, &udt.fields, &f));
       }
     }
+    KX_TRY(close_body_levels(&levels, refused));
+    if (*refused) return *status;
     udt.size = arena_align_up(is_union ? width : offset, 8);
     *resume = i;
     if (udt.size > IR_AGGREGATE_MAX_BYTES) {
@@ -1253,6 +1416,10 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
   // defines nothing and reads no #INCLUDE file.
   vector levels{};
   KX_TRY(vector_init(status, &levels, a, sizeof(pb_pp_level), 4));
+  // A routine's header chosen by #IF: the #ENDIF of the group being read.
+  // The header compiled reads the group to its end; at the #ENDIF none was.
+  u64 group_end = kNone;
+  bool group_is_sub = false;
   for (u64 i = 0; i < sc.count(); ++i) {
     fe->read_line = i + 1;
     bool stop = false;
@@ -1261,12 +1428,24 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
     pb_line* line = sc.line(i);
     bool skip = false;
     string_view text = sc.without_modifiers(line, &skip);
+    if (group_end == kNone) group_end = sc.header_group_end(i, &group_is_sub);
+    if (i == group_end) {
+      // No header of the group is compiled: nor is its body.
+      group_end = kNone;
+      u64 end = sc.routine_end(i, group_is_sub);
+      if (end < sc.count()) {
+        sc.mark_skipped(i + 1, end);
+        if (!comp_status_is_ok(sc.skipped_body(i + 1, end, &stop)) || stop) return *status;
+        i = end;
+      }
+      continue;
+    }
     if (pb_pp_skipping(&levels)) {
       // A routine of the branch is passed over whole, so that the #IF
       // lines of its body stay its own; its metastatements are read all
       // the same.
       line->skipped = 1;
-      if (!skip && scan::heads_routine(text)) {
+      if (!skip && scan::heads_routine(text) && group_end == kNone) {
         u64 end = sc.routine_end(i, pb_starts_with_keyword(text, "SUB"));
         if (end < sc.count()) {
           sc.mark_skipped(i, end);
@@ -1305,7 +1484,14 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
     if (first_char_is(text, '#')) {
       // Read by read_includes, which stops the scan at a line it refuses.
       pb_meta_line meta = pb_meta_read(text);
-      if (meta.kind == pb_meta_kind::compile && pb_sv_ieq_cstr(meta.operand, "DLL")) fe->is_dll = 1;
+      if (meta.kind == pb_meta_kind::compile) {
+        if (pb_starts_with_keyword(meta.operand, "DLL")) fe->is_dll = 1;
+        // The output is named by -o, else after the source.
+        string_view name = pb_compile_output_name(meta.operand);
+        if (name.length > 0)
+          KX_TRY(pb_warn_named(status, fe, pb_span_of(fe, name, line->span),
+                               "the name after #COMPILE is not used: -o or the source's name names the output", name));
+      }
       if (meta.kind == pb_meta_kind::debug) pb_set_debug_hooks(fe, meta.operand);
       if (meta.kind != pb_meta_kind::asm_block && meta.kind != pb_meta_kind::hook) continue;
       // A block that no end closes would swallow the rest of the program.
@@ -1383,15 +1569,39 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       bool refused = false;
       KX_TRY(sc.routine_names(r, i, &refused));
       if (refused) return *status;
-      u64 k = sc.routine_close(i);
+      // The header chosen by #IF: the group's branch words move the levels,
+      // its other headers are not compiled, and the body follows it.
+      u64 body_first = i + 1;
+      if (group_end != kNone) {
+        for (u64 m = i + 1; m <= group_end; ++m) {
+          sc.line(m)->skipped = first_char_is(pb_trim(sc.line(m)->text), '#') ? 0 : 1;
+          if (sc.line(m)->skipped) continue;
+          bool stop = false;
+          if (!comp_status_is_ok(sc.read_includes(m, &levels, &stop)) || stop) return *status;
+        }
+        body_first = group_end + 1;
+        group_end = kNone;
+      }
+      u64 k = sc.routine_close(body_first - 1);
       const char* own_end = r.is_sub ? "END SUB" : "END FUNCTION";
       if (k >= sc.count() || !pb_starts_with_keyword(sc.line(k)->text, "END")) {
         // "END FUNCITON": said at that line, which was meant to close it.
-        u64 meant = sc.misspelt_end(i + 1, k);
+        u64 meant = sc.misspelt_end(body_first, k);
         if (meant < k)
           return pb_diag_named(status, fe, sc.line(meant)->span,
                                r.is_sub ? "a SUB ends with END SUB" : "a FUNCTION ends with END FUNCTION",
                                sc.line(meant)->text);
+        // A routine begun before this one's END: said at its header.
+        if (k < sc.count()) {
+          const char* kind = r.is_sub ? "SUB" : "FUNCTION";
+          bool passed_over = false;
+          std::string message = std::string(pb_starts_with_keyword(sc.without_modifiers(sc.line(k), &passed_over), "SUB")
+                                                ? "a SUB"
+                                                : "a FUNCTION") +
+                                " begins inside the " + kind + ", which ends with END " + kind + " before it";
+          return pb_diag_named(status, fe, sc.line(k)->span, pb_arena_sv(a, string_view{message.data(), message.size()}).data,
+                               r.name);
+        }
         return pb_diag(status, fe, line->span, r.is_sub ? "SUB without END SUB" : "FUNCTION without END FUNCTION");
       }
       // The other routine's END closes it: said at that line.
@@ -1406,9 +1616,9 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
       KX_TRY(*status);
       // Equates written in the body hold for the whole program, like
       // those outside the routines.
-      KX_TRY(sc.body(i + 1, k));
+      KX_TRY(sc.body(body_first, k));
       r.header_line = i;
-      r.first_body_line = i + 1;
+      r.first_body_line = body_first;
       r.end_line = k;
       KX_TRY(vector_push(status, &fe->routines, &r));
       if (r.exported) {

@@ -46,6 +46,12 @@ comp_status pb_emit_console_value(comp_status* status, pb_lower_ctx* ctx, const 
 // Index of the first ',' or ';' outside quotes and parentheses, PB_NPOS when
 // there is none; the separator (or 0) goes to `separator_out` when not null.
 u64 pb_find_console_separator(string_view text, char* separator_out);
+// Where the item of PRINT or PRINT # at the start of `text` ends: at its
+// ',' or ';' (given in `separator_out`, and `next` is the index after it),
+// or just after a TAB(n) that another item follows without a separator
+// (`separator_out` 0, `next` the index of that item): TAB is an item of
+// its own, as if a ';' followed it. PB_NPOS when the item ends the text.
+u64 pb_print_item_end(string_view text, char* separator_out, u64* next);
 // What PRINT and PRINT # write for a ',' between items: eight blanks,
 // wherever the line stands (no column is kept to reach a zone's start).
 inline constexpr const char* PB_PRINT_ZONE_GAP = "        ";

@@ -527,7 +527,9 @@ i64 sort_order_of(pb_type_kind kind) {
 // when it begins with no word).
 string_view option_word(string_view option) {
   u64 n = 0;
-  while (n < option.length && option.data[n] != ' ' && option.data[n] != '(' && option.data[n] != ',') ++n;
+  while (n < option.length && !pb_is_space(static_cast<u8>(option.data[n])) && option.data[n] != '(' &&
+         option.data[n] != ',')
+    ++n;
   return n == 0 ? option : pb_lib_slice(option, 0, n);
 }
 

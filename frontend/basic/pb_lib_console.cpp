@@ -69,6 +69,21 @@ u64 pb_find_console_separator(string_view text, char* separator_out) {
   return at;
 }
 
+u64 pb_print_item_end(string_view text, char* separator_out, u64* next) {
+  u64 at = pb_find_console_separator(text, separator_out);
+  *next = at == PB_NPOS ? text.length : at + 1;
+  if (!pb_starts_with_keyword(text, "TAB")) return at;
+  string_view after_tab = pb_after_keyword(text, "TAB");
+  const u64 open = static_cast<u64>(after_tab.data - text.data);
+  const u64 close = pb_find_closing_paren(text, open);
+  if (close == PB_NPOS || close + 1 >= text.length || (at != PB_NPOS && at < close)) return at;
+  string_view following = pb_trim(pb_lib_after(text, close + 1));
+  if (!pb_begins_word(following)) return at;
+  *separator_out = 0;
+  *next = close + 1;
+  return close + 1;
+}
+
 bool pb_extract_call_argument(string_view text, const char* name, string_view* argument_out) {
   string_view item = pb_trim(text);
   string_view name_view = sv(name);
@@ -153,7 +168,8 @@ comp_status pb_lower_console_statement(comp_status* status, pb_lower_ctx* ctx, c
   bool ended_with_separator = false;
   while (rest.length > 0) {
     char separator = 0;
-    u64 at = pb_find_console_separator(rest, &separator);
+    u64 next = 0;
+    u64 at = pb_print_item_end(rest, &separator, &next);
     string_view item = pb_trim(at == PB_NPOS ? rest : string_view{rest.data, at});
     ended_with_separator = false;
     if (item.length > 0) {
@@ -168,8 +184,8 @@ comp_status pb_lower_console_statement(comp_status* status, pb_lower_ctx* ctx, c
     if (separator == ',') {
       KX_TRY(pb_emit_console_cstr_literal(status, ctx, sv(PB_PRINT_ZONE_GAP), *span));
     }
-    ended_with_separator = true;
-    rest = pb_trim(pb_lib_after(rest, at + 1));
+    ended_with_separator = separator != 0;
+    rest = pb_trim(pb_lib_after(rest, next));
   }
   if (newline && !ended_with_separator) pb_lib_call(ctx, "bestof_console_writeln", pb_ir_void(), {}, span);
   if (!comp_status_is_ok(reported)) return *status = reported;

@@ -143,7 +143,8 @@ comp_status write_file_items(comp_status* status, pb_lower_ctx* ctx, const ir_va
   bool separator_last = false;
   while (rest.length > 0) {
     char separator = 0;
-    u64 at = pb_find_console_separator(rest, &separator);
+    u64 next = 0;
+    u64 at = pb_print_item_end(rest, &separator, &next);
     string_view item = pb_trim(at == PB_NPOS ? rest : string_view{rest.data, at});
     string_view tab{};
     if (item.length > 0 && !write_form && pb_extract_call_argument(item, "TAB", &tab)) {
@@ -158,10 +159,10 @@ comp_status write_file_items(comp_status* status, pb_lower_ctx* ctx, const ir_va
       KX_TRY(write_file_value(status, ctx, handle, &value, write_form, span));
       first = false;
     }
-    separator_last = at != PB_NPOS;
+    separator_last = at != PB_NPOS && separator != 0;
     if (at == PB_NPOS) break;
     if (separator == ',' && !write_form) write_literal(ctx, handle, PB_PRINT_ZONE_GAP, span);
-    rest = pb_trim(pb_lib_after(rest, at + 1));
+    rest = pb_trim(pb_lib_after(rest, next));
   }
   if (ends_with_separator) *ends_with_separator = separator_last;
   return comp_status_ok(status);
@@ -453,7 +454,7 @@ bool check_open_parts(comp_status* status, pb_lower_ctx* ctx, const text_span* s
 
 bool pb_parse_file_number(string_view text, u64* number_out, string_view* rest_out) {
   u64 i = 0;
-  while (i < text.length && text.data[i] == ' ') ++i;
+  while (i < text.length && pb_is_space(static_cast<u8>(text.data[i]))) ++i;
   if (i >= text.length || text.data[i] != '#') return false;
   ++i;
   u64 number = 0;
@@ -466,7 +467,7 @@ bool pb_parse_file_number(string_view text, u64* number_out, string_view* rest_o
     ++i;
   }
   if (digits == 0 || number == 0 || number > PB_MAX_FILE_NUMBER) return false;
-  while (i < text.length && text.data[i] == ' ') ++i;
+  while (i < text.length && pb_is_space(static_cast<u8>(text.data[i]))) ++i;
   if (i < text.length && text.data[i] == ',') ++i;
   if (number_out) *number_out = number;
   if (rest_out) *rest_out = pb_lib_after(text, i);

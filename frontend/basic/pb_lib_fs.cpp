@@ -69,13 +69,12 @@ comp_status pb_lower_name_statement(comp_status* status, pb_lower_ctx* ctx, cons
   // and a NAME without its two names is reported rather than dropped.
   string_view t = pb_after_keyword(*text, "NAME");
   if (t.length == 0) return pb_diag_fn(status, ctx, *span, kExpected);
-  // " AS " separated by single blanks; quotes and parentheses are not
-  // looked at.
+  // AS between blanks; quotes and parentheses are not looked at.
   u64 found = 0;
   for (u64 i = 1; i < t.length; ++i) {
     if (!is_as_letter(t.data[i - 1], 'A') || !is_as_letter(t.data[i], 'S')) continue;
-    if (i >= 2 && t.data[i - 2] != ' ') continue;
-    if (i + 1 < t.length && t.data[i + 1] != ' ') continue;
+    if (i >= 2 && !pb_is_space(static_cast<u8>(t.data[i - 2]))) continue;
+    if (i + 1 < t.length && !pb_is_space(static_cast<u8>(t.data[i + 1]))) continue;
     found = i;
     break;
   }

@@ -277,10 +277,10 @@ bool graphic_operands(graphic_form form, string_view s, graphic_operand* ops, u6
       string_view tail{};
       if (form != GRAPHIC_CIRCLE) {
         u64 i = after;
-        while (i < s.length && s.data[i] == ' ') ++i;
+        while (i < s.length && pb_is_space(static_cast<u8>(s.data[i]))) ++i;
         if (i >= s.length || s.data[i] != '-') return false;
         ++i;
-        while (i < s.length && s.data[i] == ' ') ++i;
+        while (i < s.length && pb_is_space(static_cast<u8>(s.data[i]))) ++i;
         if (i >= s.length || s.data[i] != '(') return false;
         if (!coordinate_pair(s, i, &x2, &y2, &after)) return false;
       }

@@ -59,8 +59,6 @@ ir_value as_pointer(pb_lower_ctx* ctx, const ir_value* address, const text_span*
   return cast_value(ctx, *address, pb_ir_ptr(), span);
 }
 
-bool is_blank(char c) { return c == ' '; }
-
 // Little-endian append of a directive value's low bytes.
 comp_status append_value(comp_status* status, byte_buffer* buffer, u32 width, i64 value) {
   u64 bits = static_cast<u64>(value);
@@ -110,8 +108,8 @@ comp_status pb_lower_memory_copy(comp_status* status, pb_lower_ctx* ctx, const s
     char a = t.data[i - 1];
     char b = t.data[i];
     if ((a != 'T' && a != 't') || (b != 'O' && b != 'o')) continue;
-    if (!is_blank(t.data[i - 2])) continue;
-    if (i + 1 < t.length && !is_blank(t.data[i + 1])) continue;
+    if (!pb_is_space(static_cast<u8>(t.data[i - 2]))) continue;
+    if (i + 1 < t.length && !pb_is_space(static_cast<u8>(t.data[i + 1]))) continue;
     to_at = i - 1;
     break;
   }
@@ -301,7 +299,7 @@ comp_status pb_lower_poke_statement(comp_status* status, pb_lower_ctx* ctx, cons
   KX_TRY(pb_refuse_memory_type(status, ctx, "POKE", pb_lib_slice(t, 0, pb_find_char_top(t, ',')), *span));
   const pb_memory_code* code = nullptr;
   u64 word_end = 0;
-  while (word_end < t.length && t.data[word_end] != ',' && t.data[word_end] != ' ') ++word_end;
+  while (word_end < t.length && t.data[word_end] != ',' && !pb_is_space(static_cast<u8>(t.data[word_end]))) ++word_end;
   string_view word = pb_trim(string_view{t.data, word_end});
   for (const pb_memory_code& row : kPbMemoryCodes) {
     if (word.length == 0 || !pb_sv_ieq_cstr(word, row.word)) continue;

@@ -513,7 +513,7 @@ u64 pb_find_statement_separator(string_view text) {
     // it ends a label.
     if (i + 1 >= text.length || text.data[i + 1] == ':') return false;
     u64 k = i + 1;
-    while (k < text.length && text.data[k] == ' ') ++k;
+    while (k < text.length && pb_is_space(static_cast<u8>(text.data[k]))) ++k;
     return k < text.length;
   });
 }
@@ -601,25 +601,29 @@ const module_only_form* module_only_form_of(string_view text) {
   return nullptr;
 }
 
-// Refuses the form at line `i` ("TYPE is declared outside the routines,
-// not inside one 'TYPE P'") and gives the last line of its block.
-comp_status refuse_module_only_form(comp_status* status, pb_lower_ctx* ctx, const module_only_form& form, u64 i,
-                                    u64 end, u64* last) {
-  const pb_line* line = vector_get<pb_line>(&ctx->fe->lines, i);
-  string_view text = pb_trim(line->text);
-  *last = i;
-  bool block = form.closers[0] && !(form.one_line_with_equals && pb_find_char_top(text, '=') != PB_NPOS);
+}  // namespace
+
+bool pb_refuse_module_only_form(comp_status* status, pb_frontend* fe, u64 first, u64 end,
+                                const std::function<string_view(u64)>& line_text, text_span span, u64* last) {
+  string_view text = pb_trim(line_text(first));
+  const module_only_form* form = module_only_form_of(text);
+  if (!form) return false;
+  *last = first;
+  bool block = form->closers[0] && !(form->one_line_with_equals && pb_find_char_top(text, '=') != PB_NPOS);
   if (block) {
     *last = end;
-    for (u64 k = i + 1; k < end && *last == end; ++k) {
-      string_view closing = vector_get<pb_line>(&ctx->fe->lines, k)->text;
-      for (const char* closer : form.closers)
+    for (u64 k = first + 1; k < end && *last == end; ++k) {
+      string_view closing = line_text(k);
+      for (const char* closer : form->closers)
         if (closer && pb_starts_with_keyword(closing, closer)) *last = k;
     }
   }
-  std::string message = std::string(form.opener) + " " + form.message;
-  return pb_diag_named(status, ctx->fe, line->span, message.c_str(), text);
+  std::string message = std::string(form->opener) + " " + form->message;
+  (void)pb_diag_named(status, fe, span, message.c_str(), text);  // the caller reads *status
+  return true;
 }
+
+namespace {
 
 // Whether a RETURN of the line may leave a TRY: one written in a TRY's
 // protected part (`tries` follows the TRY blocks line by line), or one
@@ -677,8 +681,9 @@ comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
   for (u64 i = ctx->routine->first_body_line; i < end; ++i) {
     const pb_line* line = vector_get<pb_line>(&fe->lines, i);
     string_view text = pb_trim(line->text);
-    if (const module_only_form* form = module_only_form_of(text)) {
-      KX_TRY(refuse_module_only_form(status, ctx, *form, i, end, &i));
+    auto line_text = [&](u64 k) { return vector_get<pb_line>(&fe->lines, k)->text; };
+    if (pb_refuse_module_only_form(status, ctx->fe, i, end, line_text, line->span, &i)) {
+      KX_TRY(*status);
       continue;
     }
     // A #HOOK block is read as outside the routines: the lines up to its
@@ -759,11 +764,24 @@ comp_status finish_routine(comp_status* status, pb_lower_ctx* ctx) {
 
 }  // namespace
 
+namespace {
+
+// "IF c THEN : ..." (an ELSEIF too): nothing stands between THEN and the
+// ':', so the line splits there first and the IF is a block IF.
+bool then_before_separator(string_view text) {
+  const u64 then = pb_find_keyword_top(text, "THEN");
+  if (then == PB_NPOS) return false;
+  string_view after = pb_trim(string_view{text.data + then + 4, text.length - then - 4});
+  return after.length > 0 && after.data[0] == ':';
+}
+
+}  // namespace
+
 string_view pb_take_statement(string_view* rest) {
   string_view text = pb_trim(*rest);
   // A single-line IF (or ELSEIF) owns every statement after its THEN:
   // "IF x THEN a : b" runs b only when x holds.
-  bool takes_rest = pb_statement_takes_line_rest(text);
+  bool takes_rest = pb_statement_takes_line_rest(text) && !then_before_separator(text);
   u64 sep = takes_rest ? PB_NPOS : pb_find_statement_separator(text);
   if (sep == PB_NPOS) {
     *rest = string_view{text.data + text.length, 0};
@@ -771,7 +789,7 @@ string_view pb_take_statement(string_view* rest) {
     // DOUBLE:" declares a DOUBLE. A label ("name:") is one word.
     if (takes_rest || text.length == 0 || text.data[text.length - 1] != ':') return text;
     string_view before = pb_trim(string_view{text.data, text.length - 1});
-    return pb_find_char_top(before, ' ') == PB_NPOS ? text : before;
+    return pb_find_blank_top(before) == PB_NPOS ? text : before;
   }
   *rest = string_view{text.data + sep + 1, text.length - sep - 1};
   return pb_trim(string_view{text.data, sep});

@@ -171,6 +171,7 @@ struct pb_routine_state {
   u32 macro_depth;
   text_span macro_use;  // the line whose macro began the expansions open now
   string_view macro_name;  // the innermost macro being expanded, as its MACRO line names it
+  text_span macro_line;    // the line that used the innermost macro
   u32 include_depth;
   u32 statement_depth;  // statements open around the current one (single-line IF, macros, includes)
   // Index of the body line being lowered (an included or expanded line has
@@ -335,6 +336,10 @@ bool pb_assigns_declared_variable(pb_lower_ctx* ctx, string_view statement);
 bool pb_is_label_line(string_view text);
 // Whether a row of the table with a keyword takes the statement.
 bool pb_statement_keyword_matches(string_view statement);
+// Whether `words` is, token for token, the whole keyword of a statement of
+// more than one word ("CASE ELSE", "END  IF"): its last word belongs to
+// that keyword.
+bool pb_is_many_word_keyword(string_view words);
 bool pb_statement_row_matches(const pb_statement_row& row, string_view statement);
 // The text the row's lowering receives for the (trimmed) statement.
 string_view pb_statement_row_text(const pb_statement_row& row, string_view statement);
@@ -388,6 +393,14 @@ comp_status pb_check_module_lines(comp_status* status, pb_frontend* fe);
 // Lowers the statements of one line, split at its top-level ":" separators.
 // A single-line IF takes every statement after it on the line.
 comp_status pb_lower_statements(comp_status* status, pb_lower_ctx* ctx, string_view text, const text_span* span);
+// A line of a body or of a macro's body (`line_text(first)`) that begins
+// what stands outside the routines only (a TYPE, UNION or ENUM block, a
+// MACRO, TYPEDEF or DECLARE, a block of foreign code): refused once at
+// `span`, naming what is written, and `*last` is the last of the lines
+// `first` .. `end` - 1 its block takes (`end` when none closes it), which
+// are passed over. False, with nothing reported, for any other line.
+bool pb_refuse_module_only_form(comp_status* status, pb_frontend* fe, u64 first, u64 end,
+                                const std::function<string_view(u64)>& line_text, text_span span, u64* last);
 
 // Forgets every known-constant value of the routine's variables, so that a
 // read after a jump or a call loads the variable.

@@ -189,7 +189,9 @@ comp_status pb_expand_macro(comp_status* status, pb_lower_ctx* ctx, pb_macro* ma
   const string_view* args = argv.count ? vector_get<string_view>(&argv, 0) : nullptr;
   ++routine_state->macro_depth;
   const string_view outer_macro = routine_state->macro_name;
+  const text_span outer_line = routine_state->macro_line;
   routine_state->macro_name = macro->name;
+  routine_state->macro_line = *span;
   comp_status result = comp_status_ok(status);
   for (u64 i = 0; i < macro->body_lines.count; ++i) {
     string_view body = view_at(&macro->body_lines, i);
@@ -210,7 +212,16 @@ comp_status pb_expand_macro(comp_status* status, pb_lower_ctx* ctx, pb_macro* ma
     const text_span* where = i < macro->body_spans.count ? vector_get<text_span>(&macro->body_spans, i) : span;
     const u64 records = ctx->fe->diagnostics->records.count;
     const u64 errors = ctx->fe->diagnostics->error_count;
-    result = pb_lower_statements(status, ctx, line, where);
+    // A TYPE (and every form that stands outside the routines only) in the
+    // body is refused once, as in a routine's body, its block passed over.
+    auto body_text = [&](u64 k) { return view_at(&macro->body_lines, k); };
+    u64 last = i;
+    if (pb_refuse_module_only_form(status, ctx->fe, i, macro->body_lines.count, body_text, *where, &last)) {
+      result = *status;
+      i = last;
+    } else {
+      result = pb_lower_statements(status, ctx, line, where);
+    }
     if (pb_errors_reported(ctx->fe, errors) && ends_with_error_at(ctx->fe, records, *where)) {
       comp_status noted{};
       if (!comp_status_is_ok(name_temps_as_written(&noted, ctx->fe, macro, number, records)) ||
@@ -221,6 +232,7 @@ comp_status pb_expand_macro(comp_status* status, pb_lower_ctx* ctx, pb_macro* ma
   }
   --routine_state->macro_depth;
   routine_state->macro_name = outer_macro;
+  routine_state->macro_line = outer_line;
   return result;
 }
 

@@ -399,7 +399,7 @@ using O = meta_operand;
 // misspelt one is seen. #PBFORMS and #RESOURCE lines are a designer's and
 // a resource compiler's: their text is theirs.
 constexpr meta_row kMetastatements[] = {
-    {"COMPILE", K::compile, O::words, nullptr, {"EXE", "DLL", "CONSOLE", "GUI"}},
+    {"COMPILE", K::compile, O::words, nullptr, {"EXE [name]", "DLL [name]", "CONSOLE", "GUI"}},
     {"DIM", K::dim, O::words, nullptr, {"ALL"}},
     {"DEBUG", K::debug, O::words, nullptr, {"HOOKS ON", "HOOKS OFF"}},
     {"INCLUDE", K::include, O::file, nullptr, {}},
@@ -432,6 +432,10 @@ constexpr meta_row kMetastatements[] = {
     {"TOOLS", K::accepted, O::words, nullptr, {"ON", "OFF"}},
 };
 
+// The word of a phrase that stands for a name in quotes that may follow
+// ("#COMPILE EXE \"prog.exe\"").
+constexpr const char* kQuotedName = "[name]";
+
 u64 phrase_count(const meta_row& row) {
   u64 count = 0;
   while (count < kMaxPhrases && row.phrases[count]) ++count;
@@ -455,8 +459,13 @@ const char* operand_message(const meta_row& row) {
         case O::text: text += "its text"; break;
         case O::words:
         case O::keyword:
-          for (u64 i = 0, count = phrase_count(r); i < count; ++i)
-            text += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + r.phrases[i];
+          for (u64 i = 0, count = phrase_count(r); i < count; ++i) {
+            // The phrase's words; a name in quotes that may follow is not named.
+            std::string phrase = r.phrases[i];
+            if (const u64 name = phrase.find(std::string(" ") + kQuotedName); name != std::string::npos)
+              phrase.resize(name);
+            text += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + phrase;
+          }
           if (r.operand == O::keyword) text += ", then its text";
           break;
       }
@@ -501,6 +510,14 @@ bool is_whole_number(string_view operand) {
   return true;
 }
 
+// A text in quotes at the start of `text`: its length with the quotes, 0
+// when the text begins with none or it is not closed.
+u64 quoted_length(string_view text) {
+  if (text.length == 0 || text.data[0] != '"') return 0;
+  const void* close = std::memchr(text.data + 1, '"', text.length - 1);
+  return close ? static_cast<u64>(static_cast<const char*>(close) - text.data) + 1 : 0;
+}
+
 // Whether `operand` begins with `phrase` word for word, letter case aside;
 // `rest` receives what follows it.
 bool begins_with_phrase(string_view operand, const char* phrase, string_view* rest) {
@@ -510,6 +527,12 @@ bool begins_with_phrase(string_view operand, const char* phrase, string_view* re
     if (word.length == 0) {
       *rest = pb_trim(operand);
       return true;
+    }
+    if (pb_sv_ieq_cstr(word, kQuotedName)) {
+      operand = pb_trim(operand);
+      const u64 length = quoted_length(operand);
+      operand = string_view{operand.data + length, operand.length - length};
+      continue;
     }
     if (!pb_sv_ieq(next_word(&operand), word)) return false;
   }
@@ -729,6 +752,12 @@ comp_status pb_pp_line(comp_status* status, pb_frontend* fe, vector* stack, stri
   }
 }
 
+string_view pb_compile_output_name(string_view operand) {
+  next_word(&operand);
+  operand = pb_trim(operand);
+  return string_view{operand.data, quoted_length(operand)};
+}
+
 bool pb_define_parts(string_view operand, string_view* name, string_view* value) {
   u64 blank = 0;
   while (blank < operand.length && !pb_is_space(static_cast<u8>(operand.data[blank]))) ++blank;
@@ -747,7 +776,7 @@ void pb_set_debug_hooks(pb_frontend* fe, string_view operand) {
 }
 
 comp_status pb_record_hook(comp_status* status, pb_frontend* fe, string_view operand) {
-  u64 blank = pb_find_char_top(operand, ' ');
+  u64 blank = pb_find_blank_top(operand);
   pb_hook hook{};
   hook.hooked_name = pb_trim(blank == PB_NPOS ? operand : string_view{operand.data, blank});
   hook.handler = blank == PB_NPOS ? string_view{} : pb_trim(string_view{operand.data + blank + 1, operand.length - blank - 1});

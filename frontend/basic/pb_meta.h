@@ -119,6 +119,9 @@ bool pb_pp_eval(pb_frontend* fe, string_view text, pb_pp_fault* fault = nullptr)
 // sees the equates as its line finds them; PB_NPOS sees them all.
 comp_status pb_pp_line(comp_status* status, pb_frontend* fe, vector* stack, string_view line, text_span span,
                        u64 index, pb_meta_line* out);
+// The name in quotes after #COMPILE EXE or #COMPILE DLL (`operand`: the
+// words after #COMPILE); empty when none is written.
+string_view pb_compile_output_name(string_view operand);
 // The name and the value of a #DEFINE line's operand: the text before its
 // first blank and the rest; false without a value.
 bool pb_define_parts(string_view operand, string_view* name, string_view* value);

@@ -64,9 +64,14 @@ struct reserved_for_variables {
   bool (*holds)(string_view word);
   const char* message;
 };
-// A line that starts with REM is a comment; USING after PRINT or LPRINT
-// begins its mask.
+// A line that starts with REM is a comment, one that starts with DATA holds
+// DATA items; USING after PRINT or LPRINT begins its mask.
 bool is_rem(string_view word) { return pb_sv_ieq_cstr(word, "REM"); }
+bool is_data(string_view word) { return pb_sv_ieq_cstr(word, "DATA"); }
+// "%N" and "$T" are read as the equates of those names wherever they stand.
+bool is_equate_name(string_view word) {
+  return word.length > 1 && (word.data[0] == '%' || word.data[0] == '$') && pb_is_ident_start(static_cast<u8>(word.data[1]));
+}
 bool is_using(string_view word) { return pb_sv_ieq_cstr(word, "USING"); }
 
 constexpr reserved_for_variables kReservedForVariables[] = {
@@ -74,6 +79,8 @@ constexpr reserved_for_variables kReservedForVariables[] = {
     {pb_is_constant_word, kConstantVariable},
     {declares_whatever_follows, kDeclarationVariable},
     {is_rem, "REM begins a comment: it cannot name a variable"},
+    {is_data, "DATA begins a line of DATA items: it cannot name a variable"},
+    {is_equate_name, "a name written with % or $ before it is an equate: it cannot name a variable or parameter"},
     {is_using, "USING begins the mask of PRINT USING: it cannot name a variable"},
 };
 

@@ -36,18 +36,22 @@ u64 pb_find_char_top(string_view text, u8 c) {
   });
 }
 
+u64 pb_find_blank_top(string_view text) {
+  return pb_scan_find(text, [&](u64 i, const pb_scan_state& s) {
+    return s.parens == 0 && (text.data[i] == ' ' || text.data[i] == '\t');
+  });
+}
+
 u64 pb_find_char_unquoted(string_view text, u8 c) {
   return pb_scan_find(text, [&](u64 i, const pb_scan_state&) { return static_cast<u8>(text.data[i]) == c; });
 }
 
 u64 pb_find_keyword_top(string_view text, const char* keyword) {
-  u64 n = keyword ? std::strlen(keyword) : 0;
-  if (n == 0) return PB_NPOS;
+  if (!keyword || !*keyword) return PB_NPOS;
   return pb_scan_find(text, [&](u64 i, const pb_scan_state& s) {
     if (s.parens > 0) return false;
     if (i > 0 && pb_is_ident_part(static_cast<u8>(text.data[i - 1]))) return false;
-    string_view at{text.data + i, text.length - i};
-    return pb_starts_with_i(at, keyword) && pb_keyword_boundary_after(at, n);
+    return pb_keyword_word_length(string_view{text.data + i, text.length - i}, keyword) != PB_NPOS;
   });
 }
 

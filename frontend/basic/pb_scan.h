@@ -45,6 +45,9 @@ u64 pb_scan_find(string_view text, Stop&& stop) {
 // First `c` outside string literals and parentheses. Searching for '(' finds
 // the first top-level '('; a double quote is never found.
 u64 pb_find_char_top(string_view text, u8 c);
+// First blank or tab outside string literals and parentheses: where the
+// first word of a text ends.
+u64 pb_find_blank_top(string_view text);
 // First `c` outside string literals, parentheses or not.
 u64 pb_find_char_unquoted(string_view text, u8 c);
 // First whole-word `keyword` (any letter case) outside string literals and

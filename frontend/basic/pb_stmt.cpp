@@ -232,9 +232,8 @@ comp_status select_case(comp_status* status, pb_lower_ctx* ctx, const string_vie
   string_view rest = *text;
   bool as_long = false;
   for (const char* prefix : {"AS LONG ", "AS CONST$$ ", "AS CONST$ ", "AS CONST ", "AS "}) {
-    if (!pb_starts_with_i(rest, prefix)) continue;
-    u64 cut = 0;
-    while (prefix[cut]) ++cut;
+    const u64 cut = pb_keyword_length(rest, prefix);
+    if (cut == PB_NPOS) continue;
     rest = pb_trim(string_view{rest.data + cut, rest.length - cut});
     // AS CONST compares whole numbers, as AS LONG does.
     as_long = std::strcmp(prefix, "AS LONG ") == 0 || std::strcmp(prefix, "AS CONST ") == 0;
@@ -678,10 +677,12 @@ constexpr std::array<bool, 256> kClassWordInitials = [] {
   return initials;
 }();
 
-// The length of the keyword's words before its final " #".
-u64 words_before_hash(const char* keyword) {
-  u64 n = std::strlen(keyword);
-  return n >= 2 && keyword[n - 1] == '#' && keyword[n - 2] == ' ' ? n - 2 : n;
+// The length in `statement` of the keyword's words before its final " #".
+u64 words_before_hash(string_view statement, const char* keyword) {
+  std::string words(keyword);
+  if (words.size() >= 2 && words.back() == '#' && words[words.size() - 2] == ' ') words.resize(words.size() - 2);
+  const u64 n = pb_keyword_length(statement, words.c_str());
+  return n == PB_NPOS ? statement.length + 1 : n;
 }
 
 }  // namespace
@@ -718,7 +719,7 @@ string_view pb_statement_row_text(const pb_statement_row& row, string_view state
     case pb_statement_text::after_keyword: return pb_after_keyword(statement, row.keyword);
     case pb_statement_text::from_hash: {
       string_view t = pb_trim(statement);
-      u64 n = words_before_hash(row.keyword);
+      u64 n = words_before_hash(t, row.keyword);
       return n > t.length ? string_view{t.data, 0} : pb_trim(string_view{t.data + n, t.length - n});
     }
   }
@@ -818,12 +819,12 @@ pb_routine* own_routine_called(const stmt_line& s) {
 // more words than the first ("LINE INPUT s", "ARRAY SORT a()", "GET #1").
 bool written_as_longer_statement(string_view line, string_view first) {
   for (const pb_statement_row& row : pb_statement_rows()) {
-    u64 length = row.keyword ? std::strlen(row.keyword) : 0;
-    while (length > 0 && row.keyword[length - 1] == ' ') --length;  // "CLOSE " is the word alone
-    if (length <= first.length || length > line.length || !pb_sv_ieq(string_view{line.data, length}, sv(row.keyword)))
-      continue;
+    std::string words(row.keyword ? row.keyword : "");
+    while (!words.empty() && words.back() == ' ') words.pop_back();  // "CLOSE " is the word alone
+    const u64 length = pb_keyword_length(line, words.c_str());
+    if (words.find(' ') == std::string::npos || length == PB_NPOS || length <= first.length) continue;
     const bool word_ends = length == line.length || !pb_is_ident_part(static_cast<u8>(line.data[length])) ||
-                           !pb_is_ident_part(static_cast<u8>(row.keyword[length - 1]));
+                           !pb_is_ident_part(static_cast<u8>(words.back()));
     if (word_ends) return true;
   }
   return false;
@@ -1026,6 +1027,12 @@ bool pb_statement_keyword_matches(string_view statement) {
   return false;
 }
 
+bool pb_is_many_word_keyword(string_view words) {
+  for (const pb_statement_row& row : kStatementRows)
+    if (row.keyword && std::strchr(row.keyword, ' ') && pb_is_keyword_line(words, row.keyword)) return true;
+  return false;
+}
+
 string_view pb_default_type_refused(string_view statement) {
   for (const pb_statement_row& row : early_rows())
     if (row.lower == refuse_default_type && pb_statement_row_matches(row, statement)) {
@@ -1048,9 +1055,8 @@ string_view pb_class_statement_message(pb_frontend* fe, string_view statement) {
   if (text.length == 0 || !kClassWordInitials[static_cast<u8>(text.data[0])]) return string_view{};
   for (const pb_statement_row* row : kClassWordRows) {
     if (!pb_statement_row_matches(*row, statement)) continue;
-    arena* a = fe->module->arena;
-    string_view words{text.data, std::strlen(row->keyword)};
-    return pb_join_sv(a, pb_upper_sv(a, words), sv(" is not supported: there are no classes or objects in this BASIC"));
+    return pb_join_sv(fe->module->arena, sv(row->keyword),
+                      sv(" is not supported: there are no classes or objects in this BASIC"));
   }
   return string_view{};
 }

@@ -728,7 +728,7 @@ comp_status pb_lower_mid_assignment(comp_status* status, pb_lower_ctx* ctx, cons
   u64 close = pb_find_closing_paren(text, 4);
   if (close == PB_NPOS) return comp_status_ok(status);
   u64 eq = close + 1;
-  while (eq < text.length && text.data[eq] == ' ') ++eq;
+  while (eq < text.length && pb_is_space(static_cast<u8>(text.data[eq]))) ++eq;
   if (eq >= text.length || text.data[eq] != '=') return comp_status_ok(status);
   *taken = true;
   string_view inner = pb_trim(string_view{text.data + 5, close - 5});

@@ -6,6 +6,7 @@
 #include "frontend/basic/pb_lib_internal.h"
 #include "frontend/basic/pb_pointer.h"
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_names.h"
 
 namespace korvex {
 
@@ -149,7 +150,16 @@ comp_status read_item(comp_status* status, pb_lower_ctx* ctx, string_view target
 
 comp_status pb_lower_data_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span) {
-  return pb_lib_for_each_item(status, pb_after_keyword(*line, "DATA"),
+  string_view items = pb_after_keyword(*line, "DATA");
+  // "data = 5" would be a store into a variable of that name, which no
+  // line can make: a line that starts with DATA is a DATA line.
+  if (items.length > 0 && items.data[0] == '=') {
+    string_view rest = pb_trim(*line);
+    const string_view word = pb_scan_ident(&rest);
+    return pb_report_named(status, ctx, pb_span_of(ctx->fe, word, *span),
+                           pb_definition_name_clash(pb_definition::local, word), word);
+  }
+  return pb_lib_for_each_item(status, items,
                        [&](string_view item, bool*) { return add_data_item(status, ctx, item, span); });
 }
 

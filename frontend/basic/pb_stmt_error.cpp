@@ -433,7 +433,7 @@ comp_status pb_finish_handlers(comp_status* status, pb_lower_ctx* ctx, const tex
 
 comp_status pb_lower_on_error_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                         const text_span* span) {
-  string_view rest = pb_trim(string_view{line->data + 8, line->length - 8});
+  string_view rest = pb_after_keyword(*line, "ON ERROR");
   bool resume_next = pb_starts_with_keyword(rest, "RESUME NEXT");
   // ON ERROR GOTO takes one label (or 0); any other form would install no
   // handler and let the program's errors pass unseen.

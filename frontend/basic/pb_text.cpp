@@ -70,33 +70,59 @@ bool pb_sv_ieq_cstr(string_view text, const char* keyword) {
   return pb_sv_ieq(text, make_sv(keyword, std::strlen(keyword)));
 }
 
-bool pb_starts_with_i(string_view text, const char* keyword) {
-  if (!keyword) return false;
-  u64 n = std::strlen(keyword);
-  if (text.length < n) return false;
-  for (u64 i = 0; i < n; ++i)
-    if (pb_ascii_lower(static_cast<u8>(text.data[i])) != pb_ascii_lower(static_cast<u8>(keyword[i]))) return false;
-  return true;
+namespace {
+
+bool is_blank(u8 c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+u64 pb_keyword_length(string_view text, const char* keyword) {
+  if (!keyword) return PB_NPOS;
+  u64 at = 0;
+  for (const char* k = keyword; *k; ++k) {
+    // A blank between a statement's words is any run of blanks and tabs:
+    // the words are tokens, not a spelling with one space.
+    if (*k == ' ') {
+      if (at >= text.length || !is_blank(static_cast<u8>(text.data[at]))) return PB_NPOS;
+      while (at < text.length && is_blank(static_cast<u8>(text.data[at]))) ++at;
+      continue;
+    }
+    if (at >= text.length || pb_ascii_lower(static_cast<u8>(text.data[at])) != pb_ascii_lower(static_cast<u8>(*k)))
+      return PB_NPOS;
+    ++at;
+  }
+  return at;
 }
+
+bool pb_starts_with_i(string_view text, const char* keyword) { return pb_keyword_length(text, keyword) != PB_NPOS; }
 
 bool pb_keyword_boundary_after(string_view text, u64 position) {
   return position >= text.length || !pb_is_ident_part(static_cast<u8>(text.data[position]));
 }
 
+u64 pb_keyword_word_length(string_view text, const char* keyword) {
+  u64 n = pb_keyword_length(text, keyword);
+  return n != PB_NPOS && pb_keyword_boundary_after(text, n) ? n : PB_NPOS;
+}
+
 bool pb_starts_with_keyword(string_view text, const char* keyword) {
-  string_view t = pb_trim(text);
-  if (!pb_starts_with_i(t, keyword)) return false;
-  return pb_keyword_boundary_after(t, std::strlen(keyword));
+  return pb_keyword_word_length(pb_trim(text), keyword) != PB_NPOS;
 }
 
 string_view pb_after_keyword(string_view text, const char* keyword) {
   string_view t = pb_trim(text);
-  u64 n = keyword ? std::strlen(keyword) : 0;
+  u64 n = pb_keyword_length(t, keyword);
+  // Callers test the keyword first; a text that does not begin with it
+  // loses as many bytes as the keyword has.
+  if (n == PB_NPOS) n = keyword ? std::strlen(keyword) : 0;
   if (t.length < n) return make_sv(t.data, 0);
   return pb_trim(make_sv(t.data + n, t.length - n));
 }
 
-bool pb_is_keyword_line(string_view text, const char* keyword) { return pb_sv_ieq_cstr(pb_trim(text), keyword); }
+bool pb_is_keyword_line(string_view text, const char* keyword) {
+  string_view t = pb_trim(text);
+  return pb_keyword_length(t, keyword) == t.length;
+}
 
 namespace {
 
@@ -299,6 +325,20 @@ comp_status pb_diag_text(comp_status* status, pb_frontend* fe, text_span span, s
   d.category = sv(kCategory);
   KX_TRY(diagnostic_emit(status, fe->diagnostics, &d));
   return note_include_chain(status, fe, span);
+}
+
+comp_status pb_warn_named(comp_status* status, pb_frontend* fe, text_span span, const char* message,
+                          string_view name) {
+  if (!fe || !fe->diagnostics || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_warn_named");
+  std::string text = std::string(message) + " '" + std::string(name.data, name.length) + "'";
+  diagnostic d{};
+  d.severity = DIAG_WARNING;
+  d.code = PB_DIAG_CODE;
+  d.span = span;
+  d.message = pb_arena_sv(fe->module->arena, string_view{text.data(), text.size()});
+  d.category = sv(kCategory);
+  if (!d.message.data) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC diagnostic text");
+  return diagnostic_emit(status, fe->diagnostics, &d);
 }
 
 comp_status pb_note_macro_use(comp_status* status, pb_frontend* fe, string_view name, text_span use) {

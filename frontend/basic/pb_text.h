@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "frontend/basic/pb_scan.h"
 #include "support/arena.h"
 #include "support/diagnostics.h"
 #include "support/status.h"
@@ -31,6 +32,14 @@ string_view pb_scan_ident(string_view* cursor);
 
 bool pb_sv_ieq(string_view a, string_view b);
 bool pb_sv_ieq_cstr(string_view text, const char* keyword);
+// The words of a keyword are tokens: each blank of `keyword` stands for
+// any run of blanks and tabs in the text ("END IF" is "END  IF" and
+// "END<tab>IF"); letters match in either case. pb_keyword_length gives
+// how many bytes of `text` the keyword takes from its start, PB_NPOS when
+// the text does not begin with it; pb_keyword_word_length also asks that
+// no name byte follows. Every keyword test below is made of these two.
+u64 pb_keyword_length(string_view text, const char* keyword);
+u64 pb_keyword_word_length(string_view text, const char* keyword);
 bool pb_starts_with_i(string_view text, const char* keyword);
 bool pb_keyword_boundary_after(string_view text, u64 position);
 bool pb_starts_with_keyword(string_view text, const char* keyword);
@@ -79,6 +88,9 @@ comp_status pb_diag_fn_ex(comp_status* status, pb_lower_ctx* ctx, text_span span
 comp_status pb_report(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message);
 // The same, with the name the message concerns after it: message 'name'.
 comp_status pb_diag_named(comp_status* status, pb_frontend* fe, text_span span, const char* message,
+                          string_view name);
+// A warning: message 'name'. The compile goes on and succeeds.
+comp_status pb_warn_named(comp_status* status, pb_frontend* fe, text_span span, const char* message,
                           string_view name);
 comp_status pb_report_named(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message,
                             string_view name);

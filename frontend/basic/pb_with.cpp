@@ -65,11 +65,19 @@ comp_status pb_with_rewrite(comp_status* status, pb_lower_ctx* ctx, string_view 
                             string_view* out) {
   *out = text;
   if (text.length == 0 || !std::memchr(text.data, '.', text.length)) return comp_status_ok(status);
+  // A single-line IF's THEN and ELSE parts are statements of their own,
+  // each read when it is lowered, inside the WITH blocks they open or close
+  // on the line: only the condition is this statement's.
+  u64 limit = text.length;
+  if (pb_statement_takes_line_rest(text)) {
+    const u64 then = pb_find_keyword_top(text, "THEN");
+    if (then != PB_NPOS) limit = then;
+  }
   u64 first = pb_scan_find(text, [&](u64 i, const pb_scan_state&) { return leading_dot(text, i); });
-  if (first == PB_NPOS) return comp_status_ok(status);
+  if (first == PB_NPOS || first >= limit) return comp_status_ok(status);
   std::string rewritten;
   u64 copied = 0;
-  for (u64 i = first; i != PB_NPOS;) {
+  for (u64 i = first; i != PB_NPOS && i < limit;) {
     u64 end = field_end(text, i + 1);
     string_view field{text.data + i + 1, end - i - 1};
     string_view written{text.data + i, end - i};

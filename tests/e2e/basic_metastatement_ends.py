@@ -40,7 +40,8 @@ ROW = re.compile(r'\{"(\w+)", K::(\w+), O::(\w+), (nullptr|"#\w+"), \{([^}]*)\}\
 # line's end, so no word can follow it.
 TAKEN = {
     "none": lambda phrases: "",
-    "words": lambda phrases: phrases[0],
+    # "[name]" in a phrase: a name in quotes may follow its words.
+    "words": lambda phrases: phrases[0].replace("[name]", '"qq.out"'),
     "number": lambda phrases: "8",
     "condition": lambda phrases: "1",
     "name": lambda phrases: "QQ",

@@ -61,10 +61,12 @@ def keywords():
 
 
 def begins_with(line, keyword):
-    upper = line.upper()
-    if not upper.startswith(keyword):
+    """Whether the line begins with the keyword, any blanks and tabs between
+    its words (they are tokens)."""
+    m = re.match(r"[ \t]+".join(re.escape(w) for w in keyword.split(" ")), line, re.I)
+    if not m:
         return False
-    rest = line[len(keyword):]
+    rest = line[m.end():]
     return keyword.endswith("#") or rest == "" or not re.match(r"[A-Za-z0-9_$%&!#@?]", rest)
 
 

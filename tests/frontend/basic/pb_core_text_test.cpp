@@ -85,7 +85,17 @@ TEST(PbCoreText, KeywordsAndComments) {
   EXPECT_EQ(test::pb_str(pb_after_keyword(v("  LOCAL    a AS LONG "), "LOCAL")), "a AS LONG");
   EXPECT_EQ(pb_after_keyword(v("LO"), "LOCAL").length, 0u);
   EXPECT_TRUE(pb_is_keyword_line(v(" end macro "), "END MACRO"));
-  EXPECT_FALSE(pb_is_keyword_line(v("END  MACRO"), "END MACRO"));
+  // The words of a keyword are tokens: any run of blanks and tabs between
+  // them is one blank, and its length is what the text holds.
+  EXPECT_TRUE(pb_is_keyword_line(v("END  MACRO"), "END MACRO"));
+  EXPECT_TRUE(pb_is_keyword_line(v("END\t MACRO"), "END MACRO"));
+  EXPECT_FALSE(pb_is_keyword_line(v("ENDMACRO"), "END MACRO"));
+  EXPECT_TRUE(pb_starts_with_keyword(v("ON \t ERROR GOTO h"), "ON ERROR"));
+  EXPECT_FALSE(pb_starts_with_keyword(v("ON ERRORS"), "ON ERROR"));
+  EXPECT_EQ(test::pb_str(pb_after_keyword(v("LINE\t\tINPUT s"), "LINE INPUT")), "s");
+  EXPECT_EQ(pb_keyword_length(v("REDIM \tPRESERVE a(2)"), "REDIM PRESERVE"), 15u);
+  EXPECT_EQ(pb_keyword_length(v("REDIMPRESERVE"), "REDIM PRESERVE"), PB_NPOS);
+  EXPECT_EQ(pb_find_keyword_top(v("x = 1 : ON\tERROR GOTO h"), "ON ERROR"), 8u);
 
   struct row {
     const char* line;
@@ -407,7 +417,7 @@ TEST_F(PbLines, MacroDefinitions) {
   const pb_macro* n = vector_get<pb_macro>(&fe_.macros, 3);
   EXPECT_EQ(str(n->name), "N");
   EXPECT_EQ(n->params.count, 0u);
-  EXPECT_EQ(n->body_lines.count, 2u);  // "END  MACRO" does not end the block
+  EXPECT_EQ(n->body_lines.count, 0u);  // "END  MACRO" ends the block: its words are tokens
   EXPECT_NE(pb_find_macro(&fe_, v("TWICE")), nullptr);
 }
 
@@ -478,7 +488,8 @@ TEST_F(PbDeclarations, HeaderErrorsAreReported) {
       {"DECLARE CALLBACK FUNCTION F\n", "expected FUNCTION or SUB declaration"},
       {"SUB S\nEND FUNCTION\n", "END FUNCTION closes a SUB, which ends with END SUB 'S'"},
       {"FUNCTION F\nEND SUB\n", "END SUB closes a FUNCTION, which ends with END FUNCTION 'F'"},
-      {"SUB S\nFUNCTION F\nEND FUNCTION\n", "SUB without END SUB"},
+      // Said at the FUNCTION's header, which begins before the SUB's END.
+      {"SUB S\nFUNCTION F\nEND FUNCTION\n", "a FUNCTION begins inside the SUB, which ends with END SUB before it 'S'"},
       {"FUNCTION F\n", "FUNCTION without END FUNCTION"},
   };
   for (const row& r : rows) {

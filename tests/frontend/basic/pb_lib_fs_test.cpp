@@ -19,6 +19,8 @@ TEST_F(PbLibFs, StatementsAndTheirCalls) {
       {"FILECOPY \"a\", g", {"bestof_filecopy"}, "bestof_filecopy(\"a\", \"G\")"},
       {"NAME f AS g", {"bestof_name"}, nullptr},
       {"name f as g", {"bestof_name"}, nullptr},
+      {"NAME f\tAS\tg", {"bestof_name"}, nullptr},
+      {"PLAY \t WAVE \"a.wav\"", {"bestof_play_wave"}, nullptr},
   };
   check_lowered("DIM f AS STRING\nDIM g AS STRING\n@let f = \"F\"\n@let g = \"G\"\n", cases);
 }
@@ -40,7 +42,6 @@ TEST_F(PbLibFs, NameWithoutItsTwoNamesIsReported) {
                                                             {"NAME", "NAME: expected old name AS new name"},
                                                             {"NAME f AS", "NAME: expected old name AS new name"},
                                                             {"NAME AS g", "NAME: expected old name AS new name"},
-                                                            {"NAME f\tAS\tg", "NAME: expected old name AS new name"},
                                                             {"NAME = 5", "NAME: expected old name AS new name"},
                                                             {"name = \"x\"", "NAME: expected old name AS new name"},
                                                         });
