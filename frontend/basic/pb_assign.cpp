@@ -167,18 +167,19 @@ comp_status find_field(comp_status* status, pb_lower_ctx* ctx, string_view text,
   if (open != PB_NPOS && base.length > 0 && base.data[base.length - 1] == ')') base = pb_trim(sub_sv(base, 0, open));
   pb_var* var = pb_find_var(ctx, base);
   pb_udt* udt = pb_record_of(ctx, var);
-  const pb_udt_field* f = pb_find_udt_field(udt, field);
-  if (udt && !f) {
-    if (pb_find_char_top(field, '.') != PB_NPOS) return pb_report(status, ctx, span, "a record field has no fields");
-    return pb_report_named(status, ctx, span, "no field of that name in the record's TYPE", field);
-  }
+  if (udt && pb_find_char_top(field, '.') != PB_NPOS && !pb_find_udt_field(udt, field))
+    return pb_report(status, ctx, span, "a record field has no fields");
+  const pb_udt_field* f = nullptr;
+  KX_TRY(pb_field_of(status, ctx, udt, field, span, &f));
   if (!var) {
     const char* message = pb_declarations_required(ctx) ? PB_UNDECLARED_VARIABLE : "record variable is not declared";
     if (base.length > 0 && (base.data[0] == '%' || base.data[0] == '$')) message = PB_EQUATE_HAS_NO_FIELDS;
     return pb_report_named(status, ctx, span, message, base);
   }
-  pb_field_value* row = pb_find_struct_field_value(var, field);
-  if (!row) return pb_report_named(status, ctx, span, "not a record variable: it has no fields", base);
+  // A field of a record in memory is its place; the known values stand
+  // for the fields of a record without storage.
+  pb_field_value* row = f ? nullptr : pb_find_struct_field_value(var, field);
+  if (!f && !row) return pb_report_named(status, ctx, span, "not a record variable: it has no fields", base);
   *var_out = var;
   *row_out = row;
   *field_out = f;
@@ -196,12 +197,7 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
   pb_field_value* row = nullptr;
   const pb_udt_field* f = nullptr;
   KX_TRY(find_field(status, ctx, t, dot, span, &var, &row, &f));
-  if (f) {
-    KX_TRY(pb_store_field(status, ctx, field_address(ctx, var, f, span), f, value, span));
-    row->known = 1;
-    row->value = value->is_int_const ? value->int_value : 0;
-    return comp_status_ok(status);
-  }
+  if (f) return pb_store_field(status, ctx, field_address(ctx, var, f, span), f, value, span);
   if (is_int_const(*value)) {
     row->known = 1;
     row->value = value->int_value;

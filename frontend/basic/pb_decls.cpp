@@ -900,6 +900,7 @@ struct scan {
     pb_name_table names{};
     KX_TRY(pb_name_table_init(status, &names, a, 8));
     KX_TRY(vector_init(status, &udt.fields, a, sizeof(pb_udt_field), 4));
+    KX_TRY(hash_map_init(status, &udt.field_index, a, 8));
     u64 offset = 0;
     u64 width = 0;
     const char* end_word = is_union ? "END UNION" : "END TYPE";
@@ -1228,6 +1229,9 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
   if (fe->routine_index.entries) hash_map_clear(&fe->routine_index);
   fe->equates_indexed = 0;
   if (fe->equate_index.entries) hash_map_clear(&fe->equate_index);
+  fe->udts_indexed = fe->typedefs_indexed = 0;
+  if (fe->udt_index.entries) hash_map_clear(&fe->udt_index);
+  if (fe->typedef_index.entries) hash_map_clear(&fe->typedef_index);
   KX_TRY(vector_init(status, &fe->routines, a, sizeof(pb_routine), 8));
   KX_TRY(vector_init(status, &fe->typedefs, a, sizeof(pb_typedef), 8));
   KX_TRY(vector_init(status, &fe->udts, a, sizeof(pb_udt), 4));

@@ -5,6 +5,7 @@
 
 #include "frontend/basic/pb_type.h"
 #include "ir/ir.h"
+#include "support/hash_map.h"
 #include "support/source_manager.h"
 #include "support/string_view.h"
 #include "support/vector.h"
@@ -133,6 +134,11 @@ struct pb_udt {
   string_view name;
   vector fields;  // pb_udt_field
   u64 size;       // multiple of 8
+  // The fields by their names' keys (pb_name_key: `r.x` reaches a field
+  // declared `x&`): index + 1 in `fields`, extended on lookup with the
+  // fields pushed since (pb_find_udt_field).
+  hash_map field_index;
+  u64 fields_indexed;
 };
 
 struct pb_hook {

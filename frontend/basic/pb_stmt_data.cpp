@@ -149,15 +149,15 @@ comp_status read_item(comp_status* status, pb_lower_ctx* ctx, string_view target
 
 comp_status pb_lower_data_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span) {
-  return pb_lib_for_each_item(status, pb_after_keyword(*line, "DATA"),
-                       [&](string_view item, bool*) { return add_data_item(status, ctx, item, span); });
+  return pb_lib_for_each_item(status, ctx, "DATA", pb_after_keyword(*line, "DATA"), span,
+                              [&](string_view item, bool*) { return add_data_item(status, ctx, item, span); });
 }
 
 comp_status pb_lower_read_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span) {
   pb_routine_state_of(ctx)->reads_data = 1;
-  return pb_lib_for_each_item(status, pb_after_keyword(*line, "READ"),
-                       [&](string_view target, bool*) { return read_item(status, ctx, target, span); });
+  return pb_lib_for_each_item(status, ctx, "READ", pb_after_keyword(*line, "READ"), span,
+                              [&](string_view target, bool*) { return read_item(status, ctx, target, span); });
 }
 
 comp_status pb_lower_restore_statement(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {
