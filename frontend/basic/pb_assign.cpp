@@ -176,10 +176,13 @@ comp_status find_field(comp_status* status, pb_lower_ctx* ctx, string_view text,
     if (base.length > 0 && (base.data[0] == '%' || base.data[0] == '$')) message = PB_EQUATE_HAS_NO_FIELDS;
     return pb_report_named(status, ctx, span, message, base);
   }
-  // A field of a record in memory is its place; the known values stand
-  // for the fields of a record without storage.
-  pb_field_value* row = f ? nullptr : pb_find_struct_field_value(var, field);
-  if (!f && !row) return pb_report_named(status, ctx, span, "not a record variable: it has no fields", base);
+  // The variable's known value of a field of its TYPE stands at the
+  // field's own position; a record without storage has its rows alone.
+  pb_field_value* row = nullptr;
+  const u64 position = f ? static_cast<u64>(f - static_cast<const pb_udt_field*>(udt->fields.data)) : 0;
+  if (f && position < var->field_values.count) row = vector_get<pb_field_value>(&var->field_values, position);
+  else row = pb_find_struct_field_value(var, field);
+  if (!row) return pb_report_named(status, ctx, span, "not a record variable: it has no fields", base);
   *var_out = var;
   *row_out = row;
   *field_out = f;
@@ -197,7 +200,12 @@ comp_status assign_field(comp_status* status, pb_lower_ctx* ctx, string_view t, 
   pb_field_value* row = nullptr;
   const pb_udt_field* f = nullptr;
   KX_TRY(find_field(status, ctx, t, dot, span, &var, &row, &f));
-  if (f) return pb_store_field(status, ctx, field_address(ctx, var, f, span), f, value, span);
+  if (f) {
+    KX_TRY(pb_store_field(status, ctx, field_address(ctx, var, f, span), f, value, span));
+    row->known = 1;
+    row->value = value->is_int_const ? value->int_value : 0;
+    return comp_status_ok(status);
+  }
   if (is_int_const(*value)) {
     row->known = 1;
     row->value = value->int_value;

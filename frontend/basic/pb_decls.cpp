@@ -594,9 +594,12 @@ struct scan {
     KX_TRY(pb_check_statement_end(status, fe, line(*last)->span, pb_after_keyword(line(*last)->text, "END ENUM"),
                                   "END ENUM takes nothing after it"));
     i64 value = 0;
-    // A member value that is no constant leaves it and the members
-    // counted on from it without a number: using one is reported.
+    // A member value that does not read yet (it names a constant written
+    // further down: a CONST of a routine, an equate below the ENUM) is
+    // read when the member is used, as an equate's is, and so are the
+    // members counted on from it; one that is no constant then is reported.
     string_view unknown{};
+    u64 counted = 0;  // members since the value that did not read
     for (u64 k = i + 1; k < *last; ++k) {
       fe->read_line = k + 1;
       string_view member = pb_trim(line(k)->text);
@@ -618,6 +621,7 @@ struct scan {
         if (!ok) KX_TRY(pb_check_constant_reads(status, fe, written, line(k)->span));
         if (ok) value = v;
         unknown = ok ? string_view{} : written;
+        counted = 0;
       }
       pb_equate e{};
       e.name = pb_arena_sv(a, name);
@@ -627,9 +631,16 @@ struct scan {
       e.int_value = value;
       e.has_int = unknown.length == 0;
       e.has_text = unknown.length > 0;
-      e.text_value = unknown;
-      e.fold = unknown.length > 0 ? PB_EQUATE_NOT_CONSTANT : PB_EQUATE_SETTLED;
+      e.whole_number = 1;
+      if (unknown.length > 0) {
+        std::string later = counted == 0 ? std::string(unknown.data, unknown.length)
+                                         : "(" + std::string(unknown.data, unknown.length) + ") + " +
+                                               std::to_string(counted);
+        e.text_value = pb_arena_sv(a, string_view{later.data(), later.size()});
+        e.fold = PB_EQUATE_PENDING;
+      }
       KX_TRY(vector_push(status, &fe->equates, &e));
+      ++counted;
       value = static_cast<i64>(static_cast<u64>(value) + 1u);
     }
     return comp_status_ok(status);

@@ -131,12 +131,13 @@ void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e) {
     e->has_text = 0;
   }
   // A number that reads as a float (3.5, %N / 2) is that float.
-  if (read && is_float_constant(v)) {
+  if (read && is_float_constant(v) && !e->whole_number) {
     e->float_value = v.float_value;
     e->has_float = 1;
     e->has_text = 0;
   }
-  e->fold = read && pb_value_is_constant(v) ? PB_EQUATE_SETTLED : PB_EQUATE_NOT_CONSTANT;
+  bool constant = read && (e->whole_number ? is_int_constant(v) : pb_value_is_constant(v));
+  e->fold = constant ? PB_EQUATE_SETTLED : PB_EQUATE_NOT_CONSTANT;
 }
 
 bool pb_fold_constant_text(comp_status* status, pb_frontend* fe, string_view text, i64* value) {

@@ -101,6 +101,7 @@ struct pb_equate {
   u8 text_folded;  // text_value is the value read from the text as written
   u8 sigil;        // '%' or '$' as the definition writes it; 0 for CONST, ENUM and #DEFINE
   u8 divides_by_zero;  // the value read as written divides by zero
+  u8 whole_number;     // an ENUM member: a value that reads as no whole number is none
   // Index + 1 of the line that defines it (for a removal, of its #UNDEF
   // line); 0 for the predefined equates. A file included inside a routine
   // defines its equates at its #INCLUDE line.
