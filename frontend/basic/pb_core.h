@@ -141,8 +141,9 @@ struct pb_frontend {
   // the scan is done (pb_resolve_pending_pointees). Made on the first one.
   u8 scanning_declarations;
   vector pending_pointees;  // pb_pending_pointee
-  // The files #INCLUDE ONCE has read, by identity (made on first use).
-  vector included_once;  // platform_file_id
+  // The files #INCLUDE ONCE has read, by name and identity (made on first
+  // use; records of pb_meta.cpp).
+  vector included_once;
   // While a condition of #IF is read: index + 1 of its line. Equates
   // defined on that line or below it are not found (an equate defined
   // further down is undefined there, as the scan in source order saw it);

@@ -301,19 +301,34 @@ comp_status pb_read_include(comp_status* status, pb_frontend* fe, string_view na
   return vector_push(status, &fe->include_sites, &site);
 }
 
+namespace {
+
+// A file #INCLUDE ONCE has read: the name as written, and the identity of
+// the file it reached (none for a name that reached no file).
+struct included_file {
+  string_view name;
+  platform_file_id id;
+  u8 found;
+};
+
+}  // namespace
+
 bool pb_include_once_seen(comp_status* status, pb_frontend* fe, string_view name) {
   // A file is known by the file its name reaches, however it is spelt
-  // ("lib\util.inc", "lib/util.inc", "./lib/util.inc"); a name that reaches
-  // none is left to the read, which reports it.
+  // ("lib\util.inc", "lib/util.inc", "./lib/util.inc"), and by the name
+  // itself in any letter case (the name of a file that is missing too,
+  // which is reported once).
+  included_file here{pb_arena_sv(fe->module->arena, name), {}, 0};
   string_view path = include_path(fe, name);
-  platform_file_id id{};
-  if (!path.data || !platform_file_identity(path.data, &id)) return false;
+  here.found = path.data && platform_file_identity(path.data, &here.id);
   vector* seen = &fe->included_once;
-  for (u64 i = 0; i < seen->count; ++i)
-    if (*vector_get<platform_file_id>(seen, i) == id) return true;
-  if (!seen->data && !comp_status_is_ok(vector_init(status, seen, fe->module->arena, sizeof(platform_file_id), 4)))
+  for (u64 i = 0; i < seen->count; ++i) {
+    const included_file* file = vector_get<included_file>(seen, i);
+    if (pb_sv_ieq(file->name, name) || (file->found && here.found && file->id == here.id)) return true;
+  }
+  if (!seen->data && !comp_status_is_ok(vector_init(status, seen, fe->module->arena, sizeof(included_file), 4)))
     return false;  // the caller reads *status
-  (void)vector_push(status, seen, &id);  // as above
+  (void)vector_push(status, seen, &here);  // as above
   return false;
 }
 
