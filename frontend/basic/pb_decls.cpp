@@ -911,7 +911,7 @@ struct scan {
     pb_name_table names{};
     KX_TRY(pb_name_table_init(status, &names, a, 8));
     KX_TRY(vector_init(status, &udt.fields, a, sizeof(pb_udt_field), 4));
-    KX_TRY(hash_map_init(status, &udt.field_index, a, 8));
+    udt.field_index.arena = a;  // its table is made by the first lookup of a field
     u64 offset = 0;
     u64 width = 0;
     const char* end_word = is_union ? "END UNION" : "END TYPE";

@@ -1703,8 +1703,8 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
     // A constant read while a routine is lowered: the routine's CONST is
     // its value, any other variable of the routine is none.
     KX_TRY(pb_find_used_var(status, ctx->names_in_sight, name, lx->span, &var));
-    if (var && var->is_constant && var->has_constant_value) {
-      *out = var->constant_value;
+    if (var && var->is_constant && var->constant_value) {
+      *out = *var->constant_value;
       return comp_status_ok(status);
     }
     if (var) return pb_report_named(status, ctx, pb_expr_span_of(lx, name), PB_KNOWN_AT_RUN_TIME, name);

@@ -226,7 +226,7 @@ comp_status pb_lib_for_each_item(comp_status* status, pb_lower_ctx* ctx, const c
                                  const text_span* span, F each) {
   rest = pb_trim(rest);
   string_view before{};  // the comma before the item being read
-  for (string_view left = rest; rest.length > 0;) {
+  for (string_view left = rest; rest.length > 0;) {  // ends at the last item
     u64 comma = pb_find_char_top(left, ',');
     string_view item = pb_trim(comma == PB_NPOS ? left : string_view{left.data, comma});
     if (item.length == 0)

@@ -164,8 +164,11 @@ struct declaration {
   // constant.
   void hold_constant(pb_var* var, bool constant, const pb_value& value) {
     var->is_constant = 1;
-    var->has_constant_value = constant;
-    var->constant_value = constant ? value : pb_value{};
+    var->constant_value = nullptr;
+    if (!constant) return;
+    auto* held = arena_new<pb_value>(pb_scratch_arena(ctx));
+    if (held) *held = value;
+    var->constant_value = held;
   }
 
   // One declarator without AS: a suffixed name ("n% = 3", "t$$"), a CONST

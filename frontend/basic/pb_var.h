@@ -144,11 +144,9 @@ struct pb_var {
   u8 is_global;
   u8 is_constant;  // a CONST of the routine: no statement stores into it
   // A CONST whose value is a constant (`CONST Stride = 3`, one of other
-  // constants): `constant_value` holds it, and every read of the CONST is
-  // that constant. Clear for a CONST whose value reads a variable, which is
-  // read from its place.
-  u8 has_constant_value;
-  pb_value constant_value;
+  // constants): the constant, which every read of the CONST is. Null for a
+  // CONST whose value reads a variable, which is read from its place.
+  const pb_value* constant_value;
   // Arrays (kind 12). A dynamic array keeps its lower bound at run time in
   // the slot (or GLOBAL's global) `array_lower` beside `array_data` and
   // `array_count`; a fixed array has `element_count` elements in its
