@@ -192,6 +192,34 @@ def c_switch_nest_too_deep(n):
     return ".c", "int main(void) {\n  int x = 1;\n" + "switch (x) {\n" * n + "x++;\n" + "}\n" * n + "  return x;\n}\n", \
         ["-O0"], 1
 
+def basic_types_used(n):
+    # n TYPEs, each the type of a LOCAL: every use finds its TYPE by name.
+    lines = []
+    for i in range(n):
+        lines += [f"TYPE T{i}", "  a AS LONG", "  b AS DOUBLE", "END TYPE"]
+    lines += ["FUNCTION PBMAIN() AS LONG"] + [f"  LOCAL v{i} AS T{i}" for i in range(n)]
+    lines += ["  FUNCTION = 0", "END FUNCTION", ""]
+    return ".bas", "\n".join(lines), ["-O0"], 0
+
+
+def basic_type_fields(n):
+    # One TYPE of n fields, each stored into once: every store finds its field.
+    lines = ["TYPE Big"] + [f"  f{i} AS LONG" for i in range(n)] + ["END TYPE"]
+    lines += ["FUNCTION PBMAIN() AS LONG", "  LOCAL r AS Big"] + [f"  r.f{i} = {i % 100}" for i in range(n)]
+    lines += ["  FUNCTION = r.f1", "END FUNCTION", ""]
+    return ".bas", "\n".join(lines), ["-O0"], 0
+
+
+def basic_macros(n):
+    # n MACROs, each expanded once: every statement asks whether its first
+    # word names one.
+    lines = []
+    for i in range(n):
+        lines += [f"MACRO M{i}(x)", f"  x = x + {i % 10}", "END MACRO"]
+    lines += ["FUNCTION PBMAIN() AS LONG", "  LOCAL r AS LONG"] + [f"  M{i}(r)" for i in range(n)]
+    lines += ["  FUNCTION = r", "END FUNCTION", ""]
+    return ".bas", "\n".join(lines), ["-O0"], 0
+
 
 def link_symbols(n):
     # Linked, not only compiled: the linker's symbol lookup.
@@ -227,6 +255,9 @@ KINDS = {
     "c-switch-nest-too-deep": (c_switch_nest_too_deep, 100000),
     "basic-labels": (basic_labels, 5000),
     "basic-tangled-labels": (basic_tangled_labels, 4000),
+    "basic-types-used": (basic_types_used, 8000),
+    "basic-type-fields": (basic_type_fields, 8000),
+    "basic-macros": (basic_macros, 8000),
 }
 
 # Four times the input may execute at most this many times the instructions.

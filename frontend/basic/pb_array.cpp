@@ -359,6 +359,33 @@ comp_status finish_access(comp_status* status, pb_lower_ctx* ctx, const pb_var* 
   return comp_status_ok(status);
 }
 
+// The bounds of dimension `d` of a fixed array as its DIM wrote them.
+std::string declared_bounds(const pb_var* var, u32 d) {
+  const bool one = pb_array_rank(var) == 1;
+  const i64 shift = one ? var->subscript_shift : var->dims[d].shift;
+  const i64 lower = (one ? var->lower_bound : var->dims[d].lower) - shift;
+  const i64 upper = (one ? static_cast<i64>(var->element_count) : var->dims[d].extent) - 1 - shift;
+  return std::to_string(lower) + " TO " + std::to_string(upper);
+}
+
+// A constant subscript outside a fixed array's bounds: the access raises
+// error 9 when it runs; the compile says so at its line, naming the array
+// and its bounds. `index` holds the subscripts as the array keeps them
+// (moved by the shift of a negative lower bound).
+comp_status warn_outside_bounds(comp_status* status, pb_lower_ctx* ctx, const pb_var* var,
+                                const pb_subscripts* index, text_span span) {
+  std::string subscripts, bounds;
+  for (u32 d = 0; d < index->count; ++d) {
+    const i64 shift = pb_array_rank(var) == 1 ? var->subscript_shift : var->dims[d].shift;
+    subscripts += (d ? ", " : "") + std::to_string(index->values[d].int_value - shift);
+    bounds += (d ? ", " : "") + declared_bounds(var, d);
+  }
+  return pb_warn_named(status, ctx->fe, span,
+                       "subscript (" + subscripts + ") is outside the array's bounds (" + bounds +
+                           "): error 9 is raised when it runs",
+                       var->name);
+}
+
 bool make_access_blocks(pb_lower_ctx* ctx, pb_array_access* out) {
   out->outside = pb_new_block(ctx, "pb_subscript_out");
   out->join = pb_new_block(ctx, "pb_subscript_join");
@@ -389,19 +416,25 @@ comp_status pb_array_access_begin(comp_status* status, pb_lower_ctx* ctx, pb_var
   }
   ir_type ptr = pb_ir_ptr();
   if (!var->is_dynamic_array && constant) {
-    // Constant subscripts of a fixed array are checked here, once.
+    // Constant subscripts of a fixed array inside its bounds reach their
+    // element directly. One outside them raises error 9 when it runs, as
+    // any subscript does: it takes the checked way, with a warning here.
     u64 linear = 0;
-    for (u32 d = 0; d < rank; ++d) {
+    bool inside = true;
+    for (u32 d = 0; d < rank && inside; ++d) {
       i64 n = index->values[d].int_value;
       i64 lower = rank == 1 ? var->lower_bound : var->dims[d].lower;
       i64 end = rank == 1 ? static_cast<i64>(var->element_count) : var->dims[d].extent;
-      if (n < lower || n < 0 || n >= end) return pb_report(status, ctx, span, "array subscript out of range");
+      inside = n >= lower && n >= 0 && n < end;
       linear = linear * static_cast<u64>(end) + static_cast<u64>(n);
     }
-    out->position = pb_i64_const(static_cast<i64>(linear));
-    ir_value offset = pb_i64_const(static_cast<i64>(linear * 8));
-    ir_builder_emit_gep(&out->address, &ctx->builder, &var->storage, &offset, &ptr, &span);
-    return comp_status_ok(status);
+    if (!inside) KX_TRY(warn_outside_bounds(status, ctx, var, index, span));
+    if (inside) {
+      out->position = pb_i64_const(static_cast<i64>(linear));
+      ir_value offset = pb_i64_const(static_cast<i64>(linear * 8));
+      ir_builder_emit_gep(&out->address, &ctx->builder, &var->storage, &offset, &ptr, &span);
+      return comp_status_ok(status);
+    }
   }
   pb_array_bounds bounds{};
   if (!pb_array_bounds_of(ctx, var, span, &bounds)) return pb_report(status, ctx, span, "array has no storage");

@@ -168,17 +168,21 @@ comp_status find_field(comp_status* status, pb_lower_ctx* ctx, string_view text,
   if (open != PB_NPOS && base.length > 0 && base.data[base.length - 1] == ')') base = pb_trim(sub_sv(base, 0, open));
   pb_var* var = pb_find_var(ctx, base);
   pb_udt* udt = pb_record_of(ctx, var);
-  const pb_udt_field* f = pb_find_udt_field(udt, field);
-  if (udt && !f) {
-    if (pb_find_char_top(field, '.') != PB_NPOS) return pb_report(status, ctx, span, "a record field has no fields");
-    return pb_report_named(status, ctx, span, "no field of that name in the record's TYPE", field);
-  }
+  if (udt && pb_find_char_top(field, '.') != PB_NPOS && !pb_find_udt_field(udt, field))
+    return pb_report(status, ctx, span, "a record field has no fields");
+  const pb_udt_field* f = nullptr;
+  KX_TRY(pb_field_of(status, ctx, udt, field, span, &f));
   if (!var) {
     const char* message = pb_declarations_required(ctx) ? PB_UNDECLARED_VARIABLE : "record variable is not declared";
     if (base.length > 0 && (base.data[0] == '%' || base.data[0] == '$')) message = PB_EQUATE_HAS_NO_FIELDS;
     return pb_report_named(status, ctx, span, message, base);
   }
-  pb_field_value* row = pb_find_struct_field_value(var, field);
+  // The variable's known value of a field of its TYPE stands at the
+  // field's own position; a record without storage has its rows alone.
+  pb_field_value* row = nullptr;
+  const u64 position = f ? static_cast<u64>(f - static_cast<const pb_udt_field*>(udt->fields.data)) : 0;
+  if (f && position < var->field_values.count) row = vector_get<pb_field_value>(&var->field_values, position);
+  else row = pb_find_struct_field_value(var, field);
   if (!row) return pb_report_named(status, ctx, span, "not a record variable: it has no fields", base);
   *var_out = var;
   *row_out = row;

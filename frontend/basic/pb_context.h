@@ -112,8 +112,13 @@ bool pb_read_constant(pb_frontend* fe, string_view text, pb_value* out, string_v
 // does not read (its faults are left to the read of its value).
 u64 pb_constant_end(pb_frontend* fe, string_view text);
 // The same inside a routine: `text` is read in a context of its own, so the
-// routine gets no code from it (and its texts keep their own numbers).
+// routine gets no code from it (and its texts keep their own numbers), with
+// the routine's names in sight: its CONSTs are their values, its other
+// variables no constants (they hide an equate of their name).
 bool pb_read_routine_constant(pb_lower_ctx* ctx, string_view text, pb_value* out);
+// Whether a value the expression reader gave is a constant: a number or a
+// text known while compiling (not a VARIANT, a record or a pointer).
+bool pb_value_is_constant(const pb_value& value);
 // pb_read_routine_constant of a constant integer: true with its value when
 // `text` folds to one.
 bool pb_fold_constant_int(pb_lower_ctx* ctx, string_view text, i64* value);
@@ -272,8 +277,15 @@ pb_macro* pb_find_macro(pb_frontend* fe, string_view name);
 pb_field_value* pb_find_struct_field_value(pb_var* var, string_view field);
 // The TYPE of a record variable that has storage; null for any other.
 pb_udt* pb_record_of(pb_lower_ctx* ctx, const pb_var* var);
-// The field of that name (any ASCII case), or null.
+// The field of that name's key (ASCII case and a type suffix aside: `x`
+// and `x%` reach the field declared `x&`), or null.
 pb_udt_field* pb_find_udt_field(pb_udt* udt, string_view name);
+// The field `written` of record `udt` for a use of it (null, ok, when
+// `udt` is null): refused at `span`, naming it, when the record has no
+// field of its key or when its suffix names another type than the field's
+// (naming the field and both types).
+comp_status pb_field_of(comp_status* status, pb_lower_ctx* ctx, pb_udt* udt, string_view written, text_span span,
+                        const pb_udt_field** out);
 // The TYPE of `type` when it is a record whose bytes are all its own, so
 // they can be moved whole (GET #, PUT #, TYPE SET): no field holds a text,
 // VARIANT, object or container kept elsewhere. Null for any other type.

@@ -168,6 +168,9 @@ pb_value read_var(pb_lower_ctx* ctx, pb_var* var, text_span span) {
 }  // namespace
 
 pb_value pb_var_value(pb_lower_ctx* ctx, pb_var* var, text_span span) {
+  // A CONST whose value is a constant is that constant wherever it is
+  // read, as an equate is: a FOR's STEP, a fixed length, a subscript.
+  if (var && var->is_constant && var->constant_value) return *var->constant_value;
   pb_value v = read_var(ctx, var, span);
   if (pb_value_has_address(&v)) v.read_from = var;
   return v;

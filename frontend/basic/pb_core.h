@@ -103,6 +103,14 @@ struct pb_frontend {
   // (each record leads to the one of its name before it).
   hash_map equate_index;
   u64 equates_indexed;
+  // The same for the TYPE and UNION records, the TYPEDEFs and the MACROs:
+  // lower-cased name -> index + 1 of the first of that name.
+  hash_map udt_index;
+  u64 udts_indexed;
+  hash_map typedef_index;
+  u64 typedefs_indexed;
+  hash_map macro_index;
+  u64 macros_indexed;
   // The names an #UNDEF line names anywhere in the source's own lines, in
   // a branch of #IF compiled or not (key: pb_name_key): they are read in
   // source order from the first condition on (pb_equate_in_force).
@@ -133,8 +141,9 @@ struct pb_frontend {
   // the scan is done (pb_resolve_pending_pointees). Made on the first one.
   u8 scanning_declarations;
   vector pending_pointees;  // pb_pending_pointee
-  // The names of the files #INCLUDE ONCE has read (made on first use).
-  vector included_once;  // string_view
+  // The files #INCLUDE ONCE has read, by name and identity (made on first
+  // use; records of pb_meta.cpp).
+  vector included_once;
   // While a condition of #IF is read: index + 1 of its line. Equates
   // defined on that line or below it are not found (an equate defined
   // further down is undefined there, as the scan in source order saw it);
@@ -150,6 +159,9 @@ struct pb_frontend {
   pb_name_table* module_names;
   // The texts pb_join_mapped made, by their first byte.
   std::map<const char*, pb_joined_text> joined_texts;
+  // The routine whose lines are being lowered (null between routines): a
+  // constant asked for by a type text (`STRING * n`) reads its names there.
+  pb_lower_ctx* lowering;
 };
 
 struct pb_refused_type {
@@ -212,6 +224,10 @@ struct pb_lower_ctx {
   // is reported. Both empty while no statement is lowered.
   string_view statement;
   text_span statement_line;
+  // A context made to read one constant while a routine is lowered: that
+  // routine, whose variables and CONSTs a name of the constant finds before
+  // an equate of its name (null in every other context).
+  pb_lower_ctx* names_in_sight;
 };
 
 // True when the sink holds more errors than `before`.

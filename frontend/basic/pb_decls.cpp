@@ -722,11 +722,14 @@ struct scan {
     KX_TRY(pb_check_statement_end(status, fe, line(*last)->span, pb_after_keyword(line(*last)->text, "END ENUM"),
                                   "END ENUM takes nothing after it"));
     i64 value = 0;
-    // A member value that is no constant leaves it and the members
-    // counted on from it without a number: using one is reported.
+    // A member value that does not read yet (it names a constant written
+    // further down: a CONST of a routine, an equate below the ENUM) is
+    // read when the member is used, as an equate's is, and so are the
+    // members counted on from it; one that is no constant then is reported.
     string_view unknown{};
     vector levels{};
     KX_TRY(vector_init(status, &levels, a, sizeof(pb_pp_level), 4));
+    u64 counted = 0;  // members since the value that did not read
     for (u64 k = i + 1; k < *last; ++k) {
       bool done = false, stop = false;
       KX_TRY(conditional_body_line(&levels, k, "ENUM", &done, &stop));
@@ -752,6 +755,7 @@ struct scan {
         if (!ok) KX_TRY(pb_check_constant_reads(status, fe, written, line(k)->span));
         if (ok) value = v;
         unknown = ok ? string_view{} : written;
+        counted = 0;
       }
       pb_equate e{};
       e.name = pb_arena_sv(a, name);
@@ -761,9 +765,16 @@ struct scan {
       e.int_value = value;
       e.has_int = unknown.length == 0;
       e.has_text = unknown.length > 0;
-      e.text_value = unknown;
-      e.fold = unknown.length > 0 ? PB_EQUATE_NOT_CONSTANT : PB_EQUATE_SETTLED;
+      e.whole_number = 1;
+      if (unknown.length > 0) {
+        std::string later = counted == 0 ? std::string(unknown.data, unknown.length)
+                                         : "(" + std::string(unknown.data, unknown.length) + ") + " +
+                                               std::to_string(counted);
+        e.text_value = pb_arena_sv(a, string_view{later.data(), later.size()});
+        e.fold = PB_EQUATE_PENDING;
+      }
       KX_TRY(vector_push(status, &fe->equates, &e));
+      ++counted;
       value = static_cast<i64>(static_cast<u64>(value) + 1u);
     }
     bool stop = false;
@@ -1045,6 +1056,7 @@ struct scan {
     pb_name_table names{};
     KX_TRY(pb_name_table_init(status, &names, a, 8));
     KX_TRY(vector_init(status, &udt.fields, a, sizeof(pb_udt_field), 4));
+    udt.field_index.arena = a;  // its table is made by the first lookup of a field
     u64 offset = 0;
     u64 width = 0;
     const char* end_word = is_union ? "END UNION" : "END TYPE";
@@ -1391,6 +1403,9 @@ comp_status pb_scan_declarations(comp_status* status, pb_frontend* fe) {
   if (fe->routine_index.entries) hash_map_clear(&fe->routine_index);
   fe->equates_indexed = 0;
   if (fe->equate_index.entries) hash_map_clear(&fe->equate_index);
+  fe->udts_indexed = fe->typedefs_indexed = 0;
+  if (fe->udt_index.entries) hash_map_clear(&fe->udt_index);
+  if (fe->typedef_index.entries) hash_map_clear(&fe->typedef_index);
   KX_TRY(vector_init(status, &fe->routines, a, sizeof(pb_routine), 8));
   KX_TRY(vector_init(status, &fe->typedefs, a, sizeof(pb_typedef), 8));
   KX_TRY(vector_init(status, &fe->udts, a, sizeof(pb_udt), 4));

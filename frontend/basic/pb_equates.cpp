@@ -40,17 +40,34 @@ bool is_text_constant(const pb_value& v) { return v.kind == PB_VALUE_STRING && v
 
 bool is_float_constant(const pb_value& v) { return v.kind == PB_VALUE_FLOAT && v.is_float_const && !v.is_variant; }
 
+}  // namespace
+
+bool pb_value_is_constant(const pb_value& v) {
+  return is_int_constant(v) || is_float_constant(v) || is_text_constant(v);
+}
+
+namespace {
+
 // A context outside any routine for the time of one fold; it hands the
-// string-literal numbers it used back to the front end.
+// string-literal numbers it used back to the front end, and to the routine
+// being lowered, whose own count runs ahead of the front end's. With
+// `names`, the names of that routine are in sight: its CONSTs read as
+// their values, and its other variables are no constants.
 struct constant_context {
   pb_lower_ctx ctx{};
   bool ready = false;
-  constant_context(comp_status* status, pb_frontend* fe) {
+  constant_context(comp_status* status, pb_frontend* fe, pb_lower_ctx* names = nullptr) {
     ready = comp_status_is_ok(pb_init_lower_context(status, &ctx, fe, nullptr));
+    ctx.names_in_sight = names;
+    if (fe->lowering && fe->lowering->string_counter > ctx.string_counter)
+      ctx.string_counter = fe->lowering->string_counter;
   }
   ~constant_context() {
     if (!ready) return;
-    ctx.fe->string_counter = ctx.string_counter;
+    pb_frontend* fe = ctx.fe;
+    fe->string_counter = ctx.string_counter;
+    if (fe->lowering && fe->lowering->string_counter < ctx.string_counter)
+      fe->lowering->string_counter = ctx.string_counter;
     ir_builder_dispose(&ctx.builder);
   }
   constant_context(const constant_context&) = delete;
@@ -59,15 +76,19 @@ struct constant_context {
 
 // Reads `text` as read_quietly does, in a context outside any routine, so
 // that an equate met while a routine is lowered leaves no code in it. The
-// routine's string-literal numbers go on in the front end meanwhile.
-bool read_outside_routines(pb_lower_ctx* ctx, string_view text, pb_value* out, string_view* why = nullptr) {
-  if (!ctx->function) return read_quietly(ctx, text, out, why);
+// routine's string-literal numbers go on in the front end meanwhile. With
+// `names`, the names of the routine `ctx` (or of the routine in sight of
+// the constant context `ctx`) are in sight.
+bool read_outside_routines(pb_lower_ctx* ctx, string_view text, pb_value* out, bool names,
+                           string_view* why = nullptr) {
+  pb_lower_ctx* routine = !names ? nullptr : ctx->function ? ctx : ctx->names_in_sight;
+  if (!ctx->function && ctx->names_in_sight == routine) return read_quietly(ctx, text, out, why);
   pb_frontend* fe = ctx->fe;
   fe->string_counter = ctx->string_counter;
   bool read = false;
   {
     comp_status s{};
-    constant_context c(&s, fe);
+    constant_context c(&s, fe, routine);
     read = c.ready && read_quietly(&c.ctx, text, out, why);
   }
   ctx->string_counter = fe->string_counter;
@@ -90,7 +111,7 @@ void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e) {
   fe->read_line = e->defined_at;
   pb_value v{};
   string_view why{};
-  bool read = read_outside_routines(ctx, e->text_value, &v, &why);
+  bool read = read_outside_routines(ctx, e->text_value, &v, false, &why);
   fe->equate_horizon = horizon;
   fe->read_line = line;
   --fe->equate_folds_open;
@@ -110,13 +131,13 @@ void pb_fold_equate(pb_lower_ctx* ctx, pb_equate* e) {
     e->has_text = 0;
   }
   // A number that reads as a float (3.5, %N / 2) is that float.
-  if (read && is_float_constant(v)) {
+  if (read && is_float_constant(v) && !e->whole_number) {
     e->float_value = v.float_value;
     e->has_float = 1;
     e->has_text = 0;
   }
-  e->fold = read && (is_int_constant(v) || is_float_constant(v) || is_text_constant(v)) ? PB_EQUATE_SETTLED
-                                                                                         : PB_EQUATE_NOT_CONSTANT;
+  bool constant = read && (e->whole_number ? is_int_constant(v) : pb_value_is_constant(v));
+  e->fold = constant ? PB_EQUATE_SETTLED : PB_EQUATE_NOT_CONSTANT;
 }
 
 bool pb_fold_constant_text(comp_status* status, pb_frontend* fe, string_view text, i64* value) {
@@ -142,7 +163,7 @@ u64 pb_constant_end(pb_frontend* fe, string_view text) {
 }
 
 bool pb_read_routine_constant(pb_lower_ctx* ctx, string_view text, pb_value* out) {
-  return read_outside_routines(ctx, text, out);
+  return read_outside_routines(ctx, text, out, true);
 }
 
 bool pb_fold_constant_int(pb_lower_ctx* ctx, string_view text, i64* value) {

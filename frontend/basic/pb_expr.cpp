@@ -273,10 +273,7 @@ comp_status parse_varptr(comp_status* status, pb_expr_lexer* lx, pb_value* out) 
   if (lx->token.kind == PB_TOK_DOT) {
     pb_expr_next(lx);
     if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "VARPTR: expected field name after '.'");
-    pb_udt* udt = pb_record_of(ctx, var);
-    field = pb_find_udt_field(udt, lx->token.text);
-    if (udt && !field)
-      return pb_report_named(status, ctx, lx->span, "no field of that name in the record's TYPE", lx->token.text);
+    KX_TRY(pb_field_of(status, ctx, pb_record_of(ctx, var), lx->token.text, lx->span, &field));
     pb_expr_next(lx);
     if (lx->token.kind == PB_TOK_DOT) return report(status, lx, "a record field has no fields");
   }
@@ -965,6 +962,20 @@ comp_status count_arguments(comp_status* status, pb_expr_lexer* lx, string_view 
   return comp_status_ok(status);
 }
 
+// A constant lent to a BYREF parameter is lent as a temporary copy, as a
+// literal is: a CONST whose value is read from its place gives the callee
+// a copy of it, whose changes are lost.
+pb_value constant_lent_as_copy(const pb_value& a) {
+  if (!a.read_from || !a.read_from->is_constant) return a;
+  pb_value copy = a;
+  copy.address = ir_value{};
+  copy.has_address = 0;
+  copy.address_kind = PB_TYPE_INVALID;
+  copy.address_length = 0;
+  copy.read_from = nullptr;
+  return copy;
+}
+
 // `places` holds the text of each written argument (or is null), where a
 // refusal of that argument is reported.
 comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, vector* args,
@@ -994,16 +1005,14 @@ comp_status user_call(comp_status* status, pb_expr_lexer* lx, string_view name, 
                                "a BYREF record parameter takes the record itself, not a copy in parentheses",
                                places && i < places->size() ? (*places)[i] : name);
       // A BYREF parameter lends the callee the caller's place, which it may
-      // change: a constant has none to lend.
+      // change: an array written without its subscript is no such place.
       string_view written_arg = places && i < places->size() ? pb_trim((*places)[i]) : string_view{};
       const pb_var* named = pb_is_variable_name(written_arg) ? pb_find_var(ctx, written_arg) : nullptr;
-      if (p && p->by_reference && !pb_param_is_array(p) && pb_is_variable_name(written_arg)) {
-        const char* refused = named ? pb_store_refusal(named)
-                                    : pb_names_program_constant(ctx, written_arg) ? PB_STORE_INTO_CONSTANT : nullptr;
-        if (refused) return pb_report_named(status, ctx, pb_span_of(ctx->fe, written_arg, lx->span), refused, written_arg);
-      }
+      if (p && p->by_reference && !pb_param_is_array(p) && named && pb_store_refusal(named) == PB_STORE_INTO_ARRAY)
+        return pb_report_named(status, ctx, pb_span_of(ctx->fe, written_arg, lx->span), PB_STORE_INTO_ARRAY,
+                               written_arg);
       if (p && pb_param_is_array(p)) KX_TRY(pass_array_argument(status, lx, p, a, &made));
-      else KX_TRY(pass_argument(status, lx, r, p, a, &made, &after));
+      else KX_TRY(pass_argument(status, lx, r, p, constant_lent_as_copy(a), &made, &after));
     }
     irs[i] = pb_abi_pass_argument(ctx, r, p, made, lx->span);
   }
@@ -1609,10 +1618,9 @@ comp_status member_access(comp_status* status, pb_expr_lexer* lx, string_view na
     if (lx->token.kind != PB_TOK_NAME) return report(status, lx, "expected field name after '.'");
     string_view field = lx->token.text;
     pb_expr_next(lx);
-    pb_field_value* fv = var ? pb_find_struct_field_value(var, field) : nullptr;
-    pb_udt* udt = pb_record_of(ctx, var);
-    const pb_udt_field* f = pb_find_udt_field(udt, field);
-    if (udt && !f) return pb_report_named(status, lx->ctx, lx->span, "no field of that name in the record's TYPE", field);
+    const pb_udt_field* f = nullptr;
+    KX_TRY(pb_field_of(status, lx->ctx, pb_record_of(ctx, var), field, lx->span, &f));
+    pb_field_value* fv = var && !f ? pb_find_struct_field_value(var, field) : nullptr;
     after_field = f != nullptr;
     if (f) {
       ir_value base = var->by_reference ? emit_load(lx, var->storage, pb_ir_ptr()) : var->storage;
@@ -1691,6 +1699,16 @@ comp_status parse_name(comp_status* status, pb_expr_lexer* lx, pb_value* out) {
   // equate of that name: a LOCAL `a` beside %A = 3 reads what was stored.
   pb_var* var = nullptr;
   KX_TRY(pb_find_used_var(status, ctx, name, lx->span, &var));
+  if (!var && ctx->names_in_sight) {
+    // A constant read while a routine is lowered: the routine's CONST is
+    // its value, any other variable of the routine is none.
+    KX_TRY(pb_find_used_var(status, ctx->names_in_sight, name, lx->span, &var));
+    if (var && var->is_constant && var->constant_value) {
+      *out = *var->constant_value;
+      return comp_status_ok(status);
+    }
+    if (var) return pb_report_named(status, ctx, pb_expr_span_of(lx, name), PB_KNOWN_AT_RUN_TIME, name);
+  }
   if (var) {
     // An array has no one value: its elements are read through a subscript.
     // Named alone as a whole argument (UBOUND(a), ARRAYATTR(a, 1)) it is the

@@ -66,6 +66,12 @@ ir_value pb_lib_operand_str(pb_lower_ctx* ctx, const pb_value* value, const text
   return literal;
 }
 
+comp_status pb_lib_refuse_empty_item(comp_status* status, pb_lower_ctx* ctx, const char* statement, string_view comma,
+                                     const text_span* span) {
+  return pb_report_named(status, ctx, pb_span_of(ctx->fe, comma, *span),
+                         std::string(statement) + ": an item of the list is missing at this comma", comma);
+}
+
 bool pb_lib_split_operands(string_view text, u64 count, string_view* pieces) {
   string_view rest = text;
   for (u64 i = 0; i + 1 < count; ++i) {

@@ -214,15 +214,46 @@ comp_status pb_lower_waitkey_statement(comp_status* status, pb_lower_ctx* ctx, c
   return comp_status_ok(status);
 }
 
+namespace {
+
+// The text of a prompt that starts the operands of INPUT or LINE INPUT
+// ("Name"; n$, $ASK; n$): the length of a string literal with its quotes,
+// or of a constant text (an equate, a CONST) standing before the first ';'
+// or ','; 0 when the operands start with neither. A constant is no place
+// either statement could store into, so it can only be the prompt.
+u64 prompt_length(pb_lower_ctx* ctx, string_view rest) {
+  if (rest.length > 0 && rest.data[0] == '"') {
+    for (u64 i = 1; i < rest.length; ++i) {
+      if (rest.data[i] != '"') continue;
+      if (i + 1 < rest.length && rest.data[i + 1] == '"') {
+        ++i;  // a doubled quote inside the literal
+        continue;
+      }
+      return i + 1;
+    }
+    return 0;
+  }
+  u64 separator = pb_find_console_separator(rest, nullptr);
+  string_view first = pb_trim(string_view{rest.data, separator == PB_NPOS ? rest.length : separator});
+  pb_value value{};
+  if (separator == PB_NPOS || first.length == 0 || !pb_read_routine_constant(ctx, first, &value) ||
+      !pb_value_is_constant(value) || value.kind != PB_VALUE_STRING)
+    return 0;
+  return static_cast<u64>(first.data + first.length - rest.data);
+}
+
+}  // namespace
+
 comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                           const text_span* span) {
   string_view name = pb_after_keyword(*text, "LINE INPUT");
   // LINE INPUT "prompt"; name (or a ',' after the prompt): the prompt is
   // written first.
   string_view prompt{};
-  if (name.length > 0 && name.data[0] == '"') {
+  if (u64 length = prompt_length(ctx, name)) {
     u64 separator = pb_find_console_separator(name, nullptr);
-    if (separator == PB_NPOS) return pb_diag_fn(status, ctx, *span, "LINE INPUT: expected ; and a variable after the prompt");
+    if (separator == PB_NPOS || separator < length)
+      return pb_diag_fn(status, ctx, *span, "LINE INPUT: expected ; and a variable after the prompt");
     prompt = pb_trim(string_view{name.data, separator});
     name = pb_trim(pb_lib_after(name, separator + 1));
   }
@@ -241,33 +272,13 @@ comp_status pb_lower_line_input_statement(comp_status* status, pb_lower_ctx* ctx
 // Console INPUT
 // ---------------------------------------------------------------------------
 
-namespace {
-
-// The text of a prompt that starts INPUT's operands ("Name"; n$): the
-// length of the literal with its quotes, 0 when the operands start with no
-// string literal.
-u64 prompt_length(string_view rest) {
-  if (rest.length == 0 || rest.data[0] != '"') return 0;
-  for (u64 i = 1; i < rest.length; ++i) {
-    if (rest.data[i] != '"') continue;
-    if (i + 1 < rest.length && rest.data[i + 1] == '"') {
-      ++i;  // a doubled quote inside the literal
-      continue;
-    }
-    return i + 1;
-  }
-  return 0;
-}
-
-}  // namespace
-
 // INPUT ["prompt" {; | ,}] place, ...: the prompt is written as it
 // stands; a number place reads the next field (up to a comma or the
 // line's end) as the number it holds, a text place the next whole line.
 comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                      const text_span* span) {
   string_view rest = pb_after_keyword(*line, "INPUT");
-  u64 prompt = prompt_length(rest);
+  u64 prompt = prompt_length(ctx, rest);
   if (prompt > 0) {
     KX_TRY(pb_ensure_open_block(status, ctx));
     KX_TRY(write_prompt(status, ctx, string_view{rest.data, prompt}, span));
@@ -275,7 +286,7 @@ comp_status pb_lower_input_statement(comp_status* status, pb_lower_ctx* ctx, con
     if (rest.length > 0 && (rest.data[0] == ';' || rest.data[0] == ','))
       rest = string_view{rest.data + 1, rest.length - 1};
   }
-  return pb_lib_for_each_item(status, rest, [&](string_view item, bool*) {
+  return pb_lib_for_each_item(status, ctx, "INPUT", rest, span, [&](string_view item, bool*) {
     // A text place takes the next whole line, a number place the next
     // field as the number it reads; the place stores it as an assignment
     // does.

@@ -141,11 +141,17 @@ comp_status write_file_items(comp_status* status, pb_lower_ctx* ctx, const ir_va
                              bool write_form, const text_span* span, bool* ends_with_separator = nullptr) {
   bool first = true;
   bool separator_last = false;
+  string_view before{};  // the separator before the item
   while (rest.length > 0) {
     char separator = 0;
     u64 next = 0;
     u64 at = pb_print_item_end(rest, &separator, &next);
     string_view item = pb_trim(at == PB_NPOS ? rest : string_view{rest.data, at});
+    // WRITE #'s items are a list of values: none of them is empty (PRINT
+    // #'s `,` moves to the next zone instead).
+    if (write_form && item.length == 0)
+      return pb_lib_refuse_empty_item(status, ctx, "WRITE #", at != PB_NPOS ? string_view{rest.data + at, 1} : before,
+                                      span);
     string_view tab{};
     if (item.length > 0 && !write_form && pb_extract_call_argument(item, "TAB", &tab)) {
       // TAB(n) writes n blanks, as it does on the console.
@@ -162,8 +168,10 @@ comp_status write_file_items(comp_status* status, pb_lower_ctx* ctx, const ir_va
     separator_last = at != PB_NPOS && separator != 0;
     if (at == PB_NPOS) break;
     if (separator == ',' && !write_form) write_literal(ctx, handle, PB_PRINT_ZONE_GAP, span);
+    before = string_view{rest.data + at, 1};
     rest = pb_trim(pb_lib_after(rest, next));
   }
+  if (write_form && separator_last) return pb_lib_refuse_empty_item(status, ctx, "WRITE #", before, span);
   if (ends_with_separator) *ends_with_separator = separator_last;
   return comp_status_ok(status);
 }
@@ -587,20 +595,15 @@ comp_status pb_lower_close_statement(comp_status* status, pb_lower_ctx* ctx, con
   KX_TRY(pb_ensure_open_block(status, ctx));
   string_view rest = pb_after_keyword(*text, "CLOSE");
   if (rest.length == 0) return pb_close_all_file_slots(status, ctx, span);
-  while (true) {
+  // The numbers are a comma list: text after a number without a comma is
+  // what the statement left.
+  return pb_lib_for_each_item(status, ctx, "CLOSE", rest, span, [&](string_view item, bool*) {
     u64 number = 0;
     string_view after{};
-    if (!pb_parse_file_number(rest, &number, &after))
-      return report_file_number(status, ctx, span, "CLOSE", rest);
+    if (!pb_parse_file_number(item, &number, &after)) return report_file_number(status, ctx, span, "CLOSE", item);
     close_number(ctx, number, span);
-    rest = pb_trim(after);
-    if (rest.length == 0) return comp_status_ok(status);
-    // The numbers are separated by commas: text after a number without one
-    // is what the statement left.
-    const char* before = rest.data;
-    while (before > text->data && pb_is_space(static_cast<u8>(before[-1]))) --before;
-    if (before == text->data || before[-1] != ',') return pb_check_statement_end(status, ctx->fe, *span, rest);
-  }
+    return pb_check_statement_end(status, ctx->fe, *span, after);
+  });
 }
 
 comp_status pb_lower_print_file_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
@@ -642,12 +645,13 @@ comp_status pb_lower_input_file_statement(comp_status* status, pb_lower_ctx* ctx
   string_view rest{};
   if (!open_file_operand(status, ctx, *text, span, "INPUT #", &handle, &rest)) return *status;
   rest = pb_trim(rest);
-  if (rest.length > 0 && (rest.data[0] == ',' || rest.data[0] == ';')) rest = pb_trim(pb_lib_after(rest, 1));
+  // "INPUT #1; a": a ';' may stand for the ',' after the number.
+  if (rest.length > 0 && rest.data[0] == ';') rest = pb_trim(pb_lib_after(rest, 1));
   if (rest.length == 0) return pb_diag_fn(status, ctx, *span, "INPUT #: expected variable list");
 
   // Each place takes the next field, as the number it reads for a number
   // place, stored as an assignment stores it.
-  return pb_lib_for_each_item(status, rest, [&](string_view item, bool*) {
+  return pb_lib_for_each_item(status, ctx, "INPUT #", rest, span, [&](string_view item, bool*) {
     pb_type_kind kind = PB_TYPE_INVALID;
     KX_TRY(pb_lib_read_target(status, ctx, item, pb_implicit_type(item), pb_lib_takes_read_item,
                               "INPUT #", "reads into number and string places", span, &kind));

@@ -210,19 +210,38 @@ comp_status pb_lib_read_done(comp_status* status, pb_lower_ctx* ctx, ir_basic_bl
 string_view pb_lib_slice(string_view text, u64 from, u64 to);
 string_view pb_lib_after(string_view text, u64 position);
 
-// Calls `each` with every non-empty item of a top-level comma list.
+// An empty item of the comma list of `statement` (DATA, READ, INPUT, WRITE
+// #, PARSE ...), refused at `comma`: the comma after it, or for a last item
+// the comma before it (status 5). A list of places or values has no
+// empty item; PRINT's `,` is no such list.
+comp_status pb_lib_refuse_empty_item(comp_status* status, pb_lower_ctx* ctx, const char* statement, string_view comma,
+                                     const text_span* span);
+
+// The one reader of a comma list of places or values: calls `each` with
+// every item of the top-level comma list `rest` of `statement`, in order;
+// an empty item is refused at its comma (pb_lib_refuse_empty_item) before
+// any item is read.
 template <typename F>
-comp_status pb_lib_for_each_item(comp_status* status, string_view rest, F each) {
+comp_status pb_lib_for_each_item(comp_status* status, pb_lower_ctx* ctx, const char* statement, string_view rest,
+                                 const text_span* span, F each) {
   rest = pb_trim(rest);
+  string_view before{};  // the comma before the item being read
+  for (string_view left = rest; rest.length > 0;) {  // ends at the last item
+    u64 comma = pb_find_char_top(left, ',');
+    string_view item = pb_trim(comma == PB_NPOS ? left : string_view{left.data, comma});
+    if (item.length == 0)
+      return pb_lib_refuse_empty_item(status, ctx, statement, comma != PB_NPOS ? string_view{left.data + comma, 1} : before,
+                                      span);
+    if (comma == PB_NPOS) break;
+    before = string_view{left.data + comma, 1};
+    left = string_view{left.data + comma + 1, left.length - comma - 1};
+  }
   while (rest.length > 0) {
     u64 comma = pb_find_char_top(rest, ',');
     string_view item = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
-    if (item.length > 0) {
-      bool stop = false;
-      if (!comp_status_is_ok(each(item, &stop))) return *status;
-      if (stop) break;
-    }
-    if (comma == PB_NPOS) break;
+    bool stop = false;
+    if (!comp_status_is_ok(each(item, &stop))) return *status;
+    if (stop || comma == PB_NPOS) break;
     rest = pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
   }
   return comp_status_ok(status);

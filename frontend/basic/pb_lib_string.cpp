@@ -285,44 +285,37 @@ comp_status pb_lower_parse_statement(comp_status* status, pb_lower_ctx* ctx, con
   KX_TRY(pb_ensure_open_block(status, ctx));
 
   i64 field = 1;
-  string_view rest = list;
-  while (true) {
-    u64 next = pb_find_char_top(rest, ',');
-    string_view item = pb_trim(next == PB_NPOS ? rest : string_view{rest.data, next});
-    if (item.length > 0) {
-      KX_TRY(pb_check_place_end(status, ctx, item, span));
-      // A whole array takes no one field: it is named with what it holds.
-      string_view array{}, subscript{};
-      if (pb_lib_subscript_form(item, &array, &subscript) && subscript.length == 0) {
-        const pb_var* whole = pb_find_var(ctx, array);
-        return pb_report_named(status, ctx, *span,
-                               std::string("PARSE fills variables, array elements and record fields, one field each "
-                                           "(SPLIT fills an array of texts)") +
-                                   (whole ? ": this is " + pb_variable_words(whole->type) : std::string()),
-                               whole ? whole->name : item);
-      }
-      // The field goes into a variable (made by its first use), an array
-      // element or a record field, as the number it reads for a number
-      // place, stored as an assignment stores it.
-      string_view after_name = item;
-      pb_scan_ident(&after_name);
-      if (!pb_names_field_or_element(item) && after_name.length > 0 && !pb_find_var(ctx, item))
-        return pb_report_named(status, ctx, *span, "PARSE fills variables, array elements and record fields", item);
-      pb_type_kind kind = PB_TYPE_INVALID;
-      KX_TRY(pb_lib_read_target(status, ctx, item, pb_implicit_type(item), takes_parse_field,
-                                "PARSE", "reads into number, string and VARIANT places", span, &kind));
-      ir_value text = binary ? pb_lib_call(ctx, "bestof_parse_binary", pb_ir_ptr(),
-                                           {source, delimiter, pb_lib_i64_const(field), length}, span)
-                             : pb_lib_call(ctx, "bestof_parse_field", pb_ir_ptr(),
-                                           {source, delimiter, pb_lib_i64_const(field)}, span);
-      pb_value value = pb_lib_text_for_store(ctx, text, kind, span);
-      KX_TRY(pb_assign_lhs(status, ctx, &item, &value, span));
-      ++field;
+  return pb_lib_for_each_item(status, ctx, "PARSE", list, span, [&](string_view item, bool*) {
+    KX_TRY(pb_check_place_end(status, ctx, item, span));
+    // A whole array takes no one field: it is named with what it holds.
+    string_view array{}, subscript{};
+    if (pb_lib_subscript_form(item, &array, &subscript) && subscript.length == 0) {
+      const pb_var* whole = pb_find_var(ctx, array);
+      return pb_report_named(status, ctx, *span,
+                             std::string("PARSE fills variables, array elements and record fields, one field each "
+                                         "(SPLIT fills an array of texts)") +
+                                 (whole ? ": this is " + pb_variable_words(whole->type) : std::string()),
+                             whole ? whole->name : item);
     }
-    if (next == PB_NPOS) break;
-    rest = pb_lib_after(rest, next + 1);
-  }
-  return comp_status_ok(status);
+    // The field goes into a variable (made by its first use), an array
+    // element or a record field, as the number it reads for a number
+    // place, stored as an assignment stores it.
+    string_view after_name = item;
+    pb_scan_ident(&after_name);
+    if (!pb_names_field_or_element(item) && after_name.length > 0 && !pb_find_var(ctx, item))
+      return pb_report_named(status, ctx, *span, "PARSE fills variables, array elements and record fields", item);
+    pb_type_kind kind = PB_TYPE_INVALID;
+    KX_TRY(pb_lib_read_target(status, ctx, item, pb_implicit_type(item), takes_parse_field,
+                              "PARSE", "reads into number, string and VARIANT places", span, &kind));
+    ir_value text = binary ? pb_lib_call(ctx, "bestof_parse_binary", pb_ir_ptr(),
+                                         {source, delimiter, pb_lib_i64_const(field), length}, span)
+                           : pb_lib_call(ctx, "bestof_parse_field", pb_ir_ptr(),
+                                         {source, delimiter, pb_lib_i64_const(field)}, span);
+    pb_value value = pb_lib_text_for_store(ctx, text, kind, span);
+    KX_TRY(pb_assign_lhs(status, ctx, &item, &value, span));
+    ++field;
+    return comp_status_ok(status);
+  });
 }
 
 }  // namespace korvex

@@ -867,10 +867,13 @@ comp_status pb_lower_function(comp_status* status, pb_frontend* fe, pb_routine* 
   // The header's own values (defaults, the result's type) are read at its line.
   fe->read_line = routine->header_line + 1;
   comp_status s = pb_init_lower_context(status, &ctx, fe, routine);
+  pb_lower_ctx* outer = fe->lowering;
+  fe->lowering = &ctx;
   if (comp_status_is_ok(s)) s = set_up_routine(status, &ctx);
   if (comp_status_is_ok(s)) s = lower_body(status, &ctx);
   if (comp_status_is_ok(s)) s = finish_routine(status, &ctx);
   if (comp_status_is_ok(s) && ctx.function) s = close_entry_block(status, &ctx);
+  fe->lowering = outer;
   fe->string_counter = ctx.string_counter;
   // An emit the lowering went on past (one that made no value, or a store
   // noted by pb_note_emit) left the body incomplete even when every step

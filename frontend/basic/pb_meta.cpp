@@ -220,14 +220,15 @@ comp_status include_file(comp_status* status, pb_lower_ctx* ctx, string_view nam
 
 }  // namespace
 
-comp_status pb_read_include(comp_status* status, pb_frontend* fe, string_view name, text_span span,
-                            const char* missing_message, string_view* text, u32* file_id) {
-  *text = string_view{};
-  *file_id = 0;
+namespace {
+
+// The path an #INCLUDE name reaches: the first of the candidates that names
+// a regular file (a directory, FIFO or device is passed over like a
+// missing file). Candidates in order: the name as written, then with every
+// backslash read as '/'; each first relative to the current directory, then
+// to the directory of the primary source. Empty when none does.
+string_view include_path(pb_frontend* fe, string_view name) {
   arena* a = fe->module->arena;
-  // Candidates in order: the name as written, then with every backslash read
-  // as '/'; each first relative to the current directory, then to the
-  // directory of the primary source.
   string_view written = pb_arena_sv(a, name);
   string_view slashed = pb_arena_sv(a, name);
   bool has_backslash = false;
@@ -245,22 +246,28 @@ comp_status pb_read_include(comp_status* status, pb_frontend* fe, string_view na
       if (*p == '/' || *p == '\\') last = p;
     if (last) dir = string_view{source->path, static_cast<u64>(last - source->path + 1)};
   }
-  std::FILE* file = nullptr;
-  string_view opened{};  // the path the file was found by
-  for (int candidate = 0; candidate < 4 && !file; ++candidate) {
+  for (int candidate = 0; candidate < 4; ++candidate) {
     string_view base = candidate % 2 == 0 ? written : slashed;
     if (candidate % 2 == 1 && !has_backslash) continue;
     if (candidate >= 2) {
       if (!dir.data) break;
       base = base.data ? pb_join_sv(a, dir, base) : base;
     }
-    if (!base.data) continue;
-    // Only a regular file is included: a directory, FIFO or device is
-    // passed over like a missing file, without waiting on it.
-    int error = 0;
-    file = platform_open_regular_file(base.data, &error);
-    opened = base;
+    if (base.data && platform_check_regular_file(base.data) == 0) return base;
   }
+  return string_view{};
+}
+
+}  // namespace
+
+comp_status pb_read_include(comp_status* status, pb_frontend* fe, string_view name, text_span span,
+                            const char* missing_message, string_view* text, u32* file_id) {
+  *text = string_view{};
+  *file_id = 0;
+  arena* a = fe->module->arena;
+  string_view opened = include_path(fe, name);  // the path the file was found by
+  int error = 0;
+  std::FILE* file = opened.data ? platform_open_regular_file(opened.data, &error) : nullptr;
   if (!file) return pb_diag_named(status, fe, span, missing_message, name);
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
@@ -294,14 +301,34 @@ comp_status pb_read_include(comp_status* status, pb_frontend* fe, string_view na
   return vector_push(status, &fe->include_sites, &site);
 }
 
+namespace {
+
+// A file #INCLUDE ONCE has read: the name as written, and the identity of
+// the file it reached (none for a name that reached no file).
+struct included_file {
+  string_view name;
+  platform_file_id id;
+  u8 found;
+};
+
+}  // namespace
+
 bool pb_include_once_seen(comp_status* status, pb_frontend* fe, string_view name) {
+  // A file is known by the file its name reaches, however it is spelt
+  // ("lib\util.inc", "lib/util.inc", "./lib/util.inc"), and by the name
+  // itself in any letter case (the name of a file that is missing too,
+  // which is reported once).
+  included_file here{pb_arena_sv(fe->module->arena, name), {}, 0};
+  string_view path = include_path(fe, name);
+  here.found = path.data && platform_file_identity(path.data, &here.id);
   vector* seen = &fe->included_once;
-  for (u64 i = 0; i < seen->count; ++i)
-    if (pb_sv_ieq(*vector_get<string_view>(seen, i), name)) return true;
-  if (!seen->data && !comp_status_is_ok(vector_init(status, seen, fe->module->arena, sizeof(string_view), 4)))
+  for (u64 i = 0; i < seen->count; ++i) {
+    const included_file* file = vector_get<included_file>(seen, i);
+    if (pb_sv_ieq(file->name, name) || (file->found && here.found && file->id == here.id)) return true;
+  }
+  if (!seen->data && !comp_status_is_ok(vector_init(status, seen, fe->module->arena, sizeof(included_file), 4)))
     return false;  // the caller reads *status
-  string_view kept = pb_arena_sv(fe->module->arena, name);
-  (void)vector_push(status, seen, &kept);  // as above
+  (void)vector_push(status, seen, &here);  // as above
   return false;
 }
 

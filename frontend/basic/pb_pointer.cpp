@@ -131,8 +131,10 @@ comp_status resolve_place(comp_status* status, pb_lower_ctx* ctx, pb_var* pointe
       return pb_report_named(status, ctx, span,
                              "a field is reached through a pointer to a TYPE; this one points at " + type_word(target),
                              written);
-    const pb_udt_field* f = pb_find_udt_field(pb_find_struct(ctx->fe, target.name), field);
-    if (!f) return pb_report_named(status, ctx, span, "no field of that name in the record's TYPE", field);
+    pb_udt* udt = pb_find_struct(ctx->fe, target.name);
+    const pb_udt_field* f = nullptr;
+    if (!udt) return pb_report_named(status, ctx, span, "no field of that name in the record's TYPE", field);
+    KX_TRY(pb_field_of(status, ctx, udt, field, span, &f));
     target = f->type;
     *offset = f->offset;
   }

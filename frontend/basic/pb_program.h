@@ -5,6 +5,7 @@
 
 #include "frontend/basic/pb_type.h"
 #include "ir/ir.h"
+#include "support/hash_map.h"
 #include "support/source_manager.h"
 #include "support/string_view.h"
 #include "support/vector.h"
@@ -100,6 +101,7 @@ struct pb_equate {
   u8 text_folded;  // text_value is the value read from the text as written
   u8 sigil;        // '%' or '$' as the definition writes it; 0 for CONST, ENUM and #DEFINE
   u8 divides_by_zero;  // the value read as written divides by zero
+  u8 whole_number;     // an ENUM member: a value that reads as no whole number is none
   // Index + 1 of the line that defines it (for a removal, of its #UNDEF
   // line); 0 for the predefined equates. A file included inside a routine
   // defines its equates at its #INCLUDE line.
@@ -133,6 +135,11 @@ struct pb_udt {
   string_view name;
   vector fields;  // pb_udt_field
   u64 size;       // multiple of 8
+  // The fields by their names' keys (pb_name_key: `r.x` reaches a field
+  // declared `x&`): index + 1 in `fields`, extended on lookup with the
+  // fields pushed since (pb_find_udt_field).
+  hash_map field_index;
+  u64 fields_indexed;
 };
 
 struct pb_hook {

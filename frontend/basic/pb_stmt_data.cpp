@@ -159,15 +159,15 @@ comp_status pb_lower_data_statement(comp_status* status, pb_lower_ctx* ctx, cons
     return pb_report_named(status, ctx, pb_span_of(ctx->fe, word, *span),
                            pb_definition_name_clash(pb_definition::local, word), word);
   }
-  return pb_lib_for_each_item(status, items,
-                       [&](string_view item, bool*) { return add_data_item(status, ctx, item, span); });
+  return pb_lib_for_each_item(status, ctx, "DATA", items, span,
+                              [&](string_view item, bool*) { return add_data_item(status, ctx, item, span); });
 }
 
 comp_status pb_lower_read_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* line,
                                     const text_span* span) {
   pb_routine_state_of(ctx)->reads_data = 1;
-  return pb_lib_for_each_item(status, pb_after_keyword(*line, "READ"),
-                       [&](string_view target, bool*) { return read_item(status, ctx, target, span); });
+  return pb_lib_for_each_item(status, ctx, "READ", pb_after_keyword(*line, "READ"), span,
+                              [&](string_view target, bool*) { return read_item(status, ctx, target, span); });
 }
 
 comp_status pb_lower_restore_statement(comp_status* status, pb_lower_ctx* ctx, const text_span* span) {

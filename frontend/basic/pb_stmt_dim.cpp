@@ -120,15 +120,55 @@ struct declaration {
     return comp_status_ok(status);
   }
 
-  // The type of a CONST of the routine: its value's, read as the value of
-  // a CONST outside the routines is read (`CONST Half = 3.5` is a DOUBLE,
-  // `CONST Greeting = "hi"` a STRING); a value no constant gives (one that
-  // reads a variable) leaves it the default integer.
-  pb_type constant_type(string_view init) {
-    pb_value value{};
-    pb_type type{};
-    if (pb_read_routine_constant(ctx, init, &value)) type = pb_constant_type(value);
+  // The value of a CONST of the routine, read by the one reader of
+  // constants with the routine's names in sight (`CONST Twice = Stride *
+  // 2`); false for a value that reads a variable.
+  bool constant_value(string_view init, pb_value* value) {
+    *value = pb_value{};
+    if (init.length == 0 || !pb_read_routine_constant(ctx, init, value) || !pb_value_is_constant(*value)) return false;
+    value->written = string_view{};
+    return true;
+  }
+
+  // The type of a CONST of the routine: its value's, as for a CONST
+  // outside the routines (`CONST Half = 3.5` is a DOUBLE, `CONST Greeting
+  // = "hi"` a STRING); a value no constant gives (one that reads a
+  // variable) leaves it the default integer.
+  static pb_type constant_type(bool constant, const pb_value& value) {
+    pb_type type = constant ? pb_constant_type(value) : pb_type{};
     return type.kind != PB_TYPE_INVALID ? type : pb_type_int();
+  }
+
+  // The constant `value` as a place of `type` holds it, for a CONST
+  // written with a suffix (`CONST Width% = 8`): a whole number in an
+  // integer type, a number in a floating type, a text in a STRING. False
+  // where the place would convert it otherwise (it is then read from its
+  // place).
+  static bool constant_as(const pb_type& type, pb_value* value) {
+    if (pb_type_kind_is_integer(type.kind) && value->kind == PB_VALUE_INT) {
+      *value = pb_value_int_const(pb_wrap_to_kind(type.kind, value->int_value));
+      return true;
+    }
+    if (pb_type_kind_is_float(type.kind) && (value->kind == PB_VALUE_INT || value->kind == PB_VALUE_FLOAT)) {
+      double number = value->kind == PB_VALUE_INT ? static_cast<double>(value->int_value) : value->float_value;
+      bool single = type.kind == PB_TYPE_SINGLE;
+      *value = pb_value_float_const(single ? static_cast<double>(static_cast<float>(number)) : number);
+      value->is_single = single;
+      return true;
+    }
+    return type.kind == PB_TYPE_STRING && type.fixed_length == 0 && value->kind == PB_VALUE_STRING &&
+           !value->is_wstring;
+  }
+
+  // Marks `var` as the CONST it is, holding its value when that is a
+  // constant.
+  void hold_constant(pb_var* var, bool constant, const pb_value& value) {
+    var->is_constant = 1;
+    var->constant_value = nullptr;
+    if (!constant) return;
+    auto* held = arena_new<pb_value>(pb_scratch_arena(ctx));
+    if (held) *held = value;
+    var->constant_value = held;
   }
 
   // One declarator without AS: a suffixed name ("n% = 3", "t$$"), a CONST
@@ -145,7 +185,11 @@ struct declaration {
       if (local_line) KX_TRY(pb_hide_global_for_local(status, ctx, stripped, span));
       pb_var* var = pb_create_var(ctx, stripped, &suffix, 0, &span);
       if (!var) return no_variable(status, ctx, stripped, span, "BASIC suffix var");
-      var->is_constant = const_line;
+      if (const_line) {
+        pb_value value{};
+        bool constant = eq != PB_NPOS && constant_value(init, &value) && constant_as(var->type, &value);
+        hold_constant(var, constant, value);
+      }
       if (global_line) KX_TRY(add_global(status, var, false));
       if (static_line) KX_TRY(pb_emit_static_storage(status, ctx, var));
       if (static_line && !predeclare && eq != PB_NPOS) return initialize_static(status, var, init);
@@ -160,10 +204,12 @@ struct declaration {
     }
     if (const_line && eq != PB_NPOS) {
       if (refused_name(status, ctx, name, span)) return *status;
-      pb_type type = constant_type(init);
+      pb_value value{};
+      bool constant = constant_value(init, &value);
+      pb_type type = constant_type(constant, value);
       pb_var* var = pb_create_var(ctx, name, &type, 0, &span);
       if (!var) return no_variable(status, ctx, name, span, "BASIC CONST var");
-      var->is_constant = 1;
+      hold_constant(var, constant, value);
       if (!predeclare && init.length > 0) {
         pb_value v{};
         KX_TRY(pb_eval_expr(status, ctx, init, span, &v));
@@ -304,18 +350,11 @@ struct declaration {
     u64 to = pb_find_keyword_top(bounds, "TO");
     string_view upper = pb_trim(to == PB_NPOS ? bounds : pb_lib_after(bounds, to + 2));
     string_view lower = to == PB_NPOS ? string_view{} : pb_trim(pb_lib_slice(bounds, 0, to));
-    bool upper_ok = false, lower_ok = lower.length == 0;
-    i64 hi = pb_parse_i64_sv(upper, &upper_ok);
-    i64 lo = lower.length > 0 ? pb_parse_i64_sv(lower, &lower_ok) : 0;
-    // A negative lower bound written as a constant expression ("-%N TO %N")
-    // is as constant as one written as a number; a lower bound of 0 or more
-    // that is no number keeps the array dynamic, as it always was.
-    i64 folded = 0;
-    if (lower.length > 0 && !lower_ok && pb_fold_constant_int(ctx, lower, &folded) && folded < 0) {
-      lo = folded;
-      lower_ok = true;
-    }
-    if (lower_ok && lo < 0 && !upper_ok) upper_ok = pb_fold_constant_int(ctx, upper, &hi);
+    // A bound written as a constant expression (an equate, a CONST, "-%N
+    // TO %N") is as constant as one written as a number.
+    i64 hi = 0, lo = 0;
+    bool upper_ok = constant_bound(upper, &hi);
+    bool lower_ok = lower.length == 0 || constant_bound(lower, &lo);
     // Elements lie at their subscripts from element 0 on. Constant bounds
     // from a negative lower bound make a fixed array whose subscripts are
     // shifted to 0; a bound known only at run time cannot be below 0.
@@ -538,10 +577,7 @@ comp_status pb_parse_declaration_common(comp_status* status, pb_lower_ctx* ctx, 
 comp_status pb_lower_erase(comp_status* status, pb_lower_ctx* ctx, const string_view* line, const text_span* span) {
   // ERASE a, b() : each array named, written with or without its "()".
   string_view rest = pb_trim(pb_after_keyword(*line, "ERASE"));
-  while (rest.length > 0) {
-    u64 comma = pb_find_char_top(rest, ',');
-    string_view item = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});
-    rest = comma == PB_NPOS ? string_view{} : pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
+  return pb_lib_for_each_item(status, ctx, "ERASE", rest, span, [&](string_view item, bool*) {
     KX_TRY(pb_check_place_end(status, ctx, item, span));
     u64 open = pb_find_char_top(item, '(');
     if (open != PB_NPOS) {
@@ -554,9 +590,8 @@ comp_status pb_lower_erase(comp_status* status, pb_lower_ctx* ctx, const string_
     // An array declared with constant bounds (in the frame, a global or,
     // when large, the heap) keeps its elements' places.
     bool fixed = !var->is_dynamic_array || var->element_count > 0;
-    KX_TRY(fixed ? pb_array_reset(status, ctx, var, *span) : pb_array_erase(status, ctx, var, *span));
-  }
-  return comp_status_ok(status);
+    return fixed ? pb_array_reset(status, ctx, var, *span) : pb_array_erase(status, ctx, var, *span);
+  });
 }
 
 namespace {
@@ -654,11 +689,10 @@ comp_status pb_lower_redim(comp_status* status, pb_lower_ctx* ctx, const string_
   bool preserve = pb_starts_with_i(rest, "PRESERVE ");
   if (preserve) rest = pb_after_keyword(rest, "PRESERVE");
   std::vector<string_view> items;
-  while (rest.length != 0) {
-    u64 comma = pb_find_char_top(rest, ',');
-    items.push_back(pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma}));
-    rest = comma == PB_NPOS ? string_view{} : pb_trim(string_view{rest.data + comma + 1, rest.length - comma - 1});
-  }
+  KX_TRY(pb_lib_for_each_item(status, ctx, "REDIM", rest, span, [&](string_view item, bool*) {
+    items.push_back(item);
+    return comp_status_ok(status);
+  }));
   // Walked from the end, so each item sees the AS of the nearest later item.
   std::vector<string_view> shared(items.size());
   string_view later{};

@@ -327,17 +327,18 @@ comp_status pb_diag_text(comp_status* status, pb_frontend* fe, text_span span, s
   return note_include_chain(status, fe, span);
 }
 
-comp_status pb_warn_named(comp_status* status, pb_frontend* fe, text_span span, const char* message,
+comp_status pb_warn_named(comp_status* status, pb_frontend* fe, text_span span, const std::string& message,
                           string_view name) {
   if (!fe || !fe->diagnostics || !fe->module) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pb_warn_named");
-  std::string text = std::string(message) + " '" + std::string(name.data, name.length) + "'";
+  std::string text = message + " '" + std::string(name.data, name.length) + "'";
+  string_view kept = pb_arena_sv(fe->module->arena, string_view{text.data(), text.size()});
+  if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC diagnostic text");
   diagnostic d{};
   d.severity = DIAG_WARNING;
   d.code = PB_DIAG_CODE;
   d.span = span;
-  d.message = pb_arena_sv(fe->module->arena, string_view{text.data(), text.size()});
+  d.message = kept;
   d.category = sv(kCategory);
-  if (!d.message.data) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC diagnostic text");
   return diagnostic_emit(status, fe->diagnostics, &d);
 }
 
@@ -437,10 +438,13 @@ comp_status pb_report_named(comp_status* status, pb_lower_ctx* ctx, text_span sp
 
 comp_status pb_diag_named(comp_status* status, pb_frontend* fe, text_span span, const char* message,
                           string_view name) {
-  // The sink keeps the message by reference: it lives in the module's arena.
+  // The sink keeps the message by reference: it lives in the module's arena
+  // (a caller's message may be a text made for the occasion), with the
+  // name when there is one.
   arena* a = fe && fe->module ? fe->module->arena : nullptr;
-  if (!a || name.length == 0) return pb_diag(status, fe, span, message);
-  std::string text = std::string(message) + " '" + std::string(name.data, name.length) + "'";
+  if (!a) return pb_diag(status, fe, span, message);
+  std::string text = message;
+  if (name.length > 0) text += " '" + std::string(name.data, name.length) + "'";
   string_view kept = pb_arena_sv(a, string_view{text.data(), text.size()});
   return kept.data ? pb_diag_text(status, fe, span, kept) : pb_diag(status, fe, span, message);
 }

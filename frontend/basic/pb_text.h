@@ -89,8 +89,8 @@ comp_status pb_report(comp_status* status, pb_lower_ctx* ctx, text_span span, co
 // The same, with the name the message concerns after it: message 'name'.
 comp_status pb_diag_named(comp_status* status, pb_frontend* fe, text_span span, const char* message,
                           string_view name);
-// A warning: message 'name'. The compile goes on and succeeds.
-comp_status pb_warn_named(comp_status* status, pb_frontend* fe, text_span span, const char* message,
+// A warning, which does not fail the compile: message 'name' at `span`.
+comp_status pb_warn_named(comp_status* status, pb_frontend* fe, text_span span, const std::string& message,
                           string_view name);
 comp_status pb_report_named(comp_status* status, pb_lower_ctx* ctx, text_span span, const char* message,
                             string_view name);

@@ -181,37 +181,17 @@ pb_type pb_implicit_type(string_view name) {
 
 namespace {
 
-// Whether every name in `text` is an equate written with its '%' (or an
-// operator word): a bare name may be a variable of the routine, read before
-// an equate of that name, and no constant. Letters that continue a number
-// (&HFF, 1E3) belong to it.
-bool names_only_equates(string_view text) {
-  for (u64 i = 0; i < text.length;) {
-    u8 c = static_cast<u8>(text.data[i]);
-    if (!pb_is_ident_start(c)) {
-      ++i;
-      continue;
-    }
-    u64 end = i + 1;
-    while (end < text.length && pb_is_ident_part(static_cast<u8>(text.data[end]))) ++end;
-    string_view word{text.data + i, end - i};
-    u8 before = i > 0 ? static_cast<u8>(text.data[i - 1]) : ' ';
-    bool in_number = before == '&' || (before >= '0' && before <= '9');
-    if (c != '%' && !in_number && !is_one_of(word, "MOD AND OR XOR NOT SHL SHR")) return false;
-    i = end;
-  }
-  return true;
-}
-
-// The length n written after the '*' of a fixed text: a number or a
-// constant expression of equates (STRING * %N); 0 when it is none, or not
-// above 0.
+// The length n written after the '*' of a fixed text: a number or any
+// constant expression (an equate, a CONST, an ENUM member: STRING * %N),
+// read with the names of the routine being lowered in sight, so that its
+// variables are no constants; 0 when it is none, or not above 0.
 i64 fixed_length_of(pb_frontend* fe, string_view written) {
   bool ok = false;
   i64 n = pb_parse_i64_sv(written, &ok);
-  if (!ok && fe && fe->module && names_only_equates(written)) {
+  if (!ok && fe && fe->module) {
     comp_status ignored{};
-    ok = pb_fold_constant_text(&ignored, fe, written, &n);
+    ok = fe->lowering ? pb_fold_constant_int(fe->lowering, written, &n)
+                      : pb_fold_constant_text(&ignored, fe, written, &n);
   }
   return ok && n > 0 ? n : 0;
 }

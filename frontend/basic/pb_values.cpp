@@ -39,17 +39,6 @@ string_view routine_label(pb_lower_ctx* ctx, string_view hint, u32 counter) {
   return string_view{text, length};
 }
 
-// First record of the vector whose leading name equals `name` (ASCII case
-// ignored). Every record searched here starts with its name.
-template <typename T>
-T* find_by_name(vector* v, string_view name) {
-  for (u64 i = 0; i < v->count; ++i) {
-    T* row = vector_get<T>(v, i);
-    if (row && pb_sv_ieq(row->name, name)) return row;
-  }
-  return nullptr;
-}
-
 // Of the rows of one name, the first found stays (prefer(first, later)).
 struct keep_first {
   template <typename T>
@@ -482,17 +471,24 @@ pb_routine* pb_find_function(pb_frontend* fe, string_view name) {
                                                             &fe->routine_index, &fe->routines_indexed, name,
                                                             defined_over_declared)
                      : nullptr;
-  // A builtin written as the language spells it ("PARSE$") stays the
-  // builtin beside a routine of the program named without that suffix
-  // ("FUNCTION Parse"): the suffix is part of the builtin's name.
-  if (r && !pb_sv_ieq(name, r->name) && pb_builtin_is_known(name)) return nullptr;
+  // The routine hides every builtin of its key, however the call spells
+  // it (`FUNCTION Sgn&` and `Sgn(-2)`), but for a builtin whose suffix is
+  // part of its name: written so ("PARSE$") beside a routine of the program
+  // named without it ("FUNCTION Parse"), the call is the builtin's.
+  pb_type suffix{};
+  bool suffixed = pb_strip_suffix(name, &suffix).length != name.length;
+  if (r && suffixed && !pb_sv_ieq(name, r->name) && pb_builtin_is_known(name)) return nullptr;
   return r;
 }
+// Every type text and record use asks for a TYPE or TYPEDEF by name, every
+// statement whether its first word is a MACRO: each through a table.
 pb_typedef* pb_find_typedef(pb_frontend* fe, string_view name) {
-  return fe ? find_by_name<pb_typedef>(&fe->typedefs, name) : nullptr;
+  if (!fe || !fe->module) return nullptr;
+  return find_indexed<pb_typedef>(fe->module->arena, &fe->typedefs, &fe->typedef_index, &fe->typedefs_indexed, name);
 }
 pb_udt* pb_find_struct(pb_frontend* fe, string_view name) {
-  return fe ? find_by_name<pb_udt>(&fe->udts, name) : nullptr;
+  if (!fe || !fe->module) return nullptr;
+  return find_indexed<pb_udt>(fe->module->arena, &fe->udts, &fe->udt_index, &fe->udts_indexed, name);
 }
 namespace {
 
@@ -593,17 +589,37 @@ pb_label* pb_find_label(pb_lower_ctx* ctx, string_view name) {
                                 name);
 }
 pb_macro* pb_find_macro(pb_frontend* fe, string_view name) {
-  return fe ? find_by_name<pb_macro>(&fe->macros, name) : nullptr;
+  if (!fe || !fe->module) return nullptr;
+  return find_indexed<pb_macro>(fe->module->arena, &fe->macros, &fe->macro_index, &fe->macros_indexed, name);
 }
 pb_field_value* pb_find_struct_field_value(pb_var* var, string_view field) {
-  return var ? find_by_name<pb_field_value>(&var->field_values, field) : nullptr;
+  return var ? find_preferred<pb_field_value, pb_name_key>(&var->field_values, field, keep_first{}) : nullptr;
 }
 pb_udt* pb_record_of(pb_lower_ctx* ctx, const pb_var* var) {
   if (!ctx || !var || !var->has_storage || var->type.kind != PB_TYPE_UDT) return nullptr;
   return pb_find_struct(ctx->fe, var->type.name);
 }
 pb_udt_field* pb_find_udt_field(pb_udt* udt, string_view name) {
-  return udt ? find_by_name<pb_udt_field>(&udt->fields, name) : nullptr;
+  // A field is found by its name's key, as a variable is: `r.x` and `r.x&`
+  // reach the field declared `x&` (its suffix is its type).
+  if (!udt) return nullptr;
+  return find_indexed<pb_udt_field, pb_name_key>(udt->field_index.arena, &udt->fields, &udt->field_index,
+                                                 &udt->fields_indexed, name);
+}
+
+comp_status pb_field_of(comp_status* status, pb_lower_ctx* ctx, pb_udt* udt, string_view written, text_span span,
+                        const pb_udt_field** out) {
+  *out = nullptr;
+  if (!udt) return comp_status_ok(status);
+  const pb_udt_field* field = pb_find_udt_field(udt, written);
+  if (!field) return pb_report_named(status, ctx, span, "no field of that name in the record's TYPE", written);
+  // `r.n%` of a field declared `n AS STRING * 4`: the suffix names another
+  // type than the field's.
+  std::string what = "the field " + std::string(field->name.data, field->name.length) + " is";
+  if (pb_refuse_suffix_of_use(status, ctx->fe, written, field->type, what.c_str(), span))
+    return comp_status_fail(status, STATUS_REPORTED, "suffix of another type");
+  *out = field;
+  return comp_status_ok(status);
 }
 
 namespace {

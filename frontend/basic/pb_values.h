@@ -92,6 +92,9 @@ inline constexpr u32 PB_MAX_EXPRESSION_DEPTH = 256;
 // Equates folded inside one another, each naming one written further down:
 // a longer chain is not followed, so it cannot exhaust the compiler's stack.
 inline constexpr u32 PB_MAX_EQUATE_FOLD_DEPTH = 256;
+// A variable read where a constant is read (a constant's value, a fixed
+// length in a routine): its value is known only at run time.
+inline constexpr const char* PB_KNOWN_AT_RUN_TIME = "a variable is no constant: its value is known only at run time";
 
 void pb_expr_next(pb_expr_lexer* lexer);
 void pb_expr_skip_space(pb_expr_lexer* lexer);

@@ -143,6 +143,10 @@ struct pb_var {
   u8 by_reference;
   u8 is_global;
   u8 is_constant;  // a CONST of the routine: no statement stores into it
+  // A CONST whose value is a constant (`CONST Stride = 3`, one of other
+  // constants): the constant, which every read of the CONST is. Null for a
+  // CONST whose value reads a variable, which is read from its place.
+  const pb_value* constant_value;
   // Arrays (kind 12). A dynamic array keeps its lower bound at run time in
   // the slot (or GLOBAL's global) `array_lower` beside `array_data` and
   // `array_count`; a fixed array has `element_count` elements in its

@@ -669,14 +669,23 @@ comp_status pb_predeclare_function_vars(comp_status* status, pb_lower_ctx* ctx) 
   // that each routine does not read all the lines before it again.
   KX_TRY(pb_collect_global_lines(status, fe));
   KX_TRY(collect_global_shapes(status, fe));
+  // A GLOBAL line above the routine has one type in every routine: the
+  // constants of its type text are read without this routine's names.
+  pb_lower_ctx* lowering = fe->lowering;
+  fe->lowering = nullptr;
   for (u64 g = 0; g < fe->global_lines.count; ++g) {
     const pb_global_line* row = vector_get<pb_global_line>(&fe->global_lines, g);
     if (row->index >= first) break;
     pb_declaration_pass pass =
         row->module_level ? pb_declaration_pass::ahead_module_global : pb_declaration_pass::ahead_other_routine;
     fe->read_line = row->index + 1;
-    KX_TRY(predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, row->index), false, pass));
+    comp_status declared = predeclare_line(status, ctx, vector_get<pb_line>(&fe->lines, row->index), false, pass);
+    if (!comp_status_is_ok(declared)) {
+      fe->lowering = lowering;
+      return declared;
+    }
   }
+  fe->lowering = lowering;
   pb_routine_state* state = pb_routine_state_of(ctx);
   for (u64 i = first; i < end; ++i) {
     u64 block_end = foreign_block_end(fe, i, end);

@@ -16,7 +16,9 @@ Places: every statement that stores into a named place is read from the
 front end's statement table (the rows whose lowering reaches the
 store-target lookup), and each is given an array written without its
 subscript, a record, a CONST (of the routine and of the program) and an
-equate (%N and $T). Each form is compiled alone, compile-only: it must be
+equate (%N and $T). A BYREF argument is given the array and the record,
+which are refused as the stores are; a constant given to it is lent as a
+temporary copy, as a literal is, and must build. Each form is compiled alone, compile-only: it must be
 refused at its own line, naming the place and saying what it is (an array,
 a record, a constant), whichever check refuses it: the store-target lookup,
 the statement's own check of its place's kind, or the conversion of the
@@ -176,8 +178,10 @@ CONSTANT_FORMS = {
 # The other rows of TRY's lowering: its blocks, whose place is CATCH's.
 WITHOUT_NAMED_PLACE = {"TRY", "END TRY", "FINALLY"}
 # Stores that are no statement row of their own: the assignment, and a
-# BYREF argument the routine called may change.
-OTHER_FORMS = {"assignment": ["{x} = 1", "{x} = {x} + 1"], "BYREF argument": ["zzBump {x}", "CALL zzBump({x})"]}
+# BYREF argument the routine called may change (the array and the record:
+# a constant is lent as a copy).
+OTHER_FORMS = {"assignment": ["{x} = 1", "{x} = {x} + 1"]}
+LENT_FORMS = {"BYREF argument": ["zzBump {x}", "CALL zzBump({x})"]}
 # The statements that take a whole record: a record is their place.
 TAKES_RECORD = {"GET #"}
 
@@ -195,6 +199,9 @@ PLACES = [
     ("text equate", [], ['$T = "t"'], "$T", "a constant", True),
 ]
 CONSTANT_PLACES = [p for p in PLACES if p[4] == "a constant"]
+OTHER_PLACES = [p for p in PLACES if p[4] != "a constant"]
+# A numeric constant lent to zzBump's BYREF LONG: a copy the routine changes.
+LENT_PLACES = [p for p in CONSTANT_PLACES if p[0] != "text equate"]
 
 
 def table_text(name, start):
@@ -231,6 +238,7 @@ def place_forms():
     forms = []
     statements = [(s, w, PLACES) for s, w in list(STORE_FORMS.items()) + list(OTHER_FORMS.items())]
     statements += [(s, w, CONSTANT_PLACES) for s, w in CONSTANT_FORMS.items()]
+    statements += [(s, w, OTHER_PLACES) for s, w in LENT_FORMS.items()]
     for statement, written, places in sorted(statements):
         for form in written:
             for place in places:
@@ -275,6 +283,16 @@ def check_form(korvex, work, index, statement, form, place):
     return problems, "%s: %s" % (key, message.replace(place[3], "X"))
 
 
+def check_lent(korvex, work, index, form, place):
+    """A constant given to a BYREF parameter builds: it is lent a copy."""
+    text, _ = form_program(form, place)
+    problem, found = compile_refusals(korvex, work, "lent%d" % index, text)
+    if problem or found:
+        return ["BYREF argument: %s on %s: refused, but a constant is lent as a copy: %s"
+                % (form.format(x="X"), place[0], problem or found[0][1])]
+    return []
+
+
 def main():
     args = parse_options(__doc__, lambda ap: None)
     work = args.work or tempfile.mkdtemp(prefix="basic-keys-places-")
@@ -284,6 +302,9 @@ def main():
     problems += ["statement %s stores into a named place and has no form here" % r for r in missing]
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
         results = list(pool.map(lambda f: check_form(args.korvex, work, f[0], *f[1]), enumerate(forms)))
+        lent = [(form, place) for forms_of in LENT_FORMS.values() for form in forms_of for place in LENT_PLACES]
+        for found in pool.map(lambda f: check_lent(args.korvex, work, f[0], *f[1]), enumerate(lent)):
+            problems += found
     refusals = []
     for found, refusal in results:
         problems += found

@@ -57,8 +57,8 @@ FUNCTION PBMAIN() AS LONG
   s = "x,42,y"
   PARSE s, ",", a, n, b
   PRINT "parse [" + a + "] " + STR$(n) + " [" + b + "]"
-  PARSE s, ",", a, , b BINARY
-  PRINT "parse skips an empty item [" + a + "] [" + b + "]"
+  PARSE s, ",", a, b BINARY
+  PRINT "parse binary [" + a + "] [" + b + "]"
   s = "7;-8"
   PARSE s, ";", q, n
   PRINT "parse numbers" + STR$(q) + STR$(n)

@@ -642,7 +642,13 @@ TEST_F(PbDeclare, DeclarationStatements) {
   EXPECT_FALSE(var("big")->is_dynamic_array);
   ASSERT_TRUE(comp_status_is_ok(declare("DIM huge(99999) AS LONG")));
   EXPECT_TRUE(var("huge")->is_dynamic_array);
-  ASSERT_TRUE(comp_status_is_ok(declare("DIM h(2+3) AS LONG")));
+  // A bound written as a constant expression is as constant as a number;
+  // one that reads a variable makes a dynamic array.
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM c5(2+3) AS LONG")));
+  EXPECT_FALSE(var("c5")->is_dynamic_array);
+  EXPECT_EQ(var("c5")->element_count, 6u);
+  ASSERT_TRUE(comp_status_is_ok(declare("LOCAL m AS LONG")));
+  ASSERT_TRUE(comp_status_is_ok(declare("DIM h(m + 3) AS LONG")));
   EXPECT_TRUE(var("h")->is_dynamic_array);
   ASSERT_TRUE(comp_status_is_ok(declare("DIM s& AS LONG")));
   EXPECT_EQ(var("s")->type.kind, PB_TYPE_LONG);

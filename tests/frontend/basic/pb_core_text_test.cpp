@@ -555,14 +555,16 @@ TEST_F(PbDeclarations, NumericEquatesAreFoldedOnce) {
       load("%MASK = &HFF\n%LIMIT = %BASE * 2 + &O10\n%BASE = 10\n%BITS = &B1010 OR &H100\n"
            "%SELF = %SELF + 1\n%WORD = abc\n%PI = 3.5\n%QUARTER = %BASE / 4\n%TEXT = \"t\"\n$S = &H10\n"
            "CONST C = %MASK AND &H0F\n#DEFINE D %BASE - 1\n"
-           "ENUM Flags\nfa = &H10\nfb\nfc = %BASE SHL 2\nfd = %LATER\nfe\nff = 1\nEND ENUM\n%LATER = 3\n")));
+           "ENUM Flags\nfa = &H10\nfb\nfc = %BASE SHL 2\nfd = %LATER\nfe\nff = 1\nfg = nowhere\nfh\n"
+           "fi = %PI\nEND ENUM\n%LATER = 3\n")));
   EXPECT_TRUE(messages().empty());
   struct row {
     const char* name;
     i64 value;
   };
   const row numbers[] = {{"MASK", 255}, {"LIMIT", 28}, {"BASE", 10}, {"BITS", 266}, {"C", 15},
-                         {"D", 9},      {"fa", 16},    {"fb", 17},   {"fc", 40},   {"ff", 1}};
+                         {"D", 9},      {"fa", 16},    {"fb", 17},   {"fc", 40},   {"fd", 3},
+                         {"fe", 4},     {"ff", 1}};
   for (const row& r : numbers) {
     const pb_equate* e = pb_find_equate(&fe_, v(r.name));
     ASSERT_NE(e, nullptr) << r.name;
@@ -571,10 +573,11 @@ TEST_F(PbDeclarations, NumericEquatesAreFoldedOnce) {
   }
   EXPECT_EQ(pb_find_equate(&fe_, v("SELF"))->fold, PB_EQUATE_NOT_CONSTANT);
   EXPECT_EQ(pb_find_equate(&fe_, v("WORD"))->fold, PB_EQUATE_NOT_CONSTANT);
-  // An ENUM member is numbered where it stands: one written further down
-  // is no constant there, nor are the members counted on from it.
-  EXPECT_EQ(pb_find_equate(&fe_, v("fd"))->fold, PB_EQUATE_NOT_CONSTANT);
-  EXPECT_EQ(pb_find_equate(&fe_, v("fe"))->fold, PB_EQUATE_NOT_CONSTANT);
+  // An ENUM member may name an equate written further down, as an equate
+  // may (fd, and fe counted on from it); one whose value is no constant,
+  // or no whole number, has none, nor have the members counted on from it.
+  for (const char* name : {"fg", "fh", "fi"})
+    EXPECT_EQ(pb_find_equate(&fe_, v(name))->fold, PB_EQUATE_NOT_CONSTANT) << name;
   const std::pair<const char*, double> floats[] = {{"PI", 3.5}, {"QUARTER", 2.5}};
   for (const auto& [name, value] : floats) {
     const pb_equate* e = pb_find_equate(&fe_, v(name));

@@ -115,10 +115,10 @@ TEST_F(PbLibString, ByReferenceTargetsAreReadAndWrittenThroughTheReference) {
   }
 }
 
-TEST_F(PbLibString, ParseNumbersFieldsAndSkipsEmptyItems) {
+TEST_F(PbLibString, ParseNumbersFields) {
   pb_lib_result r = run(
       "DIM s AS STRING\nDIM a AS LONG\nDIM b AS LONG\n"
-      "PARSE s, \",\", a, , b\n"
+      "PARSE s, \",\", a, b\n"
       "PARSE s, \";\", a, bBINARY\n"
       "PARSE s, \",\", a%, other, b\n");
   EXPECT_TRUE(r.messages.empty());
@@ -152,8 +152,7 @@ TEST_F(PbLibString, ParseNumbersFieldsAndSkipsEmptyItems) {
     const std::string field = std::to_string(texts_at + k);
     expected.insert(expected.end(), {read, "bestof_val(" + field + ")", "bestof_str_free(" + field + ")"});
   };
-  // Field numbers: 1 and 2 for the first statement (the empty item is
-  // skipped); the binary form passes the text's length last; the third
+  // Field numbers: 1 and 2 for the first statement; the binary form passes the text's length last; the third
   // statement fills a variable it makes, other, with field 2 (a name
   // written nowhere before, as an assignment makes it) and b with field 3.
   add("bestof_parse_field(0, \",\", 1)", 1);

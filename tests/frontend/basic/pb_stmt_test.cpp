@@ -117,12 +117,8 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
     const char* lines;
     const char* message;  // "line:column: text", the header being line 2 after `before`
   } rows[] = {
-      {"", "DIM a(5) AS LONG\na(6) = 1\n", "4:1: array subscript out of range"},
-      {"", "DIM a(5) AS LONG\nPRINT a(-1)\n", "4:1: array subscript out of range"},
-      {"", "DIM a(2 TO 5) AS LONG\na(1) = 1\n", "4:1: array subscript out of range"},
       {"", "DIM a(5 TO 2) AS LONG\n", "3:1: array lower bound above its upper bound"},
       {"", "DIM m(2, 3) AS LONG\nm(1) = 1\n", "4:1: wrong number of array subscripts 'm'"},
-      {"", "DIM m(2, 3) AS LONG\nPRINT m(1, 4)\n", "4:1: array subscript out of range"},
       {"", "DIM a(3) AS LONG\na(1, 1) = 1\n", "4:1: array has one dimension 'a'"},
       {"", "LOCAL n AS LONG\nDIM m(n, 3) AS LONG\n", "4:1: an array of several dimensions needs constant bounds"},
       {"", "DIM m(2, 3) AS LONG\nPRINT UBOUND(m, 3)\n", "4:1: the array has no such dimension"},
@@ -230,6 +226,31 @@ TEST_F(PbStmt, UnsoundFormsAreRefused) {
     ASSERT_FALSE(result.messages.empty()) << r.lines;
     EXPECT_EQ(result.messages[0], r.message) << r.lines;
     EXPECT_EQ(result.messages.size(), 1u) << r.lines << result.messages.back();
+  }
+}
+
+// A constant subscript outside a fixed array's bounds is no refusal: the
+// access takes the checked way, which raises error 9 when it runs, and the
+// line gets one warning naming the array and its bounds as declared (a
+// negative lower bound and every dimension of several).
+TEST_F(PbStmt, ConstantSubscriptsOutsideTheBoundsWarnAndRaiseErrorNine) {
+  struct row {
+    const char* lines;
+    const char* warning;
+  } rows[] = {
+      {"DIM a(5) AS LONG\na(6) = 1\n", "4:1: subscript (6) is outside the array's bounds (0 TO 5): error 9 is raised when it runs 'a'"},
+      {"DIM a(5) AS LONG\nPRINT a(-1)\n", "4:1: subscript (-1) is outside the array's bounds (0 TO 5): error 9 is raised when it runs 'a'"},
+      {"DIM a(2 TO 5) AS LONG\na(1) = 1\n", "4:1: subscript (1) is outside the array's bounds (2 TO 5): error 9 is raised when it runs 'a'"},
+      {"DIM a(-3 TO 4) AS STRING\nPRINT a(-4)\n", "4:1: subscript (-4) is outside the array's bounds (-3 TO 4): error 9 is raised when it runs 'a'"},
+      {"DIM m(2, 3) AS LONG\nPRINT m(1, 4)\n", "4:1: subscript (1, 4) is outside the array's bounds (0 TO 2, 0 TO 3): error 9 is raised when it runs 'm'"},
+  };
+  for (const row& r : rows) {
+    TearDown();
+    SetUp();
+    auto result = body(r.lines);
+    EXPECT_EQ(result.messages, std::vector<std::string>{r.warning}) << r.lines;
+    EXPECT_TRUE(comp_status_is_ok(result.status)) << r.lines;
+    EXPECT_TRUE(has(result.ir, "bestof_throw,9")) << result.ir;
   }
 }
 
@@ -442,12 +463,15 @@ TEST_F(PbStmt, IncludeAboveTheSizeLimitIsReported) {
   EXPECT_EQ(r.messages[0], "3:1: INCLUDE file too large");
 }
 
-TEST_F(PbStmt, IncludeOnceReadsAFileOnceWhateverItsCase) {
-  std::string path = std::string(KORVEX_TEST_TMP) + "/pb_once.inc";
+// ONCE knows a file by the file its name reaches: a name with "./" in it,
+// or with backslashes, is the same file.
+TEST_F(PbStmt, IncludeOnceReadsAFileOnceWhateverItsSpelling) {
+  std::string dir = std::string(KORVEX_TEST_TMP);
+  std::string path = dir + "/pb_once.inc";
   std::ofstream(path) << "PRINT 41\r\n\r\nPRINT 42";
-  std::string upper = path;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  auto r = body("#INCLUDE ONCE \"" + path + "\"\n#INCLUDE ONCE \"" + upper + "\"\n");
+  std::string dotted = dir + "/./pb_once.inc", backslashed = dir + "\\pb_once.inc";
+  auto r = body("#INCLUDE ONCE \"" + path + "\"\n#INCLUDE ONCE \"" + dotted + "\"\n#INCLUDE ONCE \"" + backslashed +
+                "\"\n");
   EXPECT_TRUE(r.messages.empty()) << r.messages[0];
   size_t first = r.ir.find("write_i64,42");
   ASSERT_NE(first, std::string::npos) << r.ir;
