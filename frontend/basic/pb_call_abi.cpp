@@ -536,6 +536,11 @@ comp_status pb_abi_check_routines(comp_status* status, pb_frontend* fe) {
     if (r->runs_on_thread)
       if (std::string why = thread_refusal(r); !why.empty())
         KX_TRY(pb_diag_named(status, fe, r->span, why.c_str(), r->name));
+    // A DLL's entry runs its PBMAIN when the DLL is loaded, with nothing to
+    // give it (pb_outside.h).
+    if (fe->is_dll && !r->declare_only && pb_sv_ieq_cstr(r->name, "PBMAIN") && r->params.count > 0)
+      KX_TRY(pb_diag_named(status, fe, r->span, "PBMAIN of a DLL runs when the DLL is loaded and takes no parameters",
+                           r->name));
     // A FUNCTION of the program gives a number or a text: its result
     // variable cannot hand a record over.
     if (!r->declare_only && !r->is_sub && r->return_type.kind == PB_TYPE_UDT) {

@@ -239,9 +239,6 @@ comp_status pb_lower_dll_parts(comp_status* status, pb_frontend* fe) {
     string_view symbol{};
     if (routine) KX_TRY(pb_outside_entry(status, fe, routine, &symbol));
   }
-  if (const pb_routine* main = dll_main(fe); main && main->params.count > 0)
-    return pb_diag_named(status, fe, main->span,
-                         "PBMAIN of a DLL runs when the DLL is loaded and takes no parameters", main->name);
   string_view release{};
   KX_TRY(lower_release_routine(status, fe, &release));
   return make_dll_entry(status, fe, release);

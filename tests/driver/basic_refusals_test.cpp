@@ -1245,6 +1245,9 @@ TEST(BasicRefusals, ValuesThatCannotCrossACall) {
        "lib_record_result.bas:4:1: error: a TYPE R result cannot cross to or from code another compiler built 'G'"},
       {"export_cux.bas", "#COMPILE DLL\nFUNCTION E(BYVAL c AS CUX) EXPORT AS LONG\nEND FUNCTION\n",
        "export_cux.bas:2:1: error: a BYVAL CUX parameter cannot cross to or from code another compiler built 'c'"},
+      {"dll_main_parameters.bas", "#COMPILE DLL\nFUNCTION PBMAIN(BYVAL n AS LONG) AS LONG\nEND FUNCTION\n",
+       "dll_main_parameters.bas:2:1: error: PBMAIN of a DLL runs when the DLL is loaded and takes no parameters "
+       "'PBMAIN'"},
       {"export_variant_result.bas", "#COMPILE DLL\nFUNCTION E() EXPORT AS VARIANT\nEND FUNCTION\n",
        "export_variant_result.bas:2:1: error: a VARIANT result cannot cross to or from code another compiler built "
        "'E'"},
