@@ -4,6 +4,7 @@
 #include "frontend/basic/pb_outside.h"
 
 #include <string>
+#include <vector>
 
 #include "frontend/basic/pb_call_abi.h"
 #include "frontend/basic/pb_lower.h"
@@ -32,10 +33,9 @@ struct made_function {
     string_view label = sv(name);
     return ir_function_create_block(function, &label);
   }
-  ir_value call(const char* callee, ir_type result, const ir_value* args, u64 count, const text_span& span) {
-    string_view name = sv(callee);
+  ir_value call(string_view callee, ir_type result, const ir_value* args, u64 count, const text_span& span) {
     ir_value out{};
-    ir_builder_emit_call(&out, &b, &name, &result, args, count, &span);
+    ir_builder_emit_call(&out, &b, &callee, &result, args, count, &span);
     return out;
   }
   // The status of the whole build: the builder keeps its first failure.
@@ -67,18 +67,17 @@ comp_status make_outside_entry(comp_status* status, pb_frontend* fe, const pb_ro
   if (!entry) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC outside entry");
   ir_builder_set_block(&made.b, entry);
   ir_type i64 = pb_ir_i64(), ptr = pb_ir_ptr();
-  ir_value floor = made.call("bestof_boundary_enter", i64, nullptr, 0, span);
+  ir_value floor = made.call(sv("bestof_boundary_enter"), i64, nullptr, 0, span);
   std::vector<ir_value> args(count);
   for (u64 i = 0; i < count; ++i) ir_builder_emit_arg(&args[i], &made.b, static_cast<u32>(i), &types[i], &span);
-  ir_value given = made.call(std::string(routine->name.data, routine->name.length).c_str(), result, args.data(),
-                             count, span);
-  made.call("bestof_boundary_leave", pb_ir_void(), &floor, 1, span);
+  ir_value given = made.call(routine->name, result, args.data(), count, span);
+  made.call(sv("bestof_boundary_leave"), pb_ir_void(), &floor, 1, span);
   if (gives_text(routine)) {
     // The routine's own address tells its kept text from other routines'.
     ir_value kept[2]{};
     ir_value_make_global(&kept[0], &routine->name, &ptr);
     kept[1] = given;
-    given = made.call("bestof_result_keep", ptr, kept, 2, span);
+    given = made.call(sv("bestof_result_keep"), ptr, kept, 2, span);
   }
   return made.finish(status, ir_builder_emit_return(status, &made.b, 1, &given, &span));
 }
@@ -152,7 +151,7 @@ comp_status make_dll_entry(comp_status* status, pb_frontend* fe, string_view rel
   // Loaded: PBMAIN runs once (with the GLOBAL initializers it runs first).
   ir_builder_set_block(&made.b, attach);
   if (const pb_routine* main = dll_main(fe))
-    made.call("PBMAIN", pb_abi_result_type(main), nullptr, 0, span);
+    made.call(main->name, pb_abi_result_type(main), nullptr, 0, span);
   KX_TRY(ir_builder_emit_return(status, &made.b, 1, &one, &span));
 
   ir_builder_set_block(&made.b, not_attach);
@@ -164,14 +163,14 @@ comp_status make_dll_entry(comp_status* status, pb_frontend* fe, string_view rel
   ir_builder_emit_cmp(&unloaded, &made.b, IR_OP_CMP_EQ, &reserved, &none, &span);
   KX_TRY(ir_builder_emit_cond_branch(status, &made.b, &unloaded, unload, done, &span));
   ir_builder_set_block(&made.b, unload);
-  if (release.length > 0) made.call(std::string(release.data, release.length).c_str(), pb_ir_void(), nullptr, 0, span);
-  made.call("bestof_module_detach", pb_ir_void(), nullptr, 0, span);
+  if (release.length > 0) made.call(release, pb_ir_void(), nullptr, 0, span);
+  made.call(sv("bestof_module_detach"), pb_ir_void(), nullptr, 0, span);
   KX_TRY(ir_builder_emit_branch(status, &made.b, done, &span));
 
   ir_builder_set_block(&made.b, not_detach);
   KX_TRY(branch_on_reason(status, made, reason, 3, thread_end, done, span));
   ir_builder_set_block(&made.b, thread_end);
-  made.call("bestof_thread_detach", pb_ir_void(), nullptr, 0, span);
+  made.call(sv("bestof_thread_detach"), pb_ir_void(), nullptr, 0, span);
   KX_TRY(ir_builder_emit_branch(status, &made.b, done, &span));
 
   ir_builder_set_block(&made.b, done);
