@@ -478,11 +478,11 @@ comp_status link_failed(comp_status* status, zoz_result result, const char* mess
 }
 
 // The entry the link asks for: --entry; else a BASIC DLL's own entry; else
-// the first of PBMAIN, main, _main
-// and pilot_main that the main object names, else that any loaded object
-// defines; else the entry routine of the main program's language, which the
-// linker then reports as missing. With objects only and none of the names
-// defined, nothing is asked for and the linker looks for main, _start or start.
+// the first of PBMAIN, main, _main and pilot_main that the main object
+// names, else that any loaded object defines; else the entry routine of the
+// main program's language, which the linker then reports as missing. With
+// objects only and none of the names defined, nothing is asked for and the
+// linker looks for main, _start or start.
 string_view choose_entry(pipeline* p, const link_session* session) {
   const options& opts = p->options;
   if (opts.entry_symbol.length) return opts.entry_symbol;

@@ -304,7 +304,8 @@ void bestof_boundary_leave(i64 floor) {
 }
 
 static u64 rt_kept_place(const rt_kept_result* table, u64 capacity, const void* routine) {
-  u64 place = (((u64)routine >> 4) * 0x9E3779B97F4A7C15ull) & (capacity - 1);
+  u64 hash = (u64)routine * 0x9E3779B97F4A7C15ull;
+  u64 place = (hash ^ (hash >> 29)) & (capacity - 1);
   while (table[place].routine && table[place].routine != routine) place = (place + 1) & (capacity - 1);
   return place;
 }
@@ -370,6 +371,7 @@ void bestof_thread_detach(void) {
  * slot, so a DLL loaded and unloaded over and over takes nothing with it. */
 void bestof_module_detach(void) {
   rt_error_state* state;
+  if (!rt_tls_index_plus_one) return; /* no thread ever had a state */
   bestof__rt_lock(&rt_tls_lock);
   state = rt_states;
   rt_states = (rt_error_state*)RT_NULL;
@@ -379,6 +381,6 @@ void bestof_module_detach(void) {
     rt_state_release(state);
     state = next;
   }
-  if (rt_tls_index_plus_one && rt_tls_free) rt_tls_free(rt_tls_index_plus_one - 1);
+  if (rt_tls_free) rt_tls_free(rt_tls_index_plus_one - 1);
   rt_tls_index_plus_one = 0;
 }
