@@ -19,6 +19,7 @@
 #include "frontend/basic/pb_containers.h"
 #include "frontend/c/c_frontend.h"
 #include "frontend/basic/pb_lower.h"
+#include "linker/directives64.h"
 #include "linker/linker64.h"
 #include "object/coff_writer.h"
 #include "runtime_library/crt_exports.h"
@@ -304,18 +305,16 @@ bool pipeline_linker_has_defined_symbol(const zoz_linker* linker, string_view na
   return false;
 }
 
-// The imports that a BASIC program declares, under the DLL it names.
-zoz_result pipeline_register_pb_declared_imports(pipeline* p, zoz_linker* linker) {
-  if (!p || !linker) return ZOZ_INVALID_ARGUMENT;
-  const auto* info = static_cast<const pb_build_info*>(p->pb_info);
-  if (!info) return ZOZ_OK;
-  for (u64 i = 0; i < info->imports.count; ++i) {
+std::string pipeline_import_directives(const pipeline* p) {
+  const auto* info = p ? static_cast<const pb_build_info*>(p->pb_info) : nullptr;
+  std::string text;
+  for (u64 i = 0; info && i < info->imports.count; ++i) {
     const auto* row = vector_get<pb_build_import>(&info->imports, i);
     if (row->dll.length == 0 || row->symbol.length == 0) continue;
-    zoz_result r = zoz_import_table_add_symbol(&linker->imports, &row->dll, &row->symbol, row->ordinal, row->by_ordinal);
-    if (r != ZOZ_OK) return r;
+    if (!text.empty()) text += ' ';
+    text += zoz_import_directive(row->dll, row->symbol, row->ordinal, row->by_ordinal != 0);
   }
-  return ZOZ_OK;
+  return text;
 }
 
 namespace {
@@ -331,12 +330,16 @@ const char* default_import_dll(void* context, string_view name) {
   return pipeline_default_import_dll_for_symbol(static_cast<default_imports*>(context)->p, name);
 }
 
-// Before the link: the imports a BASIC program declares, then the import
-// slots ("__imp_X") that the loaded objects name, defined or not, that a
-// default list holds: the generated run-time object defines its own, whose
-// import data the linker builds anew from these names.
-zoz_result register_default_imports(pipeline* p, zoz_linker* linker, default_imports* defaults) {
-  zoz_result r = pipeline_register_pb_declared_imports(p, linker);
+// Before the link: the imports the loaded objects' directives ask for (a
+// BASIC program's DECLARE ... LIB, whichever input of the run it comes
+// from), then the import slots ("__imp_X") that the loaded objects name,
+// defined or not, that a default list holds: the generated run-time object
+// defines its own, whose import data the linker builds anew from these
+// names. An archive member's directives are read when the linker pulls it in.
+zoz_result register_default_imports(zoz_linker* linker, default_imports* defaults) {
+  zoz_result r = ZOZ_OK;
+  for (u64 i = 0; r == ZOZ_OK && i < linker->objects.count; ++i)
+    r = zoz_linker_register_directive_imports(linker, zoz_linker_object_at(linker, i));
   for (u64 i = 0; r == ZOZ_OK && i < linker->objects.count; ++i) {
     const zoz_object_file* object = zoz_linker_object_at(linker, i);
     for (u64 j = 0; r == ZOZ_OK && j < object->symbols.count; ++j) {
@@ -482,14 +485,20 @@ comp_status link_failed(comp_status* status, zoz_result result, const char* mess
   return comp_status_fail(status, STATUS_LINK, message);
 }
 
-// The entry the link asks for: --entry; else the first of PBMAIN, main, _main
-// and pilot_main that the main object names, else that any loaded object
-// defines; else the entry routine of the main program's language, which the
-// linker then reports as missing. With objects only and none of the names
-// defined, nothing is asked for and the linker looks for main, _start or start.
+// The entry the link asks for: --entry; else a BASIC DLL's own entry; else
+// the first of PBMAIN, main, _main and pilot_main that the main object
+// names, else that any loaded object defines; else the entry routine of the
+// main program's language, which the linker then reports as missing. With
+// objects only and none of the names defined, nothing is asked for and the
+// linker looks for main, _start or start.
 string_view choose_entry(pipeline* p, const link_session* session) {
   const options& opts = p->options;
   if (opts.entry_symbol.length) return opts.entry_symbol;
+  // A BASIC DLL starts at the entry its front end made, which runs PBMAIN.
+  if (pipeline_image_is_dll(p)) {
+    const auto* info = static_cast<const pb_build_info*>(p->pb_info);
+    if (info->dll_entry.length) return info->dll_entry;
+  }
   static constexpr const char* kNames[] = {"PBMAIN", "main", "_main", "pilot_main"};
   if (session->user_object) {
     for (const char* candidate : kNames) {
@@ -514,8 +523,11 @@ string_view choose_entry(pipeline* p, const link_session* session) {
 // -v after a link, in the user's words: the image, the objects that went
 // in, where the program starts and what it imports from each DLL.
 void say_linked(const std::string& output, const link_session& session, string_view entry) {
-  // A C program's start routine is the run time's: the program starts at main.
+  // A C program's start routine is the run time's: the program starts at
+  // main. A BASIC DLL's entry is the compiler's own, which runs PBMAIN.
   if (sv_equal(entry, sv(kCStartName))) entry = sv("main");
+  const auto* info = static_cast<const pb_build_info*>(session.p->pb_info);
+  if (info && info->dll_entry.length && sv_equal(entry, info->dll_entry)) entry = sv("its DLL entry");
   std::string imports;
   const zoz_vector& dlls = session.linker.imports.dlls;
   for (u64 i = 0; i < dlls.count; ++i) {
@@ -813,14 +825,16 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
   if (zoz_linker_init(&session.linker, &target, &link_options, p->arena, &p->diagnostics) != ZOZ_OK)
     return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_link_outputs: linker init");
   if (link_options.image_kind == 1) {
-    // Exports of a DLL the program asked for; an export without its own
-    // name is exported under the routine's name.
+    // Exports of a DLL the program asked for, each the address of the
+    // routine's outside entry; an export without its own name is exported
+    // under the routine's name.
     const auto* info = static_cast<const pb_build_info*>(p->pb_info);
     for (u64 i = 0; i < info->exports.count; ++i) {
       const auto* row = vector_get<pb_build_export>(&info->exports, i);
       if (row->name.length == 0) continue;
       string_view exported = row->symbol.length ? row->symbol : row->name;
-      zoz_linker_add_export(&session.linker, &row->name, &exported, row->ordinal, row->has_ordinal);
+      string_view entry = row->entry.length ? row->entry : row->name;
+      zoz_linker_add_export(&session.linker, &entry, &exported, row->ordinal, row->has_ordinal);
     }
   }
   if (opts.verbose) std::fprintf(stderr, "linking %s\n", output.c_str());
@@ -943,7 +957,7 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
     session.linker.options.report_fault = report_link_fault;
     session.linker.options.report_context = &session;
     session.linker.options.entry_outside_program = entry_outside_program;
-    result = register_default_imports(p, &session.linker, &defaults);
+    result = register_default_imports(&session.linker, &defaults);
     // A fault the linker tells in its own words (a relocation it cannot
     // patch, two exports of one ordinal) is an error of the run like any other.
     std::vector<std::string> reports;

@@ -30,6 +30,10 @@ comp_status pipeline_link_outputs(comp_status* status, pipeline* p, string_view 
 // Whether the run's image is a DLL: a BASIC program that asked for one.
 bool pipeline_image_is_dll(const pipeline* p);
 
+// The linker directives that the object of the run's program carries: an
+// import for each DECLARE ... LIB of a BASIC program; empty for none.
+std::string pipeline_import_directives(const pipeline* p);
+
 // Default imports: the DLL that a symbol referenced by the objects is bound
 // to, or null when no list holds it. The CRT list depends on --crt.
 const char* pipeline_default_crt_dll_for_mode(const pipeline* p);

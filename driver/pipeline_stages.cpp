@@ -254,6 +254,18 @@ std::vector<std::string> pipeline_stage_ir_dump_paths(const options* opts, const
   return paths;
 }
 
+// The run's object, with the directives that tell a link of it which DLLs
+// its imports come from (".drectve", which no image keeps).
+static comp_status keep_object(comp_status* status, pipeline* p, coff_object* object) {
+  p->object = object;
+  const std::string directives = pipeline_import_directives(p);
+  if (directives.empty()) return comp_status_ok(status);
+  coff_section* section =
+      coff_object_add_section(object, ".drectve", COFF_SCN_LNK_INFO | COFF_SCN_LNK_REMOVE | COFF_SCN_ALIGN_1BYTES);
+  if (!section) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
+  return byte_buffer_append(status, &section->data, directives.data(), directives.size());
+}
+
 comp_status pipeline_stage_codegen(comp_status* status, pipeline* p) {
   if (!p || !p->module || !p->target) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "pipeline_codegen");
   const options& opts = p->options;
@@ -268,7 +280,7 @@ comp_status pipeline_stage_codegen(comp_status* status, pipeline* p) {
   if (!object) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
   s = pipeline_build_object(status, p->arena, machine, module_of(p), static_cast<ast_translation_unit*>(p->unit),
                             object);
-  if (comp_status_is_ok(&s)) p->object = object;
+  if (comp_status_is_ok(&s)) s = keep_object(status, p, object);
   return s;
 }
 
@@ -435,7 +447,7 @@ comp_status pipeline_stage_stream_finish(comp_status* status, pipeline* p, pipel
     if (!object) return comp_status_fail(status, STATUS_NO_MEMORY, "pipeline_build_object");
     s = pipeline_function_stream_finish(status, streamed->stream, module, static_cast<ast_translation_unit*>(p->unit),
                                         object);
-    if (comp_status_is_ok(&s)) p->object = object;
+    if (comp_status_is_ok(&s)) s = keep_object(status, p, object);
   }
   if (comp_status_is_ok(&s) && streamed->has_passes) {
     s = pass_manager_close_function_dumps(status, &streamed->manager, module);

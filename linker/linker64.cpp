@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "linker/directives64.h"
 #include "linker/export_directives64.h"
 #include "support/file_system.h"
 
@@ -499,6 +500,7 @@ static zoz_result zoz_linker_bind_unresolved(zoz_linker* linker, zoz_link_symbol
     if (zoz_linker_has_object(linker, &member->object)) return ZOZ_OK;
     zoz_result r = zoz_linker_add_object(linker, &member->object);
     if (r == ZOZ_OK) r = zoz_linker_register_long_import_member(linker, archive, &member->object);
+    if (r == ZOZ_OK) r = zoz_linker_register_directive_imports(linker, &member->object);
     *changed = true;
     return r;
   }

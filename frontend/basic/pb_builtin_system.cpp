@@ -12,6 +12,7 @@
 #include "frontend/basic/pb_call_abi.h"
 #include "frontend/basic/pb_builtin_fold.h"
 #include "frontend/basic/pb_lib.h"
+#include "frontend/basic/pb_outside.h"
 
 namespace korvex {
 
@@ -278,8 +279,9 @@ comp_status memory_strptr(comp_status* status, pb_builtin_args* call, pb_value* 
   return pb_builtin_ir_result(status, out, PB_VALUE_INT, &text);
 }
 
-// CODEPTR and FUNCPTR: the address of a user routine, under the name it was
-// declared with. Any other argument is refused: its address would be 0.
+// CODEPTR and FUNCPTR: the address of a user routine's outside entry
+// (pb_outside.h), through which code another compiler built calls it. Any
+// other argument is refused: its address would be 0.
 comp_status memory_codeptr(comp_status* status, pb_builtin_args* call, pb_value* out) {
   string_view name{};
   const pb_value* v = call->arg1;
@@ -297,9 +299,11 @@ comp_status memory_codeptr(comp_status* status, pb_builtin_args* call, pb_value*
   // given: a routine such code cannot call is refused here.
   if (std::string why = pb_abi_callback_refusal(routine); !why.empty())
     return pb_report_named(status, call->ctx, where, word + ": " + why, routine->name);
+  string_view entry{};
+  KX_TRY(pb_outside_entry(status, call->ctx->fe, routine, &entry));
   ir_value address{};
   ir_type ptr = pb_ir_ptr();
-  ir_value_make_global(&address, &routine->name, &ptr);
+  ir_value_make_global(&address, &entry, &ptr);
   return pb_builtin_ir_result(status, out, PB_VALUE_INT, &address);
 }
 

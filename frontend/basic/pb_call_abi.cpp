@@ -182,13 +182,14 @@ pb_value pb_abi_take_result(pb_lower_ctx* ctx, const pb_routine* routine, const 
              (pb_type_kind_holds_text(returns) && !is_foreign(routine))) {
     // A FUNCTION of the program hands its result text or VARIANT over to
     // the caller (its own result variable is not released when it returns;
-    // a STRINGZ * n result is a new text made from its buffer); a DLL's is
-    // not the program's to free.
+    // a STRINGZ * n result is a new text made from its buffer). A DLL's
+    // text stays the DLL's (a BASIC DLL's only until the routine's next
+    // call): the caller copies it at once.
     v.kind = PB_VALUE_STRING;
     v.is_variant = returns == PB_TYPE_VARIANT;
     pb_value_take_text_kind(&v, returns);
-    v.owned = !is_foreign(routine);
-    v.ir = result;
+    v.owned = 1;
+    v.ir = is_foreign(routine) ? pb_call_routine(ctx, "bestof_strdup", pb_ir_ptr(), {result}, &span) : result;
   } else if (returns == PB_TYPE_STRINGZ) {
     // An ASCIIZ result is the address of a text the routine keeps: the
     // caller takes a copy of the text (none for a null address), of a
@@ -540,6 +541,11 @@ comp_status pb_abi_check_routines(comp_status* status, pb_frontend* fe) {
     if (r->runs_on_thread)
       if (std::string why = thread_refusal(r); !why.empty())
         KX_TRY(pb_diag_named(status, fe, r->span, why.c_str(), r->name));
+    // A DLL's entry runs its PBMAIN when the DLL is loaded, with nothing to
+    // give it (pb_outside.h).
+    if (fe->is_dll && !r->declare_only && pb_sv_ieq_cstr(r->name, "PBMAIN") && r->params.count > 0)
+      KX_TRY(pb_diag_named(status, fe, r->span, "PBMAIN of a DLL runs when the DLL is loaded and takes no parameters",
+                           r->name));
     // A FUNCTION of the program gives a number or a text: its result
     // variable cannot hand a record over.
     if (!r->declare_only && !r->is_sub && r->return_type.kind == PB_TYPE_UDT) {

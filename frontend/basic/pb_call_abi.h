@@ -112,8 +112,9 @@ std::string pb_abi_callback_refusal(const pb_routine* routine);
 // results of DECLAREs with a LIB and of EXPORTed routines whose kind code
 // another compiler built cannot take, the parameter of a THREAD routine
 // that no thread can be handed, a FUNCTION of the program whose result is a
-// record, and a DECLARE that differs from the program's own routine of its
-// name (kinds, passing or count). Each message names the kind.
+// record, a DECLARE that differs from the program's own routine of its
+// name (kinds, passing or count), and a DLL's PBMAIN with parameters (its
+// load runs it with none). Each message names the kind.
 comp_status pb_abi_check_routines(comp_status* status, pb_frontend* fe);
 
 }  // namespace korvex

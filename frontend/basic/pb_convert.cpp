@@ -821,6 +821,19 @@ comp_status pb_emit_unwind_var_cleanup(comp_status* status, pb_lower_ctx* ctx, t
   return release_vars(status, ctx, span, false);
 }
 
+comp_status pb_emit_module_var_release(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span) {
+  if (var->type.kind != PB_TYPE_ARRAY) return release_one(status, ctx, var, span);
+  pb_type_kind element = var->type.element ? var->type.element->kind : PB_TYPE_INVALID;
+  // A routine's end leaves a GLOBAL's array alone; here its cells go.
+  if (var->is_dynamic_array && element != PB_TYPE_VARIANT) return pb_array_free_elements(status, ctx, var, span);
+  if (var->is_dynamic_array || element == PB_TYPE_VARIANT || !pb_type_kind_is_text(element))
+    return release_one(status, ctx, var, span);
+  ir_value count = pb_i64_const(static_cast<i64>(var->element_count));
+  ir_value args[3] = {var->storage, pb_i64_const(0), count};
+  call(ctx, "bestof_str_array_free", pb_ir_void(), args, 3, span);
+  return comp_status_ok(status);
+}
+
 bool pb_var_owns_releasable(pb_lower_ctx* ctx, const pb_var* var) {
   switch (var->type.kind) {
     case PB_TYPE_STRING:

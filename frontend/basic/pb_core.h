@@ -127,6 +127,9 @@ struct pb_frontend {
   // called first by every routine the program can be entered at; empty
   // when there are none.
   string_view global_init;
+  // A DLL's GLOBALs and STATICs whose cells hold what its unload releases,
+  // by the name of the cell (pb_note_module_owned).
+  std::map<std::string, pb_var> module_owned;
   // Records that live only while one routine is lowered (its variables,
   // frames, labels, argument lists); emptied after each routine. Nothing
   // the IR refers to is carved from it. Null: the module's arena.

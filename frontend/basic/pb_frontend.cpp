@@ -1,6 +1,7 @@
 // The BASIC front end's entry: the three passes over the whole source, the
 // build record for the driver, then one IR function per routine.
 #include "frontend/basic/pb_lower.h"
+#include "frontend/basic/pb_outside.h"
 
 namespace korvex {
 
@@ -33,6 +34,7 @@ comp_status init_frontend(comp_status* status, pb_frontend* fe, const source_fil
 comp_status fill_build_info(comp_status* status, pb_frontend* fe, pb_build_info* info) {
   arena* a = fe->module->arena;
   info->is_dll = fe->is_dll;
+  if (fe->is_dll) info->dll_entry = sv(PB_DLL_ENTRY);
   KX_TRY(vector_init(status, &info->exports, a, sizeof(pb_build_export), fe->exports.count));
   for (u64 i = 0; i < fe->exports.count; ++i) {
     pb_routine* routine = *vector_get<pb_routine*>(&fe->exports, i);
@@ -41,6 +43,8 @@ comp_status fill_build_info(comp_status* status, pb_frontend* fe, pb_build_info*
     row.name = routine->name;
     // "FUNCTION Add1 ALIAS "add_one" (...) EXPORT": exported under its alias.
     row.symbol = routine->alias.length > 0 ? routine->alias : routine->name;
+    row.entry = pb_outside_entry_name(fe, routine);
+    if (!row.entry.data) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC export");
     KX_TRY(vector_push(status, &info->exports, &row));
   }
   if (fe->asm_texts.count > 0) {
@@ -134,7 +138,11 @@ comp_status pb_frontend_build_ir_ex(comp_status* status, const source_file* sour
     if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);
     if (lowered) KX_TRY(hand_over(first_made));
   }
-  return comp_status_ok(status);
+  arena_reset(&scratch);
+  first_made = module->functions.count;
+  KX_TRY(pb_lower_dll_parts(status, &fe));
+  if (pb_errors_reported(&fe, errors_before)) return comp_status_ok(status);
+  return hand_over(first_made);
 }
 
 }  // namespace korvex

@@ -8,6 +8,7 @@
 #include "frontend/basic/pb_lower.h"
 #include "frontend/basic/pb_meta.h"
 #include "frontend/basic/pb_names.h"
+#include "frontend/basic/pb_outside.h"
 
 namespace korvex {
 
@@ -345,7 +346,7 @@ comp_status set_up_routine(comp_status* status, pb_lower_ctx* ctx) {
   if (!state->names) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC function");
   KX_TRY(pb_name_table_init(status, state->names, pb_scratch_arena(ctx), 16));
   bool refused = false;
-  if (!routine->initializes_globals)
+  if (!routine->initializes_globals && !routine->releases_module)
     KX_TRY(pb_define_routine_names(status, ctx->fe, state->names, *routine, routine->header_line, &refused));
   if (refused) return comp_status_fail(status, STATUS_REPORTED, "routine names");
   // A FUNCTION's result variable; a SUB gives back no value, and a
@@ -655,6 +656,7 @@ bool returns_may_leave_try(pb_lower_ctx* ctx, string_view text, std::vector<u8>*
 
 comp_status lower_body(comp_status* status, pb_lower_ctx* ctx) {
   if (ctx->routine->initializes_globals) return lower_global_initializers(status, ctx);
+  if (ctx->routine->releases_module) return pb_lower_module_release(status, ctx);
   const pb_frontend* fe = ctx->fe;
   u64 end = ctx->routine->end_line;
   if (end > fe->lines.count) end = fe->lines.count;

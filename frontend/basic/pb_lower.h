@@ -36,6 +36,9 @@ struct pb_build_import {
 struct pb_build_export {
   string_view name;
   string_view symbol;  // empty: same as name
+  // The symbol whose address is exported, the routine's outside entry
+  // (pb_outside.h); empty: the routine itself.
+  string_view entry;
   u8 has_ordinal;
   u32 ordinal;
 };
@@ -49,6 +52,8 @@ struct pb_build_asm {
 // IR module's arena. A vector left untouched keeps a zero record.
 struct pb_build_info {
   u8 is_dll;
+  // Where a DLL starts (its entry routine); empty for a program.
+  string_view dll_entry;
   vector imports;     // pb_build_import
   vector exports;     // pb_build_export
   vector asm_blocks;  // pb_build_asm

@@ -77,6 +77,9 @@ struct pb_routine {
   // The compiler's own routine that gives the GLOBALs declared outside every
   // routine the values of their initializers; it has no lines of its own.
   u8 initializes_globals;
+  // The compiler's own routine that a DLL's unload runs: it releases what
+  // the GLOBALs and STATICs own (pb_outside.h); no lines of its own either.
+  u8 releases_module;
 };
 
 // Where a numeric equate written as an expression stands: its value is read

@@ -326,6 +326,10 @@ void pb_note_lent_array(pb_lower_ctx* ctx, const pb_var* var, const ir_value& de
 // its text, VARIANT, container, the texts of its record or array, or its
 // dynamic array's block.
 bool pb_var_owns_releasable(pb_lower_ctx* ctx, const pb_var* var);
+// Releases what a GLOBAL's or STATIC's cells own, as a routine's end
+// releases a variable's (a dynamic array's block too, a fixed array's
+// texts and VARIANTs), and leaves the cells empty.
+comp_status pb_emit_module_var_release(comp_status* status, pb_lower_ctx* ctx, pb_var* var, text_span span);
 // The release of the routine's variables its end makes (pb_emit_string_var_
 // cleanup), for a routine an error leaves: a FUNCTION's result is released
 // too, since no caller takes it.

@@ -9,6 +9,7 @@
 #include "frontend/basic/pb_frontend.h"
 #include "frontend/basic/pb_lower.h"
 #include "frontend/basic/pb_names.h"
+#include "frontend/basic/pb_outside.h"
 
 namespace korvex {
 
@@ -787,8 +788,9 @@ comp_status bind_module_global(comp_status* status, pb_lower_ctx* ctx, pb_var* v
 comp_status pb_emit_global_storage(comp_status* status, pb_lower_ctx* ctx, pb_var* var, const pb_value* initial) {
   if (!ctx || !var || !var->is_global || var->name.length == 0 || !ctx->fe || !ctx->fe->module)
     return comp_status_ok(status);
-  if (var->type.kind == PB_TYPE_ARRAY) return global_array_storage(status, ctx, var, var->name);
-  return bind_module_global(status, ctx, var, var->name, initial);
+  if (var->type.kind == PB_TYPE_ARRAY) KX_TRY(global_array_storage(status, ctx, var, var->name));
+  else KX_TRY(bind_module_global(status, ctx, var, var->name, initial));
+  return pb_note_module_owned(status, ctx, var);
 }
 
 bool pb_set_initial_image(pb_lower_ctx* ctx, pb_var* var, const pb_value* value) {
@@ -835,14 +837,14 @@ comp_status pb_emit_static_storage(comp_status* status, pb_lower_ctx* ctx, pb_va
       string_view cell = pb_join_sv(a, name, sv(suffix));
       if (ir_global* g = cell.data ? ir_module_find_global(ctx->fe->module, &cell) : nullptr) g->is_internal = 1;
     }
-    return comp_status_ok(status);
+    return pb_note_module_owned(status, ctx, var);
   }
   KX_TRY(bind_module_global(status, ctx, var, name, nullptr));
   if (ir_global* g = ir_module_find_global(ctx->fe->module, &name)) g->is_internal = 1;
   var->has_const_int = 0;
   var->has_const_float = 0;
   var->has_const_text = 0;
-  return comp_status_ok(status);
+  return pb_note_module_owned(status, ctx, var);
 }
 
 }  // namespace korvex

@@ -49,9 +49,20 @@ typedef struct {
   rt_jump_record* records;
   u64 count;
   u64 capacity;
+  /* Records below this count were armed outside the routine that code
+   * outside the program called last (bestof_boundary_enter): an error
+   * raised inside it does not reach them. */
+  u64 floor;
 } rt_record_stack;
 
+/* A text a routine gave a caller outside the program, kept until the
+ * routine's next call from outside on the same thread (bestof_result_keep). */
 typedef struct {
+  const void* routine; /* null: a free place of the table */
+  char* text;
+} rt_kept_result;
+
+typedef struct rt_error_state {
   i64 err;
   i64 erl;
   rt_record_stack tries;    /* the TRY records */
@@ -62,16 +73,25 @@ typedef struct {
   int unwinding; /* frames are being released: an error raised meanwhile goes nowhere */
   i64 caught_kept; /* the kept word of the TRY record the last error went to */
   u64 missing_arguments; /* bestof_arguments_missing: set by a call, taken by the routine it calls */
+  rt_kept_result* kept;  /* open addressing by routine; a power of two places, at most half taken */
+  u64 kept_count;
+  u64 kept_capacity;
+  /* Every thread's state, so that unloading the module releases them all. */
+  struct rt_error_state* next;
+  struct rt_error_state* previous;
 } rt_error_state;
 
 typedef u32 (*rt_tls_alloc_fn)(void);
 typedef void* (*rt_tls_get_fn)(u32 index);
 typedef int (*rt_tls_set_fn)(u32 index, void* value);
+typedef int (*rt_tls_free_fn)(u32 index);
 
 static rt_tls_get_fn rt_tls_get;
 static rt_tls_set_fn rt_tls_set;
+static rt_tls_free_fn rt_tls_free;
 static u32 rt_tls_index_plus_one; /* 0 while no index is allocated */
-static void* rt_tls_lock;          /* an SRW lock; zero is unlocked */
+static void* rt_tls_lock;          /* an SRW lock; zero is unlocked; also guards rt_states */
+static rt_error_state* rt_states;  /* every thread's state */
 
 #define RT_TLS_OUT_OF_INDEXES 0xFFFFFFFFu
 
@@ -83,6 +103,7 @@ static int rt_tls_ready(void) {
   tls_alloc = (rt_tls_alloc_fn)bestof__rt_proc("kernel32.dll", "TlsAlloc");
   rt_tls_get = (rt_tls_get_fn)bestof__rt_proc("kernel32.dll", "TlsGetValue");
   rt_tls_set = (rt_tls_set_fn)bestof__rt_proc("kernel32.dll", "TlsSetValue");
+  rt_tls_free = (rt_tls_free_fn)bestof__rt_proc("kernel32.dll", "TlsFree");
   if (!tls_alloc || !rt_tls_get || !rt_tls_set) return 0;
   bestof__rt_lock(&rt_tls_lock);
   if (!rt_tls_index_plus_one) {
@@ -105,11 +126,19 @@ static rt_error_state* rt_error_state_of_thread(void) {
     bestof__rt_free(state);
     state = (rt_error_state*)RT_NULL;
   }
+  if (state) {
+    bestof__rt_lock(&rt_tls_lock);
+    state->next = rt_states;
+    if (rt_states) rt_states->previous = state;
+    rt_states = state;
+    bestof__rt_unlock(&rt_tls_lock);
+  }
   return state;
 }
 
 static void rt_drop_returned(rt_record_stack* stack, u64 sp) {
   while (stack->count > 0 && stack->records[stack->count - 1].sp < sp) stack->count--;
+  if (stack->floor > stack->count) stack->floor = stack->count;
 }
 
 static void rt_drop_returned_frames(rt_error_state* state, u64 sp) {
@@ -255,9 +284,11 @@ void* bestof__rt_throw_find(i64 number, u64 sp) {
   state->erl = 0;
   if (number == 0) return RT_NULL;
   rt_drop_returned_frames(state, sp);
-  try_record = state->tries.count ? &state->tries.records[state->tries.count - 1] : (rt_jump_record*)RT_NULL;
-  routine_record =
-      state->routines.count ? &state->routines.records[state->routines.count - 1] : (rt_jump_record*)RT_NULL;
+  try_record = state->tries.count > state->tries.floor ? &state->tries.records[state->tries.count - 1]
+                                                        : (rt_jump_record*)RT_NULL;
+  routine_record = state->routines.count > state->routines.floor
+                       ? &state->routines.records[state->routines.count - 1]
+                       : (rt_jump_record*)RT_NULL;
   if (routine_record && (!try_record || routine_record->sp < try_record->sp)) {
     record = routine_record;
     state->routines.count--;
@@ -346,4 +377,122 @@ void bestof_assert(i64 condition) {
   if (condition) return;
   WriteFile(GetStdHandle((u32)-12), message, sizeof(message) - 1, &written, RT_NULL);
   ExitProcess(3);
+}
+
+/* ---- routines called from outside the program ----
+ * Code another compiler built (a C host calling an EXPORTed routine, C code
+ * calling a routine through its CODEPTR) reaches a routine of the program
+ * through its outside entry, which the compiler makes: it calls
+ * bestof_boundary_enter before the routine and bestof_boundary_leave after
+ * it, and hands a text result to bestof_result_keep. */
+
+/* An error raised inside the routine goes to the handlers armed inside it
+ * (its own and those of the routines it calls) and to none armed before it:
+ * the frames between hold code that BASIC errors cannot jump through. With
+ * none it sets ERR and the routine goes on, as an unhandled error does.
+ * Gives the floor the matching bestof_boundary_leave restores. */
+i64 bestof_boundary_enter(void) {
+  rt_error_state* state = rt_error_state_of_thread();
+  u64 before;
+  if (!state) return 0;
+  /* Both floors in one word: the TRY floor low, the ON ERROR floor high
+   * (no thread holds 2^32 records). */
+  before = (state->tries.floor & 0xFFFFFFFFull) | (state->routines.floor << 32);
+  state->tries.floor = state->tries.count;
+  state->routines.floor = state->routines.count;
+  return (i64)before;
+}
+
+static void rt_floor_restore(rt_record_stack* stack, u64 floor) {
+  stack->floor = floor < stack->count ? floor : stack->count;
+}
+
+void bestof_boundary_leave(i64 floors) {
+  rt_error_state* state = rt_error_state_of_thread();
+  if (!state) return;
+  rt_floor_restore(&state->tries, (u64)floors & 0xFFFFFFFFull);
+  rt_floor_restore(&state->routines, (u64)floors >> 32);
+}
+
+static u64 rt_kept_place(const rt_kept_result* table, u64 capacity, const void* routine) {
+  u64 hash = (u64)routine * 0x9E3779B97F4A7C15ull;
+  u64 place = (hash ^ (hash >> 29)) & (capacity - 1);
+  while (table[place].routine && table[place].routine != routine) place = (place + 1) & (capacity - 1);
+  return place;
+}
+
+/* Keeps `text`, the result `routine` gives a caller outside the program,
+ * until the routine's next call from outside on this thread, and releases
+ * the text kept from its last one: the caller reads it meanwhile, and a
+ * caller that calls the routine over and over does not fill the memory.
+ * Gives `text`. */
+char* bestof_result_keep(const void* routine, char* text) {
+  rt_error_state* state = rt_error_state_of_thread();
+  u64 place;
+  if (!state) return text;
+  if (2 * (state->kept_count + 1) > state->kept_capacity) {
+    u64 capacity = state->kept_capacity ? 2 * state->kept_capacity : 16;
+    rt_kept_result* grown = (rt_kept_result*)bestof__rt_alloc_zero(capacity * sizeof(rt_kept_result));
+    u64 i;
+    if (!grown) return text;
+    for (i = 0; i < state->kept_capacity; i++)
+      if (state->kept[i].routine) grown[rt_kept_place(grown, capacity, state->kept[i].routine)] = state->kept[i];
+    bestof__rt_free(state->kept);
+    state->kept = grown;
+    state->kept_capacity = capacity;
+  }
+  place = rt_kept_place(state->kept, state->kept_capacity, routine);
+  if (!state->kept[place].routine) {
+    state->kept[place].routine = routine;
+    state->kept_count++;
+  } else if (state->kept[place].text != text) {
+    bestof_str_free(state->kept[place].text);
+  }
+  state->kept[place].text = text;
+  return text;
+}
+
+static void rt_state_release(rt_error_state* state) {
+  u64 i;
+  for (i = 0; i < state->kept_capacity; i++)
+    if (state->kept[i].routine) bestof_str_free(state->kept[i].text);
+  bestof__rt_free(state->kept);
+  bestof__rt_free(state->tries.records);
+  bestof__rt_free(state->routines.records);
+  bestof__rt_free(state->frames);
+  bestof__rt_free(state);
+}
+
+/* A thread of the process ends (a DLL's entry is told so): its state and
+ * the texts kept for it go. */
+void bestof_thread_detach(void) {
+  rt_error_state* state;
+  if (!rt_tls_index_plus_one) return;
+  state = (rt_error_state*)rt_tls_get(rt_tls_index_plus_one - 1);
+  if (!state) return;
+  bestof__rt_lock(&rt_tls_lock);
+  if (state->previous) state->previous->next = state->next;
+  else rt_states = state->next;
+  if (state->next) state->next->previous = state->previous;
+  bestof__rt_unlock(&rt_tls_lock);
+  rt_tls_set(rt_tls_index_plus_one - 1, RT_NULL);
+  rt_state_release(state);
+}
+
+/* The DLL is unloaded: every thread's state goes, and the thread-local
+ * slot, so a DLL loaded and unloaded over and over takes nothing with it. */
+void bestof_module_detach(void) {
+  rt_error_state* state;
+  if (!rt_tls_index_plus_one) return; /* no thread ever had a state */
+  bestof__rt_lock(&rt_tls_lock);
+  state = rt_states;
+  rt_states = (rt_error_state*)RT_NULL;
+  bestof__rt_unlock(&rt_tls_lock);
+  while (state) {
+    rt_error_state* next = state->next;
+    rt_state_release(state);
+    state = next;
+  }
+  if (rt_tls_free) rt_tls_free(rt_tls_index_plus_one - 1);
+  rt_tls_index_plus_one = 0;
 }

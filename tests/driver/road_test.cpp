@@ -153,6 +153,44 @@ TEST(Road, CrtCallsOfArchiveMembersBind) {
   EXPECT_EQ(imports.find("Symbol: abs "), std::string::npos) << imports;
 }
 
+// A BASIC source's DECLARE ... LIB imports reach the link wherever the
+// source stands: after a C main in one run, as an object made by -c, and
+// as an archive member the link pulls in. The object says which DLL each
+// import comes from (by name or by ordinal), so the image imports them from
+// that DLL.
+TEST(Road, DeclaredImportsReachTheLinkWhicheverSourceComesFirst) {
+  std::string dir = scratch_dir();
+  write_file(dir + "/part.bas",
+             "DECLARE FUNCTION MakeText LIB \"text lib.dll\" (BYVAL n AS LONG) AS STRING\n"
+             "DECLARE FUNCTION Third LIB \"text lib.dll\" ALIAS \"#3\" () AS LONG\n"
+             "DECLARE FUNCTION Renamed LIB \"other.dll\" ALIAS \"real_name\" () AS LONG\n"
+             "FUNCTION TextLen(BYVAL n AS LONG) AS LONG\n"
+             "  FUNCTION = LEN(MakeText(n)) + Third() + Renamed()\n"
+             "END FUNCTION\n");
+  write_file(dir + "/main.c", "long long TextLen(long long n);\nint main(void) { return (int)TextLen(2); }\n");
+  ASSERT_EQ(run_korvex({"-c", "part.bas", "-o", "made.obj"}, dir).exit_code, 0);
+  auto archived = run_command({"llvm-ar", "rcs", "libpart.a", "made.obj"}, "", dir);
+  ASSERT_EQ(archived.exit_code, 0) << archived.err;
+  const std::vector<std::vector<std::string>> runs = {{"main.c", "part.bas", "-o", "mixed.exe"},
+                                                      {"main.c", "made.obj", "-o", "object.exe"},
+                                                      {"made.obj", "main.c", "-o", "object_first.exe"},
+                                                      {"main.c", "libpart.a", "-o", "archive.exe"}};
+  for (const std::vector<std::string>& args : runs) {
+    SCOPED_TRACE(args.back());
+    auto r = run_korvex(args, dir);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::string imports = run_command({"llvm-readobj", "--coff-imports", dir + "/" + args.back()}).out;
+    size_t text_lib = imports.find("Name: text lib.dll");
+    size_t other = imports.find("Name: other.dll");
+    ASSERT_NE(text_lib, std::string::npos) << imports;
+    ASSERT_NE(other, std::string::npos) << imports;
+    std::string from_text_lib = imports.substr(text_lib, imports.find("Import {", text_lib + 1) - text_lib);
+    EXPECT_NE(from_text_lib.find("Symbol: MakeText "), std::string::npos) << imports;
+    EXPECT_NE(from_text_lib.find("Symbol:  (3)"), std::string::npos) << imports;  // by ordinal, without a name
+    EXPECT_NE(imports.substr(other).find("Symbol: real_name "), std::string::npos) << imports;
+  }
+}
+
 // A program whose entry routine is missing does not link: the run fails
 // in one line saying so in its language's terms, at its source, and no
 // executable is written.

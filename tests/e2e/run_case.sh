@@ -100,6 +100,16 @@ if [ -d "$dir/$name.cdll" ]; then
     x86_64-w64-mingw32-gcc -shared "$source" -o "$work/$dll" || { echo "C DLL build failed: $source" >&2; exit 1; }
   done
 fi
+# BASIC DLLs the program calls: each X.bas of <name>.bdll/ is built by
+# korvex, at the program's level, into X.dll beside the executable.
+if [ -d "$dir/$name.bdll" ]; then
+  for source in "$dir/$name.bdll"/*.bas; do
+    dll=$(basename "$source" .bas).dll
+    cp "$source" "$work/" || exit 1
+    (cd "$work" && "$korvex" "$level" "${flags[@]}" "$(basename "$source")" -o "$dll") ||
+      { echo "BASIC DLL build failed: $source ($level)" >&2; exit 1; }
+  done
+fi
 
 expected_exit=0
 [ -f "$dir/$name.exitcode" ] && expected_exit=$(tr -d ' \r\n' < "$dir/$name.exitcode")

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "linker/directives64.h"
 #include "linker_test_support.h"
 
 namespace korvex::test {
@@ -615,6 +616,47 @@ TEST(LinkDriver, ImportMemberWithoutItsDllNameIsRefused) {
   EXPECT_NE(session.error_text.find("__imp_ExitProcess but its DLL name cannot be found"), std::string::npos)
       << session.error_text;
   EXPECT_FALSE(file_exists(dir + "/out.exe"));
+}
+
+// An object's import directives (".drectve") register their imports, by
+// name or by ordinal, under DLL names that may hold blanks; directives of
+// other kinds are left alone. One that cannot be read fails, naming the
+// object and the directive.
+TEST(LinkDriver, ImportDirectivesOfAnObject) {
+  std::string dir = scratch_dir();
+  auto object_with = [&](const std::string& name, const std::string& directives) {
+    std::string escaped;
+    for (char c : directives) escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
+    return assemble(dir, name, ".text\n.globl main\nmain:\n  ret\n.section .drectve,\"yn\"\n.ascii \"" + escaped + "\"\n");
+  };
+  link_session session(dir + "/out.exe");
+  zoz_object_file* object = session.add_object(object_with(
+      "good", std::string(" /DEFAULTLIB:\"uuid.lib\" ") + zoz_import_directive(sv("my lib.dll"), sv("Work"), 0, false) +
+                  "  -export:main " + zoz_import_directive(sv("my lib.dll"), sv("ByNumber"), 9, true) + "\t-IMPORT:\"b.dll\",\"Other\""));
+  ASSERT_EQ(zoz_linker_register_directive_imports(&session.linker, object), ZOZ_OK);
+  zoz_import_table& table = session.linker.imports;
+  ASSERT_EQ(table.dlls.count, 2u);
+  const zoz_import_dll* mine = zoz_vector_at<zoz_import_dll>(&table.dlls, 0);
+  EXPECT_STREQ(mine->name, "my lib.dll");
+  ASSERT_EQ(mine->entries.count, 2u);
+  EXPECT_STREQ(zoz_vector_at<zoz_import_entry>(&mine->entries, 0)->symbol_name, "Work");
+  const zoz_import_entry* numbered = zoz_vector_at<zoz_import_entry>(&mine->entries, 1);
+  EXPECT_EQ(numbered->by_ordinal, 1);
+  EXPECT_EQ(numbered->hint_or_ordinal, 9u);
+  EXPECT_STREQ(zoz_vector_at<zoz_import_dll>(&table.dlls, 1)->name, "b.dll");
+
+  for (const char* bad : {"-import:\"a.dll\"", "-import:a.dll,\"f\"", "-import:\"a.dll\",\"f\",9",
+                          "-import:\"a.dll\",\"f\",#70000", "-import:\"\",\"f\""}) {
+    SCOPED_TRACE(bad);
+    link_session refused(dir + "/bad.exe");
+    zoz_object_file* malformed = refused.add_object(object_with("bad", bad));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(zoz_linker_register_directive_imports(&refused.linker, malformed), ZOZ_MALFORMED);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("bad.obj': import directive '" + std::string(bad) + "' names no DLL and function"),
+              std::string::npos)
+        << said;
+  }
 }
 
 TEST(LinkDriver, SameImportUnderTwoDllsTakesTheFirstSlot) {

@@ -676,8 +676,10 @@ TEST_F(PbBuiltinLowering, CodeptrNamesTheRoutineAsDeclared) {
   pb_value v = eval("CODEPTR(myproc)");
   EXPECT_EQ(v.kind, PB_VALUE_INT);
   ASSERT_EQ(v.ir.kind, static_cast<u32>(IR_VALUE_GLOBAL));
+  // The address of the routine's outside entry, which code another
+  // compiler calls; it is named after the routine as declared.
   string_view name = ir_value_global_name(&v.ir);
-  EXPECT_EQ(string(name.data, name.length), "MyProc");
+  EXPECT_EQ(string(name.data, name.length), ".pb.outside.MyProc");
   // A name that no routine bears has no address: refused, not 0.
   eval("CODEPTR(nothing_here)");
   EXPECT_EQ(status_.code, static_cast<u32>(STATUS_REPORTED));

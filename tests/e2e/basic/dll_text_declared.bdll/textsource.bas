@@ -1,0 +1,15 @@
+' The DLL dll_text_declared.bas calls: each text stays its own until the
+' routine's next call.
+#COMPILE DLL
+
+FUNCTION Repeat(BYVAL n AS LONG, BYVAL c AS STRING) EXPORT AS STRING
+  FUNCTION = STRING$(n, c)
+END FUNCTION
+
+FUNCTION Zed(BYVAL n AS LONG) EXPORT AS ASCIIZ
+  FUNCTION = "z" + STRING$(n - 1, "-")
+END FUNCTION
+
+FUNCTION Boxed(BYVAL n AS LONG) EXPORT AS STRINGZ * 1200
+  FUNCTION = STRING$(n, "b")
+END FUNCTION
