@@ -1470,8 +1470,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       const bool designator = result->is_lvalue && result->designates_function;
       c_call_target target;
       if (designator) {
-        target.return_type = result->type;
-        target.return_type.proto = nullptr;
+        target.return_type = result->type.elem ? *result->type.elem : c_int_type();
         if (result->type.proto) {
           target.params = &result->type.proto->params;
           target.prototyped = result->type.proto->prototyped;
@@ -1762,7 +1761,10 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     if (!v.is_lvalue) return c_diag(status, p, c_span(p), "C address-of operand is not addressable");
     if (v.is_bitfield) return c_diag(status, p, c_span(p), "C address-of operand cannot be a bit-field");
     c_type pointee = v.type;
-    c_type pt = c_type_ptr(c_arena_copy_type(c_arena(p), &pointee));
+    pointee.is_register = 0;
+    // &*fp is a function pointer again.
+    c_type pt = pointee.kind == C_TYPE_FUNCTION ? c_wrap_pointer(p, &pointee)
+                                                : c_type_ptr(c_arena_copy_type(c_arena(p), &pointee));
     // A local's slot value carries the slot's type (f64 for a double); as
     // an address it is a pointer, never a number to convert.
     ir_value address = v.address;
@@ -1785,10 +1787,11 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     ir_value x{};
     KX_TRY(c_value_to_ir(status, ctx, &v, c_span(p), &x));
     if (x.type.kind != IR_TYPE_PTR) x = c_cast_to(ctx, x, c_ir_ptr(), c_span(p));
-    c_type t = (c_is_ptr_like(v.type) && v.type.elem) ? *v.type.elem : c_int_type();
-    // *fp keeps the parameters of the function it designates.
+    // *fp of a function pointer designates the function, of its type.
     const bool function = v.type.kind == C_TYPE_POINTER && v.type.proto;
-    if (function) t.proto = v.type.proto;
+    const c_type t = function ? c_function_pointee(v.type)
+                     : (c_is_ptr_like(v.type) && v.type.elem) ? *v.type.elem
+                                                              : c_int_type();
     *result = c_lvalue(t, x);
     result->designates_function = function ? 1 : 0;
     if (t.kind == C_TYPE_VOID && !function) result->void_object_at = star.start + 1;

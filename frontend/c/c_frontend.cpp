@@ -47,19 +47,6 @@ comp_status c_seal_open_blocks(comp_status* status, c_function_ctx* ctx, const t
 
 // ---- parameters, definitions, return ---------------------------------------------
 
-comp_status c_parse_function_type_suffix(comp_status* status, c_parser* p, c_type* type) {
-  if (type->is_function || type->kind == C_TYPE_ARRAY)
-    return c_diag(status, p, &p->token.span, "C function cannot return a function or an array");
-  c_next(p);  // '('
-  auto* proto = arena_new<c_function_proto>(p->module->arena);
-  if (!proto) return comp_status_fail(status, STATUS_NO_MEMORY, "C function type");
-  KX_TRY(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic));
-  KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));
-  type->proto = proto;
-  type->is_function = 1;
-  return comp_status_ok(status);
-}
-
 // Whether the parameter list goes on with a bare name, as a K&R
 // definition's identifier list does (f(a, b) int a, b; { ... }): a name
 // that is no type, no keyword and no type of a header left out, followed by
@@ -108,7 +95,8 @@ static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* p
     c_param_decl param{};
     KX_TRY(c_parse_decl_specifiers(status, p, &param.type));
     const c_type spec = param.type;
-    param.type.is_static = param.type.is_extern = 0;
+    param.type.is_static = param.type.is_extern = param.type.is_register = 0;
+    param.is_register = spec.is_register;
     param.span = p->token.span;
     if (!c_tok_is(p, C_TOK_RPAREN) && !c_tok_is(p, C_TOK_COMMA))
       KX_TRY(c_parse_declarator_name(status, p, &param.type, &param.name, &param.span));
@@ -118,8 +106,7 @@ static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* p
     if (spec.alignas_written)
       return c_diag_named(status, p, &param.span, "alignment specified for C parameter", param.name);
     // A parameter of function type, double g(double), is a pointer to it.
-    if (c_tok_is(p, C_TOK_LPAREN)) KX_TRY(c_parse_function_type_suffix(status, p, &param.type));
-    if (param.type.is_function) param.type = c_wrap_pointer(p, &param.type);
+    if (param.type.kind == C_TYPE_FUNCTION) param.type = c_wrap_pointer(p, &param.type);
     if (param.type.kind == C_TYPE_ARRAY && param.type.elem) {
       u32 q = param.type.qualifiers & (C_QUAL_CONST | C_QUAL_VOLATILE | C_QUAL_RESTRICT);
       c_type ptr = c_type_ptr(param.type.elem);
@@ -401,7 +388,6 @@ comp_status c_parse_typedef(comp_status* status, c_parser* p) {
     entry.type = t;
     text_span name_span{};
     KX_TRY(c_parse_declarator_name(status, p, &entry.type, &entry.name, &name_span));
-    if (c_tok_is(p, C_TOK_LPAREN)) KX_TRY(c_parse_function_type_suffix(status, p, &entry.type));
     // A typedef name stays declared to the end of the unit: declaring it
     // again is allowed only with the same type.
     const c_typedef_entry* old = entry.name.length ? c_find_typedef(p, &entry.name) : nullptr;
@@ -438,13 +424,21 @@ comp_status c_check_declaration_agrees(comp_status* status, c_parser* p, string_
 }
 
 // The type a declaration gives a function's name (`defines`: the one of its
-// definition): its result with its parameters, `proto` holding them.
-static c_type c_declared_function_type(const c_function_decl& decl, bool defines, c_function_proto* proto) {
+// definition): its result, which `result` holds, with its parameters,
+// which `proto` holds.
+static c_type c_declared_function_type(const c_function_decl& decl, bool defines, c_type* result,
+                                       c_function_proto* proto) {
   *proto = c_function_proto{decl.params, decl.prototyped, decl.variadic,
                             defines && !decl.prototyped ? u8{1} : u8{0}};
-  c_type t = decl.return_type;
-  t.is_static = t.is_extern = 0;
-  t.is_function = 1;
+  *result = decl.return_type;
+  result->is_static = result->is_extern = 0;
+  result->requested_align = 0;
+  result->alignas_written = 0;
+  c_type t{};
+  t.kind = C_TYPE_FUNCTION;
+  t.ir = c_ir_ptr();
+  t.size = 1;
+  t.elem = result;
   t.proto = proto;
   return t;
 }
@@ -457,11 +451,12 @@ static comp_status c_register_function(comp_status* status, c_parser* p, c_funct
   c_function_decl* existing = c_find_function(p, &fresh->name);
   if (existing) {
     c_function_proto was{}, now{};
+    c_type was_result{}, now_result{};
     const bool defined = existing->has_body;
-    const c_declared_before earlier{c_declared_function_type(*existing, defined, &was),
+    const c_declared_before earlier{c_declared_function_type(*existing, defined, &was_result, &was),
                                     existing->span, defined};
     KX_TRY(c_check_declaration_agrees(status, p, fresh->name, name_span,
-                                      c_declared_function_type(*fresh, defining, &now), earlier));
+                                      c_declared_function_type(*fresh, defining, &now_result, &now), earlier));
     // A function declared static keeps its internal linkage.
     u8 was_static = existing->return_type.is_static;
     existing->return_type = fresh->return_type;
@@ -606,7 +601,7 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
     u32 size = t.size ? t.size : c_type_size(&t);
     KX_TRY(c_global_finish_image(status, g, size));
   }
-  if (t.is_function) return c_diag_named(status, p, name_span, c_function_typed_object, name);
+  if (t.kind == C_TYPE_FUNCTION) return c_diag_named(status, p, name_span, c_function_typed_object, name);
   if (!t.is_extern && !(t.kind == C_TYPE_ARRAY && t.array_len < 1) && c_type_is_incomplete_object(&t) &&
       (has_init || t.kind == C_TYPE_VOID))
     return c_diag_named(status, p, name_span, "C object has incomplete type", name);
@@ -623,12 +618,11 @@ static comp_status c_declare_typed_function(comp_status* status, c_parser* p, co
   c_function_decl fresh{};
   fresh.name = c_arena_sv(p->module->arena, &name);
   if (!fresh.name.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C function declaration");
-  fresh.return_type = type;
-  fresh.return_type.is_function = 0;
-  fresh.return_type.proto = nullptr;
+  fresh.return_type = *type.elem;
   fresh.return_type.is_static = spec.is_static;
   fresh.return_type.is_extern = spec.is_extern;
-  fresh.return_type.requested_align = spec.requested_align;
+  fresh.return_type.requested_align = type.requested_align;
+  fresh.return_type.alignas_written = spec.alignas_written;
   fresh.prototyped = type.proto->prototyped;
   fresh.variadic = type.proto->variadic;
   KX_TRY(vector_init(status, &fresh.params, p->module->arena, sizeof(c_param_decl), type.proto->params.count + 1));
@@ -675,73 +669,28 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
     c_next(p);
     return comp_status_ok(status);
   }
-  arena* a = p->module->arena;
-  if (c_tok_is(p, C_TOK_LPAREN)) {
-    c_parser copy = *p;
-    c_next(&copy);
-    if (c_tok_is(&copy, C_TOK_STAR)) {
-      c_next(&copy);
-      c_consume_type_qualifiers(&copy);
-      if (c_tok_is(&copy, C_TOK_IDENT) && !c_keyword_is_reserved(copy.token.keyword)) {
-        string_view name = c_arena_sv(a, &copy.token.text);
-        const text_span name_span = copy.token.span;
-        c_next(&copy);
-        if (c_tok_is(&copy, C_TOK_LPAREN)) {
-          c_next(&copy);
-          c_function_decl fresh{};
-          fresh.name = name;
-          c_type base = spec;
-          bool was_static = base.is_static;
-          base.is_static = base.is_extern = 0;
-          fresh.return_type = c_type_ptr(c_arena_copy_type(a, &base));
-          // A static function returning a function pointer keeps internal linkage.
-          fresh.return_type.is_static = was_static ? 1 : 0;
-          KX_TRY(c_parse_parameter_list(status, &copy, &fresh.params, &fresh.prototyped, &fresh.variadic));
-          KX_TRY(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after function-pointer-return parameter list"));
-          KX_TRY(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after function-pointer-return declarator"));
-          if (c_tok_is(&copy, C_TOK_LBRACKET)) {
-            // A function returning a pointer to an array: int (*f(void))[4].
-            KX_TRY(c_parse_array_suffixes(status, &copy, &base));
-            fresh.return_type = c_type_ptr(c_arena_copy_type(a, &base));
-            fresh.return_type.is_static = was_static ? 1 : 0;
-          } else if (c_tok_is(&copy, C_TOK_LPAREN)) {
-            // A function returning a function pointer: int (*f(void))(int)
-            // returns a pointer to a function taking this list.
-            c_next(&copy);
-            auto* returned = arena_new<c_function_proto>(a);
-            if (!returned) return comp_status_fail(status, STATUS_NO_MEMORY, "C function pointer");
-            KX_TRY(c_parse_parameter_list(status, &copy, &returned->params, &returned->prototyped,
-                                          &returned->variadic));
-            KX_TRY(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after C parameter list"));
-            fresh.return_type.proto = returned;
-          }
-          fresh.return_type.alignas_written = spec.alignas_written;
-          fresh.return_type.requested_align = spec.requested_align;
-          *p = copy;
-          return c_finish_function(status, p, &fresh, &name_span,
-                                   "expected ';' or function body after C function-pointer-return declaration");
-        }
-      }
-    }
-  }
   c_type t = spec;
   string_view name{nullptr, 0};
   text_span name_span{};
   KX_TRY(c_parse_declarator_name(status, p, &t, &name, &name_span));
-  if (c_tok_is(p, C_TOK_LPAREN)) {
+  if (name.length == 0) return c_diag_expected(status, p, C_TOK_IDENT, "expected identifier or '('");
+  if (t.kind == C_TYPE_FUNCTION && t.elem) {
+    // A function typedef's name declares a function too (F f;), but only
+    // a declarator that spells the function out may have a body.
+    if (spec.kind == C_TYPE_FUNCTION && t.proto == spec.proto && t.elem == spec.elem)
+      return c_declare_typed_function(status, p, spec, t, name, &name_span);
     c_function_decl fresh{};
     fresh.name = name;
-    fresh.return_type = t;
+    fresh.return_type = *t.elem;
     fresh.return_type.is_static = spec.is_static;
     fresh.return_type.is_extern = spec.is_extern;
-    fresh.return_type.requested_align = spec.requested_align;
-    c_next(p);
-    KX_TRY(c_parse_parameter_list(status, p, &fresh.params, &fresh.prototyped, &fresh.variadic));
-    KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));
+    fresh.return_type.alignas_written = spec.alignas_written;
+    fresh.return_type.requested_align = t.requested_align;
+    fresh.params = t.proto->params;
+    fresh.prototyped = t.proto->prototyped;
+    fresh.variadic = t.proto->variadic;
     return c_finish_function(status, p, &fresh, &name_span, "expected ';' or function body after C declaration");
   }
-  if (name.length == 0) return c_diag_expected(status, p, C_TOK_SEMI, "expected ';' after C global declaration");
-  if (t.is_function && t.proto) return c_declare_typed_function(status, p, spec, t, name, &name_span);
   return c_parse_global_variable(status, p, &spec, t, name, &name_span);
 }
 

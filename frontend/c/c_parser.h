@@ -168,6 +168,7 @@ struct c_param_decl {
   string_view name{};
   c_type type{};
   text_span span{};  // of the name
+  u8 is_register{};  // declared `register`: its address may not be taken
 };
 
 struct c_function_decl {
@@ -823,7 +824,9 @@ bool c_typedef_among_specifiers(const c_parser* parser);
 // `name_span`, when given, receives the span of the declared name.
 comp_status c_parse_declarator_name(comp_status* status, c_parser* parser, c_type* type, string_view* name,
                                     text_span* name_span = nullptr);
-comp_status c_parse_array_suffixes(comp_status* status, c_parser* parser, c_type* type);
+// The suffixes of a direct declarator, array bounds and parameter lists,
+// read and applied to `type` (int[2][3], (void)).
+comp_status c_parse_declarator_suffixes(comp_status* status, c_parser* parser, c_type* type);
 ir_value c_make_string_literal(c_parser* parser, string_view bytes);
 // Consumes a string literal and the literals adjacent to it (one literal
 // in C) and returns its bytes; `width` receives its element size.
@@ -1196,11 +1199,14 @@ int c_binary_precedence(c_token_kind kind);
 // A declaration of an object, or of a function through a function typedef
 // name (F f;), whose type is a function type is refused with this message.
 inline constexpr const char* c_function_typed_object = "C declaration with a function type is not supported";
-// Reads the parameter list that follows a declarator, from its '(', and
-// makes `type` (the declarator's type so far) a function type returning it.
-comp_status c_parse_function_type_suffix(comp_status* status, c_parser* parser, c_type* type);
 // The pointer to `type`; to a function type, a function pointer.
 c_type c_wrap_pointer(c_parser* parser, const c_type* type);
+// The function type returning `result` (its storage class and alignment
+// aside) that takes the parameters of `proto`; its `elem` is null when
+// memory runs out.
+c_type c_make_function_type(c_parser* parser, const c_type& result, const c_function_proto* proto);
+// The function type a function pointer points at.
+c_type c_function_pointee(const c_type& pointer);
 
 comp_status c_parse_global_init_scalar(comp_status* status, c_parser* parser, vector* image, ir_global* global,
                                        u32 offset, c_type* type);

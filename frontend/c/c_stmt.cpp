@@ -967,45 +967,36 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
 
 // ---- local declarations --------------------------------------------------------
 
-namespace {
-
-// At the '(' of a function declarator: whether its parameter list is
-// followed by a body, '{'.
-bool c_parameter_list_opens_body(const c_parser* p) {
-  c_parser look = *p;
-  u64 depth = 0;
-  do {
-    if (c_tok_is(&look, C_TOK_LPAREN)) ++depth;
-    else if (c_tok_is(&look, C_TOK_RPAREN)) --depth;
-    c_next(&look);
-  } while (depth > 0 && !c_tok_is(&look, C_TOK_END));
-  return depth == 0 && c_tok_is(&look, C_TOK_LBRACE);
-}
-
-}  // namespace
-
 comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   c_type spec{};
   KX_TRY(c_parse_decl_specifiers(status, p, &spec));
+  // A declaration that only declares a tag (struct s;, enum e {...};).
+  if (c_tok_is(p, C_TOK_SEMI)) {
+    c_next(p);
+    return comp_status_ok(status);
+  }
   for (;;) {
     c_type t = spec;
-    t.is_static = t.is_extern = 0;
+    t.is_static = t.is_extern = t.is_register = 0;
     string_view name{nullptr, 0};
     text_span name_span{};
     KX_TRY(c_parse_declarator_name(status, p, &t, &name, &name_span));
     // A function declarator in a block (int f(int);) is not supported. One
     // with a body is a definition that stands in a block only when a '{'
     // before it was left open: that '{' is named.
-    if (c_tok_is(p, C_TOK_LPAREN)) {
+    if (t.kind == C_TYPE_FUNCTION && !(spec.kind == C_TYPE_FUNCTION && t.proto == spec.proto)) {
       const text_span* at = name.length ? &name_span : c_span(p);
       const u32 line = c_open_brace_line(p);
-      if (line != 0 && c_parameter_list_opens_body(p)) {
+      if (line != 0 && c_tok_is(p, C_TOK_LBRACE)) {
         const std::string text = "C function definition inside the block opened at line " + std::to_string(line) +
                                  ": nested functions are not supported, or that block lacks its '}'";
         return c_diag_named(status, p, at, text.c_str(), name);
       }
       return c_diag_named(status, p, at, "C function declaration inside a block is not supported", name);
     }
+    // Every declarator of the list declares a name: int, x; and int y = 1,;
+    // are read to their end and refused there.
+    if (name.length == 0) return c_diag_expected(status, p, C_TOK_IDENT, "expected identifier or '('");
     if (name.length) KX_TRY(c_check_enum_conflict(status, p, &name, &name_span));
     if (name.length) KX_TRY(c_check_redeclaration(status, ctx, &name, &name_span, spec.is_extern));
     bool is_vla = false;
@@ -1041,7 +1032,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
     }
     if (is_vla && spec.is_static)
       return c_diag(status, p, c_span(p), "C static local array cannot have a variably modified type");
-    if (name.length && t.is_function) return c_diag_named(status, p, &name_span, c_function_typed_object, name);
+    if (t.kind == C_TYPE_FUNCTION) return c_diag_named(status, p, &name_span, c_function_typed_object, name);
     if (name.length && !spec.is_extern && c_type_is_incomplete_object(&t))
       return c_diag_named(status, p, &name_span, "C object has incomplete type", name);
     if (name.length == 0) {

@@ -600,12 +600,12 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) {\n  goto nowhere;\n}", "2:8: C goto to undefined label 'nowhere'"},
       {"int main(void) { a: a: return 0; }", "1:21: C label defined twice 'a'"},
       {"void f(void); int main(void) { return f(); }", "1:32: C expression has no value"},
-      {"int big[1000000000];", "1:20: C array is too large"},
+      {"int big[1000000000];", "1:5: C array is too large"},
       // The IR describes aggregates below 512 MiB; the record's size is
       // checked after its final alignment.
-      {"char big[536870912];", "1:20: C array is too large"},
-      {"int f(void) { long long big[67108864]; return 0; }", "1:38: C array is too large"},
-      {"int f(void) { char a[600*1024*1024]; return 0; }", "1:36: C array is too large"},
+      {"char big[536870912];", "1:6: C array is too large"},
+      {"int f(void) { long long big[67108864]; return 0; }", "1:25: C array is too large"},
+      {"int f(void) { char a[600*1024*1024]; return 0; }", "1:20: C array is too large"},
       {"struct S { double d; char c[536870900]; };", "1:42: C record is too large"},
       {"struct S { char a[300000000]; char b[300000000]; };", "1:48: C record is too large"},
       {"/* a comment\n   over lines */\n\n#define ONE 1\nint main(void) {\n  // note\n  return ONE + y;\n}",
@@ -705,7 +705,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"typedef int F(int);\nF f { return 1; }", "2:5: expected ';' after C function declared through a typedef before '{'"},
       {"typedef int F(int);\nint main(void) { F g; return 0; }", "2:20: C declaration with a function type is not supported 'g'"},
       {"typedef int F(int);\nstruct S { F m; };", "2:14: C declaration with a function type is not supported 'm'"},
-      {"typedef int A[2];\ntypedef A G(void);", "2:12: C function cannot return a function or an array"},
+      {"typedef int A[2];\ntypedef A G(void);", "2:11: 'G' declared as function returning an array"},
       // Constructs outside the supported C are refused where they begin.
       {"struct S { int x; };\nstruct S f(void);\nint main(void) { return f().x; }", "3:28: . requires lvalue of struct type"},
       {"int main(void) { char (*p)[3] = &\"ab\"; return 0; }", "1:38: C address-of operand is not addressable"},
