@@ -212,7 +212,13 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
   if (c_keyword_is_reserved(p->token.keyword)) return c_refuse_keyword_name(status, p);
   if (c_tok_is(p, C_TOK_IDENT)) {
     tag = p->token.text;
-    entry = c_find_record(p, &tag, is_union);
+    const text_span tag_span = p->token.span;
+    // The tags of the parameter lists being read come first (prototype
+    // scope), then those of the unit.
+    for (const c_prototype_scope* scope = p->prototype_scope; scope && !entry; scope = scope->outer)
+      for (const c_prototype_tag* t = scope->tags; t && !entry; t = t->next)
+        if (t->record->is_union == is_union && sv_equal(t->record->tag, tag)) entry = t->record;
+    if (!entry) entry = c_find_record(p, &tag, is_union);
     c_next(p);
     if (entry) {
       tag = entry->tag;
@@ -225,7 +231,21 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
       entry->is_union = is_union;
       entry->align = 1;
       KX_TRY(vector_init(status, &entry->members, c_arena(p), sizeof(c_record_member), 0));
-      KX_TRY(vector_push(status, &p->records, &entry));
+      if (p->prototype_scope) {
+        // First named in a parameter list: a tag of that list alone, which
+        // a later declaration of the tag outside it does not complete.
+        auto* own = arena_new<c_prototype_tag>(c_arena(p));
+        if (!own) return comp_status_fail(status, STATUS_NO_MEMORY, "C record");
+        *own = c_prototype_tag{entry, p->prototype_scope->tags};
+        p->prototype_scope->tags = own;
+        const std::string text = std::string("'") + (is_union ? "union " : "struct ") +
+                                 std::string(tag.data, tag.length) +
+                                 "' declared inside parameter list will not be visible outside of this definition "
+                                 "or declaration";
+        KX_TRY(c_warn(status, p, &tag_span, text));
+      } else {
+        KX_TRY(vector_push(status, &p->records, &entry));
+      }
     }
   }
   if (c_tok_is(p, C_TOK_LBRACE)) {

@@ -69,9 +69,16 @@ static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* p
   struct parameters_scope {
     c_parser* parser{};
     u8 saved{};
-    ~parameters_scope() { parser->in_parameters = saved; }
-  } scope{p, p->in_parameters};
+    c_prototype_scope* outer{};
+    ~parameters_scope() {
+      parser->in_parameters = saved;
+      parser->prototype_scope = outer;
+    }
+  } scope{p, p->in_parameters, p->prototype_scope};
   p->in_parameters = 1;
+  // A tag the list is the first to name is the list's own.
+  c_prototype_scope tags{nullptr, p->prototype_scope};
+  p->prototype_scope = &tags;
   c_typedef_scope names(p, false);  // a typedef of a function type declares its parameters as objects
   if (c_tok_is(p, C_TOK_RPAREN)) return comp_status_ok(status);
   if (c_tok_kw(p, C_KW_VOID)) {
@@ -298,6 +305,8 @@ static comp_status c_lower_function_in(comp_status* status, c_function_ctx& ctx,
     c_var* var = c_create_var(&ctx, &name, &t, &span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "C param var");
     if (!param.name.length) var->undeclared = 1;
+    var->is_parameter = 1;
+    var->is_register = param.is_register;
     ir_value addr = var->address;
     if (c_type_is_large_byref_param(&t)) {
       KX_TRY(c_emit_copy_aggregate(status, &ctx, &addr, &arg, c_type_size(&t), &span));
@@ -407,11 +416,24 @@ comp_status c_parse_typedef(comp_status* status, c_parser* p) {
 
 static const char* const c_defined_twice = "C file-scope name defined twice";
 
+c_linkage c_linkage_of(bool is_static, bool is_extern, bool function, c_linkage prior) {
+  if (is_static) return C_LINKAGE_INTERNAL;
+  if (is_extern || function) return prior != C_LINKAGE_NONE ? prior : C_LINKAGE_EXTERNAL;
+  return C_LINKAGE_EXTERNAL;
+}
+
 comp_status c_check_declaration_agrees(comp_status* status, c_parser* p, string_view name, const text_span* at,
-                                       const c_type& later, const c_declared_before& earlier) {
-  if (c_types_compatible(&earlier.type, &later)) return comp_status_ok(status);
+                                       const c_type& later, c_linkage later_linkage,
+                                       const c_declared_before& earlier) {
   const std::string quoted = "'" + std::string(name.data, name.length) + "'";
-  const std::string message = "conflicting types for " + quoted + "; have '" + c_type_spelling(&later) + "'";
+  std::string message;
+  if (!c_types_compatible(&earlier.type, &later))
+    message = "conflicting types for " + quoted + "; have '" + c_type_spelling(&later) + "'";
+  else if (earlier.linkage != C_LINKAGE_NONE && later_linkage != earlier.linkage)
+    message = later_linkage == C_LINKAGE_INTERNAL ? "static declaration of " + quoted + " follows non-static declaration"
+                                                  : "non-static declaration of " + quoted + " follows static declaration";
+  else
+    return comp_status_ok(status);
   const string_view text{message.data(), message.size()};
   const string_view kept = c_arena_sv(p->module->arena, &text);
   if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C declaration message");
@@ -453,10 +475,14 @@ static comp_status c_register_function(comp_status* status, c_parser* p, c_funct
     c_function_proto was{}, now{};
     c_type was_result{}, now_result{};
     const bool defined = existing->has_body;
+    const c_linkage prior = existing->return_type.is_static ? C_LINKAGE_INTERNAL : C_LINKAGE_EXTERNAL;
     const c_declared_before earlier{c_declared_function_type(*existing, defined, &was_result, &was),
-                                    existing->span, defined};
+                                    existing->span, defined, prior};
+    const c_linkage linkage =
+        c_linkage_of(fresh->return_type.is_static, fresh->return_type.is_extern, true, prior);
     KX_TRY(c_check_declaration_agrees(status, p, fresh->name, name_span,
-                                      c_declared_function_type(*fresh, defining, &now_result, &now), earlier));
+                                      c_declared_function_type(*fresh, defining, &now_result, &now), linkage,
+                                      earlier));
     // A function declared static keeps its internal linkage.
     u8 was_static = existing->return_type.is_static;
     existing->return_type = fresh->return_type;
@@ -545,8 +571,10 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
   c_global_info* info = c_global_info_of(g);
   if (g && info) {
     if (has_init && info->defined) return c_diag_named(status, p, name_span, c_defined_twice, name);
+    const c_linkage prior = g->is_internal ? C_LINKAGE_INTERNAL : C_LINKAGE_EXTERNAL;
     KX_TRY(c_check_declaration_agrees(status, p, name, name_span, t,
-                                      c_declared_before{info->type, info->span, info->defined != 0}));
+                                      c_linkage_of(t.is_static, t.is_extern, false, prior),
+                                      c_declared_before{info->type, info->span, info->defined != 0, prior}));
     // An array declared without a size takes the size of the other declaration.
     const c_type& old = info->type;
     if (t.kind == C_TYPE_ARRAY && t.array_len < 1 && old.kind == C_TYPE_ARRAY && old.array_len >= 1) {

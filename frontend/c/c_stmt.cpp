@@ -1044,7 +1044,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
         return c_diag(status, p, c_span(p), "C block-scope extern declaration cannot have an initializer");
       ir_global* g = c_lookup_global(p, &name);
       if (const c_global_info* info = c_global_info_of(g))
-        KX_TRY(c_check_declaration_agrees(status, p, name, &name_span, t,
+        KX_TRY(c_check_declaration_agrees(status, p, name, &name_span, t, C_LINKAGE_NONE,
                                           c_declared_before{info->type, info->span, info->defined != 0}));
       if (!g) {
         ir_type gt = t.kind == C_TYPE_ARRAY || t.kind == C_TYPE_RECORD || c_type_is_complex(&t)
@@ -1126,6 +1126,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
         return c_diag_named(status, p, &name_span, "C object is too large", name);
       c_var* var = c_create_var(ctx, &name, &vt, c_span(p));
       if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "C local var");
+      var->is_register = spec.is_register;
       u64 var_index = ctx->vars.count - 1;
       KX_TRY(c_begin_lifetime(status, ctx, var_index, c_span(p)));
       var = vector_get<c_var>(&ctx->vars, var_index);
