@@ -1638,8 +1638,8 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       c_type et;
       // i[a] is a[i].
       if (!c_is_ptr_like(base_v.type) && c_is_ptr_like(index.type)) std::swap(base_v, index);
-      if (!c_is_ptr_like(base_v.type) || index.type.kind != C_TYPE_INTEGER)
-        return c_diag(status, p, &bracket, "C dereference of a non-pointer value");
+      if (!c_is_ptr_like(base_v.type)) return c_diag(status, p, &bracket, "subscripted value is neither array nor pointer");
+      if (index.type.kind != C_TYPE_INTEGER) return c_diag(status, p, &bracket, "array subscript is not an integer");
       ir_value base{};
       if (base_v.type.kind == C_TYPE_ARRAY) {
         if (!base_v.is_lvalue) return c_diag(status, p, c_span(p), "C array expression is not addressable");
@@ -2162,6 +2162,30 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, c_to
 // combine with a pointer, and a pointer takes part only in + and - and the
 // comparisons (p * 2 or p & 7 has no meaning in C); the diagnostic names
 // the operator.
+// The spelling of a binary operator token.
+static const char* c_binary_operator_spelling(c_token_kind op) {
+  switch (op) {
+    case C_TOK_PLUS: return "+";
+    case C_TOK_MINUS: return "-";
+    case C_TOK_STAR: return "*";
+    case C_TOK_SLASH: return "/";
+    case C_TOK_PERCENT: return "%";
+    case C_TOK_AMP: return "&";
+    case C_TOK_PIPE: return "|";
+    case C_TOK_CARET: return "^";
+    case C_TOK_SHL: return "<<";
+    case C_TOK_SHR: return ">>";
+    case C_TOK_EQ: return "==";
+    case C_TOK_NE: return "!=";
+    case C_TOK_LT: return "<";
+    case C_TOK_LE: return "<=";
+    case C_TOK_GT: return ">";
+    case C_TOK_GE: return ">=";
+    default: break;
+  }
+  internal_error("c_binary_operator_spelling", "token kind %u is no binary operator", static_cast<unsigned>(op));
+}
+
 static comp_status c_check_binary_operands(comp_status* status, c_parser* p, const text_span* op_span, c_token_kind op,
                                            const c_value& lhs, const c_value& rhs) {
   auto no_arithmetic = [](const c_type& t) { return t.kind == C_TYPE_RECORD || t.kind == C_TYPE_VOID; };
@@ -2169,9 +2193,18 @@ static comp_status c_check_binary_operands(comp_status* status, c_parser* p, con
                         c_type_is_complex(&lhs.type) || c_type_is_complex(&rhs.type);
   const bool pointer = c_is_ptr_like(lhs.type) || c_is_ptr_like(rhs.type);
   const bool pointer_op = op == C_TOK_PLUS || op == C_TOK_MINUS || c_is_compare_op(op);
-  if (no_arithmetic(lhs.type) || no_arithmetic(rhs.type) || (pointer && (floating || !pointer_op)))
-    return c_diag(status, p, op_span, "invalid operands to C binary operator");
-  return comp_status_ok(status);
+  if (!no_arithmetic(lhs.type) && !no_arithmetic(rhs.type) && !(pointer && (floating || !pointer_op)))
+    return comp_status_ok(status);
+  // gcc's words: the operator and both operands' types, an array's as the
+  // pointer it decays to.
+  auto operand = [](const c_type& t) {
+    if (t.kind != C_TYPE_ARRAY || !t.elem) return c_type_spelling(&t);
+    const c_type decayed = c_type_ptr(t.elem);
+    return c_type_spelling(&decayed);
+  };
+  return c_diag_text_built(status, p, op_span,
+                           std::string("invalid operands to binary ") + c_binary_operator_spelling(op) + " (have '" +
+                               operand(lhs.type) + "' and '" + operand(rhs.type) + "')");
 }
 
 using c_level_fn = comp_status (*)(comp_status*, c_function_ctx*, c_parser*, c_value*);

@@ -542,7 +542,10 @@ static comp_status c_finish_function(comp_status* status, c_parser* p, c_functio
     entry->has_body = 1;
     // The table may grow while the body is lowered; work on a copy.
     c_function_decl copy = *entry;
-    return c_lower_function(status, p, &copy, p);
+    KX_TRY(c_lower_function(status, p, &copy, p));
+    p->body_end = text_span{p->token.span.file_id, p->previous_end - 1, p->previous_end};
+    p->body_of = entry->name;
+    return comp_status_ok(status);
   }
   if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
   if (c_tok_is(p, C_TOK_COMMA)) return c_refuse_several_declarators(status, p);
@@ -683,7 +686,48 @@ static comp_status c_complete_tentative_definitions(comp_status* status, c_parse
   return comp_status_ok(status);
 }
 
+// Whether the parser, at file scope, stands on what can only be a
+// statement: a statement keyword, or a name that is no type followed by
+// what continues an expression ('(', '=', '[', '.', '->', '++', '--'), with
+// its ';' before any '{'.
+static bool c_statement_ahead(c_parser* p) {
+  switch (p->token.keyword) {
+    case C_KW_RETURN: case C_KW_IF: case C_KW_ELSE: case C_KW_WHILE: case C_KW_DO: case C_KW_FOR:
+    case C_KW_SWITCH: case C_KW_CASE: case C_KW_DEFAULT: case C_KW_BREAK: case C_KW_CONTINUE: case C_KW_GOTO:
+      return true;
+    case C_KW_NONE:
+      break;
+    default:
+      return false;
+  }
+  if (!c_tok_is(p, C_TOK_IDENT) || c_is_type_token(p, &p->token)) return false;
+  c_parser look = *p;
+  c_next(&look);
+  const c_token_kind k = look.token.kind;
+  if (k != C_TOK_LPAREN && k != C_TOK_ASSIGN && k != C_TOK_LBRACKET && k != C_TOK_DOT && k != C_TOK_ARROW &&
+      k != C_TOK_INC && k != C_TOK_DEC)
+    return false;
+  for (u32 depth = 0; !c_tok_is(&look, C_TOK_END); c_next(&look)) {
+    if (c_tok_is(&look, C_TOK_LBRACE)) return false;
+    if (c_tok_is(&look, C_TOK_LPAREN)) ++depth;
+    if (c_tok_is(&look, C_TOK_RPAREN) && depth) --depth;
+    if (c_tok_is(&look, C_TOK_SEMI) && depth == 0) return true;
+  }
+  return false;
+}
+
 comp_status c_parse_external(comp_status* status, c_parser* p) {
+  // Statements right after a function's body: a '}' too many ended it.
+  const text_span body_end = p->body_end;
+  p->body_end = text_span{};
+  if (body_end.end && c_statement_ahead(p)) {
+    const std::string text = "C '}' ends the body of '" + std::string(p->body_of.data, p->body_of.length) +
+                             "' here, and the statements after it stand outside every function: a '}' too many?";
+    const string_view view{text.data(), text.size()};
+    const string_view kept = c_arena_sv(p->module->arena, &view);
+    if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C stray brace");
+    return c_diag(status, p, &body_end, kept.data);
+  }
   // An empty declaration, as after a function's body (int f(void) { ... };).
   if (c_tok_is(p, C_TOK_SEMI)) {
     c_next(p);

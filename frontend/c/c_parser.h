@@ -353,6 +353,12 @@ struct c_parser {
   u32 statement_depth{};  // nesting of statements being parsed
   u8 in_parameters{};  // reading a parameter list: array bounds may name parameters
   c_prototype_scope* prototype_scope{};  // of the parameter list being read, else null
+  // The '}' that ended the function definition just read (its span, end 0
+  // when the last file-scope construct was something else) and that
+  // function's name: what follows at file scope may be statements a stray
+  // '}' left outside the function.
+  text_span body_end{};
+  string_view body_of{};
   u8 declaring_typedef;  // reading a typedef: an alignment asked for is the typedef name's
   u8 typedef_to_come{};  // the typedef being read writes its `typedef` among its specifiers, not first
   // The unit writes `typedef` after a word somewhere (`int typedef t;`):
@@ -1144,6 +1150,10 @@ comp_status c_emit_aggregate_conditional_to_target(comp_status* status, c_functi
                                                    const ir_value* target, const c_type* type,
                                                    const text_span* span);
 comp_status c_skip_balanced_initializer(comp_status* status, c_parser* parser);
+// The '=' after a designator that began at offset `start` of the text: a
+// designator that goes on (.u.f =, [1].x =) is refused as not supported,
+// saying how to write it with braces; any other token as `message`.
+comp_status c_expect_designator_end(comp_status* status, c_parser* parser, u32 start, const char* message);
 int c_count_brace_initializer_elements(const c_parser* parser, u64* count);
 int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser);
 bool c_type_is_string_array_compatible(const c_type* type, u32 width);

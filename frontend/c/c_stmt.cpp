@@ -442,6 +442,19 @@ comp_status c_parse_compound(comp_status* status, c_function_ctx* ctx, c_parser*
   return comp_status_ok(status);
 }
 
+// The statement an if, else, while, do or for governs: a statement, never
+// a declaration (C11 6.8.4, 6.8.5), which is refused at its first word as
+// gcc refuses it.
+static comp_status c_parse_governed_statement(comp_status* status, c_function_ctx* ctx, c_parser* p) {
+  const c_keyword w = p->token.keyword;
+  const bool declaration =
+      c_is_builtin_type_keyword_token(&p->token) || w == C_KW_TYPEDEF || w == C_KW_REGISTER || w == C_KW_AUTO ||
+      w == C_KW_STATIC_ASSERT || w == C_KW_STATIC_ASSERT_NAME ||
+      (c_tok_is(p, C_TOK_IDENT) && w == C_KW_NONE && c_peek_byte(p) != ':' && c_visible_typedef(p, &p->token.text));
+  if (declaration) return c_diag_expected(status, p, C_TOK_IDENT, "expected expression");
+  return c_parse_statement(status, ctx, p);
+}
+
 comp_status c_parse_if(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   c_next(p);
   KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after if"));
@@ -459,7 +472,7 @@ comp_status c_parse_if(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   if (!then_b || !else_b) return comp_status_fail(status, STATUS_NO_MEMORY, "C if blocks");
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, then_b, else_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, then_b);
-  KX_TRY(c_parse_statement(status, ctx, p));
+  KX_TRY(c_parse_governed_statement(status, ctx, p));
   if (!c_tok_kw(p, C_KW_ELSE)) {
     KX_TRY(c_branch_if_open(status, ctx, else_b, c_span(p)));
     ir_builder_set_block(&ctx->builder, else_b);
@@ -470,7 +483,7 @@ comp_status c_parse_if(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   KX_TRY(c_branch_if_open(status, ctx, end_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, else_b);
   c_next(p);
-  KX_TRY(c_parse_statement(status, ctx, p));
+  KX_TRY(c_parse_governed_statement(status, ctx, p));
   KX_TRY(c_branch_if_open(status, ctx, end_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, end_b);
   return comp_status_ok(status);
@@ -480,7 +493,7 @@ static comp_status c_parse_loop_body(comp_status* status, c_function_ctx* ctx, c
                                      ir_basic_block* cont) {
   c_loop_target target{brk, cont, ctx->vla_cleanups.count, ctx->vars.count};
   KX_TRY(vector_push(status, &ctx->loops, &target));
-  comp_status s = c_parse_statement(status, ctx, p);
+  comp_status s = c_parse_governed_statement(status, ctx, p);
   ctx->loops.count--;
   return s;
 }
