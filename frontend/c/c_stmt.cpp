@@ -1067,7 +1067,9 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
         g = gname.data ? c_create_global(p, &gname, &gt) : nullptr;
         if (!g) return comp_status_fail(status, STATUS_NO_MEMORY, "C extern local global");
         g->is_external = 1;
-        if (!c_attach_global_type(p, g, &t)) return comp_status_fail(status, STATUS_NO_MEMORY, "C extern local type");
+        c_global_info* info = c_attach_global_type(p, g, &t);
+        if (!info) return comp_status_fail(status, STATUS_NO_MEMORY, "C extern local type");
+        info->span = name_span;
       }
       const c_type* gt = c_global_type(g);
       c_var var{};
