@@ -1165,11 +1165,6 @@ static comp_status c_read_declarator_suffixes(comp_status* status, c_parser* p, 
   return comp_status_ok(status);
 }
 
-comp_status c_parse_declarator_suffixes(comp_status* status, c_parser* p, c_type* type) {
-  if (!p || !type) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_declarator_suffixes");
-  return c_read_declarator_suffixes(status, p, type, c_declared_at{});
-}
-
 // declarator = pointer* direct-declarator
 // direct-declarator = (name | "(" attribute* declarator ")")? suffix*
 // The one reader of every declarator, named or abstract, at any depth. C

@@ -877,9 +877,6 @@ bool c_typedef_among_specifiers(const c_parser* parser);
 // `name_span`, when given, receives the span of the declared name.
 comp_status c_parse_declarator_name(comp_status* status, c_parser* parser, c_type* type, string_view* name,
                                     text_span* name_span = nullptr);
-// The suffixes of a direct declarator, array bounds and parameter lists,
-// read and applied to `type` (int[2][3], (void)).
-comp_status c_parse_declarator_suffixes(comp_status* status, c_parser* parser, c_type* type);
 ir_value c_make_string_literal(c_parser* parser, string_view bytes);
 // Consumes a string literal and the literals adjacent to it (one literal
 // in C) and returns its bytes; `width` receives its element size.

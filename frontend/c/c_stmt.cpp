@@ -1010,8 +1010,8 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
     // Every declarator of the list declares a name: int, x; and int y = 1,;
     // are read to their end and refused there.
     if (name.length == 0) return c_diag_expected(status, p, C_TOK_IDENT, "expected identifier or '('");
-    if (name.length) KX_TRY(c_check_enum_conflict(status, p, &name, &name_span));
-    if (name.length) KX_TRY(c_check_redeclaration(status, ctx, &name, &name_span, spec.is_extern));
+    KX_TRY(c_check_enum_conflict(status, p, &name, &name_span));
+    KX_TRY(c_check_redeclaration(status, ctx, &name, &name_span, spec.is_extern));
     bool is_vla = false;
     ir_value vla_bound{}, vla_size{};
     if (c_type_contains_variably_modified(&t)) {
@@ -1046,11 +1046,9 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
     if (is_vla && spec.is_static)
       return c_diag(status, p, c_span(p), "C static local array cannot have a variably modified type");
     if (t.kind == C_TYPE_FUNCTION) return c_diag_named(status, p, &name_span, c_function_typed_object, name);
-    if (name.length && !spec.is_extern && c_type_is_incomplete_object(&t))
+    if (!spec.is_extern && c_type_is_incomplete_object(&t))
       return c_diag_named(status, p, &name_span, "C object has incomplete type", name);
-    if (name.length == 0) {
-      // A declaration that only introduces a tag.
-    } else if (spec.is_extern) {
+    if (spec.is_extern) {
       // The name refers to the file-scope object, which is made (as an
       // external one) when no declaration of it was seen yet.
       if (c_tok_is(p, C_TOK_ASSIGN))
