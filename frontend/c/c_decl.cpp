@@ -1363,7 +1363,13 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
         // A member cannot be of its own record or another incomplete type;
         // a flexible array member (int a[];) is checked below.
         bool flexible_candidate = mt.kind == C_TYPE_ARRAY && mt.array_len < 1 && mt.size == 0;
-        if (mt.kind == C_TYPE_FUNCTION) return c_diag_named(status, p, &name_span, c_function_typed_object, name);
+        if (mt.kind == C_TYPE_FUNCTION) {
+          const std::string text = "field '" + std::string(name.data, name.length) + "' declared as a function";
+          const string_view view{text.data(), text.size()};
+          const string_view kept = c_arena_sv(c_arena(p), &view);
+          if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C member message");
+          return c_diag(status, p, &name_span, kept.data);
+        }
         if (c_type_is_incomplete_object(flexible_candidate ? mt.elem : &mt))
           return c_diag_named(status, p, &name_span, "C object has incomplete type", name);
         if (c_tok_is(p, C_TOK_COLON)) is_bitfield = true;

@@ -1235,6 +1235,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
         *p = copy;
         c_next(p);
         t.is_static = t.is_extern = 0;
+        if (t.kind == C_TYPE_FUNCTION) return c_diag(status, p, &cast_span, "cast specifies function type");
         if (c_tok_is(p, C_TOK_LBRACE)) return c_parse_compound_literal(status, ctx, p, &t, result);
         c_value operand{};
         KX_TRY(c_parse_unary(status, ctx, p, &operand));

@@ -997,7 +997,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
     // A function declarator in a block (int f(int);) is not supported. One
     // with a body is a definition that stands in a block only when a '{'
     // before it was left open: that '{' is named.
-    if (t.kind == C_TYPE_FUNCTION && !(spec.kind == C_TYPE_FUNCTION && t.proto == spec.proto)) {
+    if (t.kind == C_TYPE_FUNCTION) {
       const text_span* at = name.length ? &name_span : c_span(p);
       const u32 line = c_open_brace_line(p);
       if (line != 0 && c_tok_is(p, C_TOK_LBRACE)) {
@@ -1045,7 +1045,6 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
     }
     if (is_vla && spec.is_static)
       return c_diag(status, p, c_span(p), "C static local array cannot have a variably modified type");
-    if (t.kind == C_TYPE_FUNCTION) return c_diag_named(status, p, &name_span, c_function_typed_object, name);
     if (!spec.is_extern && c_type_is_incomplete_object(&t))
       return c_diag_named(status, p, &name_span, "C object has incomplete type", name);
     if (spec.is_extern) {

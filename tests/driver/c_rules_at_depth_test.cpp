@@ -143,6 +143,9 @@ TEST(CTypesAtEveryLevel, DeclaratorsThatMakeNoTypeAreRefusedNamingTheName) {
        "2:3: error: 'f4' declared as function returning a function"},
       {"array_of_functions.c", "int a2[3](int);\n", "1:5: error: declaration of 'a2' as array of functions"},
       {"parameter.c", "void h(int a(int)[2]);\n", "1:12: error: 'a' declared as function returning an array"},
+      {"member.c", "typedef int F(int);\nstruct S { F m; };\n", "2:14: error: field 'm' declared as a function"},
+      {"cast.c", "typedef int F(int);\nint g(int x) { return ((F)x)(1); }\n",
+       "2:24: error: cast specifies function type"},
   };
   expect_each_only_error(cases, std::size(cases));
 }
