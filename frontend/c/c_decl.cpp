@@ -231,7 +231,7 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
       entry->is_union = is_union;
       entry->align = 1;
       KX_TRY(vector_init(status, &entry->members, c_arena(p), sizeof(c_record_member), 0));
-      if (p->prototype_scope) {
+      if (p->in_parameters && p->prototype_scope) {
         // First named in a parameter list: a tag of that list alone, which
         // a later declaration of the tag outside it does not complete.
         auto* own = arena_new<c_prototype_tag>(c_arena(p));

@@ -66,18 +66,20 @@ static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* p
   if (prototyped) *prototyped = !c_tok_is(p, C_TOK_RPAREN);
   if (variadic) *variadic = 0;
   // Array bounds of parameters may name earlier parameters: int a[n].
+  // A tag the list is the first to name is the list's own.
+  c_prototype_scope tags{nullptr, p->prototype_scope};
   struct parameters_scope {
     c_parser* parser{};
     u8 saved{};
     c_prototype_scope* outer{};
+    const c_prototype_scope* own{};
     ~parameters_scope() {
       parser->in_parameters = saved;
       parser->prototype_scope = outer;
+      parser->closed_prototype_tags = own->tags;
     }
-  } scope{p, p->in_parameters, p->prototype_scope};
+  } scope{p, p->in_parameters, p->prototype_scope, &tags};
   p->in_parameters = 1;
-  // A tag the list is the first to name is the list's own.
-  c_prototype_scope tags{nullptr, p->prototype_scope};
   p->prototype_scope = &tags;
   c_typedef_scope names(p, false);  // a typedef of a function type declares its parameters as objects
   if (c_tok_is(p, C_TOK_RPAREN)) return comp_status_ok(status);
@@ -542,6 +544,13 @@ static comp_status c_finish_function(comp_status* status, c_parser* p, c_functio
     entry->has_body = 1;
     // The table may grow while the body is lowered; work on a copy.
     c_function_decl copy = *entry;
+    // The body sees the tags its parameter list declared.
+    c_prototype_scope own_tags{p->closed_prototype_tags, nullptr};
+    struct body_tags {
+      c_parser* parser{};
+      ~body_tags() { parser->prototype_scope = nullptr; }
+    } body{p};
+    if (own_tags.tags) p->prototype_scope = &own_tags;
     KX_TRY(c_lower_function(status, p, &copy, p));
     p->body_end = text_span{p->token.span.file_id, p->previous_end - 1, p->previous_end};
     p->body_of = entry->name;

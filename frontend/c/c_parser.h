@@ -352,7 +352,12 @@ struct c_parser {
   u32 depth{};            // nesting of expressions, declarators and initializers being parsed
   u32 statement_depth{};  // nesting of statements being parsed
   u8 in_parameters{};  // reading a parameter list: array bounds may name parameters
-  c_prototype_scope* prototype_scope{};  // of the parameter list being read, else null
+  // The tags of the parameter lists being read (innermost first), and of
+  // a definition's own list while its body is read; else null.
+  c_prototype_scope* prototype_scope{};
+  // The tags the parameter list read last declared: a definition's body
+  // sees those of its own list.
+  c_prototype_tag* closed_prototype_tags{};
   // The '}' that ended the function definition just read (its span, end 0
   // when the last file-scope construct was something else) and that
   // function's name: what follows at file scope may be statements a stray

@@ -292,8 +292,11 @@ comp_status c_refuse_undefined_enum(comp_status* status, c_parser* parser, const
 comp_status c_refuse_conversion(comp_status* status, c_parser* parser, const text_span* span,
                                 const std::string& from_text, const c_type* target) {
   // Both types named: the target last, as the name a message concerns.
-  const std::string message =
-      "incompatible types in C conversion from '" + from_text + "' to '" + c_type_spelling(target) + "'";
+  const std::string to_text = c_type_spelling(target);
+  std::string message = "incompatible types in C conversion from '" + from_text + "' to '" + to_text + "'";
+  if (from_text == to_text && to_text.find("<anonymous>") == std::string::npos &&
+      (to_text.find("struct ") != std::string::npos || to_text.find("union ") != std::string::npos))
+    message += ": two types of one name (a tag that a parameter list names first is that list's own)";
   const string_view text{message.data(), message.size()};
   const string_view kept = c_arena_sv(parser->module->arena, &text);
   if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C conversion message");

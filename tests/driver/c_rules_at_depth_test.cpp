@@ -196,6 +196,22 @@ TEST(CLinkageTable, ATagFirstNamedInAParameterListIsItsOwn) {
             "definition or declaration\n"
             "scope.c:3:6: error: conflicting types for 'f'; have 'void(struct T *)'\n"
             "scope.c:1:6: note: previous declaration of 'f' with type 'void(struct T *)'\n");
+  // A call passes the unit's struct where the list's own is wanted.
+  write_file(dir + "/call.c", "void f(struct T *p) { (void)p; }\nstruct T { int a; };\n"
+                              "void g(void) { struct T t; f(&t); }\n");
+  const command_result call = run_korvex({"-c", "call.c"}, dir);
+  EXPECT_EQ(call.exit_code, 1);
+  EXPECT_NE(call.err.find("call.c:3:30: error: incompatible types in C conversion from 'struct T *' to 'struct T "
+                          "*': two types of one name (a tag that a parameter list names first is that list's own)\n"),
+            std::string::npos)
+      << call.err;
+  // The definition's body sees the tags of its own list.
+  write_file(dir + "/body.c", "int f(struct T { int a; } *p) { struct T t = *p; return t.a; }\n");
+  const command_result body = run_korvex({"-c", "body.c"}, dir);
+  EXPECT_EQ(body.exit_code, 0) << body.err;
+  EXPECT_EQ(body.err,
+            "body.c:1:14: warning: 'struct T' declared inside parameter list will not be visible outside of this "
+            "definition or declaration\n");
   // Declared before the list, the tag is the unit's: one type throughout.
   expect_depth_rules_build("declared.c",
                            "struct T;\nvoid f(struct T *, struct T *);\nstruct T { int a; };\n"
