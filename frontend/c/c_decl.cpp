@@ -966,8 +966,7 @@ static bool c_abstract_function_ahead(const c_parser* p) {
   c_parser look = *p;
   c_next(&look);
   c_skip_attributes(&look);
-  return c_tok_is(&look, C_TOK_RPAREN) || c_tok_is(&look, C_TOK_ELLIPSIS) ||
-         (c_is_type_token(&look, &look.token) && !c_at_attribute(&look));
+  return c_tok_is(&look, C_TOK_RPAREN) || c_tok_is(&look, C_TOK_ELLIPSIS) || c_is_type_token(&look, &look.token);
 }
 
 namespace {
@@ -996,19 +995,21 @@ struct c_declared_at {
 string_view c_name_inside(const c_parser* p, const c_token_position& inner, text_span* span) {
   c_parser look = *p;
   c_move_to(&look, inner);
-  for (u32 open = 0; !c_tok_is(&look, C_TOK_END); c_next(&look)) {
-    if (c_tok_is(&look, C_TOK_LPAREN)) ++open;
-    if (c_tok_is(&look, C_TOK_RPAREN) && --open == 0) break;
+  for (u32 open = 0; !c_tok_is(&look, C_TOK_END);) {
     if (c_at_attribute(&look)) {
-      c_next(&look);
-      if (c_tok_is(&look, C_TOK_LPAREN)) c_skip_parenthesised(&look);
-      if (c_tok_is(&look, C_TOK_RPAREN)) --open;
+      c_skip_attributes(&look);
       continue;
     }
-    if (c_tok_is(&look, C_TOK_IDENT) && look.token.keyword == C_KW_NONE && !c_is_type_token(&look, &look.token)) {
+    if (c_tok_is(&look, C_TOK_LPAREN)) {
+      ++open;
+    } else if (c_tok_is(&look, C_TOK_RPAREN)) {
+      if (--open == 0) break;
+    } else if (c_tok_is(&look, C_TOK_IDENT) && look.token.keyword == C_KW_NONE &&
+               !c_is_type_token(&look, &look.token)) {
       *span = look.token.span;
       return look.token.text;
     }
+    c_next(&look);
   }
   return string_view{nullptr, 0};
 }
@@ -1124,44 +1125,37 @@ static comp_status c_read_array_bound(comp_status* status, c_parser* p, c_declar
 // applied to `type` from the last to the first: a[2][3] is an array of 2
 // arrays of 3, f(void)[3] a function returning an array (refused).
 static comp_status c_read_declarator_suffixes(comp_status* status, c_parser* p, c_type* type,
-                                              const c_declared_at& declared) {
+                                              const c_declared_at& declared, u32 read = 0, u32 dims = 0) {
+  // One suffix is read here and the ones after it by the call below, which
+  // applies them first: each frame holds one suffix, not a table of them.
   constexpr u32 kMost = 32;
-  c_declarator_suffix suffixes[kMost + 1];
-  u32 count = 0, dims = 0;
-  while (c_tok_is(p, C_TOK_LBRACKET) || c_tok_is(p, C_TOK_LPAREN)) {
-    if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
-    c_declarator_suffix& suffix = suffixes[count];
-    suffix = c_declarator_suffix{};
-    if (c_tok_is(p, C_TOK_LBRACKET)) {
-      if (dims == kMost) return c_diag(status, p, &p->token.span, "too many C array declarator dimensions");
-      KX_TRY(c_read_array_bound(status, p, &suffix));
-      ++dims;
-    } else {
-      suffix.function = true;
-      suffix.span = p->token.span;
-      c_next(p);
-      auto* proto = arena_new<c_function_proto>(c_arena(p));
-      if (!proto) return comp_status_fail(status, STATUS_NO_MEMORY, "C function type");
-      KX_TRY(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic));
-      KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));
-      suffix.proto = proto;
-    }
-    // More than one parameter list only ever makes a function returning a
-    // function, refused below.
-    if (++count > kMost) break;
+  if (!c_tok_is(p, C_TOK_LBRACKET) && !c_tok_is(p, C_TOK_LPAREN)) return comp_status_ok(status);
+  if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
+  // More than one parameter list only ever makes a function returning a
+  // function, which is refused below.
+  if (read > kMost) return comp_status_ok(status);
+  c_declarator_suffix suffix{};
+  if (c_tok_is(p, C_TOK_LBRACKET)) {
+    if (dims == kMost) return c_diag(status, p, &p->token.span, "too many C array declarator dimensions");
+    KX_TRY(c_read_array_bound(status, p, &suffix));
+    ++dims;
+  } else {
+    suffix.function = true;
+    suffix.span = p->token.span;
+    c_next(p);
+    auto* proto = arena_new<c_function_proto>(c_arena(p));
+    if (!proto) return comp_status_fail(status, STATUS_NO_MEMORY, "C function type");
+    KX_TRY(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic));
+    KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));
+    suffix.proto = proto;
   }
-  for (u32 i = count; i-- > 0;) {
-    const c_declarator_suffix& suffix = suffixes[i];
-    if (type->kind == C_TYPE_FUNCTION)
-      return c_refuse_suffix(status, p, declared, suffix, suffix.function ? "a function" : "functions");
-    if (suffix.function) {
-      if (type->kind == C_TYPE_ARRAY) return c_refuse_suffix(status, p, declared, suffix, "an array");
-      *type = c_make_function_type(p, *type, suffix.proto);
-      if (!type->elem) return comp_status_fail(status, STATUS_NO_MEMORY, "C function type");
-    } else {
-      KX_TRY(c_wrap_array(status, p, type, suffix, declared));
-    }
-  }
+  KX_TRY(c_read_declarator_suffixes(status, p, type, declared, read + 1, dims));
+  if (type->kind == C_TYPE_FUNCTION)
+    return c_refuse_suffix(status, p, declared, suffix, suffix.function ? "a function" : "functions");
+  if (!suffix.function) return c_wrap_array(status, p, type, suffix, declared);
+  if (type->kind == C_TYPE_ARRAY) return c_refuse_suffix(status, p, declared, suffix, "an array");
+  *type = c_make_function_type(p, *type, suffix.proto);
+  if (!type->elem) return comp_status_fail(status, STATUS_NO_MEMORY, "C function type");
   return comp_status_ok(status);
 }
 

@@ -65,9 +65,9 @@ static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* p
                                      u8* variadic) {
   if (prototyped) *prototyped = !c_tok_is(p, C_TOK_RPAREN);
   if (variadic) *variadic = 0;
-  // Array bounds of parameters may name earlier parameters: int a[n].
   // A tag the list is the first to name is the list's own.
   c_prototype_scope tags{nullptr, p->prototype_scope};
+  // Array bounds of parameters may name earlier parameters: int a[n].
   struct parameters_scope {
     c_parser* parser{};
     u8 saved{};

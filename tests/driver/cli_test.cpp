@@ -585,7 +585,7 @@ TEST(DriverCli, CErrorsNameWhatTheyConcern) {
       {"struct s { int n; int data[]; };\nstruct s v = {1, {2}};\n",
        "2:18: error: flexible array member cannot be initialized 'data'"},
       {"typedef int fn(void);\nstruct s { int n; fn f; };\n",
-       "2:22: error: C declaration with a function type is not supported 'f'"},
+       "2:22: error: field 'f' declared as a function"},
       // A '{' left open: the function after it stands in the block, and the
       // end of the file finds the block open; both name the '{'.
       {"int main(void) {\n  if (1) {\n    return 0;\n}\nint g(void) { return 1; }\n",

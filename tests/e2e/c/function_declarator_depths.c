@@ -46,6 +46,10 @@ int main(void) {
   printf("%d\n", (int)(h(9) * 10));
   Unary *u = twice;
   printf("%d\n", (*u)(21));
+  /* *u designates the function: as a value it is the function's address. */
+  int (*again)(int) = *u;
+  int (*(*picker)(int))(int) = *&pick;
+  printf("%d %d\n", again(4), (*picker)(0)(4));
   printf("%d\n", (int)sizeof(int (*(*)(void))[3]));
   return 0;
 }

@@ -703,8 +703,8 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"struct S { int a; };\nint main(void) { struct S s = {1}; return +s; }", "2:43: C unary + or - needs an arithmetic operand"},
       // F f; declares a function; a definition spells its declarator out.
       {"typedef int F(int);\nF f { return 1; }", "2:5: expected ';' after C function declared through a typedef before '{'"},
-      {"typedef int F(int);\nint main(void) { F g; return 0; }", "2:20: C declaration with a function type is not supported 'g'"},
-      {"typedef int F(int);\nstruct S { F m; };", "2:14: C declaration with a function type is not supported 'm'"},
+      {"typedef int F(int);\nint main(void) { F g; return 0; }", "2:20: C function declaration inside a block is not supported 'g'"},
+      {"typedef int F(int);\nstruct S { F m; };", "2:14: field 'm' declared as a function"},
       {"typedef int A[2];\ntypedef A G(void);", "2:11: 'G' declared as function returning an array"},
       // Constructs outside the supported C are refused where they begin.
       {"struct S { int x; };\nstruct S f(void);\nint main(void) { return f().x; }", "3:28: . requires lvalue of struct type"},
@@ -719,7 +719,7 @@ TEST_F(CFrontend, ErrorsCarryLineAndColumn) {
       {"int main(void) { void *p = &&done; goto *p; done: return 1; }", "1:28: expected an expression before '&&'"},
       {"f(x) int x; { return x; }", "1:1: C declaration without a type (implicit int) is not supported 'f'"},
       {"struct P { int a; };\nstruct Q { struct P p; };\nint main(void) { struct Q q = {.p.a = 1}; return 0; }",
-       "3:34: expected '=' after C struct designator before '.'"},
+       "3:34: nested C designator '.p.a' is not supported: write '.p = { .a = ... }'"},
       // A string in braces initialises only an array of characters of its
       // width.
       {"int main(void) { int n[4] = {\"abc\"}; return n[0]; }", "1:30: C array of this element type cannot be initialized from a string literal"},
