@@ -158,17 +158,38 @@ u32 c_consume_type_qualifiers(c_parser* parser) {
 static arena* c_arena(c_parser* p) { return p->module->arena; }
 
 c_type c_wrap_pointer(c_parser* p, const c_type* t) {
-  if (t->is_function) {
-    // A pointer to a function type: the pointee is the return type, the
+  if (t->kind == C_TYPE_FUNCTION) {
+    // A pointer to a function type: the pointee is the result type, the
     // parameters convert the arguments of calls through the pointer.
-    c_type result = *t;
-    result.is_function = 0;
-    result.proto = nullptr;
-    c_type out = c_type_ptr(c_arena_copy_type(c_arena(p), &result));
+    c_type out = c_type_ptr(t->elem);
     out.proto = t->proto;
     return out;
   }
   return c_type_ptr(c_shared_type(p, t));
+}
+
+c_type c_make_function_type(c_parser* p, const c_type& result, const c_function_proto* proto) {
+  c_type t{};
+  t.kind = C_TYPE_FUNCTION;
+  t.ir = c_ir_ptr();
+  t.size = 1;
+  c_type returned = result;
+  returned.is_static = returned.is_extern = returned.is_register = 0;
+  returned.requested_align = 0;
+  returned.alignas_written = 0;
+  t.elem = c_shared_type(p, &returned);
+  t.proto = proto;
+  return t;
+}
+
+c_type c_function_pointee(const c_type& pointer) {
+  c_type t{};
+  t.kind = C_TYPE_FUNCTION;
+  t.ir = c_ir_ptr();
+  t.size = 1;
+  t.elem = pointer.elem;
+  t.proto = pointer.proto;
+  return t;
 }
 
 comp_status c_refuse_keyword_name(comp_status* status, c_parser* p) {
@@ -191,7 +212,13 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
   if (c_keyword_is_reserved(p->token.keyword)) return c_refuse_keyword_name(status, p);
   if (c_tok_is(p, C_TOK_IDENT)) {
     tag = p->token.text;
-    entry = c_find_record(p, &tag, is_union);
+    const text_span tag_span = p->token.span;
+    // The tags of the parameter lists being read come first (prototype
+    // scope), then those of the unit.
+    for (const c_prototype_scope* scope = p->prototype_scope; scope && !entry; scope = scope->outer)
+      for (const c_prototype_tag* t = scope->tags; t && !entry; t = t->next)
+        if (t->record->is_union == is_union && sv_equal(t->record->tag, tag)) entry = t->record;
+    if (!entry) entry = c_find_record(p, &tag, is_union);
     c_next(p);
     if (entry) {
       tag = entry->tag;
@@ -204,7 +231,21 @@ static comp_status c_parse_record_specifier(comp_status* status, c_parser* p, c_
       entry->is_union = is_union;
       entry->align = 1;
       KX_TRY(vector_init(status, &entry->members, c_arena(p), sizeof(c_record_member), 0));
-      KX_TRY(c_add_record(status, p, entry));
+      if (p->in_parameters && p->prototype_scope) {
+        // First named in a parameter list: a tag of that list alone, which
+        // a later declaration of the tag outside it does not complete.
+        auto* own = arena_new<c_prototype_tag>(c_arena(p));
+        if (!own) return comp_status_fail(status, STATUS_NO_MEMORY, "C record");
+        *own = c_prototype_tag{entry, p->prototype_scope->tags};
+        p->prototype_scope->tags = own;
+        const std::string text = std::string("'") + (is_union ? "union " : "struct ") +
+                                 std::string(tag.data, tag.length) +
+                                 "' declared inside parameter list will not be visible outside of this definition "
+                                 "or declaration";
+        KX_TRY(c_warn(status, p, &tag_span, text));
+      } else {
+        KX_TRY(c_add_record(status, p, entry));
+      }
     }
   }
   if (c_tok_is(p, C_TOK_LBRACE)) {
@@ -398,6 +439,7 @@ comp_status c_parse_type(comp_status* status, c_parser* p, c_type* out) {
   KX_TRY(c_parse_pointer_levels(status, p, out));
   out->is_static = specified.is_static;
   out->is_extern = specified.is_extern;
+  out->is_register = specified.is_register;
   out->requested_align = specified.requested_align;
   out->alignas_written = specified.alignas_written;
   return comp_status_ok(status);
@@ -834,44 +876,9 @@ comp_status c_parse_decl_specifiers(comp_status* status, c_parser* p, c_type* ou
   t.alignas_written = alignas_written ? 1 : 0;
   t.is_static = storage == C_KW_STATIC ? 1 : 0;
   t.is_extern = storage == C_KW_EXTERN ? 1 : 0;
+  t.is_register = storage == C_KW_REGISTER ? 1 : 0;
   *out = t;
   return comp_status_ok(status);
-}
-
-// The number of pointer levels a type begins with.
-static u32 c_pointer_depth(const c_type* t) {
-  u32 depth = 0;
-  for (; t && t->kind == C_TYPE_POINTER; t = t->elem) ++depth;
-  return depth;
-}
-
-// Gives the function pointer that a declarator made its parameter list: the
-// pointer itself, the element pointer of an array of them, or, under
-// further pointers (int (**pp)(int)), the innermost pointer the declarator
-// wrote, the one whose pointee is the return type `result`. A declarator
-// without a pointer, (f)(int), names a function type.
-static comp_status c_attach_function_proto(comp_status* status, c_parser* p, c_type* t,
-                                           const c_function_proto* proto, const c_type& result) {
-  if (t->kind == C_TYPE_POINTER) {
-    const u32 outer = c_pointer_depth(t) - c_pointer_depth(&result);
-    for (u32 level = 1; level < outer && t->elem; ++level) {
-      c_type* own = c_arena_copy_type(c_arena(p), t->elem);
-      if (!own) return comp_status_fail(status, STATUS_NO_MEMORY, "C function pointer");
-      t->elem = own;
-      t = own;
-    }
-    t->proto = proto;
-    return comp_status_ok(status);
-  }
-  if (t->kind != C_TYPE_ARRAY || !t->elem) {
-    t->proto = proto;
-    t->is_function = 1;
-    return comp_status_ok(status);
-  }
-  c_type* own = c_arena_copy_type(c_arena(p), t->elem);
-  if (!own) return comp_status_fail(status, STATUS_NO_MEMORY, "C function pointer");
-  t->elem = own;
-  return c_attach_function_proto(status, p, own, proto, result);
 }
 
 // Pointer levels with their qualifiers: `* const *` and the like.
@@ -913,14 +920,18 @@ struct c_token_position {
   u64 pos{};
   c_token token{};
   u32 line{};
+  u32 previous_end{};
 };
 
-static c_token_position c_position_of(const c_parser* p) { return c_token_position{p->pos, p->token, p->line}; }
+static c_token_position c_position_of(const c_parser* p) {
+  return c_token_position{p->pos, p->token, p->line, p->previous_end};
+}
 
 static void c_move_to(c_parser* p, const c_token_position& at) {
   p->pos = at.pos;
   p->token = at.token;
   p->line = at.line;
+  p->previous_end = at.previous_end;
 }
 
 // Past the ")" that closes the "(" the parser stands on; false when the
@@ -936,147 +947,121 @@ static bool c_skip_parenthesised(c_parser* p) {
   return true;
 }
 
-// How many parentheses enclose a declared name that stands alone in them,
-// as in int *(get)(int *p) or int ((n)); 0 when the parser is not on such
-// a name. A name in parentheses is the same declarator as the bare name
-// (C11 6.7.6). A typedef name there is a parameter type of an abstract
-// function declarator, never a declared name.
-static u32 c_parenthesised_name_depth(c_parser* p) {
-  if (!c_tok_is(p, C_TOK_LPAREN)) return 0;
-  c_parser look = *p;
-  u32 depth = 0;
-  while (c_tok_is(&look, C_TOK_LPAREN) && depth < 64) {
-    ++depth;
-    c_next(&look);
+// Past the attributes the parser stands on, with their parenthesised
+// arguments (a look-ahead: nothing is checked).
+static void c_skip_attributes(c_parser* p) {
+  while (c_at_attribute(p)) {
+    c_next(p);
+    if (c_tok_is(p, C_TOK_LPAREN) && !c_skip_parenthesised(p)) return;
   }
-  if (!c_tok_is(&look, C_TOK_IDENT) || c_is_type_token(&look, &look.token)) return 0;
-  c_next(&look);
-  for (u32 k = 0; k < depth; ++k) {
-    if (!c_tok_is(&look, C_TOK_RPAREN)) return 0;
-    c_next(&look);
-  }
-  return depth;
 }
 
-// Whether the parser stands on the parameter list of an abstract function
-// declarator: a '(' followed by a type, as in int (int x), or by ')'.
+// Whether the '(' the parser stands on, where a direct declarator begins,
+// opens a parameter list (an abstract function declarator: int (int x),
+// int (void), int ()) rather than a declarator in parentheses (int (*p),
+// int (x)). A typedef name there is a parameter's type, never a declared
+// name (C11 6.7.6.3p11).
 static bool c_abstract_function_ahead(const c_parser* p) {
   if (!c_tok_is(p, C_TOK_LPAREN)) return false;
   c_parser look = *p;
   c_next(&look);
-  return c_tok_is(&look, C_TOK_RPAREN) || c_is_type_token(&look, &look.token);
+  c_skip_attributes(&look);
+  return c_tok_is(&look, C_TOK_RPAREN) || c_tok_is(&look, C_TOK_ELLIPSIS) || c_is_type_token(&look, &look.token);
 }
 
-// Whether the parenthesised declarator the parser stands on holds
-// parentheses of its own, as int (*(*f)(int))(int) does.
-static bool c_parentheses_inside(const c_parser* p) {
+namespace {
+
+// One suffix of a direct declarator: an array bound or a parameter list.
+struct c_declarator_suffix {
+  bool function{};
+  i64 length{-1};         // of an array: below 1 when it has no constant length
+  string_view bound{};    // of an array: the text of a bound read at run time
+  const c_function_proto* proto{};
+  text_span span{};       // the '[' or '('
+};
+
+// What a declarator declares, for a message about a suffix that cannot
+// apply: its name once read, else where the parenthesised declarator that
+// holds it begins.
+struct c_declared_at {
+  string_view name{};
+  text_span span{};
+  const c_parser* parser{};
+  const c_token_position* inner{};
+};
+
+// The name a parenthesised declarator declares, read ahead from its '(':
+// the first name in it that is no keyword, type or attribute.
+string_view c_name_inside(const c_parser* p, const c_token_position& inner, text_span* span) {
   c_parser look = *p;
-  c_next(&look);  // '('
-  for (u32 open = 1; open > 0 && !c_tok_is(&look, C_TOK_END); c_next(&look)) {
-    if (c_tok_is(&look, C_TOK_LPAREN)) return true;
-    if (c_tok_is(&look, C_TOK_RPAREN)) --open;
-  }
-  return false;
-}
-
-// The declarator inside "(" ... ")" applied to `t`. Before a parameter list
-// (`before_parameters`) it is only pointer levels, a name and array
-// suffixes: a function pointer is a pointer to its return type that
-// carries the parameters. A declarator with parentheses of its own there
-// is read inside out by c_parse_declarator_name instead.
-static comp_status c_parse_inner_declarator(comp_status* status, c_parser* p, c_type* t, string_view* n,
-                                            text_span* name_span, bool before_parameters) {
-  c_nesting_guard guard(p);
-  if (guard.too_deep()) return c_diag(status, p, &p->token.span, "C declaration nesting too deep");
-  c_next(p);  // '('
-  if (before_parameters) {
-    KX_TRY(c_parse_pointer_levels(status, p, t));
-    KX_TRY(c_parse_declared_name(status, p, n, name_span));
-    KX_TRY(c_parse_array_suffixes(status, p, t));
-  } else {
-    KX_TRY(c_parse_declarator_name(status, p, t, n, name_span));
-  }
-  if (!c_tok_is(p, C_TOK_RPAREN))
-    return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after C function-pointer declarator");
-  c_next(p);
-  return comp_status_ok(status);
-}
-
-comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* type, string_view* name,
-                                    text_span* name_span) {
-  c_type t = type ? *type : c_type_invalid();
-  const u32 requested_align = t.requested_align;
-  const bool alignas_written = t.alignas_written;
-  t.requested_align = 0;
-  string_view n{nullptr, 0};
-  if (name_span) *name_span = p->token.span;
-  KX_TRY(c_parse_pointer_levels(status, p, &t));
-  if (const char* refused = c_gnu_qualifier_message(p->token))
-    return c_diag_named(status, p, &p->token.span, refused, p->token.text);
-  u32 name_parentheses = c_parenthesised_name_depth(p);
-  if (c_abstract_function_ahead(p)) {
-    // An abstract function declarator, int (int x) as a parameter: the
-    // parentheses hold its parameter list, named or not.
-    KX_TRY(c_parse_function_type_suffix(status, p, &t));
-  } else if (!c_tok_is(p, C_TOK_LPAREN) || name_parentheses) {
-    for (u32 k = 0; k < name_parentheses; ++k) c_next(p);  // '('
-    KX_TRY(c_parse_declared_name(status, p, &n, name_span));
-    for (u32 k = 0; k < name_parentheses; ++k) c_next(p);  // ')'
-    KX_TRY(c_parse_array_suffixes(status, p, &t));
-  } else {
-    // The suffixes after the parentheses apply to the type first, and the
-    // declarator inside wraps the result (C reads inside out):
-    // char (x[3])[4] is an array of 3 arrays of 4 char, int (*a[3])[4] an
-    // array of 3 pointers to arrays of 4 int.
-    const c_token_position inner = c_position_of(p);
-    const bool nested = c_parentheses_inside(p);
-    const bool closed = c_skip_parenthesised(p);
-    if (closed && !c_tok_is(p, C_TOK_LPAREN)) {
-      KX_TRY(c_parse_array_suffixes(status, p, &t));
-      const c_token_position after = c_position_of(p);
-      c_move_to(p, inner);
-      KX_TRY(c_parse_inner_declarator(status, p, &t, &n, name_span, false));
-      c_move_to(p, after);
-    } else if (closed && nested) {
-      // int (*(*f)(int))(int): the parameter list after the parentheses
-      // makes a function type first, and the declarator inside wraps it
-      // (a pointer to that function, itself declared by a declarator).
-      KX_TRY(c_parse_function_type_suffix(status, p, &t));
-      const c_token_position after = c_position_of(p);
-      c_move_to(p, inner);
-      KX_TRY(c_parse_inner_declarator(status, p, &t, &n, name_span, false));
-      c_move_to(p, after);
-    } else {
-      c_move_to(p, inner);
-      const c_type result = t;
-      KX_TRY(c_parse_inner_declarator(status, p, &t, &n, name_span, true));
-      if (c_tok_is(p, C_TOK_LPAREN)) {
-        // A pointer to a function: its parameters convert the arguments of
-        // calls through it.
-        c_next(p);
-        auto* proto = arena_new<c_function_proto>(c_arena(p));
-        if (!proto) return comp_status_fail(status, STATUS_NO_MEMORY, "C function pointer");
-        KX_TRY(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic));
-        KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));
-        KX_TRY(c_attach_function_proto(status, p, &t, proto, result));
-      }
+  c_move_to(&look, inner);
+  for (u32 open = 0; !c_tok_is(&look, C_TOK_END);) {
+    if (c_at_attribute(&look)) {
+      c_skip_attributes(&look);
+      continue;
     }
+    if (c_tok_is(&look, C_TOK_LPAREN)) {
+      ++open;
+    } else if (c_tok_is(&look, C_TOK_RPAREN)) {
+      if (--open == 0) break;
+    } else if (c_tok_is(&look, C_TOK_IDENT) && look.token.keyword == C_KW_NONE &&
+               !c_is_type_token(&look, &look.token)) {
+      *span = look.token.span;
+      return look.token.text;
+    }
+    c_next(&look);
   }
-  // Attributes after the declarator belong to the declared name, as those
-  // among the specifiers do.
-  u32 requested = requested_align;
-  KX_TRY(c_parse_attributes(status, p, &requested));
-  // C11 6.7.5p4: the alignments written may raise an object's, never lower
-  // it (an aligned attribute alone lowers nothing, as in gcc). A
-  // parameter's alignment is refused by the parameter list.
-  if (alignas_written && requested && requested < c_type_align(&t) && !p->in_parameters)
-    return c_diag_named(status, p, name_span && n.length ? name_span : &p->token.span,
-                        "C _Alignas cannot lower the alignment of", n);
-  c_apply_alignment(p, &t, requested, n.length != 0);
-  if (type) *type = t;
-  if (name) *name = n;
+  return string_view{nullptr, 0};
+}
+
+// Refuses a suffix that C does not let apply (an array of functions, a
+// function returning one or an array), naming what is declared as gcc does.
+comp_status c_refuse_suffix(comp_status* status, c_parser* p, const c_declared_at& declared,
+                            const c_declarator_suffix& suffix, const char* what) {
+  text_span at = declared.name.length ? declared.span : suffix.span;
+  string_view name = declared.name;
+  if (!name.length && declared.inner) name = c_name_inside(declared.parser, *declared.inner, &at);
+  const std::string named = name.length ? "'" + std::string(name.data, name.length) + "'" : "type name";
+  const std::string text = suffix.function ? named + " declared as function returning " + what
+                                           : "declaration of " + named + " as array of " + what;
+  const string_view view{text.data(), text.size()};
+  const string_view kept = c_arena_sv(c_arena(p), &view);
+  if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C declarator message");
+  return c_diag(status, p, &at, kept.data);
+}
+
+// An array of `length` elements of type `*type` (a bound text for one read
+// at run time), into *type.
+comp_status c_wrap_array(comp_status* status, c_parser* p, c_type* type, const c_declarator_suffix& suffix,
+                         const c_declared_at& declared) {
+  // Reported at the declared name when it is known, else at the '['.
+  const text_span at = declared.name.length ? declared.span : suffix.span;
+  u32 depth = 1;
+  for (const c_type* t = type; t && t->kind == C_TYPE_ARRAY; t = t->elem) depth++;
+  if (depth > 256) return c_diag(status, p, &at, "C array type nesting too deep");
+  // Elements follow each other at their size: each can keep an alignment
+  // only when the size is a multiple of it.
+  if (type->size && type->size % c_type_align(type) != 0)
+    return c_diag(status, p, &at, "alignment of C array elements is greater than their size");
+  c_type a{};
+  a.kind = C_TYPE_ARRAY;
+  a.ir = c_ir_ptr();
+  a.array_len = suffix.length;
+  a.vla_bound = suffix.bound;
+  a.elem = c_arena_copy_type(c_arena(p), type);
+  if (!a.elem) return comp_status_fail(status, STATUS_NO_MEMORY, "C array type");
+  const u32 es = type->size;
+  if (a.array_len > 0 && es != 0) {
+    // The IR gives an aggregate's size in 32 bits of bits.
+    if (static_cast<u64>(a.array_len) > IR_AGGREGATE_MAX_BYTES / es)
+      return c_diag(status, p, &at, "C array is too large");
+    a.size = static_cast<u32>(es * static_cast<u64>(a.array_len));
+  }
+  *type = a;
   return comp_status_ok(status);
 }
+
+}  // namespace
 
 // A variable-length array's bound, kept as text to be read when the array
 // is made: the text itself when it is part of the translation unit, which
@@ -1088,90 +1073,150 @@ static string_view c_lasting_text(c_parser* p, string_view text) {
   return c_arena_sv(c_arena(p), &text);
 }
 
-comp_status c_parse_array_suffixes(comp_status* status, c_parser* p, c_type* type) {
-  if (!p || !type) return comp_status_fail(status, STATUS_INVALID_ARGUMENT, "c_parse_array_suffixes");
-  i64 lengths[32];
-  string_view texts[32];
-  u32 dims = 0;
-  while (c_tok_is(p, C_TOK_LBRACKET)) {
-    if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
-    if (dims == 32) return c_diag(status, p, &p->token.span, "too many C array declarator dimensions");
+// One array bound, the parser on its '[': consumed up to its ']'.
+static comp_status c_read_array_bound(comp_status* status, c_parser* p, c_declarator_suffix* out) {
+  out->span = p->token.span;
+  c_next(p);
+  while (c_tok_kw(p, C_KW_STATIC) || c_tok_kw(p, C_KW_CONST) || c_tok_kw(p, C_KW_VOLATILE) ||
+         c_tok_kw(p, C_KW_RESTRICT) || c_tok_kw(p, C_KW_ATOMIC))
     c_next(p);
-    while (c_tok_kw(p, C_KW_STATIC) || c_tok_kw(p, C_KW_CONST) || c_tok_kw(p, C_KW_VOLATILE) ||
-           c_tok_kw(p, C_KW_RESTRICT) || c_tok_kw(p, C_KW_ATOMIC))
+  if (!c_tok_is(p, C_TOK_RBRACKET)) {
+    const text_span bound_span = p->token.span;
+    u64 start = p->token.span.start, end = start;
+    int paren = 0, bracket = 0, brace = 0;
+    while (!(c_tok_is(p, C_TOK_RBRACKET) && bracket == 0)) {
+      if (c_tok_is(p, C_TOK_END))
+        return c_diag_expected(status, p, C_TOK_RBRACKET, "expected ']' after C array declarator");
+      switch (p->token.kind) {
+        case C_TOK_LPAREN: paren++; break;
+        case C_TOK_RPAREN: if (paren > 0) paren--; break;
+        case C_TOK_LBRACKET: bracket++; break;
+        case C_TOK_RBRACKET: if (bracket > 0) bracket--; break;
+        case C_TOK_LBRACE: brace++; break;
+        case C_TOK_RBRACE: if (brace > 0) brace--; break;
+        default: break;
+      }
+      end = p->token.span.end;
       c_next(p);
-    i64 len = -1;
-    string_view text{nullptr, 0};
-    if (!c_tok_is(p, C_TOK_RBRACKET)) {
-      const text_span bound_span = p->token.span;
-      u64 start = p->token.span.start, end = start;
-      int paren = 0, bracket = 0, brace = 0;
-      while (!(c_tok_is(p, C_TOK_RBRACKET) && bracket == 0)) {
-        if (c_tok_is(p, C_TOK_END))
-          return c_diag_expected(status, p, C_TOK_RBRACKET, "expected ']' after C array declarator");
-        switch (p->token.kind) {
-          case C_TOK_LPAREN: paren++; break;
-          case C_TOK_RPAREN: if (paren > 0) paren--; break;
-          case C_TOK_LBRACKET: bracket++; break;
-          case C_TOK_RBRACKET: if (bracket > 0) bracket--; break;
-          case C_TOK_LBRACE: brace++; break;
-          case C_TOK_RBRACE: if (brace > 0) brace--; break;
-          default: break;
-        }
-        end = p->token.span.end;
-        c_next(p);
-      }
-      // A bound that is a constant expression makes a fixed-length array
-      // wherever the type is made; any other bound is kept as text for a
-      // variable-length array, which only a function body or a parameter
-      // list may declare.
-      string_view slice{p->text.data + start, end - start};
-      i64 value = 0;
-      if (c_eval_constant_expression(p, slice, &value)) {
-        if (value < 1)
-          return c_diag(status, p, &bound_span, "C array size must be a positive constant expression");
-        len = value;
-      } else if (!p->function_ctx && !p->in_parameters) {
-        const string_view unknown = c_undeclared_name_in(p, slice);
-        if (unknown.length) return c_refuse_unknown_name(status, p, &bound_span, unknown);
-        return c_diag(status, p, &bound_span, "C array size must be a positive constant expression");
-      } else {
-        text = c_lasting_text(p, slice);
-        if (!text.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C array bound");
-      }
     }
-    c_next(p);  // ']'
-    lengths[dims] = len;
-    texts[dims] = text;
-    dims++;
-  }
-  if (dims) {
-    u32 depth = 0;
-    for (const c_type* t = type; t && t->kind == C_TYPE_ARRAY; t = t->elem) depth++;
-    if (depth + dims > 256) return c_diag(status, p, &p->token.span, "C array type nesting too deep");
-    // Elements follow each other at their size: each can keep an alignment
-    // only when the size is a multiple of it.
-    const u32 element_align = c_type_align(type);
-    if (type->size && type->size % element_align != 0)
-      return c_diag(status, p, &p->token.span, "alignment of C array elements is greater than their size");
-  }
-  for (u32 i = dims; i-- > 0;) {
-    c_type a{};
-    a.kind = C_TYPE_ARRAY;
-    a.ir = c_ir_ptr();
-    a.array_len = lengths[i];
-    a.vla_bound = texts[i];
-    a.elem = c_arena_copy_type(c_arena(p), type);
-    if (!a.elem) return comp_status_fail(status, STATUS_NO_MEMORY, "C array type");
-    u32 es = type->size;
-    if (a.array_len > 0 && es != 0) {
-      // The IR gives an aggregate's size in 32 bits of bits.
-      if (static_cast<u64>(a.array_len) > IR_AGGREGATE_MAX_BYTES / es)
-        return c_diag(status, p, &p->token.span, "C array is too large");
-      a.size = static_cast<u32>(es * static_cast<u64>(a.array_len));
+    // A bound that is a constant expression makes a fixed-length array
+    // wherever the type is made; any other bound is kept as text for a
+    // variable-length array, which only a function body or a parameter
+    // list may declare.
+    string_view slice{p->text.data + start, end - start};
+    i64 value = 0;
+    if (c_eval_constant_expression(p, slice, &value)) {
+      if (value < 1) return c_diag(status, p, &bound_span, "C array size must be a positive constant expression");
+      out->length = value;
+    } else if (!p->function_ctx && !p->in_parameters) {
+      const string_view unknown = c_undeclared_name_in(p, slice);
+      if (unknown.length) return c_refuse_unknown_name(status, p, &bound_span, unknown);
+      return c_diag(status, p, &bound_span, "C array size must be a positive constant expression");
+    } else {
+      out->bound = c_lasting_text(p, slice);
+      if (!out->bound.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C array bound");
     }
-    *type = a;
   }
+  c_next(p);  // ']'
+  return comp_status_ok(status);
+}
+
+// The suffixes of a direct declarator, array bounds and parameter lists,
+// applied to `type` from the last to the first: a[2][3] is an array of 2
+// arrays of 3, f(void)[3] a function returning an array (refused).
+static comp_status c_read_declarator_suffixes(comp_status* status, c_parser* p, c_type* type,
+                                              const c_declared_at& declared, u32 read = 0, u32 dims = 0) {
+  // One suffix is read here and the ones after it by the call below, which
+  // applies them first: each frame holds one suffix, not a table of them.
+  constexpr u32 kMost = 32;
+  if (!c_tok_is(p, C_TOK_LBRACKET) && !c_tok_is(p, C_TOK_LPAREN)) return comp_status_ok(status);
+  if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
+  // More than one parameter list only ever makes a function returning a
+  // function, which is refused below.
+  if (read > kMost) return comp_status_ok(status);
+  c_declarator_suffix suffix{};
+  if (c_tok_is(p, C_TOK_LBRACKET)) {
+    if (dims == kMost) return c_diag(status, p, &p->token.span, "too many C array declarator dimensions");
+    KX_TRY(c_read_array_bound(status, p, &suffix));
+    ++dims;
+  } else {
+    suffix.function = true;
+    suffix.span = p->token.span;
+    c_next(p);
+    auto* proto = arena_new<c_function_proto>(c_arena(p));
+    if (!proto) return comp_status_fail(status, STATUS_NO_MEMORY, "C function type");
+    KX_TRY(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic));
+    KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));
+    suffix.proto = proto;
+  }
+  KX_TRY(c_read_declarator_suffixes(status, p, type, declared, read + 1, dims));
+  if (type->kind == C_TYPE_FUNCTION)
+    return c_refuse_suffix(status, p, declared, suffix, suffix.function ? "a function" : "functions");
+  if (!suffix.function) return c_wrap_array(status, p, type, suffix, declared);
+  if (type->kind == C_TYPE_ARRAY) return c_refuse_suffix(status, p, declared, suffix, "an array");
+  *type = c_make_function_type(p, *type, suffix.proto);
+  if (!type->elem) return comp_status_fail(status, STATUS_NO_MEMORY, "C function type");
+  return comp_status_ok(status);
+}
+
+// declarator = pointer* direct-declarator
+// direct-declarator = (name | "(" attribute* declarator ")")? suffix*
+// The one reader of every declarator, named or abstract, at any depth. C
+// reads it inside out: the suffixes after a parenthesised declarator apply
+// to the type first and the declarator inside wraps the result, so int
+// (*(*f)(int))[3] makes a function returning a pointer to an array, which
+// the pointer inside points at.
+static comp_status c_read_declarator(comp_status* status, c_parser* p, c_type* t, string_view* n,
+                                     text_span* name_span) {
+  c_nesting_guard guard(p);
+  if (guard.too_deep()) return c_diag(status, p, &p->token.span, "C declaration nesting too deep");
+  KX_TRY(c_parse_pointer_levels(status, p, t));
+  if (const char* refused = c_gnu_qualifier_message(p->token))
+    return c_diag_named(status, p, &p->token.span, refused, p->token.text);
+  if (c_tok_is(p, C_TOK_LPAREN) && !c_abstract_function_ahead(p)) {
+    const c_token_position inner = c_position_of(p);
+    if (!c_skip_parenthesised(p)) return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after C declarator");
+    KX_TRY(c_read_declarator_suffixes(status, p, t, c_declared_at{string_view{nullptr, 0}, text_span{}, p, &inner}));
+    const c_token_position after = c_position_of(p);
+    c_move_to(p, inner);
+    c_next(p);  // '('
+    u32 unaligned = 0;  // an attribute here aligns nothing korvex lays out
+    KX_TRY(c_parse_attributes(status, p, &unaligned));
+    KX_TRY(c_read_declarator(status, p, t, n, name_span));
+    if (!c_tok_is(p, C_TOK_RPAREN)) return c_diag_expected(status, p, C_TOK_RPAREN, "expected ')' after C declarator");
+    c_move_to(p, after);
+    return comp_status_ok(status);
+  }
+  KX_TRY(c_parse_declared_name(status, p, n, name_span));
+  return c_read_declarator_suffixes(status, p, t, c_declared_at{*n, name_span ? *name_span : text_span{}});
+}
+
+comp_status c_parse_declarator_name(comp_status* status, c_parser* p, c_type* type, string_view* name,
+                                    text_span* name_span) {
+  c_type t = type ? *type : c_type_invalid();
+  const u32 requested_align = t.requested_align;
+  const bool alignas_written = t.alignas_written;
+  t.requested_align = 0;
+  string_view n{nullptr, 0};
+  text_span span = p->token.span;
+  KX_TRY(c_read_declarator(status, p, &t, &n, &span));
+  if (name_span) *name_span = span;
+  // Attributes after the declarator belong to the declared name, as those
+  // among the specifiers do.
+  u32 requested = requested_align;
+  KX_TRY(c_parse_attributes(status, p, &requested));
+  // C11 6.7.5p4: the alignments written may raise an object's, never lower
+  // it (an aligned attribute alone lowers nothing, as in gcc). A
+  // parameter's alignment is refused by the parameter list.
+  if (alignas_written && requested && requested < c_type_align(&t) && !p->in_parameters)
+    return c_diag_named(status, p, n.length ? &span : &p->token.span, "C _Alignas cannot lower the alignment of", n);
+  // A function's alignment is refused where its declaration is read.
+  if (t.kind == C_TYPE_FUNCTION)
+    t.requested_align = requested;
+  else
+    c_apply_alignment(p, &t, requested, n.length != 0);
+  if (type) *type = t;
+  if (name) *name = n;
   return comp_status_ok(status);
 }
 
@@ -1329,7 +1374,13 @@ comp_status c_parse_record_body(comp_status* status, c_parser* p, c_record_info*
         // A member cannot be of its own record or another incomplete type;
         // a flexible array member (int a[];) is checked below.
         bool flexible_candidate = mt.kind == C_TYPE_ARRAY && mt.array_len < 1 && mt.size == 0;
-        if (mt.is_function) return c_diag_named(status, p, &name_span, c_function_typed_object, name);
+        if (mt.kind == C_TYPE_FUNCTION) {
+          const std::string text = "field '" + std::string(name.data, name.length) + "' declared as a function";
+          const string_view view{text.data(), text.size()};
+          const string_view kept = c_arena_sv(c_arena(p), &view);
+          if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C member message");
+          return c_diag(status, p, &name_span, kept.data);
+        }
         if (c_type_is_incomplete_object(flexible_candidate ? mt.elem : &mt))
           return c_diag_named(status, p, &name_span, "C object has incomplete type", name);
         if (c_tok_is(p, C_TOK_COLON)) is_bitfield = true;

@@ -1005,8 +1005,10 @@ comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, const c_type& 
     if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C sret temp");
     args->insert(args->begin(), slot);
     emit(c_ir_ptr());
-    // A complex result is a value like any other complex temporary.
+    // A complex result is a value like any other complex temporary; a
+    // record is read through its address, yet is no lvalue.
     *result = c_type_is_complex(&r) ? c_value_ir(&r, &slot) : c_lvalue(r, slot);
+    result->rvalue_object = c_type_is_complex(&r) ? 0 : 1;
     return comp_status_ok(status);
   }
   emit(c_type_abi_return_ir(&r));
@@ -1132,9 +1134,7 @@ static comp_status c_parse_complex_builtin(comp_status* status, c_function_ctx* 
   c_type function{};
   KX_TRY(c_builtin_function_type(status, p, builtin, &function));
   const c_type param = vector_get<c_param_decl>(&function.proto->params, 0)->type;
-  c_type returns = function;
-  returns.is_function = 0;
-  returns.proto = nullptr;
+  const c_type returns = *function.elem;
   c_next(p);
   if (c_tok_is(p, C_TOK_RPAREN)) return c_diag_named(status, p, c_span(p), "too few arguments in C call", name);
   c_value v{};
@@ -1252,6 +1252,7 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
         *p = copy;
         c_next(p);
         t.is_static = t.is_extern = 0;
+        if (t.kind == C_TYPE_FUNCTION) return c_diag(status, p, &cast_span, "cast specifies function type");
         if (c_tok_is(p, C_TOK_LBRACE)) return c_parse_compound_literal(status, ctx, p, &t, result);
         c_value operand{};
         KX_TRY(c_parse_unary(status, ctx, p, &operand));
@@ -1349,6 +1350,8 @@ comp_status c_parse_primary(comp_status* status, c_function_ctx* ctx, c_parser* 
       if (!v) return comp_status_fail(status, STATUS_NO_MEMORY, "C variable");
       c_set_lvalue(result, v->type, v->address);
       result->name = name;
+      result->designation = v->is_parameter ? C_DESIGNATES_PARAMETER : C_DESIGNATES_VARIABLE;
+      result->is_register = v->is_register;
       return comp_status_ok(status);
     }
     *result = c_value{};
@@ -1446,6 +1449,63 @@ static comp_status c_diag_text_built(comp_status* status, c_parser* p, const tex
   return c_diag(status, p, at, kept.data);
 }
 
+namespace {
+
+// Whether storing a whole object of type `t` writes a const object: the
+// type is const-qualified, or it is a struct or union with a const member
+// at any depth, as a modifiable lvalue must have none (C11 6.3.2.1p1).
+bool c_type_is_read_only(const c_type& t) {
+  if (c_type_is_const_qualified(&t)) return true;
+  if (t.kind != C_TYPE_RECORD || !t.record) return false;
+  for (u64 i = 0; i < t.record->members.count; ++i) {
+    const c_type* member = &vector_get<c_record_member>(&t.record->members, i)->type;
+    while (member->kind == C_TYPE_ARRAY && member->elem) member = member->elem;
+    if (c_type_is_read_only(*member)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+comp_status c_check_modifiable_lvalue(comp_status* status, c_parser* p, const c_value& target, c_store_operator op,
+                                      const text_span* at, string_view written) {
+  static const char* const kRequired[] = {"lvalue required as left operand of assignment",
+                                          "lvalue required as increment operand",
+                                          "lvalue required as decrement operand"};
+  static const char* const kStoring[] = {"assignment", "increment", "decrement"};
+  const bool function =
+      target.function_name.length || target.designates_function || target.type.kind == C_TYPE_FUNCTION;
+  if (!target.is_lvalue || target.rvalue_object || function) return c_diag(status, p, at, kRequired[op]);
+  // An array is an lvalue that no operator stores into.
+  if (target.type.kind == C_TYPE_ARRAY) {
+    if (op != C_STORE_ASSIGNMENT) return c_diag(status, p, at, kRequired[op]);
+    const comp_status refused = c_diag_named(status, p, at, "assignment to expression with array type", written);
+    comp_status noted{};
+    if (!comp_status_is_ok(c_note(&noted, p, at, "an array is copied into with memcpy, or strcpy for a string")))
+      return *status = noted;
+    return *status = refused;
+  }
+  if (target.type.kind == C_TYPE_VOID || target.void_object_at)
+    return c_diag(status, p, at, "invalid use of void expression");
+  if (!c_type_is_read_only(target.type)) return comp_status_ok(status);
+  const std::string storing = kStoring[op];
+  const string_view name = target.designation == C_DESIGNATES_LOCATION ? written : target.name;
+  switch (target.designation) {
+    case C_DESIGNATES_VARIABLE:
+      return c_diag_named(status, p, at, (storing + " of read-only variable").c_str(), name);
+    case C_DESIGNATES_PARAMETER:
+      return c_diag_named(status, p, at, (storing + " of read-only parameter").c_str(), name);
+    case C_DESIGNATES_MEMBER:
+      return c_diag_named(status, p, at, (storing + " of read-only member").c_str(), name);
+    case C_DESIGNATES_MEMBER_OF_READ_ONLY:
+      return c_diag_text_built(status, p, at,
+                               storing + " of member '" + std::string(name.data, name.length) +
+                                   "' in read-only object");
+    default:
+      return c_diag_named(status, p, at, (storing + " of read-only location").c_str(), name);
+  }
+}
+
 // '.' or '->' on an operand that is no record, or no pointer to one: the
 // member, the operand as written and its type.
 static comp_status c_refuse_member_request(comp_status* status, c_parser* p, const text_span* at, bool arrow,
@@ -1467,9 +1527,9 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
   for (;;) {
     if (c_tok_is(p, C_TOK_INC) || c_tok_is(p, C_TOK_DEC)) {
       bool inc = c_tok_is(p, C_TOK_INC);
-      if (!result->is_lvalue) return c_diag(status, p, c_span(p), "C postfix ++/-- requires an lvalue");
-      if (c_type_is_const_qualified(&result->type))
-        return c_diag_value(status, p, c_span(p), "cannot modify const-qualified C object", *result);
+      const std::string written = c_written_text(p, operand_start, p->token.span.start);
+      KX_TRY(c_check_modifiable_lvalue(status, p, *result, inc ? C_STORE_INCREMENT : C_STORE_DECREMENT, c_span(p),
+                                       string_view{written.data(), written.size()}));
       ir_value old{}, nv{};
       KX_TRY(c_value_to_ir(status, ctx, result, c_span(p), &old));
       KX_TRY(c_emit_incdec(status, ctx, p, *result, old, inc, "C postfix incdec", &nv));
@@ -1484,8 +1544,7 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       const bool designator = result->is_lvalue && result->designates_function;
       c_call_target target;
       if (designator) {
-        target.return_type = result->type;
-        target.return_type.proto = nullptr;
+        target.return_type = result->type.elem ? *result->type.elem : c_int_type();
         if (result->type.proto) {
           target.params = &result->type.proto->params;
           target.prototyped = result->type.proto->prototyped;
@@ -1565,8 +1624,16 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       c_type mt = c_type_reread(p, m->type);
       // The record's qualifiers reach its members.
       mt.qualifiers |= rt.qualifiers & (C_QUAL_CONST | C_QUAL_VOLATILE);
+      // A member of a register object (s.m) or of a call's result stays so.
+      const u8 in_register = arrow ? 0 : result->is_register;
+      const u8 in_result = arrow ? 0 : result->rvalue_object;
       c_set_lvalue(result, mt, addr);
       result->name = member;
+      result->designation = c_type_is_const_qualified(&m->type) || !c_type_is_const_qualified(&rt)
+                                ? C_DESIGNATES_MEMBER
+                                : C_DESIGNATES_MEMBER_OF_READ_ONLY;
+      result->is_register = in_register;
+      result->rvalue_object = in_result;
       if (m->bit_width) {
         result->is_bitfield = 1;
         result->bit_offset = m->bit_offset;
@@ -1584,8 +1651,8 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       c_type et;
       // i[a] is a[i].
       if (!c_is_ptr_like(base_v.type) && c_is_ptr_like(index.type)) std::swap(base_v, index);
-      if (!c_is_ptr_like(base_v.type) || index.type.kind != C_TYPE_INTEGER)
-        return c_diag(status, p, &bracket, "C dereference of a non-pointer value");
+      if (!c_is_ptr_like(base_v.type)) return c_diag(status, p, &bracket, "subscripted value is neither array nor pointer");
+      if (index.type.kind != C_TYPE_INTEGER) return c_diag(status, p, &bracket, "array subscript is not an integer");
       ir_value base{};
       if (base_v.type.kind == C_TYPE_ARRAY) {
         if (!base_v.is_lvalue) return c_diag(status, p, c_span(p), "C array expression is not addressable");
@@ -1641,10 +1708,11 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     bool inc = c_tok_is(p, C_TOK_INC);
     const text_span op_span = p->token.span;  // errors are reported at the operator
     c_next(p);
+    const u32 operand_start = p->token.span.start;
     KX_TRY(c_parse_unary(status, ctx, p, result));
-    if (!result->is_lvalue) return c_diag(status, p, &op_span, "C prefix ++/-- requires an lvalue");
-    if (c_type_is_const_qualified(&result->type))
-      return c_diag_value(status, p, &op_span, "cannot modify const-qualified C object", *result);
+    const std::string written = c_written_text(p, operand_start, p->previous_end);
+    KX_TRY(c_check_modifiable_lvalue(status, p, *result, inc ? C_STORE_INCREMENT : C_STORE_DECREMENT, &op_span,
+                                     string_view{written.data(), written.size()}));
     ir_value old{}, nv{};
     KX_TRY(c_value_to_ir(status, ctx, result, c_span(p), &old));
     KX_TRY(c_emit_incdec(status, ctx, p, *result, old, inc, "C prefix incdec", &nv));
@@ -1764,19 +1832,35 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     return comp_status_ok(status);
   }
   if (c_tok_is(p, C_TOK_AMP)) {
+    const text_span amp = p->token.span;
     c_next(p);
+    const u32 operand_start = p->token.span.start;
+    const bool operand_is_string = c_tok_is(p, C_TOK_STRING);
     c_value v{};
     KX_TRY(c_parse_unary(status, ctx, p, &v));
+    // An object declared register has no address (C11 6.5.3.2p1): named
+    // as written when it is a member of one.
+    if (v.is_register) {
+      const std::string written = v.designation == C_DESIGNATES_MEMBER || v.designation == C_DESIGNATES_MEMBER_OF_READ_ONLY
+                                      ? c_written_text(p, operand_start, p->previous_end)
+                                      : std::string(v.name.data, v.name.length);
+      return c_diag_text_built(status, p, &amp, "address of register variable '" + written + "' requested");
+    }
     if (v.function_name.length && !v.is_lvalue) {
       // &f of a function designator is the function's address, which the
       // designator already is.
       *result = v;
       return comp_status_ok(status);
     }
-    if (!v.is_lvalue) return c_diag(status, p, c_span(p), "C address-of operand is not addressable");
+    if (!v.is_lvalue && !v.rvalue_object && operand_is_string)
+      return c_diag(status, p, &amp, "C address of a string literal is not supported");
+    if (!v.is_lvalue || v.rvalue_object) return c_diag(status, p, &amp, "lvalue required as unary '&' operand");
     if (v.is_bitfield) return c_diag(status, p, c_span(p), "C address-of operand cannot be a bit-field");
     c_type pointee = v.type;
-    c_type pt = c_type_ptr(c_arena_copy_type(c_arena(p), &pointee));
+    pointee.is_register = 0;
+    // &*fp is a function pointer again.
+    c_type pt = pointee.kind == C_TYPE_FUNCTION ? c_wrap_pointer(p, &pointee)
+                                                : c_type_ptr(c_arena_copy_type(c_arena(p), &pointee));
     // A local's slot value carries the slot's type (f64 for a double); as
     // an address it is a pointer, never a number to convert.
     ir_value address = v.address;
@@ -1799,10 +1883,11 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     ir_value x{};
     KX_TRY(c_value_to_ir(status, ctx, &v, c_span(p), &x));
     if (x.type.kind != IR_TYPE_PTR) x = c_cast_to(ctx, x, c_ir_ptr(), c_span(p));
-    c_type t = (c_is_ptr_like(v.type) && v.type.elem) ? *v.type.elem : c_int_type();
-    // *fp keeps the parameters of the function it designates.
+    // *fp of a function pointer designates the function, of its type.
     const bool function = v.type.kind == C_TYPE_POINTER && v.type.proto;
-    if (function) t.proto = v.type.proto;
+    const c_type t = function ? c_function_pointee(v.type)
+                     : (c_is_ptr_like(v.type) && v.type.elem) ? *v.type.elem
+                                                              : c_int_type();
     *result = c_lvalue(t, x);
     result->designates_function = function ? 1 : 0;
     if (t.kind == C_TYPE_VOID && !function) result->void_object_at = star.start + 1;
@@ -2090,6 +2175,30 @@ comp_status c_binary(comp_status* status, c_function_ctx* ctx, c_parser* p, c_to
 // combine with a pointer, and a pointer takes part only in + and - and the
 // comparisons (p * 2 or p & 7 has no meaning in C); the diagnostic names
 // the operator.
+// The spelling of a binary operator token.
+static const char* c_binary_operator_spelling(c_token_kind op) {
+  switch (op) {
+    case C_TOK_PLUS: return "+";
+    case C_TOK_MINUS: return "-";
+    case C_TOK_STAR: return "*";
+    case C_TOK_SLASH: return "/";
+    case C_TOK_PERCENT: return "%";
+    case C_TOK_AMP: return "&";
+    case C_TOK_PIPE: return "|";
+    case C_TOK_CARET: return "^";
+    case C_TOK_SHL: return "<<";
+    case C_TOK_SHR: return ">>";
+    case C_TOK_EQ: return "==";
+    case C_TOK_NE: return "!=";
+    case C_TOK_LT: return "<";
+    case C_TOK_LE: return "<=";
+    case C_TOK_GT: return ">";
+    case C_TOK_GE: return ">=";
+    default: break;
+  }
+  internal_error("c_binary_operator_spelling", "token kind %u is no binary operator", static_cast<unsigned>(op));
+}
+
 static comp_status c_check_binary_operands(comp_status* status, c_parser* p, const text_span* op_span, c_token_kind op,
                                            const c_value& lhs, const c_value& rhs) {
   auto no_arithmetic = [](const c_type& t) { return t.kind == C_TYPE_RECORD || t.kind == C_TYPE_VOID; };
@@ -2097,9 +2206,18 @@ static comp_status c_check_binary_operands(comp_status* status, c_parser* p, con
                         c_type_is_complex(&lhs.type) || c_type_is_complex(&rhs.type);
   const bool pointer = c_is_ptr_like(lhs.type) || c_is_ptr_like(rhs.type);
   const bool pointer_op = op == C_TOK_PLUS || op == C_TOK_MINUS || c_is_compare_op(op);
-  if (no_arithmetic(lhs.type) || no_arithmetic(rhs.type) || (pointer && (floating || !pointer_op)))
-    return c_diag(status, p, op_span, "invalid operands to C binary operator");
-  return comp_status_ok(status);
+  if (!no_arithmetic(lhs.type) && !no_arithmetic(rhs.type) && !(pointer && (floating || !pointer_op)))
+    return comp_status_ok(status);
+  // gcc's words: the operator and both operands' types, an array's as the
+  // pointer it decays to.
+  auto operand = [](const c_type& t) {
+    if (t.kind != C_TYPE_ARRAY || !t.elem) return c_type_spelling(&t);
+    const c_type decayed = c_type_ptr(t.elem);
+    return c_type_spelling(&decayed);
+  };
+  return c_diag_text_built(status, p, op_span,
+                           std::string("invalid operands to binary ") + c_binary_operator_spelling(op) + " (have '" +
+                               operand(lhs.type) + "' and '" + operand(rhs.type) + "')");
 }
 
 using c_level_fn = comp_status (*)(comp_status*, c_function_ctx*, c_parser*, c_value*);
@@ -2314,6 +2432,8 @@ comp_status c_parse_conditional(comp_status* status, c_function_ctx* ctx, c_pars
       return c_value_convert(status, ctx, p, &chosen, &rt, result);
     if (c_type_is_complex(&rt)) return c_emit_complex_copy(status, ctx, &rt, &chosen, c_span(p), result);
     *result = chosen;
+    // The chosen arm is read, never stored into: a conditional is no lvalue.
+    if (result->is_lvalue) result->rvalue_object = 1;
     return comp_status_ok(status);
   }
   const text_span qspan = p->token.span;
@@ -2401,13 +2521,9 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
   KX_TRY(c_parse_conditional(status, ctx, p, result));
   c_token_kind kind = p->token.kind;
   if (kind != C_TOK_ASSIGN && c_compound_op(kind) == C_TOK_END) return comp_status_ok(status);
-  if (result->type.kind == C_TYPE_ARRAY)
-    return c_diag_text_built(status, p, c_span(p),
-                             "cannot assign to array '" + c_written_text(p, target_start, p->token.span.start) +
-                                 "': arrays are not assignable; copy into it with strcpy or memcpy");
-  if (!result->is_lvalue) return c_diag(status, p, c_span(p), "left side of C assignment is not assignable");
-  if (c_type_is_const_qualified(&result->type))
-    return c_diag_value(status, p, c_span(p), "cannot assign to const-qualified C object", *result);
+  const std::string written = c_written_text(p, target_start, p->token.span.start);
+  KX_TRY(c_check_modifiable_lvalue(status, p, *result, C_STORE_ASSIGNMENT, c_span(p),
+                                   string_view{written.data(), written.size()}));
   const text_span op_span = p->token.span;
   c_next(p);
   c_value lhs = *result;
@@ -2471,6 +2587,8 @@ comp_status c_parse_expression(comp_status* status, c_function_ctx* ctx, c_parse
     KX_TRY(c_discard_value(status, ctx, out, c_span(p)));
     c_next(p);
     KX_TRY(c_parse_assignment(status, ctx, p, out));
+    // The comma's value is its right operand's, read: no lvalue.
+    if (out->is_lvalue) out->rvalue_object = 1;
   }
   return comp_status_ok(status);
 }

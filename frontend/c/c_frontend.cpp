@@ -47,19 +47,6 @@ comp_status c_seal_open_blocks(comp_status* status, c_function_ctx* ctx, const t
 
 // ---- parameters, definitions, return ---------------------------------------------
 
-comp_status c_parse_function_type_suffix(comp_status* status, c_parser* p, c_type* type) {
-  if (type->is_function || type->kind == C_TYPE_ARRAY)
-    return c_diag(status, p, &p->token.span, "C function cannot return a function or an array");
-  c_next(p);  // '('
-  auto* proto = arena_new<c_function_proto>(p->module->arena);
-  if (!proto) return comp_status_fail(status, STATUS_NO_MEMORY, "C function type");
-  KX_TRY(c_parse_parameter_list(status, p, &proto->params, &proto->prototyped, &proto->variadic));
-  KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));
-  type->proto = proto;
-  type->is_function = 1;
-  return comp_status_ok(status);
-}
-
 // Whether the parameter list goes on with a bare name, as a K&R
 // definition's identifier list does (f(a, b) int a, b; { ... }): a name
 // that is no type, no keyword and no type of a header left out, followed by
@@ -78,13 +65,22 @@ static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* p
                                      u8* variadic) {
   if (prototyped) *prototyped = !c_tok_is(p, C_TOK_RPAREN);
   if (variadic) *variadic = 0;
+  // A tag the list is the first to name is the list's own.
+  c_prototype_scope tags{nullptr, p->prototype_scope};
   // Array bounds of parameters may name earlier parameters: int a[n].
   struct parameters_scope {
     c_parser* parser{};
     u8 saved{};
-    ~parameters_scope() { parser->in_parameters = saved; }
-  } scope{p, p->in_parameters};
+    c_prototype_scope* outer{};
+    const c_prototype_scope* own{};
+    ~parameters_scope() {
+      parser->in_parameters = saved;
+      parser->prototype_scope = outer;
+      parser->closed_prototype_tags = own->tags;
+    }
+  } scope{p, p->in_parameters, p->prototype_scope, &tags};
   p->in_parameters = 1;
+  p->prototype_scope = &tags;
   c_typedef_scope names(p, false);  // a typedef of a function type declares its parameters as objects
   if (c_tok_is(p, C_TOK_RPAREN)) return comp_status_ok(status);
   if (c_tok_kw(p, C_KW_VOID)) {
@@ -108,7 +104,8 @@ static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* p
     c_param_decl param{};
     KX_TRY(c_parse_decl_specifiers(status, p, &param.type));
     const c_type spec = param.type;
-    param.type.is_static = param.type.is_extern = 0;
+    param.type.is_static = param.type.is_extern = param.type.is_register = 0;
+    param.is_register = spec.is_register;
     param.span = p->token.span;
     if (!c_tok_is(p, C_TOK_RPAREN) && !c_tok_is(p, C_TOK_COMMA))
       KX_TRY(c_parse_declarator_name(status, p, &param.type, &param.name, &param.span));
@@ -118,8 +115,7 @@ static comp_status c_read_parameters(comp_status* status, c_parser* p, vector* p
     if (spec.alignas_written)
       return c_diag_named(status, p, &param.span, "alignment specified for C parameter", param.name);
     // A parameter of function type, double g(double), is a pointer to it.
-    if (c_tok_is(p, C_TOK_LPAREN)) KX_TRY(c_parse_function_type_suffix(status, p, &param.type));
-    if (param.type.is_function) param.type = c_wrap_pointer(p, &param.type);
+    if (param.type.kind == C_TYPE_FUNCTION) param.type = c_wrap_pointer(p, &param.type);
     if (param.type.kind == C_TYPE_ARRAY && param.type.elem) {
       u32 q = param.type.qualifiers & (C_QUAL_CONST | C_QUAL_VOLATILE | C_QUAL_RESTRICT);
       c_type ptr = c_type_ptr(param.type.elem);
@@ -311,6 +307,8 @@ static comp_status c_lower_function_in(comp_status* status, c_function_ctx& ctx,
     c_var* var = c_create_var(&ctx, &name, &t, &span);
     if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "C param var");
     if (!param.name.length) var->undeclared = 1;
+    var->is_parameter = 1;
+    var->is_register = param.is_register;
     ir_value addr = var->address;
     if (c_type_is_large_byref_param(&t)) {
       KX_TRY(c_emit_copy_aggregate(status, &ctx, &addr, &arg, c_type_size(&t), &span));
@@ -401,7 +399,6 @@ comp_status c_parse_typedef(comp_status* status, c_parser* p) {
     entry.type = t;
     text_span name_span{};
     KX_TRY(c_parse_declarator_name(status, p, &entry.type, &entry.name, &name_span));
-    if (c_tok_is(p, C_TOK_LPAREN)) KX_TRY(c_parse_function_type_suffix(status, p, &entry.type));
     // A typedef name stays declared to the end of the unit: declaring it
     // again is allowed only with the same type.
     const c_typedef_entry* old = entry.name.length ? c_find_typedef(p, &entry.name) : nullptr;
@@ -421,11 +418,24 @@ comp_status c_parse_typedef(comp_status* status, c_parser* p) {
 
 static const char* const c_defined_twice = "C file-scope name defined twice";
 
+c_linkage c_linkage_of(bool is_static, bool is_extern, bool function, c_linkage prior) {
+  if (is_static) return C_LINKAGE_INTERNAL;
+  if (is_extern || function) return prior != C_LINKAGE_NONE ? prior : C_LINKAGE_EXTERNAL;
+  return C_LINKAGE_EXTERNAL;
+}
+
 comp_status c_check_declaration_agrees(comp_status* status, c_parser* p, string_view name, const text_span* at,
-                                       const c_type& later, const c_declared_before& earlier) {
-  if (c_types_compatible(&earlier.type, &later)) return comp_status_ok(status);
+                                       const c_type& later, c_linkage later_linkage,
+                                       const c_declared_before& earlier) {
   const std::string quoted = "'" + std::string(name.data, name.length) + "'";
-  const std::string message = "conflicting types for " + quoted + "; have '" + c_type_spelling(&later) + "'";
+  std::string message;
+  if (!c_types_compatible(&earlier.type, &later))
+    message = "conflicting types for " + quoted + "; have '" + c_type_spelling(&later) + "'";
+  else if (earlier.linkage != C_LINKAGE_NONE && later_linkage != earlier.linkage)
+    message = later_linkage == C_LINKAGE_INTERNAL ? "static declaration of " + quoted + " follows non-static declaration"
+                                                  : "non-static declaration of " + quoted + " follows static declaration";
+  else
+    return comp_status_ok(status);
   const string_view text{message.data(), message.size()};
   const string_view kept = c_arena_sv(p->module->arena, &text);
   if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C declaration message");
@@ -438,13 +448,21 @@ comp_status c_check_declaration_agrees(comp_status* status, c_parser* p, string_
 }
 
 // The type a declaration gives a function's name (`defines`: the one of its
-// definition): its result with its parameters, `proto` holding them.
-static c_type c_declared_function_type(const c_function_decl& decl, bool defines, c_function_proto* proto) {
+// definition): its result, which `result` holds, with its parameters,
+// which `proto` holds.
+static c_type c_declared_function_type(const c_function_decl& decl, bool defines, c_type* result,
+                                       c_function_proto* proto) {
   *proto = c_function_proto{decl.params, decl.prototyped, decl.variadic,
                             defines && !decl.prototyped ? u8{1} : u8{0}};
-  c_type t = decl.return_type;
-  t.is_static = t.is_extern = 0;
-  t.is_function = 1;
+  *result = decl.return_type;
+  result->is_static = result->is_extern = 0;
+  result->requested_align = 0;
+  result->alignas_written = 0;
+  c_type t{};
+  t.kind = C_TYPE_FUNCTION;
+  t.ir = c_ir_ptr();
+  t.size = 1;
+  t.elem = result;
   t.proto = proto;
   return t;
 }
@@ -457,11 +475,16 @@ static comp_status c_register_function(comp_status* status, c_parser* p, c_funct
   c_function_decl* existing = c_find_function(p, &fresh->name);
   if (existing) {
     c_function_proto was{}, now{};
+    c_type was_result{}, now_result{};
     const bool defined = existing->has_body;
-    const c_declared_before earlier{c_declared_function_type(*existing, defined, &was),
-                                    existing->span, defined};
+    const c_linkage prior = existing->return_type.is_static ? C_LINKAGE_INTERNAL : C_LINKAGE_EXTERNAL;
+    const c_declared_before earlier{c_declared_function_type(*existing, defined, &was_result, &was),
+                                    existing->span, defined, prior};
+    const c_linkage linkage =
+        c_linkage_of(fresh->return_type.is_static, fresh->return_type.is_extern, true, prior);
     KX_TRY(c_check_declaration_agrees(status, p, fresh->name, name_span,
-                                      c_declared_function_type(*fresh, defining, &now), earlier));
+                                      c_declared_function_type(*fresh, defining, &now_result, &now), linkage,
+                                      earlier));
     // A function declared static keeps its internal linkage.
     u8 was_static = existing->return_type.is_static;
     existing->return_type = fresh->return_type;
@@ -521,7 +544,17 @@ static comp_status c_finish_function(comp_status* status, c_parser* p, c_functio
     entry->has_body = 1;
     // The table may grow while the body is lowered; work on a copy.
     c_function_decl copy = *entry;
-    return c_lower_function(status, p, &copy, p);
+    // The body sees the tags its parameter list declared.
+    c_prototype_scope own_tags{p->closed_prototype_tags, nullptr};
+    struct body_tags {
+      c_parser* parser{};
+      ~body_tags() { parser->prototype_scope = nullptr; }
+    } body{p};
+    if (own_tags.tags) p->prototype_scope = &own_tags;
+    KX_TRY(c_lower_function(status, p, &copy, p));
+    p->body_end = text_span{p->token.span.file_id, p->previous_end - 1, p->previous_end};
+    p->body_of = entry->name;
+    return comp_status_ok(status);
   }
   if (c_at_attribute_brackets(p)) return c_refuse_attribute_brackets(status, p);
   if (c_tok_is(p, C_TOK_COMMA)) return c_refuse_several_declarators(status, p);
@@ -550,8 +583,10 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
   c_global_info* info = c_global_info_of(g);
   if (g && info) {
     if (has_init && info->defined) return c_diag_named(status, p, name_span, c_defined_twice, name);
+    const c_linkage prior = g->is_internal ? C_LINKAGE_INTERNAL : C_LINKAGE_EXTERNAL;
     KX_TRY(c_check_declaration_agrees(status, p, name, name_span, t,
-                                      c_declared_before{info->type, info->span, info->defined != 0}));
+                                      c_linkage_of(t.is_static, t.is_extern, false, prior),
+                                      c_declared_before{info->type, info->span, info->defined != 0, prior}));
     // An array declared without a size takes the size of the other declaration.
     const c_type& old = info->type;
     if (t.kind == C_TYPE_ARRAY && t.array_len < 1 && old.kind == C_TYPE_ARRAY && old.array_len >= 1) {
@@ -606,7 +641,7 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
     u32 size = t.size ? t.size : c_type_size(&t);
     KX_TRY(c_global_finish_image(status, g, size));
   }
-  if (t.is_function) return c_diag_named(status, p, name_span, c_function_typed_object, name);
+  if (t.kind == C_TYPE_FUNCTION) return c_diag_named(status, p, name_span, c_function_typed_object, name);
   if (!t.is_extern && !(t.kind == C_TYPE_ARRAY && t.array_len < 1) && c_type_is_incomplete_object(&t) &&
       (has_init || t.kind == C_TYPE_VOID))
     return c_diag_named(status, p, name_span, "C object has incomplete type", name);
@@ -623,12 +658,11 @@ static comp_status c_declare_typed_function(comp_status* status, c_parser* p, co
   c_function_decl fresh{};
   fresh.name = c_arena_sv(p->module->arena, &name);
   if (!fresh.name.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C function declaration");
-  fresh.return_type = type;
-  fresh.return_type.is_function = 0;
-  fresh.return_type.proto = nullptr;
+  fresh.return_type = *type.elem;
   fresh.return_type.is_static = spec.is_static;
   fresh.return_type.is_extern = spec.is_extern;
-  fresh.return_type.requested_align = spec.requested_align;
+  fresh.return_type.requested_align = type.requested_align;
+  fresh.return_type.alignas_written = spec.alignas_written;
   fresh.prototyped = type.proto->prototyped;
   fresh.variadic = type.proto->variadic;
   KX_TRY(vector_init(status, &fresh.params, p->module->arena, sizeof(c_param_decl), type.proto->params.count + 1));
@@ -661,7 +695,48 @@ static comp_status c_complete_tentative_definitions(comp_status* status, c_parse
   return comp_status_ok(status);
 }
 
+// Whether the parser, at file scope, stands on what can only be a
+// statement: a statement keyword, or a name that is no type followed by
+// what continues an expression ('(', '=', '[', '.', '->', '++', '--'), with
+// its ';' before any '{'.
+static bool c_statement_ahead(c_parser* p) {
+  switch (p->token.keyword) {
+    case C_KW_RETURN: case C_KW_IF: case C_KW_ELSE: case C_KW_WHILE: case C_KW_DO: case C_KW_FOR:
+    case C_KW_SWITCH: case C_KW_CASE: case C_KW_DEFAULT: case C_KW_BREAK: case C_KW_CONTINUE: case C_KW_GOTO:
+      return true;
+    case C_KW_NONE:
+      break;
+    default:
+      return false;
+  }
+  if (!c_tok_is(p, C_TOK_IDENT) || c_is_type_token(p, &p->token)) return false;
+  c_parser look = *p;
+  c_next(&look);
+  const c_token_kind k = look.token.kind;
+  if (k != C_TOK_LPAREN && k != C_TOK_ASSIGN && k != C_TOK_LBRACKET && k != C_TOK_DOT && k != C_TOK_ARROW &&
+      k != C_TOK_INC && k != C_TOK_DEC)
+    return false;
+  for (u32 depth = 0; !c_tok_is(&look, C_TOK_END); c_next(&look)) {
+    if (c_tok_is(&look, C_TOK_LBRACE)) return false;
+    if (c_tok_is(&look, C_TOK_LPAREN)) ++depth;
+    if (c_tok_is(&look, C_TOK_RPAREN) && depth) --depth;
+    if (c_tok_is(&look, C_TOK_SEMI) && depth == 0) return true;
+  }
+  return false;
+}
+
 comp_status c_parse_external(comp_status* status, c_parser* p) {
+  // Statements right after a function's body: a '}' too many ended it.
+  const text_span body_end = p->body_end;
+  p->body_end = text_span{};
+  if (body_end.end && c_statement_ahead(p)) {
+    const std::string text = "C '}' ends the body of '" + std::string(p->body_of.data, p->body_of.length) +
+                             "' here, and the statements after it stand outside every function: a '}' too many?";
+    const string_view view{text.data(), text.size()};
+    const string_view kept = c_arena_sv(p->module->arena, &view);
+    if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C stray brace");
+    return c_diag(status, p, &body_end, kept.data);
+  }
   // An empty declaration, as after a function's body (int f(void) { ... };).
   if (c_tok_is(p, C_TOK_SEMI)) {
     c_next(p);
@@ -675,73 +750,28 @@ comp_status c_parse_external(comp_status* status, c_parser* p) {
     c_next(p);
     return comp_status_ok(status);
   }
-  arena* a = p->module->arena;
-  if (c_tok_is(p, C_TOK_LPAREN)) {
-    c_parser copy = *p;
-    c_next(&copy);
-    if (c_tok_is(&copy, C_TOK_STAR)) {
-      c_next(&copy);
-      c_consume_type_qualifiers(&copy);
-      if (c_tok_is(&copy, C_TOK_IDENT) && !c_keyword_is_reserved(copy.token.keyword)) {
-        string_view name = c_arena_sv(a, &copy.token.text);
-        const text_span name_span = copy.token.span;
-        c_next(&copy);
-        if (c_tok_is(&copy, C_TOK_LPAREN)) {
-          c_next(&copy);
-          c_function_decl fresh{};
-          fresh.name = name;
-          c_type base = spec;
-          bool was_static = base.is_static;
-          base.is_static = base.is_extern = 0;
-          fresh.return_type = c_type_ptr(c_arena_copy_type(a, &base));
-          // A static function returning a function pointer keeps internal linkage.
-          fresh.return_type.is_static = was_static ? 1 : 0;
-          KX_TRY(c_parse_parameter_list(status, &copy, &fresh.params, &fresh.prototyped, &fresh.variadic));
-          KX_TRY(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after function-pointer-return parameter list"));
-          KX_TRY(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after function-pointer-return declarator"));
-          if (c_tok_is(&copy, C_TOK_LBRACKET)) {
-            // A function returning a pointer to an array: int (*f(void))[4].
-            KX_TRY(c_parse_array_suffixes(status, &copy, &base));
-            fresh.return_type = c_type_ptr(c_arena_copy_type(a, &base));
-            fresh.return_type.is_static = was_static ? 1 : 0;
-          } else if (c_tok_is(&copy, C_TOK_LPAREN)) {
-            // A function returning a function pointer: int (*f(void))(int)
-            // returns a pointer to a function taking this list.
-            c_next(&copy);
-            auto* returned = arena_new<c_function_proto>(a);
-            if (!returned) return comp_status_fail(status, STATUS_NO_MEMORY, "C function pointer");
-            KX_TRY(c_parse_parameter_list(status, &copy, &returned->params, &returned->prototyped,
-                                          &returned->variadic));
-            KX_TRY(c_expect(status, &copy, C_TOK_RPAREN, "expected ')' after C parameter list"));
-            fresh.return_type.proto = returned;
-          }
-          fresh.return_type.alignas_written = spec.alignas_written;
-          fresh.return_type.requested_align = spec.requested_align;
-          *p = copy;
-          return c_finish_function(status, p, &fresh, &name_span,
-                                   "expected ';' or function body after C function-pointer-return declaration");
-        }
-      }
-    }
-  }
   c_type t = spec;
   string_view name{nullptr, 0};
   text_span name_span{};
   KX_TRY(c_parse_declarator_name(status, p, &t, &name, &name_span));
-  if (c_tok_is(p, C_TOK_LPAREN)) {
+  if (name.length == 0) return c_diag_expected(status, p, C_TOK_IDENT, "expected identifier or '('");
+  if (t.kind == C_TYPE_FUNCTION && t.elem) {
+    // A function typedef's name declares a function too (F f;), but only
+    // a declarator that spells the function out may have a body.
+    if (spec.kind == C_TYPE_FUNCTION && t.proto == spec.proto && t.elem == spec.elem)
+      return c_declare_typed_function(status, p, spec, t, name, &name_span);
     c_function_decl fresh{};
     fresh.name = name;
-    fresh.return_type = t;
+    fresh.return_type = *t.elem;
     fresh.return_type.is_static = spec.is_static;
     fresh.return_type.is_extern = spec.is_extern;
-    fresh.return_type.requested_align = spec.requested_align;
-    c_next(p);
-    KX_TRY(c_parse_parameter_list(status, p, &fresh.params, &fresh.prototyped, &fresh.variadic));
-    KX_TRY(c_expect(status, p, C_TOK_RPAREN, "expected ')' after C parameter list"));
+    fresh.return_type.alignas_written = spec.alignas_written;
+    fresh.return_type.requested_align = t.requested_align;
+    fresh.params = t.proto->params;
+    fresh.prototyped = t.proto->prototyped;
+    fresh.variadic = t.proto->variadic;
     return c_finish_function(status, p, &fresh, &name_span, "expected ';' or function body after C declaration");
   }
-  if (name.length == 0) return c_diag_expected(status, p, C_TOK_SEMI, "expected ';' after C global declaration");
-  if (t.is_function && t.proto) return c_declare_typed_function(status, p, spec, t, name, &name_span);
   return c_parse_global_variable(status, p, &spec, t, name, &name_span);
 }
 

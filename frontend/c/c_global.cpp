@@ -451,12 +451,13 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
       while (!c_tok_is(p, C_TOK_RBRACE) && !c_tok_is(p, C_TOK_END)) {
         u64 index = next;
         if (c_tok_is(p, C_TOK_LBRACKET)) {
+          const u32 designator = p->token.span.start;
           c_next(p);
           i64 v = 0;
           KX_TRY(c_parse_designator_index(status, p, &v));
           if (v < 0) return c_diag(status, p, c_span(p), "negative C global array designator");
           KX_TRY(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C global array designator"));
-          KX_TRY(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C global array designator"));
+          KX_TRY(c_expect_designator_end(status, p, designator, "expected '=' after C global array designator"));
           index = static_cast<u64>(v);
         }
         if (type->array_len > 0 && index >= static_cast<u64>(type->array_len))
@@ -480,13 +481,14 @@ comp_status c_parse_global_init_brace(comp_status* status, c_parser* p, vector* 
     while (!c_tok_is(p, C_TOK_RBRACE) && !c_tok_is(p, C_TOK_END)) {
       const c_record_member* m = nullptr;
       if (c_tok_is(p, C_TOK_DOT)) {
+        const u32 designator = p->token.span.start;
         c_next(p);
         if (!c_tok_is(p, C_TOK_IDENT))
           return c_diag_expected(status, p, C_TOK_END, "expected field name in C global struct designator");
         string_view name = p->token.text;
         const text_span name_span = p->token.span;
         c_next(p);
-        KX_TRY(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C global struct designator"));
+        KX_TRY(c_expect_designator_end(status, p, designator, "expected '=' after C global struct designator"));
         m = c_find_member(type->record, &name);
         if (m) cursor = m->positional_next;
         if (!m) return c_diag_named(status, p, &name_span, "unknown field in C global struct designator", name);

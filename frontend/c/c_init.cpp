@@ -267,12 +267,13 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
       if (c_tok_is(p, C_TOK_END) || c_tok_is(p, C_TOK_RBRACE))
         return c_expect(status, p, C_TOK_RBRACE, "expected '}' after C local initializer");
       if (c_tok_is(p, C_TOK_LBRACKET)) {
+        const u32 designator = p->token.span.start;
         c_next(p);
         i64 v = 0;
         KX_TRY(c_parse_designator_index(status, p, &v));
         if (v < 0) return c_diag(status, p, c_span(p), "negative C array designator");
         KX_TRY(c_expect(status, p, C_TOK_RBRACKET, "expected ']' after C array designator"));
-        KX_TRY(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C array designator"));
+        KX_TRY(c_expect_designator_end(status, p, designator, "expected '=' after C array designator"));
         index = static_cast<u64>(v);
       }
       if (type->array_len > 0 && index >= static_cast<u64>(type->array_len))
@@ -310,13 +311,14 @@ comp_status c_emit_local_initializer_brace(comp_status* status, c_function_ctx* 
         return c_expect(status, p, C_TOK_RBRACE, "expected '}' after C local initializer");
       const c_record_member* m = nullptr;
       if (c_tok_is(p, C_TOK_DOT)) {
+        const u32 designator = p->token.span.start;
         c_next(p);
         if (!c_tok_is(p, C_TOK_IDENT))
           return c_diag_expected(status, p, C_TOK_END, "expected member name after C struct designator");
         string_view name = p->token.text;
         const text_span name_span = p->token.span;
         c_next(p);
-        KX_TRY(c_expect(status, p, C_TOK_ASSIGN, "expected '=' after C struct designator"));
+        KX_TRY(c_expect_designator_end(status, p, designator, "expected '=' after C struct designator"));
         m = c_find_member(type->record, &name);
         if (m) next = m->positional_next;
         if (!m) return c_diag_named(status, p, &name_span, "unknown member in C local struct designator", name);
@@ -1038,6 +1040,31 @@ comp_status c_emit_vla_cleanup_to(comp_status* status, c_function_ctx* ctx, u64 
 comp_status c_emit_vla_cleanup_all(comp_status* status, c_function_ctx* ctx, const text_span* span) {
   if (!ctx) return comp_status_ok(status);
   return c_emit_vla_cleanup_to(status, ctx, 0, span);
+}
+
+comp_status c_expect_designator_end(comp_status* status, c_parser* p, u32 start, const char* message) {
+  if (!c_tok_is(p, C_TOK_DOT) && !c_tok_is(p, C_TOK_LBRACKET)) return c_expect(status, p, C_TOK_ASSIGN, message);
+  const text_span at = p->token.span;
+  const u32 rest = p->token.span.start;
+  c_parser look = *p;
+  for (u32 depth = 0; !c_tok_is(&look, C_TOK_END); c_next(&look)) {
+    if (c_tok_is(&look, C_TOK_LBRACKET)) ++depth;
+    if (c_tok_is(&look, C_TOK_RBRACKET) && depth) --depth;
+    if (depth == 0 && (c_tok_is(&look, C_TOK_ASSIGN) || c_tok_is(&look, C_TOK_COMMA) || c_tok_is(&look, C_TOK_RBRACE)))
+      break;
+  }
+  const u32 end = c_tok_is(&look, C_TOK_ASSIGN) ? look.token.span.start : rest;
+  auto trimmed = [&](u32 from, u32 to) {
+    while (to > from && c_is_space(static_cast<u8>(p->text.data[to - 1]))) --to;
+    return std::string(p->text.data + from, to - from);
+  };
+  const std::string outer = trimmed(start, rest), inner = trimmed(rest, end);
+  const std::string text = "nested C designator '" + outer + inner + "' is not supported: write '" + outer +
+                           " = { " + inner + " = ... }'";
+  const string_view view{text.data(), text.size()};
+  const string_view kept = c_arena_sv(p->module->arena, &view);
+  if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C designator message");
+  return c_diag(status, p, &at, kept.data);
 }
 
 }  // namespace korvex

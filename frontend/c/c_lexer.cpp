@@ -382,6 +382,17 @@ static void c_lex_identifier(c_parser* p, u64 start) {
 
 static const char* const kBadNumber = "malformed C numeric constant";
 
+// A malformed number's message as gcc words it, naming the part at fault
+// ("invalid suffix \"xG1\" on integer constant"); kept in the module's
+// arena (the plain message when there is none).
+static const char* c_number_fault(c_parser* p, const char* before, const char* t, u64 from, u64 to,
+                                  const char* after) {
+  const std::string text = std::string(before) + "\"" + std::string(t + from, to - from) + "\"" + after;
+  const string_view view{text.data(), text.size()};
+  const string_view kept = c_arena_sv(p->module ? p->module->arena : nullptr, &view);
+  return kept.data ? kept.data : kBadNumber;
+}
+
 // A number: the whole preprocessing number (digits, letters, '_', '.', and a
 // sign after an exponent letter) must be one valid integer or floating
 // constant with its suffix.
@@ -417,9 +428,19 @@ static void c_lex_number(c_parser* p) {
     bool has_exponent = false;
     for (u64 k = 0; k < used; ++k)
       if (hex ? (t[k] == 'p' || t[k] == 'P') : (t[k] == 'e' || t[k] == 'E')) has_exponent = true;
-    if (used == 0 || (hex && !has_exponent) || !(suffix.empty() || suffix == "f" || suffix == "F" ||
-                                                  suffix == "l" || suffix == "L")) {
+    // strtod stops before an exponent letter without digits (1e, 1e+).
+    const bool bare_exponent =
+        used < len && (hex ? (t[used] == 'p' || t[used] == 'P') : (t[used] == 'e' || t[used] == 'E')) &&
+        (used + 1 == len || ((t[used + 1] == '+' || t[used + 1] == '-') && used + 2 == len) ||
+         !c_is_digit(static_cast<u8>(t[used + 1 + (t[used + 1] == '+' || t[used + 1] == '-')])));
+    if (used == 0) {
       p->token.error = kBadNumber;
+    } else if (bare_exponent) {
+      p->token.error = "exponent has no digits";
+    } else if (hex && !has_exponent) {
+      p->token.error = "hexadecimal floating constants require an exponent";
+    } else if (!(suffix.empty() || suffix == "f" || suffix == "F" || suffix == "l" || suffix == "L")) {
+      p->token.error = c_number_fault(p, "invalid suffix ", t, used, len, " on floating constant");
     }
     p->token.number_float32 = suffix == "f" || suffix == "F";
     // Truncation toward zero, kept inside the i64 range.
@@ -440,13 +461,19 @@ static void c_lex_number(c_parser* p) {
     int d = c_hex_value(static_cast<u8>(t[k]));
     if (d < 0 || (base != 16 && !c_is_digit(static_cast<u8>(t[k])))) break;
     if (static_cast<u64>(d) >= base) {
-      p->token.error = kBadNumber;  // 08, 019
+      p->token.error = c_number_fault(p, "invalid digit ", t, k, k + 1, " in octal constant");  // 08, 019
       break;
     }
     value = value * base + static_cast<u64>(d);  // wraps beyond 64 bits
     digits++;
   }
-  if (digits == 0) p->token.error = kBadNumber;  // 0x
+  if (digits == 0) {
+    // 0x without digits: the 0 is the number, and the rest its suffix.
+    p->token.error = c_number_fault(p, "invalid suffix ", t, 1, len, " on integer constant");
+  } else if (base == 8 && len > 1 && (t[1] == 'b' || t[1] == 'B')) {
+    p->token.error = "C binary constant (0b...) is not supported: write it in hexadecimal";
+  }
+  const u64 suffix_start = k;
   // Suffix: u or U, and l, L, ll or LL, in either order.
   u8 us = 0, ls = 0;
   bool bad = false;
@@ -466,7 +493,7 @@ static void c_lex_number(c_parser* p) {
       bad = true;
     }
   }
-  if (bad) p->token.error = kBadNumber;
+  if (bad && !p->token.error) p->token.error = c_number_fault(p, "invalid suffix ", t, suffix_start, len, " on integer constant");
   p->token.number_unsigned = us;
   p->token.number_longs = ls;
   p->token.int_value = static_cast<i64>(value);

@@ -112,8 +112,8 @@ comp_status c_builtin_function_type(comp_status* status, c_parser* p, const c_bu
   string_view name{};
   comp_status s{};
   if (comp_status_is_ok(c_parse_decl_specifiers(&s, &look, out)) &&
-      comp_status_is_ok(c_parse_declarator_name(&s, &look, out, &name)) && c_tok_is(&look, C_TOK_LPAREN) &&
-      comp_status_is_ok(c_parse_function_type_suffix(&s, &look, out)) && c_tok_is(&look, C_TOK_END))
+      comp_status_is_ok(c_parse_declarator_name(&s, &look, out, &name)) && out->kind == C_TYPE_FUNCTION &&
+      out->elem && c_tok_is(&look, C_TOK_END))
     return comp_status_ok(status);
   if (s.code == STATUS_NO_MEMORY) return *status = s;
   internal_error("c_builtin_function_type", "the declaration of %s does not parse", builtin.declaration);
@@ -238,9 +238,7 @@ comp_status c_declares_builtin(comp_status* status, c_parser* p, const c_functio
   if (c_library_links(p, decl->name)) return comp_status_ok(status);
   c_type library{};
   KX_TRY(c_builtin_function_type(status, p, *builtin, &library));
-  c_type returns = library;
-  returns.is_function = 0;
-  returns.proto = nullptr;
+  const c_type& returns = *library.elem;
   // f() says nothing of the parameters, and so agrees with any.
   *out = c_type_same(&decl->return_type, &returns) &&
          (!decl->prototyped || (decl->variadic == library.proto->variadic &&

@@ -171,6 +171,7 @@ struct c_param_decl {
   string_view name{};
   c_type type{};
   text_span span{};  // of the name
+  u8 is_register{};  // declared `register`: its address may not be taken
 };
 
 struct c_function_decl {
@@ -321,6 +322,18 @@ struct c_include_site {
 struct c_function_ctx;
 struct c_unit_pools;
 
+// The struct and union tags a parameter list declares, which no scope
+// outside it sees (C11 6.2.1p4: prototype scope); a list inside a list
+// sees those of the lists around it.
+struct c_prototype_tag {
+  c_record_info* record{};
+  c_prototype_tag* next{};
+};
+struct c_prototype_scope {
+  c_prototype_tag* tags{};
+  c_prototype_scope* outer{};
+};
+
 struct c_parser {
   const source_file* source{};
   diagnostic_sink* diags{};
@@ -342,6 +355,18 @@ struct c_parser {
   u32 depth{};            // nesting of expressions, declarators and initializers being parsed
   u32 statement_depth{};  // nesting of statements being parsed
   u8 in_parameters{};  // reading a parameter list: array bounds may name parameters
+  // The tags of the parameter lists being read (innermost first), and of
+  // a definition's own list while its body is read; else null.
+  c_prototype_scope* prototype_scope{};
+  // The tags the parameter list read last declared: a definition's body
+  // sees those of its own list.
+  c_prototype_tag* closed_prototype_tags{};
+  // The '}' that ended the function definition just read (its span, end 0
+  // when the last file-scope construct was something else) and that
+  // function's name: what follows at file scope may be statements a stray
+  // '}' left outside the function.
+  text_span body_end{};
+  string_view body_of{};
   u8 declaring_typedef;  // reading a typedef: an alignment asked for is the typedef name's
   u8 typedef_to_come{};  // the typedef being read writes its `typedef` among its specifiers, not first
   // The unit writes `typedef` after a word somewhere (`int typedef t;`):
@@ -458,7 +483,39 @@ struct c_value {
   // *fp of a function pointer fp: the lvalue designates the function at
   // `address`, whatever its return type is.
   u8 designates_function{};
+  // What `name` names, for the messages about storing into it
+  // (c_designation).
+  u8 designation{};
+  // An lvalue of an object declared `register`, or a member of one: its
+  // address may not be taken.
+  u8 is_register{};
+  // An object the expression made and no lvalue (a call's record result):
+  // read through its address as an lvalue is, never stored into.
+  u8 rvalue_object{};
 };
+
+// What an lvalue's `name` names: a variable, a parameter, a member (one
+// declared const, or one of a const object), or nothing (an element, a
+// dereference: a location).
+enum c_designation : u8 {
+  C_DESIGNATES_LOCATION = 0,
+  C_DESIGNATES_VARIABLE,
+  C_DESIGNATES_PARAMETER,
+  C_DESIGNATES_MEMBER,
+  C_DESIGNATES_MEMBER_OF_READ_ONLY,
+};
+
+// The operators that store into their operand: `=` and the compound
+// assignments, `++` and `--`, prefix or postfix.
+enum c_store_operator : u8 { C_STORE_ASSIGNMENT, C_STORE_INCREMENT, C_STORE_DECREMENT };
+// The one check every storing operator makes of its operand, at `at` (the
+// operator), with gcc's words: it must be a modifiable lvalue, so a value
+// that is no lvalue (a cast, a constant, a call's result, a function), an
+// array, a const object (a struct with a const member included) and a
+// void one are refused. `written` is the operand as written, which names a
+// read-only location.
+comp_status c_check_modifiable_lvalue(comp_status* status, c_parser* parser, const c_value& target,
+                                      c_store_operator op, const text_span* at, string_view written);
 
 
 struct c_var {
@@ -483,6 +540,8 @@ struct c_var {
   // its declaration (and every label in its scope) to where its block is
   // left, so objects of scopes that do not overlap share frame space.
   u8 marks_lifetime{};
+  u8 is_register{};   // declared `register`
+  u8 is_parameter{};  // a parameter of the function
 };
 
 // ---- tokenizer ------------------------------------------------------------
@@ -838,7 +897,6 @@ bool c_typedef_among_specifiers(const c_parser* parser);
 // `name_span`, when given, receives the span of the declared name.
 comp_status c_parse_declarator_name(comp_status* status, c_parser* parser, c_type* type, string_view* name,
                                     text_span* name_span = nullptr);
-comp_status c_parse_array_suffixes(comp_status* status, c_parser* parser, c_type* type);
 ir_value c_make_string_literal(c_parser* parser, string_view bytes);
 // Consumes a string literal and the literals adjacent to it (one literal
 // in C) and returns its bytes; `width` receives its element size.
@@ -1109,6 +1167,10 @@ comp_status c_emit_aggregate_conditional_to_target(comp_status* status, c_functi
                                                    const ir_value* target, const c_type* type,
                                                    const text_span* span);
 comp_status c_skip_balanced_initializer(comp_status* status, c_parser* parser);
+// The '=' after a designator that began at offset `start` of the text: a
+// designator that goes on (.u.f =, [1].x =) is refused as not supported,
+// saying how to write it with braces; any other token as `message`.
+comp_status c_expect_designator_end(comp_status* status, c_parser* parser, u32 start, const char* message);
 int c_count_brace_initializer_elements(const c_parser* parser, u64* count);
 int c_infer_unsized_array_from_brace(c_type* type, const c_parser* parser);
 bool c_type_is_string_array_compatible(const c_type* type, u32 width);
@@ -1190,20 +1252,32 @@ comp_status c_parse_parameter_list(comp_status* status, c_parser* parser, vector
 comp_status c_lower_function(comp_status* status, c_parser* parser, c_function_decl* decl, c_parser* tokens);
 comp_status c_parse_return(comp_status* status, c_function_ctx* ctx, c_parser* parser);
 comp_status c_parse_external(comp_status* status, c_parser* parser);
+// The linkage of a name (C11 6.2.2).
+enum c_linkage : u8 { C_LINKAGE_NONE, C_LINKAGE_INTERNAL, C_LINKAGE_EXTERNAL };
+// The linkage a declaration at file scope, or one with `extern` in a block,
+// gives its name (C11 6.2.2p3-5): `static` internal; `extern`, or a function
+// declared without a storage class, that of the declaration before it
+// (`prior`, C_LINKAGE_NONE when there is none), external when none has
+// one; an object at file scope without a storage class external.
+c_linkage c_linkage_of(bool is_static, bool is_extern, bool function, c_linkage prior);
 // What an earlier declaration of a name gave it: its type, where its name
-// stands (a span of the whole unit; none when file_id is 0), and whether
-// it defined the name.
+// stands (a span of the whole unit; none when file_id is 0), whether it
+// defined the name, and its linkage.
 struct c_declared_before {
   c_type type{};
   text_span span{};
   bool defined{};
+  c_linkage linkage{};
 };
 // Every declaration of a name that one before it declared, function or
 // object, agrees with it: their types are compatible (C11 6.7p4, 6.2.7),
-// else the later one is refused at `at` naming both types, with a note at
-// the earlier one.
+// and its linkage (`later_linkage`, c_linkage_of) is the earlier one's
+// (C11 6.2.2p7); else the later one is refused at `at` as gcc refuses it
+// ("conflicting types for 'f'" naming both types, "static declaration of
+// 'f' follows non-static declaration"), with a note at the earlier one.
 comp_status c_check_declaration_agrees(comp_status* status, c_parser* parser, string_view name, const text_span* at,
-                                       const c_type& later, const c_declared_before& earlier);
+                                       const c_type& later, c_linkage later_linkage,
+                                       const c_declared_before& earlier);
 comp_status c_parse_typedef(comp_status* status, c_parser* parser);
 // Binding strength of a binary operator token (higher binds tighter); 0 for
 // a token that is no binary operator.
@@ -1211,11 +1285,14 @@ int c_binary_precedence(c_token_kind kind);
 // A declaration of an object, or of a function through a function typedef
 // name (F f;), whose type is a function type is refused with this message.
 inline constexpr const char* c_function_typed_object = "C declaration with a function type is not supported";
-// Reads the parameter list that follows a declarator, from its '(', and
-// makes `type` (the declarator's type so far) a function type returning it.
-comp_status c_parse_function_type_suffix(comp_status* status, c_parser* parser, c_type* type);
 // The pointer to `type`; to a function type, a function pointer.
 c_type c_wrap_pointer(c_parser* parser, const c_type* type);
+// The function type returning `result` (its storage class and alignment
+// aside) that takes the parameters of `proto`; its `elem` is null when
+// memory runs out.
+c_type c_make_function_type(c_parser* parser, const c_type& result, const c_function_proto* proto);
+// The function type a function pointer points at.
+c_type c_function_pointee(const c_type& pointer);
 
 comp_status c_parse_global_init_scalar(comp_status* status, c_parser* parser, vector* image, ir_global* global,
                                        u32 offset, c_type* type);

@@ -444,6 +444,19 @@ comp_status c_parse_compound(comp_status* status, c_function_ctx* ctx, c_parser*
   return comp_status_ok(status);
 }
 
+// The statement an if, else, while, do or for governs: a statement, never
+// a declaration (C11 6.8.4, 6.8.5), which is refused at its first word as
+// gcc refuses it.
+static comp_status c_parse_governed_statement(comp_status* status, c_function_ctx* ctx, c_parser* p) {
+  const c_keyword w = p->token.keyword;
+  const bool declaration =
+      c_is_builtin_type_keyword_token(&p->token) || w == C_KW_TYPEDEF || w == C_KW_REGISTER || w == C_KW_AUTO ||
+      w == C_KW_STATIC_ASSERT || w == C_KW_STATIC_ASSERT_NAME ||
+      (c_tok_is(p, C_TOK_IDENT) && w == C_KW_NONE && c_peek_byte(p) != ':' && c_visible_typedef(p, &p->token.text));
+  if (declaration) return c_diag_expected(status, p, C_TOK_IDENT, "expected expression");
+  return c_parse_statement(status, ctx, p);
+}
+
 comp_status c_parse_if(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   c_next(p);
   KX_TRY(c_expect(status, p, C_TOK_LPAREN, "expected '(' after if"));
@@ -461,7 +474,7 @@ comp_status c_parse_if(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   if (!then_b || !else_b) return comp_status_fail(status, STATUS_NO_MEMORY, "C if blocks");
   KX_TRY(ir_builder_emit_cond_branch(status, &ctx->builder, &truth, then_b, else_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, then_b);
-  KX_TRY(c_parse_statement(status, ctx, p));
+  KX_TRY(c_parse_governed_statement(status, ctx, p));
   if (!c_tok_kw(p, C_KW_ELSE)) {
     KX_TRY(c_branch_if_open(status, ctx, else_b, c_span(p)));
     ir_builder_set_block(&ctx->builder, else_b);
@@ -472,7 +485,7 @@ comp_status c_parse_if(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   KX_TRY(c_branch_if_open(status, ctx, end_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, else_b);
   c_next(p);
-  KX_TRY(c_parse_statement(status, ctx, p));
+  KX_TRY(c_parse_governed_statement(status, ctx, p));
   KX_TRY(c_branch_if_open(status, ctx, end_b, c_span(p)));
   ir_builder_set_block(&ctx->builder, end_b);
   return comp_status_ok(status);
@@ -482,7 +495,7 @@ static comp_status c_parse_loop_body(comp_status* status, c_function_ctx* ctx, c
                                      ir_basic_block* cont) {
   c_loop_target target{brk, cont, ctx->vla_cleanups.count, ctx->vars.count};
   KX_TRY(vector_push(status, &ctx->loops, &target));
-  comp_status s = c_parse_statement(status, ctx, p);
+  comp_status s = c_parse_governed_statement(status, ctx, p);
   ctx->loops.count--;
   return s;
 }
@@ -994,47 +1007,38 @@ comp_status c_parse_switch(comp_status* status, c_function_ctx* ctx, c_parser* p
 
 // ---- local declarations --------------------------------------------------------
 
-namespace {
-
-// At the '(' of a function declarator: whether its parameter list is
-// followed by a body, '{'.
-bool c_parameter_list_opens_body(const c_parser* p) {
-  c_parser look = *p;
-  u64 depth = 0;
-  do {
-    if (c_tok_is(&look, C_TOK_LPAREN)) ++depth;
-    else if (c_tok_is(&look, C_TOK_RPAREN)) --depth;
-    c_next(&look);
-  } while (depth > 0 && !c_tok_is(&look, C_TOK_END));
-  return depth == 0 && c_tok_is(&look, C_TOK_LBRACE);
-}
-
-}  // namespace
-
 comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parser* p) {
   c_type spec{};
   KX_TRY(c_parse_decl_specifiers(status, p, &spec));
+  // A declaration that only declares a tag (struct s;, enum e {...};).
+  if (c_tok_is(p, C_TOK_SEMI)) {
+    c_next(p);
+    return comp_status_ok(status);
+  }
   for (;;) {
     c_type t = spec;
-    t.is_static = t.is_extern = 0;
+    t.is_static = t.is_extern = t.is_register = 0;
     string_view name{nullptr, 0};
     text_span name_span{};
     KX_TRY(c_parse_declarator_name(status, p, &t, &name, &name_span));
     // A function declarator in a block (int f(int);) is not supported. One
     // with a body is a definition that stands in a block only when a '{'
     // before it was left open: that '{' is named.
-    if (c_tok_is(p, C_TOK_LPAREN)) {
+    if (t.kind == C_TYPE_FUNCTION) {
       const text_span* at = name.length ? &name_span : c_span(p);
       const u32 line = c_open_brace_line(p);
-      if (line != 0 && c_parameter_list_opens_body(p)) {
+      if (line != 0 && c_tok_is(p, C_TOK_LBRACE)) {
         const std::string text = "C function definition inside the block opened at line " + std::to_string(line) +
                                  ": nested functions are not supported, or that block lacks its '}'";
         return c_diag_named(status, p, at, text.c_str(), name);
       }
       return c_diag_named(status, p, at, "C function declaration inside a block is not supported", name);
     }
-    if (name.length) KX_TRY(c_check_enum_conflict(status, p, &name, &name_span));
-    if (name.length) KX_TRY(c_check_redeclaration(status, ctx, &name, &name_span, spec.is_extern));
+    // Every declarator of the list declares a name: int, x; and int y = 1,;
+    // are read to their end and refused there.
+    if (name.length == 0) return c_diag_expected(status, p, C_TOK_IDENT, "expected identifier or '('");
+    KX_TRY(c_check_enum_conflict(status, p, &name, &name_span));
+    KX_TRY(c_check_redeclaration(status, ctx, &name, &name_span, spec.is_extern));
     bool is_vla = false;
     ir_value vla_bound{}, vla_size{};
     if (c_type_contains_variably_modified(&t)) {
@@ -1068,19 +1072,16 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
     }
     if (is_vla && spec.is_static)
       return c_diag(status, p, c_span(p), "C static local array cannot have a variably modified type");
-    if (name.length && t.is_function) return c_diag_named(status, p, &name_span, c_function_typed_object, name);
-    if (name.length && !spec.is_extern && c_type_is_incomplete_object(&t))
+    if (!spec.is_extern && c_type_is_incomplete_object(&t))
       return c_diag_named(status, p, &name_span, "C object has incomplete type", name);
-    if (name.length == 0) {
-      // A declaration that only introduces a tag.
-    } else if (spec.is_extern) {
+    if (spec.is_extern) {
       // The name refers to the file-scope object, which is made (as an
       // external one) when no declaration of it was seen yet.
       if (c_tok_is(p, C_TOK_ASSIGN))
         return c_diag(status, p, c_span(p), "C block-scope extern declaration cannot have an initializer");
       ir_global* g = c_lookup_global(p, &name);
       if (const c_global_info* info = c_global_info_of(g))
-        KX_TRY(c_check_declaration_agrees(status, p, name, &name_span, t,
+        KX_TRY(c_check_declaration_agrees(status, p, name, &name_span, t, C_LINKAGE_NONE,
                                           c_declared_before{info->type, info->span, info->defined != 0}));
       if (!g) {
         ir_type gt = t.kind == C_TYPE_ARRAY || t.kind == C_TYPE_RECORD || c_type_is_complex(&t)
@@ -1090,7 +1091,9 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
         g = gname.data ? c_create_global(p, &gname, &gt) : nullptr;
         if (!g) return comp_status_fail(status, STATUS_NO_MEMORY, "C extern local global");
         g->is_external = 1;
-        if (!c_attach_global_type(p, g, &t)) return comp_status_fail(status, STATUS_NO_MEMORY, "C extern local type");
+        c_global_info* info = c_attach_global_type(p, g, &t);
+        if (!info) return comp_status_fail(status, STATUS_NO_MEMORY, "C extern local type");
+        info->span = name_span;
       }
       const c_type* gt = c_global_type(g);
       c_var var{};
@@ -1162,6 +1165,7 @@ comp_status c_parse_local_decl(comp_status* status, c_function_ctx* ctx, c_parse
         return c_diag_named(status, p, &name_span, "C object is too large", name);
       c_var* var = c_create_var(ctx, &name, &vt, c_span(p));
       if (!var) return comp_status_fail(status, STATUS_NO_MEMORY, "C local var");
+      var->is_register = spec.is_register;
       u64 var_index = ctx->vars.count - 1;
       KX_TRY(c_begin_lifetime(status, ctx, var_index, c_span(p)));
       var = vector_get<c_var>(&ctx->vars, var_index);

@@ -173,7 +173,7 @@ static bool c_record_types_same(const c_type* a, const c_type* b) {
 
 bool c_type_same(const c_type* a, const c_type* b) {
   if (!a || !b) return a == b;
-  if (a->kind != b->kind || a->qualifiers != b->qualifiers || a->is_function != b->is_function) return false;
+  if (a->kind != b->kind || a->qualifiers != b->qualifiers) return false;
   if (!c_proto_same(a->proto, b->proto)) return false;
   switch (a->kind) {  // every kind is listed: -Wswitch finds a new one
     case C_TYPE_INVALID:
@@ -196,6 +196,8 @@ bool c_type_same(const c_type* a, const c_type* b) {
       return a->array_len == b->array_len && sv_equal(a->vla_bound, b->vla_bound) && c_type_same(a->elem, b->elem);
     case C_TYPE_RECORD:
       return c_record_types_same(a, b);
+    case C_TYPE_FUNCTION:
+      return c_type_same(a->elem, b->elem);
   }
   internal_error("c_type_same", "type kind %u is not known", static_cast<unsigned>(a->kind));
 }
@@ -230,13 +232,6 @@ static bool c_enumerations_compatible(const c_type* a, const c_type* b) {
 // types do.
 static bool c_pointees_compatible(const c_type* to, const c_type* from, bool outermost) {
   if (!to || !from || to->kind == C_TYPE_INVALID || from->kind == C_TYPE_INVALID) return true;
-  if (to->is_function || from->is_function) {
-    if (!to->is_function || !from->is_function) return false;
-    c_type result_to = *to, result_from = *from;
-    result_to.is_function = result_from.is_function = 0;
-    result_to.proto = result_from.proto = nullptr;
-    return c_function_types_compatible(&result_to, to->proto, &result_from, from->proto);
-  }
   if (outermost && (to->kind == C_TYPE_VOID || from->kind == C_TYPE_VOID)) return true;
   const u32 kQualifiers = C_QUAL_CONST | C_QUAL_VOLATILE | C_QUAL_ATOMIC;
   if (!outermost && (to->qualifiers & kQualifiers) != (from->qualifiers & kQualifiers)) return false;
@@ -266,6 +261,8 @@ static bool c_pointees_compatible(const c_type* to, const c_type* from, bool out
       return c_pointees_compatible(to->elem, from->elem, outermost);
     case C_TYPE_RECORD:
       return c_record_types_same(to, from);
+    case C_TYPE_FUNCTION:
+      return c_function_types_compatible(to->elem, to->proto, from->elem, from->proto);
   }
   internal_error("c_pointees_compatible", "type kind %u is not known", static_cast<unsigned>(to->kind));
 }
@@ -359,6 +356,7 @@ c_type c_type_with_record_size(const c_type& t) {
 
 u32 c_type_size(const c_type* t) {
   if (!t || t->kind == C_TYPE_VOID) return 0;
+  if (t->kind == C_TYPE_FUNCTION) return 1;  // sizeof of a function is 1 in GNU C
   if (t->kind == C_TYPE_RECORD && t->record && t->record->size) return t->record->size;
   if (t->kind == C_TYPE_ARRAY && t->array_len < 1 && t->size == 0) return 0;
   return t->size ? t->size : 8;
@@ -369,6 +367,7 @@ u32 c_type_size(const c_type* t) {
 u32 c_type_align(const c_type* t) {
   if (!t) return 1;
   if (t->align) return t->align;
+  if (t->kind == C_TYPE_FUNCTION) return 1;
   if (t->kind == C_TYPE_ARRAY && t->elem) return c_type_align(t->elem);
   if (t->kind == C_TYPE_POINTER) return 8;
   if (t->kind == C_TYPE_RECORD) return t->record ? (t->record->align ? t->record->align : 1) : 8;
@@ -436,6 +435,7 @@ ir_type c_type_ir_value(const c_type* t) {
     case C_TYPE_POINTER:
     case C_TYPE_ARRAY:
     case C_TYPE_COMPLEX:
+    case C_TYPE_FUNCTION:  // a function designator stands for its address
       return c_ir_ptr();
     case C_TYPE_RECORD:
       if (c_type_is_register_aggregate(t)) return c_ir_int_sized(1, c_record_effective_size(t));
@@ -490,20 +490,16 @@ std::string c_parameter_list_spelling(const c_function_proto& proto) {
 // The type `t` around the abstract declarator `inner` built so far, as C
 // writes it: the declarator grows inside out, a pointer to an array or to
 // a function taking parentheses (int (*(*)(int))(int) is a pointer to a
-// function that returns a pointer to a function).
+// function that returns a pointer to a function, int (*(void))[5] a
+// function that returns a pointer to an array).
 std::string c_declared_spelling(const c_type* t, const std::string& inner) {
   if (!t) return inner.empty() ? "void" : "void " + inner;
-  if (t->is_function && t->proto) {
-    c_type result = *t;
-    result.is_function = 0;
-    result.proto = nullptr;
-    const std::string declarator = inner + c_parameter_list_spelling(*t->proto);
-    return inner.empty() ? c_type_spelling(&result) + declarator : c_declared_spelling(&result, declarator);
-  }
+  if (t->kind == C_TYPE_FUNCTION)
+    return c_declared_spelling(t->elem, inner + (t->proto ? c_parameter_list_spelling(*t->proto) : "()"));
   if (t->kind == C_TYPE_POINTER) {
-    // A function pointer's pointee is the function's return type.
+    // A function pointer's pointee is the function's result type.
     if (t->proto) return c_declared_spelling(t->elem, "(*" + inner + ")" + c_parameter_list_spelling(*t->proto));
-    const bool wrap = t->elem && (t->elem->kind == C_TYPE_ARRAY || t->elem->is_function);
+    const bool wrap = t->elem && (t->elem->kind == C_TYPE_ARRAY || t->elem->kind == C_TYPE_FUNCTION);
     return c_declared_spelling(t->elem, wrap ? "(*" + inner + ")" : "*" + inner);
   }
   if (t->kind == C_TYPE_ARRAY)
@@ -546,11 +542,14 @@ std::string c_declared_spelling(const c_type* t, const std::string& inner) {
     }
     case C_TYPE_POINTER:
     case C_TYPE_ARRAY:
+    case C_TYPE_FUNCTION:
       internal_error("c_declared_spelling", "type kind %u is a declarator", static_cast<unsigned>(t->kind));
   }
-  // An array type alone is written without a space: int[2][3].
+  // An array or function type alone is written without a space, int[2][3]
+  // and int(void); a declarator that begins with a pointer takes one.
   if (inner.empty()) return qualified + base;
-  return qualified + base + (inner[0] == '[' ? "" : " ") + inner;
+  const bool joined = inner[0] == '[' || (inner[0] == '(' && inner.compare(0, 2, "(*") != 0);
+  return qualified + base + (joined ? "" : " ") + inner;
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ enum c_type_kind : u32 {
   C_TYPE_POINTER = 5,
   C_TYPE_ARRAY = 6,
   C_TYPE_RECORD = 7,
+  // A function type: `elem` is its result type and `proto` its parameters.
+  // A pointer to one is a function pointer (c_wrap_pointer); no object has
+  // this type.
+  C_TYPE_FUNCTION = 8,
 };
 
 enum c_qualifier_flags : u32 {
@@ -44,10 +48,9 @@ struct c_type {
   u8 is_extern{};
   u8 is_complex{};
   u8 complex_float32{};
-  // A function type (named by a function typedef): the rest of the record is
-  // its return type and `proto` its parameters. A pointer to it is a
-  // function pointer with those parameters; no object has this type.
-  u8 is_function{};
+  // Declared `register` (a storage class, as is_static): no address may be
+  // taken of the object.
+  u8 is_register{};
   // Written `long`: as wide as int on Windows x64, but a type of its own
   // (a pointer to long is no pointer to int, and is printed as written);
   // `long double` likewise, which is double here.
@@ -67,7 +70,8 @@ struct c_type {
   i64 array_len{};         // below 1: no constant length
   string_view vla_bound{};  // non-empty: a bound evaluated at run time
   // A pointer to a function: the parameters of its declarator (null when
-  // unknown). The pointee is the function's return type.
+  // unknown); the pointee `elem` is the function's result type. A function
+  // type (C_TYPE_FUNCTION): its parameters.
   const c_function_proto* proto{};
   // The alignment _Alignas or __attribute__((aligned)) asks of the objects a
   // declaration's specifiers begin (0: none); the declarator gives it to

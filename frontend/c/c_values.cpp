@@ -136,7 +136,9 @@ comp_status c_value_to_ir_slow(comp_status* status, c_function_ctx* ctx, const c
       *out = v->address;
       return comp_status_ok(status);
     }
-    if (v->type.kind == C_TYPE_ARRAY) {
+    // An array decays to its first element's address, a function to its
+    // own address.
+    if (v->type.kind == C_TYPE_ARRAY || v->type.kind == C_TYPE_FUNCTION) {
       ir_value a = v->address;
       if (a.type.kind != IR_TYPE_PTR) a = c_emit_cast(ctx, a, c_ir_ptr(), span);
       if (!c_ir_valid(&a)) return comp_status_fail(status, STATUS_FRONTEND, "C array decay");
@@ -219,20 +221,18 @@ comp_status c_emit_convert_ir_to_type(comp_status* status, c_function_ctx* ctx, 
 // The pointer to the function a designator converts to, with its result
 // type and parameters; `returned` and `proto` hold what it points at.
 static c_type c_designator_pointer(c_parser* p, const c_value& value, c_type* returned, c_function_proto* proto) {
-  *returned = value.type;
   *proto = c_function_proto{};
   if (const c_function_decl* fn = value.function_name.length ? c_find_function(p, &value.function_name) : nullptr) {
     // The declared result keeps its own parameters when it is a function
     // pointer (IntFn pick(int) gives int (*(*)(int))(int)).
     *returned = fn->return_type;
     *proto = c_function_proto{fn->params, fn->prototyped, fn->variadic};
-  } else if (value.type.proto) {
-    *proto = *value.type.proto;
-    returned->proto = nullptr;
+  } else if (value.type.kind == C_TYPE_FUNCTION && value.type.elem) {
+    *returned = *value.type.elem;
+    if (value.type.proto) *proto = *value.type.proto;
   } else {
     return c_type_ptr(nullptr);  // a function whose type is not known here (a built-in): any pointer takes it
   }
-  returned->is_function = 0;
   returned->is_static = returned->is_extern = 0;
   c_type pointer = c_type_ptr(returned);
   pointer.proto = proto;
@@ -251,7 +251,7 @@ comp_status c_check_conversion(comp_status* status, c_parser* p, const c_value* 
   if (!value || !target || target->kind == C_TYPE_VOID) return comp_status_ok(status);
   if (c_type_is_undefined_enum(target)) return c_refuse_undefined_enum(status, p, span, *target);
   const bool designator = value->function_name.length || value->designates_function ||
-                          (value->type.proto && value->type.kind != C_TYPE_POINTER);
+                          value->type.kind == C_TYPE_FUNCTION;
   c_type returned{};
   c_function_proto proto{};
   const c_type function_pointer = designator ? c_designator_pointer(p, *value, &returned, &proto) : c_type{};
@@ -292,8 +292,11 @@ comp_status c_refuse_undefined_enum(comp_status* status, c_parser* parser, const
 comp_status c_refuse_conversion(comp_status* status, c_parser* parser, const text_span* span,
                                 const std::string& from_text, const c_type* target) {
   // Both types named: the target last, as the name a message concerns.
-  const std::string message =
-      "incompatible types in C conversion from '" + from_text + "' to '" + c_type_spelling(target) + "'";
+  const std::string to_text = c_type_spelling(target);
+  std::string message = "incompatible types in C conversion from '" + from_text + "' to '" + to_text + "'";
+  if (from_text == to_text && to_text.find("<anonymous>") == std::string::npos &&
+      (to_text.find("struct ") != std::string::npos || to_text.find("union ") != std::string::npos))
+    message += ": two types of one name (a tag that a parameter list names first is that list's own)";
   const string_view text{message.data(), message.size()};
   const string_view kept = c_arena_sv(parser->module->arena, &text);
   if (!kept.data) return comp_status_fail(status, STATUS_NO_MEMORY, "C conversion message");

@@ -73,7 +73,7 @@ TEST(CConstantPlaces, AlignmentRequestsThatCannotBeBuiltAreRefused) {
       {"int * __attribute__((aligned(3))) p;\n",
        "1:22: error: requested C alignment is not a power of 2 'aligned(3)'"},
       {"typedef int T16 __attribute__((aligned(16)));\nT16 arr[3];\n",
-       "2:11: error: alignment of C array elements is greater than their size"},
+       "2:5: error: alignment of C array elements is greater than their size"},
       // A local aligned beyond 16 bytes takes a slot larger by its alignment.
       {"int main(void) {\n  _Alignas(4096) char big[536870000];\n  return big[0];\n}\n",
        "2:23: error: C object is too large 'big'"},

@@ -166,7 +166,7 @@ TEST(CDeclarations, EnumerationsBeforeTheirLists) {
 TEST(CDeclarations, MessagesNameWhatWasWritten) {
   check_declarations({
       {"void_read", "int g(void *p) {\n  int x = 1 + 2 *\n    *p;\n  return x;\n}\n",
-       "void_read.c:2:17: error: invalid operands to C binary operator\n"},
+       "void_read.c:2:17: error: invalid operands to binary * (have 'int' and 'void')\n"},
       {"void_value", "int g(void *p) {\n  int x = *p;\n  return x;\n}\n",
        "void_value.c:2:11: error: dereferencing 'void *' pointer\n"},
       {"void_index", "int g(void *p) {\n  return (int)p[1];\n}\n",

@@ -244,7 +244,7 @@ TEST(CDiagnostics, InvalidProgramsAreRefusedAtTheirPosition) {
       {"#include <stdio.h>\nint main(void) {\n  int x = 1;\n  return *x;\n}\n",
        "bad.c:4:10: error: C dereference of a non-pointer value"},
       {"#include <stdio.h>\nint main(void) {\n  int x = 1;\n  return x[1];\n}\n",
-       "bad.c:4:11: error: C dereference of a non-pointer value"},
+       "bad.c:4:11: error: subscripted value is neither array nor pointer"},
       {"#include <stdio.h>\nint main(void) {\n  int v = 1 @ 2;\n  return v;\n}\n",
        "bad.c:3:13: error: unexpected character in C source"},
       {"#include <stdio.h>\nint main(void) {\n  printf(\"%5d\\n\", 1);\n  return 0;\n}\n",

@@ -272,7 +272,8 @@ TEST(CRealCode, ConstraintViolationsAreRefusedWhereTheyStand) {
 // on what is no record names the member, the operand as written and its
 // type; assigning to an array names it and says how to copy into one.
 TEST(CRealCode, MessagesNameWhatTheyMet) {
-  const std::string copy = "': arrays are not assignable; copy into it with strcpy or memcpy\n";
+  const std::string copy = "'\n";
+  const std::string copy_note = "array_assigned.c:3:8: note: an array is copied into with memcpy, or strcpy for a string\n";
   const compile_case cases[] = {
       // A ';' left out at a line's end, in every kind of statement and
       // declaration, and at the end of the input.
@@ -324,12 +325,12 @@ TEST(CRealCode, MessagesNameWhatTheyMet) {
        "union\n"},
       // Assigning to an array.
       {"array_assigned", {}, "int main(void) {\n  char name[8];\n  name = \"bob\";\n  return 0;\n}\n", 1,
-       "array_assigned.c:3:8: error: cannot assign to array 'name" + copy},
+       "array_assigned.c:3:8: error: assignment to expression with array type 'name" + copy + copy_note},
       {"member_array_assigned", {},
        "struct person { char name[8]; };\nint main(void) {\n  struct person p;\n  p.name = \"bob\";\n  return 0;\n}\n",
-       1, "member_array_assigned.c:4:10: error: cannot assign to array 'p.name" + copy},
+       1, "member_array_assigned.c:4:10: error: assignment to expression with array type 'p.name" + copy},
       {"array_added_to", {}, "int main(void) {\n  int v[2];\n  v += 1;\n  return 0;\n}\n", 1,
-       "array_added_to.c:3:5: error: cannot assign to array 'v" + copy},
+       "array_added_to.c:3:5: error: assignment to expression with array type 'v" + copy},
       // A statement expression, named as such.
       {"statement_expression", {}, "int main(void) {\n  int y = ({ int t = 2; t * 3; });\n  return y;\n}\n", 1,
        "statement_expression.c:2:11: error: C statement expressions '({ ... })' are not supported\n"},

@@ -593,11 +593,11 @@ TEST(DriverCli, CErrorsNameWhatTheyConcern) {
        "2:5: error: C file-scope name defined twice 'twice'"},
       // A const object changed: the variable or member, at the operator.
       {"int main(void) {\n  const int limit = 3;\n  limit = 4;\n  return limit;\n}\n",
-       "3:9: error: cannot assign to const-qualified C object 'limit'"},
+       "3:9: error: assignment of read-only variable 'limit'"},
       {"struct s { const int k; };\nint main(void) {\n  struct s v = {1};\n  v.k++;\n  return v.k;\n}\n",
-       "4:6: error: cannot modify const-qualified C object 'k'"},
+       "4:6: error: increment of read-only member 'k'"},
       {"int main(void) {\n  const int limit = 3;\n  --limit;\n  return limit;\n}\n",
-       "3:3: error: cannot modify const-qualified C object 'limit'"},
+       "3:3: error: decrement of read-only variable 'limit'"},
       // A member called: the member.
       {"struct ops { int (*run)(int, int); };\nint main(void) {\n  struct ops o = {0};\n  return o.run(1);\n}\n",
        "4:17: error: too few arguments in C call 'run'"},
@@ -617,7 +617,7 @@ TEST(DriverCli, CErrorsNameWhatTheyConcern) {
       {"struct s { int n; int data[]; };\nstruct s v = {1, {2}};\n",
        "2:18: error: flexible array member cannot be initialized 'data'"},
       {"typedef int fn(void);\nstruct s { int n; fn f; };\n",
-       "2:22: error: C declaration with a function type is not supported 'f'"},
+       "2:22: error: field 'f' declared as a function"},
       // A '{' left open: the function after it stands in the block, and the
       // end of the file finds the block open; both name the '{'.
       {"int main(void) {\n  if (1) {\n    return 0;\n}\nint g(void) { return 1; }\n",

@@ -11,10 +11,17 @@ Each pair declares f<k> twice, as a prototype and then its definition or the
 other way round; the second either spells the first's type otherwise (a
 typedef, a qualifier on a parameter, an array parameter for a pointer, an
 enumeration for its integer type, an empty list for promoted parameters) or
-changes it (its result, a parameter, their count, the ellipsis). Some name an
+changes it (its result, a parameter, their count, the ellipsis). Results may
+be pointers to functions and to arrays (int (*f(void))(int), int
+(*f(void))[4]), a prototype may be written through a typedef of a function
+type (FT f;), and each declaration may carry a storage class, so that the
+pairs meet the linkage rules (static after non-static). Some name an
 enumeration declared before its list, whose list comes between the two
-declarations (or after both). A caller between the two declarations calls
-through the first one. Each pair is compiled alone by both compilers (gcc
+declarations (or after both), or a struct whose tag a parameter list names
+before the struct is declared (its own tag then, prototype scope). A caller
+between the two declarations calls through the first one. Some pairs
+declare an object x<k> twice instead, with storage classes and at most one
+initializer, read before and after the second declaration. Each pair is compiled alone by both compilers (gcc
 with -std=gnu17 and the errors gcc 14 makes of the warnings of the mingw
 gcc installed here: incompatible pointer types, int conversion, implicit
 declarations and int); the pairs both accept make one program, built by
@@ -54,7 +61,16 @@ static unsigned gu = 66;
 static char gc[2] = {7, 0};
 static signed char gsc[2] = {8, 0};
 static unsigned char guc[2] = {9, 0};
+typedef int (*A4P)[4];
+typedef int FT_i(int);
+typedef int (*FT_pick(int))(int);
+typedef int (*FT_rows(long))[4];
+typedef void FT_v(int, double);
+typedef long FT_var(int, ...);
+static int ga4[4] = {1, 2, 3, 4};
+static int ga5[5] = {5, 6, 7, 8, 9};
 static long long sink;
+static long long tmpv;
 static int h_int(int x) { return 3 * x + 1; }
 static int h_long(long x) { return 5 * (int)x + 2; }
 static int h_var(int x, ...) { return 7 * x + 3; }
@@ -95,6 +111,15 @@ def function_pointer(spelled, params, helper, call):
               read=lambda a, c=call: "(long long)%s(%s)" % (a, c))
 
 
+def array_pointer(spelled, length, decl=True):
+    return Ty("aptr", spelled, decl=(lambda n, k=length: "int (*%s)[%s]" % (n, k)) if decl else None,
+              arg=lambda r, k=length: "&ga5" if k == "5" else "&ga4", read=lambda a: "(long long)(*%s)[1]" % a)
+
+
+def structure(k):
+    return Ty("ptr", "struct T%d *" % k, arg=lambda r: "&gs%d" % k, read=lambda a: "(long long)%s->n" % a)
+
+
 def enumeration(k, unsigned):
     name = "enum E%s%d" % ("u" if unsigned else "s", k)
     first = "E%s%d_0" % ("u" if unsigned else "s", k)
@@ -131,14 +156,23 @@ FUNCTIONS = {
     "int (*)()": function_pointer("int (*)()", "", "h_int", "3"),
     "int (*)(int, ...)": function_pointer("int (*)(int, ...)", "int, ...", "h_var", "3, 4"),
 }
+ARRAY_POINTERS = {"int (*)[4]": array_pointer("int (*)[4]", "4"), "int (*)[]": array_pointer("int (*)[]", ""),
+                  "int (*)[5]": array_pointer("int (*)[5]", "5"), "A4P": array_pointer("A4P", "4", decl=False)}
 VOID = Ty("void", "void", arg=None, read=None)
-ALL = {**INTEGERS, **REALS, **POINTERS, **FUNCTIONS}
+ALL = {**INTEGERS, **REALS, **POINTERS, **FUNCTIONS, **ARRAY_POINTERS}
+# Typedefs of function types (PRELUDE): result, parameters, ellipsis.
+FUNCTION_TYPEDEFS = {"FT_i": ("int", ["int"], False), "FT_pick": ("int (*)(int)", ["int"], False),
+                     "FT_rows": ("A4P", ["long"], False), "FT_v": ("void", ["int", "double"], False),
+                     "FT_var": ("long", ["int"], True)}
+STORAGE = ["", "", "", "extern", "static"]
 
 # Spellings of one type: a pair that trades one for another agrees.
 SAME = [["int", "signed", "signed int", "I"], ["unsigned", "unsigned int", "U", "Eu"], ["long", "long int", "L"],
         ["int", "Es", "const int", "CI"], ["double", "D"], ["int *", "IP", "int[3]", "int[]", "int *const"],
-        ["const int *", "CI *", "const int[4]"], ["int (*)(int)", "FN", "int (*)()"]]
-RESULTS = [s for s in list(INTEGERS) + list(REALS) + ["int *", "IP", "const int *", "void *", "char *", "long *"]]
+        ["const int *", "CI *", "const int[4]"], ["int (*)(int)", "FN", "int (*)()"],
+        ["int (*)[4]", "A4P", "int (*)[]"]]
+RESULTS = [s for s in list(INTEGERS) + list(REALS) + ["int *", "IP", "const int *", "void *", "char *", "long *"] +
+           list(FUNCTIONS) + list(ARRAY_POINTERS)]
 PARAMS = list(ALL)
 
 
@@ -147,22 +181,36 @@ class Case:
 
     def __init__(self, k, r):
         self.k = k
-        self.enums = {"Eu": enumeration(k, True), "Es": enumeration(k, False)}
+        self.enums = {"Eu": enumeration(k, True), "Es": enumeration(k, False), "St": structure(k)}
         n = r.choice([0, 1, 1, 2, 2, 3])
         self.first = dict(result=r.choice(RESULTS + ["void", "Eu", "Es"]),
                           params=[r.choice(PARAMS + ["Eu", "Es"]) for _ in range(n)],
-                          variadic=n > 0 and r.random() < 0.1, listed=r.random() > 0.1)
-        if r.random() < 0.3:  # a pair about an enumeration: its result or a parameter
+                          variadic=n > 0 and r.random() < 0.1, listed=r.random() > 0.1, storage=r.choice(STORAGE))
+        if r.random() < 0.3:  # a pair about an enumeration or a struct: its result or a parameter
             slot = r.randrange(n + 1)
             if slot == n:
-                self.first["result"] = r.choice(["Eu", "Es"])
+                self.first["result"] = r.choice(["Eu", "Es", "St"])
             else:
-                self.first["params"][slot] = r.choice(["Eu", "Es"])
+                self.first["params"][slot] = r.choice(["Eu", "Es", "St", "St"])
+        if r.random() < 0.15:  # a prototype through a typedef of its function type
+            name = r.choice(sorted(FUNCTION_TYPEDEFS))
+            result, params, variadic = FUNCTION_TYPEDEFS[name]
+            self.first.update(result=result, params=list(params), variadic=variadic, listed=True, typedef=name)
         self.second = self.changed(r, self.first) if r.random() < 0.45 else self.respelled(r, self.first)
+        self.second["storage"] = r.choice(STORAGE) if r.random() < 0.4 else self.first["storage"]
+        # gcc leaves a static function defined without parameters (f()
+        # {...}) unchecked against a prototype's count, which korvex checks
+        # as C11 6.7.6.3p15 asks: such pairs are not generated.
+        if "static" in (self.first["storage"], self.second["storage"]) and not self.second["listed"]:
+            self.first["storage"] = self.second["storage"] = ""
         self.definition_first = r.random() < 0.25
         # An enumeration named before its list: the list between the two
-        # declarations, or (rarely) after both.
+        # declarations, or (rarely) after both. A struct's declaration
+        # between them leaves the tag of a parameter list its own; after
+        # both, the definition could not read its member.
         self.enum_place = r.choice(["before", "between", "between", "after"] if r.random() < 0.5 else ["before"])
+        if "St" in self.uses_enum() and (self.enum_place == "after" or self.definition_first):
+            self.enum_place = "before"
 
     def type_of(self, name):
         if name == "void":
@@ -207,7 +255,15 @@ class Case:
 
     def uses_enum(self):
         names = [self.first["result"], self.second["result"]] + self.first["params"] + self.second["params"]
-        return [e for e in ("Eu", "Es") if e in names]
+        return [e for e in ("Eu", "Es", "St") if e in names]
+
+    def type_list(self, e):
+        if e == "St":
+            return "struct T%d { int n; };\nstatic struct T%d gs%d = {%d};" % (self.k, self.k, self.k, self.k)
+        return enumeration_list(self.k, e == "Eu")
+
+    def type_forward(self, e):
+        return "" if e == "St" else "enum %s%d;" % (e, self.k)
 
     def declarator(self, d, defining):
         """The declaration's text up to its ';' or body. A prototype leaves
@@ -217,7 +273,11 @@ class Case:
         if d["variadic"]:
             params.append("...")
         text = "" if not d["listed"] else ", ".join(params) if params else "void"
-        return "%s(%s)" % (self.type_of(d["result"]).decl("f%d" % self.k), text)
+        storage = d.get("storage", "")
+        storage = storage + " " if storage else ""
+        if not defining and d.get("typedef"):
+            return "%s%s f%d" % (storage, d["typedef"], self.k)
+        return storage + self.type_of(d["result"]).decl("f%d(%s)" % (self.k, text))
 
     def body(self, d):
         parts = ["%d" % self.k] + [self.type_of(p).read("a%d" % i) for i, p in enumerate(d["params"])
@@ -226,7 +286,7 @@ class Case:
         result = self.type_of(d["result"])
         if result.cat == "void":
             return "{ sink = %s; }" % total
-        named = [e for e in (self.first["result"], self.second["result"]) if e in self.enums]
+        named = [e for e in (self.first["result"], self.second["result"]) if e in ("Eu", "Es")]
         if named and result.cat == "int":
             # An enumeration's greatest enumerator tells an unsigned
             # enumeration's result from an int's.
@@ -235,6 +295,8 @@ class Case:
             return "{ return (%s)(%s); }" % (result.spelled, total)
         if result.cat == "real":
             return "{ return (%s)(%s) / 4; }" % (result.spelled, total)
+        if result.cat in ("fn", "aptr"):
+            return "{ sink = %s; return %s; }" % (total, result.arg(random.Random(self.k)))
         return "{ return (%s)(void *)&gi[(%s) & 3]; }" % (result.spelled, total)
 
     def value(self, d, call):
@@ -245,6 +307,9 @@ class Case:
             return "(long long)%s" % call
         if cat == "real":
             return "(long long)(%s * 4)" % call
+        if cat in ("fn", "aptr"):
+            # What the result points at, then what the parameters summed.
+            return "(tmpv = %s, tmpv * 1000 + sink)" % self.type_of(d["result"]).read(call)
         return "(long long)*(const int *)(const void *)%s" % call
 
     def call(self, r, d):
@@ -258,11 +323,11 @@ class Case:
         k = self.k
         lines = ["/* pair %d */" % k]
         enums = self.uses_enum()
-        lists = [enumeration_list(k, e == "Eu") for e in enums]
+        lists = [self.type_list(e) for e in enums]
         if self.enum_place == "before":
             lines += lists
         else:
-            lines += ["enum %s%d;" % (e, k) for e in enums]
+            lines += [self.type_forward(e) for e in enums if self.type_forward(e)]
         first, second = (self.second, self.first) if self.definition_first else (self.first, self.second)
         definition = self.second
         lines.append(self.declarator(first, self.definition_first) + (" " + self.body(first) if self.definition_first
@@ -276,6 +341,54 @@ class Case:
         if self.enum_place == "after":
             lines += lists
         shown = 'printf("pair %d early=%%lld late=%%lld\\n", early%d(), %s);' % (k, k, self.value(second, call))
+        return lines, shown
+
+
+# The types an object pair gives x<k>, and the spellings that agree.
+OBJECT_TYPES = ["int", "long", "unsigned", "short", "long long", "double", "float", "const int", "I", "L", "D",
+                "int *", "IP", "const int *", "long *"]
+OBJECT_SAME = [["int", "I", "signed int"], ["long", "L"], ["double", "D"], ["int *", "IP"]]
+
+
+class ObjectCase:
+    """A pair of declarations of one object x<k>: each with a storage class
+    or none, one of them possibly with an initializer, the second of the
+    same type spelt otherwise or of another type."""
+
+    def __init__(self, k, r):
+        self.k = k
+        self.first_type = r.choice(OBJECT_TYPES)
+        alike = [t for group in OBJECT_SAME if self.first_type in group for t in group]
+        self.second_type = (r.choice(alike) if alike and r.random() < 0.5 else self.first_type) \
+            if r.random() < 0.7 else r.choice(OBJECT_TYPES)
+        self.storage = [r.choice(["", "", "extern", "static"]) for _ in range(2)]
+        if self.storage == ["extern", "extern"]:
+            self.storage[1] = ""  # one of them defines the object
+        # At most one initializer, never on an extern declaration.
+        self.init = r.choice([None, 0, 1, 1])
+        if self.init is not None and self.storage[self.init] == "extern":
+            self.init = None
+
+    def declaration(self, i):
+        spelled = self.first_type if i == 0 else self.second_type
+        storage = self.storage[i] + " " if self.storage[i] else ""
+        value = ""
+        if self.init == i:
+            pointer = "*" in spelled or spelled == "IP"
+            value = (" = &gl" if spelled == "long *" else " = &gi[1]") if pointer else " = %d" % (self.k + 3)
+        return "%s%s%sx%d%s;" % (storage, spelled, "" if spelled.endswith("*") else " ", self.k, value)
+
+    def read(self, i):
+        spelled = self.first_type if i == 0 else self.second_type
+        if "*" in spelled or spelled == "IP":
+            return "(x%d ? (long long)*(const int *)x%d : -1)" % (self.k, self.k)
+        return "(long long)(x%d * 2)" % self.k
+
+    def text(self, r):
+        k = self.k
+        lines = ["/* object %d */" % k, self.declaration(0),
+                 "static long long early%d(void) { return %s; }" % (k, self.read(0)), self.declaration(1)]
+        shown = 'printf("object %d early=%%lld late=%%lld\\n", early%d(), %s);' % (k, k, self.read(1))
         return lines, shown
 
 
@@ -320,7 +433,7 @@ def gcc_verdicts(work, base, sources):
 
 def check(args, work):
     r = random.Random(args.seed)
-    cases = [Case(k, r) for k in range(args.count)]
+    cases = [ObjectCase(k, r) if k % 6 == 5 else Case(k, r) for k in range(args.count)]
     texts = [c.text(r) for c in cases]
     base = PRELUDE.count("\n")
     pairs = ["\n".join(lines) + "\n" for lines, _ in texts]

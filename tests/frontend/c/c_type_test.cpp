@@ -154,7 +154,7 @@ TEST(CTokenizer, NumbersAndCharacterConstants) {
 
 TEST(CTokenizer, MalformedTokensCarryTheirMessage) {
   const char* unexpected = "unexpected character in C source";
-  const char* number = "malformed C numeric constant";
+  const char* exponent = "exponent has no digits";
   const char* escape = "malformed C escape sequence";
   const char* unterminated = "unterminated C literal";
   const char* multi = "multi-character C character constant is not supported";
@@ -163,9 +163,15 @@ TEST(CTokenizer, MalformedTokensCarryTheirMessage) {
     const char* error;
   } cases[] = {
       {"@", unexpected},       {"$x", unexpected},       {"`", unexpected},        {"\\", unexpected},
-      {"#", unexpected},       {"\x80", unexpected},     {"0x", number},           {"0xg", number},
-      {"1e", number},          {"1e+", number},          {"08", number},           {"12abc", number},
-      {"1.5q", number},        {"0x1.8", number},        {"1uu", number},          {"1lul", number},
+      {"#", unexpected},       {"\x80", unexpected},     {"0x", "invalid suffix \"x\" on integer constant"},
+      {"0xg", "invalid suffix \"xg\" on integer constant"},
+      {"1e", exponent},        {"1e+", exponent},        {"08", "invalid digit \"8\" in octal constant"},
+      {"12abc", "invalid suffix \"abc\" on integer constant"},
+      {"1.5q", "invalid suffix \"q\" on floating constant"},
+      {"0x1.8", "hexadecimal floating constants require an exponent"},
+      {"1uu", "invalid suffix \"uu\" on integer constant"}, {"1lul", "invalid suffix \"lul\" on integer constant"},
+      {"0x1p", exponent},      {"1.0fl", "invalid suffix \"fl\" on floating constant"},
+      {"0b101", "C binary constant (0b...) is not supported: write it in hexadecimal"},
       {"\"\\x\"", escape},   {"'\\u12'", escape},     {"\"abc", unterminated}, {"'a", unterminated},
       {"\"ab\ncd\"", unterminated}, {"'ab'", multi},     {"'\\u00e9'", multi},    {"''", "empty C character constant"},
   };
