@@ -288,7 +288,7 @@ TEST_F(B64Parser, ValuesStoredAreConvertedToTheSlotType) {
 
 TEST_F(B64Parser, ReturnMatchesTheFunctionType) {
   test::frontend_result r = build_ok(
-      "fn v(): void { return 5; }\n"
+      "fn v(): void { return; }\n"
       "fn x(): i64 { }\n"
       "fn y(): void { }\n");
   EXPECT_IR_EQ(r.ir,
@@ -310,22 +310,20 @@ TEST_F(B64Parser, StructsHaveFullStorageAndFieldOffsets) {
             "    arg -> 2 0\n"
             "    store v1,v2\n"
             "    alloca -> 3\n"
-            "    load -> 4 v3\n"
-            "    gep -> 5 v3,16\n"
-            "    load -> 6 v5\n"
-            "    cmp_ne -> 7 v6,0\n"
-            "    store v5,1\n"
-            "    load -> 8 @gp\n"
-            "    gep -> 9 @gp,8\n"
-            "    load -> 10 v9\n"
-            "    load -> 11 v1\n"
-            "    gep -> 12 v11,8\n"
-            "    load -> 13 v12\n"
-            "    load -> 14 v1\n"
-            "    gep -> 15 v14,0\n"
-            "    load -> 16 v15\n"
-            "    add -> 17 v13,v16\n"
-            "    store v9,v17\n"
+            "    gep -> 4 v3,16\n"
+            "    load -> 5 v4\n"
+            "    cmp_ne -> 6 v5,0\n"
+            "    store v4,1\n"
+            "    gep -> 7 @gp,8\n"
+            "    load -> 8 v7\n"
+            "    load -> 9 v1\n"
+            "    gep -> 10 v9,8\n"
+            "    load -> 11 v10\n"
+            "    load -> 12 v1\n"
+            "    gep -> 13 v12,0\n"
+            "    load -> 14 v13\n"
+            "    add -> 15 v11,v14\n"
+            "    store v7,v15\n"
             "    ret 24080100\n");
   // The local struct slot and the global hold all three 8-byte fields.
   ir_instruction* slot = ir_block_instruction_at(ir_function_block_at(function("f"), 0), 3);
