@@ -432,9 +432,8 @@ const b64_field* find_field(b64_parser* p, const b64_expr& e, const b64_token& m
   return nullptr;
 }
 
-b64_expr parse_postfix(b64_expr* out, b64_parser* p) {
-  b64_expr e;
-  parse_primary(&e, p);
+// The '[', '.' and '->' steps after an operand.
+b64_expr parse_postfix_steps(b64_expr* out, b64_parser* p, b64_expr e) {
   for (;;) {
     b64_token op;
     b64_cur(&op, p);
@@ -504,6 +503,12 @@ b64_expr parse_postfix(b64_expr* out, b64_parser* p) {
   return *out = e;
 }
 
+b64_expr parse_postfix(b64_expr* out, b64_parser* p) {
+  b64_expr e;
+  parse_primary(&e, p);
+  return parse_postfix_steps(out, p, e);
+}
+
 // ---- unary ----------------------------------------------------------------
 
 b64_expr parse_cast(b64_expr* out, b64_parser* p) {
@@ -535,10 +540,11 @@ b64_expr parse_cast(b64_expr* out, b64_parser* p) {
   ir_value word = b64_word(p, inner);
   ir_builder_emit_cast(&v, &p->builder, &word, &target, &open.span);
   // A pointer to a struct leads '->' to its members, as a variable of
-  // that type does.
-  *out = value_only(v);
-  out->struct_type = s;
-  return *out;
+  // that type does; the steps after the cast apply to its value, as they
+  // do after a call.
+  b64_expr cast = value_only(v);
+  cast.struct_type = s;
+  return parse_postfix_steps(out, p, cast);
 }
 
 b64_expr parse_sizeof(b64_expr* out, b64_parser* p) {
