@@ -502,17 +502,23 @@ comp_status b64_copy_struct(comp_status* status, b64_parser* p, ir_value dest, i
   ir_type word, address;
   b64_t_i64(&word);
   b64_t_ptr(&address);
+  // The word at `offset` of `base` (the base itself at the constant 0).
+  auto at = [&](ir_value base, ir_value offset) {
+    if (offset.kind == IR_VALUE_CONST_INT && ir_value_const_int(&offset) == 0) return base;
+    ir_value word_address;
+    return ir_builder_emit_gep(&word_address, &p->builder, &base, &offset, &address, &span);
+  };
   // One word at `offset` of the source (0 when zeroing) stored at the same
   // offset of the destination.
   auto move_word = [&](ir_value offset) {
-    ir_value value, from, to;
+    ir_value value;
     if (zero) {
       ir_value_make_const_int(&value, &word, 0);
     } else {
-      ir_builder_emit_gep(&from, &p->builder, &source, &offset, &address, &span);
+      const ir_value from = at(source, offset);
       ir_builder_emit_load(&value, &p->builder, &from, &word, &span);
     }
-    ir_builder_emit_gep(&to, &p->builder, &dest, &offset, &address, &span);
+    const ir_value to = at(dest, offset);
     comp_status stored;
     b64_note_emit(p, ir_builder_emit_store(&stored, &p->builder, &to, &value, &span));
   };

@@ -709,11 +709,14 @@ bool refuse_bitwise_assignment(b64_expr* out, b64_parser* p, const b64_token& op
   b64_expr right;
   b64_parse_expression(&right, p);
   const string_view value = b64_span_text(p, b64_span_since(p, right_start));
+  // A right side of more than one token is written in parentheses, as an
+  // operator in it may bind more loosely than the one it joins.
+  const bool one_token = p->lexer->previous.start == right_start.start;
   const int t = static_cast<int>(target.length), v = static_cast<int>(value.length);
   b64_errorf(p, text_span{op.span.file_id, op.span.start, next.span.end},
-             "B64 has no '%.*s=' operator (write %.*s = %.*s %.*s %.*s)", static_cast<int>(written.length),
-             written.data, t, target.data, t, target.data, static_cast<int>(written.length), written.data, v,
-             value.data);
+             "B64 has no '%.*s=' operator (write %.*s = %.*s %.*s %s%.*s%s)", static_cast<int>(written.length),
+             written.data, t, target.data, t, target.data, static_cast<int>(written.length), written.data,
+             one_token ? "" : "(", v, value.data, one_token ? "" : ")");
   *out = b64_expr{};
   out->refused = 1;
   return true;
