@@ -57,6 +57,9 @@ extern fn bestof_console_writeln(): i64;
 // Defined in words.b64 with whole-word parameters and results.
 extern fn raw_word(b: bool): i64;
 extern fn low_byte_bool(w: i64): bool;
+// Defined after main: a bool parameter is read from its low byte, so its
+// calls must know it is a bool.
+extern fn late(b: bool): i64;
 
 fn show(label: *i64, v: i64): void {
   bestof_console_write_cstr(label);

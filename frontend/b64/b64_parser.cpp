@@ -187,6 +187,7 @@ comp_status b64_parser_init_tables(comp_status* status, b64_parser* p) {
   KX_TRY(vector_init(status, &p->globals, a, sizeof(b64_global), 8));
   KX_TRY(vector_init(status, &p->early_calls, a, sizeof(b64_call_site), 8));
   KX_TRY(vector_init(status, &p->undeclared_by_misspelling, a, sizeof(string_view), 4));
+  KX_TRY(vector_init(status, &p->functions, a, sizeof(b64_function), 8));
   hash_map* tables[] = {&p->global_index, &p->function_index, &p->defined_index, &p->variable_index,
                         &p->struct_index, &p->typedef_index};
   for (hash_map* table : tables)
@@ -205,19 +206,19 @@ b64_global* b64_find_global(b64_parser* p, string_view name) {
   return index ? vector_get<b64_global>(&p->globals, index - 1) : nullptr;
 }
 
+b64_function* b64_find_unit_function(b64_parser* p, string_view name) {
+  u64 index = hash_map_get(&p->function_index, &name);
+  return index ? vector_get<b64_function>(&p->functions, index - 1) : nullptr;
+}
+
 ir_function* b64_find_function(b64_parser* p, string_view name) {
-  u64 found = hash_map_get(&p->function_index, &name);
-  if (found) return reinterpret_cast<ir_function*>(found);
+  if (b64_function* f = b64_find_unit_function(p, name)) return f->function;
   // Functions that were in the module before this source was parsed.
   return ir_module_find_function(p->module, &name);
 }
 
-// The `fn` or `extern fn` of this unit with that name, if any.
-static ir_function* b64_unit_function(b64_parser* p, string_view name) {
-  return reinterpret_cast<ir_function*>(hash_map_get(&p->function_index, &name));
-}
 
-static void b64_report_argument_count(b64_parser* p, const ir_function* f, string_view name, u64 argument_count,
+static void b64_report_argument_count(b64_parser* p, const b64_function* f, string_view name, u64 argument_count,
                                       text_span span) {
   if (f->params.count == argument_count) return;
   char message[128];
@@ -228,7 +229,7 @@ static void b64_report_argument_count(b64_parser* p, const ir_function* f, strin
 
 comp_status b64_check_call(comp_status* status, b64_parser* p, string_view name, u64 argument_count,
                            text_span span) {
-  if (const ir_function* f = b64_unit_function(p, name)) {
+  if (const b64_function* f = b64_find_unit_function(p, name)) {
     b64_report_argument_count(p, f, name, argument_count, span);
     return comp_status_ok(status);
   }
@@ -236,17 +237,25 @@ comp_status b64_check_call(comp_status* status, b64_parser* p, string_view name,
   return vector_push(status, &p->early_calls, &site);
 }
 
-static bool b64_has_bool_in_signature(ir_function* f) {
-  if (f->return_type.kind == IR_TYPE_BOOL) return true;
-  for (u32 i = 0; i < f->params.count; ++i)
-    if (ir_function_get_parameter(f, i)->type.kind == IR_TYPE_BOOL) return true;
+// Whether a call made before the function's declaration, which passes every
+// argument as the word it is and takes the whole result word, would be
+// wrong: a struct parameter or result crosses as C passes it, and a bool
+// parameter is read from its low byte. A bool result is taken from its low
+// byte by the caller, which a function of this unit makes 0 or 1 itself.
+static bool b64_needs_declaration_before_call(const b64_function* f, bool defined_here) {
+  if (b64_struct_value(f->result.type, f->result.struct_type)) return true;
+  if (f->result.type.kind == IR_TYPE_BOOL && !defined_here) return true;
+  for (u64 i = 0; i < f->params.count; ++i) {
+    const b64_value_type* param = vector_get<b64_value_type>(&f->params, i);
+    if (param->type.kind == IR_TYPE_BOOL || b64_struct_value(param->type, param->struct_type)) return true;
+  }
   return false;
 }
 
 void b64_check_early_calls(b64_parser* p) {
   for (u64 i = 0; i < p->early_calls.count; ++i) {
     const b64_call_site* site = vector_get<b64_call_site>(&p->early_calls, i);
-    ir_function* f = b64_unit_function(p, site->name);
+    const b64_function* f = b64_find_unit_function(p, site->name);
     if (!f) {
       // A name no declaration of the program gives and no run-time routine
       // or C library function has would only fail the link, without a line.
@@ -256,18 +265,65 @@ void b64_check_early_calls(b64_parser* p) {
       continue;
     }
     b64_report_argument_count(p, f, site->name, site->argument_count, site->span);
-    // A function of this unit makes its own bool parameters and result 0
-    // or 1; one defined elsewhere (in C) relies on the caller, which could
-    // not convert a call made before the declaration.
-    if (!hash_map_get(&p->defined_index, &f->name) && b64_has_bool_in_signature(f))
-      b64_error_named(p, site->span, "a function with a bool parameter or result must be declared before its first call",
+    if (b64_needs_declaration_before_call(f, hash_map_get(&p->defined_index, &f->function->name) != 0))
+      b64_error_named(p, site->span,
+                      "a function with a bool or struct parameter or result must be declared before its first call",
                       site->name);
   }
 }
 
-comp_status b64_register_function(comp_status* status, b64_parser* p, ir_function* function) {
-  if (hash_map_get(&p->function_index, &function->name)) return comp_status_ok(status);
-  return hash_map_put(status, &p->function_index, &function->name, reinterpret_cast<u64>(function));
+comp_status b64_register_function(comp_status* status, b64_parser* p, ir_function* function, b64_function** out) {
+  if ((*out = b64_find_unit_function(p, function->name))) return comp_status_ok(status);
+  b64_function record{};
+  record.function = function;
+  record.result = b64_value_type{function->return_type, nullptr};
+  KX_TRY(vector_init(status, &record.params, p->module->arena, sizeof(b64_value_type), 4));
+  KX_TRY(vector_push(status, &p->functions, &record));
+  KX_TRY(hash_map_put(status, &p->function_index, &function->name, p->functions.count));
+  *out = vector_get<b64_function>(&p->functions, p->functions.count - 1);
+  return comp_status_ok(status);
+}
+
+comp_status b64_set_signature(comp_status* status, b64_function* f, const b64_value_type* params,
+                              const string_view* names, u64 count, b64_value_type result) {
+  ir_function* fn = f->function;
+  f->params.count = 0;
+  for (u64 i = 0; i < count; ++i) KX_TRY(vector_push(status, &f->params, &params[i]));
+  f->result = result;
+  fn->params.count = 0;
+  ir_type word, address;
+  b64_t_i64(&word);
+  b64_t_ptr(&address);
+  fn->return_type = result.type;
+  if (const b64_struct* s = b64_struct_value(result.type, result.struct_type)) {
+    fn->return_type = word;
+    if (b64_struct_returned_by_address(s)) {
+      // The callee gives back the address it was handed, as C's do.
+      string_view hidden = sv(".result");
+      KX_TRY(ir_function_add_parameter(status, fn, &hidden, &address));
+      fn->return_type = address;
+    }
+  }
+  for (u64 i = 0; i < count; ++i) {
+    ir_type t = params[i].type;
+    if (const b64_struct* s = b64_struct_value(params[i].type, params[i].struct_type))
+      t = b64_struct_passed_in_register(s) ? word : address;
+    KX_TRY(ir_function_add_parameter(status, fn, &names[i], &t));
+  }
+  return comp_status_ok(status);
+}
+
+b64_struct* b64_struct_value(ir_type type, b64_struct* s) { return s && type.kind == IR_TYPE_I64 ? s : nullptr; }
+
+bool b64_struct_passed_in_register(const b64_struct* s) {
+  return s->size == 1 || s->size == 2 || s->size == 4 || s->size == 8;
+}
+
+bool b64_struct_returned_by_address(const b64_struct* s) { return s->size > 8; }
+
+ir_type b64_struct_slot_type(const b64_struct* s) {
+  if (s->size > 8) return ir_type{IR_TYPE_PTR, s->size * 8, 0};
+  return ir_type{IR_TYPE_I64, 64, 1};
 }
 
 // ---- blocks ---------------------------------------------------------------
@@ -300,10 +356,9 @@ b64_var* b64_get_var_ex(b64_parser* p, string_view name, ir_type type, u8 is_mut
   if (b64_var* existing = b64_find_var(p, name)) return existing;
   char* copy = arena_strdup(p->module->arena, &name);
   if (!copy) return nullptr;
-  // A struct value is one word when read as a whole, but its storage holds
-  // every field, so member access stays inside the slot.
-  ir_type slot_type = b64_storage_type(type);
-  if (s && type.kind == IR_TYPE_I64 && s->size > 8) slot_type = ir_type{IR_TYPE_PTR, s->size * 8, 0};
+  // A struct value's storage holds every field.
+  const b64_struct* whole = b64_struct_value(type, s);
+  ir_type slot_type = whole ? b64_struct_slot_type(whole) : b64_storage_type(type);
   ir_value slot;
   text_span span = empty_span();
   ir_builder_emit_alloca(&slot, &p->builder, &slot_type, &span);
@@ -429,6 +484,86 @@ ir_value b64_load(ir_value* out, b64_parser* p, ir_value address, ir_type type, 
   ir_value zero;
   ir_value_make_const_int(&zero, &word, 0);
   return ir_builder_emit_cmp(out, &p->builder, IR_OP_CMP_NE, &loaded, &zero, &span);
+}
+
+ir_value b64_bool_from_byte(ir_value* out, b64_parser* p, ir_value word, text_span span) {
+  ir_type i64t, b;
+  b64_t_i64(&i64t);
+  b64_t_bool(&b);
+  ir_value mask, low;
+  ir_value_make_const_int(&mask, &i64t, 0xFF);
+  ir_builder_emit_binary(&low, &p->builder, IR_OP_AND, &i64t, &word, &mask, &span);
+  return b64_convert(out, p, low, b, span);
+}
+
+comp_status b64_copy_struct(comp_status* status, b64_parser* p, ir_value dest, ir_value source, u32 size,
+                            text_span span) {
+  const bool zero = source.kind == IR_VALUE_TEMP && source.id == 0;
+  ir_type word, address;
+  b64_t_i64(&word);
+  b64_t_ptr(&address);
+  // The word at `offset` of `base` (the base itself at the constant 0).
+  auto at = [&](ir_value base, ir_value offset) {
+    if (offset.kind == IR_VALUE_CONST_INT && ir_value_const_int(&offset) == 0) return base;
+    ir_value word_address;
+    return ir_builder_emit_gep(&word_address, &p->builder, &base, &offset, &address, &span);
+  };
+  // One word at `offset` of the source (0 when zeroing) stored at the same
+  // offset of the destination.
+  auto move_word = [&](ir_value offset) {
+    ir_value value;
+    if (zero) {
+      ir_value_make_const_int(&value, &word, 0);
+    } else {
+      const ir_value from = at(source, offset);
+      ir_builder_emit_load(&value, &p->builder, &from, &word, &span);
+    }
+    const ir_value to = at(dest, offset);
+    comp_status stored;
+    b64_note_emit(p, ir_builder_emit_store(&stored, &p->builder, &to, &value, &span));
+  };
+  // A small struct is copied word by word; a larger one by a loop over its
+  // words, so the code does not grow with the struct.
+  constexpr u32 kWordsCopiedInline = 16;
+  const u32 words = size / 8;
+  if (words <= kWordsCopiedInline) {
+    for (u32 i = 0; i < words; ++i) {
+      ir_value offset;
+      ir_value_make_const_int(&offset, &word, static_cast<i64>(i) * 8);
+      move_word(offset);
+    }
+    return comp_status_ok(status);
+  }
+  ir_basic_block* before = p->builder.block;
+  ir_basic_block* loop = b64_new_block(p, "copy_loop");
+  ir_basic_block* end = b64_new_block(p, "copy_end");
+  if (!before || !loop || !end) return comp_status_fail(status, STATUS_NO_MEMORY, "b64 struct copy");
+  KX_TRY(ir_builder_emit_branch(status, &p->builder, loop, &span));
+  ir_builder_set_block(&p->builder, loop);
+  ir_value offset, start, step, limit, next, more;
+  ir_builder_emit_phi(&offset, &p->builder, &word, &span);
+  ir_value_make_const_int(&start, &word, 0);
+  KX_TRY(ir_builder_phi_add_incoming(status, &p->builder, &offset, &start, before));
+  move_word(offset);
+  ir_value_make_const_int(&step, &word, 8);
+  ir_value_make_const_int(&limit, &word, static_cast<i64>(words) * 8);
+  ir_builder_emit_binary(&next, &p->builder, IR_OP_ADD, &word, &offset, &step, &span);
+  KX_TRY(ir_builder_phi_add_incoming(status, &p->builder, &offset, &next, loop));
+  ir_builder_emit_cmp(&more, &p->builder, IR_OP_CMP_LT, &next, &limit, &span);
+  KX_TRY(ir_builder_emit_cond_branch(status, &p->builder, &more, loop, end, &span));
+  ir_builder_set_block(&p->builder, end);
+  return comp_status_ok(status);
+}
+
+text_span b64_span_since(const b64_parser* p, text_span start) {
+  const u32 end = p->lexer ? p->lexer->previous.end : 0;
+  return text_span{start.file_id, start.start, end > start.start ? end : start.end};
+}
+
+string_view b64_span_text(const b64_parser* p, text_span span) {
+  const string_view text = p->lexer ? p->lexer->text : string_view{};
+  if (span.start > span.end || span.end > text.length) return string_view{};
+  return string_view{text.data + span.start, span.end - span.start};
 }
 
 // ---- types ----------------------------------------------------------------

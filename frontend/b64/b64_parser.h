@@ -56,6 +56,26 @@ struct b64_loop {
   ir_basic_block* break_target;
 };
 
+// A type as B64 declares it: the IR type its values are read and written
+// as, and the struct it names, itself (a struct value) or as the pointee.
+struct b64_value_type {
+  ir_type type;
+  b64_struct* struct_type;
+};
+
+// A function of the unit with its parameters and result as the source
+// declares them. Across a call they travel as C passes them (Windows x64):
+// a struct of 8 bytes as its word, a struct parameter of any other size as
+// the address of a copy the caller makes, and a struct result of more than
+// 8 bytes through a hidden first argument, the address of the caller's
+// result object, which the callee gives back. The IR function's parameter
+// list is that of the call (b64_set_signature).
+struct b64_function {
+  ir_function* function;
+  vector params;  // b64_value_type of each declared parameter
+  b64_value_type result;
+};
+
 // A global variable or constant made by the source. A struct-typed global
 // owns the struct's full size; its value (the first word) is read as i64.
 struct b64_global {
@@ -89,12 +109,19 @@ struct b64_parser {
   // the ir_function*) and nesting guards.
   vector globals;  // b64_global in creation order
   hash_map global_index;
-  hash_map function_index;
+  hash_map function_index;  // name -> index + 1 in `functions`
   hash_map defined_index;   // names of the functions given a body so far
   hash_map variable_index;  // only the variables in scope
   hash_map struct_index;
   hash_map typedef_index;
   vector early_calls;  // b64_call_site
+  vector functions;    // b64_function, indexed by function_index
+  // The address a struct result of more than 8 bytes is written to (the
+  // hidden first argument) in the function being parsed; else no value.
+  ir_value result_address;
+  // The global whose initializer is being read: its own name there is
+  // refused, as the global has no value yet. Empty outside.
+  string_view global_being_defined;
   // Names that a statement with a misspelt keyword would have declared
   // (`lett a: i64`), string_view, in the function being parsed: the
   // misspelling is reported once, and a later use of the name is not
@@ -124,6 +151,15 @@ struct b64_expr {
   // A name already reported (undefined, or left undeclared by a misspelt
   // keyword): its members, elements and assignments say nothing more.
   u8 refused;
+  // The whole value of a struct (struct_type): a variable, parameter,
+  // global or call result of a struct type, whose storage is at `address`.
+  // It is copied whole and is no word: it is no place unless is_lvalue.
+  u8 is_struct_value;
+  // A function's name: `&` of it is its address, as the name alone is.
+  u8 names_function;
+  // Where a struct value or a void call is written: a use that needs a
+  // word is refused there (b64_word).
+  text_span span;
 };
 
 // ---- types ----------------------------------------------------------------
@@ -168,7 +204,38 @@ ir_function* b64_find_function(b64_parser* p, string_view name);
 comp_status b64_check_call(comp_status* status, b64_parser* p, string_view name, u64 argument_count,
                            text_span span);
 void b64_check_early_calls(b64_parser* p);
-comp_status b64_register_function(comp_status* status, b64_parser* p, ir_function* function);
+// The unit's record of a function, made when its first declaration is read.
+b64_function* b64_find_unit_function(b64_parser* p, string_view name);
+comp_status b64_register_function(comp_status* status, b64_parser* p, ir_function* function, b64_function** out);
+// Gives the IR function the parameter list and result type a call of the
+// declared signature passes and returns (see b64_function), and records
+// the declared one. `names` are the parameters' names, one per type.
+comp_status b64_set_signature(comp_status* status, b64_function* f, const b64_value_type* params,
+                              const string_view* names, u64 count, b64_value_type result);
+// The struct whose whole value a value of this declared type is (not a
+// pointer to it), else null.
+b64_struct* b64_struct_value(ir_type type, b64_struct* s);
+// Whether a struct parameter crosses a call in a register (8 bytes, as C
+// passes a struct of 1, 2, 4 or 8), else by the address of a copy; and
+// whether a struct result comes back through a hidden result address (more
+// than 8 bytes).
+bool b64_struct_passed_in_register(const b64_struct* s);
+bool b64_struct_returned_by_address(const b64_struct* s);
+// The storage of a struct value: all its fields (at least one word).
+ir_type b64_struct_slot_type(const b64_struct* s);
+// Copies a struct's `size` bytes from `source` to `dest`, or zeroes them
+// when `source` is no value.
+comp_status b64_copy_struct(comp_status* status, b64_parser* p, ir_value dest, ir_value source, u32 size,
+                            text_span span);
+// A bool that C gives as a byte (a _Bool parameter or result): the low byte
+// of the word, zero-extended, is the truth; the bytes above it are whatever
+// the other side left there.
+ir_value b64_bool_from_byte(ir_value* out, b64_parser* p, ir_value word, text_span span);
+// The source text a span covers.
+string_view b64_span_text(const b64_parser* p, text_span span);
+// The span from `start` to the end of the token read last: what was
+// written since `start` was current.
+text_span b64_span_since(const b64_parser* p, text_span start);
 b64_var* b64_get_var_ex(b64_parser* p, string_view name, ir_type type, u8 is_mutable, u8 is_parameter,
                         b64_struct* s);
 b64_var* b64_get_var(b64_parser* p, string_view name, ir_type type, u8 is_mutable, u8 is_parameter);
@@ -218,6 +285,19 @@ u32 b64_next_string_uid();
 // ---- expressions ----------------------------------------------------------
 
 b64_expr b64_parse_expression(b64_expr* out, b64_parser* p);
+// The word an expression gives to an operator, a condition, a word's store
+// or a call's word argument: a struct value or the call of a void function
+// has none and is refused where it is written.
+ir_value b64_word(b64_parser* p, const b64_expr& e);
+// Puts the value of `e` into the place of the declared type at `address`:
+// a struct value is copied whole from a value of its own struct (anything
+// else is refused); any other value is converted to the type and stored.
+// `span` is where the value is written.
+comp_status b64_assign(comp_status* status, b64_parser* p, ir_value address, b64_value_type target, const b64_expr& e,
+                       text_span span);
+// Whether `e`, written at `span`, is a value of struct `s`, which a place
+// or parameter of that struct takes; anything else is refused there.
+bool b64_is_value_of_struct(b64_parser* p, const b64_struct* s, const b64_expr& e, text_span span);
 
 // ---- statements -----------------------------------------------------------
 
@@ -228,6 +308,9 @@ comp_status b64_parse_if_stmt(comp_status* status, b64_parser* p);
 comp_status b64_parse_while_stmt(comp_status* status, b64_parser* p);
 comp_status b64_parse_for_stmt(comp_status* status, b64_parser* p);
 comp_status b64_parse_return_stmt(comp_status* status, b64_parser* p);
+// Ends the current block with the function's return of `e` (written at
+// `span`) as its result type takes it; without `e`, of the result's zero.
+comp_status b64_emit_return(comp_status* status, b64_parser* p, const b64_expr* e, text_span span);
 comp_status b64_parse_break_continue(comp_status* status, b64_parser* p, u8 is_break);
 
 // ---- declarations and the translation unit --------------------------------

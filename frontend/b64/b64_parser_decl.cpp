@@ -64,6 +64,10 @@ bool const_primary(b64_parser* p, i64* out) {
     case B64_TOK_TRUE: *out = 1; b64_adv(p); return true;
     case B64_TOK_FALSE: *out = 0; b64_adv(p); return true;
     case B64_TOK_IDENTIFIER:
+      // The global being defined has no value before its initializer gives
+      // it one.
+      if (sv_equal(t.text, p->global_being_defined))
+        return b64_error_named(p, t.span, "a global's initializer names the global itself", t.text);
       if (!b64_get_global_i64_initializer(p, t.text, out))
         return b64_error(p, t.span, "global initializer requires a compile-time integer expression");
       b64_adv(p);
@@ -271,6 +275,65 @@ bool parameter_name_is_new(b64_parser* p, std::unordered_set<std::string_view>* 
   return false;
 }
 
+// A parameter as its list writes it: the name (copied into the module's
+// arena), its type, and whether the name is the first of its list.
+struct written_parameter {
+  b64_token name;
+  string_view stored;
+  b64_value_type type;
+  bool is_new;
+};
+
+// Reads a parameter list, its '(' read, up to its ')': each name with its
+// type. `missing` is the message for a place without a name, which ends
+// the list. False when the arena cannot copy a name.
+bool read_parameters(b64_parser* p, const char* missing, std::vector<written_parameter>* out) {
+  std::unordered_set<std::string_view> names;
+  if (b64_cur_kind(p) == B64_TOK_RPAREN) return true;
+  do {
+    written_parameter param{};
+    b64_cur(&param.name, p);
+    if (param.name.kind != B64_TOK_IDENTIFIER) {
+      b64_error(p, param.name.span, missing);
+      break;
+    }
+    b64_adv(p);
+    if (!parse_parameter_type(p, param.name, &param.type.type, &param.type.struct_type)) break;
+    param.is_new = parameter_name_is_new(p, &names, param.name);
+    if (!copy_name(p, param.name.text, &param.stored)) return false;
+    out->push_back(param);
+  } while (next_parameter(p));
+  return true;
+}
+
+// Whether a definition declares what the `extern fn` before it did: as many
+// parameters, each crossing the call alike (a bool and a word do not, nor
+// structs of two kinds), and such a result.
+bool same_type_across_calls(b64_value_type a, b64_value_type b) {
+  return a.type.kind == b.type.kind && b64_struct_value(a.type, a.struct_type) == b64_struct_value(b.type, b.struct_type);
+}
+
+bool matches_declaration(const b64_function* declared, const std::vector<written_parameter>& params,
+                         b64_value_type result) {
+  if (declared->params.count != params.size() || !same_type_across_calls(declared->result, result)) return false;
+  for (u64 i = 0; i < params.size(); ++i)
+    if (!same_type_across_calls(*vector_get<b64_value_type>(&declared->params, i), params[i].type)) return false;
+  return true;
+}
+
+// Gives the function of `record` the signature of the parameters and the
+// result as written.
+comp_status set_written_signature(comp_status* status, b64_function* record,
+                                  const std::vector<written_parameter>& params, b64_value_type result) {
+  std::vector<b64_value_type> types;
+  std::vector<string_view> names;
+  for (const written_parameter& param : params) {
+    types.push_back(param.type);
+    names.push_back(param.stored);
+  }
+  return b64_set_signature(status, record, types.data(), names.data(), params.size(), result);
+}
+
 }  // namespace
 
 comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p) {
@@ -295,40 +358,23 @@ comp_status b64_parse_extern_decl(comp_status* status, b64_parser* p) {
   // repeated declaration only checks its syntax.
   ir_function* f = b64_find_function(p, name.text);
   bool fresh = f == nullptr;
+  b64_function* record = nullptr;
   if (fresh) {
     string_view stored;
     ir_type ret;
     b64_t_i64(&ret);
     if (!copy_name(p, name.text, &stored) || !(f = ir_module_create_function(p->module, &stored, &ret)))
       return comp_status_fail(status, STATUS_NO_MEMORY, "extern fn");
-    KX_TRY(b64_register_function(status, p, f));
+    KX_TRY(b64_register_function(status, p, f, &record));
   }
-  std::unordered_set<std::string_view> names;
-  if (b64_cur_kind(p) != B64_TOK_RPAREN) {
-    do {
-      b64_token param;
-      b64_cur(&param, p);
-      if (param.kind != B64_TOK_IDENTIFIER) {
-        b64_error(p, param.span, "expected param name");
-        break;
-      }
-      b64_adv(p);
-      ir_type t;
-      if (!parse_parameter_type(p, param, &t, nullptr)) break;
-      parameter_name_is_new(p, &names, param);
-      if (fresh) {
-        string_view stored;
-        if (!copy_name(p, param.text, &stored)) return comp_status_fail(status, STATUS_NO_MEMORY, "extern fn");
-        KX_TRY(ir_function_add_parameter(status, f, &stored, &t));
-      }
-    } while (next_parameter(p));
-  }
+  std::vector<written_parameter> params;
+  if (!read_parameters(p, "expected param name", &params)) return comp_status_fail(status, STATUS_NO_MEMORY, "extern fn");
   b64_expect(p, B64_TOK_RPAREN);
   expect_return_type_colon(p);
   // A call yields a word; a declared bool result is taken from its low byte.
-  ir_type ret;
-  b64_parse_type(&ret, p);
-  if (fresh) f->return_type = ret;
+  b64_value_type result{};
+  b64_parse_type_ex(&result.type, p, &result.struct_type);
+  if (fresh) KX_TRY(set_written_signature(status, record, params, result));
   // A body says the function is defined here, which `extern` denies: one
   // message, and the body is passed over.
   if (b64_cur_kind(p) == B64_TOK_LBRACE) {
@@ -360,16 +406,18 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
     skip_function(p);
     return comp_status_ok(status);
   }
-  // A definition after `extern fn` takes over the declared parameter list.
-  u64 declared = f ? f->params.count : 0;
+  // A definition after `extern fn` takes over the declared function, and
+  // is checked against its declaration.
+  const bool declared = b64_find_unit_function(p, name.text) != nullptr;
   if (!f) {
     string_view stored;
     ir_type ret;
     b64_t_i64(&ret);
     if (!copy_name(p, name.text, &stored) || !(f = ir_module_create_function(p->module, &stored, &ret)))
       return comp_status_fail(status, STATUS_NO_MEMORY, "fn create");
-    KX_TRY(b64_register_function(status, p, f));
   }
+  b64_function* record = nullptr;
+  KX_TRY(b64_register_function(status, p, f, &record));
   KX_TRY(hash_map_put(status, &p->defined_index, &f->name, 1));
   ir_builder saved = p->builder;
   p->function = f;
@@ -390,65 +438,64 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
     p->entry = nullptr;
     p->builder = saved;
     p->function = nullptr;
+    p->result_address = ir_value{};
   };
 
   b64_expect(p, B64_TOK_LPAREN);
-  u32 index = 0;
-  std::unordered_set<std::string_view> names;
-  if (b64_cur_kind(p) != B64_TOK_RPAREN) {
-    do {
-      b64_token param;
-      b64_cur(&param, p);
-      if (param.kind != B64_TOK_IDENTIFIER) {
-        b64_error(p, param.span, "expected param");
-        break;
-      }
-      b64_adv(p);
-      b64_struct* s = nullptr;
-      ir_type t;
-      if (!parse_parameter_type(p, param, &t, &s)) break;
-      string_view stored;
-      if (!copy_name(p, param.text, &stored)) {
-        leave();
-        return comp_status_fail(status, STATUS_NO_MEMORY, "fn param");
-      }
-      if (index < declared) {
-        ir_param* declared_param = ir_function_get_parameter(f, index);
-        declared_param->name = stored;
-        declared_param->type = t;
-      } else {
-        comp_status st = ir_function_add_parameter(status, f, &stored, &t);
-        if (!comp_status_is_ok(&st)) {
-          leave();
-          return st;
-        }
-      }
-      // A second parameter of a name keeps its place among the arguments
-      // and binds nothing.
-      b64_var* var = parameter_name_is_new(p, &names, param) ? b64_get_var_ex(p, param.text, t, 1, 1, s) : nullptr;
-      if (var) {
-        text_span span = param.span;
-        // A bool arrives as the whole word its caller passed (a caller
-        // that did not know this function passes any value) and becomes
-        // 0 or 1 as every value stored into a bool does.
-        ir_type word = t.kind == IR_TYPE_BOOL ? ir_type{IR_TYPE_I64, 64, 1} : t;
-        ir_value incoming;
-        ir_builder_emit_arg(&incoming, &p->builder, index, &word, &span);
-        comp_status st;
-        b64_note_emit(p, b64_store(&st, p, var->slot, var->type, incoming, span));
-      }
-      ++index;
-    } while (next_parameter(p));
-  }
-  if (declared != 0 && index != declared) {
-    b64_errorf(p, name.span, "definition of '%.*s' does not match its extern declaration",
-               static_cast<int>(name.text.length), name.text.data);
+  std::vector<written_parameter> params;
+  if (!read_parameters(p, "expected param", &params)) {
+    leave();
+    return comp_status_fail(status, STATUS_NO_MEMORY, "fn param");
   }
   b64_expect(p, B64_TOK_RPAREN);
   expect_return_type_colon(p);
-  ir_type ret;
-  b64_parse_type(&ret, p);
-  f->return_type = ret;
+  b64_value_type result{};
+  b64_parse_type_ex(&result.type, p, &result.struct_type);
+  if (declared && !matches_declaration(record, params, result)) {
+    b64_errorf(p, name.span, "definition of '%.*s' does not match its extern declaration",
+               static_cast<int>(name.text.length), name.text.data);
+  }
+  {
+    comp_status st = set_written_signature(status, record, params, result);
+    if (!comp_status_is_ok(&st)) {
+      leave();
+      return st;
+    }
+  }
+  // The arguments as they arrive, each stored into its parameter's
+  // variable: a bool is the low byte of its word, as C passes a _Bool; a
+  // struct of 8 bytes is its word, any other the address of the caller's
+  // copy, whose bytes are copied.
+  u32 index = 0;
+  ir_type word, address;
+  b64_t_i64(&word);
+  b64_t_ptr(&address);
+  const b64_struct* result_struct = b64_struct_value(result.type, result.struct_type);
+  if (result_struct && b64_struct_returned_by_address(result_struct)) {
+    text_span span = name.span;
+    ir_builder_emit_arg(&p->result_address, &p->builder, index++, &address, &span);
+  }
+  for (const written_parameter& param : params) {
+    const u32 position = index++;
+    // A second parameter of a name keeps its place among the arguments
+    // and binds nothing.
+    b64_var* var = param.is_new ? b64_get_var_ex(p, param.name.text, param.type.type, 1, 1, param.type.struct_type)
+                                : nullptr;
+    if (!var) continue;
+    text_span span = param.name.span;
+    const b64_struct* s = b64_struct_value(param.type.type, param.type.struct_type);
+    const bool by_address = s && !b64_struct_passed_in_register(s);
+    ir_type arrives = by_address ? address : param.type.type.kind == IR_TYPE_BOOL || s ? word : param.type.type;
+    ir_value incoming;
+    ir_builder_emit_arg(&incoming, &p->builder, position, &arrives, &span);
+    comp_status st;
+    if (by_address) {
+      b64_note_emit(p, b64_copy_struct(&st, p, var->slot, incoming, s->size, span));
+      continue;
+    }
+    if (param.type.type.kind == IR_TYPE_BOOL) b64_bool_from_byte(&incoming, p, incoming, span);
+    b64_note_emit(p, b64_store(&st, p, var->slot, var->type, incoming, span));
+  }
   if (!b64_expect(p, B64_TOK_LBRACE)) {
     leave();
     return comp_status_fail(status, STATUS_REPORTED, "fn body {");
@@ -465,17 +512,10 @@ comp_status b64_parse_function_def(comp_status* status, b64_parser* p) {
   }
   text_span end_span = b64_cur_span(p);
   if (!b64_match(p, B64_TOK_RBRACE)) b64_error_named(p, fn_span, "missing '}' at the end of function", name.text);
+  // A body that ends without return gives the result's zero.
   if (!b64_terminated(p->builder.block)) {
     comp_status s;
-    if (ret.kind == IR_TYPE_VOID) {
-      ir_value none{};
-      b64_note_emit(p, ir_builder_emit_return(&s, &p->builder, 0, &none, &end_span));
-    } else {
-      ir_type zero_type = ir_type_is_integer_like(&ret) ? ret : ir_type{IR_TYPE_I64, 64, 1};
-      ir_value zero;
-      ir_value_make_const_int(&zero, &zero_type, 0);
-      b64_note_emit(p, ir_builder_emit_return(&s, &p->builder, 1, &zero, &end_span));
-    }
+    b64_note_emit(p, b64_emit_return(&s, p, nullptr, end_span));
   }
   // An emit that failed on the way (out of memory) left the body incomplete.
   const comp_status emitted = p->builder.failure;
@@ -553,8 +593,8 @@ comp_status b64_parse_global_decl(comp_status* status, b64_parser* p, b64_token_
   if (hash_map_get(&p->global_index, &name.text))
     b64_errorf(p, name.span, "redefinition of global '%.*s'", static_cast<int>(name.text.length), name.text.data);
   // A struct value owns storage for all its fields.
-  ir_type storage = b64_storage_type(type);
-  if (s && type.kind == IR_TYPE_I64 && s->size > 8) storage = ir_type{IR_TYPE_PTR, s->size * 8, 0};
+  const b64_struct* whole = b64_struct_value(type, s);
+  ir_type storage = whole ? b64_struct_slot_type(whole) : b64_storage_type(type);
   string_view stored;
   ir_global* g = nullptr;
   if (!copy_name(p, name.text, &stored) || !(g = ir_module_create_global(p->module, &stored, &storage)))
@@ -571,7 +611,10 @@ comp_status b64_parse_global_decl(comp_status* status, b64_parser* p, b64_token_
   KX_TRY(b64_set_global_i64_initializer(status, g, 0));
   if (b64_match(p, B64_TOK_EQ)) {
     i64 value = 0;
-    if (!const_expr(p, &value)) {
+    p->global_being_defined = name.text;
+    const bool read = const_expr(p, &value);
+    p->global_being_defined = string_view{};
+    if (!read) {
       b64_sync(p);
       return comp_status_ok(status);
     }

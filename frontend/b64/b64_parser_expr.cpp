@@ -1,6 +1,7 @@
 // B64 expressions by precedence climbing, one routine per level, emitting
 // IR at the builder's current position while they read.
 #include <cstring>
+#include <vector>
 
 #include "frontend/b64/b64_parser.h"
 #include "ir/optimizer.h"
@@ -38,10 +39,36 @@ b64_expr lvalue(ir_value value, ir_value address, ir_type storage, b64_struct* s
   return e;
 }
 
-// A global's address, or a temp with a number.
-bool usable_address(const b64_expr& e) {
+// Whether an expression is a place: storage that is assigned and whose
+// address `&` takes (a variable, a global, an element, a member of a
+// place, a dereference), at a global's address or a temp with a number.
+// Every other value (a literal, an operator's result, a call's result, a
+// member of one) has no address of its own.
+bool is_place(const b64_expr& e) {
   return e.is_lvalue && (e.address.kind == IR_VALUE_GLOBAL || e.address.id != 0);
 }
+
+// The whole value of struct `s` in storage at `address`; a place when the
+// storage is a variable's or a global's, else a call's result.
+b64_expr struct_value(ir_value address, b64_struct* s, bool place, text_span span) {
+  b64_expr e = lvalue(const_i64(0), address, t_i64(), s);
+  e.is_lvalue = place ? 1 : 0;
+  e.is_struct_value = 1;
+  e.span = span;
+  return e;
+}
+
+// A struct object for the time of one expression (an argument's copy, a
+// call's result): a frame slot that comes to life here.
+ir_value temporary_struct(b64_parser* p, const b64_struct* s, text_span span) {
+  ir_type type = b64_struct_slot_type(s);
+  ir_value slot;
+  ir_builder_emit_alloca(&slot, &p->builder, &type, &span);
+  comp_status started;
+  if (slot.id != 0) b64_note_emit(p, ir_builder_emit_lifetime(&started, &p->builder, IR_OP_LIFETIME_START, &slot, &span));
+  return slot;
+}
+
 
 // Operands of arithmetic are whole words: a bool from a compare becomes 0 or 1
 // across all 64 bits.
@@ -196,49 +223,106 @@ bool enter_nested(b64_parser* p) {
 
 // ---- primary --------------------------------------------------------------
 
+// An argument for a struct parameter: a value of that struct, passed as
+// its word when it has 8 bytes, else as the address of a copy that lives
+// until the call returns (its slot is listed in `copies`).
+ir_value struct_argument(b64_parser* p, const b64_struct* s, const b64_expr& arg, text_span span,
+                         std::vector<ir_value>* copies) {
+  if (!b64_is_value_of_struct(p, s, arg, span)) return const_i64(0);
+  if (b64_struct_passed_in_register(s)) return load(p, arg.address, t_i64(), span);
+  ir_value copy = temporary_struct(p, s, span);
+  if (copy.id == 0) return const_i64(0);
+  comp_status copied;
+  b64_note_emit(p, b64_copy_struct(&copied, p, copy, arg.address, s->size, span));
+  copies->push_back(copy);
+  return copy;
+}
+
 b64_expr parse_call(b64_expr* out, b64_parser* p, const b64_token& name) {
   b64_adv(p);  // name
   b64_adv(p);  // (
   constexpr u64 kMaxArguments = 64;
-  ir_value args[kMaxArguments];
+  ir_value args[kMaxArguments + 1];  // and a struct result's address
   u64 count = 0, given = 0;
   // A callee declared before the call: each argument takes the type of its
-  // parameter, as a store into it would (a bool parameter gets 0 or 1).
-  ir_function* callee = b64_find_function(p, name.text);
+  // parameter, as a store into it would (a bool parameter gets 0 or 1),
+  // and a struct crosses the call as C passes it.
+  const b64_function* callee = b64_find_unit_function(p, name.text);
+  b64_struct* result_struct = callee ? b64_struct_value(callee->result.type, callee->result.struct_type) : nullptr;
+  ir_value result_slot{};
+  if (result_struct) {
+    result_slot = temporary_struct(p, result_struct, name.span);
+    if (b64_struct_returned_by_address(result_struct)) args[count++] = result_slot;
+  }
+  const u64 limit = count + kMaxArguments;
+  std::vector<ir_value> copies;
+  bool early_struct = false;
   if (b64_cur_kind(p) != B64_TOK_RPAREN) {
     do {
+      const text_span start = b64_cur_span(p);
       b64_expr arg;
       b64_parse_expression(&arg, p);
-      ir_value v = arg.value;
-      if (callee && given < callee->params.count)
-        b64_convert(&v, p, v, ir_function_get_parameter(callee, static_cast<u32>(given))->type, name.span);
-      // Callees read every argument as a whole 64-bit word.
-      v = as_i64(p, v, name.span);
-      if (count < kMaxArguments) args[count++] = v;
+      const text_span span = b64_span_since(p, start);
+      const b64_value_type* param =
+          callee && given < callee->params.count ? vector_get<b64_value_type>(&callee->params, given) : nullptr;
+      const b64_struct* param_struct = param ? b64_struct_value(param->type, param->struct_type) : nullptr;
+      ir_value v;
+      if (param_struct) {
+        v = struct_argument(p, param_struct, arg, span, &copies);
+      } else if (!callee && arg.is_struct_value) {
+        // How the struct crosses depends on the parameter, which is not
+        // known yet.
+        if (!early_struct)
+          b64_error_named(p, name.span,
+                          "a function with a bool or struct parameter or result must be declared before its first call",
+                          name.text);
+        early_struct = true;
+        v = const_i64(0);
+      } else {
+        v = b64_word(p, arg);
+        if (param) b64_convert(&v, p, v, param->type, name.span);
+        // Callees read every argument as a whole 64-bit word.
+        v = as_i64(p, v, name.span);
+      }
+      if (count < limit) args[count++] = v;
       ++given;
     } while (b64_match(p, B64_TOK_COMMA));
   }
   b64_expect(p, B64_TOK_RPAREN);
   comp_status checked;
-  b64_note_emit(p, b64_check_call(&checked, p, name.text, given, name.span));
+  if (!early_struct) b64_note_emit(p, b64_check_call(&checked, p, name.text, given, name.span));
+  // Every call yields a word, but for a void function, which yields none,
+  // and a struct result given back at the address it was handed.
   ir_type ret = t_i64();
+  if (callee && callee->result.type.kind == IR_TYPE_VOID) b64_t_void(&ret);
+  if (result_struct && b64_struct_returned_by_address(result_struct)) ret = t_ptr();
   ir_value result;
   ir_builder_emit_call(&result, &p->builder, &name.text, &ret, args, count, &name.span);
-  // A bool result is the low byte of the register, as C returns a _Bool;
-  // the bytes above it are whatever the callee left there.
-  if (callee && callee->return_type.kind == IR_TYPE_BOOL && result.id != 0)
-    b64_convert(&result, p, binary(p, IR_OP_AND, result, const_i64(0xFF), name.span), callee->return_type, name.span);
-  *out = value_only(result);
+  for (const ir_value& copy : copies) {
+    comp_status ended;
+    b64_note_emit(p, ir_builder_emit_lifetime(&ended, &p->builder, IR_OP_LIFETIME_END, &copy, &name.span));
+  }
+  if (result_struct && result_slot.id != 0) {
+    if (!b64_struct_returned_by_address(result_struct) && result.id != 0) {
+      comp_status stored;
+      b64_note_emit(p, ir_builder_emit_store(&stored, &p->builder, &result_slot, &result, &name.span));
+    }
+    return *out = struct_value(result_slot, result_struct, false, name.span);
+  }
   if (result.id == 0) {
     *out = b64_expr{};
     out->no_value = 1;
+    out->span = name.span;
+    return *out;
   }
-  return *out;
+  if (callee && callee->result.type.kind == IR_TYPE_BOOL) b64_bool_from_byte(&result, p, result, name.span);
+  return *out = value_only(result);
 }
 
 b64_expr parse_name(b64_expr* out, b64_parser* p, const b64_token& name) {
   b64_adv(p);
   if (b64_var* v = b64_find_var(p, name.text)) {
+    if (b64_struct* s = b64_struct_value(v->type, v->struct_type)) return *out = struct_value(v->slot, s, true, name.span);
     ir_value value = load(p, v->slot, v->type, name.span);
     return *out = lvalue(value, v->slot, v->type, v->struct_type);
   }
@@ -246,8 +330,12 @@ b64_expr parse_name(b64_expr* out, b64_parser* p, const b64_token& name) {
     ir_value address;
     ir_type ptr = t_ptr();
     ir_value_make_global(&address, &g->global->name, &ptr);
-    ir_value value = load(p, address, g->type, name.span);
-    *out = lvalue(value, address, g->type, g->struct_type);
+    if (b64_struct* s = b64_struct_value(g->type, g->struct_type)) {
+      *out = struct_value(address, s, true, name.span);
+    } else {
+      ir_value value = load(p, address, g->type, name.span);
+      *out = lvalue(value, address, g->type, g->struct_type);
+    }
     if (g->global->is_constant) out->constant = g;
     return *out;
   }
@@ -262,7 +350,9 @@ b64_expr parse_name(b64_expr* out, b64_parser* p, const b64_token& name) {
     ir_value address;
     ir_type ptr = t_ptr();
     ir_value_make_global(&address, &f->name, &ptr);
-    return *out = value_only(address);
+    *out = value_only(address);
+    out->names_function = 1;
+    return *out;
   }
   // `P { x: 1 }` builds no struct value: said once, the braces passed over.
   if (b64_find_struct(p, name.text) && b64_cur_kind(p) == B64_TOK_LBRACE) {
@@ -342,9 +432,8 @@ const b64_field* find_field(b64_parser* p, const b64_expr& e, const b64_token& m
   return nullptr;
 }
 
-b64_expr parse_postfix(b64_expr* out, b64_parser* p) {
-  b64_expr e;
-  parse_primary(&e, p);
+// The '[', '.' and '->' steps after an operand.
+b64_expr parse_postfix_steps(b64_expr* out, b64_parser* p, b64_expr e) {
   for (;;) {
     b64_token op;
     b64_cur(&op, p);
@@ -355,8 +444,8 @@ b64_expr parse_postfix(b64_expr* out, b64_parser* p) {
       b64_expect(p, B64_TOK_RBRACKET);
       if (e.refused) continue;
       ir_value offset;
-      b64_scale_index_8(&offset, p, index.value, op.span);
-      ir_value base = as_address(p, e.value, op.span);
+      b64_scale_index_8(&offset, p, b64_word(p, index), op.span);
+      ir_value base = as_address(p, b64_word(p, e), op.span);
       ir_value address;
       ir_type ptr = t_ptr();
       ir_builder_emit_gep(&address, &p->builder, &base, &offset, &ptr, &op.span);
@@ -369,49 +458,55 @@ b64_expr parse_postfix(b64_expr* out, b64_parser* p) {
       if (member.kind != B64_TOK_IDENTIFIER) {
         b64_error(p, op.span,
                   op.kind == B64_TOK_DOT ? "expected member name after '.'" : "expected member name after '->'");
+        // What the operand is used for says nothing more.
+        e = b64_expr{};
+        e.refused = 1;
         break;
       }
       b64_adv(p);
       if (e.refused) continue;
-      ir_value base;
-      const b64_global* constant = nullptr;
-      if (op.kind == B64_TOK_DOT) {
-        // The storage of a pointer variable is the pointer alone: its
-        // fields are reached with '->'.
-        if (e.is_lvalue && e.struct_type && e.storage_type.kind == IR_TYPE_PTR) {
-          b64_error(p, op.span, "member access with '.' on a pointer, use '->'");
-          e = b64_expr{};
-          continue;
-        }
-        base = usable_address(e) ? e.address : as_address(p, e.value, op.span);
-        constant = e.constant;  // a member of a `const` global is constant too
-      } else {
-        // A struct value is no address: its first word would be taken for
-        // one. Its fields are reached with '.'.
-        if (e.is_lvalue && e.struct_type && e.storage_type.kind != IR_TYPE_PTR) {
-          b64_error(p, op.span, "member access with '->' on a struct value, use '.'");
-          e = b64_expr{};
-          continue;
-        }
-        base = as_address(p, e.value, op.span);
+      // A struct value's fields are reached with '.', a pointer's with '->'
+      // (a pointer to a struct holds the address alone); a struct value is
+      // no address, which its first word would be taken for.
+      if (op.kind == B64_TOK_DOT && e.struct_type && !e.is_struct_value) {
+        b64_error(p, op.span, "member access with '.' on a pointer, use '->'");
+        e = b64_expr{};
+        continue;
+      }
+      if (op.kind == B64_TOK_ARROW && e.is_struct_value) {
+        b64_error(p, op.span, "member access with '->' on a struct value, use '.'");
+        e = b64_expr{};
+        continue;
       }
       const b64_field* field = find_field(p, e, member);
       if (!field) {
         e = b64_expr{};
         continue;
       }
+      ir_value base = op.kind == B64_TOK_DOT ? e.address : as_address(p, b64_word(p, e), op.span);
       ir_value offset = const_i64(field->offset);
       ir_value address;
       ir_type ptr = t_ptr();
       ir_builder_emit_gep(&address, &p->builder, &base, &offset, &ptr, &op.span);
       ir_value value = load(p, address, field->type, op.span);
+      // A member of a place is a place (of a `const` global, constant); a
+      // member of a call's result is a value.
+      const bool place = op.kind == B64_TOK_ARROW || is_place(e);
+      const b64_global* constant = op.kind == B64_TOK_DOT ? e.constant : nullptr;
       e = lvalue(value, address, field->type, field->struct_type);
+      e.is_lvalue = place ? 1 : 0;
       e.constant = constant;
     } else {
       break;
     }
   }
   return *out = e;
+}
+
+b64_expr parse_postfix(b64_expr* out, b64_parser* p) {
+  b64_expr e;
+  parse_primary(&e, p);
+  return parse_postfix_steps(out, p, e);
 }
 
 // ---- unary ----------------------------------------------------------------
@@ -422,11 +517,17 @@ b64_expr parse_cast(b64_expr* out, b64_parser* p) {
   b64_adv(p);  // cast
   if (!b64_expect(p, B64_TOK_LT)) return parse_postfix(out, p);
   ir_type target;
-  b64_parse_type(&target, p);
-  // A conversion to void would leave nothing to use as the value.
+  b64_struct* s = nullptr;
+  const text_span type_span = b64_cur_span(p);
+  b64_parse_type_ex(&target, p, &s);
+  // A conversion to void would leave nothing to use as the value, and a
+  // word is no struct's whole value.
   if (target.kind == IR_TYPE_VOID) {
     b64_error(p, keyword.span, "cannot cast to void");
     b64_t_i64(&target);
+  } else if (b64_struct_value(target, s)) {
+    b64_error_named(p, type_span, "cannot cast to a struct value (cast to a pointer to it and use '->')", s->name);
+    s = nullptr;
   }
   if (!b64_expect(p, B64_TOK_GT)) return parse_postfix(out, p);
   b64_token open;
@@ -436,8 +537,14 @@ b64_expr parse_cast(b64_expr* out, b64_parser* p) {
   b64_parse_expression(&inner, p);
   if (!b64_expect(p, B64_TOK_RPAREN)) return *out = inner;
   ir_value v;
-  ir_builder_emit_cast(&v, &p->builder, &inner.value, &target, &open.span);
-  return *out = value_only(v);
+  ir_value word = b64_word(p, inner);
+  ir_builder_emit_cast(&v, &p->builder, &word, &target, &open.span);
+  // A pointer to a struct leads '->' to its members, as a variable of
+  // that type does; the steps after the cast apply to its value, as they
+  // do after a call.
+  b64_expr cast = value_only(v);
+  cast.struct_type = s;
+  return parse_postfix_steps(out, p, cast);
 }
 
 b64_expr parse_sizeof(b64_expr* out, b64_parser* p) {
@@ -527,31 +634,43 @@ b64_expr b64_parse_unary(b64_expr* out, b64_parser* p) {
   b64_adv(p);
   b64_expr operand;
   if (!enter_nested(p)) return *out = b64_expr{};
+  const text_span operand_start = b64_cur_span(p);
   b64_parse_unary(&operand, p);
   --p->expression_depth;
   // The place or address of a name already reported is reported no more.
   if (operand.refused && (op.kind == B64_TOK_STAR || op.kind == B64_TOK_AMPERSAND)) return *out = operand;
+  if (op.kind == B64_TOK_AMPERSAND) {
+    // A function's name gives its address, with '&' or without.
+    if (operand.names_function) return *out = value_only(operand.value);
+    // Only a place has an address: a value computed or given back (a
+    // literal, `x + 1`, a call) is in no storage to point at.
+    if (!is_place(operand)) {
+      b64_error_named(p, op.span, "expression is not addressable", b64_span_text(p, b64_span_since(p, operand_start)));
+      *out = b64_expr{};
+      out->refused = 1;
+      return *out;
+    }
+    // A slot's temp carries the type of its contents; as a value the
+    // address is a pointer. A struct's address leads '->' to its members.
+    ir_value address = operand.address;
+    address.type = t_ptr();
+    *out = value_only(address);
+    out->struct_type = operand.is_struct_value ? operand.struct_type : nullptr;
+    return *out;
+  }
+  const ir_value word = b64_word(p, operand);
   switch (op.kind) {
-    case B64_TOK_MINUS: return *out = value_only(binary(p, IR_OP_SUB, const_i64(0), operand.value, op.span));
-    case B64_TOK_BANG:
-      return *out = value_only(compare(p, IR_OP_CMP_EQ, operand.value, zero_like(operand.value), op.span));
-    case B64_TOK_TILDE: return *out = value_only(binary(p, IR_OP_XOR, operand.value, const_i64(-1), op.span));
+    case B64_TOK_MINUS: return *out = value_only(binary(p, IR_OP_SUB, const_i64(0), word, op.span));
+    case B64_TOK_BANG: return *out = value_only(compare(p, IR_OP_CMP_EQ, word, zero_like(word), op.span));
+    case B64_TOK_TILDE: return *out = value_only(binary(p, IR_OP_XOR, word, const_i64(-1), op.span));
     case B64_TOK_STAR: {
-      if (operand.value.kind == IR_VALUE_CONST_INT) {
+      if (word.kind == IR_VALUE_CONST_INT) {
         b64_error(p, op.span, "cannot dereference a constant address");
         return *out = b64_expr{};
       }
-      ir_value address = as_address(p, operand.value, op.span);
+      ir_value address = as_address(p, word, op.span);
       ir_value value = load(p, address, t_i64(), op.span);
       return *out = lvalue(value, address, t_i64(), nullptr);
-    }
-    case B64_TOK_AMPERSAND: {
-      if (!usable_address(operand)) return *out = value_only(operand.value);
-      // A slot's temp carries the type of its contents; as a value the
-      // address is a pointer.
-      ir_value address = operand.address;
-      address.type = t_ptr();
-      return *out = value_only(address);
     }
     default: break;  // the first switch let no other token through
   }
@@ -573,10 +692,41 @@ ir_opcode find_op(const op_map* ops, u64 count, b64_token_kind token) {
   return IR_OP_NOP;
 }
 
+// `&=`, `|=` and `^=` are no B64 operators. Read as '&' and '=' they fail
+// at the '=' and again after it, naming nothing, so an operator written
+// right before a '=' is refused by name, once, with the assignment to write
+// instead; the right side is read on. True when refused.
+bool refuse_bitwise_assignment(b64_expr* out, b64_parser* p, const b64_token& op, text_span left) {
+  if (op.kind != B64_TOK_AMPERSAND && op.kind != B64_TOK_PIPE && op.kind != B64_TOK_CARET) return false;
+  b64_token next;
+  b64_lexer_peek(&next, p->lexer);
+  if (next.kind != B64_TOK_EQ || next.span.start != op.span.end) return false;
+  const string_view target = b64_span_text(p, left);
+  const string_view written = b64_span_text(p, op.span);
+  b64_adv(p);  // the operator
+  b64_adv(p);  // '='
+  const text_span right_start = b64_cur_span(p);
+  b64_expr right;
+  b64_parse_expression(&right, p);
+  const string_view value = b64_span_text(p, b64_span_since(p, right_start));
+  // A right side of more than one token is written in parentheses, as an
+  // operator in it may bind more loosely than the one it joins.
+  const bool one_token = p->lexer->previous.start == right_start.start;
+  const int t = static_cast<int>(target.length), v = static_cast<int>(value.length);
+  b64_errorf(p, text_span{op.span.file_id, op.span.start, next.span.end},
+             "B64 has no '%.*s=' operator (write %.*s = %.*s %.*s %s%.*s%s)", static_cast<int>(written.length),
+             written.data, t, target.data, t, target.data, static_cast<int>(written.length), written.data,
+             one_token ? "" : "(", v, value.data, one_token ? "" : ")");
+  *out = b64_expr{};
+  out->refused = 1;
+  return true;
+}
+
 // One left-associative level: arithmetic emits an i64 binary op, compares a
 // bool compare.
 template <u64 N>
 b64_expr parse_level(b64_expr* out, b64_parser* p, const op_map (&ops)[N], level_fn next, bool is_compare) {
+  const text_span start = b64_cur_span(p);
   b64_expr left;
   next(&left, p);
   for (;;) {
@@ -584,12 +734,13 @@ b64_expr parse_level(b64_expr* out, b64_parser* p, const op_map (&ops)[N], level
     b64_cur(&op, p);
     ir_opcode opcode = find_op(ops, N, op.kind);
     if (opcode == IR_OP_NOP) break;
+    if (refuse_bitwise_assignment(&left, p, op, b64_span_since(p, start))) break;
     b64_adv(p);
     b64_expr right;
     next(&right, p);
-    ir_value v = is_compare ? compare(p, opcode, left.value, right.value, op.span)
-                            : binary(p, opcode, left.value, right.value, op.span);
-    left = value_only(v);
+    const ir_value l = b64_word(p, left);
+    const ir_value r = b64_word(p, right);
+    left = value_only(is_compare ? compare(p, opcode, l, r, op.span) : binary(p, opcode, l, r, op.span));
   }
   return *out = left;
 }
@@ -650,9 +801,10 @@ b64_expr parse_short_circuit(b64_expr* out, b64_parser* p, bool is_and) {
       b64_adv(p);
       break;
     }
-    ir_value zero = zero_like(left.value);
+    const ir_value tested = b64_word(p, left);
+    ir_value zero = zero_like(tested);
     ir_value cond;
-    ir_builder_emit_cmp(&cond, &p->builder, IR_OP_CMP_NE, &left.value, &zero, &op.span);
+    ir_builder_emit_cmp(&cond, &p->builder, IR_OP_CMP_NE, &tested, &zero, &op.span);
     ir_type i64t = t_i64();
     ir_value slot;
     ir_builder_emit_alloca(&slot, &p->builder, &i64t, &op.span);
@@ -671,7 +823,7 @@ b64_expr parse_short_circuit(b64_expr* out, b64_parser* p, bool is_and) {
     b64_expr right;
     operand(&right, p);
     // The slot is a whole word: a bool right side is widened first.
-    b64_note_emit(p, b64_store(&s, p, slot, i64t, right.value, op.span));
+    b64_note_emit(p, b64_store(&s, p, slot, i64t, b64_word(p, right), op.span));
     if (!b64_terminated(p->builder.block)) b64_note_emit(p, ir_builder_emit_branch(&s, &p->builder, end, &op.span));
     ir_builder_set_block(&p->builder, fixed);
     ir_value fixed_value = const_i64(is_and ? 0 : 1);
@@ -701,6 +853,21 @@ ir_opcode compound_opcode(b64_token_kind kind) {
   }
 }
 
+// Puts the value of `e` into the place of type `target` at `address` (see
+// b64_assign) and gives the word stored (0 for a struct's).
+ir_value assign_value(b64_parser* p, ir_value address, const b64_value_type& target, const b64_expr& e,
+                      text_span span) {
+  comp_status s;
+  if (const b64_struct* st = b64_struct_value(target.type, target.struct_type)) {
+    if (b64_is_value_of_struct(p, st, e, span)) b64_note_emit(p, b64_copy_struct(&s, p, address, e.address, st->size, span));
+    return const_i64(0);
+  }
+  ir_value converted;
+  b64_convert(&converted, p, b64_word(p, e), target.type, span);
+  b64_note_emit(p, b64_store_converted(&s, p, address, converted, span));
+  return converted;
+}
+
 b64_expr b64_parse_assignment(b64_expr* out, b64_parser* p) {
   if (!enter_nested(p)) return *out = b64_expr{};
   const u64 errors_before = p->sink ? p->sink->error_count : 0;
@@ -716,7 +883,7 @@ b64_expr b64_parse_assignment(b64_expr* out, b64_parser* p) {
   }
   b64_adv(p);
   b64_expr right;
-  if (!usable_address(left) || left.constant) {
+  if (!is_place(left) || left.constant) {
     // A `const` global lies in read-only memory: it is never assigned. A
     // left side that was already refused (an undefined name) is not
     // refused again as a place.
@@ -728,21 +895,55 @@ b64_expr b64_parse_assignment(b64_expr* out, b64_parser* p) {
     --p->expression_depth;
     return *out = left;
   }
+  const text_span right_start = b64_cur_span(p);
   b64_parse_assignment(&right, p);
-  ir_value stored = right.value;
-  if (opcode != IR_OP_NOP) {
-    ir_value current = load(p, left.address, left.storage_type, op.span);
-    stored = binary(p, opcode, current, right.value, op.span);
+  const b64_value_type target{left.storage_type, left.is_struct_value ? left.struct_type : nullptr};
+  ir_value stored;
+  if (opcode == IR_OP_NOP) {
+    stored = assign_value(p, left.address, target, right, b64_span_since(p, right_start));
+  } else {
+    // A compound assignment computes on the place's word; a struct value
+    // has none.
+    ir_value current = left.is_struct_value ? b64_word(p, left) : load(p, left.address, left.storage_type, op.span);
+    const b64_expr computed = value_only(binary(p, opcode, current, b64_word(p, right), op.span));
+    stored = left.is_struct_value ? const_i64(0) : assign_value(p, left.address, target, computed, op.span);
   }
-  comp_status s;
-  ir_value converted;
-  b64_convert(&converted, p, stored, left.storage_type, op.span);
-  b64_note_emit(p, b64_store_converted(&s, p, left.address, converted, op.span));
   --p->expression_depth;
-  return *out = value_only(converted);
+  // An assignment is no place; its value is what was stored (a struct's
+  // whole value, now in the left side's storage).
+  if (left.is_struct_value) return *out = struct_value(left.address, left.struct_type, false, left.span);
+  return *out = value_only(stored);
 }
 
 }  // namespace
+
+ir_value b64_word(b64_parser* p, const b64_expr& e) {
+  if (e.is_struct_value) {
+    b64_error_named(p, e.span, "a struct value is not a word (use one of its members)", b64_span_text(p, e.span));
+    return const_i64(0);
+  }
+  if (e.no_value && e.span.end > e.span.start) {
+    b64_error_named(p, e.span, "a call of a void function gives no value", b64_span_text(p, e.span));
+    return const_i64(0);
+  }
+  return e.value;
+}
+
+// A name already reported says nothing more.
+bool b64_is_value_of_struct(b64_parser* p, const b64_struct* s, const b64_expr& e, text_span span) {
+  if (e.is_struct_value && e.struct_type == s) return true;
+  if (e.refused) return false;
+  const string_view text = b64_span_text(p, span);
+  b64_errorf(p, span, "expected a value of struct '%.*s', got '%.*s'", static_cast<int>(s->name.length), s->name.data,
+             static_cast<int>(text.length), text.data);
+  return false;
+}
+
+comp_status b64_assign(comp_status* status, b64_parser* p, ir_value address, b64_value_type target, const b64_expr& e,
+                       text_span span) {
+  assign_value(p, address, target, e, span);
+  return comp_status_ok(status);
+}
 
 b64_expr b64_parse_expression(b64_expr* out, b64_parser* p) { return b64_parse_assignment(out, p); }
 

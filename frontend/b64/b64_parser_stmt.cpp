@@ -218,10 +218,12 @@ comp_status b64_parse_variable_decl(comp_status* status, b64_parser* p, b64_toke
     return comp_status_ok(status);
   }
   if (b64_match(p, B64_TOK_EQ)) {
+    const text_span start = b64_cur_span(p);
     b64_expr init;
     b64_parse_expression(&init, p);
     comp_status st;
-    b64_note_emit(p, b64_store(&st, p, var->slot, var->type, init.value, name.span));
+    b64_note_emit(p, b64_assign(&st, p, var->slot, b64_value_type{var->type, var->struct_type}, init,
+                                b64_span_since(p, start)));
   } else if (keyword == B64_TOK_CONST) {
     b64_error(p, name.span, "const requires initializer");
   }
@@ -243,7 +245,7 @@ comp_status b64_parse_if_stmt(comp_status* status, b64_parser* p) {
     ir_basic_block* else_block = b64_new_block(p, "if_else");
     if (!then_block || !else_block) return comp_status_fail(status, STATUS_NO_MEMORY, "if blocks");
     comp_status s;
-    b64_note_emit(p, condition_test(&s, p, c.value, then_block, else_block, span));
+    b64_note_emit(p, condition_test(&s, p, b64_word(p, c), then_block, else_block, span));
     ir_builder_set_block(&p->builder, then_block);
     KX_TRY(b64_parse_statement(status, p));
     if (!b64_match(p, B64_TOK_ELSE)) {
@@ -284,7 +286,7 @@ comp_status b64_parse_while_stmt(comp_status* status, b64_parser* p) {
   ir_builder_set_block(&p->builder, cond_block);
   b64_expr c;
   b64_parse_expression(&c, p);
-  b64_note_emit(p, condition_test(&s, p, c.value, body_block, end_block, span));
+  b64_note_emit(p, condition_test(&s, p, b64_word(p, c), body_block, end_block, span));
   ir_builder_set_block(&p->builder, body_block);
   KX_TRY(b64_parse_statement(status, p));
   close_to(p, cond_block, span);
@@ -322,7 +324,7 @@ comp_status b64_parse_for_stmt(comp_status* status, b64_parser* p) {
   } else {
     b64_expr c;
     b64_parse_expression(&c, p);
-    b64_note_emit(p, condition_test(&s, p, c.value, body_block, end_block, span));
+    b64_note_emit(p, condition_test(&s, p, b64_word(p, c), body_block, end_block, span));
   }
   b64_expect(p, B64_TOK_SEMICOLON);
   ir_basic_block* resume = p->builder.block;
@@ -358,32 +360,59 @@ comp_status b64_parse_break_continue(comp_status* status, b64_parser* p, u8 is_b
   return comp_status_ok(status);
 }
 
-// The returned value takes the function's return type, and a value given
-// to a void function is evaluated and dropped, so every ret matches its
-// function. `return;` in a function with a value is refused: its caller
-// would read a value nobody wrote.
+comp_status b64_emit_return(comp_status* status, b64_parser* p, const b64_expr* e, text_span span) {
+  const b64_function* f = p->function ? b64_find_unit_function(p, p->function->name) : nullptr;
+  ir_type word;
+  b64_t_i64(&word);
+  const b64_value_type result = f ? f->result : b64_value_type{word, nullptr};
+  ir_value v{};
+  if (const b64_struct* s = b64_struct_value(result.type, result.struct_type)) {
+    const bool whole = e && b64_is_value_of_struct(p, s, *e, span);
+    if (b64_struct_returned_by_address(s)) {
+      // Written at the address the caller gave, which goes back to it.
+      v = p->result_address;
+      b64_note_emit(p, b64_copy_struct(status, p, v, whole ? e->address : ir_value{}, s->size, span));
+    } else if (whole) {
+      b64_load(&v, p, e->address, word, span);
+    } else {
+      ir_value_make_const_int(&v, &word, 0);
+    }
+  } else if (result.type.kind != IR_TYPE_VOID) {
+    if (e) {
+      b64_convert(&v, p, b64_word(p, *e), result.type, span);
+    } else {
+      ir_type zero_type = ir_type_is_integer_like(&result.type) ? result.type : word;
+      ir_value_make_const_int(&v, &zero_type, 0);
+    }
+  }
+  return ir_builder_emit_return(status, &p->builder, result.type.kind != IR_TYPE_VOID ? 1 : 0, &v, &span);
+}
+
+// A return is checked against the function's result type: a void function
+// returns no value (one given is refused, as its caller would read a word
+// nobody wrote), and a function with a result returns one (`return;` is
+// refused). The value then goes back as b64_emit_return gives it.
 comp_status b64_parse_return_stmt(comp_status* status, b64_parser* p) {
   text_span span = b64_cur_span(p);
   b64_adv(p);  // return
-  ir_type ret_type = p->function ? p->function->return_type : ir_type{IR_TYPE_I64, 64, 1};
-  bool returns_value = ret_type.kind != IR_TYPE_VOID;
-  ir_value v{};
+  const string_view function_name = p->function ? p->function->name : string_view{"", 0};
+  const b64_function* f = p->function ? b64_find_unit_function(p, function_name) : nullptr;
+  const bool returns_value = !f || f->result.type.kind != IR_TYPE_VOID;
+  comp_status s;
   if (b64_cur_kind(p) == B64_TOK_SEMICOLON) {
     b64_adv(p);
-    if (returns_value) {
-      b64_error_named(p, span, "return without a value in a function with a return type",
-                      p->function ? p->function->name : string_view{"", 0});
-      ir_type zero_type = ir_type_is_integer_like(&ret_type) ? ret_type : ir_type{IR_TYPE_I64, 64, 1};
-      ir_value_make_const_int(&v, &zero_type, 0);
-    }
-  } else {
-    b64_expr e;
-    b64_parse_expression(&e, p);
-    if (returns_value) b64_convert(&v, p, e.value, ret_type, span);
-    b64_expect(p, B64_TOK_SEMICOLON);
+    if (returns_value)
+      b64_error_named(p, span, "return without a value in a function with a return type", function_name);
+    b64_note_emit(p, b64_emit_return(&s, p, nullptr, span));
+    return comp_status_ok(status);
   }
-  comp_status s;
-  b64_note_emit(p, ir_builder_emit_return(&s, &p->builder, returns_value ? 1 : 0, &v, &span));
+  const text_span start = b64_cur_span(p);
+  b64_expr e;
+  b64_parse_expression(&e, p);
+  const text_span written = b64_span_since(p, start);
+  b64_expect(p, B64_TOK_SEMICOLON);
+  if (!returns_value) b64_error_named(p, written, "a void function returns no value", function_name);
+  b64_note_emit(p, b64_emit_return(&s, p, returns_value ? &e : nullptr, written));
   return comp_status_ok(status);
 }
 

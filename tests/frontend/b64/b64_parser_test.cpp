@@ -288,7 +288,7 @@ TEST_F(B64Parser, ValuesStoredAreConvertedToTheSlotType) {
 
 TEST_F(B64Parser, ReturnMatchesTheFunctionType) {
   test::frontend_result r = build_ok(
-      "fn v(): void { return 5; }\n"
+      "fn v(): void { return; }\n"
       "fn x(): i64 { }\n"
       "fn y(): void { }\n");
   EXPECT_IR_EQ(r.ir,
@@ -310,22 +310,20 @@ TEST_F(B64Parser, StructsHaveFullStorageAndFieldOffsets) {
             "    arg -> 2 0\n"
             "    store v1,v2\n"
             "    alloca -> 3\n"
-            "    load -> 4 v3\n"
-            "    gep -> 5 v3,16\n"
-            "    load -> 6 v5\n"
-            "    cmp_ne -> 7 v6,0\n"
-            "    store v5,1\n"
-            "    load -> 8 @gp\n"
-            "    gep -> 9 @gp,8\n"
-            "    load -> 10 v9\n"
-            "    load -> 11 v1\n"
-            "    gep -> 12 v11,8\n"
-            "    load -> 13 v12\n"
-            "    load -> 14 v1\n"
-            "    gep -> 15 v14,0\n"
-            "    load -> 16 v15\n"
-            "    add -> 17 v13,v16\n"
-            "    store v9,v17\n"
+            "    gep -> 4 v3,16\n"
+            "    load -> 5 v4\n"
+            "    cmp_ne -> 6 v5,0\n"
+            "    store v4,1\n"
+            "    gep -> 7 @gp,8\n"
+            "    load -> 8 v7\n"
+            "    load -> 9 v1\n"
+            "    gep -> 10 v9,8\n"
+            "    load -> 11 v10\n"
+            "    load -> 12 v1\n"
+            "    gep -> 13 v12,0\n"
+            "    load -> 14 v13\n"
+            "    add -> 15 v11,v14\n"
+            "    store v7,v15\n"
             "    ret 24080100\n");
   // The local struct slot and the global hold all three 8-byte fields.
   ir_instruction* slot = ir_block_instruction_at(ir_function_block_at(function("f"), 0), 3);
@@ -334,6 +332,146 @@ TEST_F(B64Parser, StructsHaveFullStorageAndFieldOffsets) {
   ir_global* gp = global("gp");
   ASSERT_NE(gp, nullptr);
   EXPECT_EQ(gp->initializer.count, 24u);
+}
+
+// A struct crosses a call as C passes one of its size: 8 bytes as its
+// word, more as the address of the caller's copy (which lives until the
+// call returns), and a result of more than 8 bytes through a hidden first
+// argument that the callee writes and gives back. A struct value is
+// copied whole; a bool parameter is the low byte of its word.
+TEST_F(B64Parser, StructValuesCrossCallsAsCPassesThem) {
+  test::frontend_result r = build_ok(
+      "struct P { x: i64; y: i64; }\nstruct One { v: i64; }\n"
+      "extern fn make(k: i64): P;\n"
+      "fn f(p: P): i64 { return make(p.x).y; }\n"
+      "fn g(o: One, b: bool): One { return o; }\n"
+      "fn h(p: P): P { let q: P = p; return q; }\n"
+      "fn k(p: P): i64 { return f(p); }\n");
+  EXPECT_IR_EQ(r.ir,
+               "function make\n"
+               "function f\n"
+               "  block entry\n"
+               "    alloca -> 1\n"
+               "    arg -> 2 0\n"
+               "    load -> 3 v2\n"
+               "    store v1,v3\n"
+               "    gep -> 4 v2,8\n"
+               "    load -> 5 v4\n"
+               "    gep -> 6 v1,8\n"
+               "    store v6,v5\n"
+               "    alloca -> 7\n"
+               "    lifetime.start v7\n"
+               "    gep -> 8 v1,0\n"
+               "    load -> 9 v8\n"
+               "    call -> 10 make,v7,v9\n"
+               "    gep -> 11 v7,8\n"
+               "    load -> 12 v11\n"
+               "    ret v12\n"
+               "function g\n"
+               "  block entry\n"
+               "    alloca -> 1\n"
+               "    arg -> 2 0\n"
+               "    store v1,v2\n"
+               "    alloca -> 3\n"
+               "    arg -> 4 1\n"
+               "    and -> 5 v4,255\n"
+               "    cmp_ne -> 6 v5,0\n"
+               "    cast -> 7 v6\n"
+               "    store v3,v7\n"
+               "    load -> 8 v1\n"
+               "    ret v8\n"
+               "function h\n"
+               "  block entry\n"
+               "    arg -> 1 0\n"
+               "    alloca -> 2\n"
+               "    arg -> 3 1\n"
+               "    load -> 4 v3\n"
+               "    store v2,v4\n"
+               "    gep -> 5 v3,8\n"
+               "    load -> 6 v5\n"
+               "    gep -> 7 v2,8\n"
+               "    store v7,v6\n"
+               "    alloca -> 8\n"
+               "    load -> 9 v2\n"
+               "    store v8,v9\n"
+               "    gep -> 10 v2,8\n"
+               "    load -> 11 v10\n"
+               "    gep -> 12 v8,8\n"
+               "    store v12,v11\n"
+               "    load -> 13 v8\n"
+               "    store v1,v13\n"
+               "    gep -> 14 v8,8\n"
+               "    load -> 15 v14\n"
+               "    gep -> 16 v1,8\n"
+               "    store v16,v15\n"
+               "    ret v1\n"
+               "function k\n"
+               "  block entry\n"
+               "    alloca -> 1\n"
+               "    arg -> 2 0\n"
+               "    load -> 3 v2\n"
+               "    store v1,v3\n"
+               "    gep -> 4 v2,8\n"
+               "    load -> 5 v4\n"
+               "    gep -> 6 v1,8\n"
+               "    store v6,v5\n"
+               "    alloca -> 7\n"
+               "    lifetime.start v7\n"
+               "    load -> 8 v1\n"
+               "    store v7,v8\n"
+               "    gep -> 9 v1,8\n"
+               "    load -> 10 v9\n"
+               "    gep -> 11 v7,8\n"
+               "    store v11,v10\n"
+               "    call -> 12 f,v7\n"
+               "    lifetime.end v7\n"
+               "    ret v12\n");
+  // The IR signatures are those of the calls: (parameter types, result).
+  struct row {
+    const char* name;
+    std::vector<ir_type_kind> params;
+    ir_type_kind result;
+  } rows[] = {
+      {"make", {IR_TYPE_PTR, IR_TYPE_I64}, IR_TYPE_PTR},
+      {"f", {IR_TYPE_PTR}, IR_TYPE_I64},
+      {"g", {IR_TYPE_I64, IR_TYPE_BOOL}, IR_TYPE_I64},
+      {"h", {IR_TYPE_PTR, IR_TYPE_PTR}, IR_TYPE_PTR},
+  };
+  for (const row& want : rows) {
+    ir_function* fn = function(want.name);
+    ASSERT_NE(fn, nullptr) << want.name;
+    ASSERT_EQ(ir_function_param_count(fn), want.params.size()) << want.name;
+    for (u32 i = 0; i < want.params.size(); ++i)
+      EXPECT_EQ(ir_function_get_parameter(fn, i)->type.kind, want.params[i]) << want.name << " " << i;
+    EXPECT_EQ(fn->return_type.kind, want.result) << want.name;
+  }
+}
+
+// A struct of more than 16 words is copied by a loop over its words, so
+// the code does not grow with the struct.
+TEST_F(B64Parser, LargeStructsAreCopiedByALoop) {
+  std::string fields;
+  for (int i = 0; i < 17; ++i) fields += "a" + std::to_string(i) + ": i64; ";
+  test::frontend_result r = build_ok("struct Big { " + fields + "}\nfn k(b: Big): i64 { return b.a16; }\n");
+  EXPECT_IR_EQ(r.ir,
+               "function k\n"
+               "  block entry\n"
+               "    alloca -> 1\n"
+               "    arg -> 2 0\n"
+               "    br copy_loop_1\n"
+               "  block copy_loop_1\n"
+               "    phi -> 3 0,entry,v7,copy_loop_1\n"
+               "    gep -> 4 v2,v3\n"
+               "    load -> 5 v4\n"
+               "    gep -> 6 v1,v3\n"
+               "    store v6,v5\n"
+               "    add -> 7 v3,8\n"
+               "    cmp_lt -> 8 v7,136\n"
+               "    brcond v8,copy_loop_1,copy_end_2\n"
+               "  block copy_end_2\n"
+               "    gep -> 9 v1,128\n"
+               "    load -> 10 v9\n"
+               "    ret v10\n");
 }
 
 TEST_F(B64Parser, MemberAccessWithDotOnAPointerIsReported) {
@@ -627,6 +765,18 @@ TEST_F(B64Parser, ErrorsAreReportedWithPositionsAndParsingGoesOn) {
       {"typedef void nothing; fn f(a: nothing): i64 { return 0; }", {"1:31: void is not a value type"}},
       {"fn f(): i64 { return cast<void>(1); }", {"1:22: cannot cast to void"}},
       {"fn f(): i64 { { let t: i64 = 1; } return t; }", {"1:42: undefined identifier 't'"}},
+      // Values as their types allow, each fault said once.
+      {"fn f(): i64 { let p: *i64 = &5; return 0; }", {"1:29: expression is not addressable '5'"}},
+      {"fn g(): i64 { return 1; } fn f(): *i64 { return &g(); }",
+       {"1:49: expression is not addressable 'g()'"}},
+      {"fn f(): void { return 1 + 2; }", {"1:23: a void function returns no value 'f'"}},
+      {"fn v(): void { } fn f(): i64 { return v() * 2; }", {"1:39: a call of a void function gives no value 'v'"}},
+      {"var a: i64 = 1 + a;", {"1:18: a global's initializer names the global itself 'a'"}},
+      {"fn f(x: i64): i64 { x ^= 1; return x; }", {"1:23: B64 has no '^=' operator (write x = x ^ 1)"}},
+      {"struct P { a: i64; } fn f(p: P): i64 { return -p; }",
+       {"1:48: a struct value is not a word (use one of its members) 'p'"}},
+      {"struct P { a: i64; } struct Q { a: i64; } fn f(q: Q): P { return q; }",
+       {"1:66: expected a value of struct 'P', got 'q'"}},
       // An undefined name is not refused again as the place it names.
       {"fn f(): i64 { x = 1 }", {"1:15: undefined identifier 'x'", "1:21: expected ';', got '}'"}},
       {"fn f(): i64 { let total: i64 = 0; totl = 5; return total; }", {"1:35: undefined identifier 'totl'"}},

@@ -21,3 +21,16 @@ _Bool dirty_true(void) {
 }
 
 _Bool is_odd(long long x) { return x & 1; }
+
+/* B64 functions with a bool parameter, declared here with a word where
+   the bool is: the word's bytes above the low one reach them as a C
+   caller's register or stack slot may hold them (a false made by setcc
+   over older bits), and the low byte alone is the bool. */
+long long b64_truth(long long word);
+long long b64_truth_fifth(long long a, long long b, long long c, long long d, long long word);
+long long c_passes_word(long long w) { return b64_truth(w); }
+long long c_passes_fifth(long long w) { return b64_truth_fifth(1, 2, 3, 4, w); }
+
+/* The same functions called as C declares a _Bool parameter. */
+long long b64_truth_bool(_Bool b);
+long long c_passes_bool(long long x) { return b64_truth_bool(x > 2); }
