@@ -284,11 +284,11 @@ TEST(BadInput, EachFaultIsOneMessageInTheWritersTerms) {
        {"remainder_zero.b64:3:5: error: division by zero '%'"}},
       {"global_zero.b64", "var g: i64 = 1 % 0;\nfn main(): i64 {\n  return g;\n}\n",
        {"global_zero.b64:1:16: error: division by zero in global initializer"}},
-      // B64: a C function with a bool parameter or result needs its
+      // B64: a C function with a bool or struct parameter or result needs its
       // declaration before a call, which converts to and from the bool.
       {"bool_late.b64", "fn main(): i64 {\n  return takes_bool(256);\n}\nextern fn takes_bool(b: bool): i64;\n",
-       {"bool_late.b64:2:10: error: a function with a bool parameter or result must be declared before its first call "
-        "'takes_bool'"}},
+       {"bool_late.b64:2:10: error: a function with a bool or struct parameter or result must be declared before its "
+        "first call 'takes_bool'"}},
       // Assembly: directives this assembler lacks, AT&T operands, and an
       // immediate above 64 bits.
       {"asciz.asm", "section .data\nmsg: .asciz \"hi\"\n",

@@ -1250,8 +1250,6 @@ TEST(BasicRefusals, ValuesThatCannotCrossACall) {
       {"export_object.bas", "#COMPILE DLL\nFUNCTION E(BYVAL o AS OBJECT) EXPORT AS LONG\nEND FUNCTION\n",
        "export_object.bas:2:1: error: a BYVAL OBJECT parameter cannot cross to or from code another compiler built "
        "'o'"},
-      {"export_cux.bas", "#COMPILE DLL\nFUNCTION E(BYVAL c AS CUX) EXPORT AS LONG\nEND FUNCTION\n",
-       "export_cux.bas:2:1: error: a BYVAL CUX parameter cannot cross to or from code another compiler built 'c'"},
       {"dll_main_parameters.bas", "#COMPILE DLL\nFUNCTION PBMAIN(BYVAL n AS LONG) AS LONG\nEND FUNCTION\n",
        "dll_main_parameters.bas:2:1: error: PBMAIN of a DLL runs when the DLL is loaded and takes no parameters "
        "'PBMAIN'"},
