@@ -11,26 +11,7 @@ namespace {
 
 constexpr const char* kImport = "import:";
 
-// The directives of a section's text: runs of characters between blanks,
-// a blank inside double quotes belonging to its directive.
-std::vector<string_view> split_directives(string_view text) {
-  std::vector<string_view> out;
-  u64 i = 0;
-  while (i < text.length) {
-    while (i < text.length && (text.data[i] == ' ' || text.data[i] == '\t' || text.data[i] == '\r' ||
-                               text.data[i] == '\n' || text.data[i] == '\0'))
-      ++i;
-    u64 start = i;
-    bool quoted = false;
-    while (i < text.length && (quoted || (text.data[i] != ' ' && text.data[i] != '\t' && text.data[i] != '\r' &&
-                                          text.data[i] != '\n' && text.data[i] != '\0'))) {
-      if (text.data[i] == '"') quoted = !quoted;
-      ++i;
-    }
-    if (i > start) out.push_back(zoz_linker_internal_sv_make(text.data + start, i - start));
-  }
-  return out;
-}
+bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
 
 // Takes a quoted field ("...") off the front of `rest`.
 bool take_quoted(string_view* rest, string_view* field) {
@@ -79,6 +60,25 @@ bool is_import(string_view directive, string_view* rest) {
 
 }  // namespace
 
+std::vector<string_view> zoz_directive_options(const zoz_object_section* section) {
+  const char* bytes = reinterpret_cast<const char*>(zoz_vector_bytes(&section->data));
+  const u64 size = section->data.count;
+  std::vector<string_view> out;
+  u64 i = size >= 3 && static_cast<u8>(bytes[0]) == 0xEF && static_cast<u8>(bytes[1]) == 0xBB &&
+                  static_cast<u8>(bytes[2]) == 0xBF
+              ? 3
+              : 0;
+  while (i < size) {
+    while (i < size && is_separator(bytes[i])) ++i;
+    const u64 start = i;
+    bool quoted = false;
+    for (; i < size && (quoted || !is_separator(bytes[i])); ++i)
+      if (bytes[i] == '"') quoted = !quoted;
+    if (i > start) out.push_back(zoz_linker_internal_sv_make(bytes + start, i - start));
+  }
+  return out;
+}
+
 std::string zoz_import_directive(string_view dll, string_view name, u16 ordinal, bool by_ordinal) {
   std::string text = "-";
   text += kImport;
@@ -96,9 +96,7 @@ zoz_result zoz_linker_register_directive_imports(zoz_linker* linker, const zoz_o
   for (u64 s = 0; s < object->sections.count; ++s) {
     const zoz_object_section* section = zoz_object_section_at(object, s);
     if (!zoz_linker_internal_sv_equals_cstr(section->name, ".drectve")) continue;
-    string_view text = zoz_linker_internal_sv_make(reinterpret_cast<const char*>(zoz_vector_bytes(&section->data)),
-                                                   section->data.count);
-    for (string_view directive : split_directives(text)) {
+    for (string_view directive : zoz_directive_options(section)) {
       string_view rest{}, dll{}, name{};
       u16 ordinal = 0;
       bool by_ordinal = false;

@@ -9,10 +9,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "linker/linker64.h"
 
 namespace korvex {
+
+// The options of a ".drectve" section, as a command line: runs of
+// characters between white space (a NUL counts as white space), a blank
+// inside double quotes belonging to its option, the quotes kept; a UTF-8
+// byte-order mark at the start passed over. Views into the section's bytes.
+std::vector<string_view> zoz_directive_options(const zoz_object_section* section);
 
 // The directive that asks for one import.
 std::string zoz_import_directive(string_view dll, string_view name, u16 ordinal, bool by_ordinal);

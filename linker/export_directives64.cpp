@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "linker/directives64.h"
+
 namespace korvex {
 
 namespace {
@@ -20,26 +22,12 @@ bool equals_ignoring_case(const std::string& text, const char* word) {
   return i == text.size() && !word[i];
 }
 
-bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
-
-// The options of a directive section, as a command line: separated by
-// white space, a quoted part taken whole (its quotes removed), a UTF-8
-// byte-order mark at the start passed over.
-std::vector<std::string> directive_options(const u8* bytes, u64 size) {
-  std::vector<std::string> options;
-  u64 i = size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
-  while (i < size) {
-    while (i < size && is_separator(static_cast<char>(bytes[i]))) ++i;
-    if (i >= size) break;
-    std::string option;
-    bool quoted = false;
-    for (; i < size && (quoted || !is_separator(static_cast<char>(bytes[i]))); ++i) {
-      if (bytes[i] == '"') quoted = !quoted;
-      else option += static_cast<char>(bytes[i]);
-    }
-    options.push_back(std::move(option));
-  }
-  return options;
+// An option of a directive section with its quotes removed.
+std::string unquoted(string_view option) {
+  std::string text;
+  for (u64 i = 0; i < option.length; ++i)
+    if (option.data[i] != '"') text += option.data[i];
+  return text;
 }
 
 // One export an option asks for.
@@ -116,7 +104,8 @@ zoz_result zoz_linker_take_export_directives(zoz_linker* linker) {
     for (u64 s = 0; s < object->sections.count; ++s) {
       const zoz_object_section* section = zoz_object_section_at(object, s);
       if (!zoz_linker_internal_sv_equals_cstr(section->name, ".drectve")) continue;
-      for (const std::string& option : directive_options(zoz_vector_bytes(&section->data), section->data.count)) {
+      for (string_view quoted : zoz_directive_options(section)) {
+        const std::string option = unquoted(quoted);
         if (option.size() < 2 || (option[0] != '-' && option[0] != '/')) continue;
         const u64 colon = option.find(':');
         if (colon == std::string::npos || !equals_ignoring_case(option.substr(1, colon - 1), "export")) continue;

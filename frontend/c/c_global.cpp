@@ -192,20 +192,27 @@ static bool c_global_has_cast_prefix(c_parser* p, c_type* out) {
   return true;
 }
 
+// Reads the casts to pointer types that stand at `look`, the outermost
+// one's type into `outer`; false when there is none or a cast to another
+// type stands among them.
+static bool c_global_pointer_casts(c_parser* look, c_type* outer) {
+  c_type cast{};
+  bool cast_read = false;
+  while (c_global_has_cast_prefix(look, &cast)) {
+    if (cast.kind != C_TYPE_POINTER) return false;
+    if (!cast_read) *outer = cast;
+    cast_read = true;
+  }
+  return cast_read;
+}
+
 // A string literal under casts to pointer types, (char *)"need dictionary"
 // or (const unsigned char *)(const char *)"x": the casts are read, the
 // parser stands on the literal and `outer` holds the outermost cast's type.
 // False (nothing consumed) for anything else.
 static bool c_global_cast_string(c_parser* p, c_type* outer) {
   c_parser look = *p;
-  c_type cast{};
-  bool cast_read = false;
-  while (c_global_has_cast_prefix(&look, &cast)) {
-    if (cast.kind != C_TYPE_POINTER) return false;
-    if (!cast_read) *outer = cast;
-    cast_read = true;
-  }
-  if (!cast_read || !c_tok_is(&look, C_TOK_STRING)) return false;
+  if (!c_global_pointer_casts(&look, outer) || !c_tok_is(&look, C_TOK_STRING)) return false;
   *p = look;
   return true;
 }
@@ -217,14 +224,7 @@ static bool c_global_cast_string(c_parser* p, c_type* outer) {
 // a number is read with the number.
 static bool c_global_address_casts(c_parser* p, c_type* outer) {
   c_parser look = *p;
-  c_type cast{};
-  bool cast_read = false;
-  while (c_global_has_cast_prefix(&look, &cast)) {
-    if (cast.kind != C_TYPE_POINTER) return false;
-    if (!cast_read) *outer = cast;
-    cast_read = true;
-  }
-  if (!cast_read) return false;
+  if (!c_global_pointer_casts(&look, outer)) return false;
   if (!c_tok_is(&look, C_TOK_AMP)) {
     string_view symbol{};
     c_value object{};
