@@ -637,6 +637,13 @@ static const char* zoz_linker_entry_outside_program(const zoz_linker* linker, st
   const zoz_object_symbol* beside = record->object ? zoz_object_symbol_find(record->object, &slot_name) : nullptr;
   if (record->object == linker->thunk_object || (beside && beside->section_number > 0))
     return "it is imported from a DLL";
+  // The image starts by running code: a name of data or an absolute value
+  // would start it where nothing executes.
+  const zoz_object_symbol* symbol = record->object ? zoz_object_symbol_at(record->object, record->symbol_index) : nullptr;
+  if (symbol && symbol->section_number < 0) return "it is an absolute value, not code";
+  const zoz_object_section* section =
+      symbol && symbol->section_number > 0 ? zoz_object_section_at(record->object, symbol->section_number - 1) : nullptr;
+  if (section && zoz_linker_role_from_object_section(section) != ZOZ_ROLE_TEXT) return "it is data, not code";
   const auto outside = linker->options.entry_outside_program;
   return outside ? outside(linker->options.report_context, record->object) : nullptr;
 }
