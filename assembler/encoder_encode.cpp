@@ -517,7 +517,10 @@ comp_status encode_reg_from_rm(const insn_context& x) {
       form.opcode_length = 2;
       break;
     case FORM_MOVZX: {
-      KX_TRY(operation_size(x, x.b, nullptr, &source_size));
+      // A 16-bit destination takes a byte only: that is the size of a
+      // memory source nothing else sizes (`movzx dx, [rax]`).
+      if (size == 16 && is_kind(x.b, ASM_OPERAND_MEMORY) && x.b->size == 0) source_size = 8;
+      else KX_TRY(operation_size(x, x.b, nullptr, &source_size));
       if (source_size != 8 && source_size != 16) return fail(x, "movsx/movzx requires an 8-bit or 16-bit source");
       if (size <= source_size) return fail(x, "movsx/movzx destination must be wider than the source");
       s = enc_build_rm_gpr(x.status, x.encoder, x.b, &rm, x.span);

@@ -127,7 +127,9 @@ zoz_result zoz_linker_take_export_directives(zoz_linker* linker) {
         const string_view name{wanted.name.data(), wanted.name.size()};
         zoz_result r = zoz_linker_add_export(linker, &symbol, &name, wanted.ordinal, wanted.has_ordinal ? 1 : 0);
         if (r != ZOZ_OK) return r;
-        zoz_vector_at<zoz_export>(&linker->exports, linker->exports.count - 1)->from_directive = 1;
+        auto* added = zoz_vector_at<zoz_export>(&linker->exports, linker->exports.count - 1);
+        added->from_directive = 1;
+        added->directive_object = object;
       }
     }
   }

@@ -23,6 +23,8 @@ bool options_image_is_dll(const zoz_linker* linker) { return linker->options.ima
 
 }  // namespace
 
+static const char* zoz_linker_object_label(const zoz_object_file* object);
+
 // ---- Lifecycle ----
 
 static zoz_result zoz_linker_copy_output_path(zoz_linker* linker) {
@@ -111,6 +113,7 @@ zoz_result zoz_linker_add_export(zoz_linker* linker, const string_view* symbol, 
   record.ordinal = ordinal;
   record.has_ordinal = has_ordinal;
   record.from_directive = 0;
+  record.directive_object = nullptr;
   zoz_result r = record.export_name ? zoz_linker_internal_vector_push(&linker->exports, &record) : ZOZ_NO_MEMORY;
   if (r != ZOZ_OK) {
     std::free(record.symbol);
@@ -214,7 +217,11 @@ zoz_result zoz_linker_append_export_table(zoz_linker* linker) {
     const auto* record = zoz_vector_at<zoz_export>(&linker->exports, i);
     const zoz_link_symbol* symbol = zoz_link_symbols_lookup(&linker->symbols, view_of(record->symbol));
     if (!symbol || symbol->state != ZOZ_SYMBOL_DEFINED || symbol->address == 0) {
-      zoz_linker_report("exported symbol %s is not defined", record->symbol);
+      if (record->directive_object)
+        zoz_linker_report("exported symbol %s is not defined (the export directive of '%s' asks for it)",
+                          record->symbol, zoz_linker_object_label(record->directive_object));
+      else
+        zoz_linker_report("exported symbol %s is not defined", record->symbol);
       return ZOZ_LINK_ERROR;
     }
     zoz_linker_internal_write_u32(zoz_vector_bytes(data) + eat + 4 * (ordinals[i] - lowest),
@@ -637,6 +644,13 @@ static const char* zoz_linker_entry_outside_program(const zoz_linker* linker, st
   const zoz_object_symbol* beside = record->object ? zoz_object_symbol_find(record->object, &slot_name) : nullptr;
   if (record->object == linker->thunk_object || (beside && beside->section_number > 0))
     return "it is imported from a DLL";
+  // The image starts by running code: a name of data or an absolute value
+  // would start it where nothing executes.
+  const zoz_object_symbol* symbol = record->object ? zoz_object_symbol_at(record->object, record->symbol_index) : nullptr;
+  if (symbol && symbol->section_number < 0) return "it is an absolute value, not code";
+  const zoz_object_section* section =
+      symbol && symbol->section_number > 0 ? zoz_object_section_at(record->object, symbol->section_number - 1) : nullptr;
+  if (section && zoz_linker_role_from_object_section(section) != ZOZ_ROLE_TEXT) return "it is data, not code";
   const auto outside = linker->options.entry_outside_program;
   return outside ? outside(linker->options.report_context, record->object) : nullptr;
 }

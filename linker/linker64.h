@@ -72,6 +72,7 @@ struct zoz_export {
   u32 ordinal;
   u8 has_ordinal;
   u8 from_directive;  // taken from an object's export directive by the last link
+  const zoz_object_file* directive_object;  // the object whose directive asked for it, if any
 };
 
 struct zoz_linker {

@@ -1,7 +1,9 @@
 // Random instruction lines over every mnemonic and many operand shapes: each
-// line this assembler accepts is also accepted by llvm-mc (apart from the
-// unsized memory operands that this assembler gives a default size), and
-// both encode it to the same bytes or to the same disassembly.
+// line this assembler accepts is also accepted by llvm-mc (apart from `pop`
+// of an unsized memory operand, 8 bytes by the instruction as GNU as reads
+// it), and both encode it to the same bytes or to the same disassembly; each
+// line it refuses for a memory operand that nothing sizes llvm-mc refuses
+// for the same reason.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -63,13 +65,14 @@ TEST(Differential, AcceptedRandomLinesAgreeWithLlvmMc) {
   const size_t no = sizeof operands / sizeof operands[0];
   std::mt19937 random(4242);
   std::set<std::string> seen;
-  std::vector<std::string> lines, ours;
+  std::vector<std::string> lines, ours, unsized;
   for (int round = 0; round < 20000; ++round) {
     std::string line = mnemonics[random() % nm];
     int count = 1 + static_cast<int>(random() % 3);
     for (int i = 0; i < count; ++i) line += std::string(i == 0 ? " " : ", ") + operands[random() % no];
     if (!seen.insert(line).second) continue;
     encoded_instruction e = encode_line(line);
+    if (!e.ok && e.error.find("ambiguous operand size") != std::string::npos) unsized.push_back(line);
     if (!e.ok) continue;
     lines.push_back(line);
     ours.push_back(hex_bytes(e.bytes));
@@ -109,6 +112,7 @@ TEST(Differential, AcceptedRandomLinesAgreeWithLlvmMc) {
     auto err = errors.find(i);
     if (err != errors.end()) {
       EXPECT_NE(err->second.find("ambiguous operand size"), std::string::npos) << lines[i] << ": " << err->second;
+      EXPECT_EQ(lines[i].rfind("pop ", 0), 0u) << lines[i] << " is taken here with a size llvm-mc does not see";
       continue;
     }
     ASSERT_LT(k, theirs.size());
@@ -127,6 +131,25 @@ TEST(Differential, AcceptedRandomLinesAgreeWithLlvmMc) {
   ASSERT_EQ(b.size(), differing_lines.size());
   for (size_t i = 0; i < a.size(); ++i)
     EXPECT_EQ(a[i], b[i]) << differing_lines[i] << ": ours " << differing_ours[i] << ", llvm-mc " << differing_theirs[i];
+
+  // The lines refused here for want of a size: llvm-mc encodes none of them
+  // (it says "ambiguous operand size" too, or refuses an operand first).
+  ASSERT_GT(unsized.size(), 100u);
+  std::string refused = ".intel_syntax noprefix\n";
+  for (const std::string& l : unsized) refused += l + "\n";
+  r = run_command({"llvm-mc", "-triple=x86_64-pc-windows-msvc", "-show-encoding"}, refused);
+  std::set<size_t> refused_there;
+  size_t ambiguous_there = 0;
+  std::istringstream refused_lines(r.err);
+  while (std::getline(refused_lines, line)) {
+    const std::string prefix = "<stdin>:";
+    if (line.rfind(prefix, 0) != 0 || line.find(": error: ") == std::string::npos) continue;
+    refused_there.insert(std::stoul(line.substr(prefix.size())) - 2);
+    if (line.find(": error: ambiguous operand size") != std::string::npos) ++ambiguous_there;
+  }
+  for (size_t i = 0; i < unsized.size(); ++i)
+    EXPECT_TRUE(refused_there.count(i)) << unsized[i] << " is refused here for its size, and llvm-mc sizes it";
+  EXPECT_GT(ambiguous_there, unsized.size() / 4);
 }
 
 }  // namespace

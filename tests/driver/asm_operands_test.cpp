@@ -153,11 +153,14 @@ TEST(AsmOperands, WhatNothingSizesOrFitsIsRefusedAtItsPlace) {
   const std::string dir = scratch_dir();
   write_file(dir + "/sized.asm",
              ".global main\n.section .mycode, \"xr\"\nmain:\n  lea rax, [rip + v]\n  inc dword ptr [rax]\n"
-             "  push [rax]\n  pop rcx\n  and ecx, 255\n  mov eax, dword ptr [rax + 4*rcx - 4]\n  ret\n"
+             "  push [rax]\n  pop rcx\n  and ecx, 255\n  mov eax, dword ptr [rax + 4*rcx - 4]\n"
+             "  lea rdx, [rip + v]\n  movsx cx, [rdx + 4]\n  movzx dx, [rdx + 5]\n  add cx, dx\n  movzx ecx, cx\n  add eax, ecx\n  ret\n"
              ".data\nv: dd 1, 7\n");
   command_result r = run_korvex({"sized.asm", "-o", "sized.exe"}, dir);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(run_wine(dir + "/sized.exe").exit_code, 7);
+  // 7 read as a dword, then the bytes at v + 4 (7) and v + 5 (0) widened
+  // from one byte each: a 16-bit register widens nothing else.
+  EXPECT_EQ(run_wine(dir + "/sized.exe").exit_code, 14);
 }
 
 // An escape GNU as and llvm-mc read otherwise is a warning at it, shown

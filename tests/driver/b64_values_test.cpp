@@ -29,6 +29,21 @@ TEST(B64Values, AddressOfAValueThatIsNoPlace) {
       {"member_of_result.b64",
        std::string(kPair) + "fn make(): P { let r: P; return r; }\n" + main_with("  let p: *i64 = &make().y;\n"),
        "4:17: " + message + "'make().y'"},
+      // Every other operator's result is a value too.
+      {"char.b64", main_with("  let p: *i64 = &'a';\n"), "2:17: " + message + "''a''"},
+      {"negated.b64", main_with("  let x: i64 = 1;\n  let p: *i64 = &-x;\n"), "3:17: " + message + "'-x'"},
+      {"not.b64", main_with("  let x: i64 = 1;\n  let p: *i64 = &!x;\n"), "3:17: " + message + "'!x'"},
+      {"compare.b64", main_with("  let x: i64 = 1;\n  let p: *i64 = &(x < 2);\n"), "3:17: " + message + "'(x < 2)'"},
+      {"logical.b64", main_with("  let x: i64 = 1;\n  let p: *i64 = &(x && 1);\n"),
+       "3:17: " + message + "'(x && 1)'"},
+      {"address.b64", main_with("  let x: i64 = 1;\n  let p: *i64 = &(&x);\n"), "3:17: " + message + "'(&x)'"},
+      {"cast.b64", main_with("  let x: i64 = 1;\n  let p: *i64 = &cast<i64>(x);\n"),
+       "3:17: " + message + "'cast<i64>(x)'"},
+      {"sizeof.b64", main_with("  let p: *i64 = &sizeof(i64);\n"), "2:17: " + message + "'sizeof(i64)'"},
+      {"assignment.b64", main_with("  let x: i64 = 1;\n  let p: *i64 = &(x = 2);\n"),
+       "3:17: " + message + "'(x = 2)'"},
+      {"compound.b64", main_with("  let x: i64 = 1;\n  let p: *i64 = &(x += 2);\n"),
+       "3:17: " + message + "'(x += 2)'"},
   };
   expect_each_only_error(cases, std::size(cases));
 }
@@ -37,6 +52,10 @@ TEST(B64Values, ReturnsAndCallsMatchTheResultType) {
   const only_error_case cases[] = {
       {"void_return.b64", "fn nothing(): void {\n  return 5;\n}\n" + main_with("  nothing();\n"),
        "2:10: error: a void function returns no value 'nothing'"},
+      {"void_nested.b64", "fn nothing(k: i64): void {\n  if k > 0 { while k > 9 { return true; } }\n}\n" + main_with(""),
+       "2:35: error: a void function returns no value 'nothing'"},
+      {"void_of_void.b64", "fn none(): void { }\nfn nothing(): void {\n  return none();\n}\n" + main_with(""),
+       "3:10: error: a void function returns no value 'nothing'"},
       {"void_call.b64", "fn nothing(): void { }\n" + main_with("  let x: i64 = nothing();\n"),
        "3:16: error: a call of a void function gives no value 'nothing'"},
       {"void_extern.b64", "extern fn ExitProcess(code: i64): void;\n" + main_with("  let x: i64 = ExitProcess(0) + 1;\n"),

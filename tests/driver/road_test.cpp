@@ -204,7 +204,9 @@ TEST(Road, MissingEntryFailsTheLink) {
   write_file(dir + "/local.asm", "main:\n  xor eax, eax\n  ret\n");
   write_file(dir + "/first.asm", "global helper\nhelper:\n  ret\n");
   write_file(dir + "/calls.c", "#include <stdio.h>\n#include <string.h>\nint start_here(void) { return 0; }\n"
-                               "int main(void) { puts(\"main\"); return (int)strlen(\"ab\"); }\n");
+                               "int main(void) { puts(\"main\"); return (int)strlen(\"ab\"); }\n"
+                               "int counter = 5;\nconst int limit = 9;\nint zeros[4];\n");
+  write_file(dir + "/data.asm", "section .data\nglobal table\ntable: dq 1\nsection .text\nglobal main\nmain:\n  ret\n");
   struct {
     std::vector<std::string> args;
     std::string err;
@@ -230,6 +232,16 @@ TEST(Road, MissingEntryFailsTheLink) {
       {{"ok.b64", "--entry", "bestof_console_write_cstr", "-o", "out.exe"},
        "error: the entry routine --entry names is no routine of the program: it belongs to the run-time library "
        "'bestof_console_write_cstr'\n"},
+      // The program's own data: the image would start where nothing
+      // executes (writable, read-only or uninitialized data alike).
+      {{"calls.c", "--entry", "counter", "-o", "out.exe"},
+       "error: the entry routine --entry names is no routine of the program: it is data, not code 'counter'\n"},
+      {{"calls.c", "--entry", "limit", "-o", "out.exe"},
+       "error: the entry routine --entry names is no routine of the program: it is data, not code 'limit'\n"},
+      {{"calls.c", "--entry", "zeros", "-o", "out.exe"},
+       "error: the entry routine --entry names is no routine of the program: it is data, not code 'zeros'\n"},
+      {{"data.asm", "--entry", "table", "-o", "out.exe"},
+       "error: the entry routine --entry names is no routine of the program: it is data, not code 'table'\n"},
       // Assembly alone: at its file, with the option that names another.
       {{"routine.asm", "-o", "out.exe"},
        "routine.asm: error: no entry routine: a program starts at main, _start or start, or at the routine --entry "

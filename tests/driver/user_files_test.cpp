@@ -549,10 +549,23 @@ TEST(UserFiles, TwoProductsOfARunAtOnePathAreRefused) {
       // A link to the listing is the listing's file.
       {{"--emit-asm", "-c", "a.c", "-o", "shown.asm"},
        "error: the assembly listing 'a.asm' and the object file 'shown.asm' of 'a.c' would be written to one file\n"},
+      // Each other pair of products: the listing -o names and the IR dump,
+      // the executable and a dump beside the source, the executable and an
+      // assembly input's object.
+      {{"-S", "--dump-ir", "a.c", "-o", "a.ir.txt"},
+       "error: the assembly listing 'a.ir.txt' and the IR dump 'a.ir.txt' would be written to one file\n"},
+      {{"--dump-ir", "a.c", "-o", "a.ir.txt"},
+       "error: the executable 'a.ir.txt' and the IR dump 'a.ir.txt' would be written to one file\n"},
+      {{"-O2", "--dump-ir-before=all", "a.c", "-o", "a.before-03-sccp-light.ir.txt"},
+       "error: the executable 'a.before-03-sccp-light.ir.txt' and the per-pass IR dump "
+       "'a.before-03-sccp-light.ir.txt' would be written to one file\n"},
+      {{"a.c", "b.asm", "-o", "b.obj"},
+       "error: the executable 'b.obj' and the object file 'b.obj' of 'b.asm' would be written to one file\n"},
   };
+  const char* const older[] = {"a.asm", "a.ir.txt", "a.after-05-mem2reg.ir.txt", "u.obj", "a.obj", "b.obj",
+                               "a.before-03-sccp-light.ir.txt"};
   for (const auto& c : cases) {
-    for (const char* name : {"a.asm", "a.ir.txt", "a.after-05-mem2reg.ir.txt", "u.obj", "a.obj"})
-      write_file(dir + "/" + name, std::string("older ") + name);
+    for (const char* name : older) write_file(dir + "/" + name, std::string("older ") + name);
     std::filesystem::remove(dir + "/shown.asm");
     ASSERT_EQ(symlink("a.asm", (dir + "/shown.asm").c_str()), 0);
     write_file(dir + "/b.asm", "");
@@ -560,10 +573,10 @@ TEST(UserFiles, TwoProductsOfARunAtOnePathAreRefused) {
     EXPECT_EQ(r.exit_code, 3) << joined(c.args);
     EXPECT_EQ(r.err, c.err) << joined(c.args);
     EXPECT_EQ(r.out, "") << joined(c.args);
-    for (const char* name : {"a.asm", "a.ir.txt", "a.after-05-mem2reg.ir.txt", "u.obj", "a.obj"})
+    for (const char* name : older)
       EXPECT_EQ(read_file(dir + "/" + name), std::string("older ") + name) << joined(c.args);
     std::set<std::string> left = entries(dir);
-    for (const char* name : {"a.asm", "a.ir.txt", "a.after-05-mem2reg.ir.txt", "u.obj", "a.obj"}) left.erase(name);
+    for (const char* name : older) left.erase(name);
     EXPECT_EQ(left, inputs) << joined(c.args);
   }
   // Apart, the same products are all written.

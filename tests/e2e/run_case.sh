@@ -40,7 +40,8 @@ fi
 # folder there (files the program reads itself, such as included text) is
 # copied whole and not named. A C source named <x>.gcc.c is built by mingw
 # gcc instead (-O2 -c), and its object <x>.gcc.o is named in its place: the
-# program meets code of another compiler.
+# program meets code of another compiler; <x>.clang.c likewise by clang for
+# the same target (whose code leaves the bytes above a _Bool as they were).
 inputs=()
 if [ -d "$dir/$name.inputs" ]; then
   for input in "$dir/$name.inputs"/*; do
@@ -49,6 +50,11 @@ if [ -d "$dir/$name.inputs" ]; then
     elif [[ $input == *.gcc.c ]]; then
       object=$(basename "${input%.c}").o
       x86_64-w64-mingw32-gcc -O2 -c "$input" -o "$work/$object" || { echo "gcc build failed: $input" >&2; exit 1; }
+      inputs+=("$object")
+    elif [[ $input == *.clang.c ]]; then
+      object=$(basename "${input%.c}").o
+      clang --target=x86_64-w64-windows-gnu -O2 -c "$input" -o "$work/$object" ||
+        { echo "clang build failed: $input" >&2; exit 1; }
       inputs+=("$object")
     else
       cp "$input" "$work/" && inputs+=("$(basename "$input")")

@@ -308,6 +308,7 @@ counter:
        "the export directive of 'add_two' in '%s' has an option the linker does not take 'NONAME'"},
       {"/EXPORT:get_value=add_two",
        "the export directive in '%s' exports 'add_two' as 'get_value', which already names 'get_value'"},
+      {"-export:nowhere", "exported symbol nowhere is not defined (the export directive of '%s' asks for it)"},
   };
   for (const auto& c : refused) {
     std::string object = assemble(dir, "refused", std::string(kLibrarySource) + ".section .drectve,\"yn\"\n.ascii \" " +
