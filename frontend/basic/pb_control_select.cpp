@@ -113,9 +113,9 @@ i64 variant_relations(ir_opcode op) {
 }
 
 // One comparison of the selector with a label's value, as an IR bool. A
-// VARIANT selector is compared by the run time by what it holds (a number
-// label with a number, a text label with a text; the other pairing raises
-// error 13 and fails the test), through a VARIANT made of the label.
+// VARIANT selector is compared by the run time by what it holds, as every
+// comparison with a VARIANT is (a text against a number by the number VAL
+// reads from it), through a VARIANT made of the label.
 comp_status compare_with_selector(comp_status* status, pb_lower_ctx* ctx, const pb_select_frame* frame,
                                   const pb_value* value, ir_opcode op, const text_span* span, ir_value* out) {
   if (frame->kind == pb_selector_kind::variant) {
