@@ -233,7 +233,10 @@ comp_status pb_blocks_check_jumps(comp_status* status, pb_lower_ctx* ctx) {
     if (shared == to.size()) continue;
     const pb_guarded_step& entered = *to[shared];
     const bool is_for = entered.kind == pb_block_kind::for_loop;
-    std::string message = "a jump into " + named_step(ctx, entered, &jump->span) + " from outside it: " +
+    std::string message = (jump->kind == pb_jump_kind::handler
+                               ? "an error handler inside " + named_step(ctx, entered, &jump->span) +
+                                     ", which an error from outside it would enter: "
+                               : "a jump into " + named_step(ctx, entered, &jump->span) + " from outside it: ") +
                           (is_for ? "a FOR body is entered only through its FOR line, which computes the limit"
                                   : "a TRY, CATCH or FINALLY part is entered only through its own line");
     KX_TRY(pb_diag_named(status, ctx->fe, jump->span, message.c_str(), label->name));

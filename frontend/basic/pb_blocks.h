@@ -127,6 +127,7 @@ enum class pb_jump_kind : u8 {
   go_to,   // GOTO and ON ... GOTO
   go_sub,  // GOSUB and ON ... GOSUB: the subroutine runs inside the TRY blocks open at the GOSUB
   resume,  // RESUME label: back from an error, which may have come from inside a FOR body
+  handler,  // ON ERROR GOTO label: entered from wherever an error is raised, so from outside every block
 };
 
 struct pb_jump_row {

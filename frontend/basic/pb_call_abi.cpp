@@ -106,6 +106,9 @@ u64 record_size(pb_frontend* fe, const pb_param* param) {
 pb_abi_param pb_abi_param_of(pb_frontend* fe, const pb_param* param) {
   pb_type_kind kind = param->type.kind;
   if (param->by_reference || pb_param_is_array(param)) return {pb_abi_way::place, pb_ir_ptr()};
+  // A BYVAL GUID goes as the address of its 16 bytes, which the routine
+  // copies on entry (only the program's own routines take one).
+  if (kind == PB_TYPE_GUID) return {pb_abi_way::value, pb_ir_ptr()};
   if (kind == PB_TYPE_UDT) {
     u64 size = record_size(fe, param);
     if (record_in_register(size)) return {pb_abi_way::record_bits, int_of_width(size)};

@@ -70,7 +70,9 @@ comp_status pb_jump_label(comp_status* status, pb_lower_ctx* ctx, const string_v
   if (jumps->elem_size == 0) KX_TRY(vector_init(status, jumps, ctx->fe->module->arena, sizeof(pb_jump_row), 8));
   pb_jump_row jump{static_cast<u64>(label - vector_get<pb_label>(&state->labels, 0)), 0, 0,
                    name.length > 0 ? pb_span_of(ctx->fe, name, *span) : *span, kind, nullptr};
-  KX_TRY(pb_blocks_note_path(status, ctx, &jump.path_start, &jump.path_count));
+  // An error handler is reached from any statement of the routine: it
+  // stands in no block, whatever block its ON ERROR line stands in.
+  if (kind != pb_jump_kind::handler) KX_TRY(pb_blocks_note_path(status, ctx, &jump.path_start, &jump.path_count));
   if (kind == pb_jump_kind::go_to && state->try_frames.count > 0 && !(jump.trampoline = pb_new_label_block(ctx)))
     return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC GOTO");
   KX_TRY(vector_push(status, jumps, &jump));

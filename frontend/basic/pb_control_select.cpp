@@ -113,9 +113,9 @@ i64 variant_relations(ir_opcode op) {
 }
 
 // One comparison of the selector with a label's value, as an IR bool. A
-// VARIANT selector is compared by the run time by what it holds (a number
-// label with a number, a text label with a text; the other pairing raises
-// error 13 and fails the test), through a VARIANT made of the label.
+// VARIANT selector is compared by the run time by what it holds, as every
+// comparison with a VARIANT is (a text against a number by the number VAL
+// reads from it), through a VARIANT made of the label.
 comp_status compare_with_selector(comp_status* status, pb_lower_ctx* ctx, const pb_select_frame* frame,
                                   const pb_value* value, ir_opcode op, const text_span* span, ir_value* out) {
   if (frame->kind == pb_selector_kind::variant) {
@@ -271,33 +271,39 @@ comp_status tests_after_leading_statements(comp_status* status, pb_lower_ctx* ct
 
 comp_status pb_lower_select_case(comp_status* status, pb_lower_ctx* ctx, const string_view* selector_text,
                                  const text_span* span, bool as_long) {
-  pb_value selector{};
-  KX_TRY(pb_eval_expr(status, ctx, *selector_text, *span, &selector));
-  if (as_long) KX_TRY(selector_as_long(status, ctx, *selector_text, span, &selector));
   pb_select_frame frame{};
   frame.end_block = pb_new_label_block(ctx);
   frame.next_test_block = pb_new_label_block(ctx);
   if (!frame.end_block || !frame.next_test_block) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC SELECT blocks");
-  // A text selector is compared as text (an extension: the integer form of
-  // a text is no meaningful selector); a floating or CUR one as a number of
-  // its kind, so 0.2 is not in CASE 0.5 TO 1.5.
-  frame.kind = selector.is_variant               ? pb_selector_kind::variant
-               : selector.kind == PB_VALUE_STRING  ? pb_selector_kind::text
-               : selector.kind != PB_VALUE_FLOAT ? pb_selector_kind::integer
-               : selector.is_cur                 ? pb_selector_kind::currency
-                                                 : pb_selector_kind::floating;
-  ir_value value{};
-  if (frame.kind == pb_selector_kind::variant) {
-    KX_TRY(keep_selector_variant(status, ctx, &selector, span, &frame));
-  } else if (frame.kind == pb_selector_kind::text) {
-    KX_TRY(keep_selector_text(status, ctx, &selector, span, &frame, &value));
-  } else {
-    ir_type type = selector_type(frame.kind);
-    frame.selector_slot = pb_emit_entry_alloca(ctx, &type, span);
-    KX_TRY(selector_value(status, ctx, frame.kind, &selector, span, &value));
-  }
-  if (frame.kind != pb_selector_kind::variant)
-    KX_TRY(ir_builder_emit_store(status, &ctx->builder, &frame.selector_slot, &value, span));
+  // The selector is the test every CASE compares with: RESUME NEXT after
+  // an error in it leaves the whole SELECT, since no CASE (nor CASE ELSE,
+  // which says the value matched none) can be chosen without it.
+  KX_TRY(pb_control_test(status, ctx, span, frame.end_block, [&] {
+    pb_value selector{};
+    KX_TRY(pb_eval_expr(status, ctx, *selector_text, *span, &selector));
+    if (as_long) KX_TRY(selector_as_long(status, ctx, *selector_text, span, &selector));
+    // A text selector is compared as text (an extension: the integer form
+    // of a text is no meaningful selector); a floating or CUR one as a
+    // number of its kind, so 0.2 is not in CASE 0.5 TO 1.5.
+    frame.kind = selector.is_variant               ? pb_selector_kind::variant
+                 : selector.kind == PB_VALUE_STRING  ? pb_selector_kind::text
+                 : selector.kind != PB_VALUE_FLOAT ? pb_selector_kind::integer
+                 : selector.is_cur                 ? pb_selector_kind::currency
+                                                   : pb_selector_kind::floating;
+    ir_value value{};
+    if (frame.kind == pb_selector_kind::variant) {
+      KX_TRY(keep_selector_variant(status, ctx, &selector, span, &frame));
+    } else if (frame.kind == pb_selector_kind::text) {
+      KX_TRY(keep_selector_text(status, ctx, &selector, span, &frame, &value));
+    } else {
+      ir_type type = selector_type(frame.kind);
+      frame.selector_slot = pb_emit_entry_alloca(ctx, &type, span);
+      KX_TRY(selector_value(status, ctx, frame.kind, &selector, span, &value));
+    }
+    if (frame.kind != pb_selector_kind::variant)
+      KX_TRY(ir_builder_emit_store(status, &ctx->builder, &frame.selector_slot, &value, span));
+    return comp_status_ok(status);
+  }));
   KX_TRY(vector_push(status, &pb_routine_state_of(ctx)->select_frames, &frame));
   KX_TRY(pb_blocks_open(status, ctx, pb_block_kind::select_block, span, {nullptr, nullptr, frame.end_block}));
   KX_TRY(branch_if_open(status, ctx, frame.next_test_block, span));

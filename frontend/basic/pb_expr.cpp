@@ -722,6 +722,23 @@ comp_status value_in_temporary(comp_status* status, pb_expr_lexer* lx, const aft
   return comp_status_ok(status);
 }
 
+// A GUID parameter gets an address: a BYREF one the caller's GUID place
+// itself, else a copy of the GUID (a BYVAL one's the routine copies again;
+// GUID$ of a text is lent as a temporary, as a constant is).
+comp_status pass_guid(comp_status* status, pb_expr_lexer* lx, bool by_ref, const pb_value& a, ir_value* out) {
+  ir_value source{};
+  bool made = false;
+  KX_TRY(pb_guid_address(status, lx->ctx, &a, lx->span, &source, &made));
+  if (by_ref && !made) {
+    *out = source;
+    return comp_status_ok(status);
+  }
+  *out = pb_emit_entry_block(lx->ctx, 16, lx->span);
+  pb_call_routine(lx->ctx, "bestof_guid_copy", pb_ir_void(), {*out, source}, &lx->span);
+  if (made) pb_call_routine(lx->ctx, "bestof_str_free", pb_ir_void(), {source}, &lx->span);
+  return comp_status_ok(status);
+}
+
 // Passes one argument by the parameter's rules: a BYREF parameter gets the
 // address of the caller's variable when that variable's slot holds the
 // parameter's kind, else a temporary stored back after the call (above); a
@@ -740,6 +757,7 @@ comp_status pass_argument(comp_status* status, pb_expr_lexer* lx, const pb_routi
     *out = emit_gep(lx, a.address, const_i64(0));
     return comp_status_ok(status);
   }
+  if (kind == PB_TYPE_GUID) return pass_guid(status, lx, by_ref, a, out);
   if (is_text_value(a) && is_number_kind(kind))
     return report_parameter(status, lx, r, p, "numeric", "a numeric argument");
   if (!is_text_value(a) && !a.is_variant && pb_type_kind_is_text(kind))

@@ -72,6 +72,23 @@ comp_status pb_lib_refuse_empty_item(comp_status* status, pb_lower_ctx* ctx, con
                          std::string(statement) + ": an item of the list is missing at this comma", comma);
 }
 
+comp_status pb_lib_refuse_empty_items(comp_status* status, pb_lower_ctx* ctx, const char* statement, string_view rest,
+                                      const text_span* span) {
+  rest = pb_trim(rest);
+  string_view before{};  // the comma before the item being read
+  for (string_view left = rest; rest.length > 0;) {  // ends at the last item
+    u64 comma = pb_find_char_top(left, ',');
+    string_view item = pb_trim(comma == PB_NPOS ? left : string_view{left.data, comma});
+    if (item.length == 0)
+      return pb_lib_refuse_empty_item(status, ctx, statement, comma != PB_NPOS ? string_view{left.data + comma, 1} : before,
+                                      span);
+    if (comma == PB_NPOS) break;
+    before = string_view{left.data + comma, 1};
+    left = string_view{left.data + comma + 1, left.length - comma - 1};
+  }
+  return comp_status_ok(status);
+}
+
 bool pb_lib_split_operands(string_view text, u64 count, string_view* pieces) {
   string_view rest = text;
   for (u64 i = 0; i + 1 < count; ++i) {

@@ -221,21 +221,16 @@ comp_status pb_lib_refuse_empty_item(comp_status* status, pb_lower_ctx* ctx, con
 // every item of the top-level comma list `rest` of `statement`, in order;
 // an empty item is refused at its comma (pb_lib_refuse_empty_item) before
 // any item is read.
+// Refuses the first empty item of the top-level comma list `rest` of
+// `statement` (an empty list has none).
+comp_status pb_lib_refuse_empty_items(comp_status* status, pb_lower_ctx* ctx, const char* statement, string_view rest,
+                                      const text_span* span);
+
 template <typename F>
 comp_status pb_lib_for_each_item(comp_status* status, pb_lower_ctx* ctx, const char* statement, string_view rest,
                                  const text_span* span, F each) {
   rest = pb_trim(rest);
-  string_view before{};  // the comma before the item being read
-  for (string_view left = rest; rest.length > 0;) {  // ends at the last item
-    u64 comma = pb_find_char_top(left, ',');
-    string_view item = pb_trim(comma == PB_NPOS ? left : string_view{left.data, comma});
-    if (item.length == 0)
-      return pb_lib_refuse_empty_item(status, ctx, statement, comma != PB_NPOS ? string_view{left.data + comma, 1} : before,
-                                      span);
-    if (comma == PB_NPOS) break;
-    before = string_view{left.data + comma, 1};
-    left = string_view{left.data + comma + 1, left.length - comma - 1};
-  }
+  KX_TRY(pb_lib_refuse_empty_items(status, ctx, statement, rest, span));
   while (rest.length > 0) {
     u64 comma = pb_find_char_top(rest, ',');
     string_view item = pb_trim(comma == PB_NPOS ? rest : string_view{rest.data, comma});

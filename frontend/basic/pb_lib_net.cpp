@@ -203,6 +203,10 @@ comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, co
     ir_value entry{}, argument = pb_lib_i64_const(0);
     pb_routine* started = nullptr;
     KX_TRY(thread_routine(status, ctx, "THREAD CREATE", routine, span, &started));
+    // THREAD CREATE hands one value at most: more go by XTHREAD CREATE.
+    if (pb_find_char_top(parameter, ',') != PB_NPOS)
+      return pb_report_named(status, ctx, pb_span_of(ctx->fe, routine, *span),
+                             "THREAD CREATE hands its routine one value: XTHREAD CREATE hands more", routine);
     // The routine is handed the value as its parameter's kind crosses.
     pb_value value{};
     if (parameter.length > 0) KX_TRY(pb_eval_expr(status, ctx, parameter, *span, &value));
@@ -254,19 +258,27 @@ comp_status pb_lower_thread_statement(comp_status* status, pb_lower_ctx* ctx, co
 comp_status pb_lower_xthread_statement(comp_status* status, pb_lower_ctx* ctx, const string_view* text,
                                        const text_span* span) {
   static constexpr u64 kMaxArguments = PB_THREAD_MAX_VALUES;
-  if (!pb_starts_with_keyword(*text, "XTHREAD CREATE")) return comp_status_ok(status);
+  if (!pb_starts_with_keyword(*text, "XTHREAD CREATE"))
+    return pb_report_named(status, ctx, *span, "XTHREAD takes CREATE Routine(values) [TO handle]", *text);
   string_view operands = pb_after_keyword(*text, "XTHREAD CREATE");
+  // XTHREAD CREATE Routine(values) [TO handle]: any other form would start
+  // no thread, in silence.
   u64 open = pb_find_char_top(operands, '(');
-  if (open == PB_NPOS) return comp_status_ok(status);
-  string_view routine = pb_trim(string_view{operands.data, open});
-  if (routine.length == 0) return comp_status_ok(status);
-  u64 close = pb_find_closing_paren(operands, open);
-  if (close == PB_NPOS) return comp_status_ok(status);
+  string_view routine = pb_trim(string_view{operands.data, open == PB_NPOS ? operands.length : open});
+  u64 close = open == PB_NPOS ? PB_NPOS : pb_find_closing_paren(operands, open);
+  if (routine.length == 0 || close == PB_NPOS) {
+    string_view written = pb_trim(operands).length > 0 ? pb_trim(operands) : *text;
+    return pb_report_named(status, ctx, pb_span_of(ctx->fe, written, *span),
+                           "XTHREAD CREATE takes Routine(values) [TO handle]", written);
+  }
   string_view argument_text = pb_trim(pb_lib_slice(operands, open + 1, close));
   string_view after = pb_trim(pb_lib_after(operands, close + 1));
   u64 to = pb_find_keyword_top(after, "TO");
-  if (to == PB_NPOS) return comp_status_ok(status);
-  string_view target = pb_trim(pb_lib_after(after, to + 2));
+  if (to != 0 && after.length > 0)
+    return pb_report_named(status, ctx, pb_span_of(ctx->fe, after, *span), "XTHREAD CREATE takes Routine(values) [TO handle]",
+                           after);
+  // Without TO the thread runs all the same; its handle is closed at once.
+  string_view target = to == PB_NPOS ? string_view{} : pb_trim(pb_lib_after(after, to + 2));
   KX_TRY(check_result_target(status, ctx, "XTHREAD CREATE", target, span));
   KX_TRY(pb_ensure_open_block(status, ctx));
 
@@ -276,6 +288,7 @@ comp_status pb_lower_xthread_statement(comp_status* status, pb_lower_ctx* ctx, c
   u64 n = 0;  // the values written, evaluated up to the most a thread takes
   pb_routine* started = nullptr;
   KX_TRY(thread_routine(status, ctx, "XTHREAD CREATE", routine, span, &started));
+  KX_TRY(pb_lib_refuse_empty_items(status, ctx, "XTHREAD CREATE", argument_text, span));
   string_view rest = argument_text;
   while (rest.length > 0) {
     u64 comma = pb_find_char_top(rest, ',');
@@ -311,6 +324,7 @@ comp_status pb_lower_xthread_statement(comp_status* status, pb_lower_ctx* ctx, c
   ir_value handle =
       pb_lib_call(ctx, "bestof_xthread_create", pb_ir_i64(),
                   {entry, pb_lib_i64_const(static_cast<i64>(n)), tag_block, value_block}, span);
+  if (target.length == 0) pb_lib_call(ctx, "bestof_thread_close", pb_ir_i64(), {handle}, span);
   return store_result(status, ctx, target, &handle, span);
 }
 

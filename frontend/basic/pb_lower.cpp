@@ -197,6 +197,9 @@ comp_status lower_params(comp_status* status, pb_lower_ctx* ctx) {
         var->storage = arg;
         var->has_storage = 1;
       }
+    } else if (kind == PB_TYPE_GUID && !param->by_reference && var->has_storage) {
+      // A BYVAL GUID is the routine's own copy of the 16 bytes it is given.
+      pb_call_routine(ctx, "bestof_guid_copy", pb_ir_void(), {var->storage, arg}, &routine->span);
     } else if ((kind == PB_TYPE_STRINGZ || kind == PB_TYPE_WSTRINGZ) && !param->by_reference && !own_text &&
                var->has_storage) {
       // A BYVAL buffer receives a copy of the text, cut to its size: n - 1

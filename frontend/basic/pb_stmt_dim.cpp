@@ -288,6 +288,7 @@ struct declaration {
   // DIM of an existing dynamic array gives it its elements where the
   // statement stands.
   comp_status give_bounds(comp_status* status, pb_var* var, string_view name, string_view bounds) {
+    KX_TRY(pb_lib_refuse_empty_items(status, ctx, "the array's bounds", bounds, &span));
     if (shaped_global(var)) return dimension_shaped_global(status, var, name, bounds);
     if (predeclare) return comp_status_ok(status);
     return pb_array_dimension(status, ctx, var, bounds, 0, span);
@@ -335,6 +336,7 @@ struct declaration {
   }
 
   comp_status declare_array(comp_status* status, string_view name, const pb_type& declared, string_view bounds) {
+    KX_TRY(pb_lib_refuse_empty_items(status, ctx, "the array's bounds", bounds, &span));
     if (!pb_array_element_supported(declared.kind)) return pb_refuse_element_type(status, ctx, span, declared, name);
     pb_type array = array_of(declared);
     if (hidden_by_parameter(name)) return comp_status_ok(status);
@@ -630,6 +632,7 @@ comp_status redim_one(comp_status* status, pb_lower_ctx* ctx, string_view item, 
   u64 open = pb_find_char_top(item, '(');
   string_view name = pb_trim(string_view{item.data, open});
   string_view bounds = pb_trim(string_view{item.data + open + 1, close - open - 1});
+  KX_TRY(pb_lib_refuse_empty_items(status, ctx, "the array's bounds", bounds, span));
   string_view after_bounds = pb_trim(string_view{item.data + close + 1, item.length - close - 1});
   // "REDIM a(3) AS LONG PRESERVE": PRESERVE is REDIM's own word.
   if (u64 at = pb_find_keyword_top(after_bounds, "PRESERVE"); at != PB_NPOS) {

@@ -461,9 +461,10 @@ comp_status pb_lower_on_error_statement(comp_status* status, pb_lower_ctx* ctx, 
     disarm(ctx, span);
     return store_i64(status, ctx, &state->handler_number, pb_i64_const(kNoHandler), span);
   }
-  pb_label* label = pb_find_or_add_label(ctx, &label_name);
-  if (!label) return comp_status_fail(status, STATUS_NO_MEMORY, "BASIC label");
-  if (label->first_use.file_id == 0 && !label->defined) label->first_use = *span;
+  // The handler's label goes through the label check as a jump from
+  // outside every block: an error anywhere may reach it.
+  pb_label* label = nullptr;
+  KX_TRY(pb_jump_label(status, ctx, &label_name, span, pb_jump_kind::handler, &label));
   state->error_handler_block = label->block;
   KX_TRY(select_handler(status, ctx, label->block, span));
   return arm_on_error(status, ctx, span);

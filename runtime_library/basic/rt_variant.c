@@ -429,15 +429,9 @@ bestof_variant* bestof_variant_add(const bestof_variant* a, const bestof_variant
 
 /* SELECT CASE on a VARIANT: 1 when the selector stands to the label in one
  * of `relations` (RT_BELOW, RT_EQUAL, RT_ABOVE), else 0, by the relation
- * every comparison with a VARIANT makes. A text against a number raises
- * error 13 (Type mismatch) and the test fails: a CASE compares a number
- * with a number and a text with a text. */
+ * every comparison with a VARIANT makes (a text against a number by the
+ * number VAL reads from the text). */
 i64 bestof_variant_case(const bestof_variant* selector, const bestof_variant* label, i64 relations) {
-  rt_variant_held hs = rt_variant_holds(selector), hl = rt_variant_holds(label);
-  if ((hs == RT_HELD_TEXT && hl == RT_HELD_NUMBER) || (hs == RT_HELD_NUMBER && hl == RT_HELD_TEXT)) {
-    bestof__rt_raise(RT_ERROR_TYPE_MISMATCH);
-    return 0;
-  }
   return (relations & bestof_variant_relation(selector, label)) != 0;
 }
 bestof_variant* bestof_variant_sub(const bestof_variant* a, const bestof_variant* b) {

@@ -75,6 +75,11 @@ TEST(BasicConstantsLists, AnEmptyListItemIsRefusedAtItsComma) {
       {"erase.bas", in_main("  DIM p() AS LONG, q() AS LONG\n  ERASE p, , q\n"), "erase.bas:3:12: error: ERASE" + missing},
       {"redim.bas", in_main("  DIM p() AS LONG, q() AS LONG\n  REDIM p(2), , q(3)\n"),
        "redim.bas:3:15: error: REDIM" + missing},
+      // The bounds of DIM, LOCAL and REDIM are such a list too.
+      {"dim_bounds.bas", in_main("  DIM m(1 TO 2, , 3) AS LONG\n"), "dim_bounds.bas:2:17: error: the array's bounds" + missing},
+      {"local_bounds.bas", in_main("  LOCAL m(2,) AS LONG\n"), "local_bounds.bas:2:12: error: the array's bounds" + missing},
+      {"redim_bounds.bas", in_main("  DIM p() AS LONG\n  REDIM p(, 2)\n"),
+       "redim_bounds.bas:3:11: error: the array's bounds" + missing},
   };
   expect_refused(std::begin(cases), std::end(cases));
 }

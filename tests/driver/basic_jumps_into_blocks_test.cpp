@@ -1,7 +1,8 @@
 // BASIC jumps into blocks: a TRY's protected part, CATCH and FINALLY and a
 // FOR body are entered only through their own lines. A GOTO, GOSUB, ON
 // GOTO/GOSUB or RESUME label from outside such a part into it is refused
-// at the jump, naming its label and the line of the block it would enter;
+// at the jump, naming its label and the line of the block it would enter,
+// and so is an ON ERROR GOTO whose handler label stands in one;
 // jumps within a part and outward build.
 #include <gtest/gtest.h>
 
@@ -53,6 +54,20 @@ TEST(BasicJumpsIntoBlocks, EachJumpFromOutsideIsRefusedAtTheJump) {
       {"into_inner.bas",
        pbmain("  TRY\n    GOTO Deep\n    TRY\nDeep:\n      PRINT 1\n    CATCH\n    END TRY\n  CATCH\n  END TRY\n"),
        "3:10: error: a jump into the TRY at line 4 from outside it: " + kIntoTry + " 'Deep'"},
+      // An ON ERROR handler is reached from wherever an error is raised:
+      // its label in a FOR body or a TRY part is refused at the ON ERROR,
+      // even when that line stands in the same block.
+      {"handler_in_for.bas",
+       pbmain("  LOCAL i AS LONG\n  FOR i = 1 TO 2\n    ON ERROR GOTO Trap\n    ERROR 5\nTrap:\n    PRINT i\n  NEXT\n"),
+       "4:19: error: an error handler inside the FOR at line 3, which an error from outside it would enter: " +
+           kIntoFor + " 'Trap'"},
+      {"handler_in_try.bas", try_block("ON ERROR GOTO InBody"),
+       "3:17: error: an error handler inside the TRY at line 4, which an error from outside it would enter: " +
+           kIntoTry + " 'InBody'"},
+      {"handler_in_catch.bas",
+       pbmain("  TRY\n    ERROR 5\n  CATCH\n    ON ERROR GOTO Again\nAgain:\n    PRINT 2\n  END TRY\n"),
+       "5:19: error: an error handler inside the CATCH of the TRY at line 2, which an error from outside it would "
+       "enter: " + kIntoTry + " 'Again'"},
   };
   expect_each_only_error(cases, std::size(cases));
 }

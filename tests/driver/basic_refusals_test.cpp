@@ -1319,6 +1319,23 @@ TEST(BasicRefusals, ValuesThatCannotCrossACall) {
        "thread_unknown.bas:4:17: error: THREAD CREATE takes the name of a SUB or FUNCTION of the program 'Nope'"},
       {"xthread_unknown.bas", in_main("  LOCAL h AS QUAD\n  XTHREAD CREATE Nope(1, 2) TO h\n"),
        "xthread_unknown.bas:4:18: error: XTHREAD CREATE takes the name of a SUB or FUNCTION of the program 'Nope'"},
+      // THREAD CREATE given more than one value names the routine; XTHREAD
+      // CREATE in another form than Routine(values) [TO handle] would start
+      // no thread, and an empty value is refused at its comma.
+      {"thread_create_values.bas",
+       "SUB W2(BYVAL a AS LONG, BYVAL b AS LONG)\nEND SUB\n" +
+           in_main("  LOCAL h AS QUAD\n  THREAD CREATE W2(5, 6) TO h\n"),
+       "thread_create_values.bas:6:17: error: THREAD CREATE hands its routine one value: XTHREAD CREATE hands more "
+       "'W2'"},
+      {"xthread_no_parens.bas",
+       "SUB W2(BYVAL a AS LONG, BYVAL b AS LONG)\nEND SUB\n" + in_main("  LOCAL h AS QUAD\n  XTHREAD CREATE W2 5 TO h\n"),
+       "xthread_no_parens.bas:6:18: error: XTHREAD CREATE takes Routine(values) [TO handle] 'W2 5 TO h'"},
+      {"xthread_tail.bas",
+       "SUB W2(BYVAL a AS LONG, BYVAL b AS LONG)\nEND SUB\n" + in_main("  XTHREAD CREATE W2(5, 6) junk\n"),
+       "xthread_tail.bas:5:27: error: XTHREAD CREATE takes Routine(values) [TO handle] 'junk'"},
+      {"xthread_empty.bas",
+       "SUB W2(BYVAL a AS LONG, BYVAL b AS LONG)\nEND SUB\n" + in_main("  XTHREAD CREATE W2(5, , 6)\n"),
+       "xthread_empty.bas:5:24: error: XTHREAD CREATE: an item of the list is missing at this comma ','"},
   };
   std::string dir = scratch_dir();
   for (const refusal_case& c : cases) expect_refused(dir, c.file, c.source, c.diagnostic);

@@ -84,7 +84,8 @@ TEST(BasicValues, RoundOfACurAmountPastItsRange) {
 // a name after the first group of a declaration list, a word of a line
 // continued with `_`, a number written past the 64-bit integers (named as
 // written); two macros that define one label are both named, and DEF FN
-// is named as the form this BASIC does not have.
+// is named as the form this BASIC does not have; a GUID parameter given
+// another value names what it takes.
 TEST(BasicValues, MessagesAtTheWord) {
   const std::string macros = "MACRO M1()\n  Again:\nEND MACRO\nMACRO M2()\n  Again:\nEND MACRO\n";
   const value_case cases[] = {
@@ -106,6 +107,11 @@ TEST(BasicValues, MessagesAtTheWord) {
        "1:1: error: DEF FN is not part of this BASIC: write a FUNCTION 'DEF FNsq'"},
       {"literal_past_integers.bas", pbmain("  q = 99999999999999999999\n"),
        "2:7: error: value out of range '99999999999999999999'"},
+      // A GUID parameter takes a GUID or GUID$ of a text, and says so.
+      {"guid_argument.bas", "SUB ShowG(g AS GUID)\nEND SUB\n" + pbmain("  LOCAL s AS STRING\n  ShowG s\n"),
+       "5:9: error: a GUID takes a GUID or GUID$ of its text, not this value 's'"},
+      {"guid_byref_argument.bas", "SUB SetG(BYREF g AS GUID)\nEND SUB\n" + pbmain("  SetG 5\n"),
+       "4:8: error: a GUID takes a GUID or GUID$ of its text, not this value '5'"},
   };
   expect_refusals(cases, std::size(cases));
 }

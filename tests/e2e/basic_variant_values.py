@@ -18,6 +18,9 @@ bytes; a text against a number is the number VAL reads from it; numbers
 compare by value (whole numbers and CUR amounts exactly, anything with a
 floating value as doubles, where a NaN stands in no order, so only <>
 holds); an empty VARIANT is 0 against a number and "" against a text.
+SELECT CASE on each held value takes the CASE (IS <, the value itself,
+IS >, else CASE ELSE) of that same relation, with every other operand and
+every VARIANT as its labels.
 
 Truth and conversions: each held value's truth in IF, IIF, ISTRUE, NOT and
 DO WHILE, and its value stored into a LONG, a CUR and a DOUBLE, through
@@ -291,6 +294,19 @@ def held_lines(n):
     return ["  " + line for line in HELD[n][1]]
 
 
+SYMBOLS = {BELOW: "<", EQUAL: "=", ABOVE: ">", UNORDERED: "?"}
+
+
+def select_lines(tag, label):
+    """SELECT CASE v against `label`, printing the relation its CASE finds."""
+    return ["  SELECT CASE v",
+            '    CASE IS < %s : PRINT "%s|<;"' % (label, tag),
+            '    CASE %s : PRINT "%s|=;"' % (label, tag),
+            '    CASE IS > %s : PRINT "%s|>;"' % (label, tag),
+            '    CASE ELSE : PRINT "%s|?;"' % tag,
+            "  END SELECT"]
+
+
 def program(others):
     """One SUB per held value: its comparisons with every other operand on
     both sides, with a VARIANT holding each held value (left side), then
@@ -308,6 +324,8 @@ def program(others):
             right = "; ".join("(%s %s v)" % (expr, op) for op, _ in OPERATORS)
             lines.append('  PRINT "a%d_%d|"; %s; " "; %s; ";"' % (h, o, left, right))
             expected["a%d_%d" % (h, o)] = compared(value, other) + " " + compared(other, value)
+            lines += select_lines("c%d_%d" % (h, o), expr)
+            expected["c%d_%d" % (h, o)] = SYMBOLS[relation(value, other)]
         for k, (_, _, other) in enumerate(HELD):
             lines += ["  " + line.replace("v = ", "w = ", 1) if line.strip().startswith("v = ") else "  " + line
                       for line in HELD[k][1]]
@@ -315,6 +333,8 @@ def program(others):
             both = "; ".join("(v %s w)" % op for op, _ in OPERATORS)
             lines.append('  PRINT "b%d_%d|"; %s; ";"' % (h, k, both))
             expected["b%d_%d" % (h, k)] = compared(value, other)
+            lines += select_lines("d%d_%d" % (h, k), "w")
+            expected["d%d_%d" % (h, k)] = SYMBOLS[relation(value, other)]
         lines += held_lines(h)
         lines += ['  IF v THEN PRINT "t%d|if T"; ELSE PRINT "t%d|if F";' % (h, h),
                   '  n = 0',
@@ -353,7 +373,11 @@ def check(korvex, work, level, text, expected, others):
             continue
         m = re.fullmatch(r"([a-z])(\d+)(?:_(\d+))?", tag)
         held = HELD[int(m.group(2))][0]
-        if m.group(1) == "a":
+        if m.group(1) == "c":
+            what = "SELECT CASE against %s" % others[int(m.group(3))][0]
+        elif m.group(1) == "d":
+            what = "SELECT CASE against a VARIANT holding %s" % HELD[int(m.group(3))][0]
+        elif m.group(1) == "a":
             what = "against %s (left: %s, right: %s)" % (others[int(m.group(3))][0],
                                                          " ".join(op for op, _ in OPERATORS),
                                                          " ".join(op for op, _ in OPERATORS))
@@ -379,7 +403,8 @@ def main():
             problems += result
     for p in problems:
         print(p)
-    comparisons = sum(12 if tag.startswith("a") else 6 for tag in expected if tag[0] in "ab")
+    comparisons = sum(12 if tag.startswith("a") else 6 if tag.startswith("b") else 1
+                      for tag in expected if tag[0] in "abcd")
     print("%d held values, %d kinds of the table, %d other operands, %d comparisons, %d problems (programs in %s)"
           % (len(HELD), len(kinds), len(others), comparisons, len(problems), work))
     return 1 if problems else 0

@@ -1,6 +1,8 @@
 ' RESUME NEXT after an error in a control line's test goes on as if the
 ' test were false: the next ELSEIF, ELSE or CASE (or CASE item) is tried,
-' and a loop ends without running its body (again). An error in the
+' and a loop ends without running its body (again). An error in a SELECT
+' CASE's selector leaves the whole SELECT (no CASE, not even CASE ELSE, can
+' be chosen without the value they compare). An error in the
 ' statements a single-line IF holds goes on at the next line; RESUME runs
 ' a failed test again.
 GLOBAL calls AS LONG
@@ -14,6 +16,17 @@ END FUNCTION
 FUNCTION FailsFrom(BYVAL i AS LONG, BYVAL at AS LONG) AS LONG
   IF i >= at THEN ERROR 40 + i
   FUNCTION = 1
+END FUNCTION
+
+' A text that fails for 2, a VARIANT that fails for 3.
+FUNCTION TextOf(BYVAL k AS LONG) AS STRING
+  IF k = 2 THEN ERROR 50
+  FUNCTION = "k" & TRIM$(STR$(k))
+END FUNCTION
+
+FUNCTION VariantOf(BYVAL k AS LONG) AS VARIANT
+  IF k = 3 THEN ERROR 51
+  FUNCTION = k
 END FUNCTION
 
 ' Fails on its first call only.
@@ -63,6 +76,33 @@ SUB WithHandler()
     CASE ELSE
       PRINT "case: CASE ELSE ran after the failing range"
   END SELECT
+  SELECT CASE Fails(26)
+    CASE 1
+      PRINT "selector: the CASE ran"
+    CASE ELSE
+      PRINT "selector: CASE ELSE ran"
+  END SELECT
+  PRINT "selector: the line after END SELECT runs"
+  FOR i = 1 TO 3
+    SELECT CASE TextOf(i)
+      CASE "k1"
+        PRINT "text selector: k1"
+      CASE ELSE
+        PRINT "text selector: CASE ELSE for"; i
+    END SELECT
+    SELECT CASE VariantOf(i)
+      CASE 2
+        PRINT "variant selector: 2"
+      CASE ELSE
+        PRINT "variant selector: CASE ELSE for"; i
+    END SELECT
+    SELECT CASE AS LONG 6 \ (i - 1)
+      CASE 3
+        PRINT "as long selector: 3"
+      CASE ELSE
+        PRINT "as long selector: CASE ELSE for"; i
+    END SELECT
+  NEXT
   i = 7 : passes = 0
   FOR i = Fails(23) TO 3
     passes = passes + 1
@@ -116,6 +156,11 @@ END SUB
 SUB Retry()
   ON ERROR GOTO Trap
   IF FailsOnce() THEN PRINT "retry: the test ran again and held" ELSE PRINT "retry: ELSE ran"
+  calls = 0
+  SELECT CASE FailsOnce()
+    CASE 1
+      PRINT "retry: the selector ran again and CASE 1 was chosen"
+  END SELECT
   EXIT SUB
 Trap:
   PRINT "retry: error"; ERR

@@ -3,9 +3,10 @@
 ' and gives an empty VARIANT, whichever side holds which and whether the
 ' other side is a VARIANT or a plain value. An empty VARIANT joins as the
 ' empty text and adds as 0.
-' SELECT CASE on a VARIANT compares by what it holds: number labels with a
-' number, text labels with a text (byte order); the other pairing raises
-' 13 and the CASE is not taken. The selector is taken at the SELECT line.
+' SELECT CASE on a VARIANT compares by what it holds, as every comparison
+' with a VARIANT does: number labels with a number, text labels with a
+' text (byte order), and a text against a number by the number VAL reads
+' from the text (no error). The selector is taken at the SELECT line.
 SUB Classify(BYVAL v AS VARIANT)
   ERRCLEAR
   SELECT CASE v
@@ -76,7 +77,7 @@ FUNCTION PBMAIN() AS LONG
   PRINT "number into text labels: "; : ClassifyText 5
   PRINT "empty into text labels: "; : ClassifyText e
 
-  ' v = 10 takes IS > 9 as a number; IS > "9" raises 13.
+  ' v = 10 takes IS > 9 as a number, and IS > "9" by VAL of the text.
   v = 10
   SELECT CASE v
     CASE IS > 9
@@ -93,7 +94,7 @@ FUNCTION PBMAIN() AS LONG
   ERRCLEAR
   SELECT CASE v
     CASE w
-      PRINT "number VARIANT label took a text"
+      PRINT "number VARIANT label took the text err"; ERR
     CASE "10"
       PRINT "text label after a number label err"; ERR
   END SELECT

@@ -186,14 +186,13 @@ TEST_F(PbLibNet, XthreadCreatePassesTaggedArgumentBlocks) {
         {
             {"XTHREAD CREATE f6(1, 2, 3, 4, 5, 6) TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@f6, 6, ?, ?)"},
             {"XTHREAD CREATE f0() TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@f0, 0, ..."},
-            {"XTHREAD CREATE f2(1,, 2) TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@f2, 2, ?, ?)"},
             {"XTHREAD CREATE f2(d, 2) TO h", {"bestof_throw", "bestof_xthread_create"},
              "bestof_xthread_create(@f2, 2, ?, ?)"},
             // OPTIONAL parameters may be left out; they get 0.
             {"XTHREAD CREATE o3(1) TO h", {"bestof_xthread_create"}, "bestof_xthread_create(@o3, 3, ?, ?)"},
-            {"XTHREAD CREATE f2(1)", {}, nullptr},
-            {"XTHREAD CREATE (1) TO h", {}, nullptr},
-            {"XTHREAD CREATE f2(1 TO h", {}, nullptr},
+            // Without TO the thread runs all the same; its handle is closed.
+            {"XTHREAD CREATE f2(1, 2)", {"bestof_xthread_create", "bestof_thread_close"},
+             "bestof_xthread_create(@f2, 2, ?, ?)"},
         });
   // The count of values against the routine's parameters, and the routine
   // itself, are checked at the statement, naming the routine.
@@ -210,6 +209,10 @@ TEST_F(PbLibNet, XthreadCreatePassesTaggedArgumentBlocks) {
                       "it 0 'o3'"},
                      {"XTHREAD CREATE nosuch(1) TO h",
                       "XTHREAD CREATE takes the name of a SUB or FUNCTION of the program 'nosuch'"},
+                     // A form that would start no thread, and an empty value.
+                     {"XTHREAD CREATE (1) TO h", "XTHREAD CREATE takes Routine(values) [TO handle] '(1) TO h'"},
+                     {"XTHREAD CREATE f2(1 TO h", "XTHREAD CREATE takes Routine(values) [TO handle] 'f2(1 TO h'"},
+                     {"XTHREAD CREATE f2(1,, 2) TO h", "XTHREAD CREATE: an item of the list is missing at this comma ','"},
                  });
 }
 
