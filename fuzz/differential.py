@@ -5,6 +5,7 @@ each program that fails with its outputs and printing the counts."""
 import argparse
 import os
 import subprocess
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -39,6 +40,18 @@ def run(cmd, cwd, timeout=60):
         return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
     except subprocess.TimeoutExpired:
         return -1, "", "timeout"
+
+
+def run_wine(exe, cwd, timeout=300):
+    """Runs a Windows program under wine: its exit code, standard output and
+    standard error. On a loaded machine wine now and then fails to start a
+    program; a run that ends in failure without a word of output is tried
+    once more, a second later."""
+    code, out, err = run(["wine", exe], cwd, timeout=timeout)
+    if code != 0 and not out.strip():
+        time.sleep(1)
+        code, out, err = run(["wine", exe], cwd, timeout=timeout)
+    return code, out, err
 
 
 def run_batch(check, seeds, jobs, keep, program, suffix):

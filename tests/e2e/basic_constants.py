@@ -38,7 +38,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "fuzz"))
-from differential import run  # noqa: E402
+from differential import run, run_wine  # noqa: E402
 from basic_checks import compile_refusals, parse_options  # noqa: E402
 
 FRONT_END = os.path.join(ROOT, "frontend", "basic")
@@ -321,7 +321,7 @@ def run_program(korvex, work, text, level):
     code, _, err = run([korvex, "-O" + level, name + ".bas", "-o", exe], work, timeout=300)
     if code != 0:
         return None, "-O%s: the program of every place did not build: %s" % (level, err.strip()[:2000])
-    code, out, _ = run(["wine", exe], work, timeout=120)
+    code, out, _ = run_wine(exe, work, timeout=120)
     if "end" not in out:
         return None, "-O%s: the program did not reach its end (exit %d)" % (level, code)
     return {int(tag): "".join(value.split()) for tag, value in re.findall(r"c(\d+)\|([^;]*);", out)}, None

@@ -37,7 +37,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "fuzz"))
-from differential import run  # noqa: E402
+from differential import run, run_wine  # noqa: E402
 from basic_checks import compile_refusals, parse_options  # noqa: E402
 
 FRONT_END = os.path.join(ROOT, "frontend", "basic")
@@ -240,7 +240,7 @@ def run_program(korvex, work, name, text, level):
     code, _, err = run([korvex, "-O" + level, name + ".bas", "-o", exe], work, timeout=300)
     if code != 0:
         return None, "%s -O%s: compile failed: %s" % (name, level, err.strip()[:1000])
-    code, out, _ = run(["wine", exe], work, timeout=120)
+    code, out, _ = run_wine(exe, work, timeout=120)
     reports = {tag: " ".join(value.split()) for tag, value in re.findall(r"([a-z]\d+)\|([^;]*);", out)}
     reports["error"] = " ".join(re.findall(r"E\s*(\d+);", out))
     return reports, None if "end" in out else "%s -O%s: the program did not reach its end (exit %d)" % (name, level, code)

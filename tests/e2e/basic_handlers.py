@@ -47,7 +47,7 @@ from concurrent.futures import ThreadPoolExecutor
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "fuzz"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from differential import run  # noqa: E402
+from differential import run, run_wine  # noqa: E402
 from basic_checks import compile_refusals, parse_options  # noqa: E402
 
 CONTROL = os.path.join(ROOT, "frontend", "basic", "pb_control.cpp")
@@ -209,7 +209,7 @@ def check_ways(korvex, work, level, index, cases, first):
     code, _, err = run([korvex, "-O" + level, name + ".bas", "-o", exe], work, timeout=300)
     if code != 0:
         return ["%s -O%s: compile failed: %s" % (name, level, err.strip()[:2000])]
-    code, out, _ = run(["wine", exe], work, timeout=300)
+    code, out, _ = run_wine(exe, work, timeout=300)
     reports = {}
     for tag, value in re.findall(r"c(\d+)\|([^;]*);", out):
         reports.setdefault(int(tag), []).append(" ".join(value.split()))

@@ -38,12 +38,11 @@ import os
 import re
 import sys
 import tempfile
-import time
 from concurrent.futures import ThreadPoolExecutor
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "fuzz"))
-from differential import run  # noqa: E402
+from differential import run, run_wine  # noqa: E402
 from basic_checks import check_refusal_list, compile_refusals, parse_options  # noqa: E402
 
 REFUSALS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "basic_keys_places.refusals")
@@ -117,10 +116,7 @@ def check_keys(korvex, levels, work):
         if code != 0:
             problems.append("keys -O%s: compile failed: %s" % (level, err.strip()[:1000]))
             continue
-        code, out, _ = run(["wine", exe], work, timeout=120)
-        if code != 0 and not out.strip():
-            time.sleep(1)  # wine now and then fails to start a program on a loaded machine
-            code, out, _ = run(["wine", exe], work, timeout=120)
+        code, out, _ = run_wine(exe, work, timeout=120)
         seen = {int(k): " ".join(v.split()) for k, v in re.findall(r"(\d+)\|([^;]*);", out)}
         for n, (what, value) in sorted(expect.items()):
             if seen.get(n) != value:

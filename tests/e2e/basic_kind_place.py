@@ -37,12 +37,11 @@ import os
 import re
 import sys
 import tempfile
-import time
 from concurrent.futures import ThreadPoolExecutor
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "fuzz"))
-from differential import run  # noqa: E402
+from differential import run, run_wine  # noqa: E402
 from basic_checks import check_refusal_list, compile_refusals, parse_options  # noqa: E402
 
 REFUSALS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "basic_kind_place.refusals")
@@ -546,13 +545,7 @@ def run_statement(korvex, stmt, levels, work_root):
         if code != 0:
             problems.append("%s -O%s: compile failed: %s" % (stmt, level, err.strip()[:1000]))
             continue
-        code, out, err = run(["wine", exe], work, timeout=300)
-        if code != 0 and not out.strip():
-            # On a loaded machine wine now and then fails to start a program:
-            # it ends at once with nothing written. Such a run is tried once
-            # more, as tests/e2e/run_case.sh does.
-            time.sleep(1)
-            code, out, err = run(["wine", exe], work, timeout=300)
+        code, out, err = run_wine(exe, work, timeout=300)
         seen = {}
         for line in out.replace("\r", "").split("\n"):
             m = re.match(r"^C(\d+)\|(.*)\|(.*)\|(.*)\|(.*)$", line)

@@ -44,7 +44,7 @@ from decimal import ROUND_HALF_UP, Decimal
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "fuzz"))
-from differential import run  # noqa: E402
+from differential import run, run_wine  # noqa: E402
 from basic_checks import parse_options  # noqa: E402
 
 KIND_TABLE = os.path.join(ROOT, "frontend", "basic", "pb_type_kind.h")
@@ -365,7 +365,7 @@ def check(korvex, work, level, text, expected, others):
     code, _, err = run([korvex, "-O" + level, src, "-o", exe], work, timeout=600)
     if code != 0:
         return ["-O%s: compile failed: %s" % (level, err.strip()[:2000])]
-    code, out, _ = run(["wine", exe], work, timeout=300)
+    code, out, _ = run_wine(exe, work, timeout=300)
     got = {tag: " ".join(value.split()) for tag, value in re.findall(r"([a-z]\d+(?:_\d+)?)\|([^;]*);", out)}
     problems = [] if "end" in out else ["-O%s: the program did not reach its end (exit %d)" % (level, code)]
     for tag, want in expected.items():

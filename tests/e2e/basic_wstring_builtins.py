@@ -29,13 +29,12 @@ import os
 import re
 import sys
 import tempfile
-import time
 from concurrent.futures import ThreadPoolExecutor
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.dont_write_bytecode = True  # the check writes into its work folder only
 sys.path.insert(0, os.path.join(ROOT, "fuzz"))
-from differential import run  # noqa: E402
+from differential import run, run_wine  # noqa: E402
 from basic_checks import compile_refusals, parse_options  # noqa: E402
 
 # ---------------------------------------------------------------------------
@@ -630,13 +629,7 @@ def run_builtin(korvex, builtin, levels, work_root):
         if code != 0:
             problems.append("%s -O%s: compile failed: %s" % (builtin, level, err.strip()[:1000]))
             continue
-        code, out, err = run(["wine", exe], work, timeout=300)
-        if code != 0 and not out.strip():
-            # On a loaded machine wine now and then fails to start a program:
-            # it ends at once with nothing written. Such a run is tried once
-            # more, as tests/e2e/run_case.sh does.
-            time.sleep(1)
-            code, out, err = run(["wine", exe], work, timeout=300)
+        code, out, err = run_wine(exe, work, timeout=300)
         out = out.encode("latin-1").decode("utf-8", "replace")
         seen = {int(m.group(1)): "C%s|%s" % (m.group(1), m.group(2)) for m in CELL_OUTPUT.finditer(out)}
         for c in cells:
