@@ -806,6 +806,12 @@ ir_value c_emit_aligned_address(c_function_ctx* ctx, const ir_value& address, u3
 // frame, which places every slot of 16 bytes or more on a 16-byte boundary:
 // up to 16 its slot is at least 16 bytes; above, the slot is larger by the
 // alignment less 16 and the object's address is the first boundary in it.
+namespace {
+constexpr u32 kFrameAlignment = 16;  // the frame's boundary for slots of 16 bytes or more
+}  // namespace
+
+bool c_entry_alloca_is_slot(u32 align) { return align <= kFrameAlignment; }
+
 ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span, u32 align) {
   ir_value out{};
   if (!ctx || !ctx->entry) return out;
@@ -815,7 +821,6 @@ ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, cons
   const u64 before = code->count;
   ir_builder_set_block(&ctx->builder, ctx->entry);
   ir_type slot = *slot_type;
-  constexpr u32 kFrameAlignment = 16;  // the frame's boundary for slots of 16 bytes or more
   if (align > 8) {
     const u64 bytes = std::max<u64>((static_cast<u64>(slot.bits) + 7) / 8, kFrameAlignment) +
                       (align > kFrameAlignment ? align - kFrameAlignment : 0);
@@ -823,7 +828,7 @@ ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, cons
     slot = c_ir_array_bytes(bytes);
   }
   ir_builder_emit_alloca(&out, &ctx->builder, &slot, span);
-  if (align > kFrameAlignment && out.id != 0) out = c_emit_aligned_address(ctx, out, align, span);
+  if (!c_entry_alloca_is_slot(align) && out.id != 0) out = c_emit_aligned_address(ctx, out, align, span);
   ir_builder_set_block(&ctx->builder, current);
   if (terminated && out.id != 0 && before >= 1 && code->count > before) {
     // The terminator goes back to the end, after what was just made.
@@ -831,6 +836,23 @@ ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, cons
     std::rotate(first + before - 1, first + before, first + code->count);
   }
   return out;
+}
+
+comp_status c_begin_call_temporary(comp_status* status, c_function_ctx* ctx, const ir_value& slot, u32 align,
+                                   const text_span* span, std::vector<ir_value>* temporaries) {
+  if (!c_entry_alloca_is_slot(align) || slot.kind != IR_VALUE_TEMP) return comp_status_ok(status);
+  KX_TRY(ir_builder_emit_lifetime(status, &ctx->builder, IR_OP_LIFETIME_START, &slot, span));
+  temporaries->push_back(slot);
+  return comp_status_ok(status);
+}
+
+comp_status c_end_call_temporaries(comp_status* status, c_function_ctx* ctx, const std::vector<ir_value>& temporaries,
+                                   const text_span* span) {
+  // After a return, a jump or an unreachable end nothing runs on.
+  if (c_block_terminated(ctx->builder.block)) return comp_status_ok(status);
+  for (const ir_value& slot : temporaries)
+    KX_TRY(ir_builder_emit_lifetime(status, &ctx->builder, IR_OP_LIFETIME_END, &slot, span));
+  return comp_status_ok(status);
 }
 
 c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* type, const text_span* span) {
