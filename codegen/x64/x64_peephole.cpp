@@ -817,7 +817,19 @@ u32 move_shapes(const instr_t* c, const instr_t* prev, bool mov_before) {
         is_same_reg_op(c1, &prev->operands[0]))
       shapes |= kShapeConstantStore;
     if (repeats(prev, c)) shapes |= kShapeRepeat;
-    if (slot_reuse_of(prev, c) != kReuseNone) shapes |= kShapeSlotAgree;
+    // Most pairs of moves do not name one slot: that is settled inline;
+    // nor, of those that do, a store of part of a register that a load
+    // reads back (as int objects are kept at -O0), nor a move of an
+    // immediate.
+    const machine_operand* p0 = &prev->operands[0];
+    const machine_operand* cs = c0->kind == MACHINE_OPERAND_STACK_SLOT ? c0 : c1;
+    const machine_operand* ps = p0->kind == MACHINE_OPERAND_STACK_SLOT ? p0 : &prev->operands[1];
+    const machine_operand* cr = cs == c0 ? c1 : c0;
+    const machine_operand* pr = ps == p0 ? &prev->operands[1] : p0;
+    if (cs->kind == MACHINE_OPERAND_STACK_SLOT && ps->kind == MACHINE_OPERAND_STACK_SLOT && cs->value == ps->value &&
+        is_reg_kind(cr) && is_reg_kind(pr) && (ps != p0 || cs == c0 || full_width(ps)) &&
+        slot_reuse_of(prev, c) != kReuseNone)
+      shapes |= kShapeSlotAgree;
   }
   return shapes;
 }
