@@ -65,18 +65,30 @@ bool pb_sv_ieq(string_view a, string_view b) {
   return true;
 }
 
+namespace {
+
+// How many bytes of `keyword` the start of `text` matches in any case, up
+// to the first that differs or the end of either; one pass, which every
+// keyword test of a statement takes, so no keyword is measured first.
+u64 matched_keyword_bytes(string_view text, const char* keyword) {
+  u64 i = 0;
+  while (keyword[i] && i < text.length &&
+         pb_ascii_lower(static_cast<u8>(text.data[i])) == pb_ascii_lower(static_cast<u8>(keyword[i])))
+    ++i;
+  return i;
+}
+
+}  // namespace
+
 bool pb_sv_ieq_cstr(string_view text, const char* keyword) {
   if (!keyword) return false;
-  return pb_sv_ieq(text, make_sv(keyword, std::strlen(keyword)));
+  const u64 n = matched_keyword_bytes(text, keyword);
+  return !keyword[n] && n == text.length;
 }
 
 bool pb_starts_with_i(string_view text, const char* keyword) {
   if (!keyword) return false;
-  u64 n = std::strlen(keyword);
-  if (text.length < n) return false;
-  for (u64 i = 0; i < n; ++i)
-    if (pb_ascii_lower(static_cast<u8>(text.data[i])) != pb_ascii_lower(static_cast<u8>(keyword[i]))) return false;
-  return true;
+  return !keyword[matched_keyword_bytes(text, keyword)];
 }
 
 bool pb_keyword_boundary_after(string_view text, u64 position) {
@@ -84,9 +96,10 @@ bool pb_keyword_boundary_after(string_view text, u64 position) {
 }
 
 bool pb_starts_with_keyword(string_view text, const char* keyword) {
-  string_view t = pb_trim(text);
-  if (!pb_starts_with_i(t, keyword)) return false;
-  return pb_keyword_boundary_after(t, std::strlen(keyword));
+  if (!keyword) return false;
+  const string_view t = pb_trim(text);
+  const u64 n = matched_keyword_bytes(t, keyword);
+  return !keyword[n] && pb_keyword_boundary_after(t, n);
 }
 
 string_view pb_after_keyword(string_view text, const char* keyword) {
