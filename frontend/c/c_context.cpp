@@ -521,7 +521,7 @@ c_name_ref c_lookup_name(c_function_ctx* ctx, c_parser* parser, const string_vie
       if (!v->names_type) {
         ref.kind = C_NAME_OBJECT;
         ref.var = v;
-        v->type = c_type_reread(parser, v->type);
+        c_type_reread_in_place(parser, &v->type);
         return ref;
       }
       // A block typedef name: its entry in the unit's table.
@@ -535,7 +535,7 @@ c_name_ref c_lookup_name(c_function_ctx* ctx, c_parser* parser, const string_vie
   // declared in a block that has ended.
   if ((ref.global = c_lookup_global(parser, name))) {
     ref.kind = C_NAME_OBJECT;
-    if (c_global_info* info = c_global_info_of(ref.global)) info->type = c_type_reread(parser, info->type);
+    if (c_global_info* info = c_global_info_of(ref.global)) c_type_reread_in_place(parser, &info->type);
   } else if ((ref.function = c_find_function(parser, name))) {
     ref.kind = C_NAME_FUNCTION;
   } else if ((ref.type = c_find_typedef(parser, name))) {
@@ -662,7 +662,7 @@ comp_status c_index_typedef(comp_status* status, c_parser* parser, u64 position)
 
 // A declaration found by its name, its type reread (c_type_reread).
 static c_function_decl* c_reread_function(c_parser* parser, c_function_decl* f) {
-  f->return_type = c_type_reread(parser, f->return_type);
+  c_type_reread_in_place(parser, &f->return_type);
   c_reread_params(parser, &f->params);
   return f;
 }
@@ -685,7 +685,7 @@ c_function_decl* c_find_function(c_parser* parser, const string_view* name) {
 }
 
 static c_typedef_entry* c_reread_typedef(c_parser* parser, c_typedef_entry* t) {
-  t->type = c_type_reread(parser, t->type);
+  c_type_reread_in_place(parser, &t->type);
   return t;
 }
 

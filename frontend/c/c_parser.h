@@ -858,6 +858,12 @@ comp_status c_parse_enum_body_constants(comp_status* status, c_parser* parser, c
 // and every member read is reread so; a type that needs nothing comes back
 // as it is.
 c_type c_type_reread(c_parser* parser, const c_type& type);
+// c_type_reread of `*type` into `*type`, which is left alone (not copied)
+// while no enumeration has changed its type: the common case of every
+// name's look-up.
+inline void c_type_reread_in_place(c_parser* parser, c_type* type) {
+  if (!parser->enum_retyped || *parser->enum_retyped) *type = c_type_reread(parser, *type);
+}
 // Rereads the types of a parameter list, into a list of its own when any
 // changes (a list may be shared by the declarations made from one typedef).
 void c_reread_params(c_parser* parser, vector* params);
