@@ -584,5 +584,34 @@ TEST(CListing, ASlotIsNotReloadedFromWhatWasJustStored) {
   EXPECT_EQ(accesses, 6u) << v;
 }
 
+// A variable-length array's stack probe reads its size in rax: the move
+// that puts it there stays before every probe, at each level, whatever rax
+// held before (here the address of a struct result).
+TEST(CListing, TheStackProbeGetsItsSizeInRax) {
+  for (const char* level : {"-O0", "-O2"}) {
+    const std::string text = listing_of({"probe", level,
+                                         "struct r { long long a, b; };\n"
+                                         "struct r make(int);\n"
+                                         "int use(char *, char *);\n"
+                                         "int f(int n) {\n"
+                                         "  struct r w = make(n);\n"
+                                         "  char v[n + 1];\n"
+                                         "  char u[n + 3];\n"
+                                         "  return use(v, u) + (int)w.a;\n"
+                                         "}\n",
+                                         {},
+                                         {}});
+    u64 probes = 0;
+    for (size_t at = text.find("    call __chkstk\n"); at != std::string::npos;
+         at = text.find("    call __chkstk\n", at + 1)) {
+      ++probes;
+      const size_t line = text.rfind('\n', at - 2);  // the end of the line before the previous one
+      ASSERT_NE(line, std::string::npos);
+      EXPECT_EQ(text.compare(line + 1, 12, "    mov rax,"), 0) << level << ":\n" << text;
+    }
+    EXPECT_EQ(probes, 2u) << level << ":\n" << text;
+  }
+}
+
 }  // namespace
 }  // namespace korvex
