@@ -1,16 +1,27 @@
 #!/usr/bin/env python3
-"""Frame sizes: the stack one call of a large interpreter function takes,
-from korvex and from mingw gcc, at -O0 and -O2.
+"""Frame sizes: the stack one call of a large function takes, from korvex
+and from mingw gcc, at -O0 and -O2.
 
-  frames.py [--korvex PATH] [--gcc PATH] [--cases N] [--work DIR]
+  frames.py [--korvex PATH] [--before PATH] [--gcc PATH] [--cases N]
+            [--shapes scopes,values,calls] [--work DIR]
 
-The function is `gen.py c --scopes N`: a loop over a switch of N cases,
-each a block with its own char buf[24] and values kept across calls, the
-shape of a bytecode interpreter's execute. Objects whose scopes do not
-overlap may share frame space, so a frame in proportion to what is live at
-once holds one buffer, not N. The figure of each compile is the prolog's
-stack adjustment (every `sub rsp` before the body, and gcc's ___chkstk_ms
-amount) and the registers it pushes, read from the assembly text.
+Each shape is a function named `execute` written by gen.py:
+- scopes (`gen.py c --scopes N`): a loop over a switch of N cases, each a
+  block with its own char buf[24] and values kept across calls, the shape
+  of a bytecode interpreter's execute. Objects whose scopes do not overlap
+  may share frame space, so a frame in proportion to what is live at once
+  holds one buffer, not N.
+- values (`gen.py c --values N`): the same loop, each case passing 16-byte
+  structs by value (the address of a copy the caller makes) and getting
+  them back by value (through a result slot the caller gives), as a VM's
+  tagged values travel.
+- calls (`gen.py c --calls N`): a recursive function of N calls, each
+  passing a 16-byte struct by value. The copies of calls that do not
+  overlap may share one place.
+The figure of each compile is the prolog's stack adjustment (every `sub
+rsp` before the body, and gcc's ___chkstk_ms amount) and the registers it
+pushes, read from the assembly text. `--before` names a second korvex
+whose figures are printed beside (a build before a change).
 """
 
 import argparse
@@ -81,28 +92,38 @@ def run(command):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout
 
 
+WRITERS = {"scopes": gen.c_scopes, "values": gen.c_values, "calls": gen.c_calls}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--korvex", default=os.path.join(HERE, "..", "build", "korvex"))
+    parser.add_argument("--before", default=None)
     parser.add_argument("--gcc", default="x86_64-w64-mingw32-gcc")
     parser.add_argument("--cases", type=int, default=200)
+    parser.add_argument("--shapes", default=",".join(WRITERS))
     parser.add_argument("--work", default=None)
     args = parser.parse_args()
     work = args.work or tempfile.mkdtemp(prefix="korvex-frames-")
-    source = os.path.join(work, "scopes.c")
-    with open(source, "w") as f:
-        f.write(gen.c_scopes(args.cases))
-    print(f"{FUNCTION}() of gen.py c --scopes {args.cases}: the prolog's stack adjustment and pushes")
-    for level in ("-O0", "-O2"):
-        out = os.path.join(work, f"korvex{level}.asm")
-        run([args.korvex, level, "-S", source, "-o", out])
-        with open(out) as f:
-            size, pushes = korvex_frame(f.read())
-        print(f"  korvex {level}: sub rsp {size:6d} bytes, {pushes} pushes")
-    for level in ("-O0", "-O2"):
-        text = run([args.gcc, level, "-S", "-o", "-", source])
-        size, pushes = gcc_frame(text)
-        print(f"  gcc    {level}: sub rsp {size:6d} bytes, {pushes} pushes")
+    compilers = [("korvex", args.korvex)]
+    if args.before:
+        compilers.insert(0, ("before", args.before))
+    for shape in args.shapes.split(","):
+        source = os.path.join(work, f"{shape}.c")
+        with open(source, "w") as f:
+            f.write(WRITERS[shape](args.cases))
+        print(f"{FUNCTION}() of gen.py c --{shape} {args.cases}: the prolog's stack adjustment and pushes")
+        for name, path in compilers:
+            for level in ("-O0", "-O2"):
+                out = os.path.join(work, f"{shape}-{name}{level}.asm")
+                run([path, level, "-S", source, "-o", out])
+                with open(out) as f:
+                    size, pushes = korvex_frame(f.read())
+                print(f"  {name:6s} {level}: sub rsp {size:6d} bytes, {pushes} pushes")
+        for level in ("-O0", "-O2"):
+            text = run([args.gcc, level, "-S", "-o", "-", source])
+            size, pushes = gcc_frame(text)
+            print(f"  gcc    {level}: sub rsp {size:6d} bytes, {pushes} pushes")
     return 0
 
 

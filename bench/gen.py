@@ -15,6 +15,10 @@
                                       and a call of the last (it expands to one token)
   gen.py c --scopes N OUT             one interpreter loop over a switch of N cases, each a
                                       block with its own array (the frame bench/frames.py reads)
+  gen.py c --values N OUT             the same loop, each case passing and returning 16-byte
+                                      structs by value, as a VM's tagged values travel
+  gen.py c --calls N OUT              one recursive function of N calls, each passing a
+                                      16-byte struct by value
   gen.py b64 --sum N OUT              one expression of N literal terms (1+1+...)
   gen.py b64 --sum-vars N OUT         one expression of N terms of a variable (x+x+...)
 
@@ -307,6 +311,97 @@ int main(void) {{
 """
 
 
+def c_values(n):
+    """One interpreter loop over a switch of n cases in which values travel
+    as a VM's tagged values do: a 16-byte struct passed by value (as the
+    address of a copy the caller makes) and returned by value (through a
+    result slot the caller gives), several calls in each case."""
+    cases = []
+    for i in range(n):
+        cases.append(f"""      case {i}: {{
+        value a = vm->stack[(vm->sp + {i}) & 255], b = vm->stack[(vm->sp + {3 * i + 1}) & 255];
+        vm->stack[vm->sp & 255] = add(vm, a, b);
+        drop(vm, a);
+        if (truthy(b)) drop(vm, make_int({i}));
+        vm->stack[(vm->sp + 7) & 255] = combine(vm, b, make_int(vm->acc & {i % 31 + 1}));
+        vm->sp = (vm->sp + 1) & 255;
+        break;
+      }}
+""")
+    return f"""typedef struct {{
+  union {{ long long i; double d; void *p; }} u;
+  long long tag;
+}} value;
+
+struct vm {{
+  value stack[256];
+  int sp;
+  long long acc;
+}};
+
+static value make_int(long long i) {{
+  value v;
+  v.u.i = i;
+  v.tag = 1;
+  return v;
+}}
+
+static void drop(struct vm *vm, value v) {{ vm->acc += v.u.i ^ v.tag; }}
+
+static int truthy(value v) {{ return (v.u.i & 1) != 0; }}
+
+static value add(struct vm *vm, value a, value b) {{
+  vm->acc ^= a.tag;
+  return make_int(a.u.i + b.u.i);
+}}
+
+static value combine(struct vm *vm, value a, value b) {{
+  value r = a;
+  r.u.i = a.u.i * 3 - b.u.i + vm->acc;
+  return r;
+}}
+
+int execute(struct vm *vm, const unsigned char *code, int n) {{
+  int pc = 0;
+  for (;;) {{
+    if (pc >= n) return (int)vm->acc;
+    switch (code[pc++] % {n}) {{
+{"".join(cases)}    }}
+  }}
+}}
+
+int main(void) {{
+  static struct vm vm;
+  unsigned char code[64];
+  for (int i = 0; i < 64; i++) code[i] = (unsigned char)(i * 37);
+  return execute(&vm, code, 64) & 127;
+}}
+"""
+
+
+def c_calls(n):
+    """One recursive function of n calls, each passing a 16-byte struct by
+    value (as the address of a copy the caller makes)."""
+    calls = "".join("  use(v);\n" for _ in range(n))
+    return f"""typedef struct {{ long long a, b; }} pair;
+
+static long long total;
+
+static void use(pair v) {{ total += v.a + v.b; }}
+
+long long execute(int depth, pair v) {{
+  if (depth == 0) return total;
+{calls}  v.a += 1;
+  return execute(depth - 1, v);
+}}
+
+int main(void) {{
+  pair p = {{1, 2}};
+  return (int)(execute(10, p) & 127);
+}}
+"""
+
+
 def b64_sum(n):
     return "fn main(): i64 {\n  return " + "+".join(["1"] * n) + ";\n}\n"
 
@@ -325,6 +420,8 @@ SHAPES = {
     ("c", "--macro"): c_macro,
     ("c", "--chain"): c_chain,
     ("c", "--scopes"): c_scopes,
+    ("c", "--values"): c_values,
+    ("c", "--calls"): c_calls,
     ("b64", "--sum"): b64_sum,
     ("b64", "--sum-vars"): b64_sum_vars,
 }

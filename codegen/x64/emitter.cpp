@@ -742,7 +742,8 @@ bool emitter_encode_instruction(encoding* e, const machine_function* fn, const m
                                                     reg_code(d), s)
                                   : fail(e, "cmov requires two registers");
       break;
-    case MACHINE_OP_CALL: ok = encode_call(e, fn, in, d); break;
+    case MACHINE_OP_CALL:
+    case MACHINE_OP_PROBE: ok = encode_call(e, fn, in, d); break;
     case MACHINE_OP_RET:
       put8(e, 0xC3);
       ok = true;

@@ -650,11 +650,12 @@ static comp_status select_dynamic_alloca(comp_status* status, isel_context* c, c
   machine_operand rsp = isel_make_reg(X64_REG_RSP);
   if (size.kind != MACHINE_OPERAND_IMM || size.value >= 4096) {
     // A page or more: __chkstk touches every page from rsp down by rax, so
-    // the guard page is never skipped.
+    // the guard page is never skipped. The probe's opcode reads rax, so the
+    // size moved there stays.
     machine_operand rax = isel_make_reg(X64_REG_RAX);
     machine_operand probe = machine_operand_make_symbol(sv("__chkstk"), 64);
     KX_TRY(isel_emit_mov(status, c, &rax, &size));
-    KX_TRY(isel_emit(status, c, MACHINE_OP_CALL, &probe, nullptr));
+    KX_TRY(isel_emit(status, c, MACHINE_OP_PROBE, &probe, nullptr));
   }
   KX_TRY(isel_emit(status, c, MACHINE_OP_SUB, &rsp, &size));
   machine_operand r = isel_new_vreg(c);

@@ -178,7 +178,10 @@ enum x64_condition_code : u32 {
   /* slot: the object of the slot comes to life / ends here (the IR's lifetime markers); slot sharing */      \
   /* reads them and drops them right after selection, so no later pass meets one */                          \
   X(LIFETIME_START, "lifetime_start", nullptr, nullptr, 1, 0, NONE, NONE, NONE,    NONE,       0, NEXT)    \
-  X(LIFETIME_END, "lifetime_end", nullptr, nullptr, 1,  0,  NONE,   NONE, NONE,      NONE,       0, NEXT)
+  X(LIFETIME_END, "lifetime_end", nullptr, nullptr, 1,  0,  NONE,   NONE, NONE,      NONE,       0, NEXT)    \
+  /* symbol: a call of the stack probe before a dynamic reservation; reads the size in rax and keeps */     \
+  /* every register */                                                                                       \
+  X(PROBE,     "probe",     "call",     nullptr,   1,    0,  ALL,    SET,  RAX_RSP,   NONE,       0, NEXT)
 
 enum machine_opcode : u32 {
 #define KORVEX_MACHINE_OPCODE_ENUM(op, ...) MACHINE_OP_##op,
@@ -225,6 +228,7 @@ inline constexpr u64 MACHINE_REGS_RAX = machine_register_bit(X64_REG_RAX);
 inline constexpr u64 MACHINE_REGS_RDX = machine_register_bit(X64_REG_RDX);
 inline constexpr u64 MACHINE_REGS_RAX_RDX = MACHINE_REGS_RAX | MACHINE_REGS_RDX;
 inline constexpr u64 MACHINE_REGS_RSP = machine_register_bit(X64_REG_RSP);
+inline constexpr u64 MACHINE_REGS_RAX_RSP = MACHINE_REGS_RAX | MACHINE_REGS_RSP;
 // r10 and r11 are never allocated: spill code and table jumps use them.
 inline constexpr u64 MACHINE_REGS_SCRATCH = machine_register_bit(X64_REG_R10) | machine_register_bit(X64_REG_R11);
 // Windows x64: a call reads its register arguments (rcx, rdx, r8, r9, and

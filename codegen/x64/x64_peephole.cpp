@@ -408,6 +408,82 @@ u32 peephole_pass5_merge_stores(machine_block* block) {
   return count;
 }
 
+namespace {
+
+// What pass 6 does with b, the move after a.
+enum slot_reuse : u8 {
+  kReuseNone,
+  kReuseDrop,      // the register and the slot already agree: b goes
+  kReuseRegister,  // b reads the slot just stored: it reads the stored register
+};
+
+// A move b right after a move a between a register and a slot (a
+// general-purpose register; never a volatile object's access, nor frame
+// code). When both move between the same register and the same slot at
+// the same widths, the two agree once a has run and b changes neither: a
+// store or load repeated, a store of what was just loaded, a load of what
+// was just stored from the whole register (a narrower load would clear or
+// extend the register's upper bits). A load of a slot that a stored the
+// whole of a register into reads that register instead: at the slot's
+// width, 64 or 32 bits, extended as the load extends.
+slot_reuse slot_reuse_of(const instr_t* a, const instr_t* b) {
+  if (!is_mov_op(a->opcode) || !is_mov_op(b->opcode) || nops(a) != 2 || nops(b) != 2 || is_frame(a) || is_frame(b) ||
+      is_volatile(a) || is_volatile(b))
+    return kReuseNone;
+  const bool a_stores = is_slot(op(a, 0)), b_stores = is_slot(op(b, 0));
+  const machine_operand* as = a_stores ? op(a, 0) : op(a, 1);
+  const machine_operand* bs = b_stores ? op(b, 0) : op(b, 1);
+  const machine_operand* ar = a_stores ? op(a, 1) : op(a, 0);
+  const machine_operand* br = b_stores ? op(b, 1) : op(b, 0);
+  if (!is_slot(as) || !is_slot(bs) || as->value != bs->value || !is_reg_kind(ar) || ar->is_xmm || !is_reg_kind(br) ||
+      br->is_xmm)
+    return kReuseNone;
+  // A load into the frame or stack pointer moves the slot itself.
+  if (is_phys(ar, X64_REG_RBP) || is_phys(ar, X64_REG_RSP) || is_phys(br, X64_REG_RBP) || is_phys(br, X64_REG_RSP))
+    return kReuseNone;
+  const bool same = is_same_reg_op(ar, br) && ar->width == br->width && as->width == bs->width;
+  if (a_stores == b_stores)  // repeated; a load's extension (its cond) decides what the register gets
+    return same && (b_stores || a->cond == b->cond) ? kReuseDrop : kReuseNone;
+  if (!a_stores) return same ? kReuseDrop : kReuseNone;  // store of the loaded value, at its width
+  // A load of what a stored.
+  if (!full_width(as) || !full_width(ar)) return kReuseNone;
+  if (same && b->cond == 0) return kReuseDrop;
+  if (!full_width(bs) && bs->width != 32) return kReuseNone;
+  // A mov reads its source at its destination's width.
+  if (b->opcode == MACHINE_OP_MOV && (full_width(bs) != full_width(br) || (!full_width(br) && br->width != bs->width)))
+    return kReuseNone;
+  return kReuseRegister;
+}
+
+}  // namespace
+
+// A move between a register and a slot right after one between the two:
+// a reload of the register just stored or a store of the value just loaded
+// (a spilled value's store and reload around nothing) goes; a load of the
+// slot just stored from another register reads that register.
+u32 peephole_pass6_slot_agreement(machine_block* block) {
+  u32 count = 0;
+  removals gone(block);
+  // `i` is the last instruction kept, `j` the one after it that is looked at.
+  for (u64 i = 0, j = 1; j < size(block); ++j) {
+    instr_t* b = at(block, j);
+    const slot_reuse reuse = slot_reuse_of(at(block, i), b);
+    if (reuse == kReuseDrop) {
+      gone.mark(j);
+      ++count;
+      continue;
+    }
+    if (reuse == kReuseRegister) {
+      const u32 width = op(b, 1)->width ? op(b, 1)->width : 64;
+      *op(b, 1) = *op(at(block, i), 1);
+      op(b, 1)->width = width;
+      ++count;
+    }
+    i = j;
+  }
+  return count;
+}
+
 u32 peephole_pass7_dup_loads(machine_block* block) {
   u32 count = 0;
   i64 last = -1;
@@ -692,6 +768,7 @@ enum block_shape : u32 {
   kShapeZeroBranch = 1u << 8,    // a zero test right before a jump on equal / not equal
   kShapeMultiply = 1u << 9,      // an imul
   kShapeAddition = 1u << 10,     // an imul, or an add or sub right after a copy, lea or add into its register
+  kShapeSlotAgree = 1u << 11,    // pass 6: a move between a register and a slot right after one between them
 };
 
 // The first lea a block can form starts at an imul or at a copy, lea or
@@ -740,6 +817,19 @@ u32 move_shapes(const instr_t* c, const instr_t* prev, bool mov_before) {
         is_same_reg_op(c1, &prev->operands[0]))
       shapes |= kShapeConstantStore;
     if (repeats(prev, c)) shapes |= kShapeRepeat;
+    // Most pairs of moves do not name one slot: that is settled inline;
+    // nor, of those that do, a store of part of a register that a load
+    // reads back (as int objects are kept at -O0), nor a move of an
+    // immediate.
+    const machine_operand* p0 = &prev->operands[0];
+    const machine_operand* cs = c0->kind == MACHINE_OPERAND_STACK_SLOT ? c0 : c1;
+    const machine_operand* ps = p0->kind == MACHINE_OPERAND_STACK_SLOT ? p0 : &prev->operands[1];
+    const machine_operand* cr = cs == c0 ? c1 : c0;
+    const machine_operand* pr = ps == p0 ? &prev->operands[1] : p0;
+    if (cs->kind == MACHINE_OPERAND_STACK_SLOT && ps->kind == MACHINE_OPERAND_STACK_SLOT && cs->value == ps->value &&
+        is_reg_kind(cr) && is_reg_kind(pr) && (ps != p0 || cs == c0 || full_width(ps)) &&
+        slot_reuse_of(prev, c) != kReuseNone)
+      shapes |= kShapeSlotAgree;
   }
   return shapes;
 }
@@ -927,6 +1017,7 @@ comp_status optimize_block(comp_status* status, machine_block* block, lost_edges
     if (may_find_dead(kShapeConstantReg)) changes += rescan(peephole_pass3_dead_regs(block));
     if (shapes & kShapeConstantStore) changes += rescan(peephole_pass4_direct_store(block));
     if (shapes & kShapeRepeat) changes += rescan(peephole_pass5_merge_stores(block));
+    if (shapes & kShapeSlotAgree) changes += rescan(peephole_pass6_slot_agreement(block));
     if (shapes & kShapeSlotReload) changes += rescan(peephole_pass7_dup_loads(block));
     if (shapes & kShapeZeroForm) {
       // Tests in place of compares leave the shapes as they were (or one

@@ -16,6 +16,7 @@ u32 peephole_pass2_fold_chains(machine_block* block);
 u32 peephole_pass3_dead_regs(machine_block* block);
 u32 peephole_pass4_direct_store(machine_block* block);
 u32 peephole_pass5_merge_stores(machine_block* block);
+u32 peephole_pass6_slot_agreement(machine_block* block);
 u32 peephole_pass7_dup_loads(machine_block* block);
 u32 peephole_pass8_canonicalize_zero_and_flags(machine_block* block);
 u32 peephole_pass9_dead_copies(machine_block* block);

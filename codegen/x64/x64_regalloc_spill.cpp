@@ -819,6 +819,7 @@ int regalloc_direct_in_place(x64_regalloc* ra, machine_instruction* data, u64 i,
     case MACHINE_OP_CQO:
     case MACHINE_OP_JMP:
     case MACHINE_OP_JCC:
+    case MACHINE_OP_PROBE:
     case MACHINE_OP_RET: return keep();
     case MACHINE_OP_CALL: {
       const machine_operand* target = machine_instruction_operand(instr, 0);
@@ -867,6 +868,7 @@ regalloc_direct regalloc_rewrite_direct(const regalloc_rewriter& rw, const machi
     case MACHINE_OP_CQO:
     case MACHINE_OP_JMP:
     case MACHINE_OP_JCC:
+    case MACHINE_OP_PROBE:
     case MACHINE_OP_RET: return regalloc_direct_done(regalloc_emit_clone(rw, instr));
     case MACHINE_OP_CALL: {
       const machine_operand* target = machine_instruction_operand(instr, 0);
@@ -954,6 +956,7 @@ comp_status regalloc_lower_instruction(const regalloc_rewriter& rw, const machin
     case MACHINE_OP_CQO:
     case MACHINE_OP_JMP:
     case MACHINE_OP_JCC:
+    case MACHINE_OP_PROBE:
     case MACHINE_OP_RET: return regalloc_emit_clone(rw, instr);
     // A nop (a copy that coalescing merged away) leaves nothing behind.
     case MACHINE_OP_NOP: return comp_status_ok(rw.status);

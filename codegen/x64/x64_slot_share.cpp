@@ -95,7 +95,10 @@ u8 slot_access(const machine_instruction* instr, u64 k, const machine_stack_slot
 // events of the slots it shares grouped by slot, and whether it calls a
 // routine that returns twice.
 struct share_code {
-  std::vector<u32> block_start, block_end;
+  std::vector<u32> block_start, block_end, block_size;
+  std::vector<u32> flow_start;  // each block's start in the second order (share_flow_order)
+  bool flow_differs = false;    // some block starts elsewhere there
+  std::vector<u32> order, next_edge, stack;  // share_flow_order's work
   machine_label_index labels;
   machine_edges edges;
   std::vector<share_event> found;   // in position order
@@ -107,18 +110,68 @@ struct share_code {
   bool returns_twice = false;
 };
 
+// The start of each block in a second numbering of the positions: the
+// blocks taken in reverse postorder from the entry (the unreachable ones
+// after, in layout order). A block then stands after the code that leads to
+// it, so the blocks of one arm of a switch, whose joins the front end lays
+// out after every other arm, make a range of their own there. Layout order
+// suits code whose jumps go every way (gotos among labels), where a walk
+// from the entry puts far code between a branch and its join. Any order
+// gives a correct sharing (a lifetime lies inside its range), so both are
+// coloured and the smaller frame is kept. Sets `flow_differs`.
+void share_flow_order(share_code* code) {
+  const u64 blocks = code->block_start.size();
+  code->flow_start = code->block_start;
+  code->flow_differs = false;
+  if (blocks < 2) return;
+  const machine_edges& g = code->edges;
+  std::vector<u32>& order = code->order;
+  std::vector<u32>& next_edge = code->next_edge;
+  std::vector<u32>& stack = code->stack;
+  order.clear();
+  stack.clear();
+  next_edge.assign(blocks, kNone);  // kNone: not reached yet
+  // Depth first, each block's successors in order: `order` is postorder.
+  next_edge[0] = g.successor_start[0];
+  stack.push_back(0);
+  while (!stack.empty()) {
+    const u32 b = stack.back();
+    if (next_edge[b] < g.successor_start[b + 1]) {
+      const u32 t = g.successors[next_edge[b]++];
+      if (next_edge[t] == kNone) {
+        next_edge[t] = g.successor_start[t];
+        stack.push_back(t);
+      }
+      continue;
+    }
+    order.push_back(b);
+    stack.pop_back();
+  }
+  std::reverse(order.begin(), order.end());
+  for (u32 b = 0; b < blocks; ++b)
+    if (next_edge[b] == kNone) order.push_back(b);
+  u32 position = 0;
+  for (u32 b : order) {
+    code->flow_start[b] = position;
+    code->flow_differs |= position != code->block_start[b];
+    position += code->block_size[b];
+  }
+}
+
 void share_collect(const machine_function* function, const std::vector<u32>& index_of, const std::vector<u8>& shared,
                    share_code* code) {
   const u64 blocks = machine_function_block_count(function);
   const u64 slots = function->stack_slots.count;
   code->block_start.assign(blocks, 0);
   code->block_end.assign(blocks, 0);
+  code->block_size.assign(blocks, 0);
   u32 position = 0;
   for (u64 b = 0; b < blocks; ++b) {
     const machine_block* block = machine_function_block(function, b);
     const u64 n = block ? block->instructions.count : 0;
     code->block_start[b] = position;
     code->block_end[b] = n ? position + static_cast<u32>(n) - 1 : position;
+    code->block_size[b] = static_cast<u32>(n);
     position += static_cast<u32>(n);
   }
   code->positions = position;
@@ -158,6 +211,7 @@ void share_collect(const machine_function* function, const std::vector<u32>& ind
       if (!merged) found.push_back(share_event{slot, b, at, what});
     }
   });
+  share_flow_order(code);
   // Grouped by slot, each group keeping the walk's (position) order.
   code->slot_events.assign(slots + 1, 0);
   for (const share_event& e : found) ++code->slot_events[e.slot + 1];
@@ -200,17 +254,19 @@ void share_drain(std::vector<u32>& work, const std::vector<u32>& start, const st
   }
 }
 
-// The extent of slot `s`, adding the edges it follows to *work.
+// The extent of slot `s` in layout order and in flow order (share_code's
+// flow_start), adding the edges it follows to *work.
 //
 // Each fact only matters where the other holds, so one walk is bounded by
 // the other: a slot that markers end (or whose address escapes) is walked
 // forward first, the markers bounding that walk, and backward only where it
 // may be alive; any other slot backward first, its whole writes bounding
 // that walk, and forward only where it may be read.
-share_extent share_slot_extent(const share_code& code, u32 s, share_marks& m, u64* work) {
-  share_extent extent;
+void share_slot_extent(const share_code& code, u32 s, share_marks& m, u64* work, share_extent* extent,
+                       share_extent* flow) {
+  *extent = *flow = share_extent{};
   const u32 begin = code.slot_events[s], end = code.slot_events[s + 1];
-  if (begin == end) return extent;
+  if (begin == end) return;
   const u32 stamp = ++m.stamp;
   const bool escapes = code.escapes[s] != 0;
   // The blocks with events.
@@ -232,7 +288,7 @@ share_extent share_slot_extent(const share_code& code, u32 s, share_marks& m, u6
     if (ev.what & kWhole) sb.kills = true;
   }
   // Only markers name it: the object was optimised away.
-  if (!accessed) return extent;
+  if (!accessed) return;
   const machine_edges& g = code.edges;
   auto events_of = [&](u32 b) -> const share_block* {
     return m.event_block[b] == stamp ? &m.summary[m.summary_of[b]] : nullptr;
@@ -285,19 +341,23 @@ share_extent share_slot_extent(const share_code& code, u32 s, share_marks& m, u6
     walk_backward(false);
     walk_forward(true);
   }
+  // Positions `lo` to `hi` of block b join both extents.
+  auto cover = [&](u32 b, u32 lo, u32 hi) {
+    extent->lo = std::min(extent->lo, lo);
+    extent->hi = std::max(extent->hi, hi);
+    const u32 moved = code.flow_start[b] - code.block_start[b];  // modulo 2^32, as the positions are
+    flow->lo = std::min(flow->lo, lo + moved);
+    flow->hi = std::max(flow->hi, hi + moved);
+  };
   // Every event lies in the extent, live or not: a dead write still writes.
   for (const share_block& sb : m.summary) {
     const bool live_at_entry = alive_in(sb.block) && read_in(sb.block);
     const bool live_at_exit = sb.live_after && read_out(sb.block);
-    extent.lo = std::min(extent.lo, live_at_entry ? code.block_start[sb.block] : sb.first);
-    extent.hi = std::max(extent.hi, live_at_exit ? code.block_end[sb.block] : sb.last);
+    cover(sb.block, live_at_entry ? code.block_start[sb.block] : sb.first,
+          live_at_exit ? code.block_end[sb.block] : sb.last);
   }
-  for (u32 b : m.reached) {
-    if (!read_in(b)) continue;
-    extent.lo = std::min(extent.lo, code.block_start[b]);
-    extent.hi = std::max(extent.hi, code.block_end[b]);
-  }
-  return extent;
+  for (u32 b : m.reached)
+    if (read_in(b)) cover(b, code.block_start[b], code.block_end[b]);
 }
 
 // A place in the frame and the slots it holds.
@@ -307,6 +367,16 @@ struct share_place {
   u32 holders = 0;  // slots it holds
   u32 new_id = 0;   // its slot id after sharing
 };
+
+// The bytes the shared places take, each at its alignment.
+u64 share_frame_bytes(const std::vector<share_place>& places) {
+  u64 bytes = 0;
+  for (const share_place& p : places) {
+    const u64 align = p.align ? p.align : 8;
+    bytes = (bytes + align - 1) / align * align + p.size;
+  }
+  return bytes;
+}
 
 // The place of every slot with an extent (kNone for the others): interval
 // colouring in order of start; a slot takes, among the places whose last
@@ -370,9 +440,9 @@ struct share_workspace {
   share_marks marks;
   std::vector<u32> index_of;
   std::vector<u8> shared;
-  std::vector<share_extent> extents;
-  std::vector<u32> by_start, order, place_of, new_id;
-  std::vector<share_place> places;
+  std::vector<share_extent> extents, flow_extents;
+  std::vector<u32> by_start, order, place_of, flow_place_of, new_id;
+  std::vector<share_place> places, flow_places;
   std::vector<machine_stack_slot> kept;
 };
 share_workspace workspace;
@@ -470,6 +540,7 @@ comp_status x64_slots_share(comp_status* status, machine_function* function, x64
   share_code& code = w.code;
   share_collect(function, w.index_of, w.shared, &code);
   w.extents.assign(slots, share_extent{});
+  w.flow_extents.assign(slots, share_extent{});
   if (code.returns_twice) {
     // Every slot keeps its own place; only the markers go.
     w.shared.assign(slots, 0);
@@ -488,13 +559,22 @@ comp_status x64_slots_share(comp_status* status, machine_function* function, x64
       if (!w.shared[s]) continue;
       if (work > budget) {
         // Past the budget: live everywhere, when accessed at all.
-        if (code.slot_events[s] != code.slot_events[s + 1]) w.extents[s] = share_extent{0, code.positions};
+        if (code.slot_events[s] != code.slot_events[s + 1])
+          w.extents[s] = w.flow_extents[s] = share_extent{0, code.positions};
         continue;
       }
-      w.extents[s] = share_slot_extent(code, s, marks, &work);
+      share_slot_extent(code, s, marks, &work, &w.extents[s], &w.flow_extents[s]);
     }
   }
   share_colour(function, w.extents, code.positions, &w.by_start, &w.order, &w.places, &w.place_of);
+  if (code.flow_differs) {
+    // The flow order's colouring, kept when its frame is smaller.
+    share_colour(function, w.flow_extents, code.positions, &w.by_start, &w.order, &w.flow_places, &w.flow_place_of);
+    if (share_frame_bytes(w.flow_places) < share_frame_bytes(w.places)) {
+      std::swap(w.places, w.flow_places);
+      std::swap(w.place_of, w.flow_place_of);
+    }
+  }
   // Nothing to rewrite when every slot keeps a place of its own and no
   // marker is left to drop.
   bool unchanged = dense && !markers;

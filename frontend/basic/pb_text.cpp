@@ -65,16 +65,28 @@ bool pb_sv_ieq(string_view a, string_view b) {
   return true;
 }
 
-bool pb_sv_ieq_cstr(string_view text, const char* keyword) {
-  if (!keyword) return false;
-  return pb_sv_ieq(text, make_sv(keyword, std::strlen(keyword)));
-}
-
 namespace {
 
 bool is_blank(u8 c) { return c == ' ' || c == '\t'; }
 
+// How many bytes of `keyword` the start of `text` matches in any case, up
+// to the first that differs or the end of either: one pass, the keyword
+// not measured first.
+u64 matched_keyword_bytes(string_view text, const char* keyword) {
+  u64 i = 0;
+  while (keyword[i] && i < text.length &&
+         pb_ascii_lower(static_cast<u8>(text.data[i])) == pb_ascii_lower(static_cast<u8>(keyword[i])))
+    ++i;
+  return i;
+}
+
 }  // namespace
+
+bool pb_sv_ieq_cstr(string_view text, const char* keyword) {
+  if (!keyword) return false;
+  const u64 n = matched_keyword_bytes(text, keyword);
+  return !keyword[n] && n == text.length;
+}
 
 u64 pb_keyword_length(string_view text, const char* keyword) {
   if (!keyword) return PB_NPOS;

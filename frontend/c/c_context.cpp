@@ -539,7 +539,7 @@ c_name_ref c_lookup_name(c_function_ctx* ctx, c_parser* parser, const string_vie
       if (!v->names_type) {
         ref.kind = C_NAME_OBJECT;
         ref.var = v;
-        v->type = c_type_reread(parser, v->type);
+        c_type_reread_in_place(parser, &v->type);
         return ref;
       }
       // A block typedef name: its entry in the unit's table.
@@ -553,7 +553,7 @@ c_name_ref c_lookup_name(c_function_ctx* ctx, c_parser* parser, const string_vie
   // declared in a block that has ended.
   if ((ref.global = c_lookup_global(parser, name))) {
     ref.kind = C_NAME_OBJECT;
-    if (c_global_info* info = c_global_info_of(ref.global)) info->type = c_type_reread(parser, info->type);
+    if (c_global_info* info = c_global_info_of(ref.global)) c_type_reread_in_place(parser, &info->type);
   } else if ((ref.function = c_find_function(parser, name))) {
     ref.kind = C_NAME_FUNCTION;
   } else if ((ref.type = c_find_typedef(parser, name))) {
@@ -680,7 +680,7 @@ comp_status c_index_typedef(comp_status* status, c_parser* parser, u64 position)
 
 // A declaration found by its name, its type reread (c_type_reread).
 static c_function_decl* c_reread_function(c_parser* parser, c_function_decl* f) {
-  f->return_type = c_type_reread(parser, f->return_type);
+  c_type_reread_in_place(parser, &f->return_type);
   c_reread_params(parser, &f->params);
   return f;
 }
@@ -703,7 +703,7 @@ c_function_decl* c_find_function(c_parser* parser, const string_view* name) {
 }
 
 static c_typedef_entry* c_reread_typedef(c_parser* parser, c_typedef_entry* t) {
-  t->type = c_type_reread(parser, t->type);
+  c_type_reread_in_place(parser, &t->type);
   return t;
 }
 
@@ -841,6 +841,12 @@ ir_value c_emit_aligned_address(c_function_ctx* ctx, const ir_value& address, u3
 // frame, which places every slot of 16 bytes or more on a 16-byte boundary:
 // up to 16 its slot is at least 16 bytes; above, the slot is larger by the
 // alignment less 16 and the object's address is the first boundary in it.
+namespace {
+constexpr u32 kFrameAlignment = 16;  // the frame's boundary for slots of 16 bytes or more
+}  // namespace
+
+bool c_entry_alloca_is_slot(u32 align) { return align <= kFrameAlignment; }
+
 ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span, u32 align) {
   ir_value out{};
   if (!ctx || !ctx->entry) return out;
@@ -850,7 +856,6 @@ ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, cons
   const u64 before = code->count;
   ir_builder_set_block(&ctx->builder, ctx->entry);
   ir_type slot = *slot_type;
-  constexpr u32 kFrameAlignment = 16;  // the frame's boundary for slots of 16 bytes or more
   if (align > 8) {
     const u64 bytes = std::max<u64>((static_cast<u64>(slot.bits) + 7) / 8, kFrameAlignment) +
                       (align > kFrameAlignment ? align - kFrameAlignment : 0);
@@ -858,7 +863,7 @@ ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, cons
     slot = c_ir_array_bytes(bytes);
   }
   ir_builder_emit_alloca(&out, &ctx->builder, &slot, span);
-  if (align > kFrameAlignment && out.id != 0) out = c_emit_aligned_address(ctx, out, align, span);
+  if (!c_entry_alloca_is_slot(align) && out.id != 0) out = c_emit_aligned_address(ctx, out, align, span);
   ir_builder_set_block(&ctx->builder, current);
   if (terminated && out.id != 0 && before >= 1 && code->count > before) {
     // The terminator goes back to the end, after what was just made.
@@ -866,6 +871,23 @@ ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, cons
     std::rotate(first + before - 1, first + before, first + code->count);
   }
   return out;
+}
+
+comp_status c_begin_call_temporary(comp_status* status, c_function_ctx* ctx, const ir_value& slot, u32 align,
+                                   const text_span* span, std::vector<ir_value>* temporaries) {
+  if (!c_entry_alloca_is_slot(align) || slot.kind != IR_VALUE_TEMP) return comp_status_ok(status);
+  KX_TRY(ir_builder_emit_lifetime(status, &ctx->builder, IR_OP_LIFETIME_START, &slot, span));
+  temporaries->push_back(slot);
+  return comp_status_ok(status);
+}
+
+comp_status c_end_call_temporaries(comp_status* status, c_function_ctx* ctx, const std::vector<ir_value>& temporaries,
+                                   const text_span* span) {
+  // After a return, a jump or an unreachable end nothing runs on.
+  if (c_block_terminated(ctx->builder.block)) return comp_status_ok(status);
+  for (const ir_value& slot : temporaries)
+    KX_TRY(ir_builder_emit_lifetime(status, &ctx->builder, IR_OP_LIFETIME_END, &slot, span));
+  return comp_status_ok(status);
 }
 
 c_var* c_create_var(c_function_ctx* ctx, const string_view* name, const c_type* type, const text_span* span) {

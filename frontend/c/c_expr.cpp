@@ -897,9 +897,9 @@ c_type c_default_promoted(const c_type& t) {
 
 // A record that travels by reference is passed as the address of a copy the
 // caller makes, so the callee may change it without touching the caller's
-// object.
+// object. The copy is one of the call's temporaries.
 comp_status c_copy_record_argument(comp_status* status, c_function_ctx* ctx, c_parser* p, const c_value& a,
-                                   const c_type& type, ir_value* out) {
+                                   const c_type& type, std::vector<ir_value>* temporaries, ir_value* out) {
   ir_value source{};
   if (a.is_lvalue) {
     source = a.address;
@@ -911,6 +911,7 @@ comp_status c_copy_record_argument(comp_status* status, c_function_ctx* ctx, c_p
   ir_type slot_t = c_ir_array_bytes(c_type_size(&type));
   ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p), c_type_align(&type));
   if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C aggregate argument copy");
+  KX_TRY(c_begin_call_temporary(status, ctx, slot, c_type_align(&type), c_span(p), temporaries));
   KX_TRY(c_emit_copy_aggregate(status, ctx, &slot, &source, c_type_size(&type), c_span(p)));
   *out = slot;
   return comp_status_ok(status);
@@ -925,9 +926,11 @@ static comp_status c_diag_call(comp_status* status, c_parser* p, const c_call_ta
 // Reads the arguments of a call (the '(' consumed) up to and including the
 // ')': each is converted to its declared parameter's type, or given the
 // default promotions where no parameter is declared. A prototyped callee
-// must get exactly its parameters (at least them when variadic).
+// must get exactly its parameters (at least them when variadic). The
+// copies made for arguments passed by address go to `temporaries`.
 comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_parser* p, const c_call_target& target,
-                                   std::vector<ir_value>* args, text_span* close_span) {
+                                   std::vector<ir_value>* args, std::vector<ir_value>* temporaries,
+                                   text_span* close_span) {
   u64 n = 0;
   const u64 declared = target.params ? target.params->count : 0;
   while (!c_tok_is(p, C_TOK_RPAREN)) {
@@ -940,6 +943,7 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
       ir_type slot_t = c_ir_array_bytes(c_type_size(param));
       ir_value slot = c_emit_entry_alloca(ctx, &slot_t, c_span(p), c_type_align(param));
       if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C aggregate argument temporary");
+      KX_TRY(c_begin_call_temporary(status, ctx, slot, c_type_align(param), c_span(p), temporaries));
       KX_TRY(c_emit_aggregate_conditional_to_target(status, ctx, p, &slot, param, c_span(p)));
       args->push_back(slot);
       n++;
@@ -952,13 +956,13 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
       const c_type& passed = param ? *param : a.type;
       if (c_type_is_complex(&passed)) {
         ir_value v{};
-        KX_TRY(c_emit_complex_to_call(status, ctx, &passed, &a, c_span(p), &v));
+        KX_TRY(c_emit_complex_to_call(status, ctx, &passed, &a, c_span(p), &v, temporaries));
         args->push_back(v);
       } else if (passed.kind == C_TYPE_RECORD && c_type_is_large_byref_param(&passed)) {
         if (a.type.kind != C_TYPE_RECORD)
           return c_diag(status, p, c_span(p), "C aggregate argument must be addressable for Win64 by-reference passing");
         ir_value copy{};
-        KX_TRY(c_copy_record_argument(status, ctx, p, a, passed, &copy));
+        KX_TRY(c_copy_record_argument(status, ctx, p, a, passed, temporaries, &copy));
         args->push_back(copy);
       } else {
         c_type to = param ? *param : c_default_promoted(a.type);
@@ -983,11 +987,12 @@ comp_status c_parse_call_arguments(comp_status* status, c_function_ctx* ctx, c_p
 }
 
 // Emits the call once its arguments are in `args`: by name, or through the
-// callee address `callee` when `indirect`. A record result that does not fit
-// a register comes back through a hidden first argument.
+// callee address `callee` when `indirect`; the argument `temporaries` end
+// after it. A record result that does not fit a register comes back through
+// a hidden first argument.
 comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, const c_type& return_type,
                         bool indirect, const ir_value& callee, string_view name, std::vector<ir_value>* args,
-                        const text_span* span, c_value* result) {
+                        const std::vector<ir_value>& temporaries, const text_span* span, c_value* result) {
   c_type r = return_type.kind == C_TYPE_INVALID ? c_type_int(0) : return_type;
   r.is_static = r.is_extern = 0;
   r.qualifiers = 0;
@@ -998,20 +1003,25 @@ comp_status c_emit_call(comp_status* status, c_function_ctx* ctx, const c_type& 
       ir_builder_emit_call_value(&res, &ctx->builder, &callee, &rt, args->data(), args->size(), span);
     else
       ir_builder_emit_call(&res, &ctx->builder, &name, &rt, args->data(), args->size(), span);
+    return c_end_call_temporaries(status, ctx, temporaries, span);
   };
   if (c_type_requires_sret(&r)) {
     ir_type slot_t = c_ir_array_bytes(c_type_size(&r));
     ir_value slot = c_emit_entry_alloca(ctx, &slot_t, span, c_type_align(&r));
     if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C sret temp");
+    // The result slot comes to life at the call and ends with the
+    // statement (the code of an operand never evaluated is thrown away).
+    if (!ctx->parser->unevaluated)
+      KX_TRY(c_begin_call_temporary(status, ctx, slot, c_type_align(&r), span, &ctx->call_results));
     args->insert(args->begin(), slot);
-    emit(c_ir_ptr());
+    KX_TRY(emit(c_ir_ptr()));
     // A complex result is a value like any other complex temporary; a
     // record is read through its address, yet is no lvalue.
     *result = c_type_is_complex(&r) ? c_value_ir(&r, &slot) : c_lvalue(r, slot);
     result->rvalue_object = c_type_is_complex(&r) ? 0 : 1;
     return comp_status_ok(status);
   }
-  emit(c_type_abi_return_ir(&r));
+  KX_TRY(emit(c_type_abi_return_ir(&r)));
   if (r.kind == C_TYPE_VOID) {
     *result = c_value{};
     result->type = c_type_void();  // a void result has no value to use
@@ -1065,9 +1075,9 @@ static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx
     KX_TRY(c_warn_named(status, p, &name_span, "implicit declaration of C function", name));
   }
   c_next(p);  // '('
-  std::vector<ir_value> args;
+  std::vector<ir_value> args, temporaries;
   text_span close{};
-  KX_TRY(c_parse_call_arguments(status, ctx, p, target, &args, &close));
+  KX_TRY(c_parse_call_arguments(status, ctx, p, target, &args, &temporaries, &close));
   ir_value callee{};
   if (indirect) {
     ir_type pt = c_ir_ptr();
@@ -1075,7 +1085,7 @@ static comp_status c_parse_call_by_name(comp_status* status, c_function_ctx* ctx
     if (callee.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C indirect call callee load");
   }
   string_view callee_name = c_arena_sv(c_arena(p), &name);
-  return c_emit_call(status, ctx, target.return_type, indirect, callee, callee_name, &args, &close, result);
+  return c_emit_call(status, ctx, target.return_type, indirect, callee, callee_name, &args, temporaries, &close, result);
 }
 
 // offsetof = "(" type-name "," ident ("." ident | "[" constant-expression "]")* ")"
@@ -1560,9 +1570,9 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       if (fn) target = c_call_target_of_decl(fn);
       c_value callee_value = *result;
       c_next(p);
-      std::vector<ir_value> args;
+      std::vector<ir_value> args, temporaries;
       text_span close{};
-      KX_TRY(c_parse_call_arguments(status, ctx, p, target, &args, &close));
+      KX_TRY(c_parse_call_arguments(status, ctx, p, target, &args, &temporaries, &close));
       ir_value callee{};
       if (designator) {
         callee = callee_value.address;
@@ -1572,9 +1582,9 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
       if (callee.type.kind != IR_TYPE_PTR) callee = c_cast_to(ctx, callee, c_ir_ptr(), &close);
       if (fn) {
         // (f)(x), (*f)(x), (&f)(x): a call by name.
-        KX_TRY(c_emit_call(status, ctx, target.return_type, false, callee, fn->name, &args, &close, result));
+        KX_TRY(c_emit_call(status, ctx, target.return_type, false, callee, fn->name, &args, temporaries, &close, result));
       } else {
-        KX_TRY(c_emit_call(status, ctx, target.return_type, true, callee, string_view{}, &args, &close, result));
+        KX_TRY(c_emit_call(status, ctx, target.return_type, true, callee, string_view{}, &args, temporaries, &close, result));
       }
     } else if (c_tok_is(p, C_TOK_DOT) || c_tok_is(p, C_TOK_ARROW)) {
       bool arrow = c_tok_is(p, C_TOK_ARROW);

@@ -230,6 +230,7 @@ struct c_function_lists_guard {
     hash_map_dispose(&ctx->label_index);
     vector_dispose(&ctx->vla_cleanups);
     vector_dispose(&ctx->pending_gotos);
+    ctx->call_results.clear();
   }
 };
 

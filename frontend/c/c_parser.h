@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstring>
+#include <vector>
 
 #include "frontend/c/c_types.h"
 #include "ir/ir_builder.h"
@@ -450,6 +451,11 @@ struct c_function_ctx {
   // (c_volatile_scope).
   u32 volatile_depth{};
   ir_value sret{};
+  // The result slots of the calls made so far in the statements being
+  // parsed, oldest first: each ends with the statement that made it
+  // (c_parse_statement), as a call's result lives until its full
+  // expression ends.
+  std::vector<ir_value> call_results;
   // The newest entry of `vars` for each name (null: `vars` is searched).
   // Entries come and go through c_push_var and c_truncate_vars only.
   c_var_index* var_index{};
@@ -792,6 +798,19 @@ ir_value c_emit_aligned_address(c_function_ctx* ctx, const ir_value& address, u3
 // A stack slot made in the entry block; the address it gives is a multiple
 // of `align` (a power of two; 0 or up to 8: the slot type's own).
 ir_value c_emit_entry_alloca(c_function_ctx* ctx, const ir_type* slot_type, const text_span* span, u32 align = 0);
+// Whether c_emit_entry_alloca gives the slot itself for `align` (else an
+// address computed inside a larger slot).
+bool c_entry_alloca_is_slot(u32 align);
+// The temporaries of one call: a copy of an argument passed by address, the
+// words of a complex value. Each comes to life where it is filled
+// (c_begin_call_temporary, which lists it in `temporaries`) and ends when
+// the call has returned (c_end_call_temporaries), so the temporaries of
+// calls that do not overlap share frame space as block-scope objects do. A
+// temporary aligned beyond the frame keeps its own space and is not listed.
+comp_status c_begin_call_temporary(comp_status* status, c_function_ctx* ctx, const ir_value& slot, u32 align,
+                                   const text_span* span, std::vector<ir_value>* temporaries);
+comp_status c_end_call_temporaries(comp_status* status, c_function_ctx* ctx, const std::vector<ir_value>& temporaries,
+                                   const text_span* span);
 bool c_ir_valid(const ir_value* v);
 // The double rounded to float; values beyond float's range become infinite
 // (a plain conversion would be undefined there).
@@ -912,6 +931,12 @@ comp_status c_parse_enum_body_constants(comp_status* status, c_parser* parser, c
 // and every member read is reread so; a type that needs nothing comes back
 // as it is.
 c_type c_type_reread(c_parser* parser, const c_type& type);
+// c_type_reread of `*type` into `*type`, which is left alone (not copied)
+// while no enumeration has changed its type: the common case of every
+// name's look-up.
+inline void c_type_reread_in_place(c_parser* parser, c_type* type) {
+  if (!parser->enum_retyped || *parser->enum_retyped) *type = c_type_reread(parser, *type);
+}
 // Rereads the types of a parameter list, into a list of its own when any
 // changes (a list may be shared by the declarations made from one typedef).
 void c_reread_params(c_parser* parser, vector* params);
@@ -1032,7 +1057,8 @@ comp_status c_value_complex_to_real(comp_status* status, c_function_ctx* ctx, co
 comp_status c_emit_complex_copy(comp_status* status, c_function_ctx* ctx, const c_type* complex_type,
                                 const c_value* v, const text_span* span, c_value* out);
 comp_status c_emit_complex_to_call(comp_status* status, c_function_ctx* ctx, const c_type* complex_type,
-                                   const c_value* v, const text_span* span, ir_value* out);
+                                   const c_value* v, const text_span* span, ir_value* out,
+                                   std::vector<ir_value>* temporaries = nullptr);
 comp_status c_emit_complex_from_register(comp_status* status, c_function_ctx* ctx, const c_type* complex_type,
                                         const ir_value* word, const text_span* span, c_value* out);
 comp_status c_emit_complex_extract_part(comp_status* status, c_function_ctx* ctx, const c_value* v, u8 want_imag,

@@ -322,7 +322,7 @@ static comp_status c_begin_lifetime(comp_status* status, c_function_ctx* ctx, u6
   // An object aligned beyond the frame's 16 bytes has an address computed
   // from its slot, not the slot itself: it keeps its space.
   if (ctx->scope_depth <= 1 || !var->has_storage || var->is_global || var->is_vla ||
-      var->address.kind != IR_VALUE_TEMP || c_type_align(&var->type) > 16)
+      var->address.kind != IR_VALUE_TEMP || !c_entry_alloca_is_slot(c_type_align(&var->type)))
     return comp_status_ok(status);
   var->marks_lifetime = 1;
   return ir_builder_emit_lifetime(status, &ctx->builder, IR_OP_LIFETIME_START, &var->address, span);
@@ -616,7 +616,10 @@ static bool c_inside_switch(const c_function_ctx* ctx) {
   return false;
 }
 
-comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser* p) {
+// One statement; inlined into its one caller below, which every statement
+// passes through.
+[[gnu::always_inline]] static inline comp_status c_parse_statement_in(comp_status* status, c_function_ctx* ctx,
+                                                                     c_parser* p) {
   c_nesting_guard guard(p, C_NEST_STATEMENT);
   if (guard.too_deep()) return c_diag(status, p, c_span(p), "C statement nesting too deep");
   if (c_tok_is(p, C_TOK_SEMI)) {
@@ -720,6 +723,17 @@ comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser
   KX_TRY(c_parse_expression(status, ctx, p, &v));
   KX_TRY(c_discard_value(status, ctx, &v, c_span(p)));
   return c_expect(status, p, C_TOK_SEMI, "expected ';' after C expression statement");
+}
+
+// A statement, after which the results of the calls it made are gone.
+comp_status c_parse_statement(comp_status* status, c_function_ctx* ctx, c_parser* p) {
+  const u64 results = ctx->call_results.size();
+  KX_TRY(c_parse_statement_in(status, ctx, p));
+  if (ctx->call_results.size() == results) return comp_status_ok(status);
+  const std::vector<ir_value> ended(ctx->call_results.begin() + static_cast<std::ptrdiff_t>(results),
+                                    ctx->call_results.end());
+  ctx->call_results.resize(results);
+  return c_end_call_temporaries(status, ctx, ended, c_span(p));
 }
 
 // ---- switch ------------------------------------------------------------------

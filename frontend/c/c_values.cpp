@@ -487,16 +487,24 @@ comp_status c_emit_complex_copy(comp_status* status, c_function_ctx* ctx, const 
 // `complex_type`, given as the i64 of its two parts when it fits a register
 // (float _Complex) and as the copy's address otherwise (double _Complex).
 // The copy is fresh, so the callee may change it without touching the
-// caller's object.
+// caller's object. The copy is a temporary: of the call when its address is
+// passed (listed in `temporaries`); a copy read as a word marks no end, as
+// the read may be folded into the instruction that uses it, past any
+// marker: it is dead once read, every way to the read having written it.
 comp_status c_emit_complex_to_call(comp_status* status, c_function_ctx* ctx, const c_type* complex_type,
-                                   const c_value* v, const text_span* span, ir_value* out) {
+                                   const c_value* v, const text_span* span, ir_value* out,
+                                   std::vector<ir_value>* temporaries) {
   c_type t = *complex_type;
   t.qualifiers = 0;
   ir_type slot_t = c_ir_array_bytes(c_type_size(&t));
   ir_value slot = c_emit_entry_alloca(ctx, &slot_t, span, c_type_align(&t));
   if (slot.id == 0) return comp_status_fail(status, STATUS_FRONTEND, "C complex argument copy");
+  const bool in_register = c_type_is_register_complex(&t);
+  std::vector<ir_value> own;
+  std::vector<ir_value>* list = in_register || !temporaries ? &own : temporaries;
+  KX_TRY(c_begin_call_temporary(status, ctx, slot, c_type_align(&t), span, list));
   KX_TRY(c_emit_store_complex_from_value(status, ctx, &slot, &t, v, span, nullptr));
-  if (!c_type_is_register_complex(&t)) {
+  if (!in_register) {
     *out = slot;
     return comp_status_ok(status);
   }

@@ -523,5 +523,95 @@ TEST(CListing, LoopTestsAboveTheirBodiesAreLaidOutAfterThem) {
   check(do_while);
 }
 
+// A value kept in the frame is not reloaded from the slot it was just
+// stored to, nor stored back right after it was loaded: the pairs of moves
+// between one register and one slot that the register allocator leaves
+// around a value kept in memory go. A volatile object's slot keeps every
+// store and load its code makes.
+TEST(CListing, ASlotIsNotReloadedFromWhatWasJustStored) {
+  const listing_case crowded{
+      "values kept in memory", "-O2",
+      "long long f(const int *p, const long long *q, int n) {\n"
+      "  long long s0 = 1, s1 = 2, s2 = 3, s3 = 4, s4 = 5, s5 = 6, s6 = 7, s7 = 8, s8 = 9, s9 = 10;\n"
+      "  int t0 = 11, t1 = 12, t2 = 13, t3 = 14, t4 = 15, t5 = 16, t6 = 17, t7 = 18, t8 = 19, t9 = 20;\n"
+      "  for (int i = 0; i < n; i++) {\n"
+      "    s0 += q[i]; s1 ^= q[i + 1]; s2 = s2 * 3 + q[i + 2]; s3 -= q[i + 3]; s4 &= q[i + 4];\n"
+      "    s5 += s4 * q[i + 5]; s6 = q[i + 6] - s6; s7 |= q[i + 7]; s8 += s0 + q[i + 8]; s9 = (s9 * 7) ^ q[i + 9];\n"
+      "    t0 += p[i]; t1 *= p[i + 1]; t2 -= p[i + 2]; t3 = p[i + 3] - t3; t4 += t3 * p[i + 4];\n"
+      "    t5 = t5 * 7 + p[i + 5]; t6 += p[i + 6]; t7 = p[i + 7] + t7 * 2; t8 -= p[i + 8]; t9 ^= t8 + p[i + 9];\n"
+      "  }\n"
+      "  return s0 + s1 + s2 + s3 + s4 + s5 + s6 + s7 + s8 + s9 + t0 + t1 + t2 + t3 + t4 + t5 + t6 + t7 + t8 + t9;\n"
+      "}\n",
+      {},
+      {}};
+  const std::string text = listing_of(crowded);
+  const std::regex store(R"(^    mov (\[rbp-\d+\]), (\w+)$)"), load(R"(^    mov (\w+), (\[rbp-\d+\])$)");
+  std::vector<std::string> lines;
+  for (size_t at = 0, end = 0; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+  }
+  u64 slot_moves = 0;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    std::smatch a, b;
+    if (std::regex_match(lines[i], a, store)) {
+      ++slot_moves;
+      if (std::regex_match(lines[i + 1], b, load)) {
+        EXPECT_FALSE(a[1] == b[2] && a[2] == b[1]) << "reload after store at line " << i + 2 << " of\n" << text;
+      }
+    } else if (std::regex_match(lines[i], a, load) && std::regex_match(lines[i + 1], b, store)) {
+      EXPECT_FALSE(a[2] == b[1] && a[1] == b[2]) << "store after load at line " << i + 2 << " of\n" << text;
+    }
+  }
+  EXPECT_GT(slot_moves, 0u) << "no value kept in memory:\n" << text;
+  // The volatile object: its six accesses, each of them kept.
+  const listing_case kept{"volatile object", "-O2",
+                          "long long f(long long x, long long y) {\n"
+                          "  volatile long long v;\n"
+                          "  v = x * y;\n"
+                          "  v = v;\n"
+                          "  long long a = v;\n"
+                          "  v = a;\n"
+                          "  return v + a;\n"
+                          "}\n",
+                          {"mov [rbp-8], rcx", "mov r8, [rbp-8]", "mov [rbp-8], r8"},
+                          {}};
+  check(kept);
+  const std::string v = listing_of(kept);
+  u64 accesses = 0;
+  for (size_t at = v.find("[rbp-8]"); at != std::string::npos; at = v.find("[rbp-8]", at + 1)) ++accesses;
+  EXPECT_EQ(accesses, 6u) << v;
+}
+
+// A variable-length array's stack probe reads its size in rax: the move
+// that puts it there stays before every probe, at each level, whatever rax
+// held before (here the address of a struct result).
+TEST(CListing, TheStackProbeGetsItsSizeInRax) {
+  for (const char* level : {"-O0", "-O2"}) {
+    const std::string text = listing_of({"probe", level,
+                                         "struct r { long long a, b; };\n"
+                                         "struct r make(int);\n"
+                                         "int use(char *, char *);\n"
+                                         "int f(int n) {\n"
+                                         "  struct r w = make(n);\n"
+                                         "  char v[n + 1];\n"
+                                         "  char u[n + 3];\n"
+                                         "  return use(v, u) + (int)w.a;\n"
+                                         "}\n",
+                                         {},
+                                         {}});
+    u64 probes = 0;
+    for (size_t at = text.find("    call __chkstk\n"); at != std::string::npos;
+         at = text.find("    call __chkstk\n", at + 1)) {
+      ++probes;
+      const size_t line = text.rfind('\n', at - 2);  // the end of the line before the previous one
+      ASSERT_NE(line, std::string::npos);
+      EXPECT_EQ(text.compare(line + 1, 12, "    mov rax,"), 0) << level << ":\n" << text;
+    }
+    EXPECT_EQ(probes, 2u) << level << ":\n" << text;
+  }
+}
+
 }  // namespace
 }  // namespace korvex

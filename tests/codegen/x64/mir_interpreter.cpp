@@ -222,7 +222,8 @@ interp_result interpret(const machine_function* f, interp_state state, u64 max_s
         result.error = m.error;
         result.rax = m.s.regs[X64_REG_RAX];
         return result;
-      case MACHINE_OP_NOP: break;
+      case MACHINE_OP_NOP:
+      case MACHINE_OP_PROBE: break;  // the stack probe keeps every register
       default: m.error = "unsupported opcode " + std::to_string(instr->opcode); break;
     }
     if (!m.error.empty()) {

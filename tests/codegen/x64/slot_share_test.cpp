@@ -126,6 +126,56 @@ TEST(SlotShare, OverlappingLifetimesKeepTheirPlaces) {
   }
 }
 
+// Lifetimes are measured along the code's flow, not its layout: each arm
+// of a branch ends its object in a join block that the layout puts after
+// the other arm (as a switch's cases are laid out before their joins), and
+// the two objects still take one place. An object that lives across both
+// arms keeps its own.
+TEST(SlotShare, ArmsWhoseJoinsStandAfterOtherArmsShare) {
+  for (bool across : {false, true}) {
+    module_fixture m;
+    machine_function* f = m.function("f");
+    u32 a = add_slot(f, 16), b = add_slot(f, 16), c = across ? add_slot(f, 16) : 0;
+    machine_block* b0 = block(f, "");
+    if (across) {
+      mark(f, b0, MACHINE_OP_LIFETIME_START, c);
+      emit(b0, MACHINE_OP_LEA, {R(X64_REG_RBX), S(c)});
+    }
+    emit(b0, MACHINE_OP_JCC, {L("second")}, X64_CC_E);
+    machine_block* first = block(f, "first");
+    mark(f, first, MACHINE_OP_LIFETIME_START, a);
+    emit(first, MACHINE_OP_LEA, {R(X64_REG_RCX), S(a)});
+    emit(first, MACHINE_OP_CALL, {Sym("use")});
+    emit(first, MACHINE_OP_JMP, {L("first_join")});
+    machine_block* second = block(f, "second");
+    mark(f, second, MACHINE_OP_LIFETIME_START, b);
+    emit(second, MACHINE_OP_LEA, {R(X64_REG_RCX), S(b)});
+    emit(second, MACHINE_OP_CALL, {Sym("use")});
+    emit(second, MACHINE_OP_JMP, {L("second_join")});
+    machine_block* first_join = block(f, "first_join");
+    emit(first_join, MACHINE_OP_LEA, {R(X64_REG_RCX), S(a)});
+    emit(first_join, MACHINE_OP_CALL, {Sym("use")});
+    mark(f, first_join, MACHINE_OP_LIFETIME_END, a);
+    emit(first_join, MACHINE_OP_JMP, {L("exit")});
+    machine_block* second_join = block(f, "second_join");
+    emit(second_join, MACHINE_OP_LEA, {R(X64_REG_RCX), S(b)});
+    emit(second_join, MACHINE_OP_CALL, {Sym("use")});
+    mark(f, second_join, MACHINE_OP_LIFETIME_END, b);
+    machine_block* exit = block(f, "exit");
+    if (across) {
+      emit(exit, MACHINE_OP_MOV, {R(X64_REG_RCX), R(X64_REG_RBX)});
+      emit(exit, MACHINE_OP_CALL, {Sym("use")});
+      mark(f, exit, MACHINE_OP_LIFETIME_END, c);
+    }
+    emit(exit, MACHINE_OP_RET, {});
+    if (across)
+      EXPECT_EQ(share(f), (std::vector<i64>{2, 1, 1, 1, 1}));
+    else
+      EXPECT_EQ(share(f), (std::vector<i64>{1, 1, 1, 1}));
+    EXPECT_EQ(f->stack_slots.count, across ? 2u : 1u);
+  }
+}
+
 // A slot whose address is never taken is live from a write of all of it to
 // its last read: a value kept across a loop holds its place, values of one
 // turn of the loop share theirs; a write of part of a slot ends nothing.
