@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/types.h"
 #include "test_util.h"
 
 namespace korvex {
