@@ -118,7 +118,16 @@ u64 pb_keyword_word_length(string_view text, const char* keyword) {
 }
 
 bool pb_starts_with_keyword(string_view text, const char* keyword) {
-  return pb_keyword_word_length(pb_trim(text), keyword) != PB_NPOS;
+  // Only the blanks before the keyword are passed over: a blank after the
+  // text cannot change whether it starts with the keyword. Most tests of a
+  // statement fail at the first letter, which is looked at here first.
+  u64 start = 0;
+  while (start < text.length && pb_is_space(static_cast<u8>(text.data[start]))) ++start;
+  if (keyword && keyword[0] &&
+      (start >= text.length ||
+       pb_ascii_lower(static_cast<u8>(text.data[start])) != pb_ascii_lower(static_cast<u8>(keyword[0]))))
+    return false;
+  return pb_keyword_word_length(make_sv(text.data + start, text.length - start), keyword) != PB_NPOS;
 }
 
 string_view pb_after_keyword(string_view text, const char* keyword) {

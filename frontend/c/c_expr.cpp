@@ -1478,7 +1478,7 @@ bool c_type_is_read_only(const c_type& t) {
 }  // namespace
 
 comp_status c_check_modifiable_lvalue(comp_status* status, c_parser* p, const c_value& target, c_store_operator op,
-                                      const text_span* at, string_view written) {
+                                      const text_span* at, u32 written_start, u32 written_end) {
   static const char* const kRequired[] = {"lvalue required as left operand of assignment",
                                           "lvalue required as increment operand",
                                           "lvalue required as decrement operand"};
@@ -1489,7 +1489,9 @@ comp_status c_check_modifiable_lvalue(comp_status* status, c_parser* p, const c_
   // An array is an lvalue that no operator stores into.
   if (target.type.kind == C_TYPE_ARRAY) {
     if (op != C_STORE_ASSIGNMENT) return c_diag(status, p, at, kRequired[op]);
-    const comp_status refused = c_diag_named(status, p, at, "assignment to expression with array type", written);
+    const std::string written = c_written_text(p, written_start, written_end);
+    const comp_status refused = c_diag_named(status, p, at, "assignment to expression with array type",
+                                             string_view{written.data(), written.size()});
     comp_status noted{};
     if (!comp_status_is_ok(c_note(&noted, p, at, "an array is copied into with memcpy, or strcpy for a string")))
       return *status = noted;
@@ -1499,7 +1501,9 @@ comp_status c_check_modifiable_lvalue(comp_status* status, c_parser* p, const c_
     return c_diag(status, p, at, "invalid use of void expression");
   if (!c_type_is_read_only(target.type)) return comp_status_ok(status);
   const std::string storing = kStoring[op];
-  const string_view name = target.designation == C_DESIGNATES_LOCATION ? written : target.name;
+  const std::string written = c_written_text(p, written_start, written_end);
+  const string_view name =
+      target.designation == C_DESIGNATES_LOCATION ? string_view{written.data(), written.size()} : target.name;
   switch (target.designation) {
     case C_DESIGNATES_VARIABLE:
       return c_diag_named(status, p, at, (storing + " of read-only variable").c_str(), name);
@@ -1537,9 +1541,8 @@ comp_status c_parse_postfix(comp_status* status, c_function_ctx* ctx, c_parser* 
   for (;;) {
     if (c_tok_is(p, C_TOK_INC) || c_tok_is(p, C_TOK_DEC)) {
       bool inc = c_tok_is(p, C_TOK_INC);
-      const std::string written = c_written_text(p, operand_start, p->token.span.start);
       KX_TRY(c_check_modifiable_lvalue(status, p, *result, inc ? C_STORE_INCREMENT : C_STORE_DECREMENT, c_span(p),
-                                       string_view{written.data(), written.size()}));
+                                       operand_start, p->token.span.start));
       ir_value old{}, nv{};
       KX_TRY(c_value_to_ir(status, ctx, result, c_span(p), &old));
       KX_TRY(c_emit_incdec(status, ctx, p, *result, old, inc, "C postfix incdec", &nv));
@@ -1720,9 +1723,8 @@ comp_status c_parse_unary(comp_status* status, c_function_ctx* ctx, c_parser* p,
     c_next(p);
     const u32 operand_start = p->token.span.start;
     KX_TRY(c_parse_unary(status, ctx, p, result));
-    const std::string written = c_written_text(p, operand_start, p->previous_end);
     KX_TRY(c_check_modifiable_lvalue(status, p, *result, inc ? C_STORE_INCREMENT : C_STORE_DECREMENT, &op_span,
-                                     string_view{written.data(), written.size()}));
+                                     operand_start, p->previous_end));
     ir_value old{}, nv{};
     KX_TRY(c_value_to_ir(status, ctx, result, c_span(p), &old));
     KX_TRY(c_emit_incdec(status, ctx, p, *result, old, inc, "C prefix incdec", &nv));
@@ -2531,9 +2533,8 @@ comp_status c_parse_assignment(comp_status* status, c_function_ctx* ctx, c_parse
   KX_TRY(c_parse_conditional(status, ctx, p, result));
   c_token_kind kind = p->token.kind;
   if (kind != C_TOK_ASSIGN && c_compound_op(kind) == C_TOK_END) return comp_status_ok(status);
-  const std::string written = c_written_text(p, target_start, p->token.span.start);
-  KX_TRY(c_check_modifiable_lvalue(status, p, *result, C_STORE_ASSIGNMENT, c_span(p),
-                                   string_view{written.data(), written.size()}));
+  KX_TRY(c_check_modifiable_lvalue(status, p, *result, C_STORE_ASSIGNMENT, c_span(p), target_start,
+                                   p->token.span.start));
   const text_span op_span = p->token.span;
   c_next(p);
   c_value lhs = *result;

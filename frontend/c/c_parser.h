@@ -518,10 +518,11 @@ enum c_store_operator : u8 { C_STORE_ASSIGNMENT, C_STORE_INCREMENT, C_STORE_DECR
 // operator), with gcc's words: it must be a modifiable lvalue, so a value
 // that is no lvalue (a cast, a constant, a call's result, a function), an
 // array, a const object (a struct with a const member included) and a
-// void one are refused. `written` is the operand as written, which names a
-// read-only location.
+// void one are refused. The operand as written, which names a read-only
+// location, is the parsed text from offset `written_start` to
+// `written_end` (read only for a message).
 comp_status c_check_modifiable_lvalue(comp_status* status, c_parser* parser, const c_value& target,
-                                      c_store_operator op, const text_span* at, string_view written);
+                                      c_store_operator op, const text_span* at, u32 written_start, u32 written_end);
 
 
 struct c_var {
