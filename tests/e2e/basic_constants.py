@@ -315,6 +315,10 @@ def run_program(korvex, work, text, level):
     """The `c<n>|report;` texts of the program built at `level`, or a
     problem text."""
     name = "constants_O%s" % level
+    # Each level's program runs in a folder of its own: the programs of
+    # two levels run side by side, and both write the files LOF reads.
+    work = os.path.join(work, "O" + level)
+    os.makedirs(work, exist_ok=True)
     with open(os.path.join(work, name + ".bas"), "w") as f:
         f.write(text)
     exe = os.path.join(work, name + ".exe")
