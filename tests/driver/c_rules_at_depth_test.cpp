@@ -81,17 +81,41 @@ TEST(CStoresAtEveryOperator, WritableObjectsStayWritable) {
                            "}\n");
 }
 
-// & of an object declared register is refused, at the '&', naming it.
+// & of an object declared register, or of a member or element of one, is
+// refused at the '&', naming the object; so is an array of one decaying
+// to a pointer, which takes its address too. A subscript reads the array
+// in place.
 TEST(CStoresAtEveryOperator, NoAddressOfARegisterObject) {
+  const std::string decls = "struct I { int b; int a[2]; };\nint take(int *q);\n";
   const only_error_case cases[] = {
       {"local.c", "int g(void) { register int r = 0; int *p = &r; return *p; }\n",
        "1:44: error: address of register variable 'r' requested"},
       {"parameter.c", "int g(register int n) { return *&n; }\n",
        "1:33: error: address of register variable 'n' requested"},
-      {"member.c", "struct I { int b; };\nint g(void) { register struct I s = {1}; return *&s.b; }\n",
-       "2:50: error: address of register variable 's.b' requested"},
+      {"member.c", decls + "int g(void) { register struct I s = {1}; return *&s.b; }\n",
+       "3:50: error: address of register variable 's' requested"},
+      {"element.c", decls + "int g(void) { register int a[2] = {1, 2}; return *&a[1]; }\n",
+       "3:51: error: address of register variable 'a' requested"},
+      {"decayed.c", decls + "int g(void) { register int a[2] = {1, 2}; int *p = a; return *p; }\n",
+       "3:52: error: address of register variable 'a' requested"},
+      {"argument.c", decls + "int g(void) { register int a[2] = {1, 2}; return take(a); }\n",
+       "3:56: error: address of register variable 'a' requested"},
+      {"arithmetic.c", decls + "int g(void) { register int a[2] = {1, 2}; return *(a + 1); }\n",
+       "3:57: error: address of register variable 'a' requested"},
+      {"member_array.c", decls + "int g(void) { register struct I s = {1, {2, 3}}; return take(s.a); }\n",
+       "3:65: error: address of register variable 's' requested"},
+      {"row.c", decls + "int g(void) { register int m[2][2] = {{1, 2}, {3, 4}}; return take(m[1]); }\n",
+       "3:72: error: address of register variable 'm' requested"},
   };
   expect_each_only_error(cases, std::size(cases));
+  expect_depth_rules_build("subscripts.c",
+                           "struct I { int b; int a[2]; };\n"
+                           "int g(void) {\n"
+                           "  register int a[2] = {1, 2}, m[2][2] = {{1, 2}, {3, 4}};\n"
+                           "  register struct I s = {1, {2, 3}};\n"
+                           "  a[1] += m[1][0]; s.a[0] = 1[a];\n"
+                           "  return a[0] + s.a[1] + (int)sizeof a + s.b;\n"
+                           "}\n");
 }
 
 // A function declared twice agrees through every level of its type: the
