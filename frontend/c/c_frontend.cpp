@@ -429,8 +429,12 @@ comp_status c_check_declaration_agrees(comp_status* status, c_parser* p, string_
                                        const c_declared_before& earlier) {
   const std::string quoted = "'" + std::string(name.data, name.length) + "'";
   std::string message;
+  // gcc names the qualifiers when the two differ in their own, whatever
+  // else differs below them.
   if (!c_types_compatible(&earlier.type, &later))
-    message = "conflicting types for " + quoted + "; have '" + c_type_spelling(&later) + "'";
+    message = earlier.type.qualifiers != later.qualifiers
+                  ? "conflicting type qualifiers for " + quoted
+                  : "conflicting types for " + quoted + "; have '" + c_type_spelling(&later) + "'";
   else if (earlier.linkage != C_LINKAGE_NONE && later_linkage != earlier.linkage)
     message = later_linkage == C_LINKAGE_INTERNAL ? "static declaration of " + quoted + " follows non-static declaration"
                                                   : "non-static declaration of " + quoted + " follows static declaration";

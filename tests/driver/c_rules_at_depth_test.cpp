@@ -148,6 +148,21 @@ TEST(CTypesAtEveryLevel, ConflictingResultsAreRefusedNamingBothTypes) {
       {"through_typedef.c", "typedef int (*Pick(int))(int);\nPick p;\nint (*p(int))(long) { return 0; }\n",
        "3:7: error: conflicting types for 'p'; have 'int (*(int))(long)'\n"
        "through_typedef.c:2:6: note: previous declaration of 'p' with type 'int (*(int))(int)'"},
+      {"qualified_pointee.c", "void g(volatile int *);\nvoid g(int *);\n",
+       "2:6: error: conflicting types for 'g'; have 'void(int *)'\n"
+       "qualified_pointee.c:1:6: note: previous declaration of 'g' with type 'void(volatile int *)'"},
+      {"pointer_levels.c", "extern int *const *b;\nextern int **b;\n",
+       "2:14: error: conflicting types for 'b'; have 'int **'\n"
+       "pointer_levels.c:1:20: note: previous declaration of 'b' with type 'int * const*'"},
+      {"own_qualifiers.c", "extern const volatile int *const volatile c;\nextern int *c;\n",
+       "2:13: error: conflicting type qualifiers for 'c'\n"
+       "own_qualifiers.c:1:43: note: previous declaration of 'c' with type 'const volatile int * const volatile'"},
+      {"restrict.c", "extern int *restrict e;\nextern int *e;\n",
+       "2:13: error: conflicting type qualifiers for 'e'\n"
+       "restrict.c:1:22: note: previous declaration of 'e' with type 'int * restrict'"},
+      {"constant_pointer.c", "extern int (*const d)(int);\nextern int (*d)(int);\n",
+       "2:14: error: conflicting type qualifiers for 'd'\n"
+       "constant_pointer.c:1:20: note: previous declaration of 'd' with type 'int (* const)(int)'"},
       {"assigned.c", "int (*pick(int))(int);\nvoid g(void) { int (*(*q)(int))(double) = pick; (void)q; }\n",
        "2:43: error: incompatible types in C conversion from 'int (*(*)(int))(int)' to 'int (*(*)(int))(double)'"},
       {"passed.c", "int (*pick(int))(double);\nvoid take(int (*(*)(int))(int));\nvoid g(void) { take(pick); }\n",
