@@ -586,6 +586,7 @@ static comp_status c_parse_global_variable(comp_status* status, c_parser* p, con
   ir_global* g = c_lookup_global(p, &name);
   c_global_info* info = c_global_info_of(g);
   if (g && info) {
+    info->block_only = 0;
     if (has_init && info->defined) return c_diag_named(status, p, name_span, c_defined_twice, name);
     const c_linkage prior = g->is_internal ? C_LINKAGE_INTERNAL : C_LINKAGE_EXTERNAL;
     KX_TRY(c_check_declaration_agrees(status, p, name, name_span, t,

@@ -221,6 +221,10 @@ struct c_typedef_entry {
 struct c_global_info {
   c_type type{};
   u8 defined{};      // an initializer has been given
+  // Declared so far only by a block's extern declaration, whose scope is
+  // that block: no name outside it refers to the object until the file
+  // declares it.
+  u8 block_only{};
   text_span span{};  // of the name in the latest declaration
 };
 

@@ -223,6 +223,21 @@ TEST(CLinkageTable, InternalAfterExternalIsRefused) {
                            "static int t(void);\nextern int t(void);\nint t(void) { return s(); }\n");
 }
 
+// A block's extern declaration declares the name in that block alone: the
+// object is the file's, and the file names it once it declares it.
+TEST(CLinkageTable, ABlockExternDeclarationEndsWithItsBlock) {
+  const only_error_case cases[] = {
+      {"later_function.c", "void b(void) { extern int x; x = 1; }\nint main(void) { return x; }\nint x = 4;\n",
+       "2:25: error: unknown C identifier 'x'"},
+      {"after_block.c", "int main(void) { { extern int x; x = 3; } return x; }\nint x = 4;\n",
+       "1:50: error: unknown C identifier 'x'"},
+  };
+  expect_each_only_error(cases, std::size(cases));
+  expect_depth_rules_build("declared_later.c",
+                           "void b(void) { extern int x; x += 1; }\nint x = 4;\n"
+                           "int c(void) { extern int x; return x; }\nint main(void) { b(); return x + c(); }\n");
+}
+
 // A tag that a parameter list names first is that list's own: a later
 // definition of the tag is another type (gcc warns at the list).
 TEST(CLinkageTable, ATagFirstNamedInAParameterListIsItsOwn) {
