@@ -513,10 +513,14 @@ static comp_status c_register_function(comp_status* status, c_parser* p, c_funct
 }
 
 // At the ',' after a file-scope declarator: a declaration declares one
-// name here. Refused at the next declarator's name, naming it.
+// name here. Refused at the next declarator's name, naming it; a ','
+// that no declarator follows (int y = 1,;) is refused as a missing one.
 static comp_status c_refuse_several_declarators(comp_status* status, c_parser* p) {
   c_parser look = *p;
   c_next(&look);
+  if (!c_tok_is(&look, C_TOK_IDENT) && !c_tok_is(&look, C_TOK_STAR) && !c_tok_is(&look, C_TOK_LPAREN) &&
+      !c_type_qualifier_flag_token(&look))
+    return c_diag_expected(status, &look, C_TOK_IDENT, "expected identifier or '('");
   while (c_tok_is(&look, C_TOK_STAR) || c_tok_is(&look, C_TOK_LPAREN) || c_type_qualifier_flag_token(&look))
     c_next(&look);
   const bool named = c_tok_is(&look, C_TOK_IDENT);
