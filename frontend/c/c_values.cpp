@@ -251,9 +251,12 @@ static c_type c_designator_pointer(c_parser* p, const c_value& value, c_type* re
 }
 
 // A null pointer constant (C11 6.3.2.3): an integer constant expression of
-// value 0. ((void *)0 is a pointer and converts as one.)
+// value 0. ((void *)0 is a pointer and converts as one.) gcc takes no
+// _Bool for one, (_Bool)0 included: a _Bool never becomes an address
+// without a cast.
 static bool c_is_null_pointer_constant(const c_value& value) {
-  return value.is_int_const && !value.is_lvalue && value.int_const == 0 && value.type.kind == C_TYPE_INTEGER;
+  return value.is_int_const && !value.is_lvalue && value.int_const == 0 && value.type.kind == C_TYPE_INTEGER &&
+         !value.type.is_bool;
 }
 
 comp_status c_check_conversion(comp_status* status, c_parser* p, const c_value* value, const c_type* target,
